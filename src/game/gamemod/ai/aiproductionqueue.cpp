@@ -31,7 +31,7 @@ AIProductionQueue::AIProductionQueue(const ConstOwnerPointer& owner, AIManagerBa
       m_owner(owner),
       m_playerID(player != nullptr ? player->GetID() : Player::InvalidID),
       m_proxy(&proxy),
-      m_sender(std::make_unique<AICommandSenderImp>(owner, proxy))
+      m_sender(owner, proxy)
 {
 }
 

@@ -6,15 +6,14 @@
 // the record's own command sender.
 
 #include <cstdint>
-#include <memory>
 #include <vector>
 
 #include "engine/corvane/target/ownerpointer.h"
+#include "game/gamemod/ai/aicommandsender.h"
 #include "game/gamemod/ai/airesource.h"
 #include "game/gamemod/simulation/production/productionqueue.h"
 #include "game/gamemod/simulation/propertybags/resourceamount.h"
 
-class AICommandSenderImp;
 class AIClassRating;
 class CommandProxy;
 class Player;
@@ -46,7 +45,7 @@ public:
     bool IsValid() const override;
 
     const ConstOwnerPointer& GetOwnerPointer() const { return m_owner; }
-    AICommandSenderImp& GetSender() { return *m_sender; }
+    AICommandSenderImp& GetSender() { return m_sender; }
     // The owner's production queue; null for another owner or without one.
     const ProductionQueue* GetProductionData() const;
     // The blueprint the producer is making now; null when invalid or idle.
@@ -65,7 +64,7 @@ private:
     ConstOwnerPointer m_owner;
     uint32_t m_playerID;
     CommandProxy* m_proxy;
-    std::unique_ptr<AICommandSenderImp> m_sender;
+    AICommandSenderImp m_sender;
 };
 
 // Every refusal is one that time can mend (3 to 10, 12, 15); an empty list passes.

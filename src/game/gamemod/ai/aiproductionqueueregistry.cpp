@@ -5,6 +5,7 @@
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/squad/squad.h"
+#include "engine/corvane/squad/squadcontroller.h"
 #include "engine/corvane/world.h"
 #include "game/game/src/gameobj/ai/gameai.h"
 #include "game/gamemod/ai/aicommandsender.h"
@@ -12,7 +13,9 @@
 #include "game/gamemod/ai/aithreatmap.h"
 #include "game/gamemod/mod/modplayer.h"
 #include "game/gamemod/simulation/controllers/spawnhelpers.h"
+#include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/healthext.h"
+#include "game/gamemod/simulation/extensions/squadloadoutext.h"
 #include "game/gamemod/simulation/extensions/squadproductionqueueext.h"
 #include "game/gamemod/simulation/extensions/squadupgradeext.h"
 #include "game/gamemod/simulation/extensions/upgradeext.h"
@@ -23,6 +26,8 @@
 namespace
 {
 using CountMap = AIProductionQueueRegistry::BlueprintMap;
+
+const std::vector<uint32_t> kNoIDs;
 
 // Blueprint ids count within their group type: the key holds both.
 uint64_t KeyOf(const PropertyBagGroup& blueprint)
@@ -164,43 +169,48 @@ void AIProductionQueueRegistry::Update()
 
 void AIProductionQueueRegistry::UpdateEntityQueues()
 {
-    m_entityQueues.Purge();
-    if (m_player == nullptr || g_World == nullptr)
-    {
-        return;
-    }
-    for (const uint32_t id : m_player->GetEntities())
-    {
-        const Entity* entity = g_World->GetEntityFromID(id);
-        if (m_proxy != nullptr && IsEntityAliveAndSpawned(entity) &&
-            GetEntityProductionQueueExt(entity) != nullptr &&
-            m_entityQueues.FindById(id) == nullptr)
-        {
-            m_entityQueues.Add(new AIProductionQueue(ConstOwnerPointer(entity), &m_entityQueues,
-                                                     m_host, m_player, *m_proxy));
-        }
-    }
-    UpdateSenders(m_entityQueues);
+    RefreshQueues(m_entityQueues, m_player != nullptr ? m_player->GetEntities() : kNoIDs,
+                  [](uint32_t id)
+                  {
+                      const Entity* entity = g_World->GetEntityFromID(id);
+                      return IsEntityAliveAndSpawned(entity) &&
+                                     GetEntityProductionQueueExt(entity) != nullptr
+                                 ? ConstOwnerPointer(entity)
+                                 : ConstOwnerPointer();
+                  });
 }
 
 void AIProductionQueueRegistry::UpdateSquadQueues()
 {
-    m_squadQueues.Purge();
-    if (m_player == nullptr || g_World == nullptr)
+    RefreshQueues(m_squadQueues, m_player != nullptr ? m_player->GetSquads() : kNoIDs,
+                  [](uint32_t id)
+                  {
+                      const Squad* squad = g_World->GetSquadFromID(id);
+                      return FindSquadProductionQueueExt(squad) != nullptr
+                                 ? ConstOwnerPointer(squad)
+                                 : ConstOwnerPointer();
+                  });
+}
+
+template <typename ProducerOf>
+void AIProductionQueueRegistry::RefreshQueues(AIManager<AIProductionQueue>& queues,
+                                              const std::vector<uint32_t>& ids,
+                                              ProducerOf producerOf)
+{
+    queues.Purge();
+    if (g_World == nullptr || m_proxy == nullptr)
     {
         return;
     }
-    for (const uint32_t id : m_player->GetSquads())
+    for (const uint32_t id : ids)
     {
-        const Squad* squad = g_World->GetSquadFromID(id);
-        if (m_proxy != nullptr && FindSquadProductionQueueExt(squad) != nullptr &&
-            m_squadQueues.FindById(id) == nullptr)
+        const ConstOwnerPointer owner = producerOf(id);
+        if (owner.GetKind() != OwnerPointer::OP_None && queues.FindById(id) == nullptr)
         {
-            m_squadQueues.Add(new AIProductionQueue(ConstOwnerPointer(squad), &m_squadQueues,
-                                                    m_host, m_player, *m_proxy));
+            queues.Add(new AIProductionQueue(owner, &queues, m_host, m_player, *m_proxy));
         }
     }
-    UpdateSenders(m_squadQueues);
+    UpdateSenders(queues);
 }
 
 void AIProductionQueueRegistry::RebuildCounts()
@@ -464,4 +474,69 @@ const std::vector<const PropertyBagGroup*>& AIProductionQueueRegistry::GetProduc
 {
     static const std::vector<const PropertyBagGroup*> kNone;
     return kind >= 0 && kind < kKindCount ? m_producible[static_cast<size_t>(kind)] : kNone;
+}
+
+void AIProductionQueueRegistry::AddReinforcementSquad(const Squad& squad)
+{
+    if (std::find(m_reinforcementSquads.begin(), m_reinforcementSquads.end(), squad.GetID()) ==
+        m_reinforcementSquads.end())
+    {
+        m_reinforcementSquads.push_back(squad.GetID());
+    }
+}
+
+void AIProductionQueueRegistry::RemoveReinforcementSquad(const Squad& squad)
+{
+    m_reinforcementSquads.erase(
+        std::remove(m_reinforcementSquads.begin(), m_reinforcementSquads.end(), squad.GetID()),
+        m_reinforcementSquads.end());
+}
+
+AIProductionQueue* AIProductionQueueRegistry::FindReinforceQueue(const PropertyBagGroup* blueprint,
+                                                                 uint32_t squadID) const
+{
+    for (const uint32_t id : m_reinforcementSquads)
+    {
+        const Squad* squad = g_World != nullptr ? g_World->GetSquadFromID(id) : nullptr;
+        if (squad == nullptr || squad->GetBlueprint() != blueprint ||
+            (squadID != Squad::InvalidID && id != squadID))
+        {
+            continue;
+        }
+        AIProductionQueue* queue = m_squadQueues.FindById(id);
+        if (queue != nullptr && queue->IsValid() && !queue->IsHeld())
+        {
+            return queue;
+        }
+    }
+    return nullptr;
+}
+
+ResourceAmount AIProductionQueueRegistry::GetReinforcementCostAt(size_t index) const
+{
+    const Squad* squad = index < m_reinforcementSquads.size() && g_World != nullptr
+                             ? g_World->GetSquadFromID(m_reinforcementSquads[index])
+                             : nullptr;
+    const SquadController* controller = squad != nullptr ? squad->GetController() : nullptr;
+    const auto* loadout = controller != nullptr
+                              ? dynamic_cast<const SquadLoadoutExt*>(controller->QI(SEXTID_Loadout))
+                              : nullptr;
+    if (loadout == nullptr)
+    {
+        return {};
+    }
+    const int32_t missing = std::max(
+        0, loadout->GetTotalLoadoutLimit() - static_cast<int32_t>(squad->GetMemberCount()));
+    return Scale(GetSquadReinforceCost(squad->GetBlueprint(), m_player, squad),
+                 static_cast<float>(missing));
+}
+
+ResourceAmount AIProductionQueueRegistry::GetTotalReinforcementCost() const
+{
+    ResourceAmount total;
+    for (size_t i = 0; i < m_reinforcementSquads.size(); ++i)
+    {
+        total += GetReinforcementCostAt(i);
+    }
+    return total;
 }

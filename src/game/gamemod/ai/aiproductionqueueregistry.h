@@ -82,6 +82,19 @@ public:
     AIProductionQueue* FindSquadProducer(int32_t kind, const PropertyBagGroup* blueprint,
                                          uint32_t squadID) const;
 
+    // Squads waiting for reinforcement, in the order they began to wait (each once).
+    void AddReinforcementSquad(const Squad& squad);
+    void RemoveReinforcementSquad(const Squad& squad);
+    // The squad queue of the first waiting squad of the blueprint (and of that id, unless
+    // Squad::InvalidID) that is valid and not held; null when none.
+    AIProductionQueue* FindReinforceQueue(const PropertyBagGroup* blueprint,
+                                          uint32_t squadID) const;
+    // What filling every waiting squad's loadout would cost the player, and that cost for the
+    // waiting squad at an index (zero past the end or without a loadout).
+    ResourceAmount GetTotalReinforcementCost() const;
+    ResourceAmount GetReinforcementCostAt(size_t index) const;
+    const std::vector<uint32_t>& GetReinforcementSquads() const { return m_reinforcementSquads; }
+
     const AIManager<AIProductionQueue>& GetEntityQueues() const { return m_entityQueues; }
     const AIManager<AIProductionQueue>& GetSquadQueues() const { return m_squadQueues; }
     const AIManager<AIProductionQueue>& GetPlayerQueues() const { return m_playerQueues; }
@@ -98,6 +111,11 @@ private:
     float ThreatKey(const AIProductionQueue& queue) const;
     void UpdateEntityQueues();
     void UpdateSquadQueues();
+    // Purges the queues, adds one for each id whose producer (`producerOf`: its owner pointer,
+    // none when it produces nothing) has none, then lets every valid queue send.
+    template <typename ProducerOf>
+    void RefreshQueues(AIManager<AIProductionQueue>& queues, const std::vector<uint32_t>& ids,
+                       ProducerOf producerOf);
     void RebuildCounts();
     void RebuildProducible();
 
@@ -110,5 +128,6 @@ private:
     std::array<std::vector<const PropertyBagGroup*>, kKindCount> m_producible;
     BlueprintMap m_counts;
     BlueprintMap m_limits;
+    std::vector<uint32_t> m_reinforcementSquads;  // squad ids
     AIClassRating m_inTaskRating;
 };

@@ -5,24 +5,12 @@
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/world.h"
-#include "game/gamemod/ai/aicommandsender.h"
 #include "game/gamemod/ai/aiplayer.h"
 #include "game/gamemod/scripting/veskhandletable.h"
 #include "game/gamemod/simulation/propertybags/aituninginfo.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/queries/movementqueries.h"
 #include "game/gamemod/simulation/queries/queryhelpers.h"
-
-class AISquad::PauseTaskCommandSendingPred final
-    : public AICommandSenderImp::PauseCommandSendingPred
-{
-public:
-    explicit PauseTaskCommandSendingPred(const AISquad& squad) : m_squad(squad) {}
-    bool IsPaused() const override { return m_squad.GetCurrentTactic() != nullptr; }
-
-private:
-    const AISquad& m_squad;
-};
 
 namespace
 {
@@ -51,12 +39,12 @@ AISquad::AISquad(AIManagerBase* manager, AIPlayer* player, CommandProxy& proxy, 
       m_playerID(stats != nullptr ? stats->GetOwner().GetID() : squad.GetOwnerID()),
       m_stats(stats),
       m_proxy(&proxy),
-      m_pausePred(std::make_unique<PauseTaskCommandSendingPred>(*this)),
-      m_taskSender(std::make_unique<AICommandSenderImp>(ConstOwnerPointer(&squad), proxy)),
-      m_tacticSender(std::make_unique<AICommandSenderImp>(ConstOwnerPointer(&squad), proxy))
+      m_pausePred(*this),
+      m_taskSender(ConstOwnerPointer(&squad), proxy),
+      m_tacticSender(ConstOwnerPointer(&squad), proxy)
 {
-    m_taskSender->SetPausePredicate(m_pausePred.get());
-    m_taskSender->SetUnloadFirst(true);
+    m_taskSender.SetPausePredicate(&m_pausePred);
+    m_taskSender.SetUnloadFirst(true);
 }
 
 AISquad::~AISquad()
@@ -87,8 +75,8 @@ void AISquad::Update()
     {
         return;
     }
-    m_tacticSender->Update();
-    m_taskSender->Update();
+    m_tacticSender.Update();
+    m_taskSender.Update();
     AIPlayer* host = GetAIPlayer();
     if (host == nullptr)
     {
@@ -217,6 +205,6 @@ int32_t AISquad::GetTaskEligibility() const
 void AISquad::OnReleased()
 {
     m_currentTactic = nullptr;
-    m_tacticSender->ClearCommands(false);
-    m_taskSender->ClearCommands(false);
+    m_tacticSender.ClearCommands(false);
+    m_taskSender.ClearCommands(false);
 }

@@ -7,15 +7,14 @@
 // tactics and scripts ask.
 
 #include <cstdint>
-#include <memory>
 
 #include "engine/corvane/target/constsquadpointer.h"
+#include "game/gamemod/ai/aicommandsender.h"
 #include "game/gamemod/ai/aiobject.h"
 #include "game/gamemod/ai/airesource.h"
 #include "game/gamemod/ai/aistatsmilitarypoint.h"
 #include "game/gamemod/ai/aistatssquad.h"
 
-class AICommandSenderImp;
 class AITactic;
 class CommandProxy;
 class Random;
@@ -25,7 +24,15 @@ class AISquad : public AIResource
 {
 public:
     // Pauses the task's sender while the squad runs a tactic.
-    class PauseTaskCommandSendingPred;
+    class PauseTaskCommandSendingPred final : public AICommandSenderImp::PauseCommandSendingPred
+    {
+    public:
+        explicit PauseTaskCommandSendingPred(const AISquad& squad) : m_squad(squad) {}
+        bool IsPaused() const override { return m_squad.GetCurrentTactic() != nullptr; }
+
+    private:
+        const AISquad& m_squad;
+    };
 
     // The squad belongs to the owner of `stats` (its own player when null); the senders issue
     // through `proxy`, which outlives the record.
@@ -50,8 +57,8 @@ public:
     void SetMilitaryTarget(AIStatsMilitaryPoint* point) { m_militaryTarget.Reset(point); }
     void ReleaseMilitaryTarget() { m_militaryTarget.Reset(); }
 
-    AICommandSenderImp& GetTaskSender() { return *m_taskSender; }
-    AICommandSenderImp& GetTacticSender() { return *m_tacticSender; }
+    AICommandSenderImp& GetTaskSender() { return m_taskSender; }
+    AICommandSenderImp& GetTacticSender() { return m_tacticSender; }
     // The tactic that pauses the task's sender while set (null: none runs).
     AITactic* GetCurrentTactic() const { return m_currentTactic; }
     void SetCurrentTactic(AITactic* tactic) { m_currentTactic = tactic; }
@@ -95,9 +102,9 @@ private:
     AIObjectRef<AIStatsSquad> m_stats;
     AIObjectRef<AIStatsMilitaryPoint> m_militaryTarget;
     CommandProxy* m_proxy;
-    std::unique_ptr<PauseTaskCommandSendingPred> m_pausePred;
-    std::unique_ptr<AICommandSenderImp> m_taskSender;
-    std::unique_ptr<AICommandSenderImp> m_tacticSender;
+    PauseTaskCommandSendingPred m_pausePred;
+    AICommandSenderImp m_taskSender;
+    AICommandSenderImp m_tacticSender;
     AITactic* m_currentTactic = nullptr;
     uint32_t m_updateCount = 0;
     float m_aggression = 0.5f;

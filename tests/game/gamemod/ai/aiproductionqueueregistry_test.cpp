@@ -276,4 +276,52 @@ TEST(AIProductionQueue, RefusalFiltersAndAQueueOfAnotherPlayer)
     EXPECT_EQ(queue.FindItemIndex(1, w.crew), AIProductionQueue::kNoItem);
     EXPECT_FALSE(IsFirstInProductionQueue(nullptr, 1, w.crew));
 }
+
+TEST(AIProductionQueueRegistry, ReinforcementGoesToTheFirstWaitingFreeSquadOfTheBlueprint)
+{
+    ProductionWorld w;
+    Squad* first = w.sim.SpawnSquad(w.crew, w.member, kPlayerA, 2, 12.0f, 12.0f);
+    Squad* second = w.sim.SpawnSquad(w.crew, w.member, kPlayerA, 2, 14.0f, 12.0f);
+    AIProductionQueueRegistry registry(nullptr, w.sim.world.GetPlayerFromID(kPlayerA), &w.proxy);
+    registry.Update();
+    AIProductionQueue* firstQueue = registry.GetSquadQueues().FindById(first->GetID());
+    AIProductionQueue* secondQueue = registry.GetSquadQueues().FindById(second->GetID());
+    ASSERT_NE(firstQueue, nullptr);
+    ASSERT_NE(secondQueue, nullptr);
+    EXPECT_EQ(registry.FindReinforceQueue(w.crew, Squad::InvalidID), nullptr) << "none waits";
+
+    registry.AddReinforcementSquad(*second);
+    registry.AddReinforcementSquad(*first);
+    registry.AddReinforcementSquad(*second);
+    EXPECT_EQ(registry.GetReinforcementSquads(),
+              (std::vector<uint32_t>{second->GetID(), first->GetID()}))
+        << "in the order they began to wait, each once";
+    struct Case
+    {
+        const char* name;
+        const PropertyBagGroup* blueprint;
+        uint32_t squadID;
+        bool secondHeld;
+        AIProductionQueue* expected;
+    };
+    const Case cases[] = {
+        {"the first to wait", w.crew, Squad::InvalidID, false, secondQueue},
+        {"by id", w.crew, first->GetID(), false, firstQueue},
+        {"the first held by a task", w.crew, Squad::InvalidID, true, firstQueue},
+        {"another blueprint", w.member, Squad::InvalidID, false, nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        if (c.secondHeld)
+        {
+            secondQueue->Acquire(nullptr);
+        }
+        EXPECT_EQ(registry.FindReinforceQueue(c.blueprint, c.squadID), c.expected);
+        secondQueue->Release();
+    }
+    registry.RemoveReinforcementSquad(*second);
+    EXPECT_EQ(registry.FindReinforceQueue(w.crew, Squad::InvalidID), firstQueue);
+    EXPECT_EQ(registry.GetReinforcementCostAt(5), ResourceAmount{}) << "past the end";
+}
 }  // namespace
