@@ -192,6 +192,7 @@ int32_t CommandProxy::Send(std::unique_ptr<WorldCommand> command)
                               static_cast<uint8_t>(word >> 16), static_cast<uint8_t>(word >> 24)});
         m_pending->nextSequence = static_cast<uint16_t>(sequence + 1);
         m_pending->tokens.push_back({sequence, command->GetCommandID(), command->GetReceivers()});
+        ++m_commandsSent;
     }
     Submit(std::move(command));
     return sequence;

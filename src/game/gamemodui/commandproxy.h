@@ -147,6 +147,8 @@ public:
     const Player* GetPlayer() const { return m_player; }
     // Commands sent and not yet reported done.
     size_t GetTokensInFlight() const;
+    // Commands this proxy stamped and sent since it was made.
+    uint32_t GetCommandsSent() const { return m_commandsSent; }
     // The process-wide temporary ids of pending productions: -2, -3 ..., back to -1 before
     // becoming non-negative.
     static int32_t TakeTemporaryItemId();
@@ -164,4 +166,5 @@ private:
 
     const Player* m_player;
     std::unique_ptr<CommandProxyPending> m_pending;
+    uint32_t m_commandsSent = 0;
 };

@@ -12,6 +12,7 @@
 #include "engine/velloc/vellocsave.h"
 #include "game/gamemod/ai/aicapturepointregistry.h"
 #include "game/gamemod/ai/aicommandsender.h"
+#include "game/gamemod/ai/aihosttally.h"
 #include "game/gamemod/ai/ailuautil.h"
 #include "game/gamemod/ai/aipathplanner.h"
 #include "game/gamemod/ai/aiplayerstats.h"
@@ -176,6 +177,10 @@ bool AIPlayer::Register()
     {
         m_registryIndex = 0;
         return false;
+    }
+    if (registry.hosts.empty())
+    {
+        AIHostTally::Reset();
     }
     registry.hosts.push_back(this);
     m_registered = true;
@@ -444,6 +449,14 @@ void AIPlayer::Shutdown()
     DeleteAllTasks();
     if (m_state != nullptr)
     {
+        if (m_registered)
+        {
+            AIHostRecord record;
+            record.playerId = m_playerId;
+            record.thinkingTurns = m_thinkingTurns;
+            record.commandsSent = m_proxy != nullptr ? m_proxy->GetCommandsSent() : 0;
+            AIHostTally::Record(record);
+        }
         m_rules->Shutdown();
         m_bindings.clear();
         Unregister();

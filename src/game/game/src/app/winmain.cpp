@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
+#include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/debug/content.h"
 #include "engine/debug/tracehandlers.h"
 #include "engine/memory/mmoverloads.h"
@@ -21,6 +23,7 @@
 #include "game/game/src/gameobj/gameobj.h"
 #include "game/game/src/gameobj/gameobjhost.h"
 #include "game/game/src/gameobj/simulationcontroller.h"
+#include "game/gamemod/ai/aihosttally.h"
 #include "game/gamemod/contentmanagement/statlogging.h"
 #include "game/gamemod/mod/gamemod.h"
 #include "game/gamemod/mod/modmanagers.h"
@@ -85,6 +88,44 @@ const char* EndCodeMeaning(int32_t code)
 }
 
 // The last simulation statistics report ("Match" rows) this run submitted; null for none.
+// "2 (turns 1500 and 1500), commands 214, squads produced 7 and 7, attacks launched 0, points
+// captured 0, AI failures 0": the computer players of the last match, in player id order, with
+// the squads the statistics recorded as produced for their players.
+std::string DescribeComputerPlayers(uint32_t failures)
+{
+    const std::vector<AIHostRecord>& hosts = AIHostTally::GetRecords();
+    const StatLoggingInternal* recorded = StatLogging::Instance().GetInternal();
+    std::string turns;
+    std::string produced;
+    uint32_t commands = 0;
+    uint32_t attacks = 0;
+    uint32_t points = 0;
+    for (size_t i = 0; i < hosts.size(); ++i)
+    {
+        const AIHostRecord& host = hosts[i];
+        const char* joint = i == 0 ? "" : (i + 1 == hosts.size() ? " and " : ", ");
+        size_t squads = 0;
+        if (recorded != nullptr)
+        {
+            for (const StatLogProductionRecord& production : recorded->productions)
+            {
+                squads += production.playerId == static_cast<uint32_t>(host.playerId) &&
+                          production.blueprint != nullptr &&
+                          production.blueprint->GetType() == BGT_Squad;
+            }
+        }
+        turns += joint + std::to_string(host.thinkingTurns);
+        produced += joint + std::to_string(squads);
+        commands += host.commandsSent;
+        attacks += host.attacksLaunched;
+        points += host.pointsCaptured;
+    }
+    return std::to_string(hosts.size()) + " (turns " + turns + "), commands " +
+           std::to_string(commands) + ", squads produced " + produced + ", attacks launched " +
+           std::to_string(attacks) + ", points captured " + std::to_string(points) +
+           ", AI failures " + std::to_string(failures);
+}
+
 const StatsService::Report* FindLastMatchReport(GameApp& app)
 {
     const std::vector<StatsService::Report>& submitted = app.GetStatsService().GetSubmitted();
@@ -202,6 +243,11 @@ int main(int argc, char** argv)
             }
             std::printf("afl2: speech: %u lines queued, %u played\n", match.speechQueued,
                         match.speechPlayed);
+            if (!AIHostTally::GetRecords().empty())
+            {
+                std::printf("afl2: computer players: %s\n",
+                            DescribeComputerPlayers(match.aiFailures).c_str());
+            }
             for (const auto& [player, frame] : match.takeovers)
             {
                 std::printf("afl2: player %d handed to a computer player at frame %u\n",

@@ -933,6 +933,7 @@ void GameObj::TakeMatchSummary()
     d.lastSummary.statisticsReported = d.statsReported;
     d.lastSummary.chatLines = d.chatLinesShown;
     d.lastSummary.takeovers = d.takeovers;
+    d.lastSummary.aiFailures = d.aiFailures;
     if (d.speech != nullptr)
     {
         const SpeechManager::Counts speech = d.speech->GetManager().GetCounts();

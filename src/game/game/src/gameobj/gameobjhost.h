@@ -50,6 +50,7 @@ struct MatchSummary
     int32_t endCode = 1;
     bool statisticsReported = false;
     uint32_t chatLines = 0;
+    uint32_t aiFailures = 0;    // computer players that failed and were disabled
     uint32_t speechQueued = 0;  // battle speech lines queued and played on this machine
     uint32_t speechPlayed = 0;
     std::vector<std::pair<int32_t, uint32_t>> takeovers;

@@ -1,0 +1,26 @@
+#pragma once
+
+// What the computer players of the last match did, kept past their hosts for the program's
+// summary: one record per host, written when the host shuts down and kept in player id order.
+// The first host registered in a new match clears the records of the one before. Counters
+// that no task of the AI feeds yet stay 0. Simulation thread.
+
+#include <cstdint>
+#include <vector>
+
+struct AIHostRecord
+{
+    int32_t playerId = -1;
+    uint32_t thinkingTurns = 0;
+    uint32_t commandsSent = 0;     // orders its command proxy stamped and sent
+    uint32_t attacksLaunched = 0;  // combat tasks started against a target
+    uint32_t pointsCaptured = 0;   // capture tasks that took their point
+};
+
+namespace AIHostTally
+{
+void Reset();
+// Replaces the record of the same player, else adds it.
+void Record(const AIHostRecord& record);
+const std::vector<AIHostRecord>& GetRecords();
+}  // namespace AIHostTally
