@@ -128,6 +128,9 @@ public:
     AshFieldsMatch& operator=(const AshFieldsMatch&) = delete;
 
     ModWorld* GetWorld() const { return m_world; }
+    EngineWorld* GetEngineWorld() const { return m_engineWorld.get(); }
+    // The match's set-up (its seed, its slots), which the computer players read.
+    ModSetup& GetSetup() { return m_setup; }
 
 private:
     std::string m_dataFolder;

@@ -47,7 +47,8 @@ PITEM_Spawn, TASK_Production, RT_Requisition = 1, 4, 0
 filed, pending, claimed, requisition, rules = {}, 0, 0, 1000, {}
 function AI_GetPlayerID() return 1000 end
 function AI_GetPlayer() return { id = 1000 } end
-function AI_RandMax(n) return n end
+-- The largest draw of the host's generator (0 to n - 1).
+function AI_RandMax(n) return n - 1 end
 function AIPlayer_GetLocal(id) return { player = id } end
 function AIPlayer_GetDifficultyLevel(ai) return difficulty end
 function Player_GetRaceName(player)

@@ -1,0 +1,96 @@
+// Computer players in the sample match's world, end to end: two hosts on the sample AI scripts
+// think for 600 frames and train their armies through the command path. The same seed gives
+// the same orders and the same world; another seed other orders; and hosts whose orders are
+// thrown away leave the world exactly as a match without them, so the AI only reads it.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "support/aiskirmish.h"
+
+namespace
+{
+constexpr int kFrames = 600;
+
+std::string SampleData()
+{
+    const char* root = std::getenv("AFL2_SOURCE_DIR");
+    return std::string(root != nullptr ? root : ".") + "/data/GameAssets/Data";
+}
+
+struct Played
+{
+    bool loaded = false;
+    std::vector<uint32_t> checksums;
+    std::vector<uint32_t> commands;
+    size_t executed = 0;
+    bool hostsEnabled = true;
+};
+
+Played Play(const testsupport::AISkirmish::Options& options)
+{
+    Played run;
+    testsupport::AISkirmish skirmish(SampleData(), options);
+    if (skirmish.GetWorld() == nullptr)
+    {
+        return run;
+    }
+    run.loaded = true;
+    for (int frame = 0; frame < kFrames; ++frame)
+    {
+        skirmish.Step();
+    }
+    for (const auto& host : skirmish.GetHosts())
+    {
+        run.hostsEnabled = run.hostsEnabled && host->IsEnabled();
+    }
+    run.checksums = skirmish.GetChecksums();
+    run.commands = skirmish.GetCommandDigests();
+    run.executed = skirmish.GetCommandsExecuted();
+    return run;
+}
+
+size_t CountOrders(const std::vector<uint32_t>& digests)
+{
+    size_t frames = 0;
+    for (const uint32_t digest : digests)
+    {
+        frames += digest != 0;
+    }
+    return frames;
+}
+}  // namespace
+
+TEST(AISkirmishTest, TheSameSeedPlaysTheSameMatchAndAnotherSeedOtherOrders)
+{
+    testsupport::AISkirmish::Options options;
+    const Played first = Play(options);
+    ASSERT_TRUE(first.loaded);
+    EXPECT_TRUE(first.hostsEnabled);
+    ASSERT_GT(first.executed, 0u) << "the computer players gave no order";
+    const Played again = Play(options);
+    EXPECT_EQ(again.commands, first.commands);
+    EXPECT_EQ(again.checksums, first.checksums);
+
+    options.seed = 7;
+    const Played other = Play(options);
+    EXPECT_GT(CountOrders(other.commands), 0u);
+    EXPECT_NE(other.commands, first.commands);
+}
+
+TEST(AISkirmishTest, HostsWhoseOrdersAreThrownAwayLeaveTheWorldAsWithoutThem)
+{
+    testsupport::AISkirmish::Options options;
+    options.hosts = false;
+    const Played without = Play(options);
+    ASSERT_TRUE(without.loaded);
+    options.hosts = true;
+    options.dropCommands = true;
+    const Played dropped = Play(options);
+    EXPECT_GT(CountOrders(dropped.commands), 0u);
+    EXPECT_EQ(dropped.executed, 0u);
+    EXPECT_EQ(dropped.checksums, without.checksums);
+}

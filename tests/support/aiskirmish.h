@@ -1,0 +1,149 @@
+#pragma once
+
+// A skirmish of computer players on the sample match's world (AshFieldsMatch), without the
+// session: one host per player, each started on the sample AI scripts, and their orders
+// carried to the world a frame after they were sent, as the session's command path does (the
+// command executed, then the observers told). Each frame: the orders of the frame before, the
+// world's step, its checksum, then the hosts' thinking. The stream of commands is kept as a
+// digest per frame, so two runs compare command by command. Shared by the AI's tests and the
+// skirmish benchmark. One at a time.
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ashfieldsstart.h"
+#include "engine/base/crc.h"
+#include "engine/corvane/commandinterface.h"
+#include "engine/corvane/worldcommand.h"
+#include "game/gamemod/ai/aiplayer.h"
+#include "game/gamemod/scripting/scriptinglibraries.h"
+
+namespace testsupport
+{
+class AISkirmish
+{
+public:
+    struct Options
+    {
+        size_t players = 2;
+        uint32_t seed = 20261230;
+        bool hosts = true;          // false: the same world without computer players
+        bool dropCommands = false;  // the hosts think, but their orders never reach the world
+    };
+
+    AISkirmish(const std::string& dataFolder, const Options& options)
+        : m_options(options), m_match(dataFolder, options.players)
+    {
+        m_world = m_match.GetWorld();
+        if (m_world == nullptr)
+        {
+            return;
+        }
+        ScriptingLibraries::Register();
+        m_match.GetSetup().SetRandomSeed(options.seed);
+        m_world->UnLockRandom();
+        // The first step places every player's starting units; the hosts start after it, as
+        // the session's load steps start them once the world stands.
+        m_world->SimulatePre(true);
+        m_world->Simulate();
+        if (!options.hosts)
+        {
+            return;
+        }
+        for (size_t p = 0; p < m_world->GetPlayerCount(); ++p)
+        {
+            auto host = std::make_unique<AIPlayer>();
+            host->Init(&m_sent, static_cast<int32_t>(m_world->GetPlayerAt(p)->GetID()),
+                       GameAI::kDefaultScript);
+            m_hosts.push_back(std::move(host));
+        }
+    }
+    ~AISkirmish()
+    {
+        for (const std::unique_ptr<AIPlayer>& host : m_hosts)
+        {
+            host->Shutdown();
+        }
+        m_hosts.clear();
+    }
+    AISkirmish(const AISkirmish&) = delete;
+    AISkirmish& operator=(const AISkirmish&) = delete;
+
+    ModWorld* GetWorld() const { return m_world; }
+    EngineWorld* GetEngineWorld() const { return m_match.GetEngineWorld(); }
+    const std::vector<std::unique_ptr<AIPlayer>>& GetHosts() const { return m_hosts; }
+
+    // One frame; `hostSeconds` gathers the time spent in the hosts' Simulate.
+    void Step(double* hostSeconds = nullptr)
+    {
+        std::vector<std::unique_ptr<WorldCommand>> due;
+        due.swap(m_sent.commands);
+        uint32_t digest = 0;
+        for (const std::unique_ptr<WorldCommand>& command : due)
+        {
+            digest = Fold(digest, *command);
+            if (!m_options.dropCommands)
+            {
+                m_world->DoCommand(*command);
+                m_world->NotifyCommandExecuted(*command);
+                ++m_commandsExecuted;
+            }
+        }
+        m_world->Simulate();
+        m_checksums.push_back(WorldChecksum(*m_world));
+        m_commandDigests.push_back(digest);
+        const auto start = std::chrono::steady_clock::now();
+        const float gameTime = static_cast<float>(m_world->GetTick()) / 10.0f;
+        for (const std::unique_ptr<AIPlayer>& host : m_hosts)
+        {
+            host->Simulate(gameTime);
+        }
+        if (hostSeconds != nullptr)
+        {
+            *hostSeconds +=
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        }
+    }
+
+    const std::vector<uint32_t>& GetChecksums() const { return m_checksums; }
+    // Per frame: the digest of the orders carried to the world in it (0 for none).
+    const std::vector<uint32_t>& GetCommandDigests() const { return m_commandDigests; }
+    size_t GetCommandsExecuted() const { return m_commandsExecuted; }
+
+private:
+    struct SentCommands final : CommandInterface
+    {
+        void DoCommand(std::unique_ptr<WorldCommand> command) override
+        {
+            commands.push_back(std::move(command));
+        }
+        std::vector<std::unique_ptr<WorldCommand>> commands;
+    };
+
+    static uint32_t Fold(uint32_t digest, const WorldCommand& command)
+    {
+        const uint32_t head[3] = {command.GetCommandID(), command.GetPlayerID(),
+                                  static_cast<uint32_t>(command.GetReceiverCount())};
+        digest = CRC32Update(digest, head, sizeof(head));
+        for (const WorldCommand::Receiver& receiver : command.GetReceivers())
+        {
+            const uint32_t words[2] = {receiver.type, receiver.id};
+            digest = CRC32Update(digest, words, sizeof(words));
+        }
+        const auto& data = command.GetCustomData();
+        return CRC32Update(digest, data.data(), data.size());
+    }
+
+    Options m_options;
+    AshFieldsMatch m_match;
+    ModWorld* m_world = nullptr;
+    SentCommands m_sent;
+    std::vector<std::unique_ptr<AIPlayer>> m_hosts;
+    std::vector<uint32_t> m_checksums;
+    std::vector<uint32_t> m_commandDigests;
+    size_t m_commandsExecuted = 0;
+};
+}  // namespace testsupport
