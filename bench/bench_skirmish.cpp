@@ -11,7 +11,9 @@
 // armies (the sample map has six start positions), so the table shows how the cost grows, and
 // a line fitted through those four scenes parts the cost of a frame that does not depend on
 // the armies from the cost of each entity. A larger battle follows: six armies of thirty
-// squads (some 900 entities), in groups of ten side by side.
+// squads (some 900 entities), in groups of ten side by side. Last, matches of computer players
+// (1, 2 and 4, each with its starting units and its host on the sample AI scripts): the hosts'
+// share of the frame and the match's multiple of real time beside the same match without them.
 // Goals: at least 50 times real time on one core, the sync token under 5% of the step, and no
 // heap allocation per frame in movement and combat after the warm-up. The pools of lent lists
 // and recycled blocks reach their working size only when the armies first meet and fight (the
@@ -29,6 +31,7 @@
 #include <utility>
 #include <vector>
 
+#include "../tests/support/aiskirmish.h"
 #include "../tests/support/ashfieldsstart.h"
 #include "countingallocator.h"
 #include "engine/base/crc.h"
@@ -288,11 +291,81 @@ SceneResult RunScene(size_t players, int squadsPerPlayer)
     result.loaded = true;
     return result;
 }
+// A match of computer players on the sample map: each player's starting units and its host on
+// the sample AI scripts, which trains squads through the command path. The same frames with
+// and without the hosts: the whole frame's time, and the hosts' share of it.
+struct AISceneResult
+{
+    bool loaded = false;
+    double seconds = 0.0;      // the measured frames, orders, steps and hosts
+    double hostSeconds = 0.0;  // in the hosts' Simulate
+    size_t commands = 0;
+    size_t entities = 0;
+};
+
+AISceneResult RunAIScene(size_t players, bool hosts)
+{
+    AISceneResult result;
+    testsupport::AISkirmish::Options options;
+    options.players = players;
+    options.hosts = hosts;
+    testsupport::AISkirmish skirmish(AFL2_SAMPLE_DATA, options);
+    if (skirmish.GetWorld() == nullptr)
+    {
+        return result;
+    }
+    for (int frame = 0; frame < kWarmUpFrames; ++frame)
+    {
+        skirmish.Step();
+        AnimatorDispatch::Instance().Flush(ActorAnimator::Instance());
+    }
+    const auto start = std::chrono::steady_clock::now();
+    for (int frame = 0; frame < kMeasuredFrames; ++frame)
+    {
+        skirmish.Step(&result.hostSeconds);
+        AnimatorDispatch::Instance().Flush(ActorAnimator::Instance());
+    }
+    result.seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    result.commands = skirmish.GetCommandsExecuted();
+    result.entities = skirmish.GetWorld()->GetEntityCount();
+    result.loaded = true;
+    return result;
+}
+
+void PrintAIScenes()
+{
+    std::printf(
+        "\nComputer players on ash_fields (their starting units, the sample AI scripts), %d frames "
+        "after %d of warm-up\n",
+        kMeasuredFrames, kWarmUpFrames);
+    std::printf("%7s %8s %9s %8s %11s %9s %17s\n", "players", "entities", "frames/s", "x real",
+                "hosts' share", "commands", "x real, no hosts");
+    for (const size_t players : {size_t{1}, size_t{2}, size_t{4}})
+    {
+        const AISceneResult with = RunAIScene(players, true);
+        const AISceneResult without = RunAIScene(players, false);
+        if (!with.loaded || !without.loaded)
+        {
+            std::printf("%7zu: the sample match did not load\n", players);
+            continue;
+        }
+        const double fps = kMeasuredFrames / with.seconds;
+        const double bare = kMeasuredFrames / without.seconds;
+        std::printf("%7zu %8zu %9.0f %8.1f %10.1f%% %9zu %17.1f\n", players, with.entities, fps,
+                    fps / kFramesPerSecond, 100.0 * with.hostSeconds / with.seconds, with.commands,
+                    bare / kFramesPerSecond);
+    }
+    std::printf(
+        "Goals: the hosts under 10%% of the frame at 4 players; the match of computer "
+        "players at least 50x real time.\n");
+}
 }  // namespace
 
 // Arguments, if any, are the scenes to run: an army count (1 to 6) of ten squads each, or
-// "<armies>x<squads>" (up to 30 squads); by default 1, 2, 4 and 6 armies of ten, then the
-// larger battle of 6 armies of 30.
+// "<armies>x<squads>" (up to 30 squads), or "ai" for the matches of computer players alone; by
+// default 1, 2, 4 and 6 armies of ten, the larger battle of 6 armies of 30, then the matches of
+// computer players.
 namespace
 {
 struct Scene
@@ -304,6 +377,11 @@ struct Scene
 
 int main(int argc, char** argv)
 {
+    if (argc == 2 && std::string(argv[1]) == "ai")
+    {
+        PrintAIScenes();
+        return 0;
+    }
     std::vector<Scene> scenes;
     for (int i = 1; i < argc; ++i)
     {
@@ -425,6 +503,10 @@ int main(int argc, char** argv)
                 "per entity\n",
                 points.size(), kSquadsPerPlayer, fixed, slope);
         }
+    }
+    if (argc == 1)
+    {
+        PrintAIScenes();
     }
     std::printf(
         "Goals: at least 50x real time, the sync token under 5%% of the step, no "
