@@ -1,11 +1,23 @@
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 
 #include "engine/debug/fatal.h"
+#include "engine/util/crc/crcentry.h"
 
 PropertyBagGroup::PropertyBagGroup(std::string name, std::string sourcePath, int32_t type,
                                    uint32_t id)
     : m_name(std::move(name)), m_sourcePath(std::move(sourcePath)), m_type(type), m_id(id)
 {
+}
+
+Dictionary::Key PropertyBagGroup::GetSyncName() const
+{
+    uint32_t key = m_syncName.load(std::memory_order_relaxed);
+    if (key == 0 && !m_name.empty())
+    {
+        key = keyedCRCEntry::s_dictionary.GetKey(std::string_view(m_name)).GetValue();
+        m_syncName.store(key, std::memory_order_relaxed);
+    }
+    return Dictionary::Key(key);
 }
 
 PropertyBagGroup::~PropertyBagGroup() = default;

@@ -10,6 +10,7 @@
 // when the bag is missing: programming errors, since the database checks every required bag
 // when the mod loads.
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -19,6 +20,7 @@
 
 #include "engine/corvane/propertysystem/propertybag.h"
 #include "engine/util/attrib/attributetree.h"
+#include "engine/util/dictionary.h"
 
 class PropertyBagGroup
 {
@@ -35,6 +37,9 @@ public:
     int32_t GetType() const { return m_type; }
     // The index of the group among the groups of its type, in canonical-name order.
     uint32_t GetID() const { return m_id; }
+    // The name's key in the sync token's dictionary (keyedCRCEntry::s_dictionary), interned on
+    // the first call: tokens log blueprint names every frame. Invalid for an empty name.
+    Dictionary::Key GetSyncName() const;
 
     // Loading state
     bool IsLoadedWithoutProblems() const { return m_loadedWithoutProblems; }
@@ -76,6 +81,7 @@ private:
     std::vector<std::pair<const PropertyBagKey*, std::unique_ptr<PropertyBag>>> m_bags;
     std::unique_ptr<AttributeTree> m_tree;
     std::vector<uint8_t> m_readLog;
+    mutable std::atomic<uint32_t> m_syncName{0};  // GetSyncName's key; 0 until asked for
 };
 
 template <class Bag>

@@ -87,7 +87,7 @@ void SimWorld::InstallPathfindingMaps()
     m_pathfinder->SetBuildingHooks(this);
     FillPathfinderSetup();
     BuildingDynamics::SetImpassListener(this);
-    m_inPathfinding.clear();
+    m_inPathfinding.Clear();
     m_buildings.clear();
     ForgetStamps();
 }
@@ -155,7 +155,7 @@ void SimWorld::UninstallGroundMovementMaps()
 
 void SimWorld::ReEnterAllEntities()
 {
-    m_inPathfinding.clear();
+    m_inPathfinding.Clear();
     m_buildings.clear();
     ForgetStamps();
     if (m_canBuildMap.IsLoaded())
@@ -210,7 +210,7 @@ void SimWorld::TearDownPathfinding()
     RemoveAllFromPathfinding();
     UninstallGroundMovementMaps();
     m_pathfinder->TearDown();
-    m_inPathfinding.clear();
+    m_inPathfinding.Clear();
     m_buildings.clear();
     ForgetStamps();
 }
@@ -225,7 +225,7 @@ void SimWorld::ForgetStamps()
 SimWorld::PathfindingMembers SimWorld::TakePathfindingMembers()
 {
     PathfindingMembers members{std::move(m_inPathfinding), std::move(m_buildings)};
-    m_inPathfinding.clear();
+    m_inPathfinding.Clear();
     m_buildings.clear();
     m_stampedFlags.clear();
     return members;
@@ -237,9 +237,37 @@ void SimWorld::RestorePathfindingMembers(PathfindingMembers members)
     m_buildings = std::move(members.buildings);
 }
 
+void SimWorld::PathfindingIds::Insert(uint32_t id)
+{
+    m_ids.insert(id);
+    if (id < kFlatLimit)
+    {
+        if (id >= m_bits.size())
+        {
+            m_bits.resize(static_cast<size_t>(id) + 1, false);
+        }
+        m_bits[id] = true;
+    }
+}
+
+void SimWorld::PathfindingIds::Erase(uint32_t id)
+{
+    m_ids.erase(id);
+    if (id < m_bits.size())
+    {
+        m_bits[id] = false;
+    }
+}
+
+void SimWorld::PathfindingIds::Clear()
+{
+    m_ids.clear();
+    m_bits.clear();
+}
+
 bool SimWorld::IsInPathfinding(const Entity& entity) const
 {
-    return m_inPathfinding.count(entity.GetID()) != 0;
+    return m_inPathfinding.Contains(entity.GetID());
 }
 
 namespace
@@ -834,20 +862,20 @@ void SimWorld::AddToPathfinding(Entity& entity)
             m_buildings[entity.GetID()] = &entity;
         }
         entity.GetController()->OnAddToPathfinding();
-        m_inPathfinding.insert(entity.GetID());
+        m_inPathfinding.Insert(entity.GetID());
         dynamics->OnConstructed();
         return;
     }
     m_pathfinder->NotifyImpassChange(PathfinderSetup::H_AddStaticEntity, AsSectorBuilding(entity),
                                      &entity);
-    m_inPathfinding.insert(entity.GetID());
+    m_inPathfinding.Insert(entity.GetID());
 }
 
 void SimWorld::RemoveFromPathfinding(Entity& entity)
 {
     if (m_pathfinder == nullptr || !m_pathfinder->IsGenerated())
     {
-        m_inPathfinding.erase(entity.GetID());
+        m_inPathfinding.Erase(entity.GetID());
         return;
     }
     if (!m_pathfindingUpdates)
@@ -869,7 +897,7 @@ void SimWorld::RemoveFromPathfinding(Entity& entity)
                                              AsSectorBuilding(entity), &entity);
         }
     }
-    m_inPathfinding.erase(entity.GetID());
+    m_inPathfinding.Erase(entity.GetID());
 }
 
 void SimWorld::OnAddEntity(Entity& entity)
@@ -897,7 +925,7 @@ void SimWorld::OnRestoreEntity(Entity& entity)
         }
         m_buildings.erase(entity.GetID());
         m_stampedFlags.erase(entity.GetID());
-        m_inPathfinding.erase(entity.GetID());
+        m_inPathfinding.Erase(entity.GetID());
         return;
     }
     if (!IsInPathfinding(entity) || !IsBuilding(entity))
@@ -960,7 +988,7 @@ void SimWorld::OnDestroyWorld()
     UninstallGroundMovementMaps();
     UninstallImpassListener();
     m_pathfinder.reset();
-    m_inPathfinding.clear();
+    m_inPathfinding.Clear();
     m_buildings.clear();
     ForgetStamps();
     m_impassMap.Clear();

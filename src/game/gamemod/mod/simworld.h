@@ -118,9 +118,30 @@ public:
     void ReEnterAllEntities();
     // Who is in pathfinding. A new pathfinder that loads maps saved with these entities in them
     // takes them over as they are (nothing is stamped again), so they can still leave.
+    // Entity ids in ascending order, with a membership test of one look-up: the sync token asks
+    // it of every entity each frame. Ids below kFlatLimit are also kept as bits by id.
+    class PathfindingIds
+    {
+    public:
+        static constexpr uint32_t kFlatLimit = 1u << 20;
+
+        bool Contains(uint32_t id) const
+        {
+            return id < kFlatLimit ? id < m_bits.size() && m_bits[id] : m_ids.count(id) != 0;
+        }
+        void Insert(uint32_t id);
+        void Erase(uint32_t id);
+        void Clear();
+        std::set<uint32_t>::const_iterator begin() const { return m_ids.begin(); }
+        std::set<uint32_t>::const_iterator end() const { return m_ids.end(); }
+
+    private:
+        std::set<uint32_t> m_ids;
+        std::vector<bool> m_bits;  // by id, below kFlatLimit
+    };
     struct PathfindingMembers
     {
-        std::set<uint32_t> entities;                  // ids
+        PathfindingIds entities;
         std::map<uint32_t, const Entity*> buildings;  // by id
     };
     PathfindingMembers TakePathfindingMembers();
@@ -273,7 +294,7 @@ private:
     ByteGridCells m_groundCover{m_coverMap.GetGrid(), TerrainCoverMap::kNone};
     CameraHeightField m_cameraHeights;
     const SimTerrain* m_terrain = nullptr;
-    std::set<uint32_t> m_inPathfinding;             // entity ids
+    PathfindingIds m_inPathfinding;
     std::map<uint32_t, const Entity*> m_buildings;  // buildings in pathfinding, by id
     // The impass bits each building's footprint was stamped with, by id; none while it waits
     // in the batch or stands in loaded maps until its saved state is restored.

@@ -454,6 +454,40 @@ TEST(SimWorldPathfinding, AnEntityTakenOutComesBackOnlyWhenPutBack)
     TakeEntityOutOfPathfinding(rock.entity);  // the world must not keep it past the test
 }
 
+// The members' ids answer the membership test by bits below the flat limit and by the ordered
+// set above it, list in ascending order, and keep both answers alike through erasure, moves and
+// clearing.
+TEST(SimWorldPathfinding, MemberIdsAnswerAlikeBelowAndAboveTheFlatLimit)
+{
+    using Ids = SimWorld::PathfindingIds;
+    const uint32_t large = Ids::kFlatLimit + 5;
+    Ids ids;
+    for (uint32_t id : {large, 9u, 0u, 3u, 9u})
+    {
+        ids.Insert(id);
+    }
+    EXPECT_EQ(std::vector<uint32_t>(ids.begin(), ids.end()),
+              (std::vector<uint32_t>{0, 3, 9, large}));
+    ids.Erase(3);
+    ids.Erase(large);
+    ids.Erase(1000);  // never inserted, beyond the bits: nothing
+    for (const auto& [id, in] : std::vector<std::pair<uint32_t, bool>>{
+             {0, true}, {3, false}, {9, true}, {10, false}, {1000, false}, {large, false}})
+    {
+        EXPECT_EQ(ids.Contains(id), in) << id;
+    }
+    ids.Insert(large);
+    Ids moved = std::move(ids);
+    ids.Clear();
+    EXPECT_TRUE(moved.Contains(9));
+    EXPECT_TRUE(moved.Contains(large));
+    EXPECT_FALSE(ids.Contains(9));
+    moved.Clear();
+    EXPECT_FALSE(moved.Contains(0));
+    EXPECT_FALSE(moved.Contains(large));
+    EXPECT_EQ(moved.begin(), moved.end());
+}
+
 TEST(SimWorldPathfinding, SavedMapsLoadAndOthersAreRefused)
 {
     ImpassMap map;

@@ -24,6 +24,7 @@
 #include "engine/filesystem/ramstream.h"
 #include "engine/util/crc/crcblock.h"
 #include "engine/util/crc/crcentry.h"
+#include "engine/util/crc/valuecrcentry.h"
 #include "game/gamemod/simulation/actions/core/actionexecutecontext.h"
 #include "game/gamemod/simulation/actions/core/actioninfo.h"
 #include "game/gamemod/simulation/combat/combathelpers.h"
@@ -312,11 +313,16 @@ TEST_F(CombatTest, TheSyncTokenListsItsValuesInOrder)
     CRCBlock block;
     Combat(*entity).GetSyncToken(block);
     std::vector<std::string> names;
+    std::vector<std::string> weaponNames;  // the logged texts of the weapons' names
     for (const CRCEntry* e = block.GetEntryList().GetFirst(); e != nullptr; e = e->GetNext())
     {
         if (const auto* keyed = dynamic_cast<const keyedCRCEntry*>(e))
         {
             names.emplace_back(keyed->GetName());
+        }
+        if (const auto* name = dynamic_cast<const valueCRCEntry<CRCName>*>(e))
+        {
+            weaponNames.emplace_back(keyedCRCEntry::s_dictionary.GetString(name->GetValue().key));
         }
     }
     const std::vector<std::string> head = {
@@ -332,6 +338,7 @@ TEST_F(CombatTest, TheSyncTokenListsItsValuesInOrder)
               tail);
     EXPECT_EQ(std::count(names.begin(), names.end(), "WeaponHardPoint"), 2);
     EXPECT_EQ(std::count(names.begin(), names.end(), "ActiveWeapon"), 1);
+    EXPECT_EQ(weaponNames, (std::vector<std::string>{"None", rifle->GetFilename()}));
 }
 
 TEST_F(CombatTest, SetUpWeaponsAreSwitchedOffAndToldOfTheirSetUp)

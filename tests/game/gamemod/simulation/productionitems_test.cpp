@@ -20,6 +20,7 @@
 #include "engine/filesystem/chunky.h"
 #include "engine/filesystem/ramstream.h"
 #include "engine/util/crc/crcblock.h"
+#include "engine/util/crc/crcentry.h"
 #include "game/gamemod/simulation/customdata/commanddata.h"
 #include "game/gamemod/simulation/extensions/squadproductionqueueext.h"
 #include "game/gamemod/simulation/extensions/squadupgradeext.h"
@@ -191,6 +192,12 @@ TEST_F(ProductionItemsTest, TheSquadQueueOffersItsUpgradesAndOneReinforcement)
         *queue.GetProducible(ProductionItem::PITEM_SquadReinforce).at(0);
     EXPECT_EQ(reinforce.GetBlueprint(), member);
     EXPECT_EQ(reinforce.GetName(), "squad\\line");
+    // The sync token logs each item under its name: the reinforcement's is its squad's.
+    for (const ProductionItem* item :
+         {&reinforce, queue.GetProducible(ProductionItem::PITEM_SquadUpgrade).at(0).get()})
+    {
+        EXPECT_EQ(keyedCRCEntry::s_dictionary.GetString(item->GetSyncName()), item->GetName());
+    }
     EXPECT_EQ(reinforce.GetKindName(), ProductionItem::kReinforceKindName);
     EXPECT_TRUE(queue.GetProducible(ProductionItem::PITEM_Spawn).empty());
     EXPECT_TRUE(SquadHasReinforceItem(&squad));

@@ -1201,10 +1201,11 @@ void CombatExt::GetSyncToken(CRCBlock& block) const
                                 "m_bCachedIsAnimatingMelee"};
     static const Dictionary::Key s_meleeWeapon = key("m_meleeWeapon");
     static const Dictionary::Key s_rangeWeapon = key("m_rangeWeapon");
+    static const Dictionary::Key s_none = keyedCRCEntry::s_dictionary.GetKey("None");
     auto name = [](const Weapon* weapon)
     {
         const PropertyBagGroup* group = weapon != nullptr ? weapon->GetWeaponGroup() : nullptr;
-        return group != nullptr ? group->GetFilename().c_str() : "None";
+        return CRCName{group != nullptr ? group->GetSyncName() : s_none};
     };
     s_head.Add(block, GetTokenID(), CRCOpen{}, m_triggeredSuppression, m_enableExecute,
                m_enableExecuteOnPosture, static_cast<uint32_t>(m_primaryTarget.GetKind()),
@@ -1225,8 +1226,8 @@ void CombatExt::GetSyncToken(CRCBlock& block) const
         }
     }
     s_flags.Add(block, m_firstExecute, m_targetIndividuals, m_animatingMelee);
-    AddCRCName(block, s_meleeWeapon, name(m_meleeWeapon));
-    AddCRCName(block, s_rangeWeapon, name(m_rangedWeapon));
+    AddCRCValues(block, CRCField{s_meleeWeapon, name(m_meleeWeapon)},
+                 CRCField{s_rangeWeapon, name(m_rangedWeapon)});
     PopCRCSection(block);
 }
 

@@ -1,6 +1,7 @@
 #include "game/gamemod/simulation/extensions/postureext.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 
@@ -31,6 +32,24 @@ uint32_t TuningTicks(const char* field)
 {
     const float ticks = BlueprintAccess::Instance().GetTuningValue("pathfinding", field, 0.0f);
     return static_cast<uint32_t>(std::max(FloatToInt32Clamped(ticks), 0));
+}
+
+// The locomotion state's name as the sync token logs it: interned once per state and thread (a
+// key's text never changes), not looked up by its text every frame.
+Dictionary::Key LocomotionStateName(dca::Key state)
+{
+    struct Slot
+    {
+        uint32_t state = 0;  // 0, the invalid key, names nothing
+        Dictionary::Key name;
+    };
+    thread_local std::array<Slot, 32> t_names{};
+    Slot& slot = t_names[state.GetValue() % t_names.size()];
+    if (slot.state != state.GetValue())
+    {
+        slot = Slot{state.GetValue(), InternCRCName(dca::GetString(state))};
+    }
+    return slot.name;
 }
 
 uint32_t SecondsToTicksAtLeastZero(float seconds)
@@ -415,7 +434,7 @@ void PostureExt::GetSyncToken(CRCBlock& block) const
                                "CompanionValue",
                                ""};
     s_head.Add(block, GetTokenID(), CRCOpen{}, m_state.posture, m_state.pace);
-    AddCRCName(block, s_locomotion, dca::GetString(m_state.locomotionState));
+    AddCRCValue(block, s_locomotion, CRCName{LocomotionStateName(m_state.locomotionState)});
     s_rest.Add(block, m_state.suggestedPosture, FloatToInt32Clamped(m_state.suggestedDuration),
                m_state.overridePosture, m_state.overridePace, m_state.overrideSpeedPace,
                m_state.overrideDelay, m_state.moveDestPosture, m_state.moveDestPace,

@@ -19,6 +19,12 @@ std::string_view ProductionItem::GetName() const
     return blueprint != nullptr ? std::string_view(blueprint->GetFilename()) : std::string_view();
 }
 
+Dictionary::Key ProductionItem::GetSyncName() const
+{
+    const PropertyBagGroup* blueprint = GetBlueprint();
+    return blueprint != nullptr ? blueprint->GetSyncName() : Dictionary::Key();
+}
+
 bool IsProductionUnlocked(const Player* player, const PropertyBagGroup* blueprint)
 {
     return player != nullptr && ModMatchRules::Instance().GetProductionAvailability(

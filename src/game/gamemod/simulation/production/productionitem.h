@@ -9,6 +9,7 @@
 
 #include "engine/corvane/target/ownerpointer.h"
 #include "engine/math/vector.h"
+#include "engine/util/dictionary.h"
 #include "game/gamemod/simulation/prerequisites/requirementtexts.h"
 #include "game/gamemod/simulation/propertybags/resourceamount.h"
 
@@ -102,6 +103,9 @@ public:
     virtual const PropertyBagGroup* GetBlueprint() const { return nullptr; }
     // The file name of the item's own blueprint; empty without one.
     virtual std::string_view GetName() const;
+    // GetName's key in the sync token's dictionary (invalid for an empty name); overridden
+    // together with GetName.
+    virtual Dictionary::Key GetSyncName() const;
     // What one order costs its player, the owner squad's energy, and the population it takes
     // while it is built; none by default.
     virtual ResourceAmount GetCost(const ProductionOwner& /*owner*/) const { return {}; }

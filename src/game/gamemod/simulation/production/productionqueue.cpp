@@ -123,8 +123,8 @@ void ProductionQueue::GetSyncToken(CRCBlock& block) const
         for (size_t i = 0; i < list.size(); ++i)
         {
             s_item.Add(block, CRCOpen{}, static_cast<uint32_t>(i));
-            AddCRCName(block, s_name, list[i]->GetName());
-            AddCRCValue(block, s_id, idOf(list[i].get()));
+            AddCRCValues(block, CRCField{s_name, CRCName{list[i]->GetSyncName()}},
+                         CRCField{s_id, idOf(list[i].get())});
             PopCRCSection(block);
         }
         PopCRCSection(block);

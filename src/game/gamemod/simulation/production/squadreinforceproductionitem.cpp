@@ -114,6 +114,11 @@ std::string_view SquadReinforceProductionItem::GetName() const
                                        : std::string_view();
 }
 
+Dictionary::Key SquadReinforceProductionItem::GetSyncName() const
+{
+    return m_squadBlueprint != nullptr ? m_squadBlueprint->GetSyncName() : Dictionary::Key();
+}
+
 int32_t SquadReinforceProductionItem::GetBuildTime(const ProductionOwner& owner) const
 {
     const PropertyBagGroup* unit = GetBlueprint();

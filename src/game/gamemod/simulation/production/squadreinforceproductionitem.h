@@ -36,6 +36,7 @@ public:
     const PropertyBagGroup* GetBlueprint() const override;
     // The squad blueprint's file name.
     std::string_view GetName() const override;
+    Dictionary::Key GetSyncName() const override;
     int32_t GetBuildTime(const ProductionOwner& owner) const override;
     int32_t GetPostProductionCount(const ProductionOwner&) const override { return 0; }
     ResourceAmount GetCost(const ProductionOwner& owner) const override;
