@@ -1,5 +1,6 @@
 #include "engine/util/recycledblocks.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -12,6 +13,20 @@ namespace
 constexpr size_t kSizeCount = kLargestRecycled / kGranule;
 static_assert(kLargestRecycled % kGranule == 0);
 static_assert(__STDCPP_DEFAULT_NEW_ALIGNMENT__ >= kGranule);
+
+// The blocks a list keeps, by size index: 4 MB of them, and at least kMaxFreePerSize (a
+// battle's fallen, hundreds of units at once, come back in full).
+constexpr size_t kFreeBytesPerSize = size_t{4} << 20;
+constexpr std::array<size_t, kSizeCount> MakeMaxFree()
+{
+    std::array<size_t, kSizeCount> caps{};
+    for (size_t index = 0; index < kSizeCount; ++index)
+    {
+        caps[index] = std::max(kMaxFreePerSize, kFreeBytesPerSize / ((index + 1) * kGranule));
+    }
+    return caps;
+}
+constexpr std::array<size_t, kSizeCount> kMaxFree = MakeMaxFree();
 
 // A waiting block holds the link to the next waiting block of its size.
 struct FreeBlock
@@ -47,7 +62,7 @@ public:
     }
     bool Put(void* raw, size_t index)
     {
-        if (m_counts[index] >= kMaxFreePerSize)
+        if (m_counts[index] >= kMaxFree[index])
         {
             return false;
         }

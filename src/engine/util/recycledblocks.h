@@ -5,7 +5,7 @@
 // record, the map node of an entity). A freed block waits on the free list of its size (sizes
 // rounded up to 16 bytes, up to kLargestRecycled) and is handed out again for the next block of
 // that size, so after warm-up making and destroying such objects takes no heap memory. Larger
-// blocks, and blocks beyond kMaxFreePerSize waiting of one size, go to the global heap.
+// blocks, and blocks past a size's cap (4 MB, at least kMaxFreePerSize), go to the global heap.
 //
 // The lists are the calling thread's own: no lock. A block may be freed on another thread
 // than the one that took it; it then joins that thread's list. Under AddressSanitizer a block

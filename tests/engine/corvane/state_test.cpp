@@ -525,6 +525,45 @@ TEST(StateProcessorTest, ANestedStateIsActiveButNotTheTopLevelState)
     EXPECT_EQ(controller.IsTopStateActive(7), nullptr);
 }
 
+// A state made on first use: the questions that cannot reach a state that never ran (is it
+// there, does it run, switching it off) make none; the first question for the state itself
+// makes it once, with the controller set, and every state is made for the walk over them.
+TEST(ControllerStatesTest, AStateMadeOnUseIsMadeOnceAtTheFirstQuestionForIt)
+{
+    RoutingController controller;
+    struct Made
+    {
+        Log log;
+        int count = 0;
+    } made;
+    const ControllerBase::StateMaker make = [](ControllerBase&, const void* context)
+    {
+        auto& counted = *static_cast<Made*>(const_cast<void*>(context));
+        ++counted.count;
+        return static_cast<BaseState*>(new LoggingState(3 + counted.count, counted.log));
+    };
+    controller.AddStateMadeOnUse(4, make, &made);
+    controller.AddStateMadeOnUse(5, make, &made);
+    EXPECT_TRUE(controller.HasState(4));
+    EXPECT_FALSE(controller.HasState(6));
+    EXPECT_EQ(controller.IsStateActive(4), nullptr);
+    EXPECT_TRUE(controller.SetStateEnabled(4, false));
+    EXPECT_EQ(controller.QIState(4), nullptr);
+    EXPECT_EQ(made.count, 0);
+
+    BaseState* four = controller.QIStateAny(4);
+    ASSERT_NE(four, nullptr);
+    EXPECT_EQ(four->GetStateID(), 4);
+    EXPECT_EQ(four->GetController(), &controller);
+    EXPECT_EQ(controller.QIStateAny(4), four);
+    EXPECT_EQ(made.count, 1);
+    const std::vector<BaseState*> states = controller.GetStates();
+    ASSERT_EQ(states.size(), 2u);
+    EXPECT_EQ(states[0], four);
+    EXPECT_EQ(states[1]->GetStateID(), 5);
+    EXPECT_EQ(made.count, 2);
+}
+
 // Orders handed to the world's step list run after the controllers' pass of the same step, in
 // append order, and count as queued for their receiver until then.
 TEST(StateProcessorTest, OrdersMadeInTheStepRunAfterTheControllersPass)

@@ -55,19 +55,31 @@ TEST(RecycledBlocksTest, LargeBlocksAndBlocksBeyondTheCapGoToTheHeap)
     RecycledBlocks::Free(block, large);
     EXPECT_EQ(RecycledBlocks::GetFreeCount(large), 0u);
 
-    const size_t size = 48;
-    std::vector<void*> blocks;
-    for (size_t i = 0; i < RecycledBlocks::kMaxFreePerSize + 5; ++i)
+    // A list keeps 4 MB of its blocks, at least kMaxFreePerSize: the largest blocks stop at
+    // that count, small ones (a unit's parts) keep on.
+    struct Case
     {
-        blocks.push_back(RecycledBlocks::Allocate(size));
-    }
-    for (void* taken : blocks)
+        size_t size;
+        bool capped;
+    };
+    for (const Case c : {Case{RecycledBlocks::kLargestRecycled, true}, Case{48, false}})
     {
-        RecycledBlocks::Free(taken, size);
+        const size_t before = RecycledBlocks::GetFreeCount(c.size);
+        std::vector<void*> blocks;
+        for (size_t i = 0; i < RecycledBlocks::kMaxFreePerSize + 5; ++i)
+        {
+            blocks.push_back(RecycledBlocks::Allocate(c.size));
+        }
+        for (void* taken : blocks)
+        {
+            RecycledBlocks::Free(taken, c.size);
+        }
+        const size_t kept = c.capped ? RecycledBlocks::kMaxFreePerSize
+                                     : before + RecycledBlocks::kMaxFreePerSize + 5;
+        EXPECT_EQ(RecycledBlocks::GetFreeCount(c.size), kept) << c.size;
+        RecycledBlocks::Free(nullptr, c.size);  // ignored
+        EXPECT_EQ(RecycledBlocks::GetFreeCount(c.size), kept) << c.size;
     }
-    EXPECT_EQ(RecycledBlocks::GetFreeCount(size), RecycledBlocks::kMaxFreePerSize);
-    RecycledBlocks::Free(nullptr, size);  // ignored
-    EXPECT_EQ(RecycledBlocks::GetFreeCount(size), RecycledBlocks::kMaxFreePerSize);
 }
 
 TEST(RecycledBlocksTest, AnObjectDeletedThroughItsBaseGoesBackUnderItsOwnSize)

@@ -9,6 +9,7 @@
 #include "engine/corvane/controller/simevent.h"
 #include "engine/corvane/controller/stepphasetimers.h"
 #include "engine/corvane/state/basestate.h"
+#include "engine/debug/fatal.h"
 #include "engine/debug/trace.h"
 #include "engine/filesystem/chunky.h"
 #include "engine/util/crc/synccheck.h"
@@ -27,7 +28,7 @@ auto* FindStateRecord(Records& records, int32_t id)
 {
     for (auto& record : records)
     {
-        if (record.state->GetStateID() == id)
+        if (record.id == id)
         {
             return &record;
         }
@@ -313,6 +314,7 @@ void ControllerBase::AddState(BaseState* state, bool owned)
         return;
     }
     StateRecord record;
+    record.id = state->GetStateID();
     record.state = state;
     if (owned)
     {
@@ -322,16 +324,51 @@ void ControllerBase::AddState(BaseState* state, bool owned)
     m_states.push_back(std::move(record));
 }
 
+void ControllerBase::AddStateMadeOnUse(int32_t id, StateMaker make, const void* context)
+{
+    if (make == nullptr)
+    {
+        return;
+    }
+    StateRecord record;
+    record.id = id;
+    record.make = make;
+    record.context = context;
+    m_states.push_back(std::move(record));
+}
+
+BaseState* ControllerBase::MadeState(StateRecord& record) const
+{
+    if (record.state == nullptr)
+    {
+        auto& self = const_cast<ControllerBase&>(*this);
+        record.owned.reset(record.make(self, record.context));
+        if (record.owned == nullptr || record.owned->GetStateID() != record.id)
+        {
+            dbFatalf("SIM -- ControllerBase - the maker of state %d made %s", record.id,
+                     record.owned == nullptr ? "none" : "a state of another id");
+        }
+        record.state = record.owned.get();
+        record.state->SetController(&self);
+    }
+    return record.state;
+}
+
 BaseState* ControllerBase::QIState(int32_t id) const
 {
-    const auto* record = FindStateRecord(m_states, id);
-    return record != nullptr && record->enabled ? record->state : nullptr;
+    auto* record = FindStateRecord(m_states, id);
+    return record != nullptr && record->enabled ? MadeState(*record) : nullptr;
 }
 
 BaseState* ControllerBase::QIStateAny(int32_t id) const
 {
-    const auto* record = FindStateRecord(m_states, id);
-    return record != nullptr ? record->state : nullptr;
+    auto* record = FindStateRecord(m_states, id);
+    return record != nullptr ? MadeState(*record) : nullptr;
+}
+
+bool ControllerBase::HasState(int32_t id) const
+{
+    return FindStateRecord(m_states, id) != nullptr;
 }
 
 bool ControllerBase::SetStateEnabled(int32_t id, bool enabled)
@@ -342,7 +379,8 @@ bool ControllerBase::SetStateEnabled(int32_t id, bool enabled)
         return false;
     }
     record->enabled = enabled;
-    if (!enabled && record->state->IsActive())
+    // A state not yet made never ran.
+    if (!enabled && record->state != nullptr && record->state->IsActive())
     {
         if (m_processor.GetCurrentState() == record->state)
         {
@@ -367,16 +405,18 @@ std::vector<BaseState*> ControllerBase::GetStates() const
 {
     std::vector<BaseState*> states;
     states.reserve(m_states.size());
-    for (const StateRecord& record : m_states)
+    for (StateRecord& record : m_states)
     {
-        states.push_back(record.state);
+        states.push_back(MadeState(record));
     }
     return states;
 }
 
 BaseState* ControllerBase::IsStateActive(int32_t id) const
 {
-    BaseState* state = QIState(id);
+    // A state not yet made does not run: asking makes none.
+    const auto* record = FindStateRecord(m_states, id);
+    BaseState* state = record != nullptr && record->enabled ? record->state : nullptr;
     return state != nullptr && state->IsActive() ? state : nullptr;
 }
 
@@ -510,7 +550,7 @@ bool ControllerBase::Save(fs::Chunky& chunky) const
         {
             if (!record.enabled)
             {
-                statesOff.push_back(record.state->GetStateID());
+                statesOff.push_back(record.id);
             }
         }
         if (!statesOff.empty())
@@ -608,17 +648,14 @@ bool ControllerBase::Load(fs::Chunky& chunky)
         }
         chunky.PopChunk();
         const auto isOff = [&statesOff](const StateRecord& record)
-        {
-            return std::find(statesOff.begin(), statesOff.end(), record.state->GetStateID()) !=
-                   statesOff.end();
-        };
+        { return std::find(statesOff.begin(), statesOff.end(), record.id) != statesOff.end(); };
         for (const StateRecord& record : m_states)
         {
             // Switching a state off ends it, so a save never holds one off and running.
-            if (isOff(record) && record.state->IsActive())
+            if (isOff(record) && record.state != nullptr && record.state->IsActive())
             {
                 dbTracef("SIM -- ControllerBase::Load - state %d is both running and switched off",
-                         record.state->GetStateID());
+                         record.id);
                 return false;
             }
         }

@@ -84,6 +84,13 @@ public:
 
     // States (not owned unless `owned`); looked up by id.
     void AddState(BaseState* state, bool owned);
+    // A state of that id that `make` makes (owned) the first time it is asked for: most states
+    // of a unit never run, and a state not yet made is one that never ran. `make` must give
+    // the state a controller made at once would have had (it reads nothing that changes).
+    using StateMaker = BaseState* (*)(ControllerBase& controller, const void* context);
+    void AddStateMadeOnUse(int32_t id, StateMaker make, const void* context);
+    // Whether the controller has a state of that id, switched on or off; makes none.
+    bool HasState(int32_t id) const;
     // The state of that id while it is switched on, else null: a state switched off is treated
     // everywhere as one the controller lacks.
     BaseState* QIState(int32_t id) const;
@@ -94,7 +101,7 @@ public:
     // the next step). False when the controller has no state of that id.
     bool SetStateEnabled(int32_t id, bool enabled);
     bool IsStateEnabled(int32_t id) const;
-    // Every state, in add order.
+    // Every state, in add order (each made now if it was not yet).
     std::vector<BaseState*> GetStates() const;
     // The state of that id while it runs, at the top level or nested inside another, else null.
     BaseState* IsStateActive(int32_t id) const;
@@ -148,8 +155,11 @@ private:
     };
     struct StateRecord
     {
-        BaseState* state = nullptr;
+        int32_t id = 0;
+        BaseState* state = nullptr;  // null until made
         std::unique_ptr<BaseState> owned;
+        StateMaker make = nullptr;
+        const void* context = nullptr;
         bool enabled = true;
     };
 
@@ -175,6 +185,8 @@ private:
     void CollectRemoved();
     // Fills m_slotByID and m_liveByID from m_extensions; after every insertion and erasure.
     void IndexExtensions();
+    // The record's state, made now if it was not yet.
+    BaseState* MadeState(StateRecord& record) const;
 
     // The records live and die with the controller: their storage is recycled.
     std::vector<ExtensionRecord, RecyclingAllocator<ExtensionRecord>> m_extensions;  // ascending id
@@ -183,7 +195,8 @@ private:
     std::array<Extension*, kIndexedIDs> m_liveByID{};
     int m_walkDepth = 0;
     bool m_pendingRemovals = false;
-    std::vector<StateRecord, RecyclingAllocator<StateRecord>> m_states;
+    // Mutable: a state is made at the first question for it, const ones included.
+    mutable std::vector<StateRecord, RecyclingAllocator<StateRecord>> m_states;
     std::vector<WorldCommandReceiver*> m_receivers;
     WorldCommandQueue m_queue;
     StateProcessor m_processor;

@@ -360,22 +360,31 @@ TEST(SparseGridTest, CollectsCoreEntitiesInARectangle)
 TEST(SparseGridTest, DestroyingAnEntryStillInTheGridIsFatal)
 {
     dbFatal::ScopedThrowingHandler fatal;
-    SparseGrid grid(20, 20);
-    // Storage that outlives the entry, as the grid still points into it after the stop.
+    // Storage that outlives the entry, as the grid still points into it after the stop; the
+    // stop leaves the entry's spans to the grid, and they are given back once it is gone.
     alignas(SparseGridEntry) unsigned char storage[sizeof(SparseGridEntry)];
-    auto* entry = new (storage) SparseGridEntry(1);
-    grid.Insert({10, 10}, *entry);
-    try
+    std::vector<SparseGridSpan*> spans;
     {
-        entry->~SparseGridEntry();
-        ADD_FAILURE() << "no fatal stop";
+        SparseGrid grid(20, 20);
+        auto* entry = new (storage) SparseGridEntry(1);
+        grid.Insert({10, 10}, *entry);
+        spans.assign(entry->spans.begin(), entry->spans.end());
+        try
+        {
+            entry->~SparseGridEntry();
+            ADD_FAILURE() << "no fatal stop";
+        }
+        catch (const dbFatal::FatalException& stop)
+        {
+            EXPECT_NE(
+                std::string(stop.what())
+                    .find("PATH -- Entity must be removed from the SparseGrid before destruction"),
+                std::string::npos);
+        }
     }
-    catch (const dbFatal::FatalException& stop)
+    for (SparseGridSpan* span : spans)
     {
-        EXPECT_NE(
-            std::string(stop.what())
-                .find("PATH -- Entity must be removed from the SparseGrid before destruction"),
-            std::string::npos);
+        delete span;
     }
 }
 

@@ -39,7 +39,7 @@ ModController::ModController(Entity& entity, std::unique_ptr<EntityDynamics> dyn
     }
     for (const EntityStateCreator* creator : StateCreatorRegistry::GetEntityCreators())
     {
-        AddState(creator->CreateFor(*this).release(), true);
+        creator->AddStateTo(*this);
     }
     GetStateProcessor().SetPrioritizer(&ModCommandPrioritizer::Instance());
 }

@@ -125,7 +125,7 @@ ModSquadController::ModSquadController(Squad& squad)
     }
     for (const SquadStateCreator* creator : StateCreatorRegistry::GetSquadCreators())
     {
-        AddState(creator->CreateFor(*this).release(), true);
+        creator->AddStateTo(*this);
     }
     GetStateProcessor().SetPrioritizer(&ModSquadCommandPrioritizer::Instance());
 }

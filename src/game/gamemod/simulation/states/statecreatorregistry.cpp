@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "engine/corvane/entity/entitycontroller.h"
+#include "engine/corvane/squad/squadcontroller.h"
 #include "engine/corvane/state/basestate.h"
 
 namespace
@@ -57,6 +59,27 @@ std::unique_ptr<BaseState> CreateStateFor(const Creator& creator, Controller& co
     return creator.create(controller);
 }
 
+template <typename Creator, typename Controller>
+BaseState* MakeState(ControllerBase& controller, const void* creator)
+{
+    return static_cast<const Creator*>(creator)
+        ->create(static_cast<Controller&>(controller))
+        .release();
+}
+
+template <typename Creator, typename Controller>
+void AddStateOf(const Creator& creator, Controller& controller)
+{
+    if (creator.stateID < 0)
+    {
+        controller.AddState(creator.CreateFor(controller).release(), true);
+    }
+    else if (creator.create != nullptr && (creator.suits == nullptr || creator.suits(controller)))
+    {
+        controller.AddStateMadeOnUse(creator.stateID, &MakeState<Creator, Controller>, &creator);
+    }
+}
+
 Registry<EntityStateCreator>& EntityRegistry()
 {
     static Registry<EntityStateCreator> s_registry;
@@ -78,6 +101,16 @@ std::unique_ptr<BaseState> EntityStateCreator::CreateFor(EntityController& contr
 std::unique_ptr<BaseState> SquadStateCreator::CreateFor(SquadController& controller) const
 {
     return CreateStateFor(*this, controller);
+}
+
+void EntityStateCreator::AddStateTo(EntityController& controller) const
+{
+    AddStateOf(*this, controller);
+}
+
+void SquadStateCreator::AddStateTo(SquadController& controller) const
+{
+    AddStateOf(*this, controller);
 }
 
 void StateCreatorRegistry::RegisterStateCreator(const EntityStateCreator& creator)

@@ -10,6 +10,7 @@
 // start-up fills them through RegisterStateCreators (statecreators.h); nothing is registered by
 // static initialisers.
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -25,9 +26,14 @@ struct EntityStateCreator
     std::unique_ptr<BaseState> (*create)(EntityController& controller);
     // Whether the controller's blueprint and extensions call for the state; null: always.
     bool (*suits)(const EntityController& controller) = nullptr;
+    // The id of the state `create` makes, which the controller then makes at its first use
+    // (AddStateTo); -1: the controller makes it at once.
+    int32_t stateID = -1;
 
     // The state for the controller, null when it does not suit it or there is no class.
     std::unique_ptr<BaseState> CreateFor(EntityController& controller) const;
+    // Adds the state to a controller it suits: made at once, or on first use with a stateID.
+    void AddStateTo(EntityController& controller) const;
     // The record's companion filter: every controller passes it, and the controllers do not
     // consult it (`suits` decides).
     bool PassesFilter(const EntityController& /*controller*/) const { return true; }
@@ -38,8 +44,10 @@ struct SquadStateCreator
     const char* name;
     std::unique_ptr<BaseState> (*create)(SquadController& controller);
     bool (*suits)(const SquadController& controller) = nullptr;
+    int32_t stateID = -1;
 
     std::unique_ptr<BaseState> CreateFor(SquadController& controller) const;
+    void AddStateTo(SquadController& controller) const;
     bool PassesFilter(const SquadController& /*controller*/) const { return true; }
 };
 

@@ -110,61 +110,83 @@ std::unique_ptr<BaseState> CreateStateJump(EntityController& controller)
 }
 
 // Entity states. A creator without a class makes nothing until its state joins the program.
-const EntityStateCreator kStateJump{"StateJump", &CreateStateJump, &SuitsStateJump};
-const EntityStateCreator kStateDead{"StateDead", &StateDead::Create};
+const EntityStateCreator kStateJump{"StateJump", &CreateStateJump, &SuitsStateJump, ESID_Jump};
+const EntityStateCreator kStateDead{"StateDead", &StateDead::Create, nullptr, ESID_Dead};
 const EntityStateCreator kStateKnockback{"StateKnockback", &StateKnockback::Create,
-                                         &HasEntityBag<kKnockbackBag>};
+                                         &HasEntityBag<kKnockbackBag>, ESID_Knockback};
 const EntityStateCreator kStateGarrison{"StateGarrison", &StateGarrison::Create,
-                                        &HasEntityBag<kMovingBag>};
-const EntityStateCreator kStateMelee{"StateMelee", &StateMelee::Create, &SuitsStateMelee};
-const EntityStateCreator kStateMove{"StateMove", &StateMove::Create, &HasEntityBag<kMovingBag>};
+                                        &HasEntityBag<kMovingBag>, ESID_Garrison};
+const EntityStateCreator kStateMelee{"StateMelee", &StateMelee::Create, &SuitsStateMelee,
+                                     ESID_Melee};
+const EntityStateCreator kStateMove{"StateMove", &StateMove::Create, &HasEntityBag<kMovingBag>,
+                                    ESID_Move};
 const EntityStateCreator kStateOutOfControl{"StateOutOfControl", &StateOutOfControl::Create,
-                                            &HasEntityBag<kMovingBag>};
-const EntityStateCreator kStateUnconscious{"StateUnconscious", &StateUnconscious::Create};
-const EntityStateCreator kStateAbility{"StateAbility", &StateAbility::Create, &SuitsStateAbility};
+                                            &HasEntityBag<kMovingBag>, ESID_OutOfControl};
+const EntityStateCreator kStateUnconscious{"StateUnconscious", &StateUnconscious::Create, nullptr,
+                                           ESID_Unconscious};
+const EntityStateCreator kStateAbility{"StateAbility", &StateAbility::Create, &SuitsStateAbility,
+                                       ESID_Ability};
 const EntityStateCreator kStateStructureBuilding{
-    "StateStructureBuilding", &StateStructureBuilding::Create, &HasEntityBag<kConstructionBag>};
-const EntityStateCreator kStateIdle{"StateIdle", &StateIdle::Create};
+    "StateStructureBuilding", &StateStructureBuilding::Create, &HasEntityBag<kConstructionBag>,
+    ESID_StructureBuilding};
+const EntityStateCreator kStateIdle{"StateIdle", &StateIdle::Create, nullptr, ESID_Idle};
 const EntityStateCreator kStateEvacuate{"StateEvacuate", &StateEvacuate::Create,
-                                        &HasEntityBag<kMovingBag>};
+                                        &HasEntityBag<kMovingBag>, ESID_Evacuate};
 const EntityStateCreator kStateCapture{"StateCapture", &StateCapture::Create,
-                                       &HasEntityBag<kMovingBag>};
+                                       &HasEntityBag<kMovingBag>, ESID_Capture};
 const EntityStateCreator kStateConstruction{"StateConstruction", &StateConstruction::Create,
-                                            &HasEntityBag<kEngineerBag>};
+                                            &HasEntityBag<kEngineerBag>, ESID_Construction};
 const EntityStateCreator kStateHoldUnload{"StateHoldUnload", &StateHoldUnload::Create,
-                                          &HasEntityBag<kHoldBag>};
+                                          &HasEntityBag<kHoldBag>, ESID_HoldUnload};
 const EntityStateCreator kStateRepairEngineer{"StateRepairEngineer", &StateRepairEngineer::Create,
-                                              &HasEntityBag<kRepairEngineerBag>};
+                                              &HasEntityBag<kRepairEngineerBag>,
+                                              ESID_RepairEngineer};
+// Made with the controller: its maker gives none to a blueprint without projectile data.
 const EntityStateCreator kStateProjectile{"StateProjectile", &StateProjectile::Create,
                                           &HasEntityBag<kProjectileBag>};
 
 // Squad states.
-const SquadStateCreator kSquadStateRetreat{"SquadStateRetreat", &SquadStateRetreat::Create};
-const SquadStateCreator kSquadStateMove{"SquadStateMove", &SquadStateMove::Create};
+const SquadStateCreator kSquadStateRetreat{"SquadStateRetreat", &SquadStateRetreat::Create, nullptr,
+                                           SSID_Retreat};
+const SquadStateCreator kSquadStateMove{"SquadStateMove", &SquadStateMove::Create, nullptr,
+                                        SSID_Move};
 const SquadStateCreator kSquadStateWeaponTransition{"SquadStateWeaponTransition",
-                                                    &SquadStateWeaponTransition::Create};
-const SquadStateCreator kSquadStateCombat{"SquadStateCombat", &SquadStateCombat::Create};
-const SquadStateCreator kSquadStateAbility{"SquadStateAbility", &SquadStateAbility::Create};
-const SquadStateCreator kSquadStateConstruction{"SquadStateConstruction",
-                                                &SquadStateConstruction::Create};
-const SquadStateCreator kSquadStateIdle{"SquadStateIdle", &SquadStateIdle::Create};
-const SquadStateCreator kSquadStateHunkerDown{"SquadStateHunkerDown",
-                                              &SquadStateHunkerDown::Create};
+                                                    &SquadStateWeaponTransition::Create, nullptr,
+                                                    SSID_WeaponTransition};
+const SquadStateCreator kSquadStateCombat{"SquadStateCombat", &SquadStateCombat::Create, nullptr,
+                                          SSID_Combat};
+const SquadStateCreator kSquadStateAbility{"SquadStateAbility", &SquadStateAbility::Create, nullptr,
+                                           SSID_Ability};
+const SquadStateCreator kSquadStateConstruction{
+    "SquadStateConstruction", &SquadStateConstruction::Create, nullptr, SSID_Construction};
+const SquadStateCreator kSquadStateIdle{"SquadStateIdle", &SquadStateIdle::Create, nullptr,
+                                        SSID_Idle};
+const SquadStateCreator kSquadStateHunkerDown{"SquadStateHunkerDown", &SquadStateHunkerDown::Create,
+                                              nullptr, SSID_HunkerDown};
 const SquadStateCreator kSquadStateCapture{"SquadStateCapture", &SquadStateCapture::Create,
-                                           &SuitsSquadStateCapture};
-const SquadStateCreator kSquadStateLoad{"SquadStateLoad", &SquadStateLoad::Create};
-const SquadStateCreator kSquadStateHoldUnload{"SquadStateHoldUnload",
-                                              &SquadStateHoldUnload::Create};
-const SquadStateCreator kSquadStateUnload{"SquadStateUnload", &SquadStateUnload::Create};
-const SquadStateCreator kSquadStateStop{"SquadStateStop", &SquadStateStop::Create};
+                                           &SuitsSquadStateCapture, SSID_Capture};
+const SquadStateCreator kSquadStateLoad{"SquadStateLoad", &SquadStateLoad::Create, nullptr,
+                                        SSID_Load};
+const SquadStateCreator kSquadStateHoldUnload{"SquadStateHoldUnload", &SquadStateHoldUnload::Create,
+                                              nullptr, SSID_HoldUnload};
+const SquadStateCreator kSquadStateUnload{"SquadStateUnload", &SquadStateUnload::Create, nullptr,
+                                          SSID_Unload};
+const SquadStateCreator kSquadStateStop{"SquadStateStop", &SquadStateStop::Create, nullptr,
+                                        SSID_Stop};
 const SquadStateCreator kSquadStateAttackMove{"SquadStateAttackMove", &SquadStateAttackMove::Create,
-                                              &SuitsSquadStateAttackMove};
-const SquadStateCreator kSquadStatePatrol{"SquadStatePatrol", &SquadStatePatrol::Create};
-const SquadStateCreator kSquadStateMelee{"SquadStateMelee", &SquadStateMelee::Create};
-const SquadStateCreator kSquadStateJump{"SquadStateJump", &SquadStateJump::Create};
-const SquadStateCreator kSquadStatePickup{"SquadStatePickup", &SquadStatePickup::Create};
-const SquadStateCreator kSquadStatePlan{"SquadStatePlan", &SquadStatePlan::Create};
-const SquadStateCreator kSquadStateWorship{"SquadStateWorship", &SquadStateWorship::Create};
+                                              &SuitsSquadStateAttackMove, SSID_AttackMove};
+const SquadStateCreator kSquadStatePatrol{"SquadStatePatrol", &SquadStatePatrol::Create, nullptr,
+                                          SSID_Patrol};
+const SquadStateCreator kSquadStateMelee{"SquadStateMelee", &SquadStateMelee::Create, nullptr,
+                                         SSID_Melee};
+const SquadStateCreator kSquadStateJump{"SquadStateJump", &SquadStateJump::Create, nullptr,
+                                        SSID_Jump};
+const SquadStateCreator kSquadStatePickup{"SquadStatePickup", &SquadStatePickup::Create, nullptr,
+                                          SSID_Pickup};
+const SquadStateCreator kSquadStatePlan{"SquadStatePlan", &SquadStatePlan::Create, nullptr,
+                                        SSID_Plan};
+const SquadStateCreator kSquadStateWorship{"SquadStateWorship", &SquadStateWorship::Create, nullptr,
+                                           SSID_Worship};
 
 // The registration order.
 const std::array<const EntityStateCreator*, ESID_Count> kEntityCreators = {

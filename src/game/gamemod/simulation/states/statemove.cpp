@@ -196,7 +196,8 @@ StateMove::StateMove(EntityController& controller)
     AddInternalState(
         STATE_FACE_TARGET, 0, IK_Plain, [this](const Event& event) { return OnFaceTarget(event); },
         "STATE_FACE_TARGET");
-    if (controller.QIState(ESID_Jump) != nullptr)
+    // Whether the unit jumps is fixed with its controller, however its states are switched.
+    if (controller.HasState(ESID_Jump))
     {
         AddInternalState(
             STATE_JUMP, ESID_Jump, IK_Nested, [this](const Event& event) { return OnJump(event); },

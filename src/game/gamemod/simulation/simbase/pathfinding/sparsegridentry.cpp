@@ -2,22 +2,14 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <new>
 
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/debug/fatal.h"
-#include "engine/memory/memorypoolobj.h"
 
 namespace
 {
 constexpr uint32_t kMaxSize = 7;
-
-MemoryPoolObj& SpanPool()
-{
-    static MemoryPoolObj pool("SIM-SparseGridSpans", kMemPoolGeneral, 0, true, 0);
-    return pool;
-}
 }  // namespace
 
 SparseGridEntry::~SparseGridEntry() noexcept(false)
@@ -46,12 +38,7 @@ void SparseGridEntry::SetSize(uint32_t newSize)
     spans.reserve(static_cast<size_t>(spanCount));
     for (int32_t i = 0; i < spanCount; ++i)
     {
-        void* memory = SpanPool().Alloc(sizeof(SparseGridSpan));
-        if (memory == nullptr)
-        {
-            throw std::bad_alloc();
-        }
-        auto* span = new (memory) SparseGridSpan;
+        auto* span = new SparseGridSpan;
         span->entry = this;
         const int32_t fromEdge = std::min(i, spanCount - 1 - i);
         span->clearance = fromEdge < 3 ? 5 - 2 * fromEdge : 0;
@@ -63,8 +50,7 @@ void SparseGridEntry::FreeSpans()
 {
     for (SparseGridSpan* span : spans)
     {
-        span->~SparseGridSpan();
-        SpanPool().Free(span);
+        delete span;
     }
     spans.clear();
 }

@@ -4,16 +4,21 @@
 // footprint (three margin rows above and below, three margin columns each side), each with the
 // clearance it leaves: 5, 3, 1 in the margin rows from the outside in, 0 in the footprint's rows.
 // The owner keeps the entry and must take it out of the grid before destroying it (a fatal
-// stop otherwise). Spans come from the pool "SIM-SparseGridSpans". Simulation thread.
+// stop otherwise). Spans and their list take recycled blocks: every unit made makes an entry.
+// Simulation thread.
 
 #include <cstdint>
 #include <vector>
+
+#include "engine/util/recycledblocks.h"
 
 class Entity;
 class SparseGridEntry;
 
 struct SparseGridSpan
 {
+    AFL2_RECYCLED_ALLOCATION
+
     int32_t startColumn = 0;  // inclusive
     int32_t endColumn = 0;    // inclusive
     SparseGridSpan* next = nullptr;
@@ -51,5 +56,5 @@ public:
     int32_t priority = 0;
     bool skippable = false;
     uint32_t layerMask = 2;
-    std::vector<SparseGridSpan*> spans;  // index 0 the top margin row
+    std::vector<SparseGridSpan*, RecyclingAllocator<SparseGridSpan*>> spans;  // index 0: top margin
 };
