@@ -9,6 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/filesystem/chunky.h"
+#include "engine/filesystem/ramstream.h"
+#include "game/gameengine/worldmanager.h"
 #include "support/aiskirmish.h"
 
 namespace
@@ -53,6 +56,19 @@ Played Play(const testsupport::AISkirmish::Options& options)
     return run;
 }
 
+// The world's part of a saved game (what a save writes of the world, without its dated header).
+std::vector<uint8_t> SaveWorld(const testsupport::AISkirmish& skirmish)
+{
+    fs::RamStream stream;
+    EXPECT_TRUE(stream.Open(1u << 20));
+    {
+        fs::Chunky chunky(stream);
+        WorldManager::WriteScenarioWorld(ScenarioInfo::kFileTypeSavedGame, chunky, {}, {},
+                                         *skirmish.GetEngineWorld());
+    }
+    return std::vector<uint8_t>(stream.GetBuffer(), stream.GetBuffer() + stream.GetBufferLength());
+}
+
 size_t CountOrders(const std::vector<uint32_t>& digests)
 {
     size_t frames = 0;
@@ -93,4 +109,29 @@ TEST(AISkirmishTest, HostsWhoseOrdersAreThrownAwayLeaveTheWorldAsWithoutThem)
     EXPECT_GT(CountOrders(dropped.commands), 0u);
     EXPECT_EQ(dropped.executed, 0u);
     EXPECT_EQ(dropped.checksums, without.checksums);
+}
+
+// Nothing of a host is saved: a world saved at frame 50 with its computer players disabled
+// from the start is byte for byte the world saved without them.
+TEST(AISkirmishTest, ASaveWithDisabledHostsEqualsOneWithout)
+{
+    std::vector<uint8_t> saved[2];
+    for (const bool hosts : {true, false})
+    {
+        testsupport::AISkirmish::Options options;
+        options.hosts = hosts;
+        testsupport::AISkirmish skirmish(SampleData(), options);
+        ASSERT_NE(skirmish.GetWorld(), nullptr);
+        for (const auto& host : skirmish.GetHosts())
+        {
+            host->SetEnabled(false);
+        }
+        for (int frame = 0; frame < 50; ++frame)
+        {
+            skirmish.Step();
+        }
+        saved[hosts ? 0 : 1] = SaveWorld(skirmish);
+    }
+    ASSERT_GT(saved[0].size(), 1000u);
+    EXPECT_EQ(saved[0], saved[1]);
 }
