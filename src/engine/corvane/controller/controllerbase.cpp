@@ -8,6 +8,7 @@
 #include "engine/corvane/controller/extension.h"
 #include "engine/corvane/controller/simevent.h"
 #include "engine/corvane/controller/stepphasetimers.h"
+#include "engine/corvane/entity/derivedvaluecache.h"
 #include "engine/corvane/state/basestate.h"
 #include "engine/debug/trace.h"
 #include "engine/filesystem/chunky.h"
@@ -41,7 +42,11 @@ ControllerBase::ControllerBase() : m_processor(*this)
     m_queue.SetOwner(this);
 }
 
-ControllerBase::~ControllerBase() = default;
+ControllerBase::~ControllerBase()
+{
+    // What QI answered for this controller goes with it.
+    DerivedValueCache::Invalidate();
+}
 
 ControllerBase::ExtensionRecord* ControllerBase::Find(int32_t id)
 {
@@ -145,6 +150,7 @@ void ControllerBase::CollectRemoved()
 
 void ControllerBase::IndexExtensions()
 {
+    DerivedValueCache::Invalidate();
     m_slotByID.fill(kNoSlot);
     m_liveByID.fill(nullptr);
     const size_t count = std::min<size_t>(m_extensions.size(), kNoSlot);
@@ -208,6 +214,7 @@ Extension* ControllerBase::QIUnindexed(int32_t id) const
 
 void ControllerBase::RefreshLive(const ExtensionRecord& record)
 {
+    DerivedValueCache::Invalidate();
     if (record.id >= 0 && record.id < kIndexedIDs)
     {
         m_liveByID[static_cast<size_t>(record.id)] =
