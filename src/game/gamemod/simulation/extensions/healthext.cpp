@@ -197,7 +197,6 @@ bool IsOwnedOrAllied(uint32_t playerID, uint32_t ownerID)
 
 HealthExt::HealthExt(EntityController& controller)
     : EntityExtension(controller, EXTF_ExecuteAtStart),
-      m_blueprintHitpoints("health_ext", "hitpoints", kDefaultHitpoints),
       m_health(GetMaxHealth()),
       m_currentMaxHealth(m_health)
 {
@@ -297,8 +296,10 @@ float HealthExt::GetMaxHealth() const
     if (m_cachedMaxHealth == kMaxHealthNotCached)
     {
         const AttribLevelRow* row = LevelRowOf(GetEntity(), FindLevelingInfo());
-        const float hitpoints =
-            row != nullptr ? row->health : m_blueprintHitpoints.Get(GetEntity().GetBlueprint());
+        const float hitpoints = row != nullptr ? row->health
+                                               : BlueprintAccess::Instance().GetValue(
+                                                     GetEntity().GetBlueprint(), "health_ext",
+                                                     "hitpoints", kDefaultHitpoints);
         float modified = BlueprintCostModifiers::Instance().ModifyEntityValue(
             hitpoints, &GetEntity(), kHealthMaximumModifier);
         const uint32_t owner = GetEntity().GetOwnerID();

@@ -301,12 +301,11 @@ private:
     bool m_hasRagdolled = false;
 
     // Hit points
-    // The blueprint's bags and hit points, read once per blueprint; before m_health, which
-    // reads them.
+    // The blueprint's health and levelling bags, looked up once per blueprint; before
+    // m_health, which reads them.
     BlueprintReadStamp m_infoStamp;
     mutable const HealthExtInfo* m_info = nullptr;
     mutable const LevelingExtInfo* m_levelingInfo = nullptr;
-    BlueprintValueCache m_blueprintHitpoints;
     mutable float m_cachedMaxHealth = kMaxHealthNotCached;
     mutable float m_cachedRegeneration = kMaxHealthNotCached;
     float m_health;
