@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/corvane/entity/derivedvaluecache.h"
 #include "engine/corvane/player.h"
 #include "engine/debug/trace.h"
 #include "engine/util/crc/synccheck.h"
@@ -30,6 +31,7 @@ PlayerManager::~PlayerManager()
     {
         m_players.pop_back();
     }
+    DerivedValueCache::Invalidate();
 }
 
 bool PlayerManager::AddPlayer(std::unique_ptr<Player> player)
@@ -52,6 +54,7 @@ bool PlayerManager::AddPlayer(std::unique_ptr<Player> player)
         return false;
     }
     Player& added = **m_players.insert(at, std::move(player));
+    DerivedValueCache::Invalidate();
     OnPlayerAdded(added);
     return true;
 }
@@ -70,6 +73,7 @@ bool PlayerManager::RmvPlayer(uint32_t id)
     {
         m_players.erase(at);
     }
+    DerivedValueCache::Invalidate();
     return true;
 }
 

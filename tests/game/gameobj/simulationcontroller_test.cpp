@@ -424,6 +424,10 @@ TEST_F(SimulationControllerTest, TheStepClockOwesAtMostOneFrame)
 {
     TestSession session;
     SimulationController controller(std::make_unique<EchoSynchronization>(), nullptr, session);
+    // While time stands still no frame is due, not even the first; the first is due as soon
+    // as time runs, the next one a period later.
+    EXPECT_FALSE(controller.Update(0.0f));
+    EXPECT_TRUE(controller.Update(0.01f));
     EXPECT_FALSE(controller.Update(0.05f));
     EXPECT_TRUE(controller.Update(0.06f));
     EXPECT_FALSE(controller.Update(0.0f));

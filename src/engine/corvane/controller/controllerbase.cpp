@@ -8,6 +8,7 @@
 #include "engine/corvane/controller/extension.h"
 #include "engine/corvane/controller/simevent.h"
 #include "engine/corvane/controller/stepphasetimers.h"
+#include "engine/corvane/entity/derivedvaluecache.h"
 #include "engine/corvane/state/basestate.h"
 #include "engine/debug/fatal.h"
 #include "engine/debug/trace.h"
@@ -42,7 +43,11 @@ ControllerBase::ControllerBase() : m_processor(*this)
     m_queue.SetOwner(this);
 }
 
-ControllerBase::~ControllerBase() = default;
+ControllerBase::~ControllerBase()
+{
+    // What QI answered for this controller goes with it.
+    DerivedValueCache::Invalidate();
+}
 
 ControllerBase::ExtensionRecord* ControllerBase::Find(int32_t id)
 {
@@ -146,6 +151,7 @@ void ControllerBase::CollectRemoved()
 
 void ControllerBase::IndexExtensions()
 {
+    DerivedValueCache::Invalidate();
     m_slotByID.fill(kNoSlot);
     m_liveByID.fill(nullptr);
     const size_t count = std::min<size_t>(m_extensions.size(), kNoSlot);
@@ -209,6 +215,7 @@ Extension* ControllerBase::QIUnindexed(int32_t id) const
 
 void ControllerBase::RefreshLive(const ExtensionRecord& record)
 {
+    DerivedValueCache::Invalidate();
     if (record.id >= 0 && record.id < kIndexedIDs)
     {
         m_liveByID[static_cast<size_t>(record.id)] =

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "engine/corvane/entity/derivedvaluecache.h"
 #include "engine/math/matrix.h"
 #include "engine/math/shapes.h"
 #include "engine/math/vector.h"
@@ -129,6 +130,9 @@ public:
     // Set by the entity manager while the entity is spawned.
     void SetCollisionSystem(CollisionSystem* collision) { m_collision = collision; }
 
+    // Values the game derives from the entity, kept while nothing they depend on changed.
+    const DerivedValueCache& GetDerivedValues() const { return m_derivedValues; }
+
 private:
     uint32_t m_id;
     const PropertyBagGroup* m_blueprint;
@@ -146,4 +150,5 @@ private:
     std::unique_ptr<EntityController> m_controller;
     std::unique_ptr<EntityActor> m_actor;
     CollisionSystem* m_collision = nullptr;
+    DerivedValueCache m_derivedValues;
 };

@@ -1,6 +1,7 @@
 #include "game/gamemod/mod/modifiervalues.h"
 
 #include "engine/corvane/controller/extensioncast.h"
+#include "engine/corvane/entity/derivedvaluecache.h"
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
@@ -134,8 +135,27 @@ SquadModifierExt* GetSquadModifierExt(const Squad* squad)
 float ModifyEntityValue(float value, const Entity* entity, uint32_t index, bool includeDisabled)
 {
     ModifierSum sum;
-    VisitEntityEntries(entity, index, includeDisabled,
-                       [&sum](const ModifierEntry& entry) { sum.Add(entry); });
+    const auto add = [&sum](const ModifierEntry& entry) { sum.Add(entry); };
+    if (entity == nullptr || includeDisabled)
+    {
+        VisitEntityEntries(entity, index, includeDisabled, add);
+        return sum.Apply(value);
+    }
+    // The sum of the entity's entries of one index is asked many times a step (speeds, health,
+    // sight) and changes only with the entries: it is kept with the entity (under the index)
+    // until a modifier or what the entries are found through changes.
+    const DerivedValueCache& kept = entity->GetDerivedValues();
+    const DerivedValueCache::Context context{g_World, entity->GetBlueprint(), entity->GetOwnerID(),
+                                             entity->GetSquadID()};
+    DerivedValueCache::Pair totals;
+    if (kept.Find(index, context, totals))
+    {
+        sum.addition = totals.first;
+        sum.multiplier = totals.second;
+        return sum.Apply(value);
+    }
+    VisitEntityEntries(entity, index, false, add);
+    kept.Store(index, context, DerivedValueCache::Pair{sum.addition, sum.multiplier});
     return sum.Apply(value);
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/base/stringhelpers.h"
+#include "engine/corvane/entity/derivedvaluecache.h"
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/propertysystem/blueprintgrouptype.h"
@@ -2060,6 +2061,7 @@ void ModPlayer::LoadModifierTables(fs::Chunky& chunky)
     chunky.PopChunk();
     m_playerModifiers = std::move(playerModifiers);
     m_blueprintModifiers = std::move(blueprintModifiers);
+    DerivedValueCache::Invalidate();  // the tables' containers moved with their map's nodes
 }
 
 void ModPlayer::Load(fs::Chunky& chunky)

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/corvane/controller/extensioncast.h"
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/target/target.h"
@@ -46,7 +47,7 @@ public:
 ModPlayer* ModPlayerOf(uint32_t playerID)
 {
     ModWorld* world = ModWorld::Instance();
-    return world != nullptr ? dynamic_cast<ModPlayer*>(world->GetPlayerFromID(playerID)) : nullptr;
+    return world != nullptr ? ExtensionCast<ModPlayer*>(world->GetPlayerFromID(playerID)) : nullptr;
 }
 }  // namespace
 

@@ -186,6 +186,18 @@ TEST_F(ModifierTest, TheValueFunctionsCombineEveryHolderAndLimitBothTotals)
         Ext(*entity).GetEntityModifiers().RemoveModifier(h4, entityMul.get());
         EXPECT_EQ(ModifyEntityValue(c.value, entity, kSight), c.value) << "all undone";
     }
+    // A sum read once is kept with the entity; it still follows the entity out of its squad
+    // and back.
+    auto squadSight =
+        MakeModifier(Modifier::AT_Squad, Modifier::TF_Entity, kSight, Modifier::UT_Addition, 4.0f);
+    const uint32_t sightHandle =
+        GetSquadModifierExt(squad)->GetEntityModifiers().AddModifier(squadSight.get());
+    EXPECT_EQ(ModifyEntityValue(1.0f, entity, kSight), 5.0f);
+    ASSERT_TRUE(squad->RemoveEntity(*entity));
+    EXPECT_EQ(ModifyEntityValue(1.0f, entity, kSight), 1.0f) << "out of the squad";
+    ASSERT_TRUE(squad->AddEntity(*entity));
+    EXPECT_EQ(ModifyEntityValue(1.0f, entity, kSight), 5.0f) << "back in the squad";
+    GetSquadModifierExt(squad)->GetEntityModifiers().RemoveModifier(sightHandle, squadSight.get());
     auto squadHealth =
         MakeModifier(Modifier::AT_Squad, Modifier::TF_Entity, 0, Modifier::UT_Multiplication, 2.0f);
     auto ownerHealth =

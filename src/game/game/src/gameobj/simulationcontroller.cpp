@@ -145,6 +145,14 @@ bool SimulationController::Update(float dt)
         }
     }
     const float period = m_strategy->AdjustFrameTime(m_stepPeriod, m_stepClock);
+    if (!m_firstFrameDue && dt > 0.0f)
+    {
+        // The match's first frame is due as soon as its time runs: no whole period passes idle
+        // before it. While time stands still (dt 0) no frame is due, the first one included.
+        m_firstFrameDue = true;
+        m_stepClock = 0.0f;
+        return true;
+    }
     m_stepClock += dt;
     if (m_stepClock < period)
     {

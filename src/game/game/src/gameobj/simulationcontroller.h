@@ -56,7 +56,7 @@ public:
     void DoCommand(std::unique_ptr<WorldCommand> command) override;
 
     // Once per application frame with its wall-clock seconds; true when a simulation frame is
-    // due now.
+    // due now: at the first call that takes time, then each step period.
     bool Update(float dt);
     // Once per application frame after Update; runs at most one frame; 1 when one ran.
     int Simulate(bool step);
@@ -108,6 +108,7 @@ private:
     uint32_t m_syncErrorCount = 0;
     bool m_paused = false;
     float m_stepClock = 0.0f;
+    bool m_firstFrameDue = false;  // Update has made the first frame due
     float m_stepPeriod = 1.0f / kDefaultRate;
     float m_stepRate = kDefaultRate;
     int32_t m_frameCap = 1;    // kept for the scripts; no step reads it

@@ -5,6 +5,7 @@
 #include <map>
 
 #include "engine/corvane/collision/collisionsystem.h"
+#include "engine/corvane/controller/extensioncast.h"
 #include "engine/corvane/controller/simevent.h"
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/entity/entitycontroller.h"
@@ -164,18 +165,14 @@ HealthExt* HealthOf(const Entity* entity)
 
 Leveling::LevelingBase* SquadLeveling(const Squad* squad)
 {
-    return dynamic_cast<Leveling::LevelingBase*>(GetSquadLevelingExt(squad));
+    return ExtensionCast<Leveling::LevelingBase*>(GetSquadLevelingExt(squad));
 }
 
 // The levelling record that sets the entity's health: its squad's level when the squad levels,
 // else its own level above 0 when it has no squad; null without levelling or a levelling bag.
-const AttribLevelRow* LevelRowOf(const Entity& entity)
+// `info`: the entity's levelling bag, if any.
+const AttribLevelRow* LevelRowOf(const Entity& entity, const LevelingExtInfo* info)
 {
-    const PropertyBagGroup* blueprint = entity.GetBlueprint();
-    const LevelingExtInfo* info =
-        blueprint != nullptr && blueprint->GetType() == BGT_Entity && blueprint->IsLoadComplete()
-            ? GetLevelingExtInfo(*blueprint)
-            : nullptr;
     if (info == nullptr || info->rows.empty())
     {
         return nullptr;
@@ -241,8 +238,21 @@ const HealthExtInfo* HealthExt::FindInfo() const
     // Read from the blueprint itself: the entity's controller is not set yet while its
     // extensions are built.
     const PropertyBagGroup* blueprint = GetEntity().GetBlueprint();
-    return blueprint != nullptr && blueprint->IsLoadComplete() ? QueryHealthExtInfo(*blueprint)
-                                                               : nullptr;
+    if (m_infoStamp.Renew(blueprint))
+    {
+        const bool complete = blueprint != nullptr && blueprint->IsLoadComplete();
+        m_info = complete ? QueryHealthExtInfo(*blueprint) : nullptr;
+        m_levelingInfo = complete && blueprint->GetType() == BGT_Entity
+                             ? GetLevelingExtInfo(*blueprint)
+                             : nullptr;
+    }
+    return m_info;
+}
+
+const LevelingExtInfo* HealthExt::FindLevelingInfo() const
+{
+    FindInfo();
+    return m_levelingInfo;
 }
 
 const HealthExtInfo& HealthExt::Info() const
@@ -285,7 +295,7 @@ float HealthExt::GetMaxHealth() const
 {
     if (m_cachedMaxHealth == kMaxHealthNotCached)
     {
-        const AttribLevelRow* row = LevelRowOf(GetEntity());
+        const AttribLevelRow* row = LevelRowOf(GetEntity(), FindLevelingInfo());
         const float hitpoints = row != nullptr ? row->health
                                                : BlueprintAccess::Instance().GetValue(
                                                      GetEntity().GetBlueprint(), "health_ext",
@@ -320,7 +330,7 @@ float HealthExt::GetRegeneration() const
                     ? info.regenerationInCombatMultiplier
                     : 1.0f;
             const BlueprintCostModifiers& modifiers = BlueprintCostModifiers::Instance();
-            if (const AttribLevelRow* row = LevelRowOf(GetEntity()))
+            if (const AttribLevelRow* row = LevelRowOf(GetEntity(), FindLevelingInfo()))
             {
                 m_cachedRegeneration =
                     modifiers.ModifyEntityValue(row->healthRegeneration, &GetEntity(),

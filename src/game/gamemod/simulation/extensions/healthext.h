@@ -25,10 +25,12 @@
 #include "game/gamemod/simulation/actions/core/actioninfo.h"
 #include "game/gamemod/simulation/extensions/damageresistances.h"
 #include "game/gamemod/simulation/extensions/extensionentry.h"
+#include "game/gamemod/simulation/propertybags/blueprintvaluecache.h"
 #include "game/gamemod/simulation/propertybags/resourceamount.h"
 #include "game/gamemod/simulation/queries/healthrecord.h"
 
 class HealthExtInfo;
+class LevelingExtInfo;
 class Player;
 class PropertyBagGroup;
 class Squad;
@@ -241,6 +243,7 @@ private:
 
     // The blueprint's health bag; Info answers the defaults without one.
     const HealthExtInfo* FindInfo() const;
+    const LevelingExtInfo* FindLevelingInfo() const;  // null for a blueprint without levelling
     const HealthExtInfo& Info() const;
     Squad* GetSquad() const;
     int32_t Now() const;
@@ -298,7 +301,12 @@ private:
     bool m_hasRagdolled = false;
 
     // Hit points
-    mutable float m_cachedMaxHealth = kMaxHealthNotCached;  // before m_health, which reads it
+    // The blueprint's health and levelling bags, looked up once per blueprint; before
+    // m_health, which reads them.
+    BlueprintReadStamp m_infoStamp;
+    mutable const HealthExtInfo* m_info = nullptr;
+    mutable const LevelingExtInfo* m_levelingInfo = nullptr;
+    mutable float m_cachedMaxHealth = kMaxHealthNotCached;
     mutable float m_cachedRegeneration = kMaxHealthNotCached;
     float m_health;
     float m_currentMaxHealth;

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <sstream>
+#include <utility>
 
+#include "engine/corvane/entity/derivedvaluecache.h"
 #include "engine/debug/format.h"
 #include "engine/filesystem/bytestream.h"
 #include "engine/filesystem/bytestreamadapter.h"
@@ -99,6 +101,7 @@ void ModifierEntry::RemoveModifier(uint32_t id, const Modifier* modifier)
 
 void ModifierEntry::Recompute()
 {
+    DerivedValueCache::Invalidate();
     multiplier = 1.0f;
     shownMultiplier = 1.0f;
     addition = 0.0f;
@@ -168,6 +171,20 @@ ModifierContainer MakeModifierEntries(size_t count)
 }
 
 ModifierContainer::ModifierContainer(size_t count) : m_entries(count) {}
+
+ModifierContainer& ModifierContainer::operator=(const ModifierContainer& other)
+{
+    m_entries = other.m_entries;
+    DerivedValueCache::Invalidate();
+    return *this;
+}
+
+ModifierContainer& ModifierContainer::operator=(ModifierContainer&& other) noexcept
+{
+    m_entries = std::move(other.m_entries);
+    DerivedValueCache::Invalidate();
+    return *this;
+}
 
 const ModifierEntry& ModifierContainer::GetEntry(size_t kind) const
 {

@@ -78,6 +78,13 @@ public:
 
     // `count` neutral entries.
     explicit ModifierContainer(size_t count);
+    ModifierContainer(const ModifierContainer&) = default;
+    ModifierContainer(ModifierContainer&&) noexcept = default;
+    ~ModifierContainer() = default;
+    // Replacing a holder's entries changes what its values derive to: the kept derived values
+    // fall out (DerivedValueCache), as they do whenever an entry is recomputed.
+    ModifierContainer& operator=(const ModifierContainer& other);
+    ModifierContainer& operator=(ModifierContainer&& other) noexcept;
 
     size_t GetCount() const { return m_entries.size(); }
     // A kind outside the container gives a neutral entry.

@@ -116,7 +116,12 @@ bool PostureExt::CanAnimate() const
 
 const PostureLocomotionTable* PostureExt::GetPostureLocomotion() const
 {
-    return BlueprintAccess::Instance().GetPostureLocomotion(GetEntity().GetBlueprint());
+    const PropertyBagGroup* blueprint = GetEntity().GetBlueprint();
+    if (m_locomotionStamp.Renew(blueprint))
+    {
+        m_locomotion = BlueprintAccess::Instance().GetPostureLocomotion(blueprint);
+    }
+    return m_locomotion;
 }
 
 void PostureExt::RaiseDecisionDelay(uint32_t ticks)

@@ -161,6 +161,9 @@ private:
     State m_state;
     // The blueprint's speed_max for the speed path, read once per blueprint (MaxSpeed).
     BlueprintValueCache m_blueprintSpeedMax{"moving_ext", "speed_max", 0.0f};
+    // The blueprint's locomotion table, looked up once per blueprint (GetPostureLocomotion).
+    BlueprintReadStamp m_locomotionStamp;
+    mutable const PostureLocomotionTable* m_locomotion = nullptr;
     // Set by a load until the game-loaded event: the placement that restores a loaded entity
     // keeps the loaded state.
     bool m_loadedUnplaced = false;

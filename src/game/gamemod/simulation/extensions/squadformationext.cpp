@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <vector>
 
+#include "engine/corvane/controller/extensioncast.h"
 #include "engine/corvane/controller/simevent.h"
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/entity/entitycontroller.h"
@@ -335,7 +336,7 @@ bool SquadFormationExt::LoadExt(fs::Chunky& chunky, uint32_t version)
 
 SquadFormationExt* SquadFormationExt::OfSquad(const Squad* squad)
 {
-    return dynamic_cast<SquadFormationExt*>(GetSquadFormationExt(squad));
+    return ExtensionCast<SquadFormationExt*>(GetSquadFormationExt(squad));
 }
 
 namespace
