@@ -193,8 +193,9 @@ TEST_F(ProductionItemsTest, TheSquadQueueOffersItsUpgradesAndOneReinforcement)
     EXPECT_EQ(reinforce.GetBlueprint(), member);
     EXPECT_EQ(reinforce.GetName(), "squad\\line");
     // The sync token logs each item under its name: the reinforcement's is its squad's.
-    for (const ProductionItem* item :
-         {&reinforce, queue.GetProducible(ProductionItem::PITEM_SquadUpgrade).at(0).get()})
+    const ProductionItem* upgrade =
+        queue.GetProducible(ProductionItem::PITEM_SquadUpgrade).at(0).get();
+    for (const ProductionItem* item : {&reinforce, upgrade})
     {
         EXPECT_EQ(keyedCRCEntry::s_dictionary.GetString(item->GetSyncName()), item->GetName());
     }
