@@ -5,6 +5,8 @@
 #include <utility>
 
 #include "engine/corvane/entity/entity.h"
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
+#include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/squad/squad.h"
 #include "engine/filesystem/filepath.h"
 #include "engine/velloc/lualibman.h"
@@ -23,6 +25,7 @@
 #include "game/gamemod/ai/aithreatmap.h"
 #include "game/gamemod/ai/aitrace.h"
 #include "game/gamemod/ai/luaai.h"
+#include "game/gamemod/contentmanagement/statlogging.h"
 #include "game/gamemod/mod/luarulesystem.h"
 #include "game/gamemod/mod/modalliance.h"
 #include "game/gamemod/mod/modplayer.h"
@@ -58,6 +61,23 @@ constexpr int32_t kDefaultDifficulty = 2;
 ModWorld* CurrentWorld()
 {
     return ModWorld::Instance();
+}
+
+// The squads the match statistics recorded as produced for the player (read while the
+// blueprints they name are loaded).
+uint32_t CountSquadsProduced(uint32_t playerId)
+{
+    const StatLoggingInternal* recorded = StatLogging::Instance().GetInternal();
+    uint32_t squads = 0;
+    if (recorded != nullptr)
+    {
+        for (const StatLogProductionRecord& production : recorded->productions)
+        {
+            squads += production.playerId == playerId && production.blueprint != nullptr &&
+                      production.blueprint->GetType() == BGT_Squad;
+        }
+    }
+    return squads;
 }
 
 uint32_t CurrentTick()
@@ -455,6 +475,7 @@ void AIPlayer::Shutdown()
             record.playerId = m_playerId;
             record.thinkingTurns = m_thinkingTurns;
             record.commandsSent = m_proxy != nullptr ? m_proxy->GetCommandsSent() : 0;
+            record.squadsProduced = CountSquadsProduced(static_cast<uint32_t>(m_playerId));
             AIHostTally::Record(record);
         }
         m_rules->Shutdown();

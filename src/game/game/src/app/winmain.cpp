@@ -9,8 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/corvane/propertysystem/blueprintgrouptype.h"
-#include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/debug/content.h"
 #include "engine/debug/tracehandlers.h"
 #include "engine/memory/mmoverloads.h"
@@ -88,13 +86,11 @@ const char* EndCodeMeaning(int32_t code)
 }
 
 // The last simulation statistics report ("Match" rows) this run submitted; null for none.
-// "2 (turns 1500 and 1500), commands 214, squads produced 7 and 7, attacks launched 0, points
-// captured 0, AI failures 0": the computer players of the last match, in player id order, with
-// the squads the statistics recorded as produced for their players.
+// "2 (turns 1000 and 1000), commands 14, squads produced 7 and 7, attacks launched 0, points
+// captured 0, AI failures 0": the computer players of the last match, in player id order.
 std::string DescribeComputerPlayers(uint32_t failures)
 {
     const std::vector<AIHostRecord>& hosts = AIHostTally::GetRecords();
-    const StatLoggingInternal* recorded = StatLogging::Instance().GetInternal();
     std::string turns;
     std::string produced;
     uint32_t commands = 0;
@@ -104,18 +100,8 @@ std::string DescribeComputerPlayers(uint32_t failures)
     {
         const AIHostRecord& host = hosts[i];
         const char* joint = i == 0 ? "" : (i + 1 == hosts.size() ? " and " : ", ");
-        size_t squads = 0;
-        if (recorded != nullptr)
-        {
-            for (const StatLogProductionRecord& production : recorded->productions)
-            {
-                squads += production.playerId == static_cast<uint32_t>(host.playerId) &&
-                          production.blueprint != nullptr &&
-                          production.blueprint->GetType() == BGT_Squad;
-            }
-        }
         turns += joint + std::to_string(host.thinkingTurns);
-        produced += joint + std::to_string(squads);
+        produced += joint + std::to_string(host.squadsProduced);
         commands += host.commandsSent;
         attacks += host.attacksLaunched;
         points += host.pointsCaptured;
