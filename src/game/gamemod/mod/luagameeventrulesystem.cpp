@@ -17,6 +17,7 @@
 #include "engine/platform/recursivemutex.h"
 #include "engine/velloc/luastackguard.h"
 #include "engine/velloc/luax.h"
+#include "game/gamemod/mod/luarulesystem.h"
 #include "game/gamemod/mod/vesk.h"
 #include "game/gamemod/simulation/events/modgameevents.h"
 #include "shared/velloc/binding/luabind.h"
@@ -282,12 +283,7 @@ bool LuaGameEventRuleSystem::SameFunction(const Velloc::RefFunction& a,
     {
         return false;
     }
-    lua_State* state = m_state->GetState();
-    a.Push(state);
-    b.Push(state);
-    const bool same = lua_rawequal(state, -1, -2) != 0;
-    lua_pop(state, 2);
-    return same;
+    return LuaRuleSystem::SameFunction(m_state->GetState(), a, b);
 }
 
 // Delivery

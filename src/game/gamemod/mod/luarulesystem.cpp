@@ -148,7 +148,7 @@ void LuaRuleSystem::RuleRemove(const Velloc::RefFunction& function)
 {
     for (Rule& rule : m_rules)
     {
-        if (!rule.removed && SameFunction(rule.function, function))
+        if (!rule.removed && SameFunction(m_state->GetState(), rule.function, function))
         {
             rule.removed = true;
         }
@@ -159,9 +159,9 @@ void LuaRuleSystem::RuleRemove(const Velloc::RefFunction& function)
     }
 }
 
-bool LuaRuleSystem::SameFunction(const Velloc::RefFunction& a, const Velloc::RefFunction& b) const
+bool LuaRuleSystem::SameFunction(lua_State* state, const Velloc::RefFunction& a,
+                                 const Velloc::RefFunction& b)
 {
-    lua_State* state = m_state->GetState();
     a.Push(state);
     b.Push(state);
     const bool same = lua_rawequal(state, -1, -2) != 0;

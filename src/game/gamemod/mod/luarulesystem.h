@@ -69,6 +69,9 @@ public:
     void AddRestoredRule(Velloc::RefFunction function, RuleInfo info);
     // The global name of the function, or kAnonymous.
     std::string NameOf(const Velloc::RefFunction& function) const;
+    // Whether two references of the state name the same Lua function (two nil references do).
+    static bool SameFunction(lua_State* state, const Velloc::RefFunction& a,
+                             const Velloc::RefFunction& b);
 
 private:
     struct Rule
@@ -85,7 +88,6 @@ private:
     void RuleRemove(const Velloc::RefFunction& function);
 
     void AddTimed(Velloc::RefFunction function, float seconds, RuleKind kind);
-    bool SameFunction(const Velloc::RefFunction& a, const Velloc::RefFunction& b) const;
 
     Velloc* m_state = nullptr;
     Clock m_clock;
