@@ -56,33 +56,32 @@ compare() {
   return 1
 }
 
-make_golden() {
-  program=$(realpath "$1") tool=$(realpath "$2") data=$3 golden=$4
+# record_golden <afl2> <replaychecksums> <data folder> <golden file> <replay name> <label>
+#   <program arguments...>: records the match the arguments set up in a fresh user folder and
+#   writes the stream of its replay "playback:<replay name>.rec" to the golden file.
+record_golden() {
+  program=$(realpath "$1") tool=$(realpath "$2") data=$3 golden=$4 name=$5 label=$6
+  shift 6
   user=$(mktemp -d)
   trap 'rm -rf "$user"' EXIT
-  # As `make run` records it (its frame-50 save included).
-  (cd "$data" && XDG_DATA_HOME="$user" "$program" -dev -Init scripts/match_record.lua \
-    -exec scripts/match_save.lua -matchseconds 120 >"$user/record.txt" 2>&1) ||
-    { echo "golden stream: the recording failed:"; sed 's/^/  /' "$user/record.txt"; return 1; }
-  replay="$user/AFL2/Playback/match.rec"
+  (cd "$data" && XDG_DATA_HOME="$user" "$program" "$@" >"$user/record.txt" 2>&1) ||
+    { echo "golden stream: the ${label}recording failed:"; sed 's/^/  /' "$user/record.txt"; return 1; }
+  replay="$user/AFL2/Playback/$name.rec"
   "$tool" "$replay" >"$golden.new" && [ -s "$golden.new" ] ||
-    { rm -f "$golden.new"; echo "golden stream: the replay could not be read"; return 1; }
+    { rm -f "$golden.new"; echo "golden stream: the ${label}replay could not be read"; return 1; }
   mv "$golden.new" "$golden"
-  echo "golden stream: $(wc -l <"$golden" | tr -d ' ') frames written to $golden"
+  echo "golden stream: $(wc -l <"$golden" | tr -d ' ') ${label}frames written to $golden"
+}
+
+# As `make run` records it (its frame-50 save included).
+make_golden() {
+  record_golden "$1" "$2" "$3" "$4" match "" -dev -Init scripts/match_record.lua \
+    -exec scripts/match_save.lua -matchseconds 120
 }
 
 make_skirmish_golden() {
-  program=$(realpath "$1") tool=$(realpath "$2") data=$3 golden=$4
-  user=$(mktemp -d)
-  trap 'rm -rf "$user"' EXIT
-  (cd "$data" && XDG_DATA_HOME="$user" "$program" -Init scripts/skirmish_record.lua \
-    -exec scripts/skirmish_end.lua -simrate 1000 >"$user/record.txt" 2>&1) ||
-    { echo "golden stream: the skirmish recording failed:"; sed 's/^/  /' "$user/record.txt"; return 1; }
-  replay="$user/AFL2/Playback/skirmish.rec"
-  "$tool" "$replay" >"$golden.new" && [ -s "$golden.new" ] ||
-    { rm -f "$golden.new"; echo "golden stream: the skirmish replay could not be read"; return 1; }
-  mv "$golden.new" "$golden"
-  echo "golden stream: $(wc -l <"$golden" | tr -d ' ') skirmish frames written to $golden"
+  record_golden "$1" "$2" "$3" "$4" skirmish "skirmish " -Init scripts/skirmish_record.lua \
+    -exec scripts/skirmish_end.lua -simrate 1000
 }
 
 case "${1:-}" in
