@@ -306,6 +306,8 @@ skirmishover=$(sed -n 's/^afl2: game over: //p' "$skirmish" | head -n 1)
 skirmishend="no game over"
 case "$skirmishover" in
   *": the game was ended") skirmishend="frame $(echo "$skirmishover" | sed -n 's/^frame \([0-9]*\) .*/\1/p'): time limit (no winner)" ;;
+  *" won by a script (win condition \"annihilation\""*)
+    skirmishend="frame $(echo "$skirmishover" | sed -n 's/^frame \([0-9]*\) .*/\1/p'): the team of player $(echo "$skirmishover" | sed -n 's/.* the team of player \([0-9]*\) .*/\1/p') won by annihilation" ;;
   ?*) skirmishend="$skirmishover" ;;
 esac
 skirmishplayed=$(field playback "$skirmishplay")

@@ -93,8 +93,8 @@ std::string DescribeComputerPlayers(uint32_t failures)
     const std::vector<AIHostRecord>& hosts = AIHostTally::GetRecords();
     std::string turns;
     std::string produced;
+    std::string attacks;
     uint32_t commands = 0;
-    uint32_t attacks = 0;
     uint32_t points = 0;
     for (size_t i = 0; i < hosts.size(); ++i)
     {
@@ -103,12 +103,12 @@ std::string DescribeComputerPlayers(uint32_t failures)
         turns += joint + std::to_string(host.thinkingTurns);
         produced += joint + std::to_string(host.squadsProduced);
         commands += host.commandsSent;
-        attacks += host.attacksLaunched;
+        attacks += joint + std::to_string(host.attacksLaunched);
         points += host.pointsCaptured;
     }
     return std::to_string(hosts.size()) + " (turns " + turns + "), commands " +
            std::to_string(commands) + ", squads produced " + produced + ", attacks launched " +
-           std::to_string(attacks) + ", points captured " + std::to_string(points) +
+           attacks + ", points captured " + std::to_string(points) +
            ", AI failures " + std::to_string(failures);
 }
 
