@@ -7,8 +7,10 @@
 // tactics and scripts ask.
 
 #include <cstdint>
+#include <vector>
 
 #include "engine/corvane/target/constsquadpointer.h"
+#include "engine/math/vector.h"
 #include "game/gamemod/ai/aicommandsender.h"
 #include "game/gamemod/ai/aiobject.h"
 #include "game/gamemod/ai/airesource.h"
@@ -88,6 +90,26 @@ public:
     // tactic runs.
     int32_t GetTaskEligibility() const;
 
+    // The route the host's path request last wrote (AIPathPlanner::RequestSquadPath): its
+    // status (0 found, 1 partial, 2 deferred to the squad's turn, 3 none; 3 at first) and its
+    // waypoints (x, z), the squad's sector first.
+    enum RouteStatus : int32_t
+    {
+        RS_Found = 0,
+        RS_Partial = 1,
+        RS_Deferred = 2,
+        RS_None = 3,
+    };
+    int32_t GetRouteStatus() const { return m_routeStatus; }
+    const std::vector<Math::Vector2f>& GetRoutePoints() const { return m_routePoints; }
+    void SetRoute(int32_t status, const std::vector<Math::Vector2f>& points)
+    {
+        m_routeStatus = status;
+        m_routePoints = points;
+    }
+    // A deferred answer keeps the points of the last one.
+    void SetRouteStatus(int32_t status) { m_routeStatus = status; }
+
 protected:
     // A task gave the squad back: the tactic stops and both queues empty without a stop.
     void OnReleased() override;
@@ -112,4 +134,6 @@ private:
     uint32_t m_retreatRollTick = 0;
     float m_fallbackRoll = 0.0f;
     uint32_t m_fallbackRollTick = 0;
+    int32_t m_routeStatus = RS_None;
+    std::vector<Math::Vector2f> m_routePoints;
 };
