@@ -131,7 +131,12 @@ std::vector<AIStatsMilitaryPoint*> DefendTargetPoints(const AIPlayer& host, bool
     {
         return points;
     }
-    (void)overflow;
+    const uint32_t kind = AISquadRegistry::MTARGET_Defend;
+    for (const MilitaryTarget& target :
+         overflow ? squads->GetOverflow(kind) : squads->GetTargets(kind))
+    {
+        points.push_back(target.GetPoint());
+    }
     return points;
 }
 }  // namespace

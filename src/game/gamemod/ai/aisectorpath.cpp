@@ -4,6 +4,7 @@
 #include <cfloat>
 #include <cstdio>
 #include <new>
+#include <optional>
 #include <string>
 
 #include "engine/debug/fatal.h"
@@ -463,19 +464,20 @@ bool AISectorPath::FindPath(const Math::Vector2f& target, const Math::Vector2f& 
     const uint16_t start = SectorAt(mover);
     Policy policy(*this, *map, options, goal);
 
-    const bool timed = LuaPathfindingDebug::GetDebugLevel() != 0;
-    PerfBlock timer(timed ? kTimingBlock : "");
-    if (timed)
+    std::optional<PerfBlock> timer;
+    if (LuaPathfindingDebug::GetDebugLevel() > 0)
     {
-        timer.Start();
+        timer.emplace(kTimingBlock);
+        timer->Start();
     }
-    m_lastResult = m_engine.Search({start}, goal, map->GetRecordCount(), policy);
-    if (timed)
+    m_starts.assign(1, start);
+    m_lastResult = m_engine.Search(m_starts, goal, map->GetRecordCount(), policy);
+    if (timer.has_value())
     {
-        timer.Stop();
+        timer->Stop();
         AITrace("AI A* Search.  Closed count:  %d  Visited count:  %d  Time in ms:  %f",
                 static_cast<int>(m_engine.GetClosedCount()),
-                static_cast<int>(m_engine.GetVisitedCount()), timer.GetSeconds() * 1000.0);
+                static_cast<int>(m_engine.GetVisitedCount()), timer->GetSeconds() * 1000.0);
     }
 
     waypoints.clear();
@@ -521,19 +523,29 @@ bool AISectorPath::Snap(const Math::Vector3f& position, size_t passType, Math::V
 
 bool AISectorPath::RecalculateBase()
 {
-    const ModPlayer* player = m_host != nullptr ? m_host->GetPlayer() : nullptr;
-    if (player == nullptr)
+    if (m_host != nullptr)
+    {
+        const ModPlayer* player = m_host->GetPlayer();
+        m_hasStart = player != nullptr;
+        if (player != nullptr)
+        {
+            m_startPosition = player->GetStartingPosition();
+        }
+    }
+    if (!m_hasStart)
     {
         m_baseLabels.clear();
         m_basePosition = Math::Vector2f(FLT_MAX, FLT_MAX);
         m_baseSector = 0;
         return false;
     }
-    return RecalculateBase(player->GetStartingPosition());
+    return RecalculateBase(m_startPosition);
 }
 
 bool AISectorPath::RecalculateBase(const Math::Vector3f& startPosition)
 {
+    m_startPosition = startPosition;
+    m_hasStart = true;
     m_baseLabels.clear();
     m_basePosition = Math::Vector2f(FLT_MAX, FLT_MAX);
     m_baseSector = 0;

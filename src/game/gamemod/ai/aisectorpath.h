@@ -203,8 +203,8 @@ public:
     float StepCost(const PathSector& from, const PathSector& to, int32_t linkSize,
                    const Options& options) const;
 
-    // Labels the sectors reached from the host's start position (the given one: a world
-    // without a host). False, and every connection unknown, when it snaps to no passable cell.
+    // Labels the sectors reached from the host's player's start position (without a host: the
+    // last one given). False, and every connection unknown, when it snaps to no passable cell.
     bool RecalculateBase();
     bool RecalculateBase(const Math::Vector3f& startPosition);
     Connection GetConnection(const Math::Vector3f& position) const;
@@ -237,8 +237,11 @@ private:
 
     std::vector<uint16_t> m_baseLabels;
     std::vector<uint16_t> m_blockerLabels;
+    Math::Vector3f m_startPosition;
+    bool m_hasStart = false;
     Math::Vector2f m_basePosition;
     uint16_t m_baseSector = 0;
+    std::vector<uint16_t> m_starts;
     Pathfinder* m_pathfinder = nullptr;
     PathSectorMapHolder* m_sectors = nullptr;
     PathPrecise* m_precise = nullptr;
