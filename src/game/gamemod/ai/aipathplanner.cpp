@@ -373,23 +373,22 @@ void AIPathPlanner::FindSquadPath(int64_t requestId, const AISquad& squad,
     const CoverCostTable table = MoveTypeExt::CoverTableOf(*leader);
     ModPathCost cost(&table, MoveTypeExt::WorldCoverMap(), MoveTypeExt::PathWeight());
     ApplyAIMoveType(cost);
-    AIPathRequest request;
-    if (blueprint != nullptr)
-    {
-        FillPathRequest(*blueprint, request, &cost);
-    }
-    const int32_t layer = GroundDynamicsUtils::GetEntityPathingLayer(leader);
-
+    // The leader's own snapping: its pass type, its footprint, never in its own way.
+    Pathfinder* pathfinder = WorldPathfinder();
+    PathPrecise* precise = pathfinder != nullptr ? pathfinder->GetPathPrecise() : nullptr;
+    const int32_t layer = PathRequest::ForEntity(*leader).params.layer;
     Math::Vector2f openStart;
-    if (!OpenCellNear(Math::Vector2f(start.x, start.z), layer, request.footprint, openStart))
+    if (precise == nullptr || layer < 0 ||
+        !PathQueries::FindNearestPassablePointForEntity(
+            *precise, *leader, Math::Vector2f(start.x, start.z), openStart))
     {
         return;
     }
     const Entity* destination = StructureOf(target);
     const Math::Vector3f goal = target.GetPosition();
     Math::Vector2f openGoal(goal.x, goal.z);
-    if (destination == nullptr &&
-        !OpenCellNear(Math::Vector2f(goal.x, goal.z), layer, request.footprint, openGoal))
+    if (destination == nullptr && !PathQueries::FindNearestPassablePointForEntity(
+                                      *precise, *leader, Math::Vector2f(goal.x, goal.z), openGoal))
     {
         return;
     }
@@ -402,7 +401,7 @@ void AIPathPlanner::FindSquadPath(int64_t requestId, const AISquad& squad,
     options.hardMinimum =
         blueprint != nullptr ? GroundDynamicsUtils::GetBlueprintPathSize(blueprint) : 1;
     options.preferredSize = FormationWidth(game->GetMemberCount());
-    options.mapIndex = static_cast<size_t>(std::max(layer, 0));
+    options.mapIndex = static_cast<size_t>(layer);
     options.cost = &cost;
     options.squadRating = rating;
     options.avoidFireCones = behaviour != nullptr && behaviour->canBeSuppressed;
