@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/corvane/target/constsquadpointer.h"
+#include "engine/math/vector.h"
 #include "game/gamemod/ai/aicommandsender.h"
 #include "game/gamemod/ai/aiobject.h"
 #include "game/gamemod/ai/airesource.h"
@@ -135,6 +136,26 @@ public:
     static constexpr uint32_t kNearbyInterval = 10;
     static constexpr size_t kNearbyCapacity = 24;
 
+    // The route the host's path request last wrote (AIPathPlanner::RequestSquadPath): its
+    // status (0 found, 1 partial, 2 deferred to the squad's turn, 3 none; 3 at first) and its
+    // waypoints (x, z), the squad's sector first.
+    enum RouteStatus : int32_t
+    {
+        RS_Found = 0,
+        RS_Partial = 1,
+        RS_Deferred = 2,
+        RS_None = 3,
+    };
+    int32_t GetRouteStatus() const { return m_routeStatus; }
+    const std::vector<Math::Vector2f>& GetRoutePoints() const { return m_routePoints; }
+    void SetRoute(int32_t status, const std::vector<Math::Vector2f>& points)
+    {
+        m_routeStatus = status;
+        m_routePoints = points;
+    }
+    // A deferred answer keeps the points of the last one.
+    void SetRouteStatus(int32_t status) { m_routeStatus = status; }
+
 protected:
     // A task gave the squad back: the tactic stops and both queues empty without a stop.
     void OnReleased() override;
@@ -168,4 +189,6 @@ private:
     std::vector<uint32_t> m_nearby;
     std::vector<uint32_t> m_nearbySquads;
     std::vector<uint32_t> m_nearbyLoose;
+    int32_t m_routeStatus = RS_None;
+    std::vector<Math::Vector2f> m_routePoints;
 };
