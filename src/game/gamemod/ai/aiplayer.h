@@ -202,6 +202,9 @@ public:
 
     // Thinking turns taken since Init.
     uint32_t GetThinkingTurns() const { return m_thinkingTurns; }
+    // Attack-style combat tasks that started against a target.
+    void CountAttackLaunched() { ++m_attacksLaunched; }
+    uint32_t GetAttacksLaunched() const { return m_attacksLaunched; }
     // The host's position in the host registry.
     uint32_t GetRegistryIndex() const { return m_registryIndex; }
 
@@ -295,6 +298,7 @@ private:
     uint32_t m_registryIndex = 0;
     bool m_registered = false;
     uint32_t m_thinkingTurns = 0;
+    uint32_t m_attacksLaunched = 0;
 
     std::mutex m_reloadMutex;  // guards m_reloads
     std::vector<std::string> m_reloads;
