@@ -1,0 +1,324 @@
+// The computer player's own sector route search on the sector test maps: routes inside one
+// sector and across the map, links narrower than the mover (open only into the destination
+// entity's sectors), one fixed order among routes of equal cost, the base connectivity, and
+// the world's own searches untouched by an AI search between them.
+
+#include "game/gamemod/ai/aisectorpath.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "../../pathfinding/sectortestworld.h"
+#include "game/gamemod/simulation/simbase/pathfinding/pathhigh.h"
+#include "game/gamemod/simulation/simbase/pathfinding/pathprecise.h"
+#include "game/gamemod/simulation/simbase/pathfinding/pathqueries.h"
+
+namespace
+{
+// A 60 x 20 map: two open halves joined by a gap in a wall at x = 30 of the given width in
+// cells (0 closes it).
+std::unique_ptr<SectorTestWorld> Halves(int32_t gap)
+{
+    auto world = std::make_unique<SectorTestWorld>(60, 20);
+    for (int32_t y = 0; y < 20; ++y)
+    {
+        const bool open = y >= 10 - gap / 2 && y < 10 - gap / 2 + gap;
+        world->SetTerrain(30, y, open ? 0 : SectorTestWorld::kBlocked);
+    }
+    world->Generate();
+    return world;
+}
+
+// The world position of a cell's centre.
+Math::Vector2f Centre(const SectorTestWorld& world, int32_t x, int32_t y)
+{
+    return {static_cast<float>(x) + 0.5f - static_cast<float>(world.GetWidth()) * 0.5f,
+            static_cast<float>(y) + 0.5f - static_cast<float>(world.GetHeight()) * 0.5f};
+}
+
+// The sector ids under the waypoints.
+std::vector<uint16_t> Sectors(SectorTestWorld& world, const std::vector<Math::Vector2f>& waypoints)
+{
+    std::vector<uint16_t> ids;
+    for (const Math::Vector2f& point : waypoints)
+    {
+        const auto x = static_cast<int32_t>(point.x + static_cast<float>(world.GetWidth() / 2));
+        const auto y = static_cast<int32_t>(point.y + static_cast<float>(world.GetHeight() / 2));
+        ids.push_back(world.Map().GetCell(x, y));
+    }
+    return ids;
+}
+
+struct Searcher
+{
+    explicit Searcher(SectorTestWorld& world) : path(world.Holder(), &precise, nullptr, 7)
+    {
+        precise.Init(nullptr, nullptr, &world.GetPreciseMap());
+    }
+    PathPrecise precise;
+    AISectorPath path;
+};
+
+TEST(AISectorPath, RoutesOverTheSectors)
+{
+    struct Case
+    {
+        const char* what;
+        int32_t gap;
+        int32_t hardMinimum;
+        PathCell mover, target;
+        bool found;
+        AStarSearch::Result result;
+    };
+    const Case cases[] = {
+        {"one sector", 20, 1, {3, 3}, {4, 4}, true, AStarSearch::kFound},
+        {"across a wide gap", 9, 3, {5, 10}, {55, 10}, true, AStarSearch::kFound},
+        {"a gap narrower than the mover", 1, 3, {5, 10}, {55, 10}, false, AStarSearch::kPartial},
+        {"a closed wall", 0, 1, {5, 10}, {55, 10}, false, AStarSearch::kPartial},
+    };
+    for (const Case& c : cases)
+    {
+        auto world = Halves(c.gap);
+        Searcher searcher(*world);
+        AISectorPath::Options options;
+        options.hardMinimum = c.hardMinimum;
+        std::vector<Math::Vector2f> waypoints{{99.0f, 99.0f}};
+        EXPECT_EQ(searcher.path.FindPath(Centre(*world, c.target.x, c.target.y),
+                                         Centre(*world, c.mover.x, c.mover.y), waypoints, options),
+                  c.found)
+            << c.what;
+        EXPECT_EQ(searcher.path.GetLastResult(), c.result) << c.what;
+        ASSERT_FALSE(waypoints.empty()) << c.what;
+        const std::vector<uint16_t> ids = Sectors(*world, waypoints);
+        const uint16_t moverSector = world->Map().GetCell(c.mover.x, c.mover.y);
+        const uint16_t targetSector = world->Map().GetCell(c.target.x, c.target.y);
+        EXPECT_EQ(ids.front(), moverSector) << c.what;
+        EXPECT_EQ(ids.back() == targetSector, c.found) << c.what;
+        // Waypoints are the sector centres.
+        for (size_t i = 0; i < ids.size(); ++i)
+        {
+            const PathSector* sector = world->Map().GetSector(ids[i]);
+            EXPECT_EQ(waypoints[i].x, Centre(*world, sector->centreX, sector->centreY).x);
+            EXPECT_EQ(waypoints[i].y, Centre(*world, sector->centreX, sector->centreY).y);
+            if (i > 0)
+            {
+                EXPECT_GE(world->Map().GetSector(ids[i - 1])->lists[0].FindWidth(ids[i]),
+                          c.hardMinimum)
+                    << c.what;
+            }
+        }
+        if (moverSector == targetSector)
+        {
+            // The first node taken is the goal.
+            EXPECT_EQ(searcher.path.GetClosedCount(), 1) << c.what;
+            EXPECT_EQ(waypoints.size(), 1u) << c.what;
+        }
+    }
+}
+}  // namespace
+
+namespace
+{
+TEST(AISectorPath, LinksNarrowerThanTheMoverOpenOnlyIntoTheDestinationEntity)
+{
+    auto world = Halves(20);  // open
+    constexpr uint32_t kHut = 8;
+    ASSERT_TRUE(world->Gen().AddBuilding(world->Building(kHut, 50, 8, 52, 10)));
+    const uint16_t hutSector = world->Map().GetCell(51, 9);
+    ASSERT_TRUE(world->Map().GetSector(hutSector)->HasBuilding(kHut));
+    // Every link into the hut's sector is narrower than the mover.
+    for (const SectorLink& link : world->Map().GetSector(hutSector)->lists[0].GetLinks())
+    {
+        ASSERT_LT(world->Map().GetSector(link.neighbour)->lists[0].FindWidth(hutSector), 1);
+    }
+    struct Case
+    {
+        const char* what;
+        uint32_t entity;
+        bool found;
+    };
+    const Case cases[] = {
+        {"the hut's cell as a position", 0, false},
+        {"the hut as the destination entity", kHut, true},
+        {"another entity's destination", kHut + 1, false},
+    };
+    for (const Case& c : cases)
+    {
+        Searcher searcher(*world);
+        AISectorPath::Options options;
+        options.entityId = c.entity;
+        std::vector<Math::Vector2f> waypoints;
+        EXPECT_EQ(searcher.path.FindPath(Centre(*world, 51, 9), Centre(*world, 5, 10), waypoints,
+                                         options),
+                  c.found)
+            << c.what;
+        ASSERT_FALSE(waypoints.empty()) << c.what;
+        EXPECT_EQ(Sectors(*world, waypoints).back() == hutSector, c.found) << c.what;
+    }
+}
+
+TEST(AISectorPath, RoutesOfEqualCostTakeTheFirstLinkOfTheStart)
+{
+    // A left and a right room joined by an upper and a lower corridor of one length (cover
+    // types tell the four sectors apart; the centre cells lie symmetrically).
+    auto world = SectorTestWorld::FromRows({
+        "000011113333",
+        "0000####3333",
+        "0000####3333",
+        "0000####3333",
+        "0000####3333",
+        "0000####3333",
+        "000022223333",
+    });
+    ASSERT_TRUE(world->Generate());
+    PathSectorMap& map = world->Map();
+    const uint16_t left = map.GetCell(0, 2);
+    const uint16_t right = map.GetCell(11, 2);
+    const uint16_t upper = map.GetCell(5, 0);
+    const uint16_t lower = map.GetCell(5, 6);
+    const PathSector& l = *map.GetSector(left);
+    const PathSector& u = *map.GetSector(upper);
+    const PathSector& d = *map.GetSector(lower);
+    const PathSector& r = *map.GetSector(right);
+    Searcher searcher(*world);
+    const AISectorPath::Options options;
+    // The two routes cost the same.
+    ASSERT_EQ(searcher.path.StepCost(l, u, 2, options) + searcher.path.StepCost(u, r, 2, options),
+              searcher.path.StepCost(l, d, 2, options) + searcher.path.StepCost(d, r, 2, options));
+    // The corridor each room lists first (the wall's sector is no way through).
+    const auto firstCorridor = [&](const PathSector& room)
+    {
+        for (const SectorLink& link : room.lists[0].GetLinks())
+        {
+            if (link.neighbour == upper || link.neighbour == lower)
+            {
+                return link.neighbour;
+            }
+        }
+        return uint16_t{0};
+    };
+
+    std::vector<Math::Vector2f> waypoints;
+    for (int run = 0; run < 3; ++run)
+    {
+        // The same route every time, also after a search the other way round.
+        ASSERT_TRUE(searcher.path.FindPath(Centre(*world, r.centreX, r.centreY),
+                                           Centre(*world, l.centreX, l.centreY), waypoints,
+                                           options));
+        EXPECT_EQ(Sectors(*world, waypoints),
+                  (std::vector<uint16_t>{left, firstCorridor(l), right}));
+        ASSERT_TRUE(searcher.path.FindPath(Centre(*world, l.centreX, l.centreY),
+                                           Centre(*world, r.centreX, r.centreY), waypoints,
+                                           options));
+        EXPECT_EQ(Sectors(*world, waypoints),
+                  (std::vector<uint16_t>{right, firstCorridor(r), left}));
+    }
+}
+
+TEST(AISectorPath, TheConnectionOfPositionsToTheBase)
+{
+    auto world = Halves(0);  // two halves apart
+    Searcher searcher(*world);
+    const auto at = [&](int32_t x, int32_t y)
+    {
+        const Math::Vector2f p = Centre(*world, x, y);
+        return Math::Vector3f(p.x, 0.0f, p.y);
+    };
+    const Math::Vector3f near = at(5, 5);
+    const Math::Vector3f far = at(55, 5);
+    EXPECT_EQ(searcher.path.GetConnection(near), AISectorPath::kUnknown);  // no base yet
+    ASSERT_TRUE(searcher.path.RecalculateBase(at(3, 3)));
+    EXPECT_EQ(searcher.path.GetBaseSector(), world->Map().GetCell(3, 3));
+    struct Case
+    {
+        const char* what;
+        Math::Vector3f first, second;
+        AISectorPath::Connection connection;
+    };
+    const Case cases[] = {
+        {"both on the base's side", near, at(20, 15), AISectorPath::kReached},
+        {"one on either side", near, far, AISectorPath::kNotReached},
+        {"the other way round", far, near, AISectorPath::kNotReached},
+        {"both beyond", far, at(50, 15), AISectorPath::kUnknown},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(searcher.path.GetConnection(c.first, c.second), c.connection) << c.what;
+    }
+    EXPECT_EQ(searcher.path.GetConnection(near), AISectorPath::kReached);
+    EXPECT_EQ(searcher.path.GetConnection(far), AISectorPath::kNotReached);
+}
+
+TEST(AISectorPath, BlockersAreTheBuildingsUnderPointsOnlyTheSecondPassTypeReaches)
+{
+    auto world = Halves(4);
+    constexpr uint32_t kGate = 21;
+    // The gate closes the gap to pass type 0 only.
+    ASSERT_TRUE(world->Gen().AddBuilding(world->Building(kGate, 30, 8, 30, 11, 0, 0x01)));
+    Searcher searcher(*world);
+    const auto at = [&](int32_t x, int32_t y)
+    {
+        const Math::Vector2f p = Centre(*world, x, y);
+        return Math::Vector3f(p.x, 0.0f, p.y);
+    };
+    ASSERT_TRUE(searcher.path.RecalculateBase(at(3, 3)));
+    const std::vector<Math::Vector3f> points{at(10, 10), at(30, 9), at(30, 10), at(50, 10)};
+    std::vector<std::vector<uint32_t>> perPoint;
+    std::vector<uint32_t> blockers;
+    searcher.path.FindBlockers(points, perPoint, blockers);
+    ASSERT_EQ(perPoint.size(), points.size());
+    EXPECT_TRUE(perPoint[0].empty());
+    EXPECT_EQ(perPoint[1], std::vector<uint32_t>{kGate});
+    EXPECT_EQ(perPoint[2], std::vector<uint32_t>{kGate});
+    EXPECT_TRUE(perPoint[3].empty());
+    EXPECT_EQ(blockers, std::vector<uint32_t>{kGate});  // once
+}
+
+TEST(AISectorPath, TheWorldsSearchesGiveTheSameAnswersWithAnAISearchBetween)
+{
+    auto world = Halves(9);
+    PathPrecise precise;
+    precise.Init(nullptr, nullptr, &world->GetPreciseMap());
+    PathHigh high(world->Map(), world->GetPreciseMap());
+    AISectorPath ai(world->Holder(), &precise, nullptr, 3);
+    PathRequest unit;
+    unit.params.size = 1;
+    unit.params.layer = 0;
+
+    struct Answers
+    {
+        std::vector<uint16_t> route;
+        int32_t searched = 0;
+        Math::Vector2f point;
+        bool operator==(const Answers&) const = default;
+    };
+    const auto worldSearches = [&](bool aiBetween)
+    {
+        Answers answers;
+        PathHigh::Request request;
+        request.start = {5, 3};
+        request.goal = {55, 17};
+        PathHigh::Result result;
+        high.FindPath(request, answers.route, result, nullptr);
+        answers.searched = result.numSearched;
+        if (aiBetween)
+        {
+            std::vector<Math::Vector2f> waypoints;
+            ai.FindPath(Centre(*world, 50, 2), Centre(*world, 2, 18), waypoints, {});
+            ai.RecalculateBase(Math::Vector3f(0.0f, 0.0f, 0.0f));
+            ai.GetConnection(Math::Vector3f(12.0f, 0.0f, 3.0f));
+        }
+        PathQueries::FindNearestPassablePoint(precise, Centre(*world, 30, 2), Centre(*world, 30, 2),
+                                              unit, answers.point);
+        high.FindPath(request, answers.route, result, nullptr);
+        answers.searched += result.numSearched;
+        return answers;
+    };
+    const Answers alone = worldSearches(false);
+    EXPECT_FALSE(alone.route.empty());
+    EXPECT_EQ(worldSearches(true), alone);
+    EXPECT_EQ(worldSearches(false), alone);
+}
+}  // namespace
