@@ -53,20 +53,16 @@ const Squad* SimSquadOf(const AISquad* squad)
     return squad != nullptr ? squad->GetSquad() : nullptr;
 }
 
-// The threat map's read cell at a position: the ratings of the AI's side and of the enemy.
-struct CellRatings
+// The AI player's threat-map cell at a position; an empty one without a threat map.
+const AIThreatMap::RatingCell& ReadCell(const AIPlayer& player, const Math::Vector3f& position)
 {
-    AIClassRating own;
-    AIClassRating enemy;
-};
-
-CellRatings ReadCell(const AIPlayer& /*player*/, const Math::Vector3f& /*position*/)
-{
-    return {};
+    static const AIThreatMap::RatingCell kEmpty;
+    const AIThreatMap* map = player.GetThreatMap();
+    return map != nullptr ? map->GetRatingCell(position) : kEmpty;
 }
 
 // The cell's enemy ranged damage against the squad's primary armour type.
-float EnemyThreatOn(const AISquad& squad, const CellRatings& cell)
+float EnemyThreatOn(const AISquad& squad, const AIThreatMap::RatingCell& cell)
 {
     const AIStatsSquad* stats = squad.GetStats();
     const uint32_t armour = stats != nullptr ? stats->GetPrimaryArmourType() : 0u;
@@ -142,7 +138,7 @@ int32_t RunRetreatTest(const AISquad& squad, AIPlayer& player)
     {
         return RETREAT_NONE;
     }
-    const CellRatings cell = ReadCell(player, GetSquadPosition(*simSquad));
+    const AIThreatMap::RatingCell& cell = ReadCell(player, GetSquadPosition(*simSquad));
     if (EnemyThreatOn(squad, cell) <= 0.0f)
     {
         return RETREAT_NONE;
@@ -330,7 +326,7 @@ bool ShouldSquadFallBack(const AISquad* squad, AIPlayer& player)
     {
         return false;
     }
-    const CellRatings cell = ReadCell(player, position);
+    const AIThreatMap::RatingCell& cell = ReadCell(player, position);
     if (EnemyThreatOn(*squad, cell) == 0.0f)
     {
         return false;
@@ -346,7 +342,7 @@ bool ShouldSquadFallBack(const AISquad* squad, AIPlayer& player)
     {
         return false;
     }
-    if (GetCombatRatio(cell.own, cell.enemy) <= military.fallbackRatingPercentage)
+    if (GetCombatRatio(cell.ally, cell.enemy) <= military.fallbackRatingPercentage)
     {
         return true;
     }
