@@ -7,10 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "../../pathfinding/sectortestworld.h"
+#include "game/gamemod/ai/aiclassrating.h"
+#include "game/gamemod/ai/aithreatmap.h"
 #include "game/gamemod/simulation/simbase/pathfinding/pathhigh.h"
 #include "game/gamemod/simulation/simbase/pathfinding/pathprecise.h"
 #include "game/gamemod/simulation/simbase/pathfinding/pathqueries.h"
@@ -320,5 +324,124 @@ TEST(AISectorPath, TheWorldsSearchesGiveTheSameAnswersWithAnAISearchBetween)
     EXPECT_FALSE(alone.route.empty());
     EXPECT_EQ(worldSearches(true), alone);
     EXPECT_EQ(worldSearches(false), alone);
+}
+}  // namespace
+
+namespace
+{
+// Two lanes of 8-cell sectors (cover types alternate) between end columns that join them; the
+// lower lane is the short way between its own sectors.
+std::unique_ptr<SectorTestWorld> Lanes()
+{
+    std::vector<std::string> rows;
+    for (int32_t y = 0; y < 24; ++y)
+    {
+        std::string row;
+        for (int32_t x = 0; x < 48; ++x)
+        {
+            const bool end = x < 8 || x >= 40;
+            row += !end && y >= 8 && y < 16 ? '#' : static_cast<char>('1' + x / 8);
+        }
+        rows.push_back(row);
+    }
+    auto world = SectorTestWorld::FromRows(rows);
+    world->Generate();
+    return world;
+}
+
+AIClassRating Force(float durability, float damage)
+{
+    AIClassRating rating;
+    rating.durability.fill(durability);
+    rating.rangedDamage.fill(damage);
+    rating.members = 1;
+    return rating;
+}
+
+TEST(AISectorPath, RoutesGoRoundEnemiesTheWorldsSearchCrosses)
+{
+    auto world = Lanes();
+    const PathCell mover{12, 20};
+    const PathCell target{36, 20};
+    PathHigh high(world->Map(), world->GetPreciseMap());
+    PathHigh::Request request;
+    request.start = mover;
+    request.goal = target;
+    std::vector<uint16_t> crossing;
+    PathHigh::Result result;
+    ASSERT_TRUE(high.FindPath(request, crossing, result, nullptr));
+    ASSERT_EQ(crossing.size(), 4u);  // straight along the lower lane
+    const auto inLowerLane = [&](const std::vector<uint16_t>& ids)
+    {
+        return std::all_of(ids.begin(), ids.end(),
+                           [&](uint16_t id) { return world->Map().GetSector(id)->y >= 16; });
+    };
+    ASSERT_TRUE(inLowerLane(crossing));
+
+    const AIClassRating enemies = Force(50.0f, 5.0f);
+    const AIClassRating weak = Force(1.0f, 0.1f);
+    const AIClassRating strong = Force(5000.0f, 500.0f);
+    struct Case
+    {
+        const char* what;
+        bool threats;
+        bool cones;
+        const AIClassRating* squad;
+        bool avoidCones;
+        bool crosses;
+    };
+    const Case cases[] = {
+        {"no enemies", false, false, nullptr, false, true},
+        {"enemies in the lower lane", true, false, nullptr, false, false},
+        {"enemies against a weak squad", true, false, &weak, false, false},
+        {"enemies against a squad that wins", true, false, &strong, false, true},
+        {"their fire cones, not avoided", true, true, &strong, false, true},
+        {"their fire cones, avoided", true, true, &strong, true, false},
+    };
+    for (const Case& c : cases)
+    {
+        AIThreatMap threats(nullptr, 48.0f, 24.0f, 2);
+        if (c.threats)
+        {
+            for (uint32_t column : {2u, 3u})
+            {
+                AIThreatMap::Source source;
+                source.position = threats.GetCellCentre(column, 2);
+                source.reach = 4.0f;
+                source.side = AIThreatMap::SIDE_Enemy;
+                source.rating = enemies;
+                source.hasCone = c.cones;
+                source.setUp = c.cones;
+                source.coneMin = -4.0f;
+                source.coneMax = 4.0f;
+                threats.AddSource(source);
+            }
+            threats.SwapGrids();
+        }
+        PathPrecise precise;
+        precise.Init(nullptr, nullptr, &world->GetPreciseMap());
+        AISectorPath path(world->Holder(), &precise, &threats, 1);
+        AISectorPath::Options options;
+        options.squadRating = c.squad;
+        options.avoidFireCones = c.avoidCones;
+        std::vector<Math::Vector2f> waypoints;
+        ASSERT_TRUE(path.FindPath(Centre(*world, target.x, target.y),
+                                  Centre(*world, mover.x, mover.y), waypoints, options))
+            << c.what;
+        const std::vector<uint16_t> ids = Sectors(*world, waypoints);
+        EXPECT_EQ(ids == crossing, c.crosses) << c.what;
+        EXPECT_EQ(inLowerLane(ids), c.crosses) << c.what;
+        if (c.cones)
+        {
+            // A squad that wins pays only the cone's 50 for a step into it.
+            const PathSector& from = *world->Map().GetSector(crossing[0]);
+            const PathSector& into = *world->Map().GetSector(crossing[1]);
+            AISectorPath::Options plain = options;
+            plain.avoidFireCones = false;
+            EXPECT_EQ(path.StepCost(from, into, 8, options) - path.StepCost(from, into, 8, plain),
+                      c.avoidCones ? AISectorPath::kFireConePenalty : 0.0f)
+                << c.what;
+        }
+    }
 }
 }  // namespace
