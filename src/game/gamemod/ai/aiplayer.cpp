@@ -13,6 +13,7 @@
 #include "engine/velloc/luax.h"
 #include "engine/velloc/vellocsave.h"
 #include "game/gamemod/ai/aicapturepointregistry.h"
+#include "game/gamemod/ai/aicombattask.h"
 #include "game/gamemod/ai/aicommandsender.h"
 #include "game/gamemod/ai/aihosttally.h"
 #include "game/gamemod/ai/ailuautil.h"
@@ -774,10 +775,14 @@ ResourceAmount AIPlayer::GetSpendableResources() const
 
 void AIPlayer::StartIdleCombatTasks()
 {
-    // The combat task arrives with the fighting side; until then the registry only keeps its
-    // list of idle fighting squads.
-    if (m_squads != nullptr)
+    if (m_squads == nullptr)
     {
-        m_squads->StartIdleCombatTasks();
+        return;
+    }
+    const AICombatStyle style{AICombatTask::COMBAT_Default, AICombatTask::RALLY_None, 0, 0};
+    for (AISquad* squad : m_squads->StartIdleCombatTasks())
+    {
+        AddTask(AICombatTask::kDefaultTaskGroup,
+                std::make_unique<AICombatTask>(this, style, squad));
     }
 }
