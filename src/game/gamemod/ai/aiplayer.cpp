@@ -31,6 +31,7 @@
 #include "game/gamemod/mod/modplayer.h"
 #include "game/gamemod/mod/modsetup.h"
 #include "game/gamemod/mod/modworld.h"
+#include "game/gamemod/mod/playercommandservices.h"
 #include "game/gamemod/mod/vesk.h"
 #include "game/gamemod/scripting/modparmtraits.h"
 #include "game/gamemod/scripting/simulationguard.h"
@@ -204,6 +205,14 @@ bool AIPlayer::Register()
     }
     registry.hosts.push_back(this);
     m_registered = true;
+    PlayerCommandServices::SetComputerPlayerPingHandler(
+        [](uint32_t playerID, const Math::Vector3f& position, int32_t kind)
+        {
+            if (AIPlayer* host = FindAIPlayer(static_cast<int32_t>(playerID)))
+            {
+                host->OnPing(position, kind);
+            }
+        });
     m_registryIndex = static_cast<uint32_t>(registry.hosts.size() - 1);
     if (const ModWorld* world = CurrentWorld())
     {
@@ -589,6 +598,19 @@ void AIPlayer::RunClumpScan()
 void AIPlayer::NotifyFailure()
 {
     m_onFailure();
+}
+
+void AIPlayer::OnPing(const Math::Vector3f& position, int32_t kind)
+{
+    if ((kind != 3 && kind != 4) || m_squads == nullptr)
+    {
+        return;
+    }
+    AIStatsMilitaryPoint* point = m_squads->FindNearestDefendTarget(position);
+    if (point != nullptr && point->IsValid())
+    {
+        point->SetImportance(point->GetTargetValue(m_targetChoice) + kPingImportance);
+    }
 }
 
 uint32_t AIPlayer::GetTeamID() const
