@@ -13,6 +13,7 @@
 #include "engine/velloc/luax.h"
 #include "engine/velloc/vellocsave.h"
 #include "game/gamemod/ai/aicapturepointregistry.h"
+#include "game/gamemod/ai/aicombattask.h"
 #include "game/gamemod/ai/aicommandsender.h"
 #include "game/gamemod/ai/aihosttally.h"
 #include "game/gamemod/ai/ailuautil.h"
@@ -483,6 +484,7 @@ void AIPlayer::Shutdown()
             AIHostRecord record;
             record.playerId = m_playerId;
             record.thinkingTurns = m_thinkingTurns;
+            record.attacksLaunched = m_attacksLaunched;
             record.commandsSent = m_proxy != nullptr ? m_proxy->GetCommandsSent() : 0;
             record.squadsProduced = CountSquadsProduced(static_cast<uint32_t>(m_playerId));
             AIHostTally::Record(record);
@@ -795,10 +797,14 @@ ResourceAmount AIPlayer::GetSpendableResources() const
 
 void AIPlayer::StartIdleCombatTasks()
 {
-    // The combat task arrives with the fighting side; until then the registry only keeps its
-    // list of idle fighting squads.
-    if (m_squads != nullptr)
+    if (m_squads == nullptr)
     {
-        m_squads->StartIdleCombatTasks();
+        return;
+    }
+    const AICombatStyle style{AICombatTask::COMBAT_Default, AICombatTask::RALLY_None, 0, 0};
+    for (AISquad* squad : m_squads->StartIdleCombatTasks())
+    {
+        AddTask(AICombatTask::kDefaultTaskGroup,
+                std::make_unique<AICombatTask>(this, style, squad));
     }
 }

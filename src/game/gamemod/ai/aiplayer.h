@@ -183,6 +183,14 @@ public:
     // The per-turn walk: rank, start within the budget, update, delete the finished.
     void UpdateTasks();
     bool IsIterating() const { return m_iterating; }
+    // The tick of the last shuffle check: a planning tick for the squads' moves.
+    uint32_t GetLastShuffleTick() const { return m_lastCapturePriorityTick; }
+
+    // The squads waiting for reinforcement (squad ids, in the order they began to wait; each
+    // listed once).
+    void AddSquadToReinforcementWait(uint32_t squadId);
+    void RemoveSquadFromReinforcementWait(uint32_t squadId);
+    const std::vector<uint32_t>& GetReinforcementWaitSquads() const { return m_reinforceWait; }
     const std::vector<TaskEntry>& GetTasks() const { return m_tasks; }
 
     // Script locks: the resource leaves the AI's tasks until unlocked; a resource locked twice
@@ -198,6 +206,9 @@ public:
 
     // Thinking turns taken since Init.
     uint32_t GetThinkingTurns() const { return m_thinkingTurns; }
+    // Attack-style combat tasks that started against a target.
+    void CountAttackLaunched() { ++m_attacksLaunched; }
+    uint32_t GetAttacksLaunched() const { return m_attacksLaunched; }
     // The host's position in the host registry.
     uint32_t GetRegistryIndex() const { return m_registryIndex; }
 
@@ -281,6 +292,7 @@ private:
     ast::smallvector<Clump, kClumpCapacity> m_clumps;
     std::unique_ptr<AICommandSenderImp> m_sender;
     std::vector<AIResource*> m_locked;
+    std::vector<uint32_t> m_reinforceWait;
     FailureCallback m_onFailure;
 
     EGroupManager m_egroups;
@@ -290,6 +302,7 @@ private:
     uint32_t m_registryIndex = 0;
     bool m_registered = false;
     uint32_t m_thinkingTurns = 0;
+    uint32_t m_attacksLaunched = 0;
 
     std::mutex m_reloadMutex;  // guards m_reloads
     std::vector<std::string> m_reloads;

@@ -208,3 +208,37 @@ void AISquad::OnReleased()
     m_tacticSender.ClearCommands(false);
     m_taskSender.ClearCommands(false);
 }
+
+bool AISquad::IsEngaged() const
+{
+    return false;
+}
+
+bool AISquad::IsFightingKillableTarget() const
+{
+    return false;
+}
+
+bool AISquad::CanRetreat() const
+{
+    return false;
+}
+
+bool AISquad::CanBeReinforced(bool /*withInProgress*/) const
+{
+    return false;
+}
+
+bool AISquad::IsReinforcementInProgress() const
+{
+    return false;
+}
+
+bool AISquad::WantsReinforcing() const
+{
+    return false;
+}
+
+void AISquad::EnterReinforcementWait() {}
+
+void AISquad::SwitchOffTactics() {}
