@@ -24,6 +24,7 @@
 #include "game/gamemod/ai/aisquadregistry.h"
 #include "game/gamemod/ai/aitask.h"
 #include "game/gamemod/ai/aithreatmap.h"
+#include "game/gamemod/ai/aithreatqueries.h"
 #include "game/gamemod/ai/aitrace.h"
 #include "game/gamemod/ai/luaai.h"
 #include "game/gamemod/contentmanagement/statlogging.h"
@@ -32,6 +33,7 @@
 #include "game/gamemod/mod/modplayer.h"
 #include "game/gamemod/mod/modsetup.h"
 #include "game/gamemod/mod/modworld.h"
+#include "game/gamemod/mod/playercommandservices.h"
 #include "game/gamemod/mod/vesk.h"
 #include "game/gamemod/scripting/modparmtraits.h"
 #include "game/gamemod/scripting/simulationguard.h"
@@ -199,12 +201,29 @@ bool AIPlayer::Register()
         m_registryIndex = 0;
         return false;
     }
+    // The statistics keep a few values per host, by registry index.
+    if (registry.hosts.size() >= kMaxHosts)
+    {
+        AITrace("AI - Player %d refused: a station runs at most %u computer players", m_playerId,
+                static_cast<unsigned>(kMaxHosts));
+        m_registryIndex = kMaxHosts;
+        m_enabled = false;
+        return false;
+    }
     if (registry.hosts.empty())
     {
         AIHostTally::Reset();
     }
     registry.hosts.push_back(this);
     m_registered = true;
+    PlayerCommandServices::SetComputerPlayerPingHandler(
+        [](uint32_t playerID, const Math::Vector3f& position, int32_t kind)
+        {
+            if (AIPlayer* host = FindAIPlayer(static_cast<int32_t>(playerID)))
+            {
+                host->OnPing(position, kind);
+            }
+        });
     m_registryIndex = static_cast<uint32_t>(registry.hosts.size() - 1);
     if (const ModWorld* world = CurrentWorld())
     {
@@ -560,7 +579,8 @@ void AIPlayer::UpdateWorldModel(bool force)
     }
     if (m_threatMap != nullptr)
     {
-        m_threatMap->Update();
+        m_threatMap->Update(m_threatMap->GetPhase());
+        m_threatMap->AdvancePhase();
     }
     if (m_capturePoints != nullptr)
     {
@@ -583,14 +603,27 @@ void AIPlayer::RunClumpScan()
     {
         return;
     }
-    // The scan of the threat map's clumps arrives with the combat side; the list stays empty.
     m_clumps.clear();
+    ScanThreatClumps(*this, m_clumpScan, &m_clumps, nullptr);
     m_clumpScan.countdown = m_clumpScan.periodTurns;
 }
 
 void AIPlayer::NotifyFailure()
 {
     m_onFailure();
+}
+
+void AIPlayer::OnPing(const Math::Vector3f& position, int32_t kind)
+{
+    if ((kind != 3 && kind != 4) || m_squads == nullptr)
+    {
+        return;
+    }
+    AIStatsMilitaryPoint* point = m_squads->FindNearestDefendTarget(position);
+    if (point != nullptr && point->IsValid())
+    {
+        point->SetImportance(point->GetTargetValue(m_targetChoice) + kPingImportance);
+    }
 }
 
 uint32_t AIPlayer::GetTeamID() const

@@ -54,10 +54,10 @@ AITaskFallbackState::AITaskFallbackState(AISquadTask& task) : AITaskSquadState(t
     AddState(STATE_Fallback, "STATE_Fallback");
 }
 
-void AITaskFallbackState::Start(const AIStatsObject* targetRecord)
+void AITaskFallbackState::Start(const AIStatsObject* record)
 {
     disablesTactics = true;
-    m_targetRecord.Reset(targetRecord);
+    targetRecord = record;
     EnterState(STATE_Fallback);
 }
 
@@ -110,13 +110,13 @@ AITaskMoveState::AITaskMoveState(AISquadTask& task)
 }
 
 void AITaskMoveState::Start(const Target& target, float radius, int32_t moveMode,
-                            bool attackMoveFlag, const AIStatsObject* targetRecord)
+                            bool attackMoveFlag, const AIStatsObject* record)
 {
     destination = target;
     mode = moveMode;
     arrivalRadius = radius;
     attackMove = attackMoveFlag;
-    m_targetRecord.Reset(targetRecord);
+    targetRecord = record;
     SetCurrentState(STATE_DONE);
 }
 
@@ -144,10 +144,10 @@ AITaskCombatState::AITaskCombatState(AISquadTask& task, int32_t tick)
     AddState(STATE_Reinforce, "STATE_Reinforce");
 }
 
-void AITaskCombatState::Start(int32_t combatMode, const AIStatsObject* targetRecord)
+void AITaskCombatState::Start(int32_t combatMode, const AIStatsObject* record)
 {
     mode = combatMode;
-    m_targetRecord.Reset(targetRecord);
+    targetRecord = record;
     SetCurrentState(STATE_DONE);
 }
 

@@ -47,6 +47,22 @@ enum AIRouteStatus : int32_t
 // squad.
 bool IsSquadNear(const AISquad* squad, const Math::Vector3f& position, float distance);
 
+// The target record a machine serves, held through its life token: null once the record is
+// gone.
+class AITargetRecordRef
+{
+public:
+    AITargetRecordRef& operator=(const AIStatsObject* record)
+    {
+        m_ref.Reset(record);
+        return *this;
+    }
+    const AIStatsObject* Get() const { return m_ref.Get(); }
+
+private:
+    AIObjectRef<const AIStatsObject> m_ref;
+};
+
 class AITaskSquadState : public AITaskState
 {
 public:
@@ -96,16 +112,14 @@ public:
     // `targetRecord`: the target the task serves (its attackers are the squad's group); may be
     // null.
     void Start(const AIStatsObject* targetRecord);
-    const AIStatsObject* GetTargetRecord() const { return m_targetRecord.Get(); }
 
     bool disablesTactics = false;
+    AITargetRecordRef targetRecord;
     Target fallbackTarget;
 
 private:
     void EnterFallback();
     int32_t UpdateFallback();
-
-    AIObjectRef<const AIStatsObject> m_targetRecord;
 };
 
 // Walks the squad's route to a destination: waits for the route, then orders moves from
@@ -193,12 +207,12 @@ public:
 
     AITaskSimpleMoveState& GetSimpleMove() { return m_simpleMove; }
     const AITaskSimpleMoveState& GetSimpleMove() const { return m_simpleMove; }
-    const AIStatsObject* GetTargetRecord() const { return m_targetRecord.Get(); }
 
     Target destination;
     int32_t mode = MOVE_Plain;
     float arrivalRadius = 0.0f;
     bool attackMove = false;
+    AITargetRecordRef targetRecord;
     bool planningTick = false;
     bool routeDecided = false;
     bool useRetreat = false;
@@ -214,7 +228,6 @@ private:
     void EnterRetreat();
     int32_t UpdateRetreat();
 
-    AIObjectRef<const AIStatsObject> m_targetRecord;
     AITaskSimpleMoveState m_simpleMove;
 };
 
@@ -236,13 +249,13 @@ public:
     // `mode` is a squad combat status 0 to 3 and the first state; any other ends the machine
     // at once. `targetRecord` may be null.
     void Start(int32_t combatMode, const AIStatsObject* targetRecord);
-    const AIStatsObject* GetTargetRecord() const { return m_targetRecord.Get(); }
     // "RETREAT_BelowCapacity", "RETREAT_PinnedOrSuppressed", "RETREAT_NONE" ("" otherwise).
     static const char* GetRetreatReasonName(int32_t reason);
     // "(retreat reason <name>)\n" while retreating.
     void AppendDebugDetails(std::string& text) const override;
 
     int32_t mode = kNoMode;
+    AITargetRecordRef targetRecord;
     int32_t retreatReason = kRetreatNone;
     Target reinforceTarget;
     int32_t reinforceStartTick = 0;
@@ -257,8 +270,6 @@ private:
     int32_t UpdateRetreat();
     void EnterReinforce();
     int32_t UpdateReinforce();
-    // STATE_Retreat when a retreat reason holds (stored), else 0.
+    // A retreat reason holds now (stored in retreatReason).
     bool CheckRetreat();
-
-    AIObjectRef<const AIStatsObject> m_targetRecord;
 };
