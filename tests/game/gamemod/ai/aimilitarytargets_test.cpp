@@ -16,6 +16,7 @@
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/worldcommand.h"
 #include "engine/filesystem/filepath.h"
+#include "game/gamemod/ai/aicombattask.h"
 #include "game/gamemod/ai/aiplayer.h"
 #include "game/gamemod/ai/aiplayerstats.h"
 #include "game/gamemod/ai/aisquadassignment.h"
@@ -375,6 +376,37 @@ TEST_F(MilitaryTargetsTest, ASquadAtTheBattleRadiusIsFarAndMeetsTheRecentDeathsT
         EXPECT_FALSE(AISquadCanEngageTarget(*squads[0], pass.context, true))
             << "near or not, a squad of no strength cannot engage";
     }
+}
+
+TEST_F(MilitaryTargetsTest, TheFirstPassTakesASquadFightingForTheVeryTargetAnywhere)
+{
+    AIPlayer host;
+    AISquadRegistry registry(&host, proxy.get());
+    AIStatsMilitaryPoint* target = Point(0.0f);
+    AIStatsMilitaryPoint* elsewhere = Point(5.0f);
+    const std::vector<AISquad*> squads =
+        AISquads(registry, {MakeSquad(500.0f), MakeSquad(1.0f), MakeSquad(2.0f)});
+    // Far away and of no strength, but its combat task fights for the target.
+    squads[0]->SetMilitaryTarget(target);
+    AICombatTask onTarget(&host, AICombatStyle{AICombatTask::COMBAT_Default, 0, 0, 0}, squads[0]);
+    squads[1]->SetMilitaryTarget(elsewhere);
+    AICombatTask onOther(&host, AICombatStyle{AICombatTask::COMBAT_Attack, 0, 0, 0}, squads[1]);
+    ASSERT_EQ(onTarget.GetTarget(), target);
+
+    PassContext pass(target, squads);
+    pass.context.host = &host;
+    pass.context.registry = &registry;
+    pass.context.advanceThreshold = 0.0f;
+    EXPECT_TRUE(IsAISquadOnTarget(*squads[0], pass.context));
+    EXPECT_FALSE(IsAISquadOnTarget(*squads[1], pass.context));
+    EXPECT_FALSE(IsAISquadOnTarget(*squads[2], pass.context)) << "no task";
+    EXPECT_EQ(AssignAISquadsToTarget(pass.context, &IsAISquadOnTarget), ASSIGN_Met);
+    EXPECT_EQ(pass.assigned, (std::vector<AISquad*>{squads[0]}));
+    EXPECT_EQ(squads[0]->GetMilitaryTarget(), target);
+    // A task of the other style is refused by the later passes whatever it targets.
+    pass.context.combatStyle = AICombatTask::COMBAT_Defend;
+    EXPECT_FALSE(CanAISquadJoinTarget(*squads[1], pass.context));
+    EXPECT_FALSE(CanAISquadJoinTargetLastPass(*squads[1], pass.context));
 }
 
 TEST_F(MilitaryTargetsTest, EngagementsCountTasksAtAPointUntilTheyFallToZero)
