@@ -7,7 +7,6 @@
 #include <optional>
 #include <string>
 
-#include "engine/debug/fatal.h"
 #include "engine/memory/mempool.h"
 #include "engine/numbrel/detmath.h"
 #include "engine/util/perfblock.h"
@@ -73,18 +72,12 @@ void AStarSearch::Reset()
     m_goal = nullptr;
     m_best = nullptr;
     m_path.clear();
-    m_pathCursor = 0;
     MemPoolClear(m_pool);
 }
 
 AStarNode* AStarSearch::NewNode(uint16_t id)
 {
-    void* memory = MemPoolAlloc(m_pool, sizeof(AStarNode));
-    if (memory == nullptr)
-    {
-        dbFatalf("AStarSearch: the node pool is exhausted");
-    }
-    auto* node = new (memory) AStarNode{};
+    AStarNode* node = NewPooledNode(m_pool, "AStarSearch");
     node->cell = {id, 0};
     return node;
 }
@@ -197,7 +190,6 @@ void AStarSearch::BuildPath(const AStarNode* node)
     {
         m_path.push_back(IdOf(*node));
     }
-    m_pathCursor = 0;
 }
 
 // AISortedIdSet

@@ -111,7 +111,6 @@ private:
     std::vector<AStarNode*> m_starts;
     AStarNode* m_goal = nullptr;
     std::vector<uint16_t> m_path;
-    size_t m_pathCursor = 0;
     AStarNode* m_best = nullptr;
     int32_t m_visitedCount = 0;
     int32_t m_closedCount = 0;
