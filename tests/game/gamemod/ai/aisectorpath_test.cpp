@@ -16,6 +16,8 @@
 #include "../../pathfinding/sectortestworld.h"
 #include "game/gamemod/ai/aiclassrating.h"
 #include "game/gamemod/ai/aithreatmap.h"
+#include "game/gamemod/ai/aitrace.h"
+#include "game/gamemod/scripting/luapathfindingdebug.h"
 #include "game/gamemod/simulation/simbase/pathfinding/pathhigh.h"
 #include "game/gamemod/simulation/simbase/pathfinding/pathprecise.h"
 #include "game/gamemod/simulation/simbase/pathfinding/pathqueries.h"
@@ -451,5 +453,35 @@ TEST(AISortedIdSet, InsertsInOrderOnceAndSortsWhatWasAppended)
     EXPECT_EQ(set.GetIds(), (std::vector<uint16_t>{1, 3, 4, 5, 6, 7, 9}));
     EXPECT_TRUE(set.Contains(4));
     EXPECT_FALSE(set.Contains(8));
+}
+}  // namespace
+
+namespace
+{
+std::vector<std::string>* g_traced = nullptr;
+
+TEST(AISectorPath, TheDebugLevelSwitchesOnTheSearchesTimingTrace)
+{
+    auto world = SectorTestWorld::Halves(20);
+    Searcher searcher(*world);
+    std::vector<std::string> traced;
+    g_traced = &traced;
+    const AI::TraceHandler previous = GetAITraceHandler();
+    SetAITraceHandler([](const char* text) { g_traced->push_back(text); });
+    int32_t& level = LuaPathfindingDebug::GetSwitches().debugLevel;
+    const int32_t kept = level;
+    std::vector<Math::Vector2f> waypoints;
+    for (const int32_t debug : {0, -1, 1})
+    {
+        level = debug;
+        searcher.path.FindPath(Centre(*world, 4, 4), Centre(*world, 3, 3), waypoints, {});
+    }
+    level = kept;
+    SetAITraceHandler(previous);
+    g_traced = nullptr;
+    ASSERT_EQ(traced.size(), 1u);
+    EXPECT_EQ(
+        traced[0].rfind("AI A* Search.  Closed count:  1  Visited count:  0  Time in ms:  ", 0), 0u)
+        << traced[0];
 }
 }  // namespace
