@@ -5,13 +5,17 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <limits>
 #include <string>
 
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
+#include "engine/debug/content.h"
 #include "game/gamemod/ai/aiclassrating.h"
 #include "game/gamemod/mod/blueprintfolder.h"
 #include "game/gamemod/simulation/scopedfamilies.h"
+#include "support/tempfolder.h"
 
 namespace
 {
@@ -240,5 +244,42 @@ TEST(AIClassRating, RangedDamageScalingAndDebugText)
     EXPECT_EQ(text,
               "> C(4.00, 0.00, 0.00, 0.00, 0.00, 0.00, 0.00, 0.00, 0.00, 0.00, 0.00) \n"
               "AC(4.00, 0.00, 0.00, 0.00, 0.00, 0.00, 0.00, 0.00, 0.00, 0.00, 0.00) ");
+}
+}  // namespace
+
+namespace
+{
+TEST(AIClassRating, ElevenArmourTypesAreReportedAndOnlyTenRead)
+{
+    std::string names;
+    std::string values;
+    for (int i = 0; i < 11; ++i)
+    {
+        const std::string name = "armour" + std::to_string(i);
+        names += (i == 0 ? "\"" : ", \"") + name + "\"";
+        values += name + " = " + std::to_string(i + 1) + ", ";
+    }
+    const simtest::ScopedFamilies families("AIRatingEleven",
+                                           "attrib 1\ntype_armour = { " + names + " }\n");
+    ASSERT_TRUE(families.IsLoaded());
+    testsupport::BlueprintFolder folder;
+    folder.Write("SBPs/line.attr", "squad_loadout_ext = { unit_list = {} }");
+    folder.Write("ai_tuning/ai.attr", "ai_tuning_bag = { squad_class_ratings = { { squad = "
+                                      "\"sbps\\line\", class_rating = { " +
+                                          values + "} } } }");
+    const testsupport::TempFolder logs;
+    const std::string log = logs.Path() + "/warnings.txt";
+    ASSERT_TRUE(dbContent::OpenLog(log));
+    folder.Load();
+    dbContent::CloseLog();
+    std::ifstream file(log);
+    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("Expected less than (11) armour types, found (11) from family manager."),
+              std::string::npos)
+        << text;
+    const AIClassRating line = AIClassRating::FromSquadBlueprint(
+        *PropertyBagGroupManager::Instance()->GetGroup("sbps\\line"));
+    EXPECT_EQ(line.durability[9], 10.0f);
+    EXPECT_EQ(line.durability[10], 0.0f) << "only the first ten are read";
 }
 }  // namespace
