@@ -8,6 +8,8 @@
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/player.h"
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
+#include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/squad/squadcontroller.h"
 #include "engine/corvane/target/ownerpointer.h"
@@ -173,7 +175,8 @@ void AIClassRating::AppendDebugText(std::string& text) const
 AIClassRating AIClassRating::FromSquadBlueprint(const PropertyBagGroup& squad)
 {
     AIClassRating rating;
-    const AITuningInfo* tuning = GetAITuningInfo();
+    // The tuning keys its table by blueprint id: only a squad blueprint may look it up.
+    const AITuningInfo* tuning = squad.GetType() == BGT_Squad ? GetAITuningInfo() : nullptr;
     if (tuning == nullptr)
     {
         return rating;
@@ -195,7 +198,6 @@ AIClassRating AIClassRating::FromSquadBlueprint(const PropertyBagGroup& squad)
     rating.members = 1;
     return rating;
 }
-
 
 AICombatSide PrepareCombatSide(const AIClassRating& side, const AIClassRating& opponent)
 {
@@ -360,16 +362,16 @@ const AIRatingCache::SquadInfo& AIRatingCache::GetSquad(const PropertyBagGroup& 
     {
         info.tuning = AIClassRating::FromSquadBlueprint(squad);
         info.primary = PrimaryArmourTypeOf(info.tuning);
-        const SquadCombatBehaviourExtInfo* behaviour = QuerySquadCombatBehaviourExtInfo(squad);
+        // Blueprints of another group type (made in code) have no squad bags to ask.
+        const SquadCombatBehaviourExtInfo* behaviour =
+            squad.GetType() == BGT_Squad ? QuerySquadCombatBehaviourExtInfo(squad) : nullptr;
         info.hasBehaviour = behaviour != nullptr;
         info.canBeSuppressed = behaviour != nullptr && behaviour->canBeSuppressed;
         info.loadout = BlueprintAccess::Instance().GetSquadLoadout(&squad);
         for (const SquadLoadoutEntry& entry : info.loadout)
         {
-            if (entry.entityBlueprint != nullptr)
-            {
-                GetEntity(entry.entityBlueprint);
-            }
+            info.loadoutInfo.push_back(
+                entry.entityBlueprint != nullptr ? &GetEntity(entry.entityBlueprint) : nullptr);
         }
     }
     return info;
@@ -415,20 +417,15 @@ struct SquadContext
     int32_t suppressionImmune = 1;
 };
 
-SquadContext ContextOf(const Squad* squad, AIRatingCache& cache)
+SquadContext ContextOf(const Squad& squad, const AIRatingCache::SquadInfo* info)
 {
     SquadContext context;
-    if (squad == nullptr)
-    {
-        return context;
-    }
-    context.hold = HoldFactor(IsSquadInHold(squad));
-    const SquadCombatStanceExt* stance = GetSquadCombatStance(squad);
+    context.hold = HoldFactor(IsSquadInHold(&squad));
+    const SquadCombatStanceExt* stance = GetSquadCombatStance(&squad);
     context.meleeStance = stance != nullptr && stance->GetEffectiveRangeStance() == 1;
-    if (squad->GetBlueprint() != nullptr)
+    if (info != nullptr)
     {
-        const AIRatingCache::SquadInfo& info = cache.GetSquad(*squad->GetBlueprint());
-        context.suppressionImmune = info.hasBehaviour && info.canBeSuppressed ? 0 : 1;
+        context.suppressionImmune = info->hasBehaviour && info->canBeSuppressed ? 0 : 1;
     }
     return context;
 }
@@ -543,20 +540,35 @@ bool SquadHealthTotals(const Squad& squad, const AIRatingCache::SquadInfo& info,
             memberController != nullptr
                 ? dynamic_cast<const HealthExt*>(memberController->QI(EXTID_Health))
                 : nullptr;
-        if (health == nullptr || !cache.GetEntity(member->GetBlueprint()).counted)
+        if (health == nullptr)
+        {
+            continue;
+        }
+        // The member's blueprint values from its loadout entry, else from the cache.
+        const AIRatingCache::EntityInfo* entity = nullptr;
+        float entryBase = 0.0f;
+        bool based = false;
+        for (size_t i = 0; i < info.loadout.size(); ++i)
+        {
+            if (info.loadout[i].entityBlueprint == member->GetBlueprint())
+            {
+                entity = entity != nullptr ? entity : info.loadoutInfo[i];
+                if (info.loadout[i].num >= 1 && !based)
+                {
+                    entryBase = info.loadoutInfo[i]->baseHitpoints;
+                    based = true;
+                }
+            }
+        }
+        if (entity == nullptr)
+        {
+            entity = &cache.GetEntity(member->GetBlueprint());
+        }
+        if (!entity->counted)
         {
             continue;
         }
         current += health->GetHealth();
-        float entryBase = 0.0f;
-        for (const SquadLoadoutEntry& entry : info.loadout)
-        {
-            if (entry.entityBlueprint == member->GetBlueprint() && entry.num >= 1)
-            {
-                entryBase = cache.GetEntity(entry.entityBlueprint).baseHitpoints;
-                break;
-            }
-        }
         maximum += health->GetMaxHealth() - entryBase;
     }
     if (!(maximum > 0.0f))
@@ -595,11 +607,12 @@ uint32_t GetPrimaryArmourType(const PropertyBagGroup& squad)
 AIClassRating ComputeEntityClassRating(const Entity& entity)
 {
     CacheScope cache;
-    const Squad* squad = GetEntitySquad(entity);
-    SquadContext context = ContextOf(squad, *cache);
-    if (squad == nullptr)
+    SquadContext context;
+    if (const Squad* squad = GetEntitySquad(entity))
     {
-        context.hold = HoldFactor(IsEntitySquadInHold(&entity));
+        context = ContextOf(*squad, squad->GetBlueprint() != nullptr
+                                        ? &(*cache).GetSquad(*squad->GetBlueprint())
+                                        : nullptr);
     }
     return EntityRating(entity, context, *cache);
 }
@@ -617,7 +630,7 @@ AIClassRating ComputeSquadClassRating(const Squad& squad)
     float maximum = 0.0f;
     const float health =
         SquadHealthTotals(squad, info, *cache, current, maximum) ? current / maximum : 0.0f;
-    const SquadContext context = ContextOf(&squad, *cache);
+    const SquadContext context = ContextOf(squad, &info);
     rating.durability[info.primary] = info.tuning.durability[info.primary] * health * context.hold;
     const size_t members = GetSquadMemberListSize(&squad);
     for (size_t index = 0; index < members; ++index)
@@ -687,17 +700,11 @@ const PropertyBagGroup* FirstWeapon(const Wargear& item, const PropertyBagGroup&
     return nullptr;
 }
 
-void AddLimited(AIClassRating::Vector& to, const AIClassRating::Vector& from)
-{
-    for (size_t i = 0; i < to.size(); ++i)
-    {
-        to[i] = Limited(to[i] + from[i]);
-    }
-}
-
-// What equipping the item adds: armour its health adjustments on every durability it has,
-// a weapon its first weapon's damage (to melee too for a melee weapon).
-void AddWargearEffect(AIClassRating& rating, const Wargear& item, const PropertyBagGroup& squad)
+// What equipping the item adds, or what taking a default item off removes: armour its health
+// adjustments (added to every durability it has; taken off every durability, leaving at least
+// 1), a weapon its first weapon's damage (added to melee too for a melee weapon).
+void ApplyWargearEffect(AIClassRating& rating, const Wargear& item, const PropertyBagGroup& squad,
+                        bool equip)
 {
     if (item.kind == kWargearArmour)
     {
@@ -706,52 +713,32 @@ void AddWargearEffect(AIClassRating& rating, const Wargear& item, const Property
         GatherWargearHealthModifiers(item, durability, regeneration);
         for (float& value : rating.durability)
         {
-            if (value != 0.0f)
+            if (!equip)
+            {
+                value = std::max(1.0f, value - durability);
+            }
+            else if (value != 0.0f)
             {
                 value = Limited(value + durability);
             }
         }
-        rating.regeneration += regeneration;
+        rating.regeneration += equip ? regeneration : -regeneration;
+        return;
     }
-    else if (item.kind == kWargearWeapon)
+    const PropertyBagGroup* weapon =
+        item.kind == kWargearWeapon ? FirstWeapon(item, squad) : nullptr;
+    if (weapon == nullptr)
     {
-        const PropertyBagGroup* weapon = FirstWeapon(item, squad);
-        if (weapon == nullptr)
-        {
-            return;
-        }
-        const AIClassRating::Vector damage = ComputeWeaponDamageVector(weapon, 1.0f);
-        AddLimited(rating.rangedDamage, damage);
-        if (IsWeaponMelee(weapon))
-        {
-            AddLimited(rating.meleeDamage, damage);
-        }
+        return;
     }
-}
-
-// What taking a default item off removes.
-void RemoveWargearEffect(AIClassRating& rating, const Wargear& item, const PropertyBagGroup& squad)
-{
-    if (item.kind == kWargearArmour)
+    const AIClassRating::Vector damage = ComputeWeaponDamageVector(weapon, 1.0f);
+    const bool melee = equip && IsWeaponMelee(weapon);
+    for (size_t i = 0; i < damage.size(); ++i)
     {
-        float durability = 0.0f;
-        float regeneration = 0.0f;
-        GatherWargearHealthModifiers(item, durability, regeneration);
-        for (float& value : rating.durability)
+        rating.rangedDamage[i] = Limited(rating.rangedDamage[i] + (equip ? damage[i] : -damage[i]));
+        if (melee)
         {
-            value = std::max(1.0f, value - durability);
-        }
-        rating.regeneration -= regeneration;
-    }
-    else if (item.kind == kWargearWeapon)
-    {
-        if (const PropertyBagGroup* weapon = FirstWeapon(item, squad))
-        {
-            const AIClassRating::Vector damage = ComputeWeaponDamageVector(weapon, 1.0f);
-            for (size_t i = 0; i < damage.size(); ++i)
-            {
-                rating.rangedDamage[i] = Limited(rating.rangedDamage[i] - damage[i]);
-            }
+            rating.meleeDamage[i] = Limited(rating.meleeDamage[i] + damage[i]);
         }
     }
 }
@@ -781,7 +768,8 @@ AIClassRating ComputeWargearClassRating(const PropertyBagGroup& squadBlueprint,
 {
     AIClassRating rating = AIClassRating::FromSquadBlueprint(squadBlueprint);
     const Wargear* granted = GrantedWargear(source);
-    const SquadWargearExtInfo* defaults = GetSquadWargearExt(squadBlueprint);
+    const SquadWargearExtInfo* defaults =
+        squadBlueprint.GetType() == BGT_Squad ? GetSquadWargearExt(squadBlueprint) : nullptr;
     for (const PropertyBagGroup* group : wargear)
     {
         const Wargear* item = group != nullptr ? RequireWargear(*group) : nullptr;
@@ -797,17 +785,17 @@ AIClassRating ComputeWargearClassRating(const PropertyBagGroup& squadBlueprint,
         {
             if (isDefault)
             {
-                RemoveWargearEffect(rating, *item, squadBlueprint);
+                ApplyWargearEffect(rating, *item, squadBlueprint, false);
             }
         }
         else if (!isDefault)
         {
-            AddWargearEffect(rating, *item, squadBlueprint);
+            ApplyWargearEffect(rating, *item, squadBlueprint, true);
         }
     }
     if (granted != nullptr)
     {
-        AddWargearEffect(rating, *granted, squadBlueprint);
+        ApplyWargearEffect(rating, *granted, squadBlueprint, true);
     }
     rating.members = 1;
     return rating;

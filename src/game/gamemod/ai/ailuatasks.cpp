@@ -31,12 +31,6 @@ struct TaskPriority
 {
     float value = 0.0f;
 };
-
-// A blueprint argument that may be nil (null then).
-struct OptionalBlueprint
-{
-    const PropertyBagGroup* blueprint = nullptr;
-};
 }  // namespace
 
 template <>
@@ -56,22 +50,6 @@ struct LuaBinding::ParmTraits<TaskPriority>
         lua_pushnumber(state, static_cast<lua_Number>(value.value));
     }
     static const char* GetTypeName() { return "float"; }
-};
-
-template <>
-struct LuaBinding::ParmTraits<OptionalBlueprint>
-{
-    static bool Pop(OptionalBlueprint& out, lua_State* state, int index)
-    {
-        out.blueprint = nullptr;
-        return lua_isnil(state, index) ||
-               ParmTraits<const PropertyBagGroup*>::Pop(out.blueprint, state, index);
-    }
-    static void Push(const OptionalBlueprint& value, lua_State* state)
-    {
-        ParmTraits<const PropertyBagGroup*>::Push(value.blueprint, state);
-    }
-    static const char* GetTypeName() { return ParmTraits<const PropertyBagGroup*>::GetTypeName(); }
 };
 
 namespace

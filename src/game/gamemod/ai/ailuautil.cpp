@@ -2,11 +2,13 @@
 
 #include <cmath>
 
+#include "engine/corvane/vesk/corvaneparmtraits.h"
 #include "engine/corvane/vesk/veskmetatype.h"
 #include "engine/velloc/lualibman.h"
 #include "engine/velloc/lualibrary.h"
 #include "engine/velloc/luastackguard.h"
 #include "engine/velloc/velloc.h"
+#include "game/gamemod/ai/ailuaratings.h"
 #include "game/gamemod/ai/ailuatasks.h"
 #include "game/gamemod/ai/ailuathreat.h"
 #include "game/gamemod/scripting/gameparmtraits.h"
@@ -127,6 +129,7 @@ public:
         StoreLuaBindingObj(state, LuaBinding::Bind(state, "getmetatype", &GetMetaType));
         AILuaTasks::Register(*this, state);
         AILuaThreat::Register(*this, state);
+        AILuaRatings::Register(*this, state);
         return true;
     }
 };
@@ -173,6 +176,25 @@ bool LuaBinding::ParmTraits<AISquadArg>::Pop(AISquadArg& out, lua_State* state, 
 void LuaBinding::ParmTraits<AISquadArg>::Push(const AISquadArg& value, lua_State* state)
 {
     ParmTraits<AISquad*>::Push(value.squad, state);
+}
+
+bool LuaBinding::ParmTraits<OptionalBlueprint>::Pop(OptionalBlueprint& out, lua_State* state,
+                                                    int index)
+{
+    out.blueprint = nullptr;
+    return lua_isnil(state, index) ||
+           ParmTraits<const PropertyBagGroup*>::Pop(out.blueprint, state, index);
+}
+
+void LuaBinding::ParmTraits<OptionalBlueprint>::Push(const OptionalBlueprint& value,
+                                                     lua_State* state)
+{
+    ParmTraits<const PropertyBagGroup*>::Push(value.blueprint, state);
+}
+
+const char* LuaBinding::ParmTraits<OptionalBlueprint>::GetTypeName()
+{
+    return ParmTraits<const PropertyBagGroup*>::GetTypeName();
 }
 
 namespace
