@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -25,6 +26,7 @@
 #include "game/gamemod/ai/aistatsmilitarypoint.h"
 #include "game/gamemod/ai/aitargetchoice.h"
 #include "game/gamemod/ai/aithreatmap.h"
+#include "game/gamemod/ai/aithreatqueries.h"
 #include "game/gamemod/ai/aitrace.h"
 #include "game/gamemod/mod/blueprintfolder.h"
 #include "game/gamemod/mod/modplayer.h"
@@ -527,6 +529,145 @@ TEST_F(ThreatWorldTest, ANinthHostIsRefused)
     for (size_t i = 0; i + 1 < hosts.size(); ++i)
     {
         EXPECT_TRUE(hosts[i]->IsEnabled()) << i;
+    }
+}
+
+AIClassRating Fighter(float durability)
+{
+    AIClassRating rating = Durability(durability);
+    rating.rangedDamage.fill(1.0f);
+    return rating;
+}
+
+// The read grid of the map with an enemy of `durability` standing at each position.
+void ShowEnemies(AIThreatMap& map, const std::vector<Math::Vector3f>& positions, float durability)
+{
+    for (const Math::Vector3f& position : positions)
+    {
+        AIThreatMap::Source source;
+        source.position = position;
+        source.side = AIThreatMap::SIDE_Enemy;
+        source.rating = Fighter(durability);
+        map.AddSource(source);
+    }
+    map.SwapGrids();
+}
+
+// The clump scan scores the enemies' military points and squads of cells at or above the
+// minimum threat; a point without health scores nothing without importance, a squad still
+// scores by the cell's target values and deaths; nothing is scanned for a host that cannot see.
+TEST_F(ThreatWorldTest, TheClumpScanScoresEnemyPointsAndSquads)
+{
+    SetTeam(kHost, 0);
+    SetTeam(kOther, 1);
+    SetTeam(kThird, 0);
+    const Math::Vector3f pointAt = CellCentre(10, 10);
+    const Math::Vector3f squadAt = CellCentre(11, 10);
+    Place("ebps\\barracks", kOther, pointAt);
+    MakeSquad(kOther, squadAt);
+    AIPlayer& host = StartHost(kHost);
+    host.GetTargetChoice().importance[AIStatsMilitaryPoint::MPK_Spawner] = 2.0f;
+    host.GetSharedStatistics()->Update(true);
+    AIThreatMap& map = *host.GetThreatMap();
+    map.Update(0);  // the barracks' target value around it
+    ShowEnemies(map, {pointAt, squadAt}, 10.0f);
+    const float value = map.GetCombinedThreat(pointAt);
+    ASSERT_EQ(value, 10.0f);
+    ASSERT_EQ(map.GetDetailCell(squadAt).enemyTargetValue, 2.0f);
+
+    // The list: the enemy's points (its first soldier, the barracks, the squad's soldier),
+    // then its squad. The first soldier's cell holds no threat.
+    struct Case
+    {
+        const char* what;
+        float threatWeighting, importanceWeighting, minThreat;
+        std::vector<float> scores;
+        const Math::Vector3f* best;  // null: left unwritten
+    };
+    const Case cases[] = {
+        {"at the minimum", 1.0f, 1.0f, 10.0f, {12.0f, 12.0f, 12.0f}, &pointAt},
+        {"just below it", 1.0f, 1.0f, std::nextafter(10.0f, 11.0f), {}, nullptr},
+        {"no importance", 1.0f, 0.0f, 0.0f, {0.0f, 0.0f, 0.0f, 2.0f}, &squadAt},
+        {"nothing positive", 0.0f, 0.0f, 0.0f, {0.0f, 0.0f, 0.0f, 0.0f}, nullptr},
+    };
+    const Math::Vector3f unwritten{-1.0f, -1.0f, -1.0f};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        AIPlayer::ClumpScanSettings settings;
+        settings.threatWeighting = c.threatWeighting;
+        settings.importanceWeighting = c.importanceWeighting;
+        settings.minThreat = c.minThreat;
+        AIClumpList clumps;
+        Math::Vector3f best = unwritten;
+        EXPECT_EQ(ScanThreatClumps(host, settings, &clumps, &best), !c.scores.empty());
+        std::vector<float> scores;
+        for (const AIPlayer::Clump& clump : clumps)
+        {
+            scores.push_back(clump.score);
+        }
+        EXPECT_EQ(scores, c.scores);
+        EXPECT_EQ(best, c.best != nullptr ? *c.best : unwritten);
+        EXPECT_EQ(ScanThreatClumps(host, settings, nullptr, &best), c.best != nullptr);
+    }
+
+    AIPlayer& blind = StartHost(kHost + 7);  // a host of no player of the world
+    AIPlayer::ClumpScanSettings seen;
+    AIClumpList clumps;
+    EXPECT_FALSE(ScanThreatClumps(blind, seen, &clumps, nullptr));
+    EXPECT_TRUE(clumps.empty());
+}
+
+TEST(AIThreatQueriesTest, TheBestClumpWithinARadius)
+{
+    AIClumpList clumps;
+    clumps.push_back({5.0f, {0.0f, 0.0f, 0.0f}});
+    clumps.push_back({7.0f, {10.0f, 0.0f, 0.0f}});
+    clumps.push_back({7.0f, {0.0f, 0.0f, 10.0f}});
+    clumps.push_back({9.0f, {30.0f, 0.0f, 0.0f}});
+    struct Case
+    {
+        const char* what;
+        Math::Vector3f at;
+        float radius;
+        int32_t best, nextBest;
+    };
+    const Case cases[] = {
+        {"equal scores: the earlier", {0.0f, 0.0f, 0.0f}, 15.0f, 1, 1},
+        {"at the best's position", {10.0f, 0.0f, 0.0f}, 15.0f, 1, 2},
+        {"exactly at the radius: out", {0.0f, 0.0f, 0.0f}, 10.0f, 0, -1},
+        {"a radius of 0", {0.0f, 0.0f, 0.0f}, 0.0f, -1, -1},
+        {"all", {0.0f, 0.0f, 0.0f}, 100.0f, 3, 3},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(FindBestClump(clumps, c.at, c.radius), c.best);
+        EXPECT_EQ(FindNextBestClump(clumps, c.at, c.radius), c.nextBest);
+    }
+    EXPECT_EQ(FindBestClump(AIClumpList{}, {}, 100.0f), -1);
+    EXPECT_EQ(FindFowBestClump(nullptr, clumps, {}, 100.0f), -1);
+}
+
+// A cell threatens a strength when its enemies win against its allies and that strength; the
+// safe-position predicate answers the opposite.
+TEST(AIThreatQueriesTest, ACellThreatensAWeakStrengthOnly)
+{
+    AIThreatMap map(nullptr, kWorldSize, kWorldSize, 0);
+    const Math::Vector3f at = CellCentre(4, 4);
+    ShowEnemies(map, {at}, 10.0f);
+    struct Case
+    {
+        float strength;
+        bool threatening;
+    };
+    for (const Case c : {Case{0.0f, true}, Case{5.0f, true}, Case{40.0f, false}})
+    {
+        SCOPED_TRACE(c.strength);
+        const AIClassRating rating = Fighter(c.strength);
+        EXPECT_EQ(IsCellThreatening(map.GetRatingCell(at), rating), c.threatening);
+        EXPECT_EQ(PosPred_Safe(map, rating)(at), !c.threatening);
+        EXPECT_TRUE(PosPred_Safe(map, rating)(CellCentre(20, 20))) << "an empty cell";
     }
 }
 
