@@ -618,6 +618,33 @@ TEST_F(ThreatWorldTest, TheClumpScanScoresEnemyPointsAndSquads)
     EXPECT_TRUE(clumps.empty());
 }
 
+// The longest time over the target's armour types; a type the squad cannot damage is never.
+TEST(AITargetChoiceTest, KillTime)
+{
+    struct Case
+    {
+        const char* what;
+        AIClassRating::Vector durability;
+        AIClassRating::Vector damage;
+        float time;
+    };
+    const Case cases[] = {
+        {"no durability", {}, {1.0f}, 0.0f},
+        {"one type", {10.0f}, {2.0f}, 5.0f},
+        {"the longest", {10.0f, 30.0f}, {2.0f, 3.0f}, 10.0f},
+        {"damage where nothing stands", {10.0f, 0.0f}, {2.0f, 9.0f}, 5.0f},
+        {"a type without damage", {10.0f, 0.0f, 5.0f}, {2.0f, 9.0f, 0.0f}, kAIKillTimeNever},
+    };
+    for (const Case& c : cases)
+    {
+        AIClassRating squad;
+        squad.rangedDamage = c.damage;
+        AIClassRating target;
+        target.durability = c.durability;
+        EXPECT_EQ(GetAIKillTime(squad, target), c.time) << c.what;
+    }
+}
+
 TEST(AIThreatQueriesTest, TheBestClumpWithinARadius)
 {
     AIClumpList clumps;
@@ -696,6 +723,19 @@ TEST(AIThreatMapMatchTest, HeadquartersHealthAndTheFireConeRedirect)
     AITargetChoice weights;
     weights.importance[AIStatsMilitaryPoint::MPK_HQ] = 4.0f;
     EXPECT_EQ(point.GetTargetValue(weights), 6.0f);
+
+    // Squads and entities other than structures are always worth attacking.
+    const AIClassRating unarmed = Durability(10.0f);
+    EXPECT_TRUE(IsEntityWorthAttacking(hq, unarmed)) << "no structure";
+    EXPECT_FALSE(IsEntityWorthAttacking(nullptr, unarmed));
+    const Squad* squad = world->GetSquadFromID(player->GetSquads().front());
+    ASSERT_NE(squad, nullptr);
+    Target squadTarget;
+    squadTarget.SetSquad(*squad);
+    EXPECT_TRUE(IsTargetWorthAttacking(squadTarget, unarmed));
+    EXPECT_EQ(GetAITargetKillTime(squadTarget, unarmed), kAIKillTimeNever);
+    EXPECT_EQ(GetStrategicPointTeam(hq), AIThreatMap::kNoTeam) << "no strategic point";
+    EXPECT_FALSE(IsStrategicPointContested(hq));
 
     const AIPlayer* host = AIPlayer::FindAIPlayer(static_cast<int32_t>(player->GetID()));
     ASSERT_NE(host, nullptr);
