@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <lua.hpp>
+
 #include <bit>
 #include <cmath>
 #include <cstdlib>
@@ -20,6 +22,7 @@
 #include "engine/corvane/target/target.h"
 #include "engine/corvane/worldcommand.h"
 #include "engine/filesystem/filepath.h"
+#include "engine/velloc/velloc.h"
 #include "game/gamemod/ai/aiplayer.h"
 #include "game/gamemod/ai/aiplayerstats.h"
 #include "game/gamemod/ai/aisharedstatistics.h"
@@ -643,6 +646,88 @@ TEST(AITargetChoiceTest, KillTime)
         target.durability = c.durability;
         EXPECT_EQ(GetAIKillTime(squad, target), c.time) << c.what;
     }
+}
+
+// The scripts' window on the threat map and the clumps.
+TEST_F(ThreatWorldTest, ScriptThreatAndClumpFunctions)
+{
+    AIPlayer& host = StartHost(kHost);
+    Velloc& state = *host.GetState();
+    const auto error = [&](const std::string& text)
+    { return state.RunString(text.c_str(), false) ? std::string() : state.GetLastError(); };
+    const auto eval = [&](const std::string& expression)
+    {
+        EXPECT_EQ(error("result = " + expression), "") << expression;
+        double value = -1.0;
+        EXPECT_TRUE(state.GetNumber("result", value)) << expression;
+        return value;
+    };
+    ASSERT_EQ(error("ai = AIPlayer_GetLocal(" + std::to_string(kHost) + ")"), "");
+    AIThreatMap& map = *host.GetThreatMap();
+    ShowEnemies(map, {CellCentre(16, 16)}, 10.0f);
+    struct Case
+    {
+        const char* expression;
+        double value;
+    };
+    const Case cases[] = {
+        {"AIPlayer_EnemyThreatAtPos(ai, {x = 4, y = 0, z = 4})", 10.0},
+        {"AIPlayer_AllyThreatAtPos(ai, {x = 4, y = 0, z = 4})", 0.0},
+        {"AIPlayer_SumThreatAtPos(ai, {x = 4, y = 0, z = 4})", 10.0},
+        {"AIPlayer_TotalDamageReceived(ai)", 0.0},
+        {"AIPlayer_IsFireConePosition(ai, {x = 4, y = 0, z = 4}) and 1 or 0", 0.0},
+        {"AIPlayer_CanSee(ai, {x = 100, y = 0, z = 100}) and 1 or 0", 1.0},  // no fog of war
+        {"AIPlayer_GetClumpPosition(ai, 0).x", -10000.0},
+        {"AIPlayer_GetBestPosClumpIdx(ai, {x = 0, y = 0, z = 0}, 50)", -1.0},
+        {"AIPlayer_GetBestArtilleryPosition(ai, {}) == nil and 1 or 0", 1.0},
+        {"AIPlayer_GetBestArtilleryPosition(ai, {must_be_seen = false}) == nil and 1 or 0", 1.0},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(eval(c.expression), c.value) << c.expression;
+    }
+    EXPECT_EQ(map.GetRatingCell(CellCentre(16, 16)).combinedDirty, 0) << "worked out once";
+
+    ASSERT_EQ(error("AIPlayer_SetClumpScanData(ai, {clump_scan_ticks = 7.9, threat_weighting = 3,"
+                    " must_be_seen = false})"),
+              "");
+    const AIPlayer::ClumpScanSettings& settings = host.GetClumpScanSettings();
+    EXPECT_EQ(settings.periodTurns, 7);
+    EXPECT_EQ(settings.threatWeighting, 3.0f);
+    EXPECT_EQ(settings.importanceWeighting, 1.0f) << "the functions' default";
+    EXPECT_FALSE(settings.mustBeSeen);
+    ASSERT_EQ(error("AIPlayer_SetClumpScanData(ai, {})"), "");
+    EXPECT_EQ(settings.periodTurns, 7) << "kept without a period";
+    EXPECT_NE(error("AIPlayer_SetClumpScanData(ai, {min_threat = 0/0})"), "") << "NaN refused";
+}
+
+// A bound variable whose closure lost its field is a script error, not the program's end.
+TEST_F(ThreatWorldTest, ABrokenBoundVariableIsAScriptError)
+{
+    AIPlayer& host = StartHost(kHost);
+    lua_State* lua = host.GetState()->GetState();
+    lua_getfield(lua, LUA_REGISTRYINDEX, "AI.boundVariables");
+    ASSERT_TRUE(lua_istable(lua, -1));
+    lua_getfield(lua, -1, "misc_taskAP");
+    ASSERT_TRUE(lua_istable(lua, -1));
+    for (int slot : {1, 2})
+    {
+        lua_rawgeti(lua, -1, slot);
+        lua_CFunction function = lua_tocfunction(lua, -1);
+        lua_pop(lua, 1);
+        ASSERT_NE(function, nullptr);
+        lua_pushcfunction(lua, function);  // the same function without its field
+        lua_rawseti(lua, -2, slot);
+    }
+    lua_pop(lua, 2);
+    for (const char* text : {"x = misc_taskAP", "misc_taskAP = 3"})
+    {
+        EXPECT_FALSE(host.GetState()->RunString(text, false)) << text;
+        EXPECT_NE(host.GetState()->GetLastError().find("Invalid LuaBinding Var stack"),
+                  std::string::npos)
+            << host.GetState()->GetLastError();
+    }
+    EXPECT_EQ(host.GetMisc().taskAP, 20.0f);
 }
 
 TEST(AIThreatQueriesTest, TheBestClumpWithinARadius)
