@@ -23,6 +23,7 @@
 #include "engine/corvane/worldcommand.h"
 #include "engine/filesystem/filepath.h"
 #include "engine/velloc/velloc.h"
+#include "game/gamemod/ai/aicapturepoint.h"
 #include "game/gamemod/ai/aiplayer.h"
 #include "game/gamemod/ai/aiplayerstats.h"
 #include "game/gamemod/ai/aisharedstatistics.h"
@@ -33,6 +34,7 @@
 #include "game/gamemod/ai/aitrace.h"
 #include "game/gamemod/mod/blueprintfolder.h"
 #include "game/gamemod/mod/modplayer.h"
+#include "game/gamemod/mod/modsetup.h"
 #include "game/gamemod/mod/modworld.h"
 #include "game/gamemod/scripting/scriptinglibraries.h"
 #include "game/gamemod/simulation/events/modgameevents.h"
@@ -82,6 +84,11 @@ protected:
         folder.Write("attributes.attr", "type_unit_class = { \"line\", \"hq\" }\n");
         folder.Write("EBPs/soldier.attr", "type_ext = {}\n");
         folder.Write("EBPs/barracks.attr", "spawner_ext = {}\n");
+        folder.Write("EBPs/flag.attr", "strategic_point_ext = { is_victory_point = true }\n");
+        folder.Write("EBPs/altar.attr",
+                     "control_override_ext = {}\naction_apply_ext = {}\n"
+                     "ability_ext = { abilities = { \"ability\\awaken\" } }\n");
+        folder.Write("Ability/awaken.attr", "ability_bag = {}\n");
         folder.Write("EBPs/hq.attr",
                      "type_ext = { unit_type_list = { \"hq\" } }\n"
                      "health_ext = { hitpoints = 100 }\n");
@@ -728,6 +735,34 @@ TEST_F(ThreatWorldTest, ABrokenBoundVariableIsAScriptError)
             << host.GetState()->GetLastError();
     }
     EXPECT_EQ(host.GetMisc().taskAP, 20.0f);
+}
+
+// Only in free-for-all matches is a victory point enabled through a nearby entity; elsewhere no
+// point has an enabler and none needs one.
+TEST_F(ThreatWorldTest, EnablersOnlyInFreeForAll)
+{
+    const Entity* flag = Place("ebps\\flag", Player::InvalidID, CellCentre(8, 8));
+    const Entity* altar = Place("ebps\\altar", Player::InvalidID,
+                                CellCentre(8, 8) + Math::Vector3f{6.0f, 0.0f, 0.0f});
+    AIPlayer& host = StartHost(kHost);
+    struct Case
+    {
+        int32_t gameType;
+        const Entity* enabler;
+    };
+    for (const Case c : {Case{0x1, nullptr}, Case{0x80, altar}})
+    {
+        SCOPED_TRACE(c.gameType);
+        ModSetup setup;
+        setup.SetGameType(c.gameType);
+        ModSetup::SetInstance(&setup);
+        const AICapturePoint point(nullptr, *flag, &host, host.GetCommandProxy());
+        EXPECT_EQ(point.GetEnabler(), c.enabler);
+        EXPECT_EQ(point.GetEnablerAbility() != nullptr, c.enabler != nullptr);
+        EXPECT_FALSE(point.NeedsEnabler()) << "capture untouched: enabled";
+        EXPECT_EQ(point.GetEnablerCost().requisition, 0.0f);
+        ModSetup::SetInstance(nullptr);
+    }
 }
 
 TEST(AIThreatQueriesTest, TheBestClumpWithinARadius)
