@@ -17,6 +17,7 @@
 #include "engine/corvane/commandinterface.h"
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/player.h"
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/target/target.h"
@@ -41,6 +42,7 @@
 #include "game/gamemod/simulation/extensions/healthext.h"
 #include "game/gamemod/simulation/propertybags/familymanager.h"
 #include "support/aiskirmish.h"
+#include "support/contentcapture.h"
 #include "support/tempfolder.h"
 
 namespace
@@ -89,6 +91,7 @@ protected:
                      "control_override_ext = {}\naction_apply_ext = {}\n"
                      "ability_ext = { abilities = { \"ability\\awaken\" } }\n");
         folder.Write("Ability/awaken.attr", "ability_bag = {}\n");
+        folder.Write("SBPs/band.attr", "squad_ui_ext = {}\n");
         folder.Write("EBPs/hq.attr",
                      "type_ext = { unit_type_list = { \"hq\" } }\n"
                      "health_ext = { hitpoints = 100 }\n");
@@ -467,6 +470,24 @@ TEST_F(ThreatWorldTest, MilitaryPointsWriteTheirTargetValueOnce)
     EXPECT_TRUE(point->IsReleased());
     EXPECT_EQ(value(), 0.0f) << "taken out of the map";
     EXPECT_EQ(point->GetWrittenTeam(), AIThreatMap::kNoTeam);
+}
+
+// An entity made from a blueprint of another kind of group would stop the program at the first
+// bag query; it is no military point, and the content log says so once.
+TEST_F(ThreatWorldTest, AnEntityOfASquadBlueprintIsNoMilitaryPoint)
+{
+    const testsupport::ContentCapture content;
+    Entity* odd = Place("sbps\\band", kOther, CellCentre(3, 3));
+    ASSERT_EQ(odd->GetBlueprint()->GetType(), BGT_Squad);
+    const Player* owner = world.GetPlayerFromID(kOther);
+    EXPECT_FALSE(AIStatsMilitaryPoint::IsMilitaryPointOf(odd, owner));
+    EXPECT_FALSE(AIStatsMilitaryPoint::IsMilitaryPointOf(odd, owner));
+    size_t told = 0;
+    for (const std::string& line : content.Lines())
+    {
+        told += line.find("no military point") != std::string::npos ? 1 : 0;
+    }
+    EXPECT_EQ(told, 1u);
 }
 
 // The dice of every computer player are drawn anew every 600 ticks while the point is valid.
