@@ -128,8 +128,8 @@ public:
         }
         StoreLuaBindingObj(state, LuaBinding::Bind(state, "getmetatype", &GetMetaType));
         AILuaTasks::Register(*this, state);
-        AILuaThreat::Register(*this, state);
         AILuaRatings::Register(*this, state);
+        AILuaThreat::Register(*this, state);
         return true;
     }
 };
