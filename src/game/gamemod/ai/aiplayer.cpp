@@ -16,6 +16,7 @@
 #include "game/gamemod/ai/aicombattask.h"
 #include "game/gamemod/ai/aicommandsender.h"
 #include "game/gamemod/ai/aihosttally.h"
+#include "game/gamemod/ai/ailuamilitary.h"
 #include "game/gamemod/ai/ailuautil.h"
 #include "game/gamemod/ai/aipathplanner.h"
 #include "game/gamemod/ai/aiplayerstats.h"
@@ -358,6 +359,7 @@ void AIPlayer::SetUpScripts()
     char name[32];
     std::snprintf(name, sizeof name, "AI_%d", static_cast<int>(m_playerId));
     m_state = std::make_unique<Velloc>(name, true);
+    AIMilitaryLibrary::Install();
     for (const char* library : kLibraries)
     {
         if (library == AIUtilLibrary::kName)
