@@ -9,6 +9,7 @@
 #include "engine/velloc/velloc.h"
 #include "game/gamemod/ai/ailuasquad.h"
 #include "game/gamemod/ai/ailuatasks.h"
+#include "game/gamemod/ai/ailuathreat.h"
 #include "game/gamemod/scripting/gameparmtraits.h"
 #include "shared/velloc/binding/luabind.h"
 
@@ -127,6 +128,7 @@ public:
         StoreLuaBindingObj(state, LuaBinding::Bind(state, "getmetatype", &GetMetaType));
         AILuaTasks::Register(*this, state);
         AILuaSquad::Register(*this, state);
+        AILuaThreat::Register(*this, state);
         return true;
     }
 };

@@ -25,6 +25,7 @@
 #include "game/gamemod/ai/aisquadregistry.h"
 #include "game/gamemod/ai/aitask.h"
 #include "game/gamemod/ai/aithreatmap.h"
+#include "game/gamemod/ai/aithreatqueries.h"
 #include "game/gamemod/ai/aitrace.h"
 #include "game/gamemod/ai/luaai.h"
 #include "game/gamemod/contentmanagement/statlogging.h"
@@ -199,6 +200,15 @@ bool AIPlayer::Register()
     if (FindAIPlayer(m_playerId) != nullptr)
     {
         m_registryIndex = 0;
+        return false;
+    }
+    // The statistics keep a few values per host, by registry index.
+    if (registry.hosts.size() >= kMaxHosts)
+    {
+        AITrace("AI - Player %d refused: a station runs at most %u computer players", m_playerId,
+                static_cast<unsigned>(kMaxHosts));
+        m_registryIndex = kMaxHosts;
+        m_enabled = false;
         return false;
     }
     if (registry.hosts.empty())
@@ -571,7 +581,8 @@ void AIPlayer::UpdateWorldModel(bool force)
     }
     if (m_threatMap != nullptr)
     {
-        m_threatMap->Update();
+        m_threatMap->Update(m_threatMap->GetPhase());
+        m_threatMap->AdvancePhase();
     }
     if (m_capturePoints != nullptr)
     {
@@ -594,8 +605,8 @@ void AIPlayer::RunClumpScan()
     {
         return;
     }
-    // The scan of the threat map's clumps arrives with the combat side; the list stays empty.
     m_clumps.clear();
+    ScanThreatClumps(*this, m_clumpScan, &m_clumps, nullptr);
     m_clumpScan.countdown = m_clumpScan.periodTurns;
 }
 

@@ -63,6 +63,8 @@ public:
     // Extra task updates of a turn stop once this many long searches were made.
     static constexpr uint32_t kMaxSearchesForRepeats = 3;
     static constexpr size_t kMaxImportName = 260;
+    // Hosts one station runs; a further one is refused.
+    static constexpr uint32_t kMaxHosts = 8;
     static constexpr const char* kScriptFolder = "Data:Simulation/AI/";
     static constexpr const char* kImportFallbackFolder = "Data:Simulation/Vesk/";
 
@@ -160,6 +162,7 @@ public:
     // Settings bound to the scripts' globals
     AIMilitarySettings& GetMilitary() { return m_military; }
     AITargetChoice& GetTargetChoice() { return m_targetChoice; }
+    const AITargetChoice& GetTargetChoice() const { return m_targetChoice; }
     AIMiscSettings& GetMisc() { return m_misc; }
 
     // The task list (docs/design/ai.md). Deleting a task during the walk only clears its
