@@ -4,7 +4,39 @@
 #include <cfloat>
 #include <cstdio>
 
+#include "engine/corvane/controller/extensioncast.h"
+#include "engine/corvane/entity/entity.h"
+#include "engine/corvane/entity/entitycontroller.h"
+#include "engine/corvane/player.h"
+#include "engine/corvane/squad/squad.h"
+#include "engine/corvane/squad/squadcontroller.h"
+#include "engine/corvane/target/ownerpointer.h"
+#include "engine/corvane/world.h"
+#include "game/gamemod/ai/aiplayer.h"
+#include "game/gamemod/ai/aisharedstatistics.h"
+#include "game/gamemod/simulation/actions/core/actioninfo.h"
+#include "game/gamemod/simulation/extensionids.h"
+#include "game/gamemod/simulation/extensions/combatext.h"
+#include "game/gamemod/simulation/extensions/healthext.h"
+#include "game/gamemod/simulation/extensions/squadcombatbehaviourext.h"
+#include "game/gamemod/simulation/extensions/squadcombatstanceext.h"
+#include "game/gamemod/simulation/extensions/squadloadoutext.h"
+#include "game/gamemod/simulation/extensions/typeext.h"
+#include "game/gamemod/simulation/modifiers/modifier.h"
 #include "game/gamemod/simulation/propertybags/aituninginfo.h"
+#include "game/gamemod/simulation/propertybags/bagqueries.h"
+#include "game/gamemod/simulation/propertybags/blueprintaccess.h"
+#include "game/gamemod/simulation/propertybags/squadcombatbehaviourextinfo.h"
+#include "game/gamemod/simulation/propertybags/squadwargearextinfo.h"
+#include "game/gamemod/simulation/propertybags/upgradebag.h"
+#include "game/gamemod/simulation/propertybags/wargear.h"
+#include "game/gamemod/simulation/propertybags/weaponbag.h"
+#include "game/gamemod/simulation/propertybags/weapondamagebag.h"
+#include "game/gamemod/simulation/propertybags/weaponfamilybag.h"
+#include "game/gamemod/simulation/queries/movementqueries.h"
+#include "game/gamemod/simulation/queries/queryhelpers.h"
+#include "game/gamemod/simulation/weapon/weapon.h"
+#include "game/gamemod/simulation/weapon/weaponhardpoint.h"
 
 namespace
 {
@@ -29,6 +61,13 @@ float Sum(const Vector& vector)
         sum += value;
     }
     return sum;
+}
+
+// The lowest index of the largest durability.
+uint32_t PrimaryArmourTypeOf(const AIClassRating& rating)
+{
+    const auto largest = std::max_element(rating.durability.begin(), rating.durability.end());
+    return static_cast<uint32_t>(largest - rating.durability.begin());
 }
 
 void AppendVector(std::string& text, const char* name, const Vector& vector)
@@ -157,12 +196,6 @@ AIClassRating AIClassRating::FromSquadBlueprint(const PropertyBagGroup& squad)
     return rating;
 }
 
-uint32_t GetPrimaryArmourType(const PropertyBagGroup& squad)
-{
-    const AIClassRating rating = AIClassRating::FromSquadBlueprint(squad);
-    const auto largest = std::max_element(rating.durability.begin(), rating.durability.end());
-    return static_cast<uint32_t>(largest - rating.durability.begin());
-}
 
 AICombatSide PrepareCombatSide(const AIClassRating& side, const AIClassRating& opponent)
 {
@@ -265,33 +298,559 @@ float GetCombatRatio(const AIClassRating& x, const AIClassRating& y)
     return std::min(timeY / timeX, FLT_MAX);
 }
 
-AIClassRating::Vector ComputeWeaponDamageVector(const PropertyBagGroup*, float)
+// ---- blueprint-constant inputs ----
+
+const AIRatingCache::WeaponInfo& AIRatingCache::GetWeapon(const PropertyBagGroup* weapon)
 {
-    return {};
+    static const WeaponInfo s_none{};
+    if (weapon == nullptr)
+    {
+        return s_none;
+    }
+    const auto [found, added] = m_weapons.try_emplace(weapon);
+    WeaponInfo& info = found->second;
+    if (!added)
+    {
+        return info;
+    }
+    const WeaponBag* bag = RequireWeaponBag(*weapon);
+    if (bag == nullptr)
+    {
+        return info;
+    }
+    const float rate = bag->GetEffectiveDamageRate();
+    const WeaponDamageBag* damage = bag->familyBag != nullptr ? bag->familyBag->damageBag : nullptr;
+    for (size_t i = 0; i < AIClassRating::kArmourTypes; ++i)
+    {
+        const float multiplier = damage != nullptr && i < damage->armourDamageMultipliers.size()
+                                     ? damage->armourDamageMultipliers[i]
+                                     : 1.0f;
+        info.damage[i] = multiplier * rate;
+    }
+    float courage = 0.0f;
+    for (const float modifier : bag->damageCourageRangeModifier)
+    {
+        courage += modifier;
+    }
+    info.suppressive = bag->suppressionRadius > 1.0f &&
+                       courage / static_cast<float>(bag->damageCourageRangeModifier.size()) > 0.0f;
+    info.melee = bag->isMelee;
+    return info;
 }
 
-AIClassRating ComputeEntityClassRating(const Entity&)
+const AIRatingCache::EntityInfo& AIRatingCache::GetEntity(const PropertyBagGroup* entity)
 {
-    return {};
+    const auto [found, added] = m_entities.try_emplace(entity);
+    EntityInfo& info = found->second;
+    if (added)
+    {
+        const BlueprintAccess& blueprints = BlueprintAccess::Instance();
+        info.baseHitpoints = blueprints.GetValue(entity, "health_ext", "hitpoints", 0.0f);
+        info.counted =
+            blueprints.GetValue(entity, "health_ext", "is_invincible_team_weapon", 0.0f) == 0.0f;
+    }
+    return info;
 }
 
-AIClassRating ComputeSquadClassRating(const Squad&)
+const AIRatingCache::SquadInfo& AIRatingCache::GetSquad(const PropertyBagGroup& squad)
 {
-    return {};
+    const auto [found, added] = m_squads.try_emplace(&squad);
+    SquadInfo& info = found->second;
+    if (added)
+    {
+        info.tuning = AIClassRating::FromSquadBlueprint(squad);
+        info.primary = PrimaryArmourTypeOf(info.tuning);
+        const SquadCombatBehaviourExtInfo* behaviour = QuerySquadCombatBehaviourExtInfo(squad);
+        info.hasBehaviour = behaviour != nullptr;
+        info.canBeSuppressed = behaviour != nullptr && behaviour->canBeSuppressed;
+        info.loadout = BlueprintAccess::Instance().GetSquadLoadout(&squad);
+        for (const SquadLoadoutEntry& entry : info.loadout)
+        {
+            if (entry.entityBlueprint != nullptr)
+            {
+                GetEntity(entry.entityBlueprint);
+            }
+        }
+    }
+    return info;
 }
 
-bool GatherWargearHealthModifiers(const Wargear&, float& durability, float& regeneration)
+void AIRatingCache::Clear()
+{
+    m_weapons.clear();
+    m_entities.clear();
+    m_squads.clear();
+}
+
+namespace
+{
+// The cache of the shared AI statistics while there are any, else a cache for one call.
+class CacheScope
+{
+public:
+    CacheScope()
+    {
+        AISharedStatistics* shared = AISharedStatistics::Get();
+        m_cache = shared != nullptr ? &shared->GetRatingCache() : &m_local;
+    }
+    AIRatingCache& operator*() { return *m_cache; }
+
+private:
+    AIRatingCache m_local;
+    AIRatingCache* m_cache = nullptr;
+};
+
+float HoldFactor(bool inHold)
+{
+    const AITuningInfo* tuning = inHold ? GetAITuningInfo() : nullptr;
+    return tuning != nullptr ? tuning->holdRatingBonus : 1.0f;
+}
+
+// What an entity's rating takes from its squad: the hold factor, whether the squad fights in
+// melee stance, and the suppression immunity of its blueprint.
+struct SquadContext
+{
+    float hold = 1.0f;
+    bool meleeStance = false;
+    int32_t suppressionImmune = 1;
+};
+
+SquadContext ContextOf(const Squad* squad, AIRatingCache& cache)
+{
+    SquadContext context;
+    if (squad == nullptr)
+    {
+        return context;
+    }
+    context.hold = HoldFactor(IsSquadInHold(squad));
+    const SquadCombatStanceExt* stance = GetSquadCombatStance(squad);
+    context.meleeStance = stance != nullptr && stance->GetEffectiveRangeStance() == 1;
+    if (squad->GetBlueprint() != nullptr)
+    {
+        const AIRatingCache::SquadInfo& info = cache.GetSquad(*squad->GetBlueprint());
+        context.suppressionImmune = info.hasBehaviour && info.canBeSuppressed ? 0 : 1;
+    }
+    return context;
+}
+
+AIClassRating::Vector Scaled(const AIClassRating::Vector& damage, float factor)
+{
+    AIClassRating::Vector out;
+    for (size_t i = 0; i < out.size(); ++i)
+    {
+        out[i] = damage[i] * factor;
+    }
+    return out;
+}
+
+AIClassRating EntityRating(const Entity& entity, const SquadContext& context, AIRatingCache& cache)
+{
+    AIClassRating rating;
+    const EntityController* controller = entity.GetController();
+    const auto* health = controller != nullptr
+                             ? ExtensionCast<const HealthExt*>(controller->QI(EXTID_Health))
+                             : nullptr;
+    float fraction = 0.0f;
+    if (health != nullptr)
+    {
+        const float maximum = health->GetMaxHealth();
+        fraction = maximum > 0.0f ? health->GetHealth() / maximum : 0.0f;
+    }
+    const auto* type =
+        controller != nullptr ? ExtensionCast<const TypeExt*>(controller->QI(EXTID_Type)) : nullptr;
+    if (type != nullptr && health != nullptr)
+    {
+        const size_t armour = std::min<uint32_t>(type->GetArmorType(), 10);
+        rating.durability[armour] = health->GetMaxHealth() * context.hold * fraction;
+        rating.regeneration = 10.0f * health->GetRegeneration();
+    }
+    const auto* combat = controller != nullptr
+                             ? ExtensionCast<const CombatExt*>(controller->QI(EXTID_Combat))
+                             : nullptr;
+    const PropertyBagGroup* meleeWeapon = nullptr;
+    const PropertyBagGroup* rangeWeapon = nullptr;
+    float factor = 0.5f;
+    if (combat != nullptr)
+    {
+        const WeaponHardPoint* primary = combat->FindHardpoint(0);
+        factor = primary != nullptr && primary->GetCurrentWeapon() != nullptr ? 1.0f : 0.5f;
+        if (const Weapon* weapon = combat->GetMeleeWeapon())
+        {
+            meleeWeapon = weapon->GetWeaponGroup();
+        }
+        if (const Weapon* weapon = combat->GetRangedWeapon())
+        {
+            rangeWeapon = weapon->GetWeaponGroup();
+        }
+    }
+    const AIRatingCache::WeaponInfo& melee = cache.GetWeapon(meleeWeapon);
+    rating.meleeDamage = Scaled(melee.damage, factor);
+    if (context.meleeStance)
+    {
+        rating.rangedDamage = rating.meleeDamage;
+        rating.suppressing = melee.suppressive ? 1 : 0;
+    }
+    else
+    {
+        const AIRatingCache::WeaponInfo& ranged = cache.GetWeapon(rangeWeapon);
+        rating.rangedDamage = Scaled(ranged.damage, factor);
+        rating.suppressing = ranged.suppressive ? 1 : 0;
+    }
+    rating.suppressionImmune = context.suppressionImmune;
+    rating.members = 1;
+    return rating;
+}
+
+// The squad's hit points and their maximum, as GetSquadHealthTotals counts them, with the
+// blueprint values taken from the cache.
+bool SquadHealthTotals(const Squad& squad, const AIRatingCache::SquadInfo& info,
+                       AIRatingCache& cache, float& current, float& maximum)
+{
+    current = 0.0f;
+    maximum = 0.0f;
+    const SquadController* controller = squad.GetController();
+    const auto* loadoutExt =
+        controller != nullptr ? dynamic_cast<const SquadLoadoutExt*>(controller->QI(SEXTID_Loadout))
+                              : nullptr;
+    if (loadoutExt == nullptr || info.loadout.empty())
+    {
+        return false;
+    }
+    for (size_t i = 0; i < info.loadout.size(); ++i)
+    {
+        const PropertyBagGroup* blueprint = info.loadout[i].entityBlueprint;
+        if (blueprint != nullptr)
+        {
+            const AIRatingCache::EntityInfo& entity = cache.GetEntity(blueprint);
+            if (entity.counted)
+            {
+                maximum +=
+                    static_cast<float>(loadoutExt->GetLoadoutLimit(i)) * entity.baseHitpoints;
+            }
+        }
+    }
+    if (maximum == 0.0f)
+    {
+        return false;
+    }
+    const size_t members = GetSquadMemberListSize(&squad);
+    for (size_t index = 0; index < members; ++index)
+    {
+        const Entity* member = GetSquadMemberAt(&squad, index, false);
+        const EntityController* memberController =
+            member != nullptr ? member->GetController() : nullptr;
+        const auto* health =
+            memberController != nullptr
+                ? dynamic_cast<const HealthExt*>(memberController->QI(EXTID_Health))
+                : nullptr;
+        if (health == nullptr || !cache.GetEntity(member->GetBlueprint()).counted)
+        {
+            continue;
+        }
+        current += health->GetHealth();
+        float entryBase = 0.0f;
+        for (const SquadLoadoutEntry& entry : info.loadout)
+        {
+            if (entry.entityBlueprint == member->GetBlueprint() && entry.num >= 1)
+            {
+                entryBase = cache.GetEntity(entry.entityBlueprint).baseHitpoints;
+                break;
+            }
+        }
+        maximum += health->GetMaxHealth() - entryBase;
+    }
+    if (!(maximum > 0.0f))
+    {
+        return false;
+    }
+    current = std::min(current, maximum);
+    return true;
+}
+}  // namespace
+
+AIClassRating::Vector ComputeWeaponDamageVector(const PropertyBagGroup* weapon, float factor)
+{
+    CacheScope cache;
+    return Scaled((*cache).GetWeapon(weapon).damage, factor);
+}
+
+bool IsWeaponSuppressive(const PropertyBagGroup* weapon)
+{
+    CacheScope cache;
+    return (*cache).GetWeapon(weapon).suppressive;
+}
+
+bool IsWeaponMelee(const PropertyBagGroup* weapon)
+{
+    CacheScope cache;
+    return (*cache).GetWeapon(weapon).melee;
+}
+
+uint32_t GetPrimaryArmourType(const PropertyBagGroup& squad)
+{
+    CacheScope cache;
+    return (*cache).GetSquad(squad).primary;
+}
+
+AIClassRating ComputeEntityClassRating(const Entity& entity)
+{
+    CacheScope cache;
+    const Squad* squad = GetEntitySquad(entity);
+    SquadContext context = ContextOf(squad, *cache);
+    if (squad == nullptr)
+    {
+        context.hold = HoldFactor(IsEntitySquadInHold(&entity));
+    }
+    return EntityRating(entity, context, *cache);
+}
+
+AIClassRating ComputeSquadClassRating(const Squad& squad)
+{
+    AIClassRating rating;
+    if (squad.GetBlueprint() == nullptr)
+    {
+        return rating;
+    }
+    CacheScope cache;
+    const AIRatingCache::SquadInfo& info = (*cache).GetSquad(*squad.GetBlueprint());
+    float current = 0.0f;
+    float maximum = 0.0f;
+    const float health =
+        SquadHealthTotals(squad, info, *cache, current, maximum) ? current / maximum : 0.0f;
+    const SquadContext context = ContextOf(&squad, *cache);
+    rating.durability[info.primary] = info.tuning.durability[info.primary] * health * context.hold;
+    const size_t members = GetSquadMemberListSize(&squad);
+    for (size_t index = 0; index < members; ++index)
+    {
+        if (const Entity* member = GetSquadMemberAt(&squad, index, false))
+        {
+            rating.Add(EntityRating(*member, context, *cache));
+        }
+    }
+    rating.suppressing = std::min(rating.suppressing, 1);
+    if (info.hasBehaviour)
+    {
+        rating.suppressionImmune = info.canBeSuppressed ? 0 : 1;
+    }
+    rating.melee = std::min(rating.melee, 1);
+    rating.disruption = info.tuning.disruption;
+    rating.inspiration = info.tuning.inspiration;
+    rating.members = std::min(rating.members, 1);
+    return rating;
+}
+
+bool GatherWargearHealthModifiers(const Wargear& item, float& durability, float& regeneration)
 {
     durability = 0.0f;
     regeneration = 0.0f;
-    return false;
+    if (item.kind != kWargearArmour)
+    {
+        return false;
+    }
+    std::vector<const Modifier*> modifiers;
+    GatherAllFromActionList(item.onEquipEntityActions, ConstOwnerPointer(), AQ_Modifiers,
+                            &modifiers);
+    GatherAllFromActionList(item.onEquipSquadActions, ConstOwnerPointer(), AQ_Modifiers,
+                            &modifiers);
+    for (const Modifier* modifier : modifiers)
+    {
+        const Modifier::Definition& definition = modifier->GetDefinition();
+        if (definition.targetFamily != Modifier::TF_Entity ||
+            definition.usageType != Modifier::UT_Addition)
+        {
+            continue;
+        }
+        if (definition.kindIndex == 0)  // health_maximum_modifier
+        {
+            durability += definition.value;
+        }
+        else if (definition.kindIndex == 1)  // health_regeneration_modifier
+        {
+            regeneration += definition.value;
+        }
+    }
+    return !modifiers.empty();
 }
+
+namespace
+{
+// The first of the item's weapons that names a blueprint; null when none does.
+const PropertyBagGroup* FirstWeapon(const Wargear& item, const PropertyBagGroup& squad)
+{
+    for (size_t i = 0; i < item.GetWeaponCount(&squad); ++i)
+    {
+        if (const PropertyBagGroup* weapon = item.GetWeapon(&squad, i))
+        {
+            return weapon;
+        }
+    }
+    return nullptr;
+}
+
+void AddLimited(AIClassRating::Vector& to, const AIClassRating::Vector& from)
+{
+    for (size_t i = 0; i < to.size(); ++i)
+    {
+        to[i] = Limited(to[i] + from[i]);
+    }
+}
+
+// What equipping the item adds: armour its health adjustments on every durability it has,
+// a weapon its first weapon's damage (to melee too for a melee weapon).
+void AddWargearEffect(AIClassRating& rating, const Wargear& item, const PropertyBagGroup& squad)
+{
+    if (item.kind == kWargearArmour)
+    {
+        float durability = 0.0f;
+        float regeneration = 0.0f;
+        GatherWargearHealthModifiers(item, durability, regeneration);
+        for (float& value : rating.durability)
+        {
+            if (value != 0.0f)
+            {
+                value = Limited(value + durability);
+            }
+        }
+        rating.regeneration += regeneration;
+    }
+    else if (item.kind == kWargearWeapon)
+    {
+        const PropertyBagGroup* weapon = FirstWeapon(item, squad);
+        if (weapon == nullptr)
+        {
+            return;
+        }
+        const AIClassRating::Vector damage = ComputeWeaponDamageVector(weapon, 1.0f);
+        AddLimited(rating.rangedDamage, damage);
+        if (IsWeaponMelee(weapon))
+        {
+            AddLimited(rating.meleeDamage, damage);
+        }
+    }
+}
+
+// What taking a default item off removes.
+void RemoveWargearEffect(AIClassRating& rating, const Wargear& item, const PropertyBagGroup& squad)
+{
+    if (item.kind == kWargearArmour)
+    {
+        float durability = 0.0f;
+        float regeneration = 0.0f;
+        GatherWargearHealthModifiers(item, durability, regeneration);
+        for (float& value : rating.durability)
+        {
+            value = std::max(1.0f, value - durability);
+        }
+        rating.regeneration -= regeneration;
+    }
+    else if (item.kind == kWargearWeapon)
+    {
+        if (const PropertyBagGroup* weapon = FirstWeapon(item, squad))
+        {
+            const AIClassRating::Vector damage = ComputeWeaponDamageVector(weapon, 1.0f);
+            for (size_t i = 0; i < damage.size(); ++i)
+            {
+                rating.rangedDamage[i] = Limited(rating.rangedDamage[i] - damage[i]);
+            }
+        }
+    }
+}
+
+// The wargear the source's action list equips first; null without one.
+const Wargear* GrantedWargear(const PropertyBagGroup* source)
+{
+    if (source == nullptr || source->GetType() != BGT_Upgrade)
+    {
+        return nullptr;
+    }
+    const UpgradeBag* upgrade = RequireUpgradeBag(*source);
+    std::vector<const PropertyBagGroup*> gathered;
+    if (upgrade == nullptr ||
+        !GatherFirstFromActionList(upgrade->actions, ConstOwnerPointer(), AQ_Wargear, &gathered) ||
+        gathered.empty() || gathered.front() == nullptr)
+    {
+        return nullptr;
+    }
+    return RequireWargear(*gathered.front());
+}
+}  // namespace
 
 AIClassRating ComputeWargearClassRating(const PropertyBagGroup& squadBlueprint,
-                                        const std::vector<const PropertyBagGroup*>&,
-                                        const PropertyBagGroup*)
+                                        const std::vector<const PropertyBagGroup*>& wargear,
+                                        const PropertyBagGroup* source)
 {
-    return AIClassRating::FromSquadBlueprint(squadBlueprint);
+    AIClassRating rating = AIClassRating::FromSquadBlueprint(squadBlueprint);
+    const Wargear* granted = GrantedWargear(source);
+    const SquadWargearExtInfo* defaults = GetSquadWargearExt(squadBlueprint);
+    for (const PropertyBagGroup* group : wargear)
+    {
+        const Wargear* item = group != nullptr ? RequireWargear(*group) : nullptr;
+        if (item == nullptr)
+        {
+            continue;
+        }
+        const bool isDefault =
+            defaults != nullptr &&
+            std::find(defaults->defaultWargear.begin(), defaults->defaultWargear.end(), group) !=
+                defaults->defaultWargear.end();
+        if (granted != nullptr && WargearSlotsConflict(&squadBlueprint, *granted, *item, false))
+        {
+            if (isDefault)
+            {
+                RemoveWargearEffect(rating, *item, squadBlueprint);
+            }
+        }
+        else if (!isDefault)
+        {
+            AddWargearEffect(rating, *item, squadBlueprint);
+        }
+    }
+    if (granted != nullptr)
+    {
+        AddWargearEffect(rating, *granted, squadBlueprint);
+    }
+    rating.members = 1;
+    return rating;
 }
 
-void SumRememberedEnemyRatings(const Squad&, const AIPlayer&, AIClassRating&) {}
+void SumRememberedEnemyRatings(const Squad& squad, const AIPlayer& ai, AIClassRating& rating)
+{
+    const auto* behaviour = QuerySquadExt6(&squad);
+    const AISharedStatistics* shared = ai.GetSharedStatistics();
+    if (behaviour == nullptr || shared == nullptr || g_World == nullptr)
+    {
+        return;
+    }
+    // A remembered squad counts once, however many of its members are remembered.
+    std::vector<uint32_t> counted;
+    for (const uint32_t id : behaviour->GetAttackMemory().GetMemories(16))
+    {
+        const Entity* entity = g_World->GetEntityFromID(id);
+        if (entity == nullptr || entity->GetOwnerID() == Player::InvalidID)
+        {
+            continue;
+        }
+        const AIPlayerStats* owner = shared->FindPlayerStats(entity->GetOwnerID());
+        if (const Squad* enemy = GetEntitySquad(*entity))
+        {
+            if (std::find(counted.begin(), counted.end(), enemy->GetID()) != counted.end())
+            {
+                continue;
+            }
+            counted.push_back(enemy->GetID());
+            const AIStatsSquad* stats =
+                owner != nullptr ? owner->GetSquads().FindById(enemy->GetID()) : nullptr;
+            if (stats != nullptr)
+            {
+                rating.Add(stats->GetRating());
+            }
+        }
+        else if (owner != nullptr)
+        {
+            if (const AIStatsMilitaryPoint* point = owner->GetMilitaryPoints().FindById(id))
+            {
+                rating.Add(point->GetRating());
+            }
+        }
+    }
+}

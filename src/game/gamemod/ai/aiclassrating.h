@@ -11,9 +11,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "game/gamemod/simulation/propertybags/aituninginfo.h"
+#include "game/gamemod/simulation/propertybags/squadloadout.h"
 
 class AIPlayer;
 class Entity;
@@ -67,10 +69,54 @@ public:
 // The inspiration bonus of a rating: min(inspiration x members x 0.025, 0.5).
 float GetInspirationBonus(const AIClassRating& rating);
 
+// The blueprint-constant inputs of the live ratings, looked up once per blueprint: the
+// statistics rate every squad of every player several times a second, and the bag and text
+// lookups behind these values would cost more than the rating itself. The shared AI statistics
+// keep one for the match; without them each rating call fills one of its own. Lookups only:
+// never iterated, so its order never reaches a result.
+class AIRatingCache
+{
+public:
+    struct WeaponInfo
+    {
+        AIClassRating::Vector damage{};  // the damage vector with factor 1
+        bool suppressive = false;
+        bool melee = false;
+    };
+    struct EntityInfo
+    {
+        float baseHitpoints = 0.0f;  // health_ext's hitpoints
+        bool counted = true;         // not an invincible team weapon
+    };
+    struct SquadInfo
+    {
+        AIClassRating tuning;       // the tuning rating
+        uint32_t primary = 0;       // its primary armour type
+        bool hasBehaviour = false;  // a squad_combat_behaviour_ext bag
+        bool canBeSuppressed = false;
+        SquadLoadout loadout;
+    };
+
+    // A null weapon gives the all-zero record.
+    const WeaponInfo& GetWeapon(const PropertyBagGroup* weapon);
+    const EntityInfo& GetEntity(const PropertyBagGroup* entity);
+    const SquadInfo& GetSquad(const PropertyBagGroup& squad);
+    void Clear();
+
+private:
+    std::unordered_map<const PropertyBagGroup*, WeaponInfo> m_weapons;
+    std::unordered_map<const PropertyBagGroup*, EntityInfo> m_entities;
+    std::unordered_map<const PropertyBagGroup*, SquadInfo> m_squads;
+};
+
 // What a weapon blueprint deals per second against each armour type, times `factor`: its
 // damage rate times its weapon family's multiplier per armour type (1 past the family's list).
 // All zero for a null blueprint.
 AIClassRating::Vector ComputeWeaponDamageVector(const PropertyBagGroup* weapon, float factor);
+// Its "suppression_radius" is above 1 and its courage damage range modifiers average above 0.
+bool IsWeaponSuppressive(const PropertyBagGroup* weapon);
+// The weapon bag's "is_melee"; false for null.
+bool IsWeaponMelee(const PropertyBagGroup* weapon);
 
 // Live ratings. An entity counts its hit points (scaled by health and hold) on its armour type
 // (above 10 counted on 10) and its weapons' damage; a squad counts its tuning durability on its
