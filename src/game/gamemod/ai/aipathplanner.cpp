@@ -19,6 +19,7 @@
 #include "game/gamemod/ai/aistatsmilitarypoint.h"
 #include "game/gamemod/ai/aistatssquad.h"
 #include "game/gamemod/ai/aithreatmap.h"
+#include "game/gamemod/ai/aithreatqueries.h"
 #include "game/gamemod/mod/modplayer.h"
 #include "game/gamemod/mod/modworld.h"
 #include "game/gamemod/mod/pathfinder.h"
@@ -98,15 +99,6 @@ const Entity* StructureOf(const Target& target)
     const Entity* entity = target.GetKind() == Target::TK_Entity ? target.GetEntity() : nullptr;
     const PropertyBagGroup* blueprint = entity != nullptr ? entity->GetBlueprint() : nullptr;
     return blueprint != nullptr && QueryStructureExtInfo(*blueprint) != nullptr ? entity : nullptr;
-}
-
-// The threat map calls the cell under `position` threatening for a force of `rating` when the
-// enemies there outweigh the allies and the force together.
-bool IsCellThreatening(const AIThreatMap& threatMap, const Math::Vector3f& position,
-                       const AIClassRating& rating)
-{
-    const AIThreatMap::Cell& cell = threatMap.GetCell(position);
-    return cell.enemyThreat > cell.allyThreat + rating.GetStrength();
 }
 
 // The point's entity can reinforce the player's squads where it stands.
@@ -381,23 +373,22 @@ void AIPathPlanner::FindSquadPath(int64_t requestId, const AISquad& squad,
     const CoverCostTable table = MoveTypeExt::CoverTableOf(*leader);
     ModPathCost cost(&table, MoveTypeExt::WorldCoverMap(), MoveTypeExt::PathWeight());
     ApplyAIMoveType(cost);
-    AIPathRequest request;
-    if (blueprint != nullptr)
-    {
-        FillPathRequest(*blueprint, request, &cost);
-    }
-    const int32_t layer = GroundDynamicsUtils::GetEntityPathingLayer(leader);
-
+    // The leader's own snapping: its pass type, its footprint, never in its own way.
+    Pathfinder* pathfinder = WorldPathfinder();
+    PathPrecise* precise = pathfinder != nullptr ? pathfinder->GetPathPrecise() : nullptr;
+    const int32_t layer = PathRequest::ForEntity(*leader).params.layer;
     Math::Vector2f openStart;
-    if (!OpenCellNear(Math::Vector2f(start.x, start.z), layer, request.footprint, openStart))
+    if (precise == nullptr || layer < 0 ||
+        !PathQueries::FindNearestPassablePointForEntity(
+            *precise, *leader, Math::Vector2f(start.x, start.z), openStart))
     {
         return;
     }
     const Entity* destination = StructureOf(target);
     const Math::Vector3f goal = target.GetPosition();
     Math::Vector2f openGoal(goal.x, goal.z);
-    if (destination == nullptr &&
-        !OpenCellNear(Math::Vector2f(goal.x, goal.z), layer, request.footprint, openGoal))
+    if (destination == nullptr && !PathQueries::FindNearestPassablePointForEntity(
+                                      *precise, *leader, Math::Vector2f(goal.x, goal.z), openGoal))
     {
         return;
     }
@@ -410,7 +401,7 @@ void AIPathPlanner::FindSquadPath(int64_t requestId, const AISquad& squad,
     options.hardMinimum =
         blueprint != nullptr ? GroundDynamicsUtils::GetBlueprintPathSize(blueprint) : 1;
     options.preferredSize = FormationWidth(game->GetMemberCount());
-    options.mapIndex = static_cast<size_t>(std::max(layer, 0));
+    options.mapIndex = static_cast<size_t>(layer);
     options.cost = &cost;
     options.squadRating = rating;
     options.avoidFireCones = behaviour != nullptr && behaviour->canBeSuppressed;
@@ -464,7 +455,7 @@ bool AIPathPlanner::TestCornerToCornerPath(AIPathResult& result, AIWaypointPath&
 
 // Threat-aware queries
 
-bool AIPathPlanner::FindLastSafeNode(const AINodePath& path, const AIPositionPredicate& safe,
+bool AIPathPlanner::FindLastSafeNode(const AINodePath& path, const AIPathUtil::PosPred& safe,
                                      Math::Vector3f& position)
 {
     Math::Vector3f previous;
@@ -491,7 +482,7 @@ bool AIPathPlanner::FindLastSafeNode(const AINodePath& path, const AIPositionPre
 
 void AIPathPlanner::FindSafePositionToward(const Math::Vector3f& start, AIPathResult& result,
                                            int64_t requestId, const PropertyBagGroup& blueprint,
-                                           const Target& target, const AIPositionPredicate& safe,
+                                           const Target& target, const AIPathUtil::PosPred& safe,
                                            Math::Vector3f& position)
 {
     position = start;
@@ -527,9 +518,7 @@ void AIPathPlanner::FindSafePositionTowardTarget(const Math::Vector3f& start, AI
                                                  const Target& target, const AIClassRating& rating,
                                                  Math::Vector3f& position)
 {
-    const AIThreatMap& threatMap = m_threatMap;
-    const AIPositionPredicate safe = [&threatMap, &rating](const Math::Vector3f& at)
-    { return !IsCellThreatening(threatMap, at, rating); };
+    const PosPred_Safe safe(m_threatMap, rating);
     FindSafePositionToward(start, result, requestId, blueprint, target, safe, position);
 }
 
@@ -556,7 +545,7 @@ AIStatsMilitaryPoint* AIPathPlanner::FindTargetAlongPath(
             const float dy = at.y - node.y;
             const float dz = at.z - node.z;
             if (dx * dx + dy * dy + dz * dz > radiusSq ||
-                IsCellThreatening(m_threatMap, at, rating) ||
+                IsCellThreatening(m_threatMap.GetRatingCell(at), rating) ||
                 (reinforcement && !PassesReinforcementTest(*point, player)))
             {
                 continue;

@@ -16,7 +16,6 @@
 // searches, and the sector search has a workspace of its own. Simulation thread.
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -34,6 +33,10 @@ class Target;
 namespace pathmap
 {
 class GetPathCost;
+}
+namespace AIPathUtil
+{
+class PosPred;
 }
 
 // The result codes of the path queries.
@@ -63,9 +66,6 @@ struct AIPathRequest
     int32_t searchMode = 1;     // 1 or 3
     int32_t ordinaryClass = 0;  // its pass type when not using its alternative one
 };
-
-// Whether a position is safe to stand on.
-using AIPositionPredicate = std::function<bool(const Math::Vector3f& position)>;
 
 class AIPathPlanner
 {
@@ -157,16 +157,16 @@ public:
     // Threat-aware queries
     // The position (height 0) of the node before the first node that fails `safe`; false when
     // the path is empty, its first node fails or every node passes.
-    static bool FindLastSafeNode(const AINodePath& path, const AIPositionPredicate& safe,
+    static bool FindLastSafeNode(const AINodePath& path, const AIPathUtil::PosPred& safe,
                                  Math::Vector3f& position);
     // How far toward the target the blueprint can go safely: the start and failure when the
     // start is unsafe; else the last safe node of an 8192-step node path (failure when none);
     // deferred passed on.
     void FindSafePositionToward(const Math::Vector3f& start, AIPathResult& result,
                                 int64_t requestId, const PropertyBagGroup& blueprint,
-                                const Target& target, const AIPositionPredicate& safe,
+                                const Target& target, const AIPathUtil::PosPred& safe,
                                 Math::Vector3f& position);
-    // The same with the threat map's safety for `rating`.
+    // The same with the threat map's safety for `rating` (PosPred_Safe).
     void FindSafePositionTowardTarget(const Math::Vector3f& start, AIPathResult& result,
                                       int64_t requestId, const PropertyBagGroup& blueprint,
                                       const Target& target, const AIClassRating& rating,

@@ -397,26 +397,27 @@ float AISectorPath::Threat(int32_t centreX, int32_t centreZ, float length,
     {
         return 0.0f;
     }
-    const PathSectorMap* map = GetMap();
-    const int32_t column = centreX / kThreatCellCells;
-    const int32_t row = centreZ / kThreatCellCells;
-    // The threat cell's centre in world units.
-    const Math::Vector3f position(
-        static_cast<float>(column * kThreatCellCells + kThreatCellCells / 2) -
-            static_cast<float>(map->GetWidth()) * 0.5f,
-        0.0f,
-        static_cast<float>(row * kThreatCellCells + kThreatCellCells / 2) -
-            static_cast<float>(map->GetHeight()) * 0.5f);
-    const AIThreatMap::Cell& cell = m_threatMap->GetCell(position);
-    if (cell.enemyThreat <= 0.0f)
+    // The threat cell under the centre cell (the first cell outside the grid).
+    auto column = static_cast<uint32_t>(centreX / kThreatCellCells);
+    auto row = static_cast<uint32_t>(centreZ / kThreatCellCells);
+    if (centreX < 0 || centreZ < 0 || column >= m_threatMap->GetColumns() ||
+        row >= m_threatMap->GetRows())
+    {
+        column = 0;
+        row = 0;
+    }
+    const AIThreatMap::RatingCell& cell =
+        m_threatMap->GetRatingCell(m_threatMap->GetCellCentre(column, row));
+    if (cell.clearOfEnemies != 0)
     {
         return 0.0f;
     }
     float threat = 0.0f;
     if (options.squadRating != nullptr)
     {
-        const float friendly = cell.allyThreat + options.squadRating->GetStrength();
-        const float ratio = cell.enemyThreat > 0.0f ? friendly / cell.enemyThreat : FLT_MAX;
+        AIClassRating friendly = cell.ally;
+        friendly.Add(*options.squadRating);
+        const float ratio = GetCombatRatio(friendly, cell.enemy);
         if (ratio < kThreatThreshold)
         {
             threat = (kThreatThreshold - ratio) * length * kThreatScale;
@@ -424,10 +425,10 @@ float AISectorPath::Threat(int32_t centreX, int32_t centreZ, float length,
     }
     else
     {
-        threat = cell.enemyThreat * length * kThreatScale;
+        threat = cell.GetCombinedThreat() * length * kThreatScale;
     }
     threat = std::max(threat, 0.0f);
-    if (options.avoidFireCones && cell.enemyFireCone)
+    if (options.avoidFireCones && cell.enemyFireCone != 0)
     {
         threat = threat * kFireConeFactor + kFireConePenalty;
     }

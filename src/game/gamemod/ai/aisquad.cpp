@@ -6,10 +6,10 @@
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/world.h"
 #include "game/gamemod/ai/aiplayer.h"
+#include "game/gamemod/ai/aitargetchoice.h"
 #include "game/gamemod/mod/modplayer.h"
 #include "game/gamemod/mod/reinforcementqueries.h"
 #include "game/gamemod/scripting/veskhandletable.h"
-#include "game/gamemod/simulation/extensions/combatext.h"
 #include "game/gamemod/simulation/extensions/squadcombatbehaviourext.h"
 #include "game/gamemod/simulation/extensions/squadproductionqueueext.h"
 #include "game/gamemod/simulation/production/productionitem.h"
@@ -39,12 +39,6 @@ const AITuningInfo::SquadTacticsInfo* TacticsOf(const Squad& squad)
 uint32_t Now()
 {
     return g_World != nullptr ? g_World->GetTick() : 0u;
-}
-
-// Until the target-choice queries land: every set target counts.
-bool IsTargetWorthAttacking(const Target& target, const AIClassRating& /*rating*/)
-{
-    return target.IsSet();
 }
 }  // namespace
 
@@ -254,21 +248,7 @@ bool AISquad::IsEngaged() const
 bool AISquad::IsFightingKillableTarget() const
 {
     const Squad* squad = GetSquad();
-    const AIStatsSquad* stats = GetStats();
-    if (squad == nullptr || stats == nullptr || g_World == nullptr || IsSquadIdle(squad))
-    {
-        return false;
-    }
-    for (const uint32_t id : squad->GetMemberIDs())
-    {
-        const Entity* member = g_World->GetEntityFromID(id);
-        const CombatExt* combat = member != nullptr ? CombatExt::Of(*member) : nullptr;
-        if (combat != nullptr && IsTargetWorthAttacking(combat->GetTarget(), stats->GetRating()))
-        {
-            return true;
-        }
-    }
-    return false;
+    return squad != nullptr && !IsSquadIdle(squad) && AreMembersTargetsWorthAttacking(*this);
 }
 
 bool AISquad::CanRetreat() const
