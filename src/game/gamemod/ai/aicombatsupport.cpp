@@ -12,6 +12,7 @@
 #include "game/gamemod/ai/aisquadregistry.h"
 #include "game/gamemod/ai/aistatsmilitarypoint.h"
 #include "game/gamemod/ai/aistatssquad.h"
+#include "game/gamemod/ai/aithreatmap.h"
 #include "game/gamemod/simulation/propertybags/aituninginfo.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/queries/squadleaderqueries.h"
@@ -39,8 +40,7 @@ bool IsPositionDangerous(const AIPlayer& ai, const Math::Vector3f& position, con
 {
     const AIStatsSquad* stats = squad.GetStats();
     const AIClassRating own = stats != nullptr ? stats->GetRating() : AIClassRating();
-    return AICombatSupport::GetCombatOutcome(AICombatSupport::GetEnemyRatingAt(ai, position, true),
-                                             own) > 0.0f;
+    return GetCombatOutcome(AICombatSupport::GetEnemyRatingAt(ai, position, true), own) > 0.0f;
 }
 }  // namespace
 
@@ -77,34 +77,25 @@ float GetMobilityPriority(const AISquad& squad)
     return info != nullptr ? info->mobilityPriority : 1.0f;
 }
 
-AIClassRating GetEnemyRatingAt(const AIPlayer& /*ai*/, const Math::Vector3f& /*position*/,
-                               bool /*withRecentDeaths*/)
+AIClassRating GetEnemyRatingAt(const AIPlayer& ai, const Math::Vector3f& position,
+                               bool withRecentDeaths)
 {
-    return {};
+    const AIThreatMap* map = ai.GetThreatMap();
+    return map != nullptr ? map->GetEnemyRating(position, withRecentDeaths) : AIClassRating();
 }
 
-AIClassRating GetOwnRatingAt(const AIPlayer& /*ai*/, const Math::Vector3f& /*position*/)
+AIClassRating GetOwnRatingAt(const AIPlayer& ai, const Math::Vector3f& position)
 {
-    return {};
+    const AIThreatMap* map = ai.GetThreatMap();
+    return map != nullptr ? map->GetRatingCell(position).ally : AIClassRating();
 }
 
-bool SquadReachCovers(const AIPlayer& /*ai*/, const AISquad& /*squad*/,
-                      const Math::Vector3f& /*position*/)
+bool SquadReachCovers(const AIPlayer& ai, const AISquad& squad, const Math::Vector3f& position)
 {
-    return false;
+    const AIThreatMap* map = ai.GetThreatMap();
+    AIClassRating reach;
+    return map != nullptr && map->GetSquadReachOver(squad, position, reach);
 }
-
-float GetCombatRatio(const AIClassRating& /*x*/, const AIClassRating& /*y*/)
-{
-    return 1.0f;
-}
-
-float GetCombatOutcome(const AIClassRating& /*x*/, const AIClassRating& /*y*/)
-{
-    return 0.0f;
-}
-
-void AppendRatingText(const AIClassRating& /*rating*/, std::string& /*text*/) {}
 
 float Sanitised(float value)
 {

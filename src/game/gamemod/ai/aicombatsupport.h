@@ -1,7 +1,7 @@
 #pragma once
 
 // The small queries the combat task asks of the rest of the computer player: the threat map's
-// ratings at a point, the squad's position and tuning, the fight simulation. Beside them the
+// ratings at a point, the squad's position and tuning. Beside them the
 // searches of the combat task's own: the rally positions of a squad, the nearest rally point
 // of the host and the approach target of a point's entity.
 
@@ -44,11 +44,6 @@ AIClassRating GetOwnRatingAt(const AIPlayer& ai, const Math::Vector3f& position)
 // The squad's reach on the threat map covers the position.
 bool SquadReachCovers(const AIPlayer& ai, const AISquad& squad, const Math::Vector3f& position);
 
-// The fight simulation: the time ratio (never NaN) and the outcome (positive: x wins).
-float GetCombatRatio(const AIClassRating& x, const AIClassRating& y);
-float GetCombatOutcome(const AIClassRating& x, const AIClassRating& y);
-// A rating's debug text.
-void AppendRatingText(const AIClassRating& rating, std::string& text);
 // 0 for a NaN, else the value.
 float Sanitised(float value);
 

@@ -366,7 +366,7 @@ bool AICombatTask::IsReadyToAdvance(bool squadHasCombatTarget) const
     {
         threshold *= military.advanceInertiaMultiplier;
     }
-    return AICombatSupport::GetCombatRatio(own, enemy) >= threshold;
+    return GetCombatRatio(own, enemy) >= threshold;
 }
 
 int32_t AICombatTask::GetRallyKind() const
@@ -507,18 +507,18 @@ float AICombatTask::ScoreCombatTarget(const AIStatsMilitaryPoint* point, float p
     const AIPlayer& ai = *GetAIPlayer();
     const AIClassRating enemy = AICombatSupport::GetEnemyRatingAt(ai, point->GetPosition(), true);
     AIClassRating own = AICombatTargets::SumInTaskRatings(ai, *point, false, false);
-    const float ratio = AICombatSupport::GetCombatRatio(own, enemy);
+    const float ratio = GetCombatRatio(own, enemy);
     float threat = 0.0f;
     float clumps = m_weights.avoidClumpsAtNoThreat;
     if (enemy.GetTotalRangedDamage() > 0.0f ||
         ratio <= const_cast<AIPlayer&>(ai).GetMilitary().advanceRatingPercentage)
     {
-        const float before = AICombatSupport::GetCombatOutcome(enemy, own);
+        const float before = GetCombatOutcome(enemy, own);
         if (const AIStatsSquad* stats = squad.GetStats())
         {
             own.Add(stats->GetRating());
         }
-        const float with = AICombatSupport::GetCombatOutcome(enemy, own);
+        const float with = GetCombatOutcome(enemy, own);
         if (with >= before)
         {
             return 0.0f;
@@ -809,8 +809,7 @@ void AICombatTask::AppendDebugDetails(std::string& text) const
         text += entity->GetBlueprint() != nullptr ? entity->GetBlueprint()->GetFilename() : "";
         text += '\n';
     }
-    AICombatSupport::AppendRatingText(
-        AICombatSupport::GetEnemyRatingAt(ai, target->GetPosition(), false), text);
+    AICombatSupport::GetEnemyRatingAt(ai, target->GetPosition(), false).AppendDebugText(text);
     text += '\n';
     if (simSquad == nullptr || !target->IsValid())
     {
@@ -830,12 +829,11 @@ void AICombatTask::AppendDebugDetails(std::string& text) const
             otherSquad->GetBlueprint() != nullptr ? otherSquad->GetBlueprint()->GetFilename() : "";
         text += '\n';
     }
-    AICombatSupport::AppendRatingText(AICombatTargets::SumInTaskRatings(ai, *target, true, false),
-                                      text);
+    AICombatTargets::SumInTaskRatings(ai, *target, true, false).AppendDebugText(text);
     text += '\n';
-    const float ratio = AICombatSupport::GetCombatRatio(
-        AICombatTargets::GetOwnForceAtTarget(ai, *target),
-        AICombatSupport::GetEnemyRatingAt(ai, target->GetPosition(), true));
+    const float ratio =
+        GetCombatRatio(AICombatTargets::GetOwnForceAtTarget(ai, *target),
+                       AICombatSupport::GetEnemyRatingAt(ai, target->GetPosition(), true));
     if (ratio != FLT_MAX)
     {
         std::snprintf(line, sizeof(line), "%0.2f %% of Target Rating",

@@ -286,6 +286,18 @@ unsigned CountProduction(AIPlayer* ai, unsigned long kind)
                                 { return static_cast<unsigned long>(task.GetItemKind()) == kind; });
 }
 
+unsigned CountCombat(AIPlayer* ai, unsigned long combatType)
+{
+    return CountTasks(*ai,
+                      [combatType](const AITask& task)
+                      {
+                          return task.GetTaskType() == AITask::TASK_Combat &&
+                                 static_cast<unsigned long>(
+                                     static_cast<const AICombatTask&>(task).GetCombatType()) ==
+                                     combatType;
+                      });
+}
+
 unsigned CountAISquadProduction(AISquadArg squad)
 {
     const Squad* gameSquad = ValidSquad(squad);
@@ -499,6 +511,7 @@ void Register(LuaLibrary& library, Velloc& state)
     bind("Task_CountActive", &CountActive);
     bind("Task_CountProduction", &CountProduction);
     bind("Task_CountAISquadProduction", &CountAISquadProduction);
+    bind("Task_CountCombat", &CountCombat);
     bind("Task_CountResources", &CountResources);
     bind("Task_CountEmpty", &CountEmpty);
     bind("Task_CountPopulation", &CountPopulation);

@@ -37,7 +37,8 @@
 //     attacking and defending ones (0 without any)
 //   Task_KillAll(ai), Task_KillGroup(ai, group), Task_KillInactiveTasksInGroup(ai, group)
 //   Task_Count(ai, kind), Task_CountActive(ai, kind, filter), Task_CountProduction(ai, item),
-//   Task_CountAISquadProduction(aiSquad), Task_CountResources(ai, kind, objectKind),
+//   Task_CountAISquadProduction(aiSquad), Task_CountCombat(ai, combatType),
+//   Task_CountResources(ai, kind, objectKind),
 //   Task_CountEmpty(ai, kind, objectKind), Task_CountPopulation(ai, active),
 //   Task_CountPBG(ai, blueprint), Task_CountActivePBG(ai, blueprint, filter),
 //   Task_CountCapturerPBG(ai), Task_CountInGroup(ai, group), Task_CountActiveInGroup(ai, group),
