@@ -624,7 +624,7 @@ void AIPlayer::OnPing(const Math::Vector3f& position, int32_t kind)
     AIStatsMilitaryPoint* point = m_squads->FindNearestDefendTarget(position);
     if (point != nullptr && point->IsValid())
     {
-        point->SetImportance(point->GetTargetValue(m_targetChoice) + kPingImportance);
+        point->SetImportance(point->GetTargetValue(*this) + kPingImportance);
     }
 }
 
