@@ -340,6 +340,12 @@ const char* GetMilitaryPointName(OptionalPoint point)
                : "NULL";
 }
 
+float GetMilitaryPointDiceRoll(OptionalAIPlayer ai, OptionalPoint point)
+{
+    const AIPlayer& host = Host(ai);
+    return ValidPoint(point).GetDiceRoll(host.GetRegistryIndex());
+}
+
 class AILuaMilitary : public LuaLibrary
 {
 public:
@@ -370,6 +376,7 @@ public:
         bind("Military_GetMilitaryPointDistanceToBase", &GetMilitaryPointDistanceToBase);
         bind("Military_GetMilitaryPointEntity", &GetMilitaryPointEntity);
         bind("Military_GetMilitaryPointName", &GetMilitaryPointName);
+        bind("Military_GetMilitaryPointDiceRoll", &GetMilitaryPointDiceRoll);
         return true;
     }
 };
