@@ -387,10 +387,11 @@ TEST_F(MilitaryTargetsTest, TheFirstPassTakesASquadFightingForTheVeryTargetAnywh
 {
     AIPlayer host;
     AISquadRegistry registry(&host, proxy.get());
-    AIStatsMilitaryPoint* target = Point(0.0f);
+    AIStatsMilitaryPoint* target = Point(300.0f);
     AIStatsMilitaryPoint* elsewhere = Point(5.0f);
+    // Near its base (so not falling back, unarmed as it is), far from the target.
     const std::vector<AISquad*> squads =
-        AISquads(registry, {MakeSquad(500.0f), MakeSquad(1.0f), MakeSquad(2.0f)});
+        AISquads(registry, {MakeSquad(10.0f), MakeSquad(1.0f), MakeSquad(2.0f)});
     // Far away and of no strength, but its combat task fights for the target.
     squads[0]->SetMilitaryTarget(target);
     AICombatTask onTarget(&host, AICombatStyle{AICombatTask::COMBAT_Default, 0, 0, 0}, squads[0]);
