@@ -100,17 +100,24 @@ public:
         }
         return entity;
     }
-    // A line of three riflemen from `at` along x.
-    Squad* MakeLine(uint32_t owner, const Math::Vector3f& at)
+    // A squad of `count` members of the entity blueprint from `at` along x.
+    Squad* MakeSquad(const char* squadBlueprint, const char* entityBlueprint, uint32_t owner,
+                     const Math::Vector3f& at, int count)
     {
         Squad* squad = world->CreateSquad(
-            PropertyBagGroupManager::Instance()->GetGroup("sbps\\vendrake\\ember_line"), owner);
-        for (int i = 0; i < 3; ++i)
+            PropertyBagGroupManager::Instance()->GetGroup(squadBlueprint), owner);
+        for (int i = 0; i < count; ++i)
         {
-            squad->AddEntity(*Spawn("ebps\\vendrake\\ember_rifleman", owner,
-                                    {at.x + static_cast<float>(i), at.y, at.z}));
+            squad->AddEntity(
+                *Spawn(entityBlueprint, owner, {at.x + static_cast<float>(i), at.y, at.z}));
         }
         return squad;
+    }
+    // A line of three riflemen.
+    Squad* MakeLine(uint32_t owner, const Math::Vector3f& at)
+    {
+        return MakeSquad("sbps\\vendrake\\ember_line", "ebps\\vendrake\\ember_rifleman", owner, at,
+                         3);
     }
     // The host, thinking a few turns so that its statistics, squads and threat map stand.
     bool StartHost()

@@ -4,10 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "aisampleworld.h"
+#include "engine/velloc/velloc.h"
 #include "game/gamemod/ai/aicombattask.h"
+#include "game/gamemod/scripting/gameparmtraits.h"
+#include "game/gamemod/simulation/extensions/squadcombatbehaviourext.h"
 
 namespace
 {
@@ -96,5 +100,34 @@ TEST_F(SquadHandOutTest, ALineKeepsAListedTargetWorthTheNewOneLessTen)
         EXPECT_EQ(record->GetMilitaryTarget(), c.given);
         EXPECT_TRUE(Registry().GetCandidates().empty()) << "taken off the free squads";
     }
+}
+
+TEST_F(SquadHandOutTest, AnAttackOnASquadIsRecentForAsManyTicksAsAsked)
+{
+    Squad* line = w.MakeSquad("sbps\\vendrake\\cinder_assault", "ebps\\vendrake\\cinder_raider",
+                              SampleWorld::kHost, {-60.0f, 0.0f, 0.0f}, 2);
+    ASSERT_TRUE(w.StartHost());
+    AISquad* record = Registry().FindBySquadID(line->GetID());
+    ASSERT_NE(record, nullptr);
+    SquadCombatBehaviourExt* behaviour = QuerySquadExt6(line);
+    ASSERT_NE(behaviour, nullptr);
+    Velloc& state = *w.host->GetState();
+    LuaBinding::ParmTraits<AISquad*>::Push(record, state.GetState());
+    lua_setglobal(state.GetState(), "line");
+    const auto attacked = [&](unsigned ticks)
+    {
+        const std::string call =
+            "result = AISquad_HasBeenAttacked(line, " + std::to_string(ticks) + ")";
+        EXPECT_TRUE(state.RunString(call.c_str(), false)) << state.GetLastError();
+        bool result = false;
+        EXPECT_TRUE(state.GetBoolean("result", result));
+        return result;
+    };
+    EXPECT_FALSE(attacked(100000)) << "never attacked";
+    behaviour->StampBeAttacked();
+    EXPECT_TRUE(attacked(0)) << "in the tick of the attack";
+    w.world->SetTick(w.world->GetTick() + 1);
+    EXPECT_FALSE(attacked(0));
+    EXPECT_TRUE(attacked(1));
 }
 }  // namespace
