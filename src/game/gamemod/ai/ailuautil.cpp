@@ -7,6 +7,7 @@
 #include "engine/velloc/lualibrary.h"
 #include "engine/velloc/luastackguard.h"
 #include "engine/velloc/velloc.h"
+#include "game/gamemod/ai/ailuaratings.h"
 #include "game/gamemod/ai/ailuasquad.h"
 #include "game/gamemod/ai/ailuatasks.h"
 #include "game/gamemod/ai/ailuathreat.h"
@@ -129,6 +130,7 @@ public:
         AILuaTasks::Register(*this, state);
         AILuaSquad::Register(*this, state);
         AILuaThreat::Register(*this, state);
+        AILuaRatings::Register(*this, state);
         return true;
     }
 };
