@@ -128,9 +128,9 @@ public:
         }
         StoreLuaBindingObj(state, LuaBinding::Bind(state, "getmetatype", &GetMetaType));
         AILuaTasks::Register(*this, state);
-        AILuaSquad::Register(*this, state);
-        AILuaThreat::Register(*this, state);
         AILuaRatings::Register(*this, state);
+        AILuaThreat::Register(*this, state);
+        AILuaSquad::Register(*this, state);
         return true;
     }
 };
