@@ -19,6 +19,7 @@
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/world.h"
+#include "game/gamemod/ai/aicommand.h"
 #include "game/gamemod/ai/aipathplanner.h"
 #include "game/gamemod/ai/aiplayer.h"
 #include "game/gamemod/ai/aisectorpath.h"
@@ -31,6 +32,7 @@
 #include "game/gamemod/simulation/dynamics/grounddynamicsutils.h"
 #include "game/gamemod/simulation/extensions/healthext.h"
 #include "game/gamemod/simulation/extensions/squadcombatbehaviourext.h"
+#include "game/gamemod/simulation/extensions/squadholdableext.h"
 #include "game/gamemod/simulation/modcommandids.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/squadcombatbehaviourextinfo.h"
@@ -290,6 +292,66 @@ TEST(AISquadCombatStatus, AnUnarmedSquadFallsBackToItsBaseFrom20Away)
         EXPECT_EQ(target.GetKind(), Target::TK_Position) << c.what;
         EXPECT_EQ(target.GetPosition(), Math::Vector3f()) << c.what;
     }
+}
+
+TEST(AISquadCombatStatus, TheFallbackConeOpensSixtyDegreesTowardTheBase)
+{
+    struct Case
+    {
+        const char* what;
+        float degrees;
+        float distance;
+        bool inside;
+    };
+    const Case cases[] = {
+        {"straight home", 0.0f, 10.0f, true},
+        {"59 degrees off", 59.0f, 10.0f, true},
+        {"61 degrees off, the other side", -61.0f, 10.0f, false},
+        {"behind", 180.0f, 10.0f, false},
+        {"on the squad itself", 0.0f, 0.0f, false},
+    };
+    const Math::Vector3f from{5.0f, 0.0f, 5.0f};
+    const Math::Vector3f home{0.0f, 0.0f, 1.0f};
+    for (const Case& c : cases)
+    {
+        const float radians = c.degrees * 0.017453292f;
+        const Math::Vector3f candidate{from.x + std::sin(radians) * c.distance, 3.0f,
+                                       from.z + std::cos(radians) * c.distance};
+        EXPECT_EQ(IsInFallbackCone(from, home, candidate), c.inside) << c.what;
+    }
+}
+
+TEST(AISquadCombatStatus, OnlyOrdersThatNeedItAreUnloadedFirst)
+{
+    aitest::CommandWorld w;
+    Squad* squad = w.MakeSquad(2);
+    Entity* bunker = w.FourSlotBunker();
+    GetSquadHoldableExtMutable(squad)->SetHold(bunker->GetID(), SquadHoldableExt::HS_Held);
+    Target there;
+    there.SetPosition({4.0f, 0.0f, 4.0f});
+    const ConstOwnerPointer owner(squad);
+    std::vector<std::unique_ptr<AICommand>> list;
+    AddUnloadBeforeCommand(owner, std::make_unique<AICommand_SquadAttack>(there), list);
+    ASSERT_EQ(list.size(), 1u) << "an attack is given from the hold";
+    list.clear();
+    AddUnloadBeforeCommand(owner, std::make_unique<AICommand_SquadMove>(there, false, 2.0f), list);
+    ASSERT_EQ(list.size(), 2u) << "a move leaves the hold first";
+    EXPECT_EQ(list[0]->GetCommandType(), AICommand::AICT_SquadUnload);
+    EXPECT_EQ(list[1]->GetCommandType(), AICommand::AICT_SquadMove);
+}
+
+TEST(AISquadCombatStatus, TheAIRecordOfAnEntityIsItsSquads)
+{
+    SquadWorld w;
+    ASSERT_TRUE(w.Ready());
+    const Entity* member = w.skirmish.GetWorld()->GetEntityFromID(w.Sim().GetMemberIDs()[0]);
+    EXPECT_EQ(FindAIRecordOfEntity(member, *w.host), w.squad);
+    EXPECT_EQ(FindAIRecordOfEntity(nullptr, *w.host), nullptr);
+    const auto& enemies = w.enemy->GetSquadRegistry()->GetSquads().GetObjects();
+    ASSERT_FALSE(enemies.empty());
+    const Entity* enemy =
+        w.skirmish.GetWorld()->GetEntityFromID(enemies.front()->GetSquad()->GetMemberIDs()[0]);
+    EXPECT_EQ(FindAIRecordOfEntity(enemy, *w.host), nullptr) << "another player's squad";
 }
 
 TEST(AITaskSubMachines, AMoveWaitsForItsRouteAndRepeatsWhileDeferred)
