@@ -12,6 +12,7 @@
 #include "game/gamemod/ai/aisquadregistry.h"
 #include "game/gamemod/ai/aistatsmilitarypoint.h"
 #include "game/gamemod/ai/aistatssquad.h"
+#include "game/gamemod/ai/aithreatmap.h"
 #include "game/gamemod/simulation/propertybags/aituninginfo.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/queries/squadleaderqueries.h"
@@ -39,8 +40,7 @@ bool IsPositionDangerous(const AIPlayer& ai, const Math::Vector3f& position, con
 {
     const AIStatsSquad* stats = squad.GetStats();
     const AIClassRating own = stats != nullptr ? stats->GetRating() : AIClassRating();
-    return AICombatSupport::GetCombatOutcome(AICombatSupport::GetEnemyRatingAt(ai, position, true),
-                                             own) > 0.0f;
+    return GetCombatOutcome(AICombatSupport::GetEnemyRatingAt(ai, position, true), own) > 0.0f;
 }
 }  // namespace
 
@@ -57,42 +57,12 @@ float GetTaskAP(const AITask& task)
     return ai != nullptr ? ai->GetMisc().taskAP : 0.0f;
 }
 
-std::vector<TargetEntry> GetTargetEntries(const AIPlayer& /*ai*/, int32_t /*kind*/)
-{
-    return {};
-}
-
-void AddEngagement(AIPlayer& /*ai*/, AIStatsMilitaryPoint& /*point*/) {}
-
-void ReleaseEngagement(AIPlayer& /*ai*/, AIStatsMilitaryPoint& /*point*/) {}
-
-bool HasTargetWaited(const AIPlayer& /*ai*/, const AIStatsMilitaryPoint& /*point*/,
-                     int32_t /*ticks*/)
-{
-    return false;
-}
-
-int32_t GetSquadCombatStatus(const AISquad& /*squad*/)
-{
-    return 4;
-}
-
-bool WantsReinforcing(const AISquad& /*squad*/)
-{
-    return false;
-}
-
 bool CanFightFor(const AISquad& squad, bool attack)
 {
     const AITuningInfo::SquadTacticsInfo* info = FindTacticsInfo(squad);
     const float priority =
         info == nullptr ? 1.0f : (attack ? info->attackPriority : info->defendPriority);
     return squad.IsCombatant(false) && priority > 0.0f;
-}
-
-bool IsSquadNear(const AISquad& squad, const Math::Vector3f& position, float radius)
-{
-    return squad.IsValid() && Math::LengthSq(GetSquadPosition(squad) - position) <= radius * radius;
 }
 
 Math::Vector3f GetSquadPosition(const AISquad& squad)
@@ -107,60 +77,29 @@ float GetMobilityPriority(const AISquad& squad)
     return info != nullptr ? info->mobilityPriority : 1.0f;
 }
 
-AIClassRating GetEnemyRatingAt(const AIPlayer& /*ai*/, const Math::Vector3f& /*position*/,
-                               bool /*withRecentDeaths*/)
+AIClassRating GetEnemyRatingAt(const AIPlayer& ai, const Math::Vector3f& position,
+                               bool withRecentDeaths)
 {
-    return {};
+    const AIThreatMap* map = ai.GetThreatMap();
+    return map != nullptr ? map->GetEnemyRating(position, withRecentDeaths) : AIClassRating();
 }
 
-AIClassRating GetOwnRatingAt(const AIPlayer& /*ai*/, const Math::Vector3f& /*position*/)
+AIClassRating GetOwnRatingAt(const AIPlayer& ai, const Math::Vector3f& position)
 {
-    return {};
+    const AIThreatMap* map = ai.GetThreatMap();
+    return map != nullptr ? map->GetRatingCell(position).ally : AIClassRating();
 }
 
-bool SquadReachCovers(const AIPlayer& /*ai*/, const AISquad& /*squad*/,
-                      const Math::Vector3f& /*position*/)
+bool SquadReachCovers(const AIPlayer& ai, const AISquad& squad, const Math::Vector3f& position)
 {
-    return false;
+    const AIThreatMap* map = ai.GetThreatMap();
+    AIClassRating reach;
+    return map != nullptr && map->GetSquadReachOver(squad, position, reach);
 }
-
-float GetCombatRatio(const AIClassRating& /*x*/, const AIClassRating& /*y*/)
-{
-    return 1.0f;
-}
-
-float GetCombatOutcome(const AIClassRating& /*x*/, const AIClassRating& /*y*/)
-{
-    return 0.0f;
-}
-
-void AppendRatingText(const AIClassRating& /*rating*/, std::string& /*text*/) {}
 
 float Sanitised(float value)
 {
     return std::isnan(value) ? 0.0f : value;
-}
-
-void StartMove(AISquadTask& task, const Target& destination, float arrivalRadius, int32_t mode,
-               bool attackMove, const AIStatsObject* targetRecord)
-{
-    AITaskMoveState& move = task.GetMoveState();
-    move.destination = destination;
-    move.arrivalRadius = arrivalRadius;
-    move.mode = mode;
-    move.attackMove = attackMove;
-    move.targetRecord = targetRecord;
-    task.SetCurrentSubState(&move);
-    move.BeginMachine();
-}
-
-void StartCombat(AISquadTask& task, int32_t mode, const AIStatsObject* targetRecord)
-{
-    AITaskCombatState& combat = task.GetCombatState();
-    combat.mode = mode;
-    combat.targetRecord = targetRecord;
-    task.SetCurrentSubState(&combat);
-    combat.BeginMachine();
 }
 
 AITaskMoveData GetMoveData(AISquadTask& task)
@@ -202,25 +141,13 @@ int32_t FindRallyPosition(int32_t kind, const AISquad& squad, AIPlayer& ai,
         case 3:
         case 4:
         {
-            // The nearest defend target (kind 4: only those where squads are reinforced).
+            // The nearest defend target (kind 4: one where the squad can be reinforced).
+            const AISquadRegistry* registry = ai.GetSquadRegistry();
             const AIStatsMilitaryPoint* nearest = nullptr;
-            float best = 0.0f;
-            for (const AICombatSupport::TargetEntry& entry :
-                 AICombatSupport::GetTargetEntries(ai, AICombatSupport::kDefendTargets))
+            if (registry != nullptr)
             {
-                const AIStatsMilitaryPoint* point = entry.point;
-                if (point == nullptr || !point->IsValid() ||
-                    (kind == 4 && point->GetKind() != AIStatsMilitaryPoint::MPK_HQ &&
-                     point->GetKind() != AIStatsMilitaryPoint::MPK_Spawner))
-                {
-                    continue;
-                }
-                const float distance = Math::LengthSq(point->GetPosition() - from);
-                if (nearest == nullptr || distance < best)
-                {
-                    nearest = point;
-                    best = distance;
-                }
+                nearest = kind == 3 ? registry->FindNearestDefendTarget(from)
+                                    : registry->FindNearestReinforceTarget(from);
             }
             if (nearest == nullptr)
             {

@@ -13,6 +13,7 @@
 #include "game/gamemod/ai/aiplayer.h"
 #include "game/gamemod/ai/aiplayerstats.h"
 #include "game/gamemod/ai/aisquad.h"
+#include "game/gamemod/ai/aisquadcombatstatus.h"
 #include "game/gamemod/ai/aisquadregistry.h"
 #include "game/gamemod/ai/aistatsmilitarypoint.h"
 #include "game/gamemod/ai/aistatssquad.h"
@@ -40,6 +41,34 @@ const AICombatTask* AsCombatTask(const AITask* task)
 bool AreFriendly(const AIPlayer& a, const AIPlayer& b)
 {
     return &a == &b || a.GetTeamID() == b.GetTeamID();
+}
+
+AISquadRegistry* GetRegistry(const AIPlayer* ai)
+{
+    return ai != nullptr ? ai->GetSquadRegistry() : nullptr;
+}
+
+// The squad's combat status (not engaged without a valid squad).
+int32_t GetCombatStatus(const AISquad* squad)
+{
+    return squad != nullptr && squad->IsValid() && squad->GetAIPlayer() != nullptr
+               ? GetSquadCombatStatus(squad, *squad->GetAIPlayer(), false)
+               : SQUADCOMBAT_None;
+}
+
+// The entry of the list whose point stands for the entity.
+const MilitaryTarget* FindTargetOfEntity(const std::vector<MilitaryTarget>& entries,
+                                         const Entity& entity)
+{
+    for (const MilitaryTarget& entry : entries)
+    {
+        const AIStatsMilitaryPoint* point = entry.GetPoint();
+        if (point != nullptr && point->GetEntity() == &entity)
+        {
+            return &entry;
+        }
+    }
+    return nullptr;
 }
 
 // The debug drawing channel of the rally points.
@@ -151,8 +180,7 @@ void AICombatTask::AddStates()
         AICombatTask& task = self(machine);
         Target destination;
         destination.SetPosition(task.m_rallyPosition);
-        AICombatSupport::StartMove(task, destination, AICombatSupport::GetTaskAP(task), 2, true,
-                                   task.GetTarget());
+        task.StartMove(destination, MOVE_AttackMoveWhenEngaged);
     };
     moveToRally.update = [self](AITaskState& machine) { return self(machine).UpdateMoveToRally(); };
     std::snprintf(moveToRally.name.data(), moveToRally.name.size(), "%s", "STATE_MoveToRally");
@@ -199,8 +227,7 @@ void AICombatTask::AddStates()
         {
             destination.SetPosition(point->GetPosition());
         }
-        AICombatSupport::StartMove(task, destination, AICombatSupport::GetTaskAP(task), 1, true,
-                                   point);
+        task.StartMove(destination, MOVE_AttackMoveInMelee);
     };
     moveToTarget.update = [self](AITaskState& machine)
     { return self(machine).UpdateMoveToTarget(); };
@@ -234,11 +261,18 @@ void AICombatTask::AddStates()
     combat.enter = [self](AITaskState& machine)
     {
         AICombatTask& task = self(machine);
-        AICombatSupport::StartCombat(task, task.m_squadStatus, task.GetTarget());
+        task.GetCombatState().Start(task.m_squadStatus, task.GetTarget());
+        task.SetCurrentSubState(&task.GetCombatState());
     };
     combat.update = [self](AITaskState& machine) { return self(machine).UpdateCombat(); };
     std::snprintf(combat.name.data(), combat.name.size(), "%s", "STATE_Combat");
     AddState(std::move(combat));
+}
+
+void AICombatTask::StartMove(const Target& destination, int32_t mode)
+{
+    GetMoveState().Start(destination, AICombatSupport::GetTaskAP(*this), mode, true, GetTarget());
+    SetCurrentSubState(&GetMoveState());
 }
 
 // Targets
@@ -252,14 +286,20 @@ void AICombatTask::TakeTarget(AIStatsMilitaryPoint* point)
     }
     m_target.Reset(point);
     point->AddAttacker(this);
-    AICombatSupport::AddEngagement(*GetAIPlayer(), *point);
+    if (AISquadRegistry* registry = GetRegistry(GetAIPlayer()))
+    {
+        registry->AddEngagement(point);
+    }
 }
 
 void AICombatTask::DropTarget()
 {
     if (AIStatsMilitaryPoint* point = m_target.Get())
     {
-        AICombatSupport::ReleaseEngagement(*GetAIPlayer(), *point);
+        if (AISquadRegistry* registry = GetRegistry(GetAIPlayer()))
+        {
+            registry->ReleaseEngagement(point);
+        }
         point->RemoveAttacker(this);
     }
     m_target.Reset();
@@ -281,7 +321,7 @@ const AICombatTaskInfo* AICombatTask::GetRememberedInfo() const
 bool AICombatTask::RefreshSquadStatus()
 {
     const AISquad* squad = GetSquadResource();
-    m_squadStatus = squad != nullptr ? AICombatSupport::GetSquadCombatStatus(*squad) : kNotEngaged;
+    m_squadStatus = GetCombatStatus(squad);
     return m_squadStatus != kNotEngaged;
 }
 
@@ -299,7 +339,9 @@ bool AICombatTask::IsReadyToAdvance(bool squadHasCombatTarget) const
     {
         return true;
     }
-    if (AICombatSupport::HasTargetWaited(ai, *target, military.advanceTimer))
+    const AISquadRegistry* registry = GetRegistry(&ai);
+    if (registry != nullptr &&
+        registry->IsEngagedFor(target, static_cast<uint32_t>(military.advanceTimer)))
     {
         return true;
     }
@@ -324,7 +366,7 @@ bool AICombatTask::IsReadyToAdvance(bool squadHasCombatTarget) const
     {
         threshold *= military.advanceInertiaMultiplier;
     }
-    return AICombatSupport::GetCombatRatio(own, enemy) >= threshold;
+    return GetCombatRatio(own, enemy) >= threshold;
 }
 
 int32_t AICombatTask::GetRallyKind() const
@@ -334,7 +376,7 @@ int32_t AICombatTask::GetRallyKind() const
     {
         return RALLY_None;
     }
-    if (AICombatSupport::WantsReinforcing(*squad))
+    if (squad->WantsReinforcing())
     {
         return RALLY_ReinforcePoint;
     }
@@ -392,15 +434,15 @@ bool AICombatTask::ChooseCombatSquadAndTarget(AISquad*& squad, AIStatsMilitaryPo
     squad = nullptr;
     target = nullptr;
     AIPlayer* ai = GetAIPlayer();
-    AISquadRegistry* registry = ai != nullptr ? ai->GetSquadRegistry() : nullptr;
+    AISquadRegistry* registry = GetRegistry(ai);
     if (registry == nullptr || registry->GetSquads().GetAvailable().empty())
     {
         return false;
     }
     const bool attack = m_style.combatType == COMBAT_Attack;
-    const int32_t kind = attack ? AICombatSupport::kAttackTargets : AICombatSupport::kDefendTargets;
-    const std::vector<AICombatSupport::TargetEntry> entries =
-        AICombatSupport::GetTargetEntries(*ai, kind);
+    const uint32_t kind =
+        attack ? AISquadRegistry::MTARGET_Attack : AISquadRegistry::MTARGET_Defend;
+    const std::vector<MilitaryTarget>& entries = registry->GetTargets(kind);
     AIPlayerStats* own = ai->GetOwnStats();
     const Math::Vector3f base = own != nullptr ? own->GetBasePosition() : Math::Vector3f{};
     int32_t maxAllied = AICombatTargets::GetMaxAlliedTasksPerTarget(*ai, kind);
@@ -408,8 +450,7 @@ bool AICombatTask::ChooseCombatSquadAndTarget(AISquad*& squad, AIStatsMilitaryPo
     for (AISquad* candidate : registry->GetSquads().GetAvailable())
     {
         if (candidate == nullptr || !AICombatSupport::CanFightFor(*candidate, attack) ||
-            candidate->GetMilitaryTarget() != nullptr ||
-            AICombatSupport::GetSquadCombatStatus(*candidate) != kNotEngaged)
+            candidate->GetMilitaryTarget() != nullptr || GetCombatStatus(candidate) != kNotEngaged)
         {
             continue;
         }
@@ -419,33 +460,29 @@ bool AICombatTask::ChooseCombatSquadAndTarget(AISquad*& squad, AIStatsMilitaryPo
         if (info != nullptr && info->GetTaskType() == TASK_Combat)
         {
             const Entity* entity = static_cast<const AICombatTaskInfo*>(info)->GetTargetEntity();
-            for (const AICombatSupport::TargetEntry& entry : entries)
+            const MilitaryTarget* remembered =
+                entity != nullptr ? FindTargetOfEntity(entries, *entity) : nullptr;
+            AIStatsMilitaryPoint* point = remembered != nullptr ? remembered->GetPoint() : nullptr;
+            if (point != nullptr && point->IsValid())
             {
-                if (entity == nullptr || entry.point == nullptr || !entry.point->IsValid() ||
-                    entry.point->GetEntity() != entity)
-                {
-                    continue;
-                }
-                maxAllied =
-                    std::max(maxAllied, AICombatTargets::CountAlliedTasksOn(*ai, *entry.point));
+                maxAllied = std::max(maxAllied, AICombatTargets::CountAlliedTasksOn(*ai, *point));
                 const float score =
-                    ScoreCombatTarget(entry.point, entry.priority, *candidate, base, maxAllied) *
+                    ScoreCombatTarget(point, remembered->importance, *candidate, base, maxAllied) *
                     m_weights.inertia;
                 if (score >= 0.0f)
                 {
-                    best = entry.point;
+                    best = point;
                     bestScore = score;
                 }
-                break;
             }
         }
-        for (const AICombatSupport::TargetEntry& entry : entries)
+        for (const MilitaryTarget& entry : entries)
         {
             const float score =
-                ScoreCombatTarget(entry.point, entry.priority, *candidate, base, maxAllied);
+                ScoreCombatTarget(entry.GetPoint(), entry.importance, *candidate, base, maxAllied);
             if (score > 0.0f && score > bestScore)
             {
-                best = entry.point;
+                best = entry.GetPoint();
                 bestScore = score;
             }
         }
@@ -470,18 +507,18 @@ float AICombatTask::ScoreCombatTarget(const AIStatsMilitaryPoint* point, float p
     const AIPlayer& ai = *GetAIPlayer();
     const AIClassRating enemy = AICombatSupport::GetEnemyRatingAt(ai, point->GetPosition(), true);
     AIClassRating own = AICombatTargets::SumInTaskRatings(ai, *point, false, false);
-    const float ratio = AICombatSupport::GetCombatRatio(own, enemy);
+    const float ratio = GetCombatRatio(own, enemy);
     float threat = 0.0f;
     float clumps = m_weights.avoidClumpsAtNoThreat;
     if (enemy.GetTotalRangedDamage() > 0.0f ||
         ratio <= const_cast<AIPlayer&>(ai).GetMilitary().advanceRatingPercentage)
     {
-        const float before = AICombatSupport::GetCombatOutcome(enemy, own);
+        const float before = GetCombatOutcome(enemy, own);
         if (const AIStatsSquad* stats = squad.GetStats())
         {
             own.Add(stats->GetRating());
         }
-        const float with = AICombatSupport::GetCombatOutcome(enemy, own);
+        const float with = GetCombatOutcome(enemy, own);
         if (with >= before)
         {
             return 0.0f;
@@ -570,8 +607,7 @@ bool AICombatTask::IsSquadNearTarget() const
     const AISquad* squad = GetSquadResource();
     const AIStatsMilitaryPoint* target = GetTarget();
     return squad != nullptr && target != nullptr &&
-           AICombatSupport::IsSquadNear(*squad, target->GetPosition(),
-                                        AICombatSupport::GetTaskAP(*this));
+           IsSquadNear(squad, target->GetPosition(), AICombatSupport::GetTaskAP(*this));
 }
 
 bool AICombatTask::IsEngaging() const
@@ -773,8 +809,7 @@ void AICombatTask::AppendDebugDetails(std::string& text) const
         text += entity->GetBlueprint() != nullptr ? entity->GetBlueprint()->GetFilename() : "";
         text += '\n';
     }
-    AICombatSupport::AppendRatingText(
-        AICombatSupport::GetEnemyRatingAt(ai, target->GetPosition(), false), text);
+    AICombatSupport::GetEnemyRatingAt(ai, target->GetPosition(), false).AppendDebugText(text);
     text += '\n';
     if (simSquad == nullptr || !target->IsValid())
     {
@@ -794,12 +829,11 @@ void AICombatTask::AppendDebugDetails(std::string& text) const
             otherSquad->GetBlueprint() != nullptr ? otherSquad->GetBlueprint()->GetFilename() : "";
         text += '\n';
     }
-    AICombatSupport::AppendRatingText(AICombatTargets::SumInTaskRatings(ai, *target, true, false),
-                                      text);
+    AICombatTargets::SumInTaskRatings(ai, *target, true, false).AppendDebugText(text);
     text += '\n';
-    const float ratio = AICombatSupport::GetCombatRatio(
-        AICombatTargets::GetOwnForceAtTarget(ai, *target),
-        AICombatSupport::GetEnemyRatingAt(ai, target->GetPosition(), true));
+    const float ratio =
+        GetCombatRatio(AICombatTargets::GetOwnForceAtTarget(ai, *target),
+                       AICombatSupport::GetEnemyRatingAt(ai, target->GetPosition(), true));
     if (ratio != FLT_MAX)
     {
         std::snprintf(line, sizeof(line), "%0.2f %% of Target Rating",
@@ -966,14 +1000,20 @@ int32_t CountAlliedTasksOn(const AIPlayer& ai, const AIStatsObject& target)
     return count;
 }
 
-int32_t GetMaxAlliedTasksPerTarget(const AIPlayer& ai, int32_t kind)
+int32_t GetMaxAlliedTasksPerTarget(const AIPlayer& ai, uint32_t kind)
 {
+    const AISquadRegistry* registry = GetRegistry(&ai);
     int32_t most = 0;
-    for (const AICombatSupport::TargetEntry& entry : AICombatSupport::GetTargetEntries(ai, kind))
+    if (registry == nullptr)
     {
-        if (entry.point != nullptr && entry.point->IsValid())
+        return most;
+    }
+    for (const MilitaryTarget& entry : registry->GetTargets(kind))
+    {
+        const AIStatsMilitaryPoint* point = entry.GetPoint();
+        if (point != nullptr && point->IsValid())
         {
-            most = std::max(most, CountAlliedTasksOn(ai, *entry.point));
+            most = std::max(most, CountAlliedTasksOn(ai, *point));
         }
     }
     return most;

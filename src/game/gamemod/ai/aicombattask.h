@@ -179,6 +179,9 @@ public:
 
 private:
     void AddStates();
+    // Launches the move machine toward `destination` (arrival within misc_taskAP, attack-moving,
+    // the point as its target record).
+    void StartMove(const Target& destination, int32_t mode);
     // Takes the point: on its attacker list and counted on the registry's engagement.
     void TakeTarget(AIStatsMilitaryPoint* point);
     // Lets the point go again.
@@ -224,8 +227,8 @@ namespace AICombatTargets
 // Allied combat tasks on the point that hold a valid squad.
 int32_t CountAlliedTasksOn(const AIPlayer& ai, const AIStatsObject& target);
 // The largest CountAlliedTasksOn over the valid points of the registry's list of `kind`
-// (0 defend, 1 attack).
-int32_t GetMaxAlliedTasksPerTarget(const AIPlayer& ai, int32_t kind);
+// (AISquadRegistry::MTARGET_Defend or MTARGET_Attack).
+int32_t GetMaxAlliedTasksPerTarget(const AIPlayer& ai, uint32_t kind);
 struct EngagedCount
 {
     int32_t count = 0;

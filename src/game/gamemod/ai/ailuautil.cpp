@@ -8,6 +8,7 @@
 #include "engine/velloc/luastackguard.h"
 #include "engine/velloc/velloc.h"
 #include "game/gamemod/ai/ailuatasks.h"
+#include "game/gamemod/ai/ailuathreat.h"
 #include "game/gamemod/scripting/gameparmtraits.h"
 #include "shared/velloc/binding/luabind.h"
 
@@ -125,6 +126,7 @@ public:
         }
         StoreLuaBindingObj(state, LuaBinding::Bind(state, "getmetatype", &GetMetaType));
         AILuaTasks::Register(*this, state);
+        AILuaThreat::Register(*this, state);
         return true;
     }
 };

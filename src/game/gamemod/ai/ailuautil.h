@@ -28,9 +28,17 @@
 //     priority a finite number, the blueprint an upgrade for kinds 0, 2, 4 and a squad for 1, 3)
 //   Request_AISquadProduction(aiSquad, group, priority, itemKind, blueprint): one for that
 //     squad, filed with the squad's AI player (nothing for an invalid squad)
+//   Request_Combat(ai, group, priority, options): a combat task; the options "combat_type",
+//     "rally_location", "timeout_ticks_at_rally", "timeout_ticks_at_target" and the scores
+//     "score_threat", "score_avoid_clumps_at_no_threat", "score_distance_to_squad",
+//     "score_distance_to_base", "score_inertia" are 0 when absent or no number (a score that is
+//     not finite is an error)
+//   AIPlayer_GetAttackPercentage(ai) -> the attacking combat tasks' share of the squads of the
+//     attacking and defending ones (0 without any)
 //   Task_KillAll(ai), Task_KillGroup(ai, group), Task_KillInactiveTasksInGroup(ai, group)
 //   Task_Count(ai, kind), Task_CountActive(ai, kind, filter), Task_CountProduction(ai, item),
-//   Task_CountAISquadProduction(aiSquad), Task_CountResources(ai, kind, objectKind),
+//   Task_CountAISquadProduction(aiSquad), Task_CountCombat(ai, combatType),
+//   Task_CountResources(ai, kind, objectKind),
 //   Task_CountEmpty(ai, kind, objectKind), Task_CountPopulation(ai, active),
 //   Task_CountPBG(ai, blueprint), Task_CountActivePBG(ai, blueprint, filter),
 //   Task_CountCapturerPBG(ai), Task_CountInGroup(ai, group), Task_CountActiveInGroup(ai, group),

@@ -13,6 +13,7 @@
 #include "engine/velloc/luax.h"
 #include "engine/velloc/vellocsave.h"
 #include "game/gamemod/ai/aicapturepointregistry.h"
+#include "game/gamemod/ai/aicombattask.h"
 #include "game/gamemod/ai/aicommandsender.h"
 #include "game/gamemod/ai/aihosttally.h"
 #include "game/gamemod/ai/ailuautil.h"
@@ -32,6 +33,7 @@
 #include "game/gamemod/mod/modplayer.h"
 #include "game/gamemod/mod/modsetup.h"
 #include "game/gamemod/mod/modworld.h"
+#include "game/gamemod/mod/playercommandservices.h"
 #include "game/gamemod/mod/vesk.h"
 #include "game/gamemod/scripting/modparmtraits.h"
 #include "game/gamemod/scripting/simulationguard.h"
@@ -214,6 +216,14 @@ bool AIPlayer::Register()
     }
     registry.hosts.push_back(this);
     m_registered = true;
+    PlayerCommandServices::SetComputerPlayerPingHandler(
+        [](uint32_t playerID, const Math::Vector3f& position, int32_t kind)
+        {
+            if (AIPlayer* host = FindAIPlayer(static_cast<int32_t>(playerID)))
+            {
+                host->OnPing(position, kind);
+            }
+        });
     m_registryIndex = static_cast<uint32_t>(registry.hosts.size() - 1);
     if (const ModWorld* world = CurrentWorld())
     {
@@ -603,6 +613,19 @@ void AIPlayer::NotifyFailure()
     m_onFailure();
 }
 
+void AIPlayer::OnPing(const Math::Vector3f& position, int32_t kind)
+{
+    if ((kind != 3 && kind != 4) || m_squads == nullptr)
+    {
+        return;
+    }
+    AIStatsMilitaryPoint* point = m_squads->FindNearestDefendTarget(position);
+    if (point != nullptr && point->IsValid())
+    {
+        point->SetImportance(point->GetTargetValue(m_targetChoice) + kPingImportance);
+    }
+}
+
 uint32_t AIPlayer::GetTeamID() const
 {
     const ModWorld* world = CurrentWorld();
@@ -785,10 +808,14 @@ ResourceAmount AIPlayer::GetSpendableResources() const
 
 void AIPlayer::StartIdleCombatTasks()
 {
-    // The combat task arrives with the fighting side; until then the registry only keeps its
-    // list of idle fighting squads.
-    if (m_squads != nullptr)
+    if (m_squads == nullptr)
     {
-        m_squads->StartIdleCombatTasks();
+        return;
+    }
+    const AICombatStyle style{AICombatTask::COMBAT_Default, AICombatTask::RALLY_None, 0, 0};
+    for (AISquad* squad : m_squads->StartIdleCombatTasks())
+    {
+        AddTask(AICombatTask::kDefaultTaskGroup,
+                std::make_unique<AICombatTask>(this, style, squad));
     }
 }

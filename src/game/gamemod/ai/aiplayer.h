@@ -131,6 +131,10 @@ public:
     void SetDifficulty(int32_t difficulty) { m_difficulty = difficulty; }
     // Calls the failure callback when one is set.
     void NotifyFailure();
+    // A ping of the player: kinds 3 and 4 raise the importance of the nearest defend target
+    // by kPingImportance (its override set); other kinds are ignored.
+    static constexpr float kPingImportance = 25.0f;
+    void OnPing(const Math::Vector3f& position, int32_t kind);
 
     // What the host owns (null before Init and after Shutdown)
     Random& GetRandom() { return m_random; }

@@ -4,8 +4,10 @@
 
 #include "engine/corvane/squad/squad.h"
 #include "game/gamemod/ai/aiclassrating.h"
+#include "game/gamemod/ai/aicombattask.h"
 #include "game/gamemod/ai/aiplayer.h"
 #include "game/gamemod/ai/aisquad.h"
+#include "game/gamemod/ai/aisquadcombatstatus.h"
 #include "game/gamemod/ai/aisquadregistry.h"
 #include "game/gamemod/ai/aistatsmilitarypoint.h"
 #include "game/gamemod/ai/aistatssquad.h"
@@ -18,8 +20,6 @@ namespace
 {
 // A target listed this close to the new one (or above it) keeps the squads fighting for it.
 constexpr float kKeepTargetMargin = 10.0f;
-// The combat status of a squad no fight holds (the one the passes may take).
-constexpr int32_t kNotEngaged = 4;
 
 float PrioritySum(const AISquad& squad)
 {
@@ -41,33 +41,18 @@ float BattleRadius()
     return tuning != nullptr ? tuning->battleRadius : 50.0f;
 }
 
-// Until the combat side lands: no squad is in a fight, and a combat task reveals neither its
-// target nor its style.
-int32_t GetMilitaryStatus(const AISquad&, AIPlayer*)
+// Not in a fight (the passes take only such squads); without a host none is.
+bool IsFreeOfFights(const AISquad& squad, AIPlayer* host)
 {
-    return kNotEngaged;
-}
-const AIStatsObject* GetCombatTarget(const AITask&)
-{
-    return nullptr;
-}
-int32_t GetCombatStyle(const AITask&)
-{
-    return -1;
-}
-float GetFightBalance(const AIClassRating& a, const AIClassRating& b)
-{
-    return a.Total() - b.Total();
-}
-float GetTimeRatio(const AIClassRating& a, const AIClassRating& b)
-{
-    return b.Total() > 0.0f ? a.Total() / b.Total() : 1.0f;
+    return host == nullptr || GetSquadCombatStatus(&squad, *host, false) == SQUADCOMBAT_None;
 }
 
-const AITask* CombatTaskOf(const AISquad& squad)
+const AICombatTask* CombatTaskOf(const AISquad& squad)
 {
     const AITask* task = squad.GetTask();
-    return task != nullptr && task->GetTaskType() == AITask::TASK_Combat ? task : nullptr;
+    return task != nullptr && task->GetTaskType() == AITask::TASK_Combat
+               ? dynamic_cast<const AICombatTask*>(task)
+               : nullptr;
 }
 
 bool IsFar(const AISquad& squad, const AIStatsMilitaryPoint& target)
@@ -83,9 +68,9 @@ bool IsFar(const AISquad& squad, const AIStatsMilitaryPoint& target)
 
 // The squad's combat target is listed among the targets of the context's style, worth at
 // least the new target's importance less the margin: it stays there.
-bool KeepsCurrentTarget(const AITask& task, const TargetAssignment& context)
+bool KeepsCurrentTarget(const AICombatTask& task, const TargetAssignment& context)
 {
-    const auto* current = dynamic_cast<const AIStatsMilitaryPoint*>(GetCombatTarget(task));
+    const AIStatsMilitaryPoint* current = task.GetTarget();
     if (current == nullptr || !current->IsValid() || context.registry == nullptr)
     {
         return false;
@@ -120,18 +105,18 @@ bool AISquadCanEngageTarget(const AISquad& squad, const TargetAssignment& contex
     {
         required.Add(*context.extraRequirement);
     }
-    return context.requiredValue > GetFightBalance(required, stats->GetRating());
+    return context.requiredValue > GetCombatOutcome(required, stats->GetRating());
 }
 
 bool IsAISquadOnTarget(const AISquad& squad, const TargetAssignment& context)
 {
-    const AITask* task = CombatTaskOf(squad);
-    return task != nullptr && context.target != nullptr && GetCombatTarget(*task) == context.target;
+    const AICombatTask* task = CombatTaskOf(squad);
+    return task != nullptr && context.target != nullptr && task->GetTarget() == context.target;
 }
 
 bool CanAISquadJoinNearTarget(const AISquad& squad, const TargetAssignment& context)
 {
-    const AITask* task = CombatTaskOf(squad);
+    const AICombatTask* task = CombatTaskOf(squad);
     if (task != nullptr && KeepsCurrentTarget(*task, context))
     {
         return false;
@@ -141,9 +126,9 @@ bool CanAISquadJoinNearTarget(const AISquad& squad, const TargetAssignment& cont
 
 bool CanAISquadJoinTarget(const AISquad& squad, const TargetAssignment& context)
 {
-    if (const AITask* task = CombatTaskOf(squad))
+    if (const AICombatTask* task = CombatTaskOf(squad))
     {
-        if (GetCombatStyle(*task) != context.combatStyle || KeepsCurrentTarget(*task, context))
+        if (task->GetCombatType() != context.combatStyle || KeepsCurrentTarget(*task, context))
         {
             return false;
         }
@@ -163,7 +148,7 @@ AssignResult AssignAISquadsToTarget(TargetAssignment& context, AISquadPassPredic
     while (index < available.size())
     {
         AISquad* squad = available[index];
-        if (GetMilitaryStatus(*squad, context.host) != kNotEngaged || !predicate(*squad, context))
+        if (!IsFreeOfFights(*squad, context.host) || !predicate(*squad, context))
         {
             ++index;
             continue;
@@ -181,7 +166,7 @@ AssignResult AssignAISquadsToTarget(TargetAssignment& context, AISquadPassPredic
         {
             required.Add(*context.extraRequirement);
         }
-        if (GetTimeRatio(*context.assignedRating, required) >= context.advanceThreshold)
+        if (GetCombatRatio(*context.assignedRating, required) >= context.advanceThreshold)
         {
             return available.empty() ? ASSIGN_MetNoneLeft : ASSIGN_Met;
         }

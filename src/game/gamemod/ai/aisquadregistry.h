@@ -74,7 +74,7 @@ public:
     AISquadRegistry(AIPlayer* host, CommandProxy* proxy);
     AISquadRegistry(const AISquadRegistry&) = delete;
     AISquadRegistry& operator=(const AISquadRegistry&) = delete;
-    ~AISquadRegistry();
+    virtual ~AISquadRegistry();
 
     // The per-turn step: an AI squad made for every valid statistics squad of `own` (the host
     // player's record) that has none, the squads purged, each valid one updated, the
@@ -142,9 +142,11 @@ public:
     // target gets candidates until they measure up to the forces at the point.
     void SuggestSquadTargets();
     // The forces the AI expects at the point: the enemy rating of its threat-map cell, and a
-    // rating holding only the cell's recent deaths as ranged damage.
-    void GetRatingsAtMilitaryPoint(const AIStatsMilitaryPoint& point, AIClassRating& requirement,
-                                   AIClassRating& extraRequirement) const;
+    // rating holding only the cell's recent deaths as ranged damage. (Virtual so that a test
+    // can stand in for the threat map.)
+    virtual void GetRatingsAtMilitaryPoint(const AIStatsMilitaryPoint& point,
+                                           AIClassRating& requirement,
+                                           AIClassRating& extraRequirement) const;
 
     // Engagements (kept by the combat tasks): one more / one fewer task at the point (the
     // first records the world's tick); an entry at 0 goes at the next Update.

@@ -1,6 +1,7 @@
 #include "game/gamemod/ai/aistatsmilitarypoint.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "engine/corvane/entity/entity.h"
@@ -152,11 +153,13 @@ float AIStatsMilitaryPoint::GetTargetValue(const AITargetChoice& weights) const
     }
     if (m_importanceSet)
     {
-        return m_importance;
+        return std::isnan(m_importance) ? 0.0f : m_importance;
     }
     const size_t kind = static_cast<size_t>(m_kind);
     const float weight = kind < weights.importance.size() ? weights.importance[kind] : 0.0f;
-    return m_kind == MPK_HQ ? weight * (2.0f - GetEntityHealthFraction(m_entity.Get())) : weight;
+    const float value =
+        m_kind == MPK_HQ ? weight * (2.0f - GetEntityHealthFraction(m_entity.Get())) : weight;
+    return std::isnan(value) ? 0.0f : value;
 }
 
 float AIStatsMilitaryPoint::GetTargetValue(const AIPlayer& host) const
