@@ -196,7 +196,6 @@ AIClassRating AIClassRating::FromSquadBlueprint(const PropertyBagGroup& squad)
     return rating;
 }
 
-
 AICombatSide PrepareCombatSide(const AIClassRating& side, const AIClassRating& opponent)
 {
     AICombatSide out{side.durability, side.rangedDamage};
@@ -366,10 +365,8 @@ const AIRatingCache::SquadInfo& AIRatingCache::GetSquad(const PropertyBagGroup& 
         info.loadout = BlueprintAccess::Instance().GetSquadLoadout(&squad);
         for (const SquadLoadoutEntry& entry : info.loadout)
         {
-            if (entry.entityBlueprint != nullptr)
-            {
-                GetEntity(entry.entityBlueprint);
-            }
+            info.loadoutInfo.push_back(
+                entry.entityBlueprint != nullptr ? &GetEntity(entry.entityBlueprint) : nullptr);
         }
     }
     return info;
@@ -415,20 +412,15 @@ struct SquadContext
     int32_t suppressionImmune = 1;
 };
 
-SquadContext ContextOf(const Squad* squad, AIRatingCache& cache)
+SquadContext ContextOf(const Squad& squad, const AIRatingCache::SquadInfo* info)
 {
     SquadContext context;
-    if (squad == nullptr)
-    {
-        return context;
-    }
-    context.hold = HoldFactor(IsSquadInHold(squad));
-    const SquadCombatStanceExt* stance = GetSquadCombatStance(squad);
+    context.hold = HoldFactor(IsSquadInHold(&squad));
+    const SquadCombatStanceExt* stance = GetSquadCombatStance(&squad);
     context.meleeStance = stance != nullptr && stance->GetEffectiveRangeStance() == 1;
-    if (squad->GetBlueprint() != nullptr)
+    if (info != nullptr)
     {
-        const AIRatingCache::SquadInfo& info = cache.GetSquad(*squad->GetBlueprint());
-        context.suppressionImmune = info.hasBehaviour && info.canBeSuppressed ? 0 : 1;
+        context.suppressionImmune = info->hasBehaviour && info->canBeSuppressed ? 0 : 1;
     }
     return context;
 }
@@ -543,20 +535,35 @@ bool SquadHealthTotals(const Squad& squad, const AIRatingCache::SquadInfo& info,
             memberController != nullptr
                 ? dynamic_cast<const HealthExt*>(memberController->QI(EXTID_Health))
                 : nullptr;
-        if (health == nullptr || !cache.GetEntity(member->GetBlueprint()).counted)
+        if (health == nullptr)
+        {
+            continue;
+        }
+        // The member's blueprint values from its loadout entry, else from the cache.
+        const AIRatingCache::EntityInfo* entity = nullptr;
+        float entryBase = 0.0f;
+        bool based = false;
+        for (size_t i = 0; i < info.loadout.size(); ++i)
+        {
+            if (info.loadout[i].entityBlueprint == member->GetBlueprint())
+            {
+                entity = entity != nullptr ? entity : info.loadoutInfo[i];
+                if (info.loadout[i].num >= 1 && !based)
+                {
+                    entryBase = info.loadoutInfo[i]->baseHitpoints;
+                    based = true;
+                }
+            }
+        }
+        if (entity == nullptr)
+        {
+            entity = &cache.GetEntity(member->GetBlueprint());
+        }
+        if (!entity->counted)
         {
             continue;
         }
         current += health->GetHealth();
-        float entryBase = 0.0f;
-        for (const SquadLoadoutEntry& entry : info.loadout)
-        {
-            if (entry.entityBlueprint == member->GetBlueprint() && entry.num >= 1)
-            {
-                entryBase = cache.GetEntity(entry.entityBlueprint).baseHitpoints;
-                break;
-            }
-        }
         maximum += health->GetMaxHealth() - entryBase;
     }
     if (!(maximum > 0.0f))
@@ -595,11 +602,12 @@ uint32_t GetPrimaryArmourType(const PropertyBagGroup& squad)
 AIClassRating ComputeEntityClassRating(const Entity& entity)
 {
     CacheScope cache;
-    const Squad* squad = GetEntitySquad(entity);
-    SquadContext context = ContextOf(squad, *cache);
-    if (squad == nullptr)
+    SquadContext context;
+    if (const Squad* squad = GetEntitySquad(entity))
     {
-        context.hold = HoldFactor(IsEntitySquadInHold(&entity));
+        context = ContextOf(*squad, squad->GetBlueprint() != nullptr
+                                        ? &(*cache).GetSquad(*squad->GetBlueprint())
+                                        : nullptr);
     }
     return EntityRating(entity, context, *cache);
 }
@@ -617,7 +625,7 @@ AIClassRating ComputeSquadClassRating(const Squad& squad)
     float maximum = 0.0f;
     const float health =
         SquadHealthTotals(squad, info, *cache, current, maximum) ? current / maximum : 0.0f;
-    const SquadContext context = ContextOf(&squad, *cache);
+    const SquadContext context = ContextOf(squad, &info);
     rating.durability[info.primary] = info.tuning.durability[info.primary] * health * context.hold;
     const size_t members = GetSquadMemberListSize(&squad);
     for (size_t index = 0; index < members; ++index)

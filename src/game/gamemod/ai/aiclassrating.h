@@ -95,6 +95,7 @@ public:
         bool hasBehaviour = false;  // a squad_combat_behaviour_ext bag
         bool canBeSuppressed = false;
         SquadLoadout loadout;
+        std::vector<const EntityInfo*> loadoutInfo;  // per loadout entry; null for no blueprint
     };
 
     // A null weapon gives the all-zero record.

@@ -7,6 +7,7 @@
 #include "engine/velloc/lualibrary.h"
 #include "engine/velloc/luastackguard.h"
 #include "engine/velloc/velloc.h"
+#include "game/gamemod/ai/ailuaratings.h"
 #include "game/gamemod/ai/ailuatasks.h"
 #include "game/gamemod/ai/ailuathreat.h"
 #include "game/gamemod/scripting/gameparmtraits.h"
@@ -126,6 +127,7 @@ public:
         }
         StoreLuaBindingObj(state, LuaBinding::Bind(state, "getmetatype", &GetMetaType));
         AILuaTasks::Register(*this, state);
+        AILuaRatings::Register(*this, state);
         AILuaThreat::Register(*this, state);
         return true;
     }

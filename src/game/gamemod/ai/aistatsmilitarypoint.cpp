@@ -192,8 +192,8 @@ bool AIStatsMilitaryPoint::IsMilitaryPointOf(const Entity* entity, const Player*
         return false;
     }
     const uint32_t ownerID = owner != nullptr ? owner->GetID() : Player::InvalidID;
-    if (entity->GetOwnerID() != ownerID || !IsEntityAliveAndSpawned(entity) ||
-        IsEntityUnconscious(entity) || !IsQueryableEntityBlueprint(*entity))
+    if (entity->GetOwnerID() != ownerID || !IsQueryableEntityBlueprint(*entity) ||
+        !IsEntityAliveAndSpawned(entity) || IsEntityUnconscious(entity))
     {
         return false;
     }

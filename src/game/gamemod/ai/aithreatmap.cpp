@@ -531,27 +531,40 @@ int32_t AIThreatMap::SideOfTeam(uint32_t team, uint32_t aiTeam) const
     return team == kNoTeam || team == aiTeam ? SIDE_Ally : SIDE_Enemy;
 }
 
-void AIThreatMap::AddToTargetValues(const Math::Vector3f& position, int32_t side, float value)
+template <typename Op>
+void AIThreatMap::ForEachDetailCell(const Math::Vector3f& centre, float radius, Op&& op)
 {
-    if (value == 0.0f || m_detail.empty())
+    if (m_detail.empty())
     {
         return;
     }
     uint32_t column = 0;
     uint32_t row = 0;
-    GetCellIndex(position, column, row);
+    GetCellIndex(centre, column, row);
     ForEachDiscSpan(
-        static_cast<int32_t>(column), static_cast<int32_t>(row), DiscCells(kSpreadRadius),
-        m_columns, m_rows,
+        static_cast<int32_t>(column), static_cast<int32_t>(row), DiscCells(radius), m_columns,
+        m_rows,
         [&](int32_t r, int32_t start, int32_t count)
         {
             DetailCell* cell =
                 &m_detail[static_cast<size_t>(r) * m_columns + static_cast<size_t>(start)];
             for (int32_t c = 0; c < count; ++c, ++cell)
             {
-                (side == SIDE_Ally ? cell->allyTargetValue : cell->enemyTargetValue) += value;
+                op(*cell);
             }
         });
+}
+
+void AIThreatMap::AddToTargetValues(const Math::Vector3f& position, int32_t side, float value)
+{
+    if (value == 0.0f)
+    {
+        return;
+    }
+    ForEachDetailCell(
+        position, kSpreadRadius,
+        [&](DetailCell& cell)
+        { (side == SIDE_Ally ? cell.allyTargetValue : cell.enemyTargetValue) += value; });
 }
 
 void AIThreatMap::RefreshTargetValue(AIStatsMilitaryPoint& point, uint32_t aiTeam)
@@ -604,76 +617,33 @@ bool AIThreatMap::StartDangerZone(const Math::Vector3f& centre, float radius, ui
     m_dangerRemaining = duration;
     m_dangerInitial = duration;
     m_dangerClearRadius = radius + kHalfCell;
-    if (m_detail.empty())
-    {
-        return true;
-    }
-    uint32_t column = 0;
-    uint32_t row = 0;
-    GetCellIndex(centre, column, row);
-    ForEachDiscSpan(
-        static_cast<int32_t>(column), static_cast<int32_t>(row), DiscCells(radius), m_columns,
-        m_rows,
-        [&](int32_t r, int32_t start, int32_t count)
-        {
-            for (int32_t c = start; c < start + count; ++c)
-            {
-                m_detail[static_cast<size_t>(r) * m_columns + static_cast<size_t>(c)].inDangerZone =
-                    1;
-            }
-        });
+    ForEachDetailCell(centre, radius, [](DetailCell& cell) { cell.inDangerZone = 1; });
     return true;
 }
 
 void AIThreatMap::ClearDangerZone()
 {
     m_dangerRemaining = 0;
-    if (m_detail.empty())
-    {
-        return;
-    }
-    uint32_t column = 0;
-    uint32_t row = 0;
-    GetCellIndex(m_dangerCentre, column, row);
-    ForEachDiscSpan(
-        static_cast<int32_t>(column), static_cast<int32_t>(row), DiscCells(m_dangerClearRadius),
-        m_columns, m_rows,
-        [&](int32_t r, int32_t start, int32_t count)
-        {
-            for (int32_t c = start; c < start + count; ++c)
-            {
-                m_detail[static_cast<size_t>(r) * m_columns + static_cast<size_t>(c)].inDangerZone =
-                    0;
-            }
-        });
+    ForEachDetailCell(m_dangerCentre, m_dangerClearRadius,
+                      [](DetailCell& cell) { cell.inDangerZone = 0; });
 }
 
 // ---- deaths and hits ----
 
 void AIThreatMap::ApplyDeath(const DeathRecord& record, float sign)
 {
-    if (m_detail.empty() || record.armourType < 0 ||
+    if (record.armourType < 0 ||
         record.armourType >= static_cast<int32_t>(AIClassRating::kArmourTypes))
     {
         return;
     }
-    uint32_t column = 0;
-    uint32_t row = 0;
-    GetCellIndex(record.victimPosition, column, row);
     const size_t armour = static_cast<size_t>(record.armourType);
-    ForEachDiscSpan(
-        static_cast<int32_t>(column), static_cast<int32_t>(row), DiscCells(kSpreadRadius),
-        m_columns, m_rows,
-        [&](int32_t r, int32_t start, int32_t count)
-        {
-            for (int32_t c = start; c < start + count; ++c)
-            {
-                DetailCell& cell =
-                    m_detail[static_cast<size_t>(r) * m_columns + static_cast<size_t>(c)];
-                cell.recentDeaths[armour] += sign * record.count;
-                cell.deathWeight += sign * record.weight;
-            }
-        });
+    ForEachDetailCell(record.victimPosition, kSpreadRadius,
+                      [&](DetailCell& cell)
+                      {
+                          cell.recentDeaths[armour] += sign * record.count;
+                          cell.deathWeight += sign * record.weight;
+                      });
 }
 
 void AIThreatMap::AddDeath(int32_t armourType, const Math::Vector3f& position, const Squad* killer,

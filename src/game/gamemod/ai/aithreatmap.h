@@ -221,6 +221,9 @@ private:
     size_t CellOffset(const Math::Vector3f& position) const;
     void AddSquadContribution(const AIStatsSquad& record, int32_t side);
     void AddDefenceContribution(const AIStatsMilitaryPoint& point, int32_t side);
+    // Calls op(cell) for each detail cell of the disc of `radius` (world units) around `centre`.
+    template <typename Op>
+    void ForEachDetailCell(const Math::Vector3f& centre, float radius, Op&& op);
     void AddToTargetValues(const Math::Vector3f& position, int32_t side, float value);
     void ApplyDeath(const DeathRecord& record, float sign);
     void ClearDangerZone();
