@@ -66,6 +66,10 @@ void Uninstall();
 // Installs "AIUtil" into the state; false when the state refused it.
 bool RegisterAIUtil(Velloc& state);
 
+// The value at `index` is a handle of that metatype (VESKTYPE_*), though perhaps one whose
+// object has gone.
+bool IsAIHandle(lua_State* state, int index, int metatype);
+
 // An AI squad argument: null when the handle's squad has gone (see above).
 struct AISquadArg
 {

@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <lua.hpp>
+
 #include <bit>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -19,12 +22,14 @@
 #include "engine/corvane/target/target.h"
 #include "engine/corvane/worldcommand.h"
 #include "engine/filesystem/filepath.h"
+#include "engine/velloc/velloc.h"
 #include "game/gamemod/ai/aiplayer.h"
 #include "game/gamemod/ai/aiplayerstats.h"
 #include "game/gamemod/ai/aisharedstatistics.h"
 #include "game/gamemod/ai/aistatsmilitarypoint.h"
 #include "game/gamemod/ai/aitargetchoice.h"
 #include "game/gamemod/ai/aithreatmap.h"
+#include "game/gamemod/ai/aithreatqueries.h"
 #include "game/gamemod/ai/aitrace.h"
 #include "game/gamemod/mod/blueprintfolder.h"
 #include "game/gamemod/mod/modplayer.h"
@@ -530,6 +535,254 @@ TEST_F(ThreatWorldTest, ANinthHostIsRefused)
     }
 }
 
+AIClassRating Fighter(float durability)
+{
+    AIClassRating rating = Durability(durability);
+    rating.rangedDamage.fill(1.0f);
+    return rating;
+}
+
+// The read grid of the map with an enemy of `durability` standing at each position.
+void ShowEnemies(AIThreatMap& map, const std::vector<Math::Vector3f>& positions, float durability)
+{
+    for (const Math::Vector3f& position : positions)
+    {
+        AIThreatMap::Source source;
+        source.position = position;
+        source.side = AIThreatMap::SIDE_Enemy;
+        source.rating = Fighter(durability);
+        map.AddSource(source);
+    }
+    map.SwapGrids();
+}
+
+// The clump scan scores the enemies' military points and squads of cells at or above the
+// minimum threat; a point without health scores nothing without importance, a squad still
+// scores by the cell's target values and deaths; nothing is scanned for a host that cannot see.
+TEST_F(ThreatWorldTest, TheClumpScanScoresEnemyPointsAndSquads)
+{
+    SetTeam(kHost, 0);
+    SetTeam(kOther, 1);
+    SetTeam(kThird, 0);
+    const Math::Vector3f pointAt = CellCentre(10, 10);
+    const Math::Vector3f squadAt = CellCentre(11, 10);
+    Place("ebps\\barracks", kOther, pointAt);
+    MakeSquad(kOther, squadAt);
+    AIPlayer& host = StartHost(kHost);
+    host.GetTargetChoice().importance[AIStatsMilitaryPoint::MPK_Spawner] = 2.0f;
+    host.GetSharedStatistics()->Update(true);
+    AIThreatMap& map = *host.GetThreatMap();
+    map.Update(0);  // the barracks' target value around it
+    ShowEnemies(map, {pointAt, squadAt}, 10.0f);
+    const float value = map.GetCombinedThreat(pointAt);
+    ASSERT_EQ(value, 10.0f);
+    ASSERT_EQ(map.GetDetailCell(squadAt).enemyTargetValue, 2.0f);
+
+    // The list: the enemy's points (its first soldier, the barracks, the squad's soldier),
+    // then its squad. The first soldier's cell holds no threat.
+    struct Case
+    {
+        const char* what;
+        float threatWeighting, importanceWeighting, minThreat;
+        std::vector<float> scores;
+        const Math::Vector3f* best;  // null: left unwritten
+    };
+    const Case cases[] = {
+        {"at the minimum", 1.0f, 1.0f, 10.0f, {12.0f, 12.0f, 12.0f}, &pointAt},
+        {"just below it", 1.0f, 1.0f, std::nextafter(10.0f, 11.0f), {}, nullptr},
+        {"no importance", 1.0f, 0.0f, 0.0f, {0.0f, 0.0f, 0.0f, 2.0f}, &squadAt},
+        {"nothing positive", 0.0f, 0.0f, 0.0f, {0.0f, 0.0f, 0.0f, 0.0f}, nullptr},
+    };
+    const Math::Vector3f unwritten{-1.0f, -1.0f, -1.0f};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        AIPlayer::ClumpScanSettings settings;
+        settings.threatWeighting = c.threatWeighting;
+        settings.importanceWeighting = c.importanceWeighting;
+        settings.minThreat = c.minThreat;
+        AIClumpList clumps;
+        Math::Vector3f best = unwritten;
+        EXPECT_EQ(ScanThreatClumps(host, settings, &clumps, &best), !c.scores.empty());
+        std::vector<float> scores;
+        for (const AIPlayer::Clump& clump : clumps)
+        {
+            scores.push_back(clump.score);
+        }
+        EXPECT_EQ(scores, c.scores);
+        EXPECT_EQ(best, c.best != nullptr ? *c.best : unwritten);
+        EXPECT_EQ(ScanThreatClumps(host, settings, nullptr, &best), c.best != nullptr);
+    }
+
+    AIPlayer& blind = StartHost(kHost + 7);  // a host of no player of the world
+    AIPlayer::ClumpScanSettings seen;
+    AIClumpList clumps;
+    EXPECT_FALSE(ScanThreatClumps(blind, seen, &clumps, nullptr));
+    EXPECT_TRUE(clumps.empty());
+}
+
+// The longest time over the target's armour types; a type the squad cannot damage is never.
+TEST(AITargetChoiceTest, KillTime)
+{
+    struct Case
+    {
+        const char* what;
+        AIClassRating::Vector durability;
+        AIClassRating::Vector damage;
+        float time;
+    };
+    const Case cases[] = {
+        {"no durability", {}, {1.0f}, 0.0f},
+        {"one type", {10.0f}, {2.0f}, 5.0f},
+        {"the longest", {10.0f, 30.0f}, {2.0f, 3.0f}, 10.0f},
+        {"damage where nothing stands", {10.0f, 0.0f}, {2.0f, 9.0f}, 5.0f},
+        {"a type without damage", {10.0f, 0.0f, 5.0f}, {2.0f, 9.0f, 0.0f}, kAIKillTimeNever},
+    };
+    for (const Case& c : cases)
+    {
+        AIClassRating squad;
+        squad.rangedDamage = c.damage;
+        AIClassRating target;
+        target.durability = c.durability;
+        EXPECT_EQ(GetAIKillTime(squad, target), c.time) << c.what;
+    }
+}
+
+// The scripts' window on the threat map and the clumps.
+TEST_F(ThreatWorldTest, ScriptThreatAndClumpFunctions)
+{
+    AIPlayer& host = StartHost(kHost);
+    Velloc& state = *host.GetState();
+    const auto error = [&](const std::string& text)
+    { return state.RunString(text.c_str(), false) ? std::string() : state.GetLastError(); };
+    const auto eval = [&](const std::string& expression)
+    {
+        EXPECT_EQ(error("result = " + expression), "") << expression;
+        double value = -1.0;
+        EXPECT_TRUE(state.GetNumber("result", value)) << expression;
+        return value;
+    };
+    ASSERT_EQ(error("ai = AIPlayer_GetLocal(" + std::to_string(kHost) + ")"), "");
+    AIThreatMap& map = *host.GetThreatMap();
+    ShowEnemies(map, {CellCentre(16, 16)}, 10.0f);
+    struct Case
+    {
+        const char* expression;
+        double value;
+    };
+    const Case cases[] = {
+        {"AIPlayer_EnemyThreatAtPos(ai, {x = 4, y = 0, z = 4})", 10.0},
+        {"AIPlayer_AllyThreatAtPos(ai, {x = 4, y = 0, z = 4})", 0.0},
+        {"AIPlayer_SumThreatAtPos(ai, {x = 4, y = 0, z = 4})", 10.0},
+        {"AIPlayer_TotalDamageReceived(ai)", 0.0},
+        {"AIPlayer_IsFireConePosition(ai, {x = 4, y = 0, z = 4}) and 1 or 0", 0.0},
+        {"AIPlayer_CanSee(ai, {x = 100, y = 0, z = 100}) and 1 or 0", 1.0},  // no fog of war
+        {"AIPlayer_GetClumpPosition(ai, 0).x", -10000.0},
+        {"AIPlayer_GetBestPosClumpIdx(ai, {x = 0, y = 0, z = 0}, 50)", -1.0},
+        {"AIPlayer_GetBestArtilleryPosition(ai, {}) == nil and 1 or 0", 1.0},
+        {"AIPlayer_GetBestArtilleryPosition(ai, {must_be_seen = false}) == nil and 1 or 0", 1.0},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(eval(c.expression), c.value) << c.expression;
+    }
+    EXPECT_EQ(map.GetRatingCell(CellCentre(16, 16)).combinedDirty, 0) << "worked out once";
+
+    ASSERT_EQ(error("AIPlayer_SetClumpScanData(ai, {clump_scan_ticks = 7.9, threat_weighting = 3,"
+                    " must_be_seen = false})"),
+              "");
+    const AIPlayer::ClumpScanSettings& settings = host.GetClumpScanSettings();
+    EXPECT_EQ(settings.periodTurns, 7);
+    EXPECT_EQ(settings.threatWeighting, 3.0f);
+    EXPECT_EQ(settings.importanceWeighting, 1.0f) << "the functions' default";
+    EXPECT_FALSE(settings.mustBeSeen);
+    ASSERT_EQ(error("AIPlayer_SetClumpScanData(ai, {})"), "");
+    EXPECT_EQ(settings.periodTurns, 7) << "kept without a period";
+    EXPECT_NE(error("AIPlayer_SetClumpScanData(ai, {min_threat = 0/0})"), "") << "NaN refused";
+}
+
+// A bound variable whose closure lost its field is a script error, not the program's end.
+TEST_F(ThreatWorldTest, ABrokenBoundVariableIsAScriptError)
+{
+    AIPlayer& host = StartHost(kHost);
+    lua_State* lua = host.GetState()->GetState();
+    lua_getfield(lua, LUA_REGISTRYINDEX, "AI.boundVariables");
+    ASSERT_TRUE(lua_istable(lua, -1));
+    lua_getfield(lua, -1, "misc_taskAP");
+    ASSERT_TRUE(lua_istable(lua, -1));
+    for (int slot : {1, 2})
+    {
+        lua_rawgeti(lua, -1, slot);
+        lua_CFunction function = lua_tocfunction(lua, -1);
+        lua_pop(lua, 1);
+        ASSERT_NE(function, nullptr);
+        lua_pushcfunction(lua, function);  // the same function without its field
+        lua_rawseti(lua, -2, slot);
+    }
+    lua_pop(lua, 2);
+    for (const char* text : {"x = misc_taskAP", "misc_taskAP = 3"})
+    {
+        EXPECT_FALSE(host.GetState()->RunString(text, false)) << text;
+        EXPECT_NE(host.GetState()->GetLastError().find("Invalid LuaBinding Var stack"),
+                  std::string::npos)
+            << host.GetState()->GetLastError();
+    }
+    EXPECT_EQ(host.GetMisc().taskAP, 20.0f);
+}
+
+TEST(AIThreatQueriesTest, TheBestClumpWithinARadius)
+{
+    AIClumpList clumps;
+    clumps.push_back({5.0f, {0.0f, 0.0f, 0.0f}});
+    clumps.push_back({7.0f, {10.0f, 0.0f, 0.0f}});
+    clumps.push_back({7.0f, {0.0f, 0.0f, 10.0f}});
+    clumps.push_back({9.0f, {30.0f, 0.0f, 0.0f}});
+    struct Case
+    {
+        const char* what;
+        Math::Vector3f at;
+        float radius;
+        int32_t best, nextBest;
+    };
+    const Case cases[] = {
+        {"equal scores: the earlier", {0.0f, 0.0f, 0.0f}, 15.0f, 1, 1},
+        {"at the best's position", {10.0f, 0.0f, 0.0f}, 15.0f, 1, 2},
+        {"exactly at the radius: out", {0.0f, 0.0f, 0.0f}, 10.0f, 0, -1},
+        {"a radius of 0", {0.0f, 0.0f, 0.0f}, 0.0f, -1, -1},
+        {"all", {0.0f, 0.0f, 0.0f}, 100.0f, 3, 3},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(FindBestClump(clumps, c.at, c.radius), c.best);
+        EXPECT_EQ(FindNextBestClump(clumps, c.at, c.radius), c.nextBest);
+    }
+    EXPECT_EQ(FindBestClump(AIClumpList{}, {}, 100.0f), -1);
+    EXPECT_EQ(FindFowBestClump(nullptr, clumps, {}, 100.0f), -1);
+}
+
+// A cell threatens a strength when its enemies win against its allies and that strength; the
+// safe-position predicate answers the opposite.
+TEST(AIThreatQueriesTest, ACellThreatensAWeakStrengthOnly)
+{
+    AIThreatMap map(nullptr, kWorldSize, kWorldSize, 0);
+    const Math::Vector3f at = CellCentre(4, 4);
+    ShowEnemies(map, {at}, 10.0f);
+    struct Case
+    {
+        float strength;
+        bool threatening;
+    };
+    for (const Case c : {Case{0.0f, true}, Case{5.0f, true}, Case{40.0f, false}})
+    {
+        SCOPED_TRACE(c.strength);
+        const AIClassRating rating = Fighter(c.strength);
+        EXPECT_EQ(IsCellThreatening(map.GetRatingCell(at), rating), c.threatening);
+        EXPECT_EQ(PosPred_Safe(map, rating)(at), !c.threatening);
+        EXPECT_TRUE(PosPred_Safe(map, rating)(CellCentre(20, 20))) << "an empty cell";
+    }
+}
+
 std::string SampleData()
 {
     const char* root = std::getenv("AFL2_SOURCE_DIR");
@@ -555,6 +808,19 @@ TEST(AIThreatMapMatchTest, HeadquartersHealthAndTheFireConeRedirect)
     AITargetChoice weights;
     weights.importance[AIStatsMilitaryPoint::MPK_HQ] = 4.0f;
     EXPECT_EQ(point.GetTargetValue(weights), 6.0f);
+
+    // Squads and entities other than structures are always worth attacking.
+    const AIClassRating unarmed = Durability(10.0f);
+    EXPECT_TRUE(IsEntityWorthAttacking(hq, unarmed)) << "no structure";
+    EXPECT_FALSE(IsEntityWorthAttacking(nullptr, unarmed));
+    const Squad* squad = world->GetSquadFromID(player->GetSquads().front());
+    ASSERT_NE(squad, nullptr);
+    Target squadTarget;
+    squadTarget.SetSquad(*squad);
+    EXPECT_TRUE(IsTargetWorthAttacking(squadTarget, unarmed));
+    EXPECT_EQ(GetAITargetKillTime(squadTarget, unarmed), kAIKillTimeNever);
+    EXPECT_EQ(GetStrategicPointTeam(hq), AIThreatMap::kNoTeam) << "no strategic point";
+    EXPECT_FALSE(IsStrategicPointContested(hq));
 
     const AIPlayer* host = AIPlayer::FindAIPlayer(static_cast<int32_t>(player->GetID()));
     ASSERT_NE(host, nullptr);
