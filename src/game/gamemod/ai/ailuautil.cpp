@@ -8,6 +8,7 @@
 #include "engine/velloc/luastackguard.h"
 #include "engine/velloc/velloc.h"
 #include "game/gamemod/ai/ailuaratings.h"
+#include "game/gamemod/ai/ailuasquad.h"
 #include "game/gamemod/ai/ailuatasks.h"
 #include "game/gamemod/ai/ailuathreat.h"
 #include "game/gamemod/scripting/gameparmtraits.h"
@@ -128,6 +129,7 @@ public:
         StoreLuaBindingObj(state, LuaBinding::Bind(state, "getmetatype", &GetMetaType));
         AILuaTasks::Register(*this, state);
         AILuaRatings::Register(*this, state);
+        AILuaSquad::Register(*this, state);
         AILuaThreat::Register(*this, state);
         return true;
     }
@@ -166,10 +168,15 @@ bool LuaBinding::ParmTraits<AISquadArg>::Pop(AISquadArg& out, lua_State* state, 
     {
         return true;
     }
-    const int table = Absolute(state, index);
     out.squad = nullptr;
-    return vesk_ismetatype(state, table, VESKTYPE_AISQUAD) &&
-           IsWholeNumberElement(state, table, 1) && IsWholeNumberElement(state, table, 2);
+    return IsAIHandle(state, index, VESKTYPE_AISQUAD);
+}
+
+bool IsAIHandle(lua_State* state, int index, int metatype)
+{
+    const int table = Absolute(state, index);
+    return vesk_ismetatype(state, table, metatype) && IsWholeNumberElement(state, table, 1) &&
+           IsWholeNumberElement(state, table, 2);
 }
 
 void LuaBinding::ParmTraits<AISquadArg>::Push(const AISquadArg& value, lua_State* state)

@@ -333,7 +333,10 @@ void AISquadRegistry::GetRatingsAtMilitaryPoint(const AIStatsMilitaryPoint& poin
 {
     requirement.Clear();
     extraRequirement.Clear();
-    (void)point;
+    if (const AIThreatMap* map = m_host != nullptr ? m_host->GetThreatMap() : nullptr)
+    {
+        map->GetEnemyRating(point.GetPosition(), requirement, extraRequirement);
+    }
 }
 
 void AISquadRegistry::SuggestSquadTargets()
