@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <utility>
@@ -196,11 +197,12 @@ TEST_F(MilitaryTargetsTest, SortingKeepsTheCapAndPutsTheRestInFrontOfTheOverflow
     EXPECT_EQ(registry.GetTargetAt(kAttack, 3), nullptr);
     EXPECT_EQ(Importances(registry.GetOverflow(kAttack)), (std::vector<float>{3.0f, 2.0f, 1.0f}));
 
-    // Cut again: the new rest goes in front of what the overflow held.
+    // Cut again: the new rest goes in front of what the overflow held; a NaN counts 0.
     registry.AddTarget(kAttack, Point(7.0f), 0.5f);
+    registry.AddTarget(kAttack, Point(8.0f), std::nanf(""));
     registry.SortAndCapTargets(kAttack);
     EXPECT_EQ(Importances(registry.GetOverflow(kAttack)),
-              (std::vector<float>{0.5f, 3.0f, 2.0f, 1.0f}));
+              (std::vector<float>{0.5f, 0.0f, 3.0f, 2.0f, 1.0f}));
     ASSERT_NE(registry.FindTargetForPoint(kAttack, cut), nullptr) << "found in the overflow";
     EXPECT_EQ(registry.FindTargetForPoint(kAttack, cut)->importance, 2.0f);
     EXPECT_EQ(registry.FindTargetForPoint(kDefend, cut), nullptr);
