@@ -17,6 +17,7 @@
 #include "game/gamemod/ai/aithreatmap.h"
 #include "game/gamemod/simulation/simbase/pathfinding/pathhigh.h"
 #include "sectorbenchmaps.h"
+#include "support/airatings.h"
 
 namespace
 {
@@ -27,15 +28,6 @@ constexpr size_t kArmies = 6;
 double Seconds(std::chrono::steady_clock::time_point from)
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
-}
-
-AIClassRating Force(float durability, float damage)
-{
-    AIClassRating rating;
-    rating.durability.fill(durability);
-    rating.rangedDamage.fill(damage);
-    rating.members = 1;
-    return rating;
 }
 
 // Armies of both sides at fixed random places, in the read grid: kArmies of each side, their
@@ -56,7 +48,7 @@ void FillThreats(AIThreatMap& threats, int32_t side, uint32_t seed)
             source.reach = 24.0f;
             source.discRadius = 24.0f;
             source.side = army % 2 == 0 ? AIThreatMap::SIDE_Enemy : AIThreatMap::SIDE_Ally;
-            source.rating = Force(40.0f, 4.0f);
+            source.rating = testsupport::UniformForce(40.0f, 4.0f);
             threats.AddSource(source);
         }
     }
@@ -79,7 +71,7 @@ void VsHighRoutes(benchmark::State& state)
     AIThreatMap threats(nullptr, static_cast<float>(side), static_cast<float>(side), 2);
     FillThreats(threats, side, 5);
     AISectorPath ai(world->Holder(), nullptr, &threats, 1);
-    const AIClassRating squad = Force(20.0f, 2.0f);
+    const AIClassRating squad = testsupport::UniformForce(20.0f, 2.0f);
     AISectorPath::Options options;
     options.squadRating = &squad;
     options.avoidFireCones = true;

@@ -17,6 +17,7 @@
 #include "game/gamemod/ai/aiproductionqueueregistry.h"
 #include "game/gamemod/ai/aiproductiontask.h"
 #include "game/gamemod/ai/aisquad.h"
+#include "game/gamemod/ai/aisquadregistry.h"
 #include "game/gamemod/ai/aitask.h"
 #include "game/gamemod/scripting/gameparmtraits.h"
 #include "game/gamemod/simulation/production/productionitem.h"
@@ -444,6 +445,13 @@ float GetAttackPercentage(AIPlayer* ai)
     return total == 0 ? 0.0f : static_cast<float>(attacking) / static_cast<float>(total);
 }
 
+// The squad registry's fighting squads (combatants with a rating).
+unsigned GetNumCombatants(AIPlayer* ai)
+{
+    const AISquadRegistry* registry = ai->GetSquadRegistry();
+    return registry != nullptr ? static_cast<unsigned>(registry->GetCombatantCount()) : 0u;
+}
+
 // Ratings of what is ordered
 
 AIClassRating* InTaskRating(AIPlayer* ai)
@@ -526,5 +534,6 @@ void Register(LuaLibrary& library, Velloc& state)
     bind("Task_GetInTaskClassRatingSum", &GetInTaskClassRatingSum);
     bind("Task_GetInTaskAntiClassRatingSum", &GetInTaskAntiClassRatingSum);
     bind("AIPlayer_GetAttackPercentage", &GetAttackPercentage);
+    bind("AIResource_GetNumCombatants", &GetNumCombatants);
 }
 }  // namespace AILuaTasks

@@ -129,8 +129,8 @@ public:
         StoreLuaBindingObj(state, LuaBinding::Bind(state, "getmetatype", &GetMetaType));
         AILuaTasks::Register(*this, state);
         AILuaRatings::Register(*this, state);
-        AILuaThreat::Register(*this, state);
         AILuaSquad::Register(*this, state);
+        AILuaThreat::Register(*this, state);
         return true;
     }
 };

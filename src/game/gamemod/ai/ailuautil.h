@@ -35,6 +35,7 @@
 //     not finite is an error)
 //   AIPlayer_GetAttackPercentage(ai) -> the attacking combat tasks' share of the squads of the
 //     attacking and defending ones (0 without any)
+//   AIResource_GetNumCombatants(ai) -> the squad registry's fighting squads
 //   Task_KillAll(ai), Task_KillGroup(ai, group), Task_KillInactiveTasksInGroup(ai, group)
 //   Task_Count(ai, kind), Task_CountActive(ai, kind, filter), Task_CountProduction(ai, item),
 //   Task_CountAISquadProduction(aiSquad), Task_CountCombat(ai, combatType),

@@ -50,9 +50,10 @@ Pathfinder* WorldPathfinder()
 }
 
 // A point on an open cell near `position` for a mover of `footprint` cells on pass type
-// `passType`, searched from the point toward itself.
+// `passType` that occupants of the kinds in `blockMask` stand in the way of, searched from the
+// point toward itself.
 bool OpenCellNear(const Math::Vector2f& position, int32_t passType, int32_t footprint,
-                  Math::Vector2f& found)
+                  Math::Vector2f& found, int32_t blockMask = 0)
 {
     Pathfinder* pathfinder = WorldPathfinder();
     PathPrecise* precise = pathfinder != nullptr ? pathfinder->GetPathPrecise() : nullptr;
@@ -65,6 +66,7 @@ bool OpenCellNear(const Math::Vector2f& position, int32_t passType, int32_t foot
     request.params.clearedSize = footprint;
     request.params.layer = passType;
     request.params.passType = passType;
+    request.params.blockMask = blockMask;
     request.footprint.centre = position;
     request.footprint.extents[0] = static_cast<float>(footprint) * 0.5f;
     request.footprint.extents[1] = static_cast<float>(footprint) * 0.5f;
@@ -251,7 +253,7 @@ bool AIPathPlanner::FindOpenNearPos(const Math::Vector3f& position, int32_t kind
                                     Math::Vector3f& found)
 {
     Math::Vector2f point;
-    if (!OpenCellNear(Math::Vector2f(position.x, position.z), kDefaultPassType, kind, point))
+    if (!OpenCellNear(Math::Vector2f(position.x, position.z), kDefaultPassType, 1, point, kind))
     {
         return false;
     }

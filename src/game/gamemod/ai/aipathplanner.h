@@ -77,7 +77,7 @@ public:
     static constexpr int32_t kTargetOnPathSteps = 4096;
     static constexpr float kDefendRadiusSq = 225.0f;     // 15 units
     static constexpr float kReinforceRadiusSq = 625.0f;  // 25 units
-    // The kind of open-cell search the scripts' AI_FindOpenNearPos asks for.
+    // The occupant kinds the scripts' AI_FindOpenNearPos keeps clear of (ground and other).
     static constexpr int32_t kOpenNearPosKind = 5;
     static constexpr const char* kMissingMoveTypeBag =
         "SIM -- Required PropertyBag is missing from group: '%s'";
@@ -125,8 +125,8 @@ public:
     static bool GetNodePosition(const AINodePath& path, size_t index, Math::Vector3f& position);
     // (x, 0, y) of the waypoint; the origin past the end.
     static Math::Vector3f GetWaypointAt(size_t index, const AIWaypointPath& path);
-    // The nearest open cell to the position for the tuning's default pass type and `kind`
-    // (a footprint of that many cells); true with its centre.
+    // The nearest open cell to the position for the tuning's default pass type, clear of the
+    // occupant kinds in `kind` (a block mask); true with its centre.
     static bool FindOpenNearPos(const Math::Vector3f& position, int32_t kind,
                                 Math::Vector3f& found);
     // The summed 2D lengths between consecutive nodes (waypoints) from `start` to the end; the

@@ -7,7 +7,6 @@
 #include <optional>
 #include <string>
 
-#include "engine/debug/fatal.h"
 #include "engine/memory/mempool.h"
 #include "engine/numbrel/detmath.h"
 #include "engine/util/perfblock.h"
@@ -73,18 +72,12 @@ void AStarSearch::Reset()
     m_goal = nullptr;
     m_best = nullptr;
     m_path.clear();
-    m_pathCursor = 0;
     MemPoolClear(m_pool);
 }
 
 AStarNode* AStarSearch::NewNode(uint16_t id)
 {
-    void* memory = MemPoolAlloc(m_pool, sizeof(AStarNode));
-    if (memory == nullptr)
-    {
-        dbFatalf("AStarSearch: the node pool is exhausted");
-    }
-    auto* node = new (memory) AStarNode{};
+    AStarNode* node = NewPooledNode(m_pool, "AStarSearch");
     node->cell = {id, 0};
     return node;
 }
@@ -197,7 +190,6 @@ void AStarSearch::BuildPath(const AStarNode* node)
     {
         m_path.push_back(IdOf(*node));
     }
-    m_pathCursor = 0;
 }
 
 // AISortedIdSet
@@ -255,8 +247,7 @@ const std::vector<uint16_t>& AISortedIdSet::GetIds()
 class AISectorPath::Policy final : public AStarSearch::Policy
 {
 public:
-    Policy(const AISectorPath& owner, const PathSectorMap& map, const Options& options,
-           uint16_t goal)
+    Policy(AISectorPath& owner, const PathSectorMap& map, const Options& options, uint16_t goal)
         : m_owner(owner), m_map(map), m_options(options), m_goal(goal)
     {
         if (const PathSector* sector = map.GetSector(goal))
@@ -327,7 +318,7 @@ public:
     }
 
 private:
-    const AISectorPath& m_owner;
+    AISectorPath& m_owner;
     const PathSectorMap& m_map;
     const Options& m_options;
     uint16_t m_goal;
@@ -390,53 +381,113 @@ uint16_t AISectorPath::SectorAt(const Math::Vector2f& position) const
     return map->GetCell(x, z);
 }
 
-float AISectorPath::Threat(int32_t centreX, int32_t centreZ, float length,
-                           const Options& options) const
+size_t AISectorPath::ThreatCellOf(int32_t centreX, int32_t centreZ) const
 {
-    if (m_threatMap == nullptr)
+    const uint32_t columns = m_threatMap->GetColumns();
+    const auto column = static_cast<uint32_t>(centreX / kThreatCellCells);
+    const auto row = static_cast<uint32_t>(centreZ / kThreatCellCells);
+    if (centreX < 0 || centreZ < 0 || column >= columns || row >= m_threatMap->GetRows())
     {
-        return 0.0f;
+        return 0;
     }
-    // The threat cell under the centre cell (the first cell outside the grid).
-    auto column = static_cast<uint32_t>(centreX / kThreatCellCells);
-    auto row = static_cast<uint32_t>(centreZ / kThreatCellCells);
-    if (centreX < 0 || centreZ < 0 || column >= m_threatMap->GetColumns() ||
-        row >= m_threatMap->GetRows())
+    return static_cast<size_t>(row) * columns + column;
+}
+
+AISectorPath::CellThreat AISectorPath::EvaluateCell(size_t index, const Options& options) const
+{
+    CellThreat threat;
+    const uint32_t columns = m_threatMap->GetColumns();
+    if (columns == 0)
     {
-        column = 0;
-        row = 0;
+        return threat;
     }
+    const auto column = static_cast<uint32_t>(index % columns);
+    const auto row = static_cast<uint32_t>(index / columns);
     const AIThreatMap::RatingCell& cell =
         m_threatMap->GetRatingCell(m_threatMap->GetCellCentre(column, row));
-    if (cell.clearOfEnemies != 0)
+    threat.enemies = cell.clearOfEnemies == 0;
+    threat.fireCone = cell.enemyFireCone != 0;
+    if (!threat.enemies)
     {
-        return 0.0f;
+        return threat;
     }
-    float threat = 0.0f;
     if (options.squadRating != nullptr)
     {
         AIClassRating friendly = cell.ally;
         friendly.Add(*options.squadRating);
         const float ratio = GetCombatRatio(friendly, cell.enemy);
-        if (ratio < kThreatThreshold)
-        {
-            threat = (kThreatThreshold - ratio) * length * kThreatScale;
-        }
+        threat.factor = ratio < kThreatThreshold ? kThreatThreshold - ratio : 0.0f;
     }
     else
     {
-        threat = cell.GetCombinedThreat() * length * kThreatScale;
+        threat.factor = cell.GetCombinedThreat();
     }
-    threat = std::max(threat, 0.0f);
-    if (options.avoidFireCones && cell.enemyFireCone != 0)
+    return threat;
+}
+
+float AISectorPath::ThreatOf(const CellThreat& cell, float length, const Options& options)
+{
+    if (!cell.enemies)
+    {
+        return 0.0f;
+    }
+    float threat = std::max(cell.factor * length * kThreatScale, 0.0f);
+    if (options.avoidFireCones && cell.fireCone)
     {
         threat = threat * kFireConeFactor + kFireConePenalty;
     }
     return threat;
 }
 
+void AISectorPath::BeginThreatCache()
+{
+    const size_t cells = m_threatMap != nullptr ? static_cast<size_t>(m_threatMap->GetColumns()) *
+                                                      m_threatMap->GetRows()
+                                                : 0;
+    if (m_cellThreats.size() != cells)
+    {
+        m_cellThreats.assign(cells, CellThreat{});
+        m_cellStamps.assign(cells, 0);
+        m_searchStamp = 0;
+    }
+    if (++m_searchStamp == 0)
+    {
+        std::fill(m_cellStamps.begin(), m_cellStamps.end(), 0u);
+        m_searchStamp = 1;
+    }
+}
+
+AISectorPath::CellThreat AISectorPath::CachedThreat(const PathSector& sector,
+                                                    const Options& options)
+{
+    if (m_threatMap == nullptr)
+    {
+        return CellThreat{};
+    }
+    const size_t index = ThreatCellOf(sector.centreX, sector.centreY);
+    if (index >= m_cellThreats.size())
+    {
+        return EvaluateCell(index, options);
+    }
+    if (m_cellStamps[index] != m_searchStamp)
+    {
+        m_cellThreats[index] = EvaluateCell(index, options);
+        m_cellStamps[index] = m_searchStamp;
+    }
+    return m_cellThreats[index];
+}
+
 float AISectorPath::StepCost(const PathSector& from, const PathSector& to, int32_t linkSize,
                              const Options& options) const
+{
+    const CellThreat threat = m_threatMap != nullptr
+                                  ? EvaluateCell(ThreatCellOf(to.centreX, to.centreY), options)
+                                  : CellThreat{};
+    return StepCost(from, to, linkSize, options, threat);
+}
+
+float AISectorPath::StepCost(const PathSector& from, const PathSector& to, int32_t linkSize,
+                             const Options& options, const CellThreat& threat) const
 {
     const float length = CellDistance(to.centreX, to.centreY, from.centreX, from.centreY);
     float narrow = 0.0f;
@@ -444,11 +495,10 @@ float AISectorPath::StepCost(const PathSector& from, const PathSector& to, int32
     {
         narrow = static_cast<float>(options.preferredSize - linkSize) * length;
     }
-    const float threat = Threat(to.centreX, to.centreY, length, options);
     const float travel = options.cost != nullptr
                              ? options.cost->GetCost(PathCell{to.centreX, to.centreY}, length)
                              : length;
-    return travel + threat + narrow;
+    return travel + ThreatOf(threat, length, options) + narrow;
 }
 
 bool AISectorPath::FindPath(const Math::Vector2f& target, const Math::Vector2f& mover,
@@ -472,6 +522,7 @@ bool AISectorPath::FindPath(const Math::Vector2f& target, const Math::Vector2f& 
         timer->Start();
     }
     m_starts.assign(1, start);
+    BeginThreatCache();
     m_lastResult = m_engine.Search(m_starts, goal, map->GetRecordCount(), policy);
     if (timer.has_value())
     {

@@ -111,7 +111,6 @@ private:
     std::vector<AStarNode*> m_starts;
     AStarNode* m_goal = nullptr;
     std::vector<uint16_t> m_path;
-    size_t m_pathCursor = 0;
     AStarNode* m_best = nullptr;
     int32_t m_visitedCount = 0;
     int32_t m_closedCount = 0;
@@ -232,8 +231,25 @@ private:
     // The position on a passable cell of pass type `passType` (footprint 1); false for none.
     bool Snap(const Math::Vector3f& position, size_t passType, Math::Vector2f& out) const;
     uint16_t SectorAt(const Math::Vector2f& position) const;
-    // The threat of stepping `length` cells into the threat cell of a sector centre.
-    float Threat(int32_t centreX, int32_t centreZ, float length, const Options& options) const;
+    // What a threat cell costs per cell of step length before the fire cone: the squad's
+    // shortfall against the threshold, or the cell's combined threat without a rating.
+    struct CellThreat
+    {
+        float factor = 0.0f;
+        bool enemies = false;
+        bool fireCone = false;
+    };
+    // The threat cell under a sector's centre cell (the first cell outside the grid).
+    size_t ThreatCellOf(int32_t centreX, int32_t centreZ) const;
+    CellThreat EvaluateCell(size_t cell, const Options& options) const;
+    static float ThreatOf(const CellThreat& cell, float length, const Options& options);
+    // The threat of the cell under the sector in the running search.
+    CellThreat CachedThreat(const PathSector& sector, const Options& options);
+    // A new search: the cells' threats forgotten.
+    void BeginThreatCache();
+    // The step cost with the cell's threat given.
+    float StepCost(const PathSector& from, const PathSector& to, int32_t linkSize,
+                   const Options& options, const CellThreat& threat) const;
 
     std::vector<uint16_t> m_baseLabels;
     std::vector<uint16_t> m_blockerLabels;
@@ -251,4 +267,9 @@ private:
     AStarWorkspace m_workspace;
     AStarSearch m_engine;
     AStarSearch::Result m_lastResult = AStarSearch::kNoPath;
+    // The cells' threats of the running search (a cell is worked out once per search: its
+    // stamp is the search's).
+    std::vector<CellThreat> m_cellThreats;
+    std::vector<uint32_t> m_cellStamps;
+    uint32_t m_searchStamp = 0;
 };

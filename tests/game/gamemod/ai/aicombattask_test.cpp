@@ -2,8 +2,8 @@
 // enemy's headquarters), the host's rifle line and the enemy's guard at its keep: the squad
 // rallies at its base, marches on the enemy keep and orders its attack; a destroyed target
 // ends the task; a task without a target waits out its rally time; the target scores, the
-// validity check and the resumed wait; Request_Combat's options and the attack share. The
-// world has no path map: the orders of the moves are the skirmish test's.
+// validity check and the resumed wait; Request_Combat's options and the attack share. That
+// world has no path map: in the sample skirmish the armies march and fight.
 
 #include <gtest/gtest.h>
 
@@ -35,6 +35,7 @@
 #include "game/gamemod/simulation/controllers/squadfactoryimp.h"
 #include "game/gamemod/simulation/extensions/extensionregistry.h"
 #include "game/gamemod/simulation/states/statecreators.h"
+#include "support/aiskirmish.h"
 #include "support/sampleblueprints.h"
 #include "support/tempfolder.h"
 
@@ -434,5 +435,41 @@ TEST_F(CombatTaskTest, TheAttackShareCountsTheSquadsOfAttackingAndDefendingTasks
     file(AICombatTask::COMBAT_Default, lines[4]);
     file(AICombatTask::COMBAT_Attack, nullptr);  // no squad: counts nothing
     EXPECT_EQ(share(), 0.75) << "3 attacking squads and 1 defending";
+}
+
+// The sample scripts on the sample match: the computer players file attacks once they have the
+// squads, the tasks take squads and march on the enemy's points, and the squads end up fighting.
+TEST(CombatTaskSkirmish, TheSampleArmiesMarchAndFight)
+{
+    testsupport::AISkirmish skirmish(SampleData(), testsupport::AISkirmish::Options{});
+    ASSERT_NE(skirmish.GetWorld(), nullptr);
+    bool advanced = false;
+    bool fought = false;
+    for (int frame = 0; frame < 700; ++frame)
+    {
+        skirmish.Step();
+        for (const auto& host : skirmish.GetHosts())
+        {
+            for (const AIPlayer::TaskEntry& entry : host->GetTasks())
+            {
+                const auto* task = dynamic_cast<const AICombatTask*>(entry.task.get());
+                if (task == nullptr || task->GetStatus() != AITask::TS_Running)
+                {
+                    continue;
+                }
+                advanced = advanced || task->GetCurrentState() == AICombatTask::STATE_MoveToTarget;
+                fought = fought || task->GetCurrentState() == AICombatTask::STATE_Combat;
+            }
+        }
+    }
+    uint32_t attacks = 0;
+    for (const auto& host : skirmish.GetHosts())
+    {
+        EXPECT_TRUE(host->IsEnabled()) << "no script failed";
+        attacks += host->GetAttacksLaunched();
+    }
+    EXPECT_GT(attacks, 0u);
+    EXPECT_TRUE(advanced) << "a squad marched on an enemy point";
+    EXPECT_TRUE(fought) << "and a combat task fought";
 }
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -17,6 +18,7 @@
 #include "game/gamemod/ai/aisectorpath.h"
 #include "game/gamemod/ai/aisquad.h"
 #include "game/gamemod/ai/aisquadregistry.h"
+#include "game/gamemod/ai/aithreatqueries.h"
 #include "game/gamemod/mod/modplayer.h"
 #include "game/gamemod/simulation/queries/squadleaderqueries.h"
 #include "game/gamemod/simulation/simbase/pathfinding/modpathcost.h"
@@ -173,5 +175,77 @@ TEST(AIPathPlanner, WithoutAMoveTypeBagThePlainCostAndOneMessage)
     world.planner->SetSpreadSearches(false);
     EXPECT_EQ(world.planner->RequestSquadPath(*world.squad, world.target), AIPR_Found);
     EXPECT_LE(dbContent::GetErrorCount() - before, 1u);
+}
+}  // namespace
+
+namespace
+{
+// Safe within `reach` of a point (nowhere with a reach below 0).
+class SafeNear final : public AIPathUtil::PosPred
+{
+public:
+    SafeNear(const Math::Vector3f& point, float reach) : m_point(point), m_reach(reach) {}
+    bool operator()(const Math::Vector3f& position) const override
+    {
+        const float dx = position.x - m_point.x;
+        const float dz = position.z - m_point.z;
+        return dx * dx + dz * dz <= m_reach * m_reach;
+    }
+
+private:
+    Math::Vector3f m_point;
+    float m_reach;
+};
+
+TEST(AIPathPlanner, TheSafePositionTowardATarget)
+{
+    PlannerWorld world;
+    ASSERT_TRUE(world.Ready());
+    AIPathPlanner& planner = *world.planner;
+    const Math::Vector3f start = world.SquadPosition();
+    AINodePath path;
+    AIPathResult found = AIPR_Failed;
+    planner.FindNodePath(-1, world.Blueprint(), Math::Vector2f(start.x, start.z), world.target,
+                         found, path, AIPathPlanner::kSafePositionSteps);
+    ASSERT_EQ(found, AIPR_Found);
+    ASSERT_GE(path.nodes.size(), 3u);
+    Math::Vector3f first;
+    Math::Vector3f second;
+    ASSERT_TRUE(AIPathPlanner::GetNodePosition(path, 0, first));
+    ASSERT_TRUE(AIPathPlanner::GetNodePosition(path, 1, second));
+    const float toSecond = std::hypot(second.x - start.x, second.z - start.z);
+    const float toFirst = std::hypot(first.x - start.x, first.z - start.z);
+    ASSERT_LT(toFirst, toSecond);
+
+    struct Case
+    {
+        const char* what;
+        float reach;  // around the start
+        AIPathResult result;
+        bool atStart;
+    };
+    const Case cases[] = {
+        {"an unsafe start", -1.0f, AIPR_Failed, true},
+        {"safe everywhere: no last safe node", 1e6f, AIPR_Failed, true},
+        {"unsafe from the second node on", (toFirst + toSecond) * 0.5f, AIPR_Found, false},
+    };
+    for (const Case& c : cases)
+    {
+        const SafeNear safe(start, std::max(c.reach, toFirst + 0.01f));
+        const SafeNear unsafe(start, c.reach);
+        AIPathResult result = AIPR_Deferred;
+        Math::Vector3f position(1.0f, 2.0f, 3.0f);
+        planner.FindSafePositionToward(start, result, -1, world.Blueprint(), world.target,
+                                       c.reach < 0.0f ? unsafe : safe, position);
+        EXPECT_EQ(result, c.result) << c.what;
+        if (c.atStart)
+        {
+            EXPECT_EQ(position, start) << c.what;
+        }
+        else
+        {
+            EXPECT_EQ(position, Math::Vector3f(first.x, 0.0f, first.z)) << c.what;
+        }
+    }
 }
 }  // namespace

@@ -18,22 +18,10 @@
 #include "game/gamemod/simulation/simbase/pathfinding/pathhigh.h"
 #include "game/gamemod/simulation/simbase/pathfinding/pathprecise.h"
 #include "game/gamemod/simulation/simbase/pathfinding/pathqueries.h"
+#include "support/airatings.h"
 
 namespace
 {
-// A 60 x 20 map: two open halves joined by a gap in a wall at x = 30 of the given width in
-// cells (0 closes it).
-std::unique_ptr<SectorTestWorld> Halves(int32_t gap)
-{
-    auto world = std::make_unique<SectorTestWorld>(60, 20);
-    for (int32_t y = 0; y < 20; ++y)
-    {
-        const bool open = y >= 10 - gap / 2 && y < 10 - gap / 2 + gap;
-        world->SetTerrain(30, y, open ? 0 : SectorTestWorld::kBlocked);
-    }
-    world->Generate();
-    return world;
-}
 
 // The world position of a cell's centre.
 Math::Vector2f Centre(const SectorTestWorld& world, int32_t x, int32_t y)
@@ -84,7 +72,7 @@ TEST(AISectorPath, RoutesOverTheSectors)
     };
     for (const Case& c : cases)
     {
-        auto world = Halves(c.gap);
+        auto world = SectorTestWorld::Halves(c.gap);
         Searcher searcher(*world);
         AISectorPath::Options options;
         options.hardMinimum = c.hardMinimum;
@@ -127,7 +115,7 @@ namespace
 {
 TEST(AISectorPath, LinksNarrowerThanTheMoverOpenOnlyIntoTheDestinationEntity)
 {
-    auto world = Halves(20);  // open
+    auto world = SectorTestWorld::Halves(20);  // open
     constexpr uint32_t kHut = 8;
     ASSERT_TRUE(world->Gen().AddBuilding(world->Building(kHut, 50, 8, 52, 10)));
     const uint16_t hutSector = world->Map().GetCell(51, 9);
@@ -223,7 +211,7 @@ TEST(AISectorPath, RoutesOfEqualCostTakeTheFirstLinkOfTheStart)
 
 TEST(AISectorPath, TheConnectionOfPositionsToTheBase)
 {
-    auto world = Halves(0);  // two halves apart
+    auto world = SectorTestWorld::Halves(0);  // two halves apart
     Searcher searcher(*world);
     const auto at = [&](int32_t x, int32_t y)
     {
@@ -257,7 +245,7 @@ TEST(AISectorPath, TheConnectionOfPositionsToTheBase)
 
 TEST(AISectorPath, BlockersAreTheBuildingsUnderPointsOnlyTheSecondPassTypeReaches)
 {
-    auto world = Halves(4);
+    auto world = SectorTestWorld::Halves(4);
     constexpr uint32_t kGate = 21;
     // The gate closes the gap to pass type 0 only.
     ASSERT_TRUE(world->Gen().AddBuilding(world->Building(kGate, 30, 8, 30, 11, 0, 0x01)));
@@ -282,7 +270,7 @@ TEST(AISectorPath, BlockersAreTheBuildingsUnderPointsOnlyTheSecondPassTypeReache
 
 TEST(AISectorPath, TheWorldsSearchesGiveTheSameAnswersWithAnAISearchBetween)
 {
-    auto world = Halves(9);
+    auto world = SectorTestWorld::Halves(9);
     PathPrecise precise;
     precise.Init(nullptr, nullptr, &world->GetPreciseMap());
     PathHigh high(world->Map(), world->GetPreciseMap());
@@ -349,15 +337,6 @@ std::unique_ptr<SectorTestWorld> Lanes()
     return world;
 }
 
-AIClassRating Force(float durability, float damage)
-{
-    AIClassRating rating;
-    rating.durability.fill(durability);
-    rating.rangedDamage.fill(damage);
-    rating.members = 1;
-    return rating;
-}
-
 TEST(AISectorPath, RoutesGoRoundEnemiesTheWorldsSearchCrosses)
 {
     auto world = Lanes();
@@ -378,9 +357,9 @@ TEST(AISectorPath, RoutesGoRoundEnemiesTheWorldsSearchCrosses)
     };
     ASSERT_TRUE(inLowerLane(crossing));
 
-    const AIClassRating enemies = Force(50.0f, 5.0f);
-    const AIClassRating weak = Force(1.0f, 0.1f);
-    const AIClassRating strong = Force(5000.0f, 500.0f);
+    const AIClassRating enemies = testsupport::UniformForce(50.0f, 5.0f);
+    const AIClassRating weak = testsupport::UniformForce(1.0f, 0.1f);
+    const AIClassRating strong = testsupport::UniformForce(5000.0f, 500.0f);
     struct Case
     {
         const char* what;
