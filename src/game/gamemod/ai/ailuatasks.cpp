@@ -26,12 +26,8 @@
 
 namespace
 {
-// A task priority: a finite number (a NaN or an infinity would break the ordering of the task
-// list, so it is the argument error).
-struct TaskPriority
-{
-    float value = 0.0f;
-};
+// A task priority: a finite number.
+using TaskPriority = FiniteFloat;
 
 // A blueprint argument that may be nil (null then).
 struct OptionalBlueprint
@@ -39,25 +35,6 @@ struct OptionalBlueprint
     const PropertyBagGroup* blueprint = nullptr;
 };
 }  // namespace
-
-template <>
-struct LuaBinding::ParmTraits<TaskPriority>
-{
-    static bool Pop(TaskPriority& out, lua_State* state, int index)
-    {
-        if (lua_type(state, index) != LUA_TNUMBER)
-        {
-            return false;
-        }
-        out.value = static_cast<float>(lua_tonumber(state, index));
-        return std::isfinite(out.value);
-    }
-    static void Push(const TaskPriority& value, lua_State* state)
-    {
-        lua_pushnumber(state, static_cast<lua_Number>(value.value));
-    }
-    static const char* GetTypeName() { return "float"; }
-};
 
 template <>
 struct LuaBinding::ParmTraits<OptionalBlueprint>

@@ -142,10 +142,7 @@ namespace AIUtilLibrary
 {
 void Install()
 {
-    if (LuaLibMan::FindLibrary(kName) == nullptr)
-    {
-        LuaLibMan::AddLibrary(kName, &g_library);
-    }
+    InstallAILibrary(kName, g_library);
 }
 
 void Uninstall()
@@ -153,6 +150,29 @@ void Uninstall()
     LuaLibMan::RemLibrary(kName, &g_library);
 }
 }  // namespace AIUtilLibrary
+
+void InstallAILibrary(const char* name, LuaLibrary& library)
+{
+    if (LuaLibMan::FindLibrary(name) == nullptr)
+    {
+        LuaLibMan::AddLibrary(name, &library);
+    }
+}
+
+bool LuaBinding::ParmTraits<FiniteFloat>::Pop(FiniteFloat& out, lua_State* state, int index)
+{
+    if (lua_type(state, index) != LUA_TNUMBER)
+    {
+        return false;
+    }
+    out.value = static_cast<float>(lua_tonumber(state, index));
+    return std::isfinite(out.value);
+}
+
+void LuaBinding::ParmTraits<FiniteFloat>::Push(const FiniteFloat& value, lua_State* state)
+{
+    lua_pushnumber(state, static_cast<lua_Number>(value.value));
+}
 
 bool RegisterAIUtil(Velloc& state)
 {

@@ -53,6 +53,7 @@
 #include "engine/velloc/luabinding.h"
 
 class AISquad;
+class LuaLibrary;
 class Velloc;
 
 namespace AIUtilLibrary
@@ -84,6 +85,24 @@ struct LuaBinding::ParmTraits<AISquadArg>
     static void Push(const AISquadArg& value, lua_State* state);
     static const char* GetTypeName() { return "AISquad*"; }
 };
+
+// A finite number argument (a NaN or an infinity would break the ordering of a task list or a
+// target list, so it is the argument error; the type text is "float").
+struct FiniteFloat
+{
+    float value = 0.0f;
+};
+
+template <>
+struct LuaBinding::ParmTraits<FiniteFloat>
+{
+    static bool Pop(FiniteFloat& out, lua_State* state, int index);
+    static void Push(const FiniteFloat& value, lua_State* state);
+    static const char* GetTypeName() { return "float"; }
+};
+
+// Adds the library to LuaLibMan under the name, unless a library is there already.
+void InstallAILibrary(const char* name, LuaLibrary& library);
 
 // Named options of a table argument at `index`: the field's value is stored when it is a number
 // (numeric strings count; the integer form truncates towards zero) or, for the boolean form, a
