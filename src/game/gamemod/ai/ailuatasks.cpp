@@ -28,32 +28,6 @@ namespace
 {
 // A task priority: a finite number.
 using TaskPriority = FiniteFloat;
-
-// A blueprint argument that may be nil (null then).
-struct OptionalBlueprint
-{
-    const PropertyBagGroup* blueprint = nullptr;
-};
-}  // namespace
-
-template <>
-struct LuaBinding::ParmTraits<OptionalBlueprint>
-{
-    static bool Pop(OptionalBlueprint& out, lua_State* state, int index)
-    {
-        out.blueprint = nullptr;
-        return lua_isnil(state, index) ||
-               ParmTraits<const PropertyBagGroup*>::Pop(out.blueprint, state, index);
-    }
-    static void Push(const OptionalBlueprint& value, lua_State* state)
-    {
-        ParmTraits<const PropertyBagGroup*>::Push(value.blueprint, state);
-    }
-    static const char* GetTypeName() { return ParmTraits<const PropertyBagGroup*>::GetTypeName(); }
-};
-
-namespace
-{
 using TaskEntry = AIPlayer::TaskEntry;
 
 // An activity filter of a count: nil counts every task, a boolean the tasks whose activity

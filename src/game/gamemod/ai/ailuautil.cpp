@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/corvane/vesk/corvaneparmtraits.h"
 #include "engine/corvane/vesk/veskmetatype.h"
 #include "engine/velloc/lualibman.h"
 #include "engine/velloc/lualibrary.h"
@@ -202,6 +203,25 @@ bool IsAIHandle(lua_State* state, int index, int metatype)
 void LuaBinding::ParmTraits<AISquadArg>::Push(const AISquadArg& value, lua_State* state)
 {
     ParmTraits<AISquad*>::Push(value.squad, state);
+}
+
+bool LuaBinding::ParmTraits<OptionalBlueprint>::Pop(OptionalBlueprint& out, lua_State* state,
+                                                    int index)
+{
+    out.blueprint = nullptr;
+    return lua_isnil(state, index) ||
+           ParmTraits<const PropertyBagGroup*>::Pop(out.blueprint, state, index);
+}
+
+void LuaBinding::ParmTraits<OptionalBlueprint>::Push(const OptionalBlueprint& value,
+                                                     lua_State* state)
+{
+    ParmTraits<const PropertyBagGroup*>::Push(value.blueprint, state);
+}
+
+const char* LuaBinding::ParmTraits<OptionalBlueprint>::GetTypeName()
+{
+    return ParmTraits<const PropertyBagGroup*>::GetTypeName();
 }
 
 namespace

@@ -47,6 +47,14 @@
 //   Task_CountGroupCost(ai, group, active) -> counts and costs of the AI player's task list
 //   Task_CalcInTaskCombatRating(ai), Task_GetInTaskClassRatingSum(ai),
 //   Task_GetInTaskAntiClassRatingSum(ai): the rating of the squads in running tasks
+//   SquadStats_GetCost/GetPop/GetBuildTicks(player, squadBlueprint[, kind]),
+//   SquadStats_GetClass/GetPrimaryClassRating(squadBlueprint),
+//   SquadStats_GetClassRating/GetAntiClassRating(squadBlueprint, armourType): tuning values
+//   PlayerStats_GetTotal[Squad|History][Anti]ClassRatingSum(player): the statistics' sums
+//   PlayerStats_Compare{Player,Team}CombatRating[Percentage]Diff(a, b): fight outcome / ratio
+//   PlayerStats_EvaluateSquadPurchaseCombatRatingDiff(squadBlueprint, player, enemyTeam),
+//   PlayerStats_EvaluateSquadUpgradePurchaseCombatRatingDiff(aiSquad, upgrade, player,
+//     enemyTeam): what buying would gain against the team (ailuaratings.h)
 
 #include <lua.hpp>
 
@@ -54,6 +62,7 @@
 
 class AISquad;
 class LuaLibrary;
+class PropertyBagGroup;
 class Velloc;
 
 namespace AIUtilLibrary
@@ -103,6 +112,20 @@ struct LuaBinding::ParmTraits<FiniteFloat>
 
 // Adds the library to LuaLibMan under the name, unless a library is there already.
 void InstallAILibrary(const char* name, LuaLibrary& library);
+
+// A blueprint argument that may be nil (null then).
+struct OptionalBlueprint
+{
+    const PropertyBagGroup* blueprint = nullptr;
+};
+
+template <>
+struct LuaBinding::ParmTraits<OptionalBlueprint>
+{
+    static bool Pop(OptionalBlueprint& out, lua_State* state, int index);
+    static void Push(const OptionalBlueprint& value, lua_State* state);
+    static const char* GetTypeName();
+};
 
 // Named options of a table argument at `index`: the field's value is stored when it is a number
 // (numeric strings count; the integer form truncates towards zero) or, for the boolean form, a
