@@ -8,6 +8,8 @@
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/player.h"
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
+#include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/squad/squadcontroller.h"
 #include "engine/corvane/target/ownerpointer.h"
@@ -173,7 +175,8 @@ void AIClassRating::AppendDebugText(std::string& text) const
 AIClassRating AIClassRating::FromSquadBlueprint(const PropertyBagGroup& squad)
 {
     AIClassRating rating;
-    const AITuningInfo* tuning = GetAITuningInfo();
+    // The tuning keys its table by blueprint id: only a squad blueprint may look it up.
+    const AITuningInfo* tuning = squad.GetType() == BGT_Squad ? GetAITuningInfo() : nullptr;
     if (tuning == nullptr)
     {
         return rating;
@@ -359,7 +362,9 @@ const AIRatingCache::SquadInfo& AIRatingCache::GetSquad(const PropertyBagGroup& 
     {
         info.tuning = AIClassRating::FromSquadBlueprint(squad);
         info.primary = PrimaryArmourTypeOf(info.tuning);
-        const SquadCombatBehaviourExtInfo* behaviour = QuerySquadCombatBehaviourExtInfo(squad);
+        // Blueprints of another group type (made in code) have no squad bags to ask.
+        const SquadCombatBehaviourExtInfo* behaviour =
+            squad.GetType() == BGT_Squad ? QuerySquadCombatBehaviourExtInfo(squad) : nullptr;
         info.hasBehaviour = behaviour != nullptr;
         info.canBeSuppressed = behaviour != nullptr && behaviour->canBeSuppressed;
         info.loadout = BlueprintAccess::Instance().GetSquadLoadout(&squad);
@@ -789,7 +794,8 @@ AIClassRating ComputeWargearClassRating(const PropertyBagGroup& squadBlueprint,
 {
     AIClassRating rating = AIClassRating::FromSquadBlueprint(squadBlueprint);
     const Wargear* granted = GrantedWargear(source);
-    const SquadWargearExtInfo* defaults = GetSquadWargearExt(squadBlueprint);
+    const SquadWargearExtInfo* defaults =
+        squadBlueprint.GetType() == BGT_Squad ? GetSquadWargearExt(squadBlueprint) : nullptr;
     for (const PropertyBagGroup* group : wargear)
     {
         const Wargear* item = group != nullptr ? RequireWargear(*group) : nullptr;

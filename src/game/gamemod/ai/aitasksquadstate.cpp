@@ -5,15 +5,14 @@
 #include <cstdio>
 #include <memory>
 
-#include "engine/corvane/controller/extensioncast.h"
 #include "engine/corvane/entity/entity.h"
-#include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/world.h"
 #include "engine/numbrel/detmath.h"
 #include "engine/util/debugrender.h"
 #include "game/gamemod/ai/aicombattask.h"
 #include "game/gamemod/ai/aicommand.h"
+#include "game/gamemod/ai/aiestimates.h"
 #include "game/gamemod/ai/aipathplanner.h"
 #include "game/gamemod/ai/aiplayer.h"
 #include "game/gamemod/ai/aisquad.h"
@@ -22,9 +21,7 @@
 #include "game/gamemod/ai/aistatssquad.h"
 #include "game/gamemod/mod/modplayer.h"
 #include "game/gamemod/mod/reinforcementqueries.h"
-#include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/healthext.h"
-#include "game/gamemod/simulation/extensions/movingext.h"
 #include "game/gamemod/simulation/queries/queryhelpers.h"
 #include "game/gamemod/simulation/queries/squadleaderqueries.h"
 #include "game/gamemod/simulation/states/meleeopponents.h"
@@ -100,30 +97,6 @@ void QueueCommand(AISquad& squad, std::unique_ptr<AICommand> command)
 void DrawTerrainLine(const Math::Vector3f& from, const Math::Vector3f& to, uint32_t colour)
 {
     DebugRender::Draw(kTerrainLine, DebugRender::Line3D{from, to, colour});
-}
-
-// The lowest maximum speed among the squad's members; the largest float when none moves.
-float EstimateSquadSpeed(const AISquad* squad)
-{
-    const Squad* simSquad = SimSquadOf(squad);
-    if (simSquad == nullptr || g_World == nullptr)
-    {
-        return 0.0f;
-    }
-    float speed = FLT_MAX;
-    for (const uint32_t id : simSquad->GetMemberIDs())
-    {
-        const Entity* member = g_World->GetEntityFromID(id);
-        const EntityController* controller = member != nullptr ? member->GetController() : nullptr;
-        const auto* moving = controller != nullptr
-                                 ? ExtensionCast<const MovingExt*>(controller->QI(EXTID_Moving))
-                                 : nullptr;
-        if (moving != nullptr)
-        {
-            speed = std::min(speed, moving->GetMaxSpeed());
-        }
-    }
-    return speed;
 }
 
 // Whether a target's entity is still in the fight: alive, spawned and conscious.
@@ -686,7 +659,7 @@ float AITaskMoveState::GetTimeToArrive() const
     {
         return 0.0f;
     }
-    const float speed = EstimateSquadSpeed(squad);
+    const float speed = GetSlowestEntitySpeed(squad);
     if (speed == 0.0f || speed == FLT_MAX)
     {
         return 0.0f;

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "../../pathfinding/sectortestworld.h"
@@ -422,5 +423,33 @@ TEST(AISectorPath, RoutesGoRoundEnemiesTheWorldsSearchCrosses)
                 << c.what;
         }
     }
+}
+}  // namespace
+
+namespace
+{
+TEST(AISortedIdSet, InsertsInOrderOnceAndSortsWhatWasAppended)
+{
+    AISortedIdSet set;
+    struct Step
+    {
+        uint16_t id;
+        size_t position;
+        bool inserted;
+    };
+    const Step steps[] = {{7, 0, true}, {3, 0, true}, {9, 2, true}, {7, 1, false}, {5, 1, true}};
+    for (const Step& step : steps)
+    {
+        EXPECT_EQ(set.Insert(step.id), std::make_pair(step.position, step.inserted)) << step.id;
+    }
+    EXPECT_EQ(set.GetIds(), (std::vector<uint16_t>{3, 5, 7, 9}));
+    // Appended unsorted, with a duplicate: sorted and made unique before the next use.
+    set.AppendUnsorted(1);
+    set.AppendUnsorted(9);
+    set.AppendUnsorted(4);
+    EXPECT_EQ(set.Insert(6), std::make_pair(size_t{4}, true));
+    EXPECT_EQ(set.GetIds(), (std::vector<uint16_t>{1, 3, 4, 5, 6, 7, 9}));
+    EXPECT_TRUE(set.Contains(4));
+    EXPECT_FALSE(set.Contains(8));
 }
 }  // namespace
