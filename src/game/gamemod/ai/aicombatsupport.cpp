@@ -105,6 +105,7 @@ float Sanitised(float value)
 AITaskMoveData GetMoveData(AISquadTask& task)
 {
     AITaskMoveData data;
+    data.routeIndex = task.GetMoveState().GetSimpleMove().routeIndex;
     data.routeDecided = task.GetMoveState().routeDecided;
     return data;
 }

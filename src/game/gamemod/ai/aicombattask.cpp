@@ -352,12 +352,16 @@ bool AICombatTask::IsReadyToAdvance(bool squadHasCombatTarget) const
     const AIClassRating enemy =
         AICombatSupport::GetEnemyRatingAt(ai, target->GetPosition(), !squadHasCombatTarget);
     const AIClassRating own = AICombatTargets::GetOwnForceAtTarget(ai, *target);
+    // Nothing of ours there that the enemy can hurt. Without any force of ours at all this says
+    // nothing (it would send a lone squad at any defence): the ratio below decides.
+    bool present = false;
     bool exposed = false;
     for (size_t i = 0; i < AIClassRating::kArmourTypes; ++i)
     {
+        present = present || own.durability[i] > 0.0f;
         exposed = exposed || (own.durability[i] > 0.0f && enemy.rangedDamage[i] > 0.0f);
     }
-    if (!exposed)
+    if (present && !exposed)
     {
         return true;
     }
@@ -510,8 +514,11 @@ float AICombatTask::ScoreCombatTarget(const AIStatsMilitaryPoint* point, float p
     const float ratio = GetCombatRatio(own, enemy);
     float threat = 0.0f;
     float clumps = m_weights.avoidClumpsAtNoThreat;
+    // Without any enemy force at the point there is no fight to weigh (the ratio of two empty
+    // ratings is 1, which would make every undefended point score 0).
+    const bool enemyThere = enemy.Total() > 0.0f || enemy.GetTotalRangedDamage() > 0.0f;
     if (enemy.GetTotalRangedDamage() > 0.0f ||
-        ratio <= const_cast<AIPlayer&>(ai).GetMilitary().advanceRatingPercentage)
+        (enemyThere && ratio <= const_cast<AIPlayer&>(ai).GetMilitary().advanceRatingPercentage))
     {
         const float before = GetCombatOutcome(enemy, own);
         if (const AIStatsSquad* stats = squad.GetStats())
@@ -864,8 +871,10 @@ int32_t AICombatTask::TryStart(const ResourceAmount& /*available*/)
             }
             AcquireSquad(squad);
             TakeTarget(target);
-            if (m_style.combatType == COMBAT_Attack)
+            if (m_style.combatType == COMBAT_Attack && !m_launched)
             {
+                // A task sent back to pending and started again is still the one attack.
+                m_launched = true;
                 GetAIPlayer()->CountAttackLaunched();
             }
             return SC_Ready;

@@ -215,6 +215,7 @@ private:
     int32_t m_rallyCode = RC_None;
     Math::Vector3f m_rallyPosition{};
     int32_t m_squadStatus = kNotEngaged;
+    bool m_launched = false;  // counted in the host's attacks
 };
 
 // A combat task of a player that is no enemy of `ai`, holding a valid squad; with `engaging`

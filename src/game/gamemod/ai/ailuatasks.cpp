@@ -17,6 +17,7 @@
 #include "game/gamemod/ai/aiproductionqueueregistry.h"
 #include "game/gamemod/ai/aiproductiontask.h"
 #include "game/gamemod/ai/aisquad.h"
+#include "game/gamemod/ai/aisquadregistry.h"
 #include "game/gamemod/ai/aitask.h"
 #include "game/gamemod/scripting/gameparmtraits.h"
 #include "game/gamemod/simulation/production/productionitem.h"
@@ -25,35 +26,8 @@
 
 namespace
 {
-// A task priority: a finite number (a NaN or an infinity would break the ordering of the task
-// list, so it is the argument error).
-struct TaskPriority
-{
-    float value = 0.0f;
-};
-}  // namespace
-
-template <>
-struct LuaBinding::ParmTraits<TaskPriority>
-{
-    static bool Pop(TaskPriority& out, lua_State* state, int index)
-    {
-        if (lua_type(state, index) != LUA_TNUMBER)
-        {
-            return false;
-        }
-        out.value = static_cast<float>(lua_tonumber(state, index));
-        return std::isfinite(out.value);
-    }
-    static void Push(const TaskPriority& value, lua_State* state)
-    {
-        lua_pushnumber(state, static_cast<lua_Number>(value.value));
-    }
-    static const char* GetTypeName() { return "float"; }
-};
-
-namespace
-{
+// A task priority: a finite number.
+using TaskPriority = FiniteFloat;
 using TaskEntry = AIPlayer::TaskEntry;
 
 // An activity filter of a count: nil counts every task, a boolean the tasks whose activity
@@ -422,6 +396,13 @@ float GetAttackPercentage(AIPlayer* ai)
     return total == 0 ? 0.0f : static_cast<float>(attacking) / static_cast<float>(total);
 }
 
+// The squad registry's fighting squads (combatants with a rating).
+unsigned GetNumCombatants(AIPlayer* ai)
+{
+    const AISquadRegistry* registry = ai->GetSquadRegistry();
+    return registry != nullptr ? static_cast<unsigned>(registry->GetCombatantCount()) : 0u;
+}
+
 // Ratings of what is ordered
 
 AIClassRating* InTaskRating(AIPlayer* ai)
@@ -504,5 +485,6 @@ void Register(LuaLibrary& library, Velloc& state)
     bind("Task_GetInTaskClassRatingSum", &GetInTaskClassRatingSum);
     bind("Task_GetInTaskAntiClassRatingSum", &GetInTaskAntiClassRatingSum);
     bind("AIPlayer_GetAttackPercentage", &GetAttackPercentage);
+    bind("AIResource_GetNumCombatants", &GetNumCombatants);
 }
 }  // namespace AILuaTasks

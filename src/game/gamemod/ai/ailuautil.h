@@ -35,6 +35,7 @@
 //     not finite is an error)
 //   AIPlayer_GetAttackPercentage(ai) -> the attacking combat tasks' share of the squads of the
 //     attacking and defending ones (0 without any)
+//   AIResource_GetNumCombatants(ai) -> the squad registry's fighting squads
 //   Task_KillAll(ai), Task_KillGroup(ai, group), Task_KillInactiveTasksInGroup(ai, group)
 //   Task_Count(ai, kind), Task_CountActive(ai, kind, filter), Task_CountProduction(ai, item),
 //   Task_CountAISquadProduction(aiSquad), Task_CountCombat(ai, combatType),
@@ -60,6 +61,7 @@
 #include "engine/velloc/luabinding.h"
 
 class AISquad;
+class LuaLibrary;
 class PropertyBagGroup;
 class Velloc;
 
@@ -75,6 +77,10 @@ void Uninstall();
 // Installs "AIUtil" into the state; false when the state refused it.
 bool RegisterAIUtil(Velloc& state);
 
+// The value at `index` is a handle of that metatype (VESKTYPE_*), though perhaps one whose
+// object has gone.
+bool IsAIHandle(lua_State* state, int index, int metatype);
+
 // An AI squad argument: null when the handle's squad has gone (see above).
 struct AISquadArg
 {
@@ -88,6 +94,24 @@ struct LuaBinding::ParmTraits<AISquadArg>
     static void Push(const AISquadArg& value, lua_State* state);
     static const char* GetTypeName() { return "AISquad*"; }
 };
+
+// A finite number argument (a NaN or an infinity would break the ordering of a task list or a
+// target list, so it is the argument error; the type text is "float").
+struct FiniteFloat
+{
+    float value = 0.0f;
+};
+
+template <>
+struct LuaBinding::ParmTraits<FiniteFloat>
+{
+    static bool Pop(FiniteFloat& out, lua_State* state, int index);
+    static void Push(const FiniteFloat& value, lua_State* state);
+    static const char* GetTypeName() { return "float"; }
+};
+
+// Adds the library to LuaLibMan under the name, unless a library is there already.
+void InstallAILibrary(const char* name, LuaLibrary& library);
 
 // A blueprint argument that may be nil (null then).
 struct OptionalBlueprint

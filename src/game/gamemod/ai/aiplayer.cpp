@@ -16,6 +16,7 @@
 #include "game/gamemod/ai/aicombattask.h"
 #include "game/gamemod/ai/aicommandsender.h"
 #include "game/gamemod/ai/aihosttally.h"
+#include "game/gamemod/ai/ailuamilitary.h"
 #include "game/gamemod/ai/ailuautil.h"
 #include "game/gamemod/ai/aipathplanner.h"
 #include "game/gamemod/ai/aiplayerstats.h"
@@ -368,6 +369,7 @@ void AIPlayer::SetUpScripts()
     char name[32];
     std::snprintf(name, sizeof name, "AI_%d", static_cast<int>(m_playerId));
     m_state = std::make_unique<Velloc>(name, true);
+    AIMilitaryLibrary::Install();
     for (const char* library : kLibraries)
     {
         if (library == AIUtilLibrary::kName)
@@ -622,7 +624,7 @@ void AIPlayer::OnPing(const Math::Vector3f& position, int32_t kind)
     AIStatsMilitaryPoint* point = m_squads->FindNearestDefendTarget(position);
     if (point != nullptr && point->IsValid())
     {
-        point->SetImportance(point->GetTargetValue(m_targetChoice) + kPingImportance);
+        point->SetImportance(point->GetTargetValue(*this) + kPingImportance);
     }
 }
 

@@ -233,11 +233,11 @@ bool AISquad::IsEngaged() const
         return true;
     }
     const SquadCombatBehaviourExt* behaviour = GetSquadCombatBehaviourExt(squad);
-    if (behaviour == nullptr || behaviour->GetLastBeAttackedTime() < 0)
+    const uint32_t window = IsSquadInHold(squad) ? 2 * kEngagedTicks : kEngagedTicks;
+    if (behaviour == nullptr || !behaviour->WasAttackedWithin(static_cast<int32_t>(window)))
     {
         return false;
     }
-    const uint32_t window = IsSquadInHold(squad) ? 2 * kEngagedTicks : kEngagedTicks;
     const int32_t since = static_cast<int32_t>(Now()) - static_cast<int32_t>(window);
     bool remembered = false;
     behaviour->GetAttackMemory().VisitMemories(since,

@@ -361,27 +361,35 @@ bool IsSquadWeakened(const AISquad* squad, float capacity, float health)
     {
         return false;
     }
-    if (IsSquadUnderMeleeAttack(simSquad))
-    {
-        capacity += (1.0f - capacity) * 0.1f;
-        health += (1.0f - health) * 0.1f;
-    }
     const SquadController* controller = simSquad->GetController();
     const auto* loadout = controller != nullptr
                               ? dynamic_cast<const SquadLoadoutExt*>(controller->QI(SEXTID_Loadout))
                               : nullptr;
-    const int32_t limit = loadout != nullptr ? loadout->GetTotalLoadoutLimit() : 0;
-    if (limit <= 2)
+    return IsWeakenedBy(static_cast<int32_t>(simSquad->GetMemberCount()),
+                        loadout != nullptr ? loadout->GetTotalLoadoutLimit() : 0,
+                        GetSquadHealthFraction(simSquad), capacity, health,
+                        IsSquadUnderMeleeAttack(simSquad));
+}
+
+bool IsWeakenedBy(int32_t members, int32_t loadoutLimit, float healthFraction, float capacity,
+                  float health, bool underMeleeAttack)
+{
+    if (underMeleeAttack)
+    {
+        capacity += (1.0f - capacity) * 0.1f;
+        health += (1.0f - health) * 0.1f;
+    }
+    if (loadoutLimit <= 2)
     {
         capacity += 0.1f;
     }
-    // A squad without a loadout limit has no capacity to fall below.
-    if (limit > 0 &&
-        static_cast<float>(simSquad->GetMemberCount()) / static_cast<float>(limit) <= capacity)
+    // Without a loadout limit there is no capacity to fall below.
+    if (loadoutLimit > 0 &&
+        static_cast<float>(members) / static_cast<float>(loadoutLimit) <= capacity)
     {
         return true;
     }
-    return GetSquadHealthFraction(simSquad) <= health;
+    return healthFraction <= health;
 }
 
 bool NeedsReinforcement(const AISquad* squad, bool requireProgress, bool withInProgress)

@@ -80,6 +80,9 @@ bool ShouldSquadFallBack(const AISquad* squad, AIPlayer& player);
 // under melee attack both thresholds rise by a tenth of what is left to 1, and a loadout limit
 // of 2 or less adds 0.1 to the capacity threshold. A limit of 0 never passes the capacity test.
 bool IsSquadWeakened(const AISquad* squad, float capacity, float health);
+// The same rule on the squad's numbers.
+bool IsWeakenedBy(int32_t members, int32_t loadoutLimit, float healthFraction, float capacity,
+                  float health, bool underMeleeAttack);
 // The squad can be reinforced (with `withInProgress` a reinforcement under way counts); with
 // `requireProgress` also a reinforcement is under way or the squad has not given up waiting.
 bool NeedsReinforcement(const AISquad* squad, bool requireProgress, bool withInProgress);

@@ -1,6 +1,7 @@
 #include "game/gamemod/ai/aisquadregistry.h"
 
 #include <algorithm>
+#include <cmath>
 #include <iterator>
 
 #include "engine/corvane/entity/entity.h"
@@ -194,7 +195,8 @@ void AISquadRegistry::AddTarget(uint32_t kind, AIStatsMilitaryPoint* point, floa
 {
     if (point != nullptr)
     {
-        m_targets[kind].emplace_back(point, importance);
+        // A NaN would leave the order of the list undefined; a computed one counts 0.
+        m_targets[kind].emplace_back(point, std::isnan(importance) ? 0.0f : importance);
     }
 }
 
@@ -333,7 +335,10 @@ void AISquadRegistry::GetRatingsAtMilitaryPoint(const AIStatsMilitaryPoint& poin
 {
     requirement.Clear();
     extraRequirement.Clear();
-    (void)point;
+    if (const AIThreatMap* map = m_host != nullptr ? m_host->GetThreatMap() : nullptr)
+    {
+        map->GetEnemyRating(point.GetPosition(), requirement, extraRequirement);
+    }
 }
 
 void AISquadRegistry::SuggestSquadTargets()

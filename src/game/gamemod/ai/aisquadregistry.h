@@ -109,7 +109,7 @@ public:
     AISquad* FindUnconsciousSquadByBlueprint(const PropertyBagGroup& blueprint) const;
 
     // Target lists. `kind` must be MTARGET_Defend or MTARGET_Attack (the scripts check it).
-    // A null point is not added.
+    // A null point is not added; a NaN importance counts 0.
     void AddTarget(uint32_t kind, AIStatsMilitaryPoint* point, float importance);
     size_t GetTargetCount(uint32_t kind) const { return m_targets[kind].size(); }
     // The point of an entry; null out of range or once the point is gone.

@@ -5,15 +5,14 @@
 #include <cstdio>
 #include <memory>
 
-#include "engine/corvane/controller/extensioncast.h"
 #include "engine/corvane/entity/entity.h"
-#include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/world.h"
 #include "engine/numbrel/detmath.h"
 #include "engine/util/debugrender.h"
 #include "game/gamemod/ai/aicombattask.h"
 #include "game/gamemod/ai/aicommand.h"
+#include "game/gamemod/ai/aiestimates.h"
 #include "game/gamemod/ai/aipathplanner.h"
 #include "game/gamemod/ai/aiplayer.h"
 #include "game/gamemod/ai/aisquad.h"
@@ -22,9 +21,7 @@
 #include "game/gamemod/ai/aistatssquad.h"
 #include "game/gamemod/mod/modplayer.h"
 #include "game/gamemod/mod/reinforcementqueries.h"
-#include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/healthext.h"
-#include "game/gamemod/simulation/extensions/movingext.h"
 #include "game/gamemod/simulation/queries/queryhelpers.h"
 #include "game/gamemod/simulation/queries/squadleaderqueries.h"
 #include "game/gamemod/simulation/states/meleeopponents.h"
@@ -50,6 +47,15 @@ float GroundDistanceSquared(const Math::Vector3f& a, const Math::Vector3f& b)
     const float dx = a.x - b.x;
     const float dz = a.z - b.z;
     return dx * dx + dz * dz;
+}
+
+// A state record of that id, named.
+AITaskState::Record NamedRecord(int32_t id, const char* name)
+{
+    AITaskState::Record record;
+    record.id = id;
+    std::snprintf(record.name.data(), record.name.size(), "%s", name);
+    return record;
 }
 
 const Squad* SimSquadOf(const AISquad* squad)
@@ -91,30 +97,6 @@ void QueueCommand(AISquad& squad, std::unique_ptr<AICommand> command)
 void DrawTerrainLine(const Math::Vector3f& from, const Math::Vector3f& to, uint32_t colour)
 {
     DebugRender::Draw(kTerrainLine, DebugRender::Line3D{from, to, colour});
-}
-
-// The lowest maximum speed among the squad's members; the largest float when none moves.
-float EstimateSquadSpeed(const AISquad* squad)
-{
-    const Squad* simSquad = SimSquadOf(squad);
-    if (simSquad == nullptr || g_World == nullptr)
-    {
-        return 0.0f;
-    }
-    float speed = FLT_MAX;
-    for (const uint32_t id : simSquad->GetMemberIDs())
-    {
-        const Entity* member = g_World->GetEntityFromID(id);
-        const EntityController* controller = member != nullptr ? member->GetController() : nullptr;
-        const auto* moving = controller != nullptr
-                                 ? ExtensionCast<const MovingExt*>(controller->QI(EXTID_Moving))
-                                 : nullptr;
-        if (moving != nullptr)
-        {
-            speed = std::min(speed, moving->GetMaxSpeed());
-        }
-    }
-    return speed;
 }
 
 // Whether a target's entity is still in the fight: alive, spawned and conscious.
@@ -159,11 +141,9 @@ int32_t AITaskSquadState::StepAsState(AITaskState& machine)
 
 AITaskRetreatState::AITaskRetreatState(AISquadTask& task) : AITaskSquadState(task)
 {
-    Record retreat;
-    retreat.id = STATE_Retreat;
+    Record retreat = NamedRecord(STATE_Retreat, "STATE_Retreat");
     retreat.enter = [this](AITaskState&) { EnterRetreat(); };
     retreat.update = [this](AITaskState&) { return UpdateRetreat(); };
-    std::snprintf(retreat.name.data(), retreat.name.size(), "%s", "STATE_Retreat");
     AddState(std::move(retreat));
 }
 
@@ -221,12 +201,10 @@ int32_t AITaskRetreatState::UpdateRetreat()
 
 AITaskFallbackState::AITaskFallbackState(AISquadTask& task) : AITaskSquadState(task)
 {
-    Record fallback;
-    fallback.id = STATE_Fallback;
+    Record fallback = NamedRecord(STATE_Fallback, "STATE_Fallback");
     fallback.enter = [this](AITaskState&) { EnterFallback(); };
     fallback.update = [this](AITaskState&) { return UpdateFallback(); };
     fallback.debugRender = [this](AITaskState&) { GetTask().GetMoveState().DebugRender(); };
-    std::snprintf(fallback.name.data(), fallback.name.size(), "%s", "STATE_Fallback");
     AddState(std::move(fallback));
 }
 
@@ -272,17 +250,14 @@ int32_t AITaskFallbackState::UpdateFallback()
 AITaskSimpleMoveState::AITaskSimpleMoveState(AISquadTask& task, const bool& planningTick)
     : AITaskSquadState(task), m_planningTick(planningTick)
 {
-    Record wait;
-    wait.id = STATE_InitialWaitForPath;
+    Record wait = NamedRecord(STATE_InitialWaitForPath, "STATE_InitialWaitForPath");
     wait.update = [this](AITaskState&) { return UpdateWaitForPath(); };
     wait.canShuffle = [this](AITaskState&) { return CanShuffle(); };
     wait.debugRender = [this](AITaskState&) { RenderDestination(); };
     wait.appendDebugText = [](AITaskState&, std::string& text) { text += "WAITING FOR PATH"; };
-    std::snprintf(wait.name.data(), wait.name.size(), "%s", "STATE_InitialWaitForPath");
     AddState(std::move(wait));
 
-    Record move;
-    move.id = STATE_Move;
+    Record move = NamedRecord(STATE_Move, "STATE_Move");
     move.enter = [this](AITaskState&) { IssueMove(routeIndex); };
     move.update = [this](AITaskState&) { return UpdateMove(); };
     move.canShuffle = [this](AITaskState&) { return CanShuffle(); };
@@ -291,7 +266,6 @@ AITaskSimpleMoveState::AITaskSimpleMoveState(AISquadTask& task, const bool& plan
         RenderDestination();
         RenderRoute();
     };
-    std::snprintf(move.name.data(), move.name.size(), "%s", "STATE_Move");
     AddState(std::move(move));
 }
 
@@ -542,8 +516,7 @@ void AITaskSimpleMoveState::RenderRoute() const
 AITaskMoveState::AITaskMoveState(AISquadTask& task)
     : AITaskSquadState(task), m_simpleMove(task, planningTick)
 {
-    Record simple;
-    simple.id = STATE_SimpleMove;
+    Record simple = NamedRecord(STATE_SimpleMove, "STATE_SimpleMove");
     simple.enter = [this](AITaskState&) { EnterSimpleMove(); };
     simple.update = [this](AITaskState&) { return UpdateSimpleMove(); };
     simple.canShuffle = [this](AITaskState&)
@@ -552,14 +525,11 @@ AITaskMoveState::AITaskMoveState(AISquadTask& task)
         return current != nullptr && current->canShuffle && current->canShuffle(m_simpleMove);
     };
     simple.debugRender = [this](AITaskState&) { m_simpleMove.DebugRender(); };
-    std::snprintf(simple.name.data(), simple.name.size(), "%s", "STATE_SimpleMove");
     AddState(std::move(simple));
 
-    Record retreat;
-    retreat.id = STATE_Retreat;
+    Record retreat = NamedRecord(STATE_Retreat, "STATE_Retreat");
     retreat.enter = [this](AITaskState&) { EnterRetreat(); };
     retreat.update = [this](AITaskState&) { return UpdateRetreat(); };
-    std::snprintf(retreat.name.data(), retreat.name.size(), "%s", "STATE_Retreat");
     AddState(std::move(retreat));
 }
 
@@ -689,7 +659,7 @@ float AITaskMoveState::GetTimeToArrive() const
     {
         return 0.0f;
     }
-    const float speed = EstimateSquadSpeed(squad);
+    const float speed = GetSlowestEntitySpeed(squad);
     if (speed == 0.0f || speed == FLT_MAX)
     {
         return 0.0f;
@@ -761,33 +731,26 @@ int32_t AITaskMoveState::UpdateRetreat()
 AITaskCombatState::AITaskCombatState(AISquadTask& task, int32_t tick)
     : AITaskSquadState(task), reinforceStartTick(tick)
 {
-    Record combat;
-    combat.id = STATE_Combat;
+    Record combat = NamedRecord(STATE_Combat, "STATE_Combat");
     combat.enter = [this](AITaskState&) { EnterCombat(); };
     combat.update = [this](AITaskState&) { return UpdateCombat(); };
     combat.getTacticClass = [](AITaskState&) { return 0; };
     combat.canShuffle = [this](AITaskState&) { return CanShuffleCombat(); };
-    std::snprintf(combat.name.data(), combat.name.size(), "%s", "STATE_Combat");
     AddState(std::move(combat));
 
-    Record fallback;
-    fallback.id = STATE_Fallback;
+    Record fallback = NamedRecord(STATE_Fallback, "STATE_Fallback");
     fallback.enter = [this](AITaskState&) { EnterFallback(); };
     fallback.update = [this](AITaskState&) { return UpdateFallback(); };
     fallback.getTacticClass = [](AITaskState&) { return 2; };
     fallback.debugRender = [this](AITaskState&) { GetTask().GetFallbackState().DebugRender(); };
-    std::snprintf(fallback.name.data(), fallback.name.size(), "%s", "STATE_Fallback");
     AddState(std::move(fallback));
 
-    Record retreat;
-    retreat.id = STATE_Retreat;
+    Record retreat = NamedRecord(STATE_Retreat, "STATE_Retreat");
     retreat.enter = [this](AITaskState&) { EnterRetreat(); };
     retreat.update = [this](AITaskState&) { return UpdateRetreat(); };
-    std::snprintf(retreat.name.data(), retreat.name.size(), "%s", "STATE_Retreat");
     AddState(std::move(retreat));
 
-    Record reinforce;
-    reinforce.id = STATE_Reinforce;
+    Record reinforce = NamedRecord(STATE_Reinforce, "STATE_Reinforce");
     reinforce.enter = [this](AITaskState&) { EnterReinforce(); };
     reinforce.update = [this](AITaskState&) { return UpdateReinforce(); };
     reinforce.getTargetPosition = [this](AITaskState&, const AISquad*, Math::Vector3f& position)
@@ -799,7 +762,6 @@ AITaskCombatState::AITaskCombatState(AISquadTask& task, int32_t tick)
         position = reinforceTarget.GetPosition();
         return true;
     };
-    std::snprintf(reinforce.name.data(), reinforce.name.size(), "%s", "STATE_Reinforce");
     AddState(std::move(reinforce));
 }
 
@@ -923,13 +885,7 @@ int32_t AITaskCombatState::UpdateFallback()
     {
         return STATE_Retreat;
     }
-    const int32_t result = GetTask().GetFallbackState().Step();
-    if (result < SR_DoneKeepInertia)
-    {
-        return StepResultToState(result);
-    }
-    const AISquad* squad = GetSquad();
-    return squad != nullptr && squad->CanBeReinforced(false) ? STATE_Reinforce : STATE_DONE;
+    return StepThenReinforce(GetTask().GetFallbackState());
 }
 
 void AITaskCombatState::EnterRetreat()
@@ -939,7 +895,12 @@ void AITaskCombatState::EnterRetreat()
 
 int32_t AITaskCombatState::UpdateRetreat()
 {
-    const int32_t result = GetTask().GetRetreatState().Step();
+    return StepThenReinforce(GetTask().GetRetreatState());
+}
+
+int32_t AITaskCombatState::StepThenReinforce(AITaskState& machine)
+{
+    const int32_t result = machine.Step();
     if (result < SR_DoneKeepInertia)
     {
         return StepResultToState(result);

@@ -272,4 +272,6 @@ private:
     int32_t UpdateReinforce();
     // A retreat reason holds now (stored in retreatReason).
     bool CheckRetreat();
+    // Steps the fallback or retreat machine; once it ended, reinforce when the squad can be.
+    int32_t StepThenReinforce(AITaskState& machine);
 };

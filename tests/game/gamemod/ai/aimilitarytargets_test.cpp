@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/corvane/commandinterface.h"
@@ -14,8 +17,10 @@
 #include "engine/corvane/player.h"
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/corvane/squad/squad.h"
+#include "engine/corvane/vesk/corvaneparmtraits.h"
 #include "engine/corvane/worldcommand.h"
 #include "engine/filesystem/filepath.h"
+#include "engine/velloc/velloc.h"
 #include "game/gamemod/ai/aicombattask.h"
 #include "game/gamemod/ai/aiplayer.h"
 #include "game/gamemod/ai/aiplayerstats.h"
@@ -25,6 +30,7 @@
 #include "game/gamemod/mod/modplayer.h"
 #include "game/gamemod/mod/modworld.h"
 #include "game/gamemod/mod/playercommandservices.h"
+#include "game/gamemod/scripting/gameparmtraits.h"
 #include "game/gamemod/scripting/scriptinglibraries.h"
 #include "game/gamemod/simulation/propertybags/familymanager.h"
 #include "game/gamemodui/commandproxy.h"
@@ -191,11 +197,12 @@ TEST_F(MilitaryTargetsTest, SortingKeepsTheCapAndPutsTheRestInFrontOfTheOverflow
     EXPECT_EQ(registry.GetTargetAt(kAttack, 3), nullptr);
     EXPECT_EQ(Importances(registry.GetOverflow(kAttack)), (std::vector<float>{3.0f, 2.0f, 1.0f}));
 
-    // Cut again: the new rest goes in front of what the overflow held.
+    // Cut again: the new rest goes in front of what the overflow held; a NaN counts 0.
     registry.AddTarget(kAttack, Point(7.0f), 0.5f);
+    registry.AddTarget(kAttack, Point(8.0f), std::nanf(""));
     registry.SortAndCapTargets(kAttack);
     EXPECT_EQ(Importances(registry.GetOverflow(kAttack)),
-              (std::vector<float>{0.5f, 3.0f, 2.0f, 1.0f}));
+              (std::vector<float>{0.5f, 0.0f, 3.0f, 2.0f, 1.0f}));
     ASSERT_NE(registry.FindTargetForPoint(kAttack, cut), nullptr) << "found in the overflow";
     EXPECT_EQ(registry.FindTargetForPoint(kAttack, cut)->importance, 2.0f);
     EXPECT_EQ(registry.FindTargetForPoint(kDefend, cut), nullptr);
@@ -382,10 +389,11 @@ TEST_F(MilitaryTargetsTest, TheFirstPassTakesASquadFightingForTheVeryTargetAnywh
 {
     AIPlayer host;
     AISquadRegistry registry(&host, proxy.get());
-    AIStatsMilitaryPoint* target = Point(0.0f);
+    AIStatsMilitaryPoint* target = Point(300.0f);
     AIStatsMilitaryPoint* elsewhere = Point(5.0f);
+    // Near its base (so not falling back, unarmed as it is), far from the target.
     const std::vector<AISquad*> squads =
-        AISquads(registry, {MakeSquad(500.0f), MakeSquad(1.0f), MakeSquad(2.0f)});
+        AISquads(registry, {MakeSquad(10.0f), MakeSquad(1.0f), MakeSquad(2.0f)});
     // Far away and of no strength, but its combat task fights for the target.
     squads[0]->SetMilitaryTarget(target);
     AICombatTask onTarget(&host, AICombatStyle{AICombatTask::COMBAT_Default, 0, 0, 0}, squads[0]);
@@ -461,7 +469,7 @@ TEST_F(MilitaryTargetsTest, TheNearestDefendTargetIsAValidOneEarlierOnATie)
     EXPECT_EQ(registry.FindNearestDefendTarget({0.0f, 0.0f, 0.0f}), nullptr);
 }
 
-class PingTest : public MilitaryTargetsTest
+class HostTest : public MilitaryTargetsTest
 {
 protected:
     void SetUp() override
@@ -469,7 +477,7 @@ protected:
         MilitaryTargetsTest::SetUp();
         ScriptingLibraries::Register();
         scripts.Write("Simulation/AI/default.ai", "-- thinks nothing\n");
-        ASSERT_TRUE(fs::FilePath::AddAlias("DATA", "pingtest", scripts.Path(), 0));
+        ASSERT_TRUE(fs::FilePath::AddAlias("DATA", "hosttest", scripts.Path(), 0));
         ASSERT_NE(world.CreateEntity(nullptr, kHost, {}), nullptr);
         host.Init(&commands, static_cast<int32_t>(kHost), GameAI::kDefaultScript);
         ASSERT_NE(host.GetSquadRegistry(), nullptr);
@@ -481,12 +489,32 @@ protected:
         MilitaryTargetsTest::TearDown();
     }
 
+    template <class T>
+    void SetGlobal(const char* name, const T& value)
+    {
+        LuaBinding::ParmTraits<T>::Push(value, host.GetState()->GetState());
+        lua_setglobal(host.GetState()->GetState(), name);
+    }
+    std::string Error(const std::string& text)
+    {
+        Velloc& state = *host.GetState();
+        return state.RunString(text.c_str(), false) ? std::string() : state.GetLastError();
+    }
+    // The expression's value as Lua's tostring writes it.
+    std::string Eval(const std::string& expression)
+    {
+        EXPECT_EQ(Error("result = tostring(" + expression + ")"), "") << expression;
+        std::string value;
+        EXPECT_TRUE(host.GetState()->GetString("result", value)) << expression;
+        return value;
+    }
+
     testsupport::TempFolder scripts;
     NullSubmitter commands;
     AIPlayer host;
 };
 
-TEST_F(PingTest, APingToDefendRaisesTheNearestDefendTarget)
+TEST_F(HostTest, APingToDefendRaisesTheNearestDefendTarget)
 {
     AIStatsMilitaryPoint* near = Point(5.0f);
     AIStatsMilitaryPoint* far = Point(40.0f);
@@ -514,6 +542,139 @@ TEST_F(PingTest, APingToDefendRaisesTheNearestDefendTarget)
         EXPECT_EQ(near->IsImportanceSet() ? near->GetImportance() : 0.0f, c.importance);
         EXPECT_FALSE(far->IsImportanceSet());
         EXPECT_FALSE(attacked->IsImportanceSet());
+    }
+}
+
+TEST_F(HostTest, TheMilitaryLibraryChecksItsArgumentsFirst)
+{
+    AIStatsMilitaryPoint* point = Point(1.0f);
+    SetGlobal("point", point);
+    struct Case
+    {
+        const char* call;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"Military_GetTargetCount(nil, 0)", "AIPlayer not valid"},
+        {"Military_GetTargetCount(ai, 2)", "MilitaryTargetType not valid"},
+        {"Military_AddTarget(ai, 0, nil, 5)", "AIMilitaryPoint not valid"},
+        {"Military_AddTarget(ai, 0, point, 0/0)",
+         "Invalid parameter 4 (type expected=float, received=number)"},
+        {"Military_SetMilitaryPointImportance(point, 0/0)",
+         "Invalid parameter 2 (type expected=float, received=number)"},
+        {"Military_GetMilitaryPointType(nil)",
+         "AIMilitaryPoint not valid in Military_GetMilitaryPointType"},
+        {"Military_GetMilitaryPointCount(ai, nil)", "ModPlayer not valid"},
+        {"Military_GetMilitaryPointDistanceToBase(nil, point)", "AIPlayer not valid"},
+    };
+    ASSERT_EQ(Error("ai = AIPlayer_GetLocal(" + std::to_string(kHost) + ")"), "");
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.call);
+        EXPECT_NE(Error(c.call).find(c.error), std::string::npos) << Error(c.call);
+    }
+    EXPECT_EQ(host.GetSquadRegistry()->GetTargetCount(kDefend), 0u) << "nothing added";
+    EXPECT_FALSE(point->IsImportanceSet());
+
+    // A point that went: an error, though still a point for the validity test.
+    points.clear();
+    EXPECT_EQ(Eval("Military_IsMilitaryPointValid(point)"), "false");
+    EXPECT_EQ(Eval("Military_IsMilitaryPointValid(nil)"), "false");
+    EXPECT_NE(Error("Military_GetMilitaryPointPosition(point)").find("AIMilitaryPoint not valid"),
+              std::string::npos);
+}
+
+TEST_F(HostTest, ScriptsFillSortAndReadTheTargetLists)
+{
+    AIStatsMilitaryPoint* low = Point(3.0f, 4.0f);
+    AIStatsMilitaryPoint* high = Point(6.0f, 8.0f);
+    Entity* loose = world.CreateEntity(PropertyBagGroupManager::Instance()->GetGroup("ebps\\post"),
+                                       Player::InvalidID, {});
+    loose->SetEntityFlag(Entity::EF_Alive);
+    world.SpawnEntity(*loose, {});
+    points.push_back(std::make_unique<AIStatsMilitaryPoint>(*loose, nullptr));
+    host.SetDifficulty(0);  // room for 6
+    SetGlobal("low", low);
+    SetGlobal("high", high);
+    SetGlobal("unowned", points.back().get());
+    ASSERT_EQ(Error("ai = AIPlayer_GetLocal(" + std::to_string(kHost) +
+                    ")\n"
+                    "Military_AddTarget(ai, MTARGET_Attack, low, 12)\n"
+                    "Military_AddTarget(ai, MTARGET_Attack, high, 40)\n"
+                    "Military_SortAndCapTargets(ai, MTARGET_Attack)\n"
+                    "Military_SetMilitaryPointImportance(low, 7.5)\n"
+                    "Military_SuggestSquadTargets(ai)"),
+              "");
+    const AISquadRegistry& registry = *host.GetSquadRegistry();
+    EXPECT_EQ(Importances(registry.GetTargets(kAttack)), (std::vector<float>{40.0f, 12.0f}));
+    EXPECT_EQ(Eval("Military_GetTargetCount(ai, MTARGET_Attack)"), "2");
+    EXPECT_EQ(Eval("Military_GetTargetAt(ai, MTARGET_Attack, 0)[1] == high[1]"), "true");
+    EXPECT_EQ(Eval("Military_GetTargetAt(ai, MTARGET_Attack, 2)"), "nil");
+    EXPECT_EQ(Eval("Military_GetTargetCount(ai, MTARGET_Defend)"), "0");
+    EXPECT_TRUE(low->IsImportanceSet());
+    EXPECT_EQ(low->GetImportance(), 7.5f);
+    EXPECT_EQ(Error("Military_ClearMilitaryPointImportance(low)"), "");
+    EXPECT_FALSE(low->IsImportanceSet());
+
+    EXPECT_EQ(Eval("Military_GetMilitaryPointType(low) == MPT_NONE"), "true");
+    EXPECT_EQ(Eval("MPT_COUNT"), "9");
+    EXPECT_EQ(Eval("Military_GetMilitaryPointName(low)"), "ebps\\post");
+    EXPECT_NE(Eval("Military_GetMilitaryPointEntity(low)"), "nil");
+    // No statistics record for the host: its base is the origin.
+    EXPECT_EQ(Eval("Military_GetMilitaryPointDistanceToBase(ai, low)"), "5");
+    EXPECT_EQ(Eval("Military_IsMilitaryPointOwnedByTeam(unowned, 10000)"), "true");
+    EXPECT_EQ(Eval("Military_IsMilitaryPointOwnedByTeam(low, 10000)"), "false");
+    EXPECT_EQ(Eval("Military_GetNeutralMilitaryPointAt(ai, 99)"), "nil");
+
+    EXPECT_EQ(Error("Military_ClearTargets(ai, MTARGET_Attack)"), "");
+    EXPECT_EQ(registry.GetTargetCount(kAttack), 0u);
+}
+
+TEST_F(HostTest, SquadQueriesAnswerForTheSquadAndLimitItsAggression)
+{
+    AIStatsMilitaryPoint* point = Point(4.0f, 2.0f);
+    AISquadRegistry& registry = *host.GetSquadRegistry();
+    const std::vector<AISquad*> squads = AISquads(registry, {MakeSquad(1.0f), MakeSquad(2.0f)});
+    squads[1]->SetMilitaryTarget(point);
+    AICombatTask task(&host, AICombatStyle{AICombatTask::COMBAT_Default, 0, 0, 0}, squads[1]);
+    SetGlobal("free", squads[0]);
+    SetGlobal("fighting", squads[1]);
+    SetGlobal("sim", const_cast<Squad*>(squads[0]->GetSquad()));
+    SetGlobal("empty", world.CreateSquad(nullptr, kHost));
+    SetGlobal("post", const_cast<Entity*>(point->GetEntity()));
+
+    struct Case
+    {
+        const char* expression;
+        const char* value;
+    };
+    const Case cases[] = {
+        {"AISquad_ConvertToSimSquad(free) ~= nil", "true"},
+        {"AISquad_InCombatTask(free)", "false"},
+        {"AISquad_InCombatTask(fighting)", "true"},
+        {"AISquad_InCaptureTask(fighting)", "false"},
+        {"AISquad_GetCombatTask_TargetPosition(free).x", "-10000"},
+        {"AISquad_GetCombatTask_TargetPosition(fighting).z", "2"},
+        {"AISquad_GetCaptureTask_CaptureProgress(fighting)", "-1"},
+        {"AISquad_GetAnchorPos(free).x", "1"},
+        {"AISquad_HasBeenAttacked(free, 0)", "false"},
+        {"AISquad_HasFiredWeapon(free, 100)", "false"},
+        {"AISquad_GetCloseAlliedEntitiesCount(free)", "0"},
+        {"AISquad_GetAggression(free)", "0.5"},
+        {"SquadQuery_IsVehicle(empty)", "false"},
+        {"SquadQuery_IsVehicle(sim)", "true"},  // a member without blueprint
+        {"SquadQuery_GetAnySquadCombatTarget(sim)", "nil"},
+        {"EntityQuery_IsStructure(post)", "false"},
+        {"EntityQuery_GetCapturePoints(42)", "0"},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(Eval(c.expression), c.value) << c.expression;
+    }
+    for (const auto& [set, stored] : {std::pair{1.5f, 1.0f}, std::pair{-0.5f, 0.0f}})
+    {
+        EXPECT_EQ(Error("AISquad_SetAggression(free, " + std::to_string(set) + ")"), "");
+        EXPECT_EQ(squads[0]->GetAggression(), stored) << set;
     }
 }
 }  // namespace
