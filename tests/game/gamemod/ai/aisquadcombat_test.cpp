@@ -9,11 +9,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "aisampleworld.h"
 #include "aitestsupport.h"
 #include "engine/corvane/command/worlddocommand.h"
 #include "engine/corvane/entity/entity.h"
@@ -43,12 +43,6 @@
 
 namespace
 {
-std::string SampleData()
-{
-    const char* root = std::getenv("AFL2_SOURCE_DIR");
-    return std::string(root != nullptr ? root : ".") + "/data/GameAssets/Data";
-}
-
 // A task that only holds its squad, so that its sub-machines can be driven.
 class HoldingTask final : public AISquadTask
 {
@@ -68,7 +62,7 @@ public:
 // the second player's start.
 struct SquadWorld
 {
-    SquadWorld() : skirmish(SampleData(), {})
+    SquadWorld() : skirmish(aitest::SampleData(), {})
     {
         if (skirmish.GetWorld() == nullptr || skirmish.GetHosts().size() < 2)
         {
