@@ -1,6 +1,6 @@
 // The computer player's sector route search. "AIPath/VsHighRoutes" runs 200 fixed start and goal
 // pairs on the 512 and 1,024 room maps of the sector benchmarks: the AI's search (AISectorPath,
-// with a threat map of 120 squads, 60 a side in six armies each, and a squad rating, so every
+// with a threat map of 120 squads, 60 a side in six armies of ten, and a squad rating, so every
 // step weighs the threat of its cell) beside the world's high-level search
 // (PathHigh::FindPath) on the same pairs in the same run. It reports the microseconds per query and
 // the nodes expanded of each, and AI time / world time (goal: at most 2).

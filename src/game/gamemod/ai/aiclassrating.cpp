@@ -8,6 +8,8 @@
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/player.h"
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
+#include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/squad/squadcontroller.h"
 #include "engine/corvane/target/ownerpointer.h"
@@ -173,7 +175,8 @@ void AIClassRating::AppendDebugText(std::string& text) const
 AIClassRating AIClassRating::FromSquadBlueprint(const PropertyBagGroup& squad)
 {
     AIClassRating rating;
-    const AITuningInfo* tuning = GetAITuningInfo();
+    // The tuning keys its table by blueprint id: only a squad blueprint may look it up.
+    const AITuningInfo* tuning = squad.GetType() == BGT_Squad ? GetAITuningInfo() : nullptr;
     if (tuning == nullptr)
     {
         return rating;
@@ -359,7 +362,9 @@ const AIRatingCache::SquadInfo& AIRatingCache::GetSquad(const PropertyBagGroup& 
     {
         info.tuning = AIClassRating::FromSquadBlueprint(squad);
         info.primary = PrimaryArmourTypeOf(info.tuning);
-        const SquadCombatBehaviourExtInfo* behaviour = QuerySquadCombatBehaviourExtInfo(squad);
+        // Blueprints of another group type (made in code) have no squad bags to ask.
+        const SquadCombatBehaviourExtInfo* behaviour =
+            squad.GetType() == BGT_Squad ? QuerySquadCombatBehaviourExtInfo(squad) : nullptr;
         info.hasBehaviour = behaviour != nullptr;
         info.canBeSuppressed = behaviour != nullptr && behaviour->canBeSuppressed;
         info.loadout = BlueprintAccess::Instance().GetSquadLoadout(&squad);
@@ -695,17 +700,11 @@ const PropertyBagGroup* FirstWeapon(const Wargear& item, const PropertyBagGroup&
     return nullptr;
 }
 
-void AddLimited(AIClassRating::Vector& to, const AIClassRating::Vector& from)
-{
-    for (size_t i = 0; i < to.size(); ++i)
-    {
-        to[i] = Limited(to[i] + from[i]);
-    }
-}
-
-// What equipping the item adds: armour its health adjustments on every durability it has,
-// a weapon its first weapon's damage (to melee too for a melee weapon).
-void AddWargearEffect(AIClassRating& rating, const Wargear& item, const PropertyBagGroup& squad)
+// What equipping the item adds, or what taking a default item off removes: armour its health
+// adjustments (added to every durability it has; taken off every durability, leaving at least
+// 1), a weapon its first weapon's damage (added to melee too for a melee weapon).
+void ApplyWargearEffect(AIClassRating& rating, const Wargear& item, const PropertyBagGroup& squad,
+                        bool equip)
 {
     if (item.kind == kWargearArmour)
     {
@@ -714,52 +713,32 @@ void AddWargearEffect(AIClassRating& rating, const Wargear& item, const Property
         GatherWargearHealthModifiers(item, durability, regeneration);
         for (float& value : rating.durability)
         {
-            if (value != 0.0f)
+            if (!equip)
+            {
+                value = std::max(1.0f, value - durability);
+            }
+            else if (value != 0.0f)
             {
                 value = Limited(value + durability);
             }
         }
-        rating.regeneration += regeneration;
+        rating.regeneration += equip ? regeneration : -regeneration;
+        return;
     }
-    else if (item.kind == kWargearWeapon)
+    const PropertyBagGroup* weapon =
+        item.kind == kWargearWeapon ? FirstWeapon(item, squad) : nullptr;
+    if (weapon == nullptr)
     {
-        const PropertyBagGroup* weapon = FirstWeapon(item, squad);
-        if (weapon == nullptr)
-        {
-            return;
-        }
-        const AIClassRating::Vector damage = ComputeWeaponDamageVector(weapon, 1.0f);
-        AddLimited(rating.rangedDamage, damage);
-        if (IsWeaponMelee(weapon))
-        {
-            AddLimited(rating.meleeDamage, damage);
-        }
+        return;
     }
-}
-
-// What taking a default item off removes.
-void RemoveWargearEffect(AIClassRating& rating, const Wargear& item, const PropertyBagGroup& squad)
-{
-    if (item.kind == kWargearArmour)
+    const AIClassRating::Vector damage = ComputeWeaponDamageVector(weapon, 1.0f);
+    const bool melee = equip && IsWeaponMelee(weapon);
+    for (size_t i = 0; i < damage.size(); ++i)
     {
-        float durability = 0.0f;
-        float regeneration = 0.0f;
-        GatherWargearHealthModifiers(item, durability, regeneration);
-        for (float& value : rating.durability)
+        rating.rangedDamage[i] = Limited(rating.rangedDamage[i] + (equip ? damage[i] : -damage[i]));
+        if (melee)
         {
-            value = std::max(1.0f, value - durability);
-        }
-        rating.regeneration -= regeneration;
-    }
-    else if (item.kind == kWargearWeapon)
-    {
-        if (const PropertyBagGroup* weapon = FirstWeapon(item, squad))
-        {
-            const AIClassRating::Vector damage = ComputeWeaponDamageVector(weapon, 1.0f);
-            for (size_t i = 0; i < damage.size(); ++i)
-            {
-                rating.rangedDamage[i] = Limited(rating.rangedDamage[i] - damage[i]);
-            }
+            rating.meleeDamage[i] = Limited(rating.meleeDamage[i] + damage[i]);
         }
     }
 }
@@ -789,7 +768,8 @@ AIClassRating ComputeWargearClassRating(const PropertyBagGroup& squadBlueprint,
 {
     AIClassRating rating = AIClassRating::FromSquadBlueprint(squadBlueprint);
     const Wargear* granted = GrantedWargear(source);
-    const SquadWargearExtInfo* defaults = GetSquadWargearExt(squadBlueprint);
+    const SquadWargearExtInfo* defaults =
+        squadBlueprint.GetType() == BGT_Squad ? GetSquadWargearExt(squadBlueprint) : nullptr;
     for (const PropertyBagGroup* group : wargear)
     {
         const Wargear* item = group != nullptr ? RequireWargear(*group) : nullptr;
@@ -805,17 +785,17 @@ AIClassRating ComputeWargearClassRating(const PropertyBagGroup& squadBlueprint,
         {
             if (isDefault)
             {
-                RemoveWargearEffect(rating, *item, squadBlueprint);
+                ApplyWargearEffect(rating, *item, squadBlueprint, false);
             }
         }
         else if (!isDefault)
         {
-            AddWargearEffect(rating, *item, squadBlueprint);
+            ApplyWargearEffect(rating, *item, squadBlueprint, true);
         }
     }
     if (granted != nullptr)
     {
-        AddWargearEffect(rating, *granted, squadBlueprint);
+        ApplyWargearEffect(rating, *granted, squadBlueprint, true);
     }
     rating.members = 1;
     return rating;

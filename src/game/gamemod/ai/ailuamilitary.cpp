@@ -1,7 +1,5 @@
 #include "game/gamemod/ai/ailuamilitary.h"
 
-#include <cmath>
-
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/vesk/corvaneparmtraits.h"
@@ -37,11 +35,6 @@ struct OptionalPoint
 struct OptionalModPlayer
 {
     ModPlayer* player = nullptr;
-};
-// A finite number (a NaN or an infinity would break the ordering of the target lists).
-struct FiniteFloat
-{
-    float value = 0.0f;
 };
 }  // namespace
 
@@ -96,25 +89,6 @@ struct LuaBinding::ParmTraits<OptionalModPlayer>
         ParmTraits<ModPlayer*>::Push(value.player, state);
     }
     static const char* GetTypeName() { return ParmTraits<ModPlayer*>::GetTypeName(); }
-};
-
-template <>
-struct LuaBinding::ParmTraits<FiniteFloat>
-{
-    static bool Pop(FiniteFloat& out, lua_State* state, int index)
-    {
-        if (lua_type(state, index) != LUA_TNUMBER)
-        {
-            return false;
-        }
-        out.value = static_cast<float>(lua_tonumber(state, index));
-        return std::isfinite(out.value);
-    }
-    static void Push(const FiniteFloat& value, lua_State* state)
-    {
-        lua_pushnumber(state, static_cast<lua_Number>(value.value));
-    }
-    static const char* GetTypeName() { return "float"; }
 };
 
 namespace
@@ -388,10 +362,7 @@ namespace AIMilitaryLibrary
 {
 void Install()
 {
-    if (LuaLibMan::FindLibrary(kName) == nullptr)
-    {
-        LuaLibMan::AddLibrary(kName, &g_library);
-    }
+    InstallAILibrary(kName, g_library);
 }
 
 void Uninstall()

@@ -22,31 +22,6 @@
 
 namespace
 {
-// An upgrade argument that may be nil (no upgrade then).
-struct OptionalUpgrade
-{
-    const PropertyBagGroup* blueprint = nullptr;
-};
-}  // namespace
-
-template <>
-struct LuaBinding::ParmTraits<OptionalUpgrade>
-{
-    static bool Pop(OptionalUpgrade& out, lua_State* state, int index)
-    {
-        out.blueprint = nullptr;
-        return lua_isnil(state, index) ||
-               ParmTraits<const PropertyBagGroup*>::Pop(out.blueprint, state, index);
-    }
-    static void Push(const OptionalUpgrade& value, lua_State* state)
-    {
-        ParmTraits<const PropertyBagGroup*>::Push(value.blueprint, state);
-    }
-    static const char* GetTypeName() { return ParmTraits<const PropertyBagGroup*>::GetTypeName(); }
-};
-
-namespace
-{
 constexpr int32_t kPersonnel = 0;
 constexpr int32_t kVehicle = 1;
 
@@ -166,7 +141,7 @@ float EvaluateSquadPurchase(const PropertyBagGroup* squad, const Player* player,
     return value > 1.0f ? value : 1.0f;
 }
 
-float EvaluateSquadUpgradePurchase(AISquadArg aiSquad, OptionalUpgrade upgrade,
+float EvaluateSquadUpgradePurchase(AISquadArg aiSquad, OptionalBlueprint upgrade,
                                    const Player* player, int enemyTeam)
 {
     const AIPlayerStats* stats = StatsOf(player);

@@ -26,57 +26,8 @@
 
 namespace
 {
-// A task priority: a finite number (a NaN or an infinity would break the ordering of the task
-// list, so it is the argument error).
-struct TaskPriority
-{
-    float value = 0.0f;
-};
-
-// A blueprint argument that may be nil (null then).
-struct OptionalBlueprint
-{
-    const PropertyBagGroup* blueprint = nullptr;
-};
-}  // namespace
-
-template <>
-struct LuaBinding::ParmTraits<TaskPriority>
-{
-    static bool Pop(TaskPriority& out, lua_State* state, int index)
-    {
-        if (lua_type(state, index) != LUA_TNUMBER)
-        {
-            return false;
-        }
-        out.value = static_cast<float>(lua_tonumber(state, index));
-        return std::isfinite(out.value);
-    }
-    static void Push(const TaskPriority& value, lua_State* state)
-    {
-        lua_pushnumber(state, static_cast<lua_Number>(value.value));
-    }
-    static const char* GetTypeName() { return "float"; }
-};
-
-template <>
-struct LuaBinding::ParmTraits<OptionalBlueprint>
-{
-    static bool Pop(OptionalBlueprint& out, lua_State* state, int index)
-    {
-        out.blueprint = nullptr;
-        return lua_isnil(state, index) ||
-               ParmTraits<const PropertyBagGroup*>::Pop(out.blueprint, state, index);
-    }
-    static void Push(const OptionalBlueprint& value, lua_State* state)
-    {
-        ParmTraits<const PropertyBagGroup*>::Push(value.blueprint, state);
-    }
-    static const char* GetTypeName() { return ParmTraits<const PropertyBagGroup*>::GetTypeName(); }
-};
-
-namespace
-{
+// A task priority: a finite number.
+using TaskPriority = FiniteFloat;
 using TaskEntry = AIPlayer::TaskEntry;
 
 // An activity filter of a count: nil counts every task, a boolean the tasks whose activity

@@ -47,12 +47,22 @@
 //   Task_CountGroupCost(ai, group, active) -> counts and costs of the AI player's task list
 //   Task_CalcInTaskCombatRating(ai), Task_GetInTaskClassRatingSum(ai),
 //   Task_GetInTaskAntiClassRatingSum(ai): the rating of the squads in running tasks
+//   SquadStats_GetCost/GetPop/GetBuildTicks(player, squadBlueprint[, kind]),
+//   SquadStats_GetClass/GetPrimaryClassRating(squadBlueprint),
+//   SquadStats_GetClassRating/GetAntiClassRating(squadBlueprint, armourType): tuning values
+//   PlayerStats_GetTotal[Squad|History][Anti]ClassRatingSum(player): the statistics' sums
+//   PlayerStats_Compare{Player,Team}CombatRating[Percentage]Diff(a, b): fight outcome / ratio
+//   PlayerStats_EvaluateSquadPurchaseCombatRatingDiff(squadBlueprint, player, enemyTeam),
+//   PlayerStats_EvaluateSquadUpgradePurchaseCombatRatingDiff(aiSquad, upgrade, player,
+//     enemyTeam): what buying would gain against the team (ailuaratings.h)
 
 #include <lua.hpp>
 
 #include "engine/velloc/luabinding.h"
 
 class AISquad;
+class LuaLibrary;
+class PropertyBagGroup;
 class Velloc;
 
 namespace AIUtilLibrary
@@ -83,6 +93,38 @@ struct LuaBinding::ParmTraits<AISquadArg>
     static bool Pop(AISquadArg& out, lua_State* state, int index);
     static void Push(const AISquadArg& value, lua_State* state);
     static const char* GetTypeName() { return "AISquad*"; }
+};
+
+// A finite number argument (a NaN or an infinity would break the ordering of a task list or a
+// target list, so it is the argument error; the type text is "float").
+struct FiniteFloat
+{
+    float value = 0.0f;
+};
+
+template <>
+struct LuaBinding::ParmTraits<FiniteFloat>
+{
+    static bool Pop(FiniteFloat& out, lua_State* state, int index);
+    static void Push(const FiniteFloat& value, lua_State* state);
+    static const char* GetTypeName() { return "float"; }
+};
+
+// Adds the library to LuaLibMan under the name, unless a library is there already.
+void InstallAILibrary(const char* name, LuaLibrary& library);
+
+// A blueprint argument that may be nil (null then).
+struct OptionalBlueprint
+{
+    const PropertyBagGroup* blueprint = nullptr;
+};
+
+template <>
+struct LuaBinding::ParmTraits<OptionalBlueprint>
+{
+    static bool Pop(OptionalBlueprint& out, lua_State* state, int index);
+    static void Push(const OptionalBlueprint& value, lua_State* state);
+    static const char* GetTypeName();
 };
 
 // Named options of a table argument at `index`: the field's value is stored when it is a number

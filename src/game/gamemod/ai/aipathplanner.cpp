@@ -195,7 +195,8 @@ bool AIPathPlanner::ApplyAIMoveType(ModPathCost& cost)
     const PropertyBagGroup* group = groups != nullptr && id >= 0
                                         ? groups->GetGroup(BGT_MoveType, static_cast<uint32_t>(id))
                                         : nullptr;
-    const MoveTypeBag* bag = group != nullptr ? Query<MoveTypeBag>(*group) : nullptr;
+    const MoveTypeBag* bag =
+        group != nullptr && group->IsLoadComplete() ? Query<MoveTypeBag>(*group) : nullptr;
     if (bag == nullptr)
     {
         // The plain path cost serves; said once, not per search.

@@ -325,6 +325,47 @@ TEST_F(CombatTaskTest, ASquadWithAnotherCombatTargetInvalidatesTheTask)
     }
 }
 
+TEST_F(CombatTaskTest, ThePointsAttackersCountOnlyAlliedTasksWithSquads)
+{
+    Squad* line = MakeLine(kHost, {-40.0f, 0.0f, 0.0f});
+    StartHost();
+    AIStatsMilitaryPoint* keep = EnemyKeep();
+    ASSERT_NE(keep, nullptr);
+    AISquad* squad = Record(line);
+    squad->SetMilitaryTarget(keep);
+    // Waiting at its rally point (it has none): engaging, not advanced.
+    AICombatTask waiting(m_host.get(), Style(AICombatTask::COMBAT_Default, 0, 100, 0), squad);
+    waiting.HostTryStart(ResourceAmount());
+    ASSERT_EQ(waiting.GetCurrentState(), AICombatTask::STATE_WaitAtRally);
+    // Not started: no squad, not on the point.
+    AICombatTask idle(m_host.get(), 1.0f, Style(AICombatTask::COMBAT_Attack, 0, 0, 0),
+                      AICombatScoreWeights{});
+
+    EXPECT_TRUE(IsAlliedCombatTask(&waiting, *m_host, false, false));
+    EXPECT_TRUE(IsAlliedCombatTask(&waiting, *m_host, true, false));
+    EXPECT_TRUE(waiting.IsEngaging());
+    EXPECT_FALSE(waiting.HasAdvanced());
+    EXPECT_FALSE(IsAlliedCombatTask(&idle, *m_host, false, false)) << "no squad";
+    EXPECT_FALSE(IsAlliedCombatTask(nullptr, *m_host, false, false));
+    EXPECT_EQ(keep->GetAttackers(), (std::vector<AICombatTask*>{&waiting}));
+    EXPECT_EQ(AICombatTargets::CountAlliedTasksOn(*m_host, *keep), 1);
+    const AICombatTargets::EngagedCount engaged =
+        AICombatTargets::CountEngagedTasksOn(*m_host, *keep);
+    EXPECT_EQ(engaged.count, 1);
+    EXPECT_EQ(engaged.largestSquadId, line->GetID());
+    EXPECT_EQ(AICombatTargets::CollectTargetingSquads(*m_host, *keep),
+              (std::vector<AISquad*>{squad}));
+    EXPECT_FALSE(AICombatTargets::IsAnyTaskAdvancedOn(*m_host, *keep));
+    Registry().AddTarget(AISquadRegistry::MTARGET_Attack, keep, 50.0f);
+    EXPECT_EQ(AICombatTargets::GetMaxAlliedTasksPerTarget(*m_host, AISquadRegistry::MTARGET_Attack),
+              1);
+    EXPECT_EQ(AICombatTargets::GetMapDiagonal(*m_host), 1.4142f * 256.0f);
+
+    waiting.ReleaseResources();
+    EXPECT_TRUE(keep->GetAttackers().empty()) << "it let the point go";
+    squad->ReleaseMilitaryTarget();
+}
+
 TEST_F(CombatTaskTest, AResumedWaitAtTheRallyPointContinuesTheRemainingWait)
 {
     Squad* line = MakeLine(kHost, {-40.0f, 0.0f, 0.0f});

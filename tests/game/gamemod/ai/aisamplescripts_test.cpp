@@ -208,14 +208,14 @@ TEST_F(SampleScriptsTest, AMilitaryTurnFillsTheTargetsAndAttacksWithEnoughSquads
     ASSERT_TRUE(
         m_state.RunString("points[1000] = { { kind = MPT_HQ }, { kind = 6 } }"
                           " points[1001] = { { kind = MPT_Spawner }, { kind = MPT_HQ } }"
-                          " combatants = 2 Military_Think(s_self.ai)",
+                          " combatants = 4 Military_Think(s_self.ai)",
                           false))
         << m_state.GetLastError();
     EXPECT_EQ(Run("table.concat(targets[MTARGET_Defend], ', ')"), "4 50");
     EXPECT_EQ(Run("table.concat(targets[MTARGET_Attack], ', ')"), "4 50, 5 20");
     EXPECT_EQ(Run("tostring(suggested)"), "1");
-    EXPECT_EQ(Run("tostring(#attacks)"), "0") << "two squads are not enough";
-    ASSERT_TRUE(m_state.RunString("combatants = 4 attacking = 1 Military_Think(s_self.ai)", false))
+    EXPECT_EQ(Run("tostring(#attacks)"), "0") << "four squads are not enough";
+    ASSERT_TRUE(m_state.RunString("combatants = 6 attacking = 3 Military_Think(s_self.ai)", false))
         << m_state.GetLastError();
     EXPECT_EQ(Run("table.concat(attacks, ', ')"), "2 20 0 1, 2 20 0 1, 2 20 0 1")
         << "one for each of the three squads without an attack task";

@@ -10,11 +10,14 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "../../pathfinding/sectortestworld.h"
 #include "game/gamemod/ai/aiclassrating.h"
 #include "game/gamemod/ai/aithreatmap.h"
+#include "game/gamemod/ai/aitrace.h"
+#include "game/gamemod/scripting/luapathfindingdebug.h"
 #include "game/gamemod/simulation/simbase/pathfinding/pathhigh.h"
 #include "game/gamemod/simulation/simbase/pathfinding/pathprecise.h"
 #include "game/gamemod/simulation/simbase/pathfinding/pathqueries.h"
@@ -422,5 +425,63 @@ TEST(AISectorPath, RoutesGoRoundEnemiesTheWorldsSearchCrosses)
                 << c.what;
         }
     }
+}
+}  // namespace
+
+namespace
+{
+TEST(AISortedIdSet, InsertsInOrderOnceAndSortsWhatWasAppended)
+{
+    AISortedIdSet set;
+    struct Step
+    {
+        uint16_t id;
+        size_t position;
+        bool inserted;
+    };
+    const Step steps[] = {{7, 0, true}, {3, 0, true}, {9, 2, true}, {7, 1, false}, {5, 1, true}};
+    for (const Step& step : steps)
+    {
+        EXPECT_EQ(set.Insert(step.id), std::make_pair(step.position, step.inserted)) << step.id;
+    }
+    EXPECT_EQ(set.GetIds(), (std::vector<uint16_t>{3, 5, 7, 9}));
+    // Appended unsorted, with a duplicate: sorted and made unique before the next use.
+    set.AppendUnsorted(1);
+    set.AppendUnsorted(9);
+    set.AppendUnsorted(4);
+    EXPECT_EQ(set.Insert(6), std::make_pair(size_t{4}, true));
+    EXPECT_EQ(set.GetIds(), (std::vector<uint16_t>{1, 3, 4, 5, 6, 7, 9}));
+    EXPECT_TRUE(set.Contains(4));
+    EXPECT_FALSE(set.Contains(8));
+}
+}  // namespace
+
+namespace
+{
+std::vector<std::string>* g_traced = nullptr;
+
+TEST(AISectorPath, TheDebugLevelSwitchesOnTheSearchesTimingTrace)
+{
+    auto world = SectorTestWorld::Halves(20);
+    Searcher searcher(*world);
+    std::vector<std::string> traced;
+    g_traced = &traced;
+    const AI::TraceHandler previous = GetAITraceHandler();
+    SetAITraceHandler([](const char* text) { g_traced->push_back(text); });
+    int32_t& level = LuaPathfindingDebug::GetSwitches().debugLevel;
+    const int32_t kept = level;
+    std::vector<Math::Vector2f> waypoints;
+    for (const int32_t debug : {0, -1, 1})
+    {
+        level = debug;
+        searcher.path.FindPath(Centre(*world, 4, 4), Centre(*world, 3, 3), waypoints, {});
+    }
+    level = kept;
+    SetAITraceHandler(previous);
+    g_traced = nullptr;
+    ASSERT_EQ(traced.size(), 1u);
+    EXPECT_EQ(
+        traced[0].rfind("AI A* Search.  Closed count:  1  Visited count:  0  Time in ms:  ", 0), 0u)
+        << traced[0];
 }
 }  // namespace

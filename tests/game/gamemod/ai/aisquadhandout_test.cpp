@@ -59,6 +59,24 @@ TEST_F(SquadHandOutTest, FightingLinesAreCombatantsThatSetTheCap)
     }
 }
 
+TEST_F(SquadHandOutTest, TheFreeSquadsComeByTheirPrioritiesEqualOnesInOrder)
+{
+    // Attack plus defend priority in the tuning: 2, 2.5 and 2.5.
+    Squad* line = w.MakeLine(SampleWorld::kHost, {-60.0f, 0.0f, 0.0f});
+    Squad* mortar =
+        w.MakeSquad("sbps\\vendrake\\ember_mortar_team", "ebps\\vendrake\\ember_mortar_crew",
+                    SampleWorld::kHost, {-60.0f, 0.0f, 10.0f}, 2);
+    Squad* assault = w.MakeSquad("sbps\\vendrake\\cinder_assault", "ebps\\vendrake\\cinder_raider",
+                                 SampleWorld::kHost, {-60.0f, 0.0f, -10.0f}, 2);
+    ASSERT_TRUE(w.StartHost());
+    std::vector<uint32_t> order;
+    for (const AISquad* squad : Registry().GetCandidates())
+    {
+        order.push_back(squad->GetID());
+    }
+    EXPECT_EQ(order, (std::vector<uint32_t>{mortar->GetID(), assault->GetID(), line->GetID()}));
+}
+
 TEST_F(SquadHandOutTest, ALineKeepsAListedTargetWorthTheNewOneLessTen)
 {
     Squad* line = w.MakeLine(SampleWorld::kHost, {-60.0f, 0.0f, 0.0f});
