@@ -376,9 +376,15 @@ uint16_t AISectorPath::SectorAt(const Math::Vector2f& position) const
     }
     const int32_t width = map->GetWidth();
     const int32_t height = map->GetHeight();
-    const auto x = static_cast<int32_t>(position.x + static_cast<float>(width / 2));
-    const auto z = static_cast<int32_t>(position.y + static_cast<float>(height / 2));
-    return map->GetCell(x, z);
+    const float x = position.x + static_cast<float>(width / 2);
+    const float z = position.y + static_cast<float>(height / 2);
+    // Off the grid (or not a number): no sector.
+    if (!(x >= 0.0f && z >= 0.0f && x < static_cast<float>(width) &&
+          z < static_cast<float>(height)))
+    {
+        return PathSectorMap::kNoSector;
+    }
+    return map->GetCell(static_cast<int32_t>(x), static_cast<int32_t>(z));
 }
 
 size_t AISectorPath::ThreatCellOf(int32_t centreX, int32_t centreZ) const
@@ -513,6 +519,11 @@ bool AISectorPath::FindPath(const Math::Vector2f& target, const Math::Vector2f& 
     }
     const uint16_t goal = SectorAt(target);
     const uint16_t start = SectorAt(mover);
+    if (goal == PathSectorMap::kNoSector || start == PathSectorMap::kNoSector)
+    {
+        waypoints.clear();
+        return false;
+    }
     Policy policy(*this, *map, options, goal);
 
     std::optional<PerfBlock> timer;

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <memory>
 #include <string>
 #include <utility>
@@ -73,6 +74,21 @@ TEST(AISectorPath, RoutesOverTheSectors)
         {"a gap narrower than the mover", 1, 3, {5, 10}, {55, 10}, false, AStarSearch::kPartial},
         {"a closed wall", 0, 1, {5, 10}, {55, 10}, false, AStarSearch::kPartial},
     };
+    // Off the map, or not a number: no route, no waypoints.
+    {
+        auto world = SectorTestWorld::Halves(20);
+        Searcher searcher(*world);
+        const float nan = std::numeric_limits<float>::quiet_NaN();
+        for (const Math::Vector2f& off :
+             {Math::Vector2f(-31.0f, 0.0f), Math::Vector2f(nan, nan), Math::Vector2f(0.0f, 1e30f)})
+        {
+            std::vector<Math::Vector2f> waypoints{{1.0f, 1.0f}};
+            EXPECT_FALSE(searcher.path.FindPath(off, off, waypoints, {}));
+            EXPECT_FALSE(searcher.path.FindPath(off, Centre(*world, 3, 3), waypoints, {}));
+            EXPECT_TRUE(waypoints.empty());
+            EXPECT_EQ(searcher.path.GetLastResult(), AStarSearch::kNoPath);
+        }
+    }
     for (const Case& c : cases)
     {
         auto world = SectorTestWorld::Halves(c.gap);
