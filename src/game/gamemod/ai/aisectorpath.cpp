@@ -65,6 +65,17 @@ AStarSearch::~AStarSearch()
     Reset();
 }
 
+bool AStarSearch::IsReached(uint16_t id) const
+{
+    const PathCell cell{id, 0};
+    if (!m_table.Contains(cell))
+    {
+        return false;
+    }
+    const AStarNodeTable::Entry& entry = m_table.At(cell);
+    return m_table.IsCurrent(entry) && entry.node != nullptr;
+}
+
 void AStarSearch::Reset()
 {
     m_open.Clear();
@@ -312,8 +323,12 @@ public:
             {
                 continue;
             }
-            out.push_back(
-                {link.neighbour, m_owner.StepCost(*sector, *next, link.width, m_options)});
+            // A sector the search reached already keeps its node: its cost is never read.
+            const float cost = m_owner.m_engine.IsReached(link.neighbour)
+                                   ? 0.0f
+                                   : m_owner.StepCost(*sector, *next, link.width, m_options,
+                                                      m_owner.CachedThreat(*next, m_options));
+            out.push_back({link.neighbour, cost});
         }
     }
 
@@ -376,9 +391,15 @@ uint16_t AISectorPath::SectorAt(const Math::Vector2f& position) const
     }
     const int32_t width = map->GetWidth();
     const int32_t height = map->GetHeight();
-    const auto x = static_cast<int32_t>(position.x + static_cast<float>(width / 2));
-    const auto z = static_cast<int32_t>(position.y + static_cast<float>(height / 2));
-    return map->GetCell(x, z);
+    const float x = position.x + static_cast<float>(width / 2);
+    const float z = position.y + static_cast<float>(height / 2);
+    // Off the grid (or not a number): no sector.
+    if (!(x >= 0.0f && z >= 0.0f && x < static_cast<float>(width) &&
+          z < static_cast<float>(height)))
+    {
+        return PathSectorMap::kNoSector;
+    }
+    return map->GetCell(static_cast<int32_t>(x), static_cast<int32_t>(z));
 }
 
 size_t AISectorPath::ThreatCellOf(int32_t centreX, int32_t centreZ) const
@@ -393,7 +414,8 @@ size_t AISectorPath::ThreatCellOf(int32_t centreX, int32_t centreZ) const
     return static_cast<size_t>(row) * columns + column;
 }
 
-AISectorPath::CellThreat AISectorPath::EvaluateCell(size_t index, const Options& options) const
+AISectorPath::CellThreat AISectorPath::EvaluateCell(size_t index, const Options& options,
+                                                    const Math::Vector3f& origin) const
 {
     CellThreat threat;
     const uint32_t columns = m_threatMap->GetColumns();
@@ -401,10 +423,11 @@ AISectorPath::CellThreat AISectorPath::EvaluateCell(size_t index, const Options&
     {
         return threat;
     }
-    const auto column = static_cast<uint32_t>(index % columns);
-    const auto row = static_cast<uint32_t>(index / columns);
-    const AIThreatMap::RatingCell& cell =
-        m_threatMap->GetRatingCell(m_threatMap->GetCellCentre(column, row));
+    const auto column = static_cast<float>(index % columns);
+    const auto row = static_cast<float>(index / columns);
+    // Inside the cell (its centre, from the first cell's).
+    const AIThreatMap::RatingCell& cell = m_threatMap->GetRatingCell(Math::Vector3f(
+        origin.x + column * AIThreatMap::kCellSize, 0.0f, origin.z + row * AIThreatMap::kCellSize));
     threat.enemies = cell.clearOfEnemies == 0;
     threat.fireCone = cell.enemyFireCone != 0;
     if (!threat.enemies)
@@ -444,6 +467,10 @@ void AISectorPath::BeginThreatCache()
     const size_t cells = m_threatMap != nullptr ? static_cast<size_t>(m_threatMap->GetColumns()) *
                                                       m_threatMap->GetRows()
                                                 : 0;
+    if (m_threatMap != nullptr)
+    {
+        m_cellOrigin = m_threatMap->GetCellCentre(0, 0);
+    }
     if (m_cellThreats.size() != cells)
     {
         m_cellThreats.assign(cells, CellThreat{});
@@ -467,11 +494,11 @@ AISectorPath::CellThreat AISectorPath::CachedThreat(const PathSector& sector,
     const size_t index = ThreatCellOf(sector.centreX, sector.centreY);
     if (index >= m_cellThreats.size())
     {
-        return EvaluateCell(index, options);
+        return EvaluateCell(index, options, m_cellOrigin);
     }
     if (m_cellStamps[index] != m_searchStamp)
     {
-        m_cellThreats[index] = EvaluateCell(index, options);
+        m_cellThreats[index] = EvaluateCell(index, options, m_cellOrigin);
         m_cellStamps[index] = m_searchStamp;
     }
     return m_cellThreats[index];
@@ -481,7 +508,8 @@ float AISectorPath::StepCost(const PathSector& from, const PathSector& to, int32
                              const Options& options) const
 {
     const CellThreat threat = m_threatMap != nullptr
-                                  ? EvaluateCell(ThreatCellOf(to.centreX, to.centreY), options)
+                                  ? EvaluateCell(ThreatCellOf(to.centreX, to.centreY), options,
+                                                 m_threatMap->GetCellCentre(0, 0))
                                   : CellThreat{};
     return StepCost(from, to, linkSize, options, threat);
 }
@@ -513,6 +541,11 @@ bool AISectorPath::FindPath(const Math::Vector2f& target, const Math::Vector2f& 
     }
     const uint16_t goal = SectorAt(target);
     const uint16_t start = SectorAt(mover);
+    if (goal == PathSectorMap::kNoSector || start == PathSectorMap::kNoSector)
+    {
+        waypoints.clear();
+        return false;
+    }
     Policy policy(*this, *map, options, goal);
 
     std::optional<PerfBlock> timer;

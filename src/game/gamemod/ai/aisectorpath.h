@@ -92,6 +92,8 @@ public:
     int32_t GetVisitedCount() const { return m_visitedCount; }
     // Frees the last search's nodes and forgets its route.
     void Reset();
+    // During a search: the id has its node already (a neighbour it will not reconsider).
+    bool IsReached(uint16_t id) const;
 
 private:
     enum StepResult : int32_t
@@ -241,7 +243,9 @@ private:
     };
     // The threat cell under a sector's centre cell (the first cell outside the grid).
     size_t ThreatCellOf(int32_t centreX, int32_t centreZ) const;
-    CellThreat EvaluateCell(size_t cell, const Options& options) const;
+    // `origin` is the first threat cell's centre.
+    CellThreat EvaluateCell(size_t cell, const Options& options,
+                            const Math::Vector3f& origin) const;
     static float ThreatOf(const CellThreat& cell, float length, const Options& options);
     // The threat of the cell under the sector in the running search.
     CellThreat CachedThreat(const PathSector& sector, const Options& options);
@@ -272,4 +276,5 @@ private:
     std::vector<CellThreat> m_cellThreats;
     std::vector<uint32_t> m_cellStamps;
     uint32_t m_searchStamp = 0;
+    Math::Vector3f m_cellOrigin;  // the first threat cell's centre
 };

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <memory>
 #include <string>
 #include <utility>
@@ -73,6 +74,21 @@ TEST(AISectorPath, RoutesOverTheSectors)
         {"a gap narrower than the mover", 1, 3, {5, 10}, {55, 10}, false, AStarSearch::kPartial},
         {"a closed wall", 0, 1, {5, 10}, {55, 10}, false, AStarSearch::kPartial},
     };
+    // Off the map, or not a number: no route, no waypoints.
+    {
+        auto world = SectorTestWorld::Halves(20);
+        Searcher searcher(*world);
+        const float nan = std::numeric_limits<float>::quiet_NaN();
+        for (const Math::Vector2f& off :
+             {Math::Vector2f(-31.0f, 0.0f), Math::Vector2f(nan, nan), Math::Vector2f(0.0f, 1e30f)})
+        {
+            std::vector<Math::Vector2f> waypoints{{1.0f, 1.0f}};
+            EXPECT_FALSE(searcher.path.FindPath(off, off, waypoints, {}));
+            EXPECT_FALSE(searcher.path.FindPath(off, Centre(*world, 3, 3), waypoints, {}));
+            EXPECT_TRUE(waypoints.empty());
+            EXPECT_EQ(searcher.path.GetLastResult(), AStarSearch::kNoPath);
+        }
+    }
     for (const Case& c : cases)
     {
         auto world = SectorTestWorld::Halves(c.gap);
@@ -360,7 +376,6 @@ TEST(AISectorPath, RoutesGoRoundEnemiesTheWorldsSearchCrosses)
     };
     ASSERT_TRUE(inLowerLane(crossing));
 
-    const AIClassRating enemies = testsupport::UniformForce(50.0f, 5.0f);
     const AIClassRating weak = testsupport::UniformForce(1.0f, 0.1f);
     const AIClassRating strong = testsupport::UniformForce(5000.0f, 500.0f);
     struct Case
@@ -377,32 +392,44 @@ TEST(AISectorPath, RoutesGoRoundEnemiesTheWorldsSearchCrosses)
         {"enemies in the lower lane", true, false, nullptr, false, false},
         {"enemies against a weak squad", true, false, &weak, false, false},
         {"enemies against a squad that wins", true, false, &strong, false, true},
+        {"enemies against the weak squad again", true, false, &weak, false, false},
         {"their fire cones, not avoided", true, true, &strong, false, true},
         {"their fire cones, avoided", true, true, &strong, true, false},
+        {"their fire cones, not avoided again", true, true, &strong, false, true},
     };
-    for (const Case& c : cases)
+    // One map per picture of the enemies, each with one search that every case on it reuses.
+    struct Picture
     {
-        AIThreatMap threats(nullptr, 48.0f, 24.0f, 2);
-        if (c.threats)
+        Picture(SectorTestWorld& world, bool threats, bool cones)
+            : map(nullptr, 48.0f, 24.0f, 2), path(world.Holder(), nullptr, &map, 1)
         {
             for (uint32_t column : {2u, 3u})
             {
                 AIThreatMap::Source source;
-                source.position = threats.GetCellCentre(column, 2);
+                source.position = map.GetCellCentre(column, 2);
                 source.reach = 4.0f;
                 source.side = AIThreatMap::SIDE_Enemy;
-                source.rating = enemies;
-                source.hasCone = c.cones;
-                source.setUp = c.cones;
+                source.rating = testsupport::UniformForce(50.0f, 5.0f);
+                source.hasCone = cones;
+                source.setUp = cones;
                 source.coneMin = -4.0f;
                 source.coneMax = 4.0f;
-                threats.AddSource(source);
+                if (threats)
+                {
+                    map.AddSource(source);
+                }
             }
-            threats.SwapGrids();
+            map.SwapGrids();
         }
-        PathPrecise precise;
-        precise.Init(nullptr, nullptr, &world->GetPreciseMap());
-        AISectorPath path(world->Holder(), &precise, &threats, 1);
+        AIThreatMap map;
+        AISectorPath path;
+    };
+    Picture clear(*world, false, false);
+    Picture enemies(*world, true, false);
+    Picture cones(*world, true, true);
+    for (const Case& c : cases)
+    {
+        AISectorPath& path = (c.cones ? cones : c.threats ? enemies : clear).path;
         AISectorPath::Options options;
         options.squadRating = c.squad;
         options.avoidFireCones = c.avoidCones;
