@@ -91,11 +91,6 @@ AICombatTaskInfo::AICombatTaskInfo(int32_t stateId, const Entity* targetEntity, 
 {
 }
 
-bool AICombatTaskInfo::HadTargetEntity() const
-{
-    return m_targetEntity.GetID() != Entity::InvalidID;
-}
-
 // AICombatTask: construction
 
 AICombatTask::AICombatTask(AIPlayer* owner, float priority, const AICombatStyle& style,
@@ -954,7 +949,7 @@ bool AICombatTask::MatchesTaskInfo(const AITaskInfo& info) const
     const AIStatsMilitaryPoint* target = GetTarget();
     if (target == nullptr)
     {
-        return !combat.HadTargetEntity();
+        return combat.GetTargetEntity() == nullptr;
     }
     return combat.GetTargetEntity() != nullptr && combat.GetTargetEntity() == target->GetEntity();
 }

@@ -61,8 +61,6 @@ public:
 
     // Null once the entity is gone, or when the task had no point.
     const Entity* GetTargetEntity() const { return m_targetEntity.Get(); }
-    // Whether the info was made with a target entity (it may be gone since).
-    bool HadTargetEntity() const;
     int32_t GetWaitStart() const { return m_waitStart; }
     const AITaskMoveData& GetMoveData() const { return m_moveData; }
     int32_t GetRallyCode() const { return m_rallyCode; }
