@@ -22,39 +22,22 @@
 #include <random>
 #include <vector>
 
-#include "../tests/game/pathfinding/sectortestworld.h"
 #include "engine/corvane/target/target.h"
 #include "game/gamemod/simulation/dynamics/grounddynamicspath.h"
 #include "game/gamemod/simulation/simbase/pathfinding/pathgoal.h"
 #include "game/gamemod/simulation/simbase/pathfinding/pathhigh.h"
 #include "game/gamemod/simulation/simbase/pathfinding/pathprecise.h"
 #include "game/gamemod/simulation/simbase/pathfinding/simpath.h"
+#include "sectorbenchmaps.h"
 
 namespace
 {
+using sectorbench::OpenPairs;
+using sectorbench::Rooms;
+
 double Seconds(std::chrono::steady_clock::time_point from)
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
-}
-
-// Rooms of 32 x 32 cells with a door of 4 in each wall, and 1 % random rocks.
-std::unique_ptr<SectorTestWorld> Rooms(int32_t side, uint32_t seed)
-{
-    auto world = std::make_unique<SectorTestWorld>(side, side);
-    world->Randomise(seed, 0.01, 0.0);
-    for (int32_t y = 0; y < side; ++y)
-    {
-        for (int32_t x = 0; x < side; ++x)
-        {
-            const bool wallX = x % 32 == 0 && (y % 32 < 14 || y % 32 > 17);
-            const bool wallY = y % 32 == 0 && (x % 32 < 14 || x % 32 > 17);
-            if (wallX || wallY)
-            {
-                world->SetTerrain(x, y, SectorTestWorld::kBlocked);
-            }
-        }
-    }
-    return world;
 }
 
 void Generate(benchmark::State& state)
@@ -105,30 +88,6 @@ void UpdateVsRegenerate(benchmark::State& state)
     state.counters["ratio"] = update > 0.0 ? regenerate / update : 0.0;
 }
 BENCHMARK(UpdateVsRegenerate)->Name("Sectors/UpdateVsRegenerate")->Unit(benchmark::kMillisecond);
-
-// Pairs of open cells; with `minDistance` only pairs at least that far apart (in cells).
-std::vector<std::pair<PathCell, PathCell>> OpenPairs(const SectorTestWorld& world, uint32_t seed,
-                                                     size_t count, int32_t minDistance)
-{
-    const int32_t side = world.GetWidth();
-    std::mt19937 random(seed);
-    std::uniform_int_distribution<int32_t> coordinate(2, side - 3);
-    std::vector<std::pair<PathCell, PathCell>> pairs;
-    while (pairs.size() < count)
-    {
-        const PathCell a{coordinate(random), coordinate(random)};
-        const PathCell b{coordinate(random), coordinate(random)};
-        const int64_t dx = b.x - a.x;
-        const int64_t dy = b.y - a.y;
-        if (world.GetPreciseMap().GetCell(0, a.x, a.y) > 0 &&
-            world.GetPreciseMap().GetCell(0, b.x, b.y) > 0 &&
-            dx * dx + dy * dy >= int64_t{minDistance} * minDistance)
-        {
-            pairs.emplace_back(a, b);
-        }
-    }
-    return pairs;
-}
 
 // A sector route request for a unit of size 1 with room for the longest routes.
 PathHigh::Request LongRoute(const PathCell& from, const PathCell& to)

@@ -10,19 +10,6 @@
 
 namespace
 {
-// A 60 x 20 map: two open halves joined by a gap in a wall at x = 30; the gap's width in
-// cells is given (0 closes it).
-std::unique_ptr<SectorTestWorld> Halves(int32_t gap)
-{
-    auto world = std::make_unique<SectorTestWorld>(60, 20);
-    for (int32_t y = 0; y < 20; ++y)
-    {
-        const bool open = y >= 10 - gap / 2 && y < 10 - gap / 2 + gap;
-        world->SetTerrain(30, y, open ? 0 : SectorTestWorld::kBlocked);
-    }
-    world->Generate();
-    return world;
-}
 
 TEST(PathHigh, RoutesOverTheSectors)
 {
@@ -45,7 +32,7 @@ TEST(PathHigh, RoutesOverTheSectors)
     };
     for (const Case& c : cases)
     {
-        auto world = Halves(c.gap);
+        auto world = SectorTestWorld::Halves(c.gap);
         PathHigh high(world->Map(), world->GetPreciseMap());
         PathHigh::Request request;
         request.start = c.start;
@@ -80,7 +67,7 @@ TEST(PathHigh, RoutesOverTheSectors)
 
 TEST(PathHigh, TheGoalCellInTheLastSector)
 {
-    auto world = Halves(9);
+    auto world = SectorTestWorld::Halves(9);
     PathHigh high(world->Map(), world->GetPreciseMap());
     PathHigh::Request request;
     request.start = {5, 10};
@@ -114,7 +101,7 @@ TEST(PathHigh, TheGoalCellInTheLastSector)
 
 TEST(PathHigh, ATargetWithARangeNeverAcceptsTheGoalSectorItself)
 {
-    auto world = Halves(20);  // open
+    auto world = SectorTestWorld::Halves(20);  // open
     const SectorBuilding hut = world->Building(8, 50, 8, 52, 10);
     ASSERT_TRUE(world->Gen().AddBuilding(hut));
     PathHigh high(world->Map(), world->GetPreciseMap());

@@ -58,6 +58,20 @@ public:
         return world;
     }
 
+    // 60 x 20 cells: two open halves joined by a gap in a wall at x = 30 of the given width in
+    // cells (0 closes it), generated.
+    static std::unique_ptr<SectorTestWorld> Halves(int32_t gap)
+    {
+        auto world = std::make_unique<SectorTestWorld>(60, 20);
+        for (int32_t y = 0; y < 20; ++y)
+        {
+            const bool open = y >= 10 - gap / 2 && y < 10 - gap / 2 + gap;
+            world->SetTerrain(30, y, open ? 0 : kBlocked);
+        }
+        world->Generate();
+        return world;
+    }
+
     // A random terrain: each cell blocked with the given chance, cover types 0 and 1.
     void Randomise(uint32_t seed, double blocked, double covered)
     {

@@ -80,6 +80,7 @@ public:
     bool IsComplete(const ConstOwnerPointer& owner) override;
     bool GetKindFlag(const ConstOwnerPointer&) const override { return true; }
     bool GetTarget(Target& out) const override;
+    bool IsAttackMove() const { return m_attackMove; }
 
 private:
     bool m_attackMove;

@@ -8,8 +8,8 @@
 #include "engine/corvane/world.h"
 #include "engine/corvane/worldcommand.h"
 #include "game/gamemod/ai/aicommand.h"
+#include "game/gamemod/ai/aisquadcombatstatus.h"
 #include "game/gamemod/simulation/modcommandids.h"
-#include "game/gamemod/simulation/queries/movementqueries.h"
 #include "game/gamemodui/commandproxy.h"
 
 namespace
@@ -40,12 +40,14 @@ void AICommandSenderImp::AddCommand(std::unique_ptr<AICommand> command)
     {
         ClearCommands(false);
     }
-    if (m_unloadFirst && m_owner.GetKind() == OwnerPointer::OP_Squad &&
-        IsSquadInHold(m_owner.GetSquad()))
+    if (m_unloadFirst)
     {
-        m_queue.push_back(std::make_unique<AICommand_SquadUnload>());
+        AddUnloadBeforeCommand(m_owner, std::move(command), m_queue);
     }
-    m_queue.push_back(std::move(command));
+    else
+    {
+        m_queue.push_back(std::move(command));
+    }
     m_lastSendTick = 0;
     Update();
 }

@@ -66,6 +66,8 @@ public:
     const ConstOwnerPointer& GetOwner() const { return m_owner; }
     size_t GetQueuedCount() const { return m_queue.size(); }
     uint32_t GetLastSendTick() const { return m_lastSendTick; }
+    // The next Update may send at once.
+    void ResetLastSendTick() { m_lastSendTick = 0; }
 
 private:
     ConstOwnerPointer m_owner;

@@ -10,12 +10,14 @@
 #include "engine/velloc/lualibrary.h"
 #include "engine/velloc/velloc.h"
 #include "game/gamemod/ai/aiclassrating.h"
+#include "game/gamemod/ai/aicombattask.h"
 #include "game/gamemod/ai/ailuautil.h"
 #include "game/gamemod/ai/aiplayer.h"
 #include "game/gamemod/ai/aiproductionqueue.h"
 #include "game/gamemod/ai/aiproductionqueueregistry.h"
 #include "game/gamemod/ai/aiproductiontask.h"
 #include "game/gamemod/ai/aisquad.h"
+#include "game/gamemod/ai/aisquadregistry.h"
 #include "game/gamemod/ai/aitask.h"
 #include "game/gamemod/scripting/gameparmtraits.h"
 #include "game/gamemod/simulation/production/productionitem.h"
@@ -24,57 +26,8 @@
 
 namespace
 {
-// A task priority: a finite number (a NaN or an infinity would break the ordering of the task
-// list, so it is the argument error).
-struct TaskPriority
-{
-    float value = 0.0f;
-};
-
-// A blueprint argument that may be nil (null then).
-struct OptionalBlueprint
-{
-    const PropertyBagGroup* blueprint = nullptr;
-};
-}  // namespace
-
-template <>
-struct LuaBinding::ParmTraits<TaskPriority>
-{
-    static bool Pop(TaskPriority& out, lua_State* state, int index)
-    {
-        if (lua_type(state, index) != LUA_TNUMBER)
-        {
-            return false;
-        }
-        out.value = static_cast<float>(lua_tonumber(state, index));
-        return std::isfinite(out.value);
-    }
-    static void Push(const TaskPriority& value, lua_State* state)
-    {
-        lua_pushnumber(state, static_cast<lua_Number>(value.value));
-    }
-    static const char* GetTypeName() { return "float"; }
-};
-
-template <>
-struct LuaBinding::ParmTraits<OptionalBlueprint>
-{
-    static bool Pop(OptionalBlueprint& out, lua_State* state, int index)
-    {
-        out.blueprint = nullptr;
-        return lua_isnil(state, index) ||
-               ParmTraits<const PropertyBagGroup*>::Pop(out.blueprint, state, index);
-    }
-    static void Push(const OptionalBlueprint& value, lua_State* state)
-    {
-        ParmTraits<const PropertyBagGroup*>::Push(value.blueprint, state);
-    }
-    static const char* GetTypeName() { return ParmTraits<const PropertyBagGroup*>::GetTypeName(); }
-};
-
-namespace
-{
+// A task priority: a finite number.
+using TaskPriority = FiniteFloat;
 using TaskEntry = AIPlayer::TaskEntry;
 
 // An activity filter of a count: nil counts every task, a boolean the tasks whose activity
@@ -212,6 +165,41 @@ void RequestAISquadProduction(AISquadArg squad, unsigned group, TaskPriority pri
     }
 }
 
+// A combat task from the options table. Every option absent or not a number is 0; a score
+// weight that is no finite number is the script's error (it would make the scores NaN).
+void RequestCombat(AIPlayer* ai, unsigned group, TaskPriority priority,
+                   LuaBinding::StackVarTable options)
+{
+    AICombatStyle style;
+    ReadTableIntegerField(options.state, options.index, "combat_type", style.combatType);
+    ReadTableIntegerField(options.state, options.index, "rally_location", style.rallyLocation);
+    ReadTableIntegerField(options.state, options.index, "timeout_ticks_at_rally",
+                          style.timeoutTicksAtRally);
+    ReadTableIntegerField(options.state, options.index, "timeout_ticks_at_target",
+                          style.timeoutTicksAtTarget);
+    AICombatScoreWeights weights;
+    const struct
+    {
+        const char* name;
+        float* field;
+    } scores[] = {
+        {"score_threat", &weights.threat},
+        {"score_avoid_clumps_at_no_threat", &weights.avoidClumpsAtNoThreat},
+        {"score_distance_to_squad", &weights.distanceToSquad},
+        {"score_distance_to_base", &weights.distanceToBase},
+        {"score_inertia", &weights.inertia},
+    };
+    for (const auto& score : scores)
+    {
+        ReadTableNumberField(options.state, options.index, score.name, *score.field);
+        if (!std::isfinite(*score.field))
+        {
+            ThrowLuaBindingException("Request_Combat: %s is not a number", score.name);
+        }
+    }
+    ai->AddTask(group, std::make_unique<AICombatTask>(ai, priority.value, style, weights));
+}
+
 // Removal
 
 void KillAll(AIPlayer* ai)
@@ -248,6 +236,18 @@ unsigned CountProduction(AIPlayer* ai, unsigned long kind)
 {
     return CountProductionTasks(*ai, [kind](const AIProductionTask& task)
                                 { return static_cast<unsigned long>(task.GetItemKind()) == kind; });
+}
+
+unsigned CountCombat(AIPlayer* ai, unsigned long combatType)
+{
+    return CountTasks(*ai,
+                      [combatType](const AITask& task)
+                      {
+                          return task.GetTaskType() == AITask::TASK_Combat &&
+                                 static_cast<unsigned long>(
+                                     static_cast<const AICombatTask&>(task).GetCombatType()) ==
+                                     combatType;
+                      });
 }
 
 unsigned CountAISquadProduction(AISquadArg squad)
@@ -368,6 +368,41 @@ ResourceAmount CountGroupCost(AIPlayer* ai, unsigned group, bool active)
     return ai->SumTaskCostInGroup(group, active);
 }
 
+// The share of the squads of attacking combat tasks among those of attacking and defending
+// ones; 0 without any.
+float GetAttackPercentage(AIPlayer* ai)
+{
+    uint32_t attacking = 0;
+    uint32_t total = 0;
+    for (const TaskEntry& entry : ai->GetTasks())
+    {
+        const AITask* task = entry.task.get();
+        if (task == nullptr || task->GetTaskType() != AITask::TASK_Combat)
+        {
+            continue;
+        }
+        const uint32_t squads = task->HasResource(AITask::AI_Squad) ? 1u : 0u;
+        const int32_t type = static_cast<const AICombatTask*>(task)->GetCombatType();
+        if (type == AICombatTask::COMBAT_Attack)
+        {
+            attacking += squads;
+            total += squads;
+        }
+        else if (type == AICombatTask::COMBAT_Defend)
+        {
+            total += squads;
+        }
+    }
+    return total == 0 ? 0.0f : static_cast<float>(attacking) / static_cast<float>(total);
+}
+
+// The squad registry's fighting squads (combatants with a rating).
+unsigned GetNumCombatants(AIPlayer* ai)
+{
+    const AISquadRegistry* registry = ai->GetSquadRegistry();
+    return registry != nullptr ? static_cast<unsigned>(registry->GetCombatantCount()) : 0u;
+}
+
 // Ratings of what is ordered
 
 AIClassRating* InTaskRating(AIPlayer* ai)
@@ -427,6 +462,7 @@ void Register(LuaLibrary& library, Velloc& state)
     bind("AIPlayer_GetLocal", &GetLocal);
     bind("Request_Production", &RequestProduction);
     bind("Request_AISquadProduction", &RequestAISquadProduction);
+    bind("Request_Combat", &RequestCombat);
     bind("Task_KillAll", &KillAll);
     bind("Task_KillGroup", &KillGroup);
     bind("Task_KillInactiveTasksInGroup", &KillInactiveTasksInGroup);
@@ -434,6 +470,7 @@ void Register(LuaLibrary& library, Velloc& state)
     bind("Task_CountActive", &CountActive);
     bind("Task_CountProduction", &CountProduction);
     bind("Task_CountAISquadProduction", &CountAISquadProduction);
+    bind("Task_CountCombat", &CountCombat);
     bind("Task_CountResources", &CountResources);
     bind("Task_CountEmpty", &CountEmpty);
     bind("Task_CountPopulation", &CountPopulation);
@@ -447,5 +484,7 @@ void Register(LuaLibrary& library, Velloc& state)
     bind("Task_CalcInTaskCombatRating", &CalcInTaskCombatRating);
     bind("Task_GetInTaskClassRatingSum", &GetInTaskClassRatingSum);
     bind("Task_GetInTaskAntiClassRatingSum", &GetInTaskAntiClassRatingSum);
+    bind("AIPlayer_GetAttackPercentage", &GetAttackPercentage);
+    bind("AIResource_GetNumCombatants", &GetNumCombatants);
 }
 }  // namespace AILuaTasks

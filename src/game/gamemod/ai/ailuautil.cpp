@@ -2,12 +2,16 @@
 
 #include <cmath>
 
+#include "engine/corvane/vesk/corvaneparmtraits.h"
 #include "engine/corvane/vesk/veskmetatype.h"
 #include "engine/velloc/lualibman.h"
 #include "engine/velloc/lualibrary.h"
 #include "engine/velloc/luastackguard.h"
 #include "engine/velloc/velloc.h"
+#include "game/gamemod/ai/ailuaratings.h"
+#include "game/gamemod/ai/ailuasquad.h"
 #include "game/gamemod/ai/ailuatasks.h"
+#include "game/gamemod/ai/ailuathreat.h"
 #include "game/gamemod/scripting/gameparmtraits.h"
 #include "shared/velloc/binding/luabind.h"
 
@@ -125,6 +129,9 @@ public:
         }
         StoreLuaBindingObj(state, LuaBinding::Bind(state, "getmetatype", &GetMetaType));
         AILuaTasks::Register(*this, state);
+        AILuaRatings::Register(*this, state);
+        AILuaSquad::Register(*this, state);
+        AILuaThreat::Register(*this, state);
         return true;
     }
 };
@@ -136,10 +143,7 @@ namespace AIUtilLibrary
 {
 void Install()
 {
-    if (LuaLibMan::FindLibrary(kName) == nullptr)
-    {
-        LuaLibMan::AddLibrary(kName, &g_library);
-    }
+    InstallAILibrary(kName, g_library);
 }
 
 void Uninstall()
@@ -147,6 +151,29 @@ void Uninstall()
     LuaLibMan::RemLibrary(kName, &g_library);
 }
 }  // namespace AIUtilLibrary
+
+void InstallAILibrary(const char* name, LuaLibrary& library)
+{
+    if (LuaLibMan::FindLibrary(name) == nullptr)
+    {
+        LuaLibMan::AddLibrary(name, &library);
+    }
+}
+
+bool LuaBinding::ParmTraits<FiniteFloat>::Pop(FiniteFloat& out, lua_State* state, int index)
+{
+    if (lua_type(state, index) != LUA_TNUMBER)
+    {
+        return false;
+    }
+    out.value = static_cast<float>(lua_tonumber(state, index));
+    return std::isfinite(out.value);
+}
+
+void LuaBinding::ParmTraits<FiniteFloat>::Push(const FiniteFloat& value, lua_State* state)
+{
+    lua_pushnumber(state, static_cast<lua_Number>(value.value));
+}
 
 bool RegisterAIUtil(Velloc& state)
 {
@@ -162,15 +189,39 @@ bool LuaBinding::ParmTraits<AISquadArg>::Pop(AISquadArg& out, lua_State* state, 
     {
         return true;
     }
-    const int table = Absolute(state, index);
     out.squad = nullptr;
-    return vesk_ismetatype(state, table, VESKTYPE_AISQUAD) &&
-           IsWholeNumberElement(state, table, 1) && IsWholeNumberElement(state, table, 2);
+    return IsAIHandle(state, index, VESKTYPE_AISQUAD);
+}
+
+bool IsAIHandle(lua_State* state, int index, int metatype)
+{
+    const int table = Absolute(state, index);
+    return vesk_ismetatype(state, table, metatype) && IsWholeNumberElement(state, table, 1) &&
+           IsWholeNumberElement(state, table, 2);
 }
 
 void LuaBinding::ParmTraits<AISquadArg>::Push(const AISquadArg& value, lua_State* state)
 {
     ParmTraits<AISquad*>::Push(value.squad, state);
+}
+
+bool LuaBinding::ParmTraits<OptionalBlueprint>::Pop(OptionalBlueprint& out, lua_State* state,
+                                                    int index)
+{
+    out.blueprint = nullptr;
+    return lua_isnil(state, index) ||
+           ParmTraits<const PropertyBagGroup*>::Pop(out.blueprint, state, index);
+}
+
+void LuaBinding::ParmTraits<OptionalBlueprint>::Push(const OptionalBlueprint& value,
+                                                     lua_State* state)
+{
+    ParmTraits<const PropertyBagGroup*>::Push(value.blueprint, state);
+}
+
+const char* LuaBinding::ParmTraits<OptionalBlueprint>::GetTypeName()
+{
+    return ParmTraits<const PropertyBagGroup*>::GetTypeName();
 }
 
 namespace

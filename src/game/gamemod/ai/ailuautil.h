@@ -28,9 +28,18 @@
 //     priority a finite number, the blueprint an upgrade for kinds 0, 2, 4 and a squad for 1, 3)
 //   Request_AISquadProduction(aiSquad, group, priority, itemKind, blueprint): one for that
 //     squad, filed with the squad's AI player (nothing for an invalid squad)
+//   Request_Combat(ai, group, priority, options): a combat task; the options "combat_type",
+//     "rally_location", "timeout_ticks_at_rally", "timeout_ticks_at_target" and the scores
+//     "score_threat", "score_avoid_clumps_at_no_threat", "score_distance_to_squad",
+//     "score_distance_to_base", "score_inertia" are 0 when absent or no number (a score that is
+//     not finite is an error)
+//   AIPlayer_GetAttackPercentage(ai) -> the attacking combat tasks' share of the squads of the
+//     attacking and defending ones (0 without any)
+//   AIResource_GetNumCombatants(ai) -> the squad registry's fighting squads
 //   Task_KillAll(ai), Task_KillGroup(ai, group), Task_KillInactiveTasksInGroup(ai, group)
 //   Task_Count(ai, kind), Task_CountActive(ai, kind, filter), Task_CountProduction(ai, item),
-//   Task_CountAISquadProduction(aiSquad), Task_CountResources(ai, kind, objectKind),
+//   Task_CountAISquadProduction(aiSquad), Task_CountCombat(ai, combatType),
+//   Task_CountResources(ai, kind, objectKind),
 //   Task_CountEmpty(ai, kind, objectKind), Task_CountPopulation(ai, active),
 //   Task_CountPBG(ai, blueprint), Task_CountActivePBG(ai, blueprint, filter),
 //   Task_CountCapturerPBG(ai), Task_CountInGroup(ai, group), Task_CountActiveInGroup(ai, group),
@@ -38,12 +47,22 @@
 //   Task_CountGroupCost(ai, group, active) -> counts and costs of the AI player's task list
 //   Task_CalcInTaskCombatRating(ai), Task_GetInTaskClassRatingSum(ai),
 //   Task_GetInTaskAntiClassRatingSum(ai): the rating of the squads in running tasks
+//   SquadStats_GetCost/GetPop/GetBuildTicks(player, squadBlueprint[, kind]),
+//   SquadStats_GetClass/GetPrimaryClassRating(squadBlueprint),
+//   SquadStats_GetClassRating/GetAntiClassRating(squadBlueprint, armourType): tuning values
+//   PlayerStats_GetTotal[Squad|History][Anti]ClassRatingSum(player): the statistics' sums
+//   PlayerStats_Compare{Player,Team}CombatRating[Percentage]Diff(a, b): fight outcome / ratio
+//   PlayerStats_EvaluateSquadPurchaseCombatRatingDiff(squadBlueprint, player, enemyTeam),
+//   PlayerStats_EvaluateSquadUpgradePurchaseCombatRatingDiff(aiSquad, upgrade, player,
+//     enemyTeam): what buying would gain against the team (ailuaratings.h)
 
 #include <lua.hpp>
 
 #include "engine/velloc/luabinding.h"
 
 class AISquad;
+class LuaLibrary;
+class PropertyBagGroup;
 class Velloc;
 
 namespace AIUtilLibrary
@@ -58,6 +77,10 @@ void Uninstall();
 // Installs "AIUtil" into the state; false when the state refused it.
 bool RegisterAIUtil(Velloc& state);
 
+// The value at `index` is a handle of that metatype (VESKTYPE_*), though perhaps one whose
+// object has gone.
+bool IsAIHandle(lua_State* state, int index, int metatype);
+
 // An AI squad argument: null when the handle's squad has gone (see above).
 struct AISquadArg
 {
@@ -70,6 +93,38 @@ struct LuaBinding::ParmTraits<AISquadArg>
     static bool Pop(AISquadArg& out, lua_State* state, int index);
     static void Push(const AISquadArg& value, lua_State* state);
     static const char* GetTypeName() { return "AISquad*"; }
+};
+
+// A finite number argument (a NaN or an infinity would break the ordering of a task list or a
+// target list, so it is the argument error; the type text is "float").
+struct FiniteFloat
+{
+    float value = 0.0f;
+};
+
+template <>
+struct LuaBinding::ParmTraits<FiniteFloat>
+{
+    static bool Pop(FiniteFloat& out, lua_State* state, int index);
+    static void Push(const FiniteFloat& value, lua_State* state);
+    static const char* GetTypeName() { return "float"; }
+};
+
+// Adds the library to LuaLibMan under the name, unless a library is there already.
+void InstallAILibrary(const char* name, LuaLibrary& library);
+
+// A blueprint argument that may be nil (null then).
+struct OptionalBlueprint
+{
+    const PropertyBagGroup* blueprint = nullptr;
+};
+
+template <>
+struct LuaBinding::ParmTraits<OptionalBlueprint>
+{
+    static bool Pop(OptionalBlueprint& out, lua_State* state, int index);
+    static void Push(const OptionalBlueprint& value, lua_State* state);
+    static const char* GetTypeName();
 };
 
 // Named options of a table argument at `index`: the field's value is stored when it is a number

@@ -13,8 +13,10 @@
 #include "engine/velloc/luax.h"
 #include "engine/velloc/vellocsave.h"
 #include "game/gamemod/ai/aicapturepointregistry.h"
+#include "game/gamemod/ai/aicombattask.h"
 #include "game/gamemod/ai/aicommandsender.h"
 #include "game/gamemod/ai/aihosttally.h"
+#include "game/gamemod/ai/ailuamilitary.h"
 #include "game/gamemod/ai/ailuautil.h"
 #include "game/gamemod/ai/aipathplanner.h"
 #include "game/gamemod/ai/aiplayerstats.h"
@@ -23,6 +25,7 @@
 #include "game/gamemod/ai/aisquadregistry.h"
 #include "game/gamemod/ai/aitask.h"
 #include "game/gamemod/ai/aithreatmap.h"
+#include "game/gamemod/ai/aithreatqueries.h"
 #include "game/gamemod/ai/aitrace.h"
 #include "game/gamemod/ai/luaai.h"
 #include "game/gamemod/contentmanagement/statlogging.h"
@@ -31,6 +34,7 @@
 #include "game/gamemod/mod/modplayer.h"
 #include "game/gamemod/mod/modsetup.h"
 #include "game/gamemod/mod/modworld.h"
+#include "game/gamemod/mod/playercommandservices.h"
 #include "game/gamemod/mod/vesk.h"
 #include "game/gamemod/scripting/modparmtraits.h"
 #include "game/gamemod/scripting/simulationguard.h"
@@ -198,12 +202,29 @@ bool AIPlayer::Register()
         m_registryIndex = 0;
         return false;
     }
+    // The statistics keep a few values per host, by registry index.
+    if (registry.hosts.size() >= kMaxHosts)
+    {
+        AITrace("AI - Player %d refused: a station runs at most %u computer players", m_playerId,
+                static_cast<unsigned>(kMaxHosts));
+        m_registryIndex = kMaxHosts;
+        m_enabled = false;
+        return false;
+    }
     if (registry.hosts.empty())
     {
         AIHostTally::Reset();
     }
     registry.hosts.push_back(this);
     m_registered = true;
+    PlayerCommandServices::SetComputerPlayerPingHandler(
+        [](uint32_t playerID, const Math::Vector3f& position, int32_t kind)
+        {
+            if (AIPlayer* host = FindAIPlayer(static_cast<int32_t>(playerID)))
+            {
+                host->OnPing(position, kind);
+            }
+        });
     m_registryIndex = static_cast<uint32_t>(registry.hosts.size() - 1);
     if (const ModWorld* world = CurrentWorld())
     {
@@ -348,6 +369,7 @@ void AIPlayer::SetUpScripts()
     char name[32];
     std::snprintf(name, sizeof name, "AI_%d", static_cast<int>(m_playerId));
     m_state = std::make_unique<Velloc>(name, true);
+    AIMilitaryLibrary::Install();
     for (const char* library : kLibraries)
     {
         if (library == AIUtilLibrary::kName)
@@ -474,6 +496,7 @@ void AIPlayer::Shutdown()
             AIHostRecord record;
             record.playerId = m_playerId;
             record.thinkingTurns = m_thinkingTurns;
+            record.attacksLaunched = m_attacksLaunched;
             record.commandsSent = m_proxy != nullptr ? m_proxy->GetCommandsSent() : 0;
             record.squadsProduced = CountSquadsProduced(static_cast<uint32_t>(m_playerId));
             AIHostTally::Record(record);
@@ -558,7 +581,8 @@ void AIPlayer::UpdateWorldModel(bool force)
     }
     if (m_threatMap != nullptr)
     {
-        m_threatMap->Update();
+        m_threatMap->Update(m_threatMap->GetPhase());
+        m_threatMap->AdvancePhase();
     }
     if (m_capturePoints != nullptr)
     {
@@ -581,14 +605,27 @@ void AIPlayer::RunClumpScan()
     {
         return;
     }
-    // The scan of the threat map's clumps arrives with the combat side; the list stays empty.
     m_clumps.clear();
+    ScanThreatClumps(*this, m_clumpScan, &m_clumps, nullptr);
     m_clumpScan.countdown = m_clumpScan.periodTurns;
 }
 
 void AIPlayer::NotifyFailure()
 {
     m_onFailure();
+}
+
+void AIPlayer::OnPing(const Math::Vector3f& position, int32_t kind)
+{
+    if ((kind != 3 && kind != 4) || m_squads == nullptr)
+    {
+        return;
+    }
+    AIStatsMilitaryPoint* point = m_squads->FindNearestDefendTarget(position);
+    if (point != nullptr && point->IsValid())
+    {
+        point->SetImportance(point->GetTargetValue(*this) + kPingImportance);
+    }
 }
 
 uint32_t AIPlayer::GetTeamID() const
@@ -773,10 +810,14 @@ ResourceAmount AIPlayer::GetSpendableResources() const
 
 void AIPlayer::StartIdleCombatTasks()
 {
-    // The combat task arrives with the fighting side; until then the registry only keeps its
-    // list of idle fighting squads.
-    if (m_squads != nullptr)
+    if (m_squads == nullptr)
     {
-        m_squads->StartIdleCombatTasks();
+        return;
+    }
+    const AICombatStyle style{AICombatTask::COMBAT_Default, AICombatTask::RALLY_None, 0, 0};
+    for (AISquad* squad : m_squads->StartIdleCombatTasks())
+    {
+        AddTask(AICombatTask::kDefaultTaskGroup,
+                std::make_unique<AICombatTask>(this, style, squad));
     }
 }

@@ -63,6 +63,8 @@ public:
     // Extra task updates of a turn stop once this many long searches were made.
     static constexpr uint32_t kMaxSearchesForRepeats = 3;
     static constexpr size_t kMaxImportName = 260;
+    // Hosts one station runs; a further one is refused.
+    static constexpr uint32_t kMaxHosts = 8;
     static constexpr const char* kScriptFolder = "Data:Simulation/AI/";
     static constexpr const char* kImportFallbackFolder = "Data:Simulation/Vesk/";
 
@@ -129,6 +131,10 @@ public:
     void SetDifficulty(int32_t difficulty) { m_difficulty = difficulty; }
     // Calls the failure callback when one is set.
     void NotifyFailure();
+    // A ping of the player: kinds 3 and 4 raise the importance of the nearest defend target
+    // by kPingImportance (its override set); other kinds are ignored.
+    static constexpr float kPingImportance = 25.0f;
+    void OnPing(const Math::Vector3f& position, int32_t kind);
 
     // What the host owns (null before Init and after Shutdown)
     Random& GetRandom() { return m_random; }
@@ -156,6 +162,7 @@ public:
     // Settings bound to the scripts' globals
     AIMilitarySettings& GetMilitary() { return m_military; }
     AITargetChoice& GetTargetChoice() { return m_targetChoice; }
+    const AITargetChoice& GetTargetChoice() const { return m_targetChoice; }
     AIMiscSettings& GetMisc() { return m_misc; }
 
     // The task list (docs/design/ai.md). Deleting a task during the walk only clears its
@@ -179,6 +186,14 @@ public:
     // The per-turn walk: rank, start within the budget, update, delete the finished.
     void UpdateTasks();
     bool IsIterating() const { return m_iterating; }
+    // The tick of the last shuffle check: a planning tick for the squads' moves.
+    uint32_t GetLastShuffleTick() const { return m_lastCapturePriorityTick; }
+
+    // The squads waiting for reinforcement (squad ids, in the order they began to wait; each
+    // listed once).
+    void AddSquadToReinforcementWait(uint32_t squadId);
+    void RemoveSquadFromReinforcementWait(uint32_t squadId);
+    const std::vector<uint32_t>& GetReinforcementWaitSquads() const { return m_reinforceWait; }
     const std::vector<TaskEntry>& GetTasks() const { return m_tasks; }
 
     // Script locks: the resource leaves the AI's tasks until unlocked; a resource locked twice
@@ -194,6 +209,9 @@ public:
 
     // Thinking turns taken since Init.
     uint32_t GetThinkingTurns() const { return m_thinkingTurns; }
+    // Attack-style combat tasks that started against a target.
+    void CountAttackLaunched() { ++m_attacksLaunched; }
+    uint32_t GetAttacksLaunched() const { return m_attacksLaunched; }
     // The host's position in the host registry.
     uint32_t GetRegistryIndex() const { return m_registryIndex; }
 
@@ -277,6 +295,7 @@ private:
     ast::smallvector<Clump, kClumpCapacity> m_clumps;
     std::unique_ptr<AICommandSenderImp> m_sender;
     std::vector<AIResource*> m_locked;
+    std::vector<uint32_t> m_reinforceWait;
     FailureCallback m_onFailure;
 
     EGroupManager m_egroups;
@@ -286,6 +305,7 @@ private:
     uint32_t m_registryIndex = 0;
     bool m_registered = false;
     uint32_t m_thinkingTurns = 0;
+    uint32_t m_attacksLaunched = 0;
 
     std::mutex m_reloadMutex;  // guards m_reloads
     std::vector<std::string> m_reloads;

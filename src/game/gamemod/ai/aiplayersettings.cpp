@@ -8,7 +8,6 @@
 #include <lua.hpp>
 
 #include "engine/debug/content.h"
-#include "engine/debug/fatal.h"
 #include "engine/velloc/velloc.h"
 #include "game/gamemod/simulation/propertybags/aituninginfo.h"
 
@@ -18,11 +17,13 @@ namespace
 constexpr const char* kBoundVariables = "AI.boundVariables";
 constexpr const char* kInvalidValue = "bound variable set to invalid value";
 
+// A closure without its field (a script cannot make one, but a broken binding is its error,
+// not the program's end) raises the script error.
 void* FieldOf(lua_State* state, int line)
 {
     if (!lua_islightuserdata(state, lua_upvalueindex(1)))
     {
-        dbFatalf("LUA -- Invalid LuaBinding Var stack (line %d)", line);
+        luaL_error(state, "LUA -- Invalid LuaBinding Var stack (line %d)", line);
     }
     return lua_touserdata(state, lua_upvalueindex(1));
 }

@@ -337,3 +337,20 @@ void AIPlayer::UnlockResource(AIResource& resource)
         m_locked.pop_back();
     }
 }
+
+void AIPlayer::AddSquadToReinforcementWait(uint32_t squadId)
+{
+    if (std::find(m_reinforceWait.begin(), m_reinforceWait.end(), squadId) == m_reinforceWait.end())
+    {
+        m_reinforceWait.push_back(squadId);
+    }
+}
+
+void AIPlayer::RemoveSquadFromReinforcementWait(uint32_t squadId)
+{
+    const auto found = std::find(m_reinforceWait.begin(), m_reinforceWait.end(), squadId);
+    if (found != m_reinforceWait.end())
+    {
+        m_reinforceWait.erase(found);
+    }
+}

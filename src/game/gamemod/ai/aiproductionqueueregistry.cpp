@@ -442,13 +442,7 @@ float AIProductionQueueRegistry::ThreatKey(const AIProductionQueue& queue) const
     {
         return 0.0f;
     }
-    // A copy: a stale cell's sum is worked out here, the map is left as it is.
-    AIThreatMap::Cell cell = map->GetCell(entity->GetPosition());
-    if (cell.stale)
-    {
-        cell.cachedSum = cell.allyThreat - cell.enemyThreat;
-    }
-    return cell.cachedSum > 0.0f ? 2.0f : 0.0f;
+    return map->GetCombinedThreat(entity->GetPosition()) > 0.0f ? 2.0f : 0.0f;
 }
 
 AIProductionQueue* AIProductionQueueRegistry::FindSquadProducer(int32_t kind,

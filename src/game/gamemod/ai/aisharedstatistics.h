@@ -58,6 +58,8 @@ public:
     const RaceSquadList* GetRaceSquads(size_t race) const;
     const SquadBlueprintRecord* FindSquadBlueprint(uint32_t blueprintID) const;
     bool IsPrepared() const { return m_prepared; }
+    // The blueprint values the live ratings read, kept for the match.
+    AIRatingCache& GetRatingCache() { return m_ratingCache; }
 
 private:
     void Refresh();
@@ -69,6 +71,7 @@ private:
     std::vector<RaceSquadList> m_raceSquads;
     // Lookup only: never iterated.
     std::unordered_map<uint32_t, const SquadBlueprintRecord*> m_squadIndex;
+    AIRatingCache m_ratingCache;
     bool m_prepared = false;
     uint32_t m_calls = 2147483647u;
 };

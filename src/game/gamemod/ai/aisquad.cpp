@@ -6,11 +6,21 @@
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/world.h"
 #include "game/gamemod/ai/aiplayer.h"
+#include "game/gamemod/ai/aitargetchoice.h"
+#include "game/gamemod/mod/modplayer.h"
+#include "game/gamemod/mod/reinforcementqueries.h"
 #include "game/gamemod/scripting/veskhandletable.h"
+#include "game/gamemod/simulation/extensions/squadcombatbehaviourext.h"
+#include "game/gamemod/simulation/extensions/squadproductionqueueext.h"
+#include "game/gamemod/simulation/production/productionitem.h"
 #include "game/gamemod/simulation/propertybags/aituninginfo.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
+#include "game/gamemod/simulation/propertybags/squadcombatbehaviourextinfo.h"
 #include "game/gamemod/simulation/queries/movementqueries.h"
 #include "game/gamemod/simulation/queries/queryhelpers.h"
+#include "game/gamemod/simulation/queries/relationshipqueries.h"
+#include "game/gamemod/simulation/queries/squadleaderqueries.h"
+#include "game/gamemod/simulation/queries/squadscanrecord.h"
 
 namespace
 {
@@ -75,6 +85,7 @@ void AISquad::Update()
     {
         return;
     }
+    RefreshNearby();
     m_tacticSender.Update();
     m_taskSender.Update();
     AIPlayer* host = GetAIPlayer();
@@ -94,6 +105,7 @@ void AISquad::Update()
         m_retreatRoll = Roll(host->GetRandom());
         m_retreatRollTick = now;
     }
+    UpdateReinforcementWait();
 }
 
 void AISquad::SetAggression(float aggression)
@@ -207,4 +219,189 @@ void AISquad::OnReleased()
     m_currentTactic = nullptr;
     m_tacticSender.ClearCommands(false);
     m_taskSender.ClearCommands(false);
+}
+
+bool AISquad::IsEngaged() const
+{
+    const Squad* squad = GetSquad();
+    if (squad == nullptr || g_World == nullptr)
+    {
+        return false;
+    }
+    if (!IsSquadIdle(squad) && HasFiredWeapon(kEngagedTicks) && IsFightingKillableTarget())
+    {
+        return true;
+    }
+    const SquadCombatBehaviourExt* behaviour = GetSquadCombatBehaviourExt(squad);
+    const uint32_t window = IsSquadInHold(squad) ? 2 * kEngagedTicks : kEngagedTicks;
+    if (behaviour == nullptr || !behaviour->WasAttackedWithin(static_cast<int32_t>(window)))
+    {
+        return false;
+    }
+    const int32_t since = static_cast<int32_t>(Now()) - static_cast<int32_t>(window);
+    bool remembered = false;
+    behaviour->GetAttackMemory().VisitMemories(since,
+                                               [&remembered](uint32_t) { remembered = true; });
+    return remembered;
+}
+
+bool AISquad::IsFightingKillableTarget() const
+{
+    const Squad* squad = GetSquad();
+    return squad != nullptr && !IsSquadIdle(squad) && AreMembersTargetsWorthAttacking(*this);
+}
+
+bool AISquad::CanRetreat() const
+{
+    const Squad* squad = GetSquad();
+    const PropertyBagGroup* blueprint = squad != nullptr ? squad->GetBlueprint() : nullptr;
+    if (blueprint == nullptr)
+    {
+        return false;
+    }
+    const SquadCombatBehaviourExtInfo* behaviour = QuerySquadCombatBehaviourExtInfo(*blueprint);
+    return behaviour == nullptr || behaviour->canRetreat;
+}
+
+bool AISquad::CanBeReinforced(bool withInProgress) const
+{
+    const Squad* squad = GetSquad();
+    const AIPlayer* host = GetAIPlayer();
+    const Player* player = host != nullptr ? host->GetPlayer() : nullptr;
+    if (squad == nullptr || !CanPlayerControlSquad(player, squad) || !SquadHasReinforceItem(squad))
+    {
+        return false;
+    }
+    if (GetSquadReinforceResult(squad) != PR_Allowed &&
+        !(withInProgress && IsReinforcementInProgress()))
+    {
+        return false;
+    }
+    return FindAlliedReinforcePoint(player, GetSquadPosition(*squad), true,
+                                    squad->GetBlueprint()) != nullptr;
+}
+
+bool AISquad::IsReinforcementInProgress() const
+{
+    const SquadProductionQueueExt* queue = FindSquadProductionQueueExt(GetSquad());
+    if (queue == nullptr)
+    {
+        return false;
+    }
+    const auto& queued = queue->GetQueued();
+    return std::any_of(queued.begin(), queued.end(),
+                       [](const ProductionQueueEntry& entry) {
+                           return entry.item != nullptr &&
+                                  entry.item->GetKind() == ProductionItem::PITEM_SquadReinforce;
+                       });
+}
+
+bool AISquad::WantsReinforcing() const
+{
+    const Squad* squad = GetSquad();
+    const AIPlayer* host = GetAIPlayer();
+    return squad != nullptr && host != nullptr && CanPlayerControlSquad(host->GetPlayer(), squad) &&
+           SquadHasReinforceItem(squad) && GetSquadHealthFraction(squad) < kWantsReinforcingHealth;
+}
+
+void AISquad::EnterReinforcementWait()
+{
+    if (m_reinforceWait == RW_Waiting)
+    {
+        return;
+    }
+    if (AIPlayer* host = GetAIPlayer())
+    {
+        host->AddSquadToReinforcementWait(GetID());
+    }
+    m_reinforceWait = RW_Waiting;
+    m_reinforceWaitTick = Now();
+}
+
+void AISquad::UpdateReinforcementWait()
+{
+    if (m_reinforceWait != RW_Waiting)
+    {
+        return;
+    }
+    const uint32_t now = Now();
+    if (IsReinforcementInProgress())
+    {
+        m_reinforceWaitTick = now;
+        return;
+    }
+    const bool reinforceable = CanBeReinforced(false);
+    if (reinforceable && now - m_reinforceWaitTick < kReinforceGiveUpTicks)
+    {
+        return;
+    }
+    if (AIPlayer* host = GetAIPlayer())
+    {
+        host->RemoveSquadFromReinforcementWait(GetID());
+    }
+    m_reinforceWait = reinforceable ? RW_GaveUp : RW_None;
+}
+
+void AISquad::SwitchOffTactics()
+{
+    StopCurrentTactic();
+}
+
+void AISquad::StopCurrentTactic()
+{
+    if (m_currentTactic == nullptr)
+    {
+        return;
+    }
+    m_tacticSender.ClearCommands(false);
+    m_currentTactic = nullptr;
+    m_taskSender.ResetLastSendTick();
+}
+
+void AISquad::RefreshNearby()
+{
+    const Squad* squad = GetSquad();
+    if ((m_updateCount + GetID()) % kNearbyInterval == 0)
+    {
+        m_nearby.clear();
+        const SquadScanRecord* scan = squad != nullptr ? SquadScanRecord::Of(*squad) : nullptr;
+        if (scan != nullptr)
+        {
+            for (const EntityGroupObs* group : {&scan->GetCloseAllies(), &scan->GetCloseEnemies()})
+            {
+                for (const uint32_t id : group->GetIDs())
+                {
+                    if (m_nearby.size() < kNearbyCapacity &&
+                        std::find(m_nearby.begin(), m_nearby.end(), id) == m_nearby.end())
+                    {
+                        m_nearby.push_back(id);
+                    }
+                }
+            }
+        }
+    }
+    m_nearbySquads.clear();
+    m_nearbyLoose.clear();
+    if (g_World == nullptr)
+    {
+        return;
+    }
+    for (const uint32_t id : m_nearby)
+    {
+        const Entity* entity = g_World->GetEntityFromID(id);
+        if (entity == nullptr)
+        {
+            continue;
+        }
+        const uint32_t squadID = entity->GetSquadID();
+        if (squadID == Squad::InvalidID)
+        {
+            m_nearbyLoose.push_back(id);
+        }
+        else if (std::find(m_nearbySquads.begin(), m_nearbySquads.end(), squadID) ==
+                 m_nearbySquads.end())
+        {
+            m_nearbySquads.push_back(squadID);
+        }
+    }
 }

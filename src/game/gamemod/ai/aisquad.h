@@ -7,8 +7,10 @@
 // tactics and scripts ask.
 
 #include <cstdint>
+#include <vector>
 
 #include "engine/corvane/target/constsquadpointer.h"
+#include "engine/math/vector.h"
 #include "game/gamemod/ai/aicommandsender.h"
 #include "game/gamemod/ai/aiobject.h"
 #include "game/gamemod/ai/airesource.h"
@@ -87,6 +89,72 @@ public:
     // 0 when the squad may take a new task; else 1 invalid, 2 held by a task or a script, 3 a
     // tactic runs.
     int32_t GetTaskEligibility() const;
+    // In a fight: either not idle, fired within kEngagedTicks and some member's target can be
+    // killed within the kill-time limit; or its combat behaviour recorded an attack and holds
+    // attack memories within kEngagedTicks (twice that while the squad sits in a hold).
+    bool IsEngaged() const;
+    // Not idle and some member's target is worth attacking with the squad's rating.
+    bool IsFightingKillableTarget() const;
+    // Its blueprint's "can_retreat" (true without a combat behaviour bag).
+    bool CanRetreat() const;
+    // The player may control the squad, its reinforcement item passes its check for the squad
+    // (or, with `withInProgress`, a reinforcement is under way) and an allied reinforcing
+    // entity serves the squad's blueprint at its position.
+    bool CanBeReinforced(bool withInProgress) const;
+    // The squad's production queue holds a reinforcement.
+    bool IsReinforcementInProgress() const;
+    // The player may control it, it has a reinforcement item and its health fraction is below
+    // kWantsReinforcingHealth.
+    bool WantsReinforcing() const;
+
+    // Waiting for reinforcement: entered by a combat sub-machine, left for good (state 2) after
+    // kReinforceGiveUpTicks without a reinforcement under way, or (state 0) once it cannot be
+    // reinforced any more.
+    enum ReinforcementWait : int32_t
+    {
+        RW_None = 0,
+        RW_Waiting = 1,
+        RW_GaveUp = 2,
+    };
+    void EnterReinforcementWait();
+    int32_t GetReinforcementWaitState() const { return m_reinforceWait; }
+    uint32_t GetReinforcementWaitTick() const { return m_reinforceWaitTick; }
+
+    // A task's sub-machine switches the squad's tactics off: the current tactic stops and the
+    // task's pending command may go out at once.
+    void SwitchOffTactics();
+
+    // The squad's close enemies and allies (ids, no duplicates, at most kNearbyCapacity),
+    // rebuilt every kNearbyInterval updates; split into their squads and the loose entities.
+    const std::vector<uint32_t>& GetNearbyEntities() const { return m_nearby; }
+    const std::vector<uint32_t>& GetNearbySquads() const { return m_nearbySquads; }
+    const std::vector<uint32_t>& GetNearbyLooseEntities() const { return m_nearbyLoose; }
+
+    static constexpr uint32_t kEngagedTicks = 32;
+    static constexpr uint32_t kReinforceGiveUpTicks = 1200;
+    static constexpr float kWantsReinforcingHealth = 0.9f;
+    static constexpr uint32_t kNearbyInterval = 10;
+    static constexpr size_t kNearbyCapacity = 24;
+
+    // The route the host's path request last wrote (AIPathPlanner::RequestSquadPath): its
+    // status (0 found, 1 partial, 2 deferred to the squad's turn, 3 none; 3 at first) and its
+    // waypoints (x, z), the squad's sector first.
+    enum RouteStatus : int32_t
+    {
+        RS_Found = 0,
+        RS_Partial = 1,
+        RS_Deferred = 2,
+        RS_None = 3,
+    };
+    int32_t GetRouteStatus() const { return m_routeStatus; }
+    const std::vector<Math::Vector2f>& GetRoutePoints() const { return m_routePoints; }
+    void SetRoute(int32_t status, const std::vector<Math::Vector2f>& points)
+    {
+        m_routeStatus = status;
+        m_routePoints = points;
+    }
+    // A deferred answer keeps the points of the last one.
+    void SetRouteStatus(int32_t status) { m_routeStatus = status; }
 
 protected:
     // A task gave the squad back: the tactic stops and both queues empty without a stop.
@@ -94,6 +162,10 @@ protected:
 
 private:
     void DrawRolls();
+    void RefreshNearby();
+    void UpdateReinforcementWait();
+    // The tactic stops, without a stop order; the task's sender may send at once.
+    void StopCurrentTactic();
     // A roll between the bounds the aggression gives, from the host's generator.
     float Roll(Random& random) const;
 
@@ -112,4 +184,11 @@ private:
     uint32_t m_retreatRollTick = 0;
     float m_fallbackRoll = 0.0f;
     uint32_t m_fallbackRollTick = 0;
+    int32_t m_reinforceWait = RW_None;
+    uint32_t m_reinforceWaitTick = 0;
+    std::vector<uint32_t> m_nearby;
+    std::vector<uint32_t> m_nearbySquads;
+    std::vector<uint32_t> m_nearbyLoose;
+    int32_t m_routeStatus = RS_None;
+    std::vector<Math::Vector2f> m_routePoints;
 };

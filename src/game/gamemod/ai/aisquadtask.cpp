@@ -6,8 +6,7 @@
 #include "engine/corvane/squad/squad.h"
 #include "game/gamemod/ai/aiplayer.h"
 #include "game/gamemod/ai/aisquad.h"
-#include "game/gamemod/simulation/propertybags/bagqueries.h"
-#include "game/gamemod/simulation/propertybags/squadcombatbehaviourextinfo.h"
+#include "game/gamemod/ai/aisquadcombatstatus.h"
 
 AISquadTask::AISquadTask(AIPlayer* owner, float priority, int32_t tick)
     : AITask(owner, priority),
@@ -72,15 +71,10 @@ bool AISquadTask::CanGroupRetreat(const AIStatsObject* targetRecord) const
 {
     if (targetRecord != nullptr)
     {
-        // The attackers of a combat target are combat tasks; none runs without them.
-        return false;
+        return AllGroupSquadsCanRetreat(*this, targetRecord->GetAttackers());
     }
     const AISquad* squad = GetSquadResource();
-    const Squad* simSquad = squad != nullptr ? squad->GetSquad() : nullptr;
-    const PropertyBagGroup* blueprint = simSquad != nullptr ? simSquad->GetBlueprint() : nullptr;
-    const SquadCombatBehaviourExtInfo* behaviour =
-        blueprint != nullptr ? QuerySquadCombatBehaviourExtInfo(*blueprint) : nullptr;
-    return behaviour == nullptr || behaviour->canRetreat;
+    return squad != nullptr && squad->CanRetreat();
 }
 
 void AISquadTask::ForwardToSubMachine(Record& record, AITaskSquadState& machine)

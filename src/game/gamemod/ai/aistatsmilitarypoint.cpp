@@ -1,10 +1,16 @@
 #include "game/gamemod/ai/aistatsmilitarypoint.h"
 
 #include <algorithm>
+#include <cmath>
+#include <vector>
 
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/player.h"
+#include "engine/debug/content.h"
+#include "game/gamemod/ai/aiplayer.h"
 #include "game/gamemod/ai/aiplayersettings.h"
+#include "game/gamemod/ai/aithreatmap.h"
+#include "game/gamemod/mod/modworld.h"
 #include "game/gamemod/scripting/veskhandletable.h"
 #include "game/gamemod/simulation/extensions/combatext.h"
 #include "game/gamemod/simulation/extensions/healthext.h"
@@ -41,29 +47,35 @@ int32_t StrategicPointKind(const Entity& entity)
     return resource->mainResource == 1 && resource->GetTotalResources(entity)[1] > 0.0f ? 0 : 1;
 }
 
-// The live rating of one entity: its hit points on its armour type and its ranged weapon's
-// damage rate against every armour type.
-AIClassRating ComputeEntityRating(const Entity& entity)
+// Bag queries on a blueprint of another kind of group, or one not loaded yet, stop the program;
+// such a blueprint is broken data, and the point is left out with a content message instead.
+bool IsQueryableEntityBlueprint(const Entity& entity)
 {
-    AIClassRating rating;
-    rating.members = 1;
-    const HealthExt* health = QueryEntityExt0(&entity);
-    const TypeExtInfo* type = QueryTypeExtInfo(*entity.GetBlueprint());
-    if (health != nullptr && type != nullptr && health->GetMaxHealth() > 0.0f)
+    const PropertyBagGroup* blueprint = entity.GetBlueprint();
+    if (blueprint == nullptr)
     {
-        const size_t armour =
-            std::min<size_t>(static_cast<size_t>(std::max(0, type->armourType)), 10);
-        rating.durability[armour] = health->GetHealth();
+        return false;
     }
-    if (const CombatExt* combat = QueryEntityExt6(&entity))
+    if (blueprint->GetType() == BGT_Entity && blueprint->IsLoadComplete())
     {
-        const Weapon* ranged = combat->GetRangedWeapon();
-        if (ranged != nullptr && ranged->GetWeaponBag() != nullptr)
-        {
-            rating.rangedDamage.fill(ranged->GetWeaponBag()->GetEffectiveDamageRate());
-        }
+        return true;
     }
-    return rating;
+    // Once per blueprint: the statistics ask again every update.
+    static std::vector<const PropertyBagGroup*> reported;
+    if (std::find(reported.begin(), reported.end(), blueprint) == reported.end())
+    {
+        reported.push_back(blueprint);
+        dbContent::LogMessage(
+            dbContent::MT_Error, dbContent::CT_Blueprint, blueprint->GetFilename().c_str(),
+            "Not a loaded entity blueprint: entity %u is no military point.", entity.GetID());
+    }
+    return false;
+}
+
+uint32_t CurrentTick()
+{
+    const ModWorld* world = ModWorld::Instance();
+    return world != nullptr ? world->GetTick() : 0;
 }
 }  // namespace
 
@@ -75,6 +87,7 @@ AIStatsMilitaryPoint::AIStatsMilitaryPoint(const Entity& entity, const Player* o
 
 AIStatsMilitaryPoint::~AIStatsMilitaryPoint()
 {
+    ReleaseFromThreatMaps();
     VeskHandleTable<AIStatsMilitaryPoint>::Instance().Release(this);
 }
 
@@ -87,12 +100,43 @@ void AIStatsMilitaryPoint::Update()
 {
     if (!IsValid())
     {
+        ReleaseFromThreatMaps();
         return;
     }
     const Entity& entity = *m_entity.Get();
     m_position = entity.GetPosition();
-    m_rating = ComputeEntityRating(entity);
+    m_rating = ComputeEntityClassRating(entity);
     m_kind = ClassifyKind(entity, m_rating);
+    const uint32_t tick = CurrentTick();
+    if (tick - m_lastRollTick >= kDiceTicks)
+    {
+        for (AIPlayer* host : AIPlayer::GetRegisteredHosts())
+        {
+            if (host->GetRegistryIndex() < kMaxAIPlayers)
+            {
+                m_diceRolls[host->GetRegistryIndex()] = host->GetRandom().GetUnitInclusive();
+            }
+        }
+        m_lastRollTick = tick;
+    }
+}
+
+void AIStatsMilitaryPoint::ReleaseFromThreatMaps()
+{
+    if (m_released)
+    {
+        return;
+    }
+    for (AIPlayer* host : AIPlayer::GetRegisteredHosts())
+    {
+        if (AIThreatMap* map = host->GetThreatMap())
+        {
+            map->ReleaseTargetValue(*this);
+        }
+    }
+    m_writtenValues.fill(0.0f);
+    m_writtenTeam = kNoTeam;
+    m_released = true;
 }
 
 void AIStatsMilitaryPoint::SetImportance(float importance)
@@ -109,11 +153,36 @@ float AIStatsMilitaryPoint::GetTargetValue(const AITargetChoice& weights) const
     }
     if (m_importanceSet)
     {
-        return m_importance;
+        return std::isnan(m_importance) ? 0.0f : m_importance;
     }
     const size_t kind = static_cast<size_t>(m_kind);
     const float weight = kind < weights.importance.size() ? weights.importance[kind] : 0.0f;
-    return m_kind == MPK_HQ ? weight * (2.0f - GetEntityHealthFraction(m_entity.Get())) : weight;
+    const float value =
+        m_kind == MPK_HQ ? weight * (2.0f - GetEntityHealthFraction(m_entity.Get())) : weight;
+    return std::isnan(value) ? 0.0f : value;
+}
+
+float AIStatsMilitaryPoint::GetTargetValue(const AIPlayer& host) const
+{
+    return GetTargetValue(host.GetTargetChoice());
+}
+
+float AIStatsMilitaryPoint::GetDiceRoll(size_t index) const
+{
+    return index < kMaxAIPlayers ? m_diceRolls[index] : 0.0f;
+}
+
+float AIStatsMilitaryPoint::GetWrittenTargetValue(size_t index) const
+{
+    return index < kMaxAIPlayers ? m_writtenValues[index] : 0.0f;
+}
+
+void AIStatsMilitaryPoint::SetWrittenTargetValue(size_t index, float value)
+{
+    if (index < kMaxAIPlayers)
+    {
+        m_writtenValues[index] = value;
+    }
 }
 
 bool AIStatsMilitaryPoint::IsMilitaryPointOf(const Entity* entity, const Player* owner)
@@ -123,8 +192,8 @@ bool AIStatsMilitaryPoint::IsMilitaryPointOf(const Entity* entity, const Player*
         return false;
     }
     const uint32_t ownerID = owner != nullptr ? owner->GetID() : Player::InvalidID;
-    if (entity->GetOwnerID() != ownerID || !IsEntityAliveAndSpawned(entity) ||
-        IsEntityUnconscious(entity))
+    if (entity->GetOwnerID() != ownerID || !IsQueryableEntityBlueprint(*entity) ||
+        !IsEntityAliveAndSpawned(entity) || IsEntityUnconscious(entity))
     {
         return false;
     }

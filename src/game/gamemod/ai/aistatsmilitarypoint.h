@@ -6,6 +6,8 @@
 // statistics update. Records are made, updated and purged by the per-player statistics and by
 // the shared statistics for the points nobody owns.
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "engine/corvane/target/constentitypointer.h"
@@ -14,12 +16,22 @@
 #include "game/gamemod/ai/aiobject.h"
 
 struct AITargetChoice;
+class AIPlayer;
 class Entity;
 class Player;
 
 class AIStatsMilitaryPoint : public AIStatsObject
 {
 public:
+    // Values kept per computer player (by the host's registry index); a station runs at most
+    // this many computer players.
+    static constexpr size_t kMaxAIPlayers = 8;
+    // The team of values not written yet, and of released ones.
+    static constexpr uint32_t kFirstWrittenTeam = 4;
+    static constexpr uint32_t kNoTeam = 10000;
+    // Dice are redrawn this often while the record is valid.
+    static constexpr uint32_t kDiceTicks = 600;
+
     // The target-choice kinds (the indices of the AI tuning's importance table).
     enum Kind : int32_t
     {
@@ -42,8 +54,13 @@ public:
     // The entity is still a military point of the owner.
     bool IsValid() const override;
 
-    // While valid: the position, the rating and the kind are taken anew.
+    // While valid: the position, the rating and the kind are taken anew, and every 600 ticks
+    // each computer player's dice roll is redrawn from its random generator. Once invalid, the
+    // point's target values are taken out of every computer player's threat map (once).
     void Update();
+    // Takes the values out of every computer player's threat map unless done already.
+    void ReleaseFromThreatMaps();
+    bool IsReleased() const { return m_released; }
 
     const Player* GetOwner() const { return m_owner; }
     // Null once the entity is gone.
@@ -61,6 +78,18 @@ public:
     // weights: 0 while invalid; the script's importance when set; else the weight of the kind,
     // a headquarters' times (2 - its health fraction).
     float GetTargetValue(const AITargetChoice& weights) const;
+    // The same with the host's weights.
+    float GetTargetValue(const AIPlayer& host) const;
+
+    // Per computer player (registry index below kMaxAIPlayers; 0 outside): the dice roll in
+    // [0, 1] and the value last written into its threat map.
+    float GetDiceRoll(size_t index) const;
+    float GetWrittenTargetValue(size_t index) const;
+    void SetWrittenTargetValue(size_t index, float value);
+    // The game team the written values were written for.
+    uint32_t GetWrittenTeam() const { return m_writtenTeam; }
+    void SetWrittenTeam(uint32_t team) { m_writtenTeam = team; }
+    uint32_t GetLastRollTick() const { return m_lastRollTick; }
 
     // The entity is a military point of `owner` (null: of nobody): owned by exactly it, alive,
     // spawned and conscious, and no construction site unless it is a strategic point or a
@@ -75,6 +104,11 @@ private:
     Math::Vector3f m_position{};
     float m_importance = 0.0f;
     bool m_importanceSet = false;
+    std::array<float, kMaxAIPlayers> m_writtenValues{};
+    uint32_t m_writtenTeam = kFirstWrittenTeam;
+    bool m_released = false;
     int32_t m_kind = MPK_None;
     AIClassRating m_rating;
+    std::array<float, kMaxAIPlayers> m_diceRolls{};
+    uint32_t m_lastRollTick = 0;
 };

@@ -23,7 +23,7 @@ public:
     // The squad exists, has a member and still belongs to the recorded owner.
     bool IsValid() const override;
 
-    // Recomputes the primary armour type and the rating.
+    // Recomputes the primary armour type and the rating (ComputeSquadClassRating).
     void Update();
 
     const Player& GetOwner() const { return m_owner; }
@@ -34,10 +34,6 @@ public:
     // Recent kills credited to the squad, per armour type, in the ranged-damage values.
     const AIClassRating& GetKillCredit() const { return m_killCredit; }
     AIClassRating& GetKillCredit() { return m_killCredit; }
-
-    // The live rating of a squad: its blueprint's tuning durability on its primary armour type,
-    // scaled by its health, with the counts of its blueprint.
-    static AIClassRating ComputeRating(const Squad& squad);
 
 private:
     const Player& m_owner;

@@ -6,6 +6,7 @@
 
 #include "engine/debug/trace.h"
 #include "engine/velloc/lualibman.h"
+#include "game/gamemod/ai/ailuamilitary.h"
 #include "game/gamemod/ai/ailuautil.h"
 #include "game/gamemod/ai/aiplayer.h"
 #include "game/gamemod/mod/modplayer.h"
@@ -186,6 +187,7 @@ void Register()
 void Unregister()
 {
     AIUtilLibrary::Uninstall();
+    AIMilitaryLibrary::Uninstall();
     g_library.reset();
 }
 }  // namespace AILibraries

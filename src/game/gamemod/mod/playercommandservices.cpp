@@ -19,6 +19,7 @@
 namespace
 {
 PlayerCommandServices* g_services = nullptr;
+PlayerCommandServices::ComputerPlayerPingHandler g_pingHandler = nullptr;
 }  // namespace
 
 void PlayerCommandServices::ReportPlacementFailure(const ModPlayer& player,
@@ -48,6 +49,20 @@ PlayerCommandServices& PlayerCommandServices::Instance()
 void PlayerCommandServices::SetInstance(PlayerCommandServices* services)
 {
     g_services = services;
+}
+
+void PlayerCommandServices::SetComputerPlayerPingHandler(ComputerPlayerPingHandler handler)
+{
+    g_pingHandler = handler;
+}
+
+void PlayerCommandServices::NotifyComputerPlayerPing(uint32_t playerID,
+                                                     const Math::Vector3f& position, int32_t kind)
+{
+    if (g_pingHandler != nullptr)
+    {
+        g_pingHandler(playerID, position, kind);
+    }
 }
 
 void PlayerCommandServices::PlaceStructure(ModPlayer& player, int32_t kind,

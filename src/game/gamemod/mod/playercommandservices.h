@@ -58,11 +58,14 @@ public:
                                const Math::Vector3f& /*position*/)
     {
     }
-    // Tells the computer player of `playerID`, when one controls it, of a ping.
-    virtual void NotifyComputerPlayerPing(uint32_t /*playerID*/, const Math::Vector3f& /*position*/,
-                                          int32_t /*kind*/)
-    {
-    }
+    // Tells the computer player of `playerID`, when one controls it, of a ping: through the
+    // handler the computer players install (nothing without one).
+    virtual void NotifyComputerPlayerPing(uint32_t playerID, const Math::Vector3f& position,
+                                          int32_t kind);
+    using ComputerPlayerPingHandler = void (*)(uint32_t playerID, const Math::Vector3f& position,
+                                               int32_t kind);
+    // Null removes the handler.
+    static void SetComputerPlayerPingHandler(ComputerPlayerPingHandler handler);
     // The ping's presentation: whether the HUD has a minimap, the ping sound, a minimap ping.
     virtual bool HasMinimap() const { return false; }
     virtual void PlaySound(const char* /*name*/) {}

@@ -25,6 +25,8 @@ public:
     void Execute(CommandProxy&, const ConstOwnerPointer&) override { ++sends; }
     bool HasStarted(const ConstOwnerPointer&) override { return started; }
     bool IsComplete(const ConstOwnerPointer&) override { return complete; }
+    // As the stop it stands for: an order a held squad is unloaded for.
+    bool GetKindFlag(const ConstOwnerPointer&) const override { return true; }
 
     int sends = 0;
     bool started = false;

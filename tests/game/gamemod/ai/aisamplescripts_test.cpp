@@ -68,6 +68,37 @@ function Task_CountInGroup(ai, group) return pending end
 function Task_KillInactiveTasksInGroup(ai, group) pending = 0 end
 function Task_CountCost(ai, active) return { requisition = claimed } end
 function Rule_Add(f) rules[#rules + 1] = f end
+-- The military side: two players, each owning the points in `points[player id]` ({ kind = ... });
+-- the targets and attack requests it files are recorded in `targets` and `attacks`.
+MTARGET_Defend, MTARGET_Attack, MPT_HQ, MPT_Spawner, COMBAT_Attack, RALLY_InBase = 0, 1, 4, 5, 0, 1
+targetChoice_hq, targetChoice_spawner, military_advanceSquadCount = 5, 2, 5
+players = { { id = 1000, team = 0 }, { id = 1001, team = 1 } }
+function AI_GetPlayer() return players[1] end
+points, targets, attacks, combatants, attacking, suggested = {}, {}, {}, 0, 0, 0
+function World_GetPlayerAt(index)
+	if players[index] == nil then error("Invalid player index") end
+	return players[index]
+end
+function Player_GetTeam(player) return player.team end
+function Player_IsAlive(player) return true end
+function Military_GetMilitaryPointCount(ai, player) return #(points[player.id] or {}) end
+function Military_GetMilitaryPointAt(ai, player, index) return points[player.id][index + 1] end
+function Military_IsMilitaryPointValid(point) return point ~= nil end
+function Military_GetMilitaryPointType(point) return point.kind end
+function Military_ClearTargets(ai, kind) targets[kind] = {} end
+function Military_AddTarget(ai, kind, point, importance)
+	targets[kind][#targets[kind] + 1] = string.format("%d %g", point.kind, importance)
+end
+function Military_SortAndCapTargets(ai, kind) table.sort(targets[kind]) end
+function Military_GetTargetAt(ai, kind, index) return targets[kind][index + 1] end
+function Military_SuggestSquadTargets(ai) suggested = suggested + 1 end
+function AIResource_GetNumCombatants(ai) return combatants end
+function Task_CountCombat(ai, kind) return attacking end
+function Request_Combat(ai, group, priority, options)
+	attacks[#attacks + 1] = string.format("%d %g %d %d", group, priority, options.combat_type,
+		options.rally_location)
+	attacking = attacking + 1
+end
 -- Turns of the host; each started request leaves the waiting list at once when `starts`.
 function Think(turns, starts)
 	for _ = 1, turns do
@@ -168,6 +199,28 @@ TEST_F(SampleScriptsTest, OneRequestWaitsAtATimeAndAStuckOneIsFiledAgain)
                           false));
     EXPECT_EQ(Run("tostring(#filed == count and s_self.held_back > 0)"), "true");
 }
+// A military turn lists its own headquarters and spawners to defend and the enemy's to attack,
+// hands the squads out, and files one attack request for each fighting squad that no attack
+// task holds once it has enough of them.
+TEST_F(SampleScriptsTest, AMilitaryTurnFillsTheTargetsAndAttacksWithEnoughSquads)
+{
+    Load("vendrake", 1);
+    ASSERT_TRUE(
+        m_state.RunString("points[1000] = { { kind = MPT_HQ }, { kind = 6 } }"
+                          " points[1001] = { { kind = MPT_Spawner }, { kind = MPT_HQ } }"
+                          " combatants = 4 Military_Think(s_self.ai)",
+                          false))
+        << m_state.GetLastError();
+    EXPECT_EQ(Run("table.concat(targets[MTARGET_Defend], ', ')"), "4 50");
+    EXPECT_EQ(Run("table.concat(targets[MTARGET_Attack], ', ')"), "4 50, 5 20");
+    EXPECT_EQ(Run("tostring(suggested)"), "1");
+    EXPECT_EQ(Run("tostring(#attacks)"), "0") << "four squads are not enough";
+    ASSERT_TRUE(m_state.RunString("combatants = 6 attacking = 3 Military_Think(s_self.ai)", false))
+        << m_state.GetLastError();
+    EXPECT_EQ(Run("table.concat(attacks, ', ')"), "2 20 0 1, 2 20 0 1, 2 20 0 1")
+        << "one for each of the three squads without an attack task";
+}
+
 struct SentCommands final : CommandInterface
 {
     void DoCommand(std::unique_ptr<WorldCommand> command) override

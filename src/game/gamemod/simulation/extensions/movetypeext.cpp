@@ -20,9 +20,7 @@
 #include "game/gamemod/simulation/propertybags/movetypebag.h"
 #include "game/gamemod/simulation/propertybags/pathfindinginfo.h"
 
-namespace
-{
-CoverCostTable CoverTableOf(const Entity& entity)
+CoverCostTable MoveTypeExt::CoverTableOf(const Entity& entity)
 {
     const PropertyBagGroup* blueprint = entity.GetBlueprint();
     const CoverExtInfo* cover = blueprint != nullptr ? QueryCoverExtInfo(*blueprint) : nullptr;
@@ -37,18 +35,17 @@ CoverCostTable CoverTableOf(const Entity& entity)
     return CoverCostTable::Make(safetyAndSpeed);
 }
 
-const ICellBytes* WorldCoverMap()
+const ICellBytes* MoveTypeExt::WorldCoverMap()
 {
     const GroundMovementMaps* maps = GroundMovementMaps::Instance();
     return maps != nullptr ? maps->cover : nullptr;
 }
 
-float PathWeight()
+float MoveTypeExt::PathWeight()
 {
     const ModTuning::PathfindingInfo* tuning = GetPathfindingTuning();
     return tuning != nullptr ? tuning->pathWeightingMultiplier : 1.0f;
 }
-}  // namespace
 
 MoveTypeExt::MoveTypeExt(EntityController& controller)
     : EntityExtension(controller, 0),

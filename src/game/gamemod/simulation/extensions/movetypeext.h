@@ -46,6 +46,13 @@ public:
     // The entity's MoveTypeExt, or null.
     static MoveTypeExt* Of(const Entity& entity);
 
+    // What a unit's cost is made of: the cost part of its blueprint's cover table (empty
+    // without one), the world's cover map (null without one) and the tuning's path weighting
+    // multiplier (1 without a tuning).
+    static CoverCostTable CoverTableOf(const Entity& entity);
+    static const ICellBytes* WorldCoverMap();
+    static float PathWeight();
+
 private:
     static constexpr uint32_t kSaveVersion = 1;
 

@@ -26,45 +26,59 @@ const FamilyTable* Family(int32_t family)
                : nullptr;
 }
 
-// One float per armour type name, read from the table `name` when it is there.
-void ReadRating(AttributesInterface& attributes, const char* name, AITuningInfo::Rating& out)
+}  // namespace
+
+void ReadArmourTypeVector(AITuningInfo::Rating& vector, const char* table,
+                          AttributesInterface& attributes)
 {
-    const FamilyTable* armour = Family(FamilyManager::kTypeArmour);
-    if (armour == nullptr)
-    {
-        return;
-    }
-    if (!attributes.EnterTable(name))
+    vector.fill(0.0f);
+    if (!attributes.EnterTable(table))
     {
         attributes.LeaveTable();
         return;
     }
-    size_t count = armour->typeNames.size();
-    if (count > AITuningInfo::kMaxArmourTypes)
+    const FamilyTable* armour = Family(FamilyManager::kTypeArmour);
+    size_t count = armour != nullptr ? armour->typeNames.size() : 0;
+    if (count >= AITuningInfo::kRatingSize)
     {
-        dbContent::LogMessage(dbContent::MT_Error, dbContent::CT_Blueprint, kSource,
-                              "Expected less than (%d) armour types, found (%d) from family "
-                              "manager.",
-                              static_cast<int32_t>(AITuningInfo::kMaxArmourTypes),
-                              static_cast<int32_t>(count));
+        dbContent::LogMessage(
+            dbContent::MT_Error, dbContent::CT_Data, attributes.GetRelativeName().c_str(),
+            "Expected less than (%d) armour types, found (%d) from family "
+            "manager.",
+            static_cast<int32_t>(AITuningInfo::kRatingSize), static_cast<int32_t>(count));
         count = AITuningInfo::kMaxArmourTypes;
     }
     for (size_t i = 0; i < count; ++i)
     {
-        prop::GetFloatWithDefault(attributes, armour->typeNames[i], 0.0f, 100000.0f, 0.0f, out[i]);
+        prop::GetFloatWithDefault(attributes, armour->typeNames[i], 0.0f, 100000.0f, 0.0f,
+                                  vector[i]);
     }
     attributes.LeaveTable();
 }
 
-void ReadTacticInfo(AttributesInterface& attributes, const char* name,
-                    AITuningInfo::TacticInfo& out)
+AICombatAttributes ReadCombatAttributes(AttributesInterface& attributes)
+{
+    AICombatAttributes out;
+    attributes.EnterTable("combat_attributes");
+    prop::GetFloatWithDefault(attributes, "regen_rate", 0.0f, 100000.0f, 0.0f, out.regeneration);
+    prop::GetBoolWithDefault(attributes, "disruption", false, out.disruption);
+    prop::GetBoolWithDefault(attributes, "inspiration", false, out.inspiration);
+    prop::GetBoolWithDefault(attributes, "melee", false, out.melee);
+    prop::GetBoolWithDefault(attributes, "suppresses", false, out.suppresses);
+    prop::GetBoolWithDefault(attributes, "suppression_immune", false, out.suppressionImmune);
+    attributes.LeaveTable();
+    return out;
+}
+
+void ReadTacticInfo(AITuningInfo::TacticInfo& out, const char* table,
+                    AttributesInterface& attributes)
 {
     static constexpr const char* kClassNames[AITuningInfo::tactic_Count] = {
         "tactic_Combat",         "tactic_OnTask",     "tactic_Moving",
         "tactic_CombatAtTarget", "tactic_SniperFast", "tactic_SniperStealthy",
     };
     out = AITuningInfo::TacticInfo{};
-    if (!attributes.EnterTable(name))
+    if (!attributes.EnterTable(table))
     {
         attributes.LeaveTable();
         return;
@@ -95,6 +109,8 @@ void ReadTacticInfo(AttributesInterface& attributes, const char* name,
     attributes.LeaveTable();
 }
 
+namespace
+{
 // Walks the list table `table`: for each entry, `read` fills a record and the entry's
 // blueprint (named under `nameKey`) keys it. Entries naming no blueprint, or one seen before,
 // are reported ("<what> table ...") and skipped; the first entry for a blueprint wins.
@@ -166,43 +182,42 @@ void AITuningInfo::Load(AttributesInterface& attributes, const PropertyBagGroup&
     squadTacticsInfos.clear();
     coverRatingBonus.clear();
 
-    ReadBlueprintTable(
-        attributes, "squad_class_ratings", "squad", "Squad in squad_class_rating",
-        "tuning/ai/squad_class_rating", squadClassRatings,
-        [](AttributesInterface& entry, SquadRating& rating)
-        {
-            ReadRating(entry, "class_rating", rating.classRating);
-            ReadRating(entry, "anti_class_rating", rating.antiClassRating);
-            ReadRating(entry, "anti_class_rating_melee", rating.antiClassRatingMelee);
-            entry.EnterTable("combat_attributes");
-            prop::GetFloatWithDefault(entry, "regen_rate", 0.0f, 100000.0f, 0.0f, rating.regenRate);
-            prop::GetBoolWithDefault(entry, "disruption", false, rating.disruption);
-            prop::GetBoolWithDefault(entry, "inspiration", false, rating.inspiration);
-            prop::GetBoolWithDefault(entry, "melee", false, rating.melee);
-            prop::GetBoolWithDefault(entry, "suppresses", false, rating.suppresses);
-            prop::GetBoolWithDefault(entry, "suppression_immune", false, rating.suppressionImmune);
-            entry.LeaveTable();
-            rating.valid = true;
-        });
+    ReadBlueprintTable(attributes, "squad_class_ratings", "squad", "Squad in squad_class_rating",
+                       "tuning/ai/squad_class_rating", squadClassRatings,
+                       [](AttributesInterface& entry, SquadRating& rating)
+                       {
+                           ReadArmourTypeVector(rating.classRating, "class_rating", entry);
+                           ReadArmourTypeVector(rating.antiClassRating, "anti_class_rating", entry);
+                           ReadArmourTypeVector(rating.antiClassRatingMelee,
+                                                "anti_class_rating_melee", entry);
+                           const AICombatAttributes attributes = ReadCombatAttributes(entry);
+                           rating.regenRate = attributes.regeneration;
+                           rating.suppresses = attributes.suppresses;
+                           rating.suppressionImmune = attributes.suppressionImmune;
+                           rating.melee = attributes.melee;
+                           rating.disruption = attributes.disruption;
+                           rating.inspiration = attributes.inspiration;
+                           rating.valid = true;
+                       });
     ReadBlueprintTable(
         attributes, "ability_tactic_infos", "ability", "Ability in ability_tactic_infos",
         "tuning/ai/ability_tactic_infos", abilityTacticInfos,
         [](AttributesInterface& entry, AbilityTacticInfo& info)
         {
-            ReadTacticInfo(entry, "tactic_info", info.tacticInfo);
-            ReadTacticInfo(entry, "tactic_info_toggle_off", info.tacticInfoToggleOff);
+            ReadTacticInfo(info.tacticInfo, "tactic_info", entry);
+            ReadTacticInfo(info.tacticInfoToggleOff, "tactic_info_toggle_off", entry);
         });
     ReadBlueprintTable(attributes, "squad_tactics_infos", "squad", "Squad in squad_tactics_infos",
                        "tuning/ai/squad_tactics_infos", squadTacticsInfos,
                        [](AttributesInterface& entry, SquadTacticsInfo& info)
                        {
-                           ReadTacticInfo(entry, "tactic_info_hold", info.hold);
-                           ReadTacticInfo(entry, "tactic_info_cover", info.cover);
-                           ReadTacticInfo(entry, "tactic_info_avoid", info.avoid);
-                           ReadTacticInfo(entry, "tactic_info_force_attack", info.forceAttack);
-                           ReadTacticInfo(entry, "tactic_info_retaliate", info.retaliate);
-                           ReadTacticInfo(entry, "tactic_info_help", info.help);
-                           ReadTacticInfo(entry, "tactic_info_vehicle", info.vehicle);
+                           ReadTacticInfo(info.hold, "tactic_info_hold", entry);
+                           ReadTacticInfo(info.cover, "tactic_info_cover", entry);
+                           ReadTacticInfo(info.avoid, "tactic_info_avoid", entry);
+                           ReadTacticInfo(info.forceAttack, "tactic_info_force_attack", entry);
+                           ReadTacticInfo(info.retaliate, "tactic_info_retaliate", entry);
+                           ReadTacticInfo(info.help, "tactic_info_help", entry);
+                           ReadTacticInfo(info.vehicle, "tactic_info_vehicle", entry);
                            prop::GetFloatWithDefault(entry, "capture_priority", -1.0f, 100000.0f,
                                                      1.0f, info.capturePriority);
                            prop::GetFloatWithDefault(entry, "attack_priority", -1.0f, 100000.0f,

@@ -152,5 +152,28 @@ public:
     std::array<ResourceAmount, AD_Count> resourceBonus{};
 };
 
+// The combat attributes of a rating entry ("combat_attributes").
+struct AICombatAttributes
+{
+    float regeneration = 0.0f;  // "regen_rate"
+    bool disruption = false;
+    bool inspiration = false;
+    bool melee = false;
+    bool suppresses = false;
+    bool suppressionImmune = false;
+};
+
+// Readers of the tuning's small records, each called on the enclosing table; each opens its
+// own sub-table by name and closes it again.
+// One float per armour type name (0..100000, default 0); with 11 or more armour types only the
+// first 10 are read, after a content message.
+void ReadArmourTypeVector(AITuningInfo::Rating& vector, const char* table,
+                          AttributesInterface& attributes);
+// "combat_attributes": "regen_rate" and the five flags.
+AICombatAttributes ReadCombatAttributes(AttributesInterface& attributes);
+// "priority" (default -1), the five filters and "tactic_class_types".
+void ReadTacticInfo(AITuningInfo::TacticInfo& info, const char* table,
+                    AttributesInterface& attributes);
+
 // The tuning of the first AI tuning blueprint (group type 27, id 0); null when the mod has none.
 const AITuningInfo* GetAITuningInfo();

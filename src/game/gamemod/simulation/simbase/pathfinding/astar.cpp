@@ -32,14 +32,19 @@ GridAStar::~GridAStar()
     Reset();
 }
 
-AStarNode* GridAStar::NewNode()
+AStarNode* NewPooledNode(MemPool* pool, const char* engine)
 {
-    void* memory = MemPoolAlloc(m_pool, sizeof(AStarNode));
+    void* memory = MemPoolAlloc(pool, sizeof(AStarNode));
     if (memory == nullptr)
     {
-        dbFatalf("GridAStar: the node pool is exhausted");
+        dbFatalf("%s: the node pool is exhausted", engine);
     }
     return new (memory) AStarNode{};
+}
+
+AStarNode* GridAStar::NewNode()
+{
+    return NewPooledNode(m_pool, "GridAStar");
 }
 
 void GridAStar::Reset()

@@ -41,6 +41,9 @@ public:
     virtual bool MayBeBest(const PathCell& /*cell*/) { return true; }
 };
 
+// A fresh node from a search's pool; an exhausted pool is a fatal stop naming the engine.
+AStarNode* NewPooledNode(MemPool* pool, const char* engine);
+
 // The node table and node pool that the engines of one search object share.
 class AStarWorkspace
 {
