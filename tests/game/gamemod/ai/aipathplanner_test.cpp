@@ -316,3 +316,25 @@ TEST(AIPathPlanner, TheTargetAlongAPathIsTheOneNearestItsEnd)
               nullptr);
 }
 }  // namespace
+
+namespace
+{
+TEST(AIPathPlanner, TheCornerToCornerRouteAndAnOpenCellNearASquad)
+{
+    PlannerWorld world;
+    ASSERT_TRUE(world.Ready());
+    world.planner->SetSpreadSearches(true);
+    world.planner->SetTurnSlot(1);  // the debug route has no request id: never deferred
+    AIPathResult result = AIPR_Deferred;
+    AIWaypointPath waypoints;
+    ASSERT_TRUE(world.planner->TestCornerToCornerPath(result, waypoints));
+    EXPECT_EQ(result, AIPR_Found);
+    EXPECT_GE(waypoints.size(), 2u);
+
+    const Math::Vector3f at = world.SquadPosition();
+    Math::Vector3f open;
+    ASSERT_TRUE(AIPathPlanner::FindOpenNearPos(at, AIPathPlanner::kOpenNearPosKind, open));
+    EXPECT_LT(std::hypot(open.x - at.x, open.z - at.z), 10.0f);
+    EXPECT_EQ(open.y, 0.0f);
+}
+}  // namespace
