@@ -507,8 +507,9 @@ bool SquadHealthTotals(const Squad& squad, const AIRatingCache::SquadInfo& info,
     maximum = 0.0f;
     const SquadController* controller = squad.GetController();
     const auto* loadoutExt =
-        controller != nullptr ? dynamic_cast<const SquadLoadoutExt*>(controller->QI(SEXTID_Loadout))
-                              : nullptr;
+        controller != nullptr
+            ? ExtensionCast<const SquadLoadoutExt*>(controller->QI(SEXTID_Loadout))
+            : nullptr;
     if (loadoutExt == nullptr || info.loadout.empty())
     {
         return false;
@@ -538,7 +539,7 @@ bool SquadHealthTotals(const Squad& squad, const AIRatingCache::SquadInfo& info,
             member != nullptr ? member->GetController() : nullptr;
         const auto* health =
             memberController != nullptr
-                ? dynamic_cast<const HealthExt*>(memberController->QI(EXTID_Health))
+                ? ExtensionCast<const HealthExt*>(memberController->QI(EXTID_Health))
                 : nullptr;
         if (health == nullptr)
         {

@@ -264,16 +264,18 @@ TEST(AIClassRating, ElevenArmourTypesAreReportedAndOnlyTenRead)
     ASSERT_TRUE(families.IsLoaded());
     testsupport::BlueprintFolder folder;
     folder.Write("SBPs/line.attr", "squad_loadout_ext = { unit_list = {} }");
-    folder.Write("ai_tuning/ai.attr", "ai_tuning_bag = { squad_class_ratings = { { squad = "
-                                      "\"sbps\\line\", class_rating = { " +
-                                          values + "} } } }");
+    folder.Write("ai_tuning/ai.attr",
+                 "ai_tuning_bag = { squad_class_ratings = { { squad = "
+                 "\"sbps\\line\", class_rating = { " +
+                     values + "} } } }");
     const testsupport::TempFolder logs;
     const std::string log = logs.Path() + "/warnings.txt";
     ASSERT_TRUE(dbContent::OpenLog(log));
     folder.Load();
     dbContent::CloseLog();
     std::ifstream file(log);
-    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const std::string text((std::istreambuf_iterator<char>(file)),
+                           std::istreambuf_iterator<char>());
     EXPECT_NE(text.find("Expected less than (11) armour types, found (11) from family manager."),
               std::string::npos)
         << text;

@@ -138,6 +138,19 @@ TEST_F(LiveRatingTest, AnEntityCountsItsHealthOnItsArmourTypeAndItsWeapon)
     }
 }
 
+TEST_F(LiveRatingTest, AWeaponOnALaterHardpointCountsHalf)
+{
+    const PropertyBagGroup* rifle = Rifle();
+    const PropertyBagGroup* unit = simtest::MakeCombatUnit(
+        sim.blueprints, "ebps\\sidearm", 80.0f, {{}, {TestWeaponBlueprints::Entry(rifle)}});
+    const AIClassRating rating =
+        ComputeEntityClassRating(*sim.Spawn(unit, simtest::kPlayerA, 5.0f, 5.0f));
+    const AIClassRating::Vector full = ComputeWeaponDamageVector(rifle, 1.0f);
+    EXPECT_GT(full[1], 0.0f);
+    EXPECT_FLOAT_EQ(rating.rangedDamage[1], 0.5f * full[1]) << "the first hardpoint is empty";
+    EXPECT_FLOAT_EQ(rating.durability[0], 80.0f);
+}
+
 TEST_F(LiveRatingTest, ASquadSumsItsMembersAsOneSquad)
 {
     const PropertyBagGroup* rifle = Rifle();
