@@ -9,11 +9,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "aisampleworld.h"
 #include "aitestsupport.h"
 #include "engine/corvane/command/worlddocommand.h"
 #include "engine/corvane/entity/entity.h"
@@ -43,12 +43,6 @@
 
 namespace
 {
-std::string SampleData()
-{
-    const char* root = std::getenv("AFL2_SOURCE_DIR");
-    return std::string(root != nullptr ? root : ".") + "/data/GameAssets/Data";
-}
-
 // A task that only holds its squad, so that its sub-machines can be driven.
 class HoldingTask final : public AISquadTask
 {
@@ -68,7 +62,7 @@ public:
 // the second player's start.
 struct SquadWorld
 {
-    SquadWorld() : skirmish(SampleData(), {})
+    SquadWorld() : skirmish(aitest::SampleData(), {})
     {
         if (skirmish.GetWorld() == nullptr || skirmish.GetHosts().size() < 2)
         {
@@ -475,22 +469,48 @@ TEST(AITaskSubMachines, ACombatMachineStartsInItsModeAndEndsAtOnceWithoutOne)
     }
 }
 
-TEST(AITaskSubMachines, RetreatTravelNeedsARetreatPointBeyondTheArrivalRadius)
+TEST(AITaskSubMachines, RetreatTravelMustBeatTheRouteAndLeaveTheArrivalRadius)
 {
-    SquadWorld w;
-    ASSERT_TRUE(w.Ready());
-    Target retreatPoint;
-    ASSERT_TRUE(IsRetreatPointFarther(w.squad, retreatPoint, 0.0f)) << "the squad has one";
-    const Math::Vector3f offset = retreatPoint.GetPosition() - w.Position();
-    const float distance =
-        std::sqrt(offset.x * offset.x + offset.y * offset.y + offset.z * offset.z);
-    w.squad->SetRoute(AISquad::RS_Found,
-                      {Math::Vector2f(0.0f, 0.0f), Math::Vector2f(500.0f, 0.0f)});
-    HoldingTask task(w.host, w.squad);
-    AITaskMoveState& move = task.GetMoveState();
-    move.destination = w.enemyStart;
-    move.arrivalRadius = distance + 1.0f;
-    EXPECT_FALSE(move.ShouldTravelByRetreat());
-    EXPECT_FALSE(IsRetreatPointFarther(w.squad, retreatPoint, distance + 1.0f));
+    struct Case
+    {
+        const char* what;
+        float routeLength;
+        bool radiusBeyondRetreatPoint;
+        bool retreat;
+    };
+    // The squad stands 100 from its retreat point, the destination 10 beyond it.
+    const Case cases[] = {
+        {"a long way round by the route", 5000.0f, false, true},
+        {"a route shorter than the retreat", 20.0f, false, false},
+        {"the retreat point within the arrival radius", 5000.0f, true, false},
+    };
+    for (const Case& c : cases)
+    {
+        SquadWorld w;
+        ASSERT_TRUE(w.Ready());
+        Target retreatPoint;
+        ASSERT_TRUE(IsRetreatPointFarther(w.squad, retreatPoint, 0.0f)) << "the squad has one";
+        const Math::Vector3f r = retreatPoint.GetPosition();
+        const float towardCentre = std::sqrt(r.x * r.x + r.z * r.z);
+        const Math::Vector2f away(r.x - r.x / towardCentre * 100.0f,
+                                  r.z - r.z / towardCentre * 100.0f);
+        for (const uint32_t id : w.Sim().GetMemberIDs())
+        {
+            GroundDynamicsUtils::TeleportEntityTo(away,
+                                                  *w.skirmish.GetWorld()->GetEntityFromID(id));
+        }
+        const Math::Vector3f s = w.Position();
+        const float distance = std::sqrt((s.x - r.x) * (s.x - r.x) + (s.z - r.z) * (s.z - r.z));
+        ASSERT_NEAR(distance, 100.0f, 1.0f) << c.what;
+        w.squad->SetRoute(AISquad::RS_Found,
+                          {Math::Vector2f(s.x, s.z), Math::Vector2f(s.x + c.routeLength, s.z)});
+        w.host->GetPathPlanner()->SetSpreadSearches(false);
+        HoldingTask task(w.host, w.squad);
+        AITaskMoveState& move = task.GetMoveState();
+        move.destination.SetPosition(
+            {r.x - r.x / towardCentre * -10.0f, r.y, r.z - r.z / towardCentre * -10.0f});
+        move.arrivalRadius = c.radiusBeyondRetreatPoint ? distance + 20.0f : 3.0f;
+        EXPECT_EQ(move.ShouldTravelByRetreat(), c.retreat) << c.what;
+    }
 }
 }  // namespace
