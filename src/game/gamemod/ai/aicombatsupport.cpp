@@ -14,7 +14,6 @@
 #include "game/gamemod/ai/aistatssquad.h"
 #include "game/gamemod/ai/aithreatmap.h"
 #include "game/gamemod/simulation/propertybags/aituninginfo.h"
-#include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/queries/squadleaderqueries.h"
 
 namespace
@@ -174,9 +173,9 @@ const AIStatsMilitaryPoint* FindNearestRallyPoint(const AIPlayer& ai,
     float best = 0.0f;
     for (const AIStatsMilitaryPoint* point : own->GetMilitaryPoints().GetObjects())
     {
-        const Entity* entity = point != nullptr && point->IsValid() ? point->GetEntity() : nullptr;
-        if (entity == nullptr || entity->GetBlueprint() == nullptr ||
-            QueryStructureExtInfo(*entity->GetBlueprint()) == nullptr)
+        if (point == nullptr || !point->IsValid() ||
+            (point->GetKind() != AIStatsMilitaryPoint::MPK_HQ &&
+             point->GetKind() != AIStatsMilitaryPoint::MPK_Spawner))
         {
             continue;
         }

@@ -56,8 +56,8 @@ AITaskMoveData GetMoveData(AISquadTask& task);
 // position untouched) when not.
 int32_t FindRallyPosition(int32_t kind, const AISquad& squad, AIPlayer& ai, const Entity& target,
                           Math::Vector3f& position);
-// The nearest of the host's own valid military points that are structures (a place squads
-// gather and are reinforced at); null when none.
+// The nearest of the host's own valid headquarters and spawners (where squads gather and are
+// reinforced); null when none.
 const AIStatsMilitaryPoint* FindNearestRallyPoint(const AIPlayer& ai,
                                                   const Math::Vector3f& position);
 // Where a squad heads to go for a point's entity.

@@ -22,6 +22,7 @@
 #include "engine/corvane/worldcommand.h"
 #include "engine/filesystem/filepath.h"
 #include "engine/velloc/velloc.h"
+#include "game/gamemod/ai/aicombatsupport.h"
 #include "game/gamemod/ai/aiplayer.h"
 #include "game/gamemod/ai/aiplayerstats.h"
 #include "game/gamemod/ai/aisharedstatistics.h"
@@ -323,6 +324,56 @@ TEST_F(CombatTaskTest, ASquadWithAnotherCombatTargetInvalidatesTheTask)
         EXPECT_EQ(task.IsStillValid(), c.valid);
         squad->ReleaseMilitaryTarget();
     }
+}
+
+TEST_F(CombatTaskTest, TheRallyPointOfEachKind)
+{
+    const Math::Vector3f barracks{-60.0f, 0.0f, 30.0f};
+    Spawn("ebps\\vendrake\\ember_barracks", kHost, barracks);
+    Squad* line = MakeLine(kHost, {-40.0f, 0.0f, 0.0f});
+    StartHost();
+    AISquad* squad = Record(line);
+    AIStatsMilitaryPoint* own = PointOf(kHost, m_keep);
+    ASSERT_NE(own, nullptr);
+    squad->SetMilitaryTarget(EnemyKeep());
+    const AICombatTask task(m_host.get(), Style(AICombatTask::COMBAT_Default, 0, 0, 0), squad);
+    ASSERT_EQ(task.GetTarget(), EnemyKeep());
+    const Math::Vector3f squadAt = AICombatSupport::GetSquadPosition(*squad);
+    struct Case
+    {
+        const char* name;
+        int32_t kind;
+        bool defendOwnKeep;
+        int32_t code;
+        Math::Vector3f position;
+    };
+    const Math::Vector3f untouched{1.0f, 2.0f, 3.0f};
+    const Case cases[] = {
+        {"none", AICombatTask::RALLY_None, false, AICombatTask::RC_None, untouched},
+        {"the base", AICombatTask::RALLY_InBase, false, AICombatTask::RC_Found, kBase},
+        {"where it stands, safe", AICombatTask::RALLY_LastPosSafe, false, AICombatTask::RC_Found,
+         squadAt},
+        {"no defend target", AICombatTask::RALLY_NearDefendPoint, false, AICombatTask::RC_None,
+         untouched},
+        {"the defend target", AICombatTask::RALLY_NearDefendPoint, true, AICombatTask::RC_Found,
+         kBase},
+        {"no reinforcement target: the nearest own spawner", AICombatTask::RALLY_ReinforcePoint,
+         false, AICombatTask::RC_Found, barracks},
+        {"an unknown kind", 9, true, AICombatTask::RC_None, untouched},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Registry().ClearTargets(AISquadRegistry::MTARGET_Defend);
+        if (c.defendOwnKeep)
+        {
+            Registry().AddTarget(AISquadRegistry::MTARGET_Defend, own, 20.0f);
+        }
+        Math::Vector3f position = untouched;
+        EXPECT_EQ(task.ComputeRallyPoint(c.kind, position), c.code);
+        EXPECT_EQ(position, c.position);
+    }
+    squad->ReleaseMilitaryTarget();
 }
 
 TEST_F(CombatTaskTest, ThePointsAttackersCountOnlyAlliedTasksWithSquads)
