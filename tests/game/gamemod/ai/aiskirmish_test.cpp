@@ -1,10 +1,12 @@
 // Computer players in the sample match's world, end to end: two hosts on the sample AI scripts
-// think for 600 frames and train their armies through the command path. The same seed gives
+// think for 1,200 frames, train their armies and send them at each other through the command
+// path. The same seed gives
 // the same orders and the same world; another seed other orders; and hosts whose orders are
 // thrown away leave the world exactly as a match without them, so the AI only reads it.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -12,11 +14,12 @@
 #include "engine/filesystem/chunky.h"
 #include "engine/filesystem/ramstream.h"
 #include "game/gameengine/worldmanager.h"
+#include "game/gamemod/ai/aitask.h"
 #include "support/aiskirmish.h"
 
 namespace
 {
-constexpr int kFrames = 600;
+constexpr int kFrames = 1200;
 
 std::string SampleData()
 {
@@ -31,6 +34,7 @@ struct Played
     std::vector<uint32_t> commands;
     size_t executed = 0;
     bool hostsEnabled = true;
+    size_t combatTasks = 0;  // the most combat tasks the hosts held at once
 };
 
 Played Play(const testsupport::AISkirmish::Options& options)
@@ -45,6 +49,12 @@ Played Play(const testsupport::AISkirmish::Options& options)
     for (int frame = 0; frame < kFrames; ++frame)
     {
         skirmish.Step();
+        size_t combat = 0;
+        for (const auto& host : skirmish.GetHosts())
+        {
+            combat += host->CountTasksOfKind(AITask::TASK_Combat);
+        }
+        run.combatTasks = std::max(run.combatTasks, combat);
     }
     for (const auto& host : skirmish.GetHosts())
     {
@@ -87,6 +97,7 @@ TEST(AISkirmishTest, TheSameSeedPlaysTheSameMatchAndAnotherSeedOtherOrders)
     ASSERT_TRUE(first.loaded);
     EXPECT_TRUE(first.hostsEnabled);
     ASSERT_GT(first.executed, 0u) << "the computer players gave no order";
+    EXPECT_GT(first.combatTasks, 0u) << "the armies never fought";
     const Played again = Play(options);
     EXPECT_EQ(again.commands, first.commands);
     EXPECT_EQ(again.checksums, first.checksums);
