@@ -115,6 +115,7 @@ bool PassesReinforcementTest(const AIStatsMilitaryPoint& point, const Player* pl
     }
     return FindAlliedReinforcePoint(player, entity->GetPosition(), false, nullptr) != nullptr;
 }
+
 // The points of the squad registry's defend targets (or of their overflow), null for a dead
 // handle, in list order.
 std::vector<AIStatsMilitaryPoint*> DefendTargetPoints(const AIPlayer& host, bool overflow)

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cfloat>
 #include <cstdio>
-#include <new>
 #include <optional>
 #include <string>
 

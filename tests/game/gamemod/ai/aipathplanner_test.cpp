@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/squad/squad.h"
@@ -18,10 +19,12 @@
 #include "game/gamemod/ai/aisectorpath.h"
 #include "game/gamemod/ai/aisquad.h"
 #include "game/gamemod/ai/aisquadregistry.h"
+#include "game/gamemod/ai/aistatsmilitarypoint.h"
 #include "game/gamemod/ai/aithreatqueries.h"
 #include "game/gamemod/mod/modplayer.h"
 #include "game/gamemod/simulation/queries/squadleaderqueries.h"
 #include "game/gamemod/simulation/simbase/pathfinding/modpathcost.h"
+#include "support/airatings.h"
 #include "support/aiskirmish.h"
 
 namespace
@@ -247,5 +250,91 @@ TEST(AIPathPlanner, TheSafePositionTowardATarget)
             EXPECT_EQ(position, Math::Vector3f(first.x, 0.0f, first.z)) << c.what;
         }
     }
+}
+}  // namespace
+
+namespace
+{
+TEST(AIPathPlanner, TheTargetAlongAPathIsTheOneNearestItsEnd)
+{
+    PlannerWorld world;
+    ASSERT_TRUE(world.Ready());
+    const auto& enemySquads = world.skirmish.GetHosts()[1]->GetSquadRegistry()->GetSquads();
+    ASSERT_FALSE(enemySquads.GetObjects().empty());
+    const Squad* enemy = enemySquads.GetObjects().front()->GetSquad();
+    ASSERT_NE(enemy, nullptr);
+    const Entity& ours = *GetSquadLeaderOrFirstEntity(*world.squad->GetSquad());
+    const Entity& theirs = *GetSquadLeaderOrFirstEntity(*enemy);
+
+    const Math::Vector3f start = world.SquadPosition();
+    Target toEnemy;
+    toEnemy.SetPosition(theirs.GetPosition());
+    AINodePath path;
+    AIPathResult found = AIPR_Failed;
+    world.planner->FindNodePath(-1, world.Blueprint(), Math::Vector2f(start.x, start.z), toEnemy,
+                                found, path, AIPathPlanner::kSafePositionSteps);
+    ASSERT_EQ(found, AIPR_Found);
+    Math::Vector3f first;
+    Math::Vector3f last;
+    ASSERT_TRUE(AIPathPlanner::GetNodePosition(path, 0, first));
+    ASSERT_TRUE(AIPathPlanner::GetNodePosition(path, path.nodes.size() - 1, last));
+    const auto distanceSq = [](const Math::Vector3f& a, const Math::Vector3f& b)
+    {
+        const Math::Vector3f d = a - b;
+        return d.x * d.x + d.y * d.y + d.z * d.z;
+    };
+    // Each point lies within the radius of its own end of the path only.
+    const float radiusSq =
+        std::max(distanceSq(ours.GetPosition(), first), distanceSq(theirs.GetPosition(), last)) +
+        1.0f;
+    ASSERT_GT(distanceSq(ours.GetPosition(), last), radiusSq);
+    ASSERT_GT(distanceSq(theirs.GetPosition(), first), radiusSq);
+
+    AIStatsMilitaryPoint near(ours, world.host->GetPlayer());
+    AIStatsMilitaryPoint far(theirs, world.skirmish.GetHosts()[1]->GetPlayer());
+    const AIClassRating strong = testsupport::UniformForce(1e6f, 1e5f);
+    struct Case
+    {
+        const char* what;
+        std::vector<AIStatsMilitaryPoint*> targets;
+        float radiusSq;
+        const AIStatsMilitaryPoint* answer;
+    };
+    const Case cases[] = {
+        {"the one near the end, though listed second", {&near, &far}, radiusSq, &far},
+        {"only the one near the start", {&near}, radiusSq, &near},
+        {"a dead entry is passed over", {nullptr, &near}, radiusSq, &near},
+        {"none within the radius", {&near, &far}, 0.0f, nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(world.planner->FindTargetAlongPath(path, c.targets, strong, c.radiusSq, false),
+                  c.answer)
+            << c.what;
+    }
+    EXPECT_EQ(world.planner->FindTargetAlongPath(AINodePath{}, {&far}, strong, radiusSq, false),
+              nullptr);
+}
+}  // namespace
+
+namespace
+{
+TEST(AIPathPlanner, TheCornerToCornerRouteAndAnOpenCellNearASquad)
+{
+    PlannerWorld world;
+    ASSERT_TRUE(world.Ready());
+    world.planner->SetSpreadSearches(true);
+    world.planner->SetTurnSlot(1);  // the debug route has no request id: never deferred
+    AIPathResult result = AIPR_Deferred;
+    AIWaypointPath waypoints;
+    ASSERT_TRUE(world.planner->TestCornerToCornerPath(result, waypoints));
+    EXPECT_EQ(result, AIPR_Found);
+    EXPECT_GE(waypoints.size(), 2u);
+
+    const Math::Vector3f at = world.SquadPosition();
+    Math::Vector3f open;
+    ASSERT_TRUE(AIPathPlanner::FindOpenNearPos(at, AIPathPlanner::kOpenNearPosKind, open));
+    EXPECT_LT(std::hypot(open.x - at.x, open.z - at.z), 10.0f);
+    EXPECT_EQ(open.y, 0.0f);
 }
 }  // namespace
