@@ -166,18 +166,23 @@ TEST(AIPathPlanner, WithoutAMoveTypeBagThePlainCostAndOneMessage)
 {
     // Neither a world without a tuning nor the sample world (whose tuning names no move type)
     // has the bag: the cost stays plain, and one content message says so however often.
-    const size_t before = dbContent::GetErrorCount();
+    // Only the planner's messages are counted: making the sample world reports content errors
+    // of its own.
+    size_t before = dbContent::GetErrorCount();
     ModPathCost cost(nullptr, nullptr, 1.0f);
     EXPECT_FALSE(AIPathPlanner::ApplyAIMoveType(cost));
+    size_t told = dbContent::GetErrorCount() - before;
     PlannerWorld world;
     ASSERT_TRUE(world.Ready());
+    before = dbContent::GetErrorCount();
     EXPECT_FALSE(AIPathPlanner::ApplyAIMoveType(cost));
     EXPECT_EQ(cost.GetSafetyMultiplier(), 0.0f);
     EXPECT_EQ(cost.GetSpeedMultiplier(), 0.0f);
     // The route searches go on with the plain cost.
     world.planner->SetSpreadSearches(false);
     EXPECT_EQ(world.planner->RequestSquadPath(*world.squad, world.target), AIPR_Found);
-    EXPECT_LE(dbContent::GetErrorCount() - before, 1u);
+    told += dbContent::GetErrorCount() - before;
+    EXPECT_LE(told, 1u);
 }
 }  // namespace
 
