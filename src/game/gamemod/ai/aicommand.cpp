@@ -58,6 +58,14 @@ const BaseState* CurrentState(const Squad& squad)
     return controller != nullptr ? controller->GetStateProcessor().GetCurrentState() : nullptr;
 }
 
+// Whether the squad has an attack-move state at all: a squad without a combat behaviour has
+// none and refuses every attack-move order.
+bool CanAttackMove(const Squad& squad)
+{
+    const SquadController* controller = squad.GetController();
+    return controller != nullptr && controller->QIState(SSID_AttackMove) != nullptr;
+}
+
 // The id of the squad's current state, -1 without one.
 int32_t CurrentStateID(const Squad& squad)
 {
@@ -257,7 +265,9 @@ void AICommand_SquadMove::Execute(CommandProxy& proxy, const ConstOwnerPointer& 
     {
         return;
     }
-    if (!m_attackMove)
+    // A squad that cannot attack-move walks there instead (it still fights what it meets), so
+    // the order is not refused at every send.
+    if (!m_attackMove || !CanAttackMove(*squad))
     {
         SendSquadCommand(proxy, *squad, SCMD_Move,
                          [this](WorldCommand& command) {
@@ -285,7 +295,9 @@ bool AICommand_SquadMove::HasStarted(const ConstOwnerPointer& owner)
 {
     const Squad* squad = OwnerSquad(owner);
     return squad == nullptr ||
-           IsInStateWithTarget(*squad, m_attackMove ? SSID_AttackMove : SSID_Move, m_destination);
+           IsInStateWithTarget(*squad,
+                               m_attackMove && CanAttackMove(*squad) ? SSID_AttackMove : SSID_Move,
+                               m_destination);
 }
 
 bool AICommand_SquadMove::IsComplete(const ConstOwnerPointer& owner)

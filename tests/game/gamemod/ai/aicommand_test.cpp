@@ -80,6 +80,12 @@ protected:
         ASSERT_EQ(controller->GetStateProcessor().GetCurrentState(), state);
     }
 
+    // The squad gets an attack-move state, as a squad with a combat behaviour has.
+    void GiveAttackMoveState()
+    {
+        squad->GetController()->AddState(new StandInState(SSID_AttackMove), true);
+    }
+
     aitest::CommandWorld w;
     Squad* squad = w.MakeSquad(2);
     const PropertyBagGroup* structureBlueprint = w.sim.blueprints.Make("depot", {});
@@ -274,6 +280,7 @@ TEST_F(AICommandTest, ACommandForAnOwnerItDoesNotApplyToNeverBlocks)
 
 TEST_F(AICommandTest, ExecuteSendsTheOrderOfItsKindThroughTheProxy)
 {
+    GiveAttackMoveState();
     AICapturePoint capturePoint(nullptr, *point, nullptr, &w.proxy);
     struct Case
     {
@@ -362,8 +369,21 @@ TEST_F(AICommandTest, ExecuteSendsTheOrderOfItsKindThroughTheProxy)
     }
 }
 
+// A squad without an attack-move state would refuse the order at every send: it is walked
+// there instead, and the walk is what counts as started.
+TEST_F(AICommandTest, ASquadThatCannotAttackMoveIsWalkedThere)
+{
+    AICommand_SquadMove move(destination, true, 2.0f);
+    move.Execute(w.proxy, ConstOwnerPointer(squad));
+    EXPECT_EQ(w.submitted.Codes(), std::vector<uint32_t>{SCMD_Move});
+    EXPECT_FALSE(move.HasStarted(ConstOwnerPointer(squad)));
+    EnterState(SSID_Move, destination);
+    EXPECT_TRUE(move.HasStarted(ConstOwnerPointer(squad)));
+}
+
 TEST_F(AICommandTest, AnAttackMoveFacesItsDestinationOnlyWhenThatIsAPosition)
 {
+    GiveAttackMoveState();
     for (const Target& target : {destination, enemyTarget})
     {
         w.submitted.commands.clear();
