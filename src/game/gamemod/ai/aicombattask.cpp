@@ -614,24 +614,15 @@ bool AICombatTask::IsSquadNearTarget() const
 
 bool AICombatTask::IsEngaging() const
 {
-    if (GetSquadResource() == nullptr)
-    {
-        return false;
-    }
-    switch (GetEngagementState())
-    {
-        case STATE_WaitAtRally:
-        case STATE_MoveToTarget:
-        case STATE_AtTarget:
-            return true;
-        case STATE_Combat:
-            return IsSquadNearTarget();
-        default:
-            return false;
-    }
+    return IsOnTheWay(true);
 }
 
 bool AICombatTask::HasAdvanced() const
+{
+    return IsOnTheWay(false);
+}
+
+bool AICombatTask::IsOnTheWay(bool waitingAtRally) const
 {
     if (GetSquadResource() == nullptr)
     {
@@ -639,6 +630,8 @@ bool AICombatTask::HasAdvanced() const
     }
     switch (GetEngagementState())
     {
+        case STATE_WaitAtRally:
+            return waitingAtRally;
         case STATE_MoveToTarget:
         case STATE_AtTarget:
             return true;

@@ -190,6 +190,9 @@ private:
     // remembered one.
     int32_t GetEngagementState() const;
     bool IsSquadNearTarget() const;
+    // Moving to or at the point, or fighting near it; with `waitingAtRally` also waiting at
+    // the rally point (engaging counts it, having advanced does not).
+    bool IsOnTheWay(bool waitingAtRally) const;
     // Stores the squad's combat status; true when it is engaged.
     bool RefreshSquadStatus();
     // The rally recheck of the rally states: STATE_MoveToRally when the point moved away,
