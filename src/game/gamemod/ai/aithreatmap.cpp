@@ -42,6 +42,83 @@ float Sane(float value)
     return std::isnan(value) ? 0.0f : value;
 }
 
+// The largest angle Numbrel::Atan2 answers: pi rounded to the nearest float.
+constexpr float kLargestAngle = 3.14159274f;
+
+bool InCone(float angle, float low, float high)
+{
+    return angle >= low && angle <= high;
+}
+
+// A rating added to the cells of a source, each time scaled by the cell's fall-off. The sum is
+// what Scale then Add would give (a factor of 1 or more leaves the rating unscaled); vectors that
+// are all zero are left out, since adding zeros changes no sum (a sum starts at +0 and adds
+// products of non-negative factors, so it is never -0).
+class ScaledTerms
+{
+public:
+    explicit ScaledTerms(const AIClassRating& rating)
+        : m_rating(rating),
+          m_durability(!IsZero(rating.durability)),
+          m_ranged(!IsZero(rating.rangedDamage)),
+          m_melee(!IsZero(rating.meleeDamage))
+    {
+    }
+
+    void AddTo(AIClassRating& sum, float factor) const
+    {
+        const bool scale = factor < 1.0f;
+        if (m_durability)
+        {
+            AddVector(sum.durability, m_rating.durability, scale, factor);
+        }
+        if (m_ranged)
+        {
+            AddVector(sum.rangedDamage, m_rating.rangedDamage, scale, factor);
+        }
+        if (m_melee)
+        {
+            AddVector(sum.meleeDamage, m_rating.meleeDamage, scale, factor);
+        }
+        sum.regeneration += m_rating.regeneration;
+        sum.suppressing += m_rating.suppressing;
+        sum.suppressionImmune += m_rating.suppressionImmune;
+        sum.melee += m_rating.melee;
+        sum.disruption += m_rating.disruption;
+        sum.inspiration += m_rating.inspiration;
+        sum.members += m_rating.members;
+    }
+
+private:
+    static bool IsZero(const AIClassRating::Vector& vector)
+    {
+        return std::all_of(vector.begin(), vector.end(), [](float v) { return v == 0.0f; });
+    }
+    static void AddVector(AIClassRating::Vector& sum, const AIClassRating::Vector& terms,
+                          bool scale, float factor)
+    {
+        if (scale)
+        {
+            for (size_t i = 0; i < AIClassRating::kArmourTypes; ++i)
+            {
+                sum[i] += terms[i] * factor;
+            }
+        }
+        else
+        {
+            for (size_t i = 0; i < AIClassRating::kArmourTypes; ++i)
+            {
+                sum[i] += terms[i];
+            }
+        }
+    }
+
+    const AIClassRating& m_rating;
+    bool m_durability;
+    bool m_ranged;
+    bool m_melee;
+};
+
 float Clamp(float value, float low, float high)
 {
     return value < low ? low : (value > high ? high : value);
@@ -330,7 +407,10 @@ void AIThreatMap::AddSource(const Source& source)
     GetCellIndex(source.position, column, row);
     const float r2 = source.reach * source.reach;
     const bool enemy = source.side == SIDE_Enemy;
-    AIClassRating scaled;
+    // Atan2 answers within [-kLargestAngle, kLargestAngle] (NaN only for a NaN input): a cone
+    // wider than that leaves out no cell, and its angle need not be worked out.
+    const bool wholeCircle = source.coneMin <= -kLargestAngle && source.coneMax >= kLargestAngle;
+    const ScaledTerms terms(source.rating);
     ForEachDiscSpan(
         static_cast<int32_t>(column), static_cast<int32_t>(row), DiscCells(source.discRadius),
         m_columns, m_rows,
@@ -351,9 +431,10 @@ void AIThreatMap::AddSource(const Source& source)
                 if (source.hasCone)
                 {
                     // The angle of the nearest point to the right of the facing (positive).
-                    const float angle = Numbrel::Atan2(source.facing.z * dx - source.facing.x * dz,
-                                                       source.facing.x * dx + source.facing.z * dz);
-                    if (!(angle >= source.coneMin && angle <= source.coneMax))
+                    const float y = source.facing.z * dx - source.facing.x * dz;
+                    const float x = source.facing.x * dx + source.facing.z * dz;
+                    if (wholeCircle ? std::isnan(y) || std::isnan(x)
+                                    : !InCone(Numbrel::Atan2(y, x), source.coneMin, source.coneMax))
                     {
                         continue;
                     }
@@ -371,14 +452,8 @@ void AIThreatMap::AddSource(const Source& source)
                 {
                     continue;
                 }
-                const float f = FallOff(d2, r2);
-                scaled = source.rating;
-                if (f < 1.0f)
-                {
-                    scaled.Scale(f);
-                }
                 AIClassRating& side = enemy ? cell->enemy : cell->ally;
-                side.Add(scaled);
+                terms.AddTo(side, FallOff(d2, r2));
                 (enemy ? cell->enemyThreat : cell->allyThreat) = Sane(side.GetStrength());
                 cell->combinedDirty = 1;
             }
