@@ -42,6 +42,9 @@ float Sane(float value)
     return std::isnan(value) ? 0.0f : value;
 }
 
+// The written columns of a row that has none.
+constexpr std::pair<int32_t, int32_t> kNoColumns{INT32_MAX, -1};
+
 // The largest angle Numbrel::Atan2 answers: pi rounded to the nearest float.
 constexpr float kLargestAngle = 3.14159274f;
 
@@ -189,6 +192,7 @@ void AIThreatMap::Construct(float worldWidth, float worldHeight, size_t players)
     for (Grid& grid : m_grids)
     {
         grid.cells.assign(cells, RatingCell());
+        grid.written.assign(m_rows, kNoColumns);
     }
     m_detail.assign(cells, DetailCell());
     m_hits.assign(players, PlayerHits());
@@ -260,9 +264,17 @@ const AIThreatMap::DetailCell& AIThreatMap::GetDetailCell(const Math::Vector3f& 
 
 void AIThreatMap::ResetWriteGrid()
 {
-    for (RatingCell& cell : m_write->cells)
+    // Only the cells written since the last reset differ from empty ones (a cell only read
+    // keeps the combined threat of two empty ratings, which a reset cell works out again).
+    for (size_t row = 0; row < m_write->written.size(); ++row)
     {
-        cell.Reset();
+        const auto [first, last] = m_write->written[row];
+        RatingCell* cell = m_write->cells.data() + row * m_columns;
+        for (int32_t column = first; column <= last; ++column)
+        {
+            cell[column].Reset();
+        }
+        m_write->written[row] = kNoColumns;
     }
     m_writeGridReset = 1;
 }
@@ -416,6 +428,9 @@ void AIThreatMap::AddSource(const Source& source)
         m_columns, m_rows,
         [&](int32_t r, int32_t start, int32_t count)
         {
+            auto& [first, last] = m_write->written[static_cast<size_t>(r)];
+            first = std::min(first, start);
+            last = std::max(last, start + count - 1);
             RatingCell* cell =
                 &m_write->cells[static_cast<size_t>(r) * m_columns + static_cast<size_t>(start)];
             for (int32_t c = start; c < start + count; ++c, ++cell)

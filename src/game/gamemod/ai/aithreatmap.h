@@ -14,6 +14,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "engine/corvane/target/constsquadpointer.h"
@@ -215,6 +216,8 @@ private:
     struct Grid
     {
         std::vector<RatingCell> cells;
+        // Per row, the columns written since the last reset (first > last for none).
+        std::vector<std::pair<int32_t, int32_t>> written;
     };
 
     void Construct(float worldWidth, float worldHeight, size_t players);
