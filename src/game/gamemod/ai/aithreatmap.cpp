@@ -194,6 +194,7 @@ void AIThreatMap::Construct(float worldWidth, float worldHeight, size_t players)
         grid.cells.assign(cells, RatingCell());
         grid.written.assign(m_rows, kNoColumns);
     }
+    m_unfinished.assign(m_rows, kNoColumns);
     m_detail.assign(cells, DetailCell());
     m_hits.assign(players, PlayerHits());
     m_targetValueChanged = 1;
@@ -275,6 +276,7 @@ void AIThreatMap::ResetWriteGrid()
             cell[column].Reset();
         }
         m_write->written[row] = kNoColumns;
+        m_unfinished[row] = kNoColumns;
     }
     m_writeGridReset = 1;
 }
@@ -410,6 +412,29 @@ int32_t AIThreatMap::DiscCells(float radius)
 
 void AIThreatMap::AddSource(const Source& source)
 {
+    Contribute(source);
+    FinishThreats();
+}
+
+void AIThreatMap::FinishThreats()
+{
+    // A threat is its side's strength, so working it out again for a cell whose side gained
+    // nothing gives the bits it holds (0 for an empty rating).
+    for (size_t row = 0; row < m_unfinished.size(); ++row)
+    {
+        const auto [first, last] = m_unfinished[row];
+        RatingCell* cell = m_write->cells.data() + row * m_columns;
+        for (int32_t column = first; column <= last; ++column)
+        {
+            cell[column].allyThreat = Sane(cell[column].ally.GetStrength());
+            cell[column].enemyThreat = Sane(cell[column].enemy.GetStrength());
+        }
+        m_unfinished[row] = kNoColumns;
+    }
+}
+
+void AIThreatMap::Contribute(const Source& source)
+{
     if (m_write->cells.empty())
     {
         return;
@@ -428,9 +453,12 @@ void AIThreatMap::AddSource(const Source& source)
         m_columns, m_rows,
         [&](int32_t r, int32_t start, int32_t count)
         {
-            auto& [first, last] = m_write->written[static_cast<size_t>(r)];
-            first = std::min(first, start);
-            last = std::max(last, start + count - 1);
+            for (std::pair<int32_t, int32_t>* span :
+                 {&m_write->written[static_cast<size_t>(r)], &m_unfinished[static_cast<size_t>(r)]})
+            {
+                span->first = std::min(span->first, start);
+                span->second = std::max(span->second, start + count - 1);
+            }
             RatingCell* cell =
                 &m_write->cells[static_cast<size_t>(r) * m_columns + static_cast<size_t>(start)];
             for (int32_t c = start; c < start + count; ++c, ++cell)
@@ -469,7 +497,6 @@ void AIThreatMap::AddSource(const Source& source)
                 }
                 AIClassRating& side = enemy ? cell->enemy : cell->ally;
                 terms.AddTo(side, FallOff(d2, r2));
-                (enemy ? cell->enemyThreat : cell->allyThreat) = Sane(side.GetStrength());
                 cell->combinedDirty = 1;
             }
         });
@@ -512,7 +539,7 @@ void AIThreatMap::AddSquadContribution(const AIStatsSquad& record, int32_t side)
     source.side = side;
     source.rating = record.GetRating();
     source.rating.Add(record.GetKillCredit());
-    AddSource(source);
+    Contribute(source);
 }
 
 void AIThreatMap::AddDefenceContribution(const AIStatsMilitaryPoint& point, int32_t side)
@@ -553,7 +580,7 @@ void AIThreatMap::AddDefenceContribution(const AIStatsMilitaryPoint& point, int3
             source.coneMax = maxAngle + kConeMargin;
         }
     }
-    AddSource(source);
+    Contribute(source);
 }
 
 void AIThreatMap::Update(uint32_t phase)
@@ -602,6 +629,7 @@ void AIThreatMap::Update(uint32_t phase)
             }
         }
     }
+    FinishThreats();
     if (m_dangerRemaining > 0 && --m_dangerRemaining == 0)
     {
         ClearDangerZone();
