@@ -611,7 +611,7 @@ void AIThreatMap::Update(uint32_t phase)
                 {
                     AddDefenceContribution(*point, side);
                 }
-                RefreshTargetValue(*point, aiTeam);
+                RefreshTargetValue(*point, aiTeam, true);
             }
             for (const AIStatsSquad* squad : stats->GetSquads().GetObjects())
             {
@@ -625,7 +625,7 @@ void AIThreatMap::Update(uint32_t phase)
         {
             if (point != nullptr && point->IsValid())
             {
-                RefreshTargetValue(*point, aiTeam);
+                RefreshTargetValue(*point, aiTeam, true);
             }
         }
     }
@@ -685,15 +685,16 @@ void AIThreatMap::AddToTargetValues(const Math::Vector3f& position, int32_t side
         { (side == SIDE_Ally ? cell.allyTargetValue : cell.enemyTargetValue) += value; });
 }
 
-void AIThreatMap::RefreshTargetValue(AIStatsMilitaryPoint& point, uint32_t aiTeam)
+void AIThreatMap::RefreshTargetValue(AIStatsMilitaryPoint& point, uint32_t aiTeam, bool valid)
 {
     const uint32_t index = HostIndex();
     if (index >= AIStatsMilitaryPoint::kMaxAIPlayers)
     {
         return;
     }
-    const float value = Sane(m_host != nullptr ? point.GetTargetValue(*m_host)
-                                               : point.GetTargetValue(AITargetChoice{}));
+    static const AITargetChoice s_none{};
+    const AITargetChoice& weights = m_host != nullptr ? m_host->GetTargetChoice() : s_none;
+    const float value = Sane(valid || point.IsValid() ? point.GetValidTargetValue(weights) : 0.0f);
     const ModWorld* world = ModWorld::Instance();
     const uint32_t team = point.GetOwner() != nullptr ? TeamOf(world, point.GetOwner()) : kNoTeam;
     const float old = point.GetWrittenTargetValue(index);

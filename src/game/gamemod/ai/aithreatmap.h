@@ -180,8 +180,9 @@ public:
 
     // Contributions and records
     void AddSource(const Source& source);
-    // Writes the point's current target value for this map's host when it changed.
-    void RefreshTargetValue(AIStatsMilitaryPoint& point, uint32_t aiTeam);
+    // Writes the point's current target value for this map's host when it changed; `valid`
+    // when the caller has just found the point valid.
+    void RefreshTargetValue(AIStatsMilitaryPoint& point, uint32_t aiTeam, bool valid = false);
     // Takes the value the point last wrote out of this map; the point then holds 0 for it.
     void ReleaseTargetValue(AIStatsMilitaryPoint& point);
     // Only one zone at a time: false (nothing changed) while one is active or for a duration
