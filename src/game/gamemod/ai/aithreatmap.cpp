@@ -461,16 +461,31 @@ void AIThreatMap::Contribute(const Source& source)
             }
             RatingCell* cell =
                 &m_write->cells[static_cast<size_t>(r) * m_columns + static_cast<size_t>(start)];
-            for (int32_t c = start; c < start + count; ++c, ++cell)
+            // The row's cells share their z, so the nearest point's z offset too. First the
+            // offsets and fall-offs of the whole span, in one plain loop, then the cells.
+            const float rowZ = GetCellCentre(0, static_cast<uint32_t>(r)).z;
+            const float dz =
+                Clamp(source.position.z, rowZ - kHalfCell, rowZ + kHalfCell) - source.position.z;
+            const float dz2 = dz * dz;
+            std::array<float, 2 * kMaxDiscCells + 1> dxs;
+            std::array<float, 2 * kMaxDiscCells + 1> factors;
+            std::array<uint8_t, 2 * kMaxDiscCells + 1> inReach;
+            const size_t n = static_cast<size_t>(count);
+            for (size_t i = 0; i < n; ++i)
             {
-                const Math::Vector3f centre =
-                    GetCellCentre(static_cast<uint32_t>(c), static_cast<uint32_t>(r));
+                const float centreX =
+                    GetCellCentre(static_cast<uint32_t>(start) + static_cast<uint32_t>(i), 0).x;
                 const float dx =
-                    Clamp(source.position.x, centre.x - kHalfCell, centre.x + kHalfCell) -
+                    Clamp(source.position.x, centreX - kHalfCell, centreX + kHalfCell) -
                     source.position.x;
-                const float dz =
-                    Clamp(source.position.z, centre.z - kHalfCell, centre.z + kHalfCell) -
-                    source.position.z;
+                const float d2 = dx * dx + dz2;
+                dxs[i] = dx;
+                inReach[i] = d2 <= r2 ? 1 : 0;
+                factors[i] = FallOff(d2, r2);
+            }
+            for (size_t i = 0; i < n; ++i, ++cell)
+            {
+                const float dx = dxs[i];
                 if (source.hasCone)
                 {
                     // The angle of the nearest point to the right of the facing (positive).
@@ -490,13 +505,12 @@ void AIThreatMap::Contribute(const Source& source)
                 {
                     cell->clearOfEnemies = 0;
                 }
-                const float d2 = dx * dx + dz * dz;
-                if (!(d2 <= r2))
+                if (inReach[i] == 0)
                 {
                     continue;
                 }
                 AIClassRating& side = enemy ? cell->enemy : cell->ally;
-                terms.AddTo(side, FallOff(d2, r2));
+                terms.AddTo(side, factors[i]);
                 cell->combinedDirty = 1;
             }
         });
