@@ -301,6 +301,9 @@ struct AISceneResult
     double hostSeconds = 0.0;  // in the hosts' Simulate
     size_t commands = 0;
     size_t entities = 0;
+    // Every frame's command digest and checksum folded in turn: a change that means to
+    // compute the same must leave it equal.
+    uint32_t stream = 0;
 };
 
 AISceneResult RunAIScene(size_t players, bool hosts)
@@ -329,6 +332,11 @@ AISceneResult RunAIScene(size_t players, bool hosts)
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     result.commands = skirmish.GetCommandsExecuted();
     result.entities = skirmish.GetWorld()->GetEntityCount();
+    for (size_t i = 0; i < skirmish.GetChecksums().size(); ++i)
+    {
+        const uint32_t words[2] = {skirmish.GetCommandDigests()[i], skirmish.GetChecksums()[i]};
+        result.stream = CRC32Update(result.stream, words, sizeof(words));
+    }
     result.loaded = true;
     return result;
 }
@@ -339,8 +347,8 @@ void PrintAIScenes()
         "\nComputer players on ash_fields (their starting units, the sample AI scripts), %d frames "
         "after %d of warm-up\n",
         kMeasuredFrames, kWarmUpFrames);
-    std::printf("%7s %8s %9s %8s %11s %9s %17s\n", "players", "entities", "frames/s", "x real",
-                "hosts' share", "commands", "x real, no hosts");
+    std::printf("%7s %8s %9s %8s %11s %9s %17s %9s\n", "players", "entities", "frames/s", "x real",
+                "hosts' share", "commands", "x real, no hosts", "stream");
     for (const size_t players : {size_t{1}, size_t{2}, size_t{4}})
     {
         const AISceneResult with = RunAIScene(players, true);
@@ -352,9 +360,9 @@ void PrintAIScenes()
         }
         const double fps = kMeasuredFrames / with.seconds;
         const double bare = kMeasuredFrames / without.seconds;
-        std::printf("%7zu %8zu %9.0f %8.1f %10.1f%% %9zu %17.1f\n", players, with.entities, fps,
-                    fps / kFramesPerSecond, 100.0 * with.hostSeconds / with.seconds, with.commands,
-                    bare / kFramesPerSecond);
+        std::printf("%7zu %8zu %9.0f %8.1f %10.1f%% %9zu %17.1f  %08x\n", players, with.entities,
+                    fps, fps / kFramesPerSecond, 100.0 * with.hostSeconds / with.seconds,
+                    with.commands, bare / kFramesPerSecond, with.stream);
     }
     std::printf(
         "Goals: the hosts under 10%% of the frame at 4 players; the match of computer "

@@ -147,10 +147,11 @@ void AIStatsMilitaryPoint::SetImportance(float importance)
 
 float AIStatsMilitaryPoint::GetTargetValue(const AITargetChoice& weights) const
 {
-    if (!IsValid())
-    {
-        return 0.0f;
-    }
+    return IsValid() ? GetValidTargetValue(weights) : 0.0f;
+}
+
+float AIStatsMilitaryPoint::GetValidTargetValue(const AITargetChoice& weights) const
+{
     if (m_importanceSet)
     {
         return std::isnan(m_importance) ? 0.0f : m_importance;

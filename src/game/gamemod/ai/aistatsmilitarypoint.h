@@ -80,6 +80,8 @@ public:
     float GetTargetValue(const AITargetChoice& weights) const;
     // The same with the host's weights.
     float GetTargetValue(const AIPlayer& host) const;
+    // The value of a point the caller has just found valid (the validity is not asked again).
+    float GetValidTargetValue(const AITargetChoice& weights) const;
 
     // Per computer player (registry index below kMaxAIPlayers; 0 outside): the dice roll in
     // [0, 1] and the value last written into its threat map.

@@ -42,6 +42,86 @@ float Sane(float value)
     return std::isnan(value) ? 0.0f : value;
 }
 
+// The written columns of a row that has none.
+constexpr std::pair<int32_t, int32_t> kNoColumns{INT32_MAX, -1};
+
+// The largest angle Numbrel::Atan2 answers: pi rounded to the nearest float.
+constexpr float kLargestAngle = 3.14159274f;
+
+bool InCone(float angle, float low, float high)
+{
+    return angle >= low && angle <= high;
+}
+
+// A rating added to the cells of a source, each time scaled by the cell's fall-off. The sum is
+// what Scale then Add would give (a factor of 1 or more leaves the rating unscaled); vectors that
+// are all zero are left out, since adding zeros changes no sum (a sum starts at +0 and adds
+// products of non-negative factors, so it is never -0).
+class ScaledTerms
+{
+public:
+    explicit ScaledTerms(const AIClassRating& rating)
+        : m_rating(rating),
+          m_durability(!IsZero(rating.durability)),
+          m_ranged(!IsZero(rating.rangedDamage)),
+          m_melee(!IsZero(rating.meleeDamage))
+    {
+    }
+
+    void AddTo(AIClassRating& sum, float factor) const
+    {
+        const bool scale = factor < 1.0f;
+        if (m_durability)
+        {
+            AddVector(sum.durability, m_rating.durability, scale, factor);
+        }
+        if (m_ranged)
+        {
+            AddVector(sum.rangedDamage, m_rating.rangedDamage, scale, factor);
+        }
+        if (m_melee)
+        {
+            AddVector(sum.meleeDamage, m_rating.meleeDamage, scale, factor);
+        }
+        sum.regeneration += m_rating.regeneration;
+        sum.suppressing += m_rating.suppressing;
+        sum.suppressionImmune += m_rating.suppressionImmune;
+        sum.melee += m_rating.melee;
+        sum.disruption += m_rating.disruption;
+        sum.inspiration += m_rating.inspiration;
+        sum.members += m_rating.members;
+    }
+
+private:
+    static bool IsZero(const AIClassRating::Vector& vector)
+    {
+        return std::all_of(vector.begin(), vector.end(), [](float v) { return v == 0.0f; });
+    }
+    static void AddVector(AIClassRating::Vector& sum, const AIClassRating::Vector& terms,
+                          bool scale, float factor)
+    {
+        if (scale)
+        {
+            for (size_t i = 0; i < AIClassRating::kArmourTypes; ++i)
+            {
+                sum[i] += terms[i] * factor;
+            }
+        }
+        else
+        {
+            for (size_t i = 0; i < AIClassRating::kArmourTypes; ++i)
+            {
+                sum[i] += terms[i];
+            }
+        }
+    }
+
+    const AIClassRating& m_rating;
+    bool m_durability;
+    bool m_ranged;
+    bool m_melee;
+};
+
 float Clamp(float value, float low, float high)
 {
     return value < low ? low : (value > high ? high : value);
@@ -112,7 +192,9 @@ void AIThreatMap::Construct(float worldWidth, float worldHeight, size_t players)
     for (Grid& grid : m_grids)
     {
         grid.cells.assign(cells, RatingCell());
+        grid.written.assign(m_rows, kNoColumns);
     }
+    m_unfinished.assign(m_rows, kNoColumns);
     m_detail.assign(cells, DetailCell());
     m_hits.assign(players, PlayerHits());
     m_targetValueChanged = 1;
@@ -183,9 +265,18 @@ const AIThreatMap::DetailCell& AIThreatMap::GetDetailCell(const Math::Vector3f& 
 
 void AIThreatMap::ResetWriteGrid()
 {
-    for (RatingCell& cell : m_write->cells)
+    // Only the cells written since the last reset differ from empty ones (a cell only read
+    // keeps the combined threat of two empty ratings, which a reset cell works out again).
+    for (size_t row = 0; row < m_write->written.size(); ++row)
     {
-        cell.Reset();
+        const auto [first, last] = m_write->written[row];
+        RatingCell* cell = m_write->cells.data() + row * m_columns;
+        for (int32_t column = first; column <= last; ++column)
+        {
+            cell[column].Reset();
+        }
+        m_write->written[row] = kNoColumns;
+        m_unfinished[row] = kNoColumns;
     }
     m_writeGridReset = 1;
 }
@@ -321,6 +412,29 @@ int32_t AIThreatMap::DiscCells(float radius)
 
 void AIThreatMap::AddSource(const Source& source)
 {
+    Contribute(source);
+    FinishThreats();
+}
+
+void AIThreatMap::FinishThreats()
+{
+    // A threat is its side's strength, so working it out again for a cell whose side gained
+    // nothing gives the bits it holds (0 for an empty rating).
+    for (size_t row = 0; row < m_unfinished.size(); ++row)
+    {
+        const auto [first, last] = m_unfinished[row];
+        RatingCell* cell = m_write->cells.data() + row * m_columns;
+        for (int32_t column = first; column <= last; ++column)
+        {
+            cell[column].allyThreat = Sane(cell[column].ally.GetStrength());
+            cell[column].enemyThreat = Sane(cell[column].enemy.GetStrength());
+        }
+        m_unfinished[row] = kNoColumns;
+    }
+}
+
+void AIThreatMap::Contribute(const Source& source)
+{
     if (m_write->cells.empty())
     {
         return;
@@ -330,30 +444,55 @@ void AIThreatMap::AddSource(const Source& source)
     GetCellIndex(source.position, column, row);
     const float r2 = source.reach * source.reach;
     const bool enemy = source.side == SIDE_Enemy;
-    AIClassRating scaled;
+    // Atan2 answers within [-kLargestAngle, kLargestAngle] (NaN only for a NaN input): a cone
+    // wider than that leaves out no cell, and its angle need not be worked out.
+    const bool wholeCircle = source.coneMin <= -kLargestAngle && source.coneMax >= kLargestAngle;
+    const ScaledTerms terms(source.rating);
     ForEachDiscSpan(
         static_cast<int32_t>(column), static_cast<int32_t>(row), DiscCells(source.discRadius),
         m_columns, m_rows,
         [&](int32_t r, int32_t start, int32_t count)
         {
+            for (std::pair<int32_t, int32_t>* span :
+                 {&m_write->written[static_cast<size_t>(r)], &m_unfinished[static_cast<size_t>(r)]})
+            {
+                span->first = std::min(span->first, start);
+                span->second = std::max(span->second, start + count - 1);
+            }
             RatingCell* cell =
                 &m_write->cells[static_cast<size_t>(r) * m_columns + static_cast<size_t>(start)];
-            for (int32_t c = start; c < start + count; ++c, ++cell)
+            // The row's cells share their z, so the nearest point's z offset too. First the
+            // offsets and fall-offs of the whole span, in one plain loop, then the cells.
+            const float rowZ = GetCellCentre(0, static_cast<uint32_t>(r)).z;
+            const float dz =
+                Clamp(source.position.z, rowZ - kHalfCell, rowZ + kHalfCell) - source.position.z;
+            const float dz2 = dz * dz;
+            std::array<float, 2 * kMaxDiscCells + 1> dxs;
+            std::array<float, 2 * kMaxDiscCells + 1> factors;
+            std::array<uint8_t, 2 * kMaxDiscCells + 1> inReach;
+            const size_t n = static_cast<size_t>(count);
+            for (size_t i = 0; i < n; ++i)
             {
-                const Math::Vector3f centre =
-                    GetCellCentre(static_cast<uint32_t>(c), static_cast<uint32_t>(r));
+                const float centreX =
+                    GetCellCentre(static_cast<uint32_t>(start) + static_cast<uint32_t>(i), 0).x;
                 const float dx =
-                    Clamp(source.position.x, centre.x - kHalfCell, centre.x + kHalfCell) -
+                    Clamp(source.position.x, centreX - kHalfCell, centreX + kHalfCell) -
                     source.position.x;
-                const float dz =
-                    Clamp(source.position.z, centre.z - kHalfCell, centre.z + kHalfCell) -
-                    source.position.z;
+                const float d2 = dx * dx + dz2;
+                dxs[i] = dx;
+                inReach[i] = d2 <= r2 ? 1 : 0;
+                factors[i] = FallOff(d2, r2);
+            }
+            for (size_t i = 0; i < n; ++i, ++cell)
+            {
+                const float dx = dxs[i];
                 if (source.hasCone)
                 {
                     // The angle of the nearest point to the right of the facing (positive).
-                    const float angle = Numbrel::Atan2(source.facing.z * dx - source.facing.x * dz,
-                                                       source.facing.x * dx + source.facing.z * dz);
-                    if (!(angle >= source.coneMin && angle <= source.coneMax))
+                    const float y = source.facing.z * dx - source.facing.x * dz;
+                    const float x = source.facing.x * dx + source.facing.z * dz;
+                    if (wholeCircle ? std::isnan(y) || std::isnan(x)
+                                    : !InCone(Numbrel::Atan2(y, x), source.coneMin, source.coneMax))
                     {
                         continue;
                     }
@@ -366,20 +505,12 @@ void AIThreatMap::AddSource(const Source& source)
                 {
                     cell->clearOfEnemies = 0;
                 }
-                const float d2 = dx * dx + dz * dz;
-                if (!(d2 <= r2))
+                if (inReach[i] == 0)
                 {
                     continue;
                 }
-                const float f = FallOff(d2, r2);
-                scaled = source.rating;
-                if (f < 1.0f)
-                {
-                    scaled.Scale(f);
-                }
                 AIClassRating& side = enemy ? cell->enemy : cell->ally;
-                side.Add(scaled);
-                (enemy ? cell->enemyThreat : cell->allyThreat) = Sane(side.GetStrength());
+                terms.AddTo(side, factors[i]);
                 cell->combinedDirty = 1;
             }
         });
@@ -422,7 +553,7 @@ void AIThreatMap::AddSquadContribution(const AIStatsSquad& record, int32_t side)
     source.side = side;
     source.rating = record.GetRating();
     source.rating.Add(record.GetKillCredit());
-    AddSource(source);
+    Contribute(source);
 }
 
 void AIThreatMap::AddDefenceContribution(const AIStatsMilitaryPoint& point, int32_t side)
@@ -463,7 +594,7 @@ void AIThreatMap::AddDefenceContribution(const AIStatsMilitaryPoint& point, int3
             source.coneMax = maxAngle + kConeMargin;
         }
     }
-    AddSource(source);
+    Contribute(source);
 }
 
 void AIThreatMap::Update(uint32_t phase)
@@ -494,7 +625,7 @@ void AIThreatMap::Update(uint32_t phase)
                 {
                     AddDefenceContribution(*point, side);
                 }
-                RefreshTargetValue(*point, aiTeam);
+                RefreshTargetValue(*point, aiTeam, true);
             }
             for (const AIStatsSquad* squad : stats->GetSquads().GetObjects())
             {
@@ -508,10 +639,11 @@ void AIThreatMap::Update(uint32_t phase)
         {
             if (point != nullptr && point->IsValid())
             {
-                RefreshTargetValue(*point, aiTeam);
+                RefreshTargetValue(*point, aiTeam, true);
             }
         }
     }
+    FinishThreats();
     if (m_dangerRemaining > 0 && --m_dangerRemaining == 0)
     {
         ClearDangerZone();
@@ -567,15 +699,16 @@ void AIThreatMap::AddToTargetValues(const Math::Vector3f& position, int32_t side
         { (side == SIDE_Ally ? cell.allyTargetValue : cell.enemyTargetValue) += value; });
 }
 
-void AIThreatMap::RefreshTargetValue(AIStatsMilitaryPoint& point, uint32_t aiTeam)
+void AIThreatMap::RefreshTargetValue(AIStatsMilitaryPoint& point, uint32_t aiTeam, bool valid)
 {
     const uint32_t index = HostIndex();
     if (index >= AIStatsMilitaryPoint::kMaxAIPlayers)
     {
         return;
     }
-    const float value = Sane(m_host != nullptr ? point.GetTargetValue(*m_host)
-                                               : point.GetTargetValue(AITargetChoice{}));
+    static const AITargetChoice s_none{};
+    const AITargetChoice& weights = m_host != nullptr ? m_host->GetTargetChoice() : s_none;
+    const float value = Sane(valid || point.IsValid() ? point.GetValidTargetValue(weights) : 0.0f);
     const ModWorld* world = ModWorld::Instance();
     const uint32_t team = point.GetOwner() != nullptr ? TeamOf(world, point.GetOwner()) : kNoTeam;
     const float old = point.GetWrittenTargetValue(index);

@@ -14,6 +14,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "engine/corvane/target/constsquadpointer.h"
@@ -179,8 +180,9 @@ public:
 
     // Contributions and records
     void AddSource(const Source& source);
-    // Writes the point's current target value for this map's host when it changed.
-    void RefreshTargetValue(AIStatsMilitaryPoint& point, uint32_t aiTeam);
+    // Writes the point's current target value for this map's host when it changed; `valid`
+    // when the caller has just found the point valid.
+    void RefreshTargetValue(AIStatsMilitaryPoint& point, uint32_t aiTeam, bool valid = false);
     // Takes the value the point last wrote out of this map; the point then holds 0 for it.
     void ReleaseTargetValue(AIStatsMilitaryPoint& point);
     // Only one zone at a time: false (nothing changed) while one is active or for a duration
@@ -212,13 +214,21 @@ public:
     static float GetGameSeconds();
 
 private:
+    // Per row, a span of columns (first > last for none).
+    using RowSpans = std::vector<std::pair<int32_t, int32_t>>;
     struct Grid
     {
         std::vector<RatingCell> cells;
+        // The columns written since the last reset.
+        RowSpans written;
     };
 
     void Construct(float worldWidth, float worldHeight, size_t players);
     size_t CellOffset(const Math::Vector3f& position) const;
+    // A source's ratings added to the write grid; its cells' threats are worked out by
+    // FinishThreats, once for all the sources of an update.
+    void Contribute(const Source& source);
+    void FinishThreats();
     void AddSquadContribution(const AIStatsSquad& record, int32_t side);
     void AddDefenceContribution(const AIStatsMilitaryPoint& point, int32_t side);
     // Calls op(cell) for each detail cell of the disc of `radius` (world units) around `centre`.
@@ -241,6 +251,7 @@ private:
     Grid m_grids[2];
     Grid* m_read = &m_grids[0];
     Grid* m_write = &m_grids[1];
+    RowSpans m_unfinished;  // the write grid's columns whose threats are not worked out
     std::vector<DetailCell> m_detail;
     std::vector<PlayerHits> m_hits;
     float m_damageReceived = 0.0f;
