@@ -108,8 +108,8 @@ std::string DescribeComputerPlayers(uint32_t failures)
     }
     return std::to_string(hosts.size()) + " (turns " + turns + "), commands " +
            std::to_string(commands) + ", squads produced " + produced + ", attacks launched " +
-           attacks + ", points captured " + std::to_string(points) +
-           ", AI failures " + std::to_string(failures);
+           attacks + ", points captured " + std::to_string(points) + ", AI failures " +
+           std::to_string(failures);
 }
 
 const StatsService::Report* FindLastMatchReport(GameApp& app)
