@@ -678,8 +678,9 @@ bool AICombatTask::RallyPointMoved(int32_t& freshCode)
     return false;
 }
 
-int32_t AICombatTask::UpdateMoveToRally()
+int32_t AICombatTask::CheckAtRally(int32_t& freshCode)
 {
+    freshCode = RC_None;
     if (RefreshSquadStatus())
     {
         return STATE_Combat;
@@ -689,10 +690,19 @@ int32_t AICombatTask::UpdateMoveToRally()
     {
         return STATE_MoveToTarget;
     }
-    int32_t freshCode = RC_None;
     if (RallyPointMoved(freshCode))
     {
         return STATE_MoveToRally;
+    }
+    return STATE_STAY;
+}
+
+int32_t AICombatTask::UpdateMoveToRally()
+{
+    int32_t freshCode = RC_None;
+    if (const int32_t next = CheckAtRally(freshCode); next != STATE_STAY)
+    {
+        return next;
     }
     const int32_t result = GetMoveState().Step();
     if (result == SR_Done || result == SR_DoneKeepInertia)
@@ -708,19 +718,10 @@ int32_t AICombatTask::UpdateMoveToRally()
 
 int32_t AICombatTask::UpdateWaitAtRally()
 {
-    if (RefreshSquadStatus())
-    {
-        return STATE_Combat;
-    }
-    const AISquad* squad = GetSquadResource();
-    if (IsReadyToAdvance(squad != nullptr && squad->GetMilitaryTarget() != nullptr))
-    {
-        return STATE_MoveToTarget;
-    }
     int32_t freshCode = RC_None;
-    if (RallyPointMoved(freshCode))
+    if (const int32_t next = CheckAtRally(freshCode); next != STATE_STAY)
     {
-        return STATE_MoveToRally;
+        return next;
     }
     if (Now() - m_waitStart < m_style.timeoutTicksAtRally)
     {

@@ -201,6 +201,10 @@ private:
     int32_t TicksLeft(int32_t timeout) const;
     int32_t Now() const;
 
+    // What both rally states check first: engaged (Combat), ready to advance (MoveToTarget),
+    // the rally point moved away (MoveToRally); STATE_STAY when none holds. `freshCode` is the
+    // fresh rally computation's code.
+    int32_t CheckAtRally(int32_t& freshCode);
     int32_t UpdateMoveToRally();
     int32_t UpdateWaitAtRally();
     int32_t UpdateMoveToTarget();
