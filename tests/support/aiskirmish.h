@@ -18,6 +18,8 @@
 #include "engine/base/crc.h"
 #include "engine/corvane/commandinterface.h"
 #include "engine/corvane/worldcommand.h"
+#include "game/gameengine/savedgames.h"
+#include "game/gameengine/worldmanager.h"
 #include "game/gamemod/ai/aiplayer.h"
 #include "game/gamemod/scripting/scriptinglibraries.h"
 
@@ -32,10 +34,14 @@ public:
         uint32_t seed = 20261230;
         bool hosts = true;          // false: the same world without computer players
         bool dropCommands = false;  // the hosts think, but their orders never reach the world
+        // A saved game of this match (WriteSavedGame) to go on from, in place of the start.
+        std::string savedGame;
     };
 
     AISkirmish(const std::string& dataFolder, const Options& options)
-        : m_options(options), m_match(dataFolder, options.players)
+        : m_options(options),
+          m_saved(ReadSaved(options.savedGame)),
+          m_match(dataFolder, options.players, options.savedGame.empty() ? nullptr : &m_saved)
     {
         m_world = m_match.GetWorld();
         if (m_world == nullptr)
@@ -45,10 +51,23 @@ public:
         ScriptingLibraries::Register();
         m_match.GetSetup().SetRandomSeed(options.seed);
         m_world->UnLockRandom();
-        // The first step places every player's starting units; the hosts start after it, as
-        // the session's load steps start them once the world stands.
-        m_world->SimulatePre(true);
-        m_world->Simulate();
+        if (!options.savedGame.empty())
+        {
+            // As the session's load steps go on with a saved game: the world resumes, its
+            // deferred part (objectives) comes back, and new hosts start.
+            m_world->SimulatePre(false);
+            if (m_world->HasDeferredLoad())
+            {
+                m_world->LoadDeferred();
+            }
+        }
+        else
+        {
+            // The first step places every player's starting units; the hosts start after it,
+            // as the session's load steps start them once the world stands.
+            m_world->SimulatePre(true);
+            m_world->Simulate();
+        }
         if (!options.hosts)
         {
             return;
@@ -108,6 +127,16 @@ public:
         }
     }
 
+    // A saved game of the world as it stands, as the game writes one between two steps.
+    bool WriteSavedGame(const std::string& path) const
+    {
+        ScenarioInfo record;
+        record.Assign(m_match.GetScenario());
+        WorldManager::MakeSaveGameInfo(record, 0);
+        return SavedGames::WriteSave(
+            path, record, *m_match.GetEngineWorld(), [](fs::Chunky&) {}, [](fs::Chunky&) {});
+    }
+
     const std::vector<uint32_t>& GetChecksums() const { return m_checksums; }
     // Per frame: the digest of the orders carried to the world in it (0 for none).
     const std::vector<uint32_t>& GetCommandDigests() const { return m_commandDigests; }
@@ -122,6 +151,18 @@ private:
         }
         std::vector<std::unique_ptr<WorldCommand>> commands;
     };
+
+    static ScenarioInfo ReadSaved(const std::string& path)
+    {
+        ScenarioInfo saved;
+        if (!path.empty())
+        {
+            SavedGames::ReadSavedGame(
+                path, [](fs::Chunky&, bool) {},
+                [&saved](const ScenarioInfo& read) { saved.Assign(read); });
+        }
+        return saved;
+    }
 
     static uint32_t Fold(uint32_t digest, const WorldCommand& command)
     {
@@ -138,6 +179,7 @@ private:
     }
 
     Options m_options;
+    ScenarioInfo m_saved;
     AshFieldsMatch m_match;
     ModWorld* m_world = nullptr;
     SentCommands m_sent;

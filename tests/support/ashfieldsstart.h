@@ -72,7 +72,10 @@ inline uint32_t FloatBits(float value)
 class AshFieldsMatch
 {
 public:
-    AshFieldsMatch(const std::string& dataFolder, size_t slots) : m_dataFolder(dataFolder)
+    // With `saved`, the world is the one of that saved game of this match (its description as
+    // SavedGames::ReadSavedGame gives it) instead of the map's start.
+    AshFieldsMatch(const std::string& dataFolder, size_t slots, const ScenarioInfo* saved = nullptr)
+        : m_dataFolder(dataFolder)
     {
         fs::FilePath::AddAlias("Data", "ash fields start", dataFolder, 0);
         // The game's factories and extensions, as the mod's start-up gives them.
@@ -101,10 +104,14 @@ public:
         }
         ModSetup::SetInstance(&m_setup);
         WorldManager worlds;
-        const ScenarioInfo map = worlds.FindScenarioByFileName("ash_fields", true);
-        if (worlds.PreloadScenario(map))
+        m_scenario = worlds.FindScenarioByFileName("ash_fields", true);
+        if (saved != nullptr)
         {
-            m_engineWorld = worlds.LoadGameWorld(map);
+            m_engineWorld = worlds.LoadGameWorld(*saved);
+        }
+        else if (worlds.PreloadScenario(m_scenario))
+        {
+            m_engineWorld = worlds.LoadGameWorld(m_scenario);
         }
         ModWorld* world = m_engineWorld != nullptr ? m_engineWorld->GetModWorld() : nullptr;
         if (world != nullptr && m_setup.AssignPlayers(*world))
@@ -131,11 +138,14 @@ public:
     EngineWorld* GetEngineWorld() const { return m_engineWorld.get(); }
     // The match's set-up (its seed, its slots), which the computer players read.
     ModSetup& GetSetup() { return m_setup; }
+    // The map's description.
+    const ScenarioInfo& GetScenario() const { return m_scenario; }
 
 private:
     std::string m_dataFolder;
     std::unique_ptr<SampleBlueprints> m_blueprints;
     ModSetup m_setup;
+    ScenarioInfo m_scenario;
     std::unique_ptr<EngineWorld> m_engineWorld;
     ModWorld* m_world = nullptr;
 };

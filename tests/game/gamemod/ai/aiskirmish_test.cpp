@@ -12,10 +12,12 @@
 #include <vector>
 
 #include "engine/filesystem/chunky.h"
+#include "engine/filesystem/filepath.h"
 #include "engine/filesystem/ramstream.h"
 #include "game/gameengine/worldmanager.h"
 #include "game/gamemod/ai/aitask.h"
 #include "support/aiskirmish.h"
+#include "support/tempfolder.h"
 
 namespace
 {
@@ -120,6 +122,47 @@ TEST(AISkirmishTest, HostsWhoseOrdersAreThrownAwayLeaveTheWorldAsWithoutThem)
     EXPECT_GT(CountOrders(dropped.commands), 0u);
     EXPECT_EQ(dropped.executed, 0u);
     EXPECT_EQ(dropped.checksums, without.checksums);
+}
+
+// A game saved at frame 50 while the computer players fight, loaded twice with new hosts: both
+// go on alike for 300 frames, orders and world, so nothing of a host's past decides its future
+// but what the world holds.
+TEST(AISkirmishTest, AFrame50SaveLoadedTwiceGoesOnAlike)
+{
+    testsupport::TempFolder folder;
+    ASSERT_TRUE(fs::FilePath::AddAlias("SAVE", "aiskirmish", folder.Path(), 0));
+    const std::string path = "SAVE:aiskirmish_f50.sv";
+    {
+        testsupport::AISkirmish::Options options;
+        testsupport::AISkirmish skirmish(SampleData(), options);
+        ASSERT_NE(skirmish.GetWorld(), nullptr);
+        for (int frame = 0; frame < 50; ++frame)
+        {
+            skirmish.Step();
+        }
+        ASSERT_TRUE(skirmish.WriteSavedGame(path));
+    }
+    Played loaded[2];
+    for (Played& run : loaded)
+    {
+        testsupport::AISkirmish::Options options;
+        options.savedGame = path;
+        testsupport::AISkirmish skirmish(SampleData(), options);
+        ASSERT_NE(skirmish.GetWorld(), nullptr);
+        EXPECT_GE(skirmish.GetWorld()->GetTick(), 50u);
+        for (int frame = 0; frame < 300; ++frame)
+        {
+            skirmish.Step();
+        }
+        run.loaded = true;
+        run.checksums = skirmish.GetChecksums();
+        run.commands = skirmish.GetCommandDigests();
+        run.executed = skirmish.GetCommandsExecuted();
+    }
+    fs::FilePath::RemoveAlias("SAVE", "aiskirmish");
+    EXPECT_GT(loaded[0].executed, 0u) << "the new hosts gave no order";
+    EXPECT_EQ(loaded[1].commands, loaded[0].commands);
+    EXPECT_EQ(loaded[1].checksums, loaded[0].checksums);
 }
 
 // Nothing of a host is saved: a world saved at frame 50 with its computer players disabled
