@@ -157,7 +157,7 @@ float EvaluateSquadUpgradePurchase(AISquadArg aiSquad, OptionalBlueprint upgrade
     AIClassRating mine = stats->GetSquadRating();
     mine.Subtract(ComputeSquadClassRating(*squad));
     std::vector<const PropertyBagGroup*> wargear;
-    if (const SquadWargearExt* carried = FindSquadWargearExt(squad))
+    if (const SquadWargearExt* carried = QuerySquadWargearExt(squad))
     {
         for (const SquadWargearExt::Record& record : carried->GetRecords())
         {

@@ -179,7 +179,7 @@ TEST_F(WargearDrops, APickupGrantsTheItemAndLeavesTheDropEmpty)
     EXPECT_NE(std::find(animator.textLog.begin(), animator.textLog.end(), "enable="),
               animator.textLog.end())
         << "taken, the model comes off";
-    EXPECT_TRUE(FindSquadWargearExt(squad)->HasWargear(charm)) << "the grant equips it";
+    EXPECT_TRUE(QuerySquadWargearExt(squad)->HasWargear(charm)) << "the grant equips it";
     EXPECT_TRUE(WargearExt::Of(*picker)->IsWearing(charm));
     EXPECT_EQ(GetSquadItemSlotExt(squad)->GetSlotItems().CountItems(Group("slot_item\\token")), 1u)
         << "the drop's own pickup actions";

@@ -147,7 +147,7 @@ public:
         }
         return total;
     }
-    static SquadWargearExt& SquadWargear(const Squad* squad) { return *FindSquadWargearExt(squad); }
+    static SquadWargearExt& SquadWargear(const Squad* squad) { return *QuerySquadWargearExt(squad); }
 
     // The blueprints outlive the world that uses them.
     std::vector<std::unique_ptr<PropertyBagGroup>> wargearGroups;

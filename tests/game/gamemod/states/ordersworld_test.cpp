@@ -809,7 +809,7 @@ public:
     // Whether the pickup line has the weapon.
     void Finish(Run<BuildSnapshot>& run) const
     {
-        run.reached.push_back(FindSquadWargearExt(carriers)->HasWargear(Group(kFlamer)) ? 1u : 0u);
+        run.reached.push_back(QuerySquadWargearExt(carriers)->HasWargear(Group(kFlamer)) ? 1u : 0u);
     }
 
     BuildBlueprints blueprints;
@@ -1026,7 +1026,7 @@ TEST(WargearDeathDropTest, AKilledEnemyLeavesItsWargearAndASquadPicksItUpAndWear
         world.Simulate();
     }
     EXPECT_EQ(WargearDropExt::Of(*drop)->GetWargear(), nullptr) << "taken";
-    EXPECT_TRUE(FindSquadWargearExt(squad)->HasWargear(flamer));
+    EXPECT_TRUE(QuerySquadWargearExt(squad)->HasWargear(flamer));
     uint32_t wearing = 0;
     for (uint32_t id : squad->GetMemberIDs())
     {
@@ -1088,10 +1088,10 @@ TEST(SampleFlamerPack, TwoRiflemenTakeTheFlamerInPlaceOfTheirCarbines)
     };
     const PropertyBagGroup* pack =
         checkstest::SampleModWorld::Group("wargear\\wargear\\ember_flamer_pack");
-    FindSquadWargearExt(line)->Equip(pack);
+    QuerySquadWargearExt(line)->Equip(pack);
     EXPECT_EQ(carrying("weapons\\weapon\\ember_flamer"), 2);
     EXPECT_EQ(carrying("weapons\\weapon\\ember_carbine"), 1);
-    ASSERT_TRUE(FindSquadWargearExt(line)->Unequip(pack));
+    ASSERT_TRUE(QuerySquadWargearExt(line)->Unequip(pack));
     EXPECT_EQ(carrying("weapons\\weapon\\ember_carbine"), 3);
 
     mod.Unload();
@@ -1150,7 +1150,7 @@ TEST(SampleFlamerPack, ALineResumedFromASaveGoesOnAsUninterrupted)
             Squad* line = team(kLine, kRifleman, checkstest::kVendrake, -12.0f, 1.0f);
             team("sbps\\ordovar\\quarry_line", "ebps\\ordovar\\quarry_slinger",
                  checkstest::kOrdovar, -4.0f, -1.0f);
-            FindSquadWargearExt(line)->Equip(
+            QuerySquadWargearExt(line)->Equip(
                 checkstest::SampleModWorld::Group("wargear\\wargear\\ember_flamer_pack"));
             std::unique_ptr<WorldCommand> attack = WorldDoCommandSquad(
                 SCMD_AttackMove, false, world.GetPlayerFromID(checkstest::kVendrake), *line);

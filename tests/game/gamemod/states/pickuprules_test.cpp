@@ -37,7 +37,7 @@ public:
     std::unique_ptr<Action> Execute(const ConstOwnerPointer&, const Target& target,
                                     const ActionExecuteContext&) const override
     {
-        if (SquadWargearExt* list = FindSquadWargearExt(target.GetSquad()))
+        if (SquadWargearExt* list = QuerySquadWargearExt(target.GetSquad()))
         {
             list->Equip(kit);
         }
@@ -139,7 +139,7 @@ TEST_F(PickupTest, ASquadWalksToADroppedWeaponAndAMemberWearsIt)
     }
     EXPECT_EQ(carried.GetWargear(), nullptr) << "taken";
     EXPECT_EQ(sim.world.GetEntityFromID(dropID), drop) << "a lifetime of 0: it stays";
-    EXPECT_TRUE(FindSquadWargearExt(squad)->HasWargear(flamerKit));
+    EXPECT_TRUE(QuerySquadWargearExt(squad)->HasWargear(flamerKit));
     EXPECT_TRUE(Wears(*squad));
     sim.world.Simulate();
     EXPECT_NE(RunningState(*squad), SSID_Pickup);
@@ -161,8 +161,8 @@ TEST_F(PickupTest, AnItemInReachStartsThePickupAndOneTakenByAnotherSquadEndsIt)
     sim.world.Simulate();
     sim.world.Simulate();
     EXPECT_NE(RunningState(*first), SSID_Pickup);
-    EXPECT_FALSE(FindSquadWargearExt(first)->HasWargear(flamerKit));
-    EXPECT_TRUE(FindSquadWargearExt(second)->HasWargear(flamerKit));
+    EXPECT_FALSE(QuerySquadWargearExt(first)->HasWargear(flamerKit));
+    EXPECT_TRUE(QuerySquadWargearExt(second)->HasWargear(flamerKit));
 }
 
 TEST_F(PickupTest, TheSquadsFormationFacesTheItemAndLaysItsSpotsAroundIt)

@@ -60,7 +60,7 @@ bool DeleteWargearAction::PostLoadValidate(const PropertyBagGroup& group)
 
 bool DeleteWargearAction::CheckTarget(const ConstOwnerPointer&, const Target& target) const
 {
-    return wargear != nullptr && FindSquadWargearExt(TargetSquad(target)) != nullptr;
+    return wargear != nullptr && QuerySquadWargearExt(TargetSquad(target)) != nullptr;
 }
 
 void DeleteWargearAction::CollectDependencies(IPBGDependencyCollector& collector) const
@@ -74,7 +74,7 @@ std::unique_ptr<Action> DeleteWargearAction::Execute(const ConstOwnerPointer& ow
 {
     if (CheckTarget(owner, target))
     {
-        FindSquadWargearExt(TargetSquad(target))->Unequip(wargear);
+        QuerySquadWargearExt(TargetSquad(target))->Unequip(wargear);
     }
     return nullptr;
 }

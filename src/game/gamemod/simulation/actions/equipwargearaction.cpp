@@ -58,7 +58,7 @@ std::unique_ptr<Action> EquipWargearAction::Execute(const ConstOwnerPointer& own
                                                               : GetEntitySquad(*target.GetEntity());
     if (squad != nullptr)
     {
-        if (SquadWargearExt* list = FindSquadWargearExt(squad))
+        if (SquadWargearExt* list = QuerySquadWargearExt(squad))
         {
             list->Equip(group);
         }

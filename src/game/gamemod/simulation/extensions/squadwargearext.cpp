@@ -492,7 +492,7 @@ void SquadWargearExt::UpdateWeaponStance()
     }
 }
 
-SquadWargearExt* FindSquadWargearExt(const Squad* squad)
+SquadWargearExt* QuerySquadWargearExt(const Squad* squad)
 {
     const SquadController* controller = squad != nullptr ? squad->GetController() : nullptr;
     return controller != nullptr ? ExtensionCast<SquadWargearExt*>(controller->QI(SEXTID_Wargear))

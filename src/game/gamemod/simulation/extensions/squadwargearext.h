@@ -92,4 +92,4 @@ private:
 };
 
 // The squad's extension, or null.
-SquadWargearExt* FindSquadWargearExt(const Squad* squad);
+SquadWargearExt* QuerySquadWargearExt(const Squad* squad);
