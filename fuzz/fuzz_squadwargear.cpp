@@ -55,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     charm.AddBag(Wargear::kKey, std::make_unique<Wargear>());
     charm.SetLoadComplete();
     Squad* squad = sim.world.CreateSquad(sim.SquadBlueprint("squad"), simtest::kPlayerA);
-    SquadWargearExt& list = *FindSquadWargearExt(squad);
+    SquadWargearExt& list = *QuerySquadWargearExt(squad);
     list.Equip(&charm);
     const std::vector<uint8_t> before = Save(list);
     if (!Load(list, data, size))
