@@ -75,7 +75,7 @@ int32_t FindClump(const AIClumpList& clumps, const Math::Vector3f& position, flo
     {
         const AIPlayer::Clump& clump = clumps[i];
         const Math::Vector3f offset = clump.position - position;
-        const float d2 = offset.x * offset.x + offset.y * offset.y + offset.z * offset.z;
+        const float d2 = Math::LengthSq(offset);
         if (r2 > d2 && accept(clump) && (best < 0 || clump.score > bestScore))
         {
             bestScore = clump.score;
