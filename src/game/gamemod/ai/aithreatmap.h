@@ -273,8 +273,6 @@ int32_t AIThreatMap::ForEachDiscSpan(int32_t column, int32_t row, int32_t cells,
     const int32_t n = cells < 1 ? 1 : (cells > kMaxDiscCells ? kMaxDiscCells : cells);
     // Half-widths by row offset 0..n from the integer midpoint circle.
     std::array<int32_t, kMaxDiscCells + 1> half{};
-    half[0] = n;
-    half[static_cast<size_t>(n)] = 0;
     int32_t x = n;
     int32_t y = 0;
     int32_t error = 1 - n;
