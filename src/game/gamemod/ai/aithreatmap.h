@@ -20,11 +20,11 @@
 #include "engine/corvane/target/constsquadpointer.h"
 #include "engine/math/vector.h"
 #include "game/gamemod/ai/aiclassrating.h"
+#include "game/gamemod/ai/aistatsmilitarypoint.h"
 #include "game/gamemod/simulation/events/gameeventsys.h"
 
 class AIPlayer;
 class AISquad;
-class AIStatsMilitaryPoint;
 class AIStatsSquad;
 class Entity;
 class Squad;
@@ -36,7 +36,8 @@ public:
     static constexpr float kCellSize = 8.0f;
     static constexpr float kHalfCell = kCellSize * 0.5f;
     static constexpr uint32_t kPhases = 4;
-    static constexpr uint32_t kNoTeam = 10000;
+    // The team of a player without one: what military points record for it too.
+    static constexpr uint32_t kNoTeam = AIStatsMilitaryPoint::kNoTeam;
     // The discs of target values and deaths (world units).
     static constexpr float kSpreadRadius = 25.0f;
     static constexpr int32_t kMaxDiscCells = 127;
