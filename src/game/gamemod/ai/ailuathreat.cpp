@@ -13,7 +13,6 @@
 #include "game/gamemod/ai/aithreatmap.h"
 #include "game/gamemod/ai/aithreatqueries.h"
 #include "game/gamemod/mod/modplayer.h"
-#include "game/gamemod/mod/playerfow.h"
 #include "game/gamemod/mod/visibilityhelpers.h"
 #include "game/gamemod/scripting/gameparmtraits.h"
 #include "game/gamemod/simulation/queries/squadleaderqueries.h"
@@ -104,13 +103,7 @@ bool IsFireConePosition(AIPlayer* ai, Math::Vector3f position)
 
 bool CanSee(AIPlayer* ai, Math::Vector3f position)
 {
-    const ModPlayer* player = ai->GetPlayer();
-    if (player == nullptr)
-    {
-        return false;
-    }
-    const PlayerFOW& fow = player->GetFOW();
-    return fow.GetGrid() == nullptr || fow.IsPositionVisible(position);
+    return IsPositionVisibleToPlayer(ai->GetPlayer(), position);
 }
 
 // The AI only reads: its questions stay out of the simulation's control log.

@@ -26,8 +26,6 @@
 
 namespace
 {
-constexpr uint32_t kNoTeam = 10000;
-
 bool IsStructure(const Entity& entity)
 {
     return entity.GetBlueprint() != nullptr &&
@@ -188,7 +186,7 @@ uint32_t GetStrategicPointTeam(const Entity* point)
     const Player* owner = point != nullptr ? OwnerOf(*point) : nullptr;
     if (ext == nullptr || owner == nullptr)
     {
-        return kNoTeam;
+        return AIThreatMap::kNoTeam;
     }
     return static_cast<uint32_t>(GetPlayerTeamID(owner));
 }

@@ -143,6 +143,14 @@ AIStatsSquad* FindSquadStats(const AISharedStatistics* shared, uint32_t ownerID,
     return stats != nullptr ? stats->GetSquads().FindById(squadID) : nullptr;
 }
 
+// A kill credit of one unit of the armour type (0..kArmourTypes - 1).
+AIClassRating::Vector OneKill(int32_t armourType)
+{
+    AIClassRating::Vector kill{};
+    kill[static_cast<size_t>(armourType)] = 1.0f;
+    return kill;
+}
+
 // The current world's entity of an id; null without world or entity.
 const Entity* EntityOf(uint32_t id)
 {
@@ -533,8 +541,7 @@ float AIThreatMap::GetSquadReach(const Squad& squad)
             sight = std::max(sight, Sane(ext->GetSightRadius()));
         }
         const Math::Vector3f offset = member->GetPosition() - centre;
-        farthest = std::max(farthest, Sane(Numbrel::Sqrt(offset.x * offset.x + offset.y * offset.y +
-                                                         offset.z * offset.z)));
+        farthest = std::max(farthest, Sane(Numbrel::Sqrt(Math::LengthSq(offset))));
     }
     return sight + std::min(kCellSize, farthest);
 }
@@ -796,9 +803,7 @@ void AIThreatMap::AddDeath(int32_t armourType, const Math::Vector3f& position, c
             m_host != nullptr ? m_host->GetSharedStatistics() : nullptr;
         if (AIStatsSquad* stats = FindSquadStats(shared, killer->GetOwnerID(), killer->GetID()))
         {
-            AIClassRating::Vector kill{};
-            kill[static_cast<size_t>(armourType)] = 1.0f;
-            stats->GetKillCredit().AddRangedDamage(kill);
+            stats->GetKillCredit().AddRangedDamage(OneKill(armourType));
             record.killer = ConstSquadPointer(killer);
             record.killerPosition = GetSquadPosition(*killer);
             record.killerSquadID = killer->GetID();
@@ -821,7 +826,7 @@ void AIThreatMap::ExpireDeaths(float now)
         if (const Squad* killer = record.killer.Get())
         {
             const Math::Vector3f moved = GetSquadPosition(*killer) - record.killerPosition;
-            if (!(moved.x * moved.x + moved.y * moved.y + moved.z * moved.z > kKillerMoveSquared))
+            if (!(Math::LengthSq(moved) > kKillerMoveSquared))
             {
                 return false;
             }
@@ -832,9 +837,7 @@ void AIThreatMap::ExpireDeaths(float now)
             if (AIStatsSquad* stats =
                     FindSquadStats(shared, record.killerOwnerID, record.killerSquadID))
             {
-                AIClassRating::Vector kill{};
-                kill[static_cast<size_t>(record.armourType)] = 1.0f;
-                stats->GetKillCredit().SubtractRangedDamage(kill);
+                stats->GetKillCredit().SubtractRangedDamage(OneKill(record.armourType));
             }
         }
         return true;

@@ -20,11 +20,11 @@
 #include "engine/corvane/target/constsquadpointer.h"
 #include "engine/math/vector.h"
 #include "game/gamemod/ai/aiclassrating.h"
+#include "game/gamemod/ai/aistatsmilitarypoint.h"
 #include "game/gamemod/simulation/events/gameeventsys.h"
 
 class AIPlayer;
 class AISquad;
-class AIStatsMilitaryPoint;
 class AIStatsSquad;
 class Entity;
 class Squad;
@@ -36,7 +36,8 @@ public:
     static constexpr float kCellSize = 8.0f;
     static constexpr float kHalfCell = kCellSize * 0.5f;
     static constexpr uint32_t kPhases = 4;
-    static constexpr uint32_t kNoTeam = 10000;
+    // The team of a player without one: what military points record for it too.
+    static constexpr uint32_t kNoTeam = AIStatsMilitaryPoint::kNoTeam;
     // The discs of target values and deaths (world units).
     static constexpr float kSpreadRadius = 25.0f;
     static constexpr int32_t kMaxDiscCells = 127;
@@ -273,8 +274,6 @@ int32_t AIThreatMap::ForEachDiscSpan(int32_t column, int32_t row, int32_t cells,
     const int32_t n = cells < 1 ? 1 : (cells > kMaxDiscCells ? kMaxDiscCells : cells);
     // Half-widths by row offset 0..n from the integer midpoint circle.
     std::array<int32_t, kMaxDiscCells + 1> half{};
-    half[0] = n;
-    half[static_cast<size_t>(n)] = 0;
     int32_t x = n;
     int32_t y = 0;
     int32_t error = 1 - n;

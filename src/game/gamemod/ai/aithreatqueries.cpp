@@ -11,6 +11,7 @@
 #include "game/gamemod/ai/aistatssquad.h"
 #include "game/gamemod/mod/modplayer.h"
 #include "game/gamemod/mod/playerfow.h"
+#include "game/gamemod/mod/visibilityhelpers.h"
 #include "game/gamemod/simulation/extensions/healthext.h"
 #include "game/gamemod/simulation/queries/squadleaderqueries.h"
 
@@ -30,16 +31,7 @@ float Outcome(const AIClassRating& enemy, const AIClassRating& friendly)
 // With "must be seen": the host's player sees the position (everywhere without fog of war).
 bool PassesSight(const ModPlayer* player, bool mustBeSeen, const Math::Vector3f& position)
 {
-    if (!mustBeSeen)
-    {
-        return true;
-    }
-    if (player == nullptr)
-    {
-        return false;
-    }
-    const PlayerFOW& fow = player->GetFOW();
-    return fow.GetGrid() == nullptr || fow.IsPositionVisible(position);
+    return !mustBeSeen || IsPositionVisibleToPlayer(player, position);
 }
 
 // The detail cell's death weight and enemy-side target value.
@@ -83,7 +75,7 @@ int32_t FindClump(const AIClumpList& clumps, const Math::Vector3f& position, flo
     {
         const AIPlayer::Clump& clump = clumps[i];
         const Math::Vector3f offset = clump.position - position;
-        const float d2 = offset.x * offset.x + offset.y * offset.y + offset.z * offset.z;
+        const float d2 = Math::LengthSq(offset);
         if (r2 > d2 && accept(clump) && (best < 0 || clump.score > bestScore))
         {
             bestScore = clump.score;
