@@ -42,12 +42,6 @@ namespace
 {
 using Limits = AISquadCombatLimits;
 
-float DistanceSquared(const Math::Vector3f& a, const Math::Vector3f& b)
-{
-    const Math::Vector3f d = a - b;
-    return d.x * d.x + d.y * d.y + d.z * d.z;
-}
-
 const Squad* SimSquadOf(const AISquad* squad)
 {
     return squad != nullptr ? squad->GetSquad() : nullptr;
@@ -167,7 +161,7 @@ bool IsAttackableEntityNear(const AISquad& squad)
     for (const uint32_t id : squad.GetNearbyEntities())
     {
         const Entity* entity = g_World->GetEntityFromID(id);
-        if (entity == nullptr || DistanceSquared(entity->GetPosition(), centre) >= limit)
+        if (entity == nullptr || Math::LengthSq(entity->GetPosition() - centre) >= limit)
         {
             continue;
         }
@@ -212,7 +206,7 @@ void OfferSquad(const Squad& from, const Math::Vector3f& homeDirection, const AI
     const Math::Vector3f origin = GetSquadPosition(from);
     const Math::Vector3f position = GetSquadPosition(*simSquad);
     const float range = GetMaxWeaponRange(GetSquadMembers(simSquad, false));
-    const float distance = DistanceSquared(origin, position);
+    const float distance = Math::LengthSq(origin - position);
     if (distance > range * range && IsInFallbackCone(origin, homeDirection, position))
     {
         Target target;
@@ -229,7 +223,7 @@ void OfferPoint(const Math::Vector3f& origin, const Math::Vector3f& homeDirectio
     {
         return;
     }
-    const float distance = DistanceSquared(origin, point.GetPosition());
+    const float distance = Math::LengthSq(origin - point.GetPosition());
     if (distance > Limits::kFallbackPointMinDistance * Limits::kFallbackPointMinDistance &&
         IsInFallbackCone(origin, homeDirection, point.GetPosition()))
     {
@@ -320,7 +314,7 @@ bool ShouldSquadFallBack(const AISquad* squad, AIPlayer& player)
     if (!HasRangedDamage(*squad))
     {
         const float distance = Limits::kUnarmedFallbackDistance;
-        return DistanceSquared(position, BasePosition(player)) >= distance * distance;
+        return Math::LengthSq(position - BasePosition(player)) >= distance * distance;
     }
     if (!WasRecentlyAttacked(simSquad))
     {
@@ -551,7 +545,7 @@ bool IsRetreatPointFarther(const AISquad* squad, Target& out, float distance)
     {
         return false;
     }
-    return DistanceSquared(out.GetPosition(), GetSquadPosition(*simSquad)) > distance * distance;
+    return Math::LengthSq(out.GetPosition() - GetSquadPosition(*simSquad)) > distance * distance;
 }
 
 bool IsSquadHealthBelow(const AISquad* squad, float fraction)

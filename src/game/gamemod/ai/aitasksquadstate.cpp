@@ -39,7 +39,7 @@ uint32_t Now()
 
 float DetLength(const Math::Vector3f& v)
 {
-    return Numbrel::Sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+    return Numbrel::Sqrt(Math::LengthSq(v));
 }
 
 float GroundDistanceSquared(const Math::Vector3f& a, const Math::Vector3f& b)
