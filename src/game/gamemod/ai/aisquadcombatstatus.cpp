@@ -193,9 +193,10 @@ struct NearestCandidate
     }
 };
 
-// A squad to fall back to: beyond its own weapon range from the falling-back squad and in the
-// cone.
-void OfferSquad(const Squad& from, const Math::Vector3f& homeDirection, const AISquad& candidate,
+// A squad to fall back to: beyond its own weapon range from the falling-back squad (`from`, at
+// `origin`) and in the cone.
+void OfferSquad(const Squad& from, const Math::Vector3f& origin,
+                const Math::Vector3f& homeDirection, const AISquad& candidate,
                 NearestCandidate& nearest)
 {
     const Squad* simSquad = candidate.GetSquad();
@@ -203,7 +204,6 @@ void OfferSquad(const Squad& from, const Math::Vector3f& homeDirection, const AI
     {
         return;
     }
-    const Math::Vector3f origin = GetSquadPosition(from);
     const Math::Vector3f position = GetSquadPosition(*simSquad);
     const float range = GetMaxWeaponRange(GetSquadMembers(simSquad, false));
     const float distance = Math::LengthSq(origin - position);
@@ -234,11 +234,10 @@ void OfferPoint(const Math::Vector3f& origin, const Math::Vector3f& homeDirectio
 }
 
 // The defenders of a point and the point itself.
-void OfferPointAndDefenders(const AISquad& squad, const AIPlayer& player, const AISquadTask* task,
-                            const Math::Vector3f& homeDirection, const AIStatsMilitaryPoint& point,
-                            NearestCandidate& nearest)
+void OfferPointAndDefenders(const Squad& from, const Math::Vector3f& origin, const AIPlayer& player,
+                            const AISquadTask* task, const Math::Vector3f& homeDirection,
+                            const AIStatsMilitaryPoint& point, NearestCandidate& nearest)
 {
-    const Squad& from = *squad.GetSquad();
     for (const AICombatTask* defender : point.GetAttackers())
     {
         if (defender == nullptr || defender == task || !OnTeamOf(player, defender->GetAIPlayer()) ||
@@ -248,10 +247,10 @@ void OfferPointAndDefenders(const AISquad& squad, const AIPlayer& player, const 
         }
         if (const AISquad* candidate = defender->GetSquadResource())
         {
-            OfferSquad(from, homeDirection, *candidate, nearest);
+            OfferSquad(from, origin, homeDirection, *candidate, nearest);
         }
     }
-    OfferPoint(GetSquadPosition(from), homeDirection, point, nearest);
+    OfferPoint(origin, homeDirection, point, nearest);
 }
 }  // namespace
 
@@ -456,6 +455,7 @@ bool FindFallbackSquadInGroup(const AISquad& squad, AIPlayer& player, const AISq
     {
         return false;
     }
+    const Math::Vector3f origin = GetSquadPosition(*simSquad);
     NearestCandidate nearest;
     for (const AICombatTask* other : group)
     {
@@ -467,7 +467,7 @@ bool FindFallbackSquadInGroup(const AISquad& squad, AIPlayer& player, const AISq
         }
         if (const AISquad* candidate = other->GetSquadResource())
         {
-            OfferSquad(*simSquad, homeDirection, *candidate, nearest);
+            OfferSquad(*simSquad, origin, homeDirection, *candidate, nearest);
         }
     }
     if (nearest.found)
@@ -481,10 +481,12 @@ bool FindFallbackPoint(const AISquad& squad, AIPlayer& player, const AISquadTask
                        const Math::Vector3f& homeDirection, Target& out)
 {
     const AISharedStatistics* stats = player.GetSharedStatistics();
-    if (squad.GetSquad() == nullptr || stats == nullptr)
+    const Squad* simSquad = squad.GetSquad();
+    if (simSquad == nullptr || stats == nullptr)
     {
         return false;
     }
+    const Math::Vector3f origin = GetSquadPosition(*simSquad);
     NearestCandidate nearest;
     for (const auto& playerStats : stats->GetPlayerStats())
     {
@@ -496,7 +498,8 @@ bool FindFallbackPoint(const AISquad& squad, AIPlayer& player, const AISquadTask
         {
             if (point != nullptr)
             {
-                OfferPointAndDefenders(squad, player, task, homeDirection, *point, nearest);
+                OfferPointAndDefenders(*simSquad, origin, player, task, homeDirection, *point,
+                                       nearest);
             }
         }
     }
@@ -504,7 +507,7 @@ bool FindFallbackPoint(const AISquad& squad, AIPlayer& player, const AISquadTask
     {
         if (point != nullptr)
         {
-            OfferPointAndDefenders(squad, player, task, homeDirection, *point, nearest);
+            OfferPointAndDefenders(*simSquad, origin, player, task, homeDirection, *point, nearest);
         }
     }
     if (nearest.found)
