@@ -344,11 +344,6 @@ void AISquad::UpdateReinforcementWait()
 
 void AISquad::SwitchOffTactics()
 {
-    StopCurrentTactic();
-}
-
-void AISquad::StopCurrentTactic()
-{
     if (m_currentTactic == nullptr)
     {
         return;

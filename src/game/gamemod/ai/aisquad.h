@@ -120,8 +120,8 @@ public:
     int32_t GetReinforcementWaitState() const { return m_reinforceWait; }
     uint32_t GetReinforcementWaitTick() const { return m_reinforceWaitTick; }
 
-    // A task's sub-machine switches the squad's tactics off: the current tactic stops and the
-    // task's pending command may go out at once.
+    // A task's sub-machine switches the squad's tactics off: the current tactic stops without a
+    // stop order and the task's pending command may go out at once.
     void SwitchOffTactics();
 
     // The squad's close enemies and allies (ids, no duplicates, at most kNearbyCapacity),
@@ -164,8 +164,6 @@ private:
     void DrawRolls();
     void RefreshNearby();
     void UpdateReinforcementWait();
-    // The tactic stops, without a stop order; the task's sender may send at once.
-    void StopCurrentTactic();
     // A roll between the bounds the aggression gives, from the host's generator.
     float Roll(Random& random) const;
 

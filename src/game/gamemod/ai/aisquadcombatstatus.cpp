@@ -42,12 +42,6 @@ namespace
 {
 using Limits = AISquadCombatLimits;
 
-float DistanceSquared(const Math::Vector3f& a, const Math::Vector3f& b)
-{
-    const Math::Vector3f d = a - b;
-    return d.x * d.x + d.y * d.y + d.z * d.z;
-}
-
 const Squad* SimSquadOf(const AISquad* squad)
 {
     return squad != nullptr ? squad->GetSquad() : nullptr;
@@ -167,7 +161,7 @@ bool IsAttackableEntityNear(const AISquad& squad)
     for (const uint32_t id : squad.GetNearbyEntities())
     {
         const Entity* entity = g_World->GetEntityFromID(id);
-        if (entity == nullptr || DistanceSquared(entity->GetPosition(), centre) >= limit)
+        if (entity == nullptr || Math::LengthSq(entity->GetPosition() - centre) >= limit)
         {
             continue;
         }
@@ -199,9 +193,10 @@ struct NearestCandidate
     }
 };
 
-// A squad to fall back to: beyond its own weapon range from the falling-back squad and in the
-// cone.
-void OfferSquad(const Squad& from, const Math::Vector3f& homeDirection, const AISquad& candidate,
+// A squad to fall back to: beyond its own weapon range from the falling-back squad (`from`, at
+// `origin`) and in the cone.
+void OfferSquad(const Squad& from, const Math::Vector3f& origin,
+                const Math::Vector3f& homeDirection, const AISquad& candidate,
                 NearestCandidate& nearest)
 {
     const Squad* simSquad = candidate.GetSquad();
@@ -209,10 +204,9 @@ void OfferSquad(const Squad& from, const Math::Vector3f& homeDirection, const AI
     {
         return;
     }
-    const Math::Vector3f origin = GetSquadPosition(from);
     const Math::Vector3f position = GetSquadPosition(*simSquad);
     const float range = GetMaxWeaponRange(GetSquadMembers(simSquad, false));
-    const float distance = DistanceSquared(origin, position);
+    const float distance = Math::LengthSq(origin - position);
     if (distance > range * range && IsInFallbackCone(origin, homeDirection, position))
     {
         Target target;
@@ -229,7 +223,7 @@ void OfferPoint(const Math::Vector3f& origin, const Math::Vector3f& homeDirectio
     {
         return;
     }
-    const float distance = DistanceSquared(origin, point.GetPosition());
+    const float distance = Math::LengthSq(origin - point.GetPosition());
     if (distance > Limits::kFallbackPointMinDistance * Limits::kFallbackPointMinDistance &&
         IsInFallbackCone(origin, homeDirection, point.GetPosition()))
     {
@@ -240,11 +234,10 @@ void OfferPoint(const Math::Vector3f& origin, const Math::Vector3f& homeDirectio
 }
 
 // The defenders of a point and the point itself.
-void OfferPointAndDefenders(const AISquad& squad, const AIPlayer& player, const AISquadTask* task,
-                            const Math::Vector3f& homeDirection, const AIStatsMilitaryPoint& point,
-                            NearestCandidate& nearest)
+void OfferPointAndDefenders(const Squad& from, const Math::Vector3f& origin, const AIPlayer& player,
+                            const AISquadTask* task, const Math::Vector3f& homeDirection,
+                            const AIStatsMilitaryPoint& point, NearestCandidate& nearest)
 {
-    const Squad& from = *squad.GetSquad();
     for (const AICombatTask* defender : point.GetAttackers())
     {
         if (defender == nullptr || defender == task || !OnTeamOf(player, defender->GetAIPlayer()) ||
@@ -254,10 +247,10 @@ void OfferPointAndDefenders(const AISquad& squad, const AIPlayer& player, const 
         }
         if (const AISquad* candidate = defender->GetSquadResource())
         {
-            OfferSquad(from, homeDirection, *candidate, nearest);
+            OfferSquad(from, origin, homeDirection, *candidate, nearest);
         }
     }
-    OfferPoint(GetSquadPosition(from), homeDirection, point, nearest);
+    OfferPoint(origin, homeDirection, point, nearest);
 }
 }  // namespace
 
@@ -320,7 +313,7 @@ bool ShouldSquadFallBack(const AISquad* squad, AIPlayer& player)
     if (!HasRangedDamage(*squad))
     {
         const float distance = Limits::kUnarmedFallbackDistance;
-        return DistanceSquared(position, BasePosition(player)) >= distance * distance;
+        return Math::LengthSq(position - BasePosition(player)) >= distance * distance;
     }
     if (!WasRecentlyAttacked(simSquad))
     {
@@ -462,6 +455,7 @@ bool FindFallbackSquadInGroup(const AISquad& squad, AIPlayer& player, const AISq
     {
         return false;
     }
+    const Math::Vector3f origin = GetSquadPosition(*simSquad);
     NearestCandidate nearest;
     for (const AICombatTask* other : group)
     {
@@ -473,7 +467,7 @@ bool FindFallbackSquadInGroup(const AISquad& squad, AIPlayer& player, const AISq
         }
         if (const AISquad* candidate = other->GetSquadResource())
         {
-            OfferSquad(*simSquad, homeDirection, *candidate, nearest);
+            OfferSquad(*simSquad, origin, homeDirection, *candidate, nearest);
         }
     }
     if (nearest.found)
@@ -487,10 +481,12 @@ bool FindFallbackPoint(const AISquad& squad, AIPlayer& player, const AISquadTask
                        const Math::Vector3f& homeDirection, Target& out)
 {
     const AISharedStatistics* stats = player.GetSharedStatistics();
-    if (squad.GetSquad() == nullptr || stats == nullptr)
+    const Squad* simSquad = squad.GetSquad();
+    if (simSquad == nullptr || stats == nullptr)
     {
         return false;
     }
+    const Math::Vector3f origin = GetSquadPosition(*simSquad);
     NearestCandidate nearest;
     for (const auto& playerStats : stats->GetPlayerStats())
     {
@@ -502,7 +498,8 @@ bool FindFallbackPoint(const AISquad& squad, AIPlayer& player, const AISquadTask
         {
             if (point != nullptr)
             {
-                OfferPointAndDefenders(squad, player, task, homeDirection, *point, nearest);
+                OfferPointAndDefenders(*simSquad, origin, player, task, homeDirection, *point,
+                                       nearest);
             }
         }
     }
@@ -510,7 +507,7 @@ bool FindFallbackPoint(const AISquad& squad, AIPlayer& player, const AISquadTask
     {
         if (point != nullptr)
         {
-            OfferPointAndDefenders(squad, player, task, homeDirection, *point, nearest);
+            OfferPointAndDefenders(*simSquad, origin, player, task, homeDirection, *point, nearest);
         }
     }
     if (nearest.found)
@@ -551,7 +548,7 @@ bool IsRetreatPointFarther(const AISquad* squad, Target& out, float distance)
     {
         return false;
     }
-    return DistanceSquared(out.GetPosition(), GetSquadPosition(*simSquad)) > distance * distance;
+    return Math::LengthSq(out.GetPosition() - GetSquadPosition(*simSquad)) > distance * distance;
 }
 
 bool IsSquadHealthBelow(const AISquad* squad, float fraction)

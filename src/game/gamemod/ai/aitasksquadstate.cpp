@@ -39,7 +39,7 @@ uint32_t Now()
 
 float DetLength(const Math::Vector3f& v)
 {
-    return Numbrel::Sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+    return Numbrel::Sqrt(Math::LengthSq(v));
 }
 
 float GroundDistanceSquared(const Math::Vector3f& a, const Math::Vector3f& b)
@@ -118,8 +118,7 @@ bool IsSquadNear(const AISquad* squad, const Math::Vector3f& position, float dis
     {
         return false;
     }
-    const Math::Vector3f offset = GetSquadPosition(*simSquad) - position;
-    return offset.x * offset.x + offset.y * offset.y + offset.z * offset.z <= distance * distance;
+    return Math::LengthSq(GetSquadPosition(*simSquad) - position) <= distance * distance;
 }
 
 AISquad* AITaskSquadState::GetSquad() const
@@ -605,8 +604,7 @@ bool AITaskMoveState::ShouldTravelByRetreat()
     const Math::Vector3f r = retreatPoint.GetPosition();
     const Math::Vector3f d = destination.GetPosition();
     const float straight = (DetLength(s - r) * 0.5f + DetLength(r - d)) * kRetreatDetour;
-    const Math::Vector3f direct = s - d;
-    if (straight * straight > direct.x * direct.x + direct.y * direct.y + direct.z * direct.z)
+    if (straight * straight > Math::LengthSq(s - d))
     {
         return false;
     }
