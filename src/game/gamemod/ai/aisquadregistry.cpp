@@ -24,18 +24,6 @@ uint32_t Now()
     return g_World != nullptr ? g_World->GetTick() : 0u;
 }
 
-const AITuningInfo::SquadTacticsInfo& TacticsOf(const AISquad& squad)
-{
-    static const AITuningInfo::SquadTacticsInfo kDefault;
-    const Squad* simSquad = squad.GetSquad();
-    const AITuningInfo* tuning = GetAITuningInfo();
-    if (simSquad == nullptr || simSquad->GetBlueprint() == nullptr || tuning == nullptr)
-    {
-        return kDefault;
-    }
-    return tuning->GetSquadTacticsInfo(*simSquad->GetBlueprint());
-}
-
 bool HasUnconsciousMember(const AISquad& squad)
 {
     const Squad* simSquad = squad.GetSquad();
@@ -140,7 +128,7 @@ size_t AISquadRegistry::GetAttackOnlyCount() const
         std::count_if(m_squads.GetObjects().begin(), m_squads.GetObjects().end(),
                       [](const AISquad* squad)
                       {
-                          const AITuningInfo::SquadTacticsInfo& tactics = TacticsOf(*squad);
+                          const AITuningInfo::SquadTacticsInfo& tactics = GetAISquadTactics(*squad);
                           return squad->IsCombatant(true) && tactics.attackPriority > 0.0f &&
                                  tactics.defendPriority <= 0.0f;
                       }));
@@ -152,7 +140,7 @@ size_t AISquadRegistry::GetDefendOnlyCount() const
         std::count_if(m_squads.GetObjects().begin(), m_squads.GetObjects().end(),
                       [](const AISquad* squad)
                       {
-                          const AITuningInfo::SquadTacticsInfo& tactics = TacticsOf(*squad);
+                          const AITuningInfo::SquadTacticsInfo& tactics = GetAISquadTactics(*squad);
                           return squad->IsCombatant(true) && tactics.defendPriority > 0.0f &&
                                  tactics.attackPriority <= 0.0f;
                       }));
