@@ -24,12 +24,6 @@ uint32_t Now()
     return g_World != nullptr ? g_World->GetTick() : 0u;
 }
 
-bool HasUnconsciousMember(const AISquad& squad)
-{
-    const Squad* simSquad = squad.GetSquad();
-    return simSquad != nullptr && IsAnySquadMemberUnconscious(simSquad);
-}
-
 // The sum of the ranged damage (what a force deals per armour type).
 float SumRangedDamage(const AIClassRating& rating)
 {
@@ -148,16 +142,16 @@ size_t AISquadRegistry::GetDefendOnlyCount() const
 
 size_t AISquadRegistry::GetUnconsciousCount() const
 {
-    return static_cast<size_t>(
-        std::count_if(m_squads.GetObjects().begin(), m_squads.GetObjects().end(),
-                      [](const AISquad* squad) { return HasUnconsciousMember(*squad); }));
+    return static_cast<size_t>(std::count_if(
+        m_squads.GetObjects().begin(), m_squads.GetObjects().end(),
+        [](const AISquad* squad) { return IsAnySquadMemberUnconscious(squad->GetSquad()); }));
 }
 
 AISquad* AISquadRegistry::FindUnconsciousSquad() const
 {
     for (AISquad* squad : m_squads.GetObjects())
     {
-        if (HasUnconsciousMember(*squad))
+        if (IsAnySquadMemberUnconscious(squad->GetSquad()))
         {
             return squad;
         }
@@ -171,7 +165,7 @@ AISquad* AISquadRegistry::FindUnconsciousSquadByBlueprint(const PropertyBagGroup
     {
         const Squad* simSquad = squad->GetSquad();
         if (simSquad != nullptr && simSquad->GetBlueprint() == &blueprint &&
-            HasUnconsciousMember(*squad))
+            IsAnySquadMemberUnconscious(simSquad))
         {
             return squad;
         }
