@@ -68,8 +68,6 @@ public:
     static constexpr size_t kTargetKinds = 2;
     // A suggestion serves only targets of at least this importance.
     static constexpr float kMinSuggestImportance = 10.0f;
-    // The task group of the combat tasks started for idle fighting squads ('DFLT').
-    static constexpr uint32_t kDefaultCombatGroup = 0x44464C54;
 
     AISquadRegistry(AIPlayer* host, CommandProxy* proxy);
     AISquadRegistry(const AISquadRegistry&) = delete;
