@@ -23,7 +23,6 @@
 #include "game/gamemod/mod/modplayer.h"
 #include "game/gamemod/mod/modworld.h"
 #include "game/gamemod/mod/pathfinder.h"
-#include "game/gamemod/mod/reinforcementqueries.h"
 #include "game/gamemod/simulation/dynamics/grounddynamicsutils.h"
 #include "game/gamemod/simulation/extensions/movetypeext.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
@@ -101,19 +100,6 @@ const Entity* StructureOf(const Target& target)
     const Entity* entity = target.GetKind() == Target::TK_Entity ? target.GetEntity() : nullptr;
     const PropertyBagGroup* blueprint = entity != nullptr ? entity->GetBlueprint() : nullptr;
     return blueprint != nullptr && QueryStructureExtInfo(*blueprint) != nullptr ? entity : nullptr;
-}
-
-// The point's entity can reinforce the player's squads where it stands.
-bool PassesReinforcementTest(const AIStatsMilitaryPoint& point, const Player* player)
-{
-    const Entity* entity = point.GetEntity();
-    const PropertyBagGroup* blueprint = entity != nullptr ? entity->GetBlueprint() : nullptr;
-    if (blueprint == nullptr || QueryStructureExtInfo(*blueprint) == nullptr ||
-        QuerySpawnerExtInfo(*blueprint) == nullptr)
-    {
-        return false;
-    }
-    return FindAlliedReinforcePoint(player, entity->GetPosition(), false, nullptr) != nullptr;
 }
 
 // The points of the squad registry's defend targets (or of their overflow), null for a dead
@@ -550,7 +536,7 @@ AIStatsMilitaryPoint* AIPathPlanner::FindTargetAlongPath(
             const float dz = at.z - node.z;
             if (dx * dx + dy * dy + dz * dz > radiusSq ||
                 IsCellThreatening(m_threatMap.GetRatingCell(at), rating) ||
-                (reinforcement && !PassesReinforcementTest(*point, player)))
+                (reinforcement && !AISquadRegistry::IsReinforcementPointFor(*point, player)))
             {
                 continue;
             }

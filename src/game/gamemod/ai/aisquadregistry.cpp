@@ -260,14 +260,21 @@ const MilitaryTarget* AISquadRegistry::FindTargetForPoint(uint32_t kind,
 bool AISquadRegistry::IsReinforcementPoint(const AIStatsMilitaryPoint& point)
 {
     const Entity* entity = point.GetEntity();
-    if (entity == nullptr || entity->GetBlueprint() == nullptr ||
-        QueryStructureExtInfo(*entity->GetBlueprint()) == nullptr ||
-        QuerySpawnerExtInfo(*entity->GetBlueprint()) == nullptr || g_World == nullptr)
+    return entity != nullptr && g_World != nullptr &&
+           IsReinforcementPointFor(point, g_World->GetPlayerFromID(entity->GetOwnerID()));
+}
+
+bool AISquadRegistry::IsReinforcementPointFor(const AIStatsMilitaryPoint& point,
+                                              const Player* player)
+{
+    const Entity* entity = point.GetEntity();
+    const PropertyBagGroup* blueprint = entity != nullptr ? entity->GetBlueprint() : nullptr;
+    if (blueprint == nullptr || QueryStructureExtInfo(*blueprint) == nullptr ||
+        QuerySpawnerExtInfo(*blueprint) == nullptr)
     {
         return false;
     }
-    return FindAlliedReinforcePoint(g_World->GetPlayerFromID(entity->GetOwnerID()),
-                                    entity->GetPosition(), false, nullptr) != nullptr;
+    return FindAlliedReinforcePoint(player, entity->GetPosition(), false, nullptr) != nullptr;
 }
 
 template <typename ListFilter, typename OverflowFilter>

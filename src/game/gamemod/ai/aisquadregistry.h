@@ -28,6 +28,7 @@
 class AIPlayer;
 class AIPlayerStats;
 class CommandProxy;
+class Player;
 class PropertyBagGroup;
 
 // An entry of a target list: a military point and what it is worth to the scripts.
@@ -133,6 +134,8 @@ public:
     AIStatsMilitaryPoint* FindNearestReinforceTarget(const Math::Vector3f& position) const;
     // A structure with a spawner where its owner's side can reinforce.
     static bool IsReinforcementPoint(const AIStatsMilitaryPoint& point);
+    // A structure with a spawner where the player's side can reinforce.
+    static bool IsReinforcementPointFor(const AIStatsMilitaryPoint& point, const Player* player);
 
     // Hands the candidates out to the targets (aisquadassignment.h): the lists merged by
     // importance (a defend target first on equal importance; none when the host's attack
