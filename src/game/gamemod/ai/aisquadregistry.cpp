@@ -24,17 +24,6 @@ uint32_t Now()
     return g_World != nullptr ? g_World->GetTick() : 0u;
 }
 
-// The sum of the ranged damage (what a force deals per armour type).
-float SumRangedDamage(const AIClassRating& rating)
-{
-    float sum = 0.0f;
-    for (float value : rating.rangedDamage)
-    {
-        sum += value;
-    }
-    return sum;
-}
-
 bool SamePoint(const AIStatsMilitaryPoint* a, const AIStatsMilitaryPoint* b)
 {
     return a != nullptr && b != nullptr && a->GetID() == b->GetID();
@@ -372,7 +361,8 @@ void AISquadRegistry::SuggestSquadTargets()
             continue;
         }
         GetRatingsAtMilitaryPoint(*point, requirement, extraRequirement);
-        if (SumRangedDamage(requirement) == 0.0f && SumRangedDamage(extraRequirement) == 0.0f)
+        if (requirement.GetTotalRangedDamage() == 0.0f &&
+            extraRequirement.GetTotalRangedDamage() == 0.0f)
         {
             continue;
         }
