@@ -87,13 +87,6 @@ int32_t FormationWidth(size_t members)
     return members <= 1 ? 1 : members == 2 ? 3 : members <= 4 ? 5 : 7;
 }
 
-// A target with nothing to go to.
-bool IsEmptyTarget(const Target& target)
-{
-    const Target::Kind kind = target.GetKind();
-    return kind == Target::TK_None || kind == Target::TK_Invalid;
-}
-
 // The entity a route may end in: a structure target is reached as it stands.
 const Entity* StructureOf(const Target& target)
 {
@@ -306,7 +299,7 @@ void AIPathPlanner::FindNodePath(int64_t requestId, const PropertyBagGroup& blue
     const Math::Vector3f goal = target.GetPosition();
     Math::Vector2f openStart;
     Math::Vector2f openGoal;
-    if (IsEmptyTarget(target) ||
+    if (!target.IsSet() ||
         !OpenCellNear(start, request.movementClass, request.footprint, openStart) ||
         !OpenCellNear(Math::Vector2f(goal.x, goal.z), request.movementClass, request.footprint,
                       openGoal))
@@ -354,7 +347,7 @@ void AIPathPlanner::FindSquadPath(int64_t requestId, const AISquad& squad,
     waypoints.clear();
     const Squad* game = squad.IsValid() ? squad.GetSquad() : nullptr;
     const Entity* leader = game != nullptr ? GetSquadLeaderOrFirstEntity(*game) : nullptr;
-    if (game == nullptr || IsEmptyTarget(target) || leader == nullptr ||
+    if (game == nullptr || !target.IsSet() || leader == nullptr ||
         GroundDynamicsUtils::GetEntityGroundDynamics(leader) == nullptr || m_search == nullptr)
     {
         return;
