@@ -173,8 +173,7 @@ bool IsPosWithinDistOfAttackTarget(AISquadArg squad, Math::Vector3f position, fl
             continue;
         }
         const Target target = combat->GetTarget();
-        if (target.GetKind() != Target::TK_None && target.GetKind() != Target::TK_Invalid &&
-            Math::LengthSq(target.GetPosition() - position) < limitSq)
+        if (target.IsSet() && Math::LengthSq(target.GetPosition() - position) < limitSq)
         {
             return true;
         }

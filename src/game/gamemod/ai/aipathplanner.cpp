@@ -23,7 +23,6 @@
 #include "game/gamemod/mod/modplayer.h"
 #include "game/gamemod/mod/modworld.h"
 #include "game/gamemod/mod/pathfinder.h"
-#include "game/gamemod/mod/reinforcementqueries.h"
 #include "game/gamemod/simulation/dynamics/grounddynamicsutils.h"
 #include "game/gamemod/simulation/extensions/movetypeext.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
@@ -88,32 +87,12 @@ int32_t FormationWidth(size_t members)
     return members <= 1 ? 1 : members == 2 ? 3 : members <= 4 ? 5 : 7;
 }
 
-// A target with nothing to go to.
-bool IsEmptyTarget(const Target& target)
-{
-    const Target::Kind kind = target.GetKind();
-    return kind == Target::TK_None || kind == Target::TK_Invalid;
-}
-
 // The entity a route may end in: a structure target is reached as it stands.
 const Entity* StructureOf(const Target& target)
 {
     const Entity* entity = target.GetKind() == Target::TK_Entity ? target.GetEntity() : nullptr;
     const PropertyBagGroup* blueprint = entity != nullptr ? entity->GetBlueprint() : nullptr;
     return blueprint != nullptr && QueryStructureExtInfo(*blueprint) != nullptr ? entity : nullptr;
-}
-
-// The point's entity can reinforce the player's squads where it stands.
-bool PassesReinforcementTest(const AIStatsMilitaryPoint& point, const Player* player)
-{
-    const Entity* entity = point.GetEntity();
-    const PropertyBagGroup* blueprint = entity != nullptr ? entity->GetBlueprint() : nullptr;
-    if (blueprint == nullptr || QueryStructureExtInfo(*blueprint) == nullptr ||
-        QuerySpawnerExtInfo(*blueprint) == nullptr)
-    {
-        return false;
-    }
-    return FindAlliedReinforcePoint(player, entity->GetPosition(), false, nullptr) != nullptr;
 }
 
 // The points of the squad registry's defend targets (or of their overflow), null for a dead
@@ -320,7 +299,7 @@ void AIPathPlanner::FindNodePath(int64_t requestId, const PropertyBagGroup& blue
     const Math::Vector3f goal = target.GetPosition();
     Math::Vector2f openStart;
     Math::Vector2f openGoal;
-    if (IsEmptyTarget(target) ||
+    if (!target.IsSet() ||
         !OpenCellNear(start, request.movementClass, request.footprint, openStart) ||
         !OpenCellNear(Math::Vector2f(goal.x, goal.z), request.movementClass, request.footprint,
                       openGoal))
@@ -368,7 +347,7 @@ void AIPathPlanner::FindSquadPath(int64_t requestId, const AISquad& squad,
     waypoints.clear();
     const Squad* game = squad.IsValid() ? squad.GetSquad() : nullptr;
     const Entity* leader = game != nullptr ? GetSquadLeaderOrFirstEntity(*game) : nullptr;
-    if (game == nullptr || IsEmptyTarget(target) || leader == nullptr ||
+    if (game == nullptr || !target.IsSet() || leader == nullptr ||
         GroundDynamicsUtils::GetEntityGroundDynamics(leader) == nullptr || m_search == nullptr)
     {
         return;
@@ -550,7 +529,7 @@ AIStatsMilitaryPoint* AIPathPlanner::FindTargetAlongPath(
             const float dz = at.z - node.z;
             if (dx * dx + dy * dy + dz * dz > radiusSq ||
                 IsCellThreatening(m_threatMap.GetRatingCell(at), rating) ||
-                (reinforcement && !PassesReinforcementTest(*point, player)))
+                (reinforcement && !AISquadRegistry::IsReinforcementPointFor(*point, player)))
             {
                 continue;
             }

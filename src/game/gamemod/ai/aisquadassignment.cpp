@@ -21,20 +21,6 @@ namespace
 // A target listed this close to the new one (or above it) keeps the squads fighting for it.
 constexpr float kKeepTargetMargin = 10.0f;
 
-float PrioritySum(const AISquad& squad)
-{
-    const Squad* simSquad = squad.GetSquad();
-    const AITuningInfo* tuning = GetAITuningInfo();
-    if (simSquad == nullptr || simSquad->GetBlueprint() == nullptr || tuning == nullptr)
-    {
-        const AITuningInfo::SquadTacticsInfo defaults;
-        return defaults.attackPriority + defaults.defendPriority;
-    }
-    const AITuningInfo::SquadTacticsInfo& tactics =
-        tuning->GetSquadTacticsInfo(*simSquad->GetBlueprint());
-    return tactics.attackPriority + tactics.defendPriority;
-}
-
 float BattleRadius()
 {
     const AITuningInfo* tuning = GetAITuningInfo();
@@ -82,9 +68,24 @@ bool KeepsCurrentTarget(const AICombatTask& task, const TargetAssignment& contex
 }
 }  // namespace
 
+const AITuningInfo::SquadTacticsInfo& GetAISquadTactics(const AISquad& squad)
+{
+    static const AITuningInfo::SquadTacticsInfo kDefault;
+    const Squad* simSquad = squad.GetSquad();
+    const AITuningInfo* tuning = GetAITuningInfo();
+    if (simSquad == nullptr || simSquad->GetBlueprint() == nullptr || tuning == nullptr)
+    {
+        return kDefault;
+    }
+    return tuning->GetSquadTacticsInfo(*simSquad->GetBlueprint());
+}
+
 bool CompareAISquadPriority(const AISquad& a, const AISquad& b)
 {
-    return PrioritySum(a) > PrioritySum(b);
+    const AITuningInfo::SquadTacticsInfo& tacticsA = GetAISquadTactics(a);
+    const AITuningInfo::SquadTacticsInfo& tacticsB = GetAISquadTactics(b);
+    return tacticsA.attackPriority + tacticsA.defendPriority >
+           tacticsB.attackPriority + tacticsB.defendPriority;
 }
 
 bool AISquadCanEngageTarget(const AISquad& squad, const TargetAssignment& context, bool nearOnly)

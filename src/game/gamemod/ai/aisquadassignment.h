@@ -14,6 +14,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "game/gamemod/simulation/propertybags/aituninginfo.h"
+
 class AIClassRating;
 class AIPlayer;
 class AISquad;
@@ -53,6 +55,9 @@ enum AssignResult : int32_t
 
 using AISquadPassPredicate = bool (*)(const AISquad& squad, const TargetAssignment& context);
 
+// The squad's entry of the tuning's squad tactics; the default entry without a squad, a
+// blueprint or a tuning.
+const AITuningInfo::SquadTacticsInfo& GetAISquadTactics(const AISquad& squad);
 // The order of the free squads: a before b when its tuning's attack plus defend priority is
 // larger (a blueprint the tuning does not list counts 2).
 bool CompareAISquadPriority(const AISquad& a, const AISquad& b);

@@ -24,35 +24,6 @@ uint32_t Now()
     return g_World != nullptr ? g_World->GetTick() : 0u;
 }
 
-const AITuningInfo::SquadTacticsInfo& TacticsOf(const AISquad& squad)
-{
-    static const AITuningInfo::SquadTacticsInfo kDefault;
-    const Squad* simSquad = squad.GetSquad();
-    const AITuningInfo* tuning = GetAITuningInfo();
-    if (simSquad == nullptr || simSquad->GetBlueprint() == nullptr || tuning == nullptr)
-    {
-        return kDefault;
-    }
-    return tuning->GetSquadTacticsInfo(*simSquad->GetBlueprint());
-}
-
-bool HasUnconsciousMember(const AISquad& squad)
-{
-    const Squad* simSquad = squad.GetSquad();
-    return simSquad != nullptr && IsAnySquadMemberUnconscious(simSquad);
-}
-
-// The sum of the ranged damage (what a force deals per armour type).
-float SumRangedDamage(const AIClassRating& rating)
-{
-    float sum = 0.0f;
-    for (float value : rating.rangedDamage)
-    {
-        sum += value;
-    }
-    return sum;
-}
-
 bool SamePoint(const AIStatsMilitaryPoint* a, const AIStatsMilitaryPoint* b)
 {
     return a != nullptr && b != nullptr && a->GetID() == b->GetID();
@@ -140,7 +111,7 @@ size_t AISquadRegistry::GetAttackOnlyCount() const
         std::count_if(m_squads.GetObjects().begin(), m_squads.GetObjects().end(),
                       [](const AISquad* squad)
                       {
-                          const AITuningInfo::SquadTacticsInfo& tactics = TacticsOf(*squad);
+                          const AITuningInfo::SquadTacticsInfo& tactics = GetAISquadTactics(*squad);
                           return squad->IsCombatant(true) && tactics.attackPriority > 0.0f &&
                                  tactics.defendPriority <= 0.0f;
                       }));
@@ -152,7 +123,7 @@ size_t AISquadRegistry::GetDefendOnlyCount() const
         std::count_if(m_squads.GetObjects().begin(), m_squads.GetObjects().end(),
                       [](const AISquad* squad)
                       {
-                          const AITuningInfo::SquadTacticsInfo& tactics = TacticsOf(*squad);
+                          const AITuningInfo::SquadTacticsInfo& tactics = GetAISquadTactics(*squad);
                           return squad->IsCombatant(true) && tactics.defendPriority > 0.0f &&
                                  tactics.attackPriority <= 0.0f;
                       }));
@@ -160,16 +131,16 @@ size_t AISquadRegistry::GetDefendOnlyCount() const
 
 size_t AISquadRegistry::GetUnconsciousCount() const
 {
-    return static_cast<size_t>(
-        std::count_if(m_squads.GetObjects().begin(), m_squads.GetObjects().end(),
-                      [](const AISquad* squad) { return HasUnconsciousMember(*squad); }));
+    return static_cast<size_t>(std::count_if(
+        m_squads.GetObjects().begin(), m_squads.GetObjects().end(),
+        [](const AISquad* squad) { return IsAnySquadMemberUnconscious(squad->GetSquad()); }));
 }
 
 AISquad* AISquadRegistry::FindUnconsciousSquad() const
 {
     for (AISquad* squad : m_squads.GetObjects())
     {
-        if (HasUnconsciousMember(*squad))
+        if (IsAnySquadMemberUnconscious(squad->GetSquad()))
         {
             return squad;
         }
@@ -183,7 +154,7 @@ AISquad* AISquadRegistry::FindUnconsciousSquadByBlueprint(const PropertyBagGroup
     {
         const Squad* simSquad = squad->GetSquad();
         if (simSquad != nullptr && simSquad->GetBlueprint() == &blueprint &&
-            HasUnconsciousMember(*squad))
+            IsAnySquadMemberUnconscious(simSquad))
         {
             return squad;
         }
@@ -278,14 +249,21 @@ const MilitaryTarget* AISquadRegistry::FindTargetForPoint(uint32_t kind,
 bool AISquadRegistry::IsReinforcementPoint(const AIStatsMilitaryPoint& point)
 {
     const Entity* entity = point.GetEntity();
-    if (entity == nullptr || entity->GetBlueprint() == nullptr ||
-        QueryStructureExtInfo(*entity->GetBlueprint()) == nullptr ||
-        QuerySpawnerExtInfo(*entity->GetBlueprint()) == nullptr || g_World == nullptr)
+    return entity != nullptr && g_World != nullptr &&
+           IsReinforcementPointFor(point, g_World->GetPlayerFromID(entity->GetOwnerID()));
+}
+
+bool AISquadRegistry::IsReinforcementPointFor(const AIStatsMilitaryPoint& point,
+                                              const Player* player)
+{
+    const Entity* entity = point.GetEntity();
+    const PropertyBagGroup* blueprint = entity != nullptr ? entity->GetBlueprint() : nullptr;
+    if (blueprint == nullptr || QueryStructureExtInfo(*blueprint) == nullptr ||
+        QuerySpawnerExtInfo(*blueprint) == nullptr)
     {
         return false;
     }
-    return FindAlliedReinforcePoint(g_World->GetPlayerFromID(entity->GetOwnerID()),
-                                    entity->GetPosition(), false, nullptr) != nullptr;
+    return FindAlliedReinforcePoint(player, entity->GetPosition(), false, nullptr) != nullptr;
 }
 
 template <typename ListFilter, typename OverflowFilter>
@@ -383,7 +361,8 @@ void AISquadRegistry::SuggestSquadTargets()
             continue;
         }
         GetRatingsAtMilitaryPoint(*point, requirement, extraRequirement);
-        if (SumRangedDamage(requirement) == 0.0f && SumRangedDamage(extraRequirement) == 0.0f)
+        if (requirement.GetTotalRangedDamage() == 0.0f &&
+            extraRequirement.GetTotalRangedDamage() == 0.0f)
         {
             continue;
         }

@@ -28,6 +28,7 @@
 class AIPlayer;
 class AIPlayerStats;
 class CommandProxy;
+class Player;
 class PropertyBagGroup;
 
 // An entry of a target list: a military point and what it is worth to the scripts.
@@ -68,8 +69,6 @@ public:
     static constexpr size_t kTargetKinds = 2;
     // A suggestion serves only targets of at least this importance.
     static constexpr float kMinSuggestImportance = 10.0f;
-    // The task group of the combat tasks started for idle fighting squads ('DFLT').
-    static constexpr uint32_t kDefaultCombatGroup = 0x44464C54;
 
     AISquadRegistry(AIPlayer* host, CommandProxy* proxy);
     AISquadRegistry(const AISquadRegistry&) = delete;
@@ -135,6 +134,8 @@ public:
     AIStatsMilitaryPoint* FindNearestReinforceTarget(const Math::Vector3f& position) const;
     // A structure with a spawner where its owner's side can reinforce.
     static bool IsReinforcementPoint(const AIStatsMilitaryPoint& point);
+    // A structure with a spawner where the player's side can reinforce.
+    static bool IsReinforcementPointFor(const AIStatsMilitaryPoint& point, const Player* player);
 
     // Hands the candidates out to the targets (aisquadassignment.h): the lists merged by
     // importance (a defend target first on equal importance; none when the host's attack
