@@ -147,7 +147,10 @@ public:
         }
         return total;
     }
-    static SquadWargearExt& SquadWargear(const Squad* squad) { return *QuerySquadWargearExt(squad); }
+    static SquadWargearExt& SquadWargear(const Squad* squad)
+    {
+        return *QuerySquadWargearExt(squad);
+    }
 
     // The blueprints outlive the world that uses them.
     std::vector<std::unique_ptr<PropertyBagGroup>> wargearGroups;
