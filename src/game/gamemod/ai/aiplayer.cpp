@@ -24,6 +24,7 @@
 #include "game/gamemod/ai/aisharedstatistics.h"
 #include "game/gamemod/ai/aisquadregistry.h"
 #include "game/gamemod/ai/aitask.h"
+#include "game/gamemod/ai/aithinkingturn.h"
 #include "game/gamemod/ai/aithreatmap.h"
 #include "game/gamemod/ai/aithreatqueries.h"
 #include "game/gamemod/ai/aitrace.h"
@@ -547,6 +548,7 @@ void AIPlayer::Simulate(float gameTime)
     {
         return;
     }
+    const AIThinkingTurn::Scope turn;
     ++m_thinkingTurns;
     RunQueuedReloads();
     if (!m_enabled)
