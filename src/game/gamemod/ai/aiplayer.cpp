@@ -17,6 +17,7 @@
 #include "game/gamemod/ai/aicombattask.h"
 #include "game/gamemod/ai/aicommandsender.h"
 #include "game/gamemod/ai/aihosttally.h"
+#include "game/gamemod/ai/ailuacapture.h"
 #include "game/gamemod/ai/ailuamilitary.h"
 #include "game/gamemod/ai/ailuautil.h"
 #include "game/gamemod/ai/aipathplanner.h"
@@ -371,6 +372,7 @@ void AIPlayer::SetUpScripts()
     std::snprintf(name, sizeof name, "AI_%d", static_cast<int>(m_playerId));
     m_state = std::make_unique<Velloc>(name, true);
     AIMilitaryLibrary::Install();
+    AICaptureLibrary::Install();
     for (const char* library : kLibraries)
     {
         if (library == AIUtilLibrary::kName)

@@ -6,6 +6,7 @@
 
 #include "engine/debug/trace.h"
 #include "engine/velloc/lualibman.h"
+#include "game/gamemod/ai/ailuacapture.h"
 #include "game/gamemod/ai/ailuamilitary.h"
 #include "game/gamemod/ai/ailuautil.h"
 #include "game/gamemod/ai/aiplayer.h"
@@ -188,6 +189,7 @@ void Unregister()
 {
     AIUtilLibrary::Uninstall();
     AIMilitaryLibrary::Uninstall();
+    AICaptureLibrary::Uninstall();
     g_library.reset();
 }
 }  // namespace AILibraries
