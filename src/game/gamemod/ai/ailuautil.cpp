@@ -12,6 +12,7 @@
 #include "game/gamemod/ai/ailuasquad.h"
 #include "game/gamemod/ai/ailuatasks.h"
 #include "game/gamemod/ai/ailuathreat.h"
+#include "game/gamemod/ai/ailuaworld.h"
 #include "game/gamemod/scripting/gameparmtraits.h"
 #include "shared/velloc/binding/luabind.h"
 
@@ -132,6 +133,7 @@ public:
         AILuaRatings::Register(*this, state);
         AILuaSquad::Register(*this, state);
         AILuaThreat::Register(*this, state);
+        AILuaWorld::Register(*this, state);
         return true;
     }
 };
