@@ -42,11 +42,6 @@ namespace
 constexpr int32_t kNeutralTeam = ModAlliance::TEAM_NEUTRAL;
 const Math::Vector3f kNoPosition{-10000.0f, -10000.0f, -10000.0f};
 
-// A player result that may be none (nil then).
-struct OptionalPlayerResult
-{
-    ModPlayer* player = nullptr;
-};
 // A squad group of the host: nil before its Init.
 struct OptionalGroupResult
 {
@@ -67,21 +62,6 @@ struct LuaBinding::ParmTraits<OptionalGroupResult>
         ParmTraits<SGroupRef>::Push(SGroupRef{value.group}, state);
     }
     static const char* GetTypeName() { return ParmTraits<SGroupRef>::GetTypeName(); }
-};
-
-template <>
-struct LuaBinding::ParmTraits<OptionalPlayerResult>
-{
-    static bool Pop(OptionalPlayerResult& out, lua_State* state, int index)
-    {
-        out.player = nullptr;
-        return lua_isnil(state, index) || ParmTraits<ModPlayer*>::Pop(out.player, state, index);
-    }
-    static void Push(const OptionalPlayerResult& value, lua_State* state)
-    {
-        ParmTraits<ModPlayer*>::Push(value.player, state);
-    }
-    static const char* GetTypeName() { return ParmTraits<ModPlayer*>::GetTypeName(); }
 };
 
 namespace
@@ -198,9 +178,10 @@ int GetDifficultyLevel(AIPlayer* ai)
     return ai->GetDifficulty();
 }
 
-OptionalPlayerResult GetClosestEnemy(AIPlayer* ai)
+// Nil without one.
+ModPlayer* GetClosestEnemy(AIPlayer* ai)
 {
-    return {const_cast<ModPlayer*>(ClosestEnemyOf(*ai))};
+    return const_cast<ModPlayer*>(ClosestEnemyOf(*ai));
 }
 
 Math::Vector3f GetHomePosition(ModPlayer* player)
