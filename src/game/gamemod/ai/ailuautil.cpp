@@ -9,6 +9,7 @@
 #include "engine/velloc/luastackguard.h"
 #include "engine/velloc/velloc.h"
 #include "game/gamemod/ai/ailuaratings.h"
+#include "game/gamemod/ai/ailuaresource.h"
 #include "game/gamemod/ai/ailuasquad.h"
 #include "game/gamemod/ai/ailuatasks.h"
 #include "game/gamemod/ai/ailuathreat.h"
@@ -134,6 +135,7 @@ public:
         AILuaSquad::Register(*this, state);
         AILuaThreat::Register(*this, state);
         AILuaWorld::Register(*this, state);
+        AILuaResource::Register(*this, state);
         return true;
     }
 };
