@@ -12,10 +12,11 @@ struct AIHostRecord
 {
     int32_t playerId = -1;
     uint32_t thinkingTurns = 0;
-    uint32_t commandsSent = 0;     // orders its command proxy stamped and sent
-    uint32_t squadsProduced = 0;   // squads the match statistics recorded for its player
-    uint32_t attacksLaunched = 0;  // combat tasks started against a target
-    uint32_t pointsCaptured = 0;   // capture tasks that took their point
+    uint32_t commandsSent = 0;         // orders its command proxy stamped and sent
+    uint32_t squadsProduced = 0;       // squads the match statistics recorded for its player
+    uint32_t attacksLaunched = 0;      // combat tasks started against a target
+    uint32_t pointsCaptured = 0;       // capture tasks that took their point
+    uint32_t playerAbilitiesCast = 0;  // player-ability tasks whose cast order was taken up
 };
 
 namespace AIHostTally
