@@ -497,6 +497,7 @@ void AIPlayer::Shutdown()
             record.playerId = m_playerId;
             record.thinkingTurns = m_thinkingTurns;
             record.attacksLaunched = m_attacksLaunched;
+            record.playerAbilitiesCast = m_playerAbilitiesCast;
             record.commandsSent = m_proxy != nullptr ? m_proxy->GetCommandsSent() : 0;
             record.squadsProduced = CountSquadsProduced(static_cast<uint32_t>(m_playerId));
             AIHostTally::Record(record);
