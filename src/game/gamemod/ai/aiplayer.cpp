@@ -505,6 +505,7 @@ void AIPlayer::Shutdown()
             record.pointsCaptured = m_pointsCaptured;
             record.firstCaptureFrame = m_firstCaptureFrame;
             record.firstAttackFrame = m_firstAttackFrame;
+            record.playerAbilitiesCast = m_playerAbilitiesCast;
             record.commandsSent = m_proxy != nullptr ? m_proxy->GetCommandsSent() : 0;
             record.squadsProduced = CountSquadsProduced(static_cast<uint32_t>(m_playerId));
             AIHostTally::Record(record);
