@@ -13,6 +13,7 @@
 #include "engine/velloc/luax.h"
 #include "engine/velloc/vellocsave.h"
 #include "game/gamemod/ai/aicapturepointregistry.h"
+#include "game/gamemod/ai/aicombatsupport.h"
 #include "game/gamemod/ai/aicombattask.h"
 #include "game/gamemod/ai/aicommandsender.h"
 #include "game/gamemod/ai/aihosttally.h"
@@ -497,6 +498,9 @@ void AIPlayer::Shutdown()
             record.playerId = m_playerId;
             record.thinkingTurns = m_thinkingTurns;
             record.attacksLaunched = m_attacksLaunched;
+            record.pointsCaptured = m_pointsCaptured;
+            record.firstCaptureFrame = m_firstCaptureFrame;
+            record.firstAttackFrame = m_firstAttackFrame;
             record.commandsSent = m_proxy != nullptr ? m_proxy->GetCommandsSent() : 0;
             record.squadsProduced = CountSquadsProduced(static_cast<uint32_t>(m_playerId));
             AIHostTally::Record(record);
@@ -819,5 +823,21 @@ void AIPlayer::StartIdleCombatTasks()
     {
         AddTask(AICombatTask::kDefaultTaskGroup,
                 std::make_unique<AICombatTask>(this, style, squad));
+    }
+}
+
+void AIPlayer::CountAttackLaunched()
+{
+    if (m_attacksLaunched++ == 0)
+    {
+        m_firstAttackFrame = AICombatSupport::GetTick();
+    }
+}
+
+void AIPlayer::CountPointCaptured()
+{
+    if (m_pointsCaptured++ == 0)
+    {
+        m_firstCaptureFrame = AICombatSupport::GetTick();
     }
 }

@@ -210,8 +210,15 @@ public:
     // Thinking turns taken since Init.
     uint32_t GetThinkingTurns() const { return m_thinkingTurns; }
     // Attack-style combat tasks that started against a target.
-    void CountAttackLaunched() { ++m_attacksLaunched; }
+    // The first one also notes the frame (world tick).
+    void CountAttackLaunched();
     uint32_t GetAttacksLaunched() const { return m_attacksLaunched; }
+    // Capture tasks whose point became the player's; the first one notes the frame.
+    void CountPointCaptured();
+    uint32_t GetPointsCaptured() const { return m_pointsCaptured; }
+    // The world ticks of the first capture and first attack; AIHostRecord::kNoFrame when none.
+    int32_t GetFirstCaptureFrame() const { return m_firstCaptureFrame; }
+    int32_t GetFirstAttackFrame() const { return m_firstAttackFrame; }
     // The host's position in the host registry.
     uint32_t GetRegistryIndex() const { return m_registryIndex; }
 
@@ -306,6 +313,9 @@ private:
     bool m_registered = false;
     uint32_t m_thinkingTurns = 0;
     uint32_t m_attacksLaunched = 0;
+    uint32_t m_pointsCaptured = 0;
+    int32_t m_firstCaptureFrame = -1;
+    int32_t m_firstAttackFrame = -1;
 
     std::mutex m_reloadMutex;  // guards m_reloads
     std::vector<std::string> m_reloads;
