@@ -20,6 +20,7 @@ struct AIHostRecord
     static constexpr int32_t kNoFrame = -1;
     int32_t firstCaptureFrame = kNoFrame;
     int32_t firstAttackFrame = kNoFrame;
+    uint32_t playerAbilitiesCast = 0;  // player-ability tasks whose cast order was taken up
 };
 
 namespace AIHostTally
