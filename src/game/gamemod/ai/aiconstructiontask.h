@@ -169,7 +169,7 @@ private:
     // Notes a finished structure in the host's tally once.
     void NoteFinished();
 
-    int32_t EnterFindPlacement();
+    void EnterFindPlacement();
     int32_t UpdateFindPlacement();
     int32_t UpdateMove();
     int32_t UpdateConstruct();

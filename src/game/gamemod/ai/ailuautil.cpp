@@ -8,6 +8,7 @@
 #include "engine/velloc/lualibrary.h"
 #include "engine/velloc/luastackguard.h"
 #include "engine/velloc/velloc.h"
+#include "game/gamemod/ai/ailuaproduction.h"
 #include "game/gamemod/ai/ailuaratings.h"
 #include "game/gamemod/ai/ailuasquad.h"
 #include "game/gamemod/ai/ailuatasks.h"
@@ -132,6 +133,7 @@ public:
         AILuaRatings::Register(*this, state);
         AILuaSquad::Register(*this, state);
         AILuaThreat::Register(*this, state);
+        AILuaProduction::Register(*this, state);
         return true;
     }
 };
