@@ -79,8 +79,6 @@ public:
     bool ChooseSquadAndPoint(AISquad*& squad, AICapturePoint*& point) const;
     // The threat map's enemies at the point win the fight simulation against the squad.
     bool IsPointDangerousFor(const AISquad& squad, const AICapturePoint& point) const;
-    // The squad's current over maximum hit points; 0 when unknown.
-    static float GetSquadHealthFraction(const AISquad& squad);
 
     // AITaskState
     int32_t GetInitialState() const override { return STATE_Move; }
