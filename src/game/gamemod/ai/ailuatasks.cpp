@@ -101,9 +101,8 @@ uint32_t CountProductionTasks(const AIPlayer& ai, Test test)
                           return production != nullptr && test(*production);
                       });
 }
+}  // namespace
 
-// Upgrades are made from upgrade blueprints, spawns and reinforcements from squad blueprints;
-// an item kind beyond those takes any (its task never finds a producer).
 bool FitsItemKind(const PropertyBagGroup& blueprint, unsigned long kind)
 {
     switch (kind)
@@ -120,6 +119,8 @@ bool FitsItemKind(const PropertyBagGroup& blueprint, unsigned long kind)
     }
 }
 
+namespace
+{
 // Files a production task with the AI player; the squad id binds it to one squad. A blueprint
 // of the wrong kind for the item is the script's error (its cost could not be read).
 void FileProduction(const char* function, AIPlayer& ai, uint32_t group, float priority,

@@ -13,6 +13,7 @@
 #include "game/gamemod/ai/ailuasquad.h"
 #include "game/gamemod/ai/ailuatasks.h"
 #include "game/gamemod/ai/ailuathreat.h"
+#include "game/gamemod/ai/ailuaworld.h"
 #include "game/gamemod/scripting/gameparmtraits.h"
 #include "shared/velloc/binding/luabind.h"
 
@@ -134,6 +135,7 @@ public:
         AILuaSquad::Register(*this, state);
         AILuaThreat::Register(*this, state);
         AILuaProduction::Register(*this, state);
+        AILuaWorld::Register(*this, state);
         return true;
     }
 };

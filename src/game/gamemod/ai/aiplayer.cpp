@@ -18,6 +18,7 @@
 #include "game/gamemod/ai/aicommandsender.h"
 #include "game/gamemod/ai/aihosttally.h"
 #include "game/gamemod/ai/ailuamilitary.h"
+#include "game/gamemod/ai/ailuatactics.h"
 #include "game/gamemod/ai/ailuautil.h"
 #include "game/gamemod/ai/aipathplanner.h"
 #include "game/gamemod/ai/aiplayerstats.h"
@@ -371,6 +372,7 @@ void AIPlayer::SetUpScripts()
     std::snprintf(name, sizeof name, "AI_%d", static_cast<int>(m_playerId));
     m_state = std::make_unique<Velloc>(name, true);
     AIMilitaryLibrary::Install();
+    AITacticsLibrary::Install();
     for (const char* library : kLibraries)
     {
         if (library == AIUtilLibrary::kName)

@@ -7,6 +7,7 @@
 #include "engine/debug/trace.h"
 #include "engine/velloc/lualibman.h"
 #include "game/gamemod/ai/ailuamilitary.h"
+#include "game/gamemod/ai/ailuatactics.h"
 #include "game/gamemod/ai/ailuautil.h"
 #include "game/gamemod/ai/aiplayer.h"
 #include "game/gamemod/mod/modplayer.h"
@@ -188,6 +189,7 @@ void Unregister()
 {
     AIUtilLibrary::Uninstall();
     AIMilitaryLibrary::Uninstall();
+    AITacticsLibrary::Uninstall();
     g_library.reset();
 }
 }  // namespace AILibraries
