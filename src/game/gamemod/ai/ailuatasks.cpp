@@ -15,6 +15,8 @@
 #include "game/gamemod/ai/aicapturetask.h"
 #include "game/gamemod/ai/aiclassrating.h"
 #include "game/gamemod/ai/aicombattask.h"
+#include "game/gamemod/ai/aiconstructionsupport.h"
+#include "game/gamemod/ai/aiconstructiontask.h"
 #include "game/gamemod/ai/ailuautil.h"
 #include "game/gamemod/ai/aiplayer.h"
 #include "game/gamemod/ai/aiplayerabilitytask.h"
@@ -259,6 +261,84 @@ void RequestImmobileCombat(AIPlayer* ai, unsigned group, TaskPriority priority)
     ai->AddTask(group, std::make_unique<AIImmobileCombatTask>(ai, priority.value));
 }
 
+// Construction requests and counts
+
+// A structure blueprint of the script: an entity blueprint with a construction bag.
+void CheckStructureBlueprint(const char* function, const PropertyBagGroup& blueprint)
+{
+    if (blueprint.GetType() != BGT_Entity || QueryConstructionExtInfo(blueprint) == nullptr)
+    {
+        ThrowLuaBindingException("%s: blueprint '%s' is no structure", function,
+                                 blueprint.GetFilename().c_str());
+    }
+}
+
+void RequestConstruction(AIPlayer* ai, unsigned group, TaskPriority priority,
+                         const PropertyBagGroup* blueprint, unsigned buildSite)
+{
+    CheckStructureBlueprint("Request_Construction", *blueprint);
+    if (buildSite > AIConstructionTask::BS_Fence)
+    {
+        ThrowLuaBindingException("Request_Construction: build site %u out of range", buildSite);
+    }
+    ai->AddTask(group, std::make_unique<AIConstructionTask>(ai, static_cast<int32_t>(buildSite),
+                                                            priority.value, blueprint));
+}
+
+void RequestFinishIncompleteStructure(AIPlayer* ai, unsigned group, TaskPriority priority)
+{
+    ai->AddTask(group,
+                std::make_unique<AIConstructionTask>(ai, AIConstructionTask::BS_IncompleteStructure,
+                                                     priority.value, nullptr));
+}
+
+void RequestCapturePointConstruction(const char* function, AIPlayer* ai, unsigned group,
+                                     float priority, const PropertyBagGroup* blueprint,
+                                     int32_t style)
+{
+    CheckStructureBlueprint(function, *blueprint);
+    ai->AddTask(group,
+                std::make_unique<AICapturePointConstructionTask>(blueprint, style, priority, ai));
+}
+
+void RequestSecure(AIPlayer* ai, unsigned group, TaskPriority priority,
+                   const PropertyBagGroup* blueprint)
+{
+    RequestCapturePointConstruction("Request_Secure", ai, group, priority.value, blueprint,
+                                    AICapturePointConstructionTask::CPBS_Secure);
+}
+
+void RequestGenerator(AIPlayer* ai, unsigned group, TaskPriority priority,
+                      const PropertyBagGroup* blueprint)
+{
+    RequestCapturePointConstruction("Request_Generator", ai, group, priority.value, blueprint,
+                                    AICapturePointConstructionTask::CPBS_AddOn);
+}
+
+unsigned CountIncompleteStructure(AIPlayer* ai)
+{
+    return Task_CountIncompleteStructure(*ai);
+}
+
+// Whether a building task concerns the blueprint: a finishing task its structure's (only a
+// null blueprint without one), the others their own; false for a task of another kind.
+bool ConcernsConstruction(const AITask& task, const PropertyBagGroup* blueprint, bool& concerns)
+{
+    if (task.GetTaskType() == AITask::TASK_Construction)
+    {
+        concerns =
+            static_cast<const AIConstructionTask&>(task).GetEffectiveBlueprint() == blueprint;
+        return true;
+    }
+    if (task.GetTaskType() == AITask::TASK_CapturePointConstruction)
+    {
+        concerns =
+            static_cast<const AICapturePointConstructionTask&>(task).GetBlueprint() == blueprint;
+        return true;
+    }
+    return false;
+}
+
 // Removal
 
 void KillAll(AIPlayer* ai)
@@ -363,6 +443,10 @@ bool ConcernsPlayerAbility(const AITask& task, const PropertyBagGroup* blueprint
 // other tasks of the list concern none).
 bool Concerns(const AITask& task, const PropertyBagGroup* blueprint)
 {
+    if (bool concerns = false; ConcernsConstruction(task, blueprint, concerns))
+    {
+        return concerns;
+    }
     const AIProductionTask* production = AsProduction(&task);
     return (production != nullptr && production->GetBlueprint() == blueprint) ||
            ConcernsPlayerAbility(task, blueprint);
@@ -570,6 +654,11 @@ void Register(LuaLibrary& library, Velloc& state)
     bind("Request_Combat", &RequestCombat);
     bind("Request_Capture", &RequestCapture);
     bind("Request_ImmobileCombat", &RequestImmobileCombat);
+    bind("Request_Construction", &RequestConstruction);
+    bind("Request_FinishIncompleteStructure", &RequestFinishIncompleteStructure);
+    bind("Request_Secure", &RequestSecure);
+    bind("Request_Generator", &RequestGenerator);
+    bind("Task_CountIncompleteStructure", &CountIncompleteStructure);
     bind("Task_KillAll", &KillAll);
     bind("Task_KillGroup", &KillGroup);
     bind("Task_KillInactiveTasksInGroup", &KillInactiveTasksInGroup);

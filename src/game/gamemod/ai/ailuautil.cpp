@@ -9,6 +9,7 @@
 #include "engine/velloc/luastackguard.h"
 #include "engine/velloc/velloc.h"
 #include "game/gamemod/ai/ailuablueprint.h"
+#include "game/gamemod/ai/ailuaproduction.h"
 #include "game/gamemod/ai/ailuaratings.h"
 #include "game/gamemod/ai/ailuaresource.h"
 #include "game/gamemod/ai/ailuasquad.h"
@@ -135,6 +136,7 @@ public:
         AILuaRatings::Register(*this, state);
         AILuaSquad::Register(*this, state);
         AILuaThreat::Register(*this, state);
+        AILuaProduction::Register(*this, state);
         AILuaWorld::Register(*this, state);
         AILuaResource::Register(*this, state);
         AILuaBlueprint::Register(*this, state);

@@ -503,6 +503,7 @@ void AIPlayer::Shutdown()
             record.thinkingTurns = m_thinkingTurns;
             record.attacksLaunched = m_attacksLaunched;
             record.pointsCaptured = m_pointsCaptured;
+            record.structuresBuilt = m_structuresBuilt;
             record.firstCaptureFrame = m_firstCaptureFrame;
             record.firstAttackFrame = m_firstAttackFrame;
             record.playerAbilitiesCast = m_playerAbilitiesCast;

@@ -238,6 +238,9 @@ public:
     // Player-ability tasks whose cast order the player took up.
     void CountPlayerAbilityCast() { ++m_playerAbilitiesCast; }
     uint32_t GetPlayerAbilitiesCast() const { return m_playerAbilitiesCast; }
+    // Construction tasks whose structure was finished.
+    void CountStructureBuilt() { ++m_structuresBuilt; }
+    uint32_t GetStructuresBuilt() const { return m_structuresBuilt; }
     // The host's position in the host registry.
     uint32_t GetRegistryIndex() const { return m_registryIndex; }
 
@@ -336,6 +339,7 @@ private:
     int32_t m_firstCaptureFrame = -1;
     int32_t m_firstAttackFrame = -1;
     uint32_t m_playerAbilitiesCast = 0;
+    uint32_t m_structuresBuilt = 0;
     // The task whose script callback runs, and the tasks deleted meanwhile.
     const AITask* m_taskInScriptCall = nullptr;
     std::vector<std::unique_ptr<AITask>> m_deletedInScriptCall;
