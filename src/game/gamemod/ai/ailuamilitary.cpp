@@ -29,8 +29,6 @@
 #include "game/gamemod/scripting/gameparmtraits.h"
 #include "game/gamemod/scripting/modparmtraits.h"
 #include "game/gamemod/simulation/extensions/strategicpointext.h"
-#include "game/gamemod/simulation/propertybags/bagqueries.h"
-#include "game/gamemod/simulation/queries/queryhelpers.h"
 #include "shared/velloc/binding/luabind.h"
 
 namespace
@@ -511,16 +509,12 @@ float GetMaxCombinedThreatAtMilitaryPoint(OptionalAIPlayer ai)
 }
 
 // Strategic points
-// The point's entity when it is a live strategic point: a strategic point blueprint, alive and
-// spawned; null otherwise.
+// The point's entity when it is a strategic point the computer players consider (alive and
+// spawned); null otherwise.
 const Entity* LiveStrategicPoint(const AIStatsMilitaryPoint& point)
 {
     const Entity* entity = point.GetEntity();
-    return entity != nullptr && entity->GetBlueprint() != nullptr &&
-                   QueryStrategicPointExtInfo(*entity->GetBlueprint()) != nullptr &&
-                   IsEntityAliveAndSpawned(entity)
-               ? entity
-               : nullptr;
+    return AICapturePoint::IsConsideredPoint(entity) ? entity : nullptr;
 }
 
 AICapturePoint* CapturePointOf(AIPlayer& host, const AIStatsMilitaryPoint& point)
