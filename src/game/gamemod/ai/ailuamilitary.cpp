@@ -35,10 +35,6 @@ namespace
 {
 // Arguments that may be nil (null then); the functions raise their own errors for them. A
 // military point handle whose point has gone reads as null too.
-struct OptionalAIPlayer
-{
-    AIPlayer* ai = nullptr;
-};
 struct OptionalPoint
 {
     AIStatsMilitaryPoint* point = nullptr;
@@ -68,21 +64,6 @@ struct LuaBinding::ParmTraits<NilOr<T>>
         ParmTraits<T*>::Push(value.object, state);
     }
     static const char* GetTypeName() { return ParmTraits<T*>::GetTypeName(); }
-};
-
-template <>
-struct LuaBinding::ParmTraits<OptionalAIPlayer>
-{
-    static bool Pop(OptionalAIPlayer& out, lua_State* state, int index)
-    {
-        out.ai = nullptr;
-        return lua_isnil(state, index) || ParmTraits<AIPlayer*>::Pop(out.ai, state, index);
-    }
-    static void Push(const OptionalAIPlayer& value, lua_State* state)
-    {
-        ParmTraits<AIPlayer*>::Push(value.ai, state);
-    }
-    static const char* GetTypeName() { return ParmTraits<AIPlayer*>::GetTypeName(); }
 };
 
 template <>
@@ -127,13 +108,7 @@ namespace
 {
 constexpr uint32_t kNeutralTeam = 10000;
 
-struct Constant
-{
-    const char* name;
-    int value;
-};
-
-const Constant kConstants[] = {
+const AILuaConstant kConstants[] = {
     {"MPT_NONE", AIStatsMilitaryPoint::MPK_None},
     {"MPT_PowerPoint", AIStatsMilitaryPoint::MPK_PowerPoint},
     {"MPT_RequisitionPoint", AIStatsMilitaryPoint::MPK_RequisitionPoint},
@@ -596,10 +571,7 @@ class AILuaMilitary : public LuaLibrary
 public:
     bool Register(Velloc& state) override
     {
-        for (const Constant& constant : kConstants)
-        {
-            state.SetNumber(constant.name, constant.value);
-        }
+        SetAIConstants(state, kConstants);
         const auto bind = [&](const char* name, auto function)
         { StoreLuaBindingObj(state, LuaBinding::Bind(state, name, function)); };
         bind("Military_GetTargetCount", &GetTargetCount);

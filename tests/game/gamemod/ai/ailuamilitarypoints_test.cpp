@@ -7,6 +7,7 @@
 #include <string>
 
 #include "aisampleworld.h"
+#include "aitestsupport.h"
 #include "engine/velloc/velloc.h"
 #include "game/gamemod/ai/aicapturepoint.h"
 #include "game/gamemod/ai/aicapturepointregistry.h"
@@ -39,15 +40,11 @@ protected:
     }
     std::string Error(const std::string& text)
     {
-        Velloc& state = *w.host->GetState();
-        return state.RunString(text.c_str(), false) ? std::string() : state.GetLastError();
+        return aitest::RunError(*w.host->GetState(), text);
     }
     std::string Eval(const std::string& expression)
     {
-        EXPECT_EQ(Error("result = tostring(" + expression + ")"), "") << expression;
-        std::string value;
-        EXPECT_TRUE(w.host->GetState()->GetString("result", value)) << expression;
-        return value;
+        return aitest::Evaluate(*w.host->GetState(), expression);
     }
 
     SampleWorld w{"ailuamilitarypoints"};

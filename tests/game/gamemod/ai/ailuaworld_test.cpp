@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "aitestsupport.h"
 #include "engine/corvane/commandinterface.h"
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/player.h"
@@ -110,18 +111,10 @@ protected:
     virtual void LoadBlueprints() { folder.Load(); }
 
     ModPlayer* Player(uint32_t id) { return static_cast<ModPlayer*>(world.GetPlayerFromID(id)); }
-    std::string Error(const std::string& text)
-    {
-        Velloc& state = *host.GetState();
-        return state.RunString(text.c_str(), false) ? std::string() : state.GetLastError();
-    }
-    // The expression's value as Lua's tostring writes it.
+    std::string Error(const std::string& text) { return aitest::RunError(*host.GetState(), text); }
     std::string Eval(const std::string& expression)
     {
-        EXPECT_EQ(Error("result = tostring(" + expression + ")"), "") << expression;
-        std::string value;
-        EXPECT_TRUE(host.GetState()->GetString("result", value)) << expression;
-        return value;
+        return aitest::Evaluate(*host.GetState(), expression);
     }
     Velloc& Scenario() { return world.GetVesk()->GetState(); }
     // The scenario's tickets per team, and the ticker that answers them.
