@@ -20,6 +20,8 @@ struct AIHostRecord
     static constexpr int32_t kNoFrame = -1;
     int32_t firstCaptureFrame = kNoFrame;
     int32_t firstAttackFrame = kNoFrame;
+    uint32_t playerAbilitiesCast = 0;  // player-ability tasks whose cast order was taken up
+    uint32_t structuresBuilt = 0;      // construction tasks whose structure was finished
 };
 
 namespace AIHostTally

@@ -19,6 +19,7 @@
 #include "game/gamemod/ai/aihosttally.h"
 #include "game/gamemod/ai/ailuacapture.h"
 #include "game/gamemod/ai/ailuamilitary.h"
+#include "game/gamemod/ai/ailuatactics.h"
 #include "game/gamemod/ai/ailuautil.h"
 #include "game/gamemod/ai/aipathplanner.h"
 #include "game/gamemod/ai/aiplayerstats.h"
@@ -372,6 +373,7 @@ void AIPlayer::SetUpScripts()
     std::snprintf(name, sizeof name, "AI_%d", static_cast<int>(m_playerId));
     m_state = std::make_unique<Velloc>(name, true);
     AIMilitaryLibrary::Install();
+    AITacticsLibrary::Install();
     AICaptureLibrary::Install();
     for (const char* library : kLibraries)
     {
@@ -501,8 +503,10 @@ void AIPlayer::Shutdown()
             record.thinkingTurns = m_thinkingTurns;
             record.attacksLaunched = m_attacksLaunched;
             record.pointsCaptured = m_pointsCaptured;
+            record.structuresBuilt = m_structuresBuilt;
             record.firstCaptureFrame = m_firstCaptureFrame;
             record.firstAttackFrame = m_firstAttackFrame;
+            record.playerAbilitiesCast = m_playerAbilitiesCast;
             record.commandsSent = m_proxy != nullptr ? m_proxy->GetCommandsSent() : 0;
             record.squadsProduced = CountSquadsProduced(static_cast<uint32_t>(m_playerId));
             AIHostTally::Record(record);

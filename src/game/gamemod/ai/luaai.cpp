@@ -8,6 +8,7 @@
 #include "engine/velloc/lualibman.h"
 #include "game/gamemod/ai/ailuacapture.h"
 #include "game/gamemod/ai/ailuamilitary.h"
+#include "game/gamemod/ai/ailuatactics.h"
 #include "game/gamemod/ai/ailuautil.h"
 #include "game/gamemod/ai/aiplayer.h"
 #include "game/gamemod/mod/modplayer.h"
@@ -189,6 +190,7 @@ void Unregister()
 {
     AIUtilLibrary::Uninstall();
     AIMilitaryLibrary::Uninstall();
+    AITacticsLibrary::Uninstall();
     AICaptureLibrary::Uninstall();
     g_library.reset();
 }
