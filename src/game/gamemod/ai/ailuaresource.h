@@ -28,6 +28,11 @@
 // A capture type of 3 or more raises "Capture Type out of range.". Every error is raised
 // before anything changes.
 
+#include <lua.hpp>
+
+#include "engine/velloc/luabinding.h"
+
+class AICapturePoint;
 class LuaLibrary;
 class Velloc;
 
@@ -36,3 +41,18 @@ namespace AILuaResource
 // Binds the functions into the state, stored with the library.
 void Register(LuaLibrary& library, Velloc& state);
 }  // namespace AILuaResource
+
+// An AI capture point argument that may be missing: nil, and a handle whose point has gone,
+// read as null (a result of null is nil).
+struct CapturePointArg
+{
+    AICapturePoint* point = nullptr;
+};
+
+template <>
+struct LuaBinding::ParmTraits<CapturePointArg>
+{
+    static bool Pop(CapturePointArg& out, lua_State* state, int index);
+    static void Push(const CapturePointArg& value, lua_State* state);
+    static const char* GetTypeName() { return "AICapturePoint*"; }
+};

@@ -1,6 +1,7 @@
 #include "game/gamemod/ai/ailuatasks.h"
 
 #include <cmath>
+#include <initializer_list>
 #include <memory>
 
 #include "engine/corvane/propertysystem/blueprintgrouptype.h"
@@ -9,6 +10,7 @@
 #include "engine/corvane/vesk/corvaneparmtraits.h"
 #include "engine/velloc/lualibrary.h"
 #include "engine/velloc/velloc.h"
+#include "game/gamemod/ai/aicapturetask.h"
 #include "game/gamemod/ai/aiclassrating.h"
 #include "game/gamemod/ai/aicombattask.h"
 #include "game/gamemod/ai/aiconstructionsupport.h"
@@ -168,6 +170,27 @@ void RequestAISquadProduction(AISquadArg squad, unsigned group, TaskPriority pri
     }
 }
 
+// Named score weights of an options table: each keeps its default when absent or no number;
+// one that is no finite number is the script's error (it would make the scores NaN).
+struct ScoreWeightField
+{
+    const char* name;
+    float* field;
+};
+
+void ReadScoreWeights(const char* function, const LuaBinding::StackVarTable& options,
+                      std::initializer_list<ScoreWeightField> fields)
+{
+    for (const ScoreWeightField& score : fields)
+    {
+        ReadTableNumberField(options.state, options.index, score.name, *score.field);
+        if (!std::isfinite(*score.field))
+        {
+            ThrowLuaBindingException("%s: %s is not a number", function, score.name);
+        }
+    }
+}
+
 // A combat task from the options table. Every option absent or not a number is 0; a score
 // weight that is no finite number is the script's error (it would make the scores NaN).
 void RequestCombat(AIPlayer* ai, unsigned group, TaskPriority priority,
@@ -181,25 +204,12 @@ void RequestCombat(AIPlayer* ai, unsigned group, TaskPriority priority,
     ReadTableIntegerField(options.state, options.index, "timeout_ticks_at_target",
                           style.timeoutTicksAtTarget);
     AICombatScoreWeights weights;
-    const struct
-    {
-        const char* name;
-        float* field;
-    } scores[] = {
-        {"score_threat", &weights.threat},
-        {"score_avoid_clumps_at_no_threat", &weights.avoidClumpsAtNoThreat},
-        {"score_distance_to_squad", &weights.distanceToSquad},
-        {"score_distance_to_base", &weights.distanceToBase},
-        {"score_inertia", &weights.inertia},
-    };
-    for (const auto& score : scores)
-    {
-        ReadTableNumberField(options.state, options.index, score.name, *score.field);
-        if (!std::isfinite(*score.field))
-        {
-            ThrowLuaBindingException("Request_Combat: %s is not a number", score.name);
-        }
-    }
+    ReadScoreWeights("Request_Combat", options,
+                     {{"score_threat", &weights.threat},
+                      {"score_avoid_clumps_at_no_threat", &weights.avoidClumpsAtNoThreat},
+                      {"score_distance_to_squad", &weights.distanceToSquad},
+                      {"score_distance_to_base", &weights.distanceToBase},
+                      {"score_inertia", &weights.inertia}});
     ai->AddTask(group, std::make_unique<AICombatTask>(ai, priority.value, style, weights));
 }
 
@@ -279,6 +289,25 @@ bool ConcernsConstruction(const AITask& task, const PropertyBagGroup* blueprint,
         return true;
     }
     return false;
+}
+
+// Capture requests
+
+// A capture task from the options table: "mult_dist_to_capturer" (0 when absent or no number)
+// and "score_inertia" (2); a weight that is no finite number is the script's error.
+void RequestCapture(AIPlayer* ai, unsigned group, TaskPriority priority,
+                    LuaBinding::StackVarTable options)
+{
+    AICaptureWeights weights;
+    ReadScoreWeights("Request_Capture", options,
+                     {{"mult_dist_to_capturer", &weights.distanceToCapturer},
+                      {"score_inertia", &weights.inertia}});
+    ai->AddTask(group, std::make_unique<AICaptureTask>(ai, priority.value, weights));
+}
+
+void RequestImmobileCombat(AIPlayer* ai, unsigned group, TaskPriority priority)
+{
+    ai->AddTask(group, std::make_unique<AIImmobileCombatTask>(ai, priority.value));
 }
 
 // Removal
@@ -553,6 +582,8 @@ void Register(LuaLibrary& library, Velloc& state)
     bind("Request_Secure", &RequestSecure);
     bind("Request_Generator", &RequestGenerator);
     bind("Task_CountIncompleteStructure", &CountIncompleteStructure);
+    bind("Request_Capture", &RequestCapture);
+    bind("Request_ImmobileCombat", &RequestImmobileCombat);
     bind("Task_KillAll", &KillAll);
     bind("Task_KillGroup", &KillGroup);
     bind("Task_KillInactiveTasksInGroup", &KillInactiveTasksInGroup);

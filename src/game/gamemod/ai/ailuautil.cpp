@@ -10,6 +10,7 @@
 #include "engine/velloc/velloc.h"
 #include "game/gamemod/ai/ailuaproduction.h"
 #include "game/gamemod/ai/ailuaratings.h"
+#include "game/gamemod/ai/ailuaresource.h"
 #include "game/gamemod/ai/ailuasquad.h"
 #include "game/gamemod/ai/ailuatasks.h"
 #include "game/gamemod/ai/ailuathreat.h"
@@ -136,6 +137,7 @@ public:
         AILuaThreat::Register(*this, state);
         AILuaProduction::Register(*this, state);
         AILuaWorld::Register(*this, state);
+        AILuaResource::Register(*this, state);
         return true;
     }
 };

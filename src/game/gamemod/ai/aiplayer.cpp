@@ -17,6 +17,7 @@
 #include "game/gamemod/ai/aicombattask.h"
 #include "game/gamemod/ai/aicommandsender.h"
 #include "game/gamemod/ai/aihosttally.h"
+#include "game/gamemod/ai/ailuacapture.h"
 #include "game/gamemod/ai/ailuamilitary.h"
 #include "game/gamemod/ai/ailuatactics.h"
 #include "game/gamemod/ai/ailuautil.h"
@@ -373,6 +374,7 @@ void AIPlayer::SetUpScripts()
     m_state = std::make_unique<Velloc>(name, true);
     AIMilitaryLibrary::Install();
     AITacticsLibrary::Install();
+    AICaptureLibrary::Install();
     for (const char* library : kLibraries)
     {
         if (library == AIUtilLibrary::kName)

@@ -6,6 +6,7 @@
 
 #include "engine/debug/trace.h"
 #include "engine/velloc/lualibman.h"
+#include "game/gamemod/ai/ailuacapture.h"
 #include "game/gamemod/ai/ailuamilitary.h"
 #include "game/gamemod/ai/ailuatactics.h"
 #include "game/gamemod/ai/ailuautil.h"
@@ -190,6 +191,7 @@ void Unregister()
     AIUtilLibrary::Uninstall();
     AIMilitaryLibrary::Uninstall();
     AITacticsLibrary::Uninstall();
+    AICaptureLibrary::Uninstall();
     g_library.reset();
 }
 }  // namespace AILibraries
