@@ -4,12 +4,14 @@
 #include <initializer_list>
 #include <memory>
 
+#include "engine/corvane/entity/entity.h"
 #include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/vesk/corvaneparmtraits.h"
 #include "engine/velloc/lualibrary.h"
 #include "engine/velloc/velloc.h"
+#include "game/gamemod/ai/aiabilitytargets.h"
 #include "game/gamemod/ai/aicapturetask.h"
 #include "game/gamemod/ai/aiclassrating.h"
 #include "game/gamemod/ai/aicombattask.h"
@@ -17,16 +19,43 @@
 #include "game/gamemod/ai/aiconstructiontask.h"
 #include "game/gamemod/ai/ailuautil.h"
 #include "game/gamemod/ai/aiplayer.h"
+#include "game/gamemod/ai/aiplayerabilitytask.h"
 #include "game/gamemod/ai/aiproductionqueue.h"
 #include "game/gamemod/ai/aiproductionqueueregistry.h"
 #include "game/gamemod/ai/aiproductiontask.h"
+#include "game/gamemod/ai/aiscripttask.h"
 #include "game/gamemod/ai/aisquad.h"
 #include "game/gamemod/ai/aisquadregistry.h"
 #include "game/gamemod/ai/aitask.h"
 #include "game/gamemod/scripting/gameparmtraits.h"
 #include "game/gamemod/simulation/production/productionitem.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
+#include "game/gamemodui/commandproxy.h"
 #include "shared/velloc/binding/luabind.h"
+
+namespace
+{
+// An entity argument that may be nil (null then).
+struct OptionalEntity
+{
+    const Entity* entity = nullptr;
+};
+}  // namespace
+
+template <>
+struct LuaBinding::ParmTraits<OptionalEntity>
+{
+    static bool Pop(OptionalEntity& out, lua_State* state, int index)
+    {
+        out.entity = nullptr;
+        return lua_isnil(state, index) || ParmTraits<const Entity*>::Pop(out.entity, state, index);
+    }
+    static void Push(const OptionalEntity& value, lua_State* state)
+    {
+        ParmTraits<const Entity*>::Push(value.entity, state);
+    }
+    static const char* GetTypeName() { return ParmTraits<const Entity*>::GetTypeName(); }
+};
 
 namespace
 {
@@ -408,8 +437,10 @@ unsigned CountPopulation(AIPlayer* ai, bool active)
     return population;
 }
 
-// The blueprint a task concerns (the production tasks' blueprint; the other tasks of the list
-// concern none).
+bool ConcernsPlayerAbility(const AITask& task, const PropertyBagGroup* blueprint);
+
+// The blueprint a task concerns (the production and player-ability tasks' blueprint; the
+// other tasks of the list concern none).
 bool Concerns(const AITask& task, const PropertyBagGroup* blueprint)
 {
     if (bool concerns = false; ConcernsConstruction(task, blueprint, concerns))
@@ -417,7 +448,8 @@ bool Concerns(const AITask& task, const PropertyBagGroup* blueprint)
         return concerns;
     }
     const AIProductionTask* production = AsProduction(&task);
-    return production != nullptr && production->GetBlueprint() == blueprint;
+    return (production != nullptr && production->GetBlueprint() == blueprint) ||
+           ConcernsPlayerAbility(task, blueprint);
 }
 
 unsigned CountPBG(AIPlayer* ai, OptionalBlueprint blueprint)
@@ -482,32 +514,9 @@ ResourceAmount CountGroupCost(AIPlayer* ai, unsigned group, bool active)
     return ai->SumTaskCostInGroup(group, active);
 }
 
-// The share of the squads of attacking combat tasks among those of attacking and defending
-// ones; 0 without any.
 float GetAttackPercentage(AIPlayer* ai)
 {
-    uint32_t attacking = 0;
-    uint32_t total = 0;
-    for (const TaskEntry& entry : ai->GetTasks())
-    {
-        const AITask* task = entry.task.get();
-        if (task == nullptr || task->GetTaskType() != AITask::TASK_Combat)
-        {
-            continue;
-        }
-        const uint32_t squads = task->HasResource(AITask::AI_Squad) ? 1u : 0u;
-        const int32_t type = static_cast<const AICombatTask*>(task)->GetCombatType();
-        if (type == AICombatTask::COMBAT_Attack)
-        {
-            attacking += squads;
-            total += squads;
-        }
-        else if (type == AICombatTask::COMBAT_Defend)
-        {
-            total += squads;
-        }
-    }
-    return total == 0 ? 0.0f : static_cast<float>(attacking) / static_cast<float>(total);
+    return GetAttackShare(*ai);
 }
 
 // The squad registry's fighting squads (combatants with a rating).
@@ -565,6 +574,72 @@ float GetInTaskAntiClassRatingSum(AIPlayer* ai)
     }
     return sum;
 }
+// Player abilities and script tasks
+
+// A player-ability task concerns its ability.
+bool ConcernsPlayerAbility(const AITask& task, const PropertyBagGroup* blueprint)
+{
+    const auto* ability = dynamic_cast<const AIPlayerAbilityTask*>(&task);
+    return ability != nullptr && ability->GetAbility() == blueprint;
+}
+
+// The blueprint of a player-ability request: an ability, else the script's error.
+const PropertyBagGroup* RequireAbility(const char* function, const PropertyBagGroup* blueprint)
+{
+    if (blueprint->GetType() != BGT_Ability)
+    {
+        ThrowLuaBindingException("%s: blueprint '%s' is not an ability", function,
+                                 blueprint->GetFilename().c_str());
+    }
+    return blueprint;
+}
+
+Target PositionTarget(const Math::Vector3f& position)
+{
+    Target target;
+    target.SetPosition(position);
+    return target;
+}
+
+void RequestPlayerAbility(AIPlayer* ai, unsigned group, TaskPriority priority,
+                          const PropertyBagGroup* ability)
+{
+    ai->AddTask(group, std::make_unique<AIPlayerAbilityTask>(
+                           RequireAbility("Request_PlayerAbility", ability), priority.value, ai));
+}
+
+void RequestPlayerAbilitySingleTarget(AIPlayer* ai, unsigned group, TaskPriority priority,
+                                      const PropertyBagGroup* ability, Math::Vector3f position)
+{
+    ai->AddTask(group, std::make_unique<AIPlayerAbilityTask>(
+                           RequireAbility("Request_PlayerAbilitySingleTarget", ability),
+                           PositionTarget(position), priority.value, ai));
+}
+
+void RequestPlayerAbilityDualTarget(AIPlayer* ai, unsigned group, TaskPriority priority,
+                                    const PropertyBagGroup* ability, Math::Vector3f first,
+                                    Math::Vector3f second)
+{
+    ai->AddTask(group, std::make_unique<AIPlayerAbilityTask>(
+                           RequireAbility("Request_PlayerAbilityDualTarget", ability),
+                           PositionTarget(first), priority.value, ai, PositionTarget(second)));
+}
+
+// The ability order for the entity at once, through the AI player's command proxy; no task.
+void RequestEntityAbility(AIPlayer* ai, unsigned /*group*/, TaskPriority /*priority*/,
+                          OptionalEntity entity, OptionalBlueprint ability)
+{
+    CommandProxy* proxy = ai->GetCommandProxy();
+    if (entity.entity != nullptr && ability.blueprint != nullptr && proxy != nullptr)
+    {
+        proxy->IssueAbility(ConstOwnerPointer(entity.entity), ability.blueprint, false);
+    }
+}
+
+void AddAIScriptTask(AIPlayer* ai, unsigned group, TaskPriority priority, Velloc::RefTable table)
+{
+    ai->AddTask(group, std::make_unique<AIScriptTask>(ai, table, priority.value));
+}
 }  // namespace
 
 namespace AILuaTasks
@@ -607,5 +682,10 @@ void Register(LuaLibrary& library, Velloc& state)
     bind("Task_GetInTaskAntiClassRatingSum", &GetInTaskAntiClassRatingSum);
     bind("AIPlayer_GetAttackPercentage", &GetAttackPercentage);
     bind("AIResource_GetNumCombatants", &GetNumCombatants);
+    bind("Request_PlayerAbility", &RequestPlayerAbility);
+    bind("Request_PlayerAbilitySingleTarget", &RequestPlayerAbilitySingleTarget);
+    bind("Request_PlayerAbilityDualTarget", &RequestPlayerAbilityDualTarget);
+    bind("Request_EntityAbility", &RequestEntityAbility);
+    bind("AIPlayer_AddAIScriptTask", &AddAIScriptTask);
 }
 }  // namespace AILuaTasks

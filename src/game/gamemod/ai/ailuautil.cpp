@@ -8,6 +8,7 @@
 #include "engine/velloc/lualibrary.h"
 #include "engine/velloc/luastackguard.h"
 #include "engine/velloc/velloc.h"
+#include "game/gamemod/ai/ailuablueprint.h"
 #include "game/gamemod/ai/ailuaproduction.h"
 #include "game/gamemod/ai/ailuaratings.h"
 #include "game/gamemod/ai/ailuaresource.h"
@@ -138,6 +139,7 @@ public:
         AILuaProduction::Register(*this, state);
         AILuaWorld::Register(*this, state);
         AILuaResource::Register(*this, state);
+        AILuaBlueprint::Register(*this, state);
         return true;
     }
 };

@@ -506,6 +506,7 @@ void AIPlayer::Shutdown()
             record.structuresBuilt = m_structuresBuilt;
             record.firstCaptureFrame = m_firstCaptureFrame;
             record.firstAttackFrame = m_firstAttackFrame;
+            record.playerAbilitiesCast = m_playerAbilitiesCast;
             record.commandsSent = m_proxy != nullptr ? m_proxy->GetCommandsSent() : 0;
             record.squadsProduced = CountSquadsProduced(static_cast<uint32_t>(m_playerId));
             AIHostTally::Record(record);
