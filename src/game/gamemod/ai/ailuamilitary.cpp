@@ -29,18 +29,12 @@
 #include "game/gamemod/scripting/gameparmtraits.h"
 #include "game/gamemod/scripting/modparmtraits.h"
 #include "game/gamemod/simulation/extensions/strategicpointext.h"
-#include "game/gamemod/simulation/propertybags/bagqueries.h"
-#include "game/gamemod/simulation/queries/queryhelpers.h"
 #include "shared/velloc/binding/luabind.h"
 
 namespace
 {
 // Arguments that may be nil (null then); the functions raise their own errors for them. A
 // military point handle whose point has gone reads as null too.
-struct OptionalAIPlayer
-{
-    AIPlayer* ai = nullptr;
-};
 struct OptionalPoint
 {
     AIStatsMilitaryPoint* point = nullptr;
@@ -70,21 +64,6 @@ struct LuaBinding::ParmTraits<NilOr<T>>
         ParmTraits<T*>::Push(value.object, state);
     }
     static const char* GetTypeName() { return ParmTraits<T*>::GetTypeName(); }
-};
-
-template <>
-struct LuaBinding::ParmTraits<OptionalAIPlayer>
-{
-    static bool Pop(OptionalAIPlayer& out, lua_State* state, int index)
-    {
-        out.ai = nullptr;
-        return lua_isnil(state, index) || ParmTraits<AIPlayer*>::Pop(out.ai, state, index);
-    }
-    static void Push(const OptionalAIPlayer& value, lua_State* state)
-    {
-        ParmTraits<AIPlayer*>::Push(value.ai, state);
-    }
-    static const char* GetTypeName() { return ParmTraits<AIPlayer*>::GetTypeName(); }
 };
 
 template <>
@@ -129,13 +108,7 @@ namespace
 {
 constexpr uint32_t kNeutralTeam = 10000;
 
-struct Constant
-{
-    const char* name;
-    int value;
-};
-
-const Constant kConstants[] = {
+const AILuaConstant kConstants[] = {
     {"MPT_NONE", AIStatsMilitaryPoint::MPK_None},
     {"MPT_PowerPoint", AIStatsMilitaryPoint::MPK_PowerPoint},
     {"MPT_RequisitionPoint", AIStatsMilitaryPoint::MPK_RequisitionPoint},
@@ -511,16 +484,12 @@ float GetMaxCombinedThreatAtMilitaryPoint(OptionalAIPlayer ai)
 }
 
 // Strategic points
-// The point's entity when it is a live strategic point: a strategic point blueprint, alive and
-// spawned; null otherwise.
+// The point's entity when it is a strategic point the computer players consider (alive and
+// spawned); null otherwise.
 const Entity* LiveStrategicPoint(const AIStatsMilitaryPoint& point)
 {
     const Entity* entity = point.GetEntity();
-    return entity != nullptr && entity->GetBlueprint() != nullptr &&
-                   QueryStrategicPointExtInfo(*entity->GetBlueprint()) != nullptr &&
-                   IsEntityAliveAndSpawned(entity)
-               ? entity
-               : nullptr;
+    return AICapturePoint::IsConsideredPoint(entity) ? entity : nullptr;
 }
 
 AICapturePoint* CapturePointOf(AIPlayer& host, const AIStatsMilitaryPoint& point)
@@ -602,10 +571,7 @@ class AILuaMilitary : public LuaLibrary
 public:
     bool Register(Velloc& state) override
     {
-        for (const Constant& constant : kConstants)
-        {
-            state.SetNumber(constant.name, constant.value);
-        }
+        SetAIConstants(state, kConstants);
         const auto bind = [&](const char* name, auto function)
         { StoreLuaBindingObj(state, LuaBinding::Bind(state, name, function)); };
         bind("Military_GetTargetCount", &GetTargetCount);

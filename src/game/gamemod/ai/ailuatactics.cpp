@@ -7,14 +7,8 @@
 
 namespace
 {
-struct Constant
-{
-    const char* name;
-    int value;
-};
-
 // In the order the library sets them.
-const Constant kConstants[] = {
+const AILuaConstant kConstants[] = {
     {"TACTIC_Ability", 0},   {"TACTIC_Cover", 1},   {"TACTIC_Hold", 2},
     {"TACTIC_Avoid", 3},     {"TACTIC_Vehicle", 4}, {"TACTIC_ForceAttack", 5},
     {"TACTIC_Retaliate", 6}, {"TACTIC_Help", 7},    {"COORD_INVALID", -10000},
@@ -27,10 +21,7 @@ class AILuaTactics : public LuaLibrary
 public:
     bool Register(Velloc& state) override
     {
-        for (const Constant& constant : kConstants)
-        {
-            state.SetNumber(constant.name, constant.value);
-        }
+        SetAIConstants(state, kConstants);
         return true;
     }
 };

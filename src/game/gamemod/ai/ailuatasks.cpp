@@ -242,6 +242,25 @@ void RequestCombat(AIPlayer* ai, unsigned group, TaskPriority priority,
     ai->AddTask(group, std::make_unique<AICombatTask>(ai, priority.value, style, weights));
 }
 
+// Capture requests
+
+// A capture task from the options table: "mult_dist_to_capturer" (0 when absent or no number)
+// and "score_inertia" (2); a weight that is no finite number is the script's error.
+void RequestCapture(AIPlayer* ai, unsigned group, TaskPriority priority,
+                    LuaBinding::StackVarTable options)
+{
+    AICaptureWeights weights;
+    ReadScoreWeights("Request_Capture", options,
+                     {{"mult_dist_to_capturer", &weights.distanceToCapturer},
+                      {"score_inertia", &weights.inertia}});
+    ai->AddTask(group, std::make_unique<AICaptureTask>(ai, priority.value, weights));
+}
+
+void RequestImmobileCombat(AIPlayer* ai, unsigned group, TaskPriority priority)
+{
+    ai->AddTask(group, std::make_unique<AIImmobileCombatTask>(ai, priority.value));
+}
+
 // Construction requests and counts
 
 // A structure blueprint of the script: an entity blueprint with a construction bag.
@@ -318,25 +337,6 @@ bool ConcernsConstruction(const AITask& task, const PropertyBagGroup* blueprint,
         return true;
     }
     return false;
-}
-
-// Capture requests
-
-// A capture task from the options table: "mult_dist_to_capturer" (0 when absent or no number)
-// and "score_inertia" (2); a weight that is no finite number is the script's error.
-void RequestCapture(AIPlayer* ai, unsigned group, TaskPriority priority,
-                    LuaBinding::StackVarTable options)
-{
-    AICaptureWeights weights;
-    ReadScoreWeights("Request_Capture", options,
-                     {{"mult_dist_to_capturer", &weights.distanceToCapturer},
-                      {"score_inertia", &weights.inertia}});
-    ai->AddTask(group, std::make_unique<AICaptureTask>(ai, priority.value, weights));
-}
-
-void RequestImmobileCombat(AIPlayer* ai, unsigned group, TaskPriority priority)
-{
-    ai->AddTask(group, std::make_unique<AIImmobileCombatTask>(ai, priority.value));
 }
 
 // Removal
@@ -652,13 +652,13 @@ void Register(LuaLibrary& library, Velloc& state)
     bind("Request_Production", &RequestProduction);
     bind("Request_AISquadProduction", &RequestAISquadProduction);
     bind("Request_Combat", &RequestCombat);
+    bind("Request_Capture", &RequestCapture);
+    bind("Request_ImmobileCombat", &RequestImmobileCombat);
     bind("Request_Construction", &RequestConstruction);
     bind("Request_FinishIncompleteStructure", &RequestFinishIncompleteStructure);
     bind("Request_Secure", &RequestSecure);
     bind("Request_Generator", &RequestGenerator);
     bind("Task_CountIncompleteStructure", &CountIncompleteStructure);
-    bind("Request_Capture", &RequestCapture);
-    bind("Request_ImmobileCombat", &RequestImmobileCombat);
     bind("Task_KillAll", &KillAll);
     bind("Task_KillGroup", &KillGroup);
     bind("Task_KillInactiveTasksInGroup", &KillInactiveTasksInGroup);

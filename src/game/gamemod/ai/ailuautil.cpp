@@ -21,14 +21,8 @@
 
 namespace
 {
-struct Constant
-{
-    const char* name;
-    int value;
-};
-
 // In the order the library sets them.
-const Constant kConstants[] = {
+const AILuaConstant kConstants[] = {
     {"AI_Squad", 0},
     {"AI_ProductionQueue", 1},
     {"AI_CapturePoint", 2},
@@ -127,10 +121,7 @@ class AILuaUtil : public LuaLibrary
 public:
     bool Register(Velloc& state) override
     {
-        for (const Constant& constant : kConstants)
-        {
-            state.SetNumber(constant.name, constant.value);
-        }
+        SetAIConstants(state, kConstants);
         StoreLuaBindingObj(state, LuaBinding::Bind(state, "getmetatype", &GetMetaType));
         AILuaTasks::Register(*this, state);
         AILuaRatings::Register(*this, state);
@@ -181,6 +172,28 @@ bool LuaBinding::ParmTraits<FiniteFloat>::Pop(FiniteFloat& out, lua_State* state
 void LuaBinding::ParmTraits<FiniteFloat>::Push(const FiniteFloat& value, lua_State* state)
 {
     lua_pushnumber(state, static_cast<lua_Number>(value.value));
+}
+
+void SetAIConstant(Velloc& state, const AILuaConstant& constant)
+{
+    state.SetNumber(constant.name, constant.value);
+}
+
+bool LuaBinding::ParmTraits<OptionalAIPlayer>::Pop(OptionalAIPlayer& out, lua_State* state,
+                                                   int index)
+{
+    out.ai = nullptr;
+    return lua_isnil(state, index) || ParmTraits<AIPlayer*>::Pop(out.ai, state, index);
+}
+
+void LuaBinding::ParmTraits<OptionalAIPlayer>::Push(const OptionalAIPlayer& value, lua_State* state)
+{
+    ParmTraits<AIPlayer*>::Push(value.ai, state);
+}
+
+const char* LuaBinding::ParmTraits<OptionalAIPlayer>::GetTypeName()
+{
+    return ParmTraits<AIPlayer*>::GetTypeName();
 }
 
 bool RegisterAIUtil(Velloc& state)
