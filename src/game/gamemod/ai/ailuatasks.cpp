@@ -1,6 +1,7 @@
 #include "game/gamemod/ai/ailuatasks.h"
 
 #include <cmath>
+#include <initializer_list>
 #include <memory>
 
 #include "engine/corvane/entity/entity.h"
@@ -11,8 +12,11 @@
 #include "engine/velloc/lualibrary.h"
 #include "engine/velloc/velloc.h"
 #include "game/gamemod/ai/aiabilitytargets.h"
+#include "game/gamemod/ai/aicapturetask.h"
 #include "game/gamemod/ai/aiclassrating.h"
 #include "game/gamemod/ai/aicombattask.h"
+#include "game/gamemod/ai/aiconstructionsupport.h"
+#include "game/gamemod/ai/aiconstructiontask.h"
 #include "game/gamemod/ai/ailuautil.h"
 #include "game/gamemod/ai/aiplayer.h"
 #include "game/gamemod/ai/aiplayerabilitytask.h"
@@ -128,9 +132,8 @@ uint32_t CountProductionTasks(const AIPlayer& ai, Test test)
                           return production != nullptr && test(*production);
                       });
 }
+}  // namespace
 
-// Upgrades are made from upgrade blueprints, spawns and reinforcements from squad blueprints;
-// an item kind beyond those takes any (its task never finds a producer).
 bool FitsItemKind(const PropertyBagGroup& blueprint, unsigned long kind)
 {
     switch (kind)
@@ -147,6 +150,8 @@ bool FitsItemKind(const PropertyBagGroup& blueprint, unsigned long kind)
     }
 }
 
+namespace
+{
 // Files a production task with the AI player; the squad id binds it to one squad. A blueprint
 // of the wrong kind for the item is the script's error (its cost could not be read).
 void FileProduction(const char* function, AIPlayer& ai, uint32_t group, float priority,
@@ -194,6 +199,27 @@ void RequestAISquadProduction(AISquadArg squad, unsigned group, TaskPriority pri
     }
 }
 
+// Named score weights of an options table: each keeps its default when absent or no number;
+// one that is no finite number is the script's error (it would make the scores NaN).
+struct ScoreWeightField
+{
+    const char* name;
+    float* field;
+};
+
+void ReadScoreWeights(const char* function, const LuaBinding::StackVarTable& options,
+                      std::initializer_list<ScoreWeightField> fields)
+{
+    for (const ScoreWeightField& score : fields)
+    {
+        ReadTableNumberField(options.state, options.index, score.name, *score.field);
+        if (!std::isfinite(*score.field))
+        {
+            ThrowLuaBindingException("%s: %s is not a number", function, score.name);
+        }
+    }
+}
+
 // A combat task from the options table. Every option absent or not a number is 0; a score
 // weight that is no finite number is the script's error (it would make the scores NaN).
 void RequestCombat(AIPlayer* ai, unsigned group, TaskPriority priority,
@@ -207,26 +233,110 @@ void RequestCombat(AIPlayer* ai, unsigned group, TaskPriority priority,
     ReadTableIntegerField(options.state, options.index, "timeout_ticks_at_target",
                           style.timeoutTicksAtTarget);
     AICombatScoreWeights weights;
-    const struct
-    {
-        const char* name;
-        float* field;
-    } scores[] = {
-        {"score_threat", &weights.threat},
-        {"score_avoid_clumps_at_no_threat", &weights.avoidClumpsAtNoThreat},
-        {"score_distance_to_squad", &weights.distanceToSquad},
-        {"score_distance_to_base", &weights.distanceToBase},
-        {"score_inertia", &weights.inertia},
-    };
-    for (const auto& score : scores)
-    {
-        ReadTableNumberField(options.state, options.index, score.name, *score.field);
-        if (!std::isfinite(*score.field))
-        {
-            ThrowLuaBindingException("Request_Combat: %s is not a number", score.name);
-        }
-    }
+    ReadScoreWeights("Request_Combat", options,
+                     {{"score_threat", &weights.threat},
+                      {"score_avoid_clumps_at_no_threat", &weights.avoidClumpsAtNoThreat},
+                      {"score_distance_to_squad", &weights.distanceToSquad},
+                      {"score_distance_to_base", &weights.distanceToBase},
+                      {"score_inertia", &weights.inertia}});
     ai->AddTask(group, std::make_unique<AICombatTask>(ai, priority.value, style, weights));
+}
+
+// Capture requests
+
+// A capture task from the options table: "mult_dist_to_capturer" (0 when absent or no number)
+// and "score_inertia" (2); a weight that is no finite number is the script's error.
+void RequestCapture(AIPlayer* ai, unsigned group, TaskPriority priority,
+                    LuaBinding::StackVarTable options)
+{
+    AICaptureWeights weights;
+    ReadScoreWeights("Request_Capture", options,
+                     {{"mult_dist_to_capturer", &weights.distanceToCapturer},
+                      {"score_inertia", &weights.inertia}});
+    ai->AddTask(group, std::make_unique<AICaptureTask>(ai, priority.value, weights));
+}
+
+void RequestImmobileCombat(AIPlayer* ai, unsigned group, TaskPriority priority)
+{
+    ai->AddTask(group, std::make_unique<AIImmobileCombatTask>(ai, priority.value));
+}
+
+// Construction requests and counts
+
+// A structure blueprint of the script: an entity blueprint with a construction bag.
+void CheckStructureBlueprint(const char* function, const PropertyBagGroup& blueprint)
+{
+    if (blueprint.GetType() != BGT_Entity || QueryConstructionExtInfo(blueprint) == nullptr)
+    {
+        ThrowLuaBindingException("%s: blueprint '%s' is no structure", function,
+                                 blueprint.GetFilename().c_str());
+    }
+}
+
+void RequestConstruction(AIPlayer* ai, unsigned group, TaskPriority priority,
+                         const PropertyBagGroup* blueprint, unsigned buildSite)
+{
+    CheckStructureBlueprint("Request_Construction", *blueprint);
+    if (buildSite > AIConstructionTask::BS_Fence)
+    {
+        ThrowLuaBindingException("Request_Construction: build site %u out of range", buildSite);
+    }
+    ai->AddTask(group, std::make_unique<AIConstructionTask>(ai, static_cast<int32_t>(buildSite),
+                                                            priority.value, blueprint));
+}
+
+void RequestFinishIncompleteStructure(AIPlayer* ai, unsigned group, TaskPriority priority)
+{
+    ai->AddTask(group,
+                std::make_unique<AIConstructionTask>(ai, AIConstructionTask::BS_IncompleteStructure,
+                                                     priority.value, nullptr));
+}
+
+void RequestCapturePointConstruction(const char* function, AIPlayer* ai, unsigned group,
+                                     float priority, const PropertyBagGroup* blueprint,
+                                     int32_t style)
+{
+    CheckStructureBlueprint(function, *blueprint);
+    ai->AddTask(group,
+                std::make_unique<AICapturePointConstructionTask>(blueprint, style, priority, ai));
+}
+
+void RequestSecure(AIPlayer* ai, unsigned group, TaskPriority priority,
+                   const PropertyBagGroup* blueprint)
+{
+    RequestCapturePointConstruction("Request_Secure", ai, group, priority.value, blueprint,
+                                    AICapturePointConstructionTask::CPBS_Secure);
+}
+
+void RequestGenerator(AIPlayer* ai, unsigned group, TaskPriority priority,
+                      const PropertyBagGroup* blueprint)
+{
+    RequestCapturePointConstruction("Request_Generator", ai, group, priority.value, blueprint,
+                                    AICapturePointConstructionTask::CPBS_AddOn);
+}
+
+unsigned CountIncompleteStructure(AIPlayer* ai)
+{
+    return Task_CountIncompleteStructure(*ai);
+}
+
+// Whether a building task concerns the blueprint: a finishing task its structure's (only a
+// null blueprint without one), the others their own; false for a task of another kind.
+bool ConcernsConstruction(const AITask& task, const PropertyBagGroup* blueprint, bool& concerns)
+{
+    if (task.GetTaskType() == AITask::TASK_Construction)
+    {
+        concerns =
+            static_cast<const AIConstructionTask&>(task).GetEffectiveBlueprint() == blueprint;
+        return true;
+    }
+    if (task.GetTaskType() == AITask::TASK_CapturePointConstruction)
+    {
+        concerns =
+            static_cast<const AICapturePointConstructionTask&>(task).GetBlueprint() == blueprint;
+        return true;
+    }
+    return false;
 }
 
 // Removal
@@ -333,6 +443,10 @@ bool ConcernsPlayerAbility(const AITask& task, const PropertyBagGroup* blueprint
 // other tasks of the list concern none).
 bool Concerns(const AITask& task, const PropertyBagGroup* blueprint)
 {
+    if (bool concerns = false; ConcernsConstruction(task, blueprint, concerns))
+    {
+        return concerns;
+    }
     const AIProductionTask* production = AsProduction(&task);
     return (production != nullptr && production->GetBlueprint() == blueprint) ||
            ConcernsPlayerAbility(task, blueprint);
@@ -538,6 +652,13 @@ void Register(LuaLibrary& library, Velloc& state)
     bind("Request_Production", &RequestProduction);
     bind("Request_AISquadProduction", &RequestAISquadProduction);
     bind("Request_Combat", &RequestCombat);
+    bind("Request_Capture", &RequestCapture);
+    bind("Request_ImmobileCombat", &RequestImmobileCombat);
+    bind("Request_Construction", &RequestConstruction);
+    bind("Request_FinishIncompleteStructure", &RequestFinishIncompleteStructure);
+    bind("Request_Secure", &RequestSecure);
+    bind("Request_Generator", &RequestGenerator);
+    bind("Task_CountIncompleteStructure", &CountIncompleteStructure);
     bind("Task_KillAll", &KillAll);
     bind("Task_KillGroup", &KillGroup);
     bind("Task_KillInactiveTasksInGroup", &KillInactiveTasksInGroup);
