@@ -6,11 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/corvane/commandinterface.h"
+#include "engine/corvane/entity/entity.h"
 #include "engine/corvane/player.h"
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/corvane/vesk/corvaneparmtraits.h"
@@ -21,6 +23,7 @@
 #include "game/gamemod/ai/aiabilitytargets.h"
 #include "game/gamemod/ai/aicommand.h"
 #include "game/gamemod/ai/aicommandsender.h"
+#include "game/gamemod/ai/ailuablueprint.h"
 #include "game/gamemod/ai/aiplayer.h"
 #include "game/gamemod/ai/aiplayerabilitytask.h"
 #include "game/gamemod/ai/aiscripttask.h"
@@ -32,6 +35,7 @@
 #include "game/gamemod/simulation/customdata/commanddata.h"
 #include "game/gamemod/simulation/customdata/commandrecords.h"
 #include "game/gamemodui/commandproxy.h"
+#include "support/aiskirmish.h"
 #include "support/tempfolder.h"
 #include "support/tracecapture.h"
 
@@ -478,6 +482,18 @@ TEST_F(ScriptTaskTest, RequestsFileTasksAndCheckTheirArguments)
     const auto& dual = static_cast<const AIPlayerAbilityTask&>(*tasks[2].task);
     EXPECT_EQ(dual.GetSecondTarget().GetPosition(), Math::Vector3f(3.0f, 0.0f, 4.0f));
 
+    // An entity's ability is ordered at once, with no task.
+    Entity* entity = m_world.CreateEntity(nullptr, kHost, {2.0f, 0.0f, 2.0f});
+    ASSERT_NE(entity, nullptr);
+    SetGlobal("unit", static_cast<const Entity*>(entity));
+    ASSERT_EQ(Run("Request_EntityAbility(ai, 3, 5, unit, flare)"), "");
+    ASSERT_EQ(m_commands.sent.size(), 1u);
+    AbilityIdData order;
+    ASSERT_TRUE(UnpackCustomData(*m_commands.sent.back(), order));
+    EXPECT_EQ(order.abilityID, Ability("flare")->GetID());
+    EXPECT_FALSE(order.flag);
+    EXPECT_EQ(m_host.GetTasks().size(), 3u);
+
     struct Case
     {
         const char* call;
@@ -582,6 +598,29 @@ TEST_F(ScriptTaskTest, BlueprintAndAbilityQueriesAnswerAndRefuse)
     {
         EXPECT_NE(Run(c.expression).find(c.answer), std::string::npos)
             << c.expression << ": " << Run(c.expression);
+    }
+}
+// The sample skirmish: the Vendrake computer player fires its watch flare, and the player takes
+// the order up; the Ordovar have no player ability and fire nothing.
+TEST(PlayerAbilitySkirmish, TheVendrakeFireTheirFlareOverTheEnemy)
+{
+    const char* root = std::getenv("AFL2_SOURCE_DIR");
+    testsupport::AISkirmish skirmish(
+        std::string(root != nullptr ? root : ".") + "/data/GameAssets/Data",
+        testsupport::AISkirmish::Options{});
+    ASSERT_NE(skirmish.GetWorld(), nullptr);
+    ASSERT_EQ(skirmish.GetHosts().size(), 2u);
+    const auto cast = [&skirmish](size_t host)
+    { return skirmish.GetHosts()[host]->GetPlayerAbilitiesCast(); };
+    for (int frame = 0; frame < 1200 && cast(0) + cast(1) == 0; ++frame)
+    {
+        skirmish.Step();
+    }
+    for (size_t host = 0; host < 2; ++host)
+    {
+        const ModPlayer* player = skirmish.GetHosts()[host]->GetPlayer();
+        ASSERT_NE(player, nullptr);
+        EXPECT_EQ(cast(host), GetPlayerAbilityList(*player).empty() ? 0u : 1u) << host;
     }
 }
 }  // namespace
