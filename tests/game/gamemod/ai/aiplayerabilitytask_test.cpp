@@ -27,6 +27,7 @@
 #include "game/gamemod/ai/aiplayer.h"
 #include "game/gamemod/ai/aiplayerabilitytask.h"
 #include "game/gamemod/ai/aiscripttask.h"
+#include "game/gamemod/ai/aitestsupport.h"
 #include "game/gamemod/mod/blueprintfolder.h"
 #include "game/gamemod/mod/modplayer.h"
 #include "game/gamemod/mod/modsetup.h"
@@ -53,17 +54,9 @@ struct SentCommands final : CommandInterface
     std::vector<std::unique_ptr<WorldCommand>> sent;
 };
 
-float PlanarDistance(const Math::Vector3f& a, const Math::Vector3f& b)
-{
-    return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.z - b.z) * (a.z - b.z));
-}
+using aitest::PlanarDistance;
 
-Target At(const Math::Vector3f& position)
-{
-    Target target;
-    target.SetPosition(position);
-    return target;
-}
+const auto At = &aitest::PositionTarget;
 
 ResourceAmount Plenty()
 {
@@ -168,18 +161,12 @@ protected:
         LuaBinding::ParmTraits<T>::Push(value, m_host.GetState()->GetState());
         lua_setglobal(m_host.GetState()->GetState(), name);
     }
-    // Runs the text in the host's state; the error text, "" when it ran.
-    std::string Run(const std::string& text)
-    {
-        Velloc& state = *m_host.GetState();
-        return state.RunString(text.c_str(), false) ? std::string() : state.GetLastError();
-    }
+    // The host's state: the error text of running the text ("" when it ran), and the value of
+    // an expression as tostring writes it.
+    std::string Run(const std::string& text) { return aitest::RunError(*m_host.GetState(), text); }
     std::string Text(const std::string& expression)
     {
-        EXPECT_EQ(Run("result = tostring(" + expression + ")"), "") << expression;
-        std::string value;
-        EXPECT_TRUE(m_host.GetState()->GetString("result", value)) << expression;
-        return value;
+        return aitest::Evaluate(*m_host.GetState(), expression);
     }
     // The ability order the task sent once started; false when none was sent.
     bool StartAndRead(AIPlayerAbilityTask& task, AbilityTargetListData& data)
