@@ -13,6 +13,7 @@
 #include "engine/math/vector.h"
 #include "game/gamemod/ai/aicommand.h"
 
+class AbilityBag;
 class AIPlayer;
 class PropertyBagGroup;
 
@@ -32,6 +33,10 @@ struct AIAbilityTargetHints
     bool targetsEntities = false;     // adds ATF_Entities
     bool targetsEnemySquads = false;  // adds ATF_EnemySquads
 };
+
+// The ability bag of a loaded ability blueprint; null for none, a group not loaded or a
+// blueprint of another kind (the Query form: never the fatal lookup).
+const AbilityBag* QueryAIAbilityBag(const PropertyBagGroup* ability);
 
 // The flags of a targeted ability (activation "targeted"), from its target kinds and the
 // hints (null: none); 0 for another activation, a blueprint without ability bag or none.
@@ -61,7 +66,7 @@ void JitterTargets(AICommand::TargetList& targets, uint32_t count, AIPlayer& ai,
 // The AI player's player may use that player ability now (the command path's own check with
 // the ownership test: it owns it or the ability is player-wide, and it is ready and paid for);
 // false without a player, proxy or ability.
-bool CanPlayerUseAbility(const AIPlayer& ai, const PropertyBagGroup* ability);
+bool CanCastPlayerAbility(const AIPlayer& ai, const PropertyBagGroup* ability);
 
 // Over the AI player's combat tasks that hold a squad: the attacking ones over the attacking
 // and defending ones (default-style tasks count in neither); 0 when there are none.
