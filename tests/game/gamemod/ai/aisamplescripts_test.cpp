@@ -118,6 +118,20 @@ function Request_Capture(ai, group, priority, options)
 	captures[#captures + 1] = string.format("%d %g %g %g", group, priority,
 		options.mult_dist_to_capturer, options.score_inertia)
 end
+-- The construction side: `buildable` structures its builders can construct (the first is
+-- "yard"), `can_pay` whether it can pay one now, `standing` of them stand and `building`
+-- tasks build one; the construction requests it files are recorded in `builds`.
+BS_NearBase = 1
+buildable, can_pay, standing, building, builds = 0, false, 0, 0, {}
+function AIProduction_GetBuildableBuildingCount(ai) return buildable end
+function AIProduction_GetBuildableBuildingAt(ai, index) return { name = "yard" } end
+function Task_CountPBG(ai, blueprint) return building end
+function PBG_GetCount(ai, blueprint) return standing end
+function Construction_CanConstructNow(ai, blueprint) return can_pay end
+function Request_Construction(ai, group, priority, blueprint, site)
+	builds[#builds + 1] = string.format("%d %g %s %d", group, priority, blueprint.name, site)
+	building = building + 1
+end
 -- Turns of the host; each started request leaves the waiting list at once when `starts`.
 function Think(turns, starts)
 	for _ = 1, turns do
@@ -334,5 +348,37 @@ TEST(DefaultScriptInAHost, LoadsFindsItsAIPlayerAndThinks)
         host.Shutdown();
     }
     fs::FilePath::RemoveAlias("DATA");
+}
+TEST_F(SampleScriptsTest, OneStructureNearTheBaseOnceItCanPayForIt)
+{
+    Load("Vendrake", 1);
+    struct Case
+    {
+        const char* world;
+        int requests;
+    };
+    const Case cases[] = {
+        {"buildable, can_pay, standing, building = 0, true, 0, 0", 0},
+        {"buildable, can_pay, standing, building = 1, false, 0, 0", 0},
+        {"buildable, can_pay, standing, building = 1, true, 1, 0", 0},
+        {"buildable, can_pay, standing, building = 1, true, 0, 1", 0},
+        {"buildable, can_pay, standing, building = 1, true, 0, 0", 1},
+    };
+    for (const Case& c : cases)
+    {
+        ASSERT_TRUE(m_state.RunString(
+            (std::string(c.world) + " builds = {} Construction_Think(s_self.ai)"
+                                    " Construction_Think(s_self.ai) count = #builds")
+                .c_str(),
+            false))
+            << m_state.GetLastError();
+        double count = -1.0;
+        ASSERT_TRUE(m_state.GetNumber("count", count));
+        EXPECT_EQ(count, c.requests) << c.world;
+    }
+    std::string request;
+    ASSERT_TRUE(m_state.RunString("request = builds[1]", false));
+    ASSERT_TRUE(m_state.GetString("request", request));
+    EXPECT_EQ(request, "5 60 yard 1");
 }
 }  // namespace
