@@ -55,6 +55,8 @@
 //   PlayerStats_EvaluateSquadPurchaseCombatRatingDiff(squadBlueprint, player, enemyTeam),
 //   PlayerStats_EvaluateSquadUpgradePurchaseCombatRatingDiff(aiSquad, upgrade, player,
 //     enemyTeam): what buying would gain against the team (ailuaratings.h)
+//   AI_*, AIPlayer_Get*, WinCondition_*: players, teams, unit classes and victory points
+//     (ailuaworld.h)
 
 #include <cstddef>
 
