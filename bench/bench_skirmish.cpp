@@ -341,7 +341,7 @@ AISceneResult RunAIScene(size_t players, bool hosts)
     return result;
 }
 
-void PrintAIScenes()
+void PrintAIScenes(const std::vector<size_t>& counts)
 {
     std::printf(
         "\nComputer players on ash_fields (their starting units, the sample AI scripts), %d frames "
@@ -349,7 +349,7 @@ void PrintAIScenes()
         kMeasuredFrames, kWarmUpFrames);
     std::printf("%7s %8s %9s %8s %11s %9s %17s %9s\n", "players", "entities", "frames/s", "x real",
                 "hosts' share", "commands", "x real, no hosts", "stream");
-    for (const size_t players : {size_t{1}, size_t{2}, size_t{4}})
+    for (const size_t players : counts)
     {
         const AISceneResult with = RunAIScene(players, true);
         const AISceneResult without = RunAIScene(players, false);
@@ -371,9 +371,9 @@ void PrintAIScenes()
 }  // namespace
 
 // Arguments, if any, are the scenes to run: an army count (1 to 6) of ten squads each, or
-// "<armies>x<squads>" (up to 30 squads), or "ai" for the matches of computer players alone; by
-// default 1, 2, 4 and 6 armies of ten, the larger battle of 6 armies of 30, then the matches of
-// computer players.
+// "<armies>x<squads>" (up to 30 squads), or "ai" for the matches of computer players alone
+// (followed by player counts, 1 to 6, it runs those; else 1, 2 and 4); by default 1, 2, 4 and 6
+// armies of ten, the larger battle of 6 armies of 30, then the matches of computer players.
 namespace
 {
 struct Scene
@@ -385,9 +385,24 @@ struct Scene
 
 int main(int argc, char** argv)
 {
-    if (argc == 2 && std::string(argv[1]) == "ai")
+    const std::vector<size_t> aiCounts = {1, 2, 4};
+    if (argc >= 2 && std::string(argv[1]) == "ai")
     {
-        PrintAIScenes();
+        std::vector<size_t> counts;
+        for (int i = 2; i < argc; ++i)
+        {
+            char* end = nullptr;
+            const long players = std::strtol(argv[i], &end, 10);
+            if (players < 1 || players > 6 || end == nullptr || *end != '\0')
+            {
+                std::fprintf(stderr,
+                             "bench_skirmish: after ai, a player count of 1 to 6, not '%s'\n",
+                             argv[i]);
+                return 2;
+            }
+            counts.push_back(static_cast<size_t>(players));
+        }
+        PrintAIScenes(counts.empty() ? aiCounts : counts);
         return 0;
     }
     std::vector<Scene> scenes;
@@ -514,7 +529,7 @@ int main(int argc, char** argv)
     }
     if (argc == 1)
     {
-        PrintAIScenes();
+        PrintAIScenes(aiCounts);
     }
     std::printf(
         "Goals: at least 50x real time, the sync token under 5%% of the step, no "

@@ -1,5 +1,6 @@
 #include "game/gamemod/ai/aicapturetask.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -308,6 +309,17 @@ void AICaptureTask::EnterCapture()
     QueueCapture();
 }
 
+bool AICaptureTask::ShouldAbandonCapture(float progress, bool dangerous, bool fighting,
+                                         float health, float interruptHealth)
+{
+    if (fighting && std::max(1.0f - health, kHoldOnProgress) >= progress &&
+        health < interruptHealth)
+    {
+        return true;
+    }
+    return dangerous && progress < kHoldOnProgress;
+}
+
 void AICaptureTask::QueueCapture()
 {
     if (AISquad* squad = GetSquadResource(); squad != nullptr && m_point != nullptr)
@@ -345,17 +357,10 @@ int32_t AICaptureTask::UpdateCapture()
             return STATE_DONE;
         }
     }
-    const float progress = m_point->GetCaptureProgress();
-    if (CombatStatusOf(squad) != SQUADCOMBAT_None)
-    {
-        const float health = GetSquadHealthFraction(squad->GetSquad());
-        const float interrupt = GetAIPlayer()->GetMilitary().interruptOnTaskHealthPercentage;
-        if (std::max(1.0f - health, kHoldOnProgress) >= progress && health < interrupt)
-        {
-            return STATE_DONE;
-        }
-    }
-    if (IsPointDangerousFor(*squad, *m_point) && progress < kHoldOnProgress)
+    if (ShouldAbandonCapture(m_point->GetCaptureProgress(), IsPointDangerousFor(*squad, *m_point),
+                             CombatStatusOf(squad) != SQUADCOMBAT_None,
+                             GetSquadHealthFraction(squad->GetSquad()),
+                             GetAIPlayer()->GetMilitary().interruptOnTaskHealthPercentage))
     {
         return STATE_DONE;
     }

@@ -79,6 +79,11 @@ public:
     bool ChooseSquadAndPoint(AISquad*& squad, AICapturePoint*& point) const;
     // The threat map's enemies at the point win the fight simulation against the squad.
     bool IsPointDangerousFor(const AISquad& squad, const AICapturePoint& point) const;
+    // Whether a capture under way is given up: a squad that fights (or falls back, retreats,
+    // reinforces) below the interrupt health unless the capture is further along than its
+    // loss (and than half), or a dangerous point while the capture is not half done yet.
+    static bool ShouldAbandonCapture(float progress, bool dangerous, bool fighting, float health,
+                                     float interruptHealth);
 
     // AITaskState
     int32_t GetInitialState() const override { return STATE_Move; }

@@ -448,11 +448,20 @@ bool AICombatTask::ChooseCombatSquadAndTarget(AISquad*& squad, AIStatsMilitaryPo
 
     for (AISquad* candidate : registry->GetSquads().GetAvailable())
     {
-        if (candidate == nullptr || !AICombatSupport::CanFightFor(*candidate, attack) ||
-            candidate->GetMilitaryTarget() != nullptr || GetCombatStatus(candidate) != kNotEngaged)
+        if (candidate == nullptr)
         {
             continue;
         }
+        // A free squad that can fight for the task. The scores ask nothing it would change, so
+        // it is asked only of a candidate that has a point to go for (the remembered point
+        // counts towards the allied tasks only for a free one, so it is asked first there).
+        const auto isFree = [&]
+        {
+            return AICombatSupport::CanFightFor(*candidate, attack) &&
+                   candidate->GetMilitaryTarget() == nullptr &&
+                   GetCombatStatus(candidate) == kNotEngaged;
+        };
+        bool free = false;
         AIStatsMilitaryPoint* best = nullptr;
         float bestScore = 0.0f;
         const AITaskInfo* info = candidate->GetRememberedTaskInfo();
@@ -464,6 +473,11 @@ bool AICombatTask::ChooseCombatSquadAndTarget(AISquad*& squad, AIStatsMilitaryPo
             AIStatsMilitaryPoint* point = remembered != nullptr ? remembered->GetPoint() : nullptr;
             if (point != nullptr && point->IsValid())
             {
+                if (!isFree())
+                {
+                    continue;
+                }
+                free = true;
                 maxAllied = std::max(maxAllied, AICombatTargets::CountAlliedTasksOn(*ai, *point));
                 const float score =
                     ScoreCombatTarget(point, remembered->importance, *candidate, base, maxAllied) *
@@ -485,7 +499,7 @@ bool AICombatTask::ChooseCombatSquadAndTarget(AISquad*& squad, AIStatsMilitaryPo
                 bestScore = score;
             }
         }
-        if (best != nullptr)
+        if (best != nullptr && (free || isFree()))
         {
             squad = candidate;
             target = best;

@@ -119,6 +119,8 @@ public:
     int32_t GetDefenceTypeIndex() const { return m_defenceType; }
     // The structure was placed and no construction is left on it.
     bool IsStructureFinished() const;
+    // Puts the build spot where a test wants it.
+    void SetBuildPosition(const Math::Vector3f& position) { m_buildPosition = position; }
 
     // The parts of the task's decisions, open for tests.
     // The free squad of the host that can build the blueprint (strictly or not) nearest the

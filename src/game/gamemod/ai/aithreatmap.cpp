@@ -42,9 +42,6 @@ float Sane(float value)
     return std::isnan(value) ? 0.0f : value;
 }
 
-// The written columns of a row that has none.
-constexpr std::pair<int32_t, int32_t> kNoColumns{INT32_MAX, -1};
-
 // The largest angle Numbrel::Atan2 answers: pi rounded to the nearest float.
 constexpr float kLargestAngle = 3.14159274f;
 
@@ -53,74 +50,29 @@ bool InCone(float angle, float low, float high)
     return angle >= low && angle <= high;
 }
 
-// A rating added to the cells of a source, each time scaled by the cell's fall-off. The sum is
-// what Scale then Add would give (a factor of 1 or more leaves the rating unscaled); vectors that
-// are all zero are left out, since adding zeros changes no sum (a sum starts at +0 and adds
-// products of non-negative factors, so it is never -0).
-class ScaledTerms
+bool IsZero(const AIClassRating::Vector& vector)
 {
-public:
-    explicit ScaledTerms(const AIClassRating& rating)
-        : m_rating(rating),
-          m_durability(!IsZero(rating.durability)),
-          m_ranged(!IsZero(rating.rangedDamage)),
-          m_melee(!IsZero(rating.meleeDamage))
-    {
-    }
+    return std::all_of(vector.begin(), vector.end(), [](float v) { return v == 0.0f; });
+}
 
-    void AddTo(AIClassRating& sum, float factor) const
+void AddVector(AIClassRating::Vector& sum, const AIClassRating::Vector& terms, bool scale,
+               float factor)
+{
+    if (scale)
     {
-        const bool scale = factor < 1.0f;
-        if (m_durability)
+        for (size_t i = 0; i < AIClassRating::kArmourTypes; ++i)
         {
-            AddVector(sum.durability, m_rating.durability, scale, factor);
-        }
-        if (m_ranged)
-        {
-            AddVector(sum.rangedDamage, m_rating.rangedDamage, scale, factor);
-        }
-        if (m_melee)
-        {
-            AddVector(sum.meleeDamage, m_rating.meleeDamage, scale, factor);
-        }
-        sum.regeneration += m_rating.regeneration;
-        sum.suppressing += m_rating.suppressing;
-        sum.suppressionImmune += m_rating.suppressionImmune;
-        sum.melee += m_rating.melee;
-        sum.disruption += m_rating.disruption;
-        sum.inspiration += m_rating.inspiration;
-        sum.members += m_rating.members;
-    }
-
-private:
-    static bool IsZero(const AIClassRating::Vector& vector)
-    {
-        return std::all_of(vector.begin(), vector.end(), [](float v) { return v == 0.0f; });
-    }
-    static void AddVector(AIClassRating::Vector& sum, const AIClassRating::Vector& terms,
-                          bool scale, float factor)
-    {
-        if (scale)
-        {
-            for (size_t i = 0; i < AIClassRating::kArmourTypes; ++i)
-            {
-                sum[i] += terms[i] * factor;
-            }
-        }
-        else
-        {
-            for (size_t i = 0; i < AIClassRating::kArmourTypes; ++i)
-            {
-                sum[i] += terms[i];
-            }
+            sum[i] += terms[i] * factor;
         }
     }
-
-    const AIClassRating& m_rating;
-    bool m_durability;
-    bool m_ranged;
-    bool m_melee;
-};
+    else
+    {
+        for (size_t i = 0; i < AIClassRating::kArmourTypes; ++i)
+        {
+            sum[i] += terms[i];
+        }
+    }
+}
 
 float Clamp(float value, float low, float high)
 {
@@ -169,6 +121,172 @@ float AIThreatMap::RatingCell::GetCombinedThreat() const
     return combinedThreat;
 }
 
+AIThreatMap::GridSource::GridSource(const Source& source, uint32_t column, uint32_t row)
+    : m_rating(source.rating),
+      m_position(source.position),
+      m_facing(source.facing),
+      m_r2(source.reach * source.reach),
+      m_coneMin(source.coneMin),
+      m_coneMax(source.coneMax),
+      m_column(static_cast<int32_t>(column)),
+      m_row(static_cast<int32_t>(row)),
+      m_discCells(DiscCells(source.discRadius)),
+      m_enemy(source.side == SIDE_Enemy),
+      m_hasCone(source.hasCone),
+      m_setUp(source.setUp),
+      // Atan2 answers within [-kLargestAngle, kLargestAngle] (NaN only for a NaN input): a
+      // cone wider than that leaves out no cell, and its angle need not be worked out.
+      m_wholeCircle(source.coneMin <= -kLargestAngle && source.coneMax >= kLargestAngle),
+      m_durability(!IsZero(source.rating.durability)),
+      m_ranged(!IsZero(source.rating.rangedDamage)),
+      m_melee(!IsZero(source.rating.meleeDamage))
+{
+}
+
+bool AIThreatMap::GridSource::AddTo(RatingCell& cell, int32_t column, int32_t row, int32_t columns,
+                                    int32_t rows, const AIThreatMap& map) const
+{
+    // The cells ForEachDiscSpan gives for the disc.
+    const int32_t offset = row - m_row;
+    if (offset < -m_discCells || offset > m_discCells || row < 0 || row >= rows)
+    {
+        return false;
+    }
+    const int32_t w =
+        DiscHalfWidths(m_discCells)[static_cast<size_t>(offset < 0 ? -offset : offset)];
+    const int32_t start = m_column - w < 0 ? 0 : m_column - w;
+    const int32_t end = m_column + w > columns - 1 ? columns - 1 : m_column + w;
+    if (!(start < end) || column < start || column > end)
+    {
+        return false;
+    }
+    // The nearest point of the cell.
+    const Math::Vector3f centre =
+        map.GetCellCentre(static_cast<uint32_t>(column), static_cast<uint32_t>(row));
+    const float dz = Clamp(m_position.z, centre.z - kHalfCell, centre.z + kHalfCell) - m_position.z;
+    const float dx = Clamp(m_position.x, centre.x - kHalfCell, centre.x + kHalfCell) - m_position.x;
+    const float d2 = dx * dx + dz * dz;
+    if (m_hasCone)
+    {
+        // The angle of the nearest point to the right of the facing (positive).
+        const float y = m_facing.z * dx - m_facing.x * dz;
+        const float x = m_facing.x * dx + m_facing.z * dz;
+        if (m_wholeCircle ? std::isnan(y) || std::isnan(x)
+                          : !InCone(Numbrel::Atan2(y, x), m_coneMin, m_coneMax))
+        {
+            return false;
+        }
+        if (m_setUp)
+        {
+            (m_enemy ? cell.enemyFireCone : cell.allyFireCone) = 1;
+        }
+    }
+    if (m_enemy)
+    {
+        cell.clearOfEnemies = 0;
+    }
+    if (!(d2 <= m_r2))
+    {
+        return false;
+    }
+    // The rating scaled by the fall-off, as Scale then Add would give it (a factor of 1 or
+    // more leaves the rating unscaled); vectors that are all zero are left out, since adding
+    // zeros changes no sum (a sum starts at +0 and adds products of non-negative factors, so
+    // it is never -0).
+    const float factor = FallOff(d2, m_r2);
+    AIClassRating& sum = m_enemy ? cell.enemy : cell.ally;
+    const bool scale = factor < 1.0f;
+    if (m_durability)
+    {
+        AddVector(sum.durability, m_rating.durability, scale, factor);
+    }
+    if (m_ranged)
+    {
+        AddVector(sum.rangedDamage, m_rating.rangedDamage, scale, factor);
+    }
+    if (m_melee)
+    {
+        AddVector(sum.meleeDamage, m_rating.meleeDamage, scale, factor);
+    }
+    sum.regeneration += m_rating.regeneration;
+    sum.suppressing += m_rating.suppressing;
+    sum.suppressionImmune += m_rating.suppressionImmune;
+    sum.melee += m_rating.melee;
+    sum.disruption += m_rating.disruption;
+    sum.inspiration += m_rating.inspiration;
+    sum.members += m_rating.members;
+    return true;
+}
+
+AIThreatMap::RatingCell& AIThreatMap::Summed(Grid& grid, uint32_t column, uint32_t row) const
+{
+    const size_t offset = static_cast<size_t>(row) * m_columns + column;
+    RatingCell& cell = grid.cells[offset];
+    uint32_t& summed = grid.summed[offset];
+    if (summed == grid.sources.size())
+    {
+        return cell;
+    }
+    if (summed == 0)
+    {
+        grid.changed.push_back(static_cast<uint32_t>(offset));
+    }
+    bool added = false;
+    for (; summed < grid.sources.size(); ++summed)
+    {
+        added = grid.sources[summed].AddTo(
+                    cell, static_cast<int32_t>(column), static_cast<int32_t>(row),
+                    static_cast<int32_t>(m_columns), static_cast<int32_t>(m_rows), *this) ||
+                added;
+    }
+    if (added)
+    {
+        // A threat is its side's strength.
+        cell.allyThreat = Sane(cell.ally.GetStrength());
+        cell.enemyThreat = Sane(cell.enemy.GetStrength());
+        cell.combinedDirty = 1;
+    }
+    return cell;
+}
+
+const AIThreatMap::HalfWidths& AIThreatMap::DiscHalfWidths(int32_t cells)
+{
+    static const std::array<HalfWidths, kMaxDiscCells + 1> s_tables = []
+    {
+        std::array<HalfWidths, kMaxDiscCells + 1> tables{};
+        for (int32_t n = 1; n <= kMaxDiscCells; ++n)
+        {
+            HalfWidths& half = tables[static_cast<size_t>(n)];
+            int32_t x = n;
+            int32_t y = 0;
+            int32_t error = 1 - n;
+            int32_t step = 5 - 2 * n;
+            while (y < x)
+            {
+                if (error < 0)
+                {
+                    error += 2 * y + 3;
+                    step += 2;
+                }
+                else
+                {
+                    --x;
+                    error += step;
+                    step += 4;
+                }
+                ++y;
+                half[static_cast<size_t>(y)] = x;
+                half[static_cast<size_t>(x)] = y;
+            }
+            half[0] = n;
+            half[static_cast<size_t>(n)] = 0;
+        }
+        return tables;
+    }();
+    const int32_t n = cells < 1 ? 1 : (cells > kMaxDiscCells ? kMaxDiscCells : cells);
+    return s_tables[static_cast<size_t>(n)];
+}
+
 AIThreatMap::AIThreatMap(AIPlayer& host) : m_host(&host)
 {
     const ModWorld* world = ModWorld::Instance();
@@ -200,9 +318,10 @@ void AIThreatMap::Construct(float worldWidth, float worldHeight, size_t players)
     for (Grid& grid : m_grids)
     {
         grid.cells.assign(cells, RatingCell());
-        grid.written.assign(m_rows, kNoColumns);
+        grid.summed.assign(cells, 0);
+        grid.changed.clear();
+        grid.sources.clear();
     }
-    m_unfinished.assign(m_rows, kNoColumns);
     m_detail.assign(cells, DetailCell());
     m_hits.assign(players, PlayerHits());
     m_targetValueChanged = 1;
@@ -254,7 +373,14 @@ size_t AIThreatMap::CellOffset(const Math::Vector3f& position) const
 
 const AIThreatMap::RatingCell& AIThreatMap::GetRatingCell(const Math::Vector3f& position) const
 {
-    return m_read->cells.empty() ? kEmptyRatingCell : m_read->cells[CellOffset(position)];
+    if (m_read->cells.empty())
+    {
+        return kEmptyRatingCell;
+    }
+    uint32_t column = 0;
+    uint32_t row = 0;
+    GetCellIndex(position, column, row);
+    return Summed(*m_read, column, row);
 }
 
 const AIThreatMap::RatingCell& AIThreatMap::GetWriteCell(uint32_t column, uint32_t row) const
@@ -263,7 +389,7 @@ const AIThreatMap::RatingCell& AIThreatMap::GetWriteCell(uint32_t column, uint32
     {
         return kEmptyRatingCell;
     }
-    return m_write->cells[static_cast<size_t>(row) * m_columns + column];
+    return Summed(*m_write, column, row);
 }
 
 const AIThreatMap::DetailCell& AIThreatMap::GetDetailCell(const Math::Vector3f& position) const
@@ -273,19 +399,14 @@ const AIThreatMap::DetailCell& AIThreatMap::GetDetailCell(const Math::Vector3f& 
 
 void AIThreatMap::ResetWriteGrid()
 {
-    // Only the cells written since the last reset differ from empty ones (a cell only read
-    // keeps the combined threat of two empty ratings, which a reset cell works out again).
-    for (size_t row = 0; row < m_write->written.size(); ++row)
+    // Only the cells read since the last reset differ from empty ones.
+    for (const uint32_t offset : m_write->changed)
     {
-        const auto [first, last] = m_write->written[row];
-        RatingCell* cell = m_write->cells.data() + row * m_columns;
-        for (int32_t column = first; column <= last; ++column)
-        {
-            cell[column].Reset();
-        }
-        m_write->written[row] = kNoColumns;
-        m_unfinished[row] = kNoColumns;
+        m_write->cells[offset].Reset();
+        m_write->summed[offset] = 0;
     }
+    m_write->changed.clear();
+    m_write->sources.clear();
     m_writeGridReset = 1;
 }
 
@@ -421,24 +542,6 @@ int32_t AIThreatMap::DiscCells(float radius)
 void AIThreatMap::AddSource(const Source& source)
 {
     Contribute(source);
-    FinishThreats();
-}
-
-void AIThreatMap::FinishThreats()
-{
-    // A threat is its side's strength, so working it out again for a cell whose side gained
-    // nothing gives the bits it holds (0 for an empty rating).
-    for (size_t row = 0; row < m_unfinished.size(); ++row)
-    {
-        const auto [first, last] = m_unfinished[row];
-        RatingCell* cell = m_write->cells.data() + row * m_columns;
-        for (int32_t column = first; column <= last; ++column)
-        {
-            cell[column].allyThreat = Sane(cell[column].ally.GetStrength());
-            cell[column].enemyThreat = Sane(cell[column].enemy.GetStrength());
-        }
-        m_unfinished[row] = kNoColumns;
-    }
 }
 
 void AIThreatMap::Contribute(const Source& source)
@@ -450,78 +553,7 @@ void AIThreatMap::Contribute(const Source& source)
     uint32_t column = 0;
     uint32_t row = 0;
     GetCellIndex(source.position, column, row);
-    const float r2 = source.reach * source.reach;
-    const bool enemy = source.side == SIDE_Enemy;
-    // Atan2 answers within [-kLargestAngle, kLargestAngle] (NaN only for a NaN input): a cone
-    // wider than that leaves out no cell, and its angle need not be worked out.
-    const bool wholeCircle = source.coneMin <= -kLargestAngle && source.coneMax >= kLargestAngle;
-    const ScaledTerms terms(source.rating);
-    ForEachDiscSpan(
-        static_cast<int32_t>(column), static_cast<int32_t>(row), DiscCells(source.discRadius),
-        m_columns, m_rows,
-        [&](int32_t r, int32_t start, int32_t count)
-        {
-            for (std::pair<int32_t, int32_t>* span :
-                 {&m_write->written[static_cast<size_t>(r)], &m_unfinished[static_cast<size_t>(r)]})
-            {
-                span->first = std::min(span->first, start);
-                span->second = std::max(span->second, start + count - 1);
-            }
-            RatingCell* cell =
-                &m_write->cells[static_cast<size_t>(r) * m_columns + static_cast<size_t>(start)];
-            // The row's cells share their z, so the nearest point's z offset too. First the
-            // offsets and fall-offs of the whole span, in one plain loop, then the cells.
-            const float rowZ = GetCellCentre(0, static_cast<uint32_t>(r)).z;
-            const float dz =
-                Clamp(source.position.z, rowZ - kHalfCell, rowZ + kHalfCell) - source.position.z;
-            const float dz2 = dz * dz;
-            std::array<float, 2 * kMaxDiscCells + 1> dxs;
-            std::array<float, 2 * kMaxDiscCells + 1> factors;
-            std::array<uint8_t, 2 * kMaxDiscCells + 1> inReach;
-            const size_t n = static_cast<size_t>(count);
-            for (size_t i = 0; i < n; ++i)
-            {
-                const float centreX =
-                    GetCellCentre(static_cast<uint32_t>(start) + static_cast<uint32_t>(i), 0).x;
-                const float dx =
-                    Clamp(source.position.x, centreX - kHalfCell, centreX + kHalfCell) -
-                    source.position.x;
-                const float d2 = dx * dx + dz2;
-                dxs[i] = dx;
-                inReach[i] = d2 <= r2 ? 1 : 0;
-                factors[i] = FallOff(d2, r2);
-            }
-            for (size_t i = 0; i < n; ++i, ++cell)
-            {
-                const float dx = dxs[i];
-                if (source.hasCone)
-                {
-                    // The angle of the nearest point to the right of the facing (positive).
-                    const float y = source.facing.z * dx - source.facing.x * dz;
-                    const float x = source.facing.x * dx + source.facing.z * dz;
-                    if (wholeCircle ? std::isnan(y) || std::isnan(x)
-                                    : !InCone(Numbrel::Atan2(y, x), source.coneMin, source.coneMax))
-                    {
-                        continue;
-                    }
-                    if (source.setUp)
-                    {
-                        (enemy ? cell->enemyFireCone : cell->allyFireCone) = 1;
-                    }
-                }
-                if (enemy)
-                {
-                    cell->clearOfEnemies = 0;
-                }
-                if (inReach[i] == 0)
-                {
-                    continue;
-                }
-                AIClassRating& side = enemy ? cell->enemy : cell->ally;
-                terms.AddTo(side, factors[i]);
-                cell->combinedDirty = 1;
-            }
-        });
+    m_write->sources.emplace_back(source, column, row);
 }
 
 float AIThreatMap::GetSquadReach(const Squad& squad)
@@ -650,7 +682,6 @@ void AIThreatMap::Update(uint32_t phase)
             }
         }
     }
-    FinishThreats();
     if (m_dangerRemaining > 0 && --m_dangerRemaining == 0)
     {
         ClearDangerZone();

@@ -9,6 +9,11 @@
 // is the update's phase into the write grid, and after the fourth phase the host swaps the two
 // grids, so readers always see a complete picture. The map listens to game events (deaths,
 // landed projectiles, hits, artillery set-ups); it never sends any.
+//
+// A source reaches a cell's sums only when the cell is first read: writing keeps the grid's
+// sources in the order they came, and the first read of a cell goes through them in that
+// order, adding each that covers it, so a cell reads the same bits as if each source had been
+// added to its cells at once, and the cells nobody reads cost nothing.
 
 #include <array>
 #include <bit>
@@ -205,8 +210,13 @@ public:
     static float GetSquadReach(const Squad& squad);
     // ceil(radius / 8) in 1..127.
     static int32_t DiscCells(float radius);
+    // The half-widths of a disc of `cells` (1..127), by row offset 0..cells from the integer
+    // midpoint circle.
+    using HalfWidths = std::array<int32_t, kMaxDiscCells + 1>;
+    static const HalfWidths& DiscHalfWidths(int32_t cells);
     // Calls op(row, start, count) for the spans of a disc of `cells` (1..127) around a centre
-    // cell, limited to a grid; returns the rows of the disc (2 cells + 1).
+    // cell, limited to a grid (a span of one cell is left out); returns the rows of the disc
+    // (2 cells + 1).
     template <typename Op>
     static int32_t ForEachDiscSpan(int32_t column, int32_t row, int32_t cells, uint32_t columns,
                                    uint32_t rows, Op&& op);
@@ -215,21 +225,52 @@ public:
     static float GetGameSeconds();
 
 private:
-    // Per row, a span of columns (first > last for none).
-    using RowSpans = std::vector<std::pair<int32_t, int32_t>>;
+    // A source as written to a grid: where its disc lies and how it adds to a cell.
+    class GridSource
+    {
+    public:
+        GridSource(const Source& source, uint32_t column, uint32_t row);
+        // Adds the source to the cell (column, row) of a grid of that many columns and rows
+        // when its disc covers it: the cell's bytes, and its rating scaled by the fall-off when
+        // the cell is within reach; answers whether the rating was added.
+        bool AddTo(RatingCell& cell, int32_t column, int32_t row, int32_t columns, int32_t rows,
+                   const AIThreatMap& map) const;
+
+    private:
+        AIClassRating m_rating;
+        Math::Vector3f m_position;
+        Math::Vector3f m_facing;
+        float m_r2;
+        float m_coneMin;
+        float m_coneMax;
+        int32_t m_column;
+        int32_t m_row;
+        int32_t m_discCells;
+        bool m_enemy;
+        bool m_hasCone;
+        bool m_setUp;
+        bool m_wholeCircle;
+        // The vectors that hold some non-zero value: adding zeros changes no sum.
+        bool m_durability;
+        bool m_ranged;
+        bool m_melee;
+    };
     struct Grid
     {
         std::vector<RatingCell> cells;
-        // The columns written since the last reset.
-        RowSpans written;
+        // Per cell, how many of the sources its sums hold.
+        std::vector<uint32_t> summed;
+        // The cells read since the last reset, and the sources written since then.
+        std::vector<uint32_t> changed;
+        std::vector<GridSource> sources;
     };
 
+    // The grid's cell brought up to date with the grid's sources.
+    RatingCell& Summed(Grid& grid, uint32_t column, uint32_t row) const;
     void Construct(float worldWidth, float worldHeight, size_t players);
     size_t CellOffset(const Math::Vector3f& position) const;
-    // A source's ratings added to the write grid; its cells' threats are worked out by
-    // FinishThreats, once for all the sources of an update.
+    // A source's ratings written to the write grid (summed when a cell is read).
     void Contribute(const Source& source);
-    void FinishThreats();
     void AddSquadContribution(const AIStatsSquad& record, int32_t side);
     void AddDefenceContribution(const AIStatsMilitaryPoint& point, int32_t side);
     // Calls op(cell) for each detail cell of the disc of `radius` (world units) around `centre`.
@@ -252,7 +293,6 @@ private:
     Grid m_grids[2];
     Grid* m_read = &m_grids[0];
     Grid* m_write = &m_grids[1];
-    RowSpans m_unfinished;  // the write grid's columns whose threats are not worked out
     std::vector<DetailCell> m_detail;
     std::vector<PlayerHits> m_hits;
     float m_damageReceived = 0.0f;
@@ -272,31 +312,7 @@ int32_t AIThreatMap::ForEachDiscSpan(int32_t column, int32_t row, int32_t cells,
                                      uint32_t rows, Op&& op)
 {
     const int32_t n = cells < 1 ? 1 : (cells > kMaxDiscCells ? kMaxDiscCells : cells);
-    // Half-widths by row offset 0..n from the integer midpoint circle.
-    std::array<int32_t, kMaxDiscCells + 1> half{};
-    int32_t x = n;
-    int32_t y = 0;
-    int32_t error = 1 - n;
-    int32_t step = 5 - 2 * n;
-    while (y < x)
-    {
-        if (error < 0)
-        {
-            error += 2 * y + 3;
-            step += 2;
-        }
-        else
-        {
-            --x;
-            error += step;
-            step += 4;
-        }
-        ++y;
-        half[static_cast<size_t>(y)] = x;
-        half[static_cast<size_t>(x)] = y;
-    }
-    half[0] = n;
-    half[static_cast<size_t>(n)] = 0;
+    const HalfWidths& half = DiscHalfWidths(n);
     const int32_t lastColumn = static_cast<int32_t>(columns) - 1;
     for (int32_t offset = -n; offset <= n; ++offset)
     {

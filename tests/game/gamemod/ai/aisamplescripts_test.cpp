@@ -99,6 +99,25 @@ function Request_Combat(ai, group, priority, options)
 		options.rally_location)
 	attacking = attacking + 1
 end
+-- The capture side: the map's points in `cps` ({ distance = , ours = , capturing = team }), with
+-- the priority the script gives each; `capturers` squads can capture; the capture requests it
+-- files are recorded in `captures`.
+TASK_Capture, TEAM_NEUTRAL = 0, 10000
+cps, captures, capturers = {}, {}, 0
+function AI_GetTeamID() return 0 end
+function AIResource_GetCapturePointsTotal(ai) return #cps end
+function AIResource_GetCapturePointAt(ai, index) return cps[index + 1] end
+function Capture_IsCapturePointValid(cp) return cp ~= nil end
+function Capture_GetCapturePointDistanceToBase(ai, cp) return cp.distance end
+function Capture_AlreadyCapturedByUs(ai, cp) return cp.ours == true end
+function Capture_CapturingTeam(ai, cp) return cp.capturing or TEAM_NEUTRAL end
+function AIResource_SetCapturePointPriority(ai, cp, priority) cp.priority = priority end
+function AIResource_GetNumCapturers(ai) return capturers end
+function Task_Count(ai, kind) return #captures end
+function Request_Capture(ai, group, priority, options)
+	captures[#captures + 1] = string.format("%d %g %g %g", group, priority,
+		options.mult_dist_to_capturer, options.score_inertia)
+end
 -- Turns of the host; each started request leaves the waiting list at once when `starts`.
 function Think(turns, starts)
 	for _ = 1, turns do
@@ -219,6 +238,53 @@ TEST_F(SampleScriptsTest, AMilitaryTurnFillsTheTargetsAndAttacksWithEnoughSquads
         << m_state.GetLastError();
     EXPECT_EQ(Run("table.concat(attacks, ', ')"), "2 20 0 1, 2 20 0 1, 2 20 0 1")
         << "one for each of the three squads without an attack task";
+}
+
+// The capture priorities fall with the distance to the base and are 0 for points it holds; a
+// military turn files a capture request for each point it does not hold, and the first attack
+// waits while a point near the base is neither held nor being taken.
+TEST_F(SampleScriptsTest, PointsNearTheBaseAreTakenBeforeTheFirstAttack)
+{
+    Load("vendrake", 1);
+    ASSERT_TRUE(
+        m_state.RunString("cps = { { distance = 30 }, { distance = 0 }, { distance = 100 },"
+                          " { distance = 10, ours = true } }"
+                          " CalcCapturePriorities()",
+                          false))
+        << m_state.GetLastError();
+    EXPECT_EQ(Run("string.format('%g %g %.1f %g', cps[1].priority, cps[2].priority,"
+                  " cps[3].priority, cps[4].priority)"),
+              "66.6667 100 37.5 0");
+    ASSERT_TRUE(
+        m_state.RunString("points[1001] = { { kind = MPT_HQ } } combatants, capturers = 6, 1"
+                          " Military_Think(s_self.ai) AI_MilitaryTurn()",
+                          false))
+        << m_state.GetLastError();
+    EXPECT_EQ(Run("table.concat(captures, ', ')"), "3 30 10 2, 3 30 10 2, 3 30 10 2")
+        << "one for each point it does not hold, once";
+    EXPECT_EQ(Run("tostring(#attacks)"), "0") << "the near points are neither held nor taken";
+    // The nearest is being taken by its team, the other near one is its own now.
+    ASSERT_TRUE(
+        m_state.RunString("cps[2].capturing = 0 cps[1].ours = true AI_MilitaryTurn()", false))
+        << m_state.GetLastError();
+    EXPECT_EQ(Run("tostring(#attacks)"), "6");
+    EXPECT_EQ(Run("tostring(#captures)"), "3") << "no new request while its tasks are there";
+}
+
+// A computer player that cannot capture, or that waited long enough, attacks all the same.
+TEST_F(SampleScriptsTest, TheFirstAttackDoesNotWaitForeverForItsPoints)
+{
+    for (const std::string setup : {"capturers = 0", "capturers = 1 s_capture.waited = 30"})
+    {
+        ASSERT_TRUE(m_state.RunString(kStandIns, false));
+        Load("vendrake", 1);
+        const std::string turn =
+            "cps = { { distance = 5 } } points[1001] = { { kind = MPT_HQ } }"
+            " combatants = 5 " +
+            setup + " AI_MilitaryTurn()";
+        ASSERT_TRUE(m_state.RunString(turn.c_str(), false)) << m_state.GetLastError();
+        EXPECT_EQ(Run("tostring(#attacks)"), "5") << setup;
+    }
 }
 
 struct SentCommands final : CommandInterface
