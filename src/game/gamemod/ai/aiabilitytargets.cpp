@@ -119,7 +119,7 @@ void JitterTargets(AICommand::TargetList& targets, uint32_t count, AIPlayer& ai,
     }
 }
 
-bool CanPlayerUseAbility(const AIPlayer& ai, const PropertyBagGroup* ability)
+bool CanCastPlayerAbility(const AIPlayer& ai, const PropertyBagGroup* ability)
 {
     const ModPlayer* player = ai.GetPlayer();
     const CommandProxy* proxy = ai.GetCommandProxy();

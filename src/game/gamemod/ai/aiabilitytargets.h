@@ -61,7 +61,7 @@ void JitterTargets(AICommand::TargetList& targets, uint32_t count, AIPlayer& ai,
 // The AI player's player may use that player ability now (the command path's own check with
 // the ownership test: it owns it or the ability is player-wide, and it is ready and paid for);
 // false without a player, proxy or ability.
-bool CanPlayerUseAbility(const AIPlayer& ai, const PropertyBagGroup* ability);
+bool CanCastPlayerAbility(const AIPlayer& ai, const PropertyBagGroup* ability);
 
 // Over the AI player's combat tasks that hold a squad: the attacking ones over the attacking
 // and defending ones (default-style tasks count in neither); 0 when there are none.

@@ -201,7 +201,7 @@ bool DoesTargetPosition(OptionalBlueprint ability)
 
 bool CanPlayerCastAbility(AIPlayer* ai, OptionalBlueprint ability)
 {
-    return CanPlayerUseAbility(*ai, ability.blueprint);
+    return CanCastPlayerAbility(*ai, ability.blueprint);
 }
 }  // namespace
 

@@ -305,7 +305,7 @@ TEST_F(AbilityTaskTest, AnOrderThePlayerTookUpEndsTheTaskAndCountsACast)
     AIPlayerAbilityTask task(Ability("flare"), At({5.0f, 0.0f, 5.0f}), 1.0f, &m_host);
     AbilityTargetListData data;
     ASSERT_TRUE(StartAndRead(task, data));
-    EXPECT_FALSE(CanPlayerUseAbility(m_host, Ability("flare"))) << "its order is in flight";
+    EXPECT_FALSE(CanCastPlayerAbility(m_host, Ability("flare"))) << "its order is in flight";
     // The simulation runs the order: the player's ability runs.
     m_host.GetCommandProxy()->OnCommandDone(*m_commands.sent.back());
     AbilityTargets targets;
