@@ -162,6 +162,8 @@ struct OptionalAIPlayer
 {
     AIPlayer* ai = nullptr;
 };
+// The AI player of the argument; nil raises "AIPlayer not valid".
+AIPlayer& RequireAIPlayer(const OptionalAIPlayer& ai);
 
 template <>
 struct LuaBinding::ParmTraits<OptionalAIPlayer>
