@@ -147,17 +147,16 @@ BS_NearBase = 1
 buildable, can_pay, standing, building, builds = 0, false, 0, 0, {}
 function AIProduction_GetBuildableBuildingCount(ai) return buildable end
 function AIProduction_GetBuildableBuildingAt(ai, index) return { name = "yard" } end
+-- Both sides count their own requests: the structure's, else the abilities'.
+function Task_CountPBG(ai, blueprint)
+	if blueprint.name == "yard" then return building end
+	return waiting
+end
 function PBG_GetCount(ai, blueprint) return standing end
 function Construction_CanConstructNow(ai, blueprint) return can_pay end
 function Request_Construction(ai, group, priority, blueprint, site)
 	builds[#builds + 1] = string.format("%d %g %s %d", group, priority, blueprint.name, site)
 	building = building + 1
-end
--- The tasks for a blueprint: the construction tasks for the structure, the waiting ability
--- requests for anything else.
-function Task_CountPBG(ai, blueprint)
-	if blueprint ~= nil and blueprint.name == "yard" then return building end
-	return waiting
 end
 -- Turns of the host; each started request leaves the waiting list at once when `starts`.
 function Think(turns, starts)
