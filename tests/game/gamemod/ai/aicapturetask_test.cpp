@@ -57,6 +57,21 @@ struct CaptureWorld
     bool started = false;
 };
 
+// The host's world model keeps its records in step: a point placed during the match has one
+// after the next thinking turns, one whose entity has gone loses it.
+TEST(AICapturePointRegistry, TheHostKeepsItsRecordsInStepWithTheWorld)
+{
+    CaptureWorld c;
+    ASSERT_TRUE(c.Ready());
+    Entity* later = c.w.Spawn(kPoint, Player::InvalidID, {-60.0f, 0.0f, -40.0f});
+    c.near->ClearEntityFlag(Entity::EF_Alive);
+    EXPECT_EQ(c.Point(later), nullptr);
+    c.w.Think(4);
+    EXPECT_NE(c.Point(later), nullptr);
+    EXPECT_EQ(c.Point(c.near), nullptr);
+    EXPECT_EQ(c.w.host->GetCapturePointRegistry()->GetPoints().GetCount(), 2u);
+}
+
 TEST(AICaptureTask, StartsOnlyWithAPairAboveZero)
 {
     CaptureWorld c;
