@@ -100,6 +100,16 @@ TEST(AICaptureTask, StartsOnlyWithAPairAboveZero)
         EXPECT_EQ(task->HasResource(AITask::AI_CapturePoint), t.expected == AITask::SC_Ready);
         EXPECT_EQ(task->HasResource(AITask::AI_Squad), t.expected == AITask::SC_Ready);
     }
+    // A squad the point does not let capture it (the mortar team) is no candidate.
+    Squad* mortars =
+        c.w.MakeSquad("sbps\\vendrake\\ember_mortar_team", "ebps\\vendrake\\ember_mortar_crew",
+                      SampleWorld::kHost, {-75.0f, 0.0f, 5.0f}, 2);
+    c.w.Think(4);
+    const AISquad* crew = c.w.Registry().FindBySquadID(mortars->GetID());
+    ASSERT_NE(crew, nullptr);
+    EXPECT_TRUE(crew->CanCapture()) << "its blueprint can capture";
+    EXPECT_EQ(c.Task()->ScoreSquadForPoint(*crew, *c.Point(c.near)), AICaptureTask::kRefusedScore);
+    EXPECT_GT(c.Task()->ScoreSquadForPoint(*c.Squad(), *c.Point(c.near)), 0.0f);
     // A point held by a task is no candidate for another.
     const std::unique_ptr<AICaptureTask> first = c.Task();
     ASSERT_EQ(first->TryStart(ResourceAmount{}), AITask::SC_Ready);
