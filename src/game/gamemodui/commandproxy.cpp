@@ -15,6 +15,7 @@
 #include "engine/corvane/worldcommand.h"
 #include "engine/debug/trace.h"
 #include "game/gamemod/mod/modplayer.h"
+#include "game/gamemod/simulation/abilities/abilitycasters.h"
 #include "game/gamemod/simulation/customdata/commanddata.h"
 #include "game/gamemod/simulation/customdata/commandrecords.h"
 #include "game/gamemod/simulation/hold/holdqueries.h"
@@ -70,6 +71,8 @@ public:
 namespace
 {
 constexpr int32_t kNotSent = 1;
+// The refusal of a player ability whose order is still in flight.
+constexpr int32_t kAbilityOrderPending = 2;
 
 const ModPlayer* AsModPlayer(const Player* player)
 {
@@ -436,6 +439,27 @@ int32_t CommandProxy::IssueConstructStructure(const PropertyBagGroup* blueprint,
                                         GetEntityBlueprintTotalCost(*blueprint, 1, m_player),
                                         GetEntityBlueprintPopulation(*blueprint, 1)});
     return 0;
+}
+
+bool CommandProxy::CanUsePlayerAbility(const ConstOwnerPointer& owner,
+                                       const PropertyBagGroup* ability,
+                                       UseReasonList& reasons) const
+{
+    if (ability == nullptr)
+    {
+        reasons.push_back(AR_NotACaster);
+        return false;
+    }
+    const uint32_t id = ability->GetID();
+    if (std::any_of(m_pending->abilities.begin(), m_pending->abilities.end(),
+                    [&owner, id](const CommandProxyPending::Ability& pending)
+                    { return pending.owner == owner && pending.abilityId == id; }))
+    {
+        reasons.push_back(kAbilityOrderPending);
+    }
+    const OwnerWithPlayer payer{owner, owner.GetOwningPlayer()};
+    CanUseAbility(payer, ability, nullptr, true, false, false, reasons);
+    return reasons.empty();
 }
 
 bool CommandProxy::CanProduce(const ConstOwnerPointer& owner, int32_t kind,

@@ -22,6 +22,7 @@
 #include "engine/corvane/target/target.h"
 #include "engine/corvane/worldcommandmanager.h"
 #include "engine/math/vector.h"
+#include "game/gamemod/simulation/abilities/abilityusechecks.h"
 #include "game/gamemod/simulation/production/productionqueue.h"
 #include "game/gamemod/simulation/propertybags/resourceamount.h"
 
@@ -135,6 +136,11 @@ public:
     // CommandInterface: Send.
     void DoCommand(std::unique_ptr<WorldCommand> command) override;
 
+    // Whether the owner (the player) may use the player ability now, the refusals appended:
+    // 1 without an ability, 2 while an order of this proxy for it is in flight, and those of
+    // the command path's use check with its ownership test (CanUseAbility).
+    bool CanUsePlayerAbility(const ConstOwnerPointer& owner, const PropertyBagGroup* ability,
+                             UseReasonList& reasons) const;
     // A command of this proxy naming the owner as receiver is still in flight.
     bool IsOwnerBusy(const ConstOwnerPointer& owner) const;
     // The simulation ran or dropped the command: a token of this proxy's player forgets the

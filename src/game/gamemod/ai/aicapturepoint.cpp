@@ -1,14 +1,21 @@
 #include "game/gamemod/ai/aicapturepoint.h"
 
 #include "engine/corvane/entity/entity.h"
+#include "engine/corvane/propertysystem/entityextinfo.h"
+#include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "game/gamemod/ai/aiplayer.h"
+#include "game/gamemod/mod/modalliance.h"
 #include "game/gamemod/mod/modifiervalues.h"
 #include "game/gamemod/mod/modplayer.h"
 #include "game/gamemod/mod/modsetup.h"
+#include "game/gamemod/mod/modworld.h"
 #include "game/gamemod/scripting/veskhandletable.h"
 #include "game/gamemod/simulation/actions/areainfoutil.h"
+#include "game/gamemod/simulation/extensions/resourceext.h"
 #include "game/gamemod/simulation/extensions/strategicpointext.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
+#include "game/gamemod/simulation/propertybags/resourceextinfo.h"
+#include "game/gamemod/simulation/propertybags/strategicpointextinfo.h"
 #include "game/gamemod/simulation/queries/playerbits.h"
 #include "game/gamemod/simulation/queries/queryhelpers.h"
 
@@ -103,6 +110,70 @@ void AICapturePoint::FindEnabler()
         m_enabler = ConstEntityPointer(enabler);
         m_enablerAbility = ability;
     }
+}
+
+int32_t AICapturePoint::GetCaptureType(const Entity* entity)
+{
+    const PropertyBagGroup* blueprint = entity != nullptr ? entity->GetBlueprint() : nullptr;
+    const StrategicPointExtInfo* point =
+        blueprint != nullptr ? QueryStrategicPointExtInfo(*blueprint) : nullptr;
+    const ResourceExtInfo* resources =
+        blueprint != nullptr ? QueryResourceExtInfo(*blueprint) : nullptr;
+    // Read only: the extension's yield is a const question.
+    const ResourceExt* yield =
+        point != nullptr ? GetEntityResourceExt(const_cast<Entity&>(*entity)) : nullptr;
+    if (point == nullptr || resources == nullptr || yield == nullptr)
+    {
+        return CPT_INVALID;
+    }
+    if (point->isVictoryPoint)
+    {
+        return CPT_VictoryPoint;
+    }
+    if (resources->mainResource == static_cast<int32_t>(ResourceAmount::RK_Power))
+    {
+        ResourceExt::Amounts now{};
+        yield->GetAvailable(now, ResourceExtInfo::kNoOwner);
+        if (now[ResourceAmount::RK_Power] > 0.0f)
+        {
+            return CPT_PowerPoint;
+        }
+    }
+    return CPT_RequisitionPoint;
+}
+
+bool AICapturePoint::IsConsideredPoint(const Entity* entity)
+{
+    const PropertyBagGroup* blueprint = entity != nullptr ? entity->GetBlueprint() : nullptr;
+    if (blueprint == nullptr || QueryStrategicPointExtInfo(*blueprint) == nullptr)
+    {
+        return false;
+    }
+    const EntityExtInfo* info = Query<EntityExtInfo>(*blueprint);
+    return (info == nullptr || info->spatialBucket) && IsEntityAliveAndSpawned(entity);
+}
+
+const StrategicPointExt* AICapturePoint::GetStrategicPoint() const
+{
+    return GetEntityStrategicPointExt(m_entity.Get());
+}
+
+uint32_t AICapturePoint::GetOwnerTeam() const
+{
+    const Entity* entity = m_entity.Get();
+    const ModWorld* world = ModWorld::Instance();
+    if (entity == nullptr || GetStrategicPoint() == nullptr || world == nullptr ||
+        entity->GetOwnerID() == Player::InvalidID)
+    {
+        return kNeutralTeam;
+    }
+    return static_cast<uint32_t>(world->GetAlliance().GetGameTeamID(entity->GetOwnerID()));
+}
+
+float AICapturePoint::GetCaptureProgress() const
+{
+    const StrategicPointExt* ext = GetStrategicPoint();
+    return ext != nullptr ? ext->GetProgressFraction() : 0.0f;
 }
 
 bool AICapturePoint::IsValid() const

@@ -15,10 +15,31 @@ class CommandProxy;
 class Entity;
 class Player;
 class PropertyBagGroup;
+class StrategicPointExt;
 
 class AICapturePoint : public AIResource
 {
 public:
+    // The kinds of capture point the scripts tell apart.
+    enum CaptureType : int32_t
+    {
+        CPT_PowerPoint = 0,        // yields power now
+        CPT_RequisitionPoint = 1,  // any other strategic point
+        CPT_VictoryPoint = 2,
+        CPT_INVALID = 3,  // no capture point (and the first type the scripts refuse)
+    };
+    // The game team of a point nobody owns.
+    static constexpr uint32_t kNeutralTeam = 10000;
+
+    // The capture type of an entity: CPT_INVALID without an entity, a strategic point bag, a
+    // resource extension or a resource bag; CPT_VictoryPoint for a victory point;
+    // CPT_PowerPoint when its resource bag's main kind is power and it yields power now.
+    static int32_t GetCaptureType(const Entity* entity);
+    // The entity is a strategic point the computer players consider: its blueprint has the
+    // strategic point bag, its entity bag keeps it in the spatial bucket grid (the flag the AI
+    // reads as "considered"), and it is alive and spawned.
+    static bool IsConsideredPoint(const Entity* entity);
+
     AICapturePoint(AIManagerBase* manager, const Entity& entity, AIPlayer* player,
                    CommandProxy* proxy);
     ~AICapturePoint() override;
@@ -30,6 +51,14 @@ public:
     // Null once the entity is gone.
     const Entity* GetEntity() const { return m_entity.Get(); }
     Math::Vector3f GetPosition() const;
+    // GetCaptureType of the entity.
+    int32_t GetCaptureType() const { return GetCaptureType(m_entity.Get()); }
+    // The entity's strategic point extension; null without one (or without the entity).
+    const StrategicPointExt* GetStrategicPoint() const;
+    // The game team of the point's owner; kNeutralTeam without an owner or an extension.
+    uint32_t GetOwnerTeam() const;
+    // How far the capture is, within 0 .. 1 (0 without an extension).
+    float GetCaptureProgress() const;
     // The AI's priority for capturing it (0 at first; the capture scripts set it).
     float GetPriority() const { return m_priority; }
     void SetPriority(float priority) { m_priority = priority; }

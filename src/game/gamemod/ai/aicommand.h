@@ -322,6 +322,8 @@ public:
     bool IsComplete(const ConstOwnerPointer& owner) override;
     bool GetKindFlag(const ConstOwnerPointer&) const override { return true; }
     bool GetTarget(Target& out) const override;
+    // The player's ability was seen running after this order: the player took it up.
+    bool WasTakenUp() const { return m_sent; }
 
 private:
     bool HasValidTargets() const;

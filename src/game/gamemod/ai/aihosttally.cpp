@@ -9,6 +9,20 @@ std::vector<AIHostRecord>& Records()
     static std::vector<AIHostRecord> records;
     return records;
 }
+
+int32_t EarliestFrame(int32_t AIHostRecord::*frame)
+{
+    int32_t earliest = AIHostRecord::kNoFrame;
+    for (const AIHostRecord& record : Records())
+    {
+        const int32_t at = record.*frame;
+        if (at != AIHostRecord::kNoFrame && (earliest == AIHostRecord::kNoFrame || at < earliest))
+        {
+            earliest = at;
+        }
+    }
+    return earliest;
+}
 }  // namespace
 
 namespace AIHostTally
@@ -37,5 +51,15 @@ void Record(const AIHostRecord& record)
 const std::vector<AIHostRecord>& GetRecords()
 {
     return Records();
+}
+
+int32_t GetFirstCaptureFrame()
+{
+    return EarliestFrame(&AIHostRecord::firstCaptureFrame);
+}
+
+int32_t GetFirstAttackFrame()
+{
+    return EarliestFrame(&AIHostRecord::firstAttackFrame);
 }
 }  // namespace AIHostTally

@@ -15,7 +15,13 @@ struct AIHostRecord
     uint32_t commandsSent = 0;     // orders its command proxy stamped and sent
     uint32_t squadsProduced = 0;   // squads the match statistics recorded for its player
     uint32_t attacksLaunched = 0;  // combat tasks started against a target
-    uint32_t pointsCaptured = 0;   // capture tasks that took their point
+    uint32_t pointsCaptured = 0;   // capture tasks whose point became its player's
+    // The frames (world ticks) of its first capture and its first attack; kNoFrame when none.
+    static constexpr int32_t kNoFrame = -1;
+    int32_t firstCaptureFrame = kNoFrame;
+    int32_t firstAttackFrame = kNoFrame;
+    uint32_t playerAbilitiesCast = 0;  // player-ability tasks whose cast order was taken up
+    uint32_t structuresBuilt = 0;      // construction tasks whose structure was finished
 };
 
 namespace AIHostTally
@@ -24,4 +30,7 @@ void Reset();
 // Replaces the record of the same player, else adds it.
 void Record(const AIHostRecord& record);
 const std::vector<AIHostRecord>& GetRecords();
+// The earliest first capture and first attack frames of the records; kNoFrame when none.
+int32_t GetFirstCaptureFrame();
+int32_t GetFirstAttackFrame();
 }  // namespace AIHostTally

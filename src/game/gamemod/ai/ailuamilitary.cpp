@@ -1,33 +1,40 @@
 #include "game/gamemod/ai/ailuamilitary.h"
 
+#include <algorithm>
+#include <cmath>
+#include <utility>
+#include <vector>
+
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
+#include "engine/corvane/squad/squad.h"
 #include "engine/corvane/vesk/corvaneparmtraits.h"
 #include "engine/corvane/vesk/veskmetatype.h"
 #include "engine/velloc/lualibman.h"
 #include "engine/velloc/lualibrary.h"
 #include "engine/velloc/velloc.h"
+#include "game/gamemod/ai/aicapturepoint.h"
+#include "game/gamemod/ai/aicapturepointregistry.h"
 #include "game/gamemod/ai/ailuautil.h"
 #include "game/gamemod/ai/aiplayer.h"
 #include "game/gamemod/ai/aiplayerstats.h"
 #include "game/gamemod/ai/aisharedstatistics.h"
+#include "game/gamemod/ai/aisquad.h"
 #include "game/gamemod/ai/aisquadregistry.h"
 #include "game/gamemod/ai/aistatsmilitarypoint.h"
+#include "game/gamemod/ai/aithreatmap.h"
 #include "game/gamemod/mod/modalliance.h"
 #include "game/gamemod/mod/modplayer.h"
 #include "game/gamemod/mod/modworld.h"
 #include "game/gamemod/scripting/gameparmtraits.h"
 #include "game/gamemod/scripting/modparmtraits.h"
+#include "game/gamemod/simulation/extensions/strategicpointext.h"
 #include "shared/velloc/binding/luabind.h"
 
 namespace
 {
 // Arguments that may be nil (null then); the functions raise their own errors for them. A
 // military point handle whose point has gone reads as null too.
-struct OptionalAIPlayer
-{
-    AIPlayer* ai = nullptr;
-};
 struct OptionalPoint
 {
     AIStatsMilitaryPoint* point = nullptr;
@@ -36,21 +43,27 @@ struct OptionalModPlayer
 {
     ModPlayer* player = nullptr;
 };
+// A result that is nil for no object.
+template <class T>
+struct NilOr
+{
+    T* object = nullptr;
+};
 }  // namespace
 
-template <>
-struct LuaBinding::ParmTraits<OptionalAIPlayer>
+template <class T>
+struct LuaBinding::ParmTraits<NilOr<T>>
 {
-    static bool Pop(OptionalAIPlayer& out, lua_State* state, int index)
+    static void Push(const NilOr<T>& value, lua_State* state)
     {
-        out.ai = nullptr;
-        return lua_isnil(state, index) || ParmTraits<AIPlayer*>::Pop(out.ai, state, index);
+        if (value.object == nullptr)
+        {
+            lua_pushnil(state);
+            return;
+        }
+        ParmTraits<T*>::Push(value.object, state);
     }
-    static void Push(const OptionalAIPlayer& value, lua_State* state)
-    {
-        ParmTraits<AIPlayer*>::Push(value.ai, state);
-    }
-    static const char* GetTypeName() { return ParmTraits<AIPlayer*>::GetTypeName(); }
+    static const char* GetTypeName() { return ParmTraits<T*>::GetTypeName(); }
 };
 
 template <>
@@ -95,13 +108,7 @@ namespace
 {
 constexpr uint32_t kNeutralTeam = 10000;
 
-struct Constant
-{
-    const char* name;
-    int value;
-};
-
-const Constant kConstants[] = {
+const AILuaConstant kConstants[] = {
     {"MPT_NONE", AIStatsMilitaryPoint::MPK_None},
     {"MPT_PowerPoint", AIStatsMilitaryPoint::MPK_PowerPoint},
     {"MPT_RequisitionPoint", AIStatsMilitaryPoint::MPK_RequisitionPoint},
@@ -118,11 +125,7 @@ const Constant kConstants[] = {
 
 AIPlayer& Host(const OptionalAIPlayer& ai)
 {
-    if (ai.ai == nullptr)
-    {
-        ThrowLuaBindingException("AIPlayer not valid");
-    }
-    return *ai.ai;
+    return RequireAIPlayer(ai);
 }
 
 // A valid point; `message` is the error otherwise.
@@ -320,15 +323,251 @@ float GetMilitaryPointDiceRoll(OptionalAIPlayer ai, OptionalPoint point)
     return ValidPoint(point).GetDiceRoll(host.GetRegistryIndex());
 }
 
+// Squads
+AISquadRegistry& SquadsOf(const OptionalAIPlayer& ai)
+{
+    AISquadRegistry* registry = Registry(ai);
+    if (registry == nullptr)
+    {
+        ThrowLuaBindingException("AIPlayer not valid");
+    }
+    return *registry;
+}
+
+unsigned SquadTotalCount(OptionalAIPlayer ai)
+{
+    return static_cast<unsigned>(SquadsOf(ai).GetSquads().GetCount());
+}
+
+unsigned SquadUnlockedCount(OptionalAIPlayer ai)
+{
+    const std::vector<AISquad*>& squads = SquadsOf(ai).GetSquads().GetObjects();
+    return static_cast<unsigned>(std::count_if(squads.begin(), squads.end(),
+                                               [](const AISquad* squad)
+                                               { return squad != nullptr && !squad->IsLocked(); }));
+}
+
+// A squad that is no longer valid is nil.
+NilOr<AISquad> GetAISquadAtIndex(OptionalAIPlayer ai, unsigned index)
+{
+    const std::vector<AISquad*>& squads = SquadsOf(ai).GetSquads().GetObjects();
+    if (index >= squads.size())
+    {
+        ThrowLuaBindingException("Squad index not valid");
+    }
+    AISquad* squad = squads[index];
+    return {squad != nullptr && squad->IsValid() ? squad : nullptr};
+}
+
+void SetSquadAggression(OptionalAIPlayer ai, FiniteFloat aggression)
+{
+    for (AISquad* squad : SquadsOf(ai).GetSquads().GetObjects())
+    {
+        if (squad != nullptr)
+        {
+            squad->SetAggression(aggression.value);
+        }
+    }
+}
+
+// The threat map at military points
+const AIThreatMap* MapOf(const OptionalAIPlayer& ai)
+{
+    return Host(ai).GetThreatMap();
+}
+
+float Sane(float value)
+{
+    return std::isnan(value) ? 0.0f : value;
+}
+
+float CombinedImportanceAt(const AIThreatMap& map, const AIStatsMilitaryPoint& point)
+{
+    return Sane(map.GetCombinedImportance(point.GetPosition()));
+}
+
+float CombinedThreatAt(const AIThreatMap& map, const AIStatsMilitaryPoint& point)
+{
+    return Sane(map.GetCombinedThreat(point.GetPosition()));
+}
+
+// Calls op(point) for the military points of every player of the statistics, in player
+// order, then for the neutral ones.
+template <typename Op>
+void ForEachMilitaryPoint(const AIPlayer& host, Op&& op)
+{
+    const AISharedStatistics* shared = host.GetSharedStatistics();
+    if (shared == nullptr)
+    {
+        return;
+    }
+    const auto visit = [&](const AIStatsManager<AIStatsMilitaryPoint>& points)
+    {
+        for (const AIStatsMilitaryPoint* point : points.GetObjects())
+        {
+            if (point != nullptr)
+            {
+                op(*point);
+            }
+        }
+    };
+    for (const auto& record : shared->GetPlayerStats())
+    {
+        if (record != nullptr)
+        {
+            visit(record->GetMilitaryPoints());
+        }
+    }
+    visit(shared->GetNeutralPoints());
+}
+
+// The smallest and largest of 0 and the values of every military point.
+template <typename Value>
+std::pair<float, float> RangeOverPoints(const OptionalAIPlayer& ai, Value&& value)
+{
+    const AIThreatMap* map = MapOf(ai);
+    std::pair<float, float> range{0.0f, 0.0f};
+    if (map == nullptr)
+    {
+        return range;
+    }
+    ForEachMilitaryPoint(Host(ai),
+                         [&](const AIStatsMilitaryPoint& point)
+                         {
+                             const float v = value(*map, point);
+                             range.first = std::min(range.first, v);
+                             range.second = std::max(range.second, v);
+                         });
+    return range;
+}
+
+float GetCombinedImportanceAtMilitaryPoint(OptionalAIPlayer ai, OptionalPoint point)
+{
+    const AIThreatMap* map = MapOf(ai);
+    const AIStatsMilitaryPoint& valid = ValidPoint(point);
+    return map != nullptr ? CombinedImportanceAt(*map, valid) : 0.0f;
+}
+
+float GetMaxCombinedImportanceAtMilitaryPoint(OptionalAIPlayer ai)
+{
+    return RangeOverPoints(ai, &CombinedImportanceAt).second;
+}
+
+float GetCombinedThreatAtMilitaryPoint(OptionalAIPlayer ai, OptionalPoint point, bool withDeaths)
+{
+    const AIThreatMap* map = MapOf(ai);
+    const AIStatsMilitaryPoint& valid = ValidPoint(point);
+    if (map == nullptr)
+    {
+        return 0.0f;
+    }
+    if (!withDeaths)
+    {
+        return CombinedThreatAt(*map, valid);
+    }
+    const AIClassRating enemy = map->GetEnemyRating(valid.GetPosition(), true);
+    return Sane(GetCombatOutcome(enemy, map->GetRatingCell(valid.GetPosition()).ally));
+}
+
+float GetMinCombinedThreatAtMilitaryPoint(OptionalAIPlayer ai)
+{
+    return RangeOverPoints(ai, &CombinedThreatAt).first;
+}
+
+float GetMaxCombinedThreatAtMilitaryPoint(OptionalAIPlayer ai)
+{
+    return RangeOverPoints(ai, &CombinedThreatAt).second;
+}
+
+// Strategic points
+// The point's entity when it is a strategic point the computer players consider (alive and
+// spawned); null otherwise.
+const Entity* LiveStrategicPoint(const AIStatsMilitaryPoint& point)
+{
+    const Entity* entity = point.GetEntity();
+    return AICapturePoint::IsConsideredPoint(entity) ? entity : nullptr;
+}
+
+AICapturePoint* CapturePointOf(AIPlayer& host, const AIStatsMilitaryPoint& point)
+{
+    const Entity* entity = LiveStrategicPoint(point);
+    const AICapturePointRegistry* registry = host.GetCapturePointRegistry();
+    return entity != nullptr && registry != nullptr ? registry->FindByEntity(*entity) : nullptr;
+}
+
+float GetMilitaryPointCapturePriority(OptionalAIPlayer ai, OptionalPoint point)
+{
+    const AICapturePoint* capture = CapturePointOf(Host(ai), ValidPoint(point));
+    return capture != nullptr ? capture->GetPriority() : 0.0f;
+}
+
+// The game team of the owner of a capturing squad; the neutral team when the squad is gone or
+// has no owner.
+int32_t CapturerTeam(uint32_t squadId)
+{
+    const ModWorld* world = ModWorld::Instance();
+    const Squad* squad = world != nullptr ? world->GetSquadFromID(squadId) : nullptr;
+    return squad != nullptr && squad->GetOwnerID() != Player::InvalidID
+               ? world->GetAlliance().GetGameTeamID(squad->GetOwnerID())
+               : static_cast<int32_t>(kNeutralTeam);
+}
+
+bool IsMilitaryPointBeingCapturedByUs(OptionalAIPlayer ai, OptionalPoint point)
+{
+    AIPlayer& host = Host(ai);
+    const AIStatsMilitaryPoint& valid = ValidPoint(point);
+    const Entity* entity = LiveStrategicPoint(valid);
+    if (entity == nullptr)
+    {
+        return false;
+    }
+    const StrategicPointExt* extension = GetEntityStrategicPointExt(entity);
+    if (extension != nullptr && extension->HasCapturers())
+    {
+        return CapturerTeam(extension->GetCapturerIDs().front()) ==
+               static_cast<int32_t>(host.GetTeamID());
+    }
+    const AICapturePoint* capture = CapturePointOf(host, valid);
+    return capture != nullptr && capture->GetTask() != nullptr;
+}
+
+bool IsMilitaryPointBeingCapturedByEnemy(OptionalAIPlayer ai, OptionalPoint point)
+{
+    const AIPlayer& host = Host(ai);
+    const Entity* entity = LiveStrategicPoint(ValidPoint(point));
+    const StrategicPointExt* extension =
+        entity != nullptr ? GetEntityStrategicPointExt(entity) : nullptr;
+    if (extension == nullptr)
+    {
+        return false;
+    }
+    const int32_t team = static_cast<int32_t>(host.GetTeamID());
+    const std::vector<uint32_t>& capturers = extension->GetCapturerIDs();
+    return std::any_of(capturers.begin(), capturers.end(),
+                       [team](uint32_t squad) { return CapturerTeam(squad) != team; });
+}
+
+bool MilitaryPointIsSecuredPoint(OptionalPoint point)
+{
+    if (point.point == nullptr)
+    {
+        ThrowLuaBindingException("AIMilitaryPoint not valid");
+    }
+    const StrategicPointExt* extension = GetEntityStrategicPointExt(point.point->GetEntity());
+    return extension != nullptr && extension->GetCaptureState() == StrategicPointExt::CS_Secured;
+}
+
+NilOr<AICapturePoint> GetCapturePointFromMilitaryPoint(OptionalAIPlayer ai, OptionalPoint point)
+{
+    return {CapturePointOf(Host(ai), ValidPoint(point))};
+}
+
 class AILuaMilitary : public LuaLibrary
 {
 public:
     bool Register(Velloc& state) override
     {
-        for (const Constant& constant : kConstants)
-        {
-            state.SetNumber(constant.name, constant.value);
-        }
+        SetAIConstants(state, kConstants);
         const auto bind = [&](const char* name, auto function)
         { StoreLuaBindingObj(state, LuaBinding::Bind(state, name, function)); };
         bind("Military_GetTargetCount", &GetTargetCount);
@@ -351,6 +590,22 @@ public:
         bind("Military_GetMilitaryPointEntity", &GetMilitaryPointEntity);
         bind("Military_GetMilitaryPointName", &GetMilitaryPointName);
         bind("Military_GetMilitaryPointDiceRoll", &GetMilitaryPointDiceRoll);
+        bind("Military_SquadTotalCount", &SquadTotalCount);
+        bind("Military_SquadUnlockedCount", &SquadUnlockedCount);
+        bind("Military_GetAISquadAtIndex", &GetAISquadAtIndex);
+        bind("Military_SetSquadAggression", &SetSquadAggression);
+        bind("Military_GetCombinedImportanceAtMilitaryPoint",
+             &GetCombinedImportanceAtMilitaryPoint);
+        bind("Military_GetMaxCombinedImportanceAtMilitaryPoint",
+             &GetMaxCombinedImportanceAtMilitaryPoint);
+        bind("Military_GetCombinedThreatAtMilitaryPoint", &GetCombinedThreatAtMilitaryPoint);
+        bind("Military_GetMinCombinedThreatAtMilitaryPoint", &GetMinCombinedThreatAtMilitaryPoint);
+        bind("Military_GetMaxCombinedThreatAtMilitaryPoint", &GetMaxCombinedThreatAtMilitaryPoint);
+        bind("Military_GetMilitaryPointCapturePriority", &GetMilitaryPointCapturePriority);
+        bind("Military_IsMilitaryPointBeingCapturedByUs", &IsMilitaryPointBeingCapturedByUs);
+        bind("Military_IsMilitaryPointBeingCapturedByEnemy", &IsMilitaryPointBeingCapturedByEnemy);
+        bind("Military_MilitaryPointIsSecuredPoint", &MilitaryPointIsSecuredPoint);
+        bind("Military_GetCapturePointFromMilitaryPoint", &GetCapturePointFromMilitaryPoint);
         return true;
     }
 };

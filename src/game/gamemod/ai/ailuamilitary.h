@@ -29,6 +29,30 @@
 //   Military_GetMilitaryPointDistanceToBase(ai, point), Military_GetMilitaryPointEntity(point),
 //   Military_GetMilitaryPointName(point) -> its blueprint's name ("NULL" without entity),
 //   Military_GetMilitaryPointDiceRoll(ai, point) -> the point's roll for this AI player
+//   Military_SquadTotalCount(ai), Military_SquadUnlockedCount(ai) -> the AI player's squads,
+//     all / those no scenario script has locked
+//   Military_GetAISquadAtIndex(ai, index) -> the squad at that place of the list of all squads,
+//     nil when it is not valid (an index past the list: "Squad index not valid")
+//   Military_SetSquadAggression(ai, value): every squad's aggression (clamped to 0..1)
+//   Military_GetCombinedImportanceAtMilitaryPoint(ai, point) -> death weight and both target
+//     values of the threat map's detail cell at the point;
+//     Military_GetMaxCombinedImportanceAtMilitaryPoint(ai) -> the largest of 0 and those of all
+//     military points (every player's and the neutral ones)
+//   Military_GetCombinedThreatAtMilitaryPoint(ai, point, withDeaths) -> the rating cell's
+//     combined threat; with deaths the fight of the cell's enemy rating, the recent deaths
+//     added to its ranged damage, against its ally rating;
+//     Military_GetMinCombinedThreatAtMilitaryPoint(ai),
+//     Military_GetMaxCombinedThreatAtMilitaryPoint(ai) -> the smallest / largest of 0 and the
+//     combined threats at all military points (0 without a threat map)
+//   Military_GetMilitaryPointCapturePriority(ai, point) -> the priority of the AI player's
+//     capture point for a live strategic point, 0 otherwise
+//   Military_IsMilitaryPointBeingCapturedByUs(ai, point),
+//   Military_IsMilitaryPointBeingCapturedByEnemy(ai, point) -> for a live strategic point: a
+//     capturing squad's owner is on (not on) the AI player's team; by us also when no squad
+//     captures it and one of the AI player's tasks holds its capture point
+//   Military_MilitaryPointIsSecuredPoint(point) -> the point's strategic point is secured
+//   Military_GetCapturePointFromMilitaryPoint(ai, point) -> the AI player's capture point of a
+//     live strategic point, nil otherwise
 
 class Velloc;
 

@@ -1,28 +1,61 @@
 #include "game/gamemod/ai/ailuatasks.h"
 
 #include <cmath>
+#include <initializer_list>
 #include <memory>
 
+#include "engine/corvane/entity/entity.h"
 #include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/vesk/corvaneparmtraits.h"
 #include "engine/velloc/lualibrary.h"
 #include "engine/velloc/velloc.h"
+#include "game/gamemod/ai/aiabilitytargets.h"
+#include "game/gamemod/ai/aicapturetask.h"
 #include "game/gamemod/ai/aiclassrating.h"
 #include "game/gamemod/ai/aicombattask.h"
+#include "game/gamemod/ai/aiconstructionsupport.h"
+#include "game/gamemod/ai/aiconstructiontask.h"
 #include "game/gamemod/ai/ailuautil.h"
 #include "game/gamemod/ai/aiplayer.h"
+#include "game/gamemod/ai/aiplayerabilitytask.h"
 #include "game/gamemod/ai/aiproductionqueue.h"
 #include "game/gamemod/ai/aiproductionqueueregistry.h"
 #include "game/gamemod/ai/aiproductiontask.h"
+#include "game/gamemod/ai/aiscripttask.h"
 #include "game/gamemod/ai/aisquad.h"
 #include "game/gamemod/ai/aisquadregistry.h"
 #include "game/gamemod/ai/aitask.h"
 #include "game/gamemod/scripting/gameparmtraits.h"
 #include "game/gamemod/simulation/production/productionitem.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
+#include "game/gamemodui/commandproxy.h"
 #include "shared/velloc/binding/luabind.h"
+
+namespace
+{
+// An entity argument that may be nil (null then).
+struct OptionalEntity
+{
+    const Entity* entity = nullptr;
+};
+}  // namespace
+
+template <>
+struct LuaBinding::ParmTraits<OptionalEntity>
+{
+    static bool Pop(OptionalEntity& out, lua_State* state, int index)
+    {
+        out.entity = nullptr;
+        return lua_isnil(state, index) || ParmTraits<const Entity*>::Pop(out.entity, state, index);
+    }
+    static void Push(const OptionalEntity& value, lua_State* state)
+    {
+        ParmTraits<const Entity*>::Push(value.entity, state);
+    }
+    static const char* GetTypeName() { return ParmTraits<const Entity*>::GetTypeName(); }
+};
 
 namespace
 {
@@ -99,9 +132,8 @@ uint32_t CountProductionTasks(const AIPlayer& ai, Test test)
                           return production != nullptr && test(*production);
                       });
 }
+}  // namespace
 
-// Upgrades are made from upgrade blueprints, spawns and reinforcements from squad blueprints;
-// an item kind beyond those takes any (its task never finds a producer).
 bool FitsItemKind(const PropertyBagGroup& blueprint, unsigned long kind)
 {
     switch (kind)
@@ -118,6 +150,8 @@ bool FitsItemKind(const PropertyBagGroup& blueprint, unsigned long kind)
     }
 }
 
+namespace
+{
 // Files a production task with the AI player; the squad id binds it to one squad. A blueprint
 // of the wrong kind for the item is the script's error (its cost could not be read).
 void FileProduction(const char* function, AIPlayer& ai, uint32_t group, float priority,
@@ -165,6 +199,27 @@ void RequestAISquadProduction(AISquadArg squad, unsigned group, TaskPriority pri
     }
 }
 
+// Named score weights of an options table: each keeps its default when absent or no number;
+// one that is no finite number is the script's error (it would make the scores NaN).
+struct ScoreWeightField
+{
+    const char* name;
+    float* field;
+};
+
+void ReadScoreWeights(const char* function, const LuaBinding::StackVarTable& options,
+                      std::initializer_list<ScoreWeightField> fields)
+{
+    for (const ScoreWeightField& score : fields)
+    {
+        ReadTableNumberField(options.state, options.index, score.name, *score.field);
+        if (!std::isfinite(*score.field))
+        {
+            ThrowLuaBindingException("%s: %s is not a number", function, score.name);
+        }
+    }
+}
+
 // A combat task from the options table. Every option absent or not a number is 0; a score
 // weight that is no finite number is the script's error (it would make the scores NaN).
 void RequestCombat(AIPlayer* ai, unsigned group, TaskPriority priority,
@@ -178,26 +233,110 @@ void RequestCombat(AIPlayer* ai, unsigned group, TaskPriority priority,
     ReadTableIntegerField(options.state, options.index, "timeout_ticks_at_target",
                           style.timeoutTicksAtTarget);
     AICombatScoreWeights weights;
-    const struct
-    {
-        const char* name;
-        float* field;
-    } scores[] = {
-        {"score_threat", &weights.threat},
-        {"score_avoid_clumps_at_no_threat", &weights.avoidClumpsAtNoThreat},
-        {"score_distance_to_squad", &weights.distanceToSquad},
-        {"score_distance_to_base", &weights.distanceToBase},
-        {"score_inertia", &weights.inertia},
-    };
-    for (const auto& score : scores)
-    {
-        ReadTableNumberField(options.state, options.index, score.name, *score.field);
-        if (!std::isfinite(*score.field))
-        {
-            ThrowLuaBindingException("Request_Combat: %s is not a number", score.name);
-        }
-    }
+    ReadScoreWeights("Request_Combat", options,
+                     {{"score_threat", &weights.threat},
+                      {"score_avoid_clumps_at_no_threat", &weights.avoidClumpsAtNoThreat},
+                      {"score_distance_to_squad", &weights.distanceToSquad},
+                      {"score_distance_to_base", &weights.distanceToBase},
+                      {"score_inertia", &weights.inertia}});
     ai->AddTask(group, std::make_unique<AICombatTask>(ai, priority.value, style, weights));
+}
+
+// Capture requests
+
+// A capture task from the options table: "mult_dist_to_capturer" (0 when absent or no number)
+// and "score_inertia" (2); a weight that is no finite number is the script's error.
+void RequestCapture(AIPlayer* ai, unsigned group, TaskPriority priority,
+                    LuaBinding::StackVarTable options)
+{
+    AICaptureWeights weights;
+    ReadScoreWeights("Request_Capture", options,
+                     {{"mult_dist_to_capturer", &weights.distanceToCapturer},
+                      {"score_inertia", &weights.inertia}});
+    ai->AddTask(group, std::make_unique<AICaptureTask>(ai, priority.value, weights));
+}
+
+void RequestImmobileCombat(AIPlayer* ai, unsigned group, TaskPriority priority)
+{
+    ai->AddTask(group, std::make_unique<AIImmobileCombatTask>(ai, priority.value));
+}
+
+// Construction requests and counts
+
+// A structure blueprint of the script: an entity blueprint with a construction bag.
+void CheckStructureBlueprint(const char* function, const PropertyBagGroup& blueprint)
+{
+    if (blueprint.GetType() != BGT_Entity || QueryConstructionExtInfo(blueprint) == nullptr)
+    {
+        ThrowLuaBindingException("%s: blueprint '%s' is no structure", function,
+                                 blueprint.GetFilename().c_str());
+    }
+}
+
+void RequestConstruction(AIPlayer* ai, unsigned group, TaskPriority priority,
+                         const PropertyBagGroup* blueprint, unsigned buildSite)
+{
+    CheckStructureBlueprint("Request_Construction", *blueprint);
+    if (buildSite > AIConstructionTask::BS_Fence)
+    {
+        ThrowLuaBindingException("Request_Construction: build site %u out of range", buildSite);
+    }
+    ai->AddTask(group, std::make_unique<AIConstructionTask>(ai, static_cast<int32_t>(buildSite),
+                                                            priority.value, blueprint));
+}
+
+void RequestFinishIncompleteStructure(AIPlayer* ai, unsigned group, TaskPriority priority)
+{
+    ai->AddTask(group,
+                std::make_unique<AIConstructionTask>(ai, AIConstructionTask::BS_IncompleteStructure,
+                                                     priority.value, nullptr));
+}
+
+void RequestCapturePointConstruction(const char* function, AIPlayer* ai, unsigned group,
+                                     float priority, const PropertyBagGroup* blueprint,
+                                     int32_t style)
+{
+    CheckStructureBlueprint(function, *blueprint);
+    ai->AddTask(group,
+                std::make_unique<AICapturePointConstructionTask>(blueprint, style, priority, ai));
+}
+
+void RequestSecure(AIPlayer* ai, unsigned group, TaskPriority priority,
+                   const PropertyBagGroup* blueprint)
+{
+    RequestCapturePointConstruction("Request_Secure", ai, group, priority.value, blueprint,
+                                    AICapturePointConstructionTask::CPBS_Secure);
+}
+
+void RequestGenerator(AIPlayer* ai, unsigned group, TaskPriority priority,
+                      const PropertyBagGroup* blueprint)
+{
+    RequestCapturePointConstruction("Request_Generator", ai, group, priority.value, blueprint,
+                                    AICapturePointConstructionTask::CPBS_AddOn);
+}
+
+unsigned CountIncompleteStructure(AIPlayer* ai)
+{
+    return Task_CountIncompleteStructure(*ai);
+}
+
+// Whether a building task concerns the blueprint: a finishing task its structure's (only a
+// null blueprint without one), the others their own; false for a task of another kind.
+bool ConcernsConstruction(const AITask& task, const PropertyBagGroup* blueprint, bool& concerns)
+{
+    if (task.GetTaskType() == AITask::TASK_Construction)
+    {
+        concerns =
+            static_cast<const AIConstructionTask&>(task).GetEffectiveBlueprint() == blueprint;
+        return true;
+    }
+    if (task.GetTaskType() == AITask::TASK_CapturePointConstruction)
+    {
+        concerns =
+            static_cast<const AICapturePointConstructionTask&>(task).GetBlueprint() == blueprint;
+        return true;
+    }
+    return false;
 }
 
 // Removal
@@ -298,12 +437,19 @@ unsigned CountPopulation(AIPlayer* ai, bool active)
     return population;
 }
 
-// The blueprint a task concerns (the production tasks' blueprint; the other tasks of the list
-// concern none).
+bool ConcernsPlayerAbility(const AITask& task, const PropertyBagGroup* blueprint);
+
+// The blueprint a task concerns (the production and player-ability tasks' blueprint; the
+// other tasks of the list concern none).
 bool Concerns(const AITask& task, const PropertyBagGroup* blueprint)
 {
+    if (bool concerns = false; ConcernsConstruction(task, blueprint, concerns))
+    {
+        return concerns;
+    }
     const AIProductionTask* production = AsProduction(&task);
-    return production != nullptr && production->GetBlueprint() == blueprint;
+    return (production != nullptr && production->GetBlueprint() == blueprint) ||
+           ConcernsPlayerAbility(task, blueprint);
 }
 
 unsigned CountPBG(AIPlayer* ai, OptionalBlueprint blueprint)
@@ -368,32 +514,9 @@ ResourceAmount CountGroupCost(AIPlayer* ai, unsigned group, bool active)
     return ai->SumTaskCostInGroup(group, active);
 }
 
-// The share of the squads of attacking combat tasks among those of attacking and defending
-// ones; 0 without any.
 float GetAttackPercentage(AIPlayer* ai)
 {
-    uint32_t attacking = 0;
-    uint32_t total = 0;
-    for (const TaskEntry& entry : ai->GetTasks())
-    {
-        const AITask* task = entry.task.get();
-        if (task == nullptr || task->GetTaskType() != AITask::TASK_Combat)
-        {
-            continue;
-        }
-        const uint32_t squads = task->HasResource(AITask::AI_Squad) ? 1u : 0u;
-        const int32_t type = static_cast<const AICombatTask*>(task)->GetCombatType();
-        if (type == AICombatTask::COMBAT_Attack)
-        {
-            attacking += squads;
-            total += squads;
-        }
-        else if (type == AICombatTask::COMBAT_Defend)
-        {
-            total += squads;
-        }
-    }
-    return total == 0 ? 0.0f : static_cast<float>(attacking) / static_cast<float>(total);
+    return GetAttackShare(*ai);
 }
 
 // The squad registry's fighting squads (combatants with a rating).
@@ -451,6 +574,72 @@ float GetInTaskAntiClassRatingSum(AIPlayer* ai)
     }
     return sum;
 }
+// Player abilities and script tasks
+
+// A player-ability task concerns its ability.
+bool ConcernsPlayerAbility(const AITask& task, const PropertyBagGroup* blueprint)
+{
+    const auto* ability = dynamic_cast<const AIPlayerAbilityTask*>(&task);
+    return ability != nullptr && ability->GetAbility() == blueprint;
+}
+
+// The blueprint of a player-ability request: an ability, else the script's error.
+const PropertyBagGroup* RequireAbility(const char* function, const PropertyBagGroup* blueprint)
+{
+    if (blueprint->GetType() != BGT_Ability)
+    {
+        ThrowLuaBindingException("%s: blueprint '%s' is not an ability", function,
+                                 blueprint->GetFilename().c_str());
+    }
+    return blueprint;
+}
+
+Target PositionTarget(const Math::Vector3f& position)
+{
+    Target target;
+    target.SetPosition(position);
+    return target;
+}
+
+void RequestPlayerAbility(AIPlayer* ai, unsigned group, TaskPriority priority,
+                          const PropertyBagGroup* ability)
+{
+    ai->AddTask(group, std::make_unique<AIPlayerAbilityTask>(
+                           RequireAbility("Request_PlayerAbility", ability), priority.value, ai));
+}
+
+void RequestPlayerAbilitySingleTarget(AIPlayer* ai, unsigned group, TaskPriority priority,
+                                      const PropertyBagGroup* ability, Math::Vector3f position)
+{
+    ai->AddTask(group, std::make_unique<AIPlayerAbilityTask>(
+                           RequireAbility("Request_PlayerAbilitySingleTarget", ability),
+                           PositionTarget(position), priority.value, ai));
+}
+
+void RequestPlayerAbilityDualTarget(AIPlayer* ai, unsigned group, TaskPriority priority,
+                                    const PropertyBagGroup* ability, Math::Vector3f first,
+                                    Math::Vector3f second)
+{
+    ai->AddTask(group, std::make_unique<AIPlayerAbilityTask>(
+                           RequireAbility("Request_PlayerAbilityDualTarget", ability),
+                           PositionTarget(first), priority.value, ai, PositionTarget(second)));
+}
+
+// The ability order for the entity at once, through the AI player's command proxy; no task.
+void RequestEntityAbility(AIPlayer* ai, unsigned /*group*/, TaskPriority /*priority*/,
+                          OptionalEntity entity, OptionalBlueprint ability)
+{
+    CommandProxy* proxy = ai->GetCommandProxy();
+    if (entity.entity != nullptr && ability.blueprint != nullptr && proxy != nullptr)
+    {
+        proxy->IssueAbility(ConstOwnerPointer(entity.entity), ability.blueprint, false);
+    }
+}
+
+void AddAIScriptTask(AIPlayer* ai, unsigned group, TaskPriority priority, Velloc::RefTable table)
+{
+    ai->AddTask(group, std::make_unique<AIScriptTask>(ai, table, priority.value));
+}
 }  // namespace
 
 namespace AILuaTasks
@@ -463,6 +652,13 @@ void Register(LuaLibrary& library, Velloc& state)
     bind("Request_Production", &RequestProduction);
     bind("Request_AISquadProduction", &RequestAISquadProduction);
     bind("Request_Combat", &RequestCombat);
+    bind("Request_Capture", &RequestCapture);
+    bind("Request_ImmobileCombat", &RequestImmobileCombat);
+    bind("Request_Construction", &RequestConstruction);
+    bind("Request_FinishIncompleteStructure", &RequestFinishIncompleteStructure);
+    bind("Request_Secure", &RequestSecure);
+    bind("Request_Generator", &RequestGenerator);
+    bind("Task_CountIncompleteStructure", &CountIncompleteStructure);
     bind("Task_KillAll", &KillAll);
     bind("Task_KillGroup", &KillGroup);
     bind("Task_KillInactiveTasksInGroup", &KillInactiveTasksInGroup);
@@ -486,5 +682,10 @@ void Register(LuaLibrary& library, Velloc& state)
     bind("Task_GetInTaskAntiClassRatingSum", &GetInTaskAntiClassRatingSum);
     bind("AIPlayer_GetAttackPercentage", &GetAttackPercentage);
     bind("AIResource_GetNumCombatants", &GetNumCombatants);
+    bind("Request_PlayerAbility", &RequestPlayerAbility);
+    bind("Request_PlayerAbilitySingleTarget", &RequestPlayerAbilitySingleTarget);
+    bind("Request_PlayerAbilityDualTarget", &RequestPlayerAbilityDualTarget);
+    bind("Request_EntityAbility", &RequestEntityAbility);
+    bind("AIPlayer_AddAIScriptTask", &AddAIScriptTask);
 }
 }  // namespace AILuaTasks

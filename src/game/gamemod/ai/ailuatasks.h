@@ -4,7 +4,12 @@
 // counts, costs and removals (listed in ailuautil.h).
 
 class LuaLibrary;
+class PropertyBagGroup;
 class Velloc;
+
+// Upgrades are made from upgrade blueprints, spawns and reinforcements from squad blueprints;
+// an item kind (PITEM_*) beyond those takes any (its task never finds a producer).
+bool FitsItemKind(const PropertyBagGroup& blueprint, unsigned long kind);
 
 namespace AILuaTasks
 {

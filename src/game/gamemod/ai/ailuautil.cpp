@@ -8,23 +8,21 @@
 #include "engine/velloc/lualibrary.h"
 #include "engine/velloc/luastackguard.h"
 #include "engine/velloc/velloc.h"
+#include "game/gamemod/ai/ailuablueprint.h"
+#include "game/gamemod/ai/ailuaproduction.h"
 #include "game/gamemod/ai/ailuaratings.h"
+#include "game/gamemod/ai/ailuaresource.h"
 #include "game/gamemod/ai/ailuasquad.h"
 #include "game/gamemod/ai/ailuatasks.h"
 #include "game/gamemod/ai/ailuathreat.h"
+#include "game/gamemod/ai/ailuaworld.h"
 #include "game/gamemod/scripting/gameparmtraits.h"
 #include "shared/velloc/binding/luabind.h"
 
 namespace
 {
-struct Constant
-{
-    const char* name;
-    int value;
-};
-
 // In the order the library sets them.
-const Constant kConstants[] = {
+const AILuaConstant kConstants[] = {
     {"AI_Squad", 0},
     {"AI_ProductionQueue", 1},
     {"AI_CapturePoint", 2},
@@ -123,15 +121,16 @@ class AILuaUtil : public LuaLibrary
 public:
     bool Register(Velloc& state) override
     {
-        for (const Constant& constant : kConstants)
-        {
-            state.SetNumber(constant.name, constant.value);
-        }
+        SetAIConstants(state, kConstants);
         StoreLuaBindingObj(state, LuaBinding::Bind(state, "getmetatype", &GetMetaType));
         AILuaTasks::Register(*this, state);
         AILuaRatings::Register(*this, state);
         AILuaSquad::Register(*this, state);
         AILuaThreat::Register(*this, state);
+        AILuaProduction::Register(*this, state);
+        AILuaWorld::Register(*this, state);
+        AILuaResource::Register(*this, state);
+        AILuaBlueprint::Register(*this, state);
         return true;
     }
 };
@@ -173,6 +172,37 @@ bool LuaBinding::ParmTraits<FiniteFloat>::Pop(FiniteFloat& out, lua_State* state
 void LuaBinding::ParmTraits<FiniteFloat>::Push(const FiniteFloat& value, lua_State* state)
 {
     lua_pushnumber(state, static_cast<lua_Number>(value.value));
+}
+
+void SetAIConstant(Velloc& state, const AILuaConstant& constant)
+{
+    state.SetNumber(constant.name, constant.value);
+}
+
+AIPlayer& RequireAIPlayer(const OptionalAIPlayer& ai)
+{
+    if (ai.ai == nullptr)
+    {
+        ThrowLuaBindingException("AIPlayer not valid");
+    }
+    return *ai.ai;
+}
+
+bool LuaBinding::ParmTraits<OptionalAIPlayer>::Pop(OptionalAIPlayer& out, lua_State* state,
+                                                   int index)
+{
+    out.ai = nullptr;
+    return lua_isnil(state, index) || ParmTraits<AIPlayer*>::Pop(out.ai, state, index);
+}
+
+void LuaBinding::ParmTraits<OptionalAIPlayer>::Push(const OptionalAIPlayer& value, lua_State* state)
+{
+    ParmTraits<AIPlayer*>::Push(value.ai, state);
+}
+
+const char* LuaBinding::ParmTraits<OptionalAIPlayer>::GetTypeName()
+{
+    return ParmTraits<AIPlayer*>::GetTypeName();
 }
 
 bool RegisterAIUtil(Velloc& state)

@@ -55,11 +55,16 @@
 //   PlayerStats_EvaluateSquadPurchaseCombatRatingDiff(squadBlueprint, player, enemyTeam),
 //   PlayerStats_EvaluateSquadUpgradePurchaseCombatRatingDiff(aiSquad, upgrade, player,
 //     enemyTeam): what buying would gain against the team (ailuaratings.h)
+//   AI_*, AIPlayer_Get*, WinCondition_*: players, teams, unit classes and victory points
+//     (ailuaworld.h)
+
+#include <cstddef>
 
 #include <lua.hpp>
 
 #include "engine/velloc/luabinding.h"
 
+class AIPlayer;
 class AISquad;
 class LuaLibrary;
 class PropertyBagGroup;
@@ -134,3 +139,36 @@ struct LuaBinding::ParmTraits<OptionalBlueprint>
 bool ReadTableNumberField(lua_State* state, int index, const char* name, float& out);
 bool ReadTableIntegerField(lua_State* state, int index, const char* name, int& out);
 bool ReadTableBoolField(lua_State* state, int index, const char* name, bool& out);
+
+// A named number a library sets in a state.
+struct AILuaConstant
+{
+    const char* name;
+    int value;
+};
+void SetAIConstant(Velloc& state, const AILuaConstant& constant);
+// Sets the numbers in the order given.
+template <size_t N>
+void SetAIConstants(Velloc& state, const AILuaConstant (&constants)[N])
+{
+    for (const AILuaConstant& constant : constants)
+    {
+        SetAIConstant(state, constant);
+    }
+}
+
+// An AI player argument that may be nil (null then): the function raises its own error for it.
+struct OptionalAIPlayer
+{
+    AIPlayer* ai = nullptr;
+};
+// The AI player of the argument; nil raises "AIPlayer not valid".
+AIPlayer& RequireAIPlayer(const OptionalAIPlayer& ai);
+
+template <>
+struct LuaBinding::ParmTraits<OptionalAIPlayer>
+{
+    static bool Pop(OptionalAIPlayer& out, lua_State* state, int index);
+    static void Push(const OptionalAIPlayer& value, lua_State* state);
+    static const char* GetTypeName();
+};

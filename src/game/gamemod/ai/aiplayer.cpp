@@ -13,10 +13,13 @@
 #include "engine/velloc/luax.h"
 #include "engine/velloc/vellocsave.h"
 #include "game/gamemod/ai/aicapturepointregistry.h"
+#include "game/gamemod/ai/aicombatsupport.h"
 #include "game/gamemod/ai/aicombattask.h"
 #include "game/gamemod/ai/aicommandsender.h"
 #include "game/gamemod/ai/aihosttally.h"
+#include "game/gamemod/ai/ailuacapture.h"
 #include "game/gamemod/ai/ailuamilitary.h"
+#include "game/gamemod/ai/ailuatactics.h"
 #include "game/gamemod/ai/ailuautil.h"
 #include "game/gamemod/ai/aipathplanner.h"
 #include "game/gamemod/ai/aiplayerstats.h"
@@ -371,6 +374,8 @@ void AIPlayer::SetUpScripts()
     std::snprintf(name, sizeof name, "AI_%d", static_cast<int>(m_playerId));
     m_state = std::make_unique<Velloc>(name, true);
     AIMilitaryLibrary::Install();
+    AITacticsLibrary::Install();
+    AICaptureLibrary::Install();
     for (const char* library : kLibraries)
     {
         if (library == AIUtilLibrary::kName)
@@ -498,6 +503,11 @@ void AIPlayer::Shutdown()
             record.playerId = m_playerId;
             record.thinkingTurns = m_thinkingTurns;
             record.attacksLaunched = m_attacksLaunched;
+            record.pointsCaptured = m_pointsCaptured;
+            record.structuresBuilt = m_structuresBuilt;
+            record.firstCaptureFrame = m_firstCaptureFrame;
+            record.firstAttackFrame = m_firstAttackFrame;
+            record.playerAbilitiesCast = m_playerAbilitiesCast;
             record.commandsSent = m_proxy != nullptr ? m_proxy->GetCommandsSent() : 0;
             record.squadsProduced = CountSquadsProduced(static_cast<uint32_t>(m_playerId));
             AIHostTally::Record(record);
@@ -588,6 +598,8 @@ void AIPlayer::UpdateWorldModel(bool force)
     }
     if (m_capturePoints != nullptr)
     {
+        // Points that appeared get their records; the gone ones no task holds are dropped.
+        m_capturePoints->Refresh();
         m_capturePoints->Purge();
     }
     if (m_productionQueues != nullptr)
@@ -821,5 +833,21 @@ void AIPlayer::StartIdleCombatTasks()
     {
         AddTask(AICombatTask::kDefaultTaskGroup,
                 std::make_unique<AICombatTask>(this, style, squad));
+    }
+}
+
+void AIPlayer::CountAttackLaunched()
+{
+    if (m_attacksLaunched++ == 0)
+    {
+        m_firstAttackFrame = AICombatSupport::GetTick();
+    }
+}
+
+void AIPlayer::CountPointCaptured()
+{
+    if (m_pointsCaptured++ == 0)
+    {
+        m_firstCaptureFrame = AICombatSupport::GetTick();
     }
 }

@@ -207,11 +207,40 @@ public:
     // reload disables the host and calls the failure callback.
     void QueueReload(const std::string& path);
 
+    // While a task's script callback runs (aiscripttask.h): a deletion of that task meanwhile
+    // only clears its entry, and the task itself goes once the callback has returned (at the
+    // walk's end during the walk). Scopes nest.
+    class TaskScriptCall
+    {
+    public:
+        TaskScriptCall(AIPlayer& ai, const AITask& task);
+        ~TaskScriptCall();
+        TaskScriptCall(const TaskScriptCall&) = delete;
+        TaskScriptCall& operator=(const TaskScriptCall&) = delete;
+
+    private:
+        AIPlayer& m_ai;
+        const AITask* m_previous;
+    };
+
     // Thinking turns taken since Init.
     uint32_t GetThinkingTurns() const { return m_thinkingTurns; }
     // Attack-style combat tasks that started against a target.
-    void CountAttackLaunched() { ++m_attacksLaunched; }
+    // The first one also notes the frame (world tick).
+    void CountAttackLaunched();
     uint32_t GetAttacksLaunched() const { return m_attacksLaunched; }
+    // Capture tasks whose point became the player's; the first one notes the frame.
+    void CountPointCaptured();
+    uint32_t GetPointsCaptured() const { return m_pointsCaptured; }
+    // The world ticks of the first capture and first attack; AIHostRecord::kNoFrame when none.
+    int32_t GetFirstCaptureFrame() const { return m_firstCaptureFrame; }
+    int32_t GetFirstAttackFrame() const { return m_firstAttackFrame; }
+    // Player-ability tasks whose cast order the player took up.
+    void CountPlayerAbilityCast() { ++m_playerAbilitiesCast; }
+    uint32_t GetPlayerAbilitiesCast() const { return m_playerAbilitiesCast; }
+    // Construction tasks whose structure was finished.
+    void CountStructureBuilt() { ++m_structuresBuilt; }
+    uint32_t GetStructuresBuilt() const { return m_structuresBuilt; }
     // The host's position in the host registry.
     uint32_t GetRegistryIndex() const { return m_registryIndex; }
 
@@ -306,6 +335,14 @@ private:
     bool m_registered = false;
     uint32_t m_thinkingTurns = 0;
     uint32_t m_attacksLaunched = 0;
+    uint32_t m_pointsCaptured = 0;
+    int32_t m_firstCaptureFrame = -1;
+    int32_t m_firstAttackFrame = -1;
+    uint32_t m_playerAbilitiesCast = 0;
+    uint32_t m_structuresBuilt = 0;
+    // The task whose script callback runs, and the tasks deleted meanwhile.
+    const AITask* m_taskInScriptCall = nullptr;
+    std::vector<std::unique_ptr<AITask>> m_deletedInScriptCall;
 
     std::mutex m_reloadMutex;  // guards m_reloads
     std::vector<std::string> m_reloads;

@@ -59,6 +59,11 @@ void AIPlayer::DeleteTaskAt(size_t index)
 {
     // The task may ask the host for its list while it goes; its entry is cleared first.
     std::unique_ptr<AITask> task = std::move(m_tasks[index].task);
+    if (task != nullptr && task.get() == m_taskInScriptCall)
+    {
+        // Its own script callback removed it: it goes once the callback has returned.
+        m_deletedInScriptCall.push_back(std::move(task));
+    }
     task.reset();
     if (!m_iterating)
     {
@@ -110,6 +115,10 @@ void AIPlayer::DeleteAllTasks()
     while (!m_tasks.empty())
     {
         DeleteTaskAt(m_tasks.size() - 1);
+    }
+    if (m_taskInScriptCall == nullptr)
+    {
+        m_deletedInScriptCall.clear();
     }
 }
 
@@ -181,6 +190,23 @@ ResourceAmount AIPlayer::SumTaskCostInGroup(uint32_t group, bool active) const
 void AIPlayer::SweepDeletedTasks()
 {
     std::erase_if(m_tasks, [](const TaskEntry& entry) { return entry.task == nullptr; });
+    if (m_taskInScriptCall == nullptr)
+    {
+        m_deletedInScriptCall.clear();
+    }
+}
+
+AIPlayer::TaskScriptCall::TaskScriptCall(AIPlayer& ai, const AITask& task)
+    : m_ai(ai), m_previous(ai.m_taskInScriptCall)
+{
+    ai.m_taskInScriptCall = &task;
+}
+
+AIPlayer::TaskScriptCall::~TaskScriptCall()
+{
+    // The tasks removed meanwhile go at the end of the next walk (or with the host's tasks):
+    // the code that called the script may still be running in them.
+    m_ai.m_taskInScriptCall = m_previous;
 }
 
 void AIPlayer::UpdateTasks()
@@ -208,9 +234,10 @@ void AIPlayer::UpdateTasks()
         CallScriptHook(kCalcCapturePriorities);
     }
 
-    for (TaskEntry& entry : m_tasks)
+    // By index: a script task's bonus callback may file tasks meanwhile.
+    for (size_t i = 0; i < m_tasks.size(); ++i)
     {
-        AITask* task = entry.task.get();
+        AITask* task = m_tasks[i].task.get();
         if (task == nullptr)
         {
             continue;

@@ -518,13 +518,14 @@ TEST_F(CombatTaskTest, TheAttackShareCountsTheSquadsOfAttackingAndDefendingTasks
         task->AcquireSquad(line != nullptr ? Record(line) : nullptr);
         m_host->AddTask(1, std::move(task));
     };
+    file(AICombatTask::COMBAT_Default, lines[4]);
+    EXPECT_EQ(share(), 0.0) << "only a default-style task with its squad";
     file(AICombatTask::COMBAT_Defend, lines[0]);
     EXPECT_EQ(share(), 0.0) << "only defending";
     for (int i = 1; i <= 3; ++i)
     {
         file(AICombatTask::COMBAT_Attack, lines[static_cast<size_t>(i)]);
     }
-    file(AICombatTask::COMBAT_Default, lines[4]);
     file(AICombatTask::COMBAT_Attack, nullptr);  // no squad: counts nothing
     EXPECT_EQ(share(), 0.75) << "3 attacking squads and 1 defending";
 }

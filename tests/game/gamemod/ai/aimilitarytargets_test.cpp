@@ -678,3 +678,95 @@ TEST_F(HostTest, SquadQueriesAnswerForTheSquadAndLimitItsAggression)
     }
 }
 }  // namespace
+
+namespace
+{
+TEST_F(HostTest, SquadAndThreatFunctionsAnswerNeutrallyAndCheckTheirArguments)
+{
+    AIStatsMilitaryPoint* point = Point(4.0f, 2.0f);
+    Entity* loose = world.CreateEntity(PropertyBagGroupManager::Instance()->GetGroup("ebps\\post"),
+                                       Player::InvalidID, {});
+    loose->SetEntityFlag(Entity::EF_Alive);
+    world.SpawnEntity(*loose, {});
+    points.push_back(std::make_unique<AIStatsMilitaryPoint>(*loose, nullptr));
+    Squad* dying = MakeSquad(2.0f);
+    const std::vector<AISquad*> squads =
+        AISquads(*host.GetSquadRegistry(), {MakeSquad(1.0f), dying, MakeSquad(3.0f)});
+    host.LockResource(*squads[2]);
+    ASSERT_EQ(squads[1]->GetID(), dying->GetID());
+    Entity* member = world.GetEntityFromID(dying->GetMemberIDs().front());
+    ASSERT_NE(member, nullptr);
+    dying->RemoveEntity(*member);  // the squad is gone: its record stays until the next update
+    SetGlobal("point", point);
+    SetGlobal("unowned", points.back().get());
+    const std::vector<AISquad*>& listed = host.GetSquadRegistry()->GetSquads().GetObjects();
+    const size_t dead =
+        static_cast<size_t>(std::find(listed.begin(), listed.end(), squads[1]) - listed.begin());
+    ASSERT_LT(dead, 3u);
+    ASSERT_EQ(Error("ai = AIPlayer_GetLocal(" + std::to_string(kHost) +
+                    ")\n"
+                    "dead, alive = " +
+                    std::to_string(dead) + ", " + std::to_string((dead + 1) % 3)),
+              "");
+
+    struct Case
+    {
+        const char* expression;
+        const char* value;
+    };
+    const Case answers[] = {
+        {"Military_SquadTotalCount(ai)", "3"},
+        {"Military_SquadUnlockedCount(ai)", "2"},
+        {"Military_GetAISquadAtIndex(ai, alive) ~= nil", "true"},
+        {"Military_GetAISquadAtIndex(ai, dead)", "nil"},  // its squad has died
+        {"Military_IsMilitaryPointOwnedByTeam(unowned, 10000)", "true"},
+        {"Military_IsMilitaryPointOwnedByTeam(point, 10000)", "false"},
+        // An empty threat map, a point that is no strategic point.
+        {"Military_GetCombinedImportanceAtMilitaryPoint(ai, point)", "0"},
+        {"Military_GetMaxCombinedImportanceAtMilitaryPoint(ai)", "0"},
+        {"Military_GetCombinedThreatAtMilitaryPoint(ai, point, false)", "0"},
+        {"Military_GetCombinedThreatAtMilitaryPoint(ai, point, true)", "0"},
+        {"Military_GetMinCombinedThreatAtMilitaryPoint(ai)", "0"},
+        {"Military_GetMaxCombinedThreatAtMilitaryPoint(ai)", "0"},
+        {"Military_GetMilitaryPointCapturePriority(ai, point)", "0"},
+        {"Military_IsMilitaryPointBeingCapturedByUs(ai, point)", "false"},
+        {"Military_IsMilitaryPointBeingCapturedByEnemy(ai, point)", "false"},
+        {"Military_MilitaryPointIsSecuredPoint(point)", "false"},
+        {"Military_GetCapturePointFromMilitaryPoint(ai, point)", "nil"},
+        // The tactics' constants.
+        {"TACTIC_Help + T_SniperStealthy", "12"},
+        {"COORD_INVALID", "-10000"},
+    };
+    for (const Case& c : answers)
+    {
+        EXPECT_EQ(Eval(c.expression), c.value) << c.expression;
+    }
+
+    const Case errors[] = {
+        {"Military_SquadTotalCount(nil)", "AIPlayer not valid"},
+        {"Military_GetAISquadAtIndex(ai, 3)", "Squad index not valid"},
+        {"Military_GetAISquadAtIndex(ai, -1)", "Invalid parameter 2 (type expected=unsigned"},
+        {"Military_SetSquadAggression(ai, 0/0)", "Invalid parameter 2 (type expected=float"},
+        {"Military_GetCombinedThreatAtMilitaryPoint(ai, nil, true)", "AIMilitaryPoint not valid"},
+        {"Military_GetCombinedThreatAtMilitaryPoint(ai, point, 'yes')",
+         "Invalid parameter 3 (type expected=bool"},
+        {"Military_GetMaxCombinedThreatAtMilitaryPoint(nil)", "AIPlayer not valid"},
+        {"Military_GetMilitaryPointCapturePriority(nil, point)", "AIPlayer not valid"},
+        {"Military_IsMilitaryPointBeingCapturedByEnemy(ai, nil)", "AIMilitaryPoint not valid"},
+        {"Military_MilitaryPointIsSecuredPoint(nil)", "AIMilitaryPoint not valid"},
+        {"Military_GetCapturePointFromMilitaryPoint(ai, 7)",
+         "Invalid parameter 2 (type expected=AIStatsMilitaryPoint*"},
+    };
+    for (const Case& c : errors)
+    {
+        const std::string error = Error(c.expression);
+        EXPECT_NE(error.find(c.value), std::string::npos) << c.expression << ": " << error;
+    }
+
+    EXPECT_EQ(Error("Military_SetSquadAggression(ai, 1.5)"), "");
+    for (const AISquad* squad : squads)
+    {
+        EXPECT_EQ(squad->GetAggression(), 1.0f);
+    }
+}
+}  // namespace

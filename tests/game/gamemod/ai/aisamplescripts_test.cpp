@@ -99,6 +99,65 @@ function Request_Combat(ai, group, priority, options)
 		options.rally_location)
 	attacking = attacking + 1
 end
+-- The capture side: the map's points in `cps` ({ distance = , ours = , capturing = team }), with
+-- the priority the script gives each; `capturers` squads can capture; the capture requests it
+-- files are recorded in `captures`.
+TASK_Capture, TEAM_NEUTRAL = 0, 10000
+cps, captures, capturers = {}, {}, 0
+function AI_GetTeamID() return 0 end
+function AIResource_GetCapturePointsTotal(ai) return #cps end
+function AIResource_GetCapturePointAt(ai, index) return cps[index + 1] end
+function Capture_IsCapturePointValid(cp) return cp ~= nil end
+function Capture_GetCapturePointDistanceToBase(ai, cp) return cp.distance end
+function Capture_AlreadyCapturedByUs(ai, cp) return cp.ours == true end
+function Capture_CapturingTeam(ai, cp) return cp.capturing or TEAM_NEUTRAL end
+function AIResource_SetCapturePointPriority(ai, cp, priority) cp.priority = priority end
+function AIResource_GetNumCapturers(ai) return capturers end
+function Task_Count(ai, kind) return #captures end
+function Request_Capture(ai, group, priority, options)
+	captures[#captures + 1] = string.format("%d %g %g %g", group, priority,
+		options.mult_dist_to_capturer, options.score_inertia)
+end
+-- The ability side: the race's player abilities in `player_abilities` ({ name = , position =
+-- true for one that aims at a spot }), the scan's clumps in `clumps` (positions, the best at
+-- index `best_clump`), the game time `now`, whether the player may cast now `can_cast` and the
+-- requests still waiting `waiting`; the requests it files are recorded in `casts`.
+player_abilities, clumps, best_clump, casts, now, can_cast, waiting = {}, {}, 0, {}, 0, true, 0
+function AIAbility_GetPlayerCount(ai) return #player_abilities end
+function AIAbility_GetPlayerAt(ai, index) return player_abilities[index + 1] end
+function AIAbility_DoesTargetPosition(ability) return ability.position == true end
+function AIPlayer_SetClumpScanData(ai, options) scan = options end
+function AIPlayer_CanPlayerCastAbility(ai, ability) return can_cast end
+function World_GetGameTime() return now end
+function Player_GetStartingPosition(player) return { x = 0, y = 0, z = 0 } end
+function AIPlayer_GetBestPosClumpIdx(ai, position, radius)
+	if #clumps == 0 then return -1 end
+	return best_clump
+end
+function AIPlayer_GetClumpPosition(ai, index) return clumps[index + 1] end
+function Request_PlayerAbilitySingleTarget(ai, group, priority, ability, position)
+	casts[#casts + 1] = string.format("%d %g %s %g %g", group, priority, ability.name,
+		position.x, position.z)
+	waiting = waiting + 1
+end
+-- The construction side: `buildable` structures its builders can construct (the first is
+-- "yard"), `can_pay` whether it can pay one now, `standing` of them stand and `building`
+-- tasks build one; the construction requests it files are recorded in `builds`.
+BS_NearBase = 1
+buildable, can_pay, standing, building, builds = 0, false, 0, 0, {}
+function AIProduction_GetBuildableBuildingCount(ai) return buildable end
+function AIProduction_GetBuildableBuildingAt(ai, index) return { name = "yard" } end
+-- Both sides count their own requests: the structure's, else the abilities'.
+function Task_CountPBG(ai, blueprint)
+	if blueprint.name == "yard" then return building end
+	return waiting
+end
+function PBG_GetCount(ai, blueprint) return standing end
+function Construction_CanConstructNow(ai, blueprint) return can_pay end
+function Request_Construction(ai, group, priority, blueprint, site)
+	builds[#builds + 1] = string.format("%d %g %s %d", group, priority, blueprint.name, site)
+	building = building + 1
+end
 -- Turns of the host; each started request leaves the waiting list at once when `starts`.
 function Think(turns, starts)
 	for _ = 1, turns do
@@ -221,6 +280,104 @@ TEST_F(SampleScriptsTest, AMilitaryTurnFillsTheTargetsAndAttacksWithEnoughSquads
         << "one for each of the three squads without an attack task";
 }
 
+// The capture priorities fall with the distance to the base and are 0 for points it holds; a
+// military turn files a capture request for each point it does not hold, and the first attack
+// waits while a point near the base is neither held nor being taken.
+TEST_F(SampleScriptsTest, PointsNearTheBaseAreTakenBeforeTheFirstAttack)
+{
+    Load("vendrake", 1);
+    ASSERT_TRUE(
+        m_state.RunString("cps = { { distance = 30 }, { distance = 0 }, { distance = 100 },"
+                          " { distance = 10, ours = true } }"
+                          " CalcCapturePriorities()",
+                          false))
+        << m_state.GetLastError();
+    EXPECT_EQ(Run("string.format('%g %g %.1f %g', cps[1].priority, cps[2].priority,"
+                  " cps[3].priority, cps[4].priority)"),
+              "66.6667 100 37.5 0");
+    ASSERT_TRUE(
+        m_state.RunString("points[1001] = { { kind = MPT_HQ } } combatants, capturers = 6, 1"
+                          " Military_Think(s_self.ai) AI_MilitaryTurn()",
+                          false))
+        << m_state.GetLastError();
+    EXPECT_EQ(Run("table.concat(captures, ', ')"), "3 30 10 2, 3 30 10 2, 3 30 10 2")
+        << "one for each point it does not hold, once";
+    EXPECT_EQ(Run("tostring(#attacks)"), "0") << "the near points are neither held nor taken";
+    // The nearest is being taken by its team, the other near one is its own now.
+    ASSERT_TRUE(
+        m_state.RunString("cps[2].capturing = 0 cps[1].ours = true AI_MilitaryTurn()", false))
+        << m_state.GetLastError();
+    EXPECT_EQ(Run("tostring(#attacks)"), "6");
+    EXPECT_EQ(Run("tostring(#captures)"), "3") << "no new request while its tasks are there";
+}
+
+// A computer player that cannot capture, or that waited long enough, attacks all the same.
+TEST_F(SampleScriptsTest, TheFirstAttackDoesNotWaitForeverForItsPoints)
+{
+    for (const std::string setup : {"capturers = 0", "capturers = 1 s_capture.waited = 30"})
+    {
+        ASSERT_TRUE(m_state.RunString(kStandIns, false));
+        Load("vendrake", 1);
+        const std::string turn =
+            "cps = { { distance = 5 } } points[1001] = { { kind = MPT_HQ } }"
+            " combatants = 5 " +
+            setup + " AI_MilitaryTurn()";
+        ASSERT_TRUE(m_state.RunString(turn.c_str(), false)) << m_state.GetLastError();
+        EXPECT_EQ(Run("tostring(#attacks)"), "5") << setup;
+    }
+}
+
+// Once a minute of game time the race's first player ability that aims at a spot is fired over
+// the best clump of the scan (every enemy, in the fog as well), one request at a time, and only
+// when the player may use it; a look that finds no clump tries again on the next turn.
+TEST_F(SampleScriptsTest, TheFlareIsFiredOverTheBestClumpOnceAMinute)
+{
+    Load("vendrake", 1);
+    ASSERT_TRUE(
+        m_state.RunString("player_abilities = { { name = 'rally' },"
+                          " { name = 'flare', position = true } }"
+                          " clumps = { { x = 5, z = 6 }, { x = 7, z = 8 } } best_clump = 1"
+                          " now = 10 Think(1, true)",
+                          false))
+        << m_state.GetLastError();
+    EXPECT_EQ(Run("table.concat(casts, ', ')"), "6 30 flare 7 8");
+    EXPECT_EQ(Run("string.format('%d %s %g', scan.clump_scan_ticks, tostring(scan.must_be_seen),"
+                  " scan.min_threat)"),
+              "20 false -1e+06");
+    struct Step
+    {
+        const char* change;
+        int casts;
+    };
+    const Step steps[] = {
+        {"waiting = 0 now = 40", 1},                          // the minute is not over
+        {"now = 70 waiting = 1", 1},                          // a request still waits
+        {"waiting = 0 can_cast = false", 1},                  // not ready, or not affordable
+        {"can_cast = true clumps = {}", 1},                   // no clump
+        {"clumps = { { x = 1, z = 2 } } best_clump = 0", 2},  // at once when one is there
+        {"waiting = 0 now = 100", 2},
+        {"now = 131", 3},
+    };
+    for (const Step& step : steps)
+    {
+        ASSERT_TRUE(
+            m_state.RunString((std::string(step.change) + " Think(1, true)").c_str(), false))
+            << m_state.GetLastError();
+        EXPECT_EQ(Run("tostring(#casts)"), std::to_string(step.casts)) << step.change;
+    }
+    EXPECT_EQ(Run("casts[2]"), "6 30 flare 1 2");
+
+    // A race without such an ability fires nothing.
+    ASSERT_TRUE(m_state.RunString(kStandIns, false));
+    Load("ordovar", 1);
+    ASSERT_TRUE(
+        m_state.RunString("player_abilities = { { name = 'rally' } }"
+                          " clumps = { { x = 5, z = 6 } } Think(5, true)",
+                          false))
+        << m_state.GetLastError();
+    EXPECT_EQ(Run("tostring(#casts)"), "0");
+}
+
 struct SentCommands final : CommandInterface
 {
     void DoCommand(std::unique_ptr<WorldCommand> command) override
@@ -268,5 +425,37 @@ TEST(DefaultScriptInAHost, LoadsFindsItsAIPlayerAndThinks)
         host.Shutdown();
     }
     fs::FilePath::RemoveAlias("DATA");
+}
+TEST_F(SampleScriptsTest, OneStructureNearTheBaseOnceItCanPayForIt)
+{
+    Load("Vendrake", 1);
+    struct Case
+    {
+        const char* world;
+        int requests;
+    };
+    const Case cases[] = {
+        {"buildable, can_pay, standing, building = 0, true, 0, 0", 0},
+        {"buildable, can_pay, standing, building = 1, false, 0, 0", 0},
+        {"buildable, can_pay, standing, building = 1, true, 1, 0", 0},
+        {"buildable, can_pay, standing, building = 1, true, 0, 1", 0},
+        {"buildable, can_pay, standing, building = 1, true, 0, 0", 1},
+    };
+    for (const Case& c : cases)
+    {
+        ASSERT_TRUE(m_state.RunString(
+            (std::string(c.world) + " builds = {} Construction_Think(s_self.ai)"
+                                    " Construction_Think(s_self.ai) count = #builds")
+                .c_str(),
+            false))
+            << m_state.GetLastError();
+        double count = -1.0;
+        ASSERT_TRUE(m_state.GetNumber("count", count));
+        EXPECT_EQ(count, c.requests) << c.world;
+    }
+    std::string request;
+    ASSERT_TRUE(m_state.RunString("request = builds[1]", false));
+    ASSERT_TRUE(m_state.GetString("request", request));
+    EXPECT_EQ(request, "5 60 yard 1");
 }
 }  // namespace

@@ -54,8 +54,10 @@ public:
         std::vector<std::unique_ptr<WorldCommand>> sent;
     };
 
-    // `alias` names the scripts' folder for this test.
-    explicit SampleWorld(const char* alias)
+    // `alias` names the scripts' folder for this test; `withFamilies` loads the family type
+    // tables (unit classes, construction menus) with the blueprints.
+    explicit SampleWorld(const char* alias, bool withFamilies = false)
+        : blueprints(SampleData(), withFamilies)
     {
         RegisterExtensionCreators();
         RegisterStateCreators();
