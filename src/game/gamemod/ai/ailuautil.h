@@ -64,6 +64,8 @@
 //   PlayerStats_EvaluateSquadPurchaseCombatRatingDiff(squadBlueprint, player, enemyTeam),
 //   PlayerStats_EvaluateSquadUpgradePurchaseCombatRatingDiff(aiSquad, upgrade, player,
 //     enemyTeam): what buying would gain against the team (ailuaratings.h)
+//   AI_*, AIPlayer_Get*, WinCondition_*: players, teams, unit classes and victory points
+//     (ailuaworld.h)
 
 #include <cstddef>
 
@@ -169,6 +171,8 @@ struct OptionalAIPlayer
 {
     AIPlayer* ai = nullptr;
 };
+// The AI player of the argument; nil raises "AIPlayer not valid".
+AIPlayer& RequireAIPlayer(const OptionalAIPlayer& ai);
 
 template <>
 struct LuaBinding::ParmTraits<OptionalAIPlayer>

@@ -129,7 +129,6 @@ function AIAbility_DoesTargetPosition(ability) return ability.position == true e
 function AIPlayer_SetClumpScanData(ai, options) scan = options end
 function AIPlayer_CanPlayerCastAbility(ai, ability) return can_cast end
 function World_GetGameTime() return now end
-function Task_CountPBG(ai, blueprint) return waiting end
 function Player_GetStartingPosition(player) return { x = 0, y = 0, z = 0 } end
 function AIPlayer_GetBestPosClumpIdx(ai, position, radius)
 	if #clumps == 0 then return -1 end
@@ -140,6 +139,24 @@ function Request_PlayerAbilitySingleTarget(ai, group, priority, ability, positio
 	casts[#casts + 1] = string.format("%d %g %s %g %g", group, priority, ability.name,
 		position.x, position.z)
 	waiting = waiting + 1
+end
+-- The construction side: `buildable` structures its builders can construct (the first is
+-- "yard"), `can_pay` whether it can pay one now, `standing` of them stand and `building`
+-- tasks build one; the construction requests it files are recorded in `builds`.
+BS_NearBase = 1
+buildable, can_pay, standing, building, builds = 0, false, 0, 0, {}
+function AIProduction_GetBuildableBuildingCount(ai) return buildable end
+function AIProduction_GetBuildableBuildingAt(ai, index) return { name = "yard" } end
+-- Both sides count their own requests: the structure's, else the abilities'.
+function Task_CountPBG(ai, blueprint)
+	if blueprint.name == "yard" then return building end
+	return waiting
+end
+function PBG_GetCount(ai, blueprint) return standing end
+function Construction_CanConstructNow(ai, blueprint) return can_pay end
+function Request_Construction(ai, group, priority, blueprint, site)
+	builds[#builds + 1] = string.format("%d %g %s %d", group, priority, blueprint.name, site)
+	building = building + 1
 end
 -- Turns of the host; each started request leaves the waiting list at once when `starts`.
 function Think(turns, starts)
@@ -408,5 +425,37 @@ TEST(DefaultScriptInAHost, LoadsFindsItsAIPlayerAndThinks)
         host.Shutdown();
     }
     fs::FilePath::RemoveAlias("DATA");
+}
+TEST_F(SampleScriptsTest, OneStructureNearTheBaseOnceItCanPayForIt)
+{
+    Load("Vendrake", 1);
+    struct Case
+    {
+        const char* world;
+        int requests;
+    };
+    const Case cases[] = {
+        {"buildable, can_pay, standing, building = 0, true, 0, 0", 0},
+        {"buildable, can_pay, standing, building = 1, false, 0, 0", 0},
+        {"buildable, can_pay, standing, building = 1, true, 1, 0", 0},
+        {"buildable, can_pay, standing, building = 1, true, 0, 1", 0},
+        {"buildable, can_pay, standing, building = 1, true, 0, 0", 1},
+    };
+    for (const Case& c : cases)
+    {
+        ASSERT_TRUE(m_state.RunString(
+            (std::string(c.world) + " builds = {} Construction_Think(s_self.ai)"
+                                    " Construction_Think(s_self.ai) count = #builds")
+                .c_str(),
+            false))
+            << m_state.GetLastError();
+        double count = -1.0;
+        ASSERT_TRUE(m_state.GetNumber("count", count));
+        EXPECT_EQ(count, c.requests) << c.world;
+    }
+    std::string request;
+    ASSERT_TRUE(m_state.RunString("request = builds[1]", false));
+    ASSERT_TRUE(m_state.GetString("request", request));
+    EXPECT_EQ(request, "5 60 yard 1");
 }
 }  // namespace
