@@ -189,4 +189,37 @@ TEST(AICaptureTask, ALostPointEndsTheTaskAndATakenOneIsCounted)
     EXPECT_EQ(host.GetFirstCaptureFrame(), static_cast<int32_t>(c.w.world->GetTick()));
     EXPECT_EQ(host.GetFirstAttackFrame(), AIHostRecord::kNoFrame);
 }
+
+// The summary's first capture and first attack are the earliest of the hosts' own; a host
+// without one does not count.
+TEST(AIHostTally, TheFirstFramesAreTheEarliestOfTheHosts)
+{
+    AIHostTally::Reset();
+    EXPECT_EQ(AIHostTally::GetFirstCaptureFrame(), AIHostRecord::kNoFrame);
+    EXPECT_EQ(AIHostTally::GetFirstAttackFrame(), AIHostRecord::kNoFrame);
+    struct Host
+    {
+        int32_t player;
+        int32_t capture;
+        int32_t attack;
+    };
+    const Host hosts[] = {
+        {1001, AIHostRecord::kNoFrame, 1290},
+        {1000, 412, AIHostRecord::kNoFrame},
+        {1002, 500, 900},
+        {1001, AIHostRecord::kNoFrame, 1300},  // replaces the first record of 1001
+    };
+    for (const Host& host : hosts)
+    {
+        AIHostRecord record;
+        record.playerId = host.player;
+        record.firstCaptureFrame = host.capture;
+        record.firstAttackFrame = host.attack;
+        AIHostTally::Record(record);
+    }
+    EXPECT_EQ(AIHostTally::GetRecords().size(), 3u);
+    EXPECT_EQ(AIHostTally::GetFirstCaptureFrame(), 412);
+    EXPECT_EQ(AIHostTally::GetFirstAttackFrame(), 900);
+    AIHostTally::Reset();
+}
 }  // namespace
