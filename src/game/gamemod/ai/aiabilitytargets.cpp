@@ -18,13 +18,6 @@
 
 namespace
 {
-const AbilityBag* FindAbilityBag(const PropertyBagGroup* ability)
-{
-    return ability != nullptr && ability->GetType() == BGT_Ability && ability->IsLoadComplete()
-               ? Query<AbilityBag>(*ability)
-               : nullptr;
-}
-
 // Empty for the kinds that stand for no place, a position target at the target's position
 // for the others.
 Target AsPositionTarget(const Target& target)
@@ -39,9 +32,16 @@ Target AsPositionTarget(const Target& target)
 }
 }  // namespace
 
+const AbilityBag* QueryAIAbilityBag(const PropertyBagGroup* ability)
+{
+    return ability != nullptr && ability->GetType() == BGT_Ability && ability->IsLoadComplete()
+               ? Query<AbilityBag>(*ability)
+               : nullptr;
+}
+
 uint8_t GetAbilityTargetFlags(const PropertyBagGroup* ability, const AIAbilityTargetHints* hints)
 {
-    const AbilityBag* bag = FindAbilityBag(ability);
+    const AbilityBag* bag = QueryAIAbilityBag(ability);
     if (bag == nullptr || bag->activation != AbilityBag::AA_Targeted)
     {
         return 0;

@@ -13,6 +13,7 @@
 #include "engine/math/vector.h"
 #include "game/gamemod/ai/aicommand.h"
 
+class AbilityBag;
 class AIPlayer;
 class PropertyBagGroup;
 
@@ -32,6 +33,10 @@ struct AIAbilityTargetHints
     bool targetsEntities = false;     // adds ATF_Entities
     bool targetsEnemySquads = false;  // adds ATF_EnemySquads
 };
+
+// The ability bag of a loaded ability blueprint; null for none, a group not loaded or a
+// blueprint of another kind (the Query form: never the fatal lookup).
+const AbilityBag* QueryAIAbilityBag(const PropertyBagGroup* ability);
 
 // The flags of a targeted ability (activation "targeted"), from its target kinds and the
 // hints (null: none); 0 for another activation, a blueprint without ability bag or none.

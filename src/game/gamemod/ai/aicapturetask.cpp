@@ -143,7 +143,12 @@ bool AICaptureTask::IsPointDangerousFor(const AISquad& squad, const AICapturePoi
 
 float AICaptureTask::ScoreSquadForPoint(const AISquad& squad, const AICapturePoint& point) const
 {
-    if (!squad.IsValid() || !squad.CanCapture() || IsPointDangerousFor(squad, point))
+    // A squad the point does not let capture it would be sent there for nothing.
+    const Squad* simSquad = squad.GetSquad();
+    if (!squad.IsValid() || !squad.CanCapture() || simSquad == nullptr ||
+        point.GetEntity() == nullptr ||
+        !StrategicPointExt::AllowsSquadBlueprint(*point.GetEntity(), simSquad->GetBlueprint()) ||
+        IsPointDangerousFor(squad, point))
     {
         return kRefusedScore;
     }

@@ -73,7 +73,9 @@ public:
     AICapturePoint* GetPoint() const { return m_point; }
 
     // The parts of the task's decisions, open for tests.
-    // The score of a squad for a point (kRefusedScore for a pair that cannot be taken).
+    // The score of a squad for a point (kRefusedScore for a pair that cannot be taken: an
+    // invalid squad, one that cannot capture or that the point does not let capture it, or a
+    // point dangerous for the squad).
     float ScoreSquadForPoint(const AISquad& squad, const AICapturePoint& point) const;
     // The pair with the greatest total above 0; false when none.
     bool ChooseSquadAndPoint(AISquad*& squad, AICapturePoint*& point) const;

@@ -34,9 +34,7 @@ const AbilityBag* AbilityOf(const char* function, const PropertyBagGroup* bluepr
     {
         return nullptr;
     }
-    const AbilityBag* bag = blueprint->GetType() == BGT_Ability && blueprint->IsLoadComplete()
-                                ? Query<AbilityBag>(*blueprint)
-                                : nullptr;
+    const AbilityBag* bag = QueryAIAbilityBag(blueprint);
     if (bag == nullptr)
     {
         ThrowLuaBindingException("%s: blueprint '%s' is not an ability", function,

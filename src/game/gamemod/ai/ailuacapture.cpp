@@ -22,33 +22,12 @@
 
 namespace
 {
-// An AI player argument that may be nil ("AIPlayer not valid" then, from the function).
-struct NullableAIPlayer
-{
-    AIPlayer* ai = nullptr;
-};
-
 // A capture point argument for the validity question: nil raises "AICapturePoint NULL".
 struct NonNilCapturePoint
 {
     AICapturePoint* point = nullptr;
 };
 }  // namespace
-
-template <>
-struct LuaBinding::ParmTraits<NullableAIPlayer>
-{
-    static bool Pop(NullableAIPlayer& out, lua_State* state, int index)
-    {
-        out.ai = nullptr;
-        return lua_isnil(state, index) || ParmTraits<AIPlayer*>::Pop(out.ai, state, index);
-    }
-    static void Push(const NullableAIPlayer& value, lua_State* state)
-    {
-        ParmTraits<AIPlayer*>::Push(value.ai, state);
-    }
-    static const char* GetTypeName() { return ParmTraits<AIPlayer*>::GetTypeName(); }
-};
 
 template <>
 struct LuaBinding::ParmTraits<NonNilCapturePoint>
@@ -73,13 +52,7 @@ struct LuaBinding::ParmTraits<NonNilCapturePoint>
 
 namespace
 {
-struct Constant
-{
-    const char* name;
-    int value;
-};
-
-const Constant kConstants[] = {
+const AILuaConstant kConstants[] = {
     {"CPT_PowerPoint", AICapturePoint::CPT_PowerPoint},
     {"CPT_RequisitionPoint", AICapturePoint::CPT_RequisitionPoint},
     {"CPT_VictoryPoint", AICapturePoint::CPT_VictoryPoint},
@@ -87,7 +60,7 @@ const Constant kConstants[] = {
     {"TEAM_NEUTRAL", static_cast<int>(AICapturePoint::kNeutralTeam)},
 };
 
-AIPlayer& Host(const NullableAIPlayer& ai)
+AIPlayer& Host(const OptionalAIPlayer& ai)
 {
     if (ai.ai == nullptr)
     {
@@ -117,7 +90,7 @@ bool ResourcesOf(const AICapturePoint& point, const ResourceExtInfo*& info, cons
     return info != nullptr && ext != nullptr;
 }
 
-unsigned long GetNumPriorityCapturePoints(NullableAIPlayer ai)
+unsigned long GetNumPriorityCapturePoints(OptionalAIPlayer ai)
 {
     const AICapturePointRegistry* points = Host(ai).GetCapturePointRegistry();
     unsigned long count = 0;
@@ -132,7 +105,7 @@ unsigned long GetNumPriorityCapturePoints(NullableAIPlayer ai)
 }
 
 // The victory points the AI's team owns over the map's victory points; 0 when there are none.
-float GetVictoryPointPercentage(NullableAIPlayer ai)
+float GetVictoryPointPercentage(OptionalAIPlayer ai)
 {
     const AICapturePointRegistry* points = Host(ai).GetCapturePointRegistry();
     if (points == nullptr || points->GetVictoryPointCount() == 0)
@@ -183,7 +156,7 @@ ResourceAmount GetResourceMax(CapturePointArg point)
                                          : ResourceAmount{};
 }
 
-float GetCapturePointDistanceToBase(NullableAIPlayer ai, CapturePointArg point)
+float GetCapturePointDistanceToBase(OptionalAIPlayer ai, CapturePointArg point)
 {
     AIPlayer& host = Host(ai);
     const AICapturePoint& valid = ValidPoint(point);
@@ -192,7 +165,7 @@ float GetCapturePointDistanceToBase(NullableAIPlayer ai, CapturePointArg point)
     return Math::Length(valid.GetPosition() - base);
 }
 
-bool AlreadyCapturedByUs(NullableAIPlayer ai, CapturePointArg point)
+bool AlreadyCapturedByUs(OptionalAIPlayer ai, CapturePointArg point)
 {
     const AIPlayer& host = Host(ai);
     const AICapturePoint& valid = ValidPoint(point);
@@ -201,7 +174,7 @@ bool AlreadyCapturedByUs(NullableAIPlayer ai, CapturePointArg point)
            ext->GetCaptureState() != StrategicPointExt::CS_Reverting;
 }
 
-bool BeingCapturedByTeammate(NullableAIPlayer ai, CapturePointArg point)
+bool BeingCapturedByTeammate(OptionalAIPlayer ai, CapturePointArg point)
 {
     const AIPlayer& host = Host(ai);
     const StrategicPointExt* ext = ValidPoint(point).GetStrategicPoint();
@@ -215,7 +188,7 @@ bool BeingCapturedByTeammate(NullableAIPlayer ai, CapturePointArg point)
            first->GetOwnerID() != host.GetPlayer()->GetID();
 }
 
-int CapturingTeam(NullableAIPlayer ai, CapturePointArg point)
+int CapturingTeam(OptionalAIPlayer ai, CapturePointArg point)
 {
     Host(ai);
     const StrategicPointExt* ext = ValidPoint(point).GetStrategicPoint();
@@ -227,10 +200,7 @@ class AILuaCapture : public LuaLibrary
 public:
     bool Register(Velloc& state) override
     {
-        for (const Constant& constant : kConstants)
-        {
-            state.SetNumber(constant.name, constant.value);
-        }
+        SetAIConstants(state, kConstants);
         const auto bind = [&](const char* name, auto function)
         { StoreLuaBindingObj(state, LuaBinding::Bind(state, name, function)); };
         bind("Capture_GetNumPriorityCapturePoints", &GetNumPriorityCapturePoints);

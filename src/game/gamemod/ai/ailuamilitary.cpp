@@ -125,11 +125,7 @@ const AILuaConstant kConstants[] = {
 
 AIPlayer& Host(const OptionalAIPlayer& ai)
 {
-    if (ai.ai == nullptr)
-    {
-        ThrowLuaBindingException("AIPlayer not valid");
-    }
-    return *ai.ai;
+    return RequireAIPlayer(ai);
 }
 
 // A valid point; `message` is the error otherwise.

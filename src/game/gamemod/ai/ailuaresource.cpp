@@ -46,11 +46,10 @@ void LuaBinding::ParmTraits<CapturePointArg>::Push(const CapturePointArg& value,
 
 namespace
 {
-// An AI squad argument that may be nil (`nil` set) or name a squad that has gone (null).
+// An AI squad argument that may be nil or name a squad that has gone (null for both).
 struct NullableSquad
 {
     AISquad* squad = nullptr;
-    bool nil = false;
 };
 
 // An AI squad result: nil for none.
@@ -65,14 +64,11 @@ struct LuaBinding::ParmTraits<NullableSquad>
 {
     static bool Pop(NullableSquad& out, lua_State* state, int index)
     {
-        out.nil = lua_isnil(state, index);
         AISquadArg squad;
-        if (out.nil || ParmTraits<AISquadArg>::Pop(squad, state, index))
-        {
-            out.squad = squad.squad;
-            return true;
-        }
-        return false;
+        const bool read =
+            lua_isnil(state, index) || ParmTraits<AISquadArg>::Pop(squad, state, index);
+        out.squad = squad.squad;
+        return read;
     }
     static void Push(const NullableSquad& value, lua_State* state)
     {
@@ -191,15 +187,15 @@ SquadResult GetUnconsciousSquadByPBG(AIPlayer* ai, const PropertyBagGroup* bluep
 
 // Resurrection
 
+// A squad that is nil, has gone or is no longer valid is the script's error: a cost of nothing
+// would read as a resurrection for free.
 ResourceAmount GetResurrectSquadCost(NullableSquad squad)
 {
-    if (squad.nil)
+    if (squad.squad == nullptr || !squad.squad->IsValid())
     {
         ThrowLuaBindingException("AISquad is NULL in AIResource_GetResurrectSquadCost.");
     }
-    return squad.squad != nullptr && squad.squad->IsValid()
-               ? GetSquadReviveCost(squad.squad->GetSquad())
-               : ResourceAmount{};
+    return GetSquadReviveCost(squad.squad->GetSquad());
 }
 
 float GetResurrectDepreciationProgress(NullableSquad squad)

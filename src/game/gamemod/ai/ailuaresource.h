@@ -9,9 +9,8 @@
 //     -> counts of the squad registry
 //   AIResource_GetUnconsciousSquad(ai), AIResource_GetUnconsciousSquadByPBG(ai, squadBlueprint)
 //     -> the first such AI squad, nil when none
-//   AIResource_GetResurrectSquadCost(aiSquad) -> the revive cost of its unconscious members
-//     (empty for an invalid squad; a nil squad raises "AISquad is NULL in
-//     AIResource_GetResurrectSquadCost.")
+//   AIResource_GetResurrectSquadCost(aiSquad) -> the revive cost of its unconscious members (a
+//     nil, gone or invalid squad raises "AISquad is NULL in AIResource_GetResurrectSquadCost.")
 //   AIResource_GetResurrectDepreciationProgress(aiSquad) -> 0 .. 1
 //   AIResource_GetCurrentResources(ai), AIResource_GetCurrentResourceRate(ai) (income x 10),
 //   AIResource_GetResourceRate(ai, RT_kind), AIResource_GetCurrentPopulation(ai, CT_kind),

@@ -179,6 +179,15 @@ void SetAIConstant(Velloc& state, const AILuaConstant& constant)
     state.SetNumber(constant.name, constant.value);
 }
 
+AIPlayer& RequireAIPlayer(const OptionalAIPlayer& ai)
+{
+    if (ai.ai == nullptr)
+    {
+        ThrowLuaBindingException("AIPlayer not valid");
+    }
+    return *ai.ai;
+}
+
 bool LuaBinding::ParmTraits<OptionalAIPlayer>::Pop(OptionalAIPlayer& out, lua_State* state,
                                                    int index)
 {

@@ -596,6 +596,8 @@ void AIPlayer::UpdateWorldModel(bool force)
     }
     if (m_capturePoints != nullptr)
     {
+        // Points that appeared get their records; the gone ones no task holds are dropped.
+        m_capturePoints->Refresh();
         m_capturePoints->Purge();
     }
     if (m_productionQueues != nullptr)

@@ -16,13 +16,6 @@
 
 namespace
 {
-const AbilityBag* FindAbilityBag(const PropertyBagGroup* ability)
-{
-    return ability != nullptr && ability->GetType() == BGT_Ability && ability->IsLoadComplete()
-               ? Query<AbilityBag>(*ability)
-               : nullptr;
-}
-
 ConstOwnerPointer PlayerOwner(const AIPlayer* ai)
 {
     const ModPlayer* player = ai != nullptr ? ai->GetPlayer() : nullptr;
@@ -95,7 +88,7 @@ void AIPlayerAbilityTask::AppendDebugSummary(std::string& text) const
 
 ResourceAmount AIPlayerAbilityTask::GetCost() const
 {
-    const AbilityBag* bag = FindAbilityBag(m_ability);
+    const AbilityBag* bag = QueryAIAbilityBag(m_ability);
     return bag != nullptr ? bag->GetCostForOwner(m_ability->GetID(), PlayerOwner(GetAIPlayer()))
                           : ResourceAmount{};
 }
@@ -137,7 +130,7 @@ void AIPlayerAbilityTask::QueueAbilityCommand()
     {
         return;
     }
-    const AbilityBag* bag = FindAbilityBag(m_ability);
+    const AbilityBag* bag = QueryAIAbilityBag(m_ability);
     if (m_mode == MODE_NoTarget || bag == nullptr)
     {
         sender->AddCommand(std::make_unique<AICommand_PlayerAbility>(m_ability));

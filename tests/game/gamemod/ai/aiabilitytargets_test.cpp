@@ -15,22 +15,15 @@
 #include "engine/util/random.h"
 #include "game/gamemod/ai/aiabilitytargets.h"
 #include "game/gamemod/ai/aiplayer.h"
+#include "game/gamemod/ai/aitestsupport.h"
 #include "game/gamemod/mod/blueprintfolder.h"
 #include "game/gamemod/mod/modworld.h"
 
 namespace
 {
-float PlanarDistance(const Math::Vector3f& a, const Math::Vector3f& b)
-{
-    return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.z - b.z) * (a.z - b.z));
-}
+using aitest::PlanarDistance;
 
-Target At(const Math::Vector3f& position)
-{
-    Target target;
-    target.SetPosition(position);
-    return target;
-}
+const auto At = &aitest::PositionTarget;
 
 class AbilityTargetsTest : public ::testing::Test
 {

@@ -57,6 +57,21 @@ struct CaptureWorld
     bool started = false;
 };
 
+// The host's world model keeps its records in step: a point placed during the match has one
+// after the next thinking turns, one whose entity has gone loses it.
+TEST(AICapturePointRegistry, TheHostKeepsItsRecordsInStepWithTheWorld)
+{
+    CaptureWorld c;
+    ASSERT_TRUE(c.Ready());
+    Entity* later = c.w.Spawn(kPoint, Player::InvalidID, {-60.0f, 0.0f, -40.0f});
+    c.near->ClearEntityFlag(Entity::EF_Alive);
+    EXPECT_EQ(c.Point(later), nullptr);
+    c.w.Think(4);
+    EXPECT_NE(c.Point(later), nullptr);
+    EXPECT_EQ(c.Point(c.near), nullptr);
+    EXPECT_EQ(c.w.host->GetCapturePointRegistry()->GetPoints().GetCount(), 2u);
+}
+
 TEST(AICaptureTask, StartsOnlyWithAPairAboveZero)
 {
     CaptureWorld c;
@@ -85,6 +100,16 @@ TEST(AICaptureTask, StartsOnlyWithAPairAboveZero)
         EXPECT_EQ(task->HasResource(AITask::AI_CapturePoint), t.expected == AITask::SC_Ready);
         EXPECT_EQ(task->HasResource(AITask::AI_Squad), t.expected == AITask::SC_Ready);
     }
+    // A squad the point does not let capture it (the mortar team) is no candidate.
+    Squad* mortars =
+        c.w.MakeSquad("sbps\\vendrake\\ember_mortar_team", "ebps\\vendrake\\ember_mortar_crew",
+                      SampleWorld::kHost, {-75.0f, 0.0f, 5.0f}, 2);
+    c.w.Think(4);
+    const AISquad* crew = c.w.Registry().FindBySquadID(mortars->GetID());
+    ASSERT_NE(crew, nullptr);
+    EXPECT_TRUE(crew->CanCapture()) << "its blueprint can capture";
+    EXPECT_EQ(c.Task()->ScoreSquadForPoint(*crew, *c.Point(c.near)), AICaptureTask::kRefusedScore);
+    EXPECT_GT(c.Task()->ScoreSquadForPoint(*c.Squad(), *c.Point(c.near)), 0.0f);
     // A point held by a task is no candidate for another.
     const std::unique_ptr<AICaptureTask> first = c.Task();
     ASSERT_EQ(first->TryStart(ResourceAmount{}), AITask::SC_Ready);
@@ -188,5 +213,38 @@ TEST(AICaptureTask, ALostPointEndsTheTaskAndATakenOneIsCounted)
     EXPECT_EQ(host.GetPointsCaptured(), 1u);
     EXPECT_EQ(host.GetFirstCaptureFrame(), static_cast<int32_t>(c.w.world->GetTick()));
     EXPECT_EQ(host.GetFirstAttackFrame(), AIHostRecord::kNoFrame);
+}
+
+// The summary's first capture and first attack are the earliest of the hosts' own; a host
+// without one does not count.
+TEST(AIHostTally, TheFirstFramesAreTheEarliestOfTheHosts)
+{
+    AIHostTally::Reset();
+    EXPECT_EQ(AIHostTally::GetFirstCaptureFrame(), AIHostRecord::kNoFrame);
+    EXPECT_EQ(AIHostTally::GetFirstAttackFrame(), AIHostRecord::kNoFrame);
+    struct Host
+    {
+        int32_t player;
+        int32_t capture;
+        int32_t attack;
+    };
+    const Host hosts[] = {
+        {1001, AIHostRecord::kNoFrame, 1290},
+        {1000, 412, AIHostRecord::kNoFrame},
+        {1002, 500, 900},
+        {1001, AIHostRecord::kNoFrame, 1300},  // replaces the first record of 1001
+    };
+    for (const Host& host : hosts)
+    {
+        AIHostRecord record;
+        record.playerId = host.player;
+        record.firstCaptureFrame = host.capture;
+        record.firstAttackFrame = host.attack;
+        AIHostTally::Record(record);
+    }
+    EXPECT_EQ(AIHostTally::GetRecords().size(), 3u);
+    EXPECT_EQ(AIHostTally::GetFirstCaptureFrame(), 412);
+    EXPECT_EQ(AIHostTally::GetFirstAttackFrame(), 900);
+    AIHostTally::Reset();
 }
 }  // namespace

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "aisampleworld.h"
+#include "aitestsupport.h"
 #include "engine/corvane/entity/entity.h"
 #include "engine/velloc/velloc.h"
 #include "game/gamemod/ai/aicapturepoint.h"
@@ -83,19 +84,15 @@ protected:
     void Check(const Case& c)
     {
         Velloc& state = *w.host->GetState();
-        const std::string text = std::string("result = tostring((") + c.call + "))";
-        const bool ran = state.RunString(text.c_str(), false);
-        if (c.error != nullptr)
+        // The extra parentheses make a call without results nil.
+        const std::string expression = std::string("(") + c.call + ")";
+        if (c.error == nullptr)
         {
-            EXPECT_FALSE(ran) << c.call;
-            EXPECT_NE(state.GetLastError().find(c.error), std::string::npos)
-                << c.call << ": " << state.GetLastError();
+            EXPECT_EQ(aitest::Evaluate(state, expression), c.result) << c.call;
             return;
         }
-        ASSERT_TRUE(ran) << c.call << ": " << state.GetLastError();
-        std::string result;
-        ASSERT_TRUE(state.GetString("result", result)) << c.call;
-        EXPECT_EQ(result, c.result) << c.call;
+        const std::string error = aitest::RunError(state, "result = " + expression);
+        EXPECT_NE(error.find(c.error), std::string::npos) << c.call << ": " << error;
     }
 
     SampleWorld w{"ailuacapture"};
@@ -147,7 +144,8 @@ TEST_F(CaptureScriptTest, ResourceFunctions)
         {"AIResource_GetNumCapturers(nil)", "", "AIPlayer* cannot be nil!"},
         {"AIResource_GetNumUnconsciousSquads(ai)", "0"},
         {"AIResource_GetUnconsciousSquad(ai)", "nil"},
-        {"AIResource_GetResurrectSquadCost(oldsquad).requisition", "0"},
+        {"AIResource_GetResurrectSquadCost(oldsquad)", "",
+         "AISquad is NULL in AIResource_GetResurrectSquadCost."},
         {"AIResource_GetResurrectSquadCost(squad).requisition", "0"},
         {"AIResource_GetResurrectSquadCost(nil)", "",
          "AISquad is NULL in AIResource_GetResurrectSquadCost."},

@@ -6,11 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/corvane/commandinterface.h"
+#include "engine/corvane/entity/entity.h"
 #include "engine/corvane/player.h"
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/corvane/vesk/corvaneparmtraits.h"
@@ -21,9 +23,11 @@
 #include "game/gamemod/ai/aiabilitytargets.h"
 #include "game/gamemod/ai/aicommand.h"
 #include "game/gamemod/ai/aicommandsender.h"
+#include "game/gamemod/ai/ailuablueprint.h"
 #include "game/gamemod/ai/aiplayer.h"
 #include "game/gamemod/ai/aiplayerabilitytask.h"
 #include "game/gamemod/ai/aiscripttask.h"
+#include "game/gamemod/ai/aitestsupport.h"
 #include "game/gamemod/mod/blueprintfolder.h"
 #include "game/gamemod/mod/modplayer.h"
 #include "game/gamemod/mod/modsetup.h"
@@ -32,6 +36,7 @@
 #include "game/gamemod/simulation/customdata/commanddata.h"
 #include "game/gamemod/simulation/customdata/commandrecords.h"
 #include "game/gamemodui/commandproxy.h"
+#include "support/aiskirmish.h"
 #include "support/tempfolder.h"
 #include "support/tracecapture.h"
 
@@ -49,17 +54,9 @@ struct SentCommands final : CommandInterface
     std::vector<std::unique_ptr<WorldCommand>> sent;
 };
 
-float PlanarDistance(const Math::Vector3f& a, const Math::Vector3f& b)
-{
-    return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.z - b.z) * (a.z - b.z));
-}
+using aitest::PlanarDistance;
 
-Target At(const Math::Vector3f& position)
-{
-    Target target;
-    target.SetPosition(position);
-    return target;
-}
+const auto At = &aitest::PositionTarget;
 
 ResourceAmount Plenty()
 {
@@ -164,18 +161,12 @@ protected:
         LuaBinding::ParmTraits<T>::Push(value, m_host.GetState()->GetState());
         lua_setglobal(m_host.GetState()->GetState(), name);
     }
-    // Runs the text in the host's state; the error text, "" when it ran.
-    std::string Run(const std::string& text)
-    {
-        Velloc& state = *m_host.GetState();
-        return state.RunString(text.c_str(), false) ? std::string() : state.GetLastError();
-    }
+    // The host's state: the error text of running the text ("" when it ran), and the value of
+    // an expression as tostring writes it.
+    std::string Run(const std::string& text) { return aitest::RunError(*m_host.GetState(), text); }
     std::string Text(const std::string& expression)
     {
-        EXPECT_EQ(Run("result = tostring(" + expression + ")"), "") << expression;
-        std::string value;
-        EXPECT_TRUE(m_host.GetState()->GetString("result", value)) << expression;
-        return value;
+        return aitest::Evaluate(*m_host.GetState(), expression);
     }
     // The ability order the task sent once started; false when none was sent.
     bool StartAndRead(AIPlayerAbilityTask& task, AbilityTargetListData& data)
@@ -478,6 +469,18 @@ TEST_F(ScriptTaskTest, RequestsFileTasksAndCheckTheirArguments)
     const auto& dual = static_cast<const AIPlayerAbilityTask&>(*tasks[2].task);
     EXPECT_EQ(dual.GetSecondTarget().GetPosition(), Math::Vector3f(3.0f, 0.0f, 4.0f));
 
+    // An entity's ability is ordered at once, with no task.
+    Entity* entity = m_world.CreateEntity(nullptr, kHost, {2.0f, 0.0f, 2.0f});
+    ASSERT_NE(entity, nullptr);
+    SetGlobal("unit", static_cast<const Entity*>(entity));
+    ASSERT_EQ(Run("Request_EntityAbility(ai, 3, 5, unit, flare)"), "");
+    ASSERT_EQ(m_commands.sent.size(), 1u);
+    AbilityIdData order;
+    ASSERT_TRUE(UnpackCustomData(*m_commands.sent.back(), order));
+    EXPECT_EQ(order.abilityID, Ability("flare")->GetID());
+    EXPECT_FALSE(order.flag);
+    EXPECT_EQ(m_host.GetTasks().size(), 3u);
+
     struct Case
     {
         const char* call;
@@ -582,6 +585,29 @@ TEST_F(ScriptTaskTest, BlueprintAndAbilityQueriesAnswerAndRefuse)
     {
         EXPECT_NE(Run(c.expression).find(c.answer), std::string::npos)
             << c.expression << ": " << Run(c.expression);
+    }
+}
+// The sample skirmish: the Vendrake computer player fires its watch flare, and the player takes
+// the order up; the Ordovar have no player ability and fire nothing.
+TEST(PlayerAbilitySkirmish, TheVendrakeFireTheirFlareOverTheEnemy)
+{
+    const char* root = std::getenv("AFL2_SOURCE_DIR");
+    testsupport::AISkirmish skirmish(
+        std::string(root != nullptr ? root : ".") + "/data/GameAssets/Data",
+        testsupport::AISkirmish::Options{});
+    ASSERT_NE(skirmish.GetWorld(), nullptr);
+    ASSERT_EQ(skirmish.GetHosts().size(), 2u);
+    const auto cast = [&skirmish](size_t host)
+    { return skirmish.GetHosts()[host]->GetPlayerAbilitiesCast(); };
+    for (int frame = 0; frame < 1200 && cast(0) + cast(1) == 0; ++frame)
+    {
+        skirmish.Step();
+    }
+    for (size_t host = 0; host < 2; ++host)
+    {
+        const ModPlayer* player = skirmish.GetHosts()[host]->GetPlayer();
+        ASSERT_NE(player, nullptr);
+        EXPECT_EQ(cast(host), GetPlayerAbilityList(*player).empty() ? 0u : 1u) << host;
     }
 }
 }  // namespace

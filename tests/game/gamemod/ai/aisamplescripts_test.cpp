@@ -118,6 +118,28 @@ function Request_Capture(ai, group, priority, options)
 	captures[#captures + 1] = string.format("%d %g %g %g", group, priority,
 		options.mult_dist_to_capturer, options.score_inertia)
 end
+-- The ability side: the race's player abilities in `player_abilities` ({ name = , position =
+-- true for one that aims at a spot }), the scan's clumps in `clumps` (positions, the best at
+-- index `best_clump`), the game time `now`, whether the player may cast now `can_cast` and the
+-- requests still waiting `waiting`; the requests it files are recorded in `casts`.
+player_abilities, clumps, best_clump, casts, now, can_cast, waiting = {}, {}, 0, {}, 0, true, 0
+function AIAbility_GetPlayerCount(ai) return #player_abilities end
+function AIAbility_GetPlayerAt(ai, index) return player_abilities[index + 1] end
+function AIAbility_DoesTargetPosition(ability) return ability.position == true end
+function AIPlayer_SetClumpScanData(ai, options) scan = options end
+function AIPlayer_CanPlayerCastAbility(ai, ability) return can_cast end
+function World_GetGameTime() return now end
+function Player_GetStartingPosition(player) return { x = 0, y = 0, z = 0 } end
+function AIPlayer_GetBestPosClumpIdx(ai, position, radius)
+	if #clumps == 0 then return -1 end
+	return best_clump
+end
+function AIPlayer_GetClumpPosition(ai, index) return clumps[index + 1] end
+function Request_PlayerAbilitySingleTarget(ai, group, priority, ability, position)
+	casts[#casts + 1] = string.format("%d %g %s %g %g", group, priority, ability.name,
+		position.x, position.z)
+	waiting = waiting + 1
+end
 -- The construction side: `buildable` structures its builders can construct (the first is
 -- "yard"), `can_pay` whether it can pay one now, `standing` of them stand and `building` tasks
 -- build one; the construction requests it files are recorded in `builds`.
@@ -125,7 +147,11 @@ BS_NearBase = 1
 buildable, can_pay, standing, building, builds = 0, false, 0, 0, {}
 function AIProduction_GetBuildableBuildingCount(ai) return buildable end
 function AIProduction_GetBuildableBuildingAt(ai, index) return { name = "yard" } end
-function Task_CountPBG(ai, blueprint) return building end
+-- Both sides count their own requests: the structure's, else the abilities'.
+function Task_CountPBG(ai, blueprint)
+	if blueprint.name == "yard" then return building end
+	return waiting
+end
 function PBG_GetCount(ai, blueprint) return standing end
 function Construction_CanConstructNow(ai, blueprint) return can_pay end
 function Request_Construction(ai, group, priority, blueprint, site)
@@ -299,6 +325,57 @@ TEST_F(SampleScriptsTest, TheFirstAttackDoesNotWaitForeverForItsPoints)
         ASSERT_TRUE(m_state.RunString(turn.c_str(), false)) << m_state.GetLastError();
         EXPECT_EQ(Run("tostring(#attacks)"), "5") << setup;
     }
+}
+
+// Once a minute of game time the race's first player ability that aims at a spot is fired over
+// the best clump of the scan (every enemy, in the fog as well), one request at a time, and only
+// when the player may use it; a look that finds no clump tries again on the next turn.
+TEST_F(SampleScriptsTest, TheFlareIsFiredOverTheBestClumpOnceAMinute)
+{
+    Load("vendrake", 1);
+    ASSERT_TRUE(
+        m_state.RunString("player_abilities = { { name = 'rally' },"
+                          " { name = 'flare', position = true } }"
+                          " clumps = { { x = 5, z = 6 }, { x = 7, z = 8 } } best_clump = 1"
+                          " now = 10 Think(1, true)",
+                          false))
+        << m_state.GetLastError();
+    EXPECT_EQ(Run("table.concat(casts, ', ')"), "6 30 flare 7 8");
+    EXPECT_EQ(Run("string.format('%d %s %g', scan.clump_scan_ticks, tostring(scan.must_be_seen),"
+                  " scan.min_threat)"),
+              "20 false -1e+06");
+    struct Step
+    {
+        const char* change;
+        int casts;
+    };
+    const Step steps[] = {
+        {"waiting = 0 now = 40", 1},                          // the minute is not over
+        {"now = 70 waiting = 1", 1},                          // a request still waits
+        {"waiting = 0 can_cast = false", 1},                  // not ready, or not affordable
+        {"can_cast = true clumps = {}", 1},                   // no clump
+        {"clumps = { { x = 1, z = 2 } } best_clump = 0", 2},  // at once when one is there
+        {"waiting = 0 now = 100", 2},
+        {"now = 131", 3},
+    };
+    for (const Step& step : steps)
+    {
+        ASSERT_TRUE(
+            m_state.RunString((std::string(step.change) + " Think(1, true)").c_str(), false))
+            << m_state.GetLastError();
+        EXPECT_EQ(Run("tostring(#casts)"), std::to_string(step.casts)) << step.change;
+    }
+    EXPECT_EQ(Run("casts[2]"), "6 30 flare 1 2");
+
+    // A race without such an ability fires nothing.
+    ASSERT_TRUE(m_state.RunString(kStandIns, false));
+    Load("ordovar", 1);
+    ASSERT_TRUE(
+        m_state.RunString("player_abilities = { { name = 'rally' } }"
+                          " clumps = { { x = 5, z = 6 } } Think(5, true)",
+                          false))
+        << m_state.GetLastError();
+    EXPECT_EQ(Run("tostring(#casts)"), "0");
 }
 
 struct SentCommands final : CommandInterface

@@ -1,6 +1,6 @@
 // Computer players in the sample match's world, end to end: two hosts on the sample AI scripts
-// think for 1,200 frames, train their armies and send them at each other through the command
-// path. The same seed gives
+// think for 1,200 frames, take the strategic point near a base, train their armies and send
+// them at each other through the command path. The same seed gives
 // the same orders and the same world; another seed other orders; and hosts whose orders are
 // thrown away leave the world exactly as a match without them, so the AI only reads it.
 
@@ -37,7 +37,17 @@ struct Played
     size_t executed = 0;
     bool hostsEnabled = true;
     size_t combatTasks = 0;  // the most combat tasks the hosts held at once
+    uint32_t pointsCaptured = 0;
+    // The earliest first capture and first attack of the hosts (-1 for none).
+    int32_t firstCapture = -1;
+    int32_t firstAttack = -1;
 };
+
+// The earlier of two frames, -1 meaning none.
+int32_t EarlierFrame(int32_t a, int32_t b)
+{
+    return a < 0 ? b : (b < 0 ? a : std::min(a, b));
+}
 
 Played Play(const testsupport::AISkirmish::Options& options)
 {
@@ -61,6 +71,9 @@ Played Play(const testsupport::AISkirmish::Options& options)
     for (const auto& host : skirmish.GetHosts())
     {
         run.hostsEnabled = run.hostsEnabled && host->IsEnabled();
+        run.pointsCaptured += host->GetPointsCaptured();
+        run.firstCapture = EarlierFrame(run.firstCapture, host->GetFirstCaptureFrame());
+        run.firstAttack = EarlierFrame(run.firstAttack, host->GetFirstAttackFrame());
     }
     run.checksums = skirmish.GetChecksums();
     run.commands = skirmish.GetCommandDigests();
@@ -100,6 +113,11 @@ TEST(AISkirmishTest, TheSameSeedPlaysTheSameMatchAndAnotherSeedOtherOrders)
     EXPECT_TRUE(first.hostsEnabled);
     ASSERT_GT(first.executed, 0u) << "the computer players gave no order";
     EXPECT_GT(first.combatTasks, 0u) << "the armies never fought";
+    // The strategic point near its base is taken before the first attack.
+    EXPECT_GT(first.pointsCaptured, 0u);
+    EXPECT_GE(first.firstCapture, 0);
+    EXPECT_TRUE(first.firstAttack < 0 || first.firstCapture < first.firstAttack)
+        << first.firstCapture << " " << first.firstAttack;
     const Played again = Play(options);
     EXPECT_EQ(again.commands, first.commands);
     EXPECT_EQ(again.checksums, first.checksums);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -58,5 +59,21 @@ inline std::string Evaluate(Velloc& state, const std::string& expression)
     std::string value;
     EXPECT_TRUE(state.GetString("result", value)) << expression;
     return value;
+}
+
+// A position target.
+inline Target PositionTarget(const Math::Vector3f& position)
+{
+    Target target;
+    target.SetPosition(position);
+    return target;
+}
+
+// The distance on the ground plane (x and z).
+inline float PlanarDistance(const Math::Vector3f& a, const Math::Vector3f& b)
+{
+    const float dx = a.x - b.x;
+    const float dz = a.z - b.z;
+    return std::sqrt(dx * dx + dz * dz);
 }
 }  // namespace aitest

@@ -108,7 +108,7 @@ std::string DescribeComputerPlayers(uint32_t failures)
     }
     return std::to_string(hosts.size()) + " (turns " + turns + "), commands " +
            std::to_string(commands) + ", squads produced " + produced + ", attacks launched " +
-           attacks + ", points captured " + std::to_string(points) + " (first capture frame " + std::to_string(AIHostTally::GetFirstCaptureFrame()) + ", first attack frame " + std::to_string(AIHostTally::GetFirstAttackFrame()) + "), AI failures " +
+           attacks + ", points captured " + std::to_string(points) + ", AI failures " +
            std::to_string(failures);
 }
 
