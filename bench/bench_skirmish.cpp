@@ -13,7 +13,9 @@
 // the armies from the cost of each entity. A larger battle follows: six armies of thirty
 // squads (some 900 entities), in groups of ten side by side. Last, matches of computer players
 // (1, 2 and 4, each with its starting units and its host on the sample AI scripts): the hosts'
-// share of the frame and the match's multiple of real time beside the same match without them.
+// share of the frame and the match's multiple of real time beside the same match without them,
+// and the part of the hosts' time spent in the construction placement search (its searches and
+// spots tested), so a growing spiral shows.
 // Goals: at least 50 times real time on one core, the sync token under 5% of the step, and no
 // heap allocation per frame in movement and combat after the warm-up. The pools of lent lists
 // and recycled blocks reach their working size only when the armies first meet and fight (the
@@ -42,6 +44,7 @@
 #include "engine/corvane/target/grouptemp.h"
 #include "engine/corvane/worldcommand.h"
 #include "engine/util/crc/crcblock.h"
+#include "game/gamemod/ai/aiconstructionsupport.h"
 #include "game/gamemod/mod/modplayer.h"
 #include "game/gamemod/simulation/animator/animatordispatch.h"
 #include "game/gamemod/simulation/controllers/spawnhelpers.h"
@@ -299,6 +302,10 @@ struct AISceneResult
     bool loaded = false;
     double seconds = 0.0;      // the measured frames, orders, steps and hosts
     double hostSeconds = 0.0;  // in the hosts' Simulate
+    // The construction placement searches of the whole run, warm-up included, and the hosts'
+    // time over the same frames.
+    PlacementSearchStats placement;
+    double wholeHostSeconds = 0.0;
     size_t commands = 0;
     size_t entities = 0;
     // Every frame's command digest and checksum folded in turn: a change that means to
@@ -306,20 +313,25 @@ struct AISceneResult
     uint32_t stream = 0;
 };
 
-AISceneResult RunAIScene(size_t players, bool hosts)
+// The requisition the sample skirmish's scenario gives each player at the start.
+constexpr float kSkirmishStartRequisition = 100.0f;
+
+AISceneResult RunAIScene(size_t players, bool hosts, float startRequisition = 0.0f)
 {
     AISceneResult result;
     testsupport::AISkirmish::Options options;
     options.players = players;
     options.hosts = hosts;
+    options.startRequisition = startRequisition;
     testsupport::AISkirmish skirmish(AFL2_SAMPLE_DATA, options);
     if (skirmish.GetWorld() == nullptr)
     {
         return result;
     }
+    ResetPlacementSearchStats();
     for (int frame = 0; frame < kWarmUpFrames; ++frame)
     {
-        skirmish.Step();
+        skirmish.Step(&result.wholeHostSeconds);
         AnimatorDispatch::Instance().Flush(ActorAnimator::Instance());
     }
     const auto start = std::chrono::steady_clock::now();
@@ -330,6 +342,8 @@ AISceneResult RunAIScene(size_t players, bool hosts)
     }
     result.seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    result.placement = GetPlacementSearchStats();
+    result.wholeHostSeconds += result.hostSeconds;
     result.commands = skirmish.GetCommandsExecuted();
     result.entities = skirmish.GetWorld()->GetEntityCount();
     for (size_t i = 0; i < skirmish.GetChecksums().size(); ++i)
@@ -363,6 +377,20 @@ void PrintAIScenes(const std::vector<size_t>& counts)
         std::printf("%7zu %8zu %9.0f %8.1f %10.1f%% %9zu %17.1f  %08x\n", players, with.entities,
                     fps, fps / kFramesPerSecond, 100.0 * with.hostSeconds / with.seconds,
                     with.commands, bare / kFramesPerSecond, with.stream);
+        // With the sample skirmish's start bonus the Vendrake players build a structure: the
+        // share of the hosts' thinking turns (warm-up included) its placement searches took.
+        const AISceneResult building = RunAIScene(players, true, kSkirmishStartRequisition);
+        if (building.loaded)
+        {
+            std::printf(
+                "        with the skirmish's start bonus: placement searches %.2f%% of the "
+                "hosts' thinking turns (%llu searches, %llu spots tested)\n",
+                building.hostSeconds > 0.0
+                    ? 100.0 * building.placement.seconds / building.hostSeconds
+                    : 0.0,
+                static_cast<unsigned long long>(building.placement.searches),
+                static_cast<unsigned long long>(building.placement.spotsTested));
+        }
     }
     std::printf(
         "Goals: the hosts under 10%% of the frame at 4 players; the match of computer "

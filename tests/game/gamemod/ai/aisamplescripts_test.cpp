@@ -141,8 +141,8 @@ function Request_PlayerAbilitySingleTarget(ai, group, priority, ability, positio
 	waiting = waiting + 1
 end
 -- The construction side: `buildable` structures its builders can construct (the first is
--- "yard"), `can_pay` whether it can pay one now, `standing` of them stand and `building`
--- tasks build one; the construction requests it files are recorded in `builds`.
+-- "yard"), `can_pay` whether it can pay one now, `standing` of them stand and `building` tasks
+-- build one; the construction requests it files are recorded in `builds`.
 BS_NearBase = 1
 buildable, can_pay, standing, building, builds = 0, false, 0, 0, {}
 function AIProduction_GetBuildableBuildingCount(ai) return buildable end
@@ -454,7 +454,11 @@ TEST_F(SampleScriptsTest, OneStructureNearTheBaseOnceItCanPayForIt)
         EXPECT_EQ(count, c.requests) << c.world;
     }
     std::string request;
-    ASSERT_TRUE(m_state.RunString("request = builds[1]", false));
+    ASSERT_TRUE(
+        m_state.RunString("buildable, can_pay, standing, building = 1, true,"
+                          " 0, 0 builds = {} Construction_Think(s_self.ai)"
+                          " request = builds[1]",
+                          false));
     ASSERT_TRUE(m_state.GetString("request", request));
     EXPECT_EQ(request, "5 60 yard 1");
 }
