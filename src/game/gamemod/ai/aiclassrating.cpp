@@ -16,6 +16,7 @@
 #include "engine/corvane/world.h"
 #include "game/gamemod/ai/aiplayer.h"
 #include "game/gamemod/ai/aisharedstatistics.h"
+#include "game/gamemod/ai/aithinkingturn.h"
 #include "game/gamemod/simulation/actions/core/actioninfo.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/combatext.h"
@@ -611,9 +612,16 @@ AIClassRating ComputeEntityClassRating(const Entity& entity)
     SquadContext context;
     if (const Squad* squad = GetEntitySquad(entity))
     {
-        context = ContextOf(*squad, squad->GetBlueprint() != nullptr
-                                        ? &(*cache).GetSquad(*squad->GetBlueprint())
-                                        : nullptr);
+        const auto compute = [&]
+        {
+            return ContextOf(*squad, squad->GetBlueprint() != nullptr
+                                         ? &(*cache).GetSquad(*squad->GetBlueprint())
+                                         : nullptr);
+        };
+        // The members of a squad share its context: within a thinking turn it is worked out
+        // once per squad.
+        static AITurnMemo<uint32_t, SquadContext> s_contexts;
+        context = s_contexts.Get(squad->GetID(), compute);
     }
     return EntityRating(entity, context, *cache);
 }

@@ -1,6 +1,7 @@
 #include "game/gamemod/ai/aisharedstatistics.h"
 
 #include "engine/corvane/entity/entity.h"
+#include "engine/corvane/player.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "game/gamemod/mod/modebp.h"
@@ -106,7 +107,8 @@ void AISharedStatistics::AddNeutralPoints()
 {
     for (const Entity* entity : m_world.GetEntitiesInIdOrder())
     {
-        if (entity->GetBlueprint() != nullptr &&
+        // Only an entity nobody owns can be a point of nobody: the owner is asked first.
+        if (entity->GetOwnerID() == Player::InvalidID && entity->GetBlueprint() != nullptr &&
             QueryStrategicPointExtInfo(*entity->GetBlueprint()) != nullptr &&
             AIStatsMilitaryPoint::IsMilitaryPointOf(entity, nullptr) &&
             m_neutral.FindById(entity->GetID()) == nullptr)

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/corvane/entity/entity.h"
@@ -83,31 +82,29 @@ struct EntityFacts
 
 const EntityFacts& FactsOf(const Entity& entity)
 {
-    static uint32_t s_turn = 0;
-    static std::unordered_map<uint32_t, EntityFacts> s_facts;
-    static EntityFacts s_outside;
-    const auto compute = [&entity](EntityFacts& facts)
-    {
-        facts.rating = ComputeEntityClassRating(entity);
-        facts.kind = AIStatsMilitaryPoint::ClassifyKind(entity, facts.rating);
-    };
-    const uint32_t turn = AIThinkingTurn::Current();
-    if (turn == 0)
-    {
-        compute(s_outside);
-        return s_outside;
-    }
-    if (turn != s_turn)
-    {
-        s_facts.clear();
-        s_turn = turn;
-    }
-    const auto [at, added] = s_facts.try_emplace(entity.GetID());
-    if (added)
-    {
-        compute(at->second);
-    }
-    return at->second;
+    static AITurnMemo<uint32_t, EntityFacts> s_facts;
+    return s_facts.Get(entity.GetID(),
+                       [&entity]
+                       {
+                           EntityFacts facts;
+                           facts.rating = ComputeEntityClassRating(entity);
+                           facts.kind = AIStatsMilitaryPoint::ClassifyKind(entity, facts.rating);
+                           return facts;
+                       });
+}
+
+// No construction site unless a strategic point or a structure: asked once per blueprint in a
+// thinking turn (outside one, every time).
+bool MayBlueprintBeMilitaryPoint(const PropertyBagGroup& blueprint)
+{
+    static AITurnMemo<const PropertyBagGroup*, bool> s_answers;
+    return s_answers.Get(&blueprint,
+                         [&blueprint]
+                         {
+                             return QueryConstructionExtInfo(blueprint) == nullptr ||
+                                    QueryStrategicPointExtInfo(blueprint) != nullptr ||
+                                    QueryStructureExtInfo(blueprint) != nullptr;
+                         });
 }
 
 uint32_t CurrentTick()
@@ -237,10 +234,7 @@ bool AIStatsMilitaryPoint::IsMilitaryPointOf(const Entity* entity, const Player*
     {
         return false;
     }
-    const PropertyBagGroup& blueprint = *entity->GetBlueprint();
-    return QueryConstructionExtInfo(blueprint) == nullptr ||
-           QueryStrategicPointExtInfo(blueprint) != nullptr ||
-           QueryStructureExtInfo(blueprint) != nullptr;
+    return MayBlueprintBeMilitaryPoint(*entity->GetBlueprint());
 }
 
 int32_t AIStatsMilitaryPoint::ClassifyKind(const Entity& entity, const AIClassRating& rating)

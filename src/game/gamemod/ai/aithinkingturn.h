@@ -6,6 +6,7 @@
 // another belongs to the outer one's turn. Simulation thread only.
 
 #include <cstdint>
+#include <unordered_map>
 
 class AIThinkingTurn
 {
@@ -54,4 +55,39 @@ struct AITurnCached
         }
         return computed;
     }
+};
+
+// Answers kept by key for one thinking turn; outside a turn each is worked out every time. The
+// map is only looked up, never walked.
+template <typename Key, typename T>
+class AITurnMemo
+{
+public:
+    // The kept answer for the key, else compute() kept and returned.
+    template <typename Compute>
+    const T& Get(const Key& key, Compute&& compute)
+    {
+        const uint32_t now = AIThinkingTurn::Current();
+        if (now == 0)
+        {
+            m_outside = compute();
+            return m_outside;
+        }
+        if (now != m_turn)
+        {
+            m_values.clear();
+            m_turn = now;
+        }
+        const auto [at, added] = m_values.try_emplace(key);
+        if (added)
+        {
+            at->second = compute();
+        }
+        return at->second;
+    }
+
+private:
+    uint32_t m_turn = 0;
+    std::unordered_map<Key, T> m_values;
+    T m_outside{};
 };

@@ -14,6 +14,7 @@
 #include "game/gamemod/ai/aisquad.h"
 #include "game/gamemod/ai/aistatsmilitarypoint.h"
 #include "game/gamemod/ai/aistatssquad.h"
+#include "game/gamemod/ai/aithinkingturn.h"
 #include "game/gamemod/mod/modplayer.h"
 #include "game/gamemod/mod/modworld.h"
 #include "game/gamemod/simulation/combat/combathelpers.h"
@@ -85,7 +86,11 @@ uint32_t TeamOf(const ModWorld* world, const Player* player)
     {
         return AIThreatMap::kNoTeam;
     }
-    return static_cast<uint32_t>(world->GetAlliance().GetGameTeamID(player->GetID()));
+    // Asked for every military point of each update: once per player in a thinking turn.
+    static AITurnMemo<uint32_t, uint32_t> s_teams;
+    return s_teams.Get(
+        player->GetID(), [world, player]
+        { return static_cast<uint32_t>(world->GetAlliance().GetGameTeamID(player->GetID())); });
 }
 
 // The statistics record of a squad, through its owner's player statistics.
