@@ -138,25 +138,25 @@ float AISquad::Roll(Random& random) const
 
 bool AISquad::IsCombatant(bool requireRating) const
 {
-    const Squad* squad = GetSquad();
-    if (squad == nullptr || IsAnySquadMemberUnconscious(squad))
-    {
-        return false;
-    }
-    const AITuningInfo::SquadTacticsInfo* tactics = TacticsOf(*squad);
-    if (tactics->attackPriority <= 0.0f && tactics->defendPriority <= 0.0f)
-    {
-        return false;
-    }
-    if (requireRating)
-    {
-        const AIStatsSquad* stats = GetStats();
-        if (stats == nullptr || stats->GetRating().GetTotalRangedDamage() <= 0.0f)
+    // What the world says is asked once a thinking turn; the rating is the statistics' own.
+    const bool able = m_ableToFight.Get(
+        [this]
         {
-            return false;
-        }
+            const Squad* squad = GetSquad();
+            if (squad == nullptr || IsAnySquadMemberUnconscious(squad))
+            {
+                return false;
+            }
+            const AITuningInfo::SquadTacticsInfo* tactics = TacticsOf(*squad);
+            return !(tactics->attackPriority <= 0.0f && tactics->defendPriority <= 0.0f) &&
+                   IsSquadMobile(squad) && !SquadHasDefaultCapabilityOne(squad);
+        });
+    if (!able || !requireRating)
+    {
+        return able;
     }
-    return IsSquadMobile(squad) && !SquadHasDefaultCapabilityOne(squad);
+    const AIStatsSquad* stats = GetStats();
+    return stats != nullptr && stats->GetRating().GetTotalRangedDamage() > 0.0f;
 }
 
 bool AISquad::CanCapture() const

@@ -16,6 +16,7 @@
 #include "game/gamemod/ai/airesource.h"
 #include "game/gamemod/ai/aistatsmilitarypoint.h"
 #include "game/gamemod/ai/aistatssquad.h"
+#include "game/gamemod/ai/aithinkingturn.h"
 
 class AITactic;
 class CommandProxy;
@@ -185,6 +186,7 @@ private:
     int32_t m_reinforceWait = RW_None;
     uint32_t m_reinforceWaitTick = 0;
     std::vector<uint32_t> m_nearby;
+    mutable AITurnCached<bool> m_ableToFight;
     std::vector<uint32_t> m_nearbySquads;
     std::vector<uint32_t> m_nearbyLoose;
     int32_t m_routeStatus = RS_None;
