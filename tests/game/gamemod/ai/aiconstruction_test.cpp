@@ -472,6 +472,22 @@ TEST_F(ConstructionWorldTest, FinishingAKnownStructureSkipsThePlacement)
     EXPECT_EQ(nothing.TryStart(Amount(0.0f, 0.0f)), AITask::SC_GiveUp);
 }
 
+TEST_F(ConstructionWorldTest, OnlyAStructureOfTheConstructionRulesIsPlaced)
+{
+    ASSERT_TRUE(Start());
+    // A squad blueprint, a unit without construction_ext, none at all.
+    for (const char* name : {"sbps\\vendrake\\ember_line", "ebps\\vendrake\\ember_rifleman", ""})
+    {
+        Math::Vector3f out{7.0f, 7.0f, 7.0f};
+        EXPECT_FALSE(FindPlaceableSpotInSpiral(&Me(), *name != 0 ? Blueprint(name) : nullptr,
+                                               {0.0f, 0.0f}, out))
+            << name;
+        EXPECT_EQ(out, (Math::Vector3f{7.0f, 7.0f, 7.0f})) << "no spot was tried";
+    }
+    EXPECT_FALSE(Construction_CanConstruct(nullptr, Blueprint(kYard)));
+    EXPECT_FALSE(Construction_CanConstruct(&Host(), Blueprint("sbps\\vendrake\\ember_line")));
+}
+
 TEST_F(ConstructionWorldTest, StylesWithoutAPlaceGiveUpWithoutTakingASquad)
 {
     m_world.MakeLine(SampleWorld::kHost, kHome + Math::Vector3f{10.0f, 0.0f, 0.0f});
