@@ -13,7 +13,9 @@
 // the armies from the cost of each entity. A larger battle follows: six armies of thirty
 // squads (some 900 entities), in groups of ten side by side. Last, matches of computer players
 // (1, 2 and 4, each with its starting units and its host on the sample AI scripts): the hosts'
-// share of the frame and the match's multiple of real time beside the same match without them.
+// share of the frame and the match's multiple of real time beside the same match without them,
+// and the part of the hosts' time spent in the construction placement search (its searches and
+// spots tested), so a growing spiral shows.
 // Goals: at least 50 times real time on one core, the sync token under 5% of the step, and no
 // heap allocation per frame in movement and combat after the warm-up. The pools of lent lists
 // and recycled blocks reach their working size only when the armies first meet and fight (the
@@ -42,6 +44,7 @@
 #include "engine/corvane/target/grouptemp.h"
 #include "engine/corvane/worldcommand.h"
 #include "engine/util/crc/crcblock.h"
+#include "game/gamemod/ai/aiconstructionsupport.h"
 #include "game/gamemod/mod/modplayer.h"
 #include "game/gamemod/simulation/animator/animatordispatch.h"
 #include "game/gamemod/simulation/controllers/spawnhelpers.h"
@@ -299,6 +302,8 @@ struct AISceneResult
     bool loaded = false;
     double seconds = 0.0;      // the measured frames, orders, steps and hosts
     double hostSeconds = 0.0;  // in the hosts' Simulate
+    // The construction placement searches of the measured frames (inside the hosts' time).
+    PlacementSearchStats placement;
     size_t commands = 0;
     size_t entities = 0;
     // Every frame's command digest and checksum folded in turn: a change that means to
@@ -322,6 +327,7 @@ AISceneResult RunAIScene(size_t players, bool hosts)
         skirmish.Step();
         AnimatorDispatch::Instance().Flush(ActorAnimator::Instance());
     }
+    ResetPlacementSearchStats();
     const auto start = std::chrono::steady_clock::now();
     for (int frame = 0; frame < kMeasuredFrames; ++frame)
     {
@@ -330,6 +336,7 @@ AISceneResult RunAIScene(size_t players, bool hosts)
     }
     result.seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    result.placement = GetPlacementSearchStats();
     result.commands = skirmish.GetCommandsExecuted();
     result.entities = skirmish.GetWorld()->GetEntityCount();
     for (size_t i = 0; i < skirmish.GetChecksums().size(); ++i)
@@ -347,8 +354,9 @@ void PrintAIScenes(const std::vector<size_t>& counts)
         "\nComputer players on ash_fields (their starting units, the sample AI scripts), %d frames "
         "after %d of warm-up\n",
         kMeasuredFrames, kWarmUpFrames);
-    std::printf("%7s %8s %9s %8s %11s %9s %17s %9s\n", "players", "entities", "frames/s", "x real",
-                "hosts' share", "commands", "x real, no hosts", "stream");
+    std::printf("%7s %8s %9s %8s %11s %9s %17s %9s %15s\n", "players", "entities", "frames/s",
+                "x real", "hosts' share", "commands", "x real, no hosts", "stream",
+                "placement share");
     for (const size_t players : counts)
     {
         const AISceneResult with = RunAIScene(players, true);
@@ -360,13 +368,21 @@ void PrintAIScenes(const std::vector<size_t>& counts)
         }
         const double fps = kMeasuredFrames / with.seconds;
         const double bare = kMeasuredFrames / without.seconds;
-        std::printf("%7zu %8zu %9.0f %8.1f %10.1f%% %9zu %17.1f  %08x\n", players, with.entities,
-                    fps, fps / kFramesPerSecond, 100.0 * with.hostSeconds / with.seconds,
-                    with.commands, bare / kFramesPerSecond, with.stream);
+        const double placement =
+            with.hostSeconds > 0.0 ? 100.0 * with.placement.seconds / with.hostSeconds : 0.0;
+        std::printf("%7zu %8zu %9.0f %8.1f %10.1f%% %9zu %17.1f  %08x %14.1f%%\n", players,
+                    with.entities, fps, fps / kFramesPerSecond,
+                    100.0 * with.hostSeconds / with.seconds, with.commands, bare / kFramesPerSecond,
+                    with.stream, placement);
+        std::printf("        placement searches %llu, spots tested %llu\n",
+                    static_cast<unsigned long long>(with.placement.searches),
+                    static_cast<unsigned long long>(with.placement.spotsTested));
     }
     std::printf(
         "Goals: the hosts under 10%% of the frame at 4 players; the match of computer "
-        "players at least 50x real time.\n");
+        "players at least 50x real time.\n"
+        "The placement share is the part of the hosts' thinking turns spent in the construction "
+        "placement search.\n");
 }
 }  // namespace
 

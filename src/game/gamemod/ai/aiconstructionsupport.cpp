@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cfloat>
 #include <chrono>
+#include <cmath>
 
 #include "engine/corvane/collision/collisionsystem.h"
 #include "engine/corvane/command/worlddocommand.h"
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/propertysystem/blueprintgrouptype.h"
+#include "engine/corvane/propertysystem/entityextinfo.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/worldcommand.h"
@@ -42,6 +44,8 @@
 #include "game/gamemod/simulation/propertybags/strategicpointextinfo.h"
 #include "game/gamemod/simulation/propertybags/structureextinfo.h"
 #include "game/gamemod/simulation/propertybags/typeextinfo.h"
+#include "game/gamemod/simulation/queries/modmatchrules.h"
+#include "game/gamemod/simulation/states/entitygrouporders.h"
 #include "game/gamemodui/commandproxy.h"
 
 namespace
@@ -276,6 +280,39 @@ AICapturePoint* ChoosePoint(const AIPlayer& ai, Eligible eligible, Score score)
     return best;
 }
 
+// What the builders could not clear from a site: the positions of the living entities that are
+// not the player's or an ally's, or that cannot be moved away. A structure the placement check
+// does not see (one that stamps no map) would stop the construction on its site.
+std::vector<Math::Vector2f> CollectFixedEntities(const ModPlayer* player)
+{
+    std::vector<Math::Vector2f> fixed;
+    const uint32_t owner = player != nullptr ? player->GetID() : Player::InvalidID;
+    if (g_World == nullptr)
+    {
+        return fixed;
+    }
+    for (const Entity* entity : g_World->GetEntitiesInIdOrder())
+    {
+        if (entity->IsAliveAndSpawned() &&
+            (!ModMatchRules::Instance().IsOwnedOrAllied(owner, entity->GetOwnerID()) ||
+             !HasMoveCapabilityZero(*entity)))
+        {
+            fixed.push_back({entity->GetPosition().x, entity->GetPosition().z});
+        }
+    }
+    return fixed;
+}
+
+// None of them stands inside the structure's box at the spot.
+bool IsSiteClearable(const std::vector<Math::Vector2f>& fixed, const Math::Vector2f& half,
+                     const Math::Vector3f& spot)
+{
+    return std::none_of(
+        fixed.begin(), fixed.end(),
+        [&](const Math::Vector2f& at)
+        { return std::fabs(at.x - spot.x) <= half.x && std::fabs(at.y - spot.z) <= half.y; });
+}
+
 bool IsRequisitionPoint(const AICapturePoint& point)
 {
     return point.GetCaptureType() == AICapturePoint::CPT_RequisitionPoint;
@@ -338,6 +375,10 @@ bool FindPlaceableSpotInSpiral(const ModPlayer* player, const PropertyBagGroup* 
     const float extra[2] = {margin, margin};
     const std::vector<const Entity*> ignore;
     const auto began = std::chrono::steady_clock::now();
+    const EntityExtInfo* box = Query<EntityExtInfo>(*blueprint);
+    const Math::Vector2f half =
+        box != nullptr ? Math::Vector2f{box->simBoxX, box->simBoxZ} : Math::Vector2f{1.0f, 1.0f};
+    const std::vector<Math::Vector2f> fixed = CollectFixedEntities(player);
     const bool found = SearchSpiral(
         start,
         [&](const Math::Vector3f& spot)
@@ -345,7 +386,8 @@ bool FindPlaceableSpotInSpiral(const ModPlayer* player, const PropertyBagGroup* 
             Math::Matrix43f transform;
             transform.SetIdentityWithTranslation(spot);
             return CheckBlueprintPlacement(blueprint, ignore, player, transform, false, true, extra,
-                                           nullptr) == PR_Ok;
+                                           nullptr) == PR_Ok &&
+                   IsSiteClearable(fixed, half, transform.Row(3));
         },
         out);
     ++g_placementStats.searches;

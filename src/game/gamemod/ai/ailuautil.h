@@ -33,6 +33,15 @@
 //     "score_threat", "score_avoid_clumps_at_no_threat", "score_distance_to_squad",
 //     "score_distance_to_base", "score_inertia" are 0 when absent or no number (a score that is
 //     not finite is an error)
+//   Request_PlayerAbility(ai, group, priority, ability),
+//   Request_PlayerAbilitySingleTarget(ai, group, priority, ability, pos),
+//   Request_PlayerAbilityDualTarget(ai, group, priority, ability, pos, pos2): a player-ability
+//     task without, with one or with two targets (the blueprint an ability);
+//   Request_EntityAbility(ai, group, priority, entity, ability): the entity's ability ordered at
+//     once, no task (nothing for a nil entity or ability);
+//   AIPlayer_AddAIScriptTask(ai, group, priority, table): a script task (aiscripttask.h)
+//   the blueprint and ability queries PBG_*, AIAbility_*, AIPlayer_CanPlayerCastAbility
+//     (ailuablueprint.h)
 //   AIPlayer_GetAttackPercentage(ai) -> the attacking combat tasks' share of the squads of the
 //     attacking and defending ones (0 without any)
 //   AIResource_GetNumCombatants(ai) -> the squad registry's fighting squads

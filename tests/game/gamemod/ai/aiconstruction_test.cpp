@@ -414,6 +414,25 @@ TEST_F(ConstructionWorldTest, AnAlliedDefenceWithinThirtyMetresFailsAtOnce)
     AIConstructionTask task(&Host(), AIConstructionTask::BS_Defend, 10.0f, Blueprint(kYard));
     ASSERT_EQ(task.TryStart(Amount(1000.0f, 1000.0f)), AITask::SC_Ready);
     EXPECT_EQ(task.GetDefencePosition(), keep->GetPosition());
+    // A remembered defence task matches with its style and blueprint and a defence position
+    // within 5 m.
+    using Info = AIConstructionTask::AIConstructionTaskInfo;
+    struct MatchCase
+    {
+        int32_t style;
+        const char* blueprint;
+        float offset;
+        bool matches;
+    };
+    for (const MatchCase& c : {MatchCase{AIConstructionTask::BS_Defend, kYard, 4.9f, true},
+                               MatchCase{AIConstructionTask::BS_Defend, kYard, 5.1f, false},
+                               MatchCase{AIConstructionTask::BS_Mines, kYard, 0.0f, false},
+                               MatchCase{AIConstructionTask::BS_Defend, kKeep, 0.0f, false}})
+    {
+        const Info info(AIConstructionTask::STATE_Move, c.style, Blueprint(c.blueprint), nullptr,
+                        nullptr, keep->GetPosition() + Math::Vector3f{c.offset, 0.0f, 0.0f}, {});
+        EXPECT_EQ(task.MatchesTaskInfo(info), c.matches) << c.style << " " << c.offset;
+    }
     // Defences of the same blueprint appear near the post after the start (the query meets
     // their footprints, some metres across). A far one leaves the spot to the spiral (which
     // finds none in this world without terrain); a near one fails the placement at once.
