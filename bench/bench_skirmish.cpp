@@ -302,8 +302,10 @@ struct AISceneResult
     bool loaded = false;
     double seconds = 0.0;      // the measured frames, orders, steps and hosts
     double hostSeconds = 0.0;  // in the hosts' Simulate
-    // The construction placement searches of the measured frames (inside the hosts' time).
+    // The construction placement searches of the whole run, warm-up included, and the hosts'
+    // time over the same frames.
     PlacementSearchStats placement;
+    double wholeHostSeconds = 0.0;
     size_t commands = 0;
     size_t entities = 0;
     // Every frame's command digest and checksum folded in turn: a change that means to
@@ -311,23 +313,27 @@ struct AISceneResult
     uint32_t stream = 0;
 };
 
-AISceneResult RunAIScene(size_t players, bool hosts)
+// The requisition the sample skirmish's scenario gives each player at the start.
+constexpr float kSkirmishStartRequisition = 100.0f;
+
+AISceneResult RunAIScene(size_t players, bool hosts, float startRequisition = 0.0f)
 {
     AISceneResult result;
     testsupport::AISkirmish::Options options;
     options.players = players;
     options.hosts = hosts;
+    options.startRequisition = startRequisition;
     testsupport::AISkirmish skirmish(AFL2_SAMPLE_DATA, options);
     if (skirmish.GetWorld() == nullptr)
     {
         return result;
     }
+    ResetPlacementSearchStats();
     for (int frame = 0; frame < kWarmUpFrames; ++frame)
     {
-        skirmish.Step();
+        skirmish.Step(&result.wholeHostSeconds);
         AnimatorDispatch::Instance().Flush(ActorAnimator::Instance());
     }
-    ResetPlacementSearchStats();
     const auto start = std::chrono::steady_clock::now();
     for (int frame = 0; frame < kMeasuredFrames; ++frame)
     {
@@ -337,6 +343,7 @@ AISceneResult RunAIScene(size_t players, bool hosts)
     result.seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     result.placement = GetPlacementSearchStats();
+    result.wholeHostSeconds += result.hostSeconds;
     result.commands = skirmish.GetCommandsExecuted();
     result.entities = skirmish.GetWorld()->GetEntityCount();
     for (size_t i = 0; i < skirmish.GetChecksums().size(); ++i)
@@ -354,9 +361,8 @@ void PrintAIScenes(const std::vector<size_t>& counts)
         "\nComputer players on ash_fields (their starting units, the sample AI scripts), %d frames "
         "after %d of warm-up\n",
         kMeasuredFrames, kWarmUpFrames);
-    std::printf("%7s %8s %9s %8s %11s %9s %17s %9s %15s\n", "players", "entities", "frames/s",
-                "x real", "hosts' share", "commands", "x real, no hosts", "stream",
-                "placement share");
+    std::printf("%7s %8s %9s %8s %11s %9s %17s %9s\n", "players", "entities", "frames/s", "x real",
+                "hosts' share", "commands", "x real, no hosts", "stream");
     for (const size_t players : counts)
     {
         const AISceneResult with = RunAIScene(players, true);
@@ -368,21 +374,27 @@ void PrintAIScenes(const std::vector<size_t>& counts)
         }
         const double fps = kMeasuredFrames / with.seconds;
         const double bare = kMeasuredFrames / without.seconds;
-        const double placement =
-            with.hostSeconds > 0.0 ? 100.0 * with.placement.seconds / with.hostSeconds : 0.0;
-        std::printf("%7zu %8zu %9.0f %8.1f %10.1f%% %9zu %17.1f  %08x %14.1f%%\n", players,
-                    with.entities, fps, fps / kFramesPerSecond,
-                    100.0 * with.hostSeconds / with.seconds, with.commands, bare / kFramesPerSecond,
-                    with.stream, placement);
-        std::printf("        placement searches %llu, spots tested %llu\n",
-                    static_cast<unsigned long long>(with.placement.searches),
-                    static_cast<unsigned long long>(with.placement.spotsTested));
+        std::printf("%7zu %8zu %9.0f %8.1f %10.1f%% %9zu %17.1f  %08x\n", players, with.entities,
+                    fps, fps / kFramesPerSecond, 100.0 * with.hostSeconds / with.seconds,
+                    with.commands, bare / kFramesPerSecond, with.stream);
+        // With the sample skirmish's start bonus the Vendrake players build a structure: the
+        // share of the hosts' thinking turns (warm-up included) its placement searches took.
+        const AISceneResult building = RunAIScene(players, true, kSkirmishStartRequisition);
+        if (building.loaded)
+        {
+            std::printf(
+                "        with the skirmish's start bonus: placement searches %.2f%% of the "
+                "hosts' thinking turns (%llu searches, %llu spots tested)\n",
+                building.hostSeconds > 0.0
+                    ? 100.0 * building.placement.seconds / building.hostSeconds
+                    : 0.0,
+                static_cast<unsigned long long>(building.placement.searches),
+                static_cast<unsigned long long>(building.placement.spotsTested));
+        }
     }
     std::printf(
         "Goals: the hosts under 10%% of the frame at 4 players; the match of computer "
-        "players at least 50x real time.\n"
-        "The placement share is the part of the hosts' thinking turns spent in the construction "
-        "placement search.\n");
+        "players at least 50x real time.\n");
 }
 }  // namespace
 

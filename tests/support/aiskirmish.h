@@ -21,6 +21,7 @@
 #include "game/gameengine/savedgames.h"
 #include "game/gameengine/worldmanager.h"
 #include "game/gamemod/ai/aiplayer.h"
+#include "game/gamemod/mod/modplayer.h"
 #include "game/gamemod/scripting/scriptinglibraries.h"
 
 namespace testsupport
@@ -36,6 +37,9 @@ public:
         bool dropCommands = false;  // the hosts think, but their orders never reach the world
         // A saved game of this match (WriteSavedGame) to go on from, in place of the start.
         std::string savedGame;
+        // Requisition each player gets beyond its race's once its starting units stand (the
+        // sample skirmish's scenario gives 100).
+        float startRequisition = 0.0f;
     };
 
     AISkirmish(const std::string& dataFolder, const Options& options)
@@ -67,6 +71,7 @@ public:
             // as the session's load steps start them once the world stands.
             m_world->SimulatePre(true);
             m_world->Simulate();
+            GiveStartRequisition(options.startRequisition);
         }
         if (!options.hosts)
         {
@@ -94,6 +99,23 @@ public:
     ModWorld* GetWorld() const { return m_world; }
     EngineWorld* GetEngineWorld() const { return m_match.GetEngineWorld(); }
     const std::vector<std::unique_ptr<AIPlayer>>& GetHosts() const { return m_hosts; }
+
+    void GiveStartRequisition(float requisition)
+    {
+        if (!(requisition > 0.0f))
+        {
+            return;
+        }
+        ResourceAmount bonus;
+        bonus.requisition = requisition;
+        for (size_t p = 0; p < m_world->GetPlayerCount(); ++p)
+        {
+            if (auto* player = dynamic_cast<ModPlayer*>(m_world->GetPlayerAt(p)))
+            {
+                player->AddResources(PlayerResources::RK_Plain, bonus);
+            }
+        }
+    }
 
     // One frame; `hostSeconds` gathers the time spent in the hosts' Simulate.
     void Step(double* hostSeconds = nullptr)

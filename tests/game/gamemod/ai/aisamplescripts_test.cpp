@@ -141,11 +141,10 @@ function Request_PlayerAbilitySingleTarget(ai, group, priority, ability, positio
 	waiting = waiting + 1
 end
 -- The construction side: `buildable` structures its builders can construct (the first is
--- "yard"), `can_build` whether it may build one, `can_pay` whether it can pay one now,
--- `standing` of them stand and `building` tasks build one; the construction requests it files
--- are recorded in `builds`.
+-- "yard"), `can_pay` whether it can pay one now, `standing` of them stand and `building` tasks
+-- build one; the construction requests it files are recorded in `builds`.
 BS_NearBase = 1
-buildable, can_build, can_pay, standing, building, builds = 0, false, false, 0, 0, {}
+buildable, can_pay, standing, building, builds = 0, false, 0, 0, {}
 function AIProduction_GetBuildableBuildingCount(ai) return buildable end
 function AIProduction_GetBuildableBuildingAt(ai, index) return { name = "yard" } end
 -- Both sides count their own requests: the structure's, else the abilities'.
@@ -154,7 +153,6 @@ function Task_CountPBG(ai, blueprint)
 	return waiting
 end
 function PBG_GetCount(ai, blueprint) return standing end
-function Construction_CanConstruct(ai, blueprint) return can_build end
 function Construction_CanConstructNow(ai, blueprint) return can_pay end
 function Request_Construction(ai, group, priority, blueprint, site)
 	builds[#builds + 1] = string.format("%d %g %s %d", group, priority, blueprint.name, site)
@@ -428,7 +426,7 @@ TEST(DefaultScriptInAHost, LoadsFindsItsAIPlayerAndThinks)
     }
     fs::FilePath::RemoveAlias("DATA");
 }
-TEST_F(SampleScriptsTest, OneStructureNearTheBaseOnceItCanPayOrProductionHasBegun)
+TEST_F(SampleScriptsTest, OneStructureNearTheBaseOnceItCanPayForIt)
 {
     Load("Vendrake", 1);
     struct Case
@@ -436,25 +434,20 @@ TEST_F(SampleScriptsTest, OneStructureNearTheBaseOnceItCanPayOrProductionHasBegu
         const char* world;
         int requests;
     };
-    // `s_production.filed`: the production requests filed so far.
     const Case cases[] = {
-        {"buildable, can_build, can_pay, standing, building = 0, true, true, 0, 0", 0},
-        {"buildable, can_build, can_pay, standing, building = 1, true, false, 0, 0", 0},
-        {"buildable, can_build, can_pay, standing, building = 1, true, true, 1, 0", 0},
-        {"buildable, can_build, can_pay, standing, building = 1, true, true, 0, 1", 0},
-        {"buildable, can_build, can_pay, standing, building = 1, true, true, 0, 0", 1},
-        {"buildable, can_build, can_pay, standing, building = 1, true, false, 0, 0"
-         " s_production.filed = 2",
-         1},
-        {"buildable, can_build, can_pay, standing, building = 1, false, false, 0, 0", 0},
+        {"buildable, can_pay, standing, building = 0, true, 0, 0", 0},
+        {"buildable, can_pay, standing, building = 1, false, 0, 0", 0},
+        {"buildable, can_pay, standing, building = 1, true, 1, 0", 0},
+        {"buildable, can_pay, standing, building = 1, true, 0, 1", 0},
+        {"buildable, can_pay, standing, building = 1, true, 0, 0", 1},
     };
     for (const Case& c : cases)
     {
-        ASSERT_TRUE(m_state.RunString((std::string("s_production.filed = 0 ") + c.world +
-                                       " builds = {} Construction_Think(s_self.ai)"
-                                       " Construction_Think(s_self.ai) count = #builds")
-                                          .c_str(),
-                                      false))
+        ASSERT_TRUE(m_state.RunString(
+            (std::string(c.world) + " builds = {} Construction_Think(s_self.ai)"
+                                    " Construction_Think(s_self.ai) count = #builds")
+                .c_str(),
+            false))
             << m_state.GetLastError();
         double count = -1.0;
         ASSERT_TRUE(m_state.GetNumber("count", count));
@@ -462,7 +455,7 @@ TEST_F(SampleScriptsTest, OneStructureNearTheBaseOnceItCanPayOrProductionHasBegu
     }
     std::string request;
     ASSERT_TRUE(
-        m_state.RunString("buildable, can_build, can_pay, standing, building = 1, true, true,"
+        m_state.RunString("buildable, can_pay, standing, building = 1, true,"
                           " 0, 0 builds = {} Construction_Think(s_self.ai)"
                           " request = builds[1]",
                           false));
