@@ -27,6 +27,7 @@
 #include "game/gamemod/ai/aisharedstatistics.h"
 #include "game/gamemod/ai/aisquadregistry.h"
 #include "game/gamemod/ai/aitask.h"
+#include "game/gamemod/ai/aithinkingturn.h"
 #include "game/gamemod/ai/aithreatmap.h"
 #include "game/gamemod/ai/aithreatqueries.h"
 #include "game/gamemod/ai/aitrace.h"
@@ -557,6 +558,7 @@ void AIPlayer::Simulate(float gameTime)
     {
         return;
     }
+    const AIThinkingTurn::Scope turn;
     ++m_thinkingTurns;
     RunQueuedReloads();
     if (!m_enabled)

@@ -93,9 +93,12 @@ void AIPlayerStats::AddMilitaryPointsOf(const Player& owner)
 {
     for (const uint32_t id : owner.GetEntities())
     {
+        if (m_points.FindById(id) != nullptr)
+        {
+            continue;
+        }
         const Entity* entity = m_world.GetEntityFromID(id);
-        if (AIStatsMilitaryPoint::IsMilitaryPointOf(entity, &owner) &&
-            m_points.FindById(id) == nullptr)
+        if (AIStatsMilitaryPoint::IsMilitaryPointOf(entity, &owner))
         {
             m_points.Add(new AIStatsMilitaryPoint(*entity, &owner));
         }

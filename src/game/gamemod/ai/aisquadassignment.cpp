@@ -80,12 +80,10 @@ const AITuningInfo::SquadTacticsInfo& GetAISquadTactics(const AISquad& squad)
     return tuning->GetSquadTacticsInfo(*simSquad->GetBlueprint());
 }
 
-bool CompareAISquadPriority(const AISquad& a, const AISquad& b)
+float GetAISquadPriority(const AISquad& squad)
 {
-    const AITuningInfo::SquadTacticsInfo& tacticsA = GetAISquadTactics(a);
-    const AITuningInfo::SquadTacticsInfo& tacticsB = GetAISquadTactics(b);
-    return tacticsA.attackPriority + tacticsA.defendPriority >
-           tacticsB.attackPriority + tacticsB.defendPriority;
+    const AITuningInfo::SquadTacticsInfo& tactics = GetAISquadTactics(squad);
+    return tactics.attackPriority + tactics.defendPriority;
 }
 
 bool AISquadCanEngageTarget(const AISquad& squad, const TargetAssignment& context, bool nearOnly)

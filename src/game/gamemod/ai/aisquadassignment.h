@@ -58,9 +58,9 @@ using AISquadPassPredicate = bool (*)(const AISquad& squad, const TargetAssignme
 // The squad's entry of the tuning's squad tactics; the default entry without a squad, a
 // blueprint or a tuning.
 const AITuningInfo::SquadTacticsInfo& GetAISquadTactics(const AISquad& squad);
-// The order of the free squads: a before b when its tuning's attack plus defend priority is
-// larger (a blueprint the tuning does not list counts 2).
-bool CompareAISquadPriority(const AISquad& a, const AISquad& b);
+// What orders the free squads, the larger first: the squad's tuning attack plus defend
+// priority (a blueprint the tuning does not list counts 2).
+float GetAISquadPriority(const AISquad& squad);
 // Valid, its statistics valid, nobody unconscious, and (near only: within the battle radius)
 // the context's required value above the outcome of a fight between the requirement (plus the
 // extra one for a far squad) and the squad.

@@ -70,9 +70,19 @@ void AISquadRegistry::Update(const AIPlayerStats& own)
             squad->ReleaseMilitaryTarget();
         }
     }
-    std::stable_sort(m_candidates.begin(), m_candidates.end(),
-                     [](const AISquad* a, const AISquad* b)
-                     { return CompareAISquadPriority(*a, *b); });
+    // The larger priority first, each looked up once; equal ones keep their order.
+    m_ranked.clear();
+    for (AISquad* squad : m_candidates)
+    {
+        m_ranked.emplace_back(GetAISquadPriority(*squad), squad);
+    }
+    std::stable_sort(m_ranked.begin(), m_ranked.end(),
+                     [](const std::pair<float, AISquad*>& a, const std::pair<float, AISquad*>& b)
+                     { return a.first > b.first; });
+    for (size_t i = 0; i < m_ranked.size(); ++i)
+    {
+        m_candidates[i] = m_ranked[i].second;
+    }
     std::erase_if(m_engagements,
                   [](const MilitaryEngagement& engagement) { return engagement.count == 0; });
 }

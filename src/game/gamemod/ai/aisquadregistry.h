@@ -16,6 +16,7 @@
 
 #include <array>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "engine/math/vector.h"
@@ -172,5 +173,7 @@ private:
     std::array<std::vector<MilitaryTarget>, kTargetKinds> m_overflow;
     std::vector<MilitaryEngagement> m_engagements;
     std::vector<AISquad*> m_candidates;
+    // The candidates with their priorities, for ordering them.
+    std::vector<std::pair<float, AISquad*>> m_ranked;
     std::vector<AISquad*> m_idleCombat;
 };

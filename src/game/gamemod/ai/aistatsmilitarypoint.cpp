@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/corvane/entity/entity.h"
@@ -72,6 +73,43 @@ bool IsQueryableEntityBlueprint(const Entity& entity)
     return false;
 }
 
+// An entity's rating and kind as worked out in the current thinking turn: the records of an
+// entity in its owner's statistics and in its ally's work them out once. Lookup only.
+struct EntityFacts
+{
+    AIClassRating rating;
+    int32_t kind = AIStatsMilitaryPoint::MPK_None;
+};
+
+const EntityFacts& FactsOf(const Entity& entity)
+{
+    static uint32_t s_turn = 0;
+    static std::unordered_map<uint32_t, EntityFacts> s_facts;
+    static EntityFacts s_outside;
+    const auto compute = [&entity](EntityFacts& facts)
+    {
+        facts.rating = ComputeEntityClassRating(entity);
+        facts.kind = AIStatsMilitaryPoint::ClassifyKind(entity, facts.rating);
+    };
+    const uint32_t turn = AIThinkingTurn::Current();
+    if (turn == 0)
+    {
+        compute(s_outside);
+        return s_outside;
+    }
+    if (turn != s_turn)
+    {
+        s_facts.clear();
+        s_turn = turn;
+    }
+    const auto [at, added] = s_facts.try_emplace(entity.GetID());
+    if (added)
+    {
+        compute(at->second);
+    }
+    return at->second;
+}
+
 uint32_t CurrentTick()
 {
     const ModWorld* world = ModWorld::Instance();
@@ -93,7 +131,7 @@ AIStatsMilitaryPoint::~AIStatsMilitaryPoint()
 
 bool AIStatsMilitaryPoint::IsValid() const
 {
-    return IsMilitaryPointOf(m_entity.Get(), m_owner);
+    return m_valid.Get([this] { return IsMilitaryPointOf(m_entity.Get(), m_owner); });
 }
 
 void AIStatsMilitaryPoint::Update()
@@ -105,8 +143,9 @@ void AIStatsMilitaryPoint::Update()
     }
     const Entity& entity = *m_entity.Get();
     m_position = entity.GetPosition();
-    m_rating = ComputeEntityClassRating(entity);
-    m_kind = ClassifyKind(entity, m_rating);
+    const EntityFacts& facts = FactsOf(entity);
+    m_rating = facts.rating;
+    m_kind = facts.kind;
     const uint32_t tick = CurrentTick();
     if (tick - m_lastRollTick >= kDiceTicks)
     {

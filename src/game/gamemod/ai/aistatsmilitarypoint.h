@@ -14,6 +14,7 @@
 #include "engine/math/vector.h"
 #include "game/gamemod/ai/aiclassrating.h"
 #include "game/gamemod/ai/aiobject.h"
+#include "game/gamemod/ai/aithinkingturn.h"
 
 struct AITargetChoice;
 class AIPlayer;
@@ -51,7 +52,7 @@ public:
     ~AIStatsMilitaryPoint() override;
 
     int32_t GetType() const override { return AIOT_StatsMilitaryPoint; }
-    // The entity is still a military point of the owner.
+    // The entity is still a military point of the owner (asked once per thinking turn).
     bool IsValid() const override;
 
     // While valid: the position, the rating and the kind are taken anew, and every 600 ticks
@@ -113,4 +114,5 @@ private:
     AIClassRating m_rating;
     std::array<float, kMaxAIPlayers> m_diceRolls{};
     uint32_t m_lastRollTick = 0;
+    mutable AITurnCached<bool> m_valid;
 };

@@ -618,7 +618,7 @@ void AIThreatMap::AddDefenceContribution(const AIStatsMilitaryPoint& point, int3
     float maxAngle = 0.0f;
     const Weapon* weapon = combat->GetCurrentWeapon();
     const WeaponBag* bag = weapon != nullptr ? weapon->GetWeaponBag() : nullptr;
-    if (bag != nullptr && GetEntityWeaponArc(facing, entity, minAngle, maxAngle))
+    if (bag != nullptr && GetEntityWeaponArc(facing, *entity, weapon, minAngle, maxAngle))
     {
         source.setUp = bag->HasSetup();
         if (source.setUp)
@@ -664,7 +664,11 @@ void AIThreatMap::Update(uint32_t phase)
                 {
                     AddDefenceContribution(*point, side);
                 }
-                RefreshTargetValue(*point, aiTeam, true);
+                // The records of a player hold its own points and its nearest ally's.
+                const Player* owner = point->GetOwner();
+                WriteTargetValue(*point, aiTeam,
+                                 owner == &stats->GetPlayer() ? team : TeamOf(world, owner),
+                                 point->GetValidTargetValue(GetTargetChoice()));
             }
             for (const AIStatsSquad* squad : stats->GetSquads().GetObjects())
             {
@@ -737,18 +741,28 @@ void AIThreatMap::AddToTargetValues(const Math::Vector3f& position, int32_t side
         { (side == SIDE_Ally ? cell.allyTargetValue : cell.enemyTargetValue) += value; });
 }
 
+const AITargetChoice& AIThreatMap::GetTargetChoice() const
+{
+    static const AITargetChoice s_none{};
+    return m_host != nullptr ? m_host->GetTargetChoice() : s_none;
+}
+
 void AIThreatMap::RefreshTargetValue(AIStatsMilitaryPoint& point, uint32_t aiTeam, bool valid)
+{
+    const float value =
+        valid || point.IsValid() ? point.GetValidTargetValue(GetTargetChoice()) : 0.0f;
+    WriteTargetValue(point, aiTeam, TeamOf(ModWorld::Instance(), point.GetOwner()), value);
+}
+
+void AIThreatMap::WriteTargetValue(AIStatsMilitaryPoint& point, uint32_t aiTeam, uint32_t team,
+                                   float targetValue)
 {
     const uint32_t index = HostIndex();
     if (index >= AIStatsMilitaryPoint::kMaxAIPlayers)
     {
         return;
     }
-    static const AITargetChoice s_none{};
-    const AITargetChoice& weights = m_host != nullptr ? m_host->GetTargetChoice() : s_none;
-    const float value = Sane(valid || point.IsValid() ? point.GetValidTargetValue(weights) : 0.0f);
-    const ModWorld* world = ModWorld::Instance();
-    const uint32_t team = point.GetOwner() != nullptr ? TeamOf(world, point.GetOwner()) : kNoTeam;
+    const float value = Sane(targetValue);
     const float old = point.GetWrittenTargetValue(index);
     const uint32_t oldTeam = point.GetWrittenTeam();
     if (value == old && team == oldTeam)

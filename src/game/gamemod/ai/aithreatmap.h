@@ -29,6 +29,7 @@
 #include "game/gamemod/simulation/events/gameeventsys.h"
 
 class AIPlayer;
+struct AITargetChoice;
 class AISquad;
 class AIStatsSquad;
 class Entity;
@@ -277,6 +278,11 @@ private:
     template <typename Op>
     void ForEachDetailCell(const Math::Vector3f& centre, float radius, Op&& op);
     void AddToTargetValues(const Math::Vector3f& position, int32_t side, float value);
+    const AITargetChoice& GetTargetChoice() const;
+    // Writes the point's target value for this map's host (owned by a player of that team)
+    // when it changed.
+    void WriteTargetValue(AIStatsMilitaryPoint& point, uint32_t aiTeam, uint32_t team,
+                          float targetValue);
     void ApplyDeath(const DeathRecord& record, float sign);
     void ClearDangerZone();
     void OnEntityKilled(const GameEventSys::Event& event);

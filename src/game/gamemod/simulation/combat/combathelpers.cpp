@@ -375,7 +375,13 @@ bool GetEntityWeaponArc(Math::Vector3f& direction, const Entity* entity, float& 
                         float& maxAngle)
 {
     const CombatExt* combat = entity != nullptr ? CombatExt::Of(*entity) : nullptr;
-    const Weapon* weapon = combat != nullptr ? combat->GetCurrentWeapon() : nullptr;
+    return combat != nullptr &&
+           GetEntityWeaponArc(direction, *entity, combat->GetCurrentWeapon(), minAngle, maxAngle);
+}
+
+bool GetEntityWeaponArc(Math::Vector3f& direction, const Entity& entity, const Weapon* weapon,
+                        float& minAngle, float& maxAngle)
+{
     const WeaponBag* bag = weapon != nullptr ? weapon->GetWeaponBag() : nullptr;
     if (bag == nullptr || weapon->GetHardpointIndex() < 0)
     {
@@ -385,7 +391,7 @@ bool GetEntityWeaponArc(Math::Vector3f& direction, const Entity* entity, float& 
     minAngle = bag->tracking.maxLeft * kRadiansPerDegree;
     maxAngle = bag->tracking.maxRight * kRadiansPerDegree;
     // The entity's rotation applied to its forward axis (0, 0, 1) is its heading.
-    direction = entity->GetHeading() * bag->rangeMax;
+    direction = entity.GetHeading() * bag->rangeMax;
     return true;
 }
 

@@ -23,6 +23,7 @@ class Entity;
 class Player;
 class Squad;
 class Target;
+class Weapon;
 class WeaponRecord;
 
 // Answers of GetEntityAttackStatus.
@@ -102,6 +103,9 @@ float GetMinOfMaxWeaponRanges(const std::vector<Entity*>& entities);
 // hardpoint.
 bool GetEntityWeaponArc(Math::Vector3f& direction, const Entity* entity, float& minAngle,
                         float& maxAngle);
+// The same for a weapon the caller has just asked of the entity as its current one.
+bool GetEntityWeaponArc(Math::Vector3f& direction, const Entity& entity, const Weapon* weapon,
+                        float& minAngle, float& maxAngle);
 // The entity's current weapon, or its melee hardpoint's weapon while its squad is in the melee
 // stance, accepts the target entity.
 bool CanEntityWeaponTarget(const Entity* entity, const Entity* target);
