@@ -284,6 +284,41 @@ TEST_F(ConstructionWorldTest, ThePointToSecureAtEasyMayBeARequisitionPoint)
     EXPECT_FALSE(IsCapturePointUsable(Host(), record));
 }
 
+TEST_F(ConstructionWorldTest, ACapturePointStructureHoldsItsPointWithoutASquad)
+{
+    const PropertyBagGroup* point = Blueprint(kPoint);
+    auto* info = const_cast<StrategicPointExtInfo*>(QueryStrategicPointExtInfo(*point));
+    ASSERT_NE(info, nullptr);
+    info->listeningPoints.push_back({nullptr, Blueprint(kYard)});
+    Entity* owned = m_world.Spawn(kPoint, SampleWorld::kHost, {-30.0f, 0.0f, 20.0f});
+    ASSERT_NE(owned, nullptr);
+    ASSERT_TRUE(Start());
+    Host().SetDifficulty(AITuningInfo::AD_Easy);
+    AICapturePoint* record = Host().GetCapturePointRegistry()->FindByEntity(*owned);
+    ASSERT_NE(record, nullptr);
+    AICapturePointConstructionTask first(
+        Blueprint(kYard), AICapturePointConstructionTask::CPBS_Secure, 10.0f, &Host());
+    ASSERT_EQ(first.TryStart(Amount(1000.0f, 1000.0f)), AITask::SC_Ready);
+    EXPECT_EQ(first.GetPoint(), record);
+    EXPECT_EQ(record->GetTask(), &first);
+    EXPECT_TRUE(first.HasResource(AITask::AI_CapturePoint));
+    EXPECT_FALSE(first.HasResource(AITask::AI_Squad));
+    // The point is taken: a second task waits for it.
+    AICapturePointConstructionTask second(
+        Blueprint(kYard), AICapturePointConstructionTask::CPBS_Secure, 10.0f, &Host());
+    EXPECT_EQ(second.TryStart(Amount(1000.0f, 1000.0f)), AITask::SC_NotNow);
+    first.ReleaseResources();
+    EXPECT_FALSE(record->IsHeld());
+    // No secured point takes an add-on, and no blueprint never starts.
+    AICapturePointConstructionTask addOn(
+        Blueprint(kYard), AICapturePointConstructionTask::CPBS_AddOn, 10.0f, &Host());
+    EXPECT_EQ(addOn.TryStart(Amount(1000.0f, 1000.0f)), AITask::SC_GiveUp);
+    AICapturePointConstructionTask none(nullptr, AICapturePointConstructionTask::CPBS_Secure, 10.0f,
+                                        &Host());
+    EXPECT_EQ(none.TryStart(Amount(1000.0f, 1000.0f)), AITask::SC_GiveUp);
+    info->listeningPoints.clear();
+}
+
 TEST_F(ConstructionWorldTest, MinesGoOnlyToPointsThatAreNoStructures)
 {
     ASSERT_TRUE(Start());
