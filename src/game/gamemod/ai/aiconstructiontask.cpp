@@ -1072,6 +1072,10 @@ int32_t AICapturePointConstructionTask::TryStart(const ResourceAmount& available
     if (m_buildStyle == CPBS_Secure)
     {
         AICapturePoint* point = ChooseCapturePointToSecure(*ai);
+        if (point != nullptr && point->IsHeld())
+        {
+            return SC_NotNow;
+        }
         if (point != nullptr && point->GetEntity() != nullptr && IsCapturePointUsable(*ai, point))
         {
             point->Acquire(this);
@@ -1082,6 +1086,10 @@ int32_t AICapturePointConstructionTask::TryStart(const ResourceAmount& available
     else if (m_buildStyle == CPBS_AddOn)
     {
         AICapturePoint* point = ChooseCapturePointForAddOn(*ai);
+        if (point != nullptr && point->IsHeld())
+        {
+            return SC_NotNow;
+        }
         if (point != nullptr && point->GetEntity() != nullptr)
         {
             point->Acquire(this);

@@ -284,6 +284,41 @@ TEST_F(ConstructionWorldTest, ThePointToSecureAtEasyMayBeARequisitionPoint)
     EXPECT_FALSE(IsCapturePointUsable(Host(), record));
 }
 
+TEST_F(ConstructionWorldTest, ACapturePointStructureHoldsItsPointWithoutASquad)
+{
+    const PropertyBagGroup* point = Blueprint(kPoint);
+    auto* info = const_cast<StrategicPointExtInfo*>(QueryStrategicPointExtInfo(*point));
+    ASSERT_NE(info, nullptr);
+    info->listeningPoints.push_back({nullptr, Blueprint(kYard)});
+    Entity* owned = m_world.Spawn(kPoint, SampleWorld::kHost, {-30.0f, 0.0f, 20.0f});
+    ASSERT_NE(owned, nullptr);
+    ASSERT_TRUE(Start());
+    Host().SetDifficulty(AITuningInfo::AD_Easy);
+    AICapturePoint* record = Host().GetCapturePointRegistry()->FindByEntity(*owned);
+    ASSERT_NE(record, nullptr);
+    AICapturePointConstructionTask first(
+        Blueprint(kYard), AICapturePointConstructionTask::CPBS_Secure, 10.0f, &Host());
+    ASSERT_EQ(first.TryStart(Amount(1000.0f, 1000.0f)), AITask::SC_Ready);
+    EXPECT_EQ(first.GetPoint(), record);
+    EXPECT_EQ(record->GetTask(), &first);
+    EXPECT_TRUE(first.HasResource(AITask::AI_CapturePoint));
+    EXPECT_FALSE(first.HasResource(AITask::AI_Squad));
+    // The point is taken: a second task waits for it.
+    AICapturePointConstructionTask second(
+        Blueprint(kYard), AICapturePointConstructionTask::CPBS_Secure, 10.0f, &Host());
+    EXPECT_EQ(second.TryStart(Amount(1000.0f, 1000.0f)), AITask::SC_NotNow);
+    first.ReleaseResources();
+    EXPECT_FALSE(record->IsHeld());
+    // No secured point takes an add-on, and no blueprint never starts.
+    AICapturePointConstructionTask addOn(
+        Blueprint(kYard), AICapturePointConstructionTask::CPBS_AddOn, 10.0f, &Host());
+    EXPECT_EQ(addOn.TryStart(Amount(1000.0f, 1000.0f)), AITask::SC_GiveUp);
+    AICapturePointConstructionTask none(nullptr, AICapturePointConstructionTask::CPBS_Secure, 10.0f,
+                                        &Host());
+    EXPECT_EQ(none.TryStart(Amount(1000.0f, 1000.0f)), AITask::SC_GiveUp);
+    info->listeningPoints.clear();
+}
+
 TEST_F(ConstructionWorldTest, MinesGoOnlyToPointsThatAreNoStructures)
 {
     ASSERT_TRUE(Start());
@@ -470,6 +505,22 @@ TEST_F(ConstructionWorldTest, FinishingAKnownStructureSkipsThePlacement)
     // Without an unfinished structure a finishing task gives up.
     AIConstructionTask nothing(&Host(), AIConstructionTask::BS_IncompleteStructure, 10.0f, nullptr);
     EXPECT_EQ(nothing.TryStart(Amount(0.0f, 0.0f)), AITask::SC_GiveUp);
+}
+
+TEST_F(ConstructionWorldTest, OnlyAStructureOfTheConstructionRulesIsPlaced)
+{
+    ASSERT_TRUE(Start());
+    // A squad blueprint, a unit without construction_ext, none at all.
+    for (const char* name : {"sbps\\vendrake\\ember_line", "ebps\\vendrake\\ember_rifleman", ""})
+    {
+        Math::Vector3f out{7.0f, 7.0f, 7.0f};
+        EXPECT_FALSE(FindPlaceableSpotInSpiral(&Me(), *name != 0 ? Blueprint(name) : nullptr,
+                                               {0.0f, 0.0f}, out))
+            << name;
+        EXPECT_EQ(out, (Math::Vector3f{7.0f, 7.0f, 7.0f})) << "no spot was tried";
+    }
+    EXPECT_FALSE(Construction_CanConstruct(nullptr, Blueprint(kYard)));
+    EXPECT_FALSE(Construction_CanConstruct(&Host(), Blueprint("sbps\\vendrake\\ember_line")));
 }
 
 TEST_F(ConstructionWorldTest, StylesWithoutAPlaceGiveUpWithoutTakingASquad)

@@ -280,9 +280,9 @@ TEST_F(SampleScriptsTest, AMilitaryTurnFillsTheTargetsAndAttacksWithEnoughSquads
         << "one for each of the three squads without an attack task";
 }
 
-// The capture priorities fall with the distance to the base and are 0 for points it holds; a
-// military turn files a capture request for each point it does not hold, and the first attack
-// waits while a point near the base is neither held nor being taken.
+// The capture priorities fall with the distance to the base and are 0 for points it holds and
+// far ones; a military turn files a capture request for each near point it does not hold, and
+// the first attack waits while such a point is neither held nor being taken.
 TEST_F(SampleScriptsTest, PointsNearTheBaseAreTakenBeforeTheFirstAttack)
 {
     Load("vendrake", 1);
@@ -292,23 +292,24 @@ TEST_F(SampleScriptsTest, PointsNearTheBaseAreTakenBeforeTheFirstAttack)
                           " CalcCapturePriorities()",
                           false))
         << m_state.GetLastError();
-    EXPECT_EQ(Run("string.format('%g %g %.1f %g', cps[1].priority, cps[2].priority,"
+    EXPECT_EQ(Run("string.format('%g %g %g %g', cps[1].priority, cps[2].priority,"
                   " cps[3].priority, cps[4].priority)"),
-              "66.6667 100 37.5 0");
+              "66.6667 100 0 0")
+        << "a point far from the base is left alone";
     ASSERT_TRUE(
         m_state.RunString("points[1001] = { { kind = MPT_HQ } } combatants, capturers = 6, 1"
                           " Military_Think(s_self.ai) AI_MilitaryTurn()",
                           false))
         << m_state.GetLastError();
-    EXPECT_EQ(Run("table.concat(captures, ', ')"), "3 30 10 2, 3 30 10 2, 3 30 10 2")
-        << "one for each point it does not hold, once";
+    EXPECT_EQ(Run("table.concat(captures, ', ')"), "3 30 10 2, 3 30 10 2")
+        << "one for each near point it does not hold, once";
     EXPECT_EQ(Run("tostring(#attacks)"), "0") << "the near points are neither held nor taken";
     // The nearest is being taken by its team, the other near one is its own now.
     ASSERT_TRUE(
         m_state.RunString("cps[2].capturing = 0 cps[1].ours = true AI_MilitaryTurn()", false))
         << m_state.GetLastError();
     EXPECT_EQ(Run("tostring(#attacks)"), "6");
-    EXPECT_EQ(Run("tostring(#captures)"), "3") << "no new request while its tasks are there";
+    EXPECT_EQ(Run("tostring(#captures)"), "2") << "no new request while its tasks are there";
 }
 
 // A computer player that cannot capture, or that waited long enough, attacks all the same.
