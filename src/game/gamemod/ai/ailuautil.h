@@ -42,6 +42,13 @@
 //   AIPlayer_AddAIScriptTask(ai, group, priority, table): a script task (aiscripttask.h)
 //   the blueprint and ability queries PBG_*, AIAbility_*, AIPlayer_CanPlayerCastAbility
 //     (ailuablueprint.h)
+//   Request_Construction(ai, group, priority, blueprint, site), Request_FinishIncompleteStructure(
+//     ai, group, priority), Request_Secure(ai, group, priority, blueprint), Request_Generator(ai,
+//     group, priority, blueprint): the building tasks (aiconstructiontask.h; a structure
+//     blueprint, a site of BS_Secure .. BS_Fence)
+//   the production and construction queries AIProduction_*, Construction_*, PBG_GetCount,
+//     PBG_GetLimit, PBG_SetLimit, PBG_ClearLimits, PBG_GetNumCanProduce,
+//     PBG_GetNumRequestsForProducer, PBG_ProductionItemCount (ailuaproduction.h)
 //   AIPlayer_GetAttackPercentage(ai) -> the attacking combat tasks' share of the squads of the
 //     attacking and defending ones (0 without any)
 //   AIResource_GetNumCombatants(ai) -> the squad registry's fighting squads
