@@ -49,6 +49,11 @@
 //   the production and construction queries AIProduction_*, Construction_*, PBG_GetCount,
 //     PBG_GetLimit, PBG_SetLimit, PBG_ClearLimits, PBG_GetNumCanProduce,
 //     PBG_GetNumRequestsForProducer, PBG_ProductionItemCount (ailuaproduction.h)
+//   Request_Capture(ai, group, priority, options): a capture task (aicapturetask.h); the options
+//     "mult_dist_to_capturer" (0) and "score_inertia" (2) keep their defaults when absent or no
+//     number (one that is not finite is an error); Request_ImmobileCombat(ai, group, priority):
+//     the immobile-combat task, which never starts
+//   the economy and capture point queries AIResource_* (ailuaresource.h)
 //   AIPlayer_GetAttackPercentage(ai) -> the attacking combat tasks' share of the squads of the
 //     attacking and defending ones (0 without any)
 //   AIResource_GetNumCombatants(ai) -> the squad registry's fighting squads
