@@ -41,6 +41,7 @@ struct Played
     // The earliest first capture and first attack of the hosts (-1 for none).
     int32_t firstCapture = -1;
     int32_t firstAttack = -1;
+    size_t constructionTasks = 0;  // the most construction tasks the hosts held at once
 };
 
 // The earlier of two frames, -1 meaning none.
@@ -62,11 +63,14 @@ Played Play(const testsupport::AISkirmish::Options& options)
     {
         skirmish.Step();
         size_t combat = 0;
+        size_t construction = 0;
         for (const auto& host : skirmish.GetHosts())
         {
             combat += host->CountTasksOfKind(AITask::TASK_Combat);
+            construction += host->CountTasksOfKind(AITask::TASK_Construction);
         }
         run.combatTasks = std::max(run.combatTasks, combat);
+        run.constructionTasks = std::max(run.constructionTasks, construction);
     }
     for (const auto& host : skirmish.GetHosts())
     {
@@ -118,6 +122,7 @@ TEST(AISkirmishTest, TheSameSeedPlaysTheSameMatchAndAnotherSeedOtherOrders)
     EXPECT_GE(first.firstCapture, 0);
     EXPECT_TRUE(first.firstAttack < 0 || first.firstCapture < first.firstAttack)
         << first.firstCapture << " " << first.firstAttack;
+    EXPECT_GT(first.constructionTasks, 0u) << "nothing was built";
     const Played again = Play(options);
     EXPECT_EQ(again.commands, first.commands);
     EXPECT_EQ(again.checksums, first.checksums);

@@ -86,16 +86,20 @@ const char* EndCodeMeaning(int32_t code)
 }
 
 // The last simulation statistics report ("Match" rows) this run submitted; null for none.
-// "2 (turns 1000 and 1000), commands 14, squads produced 7 and 7, attacks launched 0, points
-// captured 0, AI failures 0": the computer players of the last match, in player id order.
+// "2 (turns 1500 and 1500), commands 815, squads produced 12 and 11, attacks launched 4 and 4,
+// points captured 2 and 1 (first capture frame 412, first attack frame 1290), structures built
+// 1 and 0, player abilities cast 3 and 0, AI failures 0": the computer players of the last
+// match, in player id order; a first frame that never came is left out of the brackets.
 std::string DescribeComputerPlayers(uint32_t failures)
 {
     const std::vector<AIHostRecord>& hosts = AIHostTally::GetRecords();
     std::string turns;
     std::string produced;
     std::string attacks;
+    std::string points;
+    std::string built;
+    std::string cast;
     uint32_t commands = 0;
-    uint32_t points = 0;
     for (size_t i = 0; i < hosts.size(); ++i)
     {
         const AIHostRecord& host = hosts[i];
@@ -104,12 +108,30 @@ std::string DescribeComputerPlayers(uint32_t failures)
         produced += joint + std::to_string(host.squadsProduced);
         commands += host.commandsSent;
         attacks += joint + std::to_string(host.attacksLaunched);
-        points += host.pointsCaptured;
+        points += joint + std::to_string(host.pointsCaptured);
+        built += joint + std::to_string(host.structuresBuilt);
+        cast += joint + std::to_string(host.playerAbilitiesCast);
+    }
+    std::string firsts;
+    const int32_t firstCapture = AIHostTally::GetFirstCaptureFrame();
+    const int32_t firstAttack = AIHostTally::GetFirstAttackFrame();
+    if (firstCapture != AIHostRecord::kNoFrame)
+    {
+        firsts = "first capture frame " + std::to_string(firstCapture);
+    }
+    if (firstAttack != AIHostRecord::kNoFrame)
+    {
+        firsts += (firsts.empty() ? "" : ", ") + std::string("first attack frame ") +
+                  std::to_string(firstAttack);
+    }
+    if (!firsts.empty())
+    {
+        points += " (" + firsts + ")";
     }
     return std::to_string(hosts.size()) + " (turns " + turns + "), commands " +
            std::to_string(commands) + ", squads produced " + produced + ", attacks launched " +
-           attacks + ", points captured " + std::to_string(points) + ", AI failures " +
-           std::to_string(failures);
+           attacks + ", points captured " + points + ", structures built " + built +
+           ", player abilities cast " + cast + ", AI failures " + std::to_string(failures);
 }
 
 const StatsService::Report* FindLastMatchReport(GameApp& app)
