@@ -112,6 +112,7 @@ size_t CountOrders(const std::vector<uint32_t>& digests)
 TEST(AISkirmishTest, TheSameSeedPlaysTheSameMatchAndAnotherSeedOtherOrders)
 {
     testsupport::AISkirmish::Options options;
+    options.startRequisition = 100.0f;  // the skirmish scenario's start bonus: enough to build
     const Played first = Play(options);
     ASSERT_TRUE(first.loaded);
     EXPECT_TRUE(first.hostsEnabled);

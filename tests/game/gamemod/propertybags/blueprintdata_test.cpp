@@ -283,6 +283,7 @@ ability\vendrake\ember_watchfire: cost 0/0/0/0 energy 0 recharge 0
 ability\vendrake\rally_cry: cost 0/0/0/0 energy 5 recharge 200 shared timer
 ability\vendrake\smoke_veil: cost 25/10/0/0 energy 15 recharge 450
 ability\vendrake\warden_flare: cost 0/0/0/0 energy 0 recharge 300
+ability\vendrake\watch_flare: cost 0/0/0/0 energy 0 recharge 600
 sbps\ordovar\deepcut_captain: units 2 max 3 reinforce ebps\ordovar\deepcut_captain abilities 2 requirements 1 upgrades 1 capture 1/0 x0.75
 sbps\ordovar\quarry_line: units 1 max 5 reinforce ebps\ordovar\quarry_slinger abilities 1 requirements 0 upgrades 1 capture 1/1 x1
 sbps\ordovar\slate_breakers: units 1 max 4 reinforce ebps\ordovar\slate_breaker abilities 1 requirements 1 upgrades 2 capture 1/1 x1.25
