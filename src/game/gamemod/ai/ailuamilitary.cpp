@@ -43,28 +43,7 @@ struct OptionalModPlayer
 {
     ModPlayer* player = nullptr;
 };
-// A result that is nil for no object.
-template <class T>
-struct NilOr
-{
-    T* object = nullptr;
-};
 }  // namespace
-
-template <class T>
-struct LuaBinding::ParmTraits<NilOr<T>>
-{
-    static void Push(const NilOr<T>& value, lua_State* state)
-    {
-        if (value.object == nullptr)
-        {
-            lua_pushnil(state);
-            return;
-        }
-        ParmTraits<T*>::Push(value.object, state);
-    }
-    static const char* GetTypeName() { return ParmTraits<T*>::GetTypeName(); }
-};
 
 template <>
 struct LuaBinding::ParmTraits<OptionalPoint>
@@ -79,12 +58,7 @@ struct LuaBinding::ParmTraits<OptionalPoint>
     // A null point is nil.
     static void Push(const OptionalPoint& value, lua_State* state)
     {
-        if (value.point == nullptr)
-        {
-            lua_pushnil(state);
-            return;
-        }
-        ParmTraits<AIStatsMilitaryPoint*>::Push(value.point, state);
+        ParmTraits<NilOr<AIStatsMilitaryPoint>>::Push({value.point}, state);
     }
     static const char* GetTypeName() { return ParmTraits<AIStatsMilitaryPoint*>::GetTypeName(); }
 };

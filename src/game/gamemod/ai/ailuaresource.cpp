@@ -36,24 +36,13 @@ bool LuaBinding::ParmTraits<CapturePointArg>::Pop(CapturePointArg& out, lua_Stat
 
 void LuaBinding::ParmTraits<CapturePointArg>::Push(const CapturePointArg& value, lua_State* state)
 {
-    if (value.point == nullptr)
-    {
-        lua_pushnil(state);
-        return;
-    }
-    ParmTraits<AICapturePoint*>::Push(value.point, state);
+    ParmTraits<NilOr<AICapturePoint>>::Push({value.point}, state);
 }
 
 namespace
 {
 // An AI squad argument that may be nil or name a squad that has gone (null for both).
 struct NullableSquad
-{
-    AISquad* squad = nullptr;
-};
-
-// An AI squad result: nil for none.
-struct SquadResult
 {
     AISquad* squad = nullptr;
 };
@@ -75,22 +64,6 @@ struct LuaBinding::ParmTraits<NullableSquad>
         ParmTraits<AISquadArg>::Push(AISquadArg{value.squad}, state);
     }
     static const char* GetTypeName() { return ParmTraits<AISquadArg>::GetTypeName(); }
-};
-
-template <>
-struct LuaBinding::ParmTraits<SquadResult>
-{
-    static bool Pop(SquadResult&, lua_State*, int) { return false; }
-    static void Push(const SquadResult& value, lua_State* state)
-    {
-        if (value.squad == nullptr)
-        {
-            lua_pushnil(state);
-            return;
-        }
-        ParmTraits<AISquad*>::Push(value.squad, state);
-    }
-    static const char* GetTypeName() { return ParmTraits<AISquad*>::GetTypeName(); }
 };
 
 namespace
@@ -174,14 +147,14 @@ unsigned GetNumUnconsciousSquads(AIPlayer* ai)
     return Squads(ai) != nullptr ? FromCount(Squads(ai)->GetUnconsciousCount()) : 0u;
 }
 
-SquadResult GetUnconsciousSquad(AIPlayer* ai)
+NilOr<AISquad> GetUnconsciousSquad(AIPlayer* ai)
 {
-    return SquadResult{Squads(ai) != nullptr ? Squads(ai)->FindUnconsciousSquad() : nullptr};
+    return NilOr<AISquad>{Squads(ai) != nullptr ? Squads(ai)->FindUnconsciousSquad() : nullptr};
 }
 
-SquadResult GetUnconsciousSquadByPBG(AIPlayer* ai, const PropertyBagGroup* blueprint)
+NilOr<AISquad> GetUnconsciousSquadByPBG(AIPlayer* ai, const PropertyBagGroup* blueprint)
 {
-    return SquadResult{
+    return NilOr<AISquad>{
         Squads(ai) != nullptr ? Squads(ai)->FindUnconsciousSquadByBlueprint(*blueprint) : nullptr};
 }
 

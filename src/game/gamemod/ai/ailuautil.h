@@ -107,6 +107,29 @@ bool RegisterAIUtil(Velloc& state);
 // object has gone.
 bool IsAIHandle(lua_State* state, int index, int metatype);
 
+// A result that is nil for no object, else the object's handle (a null object's own handle
+// would read as a gone object, not as nil).
+template <class T>
+struct NilOr
+{
+    T* object = nullptr;
+};
+
+template <class T>
+struct LuaBinding::ParmTraits<NilOr<T>>
+{
+    static void Push(const NilOr<T>& value, lua_State* state)
+    {
+        if (value.object == nullptr)
+        {
+            lua_pushnil(state);
+            return;
+        }
+        ParmTraits<T*>::Push(value.object, state);
+    }
+    static const char* GetTypeName() { return ParmTraits<T*>::GetTypeName(); }
+};
+
 // An AI squad argument: null when the handle's squad has gone (see above).
 struct AISquadArg
 {
