@@ -39,7 +39,8 @@ const AbilityBag* QueryAIAbilityBag(const PropertyBagGroup* ability)
                : nullptr;
 }
 
-uint8_t GetAbilityTargetFlags(const PropertyBagGroup* ability, const AIAbilityTargetHints* hints)
+AbilityTargetFlags GetAbilityTargetFlags(const PropertyBagGroup* ability,
+                                         const AIAbilityTargetHints* hints)
 {
     const AbilityBag* bag = QueryAIAbilityBag(ability);
     if (bag == nullptr || bag->activation != AbilityBag::AA_Targeted)

@@ -26,6 +26,8 @@ enum AbilityTargetFlag : uint8_t
     ATF_Position = 8,       // a position
     ATF_AimAtPosition = 16  // aimed at the target's position
 };
+// A set of AbilityTargetFlag bits.
+using AbilityTargetFlags = uint8_t;
 
 // What the AI's own record of an ability adds to the kinds its blueprint gives.
 struct AIAbilityTargetHints
@@ -40,7 +42,8 @@ const AbilityBag* QueryAIAbilityBag(const PropertyBagGroup* ability);
 
 // The flags of a targeted ability (activation "targeted"), from its target kinds and the
 // hints (null: none); 0 for another activation, a blueprint without ability bag or none.
-uint8_t GetAbilityTargetFlags(const PropertyBagGroup* ability, const AIAbilityTargetHints* hints);
+AbilityTargetFlags GetAbilityTargetFlags(const PropertyBagGroup* ability,
+                                         const AIAbilityTargetHints* hints);
 
 // The target as the ability takes it: unchanged when the ability accepts its kind (an entity
 // with ATF_Squads or ATF_Entities, a squad with ATF_EnemySquads or ATF_Squads, any other kind

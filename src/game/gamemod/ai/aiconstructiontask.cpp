@@ -807,13 +807,21 @@ float AIConstructionTask::GetPriorityBonus() const
     }
     else if (GetCurrentState() == STATE_Construct && game != nullptr)
     {
-        AIConstructionOrder order;
-        order.blueprint = m_blueprint;
-        order.structures.push_back(m_structure.Get());
-        time = m_placed ? EstimateConstructionOrderSeconds(game, &order)
-                        : EstimateBuildSeconds(m_blueprint, game);
+        time = EstimateConstructionTime(*game);
     }
     return time > 0.0f ? 50.0f / time : 0.0f;
+}
+
+float AIConstructionTask::EstimateConstructionTime(const Squad& squad) const
+{
+    if (!m_placed)
+    {
+        return EstimateBuildSeconds(m_blueprint, &squad);
+    }
+    AIConstructionOrder order;
+    order.blueprint = m_blueprint;
+    order.structures.push_back(m_structure.Get());
+    return EstimateConstructionOrderSeconds(&squad, &order);
 }
 
 std::unique_ptr<AITaskInfo> AIConstructionTask::CreateTaskInfo() const

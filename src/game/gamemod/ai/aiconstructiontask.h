@@ -162,6 +162,9 @@ public:
 private:
     void AddStates();
     int32_t Now() const;
+    // Seconds left to build: the plan's remaining time once the structure is placed, else the
+    // squad's time for the blueprint.
+    float EstimateConstructionTime(const Squad& squad) const;
     // A placement failure: STATE_FindPlacement below the limit, else gave up and STATE_DONE.
     int32_t CountPlacementFailure(bool giveUp);
     // The build spot passes the placement check with the stored facing.
