@@ -195,8 +195,11 @@ public:
     int32_t GetMode() const { return m_mode; }
 
 private:
-    // The ability is in the squad's ability container and idle there.
+    // The ability runs in the squad's ability container.
     bool IsAbilityBusy() const;
+    // The host's player may control the squad and the command path would take the ability
+    // with the squad as owner (on the target when given).
+    bool CanUse(const Target* target) const;
 
     const PropertyBagGroup* m_ability;
     int32_t m_mode;
