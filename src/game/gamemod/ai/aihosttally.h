@@ -5,6 +5,8 @@
 // The first host registered in a new match clears the records of the one before. Counters
 // that no task of the AI feeds yet stay 0. Simulation thread.
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -22,6 +24,9 @@ struct AIHostRecord
     int32_t firstAttackFrame = kNoFrame;
     uint32_t playerAbilitiesCast = 0;  // player-ability tasks whose cast order was taken up
     uint32_t structuresBuilt = 0;      // construction tasks whose structure was finished
+    // Tactics its squads started, by tactic type (AITactic::TacticType).
+    static constexpr size_t kTacticTypes = 8;
+    std::array<uint32_t, kTacticTypes> tacticsStarted{};
 };
 
 namespace AIHostTally
@@ -33,4 +38,6 @@ const std::vector<AIHostRecord>& GetRecords();
 // The earliest first capture and first attack frames of the records; kNoFrame when none.
 int32_t GetFirstCaptureFrame();
 int32_t GetFirstAttackFrame();
+// Tactics started over the records: of one tactic type, or of every type for a negative one.
+uint32_t GetTacticsStarted(int32_t type);
 }  // namespace AIHostTally

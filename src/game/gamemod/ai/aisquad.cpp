@@ -278,6 +278,10 @@ void AISquad::UpdateTactics()
         {
             m_currentTactic = tactic.get();
             m_currentTactic->SetStartTick(now);
+            if (AIPlayer* host = GetAIPlayer())
+            {
+                host->CountTacticStarted(m_currentTactic->GetTacticType());
+            }
             return;
         }
     }

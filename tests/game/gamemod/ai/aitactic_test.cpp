@@ -358,8 +358,10 @@ TEST(AITactic, ATacticStopsAfter350TicksAndTheTaskSenderMaySendAtOnce)
     ProbeTactic& probe = w.Add(false);
     w.GiveProbesToSquad();
     const uint32_t start = w.Tick();
+    const uint32_t counted = w.host->GetTacticsStarted()[AITactic::TT_Cover];
     w.squad->Update();
     ASSERT_EQ(w.squad->GetCurrentTactic(), &probe);
+    EXPECT_EQ(w.host->GetTacticsStarted()[AITactic::TT_Cover], counted + 1) << "tallied";
     EXPECT_EQ(probe.GetStartTick(), start);
     probe.SetEnabledByTask(false);  // no new start once stopped
     w.SetTick(start + AITactic::kMaxRunTicks - 1);
