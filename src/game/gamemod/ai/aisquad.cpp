@@ -266,7 +266,9 @@ void AISquad::UpdateTactics()
         {
             return;
         }
+        // The task's pending command may go out in this update; the next tactic waits.
         StopCurrentTactic();
+        return;
     }
     if ((m_updateCount + GetID()) % kTacticSortInterval == 0)
     {
