@@ -211,16 +211,16 @@ bool ComparePred::IsSquadEntity(uint32_t id) const
 
 bool ComparePred::PassesOccupancy(const Math::Vector2f& spot) const
 {
-    if (!GroundDynamicsUtils::IsPositionPassable(m_pathing, spot,
+    // A leader that does not walk has no layer to stand in.
+    if (m_pathing.layer >= 0 &&
+        !GroundDynamicsUtils::IsPositionPassable(m_pathing, spot,
                                                  GroundDynamicsUtils::kIgnoreOccupants, &m_leader))
     {
         return false;
     }
-    const int32_t size = m_pathing.size;
-    if (size < 2)
-    {
-        return true;
-    }
+    // Every cell of the footprint, a single cell's too: a grid that let one-cell soldiers
+    // through would keep no squad apart from another.
+    const int32_t size = m_pathing.size > 0 ? m_pathing.size : 1;
     const PathCell centre = GroundDynamicsUtils::WorldToCell(spot.x, spot.y);
     const int32_t low = -(size / 2);
     const int32_t high = low + size;
