@@ -82,68 +82,58 @@ const char* AISniperTask::GetStyleName(int32_t style)
 
 void AISniperTask::AddStates()
 {
-    const auto self = [](AITaskState& machine) -> AISniperTask&
-    { return static_cast<AISniperTask&>(machine); };
-    const auto name = [](Record& record, const char* text)
-    { std::snprintf(record.name.data(), record.name.size(), "%s", text); };
-    const auto renderMove = [](AITaskState& machine)
-    { static_cast<AISniperTask&>(machine).GetMoveState().DebugRender(); };
-    const auto noShuffle = [](AITaskState&) { return false; };
-
-    Record move;
-    move.id = STATE_Move;
-    move.enter = [self](AITaskState& machine) { self(machine).EnterMove(); };
-    move.update = [self](AITaskState& machine) { return self(machine).UpdateMove(); };
-    move.getTacticClass = [self](AITaskState& machine)
-    { return CanVisibleEnemyKillSquad(self(machine).GetSquadResource()) ? 5 : 4; };
-    move.canShuffle = noShuffle;
-    move.debugRender = renderMove;
-    name(move, "STATE_Move");
-    AddState(std::move(move));
-
-    Record fire;
-    fire.id = STATE_Fire;
-    fire.enter = [self](AITaskState& machine) { self(machine).EnterFire(); };
-    fire.update = [self](AITaskState& machine) { return self(machine).UpdateFire(); };
-    fire.getTacticClass = [](AITaskState&) { return 5; };
-    fire.canShuffle = noShuffle;
-    name(fire, "STATE_Fire");
-    AddState(std::move(fire));
-
-    Record run;
-    run.id = STATE_RunForIt;
-    run.enter = [self](AITaskState& machine) { self(machine).EnterRunForIt(); };
-    run.update = [self](AITaskState& machine) { return self(machine).UpdateRunForIt(); };
-    run.getTacticClass = [self](AITaskState& machine)
-    { return IsSniperThreatened(self(machine).GetSquadResource()) ? 4 : 5; };
-    run.canShuffle = noShuffle;
-    run.debugRender = renderMove;
-    name(run, "STATE_RunForIt");
-    AddState(std::move(run));
-
-    Record retreat;
-    retreat.id = STATE_Retreat;
-    retreat.enter = [self](AITaskState& machine) { self(machine).EnterRetreat(); };
-    retreat.update = [self](AITaskState& machine) { return self(machine).UpdateRetreat(); };
-    retreat.getTacticClass = [](AITaskState&) { return kNoTacticClass; };
-    retreat.canShuffle = noShuffle;
-    retreat.debugRender = renderMove;
-    name(retreat, "STATE_Retreat");
-    AddState(std::move(retreat));
-
-    Record defend;
-    defend.id = STATE_Defend;
-    defend.enter = [self](AITaskState& machine)
+    struct State
     {
-        AISniperTask& task = self(machine);
-        task.SetCurrentSubState(nullptr);
-        task.m_defendTime = 0;
+        int32_t id;
+        const char* name;
+        void (AISniperTask::*enter)();
+        int32_t (AISniperTask::*update)();
+        bool drawsMove;  // its drawing is the move machine's
     };
-    defend.update = [self](AITaskState& machine) { return self(machine).UpdateDefend(); };
-    defend.getTacticClass = [](AITaskState&) { return 5; };
-    defend.canShuffle = noShuffle;
-    name(defend, "STATE_Defend");
-    AddState(std::move(defend));
+    static constexpr State kStates[] = {
+        {STATE_Move, "STATE_Move", &AISniperTask::EnterMove, &AISniperTask::UpdateMove, true},
+        {STATE_Fire, "STATE_Fire", &AISniperTask::EnterFire, &AISniperTask::UpdateFire, false},
+        {STATE_RunForIt, "STATE_RunForIt", &AISniperTask::EnterRunForIt,
+         &AISniperTask::UpdateRunForIt, true},
+        {STATE_Retreat, "STATE_Retreat", &AISniperTask::EnterRetreat, &AISniperTask::UpdateRetreat,
+         true},
+        {STATE_Defend, "STATE_Defend", &AISniperTask::EnterDefend, &AISniperTask::UpdateDefend,
+         false},
+    };
+    for (const State& state : kStates)
+    {
+        Record record;
+        record.id = state.id;
+        record.enter = [enter = state.enter](AITaskState& machine)
+        { (static_cast<AISniperTask&>(machine).*enter)(); };
+        record.update = [update = state.update](AITaskState& machine)
+        { return (static_cast<AISniperTask&>(machine).*update)(); };
+        record.getTacticClass = [id = state.id](AITaskState& machine)
+        { return static_cast<AISniperTask&>(machine).GetStateTacticClass(id); };
+        record.canShuffle = [](AITaskState&) { return false; };
+        if (state.drawsMove)
+        {
+            record.debugRender = [](AITaskState& machine)
+            { static_cast<AISniperTask&>(machine).GetMoveState().DebugRender(); };
+        }
+        std::snprintf(record.name.data(), record.name.size(), "%s", state.name);
+        AddState(std::move(record));
+    }
+}
+
+int32_t AISniperTask::GetStateTacticClass(int32_t state) const
+{
+    switch (state)
+    {
+        case STATE_Move:
+            return CanVisibleEnemyKillSquad(GetSquadResource()) ? 5 : 4;
+        case STATE_RunForIt:
+            return IsSniperThreatened(GetSquadResource()) ? 4 : 5;
+        case STATE_Retreat:
+            return kNoTacticClass;
+        default:
+            return 5;
+    }
 }
 
 // Squad queries
@@ -456,6 +446,12 @@ void AISniperTask::EnterRetreat()
 int32_t AISniperTask::UpdateRetreat()
 {
     return StepResultToState(GetRetreatState().Step());
+}
+
+void AISniperTask::EnterDefend()
+{
+    SetCurrentSubState(nullptr);
+    m_defendTime = 0;
 }
 
 int32_t AISniperTask::UpdateDefend()

@@ -111,6 +111,8 @@ public:
 
 private:
     void AddStates();
+    // The tactic class the squad runs in a state.
+    int32_t GetStateTacticClass(int32_t state) const;
     void EnterMove();
     int32_t UpdateMove();
     void EnterFire();
@@ -119,6 +121,7 @@ private:
     int32_t UpdateRunForIt();
     void EnterRetreat();
     int32_t UpdateRetreat();
+    void EnterDefend();
     int32_t UpdateDefend();
     // The base entity, else the base position (empty without a statistics record).
     Target GetBaseTarget() const;
