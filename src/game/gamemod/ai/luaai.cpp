@@ -31,6 +31,7 @@
 #include "game/gamemod/mod/modsetup.h"
 #include "game/gamemod/mod/modworld.h"
 #include "game/gamemod/scripting/modparmtraits.h"
+#include "game/gamemod/simulation/events/gameeventsys.h"
 #include "shared/velloc/binding/luabind.h"
 
 namespace
@@ -504,6 +505,18 @@ void ClearTargetPlayer(ModPlayer* player)
     }
 }
 
+// The number of the step a call falls in: the world's tick counts the steps done before it.
+int32_t CurrentFrame()
+{
+    const ModWorld* world = ModWorld::Instance();
+    if (world == nullptr)
+    {
+        return 0;
+    }
+    return static_cast<int32_t>(world->GetTick()) +
+           (GameEventSys::SimulationScope::IsActive() ? 1 : 0);
+}
+
 uint32_t CountTasks(const AIPlayer& host)
 {
     uint32_t count = 0;
@@ -532,9 +545,7 @@ void ForceAttack(ModPlayer* player, OptionalPlayer target)
     }
     const uint32_t before = CountTasks(*host);
     host->DeleteAllTasks();
-    const ModWorld* world = ModWorld::Instance();
-    AIHostTally::CountForceAttack(world != nullptr ? static_cast<int32_t>(world->GetTick()) : 0,
-                                  before - CountTasks(*host));
+    AIHostTally::CountForceAttack(CurrentFrame(), before - CountTasks(*host));
 }
 
 void SetVictoryPointPercentage(ModPlayer* player, float fraction)
