@@ -148,6 +148,30 @@ struct LuaBinding::ParmTraits<AISquadArg>
     static const char* GetTypeName() { return "AISquad*"; }
 };
 
+// An AI squad argument that may be nil or name a squad that has gone (null for both).
+struct NullableSquad
+{
+    AISquad* squad = nullptr;
+};
+
+template <>
+struct LuaBinding::ParmTraits<NullableSquad>
+{
+    static bool Pop(NullableSquad& out, lua_State* state, int index)
+    {
+        AISquadArg squad;
+        const bool read =
+            lua_isnil(state, index) || ParmTraits<AISquadArg>::Pop(squad, state, index);
+        out.squad = squad.squad;
+        return read;
+    }
+    static void Push(const NullableSquad& value, lua_State* state)
+    {
+        ParmTraits<AISquadArg>::Push(AISquadArg{value.squad}, state);
+    }
+    static const char* GetTypeName() { return ParmTraits<AISquadArg>::GetTypeName(); }
+};
+
 // A finite number argument (a NaN or an infinity would break the ordering of a task list or a
 // target list, so it is the argument error; the type text is "float").
 struct FiniteFloat
