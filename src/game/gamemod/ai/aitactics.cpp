@@ -54,13 +54,6 @@ constexpr float kWeaponReachMargin = 20.0f;
 // Combat behaviour mode in which the squad holds its ground.
 constexpr int32_t kHoldGroundMode = 1;
 
-// The squad's entry of the tuning, then the member of the kind.
-const AITacticInfo* InfoOf(const AISquad& squad, AITacticInfo SquadTactics::*member)
-{
-    const SquadTactics* tactics = AICombatSupport::FindTacticsInfo(squad);
-    return tactics != nullptr ? &(tactics->*member) : nullptr;
-}
-
 float DistanceSqr(const Math::Vector3f& a, const Math::Vector3f& b)
 {
     const float dx = a.x - b.x;
@@ -128,18 +121,29 @@ float GetTacticWeaponReach(const AISquad& squad)
                                          : range + kWeaponReachMargin;
 }
 
-// ---- cover ----
+// ---- the squad's tactic infos ----
 
-AICoverTactic::AICoverTactic(AISquad& squad) : AITactic(squad, true) {}
-
-void AICoverTactic::AppendDebugText(std::string& text) const
+AISquadInfoTactic::AISquadInfoTactic(AISquad& squad, bool usesTarget, InfoMember info)
+    : AITactic(squad, usesTarget), m_info(info)
 {
-    text += "AICoverTactic\n";
 }
 
-const AITacticInfo* AICoverTactic::GetTacticInfo() const
+void AISquadInfoTactic::AppendDebugText(std::string& text) const
 {
-    return InfoOf(GetSquad(), &SquadTactics::cover);
+    text += GetName();
+    text += '\n';
+}
+
+const AITacticInfo* AISquadInfoTactic::GetTacticInfo() const
+{
+    const SquadTactics* tactics = AICombatSupport::FindTacticsInfo(GetSquad());
+    return tactics != nullptr ? &(tactics->*m_info) : nullptr;
+}
+
+// ---- cover ----
+
+AICoverTactic::AICoverTactic(AISquad& squad) : AISquadInfoTactic(squad, true, &SquadTactics::cover)
+{
 }
 
 bool AICoverTactic::CanStart()
@@ -161,17 +165,7 @@ bool AICoverTactic::IsDone()
 
 // ---- hold ----
 
-AIHoldTactic::AIHoldTactic(AISquad& squad) : AITactic(squad, true) {}
-
-void AIHoldTactic::AppendDebugText(std::string& text) const
-{
-    text += "AIHoldTactic\n";
-}
-
-const AITacticInfo* AIHoldTactic::GetTacticInfo() const
-{
-    return InfoOf(GetSquad(), &SquadTactics::hold);
-}
+AIHoldTactic::AIHoldTactic(AISquad& squad) : AISquadInfoTactic(squad, true, &SquadTactics::hold) {}
 
 const std::vector<uint32_t>* AIHoldTactic::GetExtraCandidates()
 {
@@ -244,16 +238,8 @@ bool AIHoldTactic::IsDone()
 
 // ---- avoid ----
 
-AIAvoidTactic::AIAvoidTactic(AISquad& squad) : AITactic(squad, false) {}
-
-void AIAvoidTactic::AppendDebugText(std::string& text) const
+AIAvoidTactic::AIAvoidTactic(AISquad& squad) : AISquadInfoTactic(squad, false, &SquadTactics::avoid)
 {
-    text += "AIAvoidTactic\n";
-}
-
-const AITacticInfo* AIAvoidTactic::GetTacticInfo() const
-{
-    return InfoOf(GetSquad(), &SquadTactics::avoid);
 }
 
 bool AIAvoidTactic::CanStart()
@@ -328,16 +314,9 @@ bool AIAvoidTactic::IsDone()
 
 // ---- vehicle ----
 
-AIVehicleTactic::AIVehicleTactic(AISquad& squad) : AITactic(squad, true) {}
-
-void AIVehicleTactic::AppendDebugText(std::string& text) const
+AIVehicleTactic::AIVehicleTactic(AISquad& squad)
+    : AISquadInfoTactic(squad, true, &SquadTactics::vehicle)
 {
-    text += "AIVehicleTactic\n";
-}
-
-const AITacticInfo* AIVehicleTactic::GetTacticInfo() const
-{
-    return InfoOf(GetSquad(), &SquadTactics::vehicle);
 }
 
 bool AIVehicleTactic::IsValidTarget(const Target& target)
@@ -387,16 +366,9 @@ bool AIVehicleTactic::UpdateCheck()
 
 // ---- force attack ----
 
-AIForceAttackTactic::AIForceAttackTactic(AISquad& squad) : AITactic(squad, true) {}
-
-void AIForceAttackTactic::AppendDebugText(std::string& text) const
+AIForceAttackTactic::AIForceAttackTactic(AISquad& squad)
+    : AISquadInfoTactic(squad, true, &SquadTactics::forceAttack)
 {
-    text += "AIForceAttackTactic\n";
-}
-
-const AITacticInfo* AIForceAttackTactic::GetTacticInfo() const
-{
-    return InfoOf(GetSquad(), &SquadTactics::forceAttack);
 }
 
 bool AIForceAttackTactic::IsValidTarget(const Target& target)
@@ -452,16 +424,9 @@ void AIForceAttackTactic::Stop()
 
 // ---- retaliate ----
 
-AIRetailateTactic::AIRetailateTactic(AISquad& squad) : AITactic(squad, true) {}
-
-void AIRetailateTactic::AppendDebugText(std::string& text) const
+AIRetailateTactic::AIRetailateTactic(AISquad& squad)
+    : AISquadInfoTactic(squad, true, &SquadTactics::retaliate)
 {
-    text += "AIRetailateTactic\n";
-}
-
-const AITacticInfo* AIRetailateTactic::GetTacticInfo() const
-{
-    return InfoOf(GetSquad(), &SquadTactics::retaliate);
 }
 
 void AIRetailateTactic::GetPreferredTarget(Target& out) const
@@ -544,17 +509,7 @@ bool AIRetailateTactic::IsDone()
 
 // ---- help ----
 
-AIHelpTactic::AIHelpTactic(AISquad& squad) : AITactic(squad, true) {}
-
-void AIHelpTactic::AppendDebugText(std::string& text) const
-{
-    text += "AIHelpTactic\n";
-}
-
-const AITacticInfo* AIHelpTactic::GetTacticInfo() const
-{
-    return InfoOf(GetSquad(), &SquadTactics::help);
-}
+AIHelpTactic::AIHelpTactic(AISquad& squad) : AISquadInfoTactic(squad, true, &SquadTactics::help) {}
 
 bool AIHelpTactic::IsValidTarget(const Target& target)
 {

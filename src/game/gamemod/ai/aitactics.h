@@ -17,6 +17,7 @@
 #include "engine/corvane/target/target.h"
 #include "engine/math/vector.h"
 #include "game/gamemod/ai/aitactic.h"
+#include "game/gamemod/simulation/propertybags/aituninginfo.h"
 
 class AISquad;
 
@@ -25,16 +26,31 @@ class AISquad;
 // r + 20.
 float GetTacticWeaponReach(const AISquad& squad);
 
+// A tactic steered by one entry of the squad blueprint's tactic infos (the tuning's shared
+// default entry without one of its own); its debug text is its class name on a line.
+class AISquadInfoTactic : public AITactic
+{
+public:
+    using InfoMember = AITacticInfo AITuningInfo::SquadTacticsInfo::*;
+
+    AISquadInfoTactic(AISquad& squad, bool usesTarget, InfoMember info);
+
+    void AppendDebugText(std::string& text) const override;
+    // Null for an invalid record or without a tuning.
+    const AITacticInfo* GetTacticInfo() const override;
+
+private:
+    InfoMember m_info;
+};
+
 // Runs to a position the cover tactic's position filter chooses.
-class AICoverTactic final : public AITactic
+class AICoverTactic final : public AISquadInfoTactic
 {
 public:
     explicit AICoverTactic(AISquad& squad);
 
     int32_t GetTacticType() const override { return TT_Cover; }
     const char* GetName() const override { return "AICoverTactic"; }
-    void AppendDebugText(std::string& text) const override;
-    const AITacticInfo* GetTacticInfo() const override;
     float GetReach() const override { return 20.0f; }
     uint32_t GetTargetKinds() const override { return TK_Position; }
     uint32_t GetRetryInterval() const override { return 40; }
@@ -50,15 +66,13 @@ public:
 };
 
 // Boards a hold entity within reach.
-class AIHoldTactic final : public AITactic
+class AIHoldTactic final : public AISquadInfoTactic
 {
 public:
     explicit AIHoldTactic(AISquad& squad);
 
     int32_t GetTacticType() const override { return TT_Hold; }
     const char* GetName() const override { return "AIHoldTactic"; }
-    void AppendDebugText(std::string& text) const override;
-    const AITacticInfo* GetTacticInfo() const override;
     float GetReach() const override { return 20.0f; }
     uint32_t GetTargetKinds() const override { return TK_Entities; }
     // The world's hold entities within reach of the squad, in id order.
@@ -79,15 +93,13 @@ private:
 };
 
 // Steps out of the threat map's danger zone, away from its centre.
-class AIAvoidTactic final : public AITactic
+class AIAvoidTactic final : public AISquadInfoTactic
 {
 public:
     explicit AIAvoidTactic(AISquad& squad);
 
     int32_t GetTacticType() const override { return TT_Avoid; }
     const char* GetName() const override { return "AIAvoidTactic"; }
-    void AppendDebugText(std::string& text) const override;
-    const AITacticInfo* GetTacticInfo() const override;
     uint32_t GetRetryInterval() const override { return 4; }
     // Valid and mobile (not in a hold); every member fires without set-up; not moving by order
     // nor in combat behaviour mode 1; and the squad stands in the danger zone, nearer its centre
@@ -110,15 +122,13 @@ public:
 
 // Repositions a vehicle to a position its position filter chooses, while the script's
 // "TacticUpdateCheck_Vehicle" keeps agreeing.
-class AIVehicleTactic final : public AITactic
+class AIVehicleTactic final : public AISquadInfoTactic
 {
 public:
     explicit AIVehicleTactic(AISquad& squad);
 
     int32_t GetTacticType() const override { return TT_Vehicle; }
     const char* GetName() const override { return "AIVehicleTactic"; }
-    void AppendDebugText(std::string& text) const override;
-    const AITacticInfo* GetTacticInfo() const override;
     float GetReach() const override { return 30.0f; }
     uint32_t GetTargetKinds() const override { return TK_Position; }
     uint32_t GetRetryInterval() const override { return 0; }
@@ -145,15 +155,13 @@ private:
 };
 
 // Attacks an entity the entity filter chooses (the filter is asked even with no candidate).
-class AIForceAttackTactic final : public AITactic
+class AIForceAttackTactic final : public AISquadInfoTactic
 {
 public:
     explicit AIForceAttackTactic(AISquad& squad);
 
     int32_t GetTacticType() const override { return TT_ForceAttack; }
     const char* GetName() const override { return "AIForceAttackTactic"; }
-    void AppendDebugText(std::string& text) const override;
-    const AITacticInfo* GetTacticInfo() const override;
     uint32_t GetTargetKinds() const override { return TK_Entities; }
     uint32_t GetRetryInterval() const override { return 20; }
     // An entity only; with statistics it must be worth attacking; then the squad can attack it
@@ -177,15 +185,13 @@ private:
 };
 
 // Hits back at the most recent attacker in the squad's attack memory.
-class AIRetailateTactic final : public AITactic
+class AIRetailateTactic final : public AISquadInfoTactic
 {
 public:
     explicit AIRetailateTactic(AISquad& squad);
 
     int32_t GetTacticType() const override { return TT_Retaliate; }
     const char* GetName() const override { return "AIRetailateTactic"; }
-    void AppendDebugText(std::string& text) const override;
-    const AITacticInfo* GetTacticInfo() const override;
     float GetReach() const override { return GetTacticWeaponReach(GetSquad()); }
     uint32_t GetTargetKinds() const override { return TK_EnemySquads | TK_Entities; }
     // The last attacker's squad, or the attacker itself when it has none; empty without one.
@@ -207,15 +213,13 @@ public:
 };
 
 // Goes to a friend (own or allied) that was hit lately.
-class AIHelpTactic final : public AITactic
+class AIHelpTactic final : public AISquadInfoTactic
 {
 public:
     explicit AIHelpTactic(AISquad& squad);
 
     int32_t GetTacticType() const override { return TT_Help; }
     const char* GetName() const override { return "AIHelpTactic"; }
-    void AppendDebugText(std::string& text) const override;
-    const AITacticInfo* GetTacticInfo() const override;
     float GetReach() const override { return GetTacticWeaponReach(GetSquad()); }
     uint32_t GetTargetKinds() const override { return TK_EnemySquads | TK_Entities; }
     uint32_t GetRetryInterval() const override { return 0; }
