@@ -5,6 +5,8 @@
 // The first host registered in a new match clears the records of the one before. Counters
 // that no task of the AI feeds yet stay 0. Simulation thread.
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -24,6 +26,9 @@ struct AIHostRecord
     uint32_t playerAbilitiesCast = 0;  // player-ability tasks whose cast order was taken up
     uint32_t structuresBuilt = 0;      // construction tasks whose structure was finished
     uint32_t heroesResurrected = 0;    // resurrect tasks that sent their resurrection order
+    // Tactics its squads started, by tactic type (AITactic::TacticType).
+    static constexpr size_t kTacticTypes = 8;
+    std::array<uint32_t, kTacticTypes> tacticsStarted{};
 };
 
 namespace AIHostTally
@@ -52,4 +57,6 @@ const ScenarioControl& GetScenarioControl();
 // "AI_ForceAttack at frame 1800 (7 tasks removed), 1 squad locked"; "no forced attack" in
 // place of the first part when none came.
 std::string FormatScenarioControl();
+// Tactics started over the records: of one tactic type, or of every type for a negative one.
+uint32_t GetTacticsStarted(int32_t type);
 }  // namespace AIHostTally

@@ -18,6 +18,7 @@
 //
 // Simulation thread, but for QueueReload.
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -29,6 +30,7 @@
 #include "engine/util/random.h"
 #include "engine/velloc/luabinding.h"
 #include "game/game/src/gameobj/ai/gameai.h"
+#include "game/gamemod/ai/aihosttally.h"
 #include "game/gamemod/ai/aiplayersettings.h"
 #include "game/gamemod/mod/egroupmanager.h"
 #include "game/gamemod/mod/imodplayerobserver.h"
@@ -245,6 +247,12 @@ public:
     // Resurrect tasks that sent their hero's resurrection order.
     void CountHeroResurrected() { ++m_heroesResurrected; }
     uint32_t GetHeroesResurrected() const { return m_heroesResurrected; }
+    // Tactics the squads started, by tactic type (another type is not counted).
+    void CountTacticStarted(int32_t type);
+    const std::array<uint32_t, AIHostRecord::kTacticTypes>& GetTacticsStarted() const
+    {
+        return m_tacticsStarted;
+    }
     // The host's position in the host registry.
     uint32_t GetRegistryIndex() const { return m_registryIndex; }
 
@@ -367,6 +375,7 @@ private:
     uint32_t m_playerAbilitiesCast = 0;
     uint32_t m_structuresBuilt = 0;
     uint32_t m_heroesResurrected = 0;
+    std::array<uint32_t, AIHostRecord::kTacticTypes> m_tacticsStarted{};
     // The task whose script callback runs, and the tasks deleted meanwhile.
     const AITask* m_taskInScriptCall = nullptr;
     std::vector<std::unique_ptr<AITask>> m_deletedInScriptCall;
