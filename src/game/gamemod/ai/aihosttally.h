@@ -23,6 +23,7 @@ struct AIHostRecord
     int32_t firstAttackFrame = kNoFrame;
     uint32_t playerAbilitiesCast = 0;  // player-ability tasks whose cast order was taken up
     uint32_t structuresBuilt = 0;      // construction tasks whose structure was finished
+    uint32_t heroesResurrected = 0;    // resurrect tasks that sent their resurrection order
 };
 
 namespace AIHostTally

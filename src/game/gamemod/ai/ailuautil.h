@@ -53,6 +53,10 @@
 //     "mult_dist_to_capturer" (0) and "score_inertia" (2) keep their defaults when absent or no
 //     number (one that is not finite is an error); Request_ImmobileCombat(ai, group, priority):
 //     the immobile-combat task, which never starts
+//   Request_Sniper(ai, group, priority, style): a sniper task (aisnipertask.h; SNIPER_Attack,
+//     SNIPER_Defend, a larger style defends); Request_Resurrection(ai, group, priority,
+//     squadBlueprint): a resurrect task for the first squad of that blueprint with an
+//     unconscious member (airesurrecttask.h), nothing while there is none
 //   the economy and capture point queries AIResource_* (ailuaresource.h)
 //   AIPlayer_GetAttackPercentage(ai) -> the attacking combat tasks' share of the squads of the
 //     attacking and defending ones (0 without any)

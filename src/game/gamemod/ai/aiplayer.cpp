@@ -530,6 +530,7 @@ void AIPlayer::Shutdown()
             record.attacksLaunched = m_attacksLaunched;
             record.pointsCaptured = m_pointsCaptured;
             record.structuresBuilt = m_structuresBuilt;
+            record.heroesResurrected = m_heroesResurrected;
             record.firstCaptureFrame = m_firstCaptureFrame;
             record.firstAttackFrame = m_firstAttackFrame;
             record.playerAbilitiesCast = m_playerAbilitiesCast;

@@ -242,6 +242,9 @@ public:
     // Construction tasks whose structure was finished.
     void CountStructureBuilt() { ++m_structuresBuilt; }
     uint32_t GetStructuresBuilt() const { return m_structuresBuilt; }
+    // Resurrect tasks that sent their hero's resurrection order.
+    void CountHeroResurrected() { ++m_heroesResurrected; }
+    uint32_t GetHeroesResurrected() const { return m_heroesResurrected; }
     // The host's position in the host registry.
     uint32_t GetRegistryIndex() const { return m_registryIndex; }
 
@@ -363,6 +366,7 @@ private:
     int32_t m_firstAttackFrame = -1;
     uint32_t m_playerAbilitiesCast = 0;
     uint32_t m_structuresBuilt = 0;
+    uint32_t m_heroesResurrected = 0;
     // The task whose script callback runs, and the tasks deleted meanwhile.
     const AITask* m_taskInScriptCall = nullptr;
     std::vector<std::unique_ptr<AITask>> m_deletedInScriptCall;
