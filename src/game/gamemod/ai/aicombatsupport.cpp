@@ -23,17 +23,6 @@ constexpr int32_t kNone = 3;
 // The safe-position search steps back from the squad toward its base in this many steps.
 constexpr int32_t kSafeSearchSteps = 4;
 
-const AITuningInfo::SquadTacticsInfo* FindTacticsInfo(const AISquad& squad)
-{
-    const Squad* simSquad = squad.GetSquad();
-    const AITuningInfo* tuning = GetAITuningInfo();
-    if (simSquad == nullptr || simSquad->GetBlueprint() == nullptr || tuning == nullptr)
-    {
-        return nullptr;
-    }
-    return &tuning->GetSquadTacticsInfo(*simSquad->GetBlueprint());
-}
-
 // The enemy at the position would win against the squad.
 bool IsPositionDangerous(const AIPlayer& ai, const Math::Vector3f& position, const AISquad& squad)
 {
@@ -45,6 +34,17 @@ bool IsPositionDangerous(const AIPlayer& ai, const Math::Vector3f& position, con
 
 namespace AICombatSupport
 {
+const AITuningInfo::SquadTacticsInfo* FindTacticsInfo(const AISquad& squad)
+{
+    const Squad* simSquad = squad.GetSquad();
+    const AITuningInfo* tuning = GetAITuningInfo();
+    if (simSquad == nullptr || simSquad->GetBlueprint() == nullptr || tuning == nullptr)
+    {
+        return nullptr;
+    }
+    return &tuning->GetSquadTacticsInfo(*simSquad->GetBlueprint());
+}
+
 int32_t GetTick()
 {
     return g_World != nullptr ? static_cast<int32_t>(g_World->GetTick()) : 0;

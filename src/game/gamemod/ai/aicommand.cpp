@@ -153,18 +153,6 @@ bool IsInStateWithTarget(const Squad& squad, int32_t stateID, const Target& targ
            IsSameTarget(StateTarget(*state), target);
 }
 
-// The owner holds the ability and it runs (a timed ability while its timers run).
-bool IsAbilityBusy(const ConstOwnerPointer& owner, const PropertyBagGroup* ability)
-{
-    if (ability == nullptr)
-    {
-        return false;
-    }
-    const AbilityContainer* container = GetOwnerAbilityContainer(*ability, owner);
-    const Ability* running = container != nullptr ? container->FindAbility(ability) : nullptr;
-    return running != nullptr && running->GetAbilityState() == Ability::kRunning;
-}
-
 // The id of the ability an ability order names; false for another record.
 bool CommandAbilityID(const WorldCommand& command, uint32_t& id)
 {
@@ -242,6 +230,17 @@ Target FirstTarget(const AICommand::TargetList& targets)
     return targets[0];
 }
 }  // namespace
+
+bool IsAbilityBusy(const ConstOwnerPointer& owner, const PropertyBagGroup* ability)
+{
+    if (ability == nullptr)
+    {
+        return false;
+    }
+    const AbilityContainer* container = GetOwnerAbilityContainer(*ability, owner);
+    const Ability* running = container != nullptr ? container->FindAbility(ability) : nullptr;
+    return running != nullptr && running->GetAbilityState() == Ability::kRunning;
+}
 
 bool IsOwnerSquadHeld(const ConstOwnerPointer& owner)
 {

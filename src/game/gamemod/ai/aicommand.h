@@ -68,6 +68,8 @@ public:
 // Whether a sender must put an unload ahead of an order for this owner: a squad with the
 // holdable extension, in a hold or a shared hold's list, and not using an ability.
 bool IsOwnerSquadHeld(const ConstOwnerPointer& owner);
+// The owner holds the ability and it runs (a timed ability while its timers run).
+bool IsAbilityBusy(const ConstOwnerPointer& owner, const PropertyBagGroup* ability);
 
 class AICommand_SquadMove final : public AICommand
 {

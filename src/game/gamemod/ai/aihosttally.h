@@ -6,6 +6,7 @@
 // that no task of the AI feeds yet stay 0. Simulation thread.
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 struct AIHostRecord
@@ -22,6 +23,7 @@ struct AIHostRecord
     int32_t firstAttackFrame = kNoFrame;
     uint32_t playerAbilitiesCast = 0;  // player-ability tasks whose cast order was taken up
     uint32_t structuresBuilt = 0;      // construction tasks whose structure was finished
+    uint32_t heroesResurrected = 0;    // resurrect tasks that sent their resurrection order
 };
 
 namespace AIHostTally
@@ -33,4 +35,21 @@ const std::vector<AIHostRecord>& GetRecords();
 // The earliest first capture and first attack frames of the records; kNoFrame when none.
 int32_t GetFirstCaptureFrame();
 int32_t GetFirstAttackFrame();
+
+// Scenario control: what the scenario scripts' calls ("aiinterface") did to the hosts of this
+// station. The frame (world tick) of the first forced attack and the tasks the forced attacks
+// removed, and the squads the scenario locked away from their host. Reset clears it.
+struct ScenarioControl
+{
+    int32_t forceAttackFrame = AIHostRecord::kNoFrame;
+    uint32_t forceAttacks = 0;
+    uint32_t tasksRemoved = 0;
+    uint32_t squadsLocked = 0;
+};
+void CountForceAttack(int32_t frame, uint32_t tasksRemoved);
+void CountSquadLocked();
+const ScenarioControl& GetScenarioControl();
+// "AI_ForceAttack at frame 1800 (7 tasks removed), 1 squad locked"; "no forced attack" in
+// place of the first part when none came.
+std::string FormatScenarioControl();
 }  // namespace AIHostTally

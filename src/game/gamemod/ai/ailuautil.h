@@ -53,6 +53,10 @@
 //     "mult_dist_to_capturer" (0) and "score_inertia" (2) keep their defaults when absent or no
 //     number (one that is not finite is an error); Request_ImmobileCombat(ai, group, priority):
 //     the immobile-combat task, which never starts
+//   Request_Sniper(ai, group, priority, style): a sniper task (aisnipertask.h; SNIPER_Attack,
+//     SNIPER_Defend, a larger style defends); Request_Resurrection(ai, group, priority,
+//     squadBlueprint): a resurrect task for the first squad of that blueprint with an
+//     unconscious member (airesurrecttask.h), nothing while there is none
 //   the economy and capture point queries AIResource_* (ailuaresource.h)
 //   AIPlayer_GetAttackPercentage(ai) -> the attacking combat tasks' share of the squads of the
 //     attacking and defending ones (0 without any)
@@ -142,6 +146,30 @@ struct LuaBinding::ParmTraits<AISquadArg>
     static bool Pop(AISquadArg& out, lua_State* state, int index);
     static void Push(const AISquadArg& value, lua_State* state);
     static const char* GetTypeName() { return "AISquad*"; }
+};
+
+// An AI squad argument that may be nil or name a squad that has gone (null for both).
+struct NullableSquad
+{
+    AISquad* squad = nullptr;
+};
+
+template <>
+struct LuaBinding::ParmTraits<NullableSquad>
+{
+    static bool Pop(NullableSquad& out, lua_State* state, int index)
+    {
+        AISquadArg squad;
+        const bool read =
+            lua_isnil(state, index) || ParmTraits<AISquadArg>::Pop(squad, state, index);
+        out.squad = squad.squad;
+        return read;
+    }
+    static void Push(const NullableSquad& value, lua_State* state)
+    {
+        ParmTraits<AISquadArg>::Push(AISquadArg{value.squad}, state);
+    }
+    static const char* GetTypeName() { return ParmTraits<AISquadArg>::GetTypeName(); }
 };
 
 // A finite number argument (a NaN or an infinity would break the ordering of a task list or a

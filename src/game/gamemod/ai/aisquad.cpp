@@ -6,6 +6,7 @@
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/world.h"
 #include "game/gamemod/ai/aiplayer.h"
+#include "game/gamemod/ai/aitactic.h"
 #include "game/gamemod/ai/aitargetchoice.h"
 #include "game/gamemod/mod/modplayer.h"
 #include "game/gamemod/mod/reinforcementqueries.h"
@@ -55,11 +56,27 @@ AISquad::AISquad(AIManagerBase* manager, AIPlayer* player, CommandProxy& proxy, 
 {
     m_taskSender.SetPausePredicate(&m_pausePred);
     m_taskSender.SetUnloadFirst(true);
+    SetTactics(BuildTacticList(*this));
 }
 
 AISquad::~AISquad()
 {
     VeskHandleTable<AISquad>::Instance().Release(this);
+}
+
+void AISquad::SetTactics(std::vector<std::unique_ptr<AITactic>> tactics)
+{
+    m_currentTactic = nullptr;
+    m_tacticSender.ClearCommands(false);
+    m_tactics = std::move(tactics);
+    m_tacticReach = 0.0f;
+    for (const auto& tactic : m_tactics)
+    {
+        if (tactic->UsesTarget())
+        {
+            m_tacticReach = std::max(m_tacticReach, tactic->GetReach());
+        }
+    }
 }
 
 bool AISquad::IsValid() const
@@ -87,6 +104,7 @@ void AISquad::Update()
     }
     RefreshNearby();
     m_tacticSender.Update();
+    UpdateTactics();
     m_taskSender.Update();
     AIPlayer* host = GetAIPlayer();
     if (host == nullptr)
@@ -216,9 +234,69 @@ int32_t AISquad::GetTaskEligibility() const
 
 void AISquad::OnReleased()
 {
-    m_currentTactic = nullptr;
+    for (const auto& tactic : m_tactics)
+    {
+        tactic->SetEnabledByTask(false);
+    }
+    StopCurrentTactic();
     m_tacticSender.ClearCommands(false);
     m_taskSender.ClearCommands(false);
+}
+
+void AISquad::StopCurrentTactic()
+{
+    if (m_currentTactic == nullptr)
+    {
+        return;
+    }
+    AITactic* tactic = m_currentTactic;
+    m_tacticSender.ClearCommands(false);
+    tactic->Stop();
+    m_currentTactic = nullptr;
+    m_taskSender.ResetLastSendTick();
+}
+
+void AISquad::UpdateTactics()
+{
+    const uint32_t now = Now();
+    if (m_currentTactic != nullptr)
+    {
+        if (IsValid() && now - m_currentTactic->GetStartTick() < AITactic::kMaxRunTicks &&
+            !m_currentTactic->IsDone())
+        {
+            return;
+        }
+        StopCurrentTactic();
+    }
+    if ((m_updateCount + GetID()) % kTacticSortInterval == 0)
+    {
+        SortTacticsByPriority(m_tactics);
+    }
+    for (const auto& tactic : m_tactics)
+    {
+        if (tactic->TryStart())
+        {
+            m_currentTactic = tactic.get();
+            m_currentTactic->SetStartTick(now);
+            return;
+        }
+    }
+}
+
+void AISquad::ApplyTacticClass(int32_t tacticClass)
+{
+    for (const auto& tactic : m_tactics)
+    {
+        const AITacticInfo* info = tactic->GetTacticInfo();
+        const bool enabled =
+            info != nullptr && std::find(info->tacticClasses.begin(), info->tacticClasses.end(),
+                                         tacticClass) != info->tacticClasses.end();
+        tactic->SetEnabledByTask(enabled);
+    }
+    if (m_currentTactic != nullptr && !m_currentTactic->IsEnabledByTask())
+    {
+        StopCurrentTactic();
+    }
 }
 
 bool AISquad::IsEngaged() const

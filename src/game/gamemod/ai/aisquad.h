@@ -7,6 +7,7 @@
 // tactics and scripts ask.
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "engine/corvane/target/constsquadpointer.h"
@@ -65,6 +66,23 @@ public:
     // The tactic that pauses the task's sender while set (null: none runs).
     AITactic* GetCurrentTactic() const { return m_currentTactic; }
     void SetCurrentTactic(AITactic* tactic) { m_currentTactic = tactic; }
+    // The squad's tactics in the order they are tried (built once with the record).
+    const std::vector<std::unique_ptr<AITactic>>& GetTactics() const { return m_tactics; }
+    // The largest reach of the tactics that use a target; 0 when none does.
+    float GetTacticReach() const { return m_tacticReach; }
+    // The task's state runs in `tacticClass` (AITuningInfo::TacticClass; another value enables
+    // none): the tactics whose info lists it are enabled, the others disabled, and a current
+    // tactic no longer enabled stops.
+    void ApplyTacticClass(int32_t tacticClass);
+    // The current tactic stops: its sender empties without a stop order, Stop runs and the
+    // task's pending command may go out at once.
+    void StopCurrentTactic();
+    // Replaces the tactic list (tests and tools; the record builds its own).
+    void SetTactics(std::vector<std::unique_ptr<AITactic>> tactics);
+
+    // A tactic stays current at most this long; the list is re-sorted every
+    // kTacticSortInterval updates (staggered by the squad id).
+    static constexpr uint32_t kTacticSortInterval = 15;
 
     // Aggression 0..1 (0.5 at first): a change is stored limited and both rolls are redrawn,
     // fallback first.
@@ -165,6 +183,7 @@ private:
     void DrawRolls();
     void RefreshNearby();
     void UpdateReinforcementWait();
+    void UpdateTactics();
     // A roll between the bounds the aggression gives, from the host's generator.
     float Roll(Random& random) const;
 
@@ -176,7 +195,9 @@ private:
     PauseTaskCommandSendingPred m_pausePred;
     AICommandSenderImp m_taskSender;
     AICommandSenderImp m_tacticSender;
+    std::vector<std::unique_ptr<AITactic>> m_tactics;
     AITactic* m_currentTactic = nullptr;
+    float m_tacticReach = 0.0f;
     uint32_t m_updateCount = 0;
     float m_aggression = 0.5f;
     float m_retreatRoll = 0.0f;

@@ -125,6 +125,22 @@ bool AISquadTask::HasActiveTactic() const
     return squad != nullptr && squad->GetCurrentTactic() != nullptr;
 }
 
+void AISquadTask::ApplyTacticClass()
+{
+    AISquad* squad = GetSquadResource();
+    if (squad == nullptr)
+    {
+        return;
+    }
+    const Record* record = GetCurrentRecord();
+    int32_t tacticClass = kNoTacticClass;
+    if (record != nullptr && record->getTacticClass)
+    {
+        tacticClass = record->getTacticClass(*this);
+    }
+    squad->ApplyTacticClass(tacticClass);
+}
+
 void AISquadTask::AppendDebugDetails(std::string& text) const
 {
     const Record* record = GetCurrentRecord();

@@ -72,6 +72,8 @@ public:
     bool HasResource(int32_t kind) const override;
     // The squad runs a tactic.
     bool HasActiveTactic() const override;
+    // Hands the current state's tactic class to the squad (none without a current state).
+    void ApplyTacticClass() override;
     // "CanShuffle (..) TacticClass (..)" and the squad held.
     void AppendDebugDetails(std::string& text) const override;
 

@@ -184,6 +184,12 @@ public:
     void ClearTargetValueChanged() { m_targetValueChanged = 0; }
     const std::vector<DeathRecord>& GetDeathRecords() const { return m_deaths; }
     bool IsDangerZoneActive() const { return m_dangerRemaining > 0; }
+    // The zone: its updates left and at the start, its clear radius (radius + half a cell) and
+    // its centre.
+    uint32_t GetDangerRemainingUpdates() const { return m_dangerRemaining; }
+    uint32_t GetDangerInitialUpdates() const { return m_dangerInitial; }
+    float GetDangerClearRadius() const { return m_dangerClearRadius; }
+    const Math::Vector3f& GetDangerCentre() const { return m_dangerCentre; }
 
     // Contributions and records
     void AddSource(const Source& source);

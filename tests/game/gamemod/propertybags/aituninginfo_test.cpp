@@ -130,6 +130,31 @@ TEST(AITuningInfo, ReadsEveryTableAndKeysEntriesByBlueprint)
     }
 }
 
+TEST(AITuningInfo, ATacticFunctionNameLongerThanItsFieldIsCutWithAMessage)
+{
+    const std::string longest(63, 'a');
+    const std::string tooLong = std::string(63, 'b') + "cdef";
+    testsupport::BlueprintFolder folder;
+    folder.Write("Ability/toss.attr", "ability_bag = {}");
+    folder.Write("ai_tuning/ai.attr",
+                 "ai_tuning_bag = { ability_tactic_infos = { { ability = "
+                 "\"ability\\toss\", tactic_info = { priority = 1, "
+                 "tactic_filter = \"" +
+                     longest + "\", position_target_filter = \"" + tooLong + "\" } } } }");
+    testsupport::ContentCapture content;
+    folder.Load();
+    ASSERT_NE(GetAITuningInfo(), nullptr);
+    const AITuningInfo::TacticInfo& toss =
+        GetAITuningInfo()->GetAbilityTacticInfo(Group("ability\\toss")).tacticInfo;
+    EXPECT_EQ(toss.tacticFilter, longest) << "63 characters fit";
+    EXPECT_EQ(toss.positionTargetFilter, std::string(63, 'b'));
+    EXPECT_EQ(content.Count("Tactic function name in position_target_filter is longer than 63 "
+                            "characters and was cut: " +
+                            tooLong),
+              1u);
+    EXPECT_EQ(content.Count("Tactic function name in tactic_filter"), 0u);
+}
+
 TEST(AITuningInfo, EmptyTablesAreNotedAndAModWithoutTuningHasNone)
 {
     {

@@ -84,15 +84,25 @@ void ReadTacticInfo(AITuningInfo::TacticInfo& out, const char* table,
         return;
     }
     prop::GetFloatWithDefault(attributes, "priority", -1.0f, 100000.0f, -1.0f, out.priority);
-    const size_t length = AITuningInfo::kFilterLength;
-    prop::GetStringWithDefault(attributes, "tactic_filter", "", length, out.tacticFilter);
-    prop::GetStringWithDefault(attributes, "tactic_demand", "", length, out.tacticDemand);
-    prop::GetStringWithDefault(attributes, "squad_target_filter", "", length,
-                               out.squadTargetFilter);
-    prop::GetStringWithDefault(attributes, "entity_target_filter", "", length,
-                               out.entityTargetFilter);
-    prop::GetStringWithDefault(attributes, "position_target_filter", "", length,
-                               out.positionTargetFilter);
+    // A function name longer than the field is cut there, and said so.
+    const auto readName = [&attributes](const char* key, std::string& name)
+    {
+        prop::GetStringWithDefault(attributes, key, "", std::string::npos, name);
+        if (name.size() > AITuningInfo::kFilterLength)
+        {
+            dbContent::LogMessage(
+                dbContent::MT_Warning, dbContent::CT_Data, attributes.GetRelativeName().c_str(),
+                "Tactic function name in %s is longer than %d characters and "
+                "was cut: %s",
+                key, static_cast<int32_t>(AITuningInfo::kFilterLength), name.c_str());
+            CutUtf8(name, AITuningInfo::kFilterLength);
+        }
+    };
+    readName("tactic_filter", out.tacticFilter);
+    readName("tactic_demand", out.tacticDemand);
+    readName("squad_target_filter", out.squadTargetFilter);
+    readName("entity_target_filter", out.entityTargetFilter);
+    readName("position_target_filter", out.positionTargetFilter);
     if (attributes.EnterTable("tactic_class_types"))
     {
         for (int32_t kind = 0; kind < AITuningInfo::tactic_Count; ++kind)

@@ -171,7 +171,8 @@ void ReadArmourTypeVector(AITuningInfo::Rating& vector, const char* table,
                           AttributesInterface& attributes);
 // "combat_attributes": "regen_rate" and the five flags.
 AICombatAttributes ReadCombatAttributes(AttributesInterface& attributes);
-// "priority" (default -1), the five filters and "tactic_class_types".
+// "priority" (default -1), the five filters (a name longer than kFilterLength is cut there,
+// with a content message) and "tactic_class_types".
 void ReadTacticInfo(AITuningInfo::TacticInfo& info, const char* table,
                     AttributesInterface& attributes);
 
