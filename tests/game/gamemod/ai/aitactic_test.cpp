@@ -358,20 +358,22 @@ TEST(AITactic, ATacticStopsAfter350TicksAndTheTaskSenderMaySendAtOnce)
     ProbeTactic& probe = w.Add(false);
     w.GiveProbesToSquad();
     const uint32_t start = w.Tick();
+    const uint32_t counted = w.host->GetTacticsStarted()[AITactic::TT_Cover];
     w.squad->Update();
     ASSERT_EQ(w.squad->GetCurrentTactic(), &probe);
+    EXPECT_EQ(w.host->GetTacticsStarted()[AITactic::TT_Cover], counted + 1) << "tallied";
     EXPECT_EQ(probe.GetStartTick(), start);
-    probe.SetEnabledByTask(false);  // no new start once stopped
     w.SetTick(start + AITactic::kMaxRunTicks - 1);
     w.squad->Update();
     EXPECT_EQ(w.squad->GetCurrentTactic(), &probe) << "still within its slice";
     EXPECT_EQ(probe.stops, 0);
+    probe.SetEnabledByTask(true);
     w.SetTick(start + AITactic::kMaxRunTicks);
     w.squad->Update();
-    EXPECT_EQ(w.squad->GetCurrentTactic(), nullptr);
+    EXPECT_EQ(w.squad->GetCurrentTactic(), nullptr) << "no new start in the update that stops";
     EXPECT_EQ(probe.stops, 1);
+    EXPECT_EQ(w.squad->GetTaskSender().GetLastSendTick(), 0u);
     // A done tactic ends at once.
-    probe.SetEnabledByTask(true);
     w.squad->Update();
     ASSERT_EQ(w.squad->GetCurrentTactic(), &probe);
     probe.done = true;
