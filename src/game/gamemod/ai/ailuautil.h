@@ -88,6 +88,7 @@
 #include <lua.hpp>
 
 #include "engine/velloc/luabinding.h"
+#include "game/gamemod/scripting/modparmtraits.h"
 
 class AIPlayer;
 class AISquad;
@@ -172,6 +173,27 @@ struct LuaBinding::ParmTraits<NullableSquad>
     static const char* GetTypeName() { return ParmTraits<AISquadArg>::GetTypeName(); }
 };
 
+// A player argument that may be nil (null then).
+struct OptionalModPlayer
+{
+    ModPlayer* player = nullptr;
+};
+
+template <>
+struct LuaBinding::ParmTraits<OptionalModPlayer>
+{
+    static bool Pop(OptionalModPlayer& out, lua_State* state, int index)
+    {
+        out.player = nullptr;
+        return lua_isnil(state, index) || ParmTraits<ModPlayer*>::Pop(out.player, state, index);
+    }
+    static void Push(const OptionalModPlayer& value, lua_State* state)
+    {
+        ParmTraits<ModPlayer*>::Push(value.player, state);
+    }
+    static const char* GetTypeName() { return ParmTraits<ModPlayer*>::GetTypeName(); }
+};
+
 // A finite number argument (a NaN or an infinity would break the ordering of a task list or a
 // target list, so it is the argument error; the type text is "float").
 struct FiniteFloat
@@ -219,6 +241,10 @@ struct AILuaConstant
     int value;
 };
 void SetAIConstant(Velloc& state, const AILuaConstant& constant);
+// The difficulties (AD_*) and the script components (COMPONENT_*), which "aiinterface" sets in
+// the scenario's state too.
+extern const AILuaConstant kDifficultyConstants[4];
+extern const AILuaConstant kComponentConstants[12];
 // Sets the numbers in the order given.
 template <size_t N>
 void SetAIConstants(Velloc& state, const AILuaConstant (&constants)[N])

@@ -44,25 +44,9 @@ constexpr const char* kAll = "all";
 constexpr const char* kForceAttackText = "s_personality.attack_percentage = 1.0";
 
 const AILuaConstant kConstants[] = {
-    {"AD_Easy", 0},
-    {"AD_Standard", 1},
-    {"AD_Hard", 2},
-    {"AD_Hardest", 3},
     {"PBGTYPE_Entity", 0},
     {"PBGTYPE_Squad", 1},
     {"PBGTYPE_Upgrade", 5},
-    {"COMPONENT_Defending", 0},
-    {"COMPONENT_ForwardDefending", 1},
-    {"COMPONENT_Attacking", 2},
-    {"COMPONENT_Resourcing", 3},
-    {"COMPONENT_BuildUnits", 4},
-    {"COMPONENT_BuildStructures", 5},
-    {"COMPONENT_BuildResearch", 6},
-    {"COMPONENT_BuildAddOns", 7},
-    {"COMPONENT_Tactics", 8},
-    {"COMPONENT_Securing", 9},
-    {"COMPONENT_Designer", 10},
-    {"COMPONENT_COUNT", 11},
     {"TASK_COUNT", 10},
     {"INVALID_AISQUADID", static_cast<int>(LuaAI::kInvalidAISquadID)},
 };
@@ -144,26 +128,6 @@ void CallDesigner(AIPlayer* host, const char* name, const std::function<int(lua_
     }
 }
 
-// An optional player argument (nil allowed); its type text is the player's.
-struct OptionalPlayer
-{
-    ModPlayer* player = nullptr;
-};
-}  // namespace
-
-template <>
-struct LuaBinding::ParmTraits<OptionalPlayer>
-{
-    static bool Pop(OptionalPlayer& out, lua_State* state, int index)
-    {
-        out.player = nullptr;
-        return lua_isnil(state, index) || ParmTraits<ModPlayer*>::Pop(out.player, state, index);
-    }
-    static const char* GetTypeName() { return ParmTraits<ModPlayer*>::GetTypeName(); }
-};
-
-namespace
-{
 // Enabling
 
 bool IsAIPlayer(ModPlayer* player)
@@ -527,7 +491,7 @@ uint32_t CountTasks(const AIPlayer& host)
     return count;
 }
 
-void ForceAttack(ModPlayer* player, OptionalPlayer target)
+void ForceAttack(ModPlayer* player, OptionalModPlayer target)
 {
     AIPlayer* host = RequireComputerPlayer(player);
     if (GameTeamOf(target.player) == GameTeamOf(player))
@@ -623,6 +587,8 @@ LuaAI::~LuaAI()
 
 bool LuaAI::Register(Velloc& state)
 {
+    SetAIConstants(state, kDifficultyConstants);
+    SetAIConstants(state, kComponentConstants);
     SetAIConstants(state, kConstants);
     const auto bind = [&](const char* name, auto function)
     { StoreLuaBindingObj(state, LuaBinding::Bind(state, name, function)); };

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -314,7 +315,8 @@ AIPlayer_AddAIScriptTask(ai, 2, 1.0, {})
 
 // The walks behind AI_GetAISquadID and AI_GetUnlockedAISquadID (answered only in C++): the
 // squad after the given one, the last wrapping to the first; an unknown id gives the first;
-// a locked squad has no place in the unlocked list.
+// a locked squad, held without a task and no longer available to tasks, has no place in the
+// unlocked list until it is unlocked.
 TEST_F(LuaAITest, TheSquadWalkWrapsAndSkipsLockedSquads)
 {
     World world(Station::Host);
@@ -324,7 +326,17 @@ TEST_F(LuaAITest, TheSquadWalkWrapsAndSkipsLockedSquads)
     ASSERT_EQ(all.size(), 2u);
     const uint32_t first = all[0]->GetID();
     const uint32_t second = all[1]->GetID();
+    // A lock holds the squad without a task and takes it off the list tasks draw from.
+    const auto available = [&registry](const AISquad* squad)
+    {
+        const std::vector<AISquad*>& list = registry.GetSquads().GetAvailable();
+        return std::find(list.begin(), list.end(), squad) != list.end();
+    };
+    ASSERT_TRUE(available(all[0]));
     world.w.host->LockResource(*all[0]);
+    EXPECT_TRUE(all[0]->IsHeld());
+    EXPECT_EQ(all[0]->GetTask(), nullptr);
+    EXPECT_FALSE(available(all[0]));
     const std::vector<AISquad*> unlocked = registry.GetUnlockedSquads();
     ASSERT_EQ(unlocked.size(), 1u);
     struct Case
@@ -350,5 +362,11 @@ TEST_F(LuaAITest, TheSquadWalkWrapsAndSkipsLockedSquads)
         EXPECT_EQ(registry.GetNextSquadID(*c.list, c.id), c.next) << c.what;
     }
     EXPECT_EQ(AISquadRegistry::kNoSquadID, LuaAI::kInvalidAISquadID);
+
+    // The unlock gives it back.
+    world.w.host->UnlockResource(*all[0]);
+    EXPECT_FALSE(all[0]->IsHeld());
+    EXPECT_TRUE(available(all[0]));
+    EXPECT_EQ(registry.GetUnlockedSquads().size(), 2u);
 }
 }  // namespace
