@@ -292,6 +292,26 @@ TEST_F(LuaAITest, EveryStationGetsTheSameAnswers)
     EXPECT_EQ(answers[2], answers[0]);
 }
 
+// A host started after the scenario chose follows its difficulty and its choice to switch it
+// off, before its scripts load.
+TEST_F(LuaAITest, AHostStartedLaterFollowsTheScenario)
+{
+    World world(Station::OtherHost);
+    ASSERT_TRUE(world.ready);
+    world.w.folder.Write("Simulation/AI/default.ai",
+                         "loaded_at = AIPlayer_GetDifficultyLevel(AIPlayer_GetLocal(1000))\n");
+    EXPECT_EQ(world
+                  .Run("AI_SetDifficulty(Player_FromId(1000), AD_Hardest)\n"
+                       "AI_Enable(Player_FromId(1000), false)")
+                  .error,
+              "");
+    EXPECT_FALSE(world.w.StartHost());
+    EXPECT_EQ(world.w.host->GetDifficulty(), 3);
+    double loadedAt = 0.0;
+    ASSERT_TRUE(world.w.host->GetState()->GetNumber("loaded_at", loadedAt));
+    EXPECT_EQ(loadedAt, 3.0);
+}
+
 // A forced attack removes every task of the host and counts them for the summary.
 TEST_F(LuaAITest, AForcedAttackRemovesEveryTask)
 {
