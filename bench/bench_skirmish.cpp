@@ -13,9 +13,10 @@
 // the armies from the cost of each entity. A larger battle follows: six armies of thirty
 // squads (some 900 entities), in groups of ten side by side. Last, matches of computer players
 // (1, 2 and 4, each with its starting units and its host on the sample AI scripts): the hosts'
-// share of the frame and the match's multiple of real time beside the same match without them,
-// and the part of the hosts' time spent in the construction placement search (its searches and
-// spots tested), so a growing spiral shows.
+// share of the frame, the share of it the squads' tactics spent in their script calls, and the
+// match's multiple of real time beside the same match without them, and the part of the hosts'
+// time spent in the construction placement search (its searches and spots tested), so a
+// growing spiral shows.
 // Goals: at least 50 times real time on one core, the sync token under 5% of the step, and no
 // heap allocation per frame in movement and combat after the warm-up. The pools of lent lists
 // and recycled blocks reach their working size only when the armies first meet and fight (the
@@ -45,6 +46,7 @@
 #include "engine/corvane/worldcommand.h"
 #include "engine/util/crc/crcblock.h"
 #include "game/gamemod/ai/aiconstructionsupport.h"
+#include "game/gamemod/ai/aitactic.h"
 #include "game/gamemod/mod/modplayer.h"
 #include "game/gamemod/simulation/animator/animatordispatch.h"
 #include "game/gamemod/simulation/controllers/spawnhelpers.h"
@@ -302,6 +304,10 @@ struct AISceneResult
     bool loaded = false;
     double seconds = 0.0;      // the measured frames, orders, steps and hosts
     double hostSeconds = 0.0;  // in the hosts' Simulate
+    // Of the measured frames: the time the tactics spent in their script calls (part of the
+    // hosts' time), and the number of those calls.
+    double tacticScriptSeconds = 0.0;
+    uint64_t tacticScriptCalls = 0;
     // The construction placement searches of the whole run, warm-up included, and the hosts'
     // time over the same frames.
     PlacementSearchStats placement;
@@ -334,6 +340,8 @@ AISceneResult RunAIScene(size_t players, bool hosts, float startRequisition = 0.
         skirmish.Step(&result.wholeHostSeconds);
         AnimatorDispatch::Instance().Flush(ActorAnimator::Instance());
     }
+    AITacticScriptTiming::Reset();
+    AITacticScriptTiming::SetEnabled(true);
     const auto start = std::chrono::steady_clock::now();
     for (int frame = 0; frame < kMeasuredFrames; ++frame)
     {
@@ -342,6 +350,10 @@ AISceneResult RunAIScene(size_t players, bool hosts, float startRequisition = 0.
     }
     result.seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    AITacticScriptTiming::SetEnabled(false);
+    result.tacticScriptSeconds =
+        static_cast<double>(AITacticScriptTiming::GetElapsedNanoseconds()) * 1e-9;
+    result.tacticScriptCalls = AITacticScriptTiming::GetCallCount();
     result.placement = GetPlacementSearchStats();
     result.wholeHostSeconds += result.hostSeconds;
     result.commands = skirmish.GetCommandsExecuted();
@@ -361,8 +373,8 @@ void PrintAIScenes(const std::vector<size_t>& counts)
         "\nComputer players on ash_fields (their starting units, the sample AI scripts), %d frames "
         "after %d of warm-up\n",
         kMeasuredFrames, kWarmUpFrames);
-    std::printf("%7s %8s %9s %8s %11s %9s %17s %9s\n", "players", "entities", "frames/s", "x real",
-                "hosts' share", "commands", "x real, no hosts", "stream");
+    std::printf("%7s %8s %9s %8s %11s %13s %9s %17s %9s\n", "players", "entities", "frames/s",
+                "x real", "hosts' share", "tactic calls", "commands", "x real, no hosts", "stream");
     for (const size_t players : counts)
     {
         const AISceneResult with = RunAIScene(players, true);
@@ -374,9 +386,18 @@ void PrintAIScenes(const std::vector<size_t>& counts)
         }
         const double fps = kMeasuredFrames / with.seconds;
         const double bare = kMeasuredFrames / without.seconds;
-        std::printf("%7zu %8zu %9.0f %8.1f %10.1f%% %9zu %17.1f  %08x\n", players, with.entities,
-                    fps, fps / kFramesPerSecond, 100.0 * with.hostSeconds / with.seconds,
-                    with.commands, bare / kFramesPerSecond, with.stream);
+        std::printf("%7zu %8zu %9.0f %8.1f %10.1f%% %12.2f%% %9zu %17.1f  %08x\n", players,
+                    with.entities, fps, fps / kFramesPerSecond,
+                    100.0 * with.hostSeconds / with.seconds,
+                    100.0 * with.tacticScriptSeconds / with.seconds, with.commands,
+                    bare / kFramesPerSecond, with.stream);
+        std::printf(
+            "        tactic script calls: %llu, %.2f us each, %.1f%% of the hosts' time\n",
+            static_cast<unsigned long long>(with.tacticScriptCalls),
+            with.tacticScriptCalls > 0
+                ? 1e6 * with.tacticScriptSeconds / static_cast<double>(with.tacticScriptCalls)
+                : 0.0,
+            with.hostSeconds > 0.0 ? 100.0 * with.tacticScriptSeconds / with.hostSeconds : 0.0);
         // With the sample skirmish's start bonus the Vendrake players build a structure: the
         // share of the hosts' thinking turns (warm-up included) its placement searches took.
         const AISceneResult building = RunAIScene(players, true, kSkirmishStartRequisition);
@@ -393,8 +414,8 @@ void PrintAIScenes(const std::vector<size_t>& counts)
         }
     }
     std::printf(
-        "Goals: the hosts under 10%% of the frame at 4 players; the match of computer "
-        "players at least 50x real time.\n");
+        "Goals: the hosts (their tactics' script calls included) under 10%% of the frame at 4 "
+        "players; the match of computer players at least 50x real time.\n");
 }
 }  // namespace
 
