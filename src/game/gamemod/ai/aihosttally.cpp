@@ -71,6 +71,20 @@ int32_t GetFirstAttackFrame()
     return EarliestFrame(&AIHostRecord::firstAttackFrame);
 }
 
+uint32_t GetTacticsStarted(int32_t type)
+{
+    uint32_t total = 0;
+    for (const AIHostRecord& record : Records())
+    {
+        for (size_t kind = 0; kind < AIHostRecord::kTacticTypes; ++kind)
+        {
+            total +=
+                type < 0 || static_cast<size_t>(type) == kind ? record.tacticsStarted[kind] : 0u;
+        }
+    }
+    return total;
+}
+
 // Scenario control
 
 void CountForceAttack(int32_t frame, uint32_t tasksRemoved)

@@ -5,6 +5,8 @@
 // The first host registered in a new match clears the records of the one before. Counters
 // that no task of the AI feeds yet stay 0. Simulation thread.
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -24,6 +26,9 @@ struct AIHostRecord
     uint32_t playerAbilitiesCast = 0;  // player-ability tasks whose cast order was taken up
     uint32_t structuresBuilt = 0;      // construction tasks whose structure was finished
     uint32_t heroesResurrected = 0;    // resurrect tasks that sent their resurrection order
+    // Tactics its squads started, by tactic type (AITactic::TacticType).
+    static constexpr size_t kTacticTypes = 8;
+    std::array<uint32_t, kTacticTypes> tacticsStarted{};
 };
 
 namespace AIHostTally
@@ -35,6 +40,8 @@ const std::vector<AIHostRecord>& GetRecords();
 // The earliest first capture and first attack frames of the records; kNoFrame when none.
 int32_t GetFirstCaptureFrame();
 int32_t GetFirstAttackFrame();
+// Tactics started over the records: of one tactic type, or of every type for a negative one.
+uint32_t GetTacticsStarted(int32_t type);
 
 // Scenario control: what the scenario scripts' calls ("aiinterface") did to the hosts of this
 // station. The frame (world tick) of the first forced attack and the tasks the forced attacks

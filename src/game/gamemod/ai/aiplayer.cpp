@@ -531,6 +531,7 @@ void AIPlayer::Shutdown()
             record.attacksLaunched = m_attacksLaunched;
             record.pointsCaptured = m_pointsCaptured;
             record.structuresBuilt = m_structuresBuilt;
+            record.tacticsStarted = m_tacticsStarted;
             record.heroesResurrected = m_heroesResurrected;
             record.firstCaptureFrame = m_firstCaptureFrame;
             record.firstAttackFrame = m_firstAttackFrame;
@@ -860,6 +861,14 @@ void AIPlayer::StartIdleCombatTasks()
     {
         AddTask(AICombatTask::kDefaultTaskGroup,
                 std::make_unique<AICombatTask>(this, style, squad));
+    }
+}
+
+void AIPlayer::CountTacticStarted(int32_t type)
+{
+    if (type >= 0 && static_cast<size_t>(type) < m_tacticsStarted.size())
+    {
+        ++m_tacticsStarted[static_cast<size_t>(type)];
     }
 }
 

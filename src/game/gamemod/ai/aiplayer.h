@@ -18,6 +18,7 @@
 //
 // Simulation thread, but for QueueReload.
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -29,6 +30,7 @@
 #include "engine/util/random.h"
 #include "engine/velloc/luabinding.h"
 #include "game/game/src/gameobj/ai/gameai.h"
+#include "game/gamemod/ai/aihosttally.h"
 #include "game/gamemod/ai/aiplayersettings.h"
 #include "game/gamemod/mod/egroupmanager.h"
 #include "game/gamemod/mod/imodplayerobserver.h"
@@ -242,6 +244,12 @@ public:
     // Construction tasks whose structure was finished.
     void CountStructureBuilt() { ++m_structuresBuilt; }
     uint32_t GetStructuresBuilt() const { return m_structuresBuilt; }
+    // Tactics the squads started, by tactic type (another type is not counted).
+    void CountTacticStarted(int32_t type);
+    const std::array<uint32_t, AIHostRecord::kTacticTypes>& GetTacticsStarted() const
+    {
+        return m_tacticsStarted;
+    }
     // Resurrect tasks that sent their hero's resurrection order.
     void CountHeroResurrected() { ++m_heroesResurrected; }
     uint32_t GetHeroesResurrected() const { return m_heroesResurrected; }
@@ -366,6 +374,7 @@ private:
     int32_t m_firstAttackFrame = -1;
     uint32_t m_playerAbilitiesCast = 0;
     uint32_t m_structuresBuilt = 0;
+    std::array<uint32_t, AIHostRecord::kTacticTypes> m_tacticsStarted{};
     uint32_t m_heroesResurrected = 0;
     // The task whose script callback runs, and the tasks deleted meanwhile.
     const AITask* m_taskInScriptCall = nullptr;
