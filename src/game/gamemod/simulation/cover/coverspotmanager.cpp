@@ -85,12 +85,21 @@ struct Scored
     bool facingAway;
 };
 
-// Orders the accepted candidates (equal ones keep their gathered order) and appends the best
-// `count`.
-template <class Pred>
-bool AppendBest(std::vector<Scored>& scored, const Pred& pred, size_t count,
-                std::vector<CoverSpot>& out)
+// The candidates `evaluate` accepts, ordered by the predicate (equal ones keep their gathered
+// order); the best `count` appended. True when any was.
+template <class Pred, class Evaluate>
+bool AppendBest(const std::vector<CoverSpotManager::Candidate>& candidates, const Pred& pred,
+                const Evaluate& evaluate, size_t count, std::vector<CoverSpot>& out)
 {
+    ScratchVector<Scored> scored;  // lent: squads search cover as they move
+    for (const CoverSpotManager::Candidate& candidate : candidates)
+    {
+        Scored entry{&candidate, {}, false};
+        if (evaluate(candidate, entry))
+        {
+            scored.push_back(entry);
+        }
+    }
     std::stable_sort(scored.begin(), scored.end(),
                      [&pred](const Scored& a, const Scored& b)
                      { return pred.IsBetter(*a.candidate, a.score, *b.candidate, b.score); });
@@ -109,17 +118,12 @@ bool CoverSpotManager::FindObjectCoverSpots(const Math::Vector2f& centre, float 
                                             std::vector<CoverSpot>& out) const
 {
     ScratchVector<Candidate> candidates;  // lent: squads search cover as they move
-    ScratchVector<Scored> scored;
     GatherObjectCandidates(centre, radius, candidates.Get());
-    for (const Candidate& candidate : candidates)
-    {
-        Scored entry{&candidate, {}, false};
-        if (pred.Evaluate(candidate, entry.score))
-        {
-            scored.push_back(entry);
-        }
-    }
-    return AppendBest(scored.Get(), pred, count, out);
+    return AppendBest(
+        candidates.Get(), pred,
+        [&pred](const Candidate& candidate, Scored& entry)
+        { return pred.Evaluate(candidate, entry.score); },
+        count, out);
 }
 
 bool CoverSpotManager::FindTerrainCoverSpots(const Math::Vector2f& centre, float radius,
@@ -127,17 +131,12 @@ bool CoverSpotManager::FindTerrainCoverSpots(const Math::Vector2f& centre, float
                                              std::vector<CoverSpot>& out) const
 {
     ScratchVector<Candidate> candidates;  // lent: squads search cover as they move
-    ScratchVector<Scored> scored;
     GatherTerrainCandidates(centre, radius, candidates.Get());
-    for (const Candidate& candidate : candidates)
-    {
-        Scored entry{&candidate, {}, false};
-        if (pred.Evaluate(candidate, entry.score, entry.facingAway))
-        {
-            scored.push_back(entry);
-        }
-    }
-    return AppendBest(scored.Get(), pred, count, out);
+    return AppendBest(
+        candidates.Get(), pred,
+        [&pred](const Candidate& candidate, Scored& entry)
+        { return pred.Evaluate(candidate, entry.score, entry.facingAway); },
+        count, out);
 }
 
 void CoverSpotManager::GatherObjectCandidates(const Math::Vector2f& /*centre*/, float /*radius*/,

@@ -214,11 +214,21 @@ void TerrainCoverSpots::GatherTerrainCandidates(const Math::Vector2f& centre, fl
 
 namespace
 {
-void RankGathered(const std::vector<CoverSpotManager::Candidate>& gathered,
-                  const CoverSpotManager::ComparePred& pred, size_t count,
+// The ranking of the predicate over the object candidates or the terrain candidates.
+void RankGathered(const TerrainCoverSpots& spots, bool objects, const Math::Vector2f& centre,
+                  float radius, const CoverSpotManager::ComparePred& pred, size_t count,
                   std::vector<CoverSpot>& out)
 {
-    ScratchVector<CoverSpot> candidates;  // lent: squads search cover as they move
+    ScratchVector<CoverSpotManager::Candidate> gathered;  // lent: squads search cover as they move
+    if (objects)
+    {
+        spots.GatherObjectCandidates(centre, radius, gathered.Get());
+    }
+    else
+    {
+        spots.GatherTerrainCandidates(centre, radius, gathered.Get());
+    }
+    ScratchVector<CoverSpot> candidates;
     for (const CoverSpotManager::Candidate& candidate : gathered)
     {
         candidates.push_back(candidate.spot);
@@ -231,14 +241,11 @@ bool TerrainCoverSpots::FindObjectCoverSpots(const Math::Vector2f& centre, float
                                              const ComparePred& pred, size_t count,
                                              std::vector<CoverSpot>& out) const
 {
-    if (count == 0)
-    {
-        return false;
-    }
-    ScratchVector<Candidate> gathered;  // lent: squads search cover as they move
-    GatherObjectCandidates(centre, radius, gathered.Get());
     const size_t before = out.size();
-    RankGathered(gathered.Get(), pred, count, out);
+    if (count > 0)
+    {
+        RankGathered(*this, true, centre, radius, pred, count, out);
+    }
     return out.size() > before;
 }
 
@@ -256,9 +263,7 @@ bool TerrainCoverSpots::FindTerrainCoverSpots(const Math::Vector2f& centre, floa
     {
         return false;
     }
-    ScratchVector<Candidate> gathered;  // lent: squads search cover as they move
-    GatherTerrainCandidates(centre, radius, gathered.Get());
-    RankGathered(gathered.Get(), pred, count, out);
+    RankGathered(*this, false, centre, radius, pred, count, out);
     return !out.empty();
 }
 
