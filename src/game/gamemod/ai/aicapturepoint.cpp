@@ -4,6 +4,7 @@
 #include "engine/corvane/propertysystem/entityextinfo.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "game/gamemod/ai/aiplayer.h"
+#include "game/gamemod/ai/aithinkingturn.h"
 #include "game/gamemod/mod/modalliance.h"
 #include "game/gamemod/mod/modifiervalues.h"
 #include "game/gamemod/mod/modplayer.h"
@@ -145,12 +146,24 @@ int32_t AICapturePoint::GetCaptureType(const Entity* entity)
 bool AICapturePoint::IsConsideredPoint(const Entity* entity)
 {
     const PropertyBagGroup* blueprint = entity != nullptr ? entity->GetBlueprint() : nullptr;
-    if (blueprint == nullptr || QueryStrategicPointExtInfo(*blueprint) == nullptr)
+    if (blueprint == nullptr)
     {
         return false;
     }
-    const EntityExtInfo* info = Query<EntityExtInfo>(*blueprint);
-    return (info == nullptr || info->spatialBucket) && IsEntityAliveAndSpawned(entity);
+    // The registry asks for every entity in each thinking turn: the blueprint's answer once.
+    static AITurnMemo<const PropertyBagGroup*, bool> s_pointBlueprints;
+    const bool pointBlueprint =
+        s_pointBlueprints.Get(blueprint,
+                              [blueprint]
+                              {
+                                  if (QueryStrategicPointExtInfo(*blueprint) == nullptr)
+                                  {
+                                      return false;
+                                  }
+                                  const EntityExtInfo* info = Query<EntityExtInfo>(*blueprint);
+                                  return info == nullptr || info->spatialBucket;
+                              });
+    return pointBlueprint && IsEntityAliveAndSpawned(entity);
 }
 
 const StrategicPointExt* AICapturePoint::GetStrategicPoint() const

@@ -19,21 +19,22 @@ AICapturePointRegistry::AICapturePointRegistry(AIPlayer* host, CommandProxy* pro
 void AICapturePointRegistry::Refresh()
 {
     m_victoryPoints = 0;
-    for (const Entity* entity : m_world.GetEntitiesInIdOrder())
-    {
-        if (!AICapturePoint::IsConsideredPoint(entity))
+    m_world.VisitEntitiesInIdOrder(
+        [this](const Entity* entity)
         {
-            continue;
-        }
-        if (QueryStrategicPointExtInfo(*entity->GetBlueprint())->isVictoryPoint)
-        {
-            ++m_victoryPoints;
-        }
-        if (m_points.FindById(entity->GetID()) == nullptr)
-        {
-            m_points.Add(new AICapturePoint(&m_points, *entity, m_host, m_proxy));
-        }
-    }
+            if (!AICapturePoint::IsConsideredPoint(entity))
+            {
+                return;
+            }
+            if (QueryStrategicPointExtInfo(*entity->GetBlueprint())->isVictoryPoint)
+            {
+                ++m_victoryPoints;
+            }
+            if (m_points.FindById(entity->GetID()) == nullptr)
+            {
+                m_points.Add(new AICapturePoint(&m_points, *entity, m_host, m_proxy));
+            }
+        });
 }
 
 AICapturePoint* AICapturePointRegistry::FindByEntity(const Entity& entity) const

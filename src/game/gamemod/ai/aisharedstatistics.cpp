@@ -105,17 +105,18 @@ void AISharedStatistics::Refresh()
 
 void AISharedStatistics::AddNeutralPoints()
 {
-    for (const Entity* entity : m_world.GetEntitiesInIdOrder())
-    {
-        // Only an entity nobody owns can be a point of nobody: the owner is asked first.
-        if (entity->GetOwnerID() == Player::InvalidID && entity->GetBlueprint() != nullptr &&
-            QueryStrategicPointExtInfo(*entity->GetBlueprint()) != nullptr &&
-            AIStatsMilitaryPoint::IsMilitaryPointOf(entity, nullptr) &&
-            m_neutral.FindById(entity->GetID()) == nullptr)
+    m_world.VisitEntitiesInIdOrder(
+        [this](const Entity* entity)
         {
-            m_neutral.Add(new AIStatsMilitaryPoint(*entity, nullptr));
-        }
-    }
+            // Only an entity nobody owns can be a point of nobody: the owner is asked first.
+            if (entity->GetOwnerID() == Player::InvalidID && entity->GetBlueprint() != nullptr &&
+                QueryStrategicPointExtInfo(*entity->GetBlueprint()) != nullptr &&
+                AIStatsMilitaryPoint::IsMilitaryPointOf(entity, nullptr) &&
+                m_neutral.FindById(entity->GetID()) == nullptr)
+            {
+                m_neutral.Add(new AIStatsMilitaryPoint(*entity, nullptr));
+            }
+        });
 }
 
 AIPlayerStats* AISharedStatistics::FindPlayerStats(uint32_t playerID) const

@@ -5,6 +5,7 @@
 // may be kept for the rest of such a turn. A scope marks one turn; a scope opened inside
 // another belongs to the outer one's turn. Simulation thread only.
 
+#include <cstddef>
 #include <cstdint>
 #include <unordered_map>
 
@@ -58,11 +59,15 @@ struct AITurnCached
 };
 
 // Answers kept by key for one thinking turn; outside a turn each is worked out every time. The
-// map is only looked up, never walked.
+// map is only looked up, never walked. Its entries stay from turn to turn, stamped with the turn
+// they were worked out in, so a key asked every turn costs no allocation; past kMaxEntries keys
+// the map starts again empty.
 template <typename Key, typename T>
 class AITurnMemo
 {
 public:
+    static constexpr size_t kMaxEntries = 4096;
+
     // The kept answer for the key, else compute() kept and returned.
     template <typename Compute>
     const T& Get(const Key& key, Compute&& compute)
@@ -75,19 +80,29 @@ public:
         }
         if (now != m_turn)
         {
-            m_values.clear();
+            // After the turn counter wrapped, an old stamp could name the new turn.
+            if (m_values.size() >= kMaxEntries || now < m_turn)
+            {
+                m_values.clear();
+            }
             m_turn = now;
         }
-        const auto [at, added] = m_values.try_emplace(key);
-        if (added)
+        Entry& entry = m_values[key];
+        if (entry.turn != now)
         {
-            at->second = compute();
+            entry.value = compute();
+            entry.turn = now;
         }
-        return at->second;
+        return entry.value;
     }
 
 private:
+    struct Entry
+    {
+        uint32_t turn = 0;
+        T value{};
+    };
     uint32_t m_turn = 0;
-    std::unordered_map<Key, T> m_values;
+    std::unordered_map<Key, Entry> m_values;
     T m_outside{};
 };

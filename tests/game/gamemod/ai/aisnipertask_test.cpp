@@ -26,6 +26,7 @@
 #include "game/gamemod/ai/aisquadregistry.h"
 #include "game/gamemod/mod/modplayer.h"
 #include "game/gamemod/simulation/extensions/healthext.h"
+#include "game/gamemod/simulation/extensions/squadcombatbehaviourext.h"
 #include "game/gamemod/simulation/extensions/squadholdableext.h"
 #include "game/gamemod/simulation/modcommandids.h"
 #include "game/gamemod/simulation/queries/movementqueries.h"
@@ -117,6 +118,38 @@ TEST(AISniperTask, TakesTheFirstFreeSquadThatCanFight)
     EXPECT_FALSE(AISniperTask::IsSniperThreatened(nullptr));
     EXPECT_EQ(AISniperTask::FindBestSniperTarget(nullptr), nullptr);
     EXPECT_FALSE(AISniperTask::CanVisibleEnemyKillSquad(nullptr));
+}
+
+// A squad runs only within 16 ticks of an attack on it, and then when it is hurt below a fifth
+// of its health or has no maximum to measure (the hand-made assault squad here gives none).
+TEST(AISniperTask, ASquadRunsOnlyRightAfterAnAttack)
+{
+    SniperWorld s;
+    ASSERT_TRUE(s.started);
+    Squad* raiders =
+        s.w.MakeSquad("sbps\\vendrake\\cinder_assault", "ebps\\vendrake\\cinder_raider",
+                      SampleWorld::kHost, {0.0f, 0.0f, 0.0f}, 5);
+    s.w.Think(4);
+    const AISquad* record = s.Record(raiders);
+    SquadCombatBehaviourExt* behaviour = QuerySquadExt6(raiders);
+    ASSERT_NE(record, nullptr);
+    ASSERT_NE(behaviour, nullptr);
+    float current = 0.0f;
+    float maximum = 0.0f;
+    ASSERT_FALSE(GetSquadHealthTotals(raiders, current, maximum));
+    EXPECT_FALSE(AISniperTask::ShouldSniperRun(record)) << "never attacked";
+    behaviour->StampBeAttacked();
+    struct Case
+    {
+        int32_t ticksLater;
+        bool runs;
+    };
+    const Case cases[] = {{0, true}, {16, true}, {1, false}};  // 0, 16 and 17 ticks after
+    for (const Case& c : cases)
+    {
+        s.w.world->SetTick(s.w.world->GetTick() + static_cast<uint32_t>(c.ticksLater));
+        EXPECT_EQ(AISniperTask::ShouldSniperRun(record), c.runs) << c.ticksLater;
+    }
 }
 
 // In the open the sniper orders its attack; in a hold it orders nothing and keeps firing at its

@@ -32,6 +32,7 @@ struct ListedSpot
     Math::Vector2f at;
     int32_t coverType = 1;
     int crate = -1;
+    Math::Vector2f facing{0.0f, 0.0f};  // of a terrain slope
 };
 
 class ListedSpots final : public CoverSpotManager
@@ -81,6 +82,7 @@ private:
                 candidate.spot.coverID = spot.coverType;
                 candidate.spot.objectEntityID =
                     spot.crate >= 0 ? crateIDs[static_cast<size_t>(spot.crate)] : 0;
+                candidate.facing = spot.facing;
                 candidate.index = static_cast<uint32_t>(out.size());
                 out.push_back(candidate);
             }
@@ -245,6 +247,23 @@ TEST_F(CoverSearchTest, ScoresObjectAndTerrainSpotsAndTheCurrentCover)
          CSR_NoBetter,
          {},
          CoverSearchCandidate::kNone},
+        // A slope facing the threat costs up to the facing weight; one facing away gains it.
+        {"a slope facing the threat",
+         {},
+         {{{0.0f, 3.0f}, 1, -1, {1.0f, 0.0f}}, {{0.0f, -3.0f}, 1}},
+         none,
+         -1,
+         CSR_Found,
+         {0.0f, -3.0f},
+         CoverSearchCandidate::kTerrain},
+        {"a slope facing away from it",
+         {},
+         {{{0.0f, 3.0f}, 1}, {{0.0f, -3.0f}, 1, -1, {-1.0f, 0.0f}}},
+         none,
+         -1,
+         CSR_Found,
+         {0.0f, -3.0f},
+         CoverSearchCandidate::kTerrain},
         {"a cone of 0 accepts every direction",
          {},
          {{{-5.0f, 0.0f}, 2}, {{5.0f, 3.0f}, 1}},

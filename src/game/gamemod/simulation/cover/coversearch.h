@@ -77,7 +77,7 @@ struct CoverSearchCandidate
     uint8_t facingAway = 0;
     ConstEntityPointer object;  // the cover object of an object spot
 };
-using CoverSearchSpotList = ast::smallvector<CoverSearchCandidate, 64>;
+// The best candidates of a search (a range erased outside the elements is a fatal stop).
 using CoverSearchResultList = ast::smallvector<CoverSearchCandidate, 8>;
 
 enum CoverSearchResult : int32_t
