@@ -343,6 +343,13 @@ void AIPlayer::Init(CommandInterface* commands, int32_t playerId, const std::str
     m_gameTeam = GetTeamID();
     CreateCommandPath(commands);
     m_difficulty = GetInitialDifficulty(m_player);
+    // The scenario may have set the difficulty before the host started (its scripts read it
+    // when they load).
+    if (world != nullptr && world->GetVesk() != nullptr)
+    {
+        LuaAI::GetScenarioDifficulty(world->GetVesk()->GetState(), static_cast<uint32_t>(playerId),
+                                     m_difficulty);
+    }
     m_lastCapturePriorityTick = CurrentTick();
 
     if (world != nullptr)
@@ -382,12 +389,6 @@ void AIPlayer::Init(CommandInterface* commands, int32_t playerId, const std::str
         !chosen)
     {
         m_enabled = false;
-    }
-    // And may have set the difficulty.
-    if (world != nullptr && world->GetVesk() != nullptr)
-    {
-        LuaAI::GetScenarioDifficulty(world->GetVesk()->GetState(), static_cast<uint32_t>(playerId),
-                                     m_difficulty);
     }
 }
 

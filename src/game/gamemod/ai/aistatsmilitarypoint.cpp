@@ -107,6 +107,33 @@ bool MayBlueprintBeMilitaryPoint(const PropertyBagGroup& blueprint)
                          });
 }
 
+// What the kind of a point reads of its blueprint: asked once per blueprint in a thinking turn
+// (outside one, every time), since the statistics classify every entity of every player.
+struct BlueprintKinds
+{
+    bool hq = false;
+    bool spawner = false;
+    bool mover = false;  // moves and is no structure
+    bool upgrade = false;
+};
+
+const BlueprintKinds& KindsOf(const PropertyBagGroup& blueprint)
+{
+    static AITurnMemo<const PropertyBagGroup*, BlueprintKinds> s_kinds;
+    return s_kinds.Get(&blueprint,
+                       [&blueprint]
+                       {
+                           BlueprintKinds kinds;
+                           const TypeExtInfo* type = GetTypeExtInfoOrNull(&blueprint);
+                           kinds.hq = type != nullptr && type->IsHQ();
+                           kinds.spawner = QuerySpawnerExtInfo(blueprint) != nullptr;
+                           kinds.mover = QueryMovingExtInfo(blueprint) != nullptr &&
+                                         QueryStructureExtInfo(blueprint) == nullptr;
+                           kinds.upgrade = QueryUpgradeExtInfo(blueprint) != nullptr;
+                           return kinds;
+                       });
+}
+
 uint32_t CurrentTick()
 {
     const ModWorld* world = ModWorld::Instance();
@@ -239,22 +266,19 @@ bool AIStatsMilitaryPoint::IsMilitaryPointOf(const Entity* entity, const Player*
 
 int32_t AIStatsMilitaryPoint::ClassifyKind(const Entity& entity, const AIClassRating& rating)
 {
-    const PropertyBagGroup& blueprint = *entity.GetBlueprint();
+    const BlueprintKinds& kinds = KindsOf(*entity.GetBlueprint());
     const bool rangedDamage = rating.GetTotalRangedDamage() > 0.0f;
-    if (IsEntityHQ(&entity))
+    if (kinds.hq)
     {
         return MPK_HQ;
     }
-    if (!rangedDamage && QuerySpawnerExtInfo(blueprint) != nullptr)
+    if (!rangedDamage && kinds.spawner)
     {
         return MPK_Spawner;
     }
     if (rangedDamage)
     {
-        return QueryMovingExtInfo(blueprint) != nullptr &&
-                       QueryStructureExtInfo(blueprint) == nullptr
-                   ? MPK_Defence
-                   : MPK_ImmobileDefence;
+        return kinds.mover ? MPK_Defence : MPK_ImmobileDefence;
     }
     switch (StrategicPointKind(entity))
     {
@@ -267,5 +291,5 @@ int32_t AIStatsMilitaryPoint::ClassifyKind(const Entity& entity, const AIClassRa
         default:
             break;
     }
-    return QueryUpgradeExtInfo(blueprint) != nullptr ? MPK_SupportStructure : MPK_None;
+    return kinds.upgrade ? MPK_SupportStructure : MPK_None;
 }

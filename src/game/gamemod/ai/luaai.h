@@ -92,9 +92,6 @@ class LuaAI : public LuaLibrary
 public:
     static constexpr const char* kName = "aiinterface";
     static constexpr uint32_t kInvalidAISquadID = 10000;
-    static constexpr uint32_t kTeamNeutral = 10000;
-    // What a script names "CpuPlayer %d not enabled" for.
-    static constexpr const char* kNotEnabled = "CpuPlayer %d not enabled";
 
     LuaAI();
     ~LuaAI() override;

@@ -14,6 +14,7 @@
 #include "aisampleworld.h"
 #include "engine/corvane/vesk/corvaneparmtraits.h"
 #include "engine/velloc/velloc.h"
+#include "game/gamemod/ai/aicombattask.h"
 #include "game/gamemod/ai/aihosttally.h"
 #include "game/gamemod/ai/aiplayer.h"
 #include "game/gamemod/ai/aisquad.h"
@@ -290,6 +291,51 @@ TEST_F(LuaAITest, EveryStationGetsTheSameAnswers)
               "function AI_IsAIPlayer");
     EXPECT_EQ(answers[1], answers[0]);
     EXPECT_EQ(answers[2], answers[0]);
+}
+
+// A host started after the scenario chose follows its difficulty and its choice to switch it
+// off, before its scripts load.
+TEST_F(LuaAITest, AHostStartedLaterFollowsTheScenario)
+{
+    World world(Station::OtherHost);
+    ASSERT_TRUE(world.ready);
+    world.w.folder.Write("Simulation/AI/default.ai",
+                         "loaded_at = AIPlayer_GetDifficultyLevel(AIPlayer_GetLocal(1000))\n");
+    EXPECT_EQ(world
+                  .Run("AI_SetDifficulty(Player_FromId(1000), AD_Hardest)\n"
+                       "AI_Enable(Player_FromId(1000), false)")
+                  .error,
+              "");
+    EXPECT_FALSE(world.w.StartHost());
+    EXPECT_EQ(world.w.host->GetDifficulty(), 3);
+    double loadedAt = 0.0;
+    ASSERT_TRUE(world.w.host->GetState()->GetNumber("loaded_at", loadedAt));
+    EXPECT_EQ(loadedAt, 3.0);
+}
+
+// A lock from within the holder's own script callback (whose deletion waits for the callback's
+// end) still takes the squad from it: locked, held without a task, the task gone afterwards.
+TEST_F(LuaAITest, ALockDuringTheHoldersCallbackTakesTheSquad)
+{
+    World world(Station::Host);
+    ASSERT_TRUE(world.ready);
+    AIPlayer& host = *world.w.host;
+    AISquad* squad = world.w.Registry().FindBySquadID(world.line->GetID());
+    ASSERT_NE(squad, nullptr);
+    const AICombatStyle style{AICombatTask::COMBAT_Default, AICombatTask::RALLY_None, 0, 0};
+    auto task = std::make_unique<AICombatTask>(&host, style, squad);
+    const AITask* holder = task.get();
+    ASSERT_EQ(squad->GetTask(), holder);
+    ASSERT_TRUE(host.AddTask(1, std::move(task)));
+    {
+        const AIPlayer::TaskScriptCall call(host, *holder);
+        host.LockResource(*squad);
+    }
+    EXPECT_TRUE(host.GetTasks().empty());
+    EXPECT_TRUE(squad->IsLocked());
+    EXPECT_TRUE(squad->IsHeld());
+    EXPECT_EQ(squad->GetTask(), nullptr);
+    EXPECT_EQ(host.GetLockedResources().size(), 1u);
 }
 
 // A forced attack removes every task of the host and counts them for the summary.
