@@ -29,6 +29,9 @@ struct Velloc::Runtime
     uint64_t runBudget = 0;
     int protectedDepth = 0;          // protected calls into the state now running
     bool refusedAllocation = false;  // since the last full collection
+    // After a collection cycle ends the collector rests until the heap has grown by the pause
+    // factor; a step asked for before that would start the next cycle at once.
+    size_t restUntil = 0;
 };
 
 namespace
@@ -1174,7 +1177,18 @@ void Velloc::NotifyClear(const char* name) const
 
 void Velloc::DoGarbageCollectionNow(bool full)
 {
-    lua_gc(m_state, full ? LUA_GCCOLLECT : LUA_GCSTEP, 0);
+    // The heap's growth (in per cent) at which the collector starts its next cycle: Lua's
+    // default pause, which no state here changes.
+    constexpr size_t kPausePercent = 200;
+    if (full)
+    {
+        lua_gc(m_state, LUA_GCCOLLECT, 0);
+    }
+    else if (m_runtime->used < m_runtime->restUntil || lua_gc(m_state, LUA_GCSTEP, 0) == 0)
+    {
+        return;
+    }
+    m_runtime->restUntil = m_runtime->used / 100 * kPausePercent;
 }
 
 size_t Velloc::GetMemoryUsed() const

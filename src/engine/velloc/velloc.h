@@ -229,9 +229,12 @@ public:
     void NotifyRegister(const char* name) const;
     void NotifyClear(const char* name) const;
 
+    // A full collection, or one incremental step of the collector; the step does nothing while
+    // the collector rests between two cycles (the heap has not grown enough since the last one
+    // ended), so calling it often does not keep the collector running.
+    void DoGarbageCollectionNow(bool full);
     // Memory and run limits. The limits apply to the Lua code run while they are set (the
     // table loader sets them around a data file); 0 means none.
-    void DoGarbageCollectionNow(bool full);
     size_t GetMemoryUsed() const;
     void SetMemoryLimit(size_t bytes);
     size_t GetMemoryLimit() const;

@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -416,5 +417,24 @@ TEST(Velloc, LimitsStopEndlessLoopsAndMemoryHunger)
     state.SetMemoryLimit(0);
     state.DoGarbageCollectionNow(true);
     EXPECT_TRUE(state.RunString("local s = string.rep('x', 2000000)"));
+}
+// The step a computer player asks for after each of its turns: skipped while the collector
+// rests, the garbage of many turns is still collected and the heap stays within a few times
+// what is alive.
+TEST(Velloc, StepsBetweenRunsKeepTheHeapBounded)
+{
+    Velloc state("steps", true);
+    ASSERT_TRUE(state.RunString("kept = {} for i = 1, 2000 do kept[i] = {i} end"));
+    state.DoGarbageCollectionNow(true);
+    const size_t alive = state.GetMemoryUsed();
+    size_t most = 0;
+    for (int turn = 0; turn < 400; ++turn)
+    {
+        ASSERT_TRUE(state.RunString("for i = 1, 200 do local t = {i, i + 1} end"));
+        state.DoGarbageCollectionNow(false);
+        most = std::max(most, state.GetMemoryUsed());
+    }
+    EXPECT_LT(most, 4 * alive);
+    ASSERT_TRUE(state.RunString("assert(#kept == 2000 and kept[2000][1] == 2000)"));
 }
 }  // namespace

@@ -656,6 +656,9 @@ void AIThreatMap::Update(uint32_t phase)
                 continue;
             }
             const int32_t side = team != aiTeam ? SIDE_Enemy : SIDE_Ally;
+            // The points of one owner follow each other: its team asked once for the run.
+            const Player* lastOwner = &stats->GetPlayer();
+            uint32_t lastOwnerTeam = team;
             for (AIStatsMilitaryPoint* point : stats->GetMilitaryPoints().GetObjects())
             {
                 if (point == nullptr || !point->IsValid())
@@ -671,8 +674,12 @@ void AIThreatMap::Update(uint32_t phase)
                 }
                 // The records of a player hold its own points and its nearest ally's.
                 const Player* owner = point->GetOwner();
-                WriteTargetValue(*point, aiTeam,
-                                 owner == &stats->GetPlayer() ? team : TeamOf(world, owner),
+                if (owner != lastOwner)
+                {
+                    lastOwner = owner;
+                    lastOwnerTeam = TeamOf(world, owner);
+                }
+                WriteTargetValue(*point, aiTeam, lastOwnerTeam,
                                  point->GetValidTargetValue(GetTargetChoice()));
             }
             for (const AIStatsSquad* squad : stats->GetSquads().GetObjects())
