@@ -297,7 +297,7 @@ void AIAvoidTactic::StartWithoutTarget()
         FleePoint(GetSquadPosition(*squad), map->GetDangerCentre(), map->GetDangerClearRadius());
     Math::Vector3f open;
     PathCell cell;
-    if (GroundDynamicsUtils::FindFreeCellNear(Math::Vector2f(flee.x, flee.z), kAvoidSearchRings,
+    if (GroundDynamicsUtils::FindFreeCellNear(Math::Vector2f{flee.x, flee.z}, kAvoidSearchRings,
                                               FindSpawnedLeaderOrFirst(*squad), open, cell))
     {
         flee.x = open.x;
