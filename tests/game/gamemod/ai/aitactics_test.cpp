@@ -163,6 +163,26 @@ TEST(AIVehicleTactic, AcceptsAnyPositionAtLeastRootThreeAwayBehindTheSquadToo)
         << "a position only";
 }
 
+TEST(AIHoldTactic, SeeksTheHoldsWithinItsReach)
+{
+    TacticWorld t;
+    ASSERT_TRUE(t.Ready());
+    const Math::Vector3f at = t.Position();
+    Entity* near =
+        t.w.Spawn("ebps\\vendrake\\ember_bunker", SampleWorld::kHost, {at.x, at.y, at.z - 15.0f});
+    Entity* far =
+        t.w.Spawn("ebps\\vendrake\\ember_bunker", SampleWorld::kHost, {at.x, at.y, at.z - 45.0f});
+    ASSERT_NE(near, nullptr);
+    ASSERT_NE(far, nullptr);
+    AIHoldTactic hold(*t.Record());
+    const std::vector<uint32_t>* candidates = hold.GetExtraCandidates();
+    ASSERT_NE(candidates, nullptr);
+    EXPECT_EQ(*candidates, std::vector<uint32_t>{near->GetID()}) << "holds only, within 20";
+    // The sample's bunker has no slot markers: no slot takes a member.
+    EXPECT_FALSE(hold.IsValidTarget(TacticWorld::EntityTarget(*near)));
+    EXPECT_FALSE(hold.IsValidTarget(TacticWorld::EntityTarget(*t.MemberOf(t.enemy)))) << "no hold";
+}
+
 TEST(AIHelpTactic, AFarTargetIsRefusedOnlyWhenTheTaskStateKnowsItsTargetPosition)
 {
     TacticWorld t(true);
