@@ -424,7 +424,7 @@ void AIForceAttackTactic::Stop()
 // ---- retaliate ----
 
 AIRetailateTactic::AIRetailateTactic(AISquad& squad)
-    : AISquadInfoTactic(squad, true, &SquadTactics::retaliate)
+    : AISquadReactionTactic(squad, true, &SquadTactics::retaliate)
 {
 }
 
@@ -508,7 +508,9 @@ bool AIRetailateTactic::IsDone()
 
 // ---- help ----
 
-AIHelpTactic::AIHelpTactic(AISquad& squad) : AISquadInfoTactic(squad, true, &SquadTactics::help) {}
+AIHelpTactic::AIHelpTactic(AISquad& squad) : AISquadReactionTactic(squad, true, &SquadTactics::help)
+{
+}
 
 bool AIHelpTactic::IsValidTarget(const Target& target)
 {

@@ -185,19 +185,30 @@ private:
     ConstEntityPointer m_attacked;
 };
 
+// What retaliate and help share: squad and entity candidates within the squad's weapon reach
+// (GetTacticWeaponReach), tried on every update, judged by what happened in kRecentTicks.
+class AISquadReactionTactic : public AISquadInfoTactic
+{
+public:
+    using AISquadInfoTactic::AISquadInfoTactic;
+
+    float GetReach() const override { return GetTacticWeaponReach(GetSquad()); }
+    uint32_t GetTargetKinds() const override { return TK_EnemySquads | TK_Entities; }
+    uint32_t GetRetryInterval() const override { return 0; }
+
+    static constexpr int32_t kRecentTicks = 10;
+};
+
 // Hits back at the most recent attacker in the squad's attack memory.
-class AIRetailateTactic final : public AISquadInfoTactic
+class AIRetailateTactic final : public AISquadReactionTactic
 {
 public:
     explicit AIRetailateTactic(AISquad& squad);
 
     int32_t GetTacticType() const override { return TT_Retaliate; }
     const char* GetName() const override { return "AIRetailateTactic"; }
-    float GetReach() const override { return GetTacticWeaponReach(GetSquad()); }
-    uint32_t GetTargetKinds() const override { return TK_EnemySquads | TK_Entities; }
     // The last attacker's squad, or the attacker itself when it has none; empty without one.
     void GetPreferredTarget(Target& out) const override;
-    uint32_t GetRetryInterval() const override { return 0; }
     // The preferred target itself (an entity of its squad for a squad), worth attacking, and
     // one the squad can attack.
     bool IsValidTarget(const Target& target) override;
@@ -209,21 +220,16 @@ public:
     // The sender has no command, its command is no attack, or the attack is complete.
     bool IsDone() override;
     void Stop() override {}
-
-    static constexpr int32_t kRecentTicks = 10;
 };
 
 // Goes to a friend (own or allied) that was hit lately.
-class AIHelpTactic final : public AISquadInfoTactic
+class AIHelpTactic final : public AISquadReactionTactic
 {
 public:
     explicit AIHelpTactic(AISquad& squad);
 
     int32_t GetTacticType() const override { return TT_Help; }
     const char* GetName() const override { return "AIHelpTactic"; }
-    float GetReach() const override { return GetTacticWeaponReach(GetSquad()); }
-    uint32_t GetTargetKinds() const override { return TK_EnemySquads | TK_Entities; }
-    uint32_t GetRetryInterval() const override { return 0; }
     // An own or allied entity damaged within kRecentTicks, or a squad attacked within them;
     // within misc_taskAP of the task state's target position when the state knows one.
     bool IsValidTarget(const Target& target) override;
@@ -234,6 +240,4 @@ public:
     // As for cover.
     bool IsDone() override;
     void Stop() override {}
-
-    static constexpr int32_t kRecentTicks = 10;
 };
