@@ -8,6 +8,7 @@
 // digest per frame, so two runs compare command by command. Shared by the AI's tests and the
 // skirmish benchmark. One at a time.
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -40,6 +41,9 @@ public:
         // Requisition each player gets beyond its race's once its starting units stand (the
         // sample skirmish's scenario gives 100).
         float startRequisition = 0.0f;
+        // Hosts run for the world's first hostCount players only (0: for every player), as on
+        // a station that simulates some of the computer players.
+        size_t hostCount = 0;
     };
 
     AISkirmish(const std::string& dataFolder, const Options& options)
@@ -77,11 +81,14 @@ public:
         {
             return;
         }
-        for (size_t p = 0; p < m_world->GetPlayerCount(); ++p)
+        const size_t hosts = options.hostCount != 0
+                                 ? std::min(options.hostCount, m_world->GetPlayerCount())
+                                 : m_world->GetPlayerCount();
+        for (size_t p = 0; p < hosts; ++p)
         {
+            const uint32_t id = m_world->GetPlayerAt(p)->GetID();
             auto host = std::make_unique<AIPlayer>();
-            host->Init(&m_sent, static_cast<int32_t>(m_world->GetPlayerAt(p)->GetID()),
-                       GameAI::kDefaultScript);
+            host->Init(&m_sent, static_cast<int32_t>(id), GameAI::kDefaultScript);
             m_hosts.push_back(std::move(host));
         }
     }
@@ -133,6 +140,7 @@ public:
                 ++m_commandsExecuted;
             }
         }
+        m_lastCommands = std::move(due);
         m_world->Simulate();
         m_checksums.push_back(WorldChecksum(*m_world));
         m_commandDigests.push_back(digest);
@@ -157,6 +165,18 @@ public:
         WorldManager::MakeSaveGameInfo(record, 0);
         return SavedGames::WriteSave(
             path, record, *m_match.GetEngineWorld(), [](fs::Chunky&) {}, [](fs::Chunky&) {});
+    }
+
+    // An order carried to the world in the next frame, as if a host of this station had sent
+    // it (the orders of a host that runs on another station, or in a replay).
+    void Inject(std::unique_ptr<WorldCommand> command)
+    {
+        m_sent.commands.push_back(std::move(command));
+    }
+    // The orders carried to the world in the last frame.
+    const std::vector<std::unique_ptr<WorldCommand>>& GetLastCommands() const
+    {
+        return m_lastCommands;
     }
 
     const std::vector<uint32_t>& GetChecksums() const { return m_checksums; }
@@ -206,6 +226,7 @@ private:
     ModWorld* m_world = nullptr;
     SentCommands m_sent;
     std::vector<std::unique_ptr<AIPlayer>> m_hosts;
+    std::vector<std::unique_ptr<WorldCommand>> m_lastCommands;
     std::vector<uint32_t> m_checksums;
     std::vector<uint32_t> m_commandDigests;
     size_t m_commandsExecuted = 0;

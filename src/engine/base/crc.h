@@ -19,9 +19,11 @@ struct CRC
     uint32_t crc = 0;
     uint32_t byteCount = 0;
 
-    // Fold the 4 bytes (AddUInt32) or the 1 byte (AddUInt8) at `data` into `state` and return
-    // the new `crc`. A null `data` sets `crc` to 0; `byteCount` grows by the width either way.
+    // Fold the 4 bytes (AddUInt32), the 2 bytes (AddUInt16) or the 1 byte (AddUInt8) at `data`
+    // into `state` in memory order and return the new `crc`. A null `data` sets `crc` to 0;
+    // `byteCount` grows by the width either way.
     static uint32_t AddUInt32(const void* data, CRC& state);
+    static uint32_t AddUInt16(const void* data, CRC& state);
     static uint32_t AddUInt8(CRC& state, const void* data);
 };
 
@@ -39,6 +41,22 @@ inline uint32_t CRC::AddUInt32(const void* data, CRC& state)
         state.crc = CRC32Kernels::UpdateWord(state.crc, word);
     }
     state.byteCount += 4;
+    return state.crc;
+}
+
+inline uint32_t CRC::AddUInt16(const void* data, CRC& state)
+{
+    if (data == nullptr)
+    {
+        state.crc = 0;
+    }
+    else
+    {
+        const auto* bytes = static_cast<const uint8_t*>(data);
+        state.crc =
+            CRC32Kernels::UpdateByte(CRC32Kernels::UpdateByte(state.crc, bytes[0]), bytes[1]);
+    }
+    state.byteCount += 2;
     return state.crc;
 }
 

@@ -203,6 +203,27 @@ TEST(CRCState, AddFoldsTheValuesBytesInMemoryOrder)
     EXPECT_EQ(other.crc, state.crc);
 }
 
+// Two bytes in memory order, from a fresh state and continuing one: the CRC-32 of the bytes.
+TEST(CRCState, SixteenBitValuesFoldTheirTwoBytes)
+{
+    const uint32_t one = 1;
+    for (const uint16_t value : {uint16_t{0}, uint16_t{0x1234}, uint16_t{0xFFFF}})
+    {
+        const uint8_t bytes[] = {static_cast<uint8_t>(value & 0xFF),
+                                 static_cast<uint8_t>(value >> 8)};
+        CRC fresh;
+        EXPECT_EQ(CRC::AddUInt16(&value, fresh), Zlib(0, bytes, 2)) << value;
+        EXPECT_EQ(fresh.byteCount, 2u);
+
+        CRC after;
+        CRC::AddUInt32(&one, after);
+        EXPECT_EQ(CRC::AddUInt16(&value, after),
+                  Zlib(Zlib(0, reinterpret_cast<const uint8_t*>(&one), 4), bytes, 2))
+            << value;
+        EXPECT_EQ(after.byteCount, 6u);
+    }
+}
+
 TEST(CRCState, NullDataSetsTheCrcToZeroAndCountsTheWidth)
 {
     CRC state{kCheckValue, 9};
@@ -211,6 +232,9 @@ TEST(CRCState, NullDataSetsTheCrcToZeroAndCountsTheWidth)
     state.crc = kCheckValue;
     EXPECT_EQ(CRC::AddUInt8(state, nullptr), 0u);
     EXPECT_EQ(state.byteCount, 14u);
+    state.crc = kCheckValue;
+    EXPECT_EQ(CRC::AddUInt16(nullptr, state), 0u);
+    EXPECT_EQ(state.byteCount, 16u);
 }
 
 class CRCAddFileTest : public ::testing::Test

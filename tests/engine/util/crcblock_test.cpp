@@ -656,6 +656,29 @@ TEST(CRCBlock, MakersRefuseAMissingValue)
 {
     EXPECT_EQ(CreateIntCRCEntry(Key("x"), nullptr), nullptr);
     EXPECT_EQ(CreateFloatCRCEntry(Key("x"), nullptr), nullptr);
+    EXPECT_EQ(CreateUShortCRCEntry(Key("x"), nullptr), nullptr);
+}
+
+// A 16-bit entry made apart folds and keeps the same as the block's own record of the value.
+TEST(CRCBlock, SixteenBitEntriesMadeApartMatchTheRecordedOnes)
+{
+    const unsigned short value = 0xBEEF;
+    CRCBlock recorded;
+    AddCRCValue(recorded, Key("WP"), value);
+    CRCBlock apart;
+    apart.FoldBytes(&value, sizeof(value));
+    apart.LinkEntry(CreateUShortCRCEntry(Key("WP"), &value));
+    EXPECT_EQ(apart.GetCRCValue(), recorded.GetCRCValue());
+    for (const CRCBlock* block : {&recorded, &apart})
+    {
+        const std::vector<const CRCEntry*> entries = Entries(*block);
+        ASSERT_EQ(entries.size(), 1u);
+        const auto* entry = dynamic_cast<const valueCRCEntry<unsigned short>*>(entries[0]);
+        ASSERT_NE(entry, nullptr);
+        EXPECT_EQ(entry->GetValue(), value);
+        EXPECT_STREQ(entry->GetName(), "WP");
+        EXPECT_EQ(entry->GetCRC(), recorded.GetCRCValue());
+    }
 }
 
 class CRCBlockPrintTest : public ::testing::Test

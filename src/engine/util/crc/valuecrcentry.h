@@ -52,8 +52,8 @@ struct CRCFoldWidth<CRCName> : std::integral_constant<size_t, 0>
 };
 
 // Adds the value's bytes to those the block folds (none for a string or a name). The bytes
-// are those of CRC::AddUInt32 for 4 bytes and CRC::AddUInt8 for 1: CRC-32 folds bytes in
-// order, so folding them in bulk later gives the same checksum.
+// are those of CRC::AddUInt32 for 4 bytes, CRC::AddUInt16 for 2 and CRC::AddUInt8 for 1: CRC-32
+// folds bytes in order, so folding them in bulk later gives the same checksum.
 template <class T>
 void FoldCRCValue(CRCBlock& block, const T& value)
 {
@@ -133,6 +133,11 @@ inline valueCRCEntry<float>* CreateFloatCRCEntry(Dictionary::Key key, const floa
     return MakeValueCRCEntry(key, value);
 }
 inline valueCRCEntry<bool>* CreateBoolCRCEntry(Dictionary::Key key, const bool* value)
+{
+    return MakeValueCRCEntry(key, value);
+}
+inline valueCRCEntry<unsigned short>* CreateUShortCRCEntry(Dictionary::Key key,
+                                                           const unsigned short* value)
 {
     return MakeValueCRCEntry(key, value);
 }

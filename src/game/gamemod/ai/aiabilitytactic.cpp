@@ -1,4 +1,3 @@
-#include <array>
 #include <memory>
 
 #include "engine/corvane/propertysystem/propertybaggroup.h"
@@ -100,15 +99,15 @@ bool AIAbilityTactic::CanUse(const Target* target) const
     {
         return false;
     }
-    std::array<Target, kMaxUseTargets> targets{};
+    // The squad ability state's own judgement: the use check (on the target when given) and
+    // some caster among the squad and its members.
     if (target != nullptr)
     {
-        targets[0] = *target;
+        return CanSquadUseAbilityOnTarget(*squad, *m_ability, *target, false, false);
     }
     UseReasonList reasons;
-    const OwnerWithPlayer owner{ConstOwnerPointer(squad), player};
-    CanUseAbility(owner, m_ability, target != nullptr ? targets.data() : nullptr, true, false,
-                  false, reasons);
+    CheckUsable(OwnerWithPlayer{ConstOwnerPointer(squad), player}, m_ability, false, false,
+                reasons);
     return reasons.empty();
 }
 

@@ -23,17 +23,6 @@ constexpr int32_t kNone = 3;
 // The safe-position search steps back from the squad toward its base in this many steps.
 constexpr int32_t kSafeSearchSteps = 4;
 
-// The enemy at the position would win against the squad.
-bool IsPositionDangerous(const AIPlayer& ai, const Math::Vector3f& position, const AISquad& squad)
-{
-    const AIStatsSquad* stats = squad.GetStats();
-    const AIClassRating own = stats != nullptr ? stats->GetRating() : AIClassRating();
-    return GetCombatOutcome(AICombatSupport::GetEnemyRatingAt(ai, position, true), own) > 0.0f;
-}
-}  // namespace
-
-namespace AICombatSupport
-{
 const AITuningInfo::SquadTacticsInfo* FindTacticsInfo(const AISquad& squad)
 {
     const Squad* simSquad = squad.GetSquad();
@@ -45,6 +34,17 @@ const AITuningInfo::SquadTacticsInfo* FindTacticsInfo(const AISquad& squad)
     return &tuning->GetSquadTacticsInfo(*simSquad->GetBlueprint());
 }
 
+// The enemy at the position would win against the squad.
+bool IsPositionDangerous(const AIPlayer& ai, const Math::Vector3f& position, const AISquad& squad)
+{
+    const AIStatsSquad* stats = squad.GetStats();
+    const AIClassRating own = stats != nullptr ? stats->GetRating() : AIClassRating();
+    return GetCombatOutcome(AICombatSupport::GetEnemyRatingAt(ai, position, true), own) > 0.0f;
+}
+}  // namespace
+
+namespace AICombatSupport
+{
 int32_t GetTick()
 {
     return g_World != nullptr ? static_cast<int32_t>(g_World->GetTick()) : 0;

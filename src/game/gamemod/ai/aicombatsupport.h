@@ -13,7 +13,6 @@
 #include "engine/math/vector.h"
 #include "game/gamemod/ai/aiclassrating.h"
 #include "game/gamemod/ai/aisquadtask.h"
-#include "game/gamemod/simulation/propertybags/aituninginfo.h"
 
 class AIPlayer;
 class AISquad;
@@ -34,9 +33,6 @@ float GetTaskAP(const AITask& task);
 bool CanFightFor(const AISquad& squad, bool attack);
 // The centre of the squad's spawned members (0 for an invalid record).
 Math::Vector3f GetSquadPosition(const AISquad& squad);
-// The squad blueprint's entry of the AI tuning's squad tactics (the shared default without an
-// entry of its own); null for an invalid record or without a tuning.
-const AITuningInfo::SquadTacticsInfo* FindTacticsInfo(const AISquad& squad);
 // The squad blueprint's "mobility_priority" in the AI tuning (1 without one).
 float GetMobilityPriority(const AISquad& squad);
 

@@ -39,10 +39,6 @@ struct OptionalPoint
 {
     AIStatsMilitaryPoint* point = nullptr;
 };
-struct OptionalModPlayer
-{
-    ModPlayer* player = nullptr;
-};
 }  // namespace
 
 template <>
@@ -61,21 +57,6 @@ struct LuaBinding::ParmTraits<OptionalPoint>
         ParmTraits<NilOr<AIStatsMilitaryPoint>>::Push({value.point}, state);
     }
     static const char* GetTypeName() { return ParmTraits<AIStatsMilitaryPoint*>::GetTypeName(); }
-};
-
-template <>
-struct LuaBinding::ParmTraits<OptionalModPlayer>
-{
-    static bool Pop(OptionalModPlayer& out, lua_State* state, int index)
-    {
-        out.player = nullptr;
-        return lua_isnil(state, index) || ParmTraits<ModPlayer*>::Pop(out.player, state, index);
-    }
-    static void Push(const OptionalModPlayer& value, lua_State* state)
-    {
-        ParmTraits<ModPlayer*>::Push(value.player, state);
-    }
-    static const char* GetTypeName() { return ParmTraits<ModPlayer*>::GetTypeName(); }
 };
 
 namespace

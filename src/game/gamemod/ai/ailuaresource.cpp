@@ -41,33 +41,6 @@ void LuaBinding::ParmTraits<CapturePointArg>::Push(const CapturePointArg& value,
 
 namespace
 {
-// An AI squad argument that may be nil or name a squad that has gone (null for both).
-struct NullableSquad
-{
-    AISquad* squad = nullptr;
-};
-}  // namespace
-
-template <>
-struct LuaBinding::ParmTraits<NullableSquad>
-{
-    static bool Pop(NullableSquad& out, lua_State* state, int index)
-    {
-        AISquadArg squad;
-        const bool read =
-            lua_isnil(state, index) || ParmTraits<AISquadArg>::Pop(squad, state, index);
-        out.squad = squad.squad;
-        return read;
-    }
-    static void Push(const NullableSquad& value, lua_State* state)
-    {
-        ParmTraits<AISquadArg>::Push(AISquadArg{value.squad}, state);
-    }
-    static const char* GetTypeName() { return ParmTraits<AISquadArg>::GetTypeName(); }
-};
-
-namespace
-{
 // Income rates reach the scripts per second: the player keeps them per tick.
 constexpr float kRateScale = 10.0f;
 

@@ -23,7 +23,9 @@
 #include "game/gamemod/ai/aiproductionqueue.h"
 #include "game/gamemod/ai/aiproductionqueueregistry.h"
 #include "game/gamemod/ai/aiproductiontask.h"
+#include "game/gamemod/ai/airesurrecttask.h"
 #include "game/gamemod/ai/aiscripttask.h"
+#include "game/gamemod/ai/aisnipertask.h"
 #include "game/gamemod/ai/aisquad.h"
 #include "game/gamemod/ai/aisquadregistry.h"
 #include "game/gamemod/ai/aitask.h"
@@ -640,6 +642,42 @@ void AddAIScriptTask(AIPlayer* ai, unsigned group, TaskPriority priority, Velloc
 {
     ai->AddTask(group, std::make_unique<AIScriptTask>(ai, table, priority.value));
 }
+
+// Sniper and resurrection requests
+
+// A sniper task of the style (SNIPER_Attack; SNIPER_Defend and above defend).
+void RequestSniper(AIPlayer* ai, unsigned group, TaskPriority priority, unsigned style)
+{
+    ai->AddTask(group, std::make_unique<AISniperTask>(ai,
+                                                      style > AISniperTask::SNIPER_Defend
+                                                          ? AISniperTask::SNIPER_Defend
+                                                          : static_cast<int32_t>(style),
+                                                      priority.value));
+}
+
+// A resurrect task for the player's first squad of the blueprint with an unconscious member;
+// nothing is filed while there is none (no hero of that blueprint lies fallen).
+void RequestResurrection(AIPlayer* ai, unsigned group, TaskPriority priority,
+                         const PropertyBagGroup* blueprint)
+{
+    const AISquadRegistry* squads = ai->GetSquadRegistry();
+    const AISquad* hero =
+        squads != nullptr ? squads->FindUnconsciousSquadByBlueprint(*blueprint) : nullptr;
+    const Squad* simSquad = hero != nullptr ? hero->GetSquad() : nullptr;
+    if (simSquad != nullptr)
+    {
+        ai->AddTask(group,
+                    std::make_unique<AIResurrectTask>(ai, priority.value, simSquad->GetID()));
+    }
+}
+
+void RegisterSniperAndResurrection(LuaLibrary& library, Velloc& state)
+{
+    const auto bind = [&](const char* name, auto function)
+    { library.StoreLuaBindingObj(state, LuaBinding::Bind(state, name, function)); };
+    bind("Request_Sniper", &RequestSniper);
+    bind("Request_Resurrection", &RequestResurrection);
+}
 }  // namespace
 
 namespace AILuaTasks
@@ -687,5 +725,6 @@ void Register(LuaLibrary& library, Velloc& state)
     bind("Request_PlayerAbilityDualTarget", &RequestPlayerAbilityDualTarget);
     bind("Request_EntityAbility", &RequestEntityAbility);
     bind("AIPlayer_AddAIScriptTask", &AddAIScriptTask);
+    RegisterSniperAndResurrection(library, state);
 }
 }  // namespace AILuaTasks

@@ -19,9 +19,22 @@
 #include "game/gamemod/scripting/gameparmtraits.h"
 #include "shared/velloc/binding/luabind.h"
 
+const AILuaConstant kDifficultyConstants[4] = {
+    {"AD_Easy", 0},
+    {"AD_Standard", 1},
+    {"AD_Hard", 2},
+    {"AD_Hardest", 3},
+};
+const AILuaConstant kComponentConstants[12] = {
+    {"COMPONENT_Attacking", 2},     {"COMPONENT_Defending", 0},   {"COMPONENT_ForwardDefending", 1},
+    {"COMPONENT_Resourcing", 3},    {"COMPONENT_BuildUnits", 4},  {"COMPONENT_BuildStructures", 5},
+    {"COMPONENT_BuildResearch", 6}, {"COMPONENT_BuildAddOns", 7}, {"COMPONENT_Tactics", 8},
+    {"COMPONENT_Securing", 9},      {"COMPONENT_Designer", 10},   {"COMPONENT_COUNT", 11},
+};
+
 namespace
 {
-// In the order the library sets them.
+// In the order the library sets them (then the difficulties and the components).
 const AILuaConstant kConstants[] = {
     {"AI_Squad", 0},
     {"AI_ProductionQueue", 1},
@@ -36,10 +49,6 @@ const AILuaConstant kConstants[] = {
     {"TASK_PlayerAbility", 6},
     {"TASK_ImmobileCombat", 7},
     {"TASK_ResurrectHero", 8},
-    {"AD_Easy", 0},
-    {"AD_Standard", 1},
-    {"AD_Hard", 2},
-    {"AD_Hardest", 3},
     {"RT_Requisition", 0},
     {"RT_Power", 1},
     {"RT_Grakka", 3},
@@ -75,18 +84,6 @@ const AILuaConstant kConstants[] = {
     {"VESKTYPE_MARKER", VESKTYPE_MARKER},
     {"VESKTYPE_AIPLAYER", VESKTYPE_AIPLAYER},
     {"VESKTYPE_AISCRIPTTASK", VESKTYPE_AISCRIPTTASK},
-    {"COMPONENT_Attacking", 2},
-    {"COMPONENT_Defending", 0},
-    {"COMPONENT_ForwardDefending", 1},
-    {"COMPONENT_Resourcing", 3},
-    {"COMPONENT_BuildUnits", 4},
-    {"COMPONENT_BuildStructures", 5},
-    {"COMPONENT_BuildResearch", 6},
-    {"COMPONENT_BuildAddOns", 7},
-    {"COMPONENT_Tactics", 8},
-    {"COMPONENT_Securing", 9},
-    {"COMPONENT_Designer", 10},
-    {"COMPONENT_COUNT", 11},
 };
 
 int Absolute(lua_State* state, int index)
@@ -122,6 +119,8 @@ public:
     bool Register(Velloc& state) override
     {
         SetAIConstants(state, kConstants);
+        SetAIConstants(state, kDifficultyConstants);
+        SetAIConstants(state, kComponentConstants);
         StoreLuaBindingObj(state, LuaBinding::Bind(state, "getmetatype", &GetMetaType));
         AILuaTasks::Register(*this, state);
         AILuaRatings::Register(*this, state);

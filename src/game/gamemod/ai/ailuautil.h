@@ -53,6 +53,10 @@
 //     "mult_dist_to_capturer" (0) and "score_inertia" (2) keep their defaults when absent or no
 //     number (one that is not finite is an error); Request_ImmobileCombat(ai, group, priority):
 //     the immobile-combat task, which never starts
+//   Request_Sniper(ai, group, priority, style): a sniper task (aisnipertask.h; SNIPER_Attack,
+//     SNIPER_Defend, a larger style defends); Request_Resurrection(ai, group, priority,
+//     squadBlueprint): a resurrect task for the first squad of that blueprint with an
+//     unconscious member (airesurrecttask.h), nothing while there is none
 //   the economy and capture point queries AIResource_* (ailuaresource.h)
 //   AIPlayer_GetAttackPercentage(ai) -> the attacking combat tasks' share of the squads of the
 //     attacking and defending ones (0 without any)
@@ -84,6 +88,7 @@
 #include <lua.hpp>
 
 #include "engine/velloc/luabinding.h"
+#include "game/gamemod/scripting/modparmtraits.h"
 
 class AIPlayer;
 class AISquad;
@@ -144,6 +149,51 @@ struct LuaBinding::ParmTraits<AISquadArg>
     static const char* GetTypeName() { return "AISquad*"; }
 };
 
+// An AI squad argument that may be nil or name a squad that has gone (null for both).
+struct NullableSquad
+{
+    AISquad* squad = nullptr;
+};
+
+template <>
+struct LuaBinding::ParmTraits<NullableSquad>
+{
+    static bool Pop(NullableSquad& out, lua_State* state, int index)
+    {
+        AISquadArg squad;
+        const bool read =
+            lua_isnil(state, index) || ParmTraits<AISquadArg>::Pop(squad, state, index);
+        out.squad = squad.squad;
+        return read;
+    }
+    static void Push(const NullableSquad& value, lua_State* state)
+    {
+        ParmTraits<AISquadArg>::Push(AISquadArg{value.squad}, state);
+    }
+    static const char* GetTypeName() { return ParmTraits<AISquadArg>::GetTypeName(); }
+};
+
+// A player argument that may be nil (null then).
+struct OptionalModPlayer
+{
+    ModPlayer* player = nullptr;
+};
+
+template <>
+struct LuaBinding::ParmTraits<OptionalModPlayer>
+{
+    static bool Pop(OptionalModPlayer& out, lua_State* state, int index)
+    {
+        out.player = nullptr;
+        return lua_isnil(state, index) || ParmTraits<ModPlayer*>::Pop(out.player, state, index);
+    }
+    static void Push(const OptionalModPlayer& value, lua_State* state)
+    {
+        ParmTraits<ModPlayer*>::Push(value.player, state);
+    }
+    static const char* GetTypeName() { return ParmTraits<ModPlayer*>::GetTypeName(); }
+};
+
 // A finite number argument (a NaN or an infinity would break the ordering of a task list or a
 // target list, so it is the argument error; the type text is "float").
 struct FiniteFloat
@@ -191,6 +241,10 @@ struct AILuaConstant
     int value;
 };
 void SetAIConstant(Velloc& state, const AILuaConstant& constant);
+// The difficulties (AD_*) and the script components (COMPONENT_*), which "aiinterface" sets in
+// the scenario's state too.
+extern const AILuaConstant kDifficultyConstants[4];
+extern const AILuaConstant kComponentConstants[12];
 // Sets the numbers in the order given.
 template <size_t N>
 void SetAIConstants(Velloc& state, const AILuaConstant (&constants)[N])

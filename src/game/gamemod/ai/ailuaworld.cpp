@@ -92,9 +92,7 @@ const char* GetUnitClassAt(unsigned long index)
 
 unsigned long GetUnitClassID(const char* name)
 {
-    const FamilyTable* types = ArmourTypes();
-    const int32_t index = types != nullptr ? FindFamilyTypeIndex(*types, name) : -1;
-    return index >= 0 ? static_cast<unsigned long>(index) : AILuaWorld::kNoUnitClass;
+    return AILuaWorld::FindUnitClassID(name);
 }
 
 Math::Vector3f FindOpenNearPos(Math::Vector3f position)
@@ -347,6 +345,13 @@ bool IsFreeForAllMatch()
 
 namespace AILuaWorld
 {
+uint32_t FindUnitClassID(const char* name)
+{
+    const FamilyTable* types = ArmourTypes();
+    const int32_t index = types != nullptr ? FindFamilyTypeIndex(*types, name) : -1;
+    return index >= 0 ? static_cast<uint32_t>(index) : kNoUnitClass;
+}
+
 void Register(LuaLibrary& library, Velloc& state)
 {
     const auto bind = [&](const char* name, auto function)

@@ -53,6 +53,10 @@ inline constexpr const char* kUndefinedUnitClass = "undefined_family_id";
 inline constexpr int32_t kNoBestTeam = 2147483646;
 inline constexpr const char* kTickerFunction = "VPTicker_GetTeamTickers";
 
+// The unit class (armour type) index of the name, without regard to case; kNoUnitClass when
+// the family table has no such type.
+uint32_t FindUnitClassID(const char* name);
+
 // Binds the functions into the state, stored with the library.
 void Register(LuaLibrary& library, Velloc& state);
 }  // namespace AILuaWorld

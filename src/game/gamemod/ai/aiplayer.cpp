@@ -94,20 +94,38 @@ uint32_t CurrentTick()
     return world != nullptr ? world->GetTick() : 0;
 }
 
+// The instruction budget of an outermost call into the state, for the scope's life.
+class InstructionBudget
+{
+public:
+    explicit InstructionBudget(Velloc& state)
+        : m_state(state), m_outermost(state.GetInstructionLimit() == 0)
+    {
+        if (m_outermost)
+        {
+            m_state.SetInstructionLimit(kInstructionBudget);
+        }
+    }
+    ~InstructionBudget()
+    {
+        if (m_outermost)
+        {
+            m_state.SetInstructionLimit(0);
+        }
+    }
+    InstructionBudget(const InstructionBudget&) = delete;
+    InstructionBudget& operator=(const InstructionBudget&) = delete;
+
+private:
+    Velloc& m_state;
+    bool m_outermost;
+};
+
 // A protected call of the function below `arguments` values within the instruction budget.
 bool CallWithBudget(Velloc& state, int arguments, int results, std::string* error)
 {
-    const uint64_t outer = state.GetInstructionLimit();
-    if (outer == 0)
-    {
-        state.SetInstructionLimit(kInstructionBudget);
-    }
-    const bool ok = luax_callprotected(state.GetState(), arguments, results, error);
-    if (outer == 0)
-    {
-        state.SetInstructionLimit(0);
-    }
-    return ok;
+    const InstructionBudget budget(state);
+    return luax_callprotected(state.GetState(), arguments, results, error);
 }
 
 // Whether an imported name may be looked up: it fits the path buffer with its folder and names
@@ -324,8 +342,14 @@ void AIPlayer::Init(CommandInterface* commands, int32_t playerId, const std::str
             : nullptr;
     m_gameTeam = GetTeamID();
     CreateCommandPath(commands);
-    const int32_t difficulty = m_player != nullptr ? m_player->GetAIBonusLevel() : -1;
-    m_difficulty = difficulty < 0 ? kDefaultDifficulty : difficulty;
+    m_difficulty = GetInitialDifficulty(m_player);
+    // The scenario may have set the difficulty before the host started (its scripts read it
+    // when they load).
+    if (world != nullptr && world->GetVesk() != nullptr)
+    {
+        LuaAI::GetScenarioDifficulty(world->GetVesk()->GetState(), static_cast<uint32_t>(playerId),
+                                     m_difficulty);
+    }
     m_lastCapturePriorityTick = CurrentTick();
 
     if (world != nullptr)
@@ -495,6 +519,8 @@ void AIPlayer::Shutdown()
     m_observing = false;
     m_player = nullptr;
     DeleteAllTasks();
+    // The locked records go with the registries below.
+    m_locked.clear();
     if (m_state != nullptr)
     {
         if (m_registered)
@@ -505,6 +531,8 @@ void AIPlayer::Shutdown()
             record.attacksLaunched = m_attacksLaunched;
             record.pointsCaptured = m_pointsCaptured;
             record.structuresBuilt = m_structuresBuilt;
+            record.tacticsStarted = m_tacticsStarted;
+            record.heroesResurrected = m_heroesResurrected;
             record.firstCaptureFrame = m_firstCaptureFrame;
             record.firstAttackFrame = m_firstAttackFrame;
             record.playerAbilitiesCast = m_playerAbilitiesCast;
@@ -836,6 +864,14 @@ void AIPlayer::StartIdleCombatTasks()
     }
 }
 
+void AIPlayer::CountTacticStarted(int32_t type)
+{
+    if (type >= 0 && static_cast<size_t>(type) < m_tacticsStarted.size())
+    {
+        ++m_tacticsStarted[static_cast<size_t>(type)];
+    }
+}
+
 void AIPlayer::CountAttackLaunched()
 {
     if (m_attacksLaunched++ == 0)
@@ -850,4 +886,52 @@ void AIPlayer::CountPointCaptured()
     {
         m_firstCaptureFrame = AICombatSupport::GetTick();
     }
+}
+
+// Scenario control
+
+int32_t AIPlayer::GetInitialDifficulty(const ModPlayer* player)
+{
+    const int32_t difficulty = player != nullptr ? player->GetAIBonusLevel() : -1;
+    return difficulty < 0 ? kDefaultDifficulty : difficulty;
+}
+
+bool AIPlayer::RunGuardedString(const char* text)
+{
+    if (m_state == nullptr || text == nullptr)
+    {
+        return false;
+    }
+    const InstructionBudget budget(*m_state);
+    return m_state->RunString(text);
+}
+
+bool AIPlayer::CallGuarded(int arguments, int results)
+{
+    if (m_state == nullptr)
+    {
+        return false;
+    }
+    const InstructionBudget budget(*m_state);
+    return luax_callalert(m_state->GetState(), arguments, results);
+}
+
+void AIPlayer::SetProductionLimit(int32_t groupType, uint32_t blueprintId, uint32_t limit)
+{
+    m_productionLimitsSet = true;
+    for (ProductionLimit& entry : m_productionLimits)
+    {
+        if (entry.groupType == groupType && entry.blueprintId == blueprintId)
+        {
+            entry.limit = limit;
+            return;
+        }
+    }
+    m_productionLimits.push_back({groupType, blueprintId, limit});
+}
+
+void AIPlayer::ClearProductionLimits()
+{
+    m_productionLimits.clear();
+    m_productionLimitsSet = false;
 }

@@ -18,6 +18,7 @@
 //
 // Simulation thread, but for QueueReload.
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -29,6 +30,7 @@
 #include "engine/util/random.h"
 #include "engine/velloc/luabinding.h"
 #include "game/game/src/gameobj/ai/gameai.h"
+#include "game/gamemod/ai/aihosttally.h"
 #include "game/gamemod/ai/aiplayersettings.h"
 #include "game/gamemod/mod/egroupmanager.h"
 #include "game/gamemod/mod/imodplayerobserver.h"
@@ -196,8 +198,9 @@ public:
     const std::vector<uint32_t>& GetReinforcementWaitSquads() const { return m_reinforceWait; }
     const std::vector<TaskEntry>& GetTasks() const { return m_tasks; }
 
-    // Script locks: the resource leaves the AI's tasks until unlocked; a resource locked twice
-    // is listed twice and one unlock removes one listing.
+    // Script locks: every task using the resource is removed and the resource is held without
+    // a task, listed once however often it is locked, until unlocked. Unlocking gives a locked
+    // resource back; a resource a task holds is left to it.
     void LockResource(AIResource& resource);
     void UnlockResource(AIResource& resource);
     const std::vector<AIResource*>& GetLockedResources() const { return m_locked; }
@@ -241,12 +244,43 @@ public:
     // Construction tasks whose structure was finished.
     void CountStructureBuilt() { ++m_structuresBuilt; }
     uint32_t GetStructuresBuilt() const { return m_structuresBuilt; }
+    // Tactics the squads started, by tactic type (another type is not counted).
+    void CountTacticStarted(int32_t type);
+    const std::array<uint32_t, AIHostRecord::kTacticTypes>& GetTacticsStarted() const
+    {
+        return m_tacticsStarted;
+    }
+    // Resurrect tasks that sent their hero's resurrection order.
+    void CountHeroResurrected() { ++m_heroesResurrected; }
+    uint32_t GetHeroesResurrected() const { return m_heroesResurrected; }
     // The host's position in the host registry.
     uint32_t GetRegistryIndex() const { return m_registryIndex; }
 
     // The host registry: the Init-ed hosts in registration order.
     static AIPlayer* FindAIPlayer(int32_t playerId);
     static const std::vector<AIPlayer*>& GetRegisteredHosts();
+
+    // Scenario control (luaai.h)
+    // The difficulty a host of the player starts with: its AI bonus level, else AD_Hard.
+    static int32_t GetInitialDifficulty(const ModPlayer* player);
+    // The text run in the host's state (Velloc::RunString) within the scripts' instruction
+    // budget; the state is read-only as always. False (alerted) on failure or without a state.
+    bool RunGuardedString(const char* text);
+    // The function below `arguments` values on the state's stack called with luax_callalert
+    // within the budget; `results` values are left on success, nothing on failure.
+    bool CallGuarded(int arguments, int results);
+    // The scenario's production limits: blueprint (group type and id) to count, with the flag
+    // that a limit was set since the last clear.
+    struct ProductionLimit
+    {
+        int32_t groupType = 0;
+        uint32_t blueprintId = 0;
+        uint32_t limit = 0;
+    };
+    void SetProductionLimit(int32_t groupType, uint32_t blueprintId, uint32_t limit);
+    void ClearProductionLimits();
+    bool HasProductionLimits() const { return m_productionLimitsSet; }
+    const std::vector<ProductionLimit>& GetProductionLimits() const { return m_productionLimits; }
 
 private:
     struct Registry;
@@ -340,9 +374,15 @@ private:
     int32_t m_firstAttackFrame = -1;
     uint32_t m_playerAbilitiesCast = 0;
     uint32_t m_structuresBuilt = 0;
+    std::array<uint32_t, AIHostRecord::kTacticTypes> m_tacticsStarted{};
+    uint32_t m_heroesResurrected = 0;
     // The task whose script callback runs, and the tasks deleted meanwhile.
     const AITask* m_taskInScriptCall = nullptr;
     std::vector<std::unique_ptr<AITask>> m_deletedInScriptCall;
+
+    // Scenario control
+    std::vector<ProductionLimit> m_productionLimits;
+    bool m_productionLimitsSet = false;
 
     std::mutex m_reloadMutex;  // guards m_reloads
     std::vector<std::string> m_reloads;

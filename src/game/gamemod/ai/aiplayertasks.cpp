@@ -342,27 +342,33 @@ void AIPlayer::LockResource(AIResource& resource)
 {
     while (AITask* task = FindTaskUsing(resource))
     {
+        // Given back before it goes: a task whose own script callback runs goes only later.
+        task->ReleaseResources();
         RemoveTask(task);
+    }
+    // A holder the list no longer names (deleted within its script callback) lets go too.
+    if (resource.IsHeld() && !resource.IsLocked() && resource.GetTask() != nullptr)
+    {
+        resource.GetTask()->ReleaseResources();
     }
     if (!resource.IsLocked())
     {
         resource.Lock();
     }
-    m_locked.push_back(&resource);
+    if (std::find(m_locked.begin(), m_locked.end(), &resource) == m_locked.end())
+    {
+        m_locked.push_back(&resource);
+    }
 }
 
 void AIPlayer::UnlockResource(AIResource& resource)
 {
-    if (resource.IsHeld())
+    if (!resource.IsLocked())
     {
-        resource.Release();
+        return;
     }
-    const auto found = std::find(m_locked.begin(), m_locked.end(), &resource);
-    if (found != m_locked.end())
-    {
-        *found = m_locked.back();
-        m_locked.pop_back();
-    }
+    resource.Release();
+    std::erase(m_locked, &resource);
 }
 
 void AIPlayer::AddSquadToReinforcementWait(uint32_t squadId)

@@ -266,7 +266,9 @@ void AISquad::UpdateTactics()
         {
             return;
         }
+        // The task's pending command may go out in this update; the next tactic waits.
         StopCurrentTactic();
+        return;
     }
     if ((m_updateCount + GetID()) % kTacticSortInterval == 0)
     {
@@ -278,6 +280,10 @@ void AISquad::UpdateTactics()
         {
             m_currentTactic = tactic.get();
             m_currentTactic->SetStartTick(now);
+            if (AIPlayer* host = GetAIPlayer())
+            {
+                host->CountTacticStarted(m_currentTactic->GetTacticType());
+            }
             return;
         }
     }

@@ -462,3 +462,38 @@ bool AISquadRegistry::IsEngagedFor(const AIStatsMilitaryPoint* point, uint32_t t
     const MilitaryEngagement* engagement = FindEngagement(point);
     return engagement != nullptr && Now() - engagement->firstTick >= ticks;
 }
+
+// The scenario's view
+
+std::vector<AISquad*> AISquadRegistry::GetUnlockedSquads() const
+{
+    std::vector<AISquad*> unlocked;
+    for (AISquad* squad : m_squads.GetObjects())
+    {
+        if (squad != nullptr && !squad->IsLocked())
+        {
+            unlocked.push_back(squad);
+        }
+    }
+    return unlocked;
+}
+
+uint32_t AISquadRegistry::GetNextSquadID(const std::vector<AISquad*>& list, uint32_t squadID) const
+{
+    if (list.empty())
+    {
+        return kNoSquadID;
+    }
+    if (m_squads.FindById(squadID) == nullptr)
+    {
+        return list.front()->GetID();
+    }
+    const auto at =
+        std::find_if(list.begin(), list.end(),
+                     [squadID](const AISquad* squad) { return squad->GetID() == squadID; });
+    if (at == list.end())
+    {
+        return kNoSquadID;
+    }
+    return std::next(at) == list.end() ? list.front()->GetID() : (*std::next(at))->GetID();
+}

@@ -158,6 +158,15 @@ public:
     bool IsEngagedFor(const AIStatsMilitaryPoint* point, uint32_t ticks) const;
     const std::vector<MilitaryEngagement>& GetEngagements() const { return m_engagements; }
 
+    // The scenario's view of the squads (aiinterface): the squads no scenario script locked,
+    // in registry order; and the walk over a list of them: the id of the squad after the one
+    // of `squadID` (the last wraps to the first); the first squad's id when no squad of the
+    // registry has that id; kNoSquadID for an empty list or a squad of the registry that the
+    // list lacks.
+    static constexpr uint32_t kNoSquadID = 10000;
+    std::vector<AISquad*> GetUnlockedSquads() const;
+    uint32_t GetNextSquadID(const std::vector<AISquad*>& list, uint32_t squadID) const;
+
 private:
     MilitaryEngagement* FindEngagement(const AIStatsMilitaryPoint* point);
     const MilitaryEngagement* FindEngagement(const AIStatsMilitaryPoint* point) const;

@@ -133,6 +133,35 @@ bool CallHostFunction(AIPlayer* host, const std::string& function, AISquad* squa
     return called;
 }
 
+// A target filter: the squad's table and the scratch group (of `Ref`) holding the candidates,
+// emptied afterwards; the id of the squad or entity (`Object`) it returns, 0 for none.
+template <class Ref, class Object>
+uint32_t CallTargetFilter(const AITactic& tactic, const std::string& function,
+                          GroupManagerBase& manager, const char* groupName,
+                          const std::vector<uint32_t>& candidates)
+{
+    GMGroupBase* group = ScratchGroup(manager, groupName);
+    if (group == nullptr || !group->GetMemberIDs().empty())
+    {
+        return 0;
+    }
+    const ScratchFill fill(group, candidates);
+    uint32_t chosen = 0;
+    tactic.CallScript(
+        function, 1,
+        [group](lua_State* state) { LuaBinding::ParmTraits<Ref>::Push(Ref{group}, state); }, 1,
+        [&chosen](lua_State* state)
+        {
+            Object object = nullptr;
+            if (!lua_isnil(state, -1) && LuaBinding::ParmTraits<Object>::Pop(object, state, -1) &&
+                object != nullptr)
+            {
+                chosen = object->GetID();
+            }
+        });
+    return chosen;
+}
+
 // The host's budget functions.
 constexpr const char* kCanUseBudget = "CanUseAbilityPowerBudget";
 constexpr const char* kUseBudget = "UseAbilityPowerBudget";
@@ -286,58 +315,20 @@ uint32_t AITactic::CallSquadTargetFilter(const AITacticInfo& info,
                                          const std::vector<uint32_t>& candidates) const
 {
     AIPlayer* host = GetAIPlayer();
-    GMGroupBase* group =
-        host != nullptr ? ScratchGroup(host->GetSGroupManager(), kSquadGroupName) : nullptr;
-    if (group == nullptr || !group->GetMemberIDs().empty())
-    {
-        return 0;
-    }
-    const ScratchFill fill(group, candidates);
-    uint32_t chosen = 0;
-    CallScript(
-        info.squadTargetFilter, 1,
-        [group](lua_State* state)
-        { LuaBinding::ParmTraits<SGroupRef>::Push(SGroupRef{group}, state); },
-        1,
-        [&chosen](lua_State* state)
-        {
-            const Squad* squad = nullptr;
-            if (!lua_isnil(state, -1) &&
-                LuaBinding::ParmTraits<const Squad*>::Pop(squad, state, -1) && squad != nullptr)
-            {
-                chosen = squad->GetID();
-            }
-        });
-    return chosen;
+    return host != nullptr ? CallTargetFilter<SGroupRef, const Squad*>(
+                                 *this, info.squadTargetFilter, host->GetSGroupManager(),
+                                 kSquadGroupName, candidates)
+                           : 0u;
 }
 
 uint32_t AITactic::CallEntityTargetFilter(const AITacticInfo& info,
                                           const std::vector<uint32_t>& candidates) const
 {
     AIPlayer* host = GetAIPlayer();
-    GMGroupBase* group =
-        host != nullptr ? ScratchGroup(host->GetEGroupManager(), kEntityGroupName) : nullptr;
-    if (group == nullptr || !group->GetMemberIDs().empty())
-    {
-        return 0;
-    }
-    const ScratchFill fill(group, candidates);
-    uint32_t chosen = 0;
-    CallScript(
-        info.entityTargetFilter, 1,
-        [group](lua_State* state)
-        { LuaBinding::ParmTraits<EGroupRef>::Push(EGroupRef{group}, state); },
-        1,
-        [&chosen](lua_State* state)
-        {
-            const Entity* entity = nullptr;
-            if (!lua_isnil(state, -1) &&
-                LuaBinding::ParmTraits<const Entity*>::Pop(entity, state, -1) && entity != nullptr)
-            {
-                chosen = entity->GetID();
-            }
-        });
-    return chosen;
+    return host != nullptr ? CallTargetFilter<EGroupRef, const Entity*>(
+                                 *this, info.entityTargetFilter, host->GetEGroupManager(),
+                                 kEntityGroupName, candidates)
+                           : 0u;
 }
 
 bool AITactic::CallPositionTargetFilter(const AITacticInfo& info, Math::Vector3f& out) const
@@ -516,21 +507,28 @@ bool AITactic::TryStartWithCandidates(const AITacticInfo& info, uint32_t kinds,
 
     // What a filter chooses goes through the validity check too: a script may answer any
     // squad or entity, not only a candidate.
+    const auto startOn = [&](const Target& target)
+    {
+        if (!IsValidTarget(target))
+        {
+            return false;
+        }
+        if (hasCost)
+        {
+            CallUseBudget(cost);
+        }
+        StartWithTarget(target);
+        return true;
+    };
     if (!squads.empty())
     {
         const uint32_t chosen = CallSquadTargetFilter(info, squads);
-        const Squad* squad = chosen != 0 ? g_World->GetSquadFromID(chosen) : nullptr;
-        if (squad != nullptr)
+        if (const Squad* squad = chosen != 0 ? g_World->GetSquadFromID(chosen) : nullptr)
         {
             Target target;
             target.SetSquad(*squad);
-            if (IsValidTarget(target))
+            if (startOn(target))
             {
-                if (hasCost)
-                {
-                    CallUseBudget(cost);
-                }
-                StartWithTarget(target);
                 return true;
             }
         }
@@ -538,20 +536,11 @@ bool AITactic::TryStartWithCandidates(const AITacticInfo& info, uint32_t kinds,
     if (!entities.empty() || GetTacticType() == TT_ForceAttack)
     {
         const uint32_t chosen = CallEntityTargetFilter(info, entities);
-        const Entity* entity = chosen != 0 ? g_World->GetEntityFromID(chosen) : nullptr;
-        if (entity != nullptr)
+        if (const Entity* entity = chosen != 0 ? g_World->GetEntityFromID(chosen) : nullptr)
         {
             Target target;
             target.SetEntity(*entity);
-            if (IsValidTarget(target))
-            {
-                if (hasCost)
-                {
-                    CallUseBudget(cost);
-                }
-                StartWithTarget(target);
-                return true;
-            }
+            return startOn(target);
         }
     }
     return false;

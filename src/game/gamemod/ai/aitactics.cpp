@@ -9,11 +9,11 @@
 #include "engine/corvane/vesk/corvaneparmtraits.h"
 #include "engine/corvane/world.h"
 #include "engine/numbrel/detmath.h"
-#include "game/gamemod/ai/aicombatsupport.h"
 #include "game/gamemod/ai/aicommand.h"
 #include "game/gamemod/ai/aicommandsender.h"
 #include "game/gamemod/ai/aiplayer.h"
 #include "game/gamemod/ai/aisquad.h"
+#include "game/gamemod/ai/aisquadassignment.h"
 #include "game/gamemod/ai/aistatssquad.h"
 #include "game/gamemod/ai/aitargetchoice.h"
 #include "game/gamemod/ai/aitask.h"
@@ -136,8 +136,7 @@ void AISquadInfoTactic::AppendDebugText(std::string& text) const
 
 const AITacticInfo* AISquadInfoTactic::GetTacticInfo() const
 {
-    const SquadTactics* tactics = AICombatSupport::FindTacticsInfo(GetSquad());
-    return tactics != nullptr ? &(tactics->*m_info) : nullptr;
+    return &(GetAISquadTactics(GetSquad()).*m_info);
 }
 
 // ---- cover ----
@@ -298,7 +297,7 @@ void AIAvoidTactic::StartWithoutTarget()
         FleePoint(GetSquadPosition(*squad), map->GetDangerCentre(), map->GetDangerClearRadius());
     Math::Vector3f open;
     PathCell cell;
-    if (GroundDynamicsUtils::FindFreeCellNear(Math::Vector2f(flee.x, flee.z), kAvoidSearchRings,
+    if (GroundDynamicsUtils::FindFreeCellNear(Math::Vector2f{flee.x, flee.z}, kAvoidSearchRings,
                                               FindSpawnedLeaderOrFirst(*squad), open, cell))
     {
         flee.x = open.x;

@@ -36,7 +36,8 @@ public:
     AISquadInfoTactic(AISquad& squad, bool usesTarget, InfoMember info);
 
     void AppendDebugText(std::string& text) const override;
-    // Null for an invalid record or without a tuning.
+    // The default entry's (priority -1: never starts) for an invalid record or without a
+    // tuning.
     const AITacticInfo* GetTacticInfo() const override;
 
 private:

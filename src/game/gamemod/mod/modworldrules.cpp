@@ -488,6 +488,24 @@ bool ModWorldRules::IsTargetReachable(const Entity& entity, const Target& target
                                              maxDistance, budget);
 }
 
+bool ModWorldRules::IsReachableWithinPathLength(const Entity& entity, const Math::Vector2f& from,
+                                                const Math::Vector2f& to, float maxLength,
+                                                int32_t steps) const
+{
+    const ModWorld* world = ModWorld::Instance();
+    const Pathfinder* pathfinder = world != nullptr ? world->GetPathfinder() : nullptr;
+    PathingParams params;
+    if (pathfinder == nullptr || !pathfinder->HasSectorMap() ||
+        !GroundDynamicsUtils::GetEntityPathingParams(&entity, params) || params.layer < 0)
+    {
+        return true;
+    }
+    PathHigh high(pathfinder->GetSectorMap(), pathfinder->GetPreciseMap());
+    return PathQueries::CanReachWithin(high, pathfinder->GetSectorMap(),
+                                       pathfinder->GetPreciseMap(), from, to, params.size,
+                                       static_cast<size_t>(params.layer), maxLength, steps);
+}
+
 bool ModWorldRules::HasSectorRouteToEntity(const Entity& entity, const Entity& target) const
 {
     const ModWorld* world = ModWorld::Instance();

@@ -102,6 +102,10 @@ public:
                          int32_t budget) const override;
     bool IsTargetReachable(const Entity& entity, const Target& target, float maxDistance,
                            int32_t budget) const override;
+    // A high route for the entity's footprint and pass type.
+    bool IsReachableWithinPathLength(const Entity& entity, const Math::Vector2f& from,
+                                     const Math::Vector2f& to, float maxLength,
+                                     int32_t steps) const override;
     bool HasSectorRouteToEntity(const Entity& entity, const Entity& target) const override;
     // The game world's hero group; without a game world the default's walk.
     void GetHeroIDs(std::vector<uint32_t>& out) const override;

@@ -39,6 +39,7 @@
 #include "game/gamemod/simulation/abilities/abilityqueries.h"
 #include "game/gamemod/simulation/actions/teleportaction.h"
 #include "game/gamemod/simulation/controllers/spawnhelpers.h"
+#include "game/gamemod/simulation/cover/coversearch.h"
 #include "game/gamemod/simulation/customdata/commanddata.h"
 #include "game/gamemod/simulation/dynamics/grounddynamicsutils.h"
 #include "game/gamemod/simulation/extensionids.h"
@@ -62,7 +63,6 @@
 #include "game/gamemod/simulation/extensions/upgradelookups.h"
 #include "game/gamemod/simulation/hold/hold.h"
 #include "game/gamemod/simulation/modcommandids.h"
-#include "game/gamemod/simulation/plans/coverspotsearch.h"
 #include "game/gamemod/simulation/production/productionitem.h"
 #include "game/gamemod/simulation/production/productionqueueentry.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
@@ -697,18 +697,19 @@ bool Teleport(Squad* squad, Math::Vector3f position)
 
 // ---- cover ----
 
-// The world's cover spots within the radius of the position, searched for the squad's leader
-// against a threat standing at the position; the spot on the ground, or the position itself
-// when none is found (no spawned member warned of, a position outside the world noticed).
+// The scored cover search for the squad's spawned members (the leader first) around the
+// position, against a threat standing there, reachable from it within the path limit; with
+// `compareCurrent` a spot must beat the leader's current cover. The spot on the ground, or
+// the position itself when none is found (no spawned member warned of, a position outside the
+// world noticed).
 Math::Vector3f FindCoverCompareCurrent(Squad* squad, Math::Vector3f position, float radius,
                                        float pathLimit, bool compareCurrent)
 {
-    (void)compareCurrent;
     ScriptArgs::RequireFinite("Squad_FindCover", "the position", position);
     ScriptArgs::RequireFinite("Squad_FindCover", "the radius", radius);
     ScriptArgs::RequireFinite("Squad_FindCover", "the path limit", pathLimit);
     Vesk* vesk = ScriptWorld().GetVesk();
-    const Entity* leader = FindSpawnedLeaderOrFirst(*squad);
+    Entity* leader = FindSpawnedLeaderOrFirst(*squad);
     if (leader == nullptr)
     {
         if (vesk != nullptr)
@@ -732,19 +733,37 @@ Math::Vector3f FindCoverCompareCurrent(Squad* squad, Math::Vector3f position, fl
     {
         return position;
     }
-    CoverSpotQuery query;
-    query.radius = radius;
-    query.target.SetPosition(position);
-    if (FindCoverSpot(query, *leader, Math::Vector2f{position.x, position.z}) != 0)
+    std::vector<Entity*> entities{leader};
+    for (Entity* member : Members(*squad, true))
+    {
+        if (member != leader)
+        {
+            entities.push_back(member);
+        }
+    }
+    CoverSearchRequest request;
+    request.searchRadius = radius;
+    request.pathLimit = pathLimit;
+    request.target.SetPosition(position);
+    request.coverWeight = 5.0f;
+    request.distanceWeight = 0.01f;
+    request.facingWeight = 1.0f;
+    request.objectBonus = 10.0f;
+    request.improveOnCurrentCover = compareCurrent ? 1 : 0;
+    request.severalCandidates = 0;
+    request.skipCurrentPositionTest = 1;
+    request.evaluateCurrentCover = 1;
+    CoverSearchCandidate found;
+    if (FindCover(request, entities, Math::Vector2f{position.x, position.z}, found) != CSR_Found)
     {
         return position;
     }
-    return Math::Vector3f{query.spot.x,
+    return Math::Vector3f{found.x,
                           ScriptWorld().GetCollisionSystem().QueryTerrainHeight(
-                              query.spot.x, query.spot.y, CollisionSystem::QT_All),
-                          query.spot.y};
+                              found.x, found.z, CollisionSystem::QT_All),
+                          found.z};
 }
-Math::Vector3f FindCover(Squad* squad, Math::Vector3f position, float radius)
+Math::Vector3f FindCoverWithinRadius(Squad* squad, Math::Vector3f position, float radius)
 {
     ScriptArgs::RequireFinite("Squad_FindCover", "the radius", radius);
     return FindCoverCompareCurrent(squad, position, radius, 3.0f * radius, false);
@@ -1581,7 +1600,7 @@ bool LuaModSquad::Register(Velloc& state)
     bind("Squad_IsUpgrading", &IsUpgrading);
     bind("Squad_IsEntityUpgrading", &IsEntityUpgrading);
     bind("Squad_FindCoverCompareCurrent", &FindCoverCompareCurrent);
-    bind("Squad_FindCover", &FindCover);
+    bind("Squad_FindCover", &FindCoverWithinRadius);
     bind("Squad_SetSimVariable", &SetSimVariable);
     bind("UI_EnableSquadDecorator", &EnableSquadDecorator);
     bind("UI_ResetSquadDecorator", &ResetSquadDecorator);

@@ -64,9 +64,11 @@
 //   Squad_IsReinforcing(squad), Squad_IsUpgrading(squad, upgradeId or -1 for any),
 //     Squad_IsEntityUpgrading(squad, upgradeId or -1)  (an unknown id is warned of: false)
 //   Squad_FindCover(squad, pos, radius), Squad_FindCoverCompareCurrent(squad, pos, radius,
-//     path limit, compare current)  the nearest cover spot of the world's cover spots within
-//     the radius for the squad's leader, on the ground; the position itself when none is found,
-//     for a radius of 0, a position outside the world or a squad with nobody spawned
+//     path limit, compare current)  the best scored cover spot (cover/coversearch.h) within
+//     the radius for the squad's spawned members, reachable from the position within the path
+//     limit (3 x the radius), better than the leader's current cover when compared; on the
+//     ground; the position itself when none is found, for a radius of 0, a position outside
+//     the world or a squad with nobody spawned
 // with the SQUADSTATEID_ and MM_ constants. Durations are seconds (10 ticks each); numbers that
 // are not finite are script errors.
 

@@ -626,8 +626,8 @@ TEST_F(AITaskWalkTest, FinishedAndDeletedTasksLeaveAtTheWalksEnd)
     EXPECT_TRUE(m_host->GetTasks().empty());
 }
 
-// A script lock takes the resource from its task; two locks list it twice, one unlock takes
-// one listing away and gives the resource back.
+// A script lock takes the resource from its task; a second lock lists it no second time (a
+// second listing would outlive the record once unlocked), and the unlock gives it back.
 TEST_F(AITaskWalkTest, LocksAreCountedAndTakeTheResourceFromItsTask)
 {
     struct Resource final : AIResource
@@ -643,10 +643,10 @@ TEST_F(AITaskWalkTest, LocksAreCountedAndTakeTheResourceFromItsTask)
     m_host->LockResource(resource);
     EXPECT_EQ(m_host->GetTasks().size(), 1u) << "the task using it is deleted";
     m_host->LockResource(resource);
-    EXPECT_EQ(m_host->GetLockedResources().size(), 2u);
+    EXPECT_EQ(m_host->GetLockedResources().size(), 1u);
     EXPECT_TRUE(resource.IsLocked());
     m_host->UnlockResource(resource);
-    EXPECT_EQ(m_host->GetLockedResources().size(), 1u);
+    EXPECT_TRUE(m_host->GetLockedResources().empty());
     EXPECT_FALSE(resource.IsHeld());
 }
 }  // namespace

@@ -113,7 +113,10 @@ function Capture_AlreadyCapturedByUs(ai, cp) return cp.ours == true end
 function Capture_CapturingTeam(ai, cp) return cp.capturing or TEAM_NEUTRAL end
 function AIResource_SetCapturePointPriority(ai, cp, priority) cp.priority = priority end
 function AIResource_GetNumCapturers(ai) return capturers end
-function Task_Count(ai, kind) return #captures end
+function Task_Count(ai, kind)
+	if kind == TASK_ResurrectHero then return #resurrections - revived end
+	return #captures
+end
 function Request_Capture(ai, group, priority, options)
 	captures[#captures + 1] = string.format("%d %g %g %g", group, priority,
 		options.mult_dist_to_capturer, options.score_inertia)
@@ -157,6 +160,16 @@ function Construction_CanConstructNow(ai, blueprint) return can_pay end
 function Request_Construction(ai, group, priority, blueprint, site)
 	builds[#builds + 1] = string.format("%d %g %s %d", group, priority, blueprint.name, site)
 	building = building + 1
+end
+-- The heroes: `fallen` names the hero squad blueprints lying fallen, `revived` requests are
+-- done; the resurrection requests it files are recorded in `resurrections`.
+TASK_ResurrectHero = 8
+fallen, resurrections, revived = {}, {}, 0
+function AIResource_GetUnconsciousSquadByPBG(ai, blueprint)
+	if fallen[blueprint.name] then return { squad = blueprint.name } end
+end
+function Request_Resurrection(ai, group, priority, blueprint)
+	resurrections[#resurrections + 1] = string.format("%d %g %s", group, priority, blueprint.name)
 end
 -- Turns of the host; each started request leaves the waiting list at once when `starts`.
 function Think(turns, starts)
@@ -377,6 +390,41 @@ TEST_F(SampleScriptsTest, TheFlareIsFiredOverTheBestClumpOnceAMinute)
                           false))
         << m_state.GetLastError();
     EXPECT_EQ(Run("tostring(#casts)"), "0");
+}
+
+// A fallen hero of the race gets one resurrection request at a time; a race's hero that its
+// blueprints lack is not looked for.
+TEST_F(SampleScriptsTest, AFallenHeroIsResurrectedOneRequestAtATime)
+{
+    struct Case
+    {
+        const char* race;
+        const char* missing;
+        const char* steps;
+        const char* filed;
+    };
+    const Case cases[] = {
+        {"vendrake", "", "Think(2, true)", ""},
+        {"vendrake", "", "fallen['sbps\\\\vendrake\\\\ford_warden'] = true Think(3, true)",
+         "8 40 sbps\\vendrake\\ford_warden"},
+        {"vendrake", "",
+         "fallen['sbps\\\\vendrake\\\\ford_warden'] = true"
+         " Think(1, true) revived = 1 Think(1, true)",
+         "8 40 sbps\\vendrake\\ford_warden, 8 40 sbps\\vendrake\\ford_warden"},
+        {"ordovar", "",
+         "fallen['sbps\\\\vendrake\\\\ford_warden'] = true"
+         " fallen['sbps\\\\ordovar\\\\deepcut_captain'] = true Think(2, true)",
+         "8 40 sbps\\ordovar\\deepcut_captain"},
+        {"ordovar", "sbps\\ordovar\\deepcut_captain",
+         "fallen['sbps\\\\ordovar\\\\deepcut_captain'] = true Think(2, true)", ""},
+    };
+    for (const Case& c : cases)
+    {
+        ASSERT_TRUE(m_state.RunString(kStandIns, false));
+        Load(c.race, 1, c.missing);
+        ASSERT_TRUE(m_state.RunString(c.steps, false)) << m_state.GetLastError();
+        EXPECT_EQ(Run("table.concat(resurrections, ', ')"), c.filed) << c.race << " " << c.steps;
+    }
 }
 
 struct SentCommands final : CommandInterface

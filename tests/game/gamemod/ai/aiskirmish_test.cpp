@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -15,6 +16,9 @@
 #include "engine/filesystem/filepath.h"
 #include "engine/filesystem/ramstream.h"
 #include "game/gameengine/worldmanager.h"
+#include "game/gamemod/ai/aihosttally.h"
+#include "game/gamemod/ai/aiplayer.h"
+#include "game/gamemod/ai/aitactic.h"
 #include "game/gamemod/ai/aitask.h"
 #include "support/aiskirmish.h"
 #include "support/tempfolder.h"
@@ -42,6 +46,8 @@ struct Played
     int32_t firstCapture = -1;
     int32_t firstAttack = -1;
     size_t constructionTasks = 0;  // the most construction tasks the hosts held at once
+    // The tactics the hosts' squads started, by tactic type.
+    std::array<uint32_t, AIHostRecord::kTacticTypes> tactics{};
 };
 
 // The earlier of two frames, -1 meaning none.
@@ -78,6 +84,10 @@ Played Play(const testsupport::AISkirmish::Options& options)
         run.pointsCaptured += host->GetPointsCaptured();
         run.firstCapture = EarlierFrame(run.firstCapture, host->GetFirstCaptureFrame());
         run.firstAttack = EarlierFrame(run.firstAttack, host->GetFirstAttackFrame());
+        for (size_t type = 0; type < run.tactics.size(); ++type)
+        {
+            run.tactics[type] += host->GetTacticsStarted()[type];
+        }
     }
     run.checksums = skirmish.GetChecksums();
     run.commands = skirmish.GetCommandDigests();
@@ -124,8 +134,11 @@ TEST(AISkirmishTest, TheSameSeedPlaysTheSameMatchAndAnotherSeedOtherOrders)
     EXPECT_TRUE(first.firstAttack < 0 || first.firstCapture < first.firstAttack)
         << first.firstCapture << " " << first.firstAttack;
     EXPECT_GT(first.constructionTasks, 0u) << "nothing was built";
+    // The squads take cover in their fights.
+    EXPECT_GT(first.tactics[AITactic::TT_Cover], 0u);
     const Played again = Play(options);
     EXPECT_EQ(again.commands, first.commands);
+    EXPECT_EQ(again.tactics, first.tactics);
     EXPECT_EQ(again.checksums, first.checksums);
 
     options.seed = 7;

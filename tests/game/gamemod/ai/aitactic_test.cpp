@@ -15,8 +15,11 @@
 
 #include "aisampleworld.h"
 #include "aitestsupport.h"
+#include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/world.h"
+#include "game/gamemod/ai/aicommand.h"
+#include "game/gamemod/ai/aicommandsender.h"
 #include "game/gamemod/ai/aiplayer.h"
 #include "game/gamemod/ai/aisquad.h"
 #include "game/gamemod/ai/aisquadregistry.h"
@@ -358,20 +361,22 @@ TEST(AITactic, ATacticStopsAfter350TicksAndTheTaskSenderMaySendAtOnce)
     ProbeTactic& probe = w.Add(false);
     w.GiveProbesToSquad();
     const uint32_t start = w.Tick();
+    const uint32_t counted = w.host->GetTacticsStarted()[AITactic::TT_Cover];
     w.squad->Update();
     ASSERT_EQ(w.squad->GetCurrentTactic(), &probe);
+    EXPECT_EQ(w.host->GetTacticsStarted()[AITactic::TT_Cover], counted + 1) << "tallied";
     EXPECT_EQ(probe.GetStartTick(), start);
-    probe.SetEnabledByTask(false);  // no new start once stopped
     w.SetTick(start + AITactic::kMaxRunTicks - 1);
     w.squad->Update();
     EXPECT_EQ(w.squad->GetCurrentTactic(), &probe) << "still within its slice";
     EXPECT_EQ(probe.stops, 0);
+    probe.SetEnabledByTask(true);
     w.SetTick(start + AITactic::kMaxRunTicks);
     w.squad->Update();
-    EXPECT_EQ(w.squad->GetCurrentTactic(), nullptr);
+    EXPECT_EQ(w.squad->GetCurrentTactic(), nullptr) << "no new start in the update that stops";
     EXPECT_EQ(probe.stops, 1);
+    EXPECT_EQ(w.squad->GetTaskSender().GetLastSendTick(), 0u);
     // A done tactic ends at once.
-    probe.SetEnabledByTask(true);
     w.squad->Update();
     ASSERT_EQ(w.squad->GetCurrentTactic(), &probe);
     probe.done = true;
@@ -514,5 +519,105 @@ TEST(AITactic, TheBuilderLeavesOutTacticsTheTuningDisables)
         EXPECT_EQ(count(AITactic::TT_ForceAttack), priority > 0.0f ? 1 : 0);
     }
     info = saved;
+}
+
+// The first squad of a host whose blueprint has that name; null when none.
+AISquad* FindSquad(AIPlayer& host, const std::string& blueprint)
+{
+    for (AISquad* squad : host.GetSquadRegistry()->GetSquads().GetObjects())
+    {
+        const Squad* sim = squad->GetSquad();
+        if (sim != nullptr && sim->GetBlueprint() != nullptr &&
+            sim->GetBlueprint()->GetFilename() == blueprint)
+        {
+            return squad;
+        }
+    }
+    return nullptr;
+}
+
+TEST(AIAbilityTactic, TheSampleLineUsesItsGrenadeTossAndNotTheRallyCry)
+{
+    TacticWorld w;
+    ASSERT_TRUE(w.Ready());
+    ASSERT_GE(w.skirmish.GetHosts().size(), 2u);
+    AISquad* line = nullptr;
+    AISquad* enemy = nullptr;
+    for (const auto& host : w.skirmish.GetHosts())
+    {
+        line = line != nullptr ? line : FindSquad(*host, "sbps\\vendrake\\ember_line");
+    }
+    ASSERT_NE(line, nullptr);
+    for (const auto& host : w.skirmish.GetHosts())
+    {
+        const auto& squads = host->GetSquadRegistry()->GetSquads().GetObjects();
+        if (host.get() != line->GetAIPlayer() && !squads.empty())
+        {
+            enemy = squads.front();
+        }
+    }
+    ASSERT_TRUE(enemy != nullptr && enemy->GetSquad() != nullptr);
+
+    // The builder: the grenade toss (targeted, plain), no tactic for the rally cry, whose
+    // tactic infos have priority 0.
+    const auto list = BuildTacticList(*line);
+    std::vector<const AIAbilityTactic*> abilities;
+    for (const auto& tactic : list)
+    {
+        if (tactic->GetTacticType() == AITactic::TT_Ability)
+        {
+            abilities.push_back(static_cast<const AIAbilityTactic*>(tactic.get()));
+        }
+    }
+    ASSERT_EQ(abilities.size(), 1u);
+    const PropertyBagGroup* toss = abilities[0]->GetAbility();
+    ASSERT_NE(toss, nullptr);
+    EXPECT_EQ(toss->GetFilename(), "ability\\vendrake\\ember_grenade_toss");
+    EXPECT_EQ(abilities[0]->GetMode(), AIAbilityTactic::AM_Plain);
+    EXPECT_TRUE(abilities[0]->UsesTarget());
+    EXPECT_NE(abilities[0]->GetTargetKinds() & AITactic::TK_EnemySquads, 0u)
+        << "its info names a squad filter";
+
+    // Each mode's info and order.
+    struct Case
+    {
+        int32_t mode;
+        float priority;
+        int32_t command;
+    };
+    const Case cases[] = {
+        {AIAbilityTactic::AM_Plain, 2.0f, AICommand::AICT_SquadAbility},
+        {AIAbilityTactic::AM_ToggleOff, -1.0f, AICommand::AICT_SquadAbilityToggleOff},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mode);
+        AIAbilityTactic tactic(*line, toss, c.mode, false);
+        ASSERT_NE(tactic.GetTacticInfo(), nullptr);
+        EXPECT_FLOAT_EQ(tactic.GetTacticInfo()->priority, c.priority);
+        EXPECT_FALSE(c.mode == AIAbilityTactic::AM_ToggleOff && tactic.CanStart())
+            << "switching off needs the ability running";
+        line->GetTacticSender().ClearCommands(false);
+        EXPECT_TRUE(tactic.IsDone()) << "nothing queued";
+        tactic.StartWithoutTarget();
+        const AICommand* queued = line->GetTacticSender().GetLastCommand();
+        ASSERT_NE(queued, nullptr);
+        EXPECT_EQ(queued->GetCommandType(), c.command);
+    }
+
+    // A squad target stays a squad target for an ability aimed at squads.
+    AIAbilityTactic tactic(*line, toss, AIAbilityTactic::AM_Plain, true);
+    Target target;
+    target.SetSquad(*enemy->GetSquad());
+    line->GetTacticSender().ClearCommands(false);
+    tactic.StartWithTarget(target);
+    const AICommand* queued = line->GetTacticSender().GetLastCommand();
+    ASSERT_NE(queued, nullptr);
+    EXPECT_EQ(queued->GetCommandType(), AICommand::AICT_SquadAbilityTargeted);
+    Target sent;
+    ASSERT_TRUE(queued->GetTarget(sent));
+    EXPECT_EQ(sent.GetKind(), Target::TK_Squad);
+    EXPECT_EQ(sent.GetObjectID(), enemy->GetSquad()->GetID());
+    line->GetTacticSender().ClearCommands(false);
 }
 }  // namespace

@@ -583,6 +583,7 @@ public:
             {
                 CoverSpot spot;
                 spot.type = 1;
+                spot.coverID = 1;  // "tp_light"
                 spot.position = at;
                 near.push_back(spot);
             }
@@ -590,20 +591,57 @@ public:
         RankCandidates(near, std::vector<uint32_t>(near.size(), 0), pred, count, out);
         return !out.empty();
     }
+    void GatherTerrainCandidates(const Math::Vector2f& centre, float radius,
+                                 std::vector<Candidate>& out) const override
+    {
+        std::vector<CoverSpot> near;
+        FindTerrainCoverSpots(centre, radius, EveryCandidate(), 2, near);
+        for (const CoverSpot& spot : near)
+        {
+            Candidate candidate;
+            candidate.spot = spot;
+            candidate.index = static_cast<uint32_t>(out.size());
+            out.push_back(candidate);
+        }
+    }
+
+private:
+    struct EveryCandidate final : ComparePred
+    {
+        bool Score(const CoverSpot&, uint32_t, CoverSpotManager::Score&) const override
+        {
+            return true;
+        }
+        bool IsBetter(const CoverSpotManager::Score&, const CoverSpotManager::Score&) const override
+        {
+            return false;
+        }
+    };
 };
 
-// The cover search for a squad: a spot within the radius on the ground, the position itself
-// for a radius of 0, a position outside the world (noticed) or a squad with nobody spawned
-// (warned of).
-TEST_F(SquadOrdersTest, FindCoverAgainstFixedSpots)
+// The cover tables read their rows by the cover type family.
+class SquadCoverTest : public SquadOrdersTest
+{
+protected:
+    static void SetUpTestSuite() { s_withFamilies = true; }
+    static void TearDownTestSuite() { s_withFamilies = false; }
+};
+
+// The cover search for a squad whose soldiers have a cover table: a spot within the radius on
+// the ground; the position itself for soldiers without one, a radius of 0, a position outside
+// the world (noticed) or a squad with nobody spawned (warned of).
+TEST_F(SquadCoverTest, FindCoverAgainstFixedSpots)
 {
     m_world->SetHeightField(HeightField(129, 129, 1.0f, 2.0f));
     FixedCoverSpots spots;
     CoverSpotManager::Install(&spots);
     const std::string found =
-        Run("s = Squad_CreateAndSpawn(sbp, p, 0, World_Pos(0, 0, 0)) "
+        Run("local line = World_GetPropertyBagGroupID('sbps\\\\vendrake\\\\ember_line') "
+            "s = Squad_CreateAndSpawn(line, p, 0, World_Pos(0, 0, 0)) "
             "local c = Squad_FindCover(s, World_Pos(10, 0, 0), 8) "
             "assert(c.x == 15 and c.y == 2 and c.z == 0, c.x) "
+            "local raiders = Squad_CreateAndSpawn(sbp, p, 0, World_Pos(0, 0, 0)) "
+            "c = Squad_FindCover(raiders, World_Pos(10, 0, 0), 8) assert(c.x == 10, 'no table') "
             "c = Squad_FindCover(s, World_Pos(10, 0, 0), 0) assert(c.x == 10 and c.y == 0) "
             "c = Squad_FindCoverCompareCurrent(s, World_PosUnsafe(300, 0, 0), 50, 150, true) "
             "assert(c.x == 300) "

@@ -15,18 +15,24 @@
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/world.h"
+#include "engine/debug/fatalhandler.h"
 #include "engine/filesystem/chunky.h"
 #include "engine/filesystem/ramstream.h"
 #include "engine/util/attrib/attributesinterface.h"
 #include "engine/util/attrib/attrtext.h"
 #include "fakerecords.h"
+#include "game/gamemod/mod/blueprintfolder.h"
 #include "game/gamemod/simulation/cover/coverext.h"
+#include "game/gamemod/simulation/cover/coverqueries.h"
 #include "game/gamemod/simulation/cover/objcoverext.h"
 #include "game/gamemod/simulation/cover/terraincoverspots.h"
 #include "game/gamemod/simulation/cover/worldcoverqueries.h"
 #include "game/gamemod/simulation/events/modevents.h"
 #include "game/gamemod/simulation/extensions/constructionext.h"
+#include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/coverextinfo.h"
+#include "game/gamemod/simulation/propertybags/coverinfo.h"
+#include "game/gamemod/simulation/propertybags/familymanager.h"
 #include "game/gamemod/simulation/propertybags/objcoverextinfo.h"
 #include "simworld.h"
 #include "switchprerequisite.h"
@@ -552,5 +558,210 @@ TEST_F(CoverTest, AnObjectUnderConstructionGetsItsSpotsWhenItIsFinished)
     sim.world.DespawnEntity(*site);
     site->GetController()->SendModEvent(StructureNotifyEvent(site, 0));
     EXPECT_FALSE(ObjCoverExt::Of(*site)->AreSpotsPlaced());
+}
+}  // namespace
+
+namespace
+{
+// The cover tuning ranks "tp_heavy" (2) above "tp_light" (1) above "tp_open" (0); a lower
+// priority value ranks higher.
+struct CoverQueryTest : CoverTest
+{
+    CoverQueryTest()
+    {
+        folder.Write("attributes.attr",
+                     "type_cover = { \"tp_open\", \"tp_light\", \"tp_heavy\" }\n");
+        folder.Write("Tuning/tuning.attr",
+                     "cover = { cover_information = { tp_open = { priority = 3 },\n"
+                     "  tp_light = { priority = 2 }, tp_heavy = { priority = 1 } } }\n");
+        EXPECT_TRUE(FamilyManager::Create(GameBlueprints::kBasePath));
+        folder.Load();  // the tuning lacks every other bag: only the cover tuning counts
+        const ModTuning::CoverInfo* tuning = GetCoverTuningBag();
+        EXPECT_TRUE(tuning != nullptr && tuning->GetCoverPriority(2) == 1);
+    }
+    ~CoverQueryTest() override { FamilyManager::Destroy(); }
+
+    // Object cover of the type whose rectangle is its simulation box grown by the spot size.
+    Entity* TypedWall(int32_t type, float x, float z, Math::Vector3f heading = {0.0f, 0.0f, 1.0f},
+                      bool directional = false)
+    {
+        const PropertyBagGroup* blueprint =
+            WallBlueprint("is_obj_cover = true\nuse_simbox_range_plus_spots = true\n",
+                          [&](ObjCoverExtInfo& info)
+                          {
+                              info.coverType = type;
+                              info.isCoverDirectional = directional;
+                          });
+        return PlaceWall(blueprint, x, z, 2.0f, 0.5f, heading);
+    }
+
+    testsupport::BlueprintFolder folder;
+};
+
+TEST_F(CoverQueryTest, TheCoverAtAPositionRanksObjectsOverTheTerrainAndBreaksTiesByDistance)
+{
+    terrainType = 1;  // light
+    Entity* heavy = TypedWall(2, 0.0f, 20.0f);
+    Entity* light = TypedWall(1, 5.0f, 0.0f);
+    Entity* open = TypedWall(0, -9.0f, 0.0f);
+    Entity* fartherLight = TypedWall(1, 8.0f, 0.0f);
+    Entity* mirrorLight = TypedWall(1, -5.0f, 0.0f);  // as near as `light`, a higher id
+    ASSERT_LT(light->GetID(), mirrorLight->GetID());
+    struct Case
+    {
+        const char* what;
+        std::vector<const Entity*> group;
+        uint32_t type;
+        const Entity* object;
+    };
+    const Case cases[] = {
+        {"the terrain alone", {}, 1, nullptr},
+        {"an object ranked lower leaves the terrain", {open}, 1, nullptr},
+        {"an object ranked equal replaces the terrain", {light}, 1, light},
+        {"the better object, whatever the order", {light, heavy}, 2, heavy},
+        {"the better object, in the other order", {heavy, light}, 2, heavy},
+        {"equal objects: the nearer", {fartherLight, light}, 1, light},
+        {"equal objects: the nearer, in the other order", {light, fartherLight}, 1, light},
+        {"equal and as near: the lower id", {mirrorLight, light}, 1, light},
+    };
+    for (const Case& c : cases)
+    {
+        const CoverAtPosition found = GetCoverAtPosition(c.group, {0.0f, 0.0f, 0.0f});
+        EXPECT_EQ(found.coverType, c.type) << c.what;
+        EXPECT_EQ(found.object, c.object) << c.what;
+        EXPECT_EQ(found.info, c.object != nullptr ? GetObjectCoverData(*c.object).info : nullptr)
+            << c.what;
+    }
+
+    // An object under construction gives no cover.
+    const PropertyBagGroup* siteBlueprint = WallBlueprint(
+        "is_obj_cover = true\nuse_simbox_range_plus_spots = true\n",
+        [](ObjCoverExtInfo& info) { info.coverType = 2; }, {"construction_ext", "cost_ext"});
+    sim.blueprints.SetValue(siteBlueprint, "cost_ext", "time", 10.0f);
+    Entity* site = PlaceWall(siteBlueprint, 30.0f, 30.0f, 2.0f, 0.5f, {0.0f, 0.0f, 1.0f}, false);
+    GetEntityConstructionExt(*site)->BeginConstruction();
+    ASSERT_TRUE(IsEntityUnderConstruction(*site));
+    EXPECT_EQ(GetCoverAtPosition({site}, {0.0f, 0.0f, 0.0f}).object, nullptr);
+}
+
+// Around an entity or a position the cover objects are gathered first; without a terrain cover
+// grid, or where the terrain's type is unknown, every query gives the empty result and the
+// terrain type of an entity is the open type.
+TEST_F(CoverQueryTest, TheGatheringFormsAndTheEmptyResult)
+{
+    terrainType = 1;
+    Entity* wall = TypedWall(2, 0.0f, 0.0f);
+    Entity* far = TypedWall(2, 40.0f, 40.0f);
+    Entity* soldier = Soldier(0.0f, 1.5f);
+    EXPECT_EQ(GetCoverForEntity(*soldier).object, wall);
+    EXPECT_EQ(GetCoverForPosition({0.0f, 0.0f, 1.5f}).object, wall);
+    EXPECT_EQ(GetCoverForPosition({0.0f, 0.0f, 9.0f}).object, nullptr);
+    EXPECT_EQ(GetCoverForPosition({0.0f, 0.0f, 9.0f}, {far, far}).object, far);
+    EXPECT_EQ(GetTerrainCoverTypeOfEntity(*soldier), 1u);
+
+    mapEdge = -100.0f;  // the terrain's type unknown everywhere
+    EXPECT_TRUE(GetCoverForEntity(*soldier).IsEmpty());
+    EXPECT_EQ(GetTerrainCoverTypeOfEntity(*soldier), CoverExt::OpenCoverType());
+    CoverSpotManager::Install(nullptr);
+    mapEdge = 1000.0f;
+    const std::vector<const Entity*> group{wall};
+    for (const CoverAtPosition& found :
+         {GetCoverAtPosition(group, {0.0f, 0.0f, 1.5f}), GetCoverForEntity(*soldier),
+          GetCoverForPosition({0.0f, 0.0f, 1.5f}), GetCoverForPosition({0.0f, 0.0f, 1.5f}, group)})
+    {
+        EXPECT_TRUE(found.IsEmpty());
+        EXPECT_EQ(found.object, nullptr);
+        EXPECT_EQ(found.info, nullptr);
+    }
+    EXPECT_EQ(GetTerrainCoverTypeOfEntity(*soldier), CoverExt::OpenCoverType());
+}
+
+// A query that starts while another runs would clear the shared group under it: a fatal stop,
+// after which the queries work again.
+TEST_F(CoverQueryTest, AQueryStartedInsideAnotherIsAFatalStop)
+{
+    TypedWall(2, 0.0f, 0.0f);
+    bool nest = true;
+    TerrainCoverSpots nesting(
+        [&](const Math::Vector2f& p)
+        {
+            if (nest)
+            {
+                GetCoverForPosition({p.x, 0.0f, p.y});
+            }
+            return 1;
+        });
+    CoverSpotManager::Install(&nesting);
+    {
+        const dbFatal::ScopedThrowingHandler fatal;
+        EXPECT_THROW(GetCoverForPosition({0.0f, 0.0f, 1.5f}), dbFatal::FatalException);
+    }
+    nest = false;
+    EXPECT_EQ(GetCoverForPosition({0.0f, 0.0f, 1.5f}).coverType, 2u);
+}
+
+// The cover most members stand in; equal counts go to the cover of the member with the lowest id.
+TEST_F(CoverQueryTest, TheMostUsedCoverOfASquad)
+{
+    const PropertyBagGroup* soldierBlueprint = sim.blueprints.Make("cover soldier", {"cover_ext"});
+    auto info = std::make_unique<CoverExtInfo>();
+    info->entries.resize(3);
+    const_cast<PropertyBagGroup&>(*soldierBlueprint).AddBag(CoverExtInfo::kKey, std::move(info));
+    Squad* squad = sim.SpawnSquad(sim.SquadBlueprint("cover squad"), soldierBlueprint, kPlayerA, 3,
+                                  50.0f, 50.0f);
+    std::vector<CoverExt*> members;
+    for (uint32_t id : squad->GetMemberIDs())
+    {
+        members.push_back(CoverExt::Of(*sim.world.GetEntityFromID(id)));
+        ASSERT_NE(members.back(), nullptr);
+    }
+    ASSERT_LT(squad->GetMemberIDs()[0], squad->GetMemberIDs()[1]);
+    struct Case
+    {
+        const char* what;
+        std::vector<EntityCover> covers;  // by member, the last member's left out when absent
+        EntityCover expected;
+    };
+    const EntityCover wallA{2, 901};
+    const EntityCover wallB{1, 902};
+    const EntityCover terrain{1, 0};
+    const Case cases[] = {
+        {"two at the same wall", {wallB, wallA, wallA}, wallA},
+        {"a tie: the lowest member's", {wallB, terrain, wallA}, wallB},
+        {"a tie the other way", {terrain, wallB, wallA}, terrain},
+        {"the object and the type tell covers apart", {wallB, {2, 902}, terrain}, wallB},
+    };
+    for (const Case& c : cases)
+    {
+        for (size_t i = 0; i < members.size(); ++i)
+        {
+            members[i]->ApplyCover(c.covers[i]);
+        }
+        EntityCover found{99, 99};
+        ASSERT_TRUE(FindMostUsedCoverSpot(*squad, found)) << c.what;
+        EXPECT_EQ(found.type, c.expected.type) << c.what;
+        EXPECT_EQ(found.objectID, c.expected.objectID) << c.what;
+    }
+    Squad* bare = sim.SpawnSquad(sim.SquadBlueprint("bare squad"), sim.blueprints.Make("bare", {}),
+                                 kPlayerA, 2, 60.0f, 60.0f);
+    EntityCover untouched{7, 7};
+    EXPECT_FALSE(FindMostUsedCoverSpot(*bare, untouched));
+    EXPECT_EQ(untouched.type, 7u);
+}
+
+// The objects whose cover rectangle holds the entity, a directional one only when it lies ahead
+// of the entity along its heading; nearest first.
+TEST_F(CoverQueryTest, TheObjectsCoveringAnEntity)
+{
+    Entity* soldier = Soldier(0.0f, 0.0f);
+    soldier->SetHeading({0.0f, 0.0f, 1.0f});
+    Entity* around = TypedWall(1, 0.0f, 0.0f);
+    Entity* ahead = TypedWall(2, 0.0f, 1.0f, {0.0f, 0.0f, 1.0f}, true);
+    TypedWall(2, 0.0f, -1.0f, {0.0f, 0.0f, 1.0f}, true);  // behind: left out
+    TypedWall(2, 0.5f, 20.0f);                            // out of reach
+    Entity* aside = TypedWall(0, 1.5f, 0.0f);
+    std::vector<const Entity*> covering{soldier};  // appended after what is there
+    CollectObjectsCoveringEntity(*soldier, covering);
+    EXPECT_EQ(covering, (std::vector<const Entity*>{soldier, around, ahead, aside}));
 }
 }  // namespace

@@ -489,33 +489,73 @@ TEST_F(CustomDataTest, ACommandWithABadPayloadLeavesTheWorldAndTheQueueUnchanged
     EXPECT_EQ(after.GetCRCValue(), before.GetCRCValue());
 }
 
-// The fuzz target's seeds are the round-trip outputs of every kind (kind byte, then payload):
-// "kindNN.bin" in fuzz/corpus/fuzz_customdata. With AFL2_WRITE_FUZZ_SEEDS set the test writes
-// them instead.
-TEST_F(CustomDataTest, TheFuzzSeedsAreTheRoundTripOutputs)
+// A seed of the fuzz target in fuzz/corpus/fuzz_customdata (kind byte, then payload) equals
+// `seed`; with AFL2_WRITE_FUZZ_SEEDS set it is written instead.
+void CheckFuzzSeed(const std::string& name, const Bytes& seed)
 {
     const char* source = std::getenv("AFL2_SOURCE_DIR");
     ASSERT_NE(source, nullptr);
-    const std::filesystem::path folder =
-        std::filesystem::path(source) / "fuzz" / "corpus" / "fuzz_customdata";
-    const bool write = std::getenv("AFL2_WRITE_FUZZ_SEEDS") != nullptr;
+    const std::filesystem::path file =
+        std::filesystem::path(source) / "fuzz" / "corpus" / "fuzz_customdata" / name;
+    if (std::getenv("AFL2_WRITE_FUZZ_SEEDS") != nullptr)
+    {
+        std::ofstream(file, std::ios::binary)
+            .write(reinterpret_cast<const char*>(seed.data()),
+                   static_cast<std::streamsize>(seed.size()));
+        return;
+    }
+    std::ifstream in(file, std::ios::binary);
+    const Bytes stored{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    EXPECT_EQ(stored, seed) << name << " differs: rerun with AFL2_WRITE_FUZZ_SEEDS=1";
+}
+
+// The fuzz target's seeds are the round-trip outputs of every kind: "kindNN.bin".
+TEST_F(CustomDataTest, TheFuzzSeedsAreTheRoundTripOutputs)
+{
     for (const KindCase& c : cases)
     {
         WorldCommand command = Empty();
         ASSERT_TRUE(c.packSample(command));
-        Bytes seed = Concat({{c.kind}, AsVector(command.GetCustomData())});
-        const std::string name =
-            "kind" + std::string(c.kind < 10 ? "0" : "") + std::to_string(c.kind) + ".bin";
-        if (write)
-        {
-            std::ofstream(folder / name, std::ios::binary)
-                .write(reinterpret_cast<const char*>(seed.data()),
-                       static_cast<std::streamsize>(seed.size()));
-            continue;
-        }
-        std::ifstream in(folder / name, std::ios::binary);
-        const Bytes stored{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-        EXPECT_EQ(stored, seed) << name << " differs: rerun with AFL2_WRITE_FUZZ_SEEDS=1";
+        CheckFuzzSeed(
+            "kind" + std::string(c.kind < 10 ? "0" : "") + std::to_string(c.kind) + ".bin",
+            Concat({{c.kind}, AsVector(command.GetCustomData())}));
     }
+}
+
+// A ping's custom data: kind 39, the position's three floats and the ping kind, 16 bytes,
+// written alike by the typed and the raw writer and read back bit for bit. The last one's bytes
+// are the fuzz seed "ping_command.bin".
+TEST_F(CustomDataTest, ThePingWritersGiveTheSameSixteenBytes)
+{
+    const PingData pings[] = {
+        {{1.5f, 0.0f, -2.25f}, 0},
+        {{-0.0f, 1e30f, 3.0f}, 0xFFFFFFFFu},  // kind -1
+        {{-12.5f, 0.0f, 40.25f}, 1},
+    };
+    for (const PingData& ping : pings)
+    {
+        WorldCommand typed = Empty();
+        WorldCommand raw = Empty();
+        ASSERT_TRUE(WritePingCommandData(ping, typed));
+        ASSERT_TRUE(WritePingCommandData(ping, raw, PingDataWriter::Raw));
+        EXPECT_EQ(typed.GetCustomDataType(), CustomDataKindByte(CustomDataKind::PingData));
+        EXPECT_EQ(raw.GetCustomDataType(), typed.GetCustomDataType());
+        const Bytes bytes = AsVector(typed.GetCustomData());
+        EXPECT_EQ(bytes.size(), 16u);
+        EXPECT_EQ(AsVector(raw.GetCustomData()), bytes);
+        EXPECT_EQ(Bytes(bytes.begin(), bytes.begin() + 4), FloatBytes(ping.position.x));
+        EXPECT_EQ(Bytes(bytes.begin() + 8, bytes.begin() + 12), FloatBytes(ping.position.z));
+        PingData read;
+        ASSERT_TRUE(UnpackCustomData(raw, read));
+        EXPECT_EQ(std::bit_cast<uint32_t>(read.position.x),
+                  std::bit_cast<uint32_t>(ping.position.x));
+        EXPECT_EQ(std::bit_cast<uint32_t>(read.position.y),
+                  std::bit_cast<uint32_t>(ping.position.y));
+        EXPECT_EQ(read.position.z, ping.position.z);
+        EXPECT_EQ(read.value, ping.value);
+    }
+    WorldCommand command = Empty();
+    ASSERT_TRUE(WritePingCommandData(pings[2], command));
+    CheckFuzzSeed("ping_command.bin", Concat({{39}, AsVector(command.GetCustomData())}));
 }
 }  // namespace

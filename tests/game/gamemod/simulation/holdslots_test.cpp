@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -974,5 +975,119 @@ TEST_F(HoldSlotsTest, DebugDrawingShowsEachSlotAndWhoIsLeftWithoutAWindow)
     EXPECT_EQ(triangles[0].colour, 0xFF0000FFu);
     EXPECT_NEAR(triangles[0].from.z, free.z + 1.0f, 1e-4f);
     EXPECT_NEAR(triangles[2].to.x - triangles[2].from.x, -2.0f, 1e-4f) << "the base across it";
+}
+}  // namespace
+
+namespace
+{
+// The list operations over a hold without markers: no slots, nothing in use, nothing found, and
+// the random slot still takes its draw.
+TEST_F(HoldSlotsTest, AHoldWithoutMarkersHasNoSlotsAndFindsNone)
+{
+    Entity* shed = Bunker({}, "shed");
+    const HoldSlotManager& slots = Slots(shed);
+    Squad* squad = MakeSquad(1);
+    EXPECT_EQ(slots.GetSlotCount(), 0u);
+    EXPECT_EQ(slots.GetCapacityInUse(), 0u);
+    EXPECT_EQ(slots.GetSlotAt(0), nullptr);
+    EXPECT_EQ(slots.FindFirstFreeSlot(), nullptr);
+    EXPECT_EQ(slots.FindNearestSlotWithClearLine(*Member(squad, 0)), nullptr);
+    EXPECT_FALSE(slots.AcceptsEntity(*Member(squad, 0)));
+    EXPECT_FALSE(slots.CanOccupiedSlotHit(*Member(squad, 0)));
+    const uint32_t draws = sim.world.GetRandomDrawCount();
+    EXPECT_EQ(slots.DrawRandomSlot(), nullptr);
+    EXPECT_EQ(sim.world.GetRandomDrawCount(), draws + 1);
+}
+
+// Slots by index, the occupants of enabled combat slots counted up to the hold's room, the
+// first free slot, who is accepted, and the random slot as the simulation's stream gives it.
+TEST_F(HoldSlotsTest, TheSlotListCountsFindsAndDrawsItsSlots)
+{
+    Entity* bunker = FourSlotBunker();
+    Entity* cramped = Bunker(
+        {Marker(0, -1.0f, 3.0f), Marker(1, 1.0f, 3.0f)}, "cramped",
+        [](HoldExtInfo& info) { info.numSlots = 1; }, 40.0f);
+    HoldSlotManager& slots = Slots(bunker);
+    for (size_t i = 0; i < slots.GetSlotCount(); ++i)
+    {
+        EXPECT_EQ(slots.GetSlotAt(i), slots.FindSlot(static_cast<int32_t>(i))) << i;
+    }
+    EXPECT_EQ(slots.GetSlotAt(5), nullptr);
+    Squad* outsider = MakeSquad(1, 20.0f);
+    Entity* stranger = sim.Spawn(soldier, kPlayerA, 25.0f, 10.0f);  // in no holdable squad
+    EXPECT_TRUE(slots.AcceptsEntity(*Member(outsider, 0)));
+    EXPECT_FALSE(slots.AcceptsEntity(*stranger));
+
+    Squad* squad = MakeSquad(3);
+    GetEntityHoldExt(bunker)->LoadSquadImmediately(*squad, false, false);
+    Squad* pair = MakeSquad(2, 30.0f);
+    GetEntityHoldExt(cramped)->LoadSquadImmediately(*pair, false, false);
+    Step(20);
+    EXPECT_EQ(slots.GetCapacityInUse(), 3u);
+    EXPECT_EQ(Slots(cramped).GetCapacityInUse(), 1u) << "at most the hold's num_slots";
+    EXPECT_TRUE(slots.AcceptsEntity(*Member(squad, 0))) << "a slot holds it already";
+    EXPECT_EQ(slots.FindFirstFreeSlot(), slots.FindSlot(0)) << "the entrance has room";
+    HoldSlot* seat = GetHoldableExt(Member(squad, 0))->GetSlot();
+    ASSERT_NE(seat, nullptr);
+    seat->DisableFor(50);  // ejects its occupant
+    EXPECT_EQ(slots.GetCapacityInUse(), 2u);
+    for (const std::shared_ptr<HoldSlot>& slot : slots.GetSlots())
+    {
+        slot->DisableFor(50);
+    }
+    EXPECT_EQ(slots.FindFirstFreeSlot(), nullptr);
+    EXPECT_FALSE(slots.AcceptsEntity(*Member(outsider, 0)));
+
+    // Each draw takes one value of the stream, and the same seed gives the same slots.
+    const auto draw = [&](uint32_t seed)
+    {
+        sim.world.SetRandomSeed(seed);
+        std::vector<HoldSlot*> drawn;
+        for (int i = 0; i < 20; ++i)
+        {
+            drawn.push_back(slots.DrawRandomSlot());
+        }
+        EXPECT_EQ(sim.world.GetRandomDrawCount(), 20u);
+        return drawn;
+    };
+    const std::vector<HoldSlot*> first = draw(77);
+    EXPECT_EQ(draw(77), first);
+    std::vector<HoldSlot*> distinct;
+    for (HoldSlot* slot : first)
+    {
+        ASSERT_NE(slot, nullptr);
+        if (std::find(distinct.begin(), distinct.end(), slot) == distinct.end())
+        {
+            distinct.push_back(slot);
+        }
+    }
+    EXPECT_GE(distinct.size(), 3u) << "the draws spread over the list";
+}
+
+// The nearest slot (three dimensions) with a clear line from the entity, and whether a seated
+// occupant has a firing solution on a target.
+TEST_F(HoldSlotsTest, SlotsWithAClearLineFromAnEntityAndOccupantsThatCanHit)
+{
+    simtest::TestWeaponBlueprints weapons;
+    Entity* occupant = SeatedGunner(weapons.Make("wbps\\carbine", 1.0f, 5, 30.0f));
+    ASSERT_NE(GetHoldableExt(occupant)->GetSlot(), nullptr);
+    const HoldSlotManager& slots = Slots(gunnerBunker);
+    Entity* scout = sim.Spawn(soldier, simtest::kEnemy, -1.5f, 30.0f);
+    EXPECT_EQ(slots.FindNearestSlotWithClearLine(*scout), slots.FindSlot(1))
+        << "no can-shoot map: every line is clear";
+    {
+        simtest::TestShotLineMap map{256, 256};
+        map.closed = {{126, 138}};  // x in [-2, -1) at z = 10: the line to slot 1
+        EXPECT_EQ(slots.FindNearestSlotWithClearLine(*scout), slots.FindSlot(2));
+    }
+
+    Entity* ahead = sim.Spawn(dummy, simtest::kEnemy, 0.0f, 15.0f);
+    Entity* behind = sim.Spawn(dummy, simtest::kEnemy, 0.0f, -15.0f);
+    Entity* far = sim.Spawn(dummy, simtest::kEnemy, 0.0f, 80.0f);
+    EXPECT_TRUE(slots.CanOccupiedSlotHit(*ahead));
+    EXPECT_FALSE(slots.CanOccupiedSlotHit(*behind)) << "outside every window's cone";
+    EXPECT_FALSE(slots.CanOccupiedSlotHit(*far)) << "beyond the carbine's range";
+    Entity* empty = Bunker({Marker(0, 0.0f, 3.0f)}, "empty", nullptr, 0.0f, 40.0f);
+    EXPECT_FALSE(Slots(empty).CanOccupiedSlotHit(*ahead)) << "nobody seated";
 }
 }  // namespace

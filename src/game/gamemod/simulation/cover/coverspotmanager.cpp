@@ -33,6 +33,13 @@ int32_t CoverSpotManager::GetCoverTypeAt(const Math::Vector2f& /*position*/) con
     return -1;
 }
 
+bool CoverSpotManager::GetSlopeFacing(const Math::Vector2f& /*position*/,
+                                      Math::Vector2f& direction) const
+{
+    direction = Math::Vector2f{0.0f, 0.0f};
+    return false;
+}
+
 void CoverSpotManager::RankCandidates(const std::vector<CoverSpot>& candidates,
                                       const std::vector<uint32_t>& reservedBy,
                                       const ComparePred& pred, size_t count,
@@ -67,6 +74,79 @@ void CoverSpotManager::RankCandidates(const std::vector<CoverSpot>& candidates,
     {
         out.push_back(candidates[kept.second]);
     }
+}
+
+namespace
+{
+struct Scored
+{
+    const CoverSpotManager::Candidate* candidate;
+    CoverSpotManager::Score score;
+    bool facingAway;
+};
+
+// The candidates `evaluate` accepts, ordered by the predicate (equal ones keep their gathered
+// order); the best `count` appended. True when any was.
+template <class Pred, class Evaluate>
+bool AppendBest(const std::vector<CoverSpotManager::Candidate>& candidates, const Pred& pred,
+                const Evaluate& evaluate, size_t count, std::vector<CoverSpot>& out)
+{
+    ScratchVector<Scored> scored;  // lent: squads search cover as they move
+    for (const CoverSpotManager::Candidate& candidate : candidates)
+    {
+        Scored entry{&candidate, {}, false};
+        if (evaluate(candidate, entry))
+        {
+            scored.push_back(entry);
+        }
+    }
+    std::stable_sort(scored.begin(), scored.end(),
+                     [&pred](const Scored& a, const Scored& b)
+                     { return pred.IsBetter(*a.candidate, a.score, *b.candidate, b.score); });
+    const size_t before = out.size();
+    for (size_t k = 0; k < scored.size() && k < count; ++k)
+    {
+        out.push_back(scored[k].candidate->spot);
+        out.back().facingAway = scored[k].facingAway;
+    }
+    return out.size() > before;
+}
+}  // namespace
+
+bool CoverSpotManager::FindObjectCoverSpots(const Math::Vector2f& centre, float radius,
+                                            const ObjectComparePred& pred, size_t count,
+                                            std::vector<CoverSpot>& out) const
+{
+    ScratchVector<Candidate> candidates;  // lent: squads search cover as they move
+    GatherObjectCandidates(centre, radius, candidates.Get());
+    return AppendBest(
+        candidates.Get(), pred,
+        [&pred](const Candidate& candidate, Scored& entry)
+        { return pred.Evaluate(candidate, entry.score); },
+        count, out);
+}
+
+bool CoverSpotManager::FindTerrainCoverSpots(const Math::Vector2f& centre, float radius,
+                                             const TerrainComparePred& pred, size_t count,
+                                             std::vector<CoverSpot>& out) const
+{
+    ScratchVector<Candidate> candidates;  // lent: squads search cover as they move
+    GatherTerrainCandidates(centre, radius, candidates.Get());
+    return AppendBest(
+        candidates.Get(), pred,
+        [&pred](const Candidate& candidate, Scored& entry)
+        { return pred.Evaluate(candidate, entry.score, entry.facingAway); },
+        count, out);
+}
+
+void CoverSpotManager::GatherObjectCandidates(const Math::Vector2f& /*centre*/, float /*radius*/,
+                                              std::vector<Candidate>& /*out*/) const
+{
+}
+
+void CoverSpotManager::GatherTerrainCandidates(const Math::Vector2f& /*centre*/, float /*radius*/,
+                                               std::vector<Candidate>& /*out*/) const
+{
 }
 
 bool CoverSpotManager::AddObjectSpot(uint32_t /*entityID*/, const Math::Vector2f& /*position*/,

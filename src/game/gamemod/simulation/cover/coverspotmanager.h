@@ -49,6 +49,37 @@ public:
                               const CoverSpotManager::Score& b) const = 0;
     };
 
+    // A spot of a scored search as gathered: the spot (its type, position, cover type and
+    // object), the id of the entity that reserved its cell (0 free), the slope facing of a
+    // terrain cell ((0, 0) none) and its index in the gathered order.
+    struct Candidate
+    {
+        CoverSpot spot;
+        uint32_t reservedBy = 0;
+        Math::Vector2f facing{0.0f, 0.0f};
+        uint32_t index = 0;
+    };
+    // The scored searches' predicates. Evaluate accepts a candidate and fills its score block
+    // (two floats whose meaning is the predicate's own); IsBetter is a strict weak order over
+    // accepted candidates, A before B.
+    class ObjectComparePred
+    {
+    public:
+        virtual ~ObjectComparePred() = default;
+        virtual bool Evaluate(const Candidate& candidate, Score& score) const = 0;
+        virtual bool IsBetter(const Candidate& a, const Score& scoreA, const Candidate& b,
+                              const Score& scoreB) const = 0;
+    };
+    class TerrainComparePred
+    {
+    public:
+        virtual ~TerrainComparePred() = default;
+        // `facingAway` goes to the result's CoverSpot::facingAway.
+        virtual bool Evaluate(const Candidate& candidate, Score& score, bool& facingAway) const = 0;
+        virtual bool IsBetter(const Candidate& a, const Score& scoreA, const Candidate& b,
+                              const Score& scoreB) const = 0;
+    };
+
     virtual ~CoverSpotManager() = default;
 
     // The best `count` spots within `radius` of the centre (x, z), best first; false when none.
@@ -59,8 +90,26 @@ public:
                                        const ComparePred& pred, size_t count,
                                        std::vector<CoverSpot>& out) const = 0;
 
+    // The scored searches: every gathered candidate the predicate accepts, ordered by it (equal
+    // ones in gathered order), the best `count` appended to `out`; false when none.
+    bool FindObjectCoverSpots(const Math::Vector2f& centre, float radius,
+                              const ObjectComparePred& pred, size_t count,
+                              std::vector<CoverSpot>& out) const;
+    bool FindTerrainCoverSpots(const Math::Vector2f& centre, float radius,
+                               const TerrainComparePred& pred, size_t count,
+                               std::vector<CoverSpot>& out) const;
+    // The candidates of the scored searches within `radius` of the centre, in the
+    // implementation's fixed order (indices from 0); none by default.
+    virtual void GatherObjectCandidates(const Math::Vector2f& centre, float radius,
+                                        std::vector<Candidate>& out) const;
+    virtual void GatherTerrainCandidates(const Math::Vector2f& centre, float radius,
+                                         std::vector<Candidate>& out) const;
+
     // The terrain cover type at the position (x, z); -1 where none is known.
     virtual int32_t GetCoverTypeAt(const Math::Vector2f& position) const;
+    // The direction (x, z) a steep terrain slope faces at the position, (0, 0) for none; false
+    // where nothing is known (the default).
+    virtual bool GetSlopeFacing(const Math::Vector2f& position, Math::Vector2f& direction) const;
 
     // Object cover spots: the cover objects add and remove their own (cover/objcoverext.h). A
     // spot of the object `entityID` at the world position (x, z); false, nothing kept, where the

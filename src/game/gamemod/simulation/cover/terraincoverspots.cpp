@@ -119,17 +119,15 @@ size_t TerrainCoverSpots::GetObjectSpotCount() const
     return count;
 }
 
-bool TerrainCoverSpots::FindObjectCoverSpots(const Math::Vector2f& centre, float radius,
-                                             const ComparePred& pred, size_t count,
-                                             std::vector<CoverSpot>& out) const
+void TerrainCoverSpots::GatherObjectCandidates(const Math::Vector2f& centre, float radius,
+                                               std::vector<Candidate>& out) const
 {
     int32_t cx = 0;
     int32_t cz = 0;
-    if (!(radius > 0.0f) || count == 0 || !std::isfinite(radius) || !BucketOf(centre, cx, cz))
+    if (!(radius > 0.0f) || !std::isfinite(radius) || !BucketOf(centre, cx, cz))
     {
-        return false;
+        return;
     }
-    ScratchVector<CoverSpot> candidates;  // lent: squads search cover as they move
     const float radiusSqr = radius * radius;
     const auto gather = [&](int32_t column, int32_t row)
     {
@@ -142,12 +140,13 @@ bool TerrainCoverSpots::FindObjectCoverSpots(const Math::Vector2f& centre, float
             const Math::Vector2f d = spot.position - centre;
             if (d.x * d.x + d.y * d.y < radiusSqr)
             {
-                CoverSpot candidate;
-                candidate.type = 1;
-                candidate.position = spot.position;
-                candidate.coverID = spot.coverType;
-                candidate.objectEntityID = spot.entityID;
-                candidates.push_back(candidate);
+                Candidate candidate;
+                candidate.spot.type = 1;
+                candidate.spot.position = spot.position;
+                candidate.spot.coverID = spot.coverType;
+                candidate.spot.objectEntityID = spot.entityID;
+                candidate.index = static_cast<uint32_t>(out.size());
+                out.push_back(candidate);
             }
         }
     };
@@ -168,24 +167,14 @@ bool TerrainCoverSpots::FindObjectCoverSpots(const Math::Vector2f& centre, float
             gather(cx + k, row);
         }
     }
-    const size_t before = out.size();
-    RankCandidates(candidates, {}, pred, count, out);
-    return out.size() > before;
 }
 
-int32_t TerrainCoverSpots::GetCoverTypeAt(const Math::Vector2f& position) const
+void TerrainCoverSpots::GatherTerrainCandidates(const Math::Vector2f& centre, float radius,
+                                                std::vector<Candidate>& out) const
 {
-    const int32_t type = m_coverTypeAt ? m_coverTypeAt(position) : -1;
-    return type >= 0 && type != kUnknown ? type : -1;
-}
-
-bool TerrainCoverSpots::FindTerrainCoverSpots(const Math::Vector2f& centre, float radius,
-                                              const ComparePred& pred, size_t count,
-                                              std::vector<CoverSpot>& out) const
-{
-    if (!(radius > 0.0f) || count == 0 || !std::isfinite(centre.x) || !std::isfinite(centre.y))
+    if (!(radius > 0.0f) || !std::isfinite(centre.x) || !std::isfinite(centre.y))
     {
-        return false;
+        return;
     }
     const int32_t width = GroundDynamicsUtils::GetGridWidth();
     const int32_t height = GroundDynamicsUtils::GetGridHeight();
@@ -193,7 +182,6 @@ bool TerrainCoverSpots::FindTerrainCoverSpots(const Math::Vector2f& centre, floa
     const float halfHeight = static_cast<float>(height) * 0.5f;
     const PathCell middle = GroundDynamicsUtils::WorldToCell(centre.x, centre.y);
     const int32_t reach = std::min(kMaxSearchCells, static_cast<int32_t>(std::ceil(radius)) + 1);
-    ScratchVector<CoverSpot> candidates;  // lent: squads search cover as they move
     for (int32_t row = middle.y - reach; row <= middle.y + reach; ++row)
     {
         for (int32_t column = middle.x - reach; column <= middle.x + reach; ++column)
@@ -213,14 +201,69 @@ bool TerrainCoverSpots::FindTerrainCoverSpots(const Math::Vector2f& centre, floa
             {
                 continue;
             }
-            CoverSpot spot;
-            spot.type = 1;
-            spot.position = point;
-            spot.coverID = type;
-            candidates.push_back(spot);
+            Candidate candidate;
+            candidate.spot.type = 1;
+            candidate.spot.position = point;
+            candidate.spot.coverID = type;
+            GetSlopeFacing(point, candidate.facing);
+            candidate.index = static_cast<uint32_t>(out.size());
+            out.push_back(candidate);
         }
     }
-    RankCandidates(candidates, {}, pred, count, out);
+}
+
+namespace
+{
+// The ranking of the predicate over the object candidates or the terrain candidates.
+void RankGathered(const TerrainCoverSpots& spots, bool objects, const Math::Vector2f& centre,
+                  float radius, const CoverSpotManager::ComparePred& pred, size_t count,
+                  std::vector<CoverSpot>& out)
+{
+    ScratchVector<CoverSpotManager::Candidate> gathered;  // lent: squads search cover as they move
+    if (objects)
+    {
+        spots.GatherObjectCandidates(centre, radius, gathered.Get());
+    }
+    else
+    {
+        spots.GatherTerrainCandidates(centre, radius, gathered.Get());
+    }
+    ScratchVector<CoverSpot> candidates;
+    for (const CoverSpotManager::Candidate& candidate : gathered)
+    {
+        candidates.push_back(candidate.spot);
+    }
+    CoverSpotManager::RankCandidates(candidates, {}, pred, count, out);
+}
+}  // namespace
+
+bool TerrainCoverSpots::FindObjectCoverSpots(const Math::Vector2f& centre, float radius,
+                                             const ComparePred& pred, size_t count,
+                                             std::vector<CoverSpot>& out) const
+{
+    const size_t before = out.size();
+    if (count > 0)
+    {
+        RankGathered(*this, true, centre, radius, pred, count, out);
+    }
+    return out.size() > before;
+}
+
+int32_t TerrainCoverSpots::GetCoverTypeAt(const Math::Vector2f& position) const
+{
+    const int32_t type = m_coverTypeAt ? m_coverTypeAt(position) : -1;
+    return type >= 0 && type != kUnknown ? type : -1;
+}
+
+bool TerrainCoverSpots::FindTerrainCoverSpots(const Math::Vector2f& centre, float radius,
+                                              const ComparePred& pred, size_t count,
+                                              std::vector<CoverSpot>& out) const
+{
+    if (count == 0)
+    {
+        return false;
+    }
+    RankGathered(*this, false, centre, radius, pred, count, out);
     return !out.empty();
 }
 

@@ -22,10 +22,18 @@ public:
 
     explicit TerrainCoverSpots(CoverTypeAt coverTypeAt);
 
+    using CoverSpotManager::FindObjectCoverSpots;
+    using CoverSpotManager::FindTerrainCoverSpots;
+
     bool FindObjectCoverSpots(const Math::Vector2f& centre, float radius, const ComparePred& pred,
                               size_t count, std::vector<CoverSpot>& out) const override;
     bool FindTerrainCoverSpots(const Math::Vector2f& centre, float radius, const ComparePred& pred,
                                size_t count, std::vector<CoverSpot>& out) const override;
+    // The candidates of both searches (terrain cells with their slope facing).
+    void GatherObjectCandidates(const Math::Vector2f& centre, float radius,
+                                std::vector<Candidate>& out) const override;
+    void GatherTerrainCandidates(const Math::Vector2f& centre, float radius,
+                                 std::vector<Candidate>& out) const override;
     int32_t GetCoverTypeAt(const Math::Vector2f& position) const override;
 
     bool AddObjectSpot(uint32_t entityID, const Math::Vector2f& position,
@@ -58,7 +66,7 @@ public:
     void UpdateSlopeFacingRegion(float minX, float maxX, float minZ, float maxZ);
     // False and (0, 0) outside the grid (or before it is built); true with (0, 0) for a cell
     // without facing, else true with the cell's direction.
-    bool GetSlopeFacing(const Math::Vector2f& position, Math::Vector2f& direction) const;
+    bool GetSlopeFacing(const Math::Vector2f& position, Math::Vector2f& direction) const override;
 
 private:
     uint8_t SlopeFacingOfCell(int32_t column, int32_t row) const;

@@ -165,3 +165,15 @@ inline bool ReadSurpriseCommandData(const WorldCommand& command, SurpriseCommand
     out = read;
     return true;
 }
+
+// Kind 39: PCMD_Ping, a spot of the minimap pinged for a player of the sender's team: the
+// position (three floats, 12 bytes), then the ping kind (32-bit), 16 bytes in all. The typed
+// writer writes the fields; the raw one the same 16 bytes encoded by hand, little-endian, for a
+// sender that holds no typed stream. False (the command unchanged) when refused.
+enum class PingDataWriter
+{
+    Typed,
+    Raw,
+};
+bool WritePingCommandData(const PingData& ping, WorldCommand& command,
+                          PingDataWriter writer = PingDataWriter::Typed);

@@ -1,7 +1,13 @@
 #include "game/gamemod/simulation/customdata/commandrecords.h"
 
+#include <array>
+#include <bit>
+#include <iterator>
+
+#include "engine/corvane/command/customdatarecord.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
+#include "game/gamemod/simulation/customdata/commanddata.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/passtypebag.h"
 
@@ -20,4 +26,26 @@ uint32_t JumpData::PassTypeBits(const PropertyBagGroup* passType)
         bit <<= 1;
     }
     return bits;
+}
+
+bool WritePingCommandData(const PingData& ping, WorldCommand& command, PingDataWriter writer)
+{
+    if (writer == PingDataWriter::Typed)
+    {
+        return PackCustomData(command, ping);
+    }
+    std::array<uint8_t, 16> bytes{};
+    const uint32_t words[] = {std::bit_cast<uint32_t>(ping.position.x),
+                              std::bit_cast<uint32_t>(ping.position.y),
+                              std::bit_cast<uint32_t>(ping.position.z), ping.value};
+    for (size_t word = 0; word < std::size(words); ++word)
+    {
+        for (size_t byte = 0; byte < 4; ++byte)
+        {
+            bytes[word * 4 + byte] = static_cast<uint8_t>(words[word] >> (8 * byte));
+        }
+    }
+    WorldCommandWriteStream stream(CustomDataKind::PingData);
+    stream.GetWriter().WriteBytes(bytes);
+    return stream.ApplyTo(command);
 }

@@ -60,6 +60,8 @@ PathCell CellOf(const Math::Vector2f& point)
 
 void AddSimPathToSyncLog(CRCBlock& block, const SimPath& path)
 {
+    static const Dictionary::Key s_position = keyedCRCEntry::s_dictionary.GetKey("position");
+    static const Dictionary::Key s_direction = keyedCRCEntry::s_dictionary.GetKey("direction");
     OverrideSyncToken token(block, "SimPath");
     token.Value("currentWaypoint", path.GetCurrentWaypoint());
     token.Value("path size", static_cast<uint32_t>(path.GetSize()));
@@ -68,28 +70,36 @@ void AddSimPathToSyncLog(CRCBlock& block, const SimPath& path)
         char name[16];
         std::snprintf(name, sizeof(name), "WP %5d", static_cast<int>(i));
         OverrideSyncToken point(block, name);
-        AddCRCVector(block, keyedCRCEntry::s_dictionary.GetKey("position"), path[i].position);
-        AddCRCVector(block, keyedCRCEntry::s_dictionary.GetKey("direction"), path[i].direction);
+        AddCRCVector(block, s_position, path[i].position);
+        AddCRCVector(block, s_direction, path[i].direction);
         point.Value("flags", path[i].flags);
         point.Value("delay", path[i].delay);
         point.Value("userData", path[i].extra);
     }
 }
 
-namespace
+void AddHighPathToSyncLog(CRCBlock& block, const std::vector<uint16_t>& waypoints,
+                          uint32_t currentWaypoint)
 {
-void AddSectorPathToSyncLog(CRCBlock& block, const std::vector<uint16_t>& sectors, uint32_t index)
-{
-    OverrideSyncToken token(block, "SimPath");
-    token.Value("currentWaypoint", index);
-    token.Value("path size", static_cast<uint32_t>(sectors.size()));
-    token.Value("WaypointCount", static_cast<uint32_t>(sectors.size()));
-    for (const uint16_t id : sectors)
+    static const Dictionary::Key s_section = keyedCRCEntry::s_dictionary.GetKey("SimPath");
+    static const Dictionary::Key s_current = keyedCRCEntry::s_dictionary.GetKey("currentWaypoint");
+    static const Dictionary::Key s_size = keyedCRCEntry::s_dictionary.GetKey("path size");
+    static const Dictionary::Key s_count = keyedCRCEntry::s_dictionary.GetKey("WaypointCount");
+    static const Dictionary::Key s_waypoint = keyedCRCEntry::s_dictionary.GetKey("WP");
+    const auto count = static_cast<uint32_t>(waypoints.size());
+    PushCRCSection(block, s_section);
+    AddCRCValue(block, s_current, currentWaypoint);
+    AddCRCValue(block, s_size, count);
+    AddCRCValue(block, s_count, count);
+    for (const uint16_t waypoint : waypoints)
     {
-        token.Value("WP", static_cast<uint32_t>(id));
+        AddCRCValue(block, s_waypoint, static_cast<unsigned short>(waypoint));
     }
+    PopCRCSection(block);
 }
 
+namespace
+{
 // The maps a sector route needs: the precise searches over their cells, the sector map and the
 // high-level search.
 bool HasSectorRoutes(const GroundMovementMaps* maps)
@@ -912,7 +922,7 @@ void GroundDynamicsPath::WriteSyncToken(CRCBlock& block) const
     token.Value("lastNewPath", m_lastNewPath);
     m_plan.GetSyncToken(block);
     AddSimPathToSyncLog(block, m_path);
-    AddSectorPathToSyncLog(block, m_sectorPath, m_sectorIndex);
+    AddHighPathToSyncLog(block, m_sectorPath, m_sectorIndex);
     OverrideSyncToken manipulators(block, "PathManipulators");
     manipulators.Value("ManipCount", static_cast<uint32_t>(m_manipulators.size()));
     for (const auto& manipulator : m_manipulators)

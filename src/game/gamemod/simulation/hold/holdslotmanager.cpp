@@ -5,15 +5,41 @@
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/target/target.h"
+#include "engine/corvane/world.h"
+#include "engine/util/fourletterid.h"
 #include "game/gamemod/simulation/combat/lineoffire.h"
 #include "game/gamemod/simulation/combat/shotlinemap.h"
 #include "game/gamemod/simulation/dynamics/grounddynamicsutils.h"
+#include "game/gamemod/simulation/hold/combatslotmanager.h"
 #include "game/gamemod/simulation/hold/holdslot.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/holdextinfo.h"
 #include "game/gamemod/simulation/propertybags/markerextinfo.h"
 
-HoldSlotManager::HoldSlotManager(Entity& hold)
+namespace
+{
+// Enabled, with room for another occupant.
+bool HasRoom(const HoldSlot& slot)
+{
+    return slot.IsEnabled() && slot.GetOccupantCount() < slot.GetCapacity();
+}
+
+// The can-shoot line between the ground points of the two positions, the ids ignored (sorted
+// here); clear without a can-shoot map.
+bool IsShotLineClear(const Math::Vector3f& from, const Math::Vector3f& to,
+                     std::vector<uint32_t>& ignored)
+{
+    const ShotLineMap* map = ShotLineMap::Instance();
+    if (map == nullptr)
+    {
+        return true;
+    }
+    std::sort(ignored.begin(), ignored.end());
+    return !TestShotLine(map, {from.x, from.z}, {to.x, to.z}, ignored, nullptr);
+}
+}  // namespace
+
+HoldSlotManager::HoldSlotManager(Entity& hold) : m_hold(hold)
 {
     const PropertyBagGroup* blueprint = hold.GetBlueprint();
     const MarkerExtInfo* markers = blueprint != nullptr ? QueryMarkerExtInfo(*blueprint) : nullptr;
@@ -23,7 +49,7 @@ HoldSlotManager::HoldSlotManager(Entity& hold)
         return;
     }
     const uint32_t capacity =
-        info != nullptr ? static_cast<uint32_t>(std::max(0, info->numSlots)) : 12u;
+        info != nullptr ? static_cast<uint32_t>(std::max(0, info->numSlots)) : kDefaultRoom;
     m_slots.reserve(markers->slotMarkers.size());
     for (const SlotMarker& marker : markers->slotMarkers)
     {
@@ -63,6 +89,111 @@ HoldSlot* HoldSlotManager::FindSlotOf(const Entity& entity) const
         }
     }
     return nullptr;
+}
+
+HoldSlot* HoldSlotManager::GetSlotAt(size_t index) const
+{
+    return index < m_slots.size() ? m_slots[index].get() : nullptr;
+}
+
+uint32_t HoldSlotManager::GetCapacityInUse() const
+{
+    const PropertyBagGroup* blueprint = m_hold.GetBlueprint();
+    const HoldExtInfo* info = blueprint != nullptr ? QueryHoldExtInfo(*blueprint) : nullptr;
+    const uint32_t limit =
+        info != nullptr ? static_cast<uint32_t>(std::max(0, info->numSlots)) : kDefaultRoom;
+    uint32_t inUse = 0;
+    for (const std::shared_ptr<HoldSlot>& slot : m_slots)
+    {
+        if (slot->IsCombatSlot() && slot->IsEnabled())
+        {
+            inUse += static_cast<uint32_t>(slot->GetOccupantCount());
+            if (inUse > limit)
+            {
+                return limit;
+            }
+        }
+    }
+    return inUse;
+}
+
+HoldSlot* HoldSlotManager::FindFirstFreeSlot() const
+{
+    for (const std::shared_ptr<HoldSlot>& slot : m_slots)
+    {
+        if (HasRoom(*slot))
+        {
+            return slot.get();
+        }
+    }
+    return nullptr;
+}
+
+HoldSlot* HoldSlotManager::FindNearestSlotWithClearLine(const Entity& entity) const
+{
+    const Math::Vector3f from = entity.GetPosition();
+    HoldSlot* nearest = nullptr;
+    float best = 0.0f;
+    std::vector<uint32_t> ignored;
+    for (const std::shared_ptr<HoldSlot>& slot : m_slots)
+    {
+        const Math::Vector3f at = slot->GetPosition();
+        const float dx = at.x - from.x;
+        const float dy = at.y - from.y;
+        const float dz = at.z - from.z;
+        const float distance = dx * dx + dy * dy + dz * dz;
+        if (nearest != nullptr && distance >= best)
+        {
+            continue;
+        }
+        ignored.assign(slot->GetOccupants().begin(), slot->GetOccupants().end());
+        ignored.push_back(entity.GetID());
+        ignored.push_back(m_hold.GetID());
+        if (IsShotLineClear(from, at, ignored))
+        {
+            nearest = slot.get();
+            best = distance;
+        }
+    }
+    return nearest;
+}
+
+HoldSlot* HoldSlotManager::DrawRandomSlot() const
+{
+    if (g_World == nullptr)
+    {
+        return nullptr;
+    }
+    const float drawn = g_World->GetRandRange(0.0f, static_cast<float>(m_slots.size()),
+                                              FourLetterID(kRandomSlotTag));
+    const auto index = static_cast<size_t>(drawn);
+    return GetSlotAt(index);
+}
+
+bool HoldSlotManager::AcceptsEntity(const Entity& entity) const
+{
+    return std::any_of(m_slots.begin(), m_slots.end(),
+                       [&](const std::shared_ptr<HoldSlot>& slot)
+                       {
+                           uint32_t reasons = 0;
+                           return slot->HasOccupant(entity.GetID()) ||
+                                  (slot->IsEnabled() && slot->CanAccept(reasons, &entity, false));
+                       });
+}
+
+bool HoldSlotManager::CanOccupiedSlotHit(const Entity& target) const
+{
+    return std::any_of(m_slots.begin(), m_slots.end(),
+                       [&](const std::shared_ptr<HoldSlot>& slot)
+                       {
+                           if (!slot->IsCombatSlot() || !slot->IsEnabled())
+                           {
+                               return false;
+                           }
+                           const Entity* occupant = slot->GetFirstOccupant();
+                           return occupant != nullptr &&
+                                  HasFiringSolution(*occupant, target, m_hold, *slot);
+                       });
 }
 
 namespace
@@ -138,7 +269,7 @@ HoldSlot* NearestFreeSlot(const HoldSlotManager& slots, PointOf pointOf, Distanc
     float best = 0.0f;
     for (const std::shared_ptr<HoldSlot>& candidate : slots.GetSlots())
     {
-        if (!candidate->IsEnabled() || candidate->GetOccupantCount() >= candidate->GetCapacity())
+        if (!HasRoom(*candidate))
         {
             continue;
         }
@@ -196,12 +327,9 @@ bool IsShotLineClear(const HoldSlot& slot, const Target& target)
     {
         ignored.push_back(target.GetEntity()->GetID());
     }
-    std::sort(ignored.begin(), ignored.end());
     Math::Vector3f aim = target.GetPosition();
     GroundDynamicsUtils::ClampPositionInsideWorld(aim);
-    const ShotLineMap* map = ShotLineMap::Instance();
-    const Math::Vector3f from = slot.GetPosition();
-    return map == nullptr || !TestShotLine(map, {from.x, from.z}, {aim.x, aim.z}, ignored, nullptr);
+    return IsShotLineClear(slot.GetPosition(), aim, ignored);
 }
 }  // namespace
 

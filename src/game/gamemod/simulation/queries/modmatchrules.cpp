@@ -262,6 +262,12 @@ bool ModMatchRules::IsTargetReachable(const Entity&, const Target& target, float
     return target.IsSet();
 }
 
+bool ModMatchRules::IsReachableWithinPathLength(const Entity&, const Math::Vector2f&,
+                                                const Math::Vector2f&, float, int32_t) const
+{
+    return true;
+}
+
 bool ModMatchRules::HasSectorRouteToEntity(const Entity&, const Entity&) const
 {
     return false;

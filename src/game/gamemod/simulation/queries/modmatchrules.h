@@ -200,6 +200,12 @@ public:
     // a cell the entity can pass. False for a target without a position.
     virtual bool IsTargetReachable(const Entity& entity, const Target& target, float maxDistance,
                                    int32_t budget) const;
+    // Whether the entity could walk from one point to another along a complete route no longer
+    // than `maxLength`, the route search cut after `steps` steps. Without a pathfinder every
+    // point is reachable.
+    virtual bool IsReachableWithinPathLength(const Entity& entity, const Math::Vector2f& from,
+                                             const Math::Vector2f& to, float maxLength,
+                                             int32_t steps) const;
     // Whether the pathfinder finds the entity a complete sector route to the target entity.
     // Without a pathfinder no route is searched: false.
     virtual bool HasSectorRouteToEntity(const Entity& entity, const Entity& target) const;
