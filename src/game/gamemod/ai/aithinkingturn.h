@@ -84,16 +84,21 @@ public:
             if (m_values.size() >= kMaxEntries || now < m_turn)
             {
                 m_values.clear();
+                m_last = nullptr;
             }
             m_turn = now;
         }
-        Entry& entry = m_values[key];
-        if (entry.turn != now)
+        // Callers often ask for one key several times in a row (the members of a squad share
+        // a blueprint, the points of a player its team): the last entry is tried first.
+        Entry* entry = m_last != nullptr && m_lastKey == key ? m_last : &m_values[key];
+        m_last = entry;
+        m_lastKey = key;
+        if (entry->turn != now)
         {
-            entry.value = compute();
-            entry.turn = now;
+            entry->value = compute();
+            entry->turn = now;
         }
-        return entry.value;
+        return entry->value;
     }
 
 private:
@@ -103,6 +108,8 @@ private:
         T value{};
     };
     uint32_t m_turn = 0;
-    std::unordered_map<Key, Entry> m_values;
+    std::unordered_map<Key, Entry> m_values;  // its entries never move while it holds them
+    Entry* m_last = nullptr;
+    Key m_lastKey{};
     T m_outside{};
 };

@@ -107,7 +107,6 @@ private:
     bool IsSquadEntity(uint32_t id) const;
     void EvaluateBaseline(const CoverExt& coverExt, const CoverSpotManager& manager);
 
-    const std::vector<Entity*>& m_entities;
     ast::smallvector<uint32_t, 8> m_entityIDs;  // never block a spot
     const Entity& m_leader;
     const CoverExtInfo& m_coverInfo;
@@ -117,7 +116,6 @@ private:
     Math::Vector2f m_target;
     float m_maxWeaponRange = 0.0f;
     int32_t m_baselineKind = CoverSearchCandidate::kNone;
-    float m_baselineCoverValue = -FLT_MAX;
     float m_baselineScore = -FLT_MAX;
 };
 
@@ -125,11 +123,7 @@ ComparePred::ComparePred(const CoverSearchRequest& request, const std::vector<En
                          const Entity& leader, const CoverExtInfo& coverInfo,
                          const CoverExt& coverExt, const Math::Vector2f& reference,
                          const CoverSpotManager& manager)
-    : m_entities(entities),
-      m_leader(leader),
-      m_coverInfo(coverInfo),
-      m_request(request),
-      m_reference(reference)
+    : m_leader(leader), m_coverInfo(coverInfo), m_request(request), m_reference(reference)
 {
     for (const Entity* entity : entities)
     {
@@ -162,7 +156,6 @@ void ComparePred::EvaluateBaseline(const CoverExt& coverExt, const CoverSpotMana
         {
             m_baselineKind = CoverSearchCandidate::kObject;
             m_baselineScore = score;
-            m_baselineCoverValue = CoverValue(type);
         }
         return;
     }
@@ -186,7 +179,6 @@ void ComparePred::EvaluateBaseline(const CoverExt& coverExt, const CoverSpotMana
     {
         m_baselineKind = CoverSearchCandidate::kTerrain;
         m_baselineScore = score;
-        m_baselineCoverValue = coverValue;
     }
 }
 
