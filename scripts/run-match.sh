@@ -316,6 +316,7 @@ skirmisherrors=$(number "$skirmishplayed" "checksum errors")
 skirmishreplayed=$(number "$skirmishplayed" "frames simulated")
 line "skirmish:" "ash_fields, ${skirmishend}"
 line "computer players:" "$(sed -n 's/^afl2: computer players: //p' "$skirmish" | head -n 1)"
+line "scenario control:" "$(sed -n 's/^afl2: scenario control: //p' "$skirmish" | head -n 1)"
 line "skirmish replay:" "${skirmishverified:-no} frames verified, ${skirmisherrors:-no} checksum errors; same seed again: ${sameskirmish}"
 line "skirmish golden:" "${skirmishgoldenline}: the recording against tests/golden/ash_fields_skirmish.txt"
 line "skirmish exits:" "record ${code6}, playback ${code7}, again ${code8}; $(cpu "$skirmish" | sed 's/^/record /')"

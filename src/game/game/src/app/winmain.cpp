@@ -134,6 +134,32 @@ std::string DescribeComputerPlayers(uint32_t failures)
            ", player abilities cast " + cast + ", AI failures " + std::to_string(failures);
 }
 
+// "AI_ForceAttack at frame 1800 (7 tasks removed), 1 squad locked; tactics started 41 (cover
+// 16, retaliate 19, ability 6)": what the scenario scripts did to the computer players and the
+// tactics their squads started; kinds other than those three are named when any started.
+std::string DescribeScenarioControl()
+{
+    static constexpr const char* kTacticNames[AIHostRecord::kTacticTypes] = {
+        "ability", "cover", "hold", "avoid", "vehicle", "force attack", "retaliate", "help"};
+    static constexpr int32_t kAlwaysShown[] = {1, 6, 0};
+    std::string kinds;
+    for (const int32_t type : kAlwaysShown)
+    {
+        kinds += (kinds.empty() ? "" : ", ") + std::string(kTacticNames[type]) + " " +
+                 std::to_string(AIHostTally::GetTacticsStarted(type));
+    }
+    for (int32_t type = 0; type < static_cast<int32_t>(AIHostRecord::kTacticTypes); ++type)
+    {
+        const uint32_t started = AIHostTally::GetTacticsStarted(type);
+        if (type != 0 && type != 1 && type != 6 && started != 0)
+        {
+            kinds += ", " + std::string(kTacticNames[type]) + " " + std::to_string(started);
+        }
+    }
+    return AIHostTally::FormatScenarioControl() + "; tactics started " +
+           std::to_string(AIHostTally::GetTacticsStarted(-1)) + " (" + kinds + ")";
+}
+
 const StatsService::Report* FindLastMatchReport(GameApp& app)
 {
     const std::vector<StatsService::Report>& submitted = app.GetStatsService().GetSubmitted();
@@ -255,6 +281,7 @@ int main(int argc, char** argv)
             {
                 std::printf("afl2: computer players: %s\n",
                             DescribeComputerPlayers(match.aiFailures).c_str());
+                std::printf("afl2: scenario control: %s\n", DescribeScenarioControl().c_str());
             }
             for (const auto& [player, frame] : match.takeovers)
             {
