@@ -80,19 +80,7 @@ std::vector<Request> MakeRequests(const ModWorld& world)
 
 CoverSearchRequest ScoredRequest(const Math::Vector2f& threat)
 {
-    CoverSearchRequest request;
-    request.searchRadius = kRadius;
-    request.pathLimit = 3.0f * kRadius;
-    request.target.SetPosition({threat.x, 0.0f, threat.y});
-    request.coverWeight = 5.0f;
-    request.distanceWeight = 0.01f;
-    request.facingWeight = 1.0f;
-    request.objectBonus = 10.0f;
-    request.improveOnCurrentCover = 0;
-    request.severalCandidates = 0;
-    request.skipCurrentPositionTest = 1;
-    request.evaluateCurrentCover = 1;
-    return request;
+    return MakeSquadCoverRequest(kRadius, 3.0f * kRadius, {threat.x, 0.0f, threat.y}, false);
 }
 
 void BM_ScoredBesideNearestSpot(benchmark::State& state)

@@ -47,19 +47,7 @@ protected:
     // As Squad_FindCover asks, against a threat at `threat`.
     static CoverSearchRequest Request(float radius, const Math::Vector2f& threat)
     {
-        CoverSearchRequest request;
-        request.searchRadius = radius;
-        request.pathLimit = 3.0f * radius;
-        request.target.SetPosition({threat.x, 0.0f, threat.y});
-        request.coverWeight = 5.0f;
-        request.distanceWeight = 0.01f;
-        request.facingWeight = 1.0f;
-        request.objectBonus = 10.0f;
-        request.improveOnCurrentCover = 0;
-        request.severalCandidates = 0;
-        request.skipCurrentPositionTest = 1;
-        request.evaluateCurrentCover = 1;
-        return request;
+        return MakeSquadCoverRequest(radius, 3.0f * radius, {threat.x, 0.0f, threat.y}, false);
     }
 
     GameEventSys::SimulationScope simulation;

@@ -741,18 +741,8 @@ Math::Vector3f FindCoverCompareCurrent(Squad* squad, Math::Vector3f position, fl
             entities.push_back(member);
         }
     }
-    CoverSearchRequest request;
-    request.searchRadius = radius;
-    request.pathLimit = pathLimit;
-    request.target.SetPosition(position);
-    request.coverWeight = 5.0f;
-    request.distanceWeight = 0.01f;
-    request.facingWeight = 1.0f;
-    request.objectBonus = 10.0f;
-    request.improveOnCurrentCover = compareCurrent ? 1 : 0;
-    request.severalCandidates = 0;
-    request.skipCurrentPositionTest = 1;
-    request.evaluateCurrentCover = 1;
+    const CoverSearchRequest request =
+        MakeSquadCoverRequest(radius, pathLimit, position, compareCurrent);
     CoverSearchCandidate found;
     if (FindCover(request, entities, Math::Vector2f{position.x, position.z}, found) != CSR_Found)
     {

@@ -520,3 +520,21 @@ CoverSearchResult FindCover(const CoverSearchRequest& request, const std::vector
     out = results.front();
     return CSR_Found;
 }
+
+CoverSearchRequest MakeSquadCoverRequest(float radius, float pathLimit,
+                                         const Math::Vector3f& threat, bool improveOnCurrent)
+{
+    CoverSearchRequest request;
+    request.searchRadius = radius;
+    request.pathLimit = pathLimit;
+    request.target.SetPosition(threat);
+    request.coverWeight = 5.0f;
+    request.distanceWeight = 0.01f;
+    request.facingWeight = 1.0f;
+    request.objectBonus = 10.0f;
+    request.improveOnCurrentCover = improveOnCurrent ? 1 : 0;
+    request.severalCandidates = 0;
+    request.skipCurrentPositionTest = 1;
+    request.evaluateCurrentCover = 1;
+    return request;
+}

@@ -89,6 +89,12 @@ enum CoverSearchResult : int32_t
 
 constexpr int32_t kCoverSearchPathSteps = 50;
 
+// The request Squad_FindCover makes: against `threat` within `radius` (and `pathLimit` of path
+// from the reference), cover x 5, distance x 0.01, facing x 1, objects + 10, one candidate, no
+// current-position test, the current cover evaluated and, with `improveOnCurrent`, to be beaten.
+CoverSearchRequest MakeSquadCoverRequest(float radius, float pathLimit,
+                                         const Math::Vector3f& threat, bool improveOnCurrent);
+
 // The search for the entities' leader (entities[0]) around `reference`.
 CoverSearchResult FindCover(const CoverSearchRequest& request, const std::vector<Entity*>& entities,
                             const Math::Vector2f& reference, CoverSearchCandidate& out);
