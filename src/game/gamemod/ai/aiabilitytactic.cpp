@@ -16,16 +16,6 @@
 #include "game/gamemod/simulation/queries/relationshipqueries.h"
 #include "game/gamemod/simulation/queries/squadleaderqueries.h"
 
-namespace
-{
-// A target kind that has no position to aim at.
-bool HasNoPosition(const Target& target)
-{
-    const Target::Kind kind = target.GetKind();
-    return kind == Target::TK_None || kind == Target::TK_Direction || kind == Target::TK_Player;
-}
-}  // namespace
-
 AIAbilityTactic::AIAbilityTactic(AISquad& squad, const PropertyBagGroup* ability, int32_t mode,
                                  bool usesTarget)
     : AITactic(squad, usesTarget), m_ability(ability), m_mode(mode)
@@ -150,22 +140,9 @@ void AIAbilityTactic::StartWithTarget(const Target& target)
     const AbilityBag* bag = QueryAIAbilityBag(m_ability);
     AIPlayer* host = GetAIPlayer();
     const Squad* squad = GetSquadObject();
-    if (bag != nullptr && host != nullptr && squad != nullptr && bag->numberOfTargets > 0)
+    if (bag != nullptr && host != nullptr && squad != nullptr)
     {
-        const uint32_t count = static_cast<uint32_t>(bag->numberOfTargets - 1);
-        if (bag->proxyCasterRange > 0.0f)
-        {
-            if (!HasNoPosition(targets[0]))
-            {
-                ScatterTargetsNearPosition(count, targets, bag->proxyCasterRange, *host,
-                                           targets[0].GetPosition(), 0.0f);
-            }
-        }
-        else
-        {
-            ScatterTargetsNearPosition(count, targets, GetReach(), *host, GetSquadPosition(*squad),
-                                       bag->minRange);
-        }
+        ScatterAbilityTargets(*bag, targets, *host, GetSquadPosition(*squad), GetReach());
     }
     Queue(std::make_unique<AICommand_SquadAbilityTargeted>(m_ability, targets));
 }

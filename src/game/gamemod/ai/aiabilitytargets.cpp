@@ -152,3 +152,24 @@ float GetAttackShare(const AIPlayer& ai)
     }
     return total == 0 ? 0.0f : static_cast<float>(attacking) / static_cast<float>(total);
 }
+
+void ScatterAbilityTargets(const AbilityBag& bag, AICommand::TargetList& targets, AIPlayer& ai,
+                           const Math::Vector3f& centre, float range)
+{
+    const auto count = static_cast<uint32_t>(std::max(bag.numberOfTargets, 0));
+    if (count == 0)
+    {
+        return;
+    }
+    if (bag.proxyCasterRange > 0.0f)
+    {
+        const auto kind = targets[0].GetKind();
+        if (kind != Target::TK_None && kind != Target::TK_Direction && kind != Target::TK_Player)
+        {
+            ScatterTargetsNearPosition(count, targets, bag.proxyCasterRange, ai,
+                                       targets[0].GetPosition(), 0.0f);
+        }
+        return;
+    }
+    ScatterTargetsNearPosition(count, targets, range, ai, centre, bag.minRange);
+}

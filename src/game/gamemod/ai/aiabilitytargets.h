@@ -59,6 +59,13 @@ Target AdjustAbilityTarget(const PropertyBagGroup* ability, const Target& target
 void ScatterTargetsNearPosition(uint32_t count, AICommand::TargetList& targets, float maxRadius,
                                 AIPlayer& ai, const Math::Vector3f& centre, float minRadius);
 
+// The further targets of an ability of several targets ("number_of_targets" n), after
+// targets[0]: with a "proxy_caster_range", scattered within it around the first target (none
+// when that target has no place); else between "min_range" and `range` around `centre`. n is
+// the whole count, the first target included, so an ability of n targets is sent n.
+void ScatterAbilityTargets(const AbilityBag& bag, AICommand::TargetList& targets, AIPlayer& ai,
+                           const Math::Vector3f& centre, float range);
+
 // For each target after the first of the count: made a position target at its own position
 // when it is another kind, and its position moved one metre at an angle a = u x 2 pi (from the
 // AI player's generator) written to the same index of `out`; out[0] is not written. Nothing for

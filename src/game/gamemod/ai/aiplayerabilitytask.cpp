@@ -138,25 +138,9 @@ void AIPlayerAbilityTask::QueueAbilityCommand()
     }
     AICommand::TargetList targets{};
     targets[0] = AdjustAbilityTarget(m_ability, m_target);
-    // The further targets of an ability on several targets, around the first. The count is the
-    // ability's whole count of targets, so that an ability of n targets is sent n.
-    const auto count = static_cast<uint32_t>(std::max(bag->numberOfTargets, 0));
-    if (count > 0)
-    {
-        if (bag->proxyCasterRange > 0.0f)
-        {
-            if (!IsPlaceless(targets[0].GetKind()))
-            {
-                ScatterTargetsNearPosition(count, targets, bag->proxyCasterRange, *ai,
-                                           targets[0].GetPosition(), 0.0f);
-            }
-        }
-        else
-        {
-            ScatterTargetsNearPosition(count, targets, bag->GetRange(PlayerOwner(ai)), *ai,
-                                       targets[0].GetPosition(), bag->minRange);
-        }
-    }
+    // The further targets of an ability on several targets, around the first.
+    ScatterAbilityTargets(*bag, targets, *ai, targets[0].GetPosition(),
+                          bag->GetRange(PlayerOwner(ai)));
     if (m_mode == MODE_SingleTarget)
     {
         sender->AddCommand(std::make_unique<AICommand_PlayerAbility>(m_ability, targets));
@@ -173,9 +157,9 @@ void AIPlayerAbilityTask::QueueAbilityCommand()
     {
         facings[0].SetPosition({first.x + 1.0f, first.y, first.z});
     }
-    if (count > 0)
+    if (bag->numberOfTargets > 0)
     {
-        JitterTargets(targets, count, *ai, facings);
+        JitterTargets(targets, static_cast<uint32_t>(bag->numberOfTargets), *ai, facings);
     }
     sender->AddCommand(std::make_unique<AICommand_PlayerAbility>(m_ability, targets, facings));
 }
