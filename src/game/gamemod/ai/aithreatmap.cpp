@@ -695,9 +695,10 @@ void AIThreatMap::Update(uint32_t phase)
                 continue;
             }
             const int32_t side = team != aiTeam ? SIDE_Enemy : SIDE_Ally;
-            // The points of one owner follow each other: its team asked once for the run.
-            const Player* lastOwner = &stats->GetPlayer();
-            uint32_t lastOwnerTeam = team;
+            // The records of a player hold its own points and its nearest ally's, mixed as they
+            // came and went: the ally's team is asked once for the record.
+            const Player* ally = nullptr;
+            uint32_t allyTeam = kNoTeam;
             for (AIStatsMilitaryPoint* point : stats->GetMilitaryPoints().GetObjects())
             {
                 if (point == nullptr || !point->IsValid())
@@ -711,14 +712,13 @@ void AIThreatMap::Update(uint32_t phase)
                 {
                     AddDefenceContribution(*point, side);
                 }
-                // The records of a player hold its own points and its nearest ally's.
                 const Player* owner = point->GetOwner();
-                if (owner != lastOwner)
+                if (owner != &stats->GetPlayer() && owner != ally)
                 {
-                    lastOwner = owner;
-                    lastOwnerTeam = TeamOf(world, owner);
+                    ally = owner;
+                    allyTeam = TeamOf(world, owner);
                 }
-                WriteTargetValue(*point, aiTeam, lastOwnerTeam,
+                WriteTargetValue(*point, aiTeam, owner == &stats->GetPlayer() ? team : allyTeam,
                                  point->GetValidTargetValue(GetTargetChoice()));
             }
             for (const AIStatsSquad* squad : stats->GetSquads().GetObjects())
