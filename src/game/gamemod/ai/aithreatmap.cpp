@@ -23,9 +23,11 @@
 #include "game/gamemod/simulation/extensions/sightext.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/weaponbag.h"
+#include "game/gamemod/simulation/queries/movementqueries.h"
 #include "game/gamemod/simulation/queries/queryhelpers.h"
 #include "game/gamemod/simulation/queries/relationshipqueries.h"
 #include "game/gamemod/simulation/queries/squadleaderqueries.h"
+#include "game/gamemod/simulation/states/meleeopponents.h"
 #include "game/gamemod/simulation/weapon/weapon.h"
 
 namespace
@@ -91,6 +93,43 @@ uint32_t TeamOf(const ModWorld* world, const Player* player)
     return s_teams.Get(
         player->GetID(), [world, player]
         { return static_cast<uint32_t>(world->GetAlliance().GetGameTeamID(player->GetID())); });
+}
+
+// The weapon an entity fights with now, as CombatExt::GetCurrentWeapon picks it. What the pick
+// asks of the squad (its stance resolving to melee, a melee attack on it) is the same for every
+// member and costs far more than the rest: asked once per squad in a thinking turn.
+const Weapon* CurrentWeaponOf(const Entity& entity, const CombatExt& combat)
+{
+    if (combat.GetForcedWeapon() != nullptr)
+    {
+        return combat.GetForcedWeapon();
+    }
+    const Squad* squad = GetEntitySquad(entity);
+    if (squad == nullptr)
+    {
+        return combat.GetRangedWeapon();  // neither in a melee stance nor under melee attack
+    }
+    struct SquadMelee
+    {
+        bool inMeleeStance = false;
+        mutable int8_t underAttack = -1;  // -1 until a member with a melee weapon asks
+    };
+    static AITurnMemo<uint32_t, SquadMelee> s_squads;
+    const SquadMelee& melee =
+        s_squads.Get(squad->GetID(), [squad] { return SquadMelee{IsSquadInMeleeStance(squad)}; });
+    if (melee.inMeleeStance)
+    {
+        return combat.GetMeleeWeapon();
+    }
+    if (combat.GetMeleeWeapon() == nullptr)
+    {
+        return combat.GetRangedWeapon();
+    }
+    if (melee.underAttack < 0)
+    {
+        melee.underAttack = IsSquadUnderMeleeAttack(squad) ? 1 : 0;
+    }
+    return melee.underAttack != 0 ? combat.GetMeleeWeapon() : combat.GetRangedWeapon();
 }
 
 // The statistics record of a squad, through its owner's player statistics.
@@ -621,7 +660,7 @@ void AIThreatMap::AddDefenceContribution(const AIStatsMilitaryPoint& point, int3
     Math::Vector3f facing{};
     float minAngle = 0.0f;
     float maxAngle = 0.0f;
-    const Weapon* weapon = combat->GetCurrentWeapon();
+    const Weapon* weapon = CurrentWeaponOf(*entity, *combat);
     const WeaponBag* bag = weapon != nullptr ? weapon->GetWeaponBag() : nullptr;
     if (bag != nullptr && GetEntityWeaponArc(facing, *entity, weapon, minAngle, maxAngle))
     {
@@ -656,9 +695,10 @@ void AIThreatMap::Update(uint32_t phase)
                 continue;
             }
             const int32_t side = team != aiTeam ? SIDE_Enemy : SIDE_Ally;
-            // The points of one owner follow each other: its team asked once for the run.
-            const Player* lastOwner = &stats->GetPlayer();
-            uint32_t lastOwnerTeam = team;
+            // The records of a player hold its own points and its nearest ally's, mixed as they
+            // came and went: the ally's team is asked once for the record.
+            const Player* ally = nullptr;
+            uint32_t allyTeam = kNoTeam;
             for (AIStatsMilitaryPoint* point : stats->GetMilitaryPoints().GetObjects())
             {
                 if (point == nullptr || !point->IsValid())
@@ -672,14 +712,13 @@ void AIThreatMap::Update(uint32_t phase)
                 {
                     AddDefenceContribution(*point, side);
                 }
-                // The records of a player hold its own points and its nearest ally's.
                 const Player* owner = point->GetOwner();
-                if (owner != lastOwner)
+                if (owner != &stats->GetPlayer() && owner != ally)
                 {
-                    lastOwner = owner;
-                    lastOwnerTeam = TeamOf(world, owner);
+                    ally = owner;
+                    allyTeam = TeamOf(world, owner);
                 }
-                WriteTargetValue(*point, aiTeam, lastOwnerTeam,
+                WriteTargetValue(*point, aiTeam, owner == &stats->GetPlayer() ? team : allyTeam,
                                  point->GetValidTargetValue(GetTargetChoice()));
             }
             for (const AIStatsSquad* squad : stats->GetSquads().GetObjects())

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "engine/corvane/commandinterface.h"
 #include "engine/corvane/player.h"
@@ -81,9 +82,10 @@ function World_GetPlayerAt(index)
 end
 function Player_GetTeam(player) return player.team end
 function Player_IsAlive(player) return true end
+function Player_GetID(player) return player.id end
 function Military_GetMilitaryPointCount(ai, player) return #(points[player.id] or {}) end
 function Military_GetMilitaryPointAt(ai, player, index) return points[player.id][index + 1] end
-function Military_IsMilitaryPointValid(point) return point ~= nil end
+function Military_IsMilitaryPointValid(point) return point ~= nil and not point.gone end
 function Military_GetMilitaryPointType(point) return point.kind end
 function Military_ClearTargets(ai, kind) targets[kind] = {} end
 function Military_AddTarget(ai, kind, point, importance)
@@ -291,6 +293,29 @@ TEST_F(SampleScriptsTest, AMilitaryTurnFillsTheTargetsAndAttacksWithEnoughSquads
         << m_state.GetLastError();
     EXPECT_EQ(Run("table.concat(attacks, ', ')"), "2 20 0 1, 2 20 0 1, 2 20 0 1")
         << "one for each of the three squads without an attack task";
+}
+
+// The points a military turn may target are kept from turn to turn: a kept point that is not
+// valid is passed over and counts again once it is, a new point changes the count and the list
+// is made anew, and a point that changed without the count changing is seen at the next listing.
+TEST_F(SampleScriptsTest, TheTargetCandidatesAreKeptBetweenTurnsAndListedAnewWhenTheyChange)
+{
+    Load("vendrake", 1);
+    const std::pair<const char*, const char*> turns[] = {
+        {"points[1001] = { { kind = MPT_HQ }, { kind = 6 }, { kind = MPT_Spawner, gone = true } }",
+         "4 50"},
+        {"points[1001][1].gone = true points[1001][3].gone = nil", "5 20"},
+        {"points[1001][1].gone = nil points[1001][4] = { kind = MPT_HQ }", "4 50, 4 50, 5 20"},
+        {"points[1001][2] = { kind = MPT_Spawner }", "4 50, 4 50, 5 20"},
+        {"for _ = 2, s_military.rescan_turns do Military_Think(s_self.ai) end",
+         "4 50, 4 50, 5 20, 5 20"},
+    };
+    for (const auto& [change, attack] : turns)
+    {
+        const std::string turn = std::string(change) + " Military_Think(s_self.ai)";
+        ASSERT_TRUE(m_state.RunString(turn.c_str(), false)) << m_state.GetLastError();
+        EXPECT_EQ(Run("table.concat(targets[MTARGET_Attack], ', ')"), attack) << change;
+    }
 }
 
 // The capture priorities fall with the distance to the base and are 0 for points it holds and
