@@ -476,21 +476,19 @@ bool AITactic::TryStartWithCandidates(const AITacticInfo& info, uint32_t kinds,
                 entities.push_back(id);
             }
         };
-        // Copies: a validity check may not touch the squad's lists, but stay safe if it does.
-        const std::vector<uint32_t> members = own->GetMemberIDs();
-        const std::vector<uint32_t> nearby = m_squad->GetNearbyEntities();
-        for (const uint32_t id : members)
+        // Read in place: validity checks only read, and these lists change only in the
+        // simulation's step, the squad's nearby refresh and GetExtraCandidates itself.
+        for (const uint32_t id : own->GetMemberIDs())
         {
             consider(id);
         }
-        for (const uint32_t id : nearby)
+        for (const uint32_t id : m_squad->GetNearbyEntities())
         {
             consider(id);
         }
         if (const std::vector<uint32_t>* extra = GetExtraCandidates())
         {
-            const std::vector<uint32_t> copy = *extra;
-            for (const uint32_t id : copy)
+            for (const uint32_t id : *extra)
             {
                 consider(id);
             }
