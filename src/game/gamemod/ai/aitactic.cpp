@@ -31,14 +31,6 @@ std::atomic<uint64_t> g_calls{0};
 // The position a script answers for "no position".
 constexpr float kInvalidCoordinate = -10000.0f;
 
-float DistanceSquared(const Math::Vector3f& a, const Math::Vector3f& b)
-{
-    const float dx = a.x - b.x;
-    const float dy = a.y - b.y;
-    const float dz = a.z - b.z;
-    return dx * dx + dy * dy + dz * dz;
-}
-
 // The host's scratch group of that name, made the first time a tactic needs it.
 GMGroupBase* ScratchGroup(GroupManagerBase& manager, const char* name)
 {
@@ -430,7 +422,7 @@ bool AITactic::TryStartWithCandidates(const AITacticInfo& info, uint32_t kinds,
     GetPreferredTarget(preferred);
     const Target::Kind preferredKind = preferred.GetKind();
     if ((preferredKind == Target::TK_Entity || preferredKind == Target::TK_Squad) &&
-        DistanceSquared(preferred.GetPosition(), origin) <= reachSquared)
+        Math::LengthSq(preferred.GetPosition() - origin) <= reachSquared)
     {
         if (preferredKind == Target::TK_Squad && wantsSquads && IsValidTarget(preferred))
         {
@@ -449,7 +441,7 @@ bool AITactic::TryStartWithCandidates(const AITacticInfo& info, uint32_t kinds,
         const auto consider = [&](uint32_t id)
         {
             const Entity* entity = g_World->GetEntityFromID(id);
-            if (entity == nullptr || DistanceSquared(entity->GetPosition(), origin) > reachSquared)
+            if (entity == nullptr || Math::LengthSq(entity->GetPosition() - origin) > reachSquared)
             {
                 return;
             }
@@ -484,21 +476,19 @@ bool AITactic::TryStartWithCandidates(const AITacticInfo& info, uint32_t kinds,
                 entities.push_back(id);
             }
         };
-        // Copies: a validity check may not touch the squad's lists, but stay safe if it does.
-        const std::vector<uint32_t> members = own->GetMemberIDs();
-        const std::vector<uint32_t> nearby = m_squad->GetNearbyEntities();
-        for (const uint32_t id : members)
+        // Read in place: validity checks only read, and these lists change only in the
+        // simulation's step, the squad's nearby refresh and GetExtraCandidates itself.
+        for (const uint32_t id : own->GetMemberIDs())
         {
             consider(id);
         }
-        for (const uint32_t id : nearby)
+        for (const uint32_t id : m_squad->GetNearbyEntities())
         {
             consider(id);
         }
         if (const std::vector<uint32_t>* extra = GetExtraCandidates())
         {
-            const std::vector<uint32_t> copy = *extra;
-            for (const uint32_t id : copy)
+            for (const uint32_t id : *extra)
             {
                 consider(id);
             }

@@ -54,14 +54,6 @@ constexpr float kWeaponReachMargin = 20.0f;
 // Combat behaviour mode in which the squad holds its ground.
 constexpr int32_t kHoldGroundMode = 1;
 
-float DistanceSqr(const Math::Vector3f& a, const Math::Vector3f& b)
-{
-    const float dx = a.x - b.x;
-    const float dy = a.y - b.y;
-    const float dz = a.z - b.z;
-    return dx * dx + dy * dy + dz * dz;
-}
-
 Target PositionTarget(const Math::Vector3f& position)
 {
     Target target;
@@ -265,14 +257,14 @@ bool AIAvoidTactic::CanStart()
                         static_cast<float>(map->GetDangerInitialUpdates());
     const float flee = map->GetDangerClearRadius() + kFleeMargin;
     return share < host->GetMisc().chanceToAvoid &&
-           DistanceSqr(position, map->GetDangerCentre()) < flee * flee;
+           Math::LengthSq(position - map->GetDangerCentre()) < flee * flee;
 }
 
 Math::Vector3f AIAvoidTactic::FleePoint(const Math::Vector3f& squad, const Math::Vector3f& centre,
                                         float clearRadius)
 {
     Math::Vector3f direction{1.0f, 0.0f, 0.0f};
-    const float distanceSqr = DistanceSqr(squad, centre);
+    const float distanceSqr = Math::LengthSq(squad - centre);
     if (distanceSqr > 0.1f)
     {
         const float length = Numbrel::Sqrt(distanceSqr);
@@ -322,7 +314,8 @@ bool AIVehicleTactic::IsValidTarget(const Target& target)
 {
     const Squad* squad = GetSquadObject();
     return squad != nullptr && target.GetKind() == Target::TK_Position &&
-           DistanceSqr(target.GetPosition(), GetSquadPosition(*squad)) >= kVehicleMinDistanceSqr;
+           Math::LengthSq(target.GetPosition() - GetSquadPosition(*squad)) >=
+               kVehicleMinDistanceSqr;
 }
 
 bool AIVehicleTactic::CanStart()
@@ -548,7 +541,7 @@ bool AIHelpTactic::IsValidTarget(const Target& target)
         return true;
     }
     const float radius = host->GetMisc().taskAP;
-    return DistanceSqr(target.GetPosition(), taskTarget) <= radius * radius;
+    return Math::LengthSq(target.GetPosition() - taskTarget) <= radius * radius;
 }
 
 bool AIHelpTactic::CanStart()
