@@ -670,14 +670,6 @@ void RequestResurrection(AIPlayer* ai, unsigned group, TaskPriority priority,
                     std::make_unique<AIResurrectTask>(ai, priority.value, simSquad->GetID()));
     }
 }
-
-void RegisterSniperAndResurrection(LuaLibrary& library, Velloc& state)
-{
-    const auto bind = [&](const char* name, auto function)
-    { library.StoreLuaBindingObj(state, LuaBinding::Bind(state, name, function)); };
-    bind("Request_Sniper", &RequestSniper);
-    bind("Request_Resurrection", &RequestResurrection);
-}
 }  // namespace
 
 namespace AILuaTasks
@@ -725,6 +717,7 @@ void Register(LuaLibrary& library, Velloc& state)
     bind("Request_PlayerAbilityDualTarget", &RequestPlayerAbilityDualTarget);
     bind("Request_EntityAbility", &RequestEntityAbility);
     bind("AIPlayer_AddAIScriptTask", &AddAIScriptTask);
-    RegisterSniperAndResurrection(library, state);
+    bind("Request_Sniper", &RequestSniper);
+    bind("Request_Resurrection", &RequestResurrection);
 }
 }  // namespace AILuaTasks

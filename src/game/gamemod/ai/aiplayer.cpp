@@ -918,7 +918,6 @@ bool AIPlayer::CallGuarded(int arguments, int results)
 
 void AIPlayer::SetProductionLimit(int32_t groupType, uint32_t blueprintId, uint32_t limit)
 {
-    m_productionLimitsSet = true;
     for (ProductionLimit& entry : m_productionLimits)
     {
         if (entry.groupType == groupType && entry.blueprintId == blueprintId)
@@ -933,5 +932,4 @@ void AIPlayer::SetProductionLimit(int32_t groupType, uint32_t blueprintId, uint3
 void AIPlayer::ClearProductionLimits()
 {
     m_productionLimits.clear();
-    m_productionLimitsSet = false;
 }

@@ -269,8 +269,8 @@ public:
     // The function below `arguments` values on the state's stack called with luax_callalert
     // within the budget; `results` values are left on success, nothing on failure.
     bool CallGuarded(int arguments, int results);
-    // The scenario's production limits: blueprint (group type and id) to count, with the flag
-    // that a limit was set since the last clear.
+    // The scenario's production limits: blueprint (group type and id) to count; a limit set
+    // since the last clear is listed.
     struct ProductionLimit
     {
         int32_t groupType = 0;
@@ -279,7 +279,7 @@ public:
     };
     void SetProductionLimit(int32_t groupType, uint32_t blueprintId, uint32_t limit);
     void ClearProductionLimits();
-    bool HasProductionLimits() const { return m_productionLimitsSet; }
+    bool HasProductionLimits() const { return !m_productionLimits.empty(); }
     const std::vector<ProductionLimit>& GetProductionLimits() const { return m_productionLimits; }
 
 private:
@@ -382,7 +382,6 @@ private:
 
     // Scenario control
     std::vector<ProductionLimit> m_productionLimits;
-    bool m_productionLimitsSet = false;
 
     std::mutex m_reloadMutex;  // guards m_reloads
     std::vector<std::string> m_reloads;

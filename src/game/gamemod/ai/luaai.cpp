@@ -307,6 +307,14 @@ void Lock(AIPlayer& host, AIResource* resource)
     }
 }
 
+void Unlock(AIPlayer& host, AIResource* resource)
+{
+    if (resource != nullptr)
+    {
+        host.UnlockResource(*resource);
+    }
+}
+
 AIResource* SquadRecordOf(AIPlayer& host, const Squad* squad)
 {
     AISquadRegistry* squads = host.GetSquadRegistry();
@@ -323,10 +331,9 @@ void LockEntity(ModPlayer* player, Entity* entity)
 
 void UnlockEntity(ModPlayer* player, Entity* entity)
 {
-    AIPlayer* host = RequireComputerPlayer(player);
-    if (AIResource* resource = host != nullptr ? FindAIRecordOfEntity(entity, *host) : nullptr)
+    if (AIPlayer* host = RequireComputerPlayer(player))
     {
-        host->UnlockResource(*resource);
+        Unlock(*host, FindAIRecordOfEntity(entity, *host));
     }
 }
 
@@ -340,10 +347,9 @@ void LockSquad(ModPlayer* player, Squad* squad)
 
 void UnlockSquad(ModPlayer* player, Squad* squad)
 {
-    AIPlayer* host = RequireComputerPlayer(player);
-    if (AIResource* resource = host != nullptr ? SquadRecordOf(*host, squad) : nullptr)
+    if (AIPlayer* host = RequireComputerPlayer(player))
     {
-        host->UnlockResource(*resource);
+        Unlock(*host, SquadRecordOf(*host, squad));
     }
 }
 

@@ -151,7 +151,8 @@ std::string DescribeScenarioControl()
     for (int32_t type = 0; type < static_cast<int32_t>(AIHostRecord::kTacticTypes); ++type)
     {
         const uint32_t started = AIHostTally::GetTacticsStarted(type);
-        if (type != 0 && type != 1 && type != 6 && started != 0)
+        if (started != 0 && std::find(std::begin(kAlwaysShown), std::end(kAlwaysShown), type) ==
+                                std::end(kAlwaysShown))
         {
             kinds += ", " + std::string(kTacticNames[type]) + " " + std::to_string(started);
         }
