@@ -4,6 +4,7 @@
 #include <bit>
 #include <iterator>
 
+#include "engine/base/endian.h"
 #include "engine/corvane/command/customdatarecord.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
@@ -40,10 +41,7 @@ bool WritePingCommandData(const PingData& ping, WorldCommand& command, PingDataW
                               std::bit_cast<uint32_t>(ping.position.z), ping.value};
     for (size_t word = 0; word < std::size(words); ++word)
     {
-        for (size_t byte = 0; byte < 4; ++byte)
-        {
-            bytes[word * 4 + byte] = static_cast<uint8_t>(words[word] >> (8 * byte));
-        }
+        base::WriteLE32(bytes.data() + word * 4, words[word]);
     }
     WorldCommandWriteStream stream(CustomDataKind::PingData);
     stream.GetWriter().WriteBytes(bytes);

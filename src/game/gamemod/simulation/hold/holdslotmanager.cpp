@@ -43,13 +43,11 @@ HoldSlotManager::HoldSlotManager(Entity& hold) : m_hold(hold)
 {
     const PropertyBagGroup* blueprint = hold.GetBlueprint();
     const MarkerExtInfo* markers = blueprint != nullptr ? QueryMarkerExtInfo(*blueprint) : nullptr;
-    const HoldExtInfo* info = blueprint != nullptr ? QueryHoldExtInfo(*blueprint) : nullptr;
     if (markers == nullptr)
     {
         return;
     }
-    const uint32_t capacity =
-        info != nullptr ? static_cast<uint32_t>(std::max(0, info->numSlots)) : kDefaultRoom;
+    const uint32_t capacity = RoomOf(hold);
     m_slots.reserve(markers->slotMarkers.size());
     for (const SlotMarker& marker : markers->slotMarkers)
     {
@@ -59,6 +57,13 @@ HoldSlotManager::HoldSlotManager(Entity& hold) : m_hold(hold)
 }
 
 HoldSlotManager::~HoldSlotManager() = default;
+
+uint32_t HoldSlotManager::RoomOf(const Entity& hold)
+{
+    const PropertyBagGroup* blueprint = hold.GetBlueprint();
+    const HoldExtInfo* info = blueprint != nullptr ? QueryHoldExtInfo(*blueprint) : nullptr;
+    return info != nullptr ? static_cast<uint32_t>(std::max(0, info->numSlots)) : kDefaultRoom;
+}
 
 size_t HoldSlotManager::CountCombatSlotsInUse() const
 {
@@ -98,10 +103,7 @@ HoldSlot* HoldSlotManager::GetSlotAt(size_t index) const
 
 uint32_t HoldSlotManager::GetCapacityInUse() const
 {
-    const PropertyBagGroup* blueprint = m_hold.GetBlueprint();
-    const HoldExtInfo* info = blueprint != nullptr ? QueryHoldExtInfo(*blueprint) : nullptr;
-    const uint32_t limit =
-        info != nullptr ? static_cast<uint32_t>(std::max(0, info->numSlots)) : kDefaultRoom;
+    const uint32_t limit = RoomOf(m_hold);
     uint32_t inUse = 0;
     for (const std::shared_ptr<HoldSlot>& slot : m_slots)
     {

@@ -79,6 +79,8 @@ public:
 private:
     // An entrance's room without a "hold_ext".
     static constexpr uint32_t kDefaultRoom = 12;
+    // The hold's "num_slots", kDefaultRoom without a "hold_ext".
+    static uint32_t RoomOf(const Entity& hold);
 
     Entity& m_hold;
     std::vector<std::shared_ptr<HoldSlot>> m_slots;
