@@ -22,15 +22,19 @@ namespace
 // for the others.
 Target AsPositionTarget(const Target& target)
 {
-    const uint8_t kind = target.GetKind();
     Target out;
-    if (kind != Target::TK_None && kind != Target::TK_Direction && kind != Target::TK_Player)
+    if (!IsPlacelessTargetKind(target.GetKind()))
     {
         out.SetPosition(target.GetPosition());
     }
     return out;
 }
 }  // namespace
+
+bool IsPlacelessTargetKind(uint8_t kind)
+{
+    return kind == Target::TK_None || kind == Target::TK_Direction || kind == Target::TK_Player;
+}
 
 const AbilityBag* QueryAIAbilityBag(const PropertyBagGroup* ability)
 {
@@ -163,8 +167,7 @@ void ScatterAbilityTargets(const AbilityBag& bag, AICommand::TargetList& targets
     }
     if (bag.proxyCasterRange > 0.0f)
     {
-        const auto kind = targets[0].GetKind();
-        if (kind != Target::TK_None && kind != Target::TK_Direction && kind != Target::TK_Player)
+        if (!IsPlacelessTargetKind(targets[0].GetKind()))
         {
             ScatterTargetsNearPosition(count, targets, bag.proxyCasterRange, ai,
                                        targets[0].GetPosition(), 0.0f);

@@ -45,6 +45,9 @@ const AbilityBag* QueryAIAbilityBag(const PropertyBagGroup* ability);
 AbilityTargetFlags GetAbilityTargetFlags(const PropertyBagGroup* ability,
                                          const AIAbilityTargetHints* hints);
 
+// TK_None, TK_Direction and TK_Player: the kinds that stand for no place.
+bool IsPlacelessTargetKind(uint8_t kind);
+
 // The target as the ability takes it: unchanged when the ability accepts its kind (an entity
 // with ATF_Squads or ATF_Entities, a squad with ATF_EnemySquads or ATF_Squads, any other kind
 // always) and does not aim at positions; otherwise empty for TK_None, TK_Direction and

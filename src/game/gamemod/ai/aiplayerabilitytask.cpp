@@ -23,11 +23,6 @@ ConstOwnerPointer PlayerOwner(const AIPlayer* ai)
                              : ConstOwnerPointer();
 }
 
-bool IsPlaceless(uint8_t kind)
-{
-    return kind == Target::TK_None || kind == Target::TK_Direction || kind == Target::TK_Player;
-}
-
 float DistanceSquared(const Math::Vector3f& a, const Math::Vector3f& b)
 {
     const float dx = a.x - b.x;
@@ -116,7 +111,8 @@ bool AIPlayerAbilityTask::IsStillValid()
             return m_target.GetKind() != Target::TK_None &&
                    m_target.GetKind() != Target::TK_Invalid;
         case MODE_DualTarget:
-            return !IsPlaceless(m_target.GetKind()) && !IsPlaceless(m_secondTarget.GetKind());
+            return !IsPlacelessTargetKind(m_target.GetKind()) &&
+                   !IsPlacelessTargetKind(m_secondTarget.GetKind());
         default:
             return false;
     }
