@@ -8,13 +8,13 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "engine/corvane/collision/simterrain.h"
 #include "game/dirt/terraingrid.h"
 #include "game/dirt/terrainvis.h"
 
 class SimTerrainDeformationInterface;
-class TerrainGrassInterface;
 class TerrainTextureLoad;
 
 namespace Dirt
@@ -141,9 +141,35 @@ public:
     void SetDebugOverlay(bool on) override;
     bool GetDebugOverlay() const override;
 
-    // TerrainVis: the presentation parts come later and answer null; the material and the
-    // view flag are real.
-    // (slots 28-50 as TerrainVis declares them)
+    // TerrainVis: the presentation parts answer null or nothing until the ground is drawn;
+    // the material and the view flag are real.
+    const TerrainGrassInterface* GetGrass() const override;
+    TerrainGrassInterface* GetGrass() override;
+    const SplatCompositorInterface* GetSplats() const override;
+    SplatCompositorInterface* GetSplats() override;
+    const TerrainOverlayInterface* GetOverlay() const override;
+    TerrainOverlayInterface* GetOverlay() override;
+    const TerrainMaterialInterface* GetMaterial() const override;
+    TerrainMaterialInterface* GetMaterial() override;
+    const WaterReflectionInterface* GetWaterReflection() const override;
+    WaterReflectionInterface* GetWaterReflection() override;
+    void UpdateSplatVisibility(const VisibilityInterface& visibility) override;
+    void UpdatePassVisibility(const Math::Camera& camera, int32_t parameter,
+                              int32_t pass) override;
+    float GetLowestVisibleHeight(const Math::Frustum& frustum,
+                                 const TerrainFogReference* const* fog) const override;
+    float GatherVisibleWater(const Math::Camera& camera, int32_t parameter, int32_t pass,
+                             std::vector<Math::Spheref>& spheres, Math::AABBf& box) override;
+    void SetViewFlag(bool flag) override;
+    bool GetViewFlag() const override;
+    void CollectTextureUse(std::vector<uint32_t>& ids) const override;
+    void Render(const Math::Camera& camera, const TerrainViewport& viewport,
+                const TerrainLightList& lights, int32_t pass, bool morePasses) override;
+    void RenderWater(const Math::Camera& camera, int32_t parameter, int32_t pass) override;
+    const StripCompositorInterface* GetStrips() const override;
+    StripCompositorInterface* GetStrips() override;
+    const Dirt::TileCompositorInterface* GetTiles() const override;
+    Dirt::TileCompositorInterface* GetTiles() override;
 
 private:
     std::unique_ptr<TerrainCore> m_core;
