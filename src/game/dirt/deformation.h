@@ -7,9 +7,8 @@
 // rectangle, tells the observers and paints the kind's cover. The new heights of the changed
 // rectangle are kept as the last height patch, which the game hands to presentation.
 //
-// Also here: the deformation mask's operations (a set bit forbids deforming a sample; the
-// post-load step builds the shoreline mask when a terrain has none of its size) and the offset
-// bytes. Simulation thread.
+// Also here: the deformation mask's operations (a set bit forbids deforming a sample) and the
+// offset bytes. Simulation thread.
 
 #include <cstdint>
 #include <functional>
@@ -20,10 +19,11 @@
 #include "engine/math/shapes.h"
 #include "engine/math/vector.h"
 #include "game/dirt/terraindata.h"
+#include "game/dirt/terraingrid.h"
 
 namespace Dirt
 {
-class HeightManager;
+struct TerrainCore;
 
 // The new heights of a changed rectangle of samples, row by row, for presentation's copy of
 // the ground (deformations and undos alike).
@@ -45,12 +45,6 @@ bool MaskHasSize(const DeformationMask& mask, uint32_t width, uint32_t height);
 bool IsSampleMasked(const DeformationMask& mask, int32_t x, int32_t z);
 // Nothing outside the mask.
 void SetSampleMasked(DeformationMask& mask, int32_t x, int32_t z, bool masked);
-// The shoreline mask of a width x height grid: a sample is masked when the 7 x 7 samples
-// around it (those inside the grid) hold one whose ground lies below its water and one whose
-// ground does not.
-using SampleHeight = std::function<float(int32_t x, int32_t z)>;
-DeformationMask MakeShorelineMask(uint32_t width, uint32_t height, const SampleHeight& ground,
-                                  const SampleHeight& water);
 
 // ---- the offsets ----
 
@@ -83,9 +77,11 @@ public:
     using CoverPainter =
         std::function<void(const Math::Vector2f& centre, float radius, int32_t coverKind)>;
 
-    // Over the terrain's heights and mask (both outlive it); the offsets are empty until
+    // Over the terrain's core (which outlives it): its grid, height manager, chunk height
+    // bounds and mask, read at every call (no height manager: nothing deforms; no mask or one
+    // of another size than the grid: nothing is masked). The offsets are empty until
     // ResetOffsets.
-    DeformationImp(HeightManager& heights, const DeformationMask& mask);
+    explicit DeformationImp(TerrainCore& core);
     ~DeformationImp() override;
 
     // The post-load step: the offsets sized to the height field and zeroed, maxOffset kept.
@@ -121,11 +117,10 @@ public:
     bool WasLastDeformCapped() const override { return m_lastCapped; }
 
 private:
-    void KeepPatch(const Math::IntRect& samples);
-    void RefreshBounds(const Math::IntRect& samples);
+    void KeepPatch(const SampleRect& samples);
+    void RefreshBounds(const SampleRect& samples);
 
-    HeightManager& m_heights;
-    const DeformationMask& m_mask;
+    TerrainCore& m_core;
     DeformationOffsets m_offsets;
     std::vector<DeformationObserver*> m_observers;
     CoverPainter m_coverPainter;
