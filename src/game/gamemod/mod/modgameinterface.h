@@ -15,7 +15,7 @@ class GameEventSys;
 class ModNISInterface;
 class ModWorld;
 class Player;
-class SimTerrain;
+class ModSimTerrain;
 class TaskInterface;
 class TerrainActorQueue;
 class TerrainMaterialMap;
@@ -48,8 +48,8 @@ public:
 
     // The terrain the engine world was given; its material map is what weapon hit effects
     // read. Recorded by the engine world's SetTerrain, cleared when it goes.
-    void SetTerrain(const SimTerrain* terrain) { m_terrain = terrain; }
-    const SimTerrain* GetTerrain() const { return m_terrain; }
+    void SetTerrain(const ModSimTerrain* terrain) { m_terrain = terrain; }
+    const ModSimTerrain* GetTerrain() const { return m_terrain; }
     // Its materials and attributes by cell (null: none handed over).
     void SetTerrainMaterials(const TerrainMaterialMap* materials)
     {
@@ -94,7 +94,7 @@ private:
     std::unique_ptr<UIWorld> m_uiWorld;
     Player* m_localPlayer = nullptr;
     CorvaneInterface* m_engine = nullptr;
-    const SimTerrain* m_terrain = nullptr;
+    const ModSimTerrain* m_terrain = nullptr;
     const TerrainMaterialMap* m_terrainMaterials = nullptr;
     WallSplineManager* m_wallSplines = nullptr;
     WaypointManager* m_waypoints = nullptr;

@@ -232,7 +232,7 @@ bool WeaponHit::FindHitMaterial(Math::Vector3f& direction, Math::Vector3f& posit
     }
 
     const ModGameInterface* holder = ModGameInterface::Instance();
-    const SimTerrain* terrain = holder != nullptr ? holder->GetTerrain() : nullptr;
+    const ModSimTerrain* terrain = holder != nullptr ? holder->GetTerrain() : nullptr;
     const TerrainMaterialMap* materials =
         holder != nullptr ? holder->GetTerrainMaterials() : nullptr;
     if (terrain != nullptr && hit.y > terrain->GetHeightWithWater(hit.x, hit.z) + kAirburstHeight)
