@@ -11,8 +11,8 @@
 #include "engine/numbrel/detmath.h"
 #include "engine/platform/options.h"
 #include "engine/util/fourletterid.h"
+#include "game/gamemod/mod/groundmaterial.h"
 #include "game/gamemod/mod/modgameinterface.h"
-#include "game/gamemod/mod/terrainmaterialmap.h"
 #include "shared/assist/taskinterface.h"
 
 namespace
@@ -244,8 +244,9 @@ void ModTerrainDeformation::NoticeTerrainChange(const Math::Vector3f& position, 
 std::string ModTerrainDeformation::GetTerrainMaterialName(float x, float z) const
 {
     const ModGameInterface* game = ModGameInterface::Instance();
-    const TerrainMaterialMap* materials = game != nullptr ? game->GetTerrainMaterials() : nullptr;
-    return materials != nullptr ? materials->GetMaterialName(x, z) : std::string();
+    return game != nullptr
+               ? GroundMaterialName(game->GetTerrain(), game->GetTerrainMaterials(), x, z)
+               : std::string();
 }
 
 void ModTerrainDeformation::SetCallback(std::function<void(int32_t)> callback)
