@@ -15,7 +15,6 @@
 #include "game/dirt/terrainvis.h"
 
 class SimTerrainDeformationInterface;
-class TerrainTextureLoad;
 
 namespace Dirt
 {
@@ -24,6 +23,7 @@ class HeightManager;
 class TChunkManager;
 class Terrain;
 class TerrainMaterial;
+class TerrainTextureLoad;
 class WaterReflectionTextureManager;
 struct DeformationMask;
 struct TerrainData;
@@ -40,7 +40,7 @@ struct TerrainCore
     float playWidth = 0.0f;
     float playLength = 0.0f;
     TerrainGrid grid;
-    ChunkHeightBoundsGrid chunkHeightBounds;
+    ChunkHeightBoundsArray chunkHeightBounds;
     // Margin of every chunk height range in the ray walk; never changed here.
     float boundsTolerance = 0.0f;
     std::unique_ptr<HeightManager> heightManager;
@@ -58,15 +58,6 @@ struct TerrainCore
     bool generated = false;
 };
 
-// An integer texel rectangle, inclusive; empty as made.
-struct TexelRect
-{
-    int32_t x0 = 2147483647;
-    int32_t x1 = -2147483647 - 1;
-    int32_t z0 = 2147483647;
-    int32_t z1 = -2147483647 - 1;
-};
-
 // What the terrain keeps beside the core: the deformation object and the flags of the views.
 struct TerrainRenderState
 {
@@ -75,11 +66,13 @@ struct TerrainRenderState
     TerrainRenderState(const TerrainRenderState&) = delete;
     TerrainRenderState& operator=(const TerrainRenderState&) = delete;
 
+    // Over the core; its offsets are sized by FinishLoad.
     std::unique_ptr<DeformationImp> deformation;
-    // The overlay's play-area rectangle in its texels (none per world unit yet: empty or 0).
+    // The overlay's texels per world unit (none until the overlay is drawn) and its play-area
+    // rectangle in those texels, inclusive; empty as made.
     float overlayTexelsPerUnitX = 0.0f;
     float overlayTexelsPerUnitZ = 0.0f;
-    TexelRect overlayTexelRect;
+    SampleRect overlayTexelRect = SampleRect::Empty();
     bool waterPassEnabled = true;
     bool viewFlag = false;
     bool debugOverlay = false;
@@ -99,9 +92,15 @@ public:
     TerrainRenderState& GetRenderState() { return *m_renderState; }
     const TerrainRenderState& GetRenderState() const { return *m_renderState; }
 
-    // After the core has been filled: the material and the deformation mask when none were
-    // read, the deformation offsets, the chunk height bounds.
+    // After the core has been filled (grid, heights, chunk records, what was read of the
+    // rest): the overlay rectangle, the material and the deformation mask when none were read
+    // (a mask of another size than the grid is made afresh), the deformation offsets, the
+    // chunk height bounds.
     void FinishLoad();
+    // The first step of a fill: the play area, the grid, the size of the chunk height bounds,
+    // the water settings and the view flag from a record's INFO fields. False, with nothing
+    // changed, when the grid cannot be built from them.
+    bool InitLayout(const TerrainData& info);
 
     // Havok::HavokSimTerrain
     float GetSampleSpacing() const override;
@@ -133,9 +132,8 @@ public:
     bool IntersectRay(const Math::Vector3f& origin, const Math::Vector3f& direction,
                       Math::Vector3f& hit, Math::Vector3f& normal, int32_t* surface,
                       bool includeWater, float maxDistanceSquared) const override;
-    SimTerrainRayResult IntersectRay(const Math::Vector3f& origin,
-                                     const Math::Vector3f& direction, bool includeWater,
-                                     float maxDistanceSquared) const override;
+    SimTerrainRayResult IntersectRay(const Math::Vector3f& origin, const Math::Vector3f& direction,
+                                     bool includeWater, float maxDistanceSquared) const override;
     bool IsPointAboveGround(const Math::Vector3f& point) const override;
     void SetDebugOverlaySource(const SimTerrainDebugOverlaySource* source) override;
     void SetDebugOverlay(bool on) override;
@@ -154,8 +152,7 @@ public:
     const WaterReflectionInterface* GetWaterReflection() const override;
     WaterReflectionInterface* GetWaterReflection() override;
     void UpdateSplatVisibility(const VisibilityInterface& visibility) override;
-    void UpdatePassVisibility(const Math::Camera& camera, int32_t parameter,
-                              int32_t pass) override;
+    void UpdatePassVisibility(const Math::Camera& camera, int32_t parameter, int32_t pass) override;
     float GetLowestVisibleHeight(const Math::Frustum& frustum,
                                  const TerrainFogReference* const* fog) const override;
     float GatherVisibleWater(const Math::Camera& camera, int32_t parameter, int32_t pass,
