@@ -95,15 +95,18 @@ public:
     bool IsEnabled() const { return m_enabled; }
     void SetCoverPainter(CoverPainter painter) { m_coverPainter = std::move(painter); }
 
-    // The samples' heights as the deformation sees them (a saved game's are restored
-    // through RestoreHeight, which refreshes the bounds of the sample's chunks).
+    // The samples' heights as the deformation sees them (0 x 0 without heights). A saved
+    // game's are restored through RestoreHeight (inside the field), then RefreshAllBounds.
     int32_t GetSampleWidth() const;
     int32_t GetSampleHeight() const;
     float GetHeight(int32_t x, int32_t z) const;
     void RestoreHeight(int32_t x, int32_t z, float height);
+    void RefreshAllBounds();
 
-    // The last Deform's or Undo's changed rectangle with its new heights (empty before any).
+    // The last Deform's or Undo's changed rectangle with its new heights (empty before any),
+    // and how many Deforms and Undos have changed the terrain so far.
     const TerrainHeightPatch& GetLastPatch() const { return m_lastPatch; }
+    uint32_t GetChangeCount() const { return m_changeCount; }
     size_t GetObserverCount() const { return m_observers.size(); }
     DeformationObserver* GetObserver(size_t index) const { return m_observers[index]; }
 
@@ -125,6 +128,7 @@ private:
     std::vector<DeformationObserver*> m_observers;
     CoverPainter m_coverPainter;
     TerrainHeightPatch m_lastPatch;
+    uint32_t m_changeCount = 0;
     bool m_enabled = true;
     bool m_lastCapped = false;
 };
