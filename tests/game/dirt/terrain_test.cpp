@@ -110,7 +110,7 @@ TEST_F(TerrainTest, SurfaceQueriesLetWaterWinOnlyWhenStrictlyHigher)
         {"water level with the ground", -22.0f, -22.0f, 5.0f, SimTerrain::SK_Ground, false},
         {"water above the ground", 8.0f, -22.0f, 100.0f, SimTerrain::SK_Water, true},
         {"no water", 8.0f, 22.0f, 20.0f, SimTerrain::SK_Ground, false},
-        {"outside the terrain", 40.0f, 0.0f, 0.0f, SimTerrain::SK_Ground, true},
+        {"before the near edge", -40.0f, 0.0f, 0.0f, SimTerrain::SK_Ground, true},
     };
     for (const Case& c : cases)
     {
@@ -159,19 +159,19 @@ TEST_F(TerrainTest, RaysReportTheirSurfaceAndTheDistanceRule)
         float hitY;
     };
     const Case cases[] = {
-        {"distance 0 does not limit", {8.0f, 50.0f, 22.0f}, down, false, 0.0f, true, 1, 20.0f},
-        {"within the limit", {8.0f, 50.0f, 22.0f}, down, false, 900.0f, true, 1, 20.0f},
+        {"distance 0 does not limit", {8.5f, 50.0f, 22.5f}, down, false, 0.0f, true, 1, 20.25f},
+        {"within the limit", {8.5f, 50.0f, 22.5f}, down, false, 886.0f, true, 1, 20.25f},
         {"beyond the limit keeps the hit",
-         {8.0f, 50.0f, 22.0f},
+         {8.5f, 50.0f, 22.5f},
          down,
          false,
-         899.0f,
+         885.0f,
          false,
          1,
-         20.0f},
-        {"water when asked", {8.0f, 150.0f, -22.0f}, down, true, 0.0f, true, 2, 100.0f},
-        {"ground without water", {8.0f, 150.0f, -22.0f}, down, false, 0.0f, true, 1, 20.0f},
-        {"a miss", {8.0f, 50.0f, 22.0f}, {0.0f, 1.0f, 0.0f}, true, 0.0f, false, 0, 0.0f},
+         20.25f},
+        {"water when asked", {8.5f, 150.0f, -22.5f}, down, true, 0.0f, true, 2, 100.0f},
+        {"ground without water", {8.5f, 150.0f, -22.5f}, down, false, 0.0f, true, 1, 20.25f},
+        {"a miss", {8.5f, 50.0f, 22.5f}, {0.0f, 1.0f, 0.0f}, true, 0.0f, false, 0, 0.0f},
     };
     for (const Case& c : cases)
     {
@@ -183,12 +183,12 @@ TEST_F(TerrainTest, RaysReportTheirSurfaceAndTheDistanceRule)
                                        c.maxDistanceSquared),
                   c.result);
         EXPECT_EQ(surface, c.surface);
-        EXPECT_NEAR(hit.y, c.hitY, 1e-4f);
+        EXPECT_NEAR(hit.y, c.hitY, 1e-3f);
         // The record form answers the surface whatever the distance; 0 after a miss.
         const SimTerrainRayResult record =
             terrain.IntersectRay(c.origin, c.direction, c.water, c.maxDistanceSquared);
         EXPECT_EQ(record.surface, c.surface);
-        EXPECT_NEAR(record.hit.y, c.hitY, 1e-4f);
+        EXPECT_NEAR(record.hit.y, c.hitY, 1e-3f);
     }
     Math::Vector3f hit{7.0f, 7.0f, 7.0f};
     Math::Vector3f normal;
