@@ -127,6 +127,12 @@ TEST_F(TerrainTest, SurfaceQueriesLetWaterWinOnlyWhenStrictlyHigher)
         EXPECT_EQ(terrain.GetSurfaceHeight(c.x, c.z), c.height);
         EXPECT_EQ(terrain.GetSurfaceHeight(c.x, c.z, normal), c.height);
     }
+    Math::Vector3f first;
+    Math::Vector3f second;
+    EXPECT_EQ(terrain.GetHeightAndNormal(-3.3f, 7.1f, first),
+              terrain.GetHeightNormal(-3.3f, 7.1f, second));
+    EXPECT_EQ(first.x, second.x);
+    EXPECT_LT(first.x, 0.0f);  // the ground rises along x
     EXPECT_EQ(terrain.GetWaterHeight(8.0f, 22.0f), 0.0f);
     EXPECT_EQ(terrain.GetCentreHeight(), 16.0f);
     EXPECT_EQ(terrain.GetSampleSpacing(), 1.0f);
@@ -291,6 +297,27 @@ TEST_F(TerrainTest, SavesTheLoadedHeightsAndKeepsTheRest)
 
 // A chunk's mesh indexes its samples with 16 bits: the builder and the reader refuse chunks of
 // more than 256 samples along a side.
+// A mask of another size than the grid would let deformation read past its rows.
+TEST(TerrainFinishLoad, MakesAMaskOfTheGridsSize)
+{
+    Dirt::TerrainData data = MakeSlope();
+    data.deformationMask = {70, 3, std::vector<uint32_t>(9, 0xFFFFFFFFu)};
+    const std::unique_ptr<Dirt::Terrain> terrain = Dirt::BuildTerrain(data);
+    ASSERT_NE(terrain, nullptr);
+    const Dirt::DeformationMask& mask = *terrain->GetCore().deformationMask;
+    EXPECT_EQ(mask.width, 65u);
+    EXPECT_EQ(mask.rows, 65u);
+    ASSERT_EQ(mask.words.size(), size_t{3} * 65);
+    // Water level with the ground is no shore; that of chunk (1, 0) (columns 33 to 64 below
+    // row 33, the border column 32 taking chunk (0, 0)'s) is, within three samples.
+    EXPECT_TRUE(Dirt::IsSampleMasked(mask, 40, 35));
+    EXPECT_FALSE(Dirt::IsSampleMasked(mask, 40, 36));
+    EXPECT_TRUE(Dirt::IsSampleMasked(mask, 30, 10));
+    EXPECT_FALSE(Dirt::IsSampleMasked(mask, 29, 10));
+    EXPECT_FALSE(Dirt::IsSampleMasked(mask, 40, 40));
+    EXPECT_FALSE(Dirt::IsSampleMasked(mask, 10, 10));
+}
+
 TEST(TerrainReader, RefusesChunksOfMoreThan256Samples)
 {
     struct Case
