@@ -260,14 +260,14 @@ float SampleWorld(uint32_t index, uint32_t samples)
     return static_cast<float>(static_cast<int32_t>(index) - static_cast<int32_t>(samples / 2));
 }
 
-std::unique_ptr<SimTerrain> MakeTerrain(const ScenarioInfo& scenario,
-                                        const ScenarioBuilder::Layout& layout)
+std::unique_ptr<ModSimTerrain> MakeTerrain(const ScenarioInfo& scenario,
+                                           const ScenarioBuilder::Layout& layout)
 {
     const uint32_t width = scenario.GetMapWidth();
     const uint32_t length = scenario.GetMapHeight();
     if (layout.heights.empty() && layout.water.empty())
     {
-        return std::make_unique<SimTerrain>(width, length);
+        return std::make_unique<ModSimTerrain>(width, length);
     }
     const uint32_t samplesX = std::clamp(width, 1u, Dirt::HeightFieldData::kMaxSamples - 1) + 1;
     const uint32_t samplesZ = std::clamp(length, 1u, Dirt::HeightFieldData::kMaxSamples - 1) + 1;
@@ -322,7 +322,7 @@ std::unique_ptr<SimTerrain> MakeTerrain(const ScenarioInfo& scenario,
         }
     }
     ScenarioBuilder::MarkShorelines(*data);
-    return std::make_unique<SimTerrain>(std::move(data));
+    return std::make_unique<ModSimTerrain>(std::move(data));
 }
 
 // The override layer over the impass cells (cell centres inside a blocked shape).

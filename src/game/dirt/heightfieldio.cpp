@@ -4,10 +4,12 @@
 
 #include "engine/base/bytereader.h"
 #include "engine/base/bytewriter.h"
-#include "engine/debug/fatal.h"
+#include "engine/debug/trace.h"
 #include "engine/filesystem/compressor.h"
 #include "engine/filesystem/expander.h"
+#include "game/dirt/heightmanager.h"
 #include "game/dirt/terraindata.h"
+#include "game/dirt/terraingrid.h"
 
 namespace Dirt
 {
@@ -35,7 +37,7 @@ void CheckNewest(const fs::Chunky::ChunkHeader& header, uint32_t newest)
 }
 
 // HEAD and VALS of an HVAL or LVAL folder: `unitSize` bytes per sample.
-void WriteValues(fs::Chunky& writer, fs::ChunkId id, uint32_t width, uint32_t height,
+bool WriteValues(fs::Chunky& writer, fs::ChunkId id, uint32_t width, uint32_t height,
                  const std::vector<uint8_t>& bytes)
 {
     writer.WriteFolderChunk(id, kValuesVersion);
@@ -46,9 +48,13 @@ void WriteValues(fs::Chunky& writer, fs::ChunkId id, uint32_t width, uint32_t he
     out.WriteUInt32(static_cast<uint32_t>(bytes.size()));
     writer.PopChunk();
     writer.WriteDataChunk("VALS", kValuesVersion);
-    CompressValues(writer, bytes.data(), bytes.size());
+    if (!CompressValues(writer, bytes.data(), bytes.size()))
+    {
+        return false;
+    }
     writer.PopChunk();
     writer.PopChunk();
+    return true;
 }
 
 std::vector<uint8_t> ReadValues(fs::Chunky& reader, fs::ChunkId id, uint32_t width, uint32_t height,
@@ -89,7 +95,7 @@ fs::Chunky::ChunkHeader ReadTerrainData(fs::Chunky& reader, fs::ChunkId id, uint
     return header;
 }
 
-void WriteHeightField(fs::Chunky& writer, const HeightFieldData& data)
+bool WriteHeightField(fs::Chunky& writer, const HeightFieldData& data)
 {
     writer.WriteFolderChunk("HITE", kHeightFieldVersion);
     writer.WriteDataChunk("DATA", kHeightFieldVersion, kHeightFieldVersion);
@@ -106,9 +112,13 @@ void WriteHeightField(fs::Chunky& writer, const HeightFieldData& data)
     {
         heights.WriteF32(height);
     }
-    WriteValues(writer, "HVAL", data.width, data.height, bytes);
-    WriteValues(writer, "LVAL", data.width, data.height, data.levels);
+    if (!WriteValues(writer, "HVAL", data.width, data.height, bytes) ||
+        !WriteValues(writer, "LVAL", data.width, data.height, data.levels))
+    {
+        return false;
+    }
     writer.PopChunk();
+    return true;
 }
 
 HeightFieldData ReadHeightField(fs::Chunky& reader)
@@ -139,40 +149,59 @@ HeightFieldData ReadHeightField(fs::Chunky& reader)
     return data;
 }
 
-void WriteWaterHeights(fs::Chunky& writer, const TerrainData& terrain)
+namespace
+{
+// One water chunk to write: its chunk column and row and its heights.
+struct WaterChunkRef
+{
+    uint32_t column = 0;
+    uint32_t row = 0;
+    const HeightFieldData* field = nullptr;
+};
+
+// H2OH: DATA with the present byte (and the grid's size), then ALLC with the chunks in the
+// order given (rows outer, columns inner).
+bool WriteWaterGrid(fs::Chunky& writer, bool present, uint32_t columns, uint32_t rows,
+                    const std::vector<WaterChunkRef>& chunks)
 {
     writer.WriteFolderChunk("H2OH", kWaterHeightsVersion);
     writer.WriteDataChunk("DATA", kHeightFieldVersion, kHeightFieldVersion);
     fs::ByteStreamAdapter& out = writer.GetAdapter();
-    out.WriteBool(terrain.hasWaterHeights);
-    if (terrain.hasWaterHeights)
+    out.WriteBool(present);
+    if (present)
     {
-        out.WriteUInt32(terrain.chunksX);
-        out.WriteUInt32(terrain.chunksZ);
+        out.WriteUInt32(columns);
+        out.WriteUInt32(rows);
     }
     writer.PopChunk();
-    if (terrain.hasWaterHeights)
+    if (present)
     {
         writer.WriteFolderChunk("ALLC", kWaterGridVersion);
-        for (const auto& [position, field] : terrain.waterChunks)
+        for (const WaterChunkRef& chunk : chunks)
         {
             writer.WriteFolderChunk("CHNK", kWaterGridVersion);
             writer.WriteDataChunk("COOR", kHeightFieldVersion, kHeightFieldVersion);
-            out.WriteUInt32(position.second);
-            out.WriteUInt32(position.first);
+            out.WriteUInt32(chunk.column);
+            out.WriteUInt32(chunk.row);
             writer.PopChunk();
-            WriteHeightField(writer, field);
+            if (!WriteHeightField(writer, *chunk.field))
+            {
+                return false;
+            }
             writer.PopChunk();
         }
         writer.PopChunk();
     }
     writer.PopChunk();
+    return true;
 }
 
-void ReadWaterHeights(fs::Chunky& reader, TerrainData& terrain)
+// Reads H2OH for a grid of chunksX x chunksZ chunks of `chunkEdge` samples a side, handing
+// each water chunk to `store`. False when the chunk says there is no water.
+template <typename Store>
+bool ReadWaterGrid(fs::Chunky& reader, uint32_t chunksX, uint32_t chunksZ, uint32_t chunkEdge,
+                   Store&& store)
 {
-    terrain.hasWaterHeights = false;
-    terrain.waterChunks.clear();
     const uint32_t version = ReadTerrainFolder(reader, "H2OH", kWaterHeightsVersion).GetVersion();
     ReadTerrainData(reader, "DATA", kHeightFieldVersion);
     fs::ByteStreamAdapter& in = reader.GetAdapter();
@@ -181,15 +210,12 @@ void ReadWaterHeights(fs::Chunky& reader, TerrainData& terrain)
     {
         reader.PopChunk();
         reader.PopChunk();
-        return;
+        return false;
     }
     const uint32_t columns = in.ReadUInt32();
     const uint32_t rows = in.ReadUInt32();
     reader.PopChunk();
-    terrain.hasWaterHeights = true;
 
-    // A water field covers one chunk: its samples and those of its borders.
-    const uint32_t chunkEdge = terrain.GetChunkSamples() + 1;
     ReadTerrainFolder(reader, "ALLC", kWaterGridVersion);
     fs::Chunky::ChunkHeader next;
     while (reader.PeekNextChunk(next) && next.GetId() == fs::ChunkId("CHNK"))
@@ -199,10 +225,10 @@ void ReadWaterHeights(fs::Chunky& reader, TerrainData& terrain)
         const uint32_t column = in.ReadUInt32();
         const uint32_t row = in.ReadUInt32();
         reader.PopChunk();
-        if (column >= columns || row >= rows || column >= terrain.chunksX || row >= terrain.chunksZ)
+        if (column >= columns || row >= rows || column >= chunksX || row >= chunksZ)
         {
             Refuse("water chunk (" + std::to_string(column) + ", " + std::to_string(row) +
-                   ") outside the chunk grid of " + Size(terrain.chunksX, terrain.chunksZ));
+                   ") outside the chunk grid of " + Size(chunksX, chunksZ));
         }
         HeightFieldData field = ReadHeightField(reader);
         if (field.width > chunkEdge || field.height > chunkEdge)
@@ -210,19 +236,78 @@ void ReadWaterHeights(fs::Chunky& reader, TerrainData& terrain)
             Refuse("water chunk of " + Size(field.width, field.height) + " samples in chunks of " +
                    Size(chunkEdge, chunkEdge));
         }
-        terrain.waterChunks.insert_or_assign({row, column}, std::move(field));
+        store(column, row, std::move(field));
         reader.PopChunk();
     }
     reader.PopChunk();
     reader.PopChunk();
+    return true;
+}
+}  // namespace
+
+bool WriteWaterHeights(fs::Chunky& writer, const WaterHeights* water)
+{
+    std::vector<WaterChunkRef> chunks;
+    if (water != nullptr)
+    {
+        for (uint32_t row = 0; row < water->GetRows(); ++row)
+        {
+            for (uint32_t column = 0; column < water->GetColumns(); ++column)
+            {
+                const HeightFieldData* field =
+                    water->GetWaterChunk(static_cast<int32_t>(column), static_cast<int32_t>(row));
+                if (field != nullptr)
+                {
+                    chunks.push_back({column, row, field});
+                }
+            }
+        }
+    }
+    return WriteWaterGrid(writer, water != nullptr, water != nullptr ? water->GetColumns() : 0,
+                          water != nullptr ? water->GetRows() : 0, chunks);
 }
 
-void CompressValues(fs::Chunky& writer, const uint8_t* bytes, size_t count)
+bool WriteWaterHeights(fs::Chunky& writer, const TerrainData& terrain)
+{
+    std::vector<WaterChunkRef> chunks;
+    for (const auto& [position, field] : terrain.waterChunks)
+    {
+        chunks.push_back({position.second, position.first, &field});
+    }
+    return WriteWaterGrid(writer, terrain.hasWaterHeights, terrain.chunksX, terrain.chunksZ,
+                          chunks);
+}
+
+void ReadWaterHeights(fs::Chunky& reader, TerrainData& terrain)
+{
+    terrain.waterChunks.clear();
+    terrain.hasWaterHeights =
+        ReadWaterGrid(reader, terrain.chunksX, terrain.chunksZ, terrain.GetChunkSamples() + 1,
+                      [&terrain](uint32_t column, uint32_t row, HeightFieldData&& field) {
+                          terrain.waterChunks.insert_or_assign({row, column}, std::move(field));
+                      });
+}
+
+std::unique_ptr<WaterHeights> ReadWaterHeights(fs::Chunky& reader, const TerrainGrid* grid)
+{
+    auto water = std::make_unique<WaterHeights>(grid);
+    const bool present = ReadWaterGrid(
+        reader, grid->chunksX, grid->chunksZ, grid->chunkSamples,
+        [&water](uint32_t column, uint32_t row, HeightFieldData&& field)
+        {
+            water->SetWaterChunk(static_cast<int32_t>(column), static_cast<int32_t>(row),
+                                 std::make_unique<HeightFieldData>(std::move(field)));
+        });
+    return present ? std::move(water) : nullptr;
+}
+
+bool CompressValues(fs::Chunky& writer, const uint8_t* bytes, size_t count)
 {
     fs::Compressor compressor;
     if (!compressor.Start(bytes, count, fs::Compressor::ModeNormal))
     {
-        dbFatalf("Unknown Error encountered during Map save while compressing values");
+        dbTracef("TERRAIN -- Unknown Error encountered during Map save while compressing values");
+        return false;
     }
     uint8_t piece[kCompressStep];
     for (;;)
@@ -231,7 +316,9 @@ void CompressValues(fs::Chunky& writer, const uint8_t* bytes, size_t count)
         const fs::Compressor::Status status = compressor.Compress(piece, sizeof(piece), produced);
         if (status == fs::Compressor::StatusError)
         {
-            dbFatalf("Unknown Error encountered during Map save while compressing values");
+            dbTracef(
+                "TERRAIN -- Unknown Error encountered during Map save while compressing values");
+            return false;
         }
         if (produced > 0)
         {
@@ -239,7 +326,7 @@ void CompressValues(fs::Chunky& writer, const uint8_t* bytes, size_t count)
         }
         if (status == fs::Compressor::StatusDone)
         {
-            return;
+            return true;
         }
     }
 }

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "engine/filesystem/chunky.h"
@@ -16,6 +17,8 @@
 namespace Dirt
 {
 struct TerrainData;
+struct TerrainGrid;
+class WaterHeights;
 
 // Chunk versions written and the newest read.
 constexpr uint32_t kHeightFieldVersion = 1000;  // HITE, its DATA, COOR, H2OH's DATA
@@ -28,20 +31,26 @@ constexpr uint32_t kWaterGridVersion = 1000;  // ALLC, CHNK
 fs::Chunky::ChunkHeader ReadTerrainFolder(fs::Chunky& reader, fs::ChunkId id, uint32_t newest);
 fs::Chunky::ChunkHeader ReadTerrainData(fs::Chunky& reader, fs::ChunkId id, uint32_t newest);
 
-void WriteHeightField(fs::Chunky& writer, const HeightFieldData& data);
+// Writers answer false, leaving the chunk unfinished, when the compressor fails; the caller
+// then fails the save.
+bool WriteHeightField(fs::Chunky& writer, const HeightFieldData& data);
 // A field of a size outside HeightFieldData's limits, or whose values do not expand to
 // exactly the size stated, is refused.
 HeightFieldData ReadHeightField(fs::Chunky& reader);
 
-// The terrain's water heights (present = 0 when it has none).
-void WriteWaterHeights(fs::Chunky& writer, const TerrainData& terrain);
+// The terrain's water heights (present = 0 when it has none, or `water` is null).
+bool WriteWaterHeights(fs::Chunky& writer, const WaterHeights* water);
+bool WriteWaterHeights(fs::Chunky& writer, const TerrainData& terrain);
 // Into `terrain`, whose chunk grid is set; a water chunk outside that grid, or larger than a
 // chunk, is refused.
 void ReadWaterHeights(fs::Chunky& reader, TerrainData& terrain);
+// Over `grid`, which must outlive the result; null when the chunk says there is no water. A
+// water chunk outside the grid, or larger than a chunk, is refused.
+std::unique_ptr<WaterHeights> ReadWaterHeights(fs::Chunky& reader, const TerrainGrid* grid);
 
-// A VALS body: `count` bytes compressed in 4096-byte output steps. Fatal when the compressor
-// fails.
-void CompressValues(fs::Chunky& writer, const uint8_t* bytes, size_t count);
+// A VALS body: `count` bytes compressed in 4096-byte output steps. False when the compressor
+// fails (the trace says so); what was written stays in the chunk.
+bool CompressValues(fs::Chunky& writer, const uint8_t* bytes, size_t count);
 // `storedSize` bytes of the current chunk expanded into exactly `count` bytes.
 std::vector<uint8_t> ExpandValues(fs::Chunky& reader, uint32_t storedSize, size_t count);
 }  // namespace Dirt

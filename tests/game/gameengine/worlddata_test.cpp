@@ -129,7 +129,7 @@ protected:
     void Populate(bool unsaved = true)
     {
         World& world = GetWorld();
-        m_engine->SetTerrain(std::make_unique<SimTerrain>(64, 64));
+        m_engine->SetTerrain(std::make_unique<ModSimTerrain>(64, 64));
         for (uint32_t id : {Player::Base_PlayerID, Player::Base_PlayerID + 1})
         {
             std::unique_ptr<ModPlayer> player = m_engine->GetModWorld()->CreateModPlayer(id);
@@ -1201,7 +1201,7 @@ TEST_F(WorldDataTest, AnEmptyPlayersUnitsDieAndItsReplacementObjectStandsAtItsSt
     GameEventSys::SetInstance(&eventSys);
 
     NewWorld();
-    m_engine->SetTerrain(std::make_unique<SimTerrain>(64, 64));
+    m_engine->SetTerrain(std::make_unique<ModSimTerrain>(64, 64));
     World& world = GetWorld();
     const uint32_t p1 = Player::Base_PlayerID;
     ASSERT_TRUE(world.AddPlayer(m_engine->GetModWorld()->CreateModPlayer(p1)));

@@ -307,7 +307,7 @@ std::vector<uint8_t> ModWorld::BuildPassabilityMasks()
 void ModWorld::Initialise()
 {
     SimWorld::Initialise();
-    if (const SimTerrain* terrain = GetTerrain())
+    if (const ModSimTerrain* terrain = GetTerrain())
     {
         auto grid = std::make_unique<WorldFOW>(*terrain, GetCollisionSystem());
         for (size_t p = 0; p < GetPlayerCount(); ++p)
@@ -568,8 +568,8 @@ void ModWorld::Simulate()
     if (ModTerrainDeformation* deformation = ModTerrainDeformation::Instance())
     {
         const ModGameInterface* game = ModGameInterface::Instance();
-        deformation->ApplyPendingDeformations(*this,
-                                              game != nullptr ? game->GetTaskInterface() : nullptr);
+        deformation->ApplyPendingDeformations(
+            *this, game != nullptr ? game->GetTaskInterface() : nullptr, &GetTerrainCoverMap());
     }
     m_actions.MakeCurrent();
     SimWorld::Simulate();

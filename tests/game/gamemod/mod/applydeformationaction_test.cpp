@@ -71,7 +71,7 @@ protected:
     }
 
     ModSetup m_setup;
-    SimTerrain terrain{32, 32};
+    ModSimTerrain terrain{32, 32};
     std::unique_ptr<ApplyDeformationAction> action;
 };
 

@@ -115,7 +115,7 @@ protected:
 
     ModSetup m_setup;
     HeldTasks tasks;
-    SimTerrain terrain{32, 32};
+    ModSimTerrain terrain{32, 32};
 };
 
 TEST_F(TerrainDeformationTest, PrecacheRegistersAndEmptiesTheListsUnlessSwitchedOff)
@@ -290,7 +290,7 @@ TEST_F(TerrainDeformationTest, ASavedGameKeepsTheGroundTheQueueAndTheTimedSplats
     // Nor does a terrain of another size.
     {
         ModWorld other;
-        other.SetTerrain(SimTerrain(16, 16));
+        other.SetTerrain(ModSimTerrain(16, 16));
         EXPECT_THROW(
             worldchunktest::Read(bytes, [&](fs::Chunky& c) { Deformation().Load(c, other); }),
             fs::Chunky::Exception);

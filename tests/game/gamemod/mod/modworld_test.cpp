@@ -215,7 +215,7 @@ TEST_F(ModWorldTest, FlatTerrainSizesThePlayAreaAndTheImpassMap)
     for (const Case& c : cases)
     {
         ModWorld world;
-        const SimTerrain terrain(c.width, c.length);
+        const ModSimTerrain terrain(c.width, c.length);
         world.SetTerrain(terrain);
         EXPECT_EQ(world.GetPlayableWidth(), terrain.GetWidth()) << c.width;
         EXPECT_EQ(world.GetImpassWidth(), c.cellsX) << c.width;

@@ -173,7 +173,7 @@ TEST_F(WeaponHitTest, OverWaterTheAirburstCountsFromTheSurface)
     auto data = Dirt::TerrainData::MakeFlat(65, 65, 64.0f, 64.0f);
     data->hasWaterHeights = true;
     data->waterChunks[{0, 0}] = Dirt::HeightFieldData::Flat(33, 33, 1.0f, 3.0f);
-    const SimTerrain pond(std::move(data));
+    const ModSimTerrain pond(std::move(data));
     ASSERT_TRUE(pond.IsWater(-20.0f, -20.0f));
     EXPECT_FLOAT_EQ(pond.GetHeightWithWater(-20.0f, -20.0f), 3.0f);
     EXPECT_FALSE(pond.IsWater(20.0f, 20.0f));

@@ -140,7 +140,7 @@ TEST_F(RenderMiscStatesTest, MiscAndStateQueries)
 // wide along x and twice as deep lands in the next step.
 TEST_F(RenderMiscStatesTest, ScriptDeformationsAreScaled)
 {
-    SimTerrain terrain{32, 32};
+    ModSimTerrain terrain{32, 32};
     m_world->SetTerrain(terrain);
     ModTerrainDeformation::Create();
     TerrainDeformManager::Create();
