@@ -14,9 +14,9 @@
 #include "game/dirt/deformation.h"
 #include "game/dirt/heightfielddata.h"
 #include "game/gamemod/mod/deformdatafile.h"
+#include "game/gamemod/mod/groundmaterial.h"
 #include "game/gamemod/mod/modgameinterface.h"
 #include "game/gamemod/mod/terraincovermap.h"
-#include "game/gamemod/mod/terrainmaterialmap.h"
 #include "shared/assist/taskinterface.h"
 
 namespace
@@ -266,8 +266,9 @@ void ModTerrainDeformation::NoticeTerrainChange(const Math::Vector3f& position, 
 std::string ModTerrainDeformation::GetTerrainMaterialName(float x, float z) const
 {
     const ModGameInterface* game = ModGameInterface::Instance();
-    const TerrainMaterialMap* materials = game != nullptr ? game->GetTerrainMaterials() : nullptr;
-    return materials != nullptr ? materials->GetMaterialName(x, z) : std::string();
+    return game != nullptr
+               ? GroundMaterialName(game->GetTerrain(), game->GetTerrainMaterials(), x, z)
+               : std::string();
 }
 
 void ModTerrainDeformation::SetCallback(std::function<void(int32_t)> callback)

@@ -120,7 +120,7 @@ public:
     void ClearTerrainArea(const Math::Vector3f& position, float radius);
     // The visual layer's notice of changed ground: the splats within the radius go.
     void NoticeTerrainChange(const Math::Vector3f& position, float radius) override;
-    // From the game interface's terrain material map; "" without one.
+    // From the game interface's terrain and its materials (GroundMaterialName).
     std::string GetTerrainMaterialName(float x, float z) const override;
 
     // The receiver of the terrain's deformation notices (the application's number, -1 for an

@@ -15,13 +15,13 @@
 #include "engine/math/basis.h"
 #include "engine/math/transform.h"
 #include "game/gamemod/mod/gamemodstatics.h"
+#include "game/gamemod/mod/groundmaterial.h"
 #include "game/gamemod/mod/modgameinterface.h"
 #include "game/gamemod/mod/modplayer.h"
 #include "game/gamemod/mod/modworld.h"
 #include "game/gamemod/mod/playerfow.h"
 #include "game/gamemod/mod/simterrain.h"
 #include "game/gamemod/mod/terrainactorqueue.h"
-#include "game/gamemod/mod/terrainmaterialmap.h"
 #include "game/gamemod/simulation/animator/animatordispatch.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/abilityext.h"
@@ -232,23 +232,14 @@ bool WeaponHit::FindHitMaterial(Math::Vector3f& direction, Math::Vector3f& posit
     }
 
     const ModGameInterface* holder = ModGameInterface::Instance();
-    const ModSimTerrain* terrain = holder != nullptr ? holder->GetTerrain() : nullptr;
-    const TerrainMaterialMap* materials =
-        holder != nullptr ? holder->GetTerrainMaterials() : nullptr;
+    const SimTerrain* terrain = holder != nullptr ? holder->GetTerrain() : nullptr;
     if (terrain != nullptr && hit.y > terrain->GetHeightWithWater(hit.x, hit.z) + kAirburstHeight)
     {
         material = dca::GetKey("airburst");
         return true;
     }
-    if (materials == nullptr)
-    {
-        return true;
-    }
-    const std::string name =
-        materials->GetAttribute(hit.x, hit.z) == TerrainMaterialMap::kAttributeWater
-            ? std::string("water")
-            : materials->GetMaterialName(hit.x, hit.z);
-    const dca::Key key = TerrainMaterialKey(name);
+    const dca::Key key = TerrainMaterialKey(GroundMaterialName(
+        terrain, holder != nullptr ? holder->GetTerrainMaterials() : nullptr, hit.x, hit.z));
     if (IsValid(key))
     {
         material = key;
