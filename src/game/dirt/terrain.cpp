@@ -65,7 +65,9 @@ Terrain::~Terrain() = default;
 bool Terrain::InitLayout(const TerrainData& info)
 {
     TerrainGrid grid;
-    if (!grid.Build(info.width, info.height, info.chunksX, info.chunksZ))
+    if (!grid.Build(info.width, info.height, info.chunksX, info.chunksZ) ||
+        (grid.height - 1) / grid.chunksZ + 1 > kMaxChunkSamples ||
+        grid.chunkSamples > kMaxChunkSamples)
     {
         return false;
     }

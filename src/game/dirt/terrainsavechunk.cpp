@@ -217,7 +217,6 @@ TerrainData ReadInfo(fs::Chunky& reader)
     {
         Refuse(chunks + " over a grid of " + grid);
     }
-    // A chunk's mesh indexes its samples with 16 bits.
     const uint32_t samplesX = (info.width - 1) / info.chunksX + 1;
     const uint32_t samplesZ = (info.height - 1) / info.chunksZ + 1;
     if (samplesX > kMaxChunkSamples || samplesZ > kMaxChunkSamples)

@@ -571,8 +571,8 @@ void ModWorld::Simulate()
     if (ModTerrainDeformation* deformation = ModTerrainDeformation::Instance())
     {
         const ModGameInterface* game = ModGameInterface::Instance();
-        deformation->ApplyPendingDeformations(*this,
-                                              game != nullptr ? game->GetTaskInterface() : nullptr);
+        deformation->ApplyPendingDeformations(
+            *this, game != nullptr ? game->GetTaskInterface() : nullptr, &GetTerrainCoverMap());
     }
     m_actions.MakeCurrent();
     SimWorld::Simulate();
