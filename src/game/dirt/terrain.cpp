@@ -65,7 +65,9 @@ Terrain::~Terrain() = default;
 bool Terrain::InitLayout(const TerrainData& info)
 {
     TerrainGrid grid;
-    if (!grid.Build(info.width, info.height, info.chunksX, info.chunksZ))
+    if (!grid.Build(info.width, info.height, info.chunksX, info.chunksZ) ||
+        (grid.height - 1) / grid.chunksZ + 1 > kMaxChunkSamples ||
+        grid.chunkSamples > kMaxChunkSamples)
     {
         return false;
     }
@@ -118,6 +120,7 @@ void Terrain::FinishLoad()
 
     state.deformation->ResetOffsets();
 
+    core.heightManager->GetCollision()->SetBoundsTolerance(core.boundsTolerance);
     core.heightManager->RefreshAllChunkHeightBounds();
 }
 

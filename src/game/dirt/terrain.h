@@ -14,8 +14,6 @@
 #include "game/dirt/terraingrid.h"
 #include "game/dirt/terrainvis.h"
 
-class SimTerrainDeformationInterface;
-
 namespace Dirt
 {
 class DeformationImp;
@@ -27,6 +25,9 @@ class TerrainTextureLoad;
 class WaterReflectionTextureManager;
 struct DeformationMask;
 struct TerrainData;
+
+// Samples along a chunk's side at most (its mesh indexes them with 16 bits).
+constexpr uint32_t kMaxChunkSamples = 256;
 
 // The grid and the sub-managers that the simulation and the save chunk need.
 struct TerrainCore
@@ -99,7 +100,8 @@ public:
     void FinishLoad();
     // The first step of a fill: the play area, the grid, the size of the chunk height bounds,
     // the water settings and the view flag from a record's INFO fields. False, with nothing
-    // changed, when the grid cannot be built from them.
+    // changed, when the grid cannot be built from them or a chunk would span more than
+    // kMaxChunkSamples samples along a side.
     bool InitLayout(const TerrainData& info);
 
     // Havok::HavokSimTerrain

@@ -19,8 +19,7 @@ namespace Dirt
 {
 namespace
 {
-// The height manager, the chunk manager and its records
-constexpr uint32_t kHeightManagerVersion = 1000;    // HMAN
+// The chunk manager and its records
 constexpr uint32_t kChunkManagerVersion = 2000;     // TCHM, its DATA, CHNK, EXST
 constexpr uint32_t kChunkRecordVersion = 2001;      // TCHK
 constexpr uint32_t kChunkRecordDataVersion = 2000;  // TCHK's DATA
@@ -217,7 +216,6 @@ TerrainData ReadInfo(fs::Chunky& reader)
     {
         Refuse(chunks + " over a grid of " + grid);
     }
-    // A chunk's mesh indexes its samples with 16 bits.
     const uint32_t samplesX = (info.width - 1) / info.chunksX + 1;
     const uint32_t samplesZ = (info.height - 1) / info.chunksZ + 1;
     if (samplesX > kMaxChunkSamples || samplesZ > kMaxChunkSamples)

@@ -18,8 +18,6 @@ class Terrain;
 
 constexpr uint32_t kTerrainVersion = 2012;
 constexpr uint32_t kTerrainInfoVersion = 2008;
-// Samples along a chunk's side at most (its mesh indexes them with 16 bits).
-constexpr uint32_t kMaxChunkSamples = 256;
 
 // Writes the TERR folder of `terrain` at the writer's position, with `baseHeights` in place of
 // its current heights when given (a world keeps the heights it loaded; deformation is saved
