@@ -1,8 +1,8 @@
 // Fuzz target: the terrain's save data. The first byte chooses the part: bits 1 and 2 give the
-// TERR reader (bit 0: whether the water heights are read), the material chunk TMAT, the
-// texture object's TTEX, or the shoreline mask over a small grid of heights the input gives.
-// Bad input must be refused only by the stream and chunk exceptions; what reads must write
-// bytes that read back and write the same bytes; the mask must be that of the plain rule.
+// TERR reader building the terrain object (bit 0: whether the water heights are read), the material
+// chunk TMAT, the texture object's TTEX, or the shoreline mask over a small grid of heights the
+// input gives. Bad input must be refused only by the stream and chunk exceptions; what reads must
+// write bytes that read back and write the same bytes; the mask must be that of the plain rule.
 
 #include <cstddef>
 #include <cstdint>
@@ -14,6 +14,7 @@
 #include "engine/filesystem/chunky.h"
 #include "engine/filesystem/ramstream.h"
 #include "game/dirt/shorelinemask.h"
+#include "game/dirt/terrain.h"
 #include "game/dirt/terrainmaterial.h"
 #include "game/dirt/terrainsavechunk.h"
 #include "game/dirt/terraintextureload.h"
@@ -22,15 +23,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
 namespace
 {
-std::unique_ptr<Dirt::TerrainData> Load(const uint8_t* data, size_t size, bool loadWater)
+std::unique_ptr<Dirt::Terrain> Load(const uint8_t* data, size_t size, bool loadWater)
 {
     fs::RamStream stream;
     stream.Attach(data, size);
     fs::Chunky reader(stream);
-    return Dirt::LoadTerrain(reader, loadWater);
+    float fog = 0.0f;
+    return Dirt::LoadTerrain(reader, &fog, loadWater);
 }
 
-std::vector<uint8_t> Save(const Dirt::TerrainData& terrain)
+std::vector<uint8_t> Save(const Dirt::Terrain& terrain)
 {
     fs::RamStream stream;
     stream.Open(0);
@@ -41,7 +43,7 @@ std::vector<uint8_t> Save(const Dirt::TerrainData& terrain)
 
 int FuzzTerrain(const uint8_t* data, size_t size, bool loadWater)
 {
-    std::unique_ptr<Dirt::TerrainData> terrain;
+    std::unique_ptr<Dirt::Terrain> terrain;
     try
     {
         terrain = Load(data, size, loadWater);
@@ -55,7 +57,7 @@ int FuzzTerrain(const uint8_t* data, size_t size, bool loadWater)
         return 0;
     }
     const std::vector<uint8_t> first = Save(*terrain);
-    const std::unique_ptr<Dirt::TerrainData> again = Load(first.data(), first.size(), loadWater);
+    const std::unique_ptr<Dirt::Terrain> again = Load(first.data(), first.size(), loadWater);
     if (again == nullptr || Save(*again) != first)
     {
         std::abort();

@@ -15,7 +15,6 @@
 #include "engine/localizer/locstring.h"
 #include "engine/velloc/velloc.h"
 #include "engine/velloc/vellocsave.h"
-#include "game/dirt/shorelinemask.h"
 #include "game/dirt/terraindata.h"
 #include "game/dirt/terrainmaterial.h"
 #include "game/gameengine/ambientactionmanager.h"
@@ -321,7 +320,6 @@ std::unique_ptr<ModSimTerrain> MakeTerrain(const ScenarioInfo& scenario,
             }
         }
     }
-    ScenarioBuilder::MarkShorelines(*data);
     return std::make_unique<ModSimTerrain>(std::move(data));
 }
 
@@ -528,24 +526,6 @@ std::unique_ptr<Dirt::TerrainMaterial> ScenarioBuilder::PaintMaterials(
     }
     return Dirt::TerrainMaterial::Make(static_cast<float>(width), static_cast<float>(length),
                                        std::move(names), width, length, std::move(cells));
-}
-
-void ScenarioBuilder::MarkShorelines(Dirt::TerrainData& terrain)
-{
-    const std::vector<float>& ground = terrain.base.heights;
-    std::vector<float> water(ground.size(), 0.0f);
-    for (uint32_t row = 0; row < terrain.height && terrain.hasWaterHeights; ++row)
-    {
-        for (uint32_t column = 0; column < terrain.width; ++column)
-        {
-            water[static_cast<size_t>(row) * terrain.width + column] =
-                terrain.GetWaterHeightAtSample(column, row);
-        }
-    }
-    terrain.deformationMask.width = terrain.width;
-    terrain.deformationMask.rows = terrain.height;
-    terrain.deformationMask.words =
-        Dirt::ComputeShorelineMask(terrain.width, terrain.height, ground.data(), water.data());
 }
 
 bool ScenarioBuilder::ReadShapes(Velloc& state, Layout& out, std::string& error)

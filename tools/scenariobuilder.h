@@ -23,7 +23,6 @@ class Velloc;
 namespace Dirt
 {
 class TerrainMaterial;
-struct TerrainData;
 }  // namespace Dirt
 
 class ScenarioBuilder
@@ -120,8 +119,6 @@ public:
     // holding its centre (255 outside every shape). Null without material shapes.
     static std::unique_ptr<Dirt::TerrainMaterial> PaintMaterials(
         uint32_t width, uint32_t length, const std::vector<MaterialShape>& materials);
-    // The terrain record's deformation mask: the samples within three of a shoreline.
-    static void MarkShorelines(Dirt::TerrainData& terrain);
 
     // Writes `mapPath`.scenario and `mapPath`.scenariomarker (aliased paths without extension)
     // from `mapPath`.info and the layout (an empty map without a layout file); `outPath` names the

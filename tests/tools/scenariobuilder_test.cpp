@@ -2,11 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "engine/filesystem/chunky.h"
+#include "engine/filesystem/ramstream.h"
 #include "engine/velloc/velloc.h"
+#include "game/dirt/terrain.h"
 #include "game/dirt/terraindata.h"
 #include "game/dirt/terrainmaterial.h"
+#include "game/dirt/terrainsavechunk.h"
 
 namespace
 {
@@ -138,30 +146,84 @@ TEST(ScenarioBuilderTest, AshFieldsGroundMaterials)
     }
 }
 
-TEST(ScenarioBuilderTest, ShorelinesOfTheRecordAreMarked)
+// The terrain of a scenario file: the first TERR folder, however deep.
+std::unique_ptr<Dirt::Terrain> FindTerrain(fs::Chunky& reader)
 {
-    // 65 x 65 samples, a pond over chunk (0, 0) at height 1 whose samples x < 8 are wet.
-    auto terrain = Dirt::TerrainData::MakeFlat(65, 65, 64.0f, 64.0f);
-    terrain->hasWaterHeights = true;
-    Dirt::HeightFieldData pond = Dirt::HeightFieldData::Flat(33, 33, 1.0f, -1000.0f);
-    for (uint32_t z = 0; z < 33; ++z)
+    fs::Chunky::ChunkHeader next;
+    while (reader.PeekNextChunk(next))
     {
-        for (uint32_t x = 0; x < 8; ++x)
+        if (next.GetId() == fs::ChunkId("TERR"))
         {
-            pond.heights[z * 33 + x] = 1.0f;
+            return Dirt::LoadTerrain(reader, nullptr, true);
+        }
+        if (!next.IsFolder())
+        {
+            reader.SkipNextChunk();
+            continue;
+        }
+        reader.ReadFolderChunk(next.GetId(), next.GetVersion());
+        std::unique_ptr<Dirt::Terrain> terrain = FindTerrain(reader);
+        reader.PopChunk();
+        if (terrain != nullptr)
+        {
+            return terrain;
         }
     }
-    terrain->waterChunks[{0, 0}] = pond;
-    ScenarioBuilder::MarkShorelines(*terrain);
-    const Dirt::DeformationMask& mask = terrain->deformationMask;
-    ASSERT_EQ(mask.width, 65u);
-    ASSERT_EQ(mask.rows, 65u);
-    ASSERT_EQ(mask.words.size(), 3u * 65u);
-    // Row 0: columns 5 .. 10 lie within three of the wet column 7 and a dry column 8.
-    EXPECT_EQ(mask.words[0], 0x3Fu << 5);
-    // Rows 33 and beyond lie outside the water chunk, all dry: those within three of the
-    // pond's last row 32 are marked wherever the wet columns are within three.
-    EXPECT_EQ(mask.words[35 * 3], 0x7FFu);
-    EXPECT_EQ(mask.words[36 * 3], 0u);
+    return nullptr;
 }
+
+TEST(ScenarioBuilderTest, TheBuiltAshFieldsAnswersItsPaintedMaterials)
+{
+    std::ifstream in(std::string(AFL2_SAMPLE_DATA) + "/Maps/FreeForAll/ash_fields.scenario",
+                     std::ios::binary);
+    const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+    fs::RamStream stream;
+    ASSERT_TRUE(stream.Attach(bytes.data(), bytes.size()));
+    fs::Chunky reader(stream);
+    const std::unique_ptr<Dirt::Terrain> terrain = FindTerrain(reader);
+    ASSERT_NE(terrain, nullptr);
+    const TerrainMaterialInterface* material = terrain->GetMaterial();
+    ASSERT_NE(material, nullptr);
+    EXPECT_EQ(material->GetGridWidth(), 256u);
+    EXPECT_EQ(material->GetMaterialCount(), 4);
+    struct Case
+    {
+        float x;
+        float z;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {0.0f, 0.0f, "ash"},
+        {10.0f, 52.0f, "ridge_rock"},
+        {-45.0f, -50.0f, "pond_mud"},
+        {90.0f, 90.0f, "dirt"},
+    };
+    for (const Case& c : cases)
+    {
+        const char* name = material->GetMaterialName(material->GetMaterialAt(c.x, c.z));
+        EXPECT_STREQ(name != nullptr ? name : "none", c.expected) << c.x << ", " << c.z;
+    }
+    uint8_t mud = 0;
+    EXPECT_TRUE(material->FindMaterial("pond_mud", mud));
+    EXPECT_EQ(material->GetMaterialAt(-45.0f, -50.0f), mud);
+
+    // The deformation mask keeps craters off the pond's shore (ground 2 under the water within
+    // 6 of its centre): the centre and the dry field beyond 9 stay free, the shore is marked.
+    const Dirt::DeformationMask* mask = terrain->GetCore().deformationMask.get();
+    ASSERT_NE(mask, nullptr);
+    ASSERT_EQ(mask->width, 257u);
+    const auto marked = [&](int32_t x, int32_t z)
+    {
+        const auto column = static_cast<uint32_t>(x + 128);
+        const auto row = static_cast<uint32_t>(z + 128);
+        return (mask->words[row * ((mask->width + 31) / 32) + column / 32] >> (column % 32) & 1u) !=
+               0;
+    };
+    EXPECT_FALSE(marked(-45, -50));
+    EXPECT_TRUE(marked(-39, -50));
+    EXPECT_TRUE(marked(-45, -56));
+    EXPECT_FALSE(marked(-35, -50));
+    EXPECT_FALSE(marked(0, 0));
+}
+
 }  // namespace
