@@ -26,6 +26,7 @@
 #include "engine/corvane/squad/squadcontroller.h"
 #include "engine/util/crc/crcblock.h"
 #include "engine/util/fourletterid.h"
+#include "game/dirt/craterkind.h"
 #include "game/gameengine/engineworld.h"
 #include "game/gameengine/scenariocamera.h"
 #include "game/gameengine/siminterfaceimp.h"
@@ -462,7 +463,7 @@ TEST_F(WorldDataTest, AppliedModifiersAndDeformedGroundContinueAcrossASavedGame)
     ASSERT_TRUE(ModifierManager::Create());
     ASSERT_TRUE(ModTerrainDeformation::Create());
     ASSERT_TRUE(TerrainDeformManager::Create());
-    TerrainDeformManager::i()->DefineShape("crater", {4.0f, 2.0f, 1.5f});
+    TerrainDeformManager::i()->DefineKind("crater", terraintest::MakeBowlKind(1.5f));
     NewWorld();
     Populate(false);
     const uint32_t p1 = Player::Base_PlayerID;
