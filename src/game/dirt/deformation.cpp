@@ -86,8 +86,8 @@ bool IsSampleMasked(const DeformationMask& mask, int32_t x, int32_t z)
     {
         return false;
     }
-    const size_t word = static_cast<size_t>(z) * ((mask.width + 31) >> 5) +
-                        (static_cast<uint32_t>(x) >> 5);
+    const size_t word =
+        static_cast<size_t>(z) * ((mask.width + 31) >> 5) + (static_cast<uint32_t>(x) >> 5);
     return word < mask.words.size() && ((mask.words[word] >> (x & 31)) & 1u) != 0;
 }
 
@@ -98,8 +98,8 @@ void SetSampleMasked(DeformationMask& mask, int32_t x, int32_t z, bool masked)
     {
         return;
     }
-    const size_t word = static_cast<size_t>(z) * ((mask.width + 31) >> 5) +
-                        (static_cast<uint32_t>(x) >> 5);
+    const size_t word =
+        static_cast<size_t>(z) * ((mask.width + 31) >> 5) + (static_cast<uint32_t>(x) >> 5);
     if (word >= mask.words.size())
     {
         return;
@@ -193,8 +193,8 @@ std::unique_ptr<SimTerrainDeformationInterface::UndoDesc> DeformationImp::Deform
     HeightFieldInterface* field = manager != nullptr ? manager->GetCurrentHeightField() : nullptr;
     const HeightCollisionImp* collision = manager != nullptr ? manager->GetCollision() : nullptr;
     if (!m_enabled || field == nullptr || collision == nullptr || kind.GetLayerCount() <= 0 ||
-        !IsFinite(x) || !IsFinite(z) || !IsFinite(angle) || !IsFinite(sizeX) ||
-        !IsFinite(sizeZ) || sizeX == 0.0f || sizeZ == 0.0f)
+        !IsFinite(x) || !IsFinite(z) || !IsFinite(angle) || !IsFinite(sizeX) || !IsFinite(sizeZ) ||
+        sizeX == 0.0f || sizeZ == 0.0f)
     {
         return nullptr;
     }
@@ -227,9 +227,9 @@ std::unique_ptr<SimTerrainDeformationInterface::UndoDesc> DeformationImp::Deform
     }
 
     // The samples, one more on every side, inside the field.
-    SampleRect rect = WorldRectToSampleRect(
-        grid, {ClampCoordinate(box.x0), ClampCoordinate(box.x1), ClampCoordinate(box.y0),
-               ClampCoordinate(box.y1)});
+    SampleRect rect =
+        WorldRectToSampleRect(grid, {ClampCoordinate(box.x0), ClampCoordinate(box.x1),
+                                     ClampCoordinate(box.y0), ClampCoordinate(box.y1)});
     rect = ClampSampleRect(grid, {rect.x0 - 1, rect.x1 + 1, rect.z0 - 1, rect.z1 + 1});
     if (rect.x0 > rect.x1 || rect.z0 > rect.z1)
     {
@@ -255,10 +255,8 @@ std::unique_ptr<SimTerrainDeformationInterface::UndoDesc> DeformationImp::Deform
     }
 
     // The reference heights: the centre, the four inner corners, their average and lowest.
-    const auto at = [&](int32_t column, int32_t row)
-    {
-        return field->GetHeightAt(std::clamp(column, 0, width - 1),
-                                  std::clamp(row, 0, height - 1));
+    const auto at = [&](int32_t column, int32_t row) {
+        return field->GetHeightAt(std::clamp(column, 0, width - 1), std::clamp(row, 0, height - 1));
     };
     const float c = collision->GetGroundHeight({x, z});
     const float h1 = at(rect.x0 + 1, rect.z0 + 1);
@@ -351,9 +349,8 @@ std::unique_ptr<SimTerrainDeformationInterface::UndoDesc> DeformationImp::Deform
 bool DeformationImp::Undo(UndoDesc* undo)
 {
     const auto* saved = dynamic_cast<const UndoDescImp*>(undo);
-    HeightFieldInterface* field = m_core.heightManager != nullptr
-                                      ? m_core.heightManager->GetCurrentHeightField()
-                                      : nullptr;
+    HeightFieldInterface* field =
+        m_core.heightManager != nullptr ? m_core.heightManager->GetCurrentHeightField() : nullptr;
     if (!m_enabled || saved == nullptr || saved->width == 0 || saved->height == 0 ||
         field == nullptr ||
         saved->heights.size() != static_cast<size_t>(saved->width) * saved->height)
@@ -365,9 +362,9 @@ bool DeformationImp::Undo(UndoDesc* undo)
     const SampleRect rect = ClampSampleRect(
         m_core.grid, {saved->x0, saved->x0 + static_cast<int32_t>(saved->width) - 1, saved->z0,
                       saved->z0 + static_cast<int32_t>(saved->height) - 1});
-    const bool offsets =
-        m_offsets.width == static_cast<uint32_t>(width) &&
-        m_offsets.height == static_cast<uint32_t>(height) && !m_offsets.cells.empty();
+    const bool offsets = m_offsets.width == static_cast<uint32_t>(width) &&
+                         m_offsets.height == static_cast<uint32_t>(height) &&
+                         !m_offsets.cells.empty();
     const float q = 127.0f / m_offsets.maxOffset;
     for (uint32_t j = 0; j < saved->height; ++j)
     {
