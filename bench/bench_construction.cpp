@@ -108,7 +108,7 @@ struct Sample
 
     BlueprintAccessImpl access;
     ModSetup setup;
-    SimTerrain terrain{64, 64};
+    ModSimTerrain terrain{64, 64};
     std::unique_ptr<ModWorld> world;
     ModPlayer* player = nullptr;
     const PropertyBagGroup* structure = nullptr;

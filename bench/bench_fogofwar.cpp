@@ -184,7 +184,7 @@ private:
         return m_halfWidths[static_cast<size_t>(n)];
     }
 
-    SimTerrain m_terrain;
+    ModSimTerrain m_terrain;
     std::unique_ptr<ModWorld> m_world;
     std::vector<std::unique_ptr<PropertyBagGroup>> m_blueprints;
     std::vector<Unit> m_units;

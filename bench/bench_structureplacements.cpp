@@ -47,7 +47,7 @@ struct Map
             world.SpawnEntity(*entity, at);
         }
     }
-    SimTerrain terrain{256, 256};
+    ModSimTerrain terrain{256, 256};
     ModWorld world;
     PropertyBagGroup rock{"ebps\\rock", "rock", 0, 1};
     PropertyBagGroup post{"ebps\\post", "post", 0, 2};

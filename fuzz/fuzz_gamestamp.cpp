@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const SimTerrain terrain(16, 16);
+    static const ModSimTerrain terrain(16, 16);
     static std::unique_ptr<ModWorld> world = []
     {
         auto made = CreateModWorld(nullptr);

@@ -23,7 +23,7 @@ struct LoadedWorld
 
 std::unique_ptr<LoadedWorld> Load(fs::Chunky& chunky)
 {
-    static const SimTerrain terrain(16, 16);
+    static const ModSimTerrain terrain(16, 16);
     auto loaded = std::make_unique<LoadedWorld>();
     loaded->world->SetTerrain(terrain);
     loaded->world->OnLoad(chunky);

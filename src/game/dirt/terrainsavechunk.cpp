@@ -1,17 +1,25 @@
 #include "game/dirt/terrainsavechunk.h"
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/debug/trace.h"
 #include "engine/util/perfblock.h"
+#include "game/dirt/deformation.h"
 #include "game/dirt/heightfieldio.h"
+#include "game/dirt/heightmanager.h"
+#include "game/dirt/tchunkmanager.h"
+#include "game/dirt/terrain.h"
+#include "game/dirt/terrainmaterial.h"
+#include "game/dirt/terraintextureload.h"
+#include "game/dirt/waterreflectiontexturemanager.h"
 
 namespace Dirt
 {
 namespace
 {
-// The height manager, the chunk manager and its records
-constexpr uint32_t kHeightManagerVersion = 1000;    // HMAN
+// The chunk manager and its records
 constexpr uint32_t kChunkManagerVersion = 2000;     // TCHM, its DATA, CHNK, EXST
 constexpr uint32_t kChunkRecordVersion = 2001;      // TCHK
 constexpr uint32_t kChunkRecordDataVersion = 2000;  // TCHK's DATA
@@ -23,26 +31,12 @@ constexpr uint32_t kGrassCellsExistVersion = 1000;  // GRAS's EXST
 // The folders of the terrain's other parts
 constexpr uint32_t kGrassVersion = 2001;            // GMGR
 constexpr uint32_t kGrassInfoVersion = 2002;        // GMGR's INFO
-constexpr uint32_t kTextureVersion = 2002;          // TTEX
-constexpr uint32_t kTextureDataVersion = 2001;      // TTEX's DATA
-constexpr uint32_t kCompositeVersion = 2001;        // COMP of TTEX
-constexpr uint32_t kPageSizesVersion = 1000;        // RCNG and its DATA
-constexpr uint32_t kTilesVersion = 3001;            // RCTI
-constexpr uint32_t kTilePartsVersion = 1000;        // HEAD, LAYR, MASK, USAG of RCTI
-constexpr uint32_t kSplatsVersion = 2000;           // RCSP
-constexpr uint32_t kSplatsHeadVersion = 2001;       // RCSP's HEAD
-constexpr uint32_t kStripsVersion = 2001;           // RCST
-constexpr uint32_t kStripsHeadVersion = 2001;       // RCST's HEAD
-constexpr uint32_t kCellsExistVersion = 2000;       // EXST of RCSP and RCST
-constexpr uint32_t kMaterialVersion = 2000;         // TMAT, MATS, GRID
 constexpr uint32_t kDeformationMaskVersion = 1000;  // DMSK, PLAN
 constexpr uint32_t kFogVersion = 1000;              // FOGC, FDAT
 constexpr uint32_t kFogTerrainVersion = 2011;       // the only TERR version with FOGC
 
 constexpr size_t kMaxNameLength = 259;
 constexpr float kGridSpacing = 1.0f;
-constexpr float kTexelsPerUnit = 32.0f;
-constexpr uint32_t kPageSizeLists = 6;
 // Bytes of the smallest chunk: a header without a name and an empty payload.
 constexpr uint64_t kChunkHeaderBytes = 24;
 
@@ -58,33 +52,36 @@ std::string Position(uint32_t column, uint32_t row)
 
 // Writing
 
-void WriteInfo(fs::Chunky& writer, const TerrainData& terrain)
+// A part that could not be written fails the whole save: the caller keeps its old file.
+void Check(bool written, const char* part)
 {
-    writer.WriteDataChunk("INFO", kTerrainInfoVersion, fs::Chunky::kAnyReader);
-    fs::ByteStreamAdapter& out = writer.GetAdapter();
-    out.WriteUInt32(terrain.width);
-    out.WriteUInt32(terrain.height);
-    out.WriteFloat(kGridSpacing);
-    out.WriteUInt32(0);  // reserved
-    out.WriteFloat(terrain.playWidth);
-    out.WriteFloat(terrain.playLength);
-    out.WriteUInt32(terrain.chunksX);
-    out.WriteUInt32(terrain.chunksZ);
-    out.WriteString(terrain.water.normalMapName);
-    out.WriteString(terrain.water.colourWindName);
-    out.WriteFloat(terrain.water.value1);
-    out.WriteFloat(terrain.water.windSpeedScale);
-    out.WriteString(terrain.water.foamName);
-    out.WriteBool(terrain.viewFlag);
-    out.WriteBool(terrain.water.enabled);
-    writer.PopChunk();
+    if (!written)
+    {
+        throw fs::Chunky::Exception(std::string("terrain: the ") + part + " could not be written");
+    }
 }
 
-void WriteHeightManager(fs::Chunky& writer, const TerrainData& terrain)
+void WriteInfo(fs::Chunky& writer, const Terrain& terrain)
 {
-    writer.WriteFolderChunk("HMAN", kHeightManagerVersion);
-    WriteHeightField(writer, terrain.base);
-    WriteWaterHeights(writer, terrain);
+    const TerrainCore& core = terrain.GetCore();
+    const TerrainWaterSettings& water = core.waterReflection->GetSettings();
+    writer.WriteDataChunk("INFO", kTerrainInfoVersion, fs::Chunky::kAnyReader);
+    fs::ByteStreamAdapter& out = writer.GetAdapter();
+    out.WriteUInt32(core.grid.width);
+    out.WriteUInt32(core.grid.height);
+    out.WriteFloat(kGridSpacing);
+    out.WriteUInt32(0);  // reserved
+    out.WriteFloat(core.playWidth);
+    out.WriteFloat(core.playLength);
+    out.WriteUInt32(core.grid.chunksX);
+    out.WriteUInt32(core.grid.chunksZ);
+    out.WriteString(water.normalMapName);
+    out.WriteString(water.colourWindName);
+    out.WriteFloat(water.value1);
+    out.WriteFloat(water.windSpeedScale);
+    out.WriteString(water.foamName);
+    out.WriteBool(terrain.GetViewFlag());
+    out.WriteBool(water.enabled);
     writer.PopChunk();
 }
 
@@ -111,23 +108,24 @@ void WriteChunkRecord(fs::Chunky& writer, const TerrainChunkRecord& record)
     writer.PopChunk();  // TCHK
 }
 
-void WriteChunkManager(fs::Chunky& writer, const TerrainData& terrain)
+void WriteChunkManager(fs::Chunky& writer, const TerrainGrid& grid, const TChunkManager* chunks)
 {
     fs::ByteStreamAdapter& out = writer.GetAdapter();
     writer.WriteFolderChunk("TCHM", kChunkManagerVersion);
     writer.WriteDataChunk("DATA", kChunkManagerVersion);
-    out.WriteUInt32(terrain.chunksX);
-    out.WriteUInt32(terrain.chunksZ);
-    out.WriteUInt32(terrain.width);
-    out.WriteUInt32(terrain.height);
+    out.WriteUInt32(grid.chunksX);
+    out.WriteUInt32(grid.chunksZ);
+    out.WriteUInt32(grid.width);
+    out.WriteUInt32(grid.height);
     out.WriteFloat(kGridSpacing);
     writer.PopChunk();
     writer.WriteFolderChunk("CHNK", kChunkManagerVersion);
-    for (uint32_t row = 0; row < terrain.chunksZ; ++row)
+    for (uint32_t row = 0; row < grid.chunksZ; ++row)
     {
-        for (uint32_t column = 0; column < terrain.chunksX; ++column)
+        for (uint32_t column = 0; column < grid.chunksX; ++column)
         {
-            const TerrainChunkRecord* record = terrain.GetChunkRecord(column, row);
+            const TerrainChunkRecord* record =
+                chunks != nullptr ? chunks->GetChunkRecord(column, row) : nullptr;
             writer.WriteDataChunk("EXST", kChunkManagerVersion);
             out.WriteBool(record != nullptr);
             writer.PopChunk();
@@ -150,95 +148,6 @@ void WriteEmptyGrass(fs::Chunky& writer)
     writer.PopChunk();
 }
 
-// One byte per chunk, rows outer: no chunk has a cell list or uses a layer.
-void WriteNoCells(fs::Chunky& writer, const TerrainData& terrain)
-{
-    const std::vector<uint8_t> none(static_cast<size_t>(terrain.chunksX) * terrain.chunksZ, 0);
-    writer.GetAdapter().WriteBytes(none.data(), none.size());
-}
-
-// The ground texture with a compositor that has no page sizes, tile layers, splats or strips.
-void WriteEmptyTexture(fs::Chunky& writer, const TerrainData& terrain)
-{
-    fs::ByteStreamAdapter& out = writer.GetAdapter();
-    writer.WriteFolderChunk("TTEX", kTextureVersion);
-    writer.WriteDataChunk("DATA", kTextureDataVersion);
-    out.WriteUInt32(terrain.width);
-    out.WriteUInt32(terrain.height);
-    out.WriteFloat(kGridSpacing);
-    out.WriteUInt32(terrain.chunksX);
-    out.WriteUInt32(terrain.chunksZ);
-    out.WriteFloat(kTexelsPerUnit);
-    writer.PopChunk();
-
-    writer.WriteFolderChunkName("COMP", kCompositeVersion, "RenderComposite");
-    writer.WriteFolderChunk("RCNG", kPageSizesVersion);
-    writer.WriteDataChunk("DATA", kPageSizesVersion);
-    for (uint32_t list = 0; list < kPageSizeLists; ++list)
-    {
-        out.WriteUInt32(0);
-    }
-    writer.PopChunk();
-    writer.PopChunk();
-
-    writer.WriteFolderChunk("RCTI", kTilesVersion);
-    writer.WriteDataChunk("HEAD", kTilePartsVersion);
-    out.WriteUInt32(0);  // layers
-    out.WriteUInt32(0);  // masks
-    writer.PopChunk();
-    writer.WriteFolderChunk("LAYR", kTilePartsVersion);
-    writer.PopChunk();
-    writer.WriteFolderChunk("MASK", kTilePartsVersion);
-    writer.PopChunk();
-    writer.WriteDataChunk("USAG", kTilePartsVersion);
-    out.WriteUInt32(terrain.chunksX);
-    out.WriteUInt32(terrain.chunksZ);
-    WriteNoCells(writer, terrain);
-    writer.PopChunk();
-    writer.PopChunk();
-
-    writer.WriteFolderChunk("RCSP", kSplatsVersion);
-    writer.WriteDataChunk("HEAD", kSplatsHeadVersion);
-    out.WriteUInt32(0);  // splats
-    out.WriteUInt32(terrain.chunksX);
-    out.WriteUInt32(terrain.chunksZ);
-    out.WriteUInt32(1);  // next order
-    writer.PopChunk();
-    writer.WriteDataChunk("EXST", kCellsExistVersion);
-    WriteNoCells(writer, terrain);
-    writer.PopChunk();
-    writer.PopChunk();
-
-    writer.WriteFolderChunk("RCST", kStripsVersion);
-    writer.WriteDataChunk("HEAD", kStripsHeadVersion);
-    out.WriteUInt32(0);  // strips
-    out.WriteUInt32(terrain.chunksX);
-    out.WriteUInt32(terrain.chunksZ);
-    out.WriteInt32(1);  // next strip id
-    writer.PopChunk();
-    writer.WriteDataChunk("EXST", kCellsExistVersion);
-    WriteNoCells(writer, terrain);
-    writer.PopChunk();
-    writer.PopChunk();
-
-    writer.PopChunk();  // COMP
-    writer.PopChunk();  // TTEX
-}
-
-void WriteEmptyMaterial(fs::Chunky& writer)
-{
-    fs::ByteStreamAdapter& out = writer.GetAdapter();
-    writer.WriteFolderChunk("TMAT", kMaterialVersion);
-    writer.WriteDataChunk("MATS", kMaterialVersion);
-    out.WriteUInt32(0);  // names
-    writer.PopChunk();
-    writer.WriteDataChunk("GRID", kMaterialVersion);
-    out.WriteUInt32(0);  // width
-    out.WriteUInt32(0);  // height
-    writer.PopChunk();
-    writer.PopChunk();
-}
-
 void WriteDeformationMask(fs::Chunky& writer, const DeformationMask& mask)
 {
     writer.WriteFolderChunk("DMSK", kDeformationMaskVersion);
@@ -253,7 +162,9 @@ void WriteDeformationMask(fs::Chunky& writer, const DeformationMask& mask)
 
 // Reading
 
-void ReadInfo(fs::Chunky& reader, TerrainData& terrain)
+// INFO's fields into a record's, the chunk counts made when none are stored; refuses a grid
+// or a chunk division the terrain cannot have.
+TerrainData ReadInfo(fs::Chunky& reader)
 {
     fs::Chunky::ChunkHeader next;
     if (!reader.PeekNextChunk(next))
@@ -263,76 +174,61 @@ void ReadInfo(fs::Chunky& reader, TerrainData& terrain)
     // Any version: older ones lack the last fields, newer ones' further fields are passed over.
     const uint32_t version = reader.ReadDataChunk("INFO", next.GetVersion()).GetVersion();
     fs::ByteStreamAdapter& in = reader.GetAdapter();
-    terrain.width = in.ReadUInt32();
-    terrain.height = in.ReadUInt32();
+    TerrainData info;
+    info.width = in.ReadUInt32();
+    info.height = in.ReadUInt32();
     in.ReadFloat();   // the grid spacing is 1
     in.ReadUInt32();  // reserved
-    terrain.playWidth = in.ReadFloat();
-    terrain.playLength = in.ReadFloat();
-    terrain.chunksX = in.ReadUInt32();
-    terrain.chunksZ = in.ReadUInt32();
-    in.ReadString(terrain.water.normalMapName, kMaxNameLength);
-    in.ReadString(terrain.water.colourWindName, kMaxNameLength);
-    terrain.water.value1 = in.ReadFloat();
-    terrain.water.windSpeedScale = in.ReadFloat();
-    in.ReadString(terrain.water.foamName, kMaxNameLength);
+    info.playWidth = in.ReadFloat();
+    info.playLength = in.ReadFloat();
+    info.chunksX = in.ReadUInt32();
+    info.chunksZ = in.ReadUInt32();
+    in.ReadString(info.water.normalMapName, kMaxNameLength);
+    in.ReadString(info.water.colourWindName, kMaxNameLength);
+    info.water.value1 = in.ReadFloat();
+    info.water.windSpeedScale = in.ReadFloat();
+    in.ReadString(info.water.foamName, kMaxNameLength);
     if (version >= 2007)
     {
-        terrain.viewFlag = in.ReadBool();
+        info.viewFlag = in.ReadBool();
     }
     if (version >= 2008)
     {
-        terrain.water.enabled = in.ReadBool();
+        info.water.enabled = in.ReadBool();
     }
     reader.PopChunk();
 
-    if (!HeightFieldData::IsValidSize(terrain.width, terrain.height))
+    const std::string grid =
+        std::to_string(info.width) + " x " + std::to_string(info.height) + " samples";
+    if (!HeightFieldData::IsValidSize(info.width, info.height))
     {
-        Refuse("grid of " + std::to_string(terrain.width) + " x " + std::to_string(terrain.height) +
-               " samples");
+        Refuse("grid of " + grid);
     }
-    if (terrain.chunksX == 0 || terrain.chunksZ == 0)
+    if (info.chunksX == 0 || info.chunksZ == 0)
     {
-        terrain.chunksX = TerrainData::DefaultChunkCount(terrain.width);
-        terrain.chunksZ = TerrainData::DefaultChunkCount(terrain.height);
+        info.chunksX = TerrainData::DefaultChunkCount(info.width);
+        info.chunksZ = TerrainData::DefaultChunkCount(info.height);
     }
+    const std::string chunks =
+        std::to_string(info.chunksX) + " x " + std::to_string(info.chunksZ) + " chunks";
     // A chunk spans at least one cell of the grid.
-    if (terrain.chunksX > terrain.width - 1 || terrain.chunksZ > terrain.height - 1)
+    if (info.chunksX > info.width - 1 || info.chunksZ > info.height - 1)
     {
-        Refuse(std::to_string(terrain.chunksX) + " x " + std::to_string(terrain.chunksZ) +
-               " chunks over a grid of " + std::to_string(terrain.width) + " x " +
-               std::to_string(terrain.height) + " samples");
+        Refuse(chunks + " over a grid of " + grid);
     }
+    const uint32_t samplesX = (info.width - 1) / info.chunksX + 1;
+    const uint32_t samplesZ = (info.height - 1) / info.chunksZ + 1;
+    if (samplesX > kMaxChunkSamples || samplesZ > kMaxChunkSamples)
+    {
+        Refuse(chunks + " over a grid of " + grid + ": more than " +
+               std::to_string(kMaxChunkSamples) + " samples along a chunk's side");
+    }
+    return info;
 }
 
-void ReadHeightManager(fs::Chunky& reader, TerrainData& terrain, bool loadWater)
-{
-    ReadTerrainFolder(reader, "HMAN", kHeightManagerVersion);
-    terrain.base = ReadHeightField(reader);
-    if (terrain.base.width != terrain.width || terrain.base.height != terrain.height)
-    {
-        Refuse("base heights of " + std::to_string(terrain.base.width) + " x " +
-               std::to_string(terrain.base.height) + " samples on a grid of " +
-               std::to_string(terrain.width) + " x " + std::to_string(terrain.height));
-    }
-    if (loadWater)
-    {
-        ReadWaterHeights(reader, terrain);
-    }
-    else
-    {
-        fs::Chunky::ChunkHeader next;
-        if (reader.PeekNextChunk(next) && next.GetId() == fs::ChunkId("H2OH"))
-        {
-            reader.SkipNextChunk();
-        }
-    }
-    reader.PopChunk();
-}
-
-// The water flag and the grass cells of a chunk record.
-void ReadChunkComponents(fs::Chunky& reader, TerrainData& terrain, TerrainChunkRecord& record,
-                         bool loadWater)
+// The records of TCHM; water heights that older files keep in a record's WCNK go to `water`.
+void ReadChunkComponents(fs::Chunky& reader, const TerrainGrid& grid, TerrainChunkRecord& record,
+                         bool loadWater, std::unique_ptr<WaterHeights>& water)
 {
     ReadTerrainFolder(reader, "COMP", kChunkComponentsVersion);
     fs::Chunky::ChunkHeader next;
@@ -342,19 +238,22 @@ void ReadChunkComponents(fs::Chunky& reader, TerrainData& terrain, TerrainChunkR
         ReadTerrainData(reader, "DATA", kWaterFlagDataVersion);
         record.hasWater = reader.GetAdapter().ReadBool();
         reader.PopChunk();
-        // Older files keep the chunk's water heights here.
         if (version < kWaterFlagVersion && record.hasWater && loadWater)
         {
             HeightFieldData field = ReadHeightField(reader);
-            const uint32_t chunkEdge = terrain.GetChunkSamples() + 1;
-            if (field.width > chunkEdge || field.height > chunkEdge)
+            if (field.width > grid.chunkSamples || field.height > grid.chunkSamples)
             {
                 Refuse("water chunk " + Position(record.column, record.row) + " of " +
                        std::to_string(field.width) + " x " + std::to_string(field.height) +
                        " samples");
             }
-            terrain.hasWaterHeights = true;
-            terrain.waterChunks.insert_or_assign({record.row, record.column}, std::move(field));
+            if (water == nullptr)
+            {
+                water = std::make_unique<WaterHeights>(&grid);
+            }
+            water->SetWaterChunk(static_cast<int32_t>(record.column),
+                                 static_cast<int32_t>(record.row),
+                                 std::make_unique<HeightFieldData>(std::move(field)));
         }
         reader.PopChunk();
     }
@@ -367,8 +266,10 @@ void ReadChunkComponents(fs::Chunky& reader, TerrainData& terrain, TerrainChunkR
     reader.PopChunk();
 }
 
-void ReadChunkManager(fs::Chunky& reader, TerrainData& terrain, bool loadWater)
+std::unique_ptr<TChunkManager> ReadChunkManager(fs::Chunky& reader, TerrainCore& core,
+                                                bool loadWater)
 {
+    const TerrainGrid& grid = core.grid;
     ReadTerrainFolder(reader, "TCHM", kChunkManagerVersion);
     ReadTerrainData(reader, "DATA", kChunkManagerVersion);
     fs::ByteStreamAdapter& in = reader.GetAdapter();
@@ -383,7 +284,8 @@ void ReadChunkManager(fs::Chunky& reader, TerrainData& terrain, bool loadWater)
         Refuse(std::to_string(columns) + " x " + std::to_string(rows) + " chunk records in " +
                std::to_string(chunks.GetSize()) + " bytes");
     }
-    terrain.chunkRecords.clear();
+    auto manager = std::make_unique<TChunkManager>(grid.chunksX, grid.chunksZ);
+    std::unique_ptr<WaterHeights> oldWater;
     for (uint32_t row = 0; row < rows; ++row)
     {
         for (uint32_t column = 0; column < columns; ++column)
@@ -402,7 +304,7 @@ void ReadChunkManager(fs::Chunky& reader, TerrainData& terrain, bool loadWater)
             record.column = in.ReadUInt32();
             record.row = in.ReadUInt32();
             reader.PopChunk();
-            if (column >= terrain.chunksX || row >= terrain.chunksZ)
+            if (column >= grid.chunksX || row >= grid.chunksZ)
             {
                 Refuse("chunk record " + Position(column, row) + " outside the chunk grid");
             }
@@ -411,34 +313,43 @@ void ReadChunkManager(fs::Chunky& reader, TerrainData& terrain, bool loadWater)
                 Refuse("chunk record at " + Position(column, row) + " names " +
                        Position(record.column, record.row));
             }
-            ReadChunkComponents(reader, terrain, record, loadWater);
+            ReadChunkComponents(reader, grid, record, loadWater, oldWater);
             reader.PopChunk();
-            terrain.chunkRecords.push_back(record);
+            manager->SetChunkRecord(column, row, record);
         }
     }
     reader.PopChunk();
     reader.PopChunk();
+    if (oldWater != nullptr)
+    {
+        // The water heights of an older file join the heights read before them.
+        HeightManager& heights = *core.heightManager;
+        heights.Attach(std::make_unique<HeightFieldData>(*heights.GetBaseData()),
+                       std::move(oldWater));
+    }
+    return manager;
 }
 
-void ReadDeformationMask(fs::Chunky& reader, DeformationMask& mask)
+std::unique_ptr<DeformationMask> ReadDeformationMask(fs::Chunky& reader)
 {
     ReadTerrainFolder(reader, "DMSK", kDeformationMaskVersion);
     const fs::Chunky::ChunkHeader plan = ReadTerrainData(reader, "PLAN", kDeformationMaskVersion);
     fs::ByteStreamAdapter& in = reader.GetAdapter();
-    const uint32_t width = in.ReadUInt32();
-    const uint32_t rows = in.ReadUInt32();
-    const uint64_t words = (uint64_t{width} + 31) / 32 * rows;
+    auto mask = std::make_unique<DeformationMask>();
+    mask->width = in.ReadUInt32();
+    mask->rows = in.ReadUInt32();
+    const uint64_t words = (uint64_t{mask->width} + 31) / 32 * mask->rows;
     if (words > (plan.GetSize() - 8) / 4)
     {
-        Refuse("deformation mask of " + std::to_string(width) + " x " + std::to_string(rows) +
-               " bits in " + std::to_string(plan.GetSize()) + " bytes");
+        Refuse("deformation mask of " + std::to_string(mask->width) + " x " +
+               std::to_string(mask->rows) + " bits in " + std::to_string(plan.GetSize()) +
+               " bytes");
     }
-    mask.width = width;
-    mask.rows = rows;
-    mask.words.resize(static_cast<size_t>(words));
-    in.ReadArray(mask.words.data(), mask.words.size());
+    mask->words.resize(static_cast<size_t>(words));
+    in.ReadArray(mask->words.data(), mask->words.size());
     reader.PopChunk();
     reader.PopChunk();
+    return mask;
 }
 
 // A folder of a part this build does not keep: its version is checked, its contents skipped.
@@ -447,21 +358,63 @@ void SkipPart(fs::Chunky& reader, fs::ChunkId id, uint32_t newest)
     ReadTerrainFolder(reader, id, newest);
     reader.PopChunk();
 }
+
+// The plain record of a terrain, for the callers that still read one.
+std::unique_ptr<TerrainData> MakeRecord(const Terrain& terrain, const float* fogLayerBaseHeight)
+{
+    const TerrainCore& core = terrain.GetCore();
+    const HeightManager& heights = *core.heightManager;
+    auto data = std::make_unique<TerrainData>();
+    data->width = core.grid.width;
+    data->height = core.grid.height;
+    data->chunksX = core.grid.chunksX;
+    data->chunksZ = core.grid.chunksZ;
+    data->playWidth = core.playWidth;
+    data->playLength = core.playLength;
+    data->viewFlag = terrain.GetViewFlag();
+    data->water = core.waterReflection->GetSettings();
+    data->base = *heights.GetBaseData();
+    const WaterHeights* water = heights.GetWaterHeights();
+    data->hasWaterHeights = water != nullptr;
+    for (uint32_t row = 0; row < core.grid.chunksZ; ++row)
+    {
+        for (uint32_t column = 0; column < core.grid.chunksX; ++column)
+        {
+            const auto c = static_cast<int32_t>(column);
+            const auto r = static_cast<int32_t>(row);
+            if (water != nullptr && water->GetWaterChunk(c, r) != nullptr)
+            {
+                data->waterChunks.emplace(std::make_pair(row, column), *water->GetWaterChunk(c, r));
+            }
+            if (const TerrainChunkRecord* record = core.chunkManager->GetChunkRecord(column, row))
+            {
+                data->chunkRecords.push_back(*record);
+            }
+        }
+    }
+    data->deformationMask = *core.deformationMask;
+    if (fogLayerBaseHeight != nullptr)
+    {
+        data->fogLayerBaseHeight = *fogLayerBaseHeight;
+    }
+    return data;
+}
 }  // namespace
 
-void SaveTerrain(fs::Chunky& writer, const TerrainData& terrain)
+void SaveTerrain(fs::Chunky& writer, const Terrain& terrain, const HeightFieldData* baseHeights)
 {
+    const TerrainCore& core = terrain.GetCore();
     PerfBlock timer("");
     dbTracef("Saving Terrain....");
     writer.WriteFolderChunkName("TERR", kTerrainVersion, "Terrain");
     WriteInfo(writer, terrain);
 
     timer.Start();
-    WriteHeightManager(writer, terrain);
+    Check(WriteHeightManager(writer, *core.heightManager, baseHeights), "heights");
     timer.Stop();
     dbTracef("    HeightManager::Save took %f seconds", timer.GetSeconds());
     timer.Start();
-    WriteChunkManager(writer, terrain);
+    WriteChunkManager(writer, core.grid, core.chunkManager.get());
     timer.Stop();
     dbTracef("    TChunkManagerIO::Save took %f seconds", timer.GetSeconds());
     timer.Start();
@@ -469,19 +422,83 @@ void SaveTerrain(fs::Chunky& writer, const TerrainData& terrain)
     timer.Stop();
     dbTracef("    GrassManager::Save took %f seconds", timer.GetSeconds());
     timer.Start();
-    WriteEmptyTexture(writer, terrain);
+    core.terrainTexture->Save(writer);
     timer.Stop();
     dbTracef("    TerrainTextureLoad::Save took %f seconds", timer.GetSeconds());
     timer.Start();
-    WriteEmptyMaterial(writer);
+    core.material->Save(writer);
     timer.Stop();
     dbTracef("    TerrainMaterial::Save took %f seconds", timer.GetSeconds());
     timer.Start();
-    WriteDeformationMask(writer, terrain.deformationMask);
+    WriteDeformationMask(writer, *core.deformationMask);
     timer.Stop();
     dbTracef("    DeformationMask::Save took %f seconds", timer.GetSeconds());
 
     writer.PopChunk();
+}
+
+std::unique_ptr<Terrain> LoadTerrain(fs::Chunky& reader, float* fogLayerBaseHeight, bool loadWater)
+{
+    fs::Chunky::ChunkHeader header;
+    if (!reader.FindNextChunk("TERR", &header))
+    {
+        return nullptr;
+    }
+    std::unique_ptr<Terrain> terrain =
+        ReadTerrain(reader, header.GetVersion(), fogLayerBaseHeight, loadWater);
+    terrain->FinishLoad();
+    return terrain;
+}
+
+std::unique_ptr<Terrain> ReadTerrain(fs::Chunky& reader, uint32_t version,
+                                     float* fogLayerBaseHeight, bool loadWater)
+{
+    if (version > kTerrainVersion)
+    {
+        Refuse("TERR of unknown version " + std::to_string(version));
+    }
+    reader.ReadFolderChunk("TERR", version);
+    auto terrain = std::make_unique<Terrain>();
+    TerrainCore& core = terrain->GetCore();
+    if (!terrain->InitLayout(ReadInfo(reader)))
+    {
+        Refuse("a grid that cannot be built");
+    }
+    core.heightManager = ReadHeightManager(reader, &core.grid, &core.chunkHeightBounds, loadWater);
+    core.chunkManager = ReadChunkManager(reader, core, loadWater);
+    SkipPart(reader, "GMGR", kGrassVersion);
+    core.terrainTexture = TerrainTextureLoad::Load(reader, core.chunkManager.get(), &core.grid,
+                                                   core.heightManager.get());
+    core.material = TerrainMaterial::Load(reader, core.playWidth, core.playLength);
+    if (version >= 2007)
+    {
+        core.deformationMask = ReadDeformationMask(reader);
+    }
+    core.lodPropagated = version >= 2009;
+    if (version == kFogTerrainVersion)
+    {
+        ReadTerrainFolder(reader, "FOGC", kFogVersion);
+        ReadTerrainData(reader, "FDAT", kFogVersion);
+        const float fog = reader.GetAdapter().ReadFloat();
+        if (fogLayerBaseHeight != nullptr)
+        {
+            *fogLayerBaseHeight = fog;
+        }
+        reader.PopChunk();
+        reader.PopChunk();
+    }
+    reader.PopChunk();
+    return terrain;
+}
+
+void SaveTerrain(fs::Chunky& writer, const TerrainData& terrain)
+{
+    const std::unique_ptr<Terrain> built = BuildTerrain(terrain);
+    if (built == nullptr)
+    {
+        Refuse("a record whose grid or heights cannot make a terrain");
+    }
+    SaveTerrain(writer, *built);
 }
 
 std::unique_ptr<TerrainData> LoadTerrain(fs::Chunky& reader, bool loadWater)
@@ -496,31 +513,9 @@ std::unique_ptr<TerrainData> LoadTerrain(fs::Chunky& reader, bool loadWater)
 
 std::unique_ptr<TerrainData> ReadTerrain(fs::Chunky& reader, uint32_t version, bool loadWater)
 {
-    if (version > kTerrainVersion)
-    {
-        Refuse("TERR of unknown version " + std::to_string(version));
-    }
-    reader.ReadFolderChunk("TERR", version);
-    auto terrain = std::make_unique<TerrainData>();
-    ReadInfo(reader, *terrain);
-    ReadHeightManager(reader, *terrain, loadWater);
-    ReadChunkManager(reader, *terrain, loadWater);
-    SkipPart(reader, "GMGR", kGrassVersion);
-    SkipPart(reader, "TTEX", kTextureVersion);
-    SkipPart(reader, "TMAT", kMaterialVersion);
-    if (version >= 2007)
-    {
-        ReadDeformationMask(reader, terrain->deformationMask);
-    }
-    if (version == kFogTerrainVersion)
-    {
-        ReadTerrainFolder(reader, "FOGC", kFogVersion);
-        ReadTerrainData(reader, "FDAT", kFogVersion);
-        terrain->fogLayerBaseHeight = reader.GetAdapter().ReadFloat();
-        reader.PopChunk();
-        reader.PopChunk();
-    }
-    reader.PopChunk();
-    return terrain;
+    float fog = 0.0f;
+    std::unique_ptr<Terrain> terrain = ReadTerrain(reader, version, &fog, loadWater);
+    terrain->FinishLoad();
+    return MakeRecord(*terrain, version == kFogTerrainVersion ? &fog : nullptr);
 }
 }  // namespace Dirt

@@ -57,7 +57,7 @@ bool AmbientActionManager::KeyTextLess::operator()(dca::Key a, dca::Key b) const
     return std::strcmp(dca::GetString(a), dca::GetString(b)) < 0;
 }
 
-AmbientActionManager::AmbientActionManager(const SimTerrain* terrain)
+AmbientActionManager::AmbientActionManager(const ModSimTerrain* terrain)
     : m_terrain(terrain), m_context(std::make_unique<ActionContext>(*this))
 {
     if (Viz::Manager* visuals = Viz::Manager::Instance())

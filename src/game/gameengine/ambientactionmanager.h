@@ -21,7 +21,7 @@
 #include "game/viz/vizobserver.h"
 #include "shared/dataconditionaction/dcacontext.h"
 
-class SimTerrain;
+class ModSimTerrain;
 
 struct AmbientActionRecord
 {
@@ -53,7 +53,7 @@ public:
     };
 
     // `terrain` may be null (no terrain intersections then).
-    explicit AmbientActionManager(const SimTerrain* terrain);
+    explicit AmbientActionManager(const ModSimTerrain* terrain);
     ~AmbientActionManager() override;
     AmbientActionManager(const AmbientActionManager&) = delete;
     AmbientActionManager& operator=(const AmbientActionManager&) = delete;
@@ -114,7 +114,7 @@ private:
     template <typename Change>
     void ChangeRecord(const char* name, Change change);
 
-    const SimTerrain* m_terrain;
+    const ModSimTerrain* m_terrain;
     dca::ActionContainer m_actions;
     std::map<dca::Key, AmbientActionRecord, KeyTextLess> m_records;
     std::unique_ptr<ActionContext> m_context;

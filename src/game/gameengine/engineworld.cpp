@@ -34,7 +34,7 @@ EngineWorld::~EngineWorld()
     Destroy();
 }
 
-const SimTerrain* EngineWorld::SetTerrain(std::unique_ptr<SimTerrain> terrain)
+const ModSimTerrain* EngineWorld::SetTerrain(std::unique_ptr<ModSimTerrain> terrain)
 {
     if (terrain == nullptr)
     {

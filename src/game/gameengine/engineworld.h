@@ -11,7 +11,7 @@ class AmbientActionManager;
 class AtmosphereInterface;
 class ModWorld;
 class ScenarioCamera;
-class SimTerrain;
+class ModSimTerrain;
 class WallSplineManager;
 class WaypointManager;
 class World;
@@ -34,14 +34,14 @@ public:
     // The game world; null around a core world.
     ModWorld* GetModWorld() { return m_modWorld; }
     const ModWorld* GetModWorld() const { return m_modWorld; }
-    const SimTerrain* GetTerrain() const { return m_terrain.get(); }
+    const ModSimTerrain* GetTerrain() const { return m_terrain.get(); }
     // The world size of the visual data (width along x, length along z); 0 before a terrain.
     float GetWorldWidth() const { return m_worldWidth; }
     float GetWorldLength() const { return m_worldLength; }
 
     // The terrain becomes the world's terrain and sizes the world; null changes nothing and
     // gives null. Returns the terrain kept.
-    const SimTerrain* SetTerrain(std::unique_ptr<SimTerrain> terrain);
+    const ModSimTerrain* SetTerrain(std::unique_ptr<ModSimTerrain> terrain);
 
     // The walls and waypoints are null until the world data is read, the ambient actions
     // unless the world carries any; setting one replaces (and deletes) the one held.
@@ -66,7 +66,7 @@ private:
     std::unique_ptr<World> m_world;
     ModWorld* m_modWorld;  // m_world when it is the game's
     // The world visual data
-    std::unique_ptr<SimTerrain> m_terrain;
+    std::unique_ptr<ModSimTerrain> m_terrain;
     float m_worldWidth = 0.0f;
     float m_worldLength = 0.0f;
     std::unique_ptr<WallSplineManager> m_wallSplines;

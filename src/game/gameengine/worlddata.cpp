@@ -104,7 +104,7 @@ private:
 void WorldData::WriteWorldData(fs::Chunky& chunky, EngineWorld& engineWorld, int32_t mode)
 {
     chunky.WriteFolderChunk(kWorldDataChunk, kVersion);
-    if (const SimTerrain* terrain = engineWorld.GetTerrain())
+    if (const ModSimTerrain* terrain = engineWorld.GetTerrain())
     {
         terrain->Write(chunky);
     }
@@ -147,7 +147,7 @@ void WorldData::ReadWorldData(EngineWorld& engineWorld, fs::Chunky& chunky, int3
         modWorld->BeginSavedMapsRead();
     }
     SkipWhenNext(chunky, kAtmosphereChunk);
-    if (std::unique_ptr<SimTerrain> terrain = SimTerrain::Read(chunky, loadWater))
+    if (std::unique_ptr<ModSimTerrain> terrain = ModSimTerrain::Read(chunky, loadWater))
     {
         engineWorld.SetTerrain(std::move(terrain));
     }

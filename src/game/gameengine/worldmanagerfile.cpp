@@ -244,7 +244,7 @@ std::unique_ptr<EngineWorld> WorldManager::LoadWorld(const ScenarioInfo& scenari
                                                *engineWorld, scenario.HasWaterData());
                              if (engineWorld->GetTerrain() == nullptr)
                              {
-                                 engineWorld->SetTerrain(std::make_unique<SimTerrain>(
+                                 engineWorld->SetTerrain(std::make_unique<ModSimTerrain>(
                                      scenario.GetMapWidth(), scenario.GetMapHeight()));
                              }
                              LoadScenarioMarkers(scenario, post, *engineWorld);

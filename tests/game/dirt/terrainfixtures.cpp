@@ -1,5 +1,12 @@
 #include "game/dirt/terrainfixtures.h"
 
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <span>
+
+#include "engine/base/bytereader.h"
+#include "engine/base/bytewriter.h"
 #include "engine/filesystem/chunky.h"
 #include "engine/filesystem/ramstream.h"
 #include "game/dirt/terrainsavechunk.h"
@@ -28,9 +35,13 @@ Dirt::TerrainData MakeSampleTerrain()
     terrain.chunkRecords.pop_back();  // (1, 1)
     terrain.chunkRecords[1].hasWater = true;
     terrain.chunkRecords[2].hasWater = true;
-    terrain.deformationMask.width = 70;
-    terrain.deformationMask.rows = 3;
-    terrain.deformationMask.words = {1, 2, 3, 0x80000000u, 5, 6, 7, 8, 9};
+    terrain.deformationMask.width = 65;
+    terrain.deformationMask.rows = 65;
+    terrain.deformationMask.words.assign(size_t{3} * 65, 0);
+    for (const uint32_t word : {0u, 4u, 100u, 194u})
+    {
+        terrain.deformationMask.words[word] = 0x80000001u;
+    }
     return terrain;
 }
 
@@ -50,5 +61,27 @@ std::unique_ptr<Dirt::TerrainData> LoadFromBytes(const Bytes& bytes, bool loadWa
     stream.Attach(bytes.data(), bytes.size());
     fs::Chunky reader(stream, platformType);
     return Dirt::LoadTerrain(reader, loadWater);
+}
+
+size_t PayloadOf(const Bytes& bytes, const char* id, int nth)
+{
+    for (size_t at = 4; at + 20 <= bytes.size(); ++at)
+    {
+        const bool typed = std::memcmp(&bytes[at - 4], "FOLD", 4) == 0 ||
+                           std::memcmp(&bytes[at - 4], "DATA", 4) == 0;
+        if (typed && std::memcmp(&bytes[at], id, 4) == 0 && nth-- == 0)
+        {
+            uint32_t nameLength = 0;
+            base::ByteReader(std::span(bytes).subspan(at + 16)).ReadU32(nameLength);
+            return at + 20 + nameLength;
+        }
+    }
+    ADD_FAILURE() << "no chunk " << id;
+    return 0;
+}
+
+void PatchU32(Bytes& bytes, size_t at, uint32_t value)
+{
+    EXPECT_TRUE(base::ByteWriter(bytes).PatchU32(at, value));
 }
 }  // namespace terraintest

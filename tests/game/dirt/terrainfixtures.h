@@ -3,6 +3,7 @@
 // Terrains for the tests of the TERR chunk: a small sample with water and chunk records, its
 // bytes as the writer writes them, and a reader over such bytes.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -14,8 +15,8 @@ namespace terraintest
 using Bytes = std::vector<uint8_t>;
 
 // 65 x 65 samples in 2 x 2 chunks: sloped heights, some level bytes, water heights in chunks
-// (1, 0) and (0, 1), no record for chunk (1, 1), a deformation mask of 70 x 3 bits and
-// water settings with names.
+// (1, 0) and (0, 1), no record for chunk (1, 1), a deformation mask with a few bits set
+// and water settings with names.
 Dirt::TerrainData MakeSampleTerrain();
 
 // A container of platform type 0 (or `platformType`) holding the TERR chunk of `terrain`.
@@ -23,4 +24,9 @@ Bytes SaveToBytes(const Dirt::TerrainData& terrain, int32_t platformType = 0);
 // LoadTerrain over a container's bytes.
 std::unique_ptr<Dirt::TerrainData> LoadFromBytes(const Bytes& bytes, bool loadWater = true,
                                                  int32_t platformType = 0);
+
+// Offset of the payload of the n-th chunk with this id (found by its letters after a chunk
+// type), for patching fields in place.
+size_t PayloadOf(const Bytes& bytes, const char* id, int nth = 0);
+void PatchU32(Bytes& bytes, size_t at, uint32_t value);
 }  // namespace terraintest

@@ -12,13 +12,18 @@
 #include "engine/filesystem/chunky.h"
 #include "engine/filesystem/ramstream.h"
 #include "game/dirt/heightfieldio.h"
+#include "game/dirt/terrain.h"
 #include "game/dirt/terrainfixtures.h"
+#include "game/dirt/terrainmaterial.h"
+#include "game/dirt/terraintextureload.h"
 
 namespace
 {
 using terraintest::Bytes;
 using terraintest::LoadFromBytes;
 using terraintest::MakeSampleTerrain;
+using terraintest::PatchU32;
+using terraintest::PayloadOf;
 using terraintest::SaveToBytes;
 
 // The tree of a container down to `depth` levels: one line per chunk, "ID version" indented
@@ -52,30 +57,6 @@ std::string Tree(const Bytes& bytes, size_t depth)
     std::string out;
     DumpTree(reader, depth, 0, out);
     return out;
-}
-
-// Offset of the payload of the n-th chunk with this id (found by its letters after a chunk
-// type), for patching fields in place.
-size_t PayloadOf(const Bytes& bytes, const char* id, int nth = 0)
-{
-    for (size_t at = 4; at + 20 <= bytes.size(); ++at)
-    {
-        const bool typed = std::memcmp(&bytes[at - 4], "FOLD", 4) == 0 ||
-                           std::memcmp(&bytes[at - 4], "DATA", 4) == 0;
-        if (typed && std::memcmp(&bytes[at], id, 4) == 0 && nth-- == 0)
-        {
-            uint32_t nameLength = 0;
-            base::ByteReader(std::span(bytes).subspan(at + 16)).ReadU32(nameLength);
-            return at + 20 + nameLength;
-        }
-    }
-    ADD_FAILURE() << "no chunk " << id;
-    return 0;
-}
-
-void PatchU32(Bytes& bytes, size_t at, uint32_t value)
-{
-    EXPECT_TRUE(base::ByteWriter(bytes).PatchU32(at, value));
 }
 
 TEST(TerrainSaveChunk, WritesTheWholeTreeInOrder)
@@ -272,19 +253,20 @@ Bytes WriteOldFormat(const OldFormat& format)
     }
     writer.PopChunk();
     writer.PopChunk();
-    for (const auto& [id, version] : {std::pair{"GMGR", 2001u}, {"TTEX", 2002u}, {"TMAT", 2000u}})
-    {
-        writer.WriteFolderChunk(fs::ChunkId::FromText(id), version);
-        writer.PopChunk();
-    }
+    writer.WriteFolderChunk("GMGR", 2001);
+    writer.PopChunk();
+    Dirt::TerrainTextureLoad::Create(format.width, format.width, chunks, chunks)->Save(writer);
+    Dirt::TerrainMaterial(64.0f, 64.0f).Save(writer);
     if (format.terrainVersion >= 2007)
     {
         writer.WriteFolderChunk("DMSK", 1000);
         writer.WriteDataChunk("PLAN", 1000);
-        out.WriteUInt32(33);
-        out.WriteUInt32(1);
-        out.WriteUInt32(0xF0u);
-        out.WriteUInt32(1u);
+        out.WriteUInt32(format.width);
+        out.WriteUInt32(format.width);
+        for (uint32_t word = 0; word < (format.width + 31) / 32 * format.width; ++word)
+        {
+            out.WriteUInt32(word == 0 ? 0xF0u : 0u);
+        }
         writer.PopChunk();
         writer.PopChunk();
     }
@@ -328,11 +310,37 @@ TEST(TerrainSaveChunk, ReadsOlderVersionsByTheirFields)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        const std::unique_ptr<Dirt::TerrainData> read = LoadFromBytes(WriteOldFormat(c.format));
+        const Bytes bytes = WriteOldFormat(c.format);
+        const std::unique_ptr<Dirt::TerrainData> read = LoadFromBytes(bytes);
         ASSERT_NE(read, nullptr);
+        {
+            // The terrain object: the level-of-detail bounds are stored from TERR 2009 on.
+            fs::RamStream stream;
+            stream.Attach(bytes.data(), bytes.size());
+            fs::Chunky reader(stream, fs::Chunky::kPlatformNative);
+            float fog = -1.0f;
+            const std::unique_ptr<Dirt::Terrain> terrain = Dirt::LoadTerrain(reader, &fog, true);
+            ASSERT_NE(terrain, nullptr);
+            EXPECT_EQ(terrain->GetCore().lodPropagated, c.format.terrainVersion >= 2009);
+            EXPECT_EQ(fog, c.fog.value_or(-1.0f));
+        }
         EXPECT_EQ(read->viewFlag, c.viewFlag);
         EXPECT_FALSE(read->water.enabled);
-        EXPECT_EQ(read->deformationMask.words.size(), c.mask ? 2u : 0u);
+        // Without a stored mask the terrain makes one: the water chunk (1, 0) of 2 x 2 samples
+        // over dry ground is a shore, and no sample near it may be deformed.
+        const Dirt::DeformationMask& mask = read->deformationMask;
+        ASSERT_EQ(mask.words.size(), size_t{(c.format.width + 31) / 32 * c.format.width});
+        if (c.mask)
+        {
+            EXPECT_EQ(mask.words[0], 0xF0u);
+        }
+        const auto bit = [&mask](uint32_t x, uint32_t z)
+        { return (mask.words[z * ((mask.width + 31) / 32) + x / 32] >> (x % 32)) & 1u; };
+        const uint32_t shoreline = c.mask ? 0u : 1u;
+        EXPECT_EQ(bit(30, 2), shoreline);
+        EXPECT_EQ(bit(36, 4), shoreline);
+        EXPECT_EQ(bit(37, 2), 0u);
+        EXPECT_EQ(bit(30, 5), 0u);
         EXPECT_EQ(read->fogLayerBaseHeight, c.fog);
         EXPECT_EQ(read->chunksX, c.chunks);
         EXPECT_EQ(read->chunksZ, c.chunks);
@@ -379,7 +387,7 @@ TEST(TerrainSaveChunk, RefusesMalformedTerrainCleanly)
          "2 x 4294967295 chunk records"},
         {"deformation mask beyond the bytes",
          [](Bytes& b) { PatchU32(b, PayloadOf(b, "PLAN"), 0xFFFFFFFFu); },
-         "deformation mask of 4294967295 x 3"},
+         "deformation mask of 4294967295 x 65"},
     };
     for (const Case& c : cases)
     {

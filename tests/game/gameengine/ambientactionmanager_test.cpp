@@ -270,7 +270,7 @@ TEST(ActionContainer, AnIndexOutsideTheContainerIsFatal)
 
 TEST(AmbientActionContext, NestedStartsAndTheTerrain)
 {
-    SimTerrain terrain(64, 64);  // flat at height 0
+    ModSimTerrain terrain(64, 64);  // flat at height 0
     AmbientActionManager manager(&terrain);
     Add(manager, "smoke", 1.0f);
     auto& context = const_cast<AmbientActionManager::ActionContext&>(manager.GetContext());

@@ -33,7 +33,7 @@ TEST(EngineWorld, TerrainSizesTheWorldAndANullTerrainChangesNothing)
     EXPECT_EQ(engine.SetTerrain(nullptr), nullptr);
     EXPECT_EQ(engine.GetWorldWidth(), 0.0f);
 
-    const SimTerrain* terrain = engine.SetTerrain(std::make_unique<SimTerrain>(128, 64));
+    const ModSimTerrain* terrain = engine.SetTerrain(std::make_unique<ModSimTerrain>(128, 64));
     ASSERT_NE(terrain, nullptr);
     EXPECT_EQ(engine.GetTerrain(), terrain);
     EXPECT_EQ(engine.GetWorldWidth(), 128.0f);
@@ -50,7 +50,7 @@ TEST(EngineWorld, DestroyTearsTheWorldDownOnceAndClearsTheGlobals)
     int destroyed = 0;
     {
         EngineWorld engine(std::make_unique<TeardownWorld>(destroyed));
-        engine.SetTerrain(std::make_unique<SimTerrain>(32, 32));
+        engine.SetTerrain(std::make_unique<ModSimTerrain>(32, 32));
         EXPECT_NE(g_World, nullptr);
         engine.Destroy();
         EXPECT_EQ(destroyed, 1);

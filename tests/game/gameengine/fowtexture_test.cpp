@@ -161,7 +161,7 @@ TEST_F(FOWTextureTest, ResizingKeepsTexturesOfTheSameSize)
 
 TEST_F(FOWTextureTest, TheImageFollowsTheSnapshotNotTheLiveGrid)
 {
-    const SimTerrain terrain(8, 8);  // 4 x 4 cells
+    const ModSimTerrain terrain(8, 8);  // 4 x 4 cells
     ModWorld world;
     world.SetTerrain(terrain);
     WorldFOW& grid = *world.GetFogGrid();
@@ -202,7 +202,7 @@ TEST_F(FOWTextureTest, WithoutALocalPlayerTheObserversChoiceIsShown)
         EXPECT_EQ(GetObserverFogMask(c.set, c.option), c.mask) << c.set << " " << c.option;
     }
     // The first player's field sees (1, 1), the second's (2, 2).
-    const SimTerrain terrain(8, 8);
+    const ModSimTerrain terrain(8, 8);
     ModWorld world;
     world.SetTerrain(terrain);
     WorldFOW& grid = *world.GetFogGrid();

@@ -149,7 +149,7 @@ void SaveStamp(fs::Chunky& chunky)
 // The game world of the fuzz target (16 x 16), as a map or a saved game with some fog.
 void SaveGameWorld(fs::Chunky& chunky, bool isSaveGame)
 {
-    const SimTerrain terrain(16, 16);
+    const ModSimTerrain terrain(16, 16);
     auto world = CreateModWorld(nullptr);
     world->SetTerrain(terrain);
     const_cast<WorldFOW*>(world->GetFogGrid())->SetCell(2, 3, 0x11u);

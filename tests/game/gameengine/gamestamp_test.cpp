@@ -133,7 +133,7 @@ protected:
 
     static constexpr const char* kCrate = "ebps\\props\\crate";
     testsupport::BlueprintFolder m_blueprints;
-    const SimTerrain m_terrain{64, 64};
+    const ModSimTerrain m_terrain{64, 64};
     std::unique_ptr<ModWorld> m_world = CreateModWorld(nullptr);
     WallSplineManager m_walls;
 };

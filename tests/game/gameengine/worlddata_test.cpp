@@ -26,6 +26,7 @@
 #include "engine/corvane/squad/squadcontroller.h"
 #include "engine/util/crc/crcblock.h"
 #include "engine/util/fourletterid.h"
+#include "game/dirt/craterkind.h"
 #include "game/gameengine/engineworld.h"
 #include "game/gameengine/scenariocamera.h"
 #include "game/gameengine/siminterfaceimp.h"
@@ -129,7 +130,7 @@ protected:
     void Populate(bool unsaved = true)
     {
         World& world = GetWorld();
-        m_engine->SetTerrain(std::make_unique<SimTerrain>(64, 64));
+        m_engine->SetTerrain(std::make_unique<ModSimTerrain>(64, 64));
         for (uint32_t id : {Player::Base_PlayerID, Player::Base_PlayerID + 1})
         {
             std::unique_ptr<ModPlayer> player = m_engine->GetModWorld()->CreateModPlayer(id);
@@ -462,7 +463,7 @@ TEST_F(WorldDataTest, AppliedModifiersAndDeformedGroundContinueAcrossASavedGame)
     ASSERT_TRUE(ModifierManager::Create());
     ASSERT_TRUE(ModTerrainDeformation::Create());
     ASSERT_TRUE(TerrainDeformManager::Create());
-    TerrainDeformManager::i()->DefineShape("crater", {4.0f, 2.0f, 1.5f});
+    TerrainDeformManager::i()->DefineKind("crater", terraintest::MakeBowlKind(1.5f));
     NewWorld();
     Populate(false);
     const uint32_t p1 = Player::Base_PlayerID;
@@ -1201,7 +1202,7 @@ TEST_F(WorldDataTest, AnEmptyPlayersUnitsDieAndItsReplacementObjectStandsAtItsSt
     GameEventSys::SetInstance(&eventSys);
 
     NewWorld();
-    m_engine->SetTerrain(std::make_unique<SimTerrain>(64, 64));
+    m_engine->SetTerrain(std::make_unique<ModSimTerrain>(64, 64));
     World& world = GetWorld();
     const uint32_t p1 = Player::Base_PlayerID;
     ASSERT_TRUE(world.AddPlayer(m_engine->GetModWorld()->CreateModPlayer(p1)));

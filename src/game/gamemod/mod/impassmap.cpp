@@ -324,17 +324,48 @@ void ImpassMap::CellCentre(const Cell& cell, float& x, float& z) const
 bool ImpassMap::IsFootprintPassable(const Cell& centre, int32_t size, uint8_t mask) const
 {
     const int32_t half = std::max(size, 1) / 2;
-    for (int32_t y = centre.y - half; y <= centre.y + half; ++y)
+    const Cell first{centre.x - half, centre.y - half};
+    const Cell last{centre.x + half, centre.y + half};
+    return Contains(first) && Contains(last) && ImpassRectPassable(first, last, *this, mask);
+}
+
+bool ImpassMap::ScanRect(const std::vector<uint8_t>& layer, const Cell& first, const Cell& last,
+                         uint8_t mask) const
+{
+    if (first.y > last.y || first.x > last.x)
     {
-        for (int32_t x = centre.x - half; x <= centre.x + half; ++x)
+        return true;
+    }
+    const Cell low{std::max(first.x, 0), std::max(first.y, 0)};
+    const Cell high{std::min(last.x, m_width - 1), std::min(last.y, m_height - 1)};
+    // A cell cut off lies outside the map and bars the mover as kBlocked does.
+    if ((!(low == first) || !(high == last)) && (mask & static_cast<uint8_t>(~kBlocked)) == 0)
+    {
+        return false;
+    }
+    for (int32_t y = low.y; y <= high.y; ++y)
+    {
+        for (int32_t x = low.x; x <= high.x; ++x)
         {
-            if (!Contains({x, y}) || (mask & static_cast<uint8_t>(~GetCell(x, y))) == 0)
+            if ((mask & static_cast<uint8_t>(~layer[Index(x, y)])) == 0)
             {
                 return false;
             }
         }
     }
     return true;
+}
+
+bool ImpassRectPassable(const ImpassMap::Cell& first, const ImpassMap::Cell& last,
+                        const ImpassMap& map, uint8_t mask)
+{
+    return map.ScanRect(map.m_cells, first, last, mask);
+}
+
+bool ImpassRectPassableIB(const ImpassMap::Cell& first, const ImpassMap::Cell& last,
+                          const ImpassMap& map, uint8_t mask)
+{
+    return map.ScanRect(map.m_terrainCells, first, last, mask);
 }
 
 void ImpassMap::Save(fs::Chunky& chunky) const

@@ -144,6 +144,13 @@ public:
     bool IsFootprintPassable(const Cell& centre, int32_t size, uint8_t mask) const;
 
 private:
+    friend bool ImpassRectPassable(const Cell& first, const Cell& last, const ImpassMap& map,
+                                   uint8_t mask);
+    friend bool ImpassRectPassableIB(const Cell& first, const Cell& last, const ImpassMap& map,
+                                     uint8_t mask);
+    // The rectangle scan over one layer (m_cells or m_terrainCells).
+    bool ScanRect(const std::vector<uint8_t>& layer, const Cell& first, const Cell& last,
+                  uint8_t mask) const;
     uint8_t TerrainByte(const ImpassTerrain* terrain, int32_t c, int32_t r) const;
     size_t Index(int32_t x, int32_t y) const;
 
@@ -159,3 +166,17 @@ private:
     bool m_loaded = false;
     bool m_current = false;
 };
+
+// The rectangle scans of the two layers: whether a mover of the movement mask may stand on every
+// cell of the inclusive rectangle from `first` to `last`, that is, whether every cell leaves one
+// of the mask's classes unbarred. Rows are scanned in increasing y and the cells of a row in
+// increasing x, up to the first cell that bars the mover. A rectangle whose last corner lies
+// left of or above its first is passable and reads no cell. The corners are clipped to the map
+// before any cell is read: the cells cut off count as outside the map, which bars every movement
+// class (kBlocked), as the cell test of such a cell answers. ImpassRectPassable reads the current
+// layer; ImpassRectPassableIB the terrain layer, the bytes the cells return to once the
+// buildings on them are taken away.
+bool ImpassRectPassable(const ImpassMap::Cell& first, const ImpassMap::Cell& last,
+                        const ImpassMap& map, uint8_t mask);
+bool ImpassRectPassableIB(const ImpassMap::Cell& first, const ImpassMap::Cell& last,
+                          const ImpassMap& map, uint8_t mask);

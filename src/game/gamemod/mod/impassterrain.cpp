@@ -7,18 +7,18 @@ namespace
 class SimTerrainImpass final : public ImpassTerrain
 {
 public:
-    explicit SimTerrainImpass(const SimTerrain& terrain) : m_terrain(terrain) {}
+    explicit SimTerrainImpass(const ModSimTerrain& terrain) : m_terrain(terrain) {}
 
     float GetHeight(float x, float z) const override { return m_terrain.GetHeight(x, z); }
     bool IsWater(float x, float z) const override { return m_terrain.IsWater(x, z); }
     float GetWaterHeight(float x, float z) const override { return m_terrain.GetWaterHeight(x, z); }
 
 private:
-    const SimTerrain& m_terrain;
+    const ModSimTerrain& m_terrain;
 };
 }  // namespace
 
-std::unique_ptr<ImpassTerrain> MakeImpassTerrain(const SimTerrain& terrain)
+std::unique_ptr<ImpassTerrain> MakeImpassTerrain(const ModSimTerrain& terrain)
 {
     return std::make_unique<SimTerrainImpass>(terrain);
 }

@@ -6,7 +6,7 @@
 
 #include <memory>
 
-class SimTerrain;
+class ModSimTerrain;
 
 class ImpassTerrain
 {
@@ -20,4 +20,4 @@ public:
 
 // The terrain's height field and its water heights (nearest sample); the terrain must outlive
 // the result.
-std::unique_ptr<ImpassTerrain> MakeImpassTerrain(const SimTerrain& terrain);
+std::unique_ptr<ImpassTerrain> MakeImpassTerrain(const ModSimTerrain& terrain);

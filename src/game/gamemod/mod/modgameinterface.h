@@ -18,7 +18,7 @@ class Player;
 class SimTerrain;
 class TaskInterface;
 class TerrainActorQueue;
-class TerrainMaterialMap;
+class TerrainMaterialInterface;
 class UIWorld;
 class WallSplineManager;
 class WaypointManager;
@@ -46,16 +46,16 @@ public:
     CorvaneInterface* GetEngineInterface() const { return m_engine; }
     void SetEngineInterface(CorvaneInterface* engine) { m_engine = engine; }
 
-    // The terrain the engine world was given; its material map is what weapon hit effects
-    // read. Recorded by the engine world's SetTerrain, cleared when it goes.
+    // The terrain the engine world was given; weapon hit effects read its water. Recorded by
+    // the engine world's SetTerrain, cleared when it goes.
     void SetTerrain(const SimTerrain* terrain) { m_terrain = terrain; }
     const SimTerrain* GetTerrain() const { return m_terrain; }
-    // Its materials and attributes by cell (null: none handed over).
-    void SetTerrainMaterials(const TerrainMaterialMap* materials)
+    // Its ground materials by cell (null: none handed over).
+    void SetTerrainMaterials(const TerrainMaterialInterface* materials)
     {
         m_terrainMaterials = materials;
     }
-    const TerrainMaterialMap* GetTerrainMaterials() const { return m_terrainMaterials; }
+    const TerrainMaterialInterface* GetTerrainMaterials() const { return m_terrainMaterials; }
 
     // The engine world's wall splines and waypoints, handed over by the session at game start.
     void SetWallSplineManager(WallSplineManager* manager) { m_wallSplines = manager; }
@@ -95,7 +95,7 @@ private:
     Player* m_localPlayer = nullptr;
     CorvaneInterface* m_engine = nullptr;
     const SimTerrain* m_terrain = nullptr;
-    const TerrainMaterialMap* m_terrainMaterials = nullptr;
+    const TerrainMaterialInterface* m_terrainMaterials = nullptr;
     WallSplineManager* m_wallSplines = nullptr;
     WaypointManager* m_waypoints = nullptr;
     GameEngineDCAInterface* m_dca = nullptr;

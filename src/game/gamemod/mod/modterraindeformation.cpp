@@ -5,14 +5,18 @@
 #include <memory>
 #include <utility>
 
-#include "engine/corvane/collision/terrainmanager.h"
+#include "engine/corvane/collision/simterrain.h"
 #include "engine/corvane/world.h"
 #include "engine/filesystem/chunky.h"
 #include "engine/numbrel/detmath.h"
 #include "engine/platform/options.h"
 #include "engine/util/fourletterid.h"
+#include "game/dirt/deformation.h"
+#include "game/dirt/heightfielddata.h"
+#include "game/gamemod/mod/deformdatafile.h"
+#include "game/gamemod/mod/groundmaterial.h"
 #include "game/gamemod/mod/modgameinterface.h"
-#include "game/gamemod/mod/terrainmaterialmap.h"
+#include "game/gamemod/mod/terraincovermap.h"
 #include "shared/assist/taskinterface.h"
 
 namespace
@@ -21,26 +25,24 @@ std::unique_ptr<ModTerrainDeformation> g_instance;
 
 constexpr float kTwoPi = 6.2831855f;
 constexpr float kPi = 3.1415927f;
-constexpr uint32_t kSaveVersion = 2;
+constexpr uint32_t kSaveVersion = 3;
+constexpr uint32_t kScalesVersion = 2;     // without the offsets
 constexpr uint32_t kFirstSaveVersion = 1;  // without the scales
-// Per changed sample: its index and height.
+// Per changed sample: its index and height; per offset: its index and byte.
 constexpr uint64_t kSampleBytes = 8;
+constexpr uint64_t kOffsetBytes = 5;
 // Per queued deformation: centre, rotation, the name's length, its rotation and flag.
 constexpr uint64_t kPendingBytes = 4 * 3 + 4 + 4 + 1;
 constexpr uint64_t kTimedSplatBytes = 8;
 constexpr size_t kMaxNameLength = 256;
 
-// The visual update of one applied deformation, for presentation.
+// The new heights of one deformation or undo, for presentation.
 class VisualDeformationTask : public TaskInterface::Task
 {
 public:
     VisualDeformationTask(ModTerrainDeformation::VisualDeformation visual,
-                          const Math::Vector2f& centre, float rotation,
-                          TerrainDeformDesc description)
-        : m_visual(std::move(visual)),
-          m_centre(centre),
-          m_rotation(rotation),
-          m_description(std::move(description))
+                          Dirt::TerrainHeightPatch patch)
+        : m_visual(std::move(visual)), m_patch(std::move(patch))
     {
     }
     int GetChannel() const override { return TaskInterface::TC_Presentation; }
@@ -48,27 +50,33 @@ public:
     {
         if (m_visual)
         {
-            m_visual(m_centre, m_rotation, m_description);
+            m_visual(m_patch);
         }
     }
 
 private:
     ModTerrainDeformation::VisualDeformation m_visual;
-    Math::Vector2f m_centre;
-    float m_rotation;
-    TerrainDeformDesc m_description;
+    Dirt::TerrainHeightPatch m_patch;
 };
+
+SimTerrainDeformationInterface* DeformationOf(World* world)
+{
+    SimTerrain* terrain = world != nullptr ? world->GetTerrain() : nullptr;
+    return terrain != nullptr ? terrain->GetDeformation() : nullptr;
+}
 }  // namespace
 
 bool ModTerrainDeformation::Create()
 {
     g_instance = std::make_unique<ModTerrainDeformation>();
     TerrainMarkService::SetInstance(g_instance.get());
+    TerrainDeformManager::SetKindReader(&DeformData::Load);
     return true;
 }
 
 void ModTerrainDeformation::Destroy()
 {
+    TerrainDeformManager::SetKindReader({});
     TerrainMarkService::SetInstance(nullptr);
     g_instance.reset();
 }
@@ -150,31 +158,45 @@ void ModTerrainDeformation::UndoDeformation(std::unique_ptr<TerrainDeformUndo> u
     }
 }
 
-void ModTerrainDeformation::ApplyPendingDeformations(TerrainManager& terrain, TaskInterface* tasks)
+void ModTerrainDeformation::ApplyPendingDeformations(World& world, TaskInterface* tasks,
+                                                     TerrainCoverMap* cover)
 {
     std::vector<Pending> pending;
     pending.swap(m_pending);
     TerrainDeformManager* manager = TerrainDeformManager::i();
-    for (Pending& deformation : pending)
+    SimTerrainDeformationInterface* deformation = DeformationOf(&world);
+    auto* imp = dynamic_cast<Dirt::DeformationImp*>(deformation);
+    if (imp != nullptr && cover != nullptr)
     {
-        if (manager != nullptr && deformation.undoing != nullptr)
+        imp->SetCoverPainter([cover](const Math::Vector2f& centre, float radius, int32_t kind)
+                             { cover->PaintCover(centre, radius, kind); });
+    }
+    for (Pending& request : pending)
+    {
+        if (manager == nullptr)
         {
-            manager->UndoDeformation(terrain, *deformation.undoing);
-            continue;
+            break;
         }
-        if (manager == nullptr || manager->RegisterDeformation(deformation.description.name) ==
-                                      TerrainDeformManager::RR_Failed)
+        const uint32_t changes = imp != nullptr ? imp->GetChangeCount() : 0;
+        if (request.undoing != nullptr)
         {
-            continue;
+            manager->UndoDeformation(deformation, request.undoing.get());
         }
-        manager->BatchDeformation(deformation.centre, deformation.rotation, deformation.description,
-                                  std::move(deformation.undo));
-        manager->ExecuteDeformations(terrain);
-        if (tasks != nullptr)
+        else if (manager->RegisterDeformation(request.description.name) !=
+                 TerrainDeformManager::RR_Failed)
         {
-            tasks->AddTask(std::make_unique<VisualDeformationTask>(
-                m_visual, deformation.centre, deformation.rotation, deformation.description));
+            manager->BatchDeformation(request.centre, request.rotation, request.description,
+                                      std::move(request.undo));
+            manager->ExecuteDeformations(deformation);
         }
+        if (tasks != nullptr && imp != nullptr && imp->GetChangeCount() != changes)
+        {
+            tasks->AddTask(std::make_unique<VisualDeformationTask>(m_visual, imp->GetLastPatch()));
+        }
+    }
+    if (imp != nullptr && cover != nullptr)
+    {
+        imp->SetCoverPainter({});
     }
 }
 
@@ -244,16 +266,20 @@ void ModTerrainDeformation::NoticeTerrainChange(const Math::Vector3f& position, 
 std::string ModTerrainDeformation::GetTerrainMaterialName(float x, float z) const
 {
     const ModGameInterface* game = ModGameInterface::Instance();
-    const TerrainMaterialMap* materials = game != nullptr ? game->GetTerrainMaterials() : nullptr;
-    return materials != nullptr ? materials->GetMaterialName(x, z) : std::string();
+    return game != nullptr
+               ? GroundMaterialName(game->GetTerrain(), game->GetTerrainMaterials(), x, z)
+               : std::string();
 }
 
 void ModTerrainDeformation::SetCallback(std::function<void(int32_t)> callback)
 {
-    if (!m_callback && callback && g_World != nullptr)
+    if (!m_callback && callback)
     {
-        m_observed = g_World;
-        m_observed->GetDeformationInterface().RegisterObserver(this);
+        m_observed = DeformationOf(g_World);
+        if (m_observed != nullptr)
+        {
+            m_observed->AddObserver(this);
+        }
     }
     else if (m_callback && !callback)
     {
@@ -266,7 +292,7 @@ void ModTerrainDeformation::ClearCallback()
 {
     if (m_observed != nullptr)
     {
-        m_observed->GetDeformationInterface().UnregisterObserver(this);
+        m_observed->RemoveObserver(this);
         m_observed = nullptr;
     }
     m_callback = nullptr;
@@ -279,55 +305,82 @@ void ModTerrainDeformation::Reset()
     ClearCallback();
 }
 
-void ModTerrainDeformation::OnDeformationApplied(int32_t id)
+void ModTerrainDeformation::OnDeform(const Math::Vector2f&, const Math::Vector2f&, float,
+                                     const Math::Rect2f&)
 {
     if (m_callback)
     {
-        m_callback(id);
+        const TerrainDeformManager* manager = TerrainDeformManager::i();
+        m_callback(manager != nullptr ? manager->GetAppliedCount() : 0);
     }
 }
 
-void ModTerrainDeformation::OnDeformationUndone(int32_t id)
+void ModTerrainDeformation::OnUndo(const Math::Rect2f&)
 {
     if (m_callback)
     {
-        m_callback(id);
+        m_callback(-1);
     }
 }
 
 // ---- saved games ----
 
-void ModTerrainDeformation::Save(fs::Chunky& chunky, const TerrainManager& terrain,
-                                 const HeightField& base) const
+void ModTerrainDeformation::Save(fs::Chunky& chunky, const Dirt::DeformationImp* deformation,
+                                 const Dirt::HeightFieldData* base) const
 {
-    const HeightField& heights = terrain.GetHeightField();
     chunky.WriteDataChunk("TDFM", kSaveVersion);
     fs::ByteStreamAdapter& out = chunky.GetAdapter();
-    out.WriteInt32(heights.GetWidth());
-    out.WriteInt32(heights.GetHeight());
-    const bool sameSize =
-        base.GetWidth() == heights.GetWidth() && base.GetHeight() == heights.GetHeight();
+    const int32_t width = deformation != nullptr ? deformation->GetSampleWidth() : 0;
+    const int32_t height = deformation != nullptr ? deformation->GetSampleHeight() : 0;
+    out.WriteInt32(width);
+    out.WriteInt32(height);
+    const bool sameSize = base != nullptr && base->width == static_cast<uint32_t>(width) &&
+                          base->height == static_cast<uint32_t>(height);
     std::vector<std::pair<uint32_t, float>> changed;
-    for (int32_t row = 0; row < heights.GetHeight(); ++row)
+    for (int32_t row = 0; row < height; ++row)
     {
-        for (int32_t column = 0; column < heights.GetWidth(); ++column)
+        for (int32_t column = 0; column < width; ++column)
         {
-            const float height = heights.GetHeightAt(column, row);
-            const float was = sameSize ? base.GetHeightAt(column, row) : 0.0f;
-            if (std::bit_cast<uint32_t>(height) != std::bit_cast<uint32_t>(was))
+            const float now = deformation->GetHeight(column, row);
+            const float was = sameSize ? base->GetHeightAt(static_cast<uint32_t>(column),
+                                                           static_cast<uint32_t>(row))
+                                       : 0.0f;
+            if (std::bit_cast<uint32_t>(now) != std::bit_cast<uint32_t>(was))
             {
                 changed.emplace_back(
-                    static_cast<uint32_t>(row) * static_cast<uint32_t>(heights.GetWidth()) +
+                    static_cast<uint32_t>(row) * static_cast<uint32_t>(width) +
                         static_cast<uint32_t>(column),
-                    height);
+                    now);
             }
         }
     }
     out.WriteUInt32(static_cast<uint32_t>(changed.size()));
-    for (const auto& [index, height] : changed)
+    for (const auto& [index, value] : changed)
     {
         out.WriteUInt32(index);
-        out.WriteFloat(height);
+        out.WriteFloat(value);
+    }
+    const Dirt::DeformationOffsets* offsets =
+        deformation != nullptr ? &deformation->GetOffsets() : nullptr;
+    out.WriteFloat(offsets != nullptr ? offsets->maxOffset
+                                      : Dirt::DeformationOffsets::kDefaultMaxOffset);
+    std::vector<std::pair<uint32_t, int8_t>> moved;
+    if (offsets != nullptr && offsets->width == static_cast<uint32_t>(width) &&
+        offsets->height == static_cast<uint32_t>(height))
+    {
+        for (size_t i = 0; i < offsets->cells.size(); ++i)
+        {
+            if (offsets->cells[i] != 0)
+            {
+                moved.emplace_back(static_cast<uint32_t>(i), offsets->cells[i]);
+            }
+        }
+    }
+    out.WriteUInt32(static_cast<uint32_t>(moved.size()));
+    for (const auto& [index, value] : moved)
+    {
+        out.WriteUInt32(index);
+        out.WriteUInt8(static_cast<uint8_t>(value));
     }
     const auto applying = static_cast<uint32_t>(
         std::count_if(m_pending.begin(), m_pending.end(),
@@ -358,10 +411,11 @@ void ModTerrainDeformation::Save(fs::Chunky& chunky, const TerrainManager& terra
     out.WriteUInt32(m_nextSplat);
     const TerrainDeformManager* manager = TerrainDeformManager::i();
     out.WriteInt32(manager != nullptr ? manager->GetAppliedCount() : 0);
+    out.WriteInt32(manager != nullptr ? manager->GetLimitedCount() : 0);
     chunky.PopChunk();
 }
 
-bool ModTerrainDeformation::Load(fs::Chunky& chunky, TerrainManager& terrain)
+bool ModTerrainDeformation::Load(fs::Chunky& chunky, Dirt::DeformationImp* deformation)
 {
     fs::Chunky::ChunkHeader next;
     if (!chunky.PeekNextChunk(next) || next.IsFolder() || next.GetId() != fs::ChunkId("TDFM"))
@@ -369,15 +423,16 @@ bool ModTerrainDeformation::Load(fs::Chunky& chunky, TerrainManager& terrain)
         return false;
     }
     const uint32_t version = chunky.ReadDataChunk("TDFM", kSaveVersion).GetVersion();
-    if (version != kSaveVersion && version != kFirstSaveVersion)
+    if (version != kSaveVersion && version != kScalesVersion && version != kFirstSaveVersion)
     {
         throw fs::Chunky::Exception("TDFM: unknown version");
     }
     fs::ByteStreamAdapter& in = chunky.GetAdapter();
-    HeightField& heights = terrain.GetHeightFieldForDeformation();
+    const int32_t fieldWidth = deformation != nullptr ? deformation->GetSampleWidth() : 0;
+    const int32_t fieldHeight = deformation != nullptr ? deformation->GetSampleHeight() : 0;
     const int32_t width = in.ReadInt32();
     const int32_t height = in.ReadInt32();
-    if (width != heights.GetWidth() || height != heights.GetHeight())
+    if (width != fieldWidth || height != fieldHeight)
     {
         throw fs::Chunky::Exception("TDFM: the terrain has another size");
     }
@@ -393,20 +448,43 @@ bool ModTerrainDeformation::Load(fs::Chunky& chunky, TerrainManager& terrain)
             throw fs::Chunky::Exception("TDFM: a sample outside the terrain");
         }
     }
-    std::vector<Pending> pending(chunky.ReadCount(kPendingBytes, "queued deformations"));
-    for (Pending& deformation : pending)
+    Dirt::DeformationOffsets offsets;
+    offsets.maxOffset = deformation != nullptr ? deformation->GetMaxOffset()
+                                               : Dirt::DeformationOffsets::kDefaultMaxOffset;
+    offsets.Reset(static_cast<uint32_t>(width), static_cast<uint32_t>(height));
+    if (version >= kSaveVersion)
     {
-        deformation.centre.x = in.ReadFloat();
-        deformation.centre.y = in.ReadFloat();
-        deformation.rotation = in.ReadFloat();
-        in.ReadString(deformation.description.name, kMaxNameLength);
-        deformation.description.rotation = in.ReadFloat();
-        deformation.description.randomRotation = in.ReadBool();
-        if (version >= kSaveVersion)
+        offsets.maxOffset = in.ReadFloat();
+        if (!(offsets.maxOffset > 0.0f) || offsets.maxOffset - offsets.maxOffset != 0.0f)
         {
-            deformation.description.verticalScale = in.ReadFloat();
-            deformation.description.scale.x = in.ReadFloat();
-            deformation.description.scale.y = in.ReadFloat();
+            throw fs::Chunky::Exception("TDFM: an offset limit that is not above 0");
+        }
+        const uint32_t moved = chunky.ReadCount(kOffsetBytes, "offsets");
+        for (uint32_t i = 0; i < moved; ++i)
+        {
+            const uint32_t index = in.ReadUInt32();
+            const auto value = static_cast<int8_t>(in.ReadUInt8());
+            if (index >= samples)
+            {
+                throw fs::Chunky::Exception("TDFM: an offset outside the terrain");
+            }
+            offsets.cells[index] = value;
+        }
+    }
+    std::vector<Pending> pending(chunky.ReadCount(kPendingBytes, "queued deformations"));
+    for (Pending& request : pending)
+    {
+        request.centre.x = in.ReadFloat();
+        request.centre.y = in.ReadFloat();
+        request.rotation = in.ReadFloat();
+        in.ReadString(request.description.name, kMaxNameLength);
+        request.description.rotation = in.ReadFloat();
+        request.description.randomRotation = in.ReadBool();
+        if (version >= kScalesVersion)
+        {
+            request.description.verticalScale = in.ReadFloat();
+            request.description.scale.x = in.ReadFloat();
+            request.description.scale.y = in.ReadFloat();
         }
     }
     std::vector<TimedSplat> timed(chunky.ReadCount(kTimedSplatBytes, "timed splats"));
@@ -417,19 +495,26 @@ bool ModTerrainDeformation::Load(fs::Chunky& chunky, TerrainManager& terrain)
     }
     const uint32_t nextSplat = in.ReadUInt32();
     const int32_t applied = in.ReadInt32();
+    const int32_t limited = version >= kSaveVersion ? in.ReadInt32() : 0;
     chunky.PopChunk();
 
-    for (const auto& [index, value] : changed)
+    if (deformation != nullptr)
     {
-        heights.SetHeightAt(static_cast<int32_t>(index % static_cast<uint32_t>(width)),
-                            static_cast<int32_t>(index / static_cast<uint32_t>(width)), value);
+        for (const auto& [index, value] : changed)
+        {
+            deformation->RestoreHeight(static_cast<int32_t>(index % static_cast<uint32_t>(width)),
+                                       static_cast<int32_t>(index / static_cast<uint32_t>(width)),
+                                       value);
+        }
+        deformation->RefreshAllBounds();
+        deformation->RestoreOffsets(std::move(offsets));
     }
     m_pending = std::move(pending);
     m_timedSplats = std::move(timed);
     m_nextSplat = nextSplat;
     if (TerrainDeformManager* manager = TerrainDeformManager::i())
     {
-        manager->SetAppliedCount(applied);
+        manager->SetCounts(applied, limited);
     }
     return true;
 }

@@ -1,12 +1,13 @@
 #pragma once
 
-// The game mod's one entry point for marks on the ground: craters that lower the simulation
+// The game mod's one entry point for marks on the ground: craters that change the simulation
 // terrain and splats painted on its surface. It collects the deformation and splat names that
 // blueprints use so that they can be precached, queues deformations inside the step and applies
-// them at the start of the next step, in queue order, on every machine (only the visual update
-// goes to presentation, through task channel 0), creates splats that may expire after a
-// lifetime in ticks, and hands the terrain's deformation notices to one callback. The named
-// manager "ModTerrainDeformation" of the mod start-up. Simulation thread.
+// them at the start of the next step, in queue order, on every machine (only the changed
+// heights go to presentation, as a height patch on task channel 0), creates splats that may
+// expire after a lifetime in ticks, and hands the terrain's deformation notices to one
+// callback. While it exists the deformation kinds are read from "simulation/deformdata". The
+// named manager "ModTerrainDeformation" of the mod start-up. Simulation thread.
 
 #include <cstdint>
 #include <functional>
@@ -20,9 +21,15 @@
 #include "engine/math/vector.h"
 #include "game/gamemod/simulation/actions/core/terrainmarkservice.h"
 
-class HeightField;
 class TaskInterface;
-class TerrainManager;
+class TerrainCoverMap;
+class World;
+namespace Dirt
+{
+class DeformationImp;
+struct HeightFieldData;
+struct TerrainHeightPatch;
+}  // namespace Dirt
 namespace fs
 {
 class Chunky;
@@ -55,9 +62,9 @@ public:
         virtual void PrecacheSplat(const std::string& name) = 0;
         virtual void ClearArea(const Math::Vector3f& position, float radius) = 0;
     };
-    // What presentation does for an applied deformation (run from task channel 0).
-    using VisualDeformation = std::function<void(const Math::Vector2f& centre, float rotation,
-                                                 const TerrainDeformDesc& description)>;
+    // What presentation does with the new heights of a deformation or an undo (run from task
+    // channel 0).
+    using VisualDeformation = std::function<void(const Dirt::TerrainHeightPatch& patch)>;
 
     // The mod start-up's load and unload; the manager is the mark service while it exists.
     static bool Create();
@@ -87,10 +94,12 @@ public:
     }
     // Queues the undoing of an applied deformation behind the queued deformations.
     void UndoDeformation(std::unique_ptr<TerrainDeformUndo> undo) override;
-    // At the start of a step: applies the queued deformations and undos in order into the
-    // terrain (a name the manager refuses changes nothing) and posts each visual update on the
-    // task interface's channel 0, when there is one.
-    void ApplyPendingDeformations(TerrainManager& terrain, TaskInterface* tasks);
+    // At the start of a step: applies the queued deformations and undos in order to the
+    // world's terrain (a name the manager refuses changes nothing; a kind's cover goes into
+    // `cover` when given) and posts each change's height patch on the task interface's
+    // channel 0, when there is one.
+    void ApplyPendingDeformations(World& world, TaskInterface* tasks,
+                                  TerrainCoverMap* cover = nullptr);
     size_t GetPendingCount() const { return m_pending.size(); }
     void SetVisualDeformation(VisualDeformation visual) { m_visual = std::move(visual); }
 
@@ -111,28 +120,32 @@ public:
     void ClearTerrainArea(const Math::Vector3f& position, float radius);
     // The visual layer's notice of changed ground: the splats within the radius go.
     void NoticeTerrainChange(const Math::Vector3f& position, float radius) override;
-    // From the game interface's terrain material map; "" without one.
+    // From the game interface's terrain and its materials (GroundMaterialName).
     std::string GetTerrainMaterialName(float x, float z) const override;
 
-    // The receiver of the terrain's deformation notices; registers with the world's terrain
-    // while one is set.
+    // The receiver of the terrain's deformation notices (the application's number, -1 for an
+    // undo); registers with the current world's terrain while one is set.
     void SetCallback(std::function<void(int32_t)> callback);
     void ClearCallback();
     // The world is gone: the timed splats are dropped and the callback cleared.
     void Reset();
 
-    // Saved games: the chunk "TDFM" with the terrain's heights that differ from `base` (the
-    // undeformed terrain of the same size), the deformations queued for the next step (their
-    // scales from version 2 on; queued undos and undo sinks belong to running actions, which
-    // saved games do not keep, and are left out), the
-    // timed splats and the numbering of splats and applied deformations. Loading answers false
-    // (nothing read) when the next chunk is another; it refuses a field of another size or a
-    // damaged chunk (fs::ByteStream::Exception) before it changes anything.
-    void Save(fs::Chunky& chunky, const TerrainManager& terrain, const HeightField& base) const;
-    bool Load(fs::Chunky& chunky, TerrainManager& terrain);
+    // Saved games: the chunk "TDFM" (docs/formats/gameworld.md) with the terrain's heights
+    // that differ from `base` (the heights the terrain was loaded with; all of them without
+    // one), the offset limit and the non-zero offset bytes (version 3), the deformations queued
+    // for the next step (their scales from version 2 on; queued undos and undo sinks belong to
+    // running actions, which saved games do not keep, and are left out), the timed splats and
+    // the numbering of splats and of applied and limited deformations. Without a deformation
+    // the chunk holds a grid of 0 x 0. Loading answers false (nothing read) when the next
+    // chunk is another; it refuses a field of another size or a damaged chunk
+    // (fs::Chunky::Exception) before it changes anything; version 2 loads with every offset 0.
+    void Save(fs::Chunky& chunky, const Dirt::DeformationImp* deformation,
+              const Dirt::HeightFieldData* base) const;
+    bool Load(fs::Chunky& chunky, Dirt::DeformationImp* deformation);
 
-    void OnDeformationApplied(int32_t id) override;
-    void OnDeformationUndone(int32_t id) override;
+    void OnDeform(const Math::Vector2f& position, const Math::Vector2f& size, float angle,
+                  const Math::Rect2f& box) override;
+    void OnUndo(const Math::Rect2f& rectangle) override;
 
 private:
     struct Pending
@@ -156,7 +169,8 @@ private:
     std::vector<Pending> m_pending;
     VisualDeformation m_visual;
     SplatLayer* m_splats = nullptr;
-    TerrainManager* m_observed = nullptr;  // the terrain registered with while a callback is set
+    // The terrain registered with while a callback is set.
+    SimTerrainDeformationInterface* m_observed = nullptr;
     SplatHandle m_nextSplat = 1;           // the handles made without a splat layer
     bool m_persistentSplats = true;
 };

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/corvane/collision/simterrain.h"
 #include "engine/corvane/controller/extensioncast.h"
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/squad/squad.h"
@@ -20,7 +21,6 @@
 #include "game/gamemod/mod/retreatpoints.h"
 #include "game/gamemod/mod/squadavailabilitytracker.h"
 #include "game/gamemod/mod/teamcolourmanager.h"
-#include "game/gamemod/mod/terrainmaterialmap.h"
 #include "game/gamemod/simulation/actions/squadpopulation.h"
 #include "game/gamemod/simulation/dynamics/grounddynamicsutils.h"
 #include "game/gamemod/simulation/simbase/pathfinding/pathhigh.h"
@@ -29,6 +29,9 @@
 
 namespace
 {
+constexpr uint8_t kTerrainAttributeWater = 4;
+constexpr int32_t kSurfaceWater = 2;  // SimTerrain::GetSurfaceKind
+
 class AppliedList final : public AppliedModifierSet
 {
 public:
@@ -163,8 +166,10 @@ bool ModWorldRules::GetPlayerStartingPosition(uint32_t playerID, Math::Vector3f&
 uint8_t ModWorldRules::GetTerrainAttribute(float x, float z) const
 {
     const ModGameInterface* game = ModGameInterface::Instance();
-    const TerrainMaterialMap* materials = game != nullptr ? game->GetTerrainMaterials() : nullptr;
-    return materials != nullptr ? materials->GetAttribute(x, z) : 0;
+    const SimTerrain* terrain = game != nullptr ? game->GetTerrain() : nullptr;
+    return terrain != nullptr && terrain->GetSurfaceKind(x, z) == kSurfaceWater
+               ? kTerrainAttributeWater
+               : 0;
 }
 
 bool ModWorldRules::CanPlayerControlEntity(uint32_t playerID, const Entity& entity) const

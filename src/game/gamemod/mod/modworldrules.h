@@ -29,7 +29,7 @@ public:
     void SuppressTeamColours(bool suppress) const override;
     // ModPlayer::GetStartingPosition; false without the player.
     bool GetPlayerStartingPosition(uint32_t playerID, Math::Vector3f& out) const override;
-    // The attribute of the terrain material map the game interface holds (0 without one).
+    // 4 (water) where water stands over the ground of the game interface's terrain, else 0.
     uint8_t GetTerrainAttribute(float x, float z) const override;
     // The player's control test (ModPlayer::CanControlEntity, retreat not ignored); false
     // without a player.

@@ -253,7 +253,7 @@ void ModWorld::OnSave(fs::Chunky& chunky, bool isSaveGame) const
     SaveAppliedModifiers(chunky);
     if (const ModTerrainDeformation* deformation = ModTerrainDeformation::Instance())
     {
-        const SimTerrain* terrain = GetTerrain();
+        const ModSimTerrain* terrain = GetTerrain();
         deformation->Save(chunky, *this,
                           terrain != nullptr ? terrain->GetHeightField() : HeightField());
     }

@@ -102,6 +102,10 @@ public:
     {
         return (m_mask & static_cast<uint8_t>(~m_map.GetCell(x, y))) != 0;
     }
+    bool IsRectPassable(const PathCell& first, const PathCell& last) const override
+    {
+        return ImpassRectPassable({first.x, first.y}, {last.x, last.y}, m_map, m_mask);
+    }
 
 private:
     const ImpassMap& m_map;
@@ -116,9 +120,11 @@ public:
     TerrainMaskPassable(const ImpassMap& map, uint8_t mask) : m_map(map), m_mask(mask) {}
     bool Passable(int32_t x, int32_t y) const override
     {
-        const uint8_t terrain =
-            m_map.Contains({x, y}) ? m_map.GetTerrainCell(x, y) : ImpassMap::kBlocked;
-        return (m_mask & static_cast<uint8_t>(~terrain)) != 0;
+        return (m_mask & static_cast<uint8_t>(~m_map.GetTerrainCell(x, y))) != 0;
+    }
+    bool IsRectPassable(const PathCell& first, const PathCell& last) const override
+    {
+        return ImpassRectPassableIB({first.x, first.y}, {last.x, last.y}, m_map, m_mask);
     }
 
 private:

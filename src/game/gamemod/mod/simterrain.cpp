@@ -30,25 +30,25 @@ HeightField MakeHeightField(const Dirt::TerrainData& data)
 }
 }  // namespace
 
-SimTerrain::SimTerrain(uint32_t width, uint32_t length)
+ModSimTerrain::ModSimTerrain(uint32_t width, uint32_t length)
     : m_heightField(SamplesFor(width), SamplesFor(length), 1.0f)
 {
 }
 
-SimTerrain::SimTerrain(std::unique_ptr<Dirt::TerrainData> data)
+ModSimTerrain::ModSimTerrain(std::unique_ptr<Dirt::TerrainData> data)
     : m_heightField(MakeHeightField(*data)), m_data(std::move(data))
 {
 }
 
-SimTerrain::~SimTerrain() = default;
+ModSimTerrain::~ModSimTerrain() = default;
 
-std::unique_ptr<SimTerrain> SimTerrain::Read(fs::Chunky& reader, bool loadWater)
+std::unique_ptr<ModSimTerrain> ModSimTerrain::Read(fs::Chunky& reader, bool loadWater)
 {
     std::unique_ptr<Dirt::TerrainData> data = Dirt::LoadTerrain(reader, loadWater);
-    return data == nullptr ? nullptr : std::make_unique<SimTerrain>(std::move(data));
+    return data == nullptr ? nullptr : std::make_unique<ModSimTerrain>(std::move(data));
 }
 
-void SimTerrain::Write(fs::Chunky& writer) const
+void ModSimTerrain::Write(fs::Chunky& writer) const
 {
     if (m_data != nullptr)
     {
@@ -61,14 +61,14 @@ void SimTerrain::Write(fs::Chunky& writer) const
     Dirt::SaveTerrain(writer, *flat);
 }
 
-uint32_t SimTerrain::NearestSample(float offset, uint32_t samples)
+uint32_t ModSimTerrain::NearestSample(float offset, uint32_t samples)
 {
     const float nearest = std::floor(offset + 0.5f);
     const float last = static_cast<float>(samples - 1);
     return !(nearest > 0.0f) ? 0u : static_cast<uint32_t>(std::min(nearest, last));
 }
 
-float SimTerrain::GetWaterHeight(float x, float z) const
+float ModSimTerrain::GetWaterHeight(float x, float z) const
 {
     if (m_data == nullptr || m_data->width == 0 || m_data->height == 0)
     {
@@ -79,12 +79,12 @@ float SimTerrain::GetWaterHeight(float x, float z) const
         NearestSample(z - m_heightField.GetMinZ(), m_data->height));
 }
 
-bool SimTerrain::IsWater(float x, float z) const
+bool ModSimTerrain::IsWater(float x, float z) const
 {
     return m_data != nullptr && m_data->hasWaterHeights && GetWaterHeight(x, z) > GetHeight(x, z);
 }
 
-float SimTerrain::GetHeightWithWater(float x, float z) const
+float ModSimTerrain::GetHeightWithWater(float x, float z) const
 {
     return IsWater(x, z) ? GetWaterHeight(x, z) : GetHeight(x, z);
 }

@@ -12,20 +12,20 @@
 #include "engine/filesystem/chunky.h"
 #include "game/dirt/terraindata.h"
 
-class SimTerrain
+class ModSimTerrain
 {
 public:
     // The flat form: a size outside the height field's limits is clamped to them.
-    SimTerrain(uint32_t width, uint32_t length);
+    ModSimTerrain(uint32_t width, uint32_t length);
     // From a terrain record as the TERR reader gives it (its grid within the height field's
     // limits, its base heights covering the grid).
-    explicit SimTerrain(std::unique_ptr<Dirt::TerrainData> data);
-    ~SimTerrain();
+    explicit ModSimTerrain(std::unique_ptr<Dirt::TerrainData> data);
+    ~ModSimTerrain();
 
     // Persistence: the next TERR chunk of the enclosing folder, or null (nothing read) when
     // none follows; throws fs::Chunky::Exception on a malformed one. Write gives the flat form
     // the TERR tree of a flat terrain of its size.
-    static std::unique_ptr<SimTerrain> Read(fs::Chunky& reader, bool loadWater);
+    static std::unique_ptr<ModSimTerrain> Read(fs::Chunky& reader, bool loadWater);
     void Write(fs::Chunky& writer) const;
 
     float GetWidth() const { return m_heightField.GetMaxX() - m_heightField.GetMinX(); }

@@ -943,7 +943,7 @@ void SimWorld::OnRestoreEntity(Entity& entity)
     OnBuildingImpassChanged(entity);
 }
 
-void SimWorld::SetTerrain(const SimTerrain& terrain)
+void SimWorld::SetTerrain(const ModSimTerrain& terrain)
 {
     m_terrain = &terrain;
     SetHeightField(terrain.GetHeightField());

@@ -31,7 +31,7 @@
 #include "game/gamemod/simulation/simbase/pathfinding/canbuildfunctor.h"
 #include "game/gamemod/simulation/simbase/pathfinding/cellbytes.h"
 
-class SimTerrain;
+class ModSimTerrain;
 
 class SimWorld : public World,
                  private Pathfinder::IBuildingHooks,
@@ -48,14 +48,14 @@ public:
     virtual void Initialise();
     // The terrain's heights become the world's height field and play area; then Initialise.
     // The terrain must outlive the world's teardown (OnDestroyWorld).
-    void SetTerrain(const SimTerrain& terrain);
+    void SetTerrain(const ModSimTerrain& terrain);
     // Around a read of world data that brings the world's saved maps (its path sector map
     // among them): the next Initialise generates the pathfinding without a sector map, and
     // the end of the read generates the maps anew only when none was read.
     void BeginSavedMapsRead() { m_savedMapsExpected = true; }
     void EndSavedMapsRead();
     // Null before SetTerrain and after the teardown.
-    const SimTerrain* GetTerrain() const { return m_terrain; }
+    const ModSimTerrain* GetTerrain() const { return m_terrain; }
 
     // The impass map
     ImpassMap& GetImpassMap() { return m_impassMap; }
@@ -293,7 +293,7 @@ private:
     // The cover map's cells as ground movement reads them (off the map: no cover).
     ByteGridCells m_groundCover{m_coverMap.GetGrid(), TerrainCoverMap::kNone};
     CameraHeightField m_cameraHeights;
-    const SimTerrain* m_terrain = nullptr;
+    const ModSimTerrain* m_terrain = nullptr;
     PathfindingIds m_inPathfinding;
     std::map<uint32_t, const Entity*> m_buildings;  // buildings in pathfinding, by id
     // The impass bits each building's footprint was stamped with, by id; none while it waits

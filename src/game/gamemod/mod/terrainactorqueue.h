@@ -18,14 +18,11 @@
 #include "engine/math/matrix.h"
 #include "engine/platform/interlockedlist.h"
 #include "engine/util/dcakey.h"
+#include "game/dirt/terrainvis.h"
 #include "game/gamemod/mod/terrainactorfunc.h"
 
 class Player;
 class TerrainAnimatorInterface;
-namespace TerrainVis
-{
-class DecalRevealer;
-}
 
 class TerrainActorQueue
 {

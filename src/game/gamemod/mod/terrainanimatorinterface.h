@@ -27,23 +27,3 @@ public:
     virtual void SetParameter(dca::Key /*parameter*/, dca::Key /*value*/) {}
     virtual bool IsActionRunning(uint32_t /*id*/) const { return false; }
 };
-
-namespace TerrainVis
-{
-// Answers whether a world rectangle (x and z) can be seen.
-class VisibilityInterface
-{
-public:
-    virtual ~VisibilityInterface() = default;
-    virtual bool IsVisible(float minX, float minZ, float maxX, float maxZ) const = 0;
-};
-
-// The terrain's pass that reveals each pending splat decal whose rectangle the predicate
-// reports visible.
-class DecalRevealer
-{
-public:
-    virtual ~DecalRevealer() = default;
-    virtual void RevealVisibleDecals(const VisibilityInterface& visibility) = 0;
-};
-}  // namespace TerrainVis

@@ -125,6 +125,14 @@ void TerrainCoverMap::PaintDisc(const Math::Vector2f& centre, float radius, uint
                        });
 }
 
+void TerrainCoverMap::PaintCover(const Math::Vector2f& centre, float radius, int32_t coverKind)
+{
+    if (coverKind >= 0 && coverKind < kNone)
+    {
+        PaintDisc(centre, radius, static_cast<uint8_t>(coverKind));
+    }
+}
+
 void TerrainCoverMap::StampBox(const Math::OBB2f& box, uint8_t coverType)
 {
     ChangeCellsInBox(box, [coverType](uint32_t, uint32_t) { return coverType; });

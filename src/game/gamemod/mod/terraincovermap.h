@@ -47,6 +47,8 @@ public:
     // Paints the cells of the disc (radius in world units, at least one cell) around the
     // position; nothing for a radius that is not above 0.
     void PaintDisc(const Math::Vector2f& centre, float radius, uint8_t coverType);
+    // A deformation kind's cover: PaintDisc for a cover kind of 0 .. 254, nothing for another.
+    void PaintCover(const Math::Vector2f& centre, float radius, int32_t coverKind);
     void SetCellChanged(CellChanged callback) { m_onCellChanged = std::move(callback); }
     // The cells lying wholly inside the box take the cover type (StampBox) or their base type
     // back from the second grid (RestoreBox); each changed cell is told first.

@@ -48,7 +48,7 @@ void Line(std::string_view category, const Math::Vector3f& from, const Math::Vec
 void TerrainSize(float& width, float& length)
 {
     const ModGameInterface* game = ModGameInterface::Instance();
-    const SimTerrain* terrain = game != nullptr ? game->GetTerrain() : nullptr;
+    const ModSimTerrain* terrain = game != nullptr ? game->GetTerrain() : nullptr;
     width = terrain != nullptr ? terrain->GetWidth() : 0.0f;
     length = terrain != nullptr ? terrain->GetLength() : 0.0f;
 }

@@ -3,7 +3,7 @@
 // The terrain's decal visibility by one player's fog of war: a rectangle is visible when any
 // of its cells is visible to that player.
 
-#include "game/gamemod/mod/terrainanimatorinterface.h"
+#include "game/dirt/terrainvis.h"
 
 class PlayerFOW;
 

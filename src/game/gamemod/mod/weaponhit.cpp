@@ -5,6 +5,7 @@
 #include <set>
 #include <string>
 
+#include "engine/corvane/collision/simterrain.h"
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
@@ -15,13 +16,12 @@
 #include "engine/math/basis.h"
 #include "engine/math/transform.h"
 #include "game/gamemod/mod/gamemodstatics.h"
+#include "game/gamemod/mod/groundmaterial.h"
 #include "game/gamemod/mod/modgameinterface.h"
 #include "game/gamemod/mod/modplayer.h"
 #include "game/gamemod/mod/modworld.h"
 #include "game/gamemod/mod/playerfow.h"
-#include "game/gamemod/mod/simterrain.h"
 #include "game/gamemod/mod/terrainactorqueue.h"
-#include "game/gamemod/mod/terrainmaterialmap.h"
 #include "game/gamemod/simulation/animator/animatordispatch.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/abilityext.h"
@@ -233,22 +233,13 @@ bool WeaponHit::FindHitMaterial(Math::Vector3f& direction, Math::Vector3f& posit
 
     const ModGameInterface* holder = ModGameInterface::Instance();
     const SimTerrain* terrain = holder != nullptr ? holder->GetTerrain() : nullptr;
-    const TerrainMaterialMap* materials =
-        holder != nullptr ? holder->GetTerrainMaterials() : nullptr;
-    if (terrain != nullptr && hit.y > terrain->GetHeightWithWater(hit.x, hit.z) + kAirburstHeight)
+    if (terrain != nullptr && hit.y > terrain->GetSurfaceHeight(hit.x, hit.z) + kAirburstHeight)
     {
         material = dca::GetKey("airburst");
         return true;
     }
-    if (materials == nullptr)
-    {
-        return true;
-    }
-    const std::string name =
-        materials->GetAttribute(hit.x, hit.z) == TerrainMaterialMap::kAttributeWater
-            ? std::string("water")
-            : materials->GetMaterialName(hit.x, hit.z);
-    const dca::Key key = TerrainMaterialKey(name);
+    const dca::Key key = TerrainMaterialKey(GroundMaterialName(
+        terrain, holder != nullptr ? holder->GetTerrainMaterials() : nullptr, hit.x, hit.z));
     if (IsValid(key))
     {
         material = key;

@@ -27,7 +27,7 @@ float SpreadAt(uint32_t index, uint32_t count, float size)
 }
 }  // namespace
 
-WorldFOW::WorldFOW(const SimTerrain& terrain, const CollisionSystem& collision)
+WorldFOW::WorldFOW(const ModSimTerrain& terrain, const CollisionSystem& collision)
     : m_width(CellsFor(terrain.GetWidth())),
       m_height(CellsFor(terrain.GetLength())),
       m_halfWidth(terrain.GetWidth() / 2.0f),

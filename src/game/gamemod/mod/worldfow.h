@@ -13,7 +13,7 @@
 #include <vector>
 
 class CollisionSystem;
-class SimTerrain;
+class ModSimTerrain;
 namespace fs
 {
 class Chunky;
@@ -28,11 +28,11 @@ public:
     {
         // The field shift the next player's view takes; 32 once the eight fields are taken.
         uint8_t nibbleShift = 0;
-        const SimTerrain* terrain = nullptr;
+        const ModSimTerrain* terrain = nullptr;
         std::vector<float> heights;  // width x height, row-major
     };
 
-    WorldFOW(const SimTerrain& terrain, const CollisionSystem& collision);
+    WorldFOW(const ModSimTerrain& terrain, const CollisionSystem& collision);
     WorldFOW(const WorldFOW&) = delete;
     WorldFOW& operator=(const WorldFOW&) = delete;
 

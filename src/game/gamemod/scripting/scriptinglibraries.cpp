@@ -26,6 +26,7 @@
 #include "game/gamemod/scripting/luarenderhelpers.h"
 #include "game/gamemod/scripting/luasimentity.h"
 #include "game/gamemod/scripting/luasimsquad.h"
+#include "game/gamemod/scripting/luasimterrain.h"
 #include "game/gamemod/scripting/luasimworld.h"
 #include "game/gamemod/scripting/luawargear.h"
 
@@ -58,6 +59,7 @@ LuaGameSetup g_setup;
 LuaWargear g_wargear;
 LuaModLeveling g_leveling;
 LuaPathfindingDebug g_pathfindingDebug;
+LuaSimTerrain g_simTerrain;
 
 struct Entry
 {
@@ -91,6 +93,7 @@ const Entry kLibraries[] = {
     {LuaWargear::kName, &g_wargear},
     {LuaModLeveling::kName, &g_leveling},
     {LuaPathfindingDebug::kName, &g_pathfindingDebug},
+    {LuaSimTerrain::kName, &g_simTerrain},
 };
 }  // namespace
 

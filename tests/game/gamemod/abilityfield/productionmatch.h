@@ -424,7 +424,7 @@ private:
 
     BlueprintAccessImpl m_access;
     ModSetup m_setup;
-    SimTerrain m_terrain{64, 64};
+    ModSimTerrain m_terrain{64, 64};
     GameEventSys m_events;
     GameEventSys::SimulationScope m_simulation;
     EntityFactoryImp m_entityFactory;

@@ -13,11 +13,13 @@
 #include "engine/corvane/collision/terraindeformmanager.h"
 #include "engine/util/attrib/attributesinterface.h"
 #include "engine/util/attrib/attrtext.h"
+#include "game/dirt/craterkind.h"
+#include "game/dirt/terrain.h"
+#include "game/dirt/terraindata.h"
 #include "game/gamemod/mod/modgameinterface.h"
 #include "game/gamemod/mod/modsetup.h"
 #include "game/gamemod/mod/modterraindeformation.h"
 #include "game/gamemod/mod/modworld.h"
-#include "game/gamemod/mod/simterrain.h"
 #include "game/gamemod/simulation/actions/actiontemplatetable.h"
 #include "game/gamemod/simulation/actions/applydeformationaction.h"
 #include "game/gamemod/simulation/actions/core/actionexecutecontext.h"
@@ -34,10 +36,10 @@ protected:
         ModSetup::SetInstance(&m_setup);
         ModTerrainDeformation::Create();
         TerrainDeformManager::Create();
-        TerrainDeformManager::i()->DefineShape("crater", {2.0f, 2.0f, 1.0f});
+        TerrainDeformManager::i()->DefineKind("crater", terraintest::MakeBowlKind(1.0f));
         CreateModGameInterface();
         action = Load(
-            "deform_decal = { deform_decal_file = \"crater\" }, scale = { 2, 1 },"
+            "deform_decal = { deform_decal_file = \"crater\" }, scale = { 8, 4 },"
             " undoable = true");
     }
     ~DeformationActionTest() override
@@ -65,21 +67,29 @@ protected:
         target.SetPosition({x, 0.0f, z});
         return action->Execute(ConstOwnerPointer(), target, ActionExecuteContext());
     }
+    static float Height(const ModWorld& world, float x, float z)
+    {
+        return world.GetTerrain()->GetHeight(x, z);
+    }
     static uint32_t HeightBits(const ModWorld& world, float x, float z)
     {
-        return std::bit_cast<uint32_t>(world.GetHeightField().GetInterpolatedHeight(x, z));
+        return std::bit_cast<uint32_t>(Height(world, x, z));
+    }
+    // A flat 33 x 33 terrain for one world.
+    static std::unique_ptr<Dirt::Terrain> MakeGround()
+    {
+        return Dirt::BuildTerrain(*Dirt::TerrainData::MakeFlat(33, 33, 32.0f, 32.0f));
     }
 
     ModSetup m_setup;
-    SimTerrain terrain{32, 32};
     std::unique_ptr<ApplyDeformationAction> action;
 };
 
 TEST_F(DeformationActionTest, LoadsItsDecalScaleAndFlagAndIsInTheTemplateTable)
 {
     EXPECT_EQ(action->description.name, "crater");
-    EXPECT_EQ(action->description.scale.x, 2.0f);
-    EXPECT_EQ(action->description.scale.y, 1.0f);
+    EXPECT_EQ(action->description.scale.x, 8.0f);
+    EXPECT_EQ(action->description.scale.y, 4.0f);
     EXPECT_TRUE(action->undoable);
     // The terrain hit's node name is not read here.
     EXPECT_EQ(Load("deform_decl = { deform_decal_file = \"crater\" }")->description.name, "");
@@ -96,14 +106,15 @@ TEST_F(DeformationActionTest, LoadsItsDecalScaleAndFlagAndIsInTheTemplateTable)
 
 TEST_F(DeformationActionTest, StoppingUndoesOnceAtTheNextStep)
 {
+    const std::unique_ptr<Dirt::Terrain> ground = MakeGround();
     ModWorld world;
-    world.SetTerrain(terrain);
+    world.SetTerrain(ground.get());
     const uint32_t flat = HeightBits(world, 0.0f, 0.0f);
     std::unique_ptr<Action> state = DigAt(0.0f, 0.0f);
     ASSERT_NE(state, nullptr);
     EXPECT_EQ(HeightBits(world, 0.0f, 0.0f), flat) << "nothing changes inside the step";
     world.Simulate();
-    EXPECT_LT(world.GetHeightField().GetInterpolatedHeight(0.0f, 0.0f), -0.9f);
+    EXPECT_LT(Height(world, 0.0f, 0.0f), -0.9f);
     auto& command = static_cast<ApplyDeformationCommandState&>(*state);
     EXPECT_TRUE(command.HoldsUndo());
     EXPECT_STREQ(command.GetName(), "ApplyDeformationCommandState");
@@ -112,7 +123,7 @@ TEST_F(DeformationActionTest, StoppingUndoesOnceAtTheNextStep)
     state->Stop();
     world.Simulate();
     EXPECT_EQ(HeightBits(world, 0.0f, 0.0f), flat);
-    // A second undo would raise the ground above flat.
+    // The record is used up: a second stop undoes nothing more.
     world.Simulate();
     EXPECT_EQ(HeightBits(world, 0.0f, 0.0f), flat);
 
@@ -120,15 +131,16 @@ TEST_F(DeformationActionTest, StoppingUndoesOnceAtTheNextStep)
     action->undoable = false;
     EXPECT_EQ(DigAt(0.0f, 0.0f), nullptr);
     world.Simulate();
-    EXPECT_LT(world.GetHeightField().GetInterpolatedHeight(0.0f, 0.0f), -0.9f);
+    EXPECT_LT(Height(world, 0.0f, 0.0f), -0.9f);
 }
 
 TEST_F(DeformationActionTest, AStopOrADestroyedStateBeforeTheCraterLandsKeepsIt)
 {
     for (const bool destroy : {false, true})
     {
+        const std::unique_ptr<Dirt::Terrain> ground = MakeGround();
         ModWorld world;
-        world.SetTerrain(terrain);
+        world.SetTerrain(ground.get());
         std::unique_ptr<Action> state = DigAt(4.0f, 4.0f);
         ASSERT_NE(state, nullptr);
         if (destroy)
@@ -140,7 +152,7 @@ TEST_F(DeformationActionTest, AStopOrADestroyedStateBeforeTheCraterLandsKeepsIt)
             state->Stop();
         }
         world.Simulate();
-        const float dug = world.GetHeightField().GetInterpolatedHeight(4.0f, 4.0f);
+        const float dug = Height(world, 4.0f, 4.0f);
         EXPECT_LT(dug, -0.9f) << destroy;
         if (state != nullptr)
         {
@@ -148,7 +160,7 @@ TEST_F(DeformationActionTest, AStopOrADestroyedStateBeforeTheCraterLandsKeepsIt)
             state->Stop();
         }
         world.Simulate();
-        EXPECT_EQ(world.GetHeightField().GetInterpolatedHeight(4.0f, 4.0f), dug) << destroy;
+        EXPECT_EQ(Height(world, 4.0f, 4.0f), dug) << destroy;
     }
 }
 
@@ -157,8 +169,9 @@ TEST_F(DeformationActionTest, TwoMachinesPostingBetweenStepsReadOneHeightOnOneTi
     std::vector<std::vector<uint32_t>> runs;
     for (int machine = 0; machine < 2; ++machine)
     {
+        const std::unique_ptr<Dirt::Terrain> ground = MakeGround();
         ModWorld world;
-        world.SetTerrain(terrain);
+        world.SetTerrain(ground.get());
         std::vector<uint32_t> run;
         std::unique_ptr<Action> state;
         for (uint32_t tick = 0; tick < 4; ++tick)

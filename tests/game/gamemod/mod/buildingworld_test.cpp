@@ -118,7 +118,7 @@ protected:
         return steps;
     }
     ModSetup m_setup;
-    const SimTerrain m_terrain{32, 24};
+    const ModSimTerrain m_terrain{32, 24};
     testsupport::BlueprintFolder m_blueprints;
     const PropertyBagGroup* m_workshop = nullptr;
     BlueprintAccessImpl m_access;

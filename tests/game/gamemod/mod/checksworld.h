@@ -142,7 +142,7 @@ public:
     testsupport::BlueprintFolder m_folder;
     BlueprintAccessImpl m_access;
     ModSetup m_setup;
-    SimTerrain m_terrain{64, 64};
+    ModSimTerrain m_terrain{64, 64};
     std::unique_ptr<ModWorld> m_world;
     bool m_sampleMod = false;
 };

@@ -129,7 +129,7 @@ protected:
         return count;
     }
 
-    SimTerrain m_terrain;
+    ModSimTerrain m_terrain;
     std::unique_ptr<ModWorld> m_world;
     std::vector<std::unique_ptr<PropertyBagGroup>> m_blueprints;
 };

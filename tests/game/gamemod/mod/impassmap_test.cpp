@@ -4,11 +4,13 @@
 
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <vector>
 
 #include "engine/filesystem/chunky.h"
 #include "engine/filesystem/ramstream.h"
 #include "game/gamemod/mod/impassterrain.h"
+#include "game/gamemod/mod/pathfinder.h"
 #include "support/tracecapture.h"
 
 namespace
@@ -197,5 +199,73 @@ TEST(ImpassMapSave, RoundTripChecksumAndDamage)
         }
         EXPECT_TRUE(!damaged.IsBuilt() || damaged.GetCell(5, 5) == 0x3E) << cut;
     }
+}
+// An 8 x 8 map of flat land (ring 0xBE, inside 0x1E) whose current layer carries a cell of
+// every flag but light crushing at (3, 3) and a building at (5, 5); its terrain layer has
+// neither. The pathfinder's testers of mask 0x28 and 0x20 ask it through IsRectPassable.
+TEST(ImpassRectScan, LayersMasksAndInvertedRectangles)
+{
+    ImpassMap map;
+    map.Generate(8.0f, 8.0f, nullptr, false);
+    map.SetCell({3, 3}, 0xB6);
+    map.SetCell({5, 5}, ImpassMap::kBlocked);
+    const int32_t big = std::numeric_limits<int32_t>::max();
+    const int32_t small = std::numeric_limits<int32_t>::min();
+    struct Case
+    {
+        const char* what;
+        ImpassMap::Cell first;
+        ImpassMap::Cell last;
+        uint8_t mask;
+        bool current;  // ImpassRectPassable
+        bool terrain;  // ImpassRectPassableIB
+    };
+    const Case cases[] = {
+        {"last left of first over the ring", {6, 0}, {0, 7}, 0x20, true, true},
+        {"last above first over the ring", {0, 7}, {7, 0}, 0x20, true, true},
+        {"inverted far outside", {big, big}, {small, small}, 0x20, true, true},
+        {"0xB6 passes land and light crushing", {3, 3}, {3, 3}, 0x28, true, true},
+        {"0xB6 bars land", {3, 3}, {3, 3}, 0x20, false, true},
+        {"mask 0 on open land", {2, 2}, {2, 2}, 0x00, false, false},
+        {"a building in the current layer only", {4, 4}, {6, 6}, 0x20, false, true},
+        {"open land", {1, 1}, {2, 6}, 0x20, true, true},
+        {"the ring", {0, 1}, {0, 6}, 0x3E, false, false},
+        // Clipped at the map edge: the cells cut off bar like the outside does.
+        {"over the lower corner", {-3, -3}, {1, 1}, 0x20, false, false},
+        {"over the upper corner, a bit no cell bars", {6, 6}, {12, 12}, 0x40, true, true},
+        {"wholly outside", {20, 20}, {30, 30}, 0x20, false, false},
+        {"the whole plane", {small, small}, {big, big}, 0x40, true, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(ImpassRectPassable(c.first, c.last, map, c.mask), c.current);
+        EXPECT_EQ(ImpassRectPassableIB(c.first, c.last, map, c.mask), c.terrain);
+    }
+
+    // The testers answer with the scans, and a one-cell rectangle as the cell test, inside and
+    // outside the map.
+    const Pathfinder pathfinder(map, {0x28, 0x20});
+    const PathfinderSetup& setup = pathfinder.GetSetup();
+    for (size_t pass = 0; pass < 2; ++pass)
+    {
+        for (const pathmap::IsPassable* tester :
+             {setup.passable[pass], setup.passableIgnoringBuildings[pass]})
+        {
+            for (int32_t y = -2; y < 10; ++y)
+            {
+                for (int32_t x = -2; x < 10; ++x)
+                {
+                    EXPECT_EQ(tester->IsRectPassable({x, y}, {x, y}),
+                              tester->IsCellPassable({x, y}))
+                        << "pass " << pass << " cell " << x << ", " << y;
+                }
+            }
+        }
+    }
+    EXPECT_TRUE(setup.passable[0]->IsRectPassable({3, 3}, {3, 3}));
+    EXPECT_FALSE(setup.passable[1]->IsRectPassable({3, 3}, {4, 4}));
+    EXPECT_TRUE(setup.passableIgnoringBuildings[1]->IsRectPassable({3, 3}, {6, 6}));
+    EXPECT_FALSE(setup.passableIgnoringBuildings[1]->IsRectPassable({-1, 3}, {6, 6}));
 }
 }  // namespace

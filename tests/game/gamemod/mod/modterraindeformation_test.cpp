@@ -1,5 +1,6 @@
 // Marks on the ground: precached names, timed splats, and deformations that are queued in the
-// step and land in the simulation terrain at the start of the next one on every machine.
+// step and land in the simulation terrain at the start of the next one on every machine, with
+// their height patches for presentation, their cover, their undo and their saved state.
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -10,12 +11,17 @@
 
 #include "engine/corvane/collision/terraindeformmanager.h"
 #include "engine/platform/options.h"
+#include "game/dirt/craterkind.h"
+#include "game/dirt/deformation.h"
+#include "game/dirt/heightfielddata.h"
+#include "game/dirt/terrain.h"
+#include "game/dirt/terraindata.h"
 #include "game/gameengine/worldchunktest.h"
 #include "game/gamemod/mod/modgameinterface.h"
 #include "game/gamemod/mod/modsetup.h"
 #include "game/gamemod/mod/modterraindeformation.h"
 #include "game/gamemod/mod/modworld.h"
-#include "game/gamemod/mod/simterrain.h"
+#include "game/gamemod/mod/terraincovermap.h"
 #include "shared/assist/taskinterface.h"
 
 namespace
@@ -70,6 +76,39 @@ public:
     std::vector<float> cleared;
 };
 
+// A flat 65 x 65 terrain (sample column c at x = c - 32) in a match world.
+struct Ground
+{
+    Ground()
+        : terrain(Dirt::BuildTerrain(*Dirt::TerrainData::MakeFlat(65, 65, 60.0f, 60.0f))),
+          base(*terrain->GetCore().heightManager->GetBaseData())
+    {
+        world.SetTerrain(terrain.get());
+    }
+    Dirt::DeformationImp& Deformation() const
+    {
+        return *dynamic_cast<Dirt::DeformationImp*>(terrain->GetDeformation());
+    }
+    // The height samples as bit patterns.
+    std::vector<uint32_t> Heights() const
+    {
+        std::vector<uint32_t> bits;
+        for (int32_t row = 0; row < 65; ++row)
+        {
+            for (int32_t column = 0; column < 65; ++column)
+            {
+                bits.push_back(std::bit_cast<uint32_t>(Deformation().GetHeight(column, row)));
+            }
+        }
+        return bits;
+    }
+    float HeightAt(float x, float z) const { return terrain->GetHeight(x, z); }
+
+    std::unique_ptr<Dirt::Terrain> terrain;
+    Dirt::HeightFieldData base;  // the heights the terrain was loaded with
+    ModWorld world;
+};
+
 class TerrainDeformationTest : public ::testing::Test
 {
 protected:
@@ -80,7 +119,8 @@ protected:
         ModSetup::SetInstance(&m_setup);
         ModTerrainDeformation::Create();
         TerrainDeformManager::Create();
-        TerrainDeformManager::i()->DefineShape("crater", {4.0f, 2.0f, 1.5f});
+        TerrainDeformManager::i()->DefineKind("crater", terraintest::MakeBowlKind(1.5f));
+        TerrainDeformManager::i()->DefineKind("dent", terraintest::MakeBowlKind(0.4f, true));
         CreateModGameInterface().SetTaskInterface(&tasks);
     }
     ~TerrainDeformationTest() override
@@ -98,24 +138,19 @@ protected:
         transform.SetRow(3, {x, 0.0f, z});
         return transform;
     }
-    // The height samples of the world's terrain as bit patterns.
-    static std::vector<uint32_t> Heights(const ModWorld& world)
+    // A request of `name` of size 4 x 4.
+    static TerrainDeformDesc Crater(const char* name, float rotation = 0.0f, bool random = false)
     {
-        std::vector<uint32_t> bits;
-        const HeightField& field = world.GetHeightField();
-        for (int32_t row = 0; row < field.GetHeight(); ++row)
-        {
-            for (int32_t column = 0; column < field.GetWidth(); ++column)
-            {
-                bits.push_back(std::bit_cast<uint32_t>(field.GetHeightAt(column, row)));
-            }
-        }
-        return bits;
+        TerrainDeformDesc description;
+        description.name = name;
+        description.rotation = rotation;
+        description.randomRotation = random;
+        description.scale = {4.0f, 4.0f};
+        return description;
     }
 
     ModSetup m_setup;
     HeldTasks tasks;
-    SimTerrain terrain{32, 32};
 };
 
 TEST_F(TerrainDeformationTest, PrecacheRegistersAndEmptiesTheListsUnlessSwitchedOff)
@@ -170,141 +205,167 @@ TEST_F(TerrainDeformationTest, TimedSplatsExpireAtTheirTickAndPersistentOnesNeve
     Deformation().SetSplatLayer(nullptr);
 }
 
-TEST_F(TerrainDeformationTest, MachinesWithOneSeedDrawOneRotation)
+TEST_F(TerrainDeformationTest, ACraterLandsOnOneTickInTwoWorlds)
 {
-    std::vector<uint32_t> rotations;
     std::vector<std::vector<uint32_t>> heights;
+    std::vector<std::vector<float>> patches;
     for (int machine = 0; machine < 2; ++machine)
     {
-        ModWorld world;
-        world.SetTerrain(terrain);
-        Deformation().SetVisualDeformation(
-            [&rotations](const Math::Vector2f&, float rotation, const TerrainDeformDesc&)
-            { rotations.push_back(std::bit_cast<uint32_t>(rotation)); });
-        world.UnLockRandom();
-        Deformation().ApplyDeformation(At(3.0f, -2.0f), {"crater", 0.0f, true});
-        world.LockRandom();
-        EXPECT_EQ(world.GetRandomDrawCount(), 1u) << "the draw is made inside the step";
-        world.Simulate();
+        Ground ground;
+        Deformation().SetVisualDeformation([&patches](const Dirt::TerrainHeightPatch& patch)
+                                           { patches.push_back(patch.heights); });
+        const std::vector<uint32_t> flat = ground.Heights();
+        ground.world.UnLockRandom();
+        Deformation().ApplyDeformation(At(3.0f, -2.0f), Crater("crater", 0.0f, true));
+        ground.world.LockRandom();
+        EXPECT_EQ(ground.world.GetRandomDrawCount(), 1u) << "the draw is made inside the step";
+        EXPECT_EQ(ground.Heights(), flat) << "nothing lands inside the step that asked";
+        ground.world.Simulate();
+        EXPECT_LT(ground.HeightAt(3.0f, -2.0f), -1.0f) << "the crater is in the terrain";
+        heights.push_back(ground.Heights());
+        ASSERT_EQ(tasks.GetCount(), 1u);
         tasks.Drain();
-        EXPECT_LT(world.GetHeightField().GetInterpolatedHeight(3.0f, -2.0f), -1.0f)
-            << "the crater is in the terrain";
-        heights.push_back(Heights(world));
+        // The patch holds the new heights of the changed rectangle.
+        const Dirt::TerrainHeightPatch& last = ground.Deformation().GetLastPatch();
+        for (uint32_t j = 0; j < last.height; ++j)
+        {
+            for (uint32_t i = 0; i < last.width; ++i)
+            {
+                EXPECT_EQ(patches.back()[j * last.width + i],
+                          ground.Deformation().GetHeight(last.x0 + static_cast<int32_t>(i),
+                                                         last.z0 + static_cast<int32_t>(j)));
+            }
+        }
     }
-    ASSERT_EQ(rotations.size(), 2u);
-    EXPECT_EQ(rotations[0], rotations[1]);
     EXPECT_EQ(heights[0], heights[1]);
+    EXPECT_EQ(patches[0], patches[1]);
+    EXPECT_EQ(TerrainDeformManager::i()->GetAppliedCount(), 2);
 }
 
 TEST_F(TerrainDeformationTest, ARefusedNameChangesNothing)
 {
-    ModWorld world;
-    world.SetTerrain(terrain);
+    Ground ground;
     std::vector<int32_t> notices;
     Deformation().SetCallback([&notices](int32_t id) { notices.push_back(id); });
-    const std::vector<uint32_t> before = Heights(world);
-    Deformation().ApplyDeformation(At(0.0f, 0.0f), {"no such crater", 0.0f, false});
-    Deformation().ApplyDeformation(At(0.0f, 0.0f), {"", 0.0f, false});
-    world.Simulate();
-    EXPECT_EQ(Heights(world), before);
+    const std::vector<uint32_t> before = ground.Heights();
+    Deformation().ApplyDeformation(At(0.0f, 0.0f), Crater("no such crater"));
+    Deformation().ApplyDeformation(At(0.0f, 0.0f), Crater(""));
+    ground.world.Simulate();
+    EXPECT_EQ(ground.Heights(), before);
     EXPECT_TRUE(notices.empty());
     EXPECT_EQ(tasks.GetCount(), 0u);
 
-    Deformation().ApplyDeformation(At(0.0f, 0.0f), {"crater", 0.0f, false});
-    world.Simulate();
+    Deformation().ApplyDeformation(At(0.0f, 0.0f), Crater("crater"));
+    ground.world.Simulate();
     EXPECT_EQ(notices, std::vector<int32_t>{0});
-    EXPECT_LT(world.GetHeightField().GetInterpolatedHeight(0.0f, 0.0f), -1.4f);
+    EXPECT_LT(ground.HeightAt(0.0f, 0.0f), -1.4f);
     Deformation().ClearCallback();
+    EXPECT_EQ(ground.Deformation().GetObserverCount(), 0u);
 }
 
-TEST_F(TerrainDeformationTest, ADeformationLandsAtTheSameTickWhateverTheTaskChannelDoes)
+TEST_F(TerrainDeformationTest, UndoRestoresTheGroundAndPostsItsPatch)
 {
-    // Per tick, the terrain height at the crater's centre, with the channel drained every step
-    // and with it drained only at the end.
-    std::vector<std::vector<uint32_t>> runs;
-    for (const bool drainLate : {false, true})
+    Ground ground;
+    const std::vector<uint32_t> flat = ground.Heights();
+    std::unique_ptr<TerrainDeformUndo> undo;
+    Deformation().ApplyDeformation(At(-4.0f, 6.0f), Crater("dent"),
+                                   [&undo](std::unique_ptr<TerrainDeformUndo> record)
+                                   { undo = std::move(record); });
+    ground.world.Simulate();
+    ASSERT_NE(undo, nullptr);
+    EXPECT_NE(ground.Heights(), flat);
+    tasks.Drain();
+    Deformation().UndoDeformation(std::move(undo));
+    ground.world.Simulate();
+    EXPECT_EQ(ground.Heights(), flat);
+    EXPECT_EQ(tasks.GetCount(), 1u) << "the undo's patch";
+    for (const int8_t offset : ground.Deformation().GetOffsets().cells)
     {
-        ModWorld world;
-        world.SetTerrain(terrain);
-        int visualUpdates = 0;
-        Deformation().SetVisualDeformation(
-            [&visualUpdates](const Math::Vector2f&, float, const TerrainDeformDesc&)
-            { ++visualUpdates; });
-        std::vector<uint32_t> run;
-        for (uint32_t tick = 0; tick < 6; ++tick)
-        {
-            world.Simulate();
-            if (tick == 2)
-            {
-                // As simulation code of this step would.
-                Deformation().ApplyDeformation(At(1.0f, 1.0f), {"crater", 0.5f, false});
-                EXPECT_EQ(world.GetHeightField().GetInterpolatedHeight(1.0f, 1.0f), 0.0f)
-                    << "nothing lands inside the step that asked";
-            }
-            if (!drainLate)
-            {
-                tasks.Drain();
-            }
-            run.push_back(
-                std::bit_cast<uint32_t>(world.GetHeightField().GetInterpolatedHeight(1.0f, 1.0f)));
-        }
-        EXPECT_EQ(visualUpdates, drainLate ? 0 : 1);
-        tasks.Drain();
-        EXPECT_EQ(visualUpdates, 1);
-        runs.push_back(run);
+        ASSERT_EQ(offset, 0);
     }
-    EXPECT_EQ(runs[0], runs[1]);
-    EXPECT_EQ(runs[0][2], std::bit_cast<uint32_t>(0.0f));
-    EXPECT_NE(runs[0][3], std::bit_cast<uint32_t>(0.0f)) << "it lands at the next step";
 }
 
-TEST_F(TerrainDeformationTest, ASavedGameKeepsTheGroundTheQueueAndTheTimedSplats)
+TEST_F(TerrainDeformationTest, AKindsCoverIsPaintedIntoTheCoverMap)
 {
+    Ground ground;
+    TerrainDeformManager::i()->DefineKind("trench",
+                                          terraintest::MakeBowlKind(0.5f, false, 1, 2.0f));
+    TerrainCoverMap cover;
+    cover.SetCoverTypes(0, 5);
+    cover.Generate(64, 64);
+    Deformation().ApplyDeformation(At(5.0f, 5.0f), Crater("trench"));
+    Deformation().ApplyPendingDeformations(ground.world, nullptr, &cover);
+    EXPECT_EQ(cover.GetCoverType({5.0f, 5.0f}), 1);
+    EXPECT_EQ(cover.GetCoverType({-5.0f, 5.0f}), 0);
+}
+
+// Two limited craters, a save, and a third: the loaded game digs it exactly as the game that
+// went on.
+TEST_F(TerrainDeformationTest, ASavedGameKeepsTheGroundTheOffsetsAndTheQueue)
+{
+    const auto dig = [&](Ground& ground, float x, float z)
+    {
+        Deformation().ApplyDeformation(At(x, z), Crater("dent", 0.3f));
+        ground.world.Simulate();
+    };
     std::vector<uint8_t> bytes;
-    std::vector<uint32_t> deformed;
+    std::vector<uint32_t> uninterrupted;
     {
-        ModWorld world;
-        world.SetTerrain(terrain);
-        Deformation().ApplyDeformation(At(-5.0f, 4.0f), {"crater", 0.2f, false});
-        world.Simulate();
-        deformed = Heights(world);
-        Deformation().ApplyDeformation(At(6.0f, -3.0f), {"crater", 1.0f, false});
+        Ground ground;
+        ASSERT_TRUE(ground.Deformation().SetMaxOffset(0.5f));
+        dig(ground, 1.0f, 1.0f);
+        dig(ground, 1.0f, 1.0f);
+        ASSERT_EQ(TerrainDeformManager::i()->GetLimitedCount(), 1) << "the second is capped";
+        Deformation().ApplyDeformation(At(6.0f, -3.0f), Crater("crater", 1.0f));
         Deformation().CreateSplat("scorch", {1.0f, 0.0f, 1.0f}, 2.0f, 30, 0.0f);
-        Deformation().CreateSplat("mark", {2.0f, 0.0f, 1.0f}, 2.0f, 0, 0.0f);
-        bytes = worldchunktest::Write([&](fs::Chunky& c)
-                                      { Deformation().Save(c, world, terrain.GetHeightField()); });
-        world.Simulate();
-        deformed = Heights(world);
+        bytes = worldchunktest::Write(
+            [&](fs::Chunky& c) { Deformation().Save(c, &ground.Deformation(), &ground.base); });
+        ground.world.Simulate();
+        dig(ground, 1.5f, 0.5f);
+        uninterrupted = ground.Heights();
     }
-    TerrainDeformManager::i()->SetAppliedCount(0);
+    TerrainDeformManager::i()->SetCounts(0, 0);
+    tasks.ClearAll();
 
-    ModWorld world;
-    world.SetTerrain(terrain);
-    const std::vector<uint32_t> flat = Heights(world);
+    Ground ground;
+    const std::vector<uint32_t> flat = ground.Heights();
     // Every cut is refused and changes neither the ground nor the queue.
     EXPECT_TRUE(worldchunktest::RefusesEveryPrefix(
-        bytes, [&](fs::Chunky& c) { Deformation().Load(c, world); }));
-    EXPECT_EQ(Heights(world), flat);
+        bytes, [&](fs::Chunky& c) { Deformation().Load(c, &ground.Deformation()); }));
+    EXPECT_EQ(ground.Heights(), flat);
     EXPECT_EQ(Deformation().GetPendingCount(), 0u);
-    EXPECT_EQ(Deformation().GetTimedSplatCount(), 0u);
     // Nor does a terrain of another size.
     {
-        ModWorld other;
-        other.SetTerrain(SimTerrain(16, 16));
-        EXPECT_THROW(
-            worldchunktest::Read(bytes, [&](fs::Chunky& c) { Deformation().Load(c, other); }),
-            fs::Chunky::Exception);
+        const std::unique_ptr<Dirt::Terrain> small =
+            Dirt::BuildTerrain(*Dirt::TerrainData::MakeFlat(17, 17, 10.0f, 10.0f));
+        EXPECT_THROW(worldchunktest::Read(
+                         bytes,
+                         [&](fs::Chunky& c) {
+                             Deformation().Load(
+                                 c, dynamic_cast<Dirt::DeformationImp*>(small->GetDeformation()));
+                         }),
+                     fs::Chunky::Exception);
         EXPECT_EQ(Deformation().GetPendingCount(), 0u);
     }
 
-    worldchunktest::Read(bytes, [&](fs::Chunky& c) { EXPECT_TRUE(Deformation().Load(c, world)); });
-    EXPECT_NE(Heights(world), flat);
+    worldchunktest::Read(
+        bytes, [&](fs::Chunky& c) { EXPECT_TRUE(Deformation().Load(c, &ground.Deformation())); });
+    EXPECT_NE(ground.Heights(), flat);
+    EXPECT_EQ(ground.Deformation().GetMaxOffset(), 0.5f);
     EXPECT_EQ(Deformation().GetPendingCount(), 1u);
     EXPECT_EQ(Deformation().GetTimedSplatCount(), 1u);
-    EXPECT_EQ(TerrainDeformManager::i()->GetAppliedCount(), 1);
-    world.Simulate();
-    EXPECT_EQ(Heights(world), deformed) << "the queued crater lands in the next step";
     EXPECT_EQ(TerrainDeformManager::i()->GetAppliedCount(), 2);
+    EXPECT_EQ(TerrainDeformManager::i()->GetLimitedCount(), 1);
+    ground.world.Simulate();
+    dig(ground, 1.5f, 0.5f);
+    EXPECT_EQ(ground.Heights(), uninterrupted) << "the third crater as in the game that went on";
+    // Saved again, the same bytes as a save of the game that went on would be.
+    const std::vector<uint8_t> again = worldchunktest::Write(
+        [&](fs::Chunky& c) { Deformation().Save(c, &ground.Deformation(), &ground.base); });
+    worldchunktest::Read(
+        again, [&](fs::Chunky& c) { EXPECT_TRUE(Deformation().Load(c, &ground.Deformation())); });
+    EXPECT_EQ(ground.Heights(), uninterrupted);
+
     // Another chunk next: nothing read.
     const std::vector<uint8_t> other = worldchunktest::Write(
         [](fs::Chunky& c)
@@ -312,6 +373,42 @@ TEST_F(TerrainDeformationTest, ASavedGameKeepsTheGroundTheQueueAndTheTimedSplats
             c.WriteDataChunk("TMRS", 1);
             c.PopChunk();
         });
-    worldchunktest::Read(other, [&](fs::Chunky& c) { EXPECT_FALSE(Deformation().Load(c, world)); });
+    worldchunktest::Read(
+        other, [&](fs::Chunky& c) { EXPECT_FALSE(Deformation().Load(c, &ground.Deformation())); });
+}
+
+// A chunk of version 2 has no offsets: they load as 0, the limit stays.
+TEST_F(TerrainDeformationTest, AVersionTwoChunkLoadsWithOffsetsZero)
+{
+    Ground ground;
+    ASSERT_TRUE(ground.Deformation().SetMaxOffset(0.75f));
+    ground.Deformation().Deform(0.0f, 0.0f, 4.0f, 4.0f, 0.0f, terraintest::MakeBowlKind(1.0f, true),
+                                false);
+    const std::vector<uint8_t> bytes = worldchunktest::Write(
+        [](fs::Chunky& c)
+        {
+            c.WriteDataChunk("TDFM", 2);
+            fs::ByteStreamAdapter& out = c.GetAdapter();
+            out.WriteInt32(65);
+            out.WriteInt32(65);
+            out.WriteUInt32(1);  // one changed sample
+            out.WriteUInt32(32 * 65 + 32);
+            out.WriteFloat(-0.25f);
+            out.WriteUInt32(0);  // queued
+            out.WriteUInt32(0);  // timed splats
+            out.WriteUInt32(1);  // the next splat
+            out.WriteInt32(4);   // applied
+            c.PopChunk();
+        });
+    worldchunktest::Read(
+        bytes, [&](fs::Chunky& c) { EXPECT_TRUE(Deformation().Load(c, &ground.Deformation())); });
+    EXPECT_EQ(ground.Deformation().GetHeight(32, 32), -0.25f);
+    EXPECT_EQ(ground.Deformation().GetMaxOffset(), 0.75f);
+    for (const int8_t offset : ground.Deformation().GetOffsets().cells)
+    {
+        ASSERT_EQ(offset, 0);
+    }
+    EXPECT_EQ(TerrainDeformManager::i()->GetAppliedCount(), 4);
+    EXPECT_EQ(TerrainDeformManager::i()->GetLimitedCount(), 0);
 }
 }  // namespace

@@ -94,7 +94,7 @@ protected:
     }
 
     ModSetup m_setup;
-    const SimTerrain m_terrain{32, 24};
+    const ModSimTerrain m_terrain{32, 24};
 };
 
 TEST_F(ModWorldSaveTest, AMapRoundTripReusesItsSavedMaps)

@@ -58,7 +58,7 @@ TEST(WorldFOWGrid, SizeHalfExtentsAndCellsFollowTheTerrain)
     } terrains[] = {{512, 256, 256, 128, 256.0f}, {513, 256, 256, 128, 256.5f}};
     for (const auto& t : terrains)
     {
-        const SimTerrain terrain(t.width, t.length);
+        const ModSimTerrain terrain(t.width, t.length);
         ModWorld world;
         world.SetTerrain(terrain);
         const WorldFOW& grid = *world.GetFogGrid();

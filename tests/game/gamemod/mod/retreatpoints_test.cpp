@@ -136,7 +136,7 @@ protected:
     testsupport::BlueprintFolder m_blueprints;
     BlueprintAccessImpl m_access;
     ModSetup m_setup;
-    SimTerrain m_terrain{64, 64};
+    ModSimTerrain m_terrain{64, 64};
     std::unique_ptr<ModWorld> m_world;
     const PropertyBagGroup* m_hq = nullptr;
     const PropertyBagGroup* m_depot = nullptr;

@@ -11,7 +11,7 @@ namespace
 {
 using Bytes = std::vector<uint8_t>;
 
-Bytes Write(const SimTerrain& terrain)
+Bytes Write(const ModSimTerrain& terrain)
 {
     fs::RamStream stream;
     stream.Open(0);
@@ -20,15 +20,15 @@ Bytes Write(const SimTerrain& terrain)
     return {stream.GetBuffer(), stream.GetBuffer() + stream.GetBufferLength()};
 }
 
-std::unique_ptr<SimTerrain> Read(const Bytes& bytes)
+std::unique_ptr<ModSimTerrain> Read(const Bytes& bytes)
 {
     fs::RamStream stream;
     stream.Attach(bytes.data(), bytes.size());
     fs::Chunky reader(stream, fs::Chunky::kPlatformNative);
-    return SimTerrain::Read(reader, true);
+    return ModSimTerrain::Read(reader, true);
 }
 
-TEST(SimTerrain, HeightsOfAReadTerrainAnswerTheCoresQueries)
+TEST(ModSimTerrain, HeightsOfAReadTerrainAnswerTheCoresQueries)
 {
     // 33 x 17 samples rising by 1 per column and 2 per row.
     std::unique_ptr<Dirt::TerrainData> data = Dirt::TerrainData::MakeFlat(33, 17, 32.0f, 16.0f);
@@ -39,8 +39,8 @@ TEST(SimTerrain, HeightsOfAReadTerrainAnswerTheCoresQueries)
             data->base.heights[row * 33 + column] = static_cast<float>(column + 2 * row);
         }
     }
-    const std::unique_ptr<SimTerrain> terrain =
-        Read(Write(SimTerrain(std::make_unique<Dirt::TerrainData>(*data))));
+    const std::unique_ptr<ModSimTerrain> terrain =
+        Read(Write(ModSimTerrain(std::make_unique<Dirt::TerrainData>(*data))));
     ASSERT_NE(terrain, nullptr);
     ASSERT_NE(terrain->GetTerrainData(), nullptr);
     EXPECT_EQ(*terrain->GetTerrainData(), *data);
@@ -54,12 +54,12 @@ TEST(SimTerrain, HeightsOfAReadTerrainAnswerTheCoresQueries)
     EXPECT_EQ(field.GetInterpolatedHeight(-16.0f, -8.0f), 0.0f);
 }
 
-TEST(SimTerrain, FlatTerrainWritesATreeThatReadsAndWritesTheSame)
+TEST(ModSimTerrain, FlatTerrainWritesATreeThatReadsAndWritesTheSame)
 {
-    const SimTerrain flat(64, 40);
+    const ModSimTerrain flat(64, 40);
     EXPECT_EQ(flat.GetTerrainData(), nullptr);
     const Bytes first = Write(flat);
-    const std::unique_ptr<SimTerrain> read = Read(first);
+    const std::unique_ptr<ModSimTerrain> read = Read(first);
     ASSERT_NE(read, nullptr);
     EXPECT_EQ(read->GetWidth(), 64.0f);
     EXPECT_EQ(read->GetLength(), 40.0f);
@@ -70,7 +70,7 @@ TEST(SimTerrain, FlatTerrainWritesATreeThatReadsAndWritesTheSame)
     EXPECT_EQ(Write(*read), first);
 }
 
-TEST(SimTerrain, NoTerrainChunkGivesNone)
+TEST(ModSimTerrain, NoTerrainChunkGivesNone)
 {
     fs::RamStream stream;
     stream.Open(0);
@@ -81,6 +81,6 @@ TEST(SimTerrain, NoTerrainChunkGivesNone)
     }
     stream.Seek(0);
     fs::Chunky reader(stream, fs::Chunky::kPlatformNative);
-    EXPECT_EQ(SimTerrain::Read(reader, true), nullptr);
+    EXPECT_EQ(ModSimTerrain::Read(reader, true), nullptr);
 }
 }  // namespace

@@ -36,7 +36,7 @@ float Slope(float x)
 }
 
 // A world over a width x length terrain whose heights rise along x.
-void UseSlopedTerrain(ModWorld& world, const SimTerrain& terrain)
+void UseSlopedTerrain(ModWorld& world, const ModSimTerrain& terrain)
 {
     world.SetTerrain(terrain);
     HeightField sloped = terrain.GetHeightField();
@@ -192,7 +192,7 @@ TEST(Pathfinder, PreciseSearchesOverItsMaps)
 TEST(CameraHeightField, FollowsTheTerrainHeights)
 {
     ModWorld world;
-    const SimTerrain terrain(64, 32);
+    const ModSimTerrain terrain(64, 32);
     UseSlopedTerrain(world, terrain);
     const CameraHeightField& field = world.GetCameraHeightField();
     ASSERT_FALSE(field.IsEmpty());
@@ -223,7 +223,7 @@ TEST(WorldFOW, MadeOverTheTerrainAndGoneWithTheWorld)
 {
     ModWorld world;
     EXPECT_EQ(world.GetFogGrid(), nullptr);
-    const SimTerrain terrain(64, 32);
+    const ModSimTerrain terrain(64, 32);
     UseSlopedTerrain(world, terrain);
     const WorldFOW* fog = world.GetFogGrid();
     ASSERT_NE(fog, nullptr);
@@ -252,7 +252,7 @@ TEST(WorldFOW, MadeOverTheTerrainAndGoneWithTheWorld)
 TEST(WorldFOW, HeightSamplesSpanTheTerrainFromEdgeToEdge)
 {
     ModWorld world;
-    const SimTerrain terrain(96, 32);
+    const ModSimTerrain terrain(96, 32);
     UseSlopedTerrain(world, terrain);
     const WorldFOW* fog = world.GetFogGrid();
     ASSERT_NE(fog, nullptr);

@@ -53,7 +53,7 @@ protected:
 
     GameEventSys::SimulationScope m_simulation;
     ModSetup m_setup;
-    SimTerrain m_terrain{40, 20};
+    ModSimTerrain m_terrain{40, 20};
     Densities m_densities;
     std::unique_ptr<ModWorld> m_world;
 };

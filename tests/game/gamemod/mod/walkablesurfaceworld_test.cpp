@@ -112,7 +112,7 @@ protected:
     }
 
     ModSetup m_setup;
-    const SimTerrain m_terrain{32, 24};
+    const ModSimTerrain m_terrain{32, 24};
     testsupport::TempFolder m_art;
     testsupport::BlueprintFolder m_blueprints;
     BlueprintAccessImpl m_access;

@@ -11,11 +11,12 @@
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "fogtestworld.h"
+#include "game/dirt/terrain.h"
 #include "game/dirt/terraindata.h"
+#include "game/dirt/terrainmaterial.h"
 #include "game/gamemod/mod/modgameinterface.h"
 #include "game/gamemod/mod/simterrain.h"
 #include "game/gamemod/mod/terrainactorqueue.h"
-#include "game/gamemod/mod/terrainmaterialmap.h"
 #include "game/gamemod/mod/weaponhit.h"
 #include "game/gamemod/simulation/animator/animatordispatch.h"
 #include "game/gamemod/simulation/animator/animatorrecordingsink.h"
@@ -40,7 +41,7 @@ protected:
         FogWorld::SetUp();
         ModGameInterface& holder = CreateModGameInterface();
         holder.SetTerrain(&m_terrain);
-        holder.SetTerrainMaterials(&m_materials);
+        UseMaterials({});
         holder.AttachLocalPlayer(P(0));
         holder.GetTerrainActorQueue().SetAnimator(&m_animator);
         Fow(0).RevealArea(-1, PlayerFOW::kChannelSight, -20.0f, -20.0f, 8.0f);
@@ -76,7 +77,20 @@ protected:
         WeaponHit::DoHitEffect(attacker, target, nullptr, at, nullptr, m_record, true, secondary);
     }
 
-    TerrainMaterialMap m_materials{32, 32, 2.0f, -32.0f, -32.0f, {"dirt", "rock"}};
+    // Cells of 2 x 2 over the 64 x 64 world, all "dirt" but the (column, row) cells given
+    // "rock".
+    void UseMaterials(const std::vector<std::pair<uint32_t, uint32_t>>& rock)
+    {
+        std::vector<uint8_t> cells(32 * 32, 0);
+        for (const auto& [column, row] : rock)
+        {
+            cells[row * 32 + column] = 1;
+        }
+        m_materials = Dirt::TerrainMaterial::Make(64.0f, 64.0f, {"dirt", "rock"}, 32, 32, cells);
+        ModGameInterface::Instance()->SetTerrainMaterials(m_materials.get());
+    }
+
+    std::unique_ptr<Dirt::TerrainMaterial> m_materials;
     RecordingAnimator m_animator;
     WeaponFxRecord m_record;
 };
@@ -103,16 +117,31 @@ TEST_F(WeaponHitTest, TheMaterialIsAirburstHighAboveTheGroundElseTheTerrains)
     testsupport::BlueprintFolder blueprints;
     blueprints.Write("Hit_Material/sparks.attr",
                      "hit_material_bag = { fx_material_name = \"sparks\" }\n");
+    blueprints.Write("Hit_Material/splash.attr",
+                     "hit_material_bag = { fx_material_name = \"splash\" }\n");
     blueprints.Write("Material/rock.attr",
                      "material_bag = { hit_material = \"hit_material\\sparks\" }\n");
+    blueprints.Write("Material/water.attr",
+                     "material_bag = { hit_material = \"hit_material\\splash\" }\n");
     ASSERT_TRUE(blueprints.Load());
     const PropertyBagGroup* rock = PropertyBagGroupManager::Instance()->GetGroup("Material\\rock");
     ASSERT_NE(rock, nullptr);
     const MaterialBag* rockBag = Query<MaterialBag>(*rock);
     ASSERT_NE(rockBag, nullptr);
     ASSERT_NE(rockBag->hitMaterial, nullptr);
-    ASSERT_TRUE(m_materials.SetCell(6, 6, 1, 0));  // around (-20, -20)
-    ASSERT_TRUE(m_materials.SetCell(7, 6, 0, TerrainMaterialMap::kAttributeWater));
+    UseMaterials({{6, 6}, {4, 4}});  // around (-20, -20) and (-23, -23)
+    // A pond 3 deep over the quarter x, z < 0 but for the cell around (-20, -20).
+    auto data = Dirt::TerrainData::MakeFlat(65, 65, 64.0f, 64.0f);
+    data->hasWaterHeights = true;
+    data->waterChunks[{0, 0}] = Dirt::HeightFieldData::Flat(33, 33, 1.0f, 3.0f);
+    for (const uint32_t sample :
+         {12u + 12u * 33u, 13u + 12u * 33u, 12u + 13u * 33u, 13u + 13u * 33u})
+    {
+        data->waterChunks[{0, 0}].heights[sample] = -1.0f;
+    }
+    const std::unique_ptr<Dirt::Terrain> pond = Dirt::BuildTerrain(*data);
+    ASSERT_NE(pond, nullptr);
+    ModGameInterface::Instance()->SetTerrain(pond.get());
 
     struct Case
     {
@@ -120,10 +149,11 @@ TEST_F(WeaponHitTest, TheMaterialIsAirburstHighAboveTheGroundElseTheTerrains)
         const char* material;
     };
     const Case cases[] = {
-        {-19.0f, 1.5f, -19.0f, "airburst"},
-        {-19.0f, 0.5f, -19.0f, "sparks"},
-        {-17.0f, 0.0f, -19.0f, "dirt"},  // water: no "Material\water" blueprint
-        {-23.0f, 0.0f, -23.0f, "dirt"},
+        {-19.5f, 1.5f, -19.5f, "airburst"},
+        {-19.5f, 0.5f, -19.5f, "sparks"},
+        {-16.5f, 3.0f, -19.5f, "splash"},  // water, whatever the cell below holds
+        {-22.5f, 3.0f, -22.5f, "splash"},
+        {20.0f, 0.0f, 20.0f, "dirt"},  // dry ground: "Material\dirt" has no blueprint
     };
     for (const Case& c : cases)
     {
@@ -135,6 +165,7 @@ TEST_F(WeaponHitTest, TheMaterialIsAirburstHighAboveTheGroundElseTheTerrains)
         EXPECT_STREQ(dca::GetString(material), c.material) << c.x << " " << c.y;
         EXPECT_EQ(direction.y, 1.0f);
     }
+    ModGameInterface::Instance()->SetTerrain(&m_terrain);
 }
 
 // Over water the airburst height counts from the water's surface: a hit 1.5 above the ground
@@ -144,12 +175,13 @@ TEST_F(WeaponHitTest, OverWaterTheAirburstCountsFromTheSurface)
     auto data = Dirt::TerrainData::MakeFlat(65, 65, 64.0f, 64.0f);
     data->hasWaterHeights = true;
     data->waterChunks[{0, 0}] = Dirt::HeightFieldData::Flat(33, 33, 1.0f, 3.0f);
-    const SimTerrain pond(std::move(data));
-    ASSERT_TRUE(pond.IsWater(-20.0f, -20.0f));
-    EXPECT_FLOAT_EQ(pond.GetHeightWithWater(-20.0f, -20.0f), 3.0f);
-    EXPECT_FALSE(pond.IsWater(20.0f, 20.0f));
-    EXPECT_FLOAT_EQ(pond.GetHeightWithWater(20.0f, 20.0f), 0.0f);
-    ModGameInterface::Instance()->SetTerrain(&pond);
+    const std::unique_ptr<Dirt::Terrain> pond = Dirt::BuildTerrain(*data);
+    ASSERT_NE(pond, nullptr);
+    ASSERT_EQ(pond->GetSurfaceKind(-20.0f, -20.0f), 2);
+    EXPECT_FLOAT_EQ(pond->GetSurfaceHeight(-20.0f, -20.0f), 3.0f);
+    EXPECT_EQ(pond->GetSurfaceKind(20.0f, 20.0f), 1);
+    EXPECT_FLOAT_EQ(pond->GetSurfaceHeight(20.0f, 20.0f), 0.0f);
+    ModGameInterface::Instance()->SetTerrain(pond.get());
     const struct
     {
         float y;

@@ -8,15 +8,18 @@
 #include <memory>
 #include <string>
 
+#include "engine/corvane/collision/simterrain.h"
 #include "engine/corvane/collision/terraindeformmanager.h"
 #include "engine/corvane/entity/entity.h"
 #include "engine/debug/tracehandlers.h"
+#include "game/dirt/craterkind.h"
+#include "game/dirt/terrain.h"
+#include "game/dirt/terraindata.h"
 #include "game/gamemod/mod/modgameinterface.h"
 #include "game/gamemod/mod/modplayer.h"
 #include "game/gamemod/mod/modsetup.h"
 #include "game/gamemod/mod/modterraindeformation.h"
 #include "game/gamemod/mod/modworld.h"
-#include "game/gamemod/mod/simterrain.h"
 #include "game/gamemod/mod/vesk.h"
 #include "game/gamemod/scripting/luapathfindingdebug.h"
 #include "game/gamemod/scripting/scriptdebuglines.h"
@@ -61,6 +64,7 @@ protected:
 
     GameEventSys::SimulationScope m_simulation;
     ModSetup m_setup;
+    std::unique_ptr<Dirt::Terrain> m_terrain;  // outlives the world
     std::unique_ptr<ModWorld> m_world;
 };
 
@@ -136,24 +140,24 @@ TEST_F(RenderMiscStatesTest, MiscAndStateQueries)
     )"),
               "");
 }
-// A script's deformation takes its scales: the crater 2 x 2 of depth 1 made three times as
-// wide along x and twice as deep lands in the next step.
+// A script's deformation takes its scales: the crater 12 x 4 (x by z) of the bowl 1 deep made
+// twice as deep lands in the next step.
 TEST_F(RenderMiscStatesTest, ScriptDeformationsAreScaled)
 {
-    SimTerrain terrain{32, 32};
-    m_world->SetTerrain(terrain);
+    m_terrain = Dirt::BuildTerrain(*Dirt::TerrainData::MakeFlat(33, 33, 32.0f, 32.0f));
+    m_world->SetTerrain(m_terrain.get());
     ModTerrainDeformation::Create();
     TerrainDeformManager::Create();
-    TerrainDeformManager::i()->DefineShape("crater", {2.0f, 2.0f, 1.0f});
-    ASSERT_EQ(Error("ModMisc_ApplyDeformation('crater', 0, 0, 3, 1, 2)"), "");
+    TerrainDeformManager::i()->DefineKind("crater", terraintest::MakeBowlKind(1.0f));
+    ASSERT_EQ(Error("ModMisc_ApplyDeformation('crater', 0, 0, 12, 4, 2)"), "");
     EXPECT_NE(Error("ModMisc_ApplyDeformation('crater', 0, 0, 0/0, 1, 1)")
                   .find("ModMisc_ApplyDeformation: a value is not finite"),
               std::string::npos);
     m_world->Simulate();
-    const HeightField& field = m_world->GetHeightField();
-    EXPECT_NEAR(field.GetInterpolatedHeight(0.0f, 0.0f), -2.0f, 0.01f);
-    EXPECT_LT(field.GetInterpolatedHeight(4.0f, 0.0f), -0.5f) << "wider along x";
-    EXPECT_EQ(field.GetInterpolatedHeight(0.0f, 3.0f), 0.0f) << "as long as before along z";
+    const SimTerrain& terrain = *m_world->GetTerrain();
+    EXPECT_NEAR(terrain.GetHeight(0.0f, 0.0f), -2.0f, 0.05f);
+    EXPECT_LT(terrain.GetHeight(4.0f, 0.0f), -0.5f) << "wide along x";
+    EXPECT_EQ(terrain.GetHeight(0.0f, 3.0f), 0.0f) << "short along z";
     TerrainDeformManager::Destroy();
     ModTerrainDeformation::Destroy();
 }

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "engine/corvane/collision/terraindeformmanager.h"
+#include "game/dirt/craterkind.h"
 #include "engine/corvane/command/customdatarecord.h"
 #include "engine/corvane/command/worlddocommand.h"
 #include "engine/corvane/entity/entity.h"
@@ -127,7 +128,7 @@ public:
         ModMatchRules::SetInstance(&rules);
         ModTerrainDeformation::Create();
         TerrainDeformManager::Create();
-        TerrainDeformManager::i()->DefineShape("crater", {3.0f, 3.0f, 2.0f});
+        TerrainDeformManager::i()->DefineKind("crater", terraintest::MakeBowlKind(2.0f));
         world.SetEntityFactory(&entityFactory);
         world.SetSquadFactory(&squadFactory);
         world.SetRandomSeed(seed);
@@ -145,6 +146,7 @@ public:
             LoadKnockback("flight_distance = 6, flight_loft = 0.4, levitate = { duration = 0.5 }");
         digAction = std::make_unique<ApplyDeformationAction>();
         digAction->description.name = "crater";
+        digAction->description.scale = {6.0f, 6.0f};
         digAction->undoable = true;
 
         onHill = Spawn(rifleman, kA, 14.0f, 0.0f);

@@ -1,0 +1,3 @@
+#include "engine/corvane/collision/simterrain.h"
+
+Havok::HavokSimTerrain::~HavokSimTerrain() = default;
