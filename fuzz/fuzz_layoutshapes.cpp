@@ -1,4 +1,5 @@
-// Fuzz target: the shape lists of a map layout ("heights", "water", "blocked", "cover"), as
+// Fuzz target: the shape lists of a map layout ("heights", "water", "blocked", "cover",
+// "materials"), as
 // the scenario builder reads them. The input writes a layout table of lists, entries and
 // values of every kind (numbers at and past the limits, NaN and infinities, strings where
 // numbers belong, missing keys, unknown shapes, lists past the limit). A refused layout leaves
@@ -43,8 +44,11 @@ constexpr const char* kValues[] = {
     "{}",  "nil",   "0.0000001", "12",  "64",    "-64",    "0.5",     "99999.9",
 };
 constexpr const char* kShapes[] = {"'rect'", "'circle'", "'tri'", "''", "3", "nil"};
-constexpr const char* kKeys[] = {"x", "z", "half_x", "half_z", "radius", "height", "type"};
-constexpr const char* kLists[] = {"heights", "water", "blocked", "cover"};
+constexpr const char* kKeys[] = {"x", "z", "half_x", "half_z", "radius", "height", "type", "name"};
+constexpr const char* kLists[] = {"heights", "water", "blocked", "cover", "materials"};
+// Names: good ones, an empty one, one past the 259-byte limit.
+const std::string kNames[] = {"'dirt'", "''", "'ash'", "'" + std::string(260, 'm') + "'",
+                              "'x' .. 7"};
 constexpr const char* kMovers[] = {"land",         "jumper",      "light_crush",
                                    "medium_crush", "heavy_crush", "cant_build"};
 
@@ -67,8 +71,16 @@ std::string Entry(Input& in)
     {
         if ((present >> k) & 1u)
         {
-            text += std::string(", ") + kKeys[k] + " = " +
-                    (k == 6 && (form & 0x10) != 0 ? std::string("'tp_light'") : Value(in));
+            std::string value = Value(in);
+            if (k == 6 && (form & 0x10) != 0)
+            {
+                value = "'tp_light'";
+            }
+            else if (k == 7 && (form & 0x40) != 0)
+            {
+                value = kNames[in.Byte() % (sizeof(kNames) / sizeof(kNames[0]))];
+            }
+            text += std::string(", ") + kKeys[k] + " = " + value;
         }
     }
     if ((form & 0x20) != 0)
@@ -142,14 +154,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     {
         Check(!error.empty());
         Check(layout.heights.size() == 1 && layout.heights[0].height == 7.0f);
-        Check(layout.water.empty() && layout.blocked.empty() && layout.cover.empty());
+        Check(layout.water.empty() && layout.blocked.empty() && layout.cover.empty() &&
+              layout.materials.empty());
         state.PopTable();
         return 0;
     }
     Check(layout.heights.size() <= ScenarioBuilder::kMaxShapes &&
           layout.water.size() <= ScenarioBuilder::kMaxShapes &&
           layout.blocked.size() <= ScenarioBuilder::kMaxShapes &&
-          layout.cover.size() <= ScenarioBuilder::kMaxShapes);
+          layout.cover.size() <= ScenarioBuilder::kMaxShapes &&
+          layout.materials.size() <= ScenarioBuilder::kMaxShapes);
     for (const auto* list : {&layout.heights, &layout.water})
     {
         for (const ScenarioBuilder::HeightShape& item : *list)
@@ -165,6 +179,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (const ScenarioBuilder::CoverShape& item : layout.cover)
     {
         Check(WithinLimits(item.shape) && !item.type.empty());
+    }
+    for (const ScenarioBuilder::MaterialShape& item : layout.materials)
+    {
+        Check(WithinLimits(item.shape) && !item.name.empty() && item.name.size() <= 259);
     }
     state.PopTable();
     return 0;

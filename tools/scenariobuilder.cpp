@@ -16,6 +16,7 @@
 #include "engine/velloc/velloc.h"
 #include "engine/velloc/vellocsave.h"
 #include "game/dirt/terraindata.h"
+#include "game/dirt/terrainmaterial.h"
 #include "game/gameengine/ambientactionmanager.h"
 #include "game/gameengine/engineworld.h"
 #include "game/gameengine/scenarioinfo.h"
@@ -210,9 +211,10 @@ bool ReadBlocks(Velloc& state, uint8_t& bits)
     return bits != 0;
 }
 
+// `extraValues` says what an entry holds besides its shape, for the message on a bad one.
 template <class Item, class ReadExtra>
 bool ReadShapeList(Velloc& state, const char* name, std::vector<Item>& out, std::string& error,
-                   ReadExtra readExtra)
+                   ReadExtra readExtra, const char* extraValues = "its own values")
 {
     if (!state.PushTable(name))
     {
@@ -239,7 +241,8 @@ bool ReadShapeList(Velloc& state, const char* name, std::vector<Item>& out, std:
         {
             error = std::string(name) + " shape " + std::to_string(i) +
                     " needs shape = \"rect\" (x, z, half_x, half_z) or \"circle\" (x, z, "
-                    "radius) with sizes above 0, and its own values";
+                    "radius) with sizes above 0, and " +
+                    extraValues;
             state.PopTable();
             return false;
         }
@@ -486,6 +489,45 @@ bool ScenarioBuilder::Shape::Contains(float px, float pz) const
     return std::fabs(px - x) <= halfX && std::fabs(pz - z) <= halfZ;
 }
 
+std::unique_ptr<Dirt::TerrainMaterial> ScenarioBuilder::PaintMaterials(
+    uint32_t width, uint32_t length, const std::vector<MaterialShape>& materials)
+{
+    if (materials.empty())
+    {
+        return nullptr;
+    }
+    std::vector<std::string> names;
+    std::vector<uint8_t> indices;  // per shape, its name's entry
+    for (const MaterialShape& shape : materials)
+    {
+        const auto found = std::find(names.begin(), names.end(), shape.name);
+        indices.push_back(static_cast<uint8_t>(found - names.begin()));
+        if (found == names.end())
+        {
+            names.push_back(shape.name);
+        }
+    }
+    std::vector<uint8_t> cells(static_cast<size_t>(width) * length,
+                               TerrainMaterialInterface::kNoMaterial);
+    for (uint32_t r = 0; r < length; ++r)
+    {
+        for (uint32_t c = 0; c < width; ++c)
+        {
+            const float x = static_cast<float>(c) + 0.5f - static_cast<float>(width) * 0.5f;
+            const float z = static_cast<float>(r) + 0.5f - static_cast<float>(length) * 0.5f;
+            for (size_t i = 0; i < materials.size(); ++i)
+            {
+                if (materials[i].shape.Contains(x, z))
+                {
+                    cells[static_cast<size_t>(r) * width + c] = indices[i];
+                }
+            }
+        }
+    }
+    return Dirt::TerrainMaterial::Make(static_cast<float>(width), static_cast<float>(length),
+                                       std::move(names), width, length, std::move(cells));
+}
+
 bool ScenarioBuilder::ReadShapes(Velloc& state, Layout& out, std::string& error)
 {
     const auto height = [](Velloc& s, HeightShape& item)
@@ -493,18 +535,40 @@ bool ScenarioBuilder::ReadShapes(Velloc& state, Layout& out, std::string& error)
     const auto blocks = [](Velloc& s, BlockedShape& item) { return ReadBlocks(s, item.bits); };
     const auto cover = [](Velloc& s, CoverShape& item)
     { return s.GetString("type", item.type) && !item.type.empty(); };
+    const auto material = [](Velloc& s, MaterialShape& item)
+    {
+        return s.GetString("name", item.name) && !item.name.empty() &&
+               item.name.size() <= Dirt::TerrainMaterial::kMaxNameLength;
+    };
     Layout read;
     if (!ReadShapeList(state, "heights", read.heights, error, height) ||
         !ReadShapeList(state, "water", read.water, error, height) ||
         !ReadShapeList(state, "blocked", read.blocked, error, blocks) ||
-        !ReadShapeList(state, "cover", read.cover, error, cover))
+        !ReadShapeList(state, "cover", read.cover, error, cover) ||
+        !ReadShapeList(state, "materials", read.materials, error, material,
+                       "a name of 1 to 259 bytes"))
     {
+        return false;
+    }
+    std::vector<std::string> names;
+    for (const MaterialShape& shape : read.materials)
+    {
+        if (std::find(names.begin(), names.end(), shape.name) == names.end())
+        {
+            names.push_back(shape.name);
+        }
+    }
+    if (names.size() > kMaxMaterials)
+    {
+        error =
+            "the list 'materials' names more than " + std::to_string(kMaxMaterials) + " materials";
         return false;
     }
     out.heights = std::move(read.heights);
     out.water = std::move(read.water);
     out.blocked = std::move(read.blocked);
     out.cover = std::move(read.cover);
+    out.materials = std::move(read.materials);
     return true;
 }
 

@@ -11,6 +11,7 @@
 // Needs the blueprint database of the data folder loaded and the blueprint access installed.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -19,6 +20,10 @@
 #include "game/gamemod/mod/markermanager.h"
 
 class Velloc;
+namespace Dirt
+{
+class TerrainMaterial;
+}  // namespace Dirt
 
 class ScenarioBuilder
 {
@@ -62,8 +67,15 @@ public:
         Shape shape;
         std::string type;  // a cover type name of the family "type_cover"
     };
+    struct MaterialShape
+    {
+        Shape shape;
+        std::string name;  // a ground material's name, 1 to 259 bytes
+    };
     // At most this many shapes per list.
     static constexpr size_t kMaxShapes = 1024;
+    // At most this many different material names: the material table's searchable entries.
+    static constexpr size_t kMaxMaterials = 254;
     // A waypoint path: its name and its ground points (x, z) in walking order.
     struct WaypointPath
     {
@@ -81,6 +93,7 @@ public:
         std::vector<HeightShape> water;  // the water's height over the shape
         std::vector<BlockedShape> blocked;
         std::vector<CoverShape> cover;
+        std::vector<MaterialShape> materials;
         std::vector<MarkerObj> markers;  // ids 1, 2, ... in this order
         std::vector<WaypointPath> paths;
     };
@@ -88,7 +101,8 @@ public:
     // Reads `path` (an aliased or disk path); false with `error` set when it does not read.
     static bool ReadLayout(const std::string& path, Layout& out, std::string& error);
     // The layout's shape lists of the table on top of the state; false with `error` set for a
-    // shape that is not a rect or circle with finite sizes, or a list that is too long.
+    // shape that is not a rect or circle with finite sizes or lacks its own values, a list that
+    // is too long, or materials of more than 254 names.
     static bool ReadShapes(Velloc& state, Layout& out, std::string& error);
     // The layout's markers of the table on top of the state; false with `error` set for a
     // marker without a name and position, with both a radius and a rectangle, with a size
@@ -99,6 +113,12 @@ public:
     // } }); false with `error` set for a path without a name, with a repeated name, without
     // points, with a point that is not finite, or beyond the limits.
     static bool ReadPaths(Velloc& state, Layout& out, std::string& error);
+
+    // The ground materials of a play area of width x length metres: one cell a metre, the
+    // table in the order the names first appear, each cell the material of the last shape
+    // holding its centre (255 outside every shape). Null without material shapes.
+    static std::unique_ptr<Dirt::TerrainMaterial> PaintMaterials(
+        uint32_t width, uint32_t length, const std::vector<MaterialShape>& materials);
 
     // Writes `mapPath`.scenario and `mapPath`.scenariomarker (aliased paths without extension)
     // from `mapPath`.info and the layout (an empty map without a layout file); `outPath` names the

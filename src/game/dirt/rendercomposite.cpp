@@ -1,6 +1,7 @@
 #include "game/dirt/rendercomposite.h"
 
 #include <limits>
+#include <utility>
 
 #include "game/dirt/terraintextureload.h"
 
@@ -9,14 +10,13 @@ namespace Dirt::TT
 namespace
 {
 // The empty compositor's chunks
-constexpr uint32_t kPageSizesVersion = 1000;   // RCNG and its DATA
-constexpr uint32_t kTilesVersion = 3001;       // RCTI
-constexpr uint32_t kTilePartsVersion = 1000;   // HEAD, LAYR, MASK, USAG of RCTI
-constexpr uint32_t kSplatsVersion = 2000;      // RCSP
-constexpr uint32_t kSplatsHeadVersion = 2001;  // RCSP's HEAD
-constexpr uint32_t kStripsVersion = 2001;      // RCST
-constexpr uint32_t kStripsHeadVersion = 2001;  // RCST's HEAD
-constexpr uint32_t kCellsExistVersion = 2000;  // EXST of RCSP and RCST
+constexpr uint32_t kPageSizesVersion = 1000;     // RCNG and its DATA
+constexpr uint32_t kTilesVersion = 3001;         // RCTI
+constexpr uint32_t kTilePartsVersion = 1000;     // HEAD, LAYR, MASK, USAG of RCTI
+constexpr uint32_t kSplatsVersion = 2000;        // RCSP
+constexpr uint32_t kStripsVersion = 2001;        // RCST
+constexpr uint32_t kCellListHeadVersion = 2001;  // HEAD of RCSP and RCST
+constexpr uint32_t kCellsExistVersion = 2000;    // EXST of RCSP and RCST
 constexpr uint32_t kPageSizeLists = 6;
 // Enters a chunk whatever version it has or asks of its reader.
 constexpr uint32_t kEveryVersion = std::numeric_limits<uint32_t>::max();
@@ -147,29 +147,22 @@ void RenderComposite::WriteEmpty(fs::Chunky& writer) const
     writer.PopChunk();
     writer.PopChunk();
 
-    writer.WriteFolderChunk("RCSP", kSplatsVersion);
-    writer.WriteDataChunk("HEAD", kSplatsHeadVersion);
-    out.WriteUInt32(0);  // splats
-    out.WriteUInt32(m_chunkColumns);
-    out.WriteUInt32(m_chunkRows);
-    out.WriteUInt32(1);  // next order
-    writer.PopChunk();
-    writer.WriteDataChunk("EXST", kCellsExistVersion);
-    writeNoCells();
-    writer.PopChunk();
-    writer.PopChunk();
-
-    writer.WriteFolderChunk("RCST", kStripsVersion);
-    writer.WriteDataChunk("HEAD", kStripsHeadVersion);
-    out.WriteUInt32(0);  // strips
-    out.WriteUInt32(m_chunkColumns);
-    out.WriteUInt32(m_chunkRows);
-    out.WriteInt32(1);  // next strip id
-    writer.PopChunk();
-    writer.WriteDataChunk("EXST", kCellsExistVersion);
-    writeNoCells();
-    writer.PopChunk();
-    writer.PopChunk();
+    // Splats, then strips: no items, the chunk grid, the first order or id 1, no cell lists.
+    for (const auto& [id, version] : {std::pair{fs::ChunkId("RCSP"), kSplatsVersion},
+                                      std::pair{fs::ChunkId("RCST"), kStripsVersion}})
+    {
+        writer.WriteFolderChunk(id, version);
+        writer.WriteDataChunk("HEAD", kCellListHeadVersion);
+        out.WriteUInt32(0);
+        out.WriteUInt32(m_chunkColumns);
+        out.WriteUInt32(m_chunkRows);
+        out.WriteUInt32(1);
+        writer.PopChunk();
+        writer.WriteDataChunk("EXST", kCellsExistVersion);
+        writeNoCells();
+        writer.PopChunk();
+        writer.PopChunk();
+    }
 
     writer.PopChunk();  // COMP
 }

@@ -9,21 +9,12 @@
 
 #include "engine/filesystem/chunky.h"
 #include "engine/filesystem/ramstream.h"
+#include "game/gameengine/worldchunktest.h"
 
 namespace
 {
-using Bytes = std::vector<uint8_t>;
-
-Bytes Write(const std::function<void(fs::Chunky&)>& write)
-{
-    fs::RamStream stream;
-    stream.Open(256);
-    {
-        fs::Chunky writer(stream);
-        write(writer);
-    }
-    return {stream.GetBuffer(), stream.GetBuffer() + stream.GetBufferLength()};
-}
+using worldchunktest::Bytes;
+using worldchunktest::Write;
 
 std::unique_ptr<Dirt::TerrainMaterial> Read(const Bytes& bytes, float width = 64.0f,
                                             float length = 32.0f)
@@ -212,11 +203,8 @@ TEST(TerrainMaterialTest, RefusesCountsAndGridsTheChunkCannotHold)
             writer.PopChunk();
         });
     EXPECT_THROW(Read(newer), fs::Chunky::Exception);
-    const Bytes whole = HandWritten(1, {"a"}, 2, 2, 4);
-    for (size_t cut = 16; cut < whole.size(); cut += 7)
-    {
-        const Bytes truncated(whole.begin(), whole.begin() + static_cast<long>(cut));
-        EXPECT_THROW(Read(truncated), fs::ByteStream::Exception) << cut;
-    }
+    EXPECT_TRUE(
+        worldchunktest::RefusesEveryPrefix(HandWritten(1, {"a"}, 2, 2, 4), [](fs::Chunky& reader)
+                                           { Dirt::TerrainMaterial::Load(reader, 8.0f, 8.0f); }));
 }
 }  // namespace

@@ -9,21 +9,12 @@
 #include "engine/filesystem/chunky.h"
 #include "engine/filesystem/ramstream.h"
 #include "engine/platform/options.h"
+#include "game/gameengine/worldchunktest.h"
 
 namespace
 {
-using Bytes = std::vector<uint8_t>;
-
-Bytes Write(const std::function<void(fs::Chunky&)>& write)
-{
-    fs::RamStream stream;
-    stream.Open(256);
-    {
-        fs::Chunky writer(stream);
-        write(writer);
-    }
-    return {stream.GetBuffer(), stream.GetBuffer() + stream.GetBufferLength()};
-}
+using worldchunktest::Bytes;
+using worldchunktest::Write;
 
 std::unique_ptr<Dirt::TerrainTextureLoad> Read(const Bytes& bytes)
 {
@@ -168,12 +159,9 @@ TEST(TerrainTextureLoadTest, RefusesTextureChunksThatDoNotStartWithData)
     {
         EXPECT_THROW(Read(bytes), fs::Chunky::Exception);
     }
-    const Bytes whole = HandWritten(2001, 129, 1.0f, 16.0f, OpaqueChunks);
-    for (size_t cut = 16; cut < whole.size(); cut += 11)
-    {
-        const Bytes truncated(whole.begin(), whole.begin() + static_cast<long>(cut));
-        EXPECT_THROW(Read(truncated), fs::ByteStream::Exception) << cut;
-    }
+    EXPECT_TRUE(worldchunktest::RefusesEveryPrefix(
+        HandWritten(2001, 129, 1.0f, 16.0f, OpaqueChunks), [](fs::Chunky& reader)
+        { Dirt::TerrainTextureLoad::Load(reader, nullptr, nullptr, nullptr); }));
 }
 
 TEST(TerrainTextureLoadTest, SpecularFollowsTheCommandLine)

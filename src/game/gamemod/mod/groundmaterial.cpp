@@ -1,12 +1,17 @@
 #include "game/gamemod/mod/groundmaterial.h"
 
+#include "engine/corvane/collision/simterrain.h"
 #include "game/dirt/terrainmaterial.h"
-#include "game/gamemod/mod/simterrain.h"
+
+namespace
+{
+constexpr int32_t kSurfaceWater = 2;
+}  // namespace
 
 std::string GroundMaterialName(const SimTerrain* terrain, const TerrainMaterialInterface* materials,
                                float x, float z)
 {
-    if (terrain != nullptr && terrain->IsWater(x, z))
+    if (terrain != nullptr && terrain->GetSurfaceKind(x, z) == kSurfaceWater)
     {
         return "water";
     }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/corvane/collision/simterrain.h"
 #include "engine/corvane/controller/extensioncast.h"
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/squad/squad.h"
@@ -18,7 +19,6 @@
 #include "game/gamemod/mod/playermasks.h"
 #include "game/gamemod/mod/reinforcementqueries.h"
 #include "game/gamemod/mod/retreatpoints.h"
-#include "game/gamemod/mod/simterrain.h"
 #include "game/gamemod/mod/squadavailabilitytracker.h"
 #include "game/gamemod/mod/teamcolourmanager.h"
 #include "game/gamemod/simulation/actions/squadpopulation.h"
@@ -30,6 +30,7 @@
 namespace
 {
 constexpr uint8_t kTerrainAttributeWater = 4;
+constexpr int32_t kSurfaceWater = 2;  // SimTerrain::GetSurfaceKind
 
 class AppliedList final : public AppliedModifierSet
 {
@@ -166,7 +167,9 @@ uint8_t ModWorldRules::GetTerrainAttribute(float x, float z) const
 {
     const ModGameInterface* game = ModGameInterface::Instance();
     const SimTerrain* terrain = game != nullptr ? game->GetTerrain() : nullptr;
-    return terrain != nullptr && terrain->IsWater(x, z) ? kTerrainAttributeWater : 0;
+    return terrain != nullptr && terrain->GetSurfaceKind(x, z) == kSurfaceWater
+               ? kTerrainAttributeWater
+               : 0;
 }
 
 bool ModWorldRules::CanPlayerControlEntity(uint32_t playerID, const Entity& entity) const

@@ -5,6 +5,7 @@
 #include <set>
 #include <string>
 
+#include "engine/corvane/collision/simterrain.h"
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
@@ -20,7 +21,6 @@
 #include "game/gamemod/mod/modplayer.h"
 #include "game/gamemod/mod/modworld.h"
 #include "game/gamemod/mod/playerfow.h"
-#include "game/gamemod/mod/simterrain.h"
 #include "game/gamemod/mod/terrainactorqueue.h"
 #include "game/gamemod/simulation/animator/animatordispatch.h"
 #include "game/gamemod/simulation/extensionids.h"
@@ -233,7 +233,7 @@ bool WeaponHit::FindHitMaterial(Math::Vector3f& direction, Math::Vector3f& posit
 
     const ModGameInterface* holder = ModGameInterface::Instance();
     const SimTerrain* terrain = holder != nullptr ? holder->GetTerrain() : nullptr;
-    if (terrain != nullptr && hit.y > terrain->GetHeightWithWater(hit.x, hit.z) + kAirburstHeight)
+    if (terrain != nullptr && hit.y > terrain->GetSurfaceHeight(hit.x, hit.z) + kAirburstHeight)
     {
         material = dca::GetKey("airburst");
         return true;

@@ -11,6 +11,7 @@
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "fogtestworld.h"
+#include "game/dirt/terrain.h"
 #include "game/dirt/terraindata.h"
 #include "game/dirt/terrainmaterial.h"
 #include "game/gamemod/mod/modgameinterface.h"
@@ -138,8 +139,9 @@ TEST_F(WeaponHitTest, TheMaterialIsAirburstHighAboveTheGroundElseTheTerrains)
     {
         data->waterChunks[{0, 0}].heights[sample] = -1.0f;
     }
-    const SimTerrain pond(std::move(data));
-    ModGameInterface::Instance()->SetTerrain(&pond);
+    const std::unique_ptr<Dirt::Terrain> pond = Dirt::BuildTerrain(*data);
+    ASSERT_NE(pond, nullptr);
+    ModGameInterface::Instance()->SetTerrain(pond.get());
 
     struct Case
     {
@@ -173,12 +175,13 @@ TEST_F(WeaponHitTest, OverWaterTheAirburstCountsFromTheSurface)
     auto data = Dirt::TerrainData::MakeFlat(65, 65, 64.0f, 64.0f);
     data->hasWaterHeights = true;
     data->waterChunks[{0, 0}] = Dirt::HeightFieldData::Flat(33, 33, 1.0f, 3.0f);
-    const ModSimTerrain pond(std::move(data));
-    ASSERT_TRUE(pond.IsWater(-20.0f, -20.0f));
-    EXPECT_FLOAT_EQ(pond.GetHeightWithWater(-20.0f, -20.0f), 3.0f);
-    EXPECT_FALSE(pond.IsWater(20.0f, 20.0f));
-    EXPECT_FLOAT_EQ(pond.GetHeightWithWater(20.0f, 20.0f), 0.0f);
-    ModGameInterface::Instance()->SetTerrain(&pond);
+    const std::unique_ptr<Dirt::Terrain> pond = Dirt::BuildTerrain(*data);
+    ASSERT_NE(pond, nullptr);
+    ASSERT_EQ(pond->GetSurfaceKind(-20.0f, -20.0f), 2);
+    EXPECT_FLOAT_EQ(pond->GetSurfaceHeight(-20.0f, -20.0f), 3.0f);
+    EXPECT_EQ(pond->GetSurfaceKind(20.0f, 20.0f), 1);
+    EXPECT_FLOAT_EQ(pond->GetSurfaceHeight(20.0f, 20.0f), 0.0f);
+    ModGameInterface::Instance()->SetTerrain(pond.get());
     const struct
     {
         float y;

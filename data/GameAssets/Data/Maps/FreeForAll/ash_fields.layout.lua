@@ -11,7 +11,8 @@
 -- its runners to the eastern gap (a static structure that bars movers: their paths go round it),
 -- and a low wall of heavy cover on its way north. A neutral strategic point lies east of the
 -- first player's start, and the marker "barracks_rally" south-east of it is where the field
--- barracks of the scenario script sends the squads it trains.
+-- barracks of the scenario script sends the squads it trains. The ground is dirt, with ash
+-- over the open field around the centre, rock on the ridge and mud in the pond.
 Layout =
 {
 	players =
@@ -63,6 +64,17 @@ Layout =
 		-- pickets lay their smoke barrage from here and so stand in light cover when they are
 		-- ordered to keep vigil at the shrine east of it.
 		{ shape = "rect", x = 54, z = -31, half_x = 4, half_z = 4, type = "tp_light" },
+	},
+	-- The ground: dirt everywhere, ash over the open field around the centre, rock along
+	-- the ridge (its two gaps dirt again) and mud in the pond.
+	materials =
+	{
+		{ shape = "rect", x = 0, z = 0, half_x = 128, half_z = 128, name = "dirt" },
+		{ shape = "circle", x = 0, z = -5, radius = 36, name = "ash" },
+		{ shape = "rect", x = 0, z = 52, half_x = 51, half_z = 4, name = "ridge_rock" },
+		{ shape = "rect", x = -25, z = 52, half_x = 4, half_z = 5, name = "dirt" },
+		{ shape = "rect", x = 25, z = 52, half_x = 4, half_z = 5, name = "dirt" },
+		{ shape = "circle", x = -45, z = -50, radius = 7, name = "pond_mud" },
 	},
 	markers =
 	{

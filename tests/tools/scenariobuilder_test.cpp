@@ -1,0 +1,229 @@
+#include "scenariobuilder.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/filesystem/chunky.h"
+#include "engine/filesystem/ramstream.h"
+#include "engine/velloc/velloc.h"
+#include "game/dirt/terrain.h"
+#include "game/dirt/terraindata.h"
+#include "game/dirt/terrainmaterial.h"
+#include "game/dirt/terrainsavechunk.h"
+
+namespace
+{
+// ReadShapes over `layout`, the text of the Layout table's fields.
+bool ReadShapes(const std::string& layout, ScenarioBuilder::Layout& out, std::string& error)
+{
+    Velloc state("layout test");
+    state.SetOnAlert([](const char*) {}, false);
+    if (!state.RunString(("Layout = {" + layout + "}").c_str(), false) ||
+        !state.PushTable("Layout"))
+    {
+        error = "the layout does not run";
+        return false;
+    }
+    const bool read = ScenarioBuilder::ReadShapes(state, out, error);
+    state.PopTable();
+    return read;
+}
+
+const char* Name(const Dirt::TerrainMaterial& material, float x, float z)
+{
+    const char* name = material.GetMaterialName(material.GetMaterialAt(x, z));
+    return name != nullptr ? name : "none";
+}
+
+TEST(ScenarioBuilderTest, MaterialsArePaintedOverThePlayAreaLaterShapesOnTop)
+{
+    ScenarioBuilder::Layout layout;
+    std::string error;
+    ASSERT_TRUE(ReadShapes(R"(materials = {
+        { shape = "rect", x = 0, z = 0, half_x = 8, half_z = 4, name = "dirt" },
+        { shape = "circle", x = 4, z = 0, radius = 2, name = "ash" },
+        { shape = "rect", x = -6, z = 0, half_x = 1, half_z = 1, name = "dirt" },
+        { shape = "rect", x = -4, z = 3, half_x = 1, half_z = 1, name = "pond_mud" },
+    })",
+                           layout, error))
+        << error;
+    ASSERT_EQ(layout.materials.size(), 4u);
+    // 20 x 10 metres: cells of one metre, the shapes inside.
+    const auto material = ScenarioBuilder::PaintMaterials(20, 10, layout.materials);
+    ASSERT_NE(material, nullptr);
+    EXPECT_EQ(material->GetGridWidth(), 20u);
+    EXPECT_EQ(material->GetGridHeight(), 10u);
+    EXPECT_EQ(material->GetMaterialCount(), 3);  // a repeated name is one entry
+    struct Case
+    {
+        float x;
+        float z;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {0.5f, 0.5f, "dirt"},  {4.5f, 0.5f, "ash"},   {-3.5f, 3.5f, "pond_mud"},
+        {-9.5f, 0.5f, "none"}, {9.5f, -4.5f, "none"}, {-7.5f, -3.5f, "dirt"},
+        {10.0f, 0.0f, "none"}, {7.5f, 3.5f, "dirt"},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_STREQ(Name(*material, c.x, c.z), c.expected) << c.x << ", " << c.z;
+    }
+    EXPECT_EQ(ScenarioBuilder::PaintMaterials(20, 10, {}), nullptr);
+}
+
+TEST(ScenarioBuilderTest, BadMaterialEntriesNameTheEntry)
+{
+    const std::string rect = R"(shape = "rect", x = 0, z = 0, half_x = 1, half_z = 1)";
+    struct Case
+    {
+        std::string layout;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"materials = { { " + rect + ", name = 'a' }, { " + rect + " } }",
+         "materials shape 2 needs shape"},
+        {"materials = { { " + rect + ", name = '' } }", "materials shape 1 needs"},
+        {"materials = { { " + rect + ", name = {} } }", "materials shape 1 needs"},
+        {"materials = { { " + rect + ", name = '" + std::string(260, 'n') + "' } }",
+         "materials shape 1 needs"},
+        {"materials = { { shape = 'tri', x = 0, z = 0, name = 'a' } }", "materials shape 1 needs"},
+        {"materials = { { shape = 'circle', x = 0, z = 0, radius = 0, name = 'a' } }",
+         "a name of 1 to 259 bytes"},
+    };
+    for (const Case& c : cases)
+    {
+        ScenarioBuilder::Layout layout;
+        std::string error;
+        EXPECT_FALSE(ReadShapes(c.layout, layout, error)) << c.layout;
+        EXPECT_NE(error.find(c.message), std::string::npos) << error;
+        EXPECT_TRUE(layout.materials.empty());
+    }
+
+    // 255 different names are more than the table can find; 254 are not.
+    std::string names;
+    for (int i = 0; i < 255; ++i)
+    {
+        names += "{ " + rect + ", name = 'm" + std::to_string(i) + "' }, ";
+    }
+    ScenarioBuilder::Layout layout;
+    std::string error;
+    EXPECT_FALSE(ReadShapes("materials = { " + names + "}", layout, error));
+    EXPECT_NE(error.find("more than 254 materials"), std::string::npos) << error;
+    names.resize(names.rfind("{ "));
+    EXPECT_TRUE(ReadShapes("materials = { " + names + "}", layout, error)) << error;
+    EXPECT_EQ(layout.materials.size(), 254u);
+}
+
+TEST(ScenarioBuilderTest, AshFieldsGroundMaterials)
+{
+    ScenarioBuilder::Layout layout;
+    std::string error;
+    ASSERT_TRUE(ScenarioBuilder::ReadLayout(
+        std::string(AFL2_SAMPLE_DATA) + "/Maps/FreeForAll/ash_fields.layout.lua", layout, error))
+        << error;
+    const auto material = ScenarioBuilder::PaintMaterials(256, 256, layout.materials);
+    ASSERT_NE(material, nullptr);
+    struct Case
+    {
+        float x;
+        float z;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {0.0f, 0.0f, "ash"},       {0.0f, 52.0f, "ridge_rock"},  {-25.0f, 52.0f, "dirt"},
+        {25.5f, 50.5f, "dirt"},    {-45.0f, -50.0f, "pond_mud"}, {100.0f, -100.0f, "dirt"},
+        {-127.5f, 127.5f, "dirt"},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_STREQ(Name(*material, c.x, c.z), c.expected) << c.x << ", " << c.z;
+    }
+}
+
+// The terrain of a scenario file: the first TERR folder, however deep.
+std::unique_ptr<Dirt::Terrain> FindTerrain(fs::Chunky& reader)
+{
+    fs::Chunky::ChunkHeader next;
+    while (reader.PeekNextChunk(next))
+    {
+        if (next.GetId() == fs::ChunkId("TERR"))
+        {
+            return Dirt::LoadTerrain(reader, nullptr, true);
+        }
+        if (!next.IsFolder())
+        {
+            reader.SkipNextChunk();
+            continue;
+        }
+        reader.ReadFolderChunk(next.GetId(), next.GetVersion());
+        std::unique_ptr<Dirt::Terrain> terrain = FindTerrain(reader);
+        reader.PopChunk();
+        if (terrain != nullptr)
+        {
+            return terrain;
+        }
+    }
+    return nullptr;
+}
+
+TEST(ScenarioBuilderTest, TheBuiltAshFieldsAnswersItsPaintedMaterials)
+{
+    std::ifstream in(std::string(AFL2_SAMPLE_DATA) + "/Maps/FreeForAll/ash_fields.scenario",
+                     std::ios::binary);
+    const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+    fs::RamStream stream;
+    ASSERT_TRUE(stream.Attach(bytes.data(), bytes.size()));
+    fs::Chunky reader(stream);
+    const std::unique_ptr<Dirt::Terrain> terrain = FindTerrain(reader);
+    ASSERT_NE(terrain, nullptr);
+    const TerrainMaterialInterface* material = terrain->GetMaterial();
+    ASSERT_NE(material, nullptr);
+    EXPECT_EQ(material->GetGridWidth(), 256u);
+    EXPECT_EQ(material->GetMaterialCount(), 4);
+    struct Case
+    {
+        float x;
+        float z;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {0.0f, 0.0f, "ash"},
+        {10.0f, 52.0f, "ridge_rock"},
+        {-45.0f, -50.0f, "pond_mud"},
+        {90.0f, 90.0f, "dirt"},
+    };
+    for (const Case& c : cases)
+    {
+        const char* name = material->GetMaterialName(material->GetMaterialAt(c.x, c.z));
+        EXPECT_STREQ(name != nullptr ? name : "none", c.expected) << c.x << ", " << c.z;
+    }
+    uint8_t mud = 0;
+    EXPECT_TRUE(material->FindMaterial("pond_mud", mud));
+    EXPECT_EQ(material->GetMaterialAt(-45.0f, -50.0f), mud);
+
+    // The deformation mask keeps craters off the pond's shore (ground 2 under the water within
+    // 6 of its centre): the centre and the dry field beyond 9 stay free, the shore is marked.
+    const Dirt::DeformationMask* mask = terrain->GetCore().deformationMask.get();
+    ASSERT_NE(mask, nullptr);
+    ASSERT_EQ(mask->width, 257u);
+    const auto marked = [&](int32_t x, int32_t z)
+    {
+        const auto column = static_cast<uint32_t>(x + 128);
+        const auto row = static_cast<uint32_t>(z + 128);
+        return (mask->words[row * ((mask->width + 31) / 32) + column / 32] >> (column % 32) & 1u) !=
+               0;
+    };
+    EXPECT_FALSE(marked(-45, -50));
+    EXPECT_TRUE(marked(-39, -50));
+    EXPECT_TRUE(marked(-45, -56));
+    EXPECT_FALSE(marked(-35, -50));
+    EXPECT_FALSE(marked(0, 0));
+}
+
+}  // namespace
