@@ -73,6 +73,21 @@ const std::vector<const char*> kPathfindingMayInclude = []
     return prefixes;
 }();
 
+// The terrain's simulation part: its heights, collision, deformation and save chunk, and the
+// core's views of it. Presentation reads the ground through the height mirror and TerrainVis.
+const std::vector<const char*> kTerrainSimulation = {
+    "game/dirt/terrain.h",
+    "game/dirt/heightmanager.h",
+    "game/dirt/heightfield.h",
+    "game/dirt/heightcollision.h",
+    "game/dirt/heightmapcollision.h",
+    "game/dirt/deformation.h",
+    "game/dirt/terrainsavechunk.h",
+    "engine/corvane/collision/simterrain.h",
+    "engine/corvane/collision/collisionsystem.h",
+    "engine/corvane/collision/terraindeformmanager.h",
+    "engine/corvane/collision/simterraindeformationinterface.h"};
+
 const std::vector<LayerRule> kRules = {
     {"engine/base", {"engine/", "kits/", "shared/", "game/"}, {}},
     {"engine", {"kits/", "shared/", "game/"}, {}},
@@ -129,6 +144,12 @@ const std::vector<LayerRule> kRules = {
     {"game/gamemod/simulation/projectile",
      {"game/gamemod/simulation/extensions/", "game/gamemod/simulation/weapon/"},
      {}},
+    // Presentation asks the ground of the height mirror, never of the simulation's terrain.
+    {"game/viz", kTerrainSimulation, {}},
+    {"game/simvis", kTerrainSimulation, {}},
+    {"shared/fx", kTerrainSimulation, {}},
+    {"shared/havok", kTerrainSimulation, {}},
+    {"game/gameengine/ui", kTerrainSimulation, {}},
 };
 
 const LayerRule* FindRule(const std::string& folder)
@@ -318,6 +339,11 @@ TEST(Layering, ScannerFlagsSimulationIncludesAgainstTheDirection)
          "game/gamemod/simulation/hold/holdqueries.h", true},
         {"game/gamemod/simulation/queries", "game/gamemod/simulation/queries/q.cpp",
          "game/gamemod/simulation/controllers/modsquadcontroller.h", true},
+        {"game/gameengine/ui", "game/gameengine/ui/u.cpp", "game/dirt/terrain.h", true},
+        {"shared/fx", "shared/fx/f.cpp", "engine/corvane/collision/collisionsystem.h", true},
+        {"game/viz", "game/viz/v.cpp", "game/dirt/deformation.h", true},
+        {"game/gameengine/ui", "game/gameengine/ui/u2.cpp", "game/dirt/heightmirror.h", false},
+        {"game/simvis", "game/simvis/s.cpp", "game/dirt/terrainvis.h", false},
     };
     for (const Case& c : cases)
     {

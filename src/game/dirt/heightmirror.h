@@ -55,6 +55,7 @@ public:
     float GetHeightAndNormal(float x, float z, Math::Vector3f& normal) const;
     float GetWaterHeight(float x, float z) const;
     float GetSurfaceHeight(float x, float z, Math::Vector3f& normal, int32_t* surface) const;
+    float GetSurfaceHeight(float x, float z, int32_t* surface) const;
     int32_t GetSurfaceKind(float x, float z) const;
     bool IsPointAboveGround(const Math::Vector3f& point) const;
     bool IntersectRay(const Math::Vector3f& origin, const Math::Vector3f& direction,

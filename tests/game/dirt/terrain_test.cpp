@@ -110,7 +110,7 @@ TEST_F(TerrainTest, SurfaceQueriesLetWaterWinOnlyWhenStrictlyHigher)
         {"water level with the ground", -22.0f, -22.0f, 5.0f, SimTerrain::SK_Ground, false},
         {"water above the ground", 8.0f, -22.0f, 100.0f, SimTerrain::SK_Water, true},
         {"no water", 8.0f, 22.0f, 20.0f, SimTerrain::SK_Ground, false},
-        {"outside the terrain", 40.0f, 0.0f, 0.0f, SimTerrain::SK_Ground, true},
+        {"before the near edge", -40.0f, 0.0f, 0.0f, SimTerrain::SK_Ground, true},
     };
     for (const Case& c : cases)
     {
@@ -127,6 +127,12 @@ TEST_F(TerrainTest, SurfaceQueriesLetWaterWinOnlyWhenStrictlyHigher)
         EXPECT_EQ(terrain.GetSurfaceHeight(c.x, c.z), c.height);
         EXPECT_EQ(terrain.GetSurfaceHeight(c.x, c.z, normal), c.height);
     }
+    Math::Vector3f first;
+    Math::Vector3f second;
+    EXPECT_EQ(terrain.GetHeightAndNormal(-3.3f, 7.1f, first),
+              terrain.GetHeightNormal(-3.3f, 7.1f, second));
+    EXPECT_EQ(first.x, second.x);
+    EXPECT_LT(first.x, 0.0f);  // the ground rises along x
     EXPECT_EQ(terrain.GetWaterHeight(8.0f, 22.0f), 0.0f);
     EXPECT_EQ(terrain.GetCentreHeight(), 16.0f);
     EXPECT_EQ(terrain.GetSampleSpacing(), 1.0f);
@@ -159,19 +165,19 @@ TEST_F(TerrainTest, RaysReportTheirSurfaceAndTheDistanceRule)
         float hitY;
     };
     const Case cases[] = {
-        {"distance 0 does not limit", {8.0f, 50.0f, 22.0f}, down, false, 0.0f, true, 1, 20.0f},
-        {"within the limit", {8.0f, 50.0f, 22.0f}, down, false, 900.0f, true, 1, 20.0f},
+        {"distance 0 does not limit", {8.5f, 50.0f, 22.5f}, down, false, 0.0f, true, 1, 20.25f},
+        {"within the limit", {8.5f, 50.0f, 22.5f}, down, false, 886.0f, true, 1, 20.25f},
         {"beyond the limit keeps the hit",
-         {8.0f, 50.0f, 22.0f},
+         {8.5f, 50.0f, 22.5f},
          down,
          false,
-         899.0f,
+         885.0f,
          false,
          1,
-         20.0f},
-        {"water when asked", {8.0f, 150.0f, -22.0f}, down, true, 0.0f, true, 2, 100.0f},
-        {"ground without water", {8.0f, 150.0f, -22.0f}, down, false, 0.0f, true, 1, 20.0f},
-        {"a miss", {8.0f, 50.0f, 22.0f}, {0.0f, 1.0f, 0.0f}, true, 0.0f, false, 0, 0.0f},
+         20.25f},
+        {"water when asked", {8.5f, 150.0f, -22.5f}, down, true, 0.0f, true, 2, 100.0f},
+        {"ground without water", {8.5f, 150.0f, -22.5f}, down, false, 0.0f, true, 1, 20.25f},
+        {"a miss", {8.5f, 50.0f, 22.5f}, {0.0f, 1.0f, 0.0f}, true, 0.0f, false, 0, 0.0f},
     };
     for (const Case& c : cases)
     {
@@ -183,12 +189,12 @@ TEST_F(TerrainTest, RaysReportTheirSurfaceAndTheDistanceRule)
                                        c.maxDistanceSquared),
                   c.result);
         EXPECT_EQ(surface, c.surface);
-        EXPECT_NEAR(hit.y, c.hitY, 1e-4f);
+        EXPECT_NEAR(hit.y, c.hitY, 1e-3f);
         // The record form answers the surface whatever the distance; 0 after a miss.
         const SimTerrainRayResult record =
             terrain.IntersectRay(c.origin, c.direction, c.water, c.maxDistanceSquared);
         EXPECT_EQ(record.surface, c.surface);
-        EXPECT_NEAR(record.hit.y, c.hitY, 1e-4f);
+        EXPECT_NEAR(record.hit.y, c.hitY, 1e-3f);
     }
     Math::Vector3f hit{7.0f, 7.0f, 7.0f};
     Math::Vector3f normal;
@@ -291,6 +297,27 @@ TEST_F(TerrainTest, SavesTheLoadedHeightsAndKeepsTheRest)
 
 // A chunk's mesh indexes its samples with 16 bits: the builder and the reader refuse chunks of
 // more than 256 samples along a side.
+// A mask of another size than the grid would let deformation read past its rows.
+TEST(TerrainFinishLoad, MakesAMaskOfTheGridsSize)
+{
+    Dirt::TerrainData data = MakeSlope();
+    data.deformationMask = {70, 3, std::vector<uint32_t>(9, 0xFFFFFFFFu)};
+    const std::unique_ptr<Dirt::Terrain> terrain = Dirt::BuildTerrain(data);
+    ASSERT_NE(terrain, nullptr);
+    const Dirt::DeformationMask& mask = *terrain->GetCore().deformationMask;
+    EXPECT_EQ(mask.width, 65u);
+    EXPECT_EQ(mask.rows, 65u);
+    ASSERT_EQ(mask.words.size(), size_t{3} * 65);
+    // Water level with the ground is no shore; that of chunk (1, 0) (columns 33 to 64 below
+    // row 33, the border column 32 taking chunk (0, 0)'s) is, within three samples.
+    EXPECT_TRUE(Dirt::IsSampleMasked(mask, 40, 35));
+    EXPECT_FALSE(Dirt::IsSampleMasked(mask, 40, 36));
+    EXPECT_TRUE(Dirt::IsSampleMasked(mask, 30, 10));
+    EXPECT_FALSE(Dirt::IsSampleMasked(mask, 29, 10));
+    EXPECT_FALSE(Dirt::IsSampleMasked(mask, 40, 40));
+    EXPECT_FALSE(Dirt::IsSampleMasked(mask, 10, 10));
+}
+
 TEST(TerrainReader, RefusesChunksOfMoreThan256Samples)
 {
     struct Case

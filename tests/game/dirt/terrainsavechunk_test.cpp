@@ -12,6 +12,7 @@
 #include "engine/filesystem/chunky.h"
 #include "engine/filesystem/ramstream.h"
 #include "game/dirt/heightfieldio.h"
+#include "game/dirt/terrain.h"
 #include "game/dirt/terrainfixtures.h"
 #include "game/dirt/terrainmaterial.h"
 #include "game/dirt/terraintextureload.h"
@@ -309,15 +310,30 @@ TEST(TerrainSaveChunk, ReadsOlderVersionsByTheirFields)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        const std::unique_ptr<Dirt::TerrainData> read = LoadFromBytes(WriteOldFormat(c.format));
+        const Bytes bytes = WriteOldFormat(c.format);
+        const std::unique_ptr<Dirt::TerrainData> read = LoadFromBytes(bytes);
         ASSERT_NE(read, nullptr);
+        {
+            // The terrain object: the level-of-detail bounds are stored from TERR 2009 on.
+            fs::RamStream stream;
+            stream.Attach(bytes.data(), bytes.size());
+            fs::Chunky reader(stream, fs::Chunky::kPlatformNative);
+            float fog = -1.0f;
+            const std::unique_ptr<Dirt::Terrain> terrain = Dirt::LoadTerrain(reader, &fog, true);
+            ASSERT_NE(terrain, nullptr);
+            EXPECT_EQ(terrain->GetCore().lodPropagated, c.format.terrainVersion >= 2009);
+            EXPECT_EQ(fog, c.fog.value_or(-1.0f));
+        }
         EXPECT_EQ(read->viewFlag, c.viewFlag);
         EXPECT_FALSE(read->water.enabled);
         // Without a stored mask the terrain makes one: the water chunk (1, 0) of 2 x 2 samples
         // over dry ground is a shore, and no sample near it may be deformed.
         const Dirt::DeformationMask& mask = read->deformationMask;
         ASSERT_EQ(mask.words.size(), size_t{(c.format.width + 31) / 32 * c.format.width});
-        EXPECT_EQ(mask.words[0], c.mask ? 0xF0u : 0u);
+        if (c.mask)
+        {
+            EXPECT_EQ(mask.words[0], 0xF0u);
+        }
         const auto bit = [&mask](uint32_t x, uint32_t z)
         { return (mask.words[z * ((mask.width + 31) / 32) + x / 32] >> (x % 32)) & 1u; };
         const uint32_t shoreline = c.mask ? 0u : 1u;

@@ -5,9 +5,8 @@
 #include <functional>
 #include <limits>
 
-#include "engine/corvane/collision/collisionsystem.h"
-#include "engine/corvane/world.h"
 #include "engine/debug/fatal.h"
+#include "game/dirt/heightmirror.h"
 #include "game/simvis/animatorfactory.h"
 #include "game/simvis/animatorvisual.h"
 #include "game/viz/vizintersectionfilter.h"
@@ -17,7 +16,6 @@
 namespace
 {
 constexpr const char* kNotAnimatorVisual = "Intersection test produced a non-AnimatorVisual.";
-constexpr uint32_t kTerrainQueryFlags = 7;
 
 bool SameRay(const Math::Rayf& a, const Math::Rayf& b)
 {
@@ -105,22 +103,24 @@ bool CameraHitTestingImpl::CameraRay(const Math::Camera& camera, const Math::Vec
     return IsUsableRay(ray);
 }
 
-void CameraHitTestingImpl::PickTerrain(const World& world, const Math::Camera& camera,
+void CameraHitTestingImpl::PickTerrain(const Dirt::HeightMirror* ground, const Math::Camera& camera,
                                        const Math::Vector2f& screen, bool& hit,
                                        Math::Vector3f& position)
 {
     hit = false;
     Math::Rayf ray;
-    if (!CameraRay(camera, screen, ray))
+    if (ground == nullptr || !CameraRay(camera, screen, ray))
     {
         return;
     }
-    const Math::Segmentf segment{ray.origin, ray.direction * kTerrainPickLength};
-    CollisionSystem::TerrainHit info;
-    if (world.GetCollisionSystem().QueryTerrain(segment, info, kTerrainQueryFlags))
+    Math::Vector3f at;
+    Math::Vector3f normal;
+    int32_t surface = 0;
+    if (ground->IntersectRay(ray.origin, ray.direction, at, normal, &surface, false,
+                             kTerrainPickLength * kTerrainPickLength))
     {
         hit = true;
-        position = info.position;
+        position = at;
     }
 }
 

@@ -24,7 +24,10 @@
 
 class AnimatorFactoryInterface;
 class EntityAnimator;
-class World;
+namespace Dirt
+{
+class HeightMirror;
+}
 
 namespace Viz
 {
@@ -65,7 +68,9 @@ public:
     virtual ~CameraHitTestingInterface() = default;
 
     // Single picks; filters may be null. `position` is written only on a hit.
-    virtual void PickTerrain(const World& world, const Math::Camera& camera,
+    // The terrain pick asks the presentation's height mirror (null: no terrain, no hit): the
+    // ground along the camera ray within kTerrainPickLength, water left out.
+    virtual void PickTerrain(const Dirt::HeightMirror* ground, const Math::Camera& camera,
                              const Math::Vector2f& screen, bool& hit, Math::Vector3f& position) = 0;
     virtual EntityAnimator* PickEntityAlongRay(const Math::Rayf& ray, Filter* filter) = 0;
     virtual EntityAnimator* PickEntityAtScreenPoint(const Math::Camera& camera,
@@ -106,8 +111,8 @@ public:
     CameraHitTestingImpl(const CameraHitTestingImpl&) = delete;
     CameraHitTestingImpl& operator=(const CameraHitTestingImpl&) = delete;
 
-    void PickTerrain(const World& world, const Math::Camera& camera, const Math::Vector2f& screen,
-                     bool& hit, Math::Vector3f& position) override;
+    void PickTerrain(const Dirt::HeightMirror* ground, const Math::Camera& camera,
+                     const Math::Vector2f& screen, bool& hit, Math::Vector3f& position) override;
     EntityAnimator* PickEntityAlongRay(const Math::Rayf& ray, Filter* filter) override;
     EntityAnimator* PickEntityAtScreenPoint(const Math::Camera& camera,
                                             const Math::Vector2f& screen, Filter* filter) override;

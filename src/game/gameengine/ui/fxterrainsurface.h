@@ -1,17 +1,19 @@
 #pragma once
 
-// The surface effect particles collide with: the terrain, through the collision system's
-// height and normal queries. Query flags: bit 0 picks the terrain query mode 3 instead of 0,
-// bit 1 adds mode bit 4 (water; the simulation core has no water yet, so the heights agree).
-// Nothing is set until Set is called: then no point is below it and no segment hits it.
+// The surface effect particles collide with: the ground of the presentation's height mirror.
+// Query flags: bit 0 asks for the ground, bit 1 adds water (1 ground only, 3 ground and water);
+// water counts where it lies strictly above the ground. Until Set is given a mirror the surface
+// is flat ground at height 0 that no point lies below and no segment meets. Main thread.
 
 #include <cstdint>
 
 #include "engine/math/shapes.h"
 #include "engine/math/vector.h"
 
-class CollisionSystem;
-class HeightField;
+namespace Dirt
+{
+class HeightMirror;
+}
 
 struct FXContact
 {
@@ -30,23 +32,27 @@ struct FXContact
 class FXTerrainSurface
 {
 public:
-    static constexpr uint32_t kFlagTerrainMode = 0x1;
+    static constexpr uint32_t kFlagGround = 0x1;
     static constexpr uint32_t kFlagWater = 0x2;
+    // Boxes whose top lies this far below the lowest ground are under the floor.
+    static constexpr float kFloorMargin = 5.0f;
 
-    void Set(const HeightField* terrain, const CollisionSystem* collision);
+    // The mirror must outlive the surface or be replaced first; null unsets it.
+    void Set(const Dirt::HeightMirror* mirror) { m_mirror = mirror; }
 
+    // True when the surface lies above the point.
     bool IsPointBelow(const Math::Vector3f& point, uint32_t flags) const;
+    // The surface point below (x, z) and its normal (water is level).
     void GetSurfacePoint(const Math::Vector3f& point, FXContact& contact, uint32_t flags) const;
-    // Where the segment (start, delta) meets the surface; a start below it is the contact.
+    // Where the segment (start, delta) first meets the surface from above; a start below it is
+    // the contact (t 0). False without a contact, t then 0.
     bool IntersectSegment(const Math::Segmentf& segment, FXContact& contact, uint32_t flags) const;
-    // False when the box's top lies more than 5 units below the terrain's lowest height.
+    // False when the box's top lies more than kFloorMargin below the lowest ground.
     bool IsAboveFloor(const Math::AABBf& box) const;
 
 private:
-    static uint32_t Mode(uint32_t flags);
-    float Height(float x, float z, uint32_t mode) const;
-    Math::Vector3f Normal(float x, float z, uint32_t mode) const;
+    float SurfaceHeight(float x, float z, uint32_t flags, Math::Vector3f& normal,
+                        FXContact::Kind& kind) const;
 
-    const HeightField* m_terrain = nullptr;
-    const CollisionSystem* m_collision = nullptr;
+    const Dirt::HeightMirror* m_mirror = nullptr;
 };

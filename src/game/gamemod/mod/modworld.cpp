@@ -8,6 +8,7 @@
 
 #include "engine/base/crc.h"
 #include "engine/corvane/collision/collisionsystem.h"
+#include "engine/corvane/collision/terraindeformmanager.h"
 #include "engine/corvane/controller/stepphasetimers.h"
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/entity/entitycontroller.h"
@@ -21,6 +22,8 @@
 #include "engine/debug/trace.h"
 #include "engine/filesystem/ramstream.h"
 #include "engine/velloc/globallua.h"
+#include "game/dirt/heightmanager.h"
+#include "game/dirt/terrain.h"
 #include "game/gamemod/mod/commanddatacheck.h"
 #include "game/gamemod/mod/luagameeventrulesystem.h"
 #include "game/gamemod/mod/modgameinterface.h"
@@ -1002,6 +1005,27 @@ std::string CommandName(uint32_t id)
     }
     return "command " + std::to_string(id);
 }
+
+// "ground: terrain W x H samples (X x Z chunks, water in N), craters A applied (B limited)".
+std::string DescribeGround(const SimTerrain* simTerrain)
+{
+    const auto* terrain = dynamic_cast<const Dirt::Terrain*>(simTerrain);
+    if (terrain == nullptr)
+    {
+        return "ground: no terrain";
+    }
+    const Dirt::TerrainCore& core = terrain->GetCore();
+    const Dirt::WaterHeights* water =
+        core.heightManager != nullptr ? core.heightManager->GetWaterHeights() : nullptr;
+    const TerrainDeformManager* craters = TerrainDeformManager::i();
+    return db::Format(
+        "ground: terrain %u x %u samples (%u x %u chunks, water in %u), craters %d "
+        "applied (%d limited)",
+        core.grid.width, core.grid.height, core.grid.chunksX, core.grid.chunksZ,
+        water != nullptr ? water->CountWaterChunks() : 0u,
+        craters != nullptr ? craters->GetAppliedCount() : 0,
+        craters != nullptr ? craters->GetLimitedCount() : 0);
+}
 }  // namespace
 
 std::string ModWorld::DescribeMatchState() const
@@ -1293,6 +1317,7 @@ std::string ModWorld::DescribeMatchState() const
     text += db::Format("\nanimation: animator records %llu (terrain starts %llu)",
                        static_cast<unsigned long long>(EntityAnimator::GetIssuedCount()),
                        static_cast<unsigned long long>(TriggerDcaAction::GetTerrainStartCount()));
+    text += "\n" + DescribeGround(GetTerrain());
     return text + DescribeScriptState();
 }
 

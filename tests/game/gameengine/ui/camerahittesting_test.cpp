@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <map>
@@ -11,8 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/corvane/collision/heightfield.h"
-#include "engine/corvane/world.h"
+#include "game/dirt/heightmirror.h"
+#include "game/dirt/terrain.h"
+#include "game/dirt/terraindata.h"
 #include "game/simvis/animatorfactory.h"
 #include "game/simvis/animatorvisual.h"
 #include "game/viz/vizmanager.h"
@@ -339,14 +341,16 @@ TEST(CameraHitTestingTerrainTest, PickTerrainHitsTheGroundAndClearsTheFlagOnAMis
     Viz::Manager visuals;
     KeyedAnimators factory;
     CameraHitTestingImpl hits(visuals, factory);
-    World world;
-    world.SetHeightField(HeightField(64, 64, 4.0f, 2.0f));  // 256 units a side at height 2
+    // 256 units a side at height 2.
+    std::unique_ptr<Dirt::TerrainData> flat = Dirt::TerrainData::MakeFlat(257, 257, 256, 256);
+    std::fill(flat->base.heights.begin(), flat->base.heights.end(), 2.0f);
+    const Dirt::HeightMirror ground(*Dirt::BuildTerrain(*flat));
     const float diagonal = std::sqrt(0.5f);
 
     bool hit = false;
     Math::Vector3f position{7.0f, 7.0f, 7.0f};
     const Math::Camera down = LookingFrom({0.0f, 52.0f, -100.0f}, {0.0f, -diagonal, diagonal});
-    hits.PickTerrain(world, down, {0.5f, 0.5f}, hit, position);
+    hits.PickTerrain(&ground, down, {0.5f, 0.5f}, hit, position);
     EXPECT_TRUE(hit);
     EXPECT_NEAR(position.x, 0.0f, 1e-3f);
     EXPECT_NEAR(position.y, 2.0f, 1e-2f);
@@ -363,10 +367,13 @@ TEST(CameraHitTestingTerrainTest, PickTerrainHitsTheGroundAndClearsTheFlagOnAMis
     {
         hit = true;
         position = before;
-        hits.PickTerrain(world, camera, {0.5f, 0.5f}, hit, position);
+        hits.PickTerrain(&ground, camera, {0.5f, 0.5f}, hit, position);
         EXPECT_FALSE(hit);
         EXPECT_EQ(position.x, before.x);
         EXPECT_EQ(position.z, before.z);
     }
+    hit = true;
+    hits.PickTerrain(nullptr, down, {0.5f, 0.5f}, hit, position);  // no terrain
+    EXPECT_FALSE(hit);
 }
 }  // namespace

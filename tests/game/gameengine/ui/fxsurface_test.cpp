@@ -3,41 +3,48 @@
 
 #include <memory>
 
-#include "engine/corvane/collision/heightfield.h"
 #include "engine/math/basis.h"
+#include "game/dirt/heightmirror.h"
+#include "game/dirt/terrain.h"
+#include "game/dirt/terraindata.h"
 #include "game/gameengine/ui/fxterrainsurface.h"
 #include "game/gameengine/ui/gefxspawnfilter.h"
 #include "shared/renderanim/cameramanager.h"
 
 namespace
 {
-// Terrain rising along x: height 0.5 x at x from -32 to 32.
-HeightField Slope()
+// Ground rising along x: height 0.5 x at x from -32 to 32, with water at height 3 over the
+// chunk x, z < 0, where it lies above the ground.
+std::unique_ptr<Dirt::HeightMirror> Slope()
 {
-    HeightField field(65, 65, 1.0f, 0.0f);
-    for (int32_t c = 0; c < 65; ++c)
+    std::unique_ptr<Dirt::TerrainData> data = Dirt::TerrainData::MakeFlat(65, 65, 64.0f, 64.0f);
+    for (uint32_t r = 0; r < 65; ++r)
     {
-        for (int32_t r = 0; r < 65; ++r)
+        for (uint32_t c = 0; c < 65; ++c)
         {
-            field.SetHeightAt(c, r, 0.5f * static_cast<float>(c - 32));
+            data->base.heights[size_t{r} * 65 + c] = 0.5f * (static_cast<float>(c) - 32.0f);
         }
     }
-    return field;
+    data->hasWaterHeights = true;
+    data->waterChunks[{0, 0}] = Dirt::HeightFieldData::Flat(33, 33, 1.0f, 3.0f);
+    data->chunkRecords[0].hasWater = true;
+    return std::make_unique<Dirt::HeightMirror>(*Dirt::BuildTerrain(*data));
 }
 
 TEST(FXTerrainSurfaceTest, PointsSegmentsAndTheFloor)
 {
-    const HeightField field = Slope();
+    const std::unique_ptr<Dirt::HeightMirror> mirror = Slope();
     FXTerrainSurface surface;
     FXContact contact;
-    EXPECT_FALSE(surface.IsPointBelow({0, -100, 0}, 0));  // nothing set
-    EXPECT_FALSE(surface.IntersectSegment({{0, 10, 0}, {0, -20, 0}}, contact, 0));
-    surface.Set(&field, nullptr);
+    EXPECT_FALSE(surface.IsPointBelow({0, -100, 0}, 1));  // nothing set
+    EXPECT_FALSE(surface.IntersectSegment({{0, 10, 0}, {0, -20, 0}}, contact, 1));
+    EXPECT_TRUE(surface.IsAboveFloor({{0, -1000, 0}, {1, -999, 1}}));
+    surface.Set(mirror.get());
 
     EXPECT_TRUE(surface.IsPointBelow({10.0f, 4.0f, 0.0f}, 1));
     EXPECT_FALSE(surface.IsPointBelow({10.0f, 6.0f, 0.0f}, 1));
     surface.GetSurfacePoint({10.0f, 40.0f, 3.0f}, contact, 1);
-    EXPECT_FLOAT_EQ(contact.position.y, 5.0f);
+    EXPECT_EQ(contact.position.y, 5.0f);
     EXPECT_EQ(contact.kind, FXContact::Ground);
     EXPECT_GT(contact.normal.y, 0.8f);
     EXPECT_LT(contact.normal.x, 0.0f);  // facing down the slope
@@ -46,15 +53,50 @@ TEST(FXTerrainSurfaceTest, PointsSegmentsAndTheFloor)
     ASSERT_TRUE(surface.IntersectSegment({{10.0f, 2.0f, 0.0f}, {0.0f, 10.0f, 0.0f}}, contact, 1));
     EXPECT_EQ(contact.t, 0.0f);
     EXPECT_EQ(contact.position.y, 2.0f);
-    // From above: the crossing, as a fraction of the segment.
-    ASSERT_TRUE(surface.IntersectSegment({{0.0f, 10.0f, 0.0f}, {0.0f, -20.0f, 0.0f}}, contact, 1));
-    EXPECT_NEAR(contact.t, 0.5f, 1e-3f);
-    EXPECT_NEAR(contact.position.y, 0.0f, 0.02f);
-    EXPECT_FALSE(surface.IntersectSegment({{0.0f, 10.0f, 0.0f}, {0.0f, -5.0f, 0.0f}}, contact, 1));
+    // From above: the crossing, as a fraction of the segment; a segment that stops short
+    // meets nothing.
+    ASSERT_TRUE(surface.IntersectSegment({{6.0f, 10.0f, 5.0f}, {0.0f, -20.0f, 0.0f}}, contact, 1));
+    EXPECT_NEAR(contact.t, 0.35f, 1e-5f);
+    EXPECT_NEAR(contact.position.y, 3.0f, 1e-4f);
+    EXPECT_FALSE(surface.IntersectSegment({{6.0f, 10.0f, 5.0f}, {0.0f, -5.0f, 0.0f}}, contact, 1));
     EXPECT_EQ(contact.t, 0.0f);
 
     EXPECT_TRUE(surface.IsAboveFloor({{0, -20.9f, 0}, {1, -20.9f, 1}}));  // lowest -16, margin 5
     EXPECT_FALSE(surface.IsAboveFloor({{0, -30, 0}, {1, -21.5f, 1}}));
+}
+
+// Water counts with flag bit 1 only, where it lies above the ground, and is level.
+TEST(FXTerrainSurfaceTest, WaterWithTheWaterFlag)
+{
+    const std::unique_ptr<Dirt::HeightMirror> mirror = Slope();
+    FXTerrainSurface surface;
+    surface.Set(mirror.get());
+    FXContact contact;
+    struct Case
+    {
+        uint32_t flags;
+        float height;
+        FXContact::Kind kind;
+        float t;  // of the segment from (-10, 10, -10) down by 20
+    };
+    const Case cases[] = {{1, -5.0f, FXContact::Ground, 0.75f}, {3, 3.0f, FXContact::Water, 0.35f}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.flags);
+        surface.GetSurfacePoint({-10.0f, 40.0f, -10.0f}, contact, c.flags);
+        EXPECT_EQ(contact.position.y, c.height);
+        EXPECT_EQ(contact.kind, c.kind);
+        EXPECT_EQ(surface.IsPointBelow({-10.0f, 0.0f, -10.0f}, c.flags), c.height > 0.0f);
+        ASSERT_TRUE(surface.IntersectSegment({{-10.0f, 10.0f, -10.0f}, {0.0f, -20.0f, 0.0f}},
+                                             contact, c.flags));
+        EXPECT_NEAR(contact.t, c.t, 1e-5f);
+        EXPECT_EQ(contact.kind, c.kind);
+        EXPECT_NEAR(contact.normal.y, c.kind == FXContact::Water ? 1.0f : 0.894f, 1e-3f);
+    }
+    // Dry ground answers the same either way.
+    surface.GetSurfacePoint({10.0f, 40.0f, 10.0f}, contact, 3);
+    EXPECT_EQ(contact.kind, FXContact::Ground);
+    EXPECT_EQ(contact.position.y, 5.0f);
 }
 
 TEST(GEFXSpawnFilterTest, SpawnsOutsideTheViewAreRefusedUnlessDisabled)

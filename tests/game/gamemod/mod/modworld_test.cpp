@@ -538,7 +538,7 @@ TEST_F(ModWorldTest, TheSummaryLinesNameTeamsStartPositionsAndStockpiles)
         "structures: placed by engineers 0 (built 0, progress 0%, tied to points 0), building "
         "stamps 0 (buildings in the maps 0), static obstacles 0, walkable surfaces 0\n"
         "requirements: none\n" +
-        animator;
+        animator + "\nground: no terrain";
     ModWorld world;
     EXPECT_EQ(world.DescribeMatchState(),
               "teams: teams 0, start positions held 0, entities on the players' lists 0\n"

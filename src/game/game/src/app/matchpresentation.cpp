@@ -11,6 +11,9 @@
 #include "engine/platform/input.h"
 #include "engine/prismel/device.h"
 #include "engine/velloc/globallua.h"
+#include "game/dirt/deformation.h"
+#include "game/dirt/heightmirror.h"
+#include "game/dirt/terrain.h"
 #include "game/game/src/app/entityvisuals.h"
 #include "game/game/src/app/lua/execscripts.h"
 #include "game/game/src/gameobj/gameobj.h"
@@ -21,6 +24,7 @@
 #include "game/gameengine/ui/camerahittesting.h"
 #include "game/gameengine/ui/camerakeycontrols.h"
 #include "game/gameengine/ui/camshakecommandfunction.h"
+#include "game/gamemod/mod/modterraindeformation.h"
 #include "game/gamemod/mod/teamcolourmanager.h"
 #include "game/gamemod/simulation/animator/modactor.h"
 #include "game/viz/vizmanager.h"
@@ -89,6 +93,11 @@ MatchPresentation::~MatchPresentation()
         Viz::Manager::Destroy();
     }
     m_keyRegistration.Reset();
+    ModTerrainDeformation* deformation = ModTerrainDeformation::Instance();
+    if (m_ground != nullptr && deformation != nullptr && !m_session.IsStepJobRunning())
+    {
+        deformation->SetVisualDeformation({});
+    }
     pm::Device::SetReadBackHook({});
     LuaCameraLib::SetCameraMesh(nullptr, nullptr);
     if (ra::CameraManager* manager = ra::CameraManager::Instance(); manager != nullptr)
@@ -120,11 +129,12 @@ void MatchPresentation::Start(const std::string& scriptPath)
         }
     }
     SnapshotWorld();
+    StartGround(*world);
 
     // The camera over the world's camera height mesh, following the squad.
     CameraGameplay::Terrain terrain;
-    terrain.height = [world](float x, float z)
-    { return world->GetCollisionSystem().QueryTerrainHeight(x, z, 0); };
+    terrain.height = [ground = m_ground](float x, float z)
+    { return ground != nullptr ? ground->GetHeight(x, z) : 0.0f; };
     terrain.mesh = &world->GetCameraHeightMesh();
     terrain.mapWidth = world->GetPlayableWidth();
     terrain.mapLength = world->GetPlayableLength();
@@ -200,6 +210,28 @@ void MatchPresentation::Start(const std::string& scriptPath)
         }
     }
     dbTracef("APP -- Presentation: camera follows squad %u", m_focus->squad);
+}
+
+void MatchPresentation::StartGround(const World& world)
+{
+    const auto* terrain = dynamic_cast<const Dirt::Terrain*>(world.GetTerrain());
+    if (terrain == nullptr)
+    {
+        return;
+    }
+    m_ground = std::make_shared<Dirt::HeightMirror>(*terrain);
+    if (ModTerrainDeformation* deformation = ModTerrainDeformation::Instance())
+    {
+        const std::weak_ptr<Dirt::HeightMirror> ground = m_ground;
+        deformation->SetVisualDeformation(
+            [ground](const Dirt::TerrainHeightPatch& patch)
+            {
+                if (const std::shared_ptr<Dirt::HeightMirror> mirror = ground.lock())
+                {
+                    mirror->Apply(patch);
+                }
+            });
+    }
 }
 
 void MatchPresentation::StartHitTesting(World& world)
@@ -433,7 +465,7 @@ void MatchPresentation::Pick()
     }
     bool onTerrain = false;
     Math::Vector3f ground;
-    hits->PickTerrain(*world, camera, centre, onTerrain, ground);
+    hits->PickTerrain(m_ground.get(), camera, centre, onTerrain, ground);
     m_counts.terrainPicks += onTerrain ? 1 : 0;
     EntityAnimatorGroupTemp inView;
     hits->CollectEntitiesInViewport(camera, nullptr, inView, nullptr);
@@ -459,5 +491,11 @@ std::string MatchPresentation::Describe() const
         "\npicks: %u of the screen centre (an entity there %u, the terrain %u), entities in "
         "view at the last %u",
         c.picks, c.entityPicks, c.terrainPicks, c.entitiesInView);
+    text += m_ground != nullptr
+                ? db::Format(
+                      "\nground: a height mirror of %u x %u samples, %u deformation "
+                      "patches applied",
+                      m_ground->GetSamplesX(), m_ground->GetSamplesZ(), m_ground->GetAppliedCount())
+                : std::string("\nground: no terrain");
     return text;
 }

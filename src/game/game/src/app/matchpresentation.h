@@ -9,7 +9,9 @@
 // through the render device's hook, which draws the frame in the followed player's colour.
 // Every spawned entity has an animator visual (EntityVisuals); the session's camera hit
 // testing, made with the camera, picks the entity and the terrain under the screen centre
-// every kPickFrames simulated frames.
+// every kPickFrames simulated frames. The camera and the picks ask the ground of a height
+// mirror made from the world's terrain at the start, which the deformations' visual records
+// (task channel 0) keep up to date.
 //
 // Main thread. It reads the world only between simulation steps (never while a step job runs)
 // and changes nothing the simulation reads: a match run with it gives the checksum stream of
@@ -26,6 +28,10 @@
 #include "game/gameengine/ui/inputhandlerstack.h"
 #include "game/gamemod/mod/teamcolourchapter.h"
 
+namespace Dirt
+{
+class HeightMirror;
+}
 class CameraGameplay;
 class CameraKeyControls;
 class EntityVisuals;
@@ -95,6 +101,9 @@ private:
     void OfferKeyEvent(uint32_t index);
     void Shake();
     void TakeShot(uint32_t frame);
+    // The height mirror of the world's terrain, kept up to date by the deformations' visual
+    // records; none without a terrain.
+    void StartGround(const World& world);
     // The camera hit testing over the entities' visuals, handed to the session.
     void StartHitTesting(World& world);
     void Pick();
@@ -104,6 +113,9 @@ private:
     CameraGameplay* m_camera = nullptr;  // owned by the camera manager
     std::unique_ptr<CameraKeyControls> m_keys;
     std::unique_ptr<EntityVisuals> m_entityVisuals;
+    // Shared with the visual records' callback, which holds it weakly: records still queued
+    // when the presentation goes find it gone.
+    std::shared_ptr<Dirt::HeightMirror> m_ground;
     bool m_ownsVisualManager = false;  // made here, as no visual layer runs
     InputHandlerStack::Registration m_keyRegistration;
     std::map<uint32_t, Chapter> m_chapters;        // player id -> its scheme
