@@ -120,6 +120,7 @@ void Terrain::FinishLoad()
 
     state.deformation->ResetOffsets();
 
+    core.heightManager->GetCollision()->SetBoundsTolerance(core.boundsTolerance);
     core.heightManager->RefreshAllChunkHeightBounds();
 }
 

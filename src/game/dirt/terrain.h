@@ -14,8 +14,6 @@
 #include "game/dirt/terraingrid.h"
 #include "game/dirt/terrainvis.h"
 
-class SimTerrainDeformationInterface;
-
 namespace Dirt
 {
 class DeformationImp;

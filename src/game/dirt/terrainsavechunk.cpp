@@ -19,8 +19,7 @@ namespace Dirt
 {
 namespace
 {
-// The height manager, the chunk manager and its records
-constexpr uint32_t kHeightManagerVersion = 1000;    // HMAN
+// The chunk manager and its records
 constexpr uint32_t kChunkManagerVersion = 2000;     // TCHM, its DATA, CHNK, EXST
 constexpr uint32_t kChunkRecordVersion = 2001;      // TCHK
 constexpr uint32_t kChunkRecordDataVersion = 2000;  // TCHK's DATA
