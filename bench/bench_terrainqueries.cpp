@@ -9,7 +9,8 @@
 //    through the overlap meets the first cell's where the brute force takes the nearer), and
 //    every other difference as disagree: a walk starts 0.01 inside a grid's edge, which the
 //    0.01 reach of the neighbouring triangles covers on the ground but not at the edge of a
-//    pond's chunk, so a steep ray entering one there misses that sliver of water.
+//    pond's chunk, so a steep ray entering one there misses that sliver of water;
+//  - "Craters": 1,000 craters of 10 x 10 beside a memcpy of their rectangles (below).
 
 #include <benchmark/benchmark.h>
 
@@ -17,12 +18,18 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "countingallocator.h"
+#include "engine/corvane/collision/terraindeformmanager.h"
+#include "game/dirt/deformation.h"
 #include "game/dirt/heightfixtures.h"
+#include "game/dirt/terrain.h"
+#include "game/dirt/terraindata.h"
 
 namespace
 {
@@ -291,4 +298,67 @@ void BM_RaysBesideBruteForce(benchmark::State& state)
     state.counters["disagree"] = static_cast<double>(disagree);
 }
 BENCHMARK(BM_RaysBesideBruteForce)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
+}  // namespace
+
+// ---- craters ----
+// "Craters": 1,000 limited craters of 10 x 10 at fixed points of a flat 513 x 513 terrain, each
+// with the refresh of its chunk height bounds and its height patch, beside a memcpy of the same
+// rectangles of heights (12 x 12 with the border samples), in one run.
+namespace
+{
+constexpr int32_t kCraters = 1000;
+
+void BM_CratersBesideRectangleCopies(benchmark::State& state)
+{
+    const std::unique_ptr<Dirt::Terrain> terrain =
+        Dirt::BuildTerrain(*Dirt::TerrainData::MakeFlat(kSamples, kSamples, 500.0f, 500.0f));
+    auto* deformation = dynamic_cast<Dirt::DeformationImp*>(terrain->GetDeformation());
+    TerrainDeformKind::Definition definition;
+    definition.mapWidth = 10;
+    definition.mapHeight = 10;
+    definition.layers.assign(1, std::vector<float>(100, -0.01f));
+    TerrainDeformKind kind;
+    std::string error;
+    TerrainDeformKind::Make(std::move(definition), kind, error);
+    std::mt19937 random(11);
+    std::uniform_real_distribution<float> along(-240.0f, 240.0f);
+    std::vector<Math::Vector2f> centres;
+    for (int32_t i = 0; i < kCraters; ++i)
+    {
+        const float x = along(random);
+        centres.push_back({x, along(random)});
+    }
+    const std::vector<float> heights(static_cast<size_t>(kSamples) * kSamples, 0.0f);
+    std::vector<float> copy(12 * 12);
+    double craterSeconds = 0.0;
+    double copySeconds = 0.0;
+    for (auto _ : state)
+    {
+        auto start = std::chrono::steady_clock::now();
+        for (const Math::Vector2f& centre : centres)
+        {
+            deformation->Deform(centre.x, centre.y, 10.0f, 10.0f, 0.0f, kind, false);
+        }
+        craterSeconds += Seconds(start);
+        benchmark::DoNotOptimize(deformation->GetLastPatch().heights.data());
+        start = std::chrono::steady_clock::now();
+        for (const Math::Vector2f& centre : centres)
+        {
+            const auto x0 = static_cast<size_t>(centre.x + 250.0f);
+            const auto z0 = static_cast<size_t>(centre.y + 250.0f);
+            for (size_t row = 0; row < 12; ++row)
+            {
+                std::memcpy(copy.data() + row * 12, heights.data() + (z0 + row) * kSamples + x0,
+                            12 * sizeof(float));
+            }
+            benchmark::DoNotOptimize(copy.data());
+        }
+        copySeconds += Seconds(start);
+    }
+    const double count = static_cast<double>(state.iterations()) * kCraters;
+    state.counters["crater_ns"] = craterSeconds * 1e9 / count;
+    state.counters["memcpy_ns"] = copySeconds * 1e9 / count;
+    state.counters["ratio"] = craterSeconds / copySeconds;
+}
+BENCHMARK(BM_CratersBesideRectangleCopies)->Unit(benchmark::kMillisecond)->Iterations(5);
 }  // namespace
