@@ -15,6 +15,8 @@
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/player.h"
 #include "engine/corvane/world.h"
+#include "game/dirt/flatterrain.h"
+#include "game/dirt/terrain.h"
 
 namespace
 {
@@ -25,7 +27,7 @@ struct Scene
 {
     Scene()
     {
-        world.SetHeightField(HeightField(513, 513, 1.0f));
+        world.SetTerrain(terrain.get());
         uint32_t state = 99;
         const auto next = [&state](float low, float high)
         {
@@ -55,6 +57,7 @@ struct Scene
             boxes.push_back(box);
         }
     }
+    std::unique_ptr<Dirt::Terrain> terrain = Dirt::BuildFlatTerrain(512, 512);
     World world;
     std::vector<Entity*> entities;
     std::vector<Math::Spheref> spheres;

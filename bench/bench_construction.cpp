@@ -24,11 +24,12 @@
 #include "engine/util/attrib/attrbinary.h"
 #include "engine/util/attrib/attributesinterface.h"
 #include "engine/util/attrib/attributetree.h"
+#include "game/dirt/flatterrain.h"
+#include "game/dirt/terrain.h"
 #include "game/gamemod/mod/constructionchecks.h"
 #include "game/gamemod/mod/modplayer.h"
 #include "game/gamemod/mod/modsetup.h"
 #include "game/gamemod/mod/modworld.h"
-#include "game/gamemod/mod/simterrain.h"
 #include "game/gamemod/simulation/modifiers/modifiermanager.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/blueprintaccessimpl.h"
@@ -85,7 +86,7 @@ struct Sample
         BlueprintAccess::SetInstance(&access);
         ModSetup::SetInstance(&setup);
         world = std::make_unique<ModWorld>();
-        world->SetTerrain(terrain);
+        world->SetTerrain(terrain.get());
         if (!world->AddPlayer(std::make_unique<ModPlayer>(Player::Base_PlayerID)))
         {
             return false;
@@ -108,7 +109,7 @@ struct Sample
 
     BlueprintAccessImpl access;
     ModSetup setup;
-    ModSimTerrain terrain{64, 64};
+    const std::unique_ptr<Dirt::Terrain> terrain = Dirt::BuildFlatTerrain(64, 64);
     std::unique_ptr<ModWorld> world;
     ModPlayer* player = nullptr;
     const PropertyBagGroup* structure = nullptr;

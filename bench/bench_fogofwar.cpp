@@ -17,10 +17,11 @@
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/propertysystem/entityextinfo.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
+#include "game/dirt/flatterrain.h"
+#include "game/dirt/terrain.h"
 #include "game/gamemod/mod/modplayer.h"
 #include "game/gamemod/mod/modworld.h"
 #include "game/gamemod/mod/playerfow.h"
-#include "game/gamemod/mod/simterrain.h"
 #include "game/gamemod/mod/worldfow.h"
 #include "game/gamemod/simulation/extensions/sightext.h"
 #include "game/gamemod/simulation/propertybags/sightextinfo.h"
@@ -34,10 +35,10 @@ constexpr uint32_t kMapSize = 1024;
 class Scene
 {
 public:
-    Scene() : m_terrain(kMapSize, kMapSize)
+    Scene() : m_terrain(Dirt::BuildFlatTerrain(kMapSize, kMapSize))
     {
         m_world = std::make_unique<ModWorld>();
-        m_world->SetTerrain(m_terrain);
+        m_world->SetTerrain(m_terrain.get());
         for (uint32_t p = 0; p < kPlayers; ++p)
         {
             m_world->AddPlayer(m_world->CreateModPlayer(Player::Base_PlayerID + p));
@@ -184,7 +185,7 @@ private:
         return m_halfWidths[static_cast<size_t>(n)];
     }
 
-    ModSimTerrain m_terrain;
+    std::unique_ptr<Dirt::Terrain> m_terrain;
     std::unique_ptr<ModWorld> m_world;
     std::vector<std::unique_ptr<PropertyBagGroup>> m_blueprints;
     std::vector<Unit> m_units;

@@ -16,9 +16,10 @@
 #include "engine/corvane/player.h"
 #include "engine/corvane/propertysystem/entityextinfo.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
+#include "game/dirt/flatterrain.h"
+#include "game/dirt/terrain.h"
 #include "game/gamemod/mod/constructionplanmanager.h"
 #include "game/gamemod/mod/modworld.h"
-#include "game/gamemod/mod/simterrain.h"
 #include "game/gamemod/simulation/dynamics/grounddynamicsutils.h"
 #include "game/gamemod/simulation/propertybags/constructionextinfo.h"
 #include "game/gamemod/simulation/propertybags/structureextinfo.h"
@@ -29,7 +30,7 @@ struct Map
 {
     Map()
     {
-        world.SetTerrain(terrain);
+        world.SetTerrain(terrain.get());
         // A post one cell wide: copies 1 m apart.
         auto box = std::make_unique<EntityExtInfo>();
         box->simBoxX = 0.5f;
@@ -47,7 +48,7 @@ struct Map
             world.SpawnEntity(*entity, at);
         }
     }
-    ModSimTerrain terrain{256, 256};
+    const std::unique_ptr<Dirt::Terrain> terrain = Dirt::BuildFlatTerrain(256, 256);
     ModWorld world;
     PropertyBagGroup rock{"ebps\\rock", "rock", 0, 1};
     PropertyBagGroup post{"ebps\\post", "post", 0, 2};

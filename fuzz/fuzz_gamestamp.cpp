@@ -8,20 +8,21 @@
 
 #include "engine/filesystem/chunky.h"
 #include "engine/filesystem/ramstream.h"
+#include "game/dirt/flatterrain.h"
+#include "game/dirt/terrain.h"
 #include "game/gameengine/gamestamp.h"
 #include "game/gameengine/wallsplinemanager.h"
 #include "game/gamemod/mod/modworld.h"
-#include "game/gamemod/mod/simterrain.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const ModSimTerrain terrain(16, 16);
+    static const std::unique_ptr<Dirt::Terrain> terrain = Dirt::BuildFlatTerrain(16, 16);
     static std::unique_ptr<ModWorld> world = []
     {
         auto made = CreateModWorld(nullptr);
-        made->SetTerrain(terrain);
+        made->SetTerrain(terrain.get());
         return made;
     }();
     fs::RamStream stream;

@@ -8,8 +8,9 @@
 #include <memory>
 
 #include "chunkroundtrip.h"
+#include "game/dirt/flatterrain.h"
+#include "game/dirt/terrain.h"
 #include "game/gamemod/mod/modworld.h"
-#include "game/gamemod/mod/simterrain.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
@@ -23,9 +24,9 @@ struct LoadedWorld
 
 std::unique_ptr<LoadedWorld> Load(fs::Chunky& chunky)
 {
-    static const ModSimTerrain terrain(16, 16);
+    static const std::unique_ptr<Dirt::Terrain> terrain = Dirt::BuildFlatTerrain(16, 16);
     auto loaded = std::make_unique<LoadedWorld>();
-    loaded->world->SetTerrain(terrain);
+    loaded->world->SetTerrain(terrain.get());
     loaded->world->OnLoad(chunky);
     loaded->saveGame = loaded->world->HasDeferredLoad();
     loaded->world->LoadDeferred();

@@ -15,6 +15,8 @@
 #include "engine/localizer/locstring.h"
 #include "engine/velloc/velloc.h"
 #include "engine/velloc/vellocsave.h"
+#include "game/dirt/flatterrain.h"
+#include "game/dirt/terrain.h"
 #include "game/dirt/terraindata.h"
 #include "game/dirt/terrainmaterial.h"
 #include "game/gameengine/ambientactionmanager.h"
@@ -26,7 +28,6 @@
 #include "game/gameengine/worldmanager.h"
 #include "game/gamemod/mod/modplayer.h"
 #include "game/gamemod/mod/modworld.h"
-#include "game/gamemod/mod/simterrain.h"
 #include "game/gamemod/mod/terraincovermap.h"
 #include "game/gamemod/simulation/propertybags/familymanager.h"
 #include "game/gamemod/simulation/simbase/pathfinding/bytegrid.h"
@@ -259,14 +260,14 @@ float SampleWorld(uint32_t index, uint32_t samples)
     return static_cast<float>(static_cast<int32_t>(index) - static_cast<int32_t>(samples / 2));
 }
 
-std::unique_ptr<ModSimTerrain> MakeTerrain(const ScenarioInfo& scenario,
+std::unique_ptr<Dirt::Terrain> MakeTerrain(const ScenarioInfo& scenario,
                                            const ScenarioBuilder::Layout& layout)
 {
     const uint32_t width = scenario.GetMapWidth();
     const uint32_t length = scenario.GetMapHeight();
     if (layout.heights.empty() && layout.water.empty())
     {
-        return std::make_unique<ModSimTerrain>(width, length);
+        return Dirt::BuildFlatTerrain(width, length);
     }
     const uint32_t samplesX = std::clamp(width, 1u, Dirt::HeightFieldData::kMaxSamples - 1) + 1;
     const uint32_t samplesZ = std::clamp(length, 1u, Dirt::HeightFieldData::kMaxSamples - 1) + 1;
@@ -320,7 +321,7 @@ std::unique_ptr<ModSimTerrain> MakeTerrain(const ScenarioInfo& scenario,
             }
         }
     }
-    return std::make_unique<ModSimTerrain>(std::move(data));
+    return Dirt::BuildTerrain(*data);
 }
 
 // The override layer over the impass cells (cell centres inside a blocked shape).
@@ -410,7 +411,7 @@ bool BuildWorld(const ScenarioInfo& scenario, const ScenarioBuilder::Layout& lay
                 EngineWorld& engine, std::string& error)
 {
     engine.GetModWorld()->GetImpassMap().SetOverride(MakeOverride(scenario, layout));
-    engine.SetTerrain(MakeTerrain(scenario, layout));
+    engine.InstallTerrain(MakeTerrain(scenario, layout));
     engine.SetWallSplines(std::make_unique<WallSplineManager>());
     auto waypoints = std::make_unique<WaypointManager>();
     for (const ScenarioBuilder::WaypointPath& path : layout.paths)

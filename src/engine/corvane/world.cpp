@@ -14,12 +14,12 @@
 
 World* g_World = nullptr;
 
-World::World() : m_collision(*this, *this)
+World::World() : m_collision(*this)
 {
     g_World = this;
     BindEntityManager(this, &m_collision, this);
     BindSquadManager(this);
-    SetHeightField(HeightField());
+    World::SetTerrain(nullptr);
 }
 
 World::~World()
@@ -40,13 +40,18 @@ void World::SetCorvaneInterface(CorvaneInterface* corvane)
     SetSquadFactory(corvane != nullptr ? corvane->GetSquadFactory() : nullptr);
 }
 
-void World::SetHeightField(HeightField heightField)
+void World::SetTerrain(SimTerrain* terrain)
 {
-    const float width = heightField.GetMaxX() - heightField.GetMinX();
-    const float length = heightField.GetMaxZ() - heightField.GetMinZ();
-    SetTerrainHeightField(std::move(heightField));
-    m_collision.SetPlayArea(width, length);
-    m_cameraMesh.Build(GetHeightField(), &m_collision, CameraHeightMesh::kDefaultRadius,
+    m_terrain = terrain;
+    m_collision.SetTerrain(terrain);
+    if (terrain == nullptr)
+    {
+        m_collision.SetPlayArea(kNoTerrainPlaySize, kNoTerrainPlaySize);
+        m_cameraMesh = CameraHeightMesh();
+        return;
+    }
+    m_collision.SetPlayArea(terrain->GetPlayWidth(), terrain->GetPlayLength());
+    m_cameraMesh.Build(*terrain, &m_collision, CameraHeightMesh::kDefaultRadius,
                        CameraHeightMesh::kDefaultInnerRadius);
 }
 

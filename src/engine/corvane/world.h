@@ -22,7 +22,7 @@
 
 #include "engine/corvane/collision/cameraheightmesh.h"
 #include "engine/corvane/collision/collisionsystem.h"
-#include "engine/corvane/collision/terrainmanager.h"
+#include "engine/corvane/collision/simterrain.h"
 #include "engine/corvane/entity/entitymanager.h"
 #include "engine/corvane/playermanager.h"
 #include "engine/corvane/simmanager.h"
@@ -39,8 +39,7 @@ class World : public WorldBase,
               public SimManager,
               public PlayerManager,
               public EntityManager,
-              public SquadManager,
-              public TerrainManager
+              public SquadManager
 {
 public:
     World();
@@ -88,9 +87,15 @@ public:
     // Terrain and collision
     CollisionSystem& GetCollisionSystem() { return m_collision; }
     const CollisionSystem& GetCollisionSystem() const { return m_collision; }
-    // The terrain's heights; the play area becomes the field's extent and the camera height
-    // mesh is built from them.
-    void SetHeightField(HeightField heightField);
+    // The world's terrain (not owned; it outlives the world's use of it): every terrain query
+    // of the collision system asks it, the play area becomes its play width and length and
+    // the camera height mesh is built over its extent. Null: flat ground at 0 over a play
+    // area of kNoTerrainPlaySize square and an empty camera mesh. The world never calls the
+    // terrain's Update (presentation work).
+    static constexpr float kNoTerrainPlaySize = 1.0f;
+    virtual void SetTerrain(SimTerrain* terrain);
+    SimTerrain* GetTerrain() { return m_terrain; }
+    const SimTerrain* GetTerrain() const { return m_terrain; }
     // The smoothed height field the gameplay camera glides over: presentation reads it, a
     // script may rebuild it; the simulation never reads it.
     const CameraHeightMesh& GetCameraHeightMesh() const { return m_cameraMesh; }
@@ -150,6 +155,7 @@ private:
     // Every player's entity and squad lists emptied before everything goes.
     void ClearPlayersLists();
 
+    SimTerrain* m_terrain = nullptr;
     CollisionSystem m_collision;
     CameraHeightMesh m_cameraMesh;
     std::vector<WorldCommand> m_stepCommands;

@@ -5,10 +5,10 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/corvane/collision/simterrain.h"
 #include "engine/debug/trace.h"
 #include "engine/filesystem/chunky.h"
 #include "game/gameengine/worldchunk.h"
-#include "game/gamemod/mod/simterrain.h"
 #include "game/viz/vizmanager.h"
 #include "shared/fx/fxmanager.h"
 
@@ -22,9 +22,6 @@ constexpr size_t kTransformFloats = 12;
 constexpr uint64_t kPairBytes = 4 + kTransformFloats * 4;
 // The effects detail level below which actions that attach effects are not loaded.
 constexpr int32_t kFullEffectsDetail = 2;
-// Segment steps of a terrain intersection: at most this many samples, then halvings.
-constexpr int32_t kMaxIntersectionSteps = 4096;
-constexpr int32_t kIntersectionHalvings = 16;
 
 dca::Key KeyOf(const char* name)
 {
@@ -57,7 +54,7 @@ bool AmbientActionManager::KeyTextLess::operator()(dca::Key a, dca::Key b) const
     return std::strcmp(dca::GetString(a), dca::GetString(b)) < 0;
 }
 
-AmbientActionManager::AmbientActionManager(const ModSimTerrain* terrain)
+AmbientActionManager::AmbientActionManager(const SimTerrain* terrain)
     : m_terrain(terrain), m_context(std::make_unique<ActionContext>(*this))
 {
     if (Viz::Manager* visuals = Viz::Manager::Instance())
@@ -421,37 +418,22 @@ bool AmbientActionManager::ActionContext::IntersectTerrain(const Math::Vector3f&
     {
         return false;
     }
-    const HeightField& heights = m_manager.m_terrain->GetHeightField();
-    const auto below = [&](float t)
-    {
-        const Math::Vector3f p = start + (end - start) * t;
-        return p.y <= heights.GetInterpolatedHeight(p.x, p.z);
-    };
-    const Math::Vector3f delta = end - start;
-    const float length = std::sqrt(delta.x * delta.x + delta.z * delta.z);
-    const float spacing = std::max(heights.GetSpacing(), 0.01f);
-    const int32_t steps =
-        std::clamp(static_cast<int32_t>(2.0f * length / spacing) + 1, 1, kMaxIntersectionSteps);
-    if (below(0.0f))
+    const SimTerrain& terrain = *m_manager.m_terrain;
+    if (start.y <= terrain.GetHeight(start.x, start.z))
     {
         hit = start;
         return true;
     }
-    for (int32_t i = 1; i <= steps; ++i)
+    // The terrain's own ray walk, limited to the segment.
+    const Math::Vector3f delta = end - start;
+    Math::Vector3f normal{0.0f, 1.0f, 0.0f};
+    int32_t surface = SimTerrain::SK_None;
+    Math::Vector3f point{0.0f, 0.0f, 0.0f};
+    if (!terrain.IntersectRay(start, delta, point, normal, &surface, false,
+                              Math::Dot(delta, delta)))
     {
-        float high = static_cast<float>(i) / static_cast<float>(steps);
-        if (!below(high))
-        {
-            continue;
-        }
-        float low = static_cast<float>(i - 1) / static_cast<float>(steps);
-        for (int32_t h = 0; h < kIntersectionHalvings; ++h)
-        {
-            const float middle = 0.5f * (low + high);
-            (below(middle) ? high : low) = middle;
-        }
-        hit = start + (end - start) * high;
-        return true;
+        return false;
     }
-    return false;
+    hit = point;
+    return true;
 }

@@ -21,7 +21,7 @@
 #include "game/viz/vizobserver.h"
 #include "shared/dataconditionaction/dcacontext.h"
 
-class ModSimTerrain;
+class SimTerrain;
 
 struct AmbientActionRecord
 {
@@ -53,7 +53,7 @@ public:
     };
 
     // `terrain` may be null (no terrain intersections then).
-    explicit AmbientActionManager(const ModSimTerrain* terrain);
+    explicit AmbientActionManager(const SimTerrain* terrain);
     ~AmbientActionManager() override;
     AmbientActionManager(const AmbientActionManager&) = delete;
     AmbientActionManager& operator=(const AmbientActionManager&) = delete;
@@ -114,7 +114,7 @@ private:
     template <typename Change>
     void ChangeRecord(const char* name, Change change);
 
-    const ModSimTerrain* m_terrain;
+    const SimTerrain* m_terrain;
     dca::ActionContainer m_actions;
     std::map<dca::Key, AmbientActionRecord, KeyTextLess> m_records;
     std::unique_ptr<ActionContext> m_context;

@@ -1,13 +1,17 @@
 #include "game/gameengine/engineworld.h"
 
+#include "game/dirt/deformation.h"
+#include "game/dirt/heightfielddata.h"
+#include "game/dirt/heightmanager.h"
+#include "game/dirt/terrain.h"
 #include "game/gameengine/ambientactionmanager.h"
 #include "game/gameengine/atmosphereinterface.h"
 #include "game/gameengine/scenariocamera.h"
 #include "game/gameengine/wallsplinemanager.h"
 #include "game/gameengine/waterreflectionmanager.h"
 #include "game/gameengine/waypointmanager.h"
+#include "game/gamemod/mod/modgameinterface.h"
 #include "game/gamemod/mod/modworld.h"
-#include "game/gamemod/mod/simterrain.h"
 #include "game/gamemod/simulation/dynamics/worldwaypoints.h"
 #include "game/viz/atmosphereblender.h"
 
@@ -34,26 +38,66 @@ EngineWorld::~EngineWorld()
     Destroy();
 }
 
-const ModSimTerrain* EngineWorld::SetTerrain(std::unique_ptr<ModSimTerrain> terrain)
+Dirt::Terrain* EngineWorld::InstallTerrain(std::unique_ptr<Dirt::Terrain> terrain)
 {
     if (terrain == nullptr)
     {
         return nullptr;
     }
+    ForgetTerrain();
+    m_terrain = std::move(terrain);
+    const Dirt::HeightManager* heights = m_terrain->GetCore().heightManager.get();
+    const Dirt::HeightFieldData* base = heights != nullptr ? heights->GetBaseData() : nullptr;
+    m_loadedBaseHeights =
+        base != nullptr ? std::make_unique<Dirt::HeightFieldData>(*base) : nullptr;
+    m_worldWidth = m_terrain->GetWorldWidth();
+    m_worldLength = m_terrain->GetWorldLength();
     if (m_modWorld != nullptr)
     {
-        m_modWorld->SetTerrain(*terrain);
+        m_modWorld->SetTerrainDeformation(m_terrain->GetRenderState().deformation.get(),
+                                          m_loadedBaseHeights.get());
     }
-    else if (m_world != nullptr)
+    if (m_world != nullptr)
     {
-        m_world->SetHeightField(terrain->GetHeightField());
+        m_world->SetTerrain(m_terrain.get());
     }
-    m_terrain = std::move(terrain);
-    m_worldWidth = m_terrain->GetWidth();
-    m_worldLength = m_terrain->GetLength();
-    // The render bounds, the physics floor and the terrain material map on the game interface
-    // follow once their devices exist; the flat terrain has no material map.
+    // The terrain hook: the game interface keeps the terrain and hands its material to the
+    // weapon hits. The scene lighting's grid follows once the renderer of the ground exists.
+    if (ModGameInterface* game = ModGameInterface::Instance())
+    {
+        game->SetTerrain(m_terrain.get());
+        game->SetTerrainMaterials(m_terrain->GetMaterial());
+    }
+    InstallPhysicsTerrain(m_terrain.get());
     return m_terrain.get();
+}
+
+void EngineWorld::InstallPhysicsTerrain(const Dirt::Terrain* /*terrain*/) {}
+
+void EngineWorld::ForgetTerrain()
+{
+    if (m_terrain == nullptr)
+    {
+        return;
+    }
+    if (ModGameInterface* game = ModGameInterface::Instance();
+        game != nullptr && game->GetTerrain() == m_terrain.get())
+    {
+        game->SetTerrain(nullptr);
+        game->SetTerrainMaterials(nullptr);
+    }
+    if (m_modWorld != nullptr)
+    {
+        m_modWorld->SetTerrainDeformation(nullptr, nullptr);
+    }
+    if (m_world != nullptr && m_world->GetTerrain() == m_terrain.get())
+    {
+        m_world->World::SetTerrain(nullptr);
+    }
+    m_terrain.reset();
+    m_loadedBaseHeights.reset();
+    m_worldWidth = 0.0f;
+    m_worldLength = 0.0f;
 }
 
 void EngineWorld::SetWallSplines(std::unique_ptr<WallSplineManager> walls)
@@ -85,9 +129,7 @@ void EngineWorld::Destroy()
         m_world->DestroyWorld();
     }
     AtmosphereBlender::Destroy();
-    m_terrain.reset();
-    m_worldWidth = 0.0f;
-    m_worldLength = 0.0f;
+    ForgetTerrain();
     // Each member is cleared before its object goes, so nothing reaches it half destroyed.
     std::unique_ptr<WallSplineManager>(std::move(m_wallSplines)).reset();
     if (m_waypoints != nullptr && GetWorldWaypoints() == m_waypoints.get())

@@ -7,11 +7,16 @@
 
 #include <memory>
 
+namespace Dirt
+{
+class Terrain;
+struct HeightFieldData;
+}  // namespace Dirt
+
 class AmbientActionManager;
 class AtmosphereInterface;
 class ModWorld;
 class ScenarioCamera;
-class ModSimTerrain;
 class WallSplineManager;
 class WaypointManager;
 class World;
@@ -34,14 +39,21 @@ public:
     // The game world; null around a core world.
     ModWorld* GetModWorld() { return m_modWorld; }
     const ModWorld* GetModWorld() const { return m_modWorld; }
-    const ModSimTerrain* GetTerrain() const { return m_terrain.get(); }
+    // The world's terrain, owned by the record; null before InstallTerrain.
+    Dirt::Terrain* GetTerrain() { return m_terrain.get(); }
+    const Dirt::Terrain* GetTerrain() const { return m_terrain.get(); }
+    // The base heights as the terrain was loaded: the world writer saves the terrain with
+    // them (the deformations are saved apart, as differences from them). Null before a terrain.
+    const Dirt::HeightFieldData* GetLoadedBaseHeights() const { return m_loadedBaseHeights.get(); }
     // The world size of the visual data (width along x, length along z); 0 before a terrain.
     float GetWorldWidth() const { return m_worldWidth; }
     float GetWorldLength() const { return m_worldLength; }
 
-    // The terrain becomes the world's terrain and sizes the world; null changes nothing and
-    // gives null. Returns the terrain kept.
-    const ModSimTerrain* SetTerrain(std::unique_ptr<ModSimTerrain> terrain);
+    // The terrain becomes the world's: the record keeps it and a copy of its base heights, the
+    // core world gets it (World::SetTerrain), the world size comes from its world width and
+    // length, its material goes to the game interface, and the physics terrain is built from
+    // it (InstallPhysicsTerrain). Null changes nothing and gives null. Returns the terrain.
+    Dirt::Terrain* InstallTerrain(std::unique_ptr<Dirt::Terrain> terrain);
 
     // The walls and waypoints are null until the world data is read, the ambient actions
     // unless the world carries any; setting one replaces (and deletes) the one held.
@@ -62,11 +74,17 @@ public:
 
 private:
     EngineWorld(std::unique_ptr<World> world, ModWorld* modWorld);
+    // The physics world's terrain body from the terrain (null: a flat floor). There is no
+    // physics world in this build, so there is nothing to build yet.
+    static void InstallPhysicsTerrain(const Dirt::Terrain* terrain);
+    // The terrain leaves the core world and the game interface, then goes.
+    void ForgetTerrain();
 
     std::unique_ptr<World> m_world;
     ModWorld* m_modWorld;  // m_world when it is the game's
     // The world visual data
-    std::unique_ptr<ModSimTerrain> m_terrain;
+    std::unique_ptr<Dirt::Terrain> m_terrain;
+    std::unique_ptr<Dirt::HeightFieldData> m_loadedBaseHeights;
     float m_worldWidth = 0.0f;
     float m_worldLength = 0.0f;
     std::unique_ptr<WallSplineManager> m_wallSplines;

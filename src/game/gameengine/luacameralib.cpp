@@ -26,7 +26,7 @@ struct LibraryState
 {
     TaskInterface* tasks = nullptr;
     CameraHeightMesh* mesh = nullptr;
-    const HeightField* terrain = nullptr;
+    const SimTerrain* terrain = nullptr;
     bool meshShown = false;
     bool meshInFront = false;
 };
@@ -349,7 +349,7 @@ void LuaCameraLib::Queue(std::unique_ptr<TaskInterface::Task> task)
     }
 }
 
-void LuaCameraLib::SetCameraMesh(CameraHeightMesh* mesh, const HeightField* terrain)
+void LuaCameraLib::SetCameraMesh(CameraHeightMesh* mesh, const SimTerrain* terrain)
 {
     State().mesh = mesh;
     State().terrain = terrain;

@@ -16,7 +16,7 @@
 
 class CameraGameplay;
 class CameraHeightMesh;
-class HeightField;
+class SimTerrain;
 
 class LuaCameraLib : public LuaLibrary
 {
@@ -38,7 +38,7 @@ public:
 
     // The world's camera height mesh and the terrain it is built from (null: none), for
     // showing and rebuilding it.
-    static void SetCameraMesh(CameraHeightMesh* mesh, const HeightField* terrain);
+    static void SetCameraMesh(CameraHeightMesh* mesh, const SimTerrain* terrain);
     static bool IsCameraMeshShown();
     static bool IsCameraMeshInFront();
 

@@ -5,6 +5,8 @@
 #include "engine/corvane/world.h"
 #include "engine/debug/trace.h"
 #include "engine/filesystem/chunky.h"
+#include "game/dirt/terrain.h"
+#include "game/dirt/terrainsavechunk.h"
 #include "game/gameengine/ambientactionmanager.h"
 #include "game/gameengine/engineworld.h"
 #include "game/gameengine/scenariocamera.h"
@@ -14,7 +16,6 @@
 #include "game/gameengine/worldsave.h"
 #include "game/gamemod/mod/modworld.h"
 #include "game/gamemod/mod/pathfinder.h"
-#include "game/gamemod/mod/simterrain.h"
 #include "game/gamemod/mod/vesk.h"
 
 namespace
@@ -104,9 +105,9 @@ private:
 void WorldData::WriteWorldData(fs::Chunky& chunky, EngineWorld& engineWorld, int32_t mode)
 {
     chunky.WriteFolderChunk(kWorldDataChunk, kVersion);
-    if (const ModSimTerrain* terrain = engineWorld.GetTerrain())
+    if (const Dirt::Terrain* terrain = engineWorld.GetTerrain())
     {
-        terrain->Write(chunky);
+        Dirt::SaveTerrain(chunky, *terrain, engineWorld.GetLoadedBaseHeights());
     }
     // The visual manager's objects: none in this build.
     chunky.WriteFolderChunk(kVisualObjectsChunk, kVisualObjectsVersion);
@@ -147,9 +148,10 @@ void WorldData::ReadWorldData(EngineWorld& engineWorld, fs::Chunky& chunky, int3
         modWorld->BeginSavedMapsRead();
     }
     SkipWhenNext(chunky, kAtmosphereChunk);
-    if (std::unique_ptr<ModSimTerrain> terrain = ModSimTerrain::Read(chunky, loadWater))
+    // No fog record takes the fog layer height of an old terrain chunk in this build.
+    if (std::unique_ptr<Dirt::Terrain> terrain = Dirt::LoadTerrain(chunky, nullptr, loadWater))
     {
-        engineWorld.SetTerrain(std::move(terrain));
+        engineWorld.InstallTerrain(std::move(terrain));
     }
     SkipWhenNext(chunky, kVisualObjectsChunk);
     {

@@ -8,6 +8,8 @@
 #include "engine/debug/trace.h"
 #include "engine/filesystem/chunky.h"
 #include "engine/filesystem/filepath.h"
+#include "game/dirt/flatterrain.h"
+#include "game/dirt/terrain.h"
 #include "game/gameengine/ambientactionmanager.h"
 #include "game/gameengine/engineworld.h"
 #include "game/gameengine/precachelist.h"
@@ -18,7 +20,6 @@
 #include "game/gamemod/contentmanagement/statlogging.h"
 #include "game/gamemod/mod/modsetup.h"
 #include "game/gamemod/mod/modworld.h"
-#include "game/gamemod/mod/simterrain.h"
 #include "game/gamemod/simulation/modifiers/modifiermanager.h"
 
 namespace
@@ -244,7 +245,7 @@ std::unique_ptr<EngineWorld> WorldManager::LoadWorld(const ScenarioInfo& scenari
                                                *engineWorld, scenario.HasWaterData());
                              if (engineWorld->GetTerrain() == nullptr)
                              {
-                                 engineWorld->SetTerrain(std::make_unique<ModSimTerrain>(
+                                 engineWorld->InstallTerrain(Dirt::BuildFlatTerrain(
                                      scenario.GetMapWidth(), scenario.GetMapHeight()));
                              }
                              LoadScenarioMarkers(scenario, post, *engineWorld);

@@ -9,10 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/corvane/collision/heightfield.h"
+#include "engine/corvane/collision/simterrain.h"
 #include "engine/corvane/collision/worldtocell.h"
 #include "engine/corvane/corvanefixture.h"
 #include "engine/math/scalar.h"
+#include "terrainfixture.h"
 
 namespace
 {
@@ -86,116 +87,168 @@ TEST(WorldToCellTest, TheCellAndFractionAreThoseOfTheDeterministicFloor)
     }
 }
 
-// A 4 x 3 field with spacing 2, centred: columns at x = -4, -2, 0, 2 and rows at z = -2, 0, 2.
-HeightField SmallField()
+// 33 x 33 samples rising by 0.5 per column and 0.25 per row (sample (16, 16) at the origin),
+// under water at 6: the ground meets the water exactly at (-8, -8).
+constexpr float kWaterLevel = 6.0f;
+std::unique_ptr<Dirt::Terrain> SlopeUnderWater()
 {
-    HeightField field(4, 3, 2.0f);
-    for (int32_t row = 0; row < 3; ++row)
-    {
-        for (int32_t column = 0; column < 4; ++column)
-        {
-            field.SetHeightAt(column, row, static_cast<float>(column * 10 + row));
-        }
-    }
-    return field;
+    std::unique_ptr<Dirt::TerrainData> data = corvanetest::MakeTerrainData(
+        33, 33,
+        [](uint32_t column, uint32_t row)
+        { return 0.5f * static_cast<float>(column) + 0.25f * static_cast<float>(row); });
+    corvanetest::FloodTerrainData(*data, kWaterLevel);
+    return Dirt::BuildTerrain(*data);
 }
 
-TEST(HeightFieldTest, SegmentsMeetTheTerrainInsideTheField)
+bool SameBits(float a, float b)
 {
-    World world;
-    world.SetHeightField(SmallField());
-    const CollisionSystem& collision = world.GetCollisionSystem();
-    const struct
-    {
-        Math::Segmentf segment;
-        bool hit;
-        float t;
-        float x;
-        float y;
-    } cases[] = {
-        {{{0.0f, 100.0f, 0.0f}, {0.0f, -200.0f, 0.0f}}, true, 79.0f / 200.0f, 0.0f, 21.0f},
-        {{{0.0f, 0.0f, 0.0f}, {1.0f, 0.0f, 0.0f}}, true, 0.0f, 0.0f, 0.0f},  // starts below
-        // From outside the field towards the rising ground: where the height reaches 5.
-        {{{-10.0f, 5.0f, 0.0f}, {20.0f, 0.0f, 0.0f}}, true, 0.34f, -3.2f, 5.0f},
-        {{{-10.0f, 50.0f, 0.0f}, {20.0f, 0.0f, 0.0f}}, false, 0.0f, 0.0f, 0.0f},  // above
-        {{{0.0f, 100.0f, 0.0f}, {0.0f, -50.0f, 0.0f}}, false, 0.0f, 0.0f, 0.0f},  // too short
-        {{{0.0f, 100.0f, 0.0f}, {0.0f, 0.0f, 0.0f}}, false, 0.0f, 0.0f, 0.0f},    // no length
-        // Beside the field the terrain has ended, though the edge height continues there.
-        {{{10.0f, -100.0f, 0.0f}, {0.0f, 200.0f, 0.0f}}, false, 0.0f, 0.0f, 0.0f},
-    };
-    for (const auto& c : cases)
-    {
-        CollisionSystem::TerrainHit hit;
-        hit.t = -1.0f;
-        EXPECT_EQ(collision.QueryTerrain(c.segment, hit, CollisionSystem::QT_All), c.hit)
-            << c.segment.start.x << " " << c.segment.start.y;
-        if (c.hit)
-        {
-            EXPECT_NEAR(hit.t, c.t, 1e-4f);
-            EXPECT_NEAR(hit.position.x, c.x, 1e-3f);
-            EXPECT_NEAR(hit.position.y, c.y, 1e-3f);
-            EXPECT_GT(hit.normal.y, 0.0f);
-        }
-        else
-        {
-            EXPECT_EQ(hit.t, -1.0f);  // untouched
-        }
-    }
+    return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b);
 }
 
-TEST(HeightFieldTest, HeightsAtCornersEdgesInsideAndOutside)
+// The collision system's terrain queries are the terrain's own answers, bit for bit: the
+// ground alone, and with the water bit the surface where the water wins only when it stands
+// strictly higher (at the shore point the ground answers with its own normal).
+TEST(TerrainQueryTest, HeightsAndNormalsAreTheTerrainsOwn)
 {
+    const std::unique_ptr<Dirt::Terrain> terrain = SlopeUnderWater();
+    ASSERT_NE(terrain, nullptr);
     World world;
-    world.SetHeightField(SmallField());
+    world.SetTerrain(terrain.get());
     const CollisionSystem& collision = world.GetCollisionSystem();
+    constexpr uint32_t kWithWater = CollisionSystem::QT_Terrain | CollisionSystem::QT_Water;
     const struct
     {
         float x;
         float z;
-        float height;
+        bool water;  // the water wins there
     } cases[] = {
-        {-4.0f, -2.0f, 0.0f},   // first sample
-        {2.0f, 2.0f, 32.0f},    // last sample, on the far edges
-        {0.0f, 0.0f, 21.0f},    // an inner sample
-        {-3.0f, -2.0f, 5.0f},   // on the near edge between two samples
-        {-3.0f, -1.0f, 5.5f},   // on the diagonal of the first cell
-        {-3.5f, -1.0f, 3.0f},   // fx < fz: the triangle (00, 01, 11)
-        {-3.0f, -1.5f, 5.25f},  // fx > fz: the triangle (00, 10, 11)
-        {-9.0f, -2.0f, 0.0f},   // outside: clamped to the edge
-        {50.0f, 50.0f, 32.0f}, {kNaN, kNaN, 0.0f}, {kInf, -kInf, 30.0f},
+        {-16.0f, -16.0f, true},  // the lowest sample, deep under water
+        {-8.0f, -8.0f, false},   // ground and water equal: the ground
+        {-8.25f, -8.5f, true},   // just below the shore, between samples
+        {3.3f, -7.6f, false},    // dry, inside a cell
+        {0.0f, 0.0f, false},     // the centre sample
+        {16.0f, 16.0f, false},   // the far corner
     };
     for (const auto& c : cases)
     {
-        EXPECT_EQ(collision.QueryTerrainHeight(c.x, c.z, CollisionSystem::QT_All), c.height)
-            << c.x << ", " << c.z;
+        SCOPED_TRACE(testing::Message() << c.x << ", " << c.z);
+        EXPECT_TRUE(SameBits(collision.QueryTerrainHeight(c.x, c.z, CollisionSystem::QT_Terrain),
+                             terrain->GetHeight(c.x, c.z)));
+        EXPECT_TRUE(SameBits(collision.QueryTerrainHeight(c.x, c.z, kWithWater),
+                             terrain->GetSurfaceHeight(c.x, c.z)));
+        float height = 0.0f;
+        Math::Vector3f normal;
+        Math::Vector3f expectedNormal;
+        collision.QueryTerrainHeightNormal(c.x, c.z, CollisionSystem::QT_Terrain, height, normal);
+        EXPECT_TRUE(SameBits(height, terrain->GetHeightNormal(c.x, c.z, expectedNormal)));
+        EXPECT_EQ(normal, expectedNormal);
+        const Math::Vector3f groundNormal = expectedNormal;
+        collision.QueryTerrainHeightNormal(c.x, c.z, kWithWater, height, normal);
+        int32_t surface = SimTerrain::SK_None;
+        EXPECT_TRUE(
+            SameBits(height, terrain->GetSurfaceHeight(c.x, c.z, expectedNormal, &surface)));
+        EXPECT_EQ(normal, expectedNormal);
+        EXPECT_EQ(surface, c.water ? SimTerrain::SK_Water : SimTerrain::SK_Ground);
+        EXPECT_EQ(height, c.water ? kWaterLevel : terrain->GetHeight(c.x, c.z));
+        EXPECT_EQ(normal, c.water ? Math::Vector3f(0.0f, 1.0f, 0.0f) : groundNormal);
     }
-    EXPECT_EQ(world.GetPlayableWidth(), 6.0f);
-    EXPECT_EQ(world.GetPlayableLength(), 4.0f);
+    EXPECT_EQ(world.GetPlayableWidth(), 32.0f);
+    EXPECT_EQ(world.GetPlayableLength(), 32.0f);
 }
 
-// Normals are the triangles' upward unit normals: a slope rising 10 per 2 along x and 1 per 2
-// along z.
-TEST(HeightFieldTest, NormalsOnSlopes)
+// Segments meet the ground (and with the water bit the water) where the terrain's own ray walk
+// over the segment meets it; a start below is the hit; beside the terrain there is none.
+TEST(TerrainQueryTest, SegmentsMeetTheTerrainWhereItsRayWalkDoes)
+{
+    const std::unique_ptr<Dirt::Terrain> terrain = SlopeUnderWater();
+    World world;
+    world.SetTerrain(terrain.get());
+    const CollisionSystem& collision = world.GetCollisionSystem();
+    const struct
+    {
+        Math::Segmentf segment;
+        uint32_t flags;
+        bool hit;
+    } cases[] = {
+        {{{2.5f, 50.0f, 1.5f}, {0.0f, -100.0f, 0.0f}}, CollisionSystem::QT_Terrain, true},
+        {{{-12.0f, 50.0f, -9.0f}, {0.0f, -100.0f, 0.0f}}, CollisionSystem::QT_Terrain, true},
+        {{{-12.0f, 50.0f, -9.0f}, {0.0f, -100.0f, 0.0f}},
+         CollisionSystem::QT_Terrain | CollisionSystem::QT_Water,
+         true},  // the water's surface
+        {{{-20.0f, 30.0f, 5.0f}, {40.0f, -20.0f, 3.0f}}, CollisionSystem::QT_Terrain, true},
+        {{{-10.0f, 50.0f, 0.0f}, {20.0f, 0.0f, 0.0f}}, CollisionSystem::QT_Terrain, false},
+        {{{0.0f, 50.0f, 0.0f}, {0.0f, -20.0f, 0.0f}}, CollisionSystem::QT_Terrain, false},  // short
+        {{{0.0f, 50.0f, 0.0f}, {0.0f, 0.0f, 0.0f}},
+         CollisionSystem::QT_Terrain,
+         false},  // no length
+        {{{20.0f, -100.0f, 0.0f}, {0.0f, 200.0f, 0.0f}}, CollisionSystem::QT_Terrain, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message()
+                     << c.segment.start.x << ", " << c.segment.start.z << " / " << c.flags);
+        CollisionSystem::TerrainHit hit;
+        hit.t = -1.0f;
+        ASSERT_EQ(collision.QueryTerrain(c.segment, hit, c.flags), c.hit);
+        if (!c.hit)
+        {
+            EXPECT_EQ(hit.t, -1.0f);  // untouched
+            continue;
+        }
+        Math::Vector3f point;
+        Math::Vector3f normal;
+        int32_t surface = SimTerrain::SK_None;
+        ASSERT_TRUE(terrain->IntersectRay(c.segment.start, c.segment.delta, point, normal, &surface,
+                                          (c.flags & CollisionSystem::QT_Water) != 0,
+                                          Math::Dot(c.segment.delta, c.segment.delta)));
+        EXPECT_EQ(hit.position, point);
+        EXPECT_EQ(hit.normal, normal);
+        EXPECT_NEAR(hit.t, Math::Length(point - c.segment.start) / Math::Length(c.segment.delta),
+                    1e-5f);
+    }
+    // Under water with the water bit, and under the ground, the start is the hit.
+    for (const uint32_t flags : {uint32_t{CollisionSystem::QT_Terrain | CollisionSystem::QT_Water},
+                                 uint32_t{CollisionSystem::QT_Terrain}})
+    {
+        const Math::Segmentf below{{-14.0f, 1.0f, -14.0f}, {1.0f, 0.0f, 0.0f}};
+        CollisionSystem::TerrainHit hit;
+        ASSERT_EQ(collision.QueryTerrain(below, hit, flags),
+                  (flags & CollisionSystem::QT_Water) != 0);
+        if ((flags & CollisionSystem::QT_Water) != 0)
+        {
+            EXPECT_EQ(hit.t, 0.0f);
+            EXPECT_EQ(hit.position, below.start);
+        }
+    }
+}
+
+// A world without a terrain stands on flat ground at 0 that has no end.
+TEST(TerrainQueryTest, AWorldWithoutATerrainAnswersFlatGround)
 {
     World world;
-    world.SetHeightField(SmallField());
+    ASSERT_EQ(world.GetTerrain(), nullptr);
     const CollisionSystem& collision = world.GetCollisionSystem();
-    float height = 0.0f;
+    constexpr uint32_t kAll = CollisionSystem::QT_All | CollisionSystem::QT_Water;
+    EXPECT_EQ(collision.QueryTerrainHeight(250.0f, -7.0f, kAll), 0.0f);
+    float height = 1.0f;
     Math::Vector3f normal;
-    for (const Math::Vector2f at : {Math::Vector2f{-3.5f, -1.0f}, Math::Vector2f{-3.0f, -1.5f}})
-    {
-        collision.QueryTerrainHeightNormal(at.x, at.y, CollisionSystem::QT_All, height, normal);
-        const float length = Math::SqrtF(1.0f + 25.0f + 0.25f);
-        EXPECT_NEAR(normal.x, -5.0f / length, 1e-5f);
-        EXPECT_NEAR(normal.y, 1.0f / length, 1e-5f);
-        EXPECT_NEAR(normal.z, -0.5f / length, 1e-5f);
-    }
-    world.SetHeightField(HeightField(100, 100, 1.0f));
-    collision.QueryTerrainHeightNormal(3.0f, 4.0f, CollisionSystem::QT_All, height, normal);
+    collision.QueryTerrainHeightNormal(-3.0f, 9.0f, kAll, height, normal);
     EXPECT_EQ(height, 0.0f);
-    // The terrain's own inverse square root: two Newton steps from the bit-trick guess.
-    EXPECT_EQ(normal.y, Math::FastInverseSqrt(1.0f));
-    EXPECT_EQ(normal.x, 0.0f);
+    EXPECT_EQ(normal, Math::Vector3f(0.0f, 1.0f, 0.0f));
+    CollisionSystem::TerrainHit hit;
+    ASSERT_TRUE(collision.QueryTerrain({{300.0f, 10.0f, 0.0f}, {0.0f, -40.0f, 20.0f}}, hit, kAll));
+    EXPECT_EQ(hit.t, 0.25f);
+    EXPECT_EQ(hit.position, Math::Vector3f(300.0f, 0.0f, 5.0f));
+    EXPECT_FALSE(collision.QueryTerrain({{0.0f, 10.0f, 0.0f}, {0.0f, 5.0f, 0.0f}}, hit, kAll));
+    EXPECT_EQ(world.GetPlayableWidth(), World::kNoTerrainPlaySize);
+    EXPECT_TRUE(world.GetCameraHeightMesh().IsEmpty());
+    // A terrain set and taken away again leaves the flat ground.
+    const std::unique_ptr<Dirt::Terrain> terrain = SlopeUnderWater();
+    world.SetTerrain(terrain.get());
+    EXPECT_NE(collision.QueryTerrainHeight(5.0f, 5.0f, kAll), 0.0f);
+    EXPECT_FALSE(world.GetCameraHeightMesh().IsEmpty());
+    world.SetTerrain(nullptr);
+    EXPECT_EQ(collision.QueryTerrainHeight(5.0f, 5.0f, kAll), 0.0f);
 }
 
 std::vector<uint32_t> Ids(const std::vector<CollisionSystem::Hit>& hits)
@@ -209,9 +262,16 @@ std::vector<uint32_t> Ids(const std::vector<CollisionSystem::Hit>& hits)
     return ids;
 }
 
+// A flat terrain of 101 x 101 samples: a play area of 100 x 100.
+std::unique_ptr<Dirt::Terrain> FlatTerrain(uint32_t samples, float level = 0.0f)
+{
+    return corvanetest::MakeTerrain(samples, samples,
+                                    [level](uint32_t, uint32_t) { return level; });
+}
+
 struct CollisionFixture : ::testing::Test
 {
-    CollisionFixture() { world.SetHeightField(HeightField(100, 100, 1.0f)); }
+    CollisionFixture() { world.SetTerrain(terrain.get()); }
 
     Entity* Spawn(const Math::Vector3f& at, uint32_t attributes, uint32_t owner)
     {
@@ -244,6 +304,7 @@ struct CollisionFixture : ::testing::Test
         }
         EXPECT_EQ(Ids(hits), expected) << when;
     }
+    std::unique_ptr<Dirt::Terrain> terrain = FlatTerrain(101);
     World world;
 };
 
@@ -256,7 +317,7 @@ TEST_F(CollisionFixture, ManyHitsInIdOrderCloseTogetherAndSpreadOut)
     {
         SCOPED_TRACE(every);
         World fresh;
-        fresh.SetHeightField(HeightField(100, 100, 1.0f));
+        fresh.SetTerrain(terrain.get());
         std::vector<uint32_t> expected;
         for (int i = 0; i < 400; ++i)
         {
@@ -356,16 +417,17 @@ TEST_F(CollisionFixture, HitsWithMasksNearestFirstTiesById)
     EXPECT_EQ(Ids(hits), (std::vector<uint32_t>{i1, i2}));
 }
 
-// A height field smaller than the play area, set after entities spawned, rebuilds the grid
+// A terrain smaller than the play area, set after entities spawned, rebuilds the grid
 // with each proxy in the new grid's cells (those outside it in the edge cells): each is still
 // found, and each despawn takes it out of every cell.
-TEST_F(CollisionFixture, ASmallerHeightFieldAfterSpawningKeepsEveryProxyInTheNewGrid)
+TEST_F(CollisionFixture, ASmallerTerrainAfterSpawningKeepsEveryProxyInTheNewGrid)
 {
     const uint32_t owner = Player::Base_PlayerID;
     Entity* centre = Spawn({0.0f, 0.0f, 0.0f}, 0x1, owner);
     Entity* north = Spawn({45.0f, 0.0f, 45.0f}, 0x1, owner);
     Entity* south = Spawn({-45.0f, 0.0f, -45.0f}, 0x1, owner);
-    world.SetHeightField(HeightField(20, 20, 1.0f));
+    const std::unique_ptr<Dirt::Terrain> small = FlatTerrain(21);
+    world.SetTerrain(small.get());
     const CollisionSystem& collision = world.GetCollisionSystem();
     const Math::Spheref everywhere{{0.0f, 0.0f, 0.0f}, 100.0f};
     std::vector<CollisionSystem::Hit> hits;
@@ -707,7 +769,8 @@ TEST_F(WalkableFixture, PartsFollowTheObjectsFrameAndTheDamageLevel)
     EXPECT_EQ(height, 3.0f);
     EXPECT_EQ(normal.y, 1.0f);
     // A surface below the terrain leaves the terrain's answer.
-    world.SetHeightField(HeightField(100, 100, 1.0f, 50.0f));
+    const std::unique_ptr<Dirt::Terrain> raised = FlatTerrain(101, 50.0f);
+    world.SetTerrain(raised.get());
     EXPECT_EQ(Height(7.0f, 0.0f), 50.0f);
 }
 

@@ -25,6 +25,7 @@
 #include "engine/tessar/scheduler.h"
 #include "engine/util/crc/crcblock.h"
 #include "engine/util/crc/synccheck.h"
+#include "terrainfixture.h"
 
 namespace corvanetest
 {
@@ -232,28 +233,19 @@ private:
 class MatchWorld : public World
 {
 public:
+    ~MatchWorld() override { World::SetTerrain(nullptr); }
     explicit MatchWorld(const MatchOptions& options)
     {
         SetCorvaneInterface(&m_factories);
         SetRandomSeed(options.seed);
-        if (options.sloped)
-        {
-            HeightField field(255, 255, 1.0f);
-            for (int32_t row = 0; row < field.GetHeight(); ++row)
-            {
-                for (int32_t column = 0; column < field.GetWidth(); ++column)
-                {
-                    field.SetHeightAt(
-                        column, row,
-                        0.25f * static_cast<float>(column) + 0.1f * static_cast<float>(row % 7));
-                }
-            }
-            SetHeightField(std::move(field));
-        }
-        else
-        {
-            SetHeightField(HeightField(100, 100, 1.0f));
-        }
+        // The sloped ground rises along x with ripples along z; the flat one is 100 x 100.
+        m_terrain = options.sloped ? MakeTerrain(255, 255,
+                                                 [](uint32_t column, uint32_t row) {
+                                                     return 0.25f * static_cast<float>(column) +
+                                                            0.1f * static_cast<float>(row % 7);
+                                                 })
+                                   : MakeTerrain(101, 101, [](uint32_t, uint32_t) { return 0.0f; });
+        SetTerrain(m_terrain.get());
         for (uint32_t p = 0; p < 2; ++p)
         {
             AddPlayer(std::make_unique<MatchPlayer>(Player::Base_PlayerID + p));
@@ -331,15 +323,20 @@ public:
         Math::Vector3f normal;
         GetCollisionSystem().QueryTerrainHeightNormal(seconds * 9.0f, degrees - 40.0f,
                                                       CollisionSystem::QT_All, height, normal);
+        // And a ray of the terrain's own walk, down and across from the same point.
+        const SimTerrainRayResult ray = GetTerrain()->IntersectRay(
+            {seconds * 9.0f, 60.0f, degrees - 40.0f}, {7.0f, -80.0f, -3.0f}, false, 0.0f);
         first->seen += static_cast<uint32_t>(SecondsToTicks()(seconds)) +
                        std::bit_cast<uint32_t>(DegreesToSlope()(degrees)) +
                        std::bit_cast<uint32_t>(DegreesToRadians()(degrees)) +
                        std::bit_cast<uint32_t>(height) + std::bit_cast<uint32_t>(normal.x) +
-                       std::bit_cast<uint32_t>(normal.z);
+                       std::bit_cast<uint32_t>(normal.z) + std::bit_cast<uint32_t>(ray.hit.y) +
+                       std::bit_cast<uint32_t>(ray.normal.x) + static_cast<uint32_t>(ray.surface);
     }
 
 private:
     MatchFactories m_factories;
+    std::unique_ptr<Dirt::Terrain> m_terrain;
     EntityGroupObs m_alive{*this, 12};
 };
 

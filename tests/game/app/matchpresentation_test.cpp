@@ -10,13 +10,14 @@
 #include <memory>
 #include <vector>
 
-#include "engine/corvane/collision/heightfield.h"
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/player.h"
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/world.h"
 #include "engine/filesystem/filepath.h"
 #include "engine/platform/input.h"
+#include "game/dirt/flatterrain.h"
+#include "game/dirt/terrain.h"
 #include "game/game/src/gameobj/gameobj.h"
 #include "game/gameengine/ui/cameragameplay.h"
 #include "game/gameengine/ui/camerahittesting.h"
@@ -73,6 +74,7 @@ protected:
                 walker->SetPosition(walker->GetPosition() + Math::Vector3f{1.0f, 0.0f, 0.0f});
             }
         };
+        const std::unique_ptr<Dirt::Terrain> ground = Dirt::BuildFlatTerrain(252, 252);
         GameObj session(&host);
         session.RequestStepMode(GameObj::kStepModeMain);
         auto strategy = std::make_unique<simtest::SpyEcho>();
@@ -89,7 +91,7 @@ protected:
         {
             return run;
         }
-        world->SetHeightField(HeightField(64, 64, 4.0f, 0.0f));  // 256 units a side
+        world->World::SetTerrain(ground.get());  // 252 units a side
         walker = world->CreateEntity(nullptr, Player::Base_PlayerID, {10.0f, 0.0f, 20.0f});
         walker->SetActor(std::make_unique<ModActor>(nullptr, *walker));  // what a visual shows
         world->SpawnEntity(*walker, walker->GetPosition());

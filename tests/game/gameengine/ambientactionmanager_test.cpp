@@ -7,9 +7,10 @@
 #include <string>
 
 #include "engine/debug/fatalhandler.h"
+#include "game/dirt/flatterrain.h"
+#include "game/dirt/terrain.h"
 #include "game/gameengine/ambientactionmanager.h"
 #include "game/gameengine/worldchunktest.h"
-#include "game/gamemod/mod/simterrain.h"
 #include "game/viz/vizmanager.h"
 #include "shared/fx/fxmanager.h"
 #include "support/tracecapture.h"
@@ -270,8 +271,9 @@ TEST(ActionContainer, AnIndexOutsideTheContainerIsFatal)
 
 TEST(AmbientActionContext, NestedStartsAndTheTerrain)
 {
-    ModSimTerrain terrain(64, 64);  // flat at height 0
-    AmbientActionManager manager(&terrain);
+    const std::unique_ptr<Dirt::Terrain> terrain =
+        Dirt::BuildFlatTerrain(64, 64);  // flat at height 0
+    AmbientActionManager manager(terrain.get());
     Add(manager, "smoke", 1.0f);
     auto& context = const_cast<AmbientActionManager::ActionContext&>(manager.GetContext());
     EXPECT_STREQ(context.GetName(), "AmbientActionManager");

@@ -364,7 +364,7 @@ protected:
     {
         m_world.reset();
         m_world = std::make_unique<ModWorld>();
-        m_world->SetTerrain(m_terrain);
+        m_world->SetTerrain(m_terrain.get());
         Furnish();
         worldchunktest::Read(
             saved, [&](fs::Chunky& chunky) { WorldSave::ReadWorldSave(chunky, true, *m_world); });

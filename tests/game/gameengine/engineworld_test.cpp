@@ -4,6 +4,9 @@
 
 #include <memory>
 
+#include "game/dirt/flatterrain.h"
+#include "game/dirt/terrain.h"
+#include "game/dirt/terraindata.h"
 #include "game/gameengine/ambientactionmanager.h"
 #include "game/gameengine/atmosphereinterface.h"
 #include "game/gameengine/engineworld.h"
@@ -11,8 +14,8 @@
 #include "game/gameengine/wallsplinemanager.h"
 #include "game/gameengine/waterreflectionmanager.h"
 #include "game/gameengine/waypointmanager.h"
+#include "game/gamemod/mod/modgameinterface.h"
 #include "game/gamemod/mod/modworld.h"
-#include "game/gamemod/mod/simterrain.h"
 #include "game/viz/atmosphereblender.h"
 #include "game/viz/vizmanager.h"
 
@@ -26,23 +29,43 @@ struct TeardownWorld : ModWorld
     int& destroyed;
 };
 
-TEST(EngineWorld, TerrainSizesTheWorldAndANullTerrainChangesNothing)
+// InstallTerrain: the record owns the terrain and a copy of its loaded heights, the core world
+// and the game interface get it (with its material), the world is sized by it; null changes
+// nothing; Destroy takes it back from everyone.
+TEST(EngineWorld, InstallTerrainHandsTheTerrainToTheWorldAndTheGameInterface)
 {
+    ModGameInterface& game = CreateModGameInterface(nullptr);
     EngineWorld engine(CreateModWorld(nullptr));
     ASSERT_NE(engine.GetWorld(), nullptr);
-    EXPECT_EQ(engine.SetTerrain(nullptr), nullptr);
+    EXPECT_EQ(engine.InstallTerrain(nullptr), nullptr);
     EXPECT_EQ(engine.GetWorldWidth(), 0.0f);
+    EXPECT_EQ(engine.GetLoadedBaseHeights(), nullptr);
 
-    const ModSimTerrain* terrain = engine.SetTerrain(std::make_unique<ModSimTerrain>(128, 64));
+    std::unique_ptr<Dirt::TerrainData> data = Dirt::TerrainData::MakeFlat(129, 65, 120.0f, 60.0f);
+    data->base.heights[5] = 3.0f;
+    Dirt::Terrain* terrain = engine.InstallTerrain(Dirt::BuildTerrain(*data));
     ASSERT_NE(terrain, nullptr);
     EXPECT_EQ(engine.GetTerrain(), terrain);
+    EXPECT_EQ(engine.GetWorld()->GetTerrain(), terrain);
     EXPECT_EQ(engine.GetWorldWidth(), 128.0f);
     EXPECT_EQ(engine.GetWorldLength(), 64.0f);
-    EXPECT_EQ(engine.GetWorld()->GetPlayableLength(), 64.0f);
-    EXPECT_EQ(engine.GetModWorld()->GetImpassWidth(), 128);
+    // The play area is the terrain's.
+    EXPECT_EQ(engine.GetWorld()->GetPlayableWidth(), 120.0f);
+    EXPECT_EQ(engine.GetWorld()->GetPlayableLength(), 60.0f);
+    EXPECT_EQ(engine.GetModWorld()->GetImpassWidth(), 120);
+    ASSERT_NE(engine.GetLoadedBaseHeights(), nullptr);
+    EXPECT_EQ(engine.GetLoadedBaseHeights()->heights, data->base.heights);
+    EXPECT_EQ(game.GetTerrain(), terrain);
+    EXPECT_EQ(game.GetTerrainMaterials(), terrain->GetMaterial());
+    EXPECT_NE(game.GetTerrainMaterials(), nullptr);
 
-    EXPECT_EQ(engine.SetTerrain(nullptr), nullptr);
+    EXPECT_EQ(engine.InstallTerrain(nullptr), nullptr);
     EXPECT_EQ(engine.GetTerrain(), terrain);
+    engine.Destroy();
+    EXPECT_EQ(game.GetTerrain(), nullptr);
+    EXPECT_EQ(game.GetTerrainMaterials(), nullptr);
+    EXPECT_EQ(engine.GetLoadedBaseHeights(), nullptr);
+    DestroyModGameInterface();
 }
 
 TEST(EngineWorld, DestroyTearsTheWorldDownOnceAndClearsTheGlobals)
@@ -50,7 +73,7 @@ TEST(EngineWorld, DestroyTearsTheWorldDownOnceAndClearsTheGlobals)
     int destroyed = 0;
     {
         EngineWorld engine(std::make_unique<TeardownWorld>(destroyed));
-        engine.SetTerrain(std::make_unique<ModSimTerrain>(32, 32));
+        engine.InstallTerrain(Dirt::BuildFlatTerrain(32, 32));
         EXPECT_NE(g_World, nullptr);
         engine.Destroy();
         EXPECT_EQ(destroyed, 1);

@@ -11,8 +11,9 @@
 #include "engine/prismel/device.h"
 #include "engine/prismel/nullhardware.h"
 #include "engine/prismel/shaderglobals.h"
+#include "game/dirt/flatterrain.h"
+#include "game/dirt/terrain.h"
 #include "game/gamemod/mod/modworld.h"
-#include "game/gamemod/mod/simterrain.h"
 #include "game/gamemod/mod/worldfow.h"
 
 namespace
@@ -161,9 +162,9 @@ TEST_F(FOWTextureTest, ResizingKeepsTexturesOfTheSameSize)
 
 TEST_F(FOWTextureTest, TheImageFollowsTheSnapshotNotTheLiveGrid)
 {
-    const ModSimTerrain terrain(8, 8);  // 4 x 4 cells
+    const std::unique_ptr<Dirt::Terrain> terrain = Dirt::BuildFlatTerrain(8, 8);  // 4 x 4 cells
     ModWorld world;
-    world.SetTerrain(terrain);
+    world.SetTerrain(terrain.get());
     WorldFOW& grid = *world.GetFogGrid();
     grid.SetCell(1, 1, kVisible);
     FOWGridSnapshot snapshot;
@@ -202,9 +203,9 @@ TEST_F(FOWTextureTest, WithoutALocalPlayerTheObserversChoiceIsShown)
         EXPECT_EQ(GetObserverFogMask(c.set, c.option), c.mask) << c.set << " " << c.option;
     }
     // The first player's field sees (1, 1), the second's (2, 2).
-    const ModSimTerrain terrain(8, 8);
+    const std::unique_ptr<Dirt::Terrain> terrain = Dirt::BuildFlatTerrain(8, 8);
     ModWorld world;
-    world.SetTerrain(terrain);
+    world.SetTerrain(terrain.get());
     WorldFOW& grid = *world.GetFogGrid();
     grid.SetCell(1, 1, 0x2u);
     grid.SetCell(2, 2, 0x20u);

@@ -15,6 +15,8 @@
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/world.h"
+#include "game/dirt/flatterrain.h"
+#include "game/dirt/terrain.h"
 #include "game/gameengine/ambientactionmanager.h"
 #include "game/gameengine/engineworld.h"
 #include "game/gameengine/gamestamp.h"
@@ -27,7 +29,6 @@
 #include "game/gamemod/mod/markermanager.h"
 #include "game/gamemod/mod/modworld.h"
 #include "game/gamemod/mod/pathfinder.h"
-#include "game/gamemod/mod/simterrain.h"
 #include "game/gamemod/mod/terraincovermap.h"
 #include "game/gamemod/mod/worldfow.h"
 #include "game/viz/vizmanager.h"
@@ -149,9 +150,9 @@ void SaveStamp(fs::Chunky& chunky)
 // The game world of the fuzz target (16 x 16), as a map or a saved game with some fog.
 void SaveGameWorld(fs::Chunky& chunky, bool isSaveGame)
 {
-    const ModSimTerrain terrain(16, 16);
+    const std::unique_ptr<Dirt::Terrain> terrain = Dirt::BuildFlatTerrain(16, 16);
     auto world = CreateModWorld(nullptr);
-    world->SetTerrain(terrain);
+    world->SetTerrain(terrain.get());
     const_cast<WorldFOW*>(world->GetFogGrid())->SetCell(2, 3, 0x11u);
     world->OnSave(chunky, isSaveGame);
 }

@@ -11,12 +11,13 @@
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/player.h"
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
+#include "engine/corvane/terrainfixture.h"
+#include "game/dirt/terrain.h"
 #include "game/gameengine/gamestamp.h"
 #include "game/gameengine/wallsplinemanager.h"
 #include "game/gameengine/worldchunktest.h"
 #include "game/gamemod/mod/blueprintfolder.h"
 #include "game/gamemod/mod/modworld.h"
-#include "game/gamemod/mod/simterrain.h"
 #include "support/tracelines.h"
 
 namespace
@@ -108,20 +109,7 @@ protected:
                            "entity_blueprint_ext = { art_name = \"x\" }\n");
         ASSERT_TRUE(m_blueprints.Load());
         ASSERT_NE(PropertyBagGroupManager::Instance()->GetGroup(kCrate), nullptr);
-        m_world->SetTerrain(m_terrain);
-        // Heights rise along x: 10 + x / 2.
-        HeightField sloped = m_terrain.GetHeightField();
-        for (int32_t row = 0; row < sloped.GetHeight(); ++row)
-        {
-            for (int32_t column = 0; column < sloped.GetWidth(); ++column)
-            {
-                // Sample columns are centred on the origin: whole numbers from the centre.
-                const int32_t fromCentre = column - sloped.GetWidth() / 2;
-                const float x = static_cast<float>(fromCentre) * sloped.GetSpacing();
-                sloped.SetHeightAt(column, row, 10.0f + 0.5f * x);
-            }
-        }
-        m_world->SetHeightField(sloped);
+        m_world->SetTerrain(m_terrain.get());
     }
     EntityGroupTemp Stamp(const Bytes& bytes, const Math::Matrix43f& transform)
     {
@@ -133,7 +121,11 @@ protected:
 
     static constexpr const char* kCrate = "ebps\\props\\crate";
     testsupport::BlueprintFolder m_blueprints;
-    const ModSimTerrain m_terrain{64, 64};
+    // Heights rise along x: 10 + x / 2 (sample columns centred on the origin).
+    const std::unique_ptr<Dirt::Terrain> m_terrain = corvanetest::MakeTerrain(
+        65, 65,
+        [](uint32_t column, uint32_t)
+        { return 10.0f + 0.5f * static_cast<float>(static_cast<int32_t>(column) - 32); });
     std::unique_ptr<ModWorld> m_world = CreateModWorld(nullptr);
     WallSplineManager m_walls;
 };

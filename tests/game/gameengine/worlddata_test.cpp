@@ -15,7 +15,6 @@
 
 #include "../gamemod/mod/blueprintfolder.h"
 #include "engine/corvane/collision/cameraheightmesh.h"
-#include "engine/corvane/collision/heightfield.h"
 #include "engine/corvane/collision/terraindeformmanager.h"
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/entity/entitycontroller.h"
@@ -24,9 +23,12 @@
 #include "engine/corvane/simmanager.h"
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/squad/squadcontroller.h"
+#include "engine/corvane/terrainfixture.h"
 #include "engine/util/crc/crcblock.h"
 #include "engine/util/fourletterid.h"
 #include "game/dirt/craterkind.h"
+#include "game/dirt/flatterrain.h"
+#include "game/dirt/terrain.h"
 #include "game/gameengine/engineworld.h"
 #include "game/gameengine/scenariocamera.h"
 #include "game/gameengine/siminterfaceimp.h"
@@ -42,7 +44,6 @@
 #include "game/gamemod/mod/modterraindeformation.h"
 #include "game/gamemod/mod/modworld.h"
 #include "game/gamemod/mod/pathfinder.h"
-#include "game/gamemod/mod/simterrain.h"
 #include "game/gamemod/mod/vesk.h"
 #include "game/gamemod/simulation/actions/applymodifiersaction.h"
 #include "game/gamemod/simulation/actions/registereffectactions.h"
@@ -130,7 +131,7 @@ protected:
     void Populate(bool unsaved = true)
     {
         World& world = GetWorld();
-        m_engine->SetTerrain(std::make_unique<ModSimTerrain>(64, 64));
+        m_engine->InstallTerrain(Dirt::BuildFlatTerrain(64, 64));
         for (uint32_t id : {Player::Base_PlayerID, Player::Base_PlayerID + 1})
         {
             std::unique_ptr<ModPlayer> player = m_engine->GetModWorld()->CreateModPlayer(id);
@@ -424,18 +425,21 @@ TEST_F(WorldDataTest, UnitsSavedOutOfThePathfindingMapsComeBackOutOfThem)
 TEST_F(WorldDataTest, TheCameraHeightMeshIsBuiltWithTheTerrainAndKeptInSavedGames)
 {
     NewWorld();
-    GetWorld().SetHeightField(HeightField(16, 16, 4.0f, 2.0f));
+    const auto Level = [](float level)
+    { return corvanetest::MakeTerrain(61, 61, [level](uint32_t, uint32_t) { return level; }); };
+    const std::unique_ptr<Dirt::Terrain> ground = Level(2.0f);
+    GetWorld().World::SetTerrain(ground.get());
     const CameraHeightMesh& mesh = GetWorld().GetCameraHeightMesh();
     ASSERT_FALSE(mesh.IsEmpty());
     EXPECT_FLOAT_EQ(mesh.GetHeight(0.0f, 0.0f), 2.0f);
     Populate(false);
     // A rebuild over other heights, as the camera library's script function makes one.
-    GetWorld().GetCameraHeightMeshForRebuild().Build(HeightField(16, 16, 4.0f, 7.0f), nullptr,
+    GetWorld().GetCameraHeightMeshForRebuild().Build(*Level(7.0f), nullptr,
                                                      CameraHeightMesh::kDefaultRadius, 0.0f);
     const Bytes saved = Write(WorldSave::kModeSavedGame);
 
     NewWorld();
-    GetWorld().SetHeightField(HeightField(16, 16, 4.0f, 2.0f));
+    GetWorld().World::SetTerrain(ground.get());
     Read(saved, WorldSave::kModeSavedGame);
     EXPECT_FLOAT_EQ(GetWorld().GetCameraHeightMesh().GetHeight(0.0f, 0.0f), 7.0f);
     EXPECT_EQ(Write(WorldSave::kModeSavedGame), saved);
@@ -513,8 +517,8 @@ TEST_F(WorldDataTest, AppliedModifiersAndDeformedGroundContinueAcrossASavedGame)
             ModifySquadValue(1.0f, squadNow, 5),
             ModifyPlayerValue(player, 3, 1.0f),
             player->GetBlueprintModifier(ModPlayer::BM_Entity, unitID, 0).addition,
-            now.GetHeightField().GetInterpolatedHeight(-10.0f, 5.0f),
-            now.GetHeightField().GetInterpolatedHeight(8.0f, -6.0f),
+            now.GetTerrain()->GetHeight(-10.0f, 5.0f),
+            now.GetTerrain()->GetHeight(8.0f, -6.0f),
             static_cast<float>(ModTerrainDeformation::Instance()->GetTimedSplatCount()),
             static_cast<float>(Mod()->GetAppliedModifiers().GetCount())};
     };
@@ -1202,7 +1206,7 @@ TEST_F(WorldDataTest, AnEmptyPlayersUnitsDieAndItsReplacementObjectStandsAtItsSt
     GameEventSys::SetInstance(&eventSys);
 
     NewWorld();
-    m_engine->SetTerrain(std::make_unique<ModSimTerrain>(64, 64));
+    m_engine->InstallTerrain(Dirt::BuildFlatTerrain(64, 64));
     World& world = GetWorld();
     const uint32_t p1 = Player::Base_PlayerID;
     ASSERT_TRUE(world.AddPlayer(m_engine->GetModWorld()->CreateModPlayer(p1)));

@@ -13,7 +13,6 @@
 #include <thread>
 
 #include "../gamemod/mod/blueprintfolder.h"
-#include "engine/corvane/collision/heightfield.h"
 #include "engine/corvane/controller/simevent.h"
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/entity/entitycontroller.h"
@@ -155,10 +154,6 @@ protected:
     // Members entered into the world's collision grid, so that speech finds them near a place.
     Squad* MakeSpawnedSquad(uint32_t owner, int members, float x)
     {
-        if (m_world->GetPlayableWidth() <= 0.0f)
-        {
-            m_world->SetHeightField(HeightField(64, 64, 1.0f));
-        }
         Squad* squad = m_world->CreateSquad(
             PropertyBagGroupManager::Instance()->GetGroup("sbps\\rifles"), owner);
         for (int i = 0; i < members; ++i)

@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "engine/corvane/collision/collisionsystem.h"
-#include "engine/corvane/collision/heightfield.h"
+#include "engine/corvane/collision/simterrain.h"
 #include "engine/filesystem/chunky.h"
 #include "engine/math/intersection3.h"
 #include "engine/util/debugrender.h"
@@ -77,13 +77,13 @@ std::vector<std::pair<int32_t, int32_t>> CameraHeightMesh::DiscOffsets(float rad
     return offsets;
 }
 
-void CameraHeightMesh::Build(const HeightField& terrain, const CollisionSystem* collision,
+void CameraHeightMesh::Build(const SimTerrain& terrain, const CollisionSystem* collision,
                              float radius, float innerRadius)
 {
-    const float minX = terrain.GetMinX();
-    const float maxX = terrain.GetMaxX();
-    const float minZ = terrain.GetMinZ();
-    const float maxZ = terrain.GetMaxZ();
+    const float maxX = terrain.GetWorldWidth() * 0.5f;
+    const float minX = -maxX;
+    const float maxZ = terrain.GetWorldLength() * 0.5f;
+    const float minZ = -maxZ;
     const int32_t width = std::min(
         static_cast<int32_t>(maxX - minX) / static_cast<int32_t>(kSampleSpacing), kMaxSamples);
     const int32_t height = std::min(
@@ -111,7 +111,7 @@ void CameraHeightMesh::Build(const HeightField& terrain, const CollisionSystem* 
             const float z = std::clamp(minZ + (maxZ - minZ) * fz, -halfLength, halfLength);
             m_heights[static_cast<size_t>(column) + static_cast<size_t>(row) * m_width] =
                 collision != nullptr ? collision->QueryTerrainHeight(x, z, kTerrainFlags)
-                                     : terrain.GetInterpolatedHeight(x, z);
+                                     : terrain.GetSurfaceHeight(x, z);
         }
     }
     m_heights = Filter(m_heights, m_width, m_height, DiscOffsets(radius - innerRadius),

@@ -15,7 +15,7 @@
 #include "engine/math/vector.h"
 
 class CollisionSystem;
-class HeightField;
+class SimTerrain;
 
 namespace fs
 {
@@ -32,9 +32,10 @@ public:
     // refused); 8192 x 4 units is far beyond any map.
     static constexpr int32_t kMaxSamples = 8192;
 
-    // Samples the terrain's heights (the collision system's when given), then a maximum
-    // filter of radius (radius - innerRadius) and a mean filter of radius `radius`.
-    void Build(const HeightField& terrain, const CollisionSystem* collision, float radius,
+    // Samples the terrain's surface heights over its extent (world width by length; through
+    // the collision system when given, with its walkable surfaces), then a maximum filter of
+    // radius (radius - innerRadius) and a mean filter of radius `radius`.
+    void Build(const SimTerrain& terrain, const CollisionSystem* collision, float radius,
                float innerRadius);
 
     // Bilinear height plus offset; 0 outside the grid (and for an empty mesh).

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/corvane/collision/terrainmanager.h"
+#include "engine/corvane/collision/simterrain.h"
 #include "engine/corvane/collision/worldtocell.h"
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/entity/entitymanager.h"
@@ -86,8 +86,8 @@ void OrderHitsById(std::vector<CollisionSystem::Hit>& hits)
 }
 }  // namespace
 
-CollisionSystem::CollisionSystem(const EntityManager& entities, const TerrainManager& terrain)
-    : m_entityLookup(entities.GetIdLookup()), m_terrain(terrain), m_buckets(1)
+CollisionSystem::CollisionSystem(const EntityManager& entities)
+    : m_entityLookup(entities.GetIdLookup()), m_buckets(1)
 {
     m_freeBlocks.fill(kNoBlock);
 }
@@ -581,7 +581,12 @@ void CollisionSystem::QueryEntities(const Math::OBBf& box, uint32_t attributeMas
 
 float CollisionSystem::QueryTerrainHeight(float x, float z, uint32_t flags) const
 {
-    const float ground = m_terrain.GetHeightField().GetInterpolatedHeight(x, z);
+    float ground = 0.0f;
+    if (m_terrain != nullptr)
+    {
+        ground = (flags & QT_Water) != 0 ? m_terrain->GetSurfaceHeight(x, z)
+                                         : m_terrain->GetHeight(x, z);
+    }
     float surface = 0.0f;
     if ((flags & QT_WalkableSurfaces) != 0 && m_walkableSurfaces.QueryHeight(x, z, surface) &&
         surface > ground)
@@ -591,24 +596,50 @@ float CollisionSystem::QueryTerrainHeight(float x, float z, uint32_t flags) cons
     return ground;
 }
 
+void CollisionSystem::QueryTerrainHeightNormal(float x, float z, uint32_t flags, float& height,
+                                               Math::Vector3f& normal) const
+{
+    if (m_terrain == nullptr)
+    {
+        height = 0.0f;
+        normal = {0.0f, 1.0f, 0.0f};
+    }
+    else
+    {
+        height = (flags & QT_Water) != 0 ? m_terrain->GetSurfaceHeight(x, z, normal)
+                                         : m_terrain->GetHeightNormal(x, z, normal);
+    }
+    float surface = 0.0f;
+    if ((flags & QT_WalkableSurfaces) != 0 && m_walkableSurfaces.QueryHeight(x, z, surface) &&
+        surface > height)
+    {
+        height = surface;
+        normal = {0.0f, 1.0f, 0.0f};
+    }
+}
+
 bool CollisionSystem::QueryTerrain(const Math::Segmentf& segment, TerrainHit& hit,
                                    uint32_t flags) const
 {
-    const HeightField& field = m_terrain.GetHeightField();
-    const float spacing = field.GetSpacing();
-    if (!(spacing > 0.0f) || !(Math::Length(segment.delta) > 0.0f))
+    const float lengthSquared = Math::Dot(segment.delta, segment.delta);
+    if (!(lengthSquared > 0.0f) || !(Math::Length(segment.delta) > 0.0f))
     {
         return false;
     }
-    // The part of the segment over the height field.
-    const Math::Vector2f start{segment.start.x, segment.start.z};
-    const Math::Vector2f ground{segment.delta.x, segment.delta.z};
-    const Math::Rect2f extent{field.GetMinX(), field.GetMaxX(), field.GetMinZ(), field.GetMaxZ()};
+    // The part of the segment over the terrain (the flat ground without one has no end).
     float enter = 0.0f;
     float leave = 1.0f;
-    if (!Math::Line2ClipRect(start, ground, extent, enter, leave))
+    if (m_terrain != nullptr)
     {
-        return false;
+        const float halfWidth = m_terrain->GetWorldWidth() * 0.5f;
+        const float halfLength = m_terrain->GetWorldLength() * 0.5f;
+        const Math::Vector2f start{segment.start.x, segment.start.z};
+        const Math::Vector2f ground{segment.delta.x, segment.delta.z};
+        const Math::Rect2f extent{-halfWidth, halfWidth, -halfLength, halfLength};
+        if (!Math::Line2ClipRect(start, ground, extent, enter, leave))
+        {
+            return false;
+        }
     }
     const auto below = [&](float t)
     {
@@ -627,15 +658,64 @@ bool CollisionSystem::QueryTerrain(const Math::Segmentf& segment, TerrainHit& hi
     {
         return answer(enter);
     }
-    // March in steps of half a sample spacing over the ground, then halve the step that
-    // crosses the surface.
+    // The terrain's own ray walk over the segment (without a terrain the plane y = 0).
+    float groundT = 2.0f;
+    Math::Vector3f groundPoint{0.0f, 0.0f, 0.0f};
+    Math::Vector3f groundNormal{0.0f, 1.0f, 0.0f};
+    if (m_terrain != nullptr)
+    {
+        int32_t surface = SimTerrain::SK_None;
+        if (m_terrain->IntersectRay(segment.start, segment.delta, groundPoint, groundNormal,
+                                    &surface, (flags & QT_Water) != 0, lengthSquared))
+        {
+            const float share =
+                Math::Dot(groundPoint - segment.start, segment.delta) / lengthSquared;
+            groundT = std::clamp(share, enter, leave);
+        }
+    }
+    else if (segment.delta.y < 0.0f)
+    {
+        const float share = -segment.start.y / segment.delta.y;
+        if (share >= enter && share <= leave)
+        {
+            groundT = share;
+            groundPoint = segment.start + segment.delta * share;
+        }
+    }
+    if ((flags & QT_WalkableSurfaces) != 0 && m_walkableSurfaces.GetProxyCount() != 0 &&
+        MarchToSurface(segment, enter, groundT <= leave ? groundT : leave, flags, hit))
+    {
+        return true;
+    }
+    if (groundT > leave)
+    {
+        return false;
+    }
+    hit.t = groundT;
+    hit.position = groundPoint;
+    hit.normal = groundNormal;
+    return true;
+}
+
+bool CollisionSystem::MarchToSurface(const Math::Segmentf& segment, float enter, float leave,
+                                     uint32_t flags, TerrainHit& hit) const
+{
+    const auto below = [&](float t)
+    {
+        const Math::Vector3f p = segment.start + segment.delta * t;
+        return p.y <= QueryTerrainHeight(p.x, p.z, flags);
+    };
+    // March in steps of half a metre over the ground, then halve the step that crosses the
+    // surface.
+    constexpr float kStep = 0.5f;
     constexpr int32_t kMaxSteps = 1 << 20;
     constexpr int32_t kBisections = 20;
-    const float groundLength = Math::Length(ground) * (leave - enter);
+    const float groundLength =
+        Math::Length(Math::Vector2f{segment.delta.x, segment.delta.z}) * (leave - enter);
     const float verticalLength = std::fabs(segment.delta.y) * (leave - enter);
     const float marchLength = std::max(groundLength, verticalLength);
-    const int32_t steps = static_cast<int32_t>(std::min(
-        static_cast<float>(kMaxSteps), std::max(1.0f, std::ceil(marchLength / (spacing * 0.5f)))));
+    const int32_t steps = static_cast<int32_t>(
+        std::min(static_cast<float>(kMaxSteps), std::max(1.0f, std::ceil(marchLength / kStep))));
     float before = enter;
     for (int32_t step = 1; step <= steps; ++step)
     {
@@ -650,22 +730,13 @@ bool CollisionSystem::QueryTerrain(const Math::Segmentf& segment, TerrainHit& hi
                 const float middle = (above + under) * 0.5f;
                 (below(middle) ? under : above) = middle;
             }
-            return answer(under);
+            hit.t = under;
+            hit.position = segment.start + segment.delta * under;
+            float height = 0.0f;
+            QueryTerrainHeightNormal(hit.position.x, hit.position.z, flags, height, hit.normal);
+            return true;
         }
         before = after;
     }
     return false;
-}
-
-void CollisionSystem::QueryTerrainHeightNormal(float x, float z, uint32_t flags, float& height,
-                                               Math::Vector3f& normal) const
-{
-    m_terrain.GetHeightField().GetInterpolatedHeightNormal(x, z, height, normal);
-    float surface = 0.0f;
-    if ((flags & QT_WalkableSurfaces) != 0 && m_walkableSurfaces.QueryHeight(x, z, surface) &&
-        surface > height)
-    {
-        height = surface;
-        normal = {0.0f, 1.0f, 0.0f};
-    }
 }

@@ -7,8 +7,9 @@
 // attributes meet the mask and whose owner is in the player mask, leave out the excluded
 // entity, and answer the hits nearest first, ties by ascending entity id.
 //
-// Terrain heights come from the world's height field; with QT_WalkableSurfaces the walkable
-// surfaces of objects (walkablesurfacesystem.h) that stand above it answer instead.
+// Terrain heights come from the world's terrain (simterrain.h; none: flat ground at 0), its
+// water with QT_Water; with QT_WalkableSurfaces the walkable surfaces of objects
+// (walkablesurfacesystem.h) that stand above it answer instead.
 
 #include <emmintrin.h>
 
@@ -29,7 +30,7 @@
 
 class Entity;
 class EntityManager;
-class TerrainManager;
+class SimTerrain;
 
 class CollisionSystem
 {
@@ -45,6 +46,7 @@ public:
         QT_Terrain = 0x1,
         QT_WalkableSurfaces = 0x2,  // the highest walkable surface above the terrain
         QT_All = 0x3,
+        QT_Water = 0x4,  // the water's surface where it stands strictly higher than the ground
     };
 
     // Where a segment meets the terrain: the point, the terrain's normal there and the
@@ -80,7 +82,11 @@ public:
         std::vector<Hit>* m_hits;
     };
 
-    CollisionSystem(const EntityManager& entities, const TerrainManager& terrain);
+    explicit CollisionSystem(const EntityManager& entities);
+
+    // The terrain the height queries ask (not owned); null: flat ground at 0.
+    void SetTerrain(const SimTerrain* terrain) { m_terrain = terrain; }
+    const SimTerrain* GetTerrain() const { return m_terrain; }
 
     // The play area, width along x, length along z; rebuilds the grid with every proxy.
     void SetPlayArea(float width, float length);
@@ -141,16 +147,19 @@ public:
     WalkableSurfaceSystem& GetWalkableSurfaces() { return m_walkableSurfaces; }
     const WalkableSurfaceSystem& GetWalkableSurfaces() const { return m_walkableSurfaces; }
 
-    // The interpolated terrain height under (x, z); positions outside are clamped to the edge.
-    // With QT_WalkableSurfaces the top of a walkable surface above it answers (its normal is
+    // The terrain's height under (x, z) (with QT_Water its surface height: the water where it
+    // stands strictly higher than the ground, its normal straight up). With
+    // QT_WalkableSurfaces the top of a walkable surface above it answers (its normal is
     // straight up).
     float QueryTerrainHeight(float x, float z, uint32_t flags) const;
     void QueryTerrainHeightNormal(float x, float z, uint32_t flags, float& height,
                                   Math::Vector3f& normal) const;
 
-    // The first point of the segment (start, delta) at or below the terrain, inside the height
-    // field's extent (the terrain ends there); a start below the terrain is the hit. False,
-    // `hit` untouched, when the segment stays above it or has no length.
+    // The first point of the segment (start, delta) at or below the terrain (its water with
+    // QT_Water), inside the terrain's extent (the terrain ends there; without a terrain the
+    // flat ground at 0 has no end); a start below the terrain is the hit. The terrain answers with
+    // its ray walk; walkable surfaces, when asked for and present, are found by marching the
+    // segment. False, `hit` untouched, when the segment stays above it or has no length.
     bool QueryTerrain(const Math::Segmentf& segment, TerrainHit& hit, uint32_t flags) const;
 
 private:
@@ -195,6 +204,10 @@ private:
     static constexpr uint32_t kBlockClasses = 27;    // up to 4 << 26 entries in a cell
     static constexpr size_t kInitialEntries = 4096;  // the array's first room (about 180 KB)
 
+    // The first point of the segment's part [enter, leave] at or below the surface the flags
+    // ask for, by marching it in short steps and halving the step that crosses.
+    bool MarchToSurface(const Math::Segmentf& segment, float enter, float leave, uint32_t flags,
+                        TerrainHit& hit) const;
     CellRange CellsOf(float minX, float maxX, float minZ, float maxZ) const;
     CellRange CellsOf(const Math::Spheref& sphere) const;
     Proxy MakeProxy(const Entity& entity) const;
@@ -270,7 +283,7 @@ private:
                HitOrder order = HitOrder::Nearest) const;
 
     const IdLookup<Entity>& m_entityLookup;  // the entity manager's
-    const TerrainManager& m_terrain;
+    const SimTerrain* m_terrain = nullptr;
     float m_width = 0.0f;
     float m_length = 0.0f;
     int32_t m_columns = 1;

@@ -40,6 +40,27 @@ void CameraHeightField::Generate(const CollisionSystem& collision, float width, 
     }
 }
 
+SimTerrainDebugOverlaySource CameraHeightField::GetDebugGrid() const
+{
+    SimTerrainDebugOverlaySource grid;
+    if (m_heights.empty())
+    {
+        return grid;
+    }
+    grid.heights = m_heights.data();
+    grid.columns = static_cast<uint32_t>(m_columns);
+    grid.rows = static_cast<uint32_t>(m_rows);
+    grid.box.minimum = {m_minX, 0.0f, m_minZ};
+    grid.box.maximum = {m_minX + static_cast<float>(m_columns - 1) * kSpacing, 0.0f,
+                        m_minZ + static_cast<float>(m_rows - 1) * kSpacing};
+    for (const float height : m_heights)
+    {
+        grid.box.minimum.y = std::min(grid.box.minimum.y, height);
+        grid.box.maximum.y = std::max(grid.box.maximum.y, height);
+    }
+    return grid;
+}
+
 bool CameraHeightField::IsInside(float x, float z) const
 {
     if (m_heights.empty())

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/corvane/collision/simterrain.h"
 #include "engine/math/vector.h"
 
 class CollisionSystem;
@@ -26,6 +27,8 @@ public:
     bool IsEmpty() const { return m_heights.empty(); }
     int32_t GetColumns() const { return m_columns; }
     int32_t GetRows() const { return m_rows; }
+    // The grid as the terrain's debug overlay draws it (valid until the next Generate).
+    SimTerrainDebugOverlaySource GetDebugGrid() const;
 
     // The grid height at (x, z) interpolated bilinearly, plus `offset`; 0 outside the grid.
     float HeightAt(float x, float z, float offset = 0.0f) const;

@@ -6,7 +6,7 @@
 
 #include <memory>
 
-class ModSimTerrain;
+class SimTerrain;
 
 class ImpassTerrain
 {
@@ -18,6 +18,6 @@ public:
     virtual float GetWaterHeight(float x, float z) const = 0;
 };
 
-// The terrain's height field and its water heights (nearest sample); the terrain must outlive
+// The terrain's ground and water heights; the terrain must outlive
 // the result.
-std::unique_ptr<ImpassTerrain> MakeImpassTerrain(const ModSimTerrain& terrain);
+std::unique_ptr<ImpassTerrain> MakeImpassTerrain(const SimTerrain& terrain);

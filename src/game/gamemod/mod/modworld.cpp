@@ -310,7 +310,7 @@ std::vector<uint8_t> ModWorld::BuildPassabilityMasks()
 void ModWorld::Initialise()
 {
     SimWorld::Initialise();
-    if (const ModSimTerrain* terrain = GetTerrain())
+    if (const SimTerrain* terrain = GetTerrain())
     {
         auto grid = std::make_unique<WorldFOW>(*terrain, GetCollisionSystem());
         for (size_t p = 0; p < GetPlayerCount(); ++p)

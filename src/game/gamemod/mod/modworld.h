@@ -40,6 +40,11 @@ class Chunky;
 class RamStream;
 }  // namespace fs
 class LuaGameEventRuleSystem;
+namespace Dirt
+{
+class DeformationImp;
+struct HeightFieldData;
+}  // namespace Dirt
 class Vesk;
 class VeskScriptHost;
 class WorldFOW;
@@ -150,6 +155,15 @@ public:
     // fs::Chunky::Exception (or the stream's exception); the world is then to be discarded.
     void OnSave(fs::Chunky& chunky, bool isSaveGame) const;
     void OnLoad(fs::Chunky& chunky);
+    // What the saved deformation is written against and read into: the terrain's deformation
+    // and the base heights it was loaded with (the engine world's; null: none). Set with the
+    // terrain, cleared when it goes.
+    void SetTerrainDeformation(Dirt::DeformationImp* deformation,
+                               const Dirt::HeightFieldData* loadedBaseHeights)
+    {
+        m_terrainDeformation = deformation;
+        m_loadedBaseHeights = loadedBaseHeights;
+    }
     void LoadDeferred();
     bool HasDeferredLoad() const { return m_deferredLoad != nullptr; }
     uint32_t GetSavedBuildingCRC() const { return m_savedBuildingCRC; }
@@ -330,6 +344,8 @@ private:
     uint32_t m_wargearDropMask = kAllWargearDrops;
     bool m_boringMelee = false;
     uint32_t m_nextTerrainActionID = 0x80000000u;
+    Dirt::DeformationImp* m_terrainDeformation = nullptr;
+    const Dirt::HeightFieldData* m_loadedBaseHeights = nullptr;
 };
 
 // A new game world for the game's factories (may be null); ModWorld::Instance and g_World

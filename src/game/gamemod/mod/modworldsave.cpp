@@ -18,7 +18,6 @@
 #include "game/gamemod/mod/modsetup.h"
 #include "game/gamemod/mod/modterraindeformation.h"
 #include "game/gamemod/mod/modworld.h"
-#include "game/gamemod/mod/simterrain.h"
 #include "game/gamemod/mod/terrainactorqueue.h"
 #include "game/gamemod/mod/vesk.h"
 #include "game/gamemod/mod/worldfow.h"
@@ -253,9 +252,7 @@ void ModWorld::OnSave(fs::Chunky& chunky, bool isSaveGame) const
     SaveAppliedModifiers(chunky);
     if (const ModTerrainDeformation* deformation = ModTerrainDeformation::Instance())
     {
-        const ModSimTerrain* terrain = GetTerrain();
-        deformation->Save(chunky, *this,
-                          terrain != nullptr ? terrain->GetHeightField() : HeightField());
+        deformation->Save(chunky, m_terrainDeformation, m_loadedBaseHeights);
     }
     m_explosions.Save(chunky);
     m_actions.Save(chunky);
@@ -455,7 +452,7 @@ void ModWorld::LoadSaveFolder(fs::Chunky& chunky)
     m_teamResources.Load(chunky);
     LoadAppliedModifiers(chunky);
     ModTerrainDeformation* deformation = ModTerrainDeformation::Instance();
-    if (deformation == nullptr || !deformation->Load(chunky, *this))
+    if (deformation == nullptr || !deformation->Load(chunky, m_terrainDeformation))
     {
         SkipChunkIf(chunky, "TDFM");
     }

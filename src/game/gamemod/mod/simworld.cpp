@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "engine/corvane/collision/simterrain.h"
 #include "engine/corvane/crcblockmanager.h"
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/entity/entitycontroller.h"
@@ -15,7 +16,6 @@
 #include "engine/util/crc/synccheck.h"
 #include "engine/util/perfblock.h"
 #include "game/gamemod/mod/impassterrain.h"
-#include "game/gamemod/mod/simterrain.h"
 #include "game/gamemod/simulation/controllers/simentity.h"
 #include "game/gamemod/simulation/extensions/constructionext.h"
 #include "game/gamemod/simulation/extensions/walkablesurfaceext.h"
@@ -74,7 +74,7 @@ void SimWorld::RegenerateImpassMap(bool applyOverride)
                                tuning->waterUnitMinWaterDepth, tuning->buildingMaxWaterDepth});
     }
     const std::unique_ptr<ImpassTerrain> terrain =
-        m_terrain != nullptr ? MakeImpassTerrain(*m_terrain) : nullptr;
+        GetTerrain() != nullptr ? MakeImpassTerrain(*GetTerrain()) : nullptr;
     m_impassMap.Generate(GetPlayableWidth(), GetPlayableLength(), terrain.get(), applyOverride);
 }
 
@@ -943,10 +943,9 @@ void SimWorld::OnRestoreEntity(Entity& entity)
     OnBuildingImpassChanged(entity);
 }
 
-void SimWorld::SetTerrain(const ModSimTerrain& terrain)
+void SimWorld::SetTerrain(SimTerrain* terrain)
 {
-    m_terrain = &terrain;
-    SetHeightField(terrain.GetHeightField());
+    World::SetTerrain(terrain);
     Initialise();
 }
 
@@ -964,6 +963,11 @@ size_t SimWorld::GetStampedBuildingCount() const
 void SimWorld::GenerateCameraMesh()
 {
     m_cameraHeights.Generate(GetCollisionSystem(), GetPlayableWidth(), GetPlayableLength());
+    m_debugOverlay = m_cameraHeights.GetDebugGrid();
+    if (SimTerrain* terrain = GetTerrain())
+    {
+        terrain->SetDebugOverlaySource(&m_debugOverlay);
+    }
 }
 
 void SimWorld::GetSyncToken(CRCBlock& block) const
@@ -995,5 +999,9 @@ void SimWorld::OnDestroyWorld()
     m_coverMap.Clear();
     m_canBuildMap.Clear();
     m_canShootMap.Clear();
-    m_terrain = nullptr;
+    if (SimTerrain* terrain = GetTerrain())
+    {
+        terrain->SetDebugOverlaySource(nullptr);
+    }
+    World::SetTerrain(nullptr);
 }

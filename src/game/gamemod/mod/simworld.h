@@ -31,7 +31,7 @@
 #include "game/gamemod/simulation/simbase/pathfinding/canbuildfunctor.h"
 #include "game/gamemod/simulation/simbase/pathfinding/cellbytes.h"
 
-class ModSimTerrain;
+class SimTerrain;
 
 class SimWorld : public World,
                  private Pathfinder::IBuildingHooks,
@@ -46,16 +46,15 @@ public:
     // Builds the impass map over the play area, the other maps from it, the pathfinder over
     // them and the camera's height field. Called once the terrain exists.
     virtual void Initialise();
-    // The terrain's heights become the world's height field and play area; then Initialise.
-    // The terrain must outlive the world's teardown (OnDestroyWorld).
-    void SetTerrain(const ModSimTerrain& terrain);
+    // The terrain becomes the world's (World::SetTerrain), then Initialise, which also hands
+    // the terrain the camera's height field as its debug overlay. The terrain must outlive the
+    // world's teardown (OnDestroyWorld), which lets go of it.
+    void SetTerrain(SimTerrain* terrain) override;
     // Around a read of world data that brings the world's saved maps (its path sector map
     // among them): the next Initialise generates the pathfinding without a sector map, and
     // the end of the read generates the maps anew only when none was read.
     void BeginSavedMapsRead() { m_savedMapsExpected = true; }
     void EndSavedMapsRead();
-    // Null before SetTerrain and after the teardown.
-    const ModSimTerrain* GetTerrain() const { return m_terrain; }
 
     // The impass map
     ImpassMap& GetImpassMap() { return m_impassMap; }
@@ -293,7 +292,7 @@ private:
     // The cover map's cells as ground movement reads them (off the map: no cover).
     ByteGridCells m_groundCover{m_coverMap.GetGrid(), TerrainCoverMap::kNone};
     CameraHeightField m_cameraHeights;
-    const ModSimTerrain* m_terrain = nullptr;
+    SimTerrainDebugOverlaySource m_debugOverlay;  // the camera's height field, for the terrain
     PathfindingIds m_inPathfinding;
     std::map<uint32_t, const Entity*> m_buildings;  // buildings in pathfinding, by id
     // The impass bits each building's footprint was stamped with, by id; none while it waits

@@ -4,12 +4,12 @@
 #include <cmath>
 
 #include "engine/corvane/collision/collisionsystem.h"
+#include "engine/corvane/collision/simterrain.h"
 #include "engine/math/boxes.h"
 #include "engine/math/scalar.h"
 #include "engine/util/debugrender.h"
 #include "game/gamemod/mod/modgameinterface.h"
 #include "game/gamemod/mod/modworld.h"
-#include "game/gamemod/mod/simterrain.h"
 
 namespace TerrainDebugDraw
 {
@@ -48,9 +48,9 @@ void Line(std::string_view category, const Math::Vector3f& from, const Math::Vec
 void TerrainSize(float& width, float& length)
 {
     const ModGameInterface* game = ModGameInterface::Instance();
-    const ModSimTerrain* terrain = game != nullptr ? game->GetTerrain() : nullptr;
-    width = terrain != nullptr ? terrain->GetWidth() : 0.0f;
-    length = terrain != nullptr ? terrain->GetLength() : 0.0f;
+    const SimTerrain* terrain = game != nullptr ? game->GetTerrain() : nullptr;
+    width = terrain != nullptr ? terrain->GetWorldWidth() : 0.0f;
+    length = terrain != nullptr ? terrain->GetWorldLength() : 0.0f;
 }
 
 // A world coordinate as a cell index of the axis, clamped into [0, cells].

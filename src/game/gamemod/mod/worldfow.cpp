@@ -4,8 +4,8 @@
 #include <utility>
 
 #include "engine/corvane/collision/collisionsystem.h"
+#include "engine/corvane/collision/simterrain.h"
 #include "engine/filesystem/chunky.h"
-#include "game/gamemod/mod/simterrain.h"
 
 namespace
 {
@@ -27,22 +27,22 @@ float SpreadAt(uint32_t index, uint32_t count, float size)
 }
 }  // namespace
 
-WorldFOW::WorldFOW(const ModSimTerrain& terrain, const CollisionSystem& collision)
-    : m_width(CellsFor(terrain.GetWidth())),
-      m_height(CellsFor(terrain.GetLength())),
-      m_halfWidth(terrain.GetWidth() / 2.0f),
-      m_halfLength(terrain.GetLength() / 2.0f),
+WorldFOW::WorldFOW(const SimTerrain& terrain, const CollisionSystem& collision)
+    : m_width(CellsFor(terrain.GetWorldWidth())),
+      m_height(CellsFor(terrain.GetWorldLength())),
+      m_halfWidth(terrain.GetWorldWidth() / 2.0f),
+      m_halfLength(terrain.GetWorldLength() / 2.0f),
       m_cells(static_cast<size_t>(m_width) * static_cast<size_t>(m_height), 0u)
 {
     m_shared.terrain = &terrain;
     m_shared.heights.assign(m_cells.size(), 0.0f);
     for (uint32_t y = 0; y < m_height; ++y)
     {
-        const float z = SpreadAt(y, m_height, terrain.GetLength());
+        const float z = SpreadAt(y, m_height, terrain.GetWorldLength());
         for (uint32_t x = 0; x < m_width; ++x)
         {
             m_shared.heights[static_cast<size_t>(y) * m_width + x] = collision.QueryTerrainHeight(
-                SpreadAt(x, m_width, terrain.GetWidth()), z, CollisionSystem::QT_All);
+                SpreadAt(x, m_width, terrain.GetWorldWidth()), z, CollisionSystem::QT_All);
         }
     }
 }

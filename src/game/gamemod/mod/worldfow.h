@@ -13,7 +13,7 @@
 #include <vector>
 
 class CollisionSystem;
-class ModSimTerrain;
+class SimTerrain;
 namespace fs
 {
 class Chunky;
@@ -28,11 +28,11 @@ public:
     {
         // The field shift the next player's view takes; 32 once the eight fields are taken.
         uint8_t nibbleShift = 0;
-        const ModSimTerrain* terrain = nullptr;
+        const SimTerrain* terrain = nullptr;
         std::vector<float> heights;  // width x height, row-major
     };
 
-    WorldFOW(const ModSimTerrain& terrain, const CollisionSystem& collision);
+    WorldFOW(const SimTerrain& terrain, const CollisionSystem& collision);
     WorldFOW(const WorldFOW&) = delete;
     WorldFOW& operator=(const WorldFOW&) = delete;
 

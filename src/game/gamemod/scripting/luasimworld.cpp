@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/corvane/collision/simterrain.h"
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
@@ -12,7 +13,6 @@
 #include "engine/util/fourletterid.h"
 #include "game/gamemod/mod/groupmanagerbase.h"
 #include "game/gamemod/mod/modworld.h"
-#include "game/gamemod/mod/simterrain.h"
 #include "game/gamemod/mod/vesk.h"
 #include "game/gamemod/scripting/gameparmtraits.h"
 #include "game/gamemod/scripting/scriptargs.h"
@@ -259,13 +259,13 @@ int GetRand(int low, int high)
 float GetWidth()
 {
     const ModWorld& world = ScriptWorld();
-    return world.GetTerrain() != nullptr ? world.GetTerrain()->GetWidth()
+    return world.GetTerrain() != nullptr ? world.GetTerrain()->GetWorldWidth()
                                          : world.GetPlayableWidth();
 }
 float GetLength()
 {
     const ModWorld& world = ScriptWorld();
-    return world.GetTerrain() != nullptr ? world.GetTerrain()->GetLength()
+    return world.GetTerrain() != nullptr ? world.GetTerrain()->GetWorldLength()
                                          : world.GetPlayableLength();
 }
 float GetSurfaceHeight(float x, float z)
@@ -275,54 +275,29 @@ float GetSurfaceHeight(float x, float z)
     return ScriptWorld().GetCollisionSystem().QueryTerrainHeight(x, z, CollisionSystem::QT_All);
 }
 
-// The segment is sampled at half the height field's spacing (at most kMaxSegmentSamples
-// samples, so a long segment costs a bounded time) for the first sample at or below the
-// ground; the crossing between it and the sample before is then narrowed by halving.
-// (0, 0, 0) when the segment stays above the ground.
-constexpr int32_t kMaxSegmentSamples = 65536;
-constexpr int32_t kCrossingHalvings = 24;
+// Where the segment first meets the terrain or its water: the terrain's ray walk over the
+// segment's length; (0, 0, 0) when it stays above them. Without a terrain the flat ground at 0.
 Math::Vector3f Intersect(Math::Vector3f from, Math::Vector3f to)
 {
     ScriptArgs::RequireFinite("World_Intersect", "the start", from);
     ScriptArgs::RequireFinite("World_Intersect", "the end", to);
     const ModWorld& world = ScriptWorld();
-    const CollisionSystem& collision = world.GetCollisionSystem();
-    const auto pointAt = [&](float t) { return from + (to - from) * t; };
-    const auto above = [&](float t)
+    const Math::Vector3f delta = to - from;
+    if (const SimTerrain* terrain = world.GetTerrain())
     {
-        const Math::Vector3f p = pointAt(t);
-        return p.y - collision.QueryTerrainHeight(p.x, p.z, CollisionSystem::QT_Terrain);
-    };
-    const float groundLength =
-        std::sqrt((to.x - from.x) * (to.x - from.x) + (to.z - from.z) * (to.z - from.z));
-    const float step = 0.5f * world.GetHeightField().GetSpacing();
-    const float wanted = std::ceil(groundLength / step);
-    const int32_t samples = wanted < 1.0f ? 1
-                                          : (wanted > static_cast<float>(kMaxSegmentSamples)
-                                                 ? kMaxSegmentSamples
-                                                 : static_cast<int32_t>(wanted));
-    if (above(0.0f) <= 0.0f)
-    {
-        return from;
+        Math::Vector3f hit{0.0f, 0.0f, 0.0f};
+        Math::Vector3f normal{0.0f, 1.0f, 0.0f};
+        int32_t surface = SimTerrain::SK_None;
+        return terrain->IntersectRay(from, delta, hit, normal, &surface, true,
+                                     Math::Dot(delta, delta))
+                   ? hit
+                   : Math::Vector3f{};
     }
-    float before = 0.0f;
-    for (int32_t i = 1; i <= samples; ++i)
-    {
-        const float t = static_cast<float>(i) / static_cast<float>(samples);
-        if (above(t) <= 0.0f)
-        {
-            float low = before;
-            float high = t;
-            for (int32_t k = 0; k < kCrossingHalvings; ++k)
-            {
-                const float middle = 0.5f * (low + high);
-                (above(middle) <= 0.0f ? high : low) = middle;
-            }
-            return pointAt(high);
-        }
-        before = t;
-    }
-    return Math::Vector3f{};
+    CollisionSystem::TerrainHit hit;
+    return world.GetCollisionSystem().QueryTerrain(Math::Segmentf{from, delta}, hit,
+                                                   CollisionSystem::QT_Terrain)
+               ? hit.position
+               : Math::Vector3f{};
 }
 
 // Each component times 1 / length; the zero vector stays zero.

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "engine/corvane/collision/cameraheightmesh.h"
-#include "engine/corvane/collision/heightfield.h"
+#include "engine/corvane/terrainfixture.h"
 #include "engine/murmel/listener.h"
 #include "engine/murmel/singleton.h"
 #include "engine/platform/window.h"
@@ -27,30 +27,25 @@ using Camera = CameraGameplay;
 // heightmap.
 struct World
 {
-    explicit World(float level = 0.0f, bool bumpy = false) : field(129, 129, 1.0f, level)
+    explicit World(float level = 0.0f, bool bumpy = false)
+        : field(corvanetest::MakeTerrain(
+              129, 129,
+              [level, bumpy](uint32_t c, uint32_t r)
+              {
+                  return bumpy ? 6.0f * std::sin(0.37f * static_cast<float>(c)) *
+                                         std::cos(0.23f * static_cast<float>(r)) +
+                                     6.0f
+                               : level;
+              }))
     {
-        if (bumpy)
-        {
-            for (int32_t c = 0; c < 129; ++c)
-            {
-                for (int32_t r = 0; r < 129; ++r)
-                {
-                    field.SetHeightAt(c, r,
-                                      6.0f * std::sin(0.37f * static_cast<float>(c)) *
-                                              std::cos(0.23f * static_cast<float>(r)) +
-                                          6.0f);
-                }
-            }
-        }
-        mesh.Build(field, nullptr, 8.0f, 0.0f);
+        mesh.Build(*field, nullptr, 8.0f, 0.0f);
     }
     Camera::Terrain Terrain() const
     {
-        return Camera::Terrain{[this](float x, float z)
-                               { return field.GetInterpolatedHeight(x, z); },
-                               &mesh, 128.0f, 128.0f};
+        return Camera::Terrain{[this](float x, float z) { return field->GetHeight(x, z); }, &mesh,
+                               128.0f, 128.0f};
     }
-    HeightField field;
+    std::unique_ptr<Dirt::Terrain> field;
     CameraHeightMesh mesh;
 };
 
@@ -333,9 +328,8 @@ TEST(CameraGameplayTest, EyeKeepsAboveTheTerrain)
             const Math::Vector3f eye = camera.GetCamera().GetPosition();
             for (const auto& probe : {std::pair{-m, -m}, {-m, m}, {m, -m}, {m, m}, {0.0f, 0.0f}})
             {
-                EXPECT_GE(eye.y + 1e-4f, world.field.GetInterpolatedHeight(eye.x + probe.first,
-                                                                           eye.z + probe.second) +
-                                             m);
+                EXPECT_GE(eye.y + 1e-4f,
+                          world.field->GetHeight(eye.x + probe.first, eye.z + probe.second) + m);
             }
             const Math::Vector3f free =
                 camera.GetTarget() - camera.GetViewDirection() * camera.GetDistance();
@@ -346,7 +340,7 @@ TEST(CameraGameplayTest, EyeKeepsAboveTheTerrain)
     camera.SetDebugMode(true);
     camera.SetTargetPosition({-11.0f, 0.0f, 3.0f}, true, 0.0f, false);
     camera.Update(0.1f, 0);
-    EXPECT_FLOAT_EQ(camera.GetTarget().y, world.field.GetInterpolatedHeight(-11.0f, 3.0f));
+    EXPECT_FLOAT_EQ(camera.GetTarget().y, world.field->GetHeight(-11.0f, 3.0f));
 }
 
 // A transition moves the eye at the requested speed and ends on the target; input waits.

@@ -5,16 +5,18 @@
 
 #include <vector>
 
-#include "engine/corvane/collision/heightfield.h"
+#include <memory>
+
+#include "engine/corvane/terrainfixture.h"
 #include "engine/util/debugrender.h"
 #include "game/gameengine/worldchunktest.h"
 
 namespace
 {
-// A 65 x 65 field with spacing 1: x and z run from -32 to 32.
-HeightField Field(float level)
+// A 65 x 65 terrain with spacing 1: x and z run from -32 to 32.
+std::unique_ptr<Dirt::Terrain> Field(float level)
 {
-    return HeightField(65, 65, 1.0f, level);
+    return corvanetest::MakeTerrain(65, 65, [level](uint32_t, uint32_t) { return level; });
 }
 
 TEST(CameraHeightMeshTest, FlatTerrainGivesAFlatMesh)
@@ -25,7 +27,7 @@ TEST(CameraHeightMeshTest, FlatTerrainGivesAFlatMesh)
     Math::Vector3f hit;
     EXPECT_FALSE(mesh.IntersectSegment({0, 10, 0}, {0, -10, 0}, hit));
 
-    mesh.Build(Field(7.0f), nullptr, 30.0f, 0.0f);
+    mesh.Build(*Field(7.0f), nullptr, 30.0f, 0.0f);
     ASSERT_EQ(mesh.GetWidth(), 16);
     ASSERT_EQ(mesh.GetHeightCount(), 16);
     EXPECT_FLOAT_EQ(mesh.GetHeight(0.0f, 0.0f), 7.0f);
@@ -54,25 +56,23 @@ TEST(CameraHeightMeshTest, SpikeWidensToTheDisc)
         EXPECT_EQ(CameraHeightMesh::DiscOffsets(disc.radius).size(), disc.offsets) << disc.radius;
     }
 
-    HeightField field = Field(0.0f);
     // Sample (8, 8) of the mesh lies at x = z = -32 + 64 x 8 / 15; the spike covers the
     // terrain cell around it.
     const float at = -32.0f + 64.0f * 8.0f / 15.0f;
-    for (int32_t c = 0; c < 65; ++c)
-    {
-        for (int32_t r = 0; r < 65; ++r)
+    const std::unique_ptr<Dirt::Terrain> field = corvanetest::MakeTerrain(
+        65, 65,
+        [at](uint32_t c, uint32_t r)
         {
-            const float dx = static_cast<float>(c - 32) - at;
-            const float dz = static_cast<float>(r - 32) - at;
-            field.SetHeightAt(c, r, dx * dx + dz * dz < 4.0f ? 10.0f : 0.0f);
-        }
-    }
+            const float dx = static_cast<float>(static_cast<int32_t>(c) - 32) - at;
+            const float dz = static_cast<float>(static_cast<int32_t>(r) - 32) - at;
+            return dx * dx + dz * dz < 4.0f ? 10.0f : 0.0f;
+        });
     CameraHeightMesh mesh;
-    mesh.Build(field, nullptr, 0.0f, 0.0f);
+    mesh.Build(*field, nullptr, 0.0f, 0.0f);
     EXPECT_FLOAT_EQ(mesh.GetSample(8, 8), 10.0f);
     EXPECT_EQ(mesh.GetSample(9, 8), 0.0f);
 
-    mesh.Build(field, nullptr, 3.0f, -5.0f);  // maximum radius 8, the mean over one sample
+    mesh.Build(*field, nullptr, 3.0f, -5.0f);  // maximum radius 8, the mean over one sample
     for (int32_t dc = -1; dc <= 1; ++dc)
     {
         for (int32_t dr = -1; dr <= 1; ++dr)
@@ -83,7 +83,7 @@ TEST(CameraHeightMeshTest, SpikeWidensToTheDisc)
     EXPECT_EQ(mesh.GetSample(10, 8), 0.0f);
     EXPECT_EQ(mesh.GetSample(8, 6), 0.0f);
 
-    mesh.Build(field, nullptr, 8.5f, 0.5f);  // the same plateau, then a mean over 13 samples
+    mesh.Build(*field, nullptr, 8.5f, 0.5f);  // the same plateau, then a mean over 13 samples
     EXPECT_FLOAT_EQ(mesh.GetSample(8, 8), 90.0f / 13.0f);
     EXPECT_FLOAT_EQ(mesh.GetSample(11, 8), 10.0f / 13.0f);
     EXPECT_EQ(mesh.GetSample(12, 8), 0.0f);
@@ -94,7 +94,7 @@ TEST(CameraHeightMeshTest, SpikeWidensToTheDisc)
 TEST(CameraHeightMeshTest, SegmentsAndClampToSurface)
 {
     CameraHeightMesh mesh;
-    mesh.Build(Field(5.0f), nullptr, 30.0f, 0.0f);
+    mesh.Build(*Field(5.0f), nullptr, 30.0f, 0.0f);
     Math::Vector3f hit;
     EXPECT_FALSE(mesh.IntersectSegment({0, 20, 0}, {4, 6, 4}, hit));  // all above
     ASSERT_TRUE(mesh.IntersectSegment({0, 20, 0}, {4, -12, 4}, hit));
@@ -115,7 +115,7 @@ TEST(CameraHeightMeshTest, SegmentsAndClampToSurface)
 TEST(CameraHeightMeshTest, DebugDrawDrawsTheGridLinesIntoItsChannel)
 {
     CameraHeightMesh mesh;
-    mesh.Build(Field(5.0f), nullptr, 4.0f, 0.0f);
+    mesh.Build(*Field(5.0f), nullptr, 4.0f, 0.0f);
     ASSERT_GT(mesh.GetWidth(), 2);
     ASSERT_GT(mesh.GetHeightCount(), 2);
     DebugRender::Clear("camera_mesh");
@@ -149,7 +149,7 @@ TEST(CameraHeightMeshTest, DebugDrawDrawsTheGridLinesIntoItsChannel)
 TEST(CameraHeightMeshTest, ChunkRoundTripAndDamage)
 {
     CameraHeightMesh mesh;
-    mesh.Build(Field(3.0f), nullptr, 4.0f, 0.0f);
+    mesh.Build(*Field(3.0f), nullptr, 4.0f, 0.0f);
     const worldchunktest::Bytes bytes =
         worldchunktest::Write([&](fs::Chunky& chunky) { mesh.Save(chunky); });
     CameraHeightMesh loaded;

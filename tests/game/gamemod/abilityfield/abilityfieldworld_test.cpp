@@ -471,7 +471,7 @@ public:
         mod.m_world.reset();
         mod.m_setup.Reset();
         mod.m_world = std::make_unique<ModWorld>();
-        mod.m_world->SetTerrain(mod.m_terrain);
+        mod.m_world->SetTerrain(mod.m_terrain.get());
         ModWorld& world = *mod.m_world;
         world.GetCollisionSystem().SetPlayArea(96.0f, 96.0f);
         world.SetEntityFactory(&entityFactory);

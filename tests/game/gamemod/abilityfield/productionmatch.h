@@ -32,10 +32,11 @@
 #include "engine/corvane/worldcommandreceiver.h"
 #include "engine/filesystem/filepath.h"
 #include "engine/util/crc/crcblock.h"
+#include "game/dirt/flatterrain.h"
+#include "game/dirt/terrain.h"
 #include "game/gamemod/mod/modplayer.h"
 #include "game/gamemod/mod/modsetup.h"
 #include "game/gamemod/mod/modworld.h"
-#include "game/gamemod/mod/simterrain.h"
 #include "game/gamemod/simulation/abilities/ability.h"
 #include "game/gamemod/simulation/abilities/abilitycontainer.h"
 #include "game/gamemod/simulation/abilities/abilityowners.h"
@@ -299,7 +300,7 @@ private:
         m_setup.Reset();
         ModSetup::SetInstance(&m_setup);
         m_world = std::make_unique<ModWorld>();
-        m_world->SetTerrain(m_terrain);
+        m_world->SetTerrain(m_terrain.get());
         for (uint32_t id : {kVendrake, kOrdovar})
         {
             if (!m_world->AddPlayer(std::make_unique<ModPlayer>(id)))
@@ -424,7 +425,7 @@ private:
 
     BlueprintAccessImpl m_access;
     ModSetup m_setup;
-    ModSimTerrain m_terrain{64, 64};
+    std::unique_ptr<Dirt::Terrain> m_terrain = Dirt::BuildFlatTerrain(64, 64);
     GameEventSys m_events;
     GameEventSys::SimulationScope m_simulation;
     EntityFactoryImp m_entityFactory;

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "../simulation/combatblueprints.h"
-#include "engine/corvane/collision/heightfield.h"
+#include "engine/corvane/terrainfixture.h"
 #include "engine/util/crc/crcblock.h"
 #include "game/gamemod/simulation/dynamics/driveloop.h"
 #include "game/gamemod/simulation/dynamics/drivestate.h"
@@ -625,15 +625,9 @@ TEST_F(GroundDynamicsTest, TheSyncTokenFollowsTheRequestAndTheLevel)
 TEST_F(GroundDynamicsTest, ALeaningUnitTiltsToTheSlopeItDrivesOn)
 {
     // Heights rise along x by a quarter per unit: the normal is (-0.25, 1, 0) normalised.
-    HeightField field(65, 65, 1.0f);
-    for (int32_t row = 0; row < field.GetHeight(); ++row)
-    {
-        for (int32_t column = 0; column < field.GetWidth(); ++column)
-        {
-            field.SetHeightAt(column, row, 0.25f * (field.GetMinX() + static_cast<float>(column)));
-        }
-    }
-    ground.sim.world.SetHeightField(field);
+    ground.sim.UseTerrain(corvanetest::MakeTerrain(
+        65, 65,
+        [](uint32_t column, uint32_t) { return 0.25f * (static_cast<float>(column) - 32.0f); }));
     ground.Generate();
     const float n = 1.0f / std::sqrt(1.0f + 0.0625f);
     const PropertyBagGroup* leaning = ground.Mover(1, 5.0f);

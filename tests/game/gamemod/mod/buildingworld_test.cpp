@@ -15,10 +15,11 @@
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/player.h"
 #include "engine/filesystem/chunky.h"
+#include "game/dirt/flatterrain.h"
+#include "game/dirt/terrain.h"
 #include "game/gameengine/worldchunktest.h"
 #include "game/gamemod/mod/modsetup.h"
 #include "game/gamemod/mod/modworld.h"
-#include "game/gamemod/mod/simterrain.h"
 #include "game/gamemod/simulation/controllers/entityfactoryimp.h"
 #include "game/gamemod/simulation/dynamics/buildingdynamics.h"
 #include "game/gamemod/simulation/extensions/constructionext.h"
@@ -69,7 +70,7 @@ protected:
     std::unique_ptr<ModWorld> NewWorld()
     {
         auto world = std::make_unique<ModWorld>();
-        world->SetTerrain(m_terrain);
+        world->SetTerrain(m_terrain.get());
         world->SetEntityFactory(&m_factory);
         return world;
     }
@@ -118,7 +119,7 @@ protected:
         return steps;
     }
     ModSetup m_setup;
-    const ModSimTerrain m_terrain{32, 24};
+    const std::unique_ptr<Dirt::Terrain> m_terrain = Dirt::BuildFlatTerrain(32, 24);
     testsupport::BlueprintFolder m_blueprints;
     const PropertyBagGroup* m_workshop = nullptr;
     BlueprintAccessImpl m_access;

@@ -19,10 +19,11 @@
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/corvane/squad/squad.h"
 #include "engine/filesystem/filepath.h"
+#include "game/dirt/flatterrain.h"
+#include "game/dirt/terrain.h"
 #include "game/gamemod/mod/modplayer.h"
 #include "game/gamemod/mod/modsetup.h"
 #include "game/gamemod/mod/modworld.h"
-#include "game/gamemod/mod/simterrain.h"
 #include "game/gamemod/simulation/controllers/modprerequisiteownerqueries.h"
 #include "game/gamemod/simulation/modifiers/modifiermanager.h"
 #include "game/gamemod/simulation/prerequisites/prerequisiteownerqueries.h"
@@ -86,7 +87,7 @@ public:
         m_setup.Reset();
         ModSetup::SetInstance(&m_setup);
         m_world = std::make_unique<ModWorld>();
-        m_world->SetTerrain(m_terrain);
+        m_world->SetTerrain(m_terrain.get());
         for (uint32_t id : {kVendrake, kOrdovar})
         {
             ASSERT_TRUE(m_world->AddPlayer(std::make_unique<ModPlayer>(id)));
@@ -142,7 +143,7 @@ public:
     testsupport::BlueprintFolder m_folder;
     BlueprintAccessImpl m_access;
     ModSetup m_setup;
-    ModSimTerrain m_terrain{64, 64};
+    std::unique_ptr<Dirt::Terrain> m_terrain = Dirt::BuildFlatTerrain(64, 64);
     std::unique_ptr<ModWorld> m_world;
     bool m_sampleMod = false;
 };

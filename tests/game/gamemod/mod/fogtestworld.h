@@ -14,10 +14,11 @@
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/propertysystem/entityextinfo.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
+#include "game/dirt/flatterrain.h"
+#include "game/dirt/terrain.h"
 #include "game/gamemod/mod/modplayer.h"
 #include "game/gamemod/mod/modworld.h"
 #include "game/gamemod/mod/playerfow.h"
-#include "game/gamemod/mod/simterrain.h"
 #include "game/gamemod/mod/worldfow.h"
 #include "game/gamemod/simulation/extensions/sightext.h"
 #include "game/gamemod/simulation/propertybags/sightextinfo.h"
@@ -38,12 +39,14 @@ struct UnitSight
 class FogWorld : public ::testing::Test
 {
 protected:
-    explicit FogWorld(uint32_t mapSize = 64) : m_terrain(mapSize, mapSize) {}
+    explicit FogWorld(uint32_t mapSize = 64) : m_terrain(Dirt::BuildFlatTerrain(mapSize, mapSize))
+    {
+    }
 
     void SetUp() override
     {
         m_world = std::make_unique<ModWorld>();
-        m_world->SetTerrain(m_terrain);
+        m_world->SetTerrain(m_terrain.get());
         for (uint32_t i = 0; i < 3; ++i)
         {
             ASSERT_TRUE(m_world->AddPlayer(m_world->CreateModPlayer(kBase + i)));
@@ -129,7 +132,7 @@ protected:
         return count;
     }
 
-    ModSimTerrain m_terrain;
+    std::unique_ptr<Dirt::Terrain> m_terrain;
     std::unique_ptr<ModWorld> m_world;
     std::vector<std::unique_ptr<PropertyBagGroup>> m_blueprints;
 };

@@ -14,6 +14,7 @@
 #include "game/dirt/craterkind.h"
 #include "game/dirt/deformation.h"
 #include "game/dirt/heightfielddata.h"
+#include "game/dirt/heightmanager.h"
 #include "game/dirt/terrain.h"
 #include "game/dirt/terraindata.h"
 #include "game/gameengine/worldchunktest.h"

@@ -18,13 +18,13 @@
 #include "engine/corvane/worldcommand.h"
 #include "engine/util/crc/crcblock.h"
 #include "engine/util/crc/crcentry.h"
+#include "game/dirt/flatterrain.h"
 #include "game/dirt/terrain.h"
 #include "game/dirt/terraindata.h"
 #include "game/gamemod/mod/modgameinterface.h"
 #include "game/gamemod/mod/modplayer.h"
 #include "game/gamemod/mod/modsetup.h"
 #include "game/gamemod/mod/modworld.h"
-#include "game/gamemod/mod/simterrain.h"
 #include "game/gamemod/mod/vesk.h"
 #include "game/gamemod/simulation/actions/core/actionupdater.h"
 #include "game/gamemod/simulation/actions/triggerdcaaction.h"
@@ -217,9 +217,9 @@ TEST_F(ModWorldTest, FlatTerrainSizesThePlayAreaAndTheImpassMap)
     for (const Case& c : cases)
     {
         ModWorld world;
-        const ModSimTerrain terrain(c.width, c.length);
-        world.SetTerrain(terrain);
-        EXPECT_EQ(world.GetPlayableWidth(), terrain.GetWidth()) << c.width;
+        const std::unique_ptr<Dirt::Terrain> terrain = Dirt::BuildFlatTerrain(c.width, c.length);
+        world.SetTerrain(terrain.get());
+        EXPECT_EQ(world.GetPlayableWidth(), terrain->GetPlayWidth()) << c.width;
         EXPECT_EQ(world.GetImpassWidth(), c.cellsX) << c.width;
         EXPECT_EQ(world.GetImpassHeight(), c.cellsY) << c.length;
         // Flat dry land inside a blocked border ring.
@@ -227,7 +227,7 @@ TEST_F(ModWorldTest, FlatTerrainSizesThePlayAreaAndTheImpassMap)
             c.cellsX > 2 && c.cellsY > 2 ? ImpassMap::kBuildable : ImpassMap::kBlocked;
         EXPECT_EQ(world.GetImpassCell(c.cellsX / 2, c.cellsY / 2), inner) << c.width;
         EXPECT_EQ(world.GetImpassCell(c.cellsX - 1, c.cellsY - 1), ImpassMap::kBlocked);
-        EXPECT_EQ(world.GetHeightField().GetInterpolatedHeight(0.0f, 0.0f), 0.0f);
+        EXPECT_EQ(world.GetTerrain()->GetHeight(0.0f, 0.0f), 0.0f);
     }
 }
 

@@ -20,12 +20,13 @@
 #include "engine/util/crc/crcentry.h"
 #include "engine/util/crc/synccheck.h"
 #include "engine/util/logfile.h"
+#include "game/dirt/flatterrain.h"
+#include "game/dirt/terrain.h"
 #include "game/gameengine/worldchunktest.h"
 #include "game/gamemod/mod/canbuildmap.h"
 #include "game/gamemod/mod/canshootmap.h"
 #include "game/gamemod/mod/modsetup.h"
 #include "game/gamemod/mod/modworld.h"
-#include "game/gamemod/mod/simterrain.h"
 #include "game/gamemod/mod/worldfow.h"
 #include "game/gamemod/simulation/actions/core/actionworld.h"
 #include "game/gamemod/simulation/actions/core/delayaction.h"
@@ -63,7 +64,7 @@ protected:
     std::unique_ptr<ModWorld> NewWorld()
     {
         auto world = std::make_unique<ModWorld>();
-        world->SetTerrain(m_terrain);
+        world->SetTerrain(m_terrain.get());
         return world;
     }
     static Bytes Save(const ModWorld& world, bool isSaveGame)
@@ -94,7 +95,7 @@ protected:
     }
 
     ModSetup m_setup;
-    const ModSimTerrain m_terrain{32, 24};
+    const std::unique_ptr<Dirt::Terrain> m_terrain = Dirt::BuildFlatTerrain(32, 24);
 };
 
 TEST_F(ModWorldSaveTest, AMapRoundTripReusesItsSavedMaps)

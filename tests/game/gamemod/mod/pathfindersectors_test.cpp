@@ -14,7 +14,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/corvane/collision/heightfield.h"
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
@@ -24,6 +23,8 @@
 #include "engine/filesystem/ramstream.h"
 #include "engine/util/logfile.h"
 #include "engine/util/statgraph.h"
+#include "game/dirt/flatterrain.h"
+#include "game/dirt/terrain.h"
 #include "game/gamemod/mod/canbuildmap.h"
 #include "game/gamemod/mod/canshootmap.h"
 #include "game/gamemod/mod/impassmap.h"
@@ -363,8 +364,9 @@ struct BuildingEntity
 
 TEST(SimWorldBuildings, TheNotificationsKeepTheMapsInStep)
 {
+    const std::unique_ptr<Dirt::Terrain> terrain = Dirt::BuildFlatTerrain(32, 32);
     SimWorld world;
-    world.SetHeightField(HeightField(33, 33, 1.0f));
+    world.World::SetTerrain(terrain.get());
     world.Initialise();
     BuildingEntity hut(21, 2.5f, 2.5f);
     const ImpassMap::Cell cell = world.GetImpassMap().WorldToCell(2.5f, 2.5f);
@@ -394,8 +396,9 @@ TEST(SimWorldBuildings, TheNotificationsKeepTheMapsInStep)
 
 TEST(SimWorldBuildings, ABuildingRemovedFromTheBatchGivesBackItsCounts)
 {
+    const std::unique_ptr<Dirt::Terrain> terrain = Dirt::BuildFlatTerrain(32, 32);
     SimWorld world;
-    world.SetHeightField(HeightField(33, 33, 1.0f));
+    world.World::SetTerrain(terrain.get());
     world.Initialise();
     BuildingEntity hut(22, -4.5f, 3.5f);
     const ImpassMap::Cell cell = world.GetImpassMap().WorldToCell(-4.5f, 3.5f);
@@ -433,8 +436,9 @@ TEST(SimWorldBuildings, OverlappingFootprintsFollowTheMapPriority)
     };
     for (const Case& c : cases)
     {
+        const std::unique_ptr<Dirt::Terrain> terrain = Dirt::BuildFlatTerrain(32, 32);
         SimWorld world;
-        world.SetHeightField(HeightField(33, 33, 1.0f));
+        world.World::SetTerrain(terrain.get());
         world.Initialise();
         if (!c.batched)
         {
@@ -470,8 +474,9 @@ TEST(SimWorldBuildings, OverlappingFootprintsFollowTheMapPriority)
     }
 
     // A cell of the override layer keeps its byte through stamps and restores.
+    const std::unique_ptr<Dirt::Terrain> terrain = Dirt::BuildFlatTerrain(32, 32);
     SimWorld world;
-    world.SetHeightField(HeightField(33, 33, 1.0f));
+    world.World::SetTerrain(terrain.get());
     world.Initialise();
     world.Simulate();
     BuildingEntity hut(32, 2.5f, 2.5f, kHigh);
@@ -488,8 +493,9 @@ TEST(SimWorldBuildings, OverlappingFootprintsFollowTheMapPriority)
 // them once more.
 TEST(SimWorldPathfinding, TornDownAndGeneratedAgainByTheNextStep)
 {
+    const std::unique_ptr<Dirt::Terrain> terrain = Dirt::BuildFlatTerrain(32, 32);
     SimWorld world;
-    world.SetHeightField(HeightField(33, 33, 1.0f));
+    world.World::SetTerrain(terrain.get());
     world.Initialise();
     PropertyBagGroup rockBlueprint("ebps\\rock", "ebps\\rock", 0, 2);
     auto impass = std::make_unique<ImpassExtInfo>();
@@ -552,8 +558,9 @@ TEST(SimWorldPathfinding, TornDownAndGeneratedAgainByTheNextStep)
 // sectors of their own.
 TEST(SimWorldPathfinding, AStaticObstacleIsStampedBeforeTheMapsAreGenerated)
 {
+    const std::unique_ptr<Dirt::Terrain> terrain = Dirt::BuildFlatTerrain(32, 32);
     SimWorld world;
-    world.SetHeightField(HeightField(33, 33, 1.0f));
+    world.World::SetTerrain(terrain.get());
     world.Initialise();
     PropertyBagGroup rockBlueprint("ebps\\rock", "ebps\\rock", 0, 2);
     auto impass = std::make_unique<ImpassExtInfo>();
@@ -588,8 +595,9 @@ TEST(SimWorldPathfinding, AStaticObstacleIsStampedBeforeTheMapsAreGenerated)
 // footprint, never stamped, keeps what a ghost stamped there.
 TEST(SimWorldPathfinding, ATeardownTakesABatchedBuildingOutOfTheBatchOnly)
 {
+    const std::unique_ptr<Dirt::Terrain> terrain = Dirt::BuildFlatTerrain(32, 32);
     SimWorld world;
-    world.SetHeightField(HeightField(33, 33, 1.0f));
+    world.World::SetTerrain(terrain.get());
     world.Initialise();
     BuildingEntity ghost(50, -4.5f, 3.5f, ImpassMap::kJumper);
     BuildingEntity hut(51, -4.5f, 3.5f);
@@ -610,8 +618,9 @@ TEST(SimWorldPathfinding, ATeardownTakesABatchedBuildingOutOfTheBatchOnly)
 // The registry's statistics channels, its bad entities and the entries it owns.
 TEST(PathfindingRegistry, ChannelsBadEntitiesAndOwnedEntries)
 {
+    const std::unique_ptr<Dirt::Terrain> terrain = Dirt::BuildFlatTerrain(32, 32);
     SimWorld world;
-    world.SetHeightField(HeightField(33, 33, 1.0f));
+    world.World::SetTerrain(terrain.get());
     world.Initialise();
     PathfindingRegistry& registry = world.GetPathfinder()->GetRegistry();
     for (size_t i = 0; i < PathfindingRegistry::SC_Count; ++i)
@@ -806,8 +815,9 @@ TEST(PathfinderSetupRecord, FilledByThePathfinderAndTheWorldAndCheckedBeforeTheM
 // through them, and the can-build test reads the world's map with the occupancy grid.
 TEST(PathfinderSetupRecord, TheWorldsHooksStampAndRestoreAStaticObstacle)
 {
+    const std::unique_ptr<Dirt::Terrain> terrain = Dirt::BuildFlatTerrain(32, 32);
     SimWorld world;
-    world.SetHeightField(HeightField(33, 33, 1.0f));
+    world.World::SetTerrain(terrain.get());
     world.Initialise();
     const PathfinderSetup& setup = world.GetPathfinder()->GetSetup();
     EXPECT_TRUE(setup.IsComplete());
@@ -865,8 +875,9 @@ TEST(PathfinderSetupRecord, PlainStampsWriteOverTheOverrideLayer)
     };
     for (const Case& c : cases)
     {
+        const std::unique_ptr<Dirt::Terrain> terrain = Dirt::BuildFlatTerrain(32, 32);
         SimWorld world;
-        world.SetHeightField(HeightField(33, 33, 1.0f));
+        world.World::SetTerrain(terrain.get());
         world.Initialise();
         ImpassMap& map = world.GetImpassMap();
         const ImpassMap::Cell cell = map.WorldToCell(2.5f, 2.5f);

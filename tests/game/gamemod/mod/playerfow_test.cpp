@@ -58,9 +58,9 @@ TEST(WorldFOWGrid, SizeHalfExtentsAndCellsFollowTheTerrain)
     } terrains[] = {{512, 256, 256, 128, 256.0f}, {513, 256, 256, 128, 256.5f}};
     for (const auto& t : terrains)
     {
-        const ModSimTerrain terrain(t.width, t.length);
+        const std::unique_ptr<Dirt::Terrain> terrain = Dirt::BuildFlatTerrain(t.width, t.length);
         ModWorld world;
-        world.SetTerrain(terrain);
+        world.SetTerrain(terrain.get());
         const WorldFOW& grid = *world.GetFogGrid();
         EXPECT_EQ(grid.GetWidth(), t.columns) << t.width;
         EXPECT_EQ(grid.GetHeight(), t.rows) << t.width;

@@ -14,10 +14,11 @@
 #include "engine/corvane/squad/squadcontroller.h"
 #include "engine/corvane/state/basestate.h"
 #include "engine/corvane/target/target.h"
+#include "game/dirt/flatterrain.h"
+#include "game/dirt/terrain.h"
 #include "game/gamemod/mod/modplayer.h"
 #include "game/gamemod/mod/modsetup.h"
 #include "game/gamemod/mod/modworld.h"
-#include "game/gamemod/mod/simterrain.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/constructionext.h"
 #include "game/gamemod/simulation/propertybags/blueprintaccessimpl.h"
@@ -90,7 +91,7 @@ protected:
     ModWorld& World()
     {
         m_world = std::make_unique<ModWorld>();
-        m_world->SetTerrain(m_terrain);
+        m_world->SetTerrain(m_terrain.get());
         for (uint32_t id : {kOwn, kAlly, kEnemy})
         {
             EXPECT_TRUE(m_world->AddPlayer(std::make_unique<ModPlayer>(id)));
@@ -136,7 +137,7 @@ protected:
     testsupport::BlueprintFolder m_blueprints;
     BlueprintAccessImpl m_access;
     ModSetup m_setup;
-    ModSimTerrain m_terrain{64, 64};
+    std::unique_ptr<Dirt::Terrain> m_terrain = Dirt::BuildFlatTerrain(64, 64);
     std::unique_ptr<ModWorld> m_world;
     const PropertyBagGroup* m_hq = nullptr;
     const PropertyBagGroup* m_depot = nullptr;

@@ -12,15 +12,16 @@
 #include "blueprintfolder.h"
 #include "engine/corvane/collision/collisionsystem.h"
 #include "engine/corvane/collision/gathercollisionattributes.h"
-#include "engine/corvane/collision/heightfield.h"
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
+#include "engine/corvane/terrainfixture.h"
 #include "engine/filesystem/chunky.h"
 #include "engine/filesystem/ramstream.h"
 #include "engine/util/crc/crcblock.h"
 #include "engine/util/crc/crcentry.h"
+#include "game/dirt/flatterrain.h"
+#include "game/dirt/terrain.h"
 #include "game/gamemod/mod/modworld.h"
-#include "game/gamemod/mod/simterrain.h"
 #include "game/gamemod/mod/worldfow.h"
 #include "game/gamemod/simulation/controllers/simentity.h"
 #include "game/gamemod/simulation/propertybags/impassextinfo.h"
@@ -35,23 +36,19 @@ float Slope(float x)
     return 10.0f + 0.5f * x;
 }
 
-// A world over a width x length terrain whose heights rise along x.
-void UseSlopedTerrain(ModWorld& world, const ModSimTerrain& terrain)
+// A world over a width x length terrain whose heights rise along x (sample columns centred on
+// the origin, one metre apart); the terrain must outlive the world's use of it.
+std::unique_ptr<Dirt::Terrain> UseSlopedTerrain(ModWorld& world, uint32_t width, uint32_t length)
 {
-    world.SetTerrain(terrain);
-    HeightField sloped = terrain.GetHeightField();
-    for (int32_t row = 0; row < sloped.GetHeight(); ++row)
-    {
-        for (int32_t column = 0; column < sloped.GetWidth(); ++column)
+    std::unique_ptr<Dirt::Terrain> terrain = corvanetest::MakeTerrain(
+        width + 1, length + 1,
+        [width](uint32_t column, uint32_t)
         {
-            // Sample columns are centred on the origin: column - width / 2, whole numbers.
-            const int32_t fromCentre = column - sloped.GetWidth() / 2;
-            const float x = static_cast<float>(fromCentre) * sloped.GetSpacing();
-            sloped.SetHeightAt(column, row, Slope(x));
-        }
-    }
-    world.SetHeightField(sloped);
-    world.Initialise();
+            return Slope(
+                static_cast<float>(static_cast<int32_t>(column) - static_cast<int32_t>(width / 2)));
+        });
+    world.SetTerrain(terrain.get());
+    return terrain;
 }
 
 TEST(ImpassMap, FlatLandWithItsBorderAndFootprintsInsideTheMap)
@@ -192,8 +189,7 @@ TEST(Pathfinder, PreciseSearchesOverItsMaps)
 TEST(CameraHeightField, FollowsTheTerrainHeights)
 {
     ModWorld world;
-    const ModSimTerrain terrain(64, 32);
-    UseSlopedTerrain(world, terrain);
+    const std::unique_ptr<Dirt::Terrain> terrain = UseSlopedTerrain(world, 64, 32);
     const CameraHeightField& field = world.GetCameraHeightField();
     ASSERT_FALSE(field.IsEmpty());
     EXPECT_EQ(field.GetColumns(), 17);  // every 4 metres over 64
@@ -223,8 +219,7 @@ TEST(WorldFOW, MadeOverTheTerrainAndGoneWithTheWorld)
 {
     ModWorld world;
     EXPECT_EQ(world.GetFogGrid(), nullptr);
-    const ModSimTerrain terrain(64, 32);
-    UseSlopedTerrain(world, terrain);
+    const std::unique_ptr<Dirt::Terrain> terrain = UseSlopedTerrain(world, 64, 32);
     const WorldFOW* fog = world.GetFogGrid();
     ASSERT_NE(fog, nullptr);
     EXPECT_EQ(fog->GetWidth(), 32u);
@@ -232,7 +227,7 @@ TEST(WorldFOW, MadeOverTheTerrainAndGoneWithTheWorld)
     EXPECT_EQ(fog->GetHalfWidth(), 32.0f);
     EXPECT_EQ(fog->GetHalfLength(), 16.0f);
     EXPECT_EQ(fog->GetShared().nibbleShift, 0);
-    EXPECT_EQ(fog->GetShared().terrain, &terrain);
+    EXPECT_EQ(fog->GetShared().terrain, terrain.get());
     EXPECT_EQ(fog->GetCell(31, 15), 0u);
     // Heights from one edge to the other.
     EXPECT_FLOAT_EQ(fog->GetHeight(0, 0), Slope(-32.0f));
@@ -252,8 +247,7 @@ TEST(WorldFOW, MadeOverTheTerrainAndGoneWithTheWorld)
 TEST(WorldFOW, HeightSamplesSpanTheTerrainFromEdgeToEdge)
 {
     ModWorld world;
-    const ModSimTerrain terrain(96, 32);
-    UseSlopedTerrain(world, terrain);
+    const std::unique_ptr<Dirt::Terrain> terrain = UseSlopedTerrain(world, 96, 32);
     const WorldFOW* fog = world.GetFogGrid();
     ASSERT_NE(fog, nullptr);
     ASSERT_EQ(fog->GetWidth(), 48u);
@@ -320,8 +314,9 @@ struct StaticObstacle
 
 TEST(SimWorldPathfinding, AddAndRemoveGuards)
 {
+    const std::unique_ptr<Dirt::Terrain> terrain = Dirt::BuildFlatTerrain(32, 32);
     SimWorld world;
-    world.SetHeightField(HeightField(33, 33, 1.0f));
+    world.World::SetTerrain(terrain.get());
     StaticObstacle rock(ImpassMap::kLand | ImpassMap::kCantBuild);
 
     // Before the maps exist nothing is entered; removing only forgets.
@@ -382,8 +377,9 @@ TEST(SimWorldPathfinding, AddAndRemoveGuards)
 // and "IsShotBlocking".
 TEST(SimWorldPathfinding, TheGameEntitysSyncEntriesTellItsPathfindingMembership)
 {
+    const std::unique_ptr<Dirt::Terrain> terrain = Dirt::BuildFlatTerrain(32, 32);
     SimWorld world;
-    world.SetHeightField(HeightField(33, 33, 1.0f));
+    world.World::SetTerrain(terrain.get());
     world.Initialise();
     StaticObstacle rock(ImpassMap::kLand);
     SimEntity stone(8, &rock.blueprint, nullptr);
@@ -430,8 +426,9 @@ TEST(SimWorldPathfinding, TheGameEntitysSyncEntriesTellItsPathfindingMembership)
 // only); put back it is an obstacle in the maps again, once.
 TEST(SimWorldPathfinding, AnEntityTakenOutComesBackOnlyWhenPutBack)
 {
+    const std::unique_ptr<Dirt::Terrain> terrain = Dirt::BuildFlatTerrain(32, 32);
     SimWorld world;
-    world.SetHeightField(HeightField(33, 33, 1.0f));
+    world.World::SetTerrain(terrain.get());
     world.Initialise();
     StaticObstacle rock(ImpassMap::kLand | ImpassMap::kCantBuild);
     const ImpassMap::Cell cell = world.GetImpassMap().WorldToCell(2.5f, 2.5f);

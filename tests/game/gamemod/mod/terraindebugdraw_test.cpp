@@ -8,10 +8,11 @@
 #include <memory>
 
 #include "engine/util/debugrender.h"
+#include "game/dirt/flatterrain.h"
+#include "game/dirt/terrain.h"
 #include "game/gamemod/mod/modgameinterface.h"
 #include "game/gamemod/mod/modsetup.h"
 #include "game/gamemod/mod/modworld.h"
-#include "game/gamemod/mod/simterrain.h"
 #include "game/gamemod/simulation/events/gameeventsys.h"
 
 namespace
@@ -34,7 +35,7 @@ protected:
     void SetUp() override
     {
         ModSetup::SetInstance(&m_setup);
-        CreateModGameInterface().SetTerrain(&m_terrain);
+        CreateModGameInterface().SetTerrain(m_terrain.get());
         m_world = std::make_unique<ModWorld>();
         m_world->GetCollisionSystem().SetPlayArea(20.0f, 10.0f);
         SetOverlayRenderer(&m_densities);
@@ -53,7 +54,7 @@ protected:
 
     GameEventSys::SimulationScope m_simulation;
     ModSetup m_setup;
-    ModSimTerrain m_terrain{40, 20};
+    std::unique_ptr<Dirt::Terrain> m_terrain = Dirt::BuildFlatTerrain(40, 20);
     Densities m_densities;
     std::unique_ptr<ModWorld> m_world;
 };

@@ -14,9 +14,10 @@
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/player.h"
 #include "engine/filesystem/filepath.h"
+#include "game/dirt/flatterrain.h"
+#include "game/dirt/terrain.h"
 #include "game/gamemod/mod/modsetup.h"
 #include "game/gamemod/mod/modworld.h"
-#include "game/gamemod/mod/simterrain.h"
 #include "game/gamemod/simulation/controllers/entityfactoryimp.h"
 #include "game/gamemod/simulation/extensions/extensionregistry.h"
 #include "game/gamemod/simulation/extensions/walkablesurfaceext.h"
@@ -87,7 +88,7 @@ protected:
     std::unique_ptr<ModWorld> NewWorld()
     {
         auto world = std::make_unique<ModWorld>();
-        world->SetTerrain(m_terrain);
+        world->SetTerrain(m_terrain.get());
         world->SetEntityFactory(&m_factory);
         return world;
     }
@@ -112,7 +113,7 @@ protected:
     }
 
     ModSetup m_setup;
-    const ModSimTerrain m_terrain{32, 24};
+    const std::unique_ptr<Dirt::Terrain> m_terrain = Dirt::BuildFlatTerrain(32, 24);
     testsupport::TempFolder m_art;
     testsupport::BlueprintFolder m_blueprints;
     BlueprintAccessImpl m_access;

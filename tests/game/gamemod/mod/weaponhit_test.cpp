@@ -11,11 +11,11 @@
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "fogtestworld.h"
+#include "game/dirt/flatterrain.h"
 #include "game/dirt/terrain.h"
 #include "game/dirt/terraindata.h"
 #include "game/dirt/terrainmaterial.h"
 #include "game/gamemod/mod/modgameinterface.h"
-#include "game/gamemod/mod/simterrain.h"
 #include "game/gamemod/mod/terrainactorqueue.h"
 #include "game/gamemod/mod/weaponhit.h"
 #include "game/gamemod/simulation/animator/animatordispatch.h"
@@ -40,7 +40,7 @@ protected:
     {
         FogWorld::SetUp();
         ModGameInterface& holder = CreateModGameInterface();
-        holder.SetTerrain(&m_terrain);
+        holder.SetTerrain(m_terrain.get());
         UseMaterials({});
         holder.AttachLocalPlayer(P(0));
         holder.GetTerrainActorQueue().SetAnimator(&m_animator);
@@ -165,7 +165,7 @@ TEST_F(WeaponHitTest, TheMaterialIsAirburstHighAboveTheGroundElseTheTerrains)
         EXPECT_STREQ(dca::GetString(material), c.material) << c.x << " " << c.y;
         EXPECT_EQ(direction.y, 1.0f);
     }
-    ModGameInterface::Instance()->SetTerrain(&m_terrain);
+    ModGameInterface::Instance()->SetTerrain(m_terrain.get());
 }
 
 // Over water the airburst height counts from the water's surface: a hit 1.5 above the ground
@@ -196,7 +196,7 @@ TEST_F(WeaponHitTest, OverWaterTheAirburstCountsFromTheSurface)
                                                Math::Vector3f{-20.0f, c.y, -20.0f}, material));
         EXPECT_EQ(std::string(dca::GetString(material)) == "airburst", c.airburst) << c.y;
     }
-    ModGameInterface::Instance()->SetTerrain(&m_terrain);
+    ModGameInterface::Instance()->SetTerrain(m_terrain.get());
 }
 
 TEST_F(WeaponHitTest, ATracerDelaysTheEffectOfAWeaponWithoutProjectile)

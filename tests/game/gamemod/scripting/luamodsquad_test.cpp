@@ -8,7 +8,6 @@
 #include <memory>
 #include <string>
 
-#include "engine/corvane/collision/heightfield.h"
 #include "engine/corvane/command/customdatarecord.h"
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/entity/entitycontroller.h"
@@ -153,7 +152,7 @@ namespace
 // library's callers lean on, on a field standing flat at height 2.
 TEST_F(SquadLibraryTest, SimWorldRandomTerrainAndConcession)
 {
-    m_world->SetHeightField(HeightField(129, 129, 1.0f, 2.0f));
+    UseTerrain(corvanetest::MakeTerrain(129, 129, [](uint32_t, uint32_t) { return 2.0f; }));
     const uint32_t drawsBefore = m_world->GetRandomDrawCount();
     RunCases({
         // Equal ends take no draw, so the locked stream is never asked.
@@ -210,15 +209,8 @@ TEST_F(SquadLibraryTest, SimWorldRandomTerrainAndConcession)
 // A heading set by script stands the entity on the terrain's tilt where it is.
 TEST_F(SquadLibraryTest, ScriptHeadingsFollowTheTerrainsTilt)
 {
-    HeightField slope(129, 129, 1.0f, 0.0f);
-    for (int32_t row = 0; row < 129; ++row)
-    {
-        for (int32_t column = 0; column < 129; ++column)
-        {
-            slope.SetHeightAt(column, row, 0.5f * static_cast<float>(column));
-        }
-    }
-    m_world->SetHeightField(std::move(slope));
+    UseTerrain(corvanetest::MakeTerrain(
+        129, 129, [](uint32_t column, uint32_t) { return 0.5f * static_cast<float>(column); }));
     ASSERT_EQ(Run(R"(
         ebp = World_GetPropertyBagGroupID('ebps\\vendrake\\cinder_raider')
         e = Entity_Create(ebp, p, World_Pos(5, 0, 5), World_Pos(5, 0, 9))
@@ -233,7 +225,7 @@ TEST_F(SquadLibraryTest, ScriptHeadingsFollowTheTerrainsTilt)
 
 TEST_F(SquadLibraryTest, EntityCreationPositionAndHeading)
 {
-    m_world->SetHeightField(HeightField(129, 129, 1.0f, 2.0f));
+    UseTerrain(corvanetest::MakeTerrain(129, 129, [](uint32_t, uint32_t) { return 2.0f; }));
     ASSERT_EQ(Run(R"(
         ebp = World_GetPropertyBagGroupID('ebps\\vendrake\\cinder_raider')
         e = Entity_Create(ebp, p, World_PosUnsafe(500, 7, 0), World_Pos(0, 7, 0))
@@ -632,7 +624,7 @@ protected:
 // the world (noticed) or a squad with nobody spawned (warned of).
 TEST_F(SquadCoverTest, FindCoverAgainstFixedSpots)
 {
-    m_world->SetHeightField(HeightField(129, 129, 1.0f, 2.0f));
+    UseTerrain(corvanetest::MakeTerrain(129, 129, [](uint32_t, uint32_t) { return 2.0f; }));
     FixedCoverSpots spots;
     CoverSpotManager::Install(&spots);
     const std::string found =
@@ -746,15 +738,8 @@ namespace
 // on an enemy squad that a player without a fog-of-war map sees) is a warning and sends nothing.
 TEST_F(SquadOrdersTest, ScriptedConstructionStandsOnTheTerrainAndChecksThePlacement)
 {
-    HeightField slope(129, 129, 1.0f, 0.0f);
-    for (int32_t row = 0; row < 129; ++row)
-    {
-        for (int32_t column = 0; column < 129; ++column)
-        {
-            slope.SetHeightAt(column, row, 0.5f * static_cast<float>(column));
-        }
-    }
-    m_world->SetHeightField(std::move(slope));
+    UseTerrain(corvanetest::MakeTerrain(
+        129, 129, [](uint32_t column, uint32_t) { return 0.5f * static_cast<float>(column); }));
     m_world->Initialise();  // the pathfinding and can-build maps
     struct Sent
     {

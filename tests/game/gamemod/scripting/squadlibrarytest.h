@@ -13,6 +13,7 @@
 #include <string>
 
 #include "engine/corvane/player.h"
+#include "engine/corvane/terrainfixture.h"
 #include "game/gamemod/mod/modgameinterface.h"
 #include "game/gamemod/mod/modplayer.h"
 #include "game/gamemod/mod/modsetup.h"
@@ -58,6 +59,12 @@ protected:
                       "sbp = World_GetPropertyBagGroupID('sbps\\\\vendrake\\\\cinder_assault')"),
                   "");
     }
+    // The ground becomes the world's terrain, kept for as long as the world.
+    void UseTerrain(std::unique_ptr<Dirt::Terrain> terrain)
+    {
+        m_world->World::SetTerrain(terrain.get());
+        m_terrain = std::move(terrain);
+    }
     void TearDown() override
     {
         m_world.reset();
@@ -99,6 +106,7 @@ protected:
     ModSetup m_setup;
     EntityFactoryImp m_entityFactory;
     SquadFactoryImp m_squadFactory;
+    std::unique_ptr<Dirt::Terrain> m_terrain;  // the world's ground once a test gives one
     std::unique_ptr<ModWorld> m_world;
 };
 

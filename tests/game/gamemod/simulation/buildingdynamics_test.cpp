@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/corvane/collision/heightfield.h"
 #include "engine/corvane/target/target.h"
+#include "engine/corvane/terrainfixture.h"
 #include "engine/util/crc/crcblock.h"
 #include "game/gamemod/simulation/dynamics/projectiledynamics.h"
 #include "game/gamemod/simulation/simworld.h"
@@ -102,15 +102,8 @@ TEST(BuildingDynamicsTest, OrientedToTheTerrainItTiltsToTheSlopeUnderIt)
 {
     simtest::SimWorld sim;
     // Heights rise along z by half a unit per unit.
-    HeightField field(65, 65, 1.0f);
-    for (int32_t row = 0; row < field.GetHeight(); ++row)
-    {
-        for (int32_t column = 0; column < field.GetWidth(); ++column)
-        {
-            field.SetHeightAt(column, row, 0.5f * (field.GetMinZ() + static_cast<float>(row)));
-        }
-    }
-    sim.world.SetHeightField(field);
+    sim.UseTerrain(corvanetest::MakeTerrain(
+        65, 65, [](uint32_t, uint32_t row) { return 0.5f * (static_cast<float>(row) - 32.0f); }));
     const PropertyBagGroup* blueprint = sim.blueprints.Make("hut", {"structure_ext", "impass_ext"});
     Entity* flat = sim.Spawn(blueprint, simtest::kPlayerA, 3.0f, 4.0f);
     Entity* tilted = sim.Spawn(blueprint, simtest::kPlayerA, -3.0f, 4.0f);

@@ -13,13 +13,13 @@
 #include <string>
 #include <vector>
 
-#include "engine/corvane/collision/heightfield.h"
 #include "engine/corvane/command/customdatarecord.h"
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/squad/squadcontroller.h"
+#include "engine/corvane/terrainfixture.h"
 #include "engine/corvane/worldcommandreceiver.h"
 #include "engine/util/attrib/attributesinterface.h"
 #include "engine/util/attrib/attrtext.h"
@@ -443,33 +443,29 @@ TEST_F(KnockbackStatesTest, DeathThrowsAbandonOnAnAltitudeJumpOrAFarDropBelowThe
         {"a deep valley", 0.0f, 0.0f, 11.0f, true},
         {"a shallow valley", 20.0f, 0.0f, 7.7f, false},
     };
-    HeightField field(129, 129, 1.0f);
-    for (int32_t row = 0; row < field.GetHeight(); ++row)
+    const auto ground = [&cases](uint32_t column, uint32_t row)
     {
-        for (int32_t column = 0; column < field.GetWidth(); ++column)
+        const float x = static_cast<float>(column) - 64.0f;
+        const float z = static_cast<float>(row) - 64.0f;
+        float height = 0.0f;
+        for (const Case& c : cases)
         {
-            const float x = field.GetMinX() + static_cast<float>(column);
-            const float z = field.GetMinZ() + static_cast<float>(row);
-            float height = 0.0f;
-            for (const Case& c : cases)
+            if (std::fabs(z - c.z) > 5.0f)
             {
-                if (std::fabs(z - c.z) > 5.0f)
-                {
-                    continue;
-                }
-                if (x >= 5.0f && x <= 7.0f)
-                {
-                    height -= c.trench;
-                }
-                if (x > 5.0f && x < 12.0f)
-                {
-                    height -= c.valley * (x <= 8.0f ? (x - 5.0f) / 3.0f : (12.0f - x) / 4.0f);
-                }
+                continue;
             }
-            field.SetHeightAt(column, row, height);
+            if (x >= 5.0f && x <= 7.0f)
+            {
+                height -= c.trench;
+            }
+            if (x > 5.0f && x < 12.0f)
+            {
+                height -= c.valley * (x <= 8.0f ? (x - 5.0f) / 3.0f : (12.0f - x) / 4.0f);
+            }
         }
-    }
-    sim.world.GetHeightFieldForDeformation() = field;
+        return height;
+    };
+    sim.UseTerrain(corvanetest::MakeTerrain(129, 129, ground));
     for (const Case& c : cases)
     {
         Entity& entity = Spawn(ragdoll, 0.0f, c.z);

@@ -14,7 +14,6 @@
 #include <utility>
 #include <vector>
 
-#include "engine/corvane/collision/heightfield.h"
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/player.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
@@ -23,6 +22,8 @@
 #include "engine/corvane/worldcommandreceiver.h"
 #include "engine/util/crc/crcblock.h"
 #include "engine/util/recycledblocks.h"
+#include "game/dirt/flatterrain.h"
+#include "game/dirt/terrain.h"
 #include "game/gamemod/simulation/actions/core/areainfo.h"
 #include "game/gamemod/simulation/combatblueprints.h"
 #include "game/gamemod/simulation/customdata/commanddata.h"
@@ -198,7 +199,7 @@ TEST_F(ProjectileTest, AShellFallingBelowItsLaunchHeightBurstsWhereItMeetsTheGro
         SCOPED_TRACE(field);
         if (field)
         {
-            sim.world.SetHeightField(HeightField(257, 257, 1.0f));
+            sim.UseTerrain(Dirt::BuildFlatTerrain(256, 256));
         }
         const Math::Vector3f from{0.0f, 1.5f, 0.0f};
         Entity* shell = Launch(Shell(ProjectileExtInfo::kArtillery), from, nullptr);

@@ -6,12 +6,14 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "../../../engine/corvane/testworld.h"
+#include "engine/corvane/collision/simterrain.h"
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/squad/squad.h"
@@ -241,6 +243,13 @@ public:
         return squad;
     }
 
+    // The ground becomes the world's terrain (kept here, so that it outlives the world's use).
+    void UseTerrain(std::unique_ptr<SimTerrain> ground)
+    {
+        world.World::SetTerrain(ground.get());
+        terrain = std::move(ground);
+    }
+
     // The controllers send only from simulation code; the whole test counts as that.
     GameEventSys::SimulationScope simulation;
     TestBlueprints blueprints;
@@ -249,6 +258,7 @@ public:
     TestRules rules;
     EntityFactoryImp entityFactory;
     SquadFactoryImp squadFactory;
+    std::unique_ptr<SimTerrain> terrain;
     AlliedWorld world;
 };
 }  // namespace simtest

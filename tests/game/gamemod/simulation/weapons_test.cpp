@@ -13,13 +13,13 @@
 #include <thread>
 #include <vector>
 
-#include "engine/corvane/collision/heightfield.h"
 #include "engine/corvane/command/singletargetdata.h"
 #include "engine/corvane/command/worlddocommand.h"
 #include "engine/corvane/controller/simevent.h"
 #include "engine/corvane/entity/entityactor.h"
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/randomdrawtally.h"
+#include "engine/corvane/terrainfixture.h"
 #include "engine/corvane/worldcommand.h"
 #include "engine/debug/fatalhandler.h"
 #include "engine/filesystem/bytestreamadapter.h"
@@ -664,15 +664,11 @@ TEST_F(WeaponTest, MissedShotsStopAtAWallOrTheGroundButPassTheShootersOwnCover)
     const_cast<PropertyBagGroup&>(*wall).AddBag(HealthExtInfo::kKey, std::move(health));
     sim.Spawn(unit, kEnemy, 1.0f, 20.0f);  // a second enemy: the burst spreads over both
     // Ground rising into the line stops a missed shot before the wall behind it.
-    HeightField ridge(257, 257, 1.0f);
-    for (int32_t row = 0; row < ridge.GetHeight(); ++row)
+    const auto ridge = [](uint32_t, uint32_t row)
     {
-        const float z = ridge.GetMinZ() + static_cast<float>(row);
-        for (int32_t column = 0; column < ridge.GetWidth(); ++column)
-        {
-            ridge.SetHeightAt(column, row, z >= 4.0f && z <= 6.0f ? 4.0f : 0.0f);
-        }
-    }
+        const float z = static_cast<float>(row) - 128.0f;
+        return z >= 4.0f && z <= 6.0f ? 4.0f : 0.0f;
+    };
     const struct
     {
         float z;
@@ -683,7 +679,7 @@ TEST_F(WeaponTest, MissedShotsStopAtAWallOrTheGroundButPassTheShootersOwnCover)
     {
         if (c.ridge)
         {
-            sim.world.SetHeightField(ridge);
+            sim.UseTerrain(corvanetest::MakeTerrain(257, 257, ridge));
             shooter->SetPosition({0.0f, 1.5f, 0.0f});  // its muzzle above the ground
             sim.world.GetCollisionSystem().Update(*shooter);
         }

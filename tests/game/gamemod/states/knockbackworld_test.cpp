@@ -19,15 +19,16 @@
 #include <vector>
 
 #include "engine/corvane/collision/terraindeformmanager.h"
-#include "game/dirt/craterkind.h"
 #include "engine/corvane/command/customdatarecord.h"
 #include "engine/corvane/command/worlddocommand.h"
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/entity/entitycontroller.h"
+#include "engine/corvane/terrainfixture.h"
 #include "engine/util/attrib/attributesinterface.h"
 #include "engine/util/attrib/attrtext.h"
 #include "engine/util/crc/crcblock.h"
 #include "engine/util/crc/synccheck.h"
+#include "game/dirt/craterkind.h"
 #include "game/gamemod/mod/modterraindeformation.h"
 #include "game/gamemod/simulation/actions/applydeformationaction.h"
 #include "game/gamemod/simulation/actions/core/actionexecutecontext.h"
@@ -74,19 +75,18 @@ class HillWorld : public corvanetest::TestWorld
 public:
     HillWorld() : TestWorld(3)
     {
-        HeightField field(129, 129, 1.0f);
-        for (int32_t row = 0; row < field.GetHeight(); ++row)
-        {
-            for (int32_t column = 0; column < field.GetWidth(); ++column)
-            {
-                const float x = field.GetMinX() + static_cast<float>(column) - 20.0f;
-                const float z = field.GetMinZ() + static_cast<float>(row);
-                const float q = (x * x + z * z) / 36.0f;
-                field.SetHeightAt(column, row, q < 1.0f ? 3.0f * (1.0f - q) : 0.0f);
-            }
-        }
-        GetHeightFieldForDeformation() = field;
+        m_terrain = corvanetest::MakeTerrain(129, 129,
+                                             [](uint32_t column, uint32_t row)
+                                             {
+                                                 const float x =
+                                                     static_cast<float>(column) - 64.0f - 20.0f;
+                                                 const float z = static_cast<float>(row) - 64.0f;
+                                                 const float q = (x * x + z * z) / 36.0f;
+                                                 return q < 1.0f ? 3.0f * (1.0f - q) : 0.0f;
+                                             });
+        SetTerrain(m_terrain.get());
     }
+    ~HillWorld() override { SetTerrain(nullptr); }
     int32_t QueryRelationship(const Player& a, const Player& b) const override
     {
         const auto side = [](uint32_t id) { return id == kEnemy ? 1 : 0; };
@@ -100,6 +100,9 @@ public:
         }
         TestWorld::Simulate();
     }
+
+private:
+    std::unique_ptr<Dirt::Terrain> m_terrain;
 };
 
 std::unique_ptr<KnockbackAction> LoadKnockback(const std::string& body)

@@ -154,7 +154,7 @@ void MatchPresentation::Start(const std::string& scriptPath)
         m_camera->SetTarget(true, focus, true, 0.0f, true);
         m_counts.followedSquad = m_focus->squad;
     }
-    LuaCameraLib::SetCameraMesh(&world->GetCameraHeightMeshForRebuild(), &world->GetHeightField());
+    LuaCameraLib::SetCameraMesh(&world->GetCameraHeightMeshForRebuild(), world->GetTerrain());
     StartHitTesting(*world);
 
     // The key controls select the followed squad; their handler counts what it takes.
