@@ -411,7 +411,20 @@ bool BuildWorld(const ScenarioInfo& scenario, const ScenarioBuilder::Layout& lay
                 EngineWorld& engine, std::string& error)
 {
     engine.GetModWorld()->GetImpassMap().SetOverride(MakeOverride(scenario, layout));
-    engine.InstallTerrain(MakeTerrain(scenario, layout));
+    std::unique_ptr<Dirt::Terrain> terrain = MakeTerrain(scenario, layout);
+    if (terrain == nullptr)
+    {
+        error = "no terrain of the map's size";
+        return false;
+    }
+    std::unique_ptr<Dirt::TerrainMaterial> materials = ScenarioBuilder::PaintMaterials(
+        static_cast<uint32_t>(terrain->GetPlayWidth()),
+        static_cast<uint32_t>(terrain->GetPlayLength()), layout.materials);
+    if (materials != nullptr)
+    {
+        terrain->GetCore().material = std::move(materials);
+    }
+    engine.InstallTerrain(std::move(terrain));
     engine.SetWallSplines(std::make_unique<WallSplineManager>());
     auto waypoints = std::make_unique<WaypointManager>();
     for (const ScenarioBuilder::WaypointPath& path : layout.paths)

@@ -21,11 +21,23 @@ struct Surface
     float b = 0.0f;
 };
 
-bool Interpolate(const HeightFieldInterface& field, const GroundPoint& point, Surface& surface)
+// The height field's layout as the queries need it; the field keeps its size and spacing for
+// its whole life.
+struct FieldLayout
 {
-    const int32_t width = static_cast<int32_t>(field.GetWidth());
-    const int32_t height = static_cast<int32_t>(field.GetHeight());
-    const float inverse = 1.0f / field.GetSpacing();
+    const HeightFieldInterface* field;
+    const HeightFieldData* data;  // read directly when present
+    int32_t width;
+    int32_t height;
+    float inverse;  // 1 / spacing
+};
+
+[[gnu::always_inline]] inline bool Interpolate(const FieldLayout& layout, const GroundPoint& point,
+                                               Surface& surface)
+{
+    const int32_t width = layout.width;
+    const int32_t height = layout.height;
+    const float inverse = layout.inverse;
     const float u = inverse * point.x;
     const float wholeU = ExactFloor(u);
     const float v = inverse * point.z;
@@ -49,35 +61,30 @@ bool Interpolate(const HeightFieldInterface& field, const GroundPoint& point, Su
         row = height - 2;
         fz = 1.0f;
     }
-    // The flat height field's samples are read directly; any other through its interface.
-    const HeightFieldData* data = field.GetData();
-    const float* samples = data != nullptr ? data->heights.data() : nullptr;
+    const float* samples = layout.data != nullptr ? layout.data->heights.data() : nullptr;
     const auto at = [&](int32_t c, int32_t r)
     {
         return samples != nullptr ? samples[static_cast<size_t>(r) * static_cast<size_t>(width) +
                                             static_cast<size_t>(c)]
-                                  : field.GetHeightAt(c, r);
+                                  : layout.field->GetHeightAt(c, r);
     };
     const float h00 = at(column, row);
     const float h11 = at(column + 1, row + 1);
-    if (fx <= fz)
-    {
-        const float h01 = at(column, row + 1);
-        const float dA = h11 - h01;
-        const float dW = h00 - h01;
-        surface.height = ((1.0f - fz) * dW + dA * fx) + h01;
-        surface.a = -(dA * inverse);
-        surface.b = dW * inverse;
-    }
-    else
-    {
-        const float h10 = at(column + 1, row);
-        const float dA = h11 - h10;
-        const float dW = h00 - h10;
-        surface.height = ((1.0f - fx) * dW + dA * fz) + h10;
-        surface.a = dW * inverse;
-        surface.b = -(dA * inverse);
-    }
+    const float h01 = at(column, row + 1);
+    const float h10 = at(column + 1, row);
+    // The triangle (00, 01, 11) when fx <= fz, else (00, 10, 11): the same operations on the
+    // third corner and the two fractions in swapped roles.
+    const bool upper = fx <= fz;
+    const float third = SelectFloat(upper, h01, h10);
+    const float across = SelectFloat(upper, fz, fx);
+    const float along = SelectFloat(upper, fx, fz);
+    const float dA = h11 - third;
+    const float dW = h00 - third;
+    surface.height = ((1.0f - across) * dW + dA * along) + third;
+    const float rise = -(dA * inverse);
+    const float fall = dW * inverse;
+    surface.a = SelectFloat(upper, rise, fall);
+    surface.b = SelectFloat(upper, fall, rise);
     return true;
 }
 }  // namespace
@@ -87,7 +94,13 @@ HeightCollisionInterface::~HeightCollisionInterface() = default;
 HeightCollisionImp::HeightCollisionImp(const TerrainGrid* grid,
                                        const ChunkHeightBoundsArray* bounds,
                                        const HeightFieldInterface* field)
-    : m_grid(grid), m_bounds(bounds), m_field(field)
+    : m_grid(grid),
+      m_bounds(bounds),
+      m_field(field),
+      m_data(field->GetData()),
+      m_width(static_cast<int32_t>(field->GetWidth())),
+      m_height(static_cast<int32_t>(field->GetHeight())),
+      m_inverseSpacing(1.0f / field->GetSpacing())
 {
 }
 
@@ -140,7 +153,9 @@ float HeightCollisionImp::GetSampleHeight(const SampleCoord& sample) const
 float HeightCollisionImp::GetGroundHeight(const GroundPoint& point) const
 {
     Surface surface;
-    return Interpolate(*m_field, point, surface) ? surface.height : 0.0f;
+    return Interpolate({m_field, m_data, m_width, m_height, m_inverseSpacing}, point, surface)
+               ? surface.height
+               : 0.0f;
 }
 
 float HeightCollisionImp::GetGroundHeightNormal(const GroundPoint& point,
@@ -153,7 +168,7 @@ float HeightCollisionImp::GetGroundHeightAndNormal(const GroundPoint& point,
                                                    Math::Vector3f& normal) const
 {
     Surface surface;
-    if (!Interpolate(*m_field, point, surface))
+    if (!Interpolate({m_field, m_data, m_width, m_height, m_inverseSpacing}, point, surface))
     {
         normal = {0.0f, 1.0f, 0.0f};
         return 0.0f;

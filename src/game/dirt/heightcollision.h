@@ -15,6 +15,7 @@
 
 #include "engine/math/shapes.h"
 #include "engine/math/vector.h"
+#include "game/dirt/heightfielddata.h"
 #include "game/dirt/terraingrid.h"
 
 namespace Dirt
@@ -101,6 +102,11 @@ private:
     const ChunkHeightBoundsArray* m_bounds;
     float m_tolerance = 0.0f;
     const HeightFieldInterface* m_field;
+    // The field's own data, read directly when present, and its layout, which never changes.
+    const HeightFieldData* m_data;
+    int32_t m_width;
+    int32_t m_height;
+    float m_inverseSpacing;
     const WaterHeights* m_water = nullptr;
 };
 }  // namespace Dirt

@@ -8,7 +8,6 @@
 #include "engine/filesystem/compressor.h"
 #include "engine/filesystem/expander.h"
 #include "game/dirt/heightmanager.h"
-#include "game/dirt/terraindata.h"
 #include "game/dirt/terraingrid.h"
 
 namespace Dirt
@@ -149,46 +148,43 @@ HeightFieldData ReadHeightField(fs::Chunky& reader)
     return data;
 }
 
-namespace
-{
-// One water chunk to write: its chunk column and row and its heights.
-struct WaterChunkRef
-{
-    uint32_t column = 0;
-    uint32_t row = 0;
-    const HeightFieldData* field = nullptr;
-};
-
-// H2OH: DATA with the present byte (and the grid's size), then ALLC with the chunks in the
-// order given (rows outer, columns inner).
-bool WriteWaterGrid(fs::Chunky& writer, bool present, uint32_t columns, uint32_t rows,
-                    const std::vector<WaterChunkRef>& chunks)
+bool WriteWaterHeights(fs::Chunky& writer, const WaterHeights* water)
 {
     writer.WriteFolderChunk("H2OH", kWaterHeightsVersion);
     writer.WriteDataChunk("DATA", kHeightFieldVersion, kHeightFieldVersion);
     fs::ByteStreamAdapter& out = writer.GetAdapter();
-    out.WriteBool(present);
-    if (present)
+    out.WriteBool(water != nullptr);
+    if (water != nullptr)
     {
-        out.WriteUInt32(columns);
-        out.WriteUInt32(rows);
+        out.WriteUInt32(water->GetColumns());
+        out.WriteUInt32(water->GetRows());
     }
     writer.PopChunk();
-    if (present)
+    if (water != nullptr)
     {
+        // Rows outer, columns inner.
         writer.WriteFolderChunk("ALLC", kWaterGridVersion);
-        for (const WaterChunkRef& chunk : chunks)
+        for (uint32_t row = 0; row < water->GetRows(); ++row)
         {
-            writer.WriteFolderChunk("CHNK", kWaterGridVersion);
-            writer.WriteDataChunk("COOR", kHeightFieldVersion, kHeightFieldVersion);
-            out.WriteUInt32(chunk.column);
-            out.WriteUInt32(chunk.row);
-            writer.PopChunk();
-            if (!WriteHeightField(writer, *chunk.field))
+            for (uint32_t column = 0; column < water->GetColumns(); ++column)
             {
-                return false;
+                const HeightFieldData* field =
+                    water->GetWaterChunk(static_cast<int32_t>(column), static_cast<int32_t>(row));
+                if (field == nullptr)
+                {
+                    continue;
+                }
+                writer.WriteFolderChunk("CHNK", kWaterGridVersion);
+                writer.WriteDataChunk("COOR", kHeightFieldVersion, kHeightFieldVersion);
+                out.WriteUInt32(column);
+                out.WriteUInt32(row);
+                writer.PopChunk();
+                if (!WriteHeightField(writer, *field))
+                {
+                    return false;
+                }
+                writer.PopChunk();
             }
-            writer.PopChunk();
         }
         writer.PopChunk();
     }
@@ -196,11 +192,7 @@ bool WriteWaterGrid(fs::Chunky& writer, bool present, uint32_t columns, uint32_t
     return true;
 }
 
-// Reads H2OH for a grid of chunksX x chunksZ chunks of `chunkEdge` samples a side, handing
-// each water chunk to `store`. False when the chunk says there is no water.
-template <typename Store>
-bool ReadWaterGrid(fs::Chunky& reader, uint32_t chunksX, uint32_t chunksZ, uint32_t chunkEdge,
-                   Store&& store)
+std::unique_ptr<WaterHeights> ReadWaterHeights(fs::Chunky& reader, const TerrainGrid* grid)
 {
     const uint32_t version = ReadTerrainFolder(reader, "H2OH", kWaterHeightsVersion).GetVersion();
     ReadTerrainData(reader, "DATA", kHeightFieldVersion);
@@ -210,12 +202,14 @@ bool ReadWaterGrid(fs::Chunky& reader, uint32_t chunksX, uint32_t chunksZ, uint3
     {
         reader.PopChunk();
         reader.PopChunk();
-        return false;
+        return nullptr;
     }
     const uint32_t columns = in.ReadUInt32();
     const uint32_t rows = in.ReadUInt32();
     reader.PopChunk();
 
+    // A water field covers one chunk: its samples and those of its borders.
+    auto water = std::make_unique<WaterHeights>(grid);
     ReadTerrainFolder(reader, "ALLC", kWaterGridVersion);
     fs::Chunky::ChunkHeader next;
     while (reader.PeekNextChunk(next) && next.GetId() == fs::ChunkId("CHNK"))
@@ -225,80 +219,24 @@ bool ReadWaterGrid(fs::Chunky& reader, uint32_t chunksX, uint32_t chunksZ, uint3
         const uint32_t column = in.ReadUInt32();
         const uint32_t row = in.ReadUInt32();
         reader.PopChunk();
-        if (column >= columns || row >= rows || column >= chunksX || row >= chunksZ)
+        if (column >= columns || row >= rows || column >= grid->chunksX || row >= grid->chunksZ)
         {
             Refuse("water chunk (" + std::to_string(column) + ", " + std::to_string(row) +
-                   ") outside the chunk grid of " + Size(chunksX, chunksZ));
+                   ") outside the chunk grid of " + Size(grid->chunksX, grid->chunksZ));
         }
         HeightFieldData field = ReadHeightField(reader);
-        if (field.width > chunkEdge || field.height > chunkEdge)
+        if (field.width > grid->chunkSamples || field.height > grid->chunkSamples)
         {
             Refuse("water chunk of " + Size(field.width, field.height) + " samples in chunks of " +
-                   Size(chunkEdge, chunkEdge));
+                   Size(grid->chunkSamples, grid->chunkSamples));
         }
-        store(column, row, std::move(field));
+        water->SetWaterChunk(static_cast<int32_t>(column), static_cast<int32_t>(row),
+                             std::make_unique<HeightFieldData>(std::move(field)));
         reader.PopChunk();
     }
     reader.PopChunk();
     reader.PopChunk();
-    return true;
-}
-}  // namespace
-
-bool WriteWaterHeights(fs::Chunky& writer, const WaterHeights* water)
-{
-    std::vector<WaterChunkRef> chunks;
-    if (water != nullptr)
-    {
-        for (uint32_t row = 0; row < water->GetRows(); ++row)
-        {
-            for (uint32_t column = 0; column < water->GetColumns(); ++column)
-            {
-                const HeightFieldData* field =
-                    water->GetWaterChunk(static_cast<int32_t>(column), static_cast<int32_t>(row));
-                if (field != nullptr)
-                {
-                    chunks.push_back({column, row, field});
-                }
-            }
-        }
-    }
-    return WriteWaterGrid(writer, water != nullptr, water != nullptr ? water->GetColumns() : 0,
-                          water != nullptr ? water->GetRows() : 0, chunks);
-}
-
-bool WriteWaterHeights(fs::Chunky& writer, const TerrainData& terrain)
-{
-    std::vector<WaterChunkRef> chunks;
-    for (const auto& [position, field] : terrain.waterChunks)
-    {
-        chunks.push_back({position.second, position.first, &field});
-    }
-    return WriteWaterGrid(writer, terrain.hasWaterHeights, terrain.chunksX, terrain.chunksZ,
-                          chunks);
-}
-
-void ReadWaterHeights(fs::Chunky& reader, TerrainData& terrain)
-{
-    terrain.waterChunks.clear();
-    terrain.hasWaterHeights =
-        ReadWaterGrid(reader, terrain.chunksX, terrain.chunksZ, terrain.GetChunkSamples() + 1,
-                      [&terrain](uint32_t column, uint32_t row, HeightFieldData&& field) {
-                          terrain.waterChunks.insert_or_assign({row, column}, std::move(field));
-                      });
-}
-
-std::unique_ptr<WaterHeights> ReadWaterHeights(fs::Chunky& reader, const TerrainGrid* grid)
-{
-    auto water = std::make_unique<WaterHeights>(grid);
-    const bool present = ReadWaterGrid(
-        reader, grid->chunksX, grid->chunksZ, grid->chunkSamples,
-        [&water](uint32_t column, uint32_t row, HeightFieldData&& field)
-        {
-            water->SetWaterChunk(static_cast<int32_t>(column), static_cast<int32_t>(row),
-                                 std::make_unique<HeightFieldData>(std::move(field)));
-        });
-    return present ? std::move(water) : nullptr;
+    return water;
 }
 
 bool CompressValues(fs::Chunky& writer, const uint8_t* bytes, size_t count)

@@ -16,7 +16,6 @@
 
 namespace Dirt
 {
-struct TerrainData;
 struct TerrainGrid;
 class WaterHeights;
 
@@ -40,10 +39,6 @@ HeightFieldData ReadHeightField(fs::Chunky& reader);
 
 // The terrain's water heights (present = 0 when it has none, or `water` is null).
 bool WriteWaterHeights(fs::Chunky& writer, const WaterHeights* water);
-bool WriteWaterHeights(fs::Chunky& writer, const TerrainData& terrain);
-// Into `terrain`, whose chunk grid is set; a water chunk outside that grid, or larger than a
-// chunk, is refused.
-void ReadWaterHeights(fs::Chunky& reader, TerrainData& terrain);
 // Over `grid`, which must outlive the result; null when the chunk says there is no water. A
 // water chunk outside the grid, or larger than a chunk, is refused.
 std::unique_ptr<WaterHeights> ReadWaterHeights(fs::Chunky& reader, const TerrainGrid* grid);

@@ -9,11 +9,6 @@ namespace Dirt
 {
 namespace
 {
-// Beyond this the floor's argument is clamped: far outside any terrain, and well inside the
-// range where the 2^23 trick and the integer conversion are exact.
-constexpr float kFloorLimit = 1.0e6f;
-constexpr float kTwoPow23 = 8388608.0f;
-
 int32_t ClampToInt32(int64_t value)
 {
     return static_cast<int32_t>(std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(),
@@ -99,30 +94,6 @@ ChunkHeightBounds& ChunkHeightBoundsArray::At(int32_t column, int32_t row)
 const ChunkHeightBounds& ChunkHeightBoundsArray::At(int32_t column, int32_t row) const
 {
     return m_bounds[static_cast<size_t>(row) * m_columns + static_cast<size_t>(column)];
-}
-
-float ExactFloor(float value)
-{
-    if (!(value >= -kFloorLimit))
-    {
-        value = -kFloorLimit;
-    }
-    else if (value > kFloorLimit)
-    {
-        value = kFloorLimit;
-    }
-    const float k = value < 0.0f ? -kTwoPow23 : kTwoPow23;
-    float rounded = (value + k) - k;
-    if (rounded > value)
-    {
-        rounded -= 1.0f;
-    }
-    return rounded;
-}
-
-int32_t ExactFloorToInt(float value)
-{
-    return static_cast<int32_t>(ExactFloor(value));
 }
 
 GroundPoint SampleToWorld(const TerrainGrid& grid, int32_t column, int32_t row)

@@ -11,6 +11,7 @@
 #include "game/dirt/heightmanager.h"
 #include "game/dirt/tchunkmanager.h"
 #include "game/dirt/terrain.h"
+#include "game/dirt/terraindata.h"
 #include "game/dirt/terrainmaterial.h"
 #include "game/dirt/terraintextureload.h"
 #include "game/dirt/waterreflectiontexturemanager.h"
@@ -359,46 +360,6 @@ void SkipPart(fs::Chunky& reader, fs::ChunkId id, uint32_t newest)
     reader.PopChunk();
 }
 
-// The plain record of a terrain, for the callers that still read one.
-std::unique_ptr<TerrainData> MakeRecord(const Terrain& terrain, const float* fogLayerBaseHeight)
-{
-    const TerrainCore& core = terrain.GetCore();
-    const HeightManager& heights = *core.heightManager;
-    auto data = std::make_unique<TerrainData>();
-    data->width = core.grid.width;
-    data->height = core.grid.height;
-    data->chunksX = core.grid.chunksX;
-    data->chunksZ = core.grid.chunksZ;
-    data->playWidth = core.playWidth;
-    data->playLength = core.playLength;
-    data->viewFlag = terrain.GetViewFlag();
-    data->water = core.waterReflection->GetSettings();
-    data->base = *heights.GetBaseData();
-    const WaterHeights* water = heights.GetWaterHeights();
-    data->hasWaterHeights = water != nullptr;
-    for (uint32_t row = 0; row < core.grid.chunksZ; ++row)
-    {
-        for (uint32_t column = 0; column < core.grid.chunksX; ++column)
-        {
-            const auto c = static_cast<int32_t>(column);
-            const auto r = static_cast<int32_t>(row);
-            if (water != nullptr && water->GetWaterChunk(c, r) != nullptr)
-            {
-                data->waterChunks.emplace(std::make_pair(row, column), *water->GetWaterChunk(c, r));
-            }
-            if (const TerrainChunkRecord* record = core.chunkManager->GetChunkRecord(column, row))
-            {
-                data->chunkRecords.push_back(*record);
-            }
-        }
-    }
-    data->deformationMask = *core.deformationMask;
-    if (fogLayerBaseHeight != nullptr)
-    {
-        data->fogLayerBaseHeight = *fogLayerBaseHeight;
-    }
-    return data;
-}
 }  // namespace
 
 void SaveTerrain(fs::Chunky& writer, const Terrain& terrain, const HeightFieldData* baseHeights)
@@ -491,31 +452,4 @@ std::unique_ptr<Terrain> ReadTerrain(fs::Chunky& reader, uint32_t version,
     return terrain;
 }
 
-void SaveTerrain(fs::Chunky& writer, const TerrainData& terrain)
-{
-    const std::unique_ptr<Terrain> built = BuildTerrain(terrain);
-    if (built == nullptr)
-    {
-        Refuse("a record whose grid or heights cannot make a terrain");
-    }
-    SaveTerrain(writer, *built);
-}
-
-std::unique_ptr<TerrainData> LoadTerrain(fs::Chunky& reader, bool loadWater)
-{
-    fs::Chunky::ChunkHeader header;
-    if (!reader.FindNextChunk("TERR", &header))
-    {
-        return nullptr;
-    }
-    return ReadTerrain(reader, header.GetVersion(), loadWater);
-}
-
-std::unique_ptr<TerrainData> ReadTerrain(fs::Chunky& reader, uint32_t version, bool loadWater)
-{
-    float fog = 0.0f;
-    std::unique_ptr<Terrain> terrain = ReadTerrain(reader, version, &fog, loadWater);
-    terrain->FinishLoad();
-    return MakeRecord(*terrain, version == kFogTerrainVersion ? &fog : nullptr);
-}
 }  // namespace Dirt

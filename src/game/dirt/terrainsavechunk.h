@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "engine/filesystem/chunky.h"
-#include "game/dirt/terraindata.h"
+#include "game/dirt/heightfielddata.h"
 
 namespace Dirt
 {
@@ -38,10 +38,4 @@ std::unique_ptr<Terrain> LoadTerrain(fs::Chunky& reader, float* fogLayerBaseHeig
 std::unique_ptr<Terrain> ReadTerrain(fs::Chunky& reader, uint32_t version,
                                      float* fogLayerBaseHeight, bool loadWater);
 
-// The same on the plain record (the map builder's input), through the terrain object: the
-// writer builds one with BuildTerrain (refusing a record it cannot build), the readers read and
-// finish one and give its record.
-void SaveTerrain(fs::Chunky& writer, const TerrainData& terrain);
-std::unique_ptr<TerrainData> LoadTerrain(fs::Chunky& reader, bool loadWater);
-std::unique_ptr<TerrainData> ReadTerrain(fs::Chunky& reader, uint32_t version, bool loadWater);
 }  // namespace Dirt

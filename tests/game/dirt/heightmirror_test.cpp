@@ -218,6 +218,20 @@ TEST_F(HeightMirrorTest, APatchIsClippedToTheGrid)
     }
     m_terrain->GetCore().heightManager->RefreshAllChunkHeightBounds();
     ExpectSameAnswers(*m_terrain, mirror);
+    // A shallow ray over the raised corner, above the chunk's old ground and water ranges:
+    // with water asked for it meets the corner only where the chunk's bounds were refreshed
+    // (else it goes on to the next chunk).
+    const Math::Vector3f origin{-45.0f, 14.5f, 30.0f};
+    const Math::Vector3f direction{1.0f, -0.1f, 0.0f};
+    Math::Vector3f terrainHit;
+    Math::Vector3f mirrorHit;
+    Math::Vector3f normal;
+    int32_t surface = 0;
+    ASSERT_TRUE(
+        m_terrain->IntersectRay(origin, direction, terrainHit, normal, &surface, true, 0.0f));
+    ASSERT_LT(terrainHit.x, -27.0f);
+    EXPECT_TRUE(mirror.IntersectRay(origin, direction, mirrorHit, normal, &surface, true, 0.0f));
+    EXPECT_TRUE(SameBits(mirrorHit, terrainHit));
 
     Dirt::TerrainHeightPatch far = patch;
     far.x0 = 100;

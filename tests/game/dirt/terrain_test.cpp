@@ -6,7 +6,6 @@
 
 #include <dlfcn.h>
 #include <zlib.h>
-#include <cmath>
 
 #include <limits>
 #include <string>

@@ -2,14 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <span>
 
 #include "engine/base/bytereader.h"
 #include "engine/base/bytewriter.h"
 #include "engine/filesystem/chunky.h"
 #include "engine/filesystem/ramstream.h"
+#include "game/dirt/heightmanager.h"
+#include "game/dirt/tchunkmanager.h"
+#include "game/dirt/terrain.h"
 #include "game/dirt/terrainsavechunk.h"
+#include "game/dirt/waterreflectiontexturemanager.h"
 
 namespace terraintest
 {
@@ -45,12 +51,19 @@ Dirt::TerrainData MakeSampleTerrain()
     return terrain;
 }
 
+void SaveRecord(fs::Chunky& writer, const Dirt::TerrainData& terrain)
+{
+    const std::unique_ptr<Dirt::Terrain> built = Dirt::BuildTerrain(terrain);
+    ASSERT_NE(built, nullptr);
+    Dirt::SaveTerrain(writer, *built);
+}
+
 Bytes SaveToBytes(const Dirt::TerrainData& terrain, int32_t platformType)
 {
     fs::RamStream stream;
     stream.Open(0);
     fs::Chunky writer(stream, platformType);
-    Dirt::SaveTerrain(writer, terrain);
+    SaveRecord(writer, terrain);
     return {stream.GetBuffer(), stream.GetBuffer() + stream.GetBufferLength()};
 }
 
@@ -60,7 +73,56 @@ std::unique_ptr<Dirt::TerrainData> LoadFromBytes(const Bytes& bytes, bool loadWa
     fs::RamStream stream;
     stream.Attach(bytes.data(), bytes.size());
     fs::Chunky reader(stream, platformType);
-    return Dirt::LoadTerrain(reader, loadWater);
+    const float none = std::numeric_limits<float>::quiet_NaN();
+    float fog = none;
+    const std::unique_ptr<Dirt::Terrain> terrain = Dirt::LoadTerrain(reader, &fog, loadWater);
+    if (terrain == nullptr)
+    {
+        return nullptr;
+    }
+    std::unique_ptr<Dirt::TerrainData> record = ToRecord(*terrain);
+    if (!std::isnan(fog))
+    {
+        record->fogLayerBaseHeight = fog;
+    }
+    return record;
+}
+
+std::unique_ptr<Dirt::TerrainData> ToRecord(const Dirt::Terrain& terrain)
+{
+    const Dirt::TerrainCore& core = terrain.GetCore();
+    const Dirt::HeightManager& heights = *core.heightManager;
+    auto data = std::make_unique<Dirt::TerrainData>();
+    data->width = core.grid.width;
+    data->height = core.grid.height;
+    data->chunksX = core.grid.chunksX;
+    data->chunksZ = core.grid.chunksZ;
+    data->playWidth = core.playWidth;
+    data->playLength = core.playLength;
+    data->viewFlag = terrain.GetViewFlag();
+    data->water = core.waterReflection->GetSettings();
+    data->base = *heights.GetBaseData();
+    const Dirt::WaterHeights* water = heights.GetWaterHeights();
+    data->hasWaterHeights = water != nullptr;
+    for (uint32_t row = 0; row < core.grid.chunksZ; ++row)
+    {
+        for (uint32_t column = 0; column < core.grid.chunksX; ++column)
+        {
+            const auto c = static_cast<int32_t>(column);
+            const auto r = static_cast<int32_t>(row);
+            if (water != nullptr && water->GetWaterChunk(c, r) != nullptr)
+            {
+                data->waterChunks.emplace(std::make_pair(row, column), *water->GetWaterChunk(c, r));
+            }
+            if (const Dirt::TerrainChunkRecord* record =
+                    core.chunkManager->GetChunkRecord(column, row))
+            {
+                data->chunkRecords.push_back(*record);
+            }
+        }
+    }
+    data->deformationMask = *core.deformationMask;
+    return data;
 }
 
 size_t PayloadOf(const Bytes& bytes, const char* id, int nth)

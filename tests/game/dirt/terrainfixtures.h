@@ -8,7 +8,13 @@
 #include <memory>
 #include <vector>
 
+#include "engine/filesystem/chunky.h"
 #include "game/dirt/terraindata.h"
+
+namespace Dirt
+{
+class Terrain;
+}
 
 namespace terraintest
 {
@@ -19,9 +25,13 @@ using Bytes = std::vector<uint8_t>;
 // and water settings with names.
 Dirt::TerrainData MakeSampleTerrain();
 
+// The TERR chunk of a terrain built from the record.
+void SaveRecord(fs::Chunky& writer, const Dirt::TerrainData& terrain);
 // A container of platform type 0 (or `platformType`) holding the TERR chunk of `terrain`.
 Bytes SaveToBytes(const Dirt::TerrainData& terrain, int32_t platformType = 0);
-// LoadTerrain over a container's bytes.
+// The record of a terrain: its grid, play area, settings, heights, chunk records and mask.
+std::unique_ptr<Dirt::TerrainData> ToRecord(const Dirt::Terrain& terrain);
+// LoadTerrain over a container's bytes, as a record (with the fog height of a TERR 2011).
 std::unique_ptr<Dirt::TerrainData> LoadFromBytes(const Bytes& bytes, bool loadWater = true,
                                                  int32_t platformType = 0);
 

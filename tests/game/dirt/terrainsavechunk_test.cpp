@@ -158,12 +158,12 @@ TEST(TerrainSaveChunk, FindsTerrainAfterOtherChunksAndNothingWithoutOne)
             writer.PopChunk();
             if (withTerrain)
             {
-                Dirt::SaveTerrain(writer, MakeSampleTerrain());
+                terraintest::SaveRecord(writer, MakeSampleTerrain());
             }
         }
         stream.Seek(0);
         fs::Chunky reader(stream, fs::Chunky::kPlatformNative);
-        const std::unique_ptr<Dirt::TerrainData> read = Dirt::LoadTerrain(reader, true);
+        const std::unique_ptr<Dirt::Terrain> read = Dirt::LoadTerrain(reader, nullptr, true);
         EXPECT_EQ(read != nullptr, withTerrain);
         fs::Chunky::ChunkHeader next;
         // Without a terrain nothing was passed over.

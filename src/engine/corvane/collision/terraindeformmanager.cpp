@@ -35,8 +35,8 @@ bool TerrainDeformKind::Make(Definition definition, TerrainDeformKind& kind, std
                 std::to_string(kMaxLayers);
         return false;
     }
-    const size_t cells = static_cast<size_t>(definition.mapWidth) *
-                         static_cast<size_t>(definition.mapHeight);
+    const size_t cells =
+        static_cast<size_t>(definition.mapWidth) * static_cast<size_t>(definition.mapHeight);
     auto values = std::make_shared<std::vector<float>>();
     values->reserve(cells * layerCount);
     for (size_t layer = 0; layer < layerCount; ++layer)
@@ -97,22 +97,21 @@ TerrainDeformKind TerrainDeformKind::WithVerticalScale(float scale) const
 float TerrainDeformKind::NewHeight(int32_t layer, int32_t mapX, int32_t mapY, float current,
                                    float centre, float average, float lowest) const
 {
-    const size_t index =
-        (static_cast<size_t>(layer) * static_cast<size_t>(m_mapHeight) +
-         static_cast<size_t>(mapY)) *
-            static_cast<size_t>(m_mapWidth) +
-        static_cast<size_t>(mapX);
+    const size_t index = (static_cast<size_t>(layer) * static_cast<size_t>(m_mapHeight) +
+                          static_cast<size_t>(mapY)) *
+                             static_cast<size_t>(m_mapWidth) +
+                         static_cast<size_t>(mapX);
     const float value = (*m_values)[index] * m_verticalScale;
     switch (m_deformType)
     {
-    case TerrainDeformDesc::DT_AdditiveFromCenter:
-        return centre + value;
-    case TerrainDeformDesc::DT_AdditiveFromAverage:
-        return average + value;
-    case TerrainDeformDesc::DT_AdditiveFromMin:
-        return lowest + value;
-    default:
-        return current + value;
+        case TerrainDeformDesc::DT_AdditiveFromCenter:
+            return centre + value;
+        case TerrainDeformDesc::DT_AdditiveFromAverage:
+            return average + value;
+        case TerrainDeformDesc::DT_AdditiveFromMin:
+            return lowest + value;
+        default:
+            return current + value;
     }
 }
 

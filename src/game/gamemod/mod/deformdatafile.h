@@ -25,8 +25,8 @@ std::string MakePath(std::string_view name);
 
 // Reads a kind from the file's text; false with the key at fault ("" for the file as a whole)
 // and the reason, `kind` untouched.
-bool Parse(std::string_view text, const char* chunkName, TerrainDeformKind& kind,
-           std::string& key, std::string& error);
+bool Parse(std::string_view text, const char* chunkName, TerrainDeformKind& kind, std::string& key,
+           std::string& error);
 // Reads the kind of a name from its file; false with a content message naming the file and
 // the key, `kind` untouched. The manager's kind reader.
 bool Load(const std::string& name, TerrainDeformKind& kind);

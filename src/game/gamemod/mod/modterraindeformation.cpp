@@ -347,10 +347,9 @@ void ModTerrainDeformation::Save(fs::Chunky& chunky, const Dirt::DeformationImp*
                                        : 0.0f;
             if (std::bit_cast<uint32_t>(now) != std::bit_cast<uint32_t>(was))
             {
-                changed.emplace_back(
-                    static_cast<uint32_t>(row) * static_cast<uint32_t>(width) +
-                        static_cast<uint32_t>(column),
-                    now);
+                changed.emplace_back(static_cast<uint32_t>(row) * static_cast<uint32_t>(width) +
+                                         static_cast<uint32_t>(column),
+                                     now);
             }
         }
     }

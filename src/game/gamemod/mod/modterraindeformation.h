@@ -171,6 +171,6 @@ private:
     SplatLayer* m_splats = nullptr;
     // The terrain registered with while a callback is set.
     SimTerrainDeformationInterface* m_observed = nullptr;
-    SplatHandle m_nextSplat = 1;           // the handles made without a splat layer
+    SplatHandle m_nextSplat = 1;  // the handles made without a splat layer
     bool m_persistentSplats = true;
 };

@@ -32,8 +32,7 @@ bool LuaSimTerrain::ReloadDeformData()
 
 bool LuaSimTerrain::Register(Velloc& state)
 {
-    StoreLuaBindingObj(state,
-                       LuaBinding::Bind(state, "simterrain_reloaddeformdata",
-                                        &ReloadDeformDataCommand));
+    StoreLuaBindingObj(
+        state, LuaBinding::Bind(state, "simterrain_reloaddeformdata", &ReloadDeformDataCommand));
     return true;
 }

@@ -342,17 +342,17 @@ TEST(CameraHitTestingTerrainTest, PickTerrainHitsTheGroundAndClearsTheFlagOnAMis
     KeyedAnimators factory;
     CameraHitTestingImpl hits(visuals, factory);
     // 256 units a side at height 2.
-    std::unique_ptr<Dirt::TerrainData> flat = Dirt::TerrainData::MakeFlat(257, 257, 256, 256);
+    std::unique_ptr<Dirt::TerrainData> flat = Dirt::TerrainData::MakeFlat(257, 257, 256.0f, 256.0f);
     std::fill(flat->base.heights.begin(), flat->base.heights.end(), 2.0f);
     const Dirt::HeightMirror ground(*Dirt::BuildTerrain(*flat));
     const float diagonal = std::sqrt(0.5f);
 
     bool hit = false;
     Math::Vector3f position{7.0f, 7.0f, 7.0f};
-    const Math::Camera down = LookingFrom({0.0f, 52.0f, -100.0f}, {0.0f, -diagonal, diagonal});
+    const Math::Camera down = LookingFrom({5.0f, 52.0f, -100.0f}, {0.0f, -diagonal, diagonal});
     hits.PickTerrain(&ground, down, {0.5f, 0.5f}, hit, position);
     EXPECT_TRUE(hit);
-    EXPECT_NEAR(position.x, 0.0f, 1e-3f);
+    EXPECT_NEAR(position.x, 5.0f, 1e-3f);
     EXPECT_NEAR(position.y, 2.0f, 1e-2f);
     EXPECT_NEAR(position.z, -50.0f, 1e-2f);
 
@@ -361,7 +361,7 @@ TEST(CameraHitTestingTerrainTest, PickTerrainHitsTheGroundAndClearsTheFlagOnAMis
         LookingFrom({0.0f, 52.0f, -100.0f}, {0.0f, diagonal, diagonal}),  // the sky
         LookingFrom({0.0f, 52.0f, -200.0f}, {0.0f, 0.0f, -1.0f}),         // away from the map
         // Over the map, but the ground lies 10150 units along the ray.
-        LookingFrom({0.0f, 10102.0f, -1010.0f}, Math::Normalized({0.0f, -1.0f, 0.1f})),
+        LookingFrom({5.0f, 10102.0f, -1010.0f}, Math::Normalized({0.0f, -1.0f, 0.1f})),
     };
     for (const Math::Camera& camera : cameras)
     {

@@ -20,6 +20,7 @@
 #include "engine/util/crc/crcentry.h"
 #include "game/dirt/flatterrain.h"
 #include "game/dirt/terrain.h"
+#include "game/dirt/terraindata.h"
 #include "game/gamemod/mod/modgameinterface.h"
 #include "game/gamemod/mod/modplayer.h"
 #include "game/gamemod/mod/modsetup.h"
@@ -566,6 +567,23 @@ TEST_F(ModWorldTest, TheSummaryLinesNameTeamsStartPositionsAndStockpiles)
               "(human) last step requisition 0.00, power 0.00; player 1002 (AI hard, income "
               "bonus x1.50 from the AI tuning) last step requisition 0.00, power 0.00\n" +
                   subsystems);
+}
+
+// The ground line names the terrain's grid, its chunks with water and the craters.
+TEST_F(ModWorldTest, TheGroundLineNamesTheTerrainAndItsWater)
+{
+    std::unique_ptr<Dirt::TerrainData> data = Dirt::TerrainData::MakeFlat(65, 65, 64.0f, 64.0f);
+    data->hasWaterHeights = true;
+    data->waterChunks[{1, 0}] = Dirt::HeightFieldData::Flat(33, 33, 1.0f, 2.0f);
+    data->chunkRecords[2].hasWater = true;
+    const std::unique_ptr<Dirt::Terrain> terrain = Dirt::BuildTerrain(*data);
+    ModWorld world;
+    world.SetTerrain(terrain.get());
+    const std::string state = world.DescribeMatchState();
+    EXPECT_NE(state.find("\nground: terrain 65 x 65 samples (2 x 2 chunks, water in 1), craters "),
+              std::string::npos)
+        << state;
+    world.SetTerrain(nullptr);
 }
 
 // The world's hero group: an entity with a controller whose type lists "hero" joins when it is

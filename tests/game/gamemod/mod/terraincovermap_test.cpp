@@ -125,6 +125,16 @@ TEST(TerrainCoverMapTest, PaintsDiscsAndAnswersOffTheMap)
     ASSERT_FALSE(seen.empty());
     EXPECT_TRUE(std::none_of(seen.begin(), seen.end(), [](uint8_t type) { return type == 5; }));
     EXPECT_EQ(map.GetCoverType({-4.5f, -4.5f}), 5);
+
+    // A deformation kind's cover: a kind of 0 .. 254 paints, -1 and 255 and beyond do not.
+    map.SetCellChanged({});
+    for (const int32_t kind : {-1, 255, 300})
+    {
+        map.PaintCover({6.5f, 6.5f}, 1.0f, kind);
+    }
+    EXPECT_EQ(map.GetCoverType({6.5f, 6.5f}), 0);
+    map.PaintCover({6.5f, 6.5f}, 1.0f, 4);
+    EXPECT_EQ(map.GetCoverType({6.5f, 6.5f}), 4);
 }
 
 TEST(TerrainCoverMapTest, SavesLoadsAndRemapsVanishedTypes)
