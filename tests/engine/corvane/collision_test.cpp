@@ -206,11 +206,11 @@ TEST(TerrainQueryTest, SegmentsMeetTheTerrainWhereItsRayWalkDoes)
         EXPECT_NEAR(hit.t, Math::Length(point - c.segment.start) / Math::Length(c.segment.delta),
                     1e-5f);
     }
-    // Under water with the water bit, and under the ground, the start is the hit.
+    // Under water and over the ground the start is the hit with the water bit, and none without.
     for (const uint32_t flags : {uint32_t{CollisionSystem::QT_Terrain | CollisionSystem::QT_Water},
                                  uint32_t{CollisionSystem::QT_Terrain}})
     {
-        const Math::Segmentf below{{-14.0f, 1.0f, -14.0f}, {1.0f, 0.0f, 0.0f}};
+        const Math::Segmentf below{{-14.0f, 3.0f, -14.0f}, {1.0f, 0.0f, 0.0f}};
         CollisionSystem::TerrainHit hit;
         ASSERT_EQ(collision.QueryTerrain(below, hit, flags),
                   (flags & CollisionSystem::QT_Water) != 0);

@@ -741,6 +741,11 @@ TEST_F(SquadOrdersTest, ScriptedConstructionStandsOnTheTerrainAndChecksThePlacem
     UseTerrain(corvanetest::MakeTerrain(
         129, 129, [](uint32_t column, uint32_t) { return 0.5f * static_cast<float>(column); }));
     m_world->Initialise();  // the pathfinding and can-build maps
+    // Without a fog grid the players see everywhere, so that the enemy squad below is in sight.
+    for (size_t i = 0; i < m_world->GetPlayerCount(); ++i)
+    {
+        static_cast<ModPlayer*>(m_world->GetPlayerAt(i))->GetFOW().DetachGrid();
+    }
     struct Sent
     {
         uint32_t code;
