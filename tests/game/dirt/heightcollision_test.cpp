@@ -243,6 +243,41 @@ TEST(HeightCollision, RaysOverFlatGroundAndWater)
     }
 }
 
+TEST(HeightCollision, RaysAlongChunkAndCellBorders)
+{
+    // 65 x 65 flat samples in 2 x 2 chunks: the chunk borders lie on x = 0 and z = 0, the cell
+    // borders on every whole coordinate. A ray through a shared border meets one side of it.
+    const HeightWorld world(65, 65, 2, 2, Flat);
+    const std::vector<RayCase> cases = {
+        {"vertical on the chunk corner", {0, 10, 0}, {0, -1, 0}, false, true, {0, 0, 0}, 1},
+        {"slanted from the chunk corner", {0, 10, 0}, {4, -10, 0}, false, true, {4, 0, 0}, 1},
+        {"slanted the other way", {0, 10, 0}, {-4, -10, 0}, false, true, {-4, 0, 0}, 1},
+        {"along z = 0 from outside", {-40, 1, 0}, {1, -0.1f, 0}, false, true, {-30, 0, 0}, 1},
+        {"along x = 0 backwards", {0, 2, 20}, {0, -1, -1}, false, true, {0, 0, 18}, 1},
+        {"vertical on a cell corner", {5, 10, -7}, {0, -1, 0}, false, true, {5, 0, -7}, 1},
+        {"vertical on the far corner", {32, 10, 32}, {0, -1, 0}, false, true, {32, 0, 32}, 1},
+        {"along the far edge", {40, 1, 32}, {-1, -0.1f, 0}, false, true, {30, 0, 32}, 1},
+        {"inside a cell", {0.3f, 10, 0.3f}, {0, -1, 0}, false, true, {0.3f, 0, 0.3f}, 1},
+        {"just past the far edge", {32.5f, 10, 0}, {0, -1, 0}, false, false, {}, 0},
+    };
+    for (const RayCase& c : cases)
+    {
+        Vector3f hit{-1, -1, -1};
+        Vector3f normal;
+        int32_t surface = 0;
+        const bool got = world.Collision().IntersectRay(c.origin, c.direction, c.includeWater, hit,
+                                                        normal, surface);
+        ASSERT_EQ(got, c.hit) << c.what;
+        if (c.hit)
+        {
+            EXPECT_NEAR(hit.x, c.point.x, 1e-4f) << c.what;
+            EXPECT_NEAR(hit.y, c.point.y, 1e-4f) << c.what;
+            EXPECT_NEAR(hit.z, c.point.z, 1e-4f) << c.what;
+            EXPECT_EQ(surface, c.surface) << c.what;
+        }
+    }
+}
+
 TEST(HeightCollision, RayHitsCarryTheFlatTriangleNormal)
 {
     // Rising 0.5 a column: every hit on one triangle reports the same normal, leaning against
