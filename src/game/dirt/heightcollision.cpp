@@ -96,10 +96,15 @@ template <class Corners>
     const float h10 = h[3];
     // The triangle (00, 01, 11) when fx <= fz, else (00, 10, 11): the same operations on the
     // third corner and the two fractions in swapped roles.
-    const __m128 upper = _mm_cmple_ss(_mm_set_ss(fx), _mm_set_ss(fz));
+    // The fraction across the diagonal is fz in the first and fx in the second, the larger
+    // one either way, and the one along it the other: the processor's max and min give them,
+    // fz and fx where they are equal (+0 and -0 compare equal).
+    const __m128 x = _mm_set_ss(fx);
+    const __m128 z = _mm_set_ss(fz);
+    const __m128 upper = _mm_cmple_ss(x, z);
     const float third = Select(upper, h01, h10);
-    const float across = Select(upper, fz, fx);
-    const float along = Select(upper, fx, fz);
+    const float across = _mm_cvtss_f32(_mm_max_ss(x, z));
+    const float along = _mm_cvtss_f32(_mm_min_ss(z, x));
     const float dA = h11 - third;
     const float dW = h00 - third;
     const float height = ((1.0f - across) * dW + dA * along) + third;
