@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "game/dirt/heightfixtures.h"
@@ -159,6 +161,66 @@ TEST(HeightCollision, PointsAboveSpheresAndCopiedHeights)
               (std::vector<float>{Bumpy(1, 3), Bumpy(2, 3), Bumpy(1, 4), Bumpy(2, 4)}));
     collision.CopyHeights({3, 5, 0, 0}, grid);  // past the last column
     EXPECT_TRUE(grid.values.empty());
+}
+
+// A field that shows no data of its own: the queries must read it through its interface.
+class FieldWithoutData final : public Dirt::HeightFieldInterface
+{
+public:
+    explicit FieldWithoutData(Dirt::HeightFieldInterface* inner) : m_inner(inner) {}
+    uint32_t GetWidth() const override { return m_inner->GetWidth(); }
+    uint32_t GetHeight() const override { return m_inner->GetHeight(); }
+    float GetSpacing() const override { return m_inner->GetSpacing(); }
+    void SetHeightAt(int32_t c, int32_t r, float value) override
+    {
+        m_inner->SetHeightAt(c, r, value);
+    }
+    float GetHeightAt(int32_t c, int32_t r) const override { return m_inner->GetHeightAt(c, r); }
+    Vector3f& GetNormalAt(Vector3f& out, int32_t c, int32_t r) const override
+    {
+        return m_inner->GetNormalAt(out, c, r);
+    }
+    bool RaiseLevel(int32_t c, int32_t r, int32_t level) override
+    {
+        return m_inner->RaiseLevel(c, r, level);
+    }
+    void SetLevel(int32_t c, int32_t r, int32_t level) override { m_inner->SetLevel(c, r, level); }
+    void ClearLevel(int32_t c, int32_t r) override { m_inner->ClearLevel(c, r); }
+    int32_t GetLevel(int32_t c, int32_t r) const override { return m_inner->GetLevel(c, r); }
+    void ClearLevels() override { m_inner->ClearLevels(); }
+    const Dirt::HeightFieldData* GetData() const override { return nullptr; }
+    Dirt::HeightFieldData* GetData() override { return nullptr; }
+
+private:
+    Dirt::HeightFieldInterface* m_inner;
+};
+
+TEST(HeightCollision, AFieldWithoutDataAnswersAsItsArrayDoes)
+{
+    const HeightWorld world(9, 7, 1, 1, Bumpy);
+    FieldWithoutData field(world.manager->GetCurrentHeightField());
+    const Dirt::HeightCollisionImp through(&world.grid, &world.bounds, &field);
+    const Dirt::HeightCollisionImp& direct = world.Collision();
+    for (const auto& [x, z] : std::vector<std::pair<float, float>>{{0.3f, -1.7f},
+                                                                   {-2.6f, 0.4f},
+                                                                   {1.25f, 1.75f},
+                                                                   {-4.0f, -3.0f},
+                                                                   {9.0f, 0.5f},
+                                                                   {0.5f, 9.0f},
+                                                                   {-4.5f, 0.0f},
+                                                                   {kNaN, 1.0f}})
+    {
+        Vector3f expected;
+        Vector3f got;
+        const float height = direct.GetGroundHeightAndNormal({x, z}, expected);
+        EXPECT_EQ(std::bit_cast<uint32_t>(through.GetGroundHeightAndNormal({x, z}, got)),
+                  std::bit_cast<uint32_t>(height))
+            << x << ", " << z;
+        EXPECT_EQ(through.GetGroundHeight({x, z}), direct.GetGroundHeight({x, z}));
+        EXPECT_EQ(std::bit_cast<uint32_t>(got.x), std::bit_cast<uint32_t>(expected.x));
+        EXPECT_EQ(std::bit_cast<uint32_t>(got.y), std::bit_cast<uint32_t>(expected.y));
+        EXPECT_EQ(std::bit_cast<uint32_t>(got.z), std::bit_cast<uint32_t>(expected.z));
+    }
 }
 
 struct RayCase
