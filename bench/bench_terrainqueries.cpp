@@ -7,9 +7,7 @@
 //    hits must agree within 1e-4 and by surface; hits on the same surface within 0.05 are
 //    counted as edge ties (the triangles of neighbouring cells overlap by 0.02, so a ray
 //    through the overlap meets the first cell's where the brute force takes the nearer), and
-//    every other difference as disagree: a walk starts 0.01 inside a grid's edge, which the
-//    0.01 reach of the neighbouring triangles covers on the ground but not at the edge of a
-//    pond's chunk, so a steep ray entering one there misses that sliver of water;
+//    every other difference as disagree (none are expected);
 //  - "Craters": 1,000 craters of 10 x 10 beside a memcpy of their rectangles (below).
 
 #include <benchmark/benchmark.h>

@@ -1,8 +1,5 @@
 #include "engine/math/scalar.h"
 
-#include <bit>
-#include <cstdint>
-
 #include "engine/math/debugcheck.h"
 #include "engine/numbrel/detmath.h"
 
@@ -64,14 +61,6 @@ float ClampF(const float& value, const float& low, const float& high)
 float FastInverseSqrt(float x)
 {
     Internal::DebugCheck(x > 0.0f, "FastInverseSqrt of a value that is not positive", x);
-    const int32_t bits = std::bit_cast<int32_t>(x);
-    // C++20 defines >> of a negative value as the arithmetic shift; the subtraction wraps as
-    // 32-bit two's complement (a negative x would overflow a signed subtraction).
-    const uint32_t guess = 0x5F3759DFu - static_cast<uint32_t>(bits >> 1);
-    float y = std::bit_cast<float>(guess);
-    const float half = 0.5f * x;
-    y = y * (1.5f - (y * y) * half);
-    y = y * (1.5f - (y * y) * half);
-    return y;
+    return FastInverseSqrtPositive(x);
 }
 }  // namespace Math

@@ -4,6 +4,9 @@
 // bits: SqrtF, FloorF, CeilF and FabsF are exact, SinF, CosF and ACosF come from the
 // deterministic library (numbrel), never from the C library.
 
+#include <bit>
+#include <cstdint>
+
 namespace Math
 {
 inline constexpr float kPi = 3.14159265f;
@@ -32,4 +35,17 @@ float ClampF(const float& value, const float& low, const float& high);
 // two Newton steps (about 2e-6 relative error). Meaningless for x <= 0, which a debug build
 // reports.
 float FastInverseSqrt(float x);
+// The same for callers that know x > 0, inline for the height queries.
+inline float FastInverseSqrtPositive(float x)
+{
+    const int32_t bits = std::bit_cast<int32_t>(x);
+    // C++20 defines >> of a negative value as the arithmetic shift; the subtraction wraps as
+    // 32-bit two's complement (a negative x would overflow a signed subtraction).
+    const uint32_t guess = 0x5F3759DFu - static_cast<uint32_t>(bits >> 1);
+    float y = std::bit_cast<float>(guess);
+    const float half = 0.5f * x;
+    y = y * (1.5f - (y * y) * half);
+    y = y * (1.5f - (y * y) * half);
+    return y;
+}
 }  // namespace Math

@@ -1,5 +1,7 @@
 #include "game/dirt/heightcollision.h"
 
+#include <xmmintrin.h>
+
 #include <cstddef>
 
 #include "engine/math/scalar.h"
@@ -11,83 +13,126 @@ namespace Dirt
 {
 namespace
 {
-// The triangle under a position: its height and the slopes (a, b) of its unnormalised normal
-// (a, 1, b). False before the near edge of the field (and for NaN), where the ground is flat
-// at 0.
-struct Surface
+// `first` where the mask's bits are set, else `second`: chosen by masking in the float
+// registers rather than by a branch, as the height queries pick between two cases that are
+// equally likely.
+[[gnu::always_inline]] inline float Select(__m128 mask, float first, float second)
 {
-    float height = 0.0f;
-    float a = 0.0f;
-    float b = 0.0f;
+    return _mm_cvtss_f32(
+        _mm_or_ps(_mm_and_ps(mask, _mm_set_ss(first)), _mm_andnot_ps(mask, _mm_set_ss(second))));
+}
+
+// The corners (column, row), (column + 1, row + 1), (column, row + 1), (column + 1, row) of a
+// cell: from the field's array, or through its interface when it has none.
+struct ArrayCorners
+{
+    const float* samples;
+    int32_t width;
+    void Read(int32_t column, int32_t row, float corners[4]) const
+    {
+        const float* near = samples + (static_cast<size_t>(row) * static_cast<size_t>(width) +
+                                       static_cast<size_t>(column));
+        const float* far = near + width;
+        corners[0] = near[0];
+        corners[1] = far[1];
+        corners[2] = far[0];
+        corners[3] = near[1];
+    }
 };
 
-// The height field's layout as the queries need it; the field keeps its size and spacing for
-// its whole life.
-struct FieldLayout
+struct InterfaceCorners
 {
     const HeightFieldInterface* field;
-    const HeightFieldData* data;  // read directly when present
-    int32_t width;
-    int32_t height;
-    float inverse;  // 1 / spacing
+    void Read(int32_t column, int32_t row, float corners[4]) const
+    {
+        corners[0] = field->GetHeightAt(column, row);
+        corners[1] = field->GetHeightAt(column + 1, row + 1);
+        corners[2] = field->GetHeightAt(column, row + 1);
+        corners[3] = field->GetHeightAt(column + 1, row);
+    }
 };
 
-[[gnu::always_inline]] inline bool Interpolate(const FieldLayout& layout, const GroundPoint& point,
-                                               Surface& surface)
+// The interpolated height at a position, and when `normal` is given the unit normal of the
+// triangle under it. Before the near edge of the field (and for NaN) the ground is flat at 0.
+template <class Corners>
+[[gnu::always_inline]] inline float Query(const HeightCollisionImp::FieldLayout& layout,
+                                          const Corners& corners, const GroundPoint& point,
+                                          Math::Vector3f* normal)
 {
-    const int32_t width = layout.width;
-    const int32_t height = layout.height;
     const float inverse = layout.inverse;
     const float u = inverse * point.x;
-    const float wholeU = ExactFloor(u);
     const float v = inverse * point.z;
-    const float wholeV = ExactFloor(v);
-    int32_t column = static_cast<int32_t>(wholeU) + width / 2;
-    int32_t row = static_cast<int32_t>(wholeV) + height / 2;
-    if (column < 0 || row < 0)
+    const int32_t wholeU = ExactFloorToInt(u);
+    const int32_t wholeV = ExactFloorToInt(v);
+    int32_t column = wholeU + layout.halfWidth;
+    int32_t row = wholeV + layout.halfHeight;
+    if ((column | row) < 0)
     {
-        return false;
+        if (normal != nullptr)
+        {
+            *normal = {0.0f, 1.0f, 0.0f};
+        }
+        return 0.0f;
     }
-    float fx = u - wholeU;
-    float fz = v - wholeV;
-    // On or past the far edge the last cell answers, at its far side.
-    if (column >= width - 1)
+    float fx = u - static_cast<float>(wholeU);
+    float fz = v - static_cast<float>(wholeV);
+    // On or past the far edge the last cell answers, at its far side: rare, so branches
+    // that the processor predicts.
+    if (column >= layout.width - 1)
     {
-        column = width - 2;
+        column = layout.width - 2;
         fx = 1.0f;
     }
-    if (row >= height - 1)
+    if (row >= layout.height - 1)
     {
-        row = height - 2;
+        row = layout.height - 2;
         fz = 1.0f;
     }
-    const float* samples = layout.data != nullptr ? layout.data->heights.data() : nullptr;
-    const auto at = [&](int32_t c, int32_t r)
-    {
-        return samples != nullptr ? samples[static_cast<size_t>(r) * static_cast<size_t>(width) +
-                                            static_cast<size_t>(c)]
-                                  : layout.field->GetHeightAt(c, r);
-    };
-    const float h00 = at(column, row);
-    const float h11 = at(column + 1, row + 1);
-    const float h01 = at(column, row + 1);
-    const float h10 = at(column + 1, row);
+    float h[4];
+    corners.Read(column, row, h);
+    const float h00 = h[0];
+    const float h11 = h[1];
+    const float h01 = h[2];
+    const float h10 = h[3];
     // The triangle (00, 01, 11) when fx <= fz, else (00, 10, 11): the same operations on the
     // third corner and the two fractions in swapped roles.
-    const bool upper = fx <= fz;
-    const float third = SelectFloat(upper, h01, h10);
-    const float across = SelectFloat(upper, fz, fx);
-    const float along = SelectFloat(upper, fx, fz);
+    // The fraction across the diagonal is fz in the first and fx in the second, the larger
+    // one either way, and the one along it the other: the processor's max and min give them,
+    // fz and fx where they are equal (+0 and -0 compare equal).
+    const __m128 x = _mm_set_ss(fx);
+    const __m128 z = _mm_set_ss(fz);
+    const __m128 upper = _mm_cmple_ss(x, z);
+    const float third = Select(upper, h01, h10);
+    const float across = _mm_cvtss_f32(_mm_max_ss(x, z));
+    const float along = _mm_cvtss_f32(_mm_min_ss(z, x));
     const float dA = h11 - third;
     const float dW = h00 - third;
-    surface.height = ((1.0f - across) * dW + dA * along) + third;
-    const float rise = -(dA * inverse);
-    const float fall = dW * inverse;
-    surface.a = SelectFloat(upper, rise, fall);
-    surface.b = SelectFloat(upper, fall, rise);
-    return true;
+    const float height = ((1.0f - across) * dW + dA * along) + third;
+    if (normal != nullptr)
+    {
+        // The normal (a, 1, b) unnormalised, a and b the slopes `rise` and `fall` in the upper
+        // triangle and swapped in the lower one; the z slope's square first, which as a sum
+        // of the same two squares needs no choice. The inverse square root by the bit trick
+        // and two Newton steps (q is at least 1).
+        const float rise = -(dA * inverse);
+        const float fall = dW * inverse;
+        const float q = (fall * fall + rise * rise) + 1.0f;
+        const float r = Math::FastInverseSqrtPositive(q);
+        const float riseR = rise * r;
+        const float fallR = fall * r;
+        *normal = {Select(upper, riseR, fallR), r, Select(upper, fallR, riseR)};
+    }
+    return height;
 }
+
 }  // namespace
+
+HeightCollisionImp::FieldLayout HeightCollisionImp::MakeLayout(const HeightFieldInterface& field)
+{
+    const int32_t width = static_cast<int32_t>(field.GetWidth());
+    const int32_t height = static_cast<int32_t>(field.GetHeight());
+    return {width, height, width / 2, height / 2, 1.0f / field.GetSpacing()};
+}
 
 HeightCollisionInterface::~HeightCollisionInterface() = default;
 
@@ -98,9 +143,7 @@ HeightCollisionImp::HeightCollisionImp(const TerrainGrid* grid,
       m_bounds(bounds),
       m_field(field),
       m_data(field->GetData()),
-      m_width(static_cast<int32_t>(field->GetWidth())),
-      m_height(static_cast<int32_t>(field->GetHeight())),
-      m_inverseSpacing(1.0f / field->GetSpacing())
+      m_layout(MakeLayout(*field))
 {
 }
 
@@ -150,35 +193,38 @@ float HeightCollisionImp::GetSampleHeight(const SampleCoord& sample) const
     return m_field->GetHeightAt(sample.column, sample.row);
 }
 
+// The queries of a field without data of its own, kept out of the fast path.
+[[gnu::noinline]] float HeightCollisionImp::HeightAndNormalThroughField(
+    const GroundPoint& point, Math::Vector3f* normal) const
+{
+    return Query(m_layout, InterfaceCorners{m_field}, point, normal);
+}
+
+[[gnu::always_inline]] inline float HeightCollisionImp::HeightAndNormal(
+    const GroundPoint& point, Math::Vector3f* normal) const
+{
+    if (m_data == nullptr)
+    {
+        return HeightAndNormalThroughField(point, normal);
+    }
+    return Query(m_layout, ArrayCorners{m_data->heights.data(), m_layout.width}, point, normal);
+}
+
 float HeightCollisionImp::GetGroundHeight(const GroundPoint& point) const
 {
-    Surface surface;
-    return Interpolate({m_field, m_data, m_width, m_height, m_inverseSpacing}, point, surface)
-               ? surface.height
-               : 0.0f;
+    return HeightAndNormal(point, nullptr);
 }
 
 float HeightCollisionImp::GetGroundHeightNormal(const GroundPoint& point,
                                                 Math::Vector3f& normal) const
 {
-    return GetGroundHeightAndNormal(point, normal);
+    return HeightAndNormal(point, &normal);
 }
 
 float HeightCollisionImp::GetGroundHeightAndNormal(const GroundPoint& point,
                                                    Math::Vector3f& normal) const
 {
-    Surface surface;
-    if (!Interpolate({m_field, m_data, m_width, m_height, m_inverseSpacing}, point, surface))
-    {
-        normal = {0.0f, 1.0f, 0.0f};
-        return 0.0f;
-    }
-    // The z slope's square first; the inverse square root by the bit trick and two Newton
-    // steps.
-    const float q = surface.b * surface.b + surface.a * surface.a + 1.0f;
-    const float r = Math::FastInverseSqrt(q);
-    normal = {surface.a * r, r, surface.b * r};
-    return surface.height;
+    return HeightAndNormal(point, &normal);
 }
 
 float HeightCollisionImp::GetWaterHeight(const GroundPoint& point) const

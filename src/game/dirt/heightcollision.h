@@ -97,16 +97,29 @@ public:
     bool IsPointAbove(const Math::Vector3f& point) const override;
     void CopyHeights(const SampleRect& rect, FloatGrid& out) const override;
 
+    // The height field's layout; the field keeps its size and spacing for its whole life.
+    struct FieldLayout
+    {
+        int32_t width;
+        int32_t height;
+        int32_t halfWidth;  // the sample at the origin
+        int32_t halfHeight;
+        float inverse;  // 1 / spacing
+    };
+
 private:
+    static FieldLayout MakeLayout(const HeightFieldInterface& field);
+    // The interpolated height, and the unit normal when asked.
+    float HeightAndNormal(const GroundPoint& point, Math::Vector3f* normal) const;
+    float HeightAndNormalThroughField(const GroundPoint& point, Math::Vector3f* normal) const;
+
     const TerrainGrid* m_grid;
     const ChunkHeightBoundsArray* m_bounds;
     float m_tolerance = 0.0f;
     const HeightFieldInterface* m_field;
     // The field's own data, read directly when present, and its layout, which never changes.
     const HeightFieldData* m_data;
-    int32_t m_width;
-    int32_t m_height;
-    float m_inverseSpacing;
+    FieldLayout m_layout;
     const WaterHeights* m_water = nullptr;
 };
 }  // namespace Dirt

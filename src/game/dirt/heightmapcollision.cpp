@@ -14,9 +14,8 @@ namespace Dirt::HeightMapCollision
 {
 namespace
 {
-// How far the clip rectangle lies inside the grid's extents, and how much each cell's
-// triangles reach beyond it, so that a ray along a border still meets one of them.
-constexpr float kClipInset = 0.01f;
+// How far each cell's triangles reach beyond it, so that a ray along a border between two
+// cells (or along the grid's edge) still meets one of them.
 constexpr float kCellOverlap = 0.01f;
 // Below this length of its ground projection a ray counts as vertical.
 constexpr float kVertical = 0.0001f;
@@ -217,15 +216,16 @@ bool WalkCells(const WalkGrid& grid, const Math::Vector3f& origin, const Math::V
     const float c = grid.cellSize;
     const float extentX = HalfExtent(grid.columns, c, grid.sampleCentred);
     const float extentZ = HalfExtent(grid.rows, c, grid.sampleCentred);
-    const Math::Rect2f inner{-extentX + kClipInset, extentX - kClipInset, -extentZ + kClipInset,
-                             extentZ - kClipInset};
+    // Edges included: a ray on the border of two grids (chunks) starts on the edge of the one
+    // the outer walk picked, and its cells' triangles reach over that edge.
+    const Math::Rect2f bounds{-extentX, extentX, -extentZ, extentZ};
     const float xzLength = Math::SqrtF(direction.x * direction.x + direction.z * direction.z);
 
     // 1. The start: the origin when it lies inside, else where the ray enters the grid.
     Math::Vector2f start{origin.x, origin.z};
     float startY = origin.y;
-    const bool inside = origin.x >= inner.x0 && origin.x <= inner.x1 && origin.z >= inner.y0 &&
-                        origin.z <= inner.y1;
+    const bool inside = origin.x >= bounds.x0 && origin.x <= bounds.x1 && origin.z >= bounds.y0 &&
+                        origin.z <= bounds.y1;
     const Math::Vector2f flat = xzLength >= kVertical
                                     ? Math::Vector2f{direction.x / xzLength, direction.z / xzLength}
                                     : Math::Vector2f{0.0f, 0.0f};
@@ -237,7 +237,7 @@ bool WalkCells(const WalkGrid& grid, const Math::Vector3f& origin, const Math::V
         }
         int32_t count = 0;
         Math::Vector2f points[2];
-        if (!Math::ClipRayToRect(start, flat, inner, count, points))
+        if (!Math::ClipRayToRect(start, flat, bounds, count, points))
         {
             return false;
         }
@@ -252,19 +252,20 @@ bool WalkCells(const WalkGrid& grid, const Math::Vector3f& origin, const Math::V
                  Math::SqrtF(moved.x * moved.x + moved.y * moved.y) * (direction.y / xzLength);
     }
 
-    // 2. The start cell. A sample-centred grid has one cell fewer than samples.
+    // 2. The start cell; a start on the far edge (or rounded just past an edge) belongs to the
+    // cell along it. A sample-centred grid has one cell fewer than samples.
     const int32_t cellsX = grid.sampleCentred ? grid.columns - 1 : grid.columns;
     const int32_t cellsZ = grid.sampleCentred ? grid.rows - 1 : grid.rows;
     const float inverse = 1.0f / c;
     const float gridX = start.x + extentX;
     const float gridZ = start.y + extentZ;
-    int32_t column = ExactFloorToInt(gridX * inverse);
-    int32_t row = ExactFloorToInt(gridZ * inverse);
-    const auto outside = [&] { return column < 0 || row < 0 || column >= cellsX || row >= cellsZ; };
-    if (outside())
+    if (cellsX < 1 || cellsZ < 1)
     {
         return false;
     }
+    int32_t column = std::clamp(ExactFloorToInt(gridX * inverse), 0, cellsX - 1);
+    int32_t row = std::clamp(ExactFloorToInt(gridZ * inverse), 0, cellsZ - 1);
+    const auto outside = [&] { return column < 0 || row < 0 || column >= cellsX || row >= cellsZ; };
 
     // 3. A vertical ray meets only the cell under it, at any height.
     if (xzLength <= kVertical)

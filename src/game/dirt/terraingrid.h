@@ -6,7 +6,6 @@
 // likewise for z. A chunk covers (chunk samples) x (chunk samples) samples and shares its
 // border samples with its neighbours.
 
-#include <bit>
 #include <cstdint>
 #include <vector>
 
@@ -137,35 +136,22 @@ GroundPoint SampleToWorld(const TerrainGrid& grid, int32_t column, int32_t row);
 // (column below width - 1, row below height - 1). NaN, infinite and huge positions give
 // invalid samples without reaching an integer conversion.
 SampleCoord WorldToSample(const TerrainGrid& grid, float x, float z);
-// `first` when `pick` holds, else `second`, chosen by masking their bits rather than by a
-// branch: the height queries pick between two cases that are equally likely.
-inline float SelectFloat(bool pick, float first, float second)
-{
-    const uint32_t mask = 0u - static_cast<uint32_t>(pick);
-    return std::bit_cast<float>((std::bit_cast<uint32_t>(first) & mask) |
-                                (std::bit_cast<uint32_t>(second) & ~mask));
-}
-
-// The floor of a float: exact within +-2^23 through the 2^23 rounding trick (add and subtract
-// 2^23 with the value's sign, then 1 less when that rounded up); the argument is clamped to
-// +-1e6 first (far outside any terrain), NaN to -1e6, so that the result always converts to an
-// integer. Every height query asks it twice, so it is inline and free of unpredictable
-// branches.
-inline float ExactFloor(float value)
+// The floor of a float, exact: the argument is clamped to +-1e6 first (far outside any
+// terrain), NaN to -1e6, so that the conversion to an integer is always defined; truncation
+// towards zero is 1 too high for a negative value with a fraction. Every height query asks it
+// twice, so it is inline and free of unpredictable branches.
+inline int32_t ExactFloorToInt(float value)
 {
     constexpr float kLimit = 1.0e6f;
     // Written as the processor's max and min: NaN fails the first comparison.
     value = value > -kLimit ? value : -kLimit;
     value = value < kLimit ? value : kLimit;
-    const float k =
-        std::bit_cast<float>(0x4B000000u | (std::bit_cast<uint32_t>(value) & 0x80000000u));
-    const float rounded = (value + k) - k;
-    return rounded - SelectFloat(rounded > value, 1.0f, 0.0f);
+    const int32_t truncated = static_cast<int32_t>(value);
+    return truncated - static_cast<int32_t>(static_cast<float>(truncated) > value);
 }
-// The floor as an integer, with ExactFloor's clamp.
-inline int32_t ExactFloorToInt(float value)
+inline float ExactFloor(float value)
 {
-    return static_cast<int32_t>(ExactFloor(value));
+    return static_cast<float>(ExactFloorToInt(value));
 }
 
 // The terrain's extent on the ground.

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "game/dirt/heightfixtures.h"
@@ -161,6 +163,66 @@ TEST(HeightCollision, PointsAboveSpheresAndCopiedHeights)
     EXPECT_TRUE(grid.values.empty());
 }
 
+// A field that shows no data of its own: the queries must read it through its interface.
+class FieldWithoutData final : public Dirt::HeightFieldInterface
+{
+public:
+    explicit FieldWithoutData(Dirt::HeightFieldInterface* inner) : m_inner(inner) {}
+    uint32_t GetWidth() const override { return m_inner->GetWidth(); }
+    uint32_t GetHeight() const override { return m_inner->GetHeight(); }
+    float GetSpacing() const override { return m_inner->GetSpacing(); }
+    void SetHeightAt(int32_t c, int32_t r, float value) override
+    {
+        m_inner->SetHeightAt(c, r, value);
+    }
+    float GetHeightAt(int32_t c, int32_t r) const override { return m_inner->GetHeightAt(c, r); }
+    Vector3f& GetNormalAt(Vector3f& out, int32_t c, int32_t r) const override
+    {
+        return m_inner->GetNormalAt(out, c, r);
+    }
+    bool RaiseLevel(int32_t c, int32_t r, int32_t level) override
+    {
+        return m_inner->RaiseLevel(c, r, level);
+    }
+    void SetLevel(int32_t c, int32_t r, int32_t level) override { m_inner->SetLevel(c, r, level); }
+    void ClearLevel(int32_t c, int32_t r) override { m_inner->ClearLevel(c, r); }
+    int32_t GetLevel(int32_t c, int32_t r) const override { return m_inner->GetLevel(c, r); }
+    void ClearLevels() override { m_inner->ClearLevels(); }
+    const Dirt::HeightFieldData* GetData() const override { return nullptr; }
+    Dirt::HeightFieldData* GetData() override { return nullptr; }
+
+private:
+    Dirt::HeightFieldInterface* m_inner;
+};
+
+TEST(HeightCollision, AFieldWithoutDataAnswersAsItsArrayDoes)
+{
+    const HeightWorld world(9, 7, 1, 1, Bumpy);
+    FieldWithoutData field(world.manager->GetCurrentHeightField());
+    const Dirt::HeightCollisionImp through(&world.grid, &world.bounds, &field);
+    const Dirt::HeightCollisionImp& direct = world.Collision();
+    for (const auto& [x, z] : std::vector<std::pair<float, float>>{{0.3f, -1.7f},
+                                                                   {-2.6f, 0.4f},
+                                                                   {1.25f, 1.75f},
+                                                                   {-4.0f, -3.0f},
+                                                                   {9.0f, 0.5f},
+                                                                   {0.5f, 9.0f},
+                                                                   {-4.5f, 0.0f},
+                                                                   {kNaN, 1.0f}})
+    {
+        Vector3f expected;
+        Vector3f got;
+        const float height = direct.GetGroundHeightAndNormal({x, z}, expected);
+        EXPECT_EQ(std::bit_cast<uint32_t>(through.GetGroundHeightAndNormal({x, z}, got)),
+                  std::bit_cast<uint32_t>(height))
+            << x << ", " << z;
+        EXPECT_EQ(through.GetGroundHeight({x, z}), direct.GetGroundHeight({x, z}));
+        EXPECT_EQ(std::bit_cast<uint32_t>(got.x), std::bit_cast<uint32_t>(expected.x));
+        EXPECT_EQ(std::bit_cast<uint32_t>(got.y), std::bit_cast<uint32_t>(expected.y));
+        EXPECT_EQ(std::bit_cast<uint32_t>(got.z), std::bit_cast<uint32_t>(expected.z));
+    }
+}
+
 struct RayCase
 {
     const char* what;
@@ -239,6 +301,41 @@ TEST(HeightCollision, RaysOverFlatGroundAndWater)
             EXPECT_NEAR(hit.z, c.point.z, 1e-4f) << c.what;
             EXPECT_EQ(surface, c.surface) << c.what;
             EXPECT_NEAR(normal.y, 1.0f, 1e-6f) << c.what;
+        }
+    }
+}
+
+TEST(HeightCollision, RaysAlongChunkAndCellBorders)
+{
+    // 65 x 65 flat samples in 2 x 2 chunks: the chunk borders lie on x = 0 and z = 0, the cell
+    // borders on every whole coordinate. A ray through a shared border meets one side of it.
+    const HeightWorld world(65, 65, 2, 2, Flat);
+    const std::vector<RayCase> cases = {
+        {"vertical on the chunk corner", {0, 10, 0}, {0, -1, 0}, false, true, {0, 0, 0}, 1},
+        {"slanted from the chunk corner", {0, 10, 0}, {4, -10, 0}, false, true, {4, 0, 0}, 1},
+        {"slanted the other way", {0, 10, 0}, {-4, -10, 0}, false, true, {-4, 0, 0}, 1},
+        {"along z = 0 from outside", {-40, 1, 0}, {1, -0.1f, 0}, false, true, {-30, 0, 0}, 1},
+        {"along x = 0 backwards", {0, 2, 20}, {0, -1, -1}, false, true, {0, 0, 18}, 1},
+        {"vertical on a cell corner", {5, 10, -7}, {0, -1, 0}, false, true, {5, 0, -7}, 1},
+        {"vertical on the far corner", {32, 10, 32}, {0, -1, 0}, false, true, {32, 0, 32}, 1},
+        {"along the far edge", {40, 1, 32}, {-1, -0.1f, 0}, false, true, {30, 0, 32}, 1},
+        {"inside a cell", {0.3f, 10, 0.3f}, {0, -1, 0}, false, true, {0.3f, 0, 0.3f}, 1},
+        {"just past the far edge", {32.5f, 10, 0}, {0, -1, 0}, false, false, {}, 0},
+    };
+    for (const RayCase& c : cases)
+    {
+        Vector3f hit{-1, -1, -1};
+        Vector3f normal;
+        int32_t surface = 0;
+        const bool got = world.Collision().IntersectRay(c.origin, c.direction, c.includeWater, hit,
+                                                        normal, surface);
+        ASSERT_EQ(got, c.hit) << c.what;
+        if (c.hit)
+        {
+            EXPECT_NEAR(hit.x, c.point.x, 1e-4f) << c.what;
+            EXPECT_NEAR(hit.y, c.point.y, 1e-4f) << c.what;
+            EXPECT_NEAR(hit.z, c.point.z, 1e-4f) << c.what;
+            EXPECT_EQ(surface, c.surface) << c.what;
         }
     }
 }
