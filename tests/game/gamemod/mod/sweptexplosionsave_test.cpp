@@ -1,7 +1,8 @@
-// A swept explosion survives a save: the headquarters mortar of the sample mod sweeps its blast
-// over three rings of enemy slingers; a run whose explosion manager is saved and loaded back
-// in the middle of the sweep hurts every slinger exactly as the uninterrupted run does, the
-// record saves again to the same bytes, and damaged records are refused without a change.
+// A swept explosion survives a save: the headquarters mortar of the sample mod, given a sweep,
+// sweeps its blast over three rings of enemy slingers; a run whose explosion manager is saved
+// and loaded back in the middle of the sweep hurts every slinger exactly as the uninterrupted
+// run does, the record saves again to the same bytes, and damaged records are refused without
+// a change.
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include "engine/filesystem/chunky.h"
 #include "engine/filesystem/ramstream.h"
 #include "engine/util/crc/crcblock.h"
+#include "game/gamemod/simulation/actions/core/areainfo.h"
 #include "game/gamemod/simulation/controllers/entityfactoryimp.h"
 #include "game/gamemod/simulation/controllers/squadfactoryimp.h"
 #include "game/gamemod/simulation/events/gameeventsys.h"
@@ -120,9 +122,12 @@ protected:
         EXPECT_FALSE(combat->GetActiveWeapons().empty());
         const Weapon* mortar = combat->GetActiveWeapons().front();
         // The sample's area table is read whole but, lacking its "<area_effect>" marker, left
-        // switched off: the test switches it on.
+        // switched off: the test switches it on, and gives the blast the half-second sweep
+        // from the centre outwards that the sample's shell no longer has (it bursts at once).
         auto& bag = const_cast<WeaponBag&>(*mortar->GetWeaponBag());
         bag.hasAreaEffect = true;
+        bag.areaEffect.sweepType = SM_InToOut;
+        bag.areaEffect.sweepDuration = 5;
         EXPECT_NE(bag.areaEffect.area, nullptr);
         EXPECT_GT(bag.areaEffect.sweepDuration, 2);
         ExplosionArea& explosions = m_world->GetExplosions();

@@ -26,6 +26,7 @@
 #include "game/gameengine/fowtexture.h"
 #include "game/gameengine/precachelist.h"
 #include "game/gameengine/siminterfaceimp.h"
+#include "game/gamemod/mod/modgameinterface.h"
 #include "game/gamemod/mod/modlualibraries.h"
 #include "game/gamemod/mod/modsetup.h"
 #include "game/gamemod/mod/modworld.h"
@@ -260,10 +261,16 @@ void GameObj::RegisterGameLoad()
     add("VizManager", 1.0f);
     add(
         "Initialize the MOD", 1.0f,
-        []
+        [this]
         {
-            // The match's game-mod interface holder and game event system, until the unload.
+            // The match's game-mod interface holder and game event system, until the unload;
+            // simulation code posts its presentation work (ground patches, pings) on the
+            // session's task queue.
             ModSetup::StartMod(&GetSimInterfaceImp(), false);
+            if (ModGameInterface* game = ModGameInterface::Instance())
+            {
+                game->SetTaskInterface(&GetSyncTasks());
+            }
             return InitList::Done;
         },
         [] { ModSetup::StopMod(); });
