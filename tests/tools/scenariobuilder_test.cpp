@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -34,10 +35,21 @@ bool ReadShapes(const std::string& layout, ScenarioBuilder::Layout& out, std::st
     return read;
 }
 
-const char* Name(const Dirt::TerrainMaterial& material, float x, float z)
+// The material's name at (x, z) of each case ("none" for no material).
+struct MaterialAt
 {
-    const char* name = material.GetMaterialName(material.GetMaterialAt(x, z));
-    return name != nullptr ? name : "none";
+    float x;
+    float z;
+    const char* expected;
+};
+void ExpectMaterials(const TerrainMaterialInterface& material,
+                     std::initializer_list<MaterialAt> cases)
+{
+    for (const MaterialAt& c : cases)
+    {
+        const char* name = material.GetMaterialName(material.GetMaterialAt(c.x, c.z));
+        EXPECT_STREQ(name != nullptr ? name : "none", c.expected) << c.x << ", " << c.z;
+    }
 }
 
 TEST(ScenarioBuilderTest, MaterialsArePaintedOverThePlayAreaLaterShapesOnTop)
@@ -59,21 +71,16 @@ TEST(ScenarioBuilderTest, MaterialsArePaintedOverThePlayAreaLaterShapesOnTop)
     EXPECT_EQ(material->GetGridWidth(), 20u);
     EXPECT_EQ(material->GetGridHeight(), 10u);
     EXPECT_EQ(material->GetMaterialCount(), 3);  // a repeated name is one entry
-    struct Case
-    {
-        float x;
-        float z;
-        const char* expected;
-    };
-    const Case cases[] = {
-        {0.5f, 0.5f, "dirt"},  {4.5f, 0.5f, "ash"},   {-3.5f, 3.5f, "pond_mud"},
-        {-9.5f, 0.5f, "none"}, {9.5f, -4.5f, "none"}, {-7.5f, -3.5f, "dirt"},
-        {10.0f, 0.0f, "none"}, {7.5f, 3.5f, "dirt"},
-    };
-    for (const Case& c : cases)
-    {
-        EXPECT_STREQ(Name(*material, c.x, c.z), c.expected) << c.x << ", " << c.z;
-    }
+    ExpectMaterials(*material, {
+                                   {0.5f, 0.5f, "dirt"},
+                                   {4.5f, 0.5f, "ash"},
+                                   {-3.5f, 3.5f, "pond_mud"},
+                                   {-9.5f, 0.5f, "none"},
+                                   {9.5f, -4.5f, "none"},
+                                   {-7.5f, -3.5f, "dirt"},
+                                   {10.0f, 0.0f, "none"},
+                                   {7.5f, 3.5f, "dirt"},
+                               });
     EXPECT_EQ(ScenarioBuilder::PaintMaterials(20, 10, {}), nullptr);
 }
 
@@ -129,21 +136,15 @@ TEST(ScenarioBuilderTest, AshFieldsGroundMaterials)
         << error;
     const auto material = ScenarioBuilder::PaintMaterials(256, 256, layout.materials);
     ASSERT_NE(material, nullptr);
-    struct Case
-    {
-        float x;
-        float z;
-        const char* expected;
-    };
-    const Case cases[] = {
-        {0.0f, 0.0f, "ash"},       {0.0f, 52.0f, "ridge_rock"},  {-25.0f, 52.0f, "dirt"},
-        {25.5f, 50.5f, "dirt"},    {-45.0f, -50.0f, "pond_mud"}, {100.0f, -100.0f, "dirt"},
-        {-127.5f, 127.5f, "dirt"},
-    };
-    for (const Case& c : cases)
-    {
-        EXPECT_STREQ(Name(*material, c.x, c.z), c.expected) << c.x << ", " << c.z;
-    }
+    ExpectMaterials(*material, {
+                                   {0.0f, 0.0f, "ash"},
+                                   {0.0f, 52.0f, "ridge_rock"},
+                                   {-25.0f, 52.0f, "dirt"},
+                                   {25.5f, 50.5f, "dirt"},
+                                   {-45.0f, -50.0f, "pond_mud"},
+                                   {100.0f, -100.0f, "dirt"},
+                                   {-127.5f, 127.5f, "dirt"},
+                               });
 }
 
 // The terrain of a scenario file: the first TERR folder, however deep.
@@ -186,23 +187,12 @@ TEST(ScenarioBuilderTest, TheBuiltAshFieldsAnswersItsPaintedMaterials)
     ASSERT_NE(material, nullptr);
     EXPECT_EQ(material->GetGridWidth(), 256u);
     EXPECT_EQ(material->GetMaterialCount(), 4);
-    struct Case
-    {
-        float x;
-        float z;
-        const char* expected;
-    };
-    const Case cases[] = {
-        {0.0f, 0.0f, "ash"},
-        {10.0f, 52.0f, "ridge_rock"},
-        {-45.0f, -50.0f, "pond_mud"},
-        {90.0f, 90.0f, "dirt"},
-    };
-    for (const Case& c : cases)
-    {
-        const char* name = material->GetMaterialName(material->GetMaterialAt(c.x, c.z));
-        EXPECT_STREQ(name != nullptr ? name : "none", c.expected) << c.x << ", " << c.z;
-    }
+    ExpectMaterials(*material, {
+                                   {0.0f, 0.0f, "ash"},
+                                   {10.0f, 52.0f, "ridge_rock"},
+                                   {-45.0f, -50.0f, "pond_mud"},
+                                   {90.0f, 90.0f, "dirt"},
+                               });
     uint8_t mud = 0;
     EXPECT_TRUE(material->FindMaterial("pond_mud", mud));
     EXPECT_EQ(material->GetMaterialAt(-45.0f, -50.0f), mud);

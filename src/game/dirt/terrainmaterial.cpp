@@ -11,7 +11,7 @@ namespace Dirt
 {
 namespace
 {
-// Beyond this a world position is no cell of any grid; NaN fails the test too.
+// Beyond this a cell index lies outside every grid (sides are at most 8193 cells).
 constexpr float kMaxCellCoordinate = 1.0e6f;
 
 [[noreturn]] void Refuse(const std::string& what)
@@ -29,7 +29,8 @@ void CheckVersion(const fs::Chunky::ChunkHeader& header)
 }
 
 // The cell of a coordinate along one axis of `cells` cells over `extent` units centred on the
-// origin; -1 outside.
+// origin, which may lie outside 0 .. cells - 1; -1 for NaN and for cells a million away, so that
+// no float beyond the integers' range is converted.
 int64_t CellOf(float position, float extent, uint32_t cells)
 {
     const float cell =
