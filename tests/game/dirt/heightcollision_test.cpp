@@ -234,6 +234,28 @@ struct RayCase
     int32_t surface;
 };
 
+// Every case's hit or miss, and the point and surface of a hit on level ground.
+void ExpectRays(const HeightWorld& world, const std::vector<RayCase>& cases)
+{
+    for (const RayCase& c : cases)
+    {
+        Vector3f hit{-1, -1, -1};
+        Vector3f normal;
+        int32_t surface = 0;
+        const bool got = world.Collision().IntersectRay(c.origin, c.direction, c.includeWater, hit,
+                                                        normal, surface);
+        EXPECT_EQ(got, c.hit) << c.what;
+        if (got && c.hit)
+        {
+            EXPECT_NEAR(hit.x, c.point.x, 1e-4f) << c.what;
+            EXPECT_NEAR(hit.y, c.point.y, 1e-4f) << c.what;
+            EXPECT_NEAR(hit.z, c.point.z, 1e-4f) << c.what;
+            EXPECT_EQ(surface, c.surface) << c.what;
+            EXPECT_NEAR(normal.y, 1.0f, 1e-6f) << c.what;
+        }
+    }
+}
+
 TEST(HeightCollision, RaysOverFlatGroundAndWater)
 {
     // 33 x 33 samples (x and z from -16 to 16) in 2 x 2 chunks; chunk (1, 1) (x, z >= 0) has
@@ -286,23 +308,7 @@ TEST(HeightCollision, RaysOverFlatGroundAndWater)
         {"no direction", {0.0f, 10.0f, 0.0f}, {0, 0, 0}, true, false, {}, 0},
         {"missing the grid", {-40.0f, 10.0f, 30.0f}, {1, -0.1f, 0}, true, false, {}, 0},
     };
-    for (const RayCase& c : cases)
-    {
-        Vector3f hit{-1, -1, -1};
-        Vector3f normal;
-        int32_t surface = 0;
-        const bool got = world.Collision().IntersectRay(c.origin, c.direction, c.includeWater, hit,
-                                                        normal, surface);
-        ASSERT_EQ(got, c.hit) << c.what;
-        if (c.hit)
-        {
-            EXPECT_NEAR(hit.x, c.point.x, 1e-4f) << c.what;
-            EXPECT_NEAR(hit.y, c.point.y, 1e-4f) << c.what;
-            EXPECT_NEAR(hit.z, c.point.z, 1e-4f) << c.what;
-            EXPECT_EQ(surface, c.surface) << c.what;
-            EXPECT_NEAR(normal.y, 1.0f, 1e-6f) << c.what;
-        }
-    }
+    ExpectRays(world, cases);
 }
 
 TEST(HeightCollision, RaysAlongChunkAndCellBorders)
@@ -322,22 +328,7 @@ TEST(HeightCollision, RaysAlongChunkAndCellBorders)
         {"inside a cell", {0.3f, 10, 0.3f}, {0, -1, 0}, false, true, {0.3f, 0, 0.3f}, 1},
         {"just past the far edge", {32.5f, 10, 0}, {0, -1, 0}, false, false, {}, 0},
     };
-    for (const RayCase& c : cases)
-    {
-        Vector3f hit{-1, -1, -1};
-        Vector3f normal;
-        int32_t surface = 0;
-        const bool got = world.Collision().IntersectRay(c.origin, c.direction, c.includeWater, hit,
-                                                        normal, surface);
-        ASSERT_EQ(got, c.hit) << c.what;
-        if (c.hit)
-        {
-            EXPECT_NEAR(hit.x, c.point.x, 1e-4f) << c.what;
-            EXPECT_NEAR(hit.y, c.point.y, 1e-4f) << c.what;
-            EXPECT_NEAR(hit.z, c.point.z, 1e-4f) << c.what;
-            EXPECT_EQ(surface, c.surface) << c.what;
-        }
-    }
+    ExpectRays(world, cases);
 }
 
 TEST(HeightCollision, RayHitsCarryTheFlatTriangleNormal)
