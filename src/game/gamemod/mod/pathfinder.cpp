@@ -94,10 +94,10 @@ float Pathfinder::PathLength(const std::vector<ImpassMap::Cell>& path, const Mat
 
 // A pass type's test over the impass map: a mover of the mask enters a cell that leaves one of
 // its bits unbarred.
-class Pathfinder::MaskPassable final : public pathmap::IsPassable
+class Pathfinder::ImpassMapPassable final : public pathmap::IsPassable
 {
 public:
-    MaskPassable(const ImpassMap& map, uint8_t mask) : m_map(map), m_mask(mask) {}
+    ImpassMapPassable(const ImpassMap& map, uint8_t mask) : m_map(map), m_mask(mask) {}
     bool Passable(int32_t x, int32_t y) const override
     {
         return (m_mask & static_cast<uint8_t>(~m_map.GetCell(x, y))) != 0;
@@ -114,10 +114,10 @@ private:
 
 // A pass type's test over the impass map's terrain bytes, the buildings left out (0xBE outside
 // the map).
-class Pathfinder::TerrainMaskPassable final : public pathmap::IsPassable
+class Pathfinder::ImpassMapPassableIB final : public pathmap::IsPassable
 {
 public:
-    TerrainMaskPassable(const ImpassMap& map, uint8_t mask) : m_map(map), m_mask(mask) {}
+    ImpassMapPassableIB(const ImpassMap& map, uint8_t mask) : m_map(map), m_mask(mask) {}
     bool Passable(int32_t x, int32_t y) const override
     {
         return (m_mask & static_cast<uint8_t>(~m_map.GetTerrainCell(x, y))) != 0;
@@ -305,8 +305,8 @@ Pathfinder::Pathfinder(const ImpassMap& map, std::vector<uint8_t> passMasks)
     }
     for (const uint8_t mask : m_passMasks)
     {
-        m_passable.push_back(std::make_unique<MaskPassable>(m_map, mask));
-        m_passableTerrain.push_back(std::make_unique<TerrainMaskPassable>(m_map, mask));
+        m_passable.push_back(std::make_unique<ImpassMapPassable>(m_map, mask));
+        m_passableTerrain.push_back(std::make_unique<ImpassMapPassableIB>(m_map, mask));
         m_setup.passable.push_back(m_passable.back().get());
         m_setup.passableIgnoringBuildings.push_back(m_passableTerrain.back().get());
     }

@@ -244,8 +244,8 @@ public:
     bool LoadPreciseMap(fs::Chunky& chunky) const;
 
 private:
-    class MaskPassable;
-    class TerrainMaskPassable;
+    class ImpassMapPassable;
+    class ImpassMapPassableIB;
     class SectorHost;
     class BuildingHookAdapter;
 
@@ -260,8 +260,8 @@ private:
 
     const ImpassMap& m_map;
     std::vector<uint8_t> m_passMasks;
-    std::vector<std::unique_ptr<MaskPassable>> m_passable;
-    std::vector<std::unique_ptr<TerrainMaskPassable>> m_passableTerrain;
+    std::vector<std::unique_ptr<ImpassMapPassable>> m_passable;
+    std::vector<std::unique_ptr<ImpassMapPassableIB>> m_passableTerrain;
     // The registry makes and owns the maps; the names below are its members. Its entries leave
     // the grids before they go.
     PathfindingRegistry::Owner m_registryOwner = PathfindingRegistry::Create();
