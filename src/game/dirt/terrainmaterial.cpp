@@ -134,7 +134,7 @@ std::unique_ptr<TerrainMaterial> TerrainMaterial::Load(fs::Chunky& reader, float
     {
         Refuse("grid of " + std::to_string(width) + " x " + std::to_string(height) + " cells");
     }
-    fs::Chunky::CheckCount(uint64_t{width} * height, grid.GetSize() - 8, 1,
+    fs::Chunky::CheckCount(uint64_t{width} * height, reader.GetStream().Remaining(), 1,
                            "terrain material cells");
     state.gridWidth = width;
     state.gridHeight = height;

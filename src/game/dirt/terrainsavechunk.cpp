@@ -340,7 +340,7 @@ std::unique_ptr<DeformationMask> ReadDeformationMask(fs::Chunky& reader)
     mask->width = in.ReadUInt32();
     mask->rows = in.ReadUInt32();
     const uint64_t words = (uint64_t{mask->width} + 31) / 32 * mask->rows;
-    if (words > (plan.GetSize() - 8) / 4)
+    if (words > reader.GetStream().Remaining() / 4)
     {
         Refuse("deformation mask of " + std::to_string(mask->width) + " x " +
                std::to_string(mask->rows) + " bits in " + std::to_string(plan.GetSize()) +
