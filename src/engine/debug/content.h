@@ -29,6 +29,7 @@ enum ContentType : int
     CT_Data = 0,
     CT_Blueprint = 2,
     CT_Audio = 3,
+    CT_Campaign = 4,
     CT_Camera = 5,
     CT_Markers = 9,
 };
