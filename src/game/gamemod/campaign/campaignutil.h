@@ -1,0 +1,76 @@
+#pragma once
+
+// Small stateless helpers shared by the campaign records, the War Room and the campaign Lua
+// libraries: the two players of a co-operative campaign, texts and images derived from
+// blueprints and races, blueprint lookups, a Lua key read as a localised string, one sync-check
+// entry for a name, and the levelling queries of campaign squads.
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "engine/localizer/locstring.h"
+#include "game/gamemod/campaign/campaigntext.h"
+
+class AttributePoints;
+class AttributesInterface;
+class CampaignDescription;
+class CampaignNetwork;
+class CRCBlock;
+class LevelXPTable;
+class PropertyBagGroup;
+class RaceBag;
+class Velloc;
+
+// Co-operative identity. Role 0 is this machine's player, role 1 the partner; in a match
+// (the match service reports one) the host's player is match player 0.
+// The name of the role's match player; offline, role 0 is the signed-in account's name (empty
+// while the account service names nobody) and any other role the empty text.
+void GetCoopPlayerName(LocString& out, int32_t role);
+// The user id of the role's match slot (0 when the match has no such slot); offline, the
+// signed-in account's id (0 when nobody is signed in).
+uint64_t GetCoopPlayerId(int32_t role);
+// The squad owner value of the role (1 host, 2 client): with a valid campaign network id role
+// 0 is this machine's side and role 1 the other (other roles 1); otherwise role 0 gives 1 and
+// every other role 2.
+int32_t GetCoopOwnerValue(int32_t role, const CampaignNetwork* network);
+
+// Blueprints and texts
+// The race bag of "racebps\" + the race name; null when there is no such blueprint.
+const RaceBag* FindRaceBagByName(const char* raceName);
+// "data:ui/textures/generic/bridge/planet/race_<race name>", cut to 255 characters.
+void BuildPlanetRaceImagePath(CampaignText& out, const char* raceName);
+// The type text of a reward: wargear (localised 9041938), an upgrade's type text, otherwise
+// the squad type text of the blueprint's squad UI extension; empty for none.
+void GetRewardTypeText(LocString& out, const PropertyBagGroup* blueprint);
+// The blueprints named by the list property of the current table, in index order; empty and
+// unknown names are skipped. The output is emptied first.
+void ReadBlueprintListProperty(AttributesInterface& attributes, const char* property,
+                               std::vector<const PropertyBagGroup*>& out);
+// The localised string of the int under the key of the current table; false (and the empty
+// text) when the key holds no int.
+bool GetLocStringByKey(const char* key, const Velloc& state, LocString& out);
+// The localised string 38074.
+void GetLocString38074(LocString& out);
+
+// Checksum: an entry keyed by the name holding the CRC-32 of its characters; a null or empty
+// name gives the entry "NULL" holding the int 0.
+void AddNameToChecksum(const char* name, CRCBlock& block);
+
+// Levelling
+// The experience table of campaign squads: the leveling tuning's expansion-campaign table when
+// the description enables the army builder, else its campaign table; null without the
+// leveling tuning. A null description counts as no army builder.
+const LevelXPTable* GetCampaignLevelTable(const CampaignDescription* description);
+const LevelXPTable* GetCampaignLevelTable(bool armyBuilder);
+// Army categories: "tank", "elite", "heavy_weapons", "infantry", "medium", "walker", "global",
+// "specialist" give 0..7 without regard to case; -1 for any other name.
+int32_t ParseArmyCategory(std::string_view name);
+// Appends the upgrades of the effective blueprint's squad leveling extension whose
+// requirements the squad meets (usage requirements, every kind); with a counter, adds the
+// campaign tuning's accessory-slot modifier of each of them to it.
+void CollectLevelUpgrades(const PropertyBagGroup* effective, const PropertyBagGroup* own,
+                          int32_t level, const AttributePoints& points, int32_t* slotCounter,
+                          std::vector<const PropertyBagGroup*>& out,
+                          const std::vector<const PropertyBagGroup*>& leaderWeapons,
+                          const std::vector<const PropertyBagGroup*>& equippedItems);
