@@ -25,6 +25,7 @@ class CampaignGoal;
 class CampaignLocation;
 class CampaignMission;
 class MissionHistoryEntry;
+class PropertyBagGroup;
 class Velloc;
 struct AccoladeData;
 namespace fs
@@ -34,6 +35,16 @@ class ByteStreamAdapter;
 
 // Not empty, at most 255 bytes, no '/', '\\', ':', "..", control character.
 bool IsPlainCampaignName(std::string_view name);
+
+// Reading helpers of the campaign's data readers, on the current table of `state`.
+// A number field as int32 (truncated, saturated); false (out unchanged) when it holds none.
+bool GetCampaignInt(const Velloc& state, const char* key, int32_t& out);
+// Appends every string value of the table `tableName`, cut to 255 bytes, in iteration order;
+// false when there is no such table.
+bool ReadStringValues(Velloc& state, const char* tableName, std::vector<CampaignText>& out);
+// The blueprint of that name; null for an empty or unknown name or when no blueprints are
+// loaded.
+const PropertyBagGroup* FindCampaignBlueprint(std::string_view name);
 
 // Paths. False (and `out` emptied) for an empty id or name; also a content error when the id
 // or name is not plain.
@@ -58,8 +69,8 @@ void ListEventFiles(const char* campaignId, std::vector<std::string>& out);
 // LoadMission needs the file to define a table named exactly `name` (traced otherwise) whose
 // "quest_type" is a known mission kind.
 std::unique_ptr<CampaignMission> LoadMission(const char* campaignId, const char* name);
-// Loads the mission named by the file's base name; when one results and `location` is given,
-// places it there (the location owns it). Returns the mission.
+// Loads the mission named by the file's base name and places it on `location`, which owns it.
+// Returns the mission; null when none loaded or no location is given.
 CampaignMission* LoadMissionForLocation(CampaignLocation* location, const char* path,
                                         const char* campaignId);
 std::unique_ptr<CampaignGoal> LoadGoal(const char* path);
@@ -82,6 +93,9 @@ std::unique_ptr<MissionHistoryEntry> LoadMissionHistoryFromProfile(Velloc& state
 // ReadLocationMissionBinary places the mission on the location only once its record read.
 bool ReadLocationMissionBinary(const char* campaignId, CampaignLocation* location,
                                fs::ByteStreamAdapter& in);
+// The same without placing: `out` receives the mission (none when it was skipped).
+bool ReadLocationMissionRecord(const char* campaignId, fs::ByteStreamAdapter& in,
+                               std::unique_ptr<CampaignMission>& out);
 std::unique_ptr<CampaignGoal> ReadGoalBinary(const char* campaignId, fs::ByteStreamAdapter& in);
 std::unique_ptr<CampaignEvent> ReadEventBinary(const char* campaignId, fs::ByteStreamAdapter& in);
 // None, with nothing read, for an empty campaign id.

@@ -121,6 +121,8 @@ private:
     void ReadSquadImportMapping(Velloc& state);
     void ReadCoopComboBonuses(Velloc& state);
     void ReadBonusTuning(Velloc& state);
+    void ReadPlayerChapterNames(Velloc& state);
+    void ReadHeroDescriptionTexts(Velloc& state);
     void ReadCoopGuestRewards(Velloc& state);
 
     LocString m_title;

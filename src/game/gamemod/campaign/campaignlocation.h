@@ -63,6 +63,22 @@ public:
                            const char* campaignId);
     static void AddToChecksum(const CampaignLocation& location, CRCBlock& block);
 
+    // A saved location record read but not yet applied: the planet's reader applies its
+    // locations' records only once the whole planet record has read.
+    struct SavedState
+    {
+        bool locked = false;
+        std::unique_ptr<CampaignMission> mission;  // none: the record held none
+        std::vector<CampaignStratagem> stratagems;  // the location's, with the saved values
+        int32_t deployCount = 0;
+        bool discovered = false;
+    };
+    // Throws fs::ByteStream::Exception on a short stream; false on an unknown version or
+    // garbage.
+    static bool ReadSavedState(const CampaignLocation& location, fs::ByteStreamAdapter& in,
+                               const char* campaignId, SavedState& out);
+    void ApplySavedState(SavedState&& saved);
+
     // The mission: SetMission destroys the current one and stores the new one; a mission (not
     // none) marks the location discovered. ReleaseMission hands the mission over.
     void SetMission(std::unique_ptr<CampaignMission> mission);

@@ -1,5 +1,7 @@
 #include "game/gamemod/campaign/campaignmanager.h"
 
+#include "engine/localizer/localizer.h"
+
 namespace
 {
 std::unique_ptr<CampaignManager> g_campaignManager;
@@ -18,4 +20,9 @@ void CampaignManager::Create()
 void CampaignManager::Destroy()
 {
     g_campaignManager.reset();
+}
+
+LocString CampaignManager::GetDefaultCommanderName()
+{
+    return Localizer::GetString(kDefaultCommanderNameId);
 }

@@ -1,22 +1,14 @@
 #include "game/gamemod/campaign/campaignstate.h"
 
-const RaceBlueprint* CampaignState::GetRaceBlueprint() const
+#include <cstring>
+
+bool CampaignState::ProfileKeyLess::operator()(const ProfileKey& a, const ProfileKey& b) const
 {
-    return m_race ? &*m_race : nullptr;
+    return std::strncmp(a.data(), b.data(), a.size() - 1) < 0;
 }
 
-const CampaignRecord* CampaignState::GetCampaignRecord() const
+bool CampaignState::KeyTextLess::operator()(Dictionary::Key a, Dictionary::Key b) const
 {
-    return m_record ? &*m_record : nullptr;
-}
-
-void CampaignState::SetMissions(std::vector<CampaignMission> missions, size_t current)
-{
-    m_missions = std::move(missions);
-    m_currentMission = current;
-}
-
-const CampaignMission* CampaignState::GetCurrentMission() const
-{
-    return m_currentMission < m_missions.size() ? &m_missions[m_currentMission] : nullptr;
+    const Dictionary& dictionary = Dictionary::Instance();
+    return std::strcmp(dictionary.GetString(a), dictionary.GetString(b)) < 0;
 }

@@ -1,51 +1,333 @@
 #pragma once
 
-// The state of one campaign as the match set-up reads it: the campaign's race blueprint and
-// its current campaign record.
+// One player's campaign: its identity and commander, the wargear inventory, the campaign squads,
+// the planets with their locations, missions and stratagems, the running events and goals, the
+// history of completed, expired and failed content, the day and deployment counters, the scores
+// and the statistics of the campaign's end screen. The campaign manager creates and destroys
+// it; the profile reader (campaignstateprofile.cpp) fills a new one from a campaign's default
+// profile. Main thread only; the game-event handler runs inside the simulation step.
 
-#include <optional>
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "game/gamemod/mod/modsetup.h"
+#include "engine/localizer/locstring.h"
+#include "engine/platform/timer.h"
+#include "engine/util/dictionary.h"
+#include "game/gamemod/simulation/events/gameeventsys.h"
+#include "shared/network/core/listener.h"
 
-// The current campaign record.
-struct CampaignRecord
-{
-    std::u16string title;
-    std::u16string text;
-    std::string missionName;
-    bool hostFlag = false;  // copied into the match description of a co-operative mission
-    // The chapters of the campaign's two players, and whether the army builder made them.
-    std::vector<std::string> playerChapterNames;
-    bool armyBuilder = false;
-};
+struct AccoladeData;
+class CampaignComment;
+class CampaignDescription;
+class CampaignEvent;
+class CampaignGoal;
+class CampaignLocation;
+class CampaignLuaState;
+class CampaignMission;
+class CampaignNotification;
+class CampaignPlanet;
+class CampaignSquad;
+class CampaignTuning;
+class MissionHistoryEntry;
+class PropertyBagGroup;
+class Random;
+class Velloc;
+struct WargearItemEntry;
 
-// A mission of the campaign.
-struct CampaignMission
-{
-    std::string key;
-    std::string scenarioFile;  // the mission's own scenario file, empty when none
-    // The chapter key of each computer player of the mission, in order (empty: none).
-    std::vector<std::string> nonHumanChapterNames;
-};
-
-class CampaignState
+class CampaignState : public GameEventSys::Listener, public Net::AccountListener
 {
 public:
-    // Null when the campaign has none.
-    const RaceBlueprint* GetRaceBlueprint() const;
-    void SetRaceBlueprint(const RaceBlueprint& race) { m_race = race; }
-    const CampaignRecord* GetCampaignRecord() const;
-    void SetCampaignRecord(const CampaignRecord& record) { m_record = record; }
-    // The active missions and the index of the current one; null when the index lies
-    // outside them.
-    void SetMissions(std::vector<CampaignMission> missions, size_t current);
-    const CampaignMission* GetCurrentMission() const;
+    using Text = std::array<char, 256>;     // names, keys and paths: 255 kept
+    using GuidText = std::array<char, 64>;  // 63 kept
+    using ProfileKey = std::array<char, 64>;
+
+    // Wargear types: the inventory has one list per type.
+    static constexpr int32_t kInventoryTypeCount = 6;
+    static constexpr int32_t kConsumableType = 4;  // its list always stays empty
+    static constexpr int32_t kMissionKindCount = 4;
+    static constexpr int32_t kMaxSquadTab = 31;
+    static constexpr int32_t kProfileVersion = 24;  // the newest profile and save version
+
+    struct EntityKillCount
+    {
+        Text blueprintName{};
+        int32_t count = 0;
+    };
+    // Profile-string keys compare byte-wise on their first 63 characters.
+    struct ProfileKeyLess
+    {
+        bool operator()(const ProfileKey& a, const ProfileKey& b) const;
+    };
+    // Interned names ordered by their text, so that the order never depends on interning order.
+    struct KeyTextLess
+    {
+        bool operator()(Dictionary::Key a, Dictionary::Key b) const;
+    };
+
+    // The tuning and the generator stay owned by the caller (the manager).
+    CampaignState(CampaignTuning* tuning, Random* random, bool local);
+    ~CampaignState() override;
+    CampaignState(const CampaignState&) = delete;
+    CampaignState& operator=(const CampaignState&) = delete;
+
+    // ---- Construction and identity -------------------------------------------------------
+    // A text that parses as a GUID becomes its canonical upper-case form
+    // (XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX); anything else (null included) a new GUID.
+    void InitGuid(const char* text);
+    const char* GetGuid() const { return m_Guid.data(); }
+    const char* GetCampaignId() const { return m_CampaignId.data(); }
+    void SetCampaignId(std::string_view id);
+    int32_t GetDifficulty() const { return m_Difficulty; }
+    void SetDifficulty(int32_t difficulty) { m_Difficulty = difficulty; }
+    const PropertyBagGroup* GetRaceBlueprint() const { return m_RaceBlueprint; }
+    void SetRaceBlueprint(const PropertyBagGroup* race) { m_RaceBlueprint = race; }
+    // The campaign's description; null before one was loaded.
+    const CampaignDescription* GetCampaignRecord() const { return m_Description.get(); }
+    bool IsLocal() const { return m_bIsLocal; }
+    bool IsComplete() const { return m_bIsComplete; }
+    void SetCompleteExtended(int32_t titleLocId, int32_t descLocId, int32_t secondTitleLocId);
+    void SetName(const LocString& name) { m_Name = name; }
+    // The commander name, or the default one while the name is not verified.
+    LocString GetCommanderName() const;
+    // Asks the account service to check the name. Our account service has no text check, so
+    // the name stays verified.
+    void VerifyName();
+    bool IsNameVerified() const { return m_bNameVerified; }
+    void OnAccountEvent(const Net::Event& event) override;
+    bool IsOffline() const { return m_bOffline; }
+    void SetOffline(bool offline) { m_bOffline = offline; }
+    bool IsUIVisible(int32_t bits) const { return (m_UIVisibility & bits) == bits; }
+    void SetUIVisible(int32_t bits, bool on);
+    int32_t GetUIVisibility() const { return m_UIVisibility; }
+
+    // ---- Inventory and equipment -----------------------------------------------------------
+    // Stores the item in the first empty slot of its type's list; the slot, or -1 for an
+    // invalid blueprint or a consumable.
+    int32_t AddInventory(const WargearItemEntry& item);
+    // Stores the item in the slot, growing the list; default items and consumables are ignored.
+    void AddInventory(const WargearItemEntry& item, int32_t slot);
+    // The first item to the slot when it is 0 or more, the others to the first empty slots.
+    void AddInventoryItems(const std::vector<WargearItemEntry>& items, int32_t slot);
+    int32_t GetInventoryCount(int32_t type) const;  // slots, empty ones included
+    // Null for an empty slot or an index beyond the list.
+    const WargearItemEntry* GetInventoryItem(int32_t type, int32_t index) const;
+    // The item of the slot (an empty record when there is none); the slot becomes empty.
+    WargearItemEntry TakeInventoryItem(int32_t type, int32_t index);
+    void MoveInventoryItem(int32_t type, int32_t from, int32_t to);
+    bool CanEquipFromInventory(int32_t squadIndex, int32_t slot, int32_t type, int32_t index,
+                               std::vector<int32_t>* displacedSlots = nullptr) const;
+    bool EquipFromInventory(int32_t squadIndex, int32_t slot, int32_t type, int32_t index);
+    bool UnequipToInventory(int32_t squadIndex, int32_t slot, int32_t inventoryIndex);
+    bool SwapEquipment(int32_t squadIndex, int32_t slot, int32_t type, int32_t index);
+    bool HasWargear(const PropertyBagGroup* wargear) const;
+    void ClearNewFlags();
+    void ClearInventory();
+    const std::vector<const PropertyBagGroup*>& GetDestroyedWargear() const
+    {
+        return m_DestroyedWargear;
+    }
+    void AddPlayerUpgrade(const PropertyBagGroup* upgrade);
+    int32_t GetPlayerUpgradeCount() const { return static_cast<int32_t>(m_PlayerUpgrades.size()); }
+    const PropertyBagGroup* GetPlayerUpgrade(int32_t index) const;
+
+    // ---- Squads ----------------------------------------------------------------------------
+    int32_t GetSquadCount() const { return static_cast<int32_t>(m_Squads.size()); }
+    // Null out of range or for a squad without a blueprint.
+    CampaignSquad* GetSquad(int32_t index) const;
+    // The first squad with the same blueprint id; -1 when none.
+    int32_t GetSquadIndex(const CampaignSquad* squad) const;
+    // Squads not skipped by deployment.
+    int32_t CountAvailableSquads() const;
+    // Truncated average level of the available squads; 0 (with a content error) when none.
+    int32_t GetAverageSquadLevel() const;
+    // The spent attribute points of every squad become its old spent points.
+    void SnapshotSquadAttributes(bool doIt);
+    // The first tab 0..31 that no available squad of the owner holds; -1 when all are held.
+    int32_t GetFreeSquadTab(int32_t owner) const;
+
+    // ---- Planets and locations -------------------------------------------------------------
+    int32_t GetPlanetCount() const { return static_cast<int32_t>(m_Planets.size()); }
+    CampaignPlanet* GetPlanet(int32_t index) const;  // null out of range
+    int32_t GetCurrentPlanetIndex() const { return m_CurrentPlanetIndex; }
+    CampaignPlanet* GetCurrentPlanet() const;  // null when the index is not valid
+    // The planet's id text / index; null or -1 for a null, empty or unknown name (any case).
+    const char* FindPlanetName(const char* name) const;
+    int32_t FindPlanetIndex(const char* name) const;
+    CampaignLocation* FindLocation(const char* id) const;
+    bool IsLocationLocked(const char* id) const;
+    void SetLocationLocked(const char* id, bool locked);
+
+    // ---- Missions, goals and events --------------------------------------------------------
+    // Active missions: those of the locations, planet by planet, location by location.
+    int32_t GetActiveMissionCount() const;
+    CampaignMission* GetActiveMission(int32_t n) const;  // null out of range
+    CampaignMission* FindMission(const char* name) const;
+    int32_t GetMissionIndexForLocation(int32_t planetIndex, const char* locationId) const;
+    void SetDeployedMission(int32_t n);
+    int32_t GetDeployedMissionIndex() const { return m_DeployedMissionIndex; }
+    CampaignMission* GetCurrentMission() const;  // the deployed mission or null
+    int32_t GetCompletedMissionCount() const
+    {
+        return static_cast<int32_t>(m_CompletedMissions.size());
+    }
+    const MissionHistoryEntry* GetCompletedMission(int32_t index) const;
+    // Predicates on a name: false for a null or empty name; names compare in any case.
+    bool IsMissionCompleted(const char* name) const;
+    bool IsFirstMissionCompleted() const;
+    bool IsMissionExpired(const char* name) const;
+    bool IsMissionActive(const char* name) const;
+    bool IsGoalCompleted(const char* name) const;
+    bool IsGoalExpired(const char* name) const;
+    CampaignEvent* FindEvent(const char* name) const;
+    int32_t GetGoalCount() const { return static_cast<int32_t>(m_Goals.size()); }
+    CampaignGoal* GetGoal(int32_t index) const;
+    int32_t GetEventCount() const { return static_cast<int32_t>(m_Events.size()); }
+    CampaignEvent* GetEvent(int32_t index) const;
+    // Sum of the kill counts whose blueprint name contains the text (any case).
+    int32_t CountEntityKills(const char* text) const;
+    // The deployed mission script's folder lists, lower-cased; unchanged when none is deployed.
+    void GetPrecacheEntityFolders(std::vector<std::string>& out) const;
+    void GetPrecacheSquadFolders(std::vector<std::string>& out) const;
+    // Hands the event to the current goals and the deployed mission.
+    void OnGameEvent(const GameEventSys::Event& event) override;
+
+    // ---- Other -----------------------------------------------------------------------------
+    void ReloadAccolades();
+    const AccoladeData* GetAccolades() const { return m_Accolades.get(); }
+    int32_t GetCurrentWeatherLevel() const;  // 0..2; 0 when no mission is deployed
+    CampaignLuaState* GetLuaState() const { return m_LuaState.get(); }
+    CampaignTuning* GetTuning() const { return m_Tuning; }
+    Random* GetRandom() const { return m_Random; }
+    // Progress records read by the profile and the saved game.
+    int32_t GetDay() const { return m_Day; }
+    int32_t GetDayState() const { return m_DayState; }
+    int32_t GetDeployCountTotal(int32_t kind) const;
+    int32_t GetDeployCountRemaining() const { return m_DeployCountRemaining; }
+    int32_t GetDeploymentsToday() const { return m_DeploymentsToday; }
+    int32_t GetSaviorPoints() const { return m_SaviorPoints; }
+    int32_t GetWarriorPoints() const { return m_WarriorPoints; }
+    int32_t GetRecordedTime() const { return m_RecordedTime; }
+    int32_t GetCommanderLevel() const { return m_CommanderLevel; }
+    uint32_t GetLastModifiedTime() const { return m_LastModifiedTime; }
+    int32_t GetRaceKillCount(uint32_t raceId) const;  // 0 when none
+    const std::vector<EntityKillCount>& GetEntityKillCounts() const { return m_EntityKillCount; }
+    const std::vector<Text>& GetCompletedGoals() const { return m_CompletedGoals; }
+    const std::vector<Text>& GetExpiredGoals() const { return m_ExpiredGoals; }
+    const std::vector<Text>& GetExpiredMissions() const { return m_ExpiredMissions; }
+    const std::vector<Text>& GetUnconsciousSquads() const
+    {
+        return m_UnconsciousSquadsLastDeployment;
+    }
+    // The recorded maximum for the blueprint name; -1 for a name never recorded.
+    int32_t GetMaxOwnedStratagemsByName(std::string_view name) const;
+    // Profile strings: keys cut at 63, texts at 255.
+    void SetProfileString(std::string_view key, std::string_view text);
+    bool GetProfileString(std::string_view key, std::string& out) const;
+    int32_t GetNotificationCount() const { return static_cast<int32_t>(m_Notifications.size()); }
+    const CampaignNotification* GetNotification(int32_t index) const;
+    // List 0 squad comments, 1 non-player comments.
+    int32_t GetCommentCount(int32_t list) const;
+    const CampaignComment* GetComment(int32_t list, int32_t index) const;
+    const std::vector<int32_t>& GetDayLevelsAttained(int32_t category) const;  // 0, 1, 2
+    int32_t GetCompleteTitleLocId() const { return m_CompleteTitleLocId; }
+
+    // ---- Profile tables ---------------------------------------------------------------------
+    // Fills the state from a default-profile folder (ending with "/"); false when refused.
+    bool LoadProfileTables(const char* folder);
+    // Attach the campaign's description / append its planets ("data:campaign/<id>/").
+    void LoadCampaignDescription(const char* campaignId);
+    void LoadCampaignPlanets(const char* campaignId);
 
 private:
-    std::optional<RaceBlueprint> m_race;
-    std::optional<CampaignRecord> m_record;
-    std::vector<CampaignMission> m_missions;
-    size_t m_currentMission = 0;
+    using InventoryList = std::vector<std::unique_ptr<WargearItemEntry>>;
+
+    // Profile steps; each reads one file or table.
+    bool LoadProfileVersion(const char* folder, int32_t& version) const;
+    void LoadProfileCampaignId(const char* folder);
+    void LoadProfileInventory(const char* folder, int32_t version);
+    void LoadProfileSquads(const char* folder);
+    void LoadProfileCampaign(const char* folder, int32_t version);
+    void LoadProfileNotifications(const char* folder);
+    // Pieces of LoadProfileCampaign, each over the current "campaign" table.
+    void LoadProfileHistory(Velloc& state);
+    void LoadProfileCounters(Velloc& state);
+    void LoadProfilePlanets(Velloc& state);
+    void LoadProfileScore(Velloc& state);
+    void LoadProfileRecords(Velloc& state, int32_t version);
+
+    // Items collected from a squad go back: the first to `vacated` of `type` when it matches
+    // and is empty, the rest to the first empty slots.
+    void ReturnItems(const std::vector<WargearItemEntry>& items, int32_t type, int32_t vacated);
+    void GetPrecacheFolders(const char* function, std::vector<std::string>& out) const;
+
+    Text m_CampaignId{};
+    LocString m_Name;
+    int32_t m_Difficulty = 1;
+    GuidText m_Guid{};
+    bool m_bIsComplete = false;
+    bool m_bIsLocal;
+    std::array<InventoryList, kInventoryTypeCount> m_Inventory;
+    std::vector<const PropertyBagGroup*> m_DestroyedWargear;
+    std::vector<std::unique_ptr<CampaignSquad>> m_Squads;
+    std::vector<std::unique_ptr<CampaignPlanet>> m_Planets;
+    std::vector<std::unique_ptr<CampaignEvent>> m_Events;
+    std::vector<std::unique_ptr<CampaignGoal>> m_Goals;
+    std::vector<std::unique_ptr<CampaignNotification>> m_Notifications;
+    int32_t m_CurrentPlanetIndex = -1;
+    std::vector<std::unique_ptr<MissionHistoryEntry>> m_CompletedMissions;
+    std::vector<Text> m_CompletedGoals;
+    std::vector<Text> m_ExpiredMissions;
+    std::vector<Text> m_ExpiredGoals;
+    std::vector<const PropertyBagGroup*> m_DroppedWargearPGBVector;
+    std::vector<const PropertyBagGroup*> m_DroppedThisDeployment;
+    std::vector<const PropertyBagGroup*> m_PlayerUpgrades;
+    int32_t m_Day = 0;
+    const PropertyBagGroup* m_RaceBlueprint = nullptr;
+    std::vector<EntityKillCount> m_EntityKillCount;
+    std::map<uint32_t, int32_t> m_RaceKillCount;  // by the race blueprint's id
+    int32_t m_SaviorPoints = 0;
+    int32_t m_WarriorPoints = 0;
+    std::vector<int32_t> m_SaviorDayLevelWasAttained;
+    std::vector<int32_t> m_WarriorDayLevelWasAttained;
+    std::vector<int32_t> m_XP1TotalDayLevelWasAttained;
+    std::unique_ptr<CampaignLuaState> m_LuaState;
+    int32_t m_DeployedMissionIndex = -1;
+    Random* m_Random;
+    int32_t m_DayState = 0;
+    std::vector<int32_t> m_DeployCountTotal;  // always kMissionKindCount entries
+    int32_t m_DeployCountRemaining = 0;
+    int32_t m_DeploymentsToday = 0;
+    CampaignTuning* m_Tuning;
+    std::unique_ptr<CampaignDescription> m_Description;
+    CampaignPlanet* m_CurrentEventPlanet = nullptr;
+    std::vector<Text> m_UnconsciousSquadsLastDeployment;
+    int32_t m_TotalZealStarsEarned = 0;
+    int32_t m_TotalResilienceStarsEarned = 0;
+    int32_t m_TotalSpeedStarsEarned = 0;
+    int32_t m_TotalWargearPickupsCount = 0;
+    int32_t m_TotalXPEarned = 0;
+    std::unique_ptr<AccoladeData> m_Accolades;
+    Plat::Timer m_PlayTimer;
+    int32_t m_RecordedTime = 0;
+    int32_t m_TotalGameplayTimeInSeconds = 0;
+    int32_t m_UIVisibility = 0;
+    std::map<Dictionary::Key, int32_t, KeyTextLess> m_MaxOwnedStratagems;
+    bool m_bNameVerified = true;
+    std::map<ProfileKey, Text, ProfileKeyLess> m_Strings;
+    bool m_bOffline = false;
+    std::vector<CampaignComment> m_SquadComments;
+    std::vector<CampaignComment> m_NpcComments;
+    int32_t m_CompleteTitleLocId = 0;
+    int32_t m_CompleteDescLocId = 0;
+    int32_t m_CompleteSecondTitleLocId = 0;
+    int32_t m_CommanderLevel = -1;
+    uint32_t m_LastModifiedTime = 0xFFFFFFFFu;
+    int32_t m_ForcedZealStars = 5;
+    int32_t m_ForcedResilienceStars = 5;
+    int32_t m_ForcedSpeedStars = 5;
 };

@@ -1,0 +1,42 @@
+#pragma once
+
+// One wargear item of the campaign: an entry of the inventory or of a squad's equipment slot.
+// Its three persistent forms sit side by side: the profile table ({ blueprint = "...",
+// new = true }), the binary record (int32 version 1, the blueprint's file name, the new mark
+// as one byte) and the checksum entries.
+
+#include <cstdint>
+#include <vector>
+
+class CRCBlock;
+class PropertyBagGroup;
+class Velloc;
+
+namespace fs
+{
+class ByteStreamAdapter;
+}
+
+struct WargearItemEntry
+{
+    const PropertyBagGroup* m_PBG = nullptr;  // a wargear blueprint that is not consumable
+    bool m_New = false;                       // not yet seen by the player
+    bool m_Default = false;                   // placed from the default wargear, not the player's
+};
+
+// The displaced-item list: removed items the caller puts back into the inventory.
+using WargearItemList = std::vector<WargearItemEntry>;
+
+// Reads the entry from the table on top of the state: "blueprint" (kept only for a loaded
+// wargear blueprint that is not consumable) and, with a blueprint, "new". False when no
+// blueprint was kept (the entry is then empty).
+bool ReadItemEntryProfile(WargearItemEntry& entry, Velloc& state);
+// A default entry and an entry without a blueprint are written as an empty name and false.
+void WriteItemEntryBinary(const WargearItemEntry& entry, fs::ByteStreamAdapter& out);
+// Reads one record; throws fs::ByteStream::Exception on a short stream. A name that is empty
+// or names no usable wargear leaves the entry without a blueprint and without the new mark.
+void ReadItemEntryBinary(WargearItemEntry& entry, fs::ByteStreamAdapter& in);
+void AddItemEntryToChecksum(const WargearItemEntry& entry, CRCBlock& block);
+
+// The wargear type of the blueprint (WargearKind 0..5); -1 when it has no wargear bag.
+int32_t GetWargearType(const PropertyBagGroup* wargear);
