@@ -46,20 +46,21 @@ public:
     MissionHistoryEntry(const MissionHistoryEntry& other);
     MissionHistoryEntry& operator=(const MissionHistoryEntry& other);
 
-    // Persistence
+    // Persistence (the record's operations take it as their argument, as the campaign's
+    // loaders call them)
     // One "completed_missions" entry (the current table of `state`); a missing key is a
     // content note naming it and keeps the default. Always succeeds.
-    void LoadProfile(Velloc& state);
-    void WriteBinary(fs::ByteStreamAdapter& out) const;
+    static void LoadProfile(Velloc& state, MissionHistoryEntry& entry);
+    static void WriteBinary(const MissionHistoryEntry& entry, fs::ByteStreamAdapter& out);
     // Versions 1 to 3; false, the entry unchanged, on another version or a short stream.
-    bool ReadBinary(fs::ByteStreamAdapter& in);
-    void AddToChecksum(CRCBlock& block) const;
+    static bool ReadBinary(fs::ByteStreamAdapter& in, MissionHistoryEntry& entry);
+    static void AddToChecksum(const MissionHistoryEntry& entry, CRCBlock& block);
     // The presentation fields from the mission that was completed (and the enemy race's
     // display name when the race is known).
-    void CopyFromMission(const CampaignMission& mission);
+    static void CopyFromMission(MissionHistoryEntry& entry, const CampaignMission& mission);
 
     // Results
-    std::string_view GetId() const { return CampaignTextView(m_Id); }
+    const char* GetId() const { return m_Id.data(); }
     int32_t GetDayCompletedOn() const { return m_DayCompletedOn; }
     int32_t GetCompletionSeconds() const { return m_CompletionSeconds; }
     int32_t GetDeployCount() const { return m_DeployCount; }
