@@ -231,6 +231,19 @@ TEST_F(SquadWargear, ItemEntryForms)
         WargearItemEntry read;
         EXPECT_THROW(ReadItemEntryBinary(read, in), fs::ByteStream::Exception) << size;
     }
+    // Another version is refused, whatever follows.
+    for (const int32_t version : {0, 2})
+    {
+        std::vector<uint8_t> bytes = whole;
+        bytes[0] = static_cast<uint8_t>(version);
+        fs::RamStream stream;
+        stream.Attach(bytes.data(), bytes.size());
+        fs::ByteStreamAdapter in(stream);
+        WargearItemEntry read{Item("mail"), true, false};
+        EXPECT_THROW(ReadItemEntryBinary(read, in), fs::ByteStream::Exception) << version;
+        EXPECT_EQ(read.m_PBG, Item("mail"));
+        EXPECT_TRUE(read.m_New);
+    }
     // A name longer than the stream holds is refused before anything is read into the entry.
     fs::RamStream garbage;
     garbage.Open(16);
@@ -243,6 +256,7 @@ TEST_F(SquadWargear, ItemEntryForms)
     fs::ByteStreamAdapter in(stream);
     WargearItemEntry read{Item("charm1"), true, false};
     EXPECT_THROW(ReadItemEntryBinary(read, in), fs::ByteStream::Exception);
+    EXPECT_EQ(read.m_PBG, Item("charm1"));
 
     const struct
     {
