@@ -93,7 +93,7 @@ void CompleteFromMission(MissionHistoryEntry& entry, const char* campaignId)
     const std::string name(entry.GetId());
     if (std::unique_ptr<CampaignMission> mission = LoadMission(campaignId, name.c_str()))
     {
-        MissionHistoryEntry::CopyFromMission(entry, *mission);
+        entry.CopyFromMission(*mission);
     }
 }
 
@@ -394,7 +394,7 @@ std::unique_ptr<MissionHistoryEntry> LoadMissionHistoryFromProfile(Velloc& state
         return nullptr;
     }
     auto entry = std::make_unique<MissionHistoryEntry>();
-    MissionHistoryEntry::LoadProfile(state, *entry);
+    entry->LoadProfile(state);
     CompleteFromMission(*entry, campaignId);
     return entry;
 }
@@ -503,7 +503,7 @@ std::unique_ptr<MissionHistoryEntry> ReadMissionHistoryBinary(fs::ByteStreamAdap
         return nullptr;
     }
     auto entry = std::make_unique<MissionHistoryEntry>();
-    if (!MissionHistoryEntry::ReadBinary(in, *entry))
+    if (!entry->ReadBinary(in))
     {
         ThrowRefused("mission history");
     }

@@ -186,7 +186,7 @@ TEST_F(CampaignDataLoadingTest, ListingsAreLowerCaseAndSorted)
 
     ListGoalFiles(kCampaign, files);
     ASSERT_EQ(files.size(), 1u);
-    EXPECT_NE(files[0].find("/goals/g1.lua"), std::string::npos) << files[0];
+    EXPECT_EQ(files[0], "data:campaign\\tc\\goals\\g1.lua");
     ListEventFiles("", files);
     EXPECT_TRUE(files.empty());
 }
@@ -376,7 +376,7 @@ TEST_F(CampaignDataLoadingTest, ProfileRestorersReloadTheFilesAndReadTheSavedSta
     const std::unique_ptr<MissionHistoryEntry> entry =
         LoadMissionHistoryFromProfile(history.State(), kCampaign);
     ASSERT_NE(entry, nullptr);
-    EXPECT_EQ(entry->GetId(), "m01");
+    EXPECT_STREQ(entry->GetId(), "m01");
     EXPECT_EQ(entry->GetDayCompletedOn(), 5);
 }
 
@@ -472,11 +472,11 @@ TEST_F(CampaignDataLoadingTest, SavedHistoryEntriesAreCompletedFromTheirMissionF
     MissionHistoryEntry saved;
     {
         ProfileEntry entry("h = { id = 'm01', day_completed_on = 5 }", "h");
-        MissionHistoryEntry::LoadProfile(entry.State(), saved);
+        saved.LoadProfile(entry.State());
     }
     const auto write = [&](fs::ByteStreamAdapter& out)
     {
-        MissionHistoryEntry::WriteBinary(saved, out);
+        saved.WriteBinary(out);
         out.WriteInt32(kSentinel);
     };
     {
@@ -494,7 +494,7 @@ TEST_F(CampaignDataLoadingTest, SavedHistoryEntriesAreCompletedFromTheirMissionF
         const std::unique_ptr<MissionHistoryEntry> entry =
             ReadMissionHistoryBinary(bytes.In(), kCampaign);
         ASSERT_NE(entry, nullptr);
-        EXPECT_EQ(entry->GetId(), "m01");
+        EXPECT_STREQ(entry->GetId(), "m01");
         EXPECT_EQ(entry->GetDayCompletedOn(), 5);
         EXPECT_EQ(bytes.In().ReadInt32(), kSentinel);
     }
