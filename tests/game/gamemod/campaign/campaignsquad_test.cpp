@@ -10,6 +10,8 @@
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/filesystem/bytestreamadapter.h"
 #include "engine/filesystem/ramstream.h"
+#include "engine/util/crc/crcblock.h"
+#include "engine/util/crc/crcentry.h"
 #include "engine/velloc/velloc.h"
 #include "game/gamemod/mod/blueprintfolder.h"
 #include "support/contentcapture.h"
@@ -108,6 +110,17 @@ protected:
                   "max_attribute_points = { health = 10, energy = 10, melee = 10, ranged = 10, "
                   "offense = 10 }"));
         m_blueprints.Write("SBPs/bare.attr", Squad(""));
+        // Armour whose equip actions grant 1 health, take 3 health and grant 2 ranged.
+        m_blueprints.Write(
+            "wargear/wargear/plate.attr",
+            "wargear = { type = \"armour\", slot = 1, leader_equip_type = \"leader_preferred\", "
+            "on_equip_squad_actions = {\n"
+            "<actions\\ability\\grant_bonus_attribute_points_action> { add_attribute_points = 1, "
+            "attrib_points_category = \"health\" },\n"
+            "<actions\\ability\\grant_bonus_attribute_points_action> { add_attribute_points = -3, "
+            "attrib_points_category = \"health\" },\n"
+            "<actions\\ability\\grant_bonus_attribute_points_action> { add_attribute_points = 2, "
+            "attrib_points_category = \"ranged\" } } }\n");
         m_blueprints.Write("SBPs/nounit.attr",
                            std::string(kSquadBags) + "squad_loadout_ext = { unit_list = {} }\n");
         if (m_blueprints.Load())
@@ -203,6 +216,27 @@ private:
     fs::RamStream m_stream;
     fs::ByteStreamAdapter m_out;
 };
+
+// The labels of the squad's checksum entries joined by spaces, a section's end as "/".
+std::string ChecksumLabels(const CampaignSquad& squad)
+{
+    CRCBlock block;
+    squad.AddToChecksum(block);
+    std::string labels;
+    for (const CRCEntry* entry = block.GetEntryList().GetFirst(); entry != nullptr;
+         entry = entry->GetNext())
+    {
+        if (const auto* keyed = dynamic_cast<const keyedCRCEntry*>(entry))
+        {
+            labels += std::string(keyed->GetName()) + " ";
+        }
+        else if (dynamic_cast<const popCRCEntry*>(entry) != nullptr)
+        {
+            labels += "/ ";
+        }
+    }
+    return labels;
+}
 
 int32_t IntAt(const std::vector<uint8_t>& bytes, size_t offset)
 {
@@ -382,6 +416,22 @@ TEST_F(CampaignSquadTest, StartingPointsAreAllocatedByKind)
     }
 }
 
+TEST_F(CampaignSquadTest, TheLeadersWargearGrantsBonusPoints)
+{
+    ASSERT_TRUE(Load());
+    CampaignSquad squad = Profile(
+        "blueprint = [[sbps\\open]], attributes = { ranged = 1 }, additional_bonus_points = { "
+        "ranged = 4 }, inventory = { armor = { blueprint = [[wargear\\wargear\\plate]] } }");
+    ASSERT_NE(squad.GetSlotItem(CampaignSquad::Slot_Armor), nullptr);
+    // Health: 1 then -3 leaves 0, never below.
+    EXPECT_EQ(squad.GetBonusAttributePoints().Get(AttributePoints::kHealth), 0u);
+    EXPECT_EQ(squad.GetBonusAttributePoints().Get(AttributePoints::kRanged), 2u);
+    EXPECT_EQ(squad.GetTotalAttributePoints(AttributePoints::kRanged), 7u);
+
+    squad.UnequipSlot(CampaignSquad::Slot_Armor, nullptr);
+    EXPECT_EQ(squad.GetTotalAttributePoints(AttributePoints::kRanged), 5u);
+}
+
 TEST_F(CampaignSquadTest, EachAttributeThroughBothNumberings)
 {
     ASSERT_TRUE(Load());
@@ -509,6 +559,25 @@ TEST_F(CampaignSquadTest, BinaryRecordRoundTrips)
     EXPECT_TRUE(read.GetKeepDuringImport());
     EXPECT_FALSE(read.GetWillDeploy());
     EXPECT_FALSE(read.HasUncommittedAttributePoints());
+}
+
+TEST_F(CampaignSquadTest, ChecksumEntriesInTheirOrder)
+{
+    ASSERT_TRUE(Load());
+    const std::string points = "healthLevel rangedLevel meleeLevel energyLevel offenseLevel / ";
+    std::string expected = "sbps\\open m_PBG m_Experience m_LevelChanged Inventory Count ";
+    for (int32_t slot = 0; slot < CampaignSquad::kSlotCount; ++slot)
+    {
+        expected += "m_PBG m_New m_Default ";
+    }
+    expected += "/ m_spentAttributePoints " + points + "m_oldSpentAttributePoints " + points +
+                "m_bonusAttributePoints " + points + "m_totalDiscretionaryAttributePoints " +
+                points + "m_Locked m_Owner m_SquadTabIndex m_additionalBonusAttributePoints " +
+                points +
+                "m_additionalDiscretionaryPoints m_PreferredOwner m_InDoubt m_LockedIfDoubting "
+                "m_KeepDuringImport m_WillDeploy / ";
+    EXPECT_EQ(ChecksumLabels(Profile("blueprint = [[sbps\\open]]")), expected);
+    EXPECT_EQ(ChecksumLabels(CampaignSquad()).substr(0, 10), "NULL m_PBG");
 }
 
 TEST_F(CampaignSquadTest, AVersion7RecordDropsItsRetiredValues)
