@@ -79,9 +79,8 @@ TEST_F(CampaignTuningTest, CompletionMessagesStartAtZeroAndRise)
             EXPECT_TRUE(message.description_long.IsEmpty());
         }
         EXPECT_EQ(kept, c.kept) << c.thresholds;
-        const std::vector<std::string> lines(
-            m_content.Lines().begin() + static_cast<std::ptrdiff_t>(before),
-            m_content.Lines().end());
+        std::vector<std::string> lines = m_content.Lines();
+        lines.erase(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(before));
         size_t start = 0;
         size_t sort = 0;
         for (const std::string& line : lines)
