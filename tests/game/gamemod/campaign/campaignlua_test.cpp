@@ -322,7 +322,7 @@ TEST_F(CampaignLuaStateTest, ImportTakesOnlyPlainNamesBelowTheCampaignFolder)
                              "common/absent.lua"};
     for (const char* name : refused)
     {
-        const std::string statement = std::string("import('") + name + "')";
+        const std::string statement = std::string("import([[") + name + "]])";
         EXPECT_FALSE(state.RunString(statement.c_str(), false)) << name;
         const std::string expected = std::string("Unable to import: DATA:Campaign/") + name;
         EXPECT_NE(state.GetLastError().find(expected), std::string::npos) << name;
