@@ -90,9 +90,10 @@ bool GetEntryId(const Velloc& state, CampaignText& out)
 // Fills a history entry's copied fields from its mission file, when that still loads.
 void CompleteFromMission(MissionHistoryEntry& entry, const char* campaignId)
 {
-    if (std::unique_ptr<CampaignMission> mission = LoadMission(campaignId, entry.GetId()))
+    const std::string name(entry.GetId());
+    if (std::unique_ptr<CampaignMission> mission = LoadMission(campaignId, name.c_str()))
     {
-        MissionHistoryEntry::CopyFromMission(entry, *mission);
+        entry.CopyFromMission(*mission);
     }
 }
 
@@ -226,13 +227,15 @@ std::unique_ptr<CampaignMission> LoadMission(const char* campaignId, const char*
     }
     if (!state.PushTable(name))
     {
-        CampaignTracef("Table with name: %s was not found in %s! Did you make sure to use all "
-                       "lower-case in your missionID?",
-                       name, path.c_str());
+        CampaignTracef(
+            "Table with name: %s was not found in %s! Did you make sure to use all "
+            "lower-case in your missionID?",
+            name, path.c_str());
         return nullptr;
     }
     std::string questType;
-    const int32_t kind = state.GetString("quest_type", questType) ? ParseMissionKind(questType) : -1;
+    const int32_t kind =
+        state.GetString("quest_type", questType) ? ParseMissionKind(questType) : -1;
     state.PopTable();
     if (kind < 0)
     {
@@ -391,7 +394,7 @@ std::unique_ptr<MissionHistoryEntry> LoadMissionHistoryFromProfile(Velloc& state
         return nullptr;
     }
     auto entry = std::make_unique<MissionHistoryEntry>();
-    MissionHistoryEntry::LoadProfile(state, *entry);
+    entry->LoadProfile(state);
     CompleteFromMission(*entry, campaignId);
     return entry;
 }
@@ -500,7 +503,7 @@ std::unique_ptr<MissionHistoryEntry> ReadMissionHistoryBinary(fs::ByteStreamAdap
         return nullptr;
     }
     auto entry = std::make_unique<MissionHistoryEntry>();
-    if (!MissionHistoryEntry::ReadBinary(in, *entry))
+    if (!entry->ReadBinary(in))
     {
         ThrowRefused("mission history");
     }

@@ -13,6 +13,7 @@
 #include "game/gamemod/campaign/campaigndataloading.h"
 #include "game/gamemod/campaign/campaignmission.h"
 #include "game/gamemod/campaign/campaignplanet.h"
+#include "game/gamemod/campaign/campaignstate.h"
 #include "game/gamemod/campaign/campaignutil.h"
 
 namespace
@@ -221,9 +222,8 @@ void CampaignLocation::WriteBinary(const CampaignLocation& location, fs::ByteStr
     out.WriteBool(location.discovered);
 }
 
-bool CampaignLocation::ReadSavedState(const CampaignLocation& location,
-                                      fs::ByteStreamAdapter& in, const char* campaignId,
-                                      SavedState& out)
+bool CampaignLocation::ReadSavedState(const CampaignLocation& location, fs::ByteStreamAdapter& in,
+                                      const char* campaignId, SavedState& out)
 {
     if (in.ReadInt32() != kBinaryVersion)
     {
@@ -341,6 +341,11 @@ void CampaignLocation::SetMission(std::unique_ptr<CampaignMission> mission)
     }
 }
 
+std::unique_ptr<CampaignMission> CampaignLocation::ReleaseMission()
+{
+    return std::move(m_mission);
+}
+
 const char* CampaignLocation::GetMapPath() const
 {
     if (m_mission != nullptr)
@@ -365,6 +370,25 @@ int32_t GetVyrmidWeatherLevel(const CampaignLocation& location, const CampaignPl
         }
     }
     return VYRMID_WEATHER_HEAVY;
+}
+
+CampaignLocation* FindLocationById(const char* id, const CampaignState& state)
+{
+    if (id == nullptr)
+    {
+        return nullptr;
+    }
+    for (int32_t i = 0; i < state.GetPlanetCount(); ++i)
+    {
+        if (const CampaignPlanet* planet = state.GetPlanet(i))
+        {
+            if (CampaignLocation* location = planet->FindLocation(id))
+            {
+                return location;
+            }
+        }
+    }
+    return nullptr;
 }
 
 void CountLocationStratagems(const CampaignLocation& location, int32_t* total, int32_t* owned)

@@ -68,7 +68,7 @@ public:
     struct SavedState
     {
         bool locked = false;
-        std::unique_ptr<CampaignMission> mission;  // none: the record held none
+        std::unique_ptr<CampaignMission> mission;   // none: the record held none
         std::vector<CampaignStratagem> stratagems;  // the location's, with the saved values
         int32_t deployCount = 0;
         bool discovered = false;
@@ -83,7 +83,7 @@ public:
     // none) marks the location discovered. ReleaseMission hands the mission over.
     void SetMission(std::unique_ptr<CampaignMission> mission);
     CampaignMission* GetMission() const { return m_mission.get(); }
-    std::unique_ptr<CampaignMission> ReleaseMission() { return std::move(m_mission); }
+    std::unique_ptr<CampaignMission> ReleaseMission();
 
     // The mission's map override when it has a non-empty one, else the first map; null when
     // there is neither.

@@ -76,8 +76,7 @@ bool ReadSavedPlanet(fs::ByteStreamAdapter& in, CampaignPlanet& planet, const ch
             out.locationSaved[index] = true;
             continue;
         }
-        dbContent::LogMessage(dbContent::MT_Error, dbContent::CT_Campaign,
-                              "Binary Save Game File",
+        dbContent::LogMessage(dbContent::MT_Error, dbContent::CT_Campaign, "Binary Save Game File",
                               "The binary save game file contains a location (%s) for planet %s "
                               "which is not statically defined. Its information will be ignored.",
                               locationId.data(), planet.id.data());

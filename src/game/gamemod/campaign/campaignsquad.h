@@ -17,10 +17,12 @@
 
 class ActionInfo;
 class CampaignDescription;
+class CampaignState;
 class CRCBlock;
 class LevelXPTable;
 class PropertyBagGroup;
 class SimVarCont;
+class SquadLevelingExtInfo;
 class Velloc;
 
 namespace fs
@@ -188,13 +190,19 @@ public:
     void ApplyWargearSimVars(SimVarCont& container) const;
 
 private:
+    // The campaign state in play (null outside a campaign and in tests) and its description.
+    static const CampaignState* GetCampaignState();
+    static const CampaignDescription* GetStateDescription();
+    // The effective blueprint's levelling extension; null when it has none.
+    const SquadLevelingExtInfo* GetLevelingExt() const;
     // Sets the level table for the description (logging when there is none or it is empty).
     void SelectLevelTable(const CampaignDescription* description, const char* source);
     // Limits the committed points by the caps, raises them to the starting allocation and
     // copies them into the spent and deployed points.
-    void SettleReadAttributePoints(const CampaignDescription* description, bool limitByCaps);
+    void SettleReadAttributePoints(const CampaignDescription* description);
     void ClearSlots();
-    void ReadBinaryRecord(fs::ByteStreamAdapter& in, const CampaignDescription* description);
+    // False for a version it does not know or a slot count the stream cannot hold.
+    bool ReadBinaryRecord(fs::ByteStreamAdapter& in, const CampaignDescription* description);
 
     // Fields in the record's order; the m_ names are the checksum labels.
     const PropertyBagGroup* m_PBG = nullptr;

@@ -43,8 +43,7 @@ void CampaignStratagem::AddToChecksum(const CampaignStratagem& stratagem, CRCBlo
 {
     static const Dictionary::Key s_pbg = keyedCRCEntry::s_dictionary.GetKey("m_PBG");
     static const Dictionary::Key s_owner = keyedCRCEntry::s_dictionary.GetKey("m_Owner");
-    static const Dictionary::Key s_threatened =
-        keyedCRCEntry::s_dictionary.GetKey("m_Threatened");
+    static const Dictionary::Key s_threatened = keyedCRCEntry::s_dictionary.GetKey("m_Threatened");
     static const Dictionary::Key s_changeDate =
         keyedCRCEntry::s_dictionary.GetKey("m_LastOwnershipChangeDate");
     static const Dictionary::Key s_defendCount =

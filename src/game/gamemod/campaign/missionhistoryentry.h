@@ -59,7 +59,7 @@ public:
     void CopyFromMission(const CampaignMission& mission);
 
     // Results
-    std::string_view GetId() const { return CampaignTextView(m_Id); }
+    const char* GetId() const { return m_Id.data(); }
     int32_t GetDayCompletedOn() const { return m_DayCompletedOn; }
     int32_t GetCompletionSeconds() const { return m_CompletionSeconds; }
     int32_t GetDeployCount() const { return m_DeployCount; }

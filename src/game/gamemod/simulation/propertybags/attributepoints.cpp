@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/util/crc/synccheck.h"
+
 int AttributePoints::MemoryIndex(uint32_t category)
 {
     constexpr int kByCategory[kCategoryCount] = {0, 3, 2, 1, 4};
@@ -41,5 +43,20 @@ void AttributePoints::ClampTo(uint32_t maximum)
     for (uint32_t& count : m_points)
     {
         count = std::min(count, maximum);
+    }
+}
+
+void AttributePoints::AddToChecksum(CRCBlock& block) const
+{
+    static const std::array<Dictionary::Key, kCategoryCount> s_keys = {
+        keyedCRCEntry::s_dictionary.GetKey("healthLevel"),
+        keyedCRCEntry::s_dictionary.GetKey("rangedLevel"),
+        keyedCRCEntry::s_dictionary.GetKey("meleeLevel"),
+        keyedCRCEntry::s_dictionary.GetKey("energyLevel"),
+        keyedCRCEntry::s_dictionary.GetKey("offenseLevel"),
+    };
+    for (size_t i = 0; i < kCategoryCount; ++i)
+    {
+        AddCRCValue(block, s_keys[i], m_points[i]);
     }
 }

@@ -6,6 +6,8 @@
 #include <array>
 #include <cstdint>
 
+class CRCBlock;
+
 class AttributePoints
 {
 public:
@@ -29,6 +31,8 @@ public:
     // above 4, which changes nothing).
     uint32_t Add(uint32_t category, int32_t amount);
     void ClampTo(uint32_t maximum);
+    // Unsigned entries "healthLevel", "rangedLevel", "meleeLevel", "energyLevel", "offenseLevel".
+    void AddToChecksum(CRCBlock& block) const;
 
     bool operator==(const AttributePoints&) const = default;
 

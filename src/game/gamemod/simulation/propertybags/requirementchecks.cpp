@@ -127,16 +127,6 @@ bool CheckWargearRequirementsForRecord(const PropertyBagGroup* wargear,
                                        const std::vector<const PropertyBagGroup*> (&heldWargear)[3],
                                        uint32_t excludedKinds)
 {
-    if (wargear == nullptr || effectiveSquad == nullptr || baseSquad == nullptr ||
-        wargear->GetType() != Wargear::kGroupType)
-    {
-        return false;
-    }
-    const Wargear* bag = Query<Wargear>(*wargear);
-    if (bag == nullptr)
-    {
-        return false;
-    }
     PrerequisiteRecord record;
     record.effectiveSquad = effectiveSquad;
     record.baseSquad = baseSquad;
@@ -146,6 +136,23 @@ bool CheckWargearRequirementsForRecord(const PropertyBagGroup* wargear,
     }
     record.level = level;
     record.attributePoints = attributePoints;
+    return CheckWargearRequirementsForRecord(wargear, record, texts, excludedKinds);
+}
+
+bool CheckWargearRequirementsForRecord(const PropertyBagGroup* wargear,
+                                       const PrerequisiteRecord& record,
+                                       std::vector<LocString>* texts, uint32_t excludedKinds)
+{
+    if (wargear == nullptr || record.effectiveSquad == nullptr || record.baseSquad == nullptr ||
+        wargear->GetType() != Wargear::kGroupType)
+    {
+        return false;
+    }
+    const Wargear* bag = Query<Wargear>(*wargear);
+    if (bag == nullptr)
+    {
+        return false;
+    }
     const bool met = CheckPrerequisiteListForRecord(bag->requirements, record, excludedKinds,
                                                     Prerequisite::kReasonAll);
     if (met || texts == nullptr)

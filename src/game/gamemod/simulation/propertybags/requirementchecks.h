@@ -14,6 +14,7 @@
 class AbilityBag;
 class AttributePoints;
 class PropertyBagGroup;
+struct PrerequisiteRecord;
 
 // The blueprint's "requirement_ext" list; true without one.
 bool CheckEntityBlueprintRequirements(const PropertyBagGroup& blueprint,
@@ -46,3 +47,8 @@ bool CheckWargearRequirementsForRecord(const PropertyBagGroup* wargear,
                                        const AttributePoints* attributePoints,
                                        const std::vector<const PropertyBagGroup*> (&heldWargear)[3],
                                        uint32_t excludedKinds);
+// The same check against a record the caller built (a campaign squad's progress, with its
+// completed upgrades and weapons).
+bool CheckWargearRequirementsForRecord(const PropertyBagGroup* wargear,
+                                       const PrerequisiteRecord& record,
+                                       std::vector<LocString>* texts, uint32_t excludedKinds);
