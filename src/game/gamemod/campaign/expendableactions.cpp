@@ -1,0 +1,212 @@
+#include "game/gamemod/campaign/expendableactions.h"
+
+#include <string_view>
+
+#include "engine/base/asciicase.h"
+#include "engine/corvane/propertysystem/propertybaggroup.h"
+#include "engine/util/dictionary.h"
+#include "game/gamemod/campaign/campaignsquad.h"
+#include "game/gamemod/campaign/campaignstate.h"
+#include "game/gamemod/campaign/campaigntrace.h"
+#include "game/gamemod/simulation/propertybags/bagqueries.h"
+#include "game/gamemod/simulation/propertybags/expendableaction.h"
+
+namespace
+{
+constexpr int32_t kLastArmyBuilderCategory = 7;
+
+// Every squad the campaign may deploy (of the blueprint, when one is given) gains the
+// experience.
+void AwardExperience(CampaignState& state, const PropertyBagGroup* blueprint, float experience)
+{
+    for (int32_t i = 0; i < state.GetSquadCount(); ++i)
+    {
+        CampaignSquad* squad = state.GetSquad(i);
+        if (squad != nullptr && !squad->IsSkippedByDeployment() &&
+            (blueprint == nullptr || squad->GetEffectiveBlueprint() == blueprint))
+        {
+            squad->AddExperience(experience);
+        }
+    }
+}
+
+bool OwnsPlayerUpgrade(const CampaignState& state, const PropertyBagGroup& upgrade)
+{
+    for (int32_t i = 0; i < state.GetPlayerUpgradeCount(); ++i)
+    {
+        const PropertyBagGroup* owned = state.GetPlayerUpgrade(i);
+        if (owned != nullptr && owned->GetID() == upgrade.GetID())
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string_view ShortName(const PropertyBagGroup& blueprint)
+{
+    const std::string_view name = blueprint.GetFilename();
+    const size_t slash = name.find_last_of('\\');
+    return slash == std::string_view::npos ? name : name.substr(slash + 1);
+}
+
+// What one action does to one squad.
+void ExecuteOnSquad(const ExpendableAction& action, CampaignState& state, CampaignSquad& squad)
+{
+    switch (action.GetKind())
+    {
+        case ExpendableAction::Kind_BonusDiscretionaryPoints:
+            squad.SetAdditionalDiscretionaryPoints(
+                squad.GetAdditionalDiscretionaryPoints() +
+                static_cast<const BonusDiscretionaryPointsExpendableAction&>(action).GetPoints());
+            break;
+        case ExpendableAction::Kind_BonusTraits:
+        {
+            const auto& traits = static_cast<const BonusTraitsExpendAction&>(action);
+            const uint32_t category = traits.GetCategory();
+            if (category >= AttributePoints::kCategoryCount)
+            {
+                break;
+            }
+            AttributePoints bonus = squad.GetAdditionalBonusAttributePoints();
+            bonus.Add(category, traits.GetPoints());
+            squad.SetAdditionalBonusAttributePoints(bonus);
+            squad.SetAttributePoints(category,
+                                     static_cast<int32_t>(squad.GetSpentAttributePoints(category)));
+            squad.RecomputeTotalAttributePoints();
+            break;
+        }
+        case ExpendableAction::Kind_ResetSpentPoints:
+        {
+            const uint32_t category =
+                static_cast<const ResetSpentPointsExpendAction&>(action).GetCategory();
+            if (category < AttributePoints::kCategoryCount)
+            {
+                squad.SetAttributePoints(category, 0);
+            }
+            break;
+        }
+        case ExpendableAction::Kind_RewardXP:
+            AwardExperience(state, squad.GetEffectiveBlueprint(),
+                            static_cast<const RewardXPExpendAction&>(action).GetExperience());
+            break;
+        default:
+            break;
+    }
+}
+}  // namespace
+
+void ExpendableAction::Execute(CampaignState& state, CampaignSquad& squad) const
+{
+    switch (GetKind())
+    {
+        case Kind_AwardWargear:
+            if (const PropertyBagGroup* reward =
+                    static_cast<const AwardWargearExpendableAction&>(*this).GetReward(
+                        squad.GetEffectiveBlueprint()))
+            {
+                state.AddInventory(WargearItemEntry{reward, true, false});
+            }
+            return;
+        case Kind_AwardPlayerUpgrade:
+            if (const PropertyBagGroup* upgrade =
+                    static_cast<const AwardPlayerUpgradeExpendAction&>(*this).GetUpgrade())
+            {
+                state.AddPlayerUpgrade(upgrade);
+            }
+            return;
+        case Kind_AwardArmyBuilderUnlock:
+            if (const PropertyBagGroup* unlock = FindNextArmyBuilderUnlock(
+                    state,
+                    static_cast<const AwardArmyBuilderUnlockExpendAction&>(*this).GetCategory()))
+            {
+                state.AddPlayerUpgrade(unlock);
+            }
+            return;
+        default:
+            break;
+    }
+    if (!static_cast<const ExpendableActionWithTarget&>(*this).IsForAllSquads())
+    {
+        ExecuteOnSquad(*this, state, squad);
+        return;
+    }
+    for (int32_t i = 0; i < state.GetSquadCount(); ++i)
+    {
+        CampaignSquad* each = state.GetSquad(i);
+        if (each != nullptr && each->GetEffectiveBlueprint() != nullptr &&
+            !each->IsSkippedByDeployment())
+        {
+            ExecuteOnSquad(*this, state, *each);
+        }
+    }
+}
+
+bool ExpendableAction::IsAvailable(const CampaignState& state) const
+{
+    if (GetKind() == Kind_AwardArmyBuilderUnlock)
+    {
+        return FindNextArmyBuilderUnlock(
+                   state,
+                   static_cast<const AwardArmyBuilderUnlockExpendAction&>(*this).GetCategory()) !=
+               nullptr;
+    }
+    return true;
+}
+
+const PropertyBagGroup* FindNextArmyBuilderUnlock(const CampaignState& state, int32_t category)
+{
+    const ModTuning::CampaignData* tuning = GetCampaignTuningBag();
+    const PropertyBagGroup* race = state.GetRaceBlueprint();
+    if (static_cast<uint32_t>(category) > kLastArmyBuilderCategory || tuning == nullptr ||
+        race == nullptr)
+    {
+        return nullptr;
+    }
+    const std::string_view raceKey = ShortName(*race);
+    for (const auto& [key, unlocks] : tuning->armyBuilderUpgradeCategories)
+    {
+        const char* text = Dictionary::Instance().GetString(key);
+        if (text == nullptr || !base::EqualsNoCase(text, raceKey))
+        {
+            continue;
+        }
+        for (const ModTuning::CampaignData::ArmyBuilderUnlock& unlock : unlocks)
+        {
+            if (unlock.category != category)
+            {
+                continue;
+            }
+            for (const PropertyBagGroup* reward : unlock.unlockList)
+            {
+                if (reward != nullptr && !OwnsPlayerUpgrade(state, *reward))
+                {
+                    return reward;
+                }
+            }
+        }
+        return nullptr;
+    }
+    return nullptr;
+}
+
+void DestroyWargear(CampaignState& state, const PropertyBagGroup& wargear, CampaignSquad& squad,
+                    float experience)
+{
+    const Wargear* bag = RequireWargear(wargear);
+    bool ran = false;
+    for (const std::unique_ptr<ExpendableAction>& action : bag->expendableActions)
+    {
+        if (action->IsAvailable(state))
+        {
+            action->Execute(state, squad);
+            ran = true;
+        }
+    }
+    if (!ran)
+    {
+        AwardExperience(state, nullptr, experience);
+        CampaignTracef("CAMPAIGNSTATE: Awarded %.3f xp to each squad for destroying %s",
+                       static_cast<double>(experience), wargear.GetFilename().c_str());
+    }
+}

@@ -87,55 +87,54 @@ MissionHistoryEntry::~MissionHistoryEntry() = default;
 MissionHistoryEntry::MissionHistoryEntry(const MissionHistoryEntry& other) = default;
 MissionHistoryEntry& MissionHistoryEntry::operator=(const MissionHistoryEntry& other) = default;
 
-void MissionHistoryEntry::LoadProfile(Velloc& state, MissionHistoryEntry& entry)
+void MissionHistoryEntry::LoadProfile(Velloc& state)
 {
-    ReadProfileText(state, "id", entry.m_Id);
-    ReadProfileInt(state, "day_completed_on", entry.m_DayCompletedOn);
-    ReadProfileInt(state, "completion_seconds", entry.m_CompletionSeconds);
-    ReadProfileInt(state, "deploy_count", entry.m_DeployCount);
-    ReadProfileText(state, "location_completed_on", entry.m_LocationCompletedOn);
-    ReadProfileText(state, "planet_completed_on", entry.m_PlanetCompletedOn);
-    ReadProfileInt(state, "kill_percent", entry.m_KillPercentage);
-    ReadProfileInt(state, "squad_survival_count", entry.m_SquadSurvivalCount);
-    ReadProfileInt(state, "squad_count", entry.m_SquadCount);
-    ReadProfileInt(state, "planet_blip_id", entry.m_CompletedBlipID);
-    ReadProfileText(state, "enemy_race_image", entry.m_EnemyRaceImage);
-    ReadProfileText(state, "mission_tooltip_banner", entry.m_MissionTooltipBanner);
-    ReadProfileInt(state, "total_army_rewards", entry.m_TotalArmyBuilderRewards);
-    ReadProfileInt(state, "xp_awarded", entry.m_XPAwarded);
-    ReadProfileReward(state, "armybuilder_wargear", entry.m_ArmyBuilderRewards[kRewardWargear]);
-    ReadProfileReward(state, "armybuilder_category_reward",
-                      entry.m_ArmyBuilderRewards[kRewardCategory]);
+    ReadProfileText(state, "id", m_Id);
+    ReadProfileInt(state, "day_completed_on", m_DayCompletedOn);
+    ReadProfileInt(state, "completion_seconds", m_CompletionSeconds);
+    ReadProfileInt(state, "deploy_count", m_DeployCount);
+    ReadProfileText(state, "location_completed_on", m_LocationCompletedOn);
+    ReadProfileText(state, "planet_completed_on", m_PlanetCompletedOn);
+    ReadProfileInt(state, "kill_percent", m_KillPercentage);
+    ReadProfileInt(state, "squad_survival_count", m_SquadSurvivalCount);
+    ReadProfileInt(state, "squad_count", m_SquadCount);
+    ReadProfileInt(state, "planet_blip_id", m_CompletedBlipID);
+    ReadProfileText(state, "enemy_race_image", m_EnemyRaceImage);
+    ReadProfileText(state, "mission_tooltip_banner", m_MissionTooltipBanner);
+    ReadProfileInt(state, "total_army_rewards", m_TotalArmyBuilderRewards);
+    ReadProfileInt(state, "xp_awarded", m_XPAwarded);
+    ReadProfileReward(state, "armybuilder_wargear", m_ArmyBuilderRewards[kRewardWargear]);
+    ReadProfileReward(state, "armybuilder_category_reward", m_ArmyBuilderRewards[kRewardCategory]);
     ReadProfileReward(state, "armybuilder_global_ability",
-                      entry.m_ArmyBuilderRewards[kRewardGlobalAbility]);
-    ReadProfileInt(state, "armybuilder_reward_chosen", entry.m_ArmyBuilderRewardChosen);
+                      m_ArmyBuilderRewards[kRewardGlobalAbility]);
+    ReadProfileInt(state, "armybuilder_reward_chosen", m_ArmyBuilderRewardChosen);
 }
 
-void MissionHistoryEntry::WriteBinary(const MissionHistoryEntry& entry, fs::ByteStreamAdapter& out)
+void MissionHistoryEntry::WriteBinary(fs::ByteStreamAdapter& out) const
 {
     out.WriteInt32(kBinaryVersion);
-    out.WriteString(entry.GetId());
-    out.WriteInt32(entry.m_DayCompletedOn);
-    out.WriteInt32(entry.m_CompletionSeconds);
-    out.WriteInt32(entry.m_DeployCount);
-    out.WriteString(entry.GetLocationCompletedOn());
-    out.WriteString(entry.GetPlanetCompletedOn());
-    out.WriteInt32(entry.m_KillPercentage);
-    out.WriteInt32(entry.m_SquadSurvivalCount);
-    out.WriteInt32(entry.m_SquadCount);
-    out.WriteInt32(entry.m_XPAwarded);
-    out.WriteInt32(entry.m_ArmyBuilderRewardChosen);
-    for (const PropertyBagGroup* reward : entry.m_ArmyBuilderRewards)
+    out.WriteString(GetId());
+    out.WriteInt32(m_DayCompletedOn);
+    out.WriteInt32(m_CompletionSeconds);
+    out.WriteInt32(m_DeployCount);
+    out.WriteString(GetLocationCompletedOn());
+    out.WriteString(GetPlanetCompletedOn());
+    out.WriteInt32(m_KillPercentage);
+    out.WriteInt32(m_SquadSurvivalCount);
+    out.WriteInt32(m_SquadCount);
+    out.WriteInt32(m_XPAwarded);
+    out.WriteInt32(m_ArmyBuilderRewardChosen);
+    for (const PropertyBagGroup* reward : m_ArmyBuilderRewards)
     {
         out.WriteString(RewardName(reward));
     }
-    out.WriteInt32(entry.m_CompletedBlipID);
-    out.WriteString(entry.GetEnemyRaceImage());
-    out.WriteString(entry.GetMissionTooltipBanner());
-    out.WriteInt32(entry.m_TotalArmyBuilderRewards);
+    out.WriteInt32(m_CompletedBlipID);
+    out.WriteString(GetEnemyRaceImage());
+    out.WriteString(GetMissionTooltipBanner());
+    out.WriteInt32(m_TotalArmyBuilderRewards);
 }
 
-bool MissionHistoryEntry::ReadBinary(fs::ByteStreamAdapter& in, MissionHistoryEntry& entry)
+bool MissionHistoryEntry::ReadBinary(fs::ByteStreamAdapter& in)
 {
     try
     {
@@ -144,7 +143,7 @@ bool MissionHistoryEntry::ReadBinary(fs::ByteStreamAdapter& in, MissionHistoryEn
         {
             return false;
         }
-        MissionHistoryEntry read(entry);
+        MissionHistoryEntry read(*this);
         in.ReadString(read.m_Id.data(), read.m_Id.size());
         read.m_DayCompletedOn = in.ReadInt32();
         read.m_CompletionSeconds = in.ReadInt32();
@@ -175,7 +174,7 @@ bool MissionHistoryEntry::ReadBinary(fs::ByteStreamAdapter& in, MissionHistoryEn
             in.ReadString(read.m_MissionTooltipBanner.data(), read.m_MissionTooltipBanner.size());
             read.m_TotalArmyBuilderRewards = in.ReadInt32();
         }
-        entry = std::move(read);
+        *this = std::move(read);
         return true;
     }
     catch (const fs::ByteStream::Exception&)
@@ -184,79 +183,71 @@ bool MissionHistoryEntry::ReadBinary(fs::ByteStreamAdapter& in, MissionHistoryEn
     }
 }
 
-void MissionHistoryEntry::AddToChecksum(const MissionHistoryEntry& entry, CRCBlock& block)
+void MissionHistoryEntry::AddToChecksum(CRCBlock& block) const
 {
-    static const Dictionary::Key s_day =
-        keyedCRCEntry::s_dictionary.GetKey("entry.m_DayCompletedOn");
+    static const Dictionary::Key s_day = keyedCRCEntry::s_dictionary.GetKey("m_DayCompletedOn");
     static const Dictionary::Key s_seconds =
-        keyedCRCEntry::s_dictionary.GetKey("entry.m_CompletionSeconds");
-    static const Dictionary::Key s_deploy =
-        keyedCRCEntry::s_dictionary.GetKey("entry.m_DeployCount");
-    static const Dictionary::Key s_kill =
-        keyedCRCEntry::s_dictionary.GetKey("entry.m_KillPercentage");
+        keyedCRCEntry::s_dictionary.GetKey("m_CompletionSeconds");
+    static const Dictionary::Key s_deploy = keyedCRCEntry::s_dictionary.GetKey("m_DeployCount");
+    static const Dictionary::Key s_kill = keyedCRCEntry::s_dictionary.GetKey("m_KillPercentage");
     static const Dictionary::Key s_survival =
-        keyedCRCEntry::s_dictionary.GetKey("entry.m_SquadSurvivalCount");
-    static const Dictionary::Key s_squads =
-        keyedCRCEntry::s_dictionary.GetKey("entry.m_SquadCount");
-    static const Dictionary::Key s_xp = keyedCRCEntry::s_dictionary.GetKey("entry.m_XPAwarded");
-    static const Dictionary::Key s_blip =
-        keyedCRCEntry::s_dictionary.GetKey("entry.m_CompletedBlipID");
+        keyedCRCEntry::s_dictionary.GetKey("m_SquadSurvivalCount");
+    static const Dictionary::Key s_squads = keyedCRCEntry::s_dictionary.GetKey("m_SquadCount");
+    static const Dictionary::Key s_xp = keyedCRCEntry::s_dictionary.GetKey("m_XPAwarded");
+    static const Dictionary::Key s_blip = keyedCRCEntry::s_dictionary.GetKey("m_CompletedBlipID");
     static const Dictionary::Key s_rewards =
-        keyedCRCEntry::s_dictionary.GetKey("entry.m_TotalArmyBuilderRewards");
+        keyedCRCEntry::s_dictionary.GetKey("m_TotalArmyBuilderRewards");
     static const Dictionary::Key s_chosen =
-        keyedCRCEntry::s_dictionary.GetKey("entry.m_ArmyBuilderRewardChosen");
-    AddCRCComment(block, entry.m_Id.data());
-    AddCRCValues(block, CRCField{s_day, entry.m_DayCompletedOn},
-                 CRCField{s_seconds, entry.m_CompletionSeconds},
-                 CRCField{s_deploy, entry.m_DeployCount});
-    AddCRCComment(block, entry.m_LocationCompletedOn.data());
-    AddCRCComment(block, entry.m_PlanetCompletedOn.data());
-    AddCRCValues(block, CRCField{s_kill, entry.m_KillPercentage},
-                 CRCField{s_survival, entry.m_SquadSurvivalCount},
-                 CRCField{s_squads, entry.m_SquadCount}, CRCField{s_xp, entry.m_XPAwarded},
-                 CRCField{s_blip, entry.m_CompletedBlipID});
-    AddCRCComment(block, entry.m_EnemyRaceImage.data());
-    AddCRCComment(block, entry.m_MissionTooltipBanner.data());
-    AddCRCValues(block, CRCField{s_rewards, entry.m_TotalArmyBuilderRewards},
-                 CRCField{s_chosen, entry.m_ArmyBuilderRewardChosen});
+        keyedCRCEntry::s_dictionary.GetKey("m_ArmyBuilderRewardChosen");
+    AddCRCComment(block, m_Id.data());
+    AddCRCValues(block, CRCField{s_day, m_DayCompletedOn}, CRCField{s_seconds, m_CompletionSeconds},
+                 CRCField{s_deploy, m_DeployCount});
+    AddCRCComment(block, m_LocationCompletedOn.data());
+    AddCRCComment(block, m_PlanetCompletedOn.data());
+    AddCRCValues(block, CRCField{s_kill, m_KillPercentage},
+                 CRCField{s_survival, m_SquadSurvivalCount}, CRCField{s_squads, m_SquadCount},
+                 CRCField{s_xp, m_XPAwarded}, CRCField{s_blip, m_CompletedBlipID});
+    AddCRCComment(block, m_EnemyRaceImage.data());
+    AddCRCComment(block, m_MissionTooltipBanner.data());
+    AddCRCValues(block, CRCField{s_rewards, m_TotalArmyBuilderRewards},
+                 CRCField{s_chosen, m_ArmyBuilderRewardChosen});
 }
 
-void MissionHistoryEntry::CopyFromMission(MissionHistoryEntry& entry,
-                                          const CampaignMission& mission)
+void MissionHistoryEntry::CopyFromMission(const CampaignMission& mission)
 {
-    entry.m_Title = mission.GetName();
-    entry.m_Description = mission.GetBriefing();
-    SetCampaignText(entry.m_BriefingBannerImage, mission.GetBriefingBannerPath());
-    entry.m_MissionDetailsText = mission.GetMissionDetailsText();
-    entry.m_QuestImages = mission.GetQuestImages();
-    entry.m_MissionKind = mission.GetKind();
-    entry.m_IgnoreInStarScore = mission.IgnoreInStarScore();
-    entry.m_PrimaryObjectives.clear();
+    m_Title = mission.GetName();
+    m_Description = mission.GetBriefing();
+    SetCampaignText(m_BriefingBannerImage, mission.GetBriefingBannerPath());
+    m_MissionDetailsText = mission.GetMissionDetailsText();
+    m_QuestImages = mission.GetQuestImages();
+    m_MissionKind = mission.GetKind();
+    m_IgnoreInStarScore = mission.IgnoreInStarScore();
+    m_PrimaryObjectives.clear();
     for (int32_t i = 0; i < mission.GetPrimaryObjectiveCount(); ++i)
     {
-        entry.m_PrimaryObjectives.push_back(*mission.GetPrimaryObjective(i));
+        m_PrimaryObjectives.push_back(*mission.GetPrimaryObjective(i));
     }
-    entry.m_SecondaryObjectives.clear();
+    m_SecondaryObjectives.clear();
     for (int32_t i = 0; i < mission.GetSecondaryObjectiveCount(); ++i)
     {
-        entry.m_SecondaryObjectives.push_back(*mission.GetSecondaryObjective(i));
+        m_SecondaryObjectives.push_back(*mission.GetSecondaryObjective(i));
     }
-    SetCampaignText(entry.m_CustomIconPath, mission.GetSecondaryObjectivesCustomIcon());
+    SetCampaignText(m_CustomIconPath, mission.GetSecondaryObjectivesCustomIcon());
     for (int32_t i = 0; i < kIntelCount; ++i)
     {
-        entry.m_IntelTitleTexts[static_cast<size_t>(i)] = mission.GetMissionIntelTitleText(i);
-        entry.m_IntelTexts[static_cast<size_t>(i)] = mission.GetMissionIntelText(i);
+        m_IntelTitleTexts[static_cast<size_t>(i)] = mission.GetMissionIntelTitleText(i);
+        m_IntelTexts[static_cast<size_t>(i)] = mission.GetMissionIntelText(i);
     }
-    entry.m_MissionBriefing.clear();
+    m_MissionBriefing.clear();
     for (int32_t i = 0; i < mission.GetMissionBriefingCount(); ++i)
     {
-        entry.m_MissionBriefing.push_back(*mission.GetMissionBriefing(i));
+        m_MissionBriefing.push_back(*mission.GetMissionBriefing(i));
     }
     if (const MissionPlayerEntry* enemy = mission.GetEnemyPlayer())
     {
         if (const RaceBag* race = FindRaceBagByName(enemy->race.data()))
         {
-            entry.m_EnemyRaceName = race->raceNameText;
+            m_EnemyRaceName = race->raceNameText;
         }
     }
 }

@@ -46,18 +46,17 @@ public:
     MissionHistoryEntry(const MissionHistoryEntry& other);
     MissionHistoryEntry& operator=(const MissionHistoryEntry& other);
 
-    // Persistence (the record's operations take it as their argument, as the campaign's
-    // loaders call them)
+    // Persistence
     // One "completed_missions" entry (the current table of `state`); a missing key is a
     // content note naming it and keeps the default. Always succeeds.
-    static void LoadProfile(Velloc& state, MissionHistoryEntry& entry);
-    static void WriteBinary(const MissionHistoryEntry& entry, fs::ByteStreamAdapter& out);
+    void LoadProfile(Velloc& state);
+    void WriteBinary(fs::ByteStreamAdapter& out) const;
     // Versions 1 to 3; false, the entry unchanged, on another version or a short stream.
-    static bool ReadBinary(fs::ByteStreamAdapter& in, MissionHistoryEntry& entry);
-    static void AddToChecksum(const MissionHistoryEntry& entry, CRCBlock& block);
+    bool ReadBinary(fs::ByteStreamAdapter& in);
+    void AddToChecksum(CRCBlock& block) const;
     // The presentation fields from the mission that was completed (and the enemy race's
     // display name when the race is known).
-    static void CopyFromMission(MissionHistoryEntry& entry, const CampaignMission& mission);
+    void CopyFromMission(const CampaignMission& mission);
 
     // Results
     const char* GetId() const { return m_Id.data(); }

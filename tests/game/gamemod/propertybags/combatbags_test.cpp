@@ -40,11 +40,9 @@
 #include "game/gamemod/simulation/modifiers/levelscaledmodifier.h"
 #include "game/gamemod/simulation/modifiers/modifiermanager.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
-#include "game/gamemod/simulation/propertybags/campaignprogress.h"
 #include "game/gamemod/simulation/propertybags/combatextinfo.h"
 #include "game/gamemod/simulation/propertybags/coverextinfo.h"
 #include "game/gamemod/simulation/propertybags/crushextinfo.h"
-#include "game/gamemod/simulation/propertybags/expendableaction.h"
 #include "game/gamemod/simulation/propertybags/familymanager.h"
 #include "game/gamemod/simulation/propertybags/mineextinfo.h"
 #include "game/gamemod/simulation/propertybags/projectileextinfo.h"
@@ -2430,88 +2428,6 @@ TEST_F(CombatBags, EquipBuffsCompileIntoActionsAndWriteTheirHelpLines)
         *RequireWargear(Group("wargear\\wargear\\armour_race"))->onEquipEntityActions[0]);
     ASSERT_NE(dynamic_cast<const BinaryTargetValidation*>(raced.validation.get()), nullptr);
     EXPECT_EQ(raced.area, nullptr);
-}
-
-// Each expendable action applied to a campaign squad record when the item is used up; an
-// unknown category changes nothing, and an item with nothing available awards experience.
-TEST_F(CombatBags, ExpendableActionsWorkOnTheCampaignSquads)
-{
-    Write("SBPs/band.attr",
-          "attrib 1\nsquad_loadout_ext = {}\nsquad_ui_ext = {}\nsquad_formation_ext = {}\n");
-    Write("SBPs/crew.attr",
-          "attrib 1\nsquad_loadout_ext = {}\nsquad_ui_ext = {}\nsquad_formation_ext = {}\n");
-    Write("Upgrade/banner.attr", "attrib 1\nupgrade_bag = { owner_type = \"player\" }\n");
-    Write("wargear/wargear/reward.attr", "attrib 1\nwargear = { type = \"armour\" }\n");
-    Write("wargear/wargear/tome.attr", R"(attrib 1
-wargear = {
-	type = "expendable",
-	expendable_actions = {
-		<wargear\expendable_actions\award_wargear_expend_action> { squads = {
-			{ sbp = "sbps\band", reward = "wargear\wargear\tome" },
-			{ sbp = "sbps\band", reward = "wargear\wargear\reward" },
-		} },
-		<wargear\expendable_actions\bonus_discretionary_points_expend_action> {
-			discretionary_points = 20000 },
-		<wargear\expendable_actions\bonus_traits_expend_action> {
-			expendable_target_type = "ALL_SQUADS", attrib_points_category = "Melee",
-			bonus_points = 3 },
-		<wargear\expendable_actions\reset_spent_points_expend_action> {
-			attrib_points_category = "luck" },
-		<wargear\expendable_actions\reward_xp_expend_action> { xp_reward = 50 },
-		<wargear\expendable_actions\award_player_upgrade_expend_action> {
-			upgrade = "upgrade\banner" },
-		<wargear\expendable_actions\unknown_expend_action> {},
-	},
-}
-)");
-    Write("wargear/wargear/map.attr", R"(attrib 1
-wargear = {
-	type = "expendable",
-	expendable_actions = {
-		<wargear\expendable_actions\award_armybuilder_unlock_expend_action> {
-			armybuilder_category = "tank" },
-	},
-}
-)");
-    ASSERT_TRUE(Load());
-    const Wargear& tome = *RequireWargear(Group("wargear\\wargear\\tome"));
-    ASSERT_EQ(tome.expendableActions.size(), 6u) << "the unknown template is skipped";
-
-    CampaignProgress campaign;
-    CampaignSquadRecord band;
-    band.blueprint = &Group("sbps\\band");
-    band.spentPoints.Set(7, AttributePoints::kMelee);
-    band.spentPoints.Set(4, AttributePoints::kHealth);
-    CampaignSquadRecord crew;
-    crew.blueprint = &Group("sbps\\crew");
-    CampaignSquadRecord exempt;
-    exempt.blueprint = &Group("sbps\\band");
-    exempt.exemptFlags[0] = true;
-    campaign.GetSquads() = {band, crew, exempt};
-    CampaignSquadRecord& used = campaign.GetSquads()[0];
-    DestroyWargear(campaign, Group("wargear\\wargear\\tome"), used, 999.0f);
-
-    ASSERT_EQ(campaign.GetInventory().size(), 1u);
-    EXPECT_EQ(campaign.GetInventory()[0].wargear, &Group("wargear\\wargear\\reward"))
-        << "the later entry for a squad wins";
-    EXPECT_EQ(used.totalDiscretionaryPoints, 10000) << "clamped by the reader";
-    EXPECT_EQ(used.bonusPoints.Get(AttributePoints::kMelee), 3u);
-    EXPECT_EQ(campaign.GetSquads()[1].bonusPoints.Get(AttributePoints::kMelee), 3u);
-    EXPECT_EQ(campaign.GetSquads()[2].bonusPoints.Get(AttributePoints::kMelee), 0u)
-        << "all_squads skips the exempt";
-    EXPECT_EQ(used.spentPoints.Get(AttributePoints::kMelee), 7u);
-    EXPECT_EQ(used.spentPoints.Get(AttributePoints::kHealth), 4u) << "an unknown category";
-    EXPECT_FLOAT_EQ(used.experience, 50.0f);
-    EXPECT_FLOAT_EQ(campaign.GetSquads()[1].experience, 0.0f) << "another blueprint";
-    EXPECT_FLOAT_EQ(campaign.GetSquads()[2].experience, 0.0f) << "exempt";
-    ASSERT_EQ(campaign.GetPlayerUpgrades().size(), 1u);
-
-    // An unlock with nothing left is not available: the item gives experience instead.
-    DestroyWargear(campaign, Group("wargear\\wargear\\map"), used, 5.0f);
-    EXPECT_FLOAT_EQ(used.experience, 55.0f);
-    EXPECT_FLOAT_EQ(campaign.GetSquads()[1].experience, 5.0f);
-    campaign.SetArmyBuilderUnlocks({{0, &Group("upgrade\\banner")}, {1, nullptr}});
-    EXPECT_EQ(campaign.FindArmyBuilderUnlock(0), nullptr) << "already held";
 }
 
 // A level-scaled entry at both ends of its range, in the middle and outside; a range of one

@@ -2,22 +2,18 @@
 
 #include <algorithm>
 #include <array>
-#include <map>
 #include <string>
+#include <utility>
 
 #include "engine/base/asciicase.h"
 #include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/propertysystem/propgroupreaders.h"
-#include "engine/debug/trace.h"
 #include "engine/localizer/localizer.h"
 #include "engine/util/attrib/attributesinterface.h"
 #include "engine/util/attrib/propreaders.h"
 #include "game/gamemod/simulation/prerequisites/levelingprerequisite.h"
-#include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/campaigndata.h"
-#include "game/gamemod/simulation/propertybags/campaignprogress.h"
-#include "game/gamemod/simulation/propertybags/wargear.h"
 
 namespace
 {
@@ -39,240 +35,130 @@ int32_t ReadClampedInt(AttributesInterface& attributes, std::string_view key)
     return std::clamp(value, 0, 10000);
 }
 
-class ExpendableActionWithTarget : public ExpendableAction
-{
-public:
-    void Load(AttributesInterface& attributes) override
-    {
-        std::string text;
-        prop::GetStringWithDefault(attributes, "expendable_target_type", "single_squad",
-                                   kMaxNameLength, text);
-        m_targetType = base::EqualsNoCase(text, "all_squads") ? 1 : 0;
-        LoadOwn(attributes);
-    }
-    void Execute(CampaignProgress& state, CampaignSquadRecord& squad) const override
-    {
-        if (m_targetType == 0)
-        {
-            ExecuteOnSquad(state, squad);
-            return;
-        }
-        for (CampaignSquadRecord& each : state.GetSquads())
-        {
-            if (each.GetEffectiveBlueprint() != nullptr && !each.IsSkippedByDeployment())
-            {
-                ExecuteOnSquad(state, each);
-            }
-        }
-    }
-
-protected:
-    virtual void LoadOwn(AttributesInterface& attributes) = 0;
-    virtual void ExecuteOnSquad(CampaignProgress& state, CampaignSquadRecord& squad) const = 0;
-
-private:
-    int32_t m_targetType = 0;
-};
-
-class AwardWargearExpendableAction final : public ExpendableAction
-{
-public:
-    void Load(AttributesInterface& attributes) override
-    {
-        if (!attributes.HasTable("squads"))
-        {
-            return;
-        }
-        attributes.EnterTable("squads");
-        for (size_t i = 0; i < attributes.GetChildCount(); ++i)
-        {
-            attributes.EnterChild(i);
-            const PropertyBagGroup* reward =
-                prop::GetPropertyBagGroup(attributes, "reward", BGT_Wargear);
-            const PropertyBagGroup* squad = prop::GetPropertyBagGroup(attributes, "sbp", BGT_Squad);
-            if (squad != nullptr)
-            {
-                m_rewards[squad->GetID()] = reward;  // a later entry replaces an earlier one
-            }
-            attributes.LeaveTable();
-        }
-        attributes.LeaveTable();
-    }
-    void Execute(CampaignProgress& state, CampaignSquadRecord& squad) const override
-    {
-        const PropertyBagGroup* blueprint = squad.GetEffectiveBlueprint();
-        auto at = blueprint != nullptr ? m_rewards.find(blueprint->GetID()) : m_rewards.end();
-        if (at != m_rewards.end() && at->second != nullptr)
-        {
-            state.AddInventory({at->second, {1, 0, 0}});
-        }
-    }
-    LocString GetDescription() const override { return Localizer::GetString(9123296); }
-
-private:
-    std::map<uint32_t, const PropertyBagGroup*> m_rewards;
-};
-
-class BonusDiscretionaryPointsExpendableAction final : public ExpendableActionWithTarget
-{
-public:
-    LocString GetDescription() const override
-    {
-        LocString out;
-        Localizer::FormatText(out, 9123297, m_points);
-        return out;
-    }
-
-protected:
-    void LoadOwn(AttributesInterface& attributes) override
-    {
-        m_points = ReadClampedInt(attributes, "discretionary_points");
-    }
-    void ExecuteOnSquad(CampaignProgress&, CampaignSquadRecord& squad) const override
-    {
-        squad.totalDiscretionaryPoints += m_points;
-    }
-
-private:
-    int32_t m_points = 0;
-};
-
-class BonusTraitsExpendAction final : public ExpendableActionWithTarget
-{
-public:
-    LocString GetDescription() const override
-    {
-        LocString out;
-        const LocString category = m_category < kAttributeNameIDs.size()
-                                       ? Localizer::GetString(kAttributeNameIDs[m_category])
-                                       : LocString();
-        Localizer::FormatText(out, 9123298, m_points, category.GetText());
-        return out;
-    }
-
-protected:
-    void LoadOwn(AttributesInterface& attributes) override
-    {
-        m_points = ReadClampedInt(attributes, "bonus_points");
-        m_category = ReadCategory(attributes);
-    }
-    void ExecuteOnSquad(CampaignProgress& state, CampaignSquadRecord& squad) const override
-    {
-        if (m_category >= AttributePoints::kCategoryCount)
-        {
-            return;
-        }
-        squad.bonusPoints.Add(m_category, m_points);
-        state.SetCategoryPoints(m_category, static_cast<int32_t>(squad.spentPoints.Get(m_category)),
-                                squad);
-    }
-
-private:
-    int32_t m_points = 0;
-    uint32_t m_category = AttributePoints::kNone;
-};
-
-class ResetSpentPointsExpendAction final : public ExpendableActionWithTarget
-{
-public:
-    LocString GetDescription() const override
-    {
-        return m_silent ? LocString() : Localizer::GetString(9128367);
-    }
-
-protected:
-    void LoadOwn(AttributesInterface& attributes) override
-    {
-        m_category = ReadCategory(attributes);
-        prop::GetBoolWithDefault(attributes, "silent", false, m_silent);
-    }
-    void ExecuteOnSquad(CampaignProgress& state, CampaignSquadRecord& squad) const override
-    {
-        state.SetCategoryPoints(m_category, 0, squad);
-    }
-
-private:
-    uint32_t m_category = AttributePoints::kNone;
-    bool m_silent = false;
-};
-
-class RewardXPExpendAction final : public ExpendableActionWithTarget
-{
-public:
-    LocString GetDescription() const override
-    {
-        LocString out;
-        Localizer::FormatText(out, 9123303, static_cast<int32_t>(m_experience));
-        return out;
-    }
-
-protected:
-    void LoadOwn(AttributesInterface& attributes) override
-    {
-        prop::GetFloatWithDefault(attributes, "xp_reward", 0.0f, m_experience);
-        m_experience = std::clamp(m_experience, 0.0f, 10000.0f);
-    }
-    void ExecuteOnSquad(CampaignProgress& state, CampaignSquadRecord& squad) const override
-    {
-        state.AwardExperience(squad.GetEffectiveBlueprint(), m_experience, true);
-    }
-
-private:
-    float m_experience = 0.0f;
-};
-
-class AwardPlayerUpgradeExpendAction final : public ExpendableAction
-{
-public:
-    void Load(AttributesInterface& attributes) override
-    {
-        m_upgrade = prop::GetPropertyBagGroup(attributes, "upgrade", BGT_Upgrade);
-    }
-    void Execute(CampaignProgress& state, CampaignSquadRecord&) const override
-    {
-        if (m_upgrade != nullptr)
-        {
-            state.AddPlayerUpgrade(m_upgrade);
-        }
-    }
-    LocString GetDescription() const override { return Localizer::GetString(9152934); }
-
-private:
-    const PropertyBagGroup* m_upgrade = nullptr;
-};
-
-class AwardArmyBuilderUnlockExpendAction final : public ExpendableAction
-{
-public:
-    void Load(AttributesInterface& attributes) override
-    {
-        std::string text;
-        prop::GetStringWithDefault(attributes, "armybuilder_category", "", kMaxNameLength, text);
-        m_category = ModTuning::CampaignData::ParseArmyBuilderCategory(text);
-    }
-    void Execute(CampaignProgress& state, CampaignSquadRecord&) const override
-    {
-        if (const PropertyBagGroup* unlock = state.FindArmyBuilderUnlock(m_category))
-        {
-            state.AddPlayerUpgrade(unlock);
-        }
-    }
-    bool IsAvailable(const CampaignProgress& state) const override
-    {
-        return state.FindArmyBuilderUnlock(m_category) != nullptr;
-    }
-    LocString GetDescription() const override { return Localizer::GetString(9152933); }
-
-private:
-    int32_t m_category = -1;
-};
-
 template <class Action>
 std::unique_ptr<ExpendableAction> Make()
 {
     return std::make_unique<Action>();
 }
 }  // namespace
+
+void ExpendableActionWithTarget::Load(AttributesInterface& attributes)
+{
+    std::string text;
+    prop::GetStringWithDefault(attributes, "expendable_target_type", "single_squad", kMaxNameLength,
+                               text);
+    m_allSquads = base::EqualsNoCase(text, "all_squads");
+    LoadOwn(attributes);
+}
+
+void AwardWargearExpendableAction::Load(AttributesInterface& attributes)
+{
+    if (!attributes.HasTable("squads"))
+    {
+        return;
+    }
+    attributes.EnterTable("squads");
+    for (size_t i = 0; i < attributes.GetChildCount(); ++i)
+    {
+        attributes.EnterChild(i);
+        const PropertyBagGroup* reward =
+            prop::GetPropertyBagGroup(attributes, "reward", BGT_Wargear);
+        const PropertyBagGroup* squad = prop::GetPropertyBagGroup(attributes, "sbp", BGT_Squad);
+        if (squad != nullptr)
+        {
+            m_rewards[squad->GetID()] = reward;
+        }
+        attributes.LeaveTable();
+    }
+    attributes.LeaveTable();
+}
+
+LocString AwardWargearExpendableAction::GetDescription() const
+{
+    return Localizer::GetString(9123296);
+}
+
+const PropertyBagGroup* AwardWargearExpendableAction::GetReward(
+    const PropertyBagGroup* squadBlueprint) const
+{
+    const auto at =
+        squadBlueprint != nullptr ? m_rewards.find(squadBlueprint->GetID()) : m_rewards.end();
+    return at != m_rewards.end() ? at->second : nullptr;
+}
+
+LocString BonusDiscretionaryPointsExpendableAction::GetDescription() const
+{
+    LocString out;
+    Localizer::FormatText(out, 9123297, m_points);
+    return out;
+}
+
+void BonusDiscretionaryPointsExpendableAction::LoadOwn(AttributesInterface& attributes)
+{
+    m_points = ReadClampedInt(attributes, "discretionary_points");
+}
+
+LocString BonusTraitsExpendAction::GetDescription() const
+{
+    LocString out;
+    const LocString category = m_category < kAttributeNameIDs.size()
+                                   ? Localizer::GetString(kAttributeNameIDs[m_category])
+                                   : LocString();
+    Localizer::FormatText(out, 9123298, m_points, category.GetText());
+    return out;
+}
+
+void BonusTraitsExpendAction::LoadOwn(AttributesInterface& attributes)
+{
+    m_points = ReadClampedInt(attributes, "bonus_points");
+    m_category = ReadCategory(attributes);
+}
+
+LocString ResetSpentPointsExpendAction::GetDescription() const
+{
+    return m_silent ? LocString() : Localizer::GetString(9128367);
+}
+
+void ResetSpentPointsExpendAction::LoadOwn(AttributesInterface& attributes)
+{
+    m_category = ReadCategory(attributes);
+    prop::GetBoolWithDefault(attributes, "silent", false, m_silent);
+}
+
+LocString RewardXPExpendAction::GetDescription() const
+{
+    LocString out;
+    Localizer::FormatText(out, 9123303, static_cast<int32_t>(m_experience));
+    return out;
+}
+
+void RewardXPExpendAction::LoadOwn(AttributesInterface& attributes)
+{
+    prop::GetFloatWithDefault(attributes, "xp_reward", 0.0f, m_experience);
+    m_experience = std::clamp(m_experience, 0.0f, 10000.0f);
+}
+
+void AwardPlayerUpgradeExpendAction::Load(AttributesInterface& attributes)
+{
+    m_upgrade = prop::GetPropertyBagGroup(attributes, "upgrade", BGT_Upgrade);
+}
+
+LocString AwardPlayerUpgradeExpendAction::GetDescription() const
+{
+    return Localizer::GetString(9152934);
+}
+
+void AwardArmyBuilderUnlockExpendAction::Load(AttributesInterface& attributes)
+{
+    std::string text;
+    prop::GetStringWithDefault(attributes, "armybuilder_category", "", kMaxNameLength, text);
+    m_category = ModTuning::CampaignData::ParseArmyBuilderCategory(text);
+}
+
+LocString AwardArmyBuilderUnlockExpendAction::GetDescription() const
+{
+    return Localizer::GetString(9152933);
+}
 
 std::unique_ptr<ExpendableAction> CreateExpendableAction(std::string_view templatePath)
 {
@@ -299,25 +185,4 @@ std::unique_ptr<ExpendableAction> CreateExpendableAction(std::string_view templa
         }
     }
     return nullptr;
-}
-
-void DestroyWargear(CampaignProgress& state, const PropertyBagGroup& wargear,
-                    CampaignSquadRecord& squad, float experience)
-{
-    const Wargear* bag = RequireWargear(wargear);
-    bool ran = false;
-    for (const std::unique_ptr<ExpendableAction>& action : bag->expendableActions)
-    {
-        if (action->IsAvailable(state))
-        {
-            action->Execute(state, squad);
-            ran = true;
-        }
-    }
-    if (!ran)
-    {
-        state.AwardExperience(nullptr, experience, true);
-        dbTracef("CAMPAIGNSTATE: Awarded %.3f xp to each squad for destroying %s",
-                 static_cast<double>(experience), wargear.GetFilename().c_str());
-    }
 }
