@@ -93,7 +93,7 @@ void CompleteFromMission(MissionHistoryEntry& entry, const char* campaignId)
     const std::string name(entry.GetId());
     if (std::unique_ptr<CampaignMission> mission = LoadMission(campaignId, name.c_str()))
     {
-        MissionHistoryEntry::CopyFromMission(entry, *mission);
+        entry.CopyFromMission(*mission);
     }
 }
 
@@ -102,7 +102,35 @@ void CompleteFromMission(MissionHistoryEntry& entry, const char* campaignId)
     throw fs::ByteStream::Exception(std::string("CAMPAIGN -- the saved ") + what +
                                     " record cannot be read");
 }
+// A saved goal or event: its name, then its record, read into a scratch object when the named
+// one cannot be loaded.
+template <typename T>
+std::unique_ptr<T> ReadSavedObject(const char* campaignId, fs::ByteStreamAdapter& in,
+                                   bool (*buildPath)(const char*, const char*, std::string&),
+                                   std::unique_ptr<T> (*load)(const char*), const char* what)
+{
+    CampaignText name{};
+    in.ReadString(name.data(), name.size());
+    std::string path;
+    std::unique_ptr<T> object;
+    if (name[0] != '\0' && buildPath(campaignId, name.data(), path))
+    {
+        object = load(path.c_str());
+    }
+    T scratch("");
+    if (!(object != nullptr ? *object : scratch).ReadBinary(in))
+    {
+        ThrowRefused(what);
+    }
+    return object;
+}
 }  // namespace
+
+uint64_t CountBytesLeft(const fs::ByteStreamAdapter& in)
+{
+    const fs::ByteStream& stream = in.GetStream();
+    return stream.Length() > stream.Tell() ? stream.Length() - stream.Tell() : 0;
+}
 
 bool IsPlainCampaignName(std::string_view name)
 {
@@ -394,7 +422,7 @@ std::unique_ptr<MissionHistoryEntry> LoadMissionHistoryFromProfile(Velloc& state
         return nullptr;
     }
     auto entry = std::make_unique<MissionHistoryEntry>();
-    MissionHistoryEntry::LoadProfile(state, *entry);
+    entry->LoadProfile(state);
     CompleteFromMission(*entry, campaignId);
     return entry;
 }
@@ -409,17 +437,8 @@ bool ReadLocationMissionRecord(const char* campaignId, fs::ByteStreamAdapter& in
     {
         mission = LoadMission(campaignId, name.data());
     }
-    if (mission == nullptr)
-    {
-        CampaignMission scratch("", Mission_Scripted);
-        if (!scratch.ReadBinary(in))
-        {
-            return false;
-        }
-        out.reset();
-        return true;
-    }
-    if (!mission->ReadBinary(in))
+    CampaignMission scratch("", Mission_Scripted);
+    if (!(mission != nullptr ? *mission : scratch).ReadBinary(in))
     {
         return false;
     }
@@ -445,54 +464,12 @@ bool ReadLocationMissionBinary(const char* campaignId, CampaignLocation* locatio
 
 std::unique_ptr<CampaignGoal> ReadGoalBinary(const char* campaignId, fs::ByteStreamAdapter& in)
 {
-    CampaignText name{};
-    in.ReadString(name.data(), name.size());
-    std::string path;
-    std::unique_ptr<CampaignGoal> goal;
-    if (name[0] != '\0' && BuildGoalPath(campaignId, name.data(), path))
-    {
-        goal = LoadGoal(path.c_str());
-    }
-    if (goal == nullptr)
-    {
-        CampaignGoal scratch("");
-        if (!scratch.ReadBinary(in))
-        {
-            ThrowRefused("goal");
-        }
-        return nullptr;
-    }
-    if (!goal->ReadBinary(in))
-    {
-        ThrowRefused("goal");
-    }
-    return goal;
+    return ReadSavedObject<CampaignGoal>(campaignId, in, BuildGoalPath, LoadGoal, "goal");
 }
 
 std::unique_ptr<CampaignEvent> ReadEventBinary(const char* campaignId, fs::ByteStreamAdapter& in)
 {
-    CampaignText name{};
-    in.ReadString(name.data(), name.size());
-    std::string path;
-    std::unique_ptr<CampaignEvent> event;
-    if (name[0] != '\0' && BuildEventPath(campaignId, name.data(), path))
-    {
-        event = LoadEvent(path.c_str());
-    }
-    if (event == nullptr)
-    {
-        CampaignEvent scratch("");
-        if (!scratch.ReadBinary(in))
-        {
-            ThrowRefused("event");
-        }
-        return nullptr;
-    }
-    if (!event->ReadBinary(in))
-    {
-        ThrowRefused("event");
-    }
-    return event;
+    return ReadSavedObject<CampaignEvent>(campaignId, in, BuildEventPath, LoadEvent, "event");
 }
 
 std::unique_ptr<MissionHistoryEntry> ReadMissionHistoryBinary(fs::ByteStreamAdapter& in,
@@ -503,7 +480,7 @@ std::unique_ptr<MissionHistoryEntry> ReadMissionHistoryBinary(fs::ByteStreamAdap
         return nullptr;
     }
     auto entry = std::make_unique<MissionHistoryEntry>();
-    if (!MissionHistoryEntry::ReadBinary(in, *entry))
+    if (!entry->ReadBinary(in))
     {
         ThrowRefused("mission history");
     }

@@ -25,12 +25,6 @@ constexpr const char* kBinarySource = "Binary Save Game File";
 // day, defend count.
 constexpr uint64_t kSavedStratagemBytes = 4 + 1 + 4 + 4;
 
-uint64_t BytesLeft(const fs::ByteStreamAdapter& in)
-{
-    const fs::ByteStream& stream = in.GetStream();
-    return stream.Length() > stream.Tell() ? stream.Length() - stream.Tell() : 0;
-}
-
 void LogMissingStratagemField(const char* source, const char* field)
 {
     dbContent::LogMessage(dbContent::MT_Error, dbContent::CT_Campaign, source,
@@ -236,7 +230,7 @@ bool CampaignLocation::ReadSavedState(const CampaignLocation& location, fs::Byte
         return false;
     }
     const int32_t count = in.ReadInt32();
-    if (count < 0 || static_cast<uint64_t>(count) > BytesLeft(in) / kSavedStratagemBytes)
+    if (count < 0 || static_cast<uint64_t>(count) > CountBytesLeft(in) / kSavedStratagemBytes)
     {
         return false;
     }

@@ -31,12 +31,6 @@ struct SavedPlanet
     bool starVisible = true;
 };
 
-uint64_t BytesLeft(const fs::ByteStreamAdapter& in)
-{
-    const fs::ByteStream& stream = in.GetStream();
-    return stream.Length() > stream.Tell() ? stream.Length() - stream.Tell() : 0;
-}
-
 // Throws fs::ByteStream::Exception on a short stream.
 bool ReadSavedPlanet(fs::ByteStreamAdapter& in, CampaignPlanet& planet, const char* campaignId,
                      SavedPlanet& out)
@@ -47,7 +41,7 @@ bool ReadSavedPlanet(fs::ByteStreamAdapter& in, CampaignPlanet& planet, const ch
         return false;
     }
     const int32_t count = in.ReadInt32();
-    if (count < 0 || static_cast<uint64_t>(count) > BytesLeft(in) / kSavedLocationBytes)
+    if (count < 0 || static_cast<uint64_t>(count) > CountBytesLeft(in) / kSavedLocationBytes)
     {
         return false;
     }

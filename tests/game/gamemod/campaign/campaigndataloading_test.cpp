@@ -14,6 +14,7 @@
 #include "engine/velloc/velloc.h"
 #include "engine/velloc/vellocsave.h"
 #include "game/gamemod/campaign/accoladedata.h"
+#include "game/gamemod/campaign/campaigndatafile.h"
 #include "game/gamemod/campaign/campaignevent.h"
 #include "game/gamemod/campaign/campaigngoal.h"
 #include "game/gamemod/campaign/campaignlocation.h"
@@ -186,7 +187,7 @@ TEST_F(CampaignDataLoadingTest, ListingsAreLowerCaseAndSorted)
 
     ListGoalFiles(kCampaign, files);
     ASSERT_EQ(files.size(), 1u);
-    EXPECT_NE(files[0].find("/goals/g1.lua"), std::string::npos) << files[0];
+    EXPECT_EQ(files[0], "data:campaign\\tc\\goals\\g1.lua");
     ListEventFiles("", files);
     EXPECT_TRUE(files.empty());
 }
@@ -376,7 +377,7 @@ TEST_F(CampaignDataLoadingTest, ProfileRestorersReloadTheFilesAndReadTheSavedSta
     const std::unique_ptr<MissionHistoryEntry> entry =
         LoadMissionHistoryFromProfile(history.State(), kCampaign);
     ASSERT_NE(entry, nullptr);
-    EXPECT_EQ(entry->GetId(), "m01");
+    EXPECT_STREQ(entry->GetId(), "m01");
     EXPECT_EQ(entry->GetDayCompletedOn(), 5);
 }
 
@@ -472,11 +473,11 @@ TEST_F(CampaignDataLoadingTest, SavedHistoryEntriesAreCompletedFromTheirMissionF
     MissionHistoryEntry saved;
     {
         ProfileEntry entry("h = { id = 'm01', day_completed_on = 5 }", "h");
-        MissionHistoryEntry::LoadProfile(entry.State(), saved);
+        saved.LoadProfile(entry.State());
     }
     const auto write = [&](fs::ByteStreamAdapter& out)
     {
-        MissionHistoryEntry::WriteBinary(saved, out);
+        saved.WriteBinary(out);
         out.WriteInt32(kSentinel);
     };
     {
@@ -494,9 +495,61 @@ TEST_F(CampaignDataLoadingTest, SavedHistoryEntriesAreCompletedFromTheirMissionF
         const std::unique_ptr<MissionHistoryEntry> entry =
             ReadMissionHistoryBinary(bytes.In(), kCampaign);
         ASSERT_NE(entry, nullptr);
-        EXPECT_EQ(entry->GetId(), "m01");
+        EXPECT_STREQ(entry->GetId(), "m01");
         EXPECT_EQ(entry->GetDayCompletedOn(), 5);
         EXPECT_EQ(bytes.In().ReadInt32(), kSentinel);
     }
+}
+
+TEST(CampaignSampleDataTest, TheSampleCampaignsFilesLoadWithoutContentErrors)
+{
+    testsupport::SampleCampaignData sample;
+    ASSERT_TRUE(sample.IsLoaded());
+    testsupport::ContentCapture content;
+    constexpr const char* kSample = "xp2_ordovar";
+
+    std::vector<std::string> files;
+    ListMissionFiles(kSample, files);
+    ASSERT_EQ(files.size(), 3u);
+    for (const std::string& file : files)
+    {
+        CampaignLocation location(nullptr);
+        const CampaignMission* mission = LoadMissionForLocation(&location, file.c_str(), kSample);
+        ASSERT_NE(mission, nullptr) << file;
+        EXPECT_TRUE(mission->HasVeskData()) << file;
+    }
+    ListGoalFiles(kSample, files);
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_NE(LoadGoal(files[0].c_str()), nullptr);
+    ListEventFiles(kSample, files);
+    ASSERT_EQ(files.size(), 1u);
+    const std::unique_ptr<CampaignEvent> event = LoadEvent(files[0].c_str());
+    ASSERT_NE(event, nullptr);
+    EXPECT_GT(event->GetMaxRepeatCount(), 0);
+    const std::unique_ptr<AccoladeData> accolades = LoadAccolades(kSample);
+    ASSERT_NE(accolades, nullptr);
+    EXPECT_FALSE(accolades->levels[AccoladeData::Accolade_Savior].empty());
+
+    Velloc state("", false);
+    ASSERT_TRUE(LoadCampaignDataFile(state, "data:campaign/xp2_ordovar/planets.lua"));
+    ASSERT_TRUE(state.PushTable("planets"));
+    ASSERT_EQ(state.CountEntry(), 2);
+    for (int i = 1; i <= 2; ++i)
+    {
+        ASSERT_TRUE(state.PushTable(i));
+        CampaignPlanet planet;
+        CampaignPlanet::LoadDefinition(state, planet);
+        state.PopTable();
+        ASSERT_EQ(planet.locations.size(), 2u) << i;
+        for (const std::unique_ptr<CampaignLocation>& location : planet.locations)
+        {
+            EXPECT_NE(location->GetMapPath(), nullptr);
+            for (const CampaignStratagem& stratagem : location->stratagems)
+            {
+                EXPECT_NE(stratagem.m_PBG, nullptr);
+            }
+        }
+    }
+    EXPECT_EQ(content.Lines(), std::vector<std::string>{});
 }
 }  // namespace
