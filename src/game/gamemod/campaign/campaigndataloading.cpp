@@ -173,6 +173,26 @@ bool ReadStringValues(Velloc& state, const char* tableName, std::vector<Campaign
     return true;
 }
 
+bool ForEachCampaignTable(Velloc& state, const char* tableName,
+                          const std::function<void(int index)>& visit)
+{
+    if (!state.PushTable(tableName))
+    {
+        return false;
+    }
+    const int count = state.CountEntry();
+    for (int i = 1; i <= count; ++i)
+    {
+        if (state.PushTable(i))
+        {
+            visit(i);
+            state.PopTable();
+        }
+    }
+    state.PopTable();
+    return true;
+}
+
 const PropertyBagGroup* FindCampaignBlueprint(std::string_view name)
 {
     const PropertyBagGroupManager* manager = PropertyBagGroupManager::Instance();
