@@ -102,6 +102,27 @@ void CompleteFromMission(MissionHistoryEntry& entry, const char* campaignId)
     throw fs::ByteStream::Exception(std::string("CAMPAIGN -- the saved ") + what +
                                     " record cannot be read");
 }
+// A goal or event named by the profile entry's "id", loaded from its file, with the entry's
+// saved state.
+template <typename T>
+std::unique_ptr<T> LoadSavedObject(Velloc& state, const char* campaignId,
+                                   bool (*buildPath)(const char*, const char*, std::string&),
+                                   std::unique_ptr<T> (*load)(const char*))
+{
+    CampaignText name{};
+    std::string path;
+    if (!GetEntryId(state, name) || !buildPath(campaignId, name.data(), path))
+    {
+        return nullptr;
+    }
+    std::unique_ptr<T> object = load(path.c_str());
+    if (object != nullptr)
+    {
+        object->LoadProfile(state);
+    }
+    return object;
+}
+
 // A saved goal or event: its name, then its record, read into a scratch object when the named
 // one cannot be loaded.
 template <typename T>
@@ -168,6 +189,26 @@ bool ReadStringValues(Velloc& state, const char* tableName, std::vector<Campaign
         SetCampaignText(value, std::string_view(text, length));
         out.push_back(value);
         lua_pop(lua, 1);
+    }
+    state.PopTable();
+    return true;
+}
+
+bool ForEachCampaignTable(Velloc& state, const char* tableName,
+                          const std::function<void(int index)>& visit)
+{
+    if (!state.PushTable(tableName))
+    {
+        return false;
+    }
+    const int count = state.CountEntry();
+    for (int i = 1; i <= count; ++i)
+    {
+        if (state.PushTable(i))
+        {
+            visit(i);
+            state.PopTable();
+        }
     }
     state.PopTable();
     return true;
@@ -384,34 +425,12 @@ CampaignMission* LoadLocationMissionFromProfile(Velloc& state, CampaignLocation*
 
 std::unique_ptr<CampaignGoal> LoadGoalFromProfile(Velloc& state, const char* campaignId)
 {
-    CampaignText name{};
-    std::string path;
-    if (!GetEntryId(state, name) || !BuildGoalPath(campaignId, name.data(), path))
-    {
-        return nullptr;
-    }
-    std::unique_ptr<CampaignGoal> goal = LoadGoal(path.c_str());
-    if (goal != nullptr)
-    {
-        goal->LoadProfile(state);
-    }
-    return goal;
+    return LoadSavedObject<CampaignGoal>(state, campaignId, BuildGoalPath, LoadGoal);
 }
 
 std::unique_ptr<CampaignEvent> LoadEventFromProfile(Velloc& state, const char* campaignId)
 {
-    CampaignText name{};
-    std::string path;
-    if (!GetEntryId(state, name) || !BuildEventPath(campaignId, name.data(), path))
-    {
-        return nullptr;
-    }
-    std::unique_ptr<CampaignEvent> event = LoadEvent(path.c_str());
-    if (event != nullptr)
-    {
-        event->LoadProfile(state);
-    }
-    return event;
+    return LoadSavedObject<CampaignEvent>(state, campaignId, BuildEventPath, LoadEvent);
 }
 
 std::unique_ptr<MissionHistoryEntry> LoadMissionHistoryFromProfile(Velloc& state,

@@ -143,27 +143,18 @@ void CampaignPlanet::LoadProfile(Velloc& state, CampaignPlanet& planet, const ch
 {
     state.GetBoolean("visible", planet.visible);
     state.GetBoolean("star_visible", planet.starVisible);
-    if (state.PushTable("locations"))
-    {
-        const int count = state.CountEntry();
-        for (int i = 1; i <= count; ++i)
-        {
-            if (!state.PushTable(i))
-            {
-                continue;
-            }
-            std::string locationId;
-            if (state.GetString("id", locationId))
-            {
-                if (CampaignLocation* location = planet.FindLocation(locationId))
-                {
-                    CampaignLocation::LoadProfile(state, *location, campaignId);
-                }
-            }
-            state.PopTable();
-        }
-        state.PopTable();
-    }
+    ForEachCampaignTable(state, "locations",
+                         [&](int)
+                         {
+                             std::string locationId;
+                             CampaignLocation* location = state.GetString("id", locationId)
+                                                              ? planet.FindLocation(locationId)
+                                                              : nullptr;
+                             if (location != nullptr)
+                             {
+                                 CampaignLocation::LoadProfile(state, *location, campaignId);
+                             }
+                         });
     GetCampaignInt(state, "vyrmid_rating", planet.vyrmidRating);
     GetCampaignInt(state, "visit_count", planet.visitCount);
 }
