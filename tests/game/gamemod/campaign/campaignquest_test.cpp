@@ -22,6 +22,7 @@
 #include "engine/velloc/velloc.h"
 #include "game/gamemod/campaign/campaigndatafile.h"
 #include "game/gamemod/campaign/campaignluavalue.h"
+#include "game/gamemod/campaign/campaignmanager.h"
 #include "game/gamemod/campaign/campaignmission.h"
 #include "game/gamemod/campaign/campaigntestsupport.h"
 #include "support/contentcapture.h"
@@ -661,6 +662,16 @@ TEST_F(MissionRewardTest, TheGuaranteedRewardFallsBackInOrder)
     ASSERT_NE(wargearOnly->GetGuaranteedReward("warden"), nullptr);
     EXPECT_EQ(wargearOnly->GetGuaranteedReward("warden")->GetFilename(),
               "wargear\\wargear\\ember_blade");
+    // Once the campaign owns the category's only reward, the global upgrade comes next.
+    CampaignManager::Create();
+    auto campaign = std::make_unique<CampaignState>(nullptr, nullptr, true);
+    campaign->AddPlayerUpgrade(mission->GetGuaranteedReward("warden"));
+    CampaignManager::Instance()->SetCurrentState(std::move(campaign));
+    const PropertyBagGroup* next = mission->GetGuaranteedReward("warden");
+    CampaignManager::Destroy();
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(next->GetFilename(), "wargear\\wargear\\slate_pauldron");
+
     EXPECT_EQ(GetNextArmyCategoryReward("warden", 8), nullptr);
     EXPECT_EQ(GetNextArmyCategoryReward("warden", -1), nullptr);
     EXPECT_EQ(GetNextArmyCategoryReward("warden", 0), nullptr);

@@ -111,6 +111,13 @@ protected:
                   "max_attribute_points = { health = 10, energy = 10, melee = 10, ranged = 10, "
                   "offense = 10 }"));
         m_blueprints.Write("SBPs/bare.attr", Squad(""));
+        // "sbps\\shifting" fights as "sbps\\open" while it wears "wargear\\wargear\\shell".
+        m_blueprints.Write("SBPs/shifting.attr",
+                           std::string(kSquadBags) +
+                               "squad_loadout_ext = { unit_list = { { type = \"ebps\\leader\" } "
+                               "}, terminator_mode_sbp = \"sbps\\open\" }\n");
+        m_blueprints.Write("wargear/wargear/shell.attr",
+                           "wargear = { type = \"armour\", slot = 1, terminator_armor = true }\n");
         // Armour whose equip actions grant 1 health, take 3 health and grant 2 ranged.
         m_blueprints.Write(
             "wargear/wargear/plate.attr",
@@ -485,6 +492,33 @@ TEST_F(CampaignSquadTest, TheLeadersWargearGrantsBonusPoints)
 
     squad.UnequipSlot(CampaignSquad::Slot_Armor, nullptr);
     EXPECT_EQ(squad.GetTotalAttributePoints(AttributePoints::kRanged), 5u);
+}
+
+TEST_F(CampaignSquadTest, AnItemCanSwitchTheBlueprintTheSquadFightsAs)
+{
+    ASSERT_TRUE(Load());
+    const struct
+    {
+        const char* entry;
+        const char* effective;
+    } cases[] = {
+        {"blueprint = [[sbps\\shifting]]", "sbps\\shifting"},
+        {"blueprint = [[sbps\\shifting]], inventory = { armor = { blueprint = "
+         "[[wargear\\wargear\\plate]] } }",
+         "sbps\\shifting"},
+        {"blueprint = [[sbps\\shifting]], inventory = { armor = { blueprint = "
+         "[[wargear\\wargear\\shell]] } }",
+         "sbps\\open"},
+        {"blueprint = [[sbps\\capped]], inventory = { armor = { blueprint = "
+         "[[wargear\\wargear\\shell]] } }",
+         "sbps\\capped"},  // no alternate in its loadout
+    };
+    for (const auto& c : cases)
+    {
+        const CampaignSquad squad = Profile(c.entry);
+        ASSERT_NE(squad.GetEffectiveBlueprint(), nullptr) << c.entry;
+        EXPECT_EQ(squad.GetEffectiveBlueprint()->GetFilename(), c.effective) << c.entry;
+    }
 }
 
 TEST_F(CampaignSquadTest, EachAttributeThroughBothNumberings)
