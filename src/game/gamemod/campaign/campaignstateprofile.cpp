@@ -50,9 +50,12 @@ constexpr int32_t kUIVisibleDebriefPerformance = 0x4;
 constexpr int32_t kUIVisibleStarmapPlanets = 0x400 | 0x800 | 0x1000;
 constexpr int32_t kUIVisiblePlanetViewAndTabs = 0x4000 | 0x8000 | 0x10000;
 
+// The folder path ends with "/" (the doubled separator is harmless); an alias's root ("name:")
+// takes the file name directly.
 std::string ProfileFilePath(const char* folder, const char* file)
 {
-    return std::string(folder) + "/" + file;
+    const std::string_view path(folder);
+    return std::string(path) + (!path.empty() && path.back() == ':' ? "" : "/") + file;
 }
 
 std::string DataFilePath(const char* campaignId, const char* file)

@@ -500,10 +500,7 @@ TEST_F(CampaignDataLoadingTest, SavedHistoryEntriesAreCompletedFromTheirMissionF
         EXPECT_EQ(bytes.In().ReadInt32(), kSentinel);
     }
 }
-}  // namespace
 
-namespace
-{
 TEST(CampaignSampleDataTest, TheSampleCampaignsFilesLoadWithoutContentErrors)
 {
     testsupport::SampleCampaignData sample;

@@ -22,8 +22,10 @@
 #include "game/gamemod/campaign/campaigndescription.h"
 #include "game/gamemod/campaign/campaignevent.h"
 #include "game/gamemod/campaign/campaigngoal.h"
+#include "game/gamemod/campaign/campaignlocation.h"
 #include "game/gamemod/campaign/campaignmission.h"
 #include "game/gamemod/campaign/campaignnotification.h"
+#include "game/gamemod/campaign/campaignplanet.h"
 #include "game/gamemod/campaign/campaignstate.h"
 #include "game/gamemod/campaign/campaigntuning.h"
 #include "game/gamemod/campaign/missionhistoryentry.h"
@@ -510,6 +512,16 @@ TEST(SampleCampaignTest, LoadsThroughTheReadersWithoutContentErrorsOrMissingText
     EXPECT_EQ(state.GetEventCount(), 1);
     EXPECT_EQ(state.GetNotificationCount(), 1);
     EXPECT_EQ(state.GetCommentCount(CampaignComment::kNpcCommentList), 1);
+    // The first day: both missions of Orveth on their locations, Dolmara locked and empty.
+    ASSERT_NE(state.GetPlanet(0), nullptr);
+    ASSERT_NE(state.GetPlanet(1), nullptr);
+    EXPECT_EQ(state.GetPlanet(0)->GetMissionCount(), 2);
+    EXPECT_EQ(state.GetPlanet(1)->GetMissionCount(), 0);
+    EXPECT_TRUE(state.GetPlanet(1)->IsLocked());
+    ASSERT_EQ(state.GetPlanet(0)->locations.size(), 2u);
+    EXPECT_STREQ(state.GetPlanet(0)->locations[0]->GetMapPath(),
+                 "data:maps/campaign/ash_fields_xp2");
+    EXPECT_EQ(state.GetPlanet(0)->locations[0]->GetStratagemCount(), 2);
 
     struct MissionCase
     {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "campaigntestsupport.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/filesystem/bytestreamadapter.h"
@@ -110,6 +111,13 @@ protected:
                   "max_attribute_points = { health = 10, energy = 10, melee = 10, ranged = 10, "
                   "offense = 10 }"));
         m_blueprints.Write("SBPs/bare.attr", Squad(""));
+        // "sbps\\shifting" fights as "sbps\\open" while it wears "wargear\\wargear\\shell".
+        m_blueprints.Write("SBPs/shifting.attr",
+                           std::string(kSquadBags) +
+                               "squad_loadout_ext = { unit_list = { { type = \"ebps\\leader\" } "
+                               "}, terminator_mode_sbp = \"sbps\\open\" }\n");
+        m_blueprints.Write("wargear/wargear/shell.attr",
+                           "wargear = { type = \"armour\", slot = 1, terminator_armor = true }\n");
         // Armour whose equip actions grant 1 health, take 3 health and grant 2 ranged.
         m_blueprints.Write(
             "wargear/wargear/plate.attr",
@@ -177,33 +185,40 @@ class RecordWriter
 {
 public:
     RecordWriter() : m_out(m_stream) { EXPECT_TRUE(m_stream.Open(256)); }
-    RecordWriter& Int(int32_t value)
+    // The version, the blueprint name "sbps\\open", the experience and the level-changed flag.
+    RecordWriter& Head(int32_t version, float experience = 0.0f, bool levelChanged = false)
     {
-        m_out.WriteInt32(value);
+        m_out.WriteInt32(version);
+        m_out.WriteString("sbps\\open");
+        m_out.WriteFloat(experience);
+        m_out.WriteBool(levelChanged);
         return *this;
     }
-    RecordWriter& Float(float value)
+    RecordWriter& Ints(std::initializer_list<int32_t> values)
     {
-        m_out.WriteFloat(value);
+        for (const int32_t value : values)
+        {
+            m_out.WriteInt32(value);
+        }
         return *this;
     }
-    RecordWriter& Bool(bool value)
+    RecordWriter& Bools(std::initializer_list<bool> values)
     {
-        m_out.WriteBool(value);
-        return *this;
-    }
-    RecordWriter& Text(const char* text)
-    {
-        m_out.WriteString(text);
+        for (const bool value : values)
+        {
+            m_out.WriteBool(value);
+        }
         return *this;
     }
     // `count` empty item entries.
     RecordWriter& EmptySlots(int32_t count)
     {
-        Int(count);
+        Ints({count});
         for (int32_t i = 0; i < count; ++i)
         {
-            Int(1).Text("").Bool(false);
+            Ints({1});
+            m_out.WriteString("");
+            Bools({false});
         }
         return *this;
     }
@@ -386,6 +401,53 @@ TEST_F(CampaignSquadTest, SetAttributePointsKeepsToTheCap)
     EXPECT_EQ(bare.GetAttributeCap(5), -1);
 }
 
+TEST_F(CampaignSquadTest, ReadPointsAreLimitedByTheCaps)
+{
+    ASSERT_TRUE(Load());
+    // sbps\\open: health 3, melee 10, the others closed (-1, which leaves a read value).
+    const std::string entry =
+        "blueprint = [[sbps\\open]], attributes = { stamina = 5, strength = 12, ranged = 9, will = "
+        "-2 }";
+    const std::vector<uint8_t> bytes = Bytes(Profile(entry));
+    const uint32_t expected[AttributePoints::kCategoryCount] = {3, 0, 10, 9, 0};
+    CampaignSquad read;
+    ASSERT_TRUE(Read(read, bytes));
+    for (const CampaignSquad& squad : {Profile(entry), read})
+    {
+        for (uint32_t category = 0; category < AttributePoints::kCategoryCount; ++category)
+        {
+            EXPECT_EQ(squad.GetSpentAttributePoints(category), expected[category]) << category;
+        }
+    }
+    const CampaignSquad bare = Profile("blueprint = [[sbps\\bare]], attributes = { stamina = 50 }");
+    EXPECT_EQ(bare.GetSpentAttributePoints(AttributePoints::kHealth), 50u) << "no levelling";
+}
+
+TEST(CampaignSquadSample, AnOrdovarHeroFromTheSampleData)
+{
+    const testsupport::SampleCampaignData sample;
+    ASSERT_TRUE(sample.IsLoaded());
+    Velloc state("", false);
+    ASSERT_TRUE(state.RunString(
+        "squad = { blueprint = [[sbps\\ordovar\\deepcut_captain]], experience = 40, "
+        "attributes = { stamina = 5, strength = 4, ranged = 1, will = 2, offense = 1 } }"));
+    ASSERT_TRUE(state.PushTable("squad"));
+    CampaignSquad squad;
+    squad.LoadProfile(state, nullptr);
+    state.PopTable();
+    ASSERT_NE(squad.GetBlueprint(), nullptr);
+    EXPECT_EQ(squad.GetLevel(), 0) << "the sample campaign table has one level";
+    // Caps health 3, ranged 3, melee closed, energy 2, offense 2.
+    const uint32_t expected[AttributePoints::kCategoryCount] = {3, 2, 4, 1, 1};
+    for (uint32_t category = 0; category < AttributePoints::kCategoryCount; ++category)
+    {
+        EXPECT_EQ(squad.GetSpentAttributePoints(category), expected[category]) << category;
+    }
+    EXPECT_EQ(squad.GetAttributeCap(AttributePoints::kMelee), -1);
+    EXPECT_EQ(squad.GetOwner(), CampaignSquad::OwnerNone);
+    EXPECT_TRUE(squad.GetWillDeploy());
+}
+
 TEST_F(CampaignSquadTest, StartingPointsAreAllocatedByKind)
 {
     ASSERT_TRUE(Load(true, 10));
@@ -430,6 +492,33 @@ TEST_F(CampaignSquadTest, TheLeadersWargearGrantsBonusPoints)
 
     squad.UnequipSlot(CampaignSquad::Slot_Armor, nullptr);
     EXPECT_EQ(squad.GetTotalAttributePoints(AttributePoints::kRanged), 5u);
+}
+
+TEST_F(CampaignSquadTest, AnItemCanSwitchTheBlueprintTheSquadFightsAs)
+{
+    ASSERT_TRUE(Load());
+    const struct
+    {
+        const char* entry;
+        const char* effective;
+    } cases[] = {
+        {"blueprint = [[sbps\\shifting]]", "sbps\\shifting"},
+        {"blueprint = [[sbps\\shifting]], inventory = { armor = { blueprint = "
+         "[[wargear\\wargear\\plate]] } }",
+         "sbps\\shifting"},
+        {"blueprint = [[sbps\\shifting]], inventory = { armor = { blueprint = "
+         "[[wargear\\wargear\\shell]] } }",
+         "sbps\\open"},
+        {"blueprint = [[sbps\\capped]], inventory = { armor = { blueprint = "
+         "[[wargear\\wargear\\shell]] } }",
+         "sbps\\capped"},  // no alternate in its loadout
+    };
+    for (const auto& c : cases)
+    {
+        const CampaignSquad squad = Profile(c.entry);
+        ASSERT_NE(squad.GetEffectiveBlueprint(), nullptr) << c.entry;
+        EXPECT_EQ(squad.GetEffectiveBlueprint()->GetFilename(), c.effective) << c.entry;
+    }
 }
 
 TEST_F(CampaignSquadTest, EachAttributeThroughBothNumberings)
@@ -583,32 +672,17 @@ TEST_F(CampaignSquadTest, ChecksumEntriesInTheirOrder)
 TEST_F(CampaignSquadTest, AVersion7RecordDropsItsRetiredValues)
 {
     ASSERT_TRUE(Load());
-    const std::vector<uint8_t> bytes = RecordWriter()
-                                           .Int(7)
-                                           .Text("sbps\\open")
-                                           .Float(150.0f)
-                                           .Bool(true)
-                                           .Int(1)   // health
-                                           .Int(2)   // melee
-                                           .Int(3)   // ranged
-                                           .Int(4)   // energy
-                                           .Int(99)  // dropped; no offense before 8
-                                           .EmptySlots(7)
-                                           .Bool(false)
-                                           .Int(1)   // owner
-                                           .Int(5)   // tab
-                                           .Int(98)  // dropped
-                                           .Int(6)   // additional discretionary points
-                                           .Int(7)   // bonus health
-                                           .Int(8)   // bonus ranged
-                                           .Int(9)   // bonus melee
-                                           .Int(10)  // bonus energy
-                                           .Int(97)  // dropped; no offense before 8
-                                           .Int(2)   // preferred owner
-                                           .Bool(true)
-                                           .Bool(true)
-                                           .Bool(true)
-                                           .Bytes();
+    const std::vector<uint8_t> bytes =
+        RecordWriter()
+            .Head(7, 150.0f, true)
+            .Ints({1, 2, 3, 4, 99})  // health, melee, ranged, energy, dropped; no offense
+            .EmptySlots(7)
+            .Bools({false})
+            .Ints({1, 5, 98})            // owner, tab, dropped
+            .Ints({6, 7, 8, 9, 10, 97})  // additional points, bonus h, r, m, e, dropped
+            .Ints({2})                   // preferred owner
+            .Bools({true, true, true})
+            .Bytes();
     CampaignSquad squad;
     uint64_t consumed = 0;
     ASSERT_TRUE(Read(squad, bytes, &consumed));
@@ -637,19 +711,11 @@ TEST_F(CampaignSquadTest, OlderVersionsAndExcessSlotEntries)
     ASSERT_TRUE(Load());
     // Version 1: no dropped values after the tab, nothing from version 4 on.
     const std::vector<uint8_t> first = RecordWriter()
-                                           .Int(1)
-                                           .Text("sbps\\open")
-                                           .Float(10.0f)
-                                           .Bool(false)
-                                           .Int(1)
-                                           .Int(2)
-                                           .Int(3)
-                                           .Int(4)
-                                           .Int(0)
+                                           .Head(1, 10.0f)
+                                           .Ints({1, 2, 3, 4, 0})
                                            .EmptySlots(7)
-                                           .Bool(true)
-                                           .Int(1)
-                                           .Int(2)
+                                           .Bools({true})
+                                           .Ints({1, 2})
                                            .Bytes();
     CampaignSquad squad;
     uint64_t consumed = 0;
@@ -661,7 +727,7 @@ TEST_F(CampaignSquadTest, OlderVersionsAndExcessSlotEntries)
     // Version 3 adds the value dropped after the tab, and nothing more.
     std::vector<uint8_t> third = first;
     third[0] = 3;
-    const std::vector<uint8_t> dropped = RecordWriter().Int(77).Bytes();
+    const std::vector<uint8_t> dropped = RecordWriter().Ints({77}).Bytes();
     third.insert(third.end(), dropped.begin(), dropped.end());
     ASSERT_TRUE(Read(squad, third, &consumed));
     EXPECT_EQ(consumed, third.size());
@@ -670,35 +736,12 @@ TEST_F(CampaignSquadTest, OlderVersionsAndExcessSlotEntries)
     // Version 9 with offense and nine slot entries: the two beyond the seventh are consumed.
     testsupport::ContentCapture capture;
     const std::vector<uint8_t> ninth = RecordWriter()
-                                           .Int(9)
-                                           .Text("sbps\\open")
-                                           .Float(10.0f)
-                                           .Bool(false)
-                                           .Int(1)
-                                           .Int(2)
-                                           .Int(3)
-                                           .Int(4)
-                                           .Int(0)
-                                           .Int(5)
-                                           .Int(0)
+                                           .Head(9, 10.0f)
+                                           .Ints({1, 2, 3, 4, 0, 5, 0})
                                            .EmptySlots(9)
-                                           .Bool(false)
-                                           .Int(1)
-                                           .Int(2)
-                                           .Int(0)
-                                           .Int(3)
-                                           .Int(1)
-                                           .Int(1)
-                                           .Int(1)
-                                           .Int(1)
-                                           .Int(0)
-                                           .Int(6)
-                                           .Int(0)
-                                           .Int(1)
-                                           .Bool(false)
-                                           .Bool(false)
-                                           .Bool(false)
-                                           .Bool(false)
+                                           .Bools({false})
+                                           .Ints({1, 2, 0, 3, 1, 1, 1, 1, 0, 6, 0, 1})
+                                           .Bools({false, false, false, false})
                                            .Bytes();
     ASSERT_TRUE(Read(squad, ninth, &consumed));
     EXPECT_EQ(consumed, ninth.size());
@@ -725,34 +768,12 @@ TEST_F(CampaignSquadTest, TruncatedAndGarbageRecordsLeaveTheSquadUnchanged)
         EXPECT_EQ(Bytes(squad), before) << length;
     }
     const std::vector<std::vector<uint8_t>> garbage = {
-        RecordWriter().Int(11).Text("sbps\\open").Float(0.0f).Bool(false).Bytes(),
-        RecordWriter().Int(0).Text("sbps\\open").Float(0.0f).Bool(false).Bytes(),
-        RecordWriter().Int(-3).Bytes(),
-        RecordWriter()
-            .Int(10)
-            .Text("sbps\\open")
-            .Float(0.0f)
-            .Bool(false)
-            .Int(0)
-            .Int(0)
-            .Int(0)
-            .Int(0)
-            .Int(0)
-            .Int(-1)
-            .Bytes(),
-        RecordWriter()
-            .Int(10)
-            .Text("sbps\\open")
-            .Float(0.0f)
-            .Bool(false)
-            .Int(0)
-            .Int(0)
-            .Int(0)
-            .Int(0)
-            .Int(0)
-            .Int(0x7fffffff)
-            .Bytes(),
-        RecordWriter().Int(10).Int(0x7ffffff0).Bytes(),
+        RecordWriter().Head(11).Bytes(),
+        RecordWriter().Head(0).Bytes(),
+        RecordWriter().Ints({-3}).Bytes(),
+        RecordWriter().Head(10).Ints({0, 0, 0, 0, 0, -1}).Bytes(),          // slot count
+        RecordWriter().Head(10).Ints({0, 0, 0, 0, 0, 0x7fffffff}).Bytes(),  // beyond the bytes
+        RecordWriter().Ints({10, 0x7ffffff0}).Bytes(),                      // name length
     };
     for (const std::vector<uint8_t>& bytes : garbage)
     {
