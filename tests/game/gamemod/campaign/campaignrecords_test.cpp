@@ -15,9 +15,19 @@
 #include "engine/filesystem/ramstream.h"
 #include "engine/localizer/localizer.h"
 #include "engine/velloc/velloc.h"
+#include "game/gamemod/campaign/accoladedata.h"
 #include "game/gamemod/campaign/campaigncomment.h"
 #include "game/gamemod/campaign/campaigndatafile.h"
+#include "game/gamemod/campaign/campaigndataloading.h"
+#include "game/gamemod/campaign/campaigndescription.h"
+#include "game/gamemod/campaign/campaignevent.h"
+#include "game/gamemod/campaign/campaigngoal.h"
+#include "game/gamemod/campaign/campaignlocation.h"
+#include "game/gamemod/campaign/campaignmission.h"
 #include "game/gamemod/campaign/campaignnotification.h"
+#include "game/gamemod/campaign/campaignplanet.h"
+#include "game/gamemod/campaign/campaignstate.h"
+#include "game/gamemod/campaign/campaigntuning.h"
 #include "game/gamemod/campaign/missionhistoryentry.h"
 #include "support/contentcapture.h"
 
@@ -463,5 +473,97 @@ TEST(SampleCampaignTest, EveryFileRunsAsDataAndHoldsItsTables)
             EXPECT_TRUE(state.TableExists(table)) << path << ": " << table;
         }
     }
+}
+
+// The whole sample through the campaign's own readers: every file is read without a content
+// error, every text it names is in the string table, and the records hold what the files say.
+TEST(SampleCampaignTest, LoadsThroughTheReadersWithoutContentErrorsOrMissingTexts)
+{
+    testsupport::SampleCampaignData data;
+    ASSERT_TRUE(data.IsLoaded());
+    std::string error;
+    ASSERT_TRUE(Localizer::ResLoad(testsupport::SampleDataFolder() + "/../Locale/english", &error))
+        << error;
+    testsupport::ContentCapture content;
+    const auto expectText = [](const LocString& text, const char* what)
+    {
+        LocString found;
+        EXPECT_TRUE(text.GetID() != 0 && Localizer::GetString(found, text.GetID()))
+            << what << " " << text.GetID();
+    };
+
+    CampaignTuning tuning("data:campaign/tuning.lua");
+    EXPECT_EQ(tuning.GetVyrmidRatingBounds(), (std::vector<int32_t>{10, 25, 45}));
+    EXPECT_EQ(tuning.GetDefaultOwner(Blueprint("sbps\\ordovar\\quarry_line")), 2);
+    EXPECT_NE(tuning.FindStratagemInfo(Blueprint("ebps\\neutral\\strategic_point")), nullptr);
+    EXPECT_NE(tuning.FindStratagemInfo(Blueprint("ebps\\neutral\\mending_post")), nullptr);
+    ASSERT_EQ(tuning.GetCompletionMessages().size(), 3u);
+    ASSERT_EQ(tuning.GetCorruptionTitles().size(), 3u);
+    for (const LocString& title : tuning.GetCorruptionTitles())
+    {
+        expectText(title, "corruption title");
+    }
+
+    CampaignState state(&tuning, nullptr, true);
+    ASSERT_TRUE(state.LoadProfileTables("data:campaign/xp2_ordovar/default_profile/"));
+    EXPECT_EQ(state.GetSquadCount(), 3);
+    EXPECT_EQ(state.GetPlanetCount(), 2);
+    EXPECT_EQ(state.GetGoalCount(), 1);
+    EXPECT_EQ(state.GetEventCount(), 1);
+    EXPECT_EQ(state.GetNotificationCount(), 1);
+    EXPECT_EQ(state.GetCommentCount(CampaignComment::kNpcCommentList), 1);
+    // The first day: both missions of Orveth on their locations, Dolmara locked and empty.
+    ASSERT_NE(state.GetPlanet(0), nullptr);
+    ASSERT_NE(state.GetPlanet(1), nullptr);
+    EXPECT_EQ(state.GetPlanet(0)->GetMissionCount(), 2);
+    EXPECT_EQ(state.GetPlanet(1)->GetMissionCount(), 0);
+    EXPECT_TRUE(state.GetPlanet(1)->IsLocked());
+    ASSERT_EQ(state.GetPlanet(0)->locations.size(), 2u);
+    EXPECT_STREQ(state.GetPlanet(0)->locations[0]->GetMapPath(),
+                 "data:maps/campaign/ash_fields_xp2");
+    EXPECT_EQ(state.GetPlanet(0)->locations[0]->GetStratagemCount(), 2);
+
+    struct MissionCase
+    {
+        const char* name;
+        int32_t kind;
+    };
+    for (const MissionCase& test : {MissionCase{"ash_fields_vigil", Mission_Scripted},
+                                    MissionCase{"cinder_hollow_raid", Mission_Assassinate},
+                                    MissionCase{"ember_ford_hold", Mission_Defend}})
+    {
+        const std::unique_ptr<CampaignMission> mission = LoadMission("xp2_ordovar", test.name);
+        ASSERT_NE(mission, nullptr) << test.name;
+        EXPECT_EQ(mission->GetKind(), test.kind) << test.name;
+        expectText(mission->GetName(), test.name);
+        ASSERT_NE(mission->GetEnemyPlayer(), nullptr) << test.name;
+        EXPECT_STREQ(mission->GetEnemyPlayer()->race.data(), "vendrake");
+        EXPECT_NE(mission->GetArmyBuilderWargearReward(), nullptr) << test.name;
+
+        MissionHistoryEntry history;
+        history.CopyFromMission(*mission);
+        EXPECT_EQ(history.GetTitle(), mission->GetName());
+        EXPECT_EQ(history.GetMissionKind(), test.kind);
+        EXPECT_EQ(history.GetEnemyRaceName().GetText(), u"Vendrake");
+    }
+
+    const std::unique_ptr<CampaignGoal> goal =
+        LoadGoal("data:campaign/xp2_ordovar/goals/vendrake_hunt.lua");
+    ASSERT_NE(goal, nullptr);
+    EXPECT_EQ(goal->GetEbpFilters().size(), 2u);
+    const std::unique_ptr<CampaignEvent> event =
+        LoadEvent("data:campaign/xp2_ordovar/events/refugee_column.lua");
+    ASSERT_NE(event, nullptr);
+    EXPECT_EQ(event->GetMaxRepeatCount(), 2);
+    const std::unique_ptr<AccoladeData> accolades = LoadAccolades("xp2_ordovar");
+    ASSERT_NE(accolades, nullptr);
+    for (const std::vector<AccoladeLevel>& levels : accolades->levels)
+    {
+        EXPECT_EQ(levels.size(), 3u);
+    }
+    EXPECT_EQ(accolades->enemyRaceBags.size(), 1u);
+
+    EXPECT_EQ(content.Count("ERROR"), 0u) << testing::PrintToString(content.Lines());
+    Localizer::ResUnload();
 }
 }  // namespace

@@ -85,16 +85,16 @@ leveling = { campaign_tables = { level_xp_table = {
 )");
         m_blueprints.Load();  // the tuning lacks its other tables
 
-        m_profile.Write("campaign.lua",
+        m_profile.Write("profile/campaign.lua",
                         "campaign = { version = 24, race_blueprint = \"racebps\\\\warden\" }\n");
-        m_profile.Write("squads.lua", R"(squads = {
+        m_profile.Write("profile/squads.lua", R"(squads = {
 	{ blueprint = "sbps\\band", attributes = { stamina = 4, strength = 7, ranged = 0, will = 0 } },
 	{ blueprint = "sbps\\crew" },
 	{ blueprint = "sbps\\band", locked = true },
 }
 )");
         fs::FilePath::AddAlias("ExpendTest", "profile", m_profile.Path(), 0);
-        ASSERT_TRUE(m_state.LoadProfileTables("ExpendTest:"));
+        ASSERT_TRUE(m_state.LoadProfileTables("ExpendTest:profile"));
         ASSERT_EQ(m_state.GetSquadCount(), 3);
     }
     void TearDown() override { fs::FilePath::RemoveAlias("ExpendTest"); }

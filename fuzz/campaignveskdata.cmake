@@ -1,0 +1,1 @@
+afl2_fuzz(fuzz_campaign_vesk_data SOURCES fuzz_campaign_vesk_data.cpp DEPS game_gamemod_campaign)
