@@ -321,4 +321,33 @@ TEST_F(CampaignProfileTest, UnknownNamesFallBackAndGapsAreReported)
     EXPECT_EQ(third.GetCurrentPlanetIndex(), 1);
     EXPECT_STREQ(third.GetGuid(), "0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9");
 }
+
+TEST_F(CampaignProfileTest, TheDeployedMissionsScriptGivesThePrecacheFolders)
+{
+    m_folder.Write("campaign/t1/planets.lua",
+                   "planets = { { id = \"alpha\", locations = { { id = \"l1\", maps = { "
+                   "\"data:maps/campaign/a\" } }, { id = \"l2\" } } } }\n");
+    m_folder.Write("campaign/t1/missions/m1.lua",
+                   "m1 = { quest_type = \"assassinate\" }\n"
+                   "function m1.ComputePrecacheSBPFolders() return { \"SBPS\\\\Heroes\", "
+                   "\"sbps\\\\troops\" } end\n");
+    WriteCampaign(
+        "version = 24, id = \"t1\",\n"
+        "planets = { { id = \"alpha\", locations = { { id = \"l2\" }, "
+        "{ id = \"l1\", mission = \"m1\" } } } }");
+    CampaignState state(nullptr, nullptr, true);
+    ASSERT_TRUE(state.LoadProfileTables(kFolder));
+    ASSERT_EQ(state.GetActiveMissionCount(), 1);
+    EXPECT_EQ(state.GetMissionIndexForLocation(0, "l1"), 0);
+
+    std::vector<std::string> squads = {"kept"};
+    std::vector<std::string> entities = {"kept"};
+    state.GetPrecacheSquadFolders(squads);  // nothing deployed
+    EXPECT_EQ(squads, (std::vector<std::string>{"kept"}));
+    state.SetDeployedMission(0);
+    state.GetPrecacheSquadFolders(squads);
+    EXPECT_EQ(squads, (std::vector<std::string>{"sbps\\heroes", "sbps\\troops"}));
+    state.GetPrecacheEntityFolders(entities);  // the script has no such function
+    EXPECT_EQ(entities, (std::vector<std::string>{"kept"}));
+}
 }  // namespace
