@@ -36,7 +36,7 @@ Bytes BytesOf(const fs::RamStream& stream)
     return Bytes(stream.GetBuffer(), stream.GetBuffer() + stream.GetBufferLength());
 }
 
-// Little-endian pieces of a hand-made value stream.
+// Little-endian fields of a hand-made value stream.
 void PutInt(Bytes& out, int32_t value)
 {
     uint8_t bytes[4];
