@@ -5,12 +5,17 @@
 #include <string>
 #include <vector>
 
+#include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/localizer/localizer.h"
 #include "game/game/src/app/gameinfo/gameinfo.h"
 #include "game/game/src/app/gameinfo/gameinfobuilders.h"
 #include "game/game/src/app/gameinfo/gameinfoslotmetadata.h"
+#include "game/gamemod/campaign/campaignlocation.h"
 #include "game/gamemod/campaign/campaignmanager.h"
+#include "game/gamemod/campaign/campaignmission.h"
+#include "game/gamemod/campaign/campaignplanet.h"
 #include "game/gamemod/contentmanagement/bastionmanager.h"
+#include "game/gamemod/simulation/propertybags/racebag.h"
 #include "gameinfotestsupport.h"
 #include "shared/assist/messagebuffer.h"
 
@@ -381,11 +386,14 @@ protected:
         m_match.match.mapName = u"gate_of_ash";
         m_match.members = {{11, kHostStation, u"Iri"}, {12, kOtherStation, u"Bren"}};
         CampaignManager::Create();
-        auto state = std::make_unique<CampaignState>();
-        state->SetRaceBlueprint(RaceBlueprint{kVesk, "vesk", "", {}});
-        CampaignRecord record;
-        record.hostFlag = true;
-        state->SetCampaignRecord(record);
+        auto state = std::make_unique<CampaignState>(nullptr, nullptr, true);
+        m_race = std::make_unique<PropertyBagGroup>("racebps\\vesk", "racebps\\vesk",
+                                                    RaceBag::kGroupType, 1);
+        m_race->SetLoadComplete();
+        auto race = std::make_unique<RaceBag>();
+        race->raceId = kVesk;
+        m_race->AddBag(RaceBag::kKey, std::move(race));
+        state->SetRaceBlueprint(m_race.get());
         CampaignManager::Instance()->SetCurrentState(std::move(state));
     }
     void TearDown() override
@@ -393,13 +401,15 @@ protected:
         CampaignManager::Destroy();
         BuildFromMatchTest::TearDown();
     }
+
+    std::unique_ptr<PropertyBagGroup> m_race;
 };
 
 TEST_F(BuildCoopTest, MembersOnTeamZeroComputersOfTheHostOnTeamOne)
 {
     ASSERT_TRUE(BuildCoopCampaignGameInfo(m_info));
     EXPECT_EQ(m_info.GetGameType(), GT_MULTIPLAYER_CAMPAIGN);
-    EXPECT_EQ(m_info.GetCampaignHostFlag(), 1u);
+    EXPECT_EQ(m_info.GetCampaignHostFlag(), 0u);  // the campaign state has no host flag yet
     EXPECT_EQ(m_info.GetOnlineId(), kHostStation);
     ASSERT_EQ(m_info.GetPlayerCount(), 4u);
     const GameInfo::PlayerInfo& host = m_info.GetPlayer(0);
@@ -456,10 +466,18 @@ TEST_F(BuildCoopTest, RefusedSetUps)
 TEST_F(BuildCoopTest, ScenarioFromMission)
 {
     m_info.SetScenario(MakeScenario("Data:Maps/Campaign/gate_of_ash", 4));
-    SetScenarioFromMission(m_info, CampaignMission{"m01", "", {}});
+    CampaignMission mission("data:campaign/xp2_ordovar/missions/m01.lua", Mission_Scripted);
+    SetScenarioFromMission(m_info, mission);  // no location
+    CampaignPlanet planet;
+    CampaignLocation location(&planet);
+    mission.SetLocation(&location);
+    SetScenarioFromMission(m_info, mission);  // a location without maps
     EXPECT_EQ(m_info.GetScenarioInfo().GetFileName(), "gate_of_ash");
-    SetScenarioFromMission(
-        m_info, CampaignMission{"m02", "Data:Maps/Campaign/" + std::string(300, 'x'), {}});
+
+    location.maps.resize(2);
+    SetCampaignText(location.maps[0], "Data:Maps/Campaign/" + std::string(300, 'x'));
+    SetCampaignText(location.maps[1], "Data:Maps/Campaign/ember_crossing");
+    SetScenarioFromMission(m_info, mission);  // the first map
     EXPECT_EQ(m_info.GetScenarioInfo().GetPath().size(), ScenarioInfo::kMaxPathLength);
     EXPECT_EQ(m_info.GetScenarioInfo().GetMaxPlayers(), 4);
 }

@@ -80,11 +80,21 @@ void ListFiles(const char* campaignId, const char* folder, std::vector<std::stri
     std::sort(out.begin(), out.end());
 }
 
-// The "id" of the current table as a campaign text; false when it holds none.
-bool GetEntryId(const Velloc& state, CampaignText& out)
+// The "id" of the current table, whole (a name too long to be plain is refused, never cut);
+// false when it holds none.
+bool GetEntryId(const Velloc& state, std::string& out)
 {
-    out.fill('\0');
-    return state.GetString("id", out.data(), out.size()) && out[0] != '\0';
+    out.clear();
+    return state.GetString("id", out) && !out.empty();
+}
+
+// A saved object's name, kept whole up to one byte more than a plain name may have, so an
+// overlong name is refused rather than cut into another.
+std::string ReadSavedName(fs::ByteStreamAdapter& in)
+{
+    std::string name;
+    in.ReadString(name, fs::FilePath::kMaxPlainNameLength + 1);
+    return name;
 }
 
 // Fills a history entry's copied fields from its mission file, when that still loads.
@@ -102,7 +112,55 @@ void CompleteFromMission(MissionHistoryEntry& entry, const char* campaignId)
     throw fs::ByteStream::Exception(std::string("CAMPAIGN -- the saved ") + what +
                                     " record cannot be read");
 }
+// A goal or event named by the profile entry's "id", loaded from its file, with the entry's
+// saved state.
+template <typename T>
+std::unique_ptr<T> LoadSavedObject(Velloc& state, const char* campaignId,
+                                   bool (*buildPath)(const char*, const char*, std::string&),
+                                   std::unique_ptr<T> (*load)(const char*))
+{
+    std::string name;
+    std::string path;
+    if (!GetEntryId(state, name) || !buildPath(campaignId, name.c_str(), path))
+    {
+        return nullptr;
+    }
+    std::unique_ptr<T> object = load(path.c_str());
+    if (object != nullptr)
+    {
+        object->LoadProfile(state);
+    }
+    return object;
+}
+
+// A saved goal or event: its name, then its record, read into a scratch object when the named
+// one cannot be loaded.
+template <typename T>
+std::unique_ptr<T> ReadSavedObject(const char* campaignId, fs::ByteStreamAdapter& in,
+                                   bool (*buildPath)(const char*, const char*, std::string&),
+                                   std::unique_ptr<T> (*load)(const char*), const char* what)
+{
+    const std::string name = ReadSavedName(in);
+    std::string path;
+    std::unique_ptr<T> object;
+    if (!name.empty() && buildPath(campaignId, name.c_str(), path))
+    {
+        object = load(path.c_str());
+    }
+    T scratch("");
+    if (!(object != nullptr ? *object : scratch).ReadBinary(in))
+    {
+        ThrowRefused(what);
+    }
+    return object;
+}
 }  // namespace
+
+uint64_t CountBytesLeft(const fs::ByteStreamAdapter& in)
+{
+    const fs::ByteStream& stream = in.GetStream();
+    return stream.Length() > stream.Tell() ? stream.Length() - stream.Tell() : 0;
+}
 
 bool IsPlainCampaignName(std::string_view name)
 {
@@ -140,6 +198,26 @@ bool ReadStringValues(Velloc& state, const char* tableName, std::vector<Campaign
         SetCampaignText(value, std::string_view(text, length));
         out.push_back(value);
         lua_pop(lua, 1);
+    }
+    state.PopTable();
+    return true;
+}
+
+bool ForEachCampaignTable(Velloc& state, const char* tableName,
+                          const std::function<void(int index)>& visit)
+{
+    if (!state.PushTable(tableName))
+    {
+        return false;
+    }
+    const int count = state.CountEntry();
+    for (int i = 1; i <= count; ++i)
+    {
+        if (state.PushTable(i))
+        {
+            visit(i);
+            state.PopTable();
+        }
     }
     state.PopTable();
     return true;
@@ -323,10 +401,10 @@ CampaignMission* LoadLocationMissionFromProfile(Velloc& state, CampaignLocation*
     }
     const int type = state.GetType("mission");
     const bool inTable = type == LUA_TTABLE;
-    CampaignText name{};
+    std::string name;
     if (type == LUA_TSTRING)
     {
-        state.GetString("mission", name.data(), name.size());
+        state.GetString("mission", name);
     }
     else if (!inTable || !state.PushTable("mission"))
     {
@@ -339,7 +417,7 @@ CampaignMission* LoadLocationMissionFromProfile(Velloc& state, CampaignLocation*
     }
     std::string path;
     CampaignMission* mission = nullptr;
-    if (BuildMissionPath(campaignId, name.data(), path))
+    if (BuildMissionPath(campaignId, name.c_str(), path))
     {
         mission = LoadMissionForLocation(location, path.c_str(), campaignId);
         if (mission != nullptr)
@@ -356,34 +434,12 @@ CampaignMission* LoadLocationMissionFromProfile(Velloc& state, CampaignLocation*
 
 std::unique_ptr<CampaignGoal> LoadGoalFromProfile(Velloc& state, const char* campaignId)
 {
-    CampaignText name{};
-    std::string path;
-    if (!GetEntryId(state, name) || !BuildGoalPath(campaignId, name.data(), path))
-    {
-        return nullptr;
-    }
-    std::unique_ptr<CampaignGoal> goal = LoadGoal(path.c_str());
-    if (goal != nullptr)
-    {
-        goal->LoadProfile(state);
-    }
-    return goal;
+    return LoadSavedObject<CampaignGoal>(state, campaignId, BuildGoalPath, LoadGoal);
 }
 
 std::unique_ptr<CampaignEvent> LoadEventFromProfile(Velloc& state, const char* campaignId)
 {
-    CampaignText name{};
-    std::string path;
-    if (!GetEntryId(state, name) || !BuildEventPath(campaignId, name.data(), path))
-    {
-        return nullptr;
-    }
-    std::unique_ptr<CampaignEvent> event = LoadEvent(path.c_str());
-    if (event != nullptr)
-    {
-        event->LoadProfile(state);
-    }
-    return event;
+    return LoadSavedObject<CampaignEvent>(state, campaignId, BuildEventPath, LoadEvent);
 }
 
 std::unique_ptr<MissionHistoryEntry> LoadMissionHistoryFromProfile(Velloc& state,
@@ -402,24 +458,14 @@ std::unique_ptr<MissionHistoryEntry> LoadMissionHistoryFromProfile(Velloc& state
 bool ReadLocationMissionRecord(const char* campaignId, fs::ByteStreamAdapter& in,
                                std::unique_ptr<CampaignMission>& out)
 {
-    CampaignText name{};
-    in.ReadString(name.data(), name.size());
+    const std::string name = ReadSavedName(in);
     std::unique_ptr<CampaignMission> mission;
-    if (campaignId != nullptr && campaignId[0] != '\0' && name[0] != '\0')
+    if (campaignId != nullptr && campaignId[0] != '\0' && !name.empty())
     {
-        mission = LoadMission(campaignId, name.data());
+        mission = LoadMission(campaignId, name.c_str());
     }
-    if (mission == nullptr)
-    {
-        CampaignMission scratch("", Mission_Scripted);
-        if (!scratch.ReadBinary(in))
-        {
-            return false;
-        }
-        out.reset();
-        return true;
-    }
-    if (!mission->ReadBinary(in))
+    CampaignMission scratch("", Mission_Scripted);
+    if (!(mission != nullptr ? *mission : scratch).ReadBinary(in))
     {
         return false;
     }
@@ -445,54 +491,12 @@ bool ReadLocationMissionBinary(const char* campaignId, CampaignLocation* locatio
 
 std::unique_ptr<CampaignGoal> ReadGoalBinary(const char* campaignId, fs::ByteStreamAdapter& in)
 {
-    CampaignText name{};
-    in.ReadString(name.data(), name.size());
-    std::string path;
-    std::unique_ptr<CampaignGoal> goal;
-    if (name[0] != '\0' && BuildGoalPath(campaignId, name.data(), path))
-    {
-        goal = LoadGoal(path.c_str());
-    }
-    if (goal == nullptr)
-    {
-        CampaignGoal scratch("");
-        if (!scratch.ReadBinary(in))
-        {
-            ThrowRefused("goal");
-        }
-        return nullptr;
-    }
-    if (!goal->ReadBinary(in))
-    {
-        ThrowRefused("goal");
-    }
-    return goal;
+    return ReadSavedObject<CampaignGoal>(campaignId, in, BuildGoalPath, LoadGoal, "goal");
 }
 
 std::unique_ptr<CampaignEvent> ReadEventBinary(const char* campaignId, fs::ByteStreamAdapter& in)
 {
-    CampaignText name{};
-    in.ReadString(name.data(), name.size());
-    std::string path;
-    std::unique_ptr<CampaignEvent> event;
-    if (name[0] != '\0' && BuildEventPath(campaignId, name.data(), path))
-    {
-        event = LoadEvent(path.c_str());
-    }
-    if (event == nullptr)
-    {
-        CampaignEvent scratch("");
-        if (!scratch.ReadBinary(in))
-        {
-            ThrowRefused("event");
-        }
-        return nullptr;
-    }
-    if (!event->ReadBinary(in))
-    {
-        ThrowRefused("event");
-    }
-    return event;
+    return ReadSavedObject<CampaignEvent>(campaignId, in, BuildEventPath, LoadEvent, "event");
 }
 
 std::unique_ptr<MissionHistoryEntry> ReadMissionHistoryBinary(fs::ByteStreamAdapter& in,

@@ -13,6 +13,7 @@
 // (LoadCampaignDataFile) that ends with the load.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -36,12 +37,19 @@ class ByteStreamAdapter;
 // Not empty, at most 255 bytes, no '/', '\\', ':', "..", control character.
 bool IsPlainCampaignName(std::string_view name);
 
+// The bytes a binary reader has left (to bound the counts it reads).
+uint64_t CountBytesLeft(const fs::ByteStreamAdapter& in);
+
 // Reading helpers of the campaign's data readers, on the current table of `state`.
 // A number field as int32 (truncated, saturated); false (out unchanged) when it holds none.
 bool GetCampaignInt(const Velloc& state, const char* key, int32_t& out);
 // Appends every string value of the table `tableName`, cut to 255 bytes, in iteration order;
 // false when there is no such table.
 bool ReadStringValues(Velloc& state, const char* tableName, std::vector<CampaignText>& out);
+// Calls `visit` (with the index) for each entry 1..count of the table `tableName` that is a
+// table, entered as the current table; other entries are skipped. False without the table.
+bool ForEachCampaignTable(Velloc& state, const char* tableName,
+                          const std::function<void(int index)>& visit);
 // The blueprint of that name; null for an empty or unknown name or when no blueprints are
 // loaded.
 const PropertyBagGroup* FindCampaignBlueprint(std::string_view name);

@@ -173,27 +173,17 @@ void CampaignDescription::ReadSquadImportMapping(Velloc& state)
 
 void CampaignDescription::ReadCoopComboBonuses(Velloc& state)
 {
-    if (!state.PushTable("squad_combo_coop_bonus_abilities"))
-    {
-        return;
-    }
-    const int count = state.CountEntry();
-    for (int i = 1; i <= count; ++i)
-    {
-        if (!state.PushTable(i))
-        {
-            continue;
-        }
-        CoopComboBonus bonus;
-        ReadBlueprintNameList("squads", state, bonus.squads);
-        ReadBlueprintNameList("abilities", state, bonus.abilities);
-        if (!bonus.squads.empty() && !bonus.abilities.empty())
-        {
-            m_coopComboBonuses.push_back(std::move(bonus));
-        }
-        state.PopTable();
-    }
-    state.PopTable();
+    ForEachCampaignTable(state, "squad_combo_coop_bonus_abilities",
+                         [&](int)
+                         {
+                             CoopComboBonus bonus;
+                             ReadBlueprintNameList("squads", state, bonus.squads);
+                             ReadBlueprintNameList("abilities", state, bonus.abilities);
+                             if (!bonus.squads.empty() && !bonus.abilities.empty())
+                             {
+                                 m_coopComboBonuses.push_back(std::move(bonus));
+                             }
+                         });
 }
 
 void CampaignDescription::ReadBonusTuning(Velloc& state)
@@ -267,24 +257,14 @@ void CampaignDescription::ReadHeroDescriptionTexts(Velloc& state)
 
 void CampaignDescription::ReadCoopGuestRewards(Velloc& state)
 {
-    if (!state.PushTable("coop_guest_rewards"))
-    {
-        return;
-    }
-    const int count = state.CountEntry();
-    for (int i = 1; i <= count; ++i)
-    {
-        if (!state.PushTable(i))
-        {
-            continue;
-        }
-        CoopGuestReward reward;
-        GetCampaignInt(state, "threshold", reward.threshold);
-        ReadText(state, "pbg_dir", reward.pbgDir);
-        m_coopGuestRewards.push_back(reward);
-        state.PopTable();
-    }
-    state.PopTable();
+    ForEachCampaignTable(state, "coop_guest_rewards",
+                         [&](int)
+                         {
+                             CoopGuestReward reward;
+                             GetCampaignInt(state, "threshold", reward.threshold);
+                             ReadText(state, "pbg_dir", reward.pbgDir);
+                             m_coopGuestRewards.push_back(reward);
+                         });
 }
 
 const char* CampaignDescription::GetRaceIcon() const

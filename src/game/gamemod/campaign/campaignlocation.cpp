@@ -25,12 +25,6 @@ constexpr const char* kBinarySource = "Binary Save Game File";
 // day, defend count.
 constexpr uint64_t kSavedStratagemBytes = 4 + 1 + 4 + 4;
 
-uint64_t BytesLeft(const fs::ByteStreamAdapter& in)
-{
-    const fs::ByteStream& stream = in.GetStream();
-    return stream.Length() > stream.Tell() ? stream.Length() - stream.Tell() : 0;
-}
-
 void LogMissingStratagemField(const char* source, const char* field)
 {
     dbContent::LogMessage(dbContent::MT_Error, dbContent::CT_Campaign, source,
@@ -84,55 +78,45 @@ void ReadWeatherThresholds(Velloc& state, CampaignLocation& location)
 // the text of the entry before.
 void ReadStratagemProfiles(Velloc& state, CampaignLocation& location)
 {
-    if (!state.PushTable("stratagems"))
-    {
-        return;
-    }
     std::string ebp;
     std::string owner;
-    const int count = state.CountEntry();
-    for (int i = 1; i <= count; ++i)
-    {
-        if (!state.PushTable(i))
-        {
-            continue;
-        }
-        if (!state.GetString("ebp", ebp))
-        {
-            LogMissingStratagemField(kProfileSource, "ebp");
-        }
-        if (!state.GetString("owner", owner))
-        {
-            LogMissingStratagemField(kProfileSource, "owner");
-        }
-        bool threatened = false;
-        if (!state.GetBoolean("threatened", threatened))
-        {
-            LogMissingStratagemField(kProfileSource, "threatened");
-        }
-        int32_t changeDate = 0;
-        if (!GetCampaignInt(state, "last_owner_change_date", changeDate))
-        {
-            LogMissingStratagemField(kProfileSource, "last_owner_change_date");
-        }
-        int32_t defendCount = 0;
-        if (!GetCampaignInt(state, "defend_count", defendCount))
-        {
-            LogMissingStratagemField(kProfileSource, "defend_count");
-        }
-        state.PopTable();
-        for (CampaignStratagem& stratagem : location.stratagems)
-        {
-            if (stratagem.m_PBG != nullptr &&
-                base::EqualsNoCase(stratagem.m_PBG->GetFilename(), ebp))
-            {
-                stratagem.ApplySaved(ParseStratagemOwner(owner), changeDate, threatened,
-                                     defendCount);
-                break;
-            }
-        }
-    }
-    state.PopTable();
+    ForEachCampaignTable(state, "stratagems",
+                         [&](int)
+                         {
+                             if (!state.GetString("ebp", ebp))
+                             {
+                                 LogMissingStratagemField(kProfileSource, "ebp");
+                             }
+                             if (!state.GetString("owner", owner))
+                             {
+                                 LogMissingStratagemField(kProfileSource, "owner");
+                             }
+                             bool threatened = false;
+                             if (!state.GetBoolean("threatened", threatened))
+                             {
+                                 LogMissingStratagemField(kProfileSource, "threatened");
+                             }
+                             int32_t changeDate = 0;
+                             if (!GetCampaignInt(state, "last_owner_change_date", changeDate))
+                             {
+                                 LogMissingStratagemField(kProfileSource, "last_owner_change_date");
+                             }
+                             int32_t defendCount = 0;
+                             if (!GetCampaignInt(state, "defend_count", defendCount))
+                             {
+                                 LogMissingStratagemField(kProfileSource, "defend_count");
+                             }
+                             for (CampaignStratagem& stratagem : location.stratagems)
+                             {
+                                 if (stratagem.m_PBG != nullptr &&
+                                     base::EqualsNoCase(stratagem.m_PBG->GetFilename(), ebp))
+                                 {
+                                     stratagem.ApplySaved(ParseStratagemOwner(owner), changeDate,
+                                                          threatened, defendCount);
+                                     break;
+                                 }
+                             }
+                         });
 }
 }  // namespace
 
@@ -236,7 +220,7 @@ bool CampaignLocation::ReadSavedState(const CampaignLocation& location, fs::Byte
         return false;
     }
     const int32_t count = in.ReadInt32();
-    if (count < 0 || static_cast<uint64_t>(count) > BytesLeft(in) / kSavedStratagemBytes)
+    if (count < 0 || static_cast<uint64_t>(count) > CountBytesLeft(in) / kSavedStratagemBytes)
     {
         return false;
     }

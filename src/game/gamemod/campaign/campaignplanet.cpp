@@ -31,12 +31,6 @@ struct SavedPlanet
     bool starVisible = true;
 };
 
-uint64_t BytesLeft(const fs::ByteStreamAdapter& in)
-{
-    const fs::ByteStream& stream = in.GetStream();
-    return stream.Length() > stream.Tell() ? stream.Length() - stream.Tell() : 0;
-}
-
 // Throws fs::ByteStream::Exception on a short stream.
 bool ReadSavedPlanet(fs::ByteStreamAdapter& in, CampaignPlanet& planet, const char* campaignId,
                      SavedPlanet& out)
@@ -47,7 +41,7 @@ bool ReadSavedPlanet(fs::ByteStreamAdapter& in, CampaignPlanet& planet, const ch
         return false;
     }
     const int32_t count = in.ReadInt32();
-    if (count < 0 || static_cast<uint64_t>(count) > BytesLeft(in) / kSavedLocationBytes)
+    if (count < 0 || static_cast<uint64_t>(count) > CountBytesLeft(in) / kSavedLocationBytes)
     {
         return false;
     }
@@ -149,27 +143,18 @@ void CampaignPlanet::LoadProfile(Velloc& state, CampaignPlanet& planet, const ch
 {
     state.GetBoolean("visible", planet.visible);
     state.GetBoolean("star_visible", planet.starVisible);
-    if (state.PushTable("locations"))
-    {
-        const int count = state.CountEntry();
-        for (int i = 1; i <= count; ++i)
-        {
-            if (!state.PushTable(i))
-            {
-                continue;
-            }
-            std::string locationId;
-            if (state.GetString("id", locationId))
-            {
-                if (CampaignLocation* location = planet.FindLocation(locationId))
-                {
-                    CampaignLocation::LoadProfile(state, *location, campaignId);
-                }
-            }
-            state.PopTable();
-        }
-        state.PopTable();
-    }
+    ForEachCampaignTable(state, "locations",
+                         [&](int)
+                         {
+                             std::string locationId;
+                             CampaignLocation* location = state.GetString("id", locationId)
+                                                              ? planet.FindLocation(locationId)
+                                                              : nullptr;
+                             if (location != nullptr)
+                             {
+                                 CampaignLocation::LoadProfile(state, *location, campaignId);
+                             }
+                         });
     GetCampaignInt(state, "vyrmid_rating", planet.vyrmidRating);
     GetCampaignInt(state, "visit_count", planet.visitCount);
 }

@@ -104,13 +104,6 @@ const PropertyBagGroup* FindSquadBlueprint(const char* name)
     return group != nullptr && group->GetType() == BGT_Squad ? group : nullptr;
 }
 
-// The first loadout unit's entity blueprint; null without a loadout unit.
-const PropertyBagGroup* FirstUnitBlueprint(const PropertyBagGroup* squad)
-{
-    const SquadLoadoutExtInfo* loadout = QuerySquadLoadoutExt(squad);
-    return loadout != nullptr && loadout->GetUnitCount() > 0 ? loadout->GetUnitEBP(0) : nullptr;
-}
-
 void AddPointsSection(CRCBlock& block, Dictionary::Key key, const AttributePoints& points)
 {
     PushCRCSection(block, key);
@@ -129,6 +122,26 @@ const CampaignDescription* CampaignSquad::GetStateDescription()
 {
     const CampaignState* state = GetCampaignState();
     return state != nullptr ? state->GetCampaignRecord() : nullptr;
+}
+
+const PropertyBagGroup* CampaignSquad::GetFirstUnit(const PropertyBagGroup* squad)
+{
+    const SquadLoadoutExtInfo* loadout = QuerySquadLoadoutExt(squad);
+    return loadout != nullptr ? loadout->GetUnitEBP(0) : nullptr;
+}
+
+const PropertyBagGroup* CampaignSquad::GetLeaderUnit(const PropertyBagGroup* squad)
+{
+    const SquadLoadoutExtInfo* loadout = QuerySquadLoadoutExt(squad);
+    for (size_t i = 0; loadout != nullptr && i < loadout->GetUnitCount(); ++i)
+    {
+        const PropertyBagGroup* unit = loadout->GetUnitEBP(i);
+        if (unit != nullptr && QueryLeaderExtInfo(*unit) != nullptr)
+        {
+            return unit;
+        }
+    }
+    return nullptr;
 }
 
 const SquadLevelingExtInfo* CampaignSquad::GetLevelingExt() const
@@ -246,7 +259,7 @@ void CampaignSquad::LoadProfile(Velloc& state, const CampaignDescription* descri
     {
         m_PBG = FindSquadBlueprint(name);
     }
-    if (FirstUnitBlueprint(m_PBG) == nullptr)
+    if (GetFirstUnit(m_PBG) == nullptr)
     {
         return;
     }

@@ -193,6 +193,10 @@ private:
     // The campaign state in play (null outside a campaign and in tests) and its description.
     static const CampaignState* GetCampaignState();
     static const CampaignDescription* GetStateDescription();
+    // The entity blueprint of the squad blueprint's first loadout unit, and of its first unit
+    // with a leader extension; null when there is none.
+    static const PropertyBagGroup* GetFirstUnit(const PropertyBagGroup* squad);
+    static const PropertyBagGroup* GetLeaderUnit(const PropertyBagGroup* squad);
     // The effective blueprint's levelling extension; null when it has none.
     const SquadLevelingExtInfo* GetLevelingExt() const;
     // Sets the level table for the description (logging when there is none or it is empty).

@@ -9,7 +9,6 @@
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/levelxptable.h"
 #include "game/gamemod/simulation/propertybags/squadlevelingextinfo.h"
-#include "game/gamemod/simulation/propertybags/squadloadoutextinfo.h"
 #include "game/gamemod/simulation/propertybags/wargear.h"
 
 namespace
@@ -225,16 +224,7 @@ void CampaignSquad::AutoAllocateAttributePoints(AttributePoints& points,
 void CampaignSquad::RecomputeBonusAttributePoints()
 {
     AttributePoints bonus;
-    const SquadLoadoutExtInfo* loadout = QuerySquadLoadoutExt(GetEffectiveBlueprint());
-    const PropertyBagGroup* leader = nullptr;
-    for (size_t i = 0; loadout != nullptr && i < loadout->GetUnitCount() && leader == nullptr; ++i)
-    {
-        const PropertyBagGroup* unit = loadout->GetUnitEBP(i);
-        if (unit != nullptr && QueryLeaderExtInfo(*unit) != nullptr)
-        {
-            leader = unit;
-        }
-    }
+    const PropertyBagGroup* leader = GetLeaderUnit(GetEffectiveBlueprint());
     if (leader != nullptr)
     {
         std::vector<const PropertyBagGroup*> wargear;

@@ -121,6 +121,25 @@ PrerequisiteRecord BuildRequirementRecord(const CampaignSquad& squad, BlueprintL
     return record;
 }
 
+// The default items the entity's wargear extension offers the squad (its record with no leader
+// weapons, its level); none without the extension.
+BlueprintList DefaultWargearOf(const CampaignSquad& squad, const PropertyBagGroup* entity)
+{
+    BlueprintList items;
+    const WargearExtInfo* defaults = entity != nullptr ? QueryWargearExtInfo(*entity) : nullptr;
+    if (defaults == nullptr)
+    {
+        return items;
+    }
+    const PrerequisiteRecord record = BuildRequirementRecord(squad, {});
+    const int32_t level = squad.GetLevel();
+    const size_t count = defaults->GetDefaultWargearCountForRecord(record, level);
+    for (size_t i = 0; i < count; ++i)
+    {
+        items.push_back(defaults->GetDefaultWargearForRecord(record, i, level));
+    }
+    return items;
+}
 }  // namespace
 
 void CampaignSquad::UnequipSlot(int32_t slot, WargearItemList* displaced)
@@ -247,19 +266,9 @@ void CampaignSquad::ValidateWargear(WargearItemList* displaced)
 
 void CampaignSquad::FillDefaultWargear()
 {
-    const PropertyBagGroup* first = FirstUnit(GetEffectiveBlueprint());
-    const WargearExtInfo* defaults = first != nullptr ? QueryWargearExtInfo(*first) : nullptr;
-    if (defaults == nullptr)
+    for (const PropertyBagGroup* item : DefaultWargearOf(*this, FirstUnit(GetEffectiveBlueprint())))
     {
-        return;
-    }
-    const PrerequisiteRecord record = BuildRequirementRecord(*this, {});
-    const int32_t level = GetLevel();
-    const size_t count = defaults->GetDefaultWargearCountForRecord(record, level);
-    for (size_t i = 0; i < count; ++i)
-    {
-        const WargearItemEntry entry{defaults->GetDefaultWargearForRecord(record, i, level), false,
-                                     true};
+        const WargearItemEntry entry{item, false, true};
         std::vector<int32_t> pushedOut;
         if (CanEquip(entry, -1, &pushedOut) && pushedOut.empty())
         {
@@ -464,18 +473,8 @@ void CampaignSquad::GetSquadWargear(std::vector<const PropertyBagGroup*>& out) c
         }
     }
     const PropertyBagGroup* effective = GetEffectiveBlueprint();
-    const PropertyBagGroup* first = FirstUnit(effective);
-    const WargearExtInfo* defaults = first != nullptr ? QueryWargearExtInfo(*first) : nullptr;
-    if (defaults == nullptr)
+    for (const PropertyBagGroup* item : DefaultWargearOf(*this, FirstUnit(effective)))
     {
-        return;
-    }
-    const PrerequisiteRecord record = BuildRequirementRecord(*this, {});
-    const int32_t level = GetLevel();
-    const size_t count = defaults->GetDefaultWargearCountForRecord(record, level);
-    for (size_t i = 0; i < count; ++i)
-    {
-        const PropertyBagGroup* item = defaults->GetDefaultWargearForRecord(record, i, level);
         const Wargear* bag = WargearOf(item);
         if (bag != nullptr && std::none_of(out.begin(), out.end(),
                                            [&](const PropertyBagGroup* listed)
@@ -510,17 +509,9 @@ void CampaignSquad::GetEntityWargear(const PropertyBagGroup* entity,
         }
     }
     const PropertyBagGroup* effective = GetEffectiveBlueprint();
-    if (const WargearExtInfo* defaults = entity != nullptr ? QueryWargearExtInfo(*entity) : nullptr)
+    for (const PropertyBagGroup* item : DefaultWargearOf(*this, entity))
     {
-        const PrerequisiteRecord record = BuildRequirementRecord(*this, {});
-        const int32_t level = GetLevel();
-        const size_t count = defaults->GetDefaultWargearCountForRecord(record, level);
-        for (size_t i = 0; i < count; ++i)
-        {
-            AddDefaultWargearIfCompatible(effective,
-                                          defaults->GetDefaultWargearForRecord(record, i, level),
-                                          melee, ranged, out);
-        }
+        AddDefaultWargearIfCompatible(effective, item, melee, ranged, out);
     }
     if (const SquadWargearExtInfo* squadDefaults =
             effective != nullptr ? GetSquadWargearExt(*effective) : nullptr)

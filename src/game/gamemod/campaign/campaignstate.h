@@ -237,7 +237,10 @@ public:
     int32_t GetCompleteTitleLocId() const { return m_CompleteTitleLocId; }
 
     // ---- Profile tables ---------------------------------------------------------------------
-    // Fills the state from a default-profile folder (ending with "/"); false when refused.
+    // Fills the state from a default-profile folder (ending with "/", or an alias root "name:").
+    // Only "campaign.lua" with campaign.version (at most kProfileVersion) is required; a missing
+    // "id" reads the campaign "ordovars", and an id that is no plain name refuses the profile.
+    // Every other file may be missing. False when refused; the caller destroys the state.
     bool LoadProfileTables(const char* folder);
     // Attach the campaign's description / append its planets ("data:campaign/<id>/").
     void LoadCampaignDescription(const char* campaignId);

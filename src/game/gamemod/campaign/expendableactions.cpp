@@ -4,10 +4,10 @@
 
 #include "engine/base/asciicase.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
-#include "engine/debug/trace.h"
 #include "engine/util/dictionary.h"
 #include "game/gamemod/campaign/campaignsquad.h"
 #include "game/gamemod/campaign/campaignstate.h"
+#include "game/gamemod/campaign/campaigntrace.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/expendableaction.h"
 
@@ -206,7 +206,7 @@ void DestroyWargear(CampaignState& state, const PropertyBagGroup& wargear, Campa
     if (!ran)
     {
         AwardExperience(state, nullptr, experience);
-        dbTracef("CAMPAIGNSTATE: Awarded %.3f xp to each squad for destroying %s",
-                 static_cast<double>(experience), wargear.GetFilename().c_str());
+        CampaignTracef("CAMPAIGNSTATE: Awarded %.3f xp to each squad for destroying %s",
+                       static_cast<double>(experience), wargear.GetFilename().c_str());
     }
 }

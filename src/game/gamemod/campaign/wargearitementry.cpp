@@ -5,6 +5,7 @@
 
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
+#include "engine/filesystem/bytestream.h"
 #include "engine/filesystem/bytestreamadapter.h"
 #include "engine/util/crc/synccheck.h"
 #include "engine/velloc/velloc.h"
@@ -74,7 +75,10 @@ void WriteItemEntryBinary(const WargearItemEntry& entry, fs::ByteStreamAdapter& 
 
 void ReadItemEntryBinary(WargearItemEntry& entry, fs::ByteStreamAdapter& in)
 {
-    in.ReadInt32();  // the entry version: every version so far has this one layout
+    if (in.ReadInt32() != kEntryVersion)
+    {
+        throw fs::ByteStream::Exception("unknown wargear item entry version");
+    }
     std::array<char, kNameBufferSize> name{};
     in.ReadString(name.data(), name.size());
     const bool isNew = in.ReadBool();

@@ -33,8 +33,9 @@ using WargearItemList = std::vector<WargearItemEntry>;
 bool ReadItemEntryProfile(WargearItemEntry& entry, Velloc& state);
 // A default entry and an entry without a blueprint are written as an empty name and false.
 void WriteItemEntryBinary(const WargearItemEntry& entry, fs::ByteStreamAdapter& out);
-// Reads one record; throws fs::ByteStream::Exception on a short stream. A name that is empty
-// or names no usable wargear leaves the entry without a blueprint and without the new mark.
+// Reads one record; throws fs::ByteStream::Exception on a short stream and on a version other
+// than 1, leaving the entry unchanged. A name that is empty or names no usable wargear leaves
+// the entry without a blueprint and without the new mark.
 void ReadItemEntryBinary(WargearItemEntry& entry, fs::ByteStreamAdapter& in);
 void AddItemEntryToChecksum(const WargearItemEntry& entry, CRCBlock& block);
 

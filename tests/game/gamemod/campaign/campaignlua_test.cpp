@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/velloc/lualibman.h"
+#include "engine/velloc/lualibrary.h"
 #include "engine/velloc/velloc.h"
 #include "game/gamemod/campaign/campaigndatafile.h"
 #include "game/gamemod/campaign/campaignluacall.h"
@@ -322,7 +324,7 @@ TEST_F(CampaignLuaStateTest, ImportTakesOnlyPlainNamesBelowTheCampaignFolder)
                              "common/absent.lua"};
     for (const char* name : refused)
     {
-        const std::string statement = std::string("import('") + name + "')";
+        const std::string statement = std::string("import([[") + name + "]])";
         EXPECT_FALSE(state.RunString(statement.c_str(), false)) << name;
         const std::string expected = std::string("Unable to import: DATA:Campaign/") + name;
         EXPECT_NE(state.GetLastError().find(expected), std::string::npos) << name;
@@ -357,6 +359,47 @@ TEST_F(CampaignLuaStateTest, DataFilesAndTheirImportsStayData)
     }
     Velloc state("", false);
     EXPECT_FALSE(LoadCampaignDataFile(state, nullptr));
+}
+
+// A stand-in of the campaign's own script library: a constant and one function.
+class CampaignLuaStandIn : public LuaLibrary
+{
+public:
+    CampaignLuaStandIn() { LuaLibMan::AddLibrary("campaign_lua", this); }
+    ~CampaignLuaStandIn() override { LuaLibMan::RemLibrary("campaign_lua", this); }
+    bool Register(Velloc& state) override
+    {
+        state.SetNumber("CAMPAIGN_LUA_TEST", 5);
+        ++registrations;
+        return true;
+    }
+    bool Unregister(Velloc& state) override
+    {
+        ++removals;
+        return LuaLibrary::Unregister(state);
+    }
+    int registrations = 0;
+    int removals = 0;
+};
+
+TEST(CampaignLuaStateLibraries, ThePresentLibrariesAreInstalledAndRemoved)
+{
+    CampaignLuaStandIn library;
+    {
+        CampaignLuaState state;
+        double value = 0.0;
+        EXPECT_TRUE(state.GetVelloc().GetNumber("CAMPAIGN_LUA_TEST", value));
+        EXPECT_EQ(value, 5.0);
+        for (const char* name : {"campaign_lua", "table", "string"})
+        {
+            EXPECT_TRUE(state.GetVelloc().IsLibraryRegistered(name)) << name;
+        }
+        EXPECT_EQ(state.GetVelloc().GetType("import"), LUA_TFUNCTION);
+        // Preparing again installs nothing twice.
+        ConfigureCampaignDataState(state.GetVelloc());
+        EXPECT_EQ(library.registrations, 1);
+    }
+    EXPECT_EQ(library.removals, 1);
 }
 
 TEST(CampaignTrace, TheHandlerGetsEachLineCut)

@@ -3,7 +3,20 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <string_view>
 #include <vector>
+
+#include "campaigntestsupport.h"
+#include "engine/corvane/propertysystem/propertybaggroup.h"
+#include "engine/filesystem/bytestreamadapter.h"
+#include "engine/filesystem/ramstream.h"
+#include "engine/util/crc/crcblock.h"
+#include "engine/util/crc/crcentry.h"
+#include "engine/velloc/velloc.h"
+#include "engine/velloc/vellocsave.h"
+#include "game/gamemod/campaign/campaignstate.h"
+#include "support/contentcapture.h"
 
 namespace
 {
@@ -52,23 +65,7 @@ TEST(CampaignPlanetTest, DestructionSkipsANullLocation)
     // Both went in table order while the planet's vector still stood.
     EXPECT_EQ(seen, (std::vector<size_t>{3, 3}));
 }
-}  // namespace
 
-#include <string>
-#include <string_view>
-
-#include "campaigntestsupport.h"
-#include "engine/corvane/propertysystem/propertybaggroup.h"
-#include "engine/filesystem/bytestreamadapter.h"
-#include "engine/filesystem/ramstream.h"
-#include "engine/util/crc/crcblock.h"
-#include "engine/util/crc/crcentry.h"
-#include "engine/velloc/velloc.h"
-#include "engine/velloc/vellocsave.h"
-#include "support/contentcapture.h"
-
-namespace
-{
 constexpr const char* kStrategicPoint = "ebps\\neutral\\strategic_point";
 
 // Two locations: "ridge" with every key, "hollow" with the least.
@@ -534,5 +531,39 @@ planets = { { id = "Cinder", locations = { { id = "Ridge",
     CampaignPlanet::AddToChecksum(planet, a);
     CampaignPlanet::AddToChecksum(changed, b);
     EXPECT_NE(a.GetCRCValue(), b.GetCRCValue());
+}
+
+TEST_F(CampaignPlanetDataTest, LocationsAreFoundOverEveryPlanetAndCounted)
+{
+    testsupport::CampaignDataFolder data;
+    data.Write("campaign/tc/planets.lua", R"(
+planets = {
+  { id = "Cinder", locations = { { id = "Ridge", stratagems = {
+      { ebp = "ebps\\neutral\\strategic_point", owner = "self" },
+      { ebp = "ebps\\neutral\\strategic_point", owner = "enemy" },
+      { ebp = "ebps\\neutral\\strategic_point", owner = "self" } } } } },
+  { id = "Slate", locations = { { id = "Quarry" }, { id = "ridge" } } },
+}
+)");
+    CampaignState state(nullptr, nullptr, true);
+    state.LoadCampaignPlanets("tc");
+    ASSERT_EQ(state.GetPlanetCount(), 2);
+
+    const CampaignLocation* quarry = FindLocationById("QUARRY", state);
+    ASSERT_NE(quarry, nullptr);
+    EXPECT_EQ(quarry->GetParent(), state.GetPlanet(1));
+    const CampaignLocation* ridge = FindLocationById("ridge", state);
+    ASSERT_NE(ridge, nullptr);
+    EXPECT_EQ(ridge->GetParent(), state.GetPlanet(0));  // the first planet's wins
+    EXPECT_EQ(FindLocationById("Nowhere", state), nullptr);
+    EXPECT_EQ(FindLocationById("", state), nullptr);
+
+    int32_t total = 1;
+    int32_t owned = 0;
+    CountLocationStratagems(*ridge, &total, &owned);
+    EXPECT_EQ(total, 4);  // added to what the counter held
+    EXPECT_EQ(owned, 2);
+    CountLocationStratagems(*ridge, nullptr, &owned);
+    EXPECT_EQ(owned, 4);
 }
 }  // namespace

@@ -22,8 +22,10 @@
 #include "game/gamemod/campaign/campaigndescription.h"
 #include "game/gamemod/campaign/campaignevent.h"
 #include "game/gamemod/campaign/campaigngoal.h"
+#include "game/gamemod/campaign/campaignlocation.h"
 #include "game/gamemod/campaign/campaignmission.h"
 #include "game/gamemod/campaign/campaignnotification.h"
+#include "game/gamemod/campaign/campaignplanet.h"
 #include "game/gamemod/campaign/campaignstate.h"
 #include "game/gamemod/campaign/campaigntuning.h"
 #include "game/gamemod/campaign/missionhistoryentry.h"
@@ -510,6 +512,26 @@ TEST(SampleCampaignTest, LoadsThroughTheReadersWithoutContentErrorsOrMissingText
     EXPECT_EQ(state.GetEventCount(), 1);
     EXPECT_EQ(state.GetNotificationCount(), 1);
     EXPECT_EQ(state.GetCommentCount(CampaignComment::kNpcCommentList), 1);
+    EXPECT_EQ(state.GetRaceBlueprint(), Blueprint("racebps\\ordovar"));
+    const CampaignDescription* description = state.GetCampaignRecord();
+    ASSERT_NE(description, nullptr);
+    EXPECT_STREQ(description->GetId(), "xp2_ordovar");
+    EXPECT_STREQ(description->GetFirstMission(), "ash_fields_vigil");
+    EXPECT_STREQ(description->GetLastMission(), "ember_ford_hold");
+    EXPECT_FALSE(description->IsArmyBuilder());
+    EXPECT_EQ(description->GetLeaderSquadBlueprint(), Blueprint("sbps\\ordovar\\deepcut_captain"));
+    EXPECT_STREQ(description->GetPlayerChapterName(0), "ordovar_iron_guard");
+    EXPECT_EQ(description->GetCoopGuestRewards().size(), 2u);
+    // The first day: both missions of Orveth on their locations, Dolmara locked and empty.
+    ASSERT_NE(state.GetPlanet(0), nullptr);
+    ASSERT_NE(state.GetPlanet(1), nullptr);
+    EXPECT_EQ(state.GetPlanet(0)->GetMissionCount(), 2);
+    EXPECT_EQ(state.GetPlanet(1)->GetMissionCount(), 0);
+    EXPECT_TRUE(state.GetPlanet(1)->IsLocked());
+    ASSERT_EQ(state.GetPlanet(0)->locations.size(), 2u);
+    EXPECT_STREQ(state.GetPlanet(0)->locations[0]->GetMapPath(),
+                 "data:maps/campaign/ash_fields_xp2");
+    EXPECT_EQ(state.GetPlanet(0)->locations[0]->GetStratagemCount(), 2);
 
     struct MissionCase
     {

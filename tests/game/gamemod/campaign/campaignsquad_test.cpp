@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "campaigntestsupport.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/filesystem/bytestreamadapter.h"
@@ -110,6 +111,13 @@ protected:
                   "max_attribute_points = { health = 10, energy = 10, melee = 10, ranged = 10, "
                   "offense = 10 }"));
         m_blueprints.Write("SBPs/bare.attr", Squad(""));
+        // "sbps\\shifting" fights as "sbps\\open" while it wears "wargear\\wargear\\shell".
+        m_blueprints.Write("SBPs/shifting.attr",
+                           std::string(kSquadBags) +
+                               "squad_loadout_ext = { unit_list = { { type = \"ebps\\leader\" } "
+                               "}, terminator_mode_sbp = \"sbps\\open\" }\n");
+        m_blueprints.Write("wargear/wargear/shell.attr",
+                           "wargear = { type = \"armour\", slot = 1, terminator_armor = true }\n");
         // Armour whose equip actions grant 1 health, take 3 health and grant 2 ranged.
         m_blueprints.Write(
             "wargear/wargear/plate.attr",
@@ -393,6 +401,53 @@ TEST_F(CampaignSquadTest, SetAttributePointsKeepsToTheCap)
     EXPECT_EQ(bare.GetAttributeCap(5), -1);
 }
 
+TEST_F(CampaignSquadTest, ReadPointsAreLimitedByTheCaps)
+{
+    ASSERT_TRUE(Load());
+    // sbps\\open: health 3, melee 10, the others closed (-1, which leaves a read value).
+    const std::string entry =
+        "blueprint = [[sbps\\open]], attributes = { stamina = 5, strength = 12, ranged = 9, will = "
+        "-2 }";
+    const std::vector<uint8_t> bytes = Bytes(Profile(entry));
+    const uint32_t expected[AttributePoints::kCategoryCount] = {3, 0, 10, 9, 0};
+    CampaignSquad read;
+    ASSERT_TRUE(Read(read, bytes));
+    for (const CampaignSquad& squad : {Profile(entry), read})
+    {
+        for (uint32_t category = 0; category < AttributePoints::kCategoryCount; ++category)
+        {
+            EXPECT_EQ(squad.GetSpentAttributePoints(category), expected[category]) << category;
+        }
+    }
+    const CampaignSquad bare = Profile("blueprint = [[sbps\\bare]], attributes = { stamina = 50 }");
+    EXPECT_EQ(bare.GetSpentAttributePoints(AttributePoints::kHealth), 50u) << "no levelling";
+}
+
+TEST(CampaignSquadSample, AnOrdovarHeroFromTheSampleData)
+{
+    const testsupport::SampleCampaignData sample;
+    ASSERT_TRUE(sample.IsLoaded());
+    Velloc state("", false);
+    ASSERT_TRUE(state.RunString(
+        "squad = { blueprint = [[sbps\\ordovar\\deepcut_captain]], experience = 40, "
+        "attributes = { stamina = 5, strength = 4, ranged = 1, will = 2, offense = 1 } }"));
+    ASSERT_TRUE(state.PushTable("squad"));
+    CampaignSquad squad;
+    squad.LoadProfile(state, nullptr);
+    state.PopTable();
+    ASSERT_NE(squad.GetBlueprint(), nullptr);
+    EXPECT_EQ(squad.GetLevel(), 0) << "the sample campaign table has one level";
+    // Caps health 3, ranged 3, melee closed, energy 2, offense 2.
+    const uint32_t expected[AttributePoints::kCategoryCount] = {3, 2, 4, 1, 1};
+    for (uint32_t category = 0; category < AttributePoints::kCategoryCount; ++category)
+    {
+        EXPECT_EQ(squad.GetSpentAttributePoints(category), expected[category]) << category;
+    }
+    EXPECT_EQ(squad.GetAttributeCap(AttributePoints::kMelee), -1);
+    EXPECT_EQ(squad.GetOwner(), CampaignSquad::OwnerNone);
+    EXPECT_TRUE(squad.GetWillDeploy());
+}
+
 TEST_F(CampaignSquadTest, StartingPointsAreAllocatedByKind)
 {
     ASSERT_TRUE(Load(true, 10));
@@ -439,6 +494,33 @@ TEST_F(CampaignSquadTest, TheLeadersWargearGrantsBonusPoints)
     EXPECT_EQ(squad.GetTotalAttributePoints(AttributePoints::kRanged), 5u);
 }
 
+TEST_F(CampaignSquadTest, AnItemCanSwitchTheBlueprintTheSquadFightsAs)
+{
+    ASSERT_TRUE(Load());
+    const struct
+    {
+        const char* entry;
+        const char* effective;
+    } cases[] = {
+        {"blueprint = [[sbps\\shifting]]", "sbps\\shifting"},
+        {"blueprint = [[sbps\\shifting]], inventory = { armor = { blueprint = "
+         "[[wargear\\wargear\\plate]] } }",
+         "sbps\\shifting"},
+        {"blueprint = [[sbps\\shifting]], inventory = { armor = { blueprint = "
+         "[[wargear\\wargear\\shell]] } }",
+         "sbps\\open"},
+        {"blueprint = [[sbps\\capped]], inventory = { armor = { blueprint = "
+         "[[wargear\\wargear\\shell]] } }",
+         "sbps\\capped"},  // no alternate in its loadout
+    };
+    for (const auto& c : cases)
+    {
+        const CampaignSquad squad = Profile(c.entry);
+        ASSERT_NE(squad.GetEffectiveBlueprint(), nullptr) << c.entry;
+        EXPECT_EQ(squad.GetEffectiveBlueprint()->GetFilename(), c.effective) << c.entry;
+    }
+}
+
 TEST_F(CampaignSquadTest, EachAttributeThroughBothNumberings)
 {
     ASSERT_TRUE(Load());
@@ -447,7 +529,7 @@ TEST_F(CampaignSquadTest, EachAttributeThroughBothNumberings)
     // 7 empty entries of 9 bytes, locked 1, owner, tab and additional points 12; then the
     // additional bonus points in stored order (health, ranged, melee, energy, offense).
     constexpr size_t kSpent = 4 + 13 + 4 + 1;
-    constexpr size_t kBonus = kSpent + 20 + 4 + 7 * 9 + 1 + 12;
+    constexpr size_t kBonus = kSpent + 20 + 4 + size_t{7} * 9 + 1 + 12;
     const struct
     {
         const char* profileKey;

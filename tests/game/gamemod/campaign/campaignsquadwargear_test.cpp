@@ -15,6 +15,11 @@
 #include "game/gamemod/campaign/campaignsquad.h"
 #include "game/gamemod/campaign/wargearitementry.h"
 #include "game/gamemod/mod/blueprintfolder.h"
+#include "game/gamemod/simulation/actions/core/actioninfo.h"
+#include "game/gamemod/simulation/actions/registereffectactions.h"
+#include "game/gamemod/simulation/propertybags/familymanager.h"
+#include "game/gamemod/simulation/propertybags/registergamebagkinds.h"
+#include "game/gamemod/simulation/propertybags/simvarcont.h"
 #include "game/gamemod/simulation/propertybags/wargear.h"
 
 namespace
@@ -53,6 +58,18 @@ const PropertyBagGroup* SlotItem(const CampaignSquad& squad, int32_t slot)
 {
     const WargearItemEntry* entry = squad.GetSlotItem(slot);
     return entry != nullptr ? entry->m_PBG : nullptr;
+}
+
+// A squad read from a profile entry that names only its blueprint.
+CampaignSquad LoadSquad(const std::string& blueprint)
+{
+    Velloc state("", false);
+    EXPECT_TRUE(state.RunString(("squad = { blueprint = [[sbps\\" + blueprint + "]] }").c_str()));
+    EXPECT_TRUE(state.PushTable("squad"));
+    CampaignSquad squad;
+    squad.LoadProfile(state, nullptr);
+    state.PopTable();
+    return squad;
 }
 
 std::vector<uint8_t> Bytes(const fs::RamStream& stream)
@@ -128,13 +145,7 @@ wargear_ext = { default_wargear = { "wargear\wargear\plate" } }
     // A squad read from a profile entry naming only its blueprint, its default wargear placed.
     static CampaignSquad MakeSquad(const std::string& blueprint)
     {
-        Velloc state("", false);
-        EXPECT_TRUE(
-            state.RunString(("squad = { blueprint = [[sbps\\" + blueprint + "]] }").c_str()));
-        EXPECT_TRUE(state.PushTable("squad"));
-        CampaignSquad squad;
-        squad.LoadProfile(state, nullptr);
-        state.PopTable();
+        CampaignSquad squad = LoadSquad(blueprint);
         squad.RevalidateWargear(nullptr);
         return squad;
     }
@@ -226,6 +237,19 @@ TEST_F(SquadWargear, ItemEntryForms)
         WargearItemEntry read;
         EXPECT_THROW(ReadItemEntryBinary(read, in), fs::ByteStream::Exception) << size;
     }
+    // Another version is refused, whatever follows.
+    for (const int32_t version : {0, 2})
+    {
+        std::vector<uint8_t> bytes = whole;
+        bytes[0] = static_cast<uint8_t>(version);
+        fs::RamStream stream;
+        stream.Attach(bytes.data(), bytes.size());
+        fs::ByteStreamAdapter in(stream);
+        WargearItemEntry read{Item("mail"), true, false};
+        EXPECT_THROW(ReadItemEntryBinary(read, in), fs::ByteStream::Exception) << version;
+        EXPECT_EQ(read.m_PBG, Item("mail"));
+        EXPECT_TRUE(read.m_New);
+    }
     // A name longer than the stream holds is refused before anything is read into the entry.
     fs::RamStream garbage;
     garbage.Open(16);
@@ -238,6 +262,7 @@ TEST_F(SquadWargear, ItemEntryForms)
     fs::ByteStreamAdapter in(stream);
     WargearItemEntry read{Item("charm1"), true, false};
     EXPECT_THROW(ReadItemEntryBinary(read, in), fs::ByteStream::Exception);
+    EXPECT_EQ(read.m_PBG, Item("charm1"));
 
     const struct
     {
@@ -437,4 +462,159 @@ TEST_F(SquadWargear, DefaultWargearFillsOnlyEmptyPlaces)
     squad.RevalidateWargear(&displaced);
     EXPECT_EQ(SlotItem(squad, CampaignSquad::Slot_Armor), Item("plate"));
     EXPECT_TRUE(displaced.empty());
+}
+
+namespace
+{
+// A troop whose first unit is a grunt and whose leader is its second unit, a chief with a
+// sidearm on his hardpoint; items for leaders only, for the others, for both; a commander item
+// the tuning says costs an accessory slot; hero alternates for the troop and for a band
+// without a leveling extension.
+class SquadWargearLists : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        GameActions::RegisterEffectActionCreators();
+        m_folder.Write("attributes.attr", "sim_variable = { \"zeal\" }\n");
+        const std::string loadout =
+            "squad_loadout_ext = { unit_list = { { type = \"ebps\\grunt\" }, "
+            "{ type = \"ebps\\chief\" } } }\nsquad_ui_ext = {}\nsquad_formation_ext = {}\n";
+        m_folder.Write("SBPs/troop.attr", loadout + "squad_leveling_ext = {}\n");
+        m_folder.Write("SBPs/band.attr", loadout);
+        for (const char* name : {"alt1", "alt2", "alt3"})
+        {
+            m_folder.Write(std::string("SBPs/") + name + ".attr", loadout);
+        }
+        m_folder.Write("EBPs/grunt.attr", R"(entity_blueprint_ext = {}
+wargear_ext = { default_wargear = { "wargear\wargear\greatblade", "wargear\wargear\carbine" } }
+)");
+        m_folder.Write("EBPs/chief.attr", R"(entity_blueprint_ext = {}
+leader_ext = {}
+combat_ext = { hardpoints = { { weapon_table = { { weapon = "weapons\weapon\sidearm" } } } } }
+)");
+        for (const char* name : {"gun", "sidearm"})
+        {
+            m_folder.Write(std::string("weapons/Weapon/") + name + ".attr",
+                           "weapon_bag = { is_melee = false }\n");
+        }
+        m_folder.Write("weapons/Weapon/blade.attr", "weapon_bag = { is_melee = true }\n");
+        const struct
+        {
+            const char* name;
+            const char* body;
+        } items[] = {
+            {"lance",
+             R"(type = "weapon", slot = 1, leader_equip_type = "leader_only", weapons = { "weapons\weapon\gun" })"},
+            {"shiv",
+             R"(type = "weapon", slot = 2, leader_equip_type = "no_leader", weapons = { "weapons\weapon\blade" })"},
+            {"greatblade",
+             R"(type = "weapon", slot = 1, exclusive = true, weapons = { "weapons\weapon\blade" })"},
+            {"carbine", R"(type = "weapon", slot = 1, weapons = { "weapons\weapon\gun" })"},
+            {"cloak", R"(type = "armour",
+	on_equip_entity_actions = { <actions\ability\set_sim_var_action> { sim_variable = "zeal", value = 5 } },
+	on_equip_squad_actions = { <actions\ability\set_sim_var_action> {
+		sim_variable = "zeal", value = 2, sim_var_op = "increment" } })"},
+            {"sigil", R"(type = "commander_accessory")"},
+        };
+        for (const auto& item : items)
+        {
+            m_folder.Write(std::string("wargear/wargear/") + item.name + ".attr",
+                           std::string("wargear = { ") + item.body + " }\n");
+        }
+        const std::string alternates = R"(campaign_alternate_list = {
+		{ alternate_sbp = "sbps\alt1", requirements = {} },
+		{ alternate_sbp = "sbps\alt2", requirements = {
+			<requirements\required_leveling> { level_threshold = 5 } } },
+		{ alternate_sbp = "sbps\alt3", requirements = {} },
+	} })";
+        m_folder.Write("Tuning/tuning.attr", R"(campaign = {
+	accessory_slots = { wargear = { { wargear = "wargear\wargear\sigil", modify_slots_by = -1 } } },
+	campaign_hero_alternate_list = {
+		{ campaign_hero_sbp = "sbps\troop", )" +
+                                                 alternates +
+                                                 R"(,
+		{ campaign_hero_sbp = "sbps\band", )" +
+                                                 alternates +
+                                                 R"(,
+	},
+}
+)");
+        ASSERT_TRUE(FamilyManager::Create(GameBlueprints::kBasePath));
+        m_folder.Load();
+    }
+    void TearDown() override { FamilyManager::Destroy(); }
+
+    static CampaignSquad MakeEquippedSquad(const std::string& blueprint)
+    {
+        CampaignSquad squad = LoadSquad(blueprint);
+        for (const char* item : {"lance", "shiv", "cloak", "sigil"})
+        {
+            squad.Equip(-1, Entry(item), nullptr);
+        }
+        return squad;
+    }
+
+    testsupport::BlueprintFolder m_folder;
+};
+}  // namespace
+
+// Which unit wears which item, the weapons that gives the leader and another unit, the slot the
+// leader's commander item costs, and what the leader's wargear sets on equipping.
+TEST_F(SquadWargearLists, WargearAndWeaponsOfTheUnits)
+{
+    const CampaignSquad squad = MakeEquippedSquad("troop");
+    const PropertyBagGroup* grunt = Group("ebps\\grunt");
+    const PropertyBagGroup* chief = Group("ebps\\chief");
+    Blueprints items;
+    squad.GetEntityWargear(chief, items);
+    EXPECT_EQ(items, (Blueprints{Item("cloak"), Item("sigil"), Item("lance")}));
+    // The grunt's default exclusive blade is dropped: the squad has no exclusive weapon.
+    squad.GetEntityWargear(grunt, items);
+    EXPECT_EQ(items, (Blueprints{Item("cloak"), Item("sigil"), Item("shiv"), Item("carbine")}));
+    squad.GetSquadWargear(items);
+    EXPECT_EQ(items, (Blueprints{Item("cloak"), Item("sigil"), Item("lance")}))
+        << "the grunt's defaults conflict with the lance";
+
+    Blueprints weapons{Group("weapons\\weapon\\blade")};
+    squad.GetLeaderWeapons(weapons);
+    EXPECT_EQ(weapons,
+              (Blueprints{Group("weapons\\weapon\\gun"), Group("weapons\\weapon\\sidearm")}));
+    squad.GetEntityWeapons(grunt, weapons);  // appended
+    EXPECT_EQ(weapons,
+              (Blueprints{Group("weapons\\weapon\\gun"), Group("weapons\\weapon\\sidearm"),
+                          Group("weapons\\weapon\\blade"), Group("weapons\\weapon\\gun")}));
+
+    EXPECT_EQ(squad.CountAccessorySlots(), 2) << "3, less the leader's sigil";
+    CampaignSquad bare = MakeEquippedSquad("troop");
+    bare.UnequipSlot(CampaignSquad::Slot_CommanderAccessory, nullptr);
+    EXPECT_EQ(bare.CountAccessorySlots(), 3);
+
+    SimVarCont vars;
+    squad.ApplyWargearSimVars(vars);
+    EXPECT_FLOAT_EQ(vars.GetSimVar(0), 7.0f) << "set to 5, then 2 more";
+    std::vector<const ActionInfo*> gathered;
+    squad.GatherActions(Require<Wargear>(*Item("cloak"))->onEquipSquadActions, gathered);
+    EXPECT_EQ(gathered.size(), 1u);
+}
+
+// Alternates whose requirements pass, walked from the last: the first with a leveling
+// extension, the first two without.
+TEST_F(SquadWargearLists, AlternateBlueprints)
+{
+    const struct
+    {
+        const char* squad;
+        Blueprints alternates;
+    } cases[] = {
+        {"troop", {Group("sbps\\alt3")}},
+        {"band", {Group("sbps\\alt3"), Group("sbps\\alt1")}},
+        {"alt1", {}},
+    };
+    for (const auto& c : cases)
+    {
+        Blueprints out{Group("sbps\\troop")};
+        MakeEquippedSquad(c.squad).GetAlternateBlueprints(out);
+        EXPECT_EQ(out, c.alternates) << c.squad;
+    }
 }

@@ -5,6 +5,8 @@
 
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
+#include "engine/util/attrib/attributesinterface.h"
+#include "engine/util/attrib/attrtext.h"
 #include "engine/util/crc/crcblock.h"
 #include "engine/util/crc/synccheck.h"
 #include "engine/velloc/velloc.h"
@@ -12,7 +14,9 @@
 #include "game/gamemod/campaign/campaigntestsupport.h"
 #include "game/gamemod/campaign/campaigntuning.h"
 #include "game/gamemod/campaign/campaignutil.h"
+#include "game/gamemod/mod/blueprintfolder.h"
 #include "game/gamemod/simulation/propertybags/attributepoints.h"
+#include "game/gamemod/simulation/propertybags/levelxptable.h"
 #include "game/gamemod/simulation/propertybags/racebag.h"
 #include "shared/network/internal/interfaces/networkmanager.h"
 #include "support/contentcapture.h"
@@ -41,6 +45,27 @@ protected:
     testsupport::CampaignDataFolder m_data;
     testsupport::ContentCapture m_content;
 };
+
+TEST_F(CampaignTuningTest, TheSampleTuningLoadsCleanly)
+{
+    ASSERT_TRUE(m_sample.IsLoaded());
+    const CampaignTuning tuning;
+    EXPECT_EQ(m_content.Count(), 0u);
+    EXPECT_EQ(tuning.GetVyrmidRatingBounds().size(), 3u);
+    EXPECT_FALSE(tuning.GetDeploymentAwardBounds().empty());
+    EXPECT_FALSE(tuning.GetCompletionMessages().empty());
+    EXPECT_EQ(tuning.GetCompletionMessages().front().threshold, 0);
+    EXPECT_FALSE(tuning.GetStratagems().empty());
+    for (const CampaignTuning::SquadOwnership& entry : tuning.GetDefaultSquadOwnership())
+    {
+        const PropertyBagGroup* squad = Blueprint(entry.blueprint.data());
+        EXPECT_EQ(tuning.GetDefaultOwner(squad), entry.default_owner);
+    }
+    for (int32_t state = 0; state < CampaignTuning::CS_Count; ++state)
+    {
+        EXPECT_NE(tuning.GetControlStateColour(state), CampaignTuning::kMissingColour);
+    }
+}
 
 TEST_F(CampaignTuningTest, CompletionMessagesStartAtZeroAndRise)
 {
@@ -79,9 +104,8 @@ TEST_F(CampaignTuningTest, CompletionMessagesStartAtZeroAndRise)
             EXPECT_TRUE(message.description_long.IsEmpty());
         }
         EXPECT_EQ(kept, c.kept) << c.thresholds;
-        const std::vector<std::string> lines(
-            m_content.Lines().begin() + static_cast<std::ptrdiff_t>(before),
-            m_content.Lines().end());
+        std::vector<std::string> lines = m_content.Lines();
+        lines.erase(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(before));
         size_t start = 0;
         size_t sort = 0;
         for (const std::string& line : lines)
@@ -243,6 +267,139 @@ TEST_F(CampaignTuningTest, BlueprintHelpers)
     LocString title;
     EXPECT_TRUE(GetLocStringByKey("title", state, title));
     EXPECT_EQ(title.GetID(), 9001u);
+}
+
+// Blueprints of the levelling queries: a hero whose levelling upgrades are "wide_belt" (no
+// requirement, two accessory slots more), "veteran" (level 3, one slot more) and "trained"
+// (needs veteran); a campaign table of two levels and an expansion table of three.
+class CampaignLevelingTest : public ::testing::Test
+{
+protected:
+    CampaignLevelingTest()
+    {
+        m_folder.Write("Tuning/tuning.attr", R"(leveling = {
+	campaign_tables = { level_xp_table = { { required_xp_points = 0 }, { required_xp_points = 100 } } },
+	xp2_campaign_tables = { level_xp_table = { { required_xp_points = 0 },
+		{ required_xp_points = 50 }, { required_xp_points = 70 } } },
+}
+campaign = { accessory_slots = { upgrades = {
+	{ upgrade = "upgrade\wide_belt", modify_slots_by = 2 },
+	{ upgrade = "upgrade\veteran", modify_slots_by = 1 },
+} } }
+)");
+        m_folder.Write("Upgrade/wide_belt.attr",
+                       "upgrade_bag = { ui_info = { help_text = loc(7001) } }\n");
+        m_folder.Write("Upgrade/veteran.attr", R"(upgrade_bag = { requirements = {
+	<requirements\required_leveling> { level_threshold = 3 } } }
+)");
+        m_folder.Write("Upgrade/trained.attr", R"(upgrade_bag = { requirements = {
+	<requirements\required_player_upgrade> { upgrade_name = "upgrade\veteran" } } }
+)");
+        const std::string squad =
+            "squad_formation_ext = {}\nsquad_ui_ext = { squad_type = loc(7002) }\n"
+            "squad_loadout_ext = { unit_list = {} }\n";
+        m_folder.Write("SBPs/hero.attr",
+                       squad + R"(squad_leveling_ext = { discretionary_upgrades = {
+	"upgrade\wide_belt", "upgrade\veteran", "upgrade\trained" } }
+)");
+        m_folder.Write("SBPs/plain.attr", squad);
+        m_folder.Write("wargear/wargear/charm.attr", "wargear = { type = \"accessory\" }\n");
+        m_folder.Load();  // the tuning lacks its other tables; the two bags still read
+    }
+
+    static const PropertyBagGroup* Blueprint(const char* name)
+    {
+        const PropertyBagGroup* group = PropertyBagGroupManager::Instance()->GetGroup(name);
+        EXPECT_NE(group, nullptr) << name;
+        return group;
+    }
+    static std::vector<std::string> Names(const std::vector<const PropertyBagGroup*>& groups)
+    {
+        std::vector<std::string> names;
+        for (const PropertyBagGroup* group : groups)
+        {
+            names.push_back(group != nullptr ? group->GetFilename() : "null");
+        }
+        return names;
+    }
+
+    testsupport::BlueprintFolder m_folder;
+};
+
+TEST_F(CampaignLevelingTest, LevelUpgradesFollowTheirRequirements)
+{
+    const PropertyBagGroup* hero = Blueprint("sbps\\hero");
+    const PropertyBagGroup* plain = Blueprint("sbps\\plain");
+    const AttributePoints points;
+    struct Case
+    {
+        const PropertyBagGroup* effective;
+        int32_t level;
+        std::vector<std::string> upgrades;
+        int32_t slots;
+    };
+    const Case cases[] = {
+        {hero, 0, {"upgrade\\wide_belt"}, 2},
+        {hero, 2, {"upgrade\\wide_belt"}, 2},
+        {hero, 3, {"upgrade\\wide_belt", "upgrade\\veteran", "upgrade\\trained"}, 3},
+        {plain, 3, {}, 0},
+        {nullptr, 3, {}, 0},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<const PropertyBagGroup*> out = {plain};
+        int32_t slots = 0;
+        CollectLevelUpgrades(c.effective, hero, c.level, points, &slots, out, {}, {});
+        std::vector<std::string> expected = {"sbps\\plain"};
+        expected.insert(expected.end(), c.upgrades.begin(), c.upgrades.end());
+        EXPECT_EQ(Names(out), expected) << c.level;
+        EXPECT_EQ(slots, c.slots) << c.level;
+        out.clear();
+        CollectLevelUpgrades(c.effective, hero, c.level, points, nullptr, out, {}, {});
+        EXPECT_EQ(Names(out), c.upgrades) << c.level;
+    }
+}
+
+TEST_F(CampaignLevelingTest, LevelTablesAndRewardTexts)
+{
+    const LevelXPTable* campaign = GetCampaignLevelTable(false);
+    const LevelXPTable* armyBuilder = GetCampaignLevelTable(true);
+    ASSERT_NE(campaign, nullptr);
+    ASSERT_NE(armyBuilder, nullptr);
+    EXPECT_EQ(campaign->Rows().size(), 2u);
+    EXPECT_EQ(armyBuilder->Rows().size(), 3u);
+    EXPECT_EQ(GetCampaignLevelTable(static_cast<const CampaignDescription*>(nullptr)), campaign);
+
+    struct Case
+    {
+        const char* blueprint;
+        uint32_t text;
+    };
+    const Case cases[] = {
+        {"wargear\\wargear\\charm", 9041938},
+        {"upgrade\\wide_belt", 7001},
+        {"sbps\\plain", 7002},
+    };
+    for (const Case& c : cases)
+    {
+        LocString text;
+        GetRewardTypeText(text, Blueprint(c.blueprint));
+        EXPECT_EQ(text.GetID(), c.text) << c.blueprint;
+    }
+
+    AttributeTree tree;
+    AttrReadError error;
+    ASSERT_TRUE(AttrText::Parse(R"(attrib 1
+rewards = { "upgrade\veteran", "", "upgrade\missing", "SBPS/Plain", { "upgrade\trained" } }
+)",
+                                tree, error));
+    AttributesInterface attributes(tree, "rewards");
+    std::vector<const PropertyBagGroup*> rewards = {Blueprint("sbps\\hero")};
+    ReadBlueprintListProperty(attributes, "rewards", rewards);
+    EXPECT_EQ(Names(rewards), (std::vector<std::string>{"upgrade\\veteran", "sbps\\plain"}));
+    EXPECT_EQ(attributes.GetDepth(), 0u);
+    ReadBlueprintListProperty(attributes, "absent", rewards);
+    EXPECT_TRUE(rewards.empty());
 }
 
 TEST(CampaignUtil, NameChecksums)

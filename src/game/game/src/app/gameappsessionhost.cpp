@@ -28,7 +28,9 @@
 #include "game/game/src/gameobj/gameobj.h"
 #include "game/gameengine/engineworld.h"
 #include "game/gameengine/worldmanager.h"
+#include "game/gamemod/campaign/campaigndescription.h"
 #include "game/gamemod/campaign/campaignmanager.h"
+#include "game/gamemod/campaign/campaignmission.h"
 #include "game/gamemod/campaign/campaignstate.h"
 #include "game/gamemod/contentmanagement/bastionmanager.h"
 #include "game/gamemod/contentmanagement/modachievement.h"
@@ -449,10 +451,17 @@ std::vector<std::string> CampaignChapters(const GameInfo& info)
 {
     const CampaignManager* campaigns = CampaignManager::Instance();
     const CampaignState* state = campaigns != nullptr ? campaigns->GetCurrentState() : nullptr;
-    const CampaignRecord* record = state != nullptr ? state->GetCampaignRecord() : nullptr;
-    if (record == nullptr)
+    const CampaignDescription* description =
+        state != nullptr ? state->GetCampaignRecord() : nullptr;
+    if (description == nullptr)
     {
         return {};
+    }
+    std::vector<std::string> playerChapters;
+    for (int32_t i = 0; i < description->GetPlayerChapterNameCount(); ++i)
+    {
+        const char* name = description->GetPlayerChapterName(i);
+        playerChapters.emplace_back(name != nullptr ? name : "");
     }
     // A networked campaign's joining machine sees the two players the other way round.
     bool joined = false;
@@ -462,10 +471,17 @@ std::vector<std::string> CampaignChapters(const GameInfo& info)
         const Net::MatchService* match = network != nullptr ? network->GetMatchService() : nullptr;
         joined = match != nullptr && !match->IsHost();
     }
-    const CampaignMission* mission = state->GetCurrentMission();
-    return TeamColourManager::CampaignChapterNames(
-        record->playerChapterNames, record->armyBuilder, joined,
-        mission != nullptr ? mission->nonHumanChapterNames : std::vector<std::string>());
+    // The chapter key of each computer player of the deployed mission, in order.
+    std::vector<std::string> computerChapters;
+    if (const CampaignMission* mission = state->GetCurrentMission())
+    {
+        for (const MissionPlayerEntry& player : mission->GetNonHumanPlayers())
+        {
+            computerChapters.emplace_back(FixedTextView(player.chapterKeyName));
+        }
+    }
+    return TeamColourManager::CampaignChapterNames(playerChapters, description->IsArmyBuilder(),
+                                                   joined, computerChapters);
 }
 }  // namespace
 

@@ -7,15 +7,20 @@
 #include <vector>
 
 #include "engine/base/utf.h"
+#include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/debug/trace.h"
 #include "engine/localizer/localizer.h"
 #include "game/game/src/app/gameinfo/gameinfo.h"
 #include "game/game/src/app/gameinfo/gameinfoslotmetadata.h"
 #include "game/gameengine/worldmanager.h"
+#include "game/gamemod/campaign/campaignlocation.h"
 #include "game/gamemod/campaign/campaignmanager.h"
+#include "game/gamemod/campaign/campaignmission.h"
 #include "game/gamemod/contentmanagement/bastionmanager.h"
 #include "game/gamemod/mod/modsetup.h"
 #include "game/gamemod/mod/teamcolourmanager.h"
+#include "game/gamemod/simulation/propertybags/bagqueries.h"
+#include "game/gamemod/simulation/propertybags/racebag.h"
 #include "shared/assist/messagebuffer.h"
 #include "shared/network/internal/interfaces/networkmanager.h"
 
@@ -504,8 +509,8 @@ bool BuildCoopCampaignGameInfo(GameInfo& gameInfo)
 
     gameInfo.Reset();
     gameInfo.SetGameType(GT_MULTIPLAYER_CAMPAIGN);
-    const CampaignRecord* record = state != nullptr ? state->GetCampaignRecord() : nullptr;
-    gameInfo.SetCampaignHostFlag(record != nullptr && record->hostFlag ? 1 : 0);
+    // The campaign state has no host flag to hand on yet.
+    gameInfo.SetCampaignHostFlag(0);
     Net::StationInfo localStation;
     match->GetLocalStation(localStation);
     gameInfo.SetOnlineId(localStation.stationID);
@@ -529,7 +534,8 @@ bool BuildCoopCampaignGameInfo(GameInfo& gameInfo)
 
     const uint64_t hostStation = GetHostStation(info);
     std::string campaignRace;
-    if (const RaceBlueprint* race = state != nullptr ? state->GetRaceBlueprint() : nullptr)
+    const PropertyBagGroup* raceGroup = state != nullptr ? state->GetRaceBlueprint() : nullptr;
+    if (const RaceBag* race = raceGroup != nullptr ? Query<RaceBag>(*raceGroup) : nullptr)
     {
         const int32_t index = setup->GetRaceIndex(race->raceId);
         if (index >= 0)
@@ -679,11 +685,13 @@ bool BuildBastionGameInfo(GameInfo& gameInfo, int32_t finalCall)
 
 void SetScenarioFromMission(GameInfo& gameInfo, const CampaignMission& mission)
 {
-    if (mission.scenarioFile.empty())
+    const CampaignLocation* location = mission.GetLocation();
+    const char* map = location != nullptr ? location->GetMapPath() : nullptr;
+    if (map == nullptr || map[0] == '\0')
     {
         return;
     }
     ScenarioInfo scenario = gameInfo.GetScenarioInfo();
-    scenario.SetPath(mission.scenarioFile);
+    scenario.SetPath(map);
     gameInfo.SetScenario(scenario);
 }

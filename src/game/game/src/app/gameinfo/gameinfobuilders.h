@@ -11,7 +11,7 @@
 #include <cstdint>
 
 class GameInfo;
-struct CampaignMission;
+class CampaignMission;
 struct SlotMetaData;
 
 namespace Net
@@ -47,7 +47,8 @@ bool BuildCoopCampaignGameInfo(GameInfo& gameInfo);
 // and every player's hero, experience, prestige and wargear go into the survival state.
 bool BuildBastionGameInfo(GameInfo& gameInfo, int32_t finalCall);
 
-// Points the description's scenario at the mission's own scenario file, when it has one.
+// Points the description's scenario at the map of the mission's location (the mission's own
+// map when it has one), when there is one.
 void SetScenarioFromMission(GameInfo& gameInfo, const CampaignMission& mission);
 
 // Whether the race and hero of a computer's or a player's slot record (the metadata's random

@@ -64,12 +64,16 @@ void CollectCampaign(PrecacheItemList& list, const PropertyBagGroupManager& data
 {
     const CampaignManager* campaigns = CampaignManager::Instance();
     const CampaignState* state = campaigns != nullptr ? campaigns->GetCurrentState() : nullptr;
-    const RaceBlueprint* race = state != nullptr ? state->GetRaceBlueprint() : nullptr;
+    const PropertyBagGroup* race = state != nullptr ? state->GetRaceBlueprint() : nullptr;
     if (race == nullptr)
     {
         return;
     }
-    const std::string folder = PrecacheCollection::CampaignRaceFolder(race->name);
+    // The race's name is its blueprint's file name without the folder ("racebps\ordovar").
+    const std::string& raceFile = race->GetFilename();
+    const size_t separator = raceFile.find_last_of("\\/");
+    const std::string folder = PrecacheCollection::CampaignRaceFolder(
+        separator == std::string::npos ? raceFile : raceFile.substr(separator + 1));
     if (folder.empty())
     {
         return;
@@ -93,7 +97,20 @@ void CollectCampaign(PrecacheItemList& list, const PropertyBagGroupManager& data
             PrecacheCollection::AddPrefix(prefixes, {-1, u"", base + sub});
         }
     }
+    // The deployed mission's own folders.
+    std::vector<std::string> squadFolders;
+    state->GetPrecacheSquadFolders(squadFolders);
+    for (const std::string& squadFolder : squadFolders)
+    {
+        PrecacheCollection::AddPrefix(prefixes, {-1, u"", squadFolder});
+    }
     PrecacheCollection::CollectByPrefix(list, database, BGT_Squad, prefixes, kKindCampaign);
+    std::vector<std::string> entityFolders;
+    state->GetPrecacheEntityFolders(entityFolders);
+    for (const std::string& entityFolder : entityFolders)
+    {
+        CollectPlain(list, database, BGT_Entity, entityFolder);
+    }
 }
 
 void CollectSurvival(PrecacheItemList& list, const PropertyBagGroupManager& database)
