@@ -159,6 +159,7 @@ bool CampaignLuaState::LoadScriptOnce(CampaignLuaState& state, const char* scrip
     {
         return false;
     }
+    const std::lock_guard<Plat::RecursiveMutex> hold(LuaBinding::GetMutex());
     CampaignText path{};
     SetCampaignText(path, scriptPath);
     for (const CampaignText& loaded : state.m_loaded)
@@ -168,7 +169,6 @@ bool CampaignLuaState::LoadScriptOnce(CampaignLuaState& state, const char* scrip
             return true;
         }
     }
-    const std::lock_guard<Plat::RecursiveMutex> hold(LuaBinding::GetMutex());
     if (!VellocSave::LoadLua(*state.m_state, scriptPath, VellocSave::Mode::Script))
     {
         return false;
