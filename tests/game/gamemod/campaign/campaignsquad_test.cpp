@@ -529,7 +529,7 @@ TEST_F(CampaignSquadTest, EachAttributeThroughBothNumberings)
     // 7 empty entries of 9 bytes, locked 1, owner, tab and additional points 12; then the
     // additional bonus points in stored order (health, ranged, melee, energy, offense).
     constexpr size_t kSpent = 4 + 13 + 4 + 1;
-    constexpr size_t kBonus = kSpent + 20 + 4 + 7 * 9 + 1 + 12;
+    constexpr size_t kBonus = kSpent + 20 + 4 + size_t{7} * 9 + 1 + 12;
     const struct
     {
         const char* profileKey;
