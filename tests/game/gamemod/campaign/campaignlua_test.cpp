@@ -343,6 +343,8 @@ TEST_F(CampaignLuaStateTest, DataFilesAndTheirImportsStayData)
     m_data.Write("campaign/sneaky.lua", "import('common/loader.lua')");
     m_data.Write("campaign/binary.lua", std::string("\x1bLua\x51", 5));
     m_data.Write("campaign/spins.lua", "while true do end");
+    // Each import runs inside the file's own budget, which it never renews.
+    m_data.Write("campaign/imports_forever.lua", "while true do import('common/values.lua') end");
 
     Velloc plain("", false);
     EXPECT_TRUE(LoadCampaignDataFile(plain, "data:campaign/plain.lua"));
@@ -350,8 +352,9 @@ TEST_F(CampaignLuaStateTest, DataFilesAndTheirImportsStayData)
     EXPECT_TRUE(plain.GetNumber("plain", value));
     EXPECT_EQ(value, 4.0);
 
-    for (const char* path : {"data:campaign/sneaky.lua", "data:campaign/binary.lua",
-                             "data:campaign/spins.lua", "data:campaign/absent.lua", ""})
+    for (const char* path :
+         {"data:campaign/sneaky.lua", "data:campaign/binary.lua", "data:campaign/spins.lua",
+          "data:campaign/imports_forever.lua", "data:campaign/absent.lua", ""})
     {
         Velloc state("", false);
         EXPECT_FALSE(LoadCampaignDataFile(state, path)) << path;
