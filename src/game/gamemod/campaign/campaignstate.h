@@ -188,7 +188,7 @@ public:
     CampaignGoal* GetGoal(int32_t index) const;
     int32_t GetEventCount() const { return static_cast<int32_t>(m_Events.size()); }
     CampaignEvent* GetEvent(int32_t index) const;
-    // Sum of the kill counts whose blueprint name contains the text (any case).
+    // Sum of the kill counts whose blueprint name contains the text (any case); 0 for null.
     int32_t CountEntityKills(const char* text) const;
     // The deployed mission script's folder lists, lower-cased; unchanged when none is deployed.
     void GetPrecacheEntityFolders(std::vector<std::string>& out) const;

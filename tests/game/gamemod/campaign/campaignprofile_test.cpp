@@ -251,6 +251,7 @@ TEST_F(CampaignProfileTest, NameKeyedTablesComeOutSortedWhateverTheFileOrder)
     EXPECT_EQ(CampaignTextView(state.GetEntityKillCounts()[0].blueprintName), "ebps\\x\\ash_hound");
     EXPECT_EQ(state.CountEntityKills("ZEAL"), 2);
     EXPECT_EQ(state.CountEntityKills("ebps"), 7);
+    EXPECT_EQ(state.CountEntityKills(nullptr), 0);
     std::string text;
     ASSERT_TRUE(state.GetProfileString(std::string(63, 's'), text));
     EXPECT_EQ(text, "second");

@@ -417,6 +417,7 @@ TEST_F(CampaignStateSampleTest, PlanetsLocationsAndMissionsByName)
 
     m_state.SetDeployedMission(1);
     EXPECT_EQ(m_state.GetCurrentMission(), raid);
+    EXPECT_EQ(m_state.GetCurrentWeatherLevel(), 1);  // rating 12 between the bounds 5 and 20
     m_state.SetDeployedMission(5);
     EXPECT_EQ(m_state.GetCurrentMission(), nullptr);
     EXPECT_EQ(m_state.GetCurrentWeatherLevel(), 0);
