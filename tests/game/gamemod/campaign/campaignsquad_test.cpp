@@ -483,8 +483,12 @@ TEST_F(CampaignSquadTest, TheLeadersWargearGrantsBonusPoints)
     ASSERT_TRUE(Load());
     CampaignSquad squad = Profile(
         "blueprint = [[sbps\\open]], attributes = { ranged = 1 }, additional_bonus_points = { "
-        "ranged = 4 }, inventory = { armor = { blueprint = [[wargear\\wargear\\plate]] } }");
+        "ranged = 4 }, inventory = { armor = { blueprint = [[wargear\\wargear\\plate]], new = true "
+        "} }");
     ASSERT_NE(squad.GetSlotItem(CampaignSquad::Slot_Armor), nullptr);
+    EXPECT_TRUE(squad.GetSlotItem(CampaignSquad::Slot_Armor)->m_New);
+    squad.ClearNewFlags();
+    EXPECT_FALSE(squad.GetSlotItem(CampaignSquad::Slot_Armor)->m_New);
     // Health: 1 then -3 leaves 0, never below.
     EXPECT_EQ(squad.GetBonusAttributePoints().Get(AttributePoints::kHealth), 0u);
     EXPECT_EQ(squad.GetBonusAttributePoints().Get(AttributePoints::kRanged), 2u);
