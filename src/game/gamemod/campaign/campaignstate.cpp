@@ -485,6 +485,13 @@ void CampaignState::ClearNewFlags()
             }
         }
     }
+    for (auto& squad : m_Squads)
+    {
+        if (squad != nullptr)
+        {
+            squad->ClearNewFlags();
+        }
+    }
 }
 
 void CampaignState::ClearInventory()

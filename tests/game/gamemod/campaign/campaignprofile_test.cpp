@@ -351,4 +351,26 @@ TEST_F(CampaignProfileTest, TheDeployedMissionsScriptGivesThePrecacheFolders)
     state.GetPrecacheEntityFolders(entities);  // the script has no such function
     EXPECT_EQ(entities, (std::vector<std::string>{"kept"}));
 }
+
+TEST_F(CampaignProfileTest, ClearingNewFlagsReachesTheSquadsSlots)
+{
+    WriteCampaign("version = 24, id = \"t1\"");
+    WriteInventory(
+        "inventory = { weapon = { { blueprint = \"wargear\\\\wargear\\\\ember_blade\", "
+        "new = true } } }\n");
+    m_folder.Write("campaign/t1/default_profile/squads.lua",
+                   "squads = { { blueprint = \"sbps\\\\ordovar\\\\deepcut_captain\", inventory = { "
+                   "armor = { blueprint = \"wargear\\\\wargear\\\\slate_pauldron\", new = true } } "
+                   "} }\n");
+    CampaignState state(nullptr, nullptr, true);
+    ASSERT_TRUE(state.LoadProfileTables(kFolder));
+    const WargearItemEntry* worn = state.GetSquad(0)->GetSlotItem(CampaignSquad::Slot_Armor);
+    ASSERT_NE(worn, nullptr);
+    EXPECT_TRUE(worn->m_New);
+    EXPECT_TRUE(state.GetInventoryItem(kWargearWeapon, 0)->m_New);
+    state.ClearNewFlags();
+    EXPECT_FALSE(worn->m_New);
+    EXPECT_FALSE(state.GetInventoryItem(kWargearWeapon, 0)->m_New);
+    EXPECT_EQ(worn->m_PBG, Blueprint("wargear\\wargear\\slate_pauldron"));
+}
 }  // namespace
