@@ -62,7 +62,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     fs::RamStream firstView;
     Check(firstView.Attach(first.GetBuffer(), first.GetBufferLength()));
     fs::ByteStreamAdapter again(firstView);
-    Check(ReadLuaValue(state, again) == type);
+    // Types without a payload came back as nil, and are written so.
+    const bool asNil = type == LUA_TLIGHTUSERDATA || type == LUA_TFUNCTION ||
+                       type == LUA_TUSERDATA || type == LUA_TTHREAD;
+    Check(ReadLuaValue(state, again) == (asNil ? LUA_TNIL : type));
     Check(firstView.Tell() == firstView.Length());
     fs::RamStream second;
     WriteTop(state, second);

@@ -10,6 +10,7 @@
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "game/game/src/app/gameinfo/gameinfo.h"
 #include "game/game/src/gameobj/precache/precachecollection.h"
+#include "game/gamemod/campaign/campaignmanager.h"
 #include "game/gamemod/contentmanagement/bastionmanager.h"
 #include "game/gamemod/mod/blueprintfolder.h"
 #include "game/gamemod/mod/modterraindeformation.h"
@@ -41,7 +42,9 @@ protected:
         }
         for (const char* path :
              {"SBPs/pvp/vendrakes/watch.attr", "SBPs/pvp/vendrakes/heroes/warden.attr",
-              "SBPs/pvp/ordovars/line.attr", "SBPs/core/raiders.attr"})
+              "SBPs/pvp/ordovars/line.attr", "SBPs/core/raiders.attr",
+              "SBPs/xp2/campaign/race_ordovar/heroes/captain.attr",
+              "SBPs/xp2/campaign/race_ordovar/drills/recruits.attr"})
         {
             m_folder.Write(path,
                            "squad_loadout_ext = {}\nsquad_ui_ext = {}\nsquad_formation_ext = {}\n");
@@ -131,6 +134,20 @@ TEST_F(PrecacheCollectionTest, SurvivalTakesTheCoreAndCampaignWithoutACampaignNo
     const GameInfo campaign =
         Match(GT_MULTIPLAYER_CAMPAIGN, {Slot(GameInfo::LocalHuman, 0, 3, u"Red")});
     EXPECT_TRUE(Collect(campaign).empty());
+}
+
+TEST_F(PrecacheCollectionTest, CampaignTakesTheArmyFoldersOfTheCampaignsRace)
+{
+    CampaignManager::Create();
+    auto state = std::make_unique<CampaignState>(nullptr, nullptr, true);
+    state->SetRaceBlueprint(PropertyBagGroupManager::Instance()->GetGroup("racebps\\ordovar"));
+    CampaignManager::Instance()->SetCurrentState(std::move(state));
+    const GameInfo campaign =
+        Match(GT_MULTIPLAYER_CAMPAIGN, {Slot(GameInfo::LocalHuman, 0, 3, u"Red")});
+    const std::vector<std::string> collected = Collect(campaign);
+    CampaignManager::Destroy();
+    EXPECT_EQ(collected,
+              std::vector<std::string>{"sbps\\xp2\\campaign\\race_ordovar\\heroes\\captain -1 1"});
 }
 
 TEST(PrecacheCollectionPrefixTest, PrefixesAreKeptOnceAndTooLongOnesRefused)

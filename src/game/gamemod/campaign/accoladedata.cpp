@@ -30,11 +30,7 @@ void ReadLevels(Velloc& state, const char* categoryName, std::vector<AccoladeLev
             continue;
         }
         AccoladeLevel level;
-        double points = 0.0;
-        if (state.GetNumber("points", points))
-        {
-            level.points = static_cast<int32_t>(points);
-        }
+        ReadIntField(state, "points", level.points);
         GetLocStringByKey("text", state, level.text);
         if (out.empty() && level.points > 0)
         {

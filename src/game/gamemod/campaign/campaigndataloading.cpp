@@ -80,11 +80,21 @@ void ListFiles(const char* campaignId, const char* folder, std::vector<std::stri
     std::sort(out.begin(), out.end());
 }
 
-// The "id" of the current table as a campaign text; false when it holds none.
-bool GetEntryId(const Velloc& state, CampaignText& out)
+// The "id" of the current table, whole (a name too long to be plain is refused, never cut);
+// false when it holds none.
+bool GetEntryId(const Velloc& state, std::string& out)
 {
-    out.fill('\0');
-    return state.GetString("id", out.data(), out.size()) && out[0] != '\0';
+    out.clear();
+    return state.GetString("id", out) && !out.empty();
+}
+
+// A saved object's name, kept whole up to one byte more than a plain name may have, so an
+// overlong name is refused rather than cut into another.
+std::string ReadSavedName(fs::ByteStreamAdapter& in)
+{
+    std::string name;
+    in.ReadString(name, fs::FilePath::kMaxPlainNameLength + 1);
+    return name;
 }
 
 // Fills a history entry's copied fields from its mission file, when that still loads.
@@ -109,9 +119,9 @@ std::unique_ptr<T> LoadSavedObject(Velloc& state, const char* campaignId,
                                    bool (*buildPath)(const char*, const char*, std::string&),
                                    std::unique_ptr<T> (*load)(const char*))
 {
-    CampaignText name{};
+    std::string name;
     std::string path;
-    if (!GetEntryId(state, name) || !buildPath(campaignId, name.data(), path))
+    if (!GetEntryId(state, name) || !buildPath(campaignId, name.c_str(), path))
     {
         return nullptr;
     }
@@ -130,11 +140,10 @@ std::unique_ptr<T> ReadSavedObject(const char* campaignId, fs::ByteStreamAdapter
                                    bool (*buildPath)(const char*, const char*, std::string&),
                                    std::unique_ptr<T> (*load)(const char*), const char* what)
 {
-    CampaignText name{};
-    in.ReadString(name.data(), name.size());
+    const std::string name = ReadSavedName(in);
     std::string path;
     std::unique_ptr<T> object;
-    if (name[0] != '\0' && buildPath(campaignId, name.data(), path))
+    if (!name.empty() && buildPath(campaignId, name.c_str(), path))
     {
         object = load(path.c_str());
     }
@@ -392,10 +401,10 @@ CampaignMission* LoadLocationMissionFromProfile(Velloc& state, CampaignLocation*
     }
     const int type = state.GetType("mission");
     const bool inTable = type == LUA_TTABLE;
-    CampaignText name{};
+    std::string name;
     if (type == LUA_TSTRING)
     {
-        state.GetString("mission", name.data(), name.size());
+        state.GetString("mission", name);
     }
     else if (!inTable || !state.PushTable("mission"))
     {
@@ -408,7 +417,7 @@ CampaignMission* LoadLocationMissionFromProfile(Velloc& state, CampaignLocation*
     }
     std::string path;
     CampaignMission* mission = nullptr;
-    if (BuildMissionPath(campaignId, name.data(), path))
+    if (BuildMissionPath(campaignId, name.c_str(), path))
     {
         mission = LoadMissionForLocation(location, path.c_str(), campaignId);
         if (mission != nullptr)
@@ -449,12 +458,11 @@ std::unique_ptr<MissionHistoryEntry> LoadMissionHistoryFromProfile(Velloc& state
 bool ReadLocationMissionRecord(const char* campaignId, fs::ByteStreamAdapter& in,
                                std::unique_ptr<CampaignMission>& out)
 {
-    CampaignText name{};
-    in.ReadString(name.data(), name.size());
+    const std::string name = ReadSavedName(in);
     std::unique_ptr<CampaignMission> mission;
-    if (campaignId != nullptr && campaignId[0] != '\0' && name[0] != '\0')
+    if (campaignId != nullptr && campaignId[0] != '\0' && !name.empty())
     {
-        mission = LoadMission(campaignId, name.data());
+        mission = LoadMission(campaignId, name.c_str());
     }
     CampaignMission scratch("", Mission_Scripted);
     if (!(mission != nullptr ? *mission : scratch).ReadBinary(in))

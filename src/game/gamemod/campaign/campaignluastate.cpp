@@ -8,6 +8,8 @@
 #include "engine/velloc/luabinding.h"
 #include "engine/velloc/lualibman.h"
 #include "engine/velloc/luastackguard.h"
+#include "engine/velloc/luax.h"
+#include "engine/velloc/vellocfile.h"
 #include "engine/velloc/vellocsave.h"
 #include "game/gamemod/campaign/campaigndataloading.h"
 #include "game/gamemod/campaign/campaignluacall.h"
@@ -18,6 +20,10 @@ namespace
 constexpr const char* kImportFolder = "DATA:Campaign/";
 constexpr const char* kCampaignLuaLibrary = "campaign_lua";
 constexpr const char* kLocalizerLibrary = "localizer";
+// A data file's import statements at the most: each import reads and compiles a file, work the
+// data run's instruction limit does not count.
+constexpr lua_Number kMaxDataImports = 256;
+constexpr const char* kDataImportCountKey = "campaign data imports";
 
 // A name the import handler takes: relative, below the campaign folder, no alias, and short
 // enough for a campaign path with its folder.
@@ -29,17 +35,55 @@ bool IsImportableName(std::string_view name)
            name.find('\0') == std::string_view::npos && name.front() != '/' && name.front() != '\\';
 }
 
+// Pushes the environment of the Lua function that called the running C function (the globals
+// when there is none): a data file's imports see only what the data file sees.
+void PushCallerEnvironment(lua_State* thread)
+{
+    lua_Debug caller;
+    if (lua_getstack(thread, 1, &caller) != 0 && lua_getinfo(thread, "f", &caller) != 0)
+    {
+        lua_getfenv(thread, -1);
+        lua_remove(thread, -2);
+        if (lua_istable(thread, -1))
+        {
+            return;
+        }
+        lua_pop(thread, 1);
+    }
+    lua_pushvalue(thread, LUA_GLOBALSINDEX);
+}
+
+// Counts an import of a data run (a state under an instruction limit); false once the data
+// file has imported kMaxDataImports files.
+bool CountDataImport(lua_State* thread)
+{
+    const Velloc* owner = Velloc::FindOwner(thread);
+    if (owner == nullptr || owner->GetInstructionLimit() == 0)
+    {
+        return true;
+    }
+    lua_getfield(thread, LUA_REGISTRYINDEX, kDataImportCountKey);
+    const lua_Number count = lua_tonumber(thread, -1);
+    lua_pop(thread, 1);
+    if (count >= kMaxDataImports)
+    {
+        return false;
+    }
+    lua_pushnumber(thread, count + 1);
+    lua_setfield(thread, LUA_REGISTRYINDEX, kDataImportCountKey);
+    return true;
+}
+
 // "import(name)" of campaign states; a failure ends the calling script with its text.
 int ImportFunction(lua_State* thread)
 {
-    Velloc* owner = Velloc::FindOwner(thread);
     const char* name = lua_tostring(thread, 1);
-    if (owner == nullptr || lua_gettop(thread) != 1 || name == nullptr)
+    if (lua_gettop(thread) != 1 || name == nullptr)
     {
         throw LuaBinding::Exception("import expects one file name");
     }
     std::string error;
-    if (!CampaignLuaState::CampaignImport(*owner, name, &error))
+    if (!CampaignLuaState::CampaignImport(thread, name, &error))
     {
         throw LuaBinding::Exception(error);
     }
@@ -115,6 +159,7 @@ bool CampaignLuaState::LoadScriptOnce(CampaignLuaState& state, const char* scrip
     {
         return false;
     }
+    const std::lock_guard<Plat::RecursiveMutex> hold(LuaBinding::GetMutex());
     CampaignText path{};
     SetCampaignText(path, scriptPath);
     for (const CampaignText& loaded : state.m_loaded)
@@ -124,7 +169,6 @@ bool CampaignLuaState::LoadScriptOnce(CampaignLuaState& state, const char* scrip
             return true;
         }
     }
-    const std::lock_guard<Plat::RecursiveMutex> hold(LuaBinding::GetMutex());
     if (!VellocSave::LoadLua(*state.m_state, scriptPath, VellocSave::Mode::Script))
     {
         return false;
@@ -213,33 +257,33 @@ bool CampaignLuaState::GetMissionLocation(const char* scriptPath, CampaignLuaSta
                               { return CallLuaTextWithText(lua, reference, text, out); });
 }
 
-bool CampaignLuaState::CampaignImport(Velloc& state, const char* fileName, std::string* error)
+bool CampaignLuaState::CampaignImport(lua_State* thread, const char* fileName, std::string* error)
 {
     const std::string_view name = fileName != nullptr ? fileName : "";
     const std::string path = std::string(kImportFolder) + std::string(name);
-    std::string failure;
-    if (!IsImportableName(name))
+    std::string failure = "Unable to import: " + path;
+    std::string text;
+    fs::ByteStreamProxy stream;
+    if (thread != nullptr && IsImportableName(name) && CountDataImport(thread))
     {
-        failure = "Unable to import: " + path;
+        stream = fs::FilePath::OpenStream(path, fs::ByteStream::ModeRead);
     }
-    else
+    if (stream && velloc::ReadSourceStream(stream, velloc::kMaxSourceBytes, text, failure))
     {
-        fs::ByteStreamProxy stream = fs::FilePath::OpenStream(path, fs::ByteStream::ModeRead);
-        if (!stream)
+        const LuaStackGuard guard(thread);
+        if (luax_loadtext(thread, text.data(), text.size(), ("@" + path).c_str()) != 0)
         {
-            failure = "Unable to import: " + path;
+            const char* message = lua_tostring(thread, -1);
+            failure = message != nullptr ? message : "(no message)";
         }
         else
         {
-            // Inside a data run (its limits are set) the imported file is data as well.
-            const VellocSave::Mode mode = state.GetInstructionLimit() != 0
-                                              ? VellocSave::Mode::Data
-                                              : VellocSave::Mode::Script;
-            if (VellocSave::LoadLua(state, stream, path.c_str(), mode))
+            PushCallerEnvironment(thread);
+            lua_setfenv(thread, -2);
+            if (luax_callprotected(thread, 0, 0, &failure))
             {
                 return true;
             }
-            failure = state.GetLastError();
         }
     }
     CampaignTracef("%s", failure.c_str());

@@ -66,13 +66,13 @@ public:
     static bool GetMissionLocation(const char* scriptPath, CampaignLuaState& state,
                                    const char* text, std::string& out);
 
-    // The import statement of campaign data states: runs "DATA:Campaign/" + name into the
-    // state of the calling script. Only plain relative names are taken (no "..", no absolute
-    // path, no alias); a name that is refused or does not open is traced as
-    // "Unable to import: %s", and false is answered with that text in `error` (the import
-    // statement raises it as a script error). An import inside a data run stays under the
-    // data loader's rules; a failure of the imported file answers false with its error.
-    static bool CampaignImport(Velloc& state, const char* fileName, std::string* error);
+    // The import statement of campaign data states: runs "DATA:Campaign/" + name on the thread
+    // in the environment of the calling Lua function, so an import inside a data file stays
+    // under the data file's rules and limits. Only plain relative names are taken (no "..", no
+    // absolute path, no alias); a name that is refused, does not open or does not run is
+    // traced as "Unable to import: %s" (or the script's error) and answered false with that
+    // text in `error` (the import statement raises it as a script error).
+    static bool CampaignImport(lua_State* thread, const char* fileName, std::string* error);
 
     // The paths run so far, in the order they ran.
     const std::vector<CampaignText>& GetLoadedScripts() const { return m_loaded; }

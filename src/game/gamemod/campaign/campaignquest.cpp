@@ -1,9 +1,9 @@
 #include "game/gamemod/campaign/campaignquest.h"
 
-#include <cmath>
 #include <cstdint>
 #include <string>
 
+#include "engine/base/saturate.h"
 #include "engine/filesystem/bytestream.h"
 #include "engine/filesystem/bytestreamadapter.h"
 #include "engine/localizer/localizer.h"
@@ -15,23 +15,6 @@ namespace
 {
 // Older quest records kept a list of strings of up to 259 characters.
 constexpr size_t kOldStringSize = 260;
-
-int32_t ToInt32(double value)
-{
-    if (std::isnan(value))
-    {
-        return 0;
-    }
-    if (value <= static_cast<double>(INT32_MIN))
-    {
-        return INT32_MIN;
-    }
-    if (value >= static_cast<double>(INT32_MAX))
-    {
-        return INT32_MAX;
-    }
-    return static_cast<int32_t>(value);
-}
 
 uint64_t BytesLeft(const fs::ByteStreamAdapter& in)
 {
@@ -47,7 +30,7 @@ bool ReadIntField(const Velloc& state, const char* name, int32_t& out)
     {
         return false;
     }
-    out = ToInt32(value);
+    out = base::SaturateToInt32(value);
     return true;
 }
 
@@ -91,7 +74,7 @@ bool ReadIntEntries(Velloc& state, const char* name, std::vector<int32_t>& out)
             continue;
         }
         entry.PushValue();
-        out.push_back(ToInt32(lua_tonumber(L, -1)));
+        out.push_back(base::SaturateToInt32(lua_tonumber(L, -1)));
         lua_pop(L, 1);
     }
     state.PopTable();

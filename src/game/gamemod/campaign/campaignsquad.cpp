@@ -177,6 +177,14 @@ const WargearItemEntry* CampaignSquad::GetSlotItem(int32_t slot) const
     return &m_Slots[static_cast<size_t>(slot)];
 }
 
+void CampaignSquad::ClearNewFlags()
+{
+    for (WargearItemEntry& entry : m_Slots)
+    {
+        entry.m_New = false;
+    }
+}
+
 void CampaignSquad::SetOwner(int32_t owner, int32_t tab)
 {
     const CampaignManager* manager = CampaignManager::Instance();

@@ -73,6 +73,8 @@ public:
     // Null for an empty slot and outside 0..6.
     const WargearItemEntry* GetSlotItem(int32_t slot) const;
     const LevelXPTable* GetLevelTable() const { return m_LevelTable; }
+    // The seven slots' items are no longer new.
+    void ClearNewFlags();
 
     // Owner and deployment.
     int32_t GetOwner() const { return m_Owner; }

@@ -485,6 +485,13 @@ void CampaignState::ClearNewFlags()
             }
         }
     }
+    for (auto& squad : m_Squads)
+    {
+        if (squad != nullptr)
+        {
+            squad->ClearNewFlags();
+        }
+    }
 }
 
 void CampaignState::ClearInventory()
@@ -839,7 +846,11 @@ CampaignEvent* CampaignState::GetEvent(int32_t index) const
 
 int32_t CampaignState::CountEntityKills(const char* text) const
 {
-    const std::string needle = base::ToLowerAscii(text != nullptr ? text : "");
+    if (text == nullptr)
+    {
+        return 0;
+    }
+    const std::string needle = base::ToLowerAscii(text);
     int32_t sum = 0;
     for (const EntityKillCount& entry : m_EntityKillCount)
     {

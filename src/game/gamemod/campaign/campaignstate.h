@@ -188,7 +188,7 @@ public:
     CampaignGoal* GetGoal(int32_t index) const;
     int32_t GetEventCount() const { return static_cast<int32_t>(m_Events.size()); }
     CampaignEvent* GetEvent(int32_t index) const;
-    // Sum of the kill counts whose blueprint name contains the text (any case).
+    // Sum of the kill counts whose blueprint name contains the text (any case); 0 for null.
     int32_t CountEntityKills(const char* text) const;
     // The deployed mission script's folder lists, lower-cased; unchanged when none is deployed.
     void GetPrecacheEntityFolders(std::vector<std::string>& out) const;
@@ -237,7 +237,10 @@ public:
     int32_t GetCompleteTitleLocId() const { return m_CompleteTitleLocId; }
 
     // ---- Profile tables ---------------------------------------------------------------------
-    // Fills the state from a default-profile folder (ending with "/"); false when refused.
+    // Fills the state from a default-profile folder (ending with "/", or an alias root "name:").
+    // Only "campaign.lua" with campaign.version (at most kProfileVersion) is required; a missing
+    // "id" reads the campaign "ordovars", and an id that is no plain name refuses the profile.
+    // Every other file may be missing. False when refused; the caller destroys the state.
     bool LoadProfileTables(const char* folder);
     // Attach the campaign's description / append its planets ("data:campaign/<id>/").
     void LoadCampaignDescription(const char* campaignId);

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "engine/base/asciicase.h"
+#include "engine/base/saturate.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/debug/content.h"
@@ -63,24 +64,16 @@ std::string DataFilePath(const char* campaignId, const char* file)
     return std::string(kDataFolder) + campaignId + "/" + file;
 }
 
-const PropertyBagGroup* FindBlueprint(std::string_view name)
-{
-    const PropertyBagGroupManager* manager = PropertyBagGroupManager::Instance();
-    return manager != nullptr && !name.empty() ? manager->GetGroup(name) : nullptr;
-}
-
-// An integer of the current table; false for a missing, non-number or out-of-range value.
-template <class Int>
-bool GetInteger(const Velloc& state, const char* key, Int& out)
+// An unsigned 32-bit field of the current table; false for a missing or out-of-range value.
+bool GetCampaignUInt(const Velloc& state, const char* key, uint32_t& out)
 {
     double value = 0.0;
-    if (!state.GetNumber(key, value) || !std::isfinite(value) ||
-        value < static_cast<double>(std::numeric_limits<Int>::min()) ||
-        value > static_cast<double>(std::numeric_limits<Int>::max()))
+    if (!state.GetNumber(key, value) || !std::isfinite(value) || value < 0.0 ||
+        value > static_cast<double>(std::numeric_limits<uint32_t>::max()))
     {
         return false;
     }
-    out = static_cast<Int>(value);
+    out = static_cast<uint32_t>(value);
     return true;
 }
 
@@ -98,59 +91,13 @@ bool TakeText(lua_State* lua, std::string& out)
     return isText;
 }
 
-// The string values of the table `name`, in the table's fixed key order.
-std::vector<std::string> ReadTextValues(Velloc& state, const char* name)
-{
-    std::vector<std::string> values;
-    if (!state.PushTable(name))
-    {
-        return values;
-    }
-    for (Velloc::Iterator entry = state.IterateBegin(); entry != state.IterateEnd(); ++entry)
-    {
-        std::string text;
-        entry.PushValue();
-        if (TakeText(state.GetState(), text))
-        {
-            values.push_back(std::move(text));
-        }
-    }
-    state.PopTable();
-    return values;
-}
-
 // The string values of the table `name` as names, sorted by their bytes.
 void ReadSortedNames(Velloc& state, const char* name, std::vector<CampaignState::Text>& out)
 {
-    for (const std::string& value : ReadTextValues(state, name))
-    {
-        CampaignState::Text text{};
-        SetCampaignText(text, value);
-        out.push_back(text);
-    }
+    ReadStringValues(state, name, out);
     std::stable_sort(out.begin(), out.end(),
                      [](const CampaignState::Text& a, const CampaignState::Text& b)
                      { return CampaignTextView(a) < CampaignTextView(b); });
-}
-
-// Calls `read` with every entry 1..n of the array `name` as the current table.
-template <class Read>
-void ForEachArrayTable(Velloc& state, const char* name, Read read)
-{
-    if (!state.PushTable(name))
-    {
-        return;
-    }
-    const int count = state.CountEntry();
-    for (int i = 1; i <= count; ++i)
-    {
-        if (state.PushTable(i))
-        {
-            read(i);
-            state.PopTable();
-        }
-    }
-    state.PopTable();
 }
 
 // Calls `read` with every table entry of the table `name`, in its fixed key order.
@@ -176,7 +123,7 @@ void ForEachTableEntry(Velloc& state, const char* name, Read read)
 int32_t GetListInteger(Velloc& state, int i)
 {
     int32_t value = 0;
-    if (GetInteger(state, std::to_string(i).c_str(), value))
+    if (GetCampaignInt(state, std::to_string(i).c_str(), value))
     {
         return value;
     }
@@ -184,12 +131,7 @@ int32_t GetListInteger(Velloc& state, int i)
     lua_rawgeti(lua, state.GetCurrentTableIndex(), i);
     if (lua_type(lua, -1) == LUA_TNUMBER)
     {
-        const double number = lua_tonumber(lua, -1);
-        if (std::isfinite(number) && number >= std::numeric_limits<int32_t>::min() &&
-            number <= std::numeric_limits<int32_t>::max())
-        {
-            value = static_cast<int32_t>(number);
-        }
+        value = base::SaturateToInt32(lua_tonumber(lua, -1));
     }
     lua_pop(lua, 1);
     return value;
@@ -272,7 +214,7 @@ bool CampaignState::LoadProfileVersion(const char* folder, int32_t& version) con
 {
     Velloc state("", false);
     return LoadCampaignDataFile(state, ProfileFilePath(folder, "campaign.lua").c_str()) &&
-           state.PushTable("campaign") && GetInteger(state, "version", version);
+           state.PushTable("campaign") && GetCampaignInt(state, "version", version);
 }
 
 void CampaignState::LoadProfileCampaignId(const char* folder)
@@ -323,13 +265,13 @@ void CampaignState::LoadCampaignPlanets(const char* campaignId)
     Velloc state("", false);
     if (LoadCampaignDataFile(state, DataFilePath(campaignId, "planets.lua").c_str()))
     {
-        ForEachArrayTable(state, "planets",
-                          [&](int)
-                          {
-                              auto planet = std::make_unique<CampaignPlanet>();
-                              CampaignPlanet::LoadDefinition(state, *planet);
-                              m_Planets.push_back(std::move(planet));
-                          });
+        ForEachCampaignTable(state, "planets",
+                             [&](int)
+                             {
+                                 auto planet = std::make_unique<CampaignPlanet>();
+                                 CampaignPlanet::LoadDefinition(state, *planet);
+                                 m_Planets.push_back(std::move(planet));
+                             });
     }
     if (!m_Planets.empty())
     {
@@ -351,7 +293,7 @@ void CampaignState::LoadProfileInventory(const char* folder, int32_t version)
             // Each type's array keeps its positions: entry j fills slot j - 1.
             for (int32_t type = 0; type < kInventoryTypeCount; ++type)
             {
-                ForEachArrayTable(
+                ForEachCampaignTable(
                     state, kInventoryTypeNames[static_cast<size_t>(type)],
                     [&](int j)
                     {
@@ -381,9 +323,11 @@ void CampaignState::LoadProfileInventory(const char* folder, int32_t version)
         }
         state.PopTable();
     }
-    for (const std::string& name : ReadTextValues(state, "destroyed_inventory"))
+    std::vector<CampaignText> destroyed;
+    ReadStringValues(state, "destroyed_inventory", destroyed);
+    for (const CampaignText& name : destroyed)
     {
-        if (const PropertyBagGroup* wargear = FindBlueprint(name))
+        if (const PropertyBagGroup* wargear = FindCampaignBlueprint(CampaignTextView(name)))
         {
             m_DestroyedWargear.push_back(wargear);
         }
@@ -397,12 +341,12 @@ void CampaignState::LoadProfileSquads(const char* folder)
     {
         return;
     }
-    ForEachArrayTable(state, "squads",
-                      [&](int)
-                      {
-                          m_Squads.push_back(std::make_unique<CampaignSquad>());
-                          m_Squads.back()->LoadProfile(state, m_Description.get());
-                      });
+    ForEachCampaignTable(state, "squads",
+                         [&](int)
+                         {
+                             m_Squads.push_back(std::make_unique<CampaignSquad>());
+                             m_Squads.back()->LoadProfile(state, m_Description.get());
+                         });
 }
 
 void CampaignState::LoadProfileNotifications(const char* folder)
@@ -437,17 +381,17 @@ void CampaignState::LoadProfileCampaign(const char* folder, int32_t version)
     {
         m_Name = Localizer::String2LocString(text);
     }
-    GetInteger(state, "commander_level", m_CommanderLevel);
+    GetCampaignInt(state, "commander_level", m_CommanderLevel);
     if (state.GetString("race_blueprint", text))
     {
-        m_RaceBlueprint = FindBlueprint(text);
+        m_RaceBlueprint = FindCampaignBlueprint(text);
     }
-    GetInteger(state, "difficulty", m_Difficulty);
+    GetCampaignInt(state, "difficulty", m_Difficulty);
     if (version >= 5)
     {
         state.GetBoolean("complete", m_bIsComplete);
     }
-    GetInteger(state, "last_modified_time", m_LastModifiedTime);
+    GetCampaignUInt(state, "last_modified_time", m_LastModifiedTime);
     LoadProfileHistory(state);
     if (state.GetString("current_planet", text))
     {
@@ -457,7 +401,7 @@ void CampaignState::LoadProfileCampaign(const char* folder, int32_t version)
     InitGuid(state.GetString("guid", text) ? text.c_str() : nullptr);
     LoadProfileCounters(state);
     LoadProfilePlanets(state);
-    if (!GetInteger(state, "recorded_time", m_RecordedTime))
+    if (!GetCampaignInt(state, "recorded_time", m_RecordedTime))
     {
         ReportMissing("recorded_time");
     }
@@ -468,7 +412,7 @@ void CampaignState::LoadProfileCampaign(const char* folder, int32_t version)
 void CampaignState::LoadProfileHistory(Velloc& state)
 {
     ReadSortedNames(state, "completed_goals", m_CompletedGoals);
-    ForEachArrayTable(
+    ForEachCampaignTable(
         state, "completed_missions",
         [&](int)
         {
@@ -477,51 +421,51 @@ void CampaignState::LoadProfileHistory(Velloc& state)
                 m_CompletedMissions.push_back(std::move(entry));
             }
         });
-    ForEachArrayTable(state, "current_goals",
-                      [&](int)
-                      {
-                          if (auto goal = LoadGoalFromProfile(state, m_CampaignId.data()))
-                          {
-                              m_Goals.push_back(std::move(goal));
-                          }
-                      });
+    ForEachCampaignTable(state, "current_goals",
+                         [&](int)
+                         {
+                             if (auto goal = LoadGoalFromProfile(state, m_CampaignId.data()))
+                             {
+                                 m_Goals.push_back(std::move(goal));
+                             }
+                         });
 }
 
 void CampaignState::LoadProfileCounters(Velloc& state)
 {
-    GetInteger(state, "day", m_Day);
+    GetCampaignInt(state, "day", m_Day);
     std::string text;
     if (state.GetString("day_state", text))
     {
         const int32_t dayState = FindNameIndex(text, kDayStateNames.data(), kDayStateNames.size());
         m_DayState = dayState >= 0 ? dayState : 0;
     }
-    GetInteger(state, "deploy_count_remaining", m_DeployCountRemaining);
-    GetInteger(state, "deploy_count_today", m_DeploymentsToday);
-    ForEachArrayTable(state, "deploy_count",
-                      [&](int)
-                      {
-                          std::string type;
-                          int32_t count = 0;
-                          if (!state.GetString("mission_type", type) || type.empty() ||
-                              !GetInteger(state, "deploy_count_total", count))
-                          {
-                              return;
-                          }
-                          const int32_t kind = FindNameIndex(type, kMissionTypeNames.data(),
-                                                             kMissionTypeNames.size());
-                          if (kind >= 0 && static_cast<size_t>(kind) < m_DeployCountTotal.size())
-                          {
-                              m_DeployCountTotal[static_cast<size_t>(kind)] = count;
-                          }
-                      });
-    ForEachArrayTable(
+    GetCampaignInt(state, "deploy_count_remaining", m_DeployCountRemaining);
+    GetCampaignInt(state, "deploy_count_today", m_DeploymentsToday);
+    ForEachCampaignTable(state, "deploy_count",
+                         [&](int)
+                         {
+                             std::string type;
+                             int32_t count = 0;
+                             if (!state.GetString("mission_type", type) || type.empty() ||
+                                 !GetCampaignInt(state, "deploy_count_total", count))
+                             {
+                                 return;
+                             }
+                             const int32_t kind = FindNameIndex(type, kMissionTypeNames.data(),
+                                                                kMissionTypeNames.size());
+                             if (kind >= 0 && static_cast<size_t>(kind) < m_DeployCountTotal.size())
+                             {
+                                 m_DeployCountTotal[static_cast<size_t>(kind)] = count;
+                             }
+                         });
+    ForEachCampaignTable(
         state, "ebp_kill_count",
         [&](int)
         {
             std::string name;
             EntityKillCount entry;
-            if (state.GetString("blueprint", name) && GetInteger(state, "count", entry.count))
+            if (state.GetString("blueprint", name) && GetCampaignInt(state, "count", entry.count))
             {
                 SetCampaignText(entry.blueprintName, name);
                 m_EntityKillCount.push_back(entry);
@@ -531,53 +475,53 @@ void CampaignState::LoadProfileCounters(Velloc& state)
         m_EntityKillCount.begin(), m_EntityKillCount.end(),
         [](const EntityKillCount& a, const EntityKillCount& b)
         { return CampaignTextView(a.blueprintName) < CampaignTextView(b.blueprintName); });
-    ForEachArrayTable(state, "race_kill_count",
-                      [&](int)
-                      {
-                          std::string race;
-                          int32_t count = 0;
-                          if (!state.GetString("race", race) || !GetInteger(state, "count", count))
-                          {
-                              return;
-                          }
-                          if (const PropertyBagGroup* blueprint = FindBlueprint(race))
-                          {
-                              m_RaceKillCount[blueprint->GetID()] = count;
-                          }
-                          else
-                          {
-                              dbContent::LogMessage(
-                                  dbContent::MT_Error, dbContent::CT_Campaign, "campaign.lua",
-                                  "race_kill_count invalid race \"%s\"", race.c_str());
-                          }
-                      });
-    ForEachArrayTable(state, "events",
-                      [&](int)
-                      {
-                          if (auto event = LoadEventFromProfile(state, m_CampaignId.data()))
-                          {
-                              m_Events.push_back(std::move(event));
-                          }
-                      });
+    ForEachCampaignTable(
+        state, "race_kill_count",
+        [&](int)
+        {
+            std::string race;
+            int32_t count = 0;
+            if (!state.GetString("race", race) || !GetCampaignInt(state, "count", count))
+            {
+                return;
+            }
+            if (const PropertyBagGroup* blueprint = FindCampaignBlueprint(race))
+            {
+                m_RaceKillCount[blueprint->GetID()] = count;
+            }
+            else
+            {
+                dbContent::LogMessage(dbContent::MT_Error, dbContent::CT_Campaign, "campaign.lua",
+                                      "race_kill_count invalid race \"%s\"", race.c_str());
+            }
+        });
+    ForEachCampaignTable(state, "events",
+                         [&](int)
+                         {
+                             if (auto event = LoadEventFromProfile(state, m_CampaignId.data()))
+                             {
+                                 m_Events.push_back(std::move(event));
+                             }
+                         });
     ReadSortedNames(state, "expired_goals", m_ExpiredGoals);
     ReadSortedNames(state, "expired_missions", m_ExpiredMissions);
 }
 
 void CampaignState::LoadProfilePlanets(Velloc& state)
 {
-    ForEachArrayTable(state, "planets",
-                      [&](int)
-                      {
-                          std::string id;
-                          if (!state.GetString("id", id))
-                          {
-                              return;
-                          }
-                          if (CampaignPlanet* planet = GetPlanet(FindPlanetIndex(id.c_str())))
-                          {
-                              CampaignPlanet::LoadProfile(state, *planet, m_CampaignId.data());
-                          }
-                      });
+    ForEachCampaignTable(state, "planets",
+                         [&](int)
+                         {
+                             std::string id;
+                             if (!state.GetString("id", id))
+                             {
+                                 return;
+                             }
+                             if (CampaignPlanet* planet = GetPlanet(FindPlanetIndex(id.c_str())))
+                             {
+                                 CampaignPlanet::LoadProfile(state, *planet, m_CampaignId.data());
+                             }
+                         });
 }
 
 void CampaignState::LoadProfileScore(Velloc& state)
@@ -586,11 +530,11 @@ void CampaignState::LoadProfileScore(Velloc& state)
     {
         return;
     }
-    if (!GetInteger(state, "savior_points", m_SaviorPoints))
+    if (!GetCampaignInt(state, "savior_points", m_SaviorPoints))
     {
         ReportMissing("savior_points");
     }
-    if (!GetInteger(state, "warrior_points", m_WarriorPoints))
+    if (!GetCampaignInt(state, "warrior_points", m_WarriorPoints))
     {
         ReportMissing("warrior_points");
     }
@@ -602,13 +546,13 @@ void CampaignState::LoadProfileScore(Velloc& state)
 
 void CampaignState::LoadProfileRecords(Velloc& state, int32_t version)
 {
-    GetInteger(state, "total_zeal_stars_earned", m_TotalZealStarsEarned);
-    GetInteger(state, "total_resilience_stars_earned", m_TotalResilienceStarsEarned);
-    GetInteger(state, "total_speed_stars_earned", m_TotalSpeedStarsEarned);
-    GetInteger(state, "total_wargear_pickups_count", m_TotalWargearPickupsCount);
-    GetInteger(state, "total_xp_earned", m_TotalXPEarned);
-    GetInteger(state, "total_gameplay_time_in_seconds", m_TotalGameplayTimeInSeconds);
-    GetInteger(state, "ui_visibility", m_UIVisibility);
+    GetCampaignInt(state, "total_zeal_stars_earned", m_TotalZealStarsEarned);
+    GetCampaignInt(state, "total_resilience_stars_earned", m_TotalResilienceStarsEarned);
+    GetCampaignInt(state, "total_speed_stars_earned", m_TotalSpeedStarsEarned);
+    GetCampaignInt(state, "total_wargear_pickups_count", m_TotalWargearPickupsCount);
+    GetCampaignInt(state, "total_xp_earned", m_TotalXPEarned);
+    GetCampaignInt(state, "total_gameplay_time_in_seconds", m_TotalGameplayTimeInSeconds);
+    GetCampaignInt(state, "ui_visibility", m_UIVisibility);
     // Elements newer than the profile were always shown to it.
     if (version <= 4)
     {
@@ -622,17 +566,18 @@ void CampaignState::LoadProfileRecords(Velloc& state, int32_t version)
     {
         m_UIVisibility |= kUIVisiblePlanetViewAndTabs;
     }
-    ForEachTableEntry(
-        state, "max_owned_stratagems",
-        [&]()
-        {
-            std::string ebp;
-            int32_t count = 0;
-            if (state.GetString("ebp", ebp) && !ebp.empty() && GetInteger(state, "count", count))
-            {
-                m_MaxOwnedStratagems.emplace(Dictionary::Instance().GetKey(ebp), count);
-            }
-        });
+    ForEachTableEntry(state, "max_owned_stratagems",
+                      [&]()
+                      {
+                          std::string ebp;
+                          int32_t count = 0;
+                          if (state.GetString("ebp", ebp) && !ebp.empty() &&
+                              GetCampaignInt(state, "count", count))
+                          {
+                              m_MaxOwnedStratagems.emplace(Dictionary::Instance().GetKey(ebp),
+                                                           count);
+                          }
+                      });
     if (state.PushTable("strings"))
     {
         for (Velloc::Iterator entry = state.IterateBegin(); entry != state.IterateEnd(); ++entry)
@@ -661,17 +606,19 @@ void CampaignState::LoadProfileRecords(Velloc& state, int32_t version)
                       });
     if (version >= 15 && state.PushTable("campaign_complete"))
     {
-        GetInteger(state, "title_locid", m_CompleteTitleLocId);
-        GetInteger(state, "desc_locid", m_CompleteDescLocId);
-        GetInteger(state, "second_title_locid", m_CompleteSecondTitleLocId);
+        GetCampaignInt(state, "title_locid", m_CompleteTitleLocId);
+        GetCampaignInt(state, "desc_locid", m_CompleteDescLocId);
+        GetCampaignInt(state, "second_title_locid", m_CompleteSecondTitleLocId);
         state.PopTable();
     }
     if (state.TableExists("player_upgrades"))
     {
         m_PlayerUpgrades.clear();
-        for (const std::string& name : ReadTextValues(state, "player_upgrades"))
+        std::vector<CampaignText> upgrades;
+        ReadStringValues(state, "player_upgrades", upgrades);
+        for (const CampaignText& name : upgrades)
         {
-            if (const PropertyBagGroup* upgrade = FindBlueprint(name))
+            if (const PropertyBagGroup* upgrade = FindCampaignBlueprint(CampaignTextView(name)))
             {
                 m_PlayerUpgrades.push_back(upgrade);
             }

@@ -364,13 +364,16 @@ TEST_F(CampaignDataLoadingTest, ProfileRestorersReloadTheFilesAndReadTheSavedSta
         EXPECT_EQ(event->GetMaxRepeatCount(), 3);
     }
     testsupport::ContentCapture content;
-    for (const char* text : {"x = { id = 'none' }", "x = { }", "x = { id = 'a/../../g1' }"})
+    // A 300-character id is refused, never cut to a name of 255.
+    const std::string overlong = "x = { id = '" + std::string(300, 'g') + "' }";
+    for (const std::string& text : {std::string("x = { id = 'none' }"), std::string("x = { }"),
+                                    std::string("x = { id = 'a/../../g1' }"), overlong})
     {
-        ProfileEntry entry(text, "x");
+        ProfileEntry entry(text.c_str(), "x");
         EXPECT_EQ(LoadGoalFromProfile(entry.State(), kCampaign), nullptr) << text;
         EXPECT_EQ(LoadEventFromProfile(entry.State(), kCampaign), nullptr) << text;
     }
-    EXPECT_EQ(content.Count("is not a plain name"), 2u);
+    EXPECT_EQ(content.Count("is not a plain name"), 4u);
 
     ProfileEntry history("h = { id = 'm01', day_completed_on = 5 }", "h");
     EXPECT_EQ(LoadMissionHistoryFromProfile(history.State(), ""), nullptr);
@@ -437,6 +440,23 @@ TEST_F(CampaignDataLoadingTest, SavedMissionsGoalsAndEventsStayInStep)
             EXPECT_EQ(savedEvent->CountExecutions("cinder"), 1);
         }
     }
+}
+
+TEST_F(CampaignDataLoadingTest, SavedNamesTooLongToBePlainAreSkippedInStep)
+{
+    std::unique_ptr<CampaignGoal> goal = LoadGoal("data:Campaign/tc/goals/g1.lua");
+    ASSERT_NE(goal, nullptr);
+    Bytes bytes(
+        [&](fs::ByteStreamAdapter& out)
+        {
+            out.WriteString("g1" + std::string(298, ' '));
+            goal->WriteBinary(out);
+            out.WriteInt32(kSentinel);
+        });
+    testsupport::ContentCapture content;
+    EXPECT_EQ(ReadGoalBinary(kCampaign, bytes.In()), nullptr);
+    EXPECT_EQ(bytes.In().ReadInt32(), kSentinel);
+    EXPECT_EQ(content.Count("is not a plain name"), 1u);
 }
 
 TEST_F(CampaignDataLoadingTest, RefusedSavedRecordsAreReported)

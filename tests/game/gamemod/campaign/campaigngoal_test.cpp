@@ -16,11 +16,14 @@
 #include "engine/filesystem/ramstream.h"
 #include "engine/localizer/localizer.h"
 #include "engine/localizer/stringtablesource.h"
+#include "engine/util/crc/crcblock.h"
+#include "engine/util/crc/crcentry.h"
 #include "engine/velloc/velloc.h"
 #include "game/gamemod/campaign/accoladedata.h"
 #include "game/gamemod/campaign/campaigndatafile.h"
 #include "game/gamemod/campaign/campaignevent.h"
 #include "game/gamemod/campaign/campaigngoal.h"
+#include "game/gamemod/campaign/campaignmission.h"
 #include "game/gamemod/campaign/campaigntestsupport.h"
 #include "game/gamemod/simulation/events/modgameevents.h"
 #include "support/contentcapture.h"
@@ -78,6 +81,52 @@ void ExpectRefusedUnchanged(const Bytes& good, const std::vector<Bytes>& garbage
         EXPECT_FALSE(ReadRecord(*record, bad[i]));
         EXPECT_EQ(WriteRecord(*record), before);
     }
+}
+
+// The checksum's entries in order: keyed entries by name, comments as "#text".
+template <class Record>
+std::vector<std::string> ChecksumNames(const Record& record)
+{
+    CRCBlock block;
+    record.AddToChecksum(block);
+    std::vector<std::string> names;
+    for (const CRCEntry* e = block.GetEntryList().GetFirst(); e != nullptr; e = e->GetNext())
+    {
+        if (const auto* keyed = dynamic_cast<const keyedCRCEntry*>(e))
+        {
+            names.emplace_back(keyed->GetName());
+        }
+        else if (const auto* comment = dynamic_cast<const commentCRCEntry*>(e))
+        {
+            names.push_back("#" + comment->GetText());
+        }
+    }
+    return names;
+}
+
+TEST(CampaignChecksumTest, LabelsFollowEachRecord)
+{
+    using Names = std::vector<std::string>;
+    const Names quest = {"#q1", "#data:campaign/q1.lua", "m_RewardExperience", "m_DaysTillExpiry",
+                         "m_CurrentDayCount"};
+    EXPECT_EQ(ChecksumNames(CampaignQuest("data:campaign/q1.lua")), quest);
+
+    Names mission = quest;
+    mission.insert(mission.end(), {"m_FailCount", "m_DeployCount", "m_PopulatedByCheat"});
+    mission[0] = "#m1";
+    mission[1] = "#m1.lua";
+    EXPECT_EQ(ChecksumNames(CampaignMission("m1.lua", Mission_Scripted)), mission);
+
+    Names goal = quest;
+    goal.insert(goal.end(), {"day_assigned", "matched_kill_count"});
+    goal[0] = "#g1";
+    goal[1] = "#g1.lua";
+    EXPECT_EQ(ChecksumNames(CampaignGoal("g1.lua")), goal);
+
+    CampaignEvent event("e1.lua");
+    event.AddExecution("Ashmoor");
+    event.AddExecution("Vyrm");
+    EXPECT_EQ(ChecksumNames(event), (Names{"#e1", "Count", "Ashmoor", "Vyrm"}));
 }
 
 class CampaignFilesTest : public ::testing::Test

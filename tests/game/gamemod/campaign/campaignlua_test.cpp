@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/velloc/lualibman.h"
+#include "engine/velloc/lualibrary.h"
 #include "engine/velloc/velloc.h"
 #include "game/gamemod/campaign/campaigndatafile.h"
 #include "game/gamemod/campaign/campaignluacall.h"
@@ -341,6 +343,8 @@ TEST_F(CampaignLuaStateTest, DataFilesAndTheirImportsStayData)
     m_data.Write("campaign/sneaky.lua", "import('common/loader.lua')");
     m_data.Write("campaign/binary.lua", std::string("\x1bLua\x51", 5));
     m_data.Write("campaign/spins.lua", "while true do end");
+    // Each import runs inside the file's own budget, which it never renews.
+    m_data.Write("campaign/imports_forever.lua", "while true do import('common/values.lua') end");
 
     Velloc plain("", false);
     EXPECT_TRUE(LoadCampaignDataFile(plain, "data:campaign/plain.lua"));
@@ -348,8 +352,9 @@ TEST_F(CampaignLuaStateTest, DataFilesAndTheirImportsStayData)
     EXPECT_TRUE(plain.GetNumber("plain", value));
     EXPECT_EQ(value, 4.0);
 
-    for (const char* path : {"data:campaign/sneaky.lua", "data:campaign/binary.lua",
-                             "data:campaign/spins.lua", "data:campaign/absent.lua", ""})
+    for (const char* path :
+         {"data:campaign/sneaky.lua", "data:campaign/binary.lua", "data:campaign/spins.lua",
+          "data:campaign/imports_forever.lua", "data:campaign/absent.lua", ""})
     {
         Velloc state("", false);
         EXPECT_FALSE(LoadCampaignDataFile(state, path)) << path;
@@ -357,6 +362,47 @@ TEST_F(CampaignLuaStateTest, DataFilesAndTheirImportsStayData)
     }
     Velloc state("", false);
     EXPECT_FALSE(LoadCampaignDataFile(state, nullptr));
+}
+
+// A stand-in of the campaign's own script library: a constant and one function.
+class CampaignLuaStandIn : public LuaLibrary
+{
+public:
+    CampaignLuaStandIn() { LuaLibMan::AddLibrary("campaign_lua", this); }
+    ~CampaignLuaStandIn() override { LuaLibMan::RemLibrary("campaign_lua", this); }
+    bool Register(Velloc& state) override
+    {
+        state.SetNumber("CAMPAIGN_LUA_TEST", 5);
+        ++registrations;
+        return true;
+    }
+    bool Unregister(Velloc& state) override
+    {
+        ++removals;
+        return LuaLibrary::Unregister(state);
+    }
+    int registrations = 0;
+    int removals = 0;
+};
+
+TEST(CampaignLuaStateLibraries, ThePresentLibrariesAreInstalledAndRemoved)
+{
+    CampaignLuaStandIn library;
+    {
+        CampaignLuaState state;
+        double value = 0.0;
+        EXPECT_TRUE(state.GetVelloc().GetNumber("CAMPAIGN_LUA_TEST", value));
+        EXPECT_EQ(value, 5.0);
+        for (const char* name : {"campaign_lua", "table", "string"})
+        {
+            EXPECT_TRUE(state.GetVelloc().IsLibraryRegistered(name)) << name;
+        }
+        EXPECT_EQ(state.GetVelloc().GetType("import"), LUA_TFUNCTION);
+        // Preparing again installs nothing twice.
+        ConfigureCampaignDataState(state.GetVelloc());
+        EXPECT_EQ(library.registrations, 1);
+    }
+    EXPECT_EQ(library.removals, 1);
 }
 
 TEST(CampaignTrace, TheHandlerGetsEachLineCut)

@@ -251,6 +251,7 @@ TEST_F(CampaignProfileTest, NameKeyedTablesComeOutSortedWhateverTheFileOrder)
     EXPECT_EQ(CampaignTextView(state.GetEntityKillCounts()[0].blueprintName), "ebps\\x\\ash_hound");
     EXPECT_EQ(state.CountEntityKills("ZEAL"), 2);
     EXPECT_EQ(state.CountEntityKills("ebps"), 7);
+    EXPECT_EQ(state.CountEntityKills(nullptr), 0);
     std::string text;
     ASSERT_TRUE(state.GetProfileString(std::string(63, 's'), text));
     EXPECT_EQ(text, "second");
@@ -320,5 +321,56 @@ TEST_F(CampaignProfileTest, UnknownNamesFallBackAndGapsAreReported)
     ASSERT_TRUE(third.LoadProfileTables(kFolder));
     EXPECT_EQ(third.GetCurrentPlanetIndex(), 1);
     EXPECT_STREQ(third.GetGuid(), "0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9");
+}
+
+TEST_F(CampaignProfileTest, TheDeployedMissionsScriptGivesThePrecacheFolders)
+{
+    m_folder.Write("campaign/t1/planets.lua",
+                   "planets = { { id = \"alpha\", locations = { { id = \"l1\", maps = { "
+                   "\"data:maps/campaign/a\" } }, { id = \"l2\" } } } }\n");
+    m_folder.Write("campaign/t1/missions/m1.lua",
+                   "m1 = { quest_type = \"assassinate\" }\n"
+                   "function m1.ComputePrecacheSBPFolders() return { \"SBPS\\\\Heroes\", "
+                   "\"sbps\\\\troops\" } end\n");
+    WriteCampaign(
+        "version = 24, id = \"t1\",\n"
+        "planets = { { id = \"alpha\", locations = { { id = \"l2\" }, "
+        "{ id = \"l1\", mission = \"m1\" } } } }");
+    CampaignState state(nullptr, nullptr, true);
+    ASSERT_TRUE(state.LoadProfileTables(kFolder));
+    ASSERT_EQ(state.GetActiveMissionCount(), 1);
+    EXPECT_EQ(state.GetMissionIndexForLocation(0, "l1"), 0);
+
+    std::vector<std::string> squads = {"kept"};
+    std::vector<std::string> entities = {"kept"};
+    state.GetPrecacheSquadFolders(squads);  // nothing deployed
+    EXPECT_EQ(squads, (std::vector<std::string>{"kept"}));
+    state.SetDeployedMission(0);
+    state.GetPrecacheSquadFolders(squads);
+    EXPECT_EQ(squads, (std::vector<std::string>{"sbps\\heroes", "sbps\\troops"}));
+    state.GetPrecacheEntityFolders(entities);  // the script has no such function
+    EXPECT_EQ(entities, (std::vector<std::string>{"kept"}));
+}
+
+TEST_F(CampaignProfileTest, ClearingNewFlagsReachesTheSquadsSlots)
+{
+    WriteCampaign("version = 24, id = \"t1\"");
+    WriteInventory(
+        "inventory = { weapon = { { blueprint = \"wargear\\\\wargear\\\\ember_blade\", "
+        "new = true } } }\n");
+    m_folder.Write("campaign/t1/default_profile/squads.lua",
+                   "squads = { { blueprint = \"sbps\\\\ordovar\\\\deepcut_captain\", inventory = { "
+                   "armor = { blueprint = \"wargear\\\\wargear\\\\slate_pauldron\", new = true } } "
+                   "} }\n");
+    CampaignState state(nullptr, nullptr, true);
+    ASSERT_TRUE(state.LoadProfileTables(kFolder));
+    const WargearItemEntry* worn = state.GetSquad(0)->GetSlotItem(CampaignSquad::Slot_Armor);
+    ASSERT_NE(worn, nullptr);
+    EXPECT_TRUE(worn->m_New);
+    EXPECT_TRUE(state.GetInventoryItem(kWargearWeapon, 0)->m_New);
+    state.ClearNewFlags();
+    EXPECT_FALSE(worn->m_New);
+    EXPECT_FALSE(state.GetInventoryItem(kWargearWeapon, 0)->m_New);
+    EXPECT_EQ(worn->m_PBG, Blueprint("wargear\\wargear\\slate_pauldron"));
 }
 }  // namespace

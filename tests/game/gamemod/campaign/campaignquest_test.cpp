@@ -36,7 +36,7 @@ Bytes BytesOf(const fs::RamStream& stream)
     return Bytes(stream.GetBuffer(), stream.GetBuffer() + stream.GetBufferLength());
 }
 
-// Little-endian pieces of a hand-made value stream.
+// Little-endian fields of a hand-made value stream.
 void PutInt(Bytes& out, int32_t value)
 {
     uint8_t bytes[4];
@@ -567,8 +567,9 @@ TEST_F(MissionDefinitionTest, PathsTypesAndTheForcedLoadingTip)
         "loading_screen_file_path = 'load.tga', unloading_screen_file_path = '', "
         "vesk_override_path = 'alt.scar', map_override_path = 'maps/alt', planet_blip_id = 4, "
         "mission_ui_type = 'Optional_Defend', ignore_in_star_score_calc = true, "
-        "forced_loading_tip = { icon = { 'i1', 'i2', 'i3', 'i4' }, title = 100, text = 'Stay low' "
-        "}");
+        "forced_loading_tip = { icon = { 'i1', 'i2', 'i3', 'i4' }, title = 100, "
+        "text = 'Stay low' }, "
+        "comments_array = { { tooltip = 7, speech_data = { { 'Vael', 101 } } }, { tooltip = 8 } }");
     EXPECT_STREQ(mission->GetLoadingScreenPath(), "load.tga");
     EXPECT_EQ(mission->GetUnloadingScreenPath(), nullptr);
     EXPECT_STREQ(mission->GetVeskOverridePath(), "alt.scar");
@@ -582,6 +583,13 @@ TEST_F(MissionDefinitionTest, PathsTypesAndTheForcedLoadingTip)
     EXPECT_EQ(Narrow(tip->title), "Ash Fields");
     EXPECT_EQ(Narrow(tip->text), "Stay low");
     EXPECT_EQ(content.Count("too many icons! Currently room for 3"), 1u);
+    ASSERT_EQ(mission->GetCommentCount(), 2);
+    EXPECT_EQ(mission->GetComment(0)->GetLineTextId(0), 101);
+    CampaignComment found;
+    ASSERT_TRUE(mission->FindComment(mission->GetComment(1)->GetSerial(), found));
+    EXPECT_EQ(found.GetTooltip(), 8);
+    EXPECT_FALSE(mission->FindComment(found.GetSerial() + 1000, found));
+    EXPECT_EQ(mission->GetComment(2), nullptr);
 
     EXPECT_EQ(Load("mission_ui_type = 'sideways'")->GetUIType(), CampaignMission::UI_Unknown);
     EXPECT_EQ(Load("")->GetUIType(), CampaignMission::UI_Scripted);

@@ -512,6 +512,16 @@ TEST(SampleCampaignTest, LoadsThroughTheReadersWithoutContentErrorsOrMissingText
     EXPECT_EQ(state.GetEventCount(), 1);
     EXPECT_EQ(state.GetNotificationCount(), 1);
     EXPECT_EQ(state.GetCommentCount(CampaignComment::kNpcCommentList), 1);
+    EXPECT_EQ(state.GetRaceBlueprint(), Blueprint("racebps\\ordovar"));
+    const CampaignDescription* description = state.GetCampaignRecord();
+    ASSERT_NE(description, nullptr);
+    EXPECT_STREQ(description->GetId(), "xp2_ordovar");
+    EXPECT_STREQ(description->GetFirstMission(), "ash_fields_vigil");
+    EXPECT_STREQ(description->GetLastMission(), "ember_ford_hold");
+    EXPECT_FALSE(description->IsArmyBuilder());
+    EXPECT_EQ(description->GetLeaderSquadBlueprint(), Blueprint("sbps\\ordovar\\deepcut_captain"));
+    EXPECT_STREQ(description->GetPlayerChapterName(0), "ordovar_iron_guard");
+    EXPECT_EQ(description->GetCoopGuestRewards().size(), 2u);
     // The first day: both missions of Orveth on their locations, Dolmara locked and empty.
     ASSERT_NE(state.GetPlanet(0), nullptr);
     ASSERT_NE(state.GetPlanet(1), nullptr);

@@ -483,8 +483,12 @@ TEST_F(CampaignSquadTest, TheLeadersWargearGrantsBonusPoints)
     ASSERT_TRUE(Load());
     CampaignSquad squad = Profile(
         "blueprint = [[sbps\\open]], attributes = { ranged = 1 }, additional_bonus_points = { "
-        "ranged = 4 }, inventory = { armor = { blueprint = [[wargear\\wargear\\plate]] } }");
+        "ranged = 4 }, inventory = { armor = { blueprint = [[wargear\\wargear\\plate]], new = true "
+        "} }");
     ASSERT_NE(squad.GetSlotItem(CampaignSquad::Slot_Armor), nullptr);
+    EXPECT_TRUE(squad.GetSlotItem(CampaignSquad::Slot_Armor)->m_New);
+    squad.ClearNewFlags();
+    EXPECT_FALSE(squad.GetSlotItem(CampaignSquad::Slot_Armor)->m_New);
     // Health: 1 then -3 leaves 0, never below.
     EXPECT_EQ(squad.GetBonusAttributePoints().Get(AttributePoints::kHealth), 0u);
     EXPECT_EQ(squad.GetBonusAttributePoints().Get(AttributePoints::kRanged), 2u);
@@ -529,7 +533,7 @@ TEST_F(CampaignSquadTest, EachAttributeThroughBothNumberings)
     // 7 empty entries of 9 bytes, locked 1, owner, tab and additional points 12; then the
     // additional bonus points in stored order (health, ranged, melee, energy, offense).
     constexpr size_t kSpent = 4 + 13 + 4 + 1;
-    constexpr size_t kBonus = kSpent + 20 + 4 + 7 * 9 + 1 + 12;
+    constexpr size_t kBonus = kSpent + 20 + 4 + size_t{7} * 9 + 1 + 12;
     const struct
     {
         const char* profileKey;

@@ -60,6 +60,18 @@ const PropertyBagGroup* SlotItem(const CampaignSquad& squad, int32_t slot)
     return entry != nullptr ? entry->m_PBG : nullptr;
 }
 
+// A squad read from a profile entry that names only its blueprint.
+CampaignSquad LoadSquad(const std::string& blueprint)
+{
+    Velloc state("", false);
+    EXPECT_TRUE(state.RunString(("squad = { blueprint = [[sbps\\" + blueprint + "]] }").c_str()));
+    EXPECT_TRUE(state.PushTable("squad"));
+    CampaignSquad squad;
+    squad.LoadProfile(state, nullptr);
+    state.PopTable();
+    return squad;
+}
+
 std::vector<uint8_t> Bytes(const fs::RamStream& stream)
 {
     return {stream.GetBuffer(), stream.GetBuffer() + stream.GetBufferLength()};
@@ -133,13 +145,7 @@ wargear_ext = { default_wargear = { "wargear\wargear\plate" } }
     // A squad read from a profile entry naming only its blueprint, its default wargear placed.
     static CampaignSquad MakeSquad(const std::string& blueprint)
     {
-        Velloc state("", false);
-        EXPECT_TRUE(
-            state.RunString(("squad = { blueprint = [[sbps\\" + blueprint + "]] }").c_str()));
-        EXPECT_TRUE(state.PushTable("squad"));
-        CampaignSquad squad;
-        squad.LoadProfile(state, nullptr);
-        state.PopTable();
+        CampaignSquad squad = LoadSquad(blueprint);
         squad.RevalidateWargear(nullptr);
         return squad;
     }
@@ -541,13 +547,7 @@ combat_ext = { hardpoints = { { weapon_table = { { weapon = "weapons\weapon\side
 
     static CampaignSquad MakeEquippedSquad(const std::string& blueprint)
     {
-        Velloc state("", false);
-        EXPECT_TRUE(
-            state.RunString(("squad = { blueprint = [[sbps\\" + blueprint + "]] }").c_str()));
-        EXPECT_TRUE(state.PushTable("squad"));
-        CampaignSquad squad;
-        squad.LoadProfile(state, nullptr);
-        state.PopTable();
+        CampaignSquad squad = LoadSquad(blueprint);
         for (const char* item : {"lance", "shiv", "cloak", "sigil"})
         {
             squad.Equip(-1, Entry(item), nullptr);

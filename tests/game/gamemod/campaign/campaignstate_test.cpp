@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -359,6 +360,25 @@ TEST_F(CampaignStateSampleTest, EquippedWargearIsHeldAndMovesThroughTheInventory
     EXPECT_FALSE(m_state.HasWargear(blade));
 }
 
+TEST_F(CampaignStateSampleTest, SwapReturnsTheWornItemToItsOwnList)
+{
+    const PropertyBagGroup* pauldron = Blueprint("wargear\\wargear\\slate_pauldron");
+    const PropertyBagGroup* flamer = Blueprint("wargear\\wargear\\ember_flamer_pack");
+    // A swap needs a worn item that is not default wargear and an item the squad may wear.
+    EXPECT_FALSE(m_state.SwapEquipment(1, CampaignSquad::Slot_Weapon1, kWargearWeapon, 1));
+    EXPECT_FALSE(m_state.SwapEquipment(0, CampaignSquad::Slot_Armor, kWargearWeapon, 0));
+    EXPECT_FALSE(m_state.SwapEquipment(0, CampaignSquad::kSlotCount, kWargearWeapon, 1));
+
+    ASSERT_TRUE(m_state.SwapEquipment(0, CampaignSquad::Slot_Armor, kWargearWeapon, 1));
+    std::vector<const PropertyBagGroup*> worn;
+    m_state.GetSquad(0)->GetEquippedWargear(worn, CampaignSquad::kAllWargearTypes);
+    EXPECT_NE(std::find(worn.begin(), worn.end(), flamer), worn.end());
+    EXPECT_EQ(m_state.GetInventoryItem(kWargearWeapon, 1), nullptr);
+    // The armour does not fit the weapon list's slot: it takes the armour list's first hole.
+    ASSERT_NE(m_state.GetInventoryItem(kWargearArmour, 0), nullptr);
+    EXPECT_EQ(m_state.GetInventoryItem(kWargearArmour, 0)->m_PBG, pauldron);
+}
+
 TEST_F(CampaignStateSampleTest, PlanetsLocationsAndMissionsByName)
 {
     struct Case
@@ -397,6 +417,7 @@ TEST_F(CampaignStateSampleTest, PlanetsLocationsAndMissionsByName)
 
     m_state.SetDeployedMission(1);
     EXPECT_EQ(m_state.GetCurrentMission(), raid);
+    EXPECT_EQ(m_state.GetCurrentWeatherLevel(), 1);  // rating 12 between the bounds 5 and 20
     m_state.SetDeployedMission(5);
     EXPECT_EQ(m_state.GetCurrentMission(), nullptr);
     EXPECT_EQ(m_state.GetCurrentWeatherLevel(), 0);

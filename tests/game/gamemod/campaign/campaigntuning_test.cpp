@@ -316,6 +316,7 @@ campaign = { accessory_slots = { upgrades = {
     static std::vector<std::string> Names(const std::vector<const PropertyBagGroup*>& groups)
     {
         std::vector<std::string> names;
+        names.reserve(groups.size());
         for (const PropertyBagGroup* group : groups)
         {
             names.push_back(group != nullptr ? group->GetFilename() : "null");
