@@ -30,10 +30,13 @@ std::string_view RewardName(const PropertyBagGroup* reward)
     return reward != nullptr ? std::string_view(reward->GetFilename()) : std::string_view();
 }
 
+// Named after the state, or after the profile file that lists completed missions when the
+// state has no name (the profile's data states have none).
 void ReportMissing(const Velloc& state, const char* key)
 {
-    dbContent::LogMessage(dbContent::MT_Note, dbContent::CT_Campaign, state.GetName().c_str(),
-                          "Missing %s in entry", key);
+    const char* source = state.GetName().empty() ? "campaign.lua" : state.GetName().c_str();
+    dbContent::LogMessage(dbContent::MT_Note, dbContent::CT_Campaign, source, "Missing %s in entry",
+                          key);
 }
 
 void ReadProfileInt(const Velloc& state, const char* key, int32_t& out)

@@ -87,7 +87,7 @@ public:
     {
         ok = state.RunString(text.c_str()) && state.PushTable(name);
     }
-    Velloc state{"campaign.lua", false};
+    Velloc state{"", false};
     bool ok = false;
 };
 

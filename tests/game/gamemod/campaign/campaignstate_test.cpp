@@ -18,6 +18,7 @@
 #include "game/gamemod/campaign/campaignmission.h"
 #include "game/gamemod/campaign/campaignplanet.h"
 #include "game/gamemod/campaign/campaignsquad.h"
+#include "game/gamemod/campaign/campaigntrace.h"
 #include "game/gamemod/campaign/wargearitementry.h"
 #include "game/gamemod/mod/blueprintfolder.h"
 #include "game/gamemod/simulation/propertybags/wargear.h"
@@ -221,6 +222,24 @@ TEST(CampaignStateTest, ProfileStringsAndUIBits)
     EXPECT_FALSE(state.IsUIVisible(0x1C));
     state.SetUIVisible(0x4, false);
     EXPECT_EQ(state.GetUIVisibility(), 0x10);
+}
+
+TEST_F(CampaignStateInventoryTest, CompletionAndUpgradesAreTraced)
+{
+    std::vector<std::string> lines;
+    SetCampaignTraceHandler([&lines](const char* line) { lines.emplace_back(line); });
+    m_state.SetCompleteExtended(11, 12, 13);
+    m_state.AddPlayerUpgrade(m_plate.get());
+    m_state.AddPlayerUpgrade(nullptr);
+    SetCampaignTraceHandler({});
+    EXPECT_TRUE(m_state.IsComplete());
+    EXPECT_EQ(m_state.GetCompleteTitleLocId(), 11);
+    EXPECT_EQ(m_state.GetPlayerUpgradeCount(), 1);
+    EXPECT_EQ(m_state.GetPlayerUpgrade(0), m_plate.get());
+    EXPECT_EQ(m_state.GetPlayerUpgrade(1), nullptr);
+    EXPECT_EQ(lines, (std::vector<std::string>{
+                         "CAMPAIGNSTATE: Is Now Complete (Extended)!",
+                         "CAMPAIGNSTATE: Adding the following player upgrade: wargear\\plate"}));
 }
 
 // ---- Squad levels over blueprints of the test's own ------------------------------------------
