@@ -196,37 +196,43 @@ void ReadLoadingTip(MissionLoadingTip& tip, Velloc& state, const char* source)
 
 const PropertyBagGroup* GetNextArmyCategoryReward(const char* raceKey, int32_t category)
 {
-    if (static_cast<uint32_t>(category) > static_cast<uint32_t>(kLastArmyCategory) ||
-        raceKey == nullptr)
-    {
-        return nullptr;
-    }
-    const ModTuning::CampaignData* tuning = GetCampaignTuningBag();
-    Dictionary::Key race;
-    if (tuning == nullptr || !Dictionary::Instance().FindKey(raceKey, race))
-    {
-        return nullptr;
-    }
-    const auto unlocks = tuning->armyBuilderUpgradeCategories.find(race);
-    if (unlocks == tuning->armyBuilderUpgradeCategories.end())
-    {
-        return nullptr;
-    }
     const CampaignManager* manager = CampaignManager::Instance();
-    const CampaignState* campaign = manager != nullptr ? manager->GetCurrentState() : nullptr;
-    for (const ModTuning::CampaignData::ArmyBuilderUnlock& unlock : unlocks->second)
+    return GetNextArmyCategoryReward(
+        manager != nullptr ? manager->GetCurrentState() : nullptr,
+        raceKey != nullptr ? std::string_view(raceKey) : std::string_view(), category);
+}
+
+const PropertyBagGroup* GetNextArmyCategoryReward(const CampaignState* campaign,
+                                                  std::string_view raceKey, int32_t category)
+{
+    const ModTuning::CampaignData* tuning = GetCampaignTuningBag();
+    if (static_cast<uint32_t>(category) > static_cast<uint32_t>(kLastArmyCategory) ||
+        raceKey.empty() || tuning == nullptr)
     {
-        if (unlock.category != category)
+        return nullptr;
+    }
+    for (const auto& [key, unlocks] : tuning->armyBuilderUpgradeCategories)
+    {
+        const char* text = Dictionary::Instance().GetString(key);
+        if (text == nullptr || !base::EqualsNoCase(text, raceKey))
         {
             continue;
         }
-        for (const PropertyBagGroup* reward : unlock.unlockList)
+        for (const ModTuning::CampaignData::ArmyBuilderUnlock& unlock : unlocks)
         {
-            if (reward != nullptr && !CampaignOwnsUpgrade(campaign, reward->GetID()))
+            if (unlock.category != category)
             {
-                return reward;
+                continue;
+            }
+            for (const PropertyBagGroup* reward : unlock.unlockList)
+            {
+                if (reward != nullptr && !CampaignOwnsUpgrade(campaign, reward->GetID()))
+                {
+                    return reward;
+                }
             }
         }
+        return nullptr;
     }
     return nullptr;
 }

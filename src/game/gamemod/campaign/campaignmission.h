@@ -17,6 +17,7 @@
 #include "game/gamemod/campaign/campaigntext.h"
 
 class CampaignLocation;
+class CampaignState;
 class PropertyBagGroup;
 struct lua_State;
 namespace fs
@@ -272,7 +273,10 @@ private:
 };
 
 // The first reward blueprint of the army category for the race key (tuning's
-// armybuilder_upgrade_categories) that the current campaign does not own yet; null for a
-// category above 7, an unknown race or when every one is owned. Without a campaign state
-// nothing counts as owned.
+// armybuilder_upgrade_categories, keys compared ignoring case) that the campaign does not own
+// yet (not among its player upgrades); null for a category above 7, an unknown race or when
+// every one is owned. Without a campaign state nothing counts as owned; the first form asks
+// the current campaign.
 const PropertyBagGroup* GetNextArmyCategoryReward(const char* raceKey, int32_t category);
+const PropertyBagGroup* GetNextArmyCategoryReward(const CampaignState* campaign,
+                                                  std::string_view raceKey, int32_t category);

@@ -40,27 +40,6 @@ bool IsLeaderBlueprint(const PropertyBagGroup* entity)
     return entity != nullptr && QueryLeaderExtInfo(*entity) != nullptr;
 }
 
-// The entity blueprint of the loadout's first unit, leader or not.
-const PropertyBagGroup* FirstUnit(const PropertyBagGroup* squad)
-{
-    const SquadLoadoutExtInfo* loadout = QuerySquadLoadoutExt(squad);
-    return loadout != nullptr ? loadout->GetUnitEBP(0) : nullptr;
-}
-
-// The first loadout unit whose entity blueprint has a leader extension.
-const PropertyBagGroup* LeaderUnit(const PropertyBagGroup* squad)
-{
-    const SquadLoadoutExtInfo* loadout = QuerySquadLoadoutExt(squad);
-    for (size_t i = 0; loadout != nullptr && i < loadout->GetUnitCount(); ++i)
-    {
-        if (IsLeaderBlueprint(loadout->GetUnitEBP(i)))
-        {
-            return loadout->GetUnitEBP(i);
-        }
-    }
-    return nullptr;
-}
-
 // The campaign tuning's entry for the blueprint in one of its accessory-slot maps; null when
 // the blueprint is not listed or there is no tuning.
 const ModTuning::CampaignData::AccessorySlotEntry* FindSlotEntry(
@@ -266,7 +245,8 @@ void CampaignSquad::ValidateWargear(WargearItemList* displaced)
 
 void CampaignSquad::FillDefaultWargear()
 {
-    for (const PropertyBagGroup* item : DefaultWargearOf(*this, FirstUnit(GetEffectiveBlueprint())))
+    for (const PropertyBagGroup* item :
+         DefaultWargearOf(*this, GetFirstUnit(GetEffectiveBlueprint())))
     {
         const WargearItemEntry entry{item, false, true};
         std::vector<int32_t> pushedOut;
@@ -287,7 +267,7 @@ bool CampaignSquad::CanEquip(const WargearItemEntry& entry, int32_t slotHint,
         return false;
     }
     BlueprintList firstUnitWeapons;
-    GetEntityWeapons(FirstUnit(effective), firstUnitWeapons);
+    GetEntityWeapons(GetFirstUnit(effective), firstUnitWeapons);
     const PrerequisiteRecord record = BuildRequirementRecord(*this, std::move(firstUnitWeapons));
     if (!CheckWargearRequirementsForRecord(entry.m_PBG, record, nullptr, 0))
     {
@@ -393,7 +373,7 @@ int32_t CampaignSquad::CountAccessorySlots() const
             }
         }
     }
-    if (const PropertyBagGroup* leader = LeaderUnit(effective); leader != nullptr && tuning)
+    if (const PropertyBagGroup* leader = GetLeaderUnit(effective); leader != nullptr && tuning)
     {
         BlueprintList items;
         GetEntityWargear(leader, items);
@@ -473,7 +453,7 @@ void CampaignSquad::GetSquadWargear(std::vector<const PropertyBagGroup*>& out) c
         }
     }
     const PropertyBagGroup* effective = GetEffectiveBlueprint();
-    for (const PropertyBagGroup* item : DefaultWargearOf(*this, FirstUnit(effective)))
+    for (const PropertyBagGroup* item : DefaultWargearOf(*this, GetFirstUnit(effective)))
     {
         const Wargear* bag = WargearOf(item);
         if (bag != nullptr && std::none_of(out.begin(), out.end(),
@@ -629,7 +609,7 @@ void CampaignSquad::GatherActions(const std::vector<ActionInfo*>& actions,
 
 void CampaignSquad::ApplyWargearSimVars(SimVarCont& container) const
 {
-    const PropertyBagGroup* leader = LeaderUnit(GetEffectiveBlueprint());
+    const PropertyBagGroup* leader = GetLeaderUnit(GetEffectiveBlueprint());
     if (leader == nullptr)
     {
         return;

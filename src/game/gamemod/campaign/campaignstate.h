@@ -18,6 +18,7 @@
 #include "engine/localizer/locstring.h"
 #include "engine/platform/timer.h"
 #include "engine/util/dictionary.h"
+#include "game/gamemod/campaign/wargearitementry.h"
 #include "game/gamemod/simulation/events/gameeventsys.h"
 #include "shared/network/core/listener.h"
 
@@ -37,7 +38,6 @@ class MissionHistoryEntry;
 class PropertyBagGroup;
 class Random;
 class Velloc;
-struct WargearItemEntry;
 
 class CampaignState : public GameEventSys::Listener, public Net::AccountListener
 {

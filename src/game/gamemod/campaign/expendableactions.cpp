@@ -5,6 +5,7 @@
 #include "engine/base/asciicase.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/util/dictionary.h"
+#include "game/gamemod/campaign/campaignmission.h"
 #include "game/gamemod/campaign/campaignsquad.h"
 #include "game/gamemod/campaign/campaignstate.h"
 #include "game/gamemod/campaign/campaigntrace.h"
@@ -13,7 +14,6 @@
 
 namespace
 {
-constexpr int32_t kLastArmyBuilderCategory = 7;
 
 // Every squad the campaign may deploy (of the blueprint, when one is given) gains the
 // experience.
@@ -28,19 +28,6 @@ void AwardExperience(CampaignState& state, const PropertyBagGroup* blueprint, fl
             squad->AddExperience(experience);
         }
     }
-}
-
-bool OwnsPlayerUpgrade(const CampaignState& state, const PropertyBagGroup& upgrade)
-{
-    for (int32_t i = 0; i < state.GetPlayerUpgradeCount(); ++i)
-    {
-        const PropertyBagGroup* owned = state.GetPlayerUpgrade(i);
-        if (owned != nullptr && owned->GetID() == upgrade.GetID())
-        {
-            return true;
-        }
-    }
-    return false;
 }
 
 std::string_view ShortName(const PropertyBagGroup& blueprint)
@@ -156,38 +143,9 @@ bool ExpendableAction::IsAvailable(const CampaignState& state) const
 
 const PropertyBagGroup* FindNextArmyBuilderUnlock(const CampaignState& state, int32_t category)
 {
-    const ModTuning::CampaignData* tuning = GetCampaignTuningBag();
     const PropertyBagGroup* race = state.GetRaceBlueprint();
-    if (static_cast<uint32_t>(category) > kLastArmyBuilderCategory || tuning == nullptr ||
-        race == nullptr)
-    {
-        return nullptr;
-    }
-    const std::string_view raceKey = ShortName(*race);
-    for (const auto& [key, unlocks] : tuning->armyBuilderUpgradeCategories)
-    {
-        const char* text = Dictionary::Instance().GetString(key);
-        if (text == nullptr || !base::EqualsNoCase(text, raceKey))
-        {
-            continue;
-        }
-        for (const ModTuning::CampaignData::ArmyBuilderUnlock& unlock : unlocks)
-        {
-            if (unlock.category != category)
-            {
-                continue;
-            }
-            for (const PropertyBagGroup* reward : unlock.unlockList)
-            {
-                if (reward != nullptr && !OwnsPlayerUpgrade(state, *reward))
-                {
-                    return reward;
-                }
-            }
-        }
-        return nullptr;
-    }
-    return nullptr;
+    return race != nullptr ? GetNextArmyCategoryReward(&state, ShortName(*race), category)
+                           : nullptr;
 }
 
 void DestroyWargear(CampaignState& state, const PropertyBagGroup& wargear, CampaignSquad& squad,

@@ -1,12 +1,14 @@
 #pragma once
 
-// One wargear item of the campaign: an entry of the inventory or of a squad's equipment slot.
-// Its three persistent forms sit side by side: the profile table ({ blueprint = "...",
-// new = true }), the binary record (int32 version 1, the blueprint's file name, the new mark
-// as one byte) and the checksum entries.
+// One wargear item of the campaign: an entry of the inventory or of a squad's equipment slot,
+// and the campaign's names of its three persistent forms: the profile table ({ blueprint =
+// "...", new = true }), the binary record (int32 version 1, the blueprint's file name, the new
+// mark as one byte) and the checksum entries.
 
 #include <cstdint>
 #include <vector>
+
+#include "game/gamemod/simulation/propertybags/wargearitemref.h"
 
 class CRCBlock;
 class PropertyBagGroup;
@@ -17,19 +19,15 @@ namespace fs
 class ByteStreamAdapter;
 }
 
-struct WargearItemEntry
-{
-    const PropertyBagGroup* m_PBG = nullptr;  // a wargear blueprint that is not consumable
-    bool m_New = false;                       // not yet seen by the player
-    bool m_Default = false;                   // placed from the default wargear, not the player's
-};
+// The entry is the blueprint data's wargear reference: one record, one set of rules.
+using WargearItemEntry = WargearItemRef;
 
 // The displaced-item list: removed items the caller puts back into the inventory.
 using WargearItemList = std::vector<WargearItemEntry>;
 
 // Reads the entry from the table on top of the state: "blueprint" (kept only for a loaded
 // wargear blueprint that is not consumable) and, with a blueprint, "new". False when no
-// blueprint was kept (the entry is then empty).
+// blueprint was kept (the entry is then empty; it is never a default entry).
 bool ReadItemEntryProfile(WargearItemEntry& entry, Velloc& state);
 // A default entry and an entry without a blueprint are written as an empty name and false.
 void WriteItemEntryBinary(const WargearItemEntry& entry, fs::ByteStreamAdapter& out);

@@ -19,27 +19,6 @@
 
 namespace
 {
-constexpr const char* kTuningKeys[] = {"achievements",
-                                       "attention",
-                                       "bastion",
-                                       "building_info",
-                                       "campaign",
-                                       "combat",
-                                       "cover",
-                                       "fog_of_war",
-                                       "hold",
-                                       "morale",
-                                       "multiplayer",
-                                       "out_of_control",
-                                       "pathfinding",
-                                       "player",
-                                       "sound",
-                                       "squad",
-                                       "sim_animator_info",
-                                       "ui",
-                                       "victory_point",
-                                       "wargear",
-                                       "world"};
 
 // Level rows 0, 100, 250 and 500 experience; the first row gives `startingPoints`.
 std::string LevelingTuning(int32_t startingPoints)
@@ -83,11 +62,7 @@ class CampaignSquadTest : public ::testing::Test
 protected:
     bool Load(bool withTuning = true, int32_t startingPoints = 5)
     {
-        std::string tuning;
-        for (const char* key : kTuningKeys)
-        {
-            tuning += std::string(key) + " = {}\n";
-        }
+        const std::string tuning = testsupport::EmptyTuningBags();
         if (withTuning)
         {
             m_blueprints.Write("Tuning/tuning.attr", tuning + LevelingTuning(startingPoints));

@@ -247,31 +247,7 @@ TEST_F(CampaignStateInventoryTest, CompletionAndUpgradesAreTraced)
 TEST(CampaignStateLevelTest, AverageLevelOfTheAvailableSquads)
 {
     testsupport::BlueprintFolder blueprints;
-    std::string tuning;
-    for (const char* key : {"achievements",
-                            "attention",
-                            "bastion",
-                            "building_info",
-                            "campaign",
-                            "combat",
-                            "cover",
-                            "fog_of_war",
-                            "hold",
-                            "morale",
-                            "multiplayer",
-                            "out_of_control",
-                            "pathfinding",
-                            "player",
-                            "sound",
-                            "squad",
-                            "sim_animator_info",
-                            "ui",
-                            "victory_point",
-                            "wargear",
-                            "world"})
-    {
-        tuning += std::string(key) + " = {}\n";
-    }
+    std::string tuning = testsupport::EmptyTuningBags();
     const std::string rows =
         "level_xp_table = { { required_xp_points = 0 }, { required_xp_points = 100 }, "
         "{ required_xp_points = 250 }, { required_xp_points = 500 }, "

@@ -21,6 +21,38 @@ inline std::string SampleDataFolder()
     return std::string(root != nullptr ? root : ".") + "/data/GameAssets/Data";
 }
 
+// The tuning blueprint's required bags, each empty ("achievements = {}" ...), for a test's own
+// blueprint folder; the test appends the bags it fills.
+inline std::string EmptyTuningBags()
+{
+    std::string text;
+    for (const char* key : {"achievements",
+                            "attention",
+                            "bastion",
+                            "building_info",
+                            "campaign",
+                            "combat",
+                            "cover",
+                            "fog_of_war",
+                            "hold",
+                            "morale",
+                            "multiplayer",
+                            "out_of_control",
+                            "pathfinding",
+                            "player",
+                            "sound",
+                            "squad",
+                            "sim_animator_info",
+                            "ui",
+                            "victory_point",
+                            "wargear",
+                            "world"})
+    {
+        text += std::string(key) + " = {}\n";
+    }
+    return text;
+}
+
 class CampaignDataFolder
 {
 public:

@@ -599,7 +599,7 @@ TEST_F(Blueprints, WargearReferencesLoadSaveAndSync)
         }
         stream.Seek(0);
         WargearItemRef loaded;
-        loaded.isNew = true;
+        loaded.m_New = true;
         loaded.Load(adapter);
         return loaded;
     };
@@ -623,14 +623,14 @@ TEST_F(Blueprints, WargearReferencesLoadSaveAndSync)
     for (const Case& c : cases)
     {
         WargearItemRef ref;
-        ref.group = c.group != nullptr ? &Group(c.group) : nullptr;
-        ref.isNew = c.isNew;
-        ref.isDefault = c.isDefault;
+        ref.m_PBG = c.group != nullptr ? &Group(c.group) : nullptr;
+        ref.m_New = c.isNew;
+        ref.m_Default = c.isDefault;
         const WargearItemRef loaded =
             roundTrip(ref, c.savedName != nullptr ? c.savedName : std::string());
-        EXPECT_EQ(loaded.group != nullptr, c.holdsGroup) << (c.group ? c.group : c.savedName);
-        EXPECT_EQ(loaded.isNew, c.loadsNew);
-        EXPECT_FALSE(loaded.isDefault);
+        EXPECT_EQ(loaded.m_PBG != nullptr, c.holdsGroup) << (c.group ? c.group : c.savedName);
+        EXPECT_EQ(loaded.m_New, c.loadsNew);
+        EXPECT_FALSE(loaded.m_Default);
     }
 
     WargearItemRef none;
@@ -645,7 +645,7 @@ TEST_F(Blueprints, WargearReferencesLoadSaveAndSync)
     const CRCEntry* first = empty.GetEntryList().GetFirst();
     EXPECT_EQ(static_cast<const commentCRCEntry*>(first)->GetText(), "NULL");
     WargearItemRef potion;
-    potion.group = &Group("wargear\\wargear\\potion");  // id 1: charm's id 0 folds as none does
+    potion.m_PBG = &Group("wargear\\wargear\\potion");  // id 1: charm's id 0 folds as none does
     CRCBlock held;
     potion.AddToSyncToken(held);
     EXPECT_NE(held.GetCRCValue(), empty.GetCRCValue());

@@ -133,7 +133,7 @@ void SquadWargearExt::SaveExt(fs::Chunky& chunky) const
     for (const Record& record : m_records)
     {
         WargearItemRef ref;
-        ref.group = record.wargear;
+        ref.m_PBG = record.wargear;
         ref.Save(out);
     }
     chunky.PopChunk();
@@ -165,9 +165,9 @@ bool SquadWargearExt::LoadExt(fs::Chunky& chunky, uint32_t version)
     {
         WargearItemRef ref;
         ref.Load(chunky.GetAdapter());
-        if (ref.group != nullptr && BagOf(ref.group) != nullptr)
+        if (ref.m_PBG != nullptr && BagOf(ref.m_PBG) != nullptr)
         {
-            loaded.push_back({ref.group, {}});
+            loaded.push_back({ref.m_PBG, {}});
         }
     }
     chunky.PopChunk();

@@ -298,7 +298,7 @@ void WargearDropExt::SaveExt(fs::Chunky& chunky) const
 {
     chunky.WriteDataChunk("WGDR", kSaveVersion);
     WargearItemRef ref;
-    ref.group = m_wargear;
+    ref.m_PBG = m_wargear;
     ref.Save(chunky.GetAdapter());
     chunky.GetAdapter().WriteInt32(m_removalCountdown);
     chunky.PopChunk();
@@ -326,7 +326,7 @@ bool WargearDropExt::LoadExt(fs::Chunky& chunky, uint32_t version)
         dbTracef("WargearDropExt: refused a removal countdown of %d", countdown);
         return false;
     }
-    SetWargear(BagOf(ref.group) != nullptr ? ref.group : nullptr);
+    SetWargear(BagOf(ref.m_PBG) != nullptr ? ref.m_PBG : nullptr);
     m_removalCountdown = countdown;
     return true;
 }

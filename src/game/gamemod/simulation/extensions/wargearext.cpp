@@ -156,7 +156,7 @@ void WargearExt::SaveExt(fs::Chunky& chunky) const
     for (const PropertyBagGroup* group : m_equipped)
     {
         WargearItemRef ref;
-        ref.group = group;
+        ref.m_PBG = group;
         ref.Save(out);
     }
     chunky.PopChunk();
@@ -188,9 +188,9 @@ bool WargearExt::LoadExt(fs::Chunky& chunky, uint32_t version)
     {
         WargearItemRef ref;
         ref.Load(chunky.GetAdapter());
-        if (BagOf(ref.group) != nullptr)
+        if (BagOf(ref.m_PBG) != nullptr)
         {
-            loaded.push_back(ref.group);
+            loaded.push_back(ref.m_PBG);
         }
     }
     chunky.PopChunk();

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
+#include "engine/filesystem/bytestream.h"
 #include "engine/filesystem/bytestreamadapter.h"
 #include "engine/util/crc/synccheck.h"
 #include "engine/velloc/velloc.h"
@@ -27,35 +28,38 @@ void WargearItemRef::LoadFromLua(const Velloc& config)
     std::string name;
     config.GetString("blueprint", name);
     name.resize(std::min(name.size(), kMaxNameLength));
-    group = ResolveWargear(name.c_str(), true);
-    isNew = false;
-    if (group != nullptr)
+    m_PBG = ResolveWargear(name.c_str(), true);
+    m_New = false;
+    if (m_PBG != nullptr)
     {
-        config.GetBoolean("new", isNew);
+        config.GetBoolean("new", m_New);
     }
 }
 
 void WargearItemRef::Save(fs::ByteStreamAdapter& out) const
 {
     out.WriteUInt32(kVersion);
-    if (isDefault)
+    if (m_Default)
     {
         out.WriteString(std::string_view());
         out.WriteUInt8(0);
         return;
     }
-    out.WriteString(group != nullptr ? std::string_view(group->GetFilename()) : std::string_view());
-    out.WriteUInt8(isNew ? 1 : 0);
+    out.WriteString(m_PBG != nullptr ? std::string_view(m_PBG->GetFilename()) : std::string_view());
+    out.WriteUInt8(m_PBG != nullptr && m_New ? 1 : 0);  // no item is never new
 }
 
 void WargearItemRef::Load(fs::ByteStreamAdapter& in)
 {
-    in.ReadUInt32();  // every version so far has these fields
+    if (in.ReadUInt32() != kVersion)
+    {
+        throw fs::ByteStream::Exception("unknown wargear reference version");
+    }
     std::string name;
     in.ReadString(name, kMaxNameLength);
     const bool savedNew = in.ReadUInt8() != 0;
-    group = name.empty() ? nullptr : ResolveWargear(name.c_str(), false);
-    isNew = group != nullptr && savedNew;
+    m_PBG = name.empty() ? nullptr : ResolveWargear(name.c_str(), false);
+    m_New = m_PBG != nullptr && savedNew;
 }
 
 void WargearItemRef::AddToSyncToken(CRCBlock& block) const
@@ -63,7 +67,7 @@ void WargearItemRef::AddToSyncToken(CRCBlock& block) const
     static const Dictionary::Key s_group = keyedCRCEntry::s_dictionary.GetKey("m_PBG");
     static const Dictionary::Key s_new = keyedCRCEntry::s_dictionary.GetKey("m_New");
     static const Dictionary::Key s_default = keyedCRCEntry::s_dictionary.GetKey("m_Default");
-    AddCRCComment(block, group != nullptr ? group->GetFilename().c_str() : "NULL");
-    AddCRCValues(block, CRCField{s_group, group != nullptr ? group->GetID() : 0u},
-                 CRCField{s_new, isNew}, CRCField{s_default, isDefault});
+    AddCRCComment(block, m_PBG != nullptr ? m_PBG->GetFilename().c_str() : "NULL");
+    AddCRCValues(block, CRCField{s_group, m_PBG != nullptr ? m_PBG->GetID() : 0u},
+                 CRCField{s_new, m_New}, CRCField{s_default, m_Default});
 }

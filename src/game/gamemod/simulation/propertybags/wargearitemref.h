@@ -28,17 +28,19 @@ public:
     // From the profile's table (the current table of `config`): "blueprint" and "new".
     void LoadFromLua(const Velloc& config);
 
-    // Persistence, in this field order: version, name ("" for none and for a default), new.
+    // Persistence, in this field order: version, name ("" for none and for a default), new (0
+    // for those too).
     void Save(fs::ByteStreamAdapter& out) const;
-    // Throws fs::ByteStream::Exception when the stream runs short.
+    // Throws fs::ByteStream::Exception when the stream runs short or holds another version;
+    // the reference is then unchanged.
     void Load(fs::ByteStreamAdapter& in);
     // A comment with the group's name ("NULL" for none), then "m_PBG" (its id, 0 for none),
     // "m_New" and "m_Default".
     void AddToSyncToken(CRCBlock& block) const;
 
-    const PropertyBagGroup* group = nullptr;
-    bool isNew = false;
-    bool isDefault = false;
+    const PropertyBagGroup* m_PBG = nullptr;  // null for no item
+    bool m_New = false;                       // not yet seen by the player
+    bool m_Default = false;                   // placed from the default wargear, not the player's
 
 private:
     // The group of the name when it is wargear other than consumable, else null.
