@@ -13,6 +13,7 @@
 #include "engine/filesystem/bytestreamadapter.h"
 #include "engine/util/crc/synccheck.h"
 #include "engine/velloc/velloc.h"
+#include "game/gamemod/campaign/campaigndataloading.h"
 #include "game/gamemod/campaign/campaigndescription.h"
 #include "game/gamemod/campaign/campaignmanager.h"
 #include "game/gamemod/campaign/campaignstate.h"
@@ -68,27 +69,10 @@ void ReadFloat(const Velloc& state, const char* key, float& out)
     }
 }
 
-void ReadInt(const Velloc& state, const char* key, int32_t& out)
-{
-    double value = 0.0;
-    if (state.GetNumber(key, value))
-    {
-        out = base::SaturateToInt32(value);
-    }
-}
-
 uint32_t ReadUnsigned(const Velloc& state, const char* key)
 {
     double value = 0.0;
     return state.GetNumber(key, value) ? base::SaturateToUInt32(value) : 0;
-}
-
-uint64_t BytesLeft(const fs::ByteStreamAdapter& in)
-{
-    const fs::ByteStream& stream = in.GetStream();
-    const uint64_t length = stream.Length();
-    const uint64_t position = stream.Tell();
-    return position < length ? length - position : 0;
 }
 
 const char* FileNameOf(const PropertyBagGroup* group)
@@ -304,9 +288,9 @@ void CampaignSquad::LoadProfile(Velloc& state, const CampaignDescription* descri
 
     state.GetBoolean("locked", m_Locked);
     state.GetBoolean("will_deploy", m_WillDeploy);
-    ReadInt(state, "owner", m_Owner);
-    ReadInt(state, "squad_tab_index", m_SquadTabIndex);
-    ReadInt(state, "additional_discretionary_points", m_additionalDiscretionaryPoints);
+    GetCampaignInt(state, "owner", m_Owner);
+    GetCampaignInt(state, "squad_tab_index", m_SquadTabIndex);
+    GetCampaignInt(state, "additional_discretionary_points", m_additionalDiscretionaryPoints);
     if (state.PushTable("additional_bonus_points"))
     {
         for (uint32_t category = 0; category < AttributePoints::kCategoryCount; ++category)
@@ -316,7 +300,7 @@ void CampaignSquad::LoadProfile(Velloc& state, const CampaignDescription* descri
         }
         state.PopTable();
     }
-    ReadInt(state, "preferred_owner", m_PreferredOwner);
+    GetCampaignInt(state, "preferred_owner", m_PreferredOwner);
     state.GetBoolean("is_in_doubt", m_InDoubt);
     state.GetBoolean("locked_if_doubting", m_LockedIfDoubting);
     state.GetBoolean("keep_during_import", m_KeepDuringImport);
@@ -410,7 +394,7 @@ bool CampaignSquad::ReadBinaryRecord(fs::ByteStreamAdapter& in,
 
     ClearSlots();
     const int32_t count = in.ReadInt32();
-    if (count < 0 || static_cast<uint64_t>(count) * kMinItemEntryBytes > BytesLeft(in))
+    if (count < 0 || static_cast<uint64_t>(count) * kMinItemEntryBytes > CountBytesLeft(in))
     {
         return false;
     }
