@@ -211,7 +211,7 @@ void CampaignSquad::ClearDefaultWargear()
 void CampaignSquad::ValidateWargear(WargearItemList* displaced)
 {
     RecomputeBonusAttributePoints();
-    const int32_t usable = std::clamp(CountAccessorySlots(), 0, kAccessorySlots);
+    const int32_t usable = GetAccessorySlotCount();
     size_t before = 0;
     do
     {
@@ -573,10 +573,7 @@ void CampaignSquad::GetAlternateBlueprints(std::vector<const PropertyBagGroup*>&
     GetLeaderWeapons(leaderWeapons);
     PrerequisiteRecord record = BuildRequirementRecord(*this, std::move(leaderWeapons));
     record.effectiveSquad = m_PBG;
-    const AttributePoints points = m_totalDiscretionaryAttributePoints;
-    record.attributePoints = &points;
-    if (const CampaignState* state =
-            CampaignManager::Exists() ? CampaignManager::Instance()->GetCurrentState() : nullptr)
+    if (const CampaignState* state = GetCampaignState())
     {
         for (int32_t i = 0; i < state->GetPlayerUpgradeCount(); ++i)
         {
