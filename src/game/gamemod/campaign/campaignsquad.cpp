@@ -8,7 +8,6 @@
 #include "engine/base/saturate.h"
 #include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
-#include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/debug/content.h"
 #include "engine/filesystem/bytestreamadapter.h"
 #include "engine/util/crc/synccheck.h"
@@ -83,8 +82,7 @@ const char* FileNameOf(const PropertyBagGroup* group)
 // A squad blueprint by name; null for an unknown name and for a blueprint of another kind.
 const PropertyBagGroup* FindSquadBlueprint(const char* name)
 {
-    const PropertyBagGroupManager* database = PropertyBagGroupManager::Instance();
-    const PropertyBagGroup* group = database != nullptr ? database->GetGroup(name) : nullptr;
+    const PropertyBagGroup* group = FindCampaignBlueprint(name);
     return group != nullptr && group->GetType() == BGT_Squad ? group : nullptr;
 }
 
