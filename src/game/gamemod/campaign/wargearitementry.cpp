@@ -4,20 +4,16 @@
 #include <string>
 
 #include "engine/corvane/propertysystem/propertybaggroup.h"
-#include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/filesystem/bytestream.h"
 #include "engine/filesystem/bytestreamadapter.h"
 #include "engine/util/crc/synccheck.h"
 #include "engine/velloc/velloc.h"
+#include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/wargear.h"
 
 int32_t GetWargearType(const PropertyBagGroup* wargear)
 {
-    if (wargear == nullptr || wargear->GetType() != Wargear::kGroupType)
-    {
-        return -1;
-    }
-    const Wargear* bag = Query<Wargear>(*wargear);
+    const Wargear* bag = QueryOfGroupType<Wargear>(wargear);
     return bag != nullptr && bag->kind != kWargearNone ? bag->kind : -1;
 }
 
