@@ -65,7 +65,9 @@ protected:
         const std::string tuning = testsupport::EmptyTuningBags();
         if (withTuning)
         {
-            m_blueprints.Write("Tuning/tuning.attr", tuning + LevelingTuning(startingPoints));
+            m_blueprints.Write("Tuning/tuning.attr",
+                               tuning + (m_levelingTuning.empty() ? LevelingTuning(startingPoints)
+                                                                  : m_levelingTuning));
         }
         m_blueprints.Write("EBPs/leader.attr",
                            "entity_blueprint_ext = { art_name = \"x\" }\nleader_ext = {}\n");
@@ -153,6 +155,7 @@ protected:
     }
 
     testsupport::BlueprintFolder m_blueprints;
+    std::string m_levelingTuning;  // replaces the level tables of LevelingTuning when set
 };
 
 // Builds a binary squad record field by field.
@@ -296,6 +299,20 @@ TEST_F(CampaignSquadTest, WithoutALevelTableASquadStaysAtTheFirstLevel)
     EXPECT_EQ(squad.AddExperience(50.0f), 0);
     EXPECT_FLOAT_EQ(squad.GetExperience(), 350.0f) << "nothing to cap the experience by";
     EXPECT_EQ(squad.GetAvailableAttributePoints(), 1) << "only the additional point";
+}
+
+TEST_F(CampaignSquadTest, AnEmptyLevelTableGivesTheFirstLevelWithoutPoints)
+{
+    m_levelingTuning =
+        "leveling = { campaign_tables = { level_xp_table = {} }, "
+        "xp2_campaign_tables = { level_xp_table = {} } }\n";
+    ASSERT_TRUE(Load());
+    CampaignSquad squad = Profile("blueprint = [[sbps\\open]], experience = 300");
+    ASSERT_NE(squad.GetLevelTable(), nullptr);
+    EXPECT_EQ(squad.GetLevel(), 0);
+    EXPECT_EQ(squad.GetMaxLevel(), 0);
+    EXPECT_FLOAT_EQ(squad.GetLevelProgress(), 1.0f);
+    EXPECT_EQ(squad.GetAvailableAttributePoints(), 0);
 }
 
 TEST_F(CampaignSquadTest, SpendingCommittingAndReverting)
