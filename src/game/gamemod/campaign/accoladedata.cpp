@@ -6,6 +6,7 @@
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/debug/content.h"
 #include "engine/velloc/velloc.h"
+#include "game/gamemod/campaign/campaigndataloading.h"
 #include "game/gamemod/campaign/campaignquest.h"
 #include "game/gamemod/campaign/campaignutil.h"
 
@@ -30,7 +31,7 @@ void ReadLevels(Velloc& state, const char* categoryName, std::vector<AccoladeLev
             continue;
         }
         AccoladeLevel level;
-        ReadIntField(state, "points", level.points);
+        GetCampaignInt(state, "points", level.points);
         GetLocStringByKey("text", state, level.text);
         if (out.empty() && level.points > 0)
         {
@@ -59,7 +60,7 @@ void LoadAccoladeData(Velloc& state, AccoladeData& out)
     ReadLocalisedIdList(state, "level_names", out.levelNames);
 
     std::vector<CampaignText> races;
-    ReadTextEntries(state, "enemy_race_bags", races);
+    ReadStringValues(state, "enemy_race_bags", races);
     const PropertyBagGroupManager* blueprints = PropertyBagGroupManager::Instance();
     for (const CampaignText& race : races)
     {
