@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <string>
 
-#include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/debug/content.h"
 #include "engine/velloc/velloc.h"
 #include "game/gamemod/campaign/campaigndataloading.h"
@@ -61,11 +60,9 @@ void LoadAccoladeData(Velloc& state, AccoladeData& out)
 
     std::vector<CampaignText> races;
     ReadStringValues(state, "enemy_race_bags", races);
-    const PropertyBagGroupManager* blueprints = PropertyBagGroupManager::Instance();
     for (const CampaignText& race : races)
     {
-        const PropertyBagGroup* group =
-            blueprints != nullptr ? blueprints->GetGroup(CampaignTextView(race)) : nullptr;
+        const PropertyBagGroup* group = FindCampaignBlueprint(CampaignTextView(race));
         if (group == nullptr)
         {
             dbContent::LogMessage(dbContent::MT_Error, dbContent::CT_Campaign, kSource,

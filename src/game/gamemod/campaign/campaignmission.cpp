@@ -7,7 +7,6 @@
 
 #include "engine/base/asciicase.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
-#include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/debug/content.h"
 #include "engine/filesystem/bytestream.h"
 #include "engine/filesystem/bytestreamadapter.h"
@@ -65,13 +64,6 @@ int32_t FindNamedNumber(const NamedNumber (&table)[N], std::string_view name, in
         }
     }
     return otherwise;
-}
-
-// A loaded blueprint by name; null for an empty or unknown name.
-const PropertyBagGroup* FindBlueprint(const std::string& name)
-{
-    const PropertyBagGroupManager* blueprints = PropertyBagGroupManager::Instance();
-    return blueprints != nullptr && !name.empty() ? blueprints->GetGroup(name) : nullptr;
 }
 
 // An army category named by the key (-1 when the key is missing, empty or unknown).
@@ -507,7 +499,7 @@ void CampaignMission::ReadRewards(Velloc& state)
             name.clear();
             if (state.GetString(key, name))
             {
-                *reward = FindBlueprint(name);
+                *reward = FindCampaignBlueprint(name);
             }
         }
         state.PopTable();
@@ -518,7 +510,7 @@ void CampaignMission::ReadRewards(Velloc& state)
     name.clear();
     if (state.GetString("armybuilder_wargear", name))
     {
-        m_ArmyBuilderWargear = FindBlueprint(name);
+        m_ArmyBuilderWargear = FindCampaignBlueprint(name);
         if (m_ArmyBuilderWargear == nullptr)
         {
             dbContent::LogMessage(dbContent::MT_Error, dbContent::CT_Campaign, GetId(),
