@@ -15,11 +15,9 @@ namespace
 {
 // Older quest records kept a list of strings of up to 259 characters.
 constexpr size_t kOldStringSize = 260;
-}  // namespace
 
-// ---------------------------------------------------------------------------------------------
-// Shared readers
-
+// The number entries (as ints) of the current table's table `name`, in the order the state
+// iterates it; other entries are skipped. False, the list unchanged, when there is no such table.
 bool ReadIntEntries(Velloc& state, const char* name, std::vector<int32_t>& out)
 {
     if (!state.PushTable(name))
@@ -40,6 +38,10 @@ bool ReadIntEntries(Velloc& state, const char* name, std::vector<int32_t>& out)
     state.PopTable();
     return true;
 }
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Shared readers
 
 bool FindLocalisedText(int32_t id, LocString& out)
 {

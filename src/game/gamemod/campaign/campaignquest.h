@@ -101,9 +101,6 @@ private:
     std::vector<BriefingEntry> m_MissionBriefing;
 };
 
-// The number entries (as ints) of the current table's table `name`, in the order the state
-// iterates it; other entries are skipped. False, the list unchanged, when there is no such table.
-bool ReadIntEntries(Velloc& state, const char* name, std::vector<int32_t>& out);
 // The number entries of `name` as string ids: appends the localised texts of the ids the
 // string table knows.
 bool ReadLocalisedIdList(Velloc& state, const char* name, std::vector<LocString>& out);
