@@ -156,12 +156,6 @@ std::unique_ptr<T> ReadSavedObject(const char* campaignId, fs::ByteStreamAdapter
 }
 }  // namespace
 
-uint64_t CountBytesLeft(const fs::ByteStreamAdapter& in)
-{
-    const fs::ByteStream& stream = in.GetStream();
-    return stream.Length() > stream.Tell() ? stream.Length() - stream.Tell() : 0;
-}
-
 bool IsPlainCampaignName(std::string_view name)
 {
     return fs::FilePath::IsPlainFileName(name);

@@ -37,9 +37,6 @@ class ByteStreamAdapter;
 // Not empty, at most 255 bytes, no '/', '\\', ':', "..", control character.
 bool IsPlainCampaignName(std::string_view name);
 
-// The bytes a binary reader has left (to bound the counts it reads).
-uint64_t CountBytesLeft(const fs::ByteStreamAdapter& in);
-
 // Reading helpers of the campaign's data readers, on the current table of `state`.
 // A number field as int32 (truncated, saturated); false (out unchanged) when it holds none.
 bool GetCampaignInt(const Velloc& state, const char* key, int32_t& out);
