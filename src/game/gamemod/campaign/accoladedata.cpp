@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <string>
 
-#include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/debug/content.h"
 #include "engine/velloc/velloc.h"
+#include "game/gamemod/campaign/campaigndataloading.h"
 #include "game/gamemod/campaign/campaignquest.h"
 #include "game/gamemod/campaign/campaignutil.h"
 
@@ -30,7 +30,7 @@ void ReadLevels(Velloc& state, const char* categoryName, std::vector<AccoladeLev
             continue;
         }
         AccoladeLevel level;
-        ReadIntField(state, "points", level.points);
+        GetCampaignInt(state, "points", level.points);
         GetLocStringByKey("text", state, level.text);
         if (out.empty() && level.points > 0)
         {
@@ -59,12 +59,10 @@ void LoadAccoladeData(Velloc& state, AccoladeData& out)
     ReadLocalisedIdList(state, "level_names", out.levelNames);
 
     std::vector<CampaignText> races;
-    ReadTextEntries(state, "enemy_race_bags", races);
-    const PropertyBagGroupManager* blueprints = PropertyBagGroupManager::Instance();
+    ReadStringValues(state, "enemy_race_bags", races);
     for (const CampaignText& race : races)
     {
-        const PropertyBagGroup* group =
-            blueprints != nullptr ? blueprints->GetGroup(CampaignTextView(race)) : nullptr;
+        const PropertyBagGroup* group = FindCampaignBlueprint(CampaignTextView(race));
         if (group == nullptr)
         {
             dbContent::LogMessage(dbContent::MT_Error, dbContent::CT_Campaign, kSource,

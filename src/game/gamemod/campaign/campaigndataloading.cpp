@@ -156,12 +156,6 @@ std::unique_ptr<T> ReadSavedObject(const char* campaignId, fs::ByteStreamAdapter
 }
 }  // namespace
 
-uint64_t CountBytesLeft(const fs::ByteStreamAdapter& in)
-{
-    const fs::ByteStream& stream = in.GetStream();
-    return stream.Length() > stream.Tell() ? stream.Length() - stream.Tell() : 0;
-}
-
 bool IsPlainCampaignName(std::string_view name)
 {
     return fs::FilePath::IsPlainFileName(name);
@@ -178,26 +172,36 @@ bool GetCampaignInt(const Velloc& state, const char* key, int32_t& out)
     return true;
 }
 
+bool GetCampaignEntryText(const Velloc& state, const Velloc::Iterator& entry, std::string& out)
+{
+    if (entry.GetType() != LUA_TSTRING)
+    {
+        return false;
+    }
+    lua_State* lua = state.GetState();
+    entry.PushValue();
+    size_t length = 0;
+    const char* text = lua_tolstring(lua, -1, &length);
+    out.assign(text, length);
+    lua_pop(lua, 1);
+    return true;
+}
+
 bool ReadStringValues(Velloc& state, const char* tableName, std::vector<CampaignText>& out)
 {
     if (!state.PushTable(tableName))
     {
         return false;
     }
-    lua_State* lua = state.GetState();
+    std::string text;
     for (Velloc::Iterator entry = state.IterateBegin(); entry != state.IterateEnd(); ++entry)
     {
-        if (entry.GetType() != LUA_TSTRING)
+        if (GetCampaignEntryText(state, entry, text))
         {
-            continue;
+            CampaignText value{};
+            SetCampaignText(value, text);
+            out.push_back(value);
         }
-        entry.PushValue();
-        size_t length = 0;
-        const char* text = lua_tolstring(lua, -1, &length);
-        CampaignText value{};
-        SetCampaignText(value, std::string_view(text, length));
-        out.push_back(value);
-        lua_pop(lua, 1);
     }
     state.PopTable();
     return true;

@@ -19,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/velloc/velloc.h"
 #include "game/gamemod/campaign/campaigntext.h"
 
 class CampaignEvent;
@@ -27,7 +28,6 @@ class CampaignLocation;
 class CampaignMission;
 class MissionHistoryEntry;
 class PropertyBagGroup;
-class Velloc;
 struct AccoladeData;
 namespace fs
 {
@@ -37,12 +37,12 @@ class ByteStreamAdapter;
 // Not empty, at most 255 bytes, no '/', '\\', ':', "..", control character.
 bool IsPlainCampaignName(std::string_view name);
 
-// The bytes a binary reader has left (to bound the counts it reads).
-uint64_t CountBytesLeft(const fs::ByteStreamAdapter& in);
-
 // Reading helpers of the campaign's data readers, on the current table of `state`.
 // A number field as int32 (truncated, saturated); false (out unchanged) when it holds none.
 bool GetCampaignInt(const Velloc& state, const char* key, int32_t& out);
+// The string value of an entry iterated on the current table; false (out unchanged) when it
+// holds none.
+bool GetCampaignEntryText(const Velloc& state, const Velloc::Iterator& entry, std::string& out);
 // Appends every string value of the table `tableName`, cut to 255 bytes, in iteration order;
 // false when there is no such table.
 bool ReadStringValues(Velloc& state, const char* tableName, std::vector<CampaignText>& out);

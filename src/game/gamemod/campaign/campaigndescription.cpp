@@ -54,21 +54,6 @@ void ReadBonusValue(const Velloc& state, const char* key, T& out)
         out = base::SaturateToInt32(value);
     }
 }
-
-// The string value of an iterated entry; false when it holds none.
-bool GetEntryText(lua_State* lua, const Velloc::Iterator& entry, std::string& out)
-{
-    if (entry.GetType() != LUA_TSTRING)
-    {
-        return false;
-    }
-    entry.PushValue();
-    size_t length = 0;
-    const char* text = lua_tolstring(lua, -1, &length);
-    out.assign(text, length);
-    lua_pop(lua, 1);
-    return true;
-}
 }  // namespace
 
 void ReadBlueprintNameList(const char* tableName, Velloc& state,
@@ -81,7 +66,7 @@ void ReadBlueprintNameList(const char* tableName, Velloc& state,
     std::string name;
     for (Velloc::Iterator entry = state.IterateBegin(); entry != state.IterateEnd(); ++entry)
     {
-        if (GetEntryText(state.GetState(), entry, name))
+        if (GetCampaignEntryText(state, entry, name))
         {
             if (const PropertyBagGroup* blueprint = FindCampaignBlueprint(name))
             {
@@ -146,7 +131,7 @@ void CampaignDescription::ReadSquadImportMapping(Velloc& state)
     {
         const PropertyBagGroup* from = FindCampaignBlueprint(entry.GetName());
         const PropertyBagGroup* to = nullptr;
-        if (GetEntryText(state.GetState(), entry, target))
+        if (GetCampaignEntryText(state, entry, target))
         {
             to = FindCampaignBlueprint(target);
         }
@@ -220,7 +205,7 @@ void CampaignDescription::ReadPlayerChapterNames(Velloc& state)
     for (Velloc::Iterator entry = state.IterateBegin(); entry != state.IterateEnd(); ++entry)
     {
         CampaignText name{};
-        if (GetEntryText(state.GetState(), entry, text))
+        if (GetCampaignEntryText(state, entry, text))
         {
             SetCampaignText(name, text);
         }

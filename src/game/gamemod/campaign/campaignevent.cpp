@@ -20,7 +20,7 @@ CampaignEvent::~CampaignEvent() = default;
 
 void CampaignEvent::LoadProfile(Velloc& state)
 {
-    ReadTextEntries(state, "planets_executed_on", m_PlanetsExecutedOn);
+    ReadStringValues(state, "planets_executed_on", m_PlanetsExecutedOn);
 }
 
 void CampaignEvent::WriteBinary(fs::ByteStreamAdapter& out) const
@@ -39,10 +39,9 @@ bool CampaignEvent::ReadBinary(fs::ByteStreamAdapter& in)
     {
         const int32_t version = in.ReadInt32();
         const int32_t count = in.ReadInt32();
-        const fs::ByteStream& stream = in.GetStream();
-        const uint64_t remaining = stream.Length() - stream.Tell();
         // Every name takes at least its 4-byte length.
-        if (version != kBinaryVersion || count < 0 || static_cast<uint64_t>(count) > remaining / 4)
+        if (version != kBinaryVersion || count < 0 ||
+            static_cast<uint64_t>(count) > CountBytesLeft(in) / 4)
         {
             return false;
         }

@@ -7,6 +7,7 @@
 #include "engine/filesystem/bytestreamadapter.h"
 #include "engine/util/crc/synccheck.h"
 #include "engine/velloc/velloc.h"
+#include "game/gamemod/campaign/campaigndataloading.h"
 #include "game/gamemod/simulation/events/modgameevents.h"
 
 CampaignGoal::CampaignGoal(const char* path) : CampaignQuest(path) {}
@@ -53,7 +54,7 @@ void CampaignGoal::LoadDefinition(Velloc& state)
     {
         return;
     }
-    ReadTextEntries(state, "ebp_filters", m_EbpFilters);
+    ReadStringValues(state, "ebp_filters", m_EbpFilters);
     ReadLocalisedField(state, "progress_text", m_ProgressText);
     ReadLocalisedField(state, "reward_text", m_RewardText);
     state.PopTable();
@@ -69,8 +70,8 @@ void CampaignGoal::SaveProfile(Velloc& state) const
 void CampaignGoal::LoadProfile(Velloc& state)
 {
     CampaignQuest::LoadProfile(state);
-    ReadIntField(state, "day_assigned", m_DayAssigned);
-    ReadIntField(state, "matched_kill_count", m_MatchedKillCount);
+    GetCampaignInt(state, "day_assigned", m_DayAssigned);
+    GetCampaignInt(state, "matched_kill_count", m_MatchedKillCount);
 }
 
 void CampaignGoal::WriteBinary(fs::ByteStreamAdapter& out) const

@@ -220,7 +220,8 @@ bool CampaignLocation::ReadSavedState(const CampaignLocation& location, fs::Byte
         return false;
     }
     const int32_t count = in.ReadInt32();
-    if (count < 0 || static_cast<uint64_t>(count) > CountBytesLeft(in) / kSavedStratagemBytes)
+    if (count < 0 ||
+        static_cast<uint64_t>(count) > in.GetStream().Remaining() / kSavedStratagemBytes)
     {
         return false;
     }

@@ -1,17 +1,14 @@
 #include "game/gamemod/campaign/campaignluacall.h"
 
-#include <cmath>
 #include <cstddef>
 
 #include "engine/velloc/luastackguard.h"
 #include "engine/velloc/luax.h"
 #include "game/gamemod/campaign/campaignluastate.h"
+#include "shared/velloc/binding/luaargs.h"
 
 namespace
 {
-// How far a number may lie from its integer conversion and still count as that integer.
-constexpr double kIntTolerance = 2.220446e-16;
-
 // Pushes the referenced function and the arguments, calls it with one result and converts
 // that; the stack top is restored whatever happens.
 template <class PushArguments, class Convert>
@@ -63,22 +60,12 @@ bool ToBool(lua_State* state, int index, bool& out)
 
 bool ToInt(lua_State* state, int index, int32_t& out)
 {
-    if (lua_isnumber(state, index) == 0)
+    int value = 0;
+    if (!LuaToIntExact(value, state, index))
     {
         return false;
     }
-    const double number = lua_tonumber(state, index);
-    // Outside the int range (or NaN) there is no conversion to compare with.
-    if (!(number > -2147483649.0 && number < 2147483648.0))
-    {
-        return false;
-    }
-    const auto converted = static_cast<int32_t>(number);
-    if (std::fabs(number - static_cast<double>(converted)) > kIntTolerance)
-    {
-        return false;
-    }
-    out = converted;
+    out = value;
     return true;
 }
 

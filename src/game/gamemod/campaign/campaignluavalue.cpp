@@ -247,11 +247,6 @@ public:
 private:
     bool ReadPayload(int type, int depth);
     bool ReadTable(int depth);
-    uint64_t Remaining() const
-    {
-        const fs::ByteStream& stream = m_in.GetStream();
-        return stream.Length() > stream.Tell() ? stream.Length() - stream.Tell() : 0;
-    }
 
     lua_State* m_state;
     fs::ByteStreamAdapter& m_in;
@@ -312,7 +307,7 @@ bool ValueReader::ReadTable(int depth)
         return false;
     }
     // The array part is made as large as the length, bounded by what the bytes can fill.
-    const uint64_t room = Remaining() / 8;
+    const uint64_t room = m_in.GetStream().Remaining() / 8;
     lua_createtable(
         L, static_cast<int>(std::min<uint64_t>(static_cast<uint64_t>(arrayLength), room)), 0);
     const int table = lua_gettop(L);

@@ -7,7 +7,6 @@
 
 #include "engine/base/asciicase.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
-#include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/debug/content.h"
 #include "engine/filesystem/bytestream.h"
 #include "engine/filesystem/bytestreamadapter.h"
@@ -15,6 +14,7 @@
 #include "engine/util/crc/synccheck.h"
 #include "engine/util/dictionary.h"
 #include "engine/velloc/velloc.h"
+#include "game/gamemod/campaign/campaigndataloading.h"
 #include "game/gamemod/campaign/campaignluavalue.h"
 #include "game/gamemod/campaign/campaignmanager.h"
 #include "game/gamemod/campaign/campaignstate.h"
@@ -64,13 +64,6 @@ int32_t FindNamedNumber(const NamedNumber (&table)[N], std::string_view name, in
         }
     }
     return otherwise;
-}
-
-// A loaded blueprint by name; null for an empty or unknown name.
-const PropertyBagGroup* FindBlueprint(const std::string& name)
-{
-    const PropertyBagGroupManager* blueprints = PropertyBagGroupManager::Instance();
-    return blueprints != nullptr && !name.empty() ? blueprints->GetGroup(name) : nullptr;
 }
 
 // An army category named by the key (-1 when the key is missing, empty or unknown).
@@ -254,7 +247,7 @@ void CampaignMission::LoadDefinition(Velloc& state)
         return;
     }
     const char* source = GetId();
-    if (!ReadIntField(state, "target_completion_seconds", m_TargetCompletionSeconds))
+    if (!GetCampaignInt(state, "target_completion_seconds", m_TargetCompletionSeconds))
     {
         dbContent::LogMessage(dbContent::MT_Note, dbContent::CT_Campaign, source,
                               "Missing target_completion_time_seconds");
@@ -298,7 +291,7 @@ void CampaignMission::LoadDefinition(Velloc& state)
         m_UIType = FindNamedNumber(kUITypes, uiType, UI_Unknown);
     }
     m_PlanetBlipId = -1;
-    ReadIntField(state, "planet_blip_id", m_PlanetBlipId);
+    GetCampaignInt(state, "planet_blip_id", m_PlanetBlipId);
     ReadComments(state);
     state.GetString("map_override_path", m_MapOverridePath.data(), m_MapOverridePath.size());
     state.GetString("vesk_override_path", m_VeskOverridePath.data(), m_VeskOverridePath.size());
@@ -374,7 +367,7 @@ void CampaignMission::ReadNonHumanTeams(Velloc& state)
                 MissionPlayerEntry& entry = m_NonHumanPlayers.emplace_back();
                 entry.team = team;
                 int32_t nameId = 0;
-                if (ReadIntField(state, "name", nameId))
+                if (GetCampaignInt(state, "name", nameId))
                 {
                     FindLocalisedText(nameId, entry.name);
                 }
@@ -425,7 +418,7 @@ void CampaignMission::ReadOutroAnimatics(Velloc& state)
             continue;
         }
         OutroAnimatic& outro = m_OutroAnimatics.emplace_back();
-        ReadIntField(state, "threshold", outro.threshold);
+        GetCampaignInt(state, "threshold", outro.threshold);
         state.GetString("movie", outro.movie.data(), outro.movie.size());
         state.PopTable();
     }
@@ -440,7 +433,7 @@ void CampaignMission::ReadIntelTexts(Velloc& state)
     {
         std::snprintf(key, sizeof(key), "intel_text_%d", static_cast<int>(i + 1));
         int32_t id = 0;
-        if (!ReadIntField(state, key, id))
+        if (!GetCampaignInt(state, key, id))
         {
             break;
         }
@@ -455,7 +448,7 @@ void CampaignMission::ReadIntelTexts(Velloc& state)
     for (const auto& [name, index] : outdated)
     {
         int32_t id = 0;
-        if (!ReadIntField(state, name, id))
+        if (!GetCampaignInt(state, name, id))
         {
             continue;
         }
@@ -506,7 +499,7 @@ void CampaignMission::ReadRewards(Velloc& state)
             name.clear();
             if (state.GetString(key, name))
             {
-                *reward = FindBlueprint(name);
+                *reward = FindCampaignBlueprint(name);
             }
         }
         state.PopTable();
@@ -517,7 +510,7 @@ void CampaignMission::ReadRewards(Velloc& state)
     name.clear();
     if (state.GetString("armybuilder_wargear", name))
     {
-        m_ArmyBuilderWargear = FindBlueprint(name);
+        m_ArmyBuilderWargear = FindCampaignBlueprint(name);
         if (m_ArmyBuilderWargear == nullptr)
         {
             dbContent::LogMessage(dbContent::MT_Error, dbContent::CT_Campaign, GetId(),
@@ -568,15 +561,15 @@ void CampaignMission::SaveProfile(Velloc& state) const
 void CampaignMission::LoadProfile(Velloc& state)
 {
     CampaignQuest::LoadProfile(state);
-    ReadIntField(state, "fail_count", m_FailCount);
-    ReadIntField(state, "deploy_count", m_DeployCount);
+    GetCampaignInt(state, "fail_count", m_FailCount);
+    GetCampaignInt(state, "deploy_count", m_DeployCount);
     state.GetBoolean("populated_by_cheat", m_PopulatedByCheat);
     state.GetBoolean("complete", m_Complete);
-    ReadIntField(state, "completion_seconds", m_CompletionSeconds);
-    ReadIntField(state, "target_completion_seconds", m_TargetCompletionSeconds);
+    GetCampaignInt(state, "completion_seconds", m_CompletionSeconds);
+    GetCampaignInt(state, "target_completion_seconds", m_TargetCompletionSeconds);
     state.GetBoolean("failed", m_Failed);
-    ReadIntField(state, "kill_count", m_KillCount);
-    ReadIntField(state, "potential_enemy_count", m_PotentialEnemyCount);
+    GetCampaignInt(state, "kill_count", m_KillCount);
+    GetCampaignInt(state, "potential_enemy_count", m_PotentialEnemyCount);
 }
 
 void CampaignMission::WriteBinary(fs::ByteStreamAdapter& out) const

@@ -31,6 +31,19 @@ struct SavedPlanet
     bool starVisible = true;
 };
 
+// The index of the location with that id; the location count when there is none.
+size_t FindLocationIndex(const CampaignPlanet& planet, std::string_view locationId)
+{
+    size_t index = 0;
+    while (index < planet.locations.size() &&
+           (planet.locations[index] == nullptr ||
+            !CampaignNameEquals(CampaignTextView(planet.locations[index]->id), locationId)))
+    {
+        ++index;
+    }
+    return index;
+}
+
 // Throws fs::ByteStream::Exception on a short stream.
 bool ReadSavedPlanet(fs::ByteStreamAdapter& in, CampaignPlanet& planet, const char* campaignId,
                      SavedPlanet& out)
@@ -41,7 +54,8 @@ bool ReadSavedPlanet(fs::ByteStreamAdapter& in, CampaignPlanet& planet, const ch
         return false;
     }
     const int32_t count = in.ReadInt32();
-    if (count < 0 || static_cast<uint64_t>(count) > CountBytesLeft(in) / kSavedLocationBytes)
+    if (count < 0 ||
+        static_cast<uint64_t>(count) > in.GetStream().Remaining() / kSavedLocationBytes)
     {
         return false;
     }
@@ -51,14 +65,7 @@ bool ReadSavedPlanet(fs::ByteStreamAdapter& in, CampaignPlanet& planet, const ch
     {
         CampaignText locationId{};
         in.ReadString(locationId.data(), locationId.size());
-        size_t index = 0;
-        while (index < planet.locations.size() &&
-               (planet.locations[index] == nullptr ||
-                !CampaignNameEquals(CampaignTextView(planet.locations[index]->id),
-                                    CampaignTextView(locationId))))
-        {
-            ++index;
-        }
+        const size_t index = FindLocationIndex(planet, CampaignTextView(locationId));
         if (index < planet.locations.size())
         {
             out.locations[index] = {};
@@ -276,12 +283,6 @@ bool CampaignPlanet::IsLocked() const
 
 CampaignLocation* CampaignPlanet::FindLocation(std::string_view locationId) const
 {
-    for (const std::unique_ptr<CampaignLocation>& location : locations)
-    {
-        if (location != nullptr && CampaignNameEquals(CampaignTextView(location->id), locationId))
-        {
-            return location.get();
-        }
-    }
-    return nullptr;
+    const size_t index = FindLocationIndex(*this, locationId);
+    return index < locations.size() ? locations[index].get() : nullptr;
 }

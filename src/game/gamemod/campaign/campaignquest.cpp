@@ -16,50 +16,8 @@ namespace
 // Older quest records kept a list of strings of up to 259 characters.
 constexpr size_t kOldStringSize = 260;
 
-uint64_t BytesLeft(const fs::ByteStreamAdapter& in)
-{
-    const fs::ByteStream& stream = in.GetStream();
-    return stream.Length() > stream.Tell() ? stream.Length() - stream.Tell() : 0;
-}
-}  // namespace
-
-bool ReadIntField(const Velloc& state, const char* name, int32_t& out)
-{
-    double value = 0.0;
-    if (!state.GetNumber(name, value))
-    {
-        return false;
-    }
-    out = base::SaturateToInt32(value);
-    return true;
-}
-
-// ---------------------------------------------------------------------------------------------
-// Shared readers
-
-bool ReadTextEntries(Velloc& state, const char* name, std::vector<CampaignText>& out)
-{
-    if (!state.PushTable(name))
-    {
-        return false;
-    }
-    lua_State* L = state.GetState();
-    for (auto entry = state.IterateBegin(); entry != state.IterateEnd(); ++entry)
-    {
-        if (entry.GetType() != LUA_TSTRING)
-        {
-            continue;
-        }
-        entry.PushValue();
-        size_t length = 0;
-        const char* text = lua_tolstring(L, -1, &length);
-        SetCampaignText(out.emplace_back(), std::string_view(text, length));
-        lua_pop(L, 1);
-    }
-    state.PopTable();
-    return true;
-}
-
+// The number entries (as ints) of the current table's table `name`, in the order the state
+// iterates it; other entries are skipped. False, the list unchanged, when there is no such table.
 bool ReadIntEntries(Velloc& state, const char* name, std::vector<int32_t>& out)
 {
     if (!state.PushTable(name))
@@ -80,6 +38,10 @@ bool ReadIntEntries(Velloc& state, const char* name, std::vector<int32_t>& out)
     state.PopTable();
     return true;
 }
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Shared readers
 
 bool FindLocalisedText(int32_t id, LocString& out)
 {
@@ -95,7 +57,7 @@ bool FindLocalisedText(int32_t id, LocString& out)
 void ReadLocalisedField(Velloc& state, const char* name, LocString& out)
 {
     int32_t id = 0;
-    if (ReadIntField(state, name, id) && !FindLocalisedText(id, out))
+    if (GetCampaignInt(state, name, id) && !FindLocalisedText(id, out))
     {
         out.Clear();
     }
@@ -122,7 +84,7 @@ bool ReadLocalisedIdList(Velloc& state, const char* name, std::vector<LocString>
 void ReadBriefingEntry(BriefingEntry& entry, Velloc& state)
 {
     state.GetString("video_file_path", entry.videoFilePath.data(), entry.videoFilePath.size());
-    ReadTextEntries(state, "audio_file_paths", entry.audioFilePaths);
+    ReadStringValues(state, "audio_file_paths", entry.audioFilePaths);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -161,11 +123,11 @@ void CampaignQuest::LoadDefinition(Velloc& state)
         return;
     }
     int32_t nameId = 0;
-    if (ReadIntField(state, "name", nameId))
+    if (GetCampaignInt(state, "name", nameId))
     {
         FindLocalisedText(nameId, m_Name);
     }
-    ReadIntField(state, "days_till_expiry", m_DaysTillExpiry);
+    GetCampaignInt(state, "days_till_expiry", m_DaysTillExpiry);
 
     std::vector<LocString> briefing;
     if (ReadLocalisedIdList(state, "briefing_text_array", briefing))
@@ -185,7 +147,7 @@ void CampaignQuest::LoadDefinition(Velloc& state)
         }
         m_Briefing.SetText(joined);
     }
-    ReadTextEntries(state, "quest_images", m_QuestImages);
+    ReadStringValues(state, "quest_images", m_QuestImages);
     ReadLocalisedIdList(state, "primary_objectives", m_PrimaryObjectives);
 
     if (state.PushTable("mission_briefing"))
@@ -203,7 +165,7 @@ void CampaignQuest::LoadDefinition(Velloc& state)
     }
     if (state.PushTable("rewards"))
     {
-        ReadIntField(state, "experience", m_RewardExperience);
+        GetCampaignInt(state, "experience", m_RewardExperience);
         state.PopTable();
     }
     state.PopTable();
@@ -217,7 +179,7 @@ void CampaignQuest::SaveProfile(Velloc& state) const
 
 void CampaignQuest::LoadProfile(Velloc& state)
 {
-    ReadIntField(state, "current_day_count", m_CurrentDayCount);
+    GetCampaignInt(state, "current_day_count", m_CurrentDayCount);
 }
 
 void CampaignQuest::WriteQuestBinary(fs::ByteStreamAdapter& out) const
@@ -240,7 +202,7 @@ bool CampaignQuest::ReadQuestBinary(fs::ByteStreamAdapter& in, int32_t& currentD
         in.ReadInt32();
         in.ReadInt32();
         const int32_t count = in.ReadInt32();
-        if (count < 0 || static_cast<uint64_t>(count) > BytesLeft(in) / 4)
+        if (count < 0 || static_cast<uint64_t>(count) > CountBytesLeft(in) / 4)
         {
             return false;
         }

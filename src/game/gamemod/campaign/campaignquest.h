@@ -101,14 +101,6 @@ private:
     std::vector<BriefingEntry> m_MissionBriefing;
 };
 
-// The number field `name` of the current table as an int (cut to the int range); false, out
-// unchanged, when it holds no number.
-bool ReadIntField(const Velloc& state, const char* name, int32_t& out);
-// Lists of the current table's table `name`, in the order the state iterates it: the string
-// entries (cut to 255 characters) or the number entries (as ints); other entries are skipped.
-// False, the list unchanged, when there is no such table.
-bool ReadTextEntries(Velloc& state, const char* name, std::vector<CampaignText>& out);
-bool ReadIntEntries(Velloc& state, const char* name, std::vector<int32_t>& out);
 // The number entries of `name` as string ids: appends the localised texts of the ids the
 // string table knows.
 bool ReadLocalisedIdList(Velloc& state, const char* name, std::vector<LocString>& out);

@@ -84,7 +84,7 @@ void FormatGuid(const std::array<uint8_t, 16>& bytes, CampaignState::GuidText& o
     text.reserve(kGuidTextLength);
     for (size_t i = 0; i < bytes.size(); ++i)
     {
-        if (text.size() == 8 || text.size() == 13 || text.size() == 18 || text.size() == 23)
+        if (std::find(kGuidDashes.begin(), kGuidDashes.end(), text.size()) != kGuidDashes.end())
         {
             text.push_back('-');
         }

@@ -77,20 +77,6 @@ bool GetCampaignUInt(const Velloc& state, const char* key, uint32_t& out)
     return true;
 }
 
-// The value of the entry on top of the stack as text; false when it is no string.
-bool TakeText(lua_State* lua, std::string& out)
-{
-    const bool isText = lua_type(lua, -1) == LUA_TSTRING;
-    if (isText)
-    {
-        size_t length = 0;
-        const char* text = lua_tolstring(lua, -1, &length);
-        out.assign(text, length);
-    }
-    lua_pop(lua, 1);
-    return isText;
-}
-
 // The string values of the table `name` as names, sorted by their bytes.
 void ReadSortedNames(Velloc& state, const char* name, std::vector<CampaignState::Text>& out)
 {
@@ -583,8 +569,7 @@ void CampaignState::LoadProfileRecords(Velloc& state, int32_t version)
         for (Velloc::Iterator entry = state.IterateBegin(); entry != state.IterateEnd(); ++entry)
         {
             std::string text;
-            entry.PushValue();
-            if (TakeText(state.GetState(), text))
+            if (GetCampaignEntryText(state, entry, text))
             {
                 SetProfileString(entry.GetName(), text);
             }

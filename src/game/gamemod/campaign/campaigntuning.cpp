@@ -4,11 +4,11 @@
 #include <cstdio>
 
 #include "engine/corvane/propertysystem/propertybaggroup.h"
-#include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/debug/content.h"
 #include "engine/localizer/localizer.h"
 #include "engine/velloc/velloc.h"
 #include "game/gamemod/campaign/campaigndatafile.h"
+#include "game/gamemod/campaign/campaigndataloading.h"
 #include "game/gamemod/campaign/campaignutil.h"
 
 namespace
@@ -247,7 +247,6 @@ void CampaignTuning::ReadStratagems(Velloc& state)
     {
         return;
     }
-    const PropertyBagGroupManager* blueprints = PropertyBagGroupManager::Instance();
     const int count = state.CountEntry();
     for (int i = 1; i <= count; ++i)
     {
@@ -273,9 +272,7 @@ void CampaignTuning::ReadStratagems(Velloc& state)
         }
         VellocGetInt(state, "minimap_blip_type", info.minimap_blip_type);
         state.PopTable();
-        const PropertyBagGroup* blueprint =
-            blueprints != nullptr && ebp[0] != '\0' ? blueprints->GetGroup(ebp.data()) : nullptr;
-        if (blueprint != nullptr)
+        if (const PropertyBagGroup* blueprint = FindCampaignBlueprint(CampaignTextView(ebp)))
         {
             m_stratagems[blueprint->GetID()] = info;
         }

@@ -5,11 +5,11 @@
 
 #include "engine/base/crc.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
-#include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/localizer/localizer.h"
 #include "engine/util/attrib/attributesinterface.h"
 #include "engine/util/crc/synccheck.h"
 #include "engine/velloc/velloc.h"
+#include "game/gamemod/campaign/campaigndataloading.h"
 #include "game/gamemod/campaign/campaigndescription.h"
 #include "game/gamemod/campaign/campaignnetwork.h"
 #include "game/gamemod/simulation/prerequisites/prerequisite.h"
@@ -23,12 +23,6 @@ constexpr uint32_t kWargearRewardText = 9041938;
 constexpr uint32_t kLocString38074 = 38074;
 constexpr const char* kRaceFolder = "racebps\\";
 constexpr const char* kPlanetRaceImageFolder = "data:ui/textures/generic/bridge/planet/";
-
-const PropertyBagGroup* FindBlueprint(std::string_view name)
-{
-    const PropertyBagGroupManager* blueprints = PropertyBagGroupManager::Instance();
-    return blueprints != nullptr && !name.empty() ? blueprints->GetGroup(name) : nullptr;
-}
 
 // The running match as the match service describes it; null without a network manager, match
 // service or match.
@@ -112,7 +106,7 @@ const RaceBag* FindRaceBagByName(const char* raceName)
     }
     CampaignText name{};
     SetCampaignText(name, std::string(kRaceFolder) + raceName);
-    return QueryOfGroupType<RaceBag>(FindBlueprint(CampaignTextView(name)));
+    return QueryOfGroupType<RaceBag>(FindCampaignBlueprint(CampaignTextView(name)));
 }
 
 void BuildPlanetRaceImagePath(CampaignText& out, const char* raceName)
@@ -160,7 +154,7 @@ void ReadBlueprintListProperty(AttributesInterface& attributes, const char* prop
         {
             continue;
         }
-        if (const PropertyBagGroup* blueprint = FindBlueprint(name))
+        if (const PropertyBagGroup* blueprint = FindCampaignBlueprint(name))
         {
             out.push_back(blueprint);
         }

@@ -164,10 +164,7 @@ bool MissionHistoryEntry::ReadBinary(fs::ByteStreamAdapter& in)
             {
                 CampaignText name{};
                 in.ReadString(name.data(), name.size());
-                if (const PropertyBagGroup* found = FindRewardBlueprint(CampaignTextView(name)))
-                {
-                    reward = found;
-                }
+                reward = FindRewardBlueprint(CampaignTextView(name));
             }
         }
         if (version >= 3)

@@ -358,6 +358,12 @@ TEST_F(MissionHistoryEntryTest, BinaryRoundTripsAndRefusesShortStreamsAndNewerVe
     EXPECT_FALSE(ReadRecord(target, newer, kReadHistory));
     EXPECT_EQ(WriteRecord(target, kWriteHistory),
               WriteRecord(MissionHistoryEntry(), kWriteHistory));
+
+    // A record without rewards read over an entry with rewards leaves it none.
+    const Bytes empty = WriteRecord(MissionHistoryEntry(), kWriteHistory);
+    ASSERT_NE(WriteRecord(history, kWriteHistory), empty);
+    ASSERT_TRUE(ReadRecord(history, empty, kReadHistory));
+    EXPECT_EQ(WriteRecord(history, kWriteHistory), empty);
 }
 
 TEST_F(MissionHistoryEntryTest, OlderVersionsKeepTheDefaultsOfLaterFields)
