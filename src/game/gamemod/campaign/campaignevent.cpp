@@ -41,7 +41,7 @@ bool CampaignEvent::ReadBinary(fs::ByteStreamAdapter& in)
         const int32_t count = in.ReadInt32();
         // Every name takes at least its 4-byte length.
         if (version != kBinaryVersion || count < 0 ||
-            static_cast<uint64_t>(count) > CountBytesLeft(in) / 4)
+            static_cast<uint64_t>(count) > in.GetStream().Remaining() / 4)
         {
             return false;
         }

@@ -202,7 +202,7 @@ bool CampaignQuest::ReadQuestBinary(fs::ByteStreamAdapter& in, int32_t& currentD
         in.ReadInt32();
         in.ReadInt32();
         const int32_t count = in.ReadInt32();
-        if (count < 0 || static_cast<uint64_t>(count) > CountBytesLeft(in) / 4)
+        if (count < 0 || static_cast<uint64_t>(count) > in.GetStream().Remaining() / 4)
         {
             return false;
         }

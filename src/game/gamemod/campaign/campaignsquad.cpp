@@ -392,7 +392,7 @@ bool CampaignSquad::ReadBinaryRecord(fs::ByteStreamAdapter& in,
 
     ClearSlots();
     const int32_t count = in.ReadInt32();
-    if (count < 0 || static_cast<uint64_t>(count) * kMinItemEntryBytes > CountBytesLeft(in))
+    if (count < 0 || static_cast<uint64_t>(count) * kMinItemEntryBytes > in.GetStream().Remaining())
     {
         return false;
     }
