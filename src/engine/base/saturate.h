@@ -2,7 +2,10 @@
 
 // Float-to-integer conversions that are defined for every input: values beyond the target's
 // range give its nearest limit, NaN gives 0 (a plain cast is undefined behaviour for both).
+// The narrowing to float keeps NaN and the infinities and gives a finite value beyond the
+// float range its nearest limit.
 
+#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -39,5 +42,22 @@ inline uint32_t SaturateToUInt32(double value)
         return std::numeric_limits<uint32_t>::max();
     }
     return static_cast<uint32_t>(value);
+}
+
+inline float SaturateToFloat(double value)
+{
+    if (!std::isfinite(value))
+    {
+        return static_cast<float>(value);
+    }
+    if (value > static_cast<double>(FLT_MAX))
+    {
+        return FLT_MAX;
+    }
+    if (value < -static_cast<double>(FLT_MAX))
+    {
+        return -FLT_MAX;
+    }
+    return static_cast<float>(value);
 }
 }  // namespace base

@@ -47,7 +47,7 @@ void ReadBonusValue(const Velloc& state, const char* key, T& out)
     }
     if constexpr (std::is_same_v<T, float>)
     {
-        out = static_cast<float>(value);
+        out = base::SaturateToFloat(value);
     }
     else
     {
@@ -159,7 +159,7 @@ void CampaignDescription::ReadSquadImportMapping(Velloc& state)
 void CampaignDescription::ReadCoopComboBonuses(Velloc& state)
 {
     ForEachCampaignTable(state, "squad_combo_coop_bonus_abilities",
-                         [&](int)
+                         [&](int, int)
                          {
                              CoopComboBonus bonus;
                              ReadBlueprintNameList("squads", state, bonus.squads);
@@ -243,7 +243,7 @@ void CampaignDescription::ReadHeroDescriptionTexts(Velloc& state)
 void CampaignDescription::ReadCoopGuestRewards(Velloc& state)
 {
     ForEachCampaignTable(state, "coop_guest_rewards",
-                         [&](int)
+                         [&](int, int)
                          {
                              CoopGuestReward reward;
                              GetCampaignInt(state, "threshold", reward.threshold);

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 
+#include "engine/base/saturate.h"
 #include "engine/velloc/luastackguard.h"
 #include "engine/velloc/luax.h"
 #include "game/gamemod/campaign/campaignluastate.h"
@@ -75,7 +76,7 @@ bool ToFloat(lua_State* state, int index, float& out)
     {
         return false;
     }
-    out = static_cast<float>(lua_tonumber(state, index));
+    out = base::SaturateToFloat(lua_tonumber(state, index));
     return true;
 }
 

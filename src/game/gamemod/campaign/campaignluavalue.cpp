@@ -8,6 +8,7 @@
 
 #include <lua.hpp>
 
+#include "engine/base/saturate.h"
 #include "engine/debug/content.h"
 #include "engine/filesystem/bytestreamadapter.h"
 #include "engine/filesystem/ramstream.h"
@@ -65,7 +66,7 @@ bool ValueWriter::Write(fs::ByteStreamAdapter& out, int index)
             out.WriteUInt8(lua_toboolean(L, index) != 0 ? 1 : 0);
             return true;
         case LUA_TNUMBER:
-            out.WriteFloat(static_cast<float>(lua_tonumber(L, index)));
+            out.WriteFloat(base::SaturateToFloat(lua_tonumber(L, index)));
             return true;
         case LUA_TSTRING:
         {

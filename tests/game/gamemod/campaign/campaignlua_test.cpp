@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -102,6 +104,12 @@ TEST_F(LuaCallTest, ArgumentsArePushedInOrder)
     EXPECT_TRUE(CallLuaNumberWithText(Lua(), Function("function(t) return string.len(t) + 0.5 end"),
                                       "abc", reward));
     EXPECT_EQ(reward, 3.5f);
+    // A number beyond the float range gives the nearest float limit; the infinities stay.
+    EXPECT_TRUE(
+        CallLuaNumberWithText(Lua(), Function("function(t) return -1e300 end"), "", reward));
+    EXPECT_EQ(reward, -FLT_MAX);
+    EXPECT_TRUE(CallLuaNumberWithText(Lua(), Function("function(t) return 1 / 0 end"), "", reward));
+    EXPECT_EQ(reward, std::numeric_limits<float>::infinity());
     bool won = false;
     EXPECT_TRUE(
         CallLuaBoolWithText(Lua(), Function("function(t) return t == 'won' end"), "won", won));
