@@ -1,5 +1,7 @@
 #include "game/gamemod/campaign/campaigndataloading.h"
 
+#include <cmath>
+
 #include <algorithm>
 
 #include "engine/base/asciicase.h"
@@ -208,18 +210,30 @@ bool ReadStringValues(Velloc& state, const char* tableName, std::vector<Campaign
 }
 
 bool ForEachCampaignTable(Velloc& state, const char* tableName,
-                          const std::function<void(int index)>& visit)
+                          const std::function<void(int index, int entries)>& visit)
 {
     if (!state.PushTable(tableName))
     {
         return false;
     }
+    // The positions 1..count that hold an entry, ascending: a sparse table whose length is far
+    // beyond its entries is walked by what it holds.
     const int count = state.CountEntry();
-    for (int i = 1; i <= count; ++i)
+    std::vector<int> positions;
+    for (Velloc::Iterator entry = state.IterateBegin();
+         entry != state.IterateEnd() && entry.IsNumberKey(); ++entry)
+    {
+        const double key = entry.GetNumberKey();
+        if (key >= 1.0 && key <= static_cast<double>(count) && key == std::floor(key))
+        {
+            positions.push_back(static_cast<int>(key));
+        }
+    }
+    for (int i : positions)
     {
         if (state.PushTable(i))
         {
-            visit(i);
+            visit(i, static_cast<int>(positions.size()));
             state.PopTable();
         }
     }

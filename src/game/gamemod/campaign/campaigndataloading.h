@@ -46,10 +46,12 @@ bool GetCampaignEntryText(const Velloc& state, const Velloc::Iterator& entry, st
 // Appends every string value of the table `tableName`, cut to 255 bytes, in iteration order;
 // false when there is no such table.
 bool ReadStringValues(Velloc& state, const char* tableName, std::vector<CampaignText>& out);
-// Calls `visit` (with the index) for each entry 1..count of the table `tableName` that is a
-// table, entered as the current table; other entries are skipped. False without the table.
+// Calls `visit` (with the index and the number of entries at positions 1..count) for each
+// entry 1..count of the table `tableName` that is a table, in index order, entered as the
+// current table; other entries are skipped. Only the entries the table holds are visited, so
+// the work is bounded by them, not by the table's length. False without the table.
 bool ForEachCampaignTable(Velloc& state, const char* tableName,
-                          const std::function<void(int index)>& visit);
+                          const std::function<void(int index, int entries)>& visit);
 // The blueprint of that name; null for an empty or unknown name or when no blueprints are
 // loaded.
 const PropertyBagGroup* FindCampaignBlueprint(std::string_view name);

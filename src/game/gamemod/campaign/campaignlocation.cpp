@@ -81,7 +81,7 @@ void ReadStratagemProfiles(Velloc& state, CampaignLocation& location)
     std::string ebp;
     std::string owner;
     ForEachCampaignTable(state, "stratagems",
-                         [&](int)
+                         [&](int, int)
                          {
                              if (!state.GetString("ebp", ebp))
                              {

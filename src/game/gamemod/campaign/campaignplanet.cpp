@@ -151,7 +151,7 @@ void CampaignPlanet::LoadProfile(Velloc& state, CampaignPlanet& planet, const ch
     state.GetBoolean("visible", planet.visible);
     state.GetBoolean("star_visible", planet.starVisible);
     ForEachCampaignTable(state, "locations",
-                         [&](int)
+                         [&](int, int)
                          {
                              std::string locationId;
                              CampaignLocation* location = state.GetString("id", locationId)

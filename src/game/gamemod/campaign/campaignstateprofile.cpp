@@ -252,7 +252,7 @@ void CampaignState::LoadCampaignPlanets(const char* campaignId)
     if (LoadCampaignDataFile(state, DataFilePath(campaignId, "planets.lua").c_str()))
     {
         ForEachCampaignTable(state, "planets",
-                             [&](int)
+                             [&](int, int)
                              {
                                  auto planet = std::make_unique<CampaignPlanet>();
                                  CampaignPlanet::LoadDefinition(state, *planet);
@@ -276,13 +276,26 @@ void CampaignState::LoadProfileInventory(const char* folder, int32_t version)
     {
         if (version >= 3)
         {
-            // Each type's array keeps its positions: entry j fills slot j - 1.
+            // Each type's array keeps its positions: entry j fills slot j - 1. An array of n
+            // entries has the positions 1..n: a position beyond them (a table with holes whose
+            // length runs far ahead of its entries) is refused, so the list never grows past
+            // what the file holds.
             for (int32_t type = 0; type < kInventoryTypeCount; ++type)
             {
+                const char* typeName = kInventoryTypeNames[static_cast<size_t>(type)];
                 ForEachCampaignTable(
-                    state, kInventoryTypeNames[static_cast<size_t>(type)],
-                    [&](int j)
+                    state, typeName,
+                    [&](int j, int entries)
                     {
+                        if (j > entries)
+                        {
+                            dbContent::LogMessage(dbContent::MT_Error, dbContent::CT_Campaign,
+                                                  "inventory.lua",
+                                                  "Inventory entry %d of %s lies beyond its %d "
+                                                  "entries",
+                                                  j, typeName, entries);
+                            return;
+                        }
                         WargearItemEntry item;
                         if (ReadItemEntryProfile(item, state) && GetWargearType(item.m_PBG) == type)
                         {
@@ -328,7 +341,7 @@ void CampaignState::LoadProfileSquads(const char* folder)
         return;
     }
     ForEachCampaignTable(state, "squads",
-                         [&](int)
+                         [&](int, int)
                          {
                              m_Squads.push_back(std::make_unique<CampaignSquad>());
                              m_Squads.back()->LoadProfile(state, m_Description.get());
@@ -400,7 +413,7 @@ void CampaignState::LoadProfileHistory(Velloc& state)
     ReadSortedNames(state, "completed_goals", m_CompletedGoals);
     ForEachCampaignTable(
         state, "completed_missions",
-        [&](int)
+        [&](int, int)
         {
             if (auto entry = LoadMissionHistoryFromProfile(state, m_CampaignId.data()))
             {
@@ -408,7 +421,7 @@ void CampaignState::LoadProfileHistory(Velloc& state)
             }
         });
     ForEachCampaignTable(state, "current_goals",
-                         [&](int)
+                         [&](int, int)
                          {
                              if (auto goal = LoadGoalFromProfile(state, m_CampaignId.data()))
                              {
@@ -429,7 +442,7 @@ void CampaignState::LoadProfileCounters(Velloc& state)
     GetCampaignInt(state, "deploy_count_remaining", m_DeployCountRemaining);
     GetCampaignInt(state, "deploy_count_today", m_DeploymentsToday);
     ForEachCampaignTable(state, "deploy_count",
-                         [&](int)
+                         [&](int, int)
                          {
                              std::string type;
                              int32_t count = 0;
@@ -447,7 +460,7 @@ void CampaignState::LoadProfileCounters(Velloc& state)
                          });
     ForEachCampaignTable(
         state, "ebp_kill_count",
-        [&](int)
+        [&](int, int)
         {
             std::string name;
             EntityKillCount entry;
@@ -463,7 +476,7 @@ void CampaignState::LoadProfileCounters(Velloc& state)
         { return CampaignTextView(a.blueprintName) < CampaignTextView(b.blueprintName); });
     ForEachCampaignTable(
         state, "race_kill_count",
-        [&](int)
+        [&](int, int)
         {
             std::string race;
             int32_t count = 0;
@@ -482,7 +495,7 @@ void CampaignState::LoadProfileCounters(Velloc& state)
             }
         });
     ForEachCampaignTable(state, "events",
-                         [&](int)
+                         [&](int, int)
                          {
                              if (auto event = LoadEventFromProfile(state, m_CampaignId.data()))
                              {
@@ -496,7 +509,7 @@ void CampaignState::LoadProfileCounters(Velloc& state)
 void CampaignState::LoadProfilePlanets(Velloc& state)
 {
     ForEachCampaignTable(state, "planets",
-                         [&](int)
+                         [&](int, int)
                          {
                              std::string id;
                              if (!state.GetString("id", id))

@@ -228,6 +228,24 @@ TEST_F(CampaignProfileTest, InventoryKeepsSlotsFromVersionThreeAndIsFlatBefore)
     EXPECT_EQ(state.GetInventoryCount(kWargearExpendable), 1);
 }
 
+TEST_F(CampaignProfileTest, AnInventoryArrayWithHolesGrowsOnlyToItsEntries)
+{
+    // Four positions, two entries: the length runs ahead of the entries, and position 4 lies
+    // beyond them (a crafted table can make the length many millions with a few entries).
+    WriteCampaign("version = 24, id = \"t1\"");
+    WriteInventory(
+        "inventory = { weapon = {}, accessory = {}, commander_accessory = {}, consumable = {},\n"
+        "  expendable = {},\n"
+        "  armour = { { blueprint = \"wargear\\\\wargear\\\\slate_pauldron\" }, nil, nil,\n"
+        "             { blueprint = \"wargear\\\\wargear\\\\slate_pauldron\" } } }\n");
+    testsupport::ContentCapture content;
+    CampaignState state(nullptr, nullptr, true);
+    ASSERT_TRUE(state.LoadProfileTables(kFolder));
+    EXPECT_EQ(state.GetInventoryCount(kWargearArmour), 1);
+    EXPECT_NE(state.GetInventoryItem(kWargearArmour, 0), nullptr);
+    EXPECT_EQ(content.Count("Inventory entry 4 of armour lies beyond its 2 entries"), 1u);
+}
+
 TEST_F(CampaignProfileTest, NameKeyedTablesComeOutSortedWhateverTheFileOrder)
 {
     WriteCampaign(
