@@ -15,6 +15,7 @@
 
 class PropertyBagGroup;
 class Velloc;
+struct lua_State;
 namespace fs
 {
 class ByteStreamAdapter;
@@ -68,3 +69,15 @@ private:
     std::vector<CommentLine> m_Lines;
     int32_t m_Serial;
 };
+
+// Appends an empty comment with the next serial to the list; the new comment.
+CampaignComment& AppendNewComment(std::vector<CampaignComment>& list);
+
+// The bodies of the campaign scripts' Campaign_AddSquadComment / Campaign_AddNPCComment: a
+// comment of the lines table at `linesIndex` handed to the current campaign state (nothing
+// without one). A value of the table that is not a table raises the script error. The stack is
+// left as it was.
+void AddCampaignComment(const char* speakerBlueprint, int32_t tooltip, lua_State* lua,
+                        int linesIndex);
+// The body of Campaign_ClearAllNPCComments.
+void ClearAllNPCComments();

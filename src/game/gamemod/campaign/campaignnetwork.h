@@ -15,6 +15,13 @@ public:
     uint64_t GetID() const;
     void SetID(uint64_t id);
 
+    // Campaign message 17 (after a save that notifies the partner) and 20 (a co-operative
+    // campaign game is left) to the partner; nothing while no partner is connected.
+    static constexpr int32_t kSaveNoticeMessage = 17;
+    static constexpr int32_t kLeaveNoticeMessage = 20;
+    void SendSaveNotice();
+    void SendLeaveNotice();
+
 private:
     mutable std::mutex m_lock;  // guards m_id
     uint64_t m_id = kNoID;

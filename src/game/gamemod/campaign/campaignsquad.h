@@ -191,6 +191,13 @@ public:
     // The simulation variables the leader's wargear sets on equipping.
     void ApplyWargearSimVars(SimVarCont& container) const;
 
+    // Stat summary (campaignsquadstats.cpp). Null points mean the squad's total
+    // discretionary points.
+    void ComputeStats(CampaignSquadStats& out, const AttributePoints* points = nullptr) const;
+    void AddLeaderStats(const PropertyBagGroup* leader, CampaignSquadStats& stats) const;
+    void BuildLevelBonusTable(uint32_t category, int32_t points,
+                              std::vector<LevelBonusEntry>& table) const;
+
 private:
     // The campaign state in play (null outside a campaign and in tests) and its description.
     static const CampaignState* GetCampaignState();

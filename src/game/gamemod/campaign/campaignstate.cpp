@@ -7,6 +7,7 @@
 #include "engine/base/asciicase.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/debug/content.h"
+#include "engine/localizer/localizer.h"
 #include "game/gamemod/campaign/accoladedata.h"
 #include "game/gamemod/campaign/campaigncomment.h"
 #include "game/gamemod/campaign/campaigndataloading.h"
@@ -27,6 +28,14 @@
 
 namespace
 {
+// The manager's default commander name; the localised default without a manager.
+LocString DefaultCommanderName()
+{
+    CampaignManager* manager = CampaignManager::Instance();
+    return manager != nullptr ? manager->GetDefaultCommanderName()
+                              : Localizer::GetString(CampaignManager::kDefaultCommanderNameId);
+}
+
 constexpr size_t kGuidDigits = 32;
 // Where the dashes of a GUID's text stand: 8-4-4-4-12 hex digits.
 constexpr std::array<size_t, 4> kGuidDashes = {8, 13, 18, 23};
@@ -146,7 +155,7 @@ bool CampaignState::KeyTextLess::operator()(Dictionary::Key a, Dictionary::Key b
 // ---- Construction and identity ---------------------------------------------------------------
 
 CampaignState::CampaignState(CampaignTuning* tuning, Random* random, bool local)
-    : m_Name(CampaignManager::GetDefaultCommanderName()),
+    : m_Name(DefaultCommanderName()),
       m_bIsLocal(local),
       m_LuaState(std::make_unique<CampaignLuaState>()),
       m_Random(random),
@@ -188,7 +197,7 @@ void CampaignState::SetCompleteExtended(int32_t titleLocId, int32_t descLocId,
 
 LocString CampaignState::GetCommanderName() const
 {
-    return m_bNameVerified ? m_Name : CampaignManager::GetDefaultCommanderName();
+    return m_bNameVerified ? m_Name : DefaultCommanderName();
 }
 
 void CampaignState::VerifyName()

@@ -35,9 +35,14 @@ class CampaignPlanet;
 class CampaignSquad;
 class CampaignTuning;
 class MissionHistoryEntry;
+class CRCBlock;
 class PropertyBagGroup;
 class Random;
 class Velloc;
+namespace fs
+{
+class ByteStreamAdapter;
+}
 
 class CampaignState : public GameEventSys::Listener, public Net::AccountListener
 {
@@ -245,6 +250,72 @@ public:
     // Attach the campaign's description / append its planets ("data:campaign/<id>/").
     void LoadCampaignDescription(const char* campaignId);
     void LoadCampaignPlanets(const char* campaignId);
+
+    // ---- Binary saved game (campaignstatebinary.cpp) --------------------------------------
+    // The payload of the framed state record and of the co-operative host's state message.
+    static constexpr int32_t kBinaryVersion = 24;
+    enum BinaryReadMode : int32_t
+    {
+        kReadFull = 0,
+        kReadHeader = 1,  // the save list's fields only
+    };
+    // Writes the payload (version kBinaryVersion) at the adapter's position.
+    void WriteBinary(fs::ByteStreamAdapter& out) const;
+    // Reads a payload into `state`, which the caller has just constructed; false when the
+    // payload is refused (version, a short or garbled stream). On false the caller destroys
+    // the state; nothing outside the state has been changed.
+    static bool ReadBinary(CampaignState& state, fs::ByteStreamAdapter& in, int32_t mode);
+
+    // ---- Checksum (campaignstatechecksum.cpp) ----------------------------------------------
+    // Appends the "CampaignState" section to the block; changes nothing in the state.
+    void AddToChecksum(CRCBlock& block) const;
+
+    // ---- Script hooks (campaignstatehooks.cpp) ---------------------------------------------
+    void RunOnCampaignInitialize();
+    void RunOnTraitUnlock();
+    void RunOnPostMissionSpeech(const char* missionName);
+    // At most 255 characters of the answer go to the buffer; unanswered, it keeps its text.
+    void GetMissionLocation(const char* missionName, char* buffer, size_t bufferSize);
+
+    // ---- Wargear upkeep (campaignstateupkeep.cpp) ------------------------------------------
+    // Uses up or destroys an inventory item (the caller removes it from the inventory).
+    void DestroyWargear(const PropertyBagGroup& wargear, CampaignSquad* squad);
+    void CollectDroppedWargear();
+    void TrimInventory();
+    // Experience to every available squad (all squads when `blueprint` is null, else the
+    // squad of that blueprint); the squads that may not deploy are skipped when asked.
+    void AwardExperience(const PropertyBagGroup* blueprint, float experience,
+                         bool skipUnavailable);
+    // The field records of a mission: dropped wargear (non-consumable) and its pick-up.
+    void AddDroppedWargear(const PropertyBagGroup* wargear);
+    void PickUpDroppedWargear(const PropertyBagGroup* wargear);
+    const std::vector<const PropertyBagGroup*>& GetDroppedWargear() const
+    {
+        return m_DroppedWargearPGBVector;
+    }
+    int32_t GetTotalWargearPickupsCount() const { return m_TotalWargearPickupsCount; }
+
+    // ---- Progress records (campaignstaterecords.cpp) ---------------------------------------
+    void UpdateAccoladeDays();
+    void UpdateMaxOwnedStratagems();
+    // -1 for a null or empty name or one that names no blueprint; else the recorded maximum
+    // of that blueprint's file name, 0 when none is recorded.
+    int32_t GetMaxOwnedStratagems(const char* blueprintName) const;
+    bool IsRewardChoicePending() const;
+    void AddNotification(std::unique_ptr<CampaignNotification> notification);
+    void AddComment(int32_t list, const CampaignComment& comment);
+    bool FindComment(int32_t list, int32_t serial, CampaignComment& out) const;
+    void RemoveComment(int32_t list, int32_t serial);
+    // The list itself (0 squad, 1 NPC), for AppendNewComment and the readers.
+    std::vector<CampaignComment>& GetCommentList(int32_t list);
+    // Adds the whole seconds of the play timer since its last restart to the recorded time
+    // and restarts the timer.
+    void AccumulatePlayTime();
+    void RestartPlayTimer();
+
+    // ---- Mid-mission save (campaignmanagersave.cpp) ----------------------------------------
+    // Called before a saved game's campaign state is read over this one.
+    void PrepareLoad();
 
 private:
     using InventoryList = std::vector<std::unique_ptr<WargearItemEntry>>;

@@ -18,6 +18,8 @@ public:
     virtual uint64_t GetLocalUserID() const = 0;
 };
 
+class AccountInterface;
+
 class NetworkManager
 {
 public:
@@ -29,5 +31,7 @@ public:
 
     virtual MatchService* GetMatchService() = 0;
     virtual UserService* GetUserService() = 0;
+    // The account service; null (the default) leaves the offline account in use.
+    virtual AccountInterface* GetAccountInterface() { return nullptr; }
 };
 }  // namespace Net
