@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -11,6 +12,8 @@
 #include "campaigntestsupport.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
+#include "engine/filesystem/bytestreamadapter.h"
+#include "engine/filesystem/ramstream.h"
 #include "engine/localizer/localizer.h"
 #include "engine/util/crc/synccheck.h"
 #include "engine/util/random.h"
@@ -258,6 +261,36 @@ TEST_F(CampaignStateChecksumTest, CoversTheCampaignButNotItsPresentation)
     EXPECT_NE(Checksum(*trained), checksum);
     m_random.SetIndex(m_random.GetIndex() + 1);
     EXPECT_NE(Checksum(*reference), checksum);
+}
+
+TEST_F(CampaignStateChecksumTest, TwoLoadsOfOneSaveAgree)
+{
+    const std::unique_ptr<CampaignState> saved = Sample();
+    m_random.SetIndex(17);
+    fs::RamStream stream;
+    ASSERT_TRUE(stream.Open(4096));
+    fs::ByteStreamAdapter out(stream);
+    saved->WriteBinary(out);
+    const std::vector<uint8_t> payload(stream.GetBuffer(),
+                                       stream.GetBuffer() + stream.GetBufferLength());
+
+    // Each load restores the saved generator into its own.
+    auto load = [&payload](Random& random)
+    {
+        auto state = std::make_unique<CampaignState>(nullptr, &random, false);
+        fs::RamStream in;
+        in.Attach(payload.data(), payload.size());
+        fs::ByteStreamAdapter adapter(in);
+        EXPECT_TRUE(CampaignState::ReadBinary(*state, adapter, CampaignState::kReadFull));
+        return state;
+    };
+    Random host(1);
+    Random client(2);
+    const std::unique_ptr<CampaignState> first = load(host);
+    const std::unique_ptr<CampaignState> second = load(client);
+    EXPECT_EQ(Describe(*first), Describe(*second));
+    EXPECT_EQ(Checksum(*first), Checksum(*second));
+    EXPECT_EQ(Describe(*first), Describe(*saved));
 }
 
 TEST_F(CampaignStateChecksumTest, NamesAndOrderAreCovered)
