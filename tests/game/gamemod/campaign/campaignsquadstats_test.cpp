@@ -17,6 +17,7 @@
 #include "game/gamemod/simulation/actions/registereffectactions.h"
 #include "game/gamemod/simulation/modifiers/modifiermanager.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
+#include "game/gamemod/simulation/propertybags/familymanager.h"
 #include "game/gamemod/simulation/propertybags/levelingextinfo.h"
 #include "game/gamemod/simulation/propertybags/weaponbag.h"
 #include "support/contentcapture.h"
@@ -62,7 +63,9 @@ std::string ApplyModifiers(const std::string& modifier)
 // ranged damage x (1 + i / 4); it carries a gun on its hardpoint. "sbps\hero" (all caps 5) has
 // an always-on stance (+7 health), a focus (+3 melee skill from 2 melee points), a timed
 // ability (never counts) and a level-2 upgrade (+4 energy); "sbps\twin" has two bonuses for
-// melee point 3 and one beyond its ladder; "sbps\leaderless" leads nobody.
+// melee point 3 and one beyond its ladder; "sbps\leaderless" leads nobody and "sbps\bare" has
+// no levelling either. Wargear: plate (defence 12, +25 health), a sword with a blade, fury (a
+// general damage modifier of 1.5) and a charm whose equip actions set and test a variable.
 class CampaignSquadStatsTest : public ::testing::Test
 {
 protected:
@@ -189,6 +192,24 @@ protected:
             }
             m_blueprints.Write(std::string("wargear/wargear/") + item.name + ".attr", body + "}\n");
         }
+        // Sets zeal 5 on equipping; of its two requirement actions on zeal only the one
+        // that zeal 5 meets adds 2 defence.
+        const auto onZeal = [](int32_t zeal)
+        {
+            return "<actions\\ability\\requirement_action> { requirements = { "
+                   "<requirements\\required_sim_var> { sim_variable = \"zeal\", comparison = "
+                   "\"equal\", value = " +
+                   std::to_string(zeal) + " } }, subactions = { " +
+                   ApplyModifiers(Modifier("entity_modifiers\\defence_modifier", "addition", "2")) +
+                   " } }";
+        };
+        m_blueprints.Write("attributes.attr", "sim_variable = { \"zeal\" }\n");
+        m_blueprints.Write(
+            "wargear/wargear/charm.attr",
+            "wargear = { type = \"accessory\", on_equip_entity_actions = { "
+            "<actions\\ability\\set_sim_var_action> { sim_variable = \"zeal\", value = 5 }, " +
+                onZeal(5) + ", " + onZeal(9) + " } }\n");
+        ASSERT_TRUE(FamilyManager::Create(GameBlueprints::kBasePath));
         if (!m_blueprints.Load())
         {
             for (const std::string& error : PropertyBagGroupManager::Instance()->GetLoadErrors())
@@ -197,6 +218,8 @@ protected:
             }
         }
     }
+
+    void TearDown() override { FamilyManager::Destroy(); }
 
     static const PropertyBagGroup* Group(const std::string& name)
     {
@@ -435,4 +458,15 @@ TEST_F(CampaignSquadStatsTest, CampaignDifficultyScalesHealth)
                   c.errors)
             << c.campaign;
     }
+}
+
+// A requirement action among the leader's equip actions passes once more when the simulation
+// variables the wargear sets meet it, though the squad's record holds no variables.
+TEST_F(CampaignSquadStatsTest, WargearSimVarsPassEquipRequirementsOnceMore)
+{
+    CampaignSquad hero = MakeHero();
+    hero.Equip(-1, WargearItemEntry{Group("wargear\\wargear\\charm"), false, false}, nullptr);
+    Stats stats;
+    hero.ComputeStats(stats);
+    EXPECT_FLOAT_EQ(stats.stats[Stats::Stat_Defence].add, 12.0f + 2.0f);
 }
