@@ -11,7 +11,8 @@ constexpr int32_t kUnknownMatchTypeStatNumber = 255;
 
 int32_t GetMatchTypeStatNumber(int32_t matchTypeIndex)
 {
-    if (matchTypeIndex < 0 || static_cast<std::size_t>(matchTypeIndex) >= kMatchTypeStatNumbers.size())
+    if (matchTypeIndex < 0 ||
+        static_cast<std::size_t>(matchTypeIndex) >= kMatchTypeStatNumbers.size())
     {
         return kUnknownMatchTypeStatNumber;
     }
