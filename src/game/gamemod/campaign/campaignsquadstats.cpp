@@ -78,6 +78,14 @@ void ApplyModifierRecords(const std::vector<const Modifier*>& modifiers, Stats& 
     AddSummary(summary, stats);
 }
 
+// The squad's requirement record with its leader's weapons.
+PrerequisiteRecord RequirementRecordWithLeaderWeapons(const CampaignSquad& squad)
+{
+    BlueprintList leaderWeapons;
+    squad.GetLeaderWeapons(leaderWeapons);
+    return squad.BuildRequirementRecord(std::move(leaderWeapons));
+}
+
 // A melee weapon's damage over its swing cycle goes to melee damage, any other weapon's
 // damage-rate estimate to ranged damage.
 void AddWeaponDamage(const PropertyBagGroup* weapon, Stats& stats)
@@ -203,9 +211,7 @@ void CampaignSquad::ComputeStats(CampaignSquadStats& out, const AttributePoints*
         AddLeaderStats(leader, out);
     }
 
-    BlueprintList leaderWeapons;
-    GetLeaderWeapons(leaderWeapons);
-    const PrerequisiteRecord record = BuildRequirementRecord(std::move(leaderWeapons));
+    const PrerequisiteRecord record = RequirementRecordWithLeaderWeapons(*this);
     const SquadAbilityExtInfo* abilities =
         effective != nullptr ? QuerySquadAbilityExtInfo(*effective) : nullptr;
     for (size_t i = 0; abilities != nullptr && i < abilities->abilities.size(); ++i)
@@ -294,9 +300,7 @@ void CampaignSquad::AddLeaderStats(const PropertyBagGroup* leader, CampaignSquad
     ApplyWargearSimVars(simVars);
     PrerequisiteRecord simVarRecord;
     simVarRecord.simVars = &simVars;
-    BlueprintList leaderWeapons;
-    GetLeaderWeapons(leaderWeapons);
-    const PrerequisiteRecord record = BuildRequirementRecord(std::move(leaderWeapons));
+    const PrerequisiteRecord record = RequirementRecordWithLeaderWeapons(*this);
     const PropertyBagGroup* effective = GetEffectiveBlueprint();
     BlueprintList items;
     GetEntityWargear(leader, items);
