@@ -202,7 +202,7 @@ void CampaignSquadStats::Reset()
 
 void CampaignSquad::ComputeStats(CampaignSquadStats& out, const AttributePoints* points) const
 {
-    const AttributePoints& spent =
+    const AttributePoints& assigned =
         points != nullptr ? *points : m_totalDiscretionaryAttributePoints;
     out.Reset();
     const PropertyBagGroup* effective = GetEffectiveBlueprint();
@@ -214,11 +214,11 @@ void CampaignSquad::ComputeStats(CampaignSquadStats& out, const AttributePoints*
     const PrerequisiteRecord record = RequirementRecordWithLeaderWeapons(*this);
     const SquadAbilityExtInfo* abilities =
         effective != nullptr ? QuerySquadAbilityExtInfo(*effective) : nullptr;
-    for (size_t i = 0; abilities != nullptr && i < abilities->abilities.size(); ++i)
+    const std::vector<const PropertyBagGroup*> none;
+    for (const PropertyBagGroup* group : abilities != nullptr ? abilities->abilities : none)
     {
-        const PropertyBagGroup* group = abilities->abilities[i];
         const AbilityBag* ability = QueryOfGroupType<AbilityBag>(group);
-        if (ability == nullptr || !PassiveAbilityCounts(*ability, spent, record.level))
+        if (ability == nullptr || !PassiveAbilityCounts(*ability, assigned, record.level))
         {
             continue;
         }
@@ -240,7 +240,7 @@ void CampaignSquad::ComputeStats(CampaignSquadStats& out, const AttributePoints*
 
     for (uint32_t category = 0; category < CampaignSquadStats::kBonusTableCount; ++category)
     {
-        BuildLevelBonusTable(category, static_cast<int32_t>(spent.Get(category)),
+        BuildLevelBonusTable(category, static_cast<int32_t>(assigned.Get(category)),
                              out.bonusTables[category]);
     }
 
