@@ -63,7 +63,8 @@ std::string ApplyModifiers(const std::string& modifier)
 // ranged damage x (1 + i / 4); it carries a gun on its hardpoint. "sbps\hero" (all caps 5) has
 // an always-on stance (+7 health), a focus (+3 melee skill from 2 melee points), a timed
 // ability (never counts) and a level-2 upgrade (+4 energy); "sbps\twin" has two bonuses for
-// melee point 3 and one beyond its ladder; "sbps\leaderless" leads nobody and "sbps\bare" has
+// melee point 3 and one beyond its ladder; "sbps\drilled" earns energy points by its level (the
+// campaign tables' primary weight 1); "sbps\leaderless" leads nobody and "sbps\bare" has
 // no levelling either. Wargear: plate (defence 12, +25 health), a sword with a blade, fury (a
 // general damage modifier of 1.5) and a charm whose equip actions set and test a variable.
 class CampaignSquadStatsTest : public ::testing::Test
@@ -80,7 +81,7 @@ protected:
         tuning +=
             "leveling = { campaign_tables = { level_xp_table = { { required_xp_points = 0 }, { "
             "required_xp_points = 100 }, { required_xp_points = 250 }, { required_xp_points = "
-            "500 } } } }\n";
+            "500 } }, attribute_points_distribution = { primary = 1 } } }\n";
         m_blueprints.Write("Tuning/tuning.attr", tuning);
 
         std::string rows;
@@ -154,6 +155,12 @@ protected:
                                allFive +
                                " }\nsquad_ability_ext = { abilities = { \"ability\\first\", "
                                "\"ability\\second\", \"ability\\far\" } }\n");
+        m_blueprints.Write(
+            "SBPs/drilled.attr",
+            kSquadBags + leader +
+                "squad_leveling_ext = { auto_allocate_points = { health = \"none\", ranged = "
+                "\"none\", melee = \"none\", energy = \"primary\", offense = \"none\" }, " +
+                allFive + " }\n");
         m_blueprints.Write(
             "SBPs/leaderless.attr",
             kSquadBags +
@@ -469,4 +476,30 @@ TEST_F(CampaignSquadStatsTest, WargearSimVarsPassEquipRequirementsOnceMore)
     Stats stats;
     hero.ComputeStats(stats);
     EXPECT_FLOAT_EQ(stats.stats[Stats::Stat_Defence].add, 12.0f + 2.0f);
+}
+
+// The leader's rows follow the points its level earns by the campaign allocation plus the
+// squad's own, no higher than the level table's last level.
+TEST_F(CampaignSquadStatsTest, LeaderRowsFollowEarnedAndOwnPoints)
+{
+    const struct
+    {
+        float experience;
+        int32_t energyPoints;
+        float energy;
+    } cases[] = {
+        {0.0f, 0, 20.0f},   {0.0f, 1, 21.0f},   {250.0f, 0, 22.0f},
+        {500.0f, 0, 23.0f}, {250.0f, 2, 23.0f},  // 2 + 2 stops at level 3
+    };
+    for (const auto& c : cases)
+    {
+        CampaignSquad squad = MakeSquad("drilled", c.experience);
+        squad.SetAttributePoints(AttributePoints::kEnergy, c.energyPoints);
+        Stats stats;
+        squad.ComputeStats(stats);
+        EXPECT_FLOAT_EQ(stats.stats[Stats::Stat_EnergyMax].add, c.energy)
+            << c.experience << " " << c.energyPoints;
+        EXPECT_FLOAT_EQ(stats.stats[Stats::Stat_HealthMax].add, 100.0f)
+            << c.experience << " " << c.energyPoints;
+    }
 }
