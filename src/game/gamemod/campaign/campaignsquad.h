@@ -24,6 +24,7 @@ class PropertyBagGroup;
 class SimVarCont;
 class SquadLevelingExtInfo;
 class Velloc;
+struct PrerequisiteRecord;
 
 namespace fs
 {
@@ -190,6 +191,11 @@ public:
                        std::vector<const ActionInfo*>& out) const;
     // The simulation variables the leader's wargear sets on equipping.
     void ApplyWargearSimVars(SimVarCont& container) const;
+    // The progress record the squad's requirement checks run against: its blueprints, the
+    // unlocked level upgrades, the given leader weapons, the equipped items, its level and
+    // total points (the record points at the squad's points).
+    PrerequisiteRecord BuildRequirementRecord(
+        std::vector<const PropertyBagGroup*> leaderWeapons) const;
 
     // Stat summary (campaignsquadstats.cpp). Null points mean the squad's total
     // discretionary points.

@@ -83,23 +83,6 @@ void AddDefaultWargearIfCompatible(const PropertyBagGroup* effective, const Prop
     }
     out.push_back(item);
 }
-// The progress record the squad's requirement checks run against: its blueprints, the unlocked
-// level upgrades, the given leader weapons, the equipped items, its level and total points.
-PrerequisiteRecord BuildRequirementRecord(const CampaignSquad& squad, BlueprintList leaderWeapons)
-{
-    PrerequisiteRecord record;
-    record.effectiveSquad = squad.GetEffectiveBlueprint();
-    record.baseSquad = squad.GetBlueprint();
-    squad.GetEquippedWargear(record.wargear[0], CampaignSquad::kAllWargearTypes);
-    record.level = squad.GetLevel();
-    record.attributePoints = &squad.GetTotalAttributePoints();
-    CollectLevelUpgrades(record.effectiveSquad, record.baseSquad, record.level,
-                         squad.GetTotalAttributePoints(), nullptr, record.completedUpgrades,
-                         leaderWeapons, record.wargear[0]);
-    record.weapons = std::move(leaderWeapons);
-    return record;
-}
-
 // The default items the entity's wargear extension offers the squad (its record with no leader
 // weapons, its level); none without the extension.
 BlueprintList DefaultWargearOf(const CampaignSquad& squad, const PropertyBagGroup* entity)
@@ -110,7 +93,7 @@ BlueprintList DefaultWargearOf(const CampaignSquad& squad, const PropertyBagGrou
     {
         return items;
     }
-    const PrerequisiteRecord record = BuildRequirementRecord(squad, {});
+    const PrerequisiteRecord record = squad.BuildRequirementRecord({});
     const int32_t level = squad.GetLevel();
     const size_t count = defaults->GetDefaultWargearCountForRecord(record, level);
     for (size_t i = 0; i < count; ++i)
@@ -120,6 +103,22 @@ BlueprintList DefaultWargearOf(const CampaignSquad& squad, const PropertyBagGrou
     return items;
 }
 }  // namespace
+
+PrerequisiteRecord CampaignSquad::BuildRequirementRecord(
+    std::vector<const PropertyBagGroup*> leaderWeapons) const
+{
+    PrerequisiteRecord record;
+    record.effectiveSquad = GetEffectiveBlueprint();
+    record.baseSquad = GetBlueprint();
+    GetEquippedWargear(record.wargear[0], kAllWargearTypes);
+    record.level = GetLevel();
+    record.attributePoints = &GetTotalAttributePoints();
+    CollectLevelUpgrades(record.effectiveSquad, record.baseSquad, record.level,
+                         GetTotalAttributePoints(), nullptr, record.completedUpgrades,
+                         leaderWeapons, record.wargear[0]);
+    record.weapons = std::move(leaderWeapons);
+    return record;
+}
 
 void CampaignSquad::UnequipSlot(int32_t slot, WargearItemList* displaced)
 {
@@ -268,7 +267,7 @@ bool CampaignSquad::CanEquip(const WargearItemEntry& entry, int32_t slotHint,
     }
     BlueprintList firstUnitWeapons;
     GetEntityWeapons(GetFirstUnit(effective), firstUnitWeapons);
-    const PrerequisiteRecord record = BuildRequirementRecord(*this, std::move(firstUnitWeapons));
+    const PrerequisiteRecord record = BuildRequirementRecord(std::move(firstUnitWeapons));
     if (!CheckWargearRequirementsForRecord(entry.m_PBG, record, nullptr, 0))
     {
         return false;
@@ -349,7 +348,7 @@ int32_t CampaignSquad::CountAccessorySlots() const
     }
     BlueprintList leaderWeapons;
     GetLeaderWeapons(leaderWeapons);
-    PrerequisiteRecord record = BuildRequirementRecord(*this, std::move(leaderWeapons));
+    PrerequisiteRecord record = BuildRequirementRecord(std::move(leaderWeapons));
     for (const PropertyBagGroup* upgrade : record.completedUpgrades)
     {
         if (const auto* entry = tuning != nullptr
@@ -571,7 +570,7 @@ void CampaignSquad::GetAlternateBlueprints(std::vector<const PropertyBagGroup*>&
     }
     BlueprintList leaderWeapons;
     GetLeaderWeapons(leaderWeapons);
-    PrerequisiteRecord record = BuildRequirementRecord(*this, std::move(leaderWeapons));
+    PrerequisiteRecord record = BuildRequirementRecord(std::move(leaderWeapons));
     record.effectiveSquad = m_PBG;
     if (const CampaignState* state = GetCampaignState())
     {
@@ -600,7 +599,7 @@ void CampaignSquad::GatherActions(const std::vector<ActionInfo*>& actions,
 {
     BlueprintList leaderWeapons;
     GetLeaderWeapons(leaderWeapons);
-    const PrerequisiteRecord record = BuildRequirementRecord(*this, std::move(leaderWeapons));
+    const PrerequisiteRecord record = BuildRequirementRecord(std::move(leaderWeapons));
     GatherActionsRecursively(actions, record, out);
 }
 

@@ -9,6 +9,7 @@
 #include "engine/debug/content.h"
 #include "engine/util/attrib/attributesinterface.h"
 #include "engine/util/attrib/propreaders.h"
+#include "game/gamemod/simulation/propertybags/unitratings.h"
 #include "game/gamemod/simulation/propertybags/weaponbag.h"
 
 const PropertyBagKey SlotItemBag::kKey{"slot_item_bag"};
@@ -45,14 +46,7 @@ void SlotItemBag::Load(AttributesInterface& attributes, const PropertyBagGroup& 
     rechargeTime = SecondsToTicks()(seconds);
 
     ReadUIInfoTexts(ui, attributes, "ui_info");
-    static constexpr const char* kRatings[] = {"vs_infantry", "vs_lightarmor", "vs_heavyarmor",
-                                               "vs_structures"};
-    attributes.EnterTable("ui_unit_ratings");
-    for (size_t i = 0; i < unitRatings.size(); ++i)
-    {
-        prop::GetFloatWithDefault(attributes, kRatings[i], -9.9f, 9.9f, 0.0f, unitRatings[i]);
-    }
-    attributes.LeaveTable();
+    ReadUnitRatings(unitRatings, attributes);
     ReadSpeechBlock(speech, attributes, "speech");
     prop::GetStringWithDefault(attributes, "package_icon", "", kMaxPackageIconLength, packageIcon);
 

@@ -13,6 +13,7 @@
 #include "game/gamemod/simulation/propertybags/squadloadoutextinfo.h"
 #include "game/gamemod/simulation/propertybags/squadnamebag.h"
 #include "game/gamemod/simulation/propertybags/uiextinfo.h"
+#include "game/gamemod/simulation/propertybags/unitratings.h"
 
 const PropertyBagKey SquadUIExtInfo::kKey{"squad_ui_ext"};
 
@@ -92,14 +93,7 @@ int32_t SquadUIExtInfo::ParseMinimapBlipOverride(std::string_view name)
 void SquadUIExtInfo::Load(AttributesInterface& attributes, const PropertyBagGroup&)
 {
     ReadUIInfoTexts(ui, attributes, "");
-    static constexpr const char* kRatings[] = {"vs_infantry", "vs_lightarmor", "vs_heavyarmor",
-                                               "vs_structures"};
-    attributes.EnterTable("ui_unit_ratings");
-    for (size_t i = 0; i < unitRatings.size(); ++i)
-    {
-        prop::GetFloatWithDefault(attributes, kRatings[i], -9.9f, 9.9f, 0.0f, unitRatings[i]);
-    }
-    attributes.LeaveTable();
+    ReadUnitRatings(unitRatings, attributes);
     prop::GetBoolWithDefault(attributes, "show_count", false, showCount);
     prop::GetBoolWithDefault(attributes, "hero_portrait", false, heroPortrait);
     prop::GetIntWithDefault(attributes, "ui_priority", 0, uiPriority);
