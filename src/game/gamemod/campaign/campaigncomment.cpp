@@ -59,6 +59,23 @@ CommentLine ReadSpeechEntry(const Velloc& state)
     }
     return line;
 }
+// Every value of the lines table must be a table; any other raises the script error.
+void CheckLinesTable(lua_State* lua, int lines)
+{
+    if (!lua_istable(lua, lines))
+    {
+        throw LuaBinding::Exception(kBadLinesMessage);
+    }
+    lua_pushnil(lua);
+    while (lua_next(lua, lines) != 0)
+    {
+        if (!lua_istable(lua, -1))
+        {
+            throw LuaBinding::Exception(kBadLinesMessage);
+        }
+        lua_pop(lua, 1);
+    }
+}
 }  // namespace
 
 CampaignComment::CampaignComment() : m_Serial(TakeNextSerial()) {}
@@ -164,8 +181,6 @@ CampaignComment& AppendNewComment(std::vector<CampaignComment>& list)
     return list.emplace_back();
 }
 
-// The lines are read by index, 1 to the table's length, so that a comment's lines keep the
-// script's order whatever the table's layout: they are saved and checksummed.
 void AddCampaignComment(const char* speakerBlueprint, int32_t tooltip, lua_State* lua,
                         int linesIndex)
 {
@@ -178,23 +193,22 @@ void AddCampaignComment(const char* speakerBlueprint, int32_t tooltip, lua_State
     const int lines = linesIndex < 0 && linesIndex > LUA_REGISTRYINDEX
                           ? lua_gettop(lua) + linesIndex + 1
                           : linesIndex;
-    if (!lua_istable(lua, lines))
-    {
-        throw LuaBinding::Exception(kBadLinesMessage);
-    }
+    CheckLinesTable(lua, lines);
     CampaignComment comment;
     comment.SetTooltip(tooltip);
     if (speakerBlueprint != nullptr)
     {
         comment.SetSpeaker(FindBlueprint(speakerBlueprint));
     }
+    // The lines are read by index, 1 to the table's length, so that they keep the script's
+    // order whatever the table's layout: comments are saved and checksummed.
     const size_t count = lua_objlen(lua, lines);
     for (size_t i = 1; i <= count; ++i)
     {
         lua_rawgeti(lua, lines, static_cast<int>(i));
         if (!lua_istable(lua, -1))
         {
-            throw LuaBinding::Exception(kBadLinesMessage);
+            throw LuaBinding::Exception(kBadLinesMessage);  // a hole in the list
         }
         CommentLine line;
         lua_rawgeti(lua, -1, 1);
