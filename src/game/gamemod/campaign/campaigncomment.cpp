@@ -59,6 +59,7 @@ CommentLine ReadSpeechEntry(const Velloc& state)
     }
     return line;
 }
+
 // Every value of the lines table must be a table; any other raises the script error.
 void CheckLinesTable(lua_State* lua, int lines)
 {

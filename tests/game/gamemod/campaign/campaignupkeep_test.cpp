@@ -23,6 +23,7 @@
 #include "game/gamemod/campaign/campaignlocation.h"
 #include "game/gamemod/campaign/campaignmanager.h"
 #include "game/gamemod/campaign/campaignmission.h"
+#include "game/gamemod/campaign/campaignnotification.h"
 #include "game/gamemod/campaign/campaignplanet.h"
 #include "game/gamemod/campaign/campaignsquad.h"
 #include "game/gamemod/campaign/campaignstate.h"
@@ -416,6 +417,22 @@ TEST(CampaignRecordsTest, ProfileStringKeysAreCutAt63AndTextsAt255)
     std::string text;
     ASSERT_TRUE(state.GetProfileString(key, text));
     EXPECT_EQ(text, "replaced");
+}
+
+TEST(CampaignRecordsTest, NotificationsAreKeptInTheOrderAdded)
+{
+    CampaignState state(nullptr, nullptr, true);
+    for (const char* icon : {"first", "second"})
+    {
+        auto notification = std::make_unique<CampaignNotification>();
+        notification->SetIcon(icon);
+        state.AddNotification(std::move(notification));
+    }
+    state.AddNotification(nullptr);
+    ASSERT_EQ(state.GetNotificationCount(), 2);
+    EXPECT_EQ(state.GetNotification(0)->GetIcon(), "first");
+    EXPECT_EQ(state.GetNotification(1)->GetIcon(), "second");
+    EXPECT_EQ(state.GetNotification(2), nullptr);
 }
 
 TEST(CampaignRecordsTest, PlayTimeAddsTheWholeSecondsOfEachInterval)
