@@ -75,8 +75,10 @@ CampaignComment& AppendNewComment(std::vector<CampaignComment>& list);
 
 // The bodies of the campaign scripts' Campaign_AddSquadComment / Campaign_AddNPCComment: a
 // comment of the lines table at `linesIndex` handed to the current campaign state (nothing
-// without one). A value of the table that is not a table raises the script error. The stack is
-// left as it was.
+// without one): a squad comment when the speaker names a blueprint, else an NPC comment. The
+// lines are the table's entries 1 to its length, each { speaker name, text id }. A lines value
+// that is not a table (or a value of it that is not) raises the script error
+// (LuaBinding::Exception) and adds nothing. The stack is left as it was.
 void AddCampaignComment(const char* speakerBlueprint, int32_t tooltip, lua_State* lua,
                         int linesIndex);
 // The body of Campaign_ClearAllNPCComments.
