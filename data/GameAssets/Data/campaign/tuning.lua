@@ -75,3 +75,28 @@ tuning = {
 	-- Titles of a hero by corruption level, least first.
 	corruption_titles = { 7200110, 7200111, 7200112 },
 }
+
+-- The campaign's script hooks. They run in the campaign's own script state (not when the
+-- tuning above is read), which keeps what they record for as long as the campaign is open.
+
+-- Where each mission of the Slate March takes place: the location id on its planet.
+local mission_locations = {
+	ash_fields_vigil = "ashen_ridge",
+	cinder_hollow_raid = "cinder_hollow",
+	ember_ford_hold = "ember_ford",
+}
+
+-- A campaign became current (a save was opened or a co-operative partner's state adopted).
+function tuning.OnCampaignInitialize()
+	tuning.initialize_count = (tuning.initialize_count or 0) + 1
+end
+
+-- A deployment ended or the inventory changed: traits may unlock now.
+function tuning.OnTraitUnlock()
+	tuning.trait_check_count = (tuning.trait_check_count or 0) + 1
+end
+
+-- The location id of a mission; nothing for a mission this campaign does not place.
+function tuning.GetMissionLocation(mission)
+	return mission_locations[mission]
+end

@@ -187,9 +187,14 @@ void AddNameToChecksum(const char* name, CRCBlock& block)
         AddCRCValue(block, s_null, int32_t{0});
         return;
     }
-    const std::string_view text(name);
-    const uint32_t crc = CRC32Update(0, text.data(), text.size());
-    AddCRCValue(block, InternCRCName(text), crc);
+    AddStringCRCEntry(name, block);
+}
+
+void AddStringCRCEntry(const char* text, CRCBlock& block)
+{
+    const std::string_view view(text != nullptr ? text : "");
+    const uint32_t crc = CRC32Update(0, view.data(), view.size());
+    AddCRCValue(block, InternCRCName(view), crc);
 }
 
 const LevelXPTable* GetCampaignLevelTable(const CampaignDescription* description)

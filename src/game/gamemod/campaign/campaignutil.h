@@ -56,6 +56,9 @@ void GetLocString38074(LocString& out);
 // Checksum: an entry keyed by the name holding the CRC-32 of its characters; a null or empty
 // name gives the entry "NULL" holding the int 0.
 void AddNameToChecksum(const char* name, CRCBlock& block);
+// Checksum: an entry keyed by the text itself holding the CRC-32 of its characters (0 for an
+// empty or null text).
+void AddStringCRCEntry(const char* text, CRCBlock& block);
 
 // Levelling
 // The experience table of campaign squads: the leveling tuning's expansion-campaign table when

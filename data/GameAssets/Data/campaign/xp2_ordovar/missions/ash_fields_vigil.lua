@@ -85,3 +85,8 @@ ash_fields_vigil = {
 		armybuilder_wargear = "wargear\\wargear\\slate_pauldron",
 	},
 }
+
+-- After the post-mission speech of the War Room's star map: the debrief remembers it was heard.
+function ash_fields_vigil.OnPostMissionSpeech()
+	ash_fields_vigil.post_mission_speech_heard = true
+end
