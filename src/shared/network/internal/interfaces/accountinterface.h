@@ -36,7 +36,8 @@ public:
     virtual bool GetUserFileName(uint32_t index, std::u16string& out) const = 0;
     virtual uint32_t GetUserFileSize(const std::u16string& path) const = 0;
     // Bytes read (0 when the file is missing or does not fit).
-    virtual uint32_t ReadUserFile(const std::u16string& path, void* buffer, uint32_t size) const = 0;
+    virtual uint32_t ReadUserFile(const std::u16string& path, void* buffer,
+                                  uint32_t size) const = 0;
     virtual void WriteUserFile(const std::u16string& path, const void* data, uint32_t size,
                                bool& success) = 0;
     virtual bool DeleteUserFile(const std::u16string& path) = 0;
