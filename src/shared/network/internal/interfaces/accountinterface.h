@@ -45,10 +45,13 @@ public:
 };
 
 // The account of the running program: the network manager's when it has one, else the
-// process's LocalAccount (which exists once SetLocalAccountFolder has been called).
+// process's LocalAccount (one object for the run; it holds no files and takes no writes until
+// SetLocalAccountFolder has given it a folder).
 AccountInterface& GetAccountInterface();
 // The folder of the offline account's user storage (the shell sets
-// "<user folder>/Saved Games/Campaign/"); created on the first write.
+// "<user folder>/Saved Games/Campaign/"); created on the first write. An empty path takes the
+// folder away again. File names must be plain (no separator, "." or "..", drive or control
+// character); others reach nothing.
 void SetLocalAccountFolder(const std::filesystem::path& folder);
 
 class LocalAccount : public AccountInterface
