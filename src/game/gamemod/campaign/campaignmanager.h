@@ -40,7 +40,7 @@ class AccountInterface;
 struct CampaignSaveSlot
 {
     CampaignState* state = nullptr;
-    std::string fileName;  // without ".sav"; empty for a campaign never written (127 kept)
+    std::string fileName;     // without ".sav"; empty for a campaign never written (127 kept)
     bool saveEnabled = true;  // false for the state taken over from a co-op host
 };
 

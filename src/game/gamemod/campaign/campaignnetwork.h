@@ -25,6 +25,9 @@ public:
 private:
     mutable std::mutex m_lock;  // guards m_id
     uint64_t m_id = kNoID;
+    // campaignnetwork.cpp: whether the campaign message layer has linked a partner (guarded by
+    // m_lock); no layer links one yet.
+    bool m_partnerConnected = false;
 };
 
 // False when there is no campaign network; otherwise whether its id is set (not all ones).
