@@ -284,8 +284,7 @@ public:
     void TrimInventory();
     // Experience to every available squad (all squads when `blueprint` is null, else the
     // squad of that blueprint); the squads that may not deploy are skipped when asked.
-    void AwardExperience(const PropertyBagGroup* blueprint, float experience,
-                         bool skipUnavailable);
+    void AwardExperience(const PropertyBagGroup* blueprint, float experience, bool skipUnavailable);
     // The field records of a mission: dropped wargear (non-consumable) and its pick-up.
     void AddDroppedWargear(const PropertyBagGroup* wargear);
     void PickUpDroppedWargear(const PropertyBagGroup* wargear);
