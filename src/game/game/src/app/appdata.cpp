@@ -7,10 +7,15 @@
 #include "engine/filesystem/ramstream.h"
 #include "game/game/src/app/gameinfo/gameinfo.h"
 #include "game/gameengine/savedgames.h"
+#include "game/gameengine/worldmanager.h"
+#include "game/gamemod/campaign/campaignmanager.h"
+#include "game/gamemod/campaign/campaignstate.h"
 
 namespace
 {
 constexpr size_t kCopyPiece = 4096;
+// A "CAMS" chunk without a campaign holds only the zero payload length.
+constexpr uint32_t kNoCampaignBytes = 4;
 
 // Copies the chunk the reader has just entered (whose header is `header`) into the writer,
 // children and payload bytes alike.
@@ -55,8 +60,15 @@ void AppData::SaveAppData(fs::Chunky& chunky)
 {
     chunky.WriteFolderChunk("APPD", kAppDataVersion);
     chunky.WriteFolderChunk("CAMP", kAppDataVersion);
-    // The campaign state: the campaign manager keeps none that it saves yet.
     chunky.WriteDataChunk("CAMS", kAppDataVersion);
+    if (CampaignManager* manager = CampaignManager::Instance())
+    {
+        manager->WriteState(chunky, manager->GetCurrentState());
+    }
+    else
+    {
+        chunky.GetAdapter().WriteUInt32(0);  // no campaign is current
+    }
     chunky.PopChunk();
     chunky.PopChunk();
     chunky.WriteFolderChunk("GINF", kAppDataVersion);
@@ -98,7 +110,8 @@ void AppData::LoadAppData(fs::Chunky& chunky, bool skip)
 {
     chunky.ReadFolderChunk("APPD", kAppDataVersion);
     chunky.ReadFolderChunk("CAMP", kAppDataVersion);
-    chunky.ReadDataChunk("CAMS", kAppDataVersion);
+    const fs::Chunky::ChunkHeader campaign = chunky.ReadDataChunk("CAMS", kAppDataVersion);
+    LoadCampaignState(chunky, campaign.GetSize(), skip);
     chunky.PopChunk();
     chunky.PopChunk();
     chunky.ReadFolderChunk("GINF", kAppDataVersion);
@@ -117,6 +130,31 @@ void AppData::LoadAppData(fs::Chunky& chunky, bool skip)
     }
     chunky.PopChunk();
     chunky.PopChunk();
+}
+
+void AppData::LoadCampaignState(fs::Chunky& chunky, uint32_t chunkSize, bool skip)
+{
+    CampaignManager* manager = CampaignManager::Instance();
+    if (manager == nullptr)
+    {
+        return;  // nothing to load the campaign into, nor to read it with
+    }
+    if (!skip && manager->GetCurrentState() != nullptr)
+    {
+        manager->GetCurrentState()->PrepareLoad();
+    }
+    // A skipped chunk is still read (the summary only), so that a test load refuses a save
+    // whose campaign could not be loaded.
+    std::unique_ptr<CampaignState> state = manager->LoadState(chunky, skip);
+    // An empty chunk (no campaign kept) or a zero payload length (none current) holds no state.
+    if (state == nullptr && chunkSize > kNoCampaignBytes)
+    {
+        throw fs::Chunky::Exception("the saved game's campaign state is refused");
+    }
+    if (!skip && state != nullptr)
+    {
+        manager->SetLoadedState(std::move(state), m_readPath.c_str());
+    }
 }
 
 void AppData::SetScenario(const ScenarioInfo& scenario)
@@ -175,14 +213,22 @@ void AppData::ReleaseHeldState()
 AppData::HeaderResult AppData::ReadSavedGameHeader(const std::string& path, GameInfo& target)
 {
     m_target = &target;
+    m_readPath = path;
     target.SetLoadResult(GameInfo::kLoadOk);
     const bool read = SavedGames::ReadSavedGame(
         path, [this](fs::Chunky& chunky, bool skip) { LoadAppData(chunky, skip); },
         [this](const ScenarioInfo& scenario) { SetScenario(scenario); });
     m_target = nullptr;
+    m_readPath.clear();
     if (read)
     {
         return kHeaderRead;
     }
     return target.GetLoadResult() != GameInfo::kLoadOk ? kHeaderBadMatchDescription : kHeaderFailed;
+}
+
+bool AppData::ReadMidMissionSave(fs::Chunky& chunky, std::string* failure)
+{
+    return WorldManager::TestLoadSave(
+        chunky, [this](fs::Chunky& reader, bool skip) { LoadAppData(reader, skip); }, failure);
 }
