@@ -324,6 +324,60 @@ TEST_F(CampaignInfoTest, CorruptMidMissionSaveIsFalseAndTraced)
     EXPECT_EQ(manager.GetCurrentState(), current);
 }
 
+// A "CAMS" chunk that is empty (older saves) or holds a zero payload length loads no state;
+// one whose bytes are no record refuses the load; the current state stays in every case.
+TEST_F(CampaignInfoTest, CampaignChunkWithoutARecord)
+{
+    CampaignManager::Create();
+    CampaignManager& manager = *CampaignManager::Instance();
+    manager.SetCurrentState(SampleState(manager));
+    const CampaignState* current = manager.GetCurrentState();
+    struct Case
+    {
+        Bytes chunk;
+        bool loads;
+    };
+    const Case cases[] = {
+        {{}, true},
+        {{0, 0, 0, 0}, true},
+        {{5, 0, 0, 0}, false},
+        {{0, 0}, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.chunk.size());
+        fs::RamStream stream;
+        ASSERT_TRUE(stream.Open(1024));
+        {
+            fs::Chunky chunky(stream);
+            chunky.WriteFolderChunk("APPD", AppData::kAppDataVersion);
+            chunky.WriteFolderChunk("CAMP", AppData::kAppDataVersion);
+            chunky.WriteDataChunk("CAMS", AppData::kAppDataVersion);
+            chunky.GetStream().WriteExact(c.chunk.data(), c.chunk.size());
+            chunky.PopChunk();
+            chunky.PopChunk();
+            chunky.WriteFolderChunk("GINF", AppData::kAppDataVersion);
+            m_current.Write(chunky);
+            chunky.PopChunk();
+            chunky.PopChunk();
+        }
+        stream.Seek(0);
+        AppData data(m_current);
+        fs::Chunky reader(stream);
+        bool loaded = true;
+        try
+        {
+            data.LoadAppData(reader, false);
+        }
+        catch (const fs::ByteStream::Exception&)
+        {
+            loaded = false;
+        }
+        EXPECT_EQ(loaded, c.loads);
+        EXPECT_EQ(manager.GetCurrentState(), current);
+    }
+}
+
 // With the with-saves flag off no save name is given: value 10 is false and no file opens.
 TEST_F(CampaignInfoTest, WithoutSaveNamesNoFileOpens)
 {

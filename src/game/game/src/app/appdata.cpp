@@ -14,8 +14,6 @@
 namespace
 {
 constexpr size_t kCopyPiece = 4096;
-// A "CAMS" chunk without a campaign holds only the zero payload length.
-constexpr uint32_t kNoCampaignBytes = 4;
 
 // Copies the chunk the reader has just entered (whose header is `header`) into the writer,
 // children and payload bytes alike.
@@ -139,6 +137,18 @@ void AppData::LoadCampaignState(fs::Chunky& chunky, uint32_t chunkSize, bool ski
     {
         return;  // nothing to load the campaign into, nor to read it with
     }
+    // An empty chunk (a save made before the campaign was kept) or a zero payload length (no
+    // campaign was current) holds no state; anything else must read as one.
+    bool holdsState = chunkSize != 0;
+    if (holdsState)
+    {
+        holdsState = chunky.GetAdapter().ReadUInt32() != 0;
+        chunky.GetStream().Seek(0);
+    }
+    if (!holdsState)
+    {
+        return;
+    }
     if (!skip && manager->GetCurrentState() != nullptr)
     {
         manager->GetCurrentState()->PrepareLoad();
@@ -146,12 +156,11 @@ void AppData::LoadCampaignState(fs::Chunky& chunky, uint32_t chunkSize, bool ski
     // A skipped chunk is still read (the summary only), so that a test load refuses a save
     // whose campaign could not be loaded.
     std::unique_ptr<CampaignState> state = manager->LoadState(chunky, skip);
-    // An empty chunk (no campaign kept) or a zero payload length (none current) holds no state.
-    if (state == nullptr && chunkSize > kNoCampaignBytes)
+    if (state == nullptr)
     {
         throw fs::Chunky::Exception("the saved game's campaign state is refused");
     }
-    if (!skip && state != nullptr)
+    if (!skip)
     {
         manager->SetLoadedState(std::move(state), m_readPath.c_str());
     }
