@@ -30,6 +30,7 @@
 #include "game/gamemod/campaign/campaignstate.h"
 #include "game/gamemod/campaign/campaigntestsupport.h"
 #include "game/scaleform/asutil.h"
+#include "shared/network/internal/interfaces/accountinterface.h"
 
 namespace
 {
@@ -138,13 +139,13 @@ protected:
         return state;
     }
 
-    // A mid-mission save "SAVE:slate.sv" of a campaign match, written with `data`.
-    bool WriteSave(AppData& data)
+    // A mid-mission save "SAVE:<name>.sv" of a campaign match, written with `data`.
+    bool WriteSave(AppData& data, const char* name = "slate")
     {
         ScenarioInfo scenario = m_current.GetScenarioInfo();
         WorldManager::MakeSaveGameInfo(scenario, 2);
         return SavedGames::WriteSave(
-            SavedGames::GetSavePath("slate"), scenario, *m_world,
+            SavedGames::GetSavePath(name), scenario, *m_world,
             [&data](fs::Chunky& chunky) { data.SaveAppData(chunky); },
             [&data](fs::Chunky& chunky) { data.SaveAppState(chunky, false); });
     }
@@ -217,6 +218,48 @@ TEST_F(CampaignInfoTest, BareStateShowsEmptyTextsAndNoRecordMission)
     EXPECT_EQ(Narrow(bare[7]), "");
     EXPECT_EQ(Narrow(bare[8]), "");
     EXPECT_FALSE(Boolean(bare[10]));
+}
+
+// The list of the saved campaigns: the count, then each campaign's values; the save names,
+// and so the mid-mission save's test load, only with the with-saves flag.
+TEST_F(CampaignInfoTest, ListGivesSaveNamesOnlyWithTheFlag)
+{
+    const std::filesystem::path storage = m_root / "storage";
+    std::filesystem::create_directories(storage);
+    Net::LocalAccount account(storage);
+    const uint32_t seed = 7;
+    CampaignManager manager(&seed, &account);
+    const std::unique_ptr<CampaignState> state = SampleState(manager);
+    for (const char* name : {"campaign_Rook_0", "campaign_Vale_0"})
+    {
+        fs::RamStream record;
+        ASSERT_TRUE(record.Open(4096));
+        CampaignManager::WriteStateRecord(*state, record);
+        WriteBytes(storage / (std::string(name) + ".sav"),
+                   Bytes(record.GetBuffer(), record.GetBuffer() + record.GetBufferLength()));
+    }
+    ASSERT_EQ(manager.EnumerateSaveSlots(), 2);
+    AppData data(m_current);
+    ASSERT_TRUE(WriteSave(data, "campaign_Rook_0"));
+
+    for (const bool withSaves : {false, true})
+    {
+        SCOPED_TRACE(withSaves);
+        OpenCounter counter;
+        GFxValueCopyVector args;
+        BuildCampaignInfo(args, manager, withSaves, &data);
+        ASSERT_EQ(args.Size(), 23u);
+        EXPECT_EQ(args[0].type, GFxValue::Number);
+        EXPECT_EQ(args[0].number, 2.0);
+        for (int32_t slot = 0; slot < 2; ++slot)
+        {
+            const GFxValue* values = &args[1 + 11 * static_cast<size_t>(slot)];
+            EXPECT_EQ(Wide(values[0]), u"The Slate March");
+            const bool resumable = std::string(manager.GetSaveSlotName(slot)) == "campaign_Rook_0";
+            EXPECT_EQ(Boolean(values[9]), withSaves && resumable);
+        }
+        EXPECT_EQ(counter.opened > 0, withSaves);
+    }
 }
 
 // The whole list of a manager without campaigns is the one number 0.
@@ -325,27 +368,40 @@ TEST_F(CampaignInfoTest, CorruptMidMissionSaveIsFalseAndTraced)
 }
 
 // A "CAMS" chunk that is empty (older saves) or holds a zero payload length loads no state;
-// one whose bytes are no record refuses the load; the current state stays in every case.
-TEST_F(CampaignInfoTest, CampaignChunkWithoutARecord)
+// one whose bytes are no record refuses the load. A record replaces the current state only
+// when the match description after it reads too; a failed load keeps the current state and
+// the campaign generator as they were.
+TEST_F(CampaignInfoTest, CampaignChunkLoadsOnlyWithTheWholeData)
 {
     CampaignManager::Create();
     CampaignManager& manager = *CampaignManager::Instance();
     manager.SetCurrentState(SampleState(manager));
-    const CampaignState* current = manager.GetCurrentState();
+    manager.GetRandom()->SetSeed(7);  // the record carries it
+    fs::RamStream recordStream;
+    ASSERT_TRUE(recordStream.Open(4096));
+    CampaignManager::WriteStateRecord(*manager.GetCurrentState(), recordStream);
+    const Bytes record(recordStream.GetBuffer(),
+                       recordStream.GetBuffer() + recordStream.GetBufferLength());
     struct Case
     {
         Bytes chunk;
+        bool matchReads;
         bool loads;
+        bool replaces;
     };
     const Case cases[] = {
-        {{}, true},
-        {{0, 0, 0, 0}, true},
-        {{5, 0, 0, 0}, false},
-        {{0, 0}, false},
+        {{}, true, true, false},
+        {{0, 0, 0, 0}, true, true, false},
+        {{5, 0, 0, 0}, true, false, false},
+        {{0, 0}, true, false, false},
+        {record, false, false, false},
+        {record, true, true, true},
     };
     for (const Case& c : cases)
     {
-        SCOPED_TRACE(c.chunk.size());
+        SCOPED_TRACE(testing::Message() << c.chunk.size() << " bytes, match " << c.matchReads);
+        manager.GetRandom()->SetSeed(99);
+        const CampaignState* current = manager.GetCurrentState();
         fs::RamStream stream;
         ASSERT_TRUE(stream.Open(1024));
         {
@@ -356,9 +412,12 @@ TEST_F(CampaignInfoTest, CampaignChunkWithoutARecord)
             chunky.GetStream().WriteExact(c.chunk.data(), c.chunk.size());
             chunky.PopChunk();
             chunky.PopChunk();
-            chunky.WriteFolderChunk("GINF", AppData::kAppDataVersion);
-            m_current.Write(chunky);
-            chunky.PopChunk();
+            if (c.matchReads)
+            {
+                chunky.WriteFolderChunk("GINF", AppData::kAppDataVersion);
+                m_current.Write(chunky);
+                chunky.PopChunk();
+            }
             chunky.PopChunk();
         }
         stream.Seek(0);
@@ -374,7 +433,8 @@ TEST_F(CampaignInfoTest, CampaignChunkWithoutARecord)
             loaded = false;
         }
         EXPECT_EQ(loaded, c.loads);
-        EXPECT_EQ(manager.GetCurrentState(), current);
+        EXPECT_EQ(manager.GetCurrentState() != current, c.replaces);
+        EXPECT_EQ(manager.GetRandom()->GetSeed(), c.replaces ? 7u : 99u);
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include "engine/filesystem/chunky.h"
 #include "engine/filesystem/ramstream.h"
+#include "engine/util/random.h"
 #include "game/game/src/app/gameinfo/gameinfo.h"
 #include "game/gameengine/savedgames.h"
 #include "game/gameengine/worldmanager.h"
@@ -109,33 +110,62 @@ void AppData::LoadAppData(fs::Chunky& chunky, bool skip)
     chunky.ReadFolderChunk("APPD", kAppDataVersion);
     chunky.ReadFolderChunk("CAMP", kAppDataVersion);
     const fs::Chunky::ChunkHeader campaign = chunky.ReadDataChunk("CAMS", kAppDataVersion);
-    LoadCampaignState(chunky, campaign.GetSize(), skip);
-    chunky.PopChunk();
-    chunky.PopChunk();
-    chunky.ReadFolderChunk("GINF", kAppDataVersion);
-    if (!skip && m_target != nullptr)
+    // A full read of the state sets the campaign generator to the saved one; a load that fails
+    // afterwards gives it back.
+    CampaignManager* manager = CampaignManager::Instance();
+    Random* random = manager != nullptr ? manager->GetRandom() : nullptr;
+    const uint32_t seed = random != nullptr ? random->GetSeed() : 0;
+    const uint32_t index = random != nullptr ? random->GetIndex() : 0;
+    std::unique_ptr<CampaignState> state;
+    try
     {
-        m_target->Read(chunky);
-        for (size_t i = 0; i < m_target->GetPlayerCount(); ++i)
+        state = ReadCampaignState(chunky, campaign.GetSize(), skip);
+        chunky.PopChunk();
+        chunky.PopChunk();
+        chunky.ReadFolderChunk("GINF", kAppDataVersion);
+        if (!skip && m_target != nullptr)
         {
-            GameInfo::PlayerInfo& player = m_target->GetPlayer(i);
-            if (player.kind != GameInfo::Open)
+            m_target->Read(chunky);
+            for (size_t i = 0; i < m_target->GetPlayerCount(); ++i)
             {
-                player.ready = true;
-                player.stationAddress = 0;
+                GameInfo::PlayerInfo& player = m_target->GetPlayer(i);
+                if (player.kind != GameInfo::Open)
+                {
+                    player.ready = true;
+                    player.stationAddress = 0;
+                }
             }
         }
+        chunky.PopChunk();
+        chunky.PopChunk();
     }
-    chunky.PopChunk();
-    chunky.PopChunk();
+    catch (...)
+    {
+        if (random != nullptr)
+        {
+            random->SetSeed(seed);
+            random->SetIndex(index);
+        }
+        throw;
+    }
+    // Only a load that read whole replaces the running campaign.
+    if (state != nullptr)
+    {
+        if (manager->GetCurrentState() != nullptr)
+        {
+            manager->GetCurrentState()->PrepareLoad();
+        }
+        manager->SetLoadedState(std::move(state), m_readPath.c_str());
+    }
 }
 
-void AppData::LoadCampaignState(fs::Chunky& chunky, uint32_t chunkSize, bool skip)
+std::unique_ptr<CampaignState> AppData::ReadCampaignState(fs::Chunky& chunky, uint32_t chunkSize,
+                                                          bool skip)
 {
-    CampaignManager* manager = CampaignManager::Instance();
+    const CampaignManager* manager = CampaignManager::Instance();
     if (manager == nullptr)
     {
-        return;  // nothing to load the campaign into, nor to read it with
+        return nullptr;  // nothing to load the campaign into, nor to read it with
     }
     // An empty chunk (a save made before the campaign was kept) or a zero payload length (no
     // campaign was current) holds no state; anything else must read as one.
@@ -147,11 +177,7 @@ void AppData::LoadCampaignState(fs::Chunky& chunky, uint32_t chunkSize, bool ski
     }
     if (!holdsState)
     {
-        return;
-    }
-    if (!skip && manager->GetCurrentState() != nullptr)
-    {
-        manager->GetCurrentState()->PrepareLoad();
+        return nullptr;
     }
     // A skipped chunk is still read (the summary only), so that a test load refuses a save
     // whose campaign could not be loaded.
@@ -160,10 +186,11 @@ void AppData::LoadCampaignState(fs::Chunky& chunky, uint32_t chunkSize, bool ski
     {
         throw fs::Chunky::Exception("the saved game's campaign state is refused");
     }
-    if (!skip)
+    if (skip)
     {
-        manager->SetLoadedState(std::move(state), m_readPath.c_str());
+        state.reset();
     }
+    return state;
 }
 
 void AppData::SetScenario(const ScenarioInfo& scenario)

@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 
+class CampaignState;
 class GameInfo;
 class ScenarioInfo;
 
@@ -70,10 +71,12 @@ public:
     bool ReadMidMissionSave(fs::Chunky& chunky, std::string* failure = nullptr);
 
 private:
-    // The "CAMS" chunk just entered (of `chunkSize` bytes): unless `skip`, the state read
-    // from it becomes the campaign manager's current one. Throws fs::Chunky::Exception when
-    // the chunk holds a state that is refused.
-    void LoadCampaignState(fs::Chunky& chunky, uint32_t chunkSize, bool skip);
+    // The state of the "CAMS" chunk just entered (of `chunkSize` bytes), read by the campaign
+    // manager; null without a manager, without a state in the chunk, or when `skip` (which
+    // still checks the state's summary). Throws fs::Chunky::Exception when the chunk holds a
+    // state that is refused.
+    std::unique_ptr<CampaignState> ReadCampaignState(fs::Chunky& chunky, uint32_t chunkSize,
+                                                     bool skip);
 
     GameInfo& m_current;
     GameInfo* m_target = nullptr;  // set only while a header is read
