@@ -3,15 +3,29 @@
 #include <atomic>
 #include <string>
 
+#include "engine/base/saturate.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/filesystem/bytestream.h"
 #include "engine/filesystem/bytestreamadapter.h"
+#include "engine/velloc/luabinding.h"
+#include "engine/velloc/luastackguard.h"
 #include "engine/velloc/velloc.h"
+#include "game/gamemod/campaign/campaignmanager.h"
+#include "game/gamemod/campaign/campaignstate.h"
 
 namespace
 {
 std::atomic<int32_t> g_nextSerial{0};
+
+constexpr const char* kBadLinesMessage =
+    "comments must be a table of {{speakername,textLocID}} tables";
+
+CampaignState* CurrentCampaignState()
+{
+    const CampaignManager* manager = CampaignManager::Instance();
+    return manager != nullptr ? manager->GetCurrentState() : nullptr;
+}
 
 const PropertyBagGroup* FindBlueprint(std::string_view name)
 {
@@ -39,7 +53,7 @@ CommentLine ReadSpeechEntry(const Velloc& state)
         }
         else if (lua_type(lua, -1) == LUA_TNUMBER)
         {
-            line.m_TextId = static_cast<int32_t>(lua_tointeger(lua, -1));
+            line.m_TextId = base::SaturateToInt32(lua_tonumber(lua, -1));
         }
         lua_pop(lua, 1);
     }
@@ -142,5 +156,69 @@ bool CampaignComment::ReadBinary(fs::ByteStreamAdapter& in)
     catch (const fs::ByteStream::Exception&)
     {
         return false;
+    }
+}
+
+CampaignComment& AppendNewComment(std::vector<CampaignComment>& list)
+{
+    return list.emplace_back();
+}
+
+// The lines are read by index, 1 to the table's length, so that a comment's lines keep the
+// script's order whatever the table's layout: they are saved and checksummed.
+void AddCampaignComment(const char* speakerBlueprint, int32_t tooltip, lua_State* lua,
+                        int linesIndex)
+{
+    CampaignState* state = CurrentCampaignState();
+    if (state == nullptr || lua == nullptr)
+    {
+        return;
+    }
+    LuaStackGuard guard(lua);
+    const int lines = linesIndex < 0 && linesIndex > LUA_REGISTRYINDEX
+                          ? lua_gettop(lua) + linesIndex + 1
+                          : linesIndex;
+    if (!lua_istable(lua, lines))
+    {
+        throw LuaBinding::Exception(kBadLinesMessage);
+    }
+    CampaignComment comment;
+    comment.SetTooltip(tooltip);
+    if (speakerBlueprint != nullptr)
+    {
+        comment.SetSpeaker(FindBlueprint(speakerBlueprint));
+    }
+    const size_t count = lua_objlen(lua, lines);
+    for (size_t i = 1; i <= count; ++i)
+    {
+        lua_rawgeti(lua, lines, static_cast<int>(i));
+        if (!lua_istable(lua, -1))
+        {
+            throw LuaBinding::Exception(kBadLinesMessage);
+        }
+        CommentLine line;
+        lua_rawgeti(lua, -1, 1);
+        if (lua_type(lua, -1) == LUA_TSTRING || lua_type(lua, -1) == LUA_TNUMBER)
+        {
+            SetCampaignText(line.m_SpeakerName, lua_tostring(lua, -1));
+        }
+        lua_rawgeti(lua, -2, 2);
+        if (lua_type(lua, -1) == LUA_TNUMBER)
+        {
+            line.m_TextId = base::SaturateToInt32(lua_tonumber(lua, -1));
+        }
+        lua_pop(lua, 3);
+        comment.AddLine(line);
+    }
+    state->AddComment(comment.GetListIndex(), comment);
+}
+
+void ClearAllNPCComments()
+{
+    CampaignState* state = CurrentCampaignState();
+    while (state != nullptr && state->GetCommentCount(CampaignComment::kNpcCommentList) > 0)
+    {
+        state->RemoveComment(CampaignComment::kNpcCommentList,
+                             state->GetComment(CampaignComment::kNpcCommentList, 0)->GetSerial());
     }
 }

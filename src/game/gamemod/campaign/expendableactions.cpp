@@ -8,28 +8,11 @@
 #include "game/gamemod/campaign/campaignmission.h"
 #include "game/gamemod/campaign/campaignsquad.h"
 #include "game/gamemod/campaign/campaignstate.h"
-#include "game/gamemod/campaign/campaigntrace.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/expendableaction.h"
 
 namespace
 {
-
-// Every squad the campaign may deploy (of the blueprint, when one is given) gains the
-// experience.
-void AwardExperience(CampaignState& state, const PropertyBagGroup* blueprint, float experience)
-{
-    for (int32_t i = 0; i < state.GetSquadCount(); ++i)
-    {
-        CampaignSquad* squad = state.GetSquad(i);
-        if (squad != nullptr && !squad->IsSkippedByDeployment() &&
-            (blueprint == nullptr || squad->GetEffectiveBlueprint() == blueprint))
-        {
-            squad->AddExperience(experience);
-        }
-    }
-}
-
 std::string_view ShortName(const PropertyBagGroup& blueprint)
 {
     const std::string_view name = blueprint.GetFilename();
@@ -74,8 +57,9 @@ void ExecuteOnSquad(const ExpendableAction& action, CampaignState& state, Campai
             break;
         }
         case ExpendableAction::Kind_RewardXP:
-            AwardExperience(state, squad.GetEffectiveBlueprint(),
-                            static_cast<const RewardXPExpendAction&>(action).GetExperience());
+            state.AwardExperience(squad.GetEffectiveBlueprint(),
+                                  static_cast<const RewardXPExpendAction&>(action).GetExperience(),
+                                  true);
             break;
         default:
             break;
@@ -146,25 +130,4 @@ const PropertyBagGroup* FindNextArmyBuilderUnlock(const CampaignState& state, in
     const PropertyBagGroup* race = state.GetRaceBlueprint();
     return race != nullptr ? GetNextArmyCategoryReward(&state, ShortName(*race), category)
                            : nullptr;
-}
-
-void DestroyWargear(CampaignState& state, const PropertyBagGroup& wargear, CampaignSquad& squad,
-                    float experience)
-{
-    const Wargear* bag = RequireWargear(wargear);
-    bool ran = false;
-    for (const std::unique_ptr<ExpendableAction>& action : bag->expendableActions)
-    {
-        if (action->IsAvailable(state))
-        {
-            action->Execute(state, squad);
-            ran = true;
-        }
-    }
-    if (!ran)
-    {
-        AwardExperience(state, nullptr, experience);
-        CampaignTracef("CAMPAIGNSTATE: Awarded %.3f xp to each squad for destroying %s",
-                       static_cast<double>(experience), wargear.GetFilename().c_str());
-    }
 }

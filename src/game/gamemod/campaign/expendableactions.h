@@ -1,19 +1,13 @@
 #pragma once
 
 // Running the expendable actions of a wargear item on the campaign (the actions' data lives
-// with the wargear blueprint, propertybags/expendableaction.h): using an item up, and the
-// army-builder reward an unlock action grants.
+// with the wargear blueprint, propertybags/expendableaction.h; CampaignState::DestroyWargear
+// runs them when an item is used up), and the army-builder reward an unlock action grants.
 
 #include <cstdint>
 
-class CampaignSquad;
 class CampaignState;
 class PropertyBagGroup;
-
-// Uses up a wargear item: every available expendable action runs in order against the squad;
-// when none ran, every squad the campaign may deploy gains `experience`.
-void DestroyWargear(CampaignState& state, const PropertyBagGroup& wargear, CampaignSquad& squad,
-                    float experience);
 
 // The first reward of the army-builder category (0..7) for the campaign's race that the
 // campaign does not own as a player upgrade yet; null for another category, a race the tuning

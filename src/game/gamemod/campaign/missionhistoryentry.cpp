@@ -9,7 +9,9 @@
 #include "engine/filesystem/bytestreamadapter.h"
 #include "engine/util/crc/synccheck.h"
 #include "engine/velloc/velloc.h"
+#include "game/gamemod/campaign/campaignlocation.h"
 #include "game/gamemod/campaign/campaignmission.h"
+#include "game/gamemod/campaign/campaignplanet.h"
 #include "game/gamemod/campaign/campaignquest.h"
 #include "game/gamemod/campaign/campaignutil.h"
 #include "game/gamemod/simulation/propertybags/racebag.h"
@@ -89,6 +91,41 @@ MissionHistoryEntry::MissionHistoryEntry() = default;
 MissionHistoryEntry::~MissionHistoryEntry() = default;
 MissionHistoryEntry::MissionHistoryEntry(const MissionHistoryEntry& other) = default;
 MissionHistoryEntry& MissionHistoryEntry::operator=(const MissionHistoryEntry& other) = default;
+
+void MissionHistoryEntry::FromCompletedMission(int32_t squadCount, MissionHistoryEntry& entry,
+                                               const CampaignMission& mission, int32_t day,
+                                               int32_t squadsLost, int32_t xpAwarded,
+                                               int32_t deployCount, const char* raceKey)
+{
+    SetCampaignText(entry.m_Id, mission.GetId());
+    entry.m_Title = mission.GetName();
+    entry.m_Description = mission.GetBriefing();
+    entry.m_DayCompletedOn = day;
+    entry.m_CompletionSeconds = mission.GetCompletionSeconds();
+    entry.m_DeployCount = deployCount;
+    const CampaignLocation* location = mission.GetLocation();
+    const CampaignPlanet* planet = location != nullptr ? location->GetParent() : nullptr;
+    SetCampaignText(entry.m_LocationCompletedOn,
+                    location != nullptr ? CampaignTextView(location->id) : std::string_view());
+    SetCampaignText(entry.m_PlanetCompletedOn,
+                    planet != nullptr ? CampaignTextView(planet->id) : std::string_view());
+    entry.m_KillPercentage = 0;
+    entry.m_SquadSurvivalCount = squadCount - squadsLost;
+    entry.m_SquadCount = squadCount;
+    entry.m_CompletedBlipID = mission.GetPlanetBlipId();
+    entry.m_EnemyRaceImage = {};
+    if (const MissionPlayerEntry* enemy = mission.GetEnemyPlayer())
+    {
+        BuildPlanetRaceImagePath(entry.m_EnemyRaceImage, enemy->race.data());
+    }
+    SetCampaignText(entry.m_MissionTooltipBanner, mission.GetTooltipBannerPath());
+    entry.m_TotalArmyBuilderRewards = mission.GetRewardCount();
+    entry.m_XPAwarded = xpAwarded;
+    entry.m_ArmyBuilderRewards[kRewardWargear] = mission.GetArmyBuilderWargearReward();
+    entry.m_ArmyBuilderRewards[kRewardCategory] = mission.GetCategoryReward(raceKey);
+    entry.m_ArmyBuilderRewards[kRewardGlobalAbility] = mission.GetGlobalAbilityReward(raceKey);
+    entry.m_ArmyBuilderRewardChosen = -1;
+}
 
 void MissionHistoryEntry::LoadProfile(Velloc& state)
 {

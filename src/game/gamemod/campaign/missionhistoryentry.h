@@ -46,6 +46,15 @@ public:
     MissionHistoryEntry(const MissionHistoryEntry& other);
     MissionHistoryEntry& operator=(const MissionHistoryEntry& other);
 
+    // The results of a mission just completed, into `entry`: `squadsLost` of the `squadCount`
+    // squads fell unconscious; the category and global-ability rewards are the next ones of
+    // those army categories for the race key that the current campaign does not own yet. No
+    // reward is chosen yet. The presentation follows with CopyFromMission.
+    static void FromCompletedMission(int32_t squadCount, MissionHistoryEntry& entry,
+                                     const CampaignMission& mission, int32_t day,
+                                     int32_t squadsLost, int32_t xpAwarded, int32_t deployCount,
+                                     const char* raceKey);
+
     // Persistence
     // One "completed_missions" entry (the current table of `state`); a missing key is a
     // content note naming it and keeps the default. Always succeeds.

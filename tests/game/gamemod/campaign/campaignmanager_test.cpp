@@ -40,6 +40,18 @@ LocString Name(const std::string& text)
     return LocString(Wide(text));
 }
 
+// An account whose reads come back one byte short.
+class ShortReadAccount : public Net::LocalAccount
+{
+public:
+    using Net::LocalAccount::LocalAccount;
+    uint32_t ReadUserFile(const std::u16string& path, void* buffer, uint32_t size) const override
+    {
+        const uint32_t read = Net::LocalAccount::ReadUserFile(path, buffer, size);
+        return read > 0 ? read - 1 : 0;
+    }
+};
+
 class CampaignManagerTest : public ::testing::Test
 {
 protected:
@@ -156,8 +168,13 @@ TEST_F(CampaignManagerTest, ANewCampaignActivatesWithoutAReadAndItsFirstSaveName
     EXPECT_EQ(m_manager.AddNewCampaign("../xp2_ordovar", Name("Rook"), 1), -1);
     EXPECT_EQ(m_manager.AddNewCampaign("missing", Name("Rook"), 1), -1);
     m_folder.Write("campaign_Rook_0.sav", "not a record");
-    ASSERT_EQ(StartCampaign("Rook"), 0);
-    ASSERT_NE(m_manager.GetCurrentState(), nullptr);
+    const int32_t slot = m_manager.AddNewCampaign(kSampleKey, Name("Rook"), 2);
+    ASSERT_EQ(slot, 0);
+    const CampaignState* made = m_manager.GetSaveSlotState(slot);
+    ASSERT_NE(made, nullptr);
+    // No read: the state made for the slot is the one that becomes current.
+    m_manager.ActivateSaveSlot(slot, true, false);
+    ASSERT_EQ(m_manager.GetCurrentState(), made);
     EXPECT_TRUE(m_manager.GetCurrentSlot().fileName.empty());
     EXPECT_STREQ(m_manager.GetCurrentCampaignKey(), kSampleKey);
     EXPECT_EQ(m_manager.GetSaveSlotCount(), 0);
@@ -226,6 +243,18 @@ TEST_F(CampaignManagerTest, RefusedRecordsAndFilesAreNotListed)
     }
 }
 
+TEST_F(CampaignManagerTest, AShortReadGivesNoState)
+{
+    ASSERT_EQ(StartCampaign("Rook"), 0);
+    m_manager.SaveCampaignState(false, false);
+    ASSERT_NE(m_manager.LoadStateFromUserFile("campaign_Rook_0.sav", true), nullptr);
+    ShortReadAccount account(m_folder.Path());
+    CampaignManager manager(&kSeed, &account);
+    EXPECT_EQ(manager.LoadStateFromUserFile("campaign_Rook_0.sav", true), nullptr);
+    EXPECT_EQ(manager.EnumerateSaveSlots(), 0);
+    EXPECT_EQ(manager.LoadStateFromUserFile("", true), nullptr);
+}
+
 TEST_F(CampaignManagerTest, SavingWhileSignedOutWritesNothingAndChangesNoState)
 {
     ASSERT_EQ(StartCampaign("Rook"), 0);
@@ -249,7 +278,12 @@ TEST_F(CampaignManagerTest, SavingWhileSignedOutWritesNothingAndChangesNoState)
 TEST_F(CampaignManagerTest, ATakenOverStateIsNeverWritten)
 {
     ASSERT_EQ(StartCampaign("Rook"), 0);
+    Random& random = *m_manager.GetRandom();
+    random.SetSeed(99);
+    random.GetMax(10);
+    random.GetMax(10);
     const std::string record = Record();
+    random.SetSeed(1);
     const uint32_t length = static_cast<uint8_t>(record[0]) |
                             static_cast<uint32_t>(static_cast<uint8_t>(record[1])) << 8 |
                             static_cast<uint32_t>(static_cast<uint8_t>(record[2])) << 16 |
@@ -259,9 +293,12 @@ TEST_F(CampaignManagerTest, ATakenOverStateIsNeverWritten)
     ASSERT_TRUE(stream.Attach(payload.data(), payload.size()));
     ASSERT_TRUE(stream.Seek(static_cast<int64_t>(payload.size())));
 
-    testsupport::TraceCapture trace("CampaignManager - SetCampaignState successful.");
+    testsupport::TraceCapture trace("CampaignManager - ");
     ASSERT_TRUE(m_manager.SetCampaignState(stream));
-    EXPECT_EQ(trace.Count(), 1u);
+    // The host's generator position comes along.
+    EXPECT_EQ(trace.Lines(),
+              (std::vector<std::string>{"CampaignManager - SetCampaignState successful.",
+                                        "CampaignManager - random seed (99) random index (2)"}));
     ASSERT_NE(m_manager.GetCurrentState(), nullptr);
     EXPECT_FALSE(m_manager.GetCurrentState()->IsLocal());
     EXPECT_FALSE(m_manager.IsSaveEnabled());

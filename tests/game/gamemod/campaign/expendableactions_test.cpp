@@ -24,7 +24,8 @@ const PropertyBagGroup& Group(const char* name)
 }
 
 // Two squads of "band" (the second locked) and one of "crew" on a campaign of the race
-// "warden", whose army-builder tank rewards are "banner", then "flag".
+// "warden", whose army-builder tank rewards are "banner", then "flag". Recycling an item of
+// level 1 gives 1 + 4 experience.
 class ExpendableActions : public ::testing::Test
 {
 protected:
@@ -79,6 +80,7 @@ protected:
 		warden = { tank = { unlock_list = { "upgrade\banner", "upgrade\flag" } } },
 	},
 }
+wargear = { recycling = { base_reward = 4 } }
 leveling = { campaign_tables = { level_xp_table = {
 	{ required_xp_points = 0 }, { required_xp_points = 100 }, { required_xp_points = 100000 },
 } } }
@@ -108,15 +110,15 @@ leveling = { campaign_tables = { level_xp_table = {
 }  // namespace
 
 // Each expendable action applied to the campaign when the item is used up; an unknown category
-// changes nothing, and an item with nothing available awards experience to every squad that
-// may deploy.
+// changes nothing, and an item with nothing available is recycled for experience for every
+// squad that may deploy.
 TEST_F(ExpendableActions, WorkOnTheCampaignAndItsSquads)
 {
     const Wargear& tome = *Require<Wargear>(Group("wargear\\wargear\\tome"));
     ASSERT_EQ(tome.expendableActions.size(), 6u) << "the unknown template is skipped";
     ASSERT_EQ(Squad(0).GetSpentAttributePoints(AttributePoints::kMelee), 7u);
 
-    DestroyWargear(m_state, Group("wargear\\wargear\\tome"), Squad(0), 999.0f);
+    m_state.DestroyWargear(Group("wargear\\wargear\\tome"), &Squad(0));
 
     ASSERT_EQ(m_state.GetInventoryCount(kWargearArmour), 1);
     const WargearItemEntry* reward = m_state.GetInventoryItem(kWargearArmour, 0);
@@ -154,11 +156,11 @@ TEST_F(ExpendableActions, WorkOnTheCampaignAndItsSquads)
     EXPECT_EQ(FindNextArmyBuilderUnlock(m_state, 8), nullptr);
     EXPECT_EQ(FindNextArmyBuilderUnlock(m_state, -1), nullptr);
     EXPECT_EQ(FindNextArmyBuilderUnlock(m_state, 1), nullptr);
-    DestroyWargear(m_state, Group("wargear\\wargear\\map"), Squad(0), 5.0f);
+    m_state.DestroyWargear(Group("wargear\\wargear\\map"), &Squad(0));
     ASSERT_EQ(m_state.GetPlayerUpgradeCount(), 2);
     EXPECT_EQ(m_state.GetPlayerUpgrade(1), &Group("upgrade\\flag"));
     EXPECT_FLOAT_EQ(Squad(1).GetExperience(), 0.0f);
-    DestroyWargear(m_state, Group("wargear\\wargear\\map"), Squad(0), 5.0f);
+    m_state.DestroyWargear(Group("wargear\\wargear\\map"), &Squad(0));
     EXPECT_EQ(m_state.GetPlayerUpgradeCount(), 2);
     EXPECT_FLOAT_EQ(Squad(0).GetExperience(), 55.0f);
     EXPECT_FLOAT_EQ(Squad(1).GetExperience(), 5.0f);

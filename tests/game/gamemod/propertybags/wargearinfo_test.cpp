@@ -342,14 +342,14 @@ TEST_F(WargearTuning, AnItemsDropModelAndRecycleRewardComeFromTheTuning)
         const Wargear& wargear =
             *QueryWargearBag(Group(std::string("wargear\\wargear\\") + c.item));
         EXPECT_STREQ(dca::GetString(wargear.GetDropEntityModel()), c.model) << c.item;
-        EXPECT_EQ(wargear.GetRecycleReward(), c.reward) << c.item;
+        EXPECT_EQ(wargear.GetRecyclingReward(), c.reward) << c.item;
     }
     // The item's own model goes first; an epic item recycles at the epic multiplier.
     Wargear& weapon = const_cast<Wargear&>(*QueryWargearBag(Group("wargear\\wargear\\w18")));
     weapon.overrideDropEntityModel = dca::GetKey("own_model");
     weapon.quality = kWargearEpic;
     EXPECT_STREQ(dca::GetString(weapon.GetDropEntityModel()), "own_model");
-    EXPECT_EQ(weapon.GetRecycleReward(), 112.0f);
+    EXPECT_EQ(weapon.GetRecyclingReward(), 112.0f);
 }
 
 TEST_F(WargearTuning, AnItemsCardHasItsIconTraitsAndSpeech)

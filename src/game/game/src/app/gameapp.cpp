@@ -17,6 +17,7 @@
 #include "game/game/src/app/aitracefile.h"
 #include "game/game/src/app/appconfig.h"
 #include "game/game/src/app/appswitches.h"
+#include "game/game/src/app/campaigntracefile.h"
 #include "game/game/src/app/gameappdata.h"
 #include "game/game/src/app/init/appinit.h"
 #include "game/game/src/app/profile/playerprofileman.h"
@@ -36,6 +37,7 @@
 #include "game/scaleform/sfmoviemanager.h"
 #include "kits/crashreporter/minidmpsender.h"
 #include "kits/steam/steamclient.h"
+#include "shared/network/internal/interfaces/accountinterface.h"
 
 namespace
 {
@@ -253,6 +255,12 @@ bool GameApp::InitGlobal()
     }
     m_data->tracePath = UserFolders::GetFolder("LOG") + AppInit::kTraceFileName;
     AITraceFile::Install(UserFolders::GetFolder("LOG") + "AI-trace.txt");
+    CampaignTraceFile::Install(UserFolders::GetFolder("LOG") + CampaignTraceFile::kFileName);
+    // The offline account keeps the campaign saves under the save folder.
+    if (const std::string saves = UserFolders::GetFolder("SAVE"); !saves.empty())
+    {
+        Net::SetLocalAccountFolder(saves + "Campaign/");
+    }
     dbTracef("GAME -- Ashfall 2, EXE Version: %d.%d, Build %s", kExeVersionMajor, kExeVersionMinor,
              kBuild);
     AddFileLogComment("[APP START]");
@@ -263,6 +271,8 @@ int GameApp::Shutdown()
 {
     dbTracef("APP -- Shutdown, exit code %d", m_data->exitCode);
     AITraceFile::Uninstall();
+    CampaignTraceFile::Uninstall();
+    Net::SetLocalAccountFolder({});
     AddFileLogComment("[APP STOP]");
     m_data->lists.Get(AppInitLists::kGlobalInit).Unload();
     SteamAPI_Shutdown();

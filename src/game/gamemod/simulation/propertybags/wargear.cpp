@@ -835,7 +835,7 @@ dca::Key Wargear::GetDropEntityModel() const
     return dca::Key::INVALID;
 }
 
-float Wargear::GetRecycleReward() const
+float Wargear::GetRecyclingReward() const
 {
     const ModTuning::WargearInfo* tuning = GetWargearTuningBag();
     const float base = tuning != nullptr ? tuning->recyclingBaseReward : 0.0f;

@@ -195,7 +195,7 @@ public:
     dca::Key GetDropEntityModel() const;
     // What recycling the item gives: floor((level + base reward) x the multiplier of its
     // quality), from the wargear tuning's "recycling" table.
-    float GetRecycleReward() const;
+    float GetRecyclingReward() const;
 
     WargearKind kind = kWargearNone;
     WargearQuality quality = kWargearCommon;

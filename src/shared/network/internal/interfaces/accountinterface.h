@@ -36,7 +36,8 @@ public:
     virtual bool GetUserFileName(uint32_t index, std::u16string& out) const = 0;
     virtual uint32_t GetUserFileSize(const std::u16string& path) const = 0;
     // Bytes read (0 when the file is missing or does not fit).
-    virtual uint32_t ReadUserFile(const std::u16string& path, void* buffer, uint32_t size) const = 0;
+    virtual uint32_t ReadUserFile(const std::u16string& path, void* buffer,
+                                  uint32_t size) const = 0;
     virtual void WriteUserFile(const std::u16string& path, const void* data, uint32_t size,
                                bool& success) = 0;
     virtual bool DeleteUserFile(const std::u16string& path) = 0;
@@ -44,10 +45,13 @@ public:
 };
 
 // The account of the running program: the network manager's when it has one, else the
-// process's LocalAccount (which exists once SetLocalAccountFolder has been called).
+// process's LocalAccount (one object for the run; it holds no files and takes no writes until
+// SetLocalAccountFolder has given it a folder).
 AccountInterface& GetAccountInterface();
 // The folder of the offline account's user storage (the shell sets
-// "<user folder>/Saved Games/Campaign/"); created on the first write.
+// "<user folder>/Saved Games/Campaign/"); created on the first write. An empty path takes the
+// folder away again. File names must be plain (no separator, "." or "..", drive or control
+// character); others reach nothing.
 void SetLocalAccountFolder(const std::filesystem::path& folder);
 
 class LocalAccount : public AccountInterface
