@@ -21,6 +21,7 @@
 #include "game/gamemod/campaign/campaignsquad.h"
 #include "game/gamemod/campaign/campaignstate.h"
 #include "game/gamemod/campaign/campaigntext.h"
+#include "game/gamemod/campaign/missionhistoryentry.h"
 #include "game/gamemod/simulation/propertybags/wargear.h"
 #include "support/contentcapture.h"
 
@@ -88,6 +89,7 @@ struct TestPayload
     std::vector<Slot> weapons;
     std::vector<std::string> destroyed;
     std::string oldRace = "ordovar";
+    int32_t completedMissions = 0;  // default history entries
     std::string currentPlanet = "beta";
     int32_t day = 6;
     int32_t dayState = 1;
@@ -159,7 +161,11 @@ struct TestPayload
         {
             out.WriteString(oldRace);
         }
-        out.WriteUInt32(0);  // completed missions
+        out.WriteUInt32(static_cast<uint32_t>(completedMissions));
+        for (int32_t i = 0; i < completedMissions; ++i)
+        {
+            MissionHistoryEntry().WriteBinary(out);
+        }
         out.WriteString(currentPlanet);
         out.WriteInt32(day);
         out.WriteInt32(dayState);
@@ -485,6 +491,21 @@ TEST_F(CampaignBinaryTest, APlanetNotDefinedIsReportedAndReadingGoesOn)
     EXPECT_EQ(state.GetPlanet(1)->vyrmidRating, 0);
     EXPECT_EQ(state.GetSaviorPoints(), 11);
     EXPECT_TRUE(state.IsOffline());
+}
+
+TEST_F(CampaignBinaryTest, CompletedMissionsWithoutACampaignAreReadAndDropped)
+{
+    for (const char* id : {"t1", ""})
+    {
+        TestPayload saved;
+        saved.campaignId = id;
+        saved.completedMissions = 2;
+        CampaignState state(nullptr, nullptr, true);
+        ASSERT_TRUE(Load(state, saved.Write())) << id;
+        EXPECT_EQ(state.GetCompletedMissionCount(), id[0] != '\0' ? 2 : 0) << id;
+        EXPECT_EQ(state.GetDay(), 6) << id;
+        EXPECT_TRUE(state.IsOffline()) << id;
+    }
 }
 
 TEST_F(CampaignBinaryTest, DeployCountsOfEmptyOrUnknownNamesAreDropped)
