@@ -19,6 +19,7 @@
 #include "engine/filesystem/filepath.h"
 #include "engine/filesystem/ramstream.h"
 #include "engine/localizer/localizer.h"
+#include "engine/util/crc/crcblock.h"
 #include "engine/util/random.h"
 #include "game/game/src/app/appdata.h"
 #include "game/game/src/app/campaigninfo.h"
@@ -67,6 +68,13 @@ Bytes Payload(const CampaignState& state)
     fs::ByteStreamAdapter adapter(stream);
     state.WriteBinary(adapter);
     return Bytes(stream.GetBuffer(), stream.GetBuffer() + stream.GetBufferLength());
+}
+
+uint32_t Checksum(const CampaignState& state)
+{
+    CRCBlock block;
+    state.AddToChecksum(block);
+    return block.GetCRCValue();
 }
 
 Bytes ReadBytes(const std::filesystem::path& path)
@@ -276,14 +284,14 @@ TEST_F(CampaignInfoTest, EmptyListSendsOnlyTheCount)
 
 // A mid-mission save of a campaign match carries the current campaign state; the test load
 // reads it whole without changing the running campaign, and a load of the save brings back a
-// state that writes the same bytes.
+// state of the same checksum (the payload itself carries the time it was written).
 TEST_F(CampaignInfoTest, MidMissionSaveCarriesTheCampaignState)
 {
     CampaignManager::Create();
     CampaignManager& manager = *CampaignManager::Instance();
     manager.SetCurrentState(SampleState(manager));
     CampaignState* saved = manager.GetCurrentState();
-    const Bytes written = Payload(*saved);
+    const uint32_t written = Checksum(*saved);
     manager.SetStateChanged(true);
     AppData data(m_current);
     ASSERT_TRUE(WriteSave(data));
@@ -312,7 +320,7 @@ TEST_F(CampaignInfoTest, MidMissionSaveCarriesTheCampaignState)
               AppData::kHeaderRead);
     ASSERT_NE(manager.GetCurrentState(), nullptr);
     EXPECT_EQ(manager.GetCurrentState()->GetDifficulty(), 1);
-    EXPECT_EQ(Payload(*manager.GetCurrentState()), written);
+    EXPECT_EQ(Checksum(*manager.GetCurrentState()), written);
 
     // Without a current campaign the chunk holds none, and a load keeps the current state.
     manager.SetCurrentState(nullptr);
@@ -335,9 +343,10 @@ TEST_F(CampaignInfoTest, CorruptMidMissionSaveIsFalseAndTraced)
     const std::filesystem::path file = m_saves / "slate.sv";
     const Bytes whole = ReadBytes(file);
 
-    // Where the campaign's payload lies in the file.
+    // Where the campaign's payload lies in the file: its start, up to the time it was written.
     const Bytes payload = Payload(*manager.GetCurrentState());
-    const auto found = std::search(whole.begin(), whole.end(), payload.begin(), payload.end());
+    const auto found =
+        std::search(whole.begin(), whole.end(), payload.begin(), payload.begin() + 40);
     ASSERT_NE(found, whole.end());
     const size_t payloadAt = static_cast<size_t>(found - whole.begin());
 
