@@ -1,7 +1,8 @@
 // Fuzz target: the application's saved-game chunks over arbitrary bytes. Peeking into a
-// description of two slots, loading the data into a header target and holding the
-// scripting state must refuse bad input with a chunk or stream error and never read or
-// write out of bounds; a held copy must read back as a "VESK" folder.
+// description of two slots, loading the data (a campaign state among it) into a header target,
+// test-loading it as a mid-mission save and holding the scripting state must refuse bad input
+// with a chunk or stream error (the test load with false) and never read or write out of
+// bounds; a held copy must read back as a "VESK" folder.
 
 #include <cstddef>
 #include <cstdint>
@@ -11,6 +12,7 @@
 #include "engine/filesystem/ramstream.h"
 #include "game/game/src/app/appdata.h"
 #include "game/game/src/app/gameinfo/gameinfo.h"
+#include "game/gamemod/campaign/campaignmanager.h"
 
 namespace
 {
@@ -44,6 +46,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    // The campaign state in the data is read into the one campaign manager.
+    if (!CampaignManager::Exists())
+    {
+        CampaignManager::Create();
+    }
     GameInfo current;
     current.SetPlayerCount(2);
     current.ResetPlayer(0, GameInfo::LocalHuman);
@@ -51,6 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Run(data, size, [&](fs::Chunky& reader) { appData.PeekAppData(reader); });
     Check(current.GetPlayerCount() == 2);
     Run(data, size, [&](fs::Chunky& reader) { appData.LoadAppData(reader, false); });
+    Run(data, size, [&](fs::Chunky& reader) { appData.ReadMidMissionSave(reader); });
 
     if (Run(data, size, [&](fs::Chunky& reader) { appData.LoadAppState(reader, false); }))
     {

@@ -167,6 +167,13 @@ public:
     static bool LoadScenario(const ScenarioInfo& scenario, const PreReadCallback& pre,
                              const ScenarioReadCallback& post);
     static bool TestLoadScenario(fs::Chunky& chunky, const PreReadCallback& pre);
+    // Reads a saved game from the container without applying any of it: its description, the
+    // application's data through `loadAppData` (skip set), and the rest of the world folder
+    // and the file chunk by chunk. False when anything is missing or malformed, traced, with
+    // the reason in `failure` when given.
+    using AppDataReader = std::function<void(fs::Chunky&, bool skip)>;
+    static bool TestLoadSave(fs::Chunky& chunky, const AppDataReader& loadAppData,
+                             std::string* failure = nullptr);
 
 private:
     static constexpr size_t kListCount = 6;

@@ -72,3 +72,58 @@ bool WorldManager::SaveGame(const ScenarioInfo& record, fs::Chunky& chunky,
         return false;
     }
 }
+
+namespace
+{
+// Passes over every chunk left in the enclosing folder, entering the folders, so that each
+// header is checked against the folder that holds it.
+void WalkChunks(fs::Chunky& chunky)
+{
+    fs::Chunky::ChunkHeader next;
+    while (chunky.PeekNextChunk(next))
+    {
+        if (!next.IsFolder())
+        {
+            chunky.SkipNextChunk();
+            continue;
+        }
+        chunky.ReadFolderChunk(next.GetId(), next.GetVersion());
+        WalkChunks(chunky);
+        chunky.PopChunk();
+    }
+}
+}  // namespace
+
+bool WorldManager::TestLoadSave(fs::Chunky& chunky, const AppDataReader& loadAppData,
+                                std::string* failure)
+{
+    try
+    {
+        ScenarioInfo description;
+        ReadScenarioHeader(chunky, description);
+        if (description.GetFileType() != ScenarioInfo::kFileTypeSavedGame)
+        {
+            throw fs::Chunky::Exception("the file is no saved game (file type " +
+                                        std::to_string(description.GetFileType()) + ")");
+        }
+        ReadWorldFolder(chunky);
+        if (loadAppData)
+        {
+            loadAppData(chunky, true);
+        }
+        WalkChunks(chunky);
+        chunky.PopChunk();
+        WalkChunks(chunky);
+        return true;
+    }
+    catch (const std::exception& error)
+    {
+        dbTracef("GAME -- (worldmanager) Unable to test load scenario '%s': '%s'", "saved game",
+                 error.what());
+        if (failure != nullptr)
+        {
+            *failure = error.what();
+        }
+        return false;
+    }
+}

@@ -142,8 +142,9 @@ public:
     // The current campaign state inside a saved game's "CAMS" chunk: a framed state record.
     // WriteState clears the changed flag.
     void WriteState(fs::Chunky& chunky, const CampaignState* state);
-    // Null when the chunk holds no state or a refused one.
-    std::unique_ptr<CampaignState> LoadState(fs::Chunky& chunky) const;
+    // Null when the chunk holds no state or a refused one. `summaryOnly`: the save list's
+    // fields only, which leaves the campaign random generator as it was (a test read).
+    std::unique_ptr<CampaignState> LoadState(fs::Chunky& chunky, bool summaryOnly = false) const;
     // Makes a state read from a saved game current; `streamName` is the save's name.
     void SetLoadedState(std::unique_ptr<CampaignState> state, const char* streamName);
     bool IsStateChanged() const { return m_StateChanged; }

@@ -5,8 +5,12 @@
 
 #include "engine/filesystem/chunky.h"
 #include "engine/filesystem/ramstream.h"
+#include "engine/util/random.h"
 #include "game/game/src/app/gameinfo/gameinfo.h"
 #include "game/gameengine/savedgames.h"
+#include "game/gameengine/worldmanager.h"
+#include "game/gamemod/campaign/campaignmanager.h"
+#include "game/gamemod/campaign/campaignstate.h"
 
 namespace
 {
@@ -55,8 +59,15 @@ void AppData::SaveAppData(fs::Chunky& chunky)
 {
     chunky.WriteFolderChunk("APPD", kAppDataVersion);
     chunky.WriteFolderChunk("CAMP", kAppDataVersion);
-    // The campaign state: the campaign manager keeps none that it saves yet.
     chunky.WriteDataChunk("CAMS", kAppDataVersion);
+    if (CampaignManager* manager = CampaignManager::Instance())
+    {
+        manager->WriteState(chunky, manager->GetCurrentState());
+    }
+    else
+    {
+        chunky.GetAdapter().WriteUInt32(0);  // no campaign is current
+    }
     chunky.PopChunk();
     chunky.PopChunk();
     chunky.WriteFolderChunk("GINF", kAppDataVersion);
@@ -98,25 +109,88 @@ void AppData::LoadAppData(fs::Chunky& chunky, bool skip)
 {
     chunky.ReadFolderChunk("APPD", kAppDataVersion);
     chunky.ReadFolderChunk("CAMP", kAppDataVersion);
-    chunky.ReadDataChunk("CAMS", kAppDataVersion);
-    chunky.PopChunk();
-    chunky.PopChunk();
-    chunky.ReadFolderChunk("GINF", kAppDataVersion);
-    if (!skip && m_target != nullptr)
+    const fs::Chunky::ChunkHeader campaign = chunky.ReadDataChunk("CAMS", kAppDataVersion);
+    // A full read of the state sets the campaign generator to the saved one; a load that fails
+    // afterwards gives it back.
+    CampaignManager* manager = CampaignManager::Instance();
+    Random* random = manager != nullptr ? manager->GetRandom() : nullptr;
+    const uint32_t seed = random != nullptr ? random->GetSeed() : 0;
+    const uint32_t index = random != nullptr ? random->GetIndex() : 0;
+    std::unique_ptr<CampaignState> state;
+    try
     {
-        m_target->Read(chunky);
-        for (size_t i = 0; i < m_target->GetPlayerCount(); ++i)
+        state = ReadCampaignState(chunky, campaign.GetSize(), skip);
+        chunky.PopChunk();
+        chunky.PopChunk();
+        chunky.ReadFolderChunk("GINF", kAppDataVersion);
+        if (!skip && m_target != nullptr)
         {
-            GameInfo::PlayerInfo& player = m_target->GetPlayer(i);
-            if (player.kind != GameInfo::Open)
+            m_target->Read(chunky);
+            for (size_t i = 0; i < m_target->GetPlayerCount(); ++i)
             {
-                player.ready = true;
-                player.stationAddress = 0;
+                GameInfo::PlayerInfo& player = m_target->GetPlayer(i);
+                if (player.kind != GameInfo::Open)
+                {
+                    player.ready = true;
+                    player.stationAddress = 0;
+                }
             }
         }
+        chunky.PopChunk();
+        chunky.PopChunk();
     }
-    chunky.PopChunk();
-    chunky.PopChunk();
+    catch (...)
+    {
+        if (random != nullptr)
+        {
+            random->SetSeed(seed);
+            random->SetIndex(index);
+        }
+        throw;
+    }
+    // Only a load that read whole replaces the running campaign.
+    if (state != nullptr)
+    {
+        if (manager->GetCurrentState() != nullptr)
+        {
+            manager->GetCurrentState()->PrepareLoad();
+        }
+        manager->SetLoadedState(std::move(state), m_readPath.c_str());
+    }
+}
+
+std::unique_ptr<CampaignState> AppData::ReadCampaignState(fs::Chunky& chunky, uint32_t chunkSize,
+                                                          bool skip)
+{
+    const CampaignManager* manager = CampaignManager::Instance();
+    if (manager == nullptr)
+    {
+        return nullptr;  // nothing to load the campaign into, nor to read it with
+    }
+    // An empty chunk (a save made before the campaign was kept) or a zero payload length (no
+    // campaign was current) holds no state; anything else must read as one.
+    bool holdsState = chunkSize != 0;
+    if (holdsState)
+    {
+        holdsState = chunky.GetAdapter().ReadUInt32() != 0;
+        chunky.GetStream().Seek(0);
+    }
+    if (!holdsState)
+    {
+        return nullptr;
+    }
+    // A skipped chunk is still read (the summary only), so that a test load refuses a save
+    // whose campaign could not be loaded.
+    std::unique_ptr<CampaignState> state = manager->LoadState(chunky, skip);
+    if (state == nullptr)
+    {
+        throw fs::Chunky::Exception("the saved game's campaign state is refused");
+    }
+    if (skip)
+    {
+        state.reset();
+    }
+    return state;
 }
 
 void AppData::SetScenario(const ScenarioInfo& scenario)
@@ -175,14 +249,22 @@ void AppData::ReleaseHeldState()
 AppData::HeaderResult AppData::ReadSavedGameHeader(const std::string& path, GameInfo& target)
 {
     m_target = &target;
+    m_readPath = path;
     target.SetLoadResult(GameInfo::kLoadOk);
     const bool read = SavedGames::ReadSavedGame(
         path, [this](fs::Chunky& chunky, bool skip) { LoadAppData(chunky, skip); },
         [this](const ScenarioInfo& scenario) { SetScenario(scenario); });
     m_target = nullptr;
+    m_readPath.clear();
     if (read)
     {
         return kHeaderRead;
     }
     return target.GetLoadResult() != GameInfo::kLoadOk ? kHeaderBadMatchDescription : kHeaderFailed;
+}
+
+bool AppData::ReadMidMissionSave(fs::Chunky& chunky, std::string* failure)
+{
+    return WorldManager::TestLoadSave(
+        chunky, [this](fs::Chunky& reader, bool skip) { LoadAppData(reader, skip); }, failure);
 }

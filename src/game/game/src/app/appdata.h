@@ -4,7 +4,9 @@
 // the scenario scripting state, written and read for the saved-game manager through the
 // operations below. Chunks (versions in brackets):
 //   "APPD" folder (1000): "CAMP" folder (1000) holding "CAMS" data (1000, the campaign
-//                         state), then "GINF" folder (1000) holding the match description
+//                         manager's framed state record of the current campaign, or a zero
+//                         payload length without one), then "GINF" folder (1000) holding the
+//                         match description
 //   "APST" folder (4):    "VESK" folder (1, the scripting system's state)
 // The readers throw the stream or chunk exceptions on malformed data. Main thread.
 
@@ -12,6 +14,7 @@
 #include <memory>
 #include <string>
 
+class CampaignState;
 class GameInfo;
 class ScenarioInfo;
 
@@ -63,10 +66,21 @@ public:
 
     // Reads the saved game at `path` into `target`.
     HeaderResult ReadSavedGameHeader(const std::string& path, GameInfo& target);
+    // Whether the mid-mission save in the container reads whole, campaign state included;
+    // nothing of it is applied. The reason of a failure goes to `failure` when given.
+    bool ReadMidMissionSave(fs::Chunky& chunky, std::string* failure = nullptr);
 
 private:
+    // The state of the "CAMS" chunk just entered (of `chunkSize` bytes), read by the campaign
+    // manager; null without a manager, without a state in the chunk, or when `skip` (which
+    // still checks the state's summary). Throws fs::Chunky::Exception when the chunk holds a
+    // state that is refused.
+    std::unique_ptr<CampaignState> ReadCampaignState(fs::Chunky& chunky, uint32_t chunkSize,
+                                                     bool skip);
+
     GameInfo& m_current;
     GameInfo* m_target = nullptr;  // set only while a header is read
+    std::string m_readPath;        // the saved game a header is read from
     std::unique_ptr<fs::RamStream> m_heldStream;
     std::unique_ptr<fs::Chunky> m_heldReader;  // over m_heldStream
 };
