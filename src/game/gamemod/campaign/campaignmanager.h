@@ -54,8 +54,8 @@ struct CampaignEntry
 class CampaignManager
 {
 public:
-    // The string id of the default commander name.
-    static constexpr uint32_t kDefaultCommanderNameId = 9023838;
+    // The string id of the manager's default commander name.
+    static constexpr uint32_t kDefaultCommanderNameId = 22503;
     // The largest save file the manager reads.
     static constexpr size_t kMaxSaveFileSize = 4u * 1024u * 1024u;
     // A new save needs more than this many free bytes of user storage.

@@ -155,7 +155,7 @@ bool CampaignState::KeyTextLess::operator()(Dictionary::Key a, Dictionary::Key b
 // ---- Construction and identity ---------------------------------------------------------------
 
 CampaignState::CampaignState(CampaignTuning* tuning, Random* random, bool local)
-    : m_Name(DefaultCommanderName()),
+    : m_Name(Localizer::GetString(kNewCommanderNameId)),
       m_bIsLocal(local),
       m_LuaState(std::make_unique<CampaignLuaState>()),
       m_Random(random),

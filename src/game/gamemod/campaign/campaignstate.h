@@ -56,7 +56,8 @@ public:
     static constexpr int32_t kConsumableType = 4;  // its list always stays empty
     static constexpr int32_t kMissionKindCount = 4;
     static constexpr int32_t kMaxSquadTab = 31;
-    static constexpr int32_t kProfileVersion = 24;  // the newest profile and save version
+    static constexpr int32_t kProfileVersion = 24;            // the newest profile and save version
+    static constexpr uint32_t kNewCommanderNameId = 9023838;  // a new campaign's commander name
 
     struct EntityKillCount
     {
