@@ -39,6 +39,8 @@ constexpr size_t kMaxPathLength = 255;
 // Of the commander name, at most this many characters are looked at before naming.
 constexpr size_t kMaxCommanderNameLength = 259;
 constexpr size_t kRecordBufferSize = 4096;
+// The payload length, the check length and the check itself frame the state's bytes.
+constexpr size_t kRecordFrameBytes = 12;
 
 // The bonus wargear each campaign grants when one of its saves becomes current.
 struct BonusWargear
@@ -540,7 +542,8 @@ void CampaignManager::WriteStateRecord(const CampaignState& state, fs::ByteStrea
     fs::ByteStreamAdapter payloadOut(payload);
     state.WriteBinary(payloadOut);
     const size_t length = payload.GetBufferLength();
-    if (length > kMaxSaveFileSize)
+    // The record must fit the largest save file the manager reads back.
+    if (length > kMaxSaveFileSize - kRecordFrameBytes)
     {
         throw fs::ByteStream::Exception("campaign state record: the payload is too large");
     }
