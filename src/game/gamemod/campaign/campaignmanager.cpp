@@ -561,16 +561,15 @@ std::unique_ptr<CampaignState> CampaignManager::ReadStateRecord(fs::ByteStream& 
     try
     {
         fs::ByteStreamAdapter record(in);
-        const auto remaining = [&in]() { return in.Length() - std::min(in.Tell(), in.Length()); };
         const uint32_t length = record.ReadUInt32();
-        if (length == 0 || length > remaining())
+        if (length == 0 || length > in.Remaining())
         {
             return nullptr;
         }
         payload.resize(length);
         record.ReadBytes(payload.data(), length);
         const uint32_t checkLength = record.ReadUInt32();
-        if (checkLength < 4 || checkLength > remaining())
+        if (checkLength < 4 || checkLength > in.Remaining())
         {
             return nullptr;
         }
