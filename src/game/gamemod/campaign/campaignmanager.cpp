@@ -327,9 +327,8 @@ std::vector<std::string> CampaignManager::GetCampaignBonusWargear(const char* ke
 bool CampaignManager::IsCampaignSaveName(const std::string& name)
 {
     const std::string_view prefix(kSaveFilePrefix);
-    return name.size() >= prefix.size() + kSaveExtension.size() &&
-           std::string_view(name).substr(0, prefix.size()) == prefix &&
-           std::string_view(name).substr(name.size() - kSaveExtension.size()) == kSaveExtension;
+    return name.size() >= prefix.size() + kSaveExtension.size() && name.starts_with(prefix) &&
+           name.ends_with(kSaveExtension);
 }
 
 int32_t CampaignManager::EnumerateSaveSlots()
