@@ -1,23 +1,24 @@
 // Fuzz target: a campaign saved game read over the sample blueprints and the sample campaign's
 // data. The input is a framed state record (u32 payload length, payload, u32 check length,
 // check block whose first four bytes are the payload's CRC-32); an input that does not frame is
-// taken whole as a bare payload, as the co-operative host sends it. The check value is compared
-// as the manager compares it, but the payload is read either way, so that fuzzed payloads reach
-// the reader. The payload is read in header mode and in full mode; a payload the full read
-// accepts also passes the header read, and the accepted state, written again, reads back.
+// taken whole as a bare payload, as the co-operative host sends it. The whole input also goes
+// through the manager's record reader, which compares the check; the payload is read whatever
+// the check says, so that fuzzed payloads reach the reader. The payload is read in header mode
+// and in full mode; a payload the full read accepts also passes the header read, and the
+// accepted state, written again, reads back.
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
 
-#include "engine/base/crc.h"
 #include "engine/filesystem/bytestreamadapter.h"
 #include "engine/filesystem/filepath.h"
 #include "engine/filesystem/ramstream.h"
 #include "engine/platform/clock.h"
 #include "engine/platform/time.h"
 #include "engine/util/random.h"
+#include "game/gamemod/campaign/campaignmanager.h"
 #include "game/gamemod/campaign/campaignstate.h"
 #include "game/gamemod/campaign/campaigntuning.h"
 #include "support/sampleblueprints.h"
@@ -26,17 +27,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
 namespace
 {
-// The sample blueprints and data, loaded once, and a clock that stands still.
+// The sample blueprints and data, loaded once, a manager with a fixed seed and a clock that
+// stands still.
 struct Fixture
 {
     Fixture() : blueprints(AFL2_SAMPLE_DATA)
     {
         fs::FilePath::AddAlias("DATA", "sample campaign data", AFL2_SAMPLE_DATA, 0);
         tuning = std::make_unique<CampaignTuning>("data:campaign/tuning.lua");
+        manager = std::make_unique<CampaignManager>(&kSeed);
         Plat::Time::SetClock(&clock);
     }
+    static constexpr uint32_t kSeed = 4;
     testsupport::SampleBlueprints blueprints;
     std::unique_ptr<CampaignTuning> tuning;
+    std::unique_ptr<CampaignManager> manager;
     Plat::VirtualClock clock;
 };
 
@@ -52,14 +57,9 @@ struct Payload
     size_t size = 0;
 };
 
-enum class Frame
-{
-    None,     // not a framed record
-    Checked,  // a record whose check block holds the payload's CRC-32
-    Refused,  // a record with a zero length or a short or wrong check
-};
-
-Frame ReadFrame(const uint8_t* data, size_t size, Payload& payload)
+// Points `payload` at the record's payload when the input frames as a record with a check
+// block of its own length; the manager's reader compares the check.
+void ReadFrame(const uint8_t* data, size_t size, Payload& payload)
 {
     fs::RamStream stream;
     stream.Attach(data, size);
@@ -69,25 +69,17 @@ Frame ReadFrame(const uint8_t* data, size_t size, Payload& payload)
         const uint32_t length = in.ReadUInt32();
         if (stream.Remaining() < 4 || length > stream.Remaining() - 4)
         {
-            return Frame::None;
+            return;
         }
         const uint8_t* body = data + stream.Tell();
         stream.Seek(static_cast<int64_t>(stream.Tell() + length));
-        const uint32_t checkLength = in.ReadUInt32();
-        if (checkLength != stream.Remaining())
+        if (in.ReadUInt32() == stream.Remaining())
         {
-            return Frame::None;
+            payload = Payload{body, length};
         }
-        if (length == 0 || checkLength < 4 || in.ReadUInt32() != CRC32Update(0, body, length))
-        {
-            return Frame::Refused;
-        }
-        payload = Payload{body, length};
-        return Frame::Checked;
     }
     catch (const fs::ByteStream::Exception&)
     {
-        return Frame::None;
     }
 }
 
@@ -115,11 +107,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     {
         std::abort();  // the sample data must load
     }
-    Payload payload{data, size};
-    if (ReadFrame(data, size, payload) == Frame::Refused)
+    for (const bool summaryOnly : {true, false})
     {
-        return 0;
+        fs::RamStream record;
+        record.Attach(data, size);
+        fixture.manager->ReadStateRecord(record, summaryOnly);
     }
+    Payload payload{data, size};
+    ReadFrame(data, size, payload);
 
     Random random(4);
     const bool header =

@@ -39,6 +39,8 @@ constexpr size_t kMaxPathLength = 255;
 // Of the commander name, at most this many characters are looked at before naming.
 constexpr size_t kMaxCommanderNameLength = 259;
 constexpr size_t kRecordBufferSize = 4096;
+// The payload length, the check length and the check itself frame the state's bytes.
+constexpr size_t kRecordFrameBytes = 12;
 
 // The bonus wargear each campaign grants when one of its saves becomes current.
 struct BonusWargear
@@ -325,9 +327,8 @@ std::vector<std::string> CampaignManager::GetCampaignBonusWargear(const char* ke
 bool CampaignManager::IsCampaignSaveName(const std::string& name)
 {
     const std::string_view prefix(kSaveFilePrefix);
-    return name.size() >= prefix.size() + kSaveExtension.size() &&
-           std::string_view(name).substr(0, prefix.size()) == prefix &&
-           std::string_view(name).substr(name.size() - kSaveExtension.size()) == kSaveExtension;
+    return name.size() >= prefix.size() + kSaveExtension.size() && name.starts_with(prefix) &&
+           name.ends_with(kSaveExtension);
 }
 
 int32_t CampaignManager::EnumerateSaveSlots()
@@ -540,7 +541,8 @@ void CampaignManager::WriteStateRecord(const CampaignState& state, fs::ByteStrea
     fs::ByteStreamAdapter payloadOut(payload);
     state.WriteBinary(payloadOut);
     const size_t length = payload.GetBufferLength();
-    if (length > kMaxSaveFileSize)
+    // The record must fit the largest save file the manager reads back.
+    if (length > kMaxSaveFileSize - kRecordFrameBytes)
     {
         throw fs::ByteStream::Exception("campaign state record: the payload is too large");
     }
@@ -558,16 +560,15 @@ std::unique_ptr<CampaignState> CampaignManager::ReadStateRecord(fs::ByteStream& 
     try
     {
         fs::ByteStreamAdapter record(in);
-        const auto remaining = [&in]() { return in.Length() - std::min(in.Tell(), in.Length()); };
         const uint32_t length = record.ReadUInt32();
-        if (length == 0 || length > remaining())
+        if (length == 0 || length > in.Remaining())
         {
             return nullptr;
         }
         payload.resize(length);
         record.ReadBytes(payload.data(), length);
         const uint32_t checkLength = record.ReadUInt32();
-        if (checkLength < 4 || checkLength > remaining())
+        if (checkLength < 4 || checkLength > in.Remaining())
         {
             return nullptr;
         }

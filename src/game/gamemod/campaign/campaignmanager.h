@@ -56,7 +56,7 @@ class CampaignManager
 public:
     // The string id of the manager's default commander name.
     static constexpr uint32_t kDefaultCommanderNameId = 22503;
-    // The largest save file the manager reads.
+    // The largest save file, and framed state record, the manager reads or writes.
     static constexpr size_t kMaxSaveFileSize = 4u * 1024u * 1024u;
     // A new save needs more than this many free bytes of user storage.
     static constexpr uint32_t kMinFreeStorageForNewSave = 102399;

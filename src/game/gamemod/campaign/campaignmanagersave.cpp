@@ -13,12 +13,6 @@
 #include "game/gamemod/campaign/campaignstate.h"
 #include "game/gamemod/campaign/campaigntrace.h"
 
-namespace
-{
-// The payload length, the check length and the check itself frame the state's bytes.
-constexpr uint64_t kRecordFrameBytes = 12;
-}  // namespace
-
 void CampaignManager::WriteState(fs::Chunky& chunky, const CampaignState* state)
 {
     if (state == nullptr)
@@ -42,7 +36,7 @@ std::unique_ptr<CampaignState> CampaignManager::LoadState(fs::Chunky& chunky,
         return nullptr;
     }
     const uint64_t left = chunk->GetSize() - stream.Tell();
-    if (left > kMaxSaveFileSize + kRecordFrameBytes)
+    if (left > kMaxSaveFileSize)
     {
         CampaignTracef(
             "CampaignManager - The saved game's campaign state is too large (%llu bytes)",

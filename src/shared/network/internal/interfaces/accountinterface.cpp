@@ -46,11 +46,6 @@ std::string PlainFileName(const std::u16string& path)
     return name;
 }
 
-bool EndsWith(std::string_view text, std::string_view tail)
-{
-    return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
-}
-
 // The names of the folder's regular files (unfinished writes left out), in byte order.
 std::vector<std::string> ListFiles(const std::filesystem::path& folder)
 {
@@ -69,7 +64,7 @@ std::vector<std::string> ListFiles(const std::filesystem::path& folder)
             continue;
         }
         std::string name = it->path().filename().string();
-        if (!EndsWith(name, kPartSuffix))
+        if (!name.ends_with(kPartSuffix))
         {
             names.push_back(std::move(name));
         }
@@ -173,7 +168,7 @@ void LocalAccount::WriteUserFile(const std::u16string& path, const void* data, u
 {
     success = false;
     const std::string name = PlainFileName(path);
-    if (name.empty() || m_Folder.empty() || EndsWith(name, kPartSuffix) ||
+    if (name.empty() || m_Folder.empty() || name.ends_with(kPartSuffix) ||
         (data == nullptr && size != 0))
     {
         return;
