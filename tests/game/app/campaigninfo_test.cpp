@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "apptestfolder.h"
+#include "engine/base/crc.h"
 #include "engine/filesystem/bytestreamadapter.h"
 #include "engine/filesystem/chunky.h"
 #include "engine/filesystem/filepath.h"
@@ -42,6 +43,8 @@ using Bytes = std::vector<uint8_t>;
 constexpr const char* kProfile = "data:campaign/xp2_ordovar/default_profile/";
 // 2025-12-31 13:45:30 UTC
 constexpr uint32_t kSavedAt = 1767188730u;
+// The checksum chunk that ends a save: a chunk header without a name and the 32-bit checksum.
+constexpr size_t kChecksumChunkBytes = 28;
 
 std::u16string Wide(const GFxValue& value)
 {
@@ -331,8 +334,8 @@ TEST_F(CampaignInfoTest, MidMissionSaveCarriesTheCampaignState)
     EXPECT_EQ(manager.GetCurrentState(), nullptr);
 }
 
-// A save cut short, one of garbage and one whose campaign record fails its check are not
-// resumable: value 10 is false and the save is traced as corrupt.
+// A save cut short, one of garbage, one whose checksum fails and one whose campaign record
+// fails its check are not resumable: value 10 is false and the save is traced as corrupt.
 TEST_F(CampaignInfoTest, CorruptMidMissionSaveIsFalseAndTraced)
 {
     CampaignManager::Create();
@@ -352,10 +355,32 @@ TEST_F(CampaignInfoTest, CorruptMidMissionSaveIsFalseAndTraced)
 
     Bytes badRecord = whole;
     badRecord[payloadAt + payload.size() / 2] ^= 0x5A;
+    // A value of the match description, which the test load reads past, changed: only the
+    // file's checksum tells. Its data chunk's values follow a header of 24 bytes from the chunk
+    // type on, 20 from the id.
+    Bytes badMatch = whole;
+    const std::string folder = "GINF";
+    const std::string chunk = "BASE";
+    const auto folderAt =
+        std::search(badMatch.begin(), badMatch.end(), folder.begin(), folder.end());
+    const auto dataAt = std::search(folderAt, badMatch.end(), chunk.begin(), chunk.end());
+    ASSERT_LT(dataAt + 20, badMatch.end());
+    dataAt[20] ^= 0x5A;
+    // The damaged campaign record under a checksum that matches again: the record's own check
+    // tells.
+    Bytes resealed = badRecord;
+    const size_t checked = resealed.size() - kChecksumChunkBytes;
+    const uint32_t checksum = CRC32Update(0, resealed.data(), checked);
+    for (size_t i = 0; i < 4; ++i)
+    {
+        resealed[resealed.size() - 4 + i] = static_cast<uint8_t>(checksum >> (8 * i));
+    }
     const Bytes cases[] = {
         Bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(payloadAt + 9)),
         Bytes(300, 0xA7),
         badRecord,
+        badMatch,
+        resealed,
     };
     for (const Bytes& bytes : cases)
     {
@@ -368,6 +393,10 @@ TEST_F(CampaignInfoTest, CorruptMidMissionSaveIsFalseAndTraced)
         EXPECT_FALSE(Boolean(args[9]));
         EXPECT_EQ(CountTraced("GAME -- Corrupt mid-mission save: 'slate': '"), before + 1);
     }
+    // The resealed save passed the checksum: its record was refused.
+    EXPECT_TRUE(
+        Traced("GAME -- Corrupt mid-mission save: 'slate': 'the saved game's campaign "
+               "state is refused'"));
     // A refused campaign record also refuses the load, and keeps the current state.
     CampaignState* current = manager.GetCurrentState();
     GameInfo target;

@@ -2,12 +2,12 @@
 
 #include <string>
 
-#include "engine/base/crc.h"
 #include "engine/filesystem/bytestream.h"
 #include "engine/filesystem/bytestreamadapter.h"
 #include "engine/util/crc/synccheck.h"
 #include "game/gamemod/campaign/campaigndataloading.h"
 #include "game/gamemod/campaign/campaignquest.h"
+#include "game/gamemod/campaign/campaignutil.h"
 
 CampaignEvent::CampaignEvent(const char* path)
 {
@@ -66,9 +66,7 @@ void CampaignEvent::AddToChecksum(CRCBlock& block) const
     AddCRCValue(block, s_count, static_cast<uint32_t>(m_PlanetsExecutedOn.size()));
     for (const CampaignText& name : m_PlanetsExecutedOn)
     {
-        const std::string_view text = CampaignTextView(name);
-        const uint32_t crc = CRC32Update(0, text.data(), text.size());
-        AddCRCValue(block, keyedCRCEntry::s_dictionary.GetKey(text), crc);
+        AddStringCRCEntry(name.data(), block);
     }
 }
 

@@ -14,6 +14,7 @@
 #include "engine/localizer/localizer.h"
 #include "game/game/src/app/appdata.h"
 #include "game/game/src/app/gameapp.h"
+#include "game/gameengine/savedgames.h"
 #include "game/gamemod/campaign/campaigndescription.h"
 #include "game/gamemod/campaign/campaignmanager.h"
 #include "game/gamemod/campaign/campaignmission.h"
@@ -79,6 +80,11 @@ bool IsAtRecordMission(const CampaignState& state)
            base::EqualsNoCase(mission->GetId(), record->GetFirstMission());
 }
 
+std::string MidMissionSavePath(const char* saveName)
+{
+    return fs::MakePath("SAVE", "", saveName, "sv");
+}
+
 AppData* ApplicationData()
 {
     GameApp* app = GameApp::Instance();
@@ -92,8 +98,7 @@ fs::ByteStreamProxy OpenMidMissionSave(const char* saveName)
     {
         return fs::ByteStreamProxy();
     }
-    return fs::FilePath::OpenStream(fs::MakePath("SAVE", "", saveName, "sv"),
-                                    fs::ByteStream::ModeRead);
+    return fs::FilePath::OpenStream(MidMissionSavePath(saveName), fs::ByteStream::ModeRead);
 }
 
 bool CanReadMidMissionSave(const char* saveName, AppData& appData)
@@ -106,8 +111,11 @@ bool CanReadMidMissionSave(const char* saveName, AppData& appData)
     std::string failure;
     try
     {
+        // As a load does, the file's checksum is checked first: the test load reads past the
+        // data it does not apply.
         fs::Chunky chunky(stream);
-        if (appData.ReadMidMissionSave(chunky, &failure))
+        if (SavedGames::VerifyChecksum(MidMissionSavePath(saveName), failure) &&
+            appData.ReadMidMissionSave(chunky, &failure))
         {
             return true;
         }

@@ -44,6 +44,7 @@ void BuildCampaignInfo(ASUtil::GFxValueCopyVector& args, const CampaignManager& 
 // null or empty or the file does not open.
 fs::ByteStreamProxy OpenMidMissionSave(const char* saveName);
 
-// Value 10: whether the mid-mission save reads whole. A failure is traced "GAME -- Corrupt
-// mid-mission save: ..." with the name and the reason; nothing of the save is applied.
+// Value 10: whether the mid-mission save's checksum matches and the save reads whole. A
+// failure is traced "GAME -- Corrupt mid-mission save: ..." with the name and the reason;
+// nothing of the save is applied.
 bool CanReadMidMissionSave(const char* saveName, AppData& appData);
