@@ -33,6 +33,24 @@ const PropertyBagGroup* FindBlueprint(std::string_view name)
     return manager != nullptr && !name.empty() ? manager->GetGroup(name) : nullptr;
 }
 
+// The value on top of the stack as a line's speaker name (a string or number; else kept).
+void ReadLineSpeaker(lua_State* lua, CommentLine& line)
+{
+    if (lua_type(lua, -1) == LUA_TSTRING || lua_type(lua, -1) == LUA_TNUMBER)
+    {
+        SetCampaignText(line.m_SpeakerName, lua_tostring(lua, -1));
+    }
+}
+
+// The value on top of the stack as a line's text id (a number; else kept).
+void ReadLineTextId(lua_State* lua, CommentLine& line)
+{
+    if (lua_type(lua, -1) == LUA_TNUMBER)
+    {
+        line.m_TextId = base::SaturateToInt32(lua_tonumber(lua, -1));
+    }
+}
+
 // Reads one "speech_data" entry, the table on top of the stack: its first value (in the
 // iteration order) is the speaker name, its second the text id.
 CommentLine ReadSpeechEntry(const Velloc& state)
@@ -46,14 +64,11 @@ CommentLine ReadSpeechEntry(const Velloc& state)
         entry.PushValue();
         if (position == 0)
         {
-            if (lua_type(lua, -1) == LUA_TSTRING || lua_type(lua, -1) == LUA_TNUMBER)
-            {
-                SetCampaignText(line.m_SpeakerName, lua_tostring(lua, -1));
-            }
+            ReadLineSpeaker(lua, line);
         }
-        else if (lua_type(lua, -1) == LUA_TNUMBER)
+        else
         {
-            line.m_TextId = base::SaturateToInt32(lua_tonumber(lua, -1));
+            ReadLineTextId(lua, line);
         }
         lua_pop(lua, 1);
     }
@@ -213,15 +228,9 @@ void AddCampaignComment(const char* speakerBlueprint, int32_t tooltip, lua_State
         }
         CommentLine line;
         lua_rawgeti(lua, -1, 1);
-        if (lua_type(lua, -1) == LUA_TSTRING || lua_type(lua, -1) == LUA_TNUMBER)
-        {
-            SetCampaignText(line.m_SpeakerName, lua_tostring(lua, -1));
-        }
+        ReadLineSpeaker(lua, line);
         lua_rawgeti(lua, -2, 2);
-        if (lua_type(lua, -1) == LUA_TNUMBER)
-        {
-            line.m_TextId = base::SaturateToInt32(lua_tonumber(lua, -1));
-        }
+        ReadLineTextId(lua, line);
         lua_pop(lua, 3);
         comment.AddLine(line);
     }
@@ -230,10 +239,8 @@ void AddCampaignComment(const char* speakerBlueprint, int32_t tooltip, lua_State
 
 void ClearAllNPCComments()
 {
-    CampaignState* state = CurrentCampaignState();
-    while (state != nullptr && state->GetCommentCount(CampaignComment::kNpcCommentList) > 0)
+    if (CampaignState* state = CurrentCampaignState())
     {
-        state->RemoveComment(CampaignComment::kNpcCommentList,
-                             state->GetComment(CampaignComment::kNpcCommentList, 0)->GetSerial());
+        state->GetCommentList(CampaignComment::kNpcCommentList).clear();
     }
 }
