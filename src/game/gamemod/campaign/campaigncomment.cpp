@@ -5,12 +5,12 @@
 
 #include "engine/base/saturate.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
-#include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/filesystem/bytestream.h"
 #include "engine/filesystem/bytestreamadapter.h"
 #include "engine/velloc/luabinding.h"
 #include "engine/velloc/luastackguard.h"
 #include "engine/velloc/velloc.h"
+#include "game/gamemod/campaign/campaigndataloading.h"
 #include "game/gamemod/campaign/campaignmanager.h"
 #include "game/gamemod/campaign/campaignstate.h"
 
@@ -25,12 +25,6 @@ CampaignState* CurrentCampaignState()
 {
     const CampaignManager* manager = CampaignManager::Instance();
     return manager != nullptr ? manager->GetCurrentState() : nullptr;
-}
-
-const PropertyBagGroup* FindBlueprint(std::string_view name)
-{
-    const PropertyBagGroupManager* manager = PropertyBagGroupManager::Instance();
-    return manager != nullptr && !name.empty() ? manager->GetGroup(name) : nullptr;
 }
 
 // The value on top of the stack as a line's speaker name (a string or number; else kept).
@@ -122,7 +116,7 @@ void CampaignComment::LoadProfile(Velloc& state)
     CampaignText speaker{};
     if (VellocGetString(state, "speaker_sbp", speaker.data(), speaker.size()) && speaker[0] != '\0')
     {
-        m_Speaker = FindBlueprint(CampaignTextView(speaker));
+        m_Speaker = FindCampaignBlueprint(CampaignTextView(speaker));
     }
     int tooltip = 0;
     if (VellocGetInt(state, "tooltip", tooltip))
@@ -181,7 +175,7 @@ bool CampaignComment::ReadBinary(fs::ByteStreamAdapter& in)
             line.m_TextId = in.ReadInt32();
             lines.push_back(line);
         }
-        m_Speaker = FindBlueprint(CampaignTextView(speaker));
+        m_Speaker = FindCampaignBlueprint(CampaignTextView(speaker));
         m_Tooltip = tooltip;
         m_Lines = std::move(lines);
         return true;
@@ -214,7 +208,7 @@ void AddCampaignComment(const char* speakerBlueprint, int32_t tooltip, lua_State
     comment.SetTooltip(tooltip);
     if (speakerBlueprint != nullptr)
     {
-        comment.SetSpeaker(FindBlueprint(speakerBlueprint));
+        comment.SetSpeaker(FindCampaignBlueprint(speakerBlueprint));
     }
     // The lines are read by index, 1 to the table's length, so that they keep the script's
     // order whatever the table's layout: comments are saved and checksummed.

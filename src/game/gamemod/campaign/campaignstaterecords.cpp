@@ -7,9 +7,9 @@
 
 #include "engine/base/saturate.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
-#include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "game/gamemod/campaign/accoladedata.h"
 #include "game/gamemod/campaign/campaigncomment.h"
+#include "game/gamemod/campaign/campaigndataloading.h"
 #include "game/gamemod/campaign/campaignlocation.h"
 #include "game/gamemod/campaign/campaignnotification.h"
 #include "game/gamemod/campaign/campaignplanet.h"
@@ -74,11 +74,8 @@ void CampaignState::UpdateMaxOwnedStratagems()
 
 int32_t CampaignState::GetMaxOwnedStratagems(const char* blueprintName) const
 {
-    const PropertyBagGroupManager* manager = PropertyBagGroupManager::Instance();
     const PropertyBagGroup* blueprint =
-        manager != nullptr && blueprintName != nullptr && blueprintName[0] != '\0'
-            ? manager->GetGroup(blueprintName)
-            : nullptr;
+        blueprintName != nullptr ? FindCampaignBlueprint(blueprintName) : nullptr;
     if (blueprint == nullptr)
     {
         return -1;
