@@ -5,12 +5,12 @@
 
 #include "engine/base/saturate.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
-#include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/filesystem/bytestream.h"
 #include "engine/filesystem/bytestreamadapter.h"
 #include "engine/velloc/luabinding.h"
 #include "engine/velloc/luastackguard.h"
 #include "engine/velloc/velloc.h"
+#include "game/gamemod/campaign/campaigndataloading.h"
 #include "game/gamemod/campaign/campaignmanager.h"
 #include "game/gamemod/campaign/campaignstate.h"
 
@@ -27,10 +27,22 @@ CampaignState* CurrentCampaignState()
     return manager != nullptr ? manager->GetCurrentState() : nullptr;
 }
 
-const PropertyBagGroup* FindBlueprint(std::string_view name)
+// The value on top of the stack as a line's speaker name (a string or number; else kept).
+void ReadLineSpeaker(lua_State* lua, CommentLine& line)
 {
-    const PropertyBagGroupManager* manager = PropertyBagGroupManager::Instance();
-    return manager != nullptr && !name.empty() ? manager->GetGroup(name) : nullptr;
+    if (lua_type(lua, -1) == LUA_TSTRING || lua_type(lua, -1) == LUA_TNUMBER)
+    {
+        SetCampaignText(line.m_SpeakerName, lua_tostring(lua, -1));
+    }
+}
+
+// The value on top of the stack as a line's text id (a number; else kept).
+void ReadLineTextId(lua_State* lua, CommentLine& line)
+{
+    if (lua_type(lua, -1) == LUA_TNUMBER)
+    {
+        line.m_TextId = base::SaturateToInt32(lua_tonumber(lua, -1));
+    }
 }
 
 // Reads one "speech_data" entry, the table on top of the stack: its first value (in the
@@ -46,14 +58,11 @@ CommentLine ReadSpeechEntry(const Velloc& state)
         entry.PushValue();
         if (position == 0)
         {
-            if (lua_type(lua, -1) == LUA_TSTRING || lua_type(lua, -1) == LUA_TNUMBER)
-            {
-                SetCampaignText(line.m_SpeakerName, lua_tostring(lua, -1));
-            }
+            ReadLineSpeaker(lua, line);
         }
-        else if (lua_type(lua, -1) == LUA_TNUMBER)
+        else
         {
-            line.m_TextId = base::SaturateToInt32(lua_tonumber(lua, -1));
+            ReadLineTextId(lua, line);
         }
         lua_pop(lua, 1);
     }
@@ -107,7 +116,7 @@ void CampaignComment::LoadProfile(Velloc& state)
     CampaignText speaker{};
     if (VellocGetString(state, "speaker_sbp", speaker.data(), speaker.size()) && speaker[0] != '\0')
     {
-        m_Speaker = FindBlueprint(CampaignTextView(speaker));
+        m_Speaker = FindCampaignBlueprint(CampaignTextView(speaker));
     }
     int tooltip = 0;
     if (VellocGetInt(state, "tooltip", tooltip))
@@ -166,7 +175,7 @@ bool CampaignComment::ReadBinary(fs::ByteStreamAdapter& in)
             line.m_TextId = in.ReadInt32();
             lines.push_back(line);
         }
-        m_Speaker = FindBlueprint(CampaignTextView(speaker));
+        m_Speaker = FindCampaignBlueprint(CampaignTextView(speaker));
         m_Tooltip = tooltip;
         m_Lines = std::move(lines);
         return true;
@@ -199,7 +208,7 @@ void AddCampaignComment(const char* speakerBlueprint, int32_t tooltip, lua_State
     comment.SetTooltip(tooltip);
     if (speakerBlueprint != nullptr)
     {
-        comment.SetSpeaker(FindBlueprint(speakerBlueprint));
+        comment.SetSpeaker(FindCampaignBlueprint(speakerBlueprint));
     }
     // The lines are read by index, 1 to the table's length, so that they keep the script's
     // order whatever the table's layout: comments are saved and checksummed.
@@ -213,15 +222,9 @@ void AddCampaignComment(const char* speakerBlueprint, int32_t tooltip, lua_State
         }
         CommentLine line;
         lua_rawgeti(lua, -1, 1);
-        if (lua_type(lua, -1) == LUA_TSTRING || lua_type(lua, -1) == LUA_TNUMBER)
-        {
-            SetCampaignText(line.m_SpeakerName, lua_tostring(lua, -1));
-        }
+        ReadLineSpeaker(lua, line);
         lua_rawgeti(lua, -2, 2);
-        if (lua_type(lua, -1) == LUA_TNUMBER)
-        {
-            line.m_TextId = base::SaturateToInt32(lua_tonumber(lua, -1));
-        }
+        ReadLineTextId(lua, line);
         lua_pop(lua, 3);
         comment.AddLine(line);
     }
@@ -230,10 +233,8 @@ void AddCampaignComment(const char* speakerBlueprint, int32_t tooltip, lua_State
 
 void ClearAllNPCComments()
 {
-    CampaignState* state = CurrentCampaignState();
-    while (state != nullptr && state->GetCommentCount(CampaignComment::kNpcCommentList) > 0)
+    if (CampaignState* state = CurrentCampaignState())
     {
-        state->RemoveComment(CampaignComment::kNpcCommentList,
-                             state->GetComment(CampaignComment::kNpcCommentList, 0)->GetSerial());
+        state->GetCommentList(CampaignComment::kNpcCommentList).clear();
     }
 }

@@ -4,29 +4,18 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <limits>
 
 #include "engine/base/saturate.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
-#include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "game/gamemod/campaign/accoladedata.h"
 #include "game/gamemod/campaign/campaigncomment.h"
+#include "game/gamemod/campaign/campaigndataloading.h"
 #include "game/gamemod/campaign/campaignlocation.h"
 #include "game/gamemod/campaign/campaignnotification.h"
 #include "game/gamemod/campaign/campaignplanet.h"
 #include "game/gamemod/campaign/campaignstate.h"
 #include "game/gamemod/campaign/campaignstratagem.h"
 #include "game/gamemod/campaign/missionhistoryentry.h"
-
-namespace
-{
-int32_t SaturatingSum(int32_t a, int32_t b)
-{
-    const int64_t sum = static_cast<int64_t>(a) + b;
-    return static_cast<int32_t>(std::clamp<int64_t>(sum, std::numeric_limits<int32_t>::min(),
-                                                    std::numeric_limits<int32_t>::max()));
-}
-}  // namespace
 
 void CampaignState::UpdateAccoladeDays()
 {
@@ -43,7 +32,8 @@ void CampaignState::UpdateAccoladeDays()
     const Category categories[] = {
         {AccoladeData::Accolade_Savior, m_SaviorPoints, m_SaviorDayLevelWasAttained},
         {AccoladeData::Accolade_Warrior, m_WarriorPoints, m_WarriorDayLevelWasAttained},
-        {AccoladeData::Accolade_XP1, SaturatingSum(m_SaviorPoints, m_WarriorPoints),
+        {AccoladeData::Accolade_XP1,
+         base::SaturateToInt32(static_cast<double>(m_SaviorPoints) + m_WarriorPoints),
          m_XP1TotalDayLevelWasAttained},
     };
     for (const Category& c : categories)
@@ -84,11 +74,8 @@ void CampaignState::UpdateMaxOwnedStratagems()
 
 int32_t CampaignState::GetMaxOwnedStratagems(const char* blueprintName) const
 {
-    const PropertyBagGroupManager* manager = PropertyBagGroupManager::Instance();
     const PropertyBagGroup* blueprint =
-        manager != nullptr && blueprintName != nullptr && blueprintName[0] != '\0'
-            ? manager->GetGroup(blueprintName)
-            : nullptr;
+        blueprintName != nullptr ? FindCampaignBlueprint(blueprintName) : nullptr;
     if (blueprint == nullptr)
     {
         return -1;
@@ -156,8 +143,8 @@ void CampaignState::RemoveComment(int32_t list, int32_t serial)
 void CampaignState::AccumulatePlayTime()
 {
     // Whole seconds only: the fraction of each interval is dropped.
-    m_RecordedTime = SaturatingSum(
-        m_RecordedTime, base::SaturateToInt32(static_cast<double>(m_PlayTimer.GetDeltaTime())));
+    const int32_t seconds = base::SaturateToInt32(static_cast<double>(m_PlayTimer.GetDeltaTime()));
+    m_RecordedTime = base::SaturateToInt32(static_cast<double>(m_RecordedTime) + seconds);
     RestartPlayTimer();
 }
 

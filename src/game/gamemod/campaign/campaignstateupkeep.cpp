@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <limits>
 #include <memory>
 
 #include "engine/base/saturate.h"
@@ -83,10 +82,8 @@ void CampaignState::AwardExperience(const PropertyBagGroup* blueprint, float exp
             continue;
         }
         squad->AddExperience(experience);
-        const int64_t total =
-            static_cast<int64_t>(m_TotalXPEarned) + base::SaturateToInt32(experience);
-        m_TotalXPEarned = static_cast<int32_t>(std::clamp<int64_t>(
-            total, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+        m_TotalXPEarned = base::SaturateToInt32(static_cast<double>(m_TotalXPEarned) +
+                                                base::SaturateToInt32(experience));
     }
 }
 
