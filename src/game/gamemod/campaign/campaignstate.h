@@ -252,6 +252,12 @@ public:
     void LoadCampaignDescription(const char* campaignId);
     void LoadCampaignPlanets(const char* campaignId);
 
+    // ---- Day cycle (campaignstatedays.cpp) ------------------------------------------------
+
+    // ---- Squad owners and deployment (campaignstatedeploy.cpp) -----------------------------
+
+    // ---- Mission tracking, results and rewards (campaignstatemission.cpp) ------------------
+
     // ---- Binary saved game (campaignstatebinary.cpp) --------------------------------------
     // The payload of the framed state record and of the co-operative host's state message.
     static constexpr int32_t kBinaryVersion = 24;
