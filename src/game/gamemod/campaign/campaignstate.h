@@ -253,6 +253,31 @@ public:
     void LoadCampaignPlanets(const char* campaignId);
 
     // ---- Day cycle (campaignstatedays.cpp) ------------------------------------------------
+    enum DayState : int32_t
+    {
+        kDayStateBegin = 0,
+        kDayStateMiddle = 1,
+        kDayStateEnd = 2,
+    };
+    // One campaign update: goals completed and offered, the day state advanced, the squads'
+    // equipment re-checked (removed items go to the inventory).
+    void Update();
+    // Raises the planet's visit count, makes it current and runs an update; nothing for an
+    // index out of range.
+    void ChangePlanet(int32_t planetIndex);
+    void ChangePlanetByName(const char* name);
+    // The day states; each returns the next one.
+    int32_t BeginDay();
+    int32_t MiddleOfDay();
+    int32_t EndOfDay();
+    // Missions drawn from the campaign's mission scripts onto the planet's free, unlocked
+    // locations (draws from the state's generator).
+    void PopulateMissions(int32_t planetIndex);
+    void AddGoals();
+    void CompleteGoals();
+    void ExpireMissions();
+    void ExpireGoals();
+    void TriggerCampaignEvents();
 
     // ---- Squad owners and deployment (campaignstatedeploy.cpp) -----------------------------
 
@@ -410,4 +435,9 @@ private:
     int32_t m_ForcedZealStars = 5;
     int32_t m_ForcedResilienceStars = 5;
     int32_t m_ForcedSpeedStars = 5;
+    // Day cycle (campaignstatedays.cpp)
+    void PlaceMission(CampaignLocation* location, const char* path);
+    bool IsCurrentGoal(const char* name) const;
+    bool IsEventUsedUp(const char* path) const;
+    CampaignEvent* ExecuteEvent(const char* path, bool forced);
 };
