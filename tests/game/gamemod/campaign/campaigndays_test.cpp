@@ -216,3 +216,40 @@ TEST_F(CampaignDaysTest, EventsRunOncePerPlanetUntilUsedUp)
     EndDay(*state);
     EXPECT_EQ(state->GetEvent(0)->CountExecutions("Cinder"), 1);
 }
+
+TEST_F(CampaignDaysTest, EndOfDayPaysForTerritoryAndExpiredMissions)
+{
+    Write("campaign_description.lua", R"(campaign_description = {
+  savior_bonus = { secured_stratagem = 2, secured_territory = 2.5, vyrmid_rating = 0.5,
+                   mission_expiry = 3, defense_mission_expiry = 4 },
+  warrior_bonus = { assassinate_mission_expiry = 7 } })");
+    // Ridge is held whole (a secured territory), Quarry in part, Vault has no stratagems.
+    Write("planets.lua", R"(planets = { { id = "Cinder", locations = {
+  { id = "Ridge", stratagems = { { ebp = "ebps\\neutral\\strategic_point", owner = "self" },
+                                 { ebp = "ebps\\neutral\\strategic_point", owner = "self" } } },
+  { id = "Quarry", stratagems = { { ebp = "ebps\\neutral\\strategic_point", owner = "self" },
+                                  { ebp = "ebps\\neutral\\strategic_point", owner = "enemy" } } },
+  { id = "Vault" } } } })");
+    Write("missions/m1.lua",
+          "m1 = { quest_type = 'defend', days_till_expiry = 1 }\n"
+          "function m1.IsValid() return true end\n");
+    Write("missions/m2.lua",
+          "m2 = { quest_type = 'assassinate', days_till_expiry = 1 }\n"
+          "function m2.IsValid() return true end\n");
+    Random random(2);
+    CampaignState state(nullptr, &random, true);
+    state.SetCampaignId(kCampaign);
+    state.LoadCampaignDescription(kCampaign);
+    state.LoadCampaignPlanets(kCampaign);
+    ASSERT_NE(state.GetCampaignRecord(), nullptr);
+    state.ChangePlanet(0);
+    state.GetPlanet(0)->vyrmidRating = 3;
+    ASSERT_EQ(state.GetActiveMissionCount(), 2);
+
+    EndDay(state);
+    // Territory: 3 stratagems x 2 + trunc(1 x 2.5) + trunc(3 x 0.5) = 6 + 2 + 1.
+    // Expiry: defend 4 + 3, assassinate 3 (savior) and 7 (warrior).
+    EXPECT_EQ(state.GetSaviorPoints(), 9 + 7 + 3);
+    EXPECT_EQ(state.GetWarriorPoints(), 7);
+    EXPECT_EQ(state.GetExpiredMissions().size(), 2u);
+}
