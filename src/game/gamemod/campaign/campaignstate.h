@@ -278,6 +278,9 @@ public:
     void ExpireMissions();
     void ExpireGoals();
     void TriggerCampaignEvents();
+    // Loads the named mission (any case) onto the location with that id; nothing for a null or
+    // empty text or an unknown location. A cheat placement marks the mission.
+    void ForcePopulateMission(const char* missionName, const char* locationId, bool markAsCheat);
 
     // ---- Squad owners and deployment (campaignstatedeploy.cpp) -----------------------------
 

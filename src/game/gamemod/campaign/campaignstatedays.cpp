@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/util/random.h"
 #include "game/gamemod/campaign/campaigndataloading.h"
 #include "game/gamemod/campaign/campaigndescription.h"
@@ -276,6 +277,58 @@ void CampaignState::PopulateMissions(int32_t planetIndex)
                            location->id.data());
         }
         RemoveBySwap(candidates, i);
+    }
+}
+
+namespace
+{
+const char* BlueprintName(const PropertyBagGroup* blueprint)
+{
+    return blueprint != nullptr ? blueprint->GetFilename().c_str() : "none";
+}
+}  // namespace
+
+void CampaignState::ForcePopulateMission(const char* missionName, const char* locationId,
+                                         bool markAsCheat)
+{
+    if (missionName == nullptr || *missionName == '\0' || locationId == nullptr ||
+        *locationId == '\0')
+    {
+        return;
+    }
+    CampaignLocation* location = FindLocation(locationId);
+    if (location == nullptr)
+    {
+        return;
+    }
+    std::vector<std::string> scripts;
+    ListMissionFiles(m_CampaignId.data(), scripts);
+    for (const std::string& path : scripts)
+    {
+        if (strcasecmp(ScriptName(path).c_str(), missionName) == 0)
+        {
+            PlaceMission(location, path.c_str());
+            break;
+        }
+    }
+    CampaignMission* mission = location->GetMission();
+    if (mission == nullptr)
+    {
+        return;
+    }
+    const char* raceKey = m_Description != nullptr ? m_Description->GetId() : "";
+    CampaignTracef("CAMPAIGNSTATE: Force populated mission %s on location %s", mission->GetId(),
+                   location->id.data());
+    CampaignTracef("CAMPAIGNSTATE: Populated mission has the following army builder rewards:");
+    CampaignTracef("CAMPAIGNSTATE: ArmyBuilder category reward: %s",
+                   BlueprintName(mission->GetCategoryReward(raceKey)));
+    CampaignTracef("CAMPAIGNSTATE: ArmyBuilder reward wargear: %s",
+                   BlueprintName(mission->GetArmyBuilderWargearReward()));
+    CampaignTracef("CAMPAIGNSTATE: ArmyBuilder global ability reward: %s",
+                   BlueprintName(mission->GetGlobalAbilityReward(raceKey)));
+    if (markAsCheat)
+    {
+        mission->SetPopulatedByCheat(true);
     }
 }
 

@@ -253,3 +253,32 @@ TEST_F(CampaignDaysTest, EndOfDayPaysForTerritoryAndExpiredMissions)
     EXPECT_EQ(state.GetWarriorPoints(), 7);
     EXPECT_EQ(state.GetExpiredMissions().size(), 2u);
 }
+
+TEST_F(CampaignDaysTest, ForcePopulateReplacesTheLocationsMission)
+{
+    WriteMission("m1", "");
+    // Never offered by the day cycle, only placed by hand.
+    WriteMission("cheat_run", "", "function cheat_run.IsValid() return false end\n");
+    Random random(4);
+    auto state = Start(random);
+    ASSERT_EQ(Placed(*state)[0], "m1");
+    struct Case
+    {
+        const char* mission;
+        const char* location;
+    };
+    // Nothing happens for missing texts, an unknown location or an unknown mission.
+    for (const Case& c : {Case{nullptr, "Ridge"}, Case{"cheat_run", ""},
+                          Case{"cheat_run", "Nowhere"}, Case{"no_such", "Ridge"}})
+    {
+        state->ForcePopulateMission(c.mission, c.location, true);
+        EXPECT_EQ(Placed(*state), (std::vector<std::string>{"m1", "", ""}));
+    }
+    state->ForcePopulateMission("CHEAT_RUN", "ridge", true);
+    ASSERT_NE(state->FindMission("cheat_run"), nullptr);
+    EXPECT_EQ(state->GetPlanet(0)->locations[0]->GetMission(), state->FindMission("cheat_run"));
+    EXPECT_TRUE(state->FindMission("cheat_run")->IsPopulatedByCheat());
+    state->ForcePopulateMission("m1", "Vault", false);
+    EXPECT_FALSE(state->FindMission("m1")->IsPopulatedByCheat());
+    EXPECT_EQ(state->GetActiveMissionCount(), 2);
+}
