@@ -282,3 +282,45 @@ TEST_F(CampaignDaysTest, ForcePopulateReplacesTheLocationsMission)
     EXPECT_FALSE(state->FindMission("m1")->IsPopulatedByCheat());
     EXPECT_EQ(state->GetActiveMissionCount(), 2);
 }
+
+TEST_F(CampaignDaysTest, RandomEventsGiveEachPlanetOneValidEventAlike)
+{
+    Write("planets.lua", R"(planets = { { id = "Cinder", locations = { { id = "Ridge" } } },
+  { id = "Slate", locations = { { id = "Quarry" } } },
+  { id = "Ember", locations = { { id = "Vault" } } } })");
+    for (const char* name : {"e1", "e2", "e3"})
+    {
+        Write(std::string("events/") + name + ".lua",
+              std::string(name) + " = { max_repeat_count = -1 }\nfunction " + name +
+                  ".IsValid() return true end\n");
+    }
+    Write("events/e4.lua", "e4 = {}\nfunction e4.IsValid() return false end\n");
+    // The executions of each event on each planet after three days.
+    auto run = [this](uint32_t seed)
+    {
+        Random random(seed);
+        auto state = Start(random);
+        for (int day = 0; day < 3; ++day)
+        {
+            EndDay(*state);
+        }
+        std::vector<int32_t> counts;
+        int32_t total = 0;
+        for (const char* name : {"e1", "e2", "e3", "e4"})
+        {
+            const CampaignEvent* event = state->FindEvent(name);
+            for (const char* planet : {"Cinder", "Slate", "Ember"})
+            {
+                counts.push_back(event != nullptr ? event->CountExecutions(planet) : 0);
+                total += counts.back();
+            }
+        }
+        EXPECT_EQ(state->FindEvent("e4"), nullptr);  // never valid, never loaded
+        EXPECT_EQ(total, 9);                         // one event per planet per day
+        return counts;
+    };
+    for (const uint32_t seed : {1u, 77u})
+    {
+        EXPECT_EQ(run(seed), run(seed)) << seed;
+    }
+}
