@@ -4,8 +4,6 @@
 // the territory held. Every random choice draws from the state's generator, so two machines
 // with the same seed and sequence index make the same choices.
 
-#include <strings.h>
-
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -25,6 +23,7 @@
 #include "game/gamemod/campaign/campaignsquad.h"
 #include "game/gamemod/campaign/campaignstate.h"
 #include "game/gamemod/campaign/campaignstratagem.h"
+#include "game/gamemod/campaign/campaigntext.h"
 #include "game/gamemod/campaign/campaigntrace.h"
 #include "game/gamemod/campaign/wargearitementry.h"
 
@@ -305,7 +304,7 @@ void CampaignState::ForcePopulateMission(const char* missionName, const char* lo
     ListMissionFiles(m_CampaignId.data(), scripts);
     for (const std::string& path : scripts)
     {
-        if (strcasecmp(ScriptName(path).c_str(), missionName) == 0)
+        if (CampaignNameEquals(ScriptName(path), missionName))
         {
             PlaceMission(location, path.c_str());
             break;
@@ -336,7 +335,7 @@ bool CampaignState::IsCurrentGoal(const char* name) const
 {
     for (const std::unique_ptr<CampaignGoal>& goal : m_Goals)
     {
-        if (strcasecmp(goal->GetId(), name) == 0)
+        if (CampaignNameEquals(goal->GetId(), name))
         {
             return true;
         }
