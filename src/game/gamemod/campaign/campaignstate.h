@@ -287,6 +287,10 @@ public:
     int32_t CountExtraDeployments(int32_t starScore) const;
     int32_t GenerateMissionRewardXP(const CampaignMission* mission) const;
     int32_t CountOwnedSquads() const;  // available squads of owner 1 or 2
+    // Settles the completed and failed active missions after a deployment: rewards,
+    // experience, stars, extra deployments and the history entry of a completed one, then the
+    // mission's "OnComplete" or "OnFail".
+    void ProcessMissionResults();
     int32_t GetTotalXPEarned() const { return m_TotalXPEarned; }
     int32_t GetTotalSpeedStarsEarned() const { return m_TotalSpeedStarsEarned; }
     int32_t GetTotalZealStarsEarned() const { return m_TotalZealStarsEarned; }

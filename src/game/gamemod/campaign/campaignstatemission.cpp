@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -21,12 +23,15 @@
 #include "game/gamemod/campaign/campaignlocation.h"
 #include "game/gamemod/campaign/campaignluastate.h"
 #include "game/gamemod/campaign/campaignmission.h"
+#include "game/gamemod/campaign/campaignnotification.h"
 #include "game/gamemod/campaign/campaignsquad.h"
 #include "game/gamemod/campaign/campaignstate.h"
 #include "game/gamemod/campaign/campaignstratagem.h"
 #include "game/gamemod/campaign/campaigntext.h"
 #include "game/gamemod/campaign/campaigntrace.h"
 #include "game/gamemod/campaign/campaigntuning.h"
+#include "game/gamemod/campaign/missionhistoryentry.h"
+#include "game/gamemod/campaign/wargearitementry.h"
 #include "game/gamemod/mod/modalliance.h"
 #include "game/gamemod/mod/modplayer.h"
 #include "game/gamemod/mod/modsetup.h"
@@ -70,6 +75,20 @@ const PropertyBagGroup* WargearBlueprint(uint32_t id)
 const char* TuningScript()
 {
     return CampaignTuning::kPath;
+}
+
+constexpr int32_t kMaxStarScore = 15;
+
+// The race key of the army-builder rewards: the race blueprint's name without its folder.
+std::string RaceKeyOf(const PropertyBagGroup* race)
+{
+    if (race == nullptr)
+    {
+        return {};
+    }
+    const std::string& name = race->GetFilename();
+    const size_t slash = name.find_last_of("\\/");
+    return slash == std::string::npos ? name : name.substr(slash + 1);
 }
 }  // namespace
 
@@ -448,4 +467,94 @@ int32_t CampaignState::CountOwnedSquads() const
                                  (squad->GetOwner() == CampaignSquad::OwnerHost ||
                                   squad->GetOwner() == CampaignSquad::OwnerClient);
                       }));
+}
+
+// ---- Mission results ------------------------------------------------------------------------
+
+void CampaignState::ProcessMissionResults()
+{
+    const std::string raceKey = RaceKeyOf(m_RaceBlueprint);
+    for (int32_t i = 0; i < GetActiveMissionCount();)
+    {
+        CampaignMission* mission = GetActiveMission(i);
+        CampaignLocation* location = mission != nullptr ? mission->GetLocation() : nullptr;
+        if (mission == nullptr || location == nullptr ||
+            (!mission->IsComplete() && !mission->IsFailed()))
+        {
+            ++i;
+            continue;
+        }
+        const std::string scriptPath = mission->GetSourcePath();
+        if (!mission->IsComplete())
+        {
+            CampaignTracef("CAMPAIGNSTATE: Failed mission: %s", mission->GetId());
+            CampaignLuaState::Call(scriptPath.c_str(), *m_LuaState, "OnFail");
+            mission->SetFailed(false);
+            if (mission->GetKind() == Mission_Defend)
+            {
+                location->ReleaseMission();  // the next mission moves up to index i
+                continue;
+            }
+            ++i;
+            continue;
+        }
+
+        CampaignTracef("CAMPAIGNSTATE: Completed mission: %s", mission->GetId());
+        if (const PropertyBagGroup* reward = mission->GetGuaranteedReward(raceKey.c_str()))
+        {
+            if (reward->GetType() == BGT_Upgrade)
+            {
+                AddPlayerUpgrade(reward);
+            }
+            else if (reward->GetType() == BGT_Wargear)
+            {
+                AddInventory(WargearItemEntry{reward, true, false});
+            }
+            CampaignTracef("CAMPAIGNSTATE: Rewarded player with: %s",
+                           reward->GetFilename().c_str());
+        }
+        const int32_t xp = base::SaturateToInt32(
+            static_cast<double>(mission->GetRewardExperience()) + GenerateMissionRewardXP(mission));
+        AwardExperience(nullptr, static_cast<float>(xp), true);
+        CampaignTracef("CAMPAIGNSTATE: Rewarded unlocked squads with: %i XP", xp);
+        CampaignTracef("CAMPAIGNSTATE: Player killed %i enemy entities out of a possible %i",
+                       mission->GetKillCount(), mission->GetPotentialEnemyCount());
+        AwardStars(mission);
+
+        int32_t starScore =
+            GetSpeedStars(mission) + GetZealStars(mission) + GetResilienceStars(mission);
+        int32_t bonus = 0;
+        if (CampaignLuaState::CallInt(TuningScript(), *m_LuaState,
+                                      "Campaign_CalculateStarScoreBonus", bonus))
+        {
+            starScore = base::SaturateToInt32(static_cast<double>(starScore) + bonus);
+        }
+        starScore = std::clamp(starScore, 0, kMaxStarScore);
+        m_DeployCountRemaining += CountExtraDeployments(starScore);
+        CampaignTracef("CAMPAIGNSTATE: Deployments remaining is now: %i", m_DeployCountRemaining);
+
+        auto entry = std::make_unique<MissionHistoryEntry>();
+        MissionHistoryEntry::FromCompletedMission(
+            GetSquadCount(), *entry, *mission, m_Day,
+            static_cast<int32_t>(m_UnconsciousSquadsLastDeployment.size()), xp,
+            mission->GetDeployCount(), raceKey.c_str());
+        entry->CopyFromMission(*mission);
+        m_CompletedMissions.push_back(std::move(entry));
+
+        if (mission->GetKind() == Mission_Defend)
+        {
+            for (CampaignStratagem& stratagem : location->stratagems)
+            {
+                if (stratagem.m_Threatened)
+                {
+                    ++stratagem.m_DefendCount;
+                }
+            }
+        }
+        location->ReleaseMission();  // the next mission moves up to index i
+        m_Notifications.clear();
+        CampaignLuaState::Call(scriptPath.c_str(), *m_LuaState, "OnComplete");
+    }
+    m_UnconsciousSquadsLastDeployment.clear();
+    m_DeployedMissionIndex = -1;
 }

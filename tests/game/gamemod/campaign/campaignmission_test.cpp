@@ -12,10 +12,14 @@
 #include "game/gamemod/campaign/campaignmission.h"
 #include "game/gamemod/campaign/campaignsquad.h"
 #include "game/gamemod/campaign/campaignstate.h"
+#include "game/gamemod/campaign/missionhistoryentry.h"
+#include "game/gamemod/campaign/wargearitementry.h"
 #include "game/gamemod/mod/blueprintfolder.h"
 #include "game/gamemod/mod/modalliance.h"
 #include "game/gamemod/simulation/events/modgameevents.h"
 #include "game/gamemod/simulation/propertybags/levelxptable.h"
+#include "support/tempfolder.h"
+#include "support/tracecapture.h"
 
 namespace
 {
@@ -25,8 +29,8 @@ const PropertyBagGroup* Blueprint(const std::string& name)
 }
 
 // The sample campaign with a tuning script of our own: speed stars are the completion seconds,
-// zeal stars the kill count, three deployments a day, extra deployments at star scores 5, 10 and
-// 15, and 25.7 reward experience for every mission.
+// zeal stars the kill count, a star-score bonus of 8, three deployments a day, extra deployments
+// at star scores 5, 10 and 16, and 25.7 reward experience for every mission.
 class CampaignMissionTest : public ::testing::Test
 {
 protected:
@@ -39,10 +43,11 @@ function tuning.Campaign_CalculateSpeedStars(target, seconds, difficulty, kind) 
 function tuning.Campaign_CalculateZealStars(potential, kills, difficulty, kind) return kills end
 function tuning.Campaign_CalculateMaxDeploymentsPerDay() return max_per_day or 3 end
 function tuning.Campaign_CalculateExtraDeploymentBound(n)
-	local bounds = { 5, 10, 15 }
+	local bounds = { 5, 10, 16 }
 	return bounds[n] or -1
 end
 function tuning.Campaign_GenerateMissionRewardXP(name) return 25.7 end
+function tuning.Campaign_CalculateStarScoreBonus() return 8 end
 )");
         ASSERT_TRUE(m_state.LoadProfileTables("data:campaign/xp2_ordovar/default_profile/"));
         ASSERT_GT(m_state.GetActiveMissionCount(), 0);
@@ -264,13 +269,13 @@ TEST_F(CampaignMissionTest, ExtraDeploymentsFollowTheBoundsUpToTheDailyMaximum)
     EXPECT_EQ(m_state.GetMaxDeploymentsPerDay(), 3);
     std::vector<int32_t> bounds;
     m_state.GetExtraDeploymentBounds(bounds);
-    EXPECT_EQ(bounds, (std::vector<int32_t>{10, 15}));
+    EXPECT_EQ(bounds, (std::vector<int32_t>{10, 16}));
     struct Case
     {
         int32_t score;
         int32_t extra;
     };
-    const Case cases[] = {{0, 0}, {5, 0}, {10, 1}, {14, 1}, {15, 2}};
+    const Case cases[] = {{0, 0}, {5, 0}, {10, 1}, {15, 1}, {16, 2}};
     for (const Case& c : cases)
     {
         EXPECT_EQ(m_state.CountExtraDeployments(c.score), c.extra) << c.score;
@@ -286,5 +291,79 @@ TEST_F(CampaignMissionTest, AwardedStarsAddToTheTotals)
     EXPECT_EQ(m_state.GetTotalSpeedStarsEarned(), 4);
     EXPECT_EQ(m_state.GetTotalZealStarsEarned(), 2);
     EXPECT_EQ(m_state.GetTotalResilienceStarsEarned(), m_state.GetResilienceStars(&Mission()));
+}
+// The first mission of the sample campaign, rewarding 100 experience, is completed fast and
+// with every kill: the star score of 5 + 5 + resilience + 8 is limited to 15, short of the
+// second extra-deployment bound of 16.
+TEST_F(CampaignMissionTest, ACompletedMissionPaysItsRewardsAndBecomesHistory)
+{
+    const std::string path = "/campaign/xp2_ordovar/missions/ash_fields_vigil.lua";
+    std::string script = testsupport::ReadFile(testsupport::SampleDataFolder() + path);
+    const size_t at = script.find("experience = 400");
+    ASSERT_NE(at, std::string::npos);
+    script.replace(at, 16, "experience = 100");
+    m_folder.Write(path.substr(1), script);
+    CampaignState state{nullptr, nullptr, true};
+    ASSERT_TRUE(state.LoadProfileTables("data:campaign/xp2_ordovar/default_profile/"));
+    const int32_t missions = state.GetActiveMissionCount();
+    state.SetDeployedMission(0);
+    CampaignMission& mission = *state.GetCurrentMission();
+    ASSERT_STREQ(mission.GetId(), "ash_fields_vigil");
+    ASSERT_EQ(mission.GetRewardExperience(), 100);
+    mission.SetPotentialEnemyCount(5);
+    mission.SetKillCount(5);
+    mission.SetComplete(5);
+    state.RecordUnconsciousSquad(state.GetSquad(0)->GetEffectiveBlueprint());
+    const int32_t available = state.CountAvailableSquads();
+    const int32_t xpBefore = state.GetTotalXPEarned();
+    const int32_t remaining = state.GetDeployCountRemaining();
+    const PropertyBagGroup* pauldron = Blueprint("wargear\\wargear\\slate_pauldron");
+    const auto pauldrons = [&]
+    {
+        int32_t count = 0;
+        const int32_t type = GetWargearType(pauldron);
+        for (int32_t i = 0; i < state.GetInventoryCount(type); ++i)
+        {
+            const WargearItemEntry* item = state.GetInventoryItem(type, i);
+            count += item != nullptr && item->m_PBG == pauldron ? 1 : 0;
+        }
+        return count;
+    };
+    const int32_t pauldronsBefore = pauldrons();
+
+    testsupport::TraceCapture trace("CAMPAIGNSTATE: ");
+    state.ProcessMissionResults();
+    EXPECT_EQ(state.GetTotalXPEarned() - xpBefore, 125 * available);
+    EXPECT_EQ(trace.Count("Completed mission: ash_fields_vigil"), 1u);
+    EXPECT_EQ(trace.Count("Rewarded unlocked squads with: 125 XP"), 1u);
+    EXPECT_EQ(trace.Count("Player killed 5 enemy entities out of a possible 5"), 1u);
+    EXPECT_EQ(state.GetTotalSpeedStarsEarned(), 5);
+    EXPECT_EQ(state.GetTotalZealStarsEarned(), 5);
+    EXPECT_EQ(state.GetDeployCountRemaining(), remaining + 1);
+    EXPECT_EQ(pauldrons(), pauldronsBefore + 1);  // the guaranteed reward
+    ASSERT_EQ(state.GetCompletedMissionCount(), 1);
+    const MissionHistoryEntry& entry = *state.GetCompletedMission(0);
+    EXPECT_STREQ(entry.GetId(), "ash_fields_vigil");
+    EXPECT_EQ(entry.GetXPAwarded(), 125);
+    EXPECT_EQ(entry.GetSquadCount(), state.GetSquadCount());
+    EXPECT_EQ(entry.GetSquadSurvivalCount(), state.GetSquadCount() - 1);
+    EXPECT_EQ(state.GetActiveMissionCount(), missions - 1);
+    EXPECT_FALSE(state.IsMissionActive("ash_fields_vigil"));
+    EXPECT_TRUE(state.GetUnconsciousSquads().empty());
+    EXPECT_EQ(state.GetDeployedMissionIndex(), -1);
+}
+
+TEST_F(CampaignMissionTest, AFailedMissionIsReportedAndStaysOnOffer)
+{
+    const int32_t missions = m_state.GetActiveMissionCount();
+    m_state.RecordPlayerLost(1000);
+    testsupport::TraceCapture trace("CAMPAIGNSTATE: ");
+    m_state.ProcessMissionResults();
+    EXPECT_EQ(trace.Count("Failed mission: ash_fields_vigil"), 1u);
+    EXPECT_EQ(m_state.GetActiveMissionCount(), missions);  // not a defend mission
+    EXPECT_FALSE(m_state.GetActiveMission(0)->IsFailed());
+    EXPECT_EQ(m_state.GetActiveMission(0)->GetFailCount(), 1);
+    EXPECT_EQ(m_state.GetCompletedMissionCount(), 0);
+    EXPECT_EQ(m_state.GetDeployedMissionIndex(), -1);
 }
 }  // namespace
