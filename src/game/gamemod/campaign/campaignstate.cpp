@@ -901,21 +901,6 @@ void CampaignState::GetPrecacheSquadFolders(std::vector<std::string>& out) const
     GetPrecacheFolders("ComputePrecacheSBPFolders", out);
 }
 
-void CampaignState::OnGameEvent(const GameEventSys::Event& event)
-{
-    for (const auto& goal : m_Goals)
-    {
-        if (goal != nullptr)
-        {
-            goal->OnGameEvent(event);
-        }
-    }
-    if (CampaignMission* mission = GetCurrentMission())
-    {
-        mission->OnGameEvent(event);
-    }
-}
-
 // ---- Other -------------------------------------------------------------------------------------
 
 void CampaignState::ReloadAccolades()

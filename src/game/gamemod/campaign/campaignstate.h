@@ -285,6 +285,48 @@ public:
     // ---- Squad owners and deployment (campaignstatedeploy.cpp) -----------------------------
 
     // ---- Mission tracking, results and rewards (campaignstatemission.cpp) ------------------
+    // A kill seen by the game-event handler, resolved from the world. Teams are game teams;
+    // an entity without an owner is on ModAlliance::TEAM_NEUTRAL.
+    struct KillRecord
+    {
+        std::string_view killedBlueprint;  // the killed entity's blueprint name
+        bool killedHasOwner = false;
+        uint32_t killedRaceId = 0;  // the killed entity's owner's race blueprint id
+        int32_t killedTeam = 0;
+        int32_t killerTeam = 0;  // of the killer's owner
+    };
+    // Only a kill by team 0 counts: by blueprint name, by the victim's race, in the deployed
+    // mission's kill count (a victim of a team other than 0 and neutral) and in warrior points.
+    void RecordKill(const KillRecord& kill);
+    // A squad of the campaign fell unconscious (each blueprint noted once per deployment).
+    void RecordUnconsciousSquad(const PropertyBagGroup* squadBlueprint);
+    // A strategic point changed hands; `ownerTeam` is read only when there is an owner.
+    void RecordStrategicPoint(std::string_view pointBlueprint, bool hasOwner, int32_t ownerTeam);
+    // The player lost the match: the deployed mission fails.
+    void RecordPlayerLost(uint32_t playerId);
+    // Stars 1..5 for the mission (0 without one).
+    int32_t GetSpeedStars(const CampaignMission* mission) const;
+    int32_t GetZealStars(const CampaignMission* mission) const;
+    int32_t GetResilienceStars(const CampaignMission* mission) const;
+    void AwardStars(const CampaignMission* mission);
+    int32_t GetMaxDeploymentsPerDay() const;
+    // The star scores still able to earn an extra deployment today, in order.
+    void GetExtraDeploymentBounds(std::vector<int32_t>& out) const;
+    int32_t CountExtraDeployments(int32_t starScore) const;
+    int32_t GenerateMissionRewardXP(const CampaignMission* mission) const;
+    int32_t CountOwnedSquads() const;  // available squads of owner 1 or 2
+    // Settles the completed and failed active missions after a deployment: rewards,
+    // experience, stars, extra deployments and the history entry of a completed one, then the
+    // mission's "OnComplete" or "OnFail".
+    void ProcessMissionResults();
+    int32_t GetTotalXPEarned() const { return m_TotalXPEarned; }
+    int32_t GetTotalSpeedStarsEarned() const { return m_TotalSpeedStarsEarned; }
+    int32_t GetTotalZealStarsEarned() const { return m_TotalZealStarsEarned; }
+    int32_t GetTotalResilienceStarsEarned() const { return m_TotalResilienceStarsEarned; }
+    const std::vector<const PropertyBagGroup*>& GetDroppedThisDeployment() const
+    {
+        return m_DroppedThisDeployment;
+    }
 
     // ---- Binary saved game (campaignstatebinary.cpp) --------------------------------------
     // The payload of the framed state record and of the co-operative host's state message.
