@@ -81,6 +81,7 @@ void RemoveBySwap(std::vector<T>& list, size_t i)
 void CampaignState::Update()
 {
     CampaignTracef("-- CAMPAIGNSTATE: BEGIN UPDATE --");
+    ProcessMissionResults();
     CompleteGoals();
     AddGoals();
     switch (m_DayState)

@@ -539,6 +539,7 @@ void CampaignState::ProcessMissionResults()
             static_cast<int32_t>(m_UnconsciousSquadsLastDeployment.size()), xp,
             mission->GetDeployCount(), raceKey.c_str());
         entry->CopyFromMission(*mission);
+        const std::string planetId(entry->GetPlanetCompletedOn());
         m_CompletedMissions.push_back(std::move(entry));
 
         if (mission->GetKind() == Mission_Defend)
@@ -552,6 +553,8 @@ void CampaignState::ProcessMissionResults()
             }
         }
         location->ReleaseMission();  // the next mission moves up to index i
+        // The campaign moves on to the planet of the mission just won.
+        ChangePlanetByName(planetId.c_str());
         m_Notifications.clear();
         CampaignLuaState::Call(scriptPath.c_str(), *m_LuaState, "OnComplete");
     }

@@ -305,6 +305,8 @@ TEST_F(CampaignMissionTest, ACompletedMissionPaysItsRewardsAndBecomesHistory)
     m_folder.Write(path.substr(1), script);
     CampaignState state{nullptr, nullptr, true};
     ASSERT_TRUE(state.LoadProfileTables("data:campaign/xp2_ordovar/default_profile/"));
+    state.Update();  // the first day begins, as when the campaign is first shown
+    ASSERT_EQ(state.GetDayState(), CampaignState::kDayStateMiddle);
     const int32_t missions = state.GetActiveMissionCount();
     state.SetDeployedMission(0);
     CampaignMission& mission = *state.GetCurrentMission();
@@ -337,6 +339,7 @@ TEST_F(CampaignMissionTest, ACompletedMissionPaysItsRewardsAndBecomesHistory)
     EXPECT_EQ(trace.Count("Completed mission: ash_fields_vigil"), 1u);
     EXPECT_EQ(trace.Count("Rewarded unlocked squads with: 125 XP"), 1u);
     EXPECT_EQ(trace.Count("Player killed 5 enemy entities out of a possible 5"), 1u);
+    EXPECT_EQ(trace.Count("Changed to planet: "), 1u);  // the mission's planet, updated again
     EXPECT_EQ(state.GetTotalSpeedStarsEarned(), 5);
     EXPECT_EQ(state.GetTotalZealStarsEarned(), 5);
     EXPECT_EQ(state.GetDeployCountRemaining(), remaining + 1);
