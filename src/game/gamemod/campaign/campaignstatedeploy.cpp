@@ -27,7 +27,8 @@ namespace
 {
 // The content category of squad ownership messages.
 constexpr int kSquadContentCategory = 14;
-constexpr const char* kAtmosphereFolder = "DATA:/MAPS/Atmospheres/";
+// The file layer refuses a separator right after the alias, so the folder follows it directly.
+constexpr const char* kAtmosphereFolder = "DATA:MAPS/Atmospheres/";
 constexpr const char* kAtmosphereExtension = ".atmospherepreset";
 
 bool IsNetworked()
@@ -299,7 +300,7 @@ void CampaignState::OnDeploy(bool redeploy)
         AttributePoints spent;
         for (uint32_t category = 0; category < AttributePoints::kCategoryCount; ++category)
         {
-            spent.Set(category, squad->GetSpentAttributePoints(category));
+            spent.Set(squad->GetSpentAttributePoints(category), category);
         }
         squad->SetDeployedAttributePoints(spent);
     }
