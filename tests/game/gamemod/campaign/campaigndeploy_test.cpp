@@ -20,6 +20,7 @@
 #include "game/gamemod/campaign/campaignstate.h"
 #include "game/gamemod/campaign/campaigntext.h"
 #include "game/gamemod/mod/modsetup.h"
+#include "game/gamemod/simulation/events/gameeventsys.h"
 #include "support/contentcapture.h"
 #include "support/tracecapture.h"
 
@@ -214,6 +215,12 @@ TEST_F(CampaignDeployTest, ARedeployCountsTheDeploymentButNotTheMission)
     ASSERT_GE(kind, 0);
     mission->SetKillCount(7);
     state.GetSquad(0)->SpendAttributePoint(0);
+    struct EventsInPlay
+    {
+        EventsInPlay() { GameEventSys::SetInstance(&events); }
+        ~EventsInPlay() { GameEventSys::SetInstance(nullptr); }
+        GameEventSys events;
+    } inPlay;
 
     struct Step
     {
@@ -243,6 +250,7 @@ TEST_F(CampaignDeployTest, ARedeployCountsTheDeploymentButNotTheMission)
         EXPECT_EQ(state.GetDeployCountRemaining() - remaining, s.remaining);
         EXPECT_EQ(mission->GetKillCount(), s.redeploy ? 7 : 0);
         EXPECT_EQ(static_cast<int32_t>(state.GetDroppedWargear().size()), s.dropped);
+        EXPECT_TRUE(inPlay.events.HasListener(&state));
     }
     for (int32_t i = 0; i < state.GetSquadCount(); ++i)
     {
@@ -266,6 +274,7 @@ TEST_F(CampaignDeployTest, ARedeployCountsTheDeploymentButNotTheMission)
     state.AddDroppedWargear(pauldron);
     state.OnMissionOver(true);
     EXPECT_EQ(state.GetDroppedWargear().size(), 1u);
+    EXPECT_FALSE(inPlay.events.HasListener(&state));
     const int32_t pickups = state.GetTotalWargearPickupsCount();
     CampaignManager::Instance()->SetSaveEnabled(false);
     CampaignManager::Instance()->OnMissionOver();
