@@ -789,7 +789,12 @@ bool CampaignManager::SetCampaignState(fs::ByteStream& stream)
 void CampaignManager::OnMissionOver()
 {
     CampaignState* state = m_Current.state;
-    if (state == nullptr || !m_Current.saveEnabled)
+    if (state == nullptr)
+    {
+        return;
+    }
+    state->OnMissionOver(false);
+    if (!m_Current.saveEnabled)
     {
         return;
     }

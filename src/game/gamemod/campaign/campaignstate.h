@@ -283,6 +283,39 @@ public:
     void ForcePopulateMission(const char* missionName, const char* locationId, bool markAsCheat);
 
     // ---- Squad owners and deployment (campaignstatedeploy.cpp) -----------------------------
+    // Owners: 0 none, 1 the host (every squad of a single-player campaign), 2 the partner of a
+    // networked campaign; outside one an owner 2 becomes 1. Squads skipped by deployment take
+    // part in none of these steps.
+    static constexpr int32_t kMaxSquadsPerOwner = 4;
+    struct DeploymentSlot
+    {
+        int32_t tab = -1;
+        int32_t squadIndex = -1;
+        bool operator==(const DeploymentSlot&) const = default;
+    };
+    using DeploymentList = std::vector<DeploymentSlot>;
+    // Clears every owner, then gives the preferred owners (networked only) and the tuning's
+    // default owners; a fifth squad of one owner is left unowned.
+    void ReassignSquadOwners();
+    // A negative tab, or one another squad of the owner holds, becomes the owner's free tab.
+    // A fifth squad for an owner is refused with a content error and left unchanged.
+    void SetSquadOwner(int32_t squadIndex, int32_t owner, int32_t tab);
+    int32_t CountSquadsOfOwner(int32_t owner) const;
+    bool IsSquadSelectionComplete() const;
+    // {tab, squad index} of the local owner's and the partner's squads sorted by tab, and of
+    // the others in squad order; any list may be null.
+    void GetDeploymentOrder(DeploymentList* local, DeploymentList* partner,
+                            DeploymentList* other) const;
+    // 1-based place on the deployment screens; -1 for a skipped or unowned squad.
+    int32_t GetSquadDeploymentPosition(int32_t squadIndex) const;
+    // At game start; a redeploy counts the deployment but not the mission's counters.
+    void OnDeploy(bool redeploy);
+    // At game end: stops listening to game events and, unless skipped, runs the scripts and
+    // collects the dropped wargear.
+    void OnMissionOver(bool skipScripts);
+    // The deployed mission's atmosphere preset path (cut to the buffer); false, traced, when
+    // there is none or its file does not exist.
+    bool GetMissionAtmosphere(char* buffer, size_t size) const;
 
     // ---- Mission tracking, results and rewards (campaignstatemission.cpp) ------------------
     // A kill seen by the game-event handler, resolved from the world. Teams are game teams;
