@@ -786,6 +786,14 @@ bool CampaignManager::SetCampaignState(fs::ByteStream& stream)
 
 // ---- Mission flow and names -----------------------------------------------------------------
 
+void CampaignManager::OnDeploy(bool redeploy)
+{
+    if (m_Current.state != nullptr)
+    {
+        m_Current.state->OnDeploy(redeploy);
+    }
+}
+
 void CampaignManager::OnMissionOver()
 {
     CampaignState* state = m_Current.state;

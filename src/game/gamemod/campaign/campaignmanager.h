@@ -154,6 +154,8 @@ public:
     void SetMidMissionSaveRemoved(bool removed) { m_MidMissionSaveRemoved = removed; }
 
     // ---- Mission flow and names -------------------------------------------------------------
+    // Hands a deployment to the current state; nothing without one.
+    void OnDeploy(bool redeploy);
     void OnMissionOver();
     void SendNetworkNotice();
     // The host's name while in a match (kept afterwards), else the localised default name.

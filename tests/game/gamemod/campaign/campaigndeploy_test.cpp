@@ -90,10 +90,6 @@ void PrintTo(const SquadSpec& s, std::ostream* out)
 {
     *out << "{" << s.owner << ", " << s.tab << (s.locked ? ", locked}" : "}");
 }
-void PrintTo(const CampaignState::DeploymentSlot& s, std::ostream* out)
-{
-    *out << "{tab " << s.tab << ", squad " << s.squadIndex << "}";
-}
 
 // ---- Owners and tabs ---------------------------------------------------------------------------
 
@@ -280,6 +276,13 @@ TEST_F(CampaignDeployTest, ARedeployCountsTheDeploymentButNotTheMission)
     CampaignManager::Instance()->OnMissionOver();
     EXPECT_TRUE(state.GetDroppedWargear().empty());
     EXPECT_EQ(state.GetTotalWargearPickupsCount(), pickups + 1);
+
+    // The manager hands a deployment to its current state.
+    const int32_t deployedToday = state.GetDeploymentsToday();
+    CampaignManager::Instance()->OnDeploy(true);
+    EXPECT_EQ(state.GetDeploymentsToday(), deployedToday + 1);
+    EXPECT_TRUE(inPlay.events.HasListener(&state));
+    state.OnMissionOver(true);
 }
 
 // ---- Weather and atmosphere -------------------------------------------------------------------
