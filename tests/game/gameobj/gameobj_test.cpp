@@ -10,9 +10,34 @@
 
 #include "engine/debug/tracehandlers.h"
 #include "game/game/src/gameobj/sync/echosynchronization.h"
+#include "game/gamemod/mod/modworld.h"
 
 namespace
 {
+TEST(GameObjTest, WorldCommandNamesFollowTheOneCodeSpace)
+{
+    const struct
+    {
+        uint32_t code;
+        const char* name;
+    } cases[] = {{0, "CMD_DefaultAction"},
+                 {40, "CMD_Falling"},
+                 {41, "SCMD_DefaultAction"},
+                 {61, "SCMD_Retreat"},
+                 {76, "SCMD_Worship"},
+                 {77, ""},
+                 {78, "PCMD_ConstructStructure"},
+                 {99, "PCMD_CheatBastionSelfInvulnerability"},
+                 {100, "PCMD_CheatAllWeaponsAttackGround"},
+                 {101, ""},
+                 {0xFFFFFFFFu, ""}};
+    for (const auto& c : cases)
+    {
+        // The session names the codes of its traces by the world's table.
+        EXPECT_STREQ(ModWorld::GetWorldCommandName(c.code), c.name) << c.code;
+    }
+}
+
 TEST(GameObjTest, IdleUntilStartedAndIdleAgainAfterTheEnd)
 {
     std::vector<std::string> trace;

@@ -76,23 +76,6 @@ void ReadArmyCategory(const Velloc& state, const char* key, int32_t& out)
     }
 }
 
-bool CampaignOwnsUpgrade(const CampaignState* campaign, uint32_t id)
-{
-    if (campaign == nullptr)
-    {
-        return false;
-    }
-    for (int32_t i = 0; i < campaign->GetPlayerUpgradeCount(); ++i)
-    {
-        const PropertyBagGroup* upgrade = campaign->GetPlayerUpgrade(i);
-        if (upgrade != nullptr && upgrade->GetID() == id)
-        {
-            return true;
-        }
-    }
-    return false;
-}
-
 const LocString& TextAt(const LocString* texts, int32_t count, int32_t index)
 {
     return index >= 0 && index < count ? texts[index] : LocString::EmptyString();
@@ -219,7 +202,7 @@ const PropertyBagGroup* GetNextArmyCategoryReward(const CampaignState* campaign,
             }
             for (const PropertyBagGroup* reward : unlock.unlockList)
             {
-                if (reward != nullptr && !CampaignOwnsUpgrade(campaign, reward->GetID()))
+                if (reward != nullptr && !HasPlayerUpgradeId(campaign, reward->GetID()))
                 {
                     return reward;
                 }

@@ -1,18 +1,25 @@
 #include "game/gamemod/campaign/campaignutil.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
 #include "engine/base/crc.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
+#include "engine/debug/content.h"
 #include "engine/localizer/localizer.h"
 #include "engine/util/attrib/attributesinterface.h"
 #include "engine/util/crc/synccheck.h"
 #include "engine/velloc/velloc.h"
 #include "game/gamemod/campaign/campaigndataloading.h"
 #include "game/gamemod/campaign/campaigndescription.h"
+#include "game/gamemod/campaign/campaignmanager.h"
 #include "game/gamemod/campaign/campaignnetwork.h"
+#include "game/gamemod/campaign/campaignsquad.h"
+#include "game/gamemod/campaign/campaignstate.h"
 #include "game/gamemod/simulation/prerequisites/prerequisite.h"
+#include "game/gamemod/simulation/prerequisites/prerequisiteownerqueries.h"
+#include "game/gamemod/simulation/prerequisites/upgradeprerequisite.h"
 #include "game/gamemod/simulation/propertybags/attributepoints.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "shared/network/internal/interfaces/networkmanager.h"
@@ -257,4 +264,222 @@ void CollectLevelUpgrades(const PropertyBagGroup* effective, const PropertyBagGr
             }
         }
     }
+}
+
+namespace
+{
+constexpr size_t kMaxIconPath = 511;
+
+// The requirement list is unlocked by the reward: not empty, failing without it, passing with
+// it.
+bool UnlockedByReward(const PrerequisiteList& list, const PrerequisiteRecord& before,
+                      const PrerequisiteRecord& after)
+{
+    return !list.empty() &&
+           !CheckPrerequisiteListForRecord(list, before, 0, Prerequisite::kReasonUsage) &&
+           CheckPrerequisiteListForRecord(list, after, 0, Prerequisite::kReasonUsage);
+}
+
+void FillUnlockInfo(const ArmyBuilderUnlockInfo& info, const LocString& name,
+                    const LocString& description, const LocString& type, std::string icon)
+{
+    if (info.name != nullptr)
+    {
+        *info.name = &name;
+    }
+    if (info.description != nullptr)
+    {
+        *info.description = &description;
+    }
+    if (info.type != nullptr)
+    {
+        *info.type = &type;
+    }
+    if (info.iconPath != nullptr)
+    {
+        icon.resize(std::min(icon.size(), kMaxIconPath));
+        *info.iconPath = std::move(icon);
+    }
+}
+
+// The squads of the spawner the headquarters' starting marker gives the race; null when any
+// link is missing.
+const std::vector<const PropertyBagGroup*>* ArmySquads(const ArmyBuilderArmy& army)
+{
+    const StartingMarkerExtInfo* marker =
+        army.headquarters != nullptr ? QueryStartingMarkerExtInfo(*army.headquarters) : nullptr;
+    if (marker == nullptr || army.race == nullptr)
+    {
+        return nullptr;
+    }
+    for (const StartingMarkerExtInfo::StartingEntitySpawn& spawn : marker->entities)
+    {
+        if (spawn.race != nullptr && spawn.race->GetID() == army.race->GetID())
+        {
+            const SpawnerExtInfo* spawner =
+                spawn.entity != nullptr ? QuerySpawnerExtInfo(*spawn.entity) : nullptr;
+            return spawner != nullptr ? &spawner->squadTable : nullptr;
+        }
+    }
+    return nullptr;
+}
+
+// The upgrade's requirements without its upgrade requirements of a scope other than the
+// player's.
+PrerequisiteList PlayerScopeRequirements(const PrerequisiteList& list)
+{
+    PrerequisiteList kept;
+    for (const std::shared_ptr<const Prerequisite>& prerequisite : list)
+    {
+        const auto* upgrade = dynamic_cast<const UpgradePrerequisite*>(prerequisite.get());
+        if (upgrade == nullptr || upgrade->scope == PrerequisiteOwnerQueries::kScopePlayer)
+        {
+            kept.push_back(prerequisite);
+        }
+    }
+    return kept;
+}
+}  // namespace
+
+int32_t CampaignUtil::GetArmyBuilderUnlockedData(const ArmyBuilderUnlockInfo& info,
+                                                 const ArmyBuilderArmy& army)
+{
+    const std::vector<const PropertyBagGroup*>* squads = ArmySquads(army);
+    if (squads == nullptr || info.reward == nullptr)
+    {
+        return kArmyUnlockNothing;
+    }
+    const AttributePoints noPoints;
+    PrerequisiteRecord before;
+    before.attributePoints = &noPoints;
+    PrerequisiteRecord after = before;
+    after.completedUpgrades.push_back(info.reward);
+    for (const PropertyBagGroup* squad : *squads)
+    {
+        const SquadPrerequisiteExtInfo* requirements =
+            squad != nullptr ? QuerySquadRequirementExtInfo(*squad) : nullptr;
+        if (requirements == nullptr)
+        {
+            return kArmyUnlockNothing;
+        }
+        if (UnlockedByReward(requirements->requirements, before, after))
+        {
+            const SquadUIExtInfo* ui = GetSquadUIExtInfoOrNull(squad);
+            if (ui != nullptr)
+            {
+                FillUnlockInfo(info, ui->squadName, ui->ui.helpText, ui->squadType,
+                               ui->textureFolder + "icon_squads/" + ui->iconName);
+                return kArmyUnlockSquad;
+            }
+        }
+        const SquadUpgradeExtInfo* upgrades = QuerySquadUpgradeExtInfo(*squad);
+        if (upgrades == nullptr)
+        {
+            continue;
+        }
+        for (const PropertyBagGroup* upgrade : upgrades->upgrades)
+        {
+            const UpgradeBag* bag = GetUpgradeBagOrNull(upgrade);
+            if (bag != nullptr &&
+                UnlockedByReward(PlayerScopeRequirements(bag->requirements), before, after))
+            {
+                FillUnlockInfo(info, bag->ui.screenName, bag->ui.briefText, bag->ui.helpText,
+                               bag->iconFilePath);
+                return kArmyUnlockSquadUpgrade;
+            }
+        }
+    }
+    const SquadLoadoutExtInfo* loadout = QuerySquadLoadoutExt(army.firstSquad);
+    const PropertyBagGroup* unit =
+        loadout != nullptr && loadout->GetUnitCount() > 0 ? loadout->GetUnitEBP(0) : nullptr;
+    const AbilityExtInfo* abilities = unit != nullptr ? QueryAbilityExtInfo(*unit) : nullptr;
+    if (abilities != nullptr)
+    {
+        for (const PropertyBagGroup* ability : abilities->abilities)
+        {
+            const AbilityBag* bag = QueryOfGroupType<AbilityBag>(ability);
+            if (bag != nullptr && bag->armyBuilder &&
+                UnlockedByReward(bag->requirements, before, after))
+            {
+                FillUnlockInfo(info, bag->ui.screenName, bag->ui.briefText, bag->ui.helpText,
+                               bag->GetIconFilePath());
+                return kArmyUnlockAbility;
+            }
+        }
+    }
+    dbContent::LogMessage(
+        dbContent::MT_Error, dbContent::CT_Campaign, "CampaignUtil::GetArmyBuilderUnlockedData",
+        "PBG does not unlock anything, PBG: %s", info.reward->GetFilename().c_str());
+    return kArmyUnlockNothing;
+}
+
+int32_t CampaignUtil::GetArmyBuilderUnlockedData(const ArmyBuilderUnlockInfo& info,
+                                                 const CampaignState& state)
+{
+    ArmyBuilderArmy army;
+    const CampaignDescription* description = state.GetCampaignRecord();
+    army.headquarters =
+        description != nullptr ? FindCampaignBlueprint(description->GetArmyHQ()) : nullptr;
+    army.race = state.GetRaceBlueprint();
+    const CampaignSquad* first = state.GetSquadCount() > 0 ? state.GetSquad(0) : nullptr;
+    army.firstSquad = first != nullptr ? first->GetEffectiveBlueprint() : nullptr;
+    return GetArmyBuilderUnlockedData(info, army);
+}
+
+int32_t CampaignUtil::GetArmyBuilderUnlockedData(const ArmyBuilderUnlockInfo& info)
+{
+    const CampaignManager* manager = CampaignManager::Instance();
+    const CampaignState* state = manager != nullptr ? manager->GetCurrentState() : nullptr;
+    return state != nullptr ? GetArmyBuilderUnlockedData(info, *state) : kArmyUnlockNothing;
+}
+
+void CollectSquadUnlockedUpgrades(std::vector<const PropertyBagGroup*>& out,
+                                  const CampaignSquad& squad)
+{
+    const PropertyBagGroup* effective = squad.GetEffectiveBlueprint();
+    if (effective == nullptr)
+    {
+        return;
+    }
+    std::vector<const PropertyBagGroup*> leaderWeapons;
+    squad.GetLeaderWeapons(leaderWeapons);
+    const PrerequisiteRecord record = squad.BuildRequirementRecord(std::move(leaderWeapons));
+    const auto collect = [&](const std::vector<const PropertyBagGroup*>& upgrades)
+    {
+        for (const PropertyBagGroup* upgrade : upgrades)
+        {
+            const UpgradeBag* bag = GetUpgradeBagOrNull(upgrade);
+            if (bag != nullptr && bag->ownerType == UpgradeBag::OT_Player &&
+                CheckPrerequisiteListForRecord(bag->requirements, record, 0,
+                                               Prerequisite::kReasonAll))
+            {
+                out.push_back(upgrade);
+            }
+        }
+    };
+    if (const SquadUpgradeExtInfo* upgrades = QuerySquadUpgradeExtInfo(*effective))
+    {
+        collect(upgrades->upgrades);
+    }
+    if (const SquadLevelingExtInfo* leveling = QuerySquadLevelingExtInfo(*effective))
+    {
+        collect(leveling->discretionaryUpgrades);
+    }
+}
+
+bool HasPlayerUpgradeId(const CampaignState* campaign, uint32_t id)
+{
+    if (campaign == nullptr)
+    {
+        return false;
+    }
+    for (int32_t i = 0; i < campaign->GetPlayerUpgradeCount(); ++i)
+    {
+        const PropertyBagGroup* upgrade = campaign->GetPlayerUpgrade(i);
+        if (upgrade != nullptr && upgrade->GetID() == id)
+        {
+            return true;
+        }
+    }
+    return false;
 }

@@ -6,6 +6,7 @@
 // entry for a name, and the levelling queries of campaign squads.
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -16,6 +17,8 @@ class AttributePoints;
 class AttributesInterface;
 class CampaignDescription;
 class CampaignNetwork;
+class CampaignSquad;
+class CampaignState;
 class CRCBlock;
 class LevelXPTable;
 class PropertyBagGroup;
@@ -77,3 +80,51 @@ void CollectLevelUpgrades(const PropertyBagGroup* effective, const PropertyBagGr
                           std::vector<const PropertyBagGroup*>& out,
                           const std::vector<const PropertyBagGroup*>& leaderWeapons,
                           const std::vector<const PropertyBagGroup*>& equippedItems);
+
+// Army-builder unlocks
+// What a reward blueprint unlocks in a campaign with the army builder. The outputs that are
+// given are filled when something is found: the name, description and type texts point into
+// the blueprint data; the icon path is at most 511 characters.
+struct ArmyBuilderUnlockInfo
+{
+    const LocString** name = nullptr;
+    const LocString** description = nullptr;
+    const LocString** type = nullptr;
+    std::string* iconPath = nullptr;
+    const PropertyBagGroup* reward = nullptr;
+};
+// What the army of a campaign is made of: the army headquarters blueprint, the campaign race
+// and the effective blueprint of the campaign's first squad.
+struct ArmyBuilderArmy
+{
+    const PropertyBagGroup* headquarters = nullptr;
+    const PropertyBagGroup* race = nullptr;
+    const PropertyBagGroup* firstSquad = nullptr;
+};
+enum ArmyBuilderUnlockKind : int32_t
+{
+    kArmyUnlockNothing = 0,
+    kArmyUnlockSquad = 1,
+    kArmyUnlockSquadUpgrade = 2,
+    kArmyUnlockAbility = 3,
+};
+namespace CampaignUtil
+{
+// The first thing the reward unlocks, in order: a squad of the army (the squads of the
+// spawner the headquarters' starting marker gives the race), else an upgrade of one of those
+// squads, else an army-builder ability of the first squad's first unit. A requirement list
+// counts as unlocked when it is not empty, fails without the reward and passes with it. A
+// squad without requirements ends the search. Nothing found (with an army to search) is a
+// content message. The form without an army uses the current campaign's.
+int32_t GetArmyBuilderUnlockedData(const ArmyBuilderUnlockInfo& info, const ArmyBuilderArmy& army);
+int32_t GetArmyBuilderUnlockedData(const ArmyBuilderUnlockInfo& info, const CampaignState& state);
+int32_t GetArmyBuilderUnlockedData(const ArmyBuilderUnlockInfo& info);
+}  // namespace CampaignUtil
+// Appends the player upgrades (owner type player) of the squad's effective blueprint, its
+// squad upgrades and then its leveling upgrades, whose requirements of every reason the squad
+// meets with its level upgrades counted as done.
+void CollectSquadUnlockedUpgrades(std::vector<const PropertyBagGroup*>& out,
+                                  const CampaignSquad& squad);
+// True when the campaign's player upgrades hold a blueprint of the id; false without a
+// campaign.
+bool HasPlayerUpgradeId(const CampaignState* campaign, uint32_t id);

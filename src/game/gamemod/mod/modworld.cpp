@@ -884,10 +884,7 @@ void ModWorld::SetSurvivalSyncToken(SurvivalSyncToken source)
     g_survivalSyncToken = source;
 }
 
-namespace
-{
-// The name a script writes for a world command id (modcommandids.h), or its number.
-std::string CommandName(uint32_t id)
+const char* ModWorld::GetWorldCommandName(uint32_t id)
 {
     static const char* const kEntity[] = {"CMD_DefaultAction",
                                           "CMD_Stop",
@@ -930,7 +927,8 @@ std::string CommandName(uint32_t id)
                                           "CMD_Unconscious",
                                           "CMD_GrantWargear",
                                           "CMD_Falling"};
-    static const char* const kSquad[] = {"SCMD_FlushQueue",
+    static const char* const kSquad[] = {"SCMD_DefaultAction",
+                                         "SCMD_FlushQueue",
                                          "SCMD_Stop",
                                          "SCMD_Move",
                                          "SCMD_Destroy",
@@ -988,22 +986,35 @@ std::string CommandName(uint32_t id)
                                           "PCMD_SetPreferredRetreatTarget",
                                           "PCMD_CheatBastionSelfInvulnerability",
                                           "PCMD_CheatAllWeaponsAttackGround"};
+    // The squad default action travels as code 0; its own code is the one before the
+    // squad flush.
+    constexpr uint32_t kSquadFirst = SCMD_FlushQueue - 1;
     static_assert(std::size(kEntity) == CMD_Falling + 1);
-    static_assert(std::size(kSquad) == SCMD_Worship - SCMD_FlushQueue + 1);
+    static_assert(kSquadFirst == CMD_Falling + 1);
+    static_assert(std::size(kSquad) == SCMD_Worship - kSquadFirst + 1);
     static_assert(std::size(kPlayer) == PCMD_CheatAllWeaponsAttackGround - PCMD_First + 1);
     if (id < std::size(kEntity))
     {
         return kEntity[id];
     }
-    if (id >= SCMD_FlushQueue && id - SCMD_FlushQueue < std::size(kSquad))
+    if (id >= kSquadFirst && id - kSquadFirst < std::size(kSquad))
     {
-        return kSquad[id - SCMD_FlushQueue];
+        return kSquad[id - kSquadFirst];
     }
     if (id >= PCMD_First && id - PCMD_First < std::size(kPlayer))
     {
         return kPlayer[id - PCMD_First];
     }
-    return "command " + std::to_string(id);
+    return "";
+}
+
+namespace
+{
+// The name a script writes for a world command id, or its number for a code without a name.
+std::string CommandName(uint32_t id)
+{
+    const char* name = ModWorld::GetWorldCommandName(id);
+    return name[0] != '\0' ? std::string(name) : "command " + std::to_string(id);
 }
 
 // "ground: terrain W x H samples (X x Z chunks, water in N), craters A applied (B limited)".

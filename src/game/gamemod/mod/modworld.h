@@ -191,6 +191,11 @@ public:
     // match; a saved game keeps it.
     void SetAllWeaponsAttackGround(bool on) { m_allWeaponsAttackGround = on; }
     bool DoAllWeaponsAttackGround() const { return m_allWeaponsAttackGround; }
+    // The name of a world command code (modcommandids.h) for messages and traces: entity,
+    // squad and player commands in their code order; the empty text for a code without a
+    // command (77, the marker of squads already grouped, and every code past the last player
+    // command). The texts are static.
+    static const char* GetWorldCommandName(uint32_t id);
     // The cheat gate, the custom-data check (CommandDataCheck), then the core.
     void DoCommand(const WorldCommand& command) override;
 

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "campaigntestsupport.h"
@@ -14,7 +15,10 @@
 #include "engine/util/crc/crcblock.h"
 #include "engine/util/crc/crcentry.h"
 #include "engine/velloc/velloc.h"
+#include "game/gamemod/campaign/campaignutil.h"
 #include "game/gamemod/mod/blueprintfolder.h"
+#include "game/gamemod/simulation/propertybags/bagqueries.h"
+#include "game/gamemod/simulation/propertybags/squaduiextinfo.h"
 #include "support/contentcapture.h"
 
 namespace
@@ -778,3 +782,200 @@ TEST_F(CampaignSquadTest, TruncatedAndGarbageRecordsLeaveTheSquadUnchanged)
         EXPECT_EQ(Bytes(squad), before);
     }
 }
+
+namespace
+{
+// An army-builder army: a headquarters whose starting marker gives each race a spawner, the
+// spawners' squads with their requirements and upgrades, and a hero whose unit carries
+// abilities.
+class ArmyBuilderUnlockTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_blueprints.Write("Tuning/tuning.attr", testsupport::EmptyTuningBags());
+        m_blueprints.Write("RaceBPs/kel.attr", "race_bag = { race_id = 0 }");
+        for (const char* name : {"reward", "other", "banner"})
+        {
+            m_blueprints.Write(std::string("Upgrade/") + name + ".attr", "upgrade_bag = {}\n");
+        }
+        m_blueprints.Write("Upgrade/armour.attr",
+                           R"(upgrade_bag = { ui_info = { screen_name = loc(7101) },
+	user_interface = { icon_file_path = "armour" }, owner_type = "player", requirements = {
+	<requirements\required_player_upgrade> { upgrade_name = "upgrade\reward" },
+	<requirements\required_squad_upgrade> { upgrade_name = "upgrade\other" } } }
+)");
+        const char* met = R"(<requirements\required_leveling> { level_threshold = 0 })";
+        for (const auto& [name, owner] :
+             {std::pair{"standard", "player"}, {"private", "self"}, {"veteran", "player"}})
+        {
+            m_blueprints.Write(std::string("Upgrade/") + name + ".attr",
+                               std::string("upgrade_bag = { owner_type = \"") + owner +
+                                   "\", requirements = { " + met + " } }\n");
+        }
+        m_blueprints.Write("Upgrade/drill.attr", R"(upgrade_bag = { owner_type = "player",
+	requirements = {
+	<requirements\required_squad_upgrade> { upgrade_name = "upgrade\reward" } } }
+)");
+        const std::string squad =
+            "squad_formation_ext = {}\n"
+            "squad_loadout_ext = { unit_list = { { type = \"ebps\\soldier\", num = 1 } } }\n";
+        m_blueprints.Write("EBPs/soldier.attr", "entity_blueprint_ext = { art_name = \"x\" }\n");
+        const auto requirementExt = [](const std::string& table)
+        { return "squad_requirement_ext = { requirement_table = { " + table + " } }\n"; };
+        const std::string byReward =
+            R"(<requirements\required_player_upgrade> { upgrade_name = "upgrade\reward" })";
+        m_blueprints.Write("SBPs/met.attr", squad + "squad_ui_ext = {}\n" +
+                                                requirementExt(R"(<requirements\required_leveling> {
+	level_threshold = 0 })"));
+        m_blueprints.Write(
+            "SBPs/open.attr",
+            squad + "squad_ui_ext = {}\n" + requirementExt("") +
+                R"(squad_upgrade_ext = { upgrades = { "upgrade\drill", "upgrade\armour" } }
+)");
+        m_blueprints.Write("SBPs/tank.attr",
+                           squad +
+                               R"(squad_ui_ext = { icon_name = "tank", squad_name = loc(7102),
+	squad_type = loc(7103) }
+)" + requirementExt(byReward));
+        m_blueprints.Write("SBPs/bare.attr", squad + "squad_ui_ext = {}\n");
+        m_blueprints.Write("Ability/rally.attr",
+                           R"(ability_bag = { army_builder = true, requirements = {
+	<requirements\required_player_upgrade> { upgrade_name = "upgrade\banner" } } }
+)");
+        m_blueprints.Write("Ability/plain.attr", R"(ability_bag = { requirements = {
+	<requirements\required_player_upgrade> { upgrade_name = "upgrade\banner" } } }
+)");
+        m_blueprints.Write("EBPs/commander.attr", R"(entity_blueprint_ext = { art_name = "x" }
+ability_ext = { abilities = { "ability\plain", "ability\rally" } }
+)");
+        m_blueprints.Write("SBPs/hero.attr",
+                           R"(squad_formation_ext = {}
+squad_loadout_ext = { unit_list = { { type = "ebps\commander", num = 1 } } }
+squad_ui_ext = {}
+squad_upgrade_ext = { upgrades = { "upgrade\armour", "upgrade\drill", "upgrade\private",
+	"upgrade\standard" } }
+squad_leveling_ext = { discretionary_upgrades = { "upgrade\veteran" } }
+)");
+        const char* spawners[][2] = {{"met_tank", R"("sbps\met", "sbps\tank")"},
+                                     {"met_open", R"("sbps\met", "sbps\open")"},
+                                     {"bare_tank", R"("sbps\bare", "sbps\tank")"}};
+        for (const auto& [name, squads] : spawners)
+        {
+            m_blueprints.Write(std::string("EBPs/") + name + ".attr",
+                               std::string("entity_blueprint_ext = { art_name = \"x\" }\n"
+                                           "spawner_ext = { squad_table = { ") +
+                                   squads + " } }\n");
+            m_blueprints.Write(std::string("EBPs/hq_") + name + ".attr",
+                               std::string("entity_blueprint_ext = { art_name = \"x\" }\n"
+                                           "starting_marker_ext = { entities_to_spawn = {\n"
+                                           "\t{ entity_to_spawn = \"ebps\\") +
+                                   name +
+                                   "\", race_to_spawn_entity_for = \"racebps\\kel\" } } }\n");
+        }
+        m_blueprints.Load();  // the tuning lacks its other tables; the blueprints still read
+    }
+
+    static const PropertyBagGroup* Blueprint(const char* name)
+    {
+        const PropertyBagGroup* group = PropertyBagGroupManager::Instance()->GetGroup(name);
+        EXPECT_NE(group, nullptr) << name;
+        return group;
+    }
+    static ArmyBuilderArmy Army(const char* headquarters)
+    {
+        return {Blueprint(headquarters), Blueprint("racebps\\kel"), Blueprint("sbps\\hero")};
+    }
+
+    testsupport::BlueprintFolder m_blueprints;
+};
+
+TEST_F(ArmyBuilderUnlockTest, TheFirstSquadUpgradeOrAbilityTheRewardUnlocks)
+{
+    struct Case
+    {
+        const char* headquarters;
+        const char* reward;
+        int32_t result;
+        const char* icon;
+    };
+    const Case cases[] = {
+        // The squad met without the reward is passed over for the one it unlocks.
+        {"ebps\\hq_met_tank", "upgrade\\reward", kArmyUnlockSquad,
+         "DATA:UI/textures/neutral/icon_squads/tank"},
+        // The drill's only requirement is of the squad's scope: never reported.
+        {"ebps\\hq_met_open", "upgrade\\reward", kArmyUnlockSquadUpgrade,
+         "data:ui/textures/armour"},
+        // Only the army-builder ability counts.
+        {"ebps\\hq_met_tank", "upgrade\\banner", kArmyUnlockAbility, ""},
+    };
+    testsupport::ContentCapture content;
+    for (const Case& c : cases)
+    {
+        const LocString* name = nullptr;
+        const LocString* description = nullptr;
+        const LocString* type = nullptr;
+        std::string icon = "stale";
+        const ArmyBuilderUnlockInfo info{&name, &description, &type, &icon, Blueprint(c.reward)};
+        EXPECT_EQ(CampaignUtil::GetArmyBuilderUnlockedData(info, Army(c.headquarters)), c.result)
+            << c.headquarters << " " << c.reward;
+        EXPECT_NE(name, nullptr);
+        EXPECT_NE(description, nullptr);
+        EXPECT_NE(type, nullptr);
+        EXPECT_EQ(icon, c.icon);
+    }
+    const LocString* name = nullptr;
+    const ArmyBuilderUnlockInfo info{&name, nullptr, nullptr, nullptr,
+                                     Blueprint("upgrade\\reward")};
+    ASSERT_EQ(CampaignUtil::GetArmyBuilderUnlockedData(info, Army("ebps\\hq_met_tank")),
+              kArmyUnlockSquad);
+    EXPECT_EQ(name, &GetSquadUIExtInfoOrNull(Blueprint("sbps\\tank"))->squadName);
+    EXPECT_EQ(content.Count(), 0u);
+}
+
+TEST_F(ArmyBuilderUnlockTest, NothingFoundAndAHiddenArmy)
+{
+    testsupport::ContentCapture content;
+    const LocString* name = nullptr;
+    std::string icon = "kept";
+    ArmyBuilderUnlockInfo info{&name, nullptr, nullptr, &icon, Blueprint("upgrade\\other")};
+    EXPECT_EQ(CampaignUtil::GetArmyBuilderUnlockedData(info, Army("ebps\\hq_met_open")),
+              kArmyUnlockNothing);
+    ASSERT_EQ(content.Count(), 1u);
+    EXPECT_NE(content.Lines()[0].find("PBG does not unlock anything, PBG: upgrade\\other"),
+              std::string::npos)
+        << content.Lines()[0];
+    // A squad without requirements hides the tank behind it, without a message; so does a
+    // missing army.
+    info.reward = Blueprint("upgrade\\reward");
+    EXPECT_EQ(CampaignUtil::GetArmyBuilderUnlockedData(info, Army("ebps\\hq_bare_tank")),
+              kArmyUnlockNothing);
+    ArmyBuilderArmy otherRace = Army("ebps\\hq_met_tank");
+    otherRace.race = Blueprint("sbps\\hero");
+    EXPECT_EQ(CampaignUtil::GetArmyBuilderUnlockedData(info, otherRace), kArmyUnlockNothing);
+    EXPECT_EQ(CampaignUtil::GetArmyBuilderUnlockedData(info, ArmyBuilderArmy{}),
+              kArmyUnlockNothing);
+    EXPECT_EQ(content.Count(), 1u);
+    EXPECT_EQ(name, nullptr);
+    EXPECT_EQ(icon, "kept");
+}
+
+TEST_F(ArmyBuilderUnlockTest, ASquadQualifiesForThePlayerUpgradesItMeets)
+{
+    Velloc state("", false);
+    ASSERT_TRUE(state.RunString("squad = { blueprint = [[sbps\\hero]] }"));
+    CampaignSquad squad;
+    ASSERT_TRUE(state.PushTable("squad"));
+    squad.LoadProfile(state, nullptr);
+    state.PopTable();
+    std::vector<const PropertyBagGroup*> out = {nullptr};
+    CollectSquadUnlockedUpgrades(out, squad);
+    // The armour and the drill need upgrades the squad lacks; the private upgrade is not the
+    // player's; the squad upgrades come before the leveling ones.
+    const std::vector<const PropertyBagGroup*> expected = {nullptr, Blueprint("upgrade\\standard"),
+                                                           Blueprint("upgrade\\veteran")};
+    EXPECT_EQ(out, expected);
+    CollectSquadUnlockedUpgrades(out, CampaignSquad());
+    EXPECT_EQ(out, expected);
+}
+}  // namespace

@@ -880,7 +880,7 @@ void GameObj::OnReplayEnded()
 
 std::string GameObj::GetWorldCommandName(uint32_t commandId) const
 {
-    return "CMD_" + std::to_string(commandId);
+    return ModWorld::GetWorldCommandName(commandId);
 }
 
 GameNIS* GameObj::GetNISController() const

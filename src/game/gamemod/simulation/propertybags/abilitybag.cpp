@@ -342,6 +342,7 @@ void AbilityBag::Load(AttributesInterface& attributes, const PropertyBagGroup& g
 
     prop::GetBoolWithDefault(attributes, "castable_in_buildings_or_holds", false,
                              castableInBuildingsOrHolds);
+    prop::GetBoolWithDefault(attributes, "army_builder", false, armyBuilder);
     prop::GetBoolWithDefault(attributes, "global_recharge", false, globalRecharge);
     prop::GetBoolWithDefault(attributes, "initial_recharge", false, initialRecharge);
     std::string refund;

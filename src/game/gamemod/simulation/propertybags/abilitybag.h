@@ -139,6 +139,8 @@ public:
     bool stopAbilityOnRetreat = true;
     bool canWorkInRetreat = false;
     bool castableInBuildingsOrHolds = false;
+    // "army_builder": a global ability a campaign with the army builder unlocks by a reward.
+    bool armyBuilder = false;
     bool disableAbilityOnWorship = true;
     bool isGlobalMP = false;
     bool isPerEntityCost = false;
