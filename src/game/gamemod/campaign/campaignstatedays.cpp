@@ -25,6 +25,7 @@
 #include "game/gamemod/campaign/campaignstratagem.h"
 #include "game/gamemod/campaign/campaigntext.h"
 #include "game/gamemod/campaign/campaigntrace.h"
+#include "game/gamemod/campaign/campaignutil.h"
 #include "game/gamemod/campaign/wargearitementry.h"
 
 namespace
@@ -316,16 +317,16 @@ void CampaignState::ForcePopulateMission(const char* missionName, const char* lo
     {
         return;
     }
-    const char* raceKey = m_Description != nullptr ? m_Description->GetId() : "";
+    const std::string raceKey(GetCampaignRaceKey(m_RaceBlueprint));
     CampaignTracef("CAMPAIGNSTATE: Force populated mission %s on location %s", mission->GetId(),
                    location->id.data());
     CampaignTracef("CAMPAIGNSTATE: Populated mission has the following army builder rewards:");
     CampaignTracef("CAMPAIGNSTATE: ArmyBuilder category reward: %s",
-                   BlueprintName(mission->GetCategoryReward(raceKey)));
+                   BlueprintName(mission->GetCategoryReward(raceKey.c_str())));
     CampaignTracef("CAMPAIGNSTATE: ArmyBuilder reward wargear: %s",
                    BlueprintName(mission->GetArmyBuilderWargearReward()));
     CampaignTracef("CAMPAIGNSTATE: ArmyBuilder global ability reward: %s",
-                   BlueprintName(mission->GetGlobalAbilityReward(raceKey)));
+                   BlueprintName(mission->GetGlobalAbilityReward(raceKey.c_str())));
     if (markAsCheat)
     {
         mission->SetPopulatedByCheat(true);

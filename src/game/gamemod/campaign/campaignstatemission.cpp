@@ -30,6 +30,7 @@
 #include "game/gamemod/campaign/campaigntext.h"
 #include "game/gamemod/campaign/campaigntrace.h"
 #include "game/gamemod/campaign/campaigntuning.h"
+#include "game/gamemod/campaign/campaignutil.h"
 #include "game/gamemod/campaign/missionhistoryentry.h"
 #include "game/gamemod/campaign/wargearitementry.h"
 #include "game/gamemod/mod/modalliance.h"
@@ -80,16 +81,6 @@ const char* TuningScript()
 constexpr int32_t kMaxStarScore = 15;
 
 // The race key of the army-builder rewards: the race blueprint's name without its folder.
-std::string RaceKeyOf(const PropertyBagGroup* race)
-{
-    if (race == nullptr)
-    {
-        return {};
-    }
-    const std::string& name = race->GetFilename();
-    const size_t slash = name.find_last_of("\\/");
-    return slash == std::string::npos ? name : name.substr(slash + 1);
-}
 }  // namespace
 
 void CampaignState::OnGameEvent(const GameEventSys::Event& event)
@@ -473,7 +464,7 @@ int32_t CampaignState::CountOwnedSquads() const
 
 void CampaignState::ProcessMissionResults()
 {
-    const std::string raceKey = RaceKeyOf(m_RaceBlueprint);
+    const std::string raceKey(GetCampaignRaceKey(m_RaceBlueprint));
     for (int32_t i = 0; i < GetActiveMissionCount();)
     {
         CampaignMission* mission = GetActiveMission(i);

@@ -483,3 +483,14 @@ bool HasPlayerUpgradeId(const CampaignState* campaign, uint32_t id)
     }
     return false;
 }
+
+std::string_view GetCampaignRaceKey(const PropertyBagGroup* race)
+{
+    if (race == nullptr)
+    {
+        return {};
+    }
+    const std::string_view name = race->GetFilename();
+    const size_t slash = name.find_last_of("\\/");
+    return slash == std::string_view::npos ? name : name.substr(slash + 1);
+}

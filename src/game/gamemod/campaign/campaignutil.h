@@ -59,6 +59,10 @@ void GetLocString38074(LocString& out);
 // Checksum: an entry keyed by the name holding the CRC-32 of its characters; a null or empty
 // name gives the entry "NULL" holding the int 0.
 void AddNameToChecksum(const char* name, CRCBlock& block);
+
+// The key of a race in the campaign tuning's tables: its blueprint's file name after the last
+// folder separator; empty without a race.
+std::string_view GetCampaignRaceKey(const PropertyBagGroup* race);
 // Checksum: an entry keyed by the text itself holding the CRC-32 of its characters (0 for an
 // empty or null text).
 void AddStringCRCEntry(const char* text, CRCBlock& block);

@@ -8,18 +8,12 @@
 #include "game/gamemod/campaign/campaignmission.h"
 #include "game/gamemod/campaign/campaignsquad.h"
 #include "game/gamemod/campaign/campaignstate.h"
+#include "game/gamemod/campaign/campaignutil.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/expendableaction.h"
 
 namespace
 {
-std::string_view ShortName(const PropertyBagGroup& blueprint)
-{
-    const std::string_view name = blueprint.GetFilename();
-    const size_t slash = name.find_last_of('\\');
-    return slash == std::string_view::npos ? name : name.substr(slash + 1);
-}
-
 // What one action does to one squad.
 void ExecuteOnSquad(const ExpendableAction& action, CampaignState& state, CampaignSquad& squad)
 {
@@ -128,6 +122,6 @@ bool ExpendableAction::IsAvailable(const CampaignState& state) const
 const PropertyBagGroup* FindNextArmyBuilderUnlock(const CampaignState& state, int32_t category)
 {
     const PropertyBagGroup* race = state.GetRaceBlueprint();
-    return race != nullptr ? GetNextArmyCategoryReward(&state, ShortName(*race), category)
+    return race != nullptr ? GetNextArmyCategoryReward(&state, GetCampaignRaceKey(race), category)
                            : nullptr;
 }
