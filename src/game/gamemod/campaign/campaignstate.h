@@ -55,6 +55,9 @@ public:
     static constexpr int32_t kInventoryTypeCount = 6;
     static constexpr int32_t kConsumableType = 4;  // its list always stays empty
     static constexpr int32_t kMissionKindCount = 4;
+    // The deploy counters' names, in counter order (profile, saved game and checksum).
+    static constexpr std::array<const char*, kMissionKindCount> kMissionTypeNames = {
+        "mission_scripted", "mission_assassinate", "mission_defend", "mission_bonus"};
     static constexpr int32_t kMaxSquadTab = 31;
     static constexpr int32_t kProfileVersion = 24;            // the newest profile and save version
     static constexpr uint32_t kNewCommanderNameId = 9023838;  // a new campaign's commander name

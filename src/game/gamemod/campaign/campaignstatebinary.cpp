@@ -42,10 +42,6 @@ namespace
 constexpr const char* kOldCampaignId = "ordovars";
 constexpr const char* kPlanetSource = "Binary Save Game File";
 
-// The deploy counters' names, in counter order.
-constexpr std::array<const char*, CampaignState::kMissionKindCount> kMissionTypeNames = {
-    "mission_scripted", "mission_assassinate", "mission_defend", "mission_bonus"};
-
 // The fewest bytes one entry of a list can take; a count that would need more than remains
 // is refused before anything is made for it.
 constexpr uint64_t kMinSlot = 1;             // the present flag
@@ -190,9 +186,9 @@ void ReadComments(fs::ByteStreamAdapter& in, std::vector<CampaignComment>& list)
 
 int32_t FindMissionKind(std::string_view name)
 {
-    for (size_t i = 0; i < kMissionTypeNames.size(); ++i)
+    for (size_t i = 0; i < CampaignState::kMissionTypeNames.size(); ++i)
     {
-        if (base::EqualsNoCase(name, kMissionTypeNames[i]))
+        if (base::EqualsNoCase(name, CampaignState::kMissionTypeNames[i]))
         {
             return static_cast<int32_t>(i);
         }
@@ -256,7 +252,8 @@ void CampaignState::WriteBinary(fs::ByteStreamAdapter& out) const
     out.WriteUInt32(static_cast<uint32_t>(m_DeployCountTotal.size()));
     for (size_t i = 0; i < m_DeployCountTotal.size(); ++i)
     {
-        out.WriteString(kMissionTypeNames[i < kMissionTypeNames.size() ? i : 0]);
+        out.WriteString(
+            CampaignState::kMissionTypeNames[i < CampaignState::kMissionTypeNames.size() ? i : 0]);
         out.WriteInt32(m_DeployCountTotal[i]);
     }
     out.WriteInt32(m_DeploymentsToday);

@@ -31,8 +31,6 @@
 
 namespace
 {
-constexpr std::array<const char*, CampaignState::kMissionKindCount> kDeployCountNames = {
-    "mission_scripted", "mission_assassinate", "mission_defend", "mission_bonus"};
 
 Dictionary::Key FixedKey(const char* text)
 {
@@ -249,8 +247,9 @@ void CampaignState::AddToChecksum(CRCBlock& block) const
     AddListSection(block, s_deployTotal, s_count, m_DeployCountTotal,
                    [&](int32_t count)
                    {
-                       const char* name = kind < kDeployCountNames.size() ? kDeployCountNames[kind]
-                                                                          : kDeployCountNames[0];
+                       const char* name = kind < CampaignState::kMissionTypeNames.size()
+                                              ? CampaignState::kMissionTypeNames[kind]
+                                              : CampaignState::kMissionTypeNames[0];
                        ++kind;
                        AddCRCValue(block, InternCRCName(name), count);
                    });

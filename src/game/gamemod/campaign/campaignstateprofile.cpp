@@ -33,16 +33,13 @@
 #include "game/gamemod/campaign/campaigntext.h"
 #include "game/gamemod/campaign/missionhistoryentry.h"
 #include "game/gamemod/campaign/wargearitementry.h"
+#include "game/gamemod/simulation/propertybags/wargear.h"
 
 namespace
 {
 constexpr const char* kDefaultCampaignId = "ordovars";
 constexpr const char* kDataFolder = "data:campaign/";
 
-constexpr std::array<const char*, CampaignState::kInventoryTypeCount> kInventoryTypeNames = {
-    "weapon", "armour", "accessory", "commander_accessory", "consumable", "expendable"};
-constexpr std::array<const char*, CampaignState::kMissionKindCount> kMissionTypeNames = {
-    "mission_scripted", "mission_assassinate", "mission_defend", "mission_bonus"};
 constexpr std::array<const char*, 3> kDayStateNames = {"day_state_begin", "day_state_middle",
                                                        "day_state_end"};
 
@@ -282,7 +279,7 @@ void CampaignState::LoadProfileInventory(const char* folder, int32_t version)
             // what the file holds.
             for (int32_t type = 0; type < kInventoryTypeCount; ++type)
             {
-                const char* typeName = kInventoryTypeNames[static_cast<size_t>(type)];
+                const char* typeName = kWargearKindNames[static_cast<size_t>(type)].data();
                 ForEachCampaignTable(
                     state, typeName,
                     [&](int j, int entries)
@@ -451,8 +448,9 @@ void CampaignState::LoadProfileCounters(Velloc& state)
                              {
                                  return;
                              }
-                             const int32_t kind = FindNameIndex(type, kMissionTypeNames.data(),
-                                                                kMissionTypeNames.size());
+                             const int32_t kind =
+                                 FindNameIndex(type, CampaignState::kMissionTypeNames.data(),
+                                               CampaignState::kMissionTypeNames.size());
                              if (kind >= 0 && static_cast<size_t>(kind) < m_DeployCountTotal.size())
                              {
                                  m_DeployCountTotal[static_cast<size_t>(kind)] = count;
