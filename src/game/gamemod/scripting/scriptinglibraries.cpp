@@ -4,6 +4,8 @@
 #include "game/gamemod/mod/markermanager.h"
 #include "game/gamemod/mod/modplayer.h"
 #include "game/gamemod/mod/modworld.h"
+#include "game/gamemod/scripting/campaignlua.h"
+#include "game/gamemod/scripting/campaignvesk.h"
 #include "game/gamemod/scripting/luablueprint.h"
 #include "game/gamemod/scripting/luacommand.h"
 #include "game/gamemod/scripting/luafow.h"
@@ -60,6 +62,8 @@ LuaWargear g_wargear;
 LuaModLeveling g_leveling;
 LuaPathfindingDebug g_pathfindingDebug;
 LuaSimTerrain g_simTerrain;
+CampaignVesk g_campaignVesk;
+CampaignLua g_campaignLua;
 
 struct Entry
 {
@@ -94,6 +98,8 @@ const Entry kLibraries[] = {
     {LuaModLeveling::kName, &g_leveling},
     {LuaPathfindingDebug::kName, &g_pathfindingDebug},
     {LuaSimTerrain::kName, &g_simTerrain},
+    {CampaignVesk::kName, &g_campaignVesk},
+    {CampaignLua::kName, &g_campaignLua},
 };
 }  // namespace
 

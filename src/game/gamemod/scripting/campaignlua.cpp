@@ -1,0 +1,6 @@
+#include "game/gamemod/scripting/campaignlua.h"
+
+bool CampaignLua::Register(Velloc& /*state*/)
+{
+    return true;
+}

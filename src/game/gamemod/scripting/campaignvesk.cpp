@@ -1,0 +1,6 @@
+#include "game/gamemod/scripting/campaignvesk.h"
+
+bool CampaignVesk::Register(Velloc& /*state*/)
+{
+    return true;
+}
