@@ -72,7 +72,10 @@ protected:
     // or "error: " and the error's text.
     std::string Run(const std::string& chunk) const
     {
-        lua_State* lua = m_manager->GetCurrentState()->GetLuaState()->GetVelloc().GetState();
+        return RunIn(m_manager->GetCurrentState()->GetLuaState()->GetVelloc().GetState(), chunk);
+    }
+    static std::string RunIn(lua_State* lua, const std::string& chunk)
+    {
         const int top = lua_gettop(lua);
         std::string out;
         if (luaL_loadstring(lua, chunk.c_str()) != 0 || lua_pcall(lua, 0, 1, 0) != 0)
@@ -113,11 +116,11 @@ protected:
         std::string chunk;
         std::string expected;
     };
-    void ExpectAll(const std::vector<Case>& cases) const
+    void ExpectAll(const std::vector<Case>& cases, lua_State* lua = nullptr) const
     {
         for (const Case& c : cases)
         {
-            EXPECT_EQ(Run(c.chunk), c.expected) << c.chunk;
+            EXPECT_EQ(lua != nullptr ? RunIn(lua, c.chunk) : Run(c.chunk), c.expected) << c.chunk;
         }
     }
 
@@ -413,4 +416,26 @@ TEST_F(CampaignLuaLibTest, TheWarRoomHearsOnlyWhileOpenAndTheCampaignRuns)
     EXPECT_EQ(warRoom.calls,
               (std::vector<std::string>{"visibility 32768 on", "video bridge_intro",
                                         "speech captain_hail 7200170", "squad tabs"}));
+}
+
+TEST_F(CampaignLuaLibTest, WithoutACampaignStateTheFunctionsAnswerTheirDefaults)
+{
+    ASSERT_EQ(m_manager->GetCurrentState(), nullptr);
+    CampaignLuaState scripts;
+    ExpectAll({{"return Campaign_GetDay()", "0"},
+               {"return Campaign_GetDeploymentsRemaining()", "-1"},
+               {"return Campaign_GetVyrmidRating('orveth')", "-1"},
+               {"return Campaign_GetCurrentPlayerPlanet()", "nil"},
+               {"return Campaign_IsMissionActive('m')", "false"},
+               {"return Campaign_GetCompletedMissionCountSinceDate(0, 0)", "-1"},
+               {"return Campaign_GetStratagemOwnership('a', 'b')", "0"},
+               {"return Campaign_IsStratagemThreatened('a', 'b')",
+                "error: Unable to find given stratagem: b"},
+               {"Campaign_SetComplete() Campaign_AddNotification(1, 'x') "
+                "Campaign_AddNPCComment(1, {}) return Campaign_GetSquadCount()",
+                "0"},
+               {"return next(Campaign_GetAllInventoryWargear(true))", "nil"},
+               {"return Campaign_GetProfileInt('k')",
+                "error: Campaign_GetProfileInt: key 'k' not found!"}},
+              scripts.GetVelloc().GetState());
 }
