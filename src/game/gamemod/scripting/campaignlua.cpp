@@ -16,6 +16,7 @@
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/corvane/vesk/corvaneparmtraits.h"
+#include "engine/debug/content.h"
 #include "engine/filesystem/filepath.h"
 #include "game/gamemod/campaign/campaigncomment.h"
 #include "game/gamemod/campaign/campaignevent.h"
@@ -765,6 +766,12 @@ int GetHighestSquadLevel()
     const CampaignState* state = State();
     if (state == nullptr)
     {
+        return 0;
+    }
+    if (state->GetSquadCount() == 0)
+    {
+        dbContent::LogMessage(dbContent::MT_Error, dbContent::CT_Campaign, "squads.lua",
+                              "No squads loaded, unable to compute highest squad level");
         return 0;
     }
     int highest = 0;
