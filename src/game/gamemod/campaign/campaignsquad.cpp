@@ -240,6 +240,17 @@ void CampaignSquad::ClearSlots()
     m_Slots.fill(WargearItemEntry{});
 }
 
+bool CampaignSquad::SetBlueprint(const PropertyBagGroup* blueprint)
+{
+    if (blueprint == nullptr || blueprint->GetType() != BGT_Squad ||
+        GetFirstUnit(blueprint) == nullptr)
+    {
+        return false;
+    }
+    m_PBG = blueprint;
+    return true;
+}
+
 void CampaignSquad::LoadProfile(Velloc& state, const CampaignDescription* description)
 {
     *this = CampaignSquad();

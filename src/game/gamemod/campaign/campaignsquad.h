@@ -69,6 +69,9 @@ public:
 
     // Blueprints and slots.
     const PropertyBagGroup* GetBlueprint() const { return m_PBG; }
+    // The squad becomes another squad blueprint, keeping its experience, points and slots;
+    // false (nothing changed) for a blueprint that is no squad with a unit.
+    bool SetBlueprint(const PropertyBagGroup* blueprint);
     // The loadout's alternate blueprint when an equipped item asks for it, else the own one.
     const PropertyBagGroup* GetEffectiveBlueprint() const;
     // Null for an empty slot and outside 0..6.

@@ -435,6 +435,9 @@ public:
     void SetDeployCountRemaining(int32_t count) { m_DeployCountRemaining = count; }
     // The planet the campaign events run for at the moment; null outside their run.
     const CampaignPlanet* GetCurrentEventPlanet() const { return m_CurrentEventPlanet; }
+    // Marks or clears the War Room's attention mark of the inventory item; false for an empty
+    // slot or an index beyond the list.
+    bool SetInventoryPing(int32_t type, int32_t index, bool ping);
 
 private:
     using InventoryList = std::vector<std::unique_ptr<WargearItemEntry>>;

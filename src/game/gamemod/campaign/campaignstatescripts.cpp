@@ -12,3 +12,13 @@ void CampaignState::SetComplete()
     CampaignTracef("CAMPAIGNSTATE: Is Now Complete!");
     m_bIsComplete = true;
 }
+
+bool CampaignState::SetInventoryPing(int32_t type, int32_t index, bool ping)
+{
+    if (GetInventoryItem(type, index) == nullptr)
+    {
+        return false;
+    }
+    m_Inventory[static_cast<size_t>(type)][static_cast<size_t>(index)]->m_Ping = ping;
+    return true;
+}

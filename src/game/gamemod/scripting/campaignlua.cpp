@@ -644,6 +644,14 @@ void RefreshSquadTabs()
     }
 }
 
+void RefreshInventory()
+{
+    if (CampaignWarRoom* warRoom = CampaignWarRoom::GetOpen(); warRoom != nullptr)
+    {
+        warRoom->RefreshInventory();
+    }
+}
+
 // ---- Squads ---------------------------------------------------------------------------------
 
 // The first squad with an effective blueprint whose file name equals the name as a path.
@@ -881,6 +889,24 @@ void PingSquadTab(const char* name, bool ping)
     {
         squad->SetTabPing(ping);
         RefreshSquadTabs();
+    }
+}
+
+void ReplaceSquad(const char* name, const char* blueprintName)
+{
+    const CampaignState* state = State();
+    if (state == nullptr || IsEmpty(name) || IsEmpty(blueprintName))
+    {
+        return;
+    }
+    CampaignSquad* squad = FindSquadByText(*state, name);
+    const PropertyBagGroupManager* blueprints = PropertyBagGroupManager::Instance();
+    const PropertyBagGroup* blueprint =
+        blueprints != nullptr ? blueprints->GetGroup(blueprintName) : nullptr;
+    if (squad != nullptr && squad->GetEffectiveBlueprint() != nullptr && blueprint != nullptr &&
+        blueprint->IsLoadedWithoutProblems())
+    {
+        squad->SetBlueprint(blueprint);
     }
 }
 
@@ -1152,6 +1178,29 @@ void AddWargearToInventory(const char* name, bool isNew, const char* squadName)
     if (squad >= 0 && place >= 0)
     {
         state->EquipFromInventory(squad, -1, type, place);
+    }
+}
+
+void PingWargear(const char* name, bool ping)
+{
+    CampaignState* state = OpenState();
+    if (state == nullptr || IsEmpty(name))
+    {
+        return;
+    }
+    for (int32_t type = 0; type < static_cast<int32_t>(kWargearTypeCount); ++type)
+    {
+        for (int32_t i = 0; i < state->GetInventoryCount(type); ++i)
+        {
+            const WargearItemEntry* item = state->GetInventoryItem(type, i);
+            if (item != nullptr && item->m_PBG != nullptr &&
+                fs::FilePath::ArePathsEqual(FileName(item->m_PBG), name))
+            {
+                state->SetInventoryPing(type, i, ping);
+                RefreshInventory();
+                return;
+            }
+        }
     }
 }
 
@@ -1428,6 +1477,7 @@ bool CampaignLua::Register(Velloc& state)
     bind("Campaign_GetProfileString", &GetProfileString);
     bind("Campaign_SetProfileInt", &SetProfileInt);
     bind("Campaign_GetProfileInt", &GetProfileInt);
+    bind("Campaign_PingWargear", &PingWargear);
     bind("Campaign_GetSquad", &GetSquadTable);
     bind("Campaign_PingSquadTab", &PingSquadTab);
     bind("Campaign_DeEquipSquadWargear", &DeEquipSquadWargear);
@@ -1452,6 +1502,7 @@ bool CampaignLua::Register(Velloc& state)
     bind("Campaign_GetSquadInDoubt", &GetSquadInDoubt);
     bind("Campaign_SetSquadInDoubt", &SetSquadInDoubt);
     bind("Campaign_SetSquadLockedIfDoubting", &SetSquadLockedIfDoubting);
+    bind("Campaign_ReplaceSquad", &ReplaceSquad);
     SetLuaConstants(state, kConstants);
     return true;
 }

@@ -439,3 +439,52 @@ TEST_F(CampaignLuaLibTest, WithoutACampaignStateTheFunctionsAnswerTheirDefaults)
                 "error: Campaign_GetProfileInt: key 'k' not found!"}},
               scripts.GetVelloc().GetState());
 }
+
+TEST_F(CampaignLuaLibTest, PingingWargearMarksTheFirstMatchAndReplacingTakesOnlySquads)
+{
+    CampaignState& state = Start();
+    RecordingWarRoom warRoom;
+    CampaignWarRoom::SetOpen(&warRoom);
+    EXPECT_EQ(Run("local t = Campaign_GetAllInventoryWargear(false) "
+                  "Campaign_PingWargear(string.upper(t['1']), true) "
+                  "Campaign_PingWargear('wargear\\\\nothing', true) return t['1']"),
+              Run("local t = Campaign_GetAllInventoryWargear(false) return t['1']"));
+    CampaignWarRoom::SetOpen(nullptr);
+    EXPECT_EQ(warRoom.calls, (std::vector<std::string>{"inventory"}));
+    int32_t pinged = 0;
+    const WargearItemEntry* first = nullptr;
+    for (int32_t type = 0; type < CampaignState::kInventoryTypeCount; ++type)
+    {
+        for (int32_t i = 0; i < state.GetInventoryCount(type); ++i)
+        {
+            if (const WargearItemEntry* item = state.GetInventoryItem(type, i); item != nullptr)
+            {
+                first = first != nullptr ? first : item;
+                pinged += item->m_Ping ? 1 : 0;
+            }
+        }
+    }
+    ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(first->m_Ping);
+    EXPECT_EQ(pinged, 1);
+
+    const std::string captain = std::string("'") + kCaptain + "'";
+    ExpectAll({
+        // Not a squad blueprint, or none at all: the squad stays.
+        {"Campaign_ReplaceSquad(" + captain +
+             ", 'wargear\\\\wargear\\\\slate_pauldron') "
+             "return Campaign_GetSquad(" +
+             captain + ").sbp",
+         "sbps\\ordovar\\deepcut_captain"},
+        {"Campaign_ReplaceSquad(" + captain +
+             ", 'sbps\\\\ordovar\\\\nobody') "
+             "return Campaign_GetSquad(" +
+             captain + ").sbp",
+         "sbps\\ordovar\\deepcut_captain"},
+        {"Campaign_ReplaceSquad(string.upper(" + captain +
+             "), 'sbps\\\\ordovar\\\\quarry_line') "
+             "return Campaign_GetSquad('sbps\\\\ordovar\\\\quarry_line') ~= nil",
+         "true"},
+        {"return next(Campaign_GetSquad(" + captain + "))", "nil"},
+    });
+}

@@ -41,6 +41,7 @@ public:
     const PropertyBagGroup* m_PBG = nullptr;  // null for no item
     bool m_New = false;                       // not yet seen by the player
     bool m_Default = false;                   // placed from the default wargear, not the player's
+    bool m_Ping = false;  // marked for the player's attention in the War Room; never stored
 
 private:
     // The group of the name when it is wargear other than consumable, else null.
