@@ -233,6 +233,11 @@ void GameAppSessionHost::RequestGameStop()
     m_app.RequestGameStop();
 }
 
+void GameAppSessionHost::RequestStopToHub()
+{
+    m_app.RequestStopToBridge();
+}
+
 bool GameAppSessionHost::ReportMatchStatistics()
 {
     const GameObj* session = m_app.GetGameObj();
@@ -487,6 +492,14 @@ std::vector<std::string> CampaignChapters(const GameInfo& info)
 
 void GameAppSessionHost::RunMissionStartScripts()
 {
+    // A campaign mission is deployed as it starts: the campaign follows the match's events.
+    if ((m_app.GetGameInfo().GetGameType() & GameInfo::kCampaignTypes) != 0)
+    {
+        if (CampaignManager* campaign = CampaignManager::Instance())
+        {
+            campaign->OnDeploy(false);
+        }
+    }
     // Every player's colour scheme, its race's first default chapter unless the set-up gave one.
     World* world = m_session != nullptr ? m_session->GetWorld() : nullptr;
     if (TeamColourManager* colours = TeamColourManager::Instance();

@@ -37,6 +37,7 @@ public:
     StatReader::Service* GetStatReaderService() override { return &m_statistics; }
     int32_t GetEndCode() const override;
     void RequestGameStop() override;
+    void RequestStopToHub() override;
     bool ReportMatchStatistics() override;
     bool ReportSimulationStatistics() override;
     void QuitProgram(int32_t exitCode) override;
