@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "../campaign/campaigntestsupport.h"
+#include "engine/localizer/localizer.h"
 #include "game/gamemod/campaign/campaignlocation.h"
 #include "game/gamemod/campaign/campaignmanager.h"
 #include "game/gamemod/campaign/campaignmission.h"
@@ -20,6 +21,7 @@
 #include "game/gamemod/scripting/scriptfatalerror.h"
 #include "scriptworldtest.h"
 #include "shared/assist/taskinterface.h"
+#include "support/contentcapture.h"
 #include "support/tracecapture.h"
 
 namespace
@@ -282,5 +284,53 @@ TEST_F(CampaignVeskTest, CountsAndKeyedLists)
     EXPECT_EQ(Eval("Campaign_GetStratagems()[1].planet"), "orveth");
     EXPECT_EQ(Eval("type(next(Campaign_GetPlanetStratagemsPlayerOwns()))"), "string");
     EXPECT_EQ(Eval("OWNER_ENEMY + GD_Legendary + Mission_Bonus + OwnerClient"), "10");
+}
+TEST_F(CampaignVeskTest, TheDeployedMissionsScriptDataAndItsAbsence)
+{
+    testsupport::ContentCapture content;
+    EXPECT_EQ(Eval("next(Campaign_GetDeployedMissionData())"), "nil");
+    EXPECT_EQ(content.Lines(),
+              std::vector<std::string>{"NOTE [4] Deployed Mission: The mission that is being "
+                                       "played was not found in the campaign system"});
+    ASSERT_EQ(Run("Campaign_SetDeployedMissionComplete()"), "");
+    m_tasks.RunFrame();  // nothing to complete: the same message
+    EXPECT_EQ(content.Size(), 2u);
+    Deploy();
+    ASSERT_TRUE(m_state->GetCurrentMission()->HasVeskData());
+    EXPECT_EQ(Eval("Campaign_GetDeployedMissionData().wave_count"), "3");
+    EXPECT_EQ(Eval("Campaign_GetDeployedMissionData().waves[3].flank.delay"), "12");
+}
+
+TEST_F(CampaignVeskTest, SetupPlayersNamesTheSlotsAndGivesTheirTeams)
+{
+    for (uint32_t id = kFirst + 1; id < kFirst + 7; ++id)
+    {
+        ASSERT_TRUE(m_world->AddPlayer(m_world->CreateModPlayer(id)));
+    }
+    Deploy();
+    const MissionPlayerEntry& enemy = m_state->GetCurrentMission()->GetNonHumanPlayers().at(0);
+    ASSERT_EQ(Run("Campaign_SetupPlayers()"), "");
+    const ModAlliance& alliance = m_world->GetAlliance();
+    struct Case
+    {
+        uint32_t slot;
+        std::u16string name;
+        int32_t team;
+    };
+    const Case cases[] = {
+        {0, Localizer::GetString(CampaignVesk::kDefaultPlayerNameIds[0]).GetText(), 0},
+        {1, Localizer::GetString(CampaignVesk::kDefaultPlayerNameIds[1]).GetText(), 0},
+        {2, enemy.name.GetText(), enemy.team},
+        {6, u" ", 10001},
+    };
+    for (const Case& c : cases)
+    {
+        const Player* player = m_world->GetPlayerAt(c.slot);
+        EXPECT_EQ(player->GetName().GetText(), c.name) << c.slot;
+        EXPECT_EQ(alliance.GetGameTeamID(player->GetID()), c.team) << c.slot;
+    }
+    EXPECT_EQ(Eval("Campaign_GetPlayerByName(" + std::to_string(enemy.name.GetID()) + ") == nil"),
+              "false");
+    EXPECT_EQ(Eval("Campaign_GetPlayerByName(1) == nil"), "true");
 }
 }  // namespace
