@@ -25,6 +25,7 @@
 #include "game/game/src/app/lua/matchluasession.h"
 #include "game/game/src/app/stats/matchstatsgather.h"
 #include "game/game/src/app/stats/simstatsreport.h"
+#include "game/game/src/frontend/scaleformfrontend/scriptedfrontend2.h"
 #include "game/game/src/gameobj/gameobj.h"
 #include "game/gameengine/engineworld.h"
 #include "game/gameengine/worldmanager.h"
@@ -353,6 +354,11 @@ void GameAppSessionHost::AddFileLogComment(const char* text)
 void GameAppSessionHost::ShowMessage(const char* text)
 {
     dbTracef("APP -- Message box: %s", text);
+}
+
+bool GameAppSessionHost::IsHeadless() const
+{
+    return dynamic_cast<const ScriptedFrontEnd2*>(m_app.GetFrontEnd()) != nullptr;
 }
 
 float GameAppSessionHost::GetFrameRate() const
