@@ -57,13 +57,14 @@ std::string CampaignSettlement::Describe() const
     char text[512];
     std::snprintf(text, sizeof(text),
                   "%s mission %s %s (%d s), %d squads +%d XP, %d reward%s, day %d -> %d (%d "
-                  "missions), saved %s (%zu bytes, read back %s)",
+                  "mission%s), saved %s (%zu bytes, read back %s)",
                   campaign.c_str(), mission.c_str(), won ? "won" : "lost",
                   static_cast<int>(completionSeconds), static_cast<int>(squadsGivenExperience),
                   static_cast<int>(experiencePerSquad), static_cast<int>(rewards),
                   rewards == 1 ? "" : "s", static_cast<int>(dayBefore), static_cast<int>(dayAfter),
-                  static_cast<int>(activeMissions), saveFile.empty() ? "nothing" : saveFile.c_str(),
-                  saveBytes, readBackEqual ? "equal" : "differs");
+                  static_cast<int>(activeMissions), activeMissions == 1 ? "" : "s",
+                  saveFile.empty() ? "nothing" : saveFile.c_str(), saveBytes,
+                  readBackEqual ? "equal" : "differs");
     return text;
 }
 
