@@ -11,7 +11,9 @@
 # computer players (Vendrake against Ordovar, scripts/skirmish_record.lua), recorded until a
 # side is annihilated or the scenario's time limit, played back with every checksum compared,
 # and recorded again with the same seed, whose command stream must be equal; its checksum
-# stream is compared with tests/golden/ash_fields_skirmish.txt.
+# stream is compared with tests/golden/ash_fields_skirmish.txt. Last, the sample campaign's first
+# mission started through the campaign (scripts/campaign_mission.lua), played to its mission
+# script's win, settled in the campaign hub and saved, in a user folder of its own.
 #   scripts/run-match.sh <afl2 program> [seconds of play, default 30]
 # The match legs step SIM_RATE times a second (default 50: five times real time; the switch
 # "simrate" of the exec scripts). A user folder without settings gets a settings file that asks
@@ -51,9 +53,12 @@ skirmishagaincommands=$(mktemp)
 # The skirmish runs in a user folder of its own without settings: no vertical sync, so it steps
 # as fast as its rate asks.
 skirmishuser=$(mktemp -d)
+# The campaign mission's user folder: no earlier campaign save stands in.
+campaign=$(mktemp)
+campaignuser=$(mktemp -d)
 trap 'rm -f "$record" "$playback" "$resume" "$presented" "$barestream" "$presentedstream" \
   "$barereplay" "$console" "$skirmish" "$skirmishplay" "$skirmishagain" "$skirmishreplay" \
-  "$skirmishcommands" "$skirmishagaincommands"; rm -rf "$skirmishuser"' EXIT
+  "$skirmishcommands" "$skirmishagaincommands" "$campaign"; rm -rf "$skirmishuser" "$campaignuser"' EXIT
 # The user folder's saved games ("SAVE:"): no save of an earlier run may stand in.
 save="${XDG_DATA_HOME:-$HOME/.local/share}/AFL2/Saved Games/match_f50.sv"
 rm -f "$save"
@@ -158,6 +163,10 @@ if [ "$skirmishcopied" = yes ] && [ -n "$againfile" ] &&
     sameskirmish="command stream differs at frame ${differs:-?}"
   fi
 fi
+echo "afl2: run 9: the sample campaign's first mission (scripts/campaign_mission.lua)..."
+XDG_DATA_HOME="$campaignuser" "$program" -Init scripts/campaign_mission.lua \
+  -exec scripts/end_match.lua -matchseconds 120 -simrate "$skirmishrate" >"$campaign" 2>&1
+code9=$?
 skirmishgoldencode=1
 skirmishgoldenline="no replay to compare"
 if [ "$skirmishcopied" = yes ]; then
@@ -286,7 +295,7 @@ fi
 line "golden stream:" "${goldenline}: the recording against tests/golden/ash_fields_match.txt"
 line "presented (run 4):" "checksum stream ${streamline}, ${screenfiles} screenshot files"
 line "console (run 5):" "${consolelines} standard-input lines run (print(6 * 7) printed 42: ${consoleanswer}), ${listed} key binding listed, ${refused} bad key name refused; front end started ${fethread}"
-line "exit codes:" "record ${code1}, playback ${code2}, resumed ${code3}, presented ${code4}, console ${code5}"
+line "exit codes:" "record ${code1}, playback ${code2}, resumed ${code3}, presented ${code4}, console ${code5}, campaign ${code9}"
 ratesaid=$(sed -n 's/^afl2: sim rate: //p' "$record" | head -n 1)
 line "pacing:" "${ratesaid:-the real time} (the switch \"simrate\"), vertical sync ${vsync} (the setting \"vsync\" of ${settings})"
 # "afl2: cpu time: C s (user U s, system S s) in W s of wall time, P % of a core"
@@ -320,7 +329,26 @@ line "scenario control:" "$(sed -n 's/^afl2: scenario control: //p' "$skirmish" 
 line "skirmish replay:" "${skirmishverified:-no} frames verified, ${skirmisherrors:-no} checksum errors; same seed again: ${sameskirmish}"
 line "skirmish golden:" "${skirmishgoldenline}: the recording against tests/golden/ash_fields_skirmish.txt"
 line "skirmish exits:" "record ${code6}, playback ${code7}, again ${code8}; $(cpu "$skirmish" | sed 's/^/record /')"
+echo
+echo "The campaign mission (run 9)"
+# "afl2: campaign: C mission M won (S s), ..." with the frame of the run's game over put in.
+campaignsaid=$(sed -n 's/^afl2: campaign: //p' "$campaign" | head -n 1)
+campaignover=$(sed -n 's/^afl2: game over: frame \([0-9]*\) .*/\1/p' "$campaign" | head -n 1)
+campaignline=$(echo "$campaignsaid" |
+  sed "s/ mission \([^ ]*\) \(won\|lost\) (/ mission \1 \2 at frame ${campaignover:-?} (/")
+line "campaign:" "${campaignline:-no campaign settled}"
+line "campaign time:" "$(cpu "$campaign" | sed 's/^/processor /')"
 
+# The campaign mission: won by its script, settled, saved and read back equal.
+case "$campaignsaid" in
+  *" won ("*"read back equal)") campaignok=yes ;;
+  *) campaignok=no ;;
+esac
+if [ "$code9" -ne 0 ] || [ "$campaignok" != yes ]; then
+  echo "afl2: the campaign mission FAILED; the run printed:"
+  sed 's/^/  campaign | /' "$campaign"
+  exit 1
+fi
 # A damaged replay ends at its first unreadable record: every recorded frame must play, and the
 # playback must end the match as the recording did.
 if [ "$code1" -ne 0 ] || [ "$code2" -ne 0 ] || [ -z "$replay" ] || [ -z "$verified" ] ||
@@ -385,3 +413,4 @@ if [ "$resumed" = yes ]; then
 fi
 echo "afl2: the match with its presentation simulated the same checksums."
 echo "afl2: the skirmish between computer players played back alike and recorded alike again."
+echo "afl2: the campaign mission was won, settled in the hub and saved, and the save read back equal."

@@ -105,6 +105,7 @@ public:
     }
     void HideMessage(const char* text) override { hiddenMessages.emplace_back(text); }
     bool IsRenderDeviceLost() const override { return deviceLost; }
+    bool IsHeadless() const override { return headless; }
     bool AreScriptedEventsRunning() const override { return scriptedEventsRunning; }
     void ShowHudNotice(const HudNotice& notice) override { hudNotices.push_back(notice); }
     float GetFrameRate() const override { return frameRate; }
@@ -126,6 +127,7 @@ public:
     int32_t endCode = 0;
     bool won = false;
     bool deviceLost = false;
+    bool headless = false;
     bool scriptedEventsRunning = false;
     int hubStops = 0;
     StatReader::Service* statReaderService = nullptr;

@@ -20,6 +20,7 @@
 #include "game/game/src/gameobj/simulationcontroller.h"
 #include "game/game/src/gameobj/sync/echosynchronization.h"
 #include "game/game/src/gameobj/sync/gamesynctask.h"
+#include "game/gamemod/scripting/scriptfatalerror.h"
 #include "game/gamemod/simulation/animator/animatordispatch.h"
 #include "game/gamemod/simulation/animator/animatorrecordingsink.h"
 #include "game/gameobj/gameobjtestsupport.h"
@@ -479,6 +480,35 @@ TEST_F(GameSessionTest, AScriptErrorPausesAndIsShownOnce)
     session.OnVeskFatal("again");
     dbFatal::ScopedThrowingHandler throwing;
     EXPECT_THROW(session.Update(true, false, 0.1f), dbFatal::FatalException);
+}
+
+// A game-mod script's fatal error (ReportFatalScriptError, through the handler the match load
+// installs) pauses a watched match like a scenario-script error; a headless match, where nobody
+// would lift the pause, ends with the script-error end code instead.
+TEST_F(GameSessionTest, AFatalScriptErrorPausesAWatchedMatchAndEndsAHeadlessOne)
+{
+    for (const bool headless : {false, true})
+    {
+        TestHost host;
+        host.headless = headless;
+        GameObj session(&host);
+        Start(session);
+        ASSERT_TRUE(LoadUntilPlaying(session));
+        ASSERT_TRUE(HasFatalScriptErrorHandler());
+        ReportFatalScriptError("CampaignManager accessed when it was not initialized!");
+        session.Update(true, false, 0.1f);
+        EXPECT_EQ(session.GetFatalScriptErrorText(),
+                  "CampaignManager accessed when it was not initialized!")
+            << headless;
+        EXPECT_EQ(session.IsPausedOrPending(), !headless);
+        EXPECT_EQ(host.stopRequests, headless ? 1 : 0);
+        EXPECT_EQ(host.endCode, headless ? GameObj::kEndCodeScriptError : GameObj::kEndCodeRunning);
+        if (!headless)
+        {
+            EXPECT_EQ(session.GetPauseMode(), 3);
+        }
+    }
+    EXPECT_FALSE(HasFatalScriptErrorHandler());  // removed with the match
 }
 
 void Count(void* argument)

@@ -25,6 +25,8 @@
 #include "game/game/src/gameobj/network/gameobjlobbylistener.h"
 #include "game/game/src/gameobj/sync/echosynchronization.h"
 #include "game/game/src/gameobj/sync/synchronizationstrategymessage.h"
+#include "game/gamemod/campaign/campaignmanager.h"
+#include "game/gamemod/campaign/campaignstate.h"
 #include "game/gamemod/simulation/events/gameeventsys.h"
 #include "game/gameobj/gameobjtestsupport.h"
 #include "shared/network/session/networksession.h"
@@ -626,6 +628,46 @@ TEST_F(MatchLifeTest, LeavingToTheCampaignHubAsksFirstAndLeavesOnce)
     session.LeaveToHub(true);
     Frame();
     EXPECT_EQ(host.askedTexts, std::vector<uint32_t>{550027});
+}
+
+// A campaign mission's game over ends the mission in the campaign (its state no longer follows
+// the match's events) and stops to the campaign hub; another match's game over stops nothing.
+TEST_F(MatchLifeTest, ACampaignMissionsGameOverStopsToTheHub)
+{
+    struct Case
+    {
+        uint32_t type;
+        int hubStops;
+    };
+    for (const Case c : {Case{GT_MULTIPLAYER_SKIRMISH, 0}, Case{GT_MULTIPLAYER_CAMPAIGN, 1}})
+    {
+        SCOPED_TRACE(c.type);
+        CampaignManager::Create();
+        CampaignManager::Instance()->SetCurrentState(
+            std::make_unique<CampaignState>(nullptr, nullptr, true));
+        CampaignManager::Instance()->SetSaveEnabled(false);
+        const CampaignState* state = CampaignManager::Instance()->GetCurrentState();
+        bool over = false;
+        host.onStep = [this, &over]
+        {
+            if (over)
+            {
+                host.world->SetGameOver();
+            }
+        };
+        Start(c.type, kSkirmish);
+        CampaignManager::Instance()->OnDeploy(false);
+        ASSERT_TRUE(GameEventSys::Instance()->HasListener(state));
+        host.hubStops = 0;
+        over = true;
+        FramesUntil(session.GetTick() + 5);
+        EXPECT_EQ(host.endCode, GameObj::kEndCodeGameOver);
+        EXPECT_EQ(host.hubStops, c.hubStops);
+        EXPECT_EQ(GameEventSys::Instance()->HasListener(state), c.hubStops == 0);
+        Stop();
+        host.onStep = nullptr;
+        CampaignManager::Destroy();
+    }
 }
 
 TEST_F(MatchLifeTest, AComputerPlayersErrorPausesTheCampaign)

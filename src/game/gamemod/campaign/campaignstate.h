@@ -99,6 +99,8 @@ public:
     const CampaignDescription* GetCampaignRecord() const { return m_Description.get(); }
     bool IsLocal() const { return m_bIsLocal; }
     bool IsComplete() const { return m_bIsComplete; }
+    // Traces "CAMPAIGNSTATE: Is Now Complete!" and marks the campaign complete.
+    void SetComplete();
     void SetCompleteExtended(int32_t titleLocId, int32_t descLocId, int32_t secondTitleLocId);
     void SetName(const LocString& name) { m_Name = name; }
     // The commander name, or the default one while the name is not verified.
@@ -221,6 +223,8 @@ public:
     int32_t GetSaviorPoints() const { return m_SaviorPoints; }
     int32_t GetWarriorPoints() const { return m_WarriorPoints; }
     int32_t GetRecordedTime() const { return m_RecordedTime; }
+    int32_t GetTotalGameplayTime() const { return m_TotalGameplayTimeInSeconds; }
+    void AddGameplayTime(int32_t seconds) { m_TotalGameplayTimeInSeconds += seconds; }
     int32_t GetCommanderLevel() const { return m_CommanderLevel; }
     uint32_t GetLastModifiedTime() const { return m_LastModifiedTime; }
     int32_t GetRaceKillCount(uint32_t raceId) const;  // 0 when none

@@ -25,6 +25,7 @@
 #include "game/game/src/app/lua/matchluasession.h"
 #include "game/game/src/app/stats/matchstatsgather.h"
 #include "game/game/src/app/stats/simstatsreport.h"
+#include "game/game/src/frontend/scaleformfrontend/scriptedfrontend2.h"
 #include "game/game/src/gameobj/gameobj.h"
 #include "game/gameengine/engineworld.h"
 #include "game/gameengine/worldmanager.h"
@@ -233,6 +234,11 @@ void GameAppSessionHost::RequestGameStop()
     m_app.RequestGameStop();
 }
 
+void GameAppSessionHost::RequestStopToHub()
+{
+    m_app.RequestStopToBridge();
+}
+
 bool GameAppSessionHost::ReportMatchStatistics()
 {
     const GameObj* session = m_app.GetGameObj();
@@ -348,6 +354,11 @@ void GameAppSessionHost::AddFileLogComment(const char* text)
 void GameAppSessionHost::ShowMessage(const char* text)
 {
     dbTracef("APP -- Message box: %s", text);
+}
+
+bool GameAppSessionHost::IsHeadless() const
+{
+    return dynamic_cast<const ScriptedFrontEnd2*>(m_app.GetFrontEnd()) != nullptr;
 }
 
 float GameAppSessionHost::GetFrameRate() const
@@ -487,6 +498,14 @@ std::vector<std::string> CampaignChapters(const GameInfo& info)
 
 void GameAppSessionHost::RunMissionStartScripts()
 {
+    // A campaign mission is deployed as it starts: the campaign follows the match's events.
+    if ((m_app.GetGameInfo().GetGameType() & GameInfo::kCampaignTypes) != 0)
+    {
+        if (CampaignManager* campaign = CampaignManager::Instance())
+        {
+            campaign->OnDeploy(false);
+        }
+    }
     // Every player's colour scheme, its race's first default chapter unless the set-up gave one.
     World* world = m_session != nullptr ? m_session->GetWorld() : nullptr;
     if (TeamColourManager* colours = TeamColourManager::Instance();

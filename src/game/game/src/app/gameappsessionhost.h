@@ -33,10 +33,13 @@ public:
     void SetEndCode(int32_t code) override;
     void SetExitWon(bool won) override;
     bool IsRenderDeviceLost() const override;
+    // A scripted front end drives the program: nobody answers a paused match.
+    bool IsHeadless() const override;
     bool AreScriptedEventsRunning() const override;
     StatReader::Service* GetStatReaderService() override { return &m_statistics; }
     int32_t GetEndCode() const override;
     void RequestGameStop() override;
+    void RequestStopToHub() override;
     bool ReportMatchStatistics() override;
     bool ReportSimulationStatistics() override;
     void QuitProgram(int32_t exitCode) override;

@@ -14,6 +14,7 @@
 #include "engine/memory/mmoverloads.h"
 #include "engine/platform/options.h"
 #include "game/game/src/app/appmain.h"
+#include "game/game/src/app/campaignhubsettle.h"
 #include "game/game/src/app/gameapp.h"
 #include "game/game/src/app/gameinfo/gameinfo.h"
 #include "game/game/src/app/init/appinit.h"
@@ -290,6 +291,10 @@ int main(int argc, char** argv)
                             static_cast<int>(player), frame);
             }
         }
+    }
+    if (const CampaignSettlement& campaign = GetLastCampaignSettlement(); campaign.settled)
+    {
+        std::printf("afl2: campaign: %s\n", campaign.Describe().c_str());
     }
     if (s_gameApp.HasPlayedMatch())
     {

@@ -69,6 +69,8 @@ public:
     static constexpr int32_t kEndCodeKickedOut = 6;  // voted out by the other players
     static constexpr int32_t kEndCodeSyncError = 7;
     static constexpr int32_t kEndCodeLoadError = 11;  // "Game Error Loading"
+    // A game-mod script's fatal error in a match nobody watches (a headless host).
+    static constexpr int32_t kEndCodeScriptError = 21;
 
     static constexpr int32_t kStatReaderNone = 3;
 
@@ -195,6 +197,12 @@ public:
     // update shows the HUD line and the error text, or, with "silentbugreport", stops the
     // program. Main thread.
     void OnVeskFatal(const std::string& text);
+    // A game-mod script's fatal error (ReportFatalScriptError): as OnVeskFatal with a front end
+    // to show it; on a headless host, where a paused match would wait for ever, the text is
+    // traced and kept and the match ends with kEndCodeScriptError. Main thread.
+    void OnFatalScriptError(const std::string& text);
+    // The text of the last script error of the match; empty when none.
+    const std::string& GetFatalScriptErrorText() const;
     // Called by every update of a running match: a single-player match in the background or
     // under the platform overlay pauses (mode 0, or 6 for the overlay); the pause lifts by
     // itself on return only when the render device was lost.

@@ -6,6 +6,7 @@
 #include "game/game/src/gameobj/gameobj.h"
 #include "game/game/src/gameobj/gameobjdata.h"
 #include "game/game/src/gameobj/messages/modmessage.h"
+#include "game/gamemod/campaign/campaignmanager.h"
 #include "shared/network/session/networksession.h"
 
 bool GameObj::SetEndCode(int32_t code)
@@ -25,6 +26,27 @@ bool GameObj::SetEndCode(int32_t code)
     d.host->SetEndCode(code);
     return true;
 }
+
+namespace
+{
+// A campaign mission that ended: the campaign stops following the match and records its end
+// (its result is settled in the campaign hub), and the session stops to the hub.
+void EndCampaignMission(uint32_t gameType, GameObjHost* host)
+{
+    if ((gameType & GameInfo::kCampaignTypes) == 0)
+    {
+        return;
+    }
+    if (CampaignManager* campaign = CampaignManager::Instance())
+    {
+        campaign->OnMissionOver();
+    }
+    if (host != nullptr)
+    {
+        host->RequestStopToHub();
+    }
+}
+}  // namespace
 
 void GameObj::ResumeEndCode()
 {
@@ -286,6 +308,7 @@ void GameObj::OnGameOver()
     }
     // The end screen reports the statistics.
     ReportStats();
+    EndCampaignMission(Info().GetGameType(), d.host);
 }
 
 // The lobby and account events

@@ -135,6 +135,8 @@ public:
     // Whether the render device is lost (it has a mode but cannot draw): a single-player match
     // paused in the background while it is resumes by itself when the window is back.
     virtual bool IsRenderDeviceLost() const { return false; }
+    // Nobody at a screen answers the session's messages (a scripted front end).
+    virtual bool IsHeadless() const { return false; }
     // Whether the scenario's scripted events are running (a scripted event waits for its
     // wait objects); the developer's local-player switch waits until they are done.
     virtual bool AreScriptedEventsRunning() const { return false; }

@@ -25,12 +25,15 @@
 #include "game/game/src/gameobj/scenarioscriptsetup.h"
 #include "game/gameengine/fowtexture.h"
 #include "game/gameengine/precachelist.h"
+#include "game/gameengine/scenarioinfo.h"
 #include "game/gameengine/siminterfaceimp.h"
 #include "game/gamemod/mod/modgameinterface.h"
 #include "game/gamemod/mod/modlualibraries.h"
 #include "game/gamemod/mod/modsetup.h"
 #include "game/gamemod/mod/modworld.h"
 #include "game/gamemod/mod/vesk.h"
+#include "game/gamemod/scripting/campaignvesk.h"
+#include "game/gamemod/scripting/scriptfatalerror.h"
 #include "game/gamemod/simulation/events/gameeventsys.h"
 
 namespace
@@ -350,12 +353,19 @@ void GameObj::RegisterGameLoad()
         {
             // A script error pauses the match; it may come from a step on the worker, so the
             // pause is made on the main thread.
+            // The game-mod libraries' fatal errors take the same way, and "campaign_vesk"
+            // learns whether the match was loaded from a saved game.
+            SetFatalScriptErrorHandler(
+                [this](const std::string& text)
+                { QueuePresentation([this, text] { OnFatalScriptError(text); }); });
+            CampaignVesk::SetScenarioFromSavedGame(Info().GetScenarioInfo().GetFileType() ==
+                                                   ScenarioInfo::kFileTypeSavedGame);
             return FromBool(
                 LoadVeskSystem(m_data->world, m_data->host, Info(),
                                [this](std::string text)
                                { QueuePresentation([this, text] { OnVeskFatal(text); }); }));
         },
-        [] {});
+        [] { SetFatalScriptErrorHandler({}); });
     add(
         "Simulation", 1.0f, [this] { return FromBool(LoadSimulation()); },
         [this] { UnloadSimulation(); });

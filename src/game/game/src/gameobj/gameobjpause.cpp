@@ -200,6 +200,31 @@ void GameObj::OnVeskFatal(const std::string& text)
     d.veskErrorText = text;
 }
 
+void GameObj::OnFatalScriptError(const std::string& text)
+{
+    Data& d = *m_data;
+    if (d.host == nullptr || !d.host->IsHeadless() || Info().GetGameType() == GT_PLAYBACK)
+    {
+        OnVeskFatal(text);
+        return;
+    }
+    dbTracef("GAME -- A script error ends the headless match: %s", text.c_str());
+    d.veskErrorText = text;
+    if (!d.running || d.quitting)
+    {
+        return;
+    }
+    d.quitting = true;
+    SetEndCode(kEndCodeScriptError);
+    ReportStats();
+    d.host->RequestGameStop();
+}
+
+const std::string& GameObj::GetFatalScriptErrorText() const
+{
+    return m_data->veskErrorText;
+}
+
 void GameObj::ShowPendingErrors()
 {
     Data& d = *m_data;

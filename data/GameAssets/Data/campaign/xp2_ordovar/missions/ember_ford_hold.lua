@@ -39,7 +39,7 @@ ember_ford_hold = {
 	loading_screen_file_path = "campaign/loading/ember_ford",
 	tooltip_banner_image_file_path = "campaign/banners/ember_ford_hold_tooltip",
 	briefing_banner_image_file_path = "campaign/banners/ember_ford_hold_briefing",
-	map_override_path = "data:maps/campaign/ember_crossing_xp2_siege",
+	map_override_path = "data:maps/campaign/ember_ford_hold",
 
 	intel_text_1 = 7200076,
 	mission_intel_title_text_0 = 7200077,

@@ -187,3 +187,10 @@ private:
 // Fills N slots of a fresh local match: slot 0 the local human "Local Human", the rest
 // computer players "AI".
 void FillLocalMatchSlots(GameInfo& gameInfo, size_t count);
+
+// The single-player campaign match description for the scenario: game type 2, the scenario's
+// slots, its display name (47 characters) as session name, a fresh GUID and seed; slot 0 the
+// local human named after the current profile ("Local Human" without one), every further slot
+// i a computer player named by text 1500 with i, on team i; all ready. False when the scenario
+// has no slot.
+bool BuildCampaignGameInfo(GameInfo& gameInfo, const ScenarioInfo& scenario);

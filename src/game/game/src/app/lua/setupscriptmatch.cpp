@@ -1,16 +1,20 @@
 #include "game/game/src/app/lua/setupscript.h"
 
+#include <array>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <random>
 #include <string>
 
 #include "engine/base/asciicase.h"
 #include "engine/base/utf.h"
 #include "engine/debug/trace.h"
 #include "engine/filesystem/filepath.h"
+#include "engine/localizer/localizer.h"
+#include "engine/localizer/locstring.h"
 #include "engine/velloc/globallua.h"
 #include "engine/velloc/velloc.h"
 #include "game/game/src/app/appconfig.h"
@@ -25,7 +29,11 @@
 #include "game/game/src/gameobj/replay/replaylist.h"
 #include "game/game/src/gameobj/scenarioscriptsetup.h"
 #include "game/gameengine/savedgames.h"
+#include "game/gamemod/campaign/campaignmanager.h"
+#include "game/gamemod/campaign/campaignmission.h"
+#include "game/gamemod/campaign/campaignstate.h"
 #include "game/gamemod/mod/modsetup.h"
+#include "shared/network/internal/interfaces/networkmanager.h"
 #include "shared/network/session/directmatch.h"
 #include "shared/velloc/binding/luabind.h"
 
@@ -84,6 +92,46 @@ uint16_t GetDirectPort()
     return static_cast<uint16_t>(kDefaultDirectPort);
 }
 
+// The campaign and commander a scripted campaign mission starts.
+constexpr const char* kSmokeTestCampaign = "xp2_ordovar";
+constexpr const char16_t* kSmokeTestCommander = u"smoketest";
+constexpr uint32_t kComputerSlotNameId = 1500;
+constexpr size_t kCampaignSessionNameLength = 47;
+
+// The active mission of that name (any case), or -1.
+int32_t FindActiveMissionIndex(const CampaignState& state, const char* name)
+{
+    const CampaignMission* wanted = state.FindMission(name);
+    for (int32_t n = 0; wanted != nullptr && n < state.GetActiveMissionCount(); ++n)
+    {
+        if (state.GetActiveMission(n) == wanted)
+        {
+            return n;
+        }
+    }
+    return -1;
+}
+
+// A fresh GUID's text, from the operating system's entropy (never the simulation's stream).
+std::string NewGuidText()
+{
+    std::random_device source;
+    std::array<uint32_t, 4> words{source(), source(), source(), source()};
+    words[1] = (words[1] & 0xFFFF0FFFu) | 0x00004000u;  // version 4
+    words[2] = (words[2] & 0x3FFFFFFFu) | 0x80000000u;  // variant 1
+    char text[40];
+    std::snprintf(text, sizeof(text), "%08X-%04X-%04X-%04X-%04X%08X", words[0], words[1] >> 16,
+                  words[1] & 0xFFFFu, words[2] >> 16, words[2] & 0xFFFFu, words[3]);
+    return text;
+}
+
+uint64_t LocalUserId()
+{
+    Net::NetworkManager* network = Net::NetworkManager::Instance();
+    Net::UserService* users = network != nullptr ? network->GetUserService() : nullptr;
+    return users != nullptr ? users->GetLocalUserID() : 0;
+}
+
 size_t ClampSlots(int32_t maxPlayers)
 {
     return maxPlayers > 0 ? static_cast<size_t>(maxPlayers) : 0;
@@ -102,6 +150,47 @@ void FillLocalMatchSlots(GameInfo& gameInfo, size_t count)
         player.stats = GameInfo::PlayerStats{};
         player.stats.counts[0] = static_cast<int32_t>(i);
     }
+}
+
+bool BuildCampaignGameInfo(GameInfo& gameInfo, const ScenarioInfo& scenario)
+{
+    gameInfo.Reset();
+    gameInfo.SetGameType(GT_SINGLEPLAYER_CAMPAIGN);
+    gameInfo.SetScenario(scenario);
+    if (!gameInfo.SetPlayerCount(ClampSlots(scenario.GetMaxPlayers())) ||
+        gameInfo.GetPlayerCount() == 0)
+    {
+        return false;
+    }
+    const std::u16string& name = scenario.GetName();
+    gameInfo.SetSessionName(std::u16string_view(name).substr(0, kCampaignSessionNameLength));
+    gameInfo.SetGuid(NewGuidText().c_str());
+    gameInfo.PickRandomSeed();
+    gameInfo.SetSyncCheckLevel(2);
+    const PlayerProfileMan* profiles = PlayerProfileMan::Instance();
+    const PlayerProfile* profile = profiles != nullptr ? profiles->GetCurrentProfile() : nullptr;
+    for (size_t i = 0; i < gameInfo.GetPlayerCount(); ++i)
+    {
+        gameInfo.ResetPlayer(i, i == 0 ? GameInfo::LocalHuman : GameInfo::LocalComputer);
+        GameInfo::PlayerInfo& player = gameInfo.GetPlayer(i);
+        player.ready = true;
+        if (i == 0)
+        {
+            // Without a profile (a fresh user folder) the name of a local match's human: a
+            // slot without a name would make the description invalid.
+            player.name = profile != nullptr && !profile->GetName().empty() ? profile->GetName()
+                                                                            : u"Local Human";
+            player.userId = LocalUserId();
+            continue;
+        }
+        char16_t number[32] = {};
+        Localizer::ConvertNumber2Localized(static_cast<int32_t>(i), number, std::size(number));
+        LocString text;
+        Localizer::FormatText(text, kComputerSlotNameId, std::u16string_view(number));
+        player.name = text.GetText();
+        player.team = static_cast<uint32_t>(i);
+    }
+    return true;
 }
 
 // Choosing the match
@@ -238,9 +327,55 @@ void SetupScript::SetGameSinglePlayer(const char* mission)
     {
         Fail(" invalid SP scenario (%s) - doesn't have enough player slots", Text(mission));
     }
-    // The campaign model offers no missions to populate yet: a scenario without a mission of
-    // its name is refused rather than started half set up.
-    Fail("no campaign mission named '%s'", Text(mission));
+    if (!CampaignManager::Exists())
+    {
+        CampaignManager::Create();
+    }
+    CampaignManager* manager = CampaignManager::Instance();
+    manager->SetCurrentCampaignKey(kSmokeTestCampaign);
+    const int32_t slot =
+        manager->AddNewCampaign(kSmokeTestCampaign, LocString(kSmokeTestCommander), 1);
+    if (slot < 0)
+    {
+        Fail("unable to start the campaign (%s)", kSmokeTestCampaign);
+    }
+    manager->ActivateSaveSlot(slot, false, true);
+    CampaignState* state = manager->GetCurrentState();
+    if (state == nullptr)
+    {
+        Fail("unable to start the campaign (%s)", kSmokeTestCampaign);
+    }
+    if (!state->IsSquadSelectionComplete())
+    {
+        state->ReassignSquadOwners();
+    }
+    // A campaign scenario need not have a mission of its name: refused, naming the mission,
+    // before the description changes.
+    const int32_t index = FindActiveMissionIndex(*state, Text(mission));
+    if (index < 0)
+    {
+        Fail("no campaign mission named '%s'", Text(mission));
+    }
+    state->SetDeployedMission(index);
+    const CampaignMission& deployed = *state->GetCurrentMission();
+
+    GameInfo next = m_gameInfo;
+    if (!BuildCampaignGameInfo(next, *found))
+    {
+        Fail("failure to load scenario (%s)", Text(mission));
+    }
+    next.SetGameDifficulty(1);
+    next.SetMissionKey(deployed.GetId());
+    // A mission that names its own map plays there (its own name's map needs no change).
+    if (*deployed.GetMapOverridePath() != '\0' &&
+        !fs::FilePath::ArePathsEqual(deployed.GetMapOverridePath(), found->GetPath()))
+    {
+        ScenarioInfo scenario = next.GetScenarioInfo();
+        scenario.SetPath(deployed.GetMapOverridePath());
+        next.SetScenario(scenario);
+    }
+    m_gameInfo = next;
+    ApplyGameInfoToModSetup(m_gameInfo);
 }
 
 void SetupScript::SetGameJoin(const char* session, int wait)

@@ -13,6 +13,7 @@
 #include "engine/velloc/luastackguard.h"
 #include "engine/velloc/luax.h"
 #include "engine/velloc/velloc.h"
+#include "game/game/src/app/campaignhubsettle.h"
 #include "game/game/src/app/gameapp.h"
 #include "game/game/src/app/gameinfo/gameinfo.h"
 #include "game/game/src/app/gameinfo/gameinfomodsetup.h"
@@ -22,6 +23,7 @@
 #include "game/game/src/gameobj/replay/gamerecorder.h"
 #include "game/game/src/gameobj/replay/replaylist.h"
 #include "game/gameengine/scenarioinfo.h"
+#include "game/gamemod/campaign/campaignmanager.h"
 #include "game/gamemod/mod/modsetup.h"
 
 namespace
@@ -74,7 +76,13 @@ bool ScriptedFrontEnd2::Start(int32_t reason, const ScenarioInfo*)
     {
         return false;
     }
-    if (reason == FESTART_AfterGameStop || reason == FESTART_AfterStopToPerfTest)
+    if (reason == FESTART_AfterStopToHub)
+    {
+        // No War Room here: the hub's update settles the mission that ended, and saves.
+        SetLastCampaignSettlement(SettleCampaignMission(CampaignManager::Instance()));
+    }
+    if (reason == FESTART_AfterGameStop || reason == FESTART_AfterStopToHub ||
+        reason == FESTART_AfterStopToPerfTest)
     {
         m_setup->SetPhase(SetupScript::kPhaseAfterGame);
     }
