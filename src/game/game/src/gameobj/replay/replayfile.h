@@ -2,10 +2,10 @@
 
 // The replay file (docs/formats/replay.md): an 84-byte header, then a chunk container with the
 // frame count ("POST"), the scenario ("SDSC") and the match description with the slots'
-// station addresses ("INFO"), then records one after the other to the end of the file, each
-// `kind` u32, `length` u32 and `length` bytes: kind 0 a frame's sync command in the stream
-// form of GameMsgSyncCommand, kind 1 a recorded event (class id u32, payload byte count u32,
-// payload).
+// station addresses and, for a co-operative campaign, the campaign state ("INFO"), then records one
+// after the other to the end of the file, each `kind` u32, `length` u32 and `length` bytes: kind 0
+// a frame's sync command in the stream form of GameMsgSyncCommand, kind 1 a recorded event (class
+// id u32, payload byte count u32, payload).
 //
 // Replays are shared between users, so everything read is checked: every length and count
 // against the bytes that remain and against the limits below, the scenario against the
