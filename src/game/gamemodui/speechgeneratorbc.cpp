@@ -408,9 +408,8 @@ void SpeechGeneratorBC::OnIdle(const QueuedGameEvent& event)
         return;
     }
     const SpeechCodeList race = GetRaceSpeechCode(GetPlayerRaceGroup(enemy));
-    // No campaign progress is known outside a campaign: T3 stays empty.
     m_manager.RequestEntitySpeech(38, PickRandomMember(squad), GetSquadSpeechCodes(squad), kNone,
-                                  kNone, GetSpeechTransportToken(squad), &race);
+                                  GetCampaignSpeechToken(), GetSpeechTransportToken(squad), &race);
 }
 
 void SpeechGeneratorBC::OnLeapFrog(const QueuedGameEvent& event)

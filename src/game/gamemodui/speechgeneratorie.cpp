@@ -363,6 +363,11 @@ void SpeechGeneratorIE::OnLocal(const QueuedGameEvent& event)
             break;
         case GameEventSys::GE_PlayerWin:
         case GameEventSys::GE_PlayerLose:
+            // A finished campaign closes with its own ending, not the announcer's.
+            if (event.code == GameEventSys::GE_PlayerWin && IsLoadedCampaignComplete())
+            {
+                break;
+            }
             m_manager.RequestPlayerSpeech(
                 50, kNone, kNone, kNone,
                 SpeechLiteral(event.code == GameEventSys::GE_PlayerWin ? "won" : "los"));

@@ -10,6 +10,9 @@
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/target/target.h"
 #include "engine/corvane/world.h"
+#include "game/gamemod/campaign/campaignmanager.h"
+#include "game/gamemod/campaign/campaignplanet.h"
+#include "game/gamemod/campaign/campaignstate.h"
 #include "game/gamemod/mod/modalliance.h"
 #include "game/gamemod/mod/modplayer.h"
 #include "game/gamemod/mod/modsetup.h"
@@ -387,6 +390,48 @@ SpeechCodeList GetSpeechProgressToken(float progress)
         return Codes("050");
     }
     return Codes(progress <= 0.75f ? "075" : "099");
+}
+
+SpeechCodeList GetCampaignProgressSpeechToken(float value)
+{
+    const float share = value * 0.05f;
+    if (share >= 0.75f)
+    {
+        return Codes("075");
+    }
+    if (share >= 0.5f)
+    {
+        return Codes("050");
+    }
+    if (share >= 0.25f)
+    {
+        return Codes("025");
+    }
+    return share >= 0.0f ? Codes("000") : SpeechCodeList{};
+}
+
+namespace
+{
+const CampaignState* LoadedCampaign()
+{
+    const CampaignManager* manager = CampaignManager::Instance();
+    return manager != nullptr ? manager->GetCurrentState() : nullptr;
+}
+}  // namespace
+
+SpeechCodeList GetCampaignSpeechToken()
+{
+    const CampaignState* campaign = LoadedCampaign();
+    const CampaignPlanet* planet = campaign != nullptr ? campaign->GetCurrentPlanet() : nullptr;
+    return planet != nullptr
+               ? GetCampaignProgressSpeechToken(static_cast<float>(planet->vyrmidRating))
+               : SpeechCodeList{};
+}
+
+bool IsLoadedCampaignComplete()
+{
+    const CampaignState* campaign = LoadedCampaign();
+    return campaign != nullptr && campaign->IsComplete();
 }
 
 SpeechCodeList GetSpeechTransportToken(const Squad* squad)

@@ -78,6 +78,16 @@ SpeechCodeList GetSpeechFateToken(const Entity* entity);
 // The progress token: "025" up to 0.25, "050" up to 0.5, "075" up to 0.75, else "099".
 SpeechCodeList GetSpeechProgressToken(float progress);
 
+// The campaign's progress as idle chatter speaks it: the value times 0.05 gives "075" from
+// 0.75, "050" from 0.5, "025" from 0.25, "000" from 0; empty below 0.
+SpeechCodeList GetCampaignProgressSpeechToken(float value);
+// That token of the loaded campaign (the campaign manager's current state), whose value is
+// the vyrmid rating of its current planet; empty without a loaded campaign or current planet.
+SpeechCodeList GetCampaignSpeechToken();
+// Whether a campaign is loaded whose state is marked complete: the match won is then not
+// announced.
+bool IsLoadedCampaignComplete();
+
 // "yes" when the squad is held by a hold that is not a structure, else "nno".
 SpeechCodeList GetSpeechTransportToken(const Squad* squad);
 // "gud" followed by the entity's codes when it (or its squad) sits in a hold or it is a

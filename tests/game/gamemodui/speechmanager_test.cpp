@@ -19,6 +19,10 @@
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/squad/squadcontroller.h"
 #include "engine/platform/options.h"
+#include "game/gamemod/campaign/campaignmanager.h"
+#include "game/gamemod/campaign/campaignplanet.h"
+#include "game/gamemod/campaign/campaignstate.h"
+#include "game/gamemod/campaign/campaigntestsupport.h"
 #include "game/gamemod/mod/modplayer.h"
 #include "game/gamemod/mod/modsetup.h"
 #include "game/gamemod/mod/modworld.h"
@@ -825,6 +829,57 @@ TEST_F(SpeechManagerTest, ChatterOfDeathsDownedIdlePushesAndExpressions)
     const size_t before = manager.GetChatterQueue().GetSize();
     manager.OnUIGameEvent(idle);
     EXPECT_EQ(manager.GetChatterQueue().GetSize(), before);
+}
+
+// A loaded campaign: the won match of a campaign marked complete is not announced (the
+// campaign's own ending follows), and idle chatter names the progress of its current planet.
+TEST_F(SpeechManagerTest, ALoadedCampaignsEndingAndProgress)
+{
+    SpeechTuning tuning({"vendrake"});
+    ASSERT_TRUE(
+        tuning.LoadText("speech_max_battle_chatter_speakers = 0\n"
+                        "battle_chatter_tuning = { { evt = BCT_Idle, min_freq = { low = "
+                        "0, high = 0 }, chance = 1 } }\n",
+                        "tuning"));
+    testsupport::CampaignDataFolder data;
+    ASSERT_TRUE(data.IsMounted());
+    data.Write("campaign/tc/planets.lua",
+               R"(planets = { { id = "Cinder", locations = { { id = "Ridge" } } } })");
+    CampaignManager::Create();
+    const auto load = [](bool complete)
+    {
+        auto state = std::make_unique<CampaignState>(
+            nullptr, CampaignManager::Instance()->GetRandom(), true);
+        state->SetCampaignId("tc");
+        state->LoadCampaignPlanets("tc");
+        state->ChangePlanet(0);
+        if (CampaignPlanet* planet = state->GetCurrentPlanet())
+        {
+            planet->vyrmidRating = 12;  // 0.6 of the way
+        }
+        if (complete)
+        {
+            state->SetCompleteExtended(1, 2, 3);
+        }
+        CampaignManager::Instance()->SetCurrentState(std::move(state));
+    };
+    const QueuedGameEvent won = Event(GameEventSys::GE_PlayerWin, kBase);
+    load(true);
+    HandOver(Manager(), won, -1);
+    load(false);
+    EXPECT_EQ(HandOver(Manager(), won, 50).t4, "won");
+
+    SpeechManager manager(m_world.get(), m_world->GetPlayerAt(0), tuning, 2);
+    const Squad* ours = MakeSpawnedSquad(kBase, 2, 10.0f);
+    MakeSpawnedSquad(kBase + 1, 2, 14.0f);
+    QueuedGameEvent idle = Event(GameEventSys::GE_SquadIdle, kBase);
+    idle.squadID = ours->GetID();
+    manager.OnUIGameEvent(idle);
+    EXPECT_EQ(LastQueued(manager.GetChatterQueue(), 38).t3, "050");
+
+    // No campaign loaded: no progress code.
+    CampaignManager::Destroy();
+    EXPECT_EQ(GetCampaignSpeechToken().GetFirst(), -1);
 }
 
 // A hold that names the squads it holds.

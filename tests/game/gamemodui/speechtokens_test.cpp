@@ -154,6 +154,24 @@ TEST(SpeechTokensTest, ProgressAndGroupTokens)
     EXPECT_EQ(SpeechCodeText(-1), "");
 }
 
+// The campaign's progress: the value times 0.05 from the highest threshold down; no code
+// below 0.
+TEST(SpeechTokensTest, CampaignProgressToken)
+{
+    const struct
+    {
+        float value;
+        std::vector<int32_t> codes;
+    } cases[] = {{0.0f, Codes({"000"})},  {4.9f, Codes({"000"})},
+                 {5.0f, Codes({"025"})},  {10.0f, Codes({"050"})},
+                 {14.9f, Codes({"050"})}, {15.0f, Codes({"075"})},
+                 {25.0f, Codes({"075"})}, {-0.1f, {-1}}};  // -1: no code
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(Codes(GetCampaignProgressSpeechToken(c.value)), c.codes) << c.value;
+    }
+}
+
 // Levels of a squad and its target over a level table of 5 entries (4 steps); a small lead is
 // "lhi" (never "llo"), a table of one level compares even, an empty table divides by the
 // largest count; no squad is "ema".

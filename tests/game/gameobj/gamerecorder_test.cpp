@@ -8,11 +8,14 @@
 
 #include "engine/corvane/tracecapture.h"
 #include "engine/filesystem/chunky.h"
+#include "engine/util/crc/crcblock.h"
 #include "game/game/src/gameobj/network/ingamemessage2chatadapter.h"
 #include "game/game/src/gameobj/replay/gamerecorder2chatadapter.h"
 #include "game/game/src/gameobj/replay/replaylist.h"
 #include "game/game/src/gameobj/sync/gamemsgsynccommand.h"
 #include "game/gameengine/scenariorecordchunk.h"
+#include "game/gamemod/campaign/campaignmanager.h"
+#include "game/gamemod/campaign/campaigntestsupport.h"
 #include "game/gamemod/mod/blueprintfolder.h"
 #include "game/gameobj/replaytestsupport.h"
 
@@ -596,6 +599,192 @@ TEST_F(GameRecorderTest, TheStationAddressesTravelWithTheDescription)
     ParsedReplay refused;
     EXPECT_FALSE(Parse(bytes, refused));
     EXPECT_EQ(refused.info.GetPlayerCount(), 0u);
+}
+uint32_t CampaignChecksum(const CampaignState& state)
+{
+    CRCBlock block;
+    state.AddToChecksum(block);
+    return block.GetCRCValue();
+}
+
+std::vector<uint8_t> StateRecord(const CampaignState& state)
+{
+    fs::RamStream stream;
+    stream.Open(4096);
+    CampaignManager::WriteStateRecord(state, stream);
+    return {stream.GetBuffer(), stream.GetBuffer() + stream.GetBufferLength()};
+}
+
+GameInfo CoopCampaignInfo()
+{
+    GameInfo info = MultiplayerInfo();
+    info.SetGameType(GT_MULTIPLAYER_CAMPAIGN);
+    return info;
+}
+
+// The chunks of `info` as the recorder writes them, but the "INFO" folder ending after
+// "ADDR", then `campaign` as a "CAMP" chunk when given.
+std::vector<uint8_t> ReplayWithCampaignChunk(const GameInfo& info,
+                                             const std::vector<uint8_t>* campaign)
+{
+    fs::RamStream stream;
+    stream.Open(4096);
+    ReplayFile::WriteHeader(stream, ReplayFile::MakeHeader());
+    {
+        fs::Chunky chunky(stream);
+        chunky.WriteFolderChunk("POST", 1);
+        chunky.WriteDataChunk("DATA", 1);
+        chunky.GetAdapter().WriteUInt32(1);
+        chunky.PopChunk();
+        chunky.PopChunk();
+        ScenarioRecordChunk::Write(chunky, TestScenario());
+        chunky.WriteFolderChunk("INFO", 1);
+        info.Write(chunky);
+        chunky.WriteDataChunk("ADDR", 1);
+        chunky.GetAdapter().WriteUInt32(static_cast<uint32_t>(info.GetPlayerCount()));
+        for (size_t i = 0; i < info.GetPlayerCount(); ++i)
+        {
+            chunky.GetAdapter().WriteUInt64(info.GetPlayer(i).stationAddress);
+        }
+        chunky.PopChunk();
+        if (campaign != nullptr)
+        {
+            chunky.WriteDataChunk("CAMP", 1);
+            chunky.GetStream().WriteExact(campaign->data(), campaign->size());
+            chunky.PopChunk();
+        }
+        chunky.PopChunk();
+    }
+    std::vector<uint8_t> bytes(stream.GetBuffer(), stream.GetBuffer() + stream.GetBufferLength());
+    ReplayFile::AppendRecord(FrameRecord(1), bytes);
+    return bytes;
+}
+
+// The sample campaign current in the process-wide campaign manager, gone at the end.
+class CampaignReplayTest : public GameRecorderTest
+{
+protected:
+    void SetUp() override
+    {
+        GameRecorderTest::SetUp();
+        ASSERT_TRUE(m_data.IsLoaded());
+        CampaignManager::Create();
+        CampaignManager* manager = CampaignManager::Instance();
+        const int32_t slot = manager->AddNewCampaign("xp2_ordovar", LocString(u"Rook"), 2);
+        ASSERT_GE(slot, 0);
+        manager->ActivateSaveSlot(slot, true, false);
+        ASSERT_NE(manager->GetCurrentState(), nullptr);
+    }
+    void TearDown() override
+    {
+        CampaignManager::Destroy();
+        GameRecorderTest::TearDown();
+    }
+
+    testsupport::SampleCampaignData m_data;
+};
+
+TEST_F(CampaignReplayTest, ACoopCampaignReplayCarriesAndRestoresTheDeployedState)
+{
+    const CampaignState& recorded = *CampaignManager::Instance()->GetCurrentState();
+    const uint32_t checksum = CampaignChecksum(recorded);
+    const std::vector<uint8_t> record = StateRecord(recorded);
+    const GameInfo info = CoopCampaignInfo();
+    ASSERT_TRUE(info.IsRecording());
+    ASSERT_TRUE(m_recorder.StartRecording(info, 0));
+    m_recorder.RecordSyncCommand(FrameRecord(1).command);
+    m_recorder.StopRecording(info.GetGameType());
+
+    std::vector<uint8_t> carried;
+    GameInfo listed;
+    uint32_t frames = 0;
+    uint64_t firstRecord = 0;
+    ASSERT_TRUE(ReadReplayHeader(GameRecorder::kTempReplayPath, listed, frames, firstRecord,
+                                 nullptr, nullptr, nullptr, &carried));
+    EXPECT_EQ(carried, record);
+
+    // At playback the player's campaign is gone (or another one is current): the replay's
+    // state becomes current, with the recorded checksum.
+    for (const bool managerLeft : {false, true})
+    {
+        SCOPED_TRACE(managerLeft);
+        CampaignManager::Destroy();
+        if (managerLeft)
+        {
+            CampaignManager::Create();
+        }
+        GameInfo read;
+        ASSERT_EQ(m_recorder.OpenForRead(GameRecorder::kTempReplayPath, read), 1u);
+        EXPECT_EQ(read.GetGameType(), GT_MULTIPLAYER_CAMPAIGN);
+        ASSERT_NE(CampaignManager::Instance(), nullptr);
+        const CampaignState* played = CampaignManager::Instance()->GetCurrentState();
+        ASSERT_NE(played, nullptr);
+        EXPECT_EQ(CampaignChecksum(*played), checksum);
+        m_recorder.StopRecording(GT_PLAYBACK);
+    }
+
+    // A saved copy keeps the state.
+    std::string saved;
+    ASSERT_TRUE(SaveReplay(m_recorder, u"coop", nullptr, saved));
+    carried.clear();
+    ASSERT_TRUE(
+        ReadReplayHeader(saved, listed, frames, firstRecord, nullptr, nullptr, nullptr, &carried));
+    EXPECT_EQ(carried, record);
+}
+
+TEST_F(CampaignReplayTest, ACoopCampaignReplayWithoutItsStateIsRefused)
+{
+    const GameInfo info = CoopCampaignInfo();
+    const std::vector<uint8_t> record =
+        StateRecord(*CampaignManager::Instance()->GetCurrentState());
+    std::vector<uint8_t> damaged = record;
+    damaged.back() ^= 0x01;  // the record's CRC no longer matches
+    CampaignManager::Destroy();
+
+    // Recording one without a current campaign state records nothing.
+    {
+        TraceCapture trace;
+        EXPECT_FALSE(m_recorder.OpenForWrite(GameRecorder::kTempReplayPath, info));
+        EXPECT_FALSE(m_recorder.IsRecording());
+        EXPECT_EQ(trace.Count("needs its campaign state"), 1u);
+    }
+
+    const struct
+    {
+        const char* name;
+        const std::vector<uint8_t>* campaign;
+        const char* trace;
+    } cases[] = {
+        {"no chunk", nullptr, "without its campaign state (chunk CAMP)"},
+        {"refused state", &damaged, "The campaign state of the co-operative campaign replay"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        WriteFileBytes(Disk("coop.rec"), ReplayWithCampaignChunk(info, c.campaign));
+        TraceCapture trace;
+        GameInfo read;
+        EXPECT_EQ(m_recorder.OpenForRead("playback:coop.rec", read), 0u);
+        EXPECT_EQ(trace.Count(c.trace), 1u);
+        EXPECT_FALSE(m_recorder.IsPlaying());
+        EXPECT_EQ(read.GetPlayerCount(), 0u);
+        EXPECT_EQ(CampaignManager::Instance(), nullptr);  // none made for a refused replay
+    }
+
+    // The intact record plays; a skirmish replay carries no campaign chunk.
+    WriteFileBytes(Disk("coop.rec"), ReplayWithCampaignChunk(info, &record));
+    GameInfo read;
+    EXPECT_EQ(m_recorder.OpenForRead("playback:coop.rec", read), 1u);
+    m_recorder.StopRecording(GT_PLAYBACK);
+    std::vector<uint8_t> none = {1};
+    fs::RamStream stream;
+    const std::vector<uint8_t> bytes = BuildReplay(MultiplayerInfo(), 0, {});
+    stream.Attach(bytes.data(), bytes.size());
+    ReplayHeader header;
+    ASSERT_TRUE(ReplayFile::ReadHeader(stream, header));
+    uint32_t frames = 0;
+    ReplayFile::ReadChunks(stream, frames, read, &none);
+    EXPECT_TRUE(none.empty());
 }
 }  // namespace
 

@@ -17,13 +17,16 @@
 #include "engine/localizer/localizer.h"
 #include "engine/util/random.h"
 #include "engine/velloc/velloc.h"
+#include "game/gamemod/campaign/campaignachievementhooks.h"
 #include "game/gamemod/campaign/campaigndatafile.h"
 #include "game/gamemod/campaign/campaigndataloading.h"
 #include "game/gamemod/campaign/campaigndescription.h"
 #include "game/gamemod/campaign/campaignnetwork.h"
 #include "game/gamemod/campaign/campaigntrace.h"
 #include "game/gamemod/campaign/campaigntuning.h"
+#include "game/gamemod/campaign/campaignutil.h"
 #include "game/gamemod/campaign/wargearitementry.h"
+#include "game/gamemod/simulation/actions/levelinglookups.h"
 #include "shared/network/internal/interfaces/accountinterface.h"
 #include "shared/network/internal/interfaces/matchservice.h"
 #include "shared/network/internal/interfaces/networkmanager.h"
@@ -182,10 +185,13 @@ void CampaignManager::Create()
 {
     g_campaignManager.reset();
     g_campaignManager = std::make_unique<CampaignManager>();
+    // A campaign match asks the loaded campaign which levelling tables it plays with.
+    SetExpansionCampaignSource(&IsLoadedCampaignExpansion);
 }
 
 void CampaignManager::Destroy()
 {
+    SetExpansionCampaignSource(nullptr);
     g_campaignManager.reset();
 }
 
@@ -398,6 +404,7 @@ int32_t CampaignManager::AddNewCampaign(const char* key, const LocString& name, 
     {
         state->SetOffline(true);
     }
+    CampaignAchievementHooks::PassOfflineFlag(*state);
     CampaignSaveSlot slot;
     slot.state = state.release();
     m_Slots.push_back(std::move(slot));
@@ -455,6 +462,7 @@ void CampaignManager::ActivateSaveSlot(int32_t index, bool clearOtherSlots, bool
     {
         ClearSaveSlots();
     }
+    CampaignAchievementHooks::PassOfflineFlag(*state);
     state->RunOnCampaignInitialize();
     state->RestartPlayTimer();
     SetCurrentCampaignKey(state->GetCampaignId());
@@ -703,10 +711,7 @@ void CampaignManager::SaveCampaignState(bool notifyPartner, bool snapshotSquads)
     {
         WriteSlotFile(m_Current);
     }
-    if (snapshotSquads)
-    {
-        state.SnapshotSquadAttributes(true);
-    }
+    state.SnapshotSquadAttributes(snapshotSquads);  // tells the achievement system of the save
     if (notifyPartner)
     {
         m_Network->SendSaveNotice();
@@ -777,6 +782,7 @@ bool CampaignManager::SetCampaignState(fs::ByteStream& stream)
     state->ReloadAccolades();
     m_Current.state = state.release();
     m_Current.saveEnabled = false;
+    CampaignAchievementHooks::PassOfflineFlag(*m_Current.state);
     CampaignTracef("CampaignManager - SetCampaignState successful.");
     CampaignTracef("CampaignManager - random seed (%d) random index (%d)",
                    static_cast<int>(m_Random->GetSeed()), static_cast<int>(m_Random->GetIndex()));

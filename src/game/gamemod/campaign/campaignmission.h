@@ -201,6 +201,10 @@ public:
     void SetPopulatedByCheat(bool populated) { m_PopulatedByCheat = populated; }
     bool IsSkipped() const { return m_Skipped; }
     void SetSkipped(bool skipped) { m_Skipped = skipped; }
+    // Set while the War Room briefing has shown the mission; never saved, cleared when the
+    // campaign settles the results of a deployment.
+    bool IsBriefingShown() const { return m_BriefingShown; }
+    void SetBriefingShown(bool shown) { m_BriefingShown = shown; }
 
 private:
     // The values of the mission part of the binary record, side by side with the fields.
@@ -261,6 +265,7 @@ private:
     std::unique_ptr<MissionLoadingTip> m_ForcedLoadingTip;
     bool m_IgnoreInStarScore = false;
     bool m_Skipped = false;
+    bool m_BriefingShown = false;
     std::vector<CampaignComment> m_Comments;
     CampaignText m_MapOverridePath{};
     CampaignText m_VeskOverridePath{};

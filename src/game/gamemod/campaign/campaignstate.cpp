@@ -9,6 +9,7 @@
 #include "engine/debug/content.h"
 #include "engine/localizer/localizer.h"
 #include "game/gamemod/campaign/accoladedata.h"
+#include "game/gamemod/campaign/campaignachievementhooks.h"
 #include "game/gamemod/campaign/campaigncomment.h"
 #include "game/gamemod/campaign/campaigndataloading.h"
 #include "game/gamemod/campaign/campaigndescription.h"
@@ -596,16 +597,17 @@ int32_t CampaignState::GetAverageSquadLevel() const
 
 void CampaignState::SnapshotSquadAttributes(bool doIt)
 {
-    if (!doIt)
-    {
-        return;
-    }
     for (auto& squad : m_Squads)
     {
-        if (squad != nullptr)
+        if (doIt && squad != nullptr)
         {
             squad->CommitAttributePoints();
         }
+    }
+    // The campaign was saved.
+    if (CampaignAchievementHooks* achievements = CampaignAchievementHooks::Get())
+    {
+        achievements->CheckCampaign(*this);
     }
 }
 

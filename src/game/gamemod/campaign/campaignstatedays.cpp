@@ -12,6 +12,7 @@
 
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/util/random.h"
+#include "game/gamemod/campaign/campaignachievementhooks.h"
 #include "game/gamemod/campaign/campaigndataloading.h"
 #include "game/gamemod/campaign/campaigndescription.h"
 #include "game/gamemod/campaign/campaignevent.h"
@@ -111,6 +112,10 @@ void CampaignState::Update()
         {
             AddInventory(item);
         }
+    }
+    if (CampaignAchievementHooks* achievements = CampaignAchievementHooks::Get())
+    {
+        achievements->CheckCampaign(*this);
     }
     CampaignTracef("-- CAMPAIGNSTATE: END UPDATE --");
 }

@@ -18,6 +18,7 @@
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/world.h"
+#include "game/gamemod/campaign/campaignachievementhooks.h"
 #include "game/gamemod/campaign/campaigndescription.h"
 #include "game/gamemod/campaign/campaigngoal.h"
 #include "game/gamemod/campaign/campaignlocation.h"
@@ -469,6 +470,10 @@ void CampaignState::ProcessMissionResults()
     {
         CampaignMission* mission = GetActiveMission(i);
         CampaignLocation* location = mission != nullptr ? mission->GetLocation() : nullptr;
+        if (mission != nullptr)
+        {
+            mission->SetBriefingShown(false);  // the War Room briefs it afresh
+        }
         if (mission == nullptr || location == nullptr ||
             (!mission->IsComplete() && !mission->IsFailed()))
         {
@@ -532,6 +537,10 @@ void CampaignState::ProcessMissionResults()
         entry->CopyFromMission(*mission);
         const std::string planetId(entry->GetPlanetCompletedOn());
         m_CompletedMissions.push_back(std::move(entry));
+        if (CampaignAchievementHooks* achievements = CampaignAchievementHooks::Get())
+        {
+            achievements->OnCampaignMissionCompleted(*m_CompletedMissions.back());
+        }
 
         if (mission->GetKind() == Mission_Defend)
         {

@@ -204,9 +204,21 @@ void AddStringCRCEntry(const char* text, CRCBlock& block)
     AddCRCValue(block, InternCRCName(view), crc);
 }
 
+bool IsExpansionCampaign(const CampaignDescription* description)
+{
+    return description != nullptr && description->IsArmyBuilder();
+}
+
+bool IsLoadedCampaignExpansion()
+{
+    const CampaignManager* manager = CampaignManager::Instance();
+    const CampaignState* state = manager != nullptr ? manager->GetCurrentState() : nullptr;
+    return state != nullptr && IsExpansionCampaign(state->GetCampaignRecord());
+}
+
 const LevelXPTable* GetCampaignLevelTable(const CampaignDescription* description)
 {
-    return GetCampaignLevelTable(description != nullptr && description->IsArmyBuilder());
+    return GetCampaignLevelTable(IsExpansionCampaign(description));
 }
 
 const LevelXPTable* GetCampaignLevelTable(bool armyBuilder)

@@ -68,9 +68,15 @@ std::string_view GetCampaignRaceKey(const PropertyBagGroup* race);
 void AddStringCRCEntry(const char* text, CRCBlock& block);
 
 // Levelling
-// The experience table of campaign squads: the leveling tuning's expansion-campaign table when
-// the description enables the army builder, else its campaign table; null without the
-// leveling tuning. A null description counts as no army builder.
+// An expansion campaign is one whose description enables the army builder; a null
+// description is none.
+bool IsExpansionCampaign(const CampaignDescription* description);
+// Whether the campaign manager's current state is of an expansion campaign; false without a
+// manager or a current state. The campaign manager installs it as the match's expansion
+// campaign test (IsExpansionCampaignGame).
+bool IsLoadedCampaignExpansion();
+// The experience table of campaign squads: the leveling tuning's expansion-campaign table for
+// an expansion campaign, else its campaign table; null without the leveling tuning.
 const LevelXPTable* GetCampaignLevelTable(const CampaignDescription* description);
 const LevelXPTable* GetCampaignLevelTable(bool armyBuilder);
 // Army categories: "tank", "elite", "heavy_weapons", "infantry", "medium", "walker", "global",

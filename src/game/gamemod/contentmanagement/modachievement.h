@@ -3,10 +3,35 @@
 // The achievement tracker of the game mod. It counts progress only once the achievement
 // service is ready; without an online service it never is, and progress is ignored. One
 // tracker, created by the "NetworkGlobal" start-up step.
+//
+// While it exists it is the campaign's achievement system: it learns whether the campaign is
+// offline, examines the campaign after its updates and saves and hears of every completed
+// mission. For now it keeps a record of those calls, in order, for the statistics to read.
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
-class ModAchievement
+#include "game/gamemod/campaign/campaignachievementhooks.h"
+
+// One call the campaign made of the tracker.
+struct CampaignAchievementCall
+{
+    enum Kind
+    {
+        kSetOffline,        // `offline`
+        kCheckCampaign,     // `day` of the state examined
+        kMissionCompleted,  // `mission` id and `day` completed on
+    };
+    Kind kind = kSetOffline;
+    bool offline = false;
+    int32_t day = 0;
+    std::string mission;
+
+    bool operator==(const CampaignAchievementCall&) const = default;
+};
+
+class ModAchievement : public CampaignAchievementHooks
 {
 public:
     static constexpr int32_t kMaxAchievementIndex = 74;
@@ -25,8 +50,17 @@ public:
     void NotifyEvent(int32_t event, int32_t first, int32_t second);
     int32_t GetLastEvent() const { return m_lastEvent; }
 
+    // CampaignAchievementHooks: installed by Create, removed by Destroy.
+    void SetCampaignOffline(bool offline) override;
+    void CheckCampaign(const CampaignState& state) override;
+    void OnCampaignMissionCompleted(const MissionHistoryEntry& entry) override;
+    bool IsCampaignOffline() const { return m_campaignOffline; }
+    const std::vector<CampaignAchievementCall>& GetCampaignCalls() const { return m_campaignCalls; }
+
 private:
     bool m_ready = false;
     int32_t m_lastEvent = 0;
     int32_t m_progress[kMaxAchievementIndex + 1] = {};
+    bool m_campaignOffline = false;
+    std::vector<CampaignAchievementCall> m_campaignCalls;
 };

@@ -10,14 +10,18 @@
 #include "engine/util/crc/crcblock.h"
 #include "engine/util/crc/synccheck.h"
 #include "engine/velloc/velloc.h"
+#include "game/gamemod/campaign/campaignmanager.h"
 #include "game/gamemod/campaign/campaignnetwork.h"
+#include "game/gamemod/campaign/campaignstate.h"
 #include "game/gamemod/campaign/campaigntestsupport.h"
 #include "game/gamemod/campaign/campaigntuning.h"
 #include "game/gamemod/campaign/campaignutil.h"
 #include "game/gamemod/mod/blueprintfolder.h"
+#include "game/gamemod/simulation/actions/levelinglookups.h"
 #include "game/gamemod/simulation/propertybags/attributepoints.h"
 #include "game/gamemod/simulation/propertybags/levelxptable.h"
 #include "game/gamemod/simulation/propertybags/racebag.h"
+#include "game/gamemod/simulation/queries/modmatchrules.h"
 #include "shared/network/internal/interfaces/networkmanager.h"
 #include "support/contentcapture.h"
 
@@ -359,6 +363,55 @@ TEST_F(CampaignLevelingTest, LevelUpgradesFollowTheirRequirements)
         CollectLevelUpgrades(c.effective, hero, c.level, points, nullptr, out, {}, {});
         EXPECT_EQ(Names(out), c.upgrades) << c.level;
     }
+}
+
+// The match rules of a test with its own game type.
+class GameTypeRules : public ModMatchRules
+{
+public:
+    uint32_t GetGameType() const override { return gameType; }
+    uint32_t gameType = 0;
+};
+
+TEST_F(CampaignLevelingTest, TheLoadedCampaignChoosesTheExpansionTables)
+{
+    testsupport::CampaignDataFolder data;
+    ASSERT_TRUE(data.IsMounted());
+    GameTypeRules rules;
+    ModMatchRules::SetInstance(&rules);
+    for (const bool armyBuilder : {false, true})
+    {
+        SCOPED_TRACE(armyBuilder);
+        data.Write("campaign/tx/campaign_description.lua",
+                   std::string("campaign_description = { id = \"tx\", army_builder = ") +
+                       (armyBuilder ? "true" : "false") + " }\n");
+        CampaignManager::Create();
+        EXPECT_FALSE(IsExpansionCampaignGame(8));  // no campaign loaded yet
+        auto state = std::make_unique<CampaignState>(nullptr, nullptr, true);
+        state->LoadCampaignDescription("tx");
+        ASSERT_NE(state->GetCampaignRecord(), nullptr);
+        EXPECT_EQ(GetCampaignLevelTable(state->GetCampaignRecord()),
+                  GetCampaignLevelTable(armyBuilder));
+        CampaignManager::Instance()->SetCurrentState(std::move(state));
+
+        const struct
+        {
+            uint32_t gameType;
+            bool expansion;
+        } cases[] = {{2, armyBuilder}, {8, armyBuilder}, {4, false}, {0x20, false}, {0, false}};
+        for (const auto& c : cases)
+        {
+            EXPECT_EQ(IsExpansionCampaignGame(c.gameType), c.expansion) << c.gameType;
+        }
+        rules.gameType = 8;
+        const LevelXPTableSet* active = GetActiveLevelingTables();
+        ASSERT_NE(active, nullptr);
+        EXPECT_EQ(&active->rows, GetCampaignLevelTable(armyBuilder));
+
+        CampaignManager::Destroy();
+        EXPECT_FALSE(IsExpansionCampaignGame(8));
+    }
+    ModMatchRules::SetInstance(nullptr);
 }
 
 TEST_F(CampaignLevelingTest, LevelTablesAndRewardTexts)

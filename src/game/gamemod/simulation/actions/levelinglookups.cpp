@@ -26,6 +26,8 @@ constexpr uint32_t kSurvivalBits = 0x60;
 constexpr uint32_t kExperienceGrantedSquadModifier = 16;
 constexpr uint32_t kExperienceGrantedEntityModifier = 56;
 
+ExpansionCampaignSource g_expansionCampaignSource = nullptr;
+
 bool IsCampaignGame()
 {
     return (ModMatchRules::Instance().GetGameType() & kCampaignBits) != 0;
@@ -57,6 +59,17 @@ const LevelXPTableSet& SelectLevelingTables(const ModTuning::LevelingData& data,
     return expansionCampaign ? data.xp2Campaign : data.campaign;
 }
 
+bool IsExpansionCampaignGame(uint32_t gameType)
+{
+    return (gameType & kCampaignBits) != 0 && g_expansionCampaignSource != nullptr &&
+           g_expansionCampaignSource();
+}
+
+void SetExpansionCampaignSource(ExpansionCampaignSource source)
+{
+    g_expansionCampaignSource = source;
+}
+
 const LevelXPTableSet* GetActiveLevelingTables()
 {
     const ModTuning::LevelingData* data = GetLevelingTuningBag();
@@ -64,7 +77,8 @@ const LevelXPTableSet* GetActiveLevelingTables()
     {
         return nullptr;
     }
-    return &SelectLevelingTables(*data, ModMatchRules::Instance().GetGameType(), false);
+    const uint32_t gameType = ModMatchRules::Instance().GetGameType();
+    return &SelectLevelingTables(*data, gameType, IsExpansionCampaignGame(gameType));
 }
 
 int32_t SelectAttributeAllocationSet(uint32_t gameType, bool expansionCampaign)
@@ -141,7 +155,8 @@ void GetAutoAllocatedAttributePoints(const SquadLevelingExtInfo& blueprint, uint
 {
     const AutoAllocationList* sets[] = {&blueprint.skirmish, &blueprint.survival,
                                         &blueprint.campaign, &blueprint.xp2Campaign};
-    const AutoAllocationList& set = *sets[SelectAttributeAllocationSet(gameType, false)];
+    const AutoAllocationList& set =
+        *sets[SelectAttributeAllocationSet(gameType, IsExpansionCampaignGame(gameType))];
     const float points = std::trunc(static_cast<float>(level) * set.sum);
     const uint32_t budget = points <= 0.0f            ? 0u
                             : points >= 4294967040.0f ? UINT32_MAX

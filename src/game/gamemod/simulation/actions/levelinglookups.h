@@ -34,8 +34,15 @@ enum AttributeAllocationSet : int32_t
 // else the campaign tables.
 const LevelXPTableSet& SelectLevelingTables(const ModTuning::LevelingData& data, uint32_t gameType,
                                             bool expansionCampaign);
+// Whether a match of `gameType` is an expansion campaign: false without a campaign bit (2 or
+// 8), else what the loaded campaign says. The campaign library, which sits above this one,
+// installs the test of its loaded campaign (SetExpansionCampaignSource); without one no
+// campaign is an expansion campaign.
+bool IsExpansionCampaignGame(uint32_t gameType);
+using ExpansionCampaignSource = bool (*)();
+void SetExpansionCampaignSource(ExpansionCampaignSource source);  // null removes it
 // The tables of the running match (the tuning data's, by the match rules' game type); null
-// without tuning data. No campaign data marks an expansion campaign yet.
+// without tuning data.
 const LevelXPTableSet* GetActiveLevelingTables();
 // The allocation set of the game type: skirmish for 0x14 or 0x780, else survival for 0x60, else
 // the (expansion) campaign set for a campaign bit, else skirmish.

@@ -66,7 +66,8 @@ const AutoAllocationList& SquadLevelingExt::AllocationList() const
     const SquadLevelingExtInfo& info = Info();
     const AutoAllocationList* sets[] = {&info.skirmish, &info.survival, &info.campaign,
                                         &info.xp2Campaign};
-    return *sets[SelectAttributeAllocationSet(ModMatchRules::Instance().GetGameType(), false)];
+    const uint32_t gameType = ModMatchRules::Instance().GetGameType();
+    return *sets[SelectAttributeAllocationSet(gameType, IsExpansionCampaignGame(gameType))];
 }
 
 uint32_t SquadLevelingExt::GetMaxLevel() const

@@ -5,9 +5,11 @@
 #include "engine/corvane/worldcommand.h"
 #include "engine/debug/trace.h"
 #include "engine/filesystem/filepath.h"
+#include "engine/filesystem/ramstream.h"
 #include "game/game/src/app/gameinfo/gameinfo.h"
 #include "game/game/src/gameobj/replay/recordedcmd.h"
 #include "game/game/src/gameobj/replay/worldcommandcodec.h"
+#include "game/gamemod/campaign/campaignmanager.h"
 
 namespace
 {
@@ -48,6 +50,43 @@ uint32_t KeepConsistentFrames(ReplayRecordQueue& records)
     }
     return frames;
 }
+// The framed record of the campaign manager's current state; empty without one.
+std::vector<uint8_t> CurrentCampaignRecord()
+{
+    const CampaignManager* manager = CampaignManager::Instance();
+    const CampaignState* state = manager != nullptr ? manager->GetCurrentState() : nullptr;
+    if (state == nullptr)
+    {
+        return {};
+    }
+    fs::RamStream record;
+    if (!record.Open(0x10000, fs::ByteStream::ModeWrite))
+    {
+        return {};
+    }
+    CampaignManager::WriteStateRecord(*state, record);
+    return {record.GetBuffer(), record.GetBuffer() + record.GetBufferLength()};
+}
+
+// The campaign state a co-operative campaign replay carries, read by the campaign manager
+// (created when there is none); null when it is refused, a manager created for it then gone.
+std::unique_ptr<CampaignState> ReadReplayCampaignState(const std::vector<uint8_t>& bytes)
+{
+    const bool created = !CampaignManager::Exists();
+    if (created)
+    {
+        CampaignManager::Create();
+    }
+    fs::RamStream record;
+    record.Attach(bytes.data(), bytes.size());
+    std::unique_ptr<CampaignState> state =
+        CampaignManager::Instance()->ReadStateRecord(record, false);
+    if (state == nullptr && created)
+    {
+        CampaignManager::Destroy();
+    }
+    return state;
+}
 }  // namespace
 
 GameRecorder::GameRecorder() = default;
@@ -68,10 +107,15 @@ bool GameRecorder::OpenForWrite(const std::string& path, const GameInfo& info)
                  kInitialBufferSize);
         return false;
     }
+    std::vector<uint8_t> campaign;
+    if (info.GetGameType() == GT_MULTIPLAYER_CAMPAIGN)
+    {
+        campaign = CurrentCampaignRecord();
+    }
     try
     {
         ReplayFile::WriteHeader(m_buffer, ReplayFile::MakeHeader());
-        ReplayFile::WriteChunks(m_buffer, 0, info);
+        ReplayFile::WriteChunks(m_buffer, 0, info, campaign);
     }
     catch (const fs::ByteStream::Exception& error)
     {
@@ -259,6 +303,7 @@ uint32_t GameRecorder::OpenForRead(const std::string& path, GameInfo& info)
     ReplayHeader header;
     GameInfo read;
     uint32_t frameCount = 0;
+    std::vector<uint8_t> campaign;
     try
     {
         if (!ReplayFile::ReadHeader(file, header) || !ReplayFile::IsHeaderValid(header))
@@ -266,13 +311,24 @@ uint32_t GameRecorder::OpenForRead(const std::string& path, GameInfo& info)
             dbTracef("REC -- Invalid playback file %s", path.c_str());
             return 0;
         }
-        ReplayFile::ReadChunks(file, frameCount, read);
+        ReplayFile::ReadChunks(file, frameCount, read, &campaign);
     }
     catch (const fs::ByteStream::Exception& error)
     {
         dbTracef("REC -- Invalid playback file %s", path.c_str());
         dbTracef("REC -- %s", error.what());
         return 0;
+    }
+    std::unique_ptr<CampaignState> campaignState;
+    if (!campaign.empty())
+    {
+        campaignState = ReadReplayCampaignState(campaign);
+        if (campaignState == nullptr)
+        {
+            dbTracef("REC -- Invalid playback file %s", path.c_str());
+            dbTracef("REC -- The campaign state of the co-operative campaign replay is refused");
+            return 0;
+        }
     }
     ReplayRecordQueue records;
     ReplayFile::ReadRecords(file, records);
@@ -291,6 +347,12 @@ uint32_t GameRecorder::OpenForRead(const std::string& path, GameInfo& info)
         (read.GetGameType() & GameInfo::kMultiplayerTypes) != 0 ? kMultiplayerChecksumLag : 0;
     m_playing = true;
     info = read;
+    if (campaignState != nullptr)
+    {
+        // The mission's scripts read this state through the campaign manager, as when it was
+        // recorded.
+        CampaignManager::Instance()->SetLoadedState(std::move(campaignState), path.c_str());
+    }
     return frameCount;
 }
 

@@ -45,6 +45,27 @@ void WritePost(fs::Chunky& chunky, uint32_t frameCount)
     chunky.PopChunk();
 }
 
+// The "CAMP" chunk of a co-operative campaign replay, whole: its bytes are the campaign
+// state's framed record, read by the campaign manager.
+void ReadCampaignRecord(fs::Chunky& chunky, std::vector<uint8_t>& record)
+{
+    fs::Chunky::ChunkHeader next;
+    if (!chunky.PeekNextChunk(next) || next.IsFolder() || !(next.GetId() == "CAMP"))
+    {
+        Refuse("a co-operative campaign replay without its campaign state (chunk CAMP)");
+    }
+    const fs::Chunky::ChunkHeader chunk =
+        chunky.ReadDataChunk("CAMP", ReplayFile::kCampaignVersion);
+    CheckVersion(chunk, ReplayFile::kCampaignVersion);
+    if (chunk.GetSize() == 0 || chunk.GetSize() > ReplayFile::kMaxCampaignRecordSize)
+    {
+        Refuse("a campaign state of " + std::to_string(chunk.GetSize()) + " bytes");
+    }
+    record.resize(chunk.GetSize());
+    chunky.GetStream().ReadExact(record.data(), record.size());
+    chunky.PopChunk();
+}
+
 void AppendFramed(uint32_t kind, const std::vector<uint8_t>& body, std::vector<uint8_t>& out)
 {
     base::ByteWriter writer(out);
@@ -165,8 +186,15 @@ bool ReplayFile::IsHeaderValid(const ReplayHeader& header)
            header.dataChecksum == GetGameDataChecksum() && header.tag[0] == kTag[0];
 }
 
-void ReplayFile::WriteChunks(fs::ByteStream& stream, uint32_t frameCount, const GameInfo& info)
+void ReplayFile::WriteChunks(fs::ByteStream& stream, uint32_t frameCount, const GameInfo& info,
+                             const std::vector<uint8_t>& campaignRecord)
 {
+    const bool campaign = info.GetGameType() == GT_MULTIPLAYER_CAMPAIGN;
+    if (campaign && (campaignRecord.empty() || campaignRecord.size() > kMaxCampaignRecordSize))
+    {
+        Refuse("a co-operative campaign match needs its campaign state, " +
+               std::to_string(campaignRecord.size()) + " bytes given");
+    }
     fs::Chunky chunky(stream);
     WritePost(chunky, frameCount);
     ScenarioRecordChunk::Write(chunky, info.GetScenarioInfo());
@@ -182,6 +210,14 @@ void ReplayFile::WriteChunks(fs::ByteStream& stream, uint32_t frameCount, const 
         out.WriteUInt64(info.GetPlayer(i).stationAddress);
     }
     chunky.PopChunk();
+    // A co-operative campaign mission's scripts read the campaign state, which at playback
+    // is gone or has moved on: the replay carries the state the mission was deployed with.
+    if (campaign)
+    {
+        chunky.WriteDataChunk("CAMP", kCampaignVersion);
+        chunky.GetStream().WriteExact(campaignRecord.data(), campaignRecord.size());
+        chunky.PopChunk();
+    }
     chunky.PopChunk();
 }
 
@@ -195,7 +231,8 @@ void ReplayFile::RewriteFrameCount(fs::ByteStream& stream, uint32_t frameCount)
     WritePost(chunky, frameCount);
 }
 
-void ReplayFile::ReadChunks(fs::ByteStream& stream, uint32_t& frameCount, GameInfo& info)
+void ReplayFile::ReadChunks(fs::ByteStream& stream, uint32_t& frameCount, GameInfo& info,
+                            std::vector<uint8_t>* campaignRecord)
 {
     fs::Chunky chunky(stream);
     try
@@ -224,6 +261,11 @@ void ReplayFile::ReadChunks(fs::ByteStream& stream, uint32_t& frameCount, GameIn
             info.GetPlayer(i).stationAddress = in.ReadUInt64();
         }
         chunky.PopChunk();
+        std::vector<uint8_t> campaign;
+        if (info.GetGameType() == GT_MULTIPLAYER_CAMPAIGN)
+        {
+            ReadCampaignRecord(chunky, campaign);
+        }
         chunky.PopChunk();
 
         ScenarioInfo known = FindKnownScenario(scenario);
@@ -236,6 +278,10 @@ void ReplayFile::ReadChunks(fs::ByteStream& stream, uint32_t& frameCount, GameIn
         known.SetScriptPath(scenario.GetScriptPath());
         info.SetScenario(known);
         frameCount = frames;
+        if (campaignRecord != nullptr)
+        {
+            *campaignRecord = std::move(campaign);
+        }
     }
     catch (...)
     {

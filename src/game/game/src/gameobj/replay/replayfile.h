@@ -2,10 +2,10 @@
 
 // The replay file (docs/formats/replay.md): an 84-byte header, then a chunk container with the
 // frame count ("POST"), the scenario ("SDSC") and the match description with the slots'
-// station addresses ("INFO"), then records one after the other to the end of the file, each
-// `kind` u32, `length` u32 and `length` bytes: kind 0 a frame's sync command in the stream
-// form of GameMsgSyncCommand, kind 1 a recorded event (class id u32, payload byte count u32,
-// payload).
+// station addresses and, for a co-operative campaign, the campaign state ("INFO"), then records one
+// after the other to the end of the file, each `kind` u32, `length` u32 and `length` bytes: kind 0
+// a frame's sync command in the stream form of GameMsgSyncCommand, kind 1 a recorded event (class
+// id u32, payload byte count u32, payload).
 //
 // Replays are shared between users, so everything read is checked: every length and count
 // against the bytes that remain and against the limits below, the scenario against the
@@ -74,6 +74,9 @@ public:
     static constexpr uint32_t kPostDataVersion = 1;
     static constexpr uint32_t kInfoVersion = 1;
     static constexpr uint32_t kStationsVersion = 1;
+    static constexpr uint32_t kCampaignVersion = 1;
+    // The largest campaign state a replay carries (the campaign manager's save limit).
+    static constexpr size_t kMaxCampaignRecordSize = 4u * 1024u * 1024u;
 
     // Records and their limits
     static constexpr size_t kRecordHeaderSize = 8;
@@ -94,14 +97,21 @@ public:
     static bool IsHeaderValid(const ReplayHeader& header);
 
     // The chunks at the stream's position: "POST" with the frame count, "SDSC" and "INFO".
-    // Throws the stream or chunk exception.
-    static void WriteChunks(fs::ByteStream& stream, uint32_t frameCount, const GameInfo& info);
+    // A co-operative campaign match (GT_MULTIPLAYER_CAMPAIGN) also carries `campaignRecord`,
+    // the framed record of the deployed campaign state (CampaignManager::WriteStateRecord),
+    // in the "CAMP" chunk of "INFO"; for that game type an empty record is refused, for the
+    // others it is ignored. Throws the stream or chunk exception.
+    static void WriteChunks(fs::ByteStream& stream, uint32_t frameCount, const GameInfo& info,
+                            const std::vector<uint8_t>& campaignRecord = {});
     // Rewrites the frame count in place; the file keeps its size.
     static void RewriteFrameCount(fs::ByteStream& stream, uint32_t frameCount);
     // Reads what WriteChunks wrote into `info` (its scenario the world manager's own record);
     // throws the stream or chunk exception for a malformed or unknown description, `info`
-    // then reset. The stream is left at the first record.
-    static void ReadChunks(fs::ByteStream& stream, uint32_t& frameCount, GameInfo& info);
+    // then reset. A co-operative campaign replay without its "CAMP" chunk is refused; its
+    // record goes to `campaignRecord` when given (emptied for the other game types). The
+    // stream is left at the first record.
+    static void ReadChunks(fs::ByteStream& stream, uint32_t& frameCount, GameInfo& info,
+                           std::vector<uint8_t>* campaignRecord = nullptr);
 
     // Appends the encoded record to `out`; throws fs::ByteStream::Exception (`out` unchanged)
     // when the record exceeds the limits.

@@ -33,7 +33,7 @@ void FillSlot(ReplayListEntry::Slot& slot, const GameInfo::PlayerInfo& player)
 
 bool ReadReplayHeader(const std::string& path, GameInfo& info, uint32_t& frameCount,
                       uint64_t& firstRecord, uint32_t* buildNumber, uint32_t* dataChecksum,
-                      std::u16string* dateText)
+                      std::u16string* dateText, std::vector<uint8_t>* campaignRecord)
 {
     info.Reset();
     frameCount = 0;
@@ -67,7 +67,7 @@ bool ReadReplayHeader(const std::string& path, GameInfo& info, uint32_t& frameCo
     uint32_t frames = 0;
     try
     {
-        ReplayFile::ReadChunks(file, frames, info);
+        ReplayFile::ReadChunks(file, frames, info, campaignRecord);
     }
     catch (const fs::ByteStream::Exception&)
     {
@@ -182,7 +182,9 @@ bool CopyReplay(const std::string& source, const std::string& destination, std::
     GameInfo info;
     uint32_t frameCount = 0;
     uint64_t firstRecord = 0;
-    if (!ReadReplayHeader(source, info, frameCount, firstRecord))
+    std::vector<uint8_t> campaign;  // a co-operative campaign's state goes with the copy
+    if (!ReadReplayHeader(source, info, frameCount, firstRecord, nullptr, nullptr, nullptr,
+                          &campaign))
     {
         return false;
     }
@@ -205,7 +207,7 @@ bool CopyReplay(const std::string& source, const std::string& destination, std::
     try
     {
         ReplayFile::WriteHeader(copy, ReplayFile::MakeHeader());
-        ReplayFile::WriteChunks(copy, frameCount, info);
+        ReplayFile::WriteChunks(copy, frameCount, info, campaign);
         std::vector<uint8_t> bytes;
         for (const std::unique_ptr<ReplayRecord>& record : records)
         {

@@ -44,11 +44,13 @@ struct ReplayListEntry
 // Reads and checks a replay's header and chunks into `info` (reset first). On success
 // `frameCount` is the recorded frame count and `firstRecord` the file position of the first
 // record; the optional outputs take the header's build number, game-data checksum and date
-// text. False when the file does not open or is not a valid replay of this build and game data
-// with a known scenario.
+// text, and `campaignRecord` a co-operative campaign replay's campaign state (the "CAMP"
+// chunk's framed record). False when the file does not open or is not a valid replay of this build
+// and game data with a known scenario.
 bool ReadReplayHeader(const std::string& path, GameInfo& info, uint32_t& frameCount,
                       uint64_t& firstRecord, uint32_t* buildNumber = nullptr,
-                      uint32_t* dataChecksum = nullptr, std::u16string* dateText = nullptr);
+                      uint32_t* dataChecksum = nullptr, std::u16string* dateText = nullptr,
+                      std::vector<uint8_t>* campaignRecord = nullptr);
 
 // Why the replay at `path` is no valid replay of this build and game data: recorded by another
 // build or with other game data (both numbers named), or unreadable. "" for a valid header.
