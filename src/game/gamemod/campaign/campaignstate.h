@@ -433,6 +433,13 @@ public:
     // Called before a saved game's campaign state is read over this one.
     void PrepareLoad();
 
+    // The campaign scripts' library (campaignlua)
+    // Unless complete: traces and sets the completed flag.
+    void SetComplete();
+    void SetDeployCountRemaining(int32_t count) { m_DeployCountRemaining = count; }
+    // The planet the campaign events run for at the moment; null outside their run.
+    const CampaignPlanet* GetCurrentEventPlanet() const { return m_CurrentEventPlanet; }
+
 private:
     using InventoryList = std::vector<std::unique_ptr<WargearItemEntry>>;
 
