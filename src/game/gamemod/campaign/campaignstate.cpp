@@ -186,12 +186,6 @@ void CampaignState::SetCampaignId(std::string_view id)
     SetCampaignText(m_CampaignId, id);
 }
 
-void CampaignState::SetComplete()
-{
-    CampaignTracef("CAMPAIGNSTATE: Is Now Complete!");
-    m_bIsComplete = true;
-}
-
 void CampaignState::SetCompleteExtended(int32_t titleLocId, int32_t descLocId,
                                         int32_t secondTitleLocId)
 {

@@ -99,8 +99,6 @@ public:
     const CampaignDescription* GetCampaignRecord() const { return m_Description.get(); }
     bool IsLocal() const { return m_bIsLocal; }
     bool IsComplete() const { return m_bIsComplete; }
-    // Traces "CAMPAIGNSTATE: Is Now Complete!" and marks the campaign complete.
-    void SetComplete();
     void SetCompleteExtended(int32_t titleLocId, int32_t descLocId, int32_t secondTitleLocId);
     void SetName(const LocString& name) { m_Name = name; }
     // The commander name, or the default one while the name is not verified.
