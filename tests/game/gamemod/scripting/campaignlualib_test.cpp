@@ -322,20 +322,6 @@ TEST_F(CampaignLuaLibTest, SquadsAreFoundByBlueprintAsAPath)
 
 TEST_F(CampaignLuaLibTest, TheSampleColumnSheltersOnTheSecondDay)
 {
-    // The sample's campaign level table has its first level only, which holds every squad at
-    // no experience; two more levels let the grant show.
-    LevelXPTable* table = const_cast<LevelXPTable*>(GetCampaignLevelTable(false));
-    ASSERT_NE(table, nullptr);
-    const std::vector<LevelXPTable::Row> sampleRows = table->Rows();
-    table->Rows().push_back({100.0f, 1});
-    table->Rows().push_back({300.0f, 1});
-    struct Restore
-    {
-        LevelXPTable* table;
-        const std::vector<LevelXPTable::Row>& rows;
-        ~Restore() { table->Rows() = rows; }
-    } restore{table, sampleRows};
-
     CampaignState& state = Start();
     ASSERT_EQ(state.GetDay(), 1);
     const CampaignSquad* captain = nullptr;
