@@ -59,7 +59,8 @@ protected:
             WorldManager::ScenarioList::Campaign,
             {CampaignScenario("Data:Maps/Campaign/ash_fields_vigil", 3, kLongName),
              CampaignScenario("Data:Maps/Campaign/empty_ridge", 0, u"Empty Ridge"),
-             CampaignScenario("Data:Maps/Campaign/quiet_ford", 2, u"Quiet Ford")});
+             CampaignScenario("Data:Maps/Campaign/quiet_ford", 2, u"Quiet Ford"),
+             CampaignScenario("Data:Maps/Campaign/ember_ford_hold", 2, u"Ember Ford")});
         m_setup.SetPhase(SetupScript::kPhaseBefore);
         // A description set up before: a refused call must leave it so.
         m_info.SetGameType(GT_SINGLEPLAYER_SKIRMISH);
@@ -146,6 +147,26 @@ TEST_F(SetupScriptCampaignTest, SampleMissionGivesTheCampaignMatchDescription)
     ASSERT_NE(state->GetCurrentMission(), nullptr);
     EXPECT_STREQ(state->GetCurrentMission()->GetId(), "ash_fields_vigil");
     EXPECT_TRUE(state->IsSquadSelectionComplete());
+}
+
+TEST_F(SetupScriptCampaignTest, AMissionNotOnTheMapYetIsPlacedOnItsLocation)
+{
+    ASSERT_EQ(Run("SetGameSinglePlayer('ash_fields_vigil')"), "");
+    CampaignState* state = CampaignManager::Instance()->GetCurrentState();
+    ASSERT_NE(state, nullptr);
+    const CampaignMission* before = state->FindMission("ember_ford_hold");
+    bool active = false;
+    for (int32_t n = 0; n < state->GetActiveMissionCount(); ++n)
+    {
+        active = active || state->GetActiveMission(n) == before;
+    }
+    ASSERT_FALSE(active && before != nullptr) << "the sample places the ford on day 1 already";
+
+    ASSERT_EQ(Run("SetGameSinglePlayer('ember_ford_hold')"), "");
+    state = CampaignManager::Instance()->GetCurrentState();
+    ASSERT_NE(state->GetCurrentMission(), nullptr);
+    EXPECT_STREQ(state->GetCurrentMission()->GetId(), "ember_ford_hold");
+    EXPECT_EQ(m_info.GetMissionKey(), "ember_ford_hold");
 }
 
 TEST_F(SetupScriptCampaignTest, WonMissionSettledAndSavedReloadsWithItsResult)

@@ -349,9 +349,20 @@ void SetupScript::SetGameSinglePlayer(const char* mission)
     {
         state->ReassignSquadOwners();
     }
+    // A mission not on the star map yet is placed on the location the campaign gives it.
+    int32_t index = FindActiveMissionIndex(*state, Text(mission));
+    if (index < 0)
+    {
+        char location[256] = {};
+        state->GetMissionLocation(Text(mission), location, sizeof(location));
+        if (location[0] != '\0')
+        {
+            state->ForcePopulateMission(Text(mission), location, false);
+            index = FindActiveMissionIndex(*state, Text(mission));
+        }
+    }
     // A campaign scenario need not have a mission of its name: refused, naming the mission,
     // before the description changes.
-    const int32_t index = FindActiveMissionIndex(*state, Text(mission));
     if (index < 0)
     {
         Fail("no campaign mission named '%s'", Text(mission));
