@@ -1181,47 +1181,47 @@ void AddWargearToInventory(const char* name, bool isNew, const char* squadName)
     }
 }
 
+// The first inventory place (lists in type order, places in order) whose wargear's file name
+// equals the name, as a path or as text in any case.
+bool FindInventoryPlace(const CampaignState& state, const char* name, bool asPath, int32_t& type,
+                        int32_t& index)
+{
+    for (type = 0; type < static_cast<int32_t>(kWargearTypeCount); ++type)
+    {
+        for (index = 0; index < state.GetInventoryCount(type); ++index)
+        {
+            const WargearItemEntry* item = state.GetInventoryItem(type, index);
+            if (item != nullptr && item->m_PBG != nullptr &&
+                (asPath ? fs::FilePath::ArePathsEqual(FileName(item->m_PBG), name)
+                        : SameName(FileName(item->m_PBG), name)))
+            {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 void PingWargear(const char* name, bool ping)
 {
     CampaignState* state = OpenState();
-    if (state == nullptr || IsEmpty(name))
+    int32_t type = 0;
+    int32_t index = 0;
+    if (state != nullptr && !IsEmpty(name) && FindInventoryPlace(*state, name, true, type, index))
     {
-        return;
-    }
-    for (int32_t type = 0; type < static_cast<int32_t>(kWargearTypeCount); ++type)
-    {
-        for (int32_t i = 0; i < state->GetInventoryCount(type); ++i)
-        {
-            const WargearItemEntry* item = state->GetInventoryItem(type, i);
-            if (item != nullptr && item->m_PBG != nullptr &&
-                fs::FilePath::ArePathsEqual(FileName(item->m_PBG), name))
-            {
-                state->SetInventoryPing(type, i, ping);
-                RefreshInventory();
-                return;
-            }
-        }
+        state->SetInventoryPing(type, index, ping);
+        RefreshInventory();
     }
 }
 
 void RemoveWargearFromInventory(const char* name)
 {
     CampaignState* state = OpenState();
-    if (state == nullptr || IsEmpty(name))
+    int32_t type = 0;
+    int32_t index = 0;
+    if (state != nullptr && !IsEmpty(name) && FindInventoryPlace(*state, name, false, type, index))
     {
-        return;
-    }
-    for (int32_t type = 0; type < static_cast<int32_t>(kWargearTypeCount); ++type)
-    {
-        for (int32_t i = 0; i < state->GetInventoryCount(type); ++i)
-        {
-            const WargearItemEntry* item = state->GetInventoryItem(type, i);
-            if (item != nullptr && item->m_PBG != nullptr && SameName(FileName(item->m_PBG), name))
-            {
-                state->TakeInventoryItem(type, i);
-                return;
-            }
-        }
+        state->TakeInventoryItem(type, index);
     }
 }
 
