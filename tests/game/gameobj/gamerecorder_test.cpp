@@ -564,6 +564,43 @@ TEST_F(GameRecorderTest, TheScenarioRecordRoundTripsAndRefusesUnknownVersions)
     EXPECT_THROW(readRaw(2008, 0xFFFFFFFF), fs::ByteStream::Exception);
 }
 
+// The chunks of `info` as the recorder writes them, by hand: the "POST" value, the first
+// `addresses` station addresses of the slots, and `campaign` as a "CAMP" chunk when given,
+// ending the "INFO" folder.
+std::vector<uint8_t> HandWrittenReplay(const GameInfo& info, uint32_t post, size_t addresses,
+                                       const std::vector<uint8_t>* campaign)
+{
+    fs::RamStream stream;
+    stream.Open(4096);
+    ReplayFile::WriteHeader(stream, ReplayFile::MakeHeader());
+    {
+        fs::Chunky chunky(stream);
+        chunky.WriteFolderChunk("POST", 1);
+        chunky.WriteDataChunk("DATA", 1);
+        chunky.GetAdapter().WriteUInt32(post);
+        chunky.PopChunk();
+        chunky.PopChunk();
+        ScenarioRecordChunk::Write(chunky, TestScenario());
+        chunky.WriteFolderChunk("INFO", 1);
+        info.Write(chunky);
+        chunky.WriteDataChunk("ADDR", 1);
+        chunky.GetAdapter().WriteUInt32(static_cast<uint32_t>(addresses));
+        for (size_t i = 0; i < addresses; ++i)
+        {
+            chunky.GetAdapter().WriteUInt64(info.GetPlayer(i).stationAddress);
+        }
+        chunky.PopChunk();
+        if (campaign != nullptr)
+        {
+            chunky.WriteDataChunk("CAMP", 1);
+            chunky.GetStream().WriteExact(campaign->data(), campaign->size());
+            chunky.PopChunk();
+        }
+        chunky.PopChunk();
+    }
+    return {stream.GetBuffer(), stream.GetBuffer() + stream.GetBufferLength()};
+}
+
 // The slots' station addresses travel in the replay, and a description whose address list
 // does not match its slots is refused.
 TEST_F(GameRecorderTest, TheStationAddressesTravelWithTheDescription)
@@ -575,27 +612,7 @@ TEST_F(GameRecorderTest, TheStationAddressesTravelWithTheDescription)
     EXPECT_EQ(parsed.info.GetPlayer(1).stationAddress, kStationB);
 
     // The same chunks with one address too few.
-    fs::RamStream stream;
-    stream.Open(4096);
-    ReplayFile::WriteHeader(stream, ReplayFile::MakeHeader());
-    {
-        fs::Chunky chunky(stream);
-        chunky.WriteFolderChunk("POST", 1);
-        chunky.WriteDataChunk("DATA", 1);
-        chunky.GetAdapter().WriteUInt32(0);
-        chunky.PopChunk();
-        chunky.PopChunk();
-        ScenarioRecordChunk::Write(chunky, TestScenario());
-        chunky.WriteFolderChunk("INFO", 1);
-        written.Write(chunky);
-        chunky.WriteDataChunk("ADDR", 1);
-        chunky.GetAdapter().WriteUInt32(1);
-        chunky.GetAdapter().WriteUInt64(kStationA);
-        chunky.PopChunk();
-        chunky.PopChunk();
-    }
-    const std::vector<uint8_t> bytes(stream.GetBuffer(),
-                                     stream.GetBuffer() + stream.GetBufferLength());
+    const std::vector<uint8_t> bytes = HandWrittenReplay(written, 0, 1, nullptr);
     ParsedReplay refused;
     EXPECT_FALSE(Parse(bytes, refused));
     EXPECT_EQ(refused.info.GetPlayerCount(), 0u);
@@ -622,40 +639,10 @@ GameInfo CoopCampaignInfo()
     return info;
 }
 
-// The chunks of `info` as the recorder writes them, but the "INFO" folder ending after
-// "ADDR", then `campaign` as a "CAMP" chunk when given.
-std::vector<uint8_t> ReplayWithCampaignChunk(const GameInfo& info,
-                                             const std::vector<uint8_t>* campaign)
+// A co-operative replay of one frame with `campaign` as its "CAMP" chunk when given.
+std::vector<uint8_t> CampaignReplay(const GameInfo& info, const std::vector<uint8_t>* campaign)
 {
-    fs::RamStream stream;
-    stream.Open(4096);
-    ReplayFile::WriteHeader(stream, ReplayFile::MakeHeader());
-    {
-        fs::Chunky chunky(stream);
-        chunky.WriteFolderChunk("POST", 1);
-        chunky.WriteDataChunk("DATA", 1);
-        chunky.GetAdapter().WriteUInt32(1);
-        chunky.PopChunk();
-        chunky.PopChunk();
-        ScenarioRecordChunk::Write(chunky, TestScenario());
-        chunky.WriteFolderChunk("INFO", 1);
-        info.Write(chunky);
-        chunky.WriteDataChunk("ADDR", 1);
-        chunky.GetAdapter().WriteUInt32(static_cast<uint32_t>(info.GetPlayerCount()));
-        for (size_t i = 0; i < info.GetPlayerCount(); ++i)
-        {
-            chunky.GetAdapter().WriteUInt64(info.GetPlayer(i).stationAddress);
-        }
-        chunky.PopChunk();
-        if (campaign != nullptr)
-        {
-            chunky.WriteDataChunk("CAMP", 1);
-            chunky.GetStream().WriteExact(campaign->data(), campaign->size());
-            chunky.PopChunk();
-        }
-        chunky.PopChunk();
-    }
-    std::vector<uint8_t> bytes(stream.GetBuffer(), stream.GetBuffer() + stream.GetBufferLength());
+    std::vector<uint8_t> bytes = HandWrittenReplay(info, 1, info.GetPlayerCount(), campaign);
     ReplayFile::AppendRecord(FrameRecord(1), bytes);
     return bytes;
 }
@@ -761,7 +748,7 @@ TEST_F(CampaignReplayTest, ACoopCampaignReplayWithoutItsStateIsRefused)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
-        WriteFileBytes(Disk("coop.rec"), ReplayWithCampaignChunk(info, c.campaign));
+        WriteFileBytes(Disk("coop.rec"), CampaignReplay(info, c.campaign));
         TraceCapture trace;
         GameInfo read;
         EXPECT_EQ(m_recorder.OpenForRead("playback:coop.rec", read), 0u);
@@ -772,7 +759,7 @@ TEST_F(CampaignReplayTest, ACoopCampaignReplayWithoutItsStateIsRefused)
     }
 
     // The intact record plays; a skirmish replay carries no campaign chunk.
-    WriteFileBytes(Disk("coop.rec"), ReplayWithCampaignChunk(info, &record));
+    WriteFileBytes(Disk("coop.rec"), CampaignReplay(info, &record));
     GameInfo read;
     EXPECT_EQ(m_recorder.OpenForRead("playback:coop.rec", read), 1u);
     m_recorder.StopRecording(GT_PLAYBACK);
