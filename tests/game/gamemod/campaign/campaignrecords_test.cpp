@@ -536,7 +536,7 @@ TEST(SampleCampaignTest, LoadsThroughTheReadersWithoutContentErrorsOrMissingText
     EXPECT_TRUE(state.GetPlanet(1)->IsLocked());
     ASSERT_EQ(state.GetPlanet(0)->locations.size(), 2u);
     EXPECT_STREQ(state.GetPlanet(0)->locations[0]->GetMapPath(),
-                 "data:maps/campaign/ash_fields_xp2");
+                 "data:maps/campaign/ash_fields_vigil");
     EXPECT_EQ(state.GetPlanet(0)->locations[0]->GetStratagemCount(), 2);
 
     struct MissionCase

@@ -21,7 +21,7 @@ planets = {
 				description = 7200021,
 				banner_image_file_path = "campaign/locations/ashen_ridge_banner",
 				initially_locked = false,
-				maps = { "data:maps/campaign/ash_fields_xp2" },
+				maps = { "data:maps/campaign/ash_fields_vigil" },
 				stratagems = {
 					{ ebp = "ebps\\neutral\\strategic_point", owner = "neutral" },
 					{ ebp = "ebps\\neutral\\mending_post", owner = "self" },
@@ -38,7 +38,7 @@ planets = {
 				description = 7200023,
 				banner_image_file_path = "campaign/locations/cinder_hollow_banner",
 				initially_locked = false,
-				maps = { "data:maps/campaign/ash_fields_xp2" },
+				maps = { "data:maps/campaign/cinder_hollow_raid" },
 				stratagems = {
 					{ ebp = "ebps\\neutral\\strategic_point", owner = "enemy" },
 				},
@@ -67,7 +67,7 @@ planets = {
 				description = 7200025,
 				banner_image_file_path = "campaign/locations/ember_ford_banner",
 				initially_locked = true,
-				maps = { "data:maps/campaign/ember_crossing_xp2" },
+				maps = { "data:maps/campaign/ember_ford_hold" },
 				stratagems = {
 					{ ebp = "ebps\\neutral\\strategic_point", owner = "enemy" },
 					{ ebp = "ebps\\neutral\\mending_post", owner = "enemy" },
@@ -84,7 +84,7 @@ planets = {
 				description = 7200027,
 				banner_image_file_path = "campaign/locations/slate_quarry_banner",
 				initially_locked = true,
-				maps = { "data:maps/campaign/ember_crossing_xp2" },
+				maps = { "data:maps/campaign/ember_ford_hold" },
 				stratagems = {
 					{ ebp = "ebps\\neutral\\mending_post", owner = "neutral" },
 				},
