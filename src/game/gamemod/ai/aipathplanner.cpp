@@ -215,9 +215,9 @@ bool AIPathPlanner::GetNodePosition(const AINodePath& path, size_t index, Math::
         return false;
     }
     const float size = map.GetCellSize();
-    position = Math::Vector3f(
+    position = Math::Vector3f{
         (static_cast<float>(sector->centreX - map.GetWidth() / 2) + 0.5f) * size, 0.0f,
-        (static_cast<float>(sector->centreY - map.GetHeight() / 2) + 0.5f) * size);
+        (static_cast<float>(sector->centreY - map.GetHeight() / 2) + 0.5f) * size};
     return true;
 }
 
@@ -225,20 +225,20 @@ Math::Vector3f AIPathPlanner::GetWaypointAt(size_t index, const AIWaypointPath& 
 {
     if (index >= path.size())
     {
-        return Math::Vector3f(0.0f, 0.0f, 0.0f);
+        return Math::Vector3f{0.0f, 0.0f, 0.0f};
     }
-    return Math::Vector3f(path[index].x, 0.0f, path[index].y);
+    return Math::Vector3f{path[index].x, 0.0f, path[index].y};
 }
 
 bool AIPathPlanner::FindOpenNearPos(const Math::Vector3f& position, int32_t kind,
                                     Math::Vector3f& found)
 {
     Math::Vector2f point;
-    if (!OpenCellNear(Math::Vector2f(position.x, position.z), kDefaultPassType, 1, point, kind))
+    if (!OpenCellNear(Math::Vector2f{position.x, position.z}, kDefaultPassType, 1, point, kind))
     {
         return false;
     }
-    found = Math::Vector3f(point.x, 0.0f, point.y);
+    found = Math::Vector3f{point.x, 0.0f, point.y};
     return true;
 }
 
@@ -301,7 +301,7 @@ void AIPathPlanner::FindNodePath(int64_t requestId, const PropertyBagGroup& blue
     Math::Vector2f openGoal;
     if (!target.IsSet() ||
         !OpenCellNear(start, request.movementClass, request.footprint, openStart) ||
-        !OpenCellNear(Math::Vector2f(goal.x, goal.z), request.movementClass, request.footprint,
+        !OpenCellNear(Math::Vector2f{goal.x, goal.z}, request.movementClass, request.footprint,
                       openGoal))
     {
         return;
@@ -363,15 +363,15 @@ void AIPathPlanner::FindSquadPath(int64_t requestId, const AISquad& squad,
     Math::Vector2f openStart;
     if (precise == nullptr || layer < 0 ||
         !PathQueries::FindNearestPassablePointForEntity(
-            *precise, *leader, Math::Vector2f(start.x, start.z), openStart))
+            *precise, *leader, Math::Vector2f{start.x, start.z}, openStart))
     {
         return;
     }
     const Entity* destination = StructureOf(target);
     const Math::Vector3f goal = target.GetPosition();
-    Math::Vector2f openGoal(goal.x, goal.z);
+    Math::Vector2f openGoal{goal.x, goal.z};
     if (destination == nullptr && !PathQueries::FindNearestPassablePointForEntity(
-                                      *precise, *leader, Math::Vector2f(goal.x, goal.z), openGoal))
+                                      *precise, *leader, Math::Vector2f{goal.x, goal.z}, openGoal))
     {
         return;
     }
@@ -402,7 +402,7 @@ AIPathResult AIPathPlanner::RequestSquadPath(AISquad& squad, const Target& targe
     const int64_t requestId = game != nullptr ? static_cast<int64_t>(game->GetID()) : -1;
     const AIStatsSquad* stats = squad.GetStats();
     const Math::Vector3f start =
-        game != nullptr ? GetSquadPosition(*game) : Math::Vector3f(0.0f, 0.0f, 0.0f);
+        game != nullptr ? GetSquadPosition(*game) : Math::Vector3f{0.0f, 0.0f, 0.0f};
     AIPathResult result = AIPR_Failed;
     AIWaypointPath waypoints;
     FindSquadPath(requestId, squad, start, target, stats != nullptr ? &stats->GetRating() : nullptr,
@@ -430,8 +430,8 @@ bool AIPathPlanner::TestCornerToCornerPath(AIPathResult& result, AIWaypointPath&
     const float width = world->GetPlayableWidth();
     const float height = world->GetPlayableLength();
     Target corner;
-    corner.SetPosition(Math::Vector3f(width * 0.5f - 5.0f, 0.0f, height * 0.5f - 5.0f));
-    FindSquadPath(-1, *squad, Math::Vector3f(5.0f - width * 0.5f, 0.0f, 5.0f - height * 0.5f),
+    corner.SetPosition(Math::Vector3f{width * 0.5f - 5.0f, 0.0f, height * 0.5f - 5.0f});
+    FindSquadPath(-1, *squad, Math::Vector3f{5.0f - width * 0.5f, 0.0f, 5.0f - height * 0.5f},
                   corner, nullptr, result, waypoints);
     return true;
 }
@@ -455,7 +455,7 @@ bool AIPathPlanner::FindLastSafeNode(const AINodePath& path, const AIPathUtil::P
         }
         if (!safe(node))
         {
-            position = Math::Vector3f(previous.x, 0.0f, previous.z);
+            position = Math::Vector3f{previous.x, 0.0f, previous.z};
             return true;
         }
         previous = node;
@@ -476,7 +476,7 @@ void AIPathPlanner::FindSafePositionToward(const Math::Vector3f& start, AIPathRe
     }
     AINodePath path;
     AIPathResult found = AIPR_Failed;
-    FindNodePath(requestId, blueprint, Math::Vector2f(start.x, start.z), target, found, path,
+    FindNodePath(requestId, blueprint, Math::Vector2f{start.x, start.z}, target, found, path,
                  kSafePositionSteps);
     if (found == AIPR_Deferred)
     {

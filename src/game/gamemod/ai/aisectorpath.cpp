@@ -352,7 +352,7 @@ AISectorPath::AISectorPath(Pathfinder& pathfinder, AIThreatMap* threatMap, AIPla
 
 AISectorPath::AISectorPath(PathSectorMapHolder& sectors, PathPrecise* precise,
                            AIThreatMap* threatMap, int32_t playerId)
-    : m_basePosition(FLT_MAX, FLT_MAX),
+    : m_basePosition{FLT_MAX, FLT_MAX},
       m_sectors(&sectors),
       m_precise(precise),
       m_threatMap(threatMap),
@@ -425,8 +425,8 @@ AISectorPath::CellThreat AISectorPath::EvaluateCell(size_t index, const Options&
     const auto column = static_cast<float>(index % columns);
     const auto row = static_cast<float>(index / columns);
     // Inside the cell (its centre, from the first cell's).
-    const AIThreatMap::RatingCell& cell = m_threatMap->GetRatingCell(Math::Vector3f(
-        origin.x + column * AIThreatMap::kCellSize, 0.0f, origin.z + row * AIThreatMap::kCellSize));
+    const AIThreatMap::RatingCell& cell = m_threatMap->GetRatingCell(Math::Vector3f{
+        origin.x + column * AIThreatMap::kCellSize, 0.0f, origin.z + row * AIThreatMap::kCellSize});
     threat.enemies = cell.clearOfEnemies == 0;
     threat.fireCone = cell.enemyFireCone != 0;
     if (!threat.enemies)
@@ -579,8 +579,9 @@ bool AISectorPath::FindPath(const Math::Vector2f& target, const Math::Vector2f& 
         {
             continue;
         }
-        waypoints.emplace_back(static_cast<float>(sector->centreX - halfWidth) + 0.5f,
-                               static_cast<float>(sector->centreY - halfHeight) + 0.5f);
+        waypoints.push_back(
+            Math::Vector2f{static_cast<float>(sector->centreX - halfWidth) + 0.5f,
+                           static_cast<float>(sector->centreY - halfHeight) + 0.5f});
     }
     return m_lastResult == AStarSearch::kFound;
 }
@@ -600,7 +601,7 @@ bool AISectorPath::Snap(const Math::Vector3f& position, size_t passType, Math::V
     request.footprint.extents[0] = 0.5f;
     request.footprint.extents[1] = 0.5f;
     request.cost = &BasicPathCost::Get();
-    const Math::Vector2f from(position.x, position.z);
+    const Math::Vector2f from{position.x, position.z};
     request.footprint.centre = from;
     return PathQueries::FindNearestPassablePoint(*precise, from, from, request, out);
 }
@@ -619,7 +620,7 @@ bool AISectorPath::RecalculateBase()
     if (!m_hasStart)
     {
         m_baseLabels.clear();
-        m_basePosition = Math::Vector2f(FLT_MAX, FLT_MAX);
+        m_basePosition = Math::Vector2f{FLT_MAX, FLT_MAX};
         m_baseSector = 0;
         return false;
     }
@@ -631,7 +632,7 @@ bool AISectorPath::RecalculateBase(const Math::Vector3f& startPosition)
     m_startPosition = startPosition;
     m_hasStart = true;
     m_baseLabels.clear();
-    m_basePosition = Math::Vector2f(FLT_MAX, FLT_MAX);
+    m_basePosition = Math::Vector2f{FLT_MAX, FLT_MAX};
     m_baseSector = 0;
     Math::Vector2f snapped;
     if (GetMap() == nullptr || !Snap(startPosition, kBasePassType, snapped))

@@ -617,7 +617,7 @@ bool AITaskMoveState::ShouldTravelByRetreat()
     const int64_t requestId = simSquad->GetID();
     AIPathResult result = AIPR_Failed;
     AINodePath toRetreat;
-    planner->FindNodePath(requestId, *leader->GetBlueprint(), Math::Vector2f(s.x, s.z),
+    planner->FindNodePath(requestId, *leader->GetBlueprint(), Math::Vector2f{s.x, s.z},
                           retreatPoint, result, toRetreat,
                           static_cast<int32_t>(kRetreatSearchNodes));
     if (result != AIPR_Found)
