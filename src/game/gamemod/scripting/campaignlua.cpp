@@ -13,6 +13,7 @@
 #include <lua.hpp>
 
 #include "engine/base/asciicase.h"
+#include "engine/base/saturate.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/corvane/vesk/corvaneparmtraits.h"
@@ -121,6 +122,12 @@ CampaignState* OpenState()
 bool IsEmpty(const char* text)
 {
     return text == nullptr || *text == '\0';
+}
+
+// A script's sum: a value beyond int stops at int's limit instead of overflowing.
+int32_t AddClamped(int32_t value, int32_t delta)
+{
+    return base::SaturateToInt32(static_cast<double>(value) + static_cast<double>(delta));
 }
 
 bool SameName(std::string_view a, const char* b)
@@ -275,7 +282,7 @@ void ChangeVyrmidRating(const char* planetName, Change change)
 
 void ModifyVyrmidRating(const char* planet, int delta)
 {
-    ChangeVyrmidRating(planet, [delta](int32_t rating) { return rating + delta; });
+    ChangeVyrmidRating(planet, [delta](int32_t rating) { return AddClamped(rating, delta); });
 }
 
 void SetVyrmidRating(const char* planet, int rating)
@@ -539,7 +546,7 @@ void AddDeployments(int count)
 {
     if (CampaignState* state = OpenState(); state != nullptr)
     {
-        state->SetDeployCountRemaining(state->GetDeployCountRemaining() + count);
+        state->SetDeployCountRemaining(AddClamped(state->GetDeployCountRemaining(), count));
     }
 }
 
@@ -847,7 +854,7 @@ void ModifySquadAttribute(const char* name, int attribute, int delta)
     {
         const auto category = static_cast<uint32_t>(attribute);
         const int spent = static_cast<int>(squad->GetSpentAttributePoints(category));
-        squad->SetAttributePoints(category, std::max(spent + delta, 0));
+        squad->SetAttributePoints(category, std::max(AddClamped(spent, delta), 0));
     }
 }
 

@@ -299,6 +299,33 @@ TEST_F(CampaignLuaLibTest, ProfileValuesReadIntegersAsAtoiDoes)
     });
 }
 
+// Sums with a script's number stop at int's limits instead of overflowing.
+TEST_F(CampaignLuaLibTest, ScriptSumsStopAtTheLimitsOfInt)
+{
+    Start();
+    const std::string squad = std::string("'") + kCaptain + "'";
+    ExpectAll({
+        {"Campaign_SetVyrmidRating('orveth', 18) Campaign_ModifyVyrmidRating('orveth', 2147483647) "
+         "return Campaign_GetVyrmidRating('orveth')",
+         "20"},
+        {"Campaign_ModifyVyrmidRating('orveth', -2147483648) return "
+         "Campaign_GetVyrmidRating('orveth')",
+         "0"},
+        {"Campaign_AddDeployments(2147483647) Campaign_AddDeployments(2147483647) "
+         "return Campaign_GetDeploymentsRemaining()",
+         "2147483647"},
+        {"Campaign_AddDeployments(-2147483648) Campaign_AddDeployments(-2147483648) "
+         "Campaign_AddDeployments(-2147483648) return Campaign_GetDeploymentsRemaining()",
+         "-2147483648"},
+        {"Campaign_SetSquadAttribute(" + squad +
+             ", 0, 2147483647) local cap = "
+             "Campaign_GetSquadAttributeSpent(" +
+             squad + ", 0) Campaign_ModifySquadAttribute(" + squad +
+             ", 0, 2147483647) return Campaign_GetSquadAttributeSpent(" + squad + ", 0) == cap",
+         "true"},
+    });
+}
+
 TEST_F(CampaignLuaLibTest, SquadsAreFoundByBlueprintAsAPath)
 {
     CampaignState& state = Start();
