@@ -12,7 +12,6 @@
 
 #include <lua.hpp>
 
-#include "engine/base/asciicase.h"
 #include "engine/base/saturate.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
@@ -29,6 +28,7 @@
 #include "game/gamemod/campaign/campaignplanet.h"
 #include "game/gamemod/campaign/campaignsquad.h"
 #include "game/gamemod/campaign/campaignstate.h"
+#include "game/gamemod/campaign/campaigntext.h"
 #include "game/gamemod/campaign/campaigntrace.h"
 #include "game/gamemod/campaign/missionhistoryentry.h"
 #include "game/gamemod/campaign/wargearitementry.h"
@@ -132,7 +132,7 @@ int32_t AddClamped(int32_t value, int32_t delta)
 
 bool SameName(std::string_view a, const char* b)
 {
-    return b != nullptr && base::EqualsNoCase(a, b);
+    return b != nullptr && CampaignNameEquals(a, b);
 }
 
 std::string_view FileName(const PropertyBagGroup* group)
@@ -144,15 +144,7 @@ std::string_view FileName(const PropertyBagGroup* group)
 
 CampaignPlanet* FindPlanet(const CampaignState& state, const char* name)
 {
-    for (int32_t p = 0; p < state.GetPlanetCount(); ++p)
-    {
-        CampaignPlanet* planet = state.GetPlanet(p);
-        if (planet != nullptr && SameName(planet->id.data(), name))
-        {
-            return planet;
-        }
-    }
-    return nullptr;
+    return state.GetPlanet(state.FindPlanetIndex(name));
 }
 
 CampaignLocation& RequireLocation(const CampaignState& state, const char* id)
