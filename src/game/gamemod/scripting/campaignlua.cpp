@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
-#include <cstdio>
 #include <limits>
 #include <memory>
 #include <string>
@@ -32,6 +31,7 @@
 #include "game/gamemod/campaign/campaigntrace.h"
 #include "game/gamemod/campaign/missionhistoryentry.h"
 #include "game/gamemod/campaign/wargearitementry.h"
+#include "game/gamemod/scripting/campaignvesk.h"
 #include "game/gamemod/scripting/luaconstants.h"
 #include "game/gamemod/simulation/propertybags/levelxptable.h"
 #include "shared/velloc/binding/luabind.h"
@@ -694,11 +694,6 @@ CampaignSquad* FindSquadByText(const CampaignState& state, const char* name)
     return nullptr;
 }
 
-bool CountsAsLocked(const CampaignSquad& squad)
-{
-    return squad.IsLocked() || (squad.IsLockedIfDoubting() && squad.IsInDoubt());
-}
-
 void SetSquadLocked(const char* name, bool locked)
 {
     if (CampaignSquad* squad = FindSquad(name); squad != nullptr)
@@ -944,83 +939,15 @@ const PropertyBagGroup* GetInventoryForSquad(const char* name, int slot)
     return item != nullptr ? item->m_PBG : nullptr;
 }
 
-void SetField(lua_State* lua, int table, const char* key, std::string_view text)
-{
-    lua_pushlstring(lua, text.data(), text.size());
-    lua_setfield(lua, table, key);
-}
-
-void SetField(lua_State* lua, int table, const char* key, double number)
-{
-    lua_pushnumber(lua, number);
-    lua_setfield(lua, table, key);
-}
-
-void SetFlag(lua_State* lua, int table, const char* key, bool flag)
-{
-    lua_pushboolean(lua, flag ? 1 : 0);
-    lua_setfield(lua, table, key);
-}
-
-// The squad's description for the scripts, on a new table.
-void PushSquadTable(lua_State* lua, const CampaignState& state, int32_t index)
-{
-    constexpr const char* kLevelingKeys[kAttributeCount] = {"stamina", "will", "strength", "ranged",
-                                                            "offense"};
-    const CampaignSquad& squad = *state.GetSquad(index);
-    lua_newtable(lua);
-    const int table = lua_gettop(lua);
-    SetField(lua, table, "experience", static_cast<double>(squad.GetExperience()));
-    lua_newtable(lua);
-    for (int32_t slot = 0; slot < CampaignSquad::kSlotCount; ++slot)
-    {
-        const WargearItemEntry* item = squad.GetSlotItem(slot);
-        SetField(lua, lua_gettop(lua), CampaignSquad::kSlotNames[static_cast<size_t>(slot)],
-                 FileName(item != nullptr ? item->m_PBG : nullptr));
-    }
-    lua_setfield(lua, table, "inventory");
-    lua_newtable(lua);
-    for (uint32_t category = 0; category < kAttributeCount; ++category)
-    {
-        SetField(lua, lua_gettop(lua), kLevelingKeys[category],
-                 static_cast<double>(squad.GetSpentAttributePoints(category)));
-    }
-    lua_setfield(lua, table, "leveling");
-    SetFlag(lua, table, "locked", CountsAsLocked(squad));
-    SetFlag(lua, table, "owned", squad.GetOwner() != 0);
-    SetFlag(lua, table, "deployed", squad.GetWillDeploy());
-    SetField(lua, table, "player", static_cast<double>(squad.GetOwner()));
-    SetField(lua, table, "sbp", FileName(squad.GetEffectiveBlueprint()));
-    std::vector<const PropertyBagGroup*> alternates;
-    squad.GetAlternateBlueprints(alternates);
-    for (size_t a = 0; a < alternates.size(); ++a)
-    {
-        char key[32];
-        std::snprintf(key, sizeof(key), "alternate_sbp_%02d", static_cast<int>(a));
-        SetField(lua, table, key, FileName(alternates[a]));
-    }
-    lua_newtable(lua);
-    SetField(lua, lua_gettop(lua), "squad_tab_index",
-             static_cast<double>(squad.GetSquadTabIndex()));
-    SetField(lua, lua_gettop(lua), "default_control_group",
-             static_cast<double>(CountsAsLocked(squad) || squad.GetOwner() == 0
-                                     ? -1
-                                     : state.GetSquadDeploymentPosition(index)));
-    lua_setfield(lua, table, "ui_data");
-}
-
 LuaBinding::StackVarTable GetSquadTable(const char* name)
 {
     lua_State* lua = LuaBinding::GetContext();
     const CampaignState* state = State();
     const int32_t index = state != nullptr ? FindSquadIndex(*state, name) : -1;
+    lua_newtable(lua);
     if (index >= 0)
     {
-        PushSquadTable(lua, *state, index);
-    }
-    else
-    {
-        lua_newtable(lua);
+        CampaignVesk::PushCampaignSquadTable(*state, *state->GetSquad(index), lua);
     }
     return LuaBinding::StackVarTable{lua, lua_gettop(lua)};
 }

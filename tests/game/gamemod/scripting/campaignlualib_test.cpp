@@ -344,6 +344,12 @@ TEST_F(CampaignLuaLibTest, SquadsAreFoundByBlueprintAsAPath)
         {"return Campaign_GetSquadPBGAt(Campaign_GetSquadCount())",
          ("error: Invalid squad index passed into Campaign_GetSquadPBGAt: " +
           std::to_string(state.GetSquadCount()))},
+        // A squad in doubt that doubt locks counts as locked and gets no control group.
+        {std::string("Campaign_SetSquadInDoubt('") + kCaptain +
+             "', true) Campaign_SetSquadLockedIfDoubting('" + kCaptain +
+             "', true) local t = Campaign_GetSquad('" + kCaptain +
+             "') return tostring(t.locked) .. ' ' .. t.ui_data.default_control_group",
+         "true -1"},
     });
 }
 
