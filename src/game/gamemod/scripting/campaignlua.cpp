@@ -235,8 +235,10 @@ int GetStratagemLastOwnershipChangeDayCount(const char* locationId, const char* 
     {
         return 0;
     }
+    // Raises without a state.
     const CampaignStratagem& entry = RequireStratagem(locationId, stratagem);
-    return State()->GetDay() - entry.m_LastOwnershipChangeDate;
+    const CampaignState* state = State();
+    return state != nullptr ? state->GetDay() - entry.m_LastOwnershipChangeDate : 0;
 }
 
 void SetLocationLocked(const char* id, bool locked)
