@@ -13,7 +13,6 @@
 
 namespace
 {
-constexpr int32_t kInventoryTypes = 6;
 constexpr size_t kRecordBufferSize = 4096;  // grows as the record is written
 
 CampaignSettlement g_lastSettlement;
@@ -21,7 +20,7 @@ CampaignSettlement g_lastSettlement;
 int32_t CountRewards(const CampaignState& state)
 {
     int32_t count = state.GetPlayerUpgradeCount();
-    for (int32_t type = 0; type < kInventoryTypes; ++type)
+    for (int32_t type = 0; type < CampaignState::kInventoryTypeCount; ++type)
     {
         for (int32_t i = 0; i < state.GetInventoryCount(type); ++i)
         {

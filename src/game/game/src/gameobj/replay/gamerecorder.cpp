@@ -50,7 +50,11 @@ uint32_t KeepConsistentFrames(ReplayRecordQueue& records)
     }
     return frames;
 }
-// The framed record of the campaign manager's current state; empty without one.
+// A replay carries any state record the campaign manager writes.
+static_assert(ReplayFile::kMaxCampaignRecordSize == CampaignManager::kMaxSaveFileSize);
+
+// The framed record of the campaign manager's current state; empty without one. Throws
+// fs::ByteStream::Exception when it cannot be written.
 std::vector<uint8_t> CurrentCampaignRecord()
 {
     const CampaignManager* manager = CampaignManager::Instance();
@@ -107,13 +111,14 @@ bool GameRecorder::OpenForWrite(const std::string& path, const GameInfo& info)
                  kInitialBufferSize);
         return false;
     }
-    std::vector<uint8_t> campaign;
-    if (info.GetGameType() == GT_MULTIPLAYER_CAMPAIGN)
-    {
-        campaign = CurrentCampaignRecord();
-    }
     try
     {
+        // The campaign state's record throws when it cannot be written, as the chunks do.
+        std::vector<uint8_t> campaign;
+        if (info.GetGameType() == GT_MULTIPLAYER_CAMPAIGN)
+        {
+            campaign = CurrentCampaignRecord();
+        }
         ReplayFile::WriteHeader(m_buffer, ReplayFile::MakeHeader());
         ReplayFile::WriteChunks(m_buffer, 0, info, campaign);
     }
