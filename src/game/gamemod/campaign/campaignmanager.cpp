@@ -561,6 +561,17 @@ void CampaignManager::WriteStateRecord(const CampaignState& state, fs::ByteStrea
     record.WriteUInt32(PayloadCRC(payload.GetBuffer(), length));
 }
 
+std::vector<uint8_t> CampaignManager::MakeStateRecord(const CampaignState& state)
+{
+    fs::RamStream record;
+    if (!record.Open(kRecordBufferSize))
+    {
+        throw fs::ByteStream::Exception("campaign state record: no memory for the record");
+    }
+    WriteStateRecord(state, record);
+    return {record.GetBuffer(), record.GetBuffer() + record.GetBufferLength()};
+}
+
 std::unique_ptr<CampaignState> CampaignManager::ReadStateRecord(fs::ByteStream& in,
                                                                 bool summaryOnly, bool local) const
 {

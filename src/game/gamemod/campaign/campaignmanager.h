@@ -127,6 +127,8 @@ public:
     // The framed state record of `state` / a state read from one (null when the record or
     // its payload is refused; nothing else changes).
     static void WriteStateRecord(const CampaignState& state, fs::ByteStream& out);
+    // The same record in memory; throws fs::ByteStream::Exception as WriteStateRecord does.
+    static std::vector<uint8_t> MakeStateRecord(const CampaignState& state);
     std::unique_ptr<CampaignState> ReadStateRecord(fs::ByteStream& in, bool summaryOnly,
                                                    bool local = true) const;
     // A state read from a user-storage file; null when it is missing, too large or refused.

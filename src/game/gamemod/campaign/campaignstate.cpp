@@ -168,6 +168,12 @@ CampaignState::CampaignState(CampaignTuning* tuning, Random* random, bool local)
 
 CampaignState::~CampaignState()
 {
+    // A state replaced or dropped while its mission runs no longer hears the match's events.
+    if (GameEventSys* events = GameEventSys::Instance();
+        events != nullptr && events->HasListener(this))
+    {
+        events->RemoveListener(this);
+    }
     ClearInventory();
 }
 

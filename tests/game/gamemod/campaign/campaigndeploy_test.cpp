@@ -285,6 +285,20 @@ TEST_F(CampaignDeployTest, ARedeployCountsTheDeploymentButNotTheMission)
     state.OnMissionOver(true);
 }
 
+// A state that goes while its mission runs (a save opened over it) leaves no listener behind.
+TEST(CampaignDeployListenerTest, AStateDestroyedInPlayStopsListening)
+{
+    GameEventSys events;
+    GameEventSys::SetInstance(&events);
+    auto state = std::make_unique<CampaignState>(nullptr, nullptr, true);
+    state->OnDeploy(false);
+    ASSERT_TRUE(events.HasListener(state.get()));
+    const CampaignState* gone = state.get();
+    state.reset();
+    EXPECT_FALSE(events.HasListener(gone));
+    GameEventSys::SetInstance(nullptr);
+}
+
 // ---- Weather and atmosphere -------------------------------------------------------------------
 
 TEST_F(CampaignDeployTest, WeatherAndAtmosphereFollowTheVyrmidRating)

@@ -5,7 +5,6 @@
 #include <memory>
 #include <vector>
 
-#include "engine/filesystem/ramstream.h"
 #include "game/gamemod/campaign/campaignmanager.h"
 #include "game/gamemod/campaign/campaignmission.h"
 #include "game/gamemod/campaign/campaignstate.h"
@@ -13,7 +12,6 @@
 
 namespace
 {
-constexpr size_t kRecordBufferSize = 4096;  // grows as the record is written
 
 CampaignSettlement g_lastSettlement;
 
@@ -33,21 +31,14 @@ int32_t CountRewards(const CampaignState& state)
 // The state's framed record; empty when it cannot be written.
 std::vector<uint8_t> Record(const CampaignState& state)
 {
-    fs::RamStream stream;
-    if (!stream.Open(kRecordBufferSize))
-    {
-        return {};
-    }
     try
     {
-        CampaignManager::WriteStateRecord(state, stream);
+        return CampaignManager::MakeStateRecord(state);
     }
     catch (const std::exception&)
     {
         return {};
     }
-    const uint8_t* data = stream.GetBuffer();
-    return std::vector<uint8_t>(data, data + stream.GetBufferLength());
 }
 }  // namespace
 

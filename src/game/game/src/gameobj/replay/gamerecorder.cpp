@@ -63,13 +63,7 @@ std::vector<uint8_t> CurrentCampaignRecord()
     {
         return {};
     }
-    fs::RamStream record;
-    if (!record.Open(0x10000, fs::ByteStream::ModeWrite))
-    {
-        return {};
-    }
-    CampaignManager::WriteStateRecord(*state, record);
-    return {record.GetBuffer(), record.GetBuffer() + record.GetBufferLength()};
+    return CampaignManager::MakeStateRecord(*state);
 }
 
 // The campaign state a co-operative campaign replay carries, read by the campaign manager
