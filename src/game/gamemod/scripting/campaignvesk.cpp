@@ -34,6 +34,7 @@
 #include "game/gamemod/mod/modsetup.h"
 #include "game/gamemod/mod/modworld.h"
 #include "game/gamemod/scripting/campaignvesktasks.h"
+#include "game/gamemod/scripting/luaconstants.h"
 #include "game/gamemod/scripting/modparmtraits.h"
 #include "game/gamemod/scripting/scriptfatalerror.h"
 #include "game/gamemod/scripting/simulationguard.h"
@@ -80,11 +81,6 @@ StackVarTable NewTable()
     lua_State* state = LuaBinding::GetContext();
     lua_newtable(state);
     return StackVarTable{state, lua_gettop(state)};
-}
-
-StackVarTable EmptyTable()
-{
-    return NewTable();
 }
 
 void SetNumber(lua_State* state, int table, const char* key, double value)
@@ -463,7 +459,7 @@ StackVarTable GetPlanetStratagemsPlayerOwns()
     const CampaignState* campaign = CampaignVesk::GetCampaign(true);
     if (campaign == nullptr)
     {
-        return EmptyTable();
+        return NewTable();
     }
     const CampaignMission* mission = campaign->GetCurrentMission();
     if (mission == nullptr)
@@ -920,12 +916,7 @@ void CampaignVesk::SetScenarioFromSavedGame(bool fromSavedGame)
 
 bool CampaignVesk::Register(Velloc& state)
 {
-    struct Constant
-    {
-        const char* name;
-        int value;
-    };
-    static constexpr Constant kConstants[] = {
+    static constexpr LuaConstant kConstants[] = {
         {"OWNER_SELF", OWNER_SELF},
         {"OWNER_NEUTRAL", OWNER_NEUTRAL},
         {"OWNER_ENEMY", OWNER_ENEMY},
@@ -944,12 +935,7 @@ bool CampaignVesk::Register(Velloc& state)
         {"GD_Hard", 2},
         {"GD_Legendary", 3},
     };
-    state.PushTableGlobals();
-    for (const Constant& constant : kConstants)
-    {
-        state.SetNumber(constant.name, constant.value);
-    }
-    state.PopTable();
+    SetLuaConstants(state, kConstants);
 
     const auto bind = [&](const char* name, auto function)
     { StoreLuaBindingObj(state, LuaBinding::Bind(state, name, function)); };
