@@ -172,7 +172,7 @@ TEST_F(AppInitStepsTest, VersionRecordReachesTheAdvertisementService)
     WriteFile("content.bin", "NISVolumeAdjust = { offset = 321 }\n");
     SetSwitches({"-dev"});
     GameApp app;
-    ASSERT_TRUE(app.GetContentManager().LoadContent());
+    ASSERT_TRUE(app.GetContentManager().ReadControlFile("content.bin"));
     ASSERT_TRUE(Net::NetworkManagerImp::Create(Net::NetworkManagerImp::Setup{}));
     app.SetVersionInfo(2);
     const Net::VersionRecord* record = Net::NetworkManagerImp::Get()->GetLocalVersion();
@@ -195,14 +195,14 @@ TEST_F(AppInitStepsTest, VersionRecordReachesTheAdvertisementService)
 TEST_F(AppInitStepsTest, ContentCatalogKeepsDefaultsForMissingOrBadKeys)
 {
     ContentManager content;
-    EXPECT_FALSE(content.LoadContent("no-such-content.bin"));
+    EXPECT_FALSE(content.ReadControlFile("no-such-content.bin"));
     EXPECT_TRUE(Traced("MOD -- Failed to locate content control file."));
     WriteFile("bad.bin", "NISVolumeAdjust = { offset = -4 }\nChecksums = { DataCRC = 77 }\n");
-    ASSERT_TRUE(content.LoadContent("bad.bin"));
+    ASSERT_TRUE(content.ReadControlFile("bad.bin"));
     EXPECT_EQ(content.GetCinematicVolumeOffset(), ContentManager::kDefaultCinematicVolumeOffset);
     EXPECT_EQ(content.GetDataCRC(), 77u);
     WriteFile("broken.bin", "NISVolumeAdjust = {");
-    EXPECT_FALSE(content.LoadContent("broken.bin"));
+    EXPECT_FALSE(content.ReadControlFile("broken.bin"));
     EXPECT_FALSE(content.IsLoaded());
     EXPECT_EQ(content.GetDataCRC(), 0u);
 }

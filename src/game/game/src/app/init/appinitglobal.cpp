@@ -277,9 +277,10 @@ public:
         }
         SystemConfig::Initialize();
         UIDataStore::Create();
+        // Without a verified catalog the program runs on the catalog's defaults.
         if (m_content != nullptr && !m_content->LoadContent())
         {
-            dbFatalf("Content management system isn't properly initialized.");
+            dbTracef("MOD -- Continuing without the content catalog.");
         }
         return InitList::Done;
     }

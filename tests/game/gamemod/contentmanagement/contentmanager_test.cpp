@@ -1,0 +1,243 @@
+#include "game/gamemod/contentmanagement/contentmanager.h"
+
+#include <gtest/gtest.h>
+#include <openssl/evp.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+
+namespace
+{
+namespace stdfs = std::filesystem;
+
+using KeyPtr = std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)>;
+
+KeyPtr MakeKey()
+{
+    std::unique_ptr<EVP_PKEY_CTX, decltype(&EVP_PKEY_CTX_free)> context(
+        EVP_PKEY_CTX_new_id(EVP_PKEY_ED25519, nullptr), &EVP_PKEY_CTX_free);
+    EVP_PKEY* key = nullptr;
+    EXPECT_EQ(EVP_PKEY_keygen_init(context.get()), 1);
+    EXPECT_EQ(EVP_PKEY_keygen(context.get(), &key), 1);
+    return KeyPtr(key, &EVP_PKEY_free);
+}
+
+ContentManager::PublicKey PublicOf(EVP_PKEY* key)
+{
+    ContentManager::PublicKey out{};
+    size_t size = out.size();
+    EXPECT_EQ(EVP_PKEY_get_raw_public_key(key, out.data(), &size), 1);
+    return out;
+}
+
+std::string Hex(const unsigned char* data, size_t size)
+{
+    static const char* digits = "0123456789abcdef";
+    std::string out;
+    for (size_t i = 0; i < size; ++i)
+    {
+        out += digits[data[i] >> 4];
+        out += digits[data[i] & 15];
+    }
+    return out;
+}
+
+// A catalog over `members` (name -> bytes) signed with `key`.
+std::string SignCatalog(const std::map<std::string, std::string>& members, EVP_PKEY* key)
+{
+    std::string list = "AFL2 content catalog 1\n";
+    for (const auto& [name, bytes] : members)
+    {
+        unsigned char digest[32];
+        unsigned int size = 0;
+        EVP_Digest(bytes.data(), bytes.size(), digest, &size, EVP_sha256(), nullptr);
+        list +=
+            "member " + std::to_string(bytes.size()) + " " + Hex(digest, 32) + " " + name + "\n";
+    }
+    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(),
+                                                                    &EVP_MD_CTX_free);
+    unsigned char signature[64];
+    size_t size = sizeof(signature);
+    EXPECT_EQ(EVP_DigestSignInit(context.get(), nullptr, nullptr, nullptr, key), 1);
+    EXPECT_EQ(EVP_DigestSign(context.get(), signature, &size,
+                             reinterpret_cast<const unsigned char*>(list.data()), list.size()),
+              1);
+    return list + "signature " + Hex(signature, size) + "\n";
+}
+
+class ContentManagerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_dir = stdfs::temp_directory_path() /
+                ("afl2-content-" + std::to_string(::getpid()) + "-" +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        stdfs::remove_all(m_dir);
+        stdfs::create_directories(m_dir);
+    }
+    void TearDown() override { stdfs::remove_all(m_dir); }
+
+    void Write(const std::string& name, const std::string& bytes) const
+    {
+        std::ofstream(m_dir / name, std::ios::binary) << bytes;
+    }
+
+    stdfs::path m_dir;
+};
+
+constexpr const char* kControl =
+    "Automatch = { { AutomatchType = \"SteamPVP\", StartingRating = 1200, "
+    "StreakRatingMultiple = 1.5 }, { AutomatchType = \"SteamBastion\", MinimumRating = 7 }, "
+    "{ AutomatchType = \"Other\", StartingRating = 1 } }\n"
+    "PublicChatChannels = { \"General\", \"Trade\" }\n"
+    "QuickMatchMaps = { { map_name = \"ash_fields\", map_mode_type = \"1_VS_1\" }, "
+    "{ map_name = \"wide\", map_mode_type = \"4_vs_4\" }, "
+    "{ map_name = \"\", map_mode_type = \"2_vs_2\" }, "
+    "{ map_name = \"keep\", map_mode_type = \"bastion_3p\" } }\n"
+    "NewsFeeds = { { feed_language = \"english\", feed_url = \"https://a.example/1\" }, "
+    "{ feed_language = \"german\", feed_url = \"https://a.example/de\" }, "
+    "{ feed_language = \"English\", feed_url = \"https://a.example/2\" }, "
+    "{ feed_language = \"french\", feed_url = \"\" } }\n"
+    "OnlineConfig = { users_disconnected = 0.25, time_out = 60 }\n"
+    "NISVolumeAdjust = { offset = 321 }\n"
+    "Stats = { PVPStatTargetVersion = 4, PVPRestBonusStartDate = \"2009-03-01 12:00:00 0\" }\n";
+
+// Each case changes the signed folder in one way and names the outcome.
+TEST_F(ContentManagerTest, CatalogCasesDecideWhetherTheControlFileIsRead)
+{
+    struct Case
+    {
+        const char* what;
+        bool otherSigner;   // signed with a key other than the expected one
+        bool modifyMember;  // a member changed after signing
+        bool leaveOutControl;
+        const char* extraName;  // a further member
+        bool expected;
+    };
+    const Case cases[] = {
+        {"valid", false, false, false, nullptr, true},
+        {"modified member", false, true, false, nullptr, false},
+        {"other signing key", true, false, false, nullptr, false},
+        {"control file not listed", false, false, true, nullptr, false},
+        {"member outside the folder", false, false, false, "../escape.txt", false},
+        {"missing member", false, false, false, "absent.txt", false},
+    };
+    ::setenv("TZ", "UTC", 1);
+    ::tzset();
+    const KeyPtr key = MakeKey();
+    const KeyPtr other = MakeKey();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::map<std::string, std::string> members = {{"readme.txt", "sample data\n"}};
+        if (!c.leaveOutControl)
+        {
+            members["content.bin"] = kControl;
+        }
+        Write("content.bin", kControl);
+        Write("readme.txt", "sample data\n");
+        if (c.extraName != nullptr)
+        {
+            members[c.extraName] = "x";
+        }
+        Write("content.cat", SignCatalog(members, c.otherSigner ? other.get() : key.get()));
+        if (c.modifyMember)
+        {
+            Write("readme.txt", "sample dat4\n");
+        }
+        ContentManager content;
+        EXPECT_EQ(content.LoadContent(m_dir.string(), PublicOf(key.get())), c.expected);
+        EXPECT_EQ(content.IsLoaded(), c.expected);
+        EXPECT_EQ(content.GetCinematicVolumeOffset(), c.expected ? 321u : 500u);
+    }
+
+    // The valid folder's values: unknown automatch types, empty and unknown map rows and
+    // empty feeds are skipped; the last feed of a language wins.
+    Write("content.cat", SignCatalog({{"content.bin", kControl}}, key.get()));
+    ContentManager content;
+    ASSERT_TRUE(content.LoadContent(m_dir.string(), PublicOf(key.get())));
+    EXPECT_EQ(content.GetRatingParameters(1).StartingRating, 1200u);
+    EXPECT_EQ(content.GetRatingParameters(1).StreakRatingMultiple, 1.5);
+    EXPECT_EQ(content.GetRatingParameters(1).MinimumRating, RatingParameters::kUnset);
+    EXPECT_EQ(content.GetRatingParameters(4).MinimumRating, 7u);
+    EXPECT_EQ(content.GetRatingParameters(4).StartingRating, RatingParameters::kUnset);
+    ASSERT_EQ(content.GetPublicChatChannels().size(), 2u);
+    EXPECT_EQ(content.GetPublicChatChannels()[1], u"Trade");
+    ASSERT_EQ(content.GetQuickMatchMaps().size(), 2u);
+    EXPECT_EQ(content.GetQuickMatchMaps()[0].name, u"ash_fields");
+    EXPECT_EQ(content.GetQuickMatchMaps()[0].modeType, 1);
+    EXPECT_EQ(content.GetQuickMatchMaps()[1].modeType, 4);
+    std::u16string url = u"stale";
+    EXPECT_TRUE(content.GetNewsFeedURL("ENGLISH", url));
+    EXPECT_EQ(url, u"https://a.example/2");
+    EXPECT_FALSE(content.GetNewsFeedURL("french", url));
+    EXPECT_EQ(url, u"");
+    EXPECT_EQ(content.GetUsersDisconnected(), 0.25f);
+    EXPECT_EQ(content.GetTimeOut(), 60u);
+    EXPECT_EQ(content.GetPollPeriod(), 30u);
+    EXPECT_EQ(content.GetPVPStatTargetVersion(), 4u);
+    EXPECT_EQ(content.GetPVPRestBonusStartDate(), 1235908800u);
+}
+
+// The date is local time; text that does not parse or a field out of range leaves the default.
+TEST(ContentManagerDateTest, RestBonusDateIsLocalTimeOrLeavesTheDefault)
+{
+    struct Case
+    {
+        const char* zone;
+        const char* text;
+        bool parses;
+        uint32_t seconds;
+    };
+    const Case cases[] = {
+        {"UTC", "2009-03-01 12:00:00 0", true, 1235908800u},
+        {"EST5", "2009-03-01 12:00:00 0", true, 1235908800u + 5 * 3600},
+        {"UTC", "2008-02-29 00:00:00 0", true, 1204243200u},
+        {"UTC", "2009-02-29 00:00:00 0", false, 0},
+        {"UTC", "2009-13-01 00:00:00 0", false, 0},
+        {"UTC", "2009-03-01 24:00:00 0", false, 0},
+        {"UTC", "2009-03-01 12:60:00 0", false, 0},
+        {"UTC", "2009-03-01 12:00:00 2", false, 0},
+        {"UTC", "1969-12-31 23:59:59 0", false, 0},
+        {"UTC", "2009-03-01 12:00:00", false, 0},
+        {"UTC", "2009-03-01 12:00:00 0 trailing", false, 0},
+        {"UTC", "soon", false, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.zone) + " " + c.text);
+        ::setenv("TZ", c.zone, 1);
+        ::tzset();
+        ContentManager content;
+        ASSERT_TRUE(content.ReadControlText(std::string("Stats = { PVPRestBonusStartDate = \"") +
+                                            c.text + "\" }"));
+        EXPECT_EQ(content.GetPVPRestBonusStartDate(), c.parses ? c.seconds : 0u);
+        uint32_t direct = 0;
+        EXPECT_EQ(ContentManager::ParseRestBonusDate(c.text, direct), c.parses);
+    }
+    ::setenv("TZ", "UTC", 1);
+    ::tzset();
+}
+
+// The control file runs in data mode: no libraries, and nothing larger than the cap.
+TEST(ContentManagerControlTest, ControlFileIsDataOnlyAndCapped)
+{
+    ContentManager content;
+    EXPECT_FALSE(content.ReadControlText("os.remove('x')\nNISVolumeAdjust = { offset = 1 }"));
+    EXPECT_EQ(content.GetCinematicVolumeOffset(), 500u);
+    EXPECT_FALSE(content.ReadControlText("\x1bLua"));
+    std::string big = "NISVolumeAdjust = { offset = 1 }\n";
+    big.resize(ContentManager::kMaxControlFileSize + 1, ' ');
+    EXPECT_FALSE(content.ReadControlText(big));
+    EXPECT_FALSE(content.IsLoaded());
+    EXPECT_EQ(content.GetCinematicVolumeOffset(), 500u);
+}
+}  // namespace
