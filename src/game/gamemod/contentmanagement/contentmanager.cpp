@@ -106,6 +106,28 @@ bool VerifySignature(std::string_view message, const uint8_t (&signature)[64],
                             message.size()) == 1;
 }
 
+std::string Hex(const uint8_t* data, size_t size)
+{
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(size * 2);
+    for (size_t i = 0; i < size; ++i)
+    {
+        out += kDigits[data[i] >> 4];
+        out += kDigits[data[i] & 15];
+    }
+    return out;
+}
+
+using KeyPointer = std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)>;
+
+KeyPointer PrivateKeyFrom(const ContentManager::PrivateKey& key)
+{
+    return KeyPointer(
+        EVP_PKEY_new_raw_private_key(EVP_PKEY_ED25519, nullptr, key.data(), key.size()),
+        &EVP_PKEY_free);
+}
+
 // A whole file of at most `limit` bytes.
 bool ReadWholeFile(const std::string& path, size_t limit, std::string& out)
 {
@@ -522,4 +544,43 @@ bool ContentManager::GetNewsFeedURL(std::string_view language, std::u16string& u
         }
     }
     return false;
+}
+
+bool ContentManager::PublicKeyOf(const PrivateKey& privateKey, PublicKey& publicKey)
+{
+    const KeyPointer key = PrivateKeyFrom(privateKey);
+    size_t size = publicKey.size();
+    return key && EVP_PKEY_get_raw_public_key(key.get(), publicKey.data(), &size) == 1 &&
+           size == publicKey.size();
+}
+
+bool ContentManager::SignCatalog(const std::vector<std::pair<std::string, std::string>>& members,
+                                 const PrivateKey& privateKey, std::string& catalog)
+{
+    std::string list(kCatalogHeader);
+    for (const auto& [name, bytes] : members)
+    {
+        uint8_t digest[32];
+        if (bytes.size() > kMaxMemberSize || !Sha256(bytes, digest))
+        {
+            return false;
+        }
+        list +=
+            "member " + std::to_string(bytes.size()) + " " + Hex(digest, 32) + " " + name + "\n";
+    }
+    const KeyPointer key = PrivateKeyFrom(privateKey);
+    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(),
+                                                                    &EVP_MD_CTX_free);
+    uint8_t signature[64];
+    size_t size = sizeof(signature);
+    if (!key || !context ||
+        EVP_DigestSignInit(context.get(), nullptr, nullptr, nullptr, key.get()) != 1 ||
+        EVP_DigestSign(context.get(), signature, &size,
+                       reinterpret_cast<const unsigned char*>(list.data()), list.size()) != 1 ||
+        size != sizeof(signature))
+    {
+        return false;
+    }
+    catalog = list + std::string(kSignaturePrefix) + Hex(signature, size) + "\n";
+    return true;
 }

@@ -93,6 +93,15 @@ public:
     static bool VerifyCatalogText(std::string_view catalog, const PublicKey& publicKey,
                                   ReadMember&& readMember);
 
+    // Writing a catalog (tools and tests): the catalog text over `members` (name and bytes, in
+    // the given order) signed with the Ed25519 private key `privateKey` (its raw 32 bytes);
+    // false when signing fails. Names are written as given: the reader refuses any that is
+    // not a plain file name.
+    using PrivateKey = std::array<uint8_t, 32>;
+    static bool SignCatalog(const std::vector<std::pair<std::string, std::string>>& members,
+                            const PrivateKey& privateKey, std::string& catalog);
+    static bool PublicKeyOf(const PrivateKey& privateKey, PublicKey& publicKey);
+
     // Automatch type 4 gives the survival-mode parameters, every other type the ranked ones.
     const RatingParameters& GetRatingParameters(int32_t automatchType) const;
     // The URL of the last feed of `language` (no case); false and empty when none.

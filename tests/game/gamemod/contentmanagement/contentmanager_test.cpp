@@ -1,7 +1,6 @@
 #include "game/gamemod/contentmanagement/contentmanager.h"
 
 #include <gtest/gtest.h>
-#include <openssl/evp.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -17,59 +16,30 @@ namespace
 {
 namespace stdfs = std::filesystem;
 
-using KeyPtr = std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)>;
-
-KeyPtr MakeKey()
+// A key pair of the test's own from a seed byte.
+ContentManager::PrivateKey MakeKey(uint8_t seed)
 {
-    std::unique_ptr<EVP_PKEY_CTX, decltype(&EVP_PKEY_CTX_free)> context(
-        EVP_PKEY_CTX_new_id(EVP_PKEY_ED25519, nullptr), &EVP_PKEY_CTX_free);
-    EVP_PKEY* key = nullptr;
-    EXPECT_EQ(EVP_PKEY_keygen_init(context.get()), 1);
-    EXPECT_EQ(EVP_PKEY_keygen(context.get(), &key), 1);
-    return KeyPtr(key, &EVP_PKEY_free);
+    ContentManager::PrivateKey key{};
+    for (size_t i = 0; i < key.size(); ++i)
+    {
+        key[i] = static_cast<uint8_t>(seed * 31 + i);
+    }
+    return key;
 }
 
-ContentManager::PublicKey PublicOf(EVP_PKEY* key)
+ContentManager::PublicKey PublicOf(const ContentManager::PrivateKey& key)
 {
     ContentManager::PublicKey out{};
-    size_t size = out.size();
-    EXPECT_EQ(EVP_PKEY_get_raw_public_key(key, out.data(), &size), 1);
+    EXPECT_TRUE(ContentManager::PublicKeyOf(key, out));
     return out;
 }
 
-std::string Hex(const unsigned char* data, size_t size)
+std::string SignCatalog(const std::map<std::string, std::string>& members,
+                        const ContentManager::PrivateKey& key)
 {
-    static const char* digits = "0123456789abcdef";
-    std::string out;
-    for (size_t i = 0; i < size; ++i)
-    {
-        out += digits[data[i] >> 4];
-        out += digits[data[i] & 15];
-    }
-    return out;
-}
-
-// A catalog over `members` (name -> bytes) signed with `key`.
-std::string SignCatalog(const std::map<std::string, std::string>& members, EVP_PKEY* key)
-{
-    std::string list = "AFL2 content catalog 1\n";
-    for (const auto& [name, bytes] : members)
-    {
-        unsigned char digest[32];
-        unsigned int size = 0;
-        EVP_Digest(bytes.data(), bytes.size(), digest, &size, EVP_sha256(), nullptr);
-        list +=
-            "member " + std::to_string(bytes.size()) + " " + Hex(digest, 32) + " " + name + "\n";
-    }
-    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(),
-                                                                    &EVP_MD_CTX_free);
-    unsigned char signature[64];
-    size_t size = sizeof(signature);
-    EXPECT_EQ(EVP_DigestSignInit(context.get(), nullptr, nullptr, nullptr, key), 1);
-    EXPECT_EQ(EVP_DigestSign(context.get(), signature, &size,
-                             reinterpret_cast<const unsigned char*>(list.data()), list.size()),
-              1);
-    return list + "signature " + Hex(signature, size) + "\n";
+    std::string catalog;
+    EXPECT_TRUE(ContentManager::SignCatalog({members.begin(), members.end()}, key, catalog));
+    return catalog;
 }
 
 class ContentManagerTest : public ::testing::Test
@@ -132,8 +102,8 @@ TEST_F(ContentManagerTest, CatalogCasesDecideWhetherTheControlFileIsRead)
     };
     ::setenv("TZ", "UTC", 1);
     ::tzset();
-    const KeyPtr key = MakeKey();
-    const KeyPtr other = MakeKey();
+    const ContentManager::PrivateKey key = MakeKey(1);
+    const ContentManager::PrivateKey other = MakeKey(2);
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
@@ -148,22 +118,22 @@ TEST_F(ContentManagerTest, CatalogCasesDecideWhetherTheControlFileIsRead)
         {
             members[c.extraName] = "x";
         }
-        Write("content.cat", SignCatalog(members, c.otherSigner ? other.get() : key.get()));
+        Write("content.cat", SignCatalog(members, c.otherSigner ? other : key));
         if (c.modifyMember)
         {
             Write("readme.txt", "sample dat4\n");
         }
         ContentManager content;
-        EXPECT_EQ(content.LoadContent(m_dir.string(), PublicOf(key.get())), c.expected);
+        EXPECT_EQ(content.LoadContent(m_dir.string(), PublicOf(key)), c.expected);
         EXPECT_EQ(content.IsLoaded(), c.expected);
         EXPECT_EQ(content.GetCinematicVolumeOffset(), c.expected ? 321u : 500u);
     }
 
     // The valid folder's values: unknown automatch types, empty and unknown map rows and
     // empty feeds are skipped; the last feed of a language wins.
-    Write("content.cat", SignCatalog({{"content.bin", kControl}}, key.get()));
+    Write("content.cat", SignCatalog({{"content.bin", kControl}}, key));
     ContentManager content;
-    ASSERT_TRUE(content.LoadContent(m_dir.string(), PublicOf(key.get())));
+    ASSERT_TRUE(content.LoadContent(m_dir.string(), PublicOf(key)));
     EXPECT_EQ(content.GetRatingParameters(1).StartingRating, 1200u);
     EXPECT_EQ(content.GetRatingParameters(1).StreakRatingMultiple, 1.5);
     EXPECT_EQ(content.GetRatingParameters(1).MinimumRating, RatingParameters::kUnset);
