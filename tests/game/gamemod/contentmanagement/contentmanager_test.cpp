@@ -211,3 +211,18 @@ TEST(ContentManagerControlTest, ControlFileIsDataOnlyAndCapped)
     EXPECT_EQ(content.GetCinematicVolumeOffset(), 500u);
 }
 }  // namespace
+
+namespace
+{
+// The sample data ships a catalog signed with the sample key, the build's default key.
+TEST(ContentManagerSampleTest, SampleCatalogVerifiesWithTheBuildKey)
+{
+    const char* source = std::getenv("AFL2_SOURCE_DIR");
+    ASSERT_NE(source, nullptr);
+    ContentManager content;
+    EXPECT_TRUE(
+        content.LoadContent(std::string(source) + "/data", ContentManager::BuildPublicKey()));
+    EXPECT_EQ(content.GetCinematicVolumeOffset(), 500u);
+    EXPECT_EQ(content.GetPollPeriod(), 30u);
+}
+}  // namespace
