@@ -1,0 +1,1 @@
+afl2_fuzz(fuzz_contentcatalog SOURCES fuzz_contentcatalog.cpp DEPS game_gamemod_contentmanagement)
