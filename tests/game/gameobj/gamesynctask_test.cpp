@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -80,6 +81,18 @@ TEST_F(GameSyncTaskTest, EachChannelRunsItsTasksInOrder)
     EXPECT_FALSE(m_queue.IsTaskPending(1, b));
     m_queue.RunTasks(2);  // no such channel: nothing happens
     m_queue.RunTasks(-1);
+}
+
+TEST_F(GameSyncTaskTest, AFailingTaskIsDroppedAndTheChannelGoesOn)
+{
+    Add(1, "a", [] { throw std::runtime_error("broken"); });
+    Add(1, "b");
+    m_queue.RunTasks(1);
+    EXPECT_EQ(m_log, Log({"a", "~a", "b", "~b"}));
+    // The channel is not left in its run: later tasks run too.
+    Add(1, "c");
+    m_queue.RunTasks(1);
+    EXPECT_EQ(m_log, Log({"a", "~a", "b", "~b", "c", "~c"}));
 }
 
 TEST_F(GameSyncTaskTest, PendingUntilRunOrCancelled)

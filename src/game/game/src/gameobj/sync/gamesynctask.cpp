@@ -1,6 +1,7 @@
 #include "game/game/src/gameobj/sync/gamesynctask.h"
 
 #include <algorithm>
+#include <exception>
 #include <iterator>
 #include <mutex>
 #include <utility>
@@ -116,7 +117,17 @@ void GameSyncTask::RunTasks(int channelIndex)
         for (size_t i = 0; i < executing.size(); ++i)
         {
             channel->running = std::move(executing[i]);
-            channel->running->Execute();
+            // A task that fails is dropped; the channel goes on with the next one, so one
+            // faulty task never leaves the channel stuck in its run.
+            try
+            {
+                channel->running->Execute();
+            }
+            catch (const std::exception& error)
+            {
+                dbTracef("GAME -- A task of channel %d failed and was dropped: %s", channelIndex,
+                         error.what());
+            }
             channel->running.reset();
         }
         executing.clear();

@@ -3,7 +3,8 @@
 // The game session's task queue: two channels, each run by its owner at a fixed point of its
 // loop (channel 0 by the presentation update, channel 1 before each simulation frame). Tasks
 // may be queued from any thread; a channel runs its tasks in order of addition, tasks they
-// queue on it included, and destroys each after it ran.
+// queue on it included, and destroys each after it ran; a task whose run throws is traced
+// and dropped, and the channel goes on.
 
 #include <atomic>
 #include <cstdint>
