@@ -210,6 +210,7 @@ match=$(field match "$record")
 replay=$(sed -n 's/^afl2: replay saved: //p' "$record" | head -n 1)
 blueprints=$(sed -n 's/^afl2: blueprints: //p' "$record" | head -n 1)
 contenterrors=$(sed -n 's/^afl2: content errors: //p' "$record" | head -n 1)
+catalog=$(sed -n 's/^afl2: content catalog: //p' "$record" | head -n 1)
 world=$(sed -n 's/^afl2: world: //p' "$record" | head -n 1)
 gameworld=$(sed -n 's/^afl2: game world: //p' "$record" | head -n 1)
 gameover=$(sed -n 's/^afl2: game over: //p' "$record" | head -n 1)
@@ -274,6 +275,7 @@ line "map:" "$(echo "${world:-none}" |
   sed 's/^\([^,]*\), \(.*\), \([0-9]* entities\)$/\1: \2 and \3 at the end/')"
 line "blueprints:" "${blueprints:-none}"
 line "content errors:" "${contenterrors:-none}"
+line "content catalog:" "${catalog:-not verified}"
 line "player commands:" "${commands:-none} executed from the command stream (the exec script's squad orders)"
 line "replay file:" "${replay:-none}"
 line "game over:" "${gameover:-none}"

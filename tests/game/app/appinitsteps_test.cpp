@@ -3,6 +3,8 @@
 // and the version record.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "apptestfolder.h"
@@ -190,6 +192,39 @@ TEST_F(AppInitStepsTest, VersionRecordReachesTheAdvertisementService)
     Net::ListenerRegistry::Deliver(Net::ReplyToInvitationEvent(2, 1));
     EXPECT_EQ(Net::NetworkManagerImp::Get()->GetLocalVersion()->build, "6123");
     Net::NetworkManagerImp::Destroy();
+}
+
+// The start-up's "System Config" step stops without a verified catalog (undoing its own work,
+// since the list unloads only the steps that loaded) and reads the control file once the
+// sample data's signed catalog is beside it.
+TEST_F(AppInitStepsTest, SystemConfigStopsWithoutAVerifiedCatalog)
+{
+    const char* source = std::getenv("AFL2_SOURCE_DIR");
+    ASSERT_NE(source, nullptr);
+    for (const bool signedPair : {false, true})
+    {
+        SCOPED_TRACE(signedPair);
+        std::filesystem::remove("content.cat");
+        WriteFile("content.bin", "NISVolumeAdjust = { offset = 321 }\n");
+        if (signedPair)
+        {
+            CopySignedContent(source);
+        }
+        m_trace.clear();
+        ContentManager content;
+        auto step = AppInit::InitSystemConfig(&content);
+        const InitList::LoadResult result = step->Load();
+        EXPECT_EQ(result, signedPair ? InitList::Done : InitList::Failed);
+        EXPECT_EQ(Traced("Content management system isn't properly initialized."), !signedPair);
+        EXPECT_EQ(content.IsLoaded(), signedPair);
+        // The unsigned file's 321 is never read; the sample data's offset is 500.
+        EXPECT_EQ(content.GetCinematicVolumeOffset(), 500u);
+        if (result == InitList::Done)
+        {
+            EXPECT_NE(content.GetRatingParameters(1), RatingParameters{});
+            step->Unload();
+        }
+    }
 }
 
 TEST_F(AppInitStepsTest, ContentCatalogKeepsDefaultsForMissingOrBadKeys)

@@ -90,10 +90,10 @@ protected:
     {
         WriteFile("Lumenar.ini", "sound_enabled = 1\nfolder.01 = GameAssets\\Data\n");
         WriteModule("AFL2");
-        WriteFile("content.bin", "NISVolumeAdjust = { offset = 500 }\n");
         std::filesystem::create_directories("GameAssets/Data");
         if (const char* source = std::getenv("AFL2_SOURCE_DIR"))
         {
+            CopySignedContent(source);
             std::filesystem::copy(std::filesystem::path(source) / "data/GameAssets/Data/Simulation",
                                   "GameAssets/Data/Simulation",
                                   std::filesystem::copy_options::recursive);
@@ -104,6 +104,16 @@ protected:
             ASSERT_NE(source, nullptr);
             std::filesystem::copy(std::filesystem::path(source) / "data/GameAssets/Locale",
                                   "GameAssets/Locale", std::filesystem::copy_options::recursive);
+        }
+    }
+
+    // The sample data's control file with its signed catalog (a start-up without them stops).
+    static void CopySignedContent(const char* source)
+    {
+        for (const char* name : {"content.bin", "content.cat"})
+        {
+            std::filesystem::copy_file(std::filesystem::path(source) / "data" / name, name,
+                                       std::filesystem::copy_options::overwrite_existing);
         }
     }
 

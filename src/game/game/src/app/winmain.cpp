@@ -23,6 +23,7 @@
 #include "game/game/src/gameobj/gameobjhost.h"
 #include "game/game/src/gameobj/simulationcontroller.h"
 #include "game/gamemod/ai/aihosttally.h"
+#include "game/gamemod/contentmanagement/contentmanager.h"
 #include "game/gamemod/contentmanagement/statlogging.h"
 #include "game/gamemod/mod/gamemod.h"
 #include "game/gamemod/mod/modmanagers.h"
@@ -212,6 +213,15 @@ int main(int argc, char** argv)
     if (!s_gameApp.GetLocale().empty())
     {
         std::printf("afl2: locale %s\n", s_gameApp.GetLocale().c_str());
+    }
+    // The start-up read the control file only after its signed catalog checked out.
+    if (const ContentManager& content = s_gameApp.GetContentManager(); content.IsLoaded())
+    {
+        const RatingParameters unset;
+        const bool ratings =
+            content.GetRatingParameters(1) != unset || content.GetRatingParameters(4) != unset;
+        std::printf("afl2: content catalog: verified (content.bin), rating parameters %s\n",
+                    ratings ? "read" : "not given");
     }
     size_t blueprintGroups = 0;
     uint32_t dataChecksum = 0;

@@ -277,10 +277,14 @@ public:
         }
         SystemConfig::Initialize();
         UIDataStore::Create();
-        // Without a verified catalog the program runs on the catalog's defaults.
+        // Without a verified catalog the program does not start: the failed step undoes its
+        // own work (the list unloads only the steps that loaded) and the run ends with the
+        // step's failure and its message in the last trace lines.
         if (m_content != nullptr && !m_content->LoadContent())
         {
-            dbTracef("MOD -- Continuing without the content catalog.");
+            dbTracef("Content management system isn't properly initialized.");
+            Unload();
+            return InitList::Failed;
         }
         return InitList::Done;
     }
