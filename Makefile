@@ -25,7 +25,7 @@ test: configure-test
 	@cmake --build $(TEST_DIR) -j $(JOBS)
 	@cd $(TEST_DIR) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
 	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-	  ctest --output-on-failure -j $(JOBS)
+	  ctest --output-on-failure -j $(JOBS) || { $(CURDIR)/scripts/show-failed-tests.sh . ; exit 8; }
 
 # The program's main job on the sample data in data/: a recorded headless match, then its
 # playback with every checksum verified (MATCH_SECONDS of play).
