@@ -12,6 +12,8 @@
 
 #include "apptestfolder.h"
 #include "engine/localizer/localizer.h"
+#include "engine/platform/clock.h"
+#include "engine/platform/time.h"
 #include "engine/velloc/velloc.h"
 #include "game/game/src/app/campaignhubsettle.h"
 #include "game/game/src/app/gameinfo/gameinfo.h"
@@ -220,5 +222,42 @@ TEST_F(SetupScriptCampaignTest, WonMissionSettledAndSavedReloadsWithItsResult)
     EXPECT_EQ(entry->GetCompletionSeconds(), 24);
     EXPECT_EQ(entry->GetXPAwarded(), reward);
     EXPECT_EQ(entry->GetSquadCount(), squads);
+}
+
+// A clock whose calendar second turns once, at its n-th reading.
+class TurningClock : public Plat::VirtualClock
+{
+public:
+    explicit TurningClock(int turnAt) : m_turnAt(turnAt) { SetCalendarSeconds(1900000000); }
+    int64_t CalendarSeconds() override
+    {
+        return VirtualClock::CalendarSeconds() + (++m_reads >= m_turnAt ? 1 : 0);
+    }
+
+private:
+    int m_turnAt;
+    int m_reads = 0;
+};
+
+// Every saved record carries the second it was written in: the settlement's read-back check
+// compares the saved fields, wherever the second turns while the hub saves and checks.
+TEST_F(SetupScriptCampaignTest, ReadBackHoldsWhenTheSecondTurnsDuringTheCheck)
+{
+    for (int turnAt = 1; turnAt <= 8; ++turnAt)
+    {
+        SCOPED_TRACE(turnAt);
+        ASSERT_EQ(Run("SetGameSinglePlayer('ash_fields_vigil')"), "");
+        CampaignManager* manager = CampaignManager::Instance();
+        ASSERT_NE(manager, nullptr);
+        manager->OnDeploy(false);
+        manager->GetCurrentState()->GetCurrentMission()->SetComplete(24);
+        manager->OnMissionOver();
+        TurningClock clock(turnAt);
+        Plat::Time::SetClock(&clock);
+        const CampaignSettlement settled = SettleCampaignMission(manager);
+        Plat::Time::SetClock(nullptr);
+        EXPECT_TRUE(settled.readBackEqual);
+        CampaignManager::Destroy();
+    }
 }
 }  // namespace

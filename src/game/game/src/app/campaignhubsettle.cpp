@@ -1,10 +1,13 @@
 #include "game/game/src/app/campaignhubsettle.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <exception>
 #include <memory>
 #include <vector>
 
+#include "engine/platform/clock.h"
+#include "engine/platform/time.h"
 #include "game/gamemod/campaign/campaignmanager.h"
 #include "game/gamemod/campaign/campaignmission.h"
 #include "game/gamemod/campaign/campaignstate.h"
@@ -94,11 +97,24 @@ CampaignSettlement SettleCampaignMission(CampaignManager* manager)
     if (!fileName.empty())
     {
         result.saveFile = fileName + ".sav";
-        const std::vector<uint8_t> written = Record(*state);
         const std::unique_ptr<CampaignState> back =
             manager->LoadStateFromUserFile(result.saveFile, false);
+        // A record carries the calendar second it was written in: both are made in one second
+        // (again when the second turned between them), so only the saved fields are compared.
+        std::vector<uint8_t> written;
+        std::vector<uint8_t> readBack;
+        for (int attempt = 0; attempt < 2; ++attempt)
+        {
+            const int64_t second = Plat::Time::GetClock().CalendarSeconds();
+            written = Record(*state);
+            readBack = back != nullptr ? Record(*back) : std::vector<uint8_t>{};
+            if (Plat::Time::GetClock().CalendarSeconds() == second)
+            {
+                break;
+            }
+        }
         result.saveBytes = written.size();
-        result.readBackEqual = back != nullptr && !written.empty() && Record(*back) == written;
+        result.readBackEqual = back != nullptr && !written.empty() && readBack == written;
     }
     return result;
 }
