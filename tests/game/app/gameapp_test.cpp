@@ -133,6 +133,25 @@ TEST_F(GameAppTest, StartUpFailuresGiveTheInitCode)
     }
 }
 
+// A mod whose data does not all mount stops the start-up with its code and the text once,
+// with nothing of the mod left mounted.
+TEST_F(GameAppTest, ModDataThatDoesNotMountStopsTheStartUp)
+{
+    WriteInstallation();
+    WriteFile("AFL2.module",
+              "[global]\nUIName = AFL2\nName = AFL2\nDescription = AFL2\n"
+              "ModVersion = 1.0\n[data:common]\nfolder.01 = Extra\n"
+              "[data:english]\narchive.01 = GameAssets\\missing.sga\n");
+    WriteFile("Extra/extra.txt", "x");
+    GameApp app;
+    EXPECT_EQ(AppMain(nullptr), GameApp::kExitGlobalInitFailed);
+    EXPECT_EQ(app.GetFrameCount(), 0);
+    EXPECT_EQ(CountTraced("Unable to mount all archives.  Is your .module file out of sync"), 1);
+    EXPECT_TRUE(Traced("MOD MANAGER -- 'data:english': Unable to mount archive"));
+    EXPECT_TRUE(Traced("APP -- 'GlobalInit' failed at 'MOD & Filesystem'"));
+    EXPECT_EQ(fs::FilePath::GetFileType("data:extra.txt"), fs::FileTypeNone);
+}
+
 // A user folder in which the program cannot make its folders stops the start-up with a
 // message naming the folder, and the exit code of a failed start.
 TEST_F(GameAppTest, UnusableUserFolderFailsCleanly)

@@ -30,6 +30,7 @@
 #include "game/gamemod/scripting/luasimsquad.h"
 #include "game/gamemod/scripting/luasimterrain.h"
 #include "game/gamemod/scripting/luasimworld.h"
+#include "game/gamemod/scripting/luastatlogginglib.h"
 #include "game/gamemod/scripting/luawargear.h"
 
 namespace ScriptingLibraries
@@ -54,6 +55,7 @@ LuaFamilyManager g_families;
 LuaSimWorld g_simWorld;
 LuaSimSquad g_simSquad;
 LuaSimEntity g_simEntity;
+LuaStatLoggingLib g_statLogging;
 LuaModProximity g_proximity;
 LuaBlueprint g_blueprint;
 LuaFOW g_fow;
@@ -89,6 +91,7 @@ const Entry kLibraries[] = {
     {LuaModProximity::kName, &g_proximity},
     {LuaBlueprint::kName, &g_blueprint},
     {LuaSimEntity::kName, &g_simEntity},
+    {LuaStatLoggingLib::kName, &g_statLogging},
     {LuaFOW::kName, &g_fow},
     {LuaGameSetup::kName, &g_setup},
     {LuaModEntity::kName, &g_entity},

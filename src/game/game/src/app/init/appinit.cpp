@@ -1,5 +1,6 @@
 #include "game/game/src/app/init/appinit.h"
 
+#include <cstdio>
 #include <optional>
 
 #include "engine/debug/content.h"
@@ -121,7 +122,12 @@ public:
         ModStartup::Begin(locale);
         ScriptingLibraries::Register();
         g_selectedMod = SelectMod(config->GetLocalConfig());
-        StartMod(g_selectedMod);
+        if (!StartMod(g_selectedMod))
+        {
+            // Nothing of the start-up stays: the program stops with the start-up code.
+            Unload();
+            return InitList::Failed;
+        }
         return InitList::Done;
     }
 
@@ -160,20 +166,24 @@ private:
         }
     }
 
-    // The mod manager runs the chosen mod; the step goes on without one.
-    static void StartMod(const std::string& name)
+    // The mod manager runs the chosen mod. Without one the step goes on (the front end's
+    // mod load then stops the program); a mod whose data did not all mount stops it here, its
+    // text printed once.
+    static bool StartMod(const std::string& name)
     {
         ModManager* manager = ModManager::Instance();
-        const ModInfo* mod = manager != nullptr ? manager->FindMod(name) : nullptr;
-        if (mod == nullptr)
+        if (manager == nullptr || manager->FindMod(name) == nullptr)
         {
             dbTracef("GAME -- Failed to find mod '%s'.", name.c_str());
-            return;
+            return true;
         }
-        if (!manager->StartMod(*mod))
+        if (!manager->InitializeMod(name))
         {
             dbTracef("GAME -- Failed to initialize mod '%s'.", name.c_str());
+            std::fprintf(stderr, "afl2: %s\n", manager->GetMountFailure().c_str());
+            return false;
         }
+        return true;
     }
 
     // The switch "modname", else the user setting "currentmod", else the default mod.
