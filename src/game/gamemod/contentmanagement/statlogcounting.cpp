@@ -195,10 +195,11 @@ void StatLoggingInternal::CreateEntry(ModPlayer& player)
 
 void StatLoggingInternal::Observe(ModPlayer& player)
 {
-    if (std::find(m_observed.begin(), m_observed.end(), &player) == m_observed.end())
+    const std::pair<uint32_t, ModPlayer*> observed{player.GetID(), &player};
+    if (std::find(m_observed.begin(), m_observed.end(), observed) == m_observed.end())
     {
         player.AddObserver(this);
-        m_observed.push_back(&player);
+        m_observed.push_back(observed);
     }
 }
 
@@ -240,11 +241,6 @@ void StatLoggingInternal::OnGameOver(const World& world)
         return;
     }
     state = SL_GameOver;
-    if (m_events != nullptr && GameEventSys::Instance() == m_events && m_events->HasListener(this))
-    {
-        m_events->RemoveListener(this);
-    }
-    m_events = nullptr;
     const bool result = ResultFlag(world);
     const uint32_t ticks = world.GetTick() - startTick;
     endKind = !result ? 2 : (ticks < 900 ? 3 : 4);
@@ -271,11 +267,8 @@ void StatLoggingInternal::OnGameOver(const World& world)
             entry->outcome = 2;
         }
     }
-    for (ModPlayer* player : m_observed)
-    {
-        player->RemoveObserver(this);
-    }
-    m_observed.clear();
+    // Leaves the game-event listeners and the players.
+    Detach();
 }
 
 void StatLoggingInternal::Detach()
@@ -286,9 +279,9 @@ void StatLoggingInternal::Detach()
     }
     m_events = nullptr;
     // The players may have gone with their world already.
-    for (ModPlayer* player : m_observed)
+    for (const auto& [id, player] : m_observed)
     {
-        if (g_World != nullptr && g_World->GetPlayerFromID(player->GetID()) == player)
+        if (g_World != nullptr && g_World->GetPlayerFromID(id) == player)
         {
             player->RemoveObserver(this);
         }

@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <map>
+#include <utility>
 #include <vector>
 
 #include "engine/math/vector.h"
@@ -162,6 +163,8 @@ private:
     void Observe(ModPlayer& player);
     void CopyRecords(const StatLoggingInternal& other);
 
-    GameEventSys* m_events = nullptr;    // the event system joined
-    std::vector<ModPlayer*> m_observed;  // the players attached to
+    GameEventSys* m_events = nullptr;  // the event system joined
+    // The players attached to, by id and object (the object is only compared once its world
+    // may have gone).
+    std::vector<std::pair<uint32_t, ModPlayer*>> m_observed;
 };
