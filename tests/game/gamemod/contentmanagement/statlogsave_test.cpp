@@ -4,8 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -271,6 +275,35 @@ TEST(StatLogSave, DamagedSavesAreRefusedAndChangeNothing)
     StatLoggingInternal fine;
     Load(fine, FirstLayout(2001, 255));  // 255 characters still load
     EXPECT_EQ(fine.players.size(), 1u);
+}
+
+// The seeds of the saved statistics' fuzz target are what the writer writes (written instead
+// with AFL2_WRITE_FUZZ_SEEDS set).
+TEST(StatLogSave, TheFuzzSeedsAreWhatTheWriterWrites)
+{
+    const char* source = std::getenv("AFL2_SOURCE_DIR");
+    ASSERT_NE(source, nullptr);
+    const struct
+    {
+        const char* file;
+        Bytes bytes;
+    } kSeeds[] = {{"players.chunk", Saved(Sample())}, {"first_layout.chunk", FirstLayout(2001, 5)}};
+    for (const auto& seed : kSeeds)
+    {
+        const std::filesystem::path path =
+            std::filesystem::path(source) / "fuzz/corpus/fuzz_statlogsave" / seed.file;
+        if (std::getenv("AFL2_WRITE_FUZZ_SEEDS") != nullptr)
+        {
+            std::filesystem::create_directories(path.parent_path());
+            std::ofstream(path, std::ios::binary)
+                .write(reinterpret_cast<const char*>(seed.bytes.data()),
+                       static_cast<std::streamsize>(seed.bytes.size()));
+            continue;
+        }
+        std::ifstream in(path, std::ios::binary);
+        const Bytes stored((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(stored, seed.bytes) << path;
+    }
 }
 
 // A saved game without statistics restores to an empty logger.
