@@ -26,6 +26,7 @@
 #include "game/gamemod/simulation/events/gameeventsys.h"
 
 struct AbilityExecutedEvent;
+struct EntityGameEvent;
 class Entity;
 class ModPlayer;
 class Player;
@@ -157,6 +158,9 @@ private:
     void Constructed(PlayerStatsEntry& entry, const Entity& entity);
     void OnUpgrade(const UpgradeGameEvent& event);
     void OnAbility(PlayerStatsEntry& entry, const AbilityExecutedEvent& event);
+    void OnRevived(const EntityGameEvent& event);
+    // A source entity in a squad acted on a target entity.
+    void OnTargeted(uint32_t sourceId, uint32_t targetId);
     // The blueprint's use entry of the player: its first use time (when 0), then one use more.
     BlueprintUseEntry* UseBlueprint(uint32_t playerId, const PropertyBagGroup* blueprint);
     void Eliminate(PlayerStatsEntry& entry, const Player* player, int32_t time);

@@ -1,4 +1,4 @@
-// The saved form of the match statistics (docs/formats/statlogging.md): the folder "STLI" with
+// The saved form of the match statistics (docs/formats/scenario.md, "STLI"): the folder "STLI" with
 // the log's values ("STLS"), one folder per player ("STLP" in "STPL") with its counters
 // ("STPD"), unit entries ("STLU" in "STUL") and blueprint uses ("STLP" data in "STPL"), the
 // folder "STWE", and the records the end-of-match reports read ("STLD"). Chunks are told apart
