@@ -23,6 +23,7 @@
 #include "game/gamemod/simulation/extensions/attributionext.h"
 #include "game/gamemod/simulation/extensions/combatext.h"
 #include "game/gamemod/simulation/extensions/squadcombatbehaviourext.h"
+#include "game/gamemod/simulation/extensions/squadproductionqueueext.h"
 #include "game/gamemod/simulation/propertybags/abilitybag.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/blueprintaccess.h"
@@ -900,6 +901,18 @@ void StatLoggingInternal::OnGameEvent(const GameEventSys::Event& event)
             {
                 ++owner->reinforcements;
                 const Squad* squad = SquadOf(production->squadID);
+                const SquadController* controller =
+                    squad != nullptr ? squad->GetController() : nullptr;
+                const auto* queue = controller != nullptr
+                                        ? ExtensionCast<const SquadProductionQueueExt*>(
+                                              controller->QI(SEXTID_ProductionQueue))
+                                        : nullptr;
+                if (queue != nullptr && !queue->GetQueued().empty() &&
+                    queue->GetQueued().front().item != nullptr)
+                {
+                    const ProductionQueueEntry& item = queue->GetQueued().front();
+                    owner->reinforcementCost += item.item->GetCost(item.owner);
+                }
                 if (UnitStatsEntry* unit = FindUnitEntry(
                         owner->playerId, squad != nullptr ? squad->GetBlueprint() : nullptr))
                 {
