@@ -25,7 +25,7 @@ class Chunky;
 class StatLogging
 {
 public:
-    static constexpr uint32_t kInternalVersion = 2002;
+    static constexpr uint32_t kInternalVersion = StatLoggingInternal::kVersion;
     static constexpr const char* kInternalName = "StatLoggingInternal";
 
     // The final states of a player.
