@@ -446,7 +446,8 @@ TEST_F(StatLoggingServiceTest, FavouritesCountGamesAndTheCurrentRace)
     EXPECT_EQ(logging.GetFavoriteRace(kUser, 0, kQeshari), kQeshari);
     EXPECT_EQ(logging.GetOverallFavoriteRace(kUser, StatLogging::kNoRaceId), kQeshari);
     EXPECT_EQ(logging.GetOverallFavoriteRace(kUser, kOrdovars), kOrdovars);  // 3 to 3: smaller id
-    EXPECT_EQ(logging.GetFavoriteHeroSlot(kUser, kOrdovars), 2);             // B and C tie
+    EXPECT_EQ(logging.GetOverallFavoriteRace(7, StatLogging::kNoRaceId), StatLogging::kNoRaceId);
+    EXPECT_EQ(logging.GetFavoriteHeroSlot(kUser, kOrdovars), 2);  // B and C tie
     EXPECT_EQ(logging.GetFavoriteHeroSlot(kUser, kQeshari), 2);
 }
 
@@ -472,5 +473,53 @@ TEST(OfflineLeaderboardTest, RecordsReadBackWholeAndRefuseDamage)
     std::vector<uint8_t> damaged = bytes;
     damaged[20] ^= 0x10;
     EXPECT_FALSE(Net::OfflineLeaderboard::DecodeRecord(damaged, 42, read));
+}
+}  // namespace
+
+namespace
+{
+TEST_F(StatLoggingServiceTest, FailedAnswersAreTracedAndADamagedRecordIsKept)
+{
+    struct Case
+    {
+        const char* what;
+        bool damageRecord;
+        const char* trace;
+    };
+    const Case cases[] = {
+        {"record damaged", true,
+         "StatLogging::OnLeaderboardEvent - failed to request user stats for loading stats."},
+        {"store refused", false, "StatLogging::OnLeaderboardEvent - failed to store user stats."},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Seed({{"PVP_Stat_Version", 4}});
+        const std::string file =
+            m_folder.File("stats/" + Net::OfflineLeaderboard::RecordFileName(kUser));
+        std::string bytes = testsupport::ReadFile(file);
+        if (c.damageRecord)
+        {
+            bytes[bytes.size() / 2] ^= 0x20;
+            m_folder.Write("stats/" + Net::OfflineLeaderboard::RecordFileName(kUser), bytes);
+        }
+        testsupport::TraceCapture trace(c.trace);
+        StatLogging logging;
+        logging.SetContentManager(&m_content);
+        m_store.DispatchEvents();
+        if (!c.damageRecord)
+        {
+            // The folder becomes a file: the store cannot write.
+            m_store.SetFolder(m_folder.Write("blocked", "x") + "/stats");
+            EXPECT_TRUE(logging.ReportCustomGameResult({kUser, u"Tester", kOrdovars, 10}));
+            m_store.DispatchEvents();
+            m_store.SetFolder(m_folder.File("stats"));
+        }
+        EXPECT_EQ(trace.Count(), 1u);
+        EXPECT_FALSE(logging.HasPendingRequests());
+        EXPECT_EQ(testsupport::ReadFile(file), bytes);  // nothing written over it
+        m_store.SetFolder(m_folder.File("stats"));
+        std::filesystem::remove(file);
+    }
 }
 }  // namespace
