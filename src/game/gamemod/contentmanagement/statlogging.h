@@ -91,9 +91,6 @@ public:
     };
     // "PS_DISCONNECTED" ... "PS_CONCEDED"; "unknown" for any other value.
     static const char* GetPlayerResultName(int32_t result);
-    // The report class of a match's end reason: 3 -> 3; 4, 17, 18 -> 4; 6, 14 -> 2; 7, 10,
-    // 20 -> 1; 19 -> 5; others 0.
-    static int32_t GetReportClass(int32_t endReason);
 
     static StatLogging& Instance();
 
@@ -122,6 +119,25 @@ public:
     bool ReportCustomGameResult(uint64_t userId, int32_t result);
     const std::vector<WrittenResult>& GetWrittenResults() const { return m_written; }
 
+    // ---- Ranked results and ratings (statloggingranked.cpp) ----
+    // What a ranked match's end reports, by the end reason the session saved.
+    enum ReportType : int32_t
+    {
+        REPORT_FULL = 0,
+        REPORT_DISSCONNECT = 1,
+        REPORT_LOSS_AND_DISCONNECT = 2,
+        REPORT_LOSS_AND_RAGEQUIT = 3,
+        REPORT_NOTHING_BUT_LEAVE_PENDING_RESULTS = 4,
+        REPORT_NOTHING_AND_CLEAR_PENDING_RESULTS = 5,
+    };
+    // The report type of a match's end reason: 3 -> 3; 4, 17, 18 -> 4; 6, 14 -> 2; 7, 10,
+    // 20 -> 1; 19 -> 5; others 0.
+    static int32_t GetReportClass(int32_t endReason);
+    // "REPORT_LOSS_AND_RAGEQUIT" ... ; "" for a full report.
+    static const char* GetReportClassName(int32_t reportType);
+    // The streak after a match: a win follows losses with 1, a loss follows wins with -1.
+    static int32_t NextStreak(int32_t streak, bool won);
+
     static void SaveInternal(const StatLoggingInternal& internal, fs::Chunky& chunky);
     // Replaces the recorder with a new one, which loads the saved statistics when STLI is the
     // next chunk; otherwise traces that nothing was saved and keeps the fresh recorder.
@@ -145,3 +161,29 @@ private:
     GameEventSys* m_events = nullptr;  // the event system listened to
     std::vector<WrittenResult> m_written;
 };
+
+// ---- Ranked results and ratings: the display rating (statloggingranked.cpp) ----
+struct RatingParameters;
+
+// A player's ratings before and after a rated result; the update fills `newDisplayRating`
+// (and may raise `oldDisplayRating` to the old rating) and draws on the bonus pool.
+struct DisplayRatingInput
+{
+    uint32_t oldRating = 0;
+    uint32_t newRating = 0;
+    uint32_t oldDisplayRating = 0;
+    uint32_t newDisplayRating = 0;
+    float reliability = 0.0f;  // 1.0 when fully reliable
+    float reliabilityCopy = 0.0f;
+    uint32_t bonusUsed = 0;
+    uint32_t bonusPool = 0;
+};
+
+// The shown rating follows the real one: a new player (reliability below 1) is shown below
+// it by the unreliable share of the start's distance to the minimum; a reliable one moves by
+// the real rating's change from the higher of the old shown and old real rating, with a win
+// at the maximum (result kind 5) or a loss at the minimum moving it by the expected score.
+// Unset parameters change nothing. The parameters are the content catalog's of the match's
+// rating id.
+void UpdatePlayerDisplayRating(const RatingParameters& parameters, DisplayRatingInput& input,
+                               int32_t resultKind, float expectedScore);
