@@ -1,5 +1,7 @@
 #include "game/gamemod/contentmanagement/statlogging.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <iterator>
 #include <string>
 #include <utility>
@@ -293,6 +295,268 @@ void StatLogging::EventListener::OnGameEvent(const GameEventSys::Event& event)
         default:
             return;
     }
+}
+
+void StatLogging::StartMatchStatistics(World& world, bool freshStart)
+{
+    if (m_internal == nullptr)
+    {
+        m_internal = std::make_unique<StatLoggingInternal>();
+    }
+    m_internal->Start(world, freshStart);
+}
+
+void StatLogging::UpdateMatchStatistics(const World& world)
+{
+    if (m_internal != nullptr)
+    {
+        m_internal->Update(world);
+    }
+}
+
+void StatLogging::OnGameOver(const World& world)
+{
+    if (m_internal != nullptr)
+    {
+        m_internal->OnGameOver(world);
+    }
+}
+
+void StatLogging::StopMatchStatistics()
+{
+    if (m_internal != nullptr)
+    {
+        m_internal->Stop();
+    }
+}
+
+void StatLogging::SaveMatchStatistics(fs::Chunky& chunky) const
+{
+    if (m_internal != nullptr)
+    {
+        m_internal->Save(chunky);
+    }
+}
+
+const PlayerStatsEntry* StatLogging::FindPlayerEntry(uint32_t playerId) const
+{
+    return m_internal != nullptr ? std::as_const(*m_internal).FindPlayerEntry(playerId) : nullptr;
+}
+
+int32_t StatLogging::GetPlayerCount() const
+{
+    return m_internal != nullptr ? static_cast<int32_t>(m_internal->players.size()) : 0;
+}
+
+uint32_t StatLogging::GetPlayerIDAt(int32_t index) const
+{
+    if (m_internal == nullptr || index < 0 ||
+        static_cast<size_t>(index) >= m_internal->players.size())
+    {
+        return 0;
+    }
+    return m_internal->players[static_cast<size_t>(index)].playerId;
+}
+
+int32_t StatLogging::GetTotalDuration() const
+{
+    return m_internal != nullptr ? m_internal->elapsedSeconds : -1;
+}
+
+int32_t StatLogging::GetElapsedSeconds() const
+{
+    return m_internal != nullptr ? m_internal->elapsedSeconds : 0;
+}
+
+namespace
+{
+// A counter of a player's entry; 0 without one.
+template <typename Read>
+auto EntryValue(const StatLogging& logging, uint32_t playerId, Read read)
+{
+    const PlayerStatsEntry* entry = logging.FindPlayerEntry(playerId);
+    return entry != nullptr ? read(*entry) : decltype(read(*entry)){};
+}
+
+std::array<float, 4> ToArray(const ResourceAmount& amount)
+{
+    return {amount.requisition, amount.power, amount.popcap, amount.grakka};
+}
+}  // namespace
+
+int32_t StatLogging::GetKillsTotal(uint32_t playerId) const
+{
+    return EntryValue(*this, playerId, [](const PlayerStatsEntry& e) { return e.kills; });
+}
+
+int32_t StatLogging::GetSoldiersKilled(uint32_t playerId) const
+{
+    return EntryValue(*this, playerId, [](const PlayerStatsEntry& e) { return e.infantryKilled; });
+}
+
+int32_t StatLogging::GetVehiclesKilled(uint32_t playerId) const
+{
+    return EntryValue(*this, playerId, [](const PlayerStatsEntry& e) { return e.vehiclesKilled; });
+}
+
+int32_t StatLogging::GetStructuresKilled(uint32_t playerId) const
+{
+    return EntryValue(*this, playerId,
+                      [](const PlayerStatsEntry& e) { return e.structuresKilled; });
+}
+
+int32_t StatLogging::GetInfantryLost(uint32_t playerId) const
+{
+    return EntryValue(*this, playerId, [](const PlayerStatsEntry& e) { return e.infantryLost; });
+}
+
+int32_t StatLogging::GetVehiclesLost(uint32_t playerId) const
+{
+    return EntryValue(*this, playerId, [](const PlayerStatsEntry& e) { return e.vehiclesLost; });
+}
+
+int32_t StatLogging::GetBuildingsLost(uint32_t playerId) const
+{
+    return EntryValue(*this, playerId, [](const PlayerStatsEntry& e) { return e.structuresLost; });
+}
+
+int32_t StatLogging::GetTotalSquadsLost(uint32_t playerId) const
+{
+    return EntryValue(*this, playerId, [](const PlayerStatsEntry& e) { return e.squadsLost; });
+}
+
+int32_t StatLogging::GetInfantryProduced(uint32_t playerId) const
+{
+    return EntryValue(*this, playerId,
+                      [](const PlayerStatsEntry& e) { return e.infantryProduced; });
+}
+
+int32_t StatLogging::GetVehiclesProduced(uint32_t playerId) const
+{
+    return EntryValue(*this, playerId,
+                      [](const PlayerStatsEntry& e) { return e.vehiclesProduced; });
+}
+
+int32_t StatLogging::GetHeroEntity(uint32_t playerId) const
+{
+    const PlayerStatsEntry* entry = FindPlayerEntry(playerId);
+    return entry != nullptr ? entry->heroEntity : -1;
+}
+
+std::array<float, 4> StatLogging::GetResGathered(uint32_t playerId) const
+{
+    return EntryValue(*this, playerId,
+                      [](const PlayerStatsEntry& e) { return ToArray(e.resourcesGathered); });
+}
+
+std::array<float, 4> StatLogging::GetResSpent(uint32_t playerId) const
+{
+    return EntryValue(*this, playerId,
+                      [](const PlayerStatsEntry& e) { return ToArray(e.resourcesSpent); });
+}
+
+namespace
+{
+// The unit entry of the player's squads of the squad blueprint with that index; null when the
+// index names no squad blueprint or the player has no entry.
+const UnitStatsEntry* UnitEntryOf(const StatLogging& logging, uint32_t playerId,
+                                  uint32_t squadBlueprintIndex)
+{
+    constexpr int32_t kSquadGroupType = 1;
+    const PropertyBagGroupManager* groups = PropertyBagGroupManager::Instance();
+    const PropertyBagGroup* blueprint =
+        groups != nullptr ? groups->GetGroup(kSquadGroupType, squadBlueprintIndex) : nullptr;
+    const PlayerStatsEntry* entry = logging.FindPlayerEntry(playerId);
+    if (blueprint == nullptr || entry == nullptr)
+    {
+        return nullptr;
+    }
+    for (const UnitStatsEntry& unit : entry->units)
+    {
+        if (unit.blueprint == blueprint)
+        {
+            return &unit;
+        }
+    }
+    return nullptr;
+}
+
+template <typename Read>
+int32_t UnitValue(const StatLogging& logging, uint32_t playerId, uint32_t index, Read read)
+{
+    const UnitStatsEntry* unit = UnitEntryOf(logging, playerId, index);
+    return unit != nullptr ? read(*unit) : 0;
+}
+}  // namespace
+
+int32_t StatLogging::GetUnitTotalKills(uint32_t playerId, uint32_t squadBlueprintIndex) const
+{
+    return UnitValue(*this, playerId, squadBlueprintIndex,
+                     [](const UnitStatsEntry& u) { return u.kills; });
+}
+
+int32_t StatLogging::GetUnitVehicleKills(uint32_t playerId, uint32_t squadBlueprintIndex) const
+{
+    return UnitValue(*this, playerId, squadBlueprintIndex,
+                     [](const UnitStatsEntry& u) { return u.vehicleKills; });
+}
+
+int32_t StatLogging::GetUnitStructureKills(uint32_t playerId, uint32_t squadBlueprintIndex) const
+{
+    return UnitValue(*this, playerId, squadBlueprintIndex,
+                     [](const UnitStatsEntry& u) { return u.structureKills; });
+}
+
+int32_t StatLogging::GetUnitSoldierKills(uint32_t playerId, uint32_t squadBlueprintIndex) const
+{
+    return UnitValue(*this, playerId, squadBlueprintIndex,
+                     [](const UnitStatsEntry& u) { return u.infantryKills; });
+}
+
+int32_t StatLogging::CountHumanPlayers() const
+{
+    if (m_internal == nullptr)
+    {
+        return 0;
+    }
+    return static_cast<int32_t>(
+        std::count_if(m_internal->players.begin(), m_internal->players.end(),
+                      [](const PlayerStatsEntry& entry) { return entry.isComputer == 0; }));
+}
+
+int32_t StatLogging::GetPlayerResult(uint32_t playerId) const
+{
+    if (m_internal == nullptr)
+    {
+        return 1;
+    }
+    const PlayerStatsEntry* entry = FindPlayerEntry(playerId);
+    switch (entry != nullptr ? entry->outcome : 8)
+    {
+        case 0:
+            return 6;
+        case 1:
+            return 0;
+        case 2:
+            return 1;
+        case 3:
+            return 2;
+        case 5:
+            return 4;
+        case 6:
+            return 5;
+        case 7:
+            return 7;
+        default:
+            return 3;
+    }
+}
+
+std::string StatLogging::DumpFramesToDisk(const std::string& name) const
+{
+    char seconds[16];
+    std::snprintf(seconds, sizeof(seconds), "%05d", static_cast<int>(GetElapsedSeconds()));
+    return "GameStats-" + name + "-" + seconds;
 }
 
 void StatLogging::SaveInternal(const StatLoggingInternal& internal, fs::Chunky& chunky)

@@ -33,17 +33,17 @@ protected:
 
 TEST_F(StatLogTest, MarkActiveKeepsOneActiveRecord)
 {
-    log.currentTime = 4;
+    log.elapsedSeconds = 4;
     const StatLogActiveRecord first = log.MarkActive(10);
     EXPECT_EQ(first.startTime, 4);
     EXPECT_EQ(first.changeTime, 0);
     EXPECT_TRUE(first.active);
 
-    log.currentTime = 9;
+    log.elapsedSeconds = 9;
     log.MarkActive(20);
-    log.currentTime = 12;
+    log.elapsedSeconds = 12;
     log.MarkActive(30);
-    log.currentTime = 15;
+    log.elapsedSeconds = 15;
     const StatLogActiveRecord again = log.MarkActive(20);
     EXPECT_TRUE(again.active);
     EXPECT_EQ(again.startTime, 9);
