@@ -404,7 +404,38 @@ public:
     // ---- end of the stat logging service ----
 
     // ---- Ranked results (statloggingranked.cpp) ----
-    // Used by the sign-in pass: true when they wrote something.
+    // The local player of a ranked match, as its match description and the rating update
+    // after the match give it.
+    struct PvpPlayerRecord
+    {
+        std::u16string name;   // for traces
+        int32_t heroSlot = 0;  // 0, 1 or 2
+        uint8_t raceId = kNoRaceId;
+        uint64_t userId = 0;
+        int32_t matchSlot = -1;     // the slot by which the match service knows the player
+        int32_t experience = 0;     // ranked experience after the match
+        int32_t displayRating = 0;  // after the match
+        bool restPointsUsed = false;
+        int32_t restPointsLeft = 0;
+    };
+    static constexpr uint64_t kWriteFailed = 0xFFFFFFFFu;
+    // The match starts: the record read before it counts one pending result and the rating
+    // change for losing, both written and committed; the store's query id, kWriteFailed when
+    // a write failed.
+    uint64_t SetPVPLocalPlayerStats(const PvpPlayerRecord& player, int32_t gameSize,
+                                    const PvpStatsRecord& record);
+    // The match ended (`result` 5: won) with the end reason the session saved: the
+    // statistics report and, for game sizes 0 to 2, the leaderboards. False when anything
+    // failed; a report stops at its first refusal and leaves the stored pending result for the
+    // next sign-in.
+    bool ReportPVPResult(const PvpPlayerRecord& player, const PlayerStatsEntry& entry,
+                         int32_t gameSize, int32_t result, bool mvp, int32_t endReason);
+    bool ReportPVPStats(const PvpPlayerRecord& player, const PlayerStatsEntry& entry,
+                        int32_t gameSize, int32_t result, bool mvp, int32_t endReason);
+    bool ReportPVPLeaderboards(const PvpPlayerRecord& player, int32_t gameSize, int32_t result,
+                               int32_t endReason);
+    // Used by the sign-in pass: true when they wrote something. The pending rating change
+    // uses the content catalog's rating parameters.
     bool ApplyPendingRatingChages(int32_t gameSize, PvpStatsRecord& record);
     bool ApplyPendingGameStats(PvpStatsRecord& record, int32_t gameSize, uint8_t raceId);
     void ProcessPendingLeaderboards(int32_t gameSize, uint64_t userId,

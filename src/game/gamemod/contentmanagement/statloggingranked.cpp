@@ -3,18 +3,153 @@
 // how the shown rating follows the real one.
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
+#include <cstdio>
 #include <limits>
+#include <string>
 
+#include "engine/base/utf.h"
 #include "engine/debug/trace.h"
 #include "game/gamemod/contentmanagement/contentmanager.h"
 #include "game/gamemod/contentmanagement/statlogging.h"
+#include "shared/network/internal/interfaces/networkmanager.h"
 
 namespace
 {
 // The display rating's moves at the ends of the range, scaled by the expected score.
 constexpr float kTopWinGain = 8.0f;
 constexpr float kBottomLossScale = 116.0f;
+// Ranked leaderboards: true-skill, winning streak and wins; each entry has six details.
+constexpr int32_t kLeaderboardKinds = 3;
+constexpr int32_t kUploadMethod = 1;
+constexpr size_t kLeaderboardDetails = 6;
+
+// How an operation traces its writes of ranked statistics.
+enum class WriteTrace
+{
+    MatchStart,  // refusals only
+    Report,      // every write, with the player
+    Pending,     // every write, indented
+};
+
+// The writes of one operation: each statistic by its name in the ranked table (or a fixed
+// name), traced; the first refusal fails it, and so does every later write.
+class RankedWrites
+{
+public:
+    RankedWrites(WriteTrace style, int32_t gameSize, uint8_t raceId, std::u16string_view player)
+        : m_style(style),
+          m_gameSize(gameSize),
+          m_raceId(raceId),
+          m_player(base::Utf16ToUtf8(player))
+    {
+    }
+
+    bool Int(int32_t stat, int32_t value) { return Write(Build(stat), value); }
+    bool Float(int32_t stat, float value) { return Write(Build(stat), value); }
+    bool Int(std::string_view fixedName, int32_t value)
+    {
+        StatLogging::StatName name{};
+        StatLogging::CopyStatName(fixedName, name);
+        return Write(name, value);
+    }
+    bool Succeeded() const { return m_ok; }
+
+private:
+    StatLogging::StatName Build(int32_t stat) const
+    {
+        StatLogging::StatName name{};
+        StatLogging::BuildPvpStatName(m_gameSize, stat, m_raceId, name);
+        return name;
+    }
+
+    // An empty name is one that could not be built: refused like a write.
+    template <typename Value>
+    bool Write(const StatLogging::StatName& name, Value value)
+    {
+        if (!m_ok)
+        {
+            return false;
+        }
+        m_ok = StatLogging::WriteStat(name, value);
+        Trace(name.data(), value, m_ok);
+        return m_ok;
+    }
+
+    static std::string ValueText(int32_t value) { return std::to_string(value); }
+    static std::string ValueText(float value)
+    {
+        char text[64];
+        std::snprintf(text, sizeof(text), "%f", static_cast<double>(value));
+        return text;
+    }
+
+    template <typename Value>
+    void Trace(const char* name, Value value, bool written) const
+    {
+        const char* verb = written ? "set stat" : "failed to set stat";
+        switch (m_style)
+        {
+            case WriteTrace::MatchStart:
+                if (!written)
+                {
+                    dbTracef("StatLogging::SetPVPLocalPlayerStats - failed to set stat[%s]", name);
+                }
+                return;
+            case WriteTrace::Report:
+                dbTracef("StatLogging::ReportPVPStats - %s[%s], value[%s], player[%s]", verb, name,
+                         ValueText(value).c_str(), m_player.c_str());
+                return;
+            case WriteTrace::Pending:
+                dbTracef("\t%s[%s], value[%s]", verb, name, ValueText(value).c_str());
+                return;
+        }
+    }
+
+    WriteTrace m_style;
+    int32_t m_gameSize;
+    uint8_t m_raceId;
+    std::string m_player;
+    bool m_ok = true;
+};
+
+// One ranked leaderboard entry: the score by kind (0 the display rating, 1 the streak, 2 the
+// wins) and the six details.
+struct LeaderboardEntry
+{
+    int32_t score = 0;
+    std::array<int32_t, kLeaderboardDetails> details{};
+};
+
+LeaderboardEntry MakeEntry(int32_t kind, int32_t displayRating, int32_t wins, int32_t losses,
+                           int32_t streak, uint8_t favoriteRace)
+{
+    LeaderboardEntry entry;
+    entry.score = kind == 0 ? displayRating : kind == 1 ? streak : wins;
+    entry.details = {1, displayRating, wins, losses, streak, favoriteRace};
+    return entry;
+}
+
+// A refused report commits nothing: what it wrote so far is dropped by reading the statistics
+// afresh, so that no later store commits half a report beside the pending result it leaves
+// (which the next sign-in counts as the match's one result).
+bool DropRefusedReport(uint64_t userId)
+{
+    dbTracef(
+        "StatLogging::ReportPVPStats - refused; its writes are dropped and the pending result "
+        "stays for the next sign-in.");
+    if (Net::LeaderboardInterface* service = StatLogging::GetLeaderboard())
+    {
+        service->RequestUserStatsExt(userId);
+    }
+    return false;
+}
+
+bool IsTeamSize(int32_t gameSize)
+{
+    return gameSize >= 0 && gameSize <= 2;
+}
 
 float Clamp01(float value)
 {
@@ -164,5 +299,312 @@ void UpdatePlayerDisplayRating(const RatingParameters& parameters, DisplayRating
     {
         ApplyLoss(input, base, static_cast<uint32_t>(kBottomLossScale * Clamp01(expectedScore)),
                   minimum);
+    }
+}
+
+// ---- The ranked match ----
+
+uint64_t StatLogging::SetPVPLocalPlayerStats(const PvpPlayerRecord& player, int32_t gameSize,
+                                             const PvpStatsRecord& record)
+{
+    const std::string name = base::Utf16ToUtf8(player.name);
+    pvp = record;
+    ++pvp.pendingResults;
+    dbTracef("StatLogging::SetPVPLocalPlayerStats() - pendingResults is now [%d], player[%s].",
+             static_cast<int>(pvp.pendingResults), name.c_str());
+    pvp.matchRatingChange = 0.0f;
+    Net::NetworkManager* manager = Net::NetworkManager::Instance();
+    Net::MatchService* match = manager != nullptr ? manager->GetMatchService() : nullptr;
+    float change = 0.0f;
+    if (match != nullptr && match->GetRatingChageForLosing(player.matchSlot, change))
+    {
+        pvp.matchRatingChange = change;
+        pvp.pendingRatingChanges += change;
+        dbTracef(
+            "StatLogging::SetPVPLocalPlayerStats() - pendingRatingChanges is now [%f], "
+            "player[%s].",
+            static_cast<double>(pvp.pendingRatingChanges), name.c_str());
+    }
+    RankedWrites writes(WriteTrace::MatchStart, gameSize, player.raceId, player.name);
+    if (!writes.Int(kPvpPendingResults, pvp.pendingResults) ||
+        !writes.Float(kPvpPendingEloRatingChanges, pvp.pendingRatingChanges))
+    {
+        return kWriteFailed;
+    }
+    return CommitStats();
+}
+
+bool StatLogging::ReportPVPResult(const PvpPlayerRecord& player, const PlayerStatsEntry& entry,
+                                  int32_t gameSize, int32_t result, bool mvp, int32_t endReason)
+{
+    if (pvpStatVersion == kVersionUnread)
+    {
+        dbTracef("StatLogging::ReportPVPResult - failed. version is invalid.");
+        return false;
+    }
+    if (!ReportPVPStats(player, entry, gameSize, result, mvp, endReason))
+    {
+        return false;
+    }
+    // The free-for-all sizes keep no leaderboards.
+    return !IsTeamSize(gameSize) || ReportPVPLeaderboards(player, gameSize, result, endReason);
+}
+
+bool StatLogging::ReportPVPStats(const PvpPlayerRecord& player, const PlayerStatsEntry& entry,
+                                 int32_t gameSize, int32_t result, bool mvp, int32_t endReason)
+{
+    const int32_t type = GetReportClass(endReason);
+    const int reason = static_cast<int>(endReason);
+    if (type == REPORT_NOTHING_BUT_LEAVE_PENDING_RESULTS)
+    {
+        dbTracef(
+            "StatLogging::ReportPVPStats() - REPORT_NOTHING_BUT_LEAVE_PENDING_RESULTS : "
+            "endReason[%d], pendingResults[%d], pendingRatingChanges[%f]",
+            reason, static_cast<int>(pvp.pendingResults),
+            static_cast<double>(pvp.pendingRatingChanges));
+        return true;
+    }
+    // The match is reported: it is no longer pending.
+    --pvp.pendingResults;
+    dbTracef("StatLogging::ReportPVPStats() - pendingResults is now [%d].",
+             static_cast<int>(pvp.pendingResults));
+    pvp.pendingRatingChanges -= pvp.matchRatingChange;
+    pvp.matchRatingChange = 0.0f;
+    dbTracef("StatLogging::ReportPVPStats() - pendingRatingChanges is now [%f].",
+             static_cast<double>(pvp.pendingRatingChanges));
+
+    RankedWrites writes(WriteTrace::Report, gameSize, player.raceId, player.name);
+    if (type == REPORT_NOTHING_AND_CLEAR_PENDING_RESULTS)
+    {
+        dbTracef(
+            "StatLogging::ReportPVPStats - REPORT_NOTHING_AND_CLEAR_PENDING_RESULTS : "
+            "endReason[%d]",
+            reason);
+    }
+    else if (type == REPORT_DISSCONNECT)
+    {
+        dbTracef("StatLogging::ReportPVPStats - REPORT_DISSCONNECT : endReason[%d]", reason);
+        writes.Int(kPvpGamesPlayed, pvp.gamesPlayed + 1);
+        writes.Int(kPvpDisconnects, pvp.disconnects + 1);
+    }
+    else
+    {
+        bool won = result == PS_WON;
+        int32_t disconnects = pvp.disconnects;
+        int32_t rageQuits = pvp.rageQuits;
+        if (type == REPORT_LOSS_AND_DISCONNECT)
+        {
+            dbTracef("StatLogging::ReportPVPStats - REPORT_LOSS_AND_DISCONNECT : endReason[%d]",
+                     reason);
+            ++disconnects;
+            won = false;
+        }
+        else if (type == REPORT_LOSS_AND_RAGEQUIT)
+        {
+            dbTracef("StatLogging::ReportPVPStats - REPORT_LOSS_AND_RAGEQUIT : endReason[%d]",
+                     reason);
+            ++rageQuits;
+            won = false;
+        }
+        const int32_t streak = NextStreak(pvp.streak, won);
+        const int32_t winAdd = won ? 1 : 0;
+        if (player.restPointsUsed)
+        {
+            writes.Int(kPvpRestPoints, player.restPointsLeft);
+        }
+        // Read before the writes below change the counts they are made of.
+        const uint8_t favorite = GetFavoriteRace(player.userId, gameSize, player.raceId);
+        const uint8_t overall = GetOverallFavoriteRace(player.userId, player.raceId);
+        writes.Int(kPvpGamesPlayed, pvp.gamesPlayed + 1);
+        writes.Int(kPvpEloDisplayRating, player.displayRating);
+        writes.Int(kPvpEloHighestDisplayRating,
+                   std::max(pvp.eloHighestDisplayRating, player.displayRating));
+        writes.Int(kPvpWins, pvp.wins + winAdd);
+        writes.Int(kPvpLosses, pvp.losses + 1 - winAdd);
+        writes.Int(kPvpStreak, streak);
+        writes.Int(kPvpMvpAwards, pvp.mvpAwards + (mvp ? 1 : 0));
+        writes.Int(kPvpDisconnects, disconnects);
+        writes.Int(kPvpRageQuit, rageQuits);
+        writes.Int(kPvpHeroesKilled, pvp.heroesKilled + entry.heroesKilled);
+        writes.Int(kPvpUnitsKilled, pvp.unitsKilled + entry.kills);
+        writes.Int(kPvpHeroesLost, pvp.heroesLost + entry.heroesLost);
+        writes.Int(kPvpUnitsProduced, pvp.unitsProduced + entry.entitiesProduced);
+        writes.Int(kPvpMatesRevived, pvp.matesRevived + entry.matesRevived);
+        writes.Int(kPvpStructuresBuilt, pvp.structuresBuilt + entry.structuresBuilt);
+        writes.Int(kPvpPointsLost, pvp.pointsLost + entry.pointsLost);
+        writes.Int(kPvpPointsSeized, pvp.pointsSeized + entry.pointsSeized);
+        writes.Int(kPvpWargearPurchased, pvp.wargearPurchased + entry.wargearPurchased);
+        writes.Int(kPvpFavoriteRace, favorite);
+        writes.Int("PVP_Overall_Favorite_Race", overall);
+        writes.Int(kPvpExperience, player.experience);
+        writes.Int(kPvpRaceWins, pvp.raceWins + winAdd);
+        writes.Int(kPvpRaceLosses, pvp.raceLosses + 1 - winAdd);
+        writes.Int(kPvpHeroA, pvp.heroAPicks + (player.heroSlot == 0 ? 1 : 0));
+        writes.Int(kPvpHeroB, pvp.heroBPicks + (player.heroSlot == 1 ? 1 : 0));
+        writes.Int(kPvpHeroC, pvp.heroCPicks + (player.heroSlot == 2 ? 1 : 0));
+    }
+    // The closing writes: the pending values as they stand now.
+    writes.Int(kPvpPendingResults, pvp.pendingResults);
+    writes.Float(kPvpPendingEloRatingChanges, pvp.pendingRatingChanges);
+    if (!writes.Succeeded())
+    {
+        return DropRefusedReport(player.userId);
+    }
+    UpdateRestPoints(player.userId);
+    if (!writes.Int("PVP_Stat_Version", pvpStatVersion))
+    {
+        return DropRefusedReport(player.userId);
+    }
+    reportRequests.push_back(CommitStats());
+    return true;
+}
+
+bool StatLogging::ReportPVPLeaderboards(const PvpPlayerRecord& player, int32_t gameSize,
+                                        int32_t result, int32_t endReason)
+{
+    const int32_t type = GetReportClass(endReason);
+    if (type == REPORT_LOSS_AND_DISCONNECT || type == REPORT_NOTHING_BUT_LEAVE_PENDING_RESULTS ||
+        type == REPORT_NOTHING_AND_CLEAR_PENDING_RESULTS)
+    {
+        dbTracef("StatLogging::ReportPVPLeaderboards() - skipped for endReason[%d], reportType[%d]",
+                 static_cast<int>(endReason), static_cast<int>(type));
+        return true;
+    }
+    bool won = result == PS_WON;
+    if (type == REPORT_LOSS_AND_RAGEQUIT)
+    {
+        dbTracef(
+            "StatLogging::ReportPVPLeaderboards - report a loss. endReason[%d], reportType[%d]",
+            static_cast<int>(endReason), static_cast<int>(type));
+        won = false;
+    }
+    Net::LeaderboardInterface* service = GetLeaderboard();
+    const uint8_t favorite = GetFavoriteRace(player.userId, gameSize, player.raceId);
+    const int32_t wins = pvp.wins + (won ? 1 : 0);
+    const int32_t losses = pvp.losses + (won ? 0 : 1);
+    const int32_t streak = won ? std::max(pvp.streak, 0) + 1 : 0;
+    const std::string name = base::Utf16ToUtf8(player.name);
+    for (int32_t kind = 0; kind < kLeaderboardKinds; ++kind)
+    {
+        std::string leaderboard;
+        if (service == nullptr || !GetPVPLeaderboardName(gameSize, kind, leaderboard))
+        {
+            return false;
+        }
+        const LeaderboardEntry entry =
+            MakeEntry(kind, player.displayRating, wins, losses, streak, favorite);
+        for (size_t column = 0; column < entry.details.size(); ++column)
+        {
+            dbTracef(
+                "StatLogging::ReportPVPLeaderboards - leaderboard[%s], column[%d], value[%d], "
+                "player[%s]",
+                leaderboard.c_str(), static_cast<int>(column),
+                static_cast<int>(entry.details[column]), name.c_str());
+        }
+        reportRequests.push_back(
+            service->UploadEntry(leaderboard, kUploadMethod, entry.score, entry.details));
+    }
+    return true;
+}
+
+// ---- Results left pending, applied at sign-in ----
+
+bool StatLogging::ApplyPendingGameStats(PvpStatsRecord& record, int32_t gameSize, uint8_t raceId)
+{
+    const int32_t pending = record.pendingResults;
+    if (pending <= 0)
+    {
+        return false;
+    }
+    dbTracef("ApplyPendingGameStats() - raceID[%d], pendingResults[%d]", static_cast<int>(raceId),
+             static_cast<int>(pending));
+    // Each match left pending counts as a lost game and a disconnect.
+    record.gamesPlayed += pending;
+    record.losses += pending;
+    record.disconnects += pending;
+    record.streak = std::min(record.streak, 0) - pending;
+    record.raceLosses += pending;
+    record.pendingResults = 0;
+    RankedWrites writes(WriteTrace::Pending, gameSize, raceId, u"");
+    writes.Int(kPvpGamesPlayed, record.gamesPlayed);
+    writes.Int(kPvpLosses, record.losses);
+    writes.Int(kPvpDisconnects, record.disconnects);
+    writes.Int(kPvpStreak, record.streak);
+    writes.Int(kPvpRaceLosses, record.raceLosses);
+    writes.Int(kPvpPendingResults, 0);
+    return writes.Succeeded();
+}
+
+bool StatLogging::ApplyPendingRatingChages(int32_t gameSize, PvpStatsRecord& record)
+{
+    if (record.pendingRatingChanges == 0.0f)
+    {
+        return false;
+    }
+    dbTracef("ApplyPendingRatingChages() - pendingRatingChanges[%f]",
+             static_cast<double>(record.pendingRatingChanges));
+    const RatingParameters unset;
+    const RatingParameters& parameters =
+        m_content != nullptr ? m_content->GetRatingParameters(GetRatingId(gameSize)) : unset;
+    // An unset bound bounds nothing; the rating stays a 32-bit signed value.
+    const double lower =
+        parameters.MinimumRating != RatingParameters::kUnset ? parameters.MinimumRating : 0.0;
+    const double upper = parameters.MaximumRating != RatingParameters::kUnset
+                             ? parameters.MaximumRating
+                             : std::numeric_limits<int32_t>::max();
+    const float changed = static_cast<float>(record.eloRating) + record.pendingRatingChanges;
+    const double bounded = std::clamp(static_cast<double>(changed), lower, std::max(lower, upper));
+    const int32_t newRating = static_cast<int32_t>(
+        std::min(bounded, static_cast<double>(std::numeric_limits<int32_t>::max())));
+
+    DisplayRatingInput ratings;
+    ratings.oldRating = static_cast<uint32_t>(std::max(record.eloRating, 0));
+    ratings.newRating = static_cast<uint32_t>(std::max(newRating, 0));
+    ratings.oldDisplayRating = static_cast<uint32_t>(std::max(record.eloDisplayRating, 0));
+    ratings.newDisplayRating = ratings.oldDisplayRating;
+    ratings.reliability = record.eloReliability;
+    ratings.reliabilityCopy = record.eloReliability;
+    UpdatePlayerDisplayRating(parameters, ratings, 0, 0.0f);
+    record.eloRating = newRating;
+    record.eloDisplayRating = static_cast<int32_t>(
+        std::min(ratings.newDisplayRating, uint32_t{std::numeric_limits<int32_t>::max()}));
+    record.pendingRatingChanges = 0.0f;
+
+    RankedWrites writes(WriteTrace::Pending, gameSize, kNoRaceId, u"");
+    writes.Int(kPvpEloRating, record.eloRating);
+    writes.Float(kPvpPendingEloRatingChanges, 0.0f);
+    writes.Int(kPvpEloDisplayRating, record.eloDisplayRating);
+    return writes.Succeeded();
+}
+
+void StatLogging::ProcessPendingLeaderboards(int32_t gameSize, uint64_t userId,
+                                             const PvpStatsRecord& record)
+{
+    Net::LeaderboardInterface* service = GetLeaderboard();
+    if (!IsTeamSize(gameSize) || service == nullptr)
+    {
+        return;
+    }
+    const uint8_t favorite = GetFavoriteRace(userId, gameSize, kNoRaceId);
+    const int32_t streak = std::max(record.streak, 0);
+    for (int32_t kind = 0; kind < kLeaderboardKinds; ++kind)
+    {
+        std::string leaderboard;
+        if (!GetPVPLeaderboardName(gameSize, kind, leaderboard))
+        {
+            return;
+        }
+        const LeaderboardEntry entry =
+            MakeEntry(kind, record.eloDisplayRating, record.wins, record.losses, streak, favorite);
+        for (size_t column = 0; column < entry.details.size(); ++column)
+        {
+            dbTracef(
+                "StatLogging::ProcessPendingLeaderboards - leaderboard[%s], column[%d], "
+                "value[%d]",
+                leaderboard.c_str(), static_cast<int>(column),
+                static_cast<int>(entry.details[column]));
+        }
+        pendingRequests.push_back(
+            service->UploadEntry(leaderboard, kUploadMethod, entry.score, entry.details));
     }
 }
