@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "engine/base/utf.h"
 #include "engine/debug/trace.h"
@@ -114,21 +115,49 @@ private:
     bool m_ok = true;
 };
 
-// One ranked leaderboard entry: the score by kind (0 the display rating, 1 the streak, 2 the
-// wins) and the six details.
-struct LeaderboardEntry
+// What the three ranked leaderboards of a size are posted from: the score by kind (0 the
+// display rating, 1 the streak, 2 the wins) and the six details of each entry.
+struct RankedStanding
 {
-    int32_t score = 0;
-    std::array<int32_t, kLeaderboardDetails> details{};
+    int32_t displayRating = 0;
+    int32_t wins = 0;
+    int32_t losses = 0;
+    int32_t streak = 0;
+    uint8_t favoriteRace = StatLogging::kNoRaceId;
 };
 
-LeaderboardEntry MakeEntry(int32_t kind, int32_t displayRating, int32_t wins, int32_t losses,
-                           int32_t streak, uint8_t favoriteRace)
+// Posts the three leaderboards (method 1), each detail traced by `traceColumn` (leaderboard,
+// column, value), the query ids added to `requests`; false when a name cannot be built.
+template <typename TraceColumn>
+bool PostRankedLeaderboards(const StatLogging& logging, int32_t gameSize,
+                            const RankedStanding& standing, std::vector<Net::QueryId>& requests,
+                            TraceColumn&& traceColumn)
 {
-    LeaderboardEntry entry;
-    entry.score = kind == 0 ? displayRating : kind == 1 ? streak : wins;
-    entry.details = {1, displayRating, wins, losses, streak, favoriteRace};
-    return entry;
+    Net::LeaderboardInterface* service = StatLogging::GetLeaderboard();
+    const std::array<int32_t, kLeaderboardDetails> details = {1,
+                                                              standing.displayRating,
+                                                              standing.wins,
+                                                              standing.losses,
+                                                              standing.streak,
+                                                              standing.favoriteRace};
+    const std::array<int32_t, kLeaderboardKinds> scores = {standing.displayRating, standing.streak,
+                                                           standing.wins};
+    for (int32_t kind = 0; kind < kLeaderboardKinds; ++kind)
+    {
+        std::string leaderboard;
+        if (service == nullptr || !logging.GetPVPLeaderboardName(gameSize, kind, leaderboard))
+        {
+            return false;
+        }
+        for (size_t column = 0; column < details.size(); ++column)
+        {
+            traceColumn(leaderboard.c_str(), static_cast<int>(column),
+                        static_cast<int>(details[column]));
+        }
+        requests.push_back(service->UploadEntry(leaderboard, kUploadMethod,
+                                                scores[static_cast<size_t>(kind)], details));
+    }
+    return true;
 }
 
 // A refused report commits nothing: what it wrote so far is dropped by reading the statistics
@@ -478,33 +507,22 @@ bool StatLogging::ReportPVPLeaderboards(const PvpPlayerRecord& player, int32_t g
             static_cast<int>(endReason), static_cast<int>(type));
         won = false;
     }
-    Net::LeaderboardInterface* service = GetLeaderboard();
-    const uint8_t favorite = GetFavoriteRace(player.userId, gameSize, player.raceId);
-    const int32_t wins = pvp.wins + (won ? 1 : 0);
-    const int32_t losses = pvp.losses + (won ? 0 : 1);
-    const int32_t streak = won ? std::max(pvp.streak, 0) + 1 : 0;
+    RankedStanding standing;
+    standing.displayRating = player.displayRating;
+    standing.wins = pvp.wins + (won ? 1 : 0);
+    standing.losses = pvp.losses + (won ? 0 : 1);
+    standing.streak = won ? std::max(pvp.streak, 0) + 1 : 0;
+    standing.favoriteRace = GetFavoriteRace(player.userId, gameSize, player.raceId);
     const std::string name = base::Utf16ToUtf8(player.name);
-    for (int32_t kind = 0; kind < kLeaderboardKinds; ++kind)
-    {
-        std::string leaderboard;
-        if (service == nullptr || !GetPVPLeaderboardName(gameSize, kind, leaderboard))
-        {
-            return false;
-        }
-        const LeaderboardEntry entry =
-            MakeEntry(kind, player.displayRating, wins, losses, streak, favorite);
-        for (size_t column = 0; column < entry.details.size(); ++column)
+    return PostRankedLeaderboards(
+        *this, gameSize, standing, reportRequests,
+        [&name](const char* leaderboard, int column, int value)
         {
             dbTracef(
                 "StatLogging::ReportPVPLeaderboards - leaderboard[%s], column[%d], value[%d], "
                 "player[%s]",
-                leaderboard.c_str(), static_cast<int>(column),
-                static_cast<int>(entry.details[column]), name.c_str());
-        }
-        reportRequests.push_back(
-            service->UploadEntry(leaderboard, kUploadMethod, entry.score, entry.details));
-    }
-    return true;
+                leaderboard, column, value, name.c_str());
+        });
 }
 
 // ---- Results left pending, applied at sign-in ----
@@ -580,31 +598,22 @@ bool StatLogging::ApplyPendingRatingChages(int32_t gameSize, PvpStatsRecord& rec
 void StatLogging::ProcessPendingLeaderboards(int32_t gameSize, uint64_t userId,
                                              const PvpStatsRecord& record)
 {
-    Net::LeaderboardInterface* service = GetLeaderboard();
-    if (!IsTeamSize(gameSize) || service == nullptr)
+    if (!IsTeamSize(gameSize))
     {
         return;
     }
-    const uint8_t favorite = GetFavoriteRace(userId, gameSize, kNoRaceId);
-    const int32_t streak = std::max(record.streak, 0);
-    for (int32_t kind = 0; kind < kLeaderboardKinds; ++kind)
-    {
-        std::string leaderboard;
-        if (!GetPVPLeaderboardName(gameSize, kind, leaderboard))
-        {
-            return;
-        }
-        const LeaderboardEntry entry =
-            MakeEntry(kind, record.eloDisplayRating, record.wins, record.losses, streak, favorite);
-        for (size_t column = 0; column < entry.details.size(); ++column)
-        {
-            dbTracef(
-                "StatLogging::ProcessPendingLeaderboards - leaderboard[%s], column[%d], "
-                "value[%d]",
-                leaderboard.c_str(), static_cast<int>(column),
-                static_cast<int>(entry.details[column]));
-        }
-        pendingRequests.push_back(
-            service->UploadEntry(leaderboard, kUploadMethod, entry.score, entry.details));
-    }
+    RankedStanding standing;
+    standing.displayRating = record.eloDisplayRating;
+    standing.wins = record.wins;
+    standing.losses = record.losses;
+    standing.streak = std::max(record.streak, 0);
+    standing.favoriteRace = GetFavoriteRace(userId, gameSize, kNoRaceId);
+    PostRankedLeaderboards(*this, gameSize, standing, pendingRequests,
+                           [](const char* leaderboard, int column, int value)
+                           {
+                               dbTracef(
+                                   "StatLogging::ProcessPendingLeaderboards - leaderboard[%s], "
+                                   "column[%d], value[%d]",
+                                   leaderboard, column, value);
+                           });
 }
