@@ -510,65 +510,41 @@ void TraceReadFailure(const char* reader, const StatLogging::StatName& name, uin
              static_cast<long long>(userId));
 }
 
-template <typename Record, typename Field>
-bool ReadFields(uint64_t userId, const StatLogging::StatName& name, Record& out, Field field,
-                const char* failure)
+// Reads the ranked statistics of the fields in order into the record; false after the trace
+// of the first that cannot be built or read.
+bool ReadPvpFields(uint64_t userId, int32_t gameSize, uint8_t raceId,
+                   std::span<const RecordField> fields, const char* reader, PvpStatsRecord& out)
 {
-    bool read = false;
-    if (field.intField != nullptr)
+    for (const RecordField& field : fields)
     {
-        read = StatLogging::ReadStat(userId, name, out.*field.intField);
+        StatLogging::StatName name{};
+        const bool read = StatLogging::BuildPvpStatName(gameSize, field.stat, raceId, name) &&
+                          (field.intField != nullptr
+                               ? StatLogging::ReadStat(userId, name, out.*field.intField)
+                               : StatLogging::ReadStat(userId, name, out.*field.floatField));
+        if (!read)
+        {
+            TraceReadFailure(reader, name, userId);
+            return false;
+        }
     }
-    else
-    {
-        read = StatLogging::ReadStat(userId, name, out.*field.floatField);
-    }
-    if (!read)
-    {
-        TraceReadFailure(failure, name, userId);
-    }
-    return read;
+    return true;
 }
 }  // namespace
 
 bool StatLogging::GetPVPPlayerStats(uint64_t userId, int32_t gameSize, uint8_t raceId,
                                     PvpStatsRecord& out) const
 {
-    static constexpr const char* kFailure = "StatLogging::GetPVPPlayerStats";
-    for (const RecordField& field : kPlayerFields)
-    {
-        StatName name{};
-        if (!BuildPvpStatName(gameSize, field.stat, raceId, name))
-        {
-            TraceReadFailure(kFailure, name, userId);
-            return false;
-        }
-        if (!ReadFields(userId, name, out, field, kFailure))
-        {
-            return false;
-        }
-    }
-    return GetPVPRaceStats(userId, gameSize, raceId, out);
+    return ReadPvpFields(userId, gameSize, raceId, kPlayerFields, "StatLogging::GetPVPPlayerStats",
+                         out) &&
+           GetPVPRaceStats(userId, gameSize, raceId, out);
 }
 
 bool StatLogging::GetPVPRaceStats(uint64_t userId, int32_t gameSize, uint8_t raceId,
                                   PvpStatsRecord& out) const
 {
-    static constexpr const char* kFailure = "StatLogging::GetPVPRaceStats";
-    for (const RecordField& field : kRaceFields)
-    {
-        StatName name{};
-        if (!BuildPvpStatName(gameSize, field.stat, raceId, name))
-        {
-            TraceReadFailure(kFailure, name, userId);
-            return false;
-        }
-        if (!ReadFields(userId, name, out, field, kFailure))
-        {
-            return false;
-        }
-    }
-    return true;
+    return ReadPvpFields(userId, gameSize, raceId, kRaceFields, "StatLogging::GetPVPRaceStats",
+                         out);
 }
 
 bool StatLogging::GetBastionStats(uint64_t userId, int32_t heroIndex, BastionStatsRecord& out) const
@@ -689,10 +665,8 @@ uint8_t StatLogging::GetOverallFavoriteRace(uint64_t userId, uint8_t currentRace
                      ReadOrZero(userId, size, kPvpRaceLosses, raceId);
         }
     }
-    if (const auto current = counts.find(currentRaceId); current != counts.end())
-    {
-        ++current->second;
-    }
+    // The current race counts one more, known or not: "no race" wins only over no games.
+    ++counts[currentRaceId];
     uint8_t best = kNoRaceId;
     int64_t bestCount = -1;
     for (const auto& [raceId, count] : counts)

@@ -89,7 +89,7 @@ public:
 // Whether a statistic or leaderboard name is valid for the service.
 bool IsValidStatName(std::string_view name);
 
-// The folder of the offline statistics records (the shell sets "<user folder>/Stats/"); an
+// The folder of the offline statistics records (the shell sets its user folder "STATS"); an
 // empty path takes it away again.
 void SetOfflineStatsFolder(const std::filesystem::path& folder);
 const std::filesystem::path& GetOfflineStatsFolder();
