@@ -105,7 +105,7 @@ struct LegacyProgress
 class StatLogging : public Net::LeaderboardListener, public Net::AccountListener
 {
 public:
-    static constexpr uint32_t kInternalVersion = 2002;
+    static constexpr uint32_t kInternalVersion = StatLoggingInternal::kVersion;
     static constexpr const char* kInternalName = "StatLoggingInternal";
 
     // The final states of a player.

@@ -331,10 +331,10 @@ TEST(StatLogSaveTest, TheRecordsRoundTripAndDamagedSavesChangeNothing)
 
     // Cut short, or of a newer version: refused, the recorder untouched.
     std::vector<uint8_t> newer = bytes;
-    const uint8_t version[] = {0xD2, 0x07, 0x00, 0x00};  // the folder's 2002
+    const uint8_t version[] = {0xD3, 0x07, 0x00, 0x00};  // the folder's 2003
     const auto at = std::search(newer.begin(), newer.end(), std::begin(version), std::end(version));
     ASSERT_NE(at, newer.end());
-    *at = 0xD3;
+    *at = 0xD4;
     for (const std::vector<uint8_t>& bad :
          {std::vector<uint8_t>(bytes.begin(), bytes.end() - 9), newer})
     {
