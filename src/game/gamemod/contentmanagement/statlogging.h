@@ -1,32 +1,25 @@
 #pragma once
 
-// Match statistics logging: the per-match recorder of the statistics and its place in saved
-// games (the folder "STLI", version 2002, named "StatLoggingInternal"). The recorder keeps its
-// per-player entries and tallies, its kill, event and active records, and the deaths,
-// productions and wargear drops it hears of from the match's game events; its save holds the
-// start tick, the counts, the deaths, the productions and the tallies (blueprints by name), so
-// that a resumed match reports the whole match; version 2001 (an empty folder) still loads.
-// One logger per process; its records are written by the simulation step (one at a time, on
-// whichever thread runs it) and read on the main thread at the match's end.
+// Match statistics logging: the owner of the per-match recorder (StatLoggingInternal) and its
+// place in saved games (the folder "STLI", named "StatLoggingInternal"), and the accessors the
+// scripts, the HUD and the post-game screens read the recorder through. One logger per
+// process; its records are written by the simulation step (one at a time, on whichever thread
+// runs it) and read on the main thread between steps or at the match's end.
 
 #include <array>
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <span>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "engine/math/vector.h"
-#include "game/gamemod/contentmanagement/statlogplayerentry.h"
-#include "game/gamemod/contentmanagement/statlogrecords.h"
+#include "game/gamemod/contentmanagement/statlogginginternal.h"
 #include "game/gamemod/simulation/events/gameeventsys.h"
 #include "shared/network/core/leaderboardinterface.h"
 
 class ContentManager;
-class Entity;
-class Player;
+class World;
 
 namespace Net
 {
@@ -37,50 +30,6 @@ namespace fs
 {
 class Chunky;
 }
-
-// The statistics of one match.
-class StatLoggingInternal
-{
-public:
-    void Save(fs::Chunky& chunky) const;
-    // Reads the folder Save wrote; throws the chunk exceptions on a missing or damaged one,
-    // leaving the recorder as it was. The kill, event and active records are not saved.
-    void Load(fs::Chunky& chunky);
-
-    // Records (statlogginginternal.cpp)
-    // Makes the key's record the only active one (appending it when new) and returns it.
-    StatLogActiveRecord& MarkActive(uintptr_t key);
-    // A kill of the victim by the killer (or by nothing); the blueprint counts only with a
-    // killer.
-    const StatLogKillRecord& AddKillRecord(const Entity& victim, int32_t value,
-                                           const Entity* killer, const PropertyBagGroup* blueprint);
-    const StatLogEventRecord& AddEventRecord(const Player& player, const Math::Vector3f& position,
-                                             const PropertyBagGroup* blueprint, int32_t value);
-    const StatLogDeathRecord& AddDeathRecord(const Entity& victim, const Entity* killer,
-                                             int32_t killType, int32_t deathValue);
-    const StatLogProductionRecord& AddProductionRecord(uint32_t playerId,
-                                                       const PropertyBagGroup* blueprint,
-                                                       int32_t builtCounter);
-    // Seconds since the log started, from the world's tick.
-    float GetElapsedSeconds() const;
-    // The tally of a player, made when new; null (find) when the player has none.
-    StatLogPlayerTally& TallyOf(uint32_t playerId) { return tallies[playerId]; }
-    const StatLogPlayerTally* FindTally(uint32_t playerId) const;
-
-    int32_t currentTime = 0;  // whole seconds, kept up to date by the log
-    uint32_t startTick = 0;
-    std::vector<StatLogPlayerEntry> players;
-    std::vector<StatLogEventRecord> events;
-    std::vector<StatLogKillRecord> kills;
-    std::vector<StatLogActiveRecord> activeRecords;
-    std::vector<StatLogDeathRecord> deaths;
-    std::vector<StatLogProductionRecord> productions;
-    std::map<uint32_t, StatLogPlayerTally> tallies;  // by simulation player id
-    int32_t wargearDrops = 0;
-    int32_t humanPlayers = 0;
-    int32_t totalPlayers = 0;
-    int32_t winStreak = 0;  // of the local player, counted before this match
-};
 
 // ---- Stat logging service: the local player's online statistics ----
 
@@ -156,7 +105,7 @@ struct LegacyProgress
 class StatLogging : public Net::LeaderboardListener, public Net::AccountListener
 {
 public:
-    static constexpr uint32_t kInternalVersion = 2002;
+    static constexpr uint32_t kInternalVersion = StatLoggingInternal::kVersion;
     static constexpr const char* kInternalName = "StatLoggingInternal";
 
     // The final states of a player.
@@ -173,9 +122,6 @@ public:
     };
     // "PS_DISCONNECTED" ... "PS_CONCEDED"; "unknown" for any other value.
     static const char* GetPlayerResultName(int32_t result);
-    // The report class of a match's end reason: 3 -> 3; 4, 17, 18 -> 4; 6, 14 -> 2; 7, 10,
-    // 20 -> 1; 19 -> 5; others 0.
-    static int32_t GetReportClass(int32_t endReason);
 
     static StatLogging& Instance();
 
@@ -203,6 +149,76 @@ public:
     bool WriteRankedResult(uint64_t userId, int32_t statisticsIndex, int32_t result);
     bool ReportCustomGameResult(uint64_t userId, int32_t result);
     const std::vector<WrittenResult>& GetWrittenResults() const { return m_written; }
+
+    // ---- Match statistics ----
+    // The world starts simulating: makes the recorder when there is none and starts it (a
+    // fresh start creates the players' entries; a restored game only attaches).
+    void StartMatchStatistics(World& world, bool freshStart);
+    // After each step of the world; nothing without a recorder.
+    void UpdateMatchStatistics(const World& world);
+    // The world's game-over path.
+    void OnGameOver(const World& world);
+    // Recording stops (game events are no longer counted; the observers still run).
+    void StopMatchStatistics();
+    void SaveMatchStatistics(fs::Chunky& chunky) const;
+    void LoadMatchStatistics(fs::Chunky& chunky) { LoadInternal(chunky); }
+    bool HasMatchStatistics() const { return m_internal != nullptr; }
+
+    // The entry of a player (derived scores recomputed); null without a recorder or entry.
+    const PlayerStatsEntry* FindPlayerEntry(uint32_t playerId) const;
+    int32_t GetPlayerCount() const;
+    // The id of entry i; 0 when i is out of range.
+    uint32_t GetPlayerIDAt(int32_t index) const;
+    // The match's seconds; -1 (total duration) or 0 (elapsed) without a recorder.
+    int32_t GetTotalDuration() const;
+    int32_t GetElapsedSeconds() const;
+    // Per player; 0 for a player without entry.
+    int32_t GetKillsTotal(uint32_t playerId) const;
+    int32_t GetEntitiesKilled(uint32_t playerId) const { return GetKillsTotal(playerId); }
+    int32_t GetSoldiersKilled(uint32_t playerId) const;
+    int32_t GetVehiclesKilled(uint32_t playerId) const;
+    int32_t GetStructuresKilled(uint32_t playerId) const;
+    int32_t GetInfantryLost(uint32_t playerId) const;
+    int32_t GetVehiclesLost(uint32_t playerId) const;
+    int32_t GetBuildingsLost(uint32_t playerId) const;
+    int32_t GetTotalSquadsLost(uint32_t playerId) const;
+    int32_t GetInfantryProduced(uint32_t playerId) const;
+    int32_t GetVehiclesProduced(uint32_t playerId) const;
+    int32_t GetHeroEntity(uint32_t playerId) const;
+    std::array<float, 4> GetResGathered(uint32_t playerId) const;
+    std::array<float, 4> GetResSpent(uint32_t playerId) const;
+    // The kills of the player's squads of a squad blueprint (by its index among the squad
+    // blueprints); 0 when the index names no blueprint.
+    int32_t GetUnitTotalKills(uint32_t playerId, uint32_t squadBlueprintIndex) const;
+    int32_t GetUnitVehicleKills(uint32_t playerId, uint32_t squadBlueprintIndex) const;
+    int32_t GetUnitStructureKills(uint32_t playerId, uint32_t squadBlueprintIndex) const;
+    int32_t GetUnitSoldierKills(uint32_t playerId, uint32_t squadBlueprintIndex) const;
+    // Entries of human players.
+    int32_t CountHumanPlayers() const;
+    // The post-game screens' result code of a player; 1 without a recorder.
+    int32_t GetPlayerResult(uint32_t playerId) const;
+    // The frame dump's file name, "GameStats-<name>-<seconds, five digits>"; nothing is
+    // written.
+    std::string DumpFramesToDisk(const std::string& name) const;
+
+    // ---- Ranked results and ratings (statloggingranked.cpp) ----
+    // What a ranked match's end reports, by the end reason the session saved.
+    enum ReportType : int32_t
+    {
+        REPORT_FULL = 0,
+        REPORT_DISSCONNECT = 1,
+        REPORT_LOSS_AND_DISCONNECT = 2,
+        REPORT_LOSS_AND_RAGEQUIT = 3,
+        REPORT_NOTHING_BUT_LEAVE_PENDING_RESULTS = 4,
+        REPORT_NOTHING_AND_CLEAR_PENDING_RESULTS = 5,
+    };
+    // The report type of a match's end reason: 3 -> 3; 4, 17, 18 -> 4; 6, 14 -> 2; 7, 10,
+    // 20 -> 1; 19 -> 5; others 0.
+    static int32_t GetReportClass(int32_t endReason);
+    // "REPORT_LOSS_AND_RAGEQUIT" ... ; "" for a full report.
+    static const char* GetReportClassName(int32_t reportType);
+    // The streak after a match: a win follows losses with 1, a loss follows wins with -1.
+    static int32_t NextStreak(int32_t streak, bool won);
 
     static void SaveInternal(const StatLoggingInternal& internal, fs::Chunky& chunky);
     // Replaces the recorder with a new one, which loads the saved statistics when STLI is the
@@ -388,7 +404,38 @@ public:
     // ---- end of the stat logging service ----
 
     // ---- Ranked results (statloggingranked.cpp) ----
-    // Used by the sign-in pass: true when they wrote something.
+    // The local player of a ranked match, as its match description and the rating update
+    // after the match give it.
+    struct PvpPlayerRecord
+    {
+        std::u16string name;   // for traces
+        int32_t heroSlot = 0;  // 0, 1 or 2
+        uint8_t raceId = kNoRaceId;
+        uint64_t userId = 0;
+        int32_t matchSlot = -1;     // the slot by which the match service knows the player
+        int32_t experience = 0;     // ranked experience after the match
+        int32_t displayRating = 0;  // after the match
+        bool restPointsUsed = false;
+        int32_t restPointsLeft = 0;
+    };
+    static constexpr uint64_t kWriteFailed = 0xFFFFFFFFu;
+    // The match starts: the record read before it counts one pending result and the rating
+    // change for losing, both written and committed; the store's query id, kWriteFailed when
+    // a write failed.
+    uint64_t SetPVPLocalPlayerStats(const PvpPlayerRecord& player, int32_t gameSize,
+                                    const PvpStatsRecord& record);
+    // The match ended (`result` 5: won) with the end reason the session saved: the
+    // statistics report and, for game sizes 0 to 2, the leaderboards. False when anything
+    // failed; a report stops at its first refusal and leaves the stored pending result for the
+    // next sign-in.
+    bool ReportPVPResult(const PvpPlayerRecord& player, const PlayerStatsEntry& entry,
+                         int32_t gameSize, int32_t result, bool mvp, int32_t endReason);
+    bool ReportPVPStats(const PvpPlayerRecord& player, const PlayerStatsEntry& entry,
+                        int32_t gameSize, int32_t result, bool mvp, int32_t endReason);
+    bool ReportPVPLeaderboards(const PvpPlayerRecord& player, int32_t gameSize, int32_t result,
+                               int32_t endReason);
+    // Used by the sign-in pass: true when they wrote something. The pending rating change
+    // uses the content catalog's rating parameters.
     bool ApplyPendingRatingChages(int32_t gameSize, PvpStatsRecord& record);
     bool ApplyPendingGameStats(PvpStatsRecord& record, int32_t gameSize, uint8_t raceId);
     void ProcessPendingLeaderboards(int32_t gameSize, uint64_t userId,
@@ -429,3 +476,29 @@ private:
     std::vector<uint32_t> m_oldRankExp;
     std::vector<uint32_t> m_newRankExp;
 };
+
+// ---- Ranked results and ratings: the display rating (statloggingranked.cpp) ----
+struct RatingParameters;
+
+// A player's ratings before and after a rated result; the update fills `newDisplayRating`
+// (and may raise `oldDisplayRating` to the old rating) and draws on the bonus pool.
+struct DisplayRatingInput
+{
+    uint32_t oldRating = 0;
+    uint32_t newRating = 0;
+    uint32_t oldDisplayRating = 0;
+    uint32_t newDisplayRating = 0;
+    float reliability = 0.0f;  // 1.0 when fully reliable
+    float reliabilityCopy = 0.0f;
+    uint32_t bonusUsed = 0;
+    uint32_t bonusPool = 0;
+};
+
+// The shown rating follows the real one: a new player (reliability below 1) is shown below
+// it by the unreliable share of the start's distance to the minimum; a reliable one moves by
+// the real rating's change from the higher of the old shown and old real rating, with a win
+// at the maximum (result kind 5) or a loss at the minimum moving it by the expected score.
+// Unset parameters change nothing. The parameters are the content catalog's of the match's
+// rating id.
+void UpdatePlayerDisplayRating(const RatingParameters& parameters, DisplayRatingInput& input,
+                               int32_t resultKind, float expectedScore);
