@@ -577,3 +577,37 @@ TEST_F(StatLoggingServiceTest, OfflineStoreAnswersInOrderAndKeepsTheBestScore)
     EXPECT_EQ(later.FindEntry(kUser, "board")->score, 30);
 }
 }  // namespace
+
+namespace
+{
+TEST_F(StatLoggingServiceTest, SignInAppliesAPendingResultOnceAndPostsTheBoards)
+{
+    Seed({{"PVP_Stat_Version", 4},
+          {"1v1_Games_Played", 3},
+          {"Streak_1", 5},
+          {"1v1_Pending_Results_ordovars", 2}});
+    const auto signIn = [&]
+    {
+        StatLogging logging;
+        logging.SetContentManager(&m_content);
+        while (m_store.DispatchEvents() != 0)
+        {
+        }
+        EXPECT_FALSE(logging.HasPendingRequests());
+    };
+    signIn();
+    signIn();  // nothing is left pending: counted once
+    EXPECT_EQ(Int("1v1_Games_Played"), 5);
+    EXPECT_EQ(Int("1v1_Losses"), 2);
+    EXPECT_EQ(Int("1v1_Disconnects"), 2);
+    EXPECT_EQ(Int("Streak_1"), -2);
+    EXPECT_EQ(Int("1v1_Losses_ordovars"), 2);
+    EXPECT_EQ(Int("1v1_Pending_Results_ordovars"), 0);
+    EXPECT_EQ(Int("2v2_Games_Played"), 0);
+    ASSERT_NE(m_store.FindEntry(kUser, "1v1_Wins_4"), nullptr);
+    EXPECT_EQ(m_store.FindEntry(kUser, "1v1_Wins_4")->score, 0);
+    ASSERT_NE(m_store.FindEntry(kUser, "1v1_Winning_Streak_4"), nullptr);
+    EXPECT_EQ(m_store.FindEntry(kUser, "1v1_Winning_Streak_4")->score, 0);
+    EXPECT_EQ(m_store.FindEntry(kUser, "2v2_Wins_4"), nullptr);  // nothing pending there
+}
+}  // namespace
