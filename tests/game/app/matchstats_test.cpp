@@ -93,6 +93,9 @@ protected:
         context.partyMembers = 1;
         context.endCode = 2;
         context.highestRankThreshold = 10000;
+        context.ratingParameters.MinimumRating = 100;
+        context.ratingParameters.MaximumRating = 3000;
+        context.ratingParameters.StartingRating = 1200;
         info.SetGameType(GT_MULTIPLAYER_SKIRMISH);
         info.SetRanked(true);
     }
@@ -225,7 +228,9 @@ TEST_F(MatchStatsTest, ARankedResultReportsTheHumansTheirPointsRatingsAndTheLoca
     EXPECT_EQ(results.rated[1].rank, 0);
     EXPECT_FLOAT_EQ(context.standings[100].ratingResult, 1510.0f);
     EXPECT_TRUE(context.standings[200].rated);
-    EXPECT_FLOAT_EQ(context.standings[100].displayRating, 1505.0f);  // half the way
+    // A reliable player's shown rating gains what the rating gained.
+    EXPECT_FLOAT_EQ(context.standings[100].displayRating, 1510.0f);
+    EXPECT_FLOAT_EQ(context.standings[200].displayRating, 1500.0f);
 
     // The local player's ranked result for the two-a-side index, and its counters.
     ASSERT_EQ(StatLogging::Instance().GetWrittenResults().size(), 1u);

@@ -50,30 +50,6 @@ const char* StatLogging::GetPlayerResultName(int32_t result)
                                                                            : "unknown";
 }
 
-int32_t StatLogging::GetReportClass(int32_t endReason)
-{
-    switch (endReason)
-    {
-        case 3:
-            return 3;
-        case 4:
-        case 17:
-        case 18:
-            return 4;
-        case 6:
-        case 14:
-            return 2;
-        case 7:
-        case 10:
-        case 20:
-            return 1;
-        case 19:
-            return 5;
-        default:
-            return 0;
-    }
-}
-
 void StatLogging::AttachEvents(GameEventSys& events)
 {
     DetachEvents();

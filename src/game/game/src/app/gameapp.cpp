@@ -33,10 +33,12 @@
 #include "game/gamemod/ai/luaai.h"
 #include "game/gamemod/campaign/campaignmanager.h"
 #include "game/gamemod/contentmanagement/bastionmanager.h"
+#include "game/gamemod/contentmanagement/statlogging.h"
 #include "game/gamemod/mod/gamemod.h"
 #include "game/scaleform/sfmoviemanager.h"
 #include "kits/crashreporter/minidmpsender.h"
 #include "kits/steam/steamclient.h"
+#include "shared/network/core/leaderboardinterface.h"
 #include "shared/network/internal/interfaces/accountinterface.h"
 
 namespace
@@ -261,6 +263,12 @@ bool GameApp::InitGlobal()
     {
         Net::SetLocalAccountFolder(saves + "Campaign/");
     }
+    // Without the online service the statistics are kept in the user folder's "STATS".
+    if (const std::string stats = UserFolders::GetFolder("STATS"); !stats.empty())
+    {
+        Net::SetOfflineStatsFolder(stats);
+    }
+    StatLogging::Instance().SetContentManager(&m_data->contentManager);
     dbTracef("GAME -- Ashfall 2, EXE Version: %d.%d, Build %s", kExeVersionMajor, kExeVersionMinor,
              kBuild);
     AddFileLogComment("[APP START]");
@@ -273,6 +281,8 @@ int GameApp::Shutdown()
     AITraceFile::Uninstall();
     CampaignTraceFile::Uninstall();
     Net::SetLocalAccountFolder({});
+    StatLogging::Instance().SetContentManager(nullptr);
+    Net::SetOfflineStatsFolder({});
     AddFileLogComment("[APP STOP]");
     m_data->lists.Get(AppInitLists::kGlobalInit).Unload();
     SteamAPI_Shutdown();

@@ -251,8 +251,10 @@ bool GameAppSessionHost::ReportMatchStatistics()
     // A match between program instances connects directly: a local-network match.
     Net::NetworkSession* network = Net::NetworkSession::Instance();
     Net::MatchInfo match;
+    int32_t reportType = MatchResultService::RT_Custom;
     if (network != nullptr && network->GetMatch().GetMatchInfo(match))
     {
+        reportType = match.matchType;
         m_matchResults.SetMatchRecord(
             {info.GetOnlineId(), MatchResultService::kNetworkLocal, match.matchType, false});
     }
@@ -276,6 +278,7 @@ bool GameAppSessionHost::ReportMatchStatistics()
     context.endCode = m_app.GetGameExitInfo().endCode;
     context.minimumMatchSeconds = 0;  // no multiplayer tuning and rank table in our data
     context.highestRankThreshold = INT32_MAX;
+    context.ratingParameters = m_app.GetContentManager().GetRatingParameters(reportType);
     context.standings = m_standings;
     if (session != nullptr)
     {

@@ -24,6 +24,15 @@ public:
     virtual bool GetLocalStation(StationInfo& out) const = 0;
     virtual bool GetMembers(std::vector<MatchPlayerInfo>& out) const = 0;
 
+    // The rating change the player of a match slot would get for losing the ranked match
+    // about to start; false when the service has no automatch tuning (the default).
+    virtual bool GetRatingChageForLosing(int32_t slotIndex, float& change) const
+    {
+        static_cast<void>(slotIndex);
+        static_cast<void>(change);
+        return false;
+    }
+
     // Slot updates of the host
     // Publishes the race and hero drawn for a slot whose player chose a random race.
     virtual void SetSlotRandomRaceAndHero(int32_t slotIndex, uint8_t raceID, uint8_t heroIndex) = 0;

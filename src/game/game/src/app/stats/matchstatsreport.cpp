@@ -115,6 +115,12 @@ void TraceComputer(const char* report, const Slot& slot)
              static_cast<int>(slot.team), static_cast<unsigned long long>(slot.userId));
 }
 
+// A rating as the display rating's rule counts it: whole points, never below 0.
+uint32_t RatingValue(float rating)
+{
+    return rating > 0.0f ? static_cast<uint32_t>(std::min(rating, 4294967040.0f)) : 0u;
+}
+
 MatchStatsReport::Standing& StandingOf(MatchStatsReport::Context& context, const Slot& slot)
 {
     return context.standings[slot.userId];
@@ -292,11 +298,6 @@ int32_t UpdateRankPoints(const Context& context, int32_t points, bool noGain, bo
 {
     return RankPoints::Update(points, noGain, won, score, seconds, context.minimumMatchSeconds,
                               context.highestRankThreshold);
-}
-
-float UpdatePlayerDisplayRating(float displayRating, float newRating, float weight)
-{
-    return displayRating + weight * (newRating - displayRating);
 }
 
 bool ReportMatchStats(const GameInfo& info, Context& context)
@@ -556,8 +557,16 @@ void UpdatePlayerRatings(const GameInfo& info, Context& context, int32_t reportT
         standing.ratingResult = entries[r].newRating;
         standing.rated = true;
         const float weight = context.service->GetTeamWeight(static_cast<uint8_t>(slot.team), 0.5f);
-        standing.displayRating =
-            UpdatePlayerDisplayRating(standing.displayRating, standing.ratingResult, weight);
+        DisplayRatingInput ratings;
+        ratings.oldRating = RatingValue(standing.rating);
+        ratings.newRating = RatingValue(standing.ratingResult);
+        ratings.oldDisplayRating = RatingValue(standing.displayRating);
+        ratings.newDisplayRating = ratings.oldDisplayRating;
+        ratings.reliability = standing.reliability;
+        ratings.reliabilityCopy = standing.reliability;
+        UpdatePlayerDisplayRating(context.ratingParameters, ratings, ResultOf(context, slot),
+                                  weight);
+        standing.displayRating = static_cast<float>(ratings.newDisplayRating);
     }
 }
 }  // namespace MatchStatsReport

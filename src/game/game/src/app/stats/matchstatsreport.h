@@ -13,6 +13,7 @@
 #include <optional>
 
 #include "game/game/src/app/stats/matchresultservice.h"
+#include "game/gamemod/contentmanagement/contentmanager.h"
 
 class GameInfo;
 class ModAchievement;
@@ -33,6 +34,7 @@ struct Standing
     float ratingResult = 0.0f;  // after it, once rated
     bool rated = false;
     float displayRating = 0.0f;
+    float reliability = 1.0f;  // of the rating, 1.0 when fully reliable
 };
 
 // What the report reads and changes besides the match description.
@@ -50,6 +52,7 @@ struct Context
     int32_t endReason = 0;
     int32_t minimumMatchSeconds = 0;  // of the multiplayer tuning
     int32_t highestRankThreshold = 0;
+    RatingParameters ratingParameters;       // the content catalog's of the match's report type
     std::map<uint64_t, Standing> standings;  // by user id
 };
 
@@ -59,6 +62,4 @@ bool ReportMatchStatsForCustom(const GameInfo& info, Context& context, bool publ
 void UpdatePlayerRatings(const GameInfo& info, Context& context, int32_t reportType);
 int32_t UpdateRankPoints(const Context& context, int32_t points, bool noGain, bool won,
                          int32_t score, int32_t seconds);
-// The display rating after a rated result: it moves by the weight toward the new rating.
-float UpdatePlayerDisplayRating(float displayRating, float newRating, float weight);
 }  // namespace MatchStatsReport

@@ -1,0 +1,1 @@
+afl2_fuzz(fuzz_legacyprogress SOURCES fuzz_legacyprogress.cpp DEPS game_gamemod_contentmanagement)
