@@ -35,7 +35,7 @@ namespace
 {
 constexpr uint32_t kPlaybackType = GT_PLAYBACK;
 constexpr uint32_t kScenarioFileTypeSaved = 2;
-constexpr int32_t kPlaybackAchievementEvent = 23;
+constexpr int32_t kViewRecordedGameAchievement = 23;
 constexpr int32_t kVoiceChannelTeam = 2;
 
 // Mutes the other members of the match: with `muteOpponents` those the local member may not
@@ -343,7 +343,8 @@ void GameApp::TransitionGameStart(bool reportStats)
     {
         if (ModAchievement* achievements = ModAchievement::Instance())
         {
-            achievements->NotifyEvent(kPlaybackAchievementEvent, 1, 0);
+            achievements->AddProgressByIndex(kViewRecordedGameAchievement, 1,
+                                             ModAchievement::kAnySession);
         }
     }
     d.mode = MODE_Game;
