@@ -9,18 +9,29 @@
 // One logger per process; its records are written by the simulation step (one at a time, on
 // whichever thread runs it) and read on the main thread at the match's end.
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <span>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/math/vector.h"
 #include "game/gamemod/contentmanagement/statlogplayerentry.h"
 #include "game/gamemod/contentmanagement/statlogrecords.h"
 #include "game/gamemod/simulation/events/gameeventsys.h"
+#include "shared/network/core/leaderboardinterface.h"
 
+class ContentManager;
 class Entity;
 class Player;
+
+namespace Net
+{
+class AccountInterface;
+}
 
 namespace fs
 {
@@ -71,7 +82,78 @@ public:
     int32_t winStreak = 0;  // of the local player, counted before this match
 };
 
-class StatLogging
+// ---- Stat logging service: the local player's online statistics ----
+
+// The ranked statistics of one player for one game size and one race.
+struct PvpStatsRecord
+{
+    int32_t gamesPlayed = 0;
+    int32_t eloRating = 0;
+    int32_t eloDisplayRating = 0;
+    float eloReliability = 0.0f;
+    float pendingRatingChanges = 0.0f;
+    float matchRatingChange = 0.0f;  // expected for the match about to be played; never read
+    int32_t eloHighestDisplayRating = 0;
+    int32_t wins = 0;
+    int32_t losses = 0;
+    int32_t streak = 0;  // positive: wins in a row; negative: losses in a row
+    int32_t mvpAwards = 0;
+    int32_t disconnects = 0;
+    int32_t rageQuits = 0;
+    int32_t heroesKilled = 0;
+    int32_t unitsKilled = 0;
+    int32_t heroesLost = 0;
+    int32_t unitsProduced = 0;
+    int32_t matesRevived = 0;
+    int32_t structuresBuilt = 0;
+    int32_t pointsLost = 0;
+    int32_t pointsSeized = 0;
+    int32_t wargearPurchased = 0;
+    int32_t restPointsUpdateTime = 0;
+    int32_t restPoints = 0;
+    // The race part
+    int32_t pvpExperience = 0;
+    int32_t raceWins = 0;
+    int32_t raceLosses = 0;
+    int32_t heroAPicks = 0;
+    int32_t heroBPicks = 0;
+    int32_t heroCPicks = 0;
+    int32_t pendingResults = 0;
+};
+
+// The survival-mode statistics of one player and one hero.
+struct BastionStatsRecord
+{
+    int32_t favoriteHero = 0;
+    int32_t highestExperience = 0;
+    int32_t highestLevel = 0;
+    // The hero part
+    int32_t gamesPlayed = 0;
+    int32_t highestScore = 0;
+    int32_t highestWave = 0;
+    int32_t mostKills = 0;
+    int32_t mostRevivals = 0;
+    int32_t totalDeaths = 0;
+    int32_t totalKills = 0;
+    int32_t totalRevivals = 0;
+    float averageWave = 0.0f;
+    int32_t experience = 0;
+    int32_t prestigeLevel = 0;
+};
+
+// The progress of one legacy progress file: experience by faction race id, in the current
+// scale.
+struct LegacyProgress
+{
+    std::vector<std::pair<uint8_t, uint32_t>> experience;  // (race id, experience)
+};
+
+// ---- end of the stat logging service's records ----
+
+// The process-wide statistics object: the match statistics of the running match and the
+// service through which the local player's online statistics and leaderboards are read and
+// written (main thread).
+class StatLogging : public Net::LeaderboardListener, public Net::AccountListener
 {
 public:
     static constexpr uint32_t kInternalVersion = 2002;
@@ -128,7 +210,198 @@ public:
     // Throws on a damaged folder (the fresh recorder stays).
     void LoadInternal(fs::Chunky& chunky);
 
+    // ---- Stat logging service (statloggingservice*.cpp) ----
+    // Statistics are written one by one and committed with one store; every write and refusal
+    // is traced and an operation stops at its first refusal. Statistic names are built into a
+    // buffer of kStatNameSize characters; a name that would not fit fails the read or write.
+    static constexpr size_t kStatNameSize = 128;
+    using StatName = std::array<char, kStatNameSize>;
+    static constexpr int32_t kGameSizeCount = 5;  // 1v1, 2v2, 3v3, FFA solo, FFA team
+    static constexpr int32_t kHeroCount = 7;
+    static constexpr uint8_t kNoRaceId = 255;  // reads and writes as "temp00"
+    static constexpr uint8_t kRandomRaceId = 254;
+    static constexpr uint8_t kNoRatingId = 255;
+    static constexpr int32_t kVersionUnread = 0x7FFFFFFF;
+
+    // The ranked statistics by name, in the order they are read.
+    enum PvpStat : int32_t
+    {
+        kPvpGamesPlayed = 0,
+        kPvpEloRating,
+        kPvpEloReliability,
+        kPvpPendingEloRatingChanges,
+        kPvpEloDisplayRating,
+        kPvpEloHighestDisplayRating,
+        kPvpWins,
+        kPvpLosses,
+        kPvpStreak,
+        kPvpMvpAwards,
+        kPvpDisconnects,
+        kPvpRageQuit,
+        kPvpHeroesKilled,
+        kPvpUnitsKilled,
+        kPvpHeroesLost,
+        kPvpUnitsProduced,
+        kPvpMatesRevived,
+        kPvpStructuresBuilt,
+        kPvpPointsLost,
+        kPvpPointsSeized,
+        kPvpWargearPurchased,
+        kPvpFavoriteRace,
+        kPvpRestPointsUpdateTime,
+        kPvpRestPoints,
+        kPvpExperience,  // "PvP_Exp_" + race, of no size
+        kPvpRaceWins,
+        kPvpRaceLosses,
+        kPvpHeroA,
+        kPvpHeroB,
+        kPvpHeroC,
+        kPvpPendingResults,
+        kPvpStatCount,
+    };
+    // The survival-mode statistics of a hero, in the order they are read.
+    enum BastionHeroStat : int32_t
+    {
+        kHeroGamesPlayed = 0,
+        kHeroHighestScore,
+        kHeroHighestWave,
+        kHeroMostKills,
+        kHeroMostRevivals,
+        kHeroTotalDeaths,
+        kHeroTotalKills,
+        kHeroTotalRevivals,
+        kHeroExp,
+        kHeroPrestigeLevel,
+        kHeroAvgWave,  // float
+        kHeroStatCount,
+    };
+
+    // Lifecycle: registered as leaderboard and account listener; asks for the player's
+    // statistics at once when signed in.
+    StatLogging();
+    ~StatLogging() override;
+    StatLogging(const StatLogging&) = delete;
+    StatLogging& operator=(const StatLogging&) = delete;
+
+    // The content catalog read for the statistics version and the rest-bonus start date (not
+    // owned; null: version 0 and no start date).
+    void SetContentManager(const ContentManager* content) { m_content = content; }
+
+    // Names: the rating id of a game size (255 for others), the race part of a name ("temp00"
+    // for the reserved race id), the statistic names and the leaderboard names.
+    static uint8_t GetRatingId(int32_t gameSize);
+    static std::string GetRaceStatName(uint8_t raceId);
+    static bool BuildPvpStatName(int32_t gameSize, int32_t stat, uint8_t raceId, StatName& out);
+    static bool BuildBastionHeroStatName(int32_t heroIndex, int32_t stat, StatName& out);
+    static bool GetBastionLeaderboardName(int32_t index, std::string& out);
+    // kind 0 "TrueSkill_", 1 "Winning_Streak_", 2 "Wins_"; false while the version is unread.
+    bool GetPVPLeaderboardName(int32_t gameSize, int32_t kind, std::string& out) const;
+
+    // Sign-in: one request for the player's statistics; the answer applies pending results,
+    // rest points and a version reset.
+    void RequestPlayerStats();
+    void OnLeaderboardEvent(const Net::Event& event) override;
+    void OnAccountEvent(const Net::Event& event) override;
+    bool HasPendingRequests() const { return !pendingRequests.empty(); }
+
+    // Reads of a user's statistics (after they have arrived); false at the first name that
+    // cannot be read, the output keeping what was read before.
+    bool GetPVPPlayerStats(uint64_t userId, int32_t gameSize, uint8_t raceId,
+                           PvpStatsRecord& out) const;
+    // The race part of the record only.
+    bool GetPVPRaceStats(uint64_t userId, int32_t gameSize, uint8_t raceId,
+                         PvpStatsRecord& out) const;
+    bool GetBastionStats(uint64_t userId, int32_t heroIndex, BastionStatsRecord& out) const;
+    // The hero part of the record only.
+    bool GetBastionHeroStats(uint64_t userId, int32_t heroIndex, BastionStatsRecord& out) const;
+    // Clears the kept survival-mode record and fills it for the player and hero.
+    bool LoadBastionStats(uint64_t userId, int32_t heroIndex);
+    bool GetLastUpdatedTime(uint64_t userId, int32_t& out) const;
+    // The signed-in player's "PvP_Exp_" of the race; 0 without a local user and for the
+    // reserved and random race ids.
+    int32_t GetLocalPvpExperience(uint8_t raceId) const;
+    // 0, 1 or 2: the hero picked most with the race over all sizes.
+    int32_t GetFavoriteHeroSlot(uint64_t userId, uint8_t raceId) const;
+    // The race with most games in a size (all sizes for the overall one), the current race
+    // counting one more; 255 when there are no races.
+    uint8_t GetFavoriteRace(uint64_t userId, int32_t gameSize, uint8_t currentRaceId) const;
+    uint8_t GetOverallFavoriteRace(uint64_t userId, uint8_t currentRaceId) const;
+
+    // Writes of the local player's statistics.
+    bool SetLastUpdatedTime();
+    // SetLastUpdatedTime, then the store; its query id (Net::kNoQuery without a service).
+    Net::QueryId CommitStats();
+    bool UpdateCampaignCompletionStat(int32_t difficulty, uint8_t raceId);
+    // A custom game's player: "PvP_Exp_" of the race = the experience after the match.
+    struct CustomGamePlayer
+    {
+        uint64_t userId = 0;
+        std::u16string name;
+        uint8_t raceId = kNoRaceId;
+        int32_t experienceAfter = 0;
+    };
+    bool ReportCustomGameResult(const CustomGamePlayer& player);
+    // The stat-version reset: true when it wrote the reset (the caller commits).
+    bool CheckIfPVPStatsResetRequired();
+    // Grants the rest points due since the last update in every size; true when any size
+    // was updated.
+    bool UpdateRestPoints(uint64_t userId);
+
+    // Legacy progress files of remote storage.
+    static constexpr const char16_t* kLegacyFile00 = u"steamdata00.dat";
+    static constexpr const char16_t* kLegacyFile03 = u"steamdata03.dat";
+    static constexpr size_t kLegacyFile00Size = 36;
+    static constexpr size_t kLegacyFile03Size = 40;
+    // The bytes of a file as read; false unless exactly its size, its CRC, format 1 and the
+    // user's id. The values of "steamdata00.dat" are converted by the tables below.
+    bool ReadLegacyFile00(std::span<const uint8_t> bytes, uint64_t userId,
+                          LegacyProgress& out) const;
+    static bool ReadLegacyFile03(std::span<const uint8_t> bytes, uint64_t userId,
+                                 LegacyProgress& out);
+    // Old-scale experience to the current scale through the two cumulative level tables (one
+    // value per level from 1); with no old table the value is kept.
+    static uint32_t ConvertLegacyExperience(uint32_t value, std::span<const uint32_t> oldTable,
+                                            std::span<const uint32_t> newTable);
+    void SetLegacyExperienceTables(std::vector<uint32_t> oldTable, std::vector<uint32_t> newTable);
+    bool HasLegacyProgress() const;
+    // Writes every larger value; true when anything was written (the caller commits).
+    bool ImportLegacyProgress();
+    bool DeleteLegacyProgressFile();
+
+    int32_t GetPVPStatVersion() const { return pvpStatVersion; }
+    bool IsStatsRequested() const { return statsRequested; }
+    const PvpStatsRecord& GetPVPRecord() const { return pvp; }
+    PvpStatsRecord& GetPVPRecord() { return pvp; }
+    const BastionStatsRecord& GetBastionRecord() const { return bastion; }
+
+    // The services; null when there is no network manager or it has none.
+    static Net::LeaderboardInterface* GetLeaderboard();
+    static Net::AccountInterface* GetAccount();
+
+    // Traced reads and writes of one statistic of the service (false without a service).
+    static bool ReadStat(uint64_t userId, const StatName& name, int32_t& out);
+    static bool ReadStat(uint64_t userId, const StatName& name, float& out);
+    static bool WriteStat(const StatName& name, int32_t value);
+    static bool WriteStat(const StatName& name, float value);
+    // A fixed name into the buffer; false when it would not fit.
+    static bool CopyStatName(std::string_view name, StatName& out);
+    // ---- end of the stat logging service ----
+
+    // ---- Ranked results (statloggingranked.cpp) ----
+    // Used by the sign-in pass: true when they wrote something.
+    bool ApplyPendingRatingChages(int32_t gameSize, PvpStatsRecord& record);
+    bool ApplyPendingGameStats(PvpStatsRecord& record, int32_t gameSize, uint8_t raceId);
+    void ProcessPendingLeaderboards(int32_t gameSize, uint64_t userId,
+                                    const PvpStatsRecord& record);
+    // ---- end of ranked results ----
+
 private:
+    // Sign-in pass: pending results of every size and race; true when anything was written.
+    bool ApplyPendingResults(uint64_t userId);
+    bool IsOwnQuery(std::vector<Net::QueryId>& list, Net::QueryId id);
+    // The signed-in user's id; false (nothing traced) when there is none.
+    static bool GetLocalUserId(uint64_t& userId);
+    uint32_t GetTargetVersion() const;
     // Turns the game events into the recorder's records.
     class EventListener final : public GameEventSys::Listener
     {
@@ -144,4 +417,15 @@ private:
     EventListener m_listener{*this};
     GameEventSys* m_events = nullptr;  // the event system listened to
     std::vector<WrittenResult> m_written;
+
+    // Stat logging service
+    PvpStatsRecord pvp;
+    BastionStatsRecord bastion;
+    std::vector<Net::QueryId> pendingRequests;  // the service's own upkeep
+    std::vector<Net::QueryId> reportRequests;   // stores and uploads of the match reports
+    bool statsRequested = false;
+    int32_t pvpStatVersion = kVersionUnread;
+    const ContentManager* m_content = nullptr;
+    std::vector<uint32_t> m_oldRankExp;
+    std::vector<uint32_t> m_newRankExp;
 };

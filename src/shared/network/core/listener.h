@@ -37,6 +37,7 @@ struct Event
     int32_t value = 0;
     bool flag = false;
     int64_t requestId = -1;  // the request an answer event answers; -1 for none
+    uint64_t userId = 0;     // the user an event is about; 0 for none
 };
 
 // Invitation events of type 2: the answer to an invitation, with its kind (1 or 2) and value.

@@ -104,6 +104,7 @@ MatchService* NetworkManagerImp::GetMatchService()
 void NetworkManagerImp::Pump()
 {
     ++m_pumps;
+    m_leaderboard.DispatchEvents();
     if (m_pumpHook)
     {
         // A copy: the hook may replace itself.

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "shared/network/core/leaderboardinterface.h"
 #include "shared/network/internal/interfaces/networkmanager.h"
 
 namespace Net
@@ -102,6 +103,8 @@ public:
     // NetworkManager
     MatchService* GetMatchService() override;
     UserService* GetUserService() override;
+    // The offline statistics store (kept in the folder of SetOfflineStatsFolder).
+    LeaderboardInterface* GetLeaderboardInterface() override { return &m_leaderboard; }
 
     // A running match's own service in place of the offline one (null: offline again); not
     // owned.
@@ -112,7 +115,8 @@ public:
     void SetDirectPort(uint16_t port) { m_directPort = port; }
     uint16_t GetDirectPort() const { return m_directPort; }
 
-    // One update pass; the frame loop calls it once per frame.
+    // One update pass; the frame loop calls it once per frame. Delivers the answers of the
+    // statistics service.
     void Pump();
     int32_t GetPumpCount() const { return m_pumps; }
     void RenderOverlay() {}
@@ -159,6 +163,7 @@ private:
     std::function<void()> m_pumpHook;
     uint16_t m_directPort = 0;
     std::unique_ptr<UserService> m_user;
+    OfflineLeaderboard m_leaderboard;
     int32_t m_pumps = 0;
     std::vector<uint32_t> m_channels;
     std::unique_ptr<VersionRecord> m_version;

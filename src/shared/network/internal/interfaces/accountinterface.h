@@ -21,6 +21,8 @@ struct UserInfo
     std::u16string name;
     bool offline = false;
 };
+// The signed-in profile's record: its 64-bit user id and display name.
+using ProfileInfo = UserInfo;
 
 class AccountInterface
 {
@@ -30,6 +32,17 @@ public:
     // Only user 0 can be signed in.
     virtual bool IsSignedIn(int32_t userIndex) const = 0;
     virtual bool GetUserInfo(int32_t userIndex, UserInfo& out) const = 0;
+    // Whether the account is connected to the online service (never offline).
+    virtual bool IsConnected() const { return false; }
+    // Whether a profile is selected for the local user.
+    virtual bool IsProfileSelected() const { return IsSignedIn(0); }
+    // The local user's profile (index 0); false when none is signed in.
+    virtual bool GetLocalUser(int32_t userIndex, ProfileInfo& out) const
+    {
+        return GetUserInfo(userIndex, out);
+    }
+    // The service's clock in seconds since 1970; 0 when unknown (always offline).
+    virtual uint32_t GetServerTime() const { return 0; }
 
     // User storage. Sizes are 0 for a missing file.
     virtual uint32_t GetUserFileCount() const = 0;

@@ -19,6 +19,7 @@ public:
 };
 
 class AccountInterface;
+class LeaderboardInterface;
 
 class NetworkManager
 {
@@ -33,5 +34,7 @@ public:
     virtual UserService* GetUserService() = 0;
     // The account service; null (the default) leaves the offline account in use.
     virtual AccountInterface* GetAccountInterface() { return nullptr; }
+    // The statistics and leaderboard service; null when there is none.
+    virtual LeaderboardInterface* GetLeaderboardInterface() { return nullptr; }
 };
 }  // namespace Net

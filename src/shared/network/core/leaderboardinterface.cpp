@@ -1,0 +1,513 @@
+#include "shared/network/core/leaderboardinterface.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <system_error>
+#include <utility>
+
+#include "engine/base/bytereader.h"
+#include "engine/base/bytewriter.h"
+#include "engine/base/crc.h"
+#include "shared/network/internal/interfaces/accountinterface.h"
+
+namespace Net
+{
+namespace
+{
+constexpr uint8_t kMagic[4] = {'A', 'F', 'S', 'T'};
+constexpr uint32_t kRecordVersion = 1;
+// The least bytes of one statistic and one leaderboard entry (a name of one character).
+constexpr size_t kStatBytes = 1 + 1 + 1 + 4;
+constexpr size_t kEntryBytes = 1 + 1 + 4 + 4;
+
+std::filesystem::path& ProcessFolder()
+{
+    static std::filesystem::path folder;
+    return folder;
+}
+
+void WriteName(base::ByteWriter& out, std::string_view name)
+{
+    out.WriteU8(static_cast<uint8_t>(name.size()));
+    out.WriteBytes({reinterpret_cast<const uint8_t*>(name.data()), name.size()});
+}
+
+bool ReadName(base::ByteReader& in, std::string& name)
+{
+    uint8_t length = 0;
+    std::span<const uint8_t> bytes;
+    if (!in.ReadU8(length) || !in.Take(length, bytes))
+    {
+        return false;
+    }
+    name.assign(bytes.begin(), bytes.end());
+    return IsValidStatName(name);
+}
+}  // namespace
+
+bool IsValidStatName(std::string_view name)
+{
+    return !name.empty() && name.size() <= LeaderboardInterface::kMaxStatNameLength &&
+           std::all_of(name.begin(), name.end(), [](char c) { return c > 0x20 && c < 0x7F; });
+}
+
+void SetOfflineStatsFolder(const std::filesystem::path& folder)
+{
+    ProcessFolder() = folder;
+}
+
+const std::filesystem::path& GetOfflineStatsFolder()
+{
+    return ProcessFolder();
+}
+
+OfflineLeaderboard::OfflineLeaderboard(std::filesystem::path folder) : m_folder(std::move(folder))
+{
+}
+
+const std::filesystem::path& OfflineLeaderboard::GetFolder() const
+{
+    return m_folder.empty() ? ProcessFolder() : m_folder;
+}
+
+std::string OfflineLeaderboard::RecordFileName(uint64_t userId)
+{
+    char name[40];
+    std::snprintf(name, sizeof(name), "stats_%016llx.dat", static_cast<unsigned long long>(userId));
+    return name;
+}
+
+std::vector<uint8_t> OfflineLeaderboard::EncodeRecord(const Record& record)
+{
+    std::vector<uint8_t> bytes;
+    base::ByteWriter out(bytes);
+    out.WriteBytes(kMagic);
+    out.WriteU32(kRecordVersion);
+    out.WriteU64(record.userId);
+    out.WriteU32(static_cast<uint32_t>(record.stats.size()));
+    for (const auto& [name, stat] : record.stats)
+    {
+        out.WriteU8(static_cast<uint8_t>(stat.kind));
+        WriteName(out, name);
+        switch (stat.kind)
+        {
+            case StatKind::Int:
+                out.WriteI32(stat.intValue);
+                break;
+            case StatKind::Float:
+                out.WriteF32(stat.floatValue);
+                break;
+            case StatKind::AvgRate:
+                out.WriteF32(stat.floatValue);
+                out.WriteF64(stat.rateLength);
+                break;
+        }
+    }
+    out.WriteU32(static_cast<uint32_t>(record.leaderboards.size()));
+    for (const auto& [name, entry] : record.leaderboards)
+    {
+        WriteName(out, name);
+        out.WriteI32(entry.score);
+        out.WriteU32(static_cast<uint32_t>(entry.details.size()));
+        for (const int32_t detail : entry.details)
+        {
+            out.WriteI32(detail);
+        }
+    }
+    out.WriteU32(CRC32Update(0, bytes.data(), bytes.size()));
+    return bytes;
+}
+
+bool OfflineLeaderboard::DecodeRecord(std::span<const uint8_t> bytes, uint64_t userId, Record& out)
+{
+    if (bytes.size() < 4 || bytes.size() > kMaxRecordBytes)
+    {
+        return false;
+    }
+    const std::span<const uint8_t> body = bytes.first(bytes.size() - 4);
+    base::ByteReader crcReader(bytes.last(4));
+    uint32_t crc = 0;
+    if (!crcReader.ReadU32(crc) || crc != CRC32Update(0, body.data(), body.size()))
+    {
+        return false;
+    }
+    base::ByteReader in(body);
+    std::span<const uint8_t> magic;
+    uint32_t version = 0;
+    Record record;
+    if (!in.Take(4, magic) || !std::equal(magic.begin(), magic.end(), kMagic) ||
+        !in.ReadU32(version) || version != kRecordVersion || !in.ReadU64(record.userId) ||
+        record.userId != userId)
+    {
+        return false;
+    }
+    uint32_t count = 0;
+    if (!in.ReadCount(count, kMaxEntries, kStatBytes))
+    {
+        return false;
+    }
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        uint8_t kind = 0;
+        std::string name;
+        Stat stat;
+        if (!in.ReadU8(kind) || kind > static_cast<uint8_t>(StatKind::AvgRate) ||
+            !ReadName(in, name))
+        {
+            return false;
+        }
+        stat.kind = static_cast<StatKind>(kind);
+        const bool read = stat.kind == StatKind::Int ? in.ReadI32(stat.intValue)
+                          : stat.kind == StatKind::Float
+                              ? in.ReadF32(stat.floatValue)
+                              : in.ReadF32(stat.floatValue) && in.ReadF64(stat.rateLength);
+        if (!read || !record.stats.emplace(std::move(name), stat).second)
+        {
+            return false;
+        }
+    }
+    if (!in.ReadCount(count, kMaxEntries, kEntryBytes))
+    {
+        return false;
+    }
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        std::string name;
+        Entry entry;
+        uint32_t details = 0;
+        if (!ReadName(in, name) || !in.ReadI32(entry.score) ||
+            !in.ReadCount(details, kMaxDetails, 4))
+        {
+            return false;
+        }
+        entry.details.resize(details);
+        for (int32_t& detail : entry.details)
+        {
+            in.ReadI32(detail);
+        }
+        if (in.HasFailed() || !record.leaderboards.emplace(std::move(name), entry).second)
+        {
+            return false;
+        }
+    }
+    if (!in.IsAtEnd())
+    {
+        return false;
+    }
+    out = std::move(record);
+    return true;
+}
+
+bool OfflineLeaderboard::LocalUser(uint64_t& userId)
+{
+    ProfileInfo profile;
+    if (!GetAccountInterface().GetLocalUser(0, profile))
+    {
+        return false;
+    }
+    userId = profile.userID;
+    return true;
+}
+
+QueryId OfflineLeaderboard::Queue(int32_t type, bool success, uint64_t userId)
+{
+    Event event;
+    event.listenerKind = kListenerLeaderboard;
+    event.type = type;
+    event.success = success;
+    event.userId = userId;
+    const QueryId id = m_nextQuery++;
+    event.requestId = static_cast<int64_t>(id);
+    m_queue.push_back(event);
+    return id;
+}
+
+bool OfflineLeaderboard::ReadRecord(uint64_t userId, Record& out) const
+{
+    const std::filesystem::path& folder = GetFolder();
+    if (folder.empty())
+    {
+        out = Record{};
+        out.userId = userId;
+        return true;
+    }
+    const std::filesystem::path file = folder / RecordFileName(userId);
+    std::error_code error;
+    if (!std::filesystem::exists(file, error))
+    {
+        // Nothing committed yet: every statistic reads 0.
+        out = Record{};
+        out.userId = userId;
+        return !error;
+    }
+    const uintmax_t size = std::filesystem::file_size(file, error);
+    if (error || size > kMaxRecordBytes)
+    {
+        return false;
+    }
+    std::vector<uint8_t> bytes(static_cast<size_t>(size));
+    std::ifstream in(file, std::ios::binary);
+    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (!in || static_cast<size_t>(in.gcount()) != bytes.size())
+    {
+        return false;
+    }
+    return DecodeRecord(bytes, userId, out);
+}
+
+bool OfflineLeaderboard::WriteRecord(const Record& record) const
+{
+    const std::filesystem::path& folder = GetFolder();
+    if (folder.empty())
+    {
+        return true;
+    }
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (error)
+    {
+        return false;
+    }
+    // Written beside the record and renamed over it, so a failed write keeps the old one.
+    const std::filesystem::path target = folder / RecordFileName(record.userId);
+    std::filesystem::path part = target;
+    part += ".part";
+    const std::vector<uint8_t> bytes = EncodeRecord(record);
+    {
+        std::ofstream out(part, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(bytes.data()),
+                  static_cast<std::streamsize>(bytes.size()));
+        out.flush();
+        if (!out)
+        {
+            out.close();
+            std::filesystem::remove(part, error);
+            return false;
+        }
+    }
+    std::filesystem::rename(part, target, error);
+    if (error)
+    {
+        std::error_code ignored;
+        std::filesystem::remove(part, ignored);
+        return false;
+    }
+    return true;
+}
+
+bool OfflineLeaderboard::FindStat(uint64_t userId, std::string_view name, const Stat*& stat) const
+{
+    stat = nullptr;
+    const Record* record = nullptr;
+    if (const auto working = m_working.find(userId); working != m_working.end())
+    {
+        record = &working->second;
+    }
+    else if (const auto loaded = m_loaded.find(userId); loaded != m_loaded.end())
+    {
+        record = &loaded->second;
+    }
+    if (record == nullptr || !IsValidStatName(name))
+    {
+        return false;
+    }
+    if (const auto found = record->stats.find(name); found != record->stats.end())
+    {
+        stat = &found->second;
+    }
+    return true;
+}
+
+OfflineLeaderboard::Stat* OfflineLeaderboard::WritableStat(std::string_view name, StatKind kind)
+{
+    uint64_t userId = 0;
+    if (!IsValidStatName(name) || !LocalUser(userId))
+    {
+        return nullptr;
+    }
+    auto working = m_working.find(userId);
+    if (working == m_working.end())
+    {
+        const auto loaded = m_loaded.find(userId);
+        if (loaded == m_loaded.end())
+        {
+            return nullptr;
+        }
+        working = m_working.emplace(userId, loaded->second).first;
+    }
+    auto [stat, added] = working->second.stats.try_emplace(std::string(name));
+    if (added)
+    {
+        stat->second.kind = kind;
+    }
+    return stat->second.kind == kind ? &stat->second : nullptr;
+}
+
+bool OfflineLeaderboard::GetUserStatsExt(uint64_t userId, std::string_view name, int32_t& out) const
+{
+    const Stat* stat = nullptr;
+    if (!FindStat(userId, name, stat) || (stat != nullptr && stat->kind != StatKind::Int))
+    {
+        return false;
+    }
+    out = stat != nullptr ? stat->intValue : 0;
+    return true;
+}
+
+bool OfflineLeaderboard::GetUserStatsExt(uint64_t userId, std::string_view name, float& out) const
+{
+    const Stat* stat = nullptr;
+    if (!FindStat(userId, name, stat) || (stat != nullptr && stat->kind == StatKind::Int))
+    {
+        return false;
+    }
+    if (stat == nullptr)
+    {
+        out = 0.0f;
+    }
+    else if (stat->kind == StatKind::Float)
+    {
+        out = stat->floatValue;
+    }
+    else
+    {
+        out = stat->rateLength > 0.0
+                  ? static_cast<float>(static_cast<double>(stat->floatValue) / stat->rateLength)
+                  : 0.0f;
+    }
+    return true;
+}
+
+bool OfflineLeaderboard::SetUserStatsExt(std::string_view name, int32_t value)
+{
+    Stat* stat = WritableStat(name, StatKind::Int);
+    if (stat == nullptr)
+    {
+        return false;
+    }
+    stat->intValue = value;
+    return true;
+}
+
+bool OfflineLeaderboard::SetUserStatsExt(std::string_view name, float value)
+{
+    Stat* stat = WritableStat(name, StatKind::Float);
+    if (stat == nullptr)
+    {
+        return false;
+    }
+    stat->floatValue = value;
+    return true;
+}
+
+bool OfflineLeaderboard::UpdateAvgRateStat(std::string_view name, float count, double sessionLength)
+{
+    if (!(sessionLength > 0.0))
+    {
+        return false;
+    }
+    Stat* stat = WritableStat(name, StatKind::AvgRate);
+    if (stat == nullptr)
+    {
+        return false;
+    }
+    stat->floatValue += count;
+    stat->rateLength += sessionLength;
+    return true;
+}
+
+QueryId OfflineLeaderboard::RequestUserStatsExt(uint64_t userId)
+{
+    Record record;
+    const bool read = ReadRecord(userId, record);
+    if (read)
+    {
+        m_loaded[userId] = std::move(record);
+        // A fresh read replaces unstored writes of the user.
+        m_working.erase(userId);
+    }
+    return Queue(kLeaderboardUserStatsReceived, read, userId);
+}
+
+QueryId OfflineLeaderboard::StoreUserStatsExt()
+{
+    uint64_t userId = 0;
+    if (!LocalUser(userId))
+    {
+        return Queue(kLeaderboardStatsStored, false, 0);
+    }
+    const auto working = m_working.find(userId);
+    if (working == m_working.end())
+    {
+        // Nothing written: stored when the user's statistics are there.
+        return Queue(kLeaderboardStatsStored, m_loaded.contains(userId), userId);
+    }
+    // The leaderboards are committed by their uploads; the stored ones stay.
+    Record record = working->second;
+    if (const auto loaded = m_loaded.find(userId); loaded != m_loaded.end())
+    {
+        record.leaderboards = loaded->second.leaderboards;
+    }
+    const bool stored = WriteRecord(record);
+    if (stored)
+    {
+        m_loaded[userId] = record;
+        m_working.erase(working);
+    }
+    return Queue(kLeaderboardStatsStored, stored, userId);
+}
+
+QueryId OfflineLeaderboard::UploadEntry(std::string_view leaderboard, int32_t method, int32_t score,
+                                        std::span<const int32_t> details)
+{
+    uint64_t userId = 0;
+    const auto loaded = LocalUser(userId) ? m_loaded.find(userId) : m_loaded.end();
+    if (loaded == m_loaded.end() || !IsValidStatName(leaderboard) || details.size() > kMaxDetails ||
+        (method != kKeepBest && method != kForceUpdate))
+    {
+        return Queue(kLeaderboardEntryUploaded, false, userId);
+    }
+    Record record = loaded->second;
+    auto [entry, added] = record.leaderboards.try_emplace(std::string(leaderboard));
+    if (added || method == kForceUpdate || score > entry->second.score)
+    {
+        entry->second.score = score;
+        entry->second.details.assign(details.begin(), details.end());
+    }
+    const bool uploaded = WriteRecord(record);
+    if (uploaded)
+    {
+        loaded->second.leaderboards = std::move(record.leaderboards);
+        if (const auto working = m_working.find(userId); working != m_working.end())
+        {
+            working->second.leaderboards = loaded->second.leaderboards;
+        }
+    }
+    return Queue(kLeaderboardEntryUploaded, uploaded, userId);
+}
+
+size_t OfflineLeaderboard::DispatchEvents()
+{
+    // Answers queued while delivering wait for the next call.
+    std::deque<Event> events;
+    events.swap(m_queue);
+    for (const Event& event : events)
+    {
+        ListenerRegistry::Deliver(event);
+    }
+    return events.size();
+}
+
+const OfflineLeaderboard::Entry* OfflineLeaderboard::FindEntry(uint64_t userId,
+                                                               std::string_view leaderboard) const
+{
+    const auto loaded = m_loaded.find(userId);
+    if (loaded == m_loaded.end())
+    {
+        return nullptr;
+    }
+    const auto entry = loaded->second.leaderboards.find(leaderboard);
+    return entry != loaded->second.leaderboards.end() ? &entry->second : nullptr;
+}
+}  // namespace Net
