@@ -16,6 +16,7 @@
 #include "game/gamemod/campaign/campaignstate.h"
 #include "game/gamemod/campaign/missionhistoryentry.h"
 #include "game/gamemod/contentmanagement/bastionmanager.h"
+#include "game/gamemod/contentmanagement/statlogging.h"
 #include "game/gamemod/mod/modgameinterface.h"
 #include "game/gamemod/mod/modmanager.h"
 #include "game/gamemod/mod/modplayer.h"
@@ -154,10 +155,16 @@ const ModAchievement::MissionRow kMissions[] = {
     {nullptr, "ashfall_final", 2048, -1},
 };
 
-// Campaign race to its campaign achievement.
-const std::pair<const char*, int32_t> kRaceCampaigns[] = {
-    {"xp2_ordovar", 6},  {"xp2_gruknar", 7}, {"xp2_qeshari", 8},
-    {"xp2_nethrax", 10}, {"xp2_vyrmid", 9},  {"xp2_ironmark", 11},
+// Campaign race to its campaign achievement and its race id.
+struct RaceCampaign
+{
+    const char* race;
+    int32_t achievement;
+    uint8_t raceId;
+};
+const RaceCampaign kRaceCampaigns[] = {
+    {"xp2_ordovar", 6, 1},  {"xp2_gruknar", 7, 3}, {"xp2_qeshari", 8, 2},
+    {"xp2_nethrax", 10, 5}, {"xp2_vyrmid", 9, 4},  {"xp2_ironmark", 11, 6},
 };
 
 // Race id to the games-played and three-heroes achievements, ids 1 to 6.
@@ -743,16 +750,25 @@ void ModAchievement::OnMissionCompleted(std::string_view missionName, std::strin
         SetMissionBit(kCoopCompleteCampaign, row->bit, campaignRace);
     }
     const auto race = std::find_if(std::begin(kRaceCampaigns), std::end(kRaceCampaigns),
-                                   [campaignRace](const auto& entry)
-                                   { return base::EqualsNoCase(entry.first, campaignRace); });
+                                   [campaignRace](const RaceCampaign& entry)
+                                   { return base::EqualsNoCase(entry.race, campaignRace); });
     if (race != std::end(kRaceCampaigns))
     {
-        SetMissionBit(race->second, row->bit, campaignRace);
+        SetMissionBit(race->achievement, row->bit, campaignRace);
     }
     // Each difficulty counts for the ones below it too.
     for (int32_t level = std::clamp(difficulty, 0, 3); level >= 0; --level)
     {
         SetMissionBit(kCompleteCampaignEasy + level, row->bit, campaignRace);
+    }
+    // The race's whole campaign won: the statistics learn of it.
+    int32_t raceProgress = 0;
+    if (race != std::end(kRaceCampaigns) && CanWrite() &&
+        AchievementInterface::Get().GetProgress(kAchievements[race->achievement].id,
+                                                raceProgress) &&
+        (raceProgress & kMission) == kMission)
+    {
+        StatLogging::Instance().UpdateCampaignCompletionStat(difficulty, race->raceId);
     }
     if (row->achievement >= 0)
     {
