@@ -23,8 +23,12 @@
 #include "game/gamemod/mod/modsetup.h"
 #include "game/gamemod/mod/modworld.h"
 #include "game/gamemod/simulation/events/modgameevents.h"
+#include "game/gamemod/simulation/extensions/combatext.h"
 #include "game/gamemod/simulation/propertybags/achievementsdata.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
+#include "game/gamemod/simulation/propertybags/weaponbag.h"
+#include "game/gamemod/simulation/propertybags/weaponfamilybag.h"
+#include "game/gamemod/simulation/weapon/weapon.h"
 #include "shared/assist/taskinterface.h"
 #include "shared/network/core/achievementinterface.h"
 #include "shared/network/internal/interfaces/networkmanager.h"
@@ -247,6 +251,24 @@ bool IsEnemyOfLocal(const World& world, const ModPlayer& local, const Player* ot
 bool OnLocalTeam(const ModPlayer& local, const Player* player)
 {
     return player != nullptr && (player == &local || local.IsTeammate(player->GetID()));
+}
+
+// Any weapon of the entity deals one of the flame damage types.
+bool KillsWithFlame(const Entity& killer)
+{
+    const CombatExt* combat = CombatExt::Of(killer);
+    if (combat == nullptr)
+    {
+        return false;
+    }
+    return std::any_of(combat->GetActiveWeapons().begin(), combat->GetActiveWeapons().end(),
+                       [](const Weapon* weapon)
+                       {
+                           const WeaponBag* bag =
+                               weapon != nullptr ? weapon->GetWeaponBag() : nullptr;
+                           return bag != nullptr && bag->familyBag != nullptr &&
+                                  ModAchievement::IsFlameDamage(bag->familyBag->damageType);
+                       });
 }
 
 // Whether the local machine's match role allows the write.
@@ -547,6 +569,10 @@ void ModAchievement::OnEntityKilled(const GameEventSys::Event& event)
         return;
     }
     const int32_t type = GameType();
+    if (type != kPlaybackTypeBits && killer != nullptr && KillsWithFlame(*killer))
+    {
+        QueueAdd(kFlameEnemies, 1);
+    }
     const CampaignManager* campaign = CampaignManager::Instance();
     if ((type & ModSetup::kCampaignTypes) != 0 && campaign != nullptr &&
         campaign->GetNetwork() != nullptr)
@@ -808,16 +834,18 @@ void ModAchievement::SetMissionBit(int32_t achievement, int32_t bit, std::string
 void ModAchievement::CheckMaxDiscipline()
 {
     const CampaignManager* campaign = CampaignManager::Instance();
-    const CampaignState* state = campaign != nullptr ? campaign->GetCurrentState() : nullptr;
-    if (state == nullptr)
+    if (const CampaignState* state = campaign != nullptr ? campaign->GetCurrentState() : nullptr)
     {
-        return;
+        CheckMaxDiscipline(*state, CampaignNetworkHasValidID(campaign->GetNetwork()));
     }
-    const int32_t role =
-        CampaignNetworkHasValidID(campaign->GetNetwork()) ? kHostSession : kAnySession;
-    for (int32_t i = 0; i < state->GetSquadCount(); ++i)
+}
+
+void ModAchievement::CheckMaxDiscipline(const CampaignState& state, bool cooperative)
+{
+    const int32_t role = cooperative ? kHostSession : kAnySession;
+    for (int32_t i = 0; i < state.GetSquadCount(); ++i)
     {
-        const CampaignSquad* squad = state->GetSquad(i);
+        const CampaignSquad* squad = state.GetSquad(i);
         if (squad == nullptr || squad->GetLevelTable() == nullptr)
         {
             continue;
@@ -935,6 +963,10 @@ void ModAchievement::CheckCampaign(const CampaignState& state)
 {
     m_campaignCalls.push_back(
         {CampaignAchievementCall::kCheckCampaign, m_campaignOffline, state.GetDay(), {}});
+    // Squads level between updates.
+    const CampaignManager* campaign = CampaignManager::Instance();
+    CheckMaxDiscipline(state,
+                       campaign != nullptr && CampaignNetworkHasValidID(campaign->GetNetwork()));
 }
 
 void ModAchievement::OnCampaignMissionCompleted(const MissionHistoryEntry& entry)

@@ -150,7 +150,9 @@ public:
     void OnMissionCompleted(std::string_view missionName);
     void OnMissionCompleted(std::string_view missionName, std::string_view campaignRace,
                             int32_t difficulty, bool cooperative);
+    // With the running campaign; a state of the campaign is examined by CheckCampaign.
     void CheckMaxDiscipline();
+    void CheckMaxDiscipline(const CampaignState& state, bool cooperative);
     void OnRetreatingKill();
     // Survival HUD: the score multiplier shown, a wave announced (while it is at least 6).
     void SetMultiplier(float multiplier) { m_multiplier = multiplier; }
