@@ -24,6 +24,7 @@
 #include "game/gamemod/mod/modworld.h"
 #include "game/gamemod/simulation/events/modgameevents.h"
 #include "game/gamemod/simulation/extensions/combatext.h"
+#include "game/gamemod/simulation/propertybags/abilitybag.h"
 #include "game/gamemod/simulation/propertybags/achievementsdata.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/weaponbag.h"
@@ -63,6 +64,7 @@ enum Index : int32_t
     kGeneralPointCap = 63,
     kGorrowMegaKill = 65,
     kKillWailers = 71,
+    kHexcallerEnergyUsed = 69,
     kFlameEnemies = 70,
 };
 
@@ -202,6 +204,7 @@ constexpr const char* kWailer = "ebps\\core\\race_qeshari\\wailer";
 constexpr const char* kWailerScenario = "survive01";
 constexpr int32_t kQuillanRace = 2;
 constexpr int32_t kGeneralRace = 6;
+constexpr int32_t kHexcallerRace = 5;
 
 std::unique_ptr<ModAchievement> g_achievements;
 
@@ -495,6 +498,9 @@ void ModAchievement::OnGameEvent(const GameEventSys::Event& event)
         case GameEventSys::GE_StrategicPointChanged:
             OnStrategicPointChanged(event);
             break;
+        case GameEventSys::GE_AbilityExecuted:
+            OnAbilityExecuted(event);
+            break;
         case GameEventSys::GE_SquadXPGained:
             if (CampaignManager::Exists())
             {
@@ -544,7 +550,7 @@ void ModAchievement::OnSquadCreated(const GameEventSys::Event& event)
         if (id != squad->GetID() && other != nullptr &&
             other->GetBlueprint() == squad->GetBlueprint())
         {
-            QueueAdd(kSpammer, 1);
+            QueueWrite(kSpammer, 1, false);
             return;
         }
     }
@@ -571,13 +577,13 @@ void ModAchievement::OnEntityKilled(const GameEventSys::Event& event)
     const int32_t type = GameType();
     if (type != kPlaybackTypeBits && killer != nullptr && KillsWithFlame(*killer))
     {
-        QueueAdd(kFlameEnemies, 1);
+        QueueWrite(kFlameEnemies, 1, false);
     }
     const CampaignManager* campaign = CampaignManager::Instance();
     if ((type & ModSetup::kCampaignTypes) != 0 && campaign != nullptr &&
         campaign->GetNetwork() != nullptr)
     {
-        QueueAdd(kKillMultipleEnemies, 1);
+        QueueWrite(kKillMultipleEnemies, 1, false);
     }
     else if (InSurvival())
     {
@@ -587,14 +593,14 @@ void ModAchievement::OnEntityKilled(const GameEventSys::Event& event)
             if (burst > m_matchValues[kGorrowMegaKill])
             {
                 m_matchValues[kGorrowMegaKill] = burst;
-                QueueSet(kGorrowMegaKill, burst);
+                QueueWrite(kGorrowMegaKill, burst, true);
             }
         }
         const PropertyBagGroup* blueprint = victim != nullptr ? victim->GetBlueprint() : nullptr;
         if (blueprint != nullptr && base::EqualsNoCase(blueprint->GetFilename(), kWailer) &&
             base::EqualsNoCase(ScenarioName(), kWailerScenario))
         {
-            QueueAdd(kKillWailers, 1);
+            QueueWrite(kKillWailers, 1, false);
         }
     }
 }
@@ -617,7 +623,7 @@ void ModAchievement::OnStrategicPointChanged(const GameEventSys::Event& event)
         }
         if (m_heldVictoryPoints.size() >= kHeldPointsGoal)
         {
-            QueueAdd(kHoldVictoryPoints, 1);
+            QueueWrite(kHoldVictoryPoints, 1, false);
         }
     }
     else if (change->kind == 3)
@@ -626,23 +632,27 @@ void ModAchievement::OnStrategicPointChanged(const GameEventSys::Event& event)
     }
 }
 
-void ModAchievement::QueueAdd(int32_t index, int32_t amount)
+void ModAchievement::OnAbilityExecuted(const GameEventSys::Event& event)
 {
-    if (!CanWrite())
+    const auto* used = dynamic_cast<const AbilityExecutedEvent*>(&event);
+    const ModPlayer* local = LocalPlayer();
+    if (used == nullptr || used->blueprint == nullptr || local == nullptr ||
+        used->player != local || !InSurvival() || HeroRace() != kHexcallerRace)
     {
         return;
     }
-    const ModGameInterface* game = ModGameInterface::Instance();
-    TaskInterface* tasks = game != nullptr ? game->GetTaskInterface() : nullptr;
-    if (tasks == nullptr)
+    const AbilityBag* ability = RequireAbilityBag(*used->blueprint);
+    const int32_t energy =
+        ability != nullptr
+            ? static_cast<int32_t>(ability->GetEnergyCostForSquad(used->user.GetSquad()))
+            : 0;
+    if (energy > 0)
     {
-        AddProgressByIndex(index, amount, kAnySession);
-        return;
+        QueueWrite(kHexcallerEnergyUsed, energy, false);
     }
-    tasks->AddTask(std::make_unique<AchievementWriteTask>(index, amount, false));
 }
 
-void ModAchievement::QueueSet(int32_t index, int32_t value)
+void ModAchievement::QueueWrite(int32_t index, int32_t value, bool set)
 {
     if (!CanWrite())
     {
@@ -650,12 +660,13 @@ void ModAchievement::QueueSet(int32_t index, int32_t value)
     }
     const ModGameInterface* game = ModGameInterface::Instance();
     TaskInterface* tasks = game != nullptr ? game->GetTaskInterface() : nullptr;
+    auto task = std::make_unique<AchievementWriteTask>(index, value, set);
     if (tasks == nullptr)
     {
-        SetProgressByIndex(index, value, kAnySession);
+        task->Execute();
         return;
     }
-    tasks->AddTask(std::make_unique<AchievementWriteTask>(index, value, true));
+    tasks->AddTask(std::move(task));
 }
 
 // ---- Progress ------------------------------------------------------------------------------
@@ -866,7 +877,7 @@ void ModAchievement::OnRetreatingKill()
 {
     if (!m_letterbox && (GameType() & ModSetup::kCampaignTypes) != 0 && CampaignManager::Exists())
     {
-        QueueAdd(kKillRetreating, 1);
+        QueueWrite(kKillRetreating, 1, false);
     }
 }
 

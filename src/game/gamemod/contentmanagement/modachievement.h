@@ -186,9 +186,9 @@ public:
 
 private:
     bool CanWrite() const { return m_enabled && !m_suppressed; }
-    // A write from a game event: queued for the main thread when the session has a queue.
-    void QueueAdd(int32_t index, int32_t amount);
-    void QueueSet(int32_t index, int32_t value);
+    // A write from a game event (an addition, or with `set` a new value): queued for the main
+    // thread when the session has a queue, else made at once.
+    void QueueWrite(int32_t index, int32_t value, bool set);
     // Sets the mission bit for the achievement when the bits before it are set.
     void SetMissionBit(int32_t achievement, int32_t bit, std::string_view campaignRace);
 
@@ -196,6 +196,7 @@ private:
     void OnSquadCreated(const GameEventSys::Event& event);
     void OnEntityKilled(const GameEventSys::Event& event);
     void OnStrategicPointChanged(const GameEventSys::Event& event);
+    void OnAbilityExecuted(const GameEventSys::Event& event);
 
     std::vector<uint32_t> m_heldVictoryPoints;
     bool m_letterbox = false;

@@ -252,6 +252,11 @@ void GameApp::TransitionQuitCommon()
     {
         m_data->gameObj->EndGameObj();
     }
+    // The simulation has stopped: the tracker leaves the match's events.
+    if (ModAchievement* achievements = ModAchievement::Instance())
+    {
+        achievements->OnGameEnd();
+    }
 }
 
 void GameApp::TransitionGameStart(bool reportStats)
@@ -339,9 +344,10 @@ void GameApp::TransitionGameStart(bool reportStats)
     d.gameObj->StartGameObj(std::move(strategy), std::move(loadArbitrator), std::move(controller),
                             std::move(lagArbitrator), std::move(concessionArbitrator));
     d.visFrame.Reset();
-    if (type == kPlaybackType)
+    if (ModAchievement* achievements = ModAchievement::Instance())
     {
-        if (ModAchievement* achievements = ModAchievement::Instance())
+        achievements->OnGameStart();
+        if (type == kPlaybackType)
         {
             achievements->AddProgressByIndex(kViewRecordedGameAchievement, 1,
                                              ModAchievement::kAnySession);
