@@ -1,6 +1,7 @@
 #include "game/gamemod/contentmanagement/modachievement.h"
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <utility>
 
@@ -298,28 +299,23 @@ bool IsGuestOfConnectedMatch()
     return RoleAllows(ModAchievement::kGuestSession);
 }
 
-// A write handed from the simulation thread to the presentation update.
-class AchievementWriteTask final : public TaskInterface::Task
+// Work handed from the simulation thread to the presentation update: it runs on the tracker
+// that exists then, if any.
+class AchievementTask final : public TaskInterface::Task
 {
 public:
-    AchievementWriteTask(int32_t index, int32_t value, bool set)
-        : m_index(index), m_value(value), m_set(set)
-    {
-    }
+    explicit AchievementTask(std::function<void(ModAchievement&)> work) : m_work(std::move(work)) {}
     int GetChannel() const override { return TaskInterface::TC_Presentation; }
     void Execute() override
     {
         if (ModAchievement* tracker = ModAchievement::Instance())
         {
-            m_set ? tracker->SetProgressByIndex(m_index, m_value, ModAchievement::kAnySession)
-                  : tracker->AddProgressByIndex(m_index, m_value, ModAchievement::kAnySession);
+            m_work(*tracker);
         }
     }
 
 private:
-    int32_t m_index;
-    int32_t m_value;
-    bool m_set;
+    std::function<void(ModAchievement&)> m_work;
 };
 }  // namespace
 
@@ -502,9 +498,10 @@ void ModAchievement::OnGameEvent(const GameEventSys::Event& event)
             OnAbilityExecuted(event);
             break;
         case GameEventSys::GE_SquadXPGained:
-            if (CampaignManager::Exists())
+            // The campaign's squads are read on the main thread.
+            if (CanWrite() && CampaignManager::Exists())
             {
-                CheckMaxDiscipline();
+                Queue([](ModAchievement& tracker) { tracker.CheckMaxDiscipline(); });
             }
             break;
         default:
@@ -658,9 +655,19 @@ void ModAchievement::QueueWrite(int32_t index, int32_t value, bool set)
     {
         return;
     }
+    Queue(
+        [index, value, set](ModAchievement& tracker)
+        {
+            set ? tracker.SetProgressByIndex(index, value, kAnySession)
+                : tracker.AddProgressByIndex(index, value, kAnySession);
+        });
+}
+
+void ModAchievement::Queue(std::function<void(ModAchievement&)> work)
+{
     const ModGameInterface* game = ModGameInterface::Instance();
     TaskInterface* tasks = game != nullptr ? game->GetTaskInterface() : nullptr;
-    auto task = std::make_unique<AchievementWriteTask>(index, value, set);
+    auto task = std::make_unique<AchievementTask>(std::move(work));
     if (tasks == nullptr)
     {
         task->Execute();

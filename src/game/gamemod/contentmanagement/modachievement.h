@@ -18,6 +18,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <span>
 #include <string>
@@ -189,6 +190,8 @@ private:
     // A write from a game event (an addition, or with `set` a new value): queued for the main
     // thread when the session has a queue, else made at once.
     void QueueWrite(int32_t index, int32_t value, bool set);
+    // Work of a game event that reads or writes outside the simulation, queued likewise.
+    void Queue(std::function<void(ModAchievement&)> work);
     // Sets the mission bit for the achievement when the bits before it are set.
     void SetMissionBit(int32_t achievement, int32_t bit, std::string_view campaignRace);
 
