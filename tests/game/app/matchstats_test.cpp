@@ -82,8 +82,7 @@ protected:
     {
         StatLogging::Instance().Reset();
         StatLogging::Instance().StartMatch();
-        ModAchievement::Create();
-        ModAchievement::Instance()->SetReady(true);
+        ModAchievement::Create(true);
         context.service = &results;
         context.logging = &StatLogging::Instance();
         context.achievements = ModAchievement::Instance();
@@ -133,8 +132,7 @@ protected:
     void ResetAchievements()
     {
         ModAchievement::Destroy();
-        ModAchievement::Create();
-        ModAchievement::Instance()->SetReady(true);
+        ModAchievement::Create(true);
         context.achievements = ModAchievement::Instance();
     }
 

@@ -35,7 +35,7 @@ namespace
 {
 constexpr uint32_t kPlaybackType = GT_PLAYBACK;
 constexpr uint32_t kScenarioFileTypeSaved = 2;
-constexpr int32_t kPlaybackAchievementEvent = 23;
+constexpr int32_t kViewRecordedGameAchievement = 23;
 constexpr int32_t kVoiceChannelTeam = 2;
 
 // Mutes the other members of the match: with `muteOpponents` those the local member may not
@@ -252,6 +252,11 @@ void GameApp::TransitionQuitCommon()
     {
         m_data->gameObj->EndGameObj();
     }
+    // The simulation has stopped: the tracker leaves the match's events.
+    if (ModAchievement* achievements = ModAchievement::Instance())
+    {
+        achievements->OnGameEnd();
+    }
 }
 
 void GameApp::TransitionGameStart(bool reportStats)
@@ -339,11 +344,13 @@ void GameApp::TransitionGameStart(bool reportStats)
     d.gameObj->StartGameObj(std::move(strategy), std::move(loadArbitrator), std::move(controller),
                             std::move(lagArbitrator), std::move(concessionArbitrator));
     d.visFrame.Reset();
-    if (type == kPlaybackType)
+    if (ModAchievement* achievements = ModAchievement::Instance())
     {
-        if (ModAchievement* achievements = ModAchievement::Instance())
+        achievements->OnGameStart();
+        if (type == kPlaybackType)
         {
-            achievements->NotifyEvent(kPlaybackAchievementEvent, 1, 0);
+            achievements->AddProgressByIndex(kViewRecordedGameAchievement, 1,
+                                             ModAchievement::kAnySession);
         }
     }
     d.mode = MODE_Game;

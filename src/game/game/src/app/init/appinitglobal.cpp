@@ -37,6 +37,7 @@
 #include "game/gamemod/contentmanagement/contentmanager.h"
 #include "game/gamemod/contentmanagement/modachievement.h"
 #include "game/viz/scenelist.h"
+#include "shared/network/core/achievementinterface.h"
 #include "shared/network/core/listener.h"
 #include "shared/network/core/networkmanagerimp.h"
 
@@ -399,6 +400,9 @@ public:
             network->SetFilterWords(ReadBadWords());
         }
         m_overlayListener = std::make_unique<OverlayVisibilityListener>();
+        // The offline achievements live with the user's statistics; the tracker registers its
+        // table against them.
+        Net::GetOfflineAchievements().SetFolder(UserFolders::GetFolder("STATS"));
         ModAchievement::Create();
         return InitList::Done;
     }
@@ -425,6 +429,7 @@ public:
         }
         m_overlayListener.reset();
         ModAchievement::Destroy();
+        Net::GetOfflineAchievements().SetFolder({});
         if (Net::NetworkManagerImp* network = Net::NetworkManagerImp::Get())
         {
             network->UnregisterChannel(Net::kPartyChannel);
