@@ -512,31 +512,56 @@ TEST_F(RankedReportTest, APendingRatingChangeMovesTheRatingWithinTheRange)
     }
 }
 
-TEST_F(RankedReportTest, ARefusedReportLeavesTheResultPendingAndTheNextSignInCountsItOnce)
+TEST_F(RankedReportTest, AResultLeftPendingIsCountedOnceByTheNextSignIn)
 {
-    ASSERT_NE(logging->SetPVPLocalPlayerStats(player, 0, Before()), StatLogging::kWriteFailed);
-    network.store.DispatchEvents();
-    network.store.refused = {"1v1_Wins"};
-    EXPECT_FALSE(logging->ReportPVPResult(player, entry, 0, StatLogging::PS_WON, false, 0));
-    EXPECT_TRUE(network.store.uploads.empty());
-    // Another operation commits before the player signs in again.
-    network.store.refused.clear();
-    logging->CommitStats();
-    network.store.DispatchEvents();
+    struct Case
+    {
+        const char* what;
+        const char* refused;  // the statistic whose write the service refuses, or none
+        int32_t endReason;
+        bool reported;
+    };
+    const Case cases[] = {
+        {"a report refused half-way", "1v1_Wins", 0, false},
+        {"end reason 17 leaves the match pending", nullptr, 17, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        StoreRecord(Before());
+        ASSERT_NE(logging->SetPVPLocalPlayerStats(player, 0, Before()), StatLogging::kWriteFailed);
+        network.store.DispatchEvents();
+        if (c.refused != nullptr)
+        {
+            network.store.refused = {c.refused};
+        }
+        network.store.uploads.clear();
+        EXPECT_EQ(
+            logging->ReportPVPResult(player, entry, 0, StatLogging::PS_WON, false, c.endReason),
+            c.reported);
+        EXPECT_TRUE(network.store.uploads.empty());
+        // Another operation commits before the player signs in again.
+        network.store.refused.clear();
+        logging->CommitStats();
+        network.store.DispatchEvents();
 
-    EXPECT_TRUE(SignInAgain());
-    PvpStatsRecord after = Read();
-    EXPECT_EQ(after.gamesPlayed, 11);  // once, not twice
-    EXPECT_EQ(after.losses, 6);
-    EXPECT_EQ(after.wins, 5);
-    EXPECT_EQ(after.disconnects, 2);
-    EXPECT_EQ(after.pendingResults, 0);
-    EXPECT_EQ(after.eloRating, 1194);
+        // A lost game and a disconnect, and the rating change for losing.
+        EXPECT_TRUE(SignInAgain());
+        PvpStatsRecord after = Read();
+        EXPECT_EQ(after.gamesPlayed, 11);  // once, not twice
+        EXPECT_EQ(after.losses, 6);
+        EXPECT_EQ(after.wins, 5);
+        EXPECT_EQ(after.disconnects, 2);
+        EXPECT_EQ(after.streak, -4);
+        EXPECT_EQ(after.pendingResults, 0);
+        EXPECT_EQ(after.eloRating, 1194);
 
-    EXPECT_FALSE(SignInAgain());
-    after = Read();
-    EXPECT_EQ(after.gamesPlayed, 11);
-    EXPECT_EQ(after.losses, 6);
+        EXPECT_FALSE(SignInAgain());
+        after = Read();
+        EXPECT_EQ(after.gamesPlayed, 11);
+        EXPECT_EQ(after.losses, 6);
+        EXPECT_EQ(after.eloRating, 1194);
+    }
 }
 
 TEST_F(RankedReportTest, ResultsLeftPendingRepostTheTeamLeaderboards)
