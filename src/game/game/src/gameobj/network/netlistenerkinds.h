@@ -2,13 +2,14 @@
 
 // The listener interfaces and event records of the online services that the game session and
 // the match set-up listen through, beside those of the network core: match events,
-// advertisement (hosted-match), party and leaderboard events, answered invitations and the match
-// service's slot-filling behaviour. Main thread.
+// advertisement (hosted-match) and party events, answered invitations and the match service's
+// slot-filling behaviour; the leaderboard listener is the statistics service's. Main thread.
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "shared/network/core/leaderboardinterface.h"
 #include "shared/network/core/listener.h"
 
 namespace Net
@@ -35,14 +36,6 @@ public:
     PartyListener() : Listener(kListenerParty) {}
     void OnEvent(const Event& event) override { OnPartyEvent(event); }
     virtual void OnPartyEvent(const Event& event) = 0;
-};
-
-class LeaderboardListener : public Listener
-{
-public:
-    LeaderboardListener() : Listener(kListenerLeaderboard) {}
-    void OnEvent(const Event& event) override { OnLeaderboardEvent(event); }
-    virtual void OnLeaderboardEvent(const Event& event) = 0;
 };
 
 // Invitation events of type 3: an invitation the local user answered. Their sources always
