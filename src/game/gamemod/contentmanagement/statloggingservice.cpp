@@ -494,9 +494,35 @@ void StatLogging::OnLeaderboardEvent(const Net::Event& event)
 
 bool StatLogging::ApplyPendingResults(uint64_t userId)
 {
-    // The ranked rules that apply the pending values join with the ranked results.
-    (void)userId;
-    return false;
+    bool anything = false;
+    const std::vector<uint8_t> races = RaceIds();
+    for (int32_t size = 0; size < kGameSizeCount; ++size)
+    {
+        bool sizeChanged = false;
+        PvpStatsRecord latest;
+        for (const uint8_t raceId : races)
+        {
+            PvpStatsRecord record;
+            if (!GetPVPPlayerStats(userId, size, raceId, record))
+            {
+                continue;
+            }
+            // Both run: the rating change and the game results are separate statistics.
+            const bool rating = ApplyPendingRatingChages(size, record);
+            const bool games = ApplyPendingGameStats(record, size, raceId);
+            if (rating || games)
+            {
+                latest = record;
+                sizeChanged = true;
+            }
+        }
+        if (sizeChanged)
+        {
+            ProcessPendingLeaderboards(size, userId, latest);
+            anything = true;
+        }
+    }
+    return anything;
 }
 
 // ---- Reads ----

@@ -2,13 +2,12 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
-#include <system_error>
 #include <utility>
 
 #include "engine/base/bytereader.h"
 #include "engine/base/bytewriter.h"
 #include "engine/base/crc.h"
+#include "engine/base/utf.h"
 #include "shared/network/internal/interfaces/accountinterface.h"
 
 namespace Net
@@ -226,34 +225,23 @@ QueryId OfflineLeaderboard::Queue(int32_t type, bool success, uint64_t userId)
 bool OfflineLeaderboard::ReadRecord(uint64_t userId, Record& out) const
 {
     const std::filesystem::path& folder = GetFolder();
-    if (folder.empty())
-    {
-        out = Record{};
-        out.userId = userId;
-        return true;
-    }
-    const std::filesystem::path file = folder / RecordFileName(userId);
-    std::error_code error;
-    if (!std::filesystem::exists(file, error))
+    const std::u16string file = base::Utf8ToUtf16(RecordFileName(userId));
+    // The folder's files are reached as plain user files, written whole or not at all.
+    const LocalAccount files(folder);
+    const uint32_t size = folder.empty() ? 0 : files.GetUserFileSize(file);
+    if (size == 0)
     {
         // Nothing committed yet: every statistic reads 0.
         out = Record{};
         out.userId = userId;
-        return !error;
+        return true;
     }
-    const uintmax_t size = std::filesystem::file_size(file, error);
-    if (error || size > kMaxRecordBytes)
+    if (size > kMaxRecordBytes)
     {
         return false;
     }
-    std::vector<uint8_t> bytes(static_cast<size_t>(size));
-    std::ifstream in(file, std::ios::binary);
-    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (!in || static_cast<size_t>(in.gcount()) != bytes.size())
-    {
-        return false;
-    }
-    return DecodeRecord(bytes, userId, out);
+    std::vector<uint8_t> bytes(size);
+    return files.ReadUserFile(file, bytes.data(), size) == size && DecodeRecord(bytes, userId, out);
 }
 
 bool OfflineLeaderboard::WriteRecord(const Record& record) const
@@ -263,37 +251,12 @@ bool OfflineLeaderboard::WriteRecord(const Record& record) const
     {
         return true;
     }
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
-    if (error)
-    {
-        return false;
-    }
-    // Written beside the record and renamed over it, so a failed write keeps the old one.
-    const std::filesystem::path target = folder / RecordFileName(record.userId);
-    std::filesystem::path part = target;
-    part += ".part";
     const std::vector<uint8_t> bytes = EncodeRecord(record);
-    {
-        std::ofstream out(part, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.data()),
-                  static_cast<std::streamsize>(bytes.size()));
-        out.flush();
-        if (!out)
-        {
-            out.close();
-            std::filesystem::remove(part, error);
-            return false;
-        }
-    }
-    std::filesystem::rename(part, target, error);
-    if (error)
-    {
-        std::error_code ignored;
-        std::filesystem::remove(part, ignored);
-        return false;
-    }
-    return true;
+    LocalAccount files(folder);
+    bool written = false;
+    files.WriteUserFile(base::Utf8ToUtf16(RecordFileName(record.userId)), bytes.data(),
+                        static_cast<uint32_t>(bytes.size()), written);
+    return written;
 }
 
 bool OfflineLeaderboard::FindStat(uint64_t userId, std::string_view name, const Stat*& stat) const

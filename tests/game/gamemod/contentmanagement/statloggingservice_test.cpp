@@ -523,3 +523,91 @@ TEST_F(StatLoggingServiceTest, FailedAnswersAreTracedAndADamagedRecordIsKept)
     }
 }
 }  // namespace
+
+namespace
+{
+// Collects the leaderboard answers it hears.
+class AnswerLog : public Net::LeaderboardListener
+{
+public:
+    void OnLeaderboardEvent(const Net::Event& event) override
+    {
+        answers.emplace_back(event.type, event.success);
+    }
+    std::vector<std::pair<int32_t, bool>> answers;
+};
+
+TEST_F(StatLoggingServiceTest, OfflineStoreAnswersInOrderAndKeepsTheBestScore)
+{
+    AnswerLog log;
+    EXPECT_FALSE(m_store.SetUserStatsExt("early", 1));  // the user's statistics are not there
+    const Net::QueryId first = m_store.RequestUserStatsExt(kUser);
+    EXPECT_NE(first, Net::kNoQuery);
+    EXPECT_TRUE(m_store.UpdateAvgRateStat("rate", 10.0f, 5.0));
+    EXPECT_TRUE(m_store.UpdateAvgRateStat("rate", 20.0f, 5.0));
+    EXPECT_FALSE(m_store.SetUserStatsExt("rate", 1.0f));  // of another type
+    EXPECT_FALSE(m_store.SetUserStatsExt(std::string(128, 'n'), 1));
+    float rate = 0.0f;
+    EXPECT_TRUE(m_store.GetUserStatsExt(kUser, "rate", rate));
+    EXPECT_EQ(rate, 3.0f);
+    const int32_t details[] = {1, 2};
+    m_store.UploadEntry("board", Net::LeaderboardInterface::kKeepBest, 50, details);
+    m_store.UploadEntry("board", Net::LeaderboardInterface::kKeepBest, 40, {});
+    ASSERT_NE(m_store.FindEntry(kUser, "board"), nullptr);
+    EXPECT_EQ(m_store.FindEntry(kUser, "board")->score, 50);
+    m_store.UploadEntry("board", Net::LeaderboardInterface::kForceUpdate, 30, {});
+    EXPECT_EQ(m_store.FindEntry(kUser, "board")->score, 30);
+    m_store.StoreUserStatsExt();
+    m_account.signedIn = false;
+    m_store.StoreUserStatsExt();
+    EXPECT_TRUE(log.answers.empty());  // nothing before the dispatch
+    EXPECT_EQ(m_store.DispatchEvents(), 6u);
+    const std::vector<std::pair<int32_t, bool>> expected = {
+        {Net::kLeaderboardUserStatsReceived, true}, {Net::kLeaderboardEntryUploaded, true},
+        {Net::kLeaderboardEntryUploaded, true},     {Net::kLeaderboardEntryUploaded, true},
+        {Net::kLeaderboardStatsStored, true},       {Net::kLeaderboardStatsStored, false}};
+    EXPECT_EQ(log.answers, expected);
+
+    // A later run: the rate and the board came back.
+    Net::OfflineLeaderboard later(m_folder.File("stats"));
+    later.RequestUserStatsExt(kUser);
+    EXPECT_TRUE(later.GetUserStatsExt(kUser, "rate", rate));
+    EXPECT_EQ(rate, 3.0f);
+    ASSERT_NE(later.FindEntry(kUser, "board"), nullptr);
+    EXPECT_EQ(later.FindEntry(kUser, "board")->score, 30);
+}
+}  // namespace
+
+namespace
+{
+TEST_F(StatLoggingServiceTest, SignInAppliesAPendingResultOnceAndPostsTheBoards)
+{
+    Seed({{"PVP_Stat_Version", 4},
+          {"1v1_Games_Played", 3},
+          {"Streak_1", 5},
+          {"1v1_Pending_Results_ordovars", 2}});
+    const auto signIn = [&]
+    {
+        StatLogging logging;
+        logging.SetContentManager(&m_content);
+        while (m_store.DispatchEvents() != 0)
+        {
+        }
+        EXPECT_FALSE(logging.HasPendingRequests());
+    };
+    signIn();
+    signIn();  // nothing is left pending: counted once
+    EXPECT_EQ(Int("1v1_Games_Played"), 5);
+    EXPECT_EQ(Int("1v1_Losses"), 2);
+    EXPECT_EQ(Int("1v1_Disconnects"), 2);
+    EXPECT_EQ(Int("Streak_1"), -2);
+    EXPECT_EQ(Int("1v1_Losses_ordovars"), 2);
+    EXPECT_EQ(Int("1v1_Pending_Results_ordovars"), 0);
+    EXPECT_EQ(Int("2v2_Games_Played"), 0);
+    ASSERT_NE(m_store.FindEntry(kUser, "1v1_Wins_4"), nullptr);
+    EXPECT_EQ(m_store.FindEntry(kUser, "1v1_Wins_4")->score, 0);
+    ASSERT_NE(m_store.FindEntry(kUser, "1v1_Winning_Streak_4"), nullptr);
+    EXPECT_EQ(m_store.FindEntry(kUser, "1v1_Winning_Streak_4")->score, 0);
+    EXPECT_EQ(m_store.FindEntry(kUser, "2v2_Wins_4"), nullptr);  // nothing pending there
+}
+}  // namespace

@@ -7,6 +7,7 @@
 #include "game/game/src/app/gameapp.h"
 #include "game/game/src/app/monitors/messageboxmanager.h"
 #include "game/gamemod/contentmanagement/bastionmanager.h"
+#include "game/gamemod/contentmanagement/statlogging.h"
 #include "game/scaleform/sfmoviemanager.h"
 
 namespace
@@ -91,6 +92,12 @@ bool MonitorServicesImpl::HostParty(bool survival)
     dbTracef("FE -- HostParty(%s): no online service to host with",
              survival ? "survival" : "matchmaking");
     return false;
+}
+
+bool MonitorServicesImpl::IsStatsBusy()
+{
+    // The statistics service's own requests (sign-in reads and the stores they lead to).
+    return StatLogging::Instance().HasPendingRequests();
 }
 
 void MonitorServicesImpl::RequestBastionReadyCallback(std::function<void(bool loaded)> callback)

@@ -124,7 +124,7 @@ public:
     void SendToPartyMembers(const std::vector<uint8_t>&) override {}
     bool IsQuickMatchHostPending() override { return false; }
     void StoreSurvivalRating() override {}
-    bool IsStatsBusy() override { return false; }
+    bool IsStatsBusy() override;
     bool NeedsOldStatsConversion() override { return false; }
     int64_t StoreConvertedStats() override { return -1; }
     bool IsBastionBusy() override { return false; }

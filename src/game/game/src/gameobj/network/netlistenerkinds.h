@@ -2,8 +2,8 @@
 
 // The listener interfaces and event records of the online services that the game session and
 // the match set-up listen through, beside those of the network core: match events,
-// advertisement (hosted-match) and party events, answered invitations and the match service's
-// slot-filling behaviour; the leaderboard listener is the statistics service's. Main thread.
+// advertisement (hosted-match) and party events (the leaderboard listener is the statistics
+// service's), answered invitations and the match service's slot-filling behaviour. Main thread.
 
 #include <cstdint>
 #include <string>
