@@ -969,8 +969,6 @@ void StatLoggingInternal::OnGameEvent(const GameEventSys::Event& event)
                 }
             }
             return;
-        case GameEventSys::GE_PlayerSkipNIS:
-            return;
         case GameEventSys::GE_PlayerWin:
             if (owner != nullptr)
             {

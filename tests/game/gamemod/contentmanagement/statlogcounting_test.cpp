@@ -364,3 +364,55 @@ TEST_F(StatLogCounting, GameOverSetsTheEndAndDetaches)
     EXPECT_EQ(Entry(kHost).combatEntities, 0);  // no longer observing
 }
 }  // namespace
+
+namespace
+{
+// What the scripts, the HUD and the post-game screens read through StatLogging.
+TEST_F(StatLogCounting, TheAccessorsReadTheEntries)
+{
+    StatLogging& logging = StatLogging::Instance();
+    logging.Reset();
+    Squad* hostLine = MakeLine(kHost);
+    Squad* lone = MakeLine(kEnemy, 1);
+    logging.StartMatchStatistics(*world, true);
+    StatLoggingInternal& internal = *logging.GetInternal();
+    const Entity* rifle = world->GetEntityFromID(hostLine->GetMemberIDs()[0]);
+    {
+        const GameEventSys::SimulationScope simulation;
+        internal.OnGameEvent(EntityKilledGameEvent(
+            world->GetPlayerFromID(kEnemy), lone->GetMemberIDs()[0], rifle->GetID(), kHost, 1.0f));
+    }
+    world->SetTick(125);
+    logging.UpdateMatchStatistics(*world);
+
+    EXPECT_EQ(logging.GetPlayerCount(), 3);
+    EXPECT_EQ(logging.GetPlayerIDAt(1), kEnemy);
+    EXPECT_EQ(logging.GetPlayerIDAt(3), 0u);
+    EXPECT_EQ(logging.GetTotalDuration(), 12);
+    EXPECT_EQ(logging.GetKillsTotal(kHost), 1);
+    EXPECT_EQ(logging.GetSoldiersKilled(kHost), 1);
+    EXPECT_EQ(logging.GetInfantryLost(kEnemy), 1);
+    EXPECT_EQ(logging.GetTotalSquadsLost(kEnemy), 1);
+    EXPECT_EQ(logging.GetVehiclesKilled(kHost), 0);
+    EXPECT_EQ(logging.GetKillsTotal(9999), 0);  // no such player
+    const uint32_t line = hostLine->GetBlueprint()->GetID();
+    EXPECT_EQ(logging.GetUnitTotalKills(kHost, line), 1);
+    EXPECT_EQ(logging.GetUnitSoldierKills(kHost, line), 1);
+    EXPECT_EQ(logging.GetUnitTotalKills(kHost, 99999), 0);  // names no squad blueprint
+    EXPECT_EQ(logging.CountHumanPlayers(), 3);
+    EXPECT_EQ(logging.DumpFramesToDisk("statsdump"), "GameStats-statsdump-00012");
+
+    const std::pair<int32_t, int32_t> results[] = {{0, 6}, {1, 0}, {2, 1}, {3, 2}, {4, 3},
+                                                   {5, 4}, {6, 5}, {7, 7}, {8, 3}};
+    for (const auto& [outcome, result] : results)
+    {
+        internal.FindPlayerEntry(kMate)->outcome = outcome;
+        EXPECT_EQ(logging.GetPlayerResult(kMate), result) << outcome;
+    }
+    logging.StopMatchStatistics();
+    EXPECT_EQ(internal.state, StatLoggingInternal::SL_Stopped);
+    logging.Reset();
+    EXPECT_FALSE(logging.HasMatchStatistics());
+    EXPECT_EQ(logging.GetElapsedSeconds(), 0);
+}
+}  // namespace
