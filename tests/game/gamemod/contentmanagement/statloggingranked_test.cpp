@@ -201,7 +201,7 @@ public:
     std::vector<std::string> uploads;
 };
 
-class NoMatch final : public Net::MatchService
+class RatedMatch final : public Net::MatchService
 {
 public:
     bool GetMatchInfo(Net::MatchInfo&) const override { return false; }
@@ -220,7 +220,7 @@ public:
     }
 
     bool hasTuning = true;
-    float lossChange = -15.5f;
+    float lossChange = -15.5f;  // of Before()'s rating
 };
 
 class Network final : public Net::NetworkManager
@@ -234,7 +234,7 @@ public:
 
     OnlineAccount account;
     Store store;
-    NoMatch match;
+    RatedMatch match;
 };
 
 // The player's ranked record of one-against-one before the match (the one race, "ordovars").
@@ -359,6 +359,11 @@ TEST_F(RankedReportTest, TheMatchStartLeavesALostResultPending)
     EXPECT_EQ(network.store.Int("1v1_Pending_Results_ordovars"), 1);
     EXPECT_FLOAT_EQ(network.store.Float("Pending_Elo_Rating_Changes_1"), -15.5f);
     EXPECT_FLOAT_EQ(logging->GetPVPRecord().matchRatingChange, -15.5f);
+
+    // Without the automatch tuning only the result is pending.
+    network.match.hasTuning = false;
+    EXPECT_NE(logging->SetPVPLocalPlayerStats(player, 0, Before()), StatLogging::kWriteFailed);
+    EXPECT_FLOAT_EQ(network.store.Float("Pending_Elo_Rating_Changes_1"), 0.0f);
 
     network.store.refused = {"1v1_Pending_Results_ordovars"};
     EXPECT_EQ(logging->SetPVPLocalPlayerStats(player, 0, Before()), StatLogging::kWriteFailed);
