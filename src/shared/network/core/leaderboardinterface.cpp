@@ -299,12 +299,19 @@ OfflineLeaderboard::Stat* OfflineLeaderboard::WritableStat(std::string_view name
         }
         working = m_working.emplace(userId, loaded->second).first;
     }
-    auto [stat, added] = working->second.stats.try_emplace(std::string(name));
-    if (added)
+    auto& stats = working->second.stats;
+    auto found = stats.find(name);
+    if (found == stats.end())
     {
-        stat->second.kind = kind;
+        // A record never grows past what a later run reads back.
+        if (stats.size() >= kMaxEntries)
+        {
+            return nullptr;
+        }
+        found = stats.emplace(std::string(name), Stat{}).first;
+        found->second.kind = kind;
     }
-    return stat->second.kind == kind ? &stat->second : nullptr;
+    return found->second.kind == kind ? &found->second : nullptr;
 }
 
 bool OfflineLeaderboard::GetUserStatsExt(uint64_t userId, std::string_view name, int32_t& out) const
@@ -432,6 +439,10 @@ QueryId OfflineLeaderboard::UploadEntry(std::string_view leaderboard, int32_t me
         return Queue(kLeaderboardEntryUploaded, false, userId);
     }
     Record record = loaded->second;
+    if (record.leaderboards.size() >= kMaxEntries && !record.leaderboards.contains(leaderboard))
+    {
+        return Queue(kLeaderboardEntryUploaded, false, userId);
+    }
     auto [entry, added] = record.leaderboards.try_emplace(std::string(leaderboard));
     if (added || method == kForceUpdate || score > entry->second.score)
     {

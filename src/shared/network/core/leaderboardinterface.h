@@ -98,7 +98,7 @@ class OfflineLeaderboard : public LeaderboardInterface
 {
 public:
     // The largest record file read, the most statistics, leaderboards and details it holds.
-    static constexpr size_t kMaxRecordBytes = 1u << 20;
+    static constexpr size_t kMaxRecordBytes = 4u << 20;
     static constexpr uint32_t kMaxEntries = 4096;
     static constexpr uint32_t kMaxDetails = 64;
 

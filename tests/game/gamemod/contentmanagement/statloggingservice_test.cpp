@@ -568,6 +568,15 @@ TEST_F(StatLoggingServiceTest, OfflineStoreAnswersInOrderAndKeepsTheBestScore)
         {Net::kLeaderboardStatsStored, true},       {Net::kLeaderboardStatsStored, false}};
     EXPECT_EQ(log.answers, expected);
 
+    // A record never grows past what a later run reads back.
+    m_account.signedIn = true;
+    for (uint32_t i = 1; i < Net::OfflineLeaderboard::kMaxEntries; ++i)
+    {
+        ASSERT_TRUE(m_store.SetUserStatsExt("s" + std::to_string(i), 1));
+    }
+    EXPECT_FALSE(m_store.SetUserStatsExt("one_more", 1));
+    EXPECT_TRUE(m_store.SetUserStatsExt("s1", 2));
+
     // A later run: the rate and the board came back.
     Net::OfflineLeaderboard later(m_folder.File("stats"));
     later.RequestUserStatsExt(kUser);
