@@ -138,6 +138,9 @@ TEST_F(StatLogCounting, AFreshStartCountsWhatThePlayersOwn)
     const PlayerStatsEntry& host = Entry(kHost);
     EXPECT_EQ(host.outcome, 0);
     EXPECT_EQ(host.entitiesProduced, 3);
+    EXPECT_EQ(host.squadsProduced, 1);
+    EXPECT_EQ(host.infantrySquadsProduced, 1);
+    EXPECT_GT(host.productionCost.requisition, 0.0f);
     EXPECT_EQ(host.combatEntities, 3);
     EXPECT_EQ(host.infantrySquads, 1);
     EXPECT_EQ(host.structuresOwned, 1);
@@ -145,6 +148,7 @@ TEST_F(StatLogCounting, AFreshStartCountsWhatThePlayersOwn)
     EXPECT_GT(host.constructionCost.requisition, 0.0f);
     ASSERT_EQ(host.units.size(), 1u);
     EXPECT_EQ(host.units[0].alive, 1);
+    EXPECT_EQ(host.units[0].produced, 1);
     const PlayerStatsEntry& enemy = Entry(kEnemy);
     EXPECT_EQ(enemy.heroLevel, 1);
     EXPECT_EQ(enemy.combatScore, 20);
