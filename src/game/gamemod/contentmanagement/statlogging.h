@@ -201,25 +201,6 @@ public:
     // written.
     std::string DumpFramesToDisk(const std::string& name) const;
 
-    // ---- Ranked results and ratings (statloggingranked.cpp) ----
-    // What a ranked match's end reports, by the end reason the session saved.
-    enum ReportType : int32_t
-    {
-        REPORT_FULL = 0,
-        REPORT_DISSCONNECT = 1,
-        REPORT_LOSS_AND_DISCONNECT = 2,
-        REPORT_LOSS_AND_RAGEQUIT = 3,
-        REPORT_NOTHING_BUT_LEAVE_PENDING_RESULTS = 4,
-        REPORT_NOTHING_AND_CLEAR_PENDING_RESULTS = 5,
-    };
-    // The report type of a match's end reason: 3 -> 3; 4, 17, 18 -> 4; 6, 14 -> 2; 7, 10,
-    // 20 -> 1; 19 -> 5; others 0.
-    static int32_t GetReportClass(int32_t endReason);
-    // "REPORT_LOSS_AND_RAGEQUIT" ... ; "" for a full report.
-    static const char* GetReportClassName(int32_t reportType);
-    // The streak after a match: a win follows losses with 1, a loss follows wins with -1.
-    static int32_t NextStreak(int32_t streak, bool won);
-
     static void SaveInternal(const StatLoggingInternal& internal, fs::Chunky& chunky);
     // Replaces the recorder with a new one, which loads the saved statistics when STLI is the
     // next chunk; otherwise traces that nothing was saved and keeps the fresh recorder.
@@ -403,7 +384,23 @@ public:
     static bool CopyStatName(std::string_view name, StatName& out);
     // ---- end of the stat logging service ----
 
-    // ---- Ranked results (statloggingranked.cpp) ----
+    // ---- Ranked results and ratings (statloggingranked.cpp) ----
+    // What a ranked match's end reports, by the end reason the session saved.
+    enum ReportType : int32_t
+    {
+        REPORT_FULL = 0,
+        REPORT_DISSCONNECT = 1,
+        REPORT_LOSS_AND_DISCONNECT = 2,
+        REPORT_LOSS_AND_RAGEQUIT = 3,
+        REPORT_NOTHING_BUT_LEAVE_PENDING_RESULTS = 4,
+        REPORT_NOTHING_AND_CLEAR_PENDING_RESULTS = 5,
+    };
+    // The report type of a match's end reason: 3 -> 3; 4, 17, 18 -> 4; 6, 14 -> 2; 7, 10,
+    // 20 -> 1; 19 -> 5; others 0.
+    static int32_t GetReportClass(int32_t endReason);
+    // The streak after a match: a win follows losses with 1, a loss follows wins with -1.
+    static int32_t NextStreak(int32_t streak, bool won);
+
     // The local player of a ranked match, as its match description and the rating update
     // after the match give it.
     struct PvpPlayerRecord

@@ -245,25 +245,6 @@ int32_t StatLogging::GetReportClass(int32_t endReason)
     }
 }
 
-const char* StatLogging::GetReportClassName(int32_t reportType)
-{
-    switch (reportType)
-    {
-        case REPORT_DISSCONNECT:
-            return "REPORT_DISSCONNECT";
-        case REPORT_LOSS_AND_DISCONNECT:
-            return "REPORT_LOSS_AND_DISCONNECT";
-        case REPORT_LOSS_AND_RAGEQUIT:
-            return "REPORT_LOSS_AND_RAGEQUIT";
-        case REPORT_NOTHING_BUT_LEAVE_PENDING_RESULTS:
-            return "REPORT_NOTHING_BUT_LEAVE_PENDING_RESULTS";
-        case REPORT_NOTHING_AND_CLEAR_PENDING_RESULTS:
-            return "REPORT_NOTHING_AND_CLEAR_PENDING_RESULTS";
-        default:
-            return "";
-    }
-}
-
 int32_t StatLogging::NextStreak(int32_t streak, bool won)
 {
     return won ? std::max(streak, 0) + 1 : std::min(streak, 0) - 1;

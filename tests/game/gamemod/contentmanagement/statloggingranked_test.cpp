@@ -12,6 +12,7 @@
 
 #include "game/gamemod/contentmanagement/contentmanager.h"
 #include "game/gamemod/contentmanagement/statlogging.h"
+#include "game/gamemod/mod/modsetup.h"
 #include "shared/network/core/leaderboardinterface.h"
 #include "shared/network/internal/interfaces/accountinterface.h"
 #include "shared/network/internal/interfaces/networkmanager.h"
@@ -147,6 +148,7 @@ TEST(StatLoggingRankedTest, TheDisplayRatingFollowsTheRealRating)
 // ---- The ranked report over the offline statistics store ----
 
 constexpr uint64_t kUser = 42;
+constexpr uint8_t kRace = 1;
 
 // A signed-in, connected user whose clock is unknown (no rest points are granted).
 class OnlineAccount final : public Net::LocalAccount
@@ -199,7 +201,7 @@ public:
     std::vector<std::string> uploads;
 };
 
-class NoMatch final : public Net::MatchService
+class RatedMatch final : public Net::MatchService
 {
 public:
     bool GetMatchInfo(Net::MatchInfo&) const override { return false; }
@@ -218,7 +220,7 @@ public:
     }
 
     bool hasTuning = true;
-    float lossChange = -15.5f;
+    float lossChange = -15.5f;  // of Before()'s rating
 };
 
 class Network final : public Net::NetworkManager
@@ -232,10 +234,10 @@ public:
 
     OnlineAccount account;
     Store store;
-    NoMatch match;
+    RatedMatch match;
 };
 
-// The player's ranked record of one-against-one before the match (race "temp00").
+// The player's ranked record of one-against-one before the match (the one race, "ordovars").
 PvpStatsRecord Before()
 {
     PvpStatsRecord record;
@@ -265,6 +267,8 @@ protected:
           network(m_folder)
     {
         std::filesystem::remove_all(m_folder);
+        setup.AddRace({kRace, "ordovars", "", {}});
+        ModSetup::SetInstance(&setup);
         Net::NetworkManager::SetInstance(&network);
         EXPECT_TRUE(content.ReadControlText(
             "Automatch = { { AutomatchType = \"SteamPVP\", MinimumRating = 100, "
@@ -276,6 +280,7 @@ protected:
         StoreRecord(Before());
         player.name = u"Ranked Player";
         player.userId = kUser;
+        player.raceId = kRace;
         player.heroSlot = 1;
         player.experience = 700;
         player.displayRating = 1226;
@@ -286,6 +291,7 @@ protected:
     {
         logging.reset();
         Net::NetworkManager::SetInstance(nullptr);
+        ModSetup::SetInstance(nullptr);
         std::filesystem::remove_all(m_folder);
     }
 
@@ -301,8 +307,8 @@ protected:
             {"Streak_1", record.streak},
             {"1v1_Disconnects", record.disconnects},
             {"1v1_Units_Killed", record.unitsKilled},
-            {"1v1_Wins_temp00", record.raceWins},
-            {"1v1_Losses_temp00", record.raceLosses},
+            {"1v1_Wins_ordovars", record.raceWins},
+            {"1v1_Losses_ordovars", record.raceLosses},
         };
         for (const auto& [name, value] : values)
         {
@@ -312,32 +318,35 @@ protected:
         network.store.StoreUserStatsExt();
         network.store.DispatchEvents();
     }
-    // The next sign-in: the statistics are read afresh and the pending result of the size is
-    // applied and committed; true when it wrote something.
+    // The next sign-in: the statistics are read afresh and what was left pending is applied
+    // and committed; true when it wrote something.
     bool SignInAgain()
     {
-        network.store.RequestUserStatsExt(kUser);
-        network.store.DispatchEvents();
-        PvpStatsRecord record;
-        EXPECT_TRUE(logging->GetPVPPlayerStats(kUser, 0, StatLogging::kNoRaceId, record));
-        const bool rated = logging->ApplyPendingRatingChages(0, record);
-        const bool applied = logging->ApplyPendingGameStats(record, 0, StatLogging::kNoRaceId);
-        if (rated || applied)
-        {
-            logging->CommitStats();
-            network.store.DispatchEvents();
-        }
-        return rated || applied;
+        Net::Event event;
+        event.listenerKind = Net::kListenerAccount;
+        event.type = 2;
+        event.success = false;
+        logging->OnAccountEvent(event);
+        event.success = true;
+        logging->OnAccountEvent(event);
+        EXPECT_TRUE(logging->HasPendingRequests());
+        network.store.uploads.clear();
+        network.store.DispatchEvents();  // the statistics arrive
+        const bool wrote = logging->HasPendingRequests();
+        network.store.DispatchEvents();  // the store and the uploads are answered
+        EXPECT_FALSE(logging->HasPendingRequests());
+        return wrote;
     }
     PvpStatsRecord Read(int32_t gameSize = 0) const
     {
         PvpStatsRecord record;
-        EXPECT_TRUE(logging->GetPVPPlayerStats(kUser, gameSize, StatLogging::kNoRaceId, record));
+        EXPECT_TRUE(logging->GetPVPPlayerStats(kUser, gameSize, kRace, record));
         return record;
     }
 
     std::filesystem::path m_folder;
     Network network;
+    ModSetup setup;
     ContentManager content;
     std::unique_ptr<StatLogging> logging;
     StatLogging::PvpPlayerRecord player;
@@ -347,11 +356,16 @@ protected:
 TEST_F(RankedReportTest, TheMatchStartLeavesALostResultPending)
 {
     EXPECT_NE(logging->SetPVPLocalPlayerStats(player, 0, Before()), StatLogging::kWriteFailed);
-    EXPECT_EQ(network.store.Int("1v1_Pending_Results_temp00"), 1);
+    EXPECT_EQ(network.store.Int("1v1_Pending_Results_ordovars"), 1);
     EXPECT_FLOAT_EQ(network.store.Float("Pending_Elo_Rating_Changes_1"), -15.5f);
     EXPECT_FLOAT_EQ(logging->GetPVPRecord().matchRatingChange, -15.5f);
 
-    network.store.refused = {"1v1_Pending_Results_temp00"};
+    // Without the automatch tuning only the result is pending.
+    network.match.hasTuning = false;
+    EXPECT_NE(logging->SetPVPLocalPlayerStats(player, 0, Before()), StatLogging::kWriteFailed);
+    EXPECT_FLOAT_EQ(network.store.Float("Pending_Elo_Rating_Changes_1"), 0.0f);
+
+    network.store.refused = {"1v1_Pending_Results_ordovars"};
     EXPECT_EQ(logging->SetPVPLocalPlayerStats(player, 0, Before()), StatLogging::kWriteFailed);
 }
 
@@ -414,10 +428,10 @@ TEST_F(RankedReportTest, AFullReportAddsTheMatchStatisticsAndPostsTheLeaderboard
     EXPECT_EQ(network.store.Int("1v1_MVP_Awards"), 1);
     EXPECT_EQ(network.store.Int("Elo_Display_Rating_1"), 1226);
     EXPECT_EQ(network.store.Int("Elo_Highest_Display_Rating_1"), 1300);
-    EXPECT_EQ(network.store.Int("PvP_Exp_temp00"), 700);
-    EXPECT_EQ(network.store.Int("1v1_Hero_A_temp00"), 0);
-    EXPECT_EQ(network.store.Int("1v1_Hero_B_temp00"), 1);
-    EXPECT_EQ(network.store.Int("1v1_Wins_temp00"), 3);
+    EXPECT_EQ(network.store.Int("PvP_Exp_ordovars"), 700);
+    EXPECT_EQ(network.store.Int("1v1_Hero_A_ordovars"), 0);
+    EXPECT_EQ(network.store.Int("1v1_Hero_B_ordovars"), 1);
+    EXPECT_EQ(network.store.Int("1v1_Wins_ordovars"), 3);
     EXPECT_EQ(network.store.Int("PVP_Stat_Version"), 0);
     const std::vector<std::string> boards = {"1v1_TrueSkill_0", "1v1_Winning_Streak_0",
                                              "1v1_Wins_0"};
@@ -426,7 +440,7 @@ TEST_F(RankedReportTest, AFullReportAddsTheMatchStatisticsAndPostsTheLeaderboard
         network.store.FindEntry(kUser, "1v1_Winning_Streak_0");
     ASSERT_NE(streak, nullptr);
     EXPECT_EQ(streak->score, 1);
-    EXPECT_EQ(streak->details, (std::vector<int32_t>{1, 1226, 6, 5, 1, StatLogging::kNoRaceId}));
+    EXPECT_EQ(streak->details, (std::vector<int32_t>{1, 1226, 6, 5, 1, kRace}));
 
     // Without the statistics version nothing is reported.
     StatLogging unread;
@@ -454,7 +468,7 @@ TEST_F(RankedReportTest, PendingResultsCountAsLostGamesAtSignIn)
         PvpStatsRecord record = Before();
         record.pendingResults = c.pending;
         record.streak = c.streak;
-        EXPECT_EQ(logging->ApplyPendingGameStats(record, 0, StatLogging::kNoRaceId), c.applied);
+        EXPECT_EQ(logging->ApplyPendingGameStats(record, 0, kRace), c.applied);
         EXPECT_EQ(record.gamesPlayed, c.games);
         EXPECT_EQ(record.losses, c.losses);
         EXPECT_EQ(record.disconnects, c.disconnects);
@@ -466,13 +480,13 @@ TEST_F(RankedReportTest, PendingResultsCountAsLostGamesAtSignIn)
         {
             EXPECT_EQ(network.store.Int("1v1_Games_Played"), c.games);
             EXPECT_EQ(network.store.Int("Streak_1"), c.nextStreak);
-            EXPECT_EQ(network.store.Int("1v1_Pending_Results_temp00"), 0);
+            EXPECT_EQ(network.store.Int("1v1_Pending_Results_ordovars"), 0);
         }
     }
     PvpStatsRecord record = Before();
     record.pendingResults = 1;
     network.store.refused = {"1v1_Disconnects"};
-    EXPECT_FALSE(logging->ApplyPendingGameStats(record, 0, StatLogging::kNoRaceId));
+    EXPECT_FALSE(logging->ApplyPendingGameStats(record, 0, kRace));
 }
 
 TEST_F(RankedReportTest, APendingRatingChangeMovesTheRatingWithinTheRange)
@@ -512,31 +526,57 @@ TEST_F(RankedReportTest, APendingRatingChangeMovesTheRatingWithinTheRange)
     }
 }
 
-TEST_F(RankedReportTest, ARefusedReportLeavesTheResultPendingAndTheNextSignInCountsItOnce)
+TEST_F(RankedReportTest, AResultLeftPendingIsCountedOnceByTheNextSignIn)
 {
-    ASSERT_NE(logging->SetPVPLocalPlayerStats(player, 0, Before()), StatLogging::kWriteFailed);
-    network.store.DispatchEvents();
-    network.store.refused = {"1v1_Wins"};
-    EXPECT_FALSE(logging->ReportPVPResult(player, entry, 0, StatLogging::PS_WON, false, 0));
-    EXPECT_TRUE(network.store.uploads.empty());
-    // Another operation commits before the player signs in again.
-    network.store.refused.clear();
-    logging->CommitStats();
-    network.store.DispatchEvents();
+    struct Case
+    {
+        const char* what;
+        const char* refused;  // the statistic whose write the service refuses, or none
+        int32_t endReason;
+        bool reported;
+    };
+    const Case cases[] = {
+        {"a report refused half-way", "1v1_Wins", 0, false},
+        {"end reason 17 leaves the match pending", nullptr, 17, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        StoreRecord(Before());
+        ASSERT_NE(logging->SetPVPLocalPlayerStats(player, 0, Before()), StatLogging::kWriteFailed);
+        network.store.DispatchEvents();
+        if (c.refused != nullptr)
+        {
+            network.store.refused = {c.refused};
+        }
+        network.store.uploads.clear();
+        EXPECT_EQ(
+            logging->ReportPVPResult(player, entry, 0, StatLogging::PS_WON, false, c.endReason),
+            c.reported);
+        EXPECT_TRUE(network.store.uploads.empty());
+        // Another operation commits before the player signs in again.
+        network.store.refused.clear();
+        logging->CommitStats();
+        network.store.DispatchEvents();
 
-    EXPECT_TRUE(SignInAgain());
-    PvpStatsRecord after = Read();
-    EXPECT_EQ(after.gamesPlayed, 11);  // once, not twice
-    EXPECT_EQ(after.losses, 6);
-    EXPECT_EQ(after.wins, 5);
-    EXPECT_EQ(after.disconnects, 2);
-    EXPECT_EQ(after.pendingResults, 0);
-    EXPECT_EQ(after.eloRating, 1194);
+        // A lost game and a disconnect, and the rating change for losing.
+        EXPECT_TRUE(SignInAgain());
+        EXPECT_EQ(network.store.uploads.size(), 3u);  // the size's leaderboards again
+        PvpStatsRecord after = Read();
+        EXPECT_EQ(after.gamesPlayed, 11);  // once, not twice
+        EXPECT_EQ(after.losses, 6);
+        EXPECT_EQ(after.wins, 5);
+        EXPECT_EQ(after.disconnects, 2);
+        EXPECT_EQ(after.streak, -4);
+        EXPECT_EQ(after.pendingResults, 0);
+        EXPECT_EQ(after.eloRating, 1194);
 
-    EXPECT_FALSE(SignInAgain());
-    after = Read();
-    EXPECT_EQ(after.gamesPlayed, 11);
-    EXPECT_EQ(after.losses, 6);
+        EXPECT_FALSE(SignInAgain());
+        after = Read();
+        EXPECT_EQ(after.gamesPlayed, 11);
+        EXPECT_EQ(after.losses, 6);
+        EXPECT_EQ(after.eloRating, 1194);
+    }
 }
 
 TEST_F(RankedReportTest, ResultsLeftPendingRepostTheTeamLeaderboards)
@@ -552,6 +592,6 @@ TEST_F(RankedReportTest, ResultsLeftPendingRepostTheTeamLeaderboards)
     const Net::OfflineLeaderboard::Entry* wins = network.store.FindEntry(kUser, "3v3_Wins_0");
     ASSERT_NE(wins, nullptr);
     EXPECT_EQ(wins->score, 5);
-    EXPECT_EQ(wins->details, (std::vector<int32_t>{1, 1210, 5, 5, 4, StatLogging::kNoRaceId}));
+    EXPECT_EQ(wins->details, (std::vector<int32_t>{1, 1210, 5, 5, 4, kRace}));
 }
 }  // namespace
