@@ -389,6 +389,12 @@ bool OfflineLeaderboard::UpdateAvgRateStat(std::string_view name, float count, d
 
 QueryId OfflineLeaderboard::RequestUserStatsExt(uint64_t userId)
 {
+    // Without a folder the stored record lives for the run: a new read finds it again.
+    if (const auto kept = m_loaded.find(userId); kept != m_loaded.end() && GetFolder().empty())
+    {
+        m_working.erase(userId);
+        return Queue(kLeaderboardUserStatsReceived, true, userId);
+    }
     Record record;
     const bool read = ReadRecord(userId, record);
     if (read)

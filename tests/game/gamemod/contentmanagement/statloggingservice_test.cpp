@@ -537,6 +537,29 @@ public:
     std::vector<std::pair<int32_t, bool>> answers;
 };
 
+// A store without a folder keeps what it stored for the run: a second read of the user does
+// not empty the record.
+TEST_F(StatLoggingServiceTest, OfflineStoreWithoutAFolderKeepsItsRecordForTheRun)
+{
+    Net::OfflineLeaderboard memory;
+    if (!memory.GetFolder().empty())
+    {
+        GTEST_SKIP() << "the process has an offline statistics folder";
+    }
+    memory.RequestUserStatsExt(kUser);
+    ASSERT_TRUE(memory.SetUserStatsExt("kept", 7));
+    memory.StoreUserStatsExt();
+    memory.RequestUserStatsExt(kUser);
+    int32_t value = 0;
+    EXPECT_TRUE(memory.GetUserStatsExt(kUser, "kept", value));
+    EXPECT_EQ(value, 7);
+    // Unstored writes are dropped by the new read, as with a folder.
+    ASSERT_TRUE(memory.SetUserStatsExt("kept", 9));
+    memory.RequestUserStatsExt(kUser);
+    EXPECT_TRUE(memory.GetUserStatsExt(kUser, "kept", value));
+    EXPECT_EQ(value, 7);
+}
+
 TEST_F(StatLoggingServiceTest, OfflineStoreAnswersInOrderAndKeepsTheBestScore)
 {
     AnswerLog log;
