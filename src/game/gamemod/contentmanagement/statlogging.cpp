@@ -415,12 +415,16 @@ void StatLogging::SaveInternal(const StatLoggingInternal& internal, fs::Chunky& 
 
 void StatLogging::LoadInternal(fs::Chunky& chunky)
 {
-    m_internal = std::make_unique<StatLoggingInternal>();
+    // The new recorder replaces the current one only once it loaded: a refused folder throws
+    // and leaves the match's recorder (and its observers) as they were.
+    auto loaded = std::make_unique<StatLoggingInternal>();
     if (StatLoggingInternal::HasSavedData(chunky))
     {
-        m_internal->Load(chunky);
+        loaded->Load(chunky);
+        m_internal = std::move(loaded);
         return;
     }
+    m_internal = std::move(loaded);
     dbTracef(
         "StatLogging failed because no information has been saved! Resetting stat logger to a "
         "fresh new instance.");

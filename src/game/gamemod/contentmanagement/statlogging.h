@@ -204,7 +204,7 @@ public:
     static void SaveInternal(const StatLoggingInternal& internal, fs::Chunky& chunky);
     // Replaces the recorder with a new one, which loads the saved statistics when STLI is the
     // next chunk; otherwise traces that nothing was saved and keeps the fresh recorder.
-    // Throws on a damaged folder (the fresh recorder stays).
+    // Throws on a damaged folder, leaving the current recorder as it was.
     void LoadInternal(fs::Chunky& chunky);
 
     // ---- Stat logging service (statloggingservice*.cpp) ----

@@ -330,4 +330,23 @@ TEST(StatLogSave, NoSavedStatisticsGiveAnEmptyLogger)
     EXPECT_EQ(logging.GetTotalDuration(), -1);
     EXPECT_EQ(logging.GetPlayerResult(1000), 1);
 }
+
+// A refused saved folder leaves the match's recorder in place, with what it counted.
+TEST(StatLogSave, ARefusedSaveKeepsTheCurrentRecorder)
+{
+    StatLogging& logging = StatLogging::Instance();
+    logging.Reset();
+    logging.StartMatch();
+    StatLoggingInternal* current = logging.GetInternal();
+    ASSERT_NE(current, nullptr);
+    current->wargearDrops = 5;
+    Bytes bytes = Oversized();
+    fs::RamStream in;
+    ASSERT_TRUE(in.Attach(bytes.data(), bytes.size()));
+    fs::Chunky reader(in);
+    EXPECT_THROW(logging.LoadInternal(reader), fs::ByteStream::Exception);
+    EXPECT_EQ(logging.GetInternal(), current);
+    EXPECT_EQ(logging.GetInternal()->wargearDrops, 5);
+    logging.Reset();
+}
 }  // namespace
