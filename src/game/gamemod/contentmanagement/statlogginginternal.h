@@ -129,7 +129,6 @@ public:
     int32_t endKind = 0;
     int32_t elapsedSeconds = 0;  // whole seconds since startTick, refreshed every step
     int32_t firstEnemyContactTime = 0;
-    int32_t event119Time = 0;
     bool cheatsUsed = false;
     std::vector<PlayerStatsEntry> players;           // in player-manager order
     std::vector<StatLogEventRecord> events;          // upgrades, constructions, productions
