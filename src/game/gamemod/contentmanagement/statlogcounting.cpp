@@ -607,10 +607,8 @@ void StatLoggingInternal::OnAbility(PlayerStatsEntry& entry, const AbilityExecut
     }
 }
 
-void StatLoggingInternal::OnKill(const GameEventSys::Event& event, uint32_t victimId,
-                                 uint32_t killerId, uint32_t killerPlayerId)
+void StatLoggingInternal::OnKill(uint32_t victimId, uint32_t killerId, uint32_t killerPlayerId)
 {
-    static_cast<void>(event);
     const Entity* victim = EntityOf(victimId);
     if (victim == nullptr)
     {
@@ -823,13 +821,13 @@ void StatLoggingInternal::OnGameEvent(const GameEventSys::Event& event)
         case GameEventSys::GE_EntityKilled:
             if (const auto* killed = dynamic_cast<const EntityKilledGameEvent*>(&event))
             {
-                OnKill(event, killed->entityID, killed->killerID, killed->killerPlayerID);
+                OnKill(killed->entityID, killed->killerID, killed->killerPlayerID);
             }
             return;
         case GameEventSys::GE_EntityUnconscious:
             if (const auto* downed = dynamic_cast<const EntityGameEvent*>(&event))
             {
-                OnKill(event, downed->entityID, downed->value, Player::InvalidID);
+                OnKill(downed->entityID, downed->value, Player::InvalidID);
             }
             return;
         case GameEventSys::GE_BuildSquadComplete:

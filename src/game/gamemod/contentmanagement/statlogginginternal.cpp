@@ -45,7 +45,6 @@ void StatLoggingInternal::CopyRecords(const StatLoggingInternal& other)
     endKind = other.endKind;
     elapsedSeconds = other.elapsedSeconds;
     firstEnemyContactTime = other.firstEnemyContactTime;
-    event119Time = other.event119Time;
     cheatsUsed = other.cheatsUsed;
     players = other.players;
     events = other.events;

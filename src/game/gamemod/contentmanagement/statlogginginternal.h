@@ -129,7 +129,6 @@ public:
     int32_t endKind = 0;
     int32_t elapsedSeconds = 0;  // whole seconds since startTick, refreshed every step
     int32_t firstEnemyContactTime = 0;
-    int32_t event119Time = 0;
     bool cheatsUsed = false;
     std::vector<PlayerStatsEntry> players;           // in player-manager order
     std::vector<StatLogEventRecord> events;          // upgrades, constructions, productions
@@ -151,8 +150,7 @@ public:
 private:
     // The counting rules (statlogcounting.cpp)
     void CreateEntry(ModPlayer& player);
-    void OnKill(const GameEventSys::Event& event, uint32_t victimId, uint32_t killerId,
-                uint32_t killerPlayerId);
+    void OnKill(uint32_t victimId, uint32_t killerId, uint32_t killerPlayerId);
     void EntityProduced(PlayerStatsEntry& entry, const Entity& entity, bool inVehicleSquad);
     // A squad produced; `countMembers` also counts its members as produced entities.
     void SquadProduced(PlayerStatsEntry& entry, const Squad& squad, bool countMembers);
