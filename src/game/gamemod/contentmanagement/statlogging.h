@@ -41,7 +41,7 @@ struct PvpStatsRecord
     int32_t eloDisplayRating = 0;
     float eloReliability = 0.0f;
     float pendingRatingChanges = 0.0f;
-    float matchRatingChange = 0.0f;  // expected for the match about to be played; never read
+    float matchRatingChange = 0.0f;  // the change for losing the match being played; not stored
     int32_t eloHighestDisplayRating = 0;
     int32_t wins = 0;
     int32_t losses = 0;
@@ -375,7 +375,8 @@ public:
     static Net::LeaderboardInterface* GetLeaderboard();
     static Net::AccountInterface* GetAccount();
 
-    // Traced reads and writes of one statistic of the service (false without a service).
+    // Reads and writes of one statistic of the service (false without a service or for an
+    // empty name).
     static bool ReadStat(uint64_t userId, const StatName& name, int32_t& out);
     static bool ReadStat(uint64_t userId, const StatName& name, float& out);
     static bool WriteStat(const StatName& name, int32_t value);

@@ -92,13 +92,13 @@ bool StatLogging::ReadLegacyFile03(std::span<const uint8_t> bytes, uint64_t user
 uint32_t StatLogging::ConvertLegacyExperience(uint32_t value, std::span<const uint32_t> oldTable,
                                               std::span<const uint32_t> newTable)
 {
-    static constexpr size_t kTopLevel = 60;
     if (oldTable.empty())
     {
         return value;
     }
+    // The first level whose entry reaches the value: the last level at the latest.
     value = std::min(value, oldTable.back());
-    size_t level = kTopLevel;
+    size_t level = oldTable.size();
     for (size_t i = 0; i < oldTable.size(); ++i)
     {
         if (oldTable[i] >= value)

@@ -397,11 +397,16 @@ QueryId OfflineLeaderboard::RequestUserStatsExt(uint64_t userId)
     }
     Record record;
     const bool read = ReadRecord(userId, record);
+    // A fresh read replaces unstored writes of the user; a refused record leaves the user's
+    // statistics not there, so that nothing is stored over the file.
+    m_working.erase(userId);
     if (read)
     {
         m_loaded[userId] = std::move(record);
-        // A fresh read replaces unstored writes of the user.
-        m_working.erase(userId);
+    }
+    else
+    {
+        m_loaded.erase(userId);
     }
     return Queue(kLeaderboardUserStatsReceived, read, userId);
 }

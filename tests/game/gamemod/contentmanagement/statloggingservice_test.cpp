@@ -608,6 +608,33 @@ TEST_F(StatLoggingServiceTest, OfflineStoreAnswersInOrderAndKeepsTheBestScore)
     ASSERT_NE(later.FindEntry(kUser, "board"), nullptr);
     EXPECT_EQ(later.FindEntry(kUser, "board")->score, 30);
 }
+
+// A record refused on a later read takes the user's statistics away: the writes not stored
+// before it are dropped and no store writes over the damaged file.
+TEST_F(StatLoggingServiceTest, ARefusedRereadDropsUnstoredWritesAndStoresNothing)
+{
+    Seed({{"kept", 1}});
+    ASSERT_TRUE(m_store.SetUserStatsExt("unstored", 2));
+    const std::string file =
+        m_folder.File("stats/" + Net::OfflineLeaderboard::RecordFileName(kUser));
+    std::string bytes = testsupport::ReadFile(file);
+    bytes[bytes.size() / 2] ^= 0x20;
+    m_folder.Write("stats/" + Net::OfflineLeaderboard::RecordFileName(kUser), bytes);
+    AnswerLog log;
+    m_store.RequestUserStatsExt(kUser);
+    int32_t value = 0;
+    EXPECT_FALSE(m_store.GetUserStatsExt(kUser, "kept", value));
+    EXPECT_FALSE(m_store.SetUserStatsExt("unstored", 3));
+    m_store.StoreUserStatsExt();
+    m_store.UploadEntry("board", Net::LeaderboardInterface::kForceUpdate, 1, {});
+    m_store.DispatchEvents();
+    const std::vector<std::pair<int32_t, bool>> expected = {
+        {Net::kLeaderboardUserStatsReceived, false},
+        {Net::kLeaderboardStatsStored, false},
+        {Net::kLeaderboardEntryUploaded, false}};
+    EXPECT_EQ(log.answers, expected);
+    EXPECT_EQ(testsupport::ReadFile(file), bytes);
+}
 }  // namespace
 
 namespace
