@@ -159,8 +159,24 @@ bool Lookup(std::string_view path, ParsedPath& parsed, std::vector<AliasSource>&
     return true;
 }
 
-// Matches a file name against a pattern of '*' and '?' without regard to ASCII case.
-bool MatchesPattern(std::string_view name, std::string_view pattern)
+std::string ToAliasedPath(const std::string& alias, const std::string& relative)
+{
+    std::string path = alias + ':' + relative;
+    BracketConvert(path);
+    return path;
+}
+
+std::string LexicalAbsolute(const std::string& hostPath)
+{
+    std::string path = hostPath;
+    std::replace(path.begin(), path.end(), '\\', '/');
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+    return error ? std::string() : absolute.lexically_normal().string();
+}
+}  // namespace
+
+bool FilePath::MatchesPattern(std::string_view name, std::string_view pattern)
 {
     size_t n = 0;
     size_t p = 0;
@@ -195,23 +211,6 @@ bool MatchesPattern(std::string_view name, std::string_view pattern)
     }
     return p == pattern.size();
 }
-
-std::string ToAliasedPath(const std::string& alias, const std::string& relative)
-{
-    std::string path = alias + ':' + relative;
-    BracketConvert(path);
-    return path;
-}
-
-std::string LexicalAbsolute(const std::string& hostPath)
-{
-    std::string path = hostPath;
-    std::replace(path.begin(), path.end(), '\\', '/');
-    std::error_code error;
-    const std::filesystem::path absolute = std::filesystem::absolute(path, error);
-    return error ? std::string() : absolute.lexically_normal().string();
-}
-}  // namespace
 
 const std::string& FilePath::FileSet::GetFullPathAt(size_t index) const
 {

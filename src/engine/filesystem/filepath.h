@@ -110,6 +110,9 @@ public:
         return fs::SplitPath(path, alias, folder, name, extension);
     }
     static void Normalize(std::string& path) { Canonicalize(path); }
+    // A file name against a pattern of '*' (any run) and '?' (one character), ignoring ASCII
+    // case.
+    static bool MatchesPattern(std::string_view name, std::string_view pattern);
     // Same path after canonicalising, ignoring ASCII case.
     static bool ArePathsEqual(std::string_view a, std::string_view b);
     // A name that a caller may put into a path of its own folder: not empty, at most

@@ -42,43 +42,6 @@ bool ReadKey(const ConfigFile& file, const char* key, size_t maxLength, std::str
     return true;
 }
 
-// '*' any run of characters, '?' one character; ASCII case is ignored.
-bool MatchesPattern(std::string_view name, std::string_view pattern)
-{
-    size_t n = 0;
-    size_t p = 0;
-    size_t starP = std::string_view::npos;
-    size_t starN = 0;
-    while (n < name.size())
-    {
-        if (p < pattern.size() &&
-            (pattern[p] == '?' || base::ToLowerAscii(pattern[p]) == base::ToLowerAscii(name[n])))
-        {
-            ++n;
-            ++p;
-        }
-        else if (p < pattern.size() && pattern[p] == '*')
-        {
-            starP = p++;
-            starN = n;
-        }
-        else if (starP != std::string_view::npos)
-        {
-            p = starP + 1;
-            n = ++starN;
-        }
-        else
-        {
-            return false;
-        }
-    }
-    while (p < pattern.size() && pattern[p] == '*')
-    {
-        ++p;
-    }
-    return p == pattern.size();
-}
-
 // The "archive.%02u" or "folder.%02u" values of the current section, up to the first missing.
 std::vector<std::string> ReadList(const ConfigFile& module, const std::string& prefix)
 {
@@ -362,7 +325,7 @@ std::vector<std::string> ModManager::ListFiles(std::string_view pattern)
     {
         const std::string name = entry.path().filename().string();
         if (name.size() <= kMaxTextLength && entry.is_regular_file(error) &&
-            MatchesPattern(name, namePattern))
+            fs::FilePath::MatchesPattern(name, namePattern))
         {
             names.push_back(name);
         }

@@ -13,11 +13,15 @@ namespace Net
 {
 namespace
 {
-constexpr uint32_t kMagic = 0x43414641;  // "AFAC" read as a little-endian word
-constexpr uint32_t kMaxFileBytes = 1u << 20;
+constexpr uint32_t kMagic = 0x43414641;                      // "AFAC" read as a little-endian word
 constexpr const char16_t* kStoreFile = u"achievements.dat";  // OfflineAchievements::kFileName
 // A record is at least its id's count, the flag and the progress.
 constexpr size_t kMinRecordBytes = 4 + 1 + 4;
+// The largest file the writer makes (magic, version, count, the records and the CRC): a file
+// it wrote is never refused for its size.
+constexpr uint32_t kMaxFileBytes = static_cast<uint32_t>(
+    4 + 4 + 4 +
+    OfflineAchievements::kMaxRecords * (kMinRecordBytes + OfflineAchievements::kMaxIdLength) + 4);
 
 std::atomic<AchievementInterface*> g_installed{nullptr};
 

@@ -632,3 +632,32 @@ TEST(OfflineAchievements, ADamagedFileIsRefused)
     ASSERT_TRUE(store.GetProgress("A", value));
     EXPECT_EQ(value, 0);
 }
+
+// The largest file the store writes (every record with an id of the longest length) is read
+// back, not refused for its size.
+TEST(OfflineAchievements, TheLargestFileIsReadBack)
+{
+    std::vector<Net::OfflineAchievements::Record> records(Net::OfflineAchievements::kMaxRecords);
+    for (size_t i = 0; i < records.size(); ++i)
+    {
+        records[i].id = std::to_string(i);
+        records[i].id.resize(Net::OfflineAchievements::kMaxIdLength, 'x');
+        records[i].progress = static_cast<int32_t>(i);
+    }
+    const std::vector<uint8_t> bytes = Net::OfflineAchievements::Serialize(records);
+    testsupport::TempFolder folder;
+    bool written = false;
+    Net::LocalAccount(folder.Path())
+        .WriteUserFile(u"achievements.dat", bytes.data(), static_cast<uint32_t>(bytes.size()),
+                       written);
+    ASSERT_TRUE(written);
+    Net::OfflineAchievements store;
+    store.BeginLoad();
+    store.Load(records.back().id, "Progress_Last", 1 << 30,
+               Net::AchievementInterface::kCountingProgress);
+    store.EndLoad();
+    store.SetFolder(folder.Path());
+    int32_t value = -1;
+    ASSERT_TRUE(store.GetProgress(records.back().id, value));
+    EXPECT_EQ(value, records.back().progress);
+}
