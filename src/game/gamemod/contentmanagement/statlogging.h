@@ -1,80 +1,31 @@
 #pragma once
 
-// Match statistics logging: the per-match recorder of the statistics and its place in saved
-// games (the folder "STLI", version 2002, named "StatLoggingInternal"). The recorder keeps its
-// per-player entries and tallies, its kill, event and active records, and the deaths,
-// productions and wargear drops it hears of from the match's game events; its save holds the
-// start tick, the counts, the deaths, the productions and the tallies (blueprints by name), so
-// that a resumed match reports the whole match; version 2001 (an empty folder) still loads.
-// One logger per process; its records are written by the simulation step (one at a time, on
-// whichever thread runs it) and read on the main thread at the match's end.
+// Match statistics logging: the owner of the per-match recorder (StatLoggingInternal) and its
+// place in saved games (the folder "STLI", named "StatLoggingInternal"), and the accessors the
+// scripts, the HUD and the post-game screens read the recorder through. One logger per
+// process; its records are written by the simulation step (one at a time, on whichever thread
+// runs it) and read on the main thread between steps or at the match's end.
 
+#include <array>
 #include <cstdint>
-#include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
-#include "engine/math/vector.h"
-#include "game/gamemod/contentmanagement/statlogplayerentry.h"
-#include "game/gamemod/contentmanagement/statlogrecords.h"
+#include "game/gamemod/contentmanagement/statlogginginternal.h"
 #include "game/gamemod/simulation/events/gameeventsys.h"
 
-class Entity;
-class Player;
+class World;
 
 namespace fs
 {
 class Chunky;
 }
 
-// The statistics of one match.
-class StatLoggingInternal
-{
-public:
-    void Save(fs::Chunky& chunky) const;
-    // Reads the folder Save wrote; throws the chunk exceptions on a missing or damaged one,
-    // leaving the recorder as it was. The kill, event and active records are not saved.
-    void Load(fs::Chunky& chunky);
-
-    // Records (statlogginginternal.cpp)
-    // Makes the key's record the only active one (appending it when new) and returns it.
-    StatLogActiveRecord& MarkActive(uintptr_t key);
-    // A kill of the victim by the killer (or by nothing); the blueprint counts only with a
-    // killer.
-    const StatLogKillRecord& AddKillRecord(const Entity& victim, int32_t value,
-                                           const Entity* killer, const PropertyBagGroup* blueprint);
-    const StatLogEventRecord& AddEventRecord(const Player& player, const Math::Vector3f& position,
-                                             const PropertyBagGroup* blueprint, int32_t value);
-    const StatLogDeathRecord& AddDeathRecord(const Entity& victim, const Entity* killer,
-                                             int32_t killType, int32_t deathValue);
-    const StatLogProductionRecord& AddProductionRecord(uint32_t playerId,
-                                                       const PropertyBagGroup* blueprint,
-                                                       int32_t builtCounter);
-    // Seconds since the log started, from the world's tick.
-    float GetElapsedSeconds() const;
-    // The tally of a player, made when new; null (find) when the player has none.
-    StatLogPlayerTally& TallyOf(uint32_t playerId) { return tallies[playerId]; }
-    const StatLogPlayerTally* FindTally(uint32_t playerId) const;
-
-    int32_t currentTime = 0;  // whole seconds, kept up to date by the log
-    uint32_t startTick = 0;
-    std::vector<StatLogPlayerEntry> players;
-    std::vector<StatLogEventRecord> events;
-    std::vector<StatLogKillRecord> kills;
-    std::vector<StatLogActiveRecord> activeRecords;
-    std::vector<StatLogDeathRecord> deaths;
-    std::vector<StatLogProductionRecord> productions;
-    std::map<uint32_t, StatLogPlayerTally> tallies;  // by simulation player id
-    int32_t wargearDrops = 0;
-    int32_t humanPlayers = 0;
-    int32_t totalPlayers = 0;
-    int32_t winStreak = 0;  // of the local player, counted before this match
-};
-
 class StatLogging
 {
 public:
-    static constexpr uint32_t kInternalVersion = 2002;
+    static constexpr uint32_t kInternalVersion = StatLoggingInternal::kVersion;
     static constexpr const char* kInternalName = "StatLoggingInternal";
 
     // The final states of a player.
@@ -121,6 +72,57 @@ public:
     bool WriteRankedResult(uint64_t userId, int32_t statisticsIndex, int32_t result);
     bool ReportCustomGameResult(uint64_t userId, int32_t result);
     const std::vector<WrittenResult>& GetWrittenResults() const { return m_written; }
+
+    // ---- Match statistics ----
+    // The world starts simulating: makes the recorder when there is none and starts it (a
+    // fresh start creates the players' entries; a restored game only attaches).
+    void StartMatchStatistics(World& world, bool freshStart);
+    // After each step of the world; nothing without a recorder.
+    void UpdateMatchStatistics(const World& world);
+    // The world's game-over path.
+    void OnGameOver(const World& world);
+    // Recording stops (game events are no longer counted; the observers still run).
+    void StopMatchStatistics();
+    void SaveMatchStatistics(fs::Chunky& chunky) const;
+    void LoadMatchStatistics(fs::Chunky& chunky) { LoadInternal(chunky); }
+    bool HasMatchStatistics() const { return m_internal != nullptr; }
+
+    // The entry of a player (derived scores recomputed); null without a recorder or entry.
+    const PlayerStatsEntry* FindPlayerEntry(uint32_t playerId) const;
+    int32_t GetPlayerCount() const;
+    // The id of entry i; 0 when i is out of range.
+    uint32_t GetPlayerIDAt(int32_t index) const;
+    // The match's seconds; -1 (total duration) or 0 (elapsed) without a recorder.
+    int32_t GetTotalDuration() const;
+    int32_t GetElapsedSeconds() const;
+    // Per player; 0 for a player without entry.
+    int32_t GetKillsTotal(uint32_t playerId) const;
+    int32_t GetEntitiesKilled(uint32_t playerId) const { return GetKillsTotal(playerId); }
+    int32_t GetSoldiersKilled(uint32_t playerId) const;
+    int32_t GetVehiclesKilled(uint32_t playerId) const;
+    int32_t GetStructuresKilled(uint32_t playerId) const;
+    int32_t GetInfantryLost(uint32_t playerId) const;
+    int32_t GetVehiclesLost(uint32_t playerId) const;
+    int32_t GetBuildingsLost(uint32_t playerId) const;
+    int32_t GetTotalSquadsLost(uint32_t playerId) const;
+    int32_t GetInfantryProduced(uint32_t playerId) const;
+    int32_t GetVehiclesProduced(uint32_t playerId) const;
+    int32_t GetHeroEntity(uint32_t playerId) const;
+    std::array<float, 4> GetResGathered(uint32_t playerId) const;
+    std::array<float, 4> GetResSpent(uint32_t playerId) const;
+    // The kills of the player's squads of a squad blueprint (by its index among the squad
+    // blueprints); 0 when the index names no blueprint.
+    int32_t GetUnitTotalKills(uint32_t playerId, uint32_t squadBlueprintIndex) const;
+    int32_t GetUnitVehicleKills(uint32_t playerId, uint32_t squadBlueprintIndex) const;
+    int32_t GetUnitStructureKills(uint32_t playerId, uint32_t squadBlueprintIndex) const;
+    int32_t GetUnitSoldierKills(uint32_t playerId, uint32_t squadBlueprintIndex) const;
+    // Entries of human players.
+    int32_t CountHumanPlayers() const;
+    // The post-game screens' result code of a player; 1 without a recorder.
+    int32_t GetPlayerResult(uint32_t playerId) const;
+    // The frame dump's file name, "GameStats-<name>-<seconds, five digits>"; nothing is
+    // written.
+    std::string DumpFramesToDisk(const std::string& name) const;
 
     static void SaveInternal(const StatLoggingInternal& internal, fs::Chunky& chunky);
     // Replaces the recorder with a new one, which loads the saved statistics when STLI is the

@@ -1,6 +1,7 @@
 #include "game/gamemod/contentmanagement/statlogging.h"
 
 #include <limits>
+#include <utility>
 
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/player.h"
@@ -14,6 +15,105 @@ uint32_t PlayerIdOf(const Entity& entity)
     return entity.GetOwnerID() == Player::InvalidID ? 0u : entity.GetOwnerID();
 }
 }  // namespace
+
+StatLoggingInternal::StatLoggingInternal() = default;
+
+StatLoggingInternal::StatLoggingInternal(const StatLoggingInternal& other)
+    : GameEventSys::Listener(), IModPlayerObserver()
+{
+    CopyRecords(other);
+}
+
+StatLoggingInternal& StatLoggingInternal::operator=(const StatLoggingInternal& other)
+{
+    if (this != &other)
+    {
+        CopyRecords(other);
+    }
+    return *this;
+}
+
+StatLoggingInternal::~StatLoggingInternal()
+{
+    Detach();
+}
+
+// Everything but the attachments: a copy joins no event system and observes no player.
+void StatLoggingInternal::CopyRecords(const StatLoggingInternal& other)
+{
+    state = other.state;
+    endKind = other.endKind;
+    elapsedSeconds = other.elapsedSeconds;
+    firstEnemyContactTime = other.firstEnemyContactTime;
+    event119Time = other.event119Time;
+    cheatsUsed = other.cheatsUsed;
+    players = other.players;
+    events = other.events;
+    kills = other.kills;
+    activeRecords = other.activeRecords;
+    droppedWargear = other.droppedWargear;
+    startTick = other.startTick;
+    vehicleTypeIndex = other.vehicleTypeIndex;
+    infantryTypeIndex = other.infantryTypeIndex;
+    deaths = other.deaths;
+    productions = other.productions;
+    tallies = other.tallies;
+    wargearDrops = other.wargearDrops;
+    humanPlayers = other.humanPlayers;
+    totalPlayers = other.totalPlayers;
+    winStreak = other.winStreak;
+}
+
+PlayerStatsEntry* StatLoggingInternal::FindPlayerEntry(uint32_t playerId)
+{
+    return const_cast<PlayerStatsEntry*>(std::as_const(*this).FindPlayerEntry(playerId));
+}
+
+const PlayerStatsEntry* StatLoggingInternal::FindPlayerEntry(uint32_t playerId) const
+{
+    for (const PlayerStatsEntry& entry : players)
+    {
+        if (entry.playerId == playerId)
+        {
+            entry.ComputeScores();
+            return &entry;
+        }
+    }
+    return nullptr;
+}
+
+namespace
+{
+// The entry of the blueprint in the list, appended when missing.
+template <typename Entry>
+Entry& EntryFor(std::vector<Entry>& list, const PropertyBagGroup* blueprint)
+{
+    for (Entry& entry : list)
+    {
+        if (entry.blueprint == blueprint)
+        {
+            return entry;
+        }
+    }
+    list.emplace_back();
+    list.back().blueprint = blueprint;
+    return list.back();
+}
+}  // namespace
+
+UnitStatsEntry* StatLoggingInternal::FindUnitEntry(uint32_t playerId,
+                                                   const PropertyBagGroup* squadBlueprint)
+{
+    PlayerStatsEntry* entry = FindPlayerEntry(playerId);
+    return entry != nullptr ? &EntryFor(entry->units, squadBlueprint) : nullptr;
+}
+
+BlueprintUseEntry* StatLoggingInternal::FindBlueprintUse(uint32_t playerId,
+                                                         const PropertyBagGroup* blueprint)
+{
+    PlayerStatsEntry* entry = FindPlayerEntry(playerId);
+    return entry != nullptr ? &EntryFor(entry->blueprintUses, blueprint) : nullptr;
+}
 
 float StatLoggingInternal::GetElapsedSeconds() const
 {
@@ -32,20 +132,20 @@ StatLogActiveRecord& StatLoggingInternal::MarkActive(uintptr_t key)
         if (record.key == key)
         {
             record.active = true;
-            record.changeTime = currentTime;
+            record.changeTime = elapsedSeconds;
             found = &record;
         }
         else if (record.active)
         {
             record.active = false;
-            record.changeTime = currentTime;
+            record.changeTime = elapsedSeconds;
         }
     }
     if (found != nullptr)
     {
         return *found;
     }
-    activeRecords.push_back({key, currentTime, 0, true});
+    activeRecords.push_back({key, elapsedSeconds, 0, true});
     return activeRecords.back();
 }
 

@@ -44,6 +44,7 @@ struct StatLogEventRecord
     const PropertyBagGroup* blueprint = nullptr;
     float x = 0.0f;
     float z = 0.0f;
+    uint32_t squadId = 0;  // 0 without a squad
 };
 
 // An entity's death: the victim's and the killer's blueprints (the killer's null when nothing

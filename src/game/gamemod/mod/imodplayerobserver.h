@@ -26,7 +26,7 @@ public:
     {
     }
     // A spending, as requested.
-    virtual void OnResourceIncome(ModPlayer& /*player*/, float /*requisition*/, float /*power*/,
+    virtual void OnResourcesSpent(ModPlayer& /*player*/, float /*requisition*/, float /*power*/,
                                   float /*popcap*/, float /*grakka*/)
     {
     }

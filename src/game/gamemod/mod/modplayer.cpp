@@ -996,7 +996,7 @@ void ModPlayer::SubtractResources(const ResourceAmount& amount)
     Notify(
         [&](IModPlayerObserver& observer)
         {
-            observer.OnResourceIncome(*this, amount.requisition, amount.power, amount.popcap,
+            observer.OnResourcesSpent(*this, amount.requisition, amount.power, amount.popcap,
                                       amount.grakka);
         });
 }

@@ -33,17 +33,17 @@ protected:
 
 TEST_F(StatLogTest, MarkActiveKeepsOneActiveRecord)
 {
-    log.currentTime = 4;
+    log.elapsedSeconds = 4;
     const StatLogActiveRecord first = log.MarkActive(10);
     EXPECT_EQ(first.startTime, 4);
     EXPECT_EQ(first.changeTime, 0);
     EXPECT_TRUE(first.active);
 
-    log.currentTime = 9;
+    log.elapsedSeconds = 9;
     log.MarkActive(20);
-    log.currentTime = 12;
+    log.elapsedSeconds = 12;
     log.MarkActive(30);
-    log.currentTime = 15;
+    log.elapsedSeconds = 15;
     const StatLogActiveRecord again = log.MarkActive(20);
     EXPECT_TRUE(again.active);
     EXPECT_EQ(again.startTime, 9);
@@ -331,10 +331,10 @@ TEST(StatLogSaveTest, TheRecordsRoundTripAndDamagedSavesChangeNothing)
 
     // Cut short, or of a newer version: refused, the recorder untouched.
     std::vector<uint8_t> newer = bytes;
-    const uint8_t version[] = {0xD2, 0x07, 0x00, 0x00};  // the folder's 2002
+    const uint8_t version[] = {0xD3, 0x07, 0x00, 0x00};  // the folder's 2003
     const auto at = std::search(newer.begin(), newer.end(), std::begin(version), std::end(version));
     ASSERT_NE(at, newer.end());
-    *at = 0xD3;
+    *at = 0xD4;
     for (const std::vector<uint8_t>& bad :
          {std::vector<uint8_t>(bytes.begin(), bytes.end() - 9), newer})
     {

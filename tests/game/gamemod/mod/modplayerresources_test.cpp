@@ -67,7 +67,7 @@ struct ResourceObserver : IModPlayerObserver
         added.push_back(requisition);
         kinds.push_back(kind);
     }
-    void OnResourceIncome(ModPlayer&, float requisition, float, float, float) override
+    void OnResourcesSpent(ModPlayer&, float requisition, float, float, float) override
     {
         spent.push_back(requisition);
     }

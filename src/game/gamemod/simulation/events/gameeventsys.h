@@ -100,6 +100,9 @@ public:
         GE_InfoPointActivated = 109,
         GE_WargearDropped = 116,
         GE_WargearAcquired = 117,
+        GE_SurvivalWave = 120,       // SurvivalWaveGameEvent: a survival-mode wave began
+        GE_SurvivalScore = 121,      // SurvivalScoreGameEvent: the survival-mode score
+        GE_SurvivalFinalWave = 122,  // the survival mode's final wave was completed
     };
 
     // The base of every event; particular events derive and add their fields.

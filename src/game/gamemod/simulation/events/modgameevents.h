@@ -406,6 +406,26 @@ struct SlotItemReplenishedEvent : GameEventSys::Event
     int32_t usesRemaining;
 };
 
+// GE_SurvivalWave: the number of the wave that became active.
+struct SurvivalWaveGameEvent : GameEventSys::Event
+{
+    explicit SurvivalWaveGameEvent(int32_t number)
+        : Event(GameEventSys::GE_SurvivalWave, nullptr), wave(number)
+    {
+    }
+    int32_t wave;
+};
+
+// GE_SurvivalScore: the survival mode's score of the match so far.
+struct SurvivalScoreGameEvent : GameEventSys::Event
+{
+    explicit SurvivalScoreGameEvent(int64_t value)
+        : Event(GameEventSys::GE_SurvivalScore, nullptr), score(value)
+    {
+    }
+    int64_t score;
+};
+
 // GE_ResourceNotice: resources an action gave (or took, below 0) shown at an entity: the
 // amounts, the notice's value for the listeners, the entity and the target's position.
 struct ResourceNoticeEvent : GameEventSys::Event
