@@ -5,6 +5,8 @@
 #include <climits>
 #include <cstring>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/base/utf.h"
@@ -23,6 +25,7 @@
 #include "game/game/src/app/lua/execscripts.h"
 #include "game/game/src/app/lua/gamelib.h"
 #include "game/game/src/app/lua/matchluasession.h"
+#include "game/game/src/app/stats/matchstatsdigest.h"
 #include "game/game/src/app/stats/matchstatsgather.h"
 #include "game/game/src/app/stats/simstatsreport.h"
 #include "game/game/src/frontend/scaleformfrontend/scriptedfrontend2.h"
@@ -333,6 +336,8 @@ bool GameAppSessionHost::ReportSimulationStatistics()
     MatchStatsGather::Sources sources;
     sources.world = session->GetWorld();
     sources.setup = ModSetup::Instance();
+    sources.campaign =
+        CampaignManager::Exists() ? CampaignManager::Instance()->GetCurrentState() : nullptr;
     sources.developerMode = m_app.IsDeveloperMode();
     const BastionManager* bastion = BastionManager::Instance();
     sources.survivalActive = bastion != nullptr && bastion->IsActive();
@@ -568,6 +573,30 @@ void GameAppSessionHost::RunGameEndScripts()
     RunGameEndExecScripts();
 }
 
+void GameAppSessionHost::OnGameLoadFinished()
+{
+    // A saved game's statistics came with it and go on from there.
+    if (World* world = m_session != nullptr ? m_session->GetWorld() : nullptr)
+    {
+        StatLogging::Instance().StartMatchStatistics(*world, world->IsNewGame());
+    }
+}
+
+void GameAppSessionHost::OnMatchEnding()
+{
+    // What the world's teardown does is no part of the match: the statistics stop counting
+    // and leave its event system and players while they still stand.
+    StatLogging& statistics = StatLogging::Instance();
+    statistics.DetachEvents();
+    if (StatLoggingInternal* log = statistics.GetInternal())
+    {
+        statistics.StopMatchStatistics();
+        log->Detach();
+        m_endStatisticsPlayers = MatchStatsDigest::DescribePlayers(*log);
+        m_endStatistics = MatchStatsDigest::Describe(*log);
+    }
+}
+
 void GameAppSessionHost::OnMatchEnded(const MatchSummary& summary)
 {
     if (m_librariesInstalled)
@@ -576,7 +605,10 @@ void GameAppSessionHost::OnMatchEnded(const MatchSummary& summary)
         m_librariesInstalled = false;
     }
     m_luaSession.reset();
-    m_app.OnMatchEnded(summary);
+    MatchSummary ended = summary;
+    ended.statisticsPlayers = std::exchange(m_endStatisticsPlayers, std::string());
+    ended.statistics = std::exchange(m_endStatistics, std::string());
+    m_app.OnMatchEnded(ended);
     if (TeamColourManager* colours = TeamColourManager::Instance())
     {
         colours->SimShutdown();

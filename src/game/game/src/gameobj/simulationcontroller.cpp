@@ -16,6 +16,7 @@
 #include "game/game/src/gameobj/simulationsession.h"
 #include "game/game/src/gameobj/sync/p2pnetworksynchronization.h"
 #include "game/game/src/gameobj/sync/synccommandrecorder.h"
+#include "game/gamemod/contentmanagement/statlogging.h"
 #include "game/gamemod/simulation/events/gameeventsys.h"
 
 namespace
@@ -299,6 +300,8 @@ bool SimulationController::SimulateInternal()
             ExecuteItem(*world, item, command.frame);
         }
         world->Simulate();
+        // The match statistics follow the step; they are not in its checksum.
+        StatLogging::Instance().UpdateMatchStatistics(*world);
     }
     world->DisableControlLogging();
     world->LockRandom();
