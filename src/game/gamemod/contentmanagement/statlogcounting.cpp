@@ -5,10 +5,12 @@
 #include <limits>
 
 #include "engine/corvane/entity/entity.h"
+#include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/player.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/corvane/squad/squad.h"
+#include "engine/corvane/squad/squadcontroller.h"
 #include "engine/corvane/target/ownerpointer.h"
 #include "engine/corvane/world.h"
 #include "game/gamemod/contentmanagement/statlogging.h"
@@ -17,9 +19,13 @@
 #include "game/gamemod/mod/modsetup.h"
 #include "game/gamemod/mod/modworld.h"
 #include "game/gamemod/simulation/events/modgameevents.h"
+#include "game/gamemod/simulation/extensionids.h"
+#include "game/gamemod/simulation/extensions/attributionext.h"
 #include "game/gamemod/simulation/extensions/combatext.h"
+#include "game/gamemod/simulation/extensions/squadcombatbehaviourext.h"
 #include "game/gamemod/simulation/propertybags/abilitybag.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
+#include "game/gamemod/simulation/propertybags/blueprintaccess.h"
 #include "game/gamemod/simulation/propertybags/costextinfo.h"
 #include "game/gamemod/simulation/propertybags/familymanager.h"
 #include "game/gamemod/simulation/propertybags/typeextinfo.h"
@@ -195,10 +201,11 @@ void StatLoggingInternal::CreateEntry(ModPlayer& player)
 
 void StatLoggingInternal::Observe(ModPlayer& player)
 {
-    if (std::find(m_observed.begin(), m_observed.end(), &player) == m_observed.end())
+    const std::pair<uint32_t, ModPlayer*> observed{player.GetID(), &player};
+    if (std::find(m_observed.begin(), m_observed.end(), observed) == m_observed.end())
     {
         player.AddObserver(this);
-        m_observed.push_back(&player);
+        m_observed.push_back(observed);
     }
 }
 
@@ -240,11 +247,6 @@ void StatLoggingInternal::OnGameOver(const World& world)
         return;
     }
     state = SL_GameOver;
-    if (m_events != nullptr && GameEventSys::Instance() == m_events && m_events->HasListener(this))
-    {
-        m_events->RemoveListener(this);
-    }
-    m_events = nullptr;
     const bool result = ResultFlag(world);
     const uint32_t ticks = world.GetTick() - startTick;
     endKind = !result ? 2 : (ticks < 900 ? 3 : 4);
@@ -271,11 +273,8 @@ void StatLoggingInternal::OnGameOver(const World& world)
             entry->outcome = 2;
         }
     }
-    for (ModPlayer* player : m_observed)
-    {
-        player->RemoveObserver(this);
-    }
-    m_observed.clear();
+    // Leaves the game-event listeners and the players.
+    Detach();
 }
 
 void StatLoggingInternal::Detach()
@@ -286,9 +285,9 @@ void StatLoggingInternal::Detach()
     }
     m_events = nullptr;
     // The players may have gone with their world already.
-    for (ModPlayer* player : m_observed)
+    for (const auto& [id, player] : m_observed)
     {
-        if (g_World != nullptr && g_World->GetPlayerFromID(player->GetID()) == player)
+        if (g_World != nullptr && g_World->GetPlayerFromID(id) == player)
         {
             player->RemoveObserver(this);
         }
@@ -614,6 +613,23 @@ void StatLoggingInternal::OnKill(const GameEventSys::Event& event, uint32_t vict
         return;
     }
     const Entity* killer = EntityOf(killerId);
+    // A killer whose kills are attributed credits the entity or player it names.
+    const EntityController* controller = killer != nullptr ? killer->GetController() : nullptr;
+    const auto* attribution =
+        controller != nullptr
+            ? ExtensionCast<const AttributionExt*>(controller->QI(EXTID_Attribution))
+            : nullptr;
+    if (attribution != nullptr && attribution->GetAttributeKills())
+    {
+        if (attribution->GetAttributee() != nullptr)
+        {
+            killer = attribution->GetAttributee();
+        }
+        if (Player::IsValidID(attribution->GetAttributedPlayerID()))
+        {
+            killerPlayerId = attribution->GetAttributedPlayerID();
+        }
+    }
     const uint32_t victimOwner = victim->GetOwnerID();
     const Player* victimPlayer = PlayerOf(victimOwner);
     const Player* killerPlayer = PlayerOf(killerPlayerId);
@@ -713,7 +729,71 @@ void StatLoggingInternal::OnKill(const GameEventSys::Event& event, uint32_t vict
     {
         killerEntry->killCost += victimCost;
         ++killerEntry->kills;
+        if ((GameType() & kSurvivalGameTypes) != 0 && g_World != nullptr)
+        {
+            const int32_t ticks = static_cast<int32_t>(g_World->GetTick() - startTick);
+            const float window =
+                BlueprintAccess::Instance().GetTuningValue("bastion", "multi_kill_max_ticks", 0.0f);
+            if (static_cast<float>(ticks - killerEntry->lastKillTime) > window)
+            {
+                killerEntry->killStreak = 1;
+            }
+            else
+            {
+                ++killerEntry->killStreak;
+                killerEntry->bestKillStreak =
+                    std::max(killerEntry->bestKillStreak, killerEntry->killStreak);
+            }
+            killerEntry->lastKillTime = ticks;
+        }
     }
+}
+
+void StatLoggingInternal::OnRevived(const EntityGameEvent& event)
+{
+    const Entity* revived = EntityOf(event.entityID);
+    const Entity* healer = EntityOf(event.value);
+    const Squad* squad = SquadOf(healer != nullptr ? healer->GetSquadID() : event.value);
+    if (revived == nullptr || squad == nullptr || !IsHeroEntity(revived) ||
+        revived->GetOwnerID() == squad->GetOwnerID() || !HoldsHero(*squad))
+    {
+        return;
+    }
+    if (PlayerStatsEntry* entry = FindPlayerEntry(squad->GetOwnerID()))
+    {
+        ++entry->matesRevived;
+    }
+}
+
+void StatLoggingInternal::OnTargeted(uint32_t sourceId, uint32_t targetId)
+{
+    const Entity* source = EntityOf(sourceId);
+    const Entity* target = EntityOf(targetId);
+    const Squad* sourceSquad = source != nullptr ? SquadOf(source->GetSquadID()) : nullptr;
+    if (sourceSquad == nullptr || target == nullptr ||
+        FindPlayerEntry(source->GetOwnerID()) == nullptr)
+    {
+        return;
+    }
+    const uint32_t owner = source->GetOwnerID();
+    UnitStatsEntry* unit = FindUnitEntry(owner, sourceSquad->GetBlueprint());
+    PlayerStatsEntry& entry = *FindPlayerEntry(owner);
+    const Squad* targetSquad = SquadOf(target->GetSquadID());
+    if (targetSquad == nullptr)
+    {
+        ++entry.targetEvents;
+        ++unit->targetEvents;
+        return;
+    }
+    const SquadController* controller = targetSquad->GetController();
+    const auto* behaviour =
+        controller != nullptr
+            ? ExtensionCast<const SquadCombatBehaviourExt*>(controller->QI(SEXTID_CombatBehaviour))
+            : nullptr;
+    ++(behaviour != nullptr && behaviour->GetSuppressionState() == 1
+           ? entry.targetSpecialSquadEvents
+           : entry.targetSquadEvents);
+    ++unit->targetSquadEvents;
 }
 
 // ---- game events ----
@@ -865,6 +945,18 @@ void StatLoggingInternal::OnGameEvent(const GameEventSys::Event& event)
         case GameEventSys::GE_PlayerCheat:
             cheatsUsed = true;
             return;
+        case GameEventSys::GE_EntityRevived:
+            if (const auto* revived = dynamic_cast<const EntityGameEvent*>(&event))
+            {
+                OnRevived(*revived);
+            }
+            return;
+        case GameEventSys::GE_EntityCrushed:
+            if (const auto* crushed = dynamic_cast<const EntityGameEvent*>(&event))
+            {
+                OnTargeted(crushed->value, crushed->entityID);
+            }
+            return;
         case GameEventSys::GE_PlayerDonation:
             if (const auto* donation = dynamic_cast<const PlayerDonationEvent*>(&event))
             {
@@ -876,8 +968,6 @@ void StatLoggingInternal::OnGameEvent(const GameEventSys::Event& event)
                     donor->resourcesDonated += donation->gift;
                 }
             }
-            return;
-        case GameEventSys::GE_PlayerSkipNIS:
             return;
         case GameEventSys::GE_PlayerWin:
             if (owner != nullptr)

@@ -170,7 +170,9 @@ void StatLogging::EventListener::OnGameEvent(const GameEventSys::Event& event)
 
 void StatLogging::StartMatchStatistics(World& world, bool freshStart)
 {
-    if (m_internal == nullptr)
+    // A fresh start meets an empty logger: one left recording from another match is replaced.
+    if (m_internal == nullptr ||
+        (freshStart && m_internal->state != StatLoggingInternal::SL_Created))
     {
         m_internal = std::make_unique<StatLoggingInternal>();
     }

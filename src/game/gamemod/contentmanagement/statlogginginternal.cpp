@@ -159,11 +159,13 @@ const StatLogKillRecord& StatLoggingInternal::AddKillRecord(const Entity& victim
     record.victimPlayerId = PlayerIdOf(victim);
     record.victimSquadId = victim.GetSquadID();
     record.victimEntityId = victim.GetID();
+    record.victimBlueprint = victim.GetBlueprint();
     if (killer != nullptr)
     {
         record.killerPlayerId = PlayerIdOf(*killer);
         record.killerSquadId = killer->GetSquadID();
         record.killerEntityId = killer->GetID();
+        record.killerBlueprint = killer->GetBlueprint();
         // Without a blueprint the key stays 0, which is also the invalid key.
         if (blueprint != nullptr)
         {

@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <map>
+#include <utility>
 #include <vector>
 
 #include "engine/math/vector.h"
@@ -25,6 +26,7 @@
 #include "game/gamemod/simulation/events/gameeventsys.h"
 
 struct AbilityExecutedEvent;
+struct EntityGameEvent;
 class Entity;
 class ModPlayer;
 class Player;
@@ -156,12 +158,17 @@ private:
     void Constructed(PlayerStatsEntry& entry, const Entity& entity);
     void OnUpgrade(const UpgradeGameEvent& event);
     void OnAbility(PlayerStatsEntry& entry, const AbilityExecutedEvent& event);
+    void OnRevived(const EntityGameEvent& event);
+    // A source entity in a squad acted on a target entity.
+    void OnTargeted(uint32_t sourceId, uint32_t targetId);
     // The blueprint's use entry of the player: its first use time (when 0), then one use more.
     BlueprintUseEntry* UseBlueprint(uint32_t playerId, const PropertyBagGroup* blueprint);
     void Eliminate(PlayerStatsEntry& entry, const Player* player, int32_t time);
     void Observe(ModPlayer& player);
     void CopyRecords(const StatLoggingInternal& other);
 
-    GameEventSys* m_events = nullptr;    // the event system joined
-    std::vector<ModPlayer*> m_observed;  // the players attached to
+    GameEventSys* m_events = nullptr;  // the event system joined
+    // The players attached to, by id and object (the object is only compared once its world
+    // may have gone).
+    std::vector<std::pair<uint32_t, ModPlayer*>> m_observed;
 };

@@ -33,7 +33,9 @@ struct StatLogKillRecord
     float victimY = 0.0f;
     float killerX = 0.0f;
     float killerY = 0.0f;
-    int32_t value = 0;
+    int32_t value = 0;  // the weapon category: 255 when not known
+    const PropertyBagGroup* victimBlueprint = nullptr;
+    const PropertyBagGroup* killerBlueprint = nullptr;  // null without a killing entity
 };
 
 struct StatLogEventRecord

@@ -1,4 +1,4 @@
-// The saved form of the match statistics (docs/formats/statlogging.md): the folder "STLI" with
+// The saved form of the match statistics (docs/formats/scenario.md, "STLI"): the folder "STLI" with
 // the log's values ("STLS"), one folder per player ("STLP" in "STPL") with its counters
 // ("STPD"), unit entries ("STLU" in "STUL") and blueprint uses ("STLP" data in "STPL"), the
 // folder "STWE", and the records the end-of-match reports read ("STLD"). Chunks are told apart
@@ -240,58 +240,56 @@ void SavePlayer(fs::Chunky& chunky, const PlayerStatsEntry& entry)
     chunky.PopChunk();
 }
 
-void LoadUnits(fs::Chunky& chunky, PlayerStatsEntry& entry)
+// Enters the folder and reads each of its data chunks of that id (others are passed over).
+template <typename Read>
+void ReadDataChunks(fs::Chunky& chunky, fs::ChunkId folder, uint32_t folderVersion,
+                    fs::ChunkId data, uint32_t dataVersion, Read read)
 {
-    chunky.ReadFolderChunk(kUnitsChunk, kUnitsVersion);
-    while (true)
+    chunky.ReadFolderChunk(folder, folderVersion);
+    fs::Chunky::ChunkHeader next;
+    while (chunky.PeekNextChunk(next))
     {
-        if (!IsNext(chunky, kUnitChunk, false))
+        if (next.IsFolder() || next.GetId() != data)
         {
-            if (!chunky.SkipNextChunk())
-            {
-                break;
-            }
+            chunky.SkipNextChunk();
             continue;
         }
-        chunky.ReadDataChunk(kUnitChunk, kUnitVersion);
-        fs::ByteStreamAdapter& in = chunky.GetAdapter();
-        UnitStatsEntry& unit = entry.units.emplace_back();
-        unit.blueprint = ReadBlueprint(in);
-        in.ReadArray(unit.reserved.data(), unit.reserved.size());
-        for (int32_t* value :
-             {&unit.produced, &unit.squadsLost, &unit.alive, &unit.peakAlive, &unit.kills,
-              &unit.vehicleKills, &unit.structureKills, &unit.infantryKills, &unit.firstSeenTime,
-              &unit.reinforced, &unit.upgraded, &unit.targetEvents, &unit.targetSquadEvents})
-        {
-            *value = in.ReadInt32();
-        }
+        chunky.ReadDataChunk(data, dataVersion);
+        read(chunky.GetAdapter());
         chunky.PopChunk();
     }
     chunky.PopChunk();
 }
 
+void LoadUnits(fs::Chunky& chunky, PlayerStatsEntry& entry)
+{
+    ReadDataChunks(
+        chunky, kUnitsChunk, kUnitsVersion, kUnitChunk, kUnitVersion,
+        [&](fs::ByteStreamAdapter& in)
+        {
+            UnitStatsEntry& unit = entry.units.emplace_back();
+            unit.blueprint = ReadBlueprint(in);
+            in.ReadArray(unit.reserved.data(), unit.reserved.size());
+            for (int32_t* value : {&unit.produced, &unit.squadsLost, &unit.alive, &unit.peakAlive,
+                                   &unit.kills, &unit.vehicleKills, &unit.structureKills,
+                                   &unit.infantryKills, &unit.firstSeenTime, &unit.reinforced,
+                                   &unit.upgraded, &unit.targetEvents, &unit.targetSquadEvents})
+            {
+                *value = in.ReadInt32();
+            }
+        });
+}
+
 void LoadUses(fs::Chunky& chunky, PlayerStatsEntry& entry)
 {
-    chunky.ReadFolderChunk(kUsesChunk, kUsesVersion);
-    while (true)
-    {
-        if (!IsNext(chunky, kUseChunk, false))
-        {
-            if (!chunky.SkipNextChunk())
-            {
-                break;
-            }
-            continue;
-        }
-        chunky.ReadDataChunk(kUseChunk, kUseVersion);
-        fs::ByteStreamAdapter& in = chunky.GetAdapter();
-        BlueprintUseEntry& use = entry.blueprintUses.emplace_back();
-        use.blueprint = ReadBlueprint(in);
-        use.uses = in.ReadInt32();
-        use.firstUseTime = in.ReadInt32();
-        chunky.PopChunk();
-    }
-    chunky.PopChunk();
+    ReadDataChunks(chunky, kUsesChunk, kUsesVersion, kUseChunk, kUseVersion,
+                   [&](fs::ByteStreamAdapter& in)
+                   {
+                       BlueprintUseEntry& use = entry.blueprintUses.emplace_back();
+                       use.blueprint = ReadBlueprint(in);
+                       use.uses = in.ReadInt32();
+                       use.firstUseTime = in.ReadInt32();
+                   });
 }
 
 void LoadPlayerData(fs::Chunky& chunky, PlayerStatsEntry& entry)

@@ -573,15 +573,6 @@ void GameAppSessionHost::RunGameEndScripts()
     RunGameEndExecScripts();
 }
 
-void GameAppSessionHost::OnGameLoadFinished()
-{
-    // A saved game's statistics came with it and go on from there.
-    if (World* world = m_session != nullptr ? m_session->GetWorld() : nullptr)
-    {
-        StatLogging::Instance().StartMatchStatistics(*world, world->IsNewGame());
-    }
-}
-
 void GameAppSessionHost::OnMatchEnding()
 {
     // What the world's teardown does is no part of the match: the statistics stop counting

@@ -55,9 +55,8 @@ public:
     void RunMissionStartScripts() override;
     void OnMatchFrame() override;
     void RunGameEndScripts() override;
-    // The match statistics start once the match has loaded (its world has the players the
-    // match uses), and at its end stop and leave the world; the summary gets their last state.
-    void OnGameLoadFinished() override;
+    // The match statistics stop and leave the world while it stands; the summary gets their
+    // last state.
     void OnMatchEnding() override;
     void OnMatchEnded(const MatchSummary& summary) override;
 

@@ -1,0 +1,1 @@
+afl2_fuzz(fuzz_statlogsave SOURCES fuzz_statlogsave.cpp DEPS game_gamemod_contentmanagement)
