@@ -13,6 +13,7 @@
 #include "engine/corvane/testworld.h"
 #include "game/game/src/app/gameinfo/gameinfo.h"
 #include "game/game/src/app/stats/matchresultservice.h"
+#include "game/game/src/app/stats/matchstatsdigest.h"
 #include "game/game/src/app/stats/matchstatsgather.h"
 #include "game/game/src/app/stats/matchstatsreport.h"
 #include "game/game/src/app/stats/simstatsreport.h"
@@ -801,5 +802,39 @@ TEST(MatchStatsGatherTest, TheCampaignRowCountsTheArmysDeployableSquadsAndTheFir
     sources.campaign = &state;
     EXPECT_TRUE(MatchStatsGather::GatherSimStats(info, log, sources).campaign);
     CampaignManager::Destroy();
+}
+}  // namespace
+
+namespace
+{
+// The line each run prints at its end: the players' counts, and a checksum that every saved
+// count changes but the final states (set only by the reporting station's end-of-match
+// report, with a tally made to hold them) do not.
+TEST(MatchStatsDigestTest, EveryCountShowsButTheFinalStatesAreLeftOut)
+{
+    StatLoggingInternal log;
+    for (const auto& [id, squads, kills] :
+         {std::tuple{kFirstPlayer, 3, 6}, {kFirstPlayer + 1, 2, 0}})
+    {
+        PlayerStatsEntry& entry = log.players.emplace_back();
+        entry.playerId = id;
+        entry.squadsProduced = squads;
+        entry.kills = kills;
+    }
+    log.TallyOf(kFirstPlayer).score = 5;
+    const std::string line = MatchStatsDigest::Describe(log);
+    EXPECT_EQ(line.rfind("squads produced 3/2, kills 6/0, total score ", 0), 0u) << line;
+
+    StatLoggingInternal reported(log);
+    reported.TallyOf(kFirstPlayer).result = StatLogging::PS_WON;
+    reported.TallyOf(kFirstPlayer + 1).result = StatLogging::PS_KILLED;
+    EXPECT_EQ(MatchStatsDigest::Describe(reported), line);
+
+    StatLoggingInternal counted(log);
+    counted.players[1].structuresLost = 1;
+    EXPECT_NE(MatchStatsDigest::Describe(counted), line);
+    counted = log;
+    counted.TallyOf(kFirstPlayer + 1).built[0] = 1;
+    EXPECT_NE(MatchStatsDigest::Describe(counted), line);
 }
 }  // namespace
