@@ -23,6 +23,7 @@
 #include "game/gamemod/simulation/extensions/attributionext.h"
 #include "game/gamemod/simulation/extensions/combatext.h"
 #include "game/gamemod/simulation/extensions/squadcombatbehaviourext.h"
+#include "game/gamemod/simulation/extensions/squadproductionqueueext.h"
 #include "game/gamemod/simulation/propertybags/abilitybag.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/blueprintaccess.h"
@@ -193,7 +194,9 @@ void StatLoggingInternal::CreateEntry(ModPlayer& player)
     {
         if (Squad* squad = g_World->GetSquadFromID(id))
         {
+            // Present at the start: produced, its members counted with the entities above.
             OnSquadAdded(player, *squad);
+            SquadProduced(players.back(), *squad, false);
         }
     }
     Observe(player);
@@ -455,12 +458,14 @@ void StatLoggingInternal::EntityProduced(PlayerStatsEntry& entry, const Entity& 
     ++entry.entitiesProduced;
 }
 
-void StatLoggingInternal::SquadProduced(PlayerStatsEntry& entry, const Squad& squad)
+void StatLoggingInternal::SquadProduced(PlayerStatsEntry& entry, const Squad& squad,
+                                        bool countMembers)
 {
     const bool vehicleSquad = IsVehicleSquad(&squad);
     for (const uint32_t id : squad.GetMemberIDs())
     {
-        if (const Entity* member = EntityOf(id))
+        const Entity* member = countMembers ? EntityOf(id) : nullptr;
+        if (member != nullptr)
         {
             EntityProduced(entry, *member, vehicleSquad);
         }
@@ -471,9 +476,8 @@ void StatLoggingInternal::SquadProduced(PlayerStatsEntry& entry, const Squad& sq
     {
         ++unit->produced;
     }
-    PlayerStatsEntry& owner = *FindPlayerEntry(playerId);  // FindUnitEntry may grow the list
-    owner.productionCost += GetSquadLoadoutCost(squad.GetBlueprint(), nullptr, PlayerOf(playerId));
-    ++owner.squadsProduced;
+    entry.productionCost += GetSquadLoadoutCost(squad.GetBlueprint(), nullptr, PlayerOf(playerId));
+    ++entry.squadsProduced;
 }
 
 void StatLoggingInternal::Constructed(PlayerStatsEntry& entry, const Entity& entity)
@@ -834,7 +838,7 @@ void StatLoggingInternal::OnGameEvent(const GameEventSys::Event& event)
                 const Squad* squad = SquadOf(built->secondID);
                 if (squad != nullptr && owner != nullptr)
                 {
-                    SquadProduced(*owner, *squad);
+                    SquadProduced(*owner, *squad, true);
                     const Math::Vector2f at = PositionOf(*squad);
                     events.push_back({static_cast<float>(elapsedSeconds), squad->GetOwnerID(), 0,
                                       squad->GetBlueprint(), at.x, at.y, squad->GetID()});
@@ -897,6 +901,18 @@ void StatLoggingInternal::OnGameEvent(const GameEventSys::Event& event)
             {
                 ++owner->reinforcements;
                 const Squad* squad = SquadOf(production->squadID);
+                const SquadController* controller =
+                    squad != nullptr ? squad->GetController() : nullptr;
+                const auto* queue = controller != nullptr
+                                        ? ExtensionCast<const SquadProductionQueueExt*>(
+                                              controller->QI(SEXTID_ProductionQueue))
+                                        : nullptr;
+                if (queue != nullptr && !queue->GetQueued().empty() &&
+                    queue->GetQueued().front().item != nullptr)
+                {
+                    const ProductionQueueEntry& item = queue->GetQueued().front();
+                    owner->reinforcementCost += item.item->GetCost(item.owner);
+                }
                 if (UnitStatsEntry* unit = FindUnitEntry(
                         owner->playerId, squad != nullptr ? squad->GetBlueprint() : nullptr))
                 {

@@ -154,7 +154,8 @@ private:
     void OnKill(const GameEventSys::Event& event, uint32_t victimId, uint32_t killerId,
                 uint32_t killerPlayerId);
     void EntityProduced(PlayerStatsEntry& entry, const Entity& entity, bool inVehicleSquad);
-    void SquadProduced(PlayerStatsEntry& entry, const Squad& squad);
+    // A squad produced; `countMembers` also counts its members as produced entities.
+    void SquadProduced(PlayerStatsEntry& entry, const Squad& squad, bool countMembers);
     void Constructed(PlayerStatsEntry& entry, const Entity& entity);
     void OnUpgrade(const UpgradeGameEvent& event);
     void OnAbility(PlayerStatsEntry& entry, const AbilityExecutedEvent& event);

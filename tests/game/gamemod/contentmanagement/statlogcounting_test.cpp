@@ -13,6 +13,7 @@
 #include "engine/corvane/player.h"
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/corvane/squad/squad.h"
+#include "engine/corvane/target/ownerpointer.h"
 #include "engine/filesystem/chunky.h"
 #include "engine/filesystem/ramstream.h"
 #include "game/gamemod/contentmanagement/statlogging.h"
@@ -138,6 +139,9 @@ TEST_F(StatLogCounting, AFreshStartCountsWhatThePlayersOwn)
     const PlayerStatsEntry& host = Entry(kHost);
     EXPECT_EQ(host.outcome, 0);
     EXPECT_EQ(host.entitiesProduced, 3);
+    EXPECT_EQ(host.squadsProduced, 1);
+    EXPECT_EQ(host.infantrySquadsProduced, 1);
+    EXPECT_GT(host.productionCost.requisition, 0.0f);
     EXPECT_EQ(host.combatEntities, 3);
     EXPECT_EQ(host.infantrySquads, 1);
     EXPECT_EQ(host.structuresOwned, 1);
@@ -145,6 +149,7 @@ TEST_F(StatLogCounting, AFreshStartCountsWhatThePlayersOwn)
     EXPECT_GT(host.constructionCost.requisition, 0.0f);
     ASSERT_EQ(host.units.size(), 1u);
     EXPECT_EQ(host.units[0].alive, 1);
+    EXPECT_EQ(host.units[0].produced, 1);
     const PlayerStatsEntry& enemy = Entry(kEnemy);
     EXPECT_EQ(enemy.heroLevel, 1);
     EXPECT_EQ(enemy.combatScore, 20);
@@ -260,6 +265,61 @@ TEST_F(StatLogCounting, EventsChangeTheirCounters)
          }},
         {"a cheat", [&] { Send(GameEventSys::Event(GameEventSys::GE_PlayerCheat, nullptr)); },
          [&] { EXPECT_TRUE(log.cheatsUsed); }},
+        {"a produced squad counts with its members and is logged",
+         [&]
+         {
+             Send(ObjectsGameEvent(GameEventSys::GE_BuildSquadComplete,
+                                   world->GetPlayerFromID(kMate), 0, MakeLine(kMate, 2)->GetID()));
+         },
+         [&]
+         {
+             EXPECT_EQ(Entry(kMate).squadsProduced, 2);  // one at the start, this one
+             EXPECT_EQ(Entry(kMate).entitiesProduced, 5);
+             EXPECT_EQ(Entry(kMate).infantrySquadsProduced, 2);
+             ASSERT_FALSE(log.events.empty());
+             EXPECT_EQ(log.events.back().playerId, kMate);
+             EXPECT_NE(log.events.back().squadId, 0u);
+         }},
+        {"a completed construction is built and used",
+         [&]
+         {
+             const Entity* yard = Spawn("ebps\\vendrake\\drill_yard", kMate);
+             Send(ConstructionGameEvent(GameEventSys::GE_ConstructionComplete,
+                                        world->GetPlayerFromID(kMate), yard->GetID(), 0, 1.0f));
+         },
+         [&]
+         {
+             EXPECT_EQ(Entry(kMate).structuresBuilt, 1);
+             EXPECT_EQ(Entry(kMate).structuresOwned, 1);
+             ASSERT_EQ(Entry(kMate).blueprintUses.size(), 1u);
+             EXPECT_EQ(Entry(kMate).blueprintUses[0].uses, 1);
+         }},
+        {"a player's upgrade",
+         [&]
+         {
+             const Player* mate = world->GetPlayerFromID(kMate);
+             Send(UpgradeGameEvent(GameEventSys::GE_UpgradeComplete, mate, ConstOwnerPointer(mate),
+                                   PropertyBagGroupManager::Instance()->GetGroup(
+                                       "upgrade\\vendrake\\tempered_plates")));
+         },
+         [&]
+         {
+             EXPECT_EQ(Entry(kMate).playerUpgrades, 1);
+             EXPECT_GT(Entry(kMate).playerUpgradeCost.requisition, 0.0f);
+             EXPECT_EQ(Entry(kMate).blueprintUses.size(), 2u);
+             EXPECT_EQ(log.events.back().squadId, 0u);
+         }},
+        {"a hero squad's level",
+         [&]
+         {
+             Squad* heroes = MakeSquad("sbps\\vendrake\\ford_warden",
+                                       "ebps\\vendrake\\warden_of_the_ford", kMate, 1);
+             Send(LevelingGameEvent(GameEventSys::GE_SquadLevelUp, world->GetPlayerFromID(kMate),
+                                    heroes->GetID(), 0.0f, 4));
+             Send(LevelingGameEvent(GameEventSys::GE_SquadLevelUp, world->GetPlayerFromID(kMate),
+                                    mateLine->GetID(), 0.0f, 9));  // no hero: no change
+         },
+         [&] { EXPECT_EQ(Entry(kMate).heroLevel, 4); }},
     };
     for (const Row& row : rows)
     {

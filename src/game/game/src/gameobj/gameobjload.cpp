@@ -30,6 +30,7 @@
 #include "game/gamemod/contentmanagement/statlogging.h"
 #include "game/gamemod/mod/modgameinterface.h"
 #include "game/gamemod/mod/modlualibraries.h"
+#include "game/gamemod/mod/modme.h"
 #include "game/gamemod/mod/modsetup.h"
 #include "game/gamemod/mod/modworld.h"
 #include "game/gamemod/mod/vesk.h"
@@ -507,9 +508,13 @@ bool GameObj::LoadSimulation()
         GameEventSys::SimulationScope simulation;
         const bool newGame = d.world->IsNewGame();
         d.world->SimulatePre(newGame);
-        // The match statistics follow the world from here: a new match's players get their
-        // entries, a saved game's statistics attach to its players.
-        StatLogging::Instance().StartMatchStatistics(*d.world, newGame);
+        // The match statistics follow the world from here (not inside the mission editor): a
+        // new match's players get their entries, a saved game's statistics attach to its
+        // players.
+        if (ModME::Instance() == nullptr)
+        {
+            StatLogging::Instance().StartMatchStatistics(*d.world, newGame);
+        }
         // A saved game's objectives come back once the world, its players and its scripts are
         // complete.
         auto* modWorld = dynamic_cast<ModWorld*>(d.world);
