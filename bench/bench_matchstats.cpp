@@ -6,8 +6,10 @@
 // the game events) and once without them, in the same run. Both runs dispatch the game events;
 // only the statistics differ. Printed: the step's time a frame in each (the statistics' update
 // included), the share the statistics add to the step, what they counted, and whether the two
-// runs' checksum streams are equal (the statistics never change what they observe).
+// runs' checksum streams are equal (the statistics never change what they observe). Each
+// scene runs three times and its fastest run counts; the spread of its runs shows the noise.
 // Goal: the statistics add under 2 % to the step.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 
@@ -112,33 +114,39 @@ int main()
         "Match statistics on ash_fields: %zu armies of %d squads, %d frames after %d of warm-up, "
         "attack-moves every %d frames\n",
         kPlayers, kSquadsPerPlayer, kMeasuredFrames, kWarmUpFrames, kOrderPeriod);
-    // Each scene twice, alternating, and the faster of each kept: the machine's noise is
-    // larger than the difference measured.
+    // Each scene three times, taking turns to go first, and the fastest of each kept: the
+    // machine's noise is larger than the difference measured.
     SceneResult without;
     SceneResult with;
-    for (int pass = 0; pass < 2; ++pass)
+    double slowestWithout = 0.0;
+    double slowestWith = 0.0;
+    for (int pass = 0; pass < 6; ++pass)
     {
-        const SceneResult bare = RunScene(false);
-        const SceneResult counted = RunScene(true);
-        if (!bare.loaded || !counted.loaded)
+        const bool counting = pass % 2 == (pass / 2) % 2;
+        const SceneResult run = RunScene(counting);
+        if (!run.loaded)
         {
             std::printf("the sample match did not load\n");
             return 1;
         }
-        if (pass == 0 || bare.stepSeconds < without.stepSeconds)
+        SceneResult& best = counting ? with : without;
+        double& slowest = counting ? slowestWith : slowestWithout;
+        slowest = std::max(slowest, run.stepSeconds);
+        if (!best.loaded || run.stepSeconds < best.stepSeconds)
         {
-            without = bare;
-        }
-        if (pass == 0 || counted.stepSeconds < with.stepSeconds)
-        {
-            with = counted;
+            best = run;
         }
     }
     const double bareFrame = 1e6 * without.stepSeconds / kMeasuredFrames;
     const double countedFrame = 1e6 * with.stepSeconds / kMeasuredFrames;
-    std::printf("%-24s %10s %10s\n", "", "us/frame", "entities");
-    std::printf("%-24s %10.1f %10zu\n", "without the statistics", bareFrame, without.entities);
-    std::printf("%-24s %10.1f %10zu\n", "with the statistics", countedFrame, with.entities);
+    // The spread: how much slower the slowest of the three runs of a kind was than its fastest.
+    const auto spread = [](double slowest, double fastest)
+    { return 100.0 * (slowest - fastest) / fastest; };
+    std::printf("%-24s %10s %10s %14s\n", "", "us/frame", "entities", "runs' spread");
+    std::printf("%-24s %10.1f %10zu %13.1f%%\n", "without the statistics", bareFrame,
+                without.entities, spread(slowestWithout, without.stepSeconds));
+    std::printf("%-24s %10.1f %10zu %13.1f%%\n", "with the statistics", countedFrame, with.entities,
+                spread(slowestWith, with.stepSeconds));
     std::printf(
         "statistics' share of the step: %+.2f%% (they counted %d kills, %d squads lost, "
         "%zu deaths, %zu productions)\n",
