@@ -3,8 +3,10 @@
 #include <cinttypes>
 #include <cstdio>
 #include <iterator>
+#include <string>
 
 #include "engine/base/crc.h"
+#include "engine/filesystem/bytestream.h"
 #include "engine/filesystem/chunky.h"
 #include "engine/filesystem/ramstream.h"
 #include "game/gamemod/contentmanagement/statlogging.h"
@@ -54,23 +56,32 @@ std::string DescribePlayers(const StatLoggingInternal& log)
 
 std::string Describe(const StatLoggingInternal& log)
 {
+    std::string savedForm;
     fs::RamStream stream;
-    size_t size = 0;
-    uint32_t crc = 0;
-    if (stream.Open(4096))
+    try
     {
+        if (!stream.Open(4096))
+        {
+            throw fs::ByteStream::Exception("no memory stream");
+        }
         {
             fs::Chunky writer(stream);
             WithoutFinalStates(log).Save(writer);
         }
-        size = stream.GetBufferLength();
-        crc = CRC32Update(0, stream.GetBuffer(), size);
+        const size_t size = stream.GetBufferLength();
+        char text[64];
+        std::snprintf(text, sizeof(text), "saved form %zu bytes (crc 0x%08" PRIx32 ")", size,
+                      CRC32Update(0, stream.GetBuffer(), size));
+        savedForm = text;
     }
-    char records[160];
-    std::snprintf(records, sizeof(records),
-                  ", %zu deaths, %zu productions, %d wargear drops, saved form %zu bytes "
-                  "(crc 0x%08" PRIx32 ")",
-                  log.deaths.size(), log.productions.size(), log.wargearDrops, size, crc);
-    return DescribePlayers(log) + records;
+    catch (const fs::ByteStream::Exception& error)
+    {
+        // The line is for the run's end: a save that fails says so instead of ending the run.
+        savedForm = std::string("saved form not written (") + error.what() + ")";
+    }
+    char records[96];
+    std::snprintf(records, sizeof(records), ", %zu deaths, %zu productions, %d wargear drops, ",
+                  log.deaths.size(), log.productions.size(), log.wargearDrops);
+    return DescribePlayers(log) + records + savedForm;
 }
 }  // namespace MatchStatsDigest
