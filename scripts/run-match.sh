@@ -22,8 +22,8 @@
 # The recording's checksum stream is compared with the golden one in
 # tests/golden/ash_fields_match.txt (scripts/golden-stream.sh; `make golden` rewrites it).
 # Exits 0 only when every run exits 0, every recorded frame played back, checksums were compared
-# and none differed, and the stream equals the golden one (or a prefix of it, for a shorter
-# match). A match of fewer than 6 seconds ends before frame 50 and has no resumed run.
+# and none differed, the match statistics of the playback and the resumed run equal the
+# recording's, and the stream equals the golden one (or a prefix of it, for a shorter match). A match of fewer than 6 seconds ends before frame 50 and has no resumed run.
 set -u
 program=$(realpath "$1")
 seconds=${2:-30}
@@ -216,6 +216,24 @@ gameworld=$(sed -n 's/^afl2: game world: //p' "$record" | head -n 1)
 gameover=$(sed -n 's/^afl2: game over: //p' "$record" | head -n 1)
 matchend=$(sed -n 's/^afl2: match end: //p' "$record" | head -n 1)
 statsreport=$(sed -n 's/^afl2: stats report: //p' "$record" | head -n 1)
+# "afl2: match statistics: ...": each run's statistics where it stopped; the playback and the
+# resumed run stop on the recording's last frame, so all three must be equal.
+statistics() { sed -n 's/^afl2: match statistics: //p' "$1" | head -n 1; }
+recordstats=$(statistics "$record")
+statsequal="equal in playback and the resumed run"
+statscode=0
+if [ -z "$recordstats" ]; then
+  statsequal="the recording printed no statistics"
+  statscode=1
+elif [ "$(statistics "$playback")" != "$recordstats" ]; then
+  statsequal="the playback's differ"
+  statscode=1
+elif [ "$resumed" = yes ] && [ "$(statistics "$resume")" != "$recordstats" ]; then
+  statsequal="the resumed run's differ"
+  statscode=1
+elif [ "$resumed" != yes ]; then
+  statsequal="equal in playback (no resumed run)"
+fi
 replaygameover=$(sed -n 's/^afl2: game over: //p' "$playback" | head -n 1)
 played=$(field playback "$playback")
 frames=$(number "$match" "frames simulated")
@@ -280,7 +298,7 @@ line "player commands:" "${commands:-none} executed from the command stream (the
 line "replay file:" "${replay:-none}"
 line "game over:" "${gameover:-none}"
 line "match end:" "${matchend:-none}"
-line "stats report:" "${statsreport:-none}"
+line "stats report:" "${statsreport:-none}; ${statsequal}"
 echo
 echo "The game world at the end of the recorded match"
 topics "game world" "$record"
@@ -371,6 +389,15 @@ if [ "$resumed" = yes ] && { [ "$code3" -ne 0 ] || [ "$resumedat" -lt 50 ] ||
   echo "afl2: the resumed match FAILED; the runs printed:"
   sed 's/^/  record | /' "$record"
   sed 's/^/  resumed | /' "$resume"
+  exit 1
+fi
+# The statistics follow the simulation: the playback and the resumed run count what the
+# recording counted.
+if [ "$statscode" -ne 0 ]; then
+  echo "afl2: the match statistics FAILED (${statsequal}); the runs printed:"
+  for run in "$record" "$playback" "$resume"; do
+    sed -n 's/^afl2: match statistics: /  /p' "$run"
+  done
   exit 1
 fi
 # Presentation never changes the simulation: the presented recording's stream is the bare one's.

@@ -1,6 +1,7 @@
 // The session host's world creation: the game world of the match's scenario file, with a game
 // player for each playing slot, whose checksum blocks carry the game world's sections; a saved
-// game's world gives the match its slots' saved player ids.
+// game's world gives the match its slots' saved player ids; the match's end stops its
+// statistics.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -22,9 +23,11 @@
 #include "game/gameengine/engineworld.h"
 #include "game/gameengine/savedgames.h"
 #include "game/gameengine/worldmanager.h"
+#include "game/gamemod/contentmanagement/statlogging.h"
 #include "game/gamemod/mod/modsetup.h"
 #include "game/gamemod/mod/modworld.h"
 #include "game/gamemod/mod/weaponhit.h"
+#include "game/gamemod/simulation/events/gameeventsys.h"
 #include "gameapptestsupport.h"
 #include "support/sampleblueprints.h"
 
@@ -320,5 +323,37 @@ TEST_F(SessionHostWorldTest, ASavedGameWhosePlayerMapDoesNotFitIsRefused)
         }
     }
     ModSetup::SetInstance(nullptr);
+}
+}  // namespace
+
+namespace
+{
+// The match's end, its world still standing: the statistics stop counting and leave the
+// game events, and the summary the program prints from carries them.
+TEST_F(SessionHostWorldTest, TheMatchsEndStopsTheStatisticsAndHandsThemToTheSummary)
+{
+    TestApp app;
+    GameAppSessionHost host(app);
+    GameEventSys events;
+    GameEventSys::SetInstance(&events);
+    const std::unique_ptr<EngineWorld> world = host.CreateWorld(SampleMatch());
+    ASSERT_NE(world, nullptr);
+    StatLogging& logging = StatLogging::Instance();
+    logging.StartMatchStatistics(*world->GetWorld(), true);
+    StatLoggingInternal* log = logging.GetInternal();
+    ASSERT_NE(log, nullptr);
+    ASSERT_EQ(log->players.size(), 2u);
+    EXPECT_TRUE(events.HasListener(log));
+
+    host.OnMatchEnding();
+    EXPECT_EQ(log->state, StatLoggingInternal::SL_Stopped);
+    EXPECT_FALSE(events.HasListener(log));
+    host.OnMatchEnded(MatchSummary{});
+    const MatchSummary& summary = app.GetLastMatchSummary();
+    EXPECT_EQ(summary.statisticsPlayers, "squads produced 0/0, kills 0/0, total score 20/20");
+    EXPECT_EQ(summary.statistics.rfind(summary.statisticsPlayers + ", 0 deaths", 0), 0u)
+        << summary.statistics;
+    logging.Reset();
+    GameEventSys::SetInstance(nullptr);
 }
 }  // namespace

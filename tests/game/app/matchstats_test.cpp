@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <tuple>
 #include <variant>
 #include <vector>
 
@@ -12,11 +13,15 @@
 #include "engine/corvane/testworld.h"
 #include "game/game/src/app/gameinfo/gameinfo.h"
 #include "game/game/src/app/stats/matchresultservice.h"
+#include "game/game/src/app/stats/matchstatsdigest.h"
 #include "game/game/src/app/stats/matchstatsgather.h"
 #include "game/game/src/app/stats/matchstatsreport.h"
 #include "game/game/src/app/stats/simstatsreport.h"
 #include "game/game/src/app/stats/statsservice.h"
 #include "game/gameengine/scenarioinfo.h"
+#include "game/gamemod/campaign/campaignmanager.h"
+#include "game/gamemod/campaign/campaignstate.h"
+#include "game/gamemod/campaign/campaigntestsupport.h"
 #include "game/gamemod/contentmanagement/modachievement.h"
 #include "game/gamemod/contentmanagement/statlogging.h"
 #include "game/gamemod/simulation/propertybags/racebag.h"
@@ -731,5 +736,108 @@ TEST(MatchStatsGatherTest, BlueprintsAreNamedByTheirKindAndRace)
     EXPECT_EQ(bought->race, -1);
     EXPECT_FALSE(MatchStatsGather::NameOf(armour.get(), false));  // only productions name upgrades
     EXPECT_FALSE(MatchStatsGather::NameOf(race.get(), true));
+}
+}  // namespace
+
+namespace
+{
+// The "Campaign" row of a campaign game, over the sample campaign's profile with four squads:
+// two alive and deployable (experience 0 and 900), one locked and one whose blueprint does not
+// exist. The build counters of the first two players count, a third player's do not.
+TEST(MatchStatsGatherTest, TheCampaignRowCountsTheArmysDeployableSquadsAndTheFirstTwoPlayers)
+{
+    testsupport::SampleCampaignData data;
+    testsupport::CampaignDataFolder folder;
+    ASSERT_TRUE(data.IsLoaded());
+    ASSERT_TRUE(folder.IsMounted());
+    std::string squads = "squads = {\n";
+    for (const auto& [blueprint, experience, locked] :
+         {std::tuple{"quarry_line", 0, false}, std::tuple{"slate_breakers", 0, true},
+          std::tuple{"no_such_squad", 0, false}, std::tuple{"deepcut_captain", 900, false}})
+    {
+        squads += std::string("{ blueprint = \"sbps\\\\ordovar\\\\") + blueprint +
+                  "\", experience = " + std::to_string(experience) +
+                  ", owner = 1, locked = " + (locked ? "true" : "false") + " },\n";
+    }
+    folder.Write("campaign/xp2_ordovar/default_profile/squads.lua", squads + "}\n");
+    CampaignManager::Create();
+    CampaignState state(nullptr, nullptr, true);
+    ASSERT_TRUE(state.LoadProfileTables("data:campaign/xp2_ordovar/default_profile/"));
+    ASSERT_EQ(state.GetSquadCount(), 4);
+    CampaignState armyless(nullptr, nullptr, true);
+
+    StatLoggingInternal log;
+    log.TallyOf(kFirstPlayer).built = {2, 1};
+    log.TallyOf(kFirstPlayer + 1).built = {1, 0};
+    log.TallyOf(kFirstPlayer + 2).built = {5, 5};
+    log.wargearDrops = 3;
+    const struct
+    {
+        uint32_t gameType;
+        const CampaignState* campaign;
+        bool hasRow;
+    } cases[] = {
+        {GT_SINGLEPLAYER_CAMPAIGN, &state, true},     {GT_MULTIPLAYER_CAMPAIGN, &state, true},
+        {GT_SINGLEPLAYER_SKIRMISH, &state, false},    {GT_SINGLEPLAYER_CAMPAIGN, nullptr, false},
+        {GT_SINGLEPLAYER_CAMPAIGN, &armyless, false},
+    };
+    for (const auto& c : cases)
+    {
+        const auto row = MatchStatsGather::GatherCampaignRow(c.gameType, c.campaign, log);
+        ASSERT_EQ(row.has_value(), c.hasRow) << c.gameType;
+        if (!row)
+        {
+            continue;
+        }
+        EXPECT_EQ(row->race, 1);      // the Ordovar
+        EXPECT_EQ(row->victory, -1);  // no mission deployed
+        EXPECT_EQ(row->heroCount, 2);
+        EXPECT_EQ(row->squadDeployment, 0b1001);
+        EXPECT_EQ(row->averageHeroLevel, 1);  // levels 0 and 3, truncated
+        EXPECT_EQ(row->unitsBuilt, 4);
+        EXPECT_EQ(row->wargearDropCount, 3);
+    }
+
+    // The gathered report carries it.
+    GameInfo info;
+    info.SetGameType(GT_SINGLEPLAYER_CAMPAIGN);
+    MatchStatsGather::Sources sources;
+    sources.campaign = &state;
+    EXPECT_TRUE(MatchStatsGather::GatherSimStats(info, log, sources).campaign);
+    CampaignManager::Destroy();
+}
+}  // namespace
+
+namespace
+{
+// The line each run prints at its end: the players' counts, and a checksum that every saved
+// count changes but the final states (set only by the reporting station's end-of-match
+// report, with a tally made to hold them) do not.
+TEST(MatchStatsDigestTest, EveryCountShowsButTheFinalStatesAreLeftOut)
+{
+    StatLoggingInternal log;
+    for (const auto& [id, squads, kills] :
+         {std::tuple{kFirstPlayer, 3, 6}, {kFirstPlayer + 1, 2, 0}})
+    {
+        PlayerStatsEntry& entry = log.players.emplace_back();
+        entry.playerId = id;
+        entry.squadsProduced = squads;
+        entry.kills = kills;
+    }
+    log.TallyOf(kFirstPlayer).score = 5;
+    const std::string line = MatchStatsDigest::Describe(log);
+    EXPECT_EQ(line.rfind("squads produced 3/2, kills 6/0, total score ", 0), 0u) << line;
+
+    StatLoggingInternal reported(log);
+    reported.TallyOf(kFirstPlayer).result = StatLogging::PS_WON;
+    reported.TallyOf(kFirstPlayer + 1).result = StatLogging::PS_KILLED;
+    EXPECT_EQ(MatchStatsDigest::Describe(reported), line);
+
+    StatLoggingInternal counted(log);
+    counted.players[1].structuresLost = 1;
+    EXPECT_NE(MatchStatsDigest::Describe(counted), line);
+    counted = log;
+    counted.TallyOf(kFirstPlayer + 1).built[0] = 1;
+    EXPECT_NE(MatchStatsDigest::Describe(counted), line);
 }
 }  // namespace

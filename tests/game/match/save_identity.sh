@@ -13,18 +13,13 @@ program=$(realpath "$1")
 chunkdump=$(realpath "$2")
 work=$(mktemp -d)
 [ -n "${AFL2_KEEP_WORK:-}" ] || trap 'rm -rf "$work"' EXIT
-cp -r "$(dirname "$0")/../../../data" "$work/data"
+here=$(realpath "$(dirname "$0")")
+cp -r "$here/../../../data" "$work/data"
 cd "$work/data" || exit 1
 # The scenario's race ends the match at the gate: here it runs on until frame 420 (the runs
 # stop at frames, not after seconds, so a loaded machine that simulates slower than real time
 # plays the same frames).
-script=GameAssets/Data/Maps/FreeForAll/ash_fields.vesk
-# (Declaring the winning team kills the others' players, and a killed player's end ends the
-# match too, so that call goes as well.)
-sed -i -e 's/^\tWorld_SetGameOver()$/\t-- the game goes on/' \
-  -e 's/^\tWorld_SetTeamWin(player, "ash_fields")$/\t-- nobody wins/' "$script"
-grep -q "the game goes on" "$script" && grep -q "nobody wins" "$script" ||
-  { echo "the scenario's game over was not removed"; exit 1; }
+. "$here/endless_race.sh"
 # The resumed run saves at its first five frames, as "SAVE:resaved_<n>.sv"; it registers the
 # same game-over rule as the recording's exec script, so the rule lists compare equal.
 cat >scripts/resave.lua <<'EOF'

@@ -5,6 +5,8 @@
 #include <climits>
 #include <cstring>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/base/utf.h"
@@ -23,6 +25,7 @@
 #include "game/game/src/app/lua/execscripts.h"
 #include "game/game/src/app/lua/gamelib.h"
 #include "game/game/src/app/lua/matchluasession.h"
+#include "game/game/src/app/stats/matchstatsdigest.h"
 #include "game/game/src/app/stats/matchstatsgather.h"
 #include "game/game/src/app/stats/simstatsreport.h"
 #include "game/game/src/frontend/scaleformfrontend/scriptedfrontend2.h"
@@ -336,6 +339,8 @@ bool GameAppSessionHost::ReportSimulationStatistics()
     MatchStatsGather::Sources sources;
     sources.world = session->GetWorld();
     sources.setup = ModSetup::Instance();
+    sources.campaign =
+        CampaignManager::Exists() ? CampaignManager::Instance()->GetCurrentState() : nullptr;
     sources.developerMode = m_app.IsDeveloperMode();
     const BastionManager* bastion = BastionManager::Instance();
     sources.survivalActive = bastion != nullptr && bastion->IsActive();
@@ -571,6 +576,21 @@ void GameAppSessionHost::RunGameEndScripts()
     RunGameEndExecScripts();
 }
 
+void GameAppSessionHost::OnMatchEnding()
+{
+    // What the world's teardown does is no part of the match: the statistics stop counting
+    // and leave its event system and players while they still stand.
+    StatLogging& statistics = StatLogging::Instance();
+    statistics.DetachEvents();
+    if (StatLoggingInternal* log = statistics.GetInternal())
+    {
+        statistics.StopMatchStatistics();
+        log->Detach();
+        m_endStatisticsPlayers = MatchStatsDigest::DescribePlayers(*log);
+        m_endStatistics = MatchStatsDigest::Describe(*log);
+    }
+}
+
 void GameAppSessionHost::OnMatchEnded(const MatchSummary& summary)
 {
     if (m_librariesInstalled)
@@ -579,7 +599,10 @@ void GameAppSessionHost::OnMatchEnded(const MatchSummary& summary)
         m_librariesInstalled = false;
     }
     m_luaSession.reset();
-    m_app.OnMatchEnded(summary);
+    MatchSummary ended = summary;
+    ended.statisticsPlayers = std::exchange(m_endStatisticsPlayers, std::string());
+    ended.statistics = std::exchange(m_endStatistics, std::string());
+    m_app.OnMatchEnded(ended);
     if (TeamColourManager* colours = TeamColourManager::Instance())
     {
         colours->SimShutdown();

@@ -55,6 +55,9 @@ public:
     void RunMissionStartScripts() override;
     void OnMatchFrame() override;
     void RunGameEndScripts() override;
+    // The match statistics stop and leave the world while it stands; the summary gets their
+    // last state.
+    void OnMatchEnding() override;
     void OnMatchEnded(const MatchSummary& summary) override;
 
 private:
@@ -74,6 +77,9 @@ private:
     // the result report changed, by user id.
     InMemoryMatchResults m_matchResults;
     std::map<uint64_t, MatchStatsReport::Standing> m_standings;
+    // The match statistics as the match ended (MatchSummary's statisticsPlayers, statistics).
+    std::string m_endStatisticsPlayers;
+    std::string m_endStatistics;
     std::unique_ptr<MatchLuaSession> m_luaSession;
     bool m_librariesInstalled = false;
     Velloc* m_consoleState = nullptr;  // the attached script state

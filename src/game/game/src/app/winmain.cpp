@@ -24,7 +24,6 @@
 #include "game/game/src/gameobj/simulationcontroller.h"
 #include "game/gamemod/ai/aihosttally.h"
 #include "game/gamemod/contentmanagement/contentmanager.h"
-#include "game/gamemod/contentmanagement/statlogging.h"
 #include "game/gamemod/mod/gamemod.h"
 #include "game/gamemod/mod/modmanagers.h"
 
@@ -247,6 +246,12 @@ int main(int argc, char** argv)
             std::printf("afl2: game over: %s\n", match.gameOver.c_str());
         }
         PrintLines("afl2: presentation: ", match.presentation);
+        // The statistics where the run stopped: a recording, its playback and a run resumed
+        // from its save print the same line for the same last frame.
+        if (!match.statistics.empty())
+        {
+            std::printf("afl2: match statistics: %s\n", match.statistics.c_str());
+        }
         if (match.gameType == GT_PLAYBACK)
         {
             std::printf(
@@ -275,17 +280,16 @@ int main(int argc, char** argv)
                         match.statisticsReported ? "reported" : "not reported", match.chatLines);
             if (const StatsService::Report* report = FindLastMatchReport(s_gameApp))
             {
-                // What the statistics writer recorded: the report leaves out the deaths and
-                // productions of blueprints without a localised name.
-                const StatLoggingInternal* recorded = StatLogging::Instance().GetInternal();
+                // The rows leave out the deaths and productions of blueprints without a
+                // localised name; the statistics line above counts every record.
                 std::printf(
-                    "afl2: stats report: a match row, %zu player rows, %zu death rows and %zu "
-                    "upgrade rows, of the %zu deaths and %zu productions the statistics "
-                    "recorded (the rows leave out blueprints without a localised name)\n",
-                    report->RowsOf("Player").size(), report->RowsOf("PlayerEntityDeath").size(),
-                    report->RowsOf("PlayerUpgrades").size(),
-                    recorded != nullptr ? recorded->deaths.size() : size_t{0},
-                    recorded != nullptr ? recorded->productions.size() : size_t{0});
+                    "afl2: stats report: match row, %zu player rows (%s), %zu deaths, %zu "
+                    "upgrades\n",
+                    report->RowsOf("Player").size(),
+                    match.statisticsPlayers.empty() ? "no statistics"
+                                                    : match.statisticsPlayers.c_str(),
+                    report->RowsOf("PlayerEntityDeath").size(),
+                    report->RowsOf("PlayerUpgrades").size());
             }
             std::printf("afl2: speech: %u lines queued, %u played\n", match.speechQueued,
                         match.speechPlayed);

@@ -585,6 +585,7 @@ void GameObj::ShutdownGameObj()
     if (d.host != nullptr)
     {
         d.host->RunGameEndScripts();
+        d.host->OnMatchEnding();
     }
     TakeMatchSummary();
     SetCameraHitTesting(nullptr);

@@ -55,6 +55,10 @@ struct MatchSummary
     uint32_t speechPlayed = 0;
     std::vector<std::pair<int32_t, uint32_t>> takeovers;
     std::string presentation;  // what the presentation showed ("presentation"), else empty
+    // The match statistics where the match stopped (the application's): what each player did,
+    // and the whole statistics in one line; empty without statistics.
+    std::string statisticsPlayers;
+    std::string statistics;
 };
 
 class GameObjHost
@@ -151,6 +155,9 @@ public:
     virtual void RunMissionStartScripts() {}
     virtual void OnMatchFrame() {}
     virtual void RunGameEndScripts() {}
+    // The match ends: its world still stands (after the shut-down exec scripts, before the
+    // summary is taken and the world goes).
+    virtual void OnMatchEnding() {}
     virtual void OnMatchEnded(const MatchSummary& summary) { static_cast<void>(summary); }
 
     // Loading

@@ -300,6 +300,7 @@ bool SimulationController::SimulateInternal()
             ExecuteItem(*world, item, command.frame);
         }
         world->Simulate();
+        // The match statistics follow the step; they are not in its checksum.
         StatLogging::Instance().UpdateMatchStatistics(*world);
     }
     world->DisableControlLogging();

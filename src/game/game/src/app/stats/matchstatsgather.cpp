@@ -7,6 +7,9 @@
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/world.h"
 #include "game/game/src/app/gameinfo/gameinfo.h"
+#include "game/gamemod/campaign/campaignmission.h"
+#include "game/gamemod/campaign/campaignsquad.h"
+#include "game/gamemod/campaign/campaignstate.h"
 #include "game/gamemod/contentmanagement/statlogging.h"
 #include "game/gamemod/mod/modplayer.h"
 #include "game/gamemod/mod/modsetup.h"
@@ -109,6 +112,49 @@ std::optional<SimStatsReport::NamedBlueprint> NameOf(const PropertyBagGroup* blu
     }
 }
 
+std::optional<SimStatsReport::CampaignRow> GatherCampaignRow(uint32_t gameType,
+                                                             const CampaignState* campaign,
+                                                             const StatLoggingInternal& log)
+{
+    if ((gameType & (GT_SINGLEPLAYER_CAMPAIGN | GT_MULTIPLAYER_CAMPAIGN)) == 0 ||
+        campaign == nullptr || campaign->GetSquadCount() == 0)
+    {
+        return std::nullopt;
+    }
+    SimStatsReport::CampaignRow row;
+    row.race = RaceIdOf(campaign->GetRaceBlueprint());
+    // The deployed mission's outcome: won or not.
+    if (const CampaignMission* mission = campaign->GetCurrentMission())
+    {
+        row.victory = mission->IsComplete() ? 1 : 0;
+    }
+    // The state's own average also takes in squads without a blueprint: the row's is over
+    // the squads it counts, truncated.
+    uint32_t deployment = 0;
+    int32_t levels = 0;
+    for (int32_t i = 0; i < campaign->GetSquadCount(); ++i)
+    {
+        const CampaignSquad* squad = campaign->GetSquad(i);
+        if (squad != nullptr && !squad->IsSkippedByDeployment())
+        {
+            ++row.heroCount;
+            levels += squad->GetLevel();
+            deployment |= 1u << (static_cast<uint32_t>(i) % 32u);
+        }
+    }
+    row.squadDeployment = static_cast<int32_t>(deployment);
+    row.averageHeroLevel = row.heroCount > 0 ? levels / row.heroCount : 0;
+    for (uint32_t id = Player::Base_PlayerID; id < Player::Base_PlayerID + 2; ++id)
+    {
+        if (const StatLogPlayerTally* tally = log.FindTally(id))
+        {
+            row.unitsBuilt += tally->built[0] + tally->built[1];
+        }
+    }
+    row.wargearDropCount = log.wargearDrops;
+    return row;
+}
+
 void SetFinalStates(StatLoggingInternal& log, const World& world)
 {
     for (size_t i = 0; i < world.GetPlayerCount(); ++i)
@@ -206,6 +252,7 @@ SimStatsReport::Input GatherSimStats(const GameInfo& info, const StatLoggingInte
             in.playerRows.push_back(row);
         }
     }
+    in.campaign = GatherCampaignRow(info.GetGameType(), sources.campaign, log);
     if (sources.survivalActive)
     {
         // The survival state keeps no hero levels, final wave or score: the row has no values.

@@ -2,7 +2,8 @@
 
 // What the match's end gathers for its statistics reports: each player's final state in the
 // statistics writer, the blueprints' names as the reports give them, and the simulation
-// report's rows from the match description, the world and the writer's records.
+// report's rows from the match description, the world, the campaign's army and the writer's
+// records.
 
 #include <map>
 #include <optional>
@@ -10,6 +11,7 @@
 #include "game/game/src/app/stats/matchstatsreport.h"
 #include "game/game/src/app/stats/simstatsreport.h"
 
+class CampaignState;
 class GameInfo;
 class ModSetup;
 class PropertyBagGroup;
@@ -28,10 +30,18 @@ std::optional<SimStatsReport::NamedBlueprint> NameOf(const PropertyBagGroup* blu
 // disconnected (a dropped player), kicked, out of sync, killed, or still playing.
 void SetFinalStates(StatLoggingInternal& log, const World& world);
 
+// The "Campaign" row of a campaign game (either campaign game type) whose campaign has an
+// army; none otherwise. The army's squads that count are those alive (with a blueprint) that
+// deployment does not skip; the build counters are those of the first two player ids.
+std::optional<SimStatsReport::CampaignRow> GatherCampaignRow(uint32_t gameType,
+                                                             const CampaignState* campaign,
+                                                             const StatLoggingInternal& log);
+
 struct Sources
 {
     const World* world = nullptr;
     const ModSetup* setup = nullptr;
+    const CampaignState* campaign = nullptr;  // the loaded campaign's state, if any
     bool developerMode = false;
     bool survivalActive = false;
     // The players' standings after the result report (ratings before and after).
