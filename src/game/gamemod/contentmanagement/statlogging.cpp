@@ -226,11 +226,6 @@ auto EntryValue(const StatLogging& logging, uint32_t playerId, Read read)
     const PlayerStatsEntry* entry = logging.FindPlayerEntry(playerId);
     return entry != nullptr ? read(*entry) : decltype(read(*entry)){};
 }
-
-std::array<float, 4> ToArray(const ResourceAmount& amount)
-{
-    return {amount.requisition, amount.power, amount.popcap, amount.grakka};
-}
 }  // namespace
 
 int32_t StatLogging::GetKillsTotal(uint32_t playerId) const
@@ -292,16 +287,15 @@ int32_t StatLogging::GetHeroEntity(uint32_t playerId) const
     return entry != nullptr ? entry->heroEntity : -1;
 }
 
-std::array<float, 4> StatLogging::GetResGathered(uint32_t playerId) const
+ResourceAmount StatLogging::GetResGathered(uint32_t playerId) const
 {
     return EntryValue(*this, playerId,
-                      [](const PlayerStatsEntry& e) { return ToArray(e.resourcesGathered); });
+                      [](const PlayerStatsEntry& e) { return e.resourcesGathered; });
 }
 
-std::array<float, 4> StatLogging::GetResSpent(uint32_t playerId) const
+ResourceAmount StatLogging::GetResSpent(uint32_t playerId) const
 {
-    return EntryValue(*this, playerId,
-                      [](const PlayerStatsEntry& e) { return ToArray(e.resourcesSpent); });
+    return EntryValue(*this, playerId, [](const PlayerStatsEntry& e) { return e.resourcesSpent; });
 }
 
 namespace

@@ -185,8 +185,8 @@ public:
     int32_t GetInfantryProduced(uint32_t playerId) const;
     int32_t GetVehiclesProduced(uint32_t playerId) const;
     int32_t GetHeroEntity(uint32_t playerId) const;
-    std::array<float, 4> GetResGathered(uint32_t playerId) const;
-    std::array<float, 4> GetResSpent(uint32_t playerId) const;
+    ResourceAmount GetResGathered(uint32_t playerId) const;
+    ResourceAmount GetResSpent(uint32_t playerId) const;
     // The kills of the player's squads of a squad blueprint (by its index among the squad
     // blueprints); 0 when the index names no blueprint.
     int32_t GetUnitTotalKills(uint32_t playerId, uint32_t squadBlueprintIndex) const;

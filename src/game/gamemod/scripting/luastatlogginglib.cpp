@@ -1,6 +1,5 @@
 #include "game/gamemod/scripting/luastatlogginglib.h"
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -46,16 +45,6 @@ unsigned PlayerCount()
 unsigned long PlayerAt(unsigned index)
 {
     return index < PlayerCount() ? Stats().GetPlayerIDAt(static_cast<int32_t>(index)) : 0;
-}
-
-ResourceAmount ToResourceAmount(const std::array<float, 4>& values)
-{
-    ResourceAmount amount;
-    for (size_t kind = 0; kind < ResourceAmount::kKinds; ++kind)
-    {
-        amount[kind] = values[kind];
-    }
-    return amount;
 }
 
 int TotalDuration()
@@ -105,12 +94,12 @@ int TotalSquadsLost(unsigned long player)
 
 ResourceAmount ResGathered(unsigned long player)
 {
-    return ToResourceAmount(Stats().GetResGathered(PlayerId(player)));
+    return Stats().GetResGathered(PlayerId(player));
 }
 
 ResourceAmount ResSpent(unsigned long player)
 {
-    return ToResourceAmount(Stats().GetResSpent(PlayerId(player)));
+    return Stats().GetResSpent(PlayerId(player));
 }
 
 int UnitTotalKills(unsigned long player, unsigned long blueprint)
