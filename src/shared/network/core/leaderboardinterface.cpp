@@ -225,10 +225,18 @@ QueryId OfflineLeaderboard::Queue(int32_t type, bool success, uint64_t userId)
 bool OfflineLeaderboard::ReadRecord(uint64_t userId, Record& out) const
 {
     const std::filesystem::path& folder = GetFolder();
+    if (folder.empty())
+    {
+        // Without a folder the stored records live for the run.
+        const auto kept = m_loaded.find(userId);
+        out = kept != m_loaded.end() ? kept->second : Record{};
+        out.userId = userId;
+        return true;
+    }
     const std::u16string file = base::Utf8ToUtf16(RecordFileName(userId));
     // The folder's files are reached as plain user files, written whole or not at all.
     const LocalAccount files(folder);
-    const uint32_t size = folder.empty() ? 0 : files.GetUserFileSize(file);
+    const uint32_t size = files.GetUserFileSize(file);
     if (size == 0)
     {
         // Nothing committed yet: every statistic reads 0.
@@ -389,12 +397,6 @@ bool OfflineLeaderboard::UpdateAvgRateStat(std::string_view name, float count, d
 
 QueryId OfflineLeaderboard::RequestUserStatsExt(uint64_t userId)
 {
-    // Without a folder the stored record lives for the run: a new read finds it again.
-    if (const auto kept = m_loaded.find(userId); kept != m_loaded.end() && GetFolder().empty())
-    {
-        m_working.erase(userId);
-        return Queue(kLeaderboardUserStatsReceived, true, userId);
-    }
     Record record;
     const bool read = ReadRecord(userId, record);
     // A fresh read replaces unstored writes of the user; a refused record leaves the user's

@@ -161,6 +161,8 @@ private:
     // The local user's id; false when nobody is signed in.
     static bool LocalUser(uint64_t& userId);
     QueryId Queue(int32_t type, bool success, uint64_t userId);
+    // The user's committed record: the folder's file (empty when there is none), or without a
+    // folder what was stored in this run.
     bool ReadRecord(uint64_t userId, Record& out) const;
     bool WriteRecord(const Record& record) const;
     // False when the user's statistics are not there (or the name is invalid); `stat` stays
