@@ -154,6 +154,27 @@ TEST_F(BastionHeroRecordTest, WhatCannotBeEquippedIsRefused)
     EXPECT_EQ(SlotNames(hero), (Slots{"", "", "", "coat", "", "", ""}));
 }
 
+// An achievement belongs to the signed-in player: it binds the active state's selected hero
+// only (no achievement is unlocked here).
+TEST_F(BastionHeroRecordTest, AchievementsBindOnlyTheSelectedHero)
+{
+    BastionState state;
+    const BastionHeroRecord& selected = *state.GetHeroRecord(0);
+    const BastionHeroRecord& other = *state.GetHeroRecord(1);
+    const BastionHeroRecord copy = selected;
+    EXPECT_FALSE(other.CanEquip(Wargear("badge"), -1, nullptr));  // no state is active
+    BastionState::SetActive(&state);
+    EXPECT_FALSE(selected.CanEquip(Wargear("badge"), -1, nullptr));
+    EXPECT_TRUE(other.CanEquip(Wargear("badge"), -1, nullptr));
+    EXPECT_TRUE(copy.CanEquip(Wargear("badge"), -1, nullptr));
+    EXPECT_TRUE(other.CanEquip(Wargear("ring1"), -1, nullptr));
+    {
+        BastionState replaced;
+        BastionState::SetActive(&replaced);
+    }
+    EXPECT_EQ(BastionState::GetActive(), nullptr);  // a state clears itself when it goes
+}
+
 TEST_F(BastionHeroRecordTest, ValidationEmptiesRefusedSlotsAndRestoresDefaults)
 {
     BastionHeroRecord hero(m_vesk);
