@@ -148,10 +148,13 @@ TEST_F(BastionHeroRecordTest, WhatCannotBeEquippedIsRefused)
     EXPECT_FALSE(hero.CanEquip(bastiontest::Group("sbps\\hero_ordo"), -1, nullptr));
     EXPECT_FALSE(BastionHeroRecord().CanEquip(Wargear("sword"), -1, nullptr));  // no hero
 
-    // Items that go nowhere leave the slots alone.
-    hero.EquipWargear(Wargear("lance"), -1, nullptr, false);
-    hero.EquipWargear(Wargear("elixir"), -1, nullptr, false);
-    EXPECT_EQ(SlotNames(hero), (Slots{"", "", "", "coat", "", "", ""}));
+    // Items that go nowhere leave the slots alone, an exclusive weapon worn among them.
+    BastionWargearList removed;
+    hero.EquipWargear(Wargear("greatsword"), -1, &removed, false);
+    hero.EquipWargear(Wargear("lance"), -1, &removed, false);
+    hero.EquipWargear(Wargear("elixir"), -1, &removed, false);
+    EXPECT_EQ(SlotNames(hero), (Slots{"", "", "", "coat", "", "greatsword", ""}));
+    EXPECT_TRUE(removed.empty());
 }
 
 // An achievement belongs to the signed-in player: it binds the active state's selected hero
