@@ -29,6 +29,7 @@ struct HeroStatSummary
 {
     // Every figure back to its starting value: sums 0, multipliers 1.
     void Reset() { *this = HeroStatSummary(); }
+    friend bool operator==(const HeroStatSummary&, const HeroStatSummary&) = default;
 
     // Folding rules. Entries that match no rule add nothing.
     // Entity modifiers on an entity (health 0, health regeneration 1, armour 46, whose
