@@ -169,13 +169,13 @@ AttributePoints DeriveAttributeLevels(const PropertyBagGroup& hero, int32_t leve
     }
     return levels;
 }
+}  // namespace
 
-const PropertyBagGroup* FirstLoadoutUnit(const PropertyBagGroup& hero)
+const PropertyBagGroup* GetHeroLoadoutUnit(const PropertyBagGroup* hero)
 {
-    const SquadLoadoutExtInfo* loadout = QuerySquadLoadoutExt(&hero);
+    const auto* loadout = QueryOfGroupType<SquadLoadoutExtInfo>(hero);
     return loadout != nullptr ? loadout->GetUnitEBP(0) : nullptr;
 }
-}  // namespace
 
 void HeroStatSummary::FoldModifiers(const std::vector<const Modifier*>& modifiers)
 {
@@ -330,7 +330,7 @@ void BuildHeroStatSummary(const HeroStatSources& sources, HeroStatSummary& summa
         return;
     }
     const PropertyBagGroup& hero = *sources.hero;
-    const PropertyBagGroup* unit = FirstLoadoutUnit(hero);
+    const PropertyBagGroup* unit = GetHeroLoadoutUnit(&hero);
 
     // Levelling and wargear.
     if (const LevelingExtInfo* rows = unit != nullptr ? GetLevelingExtInfo(*unit) : nullptr)

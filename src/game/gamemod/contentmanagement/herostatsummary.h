@@ -100,6 +100,9 @@ struct HeroStatSources
     const ModTuning::CombatInfo* combat = nullptr;
 };
 
+// The entity blueprint of the first entry of a hero's squad loadout; null for none.
+const PropertyBagGroup* GetHeroLoadoutUnit(const PropertyBagGroup* hero);
+
 // Resets the summary and folds into it: the levelling rows of the hero's attribute levels and
 // the available wargear (with the loadout's first unit), the wargear's requirement actions,
 // the armour curve, the unit's hardpoint weapons, the hero's always-on abilities and the
