@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
+#include "game/gamemod/contentmanagement/bastionherorecord.h"
 #include "game/gamemod/contentmanagement/herostatsummary.h"
 #include "game/gamemod/mod/blueprintfolder.h"
 #include "game/gamemod/simulation/actions/applymodifiersaction.h"
@@ -446,7 +447,8 @@ TEST(HeroStatSummary, RequirementActionsByTheWargearVariables)
 // health points by its level, carries a blade on its hardpoint, has an always-on stance (+7
 // health and a 0.2 special attack), a timed surge that never counts and a level-2 drill
 // upgrade (+4 energy). Wargear: plate (armour 30, +25 health), a rifle (a ranged weapon) and
-// a charm (sets zeal 5 on equipping; +10 armour while zeal is 5, +1000 while it is 9).
+// a charm (sets zeal 5 on equipping; +10 armour while zeal is 5, +1000 while it is 9), which
+// the hero's unit offers as its default.
 class HeroStatSummaryBuildTest : public ::testing::Test
 {
 protected:
@@ -481,7 +483,9 @@ protected:
         m_blueprints.Write("EBPs/hero.attr",
                            unit +
                                "combat_ext = { hardpoints = { { weapon_table = { { weapon = "
-                               "\"weapons\\weapon\\blade\" } } } } }\n");
+                               "\"weapons\\weapon\\blade\" } } } } }\n"
+                               "wargear_ext = { default_wargear = { \"wargear\\wargear\\charm\" "
+                               "} }\n");
         m_blueprints.Write("weapons/Weapon/blade.attr",
                            "weapon_bag = { is_melee = true, damage_hp = 40, cooldown = 1, fire = "
                            "{ wind_up = 0.5, wind_down = 0.5 } }\n");
@@ -701,6 +705,32 @@ TEST_F(HeroStatSummaryBuildTest, NoHeroOrNoCombatTuning)
 
     sources.hero = Group("ebps\\hero");  // not a squad blueprint
     BuildHeroStatSummary(sources, summary);
+    EXPECT_EQ(summary, HeroStatSummary());
+}
+// A hero record's summary: its level from its experience, what it wears and the defaults its
+// unit offers beside that.
+TEST_F(HeroStatSummaryBuildTest, HeroRecordSummary)
+{
+    BastionHeroRecord record;
+    record.SetBlueprint(Group("sbps\\hero"));
+    record.SetExperience(300.0f);
+    ASSERT_EQ(record.GetLevel(), 2);
+    BastionWargearItem plate;
+    plate.m_PBG = Group("wargear\\wargear\\plate");
+    record.SetSlot(BastionHeroRecord::kArmour, plate);
+
+    HeroStatSummary summary;
+    record.BuildStatSummary(summary);
+    EXPECT_FLOAT_EQ(summary.health, 120.0f + 25.0f + 7.0f);
+    EXPECT_FLOAT_EQ(summary.energy, 24.0f) << "the level-2 drill";
+    EXPECT_EQ(summary.armour, 40) << "the worn plate and the default charm";
+    EXPECT_FLOAT_EQ(summary.damageReduction, 0.2f);
+    EXPECT_FLOAT_EQ(summary.meleeDamage, 40.0f);
+    EXPECT_EQ(summary.rangedDamage, 0.0f) << "no rifle worn";
+
+    BastionHeroRecord empty;
+    summary.health = 1.0f;
+    empty.BuildStatSummary(summary);
     EXPECT_EQ(summary, HeroStatSummary());
 }
 }  // namespace
