@@ -103,9 +103,10 @@ struct HeroStatSources
 // The entity blueprint of the first entry of a hero's squad loadout; null for none.
 const PropertyBagGroup* GetHeroLoadoutUnit(const PropertyBagGroup* hero);
 
-// Resets the summary and folds into it: the levelling rows of the hero's attribute levels and
-// the available wargear (with the loadout's first unit), the wargear's requirement actions,
-// the armour curve, the unit's hardpoint weapons, the hero's always-on abilities and the
+// Resets the summary and folds into it: the levelling rows of the hero's attribute levels
+// (those the survival levelling allocates at its level) and the available wargear, both with the
+// loadout's first unit; the wargear's requirement actions; the armour curve; the unit's
+// hardpoint weapons; the self start actions of the always-on abilities; the actions of the
 // upgrades its levelling makes available. A hero without a squad blueprint stays at the
 // starting values.
 void BuildHeroStatSummary(const HeroStatSources& sources, HeroStatSummary& summary);
