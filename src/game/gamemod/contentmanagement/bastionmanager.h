@@ -143,6 +143,9 @@ public:
     BastionState* GetState() { return m_state.get(); }
     const BastionState* GetState() const { return m_state.get(); }
     const HeroSnapshot& GetLastHero() const { return m_lastHero; }
+    // With the debug flag set the survival set-up traces each slot.
+    bool IsDebugTrace() const { return m_debugTrace; }
+    void SetDebugTrace(bool on) { m_debugTrace = on; }
 
     // A survival match: the shell calls OnGameStart when it starts, the session OnGameEnd when
     // it ends. Both save the progress and clear the wargear drops; between them the state hears
@@ -221,4 +224,5 @@ private:
     HeroSnapshot m_lastHero;
     std::map<uint32_t, uint32_t> m_wargearDrops;  // entity id -> wargear blueprint index
     bool m_listening = false;                     // registered with the game events
+    bool m_debugTrace = false;
 };
