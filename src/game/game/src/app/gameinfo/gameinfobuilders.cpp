@@ -17,6 +17,7 @@
 #include "game/gamemod/campaign/campaignmanager.h"
 #include "game/gamemod/campaign/campaignmission.h"
 #include "game/gamemod/contentmanagement/bastionmanager.h"
+#include "game/gamemod/contentmanagement/bastionstate.h"
 #include "game/gamemod/mod/modsetup.h"
 #include "game/gamemod/mod/teamcolourmanager.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
