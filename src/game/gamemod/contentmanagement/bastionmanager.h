@@ -139,6 +139,9 @@ public:
     // Inactive; the state and the loaded data stay.
     void Deactivate();
     bool IsActive() const { return m_active; }
+    // Marks the manager (and its state, when it has one) active or not without loading or
+    // merging; the screens' road is RequestActivation. Tests use it to stand for a survival run.
+    void SetActive(bool active);
     // Null until the first activation after a load.
     BastionState* GetState() { return m_state.get(); }
     const BastionState* GetState() const { return m_state.get(); }
@@ -208,8 +211,6 @@ private:
     bool ReadLegacyFile(LegacyProgress& out) const;
     // Save (bastionmanagersave.cpp)
     void Save();
-
-    void SetActive(bool active);
 
     bool m_active = false;
     std::unique_ptr<BastionState> m_state;
