@@ -51,7 +51,6 @@ public:
     static constexpr int32_t kLegacyPairCount = 5;
     static constexpr int32_t kHeroCount = 7;  // hero indices 0 to 6
     static constexpr int32_t kNoHero = 7;
-    static constexpr int64_t kMaxScore = 999999999999;
 
     enum LoadState : int32_t
     {
