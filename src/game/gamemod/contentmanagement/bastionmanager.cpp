@@ -13,6 +13,7 @@
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/debug/trace.h"
 #include "engine/platform/options.h"
+#include "game/gamemod/contentmanagement/bastionsavefile.h"
 #include "game/gamemod/contentmanagement/bastionstate.h"
 #include "game/gamemod/contentmanagement/modachievement.h"
 #include "game/gamemod/mod/modplayer.h"
@@ -27,7 +28,7 @@ constexpr int32_t kWargearUnavailable = 1;
 
 bool IsSaveFile(const Net::UserTitleDataEvent& event)
 {
-    return event.fileName == BastionManager::kSaveFileName;
+    return event.fileName == BastionSaveFile::kFileName;
 }
 }  // namespace
 

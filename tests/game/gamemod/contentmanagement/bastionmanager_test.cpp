@@ -2,6 +2,7 @@
 // statistics and a recovery code, the merge and its sources, the save file around a match, the
 // rating, wargear drops and the compact progress file.
 #include "game/gamemod/contentmanagement/bastionmanager.h"
+#include "game/gamemod/contentmanagement/bastionsavefile.h"
 
 #include <gtest/gtest.h>
 
@@ -208,7 +209,7 @@ protected:
         state.GetHeroRecord(0)->SetExperience(hero.experience);
         state.RaiseBestWave(bestWave);
         state.RaiseBestScore(bestScore);
-        WriteSaveFile(BastionManager::WrapSaveData(Payload(state)));
+        WriteSaveFile(BastionSaveFile::Wrap(Payload(state)));
     }
     void WriteSaveFile(const std::vector<uint8_t>& bytes)
     {
@@ -444,7 +445,7 @@ TEST_F(BastionManagerTest, ASaveThatDoesNotHoldGivesAFreshState)
         {"state that does not validate",
          [&]
          {
-             const std::vector<uint8_t> bytes = BastionManager::WrapSaveData(Payload(invalid));
+             const std::vector<uint8_t> bytes = BastionSaveFile::Wrap(Payload(invalid));
              return std::string(bytes.begin(), bytes.end());
          }(),
          false},
@@ -492,7 +493,7 @@ TEST_F(BastionManagerTest, AMatchSavesOnlyProgressAndTheNextRunLoadsIt)
     }
     const std::string file = ReadSaveFile();
     std::vector<uint8_t> payload;
-    ASSERT_TRUE(BastionManager::UnwrapSaveData(
+    ASSERT_TRUE(BastionSaveFile::Unwrap(
         std::span(reinterpret_cast<const uint8_t*>(file.data()), file.size()), payload));
     EXPECT_EQ(file.size(), payload.size() + 12);
 
@@ -778,7 +779,7 @@ std::string LegacyFile(uint32_t version, uint64_t owner, uint32_t count,
     out.WriteU32(version);
     out.WriteU64(owner);
     out.WriteU32(count);
-    for (size_t i = 0; i < BastionManager::kLegacyPairCount; ++i)
+    for (size_t i = 0; i < BastionLegacyFile::kPairCount; ++i)
     {
         out.WriteI32(i < pairs.size() ? pairs[i].first : 0);
         out.WriteI32(i < pairs.size() ? pairs[i].second : 0);
