@@ -578,6 +578,12 @@ void GameAppSessionHost::RunGameEndScripts()
 
 void GameAppSessionHost::OnMatchEnding()
 {
+    // A survival match's end saves the local progress and stops it hearing the match.
+    if (BastionManager* bastion = BastionManager::Instance();
+        bastion != nullptr && (m_app.GetGameInfo().GetGameType() & GameInfo::kBastionTypes) != 0)
+    {
+        bastion->OnGameEnd();
+    }
     // What the world's teardown does is no part of the match: the statistics stop counting
     // and leave its event system and players while they still stand.
     StatLogging& statistics = StatLogging::Instance();
