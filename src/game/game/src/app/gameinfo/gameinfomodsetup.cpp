@@ -66,6 +66,7 @@ void ApplyGameInfoToModSetup(const GameInfo& gameInfo)
         setup->SetOption(option->id, static_cast<int32_t>(option->choice));
     }
     setup->SetRandomSeed(gameInfo.GetRandomSeed());
+    setup->SetStartingWave(gameInfo.GetStartingWave());
     const ScenarioInfo& scenario = gameInfo.GetScenarioInfo();
     setup->SetScenarioNames(scenario.GetFileName(), scenario.GetName());
 
@@ -115,6 +116,7 @@ void ApplyGameInfoToModSetup(const GameInfo& gameInfo)
             setup->SetSlotOnlineId(participant, static_cast<uint32_t>(player.userId >> 32),
                                    static_cast<uint32_t>(player.userId));
             setup->SetSlotLoadout(participant, ColoursForModSetup(player));
+            setup->SetSlotHeroLoadout(participant, player.heroLoadout);
         }
         if (freeForAll)
         {
