@@ -75,6 +75,33 @@ TEST_F(ApplyGameInfoTest, SkirmishParticipantsSkipEmptySlots)
     EXPECT_EQ(second.SlotIndex, 2u);
 }
 
+TEST_F(ApplyGameInfoTest, SurvivalLoadoutsAndStartingWaveFollowTheirSlots)
+{
+    GameInfo info = MakeSkirmish();
+    info.SetGameType(GT_SINGLEPLAYER_BASTION);
+    info.SetStartingWave(9);
+    info.SetPlayerCount(3);
+    info.GetPlayer(2) = info.GetPlayer(1);  // the computer moves to slot 2
+    info.ResetPlayer(1, GameInfo::Open);
+    SlotHeroLoadout human;
+    human.wargear[0] = 4;
+    human.experience = 700;
+    human.raceId = kOrdovars;
+    human.prestigeLevel = 1;
+    info.GetPlayer(0).heroLoadout = human;
+    SlotHeroLoadout computer;
+    computer.raceId = kVesk;
+    info.GetPlayer(2).heroLoadout = computer;
+    info.GetPlayer(1).heroLoadout = human;  // an open slot's is not handed on
+
+    ApplyGameInfoToModSetup(info);
+    EXPECT_EQ(Record().startingWave, 9);
+    ASSERT_EQ(Record().slots.size(), 2u);
+    EXPECT_EQ(Record().slots[0].HeroLoadout, human);
+    EXPECT_EQ(Record().slots[1].HeroLoadout, computer);
+    EXPECT_EQ(Record().slots[1].SlotIndex, 2u);
+}
+
 TEST_F(ApplyGameInfoTest, FreeForAllTeamsComeFromTheSlotIndex)
 {
     GameInfo info = MakeSkirmish();

@@ -10,19 +10,32 @@
 #include <cstddef>
 #include <cstdint>
 
-class BastionHeroRecord;
-class BastionState;
-class BastionTuning;
+#include "game/gamemod/contentmanagement/bastionstate.h"
+
 class CRCBlock;
+class PropertyBagGroup;
 struct ModSetupRecord;
 struct SlotHeroLoadout;
 
 // Player heroes of a match, by the match description's slot index.
-constexpr size_t kBastionPlayerHeroCount = 8;
-using BastionPlayerHeroes = std::array<BastionHeroRecord, kBastionPlayerHeroCount>;
+constexpr size_t kBastionPlayerHeroCount = BastionState::kPlayerHeroCount;
+using BastionPlayerHeroes = BastionState::PlayerHeroes;
 
 // Whether the set-up record's game type is a survival type.
 bool IsBastionMatch(const ModSetupRecord& record);
+
+// The tuning's first hero whose file name contains the name of the race's blueprint (ignoring
+// ASCII case); null for none, or without a mod set-up that knows the race.
+const PropertyBagGroup* FindBastionHeroForRace(const BastionTuning& tuning, uint8_t raceId);
+
+// The loadout a hero record brings into a match: its wargear's ids in the tuning's numbering,
+// its experience truncated toward zero, its race and prestige level; no hero for a record
+// without a blueprint.
+SlotHeroLoadout MakeSlotHeroLoadout(const BastionHeroRecord& record, const BastionTuning& tuning);
+
+// A computer player's loadout: the race's hero at experience 0 and prestige 0 with the
+// default wargear of its loadout; no hero for a race without one.
+SlotHeroLoadout MakeDefaultHeroLoadout(uint8_t raceId, const BastionTuning& tuning);
 
 // The hero record of one loadout: the tuning's hero for the loadout's race (none for a slot
 // without a hero or a race without one), its experience and prestige level, and in each

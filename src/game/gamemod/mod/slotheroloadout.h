@@ -14,6 +14,7 @@ struct SlotHeroLoadout
     static constexpr uint16_t kNoWargear = 0xFFFF;
     static constexpr uint8_t kNoRace = 255;
     static constexpr size_t kWargearSlots = 7;
+    static constexpr int32_t kMaxPrestigeLevel = 3;
 
     std::array<uint16_t, kWargearSlots> wargear{kNoWargear, kNoWargear, kNoWargear, kNoWargear,
                                                 kNoWargear, kNoWargear, kNoWargear};

@@ -77,6 +77,7 @@ public:
     static constexpr size_t kMaxRaceNameLength = 255;
     static constexpr size_t kMaxGuidLength = 127;
     static constexpr size_t kKindCounters = 10;
+    static constexpr int32_t kMaxStartingWave = 20;  // survival waves run from 1 to this
     static constexpr const char* kEmptyGuid = "00000000-0000-0000-0000-000000000000";
 
     // Load results of Read
