@@ -7,6 +7,7 @@
 #include "engine/filesystem/ramstream.h"
 #include "game/game/src/app/gameinfo/gameinfo.h"
 #include "game/game/src/app/gameinfo/gameinfomodsetup.h"
+#include "game/gamemod/contentmanagement/bastionstate.h"
 #include "gameinfotestsupport.h"
 
 namespace
@@ -94,7 +95,11 @@ TEST_F(ApplyGameInfoTest, SurvivalLoadoutsAndStartingWaveFollowTheirSlots)
     info.GetPlayer(2).heroLoadout = computer;
     info.GetPlayer(1).heroLoadout = human;  // an open slot's is not handed on
 
+    BastionState progress;  // the local progress hears of the match
+    BastionState::SetActive(&progress);
     ApplyGameInfoToModSetup(info);
+    BastionState::SetActive(nullptr);
+    EXPECT_EQ(progress.GetStartingWave(), 9);
     EXPECT_EQ(Record().startingWave, 9);
     ASSERT_EQ(Record().slots.size(), 2u);
     EXPECT_EQ(Record().slots[0].HeroLoadout, human);

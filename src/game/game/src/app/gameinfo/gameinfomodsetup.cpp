@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "game/game/src/app/gameinfo/gameinfo.h"
+#include "game/gamemod/contentmanagement/bastionmatch.h"
 #include "game/gamemod/mod/modsetup.h"
 #include "game/gamemod/mod/teamcolourmanager.h"
 #include "shared/network/internal/interfaces/networkmanager.h"
@@ -142,4 +143,6 @@ void ApplyGameInfoToModSetup(const GameInfo& gameInfo)
     }
     setup->SetStatsFlag(gameInfo.GetRanked());
     setup->SetCampaignHostFlag(static_cast<int32_t>(gameInfo.GetCampaignHostFlag()));
+    // The local survival progress learns the heroes of the match it is about to play.
+    OnBastionMatchStart();
 }
