@@ -6,7 +6,6 @@
 // survival section of the sync token are built from that record alone, never from the local
 // progress of the signed-in player (which another station, or a playback, does not have).
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 
@@ -48,8 +47,9 @@ void FillBastionHeroRecord(const SlotHeroLoadout& loadout, const BastionTuning& 
 void BuildBastionPlayerHeroes(const ModSetupRecord& record, const BastionTuning& tuning,
                               BastionPlayerHeroes& heroes);
 
-// The survival section of the sync token over the installed mod set-up record: the state's
-// checksum entries over its player heroes and starting wave while the game type is a
+// The survival section of the sync token over the installed mod set-up record: the survival
+// state's checksum entries (BastionState::AppendChecksum) over the record's player heroes
+// (with the tuning of the loaded blueprints) and starting wave while the game type is a
 // survival type, nothing otherwise. Installed by the survival manager with
 // ModWorld::SetSurvivalSyncToken.
 void BastionMatchSyncToken(CRCBlock& block);
@@ -58,6 +58,6 @@ void BastionMatchSyncToken(CRCBlock& block);
 // the set-up record, so the survival screens and results see the heroes of this match.
 void CopyBastionPlayerHeroesToState(const ModSetupRecord& record, const BastionTuning& tuning,
                                     BastionState& state);
-// The same for the survival manager's state, when the manager exists and holds one and the
-// installed set-up record is a survival match.
+// The same for the active survival progress (BastionState::GetActive), when there is one and
+// the installed set-up record is a survival match.
 void OnBastionMatchStart();
