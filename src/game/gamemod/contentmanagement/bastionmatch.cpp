@@ -1,9 +1,9 @@
 #include "game/gamemod/contentmanagement/bastionmatch.h"
 
-#include <algorithm>
 #include <string>
 
 #include "engine/base/asciicase.h"
+#include "engine/base/saturate.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "game/gamemod/mod/modsetup.h"
 #include "game/gamemod/mod/slotheroloadout.h"
@@ -46,11 +46,7 @@ SlotHeroLoadout MakeSlotHeroLoadout(const BastionHeroRecord& record, const Basti
         loadout.wargear[j] =
             item != nullptr ? tuning.GetWargearIndex(item->m_PBG) : SlotHeroLoadout::kNoWargear;
     }
-    // Experience is never negative; a value beyond 32 bits (no level table has one) stops at
-    // the largest float below 2^32 instead of overflowing the conversion.
-    const float experience = record.GetExperience();
-    loadout.experience =
-        experience > 0.0f ? static_cast<uint32_t>(std::min(experience, 4294967040.0f)) : 0u;
+    loadout.experience = base::SaturateToUInt32(static_cast<double>(record.GetExperience()));
     loadout.raceId = record.GetRaceId();
     loadout.prestigeLevel = record.GetPrestigeLevel();
     return loadout;

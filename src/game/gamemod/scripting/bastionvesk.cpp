@@ -1,13 +1,12 @@
 #include "game/gamemod/scripting/bastionvesk.h"
 
-#include <cmath>
 #include <cstdint>
-#include <limits>
 #include <memory>
 #include <string>
 
 #include <lua.hpp>
 
+#include "engine/base/saturate.h"
 #include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
@@ -129,7 +128,8 @@ void GrantExperience(float amount)
 
 void SetScore(double value)
 {
-    const int64_t score = BastionVesk::TruncateScore(value);
+    // Truncated; a score beyond 64 bits stops at the limit, NaN is 0.
+    const int64_t score = base::SaturateToInt64(value);
     SendEvent(SurvivalScoreGameEvent(score));
     QueueTask(std::make_unique<BastionSetScoreTask>(score));
 }
@@ -189,42 +189,6 @@ void AddWargearDrop(unsigned entity, unsigned blueprintIndex)
     QueueTask(std::make_unique<BastionAddWargearDropTask>(entity, blueprintIndex));
 }
 }  // namespace
-
-int32_t BastionVesk::TruncateExperience(float amount)
-{
-    if (std::isnan(amount))
-    {
-        return 0;
-    }
-    // 2^31 and beyond do not fit; -2^31 does.
-    if (amount >= 2147483648.0f)
-    {
-        return std::numeric_limits<int32_t>::max();
-    }
-    if (amount < -2147483648.0f)
-    {
-        return std::numeric_limits<int32_t>::min();
-    }
-    return static_cast<int32_t>(amount);
-}
-
-int64_t BastionVesk::TruncateScore(double score)
-{
-    if (std::isnan(score))
-    {
-        return 0;
-    }
-    // 2^63 and beyond do not fit; -2^63 does.
-    if (score >= 9223372036854775808.0)
-    {
-        return std::numeric_limits<int64_t>::max();
-    }
-    if (score < -9223372036854775808.0)
-    {
-        return std::numeric_limits<int64_t>::min();
-    }
-    return static_cast<int64_t>(score);
-}
 
 bool BastionVesk::Register(Velloc& state)
 {

@@ -31,9 +31,4 @@ public:
     static constexpr size_t kMaxAnnouncementPart = 256;  // characters of each part
 
     bool Register(Velloc& state) override;
-
-    // A script's number as the whole amount it stands for, truncated toward zero; beyond the
-    // type's range it stops at the limit, and NaN is 0.
-    static int32_t TruncateExperience(float amount);
-    static int64_t TruncateScore(double score);
 };

@@ -2,10 +2,10 @@
 
 #include <array>
 
+#include "engine/base/saturate.h"
 #include "engine/localizer/localizer.h"
 #include "game/gamemod/contentmanagement/bastionstate.h"
 #include "game/gamemod/scripting/bastionhudbindings.h"
-#include "game/gamemod/scripting/bastionvesk.h"
 
 namespace
 {
@@ -17,7 +17,7 @@ void BastionGrantExperienceTask::Execute()
 {
     if (BindingBastionDebrief* debrief = BindingBastionDebrief::GetOpen())
     {
-        debrief->AddTotalExperience(BastionVesk::TruncateExperience(m_amount));
+        debrief->AddTotalExperience(base::SaturateToInt32(static_cast<double>(m_amount)));
     }
     if (BastionState* state = BastionState::GetActive())
     {

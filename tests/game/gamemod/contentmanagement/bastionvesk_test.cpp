@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -370,16 +369,21 @@ TEST_F(BastionVeskTest, WargearDropOutsideTheWargearListRecordsNothing)
     EXPECT_GT(trace.Count("no wargear has index 4000000000"), 0u);
 }
 
-TEST(BastionVeskConversions, WholeAmountsStopAtTheirLimits)
+// Numbers beyond the whole amounts' ranges stop at the limits; NaN counts as 0.
+TEST_F(BastionVeskTest, ScoresAndExperienceBeyondTheirRangesStopAtTheLimits)
 {
-    EXPECT_EQ(BastionVesk::TruncateScore(1234567.9), 1234567);
-    EXPECT_EQ(BastionVesk::TruncateScore(-2.7), -2);
-    EXPECT_EQ(BastionVesk::TruncateScore(1e300), INT64_MAX);
-    EXPECT_EQ(BastionVesk::TruncateScore(-1e300), INT64_MIN);
-    EXPECT_EQ(BastionVesk::TruncateScore(std::numeric_limits<double>::quiet_NaN()), 0);
-    EXPECT_EQ(BastionVesk::TruncateExperience(12.9f), 12);
-    EXPECT_EQ(BastionVesk::TruncateExperience(3e9f), INT32_MAX);
-    EXPECT_EQ(BastionVesk::TruncateExperience(-3e9f), INT32_MIN);
-    EXPECT_EQ(BastionVesk::TruncateExperience(std::numeric_limits<float>::quiet_NaN()), 0);
+    ASSERT_EQ(Run("Bastion_SetScore(1e300) Bastion_SetScore(-1e300) Bastion_SetScore(0/0)\n"
+                  "Bastion_SetScore(-2.7)"),
+              "");
+    EXPECT_EQ(m_events.events, (std::vector<SentEvent>{
+                                   {GameEventSys::GE_SurvivalScore, INT64_MAX},
+                                   {GameEventSys::GE_SurvivalScore, INT64_MIN},
+                                   {GameEventSys::GE_SurvivalScore, 0},
+                                   {GameEventSys::GE_SurvivalScore, -2},
+                               }));
+    ASSERT_EQ(Run("Bastion_GrantExperience(1e30)"), "");
+    m_tasks.Run();
+    EXPECT_EQ(m_debrief.totalExperience, INT32_MAX);
+    EXPECT_EQ(m_debrief.score, -2);
 }
 }  // namespace
