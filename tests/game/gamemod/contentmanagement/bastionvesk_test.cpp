@@ -20,7 +20,7 @@
 #include "game/gamemod/scripting/bastionvesktasks.h"
 #include "game/gamemod/scripting/luamodworld.h"
 #include "game/gamemod/simulation/events/modgameevents.h"
-#include "shared/assist/taskinterface.h"
+#include "support/queuedtasks.h"
 #include "support/tracecapture.h"
 
 namespace
@@ -31,39 +31,6 @@ constexpr uint8_t kVendrake = 1;
 constexpr uint8_t kOrdovar = 2;
 constexpr const char* kWarden = "sbps\\vendrake\\ford_warden";
 constexpr const char* kEmberBlade = "wargear\\wargear\\ember_blade";
-
-// The UI side's task queue: tasks wait until it runs.
-class UiTasks : public TaskInterface
-{
-public:
-    int32_t AddTask(std::unique_ptr<Task> task) override
-    {
-        channels.push_back(task->GetChannel());
-        task->id = ++m_lastId;
-        m_tasks.push_back(std::move(task));
-        return m_lastId;
-    }
-    bool IsTaskPending(int, int32_t) override { return !m_tasks.empty(); }
-    void CancelTask(int, int32_t) override {}
-    void ClearAll() override { m_tasks.clear(); }
-
-    void Run()
-    {
-        std::vector<std::unique_ptr<Task>> run = std::move(m_tasks);
-        m_tasks.clear();
-        for (auto& task : run)
-        {
-            task->Execute();
-        }
-    }
-    size_t Pending() const { return m_tasks.size(); }
-
-    std::vector<int> channels;
-
-private:
-    std::vector<std::unique_ptr<Task>> m_tasks;
-    int32_t m_lastId = 0;
-};
 
 // The survival game events as they arrive: (kind, payload).
 struct SentEvent
@@ -157,7 +124,7 @@ protected:
     }
 
     testsupport::SampleBlueprints m_blueprints{testsupport::SampleDataFolder()};
-    UiTasks m_tasks;
+    testsupport::QueuedTasks m_tasks;  // the UI side's queue
     EventLog m_events;
     RecordingBastionPanel m_panel;
     RecordingBastionDebrief m_debrief;
@@ -228,7 +195,7 @@ TEST_F(BastionVeskTest, EventsAreSentAtOnceAndTasksWaitForTheUiQueue)
     EXPECT_EQ(m_tasks.channels,
               (std::vector<int>{TaskInterface::TC_Presentation, TaskInterface::TC_Presentation}));
 
-    m_tasks.Run();
+    m_tasks.RunAll();
     EXPECT_EQ(m_panel.scoreTexts, std::vector<std::u16string>{u"1,234,567"});
     EXPECT_EQ(m_debrief.score, 1234567);
     ASSERT_EQ(m_panel.waves.size(), 1u);
@@ -258,12 +225,12 @@ TEST_F(BastionVeskTest, WaveTimerIsLimitedToZeroToOne)
         m_panel.waveTimer.clear();
         ASSERT_EQ(Run(std::string("Bastion_UpdateWaveTimer(") + c.value + ")"), "");
         EXPECT_EQ(m_tasks.Pending(), c.queued ? 1u : 0u);
-        m_tasks.Run();
+        m_tasks.RunAll();
         EXPECT_EQ(m_panel.waveTimer, c.queued ? std::vector<float>{c.shown} : std::vector<float>{});
     }
     // The wave progress is passed as it is.
     ASSERT_EQ(Run("Bastion_SetWaveProgressValue(0.4) Bastion_SetWaveProgressValue(1.5)"), "");
-    m_tasks.Run();
+    m_tasks.RunAll();
     EXPECT_EQ(m_panel.waveProgress, (std::vector<float>{0.4f, 1.5f}));
 }
 
@@ -275,7 +242,7 @@ TEST_F(BastionVeskTest, MultiplierKindsOutsideTheThreeDisplaysChangeNothing)
                   "Bastion_SetMultiplier(3, 'x', 7)\n"
                   "Bastion_SetMultiplier(-1, 'x', 7)"),
               "");
-    m_tasks.Run();
+    m_tasks.RunAll();
     ASSERT_EQ(m_panel.displayValues.size(), 3u);
     EXPECT_EQ(m_panel.displayValues[0].display, BindingBastionPanel::kScoreMultiplier);
     EXPECT_EQ(m_panel.displayValues[0].value, 2.5f);
@@ -323,7 +290,7 @@ TEST_F(BastionVeskTest, ArgumentsAreCheckedByTheBinding)
 TEST_F(BastionVeskTest, ExperienceGoesToTheDebriefAndTheSelectedHero)
 {
     ASSERT_EQ(Run("Bastion_GrantExperience(12.9)"), "");
-    m_tasks.Run();  // no local progress: the debrief alone
+    m_tasks.RunAll();  // no local progress: the debrief alone
     EXPECT_EQ(m_debrief.totalExperience, 12);
 
     BastionState local;
@@ -332,7 +299,7 @@ TEST_F(BastionVeskTest, ExperienceGoesToTheDebriefAndTheSelectedHero)
     const float before = local.GetSelectedHero()->GetExperience();
     ASSERT_EQ(Run("Bastion_GrantExperience(30.5)"), "");
     EXPECT_EQ(local.GetTotalExperience(), 0);  // not before the UI queue runs
-    m_tasks.Run();
+    m_tasks.RunAll();
     EXPECT_EQ(m_debrief.totalExperience, 42);
     EXPECT_EQ(local.GetTotalExperience(), 30);
     EXPECT_GT(local.GetSelectedHero()->GetExperience(), before);
@@ -352,7 +319,7 @@ TEST_F(BastionVeskTest, KillKickersAndWargearDropsReachTheirRecorders)
                   index + ")"),
               "");
     EXPECT_TRUE(g_drops.empty());
-    m_tasks.Run();
+    m_tasks.RunAll();
     ASSERT_EQ(m_panel.killKickers.size(), 1u);
     EXPECT_EQ(m_panel.killKickers[0].GetText(), u"Triple kill");
     EXPECT_EQ(g_drops, (std::vector<std::pair<uint32_t, uint32_t>>{{501, blade->GetID()},
@@ -364,7 +331,7 @@ TEST_F(BastionVeskTest, WargearDropOutsideTheWargearListRecordsNothing)
     TraceCapture trace;
     ASSERT_EQ(Run("Bastion_AddWargearDrop(501, 4000000000)"), "");
     EXPECT_EQ(m_tasks.Pending(), 0u);
-    m_tasks.Run();
+    m_tasks.RunAll();
     EXPECT_TRUE(g_drops.empty());
     EXPECT_GT(trace.Count("no wargear has index 4000000000"), 0u);
 }
@@ -382,7 +349,7 @@ TEST_F(BastionVeskTest, ScoresAndExperienceBeyondTheirRangesStopAtTheLimits)
                                    {GameEventSys::GE_SurvivalScore, -2},
                                }));
     ASSERT_EQ(Run("Bastion_GrantExperience(1e30)"), "");
-    m_tasks.Run();
+    m_tasks.RunAll();
     EXPECT_EQ(m_debrief.totalExperience, INT32_MAX);
     EXPECT_EQ(m_debrief.score, -2);
 }
