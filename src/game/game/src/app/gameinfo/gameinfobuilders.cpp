@@ -17,7 +17,6 @@
 #include "game/gamemod/campaign/campaignmanager.h"
 #include "game/gamemod/campaign/campaignmission.h"
 #include "game/gamemod/contentmanagement/bastionmanager.h"
-#include "game/gamemod/contentmanagement/bastionstate.h"
 #include "game/gamemod/mod/modsetup.h"
 #include "game/gamemod/mod/teamcolourmanager.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
@@ -590,32 +589,30 @@ bool BuildBastionGameInfo(GameInfo& gameInfo, int32_t finalCall)
         return result;
     }
 
-    BastionManager* bastion = BastionManager::Instance();
     Net::MatchService* match = GetMatchService();
-    if (bastion == nullptr || match == nullptr || bastion->GetState() == nullptr)
+    if (match == nullptr)
     {
         return false;
     }
     Net::MatchInfo info;
     match->GetMatchInfo(info);
-    const BastionTuning& tuning = bastion->GetState()->GetTuning();
+    const BastionManager* bastion = BastionManager::Instance();
+    const bool debugTrace = bastion != nullptr && bastion->IsDebugTrace();
 
-    // Everything is checked before the survival state changes.
-    if (info.slots.size() > BastionState::kPlayerHeroCount)
+    // Everything is checked before the description changes.
+    if (info.slots.size() > kSlotCount)
     {
         dbTracef("BuildBastionGameInfo() - %d slots, survival holds %d",
-                 static_cast<int32_t>(info.slots.size()),
-                 static_cast<int32_t>(BastionState::kPlayerHeroCount));
+                 static_cast<int32_t>(info.slots.size()), static_cast<int32_t>(kSlotCount));
         return false;
     }
-    const int32_t lastWave = BastionState::kMaxWave;
-    if (info.startingWave < 1 || info.startingWave > lastWave)
+    if (info.startingWave < 1 || info.startingWave > GameInfo::kMaxStartingWave)
     {
         dbTracef("BuildBastionGameInfo() - starting wave %d outside 1 to %d", info.startingWave,
-                 lastWave);
+                 GameInfo::kMaxStartingWave);
         return false;
     }
-    std::vector<std::optional<SlotHeroLoadout>> loadouts(info.slots.size());
+    std::vector<SlotHeroLoadout> loadouts(info.slots.size());
     for (size_t k = 0; k < info.slots.size(); ++k)
     {
         const Net::SlotInfo& slot = info.slots[k];
@@ -626,26 +623,31 @@ bool BuildBastionGameInfo(GameInfo& gameInfo, int32_t finalCall)
         {
             continue;
         }
+        // Metadata that ends early leaves the rest of the loadout at its initial values.
         MessageBuffer buffer(slot.metaData);
         SlotMetaData colours;
-        SlotHeroLoadout loadout;
+        SlotHeroLoadout& loadout = loadouts[k];
         if (ReadSlotArmyColours(buffer, colours))
         {
             ReadSlotHeroLoadout(buffer, loadout);
         }
-        if (loadout.prestigeLevel < 0 ||
-            loadout.prestigeLevel > BastionHeroRecord::kMaxPrestigeLevel)
+        if (loadout.prestigeLevel < 0 || loadout.prestigeLevel > SlotHeroLoadout::kMaxPrestigeLevel)
         {
             dbTracef("BuildBastionGameInfo() - Invalid slot[%d] - prestige level %d",
                      static_cast<int32_t>(k), loadout.prestigeLevel);
             return false;
         }
-        loadouts[k] = loadout;
+        // The hero is the survival hero of the slot's race.
+        loadout.raceId = slot.raceID;
     }
 
-    BastionState& state = *bastion->GetState();
-    state.SetStartingWave(info.startingWave);
-    state.ClearPlayerHeroes();
+    // Survival slots follow the record order: record k's hero goes to slot k; the slots
+    // beyond the records bring none.
+    gameInfo.SetStartingWave(info.startingWave);
+    for (size_t k = 0; k < gameInfo.GetPlayerCount(); ++k)
+    {
+        gameInfo.GetPlayer(k).heroLoadout = k < loadouts.size() ? loadouts[k] : SlotHeroLoadout();
+    }
     std::array<uint32_t, 2> counters{};
     for (size_t k = 0; k < info.slots.size(); ++k)
     {
@@ -655,29 +657,10 @@ bool BuildBastionGameInfo(GameInfo& gameInfo, int32_t finalCall)
         {
             counter = ++counters[slot.teamID];
         }
-        if (bastion->IsDebugTrace())
+        if (debugTrace)
         {
             dbTracef("Bastion slot debug A: %d %d %d %d %d", static_cast<int32_t>(k), slot.teamID,
                      4, static_cast<int32_t>(counter), static_cast<int32_t>(k));
-        }
-        if (!loadouts[k])
-        {
-            continue;
-        }
-        const SlotHeroLoadout& loadout = *loadouts[k];
-        BastionHeroRecord* record = state.GetPlayerHeroRecord(static_cast<int32_t>(k));
-        if (const BastionHeroRecord* hero = state.GetHeroForRace(slot.raceID))
-        {
-            record->SetBlueprint(hero->GetBlueprint());
-            record->SetExperience(static_cast<float>(loadout.experience));
-            record->SetPrestigeLevel(loadout.prestigeLevel);
-        }
-        record->ClearSlots();
-        for (size_t j = 0; j < loadout.wargear.size(); ++j)
-        {
-            BastionWargearItem item;
-            item.m_PBG = tuning.GetWargearByIndex(loadout.wargear[j]);
-            record->SetSlot(static_cast<int32_t>(j), item);
         }
     }
     return result;
