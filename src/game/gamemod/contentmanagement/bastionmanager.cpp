@@ -13,10 +13,12 @@
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/debug/trace.h"
 #include "engine/platform/options.h"
+#include "game/gamemod/contentmanagement/bastionmatch.h"
 #include "game/gamemod/contentmanagement/bastionsavefile.h"
 #include "game/gamemod/contentmanagement/bastionstate.h"
 #include "game/gamemod/contentmanagement/modachievement.h"
 #include "game/gamemod/mod/modplayer.h"
+#include "game/gamemod/mod/modworld.h"
 #include "shared/network/internal/interfaces/accountinterface.h"
 
 namespace
@@ -40,10 +42,14 @@ BastionManager* BastionManager::Instance()
 void BastionManager::Create()
 {
     g_bastionManager = std::make_unique<BastionManager>();
+    // The survival section of the sync token comes from the match's set-up record, which
+    // every station and every playback share, never from this station's progress.
+    ModWorld::SetSurvivalSyncToken(&BastionMatchSyncToken);
 }
 
 void BastionManager::Destroy()
 {
+    ModWorld::SetSurvivalSyncToken(nullptr);
     g_bastionManager.reset();
 }
 

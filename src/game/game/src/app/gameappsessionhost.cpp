@@ -138,10 +138,10 @@ std::unique_ptr<EngineWorld> GameAppSessionHost::CreateWorld(const GameInfo& inf
     {
         // The map brought its players: the set-up links its slots to their start positions
         // (every map player is one while the survival mode runs).
+        // Told by the match's game type, which every station and every playback share.
         if (setup != nullptr)
         {
-            const BastionManager* bastion = BastionManager::Instance();
-            setup->SetSurvivalModeActive(bastion != nullptr && bastion->IsActive());
+            setup->SetSurvivalModeActive((info.GetGameType() & GameInfo::kBastionTypes) != 0);
         }
         if (setup != nullptr && !setup->AssignPlayers(world))
         {

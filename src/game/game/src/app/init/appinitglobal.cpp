@@ -36,6 +36,7 @@
 #include "game/gamemod/contentmanagement/bastionmanager.h"
 #include "game/gamemod/contentmanagement/contentmanager.h"
 #include "game/gamemod/contentmanagement/modachievement.h"
+#include "game/gamemod/scripting/bastionvesktasks.h"
 #include "game/viz/scenelist.h"
 #include "shared/network/core/achievementinterface.h"
 #include "shared/network/core/listener.h"
@@ -234,6 +235,15 @@ public:
     void Unload() override {}
 };
 
+// A wave script's wargear drop, recorded by the survival manager on the UI side.
+void RecordWargearDrop(uint32_t entity, uint32_t blueprintIndex)
+{
+    if (BastionManager* manager = BastionManager::Instance())
+    {
+        manager->AddWargearDrop(entity, blueprintIndex);
+    }
+}
+
 class ProfileManager : public InitList::Entry
 {
 public:
@@ -247,6 +257,7 @@ public:
             manager->AddObserver(m_observer);
         }
         BastionManager::Create();
+        BastionAddWargearDropTask::SetRecorder(&RecordWargearDrop);
         return InitList::Done;
     }
 
@@ -257,6 +268,7 @@ public:
             manager->RemoveObserver(m_observer);
         }
         PlayerProfileMan::Destroy();
+        BastionAddWargearDropTask::SetRecorder(nullptr);
         BastionManager::Destroy();
     }
 

@@ -32,6 +32,7 @@
 #include "game/gamemod/campaign/campaignmanager.h"
 #include "game/gamemod/campaign/campaignmission.h"
 #include "game/gamemod/campaign/campaignstate.h"
+#include "game/gamemod/contentmanagement/bastionmanager.h"
 #include "game/gamemod/contentmanagement/bastionmatch.h"
 #include "game/gamemod/contentmanagement/bastionstate.h"
 #include "game/gamemod/mod/modsetup.h"
@@ -256,6 +257,13 @@ void SetupScript::SetGameBastion(const char* scenario)
 {
     SetUpLocalMatch(WorldManager::ScenarioList::Bastion, scenario, "MP ", GT_SINGLEPLAYER_BASTION,
                     0, true);
+    // A scripted survival match stands for the survival screens: it asks for the signed-in
+    // player's progress, which is activated at once when loading has finished.
+    if (BastionManager* manager = BastionManager::Instance();
+        manager != nullptr && !manager->IsActive())
+    {
+        manager->RequestActivation([](bool) {});
+    }
     const BastionState* state = BastionState::GetActive();
     m_gameInfo.SetStartingWave(state != nullptr ? state->GetStartingWave() : 1);
     for (size_t i = 0; i < m_gameInfo.GetPlayerCount(); ++i)
