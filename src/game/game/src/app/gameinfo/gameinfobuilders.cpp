@@ -597,17 +597,17 @@ bool BuildBastionGameInfo(GameInfo& gameInfo, int32_t finalCall)
     }
     Net::MatchInfo info;
     match->GetMatchInfo(info);
-    const BastionTuning& tuning = bastion->GetTuning();
+    const BastionTuning& tuning = bastion->GetState().GetTuning();
 
     // Everything is checked before the survival state changes.
-    if (info.slots.size() > BastionState::kHeroRecordCount)
+    if (info.slots.size() > BastionState::kPlayerHeroCount)
     {
         dbTracef("BuildBastionGameInfo() - %d slots, survival holds %d",
                  static_cast<int32_t>(info.slots.size()),
-                 static_cast<int32_t>(BastionState::kHeroRecordCount));
+                 static_cast<int32_t>(BastionState::kPlayerHeroCount));
         return false;
     }
-    const int32_t lastWave = std::min(tuning.GetMaxStartingWave(), BastionState::kMaxStartingWave);
+    const int32_t lastWave = BastionState::kMaxWave;
     if (info.startingWave < 1 || info.startingWave > lastWave)
     {
         dbTracef("BuildBastionGameInfo() - starting wave %d outside 1 to %d", info.startingWave,
@@ -644,7 +644,7 @@ bool BuildBastionGameInfo(GameInfo& gameInfo, int32_t finalCall)
 
     BastionState& state = bastion->GetState();
     state.SetStartingWave(info.startingWave);
-    state.ClearHeroRecords();
+    state.ClearPlayerHeroes();
     std::array<uint32_t, 2> counters{};
     for (size_t k = 0; k < info.slots.size(); ++k)
     {
@@ -664,20 +664,19 @@ bool BuildBastionGameInfo(GameInfo& gameInfo, int32_t finalCall)
             continue;
         }
         const SlotHeroLoadout& loadout = *loadouts[k];
-        BastionHeroRecord* record = state.GetHeroRecord(static_cast<int32_t>(k));
-        if (const BastionHeroBlueprint* hero = state.FindHeroForRace(slot.raceID))
+        BastionHeroRecord* record = state.GetPlayerHeroRecord(static_cast<int32_t>(k));
+        if (const BastionHeroRecord* hero = state.GetHeroForRace(slot.raceID))
         {
-            record->SetHeroBlueprint(hero);
+            record->SetBlueprint(hero->GetBlueprint());
             record->SetExperience(static_cast<float>(loadout.experience));
             record->SetPrestigeLevel(loadout.prestigeLevel);
         }
-        record->ClearWargear();
+        record->ClearSlots();
         for (size_t j = 0; j < loadout.wargear.size(); ++j)
         {
-            if (const WargearBlueprint* wargear = tuning.FindWargearById(loadout.wargear[j]))
-            {
-                record->EquipWargear(wargear, static_cast<int32_t>(j), 0, 0);
-            }
+            BastionWargearItem item;
+            item.m_PBG = tuning.GetWargearByIndex(loadout.wargear[j]);
+            record->SetSlot(static_cast<int32_t>(j), item);
         }
     }
     return result;
