@@ -45,9 +45,64 @@
 #include "game/gamemod/mod/teamcolourmanager.h"
 #include "game/gamemod/mod/vesk.h"
 #include "game/gamemod/mod/weaponhit.h"
+#include "shared/network/core/networkmanagerimp.h"
 #include "shared/network/internal/interfaces/matchservice.h"
 #include "shared/network/internal/interfaces/networkmanager.h"
 #include "shared/network/session/networksession.h"
+
+namespace
+{
+constexpr uint32_t kSurvivalTypes = GT_SINGLEPLAYER_BASTION | GT_MULTIPLAYER_BASTION;
+
+// The match service's view of a survival match played without an online match (a
+// single-player match), for the length of its report: its map, id and type from the match
+// description, this machine its host.
+class LocalSurvivalMatch final : public Net::MatchService
+{
+public:
+    explicit LocalSurvivalMatch(const GameInfo& info)
+    {
+        m_info.matchID = info.GetOnlineId();
+        m_info.mapName = base::Utf8ToUtf16(info.GetScenarioInfo().GetFileName());
+        m_info.matchType = MatchResultService::RT_Survival;
+    }
+    bool GetMatchInfo(Net::MatchInfo& out) const override
+    {
+        out = m_info;
+        return true;
+    }
+    bool IsHost() const override { return true; }
+    bool GetLocalPeer(Net::PeerInfo&) const override { return false; }
+    bool GetPeerInfo(uint64_t, Net::PeerInfo&) const override { return false; }
+    bool GetLocalStation(Net::StationInfo&) const override { return false; }
+    bool GetMembers(std::vector<Net::MatchPlayerInfo>& out) const override
+    {
+        out.clear();
+        return false;
+    }
+    void SetSlotRandomRaceAndHero(int32_t, uint8_t, uint8_t) override {}
+    void ResetSlot(int32_t) override {}
+
+private:
+    Net::MatchInfo m_info;
+};
+
+// The survival report: with no online match the local one stands in while it runs.
+bool ReportSurvivalMatch(const GameInfo& info, MatchStatsReport::Context& context)
+{
+    Net::NetworkManagerImp* network = Net::NetworkManagerImp::Get();
+    Net::MatchInfo online;
+    if (network == nullptr || network->GetMatchService()->GetMatchInfo(online))
+    {
+        return MatchStatsReport::ReportMatchStatsForBastion(info, context);
+    }
+    LocalSurvivalMatch local(info);
+    network->SetMatchService(&local);
+    const bool reported = MatchStatsReport::ReportMatchStatsForBastion(info, context);
+    network->SetMatchService(nullptr);
+    return reported;
+}
+}  // namespace
 
 GameAppSessionHost::GameAppSessionHost(GameApp& app) : m_app(app) {}
 
@@ -279,6 +334,7 @@ bool GameAppSessionHost::ReportMatchStatistics()
         context.localUser = info.GetPlayer(static_cast<size_t>(local)).userId;
     }
     context.endCode = m_app.GetGameExitInfo().endCode;
+    context.endReason = session != nullptr ? session->GetEndReason() : 0;
     context.minimumMatchSeconds = 0;  // no multiplayer tuning and rank table in our data
     context.highestRankThreshold = INT32_MAX;
     context.ratingParameters = m_app.GetContentManager().GetRatingParameters(reportType);
@@ -296,7 +352,24 @@ bool GameAppSessionHost::ReportMatchStatistics()
             }
         }
     }
-    const bool reported = MatchStatsReport::ReportMatchStats(info, context);
+    context.bastionDataCrc = m_app.GetContentManager().GetBastionDataCRC();
+    const Net::NetworkManagerImp* manager = Net::NetworkManagerImp::Get();
+    if (const Net::VersionRecord* version =
+            manager != nullptr ? manager->GetLocalVersion() : nullptr)
+    {
+        context.advertisedContentCrc = version->contentChecksum;
+    }
+    context.findBastionHero = [](size_t slotIndex)
+    {
+        BastionManager* bastion = BastionManager::Instance();
+        return MatchStatsGather::FindBastionHero(
+            bastion != nullptr && bastion->IsActive(),
+            bastion != nullptr ? &bastion->GetState() : nullptr, {}, slotIndex);
+    };
+    // A survival match reports its own way, online or not.
+    const bool reported = (info.GetGameType() & kSurvivalTypes) != 0
+                              ? ReportSurvivalMatch(info, context)
+                              : MatchStatsReport::ReportMatchStats(info, context);
     m_standings = std::move(context.standings);
     return reported;
 }
@@ -342,8 +415,9 @@ bool GameAppSessionHost::ReportSimulationStatistics()
     sources.campaign =
         CampaignManager::Exists() ? CampaignManager::Instance()->GetCurrentState() : nullptr;
     sources.developerMode = m_app.IsDeveloperMode();
-    const BastionManager* bastion = BastionManager::Instance();
+    BastionManager* bastion = BastionManager::Instance();
     sources.survivalActive = bastion != nullptr && bastion->IsActive();
+    sources.bastionState = bastion != nullptr ? &bastion->GetState() : nullptr;
     sources.standings = &m_standings;
     return SimStatsReport::Send(m_app.GetStatsService(),
                                 MatchStatsGather::GatherSimStats(info, *log, sources));
@@ -383,6 +457,14 @@ void GameAppSessionHost::OnMatchStarted(GameObj& session)
 {
     m_session = &session;
     m_luaSession = std::make_unique<MatchLuaSession>(session, m_app.GetGameInfo());
+    // The survival results add to the hero's statistics as they stand before the match.
+    const GameInfo& info = m_app.GetGameInfo();
+    const int32_t local = info.GetLocalPlayerIndex();
+    if ((info.GetGameType() & kSurvivalTypes) != 0 && local >= 0)
+    {
+        const GameInfo::PlayerInfo& player = info.GetPlayer(static_cast<size_t>(local));
+        StatLogging::Instance().LoadBastionStats(player.userId, player.heroIndex);
+    }
 }
 
 InitList::LoadResult GameAppSessionHost::LoadStep(const char* name)
