@@ -269,6 +269,9 @@ bool GameApp::InitGlobal()
         Net::SetOfflineStatsFolder(stats);
     }
     StatLogging::Instance().SetContentManager(&m_data->contentManager);
+    // The offline profile is signed in from the start; announcing it lets the survival
+    // manager load the player's progress (delivered by the network manager's next pump).
+    Net::SignInLocalProfile();
     dbTracef("GAME -- Ashfall 2, EXE Version: %d.%d, Build %s", kExeVersionMajor, kExeVersionMinor,
              kBuild);
     AddFileLogComment("[APP START]");
@@ -490,8 +493,7 @@ void GameApp::ShutFrontEnd()
     CampaignManager::Destroy();
     if (BastionManager* bastion = BastionManager::Instance())
     {
-        bastion->SetActive(false);
-        dbTracef("BastionManager -- Deactivated.");
+        bastion->Deactivate();
     }
     m_data->mode = MODE_None;
 }

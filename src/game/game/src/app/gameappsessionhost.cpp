@@ -52,8 +52,6 @@
 
 namespace
 {
-constexpr uint32_t kSurvivalTypes = GT_SINGLEPLAYER_BASTION | GT_MULTIPLAYER_BASTION;
-
 // The match service's view of a survival match played without an online match (a
 // single-player match), for the length of its report: its map, id and type from the match
 // description, this machine its host.
@@ -361,13 +359,18 @@ bool GameAppSessionHost::ReportMatchStatistics()
     }
     context.findBastionHero = [](size_t slotIndex)
     {
-        BastionManager* bastion = BastionManager::Instance();
-        return MatchStatsGather::FindBastionHero(
-            bastion != nullptr && bastion->IsActive(),
-            bastion != nullptr ? &bastion->GetState() : nullptr, {}, slotIndex);
+        const BastionManager* bastion = BastionManager::Instance();
+        if (bastion == nullptr)
+        {
+            return MatchStatsReport::BastionHero{};
+        }
+        const BastionManager::HeroSnapshot& last = bastion->GetLastHero();
+        return MatchStatsGather::FindBastionHero(bastion->IsActive(), bastion->GetState(),
+                                                 {last.level, last.experience, last.prestige},
+                                                 slotIndex);
     };
     // A survival match reports its own way, online or not.
-    const bool reported = (info.GetGameType() & kSurvivalTypes) != 0
+    const bool reported = (info.GetGameType() & GameInfo::kBastionTypes) != 0
                               ? ReportSurvivalMatch(info, context)
                               : MatchStatsReport::ReportMatchStats(info, context);
     m_standings = std::move(context.standings);
@@ -417,7 +420,7 @@ bool GameAppSessionHost::ReportSimulationStatistics()
     sources.developerMode = m_app.IsDeveloperMode();
     BastionManager* bastion = BastionManager::Instance();
     sources.survivalActive = bastion != nullptr && bastion->IsActive();
-    sources.bastionState = bastion != nullptr ? &bastion->GetState() : nullptr;
+    sources.bastionState = bastion != nullptr ? bastion->GetState() : nullptr;
     sources.standings = &m_standings;
     return SimStatsReport::Send(m_app.GetStatsService(),
                                 MatchStatsGather::GatherSimStats(info, *log, sources));
@@ -460,7 +463,7 @@ void GameAppSessionHost::OnMatchStarted(GameObj& session)
     // The survival results add to the hero's statistics as they stand before the match.
     const GameInfo& info = m_app.GetGameInfo();
     const int32_t local = info.GetLocalPlayerIndex();
-    if ((info.GetGameType() & kSurvivalTypes) != 0 && local >= 0)
+    if ((info.GetGameType() & GameInfo::kBastionTypes) != 0 && local >= 0)
     {
         const GameInfo::PlayerInfo& player = info.GetPlayer(static_cast<size_t>(local));
         StatLogging::Instance().LoadBastionStats(player.userId, player.heroIndex);
@@ -660,6 +663,12 @@ void GameAppSessionHost::RunGameEndScripts()
 
 void GameAppSessionHost::OnMatchEnding()
 {
+    // A survival match's end saves the local progress and stops it hearing the match.
+    if (BastionManager* bastion = BastionManager::Instance();
+        bastion != nullptr && (m_app.GetGameInfo().GetGameType() & GameInfo::kBastionTypes) != 0)
+    {
+        bastion->OnGameEnd();
+    }
     // What the world's teardown does is no part of the match: the statistics stop counting
     // and leave its event system and players while they still stand.
     StatLogging& statistics = StatLogging::Instance();

@@ -17,6 +17,7 @@
 #include "game/gamemod/campaign/campaignmanager.h"
 #include "game/gamemod/campaign/campaignmission.h"
 #include "game/gamemod/contentmanagement/bastionmanager.h"
+#include "game/gamemod/contentmanagement/bastionstate.h"
 #include "game/gamemod/mod/modsetup.h"
 #include "game/gamemod/mod/teamcolourmanager.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
@@ -591,13 +592,13 @@ bool BuildBastionGameInfo(GameInfo& gameInfo, int32_t finalCall)
 
     BastionManager* bastion = BastionManager::Instance();
     Net::MatchService* match = GetMatchService();
-    if (bastion == nullptr || match == nullptr)
+    if (bastion == nullptr || match == nullptr || bastion->GetState() == nullptr)
     {
         return false;
     }
     Net::MatchInfo info;
     match->GetMatchInfo(info);
-    const BastionTuning& tuning = bastion->GetState().GetTuning();
+    const BastionTuning& tuning = bastion->GetState()->GetTuning();
 
     // Everything is checked before the survival state changes.
     if (info.slots.size() > BastionState::kPlayerHeroCount)
@@ -642,7 +643,7 @@ bool BuildBastionGameInfo(GameInfo& gameInfo, int32_t finalCall)
         loadouts[k] = loadout;
     }
 
-    BastionState& state = bastion->GetState();
+    BastionState& state = *bastion->GetState();
     state.SetStartingWave(info.startingWave);
     state.ClearPlayerHeroes();
     std::array<uint32_t, 2> counters{};
