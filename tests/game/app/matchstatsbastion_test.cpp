@@ -118,6 +118,10 @@ public:
     }
     bool ReportResult(const ResultRecord& result) override
     {
+        if (refuse)
+        {
+            return false;
+        }
         reported.push_back(result);
         return true;
     }
@@ -125,6 +129,7 @@ public:
     float GetTeamWeight(uint8_t, float weight) const override { return weight; }
 
     MatchRecord record{77, 0, RT_Survival, false};
+    bool refuse = false;
     std::vector<ResultRecord> reported;
 };
 
@@ -307,6 +312,7 @@ TEST_F(BastionMatchReportTest, AReportThatCannotBeMadeSendsNothing)
         SCOPED_TRACE(c.what);
         SetUpMatch({{GameInfo::LocalHuman, kLocalUser, kQeshari},
                     {GameInfo::RemoteHuman, kRemoteUser, kQeshari}});
+        context.bastionHeroOutcome.reset();  // a match of its own
         context.logging = c.noLogging ? nullptr : logging.get();
         context.bastionDataCrc = c.catalogCrc;
         context.advertisedContentCrc = c.advertisedCrc;
@@ -317,11 +323,41 @@ TEST_F(BastionMatchReportTest, AReportThatCannotBeMadeSendsNothing)
         EXPECT_TRUE(results.reported.empty());
     }
     // The same checksums on both sides report.
+    context.bastionHeroOutcome.reset();
     context.logging = logging.get();
     context.bastionDataCrc = 0xABCD;
     context.advertisedContentCrc = 0xABCD;
     network.store.refuse = false;
     EXPECT_TRUE(MatchStatsReport::ReportMatchStatsForBastion(info, context));
+}
+
+// The match's end may report again after a failure: the hero's achievements and statistics
+// count once, a refused hand-over is made again, a failed hero report stays failed.
+TEST_F(BastionMatchReportTest, ARepeatedReportCountsTheHeroOnce)
+{
+    SetUpMatch({{GameInfo::LocalHuman, kLocalUser, kOrdovar},
+                {GameInfo::RemoteHuman, kRemoteUser, kQeshari}});
+    results.refuse = true;
+    EXPECT_FALSE(MatchStatsReport::ReportMatchStatsForBastion(info, context));
+    results.refuse = false;
+    EXPECT_TRUE(MatchStatsReport::ReportMatchStatsForBastion(info, context));
+    EXPECT_EQ(results.reported.size(), 1u);
+    EXPECT_EQ(asked.size(), 1u);
+    EXPECT_EQ(Achievement(58), 30);
+    EXPECT_EQ(network.store.boards.size(), 2u);
+    float average = 0.0f;
+    ASSERT_TRUE(network.store.GetUserStatsExt(kLocalUser, "Bastion_Brask_Avg_Wave", average));
+    EXPECT_FLOAT_EQ(average, 10.0f);
+
+    // A hero report that failed is not made again, and the result is never handed over.
+    context.bastionHeroOutcome.reset();
+    results.reported.clear();
+    network.store.refuse = true;
+    EXPECT_FALSE(MatchStatsReport::ReportMatchStatsForBastion(info, context));
+    network.store.refuse = false;
+    EXPECT_FALSE(MatchStatsReport::ReportMatchStatsForBastion(info, context));
+    EXPECT_TRUE(results.reported.empty());
+    EXPECT_EQ(Achievement(58), 60);  // the second match's, once
 }
 
 TEST_F(BastionMatchReportTest, WithoutMatchStatisticsOnlyTheResultsAreReported)

@@ -369,11 +369,13 @@ bool GameAppSessionHost::ReportMatchStatistics()
                                                  {last.level, last.experience, last.prestige},
                                                  slotIndex);
     };
+    context.bastionHeroOutcome = m_bastionHeroOutcome;
     // A survival match reports its own way, online or not.
     const bool reported = (info.GetGameType() & GameInfo::kBastionTypes) != 0
                               ? ReportSurvivalMatch(info, context)
                               : MatchStatsReport::ReportMatchStats(info, context);
     m_standings = std::move(context.standings);
+    m_bastionHeroOutcome = context.bastionHeroOutcome;
     return reported;
 }
 
@@ -460,6 +462,7 @@ void GameAppSessionHost::OnMatchStarted(GameObj& session)
 {
     m_session = &session;
     m_luaSession = std::make_unique<MatchLuaSession>(session, m_app.GetGameInfo());
+    m_bastionHeroOutcome.reset();
     // The survival results add to the hero's statistics as they stand before the match.
     const GameInfo& info = m_app.GetGameInfo();
     const int32_t local = info.GetLocalPlayerIndex();

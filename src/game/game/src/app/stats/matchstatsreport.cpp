@@ -712,12 +712,21 @@ bool ReportMatchStatsForBastion(const GameInfo& info, Context& context)
                      static_cast<unsigned>(slot.playerId));
             continue;
         }
-        const BastionHero hero =
-            context.findBastionHero ? context.findBastionHero(i) : BastionHero{};
-        GrantBastionAchievements(info, context, slot, *entry, hero.level);
-        if (!context.logging->ReportBastionResult({slot.name, slot.heroIndex}, *entry,
-                                                  hero.experience, hero.prestigeLevel,
-                                                  context.endReason))
+        if (!context.bastionHeroOutcome)
+        {
+            const BastionHero hero =
+                context.findBastionHero ? context.findBastionHero(i) : BastionHero{};
+            GrantBastionAchievements(info, context, slot, *entry, hero.level);
+            context.bastionHeroOutcome = context.logging->ReportBastionResult(
+                {slot.name, slot.heroIndex}, *entry, hero.experience, hero.prestigeLevel,
+                context.endReason);
+        }
+        else
+        {
+            dbTracef("%s - the hero of SimID:%u was reported already", kReport,
+                     static_cast<unsigned>(slot.playerId));
+        }
+        if (!*context.bastionHeroOutcome)
         {
             return false;
         }

@@ -71,6 +71,9 @@ struct Context
     uint32_t bastionDataCrc = 0;
     std::optional<uint32_t> advertisedContentCrc;
     std::function<BastionHero(size_t slotIndex)> findBastionHero;
+    // The outcome of the match's hero report once it was made: a repeated survival report
+    // neither grants the achievements nor adds the match to the statistics again.
+    std::optional<bool> bastionHeroOutcome;
 };
 
 // "PlayerInfo - SimID:..., raceID:..., teamID:..., uid:<high>:<low>, result:<code>:<name>"
@@ -80,7 +83,8 @@ bool ReportMatchStats(const GameInfo& info, Context& context);
 bool ReportMatchStatsForPVP(const GameInfo& info, Context& context, int32_t reportType);
 bool ReportMatchStatsForCustom(const GameInfo& info, Context& context, bool publicMatch);
 // Every human's result (won) for the match service, which receives it in a multiplayer game
-// once no hero report failed; the local human's survival achievements and hero statistics.
+// once no hero report failed; the local human's survival achievements and hero statistics,
+// made once per match (a repeat after a refused hand-over only hands the record over).
 bool ReportMatchStatsForBastion(const GameInfo& info, Context& context);
 // The local user's survival achievements after the match: the score's, the hero level's, the
 // final wave's on each map, and the kills of some races' heroes.
