@@ -33,14 +33,21 @@ const Wargear* WargearOf(const PropertyBagGroup* group)
     return QueryOfGroupType<Wargear>(group);
 }
 
-// The level thresholds a record reads: those of its owning state's tuning, else of the active
-// state's, else the loaded survival levelling table (a record of the match set-up on a
-// station without progress); level 0 only when there is none.
+// The level thresholds a record reads: those of its owning state's tuning; for a record of no
+// state (a match's player hero, the same on every station) the loaded survival levelling
+// table, else the active state's tuning; level 0 only when there is none.
 class LevelTable
 {
 public:
     explicit LevelTable(const BastionState* owner)
     {
+        const ModTuning::LevelingData* leveling =
+            owner == nullptr ? GetLevelingTuningBag() : nullptr;
+        if (leveling != nullptr)
+        {
+            m_table = &leveling->survival.rows;
+            return;
+        }
         if (owner == nullptr)
         {
             owner = BastionState::GetActive();
@@ -48,10 +55,6 @@ public:
         if (owner != nullptr)
         {
             m_tuning = &owner->GetTuning();
-        }
-        else if (const ModTuning::LevelingData* leveling = GetLevelingTuningBag())
-        {
-            m_table = &leveling->survival.rows;
         }
     }
 

@@ -10,6 +10,11 @@
 // weapon's slot for the hero), armour (3), accessory (0 to 2), commander accessory (4); the
 // other kinds are never equipped.
 //
+// A match's player heroes run inside the simulation on every station: the set-up fills them
+// with the plain setters (SetBlueprint, SetExperience, SetPrestigeLevel, SetSlot). The
+// equipping rules (the constructor's EquipDefaults among them) check requirements against the
+// local player's state (achievements), which differs between stations.
+//
 // Save form (inside the survival state's): version (32 bits, 2), experience (float), prestige
 // level (32 bits), then the seven slots (BastionWargearSlot). The attribute points are not
 // saved.

@@ -146,6 +146,10 @@ public:
     BastionState* GetState() { return m_state.get(); }
     const BastionState* GetState() const { return m_state.get(); }
     const HeroSnapshot& GetLastHero() const { return m_lastHero; }
+    // The blueprint database is about to be unloaded (a mod unload): the state refers to its
+    // groups, so it is deleted and kept as its save form, from which the next activation
+    // rebuilds it over the blueprints loaded then.
+    void OnBlueprintsUnloading();
     // With the debug flag set the survival set-up traces each slot.
     bool IsDebugTrace() const { return m_debugTrace; }
     void SetDebugTrace(bool on) { m_debugTrace = on; }
@@ -210,6 +214,8 @@ private:
     void PushProgressToStats();
     bool ReadLegacyFile(LegacyProgress& out) const;
     // Save (bastionmanagersave.cpp)
+    // The state's save form; false (traced) when it could not be written.
+    bool SerializeState(std::vector<uint8_t>& payload) const;
     void Save();
 
     bool m_active = false;

@@ -1,6 +1,8 @@
 // The survival-mode manager's save file "Bastion.sav": its wrapper around the state's save
 // form, and the save before and after a survival match.
 
+#include <utility>
+
 #include "engine/base/bytereader.h"
 #include "engine/base/bytewriter.h"
 #include "engine/base/crc.h"
@@ -70,11 +72,23 @@ void BastionManager::Save()
     {
         return;
     }
+    std::vector<uint8_t> payload;
+    if (!SerializeState(payload))
+    {
+        return;
+    }
+    const std::vector<uint8_t> file = WrapSaveData(payload);
+    Net::GetAccountInterface().SetUserTitleData(kSaveFileName, file.data(),
+                                                static_cast<uint32_t>(file.size()));
+}
+
+bool BastionManager::SerializeState(std::vector<uint8_t>& payload) const
+{
     fs::RamStream stream;
     if (!stream.Open(kInitialSaveSize))
     {
         dbTracef("BastionManager -- no memory to save the progress.");
-        return;
+        return false;
     }
     try
     {
@@ -84,10 +98,29 @@ void BastionManager::Save()
     catch (const fs::ByteStream::Exception&)
     {
         dbTracef("BastionManager -- the progress could not be written.");
+        return false;
+    }
+    payload.assign(stream.GetBuffer(), stream.GetBuffer() + stream.GetBufferLength());
+    return true;
+}
+
+void BastionManager::OnBlueprintsUnloading()
+{
+    if (m_state == nullptr)
+    {
         return;
     }
-    const std::vector<uint8_t> file =
-        WrapSaveData(std::span(stream.GetBuffer(), stream.GetBufferLength()));
-    Net::GetAccountInterface().SetUserTitleData(kSaveFileName, file.data(),
-                                                static_cast<uint32_t>(file.size()));
+    // A load under way brings the save again; otherwise the state's own form stands in for it.
+    std::vector<uint8_t> payload;
+    const bool kept = m_loadState == kLoaded && SerializeState(payload);
+    dbTracef("BastionManager -- the blueprints unload: the state is %s.",
+             kept ? "kept as its save form" : "dropped");
+    SetActive(false);
+    m_state.reset();
+    if (m_loadState == kLoaded)
+    {
+        m_titleData = std::move(payload);
+        m_loadFlags &= ~(kTitleDataLoaded | kTitleDataFailed);
+        m_loadFlags |= kept ? kTitleDataLoaded : kTitleDataFailed;
+    }
 }

@@ -15,6 +15,9 @@
 // name it does not know loads as an empty slot. The attribute points, the starting wave, the
 // final-wave flag, the inventory, the player heroes and the selection are not saved.
 //
+// The state holds blueprint groups (heroes, wargear): its owner deletes it before the blueprint
+// database is unloaded (a mod unload), and clears SetActive with it.
+//
 // Inventory: per hero row six lists, one per wargear kind (consumables are never stored), in
 // which an empty entry is a free position.
 

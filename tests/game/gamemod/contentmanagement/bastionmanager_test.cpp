@@ -655,6 +655,27 @@ TEST_F(BastionManagerTest, DeactivateKeepsTheStateAndReloadDropsIt)
     EXPECT_EQ(manager.GetState()->GetHeroRecord(0)->GetExperience(), 1500.0f);  // the save's
 }
 
+TEST_F(BastionManagerTest, TheStateOutlivesABlueprintUnloadInItsSaveForm)
+{
+    BreakStats();
+    WriteSave({1, 1500.0f});
+    BastionManager manager;
+    LoadAndActivate(manager);
+    manager.GetState()->GetHeroRecord(0)->SetExperience(2000.0f);  // not saved yet
+    manager.OnBlueprintsUnloading();
+    EXPECT_EQ(manager.GetState(), nullptr);
+    EXPECT_EQ(BastionState::GetActive(), nullptr);
+    EXPECT_FALSE(manager.IsActive());
+
+    std::optional<bool> found;
+    manager.RequestActivation([&found](bool progress) { found = progress; });
+    EXPECT_EQ(found, true);
+    ASSERT_NE(manager.GetState(), nullptr);
+    EXPECT_EQ(manager.GetState()->GetHeroRecord(0)->GetExperience(), 2000.0f);
+    EXPECT_EQ(manager.GetState()->GetHeroRecord(0)->GetPrestigeLevel(), 1);
+    EXPECT_EQ(manager.GetLoadSource(), BastionManager::kSourceSave);
+}
+
 // ---- The match ---------------------------------------------------------------------------------
 
 TEST_F(BastionManagerTest, TheStateHearsTheMatchBetweenStartAndEnd)

@@ -558,6 +558,11 @@ bool GameApp::GetBlueprintSummary(size_t& groups, uint32_t& dataChecksum) const
 
 void GameApp::UnloadMod()
 {
+    // The survival state refers to the blueprints that go with the mod.
+    if (BastionManager* bastion = BastionManager::Instance())
+    {
+        bastion->OnBlueprintsUnloading();
+    }
     InstallComputerPlayers(false, false);
     m_data->lists.Get(AppInitLists::kModLoadInit).Unload();
     GetSimInterfaceImp().DestroySquadFactory();
