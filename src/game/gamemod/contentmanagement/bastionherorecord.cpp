@@ -327,17 +327,18 @@ void BastionHeroRecord::EquipWargear(const PropertyBagGroup* wargear, int32_t in
     {
         case kWargearWeapon:
         {
+            // A weapon for neither weapon slot goes nowhere and pushes nothing out.
+            const int32_t position = bag->GetSlot(m_blueprint);
+            target = position == 0 ? kWeapon1 : position == 1 ? kWeapon2 : -1;
             const Wargear* first = WargearOf(SlotAt(kWeapon1).m_PBG);
             const Wargear* second = WargearOf(SlotAt(kWeapon2).m_PBG);
-            if (bag->IsExclusive(m_blueprint) ||
-                (first != nullptr && first->IsExclusive(m_blueprint)) ||
-                (second != nullptr && second->IsExclusive(m_blueprint)))
+            if (target >= 0 && (bag->IsExclusive(m_blueprint) ||
+                                (first != nullptr && first->IsExclusive(m_blueprint)) ||
+                                (second != nullptr && second->IsExclusive(m_blueprint))))
             {
                 UnequipSlot(kWeapon1, removed);
                 UnequipSlot(kWeapon2, removed);
             }
-            const int32_t position = bag->GetSlot(m_blueprint);
-            target = position == 0 ? kWeapon1 : position == 1 ? kWeapon2 : -1;
             break;
         }
         case kWargearArmour:

@@ -148,10 +148,34 @@ TEST_F(BastionHeroRecordTest, WhatCannotBeEquippedIsRefused)
     EXPECT_FALSE(hero.CanEquip(bastiontest::Group("sbps\\hero_ordo"), -1, nullptr));
     EXPECT_FALSE(BastionHeroRecord().CanEquip(Wargear("sword"), -1, nullptr));  // no hero
 
-    // Items that go nowhere leave the slots alone.
-    hero.EquipWargear(Wargear("lance"), -1, nullptr, false);
-    hero.EquipWargear(Wargear("elixir"), -1, nullptr, false);
-    EXPECT_EQ(SlotNames(hero), (Slots{"", "", "", "coat", "", "", ""}));
+    // Items that go nowhere leave the slots alone, an exclusive weapon worn among them.
+    BastionWargearList removed;
+    hero.EquipWargear(Wargear("greatsword"), -1, &removed, false);
+    hero.EquipWargear(Wargear("lance"), -1, &removed, false);
+    hero.EquipWargear(Wargear("elixir"), -1, &removed, false);
+    EXPECT_EQ(SlotNames(hero), (Slots{"", "", "", "coat", "", "greatsword", ""}));
+    EXPECT_TRUE(removed.empty());
+}
+
+// An achievement belongs to the signed-in player: it binds the active state's selected hero
+// only (no achievement is unlocked here).
+TEST_F(BastionHeroRecordTest, AchievementsBindOnlyTheSelectedHero)
+{
+    BastionState state;
+    const BastionHeroRecord& selected = *state.GetHeroRecord(0);
+    const BastionHeroRecord& other = *state.GetHeroRecord(1);
+    const BastionHeroRecord copy = selected;
+    EXPECT_FALSE(other.CanEquip(Wargear("badge"), -1, nullptr));  // no state is active
+    BastionState::SetActive(&state);
+    EXPECT_FALSE(selected.CanEquip(Wargear("badge"), -1, nullptr));
+    EXPECT_TRUE(other.CanEquip(Wargear("badge"), -1, nullptr));
+    EXPECT_TRUE(copy.CanEquip(Wargear("badge"), -1, nullptr));
+    EXPECT_TRUE(other.CanEquip(Wargear("ring1"), -1, nullptr));
+    {
+        BastionState replaced;
+        BastionState::SetActive(&replaced);
+    }
+    EXPECT_EQ(BastionState::GetActive(), nullptr);  // a state clears itself when it goes
 }
 
 TEST_F(BastionHeroRecordTest, ValidationEmptiesRefusedSlotsAndRestoresDefaults)

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <limits>
 #include <string>
@@ -18,7 +19,9 @@
 #include "engine/util/crc/synccheck.h"
 #include "game/gamemod/contentmanagement/bastionstate.h"
 #include "game/gamemod/simulation/events/modgameevents.h"
+#include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/wargear.h"
+#include "support/sampleblueprints.h"
 
 namespace
 {
@@ -499,5 +502,54 @@ TEST_F(BastionStateTest, ValidationChecksTheLoadedRanges)
     BastionState state;
     ASSERT_TRUE(Load(state, prestige));
     EXPECT_FALSE(state.Validate());
+}
+}  // namespace
+
+namespace
+{
+std::string SampleDataFolder()
+{
+    const char* root = std::getenv("AFL2_SOURCE_DIR");
+    return std::string(root != nullptr ? root : ".") + "/data/GameAssets/Data";
+}
+
+// The sample mod's survival tuning: a hero of each race, four levels, and wargear of every
+// kind the heroes wear, the Ordovar maul taking both weapon slots.
+TEST(BastionSampleMod, TwoHeroesWithTheirLevelsAndWargear)
+{
+    const testsupport::SampleBlueprints blueprints(SampleDataFolder(), true);
+    ASSERT_TRUE(blueprints.IsLoaded());
+    BastionState state;
+    ASSERT_EQ(state.GetHeroCount(), 2);
+    EXPECT_EQ(state.GetHeroRecord(0)->GetBlueprint()->GetFilename(), "sbps\\vendrake\\ford_warden");
+    EXPECT_EQ(state.GetHeroRecord(1)->GetBlueprint()->GetFilename(),
+              "sbps\\ordovar\\deepcut_captain");
+    const BastionTuning& tuning = state.GetTuning();
+    ASSERT_EQ(tuning.GetLevelCount(), 4);
+    EXPECT_EQ(tuning.GetLevelThreshold(3), 3000.0f);
+
+    const auto kindOf = [](const char* name)
+    { return QueryOfGroupType<::Wargear>(bastiontest::Wargear(name))->kind; };
+    EXPECT_EQ(kindOf("ember_blade"), kWargearWeapon);
+    EXPECT_EQ(kindOf("slate_pauldron"), kWargearArmour);
+    EXPECT_EQ(kindOf("tinder_sigil"), kWargearAccessory);
+    EXPECT_EQ(kindOf("ash_charm"), kWargearCommanderAccessory);
+
+    // The captain at the top level and prestige owns his level wargear and wears what he takes.
+    BastionHeroRecord& captain = *state.GetHeroRecord(1);
+    captain.SetExperience(3000.0f);
+    state.GrantStartingWargear(captain.GetBlueprint());
+    for (const char* name : {"slate_pauldron", "stoneward_token", "stonecutter_maul"})
+    {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(state.HeroOwnsWargear(1, bastiontest::Wargear(name)));
+    }
+    captain.Equip(bastiontest::Wargear("ember_blade"), -1, nullptr);
+    ASSERT_NE(captain.GetSlot(BastionHeroRecord::kWeapon1), nullptr);
+    BastionWargearList removed;
+    captain.Equip(bastiontest::Wargear("stonecutter_maul"), -1, &removed);
+    EXPECT_EQ(SlotNames(captain), (Slots{"", "", "", "", "", "stonecutter_maul", ""}));
+    EXPECT_EQ(bastiontest::Names(removed), Slots{"ember_blade"});
+    EXPECT_EQ(captain.GetRaceId(), BastionHeroRecord::kNoRace);  // no mod set-up here
 }
 }  // namespace

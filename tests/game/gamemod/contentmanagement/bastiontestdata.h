@@ -48,6 +48,9 @@ protected:
         wargear("medal",
                 "type = \"accessory\", requirements = { "
                 "<requirements\\required_leveling> { level_threshold = 2 } }");
+        wargear("badge",
+                "type = \"accessory\", requirements = { "
+                "<requirements\\required_achievement> { achievement_name = \"x\" } }");
         wargear("crown", "type = \"commander_accessory\"");
         wargear("elixir", "type = \"consumable\"");
         wargear("manual", "type = \"expendable\"");
