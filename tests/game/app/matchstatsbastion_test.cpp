@@ -28,6 +28,7 @@
 #include "game/gamemod/simulation/propertybags/factionraceids.h"
 #include "game/gamemod/simulation/propertybags/squaduiextinfo.h"
 #include "shared/network/core/leaderboardinterface.h"
+#include "shared/network/core/networkmanagerimp.h"
 #include "shared/network/internal/interfaces/accountinterface.h"
 #include "shared/network/internal/interfaces/matchservice.h"
 #include "shared/network/internal/interfaces/networkmanager.h"
@@ -572,5 +573,60 @@ TEST(MatchStatsGatherTest, TheSurvivalRowSummarisesThePlayersHeroesAndTheMatch)
     EXPECT_EQ(MatchStatsGather::FindBastionHero(false, &state, last, 0).level, 7);
     EXPECT_EQ(MatchStatsGather::FindBastionHero(true, &state, last, 8).level, 0);
     EXPECT_EQ(MatchStatsGather::FindBastionHero(true, nullptr, last, 0).level, 0);
+}
+
+// Offline a single-player survival match has no online match: its own map stands in while it
+// is reported, so the offline profile's hero statistics and the boards of that map are
+// written; the offline match service is back afterwards.
+TEST(BastionOfflineReportTest, ASinglePlayerMatchPostsTheBoardsOfItsOwnMap)
+{
+    ASSERT_TRUE(Net::NetworkManagerImp::Create({}));
+    Net::NetworkManagerImp& network = *Net::NetworkManagerImp::Get();
+    Net::ProfileInfo profile;
+    ASSERT_TRUE(Net::GetAccountInterface().GetLocalUser(0, profile));
+    auto& store = dynamic_cast<Net::OfflineLeaderboard&>(*network.GetLeaderboardInterface());
+    store.RequestUserStatsExt(profile.userID);
+    store.DispatchEvents();
+    StatLogging logging;
+    logging.StartMatch();
+    logging.GetInternal()->elapsedSeconds = 90;
+    PlayerStatsEntry entry;
+    entry.playerId = kFirstPlayer;
+    entry.bastionWave = 3;
+    entry.bastionScore = 18250;
+    logging.GetInternal()->players.push_back(entry);
+
+    GameInfo info;
+    info.SetGameType(GT_SINGLEPLAYER_BASTION);
+    ScenarioInfo scenario;
+    scenario.SetPath("data:maps/bastion/survive01");
+    info.SetScenario(scenario);
+    info.SetPlayerCount(2);
+    info.GetPlayer(0).kind = GameInfo::LocalHuman;
+    info.GetPlayer(0).userId = profile.userID;
+    info.GetPlayer(0).heroIndex = kHero;
+    info.GetPlayer(0).playerId = static_cast<int32_t>(kFirstPlayer);
+    info.GetPlayer(1).kind = GameInfo::LocalComputer;
+    info.GetPlayer(1).playerId = static_cast<int32_t>(kFirstPlayer + 1);
+    MatchStatsReport::Context context;
+    context.logging = &logging;
+    context.localUser = profile.userID;
+
+    EXPECT_TRUE(MatchStatsReport::ReportSurvivalMatch(info, context));
+    store.DispatchEvents();
+    int32_t games = 0;
+    EXPECT_TRUE(store.GetUserStatsExt(profile.userID, "Bastion_Brask_Games_Played", games));
+    EXPECT_EQ(games, 1);
+    const Net::OfflineLeaderboard::Entry* wave =
+        store.FindEntry(profile.userID, "Bastion_00_Highest_Wave");
+    ASSERT_NE(wave, nullptr);
+    EXPECT_EQ(wave->score, StatLogging::GetBastionWaveRating(3, 90));
+    const Net::OfflineLeaderboard::Entry* score =
+        store.FindEntry(profile.userID, "Bastion_00_Highest_Score");
+    ASSERT_NE(score, nullptr);
+    EXPECT_EQ(score->score, 18250);
+    Net::MatchInfo after;
+    EXPECT_FALSE(network.GetMatchService()->GetMatchInfo(after));
+    Net::NetworkManagerImp::Destroy();
 }
 }  // namespace

@@ -46,61 +46,10 @@
 #include "game/gamemod/mod/vesk.h"
 #include "game/gamemod/mod/weaponhit.h"
 #include "shared/network/core/networkmanagerimp.h"
+#include "shared/network/internal/interfaces/accountinterface.h"
 #include "shared/network/internal/interfaces/matchservice.h"
 #include "shared/network/internal/interfaces/networkmanager.h"
 #include "shared/network/session/networksession.h"
-
-namespace
-{
-// The match service's view of a survival match played without an online match (a
-// single-player match), for the length of its report: its map, id and type from the match
-// description, this machine its host.
-class LocalSurvivalMatch final : public Net::MatchService
-{
-public:
-    explicit LocalSurvivalMatch(const GameInfo& info)
-    {
-        m_info.matchID = info.GetOnlineId();
-        m_info.mapName = base::Utf8ToUtf16(info.GetScenarioInfo().GetFileName());
-        m_info.matchType = MatchResultService::RT_Survival;
-    }
-    bool GetMatchInfo(Net::MatchInfo& out) const override
-    {
-        out = m_info;
-        return true;
-    }
-    bool IsHost() const override { return true; }
-    bool GetLocalPeer(Net::PeerInfo&) const override { return false; }
-    bool GetPeerInfo(uint64_t, Net::PeerInfo&) const override { return false; }
-    bool GetLocalStation(Net::StationInfo&) const override { return false; }
-    bool GetMembers(std::vector<Net::MatchPlayerInfo>& out) const override
-    {
-        out.clear();
-        return false;
-    }
-    void SetSlotRandomRaceAndHero(int32_t, uint8_t, uint8_t) override {}
-    void ResetSlot(int32_t) override {}
-
-private:
-    Net::MatchInfo m_info;
-};
-
-// The survival report: with no online match the local one stands in while it runs.
-bool ReportSurvivalMatch(const GameInfo& info, MatchStatsReport::Context& context)
-{
-    Net::NetworkManagerImp* network = Net::NetworkManagerImp::Get();
-    Net::MatchInfo online;
-    if (network == nullptr || network->GetMatchService()->GetMatchInfo(online))
-    {
-        return MatchStatsReport::ReportMatchStatsForBastion(info, context);
-    }
-    LocalSurvivalMatch local(info);
-    network->SetMatchService(&local);
-    const bool reported = MatchStatsReport::ReportMatchStatsForBastion(info, context);
-    network->SetMatchService(nullptr);
-    return reported;
-}
-}  // namespace
 
 GameAppSessionHost::GameAppSessionHost(GameApp& app) : m_app(app) {}
 
@@ -370,9 +319,16 @@ bool GameAppSessionHost::ReportMatchStatistics()
                                                  slotIndex);
     };
     context.bastionHeroOutcome = m_bastionHeroOutcome;
+    // The survival achievements go to the signed-in user, the offline profile too.
+    Net::ProfileInfo profile;
+    if ((info.GetGameType() & GameInfo::kBastionTypes) != 0 && !context.localUser &&
+        Net::GetAccountInterface().GetLocalUser(0, profile))
+    {
+        context.localUser = profile.userID;
+    }
     // A survival match reports its own way, online or not.
     const bool reported = (info.GetGameType() & GameInfo::kBastionTypes) != 0
-                              ? ReportSurvivalMatch(info, context)
+                              ? MatchStatsReport::ReportSurvivalMatch(info, context)
                               : MatchStatsReport::ReportMatchStats(info, context);
     m_standings = std::move(context.standings);
     m_bastionHeroOutcome = context.bastionHeroOutcome;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/base/asciicase.h"
+#include "engine/base/utf.h"
 #include "engine/debug/trace.h"
 #include "game/game/src/app/gameinfo/gameinfo.h"
 #include "game/game/src/app/stats/rankpoints.h"
@@ -14,6 +15,8 @@
 #include "game/gamemod/contentmanagement/playerstatsentry.h"
 #include "game/gamemod/contentmanagement/statlogging.h"
 #include "game/gamemod/simulation/propertybags/factionraceids.h"
+#include "shared/network/core/networkmanagerimp.h"
+#include "shared/network/internal/interfaces/matchservice.h"
 
 namespace
 {
@@ -63,6 +66,39 @@ constexpr KillAchievements kKillAchievements[] = {
 };
 // Game types whose result the match service receives.
 constexpr uint32_t kMultiplayerTypes = 0x558;
+
+// The match service's view of a survival match played without an online match (a
+// single-player match), for the length of its report: its map, id and type from the match
+// description, this machine its host.
+class LocalSurvivalMatch final : public Net::MatchService
+{
+public:
+    explicit LocalSurvivalMatch(const GameInfo& info)
+    {
+        m_info.matchID = info.GetOnlineId();
+        m_info.mapName = base::Utf8ToUtf16(info.GetScenarioInfo().GetFileName());
+        m_info.matchType = MatchResultService::RT_Survival;
+    }
+    bool GetMatchInfo(Net::MatchInfo& out) const override
+    {
+        out = m_info;
+        return true;
+    }
+    bool IsHost() const override { return true; }
+    bool GetLocalPeer(Net::PeerInfo&) const override { return false; }
+    bool GetPeerInfo(uint64_t, Net::PeerInfo&) const override { return false; }
+    bool GetLocalStation(Net::StationInfo&) const override { return false; }
+    bool GetMembers(std::vector<Net::MatchPlayerInfo>& out) const override
+    {
+        out.clear();
+        return false;
+    }
+    void SetSlotRandomRaceAndHero(int32_t, uint8_t, uint8_t) override {}
+    void ResetSlot(int32_t) override {}
+
+private:
+    Net::MatchInfo m_info;
+};
 
 bool IsComputer(const Slot& slot)
 {
@@ -658,6 +694,21 @@ void GrantBastionAchievements(const GameInfo& info, const Context& context,
             achievements.SetProgressByIndex(row.inMatch, entry.kills, ModAchievement::kAnySession);
         }
     }
+}
+
+bool ReportSurvivalMatch(const GameInfo& info, Context& context)
+{
+    Net::NetworkManagerImp* network = Net::NetworkManagerImp::Get();
+    Net::MatchInfo online;
+    if (network == nullptr || network->GetMatchService()->GetMatchInfo(online))
+    {
+        return ReportMatchStatsForBastion(info, context);
+    }
+    LocalSurvivalMatch local(info);
+    network->SetMatchService(&local);
+    const bool reported = ReportMatchStatsForBastion(info, context);
+    network->SetMatchService(nullptr);
+    return reported;
 }
 
 bool ReportMatchStatsForBastion(const GameInfo& info, Context& context)

@@ -86,6 +86,9 @@ bool ReportMatchStatsForCustom(const GameInfo& info, Context& context, bool publ
 // once no hero report failed; the local human's survival achievements and hero statistics,
 // made once per match (a repeat after a refused hand-over only hands the record over).
 bool ReportMatchStatsForBastion(const GameInfo& info, Context& context);
+// The survival report of the match's end; with no online match, the match description's map
+// stands in for the online match's while it runs.
+bool ReportSurvivalMatch(const GameInfo& info, Context& context);
 // The local user's survival achievements after the match: the score's, the hero level's, the
 // final wave's on each map, and the kills of some races' heroes.
 void GrantBastionAchievements(const GameInfo& info, const Context& context,
