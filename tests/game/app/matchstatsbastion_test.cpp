@@ -24,14 +24,13 @@
 #include "game/gamemod/contentmanagement/bastionstate.h"
 #include "game/gamemod/contentmanagement/modachievement.h"
 #include "game/gamemod/contentmanagement/statlogging.h"
+#include "game/gamemod/contentmanagement/statsnetworkfakes.h"
 #include "game/gamemod/mod/blueprintfolder.h"
 #include "game/gamemod/simulation/propertybags/factionraceids.h"
 #include "game/gamemod/simulation/propertybags/squaduiextinfo.h"
 #include "shared/network/core/leaderboardinterface.h"
 #include "shared/network/core/networkmanagerimp.h"
 #include "shared/network/internal/interfaces/accountinterface.h"
-#include "shared/network/internal/interfaces/matchservice.h"
-#include "shared/network/internal/interfaces/networkmanager.h"
 #include "support/tracecapture.h"
 
 namespace
@@ -45,68 +44,6 @@ constexpr uint8_t kNethrax = 4;
 constexpr uint8_t kIronmark = 5;
 constexpr uint8_t kGruknar = 6;
 constexpr uint8_t kQeshari = 7;
-
-class OnlineAccount final : public Net::LocalAccount
-{
-public:
-    OnlineAccount() : Net::LocalAccount({}) {}
-    bool IsConnected() const override { return true; }
-    bool GetUserInfo(int32_t userIndex, Net::UserInfo& out) const override
-    {
-        out = {kLocalUser, u"Survivor", false};
-        return userIndex == 0;
-    }
-};
-
-class Store final : public Net::OfflineLeaderboard
-{
-public:
-    using OfflineLeaderboard::OfflineLeaderboard;
-    using OfflineLeaderboard::SetUserStatsExt;
-    bool SetUserStatsExt(std::string_view name, int32_t value) override
-    {
-        return !refuse && OfflineLeaderboard::SetUserStatsExt(name, value);
-    }
-    Net::QueryId UploadEntry(std::string_view leaderboard, int32_t method, int32_t score,
-                             std::span<const int32_t> details) override
-    {
-        boards.emplace_back(leaderboard);
-        return OfflineLeaderboard::UploadEntry(leaderboard, method, score, details);
-    }
-    bool refuse = false;
-    std::vector<std::string> boards;
-};
-
-class SurvivalMatch final : public Net::MatchService
-{
-public:
-    bool GetMatchInfo(Net::MatchInfo& out) const override
-    {
-        out.mapName = u"survive01";
-        return true;
-    }
-    bool IsHost() const override { return true; }
-    bool GetLocalPeer(Net::PeerInfo&) const override { return false; }
-    bool GetPeerInfo(uint64_t, Net::PeerInfo&) const override { return false; }
-    bool GetLocalStation(Net::StationInfo&) const override { return false; }
-    bool GetMembers(std::vector<Net::MatchPlayerInfo>&) const override { return false; }
-    void SetSlotRandomRaceAndHero(int32_t, uint8_t, uint8_t) override {}
-    void ResetSlot(int32_t) override {}
-};
-
-class Network final : public Net::NetworkManager
-{
-public:
-    explicit Network(const std::filesystem::path& folder) : store(folder) {}
-    Net::MatchService* GetMatchService() override { return &match; }
-    Net::UserService* GetUserService() override { return nullptr; }
-    Net::AccountInterface* GetAccountInterface() override { return &account; }
-    Net::LeaderboardInterface* GetLeaderboardInterface() override { return &store; }
-
-    OnlineAccount account;
-    Store store;
-    SurvivalMatch match;
-};
 
 // The match service's side: the result records it received.
 class RecordingResults final : public MatchResultService
@@ -152,7 +89,7 @@ protected:
         : m_folder(std::filesystem::temp_directory_path() /
                    ("afl2-bastionreport-" + std::to_string(::getpid()) + "-" +
                     ::testing::UnitTest::GetInstance()->current_test_info()->name())),
-          network(m_folder)
+          network(m_folder, kLocalUser, u"Survivor")
     {
         std::filesystem::remove_all(m_folder);
         Net::NetworkManager::SetInstance(&network);
@@ -235,7 +172,7 @@ protected:
     }
 
     std::filesystem::path m_folder;
-    Network network;
+    testsupport::StatsNetwork network;
     std::unique_ptr<StatLogging> logging;
     RecordingResults results;
     MatchStatsReport::Context context;
@@ -275,7 +212,7 @@ TEST_F(BastionMatchReportTest, HumansWinTogetherAndOnlyTheLocalHeroIsReported)
     EXPECT_EQ(Stat("Bastion_Brask_Games_Played"), 1);
     EXPECT_EQ(Stat("Bastion_Brask_Exp"), 4321);
     EXPECT_EQ(Stat("Bastion_Brask_Prestige_Level"), 1);
-    EXPECT_EQ(network.store.boards,
+    EXPECT_EQ(network.store.UploadedBoards(),
               (std::vector<std::string>{"Bastion_00_Highest_Score", "Bastion_00_Highest_Wave"}));
 }
 
@@ -317,7 +254,7 @@ TEST_F(BastionMatchReportTest, AReportThatCannotBeMadeSendsNothing)
         context.logging = c.noLogging ? nullptr : logging.get();
         context.bastionDataCrc = c.catalogCrc;
         context.advertisedContentCrc = c.advertisedCrc;
-        network.store.refuse = c.refuseWrites;
+        network.store.refuseAll = c.refuseWrites;
         testsupport::TraceCapture traces;
         EXPECT_FALSE(MatchStatsReport::ReportMatchStatsForBastion(info, context));
         EXPECT_EQ(traces.Count(c.trace), 1u);
@@ -328,7 +265,7 @@ TEST_F(BastionMatchReportTest, AReportThatCannotBeMadeSendsNothing)
     context.logging = logging.get();
     context.bastionDataCrc = 0xABCD;
     context.advertisedContentCrc = 0xABCD;
-    network.store.refuse = false;
+    network.store.refuseAll = false;
     EXPECT_TRUE(MatchStatsReport::ReportMatchStatsForBastion(info, context));
 }
 
@@ -345,7 +282,7 @@ TEST_F(BastionMatchReportTest, ARepeatedReportCountsTheHeroOnce)
     EXPECT_EQ(results.reported.size(), 1u);
     EXPECT_EQ(asked.size(), 1u);
     EXPECT_EQ(Achievement(58), 30);
-    EXPECT_EQ(network.store.boards.size(), 2u);
+    EXPECT_EQ(network.store.uploads.size(), 2u);
     float average = 0.0f;
     ASSERT_TRUE(network.store.GetUserStatsExt(kLocalUser, "Bastion_Brask_Avg_Wave", average));
     EXPECT_FLOAT_EQ(average, 10.0f);
@@ -353,9 +290,9 @@ TEST_F(BastionMatchReportTest, ARepeatedReportCountsTheHeroOnce)
     // A hero report that failed is not made again, and the result is never handed over.
     context.bastionHeroOutcome.reset();
     results.reported.clear();
-    network.store.refuse = true;
+    network.store.refuseAll = true;
     EXPECT_FALSE(MatchStatsReport::ReportMatchStatsForBastion(info, context));
-    network.store.refuse = false;
+    network.store.refuseAll = false;
     EXPECT_FALSE(MatchStatsReport::ReportMatchStatsForBastion(info, context));
     EXPECT_TRUE(results.reported.empty());
     EXPECT_EQ(Achievement(58), 60);  // the second match's, once
@@ -372,7 +309,7 @@ TEST_F(BastionMatchReportTest, WithoutMatchStatisticsOnlyTheResultsAreReported)
     ASSERT_EQ(results.reported.size(), 1u);
     EXPECT_EQ(results.reported[0].entries.size(), 2u);
     EXPECT_TRUE(asked.empty());
-    EXPECT_TRUE(network.store.boards.empty());
+    EXPECT_TRUE(network.store.uploads.empty());
 }
 
 TEST_F(BastionMatchReportTest, TheMatchReportRoutesASurvivalMatchToTheSurvivalReport)

@@ -14,10 +14,7 @@
 #include "game/gamemod/campaign/campaigntestsupport.h"
 #include "game/gamemod/contentmanagement/statlogging.h"
 #include "game/gamemod/mod/blueprintfolder.h"
-#include "shared/network/core/leaderboardinterface.h"
-#include "shared/network/internal/interfaces/accountinterface.h"
-#include "shared/network/internal/interfaces/matchservice.h"
-#include "shared/network/internal/interfaces/networkmanager.h"
+#include "statsnetworkfakes.h"
 
 namespace
 {
@@ -49,92 +46,6 @@ TEST(StatLoggingBastionTest, TheWaveRatingRanksTheWaveThenTheShorterMatch)
     }
 }
 
-// A signed-in, connected user.
-class OnlineAccount final : public Net::LocalAccount
-{
-public:
-    OnlineAccount() : Net::LocalAccount({}) {}
-    bool IsConnected() const override { return true; }
-    bool GetUserInfo(int32_t userIndex, Net::UserInfo& out) const override
-    {
-        out = {kUser, u"Survivor", false};
-        return userIndex == 0;
-    }
-};
-
-// The offline store, refusing the writes of chosen statistics and keeping every upload.
-class Store final : public Net::OfflineLeaderboard
-{
-public:
-    using OfflineLeaderboard::OfflineLeaderboard;
-    using OfflineLeaderboard::SetUserStatsExt;
-    struct Upload
-    {
-        std::string leaderboard;
-        int32_t method = -1;
-        int32_t score = 0;
-        std::vector<int32_t> details;
-    };
-    bool SetUserStatsExt(std::string_view name, int32_t value) override
-    {
-        return refused != name && OfflineLeaderboard::SetUserStatsExt(name, value);
-    }
-    Net::QueryId UploadEntry(std::string_view leaderboard, int32_t method, int32_t score,
-                             std::span<const int32_t> details) override
-    {
-        uploads.push_back(
-            {std::string(leaderboard), method, score, {details.begin(), details.end()}});
-        return OfflineLeaderboard::UploadEntry(leaderboard, method, score, details);
-    }
-    int32_t Int(std::string_view name) const
-    {
-        int32_t value = -12345;
-        EXPECT_TRUE(GetUserStatsExt(kUser, name, value)) << name;
-        return value;
-    }
-
-    std::string refused;
-    std::vector<Upload> uploads;
-};
-
-// The match service's current match: its map, or no match.
-class SurvivalMatch final : public Net::MatchService
-{
-public:
-    bool GetMatchInfo(Net::MatchInfo& out) const override
-    {
-        if (!map)
-        {
-            return false;
-        }
-        out.mapName = *map;
-        return true;
-    }
-    bool IsHost() const override { return true; }
-    bool GetLocalPeer(Net::PeerInfo&) const override { return false; }
-    bool GetPeerInfo(uint64_t, Net::PeerInfo&) const override { return false; }
-    bool GetLocalStation(Net::StationInfo&) const override { return false; }
-    bool GetMembers(std::vector<Net::MatchPlayerInfo>&) const override { return false; }
-    void SetSlotRandomRaceAndHero(int32_t, uint8_t, uint8_t) override {}
-    void ResetSlot(int32_t) override {}
-
-    std::optional<std::u16string> map = u"survive01";
-};
-
-class Network final : public Net::NetworkManager
-{
-public:
-    explicit Network(const std::filesystem::path& folder) : store(folder) {}
-    Net::MatchService* GetMatchService() override { return &match; }
-    Net::UserService* GetUserService() override { return nullptr; }
-    Net::AccountInterface* GetAccountInterface() override { return &account; }
-    Net::LeaderboardInterface* GetLeaderboardInterface() override { return &store; }
-
-    OnlineAccount account;
-    Store store;
-    SurvivalMatch match;
-};
-
 // A signed-in player whose statistics have arrived, the hero's statistics before the match
 // stored and read, a match of 600 seconds; the survival level table starts levels at 0, 100
 // and 300 experience.
@@ -145,7 +56,7 @@ protected:
         : m_folder(std::filesystem::temp_directory_path() /
                    ("afl2-bastion-" + std::to_string(::getpid()) + "-" +
                     ::testing::UnitTest::GetInstance()->current_test_info()->name())),
-          network(m_folder)
+          network(m_folder, kUser, u"Survivor")
     {
         std::filesystem::remove_all(m_folder);
         m_blueprints.Write("Tuning/tuning.attr",
@@ -205,11 +116,16 @@ protected:
         network.store.DispatchEvents();
         return reported;
     }
-    int32_t Int(const std::string& name) const { return network.store.Int(name); }
+    int32_t Int(const std::string& name) const
+    {
+        int32_t value = -12345;
+        EXPECT_TRUE(network.store.GetUserStatsExt(kUser, name, value)) << name;
+        return value;
+    }
 
     testsupport::BlueprintFolder m_blueprints;
     std::filesystem::path m_folder;
-    Network network;
+    testsupport::StatsNetwork network;
     std::unique_ptr<StatLogging> logging;
     StatLogging::BastionPlayerRecord player;
     PlayerStatsEntry entry;
@@ -313,11 +229,11 @@ TEST_F(BastionReportTest, TheBoardsRankByScoreAndByWaveWithTheMatchInTheDetails)
     ASSERT_TRUE(Report(320.9f));
     ASSERT_EQ(network.store.uploads.size(), 2u);
     const int32_t low = static_cast<int32_t>(5'000'000'000LL & 0xFFFFFFFF);
-    const Store::Upload& score = network.store.uploads[0];
+    const testsupport::RecordingStore::Upload& score = network.store.uploads[0];
     EXPECT_EQ(score.method, Net::LeaderboardInterface::kKeepBest);
     EXPECT_EQ(score.score, 2147483647);
     EXPECT_EQ(score.details, (std::vector<int32_t>{1, kHero, low, 320, 2, 9, 600, 20, 2, 1, 1}));
-    const Store::Upload& wave = network.store.uploads[1];
+    const testsupport::RecordingStore::Upload& wave = network.store.uploads[1];
     EXPECT_EQ(wave.score, StatLogging::GetBastionWaveRating(9, 600));
     EXPECT_EQ(wave.details, (std::vector<int32_t>{1, kHero, 9, 320, 2, low, 600, 20, 2, 1, 1}));
     // The hero's best score is the score's low word.
@@ -331,7 +247,7 @@ TEST_F(BastionReportTest, SkippedEndReasonsAndRefusalsStopTheReport)
         const char* what;
         int32_t endReason;
         int32_t heroIndex;
-        std::string refused;
+        const char* refused;
         bool reported;
         int32_t games;
     };
@@ -347,7 +263,7 @@ TEST_F(BastionReportTest, SkippedEndReasonsAndRefusalsStopTheReport)
         SCOPED_TRACE(c.what);
         Store({{"Bastion_Gorrow_Games_Played", 4}});
         player.heroIndex = c.heroIndex;
-        network.store.refused = c.refused;
+        network.store.refused = {c.refused};
         EXPECT_EQ(Report(300.0f, c.endReason), c.reported);
         EXPECT_TRUE(network.store.uploads.empty());
         // A refusal commits nothing; what was written before it is read back afresh.
