@@ -96,18 +96,26 @@ private:
     bool m_ok = true;
 };
 
-// The map played, from the match service's current match; false when there is none.
-bool GetMatchMap(std::u16string& out)
+// The map played, from the match service's current match; false, traced for the step, when
+// there is none.
+bool GetMatchMap(const char* step, std::u16string& out)
 {
     Net::NetworkManager* manager = Net::NetworkManager::Instance();
     Net::MatchService* match = manager != nullptr ? manager->GetMatchService() : nullptr;
     Net::MatchInfo info;
     if (match == nullptr || !match->GetMatchInfo(info))
     {
+        dbTracef("StatLogging::%s - failed to get matchInfo.", step);
         return false;
     }
     out = info.mapName;
     return true;
+}
+
+// The survival score's low 32 bits, as a signed value.
+int32_t LowWord(int64_t score)
+{
+    return static_cast<int32_t>(static_cast<uint32_t>(score));
 }
 
 // The index of the map's survival boards (0 or 1); -1 for another map.
@@ -215,7 +223,7 @@ bool StatLogging::ReportBastionStats(const BastionPlayerRecord& player,
                                      int32_t prestigeLevel)
 {
     const BastionStatsRecord& before = bastion;
-    const int32_t score = static_cast<int32_t>(static_cast<uint32_t>(entry.bastionScore));
+    const int32_t score = LowWord(entry.bastionScore);
     HeroWrites writes(player.heroIndex, player.name);
     writes.Hero(kHeroGamesPlayed, Sum(before.gamesPlayed, 1));
     writes.Hero(kHeroHighestScore, std::max(before.highestScore, score));
@@ -253,9 +261,8 @@ bool StatLogging::ReportBastionHighestScore(const BastionPlayerRecord& player,
                                             int32_t prestigeLevel)
 {
     std::u16string mapName;
-    if (!GetMatchMap(mapName))
+    if (!GetMatchMap("ReportBastionHighestScore", mapName))
     {
-        dbTracef("StatLogging::ReportBastionHighestScore - failed to get matchInfo.");
         return false;
     }
     int64_t score = entry.bastionScore;
@@ -269,7 +276,7 @@ bool StatLogging::ReportBastionHighestScore(const BastionPlayerRecord& player,
     }
     BoardEntry posted{"ReportBastionHighestScore"};
     posted.rating = RatedScore(score);
-    posted.value = static_cast<int32_t>(static_cast<uint32_t>(entry.bastionScore));
+    posted.value = LowWord(entry.bastionScore);
     posted.otherValue = entry.bastionWave;
     return PostBoard(Board::Score, posted, mapName, player, entry, experience, prestigeLevel,
                      GetElapsedSeconds(), reportRequests);
@@ -280,16 +287,15 @@ bool StatLogging::ReportBastionHighestWave(const BastionPlayerRecord& player,
                                            int32_t prestigeLevel)
 {
     std::u16string mapName;
-    if (!GetMatchMap(mapName))
+    if (!GetMatchMap("ReportBastionHighestWave", mapName))
     {
-        dbTracef("StatLogging::ReportBastionHighestWave - failed to get matchInfo.");
         return false;
     }
     const int32_t seconds = GetElapsedSeconds();
     BoardEntry posted{"ReportBastionHighestWave"};
     posted.rating = GetBastionWaveRating(entry.bastionWave, seconds);
     posted.value = entry.bastionWave;
-    posted.otherValue = static_cast<int32_t>(static_cast<uint32_t>(entry.bastionScore));
+    posted.otherValue = LowWord(entry.bastionScore);
     return PostBoard(Board::Wave, posted, mapName, player, entry, experience, prestigeLevel,
                      seconds, reportRequests);
 }
