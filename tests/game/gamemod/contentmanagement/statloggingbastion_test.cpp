@@ -39,6 +39,7 @@ TEST(StatLoggingBastionTest, TheWaveRatingRanksTheWaveThenTheShorterMatch)
         {13, 0x2000000, 13 << 25},  // longer than the rated seconds: they count nothing
         {13, 0x7FFFFFFF, 13 << 25},
         {1, 0, (1 << 25) | 0x1FFFFFF},
+        {13, -1, 13 << 25},  // a duration that cannot be: never into the wave's bits
     };
     for (const Case& c : cases)
     {
