@@ -10,7 +10,7 @@
 
 #include "engine/base/bytereader.h"
 #include "engine/base/crc.h"
-#include "game/gamemod/contentmanagement/bastionmanager.h"
+#include "game/gamemod/contentmanagement/bastionsavefile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
@@ -23,9 +23,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     header.ReadU64(named);
     for (const uint64_t user : {named, named + 1})
     {
-        BastionManager::LegacyProgress progress;
+        BastionLegacyFile::Progress progress;
         progress.pairCount = 0xDEADBEEF;
-        if (!BastionManager::ReadLegacyProgress(bytes, user, progress))
+        if (!BastionLegacyFile::Read(bytes, user, progress))
         {
             if (progress.pairCount != 0xDEADBEEF)
             {
@@ -35,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
         uint32_t stored = 0;
         base::ByteReader tail(bytes.subspan(size >= 4 ? size - 4 : 0));
-        if (size != BastionManager::kLegacyFileSize || user != named || !tail.ReadU32(stored) ||
+        if (size != BastionLegacyFile::kSize || user != named || !tail.ReadU32(stored) ||
             stored != CRC32Update(0, data, size - 4))
         {
             std::abort();

@@ -13,7 +13,7 @@
 #include "engine/filesystem/bytestream.h"
 #include "engine/filesystem/bytestreamadapter.h"
 #include "engine/filesystem/ramstream.h"
-#include "game/gamemod/contentmanagement/bastionmanager.h"
+#include "game/gamemod/contentmanagement/bastionsavefile.h"
 #include "game/gamemod/contentmanagement/bastionstate.h"
 #include "support/sampleblueprints.h"
 
@@ -50,12 +50,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     GetBlueprints();
     const std::span<const uint8_t> input(data, size);
     std::vector<uint8_t> payload;
-    if (BastionManager::UnwrapSaveData(input, payload))
+    if (BastionSaveFile::Unwrap(input, payload))
     {
         std::vector<uint8_t> again;
         if (payload.size() + 12 > size ||
-            !BastionManager::UnwrapSaveData(BastionManager::WrapSaveData(payload), again) ||
-            again != payload)
+            !BastionSaveFile::Unwrap(BastionSaveFile::Wrap(payload), again) || again != payload)
         {
             std::abort();
         }

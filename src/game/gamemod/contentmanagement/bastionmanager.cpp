@@ -13,6 +13,7 @@
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/debug/trace.h"
 #include "engine/platform/options.h"
+#include "game/gamemod/contentmanagement/bastionsavefile.h"
 #include "game/gamemod/contentmanagement/bastionstate.h"
 #include "game/gamemod/contentmanagement/modachievement.h"
 #include "game/gamemod/mod/modplayer.h"
@@ -27,7 +28,7 @@ constexpr int32_t kWargearUnavailable = 1;
 
 bool IsSaveFile(const Net::UserTitleDataEvent& event)
 {
-    return event.fileName == BastionManager::kSaveFileName;
+    return event.fileName == BastionSaveFile::kFileName;
 }
 }  // namespace
 
@@ -239,7 +240,7 @@ bool BastionManager::IsWargearDropAvailable(uint32_t entityId, const ModPlayer& 
 
 uint32_t BastionManager::GetRating(uint32_t minimum, uint32_t maximum) const
 {
-    static const double kLogMaxScore = std::log(static_cast<double>(kMaxScore));
+    static const double kLogMaxScore = std::log(static_cast<double>(BastionState::kMaxScore));
     const int64_t score = m_state != nullptr ? m_state->GetBestScore() : 0;
     const int32_t wave = m_state != nullptr ? m_state->GetBestWave() : 0;
     const double x = score >= 0 ? std::log(static_cast<double>(score) + 1.0) / kLogMaxScore : 0.0;

@@ -16,21 +16,13 @@
 // manager loads for a signed-in profile that is connected or is the offline profile, and asks
 // the statistics service (the offline store) for the offline profile's statistics too.
 //
-// Files of the remote storage (docs/formats/bastion.md):
-//   "Bastion.sav": payload length N (32 bits), N payload bytes (BastionState's save form), the
-//   checksum length M (32 bits, written as 4), M bytes whose first four are the CRC-32 of the
-//   payload.
-//   "steamdata01.dat" (read only, 60 bytes): version 1, the owner's 64-bit user id, a count of
-//   hero pairs, five (prestige level, experience) pairs for heroes 0 to 4, the CRC-32 of the
-//   first 56 bytes.
+// Its files in the remote storage: bastionsavefile.h.
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
-#include <span>
 #include <vector>
 
 #include "game/gamemod/simulation/events/gameeventsys.h"
@@ -40,18 +32,18 @@
 class BastionState;
 class ModPlayer;
 
+namespace BastionLegacyFile
+{
+struct Progress;
+}
+
 class BastionManager final : public GameEventSys::Listener,
                              public Net::AccountListener,
                              public Net::LeaderboardListener
 {
 public:
-    static constexpr const char16_t* kSaveFileName = u"Bastion.sav";
-    static constexpr const char16_t* kLegacyFileName = u"steamdata01.dat";
-    static constexpr size_t kLegacyFileSize = 60;
-    static constexpr int32_t kLegacyPairCount = 5;
     static constexpr int32_t kHeroCount = 7;  // hero indices 0 to 6
     static constexpr int32_t kNoHero = 7;
-    static constexpr int64_t kMaxScore = 999999999999;
 
     enum LoadState : int32_t
     {
@@ -97,13 +89,6 @@ public:
         int32_t level = 0;
         float experience = 0.0f;
         int32_t prestige = 0;
-    };
-
-    // The compact progress file: (prestige level, experience) of heroes 0 to 4.
-    struct LegacyProgress
-    {
-        uint32_t pairCount = 0;  // as stored; at most kLegacyPairCount are read
-        std::array<std::array<int32_t, 2>, kLegacyPairCount> pairs{};
     };
 
     // Receives whether any progress was found (the save or the statistics loaded).
@@ -179,16 +164,6 @@ public:
     // Raises the statistics (and the loaded ones) to the file's pairs; true when any was
     // written. The caller commits.
     bool ImportLegacyProgress();
-    // The file's bytes as read: false unless exactly kLegacyFileSize bytes with a matching
-    // CRC-32, version 1 and the given owner; `out` is then unchanged.
-    static bool ReadLegacyProgress(std::span<const uint8_t> bytes, uint64_t userId,
-                                   LegacyProgress& out);
-
-    // "Bastion.sav" around a payload, and the payload of a file: false (nothing written to
-    // `payload`) for a file whose lengths do not fit its size, whose checksum length is below 4
-    // or whose checksum differs.
-    static std::vector<uint8_t> WrapSaveData(std::span<const uint8_t> payload);
-    static bool UnwrapSaveData(std::span<const uint8_t> file, std::vector<uint8_t>& payload);
 
     // Network events
     void OnAccountEvent(const Net::Event& event) override;
@@ -212,7 +187,7 @@ private:
     // statistics; true when written.
     bool RaiseHeroStats(int32_t hero, int32_t prestige, int32_t experience);
     void PushProgressToStats();
-    bool ReadLegacyFile(LegacyProgress& out) const;
+    bool ReadLegacyFile(BastionLegacyFile::Progress& out) const;
     // Save (bastionmanagersave.cpp)
     // The state's save form; false (traced) when it could not be written.
     bool SerializeState(std::vector<uint8_t>& payload) const;

@@ -1,6 +1,6 @@
 // The survival-mode manager's loading: the save and statistics steps, activation with its
 // three sources and their merge, the push of the progress into the statistics, and the
-// compact progress file.
+// import of the compact progress file.
 
 #include <algorithm>
 #include <cstring>
@@ -8,14 +8,13 @@
 #include <string_view>
 #include <utility>
 
-#include "engine/base/bytereader.h"
-#include "engine/base/crc.h"
 #include "engine/debug/trace.h"
 #include "engine/filesystem/bytestream.h"
 #include "engine/filesystem/bytestreamadapter.h"
 #include "engine/filesystem/ramstream.h"
 #include "engine/platform/options.h"
 #include "game/gamemod/contentmanagement/bastionmanager.h"
+#include "game/gamemod/contentmanagement/bastionsavefile.h"
 #include "game/gamemod/contentmanagement/bastionstate.h"
 #include "game/gamemod/contentmanagement/modachievement.h"
 #include "game/gamemod/contentmanagement/statlogging.h"
@@ -24,7 +23,6 @@
 
 namespace
 {
-constexpr uint32_t kLegacyVersion = 1;
 // The command-line code and the display name are read into buffers of this many characters,
 // the last one for the terminator.
 constexpr size_t kRecoveryBufferSize = 32;
@@ -59,7 +57,8 @@ void BastionManager::BeginLoading()
     m_loadSource = kSourceUnknown;
     m_loadResultShown = false;
     m_statsRequest = Net::kNoQuery;
-    const bool titleDataAsked = Net::GetAccountInterface().GetUserTitleData(kSaveFileName);
+    const bool titleDataAsked =
+        Net::GetAccountInterface().GetUserTitleData(BastionSaveFile::kFileName);
     Net::ProfileInfo profile;
     Net::LeaderboardInterface* statistics = StatLogging::GetLeaderboard();
     // The offline store keeps the offline profile's statistics under its id 0.
@@ -85,7 +84,7 @@ void BastionManager::BeginLoading()
 void BastionManager::OnTitleData(const Net::Event& event)
 {
     const Net::UserTitleDataEvent* titleData = Net::AsUserTitleDataEvent(event);
-    if (titleData == nullptr || titleData->fileName != kSaveFileName)
+    if (titleData == nullptr || titleData->fileName != BastionSaveFile::kFileName)
     {
         return;
     }
@@ -118,7 +117,7 @@ bool BastionManager::ReadTitleData(const Net::Event& event)
     }
     dbTracef("BastionManager -- UserTitleData Event Successful.");
     m_titleData.clear();
-    if (!UnwrapSaveData(titleData.data, m_titleData))
+    if (!BastionSaveFile::Unwrap(titleData.data, m_titleData))
     {
         dbTracef("BastionManager -- ReadBinaryData Failed.");
         return false;
@@ -413,37 +412,7 @@ void BastionManager::PushProgressToStats()
 
 // ---- The compact progress file --------------------------------------------------------------
 
-bool BastionManager::ReadLegacyProgress(std::span<const uint8_t> bytes, uint64_t userId,
-                                        LegacyProgress& out)
-{
-    if (bytes.size() != kLegacyFileSize)
-    {
-        return false;
-    }
-    base::ByteReader in(bytes);
-    uint32_t version = 0;
-    uint64_t owner = 0;
-    LegacyProgress progress;
-    uint32_t crc = 0;
-    in.ReadU32(version);
-    in.ReadU64(owner);
-    in.ReadU32(progress.pairCount);
-    for (auto& [prestige, experience] : progress.pairs)
-    {
-        in.ReadI32(prestige);
-        in.ReadI32(experience);
-    }
-    in.ReadU32(crc);
-    if (in.HasFailed() || !in.IsAtEnd() || crc != CRC32Update(0, bytes.data(), bytes.size() - 4) ||
-        version != kLegacyVersion || owner != userId)
-    {
-        return false;
-    }
-    out = progress;
-    return true;
-}
-
-bool BastionManager::ReadLegacyFile(LegacyProgress& out) const
+bool BastionManager::ReadLegacyFile(BastionLegacyFile::Progress& out) const
 {
     Net::ProfileInfo profile;
     if (!GetProfile(profile))
@@ -451,27 +420,27 @@ bool BastionManager::ReadLegacyFile(LegacyProgress& out) const
         return false;
     }
     // One byte more than the file, so that a longer file is never taken for a whole one.
-    std::array<uint8_t, kLegacyFileSize + 1> buffer{};
+    std::array<uint8_t, BastionLegacyFile::kSize + 1> buffer{};
     const uint32_t read = Net::GetAccountInterface().ReadUserFile(
-        kLegacyFileName, buffer.data(), static_cast<uint32_t>(buffer.size()));
-    return ReadLegacyProgress(std::span(buffer.data(), std::min<size_t>(read, buffer.size())),
-                              profile.userID, out);
+        BastionLegacyFile::kFileName, buffer.data(), static_cast<uint32_t>(buffer.size()));
+    return BastionLegacyFile::Read(std::span(buffer.data(), std::min<size_t>(read, buffer.size())),
+                                   profile.userID, out);
 }
 
 bool BastionManager::HasLegacyProgressFile() const
 {
-    return Net::GetAccountInterface().GetUserFileSize(kLegacyFileName) != 0;
+    return Net::GetAccountInterface().GetUserFileSize(BastionLegacyFile::kFileName) != 0;
 }
 
 bool BastionManager::HasNewerLegacyProgress() const
 {
-    LegacyProgress progress;
+    BastionLegacyFile::Progress progress;
     if (!ReadLegacyFile(progress) || (m_loadFlags & kStatsLoaded) == 0)
     {
         return false;
     }
     const auto count =
-        static_cast<int32_t>(std::min<uint32_t>(progress.pairCount, kLegacyPairCount));
+        static_cast<int32_t>(std::min<uint32_t>(progress.pairCount, BastionLegacyFile::kPairCount));
     for (int32_t hero = 0; hero < count; ++hero)
     {
         const auto& [prestige, experience] = progress.pairs[static_cast<size_t>(hero)];
@@ -487,13 +456,13 @@ bool BastionManager::HasNewerLegacyProgress() const
 
 bool BastionManager::ImportLegacyProgress()
 {
-    LegacyProgress progress;
+    BastionLegacyFile::Progress progress;
     if (!ReadLegacyFile(progress))
     {
         return false;
     }
     const auto count =
-        static_cast<int32_t>(std::min<uint32_t>(progress.pairCount, kLegacyPairCount));
+        static_cast<int32_t>(std::min<uint32_t>(progress.pairCount, BastionLegacyFile::kPairCount));
     bool written = false;
     for (int32_t hero = 0; hero < count; ++hero)
     {

@@ -1,60 +1,21 @@
-// The survival-mode manager's save file "Bastion.sav": its wrapper around the state's save
-// form, and the save before and after a survival match.
+// The survival-mode manager's save of the progress before and after a survival match, and the
+// state kept over a mod unload.
 
 #include <utility>
 
-#include "engine/base/bytereader.h"
-#include "engine/base/bytewriter.h"
-#include "engine/base/crc.h"
 #include "engine/debug/trace.h"
 #include "engine/filesystem/bytestream.h"
 #include "engine/filesystem/bytestreamadapter.h"
 #include "engine/filesystem/ramstream.h"
 #include "game/gamemod/contentmanagement/bastionmanager.h"
+#include "game/gamemod/contentmanagement/bastionsavefile.h"
 #include "game/gamemod/contentmanagement/bastionstate.h"
 #include "shared/network/internal/interfaces/accountinterface.h"
 
 namespace
 {
-constexpr uint32_t kChecksumLength = 4;
 constexpr size_t kInitialSaveSize = 4096;
 }  // namespace
-
-std::vector<uint8_t> BastionManager::WrapSaveData(std::span<const uint8_t> payload)
-{
-    std::vector<uint8_t> file;
-    file.reserve(payload.size() + 12);
-    base::ByteWriter out(file);
-    out.WriteU32(static_cast<uint32_t>(payload.size()));
-    out.WriteBytes(payload);
-    out.WriteU32(kChecksumLength);
-    out.WriteU32(CRC32Update(0, payload.data(), payload.size()));
-    return file;
-}
-
-bool BastionManager::UnwrapSaveData(std::span<const uint8_t> file, std::vector<uint8_t>& payload)
-{
-    base::ByteReader in(file);
-    uint32_t payloadLength = 0;
-    std::span<const uint8_t> body;
-    uint32_t checksumLength = 0;
-    std::span<const uint8_t> checksum;
-    // Each length is checked against the bytes that remain before anything is taken.
-    if (!in.ReadU32(payloadLength) || !in.Take(payloadLength, body) ||
-        !in.ReadU32(checksumLength) || checksumLength < kChecksumLength ||
-        !in.Take(checksumLength, checksum))
-    {
-        return false;
-    }
-    base::ByteReader stored(checksum);
-    uint32_t crc = 0;
-    if (!stored.ReadU32(crc) || crc != CRC32Update(0, body.data(), body.size()))
-    {
-        return false;
-    }
-    payload.assign(body.begin(), body.end());
-    return true;
-}
 
 void BastionManager::Save()
 {
@@ -77,8 +38,8 @@ void BastionManager::Save()
     {
         return;
     }
-    const std::vector<uint8_t> file = WrapSaveData(payload);
-    Net::GetAccountInterface().SetUserTitleData(kSaveFileName, file.data(),
+    const std::vector<uint8_t> file = BastionSaveFile::Wrap(payload);
+    Net::GetAccountInterface().SetUserTitleData(BastionSaveFile::kFileName, file.data(),
                                                 static_cast<uint32_t>(file.size()));
 }
 

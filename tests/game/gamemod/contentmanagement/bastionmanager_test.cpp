@@ -2,6 +2,7 @@
 // statistics and a recovery code, the merge and its sources, the save file around a match, the
 // rating, wargear drops and the compact progress file.
 #include "game/gamemod/contentmanagement/bastionmanager.h"
+#include "game/gamemod/contentmanagement/bastionsavefile.h"
 
 #include <gtest/gtest.h>
 
@@ -121,7 +122,7 @@ std::string MakeRecoveryCode(std::u16string_view name, const std::vector<Recover
     return code;
 }
 
-RecoveryHeroEntry CodeEntry(int32_t hero, int32_t level, int32_t prestige)
+RecoveryHeroEntry Code(int32_t hero, int32_t level, int32_t prestige)
 {
     RecoveryHeroEntry entry;
     entry.hero = hero;
@@ -208,7 +209,7 @@ protected:
         state.GetHeroRecord(0)->SetExperience(hero.experience);
         state.RaiseBestWave(bestWave);
         state.RaiseBestScore(bestScore);
-        WriteSaveFile(BastionManager::WrapSaveData(Payload(state)));
+        WriteSaveFile(BastionSaveFile::Wrap(Payload(state)));
     }
     void WriteSaveFile(const std::vector<uint8_t>& bytes)
     {
@@ -288,61 +289,23 @@ TEST_F(BastionManagerTest, TheSourcesMergeIntoTheState)
         bool found;
         Progress hero;  // hero 0 after the activation
     };
-    const float level1 = 500.0f;  // the sample survival levels: 0, 500, 1500, 3000
-    const float level3 = 3000.0f;
+    // The sample survival levels start at 0, 500, 1500 and 3000 experience.
+    using P = Progress;
     const Case cases[] = {
-        {"first time", {}, kFailed, {}, {}, 0, false, {0, 0.0f}},
-        {"first time, empty statistics", {}, kEmpty, {}, {}, 0, true, {0, 0.0f}},
-        {"save", Progress{1, 1500.0f}, kFailed, {}, {}, 1, true, {1, 1500.0f}},
-        {"save, higher prestige in the statistics",
-         Progress{1, 1500.0f},
-         kSeeded,
-         {2, 700.0f},
-         {},
-         2,
-         true,
-         {2, 700.0f}},
-        {"save, lower statistics",
-         Progress{1, 1500.0f},
-         kSeeded,
-         {1, 600.0f},
-         {},
-         1,
-         true,
-         {1, 1500.0f}},
-        {"statistics", {}, kSeeded, {1, 800.0f}, {}, 3, true, {1, 800.0f}},
-        {"save raised by a recovery code",
-         Progress{0, 600.0f},
-         kFailed,
-         {},
-         {CodeEntry(0, 3, 1)},
-         4,
-         true,
-         {1, level3}},
-        {"recovery code of equal prestige and lower experience",
-         Progress{1, 1500.0f},
-         kFailed,
-         {},
-         {CodeEntry(0, 1, 1)},
-         1,
-         true,
-         {1, 1500.0f}},
-        {"recovery code, experience 0 at level 3",
-         {},
-         kFailed,
-         {},
-         {CodeEntry(0, 3, 0)},
-         5,
-         false,
-         {0, level3}},
-        {"recovery code at level 1 over the statistics",
-         {},
-         kSeeded,
-         {0, 100.0f},
-         {CodeEntry(0, 1, 0)},
-         5,
-         true,
-         {0, level1}},
+        {"first time", {}, kFailed, {}, {}, 0, false, P{0, 0}},
+        {"first time, empty statistics", {}, kEmpty, {}, {}, 0, true, P{0, 0}},
+        {"save", P{1, 1500}, kFailed, {}, {}, 1, true, P{1, 1500}},
+        {"save, higher statistics", P{1, 1500}, kSeeded, P{2, 700}, {}, 2, true, P{2, 700}},
+        {"save, lower statistics", P{1, 1500}, kSeeded, P{1, 600}, {}, 1, true, P{1, 1500}},
+        {"statistics", {}, kSeeded, P{1, 800}, {}, 3, true, P{1, 800}},
+        // Outside the state's ranges: the top prestige level and no experience below 0.
+        {"statistics beyond the ranges", {}, kSeeded, P{7, -20}, {}, 3, true, P{3, 0}},
+        {"save, higher code", P{0, 600}, kFailed, {}, {Code(0, 3, 1)}, 4, true, P{1, 3000}},
+        // Equal prestige and lower experience changes nothing.
+        {"save, lower code", P{1, 1500}, kFailed, {}, {Code(0, 1, 1)}, 1, true, P{1, 1500}},
+        // Experience 0 at level 3 merges as that level's threshold.
+        {"code at level 3", {}, kFailed, {}, {Code(0, 3, 0)}, 5, false, P{0, 3000}},
+        {"code over statistics", {}, kSeeded, P{0, 100}, {Code(0, 1, 0)}, 5, true, P{0, 500}},
     };
     for (const Case& c : cases)
     {
@@ -392,7 +355,7 @@ TEST_F(BastionManagerTest, TheSourcesMergeIntoTheState)
 TEST_F(BastionManagerTest, ARecoveryCodeOfAnotherNameIsIgnored)
 {
     BreakStats();
-    const std::string code = MakeRecoveryCode(u"Someone", {CodeEntry(0, 3, 2)});
+    const std::string code = MakeRecoveryCode(u"Someone", {Code(0, 3, 2)});
     SetCommandLine({"-recover", code.c_str()});
     BastionManager manager;
     EXPECT_EQ(LoadAndActivate(manager), false);
@@ -444,7 +407,7 @@ TEST_F(BastionManagerTest, ASaveThatDoesNotHoldGivesAFreshState)
         {"state that does not validate",
          [&]
          {
-             const std::vector<uint8_t> bytes = BastionManager::WrapSaveData(Payload(invalid));
+             const std::vector<uint8_t> bytes = BastionSaveFile::Wrap(Payload(invalid));
              return std::string(bytes.begin(), bytes.end());
          }(),
          false},
@@ -492,7 +455,7 @@ TEST_F(BastionManagerTest, AMatchSavesOnlyProgressAndTheNextRunLoadsIt)
     }
     const std::string file = ReadSaveFile();
     std::vector<uint8_t> payload;
-    ASSERT_TRUE(BastionManager::UnwrapSaveData(
+    ASSERT_TRUE(BastionSaveFile::Unwrap(
         std::span(reinterpret_cast<const uint8_t*>(file.data()), file.size()), payload));
     EXPECT_EQ(file.size(), payload.size() + 12);
 
@@ -544,6 +507,24 @@ TEST_F(BastionManagerTest, ActivationWhileIdleNeverCallsBack)
     Pump();
     EXPECT_FALSE(called);
     EXPECT_EQ(manager.GetLoadState(), BastionManager::kIdle);
+}
+
+TEST_F(BastionManagerTest, AnAnswerAfterSignOutCompletesNoLoad)
+{
+    BastionManager manager;
+    Net::Event event;
+    event.listenerKind = Net::kListenerAccount;
+    event.type = Net::kAccountEventSelectProfile;
+    manager.OnAccountEvent(event);
+    ASSERT_EQ(manager.GetLoadState(), BastionManager::kLoading);
+    event.type = Net::kAccountEventSignedOut;
+    manager.OnAccountEvent(event);
+    Pump();  // the save's and the statistics' answers arrive
+    EXPECT_EQ(manager.GetLoadState(), BastionManager::kIdle);
+    EXPECT_EQ(manager.GetLoadFlags(), 0u);
+    bool called = false;
+    manager.RequestActivation([&called](bool) { called = true; });
+    EXPECT_FALSE(called);
 }
 
 TEST_F(BastionManagerTest, ARequestMadeWhileLoadingIsAnsweredWhenTheLoadEnds)
@@ -778,7 +759,7 @@ std::string LegacyFile(uint32_t version, uint64_t owner, uint32_t count,
     out.WriteU32(version);
     out.WriteU64(owner);
     out.WriteU32(count);
-    for (size_t i = 0; i < BastionManager::kLegacyPairCount; ++i)
+    for (size_t i = 0; i < BastionLegacyFile::kPairCount; ++i)
     {
         out.WriteI32(i < pairs.size() ? pairs[i].first : 0);
         out.WriteI32(i < pairs.size() ? pairs[i].second : 0);

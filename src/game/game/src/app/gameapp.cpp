@@ -39,6 +39,7 @@
 #include "kits/crashreporter/minidmpsender.h"
 #include "kits/steam/steamclient.h"
 #include "shared/network/core/leaderboardinterface.h"
+#include "shared/network/core/listener.h"
 #include "shared/network/internal/interfaces/accountinterface.h"
 
 namespace
@@ -269,9 +270,10 @@ bool GameApp::InitGlobal()
         Net::SetOfflineStatsFolder(stats);
     }
     StatLogging::Instance().SetContentManager(&m_data->contentManager);
-    // The offline profile is signed in from the start; announcing it lets the survival
-    // manager load the player's progress (delivered by the network manager's next pump).
+    // The offline profile is signed in from the start. Its announcement goes out at once, so
+    // that the survival manager's load of the player's progress is answered by the first pump.
     Net::SignInLocalProfile();
+    Net::GetAccountInterface().DispatchEvents(&Net::ListenerRegistry::Deliver);
     dbTracef("GAME -- Ashfall 2, EXE Version: %d.%d, Build %s", kExeVersionMajor, kExeVersionMinor,
              kBuild);
     AddFileLogComment("[APP START]");
