@@ -514,11 +514,15 @@ TEST(MatchStatsGatherTest, TheSurvivalRowSummarisesThePlayersHeroesAndTheMatch)
 
 // Offline a single-player survival match has no online match: its own map stands in while it
 // is reported, so the offline profile's hero statistics and the boards of that map are
-// written; the offline match service is back afterwards.
+// written; the match service in use is back afterwards.
 TEST(BastionOfflineReportTest, ASinglePlayerMatchPostsTheBoardsOfItsOwnMap)
 {
     ASSERT_TRUE(Net::NetworkManagerImp::Create({}));
     Net::NetworkManagerImp& network = *Net::NetworkManagerImp::Get();
+    // A direct match that has lost its connection reports no match either.
+    testsupport::MatchOnMap lost;
+    lost.map.reset();
+    network.SetMatchService(&lost);
     Net::ProfileInfo profile;
     ASSERT_TRUE(Net::GetAccountInterface().GetLocalUser(0, profile));
     auto& store = dynamic_cast<Net::OfflineLeaderboard&>(*network.GetLeaderboardInterface());
@@ -562,8 +566,8 @@ TEST(BastionOfflineReportTest, ASinglePlayerMatchPostsTheBoardsOfItsOwnMap)
         store.FindEntry(profile.userID, "Bastion_00_Highest_Score");
     ASSERT_NE(score, nullptr);
     EXPECT_EQ(score->score, 18250);
-    Net::MatchInfo after;
-    EXPECT_FALSE(network.GetMatchService()->GetMatchInfo(after));
+    EXPECT_EQ(network.GetMatchService(), &lost);
+    network.SetMatchService(nullptr);
     Net::NetworkManagerImp::Destroy();
 }
 }  // namespace

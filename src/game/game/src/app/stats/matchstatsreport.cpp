@@ -704,10 +704,12 @@ bool ReportSurvivalMatch(const GameInfo& info, Context& context)
     {
         return ReportMatchStatsForBastion(info, context);
     }
+    // The service in use comes back afterwards (a direct match's stays the match's).
+    Net::MatchService* previous = network->GetMatchService();
     LocalSurvivalMatch local(info);
     network->SetMatchService(&local);
     const bool reported = ReportMatchStatsForBastion(info, context);
-    network->SetMatchService(nullptr);
+    network->SetMatchService(previous);
     return reported;
 }
 
