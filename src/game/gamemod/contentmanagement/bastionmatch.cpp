@@ -33,6 +33,20 @@ const PropertyBagGroup* FindBastionHeroForRace(const BastionTuning& tuning, uint
     return nullptr;
 }
 
+int32_t FindBastionHeroRow(const BastionTuning& tuning, const SlotHeroLoadout& loadout)
+{
+    const PropertyBagGroup* hero =
+        loadout.HasHero() ? FindBastionHeroForRace(tuning, loadout.raceId) : nullptr;
+    for (size_t i = 0; hero != nullptr && i < tuning.GetHeroCount(); ++i)
+    {
+        if (tuning.GetHero(i)->blueprint == hero)
+        {
+            return static_cast<int32_t>(i);
+        }
+    }
+    return -1;
+}
+
 SlotHeroLoadout MakeSlotHeroLoadout(const BastionHeroRecord& record, const BastionTuning& tuning)
 {
     SlotHeroLoadout loadout;

@@ -27,6 +27,10 @@ bool IsBastionMatch(const ModSetupRecord& record);
 // ASCII case); null for none, or without a mod set-up that knows the race.
 const PropertyBagGroup* FindBastionHeroForRace(const BastionTuning& tuning, uint8_t raceId);
 
+// The hero's place in the tuning's order (the hero of the per-hero survival statistics) for a
+// loadout's hero; -1 for a loadout without a hero or a race without one.
+int32_t FindBastionHeroRow(const BastionTuning& tuning, const SlotHeroLoadout& loadout);
+
 // The loadout a hero record brings into a match: its wargear's ids in the tuning's numbering,
 // its experience truncated toward zero, its race and prestige level; no hero for a record
 // without a blueprint.

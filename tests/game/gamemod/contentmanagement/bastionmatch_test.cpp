@@ -124,8 +124,12 @@ TEST_F(BastionMatchTest, LoadoutsWithoutAKnownHeroGiveEmptyRecords)
         EXPECT_EQ(record.GetBlueprint(), nullptr);
         EXPECT_EQ(record.GetExperience(), 0.0f);
         EXPECT_EQ(record.GetSlot(0), nullptr);
+        EXPECT_EQ(FindBastionHeroRow(m_tuning, c.loadout), -1);
     }
     EXPECT_FALSE(MakeDefaultHeroLoadout(kRaceWithoutHero, m_tuning).HasHero());
+    // The statistics' hero is the hero's place in the tuning, whatever the slot it came from.
+    EXPECT_EQ(FindBastionHeroRow(m_tuning, MakeDefaultHeroLoadout(kVendrake, m_tuning)), 0);
+    EXPECT_EQ(FindBastionHeroRow(m_tuning, MakeDefaultHeroLoadout(kOrdovar, m_tuning)), 1);
     EXPECT_EQ(MakeSlotHeroLoadout(BastionHeroRecord(), m_tuning), SlotHeroLoadout());
 
     // Wargear ids the numbering lacks leave their slots empty.

@@ -27,6 +27,7 @@
 #include "game/game/src/app/lua/matchluasession.h"
 #include "game/game/src/app/stats/matchstatsdigest.h"
 #include "game/game/src/app/stats/matchstatsgather.h"
+#include "game/game/src/app/stats/matchstatsreport.h"
 #include "game/game/src/app/stats/simstatsreport.h"
 #include "game/game/src/frontend/scaleformfrontend/scriptedfrontend2.h"
 #include "game/game/src/gameobj/gameobj.h"
@@ -425,7 +426,8 @@ void GameAppSessionHost::OnMatchStarted(GameObj& session)
     if ((info.GetGameType() & GameInfo::kBastionTypes) != 0 && local >= 0)
     {
         const GameInfo::PlayerInfo& player = info.GetPlayer(static_cast<size_t>(local));
-        StatLogging::Instance().LoadBastionStats(player.userId, player.heroIndex);
+        StatLogging::Instance().LoadBastionStats(player.userId,
+                                                 MatchStatsReport::GetBastionHeroIndex(player));
     }
 }
 

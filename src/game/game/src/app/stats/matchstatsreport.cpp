@@ -11,6 +11,8 @@
 #include "engine/debug/trace.h"
 #include "game/game/src/app/gameinfo/gameinfo.h"
 #include "game/game/src/app/stats/rankpoints.h"
+#include "game/gamemod/contentmanagement/bastionmatch.h"
+#include "game/gamemod/contentmanagement/bastiontuning.h"
 #include "game/gamemod/contentmanagement/modachievement.h"
 #include "game/gamemod/contentmanagement/playerstatsentry.h"
 #include "game/gamemod/contentmanagement/statlogging.h"
@@ -332,6 +334,12 @@ bool AddEntry(const char* report, const Slot& slot, const MatchStatsReport::Cont
 
 namespace MatchStatsReport
 {
+int32_t GetBastionHeroIndex(const GameInfo::PlayerInfo& player)
+{
+    const int32_t row = FindBastionHeroRow(BastionTuning::FromBlueprints(), player.heroLoadout);
+    return row >= 0 ? row : player.heroIndex;
+}
+
 void TracePlayerInfo(const GameInfo::PlayerInfo& player, int32_t result)
 {
     dbTracef("PlayerInfo - SimID:%u, raceID:%d, teamID:%d, uid:%u:%u, result:%d:%s",
@@ -771,7 +779,7 @@ bool ReportMatchStatsForBastion(const GameInfo& info, Context& context)
                 context.findBastionHero ? context.findBastionHero(i) : BastionHero{};
             GrantBastionAchievements(info, context, slot, *entry, hero.level);
             context.bastionHeroOutcome = context.logging->ReportBastionResult(
-                {slot.name, slot.heroIndex}, *entry, hero.experience, hero.prestigeLevel,
+                {slot.name, GetBastionHeroIndex(slot)}, *entry, hero.experience, hero.prestigeLevel,
                 context.endReason);
         }
         else

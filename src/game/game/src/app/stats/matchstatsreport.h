@@ -78,6 +78,9 @@ struct Context
 
 // "PlayerInfo - SimID:..., raceID:..., teamID:..., uid:<high>:<low>, result:<code>:<name>"
 void TracePlayerInfo(const GameInfo::PlayerInfo& player, int32_t result);
+// The survival hero a slot brought, as the per-hero survival statistics number it: the place
+// of its loadout's hero in the survival tuning; the slot's hero index when it brought none.
+int32_t GetBastionHeroIndex(const GameInfo::PlayerInfo& player);
 
 bool ReportMatchStats(const GameInfo& info, Context& context);
 bool ReportMatchStatsForPVP(const GameInfo& info, Context& context, int32_t reportType);
