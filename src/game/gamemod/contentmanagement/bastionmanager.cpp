@@ -12,6 +12,7 @@
 #include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/debug/trace.h"
+#include "engine/numbrel/detmath.h"
 #include "engine/platform/options.h"
 #include "game/gamemod/contentmanagement/bastionmatch.h"
 #include "game/gamemod/contentmanagement/bastionsavefile.h"
@@ -246,10 +247,13 @@ bool BastionManager::IsWargearDropAvailable(uint32_t entityId, const ModPlayer& 
 
 uint32_t BastionManager::GetRating(uint32_t minimum, uint32_t maximum) const
 {
-    static const double kLogMaxScore = std::log(static_cast<double>(BastionState::kMaxScore));
+    // The library's own logarithm: this library also counts inside the simulation step, where
+    // the C library's inexact functions are kept out.
+    static const float kLogMaxScore = Numbrel::Log(static_cast<float>(BastionState::kMaxScore));
     const int64_t score = m_state != nullptr ? m_state->GetBestScore() : 0;
     const int32_t wave = m_state != nullptr ? m_state->GetBestWave() : 0;
-    const double x = score >= 0 ? std::log(static_cast<double>(score) + 1.0) / kLogMaxScore : 0.0;
+    const double x =
+        score >= 0 ? double{Numbrel::Log(static_cast<float>(score) + 1.0f) / kLogMaxScore} : 0.0;
     const double w = wave * 0.05;
     const double skill = (x + w) * 0.5;
     // The range as unsigned (a minimum above the maximum wraps); the sum is formed in 64 bits
