@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
+#include "game/gamemod/campaign/campaigntestsupport.h"
 #include "game/gamemod/contentmanagement/bastionherorecord.h"
 #include "game/gamemod/contentmanagement/herostatsummary.h"
 #include "game/gamemod/mod/blueprintfolder.h"
@@ -456,7 +457,7 @@ protected:
     {
         ASSERT_NE(ModifierManager::Instance(), nullptr);
         GameActions::RegisterEffectActionCreators();
-        std::string tuning = EmptyTuningBags();
+        std::string tuning = testsupport::EmptyTuningBags();
         tuning.replace(tuning.find("combat = {}"), std::string("combat = {}").size(),
                        "combat = { armour_damage_mitigation = { maximum_mitigation = 0.5, "
                        "minimum_mitigation = -0.5, maximum_effective_defence = 100, "
@@ -565,35 +566,6 @@ protected:
 
     void TearDown() override { FamilyManager::Destroy(); }
 
-    static std::string EmptyTuningBags()
-    {
-        std::string text;
-        for (const char* key : {"achievements",
-                                "attention",
-                                "bastion",
-                                "building_info",
-                                "campaign",
-                                "combat",
-                                "cover",
-                                "fog_of_war",
-                                "hold",
-                                "morale",
-                                "multiplayer",
-                                "out_of_control",
-                                "pathfinding",
-                                "player",
-                                "sound",
-                                "squad",
-                                "sim_animator_info",
-                                "ui",
-                                "victory_point",
-                                "wargear",
-                                "world"})
-        {
-            text += std::string(key) + " = {}\n";
-        }
-        return text;
-    }
     static std::string Modifier(const std::string& name, const char* value)
     {
         const bool squad = name.rfind("squad_modifiers", 0) == 0;
