@@ -14,14 +14,17 @@ function SCRIPT_Before()
     Record((name ~= nil and name ~= "") and name or "survival")
 end
 
+-- The survival description always has eight slots, one for each of the map's players: slots 4
+-- to 7 play the map's reserve places (team 1), which have nothing.
 function SCRIPT_Connect()
     local races = { "vendrake", "ordovar", "vendrake", "ordovar" }
-    for slot = 1, 3 do
+    for slot = 1, GetPlayerCount() - 1 do
         SetPlayerToAI(slot)
         SetPlayerAIDifficulty(slot, 1)
     end
-    for slot = 0, 3 do
-        SetPlayerRace(slot, races[slot + 1])
-        SetPlayerTeam(slot, slot == 3 and 1 or 0)
+    for slot = 0, GetPlayerCount() - 1 do
+        SetPlayerRace(slot, races[slot % 4 + 1])
+        SetPlayerTeam(slot, slot >= 3 and 1 or 0)
     end
+    SetPlayerReady(0)
 end

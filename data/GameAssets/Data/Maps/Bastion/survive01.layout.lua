@@ -1,7 +1,9 @@
 -- Layout of the survival map "Bastion Ring": a ring of rocks of radius 34 m around the map's
 -- centre, open to the south by a gate some 25 m wide. The three defenders (1000, 1001 and 1002,
 -- team 0) start inside it around the centre; the waves' map player (1003, team 1) has no start
--- position: its squads come from the three spawn markers south of the gate.
+-- position: its squads come from the three spawn markers south of the gate. A survival match
+-- has eight slots, so the map has eight players: 1004 to 1007 (team 1) are places that play
+-- nothing.
 Layout =
 {
 	players =
@@ -10,6 +12,10 @@ Layout =
 		{ id = 1001, team = 0, name = "Player 2" },
 		{ id = 1002, team = 0, name = "Player 3" },
 		{ id = 1003, team = 1, name = "Waves" },
+		{ id = 1004, team = 1, name = "Reserve 1" },
+		{ id = 1005, team = 1, name = "Reserve 2" },
+		{ id = 1006, team = 1, name = "Reserve 3" },
+		{ id = 1007, team = 1, name = "Reserve 4" },
 	},
 	entities =
 	{

@@ -130,6 +130,7 @@ std::unique_ptr<EngineWorld> GameAppSessionHost::CreateWorld(const GameInfo& inf
     if (GameEventSys* events = GameEventSys::Instance())
     {
         statistics.AttachEvents(*events);
+        m_survivalTally.Attach(*events);
     }
     m_standings.clear();
     ModWorld& world = *engineWorld->GetModWorld();
@@ -582,6 +583,7 @@ void GameAppSessionHost::OnMatchEnding()
     // and leave its event system and players while they still stand.
     StatLogging& statistics = StatLogging::Instance();
     statistics.DetachEvents();
+    m_survivalTally.Detach();
     if (StatLoggingInternal* log = statistics.GetInternal())
     {
         statistics.StopMatchStatistics();
@@ -602,6 +604,7 @@ void GameAppSessionHost::OnMatchEnded(const MatchSummary& summary)
     MatchSummary ended = summary;
     ended.statisticsPlayers = std::exchange(m_endStatisticsPlayers, std::string());
     ended.statistics = std::exchange(m_endStatistics, std::string());
+    ended.survival = m_survivalTally.Describe();
     m_app.OnMatchEnded(ended);
     if (TeamColourManager* colours = TeamColourManager::Instance())
     {

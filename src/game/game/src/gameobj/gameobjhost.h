@@ -59,6 +59,8 @@ struct MatchSummary
     // and the whole statistics in one line; empty without statistics.
     std::string statisticsPlayers;
     std::string statistics;
+    // The survival mode's game events this station saw (waves, score); empty without any.
+    std::string survival;
 };
 
 class GameObjHost
