@@ -31,6 +31,25 @@ inline int32_t SaturateToInt32(double value)
 }
 
 // Truncates toward zero.
+inline int64_t SaturateToInt64(double value)
+{
+    if (std::isnan(value))
+    {
+        return 0;
+    }
+    // 2^63 is the first double beyond the range; -2^63 is in it.
+    if (value >= 9223372036854775808.0)
+    {
+        return std::numeric_limits<int64_t>::max();
+    }
+    if (value <= -9223372036854775808.0)
+    {
+        return std::numeric_limits<int64_t>::min();
+    }
+    return static_cast<int64_t>(value);
+}
+
+// Truncates toward zero.
 inline uint32_t SaturateToUInt32(double value)
 {
     if (std::isnan(value) || value <= 0.0)

@@ -66,7 +66,9 @@ struct BaseFields
     bool teamsByRace = false;
 };
 
-void WriteBase(fs::Chunky& writer, const BaseFields& base, uint32_t version = 9)
+// Version 9 and below leave out the starting wave (and so does `withWave` false).
+void WriteBase(fs::Chunky& writer, const BaseFields& base, uint32_t version = 9,
+               bool withWave = true)
 {
     writer.WriteDataChunk("BASE", version);
     fs::ByteStreamAdapter& out = writer.GetAdapter();
@@ -93,12 +95,17 @@ void WriteBase(fs::Chunky& writer, const BaseFields& base, uint32_t version = 9)
     out.WriteBool(base.freeForAll);
     out.WriteBool(base.teamsByRace);
     out.WriteBool(false);
+    if (version >= 10 && withWave)
+    {
+        out.WriteInt32(12);  // starting wave
+    }
     writer.PopChunk();
 }
 
-// One "GPLY"/"INFO" pair with every field; version 6 and below leave out the chapter name.
+// One "GPLY"/"INFO" pair with every field; version 6 and below leave out the chapter name,
+// version 7 and below (and `withLoadout` false) the hero loadout.
 void WritePlayer(fs::Chunky& writer, int32_t kind, uint32_t team, uint32_t infoVersion = 7,
-                 const std::u16string& name = u"Iri")
+                 const std::u16string& name = u"Iri", bool withLoadout = true)
 {
     writer.WriteFolderChunk("GPLY", 4);
     writer.WriteDataChunk("INFO", infoVersion);
@@ -123,6 +130,16 @@ void WritePlayer(fs::Chunky& writer, int32_t kind, uint32_t team, uint32_t infoV
         out.WriteString(std::u16string_view(u"Iron Host"));
     }
     out.WriteUInt8(kVesk);
+    if (infoVersion >= 8 && withLoadout)
+    {
+        for (uint16_t wargear = 1; wargear <= 7; ++wargear)
+        {
+            out.WriteUInt16(wargear);
+        }
+        out.WriteUInt32(2500);  // experience
+        out.WriteUInt8(kVesk);
+        out.WriteInt32(2);  // prestige
+    }
     writer.PopChunk();
     writer.PopChunk();
 }
@@ -761,6 +778,93 @@ TEST(GameInfoChunk, InfoVersion6HasNoChapterName)
     EXPECT_EQ(info.GetPlayer(1).kind, GameInfo::Closed);  // as read: only the writer maps it
 }
 
+GameInfo MakeSurvivalDescription()
+{
+    GameInfo info = MakeSkirmish();
+    info.SetGameType(GT_MULTIPLAYER_BASTION);
+    info.SetStartingWave(7);
+    SlotHeroLoadout& first = info.GetPlayer(0).heroLoadout;
+    first.wargear = {0, 1, SlotHeroLoadout::kNoWargear, 40, 0x7FFF, 2, 0xFFFE};
+    first.experience = 0xFFFFFFFFu;
+    first.raceId = kOrdovars;
+    first.prestigeLevel = 3;
+    SlotHeroLoadout& second = info.GetPlayer(1).heroLoadout;
+    second.experience = 1250;
+    second.raceId = kVesk;
+    AddSlot(info, GameInfo::LocalComputer, 1);  // a slot without a hero
+    return info;
+}
+
+TEST(GameInfoChunk, SurvivalLoadoutsAndStartingWaveRoundTrip)
+{
+    const GameInfo original = MakeSurvivalDescription();
+    const std::vector<uint8_t> bytes = WriteDescription(original);
+    GameInfo back;
+    back.SetStartingWave(3);
+    ASSERT_TRUE(ReadDescription(bytes, back));
+    EXPECT_EQ(back.GetStartingWave(), 7);
+    ASSERT_EQ(back.GetPlayerCount(), original.GetPlayerCount());
+    for (size_t i = 0; i < back.GetPlayerCount(); ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(back.GetPlayer(i).heroLoadout, original.GetPlayer(i).heroLoadout);
+    }
+    EXPECT_FALSE(back.GetPlayer(2).heroLoadout.HasHero());
+    EXPECT_EQ(WriteDescription(back), bytes);
+
+    // Reset forgets them again.
+    back.Reset();
+    EXPECT_EQ(back.GetStartingWave(), 1);
+    back.SetPlayerCount(1);
+    EXPECT_EQ(back.GetPlayer(0).heroLoadout, SlotHeroLoadout());
+}
+
+// Descriptions written before the survival fields existed still read: starting wave 1 and no
+// hero in any slot, whatever the description held before.
+TEST(GameInfoChunk, OlderDescriptionsReadWithoutSurvivalFields)
+{
+    struct Case
+    {
+        uint32_t baseVersion;
+        uint32_t infoVersion;
+        int32_t startingWave;
+        bool hero;
+    };
+    const Case cases[] = {
+        {9, 6, 1, false}, {9, 7, 1, false}, {9, 8, 1, true}, {10, 7, 12, false}, {10, 8, 12, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.baseVersion << "/" << c.infoVersion);
+        const std::vector<uint8_t> bytes = WriteContainer(
+            [&](fs::Chunky& writer)
+            {
+                BaseFields base;
+                base.gameType = GT_SINGLEPLAYER_BASTION;
+                base.slotCount = 1;
+                WriteBase(writer, base, c.baseVersion);
+                WritePlayer(writer, GameInfo::LocalHuman, 0, c.infoVersion);
+            });
+        GameInfo info = MakeSurvivalDescription();
+        ASSERT_TRUE(ReadDescription(bytes, info));
+        EXPECT_EQ(info.GetStartingWave(), c.startingWave);
+        const SlotHeroLoadout& loadout = info.GetPlayer(0).heroLoadout;
+        EXPECT_EQ(loadout.HasHero(), c.hero);
+        if (c.hero)
+        {
+            EXPECT_EQ(loadout.wargear[6], 7u);
+            EXPECT_EQ(loadout.experience, 2500u);
+            EXPECT_EQ(loadout.raceId, kVesk);
+            EXPECT_EQ(loadout.prestigeLevel, 2);
+        }
+        else
+        {
+            EXPECT_EQ(loadout, SlotHeroLoadout());
+        }
+        EXPECT_EQ(info.GetPlayer(0).raceId, kVesk);  // the fields before still read
+    }
+}
+
 TEST(GameInfoChunk, HostileDescriptionsFailWithTheirLoadResult)
 {
     struct Case
@@ -799,14 +903,23 @@ TEST(GameInfoChunk, HostileDescriptionsFailWithTheirLoadResult)
         {"too many options", [&](fs::Chunky& w) { WriteBase(w, base(0, 33, 0)); }, 1},
         {"huge option count", [&](fs::Chunky& w) { WriteBase(w, base(0, 0x7FFFFFFF, 0)); }, 1},
         {"too many win conditions", [&](fs::Chunky& w) { WriteBase(w, base(0, 0, 33)); }, 1},
-        {"unknown BASE version", [&](fs::Chunky& w) { WriteBase(w, base(0, 0, 0), 10); }, 1},
+        {"unknown BASE version", [&](fs::Chunky& w) { WriteBase(w, base(0, 0, 0), 11); }, 1},
         {"older BASE version", [&](fs::Chunky& w) { WriteBase(w, base(0, 0, 0), 8); }, 1},
         {"missing slot chunk", [&](fs::Chunky& w) { WriteBase(w, base(2, 0, 0)); }, 1},
         {"unknown INFO version",
          [&](fs::Chunky& w)
          {
              WriteBase(w, base(1, 0, 0));
-             WritePlayer(w, GameInfo::LocalHuman, 0, 8);
+             WritePlayer(w, GameInfo::LocalHuman, 0, 9);
+         },
+         1},
+        {"BASE 10 without its starting wave",
+         [&](fs::Chunky& w) { WriteBase(w, base(0, 0, 0), 10, false); }, 1},
+        {"INFO 8 without its hero loadout",
+         [&](fs::Chunky& w)
+         {
+             WriteBase(w, base(1, 0, 0), 10);
+             WritePlayer(w, GameInfo::LocalHuman, 0, 8, u"Iri", false);
          },
          1},
         {"INFO cut short",

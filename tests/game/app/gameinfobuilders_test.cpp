@@ -493,34 +493,30 @@ protected:
         BastionManager::Create();
         m_bastion = BastionManager::Instance();
         m_bastion->SetActive(true);
-        BastionTuning& tuning = m_bastion->GetTuning();
-        tuning.AddHero(BastionHeroBlueprint{"bastion_hero_VESK_herald", {100.0f, 400.0f, 900.0f}});
-        tuning.AddHero(BastionHeroBlueprint{"bastion_hero_ordovars_warlord", {50.0f}});
-        tuning.AddWargearList({WargearBlueprint{"blade"}, WargearBlueprint{"shield"}});
-        tuning.AddWargearList({WargearBlueprint{"banner"}});
-        tuning.SetMaxStartingWave(12);
         m_match.match.mapName = u"last_wall";
         m_match.match.startingWave = 5;
+        // The metadata's own race byte (0) is not the hero's race: the slot's race is.
         m_match.AddSlot(Net::kSlotPlayer, 11, 0, kVesk, 3, u"Iri").metaData =
             WithLoadout(MetaData(255, 255, 3), {0, 2, 0xFFFF, 0x8001, 3, 1, 0}, 1234, 2);
         m_match.AddSlot(Net::kSlotPlayer, 12, 1, kOrdovars, 0, u"Bren").metaData =
             WithLoadout(MetaData(255, 255, 3), {1, 1, 1, 1, 1, 1, 1}, 20, 0);
         m_match.AddSlot(Net::kSlotClosed, 13, 0, kVesk, 0, u"Gone").metaData =
             WithLoadout(MetaData(255, 255, 3), {1, 1, 1, 1, 1, 1, 1}, 20, 1);
-        // A marker the refused transfers must leave in place.
-        BastionState& state = m_bastion->GetState();
-        state.SetStartingWave(2);
-        state.GetHeroRecord(2)->SetPrestigeLevel(3);
     }
     void TearDown() override
     {
         BastionManager::Destroy();
         BuildFromMatchTest::TearDown();
     }
-    void ExpectStateUntouched()
+    // No slot of the description brings a hero and the starting wave is the default.
+    void ExpectNoSurvivalFields() const
     {
-        EXPECT_EQ(m_bastion->GetState().GetStartingWave(), 2);
-        EXPECT_EQ(m_bastion->GetState().GetHeroRecord(2)->GetPrestigeLevel(), 3);
+        EXPECT_EQ(m_info.GetStartingWave(), 1);
+        for (size_t k = 0; k < m_info.GetPlayerCount(); ++k)
+        {
+            SCOPED_TRACE(k);
+            EXPECT_EQ(m_info.GetPlayer(k).heroLoadout, SlotHeroLoadout());
+        }
     }
 
     BastionManager* m_bastion = nullptr;
@@ -534,7 +530,7 @@ TEST_F(BuildBastionTest, GameTypeBecomesItsSurvivalCounterpart)
     EXPECT_EQ(m_info.GetScenarioInfo().GetFileName(), "last_wall");
     EXPECT_EQ(m_info.GetPlayer(1).name, u"Bren");  // survival slots follow the record order
     EXPECT_TRUE(trace.Contains("Bastion slot debug B: 1 1 4 1 1"));
-    ExpectStateUntouched();  // not the final call
+    ExpectNoSurvivalFields();  // not the final call
 
     m_match.match.slots.resize(1);
     m_match.AddSlot(Net::kSlotComputer, 0, 1, kVesk, 0, u"");
@@ -548,43 +544,37 @@ TEST_F(BuildBastionTest, GameTypeBecomesItsSurvivalCounterpart)
     EXPECT_EQ(m_info.GetGameType(), GT_MULTIPLAYER_FFA_SOLO);
 }
 
-TEST_F(BuildBastionTest, FinalCallTransfersHeroesIntoTheSurvivalState)
+TEST_F(BuildBastionTest, FinalCallWritesTheLoadoutsIntoTheDescription)
 {
     m_bastion->SetDebugTrace(true);
     TraceCapture trace;
     ASSERT_TRUE(BuildBastionGameInfo(m_info, 1));
     EXPECT_TRUE(trace.Contains("Bastion slot debug A: 2 0 4 2 2"));
-    BastionState& state = m_bastion->GetState();
-    EXPECT_EQ(state.GetStartingWave(), 5);
+    EXPECT_EQ(m_info.GetStartingWave(), 5);
 
-    const BastionHeroRecord& herald = *state.GetHeroRecord(0);
-    ASSERT_NE(herald.GetHeroBlueprint(), nullptr);
-    EXPECT_EQ(herald.GetHeroBlueprint()->fileName, "bastion_hero_VESK_herald");
-    EXPECT_EQ(herald.GetExperience(), 900.0f);  // capped by the level table
-    EXPECT_EQ(herald.GetPrestigeLevel(), 2);
-    const std::vector<std::string> expected = {"blade", "banner", "", "", "", "shield", "blade"};
-    for (size_t j = 0; j < expected.size(); ++j)
+    SlotHeroLoadout herald;
+    herald.wargear = {0, 2, 0xFFFF, 0x8001, 3, 1, 0};  // ids are kept as sent
+    herald.experience = 1234;
+    herald.raceId = kVesk;
+    herald.prestigeLevel = 2;
+    EXPECT_EQ(m_info.GetPlayer(0).heroLoadout, herald);
+    EXPECT_EQ(m_info.GetPlayer(1).heroLoadout.raceId, kOrdovars);
+    EXPECT_EQ(m_info.GetPlayer(1).heroLoadout.experience, 20u);
+    // The closed slot and the slots beyond the records bring no hero.
+    for (size_t k = 2; k < m_info.GetPlayerCount(); ++k)
     {
-        SCOPED_TRACE(j);
-        const WargearBlueprint* wargear = herald.GetWargear(j);
-        EXPECT_EQ(wargear != nullptr ? wargear->name : std::string(), expected[j]);
+        SCOPED_TRACE(k);
+        EXPECT_EQ(m_info.GetPlayer(k).heroLoadout, SlotHeroLoadout());
     }
-    EXPECT_EQ(state.GetHeroRecord(1)->GetExperience(), 20.0f);
-    // The closed slot's record stays cleared.
-    EXPECT_EQ(state.GetHeroRecord(2)->GetHeroBlueprint(), nullptr);
-    EXPECT_EQ(state.GetHeroRecord(2)->GetPrestigeLevel(), 0);
-    EXPECT_EQ(state.GetHeroRecord(2)->GetWargear(0), nullptr);
 }
 
 TEST_F(BuildBastionTest, ShortLoadoutKeepsItsInitialValues)
 {
     m_match.match.slots[0].metaData = MetaData(255, 255, 3);  // colours only
     ASSERT_TRUE(BuildBastionGameInfo(m_info, 1));
-    const BastionHeroRecord& record = *m_bastion->GetState().GetHeroRecord(0);
-    EXPECT_NE(record.GetHeroBlueprint(), nullptr);
-    EXPECT_EQ(record.GetExperience(), 0.0f);
-    EXPECT_EQ(record.GetPrestigeLevel(), 0);
-    EXPECT_EQ(record.GetWargear(0), nullptr);
+    SlotHeroLoadout expected;
+    expected.raceId = kVesk;  // the slot's race still brings its hero
+    EXPECT_EQ(m_info.GetPlayer(0).heroLoadout, expected);
 }
 
 TEST_F(BuildBastionTest, HostileTransfersAreRefusedWithoutWriting)
@@ -606,7 +596,7 @@ TEST_F(BuildBastionTest, HostileTransfersAreRefusedWithoutWriting)
                  WithLoadout(MetaData(255, 255, 3), {0, 0, 0, 0, 0, 0, 0}, 0, 0xFFFFFFFF);
          }},
         {"wave 0", [](Net::MatchInfo& m) { m.startingWave = 0; }},
-        {"wave above the tuning", [](Net::MatchInfo& m) { m.startingWave = 13; }},
+        {"wave 21", [](Net::MatchInfo& m) { m.startingWave = 21; }},
         {"nine records",
          [](Net::MatchInfo& m)
          {
@@ -624,8 +614,9 @@ TEST_F(BuildBastionTest, HostileTransfersAreRefusedWithoutWriting)
         SCOPED_TRACE(c.name);
         const Net::MatchInfo saved = m_match.match;
         c.change(m_match.match);
+        m_info = GameInfo();
         EXPECT_FALSE(BuildBastionGameInfo(m_info, 1));
-        ExpectStateUntouched();
+        ExpectNoSurvivalFields();
         m_match.match = saved;
     }
 }

@@ -7,6 +7,7 @@
 #include "engine/filesystem/ramstream.h"
 #include "game/game/src/app/gameinfo/gameinfo.h"
 #include "game/game/src/app/gameinfo/gameinfomodsetup.h"
+#include "game/gamemod/contentmanagement/bastionstate.h"
 #include "gameinfotestsupport.h"
 
 namespace
@@ -73,6 +74,37 @@ TEST_F(ApplyGameInfoTest, SkirmishParticipantsSkipEmptySlots)
     EXPECT_EQ(second.Race, kVesk);
     EXPECT_EQ(second.Team, 1u);
     EXPECT_EQ(second.SlotIndex, 2u);
+}
+
+TEST_F(ApplyGameInfoTest, SurvivalLoadoutsAndStartingWaveFollowTheirSlots)
+{
+    GameInfo info = MakeSkirmish();
+    info.SetGameType(GT_SINGLEPLAYER_BASTION);
+    info.SetStartingWave(9);
+    info.SetPlayerCount(3);
+    info.GetPlayer(2) = info.GetPlayer(1);  // the computer moves to slot 2
+    info.ResetPlayer(1, GameInfo::Open);
+    SlotHeroLoadout human;
+    human.wargear[0] = 4;
+    human.experience = 700;
+    human.raceId = kOrdovars;
+    human.prestigeLevel = 1;
+    info.GetPlayer(0).heroLoadout = human;
+    SlotHeroLoadout computer;
+    computer.raceId = kVesk;
+    info.GetPlayer(2).heroLoadout = computer;
+    info.GetPlayer(1).heroLoadout = human;  // an open slot's is not handed on
+
+    BastionState progress;  // the local progress hears of the match
+    BastionState::SetActive(&progress);
+    ApplyGameInfoToModSetup(info);
+    BastionState::SetActive(nullptr);
+    EXPECT_EQ(progress.GetStartingWave(), 9);
+    EXPECT_EQ(Record().startingWave, 9);
+    ASSERT_EQ(Record().slots.size(), 2u);
+    EXPECT_EQ(Record().slots[0].HeroLoadout, human);
+    EXPECT_EQ(Record().slots[1].HeroLoadout, computer);
+    EXPECT_EQ(Record().slots[1].SlotIndex, 2u);
 }
 
 TEST_F(ApplyGameInfoTest, FreeForAllTeamsComeFromTheSlotIndex)

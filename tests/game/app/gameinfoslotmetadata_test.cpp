@@ -14,7 +14,7 @@
 namespace
 {
 // Chapter "Ab", paints 1 to 4, badge "xy", value 0x11223344, paint 5, random race 7, random
-// hero 1, level 12; then the loadout: wargear 1 to 7, experience 1000, spare 0xAA, prestige 2.
+// hero 1, level 12; then the loadout: wargear 1 to 7, experience 1000, race 0xAA, prestige 2.
 const std::vector<uint8_t> kColourBytes = {
     0x02, 0x00, 0x00, 0x00, 0x41, 0x00, 0x62, 0x00,  // chapter
     0x01, 0x02, 0x03, 0x04,                          // paints 0 to 3
@@ -25,7 +25,7 @@ const std::vector<uint8_t> kColourBytes = {
 const std::vector<uint8_t> kLoadoutBytes = {
     0x01, 0x00, 0x02, 0x00, 0x03, 0x00, 0x04, 0x00, 0x05,
     0x00, 0x06, 0x00, 0x07, 0x00, 0xE8, 0x03, 0x00, 0x00,  // experience
-    0xAA,                                                  // spare
+    0xAA,                                                  // race id
     0x02, 0x00, 0x00, 0x00,                                // prestige
 };
 
@@ -69,7 +69,7 @@ TEST(SlotMetaData, ReadersTakeColoursThenLoadout)
     EXPECT_EQ(metaData.onlineLevel, 12);
     EXPECT_EQ(loadout.wargear, (std::array<uint16_t, 7>{1, 2, 3, 4, 5, 6, 7}));
     EXPECT_EQ(loadout.experience, 1000u);
-    EXPECT_EQ(loadout.spare, 0xAA);
+    EXPECT_EQ(loadout.raceId, 0xAA);
     EXPECT_EQ(loadout.prestigeLevel, 2);
     EXPECT_EQ(buffer.GetRemaining(), 0u);
 }
@@ -105,7 +105,7 @@ TEST(SlotMetaData, ShortRecordsFailAndKeepWhatWasRead)
     EXPECT_EQ(loadout.wargear[1], 2);
     EXPECT_EQ(loadout.wargear[2], SlotHeroLoadout::kNoWargear);
     EXPECT_EQ(loadout.experience, 0u);
-    EXPECT_EQ(loadout.spare, 255);
+    EXPECT_EQ(loadout.raceId, 255);
     EXPECT_EQ(loadout.prestigeLevel, 0);
 }
 

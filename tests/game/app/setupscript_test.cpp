@@ -17,6 +17,9 @@
 #include "game/game/src/frontend/scaleformfrontend/scriptedfrontend2.h"
 #include "game/game/src/gameobj/gamedatachecksum.h"
 #include "game/game/src/gameobj/replay/replayfile.h"
+#include "game/gamemod/campaign/campaigntestsupport.h"
+#include "game/gamemod/contentmanagement/bastionmatch.h"
+#include "game/gamemod/contentmanagement/bastionstate.h"
 #include "game/gamemod/mod/modsetup.h"
 #include "shared/network/session/directmatch.h"
 #include "support/wincondition.h"
@@ -123,6 +126,61 @@ TEST_F(SetupScriptTest, PhaseRulesOfTheFunctions)
                 << c.call << " in phase " << c.phase;
         }
     }
+}
+
+// A local survival match: each slot's hero goes into the description, the local human's from
+// the active progress (none without it), a computer's its race's hero with the defaults.
+TEST_F(SetupScriptTest, SurvivalSlotsBringTheirHeroes)
+{
+    testsupport::SampleBlueprints blueprints(testsupport::SampleDataFolder());
+    ASSERT_TRUE(blueprints.IsLoaded());
+    const BastionTuning tuning = BastionTuning::FromBlueprints();
+    m_setup.SetScenarioList(WorldManager::ScenarioList::Bastion,
+                            {MakeScenario("Data:Maps/Bastion/survive01", 3)});
+
+    ASSERT_EQ(Run("SetGameBastion('survive01')"), "");
+    EXPECT_EQ(m_info.GetGameType(), GT_SINGLEPLAYER_BASTION);
+    EXPECT_EQ(m_info.GetStartingWave(), 1);
+    for (size_t i = 0; i < m_info.GetPlayerCount(); ++i)
+    {
+        EXPECT_FALSE(m_info.GetPlayer(i).heroLoadout.HasHero()) << i;  // no progress, no race
+    }
+    m_setup.SetPhase(SetupScript::kPhaseConnect);
+    ASSERT_EQ(Run("SetPlayerRace(1, 'ordovar'); SetPlayerRace(2, 'vael')"), "");
+    const SlotHeroLoadout captain = MakeDefaultHeroLoadout(3, tuning);
+    ASSERT_TRUE(captain.HasHero());
+    EXPECT_EQ(captain.experience, 0u);
+    EXPECT_EQ(m_info.GetPlayer(1).heroLoadout, captain);
+    EXPECT_FALSE(m_info.GetPlayer(2).heroLoadout.HasHero());  // a race without a hero
+
+    // With progress: its selected hero and starting wave.
+    GameInfo second;
+    SetupScript withProgress{second, nullptr};
+    Velloc state{"setup test 2", false};
+    withProgress.Register(state);
+    withProgress.SetScenarioList(WorldManager::ScenarioList::Bastion,
+                                 {MakeScenario("Data:Maps/Bastion/survive01", 3)});
+    withProgress.SetPhase(SetupScript::kPhaseBefore);
+    BastionState progress;
+    ASSERT_TRUE(progress.SetStartingWave(6));
+    progress.SelectHero(progress.GetHeroRecord(1));
+    progress.GetSelectedHero()->SetExperience(1700.0f);
+    BastionState::SetActive(&progress);
+    ASSERT_TRUE(state.RunString("SetGameBastion('survive01')", false)) << state.GetLastError();
+    BastionState::SetActive(nullptr);
+    EXPECT_EQ(second.GetStartingWave(), 6);
+    const SlotHeroLoadout& human = second.GetPlayer(0).heroLoadout;
+    EXPECT_EQ(human.raceId, 3);
+    EXPECT_EQ(human.experience, 1700u);
+    EXPECT_EQ(human, MakeSlotHeroLoadout(*progress.GetSelectedHero(), tuning));
+
+    // A skirmish brings no heroes.
+    m_setup.SetPhase(SetupScript::kPhaseBefore);
+    m_info = GameInfo();
+    ASSERT_EQ(Run("SetGameSkirmish('ashen_ridge')"), "");
+    m_setup.SetPhase(SetupScript::kPhaseConnect);
+    ASSERT_EQ(Run("SetPlayerRace(1, 'ordovar')"), "");
+    EXPECT_FALSE(m_info.GetPlayer(1).heroLoadout.HasHero());
 }
 
 TEST_F(SetupScriptTest, SkirmishTwiceKeepsTheFirstSetUp)

@@ -13,7 +13,7 @@ void SurvivalSyncToken(CRCBlock& block)
 {
     if (g_bastionManager != nullptr && g_bastionManager->IsActive())
     {
-        g_bastionManager->GetState().GetSyncToken(block);
+        g_bastionManager->GetState().AppendChecksum(block);
     }
 }
 }  // namespace

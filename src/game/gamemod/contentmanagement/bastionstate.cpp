@@ -1,74 +1,106 @@
+// The survival state's heroes, selection, player heroes, waves and score, its game events,
+// its sync-token section and its validation. The inventory is in bastionstateinventory.cpp,
+// the payload in bastionstatesave.cpp.
+
 #include "game/gamemod/contentmanagement/bastionstate.h"
 
 #include <algorithm>
+#include <limits>
 #include <string>
+#include <utility>
 
 #include "engine/base/asciicase.h"
+#include "engine/base/saturate.h"
+#include "engine/corvane/propertysystem/propertybaggroup.h"
+#include "engine/corvane/squad/squad.h"
+#include "engine/corvane/world.h"
 #include "engine/util/crc/synccheck.h"
 #include "game/gamemod/mod/modsetup.h"
+#include "game/gamemod/simulation/events/modgameevents.h"
 
-void BastionHeroRecord::SetExperience(float experience)
+namespace
 {
-    if (m_hero != nullptr && !m_hero->levelExperience.empty())
-    {
-        experience = std::min(experience, m_hero->levelExperience.back());
-    }
-    if (experience < m_experience)
-    {
-        ClearWargear();
-    }
-    m_experience = experience;
+BastionState* g_activeState = nullptr;
+}  // namespace
+
+BastionState::BastionState(BastionTuning tuning) : m_tuning(std::move(tuning))
+{
+    ResetProgress();
 }
 
-bool BastionHeroRecord::SetPrestigeLevel(int32_t level)
-{
-    if (level < 0 || level > kMaxPrestigeLevel)
-    {
-        return false;
-    }
-    m_prestigeLevel = level;
-    return true;
-}
+BastionState::BastionState() : BastionState(BastionTuning::FromBlueprints()) {}
 
-bool BastionHeroRecord::EquipWargear(const WargearBlueprint* wargear, int32_t slot, int32_t,
-                                     int32_t)
+BastionState::~BastionState()
 {
-    if (slot < 0 || static_cast<size_t>(slot) >= kWargearSlots)
+    if (g_activeState == this)
     {
-        return false;
-    }
-    m_wargear[static_cast<size_t>(slot)] = wargear;
-    return true;
-}
-
-bool BastionState::SetStartingWave(int32_t wave)
-{
-    if (wave < 1 || wave > kMaxStartingWave)
-    {
-        return false;
-    }
-    m_startingWave = wave;
-    return true;
-}
-
-void BastionState::ClearHeroRecords()
-{
-    for (BastionHeroRecord& record : m_heroRecords)
-    {
-        record.Clear();
+        g_activeState = nullptr;
     }
 }
 
-BastionHeroRecord* BastionState::GetHeroRecord(int32_t index)
+BastionState* BastionState::GetActive()
 {
-    if (index < 0 || static_cast<size_t>(index) >= kHeroRecordCount)
-    {
-        return nullptr;
-    }
-    return &m_heroRecords[static_cast<size_t>(index)];
+    return g_activeState;
 }
 
-const BastionHeroBlueprint* BastionState::FindHeroForRace(uint8_t raceId) const
+void BastionState::SetActive(BastionState* state)
+{
+    g_activeState = state;
+}
+
+// Everything as a new state has it: a record and a granted inventory row per hero.
+void BastionState::ResetProgress()
+{
+    m_heroes.clear();
+    m_inventory.clear();
+    m_selectedHero = nullptr;
+    ClearPlayerHeroes();
+    m_totalExperience = 0;
+    m_startingWave = 1;
+    m_bestWave = 0;
+    m_finalWaveCompleted = false;
+    m_bestScore = 0;
+    for (size_t i = 0; i < m_tuning.GetHeroCount(); ++i)
+    {
+        const PropertyBagGroup* hero = m_tuning.GetHero(i)->blueprint;
+        auto record = std::make_unique<BastionHeroRecord>(hero);
+        record->m_owner = this;
+        m_heroes.push_back(std::move(record));
+        m_inventory.emplace_back();
+        GrantStartingWargear(hero);
+    }
+    SelectHero(nullptr);
+}
+
+// ---- Heroes ------------------------------------------------------------------------------
+
+BastionHeroRecord* BastionState::GetHeroRecord(int32_t row)
+{
+    return row >= 0 && row < GetHeroCount() ? m_heroes[static_cast<size_t>(row)].get() : nullptr;
+}
+
+const BastionHeroRecord* BastionState::GetHeroRecord(int32_t row) const
+{
+    return row >= 0 && row < GetHeroCount() ? m_heroes[static_cast<size_t>(row)].get() : nullptr;
+}
+
+int32_t BastionState::FindHeroRow(const PropertyBagGroup* hero) const
+{
+    if (hero == nullptr)
+    {
+        return -1;
+    }
+    for (int32_t row = 0; row < GetHeroCount(); ++row)
+    {
+        if (m_heroes[static_cast<size_t>(row)]->GetBlueprint() == hero)
+        {
+            return row;
+        }
+    }
+    return -1;
+}
+
+BastionHeroRecord* BastionState::GetHeroForRace(uint8_t raceId)
 {
     const ModSetup* setup = ModSetup::Instance();
     const RaceBlueprint* race = setup != nullptr ? setup->GetRaceBlueprint(raceId) : nullptr;
@@ -76,44 +108,179 @@ const BastionHeroBlueprint* BastionState::FindHeroForRace(uint8_t raceId) const
     {
         return nullptr;
     }
-    const std::string raceName = base::ToLowerAscii(race->name);
-    for (const BastionHeroBlueprint& hero : m_tuning->GetHeroes())
+    const std::string name = base::ToLowerAscii(race->name);
+    for (const std::unique_ptr<BastionHeroRecord>& record : m_heroes)
     {
-        if (base::ToLowerAscii(hero.fileName).find(raceName) != std::string::npos)
+        const PropertyBagGroup* hero = record->GetBlueprint();
+        if (hero != nullptr &&
+            base::ToLowerAscii(hero->GetFilename()).find(name) != std::string::npos)
         {
-            return &hero;
+            return record.get();
         }
     }
     return nullptr;
 }
 
-void BastionState::GetSyncToken(CRCBlock& block) const
+void BastionState::SelectHero(const BastionHeroRecord* record)
+{
+    const auto found = std::find_if(m_heroes.begin(), m_heroes.end(),
+                                    [record](const std::unique_ptr<BastionHeroRecord>& hero)
+                                    { return record != nullptr && hero.get() == record; });
+    m_selectedHero = found != m_heroes.end() ? found->get() : FirstAvailableHero();
+}
+
+BastionHeroRecord* BastionState::FirstAvailableHero()
+{
+    return m_heroes.empty() ? nullptr : m_heroes.front().get();
+}
+
+BastionHeroRecord* BastionState::GetPlayerHeroRecord(int32_t slot)
+{
+    return slot >= 0 && static_cast<size_t>(slot) < kPlayerHeroCount
+               ? &m_playerHeroes[static_cast<size_t>(slot)]
+               : nullptr;
+}
+
+const BastionHeroRecord* BastionState::GetPlayerHeroRecord(int32_t slot) const
+{
+    return slot >= 0 && static_cast<size_t>(slot) < kPlayerHeroCount
+               ? &m_playerHeroes[static_cast<size_t>(slot)]
+               : nullptr;
+}
+
+void BastionState::ClearPlayerHeroes()
+{
+    for (BastionHeroRecord& record : m_playerHeroes)
+    {
+        record.Reset();
+    }
+}
+
+// ---- Waves, score, experience ------------------------------------------------------------
+
+bool BastionState::SetStartingWave(int32_t wave)
+{
+    if (wave < 1 || wave > kMaxWave)
+    {
+        return false;
+    }
+    m_startingWave = wave;
+    return true;
+}
+
+int32_t BastionState::GetCompletedWaves() const
+{
+    if (m_bestWave <= 0)
+    {
+        return 0;
+    }
+    if (m_bestWave < kMaxWave)
+    {
+        return m_bestWave - 1;
+    }
+    return m_finalWaveCompleted ? kMaxWave : kMaxWave - 1;
+}
+
+void BastionState::RaiseBestWave(int32_t wave)
+{
+    m_bestWave = std::max(m_bestWave, wave);
+}
+
+void BastionState::RaiseBestScore(int64_t score)
+{
+    m_bestScore = std::max(m_bestScore, score);
+}
+
+void BastionState::GrantExperience(float amount)
+{
+    if (m_selectedHero == nullptr)
+    {
+        return;
+    }
+    m_selectedHero->AddExperience(amount);
+    const int64_t total = static_cast<int64_t>(m_totalExperience) +
+                          base::SaturateToInt32(static_cast<double>(amount));
+    m_totalExperience = static_cast<int32_t>(std::clamp<int64_t>(
+        total, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+}
+
+void BastionState::OnGameEvent(const GameEventSys::Event& event)
+{
+    switch (event.code)
+    {
+        case GameEventSys::GE_SquadXPGained:
+        {
+            const auto* gained = dynamic_cast<const LevelingGameEvent*>(&event);
+            if (gained == nullptr || !(gained->experience > 0.0f) || m_selectedHero == nullptr)
+            {
+                break;
+            }
+            const Squad* squad =
+                g_World != nullptr ? g_World->GetSquadFromID(gained->objectID) : nullptr;
+            if (squad != nullptr && squad->GetBlueprint() != nullptr &&
+                squad->GetBlueprint() == m_selectedHero->GetBlueprint())
+            {
+                GrantExperience(gained->experience);
+            }
+            break;
+        }
+        case GameEventSys::GE_SurvivalWave:
+            if (const auto* wave = dynamic_cast<const SurvivalWaveGameEvent*>(&event))
+            {
+                RaiseBestWave(wave->wave);
+            }
+            break;
+        case GameEventSys::GE_SurvivalScore:
+            if (const auto* score = dynamic_cast<const SurvivalScoreGameEvent*>(&event))
+            {
+                RaiseBestScore(score->score);
+            }
+            break;
+        case GameEventSys::GE_SurvivalFinalWave:
+            m_finalWaveCompleted = true;
+            break;
+        default:
+            break;
+    }
+}
+
+// ---- Sync token and validation -----------------------------------------------------------
+
+void BastionState::AppendChecksum(CRCBlock& block, const PlayerHeroes& heroes, int32_t startingWave)
 {
     static const Dictionary::Key s_state = keyedCRCEntry::s_dictionary.GetKey("BastionState");
     static const Dictionary::Key s_heroes = keyedCRCEntry::s_dictionary.GetKey("PlayerHeroes");
-    static const Dictionary::Key s_experience = keyedCRCEntry::s_dictionary.GetKey("m_experience");
-    static const Dictionary::Key s_prestige = keyedCRCEntry::s_dictionary.GetKey("m_prestigeLevel");
-    static const Dictionary::Key s_wargear = keyedCRCEntry::s_dictionary.GetKey("EquippedWargear");
     static const Dictionary::Key s_wave = keyedCRCEntry::s_dictionary.GetKey("m_StartingWave");
     PushCRCSection(block, s_state);
     PushCRCSection(block, s_heroes);
-    for (const BastionHeroRecord& record : m_heroRecords)
+    for (const BastionHeroRecord& record : heroes)
     {
-        const BastionHeroBlueprint* hero = record.GetHeroBlueprint();
-        PushCRCSection(block, keyedCRCEntry::s_dictionary.GetKey(
-                                  hero != nullptr ? hero->fileName.c_str() : "NULL"));
-        AddCRCValues(block, CRCField{s_experience, record.GetExperience()},
-                     CRCField{s_prestige, record.GetPrestigeLevel()});
-        PushCRCSection(block, s_wargear);
-        for (size_t slot = 0; slot < BastionHeroRecord::kWargearSlots; ++slot)
-        {
-            const WargearBlueprint* wargear = record.GetWargear(slot);
-            AddCRCComment(block, wargear != nullptr ? wargear->name.c_str() : "NULL");
-        }
-        PopCRCSection(block);
-        PopCRCSection(block);
+        record.AppendChecksum(block);
     }
     PopCRCSection(block);
-    AddCRCValue(block, s_wave, m_startingWave);
+    AddCRCValue(block, s_wave, startingWave);
     PopCRCSection(block);
+}
+
+void BastionState::AppendChecksum(CRCBlock& block) const
+{
+    AppendChecksum(block, m_playerHeroes, m_startingWave);
+}
+
+bool BastionState::Validate() const
+{
+    if (m_startingWave < 1 || m_startingWave > kMaxWave || m_bestWave < 1 ||
+        m_bestWave > kMaxWave || m_bestScore < 0 || m_bestScore > kMaxScore)
+    {
+        return false;
+    }
+    return std::all_of(m_heroes.begin(), m_heroes.end(),
+                       [](const std::unique_ptr<BastionHeroRecord>& hero)
+                       {
+                           const float experience = hero->GetExperience();
+                           return hero->GetPrestigeLevel() >= 0 &&
+                                  hero->GetPrestigeLevel() <=
+                                      BastionHeroRecord::kMaxPrestigeLevel &&
+                                  experience >= 0.0f && experience <= hero->GetMaxExperience();
+                       });
 }

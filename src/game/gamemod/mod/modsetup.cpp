@@ -566,6 +566,14 @@ void ModSetup::SetSlotLoadout(size_t index, const ArmyColours& loadout)
     }
 }
 
+void ModSetup::SetSlotHeroLoadout(size_t index, const SlotHeroLoadout& loadout)
+{
+    if (ModSlot* slot = GetSlot(index))
+    {
+        slot->HeroLoadout = loadout;
+    }
+}
+
 bool ModSetup::AssignPlayers(ModWorld& world)
 {
     if (m_savedPlayerMap.has_value())

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "game/gamemod/mod/armycolours.h"
+#include "game/gamemod/mod/slotheroloadout.h"
 #include "game/gamemod/simulation/propertybags/raceresourcetable.h"
 
 class CorvaneInterface;
@@ -72,6 +73,7 @@ struct ModSlot
     bool WasRandom = false;
     uint64_t OnlineId = 0;
     ArmyColours loadout;
+    SlotHeroLoadout HeroLoadout;  // the survival hero the slot brings
 };
 
 // Links a slot of the set-up to the simulation player that plays it.
@@ -117,6 +119,8 @@ struct ModSetupRecord
     // campaign host flag.
     bool matchFlag = false;
     int32_t campaignHost = 0;
+    // The survival match's first wave, from the match description.
+    int32_t startingWave = 1;
 };
 
 // One start position offered to the assignment: a world player and its map team.
@@ -226,6 +230,7 @@ public:
     void SetTeamResourceMode(int32_t mode) { m_record.teamResourceMode = mode; }
     void SetMatchFlag(bool on) { m_record.matchFlag = on; }
     void SetCampaignHostFlag(int32_t flag) { m_record.campaignHost = flag; }
+    void SetStartingWave(int32_t wave) { m_record.startingWave = wave; }
     void AddWinConditionName(std::string_view name);
 
     // Slots; an index outside the list is ignored.
@@ -243,6 +248,7 @@ public:
     void SetSlotOnlineLevel(size_t index, int32_t level);
     void SetSlotOnlineId(size_t index, uint32_t high, uint32_t low);
     void SetSlotLoadout(size_t index, const ArmyColours& loadout);
+    void SetSlotHeroLoadout(size_t index, const SlotHeroLoadout& loadout);
 
     // Players
     // Links the slots to the world's players: the player map a saved game brought (see

@@ -4,6 +4,7 @@
 #include "game/gamemod/mod/markermanager.h"
 #include "game/gamemod/mod/modplayer.h"
 #include "game/gamemod/mod/modworld.h"
+#include "game/gamemod/scripting/bastionvesk.h"
 #include "game/gamemod/scripting/campaignlua.h"
 #include "game/gamemod/scripting/campaignvesk.h"
 #include "game/gamemod/scripting/luablueprint.h"
@@ -66,6 +67,7 @@ LuaPathfindingDebug g_pathfindingDebug;
 LuaSimTerrain g_simTerrain;
 CampaignVesk g_campaignVesk;
 CampaignLua g_campaignLua;
+BastionVesk g_bastionVesk;
 
 struct Entry
 {
@@ -103,6 +105,7 @@ const Entry kLibraries[] = {
     {LuaSimTerrain::kName, &g_simTerrain},
     {CampaignVesk::kName, &g_campaignVesk},
     {CampaignLua::kName, &g_campaignLua},
+    {BastionVesk::kName, &g_bastionVesk},
 };
 }  // namespace
 

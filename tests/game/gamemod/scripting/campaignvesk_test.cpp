@@ -22,56 +22,13 @@
 #include "scriptworldtest.h"
 #include "shared/assist/taskinterface.h"
 #include "support/contentcapture.h"
+#include "support/queuedtasks.h"
 #include "support/tracecapture.h"
 
 namespace
 {
 constexpr const char* kProfile = "data:campaign/xp2_ordovar/default_profile/";
 constexpr const char* kQuarryLine = "sbps\\\\ordovar\\\\quarry_line";  // as written in Lua
-
-// The session's task queue as far as the library sees it: tasks wait until the next frame.
-class FrameTasks : public TaskInterface
-{
-public:
-    int32_t AddTask(std::unique_ptr<Task> task) override
-    {
-        channels.push_back(task->GetChannel());
-        task->id = ++m_lastId;
-        m_tasks.push_back(std::move(task));
-        return m_lastId;
-    }
-    bool IsTaskPending(int /*channel*/, int32_t id) override
-    {
-        for (const auto& task : m_tasks)
-        {
-            if (task->id == id)
-            {
-                return true;
-            }
-        }
-        return false;
-    }
-    void CancelTask(int /*channel*/, int32_t /*id*/) override {}
-    void ClearAll() override { m_tasks.clear(); }
-
-    // The frame boundary: every queued task runs in order and is destroyed.
-    void RunFrame()
-    {
-        std::vector<std::unique_ptr<Task>> run = std::move(m_tasks);
-        m_tasks.clear();
-        for (auto& task : run)
-        {
-            task->Execute();
-        }
-    }
-    size_t Pending() const { return m_tasks.size(); }
-
-    std::vector<int> channels;
-
-private:
-    std::vector<std::unique_ptr<Task>> m_tasks;
-    int32_t m_lastId = 0;
-};
 
 class CampaignVeskTest : public ScriptWorldTest
 {
@@ -118,7 +75,7 @@ protected:
 
     testsupport::SampleCampaignData m_data;
     testsupport::CampaignDataFolder m_folder;
-    FrameTasks m_tasks;
+    testsupport::QueuedTasks m_tasks;  // the session's: tasks wait until the next frame
     std::vector<std::string> m_fatal;
     CampaignState* m_state = nullptr;
 };
@@ -152,7 +109,7 @@ TEST_F(CampaignVeskTest, ALockChangeIsSeenOnlyAfterTheFrameTasksRan)
     EXPECT_EQ(Eval("Campaign_GetSquadAt(1).locked"), "false");
     EXPECT_EQ(Run(std::string("Campaign_SetSquadLocked('") + kQuarryLine + "', true)"), "");
     EXPECT_EQ(Eval("Campaign_GetSquadAt(1).locked"), "false");  // the same step
-    m_tasks.RunFrame();
+    m_tasks.RunAll();
     EXPECT_EQ(Eval("Campaign_GetSquadAt(1).locked"), "true");  // the next step
     EXPECT_EQ(trace.Lines(), std::vector<std::string>{"Squad sbps\\ordovar\\quarry_line locked"});
 }
@@ -193,7 +150,7 @@ TEST_F(CampaignVeskTest, EveryChangingFunctionQueuesAFrameTask)
         ASSERT_EQ(Run(c.call), "") << c.call;
         EXPECT_FALSE(c.changed()) << c.call;
         EXPECT_EQ(m_tasks.channels, std::vector<int>{TaskInterface::TC_SimulationFrame}) << c.call;
-        m_tasks.RunFrame();
+        m_tasks.RunAll();
         EXPECT_TRUE(c.changed()) << c.call;
     }
     EXPECT_TRUE(m_fatal.empty());
@@ -213,9 +170,9 @@ TEST_F(CampaignVeskTest, SquadOwnerCallsThatChangeNothingQueueNothing)
     }
     // Offline the guest's owner is the host.
     ASSERT_EQ(Run(std::string("Campaign_SetSquadOwner('") + kQuarryLine + "', 0)"), "");
-    m_tasks.RunFrame();
+    m_tasks.RunAll();
     ASSERT_EQ(Run(std::string("Campaign_SetSquadOwner('") + kQuarryLine + "', OwnerClient)"), "");
-    m_tasks.RunFrame();
+    m_tasks.RunAll();
     EXPECT_EQ(m_state->GetSquad(1)->GetOwner(), CampaignSquad::OwnerHost);
 }
 
@@ -226,7 +183,7 @@ TEST_F(CampaignVeskTest, AFailingTaskIsTracedAndDroppedAndTheNextOneRuns)
     ASSERT_EQ(Run("Campaign_SetStratagemThreatened('ebps\\\\nowhere', true); "
                   "Campaign_SetComplete()"),
               "");
-    m_tasks.RunFrame();
+    m_tasks.RunAll();
     EXPECT_EQ(trace.Lines(),
               std::vector<std::string>{"campaign_vesk - Campaign_SetStratagemThreatened failed: "
                                        "Unable to find stratagem ebp given: ebps\\nowhere"});
@@ -265,7 +222,7 @@ TEST_F(CampaignVeskTest, WithoutAManagerTheFunctionsReportAndAnswerTheirDefault)
         EXPECT_EQ(m_fatal.size(), c.reported ? 1u : 0u) << c.expression;
     }
     m_fatal.clear();
-    m_tasks.RunFrame();
+    m_tasks.RunAll();
     EXPECT_EQ(m_fatal, std::vector<std::string>{CampaignVesk::kNoManagerText});
 }
 
@@ -293,7 +250,7 @@ TEST_F(CampaignVeskTest, TheDeployedMissionsScriptDataAndItsAbsence)
               std::vector<std::string>{"NOTE [4] Deployed Mission: The mission that is being "
                                        "played was not found in the campaign system"});
     ASSERT_EQ(Run("Campaign_SetDeployedMissionComplete()"), "");
-    m_tasks.RunFrame();  // nothing to complete: the same message
+    m_tasks.RunAll();  // nothing to complete: the same message
     EXPECT_EQ(content.Size(), 2u);
     Deploy();
     ASSERT_TRUE(m_state->GetCurrentMission()->HasVeskData());

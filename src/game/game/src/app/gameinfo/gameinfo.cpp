@@ -54,6 +54,7 @@ void GameInfo::Reset()
     m_spareFlag = false;
     m_playerStatsRead = false;
     m_midMissionSaveCount = 0;
+    m_startingWave = 1;
     m_recordGame = true;
     m_replayName.clear();
     m_replayHeaderValue = 0;
@@ -116,6 +117,7 @@ void GameInfo::ResetPlayer(size_t index, PlayerKind kind)
     player.wasRandom = false;
     player.onlineLevel = -1;
     player.referee = false;
+    player.heroLoadout = SlotHeroLoadout();
 }
 
 int32_t GameInfo::GetLocalPlayerIndex() const

@@ -8,11 +8,14 @@
 //   data chunk "BASE" version 9: game type, slot count (at most 8), random seed, option count
 //     (at most kMaxOptions) with (choice, id) pairs, legacy flag, session name (wide), game
 //     difficulty, win-condition count (at most kMaxWinConditions) with the ids, sync-check
-//     level, automatic teams, team count, free-for-all, teams by race, match flag;
-//   per slot a folder "GPLY" version 4 holding data chunk "INFO" version 7: name (wide),
+//     level, automatic teams, team count, free-for-all, teams by race, match flag, survival
+//     starting wave (from version 10 on; 1 before);
+//   per slot a folder "GPLY" version 4 holding data chunk "INFO" version 8: name (wide),
 //     kind (Closed written as Open), team, race name, user id, online level, player id,
 //     computer difficulty, hero index, was-random flag, online level again, five paints,
-//     badge name, army-colours value, chapter name (wide; from version 7 on), race id.
+//     badge name, army-colours value, chapter name (wide; from version 7 on), race id,
+//     survival hero loadout (from version 8 on; no hero before): seven 16-bit wargear ids,
+//     32-bit experience, hero race id (one byte), 32-bit prestige level.
 // Station addresses, ready flags, statistics, match identity, ranked flag, GUID, recording
 // settings and mission key are not stored.
 
@@ -25,6 +28,7 @@
 
 #include "game/gameengine/scenarioinfo.h"
 #include "game/gamemod/mod/armycolours.h"
+#include "game/gamemod/mod/slotheroloadout.h"
 
 namespace fs
 {
@@ -73,6 +77,7 @@ public:
     static constexpr size_t kMaxRaceNameLength = 255;
     static constexpr size_t kMaxGuidLength = 127;
     static constexpr size_t kKindCounters = 10;
+    static constexpr int32_t kMaxStartingWave = 20;  // survival waves run from 1 to this
     static constexpr const char* kEmptyGuid = "00000000-0000-0000-0000-000000000000";
 
     // Load results of Read
@@ -81,9 +86,9 @@ public:
     static constexpr uint32_t kLoadOtherError = 5;
 
     // Chunk versions
-    static constexpr uint32_t kBaseVersion = 9;
+    static constexpr uint32_t kBaseVersion = 10;
     static constexpr uint32_t kPlayerFolderVersion = 4;
-    static constexpr uint32_t kPlayerInfoVersion = 7;
+    static constexpr uint32_t kPlayerInfoVersion = 8;
 
     enum PlayerKind : int32_t
     {
@@ -123,6 +128,7 @@ public:
         int32_t setupPosition = 0;  // the slot's index in the set-up that filled it
         int32_t playerId = 0;
         bool ready = false;
+        SlotHeroLoadout heroLoadout;  // the survival hero the slot brings
     };
 
     struct Option
@@ -245,6 +251,9 @@ public:
     void SetMatchFlag(bool on) { m_matchFlag = on; }
     int32_t GetMatchType() const { return m_matchType; }
     void SetMatchType(int32_t type) { m_matchType = type; }
+    // The survival match's first wave, 1 unless set.
+    int32_t GetStartingWave() const { return m_startingWave; }
+    void SetStartingWave(int32_t wave) { m_startingWave = wave; }
     int32_t GetMidMissionSaveCount() const { return m_midMissionSaveCount; }
     void SetMidMissionSaveCount(int32_t count) { m_midMissionSaveCount = count; }
 
@@ -289,6 +298,7 @@ private:
     bool m_spareFlag = false;
     bool m_playerStatsRead = false;
     int32_t m_midMissionSaveCount = 0;
+    int32_t m_startingWave = 1;
     bool m_recordGame = true;
     std::string m_replayName;
     uint32_t m_replayHeaderValue = 0;

@@ -589,32 +589,30 @@ bool BuildBastionGameInfo(GameInfo& gameInfo, int32_t finalCall)
         return result;
     }
 
-    BastionManager* bastion = BastionManager::Instance();
     Net::MatchService* match = GetMatchService();
-    if (bastion == nullptr || match == nullptr)
+    if (match == nullptr)
     {
         return false;
     }
     Net::MatchInfo info;
     match->GetMatchInfo(info);
-    const BastionTuning& tuning = bastion->GetTuning();
+    const BastionManager* bastion = BastionManager::Instance();
+    const bool debugTrace = bastion != nullptr && bastion->IsDebugTrace();
 
-    // Everything is checked before the survival state changes.
-    if (info.slots.size() > BastionState::kHeroRecordCount)
+    // Everything is checked before the description changes.
+    if (info.slots.size() > kSlotCount)
     {
         dbTracef("BuildBastionGameInfo() - %d slots, survival holds %d",
-                 static_cast<int32_t>(info.slots.size()),
-                 static_cast<int32_t>(BastionState::kHeroRecordCount));
+                 static_cast<int32_t>(info.slots.size()), static_cast<int32_t>(kSlotCount));
         return false;
     }
-    const int32_t lastWave = std::min(tuning.GetMaxStartingWave(), BastionState::kMaxStartingWave);
-    if (info.startingWave < 1 || info.startingWave > lastWave)
+    if (info.startingWave < 1 || info.startingWave > GameInfo::kMaxStartingWave)
     {
         dbTracef("BuildBastionGameInfo() - starting wave %d outside 1 to %d", info.startingWave,
-                 lastWave);
+                 GameInfo::kMaxStartingWave);
         return false;
     }
-    std::vector<std::optional<SlotHeroLoadout>> loadouts(info.slots.size());
+    std::vector<SlotHeroLoadout> loadouts(info.slots.size());
     for (size_t k = 0; k < info.slots.size(); ++k)
     {
         const Net::SlotInfo& slot = info.slots[k];
@@ -625,26 +623,31 @@ bool BuildBastionGameInfo(GameInfo& gameInfo, int32_t finalCall)
         {
             continue;
         }
+        // Metadata that ends early leaves the rest of the loadout at its initial values.
         MessageBuffer buffer(slot.metaData);
         SlotMetaData colours;
-        SlotHeroLoadout loadout;
+        SlotHeroLoadout& loadout = loadouts[k];
         if (ReadSlotArmyColours(buffer, colours))
         {
             ReadSlotHeroLoadout(buffer, loadout);
         }
-        if (loadout.prestigeLevel < 0 ||
-            loadout.prestigeLevel > BastionHeroRecord::kMaxPrestigeLevel)
+        if (loadout.prestigeLevel < 0 || loadout.prestigeLevel > SlotHeroLoadout::kMaxPrestigeLevel)
         {
             dbTracef("BuildBastionGameInfo() - Invalid slot[%d] - prestige level %d",
                      static_cast<int32_t>(k), loadout.prestigeLevel);
             return false;
         }
-        loadouts[k] = loadout;
+        // The hero is the survival hero of the slot's race.
+        loadout.raceId = slot.raceID;
     }
 
-    BastionState& state = bastion->GetState();
-    state.SetStartingWave(info.startingWave);
-    state.ClearHeroRecords();
+    // Survival slots follow the record order: record k's hero goes to slot k; the slots
+    // beyond the records bring none.
+    gameInfo.SetStartingWave(info.startingWave);
+    for (size_t k = 0; k < gameInfo.GetPlayerCount(); ++k)
+    {
+        gameInfo.GetPlayer(k).heroLoadout = k < loadouts.size() ? loadouts[k] : SlotHeroLoadout();
+    }
     std::array<uint32_t, 2> counters{};
     for (size_t k = 0; k < info.slots.size(); ++k)
     {
@@ -654,30 +657,10 @@ bool BuildBastionGameInfo(GameInfo& gameInfo, int32_t finalCall)
         {
             counter = ++counters[slot.teamID];
         }
-        if (bastion->IsDebugTrace())
+        if (debugTrace)
         {
             dbTracef("Bastion slot debug A: %d %d %d %d %d", static_cast<int32_t>(k), slot.teamID,
                      4, static_cast<int32_t>(counter), static_cast<int32_t>(k));
-        }
-        if (!loadouts[k])
-        {
-            continue;
-        }
-        const SlotHeroLoadout& loadout = *loadouts[k];
-        BastionHeroRecord* record = state.GetHeroRecord(static_cast<int32_t>(k));
-        if (const BastionHeroBlueprint* hero = state.FindHeroForRace(slot.raceID))
-        {
-            record->SetHeroBlueprint(hero);
-            record->SetExperience(static_cast<float>(loadout.experience));
-            record->SetPrestigeLevel(loadout.prestigeLevel);
-        }
-        record->ClearWargear();
-        for (size_t j = 0; j < loadout.wargear.size(); ++j)
-        {
-            if (const WargearBlueprint* wargear = tuning.FindWargearById(loadout.wargear[j]))
-            {
-                record->EquipWargear(wargear, static_cast<int32_t>(j), 0, 0);
-            }
         }
     }
     return result;

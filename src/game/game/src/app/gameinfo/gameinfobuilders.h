@@ -44,7 +44,9 @@ bool BuildGameInfoFromMatch(GameInfo& gameInfo, int32_t finalCall);
 bool BuildCoopCampaignGameInfo(GameInfo& gameInfo);
 
 // BuildGameInfoFromMatch, then the survival game type; with `finalCall` 1 the starting wave
-// and every player's hero, experience, prestige and wargear go into the survival state.
+// and every player's hero loadout (the hero of the slot's race, its experience, prestige and
+// wargear from the slot metadata) go into the description, which carries them to every
+// station and into saves and replays. The local survival state is not touched.
 bool BuildBastionGameInfo(GameInfo& gameInfo, int32_t finalCall);
 
 // Points the description's scenario at the map of the mission's location (the mission's own

@@ -56,6 +56,7 @@ void GameInfo::Write(fs::Chunky& chunky) const
     out.WriteBool(m_freeForAll);
     out.WriteBool(m_teamsByRace);
     out.WriteBool(m_matchFlag);
+    out.WriteInt32(m_startingWave);
     chunky.PopChunk();
 
     for (const PlayerInfo& player : m_players)
@@ -87,6 +88,14 @@ void GameInfo::WritePlayer(fs::Chunky& chunky, const PlayerInfo& player) const
     out.WriteInt32(player.colours.value);
     out.WriteString(std::u16string_view(player.colours.chapterName));
     out.WriteUInt8(player.raceId);
+    const SlotHeroLoadout& hero = player.heroLoadout;
+    for (uint16_t wargear : hero.wargear)
+    {
+        out.WriteUInt16(wargear);
+    }
+    out.WriteUInt32(hero.experience);
+    out.WriteUInt8(hero.raceId);
+    out.WriteInt32(hero.prestigeLevel);
 }
 
 void GameInfo::Read(fs::Chunky& chunky)
@@ -120,7 +129,8 @@ void GameInfo::Read(fs::Chunky& chunky)
 void GameInfo::ReadChunks(fs::Chunky& chunky)
 {
     Reset();
-    CheckVersion(chunky.ReadDataChunk("BASE", kBaseVersion), kBaseVersion, kBaseVersion);
+    const fs::Chunky::ChunkHeader base = chunky.ReadDataChunk("BASE", kBaseVersion);
+    CheckVersion(base, 9, kBaseVersion);
     fs::ByteStreamAdapter& in = chunky.GetAdapter();
     m_gameType = static_cast<uint32_t>(in.ReadInt32());
     if (!IsKnownGameType(m_gameType))
@@ -154,6 +164,10 @@ void GameInfo::ReadChunks(fs::Chunky& chunky)
     m_freeForAll = in.ReadBool();
     m_teamsByRace = in.ReadBool();
     m_matchFlag = in.ReadBool();
+    if (base.GetVersion() >= 10)
+    {
+        m_startingWave = in.ReadInt32();
+    }
     chunky.PopChunk();
 
     for (PlayerInfo& player : m_players)
@@ -188,5 +202,16 @@ void GameInfo::ReadPlayer(fs::Chunky& chunky, PlayerInfo& player)
         in.ReadString(player.colours.chapterName, ArmyColours::kMaxChapterNameLength);
     }
     player.raceId = in.ReadUInt8();
+    if (header.GetVersion() >= 8)
+    {
+        SlotHeroLoadout& hero = player.heroLoadout;
+        for (uint16_t& wargear : hero.wargear)
+        {
+            wargear = in.ReadUInt16();
+        }
+        hero.experience = in.ReadUInt32();
+        hero.raceId = in.ReadUInt8();
+        hero.prestigeLevel = in.ReadInt32();
+    }
     chunky.PopChunk();
 }

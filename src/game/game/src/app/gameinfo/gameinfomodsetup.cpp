@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "game/game/src/app/gameinfo/gameinfo.h"
+#include "game/gamemod/contentmanagement/bastionmatch.h"
 #include "game/gamemod/mod/modsetup.h"
 #include "game/gamemod/mod/teamcolourmanager.h"
 #include "shared/network/internal/interfaces/networkmanager.h"
@@ -66,6 +67,7 @@ void ApplyGameInfoToModSetup(const GameInfo& gameInfo)
         setup->SetOption(option->id, static_cast<int32_t>(option->choice));
     }
     setup->SetRandomSeed(gameInfo.GetRandomSeed());
+    setup->SetStartingWave(gameInfo.GetStartingWave());
     const ScenarioInfo& scenario = gameInfo.GetScenarioInfo();
     setup->SetScenarioNames(scenario.GetFileName(), scenario.GetName());
 
@@ -115,6 +117,7 @@ void ApplyGameInfoToModSetup(const GameInfo& gameInfo)
             setup->SetSlotOnlineId(participant, static_cast<uint32_t>(player.userId >> 32),
                                    static_cast<uint32_t>(player.userId));
             setup->SetSlotLoadout(participant, ColoursForModSetup(player));
+            setup->SetSlotHeroLoadout(participant, player.heroLoadout);
         }
         if (freeForAll)
         {
@@ -140,4 +143,6 @@ void ApplyGameInfoToModSetup(const GameInfo& gameInfo)
     }
     setup->SetStatsFlag(gameInfo.GetRanked());
     setup->SetCampaignHostFlag(static_cast<int32_t>(gameInfo.GetCampaignHostFlag()));
+    // The local survival progress learns the heroes of the match it is about to play.
+    OnBastionMatchStart();
 }

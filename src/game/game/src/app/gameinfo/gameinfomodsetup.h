@@ -6,9 +6,10 @@
 
 class GameInfo;
 
-// Copies game type, options, seed, scenario, slots, win conditions and flags into
-// the mod setup; a replay description leaves the mod setup untouched. Nothing happens
-// without a mod setup.
+// Copies game type, options, seed, scenario, slots (with the heroes they bring), the survival
+// starting wave, win conditions and flags into the mod setup, then hands a survival match's
+// heroes to the active survival progress (OnBastionMatchStart); a replay description leaves
+// the mod setup untouched. Nothing happens without a mod setup.
 void ApplyGameInfoToModSetup(const GameInfo& gameInfo);
 
 // The team of a free-for-all slot: its index for solo matches, pairs of slots for team

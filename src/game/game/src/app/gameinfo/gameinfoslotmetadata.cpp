@@ -59,7 +59,7 @@ bool ReadSlotHeroLoadout(MessageBuffer& buffer, SlotHeroLoadout& loadout)
         }
     }
     uint32_t prestige = 0;
-    if (!buffer.ReadUInt32(loadout.experience) || !buffer.ReadUInt8(loadout.spare) ||
+    if (!buffer.ReadUInt32(loadout.experience) || !buffer.ReadUInt8(loadout.raceId) ||
         !buffer.ReadUInt32(prestige))
     {
         return false;

@@ -6,13 +6,14 @@
 //   chapter name (32-bit count of UTF-16 units, at most 255, then the units), paints 0 to 3
 //   (one byte each), badge name (32-bit length, at most 255, then the bytes), army-colours
 //   value (32 bits), paint 4, random race id, random hero index, online level (one byte each);
-//   survival loadout: seven 16-bit wargear ids, experience (32 bits), a spare byte, prestige
-//   level (32 bits).
+//   survival loadout: seven 16-bit wargear ids, experience (32 bits), the hero's race id
+//   (one byte), prestige level (32 bits).
 
 #include <array>
 #include <cstdint>
 
 #include "game/gamemod/mod/armycolours.h"
+#include "game/gamemod/mod/slotheroloadout.h"
 
 class MessageBuffer;
 
@@ -22,17 +23,6 @@ struct SlotMetaData
     uint8_t randomRaceId = 255;
     uint8_t randomHeroIndex = 255;
     uint8_t onlineLevel = 0;
-};
-
-struct SlotHeroLoadout
-{
-    static constexpr uint16_t kNoWargear = 0xFFFF;
-
-    std::array<uint16_t, 7> wargear{kNoWargear, kNoWargear, kNoWargear, kNoWargear,
-                                    kNoWargear, kNoWargear, kNoWargear};
-    uint32_t experience = 0;
-    uint8_t spare = 255;
-    int32_t prestigeLevel = 0;
 };
 
 // Each reads its fields in order and stops at the first that fails (too few bytes, or a name

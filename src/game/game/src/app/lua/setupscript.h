@@ -171,6 +171,10 @@ private:
                           const char* listLabel, uint32_t gameType, const char16_t* hostName,
                           const std::u16string* sessionName);
     void ResetToComputer(size_t index);
+    // In a survival description, the hero the slot brings: the local human the selected hero
+    // of the active survival progress (none without one), a computer its race's hero at
+    // experience 0 with the default wargear, any other slot none. Other game types: nothing.
+    void RefreshBastionLoadout(size_t index);
 
     GameInfo& m_gameInfo;
     GameRecorder* m_recorder;

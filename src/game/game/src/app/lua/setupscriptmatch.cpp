@@ -32,6 +32,8 @@
 #include "game/gamemod/campaign/campaignmanager.h"
 #include "game/gamemod/campaign/campaignmission.h"
 #include "game/gamemod/campaign/campaignstate.h"
+#include "game/gamemod/contentmanagement/bastionmatch.h"
+#include "game/gamemod/contentmanagement/bastionstate.h"
 #include "game/gamemod/mod/modsetup.h"
 #include "shared/network/internal/interfaces/networkmanager.h"
 #include "shared/network/session/directmatch.h"
@@ -254,6 +256,36 @@ void SetupScript::SetGameBastion(const char* scenario)
 {
     SetUpLocalMatch(WorldManager::ScenarioList::Bastion, scenario, "MP ", GT_SINGLEPLAYER_BASTION,
                     0, true);
+    const BastionState* state = BastionState::GetActive();
+    m_gameInfo.SetStartingWave(state != nullptr ? state->GetStartingWave() : 1);
+    for (size_t i = 0; i < m_gameInfo.GetPlayerCount(); ++i)
+    {
+        RefreshBastionLoadout(i);
+    }
+}
+
+void SetupScript::RefreshBastionLoadout(size_t index)
+{
+    if ((m_gameInfo.GetGameType() & GameInfo::kBastionTypes) == 0 ||
+        index >= m_gameInfo.GetPlayerCount())
+    {
+        return;
+    }
+    GameInfo::PlayerInfo& player = m_gameInfo.GetPlayer(index);
+    player.heroLoadout = SlotHeroLoadout();
+    if (player.kind == GameInfo::LocalHuman)
+    {
+        const BastionState* state = BastionState::GetActive();
+        const BastionHeroRecord* hero = state != nullptr ? state->GetSelectedHero() : nullptr;
+        if (hero != nullptr)
+        {
+            player.heroLoadout = MakeSlotHeroLoadout(*hero, state->GetTuning());
+        }
+    }
+    else if (player.kind == GameInfo::LocalComputer)
+    {
+        player.heroLoadout = MakeDefaultHeroLoadout(player.raceId, BastionTuning::FromBlueprints());
+    }
 }
 
 void SetupScript::SetUpHostedMatch(WorldManager::ScenarioList list, const char* scenario,

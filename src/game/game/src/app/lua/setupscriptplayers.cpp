@@ -184,6 +184,7 @@ void SetupScript::SetPlayerRace(int index, const char* race)
     }
     slot->raceName = raceName.substr(0, GameInfo::kMaxRaceNameLength);
     slot->raceId = raceId;
+    RefreshBastionLoadout(static_cast<size_t>(index));
 }
 
 void SetupScript::SetPlayerTeam(int index, int team)
@@ -260,6 +261,7 @@ void SetupScript::SetPlayerToAI(int index)
         slot->stationAddress = 0;
     }
     ResetToComputer(static_cast<size_t>(index));
+    RefreshBastionLoadout(static_cast<size_t>(index));
 }
 
 void SetupScript::SetPlayerReady(int index)
