@@ -171,7 +171,7 @@ TEST_F(MatchStatsTest, OnlyAnOnlineNetworkMatchReportsItsResult)
         {"network kind 2", false, true, true, 2, true, 1, false},
         {"a local-network match", false, true, true, 1, true, 1, false},
         {"ranked statistics unread", false, true, true, 0, false, 1, false},
-        {"the survival mode", false, true, true, 0, true, 4, false},
+        {"the survival mode, by its own report", false, true, true, 0, true, 4, true},
         {"an unknown report type", false, true, true, 0, true, 9, false},
         {"a ranked one against one", false, true, true, 0, true, 1, true},
         {"a free-for-all", false, true, true, 0, true, 5, true},

@@ -440,6 +440,34 @@ public:
                                     const PvpStatsRecord& record);
     // ---- end of ranked results ----
 
+    // ---- Survival-mode results (statloggingbastion.cpp) ----
+    // The local player of a survival match, as its match description gives it.
+    struct BastionPlayerRecord
+    {
+        std::u16string name;     // for traces
+        int32_t heroIndex = -1;  // 0 to 6: the hero of the per-hero statistic names
+    };
+    // The survival leaderboards of the maps "Survive01" and "Survive02" (any case).
+    static constexpr const char* kBastionMaps[] = {"Survive01", "Survive02"};
+    // After a survival match, with the hero's experience and prestige level after it: the
+    // hero's statistics (over the record LoadBastionStats read before the match), then the
+    // score and the wave leaderboard of the map played. False at the first step that fails;
+    // what was written before stays. The end reasons 3, 7 and 10 report nothing and succeed.
+    bool ReportBastionResult(const BastionPlayerRecord& player, const PlayerStatsEntry& entry,
+                             float experience, int32_t prestigeLevel, int32_t endReason);
+    bool ReportBastionStats(const BastionPlayerRecord& player, const PlayerStatsEntry& entry,
+                            float experience, int32_t prestigeLevel);
+    // The map is that of the match service's current match; none, or another map, fails.
+    bool ReportBastionHighestScore(const BastionPlayerRecord& player, const PlayerStatsEntry& entry,
+                                   float experience, int32_t prestigeLevel);
+    // Ranked by the wave, then by the shorter match (GetBastionWaveRating).
+    bool ReportBastionHighestWave(const BastionPlayerRecord& player, const PlayerStatsEntry& entry,
+                                  float experience, int32_t prestigeLevel);
+    // The wave in the bits from 25 up, below it the seconds short of 0x1FFFFFF (0 for a match
+    // longer than that).
+    static int32_t GetBastionWaveRating(int32_t wave, int32_t seconds);
+    // ---- end of survival-mode results ----
+
 private:
     // Sign-in pass: pending results of every size and race; true when anything was written.
     bool ApplyPendingResults(uint64_t userId);

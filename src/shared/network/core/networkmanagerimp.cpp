@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/debug/trace.h"
+#include "shared/network/internal/interfaces/accountinterface.h"
 
 namespace Net
 {
@@ -104,6 +105,7 @@ MatchService* NetworkManagerImp::GetMatchService()
 void NetworkManagerImp::Pump()
 {
     ++m_pumps;
+    Net::GetAccountInterface().DispatchEvents(&ListenerRegistry::Deliver);
     m_leaderboard.DispatchEvents();
     if (m_pumpHook)
     {

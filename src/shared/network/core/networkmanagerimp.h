@@ -115,8 +115,8 @@ public:
     void SetDirectPort(uint16_t port) { m_directPort = port; }
     uint16_t GetDirectPort() const { return m_directPort; }
 
-    // One update pass; the frame loop calls it once per frame. Delivers the answers of the
-    // statistics service.
+    // One update pass; the frame loop calls it once per frame. Delivers the events of the
+    // account (title data, sign-in), then the answers of the statistics service.
     void Pump();
     int32_t GetPumpCount() const { return m_pumps; }
     void RenderOverlay() {}

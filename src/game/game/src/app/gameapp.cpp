@@ -39,6 +39,7 @@
 #include "kits/crashreporter/minidmpsender.h"
 #include "kits/steam/steamclient.h"
 #include "shared/network/core/leaderboardinterface.h"
+#include "shared/network/core/listener.h"
 #include "shared/network/internal/interfaces/accountinterface.h"
 
 namespace
@@ -269,6 +270,10 @@ bool GameApp::InitGlobal()
         Net::SetOfflineStatsFolder(stats);
     }
     StatLogging::Instance().SetContentManager(&m_data->contentManager);
+    // The offline profile is signed in from the start. Its announcement goes out at once, so
+    // that the survival manager's load of the player's progress is answered by the first pump.
+    Net::SignInLocalProfile();
+    Net::GetAccountInterface().DispatchEvents(&Net::ListenerRegistry::Deliver);
     dbTracef("GAME -- Ashfall 2, EXE Version: %d.%d, Build %s", kExeVersionMajor, kExeVersionMinor,
              kBuild);
     AddFileLogComment("[APP START]");
@@ -490,8 +495,7 @@ void GameApp::ShutFrontEnd()
     CampaignManager::Destroy();
     if (BastionManager* bastion = BastionManager::Instance())
     {
-        bastion->SetActive(false);
-        dbTracef("BastionManager -- Deactivated.");
+        bastion->Deactivate();
     }
     m_data->mode = MODE_None;
 }
@@ -556,6 +560,11 @@ bool GameApp::GetBlueprintSummary(size_t& groups, uint32_t& dataChecksum) const
 
 void GameApp::UnloadMod()
 {
+    // The survival state refers to the blueprints that go with the mod.
+    if (BastionManager* bastion = BastionManager::Instance())
+    {
+        bastion->OnBlueprintsUnloading();
+    }
     InstallComputerPlayers(false, false);
     m_data->lists.Get(AppInitLists::kModLoadInit).Unload();
     GetSimInterfaceImp().DestroySquadFactory();

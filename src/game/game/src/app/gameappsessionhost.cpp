@@ -45,6 +45,8 @@
 #include "game/gamemod/mod/teamcolourmanager.h"
 #include "game/gamemod/mod/vesk.h"
 #include "game/gamemod/mod/weaponhit.h"
+#include "shared/network/core/networkmanagerimp.h"
+#include "shared/network/internal/interfaces/accountinterface.h"
 #include "shared/network/internal/interfaces/matchservice.h"
 #include "shared/network/internal/interfaces/networkmanager.h"
 #include "shared/network/session/networksession.h"
@@ -280,6 +282,7 @@ bool GameAppSessionHost::ReportMatchStatistics()
         context.localUser = info.GetPlayer(static_cast<size_t>(local)).userId;
     }
     context.endCode = m_app.GetGameExitInfo().endCode;
+    context.endReason = session != nullptr ? session->GetEndReason() : 0;
     context.minimumMatchSeconds = 0;  // no multiplayer tuning and rank table in our data
     context.highestRankThreshold = INT32_MAX;
     context.ratingParameters = m_app.GetContentManager().GetRatingParameters(reportType);
@@ -297,8 +300,39 @@ bool GameAppSessionHost::ReportMatchStatistics()
             }
         }
     }
-    const bool reported = MatchStatsReport::ReportMatchStats(info, context);
+    context.bastionDataCrc = m_app.GetContentManager().GetBastionDataCRC();
+    const Net::NetworkManagerImp* manager = Net::NetworkManagerImp::Get();
+    if (const Net::VersionRecord* version =
+            manager != nullptr ? manager->GetLocalVersion() : nullptr)
+    {
+        context.advertisedContentCrc = version->contentChecksum;
+    }
+    context.findBastionHero = [](size_t slotIndex)
+    {
+        const BastionManager* bastion = BastionManager::Instance();
+        if (bastion == nullptr)
+        {
+            return MatchStatsReport::BastionHero{};
+        }
+        const BastionManager::HeroSnapshot& last = bastion->GetLastHero();
+        return MatchStatsGather::FindBastionHero(bastion->IsActive(), bastion->GetState(),
+                                                 {last.level, last.experience, last.prestige},
+                                                 slotIndex);
+    };
+    context.bastionHeroOutcome = m_bastionHeroOutcome;
+    // The survival achievements go to the signed-in user, the offline profile too.
+    Net::ProfileInfo profile;
+    if ((info.GetGameType() & GameInfo::kBastionTypes) != 0 && !context.localUser &&
+        Net::GetAccountInterface().GetLocalUser(0, profile))
+    {
+        context.localUser = profile.userID;
+    }
+    // A survival match reports its own way, online or not.
+    const bool reported = (info.GetGameType() & GameInfo::kBastionTypes) != 0
+                              ? MatchStatsReport::ReportSurvivalMatch(info, context)
+                              : MatchStatsReport::ReportMatchStats(info, context);
     m_standings = std::move(context.standings);
+    m_bastionHeroOutcome = context.bastionHeroOutcome;
     return reported;
 }
 
@@ -343,8 +377,9 @@ bool GameAppSessionHost::ReportSimulationStatistics()
     sources.campaign =
         CampaignManager::Exists() ? CampaignManager::Instance()->GetCurrentState() : nullptr;
     sources.developerMode = m_app.IsDeveloperMode();
-    const BastionManager* bastion = BastionManager::Instance();
+    BastionManager* bastion = BastionManager::Instance();
     sources.survivalActive = bastion != nullptr && bastion->IsActive();
+    sources.bastionState = bastion != nullptr ? bastion->GetState() : nullptr;
     sources.standings = &m_standings;
     return SimStatsReport::Send(m_app.GetStatsService(),
                                 MatchStatsGather::GatherSimStats(info, *log, sources));
@@ -384,6 +419,15 @@ void GameAppSessionHost::OnMatchStarted(GameObj& session)
 {
     m_session = &session;
     m_luaSession = std::make_unique<MatchLuaSession>(session, m_app.GetGameInfo());
+    m_bastionHeroOutcome.reset();
+    // The survival results add to the hero's statistics as they stand before the match.
+    const GameInfo& info = m_app.GetGameInfo();
+    const int32_t local = info.GetLocalPlayerIndex();
+    if ((info.GetGameType() & GameInfo::kBastionTypes) != 0 && local >= 0)
+    {
+        const GameInfo::PlayerInfo& player = info.GetPlayer(static_cast<size_t>(local));
+        StatLogging::Instance().LoadBastionStats(player.userId, player.heroIndex);
+    }
 }
 
 InitList::LoadResult GameAppSessionHost::LoadStep(const char* name)
@@ -579,6 +623,12 @@ void GameAppSessionHost::RunGameEndScripts()
 
 void GameAppSessionHost::OnMatchEnding()
 {
+    // A survival match's end saves the local progress and stops it hearing the match.
+    if (BastionManager* bastion = BastionManager::Instance();
+        bastion != nullptr && (m_app.GetGameInfo().GetGameType() & GameInfo::kBastionTypes) != 0)
+    {
+        bastion->OnGameEnd();
+    }
     // What the world's teardown does is no part of the match: the statistics stop counting
     // and leave its event system and players while they still stand.
     StatLogging& statistics = StatLogging::Instance();

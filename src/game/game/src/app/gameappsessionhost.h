@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 
 #include "game/game/src/app/stats/directmatchstatistics.h"
 #include "game/game/src/app/stats/matchresultservice.h"
@@ -78,6 +79,7 @@ private:
     // the result report changed, by user id.
     InMemoryMatchResults m_matchResults;
     std::map<uint64_t, MatchStatsReport::Standing> m_standings;
+    std::optional<bool> m_bastionHeroOutcome;  // the survival hero report of this match
     // The match statistics as the match ended (MatchSummary's statisticsPlayers, statistics).
     std::string m_endStatisticsPlayers;
     std::string m_endStatistics;

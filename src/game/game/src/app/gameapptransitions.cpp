@@ -24,6 +24,7 @@
 #include "game/game/src/gameobj/sync/playbacksynchronization.h"
 #include "game/gameengine/savedgames.h"
 #include "game/gameengine/worldmanager.h"
+#include "game/gamemod/contentmanagement/bastionmanager.h"
 #include "game/gamemod/contentmanagement/modachievement.h"
 #include "game/gamemod/mod/modsetup.h"
 #include "game/scaleform/loadingoverlaymovie.h"
@@ -344,6 +345,12 @@ void GameApp::TransitionGameStart(bool reportStats)
     d.gameObj->StartGameObj(std::move(strategy), std::move(loadArbitrator), std::move(controller),
                             std::move(lagArbitrator), std::move(concessionArbitrator));
     d.visFrame.Reset();
+    // A survival match: the local progress is saved and hears the match's events.
+    if (BastionManager* bastion = BastionManager::Instance();
+        bastion != nullptr && (type & GameInfo::kBastionTypes) != 0)
+    {
+        bastion->OnGameStart();
+    }
     if (ModAchievement* achievements = ModAchievement::Instance())
     {
         achievements->OnGameStart();

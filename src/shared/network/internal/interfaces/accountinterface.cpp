@@ -74,6 +74,15 @@ std::vector<std::string> ListFiles(const std::filesystem::path& folder)
 }
 }  // namespace
 
+const UserTitleDataEvent* AsUserTitleDataEvent(const Event& event)
+{
+    const bool titleData =
+        event.type == kAccountEventSetUserTitleData || event.type == kAccountEventGetUserTitleData;
+    return event.listenerKind == kListenerAccount && titleData
+               ? static_cast<const UserTitleDataEvent*>(&event)
+               : nullptr;
+}
+
 AccountInterface& GetAccountInterface()
 {
     if (NetworkManager* manager = NetworkManager::Instance())
@@ -89,6 +98,11 @@ AccountInterface& GetAccountInterface()
 void SetLocalAccountFolder(const std::filesystem::path& folder)
 {
     ProcessAccount() = LocalAccount(folder);
+}
+
+void SignInLocalProfile()
+{
+    ProcessAccount().SignIn();
 }
 
 LocalAccount::LocalAccount(std::filesystem::path folder) : m_Folder(std::move(folder)) {}
@@ -215,6 +229,82 @@ bool LocalAccount::DeleteUserFile(const std::u16string& path)
     }
     std::error_code error;
     return std::filesystem::remove(m_Folder / name, error) && !error;
+}
+
+namespace
+{
+UserTitleDataEvent MakeTitleDataEvent(int32_t type, const std::u16string& fileName)
+{
+    UserTitleDataEvent event;
+    event.listenerKind = kListenerAccount;
+    event.type = type;
+    event.fileName = fileName;
+    return event;
+}
+}  // namespace
+
+bool LocalAccount::GetUserTitleData(const std::u16string& fileName)
+{
+    UserTitleDataEvent event = MakeTitleDataEvent(kAccountEventGetUserTitleData, fileName);
+    const uint32_t size = GetUserFileSize(fileName);
+    if (size == 0)
+    {
+        event.result = UserTitleDataEvent::kResultMissing;
+    }
+    else if (size <= kMaxTitleDataSize)
+    {
+        event.data.resize(size);
+        if (ReadUserFile(fileName, event.data.data(), size) == size)
+        {
+            event.result = UserTitleDataEvent::kResultSuccess;
+        }
+        else
+        {
+            event.data.clear();
+        }
+    }
+    event.success = event.result == UserTitleDataEvent::kResultSuccess;
+    m_events.push_back(std::move(event));
+    return true;
+}
+
+bool LocalAccount::SetUserTitleData(const std::u16string& fileName, const void* data,
+                                    uint32_t length)
+{
+    UserTitleDataEvent event = MakeTitleDataEvent(kAccountEventSetUserTitleData, fileName);
+    event.success = false;
+    if (length <= kMaxTitleDataSize)
+    {
+        WriteUserFile(fileName, data, length, event.success);
+    }
+    event.result =
+        event.success ? UserTitleDataEvent::kResultSuccess : UserTitleDataEvent::kResultFailed;
+    m_events.push_back(std::move(event));
+    return true;
+}
+
+size_t LocalAccount::DispatchEvents(EventDelivery deliver)
+{
+    std::deque<UserTitleDataEvent> events;
+    events.swap(m_events);
+    for (const UserTitleDataEvent& event : events)
+    {
+        if (deliver != nullptr)
+        {
+            deliver(event);
+        }
+    }
+    return events.size();
+}
+
+void LocalAccount::SignIn()
+{
+    m_SignedIn = true;
+    UserTitleDataEvent event;
+    event.listenerKind = kListenerAccount;
+    event.type = kAccountEventSelectProfile;
+    event.success = true;
+    m_events.push_back(std::move(event));
 }
 
 uint64_t LocalAccount::GetAvailableUserStorage() const

@@ -4,14 +4,24 @@
 // user's record, and the user's own file storage (per-account files such as campaign saves).
 // Paths are wide texts; the storage converts them to UTF-8 file names.
 //
+// The user storage is also the account's remote storage: the title-data files ("Bastion.sav")
+// are user files, read and written asynchronously. Each title-data request ends with an account
+// event (a UserTitleDataEvent) that DispatchEvents hands over; the network manager's pump
+// delivers them through the listener registry.
+//
 // LocalAccount is the offline account every machine has: user 0 signed in with the offline
 // flag set, its storage the files of one folder, written to a temporary file that is renamed
-// over the old one so that a failed write never loses a save.
+// over the old one so that a failed write never loses a save. Its title-data requests are
+// carried out at once; only their events wait for the next dispatch. Main thread.
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <string>
+#include <vector>
+
+#include "shared/network/core/listener.h"
 
 namespace Net
 {
@@ -23,6 +33,33 @@ struct UserInfo
 };
 // The signed-in profile's record: its 64-bit user id and display name.
 using ProfileInfo = UserInfo;
+
+// Account event kinds (Event::type of listener kind kListenerAccount).
+inline constexpr int32_t kAccountEventUsedRemotely = 1;
+inline constexpr int32_t kAccountEventConnect = 2;
+inline constexpr int32_t kAccountEventSelectProfile = 5;
+inline constexpr int32_t kAccountEventSignedOut = 12;
+inline constexpr int32_t kAccountEventSetUserTitleData = 18;
+inline constexpr int32_t kAccountEventGetUserTitleData = 19;
+
+// The end of a title-data request. Every account event of kind 18 or 19 is one of these.
+// Kind 18 (write): `success`. Kind 19 (read): `result` and, on success, the file's bytes.
+struct UserTitleDataEvent : Event
+{
+    enum Result : int32_t
+    {
+        kResultSuccess = 0,
+        kResultMissing = 1,
+        kResultFailed = 2,
+    };
+
+    std::u16string fileName;
+    int32_t result = kResultFailed;
+    std::vector<uint8_t> data;
+};
+
+// The title-data event an account event is, or null for another kind.
+const UserTitleDataEvent* AsUserTitleDataEvent(const Event& event);
 
 class AccountInterface
 {
@@ -55,12 +92,30 @@ public:
                                bool& success) = 0;
     virtual bool DeleteUserFile(const std::u16string& path) = 0;
     virtual uint64_t GetAvailableUserStorage() const = 0;
+
+    // Title data: remote-storage files of at most kMaxTitleDataSize bytes, read and written
+    // asynchronously. Each request ends with one UserTitleDataEvent; false when none will come
+    // (no such service: the default).
+    static constexpr uint32_t kMaxTitleDataSize = 65536;
+    virtual bool GetUserTitleData(const std::u16string& /*fileName*/) { return false; }
+    virtual bool SetUserTitleData(const std::u16string& /*fileName*/, const void* /*data*/,
+                                  uint32_t /*length*/)
+    {
+        return false;
+    }
+    // Hands the events of finished requests to `deliver`, in order; returns how many. Events
+    // queued while delivering wait for the next call.
+    using EventDelivery = void (*)(const Event&);
+    virtual size_t DispatchEvents(EventDelivery /*deliver*/) { return 0; }
 };
 
 // The account of the running program: the network manager's when it has one, else the
 // process's LocalAccount (one object for the run; it holds no files and takes no writes until
 // SetLocalAccountFolder has given it a folder).
 AccountInterface& GetAccountInterface();
+// Signs the process's offline profile in and announces it: a select-profile event (kind 5,
+// success) waits for the next dispatch of the process's account.
+void SignInLocalProfile();
 // The folder of the offline account's user storage (the shell sets
 // "<user folder>/Saved Games/Campaign/"); created on the first write. An empty path takes the
 // folder away again. File names must be plain (no separator, "." or "..", drive or control
@@ -82,14 +137,25 @@ public:
                        bool& success) override;
     bool DeleteUserFile(const std::u16string& path) override;
     uint64_t GetAvailableUserStorage() const override;
+    // A missing file ends as kResultMissing, one over kMaxTitleDataSize or unreadable as
+    // kResultFailed. A write over kMaxTitleDataSize fails (it could not be read back) and,
+    // like any failed write, leaves the old file.
+    bool GetUserTitleData(const std::u16string& fileName) override;
+    bool SetUserTitleData(const std::u16string& fileName, const void* data,
+                          uint32_t length) override;
+    size_t DispatchEvents(EventDelivery deliver) override;
 
+    // Signs user 0 in and queues the select-profile event.
+    void SignIn();
     // Tests: sign the user out, or fix the free bytes reported.
     void SetSignedIn(bool signedIn) { m_SignedIn = signedIn; }
     void SetAvailableStorageOverride(uint64_t bytes) { m_AvailableOverride = bytes; }
+    size_t GetQueuedEventCount() const { return m_events.size(); }
 
 private:
     std::filesystem::path m_Folder;
     bool m_SignedIn = true;
     uint64_t m_AvailableOverride = UINT64_MAX;  // UINT64_MAX: ask the file system
+    std::deque<UserTitleDataEvent> m_events;    // finished requests (and the sign-in)
 };
 }  // namespace Net

@@ -1,5 +1,7 @@
 #include "game/game/src/app/monitors/monitorservices.h"
 
+#include <utility>
+
 #include "engine/debug/trace.h"
 #include "engine/platform/time.h"
 #include "engine/util/configfile.h"
@@ -100,12 +102,19 @@ bool MonitorServicesImpl::IsStatsBusy()
     return StatLogging::Instance().HasPendingRequests();
 }
 
+bool MonitorServicesImpl::IsBastionBusy()
+{
+    const BastionManager* bastion = BastionManager::Instance();
+    return bastion != nullptr && bastion->IsBusy();
+}
+
 void MonitorServicesImpl::RequestBastionReadyCallback(std::function<void(bool loaded)> callback)
 {
-    // The survival data loads with the manager, so it is ready whenever the manager exists.
-    if (callback)
+    // The manager calls back once its load has ended; while nobody is signed in it never does,
+    // and the waiting monitor gives up at its limit.
+    if (BastionManager* bastion = BastionManager::Instance())
     {
-        callback(BastionManager::Instance() != nullptr);
+        bastion->RequestActivation(std::move(callback));
     }
 }
 
@@ -113,9 +122,8 @@ void MonitorServicesImpl::DeactivateBastion()
 {
     if (BastionManager* bastion = BastionManager::Instance())
     {
-        bastion->SetActive(false);
+        bastion->Deactivate();
     }
-    dbTracef("BastionManager -- Deactivated.");
 }
 
 void MonitorServicesImpl::SetLocalSetting(const char* key, int32_t value)

@@ -127,7 +127,7 @@ public:
     bool IsStatsBusy() override;
     bool NeedsOldStatsConversion() override { return false; }
     int64_t StoreConvertedStats() override { return -1; }
-    bool IsBastionBusy() override { return false; }
+    bool IsBastionBusy() override;
     void RequestBastionReadyCallback(std::function<void(bool loaded)> callback) override;
     void DeactivateBastion() override;
     void SetLocalSetting(const char* key, int32_t value) override;

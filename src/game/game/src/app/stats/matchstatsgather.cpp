@@ -10,6 +10,8 @@
 #include "game/gamemod/campaign/campaignmission.h"
 #include "game/gamemod/campaign/campaignsquad.h"
 #include "game/gamemod/campaign/campaignstate.h"
+#include "game/gamemod/contentmanagement/bastionherorecord.h"
+#include "game/gamemod/contentmanagement/bastionstate.h"
 #include "game/gamemod/contentmanagement/statlogging.h"
 #include "game/gamemod/mod/modplayer.h"
 #include "game/gamemod/mod/modsetup.h"
@@ -155,6 +157,79 @@ std::optional<SimStatsReport::CampaignRow> GatherCampaignRow(uint32_t gameType,
     return row;
 }
 
+SimStatsReport::BastionRow GatherBastionRow(const GameInfo& info, const StatLoggingInternal& log,
+                                            const BastionState* state)
+{
+    SimStatsReport::BastionRow row;
+    int32_t heroes = 0;
+    int64_t levels = 0;
+    int32_t lowest = 0;
+    int32_t highest = 0;
+    for (size_t i = 0; i < info.GetPlayerCount() && state != nullptr; ++i)
+    {
+        const GameInfo::PlayerInfo& slot = info.GetPlayer(i);
+        const BastionHeroRecord* hero = GameInfo::FieldsArmy(slot.kind)
+                                            ? state->GetPlayerHeroRecord(static_cast<int32_t>(i))
+                                            : nullptr;
+        if (hero == nullptr || hero->GetBlueprint() == nullptr)
+        {
+            continue;
+        }
+        const int32_t level = hero->GetLevel();
+        if (heroes == 0)
+        {
+            const auto named = NameOf(hero->GetBlueprint(), false);
+            row.heroNameKey = named ? named->nameKey : 0;
+            lowest = level;
+            highest = level;
+        }
+        lowest = std::min(lowest, level);
+        highest = std::max(highest, level);
+        levels += level;
+        ++heroes;
+    }
+    if (heroes == 0)
+    {
+        return SimStatsReport::BastionRow{};
+    }
+    for (size_t i = 0; i < info.GetPlayerCount(); ++i)
+    {
+        const GameInfo::PlayerInfo& slot = info.GetPlayer(i);
+        const PlayerStatsEntry* entry =
+            slot.kind == GameInfo::LocalHuman || slot.kind == GameInfo::RemoteHuman
+                ? log.FindPlayerEntry(static_cast<uint32_t>(slot.playerId))
+                : nullptr;
+        if (entry != nullptr)
+        {
+            row.finalWave = row.finalWave != 0 || entry->finalWaveCompleted ? 1 : 0;
+            row.finalScore = LargerBastionScore(row.finalScore, entry->bastionScore);
+        }
+    }
+    row.hasHero = true;
+    row.averageHeroLevel = static_cast<float>(static_cast<double>(levels) / heroes);
+    row.heroLevelSpread = highest - lowest;
+    return row;
+}
+
+MatchStatsReport::BastionHero FindBastionHero(bool survivalActive, const BastionState* state,
+                                              const MatchStatsReport::BastionHero& lastHero,
+                                              size_t slotIndex)
+{
+    if (!survivalActive)
+    {
+        return lastHero;
+    }
+    const BastionHeroRecord* hero =
+        state != nullptr && slotIndex < BastionState::kPlayerHeroCount
+            ? state->GetPlayerHeroRecord(static_cast<int32_t>(slotIndex))
+            : nullptr;
+    if (hero == nullptr)
+    {
+        return {};
+    }
+    return {hero->GetLevel(), hero->GetExperience(), hero->GetPrestigeLevel()};
+}
+
 void SetFinalStates(StatLoggingInternal& log, const World& world)
 {
     for (size_t i = 0; i < world.GetPlayerCount(); ++i)
@@ -255,8 +330,7 @@ SimStatsReport::Input GatherSimStats(const GameInfo& info, const StatLoggingInte
     in.campaign = GatherCampaignRow(info.GetGameType(), sources.campaign, log);
     if (sources.survivalActive)
     {
-        // The survival state keeps no hero levels, final wave or score: the row has no values.
-        in.bastion = SimStatsReport::BastionRow{};
+        in.bastion = GatherBastionRow(info, log, sources.bastionState);
     }
     for (const StatLogDeathRecord& death : log.deaths)
     {

@@ -11,6 +11,7 @@
 #include "game/game/src/app/stats/matchstatsreport.h"
 #include "game/game/src/app/stats/simstatsreport.h"
 
+class BastionState;
 class CampaignState;
 class GameInfo;
 class ModSetup;
@@ -37,6 +38,20 @@ std::optional<SimStatsReport::CampaignRow> GatherCampaignRow(uint32_t gameType,
                                                              const CampaignState* campaign,
                                                              const StatLoggingInternal& log);
 
+// The "Bastion" row of a survival match, over the heroes the players of the description's
+// slots brought (the state's player heroes of those slots that have a hero): the first hero's
+// name key, the mean level and the spread of the levels; the final wave completed and the
+// score are the match's (any human's completed final wave, the best human score). Without a
+// hero the row has no values.
+SimStatsReport::BastionRow GatherBastionRow(const GameInfo& info, const StatLoggingInternal& log,
+                                            const BastionState* state);
+
+// The hero the player of a slot brought to a survival match, after it: with the survival mode
+// active the state's player hero of the slot, else the selected hero as the manager kept it.
+MatchStatsReport::BastionHero FindBastionHero(bool survivalActive, const BastionState* state,
+                                              const MatchStatsReport::BastionHero& lastHero,
+                                              size_t slotIndex);
+
 struct Sources
 {
     const World* world = nullptr;
@@ -44,6 +59,7 @@ struct Sources
     const CampaignState* campaign = nullptr;  // the loaded campaign's state, if any
     bool developerMode = false;
     bool survivalActive = false;
+    const BastionState* bastionState = nullptr;  // the survival state, if any
     // The players' standings after the result report (ratings before and after).
     const std::map<uint64_t, MatchStatsReport::Standing>* standings = nullptr;
 };

@@ -7,11 +7,16 @@
 #include <vector>
 
 #include "engine/base/asciicase.h"
+#include "engine/base/utf.h"
 #include "engine/debug/trace.h"
 #include "game/game/src/app/gameinfo/gameinfo.h"
 #include "game/game/src/app/stats/rankpoints.h"
 #include "game/gamemod/contentmanagement/modachievement.h"
+#include "game/gamemod/contentmanagement/playerstatsentry.h"
 #include "game/gamemod/contentmanagement/statlogging.h"
+#include "game/gamemod/simulation/propertybags/factionraceids.h"
+#include "shared/network/core/networkmanagerimp.h"
+#include "shared/network/internal/interfaces/matchservice.h"
 
 namespace
 {
@@ -32,6 +37,68 @@ constexpr int32_t kDecisiveValue = 500;
 constexpr int32_t kEndCodeGameOver = 2;
 constexpr const char* kMapTimeScenarios[] = {"2p_IceStationObelis", "4p_SelenonFissure",
                                              "6p_ArgentShelf"};
+
+// Survival achievements: the score thresholds, the hero level above which the top level
+// counts, the final wave of each map, the long survival on the first map, and the kills of the
+// heroes of some races (the running total, then the match's).
+struct ScoreAchievement
+{
+    int64_t threshold;
+    int32_t achievement;
+};
+constexpr ScoreAchievement kScoreAchievements[] = {
+    {500000, 50}, {1500000, 51}, {2500000, 52}, {5000000, 53}, {10000000, 54}};
+constexpr int32_t kMaxLevelAchievement = 55;
+constexpr int32_t kMaxLevelAbove = 19;
+constexpr int32_t kFinalWaveAchievements[] = {56, 57};  // by survival map
+constexpr int32_t kLongSurvivalAchievement = 68;
+constexpr int32_t kLongSurvivalAbove = 16;
+struct KillAchievements
+{
+    FactionRaceIds::Faction faction;
+    int32_t total;
+    int32_t inMatch;  // -1: none
+};
+constexpr KillAchievements kKillAchievements[] = {
+    {FactionRaceIds::kOrdovars, 58, 59},
+    {FactionRaceIds::kIronmark, 62, -1},
+    {FactionRaceIds::kGruknars, 66, 67},
+};
+// Game types whose result the match service receives.
+constexpr uint32_t kMultiplayerTypes = 0x558;
+
+// The match service's view of a survival match played without an online match (a
+// single-player match), for the length of its report: its map, id and type from the match
+// description, this machine its host.
+class LocalSurvivalMatch final : public Net::MatchService
+{
+public:
+    explicit LocalSurvivalMatch(const GameInfo& info)
+    {
+        m_info.matchID = info.GetOnlineId();
+        m_info.mapName = base::Utf8ToUtf16(info.GetScenarioInfo().GetFileName());
+        m_info.matchType = MatchResultService::RT_Survival;
+    }
+    bool GetMatchInfo(Net::MatchInfo& out) const override
+    {
+        out = m_info;
+        return true;
+    }
+    bool IsHost() const override { return true; }
+    bool GetLocalPeer(Net::PeerInfo&) const override { return false; }
+    bool GetPeerInfo(uint64_t, Net::PeerInfo&) const override { return false; }
+    bool GetLocalStation(Net::StationInfo&) const override { return false; }
+    bool GetMembers(std::vector<Net::MatchPlayerInfo>& out) const override
+    {
+        out.clear();
+        return false;
+    }
+    void SetSlotRandomRaceAndHero(int32_t, uint8_t, uint8_t) override {}
+    void ResetSlot(int32_t) override {}
+
+private:
+    Net::MatchInfo m_info;
+};
 
 bool IsComputer(const Slot& slot)
 {
@@ -97,15 +164,6 @@ int32_t FindBestPlayer(const GameInfo& info, const MatchStatsReport::Context& co
         }
     }
     return tie ? -1 : best;
-}
-
-void TracePlayerInfo(const Slot& slot, int32_t result)
-{
-    dbTracef("PlayerInfo - SimID:%u, raceID:%d, teamID:%d, uid:%u:%u, result:%d:%s",
-             static_cast<unsigned>(slot.playerId), static_cast<int>(slot.raceId),
-             static_cast<int>(slot.team), static_cast<unsigned>(slot.userId >> 32),
-             static_cast<unsigned>(slot.userId & 0xFFFFFFFFu), static_cast<int>(result),
-             StatLogging::GetPlayerResultName(result));
 }
 
 void TraceComputer(const char* report, const Slot& slot)
@@ -261,7 +319,7 @@ bool AddEntry(const char* report, const Slot& slot, const MatchStatsReport::Cont
         return false;
     }
     result = ResultOf(context, slot);
-    TracePlayerInfo(slot, result);
+    MatchStatsReport::TracePlayerInfo(slot, result);
     record.entries.push_back({slot.userId, result, static_cast<uint8_t>(slot.team), slot.raceId,
                               static_cast<uint32_t>(slot.playerId)});
     if (!hasStatistics)
@@ -274,6 +332,15 @@ bool AddEntry(const char* report, const Slot& slot, const MatchStatsReport::Cont
 
 namespace MatchStatsReport
 {
+void TracePlayerInfo(const GameInfo::PlayerInfo& player, int32_t result)
+{
+    dbTracef("PlayerInfo - SimID:%u, raceID:%d, teamID:%d, uid:%u:%u, result:%d:%s",
+             static_cast<unsigned>(player.playerId), static_cast<int>(player.raceId),
+             static_cast<int>(player.team), static_cast<unsigned>(player.userId >> 32),
+             static_cast<unsigned>(player.userId & 0xFFFFFFFFu), static_cast<int>(result),
+             StatLogging::GetPlayerResultName(result));
+}
+
 int32_t GetRankedStatisticsIndex(int32_t reportType)
 {
     switch (reportType)
@@ -342,8 +409,9 @@ bool ReportMatchStats(const GameInfo& info, Context& context)
         case MatchResultService::RT_FreeForAllSolo:
         case MatchResultService::RT_FreeForAllTeams:
             return ReportMatchStatsForPVP(info, context, record.reportType);
+        case MatchResultService::RT_Survival:
+            return ReportMatchStatsForBastion(info, context);
         default:
-            // The survival mode's result is reported by its own screens.
             return false;
     }
 }
@@ -568,5 +636,161 @@ void UpdatePlayerRatings(const GameInfo& info, Context& context, int32_t reportT
                                   weight);
         standing.displayRating = static_cast<float>(ratings.newDisplayRating);
     }
+}
+
+void GrantBastionAchievements(const GameInfo& info, const Context& context,
+                              const GameInfo::PlayerInfo& player, const PlayerStatsEntry& entry,
+                              int32_t heroLevel)
+{
+    if (context.achievements == nullptr || !context.localUser ||
+        *context.localUser != player.userId)
+    {
+        return;
+    }
+    ModAchievement& achievements = *context.achievements;
+    for (const ScoreAchievement& row : kScoreAchievements)
+    {
+        if (row.threshold <= entry.bastionScore)
+        {
+            achievements.AddProgress(row.achievement, 1);
+        }
+    }
+    if (heroLevel > kMaxLevelAbove)
+    {
+        achievements.AddProgress(kMaxLevelAchievement, 1);
+    }
+    const std::string scenario = info.GetScenarioInfo().GetFileName();
+    int32_t map = -1;
+    for (size_t i = 0; i < std::size(StatLogging::kBastionMaps); ++i)
+    {
+        if (base::EqualsNoCase(scenario, StatLogging::kBastionMaps[i]))
+        {
+            map = static_cast<int32_t>(i);
+        }
+    }
+    if (entry.finalWaveCompleted && map >= 0)
+    {
+        achievements.AddProgress(kFinalWaveAchievements[map], 1);
+    }
+    const auto isRace = [&player](FactionRaceIds::Faction faction)
+    {
+        const uint8_t race = FactionRaceIds::Get(faction);
+        return race != FactionRaceIds::kNoRace && player.raceId == race;
+    };
+    if (entry.bastionWave > kLongSurvivalAbove && isRace(FactionRaceIds::kNethraxOrdovars) &&
+        map == 0)
+    {
+        achievements.AddProgress(kLongSurvivalAchievement, 1);
+    }
+    for (const KillAchievements& row : kKillAchievements)
+    {
+        if (!isRace(row.faction))
+        {
+            continue;
+        }
+        achievements.AddProgressByIndex(row.total, entry.kills, ModAchievement::kAnySession);
+        if (row.inMatch >= 0)
+        {
+            achievements.SetProgressByIndex(row.inMatch, entry.kills, ModAchievement::kAnySession);
+        }
+    }
+}
+
+bool ReportSurvivalMatch(const GameInfo& info, Context& context)
+{
+    Net::NetworkManagerImp* network = Net::NetworkManagerImp::Get();
+    Net::MatchInfo online;
+    if (network == nullptr || network->GetMatchService()->GetMatchInfo(online))
+    {
+        return ReportMatchStatsForBastion(info, context);
+    }
+    // The service in use comes back afterwards (a direct match's stays the match's).
+    Net::MatchService* previous = network->GetMatchService();
+    LocalSurvivalMatch local(info);
+    network->SetMatchService(&local);
+    const bool reported = ReportMatchStatsForBastion(info, context);
+    network->SetMatchService(previous);
+    return reported;
+}
+
+bool ReportMatchStatsForBastion(const GameInfo& info, Context& context)
+{
+    constexpr const char* kReport = "ReportMatchStatsForBastion";
+    if (context.logging == nullptr)
+    {
+        dbTracef("%s - unable to report, no statLogging", kReport);
+        return false;
+    }
+    // Machines whose survival data differ would report results of different games.
+    if (context.bastionDataCrc != 0 && context.bastionDataCrc != context.advertisedContentCrc)
+    {
+        dbTracef("Largest recieved is now 42");
+        return false;
+    }
+    MatchResultService::ResultRecord record;
+    record.matchId = info.GetOnlineId();
+    record.seconds = MatchSeconds(context);
+    for (size_t i = 0; i < info.GetPlayerCount(); ++i)
+    {
+        const Slot& slot = info.GetPlayer(i);
+        if (!IsReported(slot))
+        {
+            continue;
+        }
+        if (IsComputer(slot))
+        {
+            dbTracef("%s - SimID:%u, raceID:%d, teamID:%d, uid:%llx, AI player, ignoring", kReport,
+                     static_cast<unsigned>(slot.playerId), static_cast<int>(slot.raceId),
+                     static_cast<int>(slot.team), static_cast<unsigned long long>(slot.userId));
+            continue;
+        }
+        // Surviving together, every human won.
+        TracePlayerInfo(slot, StatLogging::PS_WON);
+        record.entries.push_back({slot.userId, StatLogging::PS_WON, static_cast<uint8_t>(slot.team),
+                                  slot.raceId, static_cast<uint32_t>(slot.playerId)});
+        if (context.logging->GetInternal() == nullptr)
+        {
+            dbTracef("%s, nothing to report! as statLogging->GetStats returns NULL!", kReport);
+            continue;
+        }
+        if (slot.kind != GameInfo::LocalHuman)
+        {
+            continue;
+        }
+        const PlayerStatsEntry* entry =
+            context.logging->FindPlayerEntry(static_cast<uint32_t>(slot.playerId));
+        if (entry == nullptr)
+        {
+            dbTracef("%s - SimID:%u has no statistics entry, nothing to report", kReport,
+                     static_cast<unsigned>(slot.playerId));
+            continue;
+        }
+        if (!context.bastionHeroOutcome)
+        {
+            const BastionHero hero =
+                context.findBastionHero ? context.findBastionHero(i) : BastionHero{};
+            GrantBastionAchievements(info, context, slot, *entry, hero.level);
+            context.bastionHeroOutcome = context.logging->ReportBastionResult(
+                {slot.name, slot.heroIndex}, *entry, hero.experience, hero.prestigeLevel,
+                context.endReason);
+        }
+        else
+        {
+            dbTracef("%s - the hero of SimID:%u was reported already", kReport,
+                     static_cast<unsigned>(slot.playerId));
+        }
+        if (!*context.bastionHeroOutcome)
+        {
+            return false;
+        }
+    }
+    if ((info.GetGameType() & kMultiplayerTypes) != 0 && context.service != nullptr &&
+        !context.service->ReportResult(record))
+    {
+        dbTracef("%s - the match service refused the result of match %s", kReport,
+                 info.GetGuid().c_str());
+        return false;
+    }
+    return true;
 }
 }  // namespace MatchStatsReport

@@ -1,0 +1,1 @@
+afl2_fuzz(fuzz_bastionlegacy SOURCES fuzz_bastionlegacy.cpp DEPS game_gamemod_contentmanagement)
