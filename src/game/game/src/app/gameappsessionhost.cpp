@@ -141,10 +141,12 @@ std::unique_ptr<EngineWorld> GameAppSessionHost::CreateWorld(const GameInfo& inf
     {
         // The map brought its players: the set-up links its slots to their start positions
         // (every map player is one while the survival mode runs).
+        // The survival mode's rules follow the match description (its game type), never the
+        // local progress: a playback or another station has none.
         if (setup != nullptr)
         {
-            const BastionManager* bastion = BastionManager::Instance();
-            setup->SetSurvivalModeActive(bastion != nullptr && bastion->IsActive());
+            setup->SetSurvivalModeActive((static_cast<uint32_t>(setup->GetRecord().gameType) &
+                                          ModSetup::kSurvivalTypes) != 0);
         }
         if (setup != nullptr && !setup->AssignPlayers(world))
         {

@@ -32,9 +32,13 @@
 #include "game/gamemod/campaign/campaignmanager.h"
 #include "game/gamemod/campaign/campaignmission.h"
 #include "game/gamemod/campaign/campaignstate.h"
+#include "game/gamemod/contentmanagement/bastionmanager.h"
 #include "game/gamemod/contentmanagement/bastionmatch.h"
 #include "game/gamemod/contentmanagement/bastionstate.h"
 #include "game/gamemod/mod/modsetup.h"
+#include "shared/network/core/leaderboardinterface.h"
+#include "shared/network/core/listener.h"
+#include "shared/network/internal/interfaces/accountinterface.h"
 #include "shared/network/internal/interfaces/networkmanager.h"
 #include "shared/network/session/directmatch.h"
 #include "shared/velloc/binding/luabind.h"
@@ -256,6 +260,23 @@ void SetupScript::SetGameBastion(const char* scenario)
 {
     SetUpLocalMatch(WorldManager::ScenarioList::Bastion, scenario, "MP ", GT_SINGLEPLAYER_BASTION,
                     0, true);
+    // As the hero selection does: the signed-in player's progress is asked for, and the
+    // answers the account holds are handed over now (the hero selection waits for them), so
+    // that the local human brings its selected hero and the state's starting wave.
+    if (BastionManager* bastion = BastionManager::Instance())
+    {
+        bastion->RequestActivation([](bool) {});
+        if (bastion->IsBusy())
+        {
+            Net::GetAccountInterface().DispatchEvents(&Net::ListenerRegistry::Deliver);
+            Net::NetworkManager* network = Net::NetworkManager::Instance();
+            if (Net::LeaderboardInterface* boards =
+                    network != nullptr ? network->GetLeaderboardInterface() : nullptr)
+            {
+                boards->DispatchEvents();
+            }
+        }
+    }
     const BastionState* state = BastionState::GetActive();
     m_gameInfo.SetStartingWave(state != nullptr ? state->GetStartingWave() : 1);
     for (size_t i = 0; i < m_gameInfo.GetPlayerCount(); ++i)
