@@ -133,6 +133,12 @@ std::unique_ptr<EngineWorld> GameAppSessionHost::CreateWorld(const GameInfo& inf
     {
         statistics.AttachEvents(*events);
         m_survivalTally.Attach(*events);
+        // A survival match: the local progress is saved and hears the match's events.
+        if (BastionManager* bastion = BastionManager::Instance();
+            bastion != nullptr && (info.GetGameType() & GameInfo::kBastionTypes) != 0)
+        {
+            bastion->OnGameStart();
+        }
     }
     m_standings.clear();
     ModWorld& world = *engineWorld->GetModWorld();
@@ -657,6 +663,7 @@ void GameAppSessionHost::OnMatchEnded(const MatchSummary& summary)
     ended.statisticsPlayers = std::exchange(m_endStatisticsPlayers, std::string());
     ended.statistics = std::exchange(m_endStatistics, std::string());
     ended.survival = m_survivalTally.Describe();
+    ended.survivalProgress = m_survivalTally.GetStartProgress();
     m_app.OnMatchEnded(ended);
     if (TeamColourManager* colours = TeamColourManager::Instance())
     {

@@ -3,6 +3,8 @@
 #include <cinttypes>
 #include <cstdio>
 
+#include "game/gamemod/contentmanagement/bastionmanager.h"
+#include "game/gamemod/contentmanagement/bastionstate.h"
 #include "game/gamemod/simulation/events/modgameevents.h"
 
 SurvivalEventTally::~SurvivalEventTally()
@@ -19,6 +21,17 @@ void SurvivalEventTally::Attach(GameEventSys& events)
     m_firstWave = 0;
     m_lastWave = 0;
     m_score = 0;
+    m_startProgress.clear();
+    const BastionManager* bastion = BastionManager::Instance();
+    const BastionState* state =
+        bastion != nullptr && bastion->IsActive() ? bastion->GetState() : nullptr;
+    if (state != nullptr)
+    {
+        char text[120];
+        std::snprintf(text, sizeof(text), "load source %d, best wave %d, best score %" PRId64,
+                      bastion->GetLoadSource(), state->GetBestWave(), state->GetBestScore());
+        m_startProgress = text;
+    }
     m_events = &events;
     events.AddListener(this);
 }

@@ -15,7 +15,8 @@ class SurvivalEventTally : public GameEventSys::Listener
 public:
     ~SurvivalEventTally() override;
 
-    // Counts from nothing, listening to `events` until Detach.
+    // Counts from nothing, listening to `events` until Detach; notes the local survival
+    // progress the match starts with (when the manager holds an active one).
     void Attach(GameEventSys& events);
     void Detach();
     void OnGameEvent(const GameEventSys::Event& event) override;
@@ -23,6 +24,9 @@ public:
     bool HasEvents() const { return m_waveEvents + m_scoreEvents + m_finalWaveEvents > 0; }
     // "waves 1-3 (events 120 x3, 121 x17, 122 x1), score 18250"; empty without events.
     std::string Describe() const;
+    // "load source 1, best wave 3, best score 18250" of the progress at the match's start;
+    // empty when there was none.
+    const std::string& GetStartProgress() const { return m_startProgress; }
 
 private:
     GameEventSys* m_events = nullptr;
@@ -32,4 +36,5 @@ private:
     int32_t m_firstWave = 0;
     int32_t m_lastWave = 0;
     int64_t m_score = 0;
+    std::string m_startProgress;
 };

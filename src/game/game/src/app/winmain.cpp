@@ -256,6 +256,11 @@ int main(int argc, char** argv)
         {
             std::printf("afl2: survival: %s\n", match.survival.c_str());
         }
+        if (!match.survivalProgress.empty())
+        {
+            std::printf("afl2: survival progress at the start: %s\n",
+                        match.survivalProgress.c_str());
+        }
         if (match.gameType == GT_PLAYBACK)
         {
             std::printf(
