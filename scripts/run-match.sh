@@ -56,9 +56,20 @@ skirmishuser=$(mktemp -d)
 # The campaign mission's user folder: no earlier campaign save stands in.
 campaign=$(mktemp)
 campaignuser=$(mktemp -d)
+# The survival runs: the first and the second run share a user folder; the playback and the
+# resumed run each get a fresh one holding only what they play.
+survival=$(mktemp)
+survivalplay=$(mktemp)
+survivalresume=$(mktemp)
+survivalagain=$(mktemp)
+survivaluser=$(mktemp -d)
+survivalfresh=$(mktemp -d)
+survivalresumeuser=$(mktemp -d)
 trap 'rm -f "$record" "$playback" "$resume" "$presented" "$barestream" "$presentedstream" \
   "$barereplay" "$console" "$skirmish" "$skirmishplay" "$skirmishagain" "$skirmishreplay" \
-  "$skirmishcommands" "$skirmishagaincommands" "$campaign"; rm -rf "$skirmishuser" "$campaignuser"' EXIT
+  "$skirmishcommands" "$skirmishagaincommands" "$campaign" "$survival" "$survivalplay" \
+  "$survivalresume" "$survivalagain"; rm -rf "$skirmishuser" "$campaignuser" "$survivaluser" \
+  "$survivalfresh" "$survivalresumeuser"' EXIT
 # The user folder's saved games ("SAVE:"): no save of an earlier run may stand in.
 save="${XDG_DATA_HOME:-$HOME/.local/share}/AFL2/Saved Games/match_f50.sv"
 rm -f "$save"
@@ -167,6 +178,35 @@ echo "afl2: run 9: the sample campaign's first mission (scripts/campaign_mission
 XDG_DATA_HOME="$campaignuser" "$program" -Init scripts/campaign_mission.lua \
   -exec scripts/end_match.lua -matchseconds 120 -simrate "$skirmishrate" >"$campaign" 2>&1
 code9=$?
+echo "afl2: run 10: a survival match on Bastion Ring (scripts/survival_record.lua)..."
+XDG_DATA_HOME="$survivaluser" "$program" -dev -Init scripts/survival_record.lua \
+  -exec scripts/survival_end.lua -saveframe 300 -matchseconds 600 -simrate "$skirmishrate" \
+  >"$survival" 2>&1
+code10=$?
+survivalframes=$(sed -n 's/^afl2: match: \([0-9][0-9]*\) frames simulated.*/\1/p' "$survival" | head -n 1)
+survivalsave=$(find "$survivaluser" -name Bastion.sav 2>/dev/null | head -n 1)
+survivalsavebytes=none
+[ -n "$survivalsave" ] && survivalsavebytes=$(wc -c <"$survivalsave" | tr -d ' ')
+mkdir -p "$survivalfresh/AFL2/Playback" "$survivalresumeuser/AFL2/Playback" \
+  "$survivalresumeuser/AFL2/Saved Games"
+cp "$survivaluser/AFL2/Playback/survival.rec" "$survivalfresh/AFL2/Playback/" 2>/dev/null
+cp "$survivaluser/AFL2/Playback/survival.rec" "$survivalresumeuser/AFL2/Playback/" 2>/dev/null
+cp "$survivaluser/AFL2/Saved Games/survival_f300.sv" "$survivalresumeuser/AFL2/Saved Games/" \
+  2>/dev/null
+echo "afl2: run 11: playing the survival match back in a fresh user folder (scripts/survival_playback.lua)..."
+XDG_DATA_HOME="$survivalfresh" "$program" -Init scripts/survival_playback.lua \
+  -exec scripts/end_match.lua -quitframe "${survivalframes:-1}" -matchseconds 600 \
+  -simrate "$skirmishrate" >"$survivalplay" 2>&1
+code11=$?
+echo "afl2: run 12: resuming the survival match from its frame-300 save (scripts/survival_resume.lua)..."
+XDG_DATA_HOME="$survivalresumeuser" "$program" -Init scripts/survival_resume.lua \
+  -exec scripts/end_match.lua -quitframe "${survivalframes:-1}" -matchseconds 600 \
+  -simrate "$skirmishrate" >"$survivalresume" 2>&1
+code12=$?
+echo "afl2: run 13: a second survival match in the first one's user folder..."
+XDG_DATA_HOME="$survivaluser" "$program" -dev -Init scripts/survival_record.lua -replay survival_again \
+  -exec scripts/survival_end.lua -matchseconds 600 -simrate "$skirmishrate" >"$survivalagain" 2>&1
+code13=$?
 skirmishgoldencode=1
 skirmishgoldenline="no replay to compare"
 if [ "$skirmishcopied" = yes ]; then
@@ -359,6 +399,59 @@ campaignline=$(echo "$campaignsaid" |
 line "campaign:" "${campaignline:-no campaign settled}"
 line "campaign time:" "$(cpu "$campaign" | sed 's/^/processor /')"
 
+echo
+echo "The survival match (runs 10 to 13)"
+# "afl2: survival: waves A-B (events ...), score S" and the game over of the recording; the
+# heroes are the wave script's ("SURVIVE -- player P: hero ...") in the run's trace log.
+survivalsaid=$(sed -n 's/^afl2: survival: //p' "$survival" | head -n 1)
+survivalover=$(sed -n 's/^afl2: game over: //p' "$survival" | head -n 1)
+survivaltrace=$(sed -n 's/^afl2: trace log //p' "$survival" | head -n 1)
+survivalheroes=0
+[ -n "$survivaltrace" ] &&
+  survivalheroes=$(grep -c 'SURVIVE -- player [0-9]*: hero ' "$survivaltrace" 2>/dev/null)
+survivalwinner=$(echo "$survivalover" | sed -n 's/.* the team of player \([0-9]*\) .*/\1/p')
+case "$survivalwinner" in
+  1000 | 1001 | 1002) survivalend="the survivors won" ;;
+  '') survivalend="no winner" ;;
+  *) survivalend="the waves won" ;;
+esac
+survivalatframe=$(echo "$survivalover" | sed -n 's/^frame \([0-9]*\) .*/\1/p')
+line "survival:" "survive01, ${survivalheroes} heroes, ${survivalsaid:-no survival events}, frame ${survivalatframe:-?}: ${survivalend}"
+survivalplayed=$(field playback "$survivalplay")
+survivalverified=$(number "$survivalplayed" "frames verified")
+survivalerrors=$(number "$survivalplayed" "checksum errors")
+survivalreplayed=$(number "$survivalplayed" "frames simulated")
+line "survival replay:" "${survivalverified:-no} frames verified, ${survivalerrors:-no} checksum errors (fresh user folder)"
+survivalresumed=$(field playback "$survivalresume")
+survivalresumedat=$(sed -n 's/^afl2: playback: resumed from a saved game at frame //p' "$survivalresume" | head -n 1)
+survivalresumeverified=$(number "$survivalresumed" "frames verified")
+survivalresumeerrors=$(number "$survivalresumed" "checksum errors")
+survivalresumeframes=$(number "$survivalresumed" "frames simulated")
+line "survival resumed:" "from the frame-300 save (taken at frame ${survivalresumedat:-none}) to frame ${survivalresumeframes:-none}, ${survivalresumeverified:-no} frames' checksums compared, ${survivalresumeerrors:-no} checksum errors"
+# The second run's "afl2: survival progress at the start: load source S, best wave W, best
+# score N" is the progress it found.
+survivalfound=$(sed -n 's/^afl2: survival progress at the start: //p' "$survivalagain" | head -n 1)
+survivalsource=$(echo "$survivalfound" | sed -n 's/^load source \([-0-9]*\), .*/\1/p')
+line "survival save:" "Bastion.sav written (${survivalsavebytes} bytes); next run loaded it (source ${survivalsource:-none}): ${survivalfound#*, }"
+# The results of the recorded survival match, from its trace log (the statistics service's).
+survivalstats=no
+survivalboards=no
+if [ -n "$survivaltrace" ]; then
+  grep -q 'StatLogging::ReportBastionStats - set stat\[' "$survivaltrace" 2>/dev/null && survivalstats=yes
+  grep -q 'ReportBastionHighestScore - leaderboard\[Bastion_00_Highest_Score\]' "$survivaltrace" 2>/dev/null &&
+    grep -q 'ReportBastionHighestWave - leaderboard\[Bastion_00_Highest_Wave\]' "$survivaltrace" 2>/dev/null &&
+    survivalboards=yes
+fi
+survivalresults="hero statistics not written"
+[ "$survivalstats" = yes ] && survivalresults="hero statistics written"
+if [ "$survivalboards" = yes ]; then
+  survivalresults="$survivalresults; leaderboards Survive01 wave and score updated"
+else
+  survivalresults="$survivalresults; leaderboards not updated"
+fi
+line "survival results:" "$survivalresults"
+line "survival exits:" "record ${code10}, playback ${code11}, resumed ${code12}, again ${code13}; $(cpu "$survival" | sed 's/^/record /')"
+
 # The campaign mission: won by its script, settled, saved and read back equal.
 case "$campaignsaid" in
   *" won ("*"read back equal)") campaignok=yes ;;
@@ -367,6 +460,28 @@ esac
 if [ "$code9" -ne 0 ] || [ "$campaignok" != yes ]; then
   echo "afl2: the campaign mission FAILED; the run printed:"
   sed 's/^/  campaign | /' "$campaign"
+  exit 1
+fi
+# The survival match: won by its wave script, every recorded frame played back in a fresh user
+# folder with 0 checksum errors, the run resumed from the frame-300 save compared from there to
+# the last frame with 0 errors, and the second run found the first run's save.
+case "$survivalresumedat" in '' | *[!0-9]*) survivalresumedat=0 ;; esac
+if [ "$code10" -ne 0 ] || [ "$code11" -ne 0 ] || [ "$code13" -ne 0 ] ||
+   [ "$survivalend" != "the survivors won" ] || [ -z "$survivalverified" ] ||
+   [ "${survivalverified:-0}" -eq 0 ] || [ "${survivalerrors:-1}" -ne 0 ] ||
+   [ "${survivalreplayed:-0}" != "${survivalframes:-none}" ] || [ "$survivalsource" != 1 ]; then
+  echo "afl2: the survival match FAILED; the runs printed:"
+  sed 's/^/  survival | /' "$survival"
+  sed 's/^/  survival playback | /' "$survivalplay"
+  sed 's/^/  survival again | /' "$survivalagain"
+  exit 1
+fi
+if [ "$code12" -ne 0 ] || [ "$survivalresumedat" -lt 300 ] ||
+   [ -z "$survivalresumeverified" ] || [ "${survivalresumeverified:-0}" -eq 0 ] ||
+   [ "${survivalresumeerrors:-1}" -ne 0 ] ||
+   [ "${survivalresumeframes:-0}" != "${survivalframes:-none}" ]; then
+  echo "afl2: the resumed survival match FAILED; it printed:"
+  sed 's/^/  survival resumed | /' "$survivalresume"
   exit 1
 fi
 # A damaged replay ends at its first unreadable record: every recorded frame must play, and the
@@ -443,3 +558,5 @@ fi
 echo "afl2: the match with its presentation simulated the same checksums."
 echo "afl2: the skirmish between computer players played back alike and recorded alike again."
 echo "afl2: the campaign mission was won, settled in the hub and saved, and the save read back equal."
+echo "afl2: the survival match was won, played back alike in a fresh user folder and from its" \
+  "frame-300 save, and its progress was found by the next run."

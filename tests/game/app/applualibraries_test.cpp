@@ -52,13 +52,13 @@ protected:
         AppLuaLibrary::CreateOnce();
         LuaGame::Instance();
         LLGameObj_Game::Instance();
-        LuaGameSetup::Instance();
+        LuaGameSetupLibrary::Instance();
         LuaGameVesk::Instance();
     }
     void TearDown() override
     {
         LuaGame::SetSession(nullptr);
-        LuaGameSetup::SetGameInfo(nullptr);
+        LuaGameSetupLibrary::SetGameInfo(nullptr);
         LLGameObj_Game::SetGameInfo(nullptr);
         AppTestFolder::TearDown();
     }
@@ -377,7 +377,7 @@ TEST_F(AppLuaLibrariesTest, SetPlayerTeamRefusesPlayersOutsideTheSlots)
 {
     GameInfo info;
     info.SetPlayerCount(2);
-    LuaGameSetup::SetGameInfo(&info);
+    LuaGameSetupLibrary::SetGameInfo(&info);
     Velloc state("scenario test", false);
     ASSERT_TRUE(state.RegisterLibrary("game_setup"));
     ASSERT_EQ(Run(state, "Game_SetPlayerTeam(2, 1)"), "");

@@ -95,7 +95,8 @@ std::vector<char> ReadFile(const std::string& path)
 TEST(SampleMaps, AreWhatTheBuilderMakesOfTheirLayouts)
 {
     const testsupport::TempFolder out;
-    for (const std::string map : {"Maps/PvP/ember_crossing", "Maps/FreeForAll/ash_fields"})
+    for (const std::string map :
+         {"Maps/PvP/ember_crossing", "Maps/FreeForAll/ash_fields", "Maps/Bastion/survive01"})
     {
         const std::string command = std::string(AFL2_SCENARIOMAKE) + " " + AFL2_SAMPLE_DATA + " " +
                                     map + " " + out.Path() + " > /dev/null 2>&1";

@@ -133,6 +133,13 @@ std::unique_ptr<EngineWorld> GameAppSessionHost::CreateWorld(const GameInfo& inf
     if (GameEventSys* events = GameEventSys::Instance())
     {
         statistics.AttachEvents(*events);
+        m_survivalTally.Attach(*events);
+        // A survival match: the local progress is saved and hears the match's events.
+        if (BastionManager* bastion = BastionManager::Instance();
+            bastion != nullptr && (info.GetGameType() & GameInfo::kBastionTypes) != 0)
+        {
+            bastion->OnGameStart();
+        }
     }
     m_standings.clear();
     ModWorld& world = *engineWorld->GetModWorld();
@@ -141,10 +148,12 @@ std::unique_ptr<EngineWorld> GameAppSessionHost::CreateWorld(const GameInfo& inf
     {
         // The map brought its players: the set-up links its slots to their start positions
         // (every map player is one while the survival mode runs).
-        // Told by the match's game type, which every station and every playback share.
+        // The survival mode's rules follow the match description (its game type), never the
+        // local progress: a playback or another station has none.
         if (setup != nullptr)
         {
-            setup->SetSurvivalModeActive((info.GetGameType() & GameInfo::kBastionTypes) != 0);
+            setup->SetSurvivalModeActive((static_cast<uint32_t>(setup->GetRecord().gameType) &
+                                          ModSetup::kSurvivalTypes) != 0);
         }
         if (setup != nullptr && !setup->AssignPlayers(world))
         {
@@ -634,6 +643,7 @@ void GameAppSessionHost::OnMatchEnding()
     // and leave its event system and players while they still stand.
     StatLogging& statistics = StatLogging::Instance();
     statistics.DetachEvents();
+    m_survivalTally.Detach();
     if (StatLoggingInternal* log = statistics.GetInternal())
     {
         statistics.StopMatchStatistics();
@@ -654,6 +664,8 @@ void GameAppSessionHost::OnMatchEnded(const MatchSummary& summary)
     MatchSummary ended = summary;
     ended.statisticsPlayers = std::exchange(m_endStatisticsPlayers, std::string());
     ended.statistics = std::exchange(m_endStatistics, std::string());
+    ended.survival = m_survivalTally.Describe();
+    ended.survivalProgress = m_survivalTally.GetStartProgress();
     m_app.OnMatchEnded(ended);
     if (TeamColourManager* colours = TeamColourManager::Instance())
     {

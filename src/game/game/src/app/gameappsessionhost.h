@@ -15,6 +15,7 @@
 #include "game/game/src/app/stats/directmatchstatistics.h"
 #include "game/game/src/app/stats/matchresultservice.h"
 #include "game/game/src/app/stats/matchstatsreport.h"
+#include "game/game/src/app/survivaltally.h"
 #include "game/game/src/gameobj/gameobjhost.h"
 
 class GameApp;
@@ -82,6 +83,7 @@ private:
     // The match statistics as the match ended (MatchSummary's statisticsPlayers, statistics).
     std::string m_endStatisticsPlayers;
     std::string m_endStatistics;
+    SurvivalEventTally m_survivalTally;  // the match's survival events (MatchSummary's survival)
     std::unique_ptr<MatchLuaSession> m_luaSession;
     bool m_librariesInstalled = false;
     Velloc* m_consoleState = nullptr;  // the attached script state

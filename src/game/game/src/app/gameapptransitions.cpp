@@ -345,12 +345,8 @@ void GameApp::TransitionGameStart(bool reportStats)
     d.gameObj->StartGameObj(std::move(strategy), std::move(loadArbitrator), std::move(controller),
                             std::move(lagArbitrator), std::move(concessionArbitrator));
     d.visFrame.Reset();
-    // A survival match: the local progress is saved and hears the match's events.
-    if (BastionManager* bastion = BastionManager::Instance();
-        bastion != nullptr && (type & GameInfo::kBastionTypes) != 0)
-    {
-        bastion->OnGameStart();
-    }
+    // A survival match's local progress starts hearing the match once its event system
+    // exists (GameAppSessionHost::CreateWorld).
     if (ModAchievement* achievements = ModAchievement::Instance())
     {
         achievements->OnGameStart();

@@ -252,6 +252,15 @@ int main(int argc, char** argv)
         {
             std::printf("afl2: match statistics: %s\n", match.statistics.c_str());
         }
+        if (!match.survival.empty())
+        {
+            std::printf("afl2: survival: %s\n", match.survival.c_str());
+        }
+        if (!match.survivalProgress.empty())
+        {
+            std::printf("afl2: survival progress at the start: %s\n",
+                        match.survivalProgress.c_str());
+        }
         if (match.gameType == GT_PLAYBACK)
         {
             std::printf(

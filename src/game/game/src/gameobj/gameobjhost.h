@@ -59,6 +59,10 @@ struct MatchSummary
     // and the whole statistics in one line; empty without statistics.
     std::string statisticsPlayers;
     std::string statistics;
+    // The survival mode's game events this station saw (waves, score); empty without any. The
+    // local survival progress the match started with; empty without one.
+    std::string survival;
+    std::string survivalProgress;
 };
 
 class GameObjHost

@@ -30,38 +30,38 @@ bool IsDeveloper()
 
 // Made at static initialisation, so that the scenario state finds them by name.
 [[maybe_unused]] const bool g_registered =
-    (LuaGameSetup::Instance(), LuaGameVesk::Instance(), true);
+    (LuaGameSetupLibrary::Instance(), LuaGameVesk::Instance(), true);
 }  // namespace
 
-LuaGameSetup::LuaGameSetup()
+LuaGameSetupLibrary::LuaGameSetupLibrary()
 {
     LuaLibMan::AddLibrary(kName, this);
 }
 
-LuaGameSetup::~LuaGameSetup()
+LuaGameSetupLibrary::~LuaGameSetupLibrary()
 {
     LuaLibMan::RemLibrary(kName, this);
 }
 
-LuaGameSetup& LuaGameSetup::Instance()
+LuaGameSetupLibrary& LuaGameSetupLibrary::Instance()
 {
-    static LuaGameSetup library;
+    static LuaGameSetupLibrary library;
     return library;
 }
 
-void LuaGameSetup::SetGameInfo(GameInfo* gameInfo)
+void LuaGameSetupLibrary::SetGameInfo(GameInfo* gameInfo)
 {
     g_gameInfo = gameInfo;
 }
 
-bool LuaGameSetup::Register(Velloc& state)
+bool LuaGameSetupLibrary::Register(Velloc& state)
 {
-    StoreLuaBindingObj(
-        state, LuaBinding::Bind(state, "Game_SetPlayerTeam", this, &LuaGameSetup::SetPlayerTeam));
+    StoreLuaBindingObj(state, LuaBinding::Bind(state, "Game_SetPlayerTeam", this,
+                                               &LuaGameSetupLibrary::SetPlayerTeam));
     return true;
 }
 
-void LuaGameSetup::SetPlayerTeam(int player, int team)
+void LuaGameSetupLibrary::SetPlayerTeam(int player, int team)
 {
     GameInfo* info = GetInfo();
     // Set-up scripts are map data: a player number outside the slots is refused.

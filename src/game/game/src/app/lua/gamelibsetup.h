@@ -1,7 +1,7 @@
 #pragma once
 
-// The Lua libraries of the scenario scripting state: "game_setup" (LuaGameSetup), with which
-// a scenario's set-up script changes a player's team in the match description, and
+// The Lua libraries of the scenario scripting state: "game_setup" (LuaGameSetupLibrary), with
+// which a scenario's set-up script changes a player's team in the match description, and
 // "game_vesk" (LuaGameVesk), with which a scenario script runs a developer-console command.
 // Both live from static initialisation to program exit.
 
@@ -9,14 +9,14 @@
 
 class GameInfo;
 
-class LuaGameSetup : public LuaLibrary
+class LuaGameSetupLibrary : public LuaLibrary
 {
 public:
     static constexpr const char* kName = "game_setup";
 
-    LuaGameSetup();
-    ~LuaGameSetup() override;
-    static LuaGameSetup& Instance();
+    LuaGameSetupLibrary();
+    ~LuaGameSetupLibrary() override;
+    static LuaGameSetupLibrary& Instance();
 
     bool Register(Velloc& state) override;
 

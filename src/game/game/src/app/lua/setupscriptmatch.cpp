@@ -36,6 +36,9 @@
 #include "game/gamemod/contentmanagement/bastionmatch.h"
 #include "game/gamemod/contentmanagement/bastionstate.h"
 #include "game/gamemod/mod/modsetup.h"
+#include "shared/network/core/leaderboardinterface.h"
+#include "shared/network/core/listener.h"
+#include "shared/network/internal/interfaces/accountinterface.h"
 #include "shared/network/internal/interfaces/networkmanager.h"
 #include "shared/network/session/directmatch.h"
 #include "shared/velloc/binding/luabind.h"
@@ -257,12 +260,22 @@ void SetupScript::SetGameBastion(const char* scenario)
 {
     SetUpLocalMatch(WorldManager::ScenarioList::Bastion, scenario, "MP ", GT_SINGLEPLAYER_BASTION,
                     0, true);
-    // A scripted survival match stands for the survival screens: it asks for the signed-in
-    // player's progress, which is activated at once when loading has finished.
-    if (BastionManager* manager = BastionManager::Instance();
-        manager != nullptr && !manager->IsActive())
+    // As the hero selection does: the signed-in player's progress is asked for, and the
+    // answers the account holds are handed over now (the hero selection waits for them), so
+    // that the local human brings its selected hero and the state's starting wave.
+    if (BastionManager* bastion = BastionManager::Instance())
     {
-        manager->RequestActivation([](bool) {});
+        bastion->RequestActivation([](bool) {});
+        if (bastion->IsBusy())
+        {
+            Net::GetAccountInterface().DispatchEvents(&Net::ListenerRegistry::Deliver);
+            Net::NetworkManager* network = Net::NetworkManager::Instance();
+            if (Net::LeaderboardInterface* boards =
+                    network != nullptr ? network->GetLeaderboardInterface() : nullptr)
+            {
+                boards->DispatchEvents();
+            }
+        }
     }
     const BastionState* state = BastionState::GetActive();
     m_gameInfo.SetStartingWave(state != nullptr ? state->GetStartingWave() : 1);
