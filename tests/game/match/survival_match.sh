@@ -2,11 +2,12 @@
 # The survival match follows its description alone: a survival match on the sample map
 # "Bastion Ring" (scripts/survival_record.lua) is recorded with "dev" in a user folder of its
 # own and saved at frame 300, played to its wave script's end. Its replay is then played back
-# by a program whose user folder is fresh (only the replay in it: no survival progress, nobody
-# signed in) and must verify every recorded frame with 0 checksum errors and end the same way;
+# by a program whose user folder is fresh (only the replay in it: no survival progress, and a
+# playback never activates any) and must verify every recorded frame with 0 checksum errors and end the same way;
 # the run resumed from the frame-300 save (again in a fresh folder holding only the replay and
 # the save) must compare every checksum from the save on with 0 errors and reach the
-# recording's last frame.
+# recording's last frame. Last, a second match in the recording's user folder finds the first
+# one's progress: its "Bastion.sav" loads (source 1) with the best wave 3 the first match reached.
 #   survival_match.sh <afl2 program>
 set -u
 program=$(realpath "$1")
@@ -81,4 +82,18 @@ if [ "$code" -ne 0 ] || [ "$at" -lt 300 ] || [ "$resumed" != "$frames $((frames 
 else
   echo "resumed from the frame-300 save at frame $at: $((frames - at)) checksums equal to frame $frames"
 fi
+# The second match in the first one's user folder.
+XDG_DATA_HOME="$work/record" "$program" -dev -Init scripts/survival_record.lua -replay again \
+  -exec scripts/survival_end.lua -matchseconds 600 -simrate "$rate" >"$work/again.txt" 2>&1
+code=$?
+found=$(sed -n 's/^afl2: survival progress at the start: //p' "$work/again.txt")
+case "$code:$found" in
+  "0:load source 1, best wave 3, best score "*)
+    echo "the second match found the first one's progress: $found" ;;
+  *)
+    echo "the second match: exit code $code, progress found '${found:-none}' (expected the" \
+      "save, source 1, best wave 3); it printed:"
+    sed 's/^/  | /' "$work/again.txt" | tail -n 30
+    failed=1 ;;
+esac
 exit $failed
