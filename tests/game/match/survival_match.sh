@@ -1,7 +1,8 @@
 #!/bin/sh
 # The survival match follows its description alone: a survival match on the sample map
 # "Bastion Ring" (scripts/survival_record.lua) is recorded with "dev" in a user folder of its
-# own and saved at frame 300, played to its wave script's end. Its replay is then played back
+# own and saved at frame 300, played to its wave script's end with squads of the waves killed
+# (score events beyond the waves' bonuses). Its replay is then played back
 # by a program whose user folder is fresh (only the replay in it: no survival progress, and a
 # playback never activates any) and must verify every recorded frame with 0 checksum errors and end the same way;
 # the run resumed from the frame-300 save (again in a fresh folder holding only the replay and
@@ -26,8 +27,13 @@ frames=$(sed -n 's/^afl2: match: \([0-9][0-9]*\) frames simulated.*/\1/p' "$work
 gameover=$(sed -n 's/^afl2: game over: //p' "$work/record.txt" | head -n 1)
 replay="$work/record/AFL2/Playback/survival.rec"
 save="$work/record/AFL2/Saved Games/survival_f300.sv"
-if [ -z "$gameover" ] || [ ! -f "$replay" ] || [ ! -f "$save" ] || [ "${frames:-0}" -le 300 ]; then
-  echo "the recording did not end by its wave script past frame 300 with a replay and a save:"
+# The waves fought the defenders: the score was raised for kills (score events beyond the
+# three waves' bonuses), so the teams the wave script sets took.
+scores=$(sed -n 's/^afl2: survival: .*, 121 x\([0-9][0-9]*\), .*/\1/p' "$work/record.txt")
+if [ -z "$gameover" ] || [ ! -f "$replay" ] || [ ! -f "$save" ] || [ "${frames:-0}" -le 300 ] ||
+   [ "${scores:-0}" -le 3 ]; then
+  echo "the recording did not end by its wave script past frame 300 with kills, a replay and a" \
+    "save:"
   cat "$work/record.txt"
   exit 1
 fi
