@@ -34,6 +34,7 @@
 #include "game/gamemod/mod/modsetup.h"
 #include "game/gamemod/mod/modworld.h"
 #include "game/gamemod/scripting/lualocalizer.h"
+#include "game/gamemod/scripting/scriptinglibraries.h"
 #include "game/gamemod/simulation/customdata/commanddata.h"
 #include "game/gamemod/simulation/events/gameeventsys.h"
 #include "game/gamemod/simulation/modcommandids.h"
@@ -388,6 +389,20 @@ TEST_F(AppLuaLibrariesTest, SetPlayerTeamRefusesPlayersOutsideTheSlots)
         EXPECT_THAT(Run(state, call), HasSubstr("invalid player")) << call;
     }
     EXPECT_EQ(info.GetPlayer(0).team, 0u);
+}
+
+// The scenario's "mod_setup" (the mod's scripting libraries) and the application's
+// "game_setup" live in one program: each state gets its own library's functions.
+TEST_F(AppLuaLibrariesTest, GameSetupAndModSetupKeepTheirOwnFunctions)
+{
+    ScriptingLibraries::Register();
+    Velloc state("scenario test", false);
+    ASSERT_TRUE(state.RegisterLibrary("mod_setup"));
+    ASSERT_TRUE(state.RegisterLibrary("game_setup"));
+    EXPECT_EQ(Run(state, "assert(type(Setup_SetPlayerTeam) == 'function')"), "");
+    EXPECT_EQ(Run(state, "assert(type(Setup_SetPlayerRace) == 'function')"), "");
+    EXPECT_EQ(Run(state, "assert(type(Game_SetPlayerTeam) == 'function')"), "");
+    ScriptingLibraries::Unregister();
 }
 
 class ExecScriptsTest : public AppLuaLibrariesTest

@@ -1,12 +1,14 @@
 #!/bin/sh
 # The survival match follows its description alone: a survival match on the sample map
 # "Bastion Ring" (scripts/survival_record.lua) is recorded with "dev" in a user folder of its
-# own and saved at frame 300, played to its wave script's end. Its replay is then played back
-# by a program whose user folder is fresh (only the replay in it: no survival progress, nobody
-# signed in) and must verify every recorded frame with 0 checksum errors and end the same way;
+# own and saved at frame 300, played to its wave script's end with squads of the waves killed
+# (score events beyond the waves' bonuses). Its replay is then played back
+# by a program whose user folder is fresh (only the replay in it: no survival progress, and a
+# playback never activates any) and must verify every recorded frame with 0 checksum errors and end the same way;
 # the run resumed from the frame-300 save (again in a fresh folder holding only the replay and
 # the save) must compare every checksum from the save on with 0 errors and reach the
-# recording's last frame.
+# recording's last frame. Last, a second match in the recording's user folder finds the first
+# one's progress: its "Bastion.sav" loads (source 1) with the best wave 3 the first match reached.
 #   survival_match.sh <afl2 program>
 set -u
 program=$(realpath "$1")
@@ -25,8 +27,13 @@ frames=$(sed -n 's/^afl2: match: \([0-9][0-9]*\) frames simulated.*/\1/p' "$work
 gameover=$(sed -n 's/^afl2: game over: //p' "$work/record.txt" | head -n 1)
 replay="$work/record/AFL2/Playback/survival.rec"
 save="$work/record/AFL2/Saved Games/survival_f300.sv"
-if [ -z "$gameover" ] || [ ! -f "$replay" ] || [ ! -f "$save" ] || [ "${frames:-0}" -le 300 ]; then
-  echo "the recording did not end by its wave script past frame 300 with a replay and a save:"
+# The waves fought the defenders: the score was raised for kills (score events beyond the
+# three waves' bonuses), so the teams the wave script sets took.
+scores=$(sed -n 's/^afl2: survival: .*, 121 x\([0-9][0-9]*\), .*/\1/p' "$work/record.txt")
+if [ -z "$gameover" ] || [ ! -f "$replay" ] || [ ! -f "$save" ] || [ "${frames:-0}" -le 300 ] ||
+   [ "${scores:-0}" -le 3 ]; then
+  echo "the recording did not end by its wave script past frame 300 with kills, a replay and a" \
+    "save:"
   cat "$work/record.txt"
   exit 1
 fi
@@ -81,4 +88,18 @@ if [ "$code" -ne 0 ] || [ "$at" -lt 300 ] || [ "$resumed" != "$frames $((frames 
 else
   echo "resumed from the frame-300 save at frame $at: $((frames - at)) checksums equal to frame $frames"
 fi
+# The second match in the first one's user folder.
+XDG_DATA_HOME="$work/record" "$program" -dev -Init scripts/survival_record.lua -replay again \
+  -exec scripts/survival_end.lua -matchseconds 600 -simrate "$rate" >"$work/again.txt" 2>&1
+code=$?
+found=$(sed -n 's/^afl2: survival progress at the start: //p' "$work/again.txt")
+case "$code:$found" in
+  "0:load source 1, best wave 3, best score "*)
+    echo "the second match found the first one's progress: $found" ;;
+  *)
+    echo "the second match: exit code $code, progress found '${found:-none}' (expected the" \
+      "save, source 1, best wave 3); it printed:"
+    sed 's/^/  | /' "$work/again.txt" | tail -n 30
+    failed=1 ;;
+esac
 exit $failed
