@@ -334,7 +334,7 @@ bool BastionManager::Merge(const ProgressRecord& record)
             experience = m_state->GetTuning().GetLevelThreshold(record.level);
         }
         // Outside data: no experience below 0 nor a prestige level above the top one enters
-        // the state, whose next load would refuse them.
+        // the state, whose next load would refuse them (so too the best wave, below).
         experience = std::max(experience, 0.0f);
         const int32_t prestige = std::min(record.prestige, BastionHeroRecord::kMaxPrestigeLevel);
         if (prestige > hero->GetPrestigeLevel())
@@ -349,7 +349,7 @@ bool BastionManager::Merge(const ProgressRecord& record)
             changed = true;
         }
     }
-    m_state->RaiseBestWave(record.bestWave);
+    m_state->RaiseBestWave(std::min(record.bestWave, BastionState::kMaxWave));
     m_state->RaiseBestScore(record.bestScore);
     return changed;
 }

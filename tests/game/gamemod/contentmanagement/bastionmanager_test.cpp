@@ -352,6 +352,32 @@ TEST_F(BastionManagerTest, TheSourcesMergeIntoTheState)
     }
 }
 
+TEST_F(BastionManagerTest, AStatisticsWaveBeyondTheRangeStillSavesALoadableState)
+{
+    // The statistics name a best wave above the top one; the state keeps the top wave, so the
+    // save it writes loads again.
+    m_store.RequestUserStatsExt(kUser);
+    ASSERT_TRUE(m_store.SetUserStatsExt(StatName(StatLogging::kHeroExp), 800));
+    ASSERT_TRUE(m_store.SetUserStatsExt(StatName(StatLogging::kHeroHighestWave), 25));
+    ASSERT_TRUE(m_store.SetUserStatsExt(StatName(StatLogging::kHeroHighestScore), 4000));
+    m_store.StoreUserStatsExt();
+    Pump();
+    {
+        BastionManager manager;
+        ASSERT_EQ(LoadAndActivate(manager), true);
+        EXPECT_EQ(manager.GetState()->GetBestWave(), BastionState::kMaxWave);
+        EXPECT_TRUE(manager.GetState()->Validate());
+        manager.OnGameEnd();
+        Pump();
+    }
+    BreakStats();
+    BastionManager next;
+    EXPECT_EQ(LoadAndActivate(next), true);
+    EXPECT_EQ(next.GetLoadSource(), BastionManager::kSourceSave);
+    EXPECT_EQ(next.GetState()->GetHeroRecord(0)->GetExperience(), 800.0f);
+    EXPECT_EQ(next.GetState()->GetBestScore(), 4000);
+}
+
 TEST_F(BastionManagerTest, ARecoveryCodeOfAnotherNameIsIgnored)
 {
     BreakStats();
