@@ -435,16 +435,12 @@ void BastionHeroRecord::EquipDefaults()
 bool BastionHeroRecord::CanEquip(const PropertyBagGroup* wargear, int32_t index,
                                  std::vector<int32_t>* displaced) const
 {
-    const Wargear* bag = WargearOf(wargear);
-    if (bag == nullptr || m_blueprint == nullptr || bag->kind > kWargearCommanderAccessory)
+    if (m_blueprint == nullptr || !HasSlotFor(wargear))
     {
         return false;
     }
+    const Wargear* bag = WargearOf(wargear);
     const int32_t position = bag->kind == kWargearWeapon ? bag->GetSlot(m_blueprint) : 0;
-    if (position != 0 && position != 1)
-    {
-        return false;  // a weapon for neither weapon slot
-    }
     const BastionState* active = BastionState::GetActive();
     const uint32_t flags =
         active != nullptr && active->GetSelectedHero() != this ? kOtherHeroFlag : 0u;
@@ -502,6 +498,17 @@ bool BastionHeroRecord::CanEquip(const PropertyBagGroup* wargear, int32_t index,
             break;
     }
     return true;
+}
+
+bool BastionHeroRecord::HasSlotFor(const PropertyBagGroup* wargear) const
+{
+    const Wargear* bag = WargearOf(wargear);
+    if (bag == nullptr || bag->kind > kWargearCommanderAccessory)
+    {
+        return false;
+    }
+    const int32_t position = bag->kind == kWargearWeapon ? bag->GetSlot(m_blueprint) : 0;
+    return position == 0 || position == 1;
 }
 
 void BastionHeroRecord::Equip(const PropertyBagGroup* wargear, int32_t index,

@@ -201,6 +201,11 @@ bool BastionState::SwapEquippedWithInventory(int32_t row, int32_t slot, int32_t 
     {
         return false;
     }
+    // An item no slot can hold would be taken out and equipped nowhere: it stays.
+    if (!hero->HasSlotFor(GetInventoryItem(row, kind, position)->m_PBG))
+    {
+        return false;
+    }
     const BastionWargearItem item = *TakeInventoryItem(row, kind, position);
     BastionWargearList removed;
     hero->Unequip(slot, &removed);
