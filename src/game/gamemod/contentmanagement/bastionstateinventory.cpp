@@ -182,7 +182,8 @@ bool BastionState::EquipFromInventory(int32_t row, int32_t slot, int32_t kind, i
 bool BastionState::UnequipToInventory(int32_t row, int32_t slot, int32_t position)
 {
     BastionHeroRecord* hero = GetHeroRecord(row);
-    if (hero == nullptr || hero->GetSlot(slot) == nullptr)
+    // A position no list can reach would drop the item put there.
+    if (hero == nullptr || hero->GetSlot(slot) == nullptr || position >= kMaxInventoryPositions)
     {
         return false;
     }

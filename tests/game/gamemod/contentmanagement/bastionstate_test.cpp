@@ -339,6 +339,9 @@ TEST_F(BastionStateTest, ItemsMoveBetweenSlotsAndInventoryWithoutLoss)
     EXPECT_EQ(SlotNames(hero), (Slots{"", "", "", "plate", "", "sword", ""}));
     EXPECT_EQ(state.GetInventoryItem(row, kWargearWeapon, 1)->m_PBG, Wargear("greatsword"));
 
+    // A position beyond what a list holds is refused before the slot is touched.
+    EXPECT_FALSE(state.UnequipToInventory(row, 3, BastionState::kMaxInventoryPositions));
+    EXPECT_EQ(SlotNames(hero), (Slots{"", "", "", "plate", "", "sword", ""}));
     ASSERT_TRUE(state.UnequipToInventory(row, 3, 4));
     EXPECT_EQ(SlotNames(hero), (Slots{"", "", "", "coat", "", "sword", ""}));
     EXPECT_EQ(state.GetInventoryItem(row, kWargearArmour, 4)->m_PBG, Wargear("plate"));
