@@ -4,6 +4,7 @@
 #include "game/gamemod/contentmanagement/bastionherorecord.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "engine/base/asciicase.h"
@@ -71,11 +72,23 @@ public:
                : m_table != nullptr ? m_table->GetRow(static_cast<uint32_t>(level)).requiredXP
                                     : 0.0f;
     }
+    // The last level whose threshold is not above the experience, as the tuning finds it (the
+    // table's own search may stop at any of several equal thresholds).
     int32_t FindLevel(float experience) const
     {
-        return m_tuning != nullptr  ? m_tuning->FindLevel(experience)
-               : m_table != nullptr ? static_cast<int32_t>(m_table->FindLevel(experience))
-                                    : 0;
+        if (m_tuning != nullptr)
+        {
+            return m_tuning->FindLevel(experience);
+        }
+        if (m_table == nullptr || std::isnan(experience))
+        {
+            return 0;
+        }
+        const std::vector<LevelXPTable::Row>& rows = m_table->Rows();
+        const auto above = std::upper_bound(rows.begin(), rows.end(), experience,
+                                            [](float value, const LevelXPTable::Row& row)
+                                            { return value < row.requiredXP; });
+        return std::max(static_cast<int32_t>(above - rows.begin()) - 1, 0);
     }
 
 private:
@@ -435,16 +448,12 @@ void BastionHeroRecord::EquipDefaults()
 bool BastionHeroRecord::CanEquip(const PropertyBagGroup* wargear, int32_t index,
                                  std::vector<int32_t>* displaced) const
 {
-    const Wargear* bag = WargearOf(wargear);
-    if (bag == nullptr || m_blueprint == nullptr || bag->kind > kWargearCommanderAccessory)
+    if (m_blueprint == nullptr || !HasSlotFor(wargear))
     {
         return false;
     }
+    const Wargear* bag = WargearOf(wargear);
     const int32_t position = bag->kind == kWargearWeapon ? bag->GetSlot(m_blueprint) : 0;
-    if (position != 0 && position != 1)
-    {
-        return false;  // a weapon for neither weapon slot
-    }
     const BastionState* active = BastionState::GetActive();
     const uint32_t flags =
         active != nullptr && active->GetSelectedHero() != this ? kOtherHeroFlag : 0u;
@@ -502,6 +511,17 @@ bool BastionHeroRecord::CanEquip(const PropertyBagGroup* wargear, int32_t index,
             break;
     }
     return true;
+}
+
+bool BastionHeroRecord::HasSlotFor(const PropertyBagGroup* wargear) const
+{
+    const Wargear* bag = WargearOf(wargear);
+    if (bag == nullptr || bag->kind > kWargearCommanderAccessory)
+    {
+        return false;
+    }
+    const int32_t position = bag->kind == kWargearWeapon ? bag->GetSlot(m_blueprint) : 0;
+    return position == 0 || position == 1;
 }
 
 void BastionHeroRecord::Equip(const PropertyBagGroup* wargear, int32_t index,

@@ -159,6 +159,9 @@ private:
     }
     BastionWargearItem& SlotAt(int32_t index) { return m_slots[static_cast<size_t>(index)]; }
     float GetMaxExperience() const;
+    // Whether some slot can hold the wargear for this hero: armour, an accessory, a commander
+    // accessory, or a weapon with a weapon slot for the hero.
+    bool HasSlotFor(const PropertyBagGroup* wargear) const;
 
     const PropertyBagGroup* m_blueprint = nullptr;
     float m_experience = 0.0f;

@@ -182,7 +182,8 @@ bool BastionState::EquipFromInventory(int32_t row, int32_t slot, int32_t kind, i
 bool BastionState::UnequipToInventory(int32_t row, int32_t slot, int32_t position)
 {
     BastionHeroRecord* hero = GetHeroRecord(row);
-    if (hero == nullptr || hero->GetSlot(slot) == nullptr)
+    // A position no list can reach would drop the item put there.
+    if (hero == nullptr || hero->GetSlot(slot) == nullptr || position >= kMaxInventoryPositions)
     {
         return false;
     }
@@ -198,6 +199,11 @@ bool BastionState::SwapEquippedWithInventory(int32_t row, int32_t slot, int32_t 
     BastionHeroRecord* hero = GetHeroRecord(row);
     if (hero == nullptr || slot < 0 || slot >= BastionHeroRecord::kSlotCount ||
         GetInventoryItem(row, kind, position) == nullptr)
+    {
+        return false;
+    }
+    // An item no slot can hold would be taken out and equipped nowhere: it stays.
+    if (!hero->HasSlotFor(GetInventoryItem(row, kind, position)->m_PBG))
     {
         return false;
     }

@@ -54,6 +54,40 @@ TEST_F(BastionHeroRecordTest, LevelsFollowTheThresholdsAndStopAtTheLast)
     EXPECT_EQ(capped.GetLevelProgress(), 1.0f);
 }
 
+// Levels that start at the same experience: the hero is at the last of them, whether its
+// record belongs to the state or is a match's copy that reads the loaded table.
+TEST_F(BastionHeroRecordTest, EqualThresholdsGiveTheLastLevelTheyStart)
+{
+    m_folder.Write("Tuning/tuning.attr", R"(bastion = {
+	heroes = { { blueprint = "sbps\hero_vesk", leveling = { {}, {}, {}, {}, {} } } },
+}
+leveling = {
+	bastion_tables = {
+		level_xp_table = {
+			{ required_xp_points = 0 },
+			{ required_xp_points = 100 },
+			{ required_xp_points = 100 },
+			{ required_xp_points = 100 },
+			{ required_xp_points = 300 },
+		},
+	},
+})");
+    m_folder.Load();
+    const PropertyBagGroup* vesk = bastiontest::Group("sbps\\hero_vesk");
+    ASSERT_NE(vesk, nullptr);
+    BastionState state;
+    BastionHeroRecord copy;
+    copy.SetBlueprint(vesk);
+    for (BastionHeroRecord* hero : {state.GetHeroRecord(0), &copy})
+    {
+        ASSERT_NE(hero, nullptr);
+        hero->SetExperience(100.0f);
+        EXPECT_EQ(hero->GetLevel(), 3);
+        hero->SetExperience(99.0f);
+        EXPECT_EQ(hero->GetLevel(), 0);
+    }
+}
+
 TEST_F(BastionHeroRecordTest, PrestigeRestartsTheHeroAndStopsAtThree)
 {
     BastionState state;

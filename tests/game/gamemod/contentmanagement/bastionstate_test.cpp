@@ -249,6 +249,7 @@ TEST_F(BastionStateTest, InventoryListsKeepPositionsAndRefuseWhatTheyCannotHold)
     EXPECT_EQ(state.GetInventoryItem(0, kWargearAccessory, 2), nullptr);
     EXPECT_TRUE(state.GetInventoryItem(0, kWargearAccessory, 3)->m_IsNew);
     EXPECT_TRUE(state.PutInventoryItem(0, item("manual"), -1));  // expendables are kept
+    EXPECT_TRUE(state.PutInventoryItem(0, item("lance"), -1));   // a weapon for no weapon slot
 
     struct Refused
     {
@@ -273,6 +274,10 @@ TEST_F(BastionStateTest, InventoryListsKeepPositionsAndRefuseWhatTheyCannotHold)
         {"swap free", [&] { return state.SwapEquippedWithInventory(0, 3, kWargearAccessory, 2); }},
         {"swap bad row",
          [&] { return state.SwapEquippedWithInventory(5, 3, kWargearAccessory, 0); }},
+        {"swap what no slot holds",
+         [&] { return state.SwapEquippedWithInventory(0, 3, kWargearExpendable, 0); }},
+        {"swap a weapon for no slot",
+         [&] { return state.SwapEquippedWithInventory(0, 5, kWargearWeapon, 0); }},
     };
     const Bytes before = Save(state);
     for (const Refused& r : refused)
@@ -282,6 +287,10 @@ TEST_F(BastionStateTest, InventoryListsKeepPositionsAndRefuseWhatTheyCannotHold)
     }
     EXPECT_EQ(state.GetInventoryCount(0, kWargearAccessory), 4);
     EXPECT_EQ(state.GetInventoryCount(0, kWargearConsumable), 0);
+    ASSERT_NE(state.GetInventoryItem(0, kWargearExpendable, 0), nullptr);
+    EXPECT_EQ(state.GetInventoryItem(0, kWargearExpendable, 0)->m_PBG, Wargear("manual"));
+    ASSERT_NE(state.GetInventoryItem(0, kWargearWeapon, 0), nullptr);
+    EXPECT_EQ(state.GetInventoryItem(0, kWargearWeapon, 0)->m_PBG, Wargear("lance"));
     EXPECT_EQ(Save(state), before);
 
     // Moves swap inside the list and move out beyond it.
@@ -330,6 +339,9 @@ TEST_F(BastionStateTest, ItemsMoveBetweenSlotsAndInventoryWithoutLoss)
     EXPECT_EQ(SlotNames(hero), (Slots{"", "", "", "plate", "", "sword", ""}));
     EXPECT_EQ(state.GetInventoryItem(row, kWargearWeapon, 1)->m_PBG, Wargear("greatsword"));
 
+    // A position beyond what a list holds is refused before the slot is touched.
+    EXPECT_FALSE(state.UnequipToInventory(row, 3, BastionState::kMaxInventoryPositions));
+    EXPECT_EQ(SlotNames(hero), (Slots{"", "", "", "plate", "", "sword", ""}));
     ASSERT_TRUE(state.UnequipToInventory(row, 3, 4));
     EXPECT_EQ(SlotNames(hero), (Slots{"", "", "", "coat", "", "sword", ""}));
     EXPECT_EQ(state.GetInventoryItem(row, kWargearArmour, 4)->m_PBG, Wargear("plate"));
