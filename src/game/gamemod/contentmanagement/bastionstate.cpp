@@ -181,14 +181,16 @@ int32_t BastionState::GetCompletedWaves() const
     return m_finalWaveCompleted ? kMaxWave : kMaxWave - 1;
 }
 
+// Both stop at what a saved state may hold: beyond it the next save would be one that the load
+// refuses, and the player's progress would be lost with it.
 void BastionState::RaiseBestWave(int32_t wave)
 {
-    m_bestWave = std::max(m_bestWave, wave);
+    m_bestWave = std::max(m_bestWave, std::min(wave, kMaxWave));
 }
 
 void BastionState::RaiseBestScore(int64_t score)
 {
-    m_bestScore = std::max(m_bestScore, score);
+    m_bestScore = std::max(m_bestScore, std::min(score, kMaxScore));
 }
 
 void BastionState::GrantExperience(float amount)

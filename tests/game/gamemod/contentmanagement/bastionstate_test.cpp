@@ -218,6 +218,12 @@ TEST_F(BastionStateTest, SurvivalEventsKeepTheBestWaveAndScore)
     state.OnGameEvent(GameEventSys::Event(GameEventSys::GE_SurvivalFinalWave, nullptr));
     EXPECT_TRUE(state.IsFinalWaveCompleted());
     EXPECT_EQ(state.GetCompletedWaves(), 20);
+    // A wave or score beyond what a save holds stops there, so the state still validates.
+    state.OnGameEvent(SurvivalWaveGameEvent(25));
+    state.OnGameEvent(SurvivalScoreGameEvent(BastionState::kMaxScore + 1));
+    EXPECT_EQ(state.GetBestWave(), BastionState::kMaxWave);
+    EXPECT_EQ(state.GetBestScore(), BastionState::kMaxScore);
+    EXPECT_TRUE(state.Validate());
 
     // Experience for a squad outside any world, and events of other kinds, change nothing.
     state.OnGameEvent(LevelingGameEvent(GameEventSys::GE_SquadXPGained, nullptr, 1, 50.0f, 0));
