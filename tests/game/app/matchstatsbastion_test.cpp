@@ -510,6 +510,27 @@ TEST(MatchStatsGatherTest, TheSurvivalRowSummarisesThePlayersHeroesAndTheMatch)
     EXPECT_EQ(MatchStatsGather::FindBastionHero(false, &state, last, 0).level, 7);
     EXPECT_EQ(MatchStatsGather::FindBastionHero(true, &state, last, 8).level, 0);
     EXPECT_EQ(MatchStatsGather::FindBastionHero(true, nullptr, last, 0).level, 0);
+
+    // The record keeps the hero as it came in; what the hero gained in the match is the local
+    // progress's selected hero's, and counts when the slot brought that hero.
+    BastionTuning withHeroes = tuning;
+    withHeroes.AddHero({heroA.get(), {}, {}});
+    withHeroes.SetLevelThresholds({0.0f, 100.0f, 300.0f, 600.0f, 1000.0f});
+    BastionState local(withHeroes);
+    ASSERT_NE(local.GetSelectedHero(), nullptr);
+    local.GetSelectedHero()->SetExperience(650.0f);
+    local.GetSelectedHero()->SetPrestigeLevel(1);
+    local.GetPlayerHeroRecord(0)->SetBlueprint(heroA.get());
+    local.GetPlayerHeroRecord(0)->SetExperience(350.0f);
+    local.GetPlayerHeroRecord(1)->SetBlueprint(heroB.get());
+    local.GetPlayerHeroRecord(1)->SetExperience(50.0f);
+    const MatchStatsReport::BastionHero after =
+        MatchStatsGather::FindBastionHero(true, &local, last, 0);
+    EXPECT_EQ(after.level, 3);
+    EXPECT_FLOAT_EQ(after.experience, 650.0f);
+    EXPECT_EQ(after.prestigeLevel, 1);
+    // Another hero than the selected one: the record as it came in.
+    EXPECT_FLOAT_EQ(MatchStatsGather::FindBastionHero(true, &local, last, 1).experience, 50.0f);
 }
 
 // Offline a single-player survival match has no online match: its own map stands in while it

@@ -44,7 +44,7 @@ int32_t Truncated(float experience)
 }
 
 // The hero's statistic writes, each traced with the player; the first refusal (or a name that
-// cannot be built) is traced as a failure and fails every later write.
+// cannot be built) is traced as a failure, and no later write is made.
 class HeroWrites
 {
 public:
@@ -55,6 +55,10 @@ public:
 
     bool Hero(int32_t stat, int32_t value)
     {
+        if (!m_ok)
+        {
+            return false;
+        }
         StatLogging::StatName name{};
         const bool built = StatLogging::BuildBastionHeroStatName(m_heroIndex, stat, name);
         return Finish(name, value, built && StatLogging::WriteStat(name, value));
@@ -62,6 +66,10 @@ public:
     // The average-rate statistic: `count` over a session of length 1; traced with the count.
     bool HeroAverage(int32_t stat, int32_t count)
     {
+        if (!m_ok)
+        {
+            return false;
+        }
         StatLogging::StatName name{};
         const bool built = StatLogging::BuildBastionHeroStatName(m_heroIndex, stat, name);
         Net::LeaderboardInterface* service = StatLogging::GetLeaderboard();
@@ -72,6 +80,10 @@ public:
     }
     bool Player(std::string_view fixedName, int32_t value)
     {
+        if (!m_ok)
+        {
+            return false;
+        }
         StatLogging::StatName name{};
         const bool built = StatLogging::CopyStatName(fixedName, name);
         return Finish(name, value, built && StatLogging::WriteStat(name, value));
@@ -81,10 +93,6 @@ public:
 private:
     bool Finish(const StatLogging::StatName& name, int32_t value, bool written)
     {
-        if (!m_ok)
-        {
-            return false;
-        }
         m_ok = written;
         dbTracef("StatLogging::ReportBastionStats - %s[%s], value[%d], player[%s]",
                  written ? "set stat" : "failed to set stat", name.data(), value, m_player.c_str());

@@ -15,10 +15,13 @@
 #include "game/gamemod/contentmanagement/statlogging.h"
 #include "game/gamemod/mod/blueprintfolder.h"
 #include "statsnetworkfakes.h"
+#include "support/tracecapture.h"
 
 namespace
 {
 constexpr uint64_t kUser = 42;
+using testsupport::TraceCapture;
+
 constexpr int32_t kHero = 3;  // "Bastion_Gorrow_"
 
 TEST(StatLoggingBastionTest, TheWaveRatingRanksTheWaveThenTheShorterMatch)
@@ -251,13 +254,14 @@ TEST_F(BastionReportTest, SkippedEndReasonsAndRefusalsStopTheReport)
         const char* refused;
         bool reported;
         int32_t games;
+        int32_t gamesWritten;  // as written, before anything is read back
     };
     const Case cases[] = {
-        {"a rage quit", 3, kHero, "", true, 4},
-        {"a disconnect", 7, kHero, "", true, 4},
-        {"a dropped connection", 10, kHero, "", true, 4},
-        {"a hero without statistic names", 0, 7, "", false, 4},
-        {"a refused write", 0, kHero, "Bastion_Gorrow_Most_Kills", false, 4},
+        {"a rage quit", 3, kHero, "", true, 4, 4},
+        {"a disconnect", 7, kHero, "", true, 4, 4},
+        {"a dropped connection", 10, kHero, "", true, 4, 4},
+        {"a hero without statistic names", 0, 7, "", false, 4, 4},
+        {"a refused write", 0, kHero, "Bastion_Gorrow_Most_Kills", false, 4, 5},
     };
     for (const Case& c : cases)
     {
@@ -265,8 +269,15 @@ TEST_F(BastionReportTest, SkippedEndReasonsAndRefusalsStopTheReport)
         Store({{"Bastion_Gorrow_Games_Played", 4}});
         player.heroIndex = c.heroIndex;
         network.store.refused = {c.refused};
+        TraceCapture traces;
         EXPECT_EQ(Report(300.0f, c.endReason), c.reported);
         EXPECT_TRUE(network.store.uploads.empty());
+        // The writes stop at the refusal: nothing after it is written, or traced.
+        EXPECT_EQ(Int("Bastion_Gorrow_Games_Played"), c.gamesWritten);
+        EXPECT_EQ(Int("Bastion_Gorrow_Total_Kills"), 100);
+        EXPECT_EQ(Int("Bastion_Favorite_Hero"), 1);
+        EXPECT_LE(traces.Count("failed to set stat["), 1u);
+        EXPECT_EQ(traces.Count("set stat[Bastion_Gorrow_Total_Kills]"), 0u);
         // A refusal commits nothing; what was written before it is read back afresh.
         network.store.RequestUserStatsExt(kUser);
         network.store.DispatchEvents();

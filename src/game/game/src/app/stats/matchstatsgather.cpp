@@ -227,6 +227,14 @@ MatchStatsReport::BastionHero FindBastionHero(bool survivalActive, const Bastion
     {
         return {};
     }
+    // The record holds the hero as it came into the match; the experience it gained lives on
+    // in the local progress's selected hero, which is the hero the local player brought.
+    const BastionHeroRecord* selected = state->GetSelectedHero();
+    if (selected != nullptr && hero->GetBlueprint() != nullptr &&
+        selected->GetBlueprint() == hero->GetBlueprint())
+    {
+        hero = selected;
+    }
     return {hero->GetLevel(), hero->GetExperience(), hero->GetPrestigeLevel()};
 }
 

@@ -46,8 +46,9 @@ std::optional<SimStatsReport::CampaignRow> GatherCampaignRow(uint32_t gameType,
 SimStatsReport::BastionRow GatherBastionRow(const GameInfo& info, const StatLoggingInternal& log,
                                             const BastionState* state);
 
-// The hero the player of a slot brought to a survival match, after it: with the survival mode
-// active the state's player hero of the slot, else the selected hero as the manager kept it.
+// The hero the local player of a slot brought to a survival match, after it: with the survival
+// mode active the state's player hero of the slot (the selected hero, with what it gained in the
+// match, when that is the same hero), else the selected hero as the manager kept it.
 MatchStatsReport::BastionHero FindBastionHero(bool survivalActive, const BastionState* state,
                                               const MatchStatsReport::BastionHero& lastHero,
                                               size_t slotIndex);
