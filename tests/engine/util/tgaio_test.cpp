@@ -3,7 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/tempfolder.h"
@@ -191,4 +196,37 @@ TEST(TGAIO, SaveThenLoadGivesThePixelsBackAndRefusesBadArguments)
     BufferAdapter adapter;
     EXPECT_FALSE(TGAIO::Load(folder.File("missing.tga"), adapter));
     EXPECT_EQ(adapter.allocations, 0);
+}
+
+// The fuzz target's seeds are written by the tests' own builders; with AFL2_WRITE_FUZZ_SEEDS
+// set they are written instead.
+TEST(TGAIO, FuzzSeedsAreTheBuildersBytes)
+{
+    const char* source = std::getenv("AFL2_SOURCE_DIR");
+    ASSERT_NE(source, nullptr);
+    const bool write = std::getenv("AFL2_WRITE_FUZZ_SEEDS") != nullptr;
+    const std::vector<std::pair<const char*, std::vector<uint8_t>>> seeds = {
+        {"raw32.tga", TGAIO::Encode(2, 2, 32, kExpected.size(), kExpected.data())},
+        {"raw24bottom.tga",
+         Cat(Header(2, 2, 2, 24, 0x00), {9, 10, 11, 13, 14, 15, 1, 2, 3, 5, 6, 7})},
+        {"rle32.tga",
+         Cat(Header(10, 2, 2, 32, 0x28), {0x81, 1, 2, 3, 4, 0x01, 9, 10, 11, 12, 13, 14, 15, 16})},
+    };
+    for (const auto& [file, bytes] : seeds)
+    {
+        const std::filesystem::path path =
+            std::filesystem::path(source) / "fuzz/corpus/fuzz_tga" / file;
+        if (write)
+        {
+            std::filesystem::create_directories(path.parent_path());
+            std::ofstream(path, std::ios::binary)
+                .write(reinterpret_cast<const char*>(bytes.data()),
+                       static_cast<std::streamsize>(bytes.size()));
+            continue;
+        }
+        std::ifstream in(path, std::ios::binary);
+        const std::vector<uint8_t> stored((std::istreambuf_iterator<char>(in)),
+                                          std::istreambuf_iterator<char>());
+        EXPECT_EQ(stored, bytes) << path;
+    }
 }

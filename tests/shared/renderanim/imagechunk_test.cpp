@@ -2,10 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/filesystem/ramstream.h"
@@ -229,5 +234,36 @@ TEST(ImageChunk, RefusesMalformedChunksByTheContainerException)
     {
         SCOPED_TRACE(c.name);
         EXPECT_THROW(ReadImage(c.bytes), fs::ByteStream::Exception);
+    }
+}
+
+// The fuzz target's seeds are what the writer writes; with AFL2_WRITE_FUZZ_SEEDS set they are
+// written instead.
+TEST(ImageChunk, FuzzSeedsAreTheWritersBytes)
+{
+    const char* source = std::getenv("AFL2_SOURCE_DIR");
+    ASSERT_NE(source, nullptr);
+    const bool write = std::getenv("AFL2_WRITE_FUZZ_SEEDS") != nullptr;
+    const std::vector<std::pair<const char*, Bytes>> seeds = {
+        {"rgba32.chunk", WriteImage(*Sample(IMAGETYPE_RGBA32, 3, 2))},
+        {"palette.chunk", WriteImage(*Sample(IMAGETYPE_PAL8, 2, 2))},
+        {"dxt1.chunk", WriteImage(*Sample(IMAGETYPE_DXT1, 8, 4))},
+        {"rgb888.chunk", WriteImage(*Sample(IMAGETYPE_RGB888, 1, 3))},
+    };
+    for (const auto& [file, bytes] : seeds)
+    {
+        const std::filesystem::path path =
+            std::filesystem::path(source) / "fuzz/corpus/fuzz_imagechunk" / file;
+        if (write)
+        {
+            std::filesystem::create_directories(path.parent_path());
+            std::ofstream(path, std::ios::binary)
+                .write(reinterpret_cast<const char*>(bytes.data()),
+                       static_cast<std::streamsize>(bytes.size()));
+            continue;
+        }
+        std::ifstream in(path, std::ios::binary);
+        const Bytes stored((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(stored, bytes) << path;
     }
 }
