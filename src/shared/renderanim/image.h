@@ -178,6 +178,10 @@ public:
         {
             return false;
         }
+        if (width == 0 || height == 0)
+        {
+            return true;  // an empty source: nothing to copy
+        }
         const auto* from = reinterpret_cast<const Element*>(source.GetData());
         for (uint32_t i = 0; i < height; ++i)
         {

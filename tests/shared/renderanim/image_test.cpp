@@ -165,6 +165,11 @@ TEST(Image, BltCopiesRectanglesOfTheSameKindOnly)
     {
         EXPECT_FALSE(target->Blt(*source, c.sx, c.sy, c.dx, c.dy, c.w, c.h));
     }
+    Image_RGBA32 empty;
+    empty.Allocate(0, 5, true);
+    auto column = Rgba(0, 5, {});
+    EXPECT_TRUE(column->Blt(empty, 0, 0, 0, 0, 0, 0));
+
     testsupport::TraceCapture trace("Can only Blt images of same type");
     Image_L8 grey;
     grey.Allocate(2, 2, true);
