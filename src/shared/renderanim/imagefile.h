@@ -1,15 +1,38 @@
 #pragma once
 
-// Writing 32-bit pictures (0xAARRGGBB, row after row, the first row at the bottom as the
-// render device reads frames back) to image files chosen by extension, ignoring case: ".tga"
-// an uncompressed 32-bit TGA file with its origin at the bottom left, ".jpg" a JPEG file of
-// quality 90 (libjpeg; alpha dropped). Any other extension, or none, is refused. Paths may
-// carry an alias. A file that cannot be written completely is removed again.
+// Image files: TGA pictures read into images, and images written as TGA or JPEG files chosen
+// by extension, ignoring case: ".tga" (RGBA32 as 32 bits, RGB888 as 24 bits) and ".jpg" (a
+// three-channel JPEG file of quality 100 with 4:2:0 chroma subsampling; alpha dropped). Paths
+// may carry an alias. Files are written beside the old one and renamed over it.
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "shared/renderanim/image.h"
+
+// A new RGBA32 image named with the path, or null (with the content message "Content
+// Missing!") when the file is missing or no TGA picture we read. The caller owns the result.
+Image* LoadTGAImage(const char* path);
+
+// Writes by the path's extension; false, writing nothing, for any other extension or none.
+bool SaveImageFile(const char* path, const Image& image);
+// RGBA32 and RGB888 images only; false for any other kind.
+bool SaveTGAImage(const Image& image, const char* path);
+// RGBA32 and RGB888 images (any other kind is a fatal stop); false when the JPEG library is
+// unusable or the file cannot be written.
+bool SaveJPEGImage(const char* path, const Image& image);
+
+// Makes sure the JPEG library is usable. Once it has been found unusable it is never tried
+// again in this process.
+bool LoadJpegLibrary();
+// Test hooks: forget the library's state as if the process had just started, with the library
+// present or absent; and the number of times loading it has been tried.
+void ResetJpegLibraryForTest(bool libraryPresent);
+int32_t GetJpegLibraryLoadAttempts();
+
+// A frame read back from the render device: 0xAARRGGBB pixels, row after row, the first row
+// at the bottom.
 struct Image32
 {
     int32_t width = 0;
@@ -23,7 +46,8 @@ struct Image32
     }
 };
 
-// False, with a trace naming the reason, when nothing was written.
+// Writes a frame as an RGBA32 image; false, with a trace naming the reason, when nothing was
+// written.
 bool SaveImageFile(const std::string& path, const Image32& image);
-// The bytes SaveImageFile writes for a ".tga" file.
+// The bytes SaveImageFile writes for a frame to a ".tga" file.
 std::vector<uint8_t> EncodeTGA(const Image32& image);
