@@ -158,15 +158,19 @@ public:
     const RenderStats& GetRenderStats() const { return m_renderStats; }
     DeviceCallCounts GetCallCounts() const;
 
-    // Textures
+    // Textures (devicetextures.cpp)
+    // Whether the device makes such a texture for the usage (0, 1 or 3) and can keep it in its
+    // memory: a valid format (IsValidTextureFormat) within the back end's limits.
     bool IsFormatSupported(const Texture::Format& format, int32_t usage) const;
+    // Null for a format beyond the limits (IsValidTextureFormat) or a usage not 0, 1 or 3.
     std::unique_ptr<Texture> CreateTexture(const Texture::Format& format, std::string_view name,
                                            int32_t usage);
+    // Reads a ".dds", ".tga" or ".png" file (by extension) with its top mipDrop levels dropped
+    // (never the last); flags are kept for callers. Null, and one "Content Missing!" content
+    // message, for a missing or bad file.
     std::unique_ptr<Texture> LoadTexture(const char* path, int32_t mipDrop, int32_t flags);
+    // Writes the texture as DDS (through a temporary file); false when it cannot.
     bool SaveTexture(const Texture& texture, const char* path);
-
-    // Shaders
-    const Shader* GetShader(std::string_view name);
 
     // Vertex and index sets (any thread; see vertexbuffer.h). Null for the formats and counts
     // the sets refuse.
