@@ -172,6 +172,9 @@ public:
     // Writes the texture as DDS (through a temporary file); false when it cannot.
     bool SaveTexture(const Texture& texture, const char* path);
 
+    // Shaders
+    const Shader* GetShader(std::string_view name);
+
     // Vertex and index sets (any thread; see vertexbuffer.h). Null for the formats and counts
     // the sets refuse.
     std::unique_ptr<VertexBuffer> CreateVertexBuffer(const std::vector<VertexElement>& elements,
