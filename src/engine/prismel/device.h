@@ -165,8 +165,11 @@ public:
     std::unique_ptr<Texture> LoadTexture(const char* path, int32_t mipDrop, int32_t flags);
     bool SaveTexture(const Texture& texture, const char* path);
 
-    // Shaders
+    // Shaders (deviceshaders.cpp)
+    // The shader of that name from the manifest of the shader folder (loaded at the first
+    // request); null when the manifest has none of that name or cannot be read.
     const Shader* GetShader(std::string_view name);
+    const Shader* GetShader(Dictionary::Key name);
 
     // Vertex and index sets (any thread; see vertexbuffer.h). Null for the formats and counts
     // the sets refuse.
