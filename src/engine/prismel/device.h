@@ -48,6 +48,7 @@ class Buffer;
 namespace pm
 {
 class Shader;
+class SimpleShader;
 class GLBackend;
 
 // One draw handed over by a sorted draw list: drawn at once, in the order submitted. The
@@ -158,11 +159,18 @@ public:
     const RenderStats& GetRenderStats() const { return m_renderStats; }
     DeviceCallCounts GetCallCounts() const;
 
-    // Textures
+    // Textures (devicetextures.cpp)
+    // Whether the device makes such a texture for the usage (0, 1 or 3) and can keep it in its
+    // memory: a valid format (IsValidTextureFormat) within the back end's limits.
     bool IsFormatSupported(const Texture::Format& format, int32_t usage) const;
+    // Null for a format beyond the limits (IsValidTextureFormat) or a usage not 0, 1 or 3.
     std::unique_ptr<Texture> CreateTexture(const Texture::Format& format, std::string_view name,
                                            int32_t usage);
+    // Reads a ".dds", ".tga" or ".png" file (by extension) with its top mipDrop levels dropped
+    // (never the last); flags are kept for callers. Null, and one "Content Missing!" content
+    // message, for a missing or bad file.
     std::unique_ptr<Texture> LoadTexture(const char* path, int32_t mipDrop, int32_t flags);
+    // Writes the texture as DDS (through a temporary file); false when it cannot.
     bool SaveTexture(const Texture& texture, const char* path);
 
     // Shaders (deviceshaders.cpp)
@@ -228,8 +236,14 @@ public:
 private:
     Device(const NullAdapter& adapter, int32_t desktopWidth, int32_t desktopHeight);
 
+    // Whether a draw may go ahead (counted as refused when not).
     bool CheckDraw(int32_t primitiveCode, int32_t count, bool hasVertices);
     void RunModeCallbacks(int32_t kind);
+    // GL: the viewport and the transform block of the next draw.
+    void UploadTransform();
+    void CountDrawn(int32_t primitiveCode, int32_t count);
+    // A 1 x 1 white texture for the immediate draws without one (made at first use).
+    const Texture* GetWhiteTexture();
 
     // What the device was started on
     NullAdapter m_adapter;
@@ -240,6 +254,8 @@ private:
     DeviceOptionList m_setupOptions;
     std::string m_rendererName;
     std::unique_ptr<GLBackend> m_gl;  // null on the null back end
+    std::unique_ptr<SimpleShader> m_uiShader;  // the immediate draws' shader (GL)
+    std::unique_ptr<Texture> m_whiteTexture;
 
     // Settings
     ModeSettings m_mode;
