@@ -475,6 +475,12 @@ bool Texture::Upload(const uint8_t* bytes, size_t size)
     return true;
 }
 
+int32_t Texture::GetUploadCount() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_uploads;
+}
+
 uint32_t Texture::GetGeneration() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);

@@ -121,7 +121,8 @@ public:
     // changed, for a bad region, different sizes or texel types, or a copy onto itself.
     bool CopyRegion(const Texture& source, const Region& sourceRegion, const Region& destRegion);
     // Fills every texel of every level and face with the 0xAARRGGBB colour *value (grey: its
-    // green; floats: its channels over 255; S3TC: solid blocks of it). Null: zeros.
+    // green; floats: its channels over 255; S3TC: solid blocks of it). Null: zeros. Nothing
+    // changes while the texture is locked.
     void ResetContents(const uint32_t* value);
 
     // CPU copy of one level of one face; empty for a level or face outside the texture.
@@ -132,7 +133,7 @@ public:
     bool Upload(const uint8_t* bytes, size_t size);
     // The top level of face 0.
     std::vector<uint8_t> GetBytes() const { return GetLevelBytes(0, 0); }
-    int32_t GetUploadCount() const { return m_uploads; }
+    int32_t GetUploadCount() const;
     // Counts every change of the CPU copy (locks for writing, copies, resets, uploads).
     uint32_t GetGeneration() const;
 

@@ -6,6 +6,7 @@
 #include <EGL/egl.h>
 #include <GL/glcorearb.h>
 
+#include <iterator>
 #include <mutex>
 #include <utility>
 #include <vector>
@@ -77,6 +78,38 @@ bool CheckGL(const char* what, const std::string& name)
     return clean;
 }
 
+// The pixel unpack state an upload sets aside: its buffer binding and the store parameters.
+constexpr GLenum kUnpackParameters[] = {GL_UNPACK_ALIGNMENT,    GL_UNPACK_ROW_LENGTH,
+                                        GL_UNPACK_IMAGE_HEIGHT, GL_UNPACK_SKIP_PIXELS,
+                                        GL_UNPACK_SKIP_ROWS,    GL_UNPACK_SKIP_IMAGES};
+struct UnpackState
+{
+    GLint buffer = 0;
+    GLint values[std::size(kUnpackParameters)] = {};
+};
+
+UnpackState SetTightUnpack()
+{
+    UnpackState state;
+    glGetIntegerv(GL_PIXEL_UNPACK_BUFFER_BINDING, &state.buffer);
+    glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
+    for (size_t i = 0; i < std::size(kUnpackParameters); ++i)
+    {
+        glGetIntegerv(kUnpackParameters[i], &state.values[i]);
+        glPixelStorei(kUnpackParameters[i], kUnpackParameters[i] == GL_UNPACK_ALIGNMENT ? 1 : 0);
+    }
+    return state;
+}
+
+void RestoreUnpack(const UnpackState& state)
+{
+    for (size_t i = 0; i < std::size(kUnpackParameters); ++i)
+    {
+        glPixelStorei(kUnpackParameters[i], state.values[i]);
+    }
+    glBindBuffer(GL_PIXEL_UNPACK_BUFFER, static_cast<GLuint>(state.buffer));
+}
+
 // Names of textures dropped while their context was not current, by context (guarded).
 std::mutex g_pendingMutex;
 std::vector<std::pair<EGLContext, GLuint>> g_pendingDeletes;
@@ -112,6 +145,8 @@ uint32_t Texture::GetGLName()
     if (m_glName != 0 && m_glContext != context)
     {
         // Made by another context (a device started anew): the old name is that context's.
+        std::lock_guard<std::mutex> pending(g_pendingMutex);
+        g_pendingDeletes.emplace_back(m_glContext, m_glName);
         m_glName = 0;
     }
     if ((m_glName == 0 || m_glGeneration != m_generation) && !m_lockedForWrite)
@@ -162,9 +197,8 @@ bool Texture::UploadToGL()
         }
         m_glName = name;
     }
-    GLint alignment = 4;
-    glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    // The levels are tightly packed rows in client memory, whatever unpack state is set.
+    const UnpackState unpack = SetTightUnpack();
     for (int32_t face = 0; face < GetFaceCount(); ++face)
     {
         for (int32_t index = 0; index < m_layout.mipLevels; ++index)
@@ -202,7 +236,7 @@ bool Texture::UploadToGL()
             }
         }
     }
-    glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
+    RestoreUnpack(unpack);
     if (!CheckGL("uploading", GetName()))
     {
         if (fresh)
