@@ -17,6 +17,16 @@
 #include "shared/renderanim/imageconvert.h"
 #include "support/renderdevice.h"
 
+// The GL driver keeps thread-local storage in blocks that LeakSanitizer's tracking of dynamic
+// TLS misreads at some heap layouts (its old-glibc header guess), crashing its scan at exit
+// after every test has passed. Without that tracking dynamic TLS is simply not scanned, which
+// can only report more leaks, never fewer.
+extern "C" const char* __asan_default_options();
+extern "C" const char* __asan_default_options()
+{
+    return "intercept_tls_get_addr=0";
+}
+
 namespace
 {
 using pm::Texture;
