@@ -111,13 +111,12 @@ DDSLevelSpan GetDDSLevelSpan(const DDSData& data, int32_t face, int32_t level)
     return span;
 }
 
-std::optional<DDSData> ReadDDS(const uint8_t* bytes, size_t size)
+namespace
 {
-    if (bytes == nullptr)
-    {
-        return std::nullopt;
-    }
-    base::ByteReader reader(std::span<const uint8_t>(bytes, size));
+// Reads the magic and the header into the format and level count of `data`; false for a header
+// outside the subset.
+bool ReadHeader(base::ByteReader& reader, DDSData& data)
+{
     uint32_t magic = 0, headerSize = 0, flags = 0, height = 0, width = 0, pitch = 0, depth = 0;
     uint32_t mipCount = 0, pixelSize = 0, caps = 0, caps2 = 0;
     PixelFormat pixel;
@@ -146,21 +145,20 @@ std::optional<DDSData> ReadDDS(const uint8_t* bytes, size_t size)
         width > static_cast<uint32_t>(Texture::kMaxSide) ||
         height > static_cast<uint32_t>(Texture::kMaxSide) || (caps2 & kCaps2Volume) != 0)
     {
-        return std::nullopt;
+        return false;
     }
-    DDSData data;
     data.format.width = static_cast<int32_t>(width);
     data.format.height = static_cast<int32_t>(height);
     data.format.texelType = TexelTypeOf(pixel);
     if (data.format.texelType < 0)
     {
-        return std::nullopt;
+        return false;
     }
     if ((caps2 & kCaps2Cube) != 0)
     {
         if ((caps2 & kCaps2AllFaces) != kCaps2AllFaces || width != height)
         {
-            return std::nullopt;
+            return false;
         }
         data.format.dimension = Texture::kDimensionCube;
     }
@@ -168,9 +166,44 @@ std::optional<DDSData> ReadDDS(const uint8_t* bytes, size_t size)
     data.levelCount = mipCount == 0 ? 1 : static_cast<int32_t>(std::min<uint32_t>(mipCount, 64));
     if (data.levelCount > chain)
     {
-        return std::nullopt;
+        return false;
     }
     data.format.mipFlag = data.levelCount == chain && chain > 1 ? 1 : 0;
+    return true;
+}
+}  // namespace
+
+bool TextureFormatLayoutFromDDSHeader(const uint8_t* header, size_t size, Texture::Format& format,
+                                      Texture::Layout& layout)
+{
+    if (header == nullptr)
+    {
+        return false;
+    }
+    base::ByteReader reader(std::span<const uint8_t>(header, size));
+    DDSData data;
+    if (!ReadHeader(reader, data))
+    {
+        return false;
+    }
+    format = data.format;
+    layout = GetTextureLayout(data.format);
+    layout.mipLevels = data.levelCount;
+    return true;
+}
+
+std::optional<DDSData> ReadDDS(const uint8_t* bytes, size_t size)
+{
+    if (bytes == nullptr)
+    {
+        return std::nullopt;
+    }
+    base::ByteReader reader(std::span<const uint8_t>(bytes, size));
+    DDSData data;
+    if (!ReadHeader(reader, data))
+    {
+        return std::nullopt;
+    }
     const size_t total = FaceSize(data) * static_cast<size_t>(FaceCount(data.format));
     std::span<const uint8_t> levels;
     if (!reader.Take(total, levels))

@@ -33,6 +33,10 @@ DDSLevelSpan GetDDSLevelSpan(const DDSData& data, int32_t face, int32_t level);
 // Null for a file outside the subset, a truncated one, sides above Texture::kMaxSide or more
 // levels than the chain has. Bytes after the last level are ignored.
 std::optional<DDSData> ReadDDS(const uint8_t* bytes, size_t size);
+// The format and layout a DDS header (the magic and the 124 bytes after it) describes, its
+// layout's level count the file's; false for a header outside the subset or short of 128 bytes.
+bool TextureFormatLayoutFromDDSHeader(const uint8_t* header, size_t size, Texture::Format& format,
+                                      Texture::Layout& layout);
 // The file's bytes; empty when the data is outside the subset or its byte count does not match
 // its format and level count.
 std::vector<uint8_t> WriteDDS(const DDSData& data);

@@ -81,6 +81,23 @@ TEST(DDSFileTest, WrittenFilesReadBackAsTheyWere)
     }
 }
 
+TEST(DDSFileTest, HeadersAloneGiveTheFormatAndLayout)
+{
+    const std::vector<uint8_t> file = pm::WriteDDS(MakeData(8, Texture::kDimension2D, 16, 8, 3, 0));
+    Texture::Format format;
+    Texture::Layout layout;
+    ASSERT_TRUE(pm::TextureFormatLayoutFromDDSHeader(file.data(), 128, format, layout));
+    EXPECT_EQ(format.width, 16);
+    EXPECT_EQ(format.height, 8);
+    EXPECT_EQ(format.texelType, Texture::kTexelDXT3);
+    EXPECT_EQ(layout.mipLevels, 3);
+    EXPECT_EQ(layout.bitsPerTexel, 8u);
+    EXPECT_FALSE(pm::TextureFormatLayoutFromDDSHeader(file.data(), 127, format, layout));
+    std::vector<uint8_t> volume = file;
+    PutU32(volume, kCaps2At, 0x200000);
+    EXPECT_FALSE(pm::TextureFormatLayoutFromDDSHeader(volume.data(), 128, format, layout));
+}
+
 TEST(DDSFileTest, OpaqueColourFilesGetOpaqueTexels)
 {
     DDSData data = MakeData(1, Texture::kDimension2D, 2, 2, 1, 0);
