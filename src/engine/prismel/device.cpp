@@ -259,7 +259,6 @@ Device::~Device()
 {
     // Objects with GL names go while their context still runs.
     m_uiShader.reset();
-    m_whiteTexture.reset();
     m_gl.reset();
 }
 
@@ -622,8 +621,8 @@ bool Device::DrawImmediate(const Texture* texture, Dictionary::Key technique, in
             return false;
         }
         static const Dictionary::Key kTexture = Dictionary::Instance().GetKey("tex0");
-        SimpleShader::SetVariable(kTexture, *m_uiShader,
-                                  texture != nullptr ? texture : GetWhiteTexture());
+        // No texture: the program binds white in its place.
+        SimpleShader::SetVariable(kTexture, *m_uiShader, texture);
         UploadTransform();
         if (!m_gl->DrawImmediate(*shader, technique, nullptr, &m_uiShader->GetDataBuffer(),
                                  primitiveCode, first, count))
@@ -679,23 +678,6 @@ bool Device::SubmitDrawItem(const DrawItem& item)
     m_drawItemElements.fetch_add(item.count);
     CountDrawn(item.primitiveCode, item.count);
     return true;
-}
-
-const Texture* Device::GetWhiteTexture()
-{
-    if (!m_whiteTexture)
-    {
-        Texture::Format format;
-        format.width = 1;
-        format.height = 1;
-        m_whiteTexture = CreateTexture(format, "White", Texture::kUsageManaged);
-        if (m_whiteTexture)
-        {
-            const uint32_t white = 0xFFFFFFFFu;
-            m_whiteTexture->ResetContents(&white);
-        }
-    }
-    return m_whiteTexture.get();
 }
 
 }  // namespace pm

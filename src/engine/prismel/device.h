@@ -243,8 +243,6 @@ private:
     // GL: the viewport and the transform block of the next draw.
     void UploadTransform();
     void CountDrawn(int32_t primitiveCode, int32_t count);
-    // A 1 x 1 white texture for the immediate draws without one (made at first use).
-    const Texture* GetWhiteTexture();
 
     // What the device was started on
     NullAdapter m_adapter;
@@ -256,7 +254,6 @@ private:
     std::string m_rendererName;
     std::unique_ptr<GLBackend> m_gl;           // null on the null back end
     std::unique_ptr<SimpleShader> m_uiShader;  // the immediate draws' shader (GL)
-    std::unique_ptr<Texture> m_whiteTexture;
 
     // Settings
     ModeSettings m_mode;
