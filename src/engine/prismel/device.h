@@ -19,8 +19,8 @@
 // every draw belong to the main thread, the GL context's thread. Instance, Refresh, the call
 // counts and the making and locking of resources may be used from any thread: resources keep
 // a CPU copy, guarded by the resource lock (GetResourceMutex), that the context thread turns
-// into GL objects at first use. Operations of a device that is not usable answer false or
-// null; no GL error is left behind.
+// into GL objects at first use. Scenes and draws of a device that is not usable answer false;
+// no GL error is left behind.
 
 #include <array>
 #include <atomic>
