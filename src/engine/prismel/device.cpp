@@ -611,12 +611,20 @@ bool Device::DrawImmediate(const Texture* texture, Dictionary::Key technique, in
     {
         if (!m_uiShader)
         {
-            m_uiShader = std::make_unique<SimpleShader>("ui");
+            m_uiShader = std::make_unique<SimpleShader>();
+        }
+        if (m_uiShader->GetShader() == nullptr)
+        {
+            m_uiShader->SetShaderName("ui");  // again after a miss: the shaders may have come
         }
         const Shader* shader = m_uiShader->GetShader();
         if (shader == nullptr)
         {
-            dbTracef("PRISMEL -- immediate draw without the \"ui\" shader");
+            if (!m_uiShaderMissTraced)
+            {
+                dbTracef("PRISMEL -- immediate draws refused: no \"ui\" shader");
+                m_uiShaderMissTraced = true;
+            }
             m_refusedDraws.fetch_add(1);
             return false;
         }

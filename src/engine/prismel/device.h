@@ -254,6 +254,7 @@ private:
     std::string m_rendererName;
     std::unique_ptr<GLBackend> m_gl;           // null on the null back end
     std::unique_ptr<SimpleShader> m_uiShader;  // the immediate draws' shader (GL)
+    bool m_uiShaderMissTraced = false;
 
     // Settings
     ModeSettings m_mode;

@@ -11,10 +11,13 @@
 #include <thread>
 #include <vector>
 
+#include "engine/filesystem/filepath.h"
 #include "engine/prismel/device.h"
 #include "engine/prismel/gl/glcontext.h"
 #include "engine/prismel/gl/glheaders.h"
+#include "engine/prismel/shader.h"
 #include "support/renderdevice.h"
+#include "support/tempfolder.h"
 #include "support/tracecapture.h"
 
 namespace
@@ -431,6 +434,37 @@ TEST_F(GLDeviceTest, SetsOutliveTheirContext)
             Frame([&](pm::Device& device) { EXPECT_TRUE(device.SubmitDrawItem(item)); });
         ASSERT_NE(grab, nullptr);
         EXPECT_EQ(At(*grab, 8, 8), 0xFFFFFF00u);
+    }
+}
+
+// Without the "ui" shader the immediate draws are refused, traced once.
+TEST_F(GLDeviceTest, ImmediateDrawsWithoutTheirShader)
+{
+    testsupport::TempFolder empty;
+    ASSERT_TRUE(fs::FilePath::AddAlias("DATA", "empty", empty.Path(), 100));
+    pm::ShaderDatabase::Instance().Unload();
+    testsupport::TraceCapture trace("no \"ui\" shader");
+    std::string reason;
+    const bool started = testsupport::StartTestDevice(true, 8, 8, reason);
+    if (started)
+    {
+        ASSERT_TRUE(Device().BeginScene());
+        const std::vector<pm::ImmediateVertex> quad = Quad(0, 0, 8, kWhite);
+        for (int32_t i = 0; i < 2; ++i)
+        {
+            EXPECT_FALSE(Device().DrawImmediate(nullptr, Key("default"), pm::kPrimitiveTriangleList,
+                                                quad.data(), 6));
+        }
+        Device().EndScene();
+        EXPECT_EQ(trace.Count(), 1u);
+        EXPECT_EQ(Device().GetCallCounts().refusedDraws, 2);
+        testsupport::StopTestDevice();
+    }
+    fs::FilePath::RemoveAlias("DATA", "empty");
+    pm::ShaderDatabase::Instance().Unload();  // the next test reads the real shaders
+    if (!started)
+    {
+        GTEST_SKIP() << reason;
     }
 }
 
