@@ -18,9 +18,9 @@
 // (Instance is null before and after); Shutdown stops it. The list, the start, the settings and
 // every draw belong to the main thread, the GL context's thread. Instance, Refresh, the call
 // counts and the making and locking of resources may be used from any thread: resources keep
-// a CPU copy, guarded by the resource lock (GetResourceMutex), that the context thread turns
-// into GL objects at first use. Scenes and draws of a device that is not usable answer false;
-// no GL error is left behind.
+// a CPU copy under a lock (vertex and index sets: GetResourceMutex; textures: their own) that
+// the context thread turns into GL objects at first use. Scenes and draws of a device that is not
+// usable answer false; no GL error is left behind.
 
 #include <array>
 #include <atomic>
