@@ -656,17 +656,22 @@ bool Device::SubmitDrawItem(const DrawItem& item)
     {
         return false;
     }
+    // The sets' copies stay as checked until drawn (uploaded).
+    std::lock_guard<std::recursive_mutex> lock(GetResourceMutex());
     if (item.count > 0 && item.indices != nullptr)
     {
         // Indices past the vertices would have GL read outside the vertex set.
-        std::lock_guard<std::recursive_mutex> lock(GetResourceMutex());
         const std::vector<uint16_t>& indices = item.indices->GetIndices();
         const auto range = indices.begin() + item.first;
         const uint16_t highest = *std::max_element(range, range + item.count);
         if (highest >= item.vertices->GetCount())
         {
-            dbTracef("PRISMEL -- draw refused: index %u past %d vertices", highest,
-                     item.vertices->GetCount());
+            if (!m_indexRangeTraced)
+            {
+                dbTracef("PRISMEL -- draw refused: index %u past the %d vertices of '%s'", highest,
+                         item.vertices->GetCount(), item.vertices->GetName().c_str());
+                m_indexRangeTraced = true;
+            }
             m_refusedDraws.fetch_add(1);
             return false;
         }

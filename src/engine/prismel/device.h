@@ -207,7 +207,7 @@ public:
     bool DrawImmediate(const Texture* texture, Dictionary::Key technique, int32_t primitiveCode,
                        const ImmediateVertex* first, int32_t count);
     // Draws one item (see DrawItem); refused like an immediate draw, and for a range outside
-    // the vertices or indices or a missing shader.
+    // the vertices or indices, an index past the vertices (traced once) or a missing shader.
     bool SubmitDrawItem(const DrawItem& item);
 
     // Reading back the rendered frame. Pixels are 0xAARRGGBB, row after row, the first row at
@@ -255,6 +255,7 @@ private:
     std::unique_ptr<GLBackend> m_gl;           // null on the null back end
     std::unique_ptr<SimpleShader> m_uiShader;  // the immediate draws' shader (GL)
     bool m_uiShaderMissTraced = false;
+    bool m_indexRangeTraced = false;  // traced once per device
 
     // Settings
     ModeSettings m_mode;
