@@ -264,8 +264,9 @@ Device::~Device()
 
 std::recursive_mutex& Device::GetResourceMutex()
 {
-    static std::recursive_mutex mutex;
-    return mutex;
+    // Never destroyed: sets held by static objects may go after it at exit.
+    static std::recursive_mutex* const mutex = new std::recursive_mutex;
+    return *mutex;
 }
 
 bool Device::IsGL() const
