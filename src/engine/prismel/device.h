@@ -168,8 +168,8 @@ public:
     std::unique_ptr<Texture> CreateTexture(const Texture::Format& format, std::string_view name,
                                            int32_t usage);
     // Reads a ".dds", ".tga" or ".png" file (by extension) with its top mipDrop levels dropped
-    // (never the last); flags are kept for callers. Null, and one "Content Missing!" content
-    // message, for a missing or bad file.
+    // (never the last); flags are kept for callers. Null for a missing file (callers try several
+    // names); null and one "Content Missing!" content message for a bad one.
     std::unique_ptr<Texture> LoadTexture(const char* path, int32_t mipDrop, int32_t flags);
     // Writes the texture as DDS (through a temporary file); false when it cannot.
     bool SaveTexture(const Texture& texture, const char* path);

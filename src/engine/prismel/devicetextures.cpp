@@ -33,23 +33,36 @@ bool IsKnownUsage(int32_t usage)
            usage == Texture::kUsageSystem;
 }
 
-// The whole file at a path that may carry an alias (archives too); false when it is missing,
-// unreadable or too large.
-bool ReadTextureFile(const std::string& path, std::vector<uint8_t>& out)
+enum class FileRead
+{
+    kRead,
+    kMissing,  // no such file
+    kBad,      // there, but unreadable or too large
+};
+
+// The whole file at a path that may carry an alias (archives too).
+FileRead ReadTextureFile(const std::string& path, std::vector<uint8_t>& out)
 {
     if (!fs::HasAlias(path))
     {
         std::string bytes;
         std::string error;
-        if (util::ReadWholeFile(path, kMaxTextureFileBytes, bytes, error) != util::ReadResult::kOk)
+        const util::ReadResult result =
+            util::ReadWholeFile(path, kMaxTextureFileBytes, bytes, error);
+        if (result != util::ReadResult::kOk)
         {
-            return false;
+            return result == util::ReadResult::kMissing ? FileRead::kMissing : FileRead::kBad;
         }
         out.assign(bytes.begin(), bytes.end());
-        return true;
+        return FileRead::kRead;
     }
     fs::ByteStreamProxy stream = fs::FilePath::OpenStream(path, fs::ByteStream::ModeRead);
-    return stream && stream.Length() <= kMaxTextureFileBytes && stream.ReadRemaining(out);
+    if (!stream)
+    {
+        return FileRead::kMissing;
+    }
+    return stream.Length() <= kMaxTextureFileBytes && stream.ReadRemaining(out) ? FileRead::kRead
+                                                                                : FileRead::kBad;
 }
 
 class PixelLoadAdapter : public TGAIO::LoadAdapter
@@ -195,9 +208,19 @@ std::unique_ptr<Texture> Device::CreateTexture(const Texture::Format& format, st
 
 std::unique_ptr<Texture> Device::LoadTexture(const char* path, int32_t mipDrop, int32_t /*flags*/)
 {
-    std::unique_ptr<Texture> texture;
+    if (path == nullptr || *path == '\0')
+    {
+        return nullptr;
+    }
     std::vector<uint8_t> bytes;
-    if (path != nullptr && *path != '\0' && ReadTextureFile(path, bytes))
+    const FileRead read = ReadTextureFile(path, bytes);
+    if (read == FileRead::kMissing)
+    {
+        // Callers try several names in turn: a file that is not there is not bad content.
+        return nullptr;
+    }
+    std::unique_ptr<Texture> texture;
+    if (read == FileRead::kRead)
     {
         texture = DecodeTextureFile(*this, bytes, fs::RetrieveExtension(path), mipDrop, path);
     }

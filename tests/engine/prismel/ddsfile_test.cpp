@@ -245,13 +245,13 @@ TEST_F(DeviceTextureFileTest, SavedTexturesLoadWithTheirTopLevelsDropped)
     EXPECT_FALSE(testsupport::ReadFile(folder / "grey.dds").size() > 0);
 }
 
-TEST_F(DeviceTextureFileTest, BadFilesGiveNoTextureAndOneContentMessage)
+TEST_F(DeviceTextureFileTest, BadFilesAreReportedOnceMissingOnesLeftToTheCaller)
 {
     const std::string truncated = folder.Write("truncated.dds", std::string("DDS |", 5));
     const std::string garbage = folder.Write("garbage.png", std::string(300, '\x7f'));
     const std::string badTarga = folder.Write("bad.tga", std::string(18, '\0'));
     const std::string unknown = folder.Write("picture.bmp", "BM");
-    const std::string cases[] = {truncated, garbage, badTarga, unknown, folder / "missing.dds"};
+    const std::string cases[] = {truncated, garbage, badTarga, unknown};
     for (const std::string& path : cases)
     {
         testsupport::ContentCapture content;
@@ -260,5 +260,9 @@ TEST_F(DeviceTextureFileTest, BadFilesGiveNoTextureAndOneContentMessage)
         EXPECT_EQ(content.Count("Content Missing!"), 1u) << path;
         EXPECT_EQ(content.Count(path), 1u) << path;
     }
+    testsupport::ContentCapture content;
+    EXPECT_EQ(device->LoadTexture((folder / "missing.dds").c_str(), 0, 0), nullptr);
+    EXPECT_EQ(device->LoadTexture("", 0, 0), nullptr);
+    EXPECT_EQ(content.Count(), 0u) << "a name that is not there is for the caller to report";
 }
 }  // namespace

@@ -4,10 +4,12 @@
 #include <GL/glcorearb.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/prismel/texelcodec.h"
@@ -319,39 +321,42 @@ bool Near(uint32_t a, uint32_t b, int tolerance)
     return true;
 }
 
+struct FormatCase
+{
+    const char* what;
+    Texture::Format format;
+    bool valid;
+};
+
+const FormatCase kFormatCases[] = {
+    {"8192 wide colour", MakeFormat(0, 8192, 4), true},
+    {"a side above 8192", MakeFormat(1, 8193, 4), false},
+    {"no width", MakeFormat(1, 0, 4), false},
+    {"no height in 2D", MakeFormat(1, 4, 0), false},
+    {"negative height", MakeFormat(1, 4, -1), false},
+    {"texel type 3", MakeFormat(3, 4, 4), false},
+    {"texel type 5", MakeFormat(5, 4, 4), false},
+    {"texel type 10", MakeFormat(10, 4, 4), false},
+    {"texel type -1", MakeFormat(-1, 4, 4), false},
+    {"depth 2 in 2D", MakeFormat(1, 4, 4, Texture::kDimension2D, 2), false},
+    {"depth 0 in 2D counts as 1", MakeFormat(1, 4, 4, Texture::kDimension2D, 0), true},
+    {"dimension 4", MakeFormat(1, 4, 4, 4), false},
+    {"1D of height 0", MakeFormat(2, 64, 0, Texture::kDimension1D), true},
+    {"1D of height 2", MakeFormat(2, 64, 2, Texture::kDimension1D), false},
+    {"square cube", MakeFormat(9, 16, 16, Texture::kDimensionCube), true},
+    {"oblong cube", MakeFormat(9, 16, 8, Texture::kDimensionCube), false},
+    {"volume", MakeFormat(2, 16, 16, Texture::kDimensionVolume, 16), true},
+    {"volume side above 2048", MakeFormat(2, 16, 16, Texture::kDimensionVolume, 2049), false},
+    {"S3TC volume", MakeFormat(7, 16, 16, Texture::kDimensionVolume, 4), false},
+    {"S3TC of 1 x 1", MakeFormat(7, 1, 1), true},
+    {"1 GiB of float colour", MakeFormat(6, 8192, 8192), true},
+    {"1 GiB of float colour and its chain", MakeFormat(6, 8192, 8192, Texture::kDimension2D, 1, 1),
+     false},
+};
+
 TEST(TextureFormatTest, FormatsBeyondTheLimitsAreRefused)
 {
-    using F = Texture::Format;
-    struct Case
-    {
-        const char* what;
-        F format;
-        bool valid;
-    };
-    const Case cases[] = {
-        {"8192 square colour", MakeFormat(0, 8192, 8192), true},
-        {"a side above 8192", MakeFormat(1, 8193, 4), false},
-        {"no width", MakeFormat(1, 0, 4), false},
-        {"no height in 2D", MakeFormat(1, 4, 0), false},
-        {"negative height", MakeFormat(1, 4, -1), false},
-        {"texel type 3", MakeFormat(3, 4, 4), false},
-        {"texel type 5", MakeFormat(5, 4, 4), false},
-        {"texel type 10", MakeFormat(10, 4, 4), false},
-        {"texel type -1", MakeFormat(-1, 4, 4), false},
-        {"depth 2 in 2D", MakeFormat(1, 4, 4, Texture::kDimension2D, 2), false},
-        {"depth 0 in 2D counts as 1", MakeFormat(1, 4, 4, Texture::kDimension2D, 0), true},
-        {"dimension 4", MakeFormat(1, 4, 4, 4), false},
-        {"1D of height 0", MakeFormat(2, 64, 0, Texture::kDimension1D), true},
-        {"1D of height 2", MakeFormat(2, 64, 2, Texture::kDimension1D), false},
-        {"square cube", MakeFormat(9, 16, 16, Texture::kDimensionCube), true},
-        {"oblong cube", MakeFormat(9, 16, 8, Texture::kDimensionCube), false},
-        {"volume", MakeFormat(2, 16, 16, Texture::kDimensionVolume, 16), true},
-        {"volume side above 2048", MakeFormat(2, 16, 16, Texture::kDimensionVolume, 2049), false},
-        {"S3TC volume", MakeFormat(7, 16, 16, Texture::kDimensionVolume, 4), false},
-        {"S3TC of 1 x 1", MakeFormat(7, 1, 1), true},
-        {"4 GiB of float colour", MakeFormat(6, 8192, 8192, Texture::kDimension2D, 1, 1), false},
-    };
-    for (const Case& c : cases)
+    for (const FormatCase& c : kFormatCases)
     {
         EXPECT_EQ(pm::IsValidTextureFormat(c.format), c.valid) << c.what;
     }
@@ -745,5 +750,81 @@ TEST_P(TextureBackEndTest, ResetFillsEveryTexelOfEveryLevel)
     zeros->ResetContents(&white);
     zeros->ResetContents(nullptr);
     EXPECT_EQ(zeros->GetLevelBytes(0, 0), std::vector<uint8_t>(64, 0));
+}
+TEST_P(TextureBackEndTest, TheDeviceMakesOnlyFormatsWithinItsLimits)
+{
+    USE_BACK_END(GetParam());
+    pm::Device& device = *pm::Device::Instance();
+    for (const FormatCase& c : kFormatCases)
+    {
+        EXPECT_EQ(device.IsFormatSupported(c.format, Texture::kUsageDefault), c.valid) << c.what;
+        // The large valid formats are not made: their limits are what is checked.
+        if (!c.valid || c.format.width * std::max(1, c.format.height) <= 4096)
+        {
+            const std::unique_ptr<Texture> texture = device.CreateTexture(c.format, c.what, 1);
+            EXPECT_EQ(texture != nullptr, c.valid) << c.what;
+        }
+    }
+    const Texture::Format small = MakeFormat(1, 4, 4);
+    for (int32_t usage : {-1, 2, 4})
+    {
+        EXPECT_FALSE(device.IsFormatSupported(small, usage)) << usage;
+        EXPECT_EQ(device.CreateTexture(small, "usage", usage), nullptr) << usage;
+    }
+    for (int32_t usage : {Texture::kUsageDefault, Texture::kUsageManaged, Texture::kUsageSystem})
+    {
+        const std::unique_ptr<Texture> texture = device.CreateTexture(small, "named", usage);
+        ASSERT_NE(texture, nullptr);
+        EXPECT_EQ(texture->GetUsage(), usage);
+        EXPECT_EQ(texture->GetName(), "named");
+    }
+}
+
+TEST(TextureGLTest, TexturesMadeOrDroppedOnOtherThreadsMeetGLOnTheContextsThread)
+{
+    AFL2_REQUIRE_GL(16, 16);
+    Texture::Format format;
+    format.width = 8;
+    format.height = 8;
+    format.texelType = Texture::kTexelColour32Alpha;
+    std::vector<uint32_t> pixels(64);
+    for (size_t i = 0; i < pixels.size(); ++i)
+    {
+        pixels[i] = 0xFF000000u | static_cast<uint32_t>(i * 0x030201u);
+    }
+
+    // A loader thread makes and fills a texture; the context's thread uploads it.
+    std::unique_ptr<Texture> loaded;
+    uint32_t nameOnLoader = 1;
+    std::thread loader(
+        [&]
+        {
+            loaded = pm::Device::Instance()->CreateTexture(format, "loaded", 1);
+            Texture::LockResult lock;
+            if (loaded != nullptr && loaded->Lock(Texture::Region{}, 1, lock))
+            {
+                std::memcpy(lock.data, pixels.data(), pixels.size() * 4);
+                loaded->Unlock();
+                nameOnLoader = loaded->GetGLName();
+            }
+        });
+    loader.join();
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(nameOnLoader, 0u) << "no GL names off the context's thread";
+    const GLuint name = loaded->GetGLName();
+    ASSERT_NE(name, 0u);
+    std::vector<uint32_t> uploaded(64);
+    glGetTextureImage(name, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, 64 * 4, uploaded.data());
+    EXPECT_EQ(uploaded, pixels);
+
+    // Dropped on another thread, its name waits for the context's thread.
+    std::thread dropper([&] { loaded.reset(); });
+    dropper.join();
+    EXPECT_EQ(glIsTexture(name), GL_TRUE);
+    const std::unique_ptr<Texture> next = pm::Device::Instance()->CreateTexture(format, "next", 1);
+    ASSERT_NE(next->GetGLName(), 0u);
+    EXPECT_EQ(glIsTexture(name), GL_FALSE);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    testsupport::StopTestDevice();
 }
 }  // namespace
