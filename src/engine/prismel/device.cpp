@@ -259,14 +259,14 @@ Device::~Device()
 {
     // Objects with GL names go while their context still runs.
     m_uiShader.reset();
-    m_whiteTexture.reset();
     m_gl.reset();
 }
 
 std::recursive_mutex& Device::GetResourceMutex()
 {
-    static std::recursive_mutex mutex;
-    return mutex;
+    // Never destroyed: sets held by static objects may go after it at exit.
+    static std::recursive_mutex* const mutex = new std::recursive_mutex;
+    return *mutex;
 }
 
 bool Device::IsGL() const
@@ -612,18 +612,26 @@ bool Device::DrawImmediate(const Texture* texture, Dictionary::Key technique, in
     {
         if (!m_uiShader)
         {
-            m_uiShader = std::make_unique<SimpleShader>("ui");
+            m_uiShader = std::make_unique<SimpleShader>();
+        }
+        if (m_uiShader->GetShader() == nullptr)
+        {
+            m_uiShader->SetShaderName("ui");  // again after a miss: the shaders may have come
         }
         const Shader* shader = m_uiShader->GetShader();
         if (shader == nullptr)
         {
-            dbTracef("PRISMEL -- immediate draw without the \"ui\" shader");
+            if (!m_uiShaderMissTraced)
+            {
+                dbTracef("PRISMEL -- immediate draws refused: no \"ui\" shader");
+                m_uiShaderMissTraced = true;
+            }
             m_refusedDraws.fetch_add(1);
             return false;
         }
         static const Dictionary::Key kTexture = Dictionary::Instance().GetKey("tex0");
-        SimpleShader::SetVariable(kTexture, *m_uiShader,
-                                  texture != nullptr ? texture : GetWhiteTexture());
+        // No texture: the program binds white in its place.
+        SimpleShader::SetVariable(kTexture, *m_uiShader, texture);
         UploadTransform();
         if (!m_gl->DrawImmediate(*shader, technique, nullptr, &m_uiShader->GetDataBuffer(),
                                  primitiveCode, first, count))
@@ -649,17 +657,22 @@ bool Device::SubmitDrawItem(const DrawItem& item)
     {
         return false;
     }
+    // The sets' copies stay as checked until drawn (uploaded).
+    std::lock_guard<std::recursive_mutex> lock(GetResourceMutex());
     if (item.count > 0 && item.indices != nullptr)
     {
         // Indices past the vertices would have GL read outside the vertex set.
-        std::lock_guard<std::recursive_mutex> lock(GetResourceMutex());
         const std::vector<uint16_t>& indices = item.indices->GetIndices();
         const auto range = indices.begin() + item.first;
         const uint16_t highest = *std::max_element(range, range + item.count);
         if (highest >= item.vertices->GetCount())
         {
-            dbTracef("PRISMEL -- draw refused: index %u past %d vertices", highest,
-                     item.vertices->GetCount());
+            if (!m_indexRangeTraced)
+            {
+                dbTracef("PRISMEL -- draw refused: index %u past the %d vertices of '%s'", highest,
+                         item.vertices->GetCount(), item.vertices->GetName().c_str());
+                m_indexRangeTraced = true;
+            }
             m_refusedDraws.fetch_add(1);
             return false;
         }
@@ -679,23 +692,6 @@ bool Device::SubmitDrawItem(const DrawItem& item)
     m_drawItemElements.fetch_add(item.count);
     CountDrawn(item.primitiveCode, item.count);
     return true;
-}
-
-const Texture* Device::GetWhiteTexture()
-{
-    if (!m_whiteTexture)
-    {
-        Texture::Format format;
-        format.width = 1;
-        format.height = 1;
-        m_whiteTexture = CreateTexture(format, "White", Texture::kUsageManaged);
-        if (m_whiteTexture)
-        {
-            const uint32_t white = 0xFFFFFFFFu;
-            m_whiteTexture->ResetContents(&white);
-        }
-    }
-    return m_whiteTexture.get();
 }
 
 }  // namespace pm

@@ -18,9 +18,9 @@
 // (Instance is null before and after); Shutdown stops it. The list, the start, the settings and
 // every draw belong to the main thread, the GL context's thread. Instance, Refresh, the call
 // counts and the making and locking of resources may be used from any thread: resources keep
-// a CPU copy, guarded by the resource lock (GetResourceMutex), that the context thread turns
-// into GL objects at first use. Operations of a device that is not usable answer false or
-// null; no GL error is left behind.
+// a CPU copy under a lock (vertex and index sets: GetResourceMutex; textures: their own) that
+// the context thread turns into GL objects at first use. Scenes and draws of a device that is not
+// usable answer false; no GL error is left behind.
 
 #include <array>
 #include <atomic>
@@ -91,8 +91,9 @@ public:
     // calling thread, which becomes the context thread.
     static bool Setup(const DeviceInfo& device, const char* shaderFolder,
                       const DeviceOptionList& options, int32_t shaderOption);
-    // Stops the device; GL objects of its context are gone with it (the EGL display is kept
-    // for the next start).
+    // Stops the device (GL: on the context thread); GL objects of its context are gone with it
+    // and resources still alive make theirs afresh under the next context. The EGL display is
+    // kept for the next start.
     static void Shutdown();
     // The running device; null when none runs.
     static Device* Instance();
@@ -206,7 +207,7 @@ public:
     bool DrawImmediate(const Texture* texture, Dictionary::Key technique, int32_t primitiveCode,
                        const ImmediateVertex* first, int32_t count);
     // Draws one item (see DrawItem); refused like an immediate draw, and for a range outside
-    // the vertices or indices or a missing shader.
+    // the vertices or indices, an index past the vertices (traced once) or a missing shader.
     bool SubmitDrawItem(const DrawItem& item);
 
     // Reading back the rendered frame. Pixels are 0xAARRGGBB, row after row, the first row at
@@ -242,8 +243,6 @@ private:
     // GL: the viewport and the transform block of the next draw.
     void UploadTransform();
     void CountDrawn(int32_t primitiveCode, int32_t count);
-    // A 1 x 1 white texture for the immediate draws without one (made at first use).
-    const Texture* GetWhiteTexture();
 
     // What the device was started on
     NullAdapter m_adapter;
@@ -255,7 +254,8 @@ private:
     std::string m_rendererName;
     std::unique_ptr<GLBackend> m_gl;           // null on the null back end
     std::unique_ptr<SimpleShader> m_uiShader;  // the immediate draws' shader (GL)
-    std::unique_ptr<Texture> m_whiteTexture;
+    bool m_uiShaderMissTraced = false;
+    bool m_indexRangeTraced = false;  // traced once per device
 
     // Settings
     ModeSettings m_mode;

@@ -11,10 +11,13 @@
 #include <thread>
 #include <vector>
 
+#include "engine/filesystem/filepath.h"
 #include "engine/prismel/device.h"
 #include "engine/prismel/gl/glcontext.h"
 #include "engine/prismel/gl/glheaders.h"
+#include "engine/prismel/shader.h"
 #include "support/renderdevice.h"
+#include "support/tempfolder.h"
 #include "support/tracecapture.h"
 
 namespace
@@ -387,6 +390,82 @@ TEST_F(GLDeviceTest, SetsOfALoaderThread)
     EXPECT_TRUE(glIsBuffer(name));  // not yet: deleted on the context thread
     grab = Frame([](pm::Device&) {});
     EXPECT_FALSE(glIsBuffer(name));
+}
+
+// A set that outlives its device is drawn by the next one: its GL name is made afresh under the
+// new context, not taken for one of that context's names.
+TEST_F(GLDeviceTest, SetsOutliveTheirContext)
+{
+    AFL2_REQUIRE_GL(16, 16);
+    std::unique_ptr<pm::VertexBuffer> vertices = Device().CreateVertexBuffer(
+        {{pm::kElementPosition, pm::kDataFloat3, 0}, {pm::kElementDiffuse, pm::kDataBytes4, 0}}, 6);
+    ASSERT_NE(vertices, nullptr);
+    pm::Texture::LockResult lock;
+    ASSERT_TRUE(vertices->LockAll(lock));
+    const float corners[6][2] = {{0, 0}, {16, 0}, {0, 16}, {0, 16}, {16, 0}, {16, 16}};
+    for (int32_t i = 0; i < 6; ++i)
+    {
+        const float position[3] = {corners[i][0], corners[i][1], 0.5f};
+        const uint32_t colour = 0xFFFFFF00u;
+        std::memcpy(lock.data + i * lock.rowPitch, position, sizeof(position));
+        std::memcpy(lock.data + i * lock.rowPitch + 12, &colour, 4);
+    }
+    vertices->Unlock();
+    for (int32_t run = 0; run < 2; ++run)
+    {
+        SCOPED_TRACE(run);
+        if (run == 1)
+        {
+            std::string reason;
+            ASSERT_TRUE(testsupport::StartTestDevice(true, 16, 16, reason)) << reason;
+            // A buffer of the new context that the old name would hit.
+            GLuint other = 0;
+            glCreateBuffers(1, &other);
+            glDeleteBuffers(1, &other);
+        }
+        Device().SetView(PixelView(16, 16));
+        pm::DrawItem item;
+        item.shader = Device().GetShader("ui");
+        ASSERT_NE(item.shader, nullptr);
+        item.technique = Key("default");
+        item.vertices = vertices.get();
+        item.count = 6;
+        const std::unique_ptr<Grab> grab =
+            Frame([&](pm::Device& device) { EXPECT_TRUE(device.SubmitDrawItem(item)); });
+        ASSERT_NE(grab, nullptr);
+        EXPECT_EQ(At(*grab, 8, 8), 0xFFFFFF00u);
+    }
+}
+
+// Without the "ui" shader the immediate draws are refused, traced once.
+TEST_F(GLDeviceTest, ImmediateDrawsWithoutTheirShader)
+{
+    testsupport::TempFolder empty;
+    ASSERT_TRUE(fs::FilePath::AddAlias("DATA", "empty", empty.Path(), 100));
+    pm::ShaderDatabase::Instance().Unload();
+    testsupport::TraceCapture trace("no \"ui\" shader");
+    std::string reason;
+    const bool started = testsupport::StartTestDevice(true, 8, 8, reason);
+    if (started)
+    {
+        ASSERT_TRUE(Device().BeginScene());
+        const std::vector<pm::ImmediateVertex> quad = Quad(0, 0, 8, kWhite);
+        for (int32_t i = 0; i < 2; ++i)
+        {
+            EXPECT_FALSE(Device().DrawImmediate(nullptr, Key("default"), pm::kPrimitiveTriangleList,
+                                                quad.data(), 6));
+        }
+        Device().EndScene();
+        EXPECT_EQ(trace.Count(), 1u);
+        EXPECT_EQ(Device().GetCallCounts().refusedDraws, 2);
+        testsupport::StopTestDevice();
+    }
+    fs::FilePath::RemoveAlias("DATA", "empty");
+    pm::ShaderDatabase::Instance().Unload();  // the next test reads the real shaders
+    if (!started)
+    {
+        GTEST_SKIP() << reason;
+    }
 }
 
 // A mode change calls kinds 3 and 4 once each and makes the frame at the new size.

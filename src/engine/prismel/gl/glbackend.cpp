@@ -201,7 +201,13 @@ void GLBackend::SetTransform(const int32_t viewport[4], const float worldViewPro
     float block[32];
     std::memcpy(block, worldViewProjection, sizeof(float) * 16);
     std::memcpy(block + 16, world, sizeof(float) * 16);
-    glNamedBufferSubData(m_transformBlock, 0, sizeof(block), block);
+    // Unchanged between draws (the usual case): no upload, so no wait for the draws before.
+    if (!m_transformKnown || std::memcmp(block, m_transform, sizeof(block)) != 0)
+    {
+        glNamedBufferSubData(m_transformBlock, 0, sizeof(block), block);
+        std::memcpy(m_transform, block, sizeof(block));
+        m_transformKnown = true;
+    }
     glBindBufferBase(GL_UNIFORM_BUFFER, gl::kTransformBinding, m_transformBlock);
     gl::CheckErrors("transform");
 }

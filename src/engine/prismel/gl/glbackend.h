@@ -75,6 +75,8 @@ private:
     uint32_t m_colour = 0;
     uint32_t m_depthStencil = 0;
     uint32_t m_transformBlock = 0;
+    float m_transform[32] = {};  // what the block holds
+    bool m_transformKnown = false;
     uint32_t m_immediateArray = 0;  // vertex array of the immediate vertex
     uint32_t m_immediateBuffer = 0;
     size_t m_immediateCapacity = 0;  // bytes

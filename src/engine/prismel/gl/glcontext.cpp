@@ -21,17 +21,26 @@ struct ReleasedName
     uint32_t name;
 };
 
-// Guards everything below; the context itself is used on its thread only.
-std::mutex g_mutex;
-EGLDisplay g_display = EGL_NO_DISPLAY;  // kept once initialised: never terminated
-uint32_t g_platformForTest = 0;
-EGLContext g_context = EGL_NO_CONTEXT;
-EGLDisplay g_contextDisplay = EGL_NO_DISPLAY;
-std::string g_renderer;
-std::thread::id g_contextThread;
-std::atomic<uint32_t> g_generation{0};  // 0 while no context runs
-uint32_t g_lastGeneration = 0;
-std::vector<ReleasedName> g_released;
+// The context's state. Never destroyed: objects released at exit may come after it.
+struct State
+{
+    std::mutex mutex;  // guards everything below; the context is used on its thread only
+    EGLDisplay display = EGL_NO_DISPLAY;  // kept once initialised: never terminated
+    uint32_t platformForTest = 0;
+    EGLContext context = EGL_NO_CONTEXT;
+    EGLDisplay contextDisplay = EGL_NO_DISPLAY;
+    std::string renderer;
+    std::thread::id contextThread;
+    std::atomic<uint32_t> generation{0};  // 0 while no context runs
+    uint32_t lastGeneration = 0;
+    std::vector<ReleasedName> released;
+};
+
+State& TheState()
+{
+    static State* const state = new State;
+    return *state;
+}
 
 const char* EGLErrorName(EGLint error)
 {
@@ -78,15 +87,16 @@ std::string Failure(const char* step)
 }
 
 // The display of the platform asked for, initialised; the surfaceless one is kept.
-// Caller holds g_mutex.
+// Caller holds TheState().mutex.
 EGLDisplay OpenDisplay(std::string& error)
 {
-    const uint32_t platform =
-        g_platformForTest != 0 ? g_platformForTest : uint32_t{EGL_PLATFORM_SURFACELESS_MESA};
-    const bool keep = g_platformForTest == 0;
-    if (keep && g_display != EGL_NO_DISPLAY)
+    State& state = TheState();
+    const uint32_t platform = state.platformForTest != 0 ? state.platformForTest
+                                                         : uint32_t{EGL_PLATFORM_SURFACELESS_MESA};
+    const bool keep = state.platformForTest == 0;
+    if (keep && state.display != EGL_NO_DISPLAY)
     {
-        return g_display;
+        return state.display;
     }
     EGLDisplay display = eglGetPlatformDisplay(platform, EGL_DEFAULT_DISPLAY, nullptr);
     if (display == EGL_NO_DISPLAY)
@@ -103,7 +113,7 @@ EGLDisplay OpenDisplay(std::string& error)
     }
     if (keep)
     {
-        g_display = display;
+        state.display = display;
     }
     return display;
 }
@@ -171,29 +181,33 @@ void DeleteName(NameKind kind, uint32_t name)
 
 bool OnContextThread()
 {
-    return g_context != EGL_NO_CONTEXT && g_contextThread == std::this_thread::get_id();
+    State& state = TheState();
+    return state.context != EGL_NO_CONTEXT && state.contextThread == std::this_thread::get_id();
 }
 }  // namespace
 
 bool IsContextThread()
 {
-    std::lock_guard<std::mutex> lock(g_mutex);
+    State& state = TheState();
+    std::lock_guard<std::mutex> lock(state.mutex);
     return OnContextThread();
 }
 
 uint32_t GetContextGeneration()
 {
-    return g_generation.load();
+    State& state = TheState();
+    return state.generation.load();
 }
 
 void ReleaseName(NameKind kind, uint32_t name, uint32_t generation)
 {
+    State& state = TheState();
     if (name == 0)
     {
         return;
     }
-    std::lock_guard<std::mutex> lock(g_mutex);
-    if (generation == 0 || generation != g_generation.load())
+    std::lock_guard<std::mutex> lock(state.mutex);
+    if (generation == 0 || generation != state.generation.load())
     {
         return;  // its context is gone, and the name with it
     }
@@ -202,7 +216,7 @@ void ReleaseName(NameKind kind, uint32_t name, uint32_t generation)
         DeleteName(kind, name);
         return;
     }
-    g_released.push_back({kind, name});
+    state.released.push_back({kind, name});
 }
 
 bool CheckErrors(const char* operation)
@@ -227,10 +241,11 @@ bool CheckErrors(const char* operation)
 
 bool ProbeRenderer(std::string& renderer, std::string& error)
 {
-    std::lock_guard<std::mutex> lock(g_mutex);
-    if (g_context != EGL_NO_CONTEXT)
+    State& state = TheState();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    if (state.context != EGL_NO_CONTEXT)
     {
-        renderer = g_renderer;
+        renderer = state.renderer;
         return true;
     }
     EGLDisplay display = OpenDisplay(error);
@@ -251,8 +266,9 @@ bool ProbeRenderer(std::string& renderer, std::string& error)
 
 bool StartContext(std::string& renderer, std::string& error)
 {
-    std::lock_guard<std::mutex> lock(g_mutex);
-    if (g_context != EGL_NO_CONTEXT)
+    State& state = TheState();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    if (state.context != EGL_NO_CONTEXT)
     {
         error = "a GL context runs already";
         return false;
@@ -267,49 +283,52 @@ bool StartContext(std::string& renderer, std::string& error)
     {
         return false;
     }
-    g_context = context;
-    g_contextDisplay = display;
-    g_contextThread = std::this_thread::get_id();
-    g_renderer = CurrentRendererName();
-    renderer = g_renderer;
-    g_released.clear();
-    g_generation.store(++g_lastGeneration);
+    state.context = context;
+    state.contextDisplay = display;
+    state.contextThread = std::this_thread::get_id();
+    state.renderer = CurrentRendererName();
+    renderer = state.renderer;
+    state.released.clear();
+    state.generation.store(++state.lastGeneration);
     return true;
 }
 
 void DeleteReleasedNames()
 {
-    std::lock_guard<std::mutex> lock(g_mutex);
+    State& state = TheState();
+    std::lock_guard<std::mutex> lock(state.mutex);
     if (!OnContextThread())
     {
         return;
     }
-    for (const ReleasedName& released : g_released)
+    for (const ReleasedName& released : state.released)
     {
         DeleteName(released.kind, released.name);
     }
-    g_released.clear();
+    state.released.clear();
 }
 
 void StopContext()
 {
-    std::lock_guard<std::mutex> lock(g_mutex);
-    if (g_context == EGL_NO_CONTEXT)
+    State& state = TheState();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    if (state.context == EGL_NO_CONTEXT)
     {
         return;
     }
-    eglMakeCurrent(g_contextDisplay, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
-    eglDestroyContext(g_contextDisplay, g_context);
-    g_context = EGL_NO_CONTEXT;
-    g_contextDisplay = EGL_NO_DISPLAY;
-    g_contextThread = std::thread::id();
-    g_released.clear();
-    g_generation.store(0);
+    eglMakeCurrent(state.contextDisplay, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+    eglDestroyContext(state.contextDisplay, state.context);
+    state.context = EGL_NO_CONTEXT;
+    state.contextDisplay = EGL_NO_DISPLAY;
+    state.contextThread = std::thread::id();
+    state.released.clear();
+    state.generation.store(0);
 }
 
 void SetDisplayPlatformForTest(uint32_t platform)
 {
-    std::lock_guard<std::mutex> lock(g_mutex);
-    g_platformForTest = platform;
+    State& state = TheState();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    state.platformForTest = platform;
 }
 }  // namespace pm::gl
