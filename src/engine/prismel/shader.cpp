@@ -30,7 +30,8 @@ bool WriteVariable(Dictionary::Key name, SimpleShader& shader, const RunTimeStru
                  Dictionary::Instance().GetString(name));
         return false;
     }
-    std::memcpy(at, &value, sizeof(T));
+    // The type's size in a buffer; T is the value's own type of that size.
+    std::memcpy(at, &value, type->size);
     return true;
 }
 }  // namespace

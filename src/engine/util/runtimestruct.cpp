@@ -31,7 +31,7 @@ void WriteElement(const TypeInfo& type, const uint8_t* from, uint8_t* to)
         case Std140Kind::kNone:
             break;
         case Std140Kind::kScalar:
-            std::memcpy(to, from, type.words * 4u);
+            std::memcpy(to, from, size_t{type.words} * 4u);
             break;
         case Std140Kind::kBool:
         {
@@ -42,15 +42,16 @@ void WriteElement(const TypeInfo& type, const uint8_t* from, uint8_t* to)
         case Std140Kind::kColour:
         {
             // Bytes blue, green, red, alpha; the vector is red, green, blue, alpha.
-            const float rgba[4] = {from[2] / 255.0f, from[1] / 255.0f, from[0] / 255.0f,
-                                   from[3] / 255.0f};
+            const float rgba[4] = {
+                static_cast<float>(from[2]) / 255.0f, static_cast<float>(from[1]) / 255.0f,
+                static_cast<float>(from[0]) / 255.0f, static_cast<float>(from[3]) / 255.0f};
             std::memcpy(to, rgba, sizeof(rgba));
             break;
         }
         case Std140Kind::kMatrix43:
             for (uint32_t row = 0; row < 4; ++row)
             {
-                std::memcpy(to + row * 16u, from + row * 12u, 12);
+                std::memcpy(to + size_t{row} * 16u, from + size_t{row} * 12u, 12);
             }
             break;
         case Std140Kind::kMatrix44:
@@ -246,8 +247,8 @@ void Buffer::WriteStd140(const Layout& block, std::vector<uint8_t>& out) const
         const uint8_t* from = m_data.data() + m_layout->GetMember(static_cast<size_t>(own)).offset;
         for (uint32_t element = 0; element < member.count; ++element)
         {
-            WriteElement(*member.type, from + element * member.type->size,
-                         out.data() + member.std140Offset + element * member.std140Stride);
+            WriteElement(*member.type, from + size_t{element} * member.type->size,
+                         out.data() + member.std140Offset + size_t{element} * member.std140Stride);
         }
     }
 }

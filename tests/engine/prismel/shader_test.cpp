@@ -286,7 +286,7 @@ TEST_F(ShaderTest, SimpleShaderSetsKnownVariablesAndTracesUnknownOnes)
     const void* at = shader.GetDataBuffer().GetVoidPtr(
         RunTimeStruct::Ref(Key("tex0"), 1, RunTimeStruct::GetTypeInfo_pm_Texture()));
     const pm::Texture* stored = nullptr;
-    std::memcpy(&stored, at, sizeof(stored));
+    std::memcpy(&stored, at, sizeof(void*));
     EXPECT_EQ(stored, texture.get());
 
     const std::vector<uint8_t> before(
@@ -476,7 +476,7 @@ void Set(RunTimeStruct::Buffer& buffer, const char* name, const RunTimeStruct::T
 {
     void* at = buffer.GetVoidPtr(RunTimeStruct::Ref(Key(name), count, type));
     ASSERT_NE(at, nullptr) << name;
-    std::memcpy(at, &value, sizeof(T));
+    std::memcpy(at, &value, size_t{type->size} * count);
 }
 
 TEST_F(ProbeShaderTest, ProgramsReadEveryVariableTypeFromTheirBlocks)

@@ -304,8 +304,10 @@ TEST(RunTimeStructCopierTest, CopiesMembersPresentInBothLayouts)
     EXPECT_EQ(copier.GetCount(), 3u);
 
     EXPECT_EQ(copier.Copy(source, target), 2u);
-    EXPECT_EQ(std::memcmp(target.GetVoidPtr(colour), c, sizeof(c)), 0);
-    EXPECT_EQ(std::memcmp(target.GetVoidPtr(weights2), w, 2 * sizeof(float)), 0);
+    const auto* copiedColour = static_cast<const float*>(target.GetVoidPtr(colour));
+    const auto* copiedWeights = static_cast<const float*>(target.GetVoidPtr(weights2));
+    EXPECT_EQ(std::vector<float>(copiedColour, copiedColour + 4), std::vector<float>(c, c + 4));
+    EXPECT_EQ(std::vector<float>(copiedWeights, copiedWeights + 2), std::vector<float>(w, w + 2));
     Buffer unset;
     EXPECT_EQ(copier.Copy(unset, target), 0u);
 }

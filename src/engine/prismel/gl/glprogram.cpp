@@ -410,7 +410,7 @@ void BindTextures(Cache& cache, const Shader& shader, const RunTimeStruct::Buffe
         const Texture* texture = nullptr;
         if (at != nullptr)
         {
-            std::memcpy(&texture, at, sizeof(texture));
+            std::memcpy(&texture, at, sizeof(void*));  // the member holds one pointer
         }
         // Making the GL name is the texture's lazy upload of its CPU copy, not a change of the
         // texture the caller sees.
