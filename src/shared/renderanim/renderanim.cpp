@@ -97,11 +97,13 @@ CubeRenderObject* GetCubeRenderObject()
 bool ResolveDataPath(std::string& out, std::string_view name)
 {
     out.clear();
+    // A name too long for the limit is refused: cut short it would name another file.
     const std::string joined =
-        CutToLimit(fs::HasAlias(name) ? std::string(name) : g_dataRoot + std::string(name));
+        fs::HasAlias(name) ? std::string(name) : g_dataRoot + std::string(name);
     std::string folder;
     std::string file;
-    if (!fs::SplitPath(joined, nullptr, &folder, &file, nullptr) || ClimbsOut(folder + file))
+    if (joined.size() > kMaxDataRootLength ||
+        !fs::SplitPath(joined, nullptr, &folder, &file, nullptr) || ClimbsOut(folder + file))
     {
         return false;
     }
