@@ -8,13 +8,12 @@
 #include "engine/util/systemconfig.h"
 #include "engine/velloc/velloc.h"
 #include "engine/velloc/vellocsave.h"
+#include "shared/renderanim/renderanimkeys.h"
 
 namespace ra
 {
 namespace
 {
-constexpr const char* kDetailKey = "textureDetail";
-
 // Follows "textureDetail" for the configuration it was made for.
 class configChangeCB : public SystemConfig::Callback
 {
@@ -26,8 +25,7 @@ public:
         int32_t setting = -1;
         if (SystemConfig::IsInitialized())
         {
-            setting =
-                SystemConfig::Instance().GetSetting(Dictionary::Instance().GetKey(kDetailKey));
+            setting = SystemConfig::Instance().GetSetting(keys::kTextureDetail);
         }
         m_config->ApplyDetailSetting(setting);
     }
@@ -178,8 +176,8 @@ void CreateTextureConfig(const char* dataRoot)
     auto callback = std::make_unique<configChangeCB>(config.get());
     if (SystemConfig::IsInitialized())
     {
-        g_module.callbackId = SystemConfig::Instance().RegisterCallback(
-            callback.get(), {Dictionary::Instance().GetKey(kDetailKey)});
+        g_module.callbackId =
+            SystemConfig::Instance().RegisterCallback(callback.get(), {keys::kTextureDetail});
     }
     callback->OnSettingChanged(Dictionary::Key(), -1, -1);
     g_module.config = std::move(config);

@@ -113,6 +113,23 @@ TEST_F(TextureSetTest, BadConfigurationFilesLeaveNoEntries)
     EXPECT_EQ(ra::GetTextureConfig()->currentLevel, 0);
 }
 
+TEST_F(TextureSetTest, ShippedConfigurationKeepsInterfaceArt)
+{
+    // The device start mounts the source tree's data as "DATA".
+    ra::CreateTextureConfig("DATA:");
+    const ra::TextureConfig& config = *ra::GetTextureConfig();
+    ASSERT_EQ(config.levelCount, 4);
+    ASSERT_FALSE(config.entries.empty());
+    EXPECT_EQ(config.currentLevel, 3);
+    for (int32_t level = 0; level < config.levelCount; ++level)
+    {
+        ra::GetTextureConfig()->currentLevel = level;
+        EXPECT_EQ(ra::MipDropForName("DATA:art/ui/quad_red", -1, &config), 0) << level;
+    }
+    ra::GetTextureConfig()->currentLevel = 0;
+    EXPECT_GT(ra::MipDropForName("DATA:art/races/ordovar/tank_dif", -1, &config), 0);
+}
+
 TEST_F(TextureSetTest, DropsFollowNameTypeDetailAndOverride)
 {
     ra::TextureConfig& config = UseConfig(kConfig);
