@@ -101,7 +101,19 @@ bool ReadDirectoryEntry(Velloc& state, int32_t levelCount, TextureConfig::Direct
 bool TextureConfig::ReadFile(const std::string& path)
 {
     Velloc state("textureconfig");
-    if (!VellocSave::LoadLua(state, path.c_str(), VellocSave::Mode::Data))
+    return ReadLoaded(state, VellocSave::LoadLua(state, path.c_str(), VellocSave::Mode::Data));
+}
+
+bool TextureConfig::ReadText(std::string_view text, const char* sourceName)
+{
+    Velloc state("textureconfig");
+    return ReadLoaded(state,
+                      VellocSave::LoadLuaText(state, text, sourceName, VellocSave::Mode::Data));
+}
+
+bool TextureConfig::ReadLoaded(Velloc& state, bool loaded)
+{
+    if (!loaded)
     {
         entries.clear();
         currentLevel = levelCount - 1;
