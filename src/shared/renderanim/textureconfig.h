@@ -2,7 +2,7 @@
 
 // The texture configuration: how many top mip levels to drop from a texture, by the
 // directory its name lies in, its type (from the name's suffix) and the texture-detail level
-// in use. Read from "<data root>/config/textureConfig.lua" (format in
+// in use. Read from "config\textureConfig.lua" under the data root (format in
 // docs/formats/textureconfig.md) when the render-animation module starts; the level follows
 // the setting "textureDetail"; the front end forces every drop to 0 while it is loaded.
 // Main thread; no lock.
