@@ -39,6 +39,10 @@ public:
 
     // The one descriptor of the kind, destroyed at exit.
     static TexturePackFragmentTypeInfo& Instance();
+    // The file as a device texture of the usage (pm::Texture::kUsage*); null, with a content
+    // message, for a name that is not a path under the data root, and null when it does not
+    // load.
+    static std::unique_ptr<pm::Texture> LoadTexture(const char* name, int32_t usage);
 
     uint32_t GetTypeId() const override { return kTypeId; }
     bool QueryTypeFlag() const override { return false; }
