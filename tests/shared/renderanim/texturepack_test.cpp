@@ -17,6 +17,7 @@
 #include "support/renderdevice.h"
 #include "support/tempfolder.h"
 #include "support/tracecapture.h"
+#include "texturetestsupport.h"
 
 namespace
 {
@@ -27,6 +28,7 @@ using ra::TexturePackUV;
 using Entry = TexturePackPageDesc::Entry;
 
 constexpr int32_t kRGBA = pm::Texture::kTexelColour32;
+constexpr int32_t kRGBAlpha = pm::Texture::kTexelColour32Alpha;
 constexpr int32_t kGrey = pm::Texture::kTexelGrey8;
 constexpr int32_t kDXT1 = pm::Texture::kTexelDXT1;
 constexpr const char* kAliasSource = "texturepack-test";
@@ -44,7 +46,7 @@ uint32_t LevelColour(uint32_t base, int32_t level)
 
 void FillLevels(pm::Texture& texture, uint32_t base)
 {
-    if (texture.GetFormat().texelType != kRGBA)
+    if (texture.GetFormat().texelType != kRGBA && texture.GetFormat().texelType != kRGBAlpha)
     {
         texture.ResetContents(&base);
         return;
@@ -128,14 +130,14 @@ void ExpectRect(const TexturePackRect& got, const TexturePackRect& want, const s
     EXPECT_EQ(got.bottom, want.bottom) << what;
 }
 
-class TexturePackTest : public testing::Test
+class TexturePackTest : public texturetest::TextureFixture
 {
 protected:
     void SetUp() override
     {
-        std::string reason;
-        ASSERT_TRUE(testsupport::StartTestDevice(false, 64, 64, reason)) << reason;
-        ASSERT_TRUE(fs::FilePath::AddAlias("data", kAliasSource, m_folder.Path(), 0));
+        texturetest::TextureFixture::SetUp();
+        std::filesystem::create_directories(m_folder / "packs");
+        std::filesystem::create_directories(m_folder / "log");
         ASSERT_TRUE(fs::FilePath::AddAlias("log", kAliasSource, m_folder / "log", 0));
         Inv::Warehouse::Instance().SetDeferredLoading(false);
     }
@@ -144,9 +146,8 @@ protected:
         m_sources.clear();
         Inv::Warehouse::Instance().Flush(FragmentType());
         Inv::Warehouse::Instance().SetDeferredLoading(true);
-        fs::FilePath::RemoveAlias("data", kAliasSource);
         fs::FilePath::RemoveAlias("log", kAliasSource);
-        testsupport::StopTestDevice();
+        texturetest::TextureFixture::TearDown();
     }
 
     // A source texture held in the warehouse under the name (as a loaded file would be).
@@ -162,14 +163,15 @@ protected:
         m_sources.emplace_back(resource);
     }
 
-    // A texture file under the data folder.
+    // A texture file under the data folder (32-bit colour with alpha).
     void WriteSource(const std::string& name, int32_t width, int32_t height, bool mips,
                      uint32_t colour)
     {
         std::unique_ptr<pm::Texture> texture =
-            MakeTexture(width, height, mips, kRGBA, colour, pm::Texture::kUsageSystem);
+            MakeTexture(width, height, mips, kRGBAlpha, colour, pm::Texture::kUsageSystem);
         ASSERT_NE(texture, nullptr);
-        ASSERT_TRUE(pm::Device::Instance()->SaveTexture(*texture, name.c_str())) << name;
+        const std::string path = texturetest::kRoot + name;
+        ASSERT_TRUE(pm::Device::Instance()->SaveTexture(*texture, path.c_str())) << path;
     }
 
     static pm::Texture* PageTexture(const TexturePack& pack, size_t page)
@@ -179,7 +181,6 @@ protected:
         return fragment != nullptr ? fragment->GetTexture() : nullptr;
     }
 
-    testsupport::TempFolder m_folder;
     std::vector<Inv::RefBase> m_sources;
 };
 
@@ -229,36 +230,35 @@ TEST_F(TexturePackTest, PlacesFragmentsByTheRulesOfItsDescription)
          0,
          0,
          0,
-         {{"data:q1.tga", 8, 8, false, kRGBA, 0, 0},
-          {"data:q2.tga", 8, 8, false, kRGBA, 0, 0},
-          {"data:q3.tga", 8, 8, false, kRGBA, 0, 0},
-          {"data:q4.tga", 8, 8, false, kRGBA, 0, 0},
-          {"data:q5.tga", 8, 8, false, kRGBA, 0, 0}},
+         {{"q1.tga", 8, 8, false, kRGBA, 0, 0},
+          {"q2.tga", 8, 8, false, kRGBA, 0, 0},
+          {"q3.tga", 8, 8, false, kRGBA, 0, 0},
+          {"q4.tga", 8, 8, false, kRGBA, 0, 0},
+          {"q5.tga", 8, 8, false, kRGBA, 0, 0}},
          {{kPacked, Rect(0, 7, 0, 7), 0},
           {kPacked, Rect(0, 7, 8, 15), 0},
           {kPacked, Rect(8, 15, 0, 7), 0},
           {kPacked, Rect(8, 15, 8, 15), 0},
           {kWaiting, kNone, -1}},
          true,
-         "Texture 'data:q5.tga' does not fit in texture pack 'pack' with mipDrop 0!"},
+         "Texture 'q5.tga' does not fit in texture pack 'pack' with mipDrop 0!"},
         {"a tall strip uses every row up to its right edge",
          {Page(16, 16)},
          false,
          0,
          0,
          0,
-         {{"data:wide.tga", 16, 1, false, kRGBA, 0, 0},
-          {"data:tall.tga", 4, 16, false, kRGBA, 0, 0}},
+         {{"wide.tga", 16, 1, false, kRGBA, 0, 0}, {"tall.tga", 4, 16, false, kRGBA, 0, 0}},
          {{kWaiting, kNone, -1}, {kPacked, Rect(0, 3, 0, 15), 0}},
          true,
-         "Texture 'data:wide.tga' does not fit in texture pack 'pack' with mipDrop 0!"},
+         "Texture 'wide.tga' does not fit in texture pack 'pack' with mipDrop 0!"},
         {"larger than every page and refused",
          {Page(16, 16)},
          false,
          0,
          0,
          0,
-         {{"data:big.tga", 32, 32, false, kRGBA, 0, 0}},
+         {{"big.tga", 32, 32, false, kRGBA, 0, 0}},
          {{kWaiting, kNone, -1}},
          true,
          "with mipDrop 0!"},
@@ -268,17 +268,17 @@ TEST_F(TexturePackTest, PlacesFragmentsByTheRulesOfItsDescription)
          0,
          0,
          0,
-         {{"data:big.tga", 32, 32, false, kRGBA, 0, 0}},
+         {{"big.tga", 32, 32, false, kRGBA, 0, 0}},
          {{kUnpacked, Rect(0, 31, 0, 31), -1}},
          true,
-         "Texture 'data:big.tga' does not fit in texture pack 'pack'!"},
+         "Texture 'big.tga' does not fit in texture pack 'pack'!"},
         {"another texel type, used on its own",
          {Page(16, 16, kGrey)},
          true,
          0,
          0,
          0,
-         {{"data:colour.tga", 8, 8, false, kRGBA, 0, 0}},
+         {{"colour.tga", 8, 8, false, kRGBA, 0, 0}},
          {{kUnpacked, Rect(0, 7, 0, 7), -1}},
          true,
          "could not be packed in texture pack 'pack'!"},
@@ -288,7 +288,7 @@ TEST_F(TexturePackTest, PlacesFragmentsByTheRulesOfItsDescription)
          1,
          0,
          0,
-         {{"data:mipped.tga", 64, 32, true, kRGBA, 0, 0}},
+         {{"mipped.tga", 64, 32, true, kRGBA, 0, 0}},
          {{kPacked, Rect(0, 31, 0, 15), 0}},
          false,
          nullptr},
@@ -298,7 +298,7 @@ TEST_F(TexturePackTest, PlacesFragmentsByTheRulesOfItsDescription)
          1,
          0,
          0,
-         {{"data:flat.tga", 16, 16, false, kRGBA, 0, 0}},
+         {{"flat.tga", 16, 16, false, kRGBA, 0, 0}},
          {{kPacked, Rect(0, 15, 0, 15), 0}},
          false,
          "Texture does not have mip-mapping!"},
@@ -308,8 +308,7 @@ TEST_F(TexturePackTest, PlacesFragmentsByTheRulesOfItsDescription)
          0,
          TexturePackPageDesc::kRuleOneKeyPerPage,
          0,
-         {{"data:keya.tga", 32, 32, false, kRGBA, 2, 1},
-          {"data:keyb.tga", 8, 8, false, kRGBA, 1, 2}},
+         {{"keya.tga", 32, 32, false, kRGBA, 2, 1}, {"keyb.tga", 8, 8, false, kRGBA, 1, 2}},
          {{kPacked, Rect(0, 31, 0, 31), 1}, {kPacked, Rect(0, 7, 0, 7), 2}},
          false,
          nullptr},
@@ -319,8 +318,7 @@ TEST_F(TexturePackTest, PlacesFragmentsByTheRulesOfItsDescription)
          0,
          TexturePackPageDesc::kRuleMatchWidth,
          0,
-         {{"data:narrow.tga", 8, 8, false, kRGBA, 0, 0},
-          {"data:band.tga", 16, 4, false, kRGBA, 0, 0}},
+         {{"narrow.tga", 8, 8, false, kRGBA, 0, 0}, {"band.tga", 16, 4, false, kRGBA, 0, 0}},
          {{kWaiting, kNone, -1}, {kPacked, Rect(0, 15, 0, 3), 0}},
          true,
          nullptr},
@@ -330,8 +328,7 @@ TEST_F(TexturePackTest, PlacesFragmentsByTheRulesOfItsDescription)
          0,
          TexturePackPageDesc::kRuleMatchHeight,
          0,
-         {{"data:column.tga", 4, 16, false, kRGBA, 0, 0},
-          {"data:short.tga", 4, 8, false, kRGBA, 0, 0}},
+         {{"column.tga", 4, 16, false, kRGBA, 0, 0}, {"short.tga", 4, 8, false, kRGBA, 0, 0}},
          {{kPacked, Rect(0, 3, 0, 15), 0}, {kWaiting, kNone, -1}},
          true,
          nullptr},
@@ -341,7 +338,7 @@ TEST_F(TexturePackTest, PlacesFragmentsByTheRulesOfItsDescription)
          0,
          0,
          16,
-         {{"data:dot1.tga", 4, 4, false, kRGBA, 0, 0}, {"data:dot2.tga", 4, 4, false, kRGBA, 0, 0}},
+         {{"dot1.tga", 4, 4, false, kRGBA, 0, 0}, {"dot2.tga", 4, 4, false, kRGBA, 0, 0}},
          {{kPacked, Rect(0, 3, 0, 3), 0}, {kPacked, Rect(0, 3, 16, 19), 0}},
          false,
          nullptr},
@@ -351,9 +348,9 @@ TEST_F(TexturePackTest, PlacesFragmentsByTheRulesOfItsDescription)
          0,
          0,
          0,
-         {{"data:low.tga", 8, 4, false, kRGBA, 0, 0},
-          {"data:high.tga", 8, 8, false, kRGBA, 0, 0},
-          {"data:asked.tga", 4, 4, false, kRGBA, 5, 0}},
+         {{"low.tga", 8, 4, false, kRGBA, 0, 0},
+          {"high.tga", 8, 8, false, kRGBA, 0, 0},
+          {"asked.tga", 4, 4, false, kRGBA, 5, 0}},
          {{kPacked, Rect(0, 7, 12, 15), 0},
           {kPacked, Rect(0, 7, 4, 11), 0},
           {kPacked, Rect(0, 3, 0, 3), 0}},
@@ -407,9 +404,9 @@ TEST_F(TexturePackTest, PlacesFragmentsByTheRulesOfItsDescription)
 
 TEST_F(TexturePackTest, CopiesTheLevelsBelowTheMipDropIntoThePage)
 {
-    AddSource("data:levels.tga", 64, 32, true, kRGBA, 0xFF000010);
+    AddSource("levels.tga", 64, 32, true, kRGBA, 0xFF000010);
     TexturePack pack("pack", MakeDesc({Page(64, 64)}, false, 1, 0));
-    ASSERT_EQ(pack.AcquireFragment("data:levels.tga", 0, 0, true), 0);
+    ASSERT_EQ(pack.AcquireFragment("levels.tga", 0, 0, true), 0);
     pack.CommitPending();
     const pm::Texture* page = PageTexture(pack, 0);
     ASSERT_NE(page, nullptr);
@@ -425,29 +422,29 @@ TEST_F(TexturePackTest, CopiesTheLevelsBelowTheMipDropIntoThePage)
 
 TEST_F(TexturePackTest, AcquiringOneFileTwiceGivesOneFragment)
 {
-    AddSource("data:fx/spark.tga", 8, 8, false, kRGBA, 0xFF00FF00);
+    AddSource("fx/spark.tga", 8, 8, false, kRGBA, 0xFF00FF00);
     TexturePack pack("pack", MakeDesc({Page(16, 16)}, false, 0, 0));
-    EXPECT_EQ(pack.AcquireFragment("data:fx/spark.tga", 2, 0, true), 0);
-    EXPECT_EQ(pack.AcquireFragment("DATA:FX\\\\.\\Spark.TGA", 5, 0, true), 0);
-    EXPECT_EQ(pack.AcquireFragment("data:fx/spark.tga", 3, 0, true), 0);
-    EXPECT_EQ(pack.FindFragment("Data:Fx/SPARK.tga"), 0);
-    EXPECT_EQ(pack.FindFragment("data:fx/other.tga"), -1);
+    EXPECT_EQ(pack.AcquireFragment("fx/spark.tga", 2, 0, true), 0);
+    EXPECT_EQ(pack.AcquireFragment("FX\\\\.\\Spark.TGA", 5, 0, true), 0);
+    EXPECT_EQ(pack.AcquireFragment("fx/spark.tga", 3, 0, true), 0);
+    EXPECT_EQ(pack.FindFragment("Fx/SPARK.tga"), 0);
+    EXPECT_EQ(pack.FindFragment("fx/other.tga"), -1);
     EXPECT_EQ(pack.GetFragmentCount(), 1u);
     EXPECT_EQ(pack.GetPackedFragment(0).requestedSize, 5);
-    EXPECT_EQ(pack.GetPackedFragment(0).name, "data:fx\\spark.tga");
+    EXPECT_EQ(pack.GetPackedFragment(0).name, "fx\\spark.tga");
     EXPECT_EQ(pack.AcquireFragment("", 0, 0, true), -1);
     EXPECT_EQ(pack.GetFragmentCount(), 1u);
 }
 
 TEST_F(TexturePackTest, QueriesAnswerForTheDefaultFragmentOnABadIndex)
 {
-    AddSource("data:default.tga", 8, 8, false, kRGBA, 0xFFFF0000);
-    AddSource("data:item.tga", 8, 8, false, kRGBA, 0xFF0000FF);
-    TexturePack pack("pack", MakeDesc({Page(16, 16)}, false, 0, 0, true, "data:default.tga", true,
-                                      false, TexturePackPageDesc::kUVInset));
+    AddSource("default.tga", 8, 8, false, kRGBA, 0xFFFF0000);
+    AddSource("item.tga", 8, 8, false, kRGBA, 0xFF0000FF);
+    TexturePack pack("pack", MakeDesc({Page(16, 16)}, false, 0, 0, true, "default.tga", true, false,
+                                      TexturePackPageDesc::kUVInset));
     ASSERT_NE(pack.GetDefaultFragment(), nullptr);
     EXPECT_EQ(pack.GetDefaultFragment()->key, 7);
-    ASSERT_EQ(pack.AcquireFragment("data:item.tga", 0, 0, true), 0);
+    ASSERT_EQ(pack.AcquireFragment("item.tga", 0, 0, true), 0);
     // Not committed: a query builds the fragment it asks about, and only that one.
     TexturePackUV uv;
     int32_t face = -1;
@@ -499,7 +496,7 @@ TEST_F(TexturePackTest, QueriesAnswerForTheDefaultFragmentOnABadIndex)
 
 TEST_F(TexturePackTest, MissingTexturesFollowTheDefaultRule)
 {
-    AddSource("data:default.tga", 8, 8, false, kRGBA, 0xFFFF0000);
+    AddSource("default.tga", 8, 8, false, kRGBA, 0xFFFF0000);
     struct Case
     {
         const char* what;
@@ -510,10 +507,10 @@ TEST_F(TexturePackTest, MissingTexturesFollowTheDefaultRule)
         const char* message;
     };
     const Case cases[] = {
-        {"shown with the default fragment", true, "data:default.tga", kPacked, true,
-         "NOTE [13] data:absent.tga: Content Missing!"},
+        {"shown with the default fragment", true, "default.tga", kPacked, true,
+         "NOTE [13] absent.tga: Content Missing!"},
         {"packed as it is without a default", true, nullptr, kPacked, true,
-         "Texture 'data:absent.tga' packed in 'pack' without a proper default texture to use!"},
+         "Texture 'absent.tga' packed in 'pack' without a proper default texture to use!"},
         {"refused", false, nullptr, kWaiting, false, nullptr},
     };
     for (const Case& c : cases)
@@ -521,7 +518,7 @@ TEST_F(TexturePackTest, MissingTexturesFollowTheDefaultRule)
         SCOPED_TRACE(c.what);
         TexturePack pack("pack", MakeDesc({Page(32, 32)}, false, 0, 0, c.useDefaultForMissing,
                                           c.defaultTexture));
-        ASSERT_EQ(pack.AcquireFragment("data:absent.tga", 0, 0, true), 0);
+        ASSERT_EQ(pack.AcquireFragment("absent.tga", 0, 0, true), 0);
         testsupport::ContentCapture content;
         pack.CommitPending();
         const PackedFragment& missing = pack.GetPackedFragment(0);
@@ -549,14 +546,14 @@ TEST_F(TexturePackTest, MissingTexturesFollowTheDefaultRule)
 
 TEST_F(TexturePackTest, NamesOutsideTheDataRootStandAsMissing)
 {
-    AddSource("data:default.tga", 8, 8, false, kRGBA, 0xFFFF0000);
-    TexturePack pack("pack", MakeDesc({Page(32, 32)}, false, 0, 0, true, "data:default.tga"));
-    for (const char* name : {"data:../outside.tga", "c:/windows/system.tga"})
+    AddSource("default.tga", 8, 8, false, kRGBA, 0xFFFF0000);
+    TexturePack pack("pack", MakeDesc({Page(32, 32)}, false, 0, 0, true, "default.tga"));
+    for (const char* name : {"../outside.tga", "c:/windows/system.tga", "data:packs/other.tga"})
     {
         testsupport::ContentCapture content;
         const int32_t index = pack.AcquireFragment(name, 0, 0, true);
         ASSERT_GE(index, 0) << name;
-        EXPECT_GE(content.Count(), 1u) << name;
+        EXPECT_EQ(content.Count("is not a path under the data root"), 1u) << name;
         pack.CommitPending();
         EXPECT_TRUE(pack.GetPackedFragment(static_cast<size_t>(index)).sourceWasDefault) << name;
     }
@@ -564,9 +561,9 @@ TEST_F(TexturePackTest, NamesOutsideTheDataRootStandAsMissing)
 
 TEST_F(TexturePackTest, ClearAndRebuildPlaceTheDefaultAgain)
 {
-    AddSource("data:default.tga", 8, 8, false, kRGBA, 0xFFFF0000);
-    AddSource("data:green.tga", 8, 8, false, kRGBA, 0xFF00FF00);
-    TexturePack pack("pack", MakeDesc({Page(16, 8)}, false, 0, 0, true, "data:default.tga"));
+    AddSource("default.tga", 8, 8, false, kRGBA, 0xFFFF0000);
+    AddSource("green.tga", 8, 8, false, kRGBA, 0xFF00FF00);
+    TexturePack pack("pack", MakeDesc({Page(16, 8)}, false, 0, 0, true, "default.tga"));
     pack.CommitPending();
     const pm::Texture* page = PageTexture(pack, 0);
     ASSERT_NE(page, nullptr);
@@ -574,7 +571,7 @@ TEST_F(TexturePackTest, ClearAndRebuildPlaceTheDefaultAgain)
 
     pack.Clear();
     EXPECT_EQ(pack.GetFragmentCount(), 0u);
-    ASSERT_EQ(pack.AcquireFragment("data:green.tga", 0, 0, true), 0);
+    ASSERT_EQ(pack.AcquireFragment("green.tga", 0, 0, true), 0);
     pack.CommitPending();
     ExpectRect(pack.GetDefaultFragment()->usedRect, Rect(0, 7, 0, 7), "default after Clear");
     ExpectRect(pack.GetPackedFragment(0).usedRect, Rect(8, 15, 0, 7), "green after Clear");
@@ -590,11 +587,11 @@ TEST_F(TexturePackTest, ClearAndRebuildPlaceTheDefaultAgain)
 
 TEST_F(TexturePackTest, RebuildWithAnotherMipDropPlacesWhatOverflowed)
 {
-    AddSource("data:one.tga", 16, 16, true, kRGBA, 0xFF000100);
-    AddSource("data:two.tga", 16, 16, true, kRGBA, 0xFF000200);
+    AddSource("one.tga", 16, 16, true, kRGBA, 0xFF000100);
+    AddSource("two.tga", 16, 16, true, kRGBA, 0xFF000200);
     TexturePack pack("pack", MakeDesc({Page(16, 16)}, false, 0, 0));
-    pack.AcquireFragment("data:one.tga", 0, 0, true);
-    pack.AcquireFragment("data:two.tga", 0, 0, true);
+    pack.AcquireFragment("one.tga", 0, 0, true);
+    pack.AcquireFragment("two.tga", 0, 0, true);
     pack.CommitPending();
     EXPECT_TRUE(pack.HasOverflowed());
     EXPECT_EQ(pack.GetPackedFragment(1).state, kWaiting);
@@ -609,11 +606,11 @@ TEST_F(TexturePackTest, RebuildWithAnotherMipDropPlacesWhatOverflowed)
 
 TEST_F(TexturePackTest, FragmentsFromFilesAreDrawnFromManagedTextures)
 {
-    WriteSource("data:packs/small.dds", 8, 8, true, 0xFF336699);
-    WriteSource("data:packs/large.dds", 32, 32, false, 0xFF996633);
-    TexturePack pack("pack", MakeDesc({Page(16, 16)}, true, 0, 0));
-    const int32_t small = pack.AcquireFragment("data:packs/small.dds", 0, 0, true);
-    const int32_t large = pack.AcquireFragment("data:packs/large.dds", 0, 0, true);
+    WriteSource("packs/small.dds", 8, 8, true, 0xFF336699);
+    WriteSource("packs/large.dds", 32, 32, false, 0xFF996633);
+    TexturePack pack("pack", MakeDesc({Page(16, 16, kRGBAlpha)}, true, 0, 0));
+    const int32_t small = pack.AcquireFragment("packs/small.dds", 0, 0, true);
+    const int32_t large = pack.AcquireFragment("packs/large.dds", 0, 0, true);
     pack.CommitPending();
     EXPECT_EQ(pack.GetPackedFragment(static_cast<size_t>(small)).state, kPacked);
     EXPECT_EQ(TexelAt(*PageTexture(pack, 0), 0, 0, 7, 7), 0xFF336699u);
@@ -634,7 +631,7 @@ TEST_F(TexturePackTest, FragmentsFromFilesAreDrawnFromManagedTextures)
 
     std::string text;
     pack.AppendStatistics(text);
-    EXPECT_EQ(text, std::string("Page [0] : (16 x 16) [") + pm::GetTexelTypeAsString(kRGBA) +
+    EXPECT_EQ(text, std::string("Page [0] : (16 x 16) [") + pm::GetTexelTypeAsString(kRGBAlpha) +
                         "]: freePixels = 192 : percent un-used = [75.000000]\n"
                         "Overflow Entries = 1, Overflow Texels[32 x 32]\n");
 }
@@ -657,13 +654,13 @@ TEST_F(TexturePackTest, PagesThatCannotBeMadeAreLeftOut)
 
 TEST_F(TexturePackTest, DumpsCompressedPagesToTheLogFolder)
 {
-    AddSource("data:block0.dds", 16, 16, false, kDXT1, 0xFF0000FF);
-    AddSource("data:block1.dds", 16, 16, false, kDXT1, 0xFF00FF00);
-    AddSource("data:block2.dds", 16, 16, false, kDXT1, 0xFFFF0000);
+    AddSource("block0.dds", 16, 16, false, kDXT1, 0xFF0000FF);
+    AddSource("block1.dds", 16, 16, false, kDXT1, 0xFF00FF00);
+    AddSource("block2.dds", 16, 16, false, kDXT1, 0xFFFF0000);
     TexturePack cube("cube",
                      MakeDesc({Page(16, 16, kDXT1)}, false, 0, 0, true, nullptr, false, true));
     ASSERT_EQ(cube.GetPageCount(), 6u);
-    for (const char* name : {"data:block0.dds", "data:block1.dds", "data:block2.dds"})
+    for (const char* name : {"block0.dds", "block1.dds", "block2.dds"})
     {
         cube.AcquireFragment(name, 0, 0, true);
     }
@@ -686,6 +683,7 @@ TEST_F(TexturePackTest, DumpsCompressedPagesToTheLogFolder)
 
     // A flat page that is not compressed is not written; a compressed one is.
     std::filesystem::remove_all(m_folder / "log");
+    std::filesystem::create_directories(m_folder / "log");
     TexturePack colour("colour", MakeDesc({Page(16, 16), Page(16, 16, kDXT1)}, false, 0, 0));
     colour.DumpCompressedTextures();
     EXPECT_FALSE(std::filesystem::exists(m_folder / "log/FX_TexturePack[0].dds"));
@@ -716,8 +714,8 @@ TEST_F(TexturePackTest, FragmentResourcesAreNotReloadedByTheWarehouse)
 {
     auto fragment = std::make_unique<TexturePack::Fragment>(
         MakeTexture(8, 8, false, kRGBA, 0xFF000000, pm::Texture::kUsageSystem));
-    fragment->SetName("data:kept.tga");
-    testsupport::TraceCapture traces("TEXTUREPACK -- data:kept.tga");
+    fragment->SetName("kept.tga");
+    testsupport::TraceCapture traces("TEXTUREPACK -- kept.tga");
     EXPECT_EQ(FragmentType().ReloadResource(fragment.get()), fragment.get());
     EXPECT_NE(fragment->GetTexture(), nullptr);
     EXPECT_EQ(traces.Count(), 1u);
@@ -728,10 +726,10 @@ TEST(TexturePackWithoutDevice, AMissingDefaultIsReportedAndLeftOut)
 {
     testsupport::StopTestDevice();
     testsupport::ContentCapture content;
-    TexturePack pack("pack", MakeDesc({Page(16, 16)}, false, 0, 0, true, "data:nodefault.tga"));
+    TexturePack pack("pack", MakeDesc({Page(16, 16)}, false, 0, 0, true, "nodefault.tga"));
     EXPECT_EQ(pack.GetPageCount(), 0u);
     EXPECT_EQ(pack.GetDefaultFragment(), nullptr);
-    EXPECT_EQ(content.Count("Engine is unable to load 'data:nodefault.tga'!"), 1u);
+    EXPECT_EQ(content.Count("Engine is unable to load 'nodefault.tga'!"), 1u);
     TexturePackUV uv;
     EXPECT_FALSE(pack.GetFragmentUV(0, uv));
     Inv::Warehouse::Instance().Flush(FragmentType());
@@ -740,8 +738,8 @@ TEST(TexturePackWithoutDevice, AMissingDefaultIsReportedAndLeftOut)
 TEST(TexturePackPageDesc, EqualityComparesEveryField)
 {
     TexturePackPageDesc base;
-    base.Init({Entry{64, 64, kDXT1, "FX Tex1"}}, false, true, 1, true, true, 4, 0, "data:fx",
-              "data:fx/fx_invisible", 1);
+    base.Init({Entry{64, 64, kDXT1, "FX Tex1"}}, false, true, 1, true, true, 4, 0, "fx",
+              "fx/fx_invisible", 1);
     EXPECT_TRUE(TexturePackPageDescEquals(base, base));
     struct Change
     {
@@ -757,7 +755,7 @@ TEST(TexturePackPageDesc, EqualityComparesEveryField)
         {"mipDrop", [](TexturePackPageDesc& d) { d.mipDrop = 2; }},
         {"flags", [](TexturePackPageDesc& d) { d.flags = 0; }},
         {"uvMode", [](TexturePackPageDesc& d) { d.uvMode = 1; }},
-        {"name", [](TexturePackPageDesc& d) { d.name = "data:fx2"; }},
+        {"name", [](TexturePackPageDesc& d) { d.name = "fx2"; }},
         {"defaultTexture", [](TexturePackPageDesc& d) { d.defaultTexture.clear(); }},
         {"minimum size", [](TexturePackPageDesc& d) { d.minWidth = 4; }},
         {"allowOverflow", [](TexturePackPageDesc& d) { d.allowOverflow = 1; }},
