@@ -111,7 +111,7 @@ public:
     // Forgets every fragment; the pages stay and are emptied. The default fragment is queued
     // again, since its page was emptied too.
     void Clear();
-    // Places every fragment again from its file with a new mip drop.
+    // Places every fragment (and the default fragment) again from its file with a new mip drop.
     void Rebuild(int32_t mipDrop);
     bool HasOverflowed() const { return m_overflowed; }
     int32_t GetMipDrop() const { return m_desc.mipDrop; }
