@@ -335,12 +335,6 @@ std::array<uint8_t, 16> DecodeExplicitAlpha(const uint8_t* block)
     }
     return alphas;
 }
-
-// Halves an RGBA32 image for the next level written.
-void HalveWorkingImage(Image& image)
-{
-    CreateMipMapInPlace(image);
-}
 }  // namespace
 
 std::unique_ptr<Texture> TextureBuilder::Image2Texture(Image& image, Texture::TexelType texelType,
@@ -387,7 +381,7 @@ std::unique_ptr<Texture> TextureBuilder::Image2Texture(Image& image, Texture::Te
     }
     for (int32_t removed = 0; removed < drop && width != 1 && height != 1; ++removed)
     {
-        HalveWorkingImage(*working);
+        CreateMipMapInPlace(*working);
         width = (width + 1) / 2;
         height = (height + 1) / 2;
     }
@@ -417,7 +411,7 @@ std::unique_ptr<Texture> TextureBuilder::Image2Texture(Image& image, Texture::Te
     }
     for (int32_t level = 1; level < texture->GetLayout().mipLevels; ++level)
     {
-        HalveWorkingImage(*working);
+        CreateMipMapInPlace(*working);
         if (!UpdateTextureFromImage(*working, level, *texture))
         {
             return nullptr;
@@ -506,7 +500,7 @@ bool TextureBuilder::LoadImageRegion(Texture& texture, const Image& image, const
             const Math::Colour* palette = static_cast<const Image_Palette&>(image).GetPalette();
             auto readPalette = [palette](const uint8_t* in) { return palette[in[0]]; };
             const SourceShape shape = ShapeOf(image, 1);
-            if (bits == 16)
+            if (bits >= 16 && bits < 24)
             {
                 return LoadImageIntoTexture<2>(texture, shape, source, region,
                                                PackRow<2>(layout, 1, readPalette));

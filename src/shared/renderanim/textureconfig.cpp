@@ -8,13 +8,12 @@
 #include "engine/util/systemconfig.h"
 #include "engine/velloc/velloc.h"
 #include "engine/velloc/vellocsave.h"
+#include "shared/renderanim/renderanimkeys.h"
 
 namespace ra
 {
 namespace
 {
-constexpr const char* kDetailKey = "textureDetail";
-
 // Follows "textureDetail" for the configuration it was made for.
 class configChangeCB : public SystemConfig::Callback
 {
@@ -26,8 +25,7 @@ public:
         int32_t setting = -1;
         if (SystemConfig::IsInitialized())
         {
-            setting =
-                SystemConfig::Instance().GetSetting(Dictionary::Instance().GetKey(kDetailKey));
+            setting = SystemConfig::Instance().GetSetting(keys::kTextureDetail);
         }
         m_config->ApplyDetailSetting(setting);
     }
@@ -103,7 +101,19 @@ bool ReadDirectoryEntry(Velloc& state, int32_t levelCount, TextureConfig::Direct
 bool TextureConfig::ReadFile(const std::string& path)
 {
     Velloc state("textureconfig");
-    if (!VellocSave::LoadLua(state, path.c_str(), VellocSave::Mode::Data))
+    return ReadLoaded(state, VellocSave::LoadLua(state, path.c_str(), VellocSave::Mode::Data));
+}
+
+bool TextureConfig::ReadText(std::string_view text, const char* sourceName)
+{
+    Velloc state("textureconfig");
+    return ReadLoaded(state,
+                      VellocSave::LoadLuaText(state, text, sourceName, VellocSave::Mode::Data));
+}
+
+bool TextureConfig::ReadLoaded(Velloc& state, bool loaded)
+{
+    if (!loaded)
     {
         entries.clear();
         currentLevel = levelCount - 1;
@@ -178,8 +188,8 @@ void CreateTextureConfig(const char* dataRoot)
     auto callback = std::make_unique<configChangeCB>(config.get());
     if (SystemConfig::IsInitialized())
     {
-        g_module.callbackId = SystemConfig::Instance().RegisterCallback(
-            callback.get(), {Dictionary::Instance().GetKey(kDetailKey)});
+        g_module.callbackId =
+            SystemConfig::Instance().RegisterCallback(callback.get(), {keys::kTextureDetail});
     }
     callback->OnSettingChanged(Dictionary::Key(), -1, -1);
     g_module.config = std::move(config);

@@ -2,7 +2,7 @@
 
 // The texture configuration: how many top mip levels to drop from a texture, by the
 // directory its name lies in, its type (from the name's suffix) and the texture-detail level
-// in use. Read from "<data root>/config/textureConfig.lua" (format in
+// in use. Read from "config\textureConfig.lua" under the data root (format in
 // docs/formats/textureconfig.md) when the render-animation module starts; the level follows
 // the setting "textureDetail"; the front end forces every drop to 0 while it is loaded.
 // Main thread; no lock.
@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+class Velloc;
 
 namespace ra
 {
@@ -46,6 +48,8 @@ public:
     // Reads the configuration file (replacing the entries); see the format notes. A missing
     // file or level count leaves no entries. Returns whether the level count was read.
     bool ReadFile(const std::string& path);
+    // The same from the file's text.
+    bool ReadText(std::string_view text, const char* sourceName);
     // Selects the level for a "textureDetail" value (-1: unset), within 0..levelCount - 1.
     void ApplyDetailSetting(int32_t setting);
     // The first entry whose directory occurs in the normalised name; null when none does.
@@ -55,6 +59,9 @@ public:
     int32_t currentLevel = 0;
     int32_t levelCount = 0;
     std::vector<DirectoryEntry> entries;
+
+private:
+    bool ReadLoaded(Velloc& state, bool loaded);
 };
 
 // The module's configuration: CreateTextureConfig makes a new one for the data root (reading

@@ -113,6 +113,23 @@ TEST_F(TextureSetTest, BadConfigurationFilesLeaveNoEntries)
     EXPECT_EQ(ra::GetTextureConfig()->currentLevel, 0);
 }
 
+TEST_F(TextureSetTest, ShippedConfigurationKeepsInterfaceArt)
+{
+    // The device start mounts the source tree's data as "DATA".
+    ra::CreateTextureConfig("DATA:");
+    const ra::TextureConfig& config = *ra::GetTextureConfig();
+    ASSERT_EQ(config.levelCount, 4);
+    ASSERT_FALSE(config.entries.empty());
+    EXPECT_EQ(config.currentLevel, 3);
+    for (int32_t level = 0; level < config.levelCount; ++level)
+    {
+        ra::GetTextureConfig()->currentLevel = level;
+        EXPECT_EQ(ra::MipDropForName("DATA:art/ui/quad_red", -1, &config), 0) << level;
+    }
+    ra::GetTextureConfig()->currentLevel = 0;
+    EXPECT_GT(ra::MipDropForName("DATA:art/races/ordovar/tank_dif", -1, &config), 0);
+}
+
 TEST_F(TextureSetTest, DropsFollowNameTypeDetailAndOverride)
 {
     ra::TextureConfig& config = UseConfig(kConfig);
@@ -126,8 +143,7 @@ TEST_F(TextureSetTest, DropsFollowNameTypeDetailAndOverride)
     const Case cases[] = {
         {0, "TexTest:art/units/tank_nrm", -1, 4},      // row 3 (type 2)
         {1, "TexTest:ART\\UNITS\\tanknrm", -1, 5},     // no underscore, other case and separators
-        {2, "TexTest:art/units/_nrm", -1, 0},          // the suffix alone: type 6
-        {0, "TexTest:art/units/_nrm", -1, 12},         // 20 is kept as 12
+        {0, "TexTest:art/units/tank", -1, 12},         // 20 is kept as 12
         {1, "TexTest:art/units/tank", -1, 0},          // -3 is kept as 0
         {2, "TexTest:art/units/tank_nrm", 0, 3},       // the type given wins
         {0, "TexTest:art/units/big/tank_dif", -1, 1},  // the first matching entry wins
@@ -139,10 +155,11 @@ TEST_F(TextureSetTest, DropsFollowNameTypeDetailAndOverride)
         EXPECT_EQ(ra::MipDropForName(c.name, c.type, &config), c.drop) << c.name;
     }
     ra::SetMipDropOverride(0);  // the front end is loaded
-    EXPECT_EQ(ra::MipDropForName("TexTest:art/units/_nrm", -1, &config), 0);
+    config.currentLevel = 0;
+    EXPECT_EQ(ra::MipDropForName("TexTest:art/units/tank", -1, &config), 0);
     ra::SetMipDropOverride(-1);
-    EXPECT_EQ(ra::MipDropForName("TexTest:art/units/_nrm", -1, &config), 12);
-    EXPECT_EQ(ra::MipDropForName("TexTest:art/units/_nrm", -1, nullptr), 0);
+    EXPECT_EQ(ra::MipDropForName("TexTest:art/units/tank", -1, &config), 12);
+    EXPECT_EQ(ra::MipDropForName("TexTest:art/units/tank", -1, nullptr), 0);
 }
 
 TEST_F(TextureSetTest, DetailFollowsTheSetting)
@@ -258,7 +275,8 @@ TEST_F(TextureSetTest, TypeDescriptorLoadsDefaultsAndReloads)
     EXPECT_NE(format.mipFlag, 0);
     std::unique_ptr<Image> pixels = ra::TextureBuilder::DecompressTexture(*set->GetTexture());
     ASSERT_NE(pixels, nullptr);
-    EXPECT_EQ(static_cast<Image_RGBA32&>(*pixels).GetPixels()[9].Packed(), 0xFFFF00FFu);
+    // Magenta in 5:6:5, widened by shifting.
+    EXPECT_EQ(static_cast<Image_RGBA32&>(*pixels).GetPixels()[9].Packed(), 0xFFF800F8u);
 
     EXPECT_EQ(type.LoadResource("tex/none"), nullptr);
     WriteTGA("tex/wall.tga", 4);

@@ -1,0 +1,1 @@
+afl2_fuzz(fuzz_textureconfig SOURCES fuzz_textureconfig.cpp DEPS shared_renderanim)
