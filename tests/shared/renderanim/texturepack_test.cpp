@@ -607,10 +607,11 @@ TEST_F(TexturePackTest, RebuildWithAnotherMipDropPlacesWhatOverflowed)
 TEST_F(TexturePackTest, FragmentsFromFilesAreDrawnFromManagedTextures)
 {
     WriteSource("packs/small.dds", 8, 8, true, 0xFF336699);
-    WriteSource("packs/large.dds", 32, 32, false, 0xFF996633);
+    // Names are kept in lower case; the file is found whatever its spelling.
+    WriteSource("packs/Large.dds", 32, 32, false, 0xFF996633);
     TexturePack pack("pack", MakeDesc({Page(16, 16, kRGBAlpha)}, true, 0, 0));
     const int32_t small = pack.AcquireFragment("packs/small.dds", 0, 0, true);
-    const int32_t large = pack.AcquireFragment("packs/large.dds", 0, 0, true);
+    const int32_t large = pack.AcquireFragment("Packs/LARGE.dds", 0, 0, true);
     pack.CommitPending();
     EXPECT_EQ(pack.GetPackedFragment(static_cast<size_t>(small)).state, kPacked);
     EXPECT_EQ(TexelAt(*PageTexture(pack, 0), 0, 0, 7, 7), 0xFF336699u);
