@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -62,7 +63,8 @@ void FillLevels(pm::Texture& texture, uint32_t base)
         {
             for (int32_t x = 0; x < texture.GetLevelWidth(level); ++x)
             {
-                std::memcpy(lock.data + y * lock.rowPitch + x * 4, &colour, 4);
+                const ptrdiff_t at = static_cast<ptrdiff_t>(y) * lock.rowPitch + ptrdiff_t{x} * 4;
+                std::memcpy(lock.data + at, &colour, 4);
             }
         }
         texture.Unlock();
@@ -101,7 +103,7 @@ std::unique_ptr<pm::Texture> MakeTexture(int32_t width, int32_t height, bool mip
     return texture;
 }
 
-TexturePackPageDesc MakeDesc(std::vector<Entry> pages, bool allowOverflow, int32_t mipDrop,
+TexturePackPageDesc MakeDesc(const std::vector<Entry>& pages, bool allowOverflow, int32_t mipDrop,
                              uint32_t flags, bool useDefaultForMissing = true,
                              const char* defaultTexture = nullptr, bool pageMipMaps = true,
                              bool cubePages = false, int32_t uvMode = 0)
