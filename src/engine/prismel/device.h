@@ -19,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/prismel/devicetypes.h"
@@ -96,12 +97,19 @@ public:
     const RenderStats& GetRenderStats() const { return m_renderStats; }
     DeviceCallCounts GetCallCounts() const;
 
-    // Textures
-    // Whether the device can keep such a texture in its managed memory: a 32-bit colour
-    // texture of one level and 1 to 4096 texels a side.
-    bool IsTextureSupported(const TextureDesc& desc) const;
-    // Null for a description of no texels or more than 8192 a side.
-    std::unique_ptr<Texture> CreateTexture(const TextureDesc& desc, std::string name, int32_t mode);
+    // Textures (devicetextures.cpp)
+    // Whether the device makes such a texture for the usage (0, 1 or 3) and can keep it in its
+    // memory: a valid format (IsValidTextureFormat) within the back end's limits.
+    bool IsFormatSupported(const Texture::Format& format, int32_t usage) const;
+    // Null for a format beyond the limits (IsValidTextureFormat) or a usage not 0, 1 or 3.
+    std::unique_ptr<Texture> CreateTexture(const Texture::Format& format, std::string_view name,
+                                           int32_t usage);
+    // Reads a ".dds", ".tga" or ".png" file (by extension) with its top mipDrop levels dropped
+    // (never the last); flags are kept for callers. Null, and one "Content Missing!" content
+    // message, for a missing or bad file.
+    std::unique_ptr<Texture> LoadTexture(const char* path, int32_t mipDrop, int32_t flags);
+    // Writes the texture as DDS (through a temporary file); false when it cannot.
+    bool SaveTexture(const Texture& texture, const char* path);
 
     // Reading back the rendered frame. The null device has no back buffer: a hook installed
     // by its owner (a test, a capture tool) stands in for it. Without a hook nothing can be
