@@ -24,10 +24,25 @@ std::atomic<int32_t> g_requests{0};
 std::mutex g_instanceMutex;  // guards g_instance
 std::unique_ptr<ScreenshotManager> g_instance;
 
-// The current frame from the device, turned so that its first row is the top one.
+// The current frame from the running device (without one, from the read-back hook that stands
+// in for it), turned so that its first row is the top one.
 bool GrabFrame(pm::Device::FrameGrab& grab)
 {
-    if (!pm::Device::ReadBackFrame(grab))
+    if (pm::Device* device = pm::Device::Instance())
+    {
+        std::unique_ptr<pm::Device::FrameGrab> frame = device->GrabScreen();
+        if (frame == nullptr)
+        {
+            return false;
+        }
+        grab = std::move(*frame);
+    }
+    else if (!pm::Device::ReadBackFrame(grab))
+    {
+        return false;
+    }
+    if (grab.width <= 0 || grab.height <= 0 ||
+        grab.pixels.size() != static_cast<size_t>(grab.width) * static_cast<size_t>(grab.height))
     {
         return false;
     }
