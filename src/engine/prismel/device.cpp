@@ -323,21 +323,6 @@ DeviceCallCounts Device::GetCallCounts() const
     counts.vsyncWaits = m_vsyncWaits.load();
     return counts;
 }
-bool Device::IsTextureSupported(const TextureDesc& desc) const
-{
-    return desc.format == kFormatColour32 && desc.mipLevels == 1 && desc.width >= 1 &&
-           desc.height >= 1 && desc.width <= 4096 && desc.height <= 4096;
-}
-
-std::unique_ptr<Texture> Device::CreateTexture(const TextureDesc& desc, std::string name,
-                                               int32_t mode)
-{
-    if (desc.GetByteSize() == 0 || desc.width > 8192 || desc.height > 8192)
-    {
-        return nullptr;
-    }
-    return std::make_unique<Texture>(std::move(name), desc, mode);
-}
 }  // namespace pm
 
 namespace pm

@@ -172,6 +172,12 @@ public:
     // Writes the texture as DDS (through a temporary file); false when it cannot.
     bool SaveTexture(const Texture& texture, const char* path);
 
+    // Shaders (deviceshaders.cpp)
+    // The shader of that name from the manifest of the shader folder (loaded at the first
+    // request); null when the manifest has none of that name or cannot be read.
+    const Shader* GetShader(std::string_view name);
+    const Shader* GetShader(Dictionary::Key name);
+
     // Vertex and index sets (any thread; see vertexbuffer.h). Null for the formats and counts
     // the sets refuse.
     std::unique_ptr<VertexBuffer> CreateVertexBuffer(const std::vector<VertexElement>& elements,

@@ -151,13 +151,13 @@ struct VertexElement
     int32_t index = 0;
 };
 
-// The GL vertex attribute location of an element: its kind, for kinds 0 to 15 with index 0;
-// -1 (not bound) otherwise. Shaders declare e.g. layout(location = 0) position,
-// layout(location = 6) colour, layout(location = 8) tex0.
+// The GL vertex attribute location of an element of index 0: position 0, diffuse colour 1,
+// texture coordinates 0 at 2, normal 3 (the locations every shader program declares), blend
+// indices 4, blend weights 5, texture coordinates 1 to 7 at 6 to 12; -1 (not bound) otherwise.
 int32_t GetAttributeLocation(const VertexElement& element);
 
 // The vertex of the immediate draws: position, colour 0xAARRGGBB, texture coordinates.
-// Bound as kinds 0 (three floats), 6 (four bytes) and 8 (two floats).
+// Bound as elements 0 (three floats), 6 (four bytes) and 8 (two floats).
 struct ImmediateVertex
 {
     float x = 0.0f;

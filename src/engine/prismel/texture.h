@@ -155,7 +155,8 @@ private:
     // Brings the GL texture up to date (gltexture.cpp); caller holds m_mutex.
     bool UploadToGL();
     // The GL side of CopyRegion (gltexture.cpp): true when the GL copy was made.
-    bool CopyRegionOnGL(Texture& source, const Region& sourceRegion, const Region& destRegion);
+    bool CopyRegionOnGL(const Texture& source, const Region& sourceRegion,
+                        const Region& destRegion);
     void ReleaseGLName();
 
     Format m_format;
@@ -172,6 +173,7 @@ private:
     // GL state (context thread)
     uint32_t m_glName = 0;
     uint32_t m_glGeneration = 0;  // the generation the GL texture holds
+    void* m_glContext = nullptr;  // the EGL context that made m_glName
 };
 
 // Texel types 7, 8 and 9.

@@ -74,7 +74,10 @@ public:
         const TypeInfo* type = nullptr;
         uint32_t count = 0;
         uint32_t offset = 0;        // in a buffer
-        uint32_t std140Offset = 0;  // in a uniform block (kNone types: where they would be)
+        uint32_t std140Offset = 0;  // in a uniform block (0 for kNone types)
+        // Bytes from one element to the next in a uniform block: a count above 1 is a GLSL
+        // array (elements 16-byte aligned), a count of 1 a plain variable.
+        uint32_t std140Stride = 0;
     };
 
     void Reserve(size_t members) { m_members.reserve(members); }
@@ -100,6 +103,8 @@ public:
 
 private:
     std::vector<Member> m_members;
+    uint32_t m_end = 0;        // of the last member in a buffer
+    uint32_t m_std140End = 0;  // of the last member in a uniform block
     uint32_t m_size = 0;
     uint32_t m_std140Size = 0;
     bool m_finished = false;
@@ -140,8 +145,8 @@ public:
     Buffer() = default;
     Buffer(const Buffer& other) = default;
     Buffer& operator=(const Buffer& other) = default;
-    Buffer(Buffer&& other) noexcept;
-    Buffer& operator=(Buffer&& other) noexcept;
+    Buffer(Buffer&& other) noexcept = default;
+    Buffer& operator=(Buffer&& other) noexcept = default;
 
     // Lays the buffer out for a copy of the layout, every byte zero. Any earlier contents go.
     void Setup(const Layout& layout);

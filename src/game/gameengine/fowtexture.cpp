@@ -97,23 +97,26 @@ void FOWTexture::Size(uint32_t width, uint32_t height)
 
 void FOWTexture::CreateTextures(uint32_t width, uint32_t height)
 {
-    pm::TextureDesc desc;
-    desc.width = static_cast<int32_t>(width);
-    desc.height = static_cast<int32_t>(height);
+    pm::Texture::Format format;
+    format.width = static_cast<int32_t>(width);
+    format.height = static_cast<int32_t>(height);
+    format.texelType = pm::Texture::kTexelColour32Alpha;
     pm::Device* device = pm::Device::Instance();
     for (size_t slot = 0; slot < m_textures.size(); ++slot)
     {
         std::unique_ptr<pm::Texture>& texture = m_textures[slot];
-        if (texture != nullptr &&
-            (texture->GetDesc().width != desc.width || texture->GetDesc().height != desc.height))
+        if (texture != nullptr && (texture->GetFormat().width != format.width ||
+                                   texture->GetFormat().height != format.height))
         {
             texture.reset();
         }
         if (texture == nullptr && device != nullptr)
         {
-            const int32_t mode = device->IsTextureSupported(desc) ? pm::Texture::kModeManaged
-                                                                  : pm::Texture::kModeSystem;
-            texture = device->CreateTexture(desc, db::Format("Fog of War texture %zu", slot), mode);
+            const int32_t usage = device->IsFormatSupported(format, pm::Texture::kUsageManaged)
+                                      ? pm::Texture::kUsageManaged
+                                      : pm::Texture::kUsageSystem;
+            texture =
+                device->CreateTexture(format, db::Format("Fog of War texture %zu", slot), usage);
             if (texture != nullptr)
             {
                 texture->Clear();

@@ -85,7 +85,7 @@ TEST_F(FOWTextureTest, ASizedTextureIsBlackAndFadesBy32AnUpdate)
     ASSERT_NE(texture.GetTexture(0), nullptr);
     EXPECT_EQ(texture.GetTexture(0)->GetName(), "Fog of War texture 0");
     EXPECT_EQ(texture.GetTexture(1)->GetName(), "Fog of War texture 1");
-    EXPECT_EQ(texture.GetTexture(0)->GetCreationMode(), pm::Texture::kModeManaged);
+    EXPECT_EQ(texture.GetTexture(0)->GetUsage(), pm::Texture::kUsageManaged);
     EXPECT_EQ(Bound(), texture.GetTexture(0));
     for (size_t i = 0; i < 8; ++i)
     {
@@ -153,8 +153,8 @@ TEST_F(FOWTextureTest, ResizingKeepsTexturesOfTheSameSize)
     EXPECT_EQ(texture.GetAlpha(7, 7), 0xFF);  // black again
     texture.Size(16, 4);
     ASSERT_NE(texture.GetTexture(0), nullptr);
-    EXPECT_EQ(texture.GetTexture(0)->GetDesc().width, 16);
-    EXPECT_EQ(texture.GetTexture(1)->GetDesc().height, 4);
+    EXPECT_EQ(texture.GetTexture(0)->GetFormat().width, 16);
+    EXPECT_EQ(texture.GetTexture(1)->GetFormat().height, 4);
     // A snapshot of another size leaves the image as it is.
     texture.Update(Snapshot(8, 8, std::vector<uint32_t>(64, kVisible)), kVisible);
     EXPECT_EQ(texture.GetAlpha(0, 0), 0xFF);
