@@ -48,6 +48,7 @@ class Buffer;
 namespace pm
 {
 class Shader;
+class SimpleShader;
 class GLBackend;
 
 // One draw handed over by a sorted draw list: drawn at once, in the order submitted. The
@@ -235,8 +236,14 @@ public:
 private:
     Device(const NullAdapter& adapter, int32_t desktopWidth, int32_t desktopHeight);
 
+    // Whether a draw may go ahead (counted as refused when not).
     bool CheckDraw(int32_t primitiveCode, int32_t count, bool hasVertices);
     void RunModeCallbacks(int32_t kind);
+    // GL: the viewport and the transform block of the next draw.
+    void UploadTransform();
+    void CountDrawn(int32_t primitiveCode, int32_t count);
+    // A 1 x 1 white texture for the immediate draws without one (made at first use).
+    const Texture* GetWhiteTexture();
 
     // What the device was started on
     NullAdapter m_adapter;
@@ -247,6 +254,8 @@ private:
     DeviceOptionList m_setupOptions;
     std::string m_rendererName;
     std::unique_ptr<GLBackend> m_gl;  // null on the null back end
+    std::unique_ptr<SimpleShader> m_uiShader;  // the immediate draws' shader (GL)
+    std::unique_ptr<Texture> m_whiteTexture;
 
     // Settings
     ModeSettings m_mode;

@@ -31,4 +31,19 @@ void ReleaseName(NameKind kind, uint32_t name, uint32_t generation);
 // Debug builds: traces and clears every pending GL error, naming the operation; true when there
 // was none. Release builds: true.
 bool CheckErrors(const char* operation);
+
+// The device's side (context thread)
+// Starts EGL (the display is made once and kept) and makes a 4.5 core context for a moment:
+// the GL renderer's name, or false with EGL's error ("EGL_NOT_INITIALIZED ..."). While a
+// context runs it answers its renderer without a new context.
+bool ProbeRenderer(std::string& renderer, std::string& error);
+// Makes the context and makes it current on the calling thread, the context thread from now.
+bool StartContext(std::string& renderer, std::string& error);
+// Deletes the names released elsewhere (context thread).
+void DeleteReleasedNames();
+// Drops the context; names made under it are forgotten. The EGL display stays.
+void StopContext();
+// Tests: the EGL platform asked for the display (0: the surfaceless platform). Another
+// platform's failure shows how the device behaves without EGL.
+void SetDisplayPlatformForTest(uint32_t platform);
 }  // namespace pm::gl
