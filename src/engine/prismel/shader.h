@@ -11,6 +11,7 @@
 // may read it. SimpleShader is a shader with its own per-instance values, for drawing screen
 // quads and text.
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -107,14 +108,17 @@ public:
     ShaderDatabase(const ShaderDatabase&) = delete;
     ShaderDatabase& operator=(const ShaderDatabase&) = delete;
 
-    // Loads "<folder>/shaders.lua" unless a manifest is loaded already; false (with a trace)
-    // when it cannot be read or is malformed. A failed load is not retried until Unload.
+    // Loads "<folder>/shaders.lua" unless it was loaded (or failed to load) from that folder
+    // already; false (with a trace) when it cannot be read or is malformed. A failed load is
+    // not retried until Unload or another folder.
     bool LoadOnce(std::string_view shaderFolder);
     // Replaces the contents with a manifest's shaders (tests, the loader above).
     void Assign(const ShaderManifest& manifest, std::string_view shaderFolder);
     // Forgets every shader (pointers handed out become invalid).
     void Unload();
     bool IsLoaded() const;
+    // Raised by every Assign and Unload: what was made from earlier shaders is stale.
+    uint32_t GetGeneration() const { return m_generation.load(); }
 
     // Null when no shader has that name.
     const Shader* FindShader(Dictionary::Key name) const;
@@ -124,8 +128,11 @@ public:
     const std::string& GetFolder() const { return m_folder; }
 
 private:
+    void AssignLocked(const ShaderManifest& manifest, std::string_view shaderFolder);
+
     mutable std::mutex m_mutex;  // guards the load; readers see a complete database
     bool m_attempted = false;
+    std::atomic<uint32_t> m_generation{0};
     bool m_loaded = false;
     std::string m_folder;
     std::vector<std::unique_ptr<Shader>> m_shaders;  // sorted by name key
