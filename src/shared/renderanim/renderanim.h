@@ -44,7 +44,8 @@ std::vector<Math::Vector3f>& GetPositionScratch();
 CubeRenderObject* GetCubeRenderObject();
 
 // `name` placed under the data root, without its extension and canonicalised; a name with an
-// alias of its own is re-rooted under the data root. At most kMaxDataRootLength characters
-// are taken. False (and `out` empty) when the name cannot be split into a path.
+// alias of its own is re-rooted under the data root. False (and `out` empty) when the name
+// cannot be split into a path, has a ".." part (it would leave the data root) or would be
+// longer than kMaxDataRootLength characters (cut short it would name another file).
 bool ResolveDataPath(std::string& out, std::string_view name);
 }  // namespace ra
