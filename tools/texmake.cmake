@@ -1,0 +1,35 @@
+# texmake: paints the sample textures from their Lua descriptions (docs/formats/texmake.md).
+set(AFL2_TEXMAKE_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/texmake/dxtcompressor.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/texmake/texturedescription.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/texmake/textureencoder.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/texmake/texturepainter.cpp)
+set(AFL2_TEXMAKE_DEPS shared_renderanim engine_prismel engine_velloc engine_util)
+afl2_executable(texmake
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/texmake/texmake.cpp ${AFL2_TEXMAKE_SOURCES}
+  DEPS ${AFL2_TEXMAKE_DEPS})
+
+# The textures are made into the build tree, in the folder the program, the tests and the
+# tools mount under "DATA" beside data/GameAssets/Data. One stamp per description.
+set(AFL2_GENERATED_DATA "${CMAKE_BINARY_DIR}/data/GameAssets/Data")
+file(GLOB AFL2_TEXTURE_DESCRIPTIONS CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/data/texmake/*.lua")
+set(AFL2_TEXTURE_STAMPS)
+foreach(description IN LISTS AFL2_TEXTURE_DESCRIPTIONS)
+  get_filename_component(stem "${description}" NAME_WE)
+  set(stamp "${CMAKE_BINARY_DIR}/data/texmake/${stem}.stamp")
+  add_custom_command(OUTPUT "${stamp}"
+    COMMAND texmake --stamp "${stamp}" "${AFL2_GENERATED_DATA}" "${description}"
+    DEPENDS texmake "${description}"
+    COMMENT "Painting the textures of data/texmake/${stem}.lua"
+    VERBATIM)
+  list(APPEND AFL2_TEXTURE_STAMPS "${stamp}")
+endforeach()
+add_custom_target(afl2_textures ALL DEPENDS ${AFL2_TEXTURE_STAMPS})
+
+# A test, tool or benchmark that reads the generated textures: built after them, and told
+# their folder as AFL2_GENERATED_DATA (to mount under "DATA").
+function(afl2_use_textures target)
+  add_dependencies(${target} afl2_textures)
+  target_compile_definitions(${target}
+    PRIVATE AFL2_GENERATED_DATA="${CMAKE_BINARY_DIR}/data/GameAssets/Data")
+endfunction()
