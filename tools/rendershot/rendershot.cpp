@@ -14,10 +14,10 @@
 
 #include "engine/filesystem/filepath.h"
 #include "engine/prismel/device.h"
-#include "engine/util/dictionary.h"
 #include "engine/util/resource/warehouse.h"
 #include "rendershot/rendershotscene.h"
 #include "shared/renderanim/renderanim.h"
+#include "shared/renderanim/renderanimkeys.h"
 #include "shared/renderanim/screenshot.h"
 #include "shared/renderanim/texturepack.h"
 #include "shared/userinterfaceproxies/renderproxy.h"
@@ -208,8 +208,8 @@ void DrawPackPage(SceneCounts& counts)
     }
     Vertex quad[6];
     QuadVertices(rendershot::kPageRect, 0xFFFFFFFFu, quad);
-    static const Dictionary::Key technique = Dictionary::Instance().GetKey("default");
-    if (pm::Device::Instance()->DrawImmediate(page, technique, pm::kPrimitiveTriangleList, quad, 6))
+    if (pm::Device::Instance()->DrawImmediate(page, ra::keys::kDefault, pm::kPrimitiveTriangleList,
+                                              quad, 6))
     {
         ++counts.pages;
     }

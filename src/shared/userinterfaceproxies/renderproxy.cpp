@@ -5,8 +5,8 @@
 #include <limits>
 
 #include "engine/prismel/device.h"
-#include "engine/util/dictionary.h"
 #include "engine/util/resource/warehouse.h"
+#include "shared/renderanim/renderanimkeys.h"
 #include "shared/userinterfaceproxies/textureinvtypeinfo.h"
 
 namespace RenderProxy
@@ -20,13 +20,6 @@ std::unique_ptr<Data> g_state;
 constexpr float kQuarterTurnCos = -4.37113883e-08f;
 constexpr float kQuarterTurnSin = 1.0f;
 
-// The technique every draw of the proxy uses.
-Dictionary::Key DefaultTechnique()
-{
-    static const Dictionary::Key key = Dictionary::Instance().GetKey("default");
-    return key;
-}
-
 void DrawNow(const pm::Texture* texture, const Vertex* first, size_t count)
 {
     pm::Device* device = pm::Device::Instance();
@@ -35,7 +28,7 @@ void DrawNow(const pm::Texture* texture, const Vertex* first, size_t count)
     {
         return;
     }
-    device->DrawImmediate(texture, DefaultTechnique(), pm::kPrimitiveTriangleList, first,
+    device->DrawImmediate(texture, ra::keys::kDefault, pm::kPrimitiveTriangleList, first,
                           static_cast<int32_t>(count));
 }
 
