@@ -364,8 +364,7 @@ int32_t Device::AddModeCallback(std::function<void(int32_t kind)> callback)
 
 void Device::RemoveModeCallback(int32_t id)
 {
-    std::erase_if(m_modeCallbacks,
-                  [id](const ModeCallback& entry) { return entry.id == id; });
+    std::erase_if(m_modeCallbacks, [id](const ModeCallback& entry) { return entry.id == id; });
 }
 
 void Device::RunModeCallbacks(int32_t kind)
@@ -510,8 +509,8 @@ DeviceCallCounts Device::GetCallCounts() const
     counts.screenGrabs = m_screenGrabs.load();
     return counts;
 }
-std::unique_ptr<VertexBuffer> Device::CreateVertexBuffer(
-    const std::vector<VertexElement>& elements, int32_t count)
+std::unique_ptr<VertexBuffer> Device::CreateVertexBuffer(const std::vector<VertexElement>& elements,
+                                                         int32_t count)
 {
     std::unique_ptr<VertexBuffer> buffer = VertexBuffer::Create(elements, count);
     if (buffer)
@@ -573,8 +572,7 @@ const float* Device::GetWorldTransform() const
 
 bool Device::CheckDraw(int32_t primitiveCode, int32_t count, bool hasVertices)
 {
-    const bool accepted = m_inScene && IsUsable() &&
-                          IsValidPrimitiveCount(primitiveCode, count) &&
+    const bool accepted = m_inScene && IsUsable() && IsValidPrimitiveCount(primitiveCode, count) &&
                           (count == 0 || hasVertices) && (!m_gl || gl::IsContextThread());
     if (!accepted)
     {
@@ -603,8 +601,8 @@ void Device::CountDrawn(int32_t primitiveCode, int32_t count)
     }
 }
 
-bool Device::DrawImmediate(const Texture* texture, Dictionary::Key technique,
-                           int32_t primitiveCode, const ImmediateVertex* first, int32_t count)
+bool Device::DrawImmediate(const Texture* texture, Dictionary::Key technique, int32_t primitiveCode,
+                           const ImmediateVertex* first, int32_t count)
 {
     if (!CheckDraw(primitiveCode, count, first != nullptr))
     {

@@ -253,7 +253,7 @@ private:
     int32_t m_shaderOption = 0;
     DeviceOptionList m_setupOptions;
     std::string m_rendererName;
-    std::unique_ptr<GLBackend> m_gl;  // null on the null back end
+    std::unique_ptr<GLBackend> m_gl;           // null on the null back end
     std::unique_ptr<SimpleShader> m_uiShader;  // the immediate draws' shader (GL)
     std::unique_ptr<Texture> m_whiteTexture;
 

@@ -15,9 +15,7 @@ std::unique_ptr<IndexBuffer> IndexBuffer::Create(int32_t count)
     return std::unique_ptr<IndexBuffer>(new IndexBuffer(count));
 }
 
-IndexBuffer::IndexBuffer(int32_t count) : m_indices(static_cast<size_t>(count), 0)
-{
-}
+IndexBuffer::IndexBuffer(int32_t count) : m_indices(static_cast<size_t>(count), 0) {}
 
 IndexBuffer::~IndexBuffer()
 {

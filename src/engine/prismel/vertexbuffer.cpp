@@ -21,8 +21,7 @@ std::unique_ptr<VertexBuffer> VertexBuffer::Create(const std::vector<VertexEleme
     {
         const VertexElement& element = elements[i];
         const int32_t size = GetDataTypeSize(element.dataType);
-        if (size == 0 || element.kind < 0 || element.kind >= kElementKindCount ||
-            element.index < 0)
+        if (size == 0 || element.kind < 0 || element.kind >= kElementKindCount || element.index < 0)
         {
             return nullptr;
         }
@@ -36,14 +35,17 @@ std::unique_ptr<VertexBuffer> VertexBuffer::Create(const std::vector<VertexEleme
         offsets.push_back(stride);
         stride += size;
     }
-    return std::unique_ptr<VertexBuffer>(new VertexBuffer(elements, std::move(offsets), stride,
-                                                          count));
+    return std::unique_ptr<VertexBuffer>(
+        new VertexBuffer(elements, std::move(offsets), stride, count));
 }
 
 VertexBuffer::VertexBuffer(std::vector<VertexElement> elements, std::vector<int32_t> offsets,
                            int32_t stride, int32_t count)
-    : m_elements(std::move(elements)), m_offsets(std::move(offsets)), m_stride(stride),
-      m_count(count), m_bytes(static_cast<size_t>(stride) * static_cast<size_t>(count), 0)
+    : m_elements(std::move(elements)),
+      m_offsets(std::move(offsets)),
+      m_stride(stride),
+      m_count(count),
+      m_bytes(static_cast<size_t>(stride) * static_cast<size_t>(count), 0)
 {
 }
 

@@ -11,6 +11,7 @@
 // that lock). A set must not be deleted while locked.
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "engine/prismel/devicetypes.h"

@@ -20,53 +20,52 @@ GLenum PrimitiveMode(int32_t primitiveCode)
 {
     switch (primitiveCode)
     {
-    case kPrimitivePointList:
-        return GL_POINTS;
-    case kPrimitiveLineList:
-        return GL_LINES;
-    case kPrimitiveLineStrip:
-        return GL_LINE_STRIP;
-    default:
-        return GL_TRIANGLES;
+        case kPrimitivePointList:
+            return GL_POINTS;
+        case kPrimitiveLineList:
+            return GL_LINES;
+        case kPrimitiveLineStrip:
+            return GL_LINE_STRIP;
+        default:
+            return GL_TRIANGLES;
     }
 }
 
 // Sets the attribute format of one vertex element (relative offset in the vertex).
-void SetAttributeFormat(GLuint array, GLuint location, const VertexElement& element,
-                        GLuint offset)
+void SetAttributeFormat(GLuint array, GLuint location, const VertexElement& element, GLuint offset)
 {
     switch (element.dataType)
     {
-    case 1:
-        glVertexArrayAttribFormat(array, location, 1, GL_FLOAT, GL_FALSE, offset);
-        break;
-    case 2:
-        if (element.kind == kElementBlendIndices)
-        {
-            glVertexArrayAttribFormat(array, location, 4, GL_UNSIGNED_BYTE, GL_FALSE, offset);
-        }
-        else
-        {
-            // 0xAARRGGBB in memory order B, G, R, A: read as (r, g, b, a).
-            glVertexArrayAttribFormat(array, location, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE,
-                                      offset);
-        }
-        break;
-    case 3:
-        glVertexArrayAttribFormat(array, location, 2, GL_FLOAT, GL_FALSE, offset);
-        break;
-    case 4:
-        glVertexArrayAttribFormat(array, location, 3, GL_FLOAT, GL_FALSE, offset);
-        break;
-    case 5:
-        glVertexArrayAttribFormat(array, location, 4, GL_FLOAT, GL_FALSE, offset);
-        break;
-    case 16:
-        glVertexArrayAttribIFormat(array, location, 2, GL_UNSIGNED_INT, offset);
-        break;
-    default:  // 0, 13 to 15: one 32-bit value
-        glVertexArrayAttribIFormat(array, location, 1, GL_UNSIGNED_INT, offset);
-        break;
+        case 1:
+            glVertexArrayAttribFormat(array, location, 1, GL_FLOAT, GL_FALSE, offset);
+            break;
+        case 2:
+            if (element.kind == kElementBlendIndices)
+            {
+                glVertexArrayAttribFormat(array, location, 4, GL_UNSIGNED_BYTE, GL_FALSE, offset);
+            }
+            else
+            {
+                // 0xAARRGGBB in memory order B, G, R, A: read as (r, g, b, a).
+                glVertexArrayAttribFormat(array, location, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE,
+                                          offset);
+            }
+            break;
+        case 3:
+            glVertexArrayAttribFormat(array, location, 2, GL_FLOAT, GL_FALSE, offset);
+            break;
+        case 4:
+            glVertexArrayAttribFormat(array, location, 3, GL_FLOAT, GL_FALSE, offset);
+            break;
+        case 5:
+            glVertexArrayAttribFormat(array, location, 4, GL_FLOAT, GL_FALSE, offset);
+            break;
+        case 16:
+            glVertexArrayAttribIFormat(array, location, 2, GL_UNSIGNED_INT, offset);
+            break;
+        default:  // 0, 13 to 15: one 32-bit value
+            glVertexArrayAttribIFormat(array, location, 1, GL_UNSIGNED_INT, offset);
+            break;
     }
     glVertexArrayAttribBinding(array, location, 0);
     glEnableVertexArrayAttrib(array, location);
@@ -83,8 +82,7 @@ std::unique_ptr<GLBackend> GLBackend::Start(std::string& renderer, std::string& 
     // Projections map depth to 0 .. 1.
     glClipControl(GL_LOWER_LEFT, GL_ZERO_TO_ONE);
     glCreateBuffers(1, &backend->m_transformBlock);
-    glNamedBufferData(backend->m_transformBlock, gl::kTransformBlockSize, nullptr,
-                      GL_DYNAMIC_DRAW);
+    glNamedBufferData(backend->m_transformBlock, gl::kTransformBlockSize, nullptr, GL_DYNAMIC_DRAW);
 
     glCreateVertexArrays(1, &backend->m_immediateArray);
     const GLuint array = backend->m_immediateArray;
@@ -228,8 +226,8 @@ bool GLBackend::DrawImmediate(const Shader& shader, Dictionary::Key technique,
     else
     {
         // A fresh store each draw: the one the last draw reads is not waited for.
-        glNamedBufferData(m_immediateBuffer, static_cast<GLsizeiptr>(m_immediateCapacity),
-                          nullptr, GL_STREAM_DRAW);
+        glNamedBufferData(m_immediateBuffer, static_cast<GLsizeiptr>(m_immediateCapacity), nullptr,
+                          GL_STREAM_DRAW);
         glNamedBufferSubData(m_immediateBuffer, 0, static_cast<GLsizeiptr>(bytes), vertices);
     }
     glVertexArrayVertexBuffer(m_immediateArray, 0, m_immediateBuffer, 0, sizeof(ImmediateVertex));
@@ -267,9 +265,9 @@ bool GLBackend::DrawSet(const Shader& shader, Dictionary::Key technique,
         const int32_t location = GetAttributeLocation(element);
         if (location >= 0 && location < kMaxAttributes)
         {
-            SetAttributeFormat(array, static_cast<GLuint>(location), element,
-                               static_cast<GLuint>(
-                                   vertices.GetElementOffset(element.kind, element.index)));
+            SetAttributeFormat(
+                array, static_cast<GLuint>(location), element,
+                static_cast<GLuint>(vertices.GetElementOffset(element.kind, element.index)));
         }
     }
     glVertexArrayVertexBuffer(array, 0, vertexName, 0, vertices.GetStride());
@@ -277,9 +275,9 @@ bool GLBackend::DrawSet(const Shader& shader, Dictionary::Key technique,
     glBindVertexArray(array);
     if (indices != nullptr)
     {
-        glDrawElements(PrimitiveMode(primitiveCode), count, GL_UNSIGNED_SHORT,
-                       reinterpret_cast<const void*>(static_cast<uintptr_t>(first) *
-                                                     sizeof(uint16_t)));
+        glDrawElements(
+            PrimitiveMode(primitiveCode), count, GL_UNSIGNED_SHORT,
+            reinterpret_cast<const void*>(static_cast<uintptr_t>(first) * sizeof(uint16_t)));
     }
     else
     {

@@ -37,38 +37,38 @@ const char* EGLErrorName(EGLint error)
 {
     switch (error)
     {
-    case EGL_SUCCESS:
-        return "EGL_SUCCESS";
-    case EGL_NOT_INITIALIZED:
-        return "EGL_NOT_INITIALIZED";
-    case EGL_BAD_ACCESS:
-        return "EGL_BAD_ACCESS";
-    case EGL_BAD_ALLOC:
-        return "EGL_BAD_ALLOC";
-    case EGL_BAD_ATTRIBUTE:
-        return "EGL_BAD_ATTRIBUTE";
-    case EGL_BAD_CONFIG:
-        return "EGL_BAD_CONFIG";
-    case EGL_BAD_CONTEXT:
-        return "EGL_BAD_CONTEXT";
-    case EGL_BAD_CURRENT_SURFACE:
-        return "EGL_BAD_CURRENT_SURFACE";
-    case EGL_BAD_DISPLAY:
-        return "EGL_BAD_DISPLAY";
-    case EGL_BAD_MATCH:
-        return "EGL_BAD_MATCH";
-    case EGL_BAD_NATIVE_PIXMAP:
-        return "EGL_BAD_NATIVE_PIXMAP";
-    case EGL_BAD_NATIVE_WINDOW:
-        return "EGL_BAD_NATIVE_WINDOW";
-    case EGL_BAD_PARAMETER:
-        return "EGL_BAD_PARAMETER";
-    case EGL_BAD_SURFACE:
-        return "EGL_BAD_SURFACE";
-    case EGL_CONTEXT_LOST:
-        return "EGL_CONTEXT_LOST";
-    default:
-        return "an unknown EGL error";
+        case EGL_SUCCESS:
+            return "EGL_SUCCESS";
+        case EGL_NOT_INITIALIZED:
+            return "EGL_NOT_INITIALIZED";
+        case EGL_BAD_ACCESS:
+            return "EGL_BAD_ACCESS";
+        case EGL_BAD_ALLOC:
+            return "EGL_BAD_ALLOC";
+        case EGL_BAD_ATTRIBUTE:
+            return "EGL_BAD_ATTRIBUTE";
+        case EGL_BAD_CONFIG:
+            return "EGL_BAD_CONFIG";
+        case EGL_BAD_CONTEXT:
+            return "EGL_BAD_CONTEXT";
+        case EGL_BAD_CURRENT_SURFACE:
+            return "EGL_BAD_CURRENT_SURFACE";
+        case EGL_BAD_DISPLAY:
+            return "EGL_BAD_DISPLAY";
+        case EGL_BAD_MATCH:
+            return "EGL_BAD_MATCH";
+        case EGL_BAD_NATIVE_PIXMAP:
+            return "EGL_BAD_NATIVE_PIXMAP";
+        case EGL_BAD_NATIVE_WINDOW:
+            return "EGL_BAD_NATIVE_WINDOW";
+        case EGL_BAD_PARAMETER:
+            return "EGL_BAD_PARAMETER";
+        case EGL_BAD_SURFACE:
+            return "EGL_BAD_SURFACE";
+        case EGL_CONTEXT_LOST:
+            return "EGL_CONTEXT_LOST";
+        default:
+            return "an unknown EGL error";
     }
 }
 
@@ -81,8 +81,8 @@ std::string Failure(const char* step)
 // Caller holds g_mutex.
 EGLDisplay OpenDisplay(std::string& error)
 {
-    const uint32_t platform = g_platformForTest != 0 ? g_platformForTest
-                                                     : uint32_t{EGL_PLATFORM_SURFACELESS_MESA};
+    const uint32_t platform =
+        g_platformForTest != 0 ? g_platformForTest : uint32_t{EGL_PLATFORM_SURFACELESS_MESA};
     const bool keep = g_platformForTest == 0;
     if (keep && g_display != EGL_NO_DISPLAY)
     {
@@ -148,24 +148,24 @@ void DeleteName(NameKind kind, uint32_t name)
 {
     switch (kind)
     {
-    case NameKind::Texture:
-        glDeleteTextures(1, &name);
-        break;
-    case NameKind::Buffer:
-        glDeleteBuffers(1, &name);
-        break;
-    case NameKind::VertexArray:
-        glDeleteVertexArrays(1, &name);
-        break;
-    case NameKind::Program:
-        glDeleteProgram(name);
-        break;
-    case NameKind::Framebuffer:
-        glDeleteFramebuffers(1, &name);
-        break;
-    case NameKind::Renderbuffer:
-        glDeleteRenderbuffers(1, &name);
-        break;
+        case NameKind::Texture:
+            glDeleteTextures(1, &name);
+            break;
+        case NameKind::Buffer:
+            glDeleteBuffers(1, &name);
+            break;
+        case NameKind::VertexArray:
+            glDeleteVertexArrays(1, &name);
+            break;
+        case NameKind::Program:
+            glDeleteProgram(name);
+            break;
+        case NameKind::Framebuffer:
+            glDeleteFramebuffers(1, &name);
+            break;
+        case NameKind::Renderbuffer:
+            glDeleteRenderbuffers(1, &name);
+            break;
     }
 }
 
