@@ -4,10 +4,12 @@
 
 #include <array>
 #include <cstring>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "engine/prismel/device.h"
+#include "engine/prismel/gl/glheaders.h"
 #include "shared/renderanim/textureconfig.h"
 #include "support/contentcapture.h"
 #include "support/tracecapture.h"
