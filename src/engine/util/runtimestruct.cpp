@@ -223,22 +223,31 @@ const void* Buffer::GetVoidPtr(const Ref& ref) const
 
 void Buffer::WriteStd140(std::vector<uint8_t>& out) const
 {
-    out.clear();
     if (!m_layout)
     {
+        out.clear();
         return;
     }
-    out.assign(m_layout->GetStd140Size(), 0);
-    for (const Layout::Member& member : m_layout->GetMembers())
+    WriteStd140(*m_layout, out);
+}
+
+void Buffer::WriteStd140(const Layout& block, std::vector<uint8_t>& out) const
+{
+    out.assign(block.GetStd140Size(), 0);
+    for (size_t i = 0; m_layout && i < block.GetMemberCount(); ++i)
     {
-        if (member.type->std140Kind == Std140Kind::kNone)
+        const Layout::Member& member = block.GetMember(i);
+        const int32_t own =
+            member.type->std140Kind == Std140Kind::kNone ? -1 : Ref(block, i).Resolve(*m_layout);
+        if (own < 0)
         {
             continue;
         }
-        for (uint32_t i = 0; i < member.count; ++i)
+        const uint8_t* from = m_data.data() + m_layout->GetMember(static_cast<size_t>(own)).offset;
+        for (uint32_t element = 0; element < member.count; ++element)
         {
-            WriteElement(*member.type, m_data.data() + member.offset + i * member.type->size,
-                         out.data() + member.std140Offset + i * member.std140Stride);
+            WriteElement(*member.type, from + element * member.type->size,
+                         out.data() + member.std140Offset + element * member.std140Stride);
         }
     }
 }

@@ -167,6 +167,9 @@ public:
     // The uniform block form of the values (GetStd140Size bytes of `out`); empty when not set
     // up.
     void WriteStd140(std::vector<uint8_t>& out) const;
+    // The uniform block of another layout (`block`'s GetStd140Size bytes): each of its members
+    // that this buffer has (Ref::Resolve) takes this buffer's values, the others are zero.
+    void WriteStd140(const Layout& block, std::vector<uint8_t>& out) const;
 
 private:
     std::shared_ptr<const Layout> m_layout;
