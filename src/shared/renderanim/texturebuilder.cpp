@@ -122,8 +122,8 @@ SourceShape ShapeOf(const Image& image, size_t elementBytes)
     }
     else
     {
-        shape.rowCount = static_cast<int32_t>(
-            std::min<uint64_t>(static_cast<uint64_t>(shape.rowCount), image.GetDataSize() / rowBytes));
+        shape.rowCount = static_cast<int32_t>(std::min<uint64_t>(
+            static_cast<uint64_t>(shape.rowCount), image.GetDataSize() / rowBytes));
     }
     return shape;
 }
@@ -146,8 +146,7 @@ bool LoadImageIntoTexture(Texture& texture, const SourceShape& source,
     const int64_t depth = region.depth == 0 ? 1 : region.depth;
     if (region.x < 0 || region.y < 0 || region.z < 0 || width < 0 || height < 0 || depth < 0 ||
         region.x >= levelWidth || region.x + width > levelWidth || region.y >= levelHeight ||
-        region.y + height > levelHeight || region.z >= levelDepth ||
-        region.z + depth > levelDepth)
+        region.y + height > levelHeight || region.z >= levelDepth || region.z + depth > levelDepth)
     {
         return false;
     }
@@ -209,9 +208,8 @@ auto PackRow(const Texture::Layout& layout, size_t sourceBytes, ReadPixel readPi
         for (size_t i = 0; i < columns; ++i)
         {
             const Math::Colour colour = readPixel(from + i * sourceBytes);
-            StoreTexel<Bytes>(to + i * Bytes,
-                              PackColour(layout, colour.red, colour.green, colour.blue,
-                                         colour.alpha));
+            StoreTexel<Bytes>(to + i * Bytes, PackColour(layout, colour.red, colour.green,
+                                                         colour.blue, colour.alpha));
         }
     };
 }
@@ -428,8 +426,7 @@ std::unique_ptr<Texture> TextureBuilder::Image2Texture(Image& image, Texture::Te
     return texture;
 }
 
-bool TextureBuilder::UpdateTextureFromImage(const Image& image, int32_t mipLevel,
-                                            Texture& texture)
+bool TextureBuilder::UpdateTextureFromImage(const Image& image, int32_t mipLevel, Texture& texture)
 {
     const auto width = static_cast<int32_t>(std::min<uint32_t>(image.GetWidth(), INT32_MAX));
     const auto height = static_cast<int32_t>(std::min<uint32_t>(image.GetHeight(), INT32_MAX));
@@ -443,8 +440,8 @@ bool TextureBuilder::UpdateTextureFromImage(const Image& image, int32_t mipLevel
     return LoadImageRegion(texture, image, source, region);
 }
 
-bool TextureBuilder::LoadImageRegion(Texture& texture, const Image& image,
-                                     const SourceRect& source, const Texture::Region& region)
+bool TextureBuilder::LoadImageRegion(Texture& texture, const Image& image, const SourceRect& source,
+                                     const Texture::Region& region)
 {
     const Texture::Format& format = texture.GetFormat();
     const Texture::Layout& layout = texture.GetLayout();
@@ -598,7 +595,8 @@ std::unique_ptr<Image> TextureBuilder::Texture2Image(Texture& texture)
     const Texture::TexelType type = format.texelType;
     const int32_t width = std::max(1, format.width);
     const int32_t height = std::max(1, format.height);
-    const bool colour = IsColourTexel(type) && (layout.bitsPerTexel == 24 || layout.bitsPerTexel == 32);
+    const bool colour =
+        IsColourTexel(type) && (layout.bitsPerTexel == 24 || layout.bitsPerTexel == 32);
     if (colour || type == Texture::kTexelGrey8)
     {
         const size_t texelBytes = colour ? layout.bitsPerTexel / 8 : 1;
@@ -708,7 +706,8 @@ std::unique_ptr<Image> TextureBuilder::DecompressTexture(Texture& texture)
     Math::Colour* pixels = image->GetPixels();
     for (int32_t by = 0; by < down; ++by)
     {
-        const uint8_t* rowStart = lock.data + static_cast<size_t>(by) * static_cast<size_t>(lock.rowPitch);
+        const uint8_t* rowStart =
+            lock.data + static_cast<size_t>(by) * static_cast<size_t>(lock.rowPitch);
         for (int32_t bx = 0; bx < across; ++bx)
         {
             const uint8_t* block = rowStart + static_cast<size_t>(bx) * blockBytes;

@@ -26,7 +26,8 @@ public:
         int32_t setting = -1;
         if (SystemConfig::IsInitialized())
         {
-            setting = SystemConfig::Instance().GetSetting(Dictionary::Instance().GetKey(kDetailKey));
+            setting =
+                SystemConfig::Instance().GetSetting(Dictionary::Instance().GetKey(kDetailKey));
         }
         m_config->ApplyDetailSetting(setting);
     }
@@ -227,7 +228,7 @@ std::string NormaliseTexturePath(std::string_view path)
 int32_t TextureTypeForName(std::string_view name)
 {
     static constexpr const char* kSuffixes[TextureConfig::kTypeOther] = {"dif", "emi", "nrm",
-                                                                          "spc", "ocl", "tem"};
+                                                                         "spc", "ocl", "tem"};
     if (name.size() >= 5)
     {
         const std::string_view tail = name.substr(name.size() - 3);
@@ -264,6 +265,7 @@ int32_t MipDropForName(std::string_view name, int32_t textureType, const Texture
     {
         return 0;
     }
-    return entry->drops[static_cast<size_t>(config->currentLevel)][static_cast<size_t>(textureType)];
+    return entry
+        ->drops[static_cast<size_t>(config->currentLevel)][static_cast<size_t>(textureType)];
 }
 }  // namespace ra

@@ -218,7 +218,8 @@ std::unique_ptr<pm::Texture> LoadDeviceTexture(const char* path, int32_t flags)
         {
             continue;
         }
-        if (std::unique_ptr<pm::Texture> texture = device->LoadTexture(candidate.c_str(), drop, flags))
+        if (std::unique_ptr<pm::Texture> texture =
+                device->LoadTexture(candidate.c_str(), drop, flags))
         {
             return texture;
         }

@@ -48,7 +48,8 @@ protected:
     void WritePNG(const std::string& name, uint32_t side)
     {
         m_folder.Write(name, "");
-        ASSERT_TRUE(SaveImageFile(m_folder.File(name).c_str(), *SolidImage(side, side, 0xFF405060)));
+        ASSERT_TRUE(
+            SaveImageFile(m_folder.File(name).c_str(), *SolidImage(side, side, 0xFF405060)));
     }
 };
 
@@ -60,9 +61,9 @@ TEST(TextureTypeTest, SuffixesAreFoundWithoutTheUnderscore)
         int32_t type;
     };
     const Case cases[] = {
-        {"stone_dif", 0}, {"stone_emi", 1}, {"stone_nrm", 2},  {"stonenrm", 2},
-        {"stone_spc", 3}, {"stone_ocl", 4}, {"stone_tem", 5},  {"_nrm", 6},
-        {"xnrm", 6},      {"ab_nrm", 2},    {"a_nrm.tga", 6},  {"stone", 6},
+        {"stone_dif", 0}, {"stone_emi", 1}, {"stone_nrm", 2}, {"stonenrm", 2},
+        {"stone_spc", 3}, {"stone_ocl", 4}, {"stone_tem", 5}, {"_nrm", 6},
+        {"xnrm", 6},      {"ab_nrm", 2},    {"a_nrm.tga", 6}, {"stone", 6},
     };
     for (const Case& c : cases)
     {
@@ -89,7 +90,7 @@ TEST_F(TextureSetTest, ConfigurationRowsAreReadAndClamped)
 TEST_F(TextureSetTest, BadConfigurationFilesLeaveNoEntries)
 {
     const char* const files[] = {
-        "",                                                          // no level count
+        "",                                                               // no level count
         "MipLevels_NumConfig = 100 MipLevels = { { directory = 'a' } }",  // beyond the limit
         "MipLevels_NumConfig = 'many' MipLevels = { { directory = 'a' } }",
         "this is not Lua",
@@ -117,12 +118,12 @@ TEST_F(TextureSetTest, DropsFollowNameTypeDetailAndOverride)
         int32_t drop;
     };
     const Case cases[] = {
-        {0, "TexTest:art/units/tank_nrm", -1, 4},   // row 3 (type 2)
-        {1, "TexTest:ART\\UNITS\\tanknrm", -1, 5},  // no underscore, other case and separators
-        {2, "TexTest:art/units/_nrm", -1, 0},       // the suffix alone: type 6
-        {0, "TexTest:art/units/_nrm", -1, 12},      // 20 is kept as 12
-        {1, "TexTest:art/units/tank", -1, 0},       // -3 is kept as 0
-        {2, "TexTest:art/units/tank_nrm", 0, 3},    // the type given wins
+        {0, "TexTest:art/units/tank_nrm", -1, 4},      // row 3 (type 2)
+        {1, "TexTest:ART\\UNITS\\tanknrm", -1, 5},     // no underscore, other case and separators
+        {2, "TexTest:art/units/_nrm", -1, 0},          // the suffix alone: type 6
+        {0, "TexTest:art/units/_nrm", -1, 12},         // 20 is kept as 12
+        {1, "TexTest:art/units/tank", -1, 0},          // -3 is kept as 0
+        {2, "TexTest:art/units/tank_nrm", 0, 3},       // the type given wins
         {0, "TexTest:art/units/big/tank_dif", -1, 1},  // the first matching entry wins
         {0, "TexTest:art/other/tank_dif", -1, 0},      // no entry matches
     };
@@ -172,8 +173,8 @@ TEST_F(TextureSetTest, CandidatesAreTriedInOrder)
         int32_t width;  // 0: nothing loads
     };
     const Case cases[] = {
-        {"tex/a", 2},          {"TexTest:tex/a", 2},  {"tex/a.PNG", 4}, {"tex/a.TGA", 2},
-        {"tex/b", 4},          {"tex/b.TGA", 0},      {"tex/a.jpg", 0}, {"tex/missing", 0},
+        {"tex/a", 2}, {"TexTest:tex/a", 2}, {"tex/a.PNG", 4}, {"tex/a.TGA", 2},
+        {"tex/b", 4}, {"tex/b.TGA", 0},     {"tex/a.jpg", 0}, {"tex/missing", 0},
     };
     for (const Case& c : cases)
     {
