@@ -1,52 +1,103 @@
 #pragma once
 
-// The render device, a null device: it reports the adapters, modes and capabilities of the
-// hardware table (nullhardware.h), keeps the mode, gamma and threading settings it is given,
-// and draws nothing: scenes, clears, presents and refreshes only count their calls so that
-// callers can be checked. Under vertical sync (a mode with kDisplayVSync) a present waits for
-// the next display interval, as a real display's would, so a frame loop that presents runs at
-// the display's rate and idles in between; without it a present returns at once. A device that a
-// driver reports lost (MarkLost) fails its presents and scenes until it recovers or a mode is set.
+// The render device. It reports the adapters, modes and capabilities of the hardware table
+// (nullhardware.h), keeps the mode, gamma and threading settings it is given, and makes
+// textures, vertex and index sets and draws them. Two back ends stand behind it:
+// - null (the default): nothing is drawn; every resource is a CPU copy and every operation is
+//   counted (GetCallCounts), so tests and servers run without a GPU;
+// - GL, chosen by the option ("render", "gl") given to InspectDevices and Setup: an OpenGL 4.5
+//   core context through EGL, off screen, drawing into a colour (RGBA8) and depth/stencil
+//   (24/8) frame of the mode's size that GrabScreen reads back. Its adapter is listed by the
+//   GL renderer's name; when EGL cannot start, InspectDevices leaves it out with one trace.
+// Under vertical sync (a mode with kDisplayVSync) a present waits for the next display
+// interval, as a real display's would, so a frame loop that presents runs at the display's rate
+// and idles in between; without it a present returns at once. A device that a driver reports
+// lost (MarkLost) fails its presents and scenes until it recovers or a mode is set.
 //
 // Life: InspectDevices fills the device list; Setup starts the device on one of its entries
-// (Instance is null before and after); Shutdown stops it. The list, the start and the
-// settings belong to the main thread; Instance, Refresh and the call counts may be used from
-// any thread (a loader thread refreshes the device).
+// (Instance is null before and after); Shutdown stops it. The list, the start, the settings and
+// every draw belong to the main thread, the GL context's thread. Instance, Refresh, the call
+// counts and the making and locking of resources may be used from any thread: resources keep
+// a CPU copy, guarded by the resource lock (GetResourceMutex), that the context thread turns
+// into GL objects at first use. Operations of a device that is not usable answer false or
+// null; no GL error is left behind.
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "engine/prismel/devicetypes.h"
+#include "engine/prismel/indexbuffer.h"
 #include "engine/prismel/nullhardware.h"
 #include "engine/prismel/texture.h"
+#include "engine/prismel/vertexbuffer.h"
+#include "engine/util/dictionary.h"
+
+namespace RunTimeStruct
+{
+class Buffer;
+}
 
 namespace pm
 {
+class Shader;
+class SimpleShader;
+class GLBackend;
+
+// One draw handed over by a sorted draw list: drawn at once, in the order submitted. The
+// vertices are drawn with the shader's technique and the two parameter blocks (either may be
+// null); with indices, `first` and `count` select indices, else vertices.
+struct DrawItem
+{
+    uint32_t sortKey[4] = {0, 0, 0, 0};
+    const Shader* shader = nullptr;
+    Dictionary::Key technique;
+    const VertexBuffer* vertices = nullptr;
+    const IndexBuffer* indices = nullptr;
+    int32_t primitiveCode = kPrimitiveTriangleList;
+    int32_t first = 0;
+    int32_t count = 0;
+    const RunTimeStruct::Buffer* materialBlock = nullptr;
+    const RunTimeStruct::Buffer* instanceBlock = nullptr;
+};
+
 class Device
 {
 public:
     // Device list
     // Fills the device list from the hardware table and the option pairs that Setup takes;
-    // false (and an empty list) when the hardware cannot be inspected.
+    // false (and an empty list) when the hardware cannot be inspected. With the pair
+    // ("render", "gl") among the options given, the GL adapter comes first in the list when EGL
+    // starts (its name the GL renderer's); the pairs are kept and handed back with the
+    // inspection's own.
     static bool InspectDevices(DeviceOptionList& options);
     static const std::vector<DeviceInfo>& GetDeviceList();
+    // Why the last inspection that asked for GL left the GL adapter out (EGL's error); empty
+    // when it was listed or not asked for.
+    static const std::string& GetGLUnavailableReason();
 
     // Start and stop
     // Starts the device on an entry of the device list (found by name, ignoring case) with
     // the shader folder and the shader option (0, 1 or 2). False, with a trace, when it is
     // not in the list, the folder is empty, the option is out of range, a device runs
-    // already or the adapter fails to start.
+    // already or the adapter fails to start. The GL adapter makes its context current on the
+    // calling thread, which becomes the context thread.
     static bool Setup(const DeviceInfo& device, const char* shaderFolder,
                       const DeviceOptionList& options, int32_t shaderOption);
+    // Stops the device; GL objects of its context are gone with it (the EGL display is kept
+    // for the next start).
     static void Shutdown();
     // The running device; null when none runs.
     static Device* Instance();
+    // Guards the CPU copies of device resources (see the resource classes).
+    static std::recursive_mutex& GetResourceMutex();
 
     Device(const Device&) = delete;
     Device& operator=(const Device&) = delete;
@@ -56,15 +107,22 @@ public:
     bool GetDesktopMode(int32_t& width, int32_t& height) const;
     // Whether a surface of the kind can be multisampled at the level (level 0: always).
     bool TestMultisampling(int32_t surfaceKind, int32_t level, bool windowed) const;
-    // Sets the mode (see ModeSettings); false and no change for a size below 1 x 1, a
-    // full-screen size or depth the device does not offer, a refused size, or an
-    // anti-aliasing level above the device's or failing its multisampling test. A mode set
-    // also recovers a lost device.
+    // Sets the mode (see ModeSettings); false and no change for a size below 1 x 1 or above
+    // kMaxFrameSide, a full-screen size or depth the device does not offer, a refused size,
+    // or an anti-aliasing level above the device's or failing its multisampling test. A mode
+    // set also recovers a lost device. The mode callbacks hear kind 3 before the change and
+    // kind 4 after it (only for a mode that is set); on GL the frame is made at the new size.
     bool SetMode(const ModeSettings& mode);
+    static constexpr int32_t kMaxFrameSide = 8192;
     bool HasMode() const { return m_hasMode; }
     const ModeSettings& GetMode() const { return m_mode; }
     // Prepares the device's mode-dependent surfaces (counted).
     void PrepareModeTargets();
+    // Callbacks for mode changes, called with kModeChangeBefore / kModeChangeAfter on the
+    // thread that sets the mode; the id (from 1) removes it. A callback may not add or remove
+    // callbacks.
+    int32_t AddModeCallback(std::function<void(int32_t kind)> callback);
+    void RemoveModeCallback(int32_t id);
 
     // Settings
     // False and no change for a gamma that is not a positive finite number.
@@ -77,13 +135,17 @@ public:
     int32_t GetShaderOption() const { return m_shaderOption; }
     const std::string& GetShaderFolder() const { return m_shaderFolder; }
     const DeviceOptionList& GetSetupOptions() const { return m_setupOptions; }
+    // The GL back end runs this device.
+    bool IsGL() const;
+    // The GL renderer's name on GL ("llvmpipe ..."); the adapter's name on null.
+    const std::string& GetRendererName() const { return m_rendererName; }
 
     // Frame
     // A mode is set and the device is not lost.
     bool IsUsable() const;
     // False while not usable or inside a scene.
     bool BeginScene();
-    // Inside a scene only; counted, and the values kept.
+    // Inside a scene only; counted, and the values kept. On GL it clears the whole frame.
     void Clear(uint32_t what, uint32_t colour, float depth, uint32_t stencil);
     const ClearValues& GetLastClear() const { return m_lastClear; }
     void EndScene();
@@ -111,9 +173,46 @@ public:
     // Writes the texture as DDS (through a temporary file); false when it cannot.
     bool SaveTexture(const Texture& texture, const char* path);
 
-    // Reading back the rendered frame. The null device has no back buffer: a hook installed
-    // by its owner (a test, a capture tool) stands in for it. Without a hook nothing can be
-    // read back and ReadBackFrame answers false. Pixels are 0xAARRGGBB, row after row.
+    // Shaders (deviceshaders.cpp)
+    // The shader of that name from the manifest of the shader folder (loaded at the first
+    // request); null when the manifest has none of that name or cannot be read.
+    const Shader* GetShader(std::string_view name);
+    const Shader* GetShader(Dictionary::Key name);
+
+    // Vertex and index sets (any thread; see vertexbuffer.h). Null for the formats and counts
+    // the sets refuse.
+    std::unique_ptr<VertexBuffer> CreateVertexBuffer(const std::vector<VertexElement>& elements,
+                                                     int32_t count);
+    std::unique_ptr<IndexBuffer> CreateIndexBuffer(int32_t count);
+
+    // View and world transform (main thread). The world transform is a stack of row-major
+    // matrices; its top (identity when empty) places what is drawn.
+    void SetView(const View& view);
+    const View& GetView() const { return m_view; }
+    const float* GetViewMatrix() const { return m_view.view; }
+    const float* GetProjectionMatrix() const { return m_view.projection; }
+    // x, y, width, height in pixels; a zero size of the view stands for the whole frame.
+    void GetViewport(int32_t viewport[4]) const;
+    void PushWorldTransform(const float matrix[16]);
+    // Does nothing on an empty stack.
+    void PopWorldTransform();
+    const float* GetWorldTransform() const;
+
+    // Draws (main thread, inside a scene). The immediate draw draws `count` vertices from
+    // `first` through the "ui" shader's technique, the texture modulated by the vertex colour
+    // (white without one). False, counted as refused, outside a scene, for an unknown
+    // primitive code, a count that does not make whole primitives, no vertices, or (GL) a
+    // missing shader or technique; a count of 0 draws nothing and is true.
+    bool DrawImmediate(const Texture* texture, Dictionary::Key technique, int32_t primitiveCode,
+                       const ImmediateVertex* first, int32_t count);
+    // Draws one item (see DrawItem); refused like an immediate draw, and for a range outside
+    // the vertices or indices or a missing shader.
+    bool SubmitDrawItem(const DrawItem& item);
+
+    // Reading back the rendered frame. Pixels are 0xAARRGGBB, row after row, the first row at
+    // the bottom of the frame. On GL the frame is read; the null device has no frame: a hook
+    // installed by its owner (a test, a capture tool) stands in for it. Without a hook nothing
+    // can be read back and ReadBackFrame answers false.
     struct FrameGrab
     {
         int32_t width = 0;
@@ -126,6 +225,9 @@ public:
     // False (the grab cleared) when no hook is installed, the hook fails or its grab is not
     // width x height pixels of at least 1 x 1.
     static bool ReadBackFrame(FrameGrab& out);
+    // The frame of the running device (GL: its frame; null: the hook's grab); null when none
+    // can be read. Counted.
+    std::unique_ptr<FrameGrab> GrabScreen();
 
     // Device loss, as a driver reports it.
     void MarkLost() { m_lost = true; }
@@ -134,6 +236,15 @@ public:
 private:
     Device(const NullAdapter& adapter, int32_t desktopWidth, int32_t desktopHeight);
 
+    // Whether a draw may go ahead (counted as refused when not).
+    bool CheckDraw(int32_t primitiveCode, int32_t count, bool hasVertices);
+    void RunModeCallbacks(int32_t kind);
+    // GL: the viewport and the transform block of the next draw.
+    void UploadTransform();
+    void CountDrawn(int32_t primitiveCode, int32_t count);
+    // A 1 x 1 white texture for the immediate draws without one (made at first use).
+    const Texture* GetWhiteTexture();
+
     // What the device was started on
     NullAdapter m_adapter;
     int32_t m_desktopWidth = 0;
@@ -141,6 +252,10 @@ private:
     std::string m_shaderFolder;
     int32_t m_shaderOption = 0;
     DeviceOptionList m_setupOptions;
+    std::string m_rendererName;
+    std::unique_ptr<GLBackend> m_gl;           // null on the null back end
+    std::unique_ptr<SimpleShader> m_uiShader;  // the immediate draws' shader (GL)
+    std::unique_ptr<Texture> m_whiteTexture;
 
     // Settings
     ModeSettings m_mode;
@@ -153,7 +268,16 @@ private:
     bool m_lost = false;
     bool m_inScene = false;
     ClearValues m_lastClear;
-    RenderStats m_renderStats;  // nothing is drawn: all zero
+    RenderStats m_renderStats;
+    View m_view;
+    std::vector<std::array<float, 16>> m_worldStack;
+    struct ModeCallback
+    {
+        int32_t id;
+        std::function<void(int32_t)> callback;
+    };
+    std::vector<ModeCallback> m_modeCallbacks;
+    int32_t m_nextModeCallbackId = 1;
 
     // Call counts (any thread reads them; Refresh may come from a loader thread)
     std::atomic<int32_t> m_scenes{0};
@@ -165,6 +289,16 @@ private:
     std::atomic<int32_t> m_preparations{0};
     std::atomic<int32_t> m_modeChanges{0};
     std::atomic<int32_t> m_vsyncWaits{0};
+    std::atomic<int32_t> m_texturesCreated{0};  // CreateTexture and LoadTexture
+    std::atomic<int32_t> m_vertexBuffersCreated{0};
+    std::atomic<int32_t> m_indexBuffersCreated{0};
+    std::atomic<int32_t> m_immediateDraws{0};
+    std::atomic<int32_t> m_immediateVertices{0};
+    std::atomic<int32_t> m_drawItems{0};
+    std::atomic<int32_t> m_drawItemElements{0};
+    std::atomic<int32_t> m_refusedDraws{0};
+    std::atomic<int32_t> m_viewChanges{0};
+    std::atomic<int32_t> m_screenGrabs{0};
 };
 
 // The start of the first display interval after `now` for intervals of `interval` counted from

@@ -16,6 +16,7 @@
 #include "engine/filesystem/bytestream.h"
 #include "engine/filesystem/filepath.h"
 #include "engine/filesystem/pathutil.h"
+#include "engine/prismel/pngfile.h"
 #include "engine/util/tgaio.h"
 #include "engine/util/wholefile.h"
 #include "shared/renderanim/imageconvert.h"
@@ -201,7 +202,50 @@ bool SaveImageFile(const char* path, const Image& image)
     {
         return SaveJPEGImage(path, image);
     }
+    if (base::EqualsNoCase(extension, "png"))
+    {
+        return SavePNGImage(image, path);
+    }
     return false;
+}
+
+bool SavePNGImage(const Image& image, const char* path)
+{
+    if (image.GetType() != IMAGETYPE_RGBA32 && image.GetType() != IMAGETYPE_RGB888)
+    {
+        return false;
+    }
+    if (image.GetWidth() > static_cast<uint32_t>(pm::kMaxPNGSide) ||
+        image.GetHeight() > static_cast<uint32_t>(pm::kMaxPNGSide))
+    {
+        return false;
+    }
+    const size_t count = size_t{image.GetWidth()} * image.GetHeight();
+    std::vector<uint32_t> pixels(count);
+    if (image.GetType() == IMAGETYPE_RGBA32)
+    {
+        const Math::Colour* in = static_cast<const Image_RGBA32&>(image).GetPixels();
+        for (size_t i = 0; i < count; ++i)
+        {
+            pixels[i] = in[i].Packed();
+        }
+    }
+    else
+    {
+        const Colour_RGB888* in = static_cast<const Image_RGB888&>(image).GetPixels();
+        for (size_t i = 0; i < count; ++i)
+        {
+            pixels[i] =
+                0xFF000000u | uint32_t{in[i].red} << 16 | uint32_t{in[i].green} << 8 | in[i].blue;
+        }
+    }
+    std::string diskPath;
+    if (!ResolvePath(path, fs::ByteStream::ModeWrite, diskPath))
+    {
+        return false;
+    }
+    return pm::WritePNG(diskPath, pixels.data(), static_cast<int32_t>(image.GetWidth()),
+                        static_cast<int32_t>(image.GetHeight()));
 }
 
 bool SaveTGAImage(const Image& image, const char* path)
@@ -316,7 +360,8 @@ bool SaveImageFile(const std::string& path, const Image32& image)
         return false;
     }
     const std::string extension = fs::RetrieveExtension(path);
-    if (!base::EqualsNoCase(extension, "tga") && !base::EqualsNoCase(extension, "jpg"))
+    if (!base::EqualsNoCase(extension, "tga") && !base::EqualsNoCase(extension, "jpg") &&
+        !base::EqualsNoCase(extension, "png"))
     {
         dbTracef("IMAGE -- '%s' not written: unknown extension", path.c_str());
         return false;

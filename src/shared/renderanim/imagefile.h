@@ -1,9 +1,10 @@
 #pragma once
 
-// Image files: TGA pictures read into images, and images written as TGA or JPEG files chosen
-// by extension, ignoring case: ".tga" (RGBA32 as 32 bits, RGB888 as 24 bits) and ".jpg" (a
-// three-channel JPEG file of quality 100 with 4:2:0 chroma subsampling; alpha dropped). Paths
-// may carry an alias. Files are written beside the old one and renamed over it.
+// Image files: TGA pictures read into images, and images written as TGA, JPEG or PNG files
+// chosen by extension, ignoring case: ".tga" (RGBA32 as 32 bits, RGB888 as 24 bits), ".jpg" (a
+// three-channel JPEG file of quality 100 with 4:2:0 chroma subsampling; alpha dropped) and
+// ".png" (8-bit colour with alpha; RGB888 gets alpha 255). Paths may carry an alias. Files are
+// written beside the old one and renamed over it.
 
 #include <cstdint>
 #include <string>
@@ -19,6 +20,9 @@ Image* LoadTGAImage(const char* path);
 bool SaveImageFile(const char* path, const Image& image);
 // RGBA32 and RGB888 images only; false for any other kind.
 bool SaveTGAImage(const Image& image, const char* path);
+// RGBA32 and RGB888 images of at most 8192 pixels a side; false for any other kind or a write
+// error.
+bool SavePNGImage(const Image& image, const char* path);
 // RGBA32 and RGB888 images (any other kind is a fatal stop); false when the JPEG library is
 // unusable or the file cannot be written.
 bool SaveJPEGImage(const char* path, const Image& image);

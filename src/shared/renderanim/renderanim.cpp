@@ -1,38 +1,82 @@
 #include "shared/renderanim/renderanim.h"
 
-#include "engine/debug/trace.h"
+#include <memory>
 
+#include "engine/debug/trace.h"
+#include "engine/filesystem/pathutil.h"
+#include "engine/prismel/device.h"
+#include "shared/renderanim/cuberenderobject.h"
+#include "shared/renderanim/framestatisticschannels.h"
+#include "shared/renderanim/lightmanager.h"
+#include "shared/renderanim/shaderparamblock.h"
+#include "shared/renderanim/shadowmapsettings.h"
+#include "shared/renderanim/textureconfig.h"
+
+namespace ra
+{
 namespace
 {
-constexpr const char* kLoaders[] = {"mesh", "meshgroup", "model", "stub", "matrixanim"};
-
-bool g_started = false;
 std::string g_dataRoot;
+std::vector<Math::Vector3f> g_positionScratch;
+std::unique_ptr<CubeRenderObject> g_cubeRenderObject;
+
+std::string CutToLimit(std::string_view text)
+{
+    return std::string(text.substr(0, kMaxDataRootLength));
+}
+
+// Whether any part of the path is "..": such a name would leave the data root.
+bool ClimbsOut(std::string_view path)
+{
+    return !fs::ForEachPathPart(path, [](std::string_view part) { return part != ".."; });
+}
 }  // namespace
 
-namespace RenderAnim
-{
 bool Startup(const char* dataRoot)
 {
-    if (g_started || dataRoot == nullptr || *dataRoot == '\0')
+    g_dataRoot = CutToLimit(dataRoot != nullptr ? dataRoot : "");
+
+    ShaderParamRegistry::Create();
+    CreateTextureConfig(g_dataRoot.c_str());
+
+    if (!LightManager::Create())
     {
         return false;
     }
-    g_started = true;
-    g_dataRoot = dataRoot;
-    dbTracef("RENDERANIM -- Loaders registered for '%s'", dataRoot);
+
+    // The mesh and animation registries are filled by the loaders of their families.
+
+    g_cubeRenderObject = std::make_unique<CubeRenderObject>();
+    pm::Device* device = pm::Device::Instance();
+    if (device == nullptr)
+    {
+        dbTracef("RMU:Cube -- Could not create vertex buffer.");
+        return false;
+    }
+    if (!g_cubeRenderObject->Setup(*device))
+    {
+        return false;
+    }
+
+    g_positionScratch.resize(kPositionScratchSize);
+
+    FrameStatisticsChannels::Create();
+    ShadowMapSettings::Create();
     return true;
 }
 
 void Shutdown()
 {
-    g_started = false;
+    ShadowMapSettings::Destroy();
+    FrameStatisticsChannels::Destroy();
+    g_positionScratch.clear();
     g_dataRoot.clear();
-}
-
-bool IsStarted()
-{
-    return g_started;
+    g_cubeRenderObject.reset();
+    MeshLoaderRegistry::Instance().Clear();
+    AnimLoaderRegistry::Instance().Clear();
+    LightManager::Destroy();
+    DestroyTextureConfig();
+    ShaderParamRegistry::Destroy();
 }
 
 const std::string& GetDataRoot()
@@ -40,9 +84,36 @@ const std::string& GetDataRoot()
     return g_dataRoot;
 }
 
-std::vector<std::string> GetLoaderNames()
+std::vector<Math::Vector3f>& GetPositionScratch()
 {
-    return g_started ? std::vector<std::string>(std::begin(kLoaders), std::end(kLoaders))
-                     : std::vector<std::string>();
+    return g_positionScratch;
 }
-}  // namespace RenderAnim
+
+CubeRenderObject* GetCubeRenderObject()
+{
+    return g_cubeRenderObject.get();
+}
+
+bool ResolveDataPath(std::string& out, std::string_view name)
+{
+    out.clear();
+    // A name too long for the limit is refused: cut short it would name another file.
+    const std::string joined =
+        fs::HasAlias(name) ? std::string(name) : g_dataRoot + std::string(name);
+    std::string folder;
+    std::string file;
+    if (joined.size() > kMaxDataRootLength ||
+        !fs::SplitPath(joined, nullptr, &folder, &file, nullptr) || ClimbsOut(folder + file))
+    {
+        return false;
+    }
+    std::string path = fs::MakePath(g_dataRoot, folder, file, "");
+    if (path.size() > kMaxDataRootLength)
+    {
+        return false;
+    }
+    fs::Canonicalize(path);
+    out = std::move(path);
+    return true;
+}
+}  // namespace ra

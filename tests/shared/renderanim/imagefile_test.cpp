@@ -6,12 +6,14 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <jpeglib.h>
 
 #include "engine/debug/fatalhandler.h"
+#include "engine/prismel/pngfile.h"
 #include "engine/util/tgaio.h"
 #include "support/contentcapture.h"
 #include "support/tempfolder.h"
@@ -107,7 +109,7 @@ TEST_F(ImageFile, SaveImageFileChoosesTheWriterByExtension)
     for (const Case c :
          {Case{"a.tga", true, false}, Case{"b.TGA", true, false}, Case{"c.JPG", true, true},
           Case{"d.jpg", true, true}, Case{"e.jpeg", false, false}, Case{"f.bmp", false, false},
-          Case{"g", false, false}, Case{"h.tga.png", false, false}})
+          Case{"g", false, false}, Case{"h.tga.png", true, false}, Case{"i.PNG", true, false}})
     {
         SCOPED_TRACE(c.name);
         const std::string path = m_folder.File(c.name);
@@ -118,6 +120,8 @@ TEST_F(ImageFile, SaveImageFileChoosesTheWriterByExtension)
             const std::string bytes = testsupport::ReadFile(path);
             ASSERT_GE(bytes.size(), 2u);
             EXPECT_EQ(bytes[0] == '\xFF' && bytes[1] == '\xD8', c.jpeg);  // JPEG start marker
+            EXPECT_EQ(bytes.substr(1, 3) == "PNG",
+                      std::string(c.name).ends_with("PNG") || std::string(c.name).ends_with("png"));
         }
     }
 
@@ -180,7 +184,13 @@ TEST_F(ImageFile, FramesAreWrittenTopRowFirst)
     const std::unique_ptr<Image> loaded(LoadTGAImage(path.c_str()));
     ASSERT_NE(loaded, nullptr);
     EXPECT_EQ(static_cast<const Image_RGBA32&>(*loaded).GetPixels()[0].Packed(), 0xFF000002u);
-    EXPECT_FALSE(SaveImageFile(m_folder.File("frame.png"), frame));
+    // PNG files too hold the top row first.
+    ASSERT_TRUE(SaveImageFile(m_folder.File("frame.png"), frame));
+    const std::string png = testsupport::ReadFile(m_folder.File("frame.png"));
+    const std::optional<pm::PNGImage> decoded =
+        pm::ReadPNG(reinterpret_cast<const uint8_t*>(png.data()), png.size());
+    ASSERT_TRUE(decoded.has_value());
+    EXPECT_EQ(decoded->pixels, (std::vector<uint32_t>{0xFF000002, 0xFF000001}));
     EXPECT_FALSE(SaveImageFile(m_folder.File("empty.tga"), Image32{}));
 }
 

@@ -158,7 +158,14 @@ bool LoadHavok()
 
 bool LoadRenderAnim()
 {
-    return RenderAnim::Startup(kDataRoot);
+    return ra::Startup(kDataRoot);
+}
+
+// The animation loaders go first, then the module.
+void UnloadRenderAnim()
+{
+    ra::AnimLoaderRegistry::Instance().Clear();
+    ra::Shutdown();
 }
 
 bool LoadInventory()
@@ -406,7 +413,7 @@ std::unique_ptr<InitList::Entry> InitHavok()
 
 std::unique_ptr<InitList::Entry> InitRenderAnim()
 {
-    return std::make_unique<FunctionStep<&LoadRenderAnim, &RenderAnim::Shutdown>>();
+    return std::make_unique<FunctionStep<&LoadRenderAnim, &UnloadRenderAnim>>();
 }
 
 std::unique_ptr<InitList::Entry> InitInventory()

@@ -1,0 +1,307 @@
+#include "engine/prismel/gl/glbackend.h"
+
+#include <cstring>
+
+#include "engine/debug/trace.h"
+#include "engine/prismel/gl/glcontext.h"
+#include "engine/prismel/gl/glheaders.h"
+#include "engine/prismel/gl/glprogram.h"
+#include "engine/prismel/indexbuffer.h"
+#include "engine/prismel/shader.h"
+#include "engine/prismel/vertexbuffer.h"
+
+namespace pm
+{
+namespace
+{
+constexpr int32_t kMaxAttributes = 16;
+
+GLenum PrimitiveMode(int32_t primitiveCode)
+{
+    switch (primitiveCode)
+    {
+        case kPrimitivePointList:
+            return GL_POINTS;
+        case kPrimitiveLineList:
+            return GL_LINES;
+        case kPrimitiveLineStrip:
+            return GL_LINE_STRIP;
+        default:
+            return GL_TRIANGLES;
+    }
+}
+
+// Sets the attribute format of one vertex element (relative offset in the vertex).
+void SetAttributeFormat(GLuint array, GLuint location, const VertexElement& element, GLuint offset)
+{
+    switch (element.dataType)
+    {
+        case 1:
+            glVertexArrayAttribFormat(array, location, 1, GL_FLOAT, GL_FALSE, offset);
+            break;
+        case 2:
+            if (element.kind == kElementBlendIndices)
+            {
+                glVertexArrayAttribFormat(array, location, 4, GL_UNSIGNED_BYTE, GL_FALSE, offset);
+            }
+            else
+            {
+                // 0xAARRGGBB in memory order B, G, R, A: read as (r, g, b, a).
+                glVertexArrayAttribFormat(array, location, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE,
+                                          offset);
+            }
+            break;
+        case 3:
+            glVertexArrayAttribFormat(array, location, 2, GL_FLOAT, GL_FALSE, offset);
+            break;
+        case 4:
+            glVertexArrayAttribFormat(array, location, 3, GL_FLOAT, GL_FALSE, offset);
+            break;
+        case 5:
+            glVertexArrayAttribFormat(array, location, 4, GL_FLOAT, GL_FALSE, offset);
+            break;
+        case 16:
+            glVertexArrayAttribIFormat(array, location, 2, GL_UNSIGNED_INT, offset);
+            break;
+        default:  // 0, 13 to 15: one 32-bit value
+            glVertexArrayAttribIFormat(array, location, 1, GL_UNSIGNED_INT, offset);
+            break;
+    }
+    glVertexArrayAttribBinding(array, location, 0);
+    glEnableVertexArrayAttrib(array, location);
+}
+}  // namespace
+
+std::unique_ptr<GLBackend> GLBackend::Start(std::string& renderer, std::string& error)
+{
+    if (!gl::StartContext(renderer, error))
+    {
+        return nullptr;
+    }
+    std::unique_ptr<GLBackend> backend(new GLBackend());
+    // Projections map depth to 0 .. 1.
+    glClipControl(GL_LOWER_LEFT, GL_ZERO_TO_ONE);
+    glCreateBuffers(1, &backend->m_transformBlock);
+    glNamedBufferData(backend->m_transformBlock, gl::kTransformBlockSize, nullptr, GL_DYNAMIC_DRAW);
+
+    glCreateVertexArrays(1, &backend->m_immediateArray);
+    const GLuint array = backend->m_immediateArray;
+    SetAttributeFormat(array, gl::kAttribPosition, {kElementPosition, kDataFloat3, 0},
+                       offsetof(ImmediateVertex, x));
+    SetAttributeFormat(array, gl::kAttribColour, {kElementDiffuse, kDataBytes4, 0},
+                       offsetof(ImmediateVertex, colour));
+    SetAttributeFormat(array, gl::kAttribTexCoord0, {kElementTexCoord0, kDataFloat2, 0},
+                       offsetof(ImmediateVertex, u));
+    glCreateBuffers(1, &backend->m_immediateBuffer);
+    glCreateVertexArrays(1, &backend->m_setArray);
+    gl::CheckErrors("GL device start");
+    return backend;
+}
+
+GLBackend::~GLBackend()
+{
+    gl::ReleasePrograms(true);
+    FreeFrame();
+    glDeleteBuffers(1, &m_transformBlock);
+    glDeleteBuffers(1, &m_immediateBuffer);
+    glDeleteVertexArrays(1, &m_immediateArray);
+    glDeleteVertexArrays(1, &m_setArray);
+    gl::CheckErrors("GL device stop");
+    gl::StopContext();
+}
+
+void GLBackend::FreeFrame()
+{
+    glDeleteFramebuffers(1, &m_framebuffer);
+    glDeleteRenderbuffers(1, &m_colour);
+    glDeleteRenderbuffers(1, &m_depthStencil);
+    m_framebuffer = m_colour = m_depthStencil = 0;
+    m_width = m_height = 0;
+}
+
+bool GLBackend::SetFrameSize(int32_t width, int32_t height)
+{
+    FreeFrame();
+    glCreateRenderbuffers(1, &m_colour);
+    glNamedRenderbufferStorage(m_colour, GL_RGBA8, width, height);
+    glCreateRenderbuffers(1, &m_depthStencil);
+    glNamedRenderbufferStorage(m_depthStencil, GL_DEPTH24_STENCIL8, width, height);
+    glCreateFramebuffers(1, &m_framebuffer);
+    glNamedFramebufferRenderbuffer(m_framebuffer, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_colour);
+    glNamedFramebufferRenderbuffer(m_framebuffer, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
+                                   m_depthStencil);
+    const GLenum status = glCheckNamedFramebufferStatus(m_framebuffer, GL_FRAMEBUFFER);
+    const bool errors = !gl::CheckErrors("frame set-up");
+    if (status != GL_FRAMEBUFFER_COMPLETE || errors)
+    {
+        dbTracef("PRISMEL -- frame of %d x %d refused (status 0x%04x)", width, height,
+                 static_cast<uint32_t>(status));
+        FreeFrame();
+        return false;
+    }
+    m_width = width;
+    m_height = height;
+    glBindFramebuffer(GL_FRAMEBUFFER, m_framebuffer);
+    glViewport(0, 0, width, height);
+    return true;
+}
+
+void GLBackend::BeginFrame()
+{
+    gl::DeleteReleasedNames();
+    glBindFramebuffer(GL_FRAMEBUFFER, m_framebuffer);
+    gl::CheckErrors("frame start");
+}
+
+void GLBackend::Clear(uint32_t what, uint32_t colour, float depth, uint32_t stencil)
+{
+    GLbitfield mask = 0;
+    // A technique's state may have masked writes; a clear reaches the whole frame.
+    glDisable(GL_SCISSOR_TEST);
+    if ((what & kClearColour) != 0)
+    {
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glClearColor(static_cast<float>((colour >> 16) & 0xFF) / 255.0f,
+                     static_cast<float>((colour >> 8) & 0xFF) / 255.0f,
+                     static_cast<float>(colour & 0xFF) / 255.0f,
+                     static_cast<float>((colour >> 24) & 0xFF) / 255.0f);
+        mask |= GL_COLOR_BUFFER_BIT;
+    }
+    if ((what & kClearDepth) != 0)
+    {
+        glDepthMask(GL_TRUE);
+        glClearDepthf(depth);
+        mask |= GL_DEPTH_BUFFER_BIT;
+    }
+    if ((what & kClearStencil) != 0)
+    {
+        glStencilMask(0xFFu);
+        glClearStencil(static_cast<GLint>(stencil & 0xFFu));
+        mask |= GL_STENCIL_BUFFER_BIT;
+    }
+    if (mask != 0)
+    {
+        glClear(mask);
+    }
+    gl::CheckErrors("clear");
+}
+
+void GLBackend::EndFrame()
+{
+    glFlush();
+    gl::CheckErrors("frame end");
+}
+
+void GLBackend::SetTransform(const int32_t viewport[4], const float worldViewProjection[16],
+                             const float world[16])
+{
+    // The viewport's y counts from the top; GL's from the bottom.
+    glViewport(viewport[0], m_height - viewport[1] - viewport[3], viewport[2], viewport[3]);
+    // Rows of the row-vector matrices become GLSL columns: `m * v` transforms v as v * M.
+    float block[32];
+    std::memcpy(block, worldViewProjection, sizeof(float) * 16);
+    std::memcpy(block + 16, world, sizeof(float) * 16);
+    glNamedBufferSubData(m_transformBlock, 0, sizeof(block), block);
+    glBindBufferBase(GL_UNIFORM_BUFFER, gl::kTransformBinding, m_transformBlock);
+    gl::CheckErrors("transform");
+}
+
+bool GLBackend::DrawImmediate(const Shader& shader, Dictionary::Key technique,
+                              const RunTimeStruct::Buffer* material,
+                              const RunTimeStruct::Buffer* instance, int32_t primitiveCode,
+                              const ImmediateVertex* vertices, int32_t count)
+{
+    if (!gl::BindTechnique(shader, technique, material, instance))
+    {
+        gl::CheckErrors("technique");
+        return false;
+    }
+    const size_t bytes = static_cast<size_t>(count) * sizeof(ImmediateVertex);
+    if (bytes > m_immediateCapacity)
+    {
+        glNamedBufferData(m_immediateBuffer, static_cast<GLsizeiptr>(bytes), vertices,
+                          GL_STREAM_DRAW);
+        m_immediateCapacity = bytes;
+    }
+    else
+    {
+        // A fresh store each draw: the one the last draw reads is not waited for.
+        glNamedBufferData(m_immediateBuffer, static_cast<GLsizeiptr>(m_immediateCapacity), nullptr,
+                          GL_STREAM_DRAW);
+        glNamedBufferSubData(m_immediateBuffer, 0, static_cast<GLsizeiptr>(bytes), vertices);
+    }
+    glVertexArrayVertexBuffer(m_immediateArray, 0, m_immediateBuffer, 0, sizeof(ImmediateVertex));
+    glBindVertexArray(m_immediateArray);
+    glDrawArrays(PrimitiveMode(primitiveCode), 0, count);
+    glBindVertexArray(0);
+    return gl::CheckErrors("immediate draw");
+}
+
+bool GLBackend::DrawSet(const Shader& shader, Dictionary::Key technique,
+                        const RunTimeStruct::Buffer* material,
+                        const RunTimeStruct::Buffer* instance, const VertexBuffer& vertices,
+                        const IndexBuffer* indices, int32_t primitiveCode, int32_t first,
+                        int32_t count)
+{
+    const GLuint vertexName = vertices.GetGLName();
+    const GLuint indexName = indices != nullptr ? indices->GetGLName() : 0;
+    if (vertexName == 0 || (indices != nullptr && indexName == 0))
+    {
+        return false;
+    }
+    if (!gl::BindTechnique(shader, technique, material, instance))
+    {
+        gl::CheckErrors("technique");
+        return false;
+    }
+    const GLuint array = m_setArray;
+    for (GLuint location = 0; location < static_cast<GLuint>(kMaxAttributes); ++location)
+    {
+        glDisableVertexArrayAttrib(array, location);
+    }
+    const std::vector<VertexElement>& elements = vertices.GetElements();
+    for (const VertexElement& element : elements)
+    {
+        const int32_t location = GetAttributeLocation(element);
+        if (location >= 0 && location < kMaxAttributes)
+        {
+            SetAttributeFormat(
+                array, static_cast<GLuint>(location), element,
+                static_cast<GLuint>(vertices.GetElementOffset(element.kind, element.index)));
+        }
+    }
+    glVertexArrayVertexBuffer(array, 0, vertexName, 0, vertices.GetStride());
+    glVertexArrayElementBuffer(array, indexName);
+    glBindVertexArray(array);
+    if (indices != nullptr)
+    {
+        glDrawElements(
+            PrimitiveMode(primitiveCode), count, GL_UNSIGNED_SHORT,
+            reinterpret_cast<const void*>(static_cast<uintptr_t>(first) * sizeof(uint16_t)));
+    }
+    else
+    {
+        glDrawArrays(PrimitiveMode(primitiveCode), first, count);
+    }
+    glBindVertexArray(0);
+    return gl::CheckErrors("vertex set draw");
+}
+
+bool GLBackend::ReadFrame(int32_t& width, int32_t& height, std::vector<uint32_t>& pixels)
+{
+    if (m_framebuffer == 0)
+    {
+        return false;
+    }
+    width = m_width;
+    height = m_height;
+    pixels.assign(static_cast<size_t>(m_width) * static_cast<size_t>(m_height), 0);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, m_framebuffer);
+    glNamedFramebufferReadBuffer(m_framebuffer, GL_COLOR_ATTACHMENT0);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
+    glReadPixels(0, 0, m_width, m_height, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, pixels.data());
+    return gl::CheckErrors("frame read-back");
+}
+}  // namespace pm

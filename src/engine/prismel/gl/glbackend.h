@@ -1,0 +1,83 @@
+#pragma once
+
+// The GL back end of the render device: the context (glcontext.h), the frame it draws into (a
+// framebuffer object with an RGBA8 colour and a depth 24 / stencil 8 buffer at the mode's
+// size), the transform block, and the draws. Everything runs on the context thread; the device
+// checks that before calling.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/prismel/devicetypes.h"
+#include "engine/util/dictionary.h"
+
+namespace RunTimeStruct
+{
+class Buffer;
+}
+
+namespace pm
+{
+class Shader;
+class Texture;
+class VertexBuffer;
+class IndexBuffer;
+
+class GLBackend
+{
+public:
+    // Makes the context current on the calling thread; null with EGL's error when it cannot.
+    static std::unique_ptr<GLBackend> Start(std::string& renderer, std::string& error);
+    // Drops the GL programs, the frame and the context.
+    ~GLBackend();
+    GLBackend(const GLBackend&) = delete;
+    GLBackend& operator=(const GLBackend&) = delete;
+
+    // Makes the frame at that size (and frees the old one); false when GL refuses it.
+    bool SetFrameSize(int32_t width, int32_t height);
+    int32_t GetFrameWidth() const { return m_width; }
+    int32_t GetFrameHeight() const { return m_height; }
+
+    // Starts drawing a frame: the frame bound, released names deleted.
+    void BeginFrame();
+    void Clear(uint32_t what, uint32_t colour, float depth, uint32_t stencil);
+    // Ends a frame (flushes the commands).
+    void EndFrame();
+
+    // The viewport (x, y from the top left of the frame, width, height) and the transform
+    // block for the next draws: row-major matrices for row vectors.
+    void SetTransform(const int32_t viewport[4], const float worldViewProjection[16],
+                      const float world[16]);
+
+    // Draws the vertices with the technique of the shader and its parameter blocks (textures
+    // included). False when the technique cannot be bound.
+    bool DrawImmediate(const Shader& shader, Dictionary::Key technique,
+                       const RunTimeStruct::Buffer* material, const RunTimeStruct::Buffer* instance,
+                       int32_t primitiveCode, const ImmediateVertex* vertices, int32_t count);
+    // Draws a vertex set (indexed when indices are given) with the shader's technique.
+    bool DrawSet(const Shader& shader, Dictionary::Key technique,
+                 const RunTimeStruct::Buffer* material, const RunTimeStruct::Buffer* instance,
+                 const VertexBuffer& vertices, const IndexBuffer* indices, int32_t primitiveCode,
+                 int32_t first, int32_t count);
+
+    // The frame as 0xAARRGGBB pixels, the first row at the bottom.
+    bool ReadFrame(int32_t& width, int32_t& height, std::vector<uint32_t>& pixels);
+
+private:
+    GLBackend() = default;
+    void FreeFrame();
+
+    int32_t m_width = 0;
+    int32_t m_height = 0;
+    uint32_t m_framebuffer = 0;
+    uint32_t m_colour = 0;
+    uint32_t m_depthStencil = 0;
+    uint32_t m_transformBlock = 0;
+    uint32_t m_immediateArray = 0;  // vertex array of the immediate vertex
+    uint32_t m_immediateBuffer = 0;
+    size_t m_immediateCapacity = 0;  // bytes
+    uint32_t m_setArray = 0;         // vertex array set up per vertex set
+};
+}  // namespace pm

@@ -1,0 +1,466 @@
+#include "engine/prismel/gl/glprogram.h"
+
+#include <cstring>
+#include <map>
+#include <string_view>
+#include <utility>
+
+#include "engine/debug/trace.h"
+#include "engine/prismel/gl/glcontext.h"
+#include "engine/prismel/gl/glheaders.h"
+#include "engine/prismel/shader.h"
+#include "engine/prismel/shadermanifest.h"
+#include "engine/prismel/texture.h"
+#include "engine/velloc/vellocfile.h"
+
+namespace pm::gl
+{
+namespace
+{
+constexpr size_t kMaxProgramFileBytes = size_t{256} << 10;
+constexpr int32_t kTextureTypeCode = 9;
+constexpr const char* kBlockNames[2] = {"Material", "Instance"};
+constexpr GLuint kBlockBindings[2] = {kMaterialBinding, kInstanceBinding};
+
+struct Program
+{
+    GLuint name = 0;  // 0: failed (traced once)
+};
+
+// Programs by (shader name, technique), made under one context and one shader database.
+struct Cache
+{
+    std::map<std::pair<uint32_t, uint32_t>, Program> programs;
+    uint32_t contextGeneration = 0;
+    uint32_t databaseGeneration = 0;
+    GLuint blocks[2] = {0, 0};  // uniform buffers of the material and instance values
+    GLuint white = 0;           // 1 x 1 white: a texture variable without a texture
+    std::vector<uint8_t> scratch;
+    std::string lastError;
+};
+
+Cache& TheCache()
+{
+    static Cache cache;
+    return cache;
+}
+
+void DeleteNames(Cache& cache)
+{
+    for (auto& [key, program] : cache.programs)
+    {
+        if (program.name != 0)
+        {
+            glDeleteProgram(program.name);
+        }
+    }
+    glDeleteBuffers(2, cache.blocks);
+    glDeleteTextures(1, &cache.white);
+}
+
+void Forget(Cache& cache)
+{
+    cache.programs.clear();
+    cache.blocks[0] = cache.blocks[1] = 0;
+    cache.white = 0;
+}
+
+// Drops what belongs to a context or a database that has gone.
+void Refresh(Cache& cache)
+{
+    const uint32_t context = GetContextGeneration();
+    const uint32_t database = ShaderDatabase::Instance().GetGeneration();
+    if (cache.contextGeneration != context)
+    {
+        Forget(cache);  // the names went with their context
+        cache.contextGeneration = context;
+    }
+    if (cache.databaseGeneration != database)
+    {
+        for (auto& [key, program] : cache.programs)
+        {
+            if (program.name != 0)
+            {
+                glDeleteProgram(program.name);
+            }
+        }
+        cache.programs.clear();
+        cache.databaseGeneration = database;
+    }
+}
+
+GLenum GLTypeOfCode(int32_t typeCode)
+{
+    switch (typeCode)
+    {
+        case 0:
+            return GL_INT;
+        case 1:
+            return GL_FLOAT;
+        case 3:
+            return GL_FLOAT_VEC2;
+        case 4:
+            return GL_FLOAT_VEC3;
+        case 5:
+            return GL_FLOAT_VEC4;
+        case 8:
+            return GL_FLOAT_MAT4;
+        case 9:
+            return GL_SAMPLER_2D;
+        case 10:
+            return GL_BOOL;
+        default:
+            return GL_NONE;
+    }
+}
+
+bool CompileStage(GLenum stage, const std::string& path, GLuint& out, std::string& error)
+{
+    std::string source;
+    if (!velloc::ReadSourceFile(path, kMaxProgramFileBytes, source, error))
+    {
+        return false;
+    }
+    const GLuint shader = glCreateShader(stage);
+    const char* text = source.c_str();
+    const GLint length = static_cast<GLint>(source.size());
+    glShaderSource(shader, 1, &text, &length);
+    glCompileShader(shader);
+    GLint compiled = GL_FALSE;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
+    if (compiled != GL_TRUE)
+    {
+        char log[1024] = {};
+        glGetShaderInfoLog(shader, sizeof(log), nullptr, log);
+        error = path + " does not compile: " + log;
+        glDeleteShader(shader);
+        return false;
+    }
+    out = shader;
+    return true;
+}
+
+// Checks the linked program against the shader's variables: every variable of a block is a
+// member of its block at the layout's std140 offset and stride, with its GL type and count;
+// every texture variable is a sampler; the program has no uniform the shader does not declare
+// (the transform block aside).
+bool CheckInterface(GLuint program, const Shader& shader, std::string& error)
+{
+    const ShaderDatabase::VariableList& variables = shader.GetVariables();
+    GLint blockIndex[2];
+    for (int mode = 0; mode < 2; ++mode)
+    {
+        blockIndex[mode] = static_cast<GLint>(
+            glGetProgramResourceIndex(program, GL_UNIFORM_BLOCK, kBlockNames[mode]));
+        const uint32_t size = variables.GetLayout(mode).GetStd140Size();
+        if (blockIndex[mode] == static_cast<GLint>(GL_INVALID_INDEX))
+        {
+            // A block with no variable a stage reads may be left out by the linker.
+            continue;
+        }
+        const GLenum property = GL_BUFFER_DATA_SIZE;
+        GLint dataSize = 0;
+        glGetProgramResourceiv(program, GL_UNIFORM_BLOCK, static_cast<GLuint>(blockIndex[mode]), 1,
+                               &property, 1, nullptr, &dataSize);
+        if (static_cast<uint32_t>(dataSize) != size)
+        {
+            error = std::string("the block ") + kBlockNames[mode] + " holds " +
+                    std::to_string(dataSize) + " bytes, the variables " + std::to_string(size);
+            return false;
+        }
+        glUniformBlockBinding(program, static_cast<GLuint>(blockIndex[mode]), kBlockBindings[mode]);
+    }
+    const GLint transform =
+        static_cast<GLint>(glGetProgramResourceIndex(program, GL_UNIFORM_BLOCK, "Transform"));
+    if (transform != static_cast<GLint>(GL_INVALID_INDEX))
+    {
+        glUniformBlockBinding(program, static_cast<GLuint>(transform), kTransformBinding);
+    }
+
+    GLint uniforms = 0;
+    glGetProgramInterfaceiv(program, GL_UNIFORM, GL_ACTIVE_RESOURCES, &uniforms);
+    for (GLint i = 0; i < uniforms; ++i)
+    {
+        const GLenum properties[] = {GL_BLOCK_INDEX, GL_TYPE,         GL_OFFSET,
+                                     GL_ARRAY_SIZE,  GL_ARRAY_STRIDE, GL_LOCATION};
+        GLint values[6] = {};
+        glGetProgramResourceiv(program, GL_UNIFORM, static_cast<GLuint>(i), 6, properties, 6,
+                               nullptr, values);
+        char nameBuffer[256] = {};
+        glGetProgramResourceName(program, GL_UNIFORM, static_cast<GLuint>(i), sizeof(nameBuffer),
+                                 nullptr, nameBuffer);
+        if (values[0] == transform && transform != static_cast<GLint>(GL_INVALID_INDEX))
+        {
+            continue;
+        }
+        std::string_view name(nameBuffer);
+        if (name.ends_with("[0]"))
+        {
+            name.remove_suffix(3);
+        }
+        Dictionary::Key key;
+        const ShaderDatabase::VariableList::Variable* variable =
+            Dictionary::Instance().FindKey(name, key) ? variables.FindVariable(key) : nullptr;
+        if (variable == nullptr)
+        {
+            error = "the uniform " + std::string(nameBuffer) + " is not a declared variable";
+            return false;
+        }
+        const bool isTexture = variable->typeCode == kTextureTypeCode;
+        const GLint expectedBlock = isTexture ? -1 : blockIndex[variable->mode];
+        const GLenum expectedType = GLTypeOfCode(variable->typeCode);
+        bool matches = values[0] == expectedBlock &&
+                       static_cast<GLenum>(values[1]) == expectedType &&
+                       values[3] == variable->count;
+        if (matches && !isTexture)
+        {
+            const RunTimeStruct::Layout& layout = variables.GetLayout(variable->mode);
+            const RunTimeStruct::Layout::Member& member =
+                layout.GetMember(static_cast<size_t>(layout.FindMember(key)));
+            matches =
+                static_cast<uint32_t>(values[2]) == member.std140Offset &&
+                (variable->count == 1 || static_cast<uint32_t>(values[4]) == member.std140Stride);
+        }
+        if (!matches)
+        {
+            error = "the uniform " + std::string(nameBuffer) +
+                    " does not match the declared variable (block, type, count, offset)";
+            return false;
+        }
+    }
+    // Texture units in declaration order.
+    GLint unit = 0;
+    for (auto it = variables.BeginIterator(); it != variables.EndIterator(); ++it)
+    {
+        if (it->typeCode == kTextureTypeCode)
+        {
+            const GLint location = glGetUniformLocation(program, it->GetName());
+            if (location >= 0)
+            {
+                glProgramUniform1i(program, location, unit);
+            }
+            ++unit;
+        }
+    }
+    return true;
+}
+
+GLuint MakeProgram(const Shader& shader, const Shader::Technique& technique, std::string& error)
+{
+    const std::string& folder = ShaderDatabase::Instance().GetFolder();
+    if (!ShaderManifest::IsValidFileName(technique.vertexFile) ||
+        !ShaderManifest::IsValidFileName(technique.fragmentFile))
+    {
+        error = "a program file name is not a plain file name";
+        return 0;
+    }
+    GLuint vertex = 0;
+    GLuint fragment = 0;
+    if (!CompileStage(GL_VERTEX_SHADER, folder + "/" + technique.vertexFile, vertex, error) ||
+        !CompileStage(GL_FRAGMENT_SHADER, folder + "/" + technique.fragmentFile, fragment, error))
+    {
+        glDeleteShader(vertex);
+        return 0;
+    }
+    const GLuint program = glCreateProgram();
+    glAttachShader(program, vertex);
+    glAttachShader(program, fragment);
+    glLinkProgram(program);
+    glDetachShader(program, vertex);
+    glDetachShader(program, fragment);
+    glDeleteShader(vertex);
+    glDeleteShader(fragment);
+    GLint linked = GL_FALSE;
+    glGetProgramiv(program, GL_LINK_STATUS, &linked);
+    if (linked != GL_TRUE)
+    {
+        char log[1024] = {};
+        glGetProgramInfoLog(program, sizeof(log), nullptr, log);
+        error = std::string("does not link: ") + log;
+        glDeleteProgram(program);
+        return 0;
+    }
+    if (!CheckInterface(program, shader, error))
+    {
+        glDeleteProgram(program);
+        return 0;
+    }
+    return program;
+}
+
+GLuint FindProgram(Cache& cache, const Shader& shader, Dictionary::Key techniqueKey)
+{
+    Refresh(cache);
+    const auto key = std::make_pair(shader.GetNameKey().GetValue(), techniqueKey.GetValue());
+    const auto found = cache.programs.find(key);
+    if (found != cache.programs.end())
+    {
+        return found->second.name;
+    }
+    const Shader::Technique* technique = shader.FindTechnique(techniqueKey);
+    std::string error = "has no such technique";
+    const GLuint name = technique != nullptr ? MakeProgram(shader, *technique, error) : 0;
+    if (name == 0)
+    {
+        cache.lastError = error;
+        dbTracef("PRISMEL -- shader %s, technique %s: %s", shader.GetNameString(),
+                 Dictionary::Instance().GetString(techniqueKey), error.c_str());
+    }
+    CheckErrors("program set-up");
+    cache.programs[key].name = name;
+    return name;
+}
+
+void SetState(const TechniqueState& state)
+{
+    if (state.depthTest)
+    {
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+    }
+    else
+    {
+        glDisable(GL_DEPTH_TEST);
+    }
+    glDepthMask(state.depthWrite ? GL_TRUE : GL_FALSE);
+    if (state.cull == TechniqueState::Cull::kNone)
+    {
+        glDisable(GL_CULL_FACE);
+    }
+    else
+    {
+        glEnable(GL_CULL_FACE);
+        glCullFace(state.cull == TechniqueState::Cull::kBack ? GL_BACK : GL_FRONT);
+    }
+    switch (state.blend)
+    {
+        case TechniqueState::Blend::kOpaque:
+            glDisable(GL_BLEND);
+            break;
+        case TechniqueState::Blend::kAlpha:
+            glEnable(GL_BLEND);
+            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE,
+                                GL_ONE_MINUS_SRC_ALPHA);
+            break;
+        case TechniqueState::Blend::kAdditive:
+            glEnable(GL_BLEND);
+            glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+            break;
+    }
+}
+
+// Uploads one mode's values (the members of the shader's layout that the buffer has).
+void UploadBlock(Cache& cache, int mode, const RunTimeStruct::Layout& layout,
+                 const RunTimeStruct::Buffer* values)
+{
+    if (layout.GetStd140Size() == 0)
+    {
+        return;
+    }
+    if (cache.blocks[mode] == 0)
+    {
+        glCreateBuffers(1, &cache.blocks[mode]);
+    }
+    if (values != nullptr)
+    {
+        values->WriteStd140(layout, cache.scratch);
+    }
+    else
+    {
+        cache.scratch.assign(layout.GetStd140Size(), 0);
+    }
+    // A fresh store each bind: draws already issued keep the values they were given.
+    glNamedBufferData(cache.blocks[mode], static_cast<GLsizeiptr>(cache.scratch.size()),
+                      cache.scratch.data(), GL_STREAM_DRAW);
+    glBindBufferBase(GL_UNIFORM_BUFFER, kBlockBindings[mode], cache.blocks[mode]);
+}
+
+GLuint WhiteTexture(Cache& cache)
+{
+    if (cache.white == 0)
+    {
+        const uint32_t white = 0xFFFFFFFFu;
+        glCreateTextures(GL_TEXTURE_2D, 1, &cache.white);
+        glTextureStorage2D(cache.white, 1, GL_RGBA8, 1, 1);
+        glTextureSubImage2D(cache.white, 0, 0, 0, 1, 1, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
+                            &white);
+        glTextureParameteri(cache.white, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTextureParameteri(cache.white, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    }
+    return cache.white;
+}
+
+void BindTextures(Cache& cache, const Shader& shader, const RunTimeStruct::Buffer* material,
+                  const RunTimeStruct::Buffer* instance)
+{
+    const ShaderDatabase::VariableList& variables = shader.GetVariables();
+    GLuint unit = 0;
+    for (auto it = variables.BeginIterator(); it != variables.EndIterator(); ++it)
+    {
+        if (it->typeCode != kTextureTypeCode)
+        {
+            continue;
+        }
+        const RunTimeStruct::Buffer* values =
+            it->mode == Shader::kPerInstance ? instance : material;
+        const void* at = values != nullptr
+                             ? values->GetVoidPtr(RunTimeStruct::Ref(
+                                   it->name, 1, RunTimeStruct::GetTypeInfo_pm_Texture()))
+                             : nullptr;
+        const Texture* texture = nullptr;
+        if (at != nullptr)
+        {
+            std::memcpy(&texture, at, sizeof(texture));
+        }
+        // Making the GL name is the texture's lazy upload of its CPU copy, not a change of the
+        // texture the caller sees.
+        GLuint name = texture != nullptr ? const_cast<Texture*>(texture)->GetGLName() : 0;
+        if (name == 0)
+        {
+            name = WhiteTexture(cache);
+        }
+        glBindTextureUnit(unit, name);
+        ++unit;
+    }
+}
+}  // namespace
+
+bool BindTechnique(const Shader& shader, Dictionary::Key technique,
+                   const RunTimeStruct::Buffer* material, const RunTimeStruct::Buffer* instance)
+{
+    Cache& cache = TheCache();
+    const GLuint program = FindProgram(cache, shader, technique);
+    if (program == 0)
+    {
+        return false;
+    }
+    SetState(shader.FindTechnique(technique)->state);
+    glUseProgram(program);
+    const ShaderDatabase::VariableList& variables = shader.GetVariables();
+    UploadBlock(cache, Shader::kPerMaterial, variables.GetLayout(Shader::kPerMaterial), material);
+    UploadBlock(cache, Shader::kPerInstance, variables.GetLayout(Shader::kPerInstance), instance);
+    BindTextures(cache, shader, material, instance);
+    return CheckErrors("technique bind");
+}
+
+uint32_t GetProgram(const Shader& shader, Dictionary::Key technique)
+{
+    return FindProgram(TheCache(), shader, technique);
+}
+
+const std::string& GetLastProgramError()
+{
+    return TheCache().lastError;
+}
+
+void ReleasePrograms(bool deleteNames)
+{
+    Cache& cache = TheCache();
+    // Names of an earlier context are gone already; deleting them now would hit others.
+    if (deleteNames && cache.contextGeneration == GetContextGeneration())
+    {
+        DeleteNames(cache);
+    }
+    Forget(cache);
+}
+}  // namespace pm::gl

@@ -1,0 +1,57 @@
+#pragma once
+
+// The GL programs of shader techniques: compiled and linked on the context's thread at first
+// use from the program files of the shader folder, then kept until ReleasePrograms. Binding a
+// technique sets its draw state (depth, cull, blend), uses its program, uploads the material
+// and instance values to their uniform blocks and binds the texture variables to units in
+// declaration order. The device fills the transform block itself.
+//
+// Program interface every shader keeps to:
+//   vertex inputs     location 0 position (vec3), 1 colour (vec4), 2 tex0 (vec2), 3 normal (vec3)
+//   uniform blocks    binding 0 "Transform" { mat4 worldViewProj; mat4 world; }
+//                     binding 1 "Material" (variables of mode 0, std140)
+//                     binding 2 "Instance" (variables of mode 1, std140)
+//   samplers          one sampler2D per texture variable, by the variable's name
+// Matrices are the row-vector matrices of the math library, their rows stored as GLSL columns:
+// a shader transforms with `worldViewProj * vec4(position, 1.0)`.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/util/dictionary.h"
+#include "engine/util/runtimestruct.h"
+
+namespace pm
+{
+class Shader;
+
+namespace gl
+{
+constexpr uint32_t kAttribPosition = 0;
+constexpr uint32_t kAttribColour = 1;
+constexpr uint32_t kAttribTexCoord0 = 2;
+constexpr uint32_t kAttribNormal = 3;
+
+constexpr uint32_t kTransformBinding = 0;
+constexpr uint32_t kMaterialBinding = 1;
+constexpr uint32_t kInstanceBinding = 2;
+constexpr uint32_t kTransformBlockSize = 128;  // two mat4
+
+// Makes the technique current: its program (compiled at first use), draw state, blocks and
+// textures. A null buffer, or one laid out for another layout, leaves that block's values
+// zero. False (traced once per technique) when the shader has no such technique, a program
+// file is missing or the program does not compile or link; then nothing is bound.
+bool BindTechnique(const Shader& shader, Dictionary::Key technique,
+                   const RunTimeStruct::Buffer* material, const RunTimeStruct::Buffer* instance);
+
+// The technique's linked program name (compiling it at first use); 0 on failure.
+uint32_t GetProgram(const Shader& shader, Dictionary::Key technique);
+// The compile or link log of the last failed program (tests).
+const std::string& GetLastProgramError();
+
+// Forgets every program; deletes their GL names when `deleteNames` (the context is current).
+// The device calls it before its context goes.
+void ReleasePrograms(bool deleteNames);
+}  // namespace gl
+}  // namespace pm

@@ -1,0 +1,107 @@
+#pragma once
+
+// Starts the render device for a test: the null back end, or the GL back end (OpenGL through
+// EGL on the software rasteriser) in a window-sized frame. A test that needs GL starts with
+// AFL2_REQUIRE_GL(width, height): it is skipped, naming EGL's error, on a machine without an EGL
+// device, and fails when GL is there but the device does not start. When no "DATA" alias is
+// defined, the source tree's data folder (AFL2_SOURCE_DIR) is mounted as "DATA" for the
+// shaders until StopTestDevice.
+
+#include <stdlib.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+#include "engine/filesystem/filepath.h"
+#include "engine/prismel/device.h"
+#include "engine/prismel/nullhardware.h"
+
+namespace testsupport
+{
+inline constexpr const char* kRenderTestDataSource = "render-test-data";
+
+// Mounts <AFL2_SOURCE_DIR>/data/GameAssets/Data as "DATA" when no "DATA" alias is defined.
+inline void MountRenderTestData()
+{
+    const char* root = getenv("AFL2_SOURCE_DIR");
+    if (root != nullptr && !fs::FilePath::IsAliasDefined("DATA"))
+    {
+        fs::FilePath::AddAlias("DATA", kRenderTestDataSource,
+                               std::string(root) + "/data/GameAssets/Data", 0);
+    }
+}
+
+// Stops any running device, inspects the devices and starts the null or the GL adapter with a
+// windowed mode of width x height. False with the reason when it cannot.
+inline bool StartTestDevice(bool gl, int32_t width, int32_t height, std::string& skipReason)
+{
+    // Two rasteriser threads: several test programs share the machine.
+    setenv("LP_NUM_THREADS", "2", 0);
+    pm::Device::Shutdown();
+    MountRenderTestData();
+    skipReason.clear();
+    pm::DeviceOptionList options{{"render", gl ? "gl" : "null"}};
+    if (!pm::Device::InspectDevices(options))
+    {
+        skipReason = "the devices could not be inspected";
+        return false;
+    }
+    const pm::DeviceInfo* chosen = nullptr;
+    for (const pm::DeviceInfo& info : pm::Device::GetDeviceList())
+    {
+        if (info.isGL == gl)
+        {
+            chosen = &info;
+            break;
+        }
+    }
+    if (chosen == nullptr)
+    {
+        skipReason = gl ? "no EGL device: " + pm::Device::GetGLUnavailableReason()
+                        : "no null adapter in the hardware table";
+        return false;
+    }
+    const pm::DeviceInfo info = *chosen;
+    if (!pm::Device::Setup(info, "DATA:Shaders", options, 0))
+    {
+        skipReason = "the device '" + info.name + "' did not start";
+        return false;
+    }
+    pm::ModeSettings mode;
+    mode.width = width;
+    mode.height = height;
+    mode.bitsPerPixel = 32;
+    mode.surfaceFlags = pm::kSurfaceFlagsAll;
+    mode.displayFlags = pm::kDisplayWindowed;
+    if (!pm::Device::Instance()->SetMode(mode))
+    {
+        skipReason = "the mode was refused";
+        pm::Device::Shutdown();
+        return false;
+    }
+    return true;
+}
+
+inline void StopTestDevice()
+{
+    pm::Device::Shutdown();
+    fs::FilePath::RemoveAlias("DATA", kRenderTestDataSource);
+}
+}  // namespace testsupport
+
+// Starts the GL device at width x height or skips the test without an EGL device.
+#define AFL2_REQUIRE_GL(width, height)                                            \
+    do                                                                            \
+    {                                                                             \
+        std::string afl2GlReason;                                                 \
+        if (!testsupport::StartTestDevice(true, (width), (height), afl2GlReason)) \
+        {                                                                         \
+            if (!pm::Device::GetGLUnavailableReason().empty())                    \
+            {                                                                     \
+                GTEST_SKIP() << afl2GlReason;                                     \
+            }                                                                     \
+            FAIL() << afl2GlReason;                                               \
+        }                                                                         \
+    } while (false)
