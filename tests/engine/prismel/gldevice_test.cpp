@@ -127,12 +127,13 @@ TEST_F(GLDeviceTest, WithoutEGLTheAdapterIsLeftOut)
     EXPECT_FALSE(testsupport::StartTestDevice(true, 64, 64, reason));
     EXPECT_EQ(reason.rfind("no EGL device: EGL_", 0), 0u) << reason;
     EXPECT_EQ(pm::Device::Instance(), nullptr);
+    EXPECT_EQ(trace.Count(), 2u);  // one for each inspection
 
     // Not asked for: no GL adapter, no trace, no reason.
     pm::DeviceOptionList plain;
     ASSERT_TRUE(pm::Device::InspectDevices(plain));
     EXPECT_TRUE(pm::Device::GetGLUnavailableReason().empty());
-    EXPECT_EQ(trace.Count(), 1u);
+    EXPECT_EQ(trace.Count(), 2u);
 }
 
 TEST_F(GLDeviceTest, ClearColoursReadBack)
@@ -168,7 +169,10 @@ TEST_F(GLDeviceTest, TexturedQuadOnItsProjectedPixels)
     pm::Texture::LockResult lock;
     ASSERT_TRUE(texture->Lock(pm::Texture::Region{}, 1, lock));
     auto texel = [](int32_t x, int32_t y)
-    { return 0xFF000000u | static_cast<uint32_t>(x * 32) << 16 | static_cast<uint32_t>(y * 32) << 8 | 0x40u; };
+    {
+        return 0xFF000000u | static_cast<uint32_t>(x * 32) << 16 |
+               static_cast<uint32_t>(y * 32) << 8 | 0x40u;
+    };
     for (int32_t y = 0; y < kSide; ++y)
     {
         for (int32_t x = 0; x < kSide; ++x)
@@ -254,8 +258,7 @@ TEST_F(GLDeviceTest, FourPrimitiveCodes)
         const std::unique_ptr<Grab> grab = Frame(
             [&](pm::Device& device)
             {
-                EXPECT_TRUE(device.DrawImmediate(nullptr, Key("default"), c.code,
-                                                 c.vertices.data(),
+                EXPECT_TRUE(device.DrawImmediate(nullptr, Key("default"), c.code, c.vertices.data(),
                                                  static_cast<int32_t>(c.vertices.size())));
             });
         ASSERT_NE(grab, nullptr);
@@ -279,8 +282,7 @@ TEST_F(GLDeviceTest, DrawItemsOfVertexAndIndexSets)
     const pm::Shader* shader = Device().GetShader("rendersimple_notex");
     ASSERT_NE(shader, nullptr);
     std::unique_ptr<pm::VertexBuffer> vertices = Device().CreateVertexBuffer(
-        {{pm::kElementPosition, pm::kDataFloat3, 0}, {pm::kElementDiffuse, pm::kDataBytes4, 0}},
-        4);
+        {{pm::kElementPosition, pm::kDataFloat3, 0}, {pm::kElementDiffuse, pm::kDataBytes4, 0}}, 4);
     std::unique_ptr<pm::IndexBuffer> indices = Device().CreateIndexBuffer(12);
     ASSERT_TRUE(vertices && indices);
     auto fill = [&](uint32_t colour)
