@@ -31,7 +31,7 @@ test: configure-test
 # playback with every checksum verified (MATCH_SECONDS of play).
 MATCH_SECONDS ?= 30
 run: configure-release
-	@cmake --build $(REL_DIR) -j $(JOBS) --target afl2 replaychecksums
+	@cmake --build $(REL_DIR) -j $(JOBS) --target afl2 replaychecksums afl2_textures
 	@./scripts/run-match.sh $(REL_DIR)/bin/afl2 $(MATCH_SECONDS)
 
 # Rewrites the golden checksum streams (tests/golden/ash_fields_match.txt) of the sample match and

@@ -48,12 +48,17 @@ const std::vector<const char*> kBlueprintLayer = {
 const std::vector<const char*> kOnBlueprintData = {"game/gamemod/simulation/propertybags/",
                                                    "game/gamemod/simulation/extensionids.h",
                                                    "game/gamemod/simulation/modcommandids.h"};
+// The renderer and what draws through it: the simulation core and the simulation never reach
+// them (presentation reads the simulation, never the other way round).
+const std::vector<const char*> kRendering = {"engine/prismel/", "shared/renderanim/",
+                                             "shared/userinterfaceproxies/"};
 // The simulation reaches nothing else of the game-mod world (the mod, its scripting, the AI)
-// besides the presentation and the shell.
+// besides the presentation and the shell, and nothing of the renderer.
 const std::vector<const char*> kAboveSimulation = []
 {
     std::vector<const char*> prefixes = kPresentationAndShell;
     prefixes.push_back("game/gamemod/");
+    prefixes.push_back("engine/prismel/");
     return prefixes;
 }();
 // The blueprint data, what stands on it, and the questions and interfaces the rest shares
@@ -109,6 +114,7 @@ const std::vector<LayerRule> kRules = {
      {"game/game/src/app/gameinfo/", "game/game/src/app/initlist/"}},
     // Inside the simulation core: the blueprint stand-in needs nothing of the core, and the
     // collision and terrain queries know entities but no controllers, states or commands.
+    {"engine/corvane", kRendering, {}},
     {"engine/corvane/propertysystem", {"engine/corvane/"}, {}},
     {"engine/corvane/collision",
      {"engine/corvane/controller/", "engine/corvane/state/", "engine/corvane/command/"},
@@ -344,6 +350,17 @@ TEST(Layering, ScannerFlagsSimulationIncludesAgainstTheDirection)
         {"game/viz", "game/viz/v.cpp", "game/dirt/deformation.h", true},
         {"game/gameengine/ui", "game/gameengine/ui/u2.cpp", "game/dirt/heightmirror.h", false},
         {"game/simvis", "game/simvis/s.cpp", "game/dirt/terrainvis.h", false},
+        {"engine/corvane", "engine/corvane/entity/e.cpp", "engine/prismel/device.h", true},
+        {"engine/corvane", "engine/corvane/e2.h", "shared/renderanim/image.h", true},
+        {"engine/corvane", "engine/corvane/e3.cpp", "shared/userinterfaceproxies/renderproxy.h",
+         true},
+        {"engine/corvane", "engine/corvane/e4.cpp", "engine/math/vector.h", false},
+        {"game/gamemod/simulation", "game/gamemod/simulation/states/s2.cpp",
+         "engine/prismel/texture.h", true},
+        {"game/gamemod/simulation", "game/gamemod/simulation/s3.cpp",
+         "shared/renderanim/renderanim.h", true},
+        {"game/gamemod/simulation", "game/gamemod/simulation/s4.cpp",
+         "shared/userinterfaceproxies/renderproxy.h", true},
     };
     for (const Case& c : cases)
     {

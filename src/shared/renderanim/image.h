@@ -192,6 +192,23 @@ public:
         return true;
     }
 
+    // Makes the image show `pixels` (width x height, owned by the caller), freeing the buffer
+    // it owns.
+    void AttachExternalPixels(Element* pixels, uint32_t width, uint32_t height)
+    {
+        if (m_ownsBuffer)
+        {
+            std::free(m_buffer);
+        }
+        m_ownsBuffer = false;
+        m_buffer = pixels;
+        m_allocatedCount = width * height;
+        m_width = width;
+        m_height = height;
+        m_dataSize = static_cast<uint32_t>(uint64_t{width} * height * sizeof(Element));
+        m_data = reinterpret_cast<uint8_t*>(m_buffer);
+    }
+
     Element* GetPixels() { return m_buffer; }
     const Element* GetPixels() const { return m_buffer; }
     uint32_t GetAllocatedCount() const { return m_allocatedCount; }

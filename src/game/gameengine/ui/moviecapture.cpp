@@ -35,7 +35,7 @@ bool MovieCapture::CaptureFrame()
         return false;
     }
     const std::string name = FrameName(m_movie, m_frame++);
-    return TakeScreenshot(name, m_option ? 1 : 0);
+    return TakeScreenshot(name, m_option, false);
 }
 
 void MovieCapture::Bind(Velloc& state)

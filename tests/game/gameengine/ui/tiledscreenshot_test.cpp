@@ -175,17 +175,17 @@ TEST_F(ScreenshotTest, CountsAndFailures)
 // Plain screenshots: false without read-back; unnamed ones count on from the folder.
 TEST_F(ScreenshotTest, NumberedScreenshots)
 {
-    EXPECT_FALSE(TakeScreenshot(m_folder.File("plain.tga"), 0));
+    EXPECT_FALSE(TakeScreenshot(m_folder.File("plain.tga"), false, false));
     m_folder.Write("vantor00011.jpg", "x");
     m_folder.Write("vantor00003.jpg", "x");
     m_folder.Write("vantorabc.jpg", "x");
     Hook();
-    ASSERT_TRUE(TakeScreenshot("", 1));
+    ASSERT_TRUE(TakeScreenshot("", true, false));
     EXPECT_TRUE(std::filesystem::exists(m_folder.File("vantor00012.jpg")));
     EXPECT_EQ(GetNextScreenshotName(), "screen:vantor00013.jpg");
-    ASSERT_TRUE(TakeScreenshot(m_folder.File("plain.tga"), 0));
+    ASSERT_TRUE(TakeScreenshot(m_folder.File("plain.tga"), false, false));
     EXPECT_EQ(ReadBytes(m_folder.File("plain.tga")), EncodeTGA(Pattern(1)));
-    EXPECT_FALSE(TakeScreenshot(m_folder.File("plain.png"), 0));
+    EXPECT_FALSE(TakeScreenshot(m_folder.File("plain.png"), false, false));
 }
 
 TEST(ScreenRectangleTest, CornersAndTheEmptyRectangle)

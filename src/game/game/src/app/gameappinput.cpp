@@ -87,12 +87,12 @@ void GameApp::TakeScreenshotFromKey()
         const uint32_t flags = ui->GetVisibleFlags();
         ui->SetVisibleFlags(0);
         RenderFrame(0.0f);
-        TakeScreenshot(name, 0);
+        TakeScreenshot(name, false, false);
         ui->SetVisibleFlags(flags);
     }
     else
     {
-        TakeScreenshot(name, withoutUI ? 0 : 1);
+        TakeScreenshot(name, !withoutUI, false);
     }
     if (multiplayer)
     {

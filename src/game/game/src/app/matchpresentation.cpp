@@ -435,7 +435,7 @@ void MatchPresentation::TakeShot(uint32_t frame)
     const auto colour =
         squad != nullptr ? m_playerColours.find(squad->GetOwnerID()) : m_playerColours.end();
     m_shotColour = 0xFF000000u | (colour != m_playerColours.end() ? colour->second : 0x404040u);
-    if (TakeScreenshot(db::Format("SCREEN:presentation_f%05u.tga", frame), 0))
+    if (TakeScreenshot(db::Format("SCREEN:presentation_f%05u.tga", frame), false, false))
     {
         ++m_counts.screenshots;
     }

@@ -1,0 +1,209 @@
+// The picture of rendershot's "ui" scene: runs the tool and checks the written PNG at the
+// places the scene puts things.
+
+#include <stdio.h>
+#include <stdlib.h>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/prismel/pngfile.h"
+#include "rendershot/rendershotscene.h"
+#include "support/tempfolder.h"
+
+namespace
+{
+using rendershot::Rect;
+
+// Runs the tool and returns what it printed.
+std::string RunRendershot(const std::string& out)
+{
+    setenv("LP_NUM_THREADS", "2", 0);
+    const std::string command = std::string(AFL2_RENDERSHOT) + " ui '" + out + "' 2>&1";
+    std::string printed;
+    if (FILE* pipe = popen(command.c_str(), "r"))
+    {
+        std::array<char, 512> buffer{};
+        while (fgets(buffer.data(), buffer.size(), pipe) != nullptr)
+        {
+            printed += buffer.data();
+        }
+        printed += "exit " + std::to_string(pclose(pipe)) + "\n";
+    }
+    return printed;
+}
+
+// Whether the channels of two colours differ by at most `tolerance` (alpha ignored).
+bool Near(uint32_t a, uint32_t b, int tolerance = 2)
+{
+    for (int shift = 0; shift < 24; shift += 8)
+    {
+        if (std::abs(static_cast<int>((a >> shift) & 0xFF) -
+                     static_cast<int>((b >> shift) & 0xFF)) > tolerance)
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The colour times a modulating vertex colour, as the UI shader multiplies them.
+uint32_t Modulate(uint32_t colour, uint32_t by)
+{
+    uint32_t result = 0xFF000000u;
+    for (int shift = 0; shift < 24; shift += 8)
+    {
+        const double product = ((colour >> shift) & 0xFF) * ((by >> shift) & 0xFF) / 255.0;
+        result |= static_cast<uint32_t>(std::lround(product)) << shift;
+    }
+    return result;
+}
+
+// The stamp's blend of an opaque colour over the frame: each channel times 255 over 256.
+uint32_t Stamped(uint32_t colour)
+{
+    return Modulate(colour, 0xFFFEFEFEu);
+}
+
+class RendershotPictureTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_printed = RunRendershot(m_folder.File("render_ui.png"));
+        if (m_printed.find("render: skipped") != std::string::npos)
+        {
+            GTEST_SKIP() << m_printed;
+        }
+        ASSERT_NE(m_printed.find("render: SCREEN:render_ui.png 1280 x 720 on "), std::string::npos)
+            << m_printed;
+        ASSERT_NE(m_printed.find(", 4 textures, 12 quads, 1 ribbon, 1 pack page\n"),
+                  std::string::npos)
+            << m_printed;
+        const std::string bytes = testsupport::ReadFile(m_folder.File("render_ui.png"));
+        m_picture = pm::ReadPNG(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+        ASSERT_TRUE(m_picture.has_value());
+        ASSERT_EQ(m_picture->width, rendershot::kWidth);
+        ASSERT_EQ(m_picture->height, rendershot::kHeight);
+    }
+    uint32_t At(double x, double y) const
+    {
+        const auto column = static_cast<int32_t>(x);
+        const auto row = static_cast<int32_t>(y);
+        return m_picture->pixels[static_cast<size_t>(row) * m_picture->width + column];
+    }
+
+    testsupport::TempFolder m_folder;
+    std::string m_printed;
+    std::optional<pm::PNGImage> m_picture;
+};
+
+TEST_F(RendershotPictureTest, QuadsShowTheirTexturesModulated)
+{
+    for (int32_t i = 0; i < rendershot::kQuadCount; ++i)
+    {
+        const Rect r = rendershot::QuadRect(i);
+        const uint32_t expected =
+            Modulate(rendershot::kQuadInsideColours[i % 4], rendershot::QuadVertexColour(i));
+        EXPECT_TRUE(Near(At(r.CentreX(), r.CentreY()), expected))
+            << "quad " << i << std::hex << ": 0x" << At(r.CentreX(), r.CentreY()) << " not 0x"
+            << expected;
+        // the texture's white border along the quad's edge, the clear colour outside it
+        EXPECT_TRUE(Near(At(r.x + 2, r.CentreY()), rendershot::QuadVertexColour(i), 3))
+            << "quad " << i;
+        EXPECT_TRUE(Near(At(r.x - 3, r.CentreY()), rendershot::kClearColour)) << "quad " << i;
+    }
+}
+
+// Across the middle of each segment: the ribbon's texture inside its band, the clear colour
+// just beside it.
+TEST_F(RendershotPictureTest, RibbonCoversItsBand)
+{
+    const auto& points = rendershot::kRibbonPoints;
+    const double half = rendershot::kRibbonWidth / 2.0;
+    for (size_t s = 0; s + 1 < points.size(); ++s)
+    {
+        const double dx = points[s + 1][0] - points[s][0];
+        const double dz = points[s + 1][1] - points[s][1];
+        const double length = std::sqrt(dx * dx + dz * dz);
+        const double nx = -dz / length;
+        const double nz = dx / length;
+        for (double t : {0.3, 0.5, 0.7})
+        {
+            const double cx = points[s][0] + t * dx;
+            const double cz = points[s][1] + t * dz;
+            for (double side : {-1.0, 1.0})
+            {
+                const double inside = side * (half - 5.0);
+                const double outside = side * (half + 6.0);
+                EXPECT_TRUE(Near(At(cx + nx * inside, cz + nz * inside), rendershot::kRibbonColour))
+                    << "segment " << s << " at " << t;
+                EXPECT_TRUE(
+                    Near(At(cx + nx * outside, cz + nz * outside), rendershot::kClearColour))
+                    << "segment " << s << " at " << t;
+            }
+        }
+    }
+}
+
+// The stamp in the top-right corner: its plate, its border and its amber band.
+TEST_F(RendershotPictureTest, StampTopRight)
+{
+    const int32_t left = rendershot::kWidth - rendershot::kPlugWidth;
+    EXPECT_TRUE(Near(At(left + 64, 15), Stamped(0xFFF0C030u)));
+    EXPECT_TRUE(Near(At(left + 4, 6), Stamped(0xFF1E3C78u)));
+    EXPECT_TRUE(Near(At(left, 20), Stamped(0xFFFFFFFFu)));
+    EXPECT_TRUE(Near(At(rendershot::kWidth - 1, 0), Stamped(0xFFFFFFFFu)));
+    EXPECT_TRUE(Near(At(left - 2, 15), rendershot::kClearColour));
+    EXPECT_TRUE(Near(At(left + 64, rendershot::kPlugHeight + 2), rendershot::kClearColour));
+}
+
+// Each fragment's place in the page (as the tool printed it) shows its colour, and the four
+// places are four different quarters of the page.
+TEST_F(RendershotPictureTest, PageFragmentsInPlace)
+{
+    std::istringstream lines(m_printed);
+    std::string line;
+    std::vector<std::array<double, 4>> places(4);
+    int found = 0;
+    while (std::getline(lines, line))
+    {
+        std::istringstream fields(line);
+        std::string word, name;
+        size_t index = 0;
+        std::array<double, 4> uv{};
+        if (fields >> word >> index >> name >> uv[0] >> uv[1] >> uv[2] >> uv[3] &&
+            word == "fragment" && index < places.size() &&
+            name == rendershot::kFragmentTextures[index])
+        {
+            places[index] = uv;
+            ++found;
+        }
+    }
+    ASSERT_EQ(found, 4) << m_printed;
+    const Rect page = rendershot::kPageRect;
+    std::array<bool, 4> quarters{};
+    for (size_t i = 0; i < places.size(); ++i)
+    {
+        const auto& [u, v, du, dv] = places[i];
+        EXPECT_NEAR(du, 0.5, 1e-3) << i;
+        EXPECT_NEAR(dv, 0.5, 1e-3) << i;
+        const double x = page.x + (u + du / 2) * page.width;
+        const double y = page.y + (v + dv / 2) * page.height;
+        EXPECT_TRUE(Near(At(x, y), rendershot::kFragmentColours[i]))
+            << "fragment " << i << std::hex << ": 0x" << At(x, y);
+        const int quarter = (u >= 0.5 ? 1 : 0) + (v >= 0.5 ? 2 : 0);
+        EXPECT_FALSE(quarters[quarter]) << "fragment " << i;
+        quarters[quarter] = true;
+    }
+    EXPECT_TRUE(Near(At(page.x - 3, page.CentreY()), rendershot::kClearColour));
+}
+}  // namespace

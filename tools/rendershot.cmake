@@ -1,0 +1,17 @@
+# rendershot: draws a named scene on the GL device and writes its screenshot as a PNG file.
+afl2_executable(rendershot
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/rendershot/rendershot.cpp
+  DEPS shared_userinterfaceproxies shared_renderanim engine_prismel engine_filesystem)
+target_include_directories(rendershot PRIVATE ${CMAKE_CURRENT_LIST_DIR})
+target_compile_definitions(rendershot
+  PRIVATE AFL2_SAMPLE_DATA="${PROJECT_SOURCE_DIR}/data/GameAssets/Data")
+# The generated textures: texmake's rule is defined by a list read after this one.
+function(afl2_rendershot_textures)
+  if(COMMAND afl2_use_textures)
+    afl2_use_textures(rendershot)
+  else()
+    target_compile_definitions(rendershot
+      PRIVATE AFL2_GENERATED_DATA="${PROJECT_BINARY_DIR}/data/GameAssets/Data")
+  endif()
+endfunction()
+cmake_language(DEFER CALL afl2_rendershot_textures)

@@ -1,0 +1,281 @@
+// rendershot <scene> <out.png>: draws a named scene on the GL device at 1280 x 720 and writes
+// the screenshot (with its stamp) as a PNG file. The one scene is "ui": a clear, twelve UI
+// quads with four textures through the UI render proxy (four drawn at once, eight batched), a
+// ribbon, and the page of a texture pack of four fragments drawn as one quad. Without an EGL
+// device it says so and succeeds, drawing nothing.
+
+#include <stdlib.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/filesystem/filepath.h"
+#include "engine/prismel/device.h"
+#include "engine/util/resource/warehouse.h"
+#include "rendershot/rendershotscene.h"
+#include "shared/renderanim/renderanim.h"
+#include "shared/renderanim/renderanimkeys.h"
+#include "shared/renderanim/screenshot.h"
+#include "shared/renderanim/texturepack.h"
+#include "shared/userinterfaceproxies/renderproxy.h"
+
+namespace
+{
+using RenderProxy::Vertex;
+
+constexpr const char* kAliasSource = "rendershot";
+
+Vertex At(float x, float z, uint32_t colour, float u, float v)
+{
+    Vertex vertex;
+    vertex.x = x;
+    vertex.y = 0.0f;
+    vertex.z = z;
+    vertex.colour = colour;
+    vertex.u = u;
+    vertex.v = v;
+    return vertex;
+}
+
+// Two triangles over a picture rectangle, texture coordinates 0..1 from its top left.
+void QuadVertices(const rendershot::Rect& r, uint32_t colour, Vertex out[6])
+{
+    const auto left = static_cast<float>(r.x);
+    const auto top = static_cast<float>(r.y);
+    const auto right = static_cast<float>(r.x + r.width);
+    const auto bottom = static_cast<float>(r.y + r.height);
+    out[0] = At(left, top, colour, 0.0f, 0.0f);
+    out[1] = At(right, top, colour, 1.0f, 0.0f);
+    out[2] = At(right, bottom, colour, 1.0f, 1.0f);
+    out[3] = At(left, top, colour, 0.0f, 0.0f);
+    out[4] = At(right, bottom, colour, 1.0f, 1.0f);
+    out[5] = At(left, bottom, colour, 0.0f, 1.0f);
+}
+
+// Looking down on the ground: x to the columns, z down the rows, the height to the depth.
+pm::View GroundView()
+{
+    pm::View view;
+    const float swapYZ[16] = {1, 0, 0, 0, 0, 0, 1, 0, 0, 1, 0, 0, 0, 0, 0, 1};
+    const float ortho[16] = {2.0f / rendershot::kWidth,
+                             0,
+                             0,
+                             0,
+                             0,
+                             -2.0f / rendershot::kHeight,
+                             0,
+                             0,
+                             0,
+                             0,
+                             0.001f,
+                             0,
+                             -1,
+                             1,
+                             0.5f,
+                             1};
+    std::memcpy(view.view, swapYZ, sizeof(swapYZ));
+    std::memcpy(view.projection, ortho, sizeof(ortho));
+    return view;
+}
+
+// Starts the GL device with a windowed mode of the scene's size; the reason when it cannot.
+bool StartGLDevice(std::string& reason)
+{
+    setenv("LP_NUM_THREADS", "2", 0);
+    pm::DeviceOptionList options{{"render", "gl"}};
+    if (!pm::Device::InspectDevices(options))
+    {
+        reason = "the devices could not be inspected";
+        return false;
+    }
+    const pm::DeviceInfo* gl = nullptr;
+    for (const pm::DeviceInfo& info : pm::Device::GetDeviceList())
+    {
+        if (info.isGL)
+        {
+            gl = &info;
+            break;
+        }
+    }
+    if (gl == nullptr)
+    {
+        reason = "no EGL device: " + pm::Device::GetGLUnavailableReason();
+        return false;
+    }
+    const pm::DeviceInfo info = *gl;
+    if (!pm::Device::Setup(info, "DATA:Shaders", options, 0))
+    {
+        reason = "the device '" + info.name + "' did not start";
+        return false;
+    }
+    pm::ModeSettings mode;
+    mode.width = rendershot::kWidth;
+    mode.height = rendershot::kHeight;
+    mode.bitsPerPixel = 32;
+    mode.surfaceFlags = pm::kSurfaceFlagsAll;
+    mode.displayFlags = pm::kDisplayWindowed;
+    if (!pm::Device::Instance()->SetMode(mode))
+    {
+        reason = "the mode was refused";
+        return false;
+    }
+    return true;
+}
+
+struct SceneCounts
+{
+    int32_t textures = 0;
+    int32_t quads = 0;
+    int32_t ribbons = 0;
+    int32_t pages = 0;
+};
+
+// The UI quads and the ribbon through the proxy: the first row before the first flush (drawn
+// at once), the rest batched.
+void DrawProxyPart(SceneCounts& counts)
+{
+    std::vector<Inv::RefBase> textures;
+    for (const char* name : rendershot::kQuadTextures)
+    {
+        textures.push_back(MakeResourceRef(name));
+        counts.textures += RenderProxy::TextureOf(&textures.back()) != nullptr ? 1 : 0;
+    }
+    const Inv::RefBase ribbonTexture = MakeResourceRef(rendershot::kRibbonTexture);
+
+    RenderProxy::Init();
+    RenderProxy::Data* proxy = RenderProxy::Instance();
+    for (int32_t i = 0; i < rendershot::kQuadCount; ++i)
+    {
+        if (i == rendershot::kQuadColumns)
+        {
+            RenderProxy::Flush(proxy);
+        }
+        Vertex quad[6];
+        QuadVertices(rendershot::QuadRect(i), rendershot::QuadVertexColour(i), quad);
+        RenderProxy::DrawTriangles(&textures[static_cast<size_t>(i) % textures.size()], proxy, quad,
+                                   6);
+        ++counts.quads;
+    }
+    std::vector<Vertex> line;
+    float u = 0.0f;
+    for (const auto& point : rendershot::kRibbonPoints)
+    {
+        line.push_back(At(point[0], point[1], 0xFFFFFFFFu, u, 0.0f));
+        u += 4.0f;
+    }
+    RenderProxy::DrawRibbon(proxy, line.data(), static_cast<uint32_t>(line.size()),
+                            rendershot::kRibbonWidth, ribbonTexture);
+    counts.ribbons += RenderProxy::TextureOf(&ribbonTexture) != nullptr ? 1 : 0;
+    RenderProxy::Flush(proxy);
+    RenderProxy::Shutdown();
+}
+
+// Packs the four fragments into one page and draws the page; prints each fragment's place.
+void DrawPackPage(SceneCounts& counts)
+{
+    TexturePackPageDesc desc;
+    desc.Init({{64, 64, 9, "rendershot_page"}}, false, false, 0, false, false, 0,
+              TexturePackPageDesc::kUVExact, "rendershot", nullptr, 0);
+    ra::TexturePack pack("rendershot", desc);
+    std::vector<int32_t> fragments;
+    for (const char* name : rendershot::kFragmentTextures)
+    {
+        fragments.push_back(pack.AcquireFragment(name, 32, 0, true));
+    }
+    pack.CommitPending();
+    pm::Texture* page = nullptr;
+    for (size_t i = 0; i < fragments.size(); ++i)
+    {
+        pm::Texture* texture = nullptr;
+        ra::TexturePackUV uv;
+        if (!pack.GetFragmentTextureAndUV(fragments[i], texture, uv) || texture == nullptr)
+        {
+            std::printf("fragment %zu missing\n", i);
+            continue;
+        }
+        page = page == nullptr ? texture : page;
+        std::printf("fragment %zu %s %.4f %.4f %.4f %.4f%s\n", i, rendershot::kFragmentTextures[i],
+                    static_cast<double>(uv.u), static_cast<double>(uv.v),
+                    static_cast<double>(uv.du), static_cast<double>(uv.dv),
+                    texture == page ? "" : " (another texture)");
+    }
+    if (page == nullptr)
+    {
+        return;
+    }
+    Vertex quad[6];
+    QuadVertices(rendershot::kPageRect, 0xFFFFFFFFu, quad);
+    if (pm::Device::Instance()->DrawImmediate(page, ra::keys::kDefault, pm::kPrimitiveTriangleList,
+                                              quad, 6))
+    {
+        ++counts.pages;
+    }
+}
+
+bool MountFolders(const std::string& outFolder)
+{
+    bool ok = fs::FilePath::AddAlias("DATA", kAliasSource, AFL2_SAMPLE_DATA, 0);
+    ok = fs::FilePath::AddAlias("DATA", "rendershot-generated", AFL2_GENERATED_DATA, 1) && ok;
+    ok = fs::FilePath::AddAlias("SCREEN", kAliasSource, outFolder, 0) && ok;
+    return ok;
+}
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 3 || std::strcmp(argv[1], "ui") != 0)
+    {
+        std::fprintf(stderr, "usage: rendershot ui <out.png>\n");
+        return 2;
+    }
+    const std::filesystem::path out = std::filesystem::absolute(argv[2]);
+    if (!MountFolders(out.parent_path().string()))
+    {
+        std::fprintf(stderr, "rendershot: the data or output folder cannot be mounted\n");
+        return 1;
+    }
+    std::string reason;
+    if (!StartGLDevice(reason))
+    {
+        std::printf("render: skipped (%s)\n", reason.c_str());
+        pm::Device::Shutdown();
+        return 0;
+    }
+    if (!ra::Startup("Data:"))
+    {
+        std::fprintf(stderr, "rendershot: the render-animation module did not start\n");
+        pm::Device::Shutdown();
+        return 1;
+    }
+    pm::Device& device = *pm::Device::Instance();
+    SceneCounts counts;
+    bool drawn = device.BeginScene();
+    if (drawn)
+    {
+        device.Clear(pm::kClearColour | pm::kClearDepth, rendershot::kClearColour, 1.0f, 0);
+        device.SetView(GroundView());
+        DrawProxyPart(counts);
+        DrawPackPage(counts);
+        device.EndScene();
+    }
+    const std::string name = "SCREEN:" + out.filename().string();
+    const bool saved = drawn && TakeScreenshot(name, true, false);
+    if (saved)
+    {
+        std::printf("render: %s %d x %d on %s, %d textures, %d quads, %d ribbon, %d pack page\n",
+                    name.c_str(), rendershot::kWidth, rendershot::kHeight,
+                    device.GetRendererName().c_str(), counts.textures, counts.quads, counts.ribbons,
+                    counts.pages);
+    }
+    else
+    {
+        std::fprintf(stderr, "rendershot: the picture was not drawn or not written\n");
+    }
+    Inv::Warehouse::Instance().Flush();
+    ra::Shutdown();
+    pm::Device::Shutdown();
+    return saved ? 0 : 1;
+}
