@@ -1,0 +1,412 @@
+// The render device's GL back end: what it draws, read back from its frame. Every test needs
+// an EGL device (AFL2_REQUIRE_GL skips without one), except the one that shows how the device
+// list looks when EGL cannot start.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/prismel/device.h"
+#include "engine/prismel/gl/glcontext.h"
+#include "engine/prismel/gl/glheaders.h"
+#include "support/renderdevice.h"
+#include "support/tracecapture.h"
+
+namespace
+{
+using Grab = pm::Device::FrameGrab;
+
+constexpr uint32_t kBlack = 0xFF000000u;
+constexpr uint32_t kWhite = 0xFFFFFFFFu;
+
+class GLDeviceTest : public ::testing::Test
+{
+protected:
+    void TearDown() override
+    {
+        if (pm::Device* device = pm::Device::Instance(); device != nullptr && device->IsGL())
+        {
+            EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));  // none left behind
+        }
+        testsupport::StopTestDevice();
+        pm::gl::SetDisplayPlatformForTest(0);
+    }
+
+    static pm::Device& Device() { return *pm::Device::Instance(); }
+
+    // A view in pixels of a width x height frame: x to the right, y down from the top left,
+    // depth z as given.
+    static pm::View PixelView(int32_t width, int32_t height)
+    {
+        pm::View view;
+        float* p = view.projection;
+        std::fill(p, p + 16, 0.0f);
+        p[0] = 2.0f / static_cast<float>(width);
+        p[5] = -2.0f / static_cast<float>(height);
+        p[10] = 1.0f;
+        p[12] = -1.0f;
+        p[13] = 1.0f;
+        p[15] = 1.0f;
+        return view;
+    }
+
+    static Dictionary::Key Key(const char* text) { return Dictionary::Instance().GetKey(text); }
+
+    static pm::ImmediateVertex Vertex(float x, float y, uint32_t colour, float u = 0.0f,
+                                      float v = 0.0f)
+    {
+        return pm::ImmediateVertex{x, y, 0.5f, colour, u, v};
+    }
+
+    // Two triangles covering the pixels [x, x + size) x [y, y + size), the texture's first row
+    // at the top.
+    static std::vector<pm::ImmediateVertex> Quad(float x, float y, float size, uint32_t colour)
+    {
+        const pm::ImmediateVertex a = Vertex(x, y, colour, 0, 0);
+        const pm::ImmediateVertex b = Vertex(x + size, y, colour, 1, 0);
+        const pm::ImmediateVertex c = Vertex(x, y + size, colour, 0, 1);
+        const pm::ImmediateVertex d = Vertex(x + size, y + size, colour, 1, 1);
+        return {a, b, c, c, b, d};
+    }
+
+    // Clears to black, draws, and reads the frame back.
+    template <class Draw>
+    static std::unique_ptr<Grab> Frame(Draw draw, uint32_t clear = kBlack)
+    {
+        pm::Device& device = Device();
+        EXPECT_TRUE(device.BeginScene());
+        device.Clear(pm::kClearColour | pm::kClearDepth | pm::kClearStencil, clear, 1.0f, 0);
+        draw(device);
+        device.EndScene();
+        EXPECT_TRUE(device.Present());
+        return device.GrabScreen();
+    }
+
+    // The pixel at x, y from the top left (the grab's first row is the bottom one).
+    static uint32_t At(const Grab& grab, int32_t x, int32_t y)
+    {
+        return grab.pixels[static_cast<size_t>(grab.height - 1 - y) * grab.width + x];
+    }
+
+    static bool Near(uint32_t a, uint32_t b, int32_t tolerance)
+    {
+        for (int shift = 0; shift < 32; shift += 8)
+        {
+            const int32_t ca = static_cast<int32_t>((a >> shift) & 0xFF);
+            const int32_t cb = static_cast<int32_t>((b >> shift) & 0xFF);
+            if (std::abs(ca - cb) > tolerance)
+            {
+                return false;
+            }
+        }
+        return true;
+    }
+};
+
+// Without EGL the GL adapter is left out of the list with one trace naming EGL's error, and
+// a test asking for GL is skipped with that reason.
+TEST_F(GLDeviceTest, WithoutEGLTheAdapterIsLeftOut)
+{
+    pm::gl::SetDisplayPlatformForTest(0x7FFF);  // no such platform
+    testsupport::TraceCapture trace("PRISMEL -- no GL device");
+    pm::DeviceOptionList options{{"render", "gl"}};
+    ASSERT_TRUE(pm::Device::InspectDevices(options));
+    ASSERT_EQ(pm::Device::GetDeviceList().size(), 1u);
+    EXPECT_FALSE(pm::Device::GetDeviceList().front().isGL);
+    ASSERT_EQ(trace.Count(), 1u);
+    EXPECT_NE(trace.Lines().front().find("EGL_"), std::string::npos) << trace.Lines().front();
+    EXPECT_NE(pm::Device::GetGLUnavailableReason().find("EGL_"), std::string::npos);
+    EXPECT_EQ(options.front(), (std::pair<std::string, std::string>{"render", "gl"}));
+
+    std::string reason;
+    EXPECT_FALSE(testsupport::StartTestDevice(true, 64, 64, reason));
+    EXPECT_EQ(reason.rfind("no EGL device: EGL_", 0), 0u) << reason;
+    EXPECT_EQ(pm::Device::Instance(), nullptr);
+    EXPECT_EQ(trace.Count(), 2u);  // one for each inspection
+
+    // Not asked for: no GL adapter, no trace, no reason.
+    pm::DeviceOptionList plain;
+    ASSERT_TRUE(pm::Device::InspectDevices(plain));
+    EXPECT_TRUE(pm::Device::GetGLUnavailableReason().empty());
+    EXPECT_EQ(trace.Count(), 2u);
+}
+
+TEST_F(GLDeviceTest, ClearColoursReadBack)
+{
+    AFL2_REQUIRE_GL(48, 20);
+    EXPECT_TRUE(Device().IsGL());
+    EXPECT_FALSE(Device().GetRendererName().empty());
+    EXPECT_EQ(pm::Device::GetDeviceList().front().name, Device().GetRendererName());
+    for (const uint32_t colour :
+         {kBlack, 0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0x80123456u, 0x00FFFFFFu})
+    {
+        SCOPED_TRACE(colour);
+        const std::unique_ptr<Grab> grab = Frame([](pm::Device&) {}, colour);
+        ASSERT_NE(grab, nullptr);
+        ASSERT_EQ(grab->width, 48);
+        ASSERT_EQ(grab->height, 20);
+        EXPECT_EQ(grab->pixels, std::vector<uint32_t>(48 * 20, colour));
+    }
+}
+
+// A texture drawn at its own size lands texel for texel on the pixels its quad projects to,
+// first row at the top; without a texture the vertex colour is drawn.
+TEST_F(GLDeviceTest, TexturedQuadOnItsProjectedPixels)
+{
+    AFL2_REQUIRE_GL(64, 48);
+    constexpr int32_t kSide = 8;
+    pm::Texture::Format format;
+    format.width = kSide;
+    format.height = kSide;
+    std::unique_ptr<pm::Texture> texture =
+        Device().CreateTexture(format, "quad", pm::Texture::kUsageManaged);
+    ASSERT_NE(texture, nullptr);
+    pm::Texture::LockResult lock;
+    ASSERT_TRUE(texture->Lock(pm::Texture::Region{}, 1, lock));
+    auto texel = [](int32_t x, int32_t y)
+    {
+        return 0xFF000000u | static_cast<uint32_t>(x * 32) << 16 |
+               static_cast<uint32_t>(y * 32) << 8 | 0x40u;
+    };
+    for (int32_t y = 0; y < kSide; ++y)
+    {
+        for (int32_t x = 0; x < kSide; ++x)
+        {
+            const uint32_t value = texel(x, y);
+            std::memcpy(lock.data + y * lock.rowPitch + x * 4, &value, 4);
+        }
+    }
+    texture->Unlock();
+    Device().SetView(PixelView(64, 48));
+
+    const Dictionary::Key technique = Key("default");
+    const std::vector<pm::ImmediateVertex> textured = Quad(20, 12, kSide, kWhite);
+    const std::vector<pm::ImmediateVertex> plain = Quad(40, 30, 4, 0xFF00FF00u);
+    const std::unique_ptr<Grab> grab = Frame(
+        [&](pm::Device& device)
+        {
+            EXPECT_TRUE(device.DrawImmediate(texture.get(), technique, pm::kPrimitiveTriangleList,
+                                             textured.data(), 6));
+            EXPECT_TRUE(device.DrawImmediate(nullptr, technique, pm::kPrimitiveTriangleList,
+                                             plain.data(), 6));
+            EXPECT_FALSE(device.DrawImmediate(nullptr, Key("no such technique"),
+                                              pm::kPrimitiveTriangleList, plain.data(), 6));
+        });
+    ASSERT_NE(grab, nullptr);
+    for (int32_t y = 0; y < kSide; ++y)
+    {
+        for (int32_t x = 0; x < kSide; ++x)
+        {
+            EXPECT_PRED3(Near, At(*grab, 20 + x, 12 + y), texel(x, y), 1) << x << ", " << y;
+        }
+    }
+    for (const auto& [x, y] : {std::pair{19, 12}, {28, 12}, {20, 11}, {20, 20}})
+    {
+        EXPECT_EQ(At(*grab, x, y), kBlack) << x << ", " << y;
+    }
+    EXPECT_EQ(At(*grab, 40, 30), 0xFF00FF00u);
+    EXPECT_EQ(At(*grab, 43, 33), 0xFF00FF00u);
+    EXPECT_EQ(At(*grab, 44, 33), kBlack);
+    EXPECT_EQ(Device().GetCallCounts().immediateDraws, 2);
+    EXPECT_EQ(Device().GetCallCounts().refusedDraws, 1);
+}
+
+// Each primitive code draws its own shape: lit pixels white, the rest black.
+TEST_F(GLDeviceTest, FourPrimitiveCodes)
+{
+    AFL2_REQUIRE_GL(64, 64);
+    Device().SetView(PixelView(64, 64));
+    using P = std::pair<int32_t, int32_t>;
+    const struct
+    {
+        const char* name;
+        int32_t code;
+        std::vector<pm::ImmediateVertex> vertices;
+        std::vector<P> lit;
+        std::vector<P> unlit;
+    } cases[] = {
+        {"points",
+         pm::kPrimitivePointList,
+         {Vertex(10.5f, 5.5f, kWhite), Vertex(50.5f, 60.5f, kWhite)},
+         {{10, 5}, {50, 60}},
+         {{11, 5}, {10, 6}, {30, 30}}},
+        {"line list",
+         pm::kPrimitiveLineList,
+         {Vertex(2, 20.5f, kWhite), Vertex(30, 20.5f, kWhite), Vertex(40.5f, 2, kWhite),
+          Vertex(40.5f, 12, kWhite)},
+         {{5, 20}, {29, 20}, {40, 5}},
+         {{5, 22}, {31, 20}, {40, 14}, {20, 12}}},
+        {"line strip",
+         pm::kPrimitiveLineStrip,
+         {Vertex(40.5f, 2, kWhite), Vertex(40.5f, 30.5f, kWhite), Vertex(60, 30.5f, kWhite)},
+         {{40, 10}, {40, 28}, {50, 30}},
+         {{50, 10}, {30, 30}, {62, 30}}},
+        {"triangle list",
+         pm::kPrimitiveTriangleList,
+         {Vertex(2, 40, kWhite), Vertex(30, 40, kWhite), Vertex(2, 62, kWhite)},
+         {{5, 43}, {3, 60}, {25, 41}},
+         {{28, 60}, {1, 41}, {40, 50}}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::unique_ptr<Grab> grab = Frame(
+            [&](pm::Device& device)
+            {
+                EXPECT_TRUE(device.DrawImmediate(nullptr, Key("default"), c.code, c.vertices.data(),
+                                                 static_cast<int32_t>(c.vertices.size())));
+            });
+        ASSERT_NE(grab, nullptr);
+        for (const P& p : c.lit)
+        {
+            EXPECT_EQ(At(*grab, p.first, p.second), kWhite) << p.first << ", " << p.second;
+        }
+        for (const P& p : c.unlit)
+        {
+            EXPECT_EQ(At(*grab, p.first, p.second), kBlack) << p.first << ", " << p.second;
+        }
+    }
+}
+
+// A draw item draws an indexed vertex set with the shader's technique, placed by the world
+// transform; a set changed after its first draw is drawn as changed.
+TEST_F(GLDeviceTest, DrawItemsOfVertexAndIndexSets)
+{
+    AFL2_REQUIRE_GL(32, 32);
+    Device().SetView(PixelView(32, 32));
+    const pm::Shader* shader = Device().GetShader("rendersimple_notex");
+    ASSERT_NE(shader, nullptr);
+    std::unique_ptr<pm::VertexBuffer> vertices = Device().CreateVertexBuffer(
+        {{pm::kElementPosition, pm::kDataFloat3, 0}, {pm::kElementDiffuse, pm::kDataBytes4, 0}}, 4);
+    std::unique_ptr<pm::IndexBuffer> indices = Device().CreateIndexBuffer(12);
+    ASSERT_TRUE(vertices && indices);
+    auto fill = [&](uint32_t colour)
+    {
+        pm::Texture::LockResult lock;
+        ASSERT_TRUE(vertices->LockAll(lock));
+        const float corners[4][3] = {{4, 4, 0.5f}, {12, 4, 0.5f}, {4, 12, 0.5f}, {12, 12, 0.5f}};
+        for (int32_t i = 0; i < 4; ++i)
+        {
+            std::memcpy(lock.data + i * lock.rowPitch, corners[i], sizeof(corners[i]));
+            std::memcpy(lock.data + i * lock.rowPitch + 12, &colour, 4);
+        }
+        vertices->Unlock();
+    };
+    fill(0xFFFF0000u);
+    pm::Texture::LockResult lock;
+    ASSERT_TRUE(indices->Lock(lock));
+    // Both windings, so the quad shows whichever side the technique culls.
+    const uint16_t quad[12] = {0, 1, 2, 2, 1, 3, 0, 2, 1, 2, 3, 1};
+    std::memcpy(lock.data, quad, sizeof(quad));
+    indices->Unlock();
+
+    pm::DrawItem item;
+    item.shader = shader;
+    item.technique = Key("default");
+    item.vertices = vertices.get();
+    item.indices = indices.get();
+    item.count = 12;
+    float moved[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 16, 0, 0, 1};  // 16 to the right
+    std::unique_ptr<Grab> grab = Frame(
+        [&](pm::Device& device)
+        {
+            EXPECT_TRUE(device.SubmitDrawItem(item));
+            device.PushWorldTransform(moved);
+            EXPECT_TRUE(device.SubmitDrawItem(item));
+            device.PopWorldTransform();
+        });
+    ASSERT_NE(grab, nullptr);
+    EXPECT_EQ(At(*grab, 4, 4), 0xFFFF0000u);
+    EXPECT_EQ(At(*grab, 11, 11), 0xFFFF0000u);
+    EXPECT_EQ(At(*grab, 20, 4), 0xFFFF0000u);
+    EXPECT_EQ(At(*grab, 27, 11), 0xFFFF0000u);
+    EXPECT_EQ(At(*grab, 14, 8), kBlack);
+    EXPECT_EQ(At(*grab, 28, 8), kBlack);
+
+    fill(0xFF0000FFu);
+    grab = Frame([&](pm::Device& device) { EXPECT_TRUE(device.SubmitDrawItem(item)); });
+    ASSERT_NE(grab, nullptr);
+    EXPECT_EQ(At(*grab, 8, 8), 0xFF0000FFu);
+    EXPECT_EQ(At(*grab, 24, 8), kBlack);
+}
+
+// Sets made, filled and dropped on a loader thread: drawn on the context thread from their CPU
+// copies, their GL names deleted at the next frame there.
+TEST_F(GLDeviceTest, SetsOfALoaderThread)
+{
+    AFL2_REQUIRE_GL(16, 16);
+    Device().SetView(PixelView(16, 16));
+    const pm::Shader* shader = Device().GetShader("rendersimple_notex");
+    ASSERT_NE(shader, nullptr);
+    std::unique_ptr<pm::VertexBuffer> vertices;
+    std::thread loader(
+        [&]
+        {
+            EXPECT_FALSE(pm::gl::IsContextThread());
+            vertices = Device().CreateVertexBuffer({{pm::kElementPosition, pm::kDataFloat3, 0},
+                                                    {pm::kElementDiffuse, pm::kDataBytes4, 0}},
+                                                   12);
+            pm::Texture::LockResult lock;
+            ASSERT_TRUE(vertices && vertices->LockAll(lock));
+            // The quad both ways round, so it shows whichever side the technique culls.
+            const float corners[12][2] = {{0, 0}, {8, 0}, {0, 8}, {0, 8}, {8, 0}, {8, 8},
+                                          {0, 0}, {0, 8}, {8, 0}, {0, 8}, {8, 8}, {8, 0}};
+            for (int32_t i = 0; i < 12; ++i)
+            {
+                const float position[3] = {corners[i][0], corners[i][1], 0.5f};
+                const uint32_t colour = 0xFF00FF00u;
+                std::memcpy(lock.data + i * lock.rowPitch, position, sizeof(position));
+                std::memcpy(lock.data + i * lock.rowPitch + 12, &colour, 4);
+            }
+            vertices->Unlock();
+            EXPECT_EQ(vertices->GetGLName(), 0u);  // no GL off the context thread
+        });
+    loader.join();
+    ASSERT_NE(vertices, nullptr);
+
+    pm::DrawItem item;
+    item.shader = shader;
+    item.technique = Key("default");
+    item.vertices = vertices.get();
+    item.count = 12;
+    std::unique_ptr<Grab> grab =
+        Frame([&](pm::Device& device) { EXPECT_TRUE(device.SubmitDrawItem(item)); });
+    ASSERT_NE(grab, nullptr);
+    EXPECT_EQ(At(*grab, 4, 4), 0xFF00FF00u);
+    EXPECT_EQ(At(*grab, 12, 12), kBlack);
+    const GLuint name = vertices->GetGLName();
+    ASSERT_NE(name, 0u);
+    EXPECT_TRUE(glIsBuffer(name));
+    std::thread dropper([&] { vertices.reset(); });
+    dropper.join();
+    EXPECT_TRUE(glIsBuffer(name));  // not yet: deleted on the context thread
+    grab = Frame([](pm::Device&) {});
+    EXPECT_FALSE(glIsBuffer(name));
+}
+
+// A mode change calls kinds 3 and 4 once each and makes the frame at the new size.
+TEST_F(GLDeviceTest, ModeChangeRemakesTheFrame)
+{
+    AFL2_REQUIRE_GL(40, 30);
+    std::vector<int32_t> kinds;
+    Device().AddModeCallback([&](int32_t kind) { kinds.push_back(kind); });
+    pm::ModeSettings mode = Device().GetMode();
+    mode.width = 24;
+    mode.height = 10;
+    ASSERT_TRUE(Device().SetMode(mode));
+    EXPECT_EQ(kinds, (std::vector<int32_t>{pm::kModeChangeBefore, pm::kModeChangeAfter}));
+    const std::unique_ptr<Grab> grab = Frame([](pm::Device&) {}, 0xFF336699u);
+    ASSERT_NE(grab, nullptr);
+    EXPECT_EQ(grab->width, 24);
+    EXPECT_EQ(grab->height, 10);
+    EXPECT_EQ(grab->pixels, std::vector<uint32_t>(240, 0xFF336699u));
+    mode.width = pm::Device::kMaxFrameSide + 1;
+    EXPECT_FALSE(Device().SetMode(mode));
+    EXPECT_EQ(kinds.size(), 2u);
+}
+}  // namespace
