@@ -2,7 +2,12 @@
 // quality settings to the device and the machine.
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
+#include <string>
+
 #include "apptestfolder.h"
+#include "engine/platform/options.h"
 #include "engine/prismel/device.h"
 #include "engine/prismel/nullhardware.h"
 #include "engine/util/systemconfig.h"
@@ -143,6 +148,44 @@ TEST_F(AppDisplayTest, AMissingStoredDeviceFallsBackToTheFirst)
     AppConfig::Instance()->GetLocalConfig().SelectSection("");
     EXPECT_TRUE(AppConfig::Instance()->GetLocalConfig().GetString("screendevice", device));
     EXPECT_EQ(device, "Null Render Device");
+    AppConfig::Discard();
+}
+
+// "-render gl" puts the GL adapter first and starts it over the stored device; without the
+// switch, or with another back end named, the null device runs.
+TEST_F(AppDisplayTest, RenderSwitchChoosesTheGLDevice)
+{
+    setenv("LP_NUM_THREADS", "2", 0);
+    WriteFile("Lumenar.ini", "screendevice = Null Render Device\n");
+    ASSERT_TRUE(SetupUserStorage());
+    ASSERT_TRUE(AppConfig::Initialize());
+    SystemConfig::Instance().SetSetting({{Keys().screenWidth, 640},
+                                         {Keys().screenHeight, 480},
+                                         {Keys().screenGamma, 0},
+                                         {Quality("AntiAliasing"), 0}});
+    const struct
+    {
+        const char* value;  // null: no switch
+        bool gl;
+    } cases[] = {{"gl", true}, {"GL", true}, {"null", false}, {nullptr, false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.value != nullptr ? c.value : "no switch");
+        const char* argv[] = {"afl2", "-render", c.value};
+        Plat::Options::SetCommandLine(c.value != nullptr ? 3 : 1, argv);
+        const bool set = AppDisplay::SetUpDisplay(false);
+        const std::string reason = pm::Device::GetGLUnavailableReason();
+        const bool isGL = pm::Device::Instance() != nullptr && pm::Device::Instance()->IsGL();
+        AppDisplay::ShutdownDisplay();
+        ASSERT_TRUE(set);
+        if (c.gl && !reason.empty())
+        {
+            continue;  // no EGL device here: the null device ran
+        }
+        EXPECT_EQ(isGL, c.gl);
+    }
+    const char* none[] = {"afl2"};
+    Plat::Options::SetCommandLine(1, none);
     AppConfig::Discard();
 }
 

@@ -109,6 +109,8 @@ const std::vector<Expected> kProgramSwitches = {
     // presentation of a headless match.
     {"frontendframes", T::kInteger},
     {"presentation", T::kPath},
+    // The program's own: the render back end ("gl" for OpenGL, else the null device).
+    {"render", T::kText},
 };
 
 TEST(AppSwitchesTest, TableHoldsEverySwitchOnceWithItsTypeAndReader)

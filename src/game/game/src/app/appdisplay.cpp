@@ -289,11 +289,20 @@ bool SetUpDisplay(bool reapply)
     }
 
     pm::DeviceOptionList options;
+    const char* render = AppSwitches::Get("render");
+    const bool wantGL = render != nullptr && base::EqualsNoCase(render, "gl");
+    if (wantGL)
+    {
+        options.emplace_back("render", "gl");
+    }
     if (!pm::Device::InspectDevices(options) || pm::Device::GetDeviceList().empty())
     {
         return FailNoHardware();
     }
-    const pm::DeviceInfo* chosen = ChooseDevice(screen.deviceName);
+    // Asked for GL on the command line: its adapter (listed first) over the stored device.
+    const bool glListed = wantGL && pm::Device::GetDeviceList().front().isGL;
+    const pm::DeviceInfo* chosen =
+        glListed ? &pm::Device::GetDeviceList().front() : ChooseDevice(screen.deviceName);
     if (chosen == nullptr)
     {
         return FailNoHardware();

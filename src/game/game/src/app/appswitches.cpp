@@ -109,6 +109,9 @@ constexpr AppSwitch kSwitches[] = {
     {"frontendframes", T::kInteger, kApplication},
     // Our own: the match's presentation on the headless devices, with the Lua file it runs.
     {"presentation", T::kPath, "application object, match start"},
+    // Our own: the render back end, "gl" for OpenGL through EGL (off screen); else the null
+    // device.
+    {"render", T::kText, kGraphics},
 };
 
 void RequireListed(const char* name)
