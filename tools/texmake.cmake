@@ -1,13 +1,19 @@
 # texmake: paints the sample textures from their Lua descriptions (docs/formats/texmake.md).
-set(AFL2_TEXMAKE_SOURCES
-  ${CMAKE_CURRENT_LIST_DIR}/texmake/dxtcompressor.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/texmake/texturedescription.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/texmake/textureencoder.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/texmake/texturepainter.cpp)
-set(AFL2_TEXMAKE_DEPS shared_renderanim engine_prismel engine_velloc engine_util)
-afl2_executable(texmake
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/texmake/texmake.cpp ${AFL2_TEXMAKE_SOURCES}
-  DEPS ${AFL2_TEXMAKE_DEPS})
+# Its reader, painter and encoders are a library of their own, which the tool's tests use too.
+afl2_library(tools_texmake
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/texmake/dxtcompressor.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/texmake/texturedescription.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/texmake/textureencoder.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/texmake/texturepainter.cpp
+  DEPS
+    shared_renderanim
+    engine_prismel
+    engine_velloc
+    engine_util
+)
+target_include_directories(tools_texmake PUBLIC ${CMAKE_CURRENT_LIST_DIR}/texmake)
+afl2_executable(texmake SOURCES ${CMAKE_CURRENT_LIST_DIR}/texmake/texmake.cpp DEPS tools_texmake)
 
 # The textures are made into the build tree, in the folder the program, the tests and the
 # tools mount under "DATA" beside data/GameAssets/Data. One stamp per description.

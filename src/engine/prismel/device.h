@@ -91,8 +91,9 @@ public:
     // calling thread, which becomes the context thread.
     static bool Setup(const DeviceInfo& device, const char* shaderFolder,
                       const DeviceOptionList& options, int32_t shaderOption);
-    // Stops the device; GL objects of its context are gone with it (the EGL display is kept
-    // for the next start).
+    // Stops the device (GL: on the context thread); GL objects of its context are gone with it
+    // and resources still alive make theirs afresh under the next context. The EGL display is
+    // kept for the next start.
     static void Shutdown();
     // The running device; null when none runs.
     static Device* Instance();

@@ -28,7 +28,8 @@ public:
     int32_t GetCount() const { return static_cast<int32_t>(m_indices.size()); }
 
     // Locks every index: data points at the first (uint16_t), rowPitch is 2 and slicePitch
-    // the bytes of all. False (out cleared) when locked already.
+    // the bytes of all. False (out cleared) when this thread holds a lock of the set already;
+    // a lock another thread holds is waited for.
     bool Lock(Texture::LockResult& out);
     // Ends a lock; the copy counts as changed.
     void Unlock();

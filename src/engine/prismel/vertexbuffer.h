@@ -41,7 +41,8 @@ public:
 
     // Locks one element of every vertex: data points at the first vertex's element, rowPitch
     // is the stride between vertices and slicePitch the bytes of the whole set. False (out
-    // cleared) when the format has no such element or the set is locked already.
+    // cleared) when the format has no such element or this thread holds a lock of the set
+    // already; a lock another thread holds is waited for.
     bool Lock(int32_t elementKind, int32_t index, Texture::LockResult& out);
     // Locks whole vertices: data at the first vertex, rowPitch the stride.
     bool LockAll(Texture::LockResult& out);

@@ -41,7 +41,6 @@ struct ModuleConfig
     std::unique_ptr<TextureConfig> config;
     std::unique_ptr<configChangeCB> callback;
     int callbackId = -1;
-    std::string dataRoot;
 };
 
 ModuleConfig g_module;
@@ -185,7 +184,6 @@ void CreateTextureConfig(const char* dataRoot)
     callback->OnSettingChanged(Dictionary::Key(), -1, -1);
     g_module.config = std::move(config);
     g_module.callback = std::move(callback);
-    g_module.dataRoot = root;
 }
 
 void DestroyTextureConfig()
@@ -197,17 +195,11 @@ void DestroyTextureConfig()
     g_module.callbackId = -1;
     g_module.callback.reset();
     g_module.config.reset();
-    g_module.dataRoot.clear();
 }
 
 TextureConfig* GetTextureConfig()
 {
     return g_module.config.get();
-}
-
-const std::string& GetTextureDataRoot()
-{
-    return g_module.dataRoot;
 }
 
 void SetMipDropOverride(int32_t value)

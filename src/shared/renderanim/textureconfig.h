@@ -63,8 +63,6 @@ public:
 void CreateTextureConfig(const char* dataRoot);
 void DestroyTextureConfig();
 TextureConfig* GetTextureConfig();
-// The data root the configuration was made for ("" when none exists).
-const std::string& GetTextureDataRoot();
 // The front end sets 0 while it is loaded and -1 when it unloads; nothing without a
 // configuration.
 void SetMipDropOverride(int32_t value);

@@ -199,7 +199,7 @@ std::unique_ptr<pm::Texture> LoadDeviceTexture(const char* path, int32_t flags)
     if (!fs::HasAlias(name))
     {
         name.resize(std::min(name.size(), kMaxPathLength));
-        fs::SetAlias(name, GetTextureDataRoot());
+        fs::SetAlias(name, GetDataRoot());
     }
     static constexpr std::array<const char*, 3> kExtensions = {"dds", "tga", "png"};
     const std::string extension = fs::RetrieveExtension(name);
@@ -284,7 +284,7 @@ bool IsSafeTextureName(std::string_view name)
     if (fs::HasAlias(name))
     {
         const std::string alias = fs::RetrieveAlias(name);
-        const std::string rootAlias = fs::RetrieveAlias(GetTextureDataRoot());
+        const std::string rootAlias = fs::RetrieveAlias(GetDataRoot());
         if (rootAlias.empty() || !fs::EqualsNoCase(alias, rootAlias))
         {
             return false;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -40,10 +41,15 @@ class TextureSetTest : public texturetest::TextureFixture
 {
 protected:
     // Writes an RGBA32 picture as a TGA file under the root.
-    void WriteTGA(const std::string& name, uint32_t side)
+    void WriteTGA(const std::string& name, uint32_t side, uint32_t argb = 0xFF102030)
     {
         m_folder.Write(name, "");
-        ASSERT_TRUE(SaveTGAImage(*SolidImage(side, side, 0xFF102030), m_folder.File(name).c_str()));
+        ASSERT_TRUE(SaveTGAImage(*SolidImage(side, side, argb), m_folder.File(name).c_str()));
+    }
+    static uint32_t FirstPixel(pm::Texture& texture)
+    {
+        std::unique_ptr<Image> image = ra::TextureBuilder::Texture2Image(texture);
+        return image != nullptr ? static_cast<Image_RGBA32&>(*image).GetPixels()[0].Packed() : 0;
     }
     void WritePNG(const std::string& name, uint32_t side)
     {
@@ -262,6 +268,38 @@ TEST_F(TextureSetTest, TypeDescriptorLoadsDefaultsAndReloads)
     EXPECT_STREQ(set->GetName(), "tex/wall");
     EXPECT_EQ(set->GetFileName(), "tex/wall");
     EXPECT_EQ(set->GetTexture()->GetFormat().width, 4);
+}
+
+TEST_F(TextureSetTest, ReloadKeepsTheTextureObject)
+{
+    UseConfig("");
+    ra::TextureSetTypeInfo& type = ra::TextureSetTypeInfo::Instance();
+    WriteTGA("tex/wall.tga", 4, 0xFF0000FF);
+    std::unique_ptr<Inv::NamedResource> loaded(type.LoadResource("tex/wall"));
+    auto* set = dynamic_cast<ra::TextureSet*>(loaded.get());
+    ASSERT_NE(set, nullptr);
+    pm::Texture* texture = set->GetTexture();
+    EXPECT_EQ(FirstPixel(*texture), 0xFF0000FFu);
+
+    WriteTGA("tex/wall.tga", 4, 0xFF00FF00);
+    EXPECT_EQ(type.ReloadResource(set), set);
+    EXPECT_EQ(set->GetTexture(), texture);
+    EXPECT_EQ(FirstPixel(*texture), 0xFF00FF00u);
+
+    // Another size cannot go into the same object: the old texture stays as it was.
+    WriteTGA("tex/wall.tga", 8, 0xFFFF0000);
+    testsupport::TraceCapture trace("RENDER ANIM -- ");
+    EXPECT_EQ(type.ReloadResource(set), set);
+    EXPECT_EQ(set->GetTexture(), texture);
+    EXPECT_EQ(FirstPixel(*texture), 0xFF00FF00u);
+    EXPECT_EQ(trace.Count(), 1u);
+
+    // A set without a file name, or whose file is gone, stays as it is.
+    std::filesystem::remove(m_folder.File("tex/wall.tga"));
+    EXPECT_EQ(type.ReloadResource(set), set);
+    EXPECT_EQ(set->GetTexture(), texture);
+    std::unique_ptr<ra::TextureSet> plain = ra::MakeTextureSet(nullptr);
+    EXPECT_EQ(type.ReloadResource(plain.get()), plain.get());
 }
 
 TEST_F(TextureSetTest, SetsOwnTheirTextures)

@@ -1,7 +1,8 @@
 #pragma once
 
-// What the texture tests share: the null render device, a data root "TexTest:" over a
-// temporary folder, a texture configuration written there, and small image helpers.
+// What the texture tests share: the null render device, the render-animation module started on
+// a data root "TexTest:" over a temporary folder, a texture configuration written there, and
+// small image helpers.
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 
 #include "engine/filesystem/filepath.h"
 #include "shared/renderanim/image.h"
+#include "shared/renderanim/renderanim.h"
 #include "shared/renderanim/textureconfig.h"
 #include "support/renderdevice.h"
 #include "support/tempfolder.h"
@@ -27,15 +29,16 @@ protected:
         std::string reason;
         ASSERT_TRUE(testsupport::StartTestDevice(false, 64, 64, reason)) << reason;
         ASSERT_TRUE(fs::FilePath::AddAlias("TexTest", "test", m_folder.Path(), 0));
+        ASSERT_TRUE(ra::Startup(kRoot));
     }
     void TearDown() override
     {
-        ra::DestroyTextureConfig();
+        ra::Shutdown();
         fs::FilePath::RemoveAlias("TexTest");
         testsupport::StopTestDevice();
     }
 
-    // Writes the configuration file and makes the module's configuration from it.
+    // Writes the configuration file and makes the module's configuration from it anew.
     ra::TextureConfig& UseConfig(const std::string& lua)
     {
         m_folder.Write("config/textureConfig.lua", lua);
