@@ -80,8 +80,6 @@ void AppendOpening(const Vertex& near, const Vertex& far, const Segment& side,
 }
 }  // namespace
 
-RPTexture::~RPTexture() = default;
-
 Data* Instance()
 {
     return g_state.get();
