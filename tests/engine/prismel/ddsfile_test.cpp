@@ -10,6 +10,7 @@
 #include "engine/prismel/device.h"
 #include "engine/prismel/texelcodec.h"
 #include "support/contentcapture.h"
+#include "support/renderdevice.h"
 #include "support/tempfolder.h"
 
 namespace

@@ -10,6 +10,7 @@
 
 #include "engine/prismel/device.h"
 #include "engine/util/tgaio.h"
+#include "support/renderdevice.h"
 #include "support/tempfolder.h"
 
 namespace
@@ -206,6 +207,6 @@ TEST(PNGFileTest, PicturesLoadAsColourTexturesWithTheirChain)
         EXPECT_EQ(dropped->GetLayout().mipLevels, 2);
         EXPECT_EQ(dropped->GetLevelBytes(0, 0), half) << path;
     }
-    pm::Device::Shutdown();
+    testsupport::StopTestDevice();
 }
 }  // namespace

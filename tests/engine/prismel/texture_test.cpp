@@ -1,5 +1,7 @@
 #include "engine/prismel/texture.h"
 
+#define GL_GLEXT_PROTOTYPES 1
+#include <GL/glcorearb.h>
 #include <gtest/gtest.h>
 
 #include <array>
@@ -9,9 +11,9 @@
 #include <vector>
 
 #include "engine/prismel/texelcodec.h"
-#include "glcontext.h"
 #include "shared/renderanim/image.h"
 #include "shared/renderanim/imageconvert.h"
+#include "support/renderdevice.h"
 
 namespace
 {
@@ -28,20 +30,19 @@ std::string BackEndName(const ::testing::TestParamInfo<BackEnd>& info)
     return info.param == BackEnd::kGL ? "GL" : "Null";
 }
 
-// Makes the GL test context current for the GL back end (skipping without EGL), or leaves no
-// context current for the null one.
-#define USE_BACK_END(backEnd)                                                      \
-    do                                                                             \
-    {                                                                              \
-        if ((backEnd) == BackEnd::kGL)                                             \
-        {                                                                          \
-            AFL2_REQUIRE_TEST_GL_CONTEXT();                                        \
-        }                                                                          \
-        else if (eglGetCurrentContext() != EGL_NO_CONTEXT)                         \
-        {                                                                          \
-            eglMakeCurrent(eglGetCurrentDisplay(), EGL_NO_SURFACE, EGL_NO_SURFACE, \
-                           EGL_NO_CONTEXT);                                        \
-        }                                                                          \
+// Starts the device on the back end of the test (the GL one skips without EGL).
+#define USE_BACK_END(backEnd)                                                                   \
+    do                                                                                          \
+    {                                                                                           \
+        if ((backEnd) == BackEnd::kGL)                                                          \
+        {                                                                                       \
+            AFL2_REQUIRE_GL(16, 16);                                                            \
+        }                                                                                       \
+        else                                                                                    \
+        {                                                                                       \
+            std::string afl2Reason;                                                             \
+            ASSERT_TRUE(testsupport::StartTestDevice(false, 16, 16, afl2Reason)) << afl2Reason; \
+        }                                                                                       \
     } while (false)
 
 Texture::Format MakeFormat(Texture::TexelType type, int32_t width, int32_t height,
@@ -469,6 +470,8 @@ TEST(TextureRegionTest, LockPointsAtTheRegionWithTheLevelsPitches)
 
 class TextureBackEndTest : public ::testing::TestWithParam<BackEnd>
 {
+protected:
+    void TearDown() override { testsupport::StopTestDevice(); }
 };
 
 INSTANTIATE_TEST_SUITE_P(BackEnds, TextureBackEndTest,
@@ -537,7 +540,7 @@ TEST_P(TextureBackEndTest, LockRoundTripsEveryTexelTypeOnEveryLevel)
 
 TEST(TextureGLTest, S3TCSamplesAsTheImageDecoderDecodes)
 {
-    AFL2_REQUIRE_TEST_GL_CONTEXT();
+    AFL2_REQUIRE_GL(16, 16);
     for (Texture::TexelType type : {Texture::kTexelDXT1, Texture::kTexelDXT3, Texture::kTexelDXT5})
     {
         for (uint32_t seed : {1u, 2u, 3u})
@@ -564,6 +567,7 @@ TEST(TextureGLTest, S3TCSamplesAsTheImageDecoderDecodes)
             }
         }
     }
+    testsupport::StopTestDevice();
 }
 
 TEST_P(TextureBackEndTest, RegionCopiesMoveTexelsAndBlocks)
