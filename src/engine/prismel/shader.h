@@ -7,9 +7,9 @@
 // gives. Texture variables are samplers bound by name, in declaration order.
 //
 // The shader database holds every shader of the manifest and the variable list of every
-// script. It is loaded once (the device's first shader request) and then only read: any thread
-// may read it. SimpleShader is a shader with its own per-instance values, for drawing screen
-// quads and text.
+// script. It is loaded at the device's first shader request (again only for a device of another
+// shader folder) and then only read: any thread may read it. SimpleShader is a shader with its
+// own per-instance values, for drawing screen quads and text.
 
 #include <atomic>
 #include <cstdint>

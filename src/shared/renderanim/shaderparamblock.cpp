@@ -1,6 +1,7 @@
 #include "shared/renderanim/shaderparamblock.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "engine/platform/atomic.h"
 #include "shared/renderanim/viewdrawlist.h"
@@ -9,6 +10,8 @@ namespace
 {
 // The registry of the module (main thread: made and destroyed by the module's start and stop).
 std::unique_ptr<ShaderParamRegistry> g_registry;
+// The order of the list set (a total order over any pointers; it never reaches what is drawn).
+constexpr std::less<const ViewDrawList*> kAddressOrder;
 }  // namespace
 
 ShaderParamBlock::~ShaderParamBlock()
@@ -46,14 +49,18 @@ uint32_t ShaderParamRegistry::NextIdentifier()
 std::unique_ptr<ViewDrawList> ShaderParamRegistry::CreateViewDrawList()
 {
     auto list = std::make_unique<ViewDrawList>();
-    const auto at = std::lower_bound(m_drawLists.begin(), m_drawLists.end(), list.get());
-    m_drawLists.insert(at, list.get());
+    const auto at =
+        std::lower_bound(m_drawLists.begin(), m_drawLists.end(), list.get(), kAddressOrder);
+    if (at == m_drawLists.end() || *at != list.get())
+    {
+        m_drawLists.insert(at, list.get());
+    }
     return list;
 }
 
 size_t ShaderParamRegistry::RemoveViewDrawList(const ViewDrawList* list)
 {
-    const auto at = std::lower_bound(m_drawLists.begin(), m_drawLists.end(), list);
+    const auto at = std::lower_bound(m_drawLists.begin(), m_drawLists.end(), list, kAddressOrder);
     if (at == m_drawLists.end() || *at != list)
     {
         return 0;
@@ -64,7 +71,7 @@ size_t ShaderParamRegistry::RemoveViewDrawList(const ViewDrawList* list)
 
 bool ShaderParamRegistry::IsRegistered(const ViewDrawList* list) const
 {
-    return std::binary_search(m_drawLists.begin(), m_drawLists.end(), list);
+    return std::binary_search(m_drawLists.begin(), m_drawLists.end(), list, kAddressOrder);
 }
 
 std::unique_ptr<ShaderParamBlock> NewShaderParamBlock(ShaderParamRegistry& registry,

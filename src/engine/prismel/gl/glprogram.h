@@ -39,9 +39,12 @@ constexpr uint32_t kInstanceBinding = 2;
 constexpr uint32_t kTransformBlockSize = 128;  // two mat4
 
 // Makes the technique current: its program (compiled at first use), draw state, blocks and
-// textures. A null buffer, or one laid out for another layout, leaves that block's values
-// zero. False (traced once per technique) when the shader has no such technique, a program
-// file is missing or the program does not compile or link; then nothing is bound.
+// textures. Each block takes the values of the shader's variables of its mode that the buffer
+// has (same name, type and at least as many elements; see Buffer::WriteStd140), zero for the
+// others and for a null buffer; a texture variable the buffers leave empty reads white. False
+// (traced once per technique) when the shader has no such technique, a program file is
+// missing, or the program does not compile, link or match the declared variables; then
+// nothing is bound.
 bool BindTechnique(const Shader& shader, Dictionary::Key technique,
                    const RunTimeStruct::Buffer* material, const RunTimeStruct::Buffer* instance);
 
