@@ -183,6 +183,20 @@ void MakeRawObjects(Scene& scene)
     glVertexArrayVertexBuffer(a, 0, scene.buffer, 0, sizeof(Vertex));
 }
 
+void BeginFrame();
+void EndFrame();
+
+// One frame through the proxy first, so that no benchmark pays for compiling the program or
+// for the texture's first upload.
+void WarmUp(Scene& scene)
+{
+    BeginFrame();
+    RenderProxy::Init();
+    RenderProxy::DrawTriangles(&scene.texture, RenderProxy::Instance(), scene.quads.data(), 6);
+    RenderProxy::Shutdown();
+    EndFrame();
+}
+
 Scene* GLScene(benchmark::State& state)
 {
     Scene& scene = TheScene();
@@ -212,6 +226,7 @@ Scene* GLScene(benchmark::State& state)
                 if (scene.ready)
                 {
                     MakeRawObjects(scene);
+                    WarmUp(scene);
                 }
             }
         }

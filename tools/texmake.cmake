@@ -15,9 +15,9 @@ afl2_library(tools_texmake
 target_include_directories(tools_texmake PUBLIC ${CMAKE_CURRENT_LIST_DIR}/texmake)
 afl2_executable(texmake SOURCES ${CMAKE_CURRENT_LIST_DIR}/texmake/texmake.cpp DEPS tools_texmake)
 
-# The textures are made into the build tree, in the folder the program, the tests and the
-# tools mount under "DATA" beside data/GameAssets/Data. One stamp per description.
-set(AFL2_GENERATED_DATA "${CMAKE_BINARY_DIR}/data/GameAssets/Data")
+# The textures are made into the build tree, in the folder AFL2_GENERATED_DATA
+# (cmake/Textures.cmake) that the program, the tests and the tools mount under "DATA" beside
+# data/GameAssets/Data. One stamp per description.
 file(GLOB AFL2_TEXTURE_DESCRIPTIONS CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/data/texmake/*.lua")
 set(AFL2_TEXTURE_STAMPS)
 foreach(description IN LISTS AFL2_TEXTURE_DESCRIPTIONS)
@@ -31,11 +31,3 @@ foreach(description IN LISTS AFL2_TEXTURE_DESCRIPTIONS)
   list(APPEND AFL2_TEXTURE_STAMPS "${stamp}")
 endforeach()
 add_custom_target(afl2_textures ALL DEPENDS ${AFL2_TEXTURE_STAMPS})
-
-# A test, tool or benchmark that reads the generated textures: built after them, and told
-# their folder as AFL2_GENERATED_DATA (to mount under "DATA").
-function(afl2_use_textures target)
-  add_dependencies(${target} afl2_textures)
-  target_compile_definitions(${target}
-    PRIVATE AFL2_GENERATED_DATA="${CMAKE_BINARY_DIR}/data/GameAssets/Data")
-endfunction()
