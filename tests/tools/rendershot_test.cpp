@@ -73,37 +73,51 @@ uint32_t Stamped(uint32_t colour)
     return Modulate(colour, 0xFFFEFEFEu);
 }
 
+// The tool runs once for all the checks below.
 class RendershotPictureTest : public testing::Test
 {
 protected:
+    static void SetUpTestSuite()
+    {
+        s_folder = new testsupport::TempFolder();
+        s_printed = new std::string(RunRendershot(s_folder->File("render_ui.png")));
+        const std::string bytes = testsupport::ReadFile(s_folder->File("render_ui.png"));
+        s_picture = new std::optional<pm::PNGImage>(
+            pm::ReadPNG(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_picture;
+        delete s_printed;
+        delete s_folder;
+    }
     void SetUp() override
     {
-        m_printed = RunRendershot(m_folder.File("render_ui.png"));
-        if (m_printed.find("render: skipped") != std::string::npos)
+        const std::string& printed = *s_printed;
+        if (printed.find("render: skipped") != std::string::npos)
         {
-            GTEST_SKIP() << m_printed;
+            GTEST_SKIP() << printed;
         }
-        ASSERT_NE(m_printed.find("render: SCREEN:render_ui.png 1280 x 720 on "), std::string::npos)
-            << m_printed;
-        ASSERT_NE(m_printed.find(", 4 textures, 12 quads, 1 ribbon, 1 pack page\n"),
+        ASSERT_NE(printed.find("render: SCREEN:render_ui.png 1280 x 720 on "), std::string::npos)
+            << printed;
+        ASSERT_NE(printed.find(", 4 textures, 12 quads, 1 ribbon, 1 pack page\n"),
                   std::string::npos)
-            << m_printed;
-        const std::string bytes = testsupport::ReadFile(m_folder.File("render_ui.png"));
-        m_picture = pm::ReadPNG(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
-        ASSERT_TRUE(m_picture.has_value());
-        ASSERT_EQ(m_picture->width, rendershot::kWidth);
-        ASSERT_EQ(m_picture->height, rendershot::kHeight);
+            << printed;
+        ASSERT_TRUE(s_picture->has_value());
+        ASSERT_EQ((*s_picture)->width, rendershot::kWidth);
+        ASSERT_EQ((*s_picture)->height, rendershot::kHeight);
     }
-    uint32_t At(double x, double y) const
+    static uint32_t At(double x, double y)
     {
+        const pm::PNGImage& picture = **s_picture;
         const auto column = static_cast<int32_t>(x);
         const auto row = static_cast<int32_t>(y);
-        return m_picture->pixels[static_cast<size_t>(row) * m_picture->width + column];
+        return picture.pixels[static_cast<size_t>(row) * picture.width + column];
     }
 
-    testsupport::TempFolder m_folder;
-    std::string m_printed;
-    std::optional<pm::PNGImage> m_picture;
+    static inline testsupport::TempFolder* s_folder = nullptr;
+    static inline std::string* s_printed = nullptr;
+    static inline std::optional<pm::PNGImage>* s_picture = nullptr;
 };
 
 TEST_F(RendershotPictureTest, QuadsShowTheirTexturesModulated)
@@ -128,18 +142,20 @@ TEST_F(RendershotPictureTest, QuadsShowTheirTexturesModulated)
 TEST_F(RendershotPictureTest, RibbonCoversItsBand)
 {
     const auto& points = rendershot::kRibbonPoints;
-    const double half = rendershot::kRibbonWidth / 2.0;
+    const double half = static_cast<double>(rendershot::kRibbonWidth) / 2.0;
     for (size_t s = 0; s + 1 < points.size(); ++s)
     {
-        const double dx = points[s + 1][0] - points[s][0];
-        const double dz = points[s + 1][1] - points[s][1];
+        const double x0 = points[s][0];
+        const double z0 = points[s][1];
+        const double dx = static_cast<double>(points[s + 1][0]) - x0;
+        const double dz = static_cast<double>(points[s + 1][1]) - z0;
         const double length = std::sqrt(dx * dx + dz * dz);
         const double nx = -dz / length;
         const double nz = dx / length;
         for (double t : {0.3, 0.5, 0.7})
         {
-            const double cx = points[s][0] + t * dx;
-            const double cz = points[s][1] + t * dz;
+            const double cx = x0 + t * dx;
+            const double cz = z0 + t * dz;
             for (double side : {-1.0, 1.0})
             {
                 const double inside = side * (half - 5.0);
@@ -170,7 +186,7 @@ TEST_F(RendershotPictureTest, StampTopRight)
 // places are four different quarters of the page.
 TEST_F(RendershotPictureTest, PageFragmentsInPlace)
 {
-    std::istringstream lines(m_printed);
+    std::istringstream lines(*s_printed);
     std::string line;
     std::vector<std::array<double, 4>> places(4);
     int found = 0;
@@ -188,7 +204,7 @@ TEST_F(RendershotPictureTest, PageFragmentsInPlace)
             ++found;
         }
     }
-    ASSERT_EQ(found, 4) << m_printed;
+    ASSERT_EQ(found, 4) << *s_printed;
     const Rect page = rendershot::kPageRect;
     std::array<bool, 4> quarters{};
     for (size_t i = 0; i < places.size(); ++i)

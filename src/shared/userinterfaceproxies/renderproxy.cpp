@@ -32,7 +32,7 @@ void DrawNow(const pm::Texture* texture, const Vertex* first, size_t count)
                           static_cast<int32_t>(count));
 }
 
-// One segment's frame in the ground plane: the half-width side offsets of its two ends.
+// A segment's side vector in the ground plane, scaled to half the ribbon's width.
 struct Segment
 {
     float sideX = 0.0f;
@@ -79,8 +79,6 @@ void AppendOpening(const Vertex& near, const Vertex& far, const Segment& side,
     out.insert(out.end(), {minusNear, plusNear, minusFar, minusFar, plusNear, plusFar});
 }
 }  // namespace
-
-RPTexture::~RPTexture() = default;
 
 Data* Instance()
 {

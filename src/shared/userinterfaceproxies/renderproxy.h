@@ -17,8 +17,8 @@
 
 #include "engine/prismel/devicetypes.h"
 #include "engine/prismel/texture.h"
-#include "engine/util/resource/namedresource.h"
 #include "engine/util/resource/refbase.h"
+#include "shared/userinterfaceproxies/rptexture.h"
 
 namespace RenderProxy
 {
@@ -39,21 +39,6 @@ struct Data
     std::vector<Vertex> vertices;
     int32_t batchKind = kBatchImmediate;
     const pm::Texture* batchTexture = nullptr;  // not owned; null draws untextured
-};
-
-// A UI texture held by the resource warehouse under its full name; owns its device texture,
-// which is null when loading failed.
-class RPTexture : public Inv::NamedResource
-{
-public:
-    RPTexture() = default;
-    ~RPTexture() override;
-
-    pm::Texture* GetTexture() const { return m_texture.get(); }
-    void SetTexture(std::unique_ptr<pm::Texture> texture) { m_texture = std::move(texture); }
-
-private:
-    std::unique_ptr<pm::Texture> m_texture;
 };
 
 // The process-wide state; null outside Init .. Shutdown.

@@ -158,6 +158,24 @@ TEST_F(ScreenshotManagerTest, OverlayLandsTopRight)
     EXPECT_EQ(PixelAt(image, 4, 1), 0xFF001004u);  // below it
 }
 
+// An empty folder numbers from 0; the folder is searched once, later numbers count on.
+TEST_F(ScreenshotManagerTest, NumbersFromAnEmptyFolder)
+{
+    EXPECT_EQ(GetNextScreenshotName(), "screen:vantor00000.jpg");
+    m_screens.Write("vantor00007.jpg", "x");
+    EXPECT_EQ(GetNextScreenshotName(), "screen:vantor00001.jpg");
+}
+
+// A ".tga" name (the movie capture's frames) writes a 32-bit picture.
+TEST_F(ScreenshotManagerTest, TgaFramesHold32Bits)
+{
+    HookFrames(4, 4);
+    ASSERT_TRUE(TakeScreenshot("SCREEN:moviecap_01_00002.tga", false, false));
+    const std::string bytes = testsupport::ReadFile(m_screens.File("moviecap_01_00002.tga"));
+    ASSERT_GT(bytes.size(), 18u);
+    EXPECT_EQ(static_cast<uint8_t>(bytes[16]), 32u);
+}
+
 // Halving writes half the size; a failed grab or write is false and writes nothing.
 TEST_F(ScreenshotManagerTest, HalvesAndFails)
 {

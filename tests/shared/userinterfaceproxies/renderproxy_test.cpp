@@ -2,14 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/filesystem/filepath.h"
 #include "engine/prismel/device.h"
 #include "engine/util/resource/warehouse.h"
+#include "shared/renderanim/imagefile.h"
+#include "shared/renderanim/renderanim.h"
 #include "shared/userinterfaceproxies/textureinvtypeinfo.h"
+#include "support/contentcapture.h"
 #include "support/renderdevice.h"
+#include "support/tempfolder.h"
 #include "support/tracecapture.h"
 
 namespace
@@ -289,6 +295,71 @@ TEST(RenderProxyStateTest, InitAndShutdown)
     EXPECT_EQ(RenderProxy::Instance(), state);
     RenderProxy::Shutdown();
     EXPECT_EQ(RenderProxy::Instance(), nullptr);
+}
+
+// UI textures by name under the data root "Data:" (a folder of this test mounted there).
+class RenderProxyTextureTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        std::string reason;
+        ASSERT_TRUE(testsupport::StartTestDevice(false, 64, 64, reason)) << reason;
+        ASSERT_TRUE(fs::FilePath::AddAlias("DATA", "renderproxy-test", m_data.Path(), 100));
+        ASSERT_TRUE(ra::Startup("Data:"));
+        Image_RGBA32 picture;
+        picture.Allocate(4, 2, true);
+        std::filesystem::create_directories(m_data.File("art/ui"));
+        ASSERT_TRUE(SaveTGAImage(picture, m_data.File("art/ui/rp_probe.tga").c_str()));
+    }
+    void TearDown() override
+    {
+        Inv::Warehouse::Instance().Flush(RenderProxy::GetTextureTypeInfo());
+        ra::Shutdown();
+        fs::FilePath::RemoveAlias("DATA", "renderproxy-test");
+        testsupport::StopTestDevice();
+    }
+    static int32_t WidthOf(const Inv::RefBase& reference)
+    {
+        const pm::Texture* texture = RenderProxy::TextureOf(&reference);
+        return texture != nullptr ? texture->GetFormat().width : -1;
+    }
+
+    testsupport::TempFolder m_data;
+};
+
+TEST_F(RenderProxyTextureTest, LoadsByNameUnderTheDataRoot)
+{
+    struct Case
+    {
+        const char* name;
+        bool valid;
+        int32_t width;  // -1: no device texture
+        size_t contentMessages;
+    };
+    const Case cases[] = {
+        {"", false, -1, 0},
+        {"art/ui/rp_probe.tga", true, 4, 0},
+        {"Data:art/ui/rp_probe.tga", true, 4, 0},  // the data root named already
+        {"art/ui/rp_probe", true, 4, 1},           // ".dds" tried (and missed) before ".tga"
+        {"art/ui/rp_absent.tga", true, -1, 1},     // a resource without texture
+        {"../art/ui/rp_probe.tga", true, -1, 1},   // refused: it climbs out of the root
+        {"SCREEN:rp_probe.tga", true, -1, 1},      // refused: another alias
+    };
+    for (const Case& c : cases)
+    {
+        testsupport::ContentCapture content;
+        const Inv::RefBase reference = MakeResourceRef(c.name);
+        EXPECT_EQ(reference.IsValid(), c.valid) << c.name;
+        EXPECT_EQ(WidthOf(reference), c.width) << c.name;
+        EXPECT_EQ(content.Count(), c.contentMessages) << c.name;
+    }
+    // a second request shares the resource; the full name carries the data root
+    const Inv::RefBase first = MakeResourceRef("art/ui/rp_probe.tga");
+    const Inv::RefBase again = MakeResourceRef("art/ui/rp_probe.tga");
+    EXPECT_TRUE(first == again);
+    ASSERT_NE(first.GetResourceData(), nullptr);
+    EXPECT_STREQ(first.GetResourceData()->GetName(), "Data:art/ui/rp_probe.tga");
 }
 
 // The kind's fixed answers, and reloading keeps the resource as it is.

@@ -185,7 +185,10 @@ TEST_F(ScreenshotTest, NumberedScreenshots)
     EXPECT_EQ(GetNextScreenshotName(), "screen:vantor00013.jpg");
     ASSERT_TRUE(TakeScreenshot(m_folder.File("plain.tga"), false, false));
     EXPECT_EQ(ReadBytes(m_folder.File("plain.tga")), EncodeTGA(Pattern(1)));
-    EXPECT_FALSE(TakeScreenshot(m_folder.File("plain.png"), false, false));
+    // PNG is written too; an extension of no format we write is refused
+    EXPECT_TRUE(TakeScreenshot(m_folder.File("plain.png"), false, false));
+    EXPECT_FALSE(TakeScreenshot(m_folder.File("plain.bmp"), false, false));
+    EXPECT_FALSE(std::filesystem::exists(m_folder.File("plain.bmp")));
 }
 
 TEST(ScreenRectangleTest, CornersAndTheEmptyRectangle)

@@ -1,0 +1,6 @@
+#include "shared/userinterfaceproxies/rptexture.h"
+
+namespace RenderProxy
+{
+RPTexture::~RPTexture() = default;
+}  // namespace RenderProxy
