@@ -267,6 +267,9 @@ bool CheckShader(const ShaderManifest::Entry& entry, const std::string& path, Fa
         }
     }
     names.clear();
+    // Sized as the database will lay them out; the names go to a dictionary of this check
+    // only, so that a refused file leaves nothing in the process-wide one.
+    Dictionary scratch;
     RunTimeStruct::Layout blocks[2];
     for (size_t i = 0; i < entry.variables.size(); ++i)
     {
@@ -278,7 +281,7 @@ bool CheckShader(const ShaderManifest::Entry& entry, const std::string& path, Fa
             return false;
         }
         RunTimeStruct::Layout& block = blocks[variable.mode];
-        if (!block.AddMember(Dictionary::Instance().GetKey(variable.name),
+        if (!block.AddMember(scratch.GetKey(variable.name),
                              ShaderDatabase::TypeInfoOfCode(variable.typeCode),
                              static_cast<uint32_t>(variable.count)) ||
             block.GetStd140Size() > kMaxBlockBytes)

@@ -16,7 +16,9 @@ struct ViewDrawList
     void* viewData = nullptr;  // the owning view's (set by the view)
 };
 
-// Sorts the items by their keys (four unsigned words, the first most significant; equal keys
-// keep the order they were added in), hands each to the running device's SubmitDrawItem in
-// that order (none without a device), and empties the list, keeping its storage.
+// Sorts the items by their keys: four unsigned words, the first most significant; items of
+// equal keys keep the order they were added in.
+void SortViewDrawList(ViewDrawList& list);
+// Sorts the items, hands each to the running device's SubmitDrawItem in that order (none
+// without a device), and empties the list, keeping its storage.
 void SubmitViewDrawList(ViewDrawList& list);

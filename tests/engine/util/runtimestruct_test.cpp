@@ -241,6 +241,37 @@ TEST(RunTimeStructBufferTest, WritesTheStd140FormOfEveryType)
     EXPECT_TRUE(block.empty());
 }
 
+TEST(RunTimeStructBufferTest, WritesTheBlockOfAnotherLayoutFromTheMembersItHas)
+{
+    // The block's layout: a float this buffer has, a vec3 it has with another type, and a
+    // vec4 array it has with more elements than the block asks for.
+    Layout block;
+    block.AddMember(Key("rtb_scale"), GetTypeInfo_float(), 1);
+    block.AddMember(Key("rtb_offset"), GetTypeInfo_Math_Vector3f(), 1);
+    block.AddMember(Key("rtb_tints"), GetTypeInfo_Math_Vector4f(), 2);
+    Layout own;
+    own.AddMember(Key("rtb_tints"), GetTypeInfo_Math_Vector4f(), 3);
+    own.AddMember(Key("rtb_offset"), GetTypeInfo_Math_Vector4f(), 1);
+    own.AddMember(Key("rtb_scale"), GetTypeInfo_float(), 1);
+    Buffer buffer;
+    buffer.Setup(own);
+    const float tints[12] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+    std::memcpy(buffer.GetVoidPtr(Ref(own, 0)), tints, sizeof(tints));
+    const float offset[4] = {20, 21, 22, 23};
+    std::memcpy(buffer.GetVoidPtr(Ref(own, 1)), offset, sizeof(offset));
+    const float scale = 0.5f;
+    std::memcpy(buffer.GetVoidPtr(Ref(own, 2)), &scale, sizeof(scale));
+
+    std::vector<uint8_t> out;
+    buffer.WriteStd140(block, out);
+    ASSERT_EQ(out.size(), block.GetStd140Size());
+    std::vector<float> words(out.size() / 4);
+    std::memcpy(words.data(), out.data(), out.size());
+    const std::vector<float> expected = {0.5f, 0, 0, 0, 0, 0, 0, 0,  // scale, offset zero
+                                         1,    2, 3, 4, 5, 6, 7, 8};
+    EXPECT_EQ(words, expected);
+}
+
 TEST(RunTimeStructCopierTest, CopiesMembersPresentInBothLayouts)
 {
     Layout from;

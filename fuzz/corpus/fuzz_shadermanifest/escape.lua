@@ -1,0 +1,1 @@
+shaders = { { name = "s", techniques = { { name = "t", vertex = "../a", fragment = "b" } } } }

@@ -1,0 +1,39 @@
+-- The shaders of the renderer: each names its script, its techniques (program files in this
+-- folder and the draw state) and its variables. Format: docs/formats/shaders.md.
+shaders = {
+    {
+        -- Untextured geometry: position and vertex colour.
+        name = "rendersimple_notex",
+        techniques = {
+            { name = "default", vertex = "colour.vert", fragment = "colour.frag" },
+        },
+    },
+    {
+        -- Textured geometry: the texture "tex0" modulated by the vertex colour.
+        name = "rendersimple",
+        techniques = {
+            { name = "default", vertex = "textured.vert", fragment = "textured.frag" },
+            {
+                name = "nodepth_nocull", vertex = "textured.vert", fragment = "textured.frag",
+                depth_test = false, depth_write = false, cull = "none",
+            },
+        },
+        variables = {
+            { name = "tex0", type = 9, mode = 1 },
+        },
+    },
+    {
+        -- Screen-space drawing (the device's immediate draws): textured, alpha blended, neither
+        -- depth nor culling.
+        name = "ui",
+        techniques = {
+            {
+                name = "default", vertex = "textured.vert", fragment = "textured.frag",
+                depth_test = false, depth_write = false, cull = "none", blend = "alpha",
+            },
+        },
+        variables = {
+            { name = "tex0", type = 9, mode = 1 },
+        },
+    },
+}

@@ -1,0 +1,1 @@
+afl2_fuzz(fuzz_shadermanifest SOURCES fuzz_shadermanifest.cpp DEPS engine_prismel)
