@@ -97,6 +97,10 @@ protected:
             std::filesystem::copy(std::filesystem::path(source) / "data/GameAssets/Data/Simulation",
                                   "GameAssets/Data/Simulation",
                                   std::filesystem::copy_options::recursive);
+            // The renderer's shaders: the render-animation module needs one at start-up.
+            std::filesystem::copy(std::filesystem::path(source) / "data/GameAssets/Data/Shaders",
+                                  "GameAssets/Data/Shaders",
+                                  std::filesystem::copy_options::recursive);
         }
         if (withStringTable)
         {
