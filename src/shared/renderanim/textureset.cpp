@@ -6,6 +6,7 @@
 
 #include "engine/debug/content.h"
 #include "engine/debug/trace.h"
+#include "engine/filesystem/filepath.h"
 #include "engine/filesystem/pathutil.h"
 #include "engine/prismel/device.h"
 #include "shared/renderanim/imagefile.h"
@@ -203,6 +204,7 @@ std::unique_ptr<pm::Texture> LoadDeviceTexture(const char* path, int32_t flags)
     }
     static constexpr std::array<const char*, 3> kExtensions = {"dds", "tga", "png"};
     const std::string extension = fs::RetrieveExtension(name);
+    bool found = false;
     for (const char* candidateExtension : kExtensions)
     {
         std::string candidate;
@@ -214,15 +216,22 @@ std::unique_ptr<pm::Texture> LoadDeviceTexture(const char* path, int32_t flags)
         {
             candidate = name;
         }
-        if (candidate.empty())
+        if (candidate.empty() || !fs::FilePath::OpenStream(candidate, fs::ByteStream::ModeRead))
         {
             continue;
         }
+        // The device reports a file that is there but cannot be read.
+        found = true;
         if (std::unique_ptr<pm::Texture> texture =
                 device->LoadTexture(candidate.c_str(), drop, flags))
         {
             return texture;
         }
+    }
+    if (!found)
+    {
+        dbContent::LogMessage(dbContent::MT_Note, kContentTextures, name.c_str(),
+                              "Content Missing!");
     }
     return nullptr;
 }

@@ -341,8 +341,8 @@ TEST_F(RenderProxyTextureTest, LoadsByNameUnderTheDataRoot)
         {"", false, -1, 0},
         {"art/ui/rp_probe.tga", true, 4, 0},
         {"Data:art/ui/rp_probe.tga", true, 4, 0},  // the data root named already
-        {"art/ui/rp_probe", true, 4, 1},           // ".dds" tried (and missed) before ".tga"
-        {"art/ui/rp_absent.tga", true, -1, 1},     // a resource without texture
+        {"art/ui/rp_probe", true, 4, 0},           // ".dds" tried (and missed) before ".tga"
+        {"art/ui/rp_absent.tga", true, -1, 1},     // a resource without texture, reported once
         {"../art/ui/rp_probe.tga", true, -1, 1},   // refused: it climbs out of the root
         {"SCREEN:rp_probe.tga", true, -1, 1},      // refused: another alias
     };
