@@ -203,6 +203,7 @@ std::unique_ptr<Texture> Device::CreateTexture(const Texture::Format& format, st
     {
         return nullptr;
     }
+    m_texturesCreated.fetch_add(1);
     return std::make_unique<Texture>(format, name, usage);
 }
 

@@ -776,6 +776,7 @@ TEST_P(TextureBackEndTest, TheDeviceMakesOnlyFormatsWithinItsLimits)
         }
     }
     const Texture::Format small = MakeFormat(1, 4, 4);
+    const int32_t madeBefore = device.GetCallCounts().texturesCreated;
     for (int32_t usage : {-1, 2, 4})
     {
         EXPECT_FALSE(device.IsFormatSupported(small, usage)) << usage;
@@ -788,6 +789,8 @@ TEST_P(TextureBackEndTest, TheDeviceMakesOnlyFormatsWithinItsLimits)
         EXPECT_EQ(texture->GetUsage(), usage);
         EXPECT_EQ(texture->GetName(), "named");
     }
+    // Only the textures made are counted.
+    EXPECT_EQ(device.GetCallCounts().texturesCreated, madeBefore + 3);
 }
 
 TEST(TextureGLTest, TexturesMadeOrDroppedOnOtherThreadsMeetGLOnTheContextsThread)
