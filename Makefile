@@ -28,11 +28,16 @@ test: configure-test
 	  ctest --output-on-failure -j $(JOBS) || { $(CURDIR)/scripts/show-failed-tests.sh . ; exit 8; }
 
 # The program's main job on the sample data in data/: a recorded headless match, then its
-# playback with every checksum verified (MATCH_SECONDS of play).
+# playback with every checksum verified (MATCH_SECONDS of play); last, a picture of the UI
+# drawn off-screen through OpenGL (RENDER_OUT, a PNG file to open).
 MATCH_SECONDS ?= 30
+RENDER_OUT ?= $(REL_DIR)/screenshots/render_ui.png
 run: configure-release
-	@cmake --build $(REL_DIR) -j $(JOBS) --target afl2 replaychecksums afl2_textures
+	@cmake --build $(REL_DIR) -j $(JOBS) --target afl2 replaychecksums afl2_textures rendershot
 	@./scripts/run-match.sh $(REL_DIR)/bin/afl2 $(MATCH_SECONDS)
+	@mkdir -p $(dir $(RENDER_OUT)) && rm -f $(RENDER_OUT)
+	@LP_NUM_THREADS=$${LP_NUM_THREADS:-4} $(REL_DIR)/tools/rendershot ui $(RENDER_OUT)
+	@if [ -f $(RENDER_OUT) ]; then echo "render: the picture is $(RENDER_OUT)"; fi
 
 # Rewrites the golden checksum streams (tests/golden/ash_fields_match.txt) of the sample match and
 # of the skirmish between computer players (tests/golden/ash_fields_skirmish.txt)

@@ -41,6 +41,7 @@
 #include "shared/network/core/leaderboardinterface.h"
 #include "shared/network/core/listener.h"
 #include "shared/network/internal/interfaces/accountinterface.h"
+#include "shared/renderanim/textureconfig.h"
 
 namespace
 {
@@ -462,6 +463,8 @@ bool GameApp::StartFrontEnd()
         return false;
     }
     m_data->mode = MODE_FrontEnd;
+    // The front end's pictures are loaded at full detail.
+    ra::SetMipDropOverride(0);
     const int32_t kind = m_data->restartKind;
     const bool known = kind >= 0 && kind < static_cast<int32_t>(std::size(kStartReasons));
     if (!known || !m_data->frontEnd->Start(kStartReasons[static_cast<size_t>(kind)], nullptr))
@@ -489,6 +492,7 @@ void GameApp::ShutFrontEnd()
         UnloadMod();
     }
     m_data->lists.Get(AppInitLists::kFrontEndInit).Unload();
+    ra::SetMipDropOverride(-1);
     m_data->inputCodes.reset();
     m_data->gameObj.reset();
     m_data->frontEnd.reset();

@@ -34,6 +34,7 @@
 #include "shared/renderanim/fontdatabase.h"
 #include "shared/renderanim/moviemanager.h"
 #include "shared/renderanim/renderanim.h"
+#include "shared/userinterfaceproxies/renderproxy.h"
 
 namespace AppInit
 {
@@ -194,6 +195,7 @@ public:
     InitList::LoadResult Load() override
     {
         UIRenderResources::Startup();
+        RenderProxy::Init();
         InputHandlerStack* stack = InputHandlerStack::Instance();
         if (stack != nullptr && m_appHandler)
         {
@@ -221,6 +223,7 @@ public:
             stack->RemoveHandler(kScaleformHandler);
         }
         UIRenderResources::Shutdown();
+        RenderProxy::Shutdown();
         Inv::Inventory::Flush();
         SFMovieManager::Destroy();
         SFLoader::Destroy();
