@@ -14,6 +14,7 @@
 #include "engine/prismel/texture.h"
 #include "engine/util/resource/warehouse.h"
 #include "shared/renderanim/texturepackfragment.h"
+#include "shared/renderanim/textureset.h"
 #include "support/contentcapture.h"
 #include "support/renderdevice.h"
 #include "support/tempfolder.h"
@@ -723,6 +724,30 @@ TEST_F(TexturePackTest, FragmentResourcesAreNotReloadedByTheWarehouse)
     EXPECT_NE(fragment->GetTexture(), nullptr);
     EXPECT_EQ(traces.Count(), 1u);
     EXPECT_EQ(FragmentType().GetTypeId(), 13u);
+}
+
+// Texture sets and pack fragments share their type id; the warehouse keys its tables by the
+// descriptor, so one file name gives each kind its own resource.
+TEST_F(TexturePackTest, SetsAndFragmentsOfOneNameStayApartInTheWarehouse)
+{
+    WriteSource("packs/shared.dds", 8, 8, false, 0xFF123456);
+    Inv::Warehouse& warehouse = Inv::Warehouse::Instance();
+    ra::TextureSetTypeInfo& sets = ra::TextureSetTypeInfo::Instance();
+    ASSERT_EQ(sets.GetTypeId(), FragmentType().GetTypeId());
+    for (int round = 0; round < 2; ++round)
+    {
+        Inv::Resource* fragment = warehouse.GetResource("packs/shared.dds", FragmentType(),
+                                                        Inv::Warehouse::kGetImmediate);
+        Inv::Resource* set =
+            warehouse.GetResource("packs/shared.dds", sets, Inv::Warehouse::kGetImmediate);
+        ASSERT_NE(fragment, nullptr);
+        ASSERT_NE(set, nullptr);
+        EXPECT_NE(fragment, set) << round;
+        EXPECT_NE(dynamic_cast<TexturePack::Fragment*>(fragment->GetData()), nullptr) << round;
+        EXPECT_NE(dynamic_cast<ra::TextureSet*>(set->GetData()), nullptr) << round;
+    }
+    warehouse.Flush(sets);
+    warehouse.Flush(FragmentType());
 }
 
 TEST(TexturePackWithoutDevice, AMissingDefaultIsReportedAndLeftOut)
