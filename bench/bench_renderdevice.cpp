@@ -29,6 +29,7 @@
 #include "engine/prismel/device.h"
 #include "engine/prismel/gl/glheaders.h"
 #include "engine/prismel/gl/glprogram.h"
+#include "engine/prismel/offscreenstart.h"
 #include "engine/prismel/pngfile.h"
 #include "engine/prismel/shader.h"
 #include "engine/util/resource/warehouse.h"
@@ -124,36 +125,7 @@ std::vector<Vertex> MakeQuads()
 bool StartDevice(std::string& reason)
 {
     setenv("LP_NUM_THREADS", "2", 0);
-    pm::DeviceOptionList options{{"render", "gl"}};
-    if (!pm::Device::InspectDevices(options))
-    {
-        reason = "the devices could not be inspected";
-        return false;
-    }
-    const pm::DeviceInfo* gl = nullptr;
-    for (const pm::DeviceInfo& info : pm::Device::GetDeviceList())
-    {
-        gl = gl == nullptr && info.isGL ? &info : gl;
-    }
-    if (gl == nullptr)
-    {
-        reason = "no EGL device: " + pm::Device::GetGLUnavailableReason();
-        return false;
-    }
-    const pm::DeviceInfo info = *gl;
-    pm::ModeSettings mode;
-    mode.width = kWidth;
-    mode.height = kHeight;
-    mode.bitsPerPixel = 32;
-    mode.surfaceFlags = pm::kSurfaceFlagsAll;
-    mode.displayFlags = pm::kDisplayWindowed;
-    if (!pm::Device::Setup(info, "DATA:Shaders", options, 0) ||
-        !pm::Device::Instance()->SetMode(mode))
-    {
-        reason = "the device '" + info.name + "' did not start";
-        return false;
-    }
-    return true;
+    return pm::StartOffscreenDevice(true, kWidth, kHeight, reason);
 }
 
 // The same transform the device gives its draws: world (identity) x view x projection.

@@ -17,6 +17,7 @@
 #include "engine/filesystem/filepath.h"
 #include "engine/prismel/device.h"
 #include "engine/prismel/nullhardware.h"
+#include "engine/prismel/offscreenstart.h"
 
 namespace testsupport
 {
@@ -39,49 +40,8 @@ inline bool StartTestDevice(bool gl, int32_t width, int32_t height, std::string&
 {
     // Two rasteriser threads: several test programs share the machine.
     setenv("LP_NUM_THREADS", "2", 0);
-    pm::Device::Shutdown();
     MountRenderTestData();
-    skipReason.clear();
-    pm::DeviceOptionList options{{"render", gl ? "gl" : "null"}};
-    if (!pm::Device::InspectDevices(options))
-    {
-        skipReason = "the devices could not be inspected";
-        return false;
-    }
-    const pm::DeviceInfo* chosen = nullptr;
-    for (const pm::DeviceInfo& info : pm::Device::GetDeviceList())
-    {
-        if (info.isGL == gl)
-        {
-            chosen = &info;
-            break;
-        }
-    }
-    if (chosen == nullptr)
-    {
-        skipReason = gl ? "no EGL device: " + pm::Device::GetGLUnavailableReason()
-                        : "no null adapter in the hardware table";
-        return false;
-    }
-    const pm::DeviceInfo info = *chosen;
-    if (!pm::Device::Setup(info, "DATA:Shaders", options, 0))
-    {
-        skipReason = "the device '" + info.name + "' did not start";
-        return false;
-    }
-    pm::ModeSettings mode;
-    mode.width = width;
-    mode.height = height;
-    mode.bitsPerPixel = 32;
-    mode.surfaceFlags = pm::kSurfaceFlagsAll;
-    mode.displayFlags = pm::kDisplayWindowed;
-    if (!pm::Device::Instance()->SetMode(mode))
-    {
-        skipReason = "the mode was refused";
-        pm::Device::Shutdown();
-        return false;
-    }
-    return true;
+    return pm::StartOffscreenDevice(gl, width, height, skipReason);
 }
 
 inline void StopTestDevice()

@@ -14,6 +14,7 @@
 
 #include "engine/filesystem/filepath.h"
 #include "engine/prismel/device.h"
+#include "engine/prismel/offscreenstart.h"
 #include "engine/util/resource/warehouse.h"
 #include "rendershot/rendershotscene.h"
 #include "shared/renderanim/renderanim.h"
@@ -85,44 +86,7 @@ pm::View GroundView()
 bool StartGLDevice(std::string& reason)
 {
     setenv("LP_NUM_THREADS", "2", 0);
-    pm::DeviceOptionList options{{"render", "gl"}};
-    if (!pm::Device::InspectDevices(options))
-    {
-        reason = "the devices could not be inspected";
-        return false;
-    }
-    const pm::DeviceInfo* gl = nullptr;
-    for (const pm::DeviceInfo& info : pm::Device::GetDeviceList())
-    {
-        if (info.isGL)
-        {
-            gl = &info;
-            break;
-        }
-    }
-    if (gl == nullptr)
-    {
-        reason = "no EGL device: " + pm::Device::GetGLUnavailableReason();
-        return false;
-    }
-    const pm::DeviceInfo info = *gl;
-    if (!pm::Device::Setup(info, "DATA:Shaders", options, 0))
-    {
-        reason = "the device '" + info.name + "' did not start";
-        return false;
-    }
-    pm::ModeSettings mode;
-    mode.width = rendershot::kWidth;
-    mode.height = rendershot::kHeight;
-    mode.bitsPerPixel = 32;
-    mode.surfaceFlags = pm::kSurfaceFlagsAll;
-    mode.displayFlags = pm::kDisplayWindowed;
-    if (!pm::Device::Instance()->SetMode(mode))
-    {
-        reason = "the mode was refused";
-        return false;
-    }
-    return true;
+    return pm::StartOffscreenDevice(true, rendershot::kWidth, rendershot::kHeight, reason);
 }
 
 struct SceneCounts
