@@ -1,5 +1,6 @@
 #include "engine/prismel/gl/glbackend.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "engine/debug/trace.h"
@@ -15,6 +16,8 @@ namespace pm
 namespace
 {
 constexpr int32_t kMaxAttributes = 16;
+// Vertices of the immediate draws' ring (1.5 MB): a frame of UI fits before it wraps.
+constexpr size_t kImmediateRingVertices = size_t{1} << 16;
 
 GLenum PrimitiveMode(int32_t primitiveCode)
 {
@@ -93,6 +96,11 @@ std::unique_ptr<GLBackend> GLBackend::Start(std::string& renderer, std::string& 
     SetAttributeFormat(array, gl::kAttribTexCoord0, {kElementTexCoord0, kDataFloat2, 0},
                        offsetof(ImmediateVertex, u));
     glCreateBuffers(1, &backend->m_immediateBuffer);
+    backend->m_immediateCapacity = kImmediateRingVertices;
+    glNamedBufferData(backend->m_immediateBuffer,
+                      static_cast<GLsizeiptr>(kImmediateRingVertices * sizeof(ImmediateVertex)),
+                      nullptr, GL_STREAM_DRAW);
+    glVertexArrayVertexBuffer(array, 0, backend->m_immediateBuffer, 0, sizeof(ImmediateVertex));
     glCreateVertexArrays(1, &backend->m_setArray);
     gl::CheckErrors("GL device start");
     return backend;
@@ -222,24 +230,24 @@ bool GLBackend::DrawImmediate(const Shader& shader, Dictionary::Key technique,
         gl::CheckErrors("technique");
         return false;
     }
-    const size_t bytes = static_cast<size_t>(count) * sizeof(ImmediateVertex);
-    if (bytes > m_immediateCapacity)
+    // The vertices go into the ring at the next free place; a fresh store (so that no draw
+    // still reading the old one is waited for) only when they do not fit before its end.
+    const size_t needed = static_cast<size_t>(count);
+    if (needed > m_immediateCapacity || m_immediateNext + needed > m_immediateCapacity)
     {
-        glNamedBufferData(m_immediateBuffer, static_cast<GLsizeiptr>(bytes), vertices,
-                          GL_STREAM_DRAW);
-        m_immediateCapacity = bytes;
+        m_immediateCapacity = std::max(m_immediateCapacity, needed);
+        glNamedBufferData(m_immediateBuffer,
+                          static_cast<GLsizeiptr>(m_immediateCapacity * sizeof(ImmediateVertex)),
+                          nullptr, GL_STREAM_DRAW);
+        m_immediateNext = 0;
     }
-    else
-    {
-        // A fresh store each draw: the one the last draw reads is not waited for.
-        glNamedBufferData(m_immediateBuffer, static_cast<GLsizeiptr>(m_immediateCapacity), nullptr,
-                          GL_STREAM_DRAW);
-        glNamedBufferSubData(m_immediateBuffer, 0, static_cast<GLsizeiptr>(bytes), vertices);
-    }
-    glVertexArrayVertexBuffer(m_immediateArray, 0, m_immediateBuffer, 0, sizeof(ImmediateVertex));
+    glNamedBufferSubData(m_immediateBuffer,
+                         static_cast<GLintptr>(m_immediateNext * sizeof(ImmediateVertex)),
+                         static_cast<GLsizeiptr>(needed * sizeof(ImmediateVertex)), vertices);
+    // Bound from here on: binding it again before the next immediate draw costs nothing.
     glBindVertexArray(m_immediateArray);
-    glDrawArrays(PrimitiveMode(primitiveCode), 0, count);
-    glBindVertexArray(0);
+    glDrawArrays(PrimitiveMode(primitiveCode), static_cast<GLint>(m_immediateNext), count);
+    m_immediateNext += needed;
     return gl::CheckErrors("immediate draw");
 }
 

@@ -77,9 +77,10 @@ private:
     uint32_t m_transformBlock = 0;
     float m_transform[32] = {};  // what the block holds
     bool m_transformKnown = false;
-    uint32_t m_immediateArray = 0;  // vertex array of the immediate vertex
-    uint32_t m_immediateBuffer = 0;
-    size_t m_immediateCapacity = 0;  // bytes
+    uint32_t m_immediateArray = 0;   // vertex array of the immediate vertex
+    uint32_t m_immediateBuffer = 0;  // the ring the immediate vertices are streamed through
+    size_t m_immediateCapacity = 0;  // vertices
+    size_t m_immediateNext = 0;      // first free vertex of the ring
     uint32_t m_setArray = 0;         // vertex array set up per vertex set
 };
 }  // namespace pm
