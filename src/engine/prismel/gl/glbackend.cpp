@@ -151,11 +151,14 @@ bool GLBackend::SetFrameSize(int32_t width, int32_t height)
     m_height = height;
     glBindFramebuffer(GL_FRAMEBUFFER, m_framebuffer);
     glViewport(0, 0, width, height);
+    gl::ForgetBindings();
     return true;
 }
 
 void GLBackend::BeginFrame()
 {
+    // GL work between frames may have bound anything.
+    gl::ForgetBindings();
     gl::DeleteReleasedNames();
     glBindFramebuffer(GL_FRAMEBUFFER, m_framebuffer);
     gl::CheckErrors("frame start");
@@ -164,7 +167,9 @@ void GLBackend::BeginFrame()
 void GLBackend::Clear(uint32_t what, uint32_t colour, float depth, uint32_t stencil)
 {
     GLbitfield mask = 0;
-    // A technique's state may have masked writes; a clear reaches the whole frame.
+    // A technique's state may have masked writes; a clear reaches the whole frame (and leaves
+    // the draw state as the next bind must set it again).
+    gl::ForgetBindings();
     glDisable(GL_SCISSOR_TEST);
     if ((what & kClearColour) != 0)
     {
@@ -204,7 +209,16 @@ void GLBackend::SetTransform(const int32_t viewport[4], const float worldViewPro
                              const float world[16])
 {
     // The viewport's y counts from the top; GL's from the bottom.
-    glViewport(viewport[0], m_height - viewport[1] - viewport[3], viewport[2], viewport[3]);
+    const int32_t glViewportBox[4] = {viewport[0], m_height - viewport[1] - viewport[3],
+                                      viewport[2], viewport[3]};
+    // Set as the draw before left them: viewport and binding are not set again.
+    const uint32_t epoch = gl::GetBindingEpoch();
+    const bool bound = m_transformEpoch == epoch;
+    if (!bound || std::memcmp(glViewportBox, m_viewport, sizeof(m_viewport)) != 0)
+    {
+        glViewport(glViewportBox[0], glViewportBox[1], glViewportBox[2], glViewportBox[3]);
+        std::memcpy(m_viewport, glViewportBox, sizeof(m_viewport));
+    }
     // Rows of the row-vector matrices become GLSL columns: `m * v` transforms v as v * M.
     float block[32];
     std::memcpy(block, worldViewProjection, sizeof(float) * 16);
@@ -216,7 +230,11 @@ void GLBackend::SetTransform(const int32_t viewport[4], const float worldViewPro
         std::memcpy(m_transform, block, sizeof(block));
         m_transformKnown = true;
     }
-    glBindBufferBase(GL_UNIFORM_BUFFER, gl::kTransformBinding, m_transformBlock);
+    if (!bound)
+    {
+        glBindBufferBase(GL_UNIFORM_BUFFER, gl::kTransformBinding, m_transformBlock);
+        m_transformEpoch = epoch;
+    }
     gl::CheckErrors("transform");
 }
 
@@ -233,7 +251,7 @@ bool GLBackend::DrawImmediate(const Shader& shader, Dictionary::Key technique,
     // The vertices go into the ring at the next free place; a fresh store (so that no draw
     // still reading the old one is waited for) only when they do not fit before its end.
     const size_t needed = static_cast<size_t>(count);
-    if (needed > m_immediateCapacity || m_immediateNext + needed > m_immediateCapacity)
+    if (m_immediateNext + needed > m_immediateCapacity)
     {
         m_immediateCapacity = std::max(m_immediateCapacity, needed);
         glNamedBufferData(m_immediateBuffer,
