@@ -219,6 +219,104 @@ TEST_F(GLDeviceTest, TexturedQuadOnItsProjectedPixels)
     EXPECT_EQ(Device().GetCallCounts().refusedDraws, 1);
 }
 
+// More immediate vertices in a frame than their stream holds, one textured quad per pixel with
+// a vertex set of another program and draw state in between, then all of them in one draw
+// larger than the stream: every pixel shows its own quad's colour times the texture.
+TEST_F(GLDeviceTest, ImmediateDrawsPastTheEndOfTheirStream)
+{
+    constexpr int32_t kWidth = 128;
+    constexpr int32_t kRows = 96;  // 12,288 quads, 73,728 vertices
+    AFL2_REQUIRE_GL(kWidth, kRows + 4);
+    Device().SetView(PixelView(kWidth, kRows + 4));
+    auto colourOf = [](int32_t x, int32_t y)
+    { return 0xFF000000u | static_cast<uint32_t>(x) << 16 | static_cast<uint32_t>(y) << 8; };
+    std::vector<pm::ImmediateVertex> quads;
+    for (int32_t y = 0; y < kRows; ++y)
+    {
+        for (int32_t x = 0; x < kWidth; ++x)
+        {
+            // Blue in the vertex only: the yellow texture takes it out.
+            const std::vector<pm::ImmediateVertex> quad = Quad(x, y, 1, colourOf(x, y) | 0x5Au);
+            quads.insert(quads.end(), quad.begin(), quad.end());
+        }
+    }
+    pm::Texture::Format format;
+    format.width = format.height = 1;
+    std::unique_ptr<pm::Texture> yellow =
+        Device().CreateTexture(format, "yellow", pm::Texture::kUsageManaged);
+    ASSERT_NE(yellow, nullptr);
+    pm::Texture::LockResult lock;
+    ASSERT_TRUE(yellow->Lock(pm::Texture::Region{}, 1, lock));
+    const uint32_t texel = 0xFFFFFF00u;
+    std::memcpy(lock.data, &texel, 4);
+    yellow->Unlock();
+
+    // A band below the quads, both windings round (its technique culls, tests and writes depth).
+    std::unique_ptr<pm::VertexBuffer> band = Device().CreateVertexBuffer(
+        {{pm::kElementPosition, pm::kDataFloat3, 0}, {pm::kElementDiffuse, pm::kDataBytes4, 0}},
+        12);
+    ASSERT_NE(band, nullptr);
+    ASSERT_TRUE(band->LockAll(lock));
+    const float corners[12][2] = {{0, kRows},     {kWidth, kRows},     {0, kRows + 4},
+                                  {0, kRows + 4}, {kWidth, kRows},     {kWidth, kRows + 4},
+                                  {0, kRows},     {0, kRows + 4},      {kWidth, kRows},
+                                  {0, kRows + 4}, {kWidth, kRows + 4}, {kWidth, kRows}};
+    for (int32_t i = 0; i < 12; ++i)
+    {
+        const float position[3] = {corners[i][0], corners[i][1], 0.5f};
+        const uint32_t colour = 0xFF00FFFFu;
+        std::memcpy(lock.data + i * lock.rowPitch, position, sizeof(position));
+        std::memcpy(lock.data + i * lock.rowPitch + 12, &colour, 4);
+    }
+    band->Unlock();
+    pm::DrawItem item;
+    item.shader = Device().GetShader("rendersimple_notex");
+    ASSERT_NE(item.shader, nullptr);
+    item.technique = Key("default");
+    item.vertices = band.get();
+    item.count = 12;
+
+    const auto quadCount = static_cast<int32_t>(quads.size() / 6);
+    for (const bool oneDraw : {false, true})
+    {
+        SCOPED_TRACE(oneDraw ? "one draw" : "a draw per quad");
+        const std::unique_ptr<Grab> grab = Frame(
+            [&](pm::Device& device)
+            {
+                if (oneDraw)
+                {
+                    EXPECT_TRUE(device.SubmitDrawItem(item));
+                    EXPECT_TRUE(device.DrawImmediate(yellow.get(), Key("default"),
+                                                     pm::kPrimitiveTriangleList, quads.data(),
+                                                     static_cast<int32_t>(quads.size())));
+                    return;
+                }
+                for (int32_t i = 0; i < quadCount; ++i)
+                {
+                    ASSERT_TRUE(device.DrawImmediate(yellow.get(), Key("default"),
+                                                     pm::kPrimitiveTriangleList,
+                                                     quads.data() + 6 * i, 6));
+                    if (i == quadCount / 2)
+                    {
+                        ASSERT_TRUE(device.SubmitDrawItem(item));
+                    }
+                }
+            });
+        ASSERT_NE(grab, nullptr);
+        int32_t wrong = 0;
+        for (int32_t y = 0; y < kRows; ++y)
+        {
+            for (int32_t x = 0; x < kWidth; ++x)
+            {
+                wrong += At(*grab, x, y) != colourOf(x, y) ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(wrong, 0);
+        EXPECT_EQ(At(*grab, 0, kRows), 0xFF00FFFFu);
+        EXPECT_EQ(At(*grab, kWidth - 1, kRows + 3), 0xFF00FFFFu);
+    }
+}
+
 // Each primitive code draws its own shape: lit pixels white, the rest black.
 TEST_F(GLDeviceTest, FourPrimitiveCodes)
 {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -544,6 +545,92 @@ TEST_F(ProbeShaderTest, ProgramsReadEveryVariableTypeFromTheirBlocks)
         const int redValue = static_cast<int>((grab->pixels[i] >> 16) & 0xFFu);
         EXPECT_NEAR(redValue, expected[i], 1) << "check " << i;
     }
+}
+
+// Binds of one frame that follow each other: each draw reads the values and textures of its own
+// bind, also when a texture was dropped in between and a new one (perhaps under the same GL
+// name) took its place, and when only one block's values changed.
+TEST_F(ProbeShaderTest, EachBindOfAFrameDrawsItsOwnValuesAndTextures)
+{
+    AFL2_REQUIRE_GL(16, 4);
+    Install();
+    pm::Device* device = pm::Device::Instance();
+    const Shader* probe = Find("probe");
+    ASSERT_NE(probe, nullptr);
+    auto makeTexture = [&](uint32_t texel)
+    {
+        pm::Texture::Format format;
+        format.width = format.height = 1;
+        std::unique_ptr<pm::Texture> texture =
+            device->CreateTexture(format, "texel", pm::Texture::kUsageManaged);
+        pm::Texture::LockResult lock;
+        EXPECT_TRUE(texture && texture->Lock(pm::Texture::Region(), 1, lock));
+        if (texture && lock.data != nullptr)
+        {
+            std::memcpy(lock.data, &texel, 4);
+            texture->Unlock();
+        }
+        return texture;
+    };
+    using namespace RunTimeStruct;
+    Buffer material;
+    probe->GetVariables().SetupBuffer(Shader::kPerMaterial, material);
+    Buffer instance;
+    probe->GetVariables().SetupBuffer(Shader::kPerInstance, instance);
+    GLuint array = 0;
+    glCreateVertexArrays(1, &array);
+    // The red channel of checks 0 (pInt), 9 (iScale), 8 and 12 (pTex's red and green).
+    auto drawAndRead = [&]
+    {
+        std::vector<int> values;
+        EXPECT_TRUE(pm::gl::BindTechnique(*probe, Key("default"), &material, &instance));
+        glBindVertexArray(array);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        const std::unique_ptr<pm::Device::FrameGrab> grab = device->GrabScreen();
+        for (const int check : {0, 9, 8, 12})
+        {
+            values.push_back(grab != nullptr ? static_cast<int>((grab->pixels[check] >> 16) & 0xFFu)
+                                             : -1);
+        }
+        return values;
+    };
+    auto near = [](const std::vector<int>& values, const std::vector<int>& expected)
+    {
+        for (size_t i = 0; i < expected.size(); ++i)
+        {
+            if (values.size() != expected.size() || std::abs(values[i] - expected[i]) > 1)
+            {
+                return false;
+            }
+        }
+        return true;
+    };
+
+    ASSERT_TRUE(device->BeginScene());
+    device->Clear(pm::kClearColour, 0xFF0000FFu, 1.0f, 0);
+    std::unique_ptr<pm::Texture> red = makeTexture(0xFFFF0000u);
+    Set(material, "pInt", GetTypeInfo_int(), 1, int32_t{77});
+    Set(material, "pTex", GetTypeInfo_pm_Texture(), 1, static_cast<const pm::Texture*>(red.get()));
+    Set(instance, "iScale", GetTypeInfo_float(), 1, 0.6f);
+    std::vector<int> values = drawAndRead();
+    EXPECT_PRED2(near, values, (std::vector<int>{77, 153, 255, 0}));
+
+    red.reset();
+    std::unique_ptr<pm::Texture> green = makeTexture(0xFF00FF00u);
+    Set(material, "pInt", GetTypeInfo_int(), 1, int32_t{20});
+    Set(material, "pTex", GetTypeInfo_pm_Texture(), 1,
+        static_cast<const pm::Texture*>(green.get()));
+    Set(instance, "iScale", GetTypeInfo_float(), 1, 0.2f);
+    values = drawAndRead();
+    EXPECT_PRED2(near, values, (std::vector<int>{20, 51, 0, 255}));
+
+    Set(material, "pInt", GetTypeInfo_int(), 1, int32_t{140});
+    values = drawAndRead();
+    EXPECT_PRED2(near, values, (std::vector<int>{140, 51, 0, 255}));
+    device->EndScene();
+    glBindVertexArray(0);
+    glDeleteVertexArrays(1, &array);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
 TEST_F(ProbeShaderTest, ProgramsThatBreakTheInterfaceAreRefused)

@@ -1,5 +1,6 @@
 #include "engine/prismel/gl/glbackend.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "engine/debug/trace.h"
@@ -15,6 +16,8 @@ namespace pm
 namespace
 {
 constexpr int32_t kMaxAttributes = 16;
+// Vertices of the immediate draws' ring (1.5 MB): a frame of UI fits before it wraps.
+constexpr size_t kImmediateRingVertices = size_t{1} << 16;
 
 GLenum PrimitiveMode(int32_t primitiveCode)
 {
@@ -93,6 +96,11 @@ std::unique_ptr<GLBackend> GLBackend::Start(std::string& renderer, std::string& 
     SetAttributeFormat(array, gl::kAttribTexCoord0, {kElementTexCoord0, kDataFloat2, 0},
                        offsetof(ImmediateVertex, u));
     glCreateBuffers(1, &backend->m_immediateBuffer);
+    backend->m_immediateCapacity = kImmediateRingVertices;
+    glNamedBufferData(backend->m_immediateBuffer,
+                      static_cast<GLsizeiptr>(kImmediateRingVertices * sizeof(ImmediateVertex)),
+                      nullptr, GL_STREAM_DRAW);
+    glVertexArrayVertexBuffer(array, 0, backend->m_immediateBuffer, 0, sizeof(ImmediateVertex));
     glCreateVertexArrays(1, &backend->m_setArray);
     gl::CheckErrors("GL device start");
     return backend;
@@ -143,11 +151,14 @@ bool GLBackend::SetFrameSize(int32_t width, int32_t height)
     m_height = height;
     glBindFramebuffer(GL_FRAMEBUFFER, m_framebuffer);
     glViewport(0, 0, width, height);
+    gl::ForgetBindings();
     return true;
 }
 
 void GLBackend::BeginFrame()
 {
+    // GL work between frames may have bound anything.
+    gl::ForgetBindings();
     gl::DeleteReleasedNames();
     glBindFramebuffer(GL_FRAMEBUFFER, m_framebuffer);
     gl::CheckErrors("frame start");
@@ -156,7 +167,9 @@ void GLBackend::BeginFrame()
 void GLBackend::Clear(uint32_t what, uint32_t colour, float depth, uint32_t stencil)
 {
     GLbitfield mask = 0;
-    // A technique's state may have masked writes; a clear reaches the whole frame.
+    // A technique's state may have masked writes; a clear reaches the whole frame (and leaves
+    // the draw state as the next bind must set it again).
+    gl::ForgetBindings();
     glDisable(GL_SCISSOR_TEST);
     if ((what & kClearColour) != 0)
     {
@@ -196,7 +209,16 @@ void GLBackend::SetTransform(const int32_t viewport[4], const float worldViewPro
                              const float world[16])
 {
     // The viewport's y counts from the top; GL's from the bottom.
-    glViewport(viewport[0], m_height - viewport[1] - viewport[3], viewport[2], viewport[3]);
+    const int32_t glViewportBox[4] = {viewport[0], m_height - viewport[1] - viewport[3],
+                                      viewport[2], viewport[3]};
+    // Set as the draw before left them: viewport and binding are not set again.
+    const uint32_t epoch = gl::GetBindingEpoch();
+    const bool bound = m_transformEpoch == epoch;
+    if (!bound || std::memcmp(glViewportBox, m_viewport, sizeof(m_viewport)) != 0)
+    {
+        glViewport(glViewportBox[0], glViewportBox[1], glViewportBox[2], glViewportBox[3]);
+        std::memcpy(m_viewport, glViewportBox, sizeof(m_viewport));
+    }
     // Rows of the row-vector matrices become GLSL columns: `m * v` transforms v as v * M.
     float block[32];
     std::memcpy(block, worldViewProjection, sizeof(float) * 16);
@@ -208,7 +230,11 @@ void GLBackend::SetTransform(const int32_t viewport[4], const float worldViewPro
         std::memcpy(m_transform, block, sizeof(block));
         m_transformKnown = true;
     }
-    glBindBufferBase(GL_UNIFORM_BUFFER, gl::kTransformBinding, m_transformBlock);
+    if (!bound)
+    {
+        glBindBufferBase(GL_UNIFORM_BUFFER, gl::kTransformBinding, m_transformBlock);
+        m_transformEpoch = epoch;
+    }
     gl::CheckErrors("transform");
 }
 
@@ -222,24 +248,24 @@ bool GLBackend::DrawImmediate(const Shader& shader, Dictionary::Key technique,
         gl::CheckErrors("technique");
         return false;
     }
-    const size_t bytes = static_cast<size_t>(count) * sizeof(ImmediateVertex);
-    if (bytes > m_immediateCapacity)
+    // The vertices go into the ring at the next free place; a fresh store (so that no draw
+    // still reading the old one is waited for) only when they do not fit before its end.
+    const size_t needed = static_cast<size_t>(count);
+    if (m_immediateNext + needed > m_immediateCapacity)
     {
-        glNamedBufferData(m_immediateBuffer, static_cast<GLsizeiptr>(bytes), vertices,
-                          GL_STREAM_DRAW);
-        m_immediateCapacity = bytes;
+        m_immediateCapacity = std::max(m_immediateCapacity, needed);
+        glNamedBufferData(m_immediateBuffer,
+                          static_cast<GLsizeiptr>(m_immediateCapacity * sizeof(ImmediateVertex)),
+                          nullptr, GL_STREAM_DRAW);
+        m_immediateNext = 0;
     }
-    else
-    {
-        // A fresh store each draw: the one the last draw reads is not waited for.
-        glNamedBufferData(m_immediateBuffer, static_cast<GLsizeiptr>(m_immediateCapacity), nullptr,
-                          GL_STREAM_DRAW);
-        glNamedBufferSubData(m_immediateBuffer, 0, static_cast<GLsizeiptr>(bytes), vertices);
-    }
-    glVertexArrayVertexBuffer(m_immediateArray, 0, m_immediateBuffer, 0, sizeof(ImmediateVertex));
+    glNamedBufferSubData(m_immediateBuffer,
+                         static_cast<GLintptr>(m_immediateNext * sizeof(ImmediateVertex)),
+                         static_cast<GLsizeiptr>(needed * sizeof(ImmediateVertex)), vertices);
+    // Bound from here on: binding it again before the next immediate draw costs nothing.
     glBindVertexArray(m_immediateArray);
-    glDrawArrays(PrimitiveMode(primitiveCode), 0, count);
-    glBindVertexArray(0);
+    glDrawArrays(PrimitiveMode(primitiveCode), static_cast<GLint>(m_immediateNext), count);
+    m_immediateNext += needed;
     return gl::CheckErrors("immediate draw");
 }
 

@@ -52,7 +52,9 @@ public:
                       const float world[16]);
 
     // Draws the vertices with the technique of the shader and its parameter blocks (textures
-    // included). False when the technique cannot be bound.
+    // included). False when the technique cannot be bound. The vertices are streamed into a
+    // ring at increasing places (the draw's first vertex is its place there); its vertex array
+    // stays bound after the draw.
     bool DrawImmediate(const Shader& shader, Dictionary::Key technique,
                        const RunTimeStruct::Buffer* material, const RunTimeStruct::Buffer* instance,
                        int32_t primitiveCode, const ImmediateVertex* vertices, int32_t count);
@@ -77,9 +79,12 @@ private:
     uint32_t m_transformBlock = 0;
     float m_transform[32] = {};  // what the block holds
     bool m_transformKnown = false;
-    uint32_t m_immediateArray = 0;  // vertex array of the immediate vertex
-    uint32_t m_immediateBuffer = 0;
-    size_t m_immediateCapacity = 0;  // bytes
+    uint32_t m_transformEpoch = 0;   // binding epoch of the viewport and block binding below
+    int32_t m_viewport[4] = {};      // as GL has it
+    uint32_t m_immediateArray = 0;   // vertex array of the immediate vertex
+    uint32_t m_immediateBuffer = 0;  // the ring the immediate vertices are streamed through
+    size_t m_immediateCapacity = 0;  // vertices
+    size_t m_immediateNext = 0;      // first free vertex of the ring
     uint32_t m_setArray = 0;         // vertex array set up per vertex set
 };
 }  // namespace pm

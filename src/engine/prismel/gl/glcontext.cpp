@@ -42,6 +42,21 @@ State& TheState()
     return *state;
 }
 
+std::atomic<uint32_t> g_bindingEpoch{1};
+
+// The context current on this thread: every context is made current through MakeCurrent.
+thread_local EGLContext t_currentContext = EGL_NO_CONTEXT;
+
+bool MakeCurrent(EGLDisplay display, EGLContext context)
+{
+    if (eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, context) != EGL_TRUE)
+    {
+        return false;
+    }
+    t_currentContext = context;
+    return true;
+}
+
 const char* EGLErrorName(EGLint error)
 {
     switch (error)
@@ -139,7 +154,7 @@ EGLContext MakeCurrentContext(EGLDisplay display, std::string& error)
         error = Failure("eglCreateContext");
         return EGL_NO_CONTEXT;
     }
-    if (eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, context) != EGL_TRUE)
+    if (!MakeCurrent(display, context))
     {
         error = Failure("eglMakeCurrent");
         eglDestroyContext(display, context);
@@ -156,6 +171,7 @@ std::string CurrentRendererName()
 
 void DeleteName(NameKind kind, uint32_t name)
 {
+    ForgetBindings();  // a deleted name leaves every binding it had
     switch (kind)
     {
         case NameKind::Texture:
@@ -191,6 +207,21 @@ bool IsContextThread()
     State& state = TheState();
     std::lock_guard<std::mutex> lock(state.mutex);
     return OnContextThread();
+}
+
+void* GetCurrentContext()
+{
+    return t_currentContext;
+}
+
+uint32_t GetBindingEpoch()
+{
+    return g_bindingEpoch.load(std::memory_order_relaxed);
+}
+
+void ForgetBindings()
+{
+    g_bindingEpoch.fetch_add(1, std::memory_order_relaxed);
 }
 
 uint32_t GetContextGeneration()
@@ -259,7 +290,7 @@ bool ProbeRenderer(std::string& renderer, std::string& error)
         return false;
     }
     renderer = CurrentRendererName();
-    eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+    MakeCurrent(display, EGL_NO_CONTEXT);
     eglDestroyContext(display, context);
     return true;
 }
@@ -290,6 +321,7 @@ bool StartContext(std::string& renderer, std::string& error)
     renderer = state.renderer;
     state.released.clear();
     state.generation.store(++state.lastGeneration);
+    ForgetBindings();
     return true;
 }
 
@@ -316,13 +348,14 @@ void StopContext()
     {
         return;
     }
-    eglMakeCurrent(state.contextDisplay, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+    MakeCurrent(state.contextDisplay, EGL_NO_CONTEXT);
     eglDestroyContext(state.contextDisplay, state.context);
     state.context = EGL_NO_CONTEXT;
     state.contextDisplay = EGL_NO_DISPLAY;
     state.contextThread = std::thread::id();
     state.released.clear();
     state.generation.store(0);
+    ForgetBindings();
 }
 
 void SetDisplayPlatformForTest(uint32_t platform)

@@ -22,9 +22,20 @@ enum class NameKind
 
 // True on the context thread while a GL device runs.
 bool IsContextThread();
+// The EGL context current on the calling thread (EGL_NO_CONTEXT when none), as EGL would answer
+// it: contexts are made current only here, so it is known without EGL's query, which costs a
+// system call.
+void* GetCurrentContext();
 // A number for the running context (changes with every start, 0 while none runs). A name made
 // under another generation belongs to a context that is gone: make it afresh.
 uint32_t GetContextGeneration();
+// A number that changes whenever GL state the device keeps track of (the program, draw state,
+// block and texture bindings, the viewport) may have changed behind its back: at a frame's
+// start, a clear, a deleted name, a context started or stopped. What was bound is known while
+// it stays the same. GL code outside the device that binds in the middle of a frame calls
+// ForgetBindings before the device draws again.
+uint32_t GetBindingEpoch();
+void ForgetBindings();
 // Releases a GL name made under the generation: deleted at once on the context thread, else
 // at the context thread's next frame or draw; forgotten when its context is gone. 0 is ignored.
 void ReleaseName(NameKind kind, uint32_t name, uint32_t generation);

@@ -27,15 +27,30 @@ struct Program
     GLuint name = 0;  // 0: failed (traced once)
 };
 
+// What the last binds left bound, while the binding epoch they saw holds: a bind like the one
+// before sets nothing again. Zero and empty stand for not known.
+struct Bound
+{
+    uint32_t epoch = 0;
+    GLuint program = 0;
+    bool stateKnown = false;
+    TechniqueState state;
+    GLuint blocks[2] = {0, 0};
+    std::vector<GLuint> textures;  // by unit
+};
+
 // Programs by (shader name, technique), made under one context and one shader database.
 struct Cache
 {
     std::map<std::pair<uint32_t, uint32_t>, Program> programs;
     uint32_t contextGeneration = 0;
     uint32_t databaseGeneration = 0;
-    GLuint blocks[2] = {0, 0};  // uniform buffers of the material and instance values
-    GLuint white = 0;           // 1 x 1 white: a texture variable without a texture
+    GLuint blocks[2] = {0, 0};            // uniform buffers of the material and instance values
+    std::vector<uint8_t> blockValues[2];  // what each holds
+    GLuint white = 0;                     // 1 x 1 white: a texture variable without a texture
     std::vector<uint8_t> scratch;
+    std::vector<GLuint> textures;  // the names a bind puts on the units
+    Bound bound;
     std::string lastError;
 };
 
@@ -62,7 +77,10 @@ void Forget(Cache& cache)
 {
     cache.programs.clear();
     cache.blocks[0] = cache.blocks[1] = 0;
+    cache.blockValues[0].clear();
+    cache.blockValues[1].clear();
     cache.white = 0;
+    ForgetBindings();
 }
 
 // Drops what belongs to a context or a database that has gone.
@@ -86,6 +104,7 @@ void Refresh(Cache& cache)
         }
         cache.programs.clear();
         cache.databaseGeneration = database;
+        ForgetBindings();
     }
 }
 
@@ -349,7 +368,8 @@ void SetState(const TechniqueState& state)
     }
 }
 
-// Uploads one mode's values (the members of the shader's layout that the buffer has).
+// Uploads one mode's values (the members of the shader's layout that the buffer has) and
+// binds their block. Values the block holds already are not sent again.
 void UploadBlock(Cache& cache, int mode, const RunTimeStruct::Layout& layout,
                  const RunTimeStruct::Buffer* values)
 {
@@ -360,6 +380,7 @@ void UploadBlock(Cache& cache, int mode, const RunTimeStruct::Layout& layout,
     if (cache.blocks[mode] == 0)
     {
         glCreateBuffers(1, &cache.blocks[mode]);
+        cache.blockValues[mode].clear();
     }
     if (values != nullptr)
     {
@@ -369,10 +390,18 @@ void UploadBlock(Cache& cache, int mode, const RunTimeStruct::Layout& layout,
     {
         cache.scratch.assign(layout.GetStd140Size(), 0);
     }
-    // A fresh store each bind: draws already issued keep the values they were given.
-    glNamedBufferData(cache.blocks[mode], static_cast<GLsizeiptr>(cache.scratch.size()),
-                      cache.scratch.data(), GL_STREAM_DRAW);
-    glBindBufferBase(GL_UNIFORM_BUFFER, kBlockBindings[mode], cache.blocks[mode]);
+    if (cache.scratch != cache.blockValues[mode])
+    {
+        // A fresh store for new values: draws already issued keep the values they were given.
+        glNamedBufferData(cache.blocks[mode], static_cast<GLsizeiptr>(cache.scratch.size()),
+                          cache.scratch.data(), GL_STREAM_DRAW);
+        cache.blockValues[mode] = cache.scratch;
+    }
+    if (cache.bound.blocks[mode] != cache.blocks[mode])
+    {
+        glBindBufferBase(GL_UNIFORM_BUFFER, kBlockBindings[mode], cache.blocks[mode]);
+        cache.bound.blocks[mode] = cache.blocks[mode];
+    }
 }
 
 GLuint WhiteTexture(Cache& cache)
@@ -390,11 +419,13 @@ GLuint WhiteTexture(Cache& cache)
     return cache.white;
 }
 
-void BindTextures(Cache& cache, const Shader& shader, const RunTimeStruct::Buffer* material,
-                  const RunTimeStruct::Buffer* instance)
+// The names of the shader's texture variables, in unit order, into cache.textures. Making a
+// texture's name is its lazy upload, which may delete names released elsewhere.
+void CollectTextures(Cache& cache, const Shader& shader, const RunTimeStruct::Buffer* material,
+                     const RunTimeStruct::Buffer* instance)
 {
+    cache.textures.clear();
     const ShaderDatabase::VariableList& variables = shader.GetVariables();
-    GLuint unit = 0;
     for (auto it = variables.BeginIterator(); it != variables.EndIterator(); ++it)
     {
         if (it->typeCode != kTextureTypeCode)
@@ -419,8 +450,24 @@ void BindTextures(Cache& cache, const Shader& shader, const RunTimeStruct::Buffe
         {
             name = WhiteTexture(cache);
         }
-        glBindTextureUnit(unit, name);
-        ++unit;
+        cache.textures.push_back(name);
+    }
+}
+
+void BindTextures(Cache& cache)
+{
+    std::vector<GLuint>& bound = cache.bound.textures;
+    if (bound.size() < cache.textures.size())
+    {
+        bound.resize(cache.textures.size(), 0);
+    }
+    for (size_t unit = 0; unit < cache.textures.size(); ++unit)
+    {
+        if (bound[unit] != cache.textures[unit])
+        {
+            glBindTextureUnit(static_cast<GLuint>(unit), cache.textures[unit]);
+            bound[unit] = cache.textures[unit];
+        }
     }
 }
 }  // namespace
@@ -434,12 +481,31 @@ bool BindTechnique(const Shader& shader, Dictionary::Key technique,
     {
         return false;
     }
-    SetState(shader.FindTechnique(technique)->state);
-    glUseProgram(program);
+    CollectTextures(cache, shader, material, instance);
+    // Bindings seen under another epoch may have changed since: all set again.
+    Bound& bound = cache.bound;
+    const uint32_t epoch = GetBindingEpoch();
+    if (bound.epoch != epoch)
+    {
+        bound = Bound{};
+        bound.epoch = epoch;
+    }
+    const TechniqueState& state = shader.FindTechnique(technique)->state;
+    if (!bound.stateKnown || !(bound.state == state))
+    {
+        SetState(state);
+        bound.state = state;
+        bound.stateKnown = true;
+    }
+    if (bound.program != program)
+    {
+        glUseProgram(program);
+        bound.program = program;
+    }
     const ShaderDatabase::VariableList& variables = shader.GetVariables();
     UploadBlock(cache, Shader::kPerMaterial, variables.GetLayout(Shader::kPerMaterial), material);
     UploadBlock(cache, Shader::kPerInstance, variables.GetLayout(Shader::kPerInstance), instance);
-    BindTextures(cache, shader, material, instance);
+    BindTextures(cache);
     return CheckErrors("technique bind");
 }
 

@@ -4,7 +4,9 @@
 // use from the program files of the shader folder, then kept until ReleasePrograms. Binding a
 // technique sets its draw state (depth, cull, blend), uses its program, uploads the material
 // and instance values to their uniform blocks and binds the texture variables to units in
-// declaration order. The device fills the transform block itself.
+// declaration order. The device fills the transform block itself. What the bind before left
+// bound (while the binding epoch of glcontext.h stays) is not set again, and values a block
+// holds already are not sent again.
 //
 // Program interface every shader keeps to:
 //   vertex inputs     location 0 position (vec3), 1 colour (vec4), 2 tex0 (vec2), 3 normal (vec3)

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/debug/trace.h"
+#include "engine/prismel/gl/glcontext.h"
 #include "engine/prismel/texelcodec.h"
 #include "engine/prismel/texture.h"
 
@@ -123,6 +124,7 @@ void DeletePendingNames(EGLContext current)
         if (entry.first == current)
         {
             glDeleteTextures(1, &entry.second);
+            gl::ForgetBindings();  // the name leaves the units it was bound to
         }
         else
         {
@@ -135,7 +137,7 @@ void DeletePendingNames(EGLContext current)
 
 uint32_t Texture::GetGLName()
 {
-    const EGLContext context = eglGetCurrentContext();
+    const EGLContext context = gl::GetCurrentContext();
     if (context == EGL_NO_CONTEXT)
     {
         return 0;
@@ -253,7 +255,7 @@ bool Texture::UploadToGL()
 bool Texture::CopyRegionOnGL(const Texture& source, const Region& sourceRegion,
                              const Region& destRegion)
 {
-    const EGLContext context = eglGetCurrentContext();
+    const EGLContext context = gl::GetCurrentContext();
     if (context == EGL_NO_CONTEXT || source.m_glName == 0 || m_glName == 0 ||
         source.m_glGeneration != source.m_generation || source.m_glContext != context ||
         m_glContext != context)
@@ -284,9 +286,10 @@ void Texture::ReleaseGLName()
     {
         return;
     }
-    if (eglGetCurrentContext() == m_glContext)
+    if (gl::GetCurrentContext() == m_glContext)
     {
         glDeleteTextures(1, &m_glName);
+        gl::ForgetBindings();  // the name leaves the units it was bound to
     }
     else
     {
