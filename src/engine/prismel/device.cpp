@@ -5,6 +5,7 @@
 #include <cmath>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <thread>
 #include <utility>
 
@@ -662,7 +663,7 @@ bool Device::SubmitDrawItem(const DrawItem& item)
     if (item.count > 0 && item.indices != nullptr)
     {
         // Indices past the vertices would have GL read outside the vertex set.
-        const std::vector<uint16_t>& indices = item.indices->GetIndices();
+        const std::span<const uint16_t> indices = item.indices->GetIndices();
         const auto range = indices.begin() + item.first;
         const uint16_t highest = *std::max_element(range, range + item.count);
         if (highest >= item.vertices->GetCount())

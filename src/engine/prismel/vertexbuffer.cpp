@@ -2,10 +2,6 @@
 
 #include <algorithm>
 
-#include "engine/prismel/device.h"
-#include "engine/prismel/gl/glcontext.h"
-#include "engine/prismel/gl/glheaders.h"
-
 namespace pm
 {
 std::unique_ptr<VertexBuffer> VertexBuffer::Create(const std::vector<VertexElement>& elements,
@@ -41,21 +37,12 @@ std::unique_ptr<VertexBuffer> VertexBuffer::Create(const std::vector<VertexEleme
 
 VertexBuffer::VertexBuffer(std::vector<VertexElement> elements, std::vector<int32_t> offsets,
                            int32_t stride, int32_t count)
-    : m_elements(std::move(elements)),
+    : DeviceSet(static_cast<size_t>(stride) * static_cast<size_t>(count), "vertex set upload"),
+      m_elements(std::move(elements)),
       m_offsets(std::move(offsets)),
       m_stride(stride),
-      m_count(count),
-      m_bytes(static_cast<size_t>(stride) * static_cast<size_t>(count), 0)
+      m_count(count)
 {
-}
-
-VertexBuffer::~VertexBuffer()
-{
-    if (m_locked)
-    {
-        Unlock();
-    }
-    gl::ReleaseName(gl::NameKind::Buffer, m_glName, m_glGeneration);
 }
 
 int32_t VertexBuffer::GetElementOffset(int32_t elementKind, int32_t index) const
@@ -78,68 +65,11 @@ bool VertexBuffer::Lock(int32_t elementKind, int32_t index, Texture::LockResult&
     {
         return false;
     }
-    Device::GetResourceMutex().lock();
-    if (m_locked)
-    {
-        Device::GetResourceMutex().unlock();
-        return false;
-    }
-    m_locked = true;
-    out.data = m_bytes.data() + offset;
-    out.rowPitch = m_stride;
-    out.slicePitch = static_cast<int32_t>(m_bytes.size());
-    return true;
+    return LockBytes(static_cast<size_t>(offset), m_stride, out);
 }
 
 bool VertexBuffer::LockAll(Texture::LockResult& out)
 {
-    out = Texture::LockResult{};
-    Device::GetResourceMutex().lock();
-    if (m_locked)
-    {
-        Device::GetResourceMutex().unlock();
-        return false;
-    }
-    m_locked = true;
-    out.data = m_bytes.data();
-    out.rowPitch = m_stride;
-    out.slicePitch = static_cast<int32_t>(m_bytes.size());
-    return true;
-}
-
-void VertexBuffer::Unlock()
-{
-    if (!m_locked)
-    {
-        return;
-    }
-    m_locked = false;
-    ++m_revision;
-    Device::GetResourceMutex().unlock();
-}
-
-uint32_t VertexBuffer::GetGLName() const
-{
-    if (!gl::IsContextThread())
-    {
-        return 0;
-    }
-    std::lock_guard<std::recursive_mutex> lock(Device::GetResourceMutex());
-    const uint32_t generation = gl::GetContextGeneration();
-    if (m_glName == 0 || m_glGeneration != generation)
-    {
-        m_glName = 0;
-        glCreateBuffers(1, &m_glName);
-        m_glGeneration = generation;
-        m_glRevision = m_revision + 1;  // not uploaded yet
-    }
-    if (m_glRevision != m_revision)
-    {
-        glNamedBufferData(m_glName, static_cast<GLsizeiptr>(m_bytes.size()), m_bytes.data(),
-                          GL_STATIC_DRAW);
-        m_glRevision = m_revision;
-        gl::CheckErrors("vertex set upload");
-    }
-    return m_glName;
+    return LockBytes(0, m_stride, out);
 }
 }  // namespace pm

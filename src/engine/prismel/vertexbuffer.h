@@ -3,23 +3,19 @@
 // A vertex set of the render device: a format (a list of elements) and a count of vertices,
 // kept as one CPU copy of interleaved vertices (each element at its offset in a vertex of
 // GetStride bytes, in the order of the list). The GL back end makes its buffer from the copy on
-// the context thread at first use and uploads it again after the copy changed. Made by
-// Device::CreateVertexBuffer; its owner keeps and deletes it.
-//
-// A lock holds the device's resource lock (Device::GetResourceMutex) until its Unlock on the same
-// thread, so a loader thread may fill a set while the main thread draws (a draw uploads under
-// that lock). A set must not be deleted while locked.
+// the context thread at first use and uploads it again after the copy changed (DeviceSet). Made
+// by Device::CreateVertexBuffer; its owner keeps and deletes it.
 
 #include <cstdint>
 #include <memory>
 #include <vector>
 
+#include "engine/prismel/deviceset.h"
 #include "engine/prismel/devicetypes.h"
-#include "engine/prismel/texture.h"
 
 namespace pm
 {
-class VertexBuffer : public Object
+class VertexBuffer : public DeviceSet
 {
 public:
     // Null for an empty format, an element of a type that holds nothing, a kind outside 0 to
@@ -27,10 +23,6 @@ public:
     static std::unique_ptr<VertexBuffer> Create(const std::vector<VertexElement>& elements,
                                                 int32_t count);
     static constexpr int32_t kMaxCount = 1 << 22;
-
-    ~VertexBuffer() override;
-    VertexBuffer(const VertexBuffer&) = delete;
-    VertexBuffer& operator=(const VertexBuffer&) = delete;
 
     // Format
     const std::vector<VertexElement>& GetElements() const { return m_elements; }
@@ -46,18 +38,6 @@ public:
     bool Lock(int32_t elementKind, int32_t index, Texture::LockResult& out);
     // Locks whole vertices: data at the first vertex, rowPitch the stride.
     bool LockAll(Texture::LockResult& out);
-    // Ends a lock; the copy counts as changed.
-    void Unlock();
-    bool IsLocked() const { return m_locked; }
-
-    // The CPU copy (read it under the resource lock while others may write).
-    const std::vector<uint8_t>& GetBytes() const { return m_bytes; }
-    // Bumped by every unlock.
-    uint32_t GetRevision() const { return m_revision; }
-
-    // GL side (context thread only): the buffer name, made or uploaded from the CPU copy when
-    // the copy changed since; 0 without a GL context.
-    uint32_t GetGLName() const;
 
 private:
     VertexBuffer(std::vector<VertexElement> elements, std::vector<int32_t> offsets, int32_t stride,
@@ -67,13 +47,5 @@ private:
     std::vector<int32_t> m_offsets;  // per element
     int32_t m_stride = 0;
     int32_t m_count = 0;
-    std::vector<uint8_t> m_bytes;
-    bool m_locked = false;
-    uint32_t m_revision = 0;
-
-    // GL copy (context thread)
-    mutable uint32_t m_glName = 0;
-    mutable uint32_t m_glGeneration = 0;
-    mutable uint32_t m_glRevision = 0;
 };
 }  // namespace pm

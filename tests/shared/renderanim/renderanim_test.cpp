@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -449,7 +450,7 @@ TEST_F(ModuleTest, StartupBuildsTheCubeAndSharedObjectsAndShutdownUndoesThem)
         distinct.insert(corners[v]);
     }
     EXPECT_EQ(distinct.size(), 8u);
-    const std::vector<uint16_t>& indices = cube->GetIndexBuffer()->GetIndices();
+    const std::span<const uint16_t> indices = cube->GetIndexBuffer()->GetIndices();
     ASSERT_EQ(indices.size(), 36u);
     EXPECT_EQ(cube->GetIndexBuffer()->GetName(), "Cube map rendering object");
     std::array<int, 6> perFace{};  // -x, +x, -y, +y, -z, +z
