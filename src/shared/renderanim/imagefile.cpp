@@ -93,8 +93,8 @@ struct JpegErrorExit
 // Compresses rows of red, green, blue bytes, top row first, into `bytes`; 0 on success, else
 // the library's message code. Only plain data lives in this frame, as the library leaves it by
 // a long jump on error.
-int CompressJpeg(const uint8_t* rgb, uint32_t width, uint32_t height, unsigned char** bytes,
-                 unsigned long* size)
+int CompressJpeg(const uint8_t* pixels, uint32_t width, uint32_t height, bool fourBytes,
+                 unsigned char** bytes, unsigned long* size)
 {
     jpeg_compress_struct info{};
     JpegErrorExit errors{};
@@ -110,8 +110,9 @@ int CompressJpeg(const uint8_t* rgb, uint32_t width, uint32_t height, unsigned c
     jpeg_mem_dest(&info, bytes, size);
     info.image_width = width;
     info.image_height = height;
-    info.input_components = 3;
-    info.in_color_space = JCS_RGB;
+    // Colours of four bytes (blue, green, red, alpha) go in as they lie, the alpha unread.
+    info.input_components = fourBytes ? 4 : 3;
+    info.in_color_space = fourBytes ? JCS_EXT_BGRX : JCS_RGB;
     jpeg_set_defaults(&info);
     jpeg_set_colorspace(&info, JCS_YCbCr);
     jpeg_set_quality(&info, kJpegQuality, TRUE);
@@ -125,7 +126,8 @@ int CompressJpeg(const uint8_t* rgb, uint32_t width, uint32_t height, unsigned c
     jpeg_start_compress(&info, TRUE);
     while (info.next_scanline < info.image_height)
     {
-        JSAMPROW row = const_cast<JSAMPROW>(rgb + size_t{info.next_scanline} * width * 3u);
+        JSAMPROW row = const_cast<JSAMPROW>(pixels + size_t{info.next_scanline} * width *
+                                                         (fourBytes ? 4u : 3u));
         jpeg_write_scanlines(&info, &row, 1);
     }
     jpeg_finish_compress(&info);
@@ -133,13 +135,14 @@ int CompressJpeg(const uint8_t* rgb, uint32_t width, uint32_t height, unsigned c
     return 0;
 }
 
-// Writes the picture; 0 on success, else an error code.
-int WriteJpeg(const Image_RGB888& image, const std::string& diskPath)
+// Writes an RGB888 or RGBA32 picture; 0 on success, else an error code.
+int WriteJpeg(const Image& image, const std::string& diskPath)
 {
     unsigned char* bytes = nullptr;
     unsigned long size = 0;
-    const int result =
-        CompressJpeg(image.GetData(), image.GetWidth(), image.GetHeight(), &bytes, &size);
+    const bool fourBytes = image.GetType() == IMAGETYPE_RGBA32;
+    const int result = CompressJpeg(image.GetData(), image.GetWidth(), image.GetHeight(), fourBytes,
+                                    &bytes, &size);
     std::string error;
     const bool written =
         result == 0 && util::WriteFileReplacing(
@@ -315,14 +318,8 @@ bool SaveJPEGImage(const char* path, const Image& image)
     {
         return false;
     }
-    std::unique_ptr<Image> converted;
-    const Image* rgb = &image;
-    if (image.GetType() == IMAGETYPE_RGBA32)
-    {
-        converted.reset(ConvertImage(IMAGETYPE_RGB888, image));
-        rgb = converted.get();
-    }
-    else if (image.GetType() != IMAGETYPE_RGB888)
+    // An RGBA32 picture is compressed as it is: the same JPEG as its RGB888 conversion.
+    if (image.GetType() != IMAGETYPE_RGBA32 && image.GetType() != IMAGETYPE_RGB888)
     {
         dbFatalf("Conversion not handled");
     }
@@ -330,7 +327,7 @@ bool SaveJPEGImage(const char* path, const Image& image)
     int result = kJpegWriteFailed;
     if (ResolvePath(path, fs::ByteStream::ModeWrite, diskPath))
     {
-        result = WriteJpeg(static_cast<const Image_RGB888&>(*rgb), diskPath);
+        result = WriteJpeg(image, diskPath);
     }
     if (result != 0)
     {

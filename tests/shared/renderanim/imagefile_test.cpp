@@ -15,6 +15,7 @@
 #include "engine/debug/fatalhandler.h"
 #include "engine/prismel/pngfile.h"
 #include "engine/util/tgaio.h"
+#include "shared/renderanim/imageconvert.h"
 #include "support/contentcapture.h"
 #include "support/tempfolder.h"
 
@@ -215,6 +216,13 @@ TEST_F(ImageFile, JpegDropsAlphaAtFullQualityWithHalvedChroma)
         EXPECT_NEAR(pixel[0], 0xC0, 12) << y;
         EXPECT_NEAR(pixel[1], y * 16, 12) << y;
     }
+
+    // A 32-bit picture gives the very bytes of its 24-bit conversion.
+    const std::unique_ptr<Image> converted(ConvertImage(IMAGETYPE_RGB888, *image));
+    ASSERT_NE(converted, nullptr);
+    const std::string convertedPath = m_folder.File("converted.jpg");
+    ASSERT_TRUE(SaveJPEGImage(convertedPath.c_str(), *converted));
+    EXPECT_EQ(testsupport::ReadFile(convertedPath), testsupport::ReadFile(path));
 
     Image_RGB888 rgb;
     rgb.Allocate(8, 8, true);
