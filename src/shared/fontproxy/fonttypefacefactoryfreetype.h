@@ -43,14 +43,14 @@ public:
     static bool FindFaceFile(const std::string& family, bool bold, std::string& file,
                              int32_t& faceIndex);
 
-    // Glyphs rendered by FreeType through this factory (each is one rasterised letter).
-    uint32_t GetRenderCount() const { return m_renderCount; }
-    void CountRender() { ++m_renderCount; }
+    // Glyph loads (measuring or rendering) FreeType made for this factory's typefaces.
+    uint32_t GetGlyphLoadCount() const { return m_glyphLoads; }
+    void CountGlyphLoad() { ++m_glyphLoads; }
 
     // Null when FreeType did not start.
     FT_LibraryRec_* GetLibrary() const { return m_library; }
 
 private:
     FT_LibraryRec_* m_library = nullptr;
-    uint32_t m_renderCount = 0;
+    uint32_t m_glyphLoads = 0;
 };
