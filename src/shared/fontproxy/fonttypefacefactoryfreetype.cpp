@@ -47,9 +47,16 @@ FontTypefaceFactoryFreeType::FontTypefaceFactoryFreeType()
     if (FT_Init_FreeType(&library) != 0)
     {
         dbPrintf("Unable to start FreeType");
-        return;
     }
-    m_library = library;
+    else
+    {
+        m_library = library;
+    }
+    m_fontConfig = FcInitLoadConfigAndFonts();
+    if (m_fontConfig == nullptr)
+    {
+        dbPrintf("Unable to start fontconfig");
+    }
 }
 
 FontTypefaceFactoryFreeType::~FontTypefaceFactoryFreeType()
@@ -57,6 +64,10 @@ FontTypefaceFactoryFreeType::~FontTypefaceFactoryFreeType()
     if (m_library != nullptr)
     {
         FT_Done_FreeType(m_library);
+    }
+    if (m_fontConfig != nullptr)
+    {
+        FcConfigDestroy(m_fontConfig);
     }
 }
 
@@ -77,9 +88,9 @@ int32_t FontTypefaceFactoryFreeType::ScaledPixelSize(float sizeDefault, bool siz
 }
 
 bool FontTypefaceFactoryFreeType::FindFaceFile(const std::string& family, bool bold,
-                                               std::string& file, int32_t& faceIndex)
+                                               std::string& file, int32_t& faceIndex) const
 {
-    if (family.empty() || FcInit() != FcTrue)
+    if (family.empty() || m_fontConfig == nullptr)
     {
         return false;
     }
@@ -91,10 +102,10 @@ bool FontTypefaceFactoryFreeType::FindFaceFile(const std::string& family, bool b
     FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
     FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
     FcPatternAddInteger(pattern, FC_SLANT, FC_SLANT_ROMAN);
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcConfigSubstitute(m_fontConfig, pattern, FcMatchPattern);
     FcDefaultSubstitute(pattern);
     FcResult result = FcResultNoMatch;
-    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+    FcPattern* match = FcFontMatch(m_fontConfig, pattern, &result);
     FcPatternDestroy(pattern);
     if (match == nullptr)
     {
