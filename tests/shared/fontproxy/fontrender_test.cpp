@@ -279,3 +279,54 @@ TEST(FontRenderGLTest, LetterDrawsItsCoverage)
     testsupport::StopTestDevice();
 }
 }  // namespace
+
+namespace
+{
+// The colour at the frame's centre.
+uint32_t CentrePixel(pm::Device& device)
+{
+    std::unique_ptr<pm::Device::FrameGrab> grab = device.GrabScreen();
+    if (grab == nullptr || grab->pixels.empty())
+    {
+        return 0;
+    }
+    return grab->pixels[static_cast<size_t>(grab->height / 2) * grab->width + grab->width / 2] |
+           0xFF000000u;
+}
+
+// Batches of render data draw in key order, whatever order they were filled in; rectangles
+// drawn after text are untextured.
+TEST(FontRenderGLTest, RenderDataDrawsInKeyOrderAndRectsUntextured)
+{
+    AFL2_REQUIRE_GL(32, 32);
+    pm::Device& device = *pm::Device::Instance();
+    {
+        const TextRect whole{0.0f, 1.0f, 0.0f, 1.0f, 0xFF00FF00u, 0xFF00FF00u};
+        TextRect red = whole;
+        red.topColour = red.bottomColour = 0xFFFF0000u;
+
+        FontRenderImp render;
+        FontRender::RenderDataHandle data = render.CreateRenderData();
+        render.AddRectsToRenderData(data, 2, {whole});
+        render.AddRectsToRenderData(data, 1, {red});
+        ASSERT_TRUE(device.BeginScene());
+        device.Clear(1, 0xFF000000u, 1.0f, 0);
+        render.Begin();
+        render.DrawRenderData(data);
+        render.End();
+        device.EndScene();
+        EXPECT_EQ(CentrePixel(device), 0xFF00FF00u);
+
+        PageTypeface typeface(1);
+        ASSERT_TRUE(device.BeginScene());
+        device.Clear(1, 0xFF000000u, 1.0f, 0);
+        render.Begin();
+        render.DrawQuads(typeface, {typeface.Quad(0, 0.0f)});  // an empty page: no coverage
+        render.DrawRects({red});
+        render.End();
+        device.EndScene();
+        EXPECT_EQ(CentrePixel(device), 0xFFFF0000u);
+    }
+    testsupport::StopTestDevice();
+}
+}  // namespace
