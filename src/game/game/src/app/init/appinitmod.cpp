@@ -8,7 +8,7 @@
 #include "game/gameengine/worldmanager.h"
 #include "game/gamemod/mod/modsetup.h"
 #include "game/gamemod/mod/teamcolourmanager.h"
-#include "shared/renderanim/cursormanager.h"
+#include "shared/userinterfaceproxies/cursormanager.h"
 
 namespace AppInit
 {
@@ -21,16 +21,16 @@ public:
     {
         std::vector<CursorEntry> entries;
         if (fs::FilePath::GetFileType(kCursorListFile) != fs::FileTypeFile ||
-            !ReadCursorList(kCursorListFile, entries))
+            !ReadCursorList(entries, kCursorListFile))
         {
             dbTracef("GAME -- Failed to load cursor file!");
             return InitList::Done;
         }
         if (CursorManager* cursors = CursorManager::Instance())
         {
-            for (size_t i = 0; i < entries.size(); ++i)
+            for (const CursorEntry& entry : entries)
             {
-                cursors->AddCursor(entries[i], static_cast<int32_t>(i), 0);
+                cursors->LoadCursor(entry, entry.hotspotX, entry.hotspotY);
             }
         }
         return InitList::Done;
