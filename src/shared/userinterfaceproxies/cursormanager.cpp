@@ -2,9 +2,11 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "engine/debug/content.h"
 #include "engine/debug/trace.h"
+#include "engine/filesystem/filepath.h"
 #include "engine/velloc/velloc.h"
 #include "engine/velloc/vellocsave.h"
 #include "shared/renderanim/image.h"
@@ -18,13 +20,6 @@ constexpr int32_t kDefaultHotspot = 24;
 std::unique_ptr<CursorManager> g_manager;
 const Dictionary::Key g_defaultCursorKey = Dictionary::Instance().GetKey("ui-noninteractive");
 }  // namespace
-
-bool IsPlainCursorName(std::string_view name)
-{
-    return !name.empty() && name.size() <= CursorManager::kMaxNameLength &&
-           name.find_first_of(std::string_view("/\\:\0", 4)) == std::string_view::npos &&
-           name.find("..") == std::string_view::npos;
-}
 
 bool ReadCursorList(std::vector<CursorEntry>& out, const char* path)
 {
@@ -44,7 +39,7 @@ bool ReadCursorList(std::vector<CursorEntry>& out, const char* path)
         std::string name;
         int x = 0;
         int y = 0;
-        if (state.GetString("TGAName", name) && IsPlainCursorName(name) &&
+        if (state.GetString("TGAName", name) && fs::FilePath::IsPlainFileName(name) &&
             VellocGetInt(state, "XHotspot", x) && VellocGetInt(state, "YHotspot", y))
         {
             out.push_back(CursorEntry{Dictionary::Instance().GetKey(name), x, y});
@@ -95,7 +90,7 @@ Dictionary::Key CursorManager::GetDefaultCursorKey()
 bool CursorManager::LoadCursor(const CursorEntry& entry, int32_t hotspotX, int32_t hotspotY)
 {
     const std::string_view name = Dictionary::Instance().GetString(entry.name);
-    if (!IsPlainCursorName(name))
+    if (!fs::FilePath::IsPlainFileName(name))
     {
         dbTracef("CURSOR -- Refused cursor name '%s'", std::string(name).c_str());
         return false;

@@ -8,7 +8,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
-#include <string_view>
 #include <vector>
 
 #include "engine/platform/input.h"
@@ -25,20 +24,16 @@ struct CursorEntry
 
 // Reads a cursor list file: a Lua data file whose global table "cursorlist" holds tables with
 // "TGAName", "XHotspot" and "YHotspot". Entries of other types are skipped; a table without
-// all three, or whose name is no plain cursor name, is skipped with a trace. False (and `out`
-// empty) when the file does not run or has no "cursorlist" table.
+// all three, or whose name is no plain file name (fs::FilePath::IsPlainFileName, so that its
+// picture stays inside the cursor folder), is skipped with a trace. False (and `out` empty)
+// when the file does not run or has no "cursorlist" table.
 bool ReadCursorList(std::vector<CursorEntry>& out, const char* path);
-
-// True for a name that stays inside the cursor folder when it becomes a file name: 1 to 255
-// bytes with no path separator, "..", alias or drive colon, or NUL.
-bool IsPlainCursorName(std::string_view name);
 
 class CursorManager
 {
 public:
     static constexpr int32_t kCursorSize = Plat::Input::kCursorImageSize;
     static constexpr const char* kCursorFolder = "DATA:UI/cursor/";
-    static constexpr size_t kMaxNameLength = 255;
 
     // What the manager keeps of a loaded cursor.
     struct Cursor
@@ -62,7 +57,7 @@ public:
 
     // Loads "DATA:UI/cursor/<name>.tga" with the given hot spot (not the entry's) into a new
     // platform cursor, replacing any record of that name. False, with no record changed, when
-    // the name is no plain cursor name, the picture is missing or unreadable, or it is not
+    // the name is no plain file name, the picture is missing or unreadable, or it is not
     // 48 x 48 (a content message naming the cursor). The current cursor is not changed.
     bool LoadCursor(const CursorEntry& entry, int32_t hotspotX, int32_t hotspotY);
     // Drops the record of the entry's name, then loads it again: a cursor whose picture has
