@@ -14,25 +14,39 @@ namespace AppInit
 {
 namespace
 {
+// Reads the cursor list into the cursor manager, loading or reloading every entry with its hot
+// spot; a list that does not read is traced.
+void ApplyCursorList(bool reload)
+{
+    std::vector<CursorEntry> entries;
+    if (fs::FilePath::GetFileType(kCursorListFile) != fs::FileTypeFile ||
+        !ReadCursorList(entries, kCursorListFile))
+    {
+        dbTracef("GAME -- Failed to load cursor file!");
+        return;
+    }
+    if (CursorManager* cursors = CursorManager::Instance())
+    {
+        for (const CursorEntry& entry : entries)
+        {
+            if (reload)
+            {
+                cursors->ReloadCursor(entry, entry.hotspotX, entry.hotspotY);
+            }
+            else
+            {
+                cursors->LoadCursor(entry, entry.hotspotX, entry.hotspotY);
+            }
+        }
+    }
+}
+
 class ModCursors : public InitList::Entry
 {
 public:
     InitList::LoadResult Load() override
     {
-        std::vector<CursorEntry> entries;
-        if (fs::FilePath::GetFileType(kCursorListFile) != fs::FileTypeFile ||
-            !ReadCursorList(entries, kCursorListFile))
-        {
-            dbTracef("GAME -- Failed to load cursor file!");
-            return InitList::Done;
-        }
-        if (CursorManager* cursors = CursorManager::Instance())
-        {
-            for (const CursorEntry& entry : entries)
-            {
-                cursors->LoadCursor(entry, entry.hotspotX, entry.hotspotY);
-            }
-        }
+        ApplyCursorList(false);
         return InitList::Done;
     }
     void Unload() override {}
@@ -72,6 +86,11 @@ void UnloadWorldManager()
 std::unique_ptr<InitList::Entry> InitModCursors()
 {
     return std::make_unique<ModCursors>();
+}
+
+void ReloadModCursors()
+{
+    ApplyCursorList(true);
 }
 
 std::unique_ptr<InitList::Entry> InitTeamColourManager()
