@@ -3,6 +3,7 @@
 #include <array>
 #include <deque>
 #include <mutex>
+#include <vector>
 
 namespace Plat::Input
 {
@@ -16,6 +17,9 @@ int64_t g_pollCount = 0;
 bool g_cursorVisible = true;
 bool g_cursorFrozen = false;
 int32_t g_cursorChanges = 0;
+std::vector<CursorImage> g_cursorImages;  // the cursor of handle h at h - 1
+uint32_t g_currentCursor = 0;
+int32_t g_setCursorCalls = 0;
 
 bool IsValidKey(InputKey key)
 {
@@ -54,6 +58,9 @@ void Shutdown()
     g_cursorVisible = true;
     g_cursorFrozen = false;
     g_cursorChanges = 0;
+    g_cursorImages.clear();
+    g_currentCursor = 0;
+    g_setCursorCalls = 0;
 }
 
 void Poll()
@@ -160,5 +167,47 @@ int32_t GetCursorChangeCount()
 {
     std::lock_guard<std::mutex> lock(g_mutex);
     return g_cursorChanges;
+}
+
+uint32_t CreateCursor(const CursorImage& image)
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    g_cursorImages.push_back(image);
+    return static_cast<uint32_t>(g_cursorImages.size());
+}
+
+bool SetCursor(uint32_t handle)
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    ++g_setCursorCalls;
+    if (handle == 0 || handle > g_cursorImages.size())
+    {
+        return false;
+    }
+    g_currentCursor = handle;
+    return true;
+}
+
+uint32_t GetCurrentCursor()
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    return g_currentCursor;
+}
+
+bool GetCursorImage(uint32_t handle, CursorImage& out)
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    if (handle == 0 || handle > g_cursorImages.size())
+    {
+        return false;
+    }
+    out = g_cursorImages[handle - 1];
+    return true;
+}
+
+int32_t GetSetCursorCount()
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    return g_setCursorCalls;
 }
 }  // namespace Plat::Input

@@ -212,4 +212,28 @@ void UnfreezeCursor();
 bool IsCursorVisible();
 bool IsCursorFrozen();
 int32_t GetCursorChangeCount();
+
+// Hardware cursors, headless: a created cursor keeps its picture under a handle and SetCursor
+// makes a handle current, so that tests can see what the program asked for.
+inline constexpr int32_t kCursorImageSize = 48;
+
+// A cursor picture: the hot spot in pixels from the top left, then kCursorImageSize rows of
+// kCursorImageSize pixels (0xAARRGGBB), the first row at the top.
+struct CursorImage
+{
+    int32_t hotspotX = 0;
+    int32_t hotspotY = 0;
+    uint32_t pixels[kCursorImageSize * kCursorImageSize] = {};
+};
+
+// The handle of a new cursor with a copy of the picture (never 0, which is no cursor).
+uint32_t CreateCursor(const CursorImage& image);
+// Makes a created cursor current; false (the current one kept) for a handle never created.
+bool SetCursor(uint32_t handle);
+// The current cursor (0 before the first SetCursor), the picture of a created cursor (false
+// for an unknown handle), and the count of SetCursor calls (Shutdown drops the cursors and
+// zeroes both).
+uint32_t GetCurrentCursor();
+bool GetCursorImage(uint32_t handle, CursorImage& out);
+int32_t GetSetCursorCount();
 }  // namespace Plat::Input

@@ -207,4 +207,42 @@ TEST_F(Input, KeysTypeTheirCharacters)
         EXPECT_EQ(Plat::Input::Key2Char(c.key, true), c.shifted) << c.key;
     }
 }
+
+// A created cursor keeps a copy of its picture; only created handles become current, and
+// Shutdown forgets them all.
+TEST_F(Input, CursorsAreKeptUnderTheirHandles)
+{
+    Plat::Input::CursorImage first;
+    first.hotspotX = 3;
+    first.hotspotY = 47;
+    first.pixels[0] = 0xFF102030u;
+    first.pixels[47 * 48 + 47] = 0x80FFFFFFu;
+    const uint32_t a = Plat::Input::CreateCursor(first);
+    first.pixels[0] = 0;  // the platform's copy stays as it was given
+    Plat::Input::CursorImage second;
+    const uint32_t b = Plat::Input::CreateCursor(second);
+    EXPECT_NE(a, 0u);
+    EXPECT_NE(b, 0u);
+    EXPECT_NE(a, b);
+
+    Plat::Input::CursorImage seen;
+    ASSERT_TRUE(Plat::Input::GetCursorImage(a, seen));
+    EXPECT_EQ(seen.hotspotX, 3);
+    EXPECT_EQ(seen.hotspotY, 47);
+    EXPECT_EQ(seen.pixels[0], 0xFF102030u);
+    EXPECT_EQ(seen.pixels[47 * 48 + 47], 0x80FFFFFFu);
+    EXPECT_FALSE(Plat::Input::GetCursorImage(0, seen));
+
+    EXPECT_EQ(Plat::Input::GetCurrentCursor(), 0u);
+    EXPECT_TRUE(Plat::Input::SetCursor(b));
+    EXPECT_FALSE(Plat::Input::SetCursor(0));
+    EXPECT_FALSE(Plat::Input::SetCursor(b + 1));
+    EXPECT_EQ(Plat::Input::GetCurrentCursor(), b);
+    EXPECT_EQ(Plat::Input::GetSetCursorCount(), 3);
+
+    Plat::Input::Shutdown();
+    EXPECT_EQ(Plat::Input::GetCurrentCursor(), 0u);
+    EXPECT_EQ(Plat::Input::GetSetCursorCount(), 0);
+    EXPECT_FALSE(Plat::Input::GetCursorImage(a, seen));
+}
 }  // namespace

@@ -22,6 +22,7 @@
 #include "game/gamemod/contentmanagement/contentmanager.h"
 #include "kits/steam/steamclient.h"
 #include "shared/network/core/networkmanagerimp.h"
+#include "shared/userinterfaceproxies/cursormanager.h"
 
 namespace
 {
@@ -259,5 +260,44 @@ TEST_F(AppInitStepsTest, StartPlaybackRefusesAFileThatIsNoReplay)
     EXPECT_EQ(app.GetGameInfo().GetGameType(), GT_SINGLEPLAYER_SKIRMISH);
     EXPECT_FALSE(app.GetGameRecorder()->IsPlaying());
     fs::FilePath::RemoveAlias("playback");
+}
+}  // namespace
+
+namespace
+{
+// "Cursor" needs the default cursor; "Cursors" loads the list the installation carries, and
+// the list's reload forgets a cursor whose picture has gone.
+TEST_F(AppInitStepsTest, CursorStepsLoadTheDefaultCursorAndTheList)
+{
+    ASSERT_TRUE(fs::FilePath::AddAlias("DATA", "cursors",
+                                       (m_root / "install/GameAssets/Data").string(), 100));
+    auto cursor = AppInit::InitCursor();
+    EXPECT_EQ(cursor->Load(), InitList::Failed);
+    EXPECT_EQ(CursorManager::Instance(), nullptr);
+
+    WriteInstallation(false);
+    ASSERT_EQ(cursor->Load(), InitList::Done);
+    ASSERT_NE(CursorManager::Instance(), nullptr);
+    EXPECT_EQ(CursorManager::Instance()->GetCurrentCursor(), CursorManager::GetDefaultCursorKey());
+    auto cursors = AppInit::InitModCursors();
+    EXPECT_EQ(cursors->Load(), InitList::Done);
+    const size_t listed = CursorManager::Instance()->GetCursorCount();
+    EXPECT_GE(listed, 4u);
+    const Dictionary::Key move = Dictionary::Instance().GetKey("ui-move");
+    EXPECT_TRUE(CursorManager::Instance()->SetCursor(move));
+
+    std::filesystem::remove("GameAssets/Data/UI/cursor/ui-move.tga");
+    AppInit::ReloadModCursors();
+    EXPECT_EQ(CursorManager::Instance()->GetCursorCount(), listed - 1);
+    EXPECT_EQ(CursorManager::Instance()->FindCursor(move), nullptr);
+
+    std::filesystem::remove("GameAssets/Data/UI/cursor/cursorlist.lua");
+    m_trace.clear();
+    EXPECT_EQ(cursors->Load(), InitList::Done);
+    EXPECT_TRUE(Traced("GAME -- Failed to load cursor file!"));
+    cursors->Unload();
+    cursor->Unload();
+    EXPECT_EQ(CursorManager::Instance(), nullptr);
+    fs::FilePath::RemoveAlias("DATA", "cursors");
 }
 }  // namespace

@@ -101,7 +101,14 @@ protected:
             std::filesystem::copy(std::filesystem::path(source) / "data/GameAssets/Data/Shaders",
                                   "GameAssets/Data/Shaders",
                                   std::filesystem::copy_options::recursive);
+            // The cursor list and its painted pictures: start-up needs the default cursor.
+            std::filesystem::copy(std::filesystem::path(source) / "data/GameAssets/Data/UI",
+                                  "GameAssets/Data/UI", std::filesystem::copy_options::recursive);
         }
+        std::filesystem::copy(std::filesystem::path(AFL2_GENERATED_DATA) / "UI/cursor",
+                              "GameAssets/Data/UI/cursor",
+                              std::filesystem::copy_options::recursive |
+                                  std::filesystem::copy_options::overwrite_existing);
         if (withStringTable)
         {
             const char* source = std::getenv("AFL2_SOURCE_DIR");

@@ -136,6 +136,9 @@ void LoadWorldManager();
 void UnloadWorldManager();
 // "Cursors": the cursor list into the cursor manager.
 std::unique_ptr<InitList::Entry> InitModCursors();
+// The cursor list's reload: every listed cursor loaded again, so that changed pictures show
+// and a cursor whose picture has gone is no longer known.
+void ReloadModCursors();
 // "TeamColour Manager".
 std::unique_ptr<InitList::Entry> InitTeamColourManager();
 }  // namespace AppInit

@@ -29,11 +29,11 @@
 #include "shared/havok/havok.h"
 #include "shared/network/session/directmatch.h"
 #include "shared/renderanim/cameramanager.h"
-#include "shared/renderanim/cursormanager.h"
 #include "shared/renderanim/debugrenderproxy.h"
 #include "shared/renderanim/fontdatabase.h"
 #include "shared/renderanim/moviemanager.h"
 #include "shared/renderanim/renderanim.h"
+#include "shared/userinterfaceproxies/cursormanager.h"
 #include "shared/userinterfaceproxies/renderproxy.h"
 
 namespace AppInit

@@ -8,31 +8,45 @@
 #include "game/gameengine/worldmanager.h"
 #include "game/gamemod/mod/modsetup.h"
 #include "game/gamemod/mod/teamcolourmanager.h"
-#include "shared/renderanim/cursormanager.h"
+#include "shared/userinterfaceproxies/cursormanager.h"
 
 namespace AppInit
 {
 namespace
 {
+// Reads the cursor list into the cursor manager, loading or reloading every entry with its hot
+// spot; a list that does not read is traced.
+void ApplyCursorList(bool reload)
+{
+    std::vector<CursorEntry> entries;
+    if (fs::FilePath::GetFileType(kCursorListFile) != fs::FileTypeFile ||
+        !ReadCursorList(entries, kCursorListFile))
+    {
+        dbTracef("GAME -- Failed to load cursor file!");
+        return;
+    }
+    if (CursorManager* cursors = CursorManager::Instance())
+    {
+        for (const CursorEntry& entry : entries)
+        {
+            if (reload)
+            {
+                cursors->ReloadCursor(entry, entry.hotspotX, entry.hotspotY);
+            }
+            else
+            {
+                cursors->LoadCursor(entry, entry.hotspotX, entry.hotspotY);
+            }
+        }
+    }
+}
+
 class ModCursors : public InitList::Entry
 {
 public:
     InitList::LoadResult Load() override
     {
-        std::vector<CursorEntry> entries;
-        if (fs::FilePath::GetFileType(kCursorListFile) != fs::FileTypeFile ||
-            !ReadCursorList(kCursorListFile, entries))
-        {
-            dbTracef("GAME -- Failed to load cursor file!");
-            return InitList::Done;
-        }
-        if (CursorManager* cursors = CursorManager::Instance())
-        {
-            for (size_t i = 0; i < entries.size(); ++i)
-            {
-                cursors->AddCursor(entries[i], static_cast<int32_t>(i), 0);
-            }
-        }
+        ApplyCursorList(false);
         return InitList::Done;
     }
     void Unload() override {}
@@ -72,6 +86,11 @@ void UnloadWorldManager()
 std::unique_ptr<InitList::Entry> InitModCursors()
 {
     return std::make_unique<ModCursors>();
+}
+
+void ReloadModCursors()
+{
+    ApplyCursorList(true);
 }
 
 std::unique_ptr<InitList::Entry> InitTeamColourManager()

@@ -1,0 +1,1 @@
+cursorlist = 'ui-attack'

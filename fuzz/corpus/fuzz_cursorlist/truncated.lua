@@ -1,0 +1,1 @@
+cursorlist = { { TGAName = 'x', XHotspot = 1, YHotspot = 

@@ -1,0 +1,1 @@
+afl2_fuzz(fuzz_cursorlist SOURCES fuzz_cursorlist.cpp DEPS shared_userinterfaceproxies)
