@@ -8,6 +8,7 @@ packages=(
   liblua5.1-0-dev zlib1g-dev libpng-dev libexpat1-dev libjpeg62-turbo-dev
   libzip-dev libenet-dev libssl-dev
   libegl-dev libopengl-dev libgl-dev libgl1-mesa-dri glslang-tools libstb-dev
+  libfreetype-dev libfontconfig-dev fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev libboost-graph-dev
   clang clang-format
 )
