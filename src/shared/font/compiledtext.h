@@ -16,13 +16,17 @@
 
 #include "shared/font/fonttextformat.h"
 #include "shared/fontproxy/fonttypeface.h"
+#include "shared/fontproxy/textquad.h"
 
 class FontRender;
 
 struct GlyphEntry
 {
-    const FontTypeface::Letter* letter = nullptr;  // owned by the typeface
+    const FontTypeface::Letter* letter = nullptr;  // owned by the typeface; null: none drawn
     uint32_t advance = 0;                          // pixels
+    // The text's own character: line feeds, blanks and tabs are found by it even when the
+    // typeface draws them with another letter.
+    char16_t character = 0;
 };
 
 struct TextLine
@@ -31,40 +35,11 @@ struct TextLine
     uint32_t glyphCount = 0;
 };
 
-struct TextQuad
-{
-    float left = 0.0f;
-    float right = 0.0f;
-    float top = 0.0f;
-    float bottom = 0.0f;
-    float textureLeft = 0.0f;
-    float textureRight = 0.0f;
-    float textureTop = 0.0f;
-    float textureBottom = 0.0f;
-    float penX = 0.0f;
-    float lineTop = 0.0f;
-    const FontTypeface::Letter* letter = nullptr;
-    // Until colouring, the top byte of each holds that edge's gradient position (0 at the
-    // glyph's top, 255 at its bottom).
-    uint32_t topColour = 0;
-    uint32_t bottomColour = 0;
-};
-
 // Where a quad came from; one per quad, in step with the quad vector.
 struct QuadSource
 {
     uint32_t glyphIndex = 0;
     uint32_t lineIndex = 0;
-};
-
-struct TextRect
-{
-    float left = 0.0f;
-    float right = 0.0f;
-    float top = 0.0f;
-    float bottom = 0.0f;
-    uint32_t topColour = 0;
-    uint32_t bottomColour = 0;
 };
 
 class CompiledText

@@ -4,6 +4,7 @@
 // definition files, so the kind loads nothing by name (names are kept as they are, so that
 // the database finds its fonts); it destroys what it holds.
 
+#include "engine/util/resource/namedresource.h"
 #include "engine/util/resource/resourcetypeinfo.h"
 
 class FontTypefaceTypeInfo : public Inv::ResourceTypeInfo
@@ -14,8 +15,8 @@ public:
 
     uint32_t GetTypeId() const override { return kTypeId; }
     bool QueryTypeFlag() const override { return false; }
-    NamedResource* GetDefaultResource(const char*) override { return nullptr; }
-    void DestroyResource(NamedResource* resource) override { delete resource; }
-    NamedResource* LoadResource(const char*) override { return nullptr; }
-    NamedResource* ReloadResource(NamedResource*) override { return nullptr; }
+    Inv::NamedResource* GetDefaultResource(const char*) override { return nullptr; }
+    void DestroyResource(Inv::NamedResource* resource) override { delete resource; }
+    Inv::NamedResource* LoadResource(const char*) override { return nullptr; }
+    Inv::NamedResource* ReloadResource(Inv::NamedResource*) override { return nullptr; }
 };
