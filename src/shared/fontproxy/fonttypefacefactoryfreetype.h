@@ -9,7 +9,8 @@
 //   display's height unless "sizeLock" is true; sizes outside 1..100 pixels are refused;
 // - "missingChar", "spaceChar": their first byte replaces characters without a letter and
 //   tabs ("?" and " " by default).
-// The factory owns the FreeType library its typefaces draw with; typefaces must not outlive it.
+// The factory owns the FreeType library its typefaces draw with and its own fontconfig set;
+// typefaces must not outlive it.
 
 #include <cstdint>
 #include <memory>
@@ -18,6 +19,7 @@
 #include "shared/fontproxy/fonttypefacefactory.h"
 
 struct FT_LibraryRec_;
+struct _FcConfig;
 
 class FontTypefaceFactoryFreeType : public FontTypefaceFactory
 {
@@ -40,17 +42,18 @@ public:
     static int32_t ScaledPixelSize(float sizeDefault, bool sizeLock, int32_t displayHeight);
     // The font file fontconfig gives for the family and style; false when it has none of that
     // family (a substitute is not taken).
-    static bool FindFaceFile(const std::string& family, bool bold, std::string& file,
-                             int32_t& faceIndex);
+    bool FindFaceFile(const std::string& family, bool bold, std::string& file,
+                      int32_t& faceIndex) const;
 
-    // Glyphs rendered by FreeType through this factory (each is one rasterised letter).
-    uint32_t GetRenderCount() const { return m_renderCount; }
-    void CountRender() { ++m_renderCount; }
+    // Glyph loads (measuring or rendering) FreeType made for this factory's typefaces.
+    uint32_t GetGlyphLoadCount() const { return m_glyphLoads; }
+    void CountGlyphLoad() { ++m_glyphLoads; }
 
     // Null when FreeType did not start.
     FT_LibraryRec_* GetLibrary() const { return m_library; }
 
 private:
     FT_LibraryRec_* m_library = nullptr;
-    uint32_t m_renderCount = 0;
+    _FcConfig* m_fontConfig = nullptr;  // owned: the fonts fontconfig knows
+    uint32_t m_glyphLoads = 0;
 };

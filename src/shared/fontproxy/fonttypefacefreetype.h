@@ -69,7 +69,7 @@ private:
     };
 
     // The letter metrics of a character the face has; false when it has none.
-    bool Measure(uint16_t code, LetterMetrics& out) const;
+    bool Measure(uint16_t code, LetterMetrics& out);
     // Room for a width x height image (the border added here) in the pages, opening one when
     // none has room.
     bool FindRoom(int32_t width, int32_t height, Placement& out);
