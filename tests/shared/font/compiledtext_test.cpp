@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "engine/util/resource/warehouse.h"
-#include "fakefont.h"
 #include "shared/font/fonttypefacetypeinfo.h"
 #include "shared/font/glyphcolour.h"
+#include "support/fakefont.h"
 #include "support/tracecapture.h"
 
 namespace

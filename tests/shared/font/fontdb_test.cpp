@@ -8,7 +8,7 @@
 #include "engine/debug/fatalhandler.h"
 #include "engine/filesystem/filepath.h"
 #include "engine/prismel/device.h"
-#include "fakefont.h"
+#include "support/fakefont.h"
 #include "support/renderdevice.h"
 #include "support/tempfolder.h"
 #include "support/tracecapture.h"

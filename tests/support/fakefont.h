@@ -1,6 +1,6 @@
 #pragma once
 
-// A typeface with fixed metrics for the layout tests, a renderer that records what it is
+// A typeface with fixed metrics for text layout tests, a renderer that records what it is
 // asked to draw, and a factory that makes fake typefaces from font definitions.
 
 #include <map>
@@ -15,8 +15,9 @@
 
 namespace fonttest
 {
-// Letters of 8 x 16 pixels with an advance of 8, except "W" (60 wide) and the ideographs
-// U+4E00..U+4E0F (16 wide); a line is 20 pixels. U+2603 has no letter.
+// Letters of advance x 16 pixels (advance 8 unless set), except "W" (60 wide) and the
+// ideographs U+4E00..U+4E0F (16 wide); a line is lineHeight pixels (20 unless set). U+2603 has
+// no letter.
 class FakeTypeface : public FontTypeface
 {
 public:
@@ -41,7 +42,8 @@ public:
         {
             Letter letter;
             letter.code = code;
-            const int32_t width = code == u'W' ? 60 : (code >= 0x4E00 && code < 0x4E10 ? 16 : 8);
+            const int32_t width =
+                code == u'W' ? 60 : (code >= 0x4E00 && code < 0x4E10 ? 16 : advance);
             letter.metrics = {width, kCellHeight, width, kCellHeight, 0, 0, width, 0};
             letter.width = static_cast<uint16_t>(width);
             letter.height = kCellHeight;
@@ -57,7 +59,7 @@ public:
     {
         return letter == nullptr ? 0 : static_cast<uint16_t>(letter->metrics.advanceX);
     }
-    uint16_t GetLineHeight() const override { return kLineHeight; }
+    uint16_t GetLineHeight() const override { return lineHeight; }
     const std::string& GetDefinitionPath() const override { return m_path; }
     bool IsValid() override { return valid; }
     uint16_t GetSpecialChar(int32_t index) const override
@@ -73,6 +75,8 @@ public:
     int32_t GetPageChannel(uint32_t) const override { return 3; }
 
     bool valid = true;
+    int32_t advance = 8;
+    uint16_t lineHeight = kLineHeight;
     int letterRequests = 0;
 
 private:
