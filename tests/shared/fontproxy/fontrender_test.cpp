@@ -2,14 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/prismel/device.h"
 #include "engine/prismel/texture.h"
-#include "engine/velloc/velloc.h"
-#include "shared/fontproxy/fonttypefacefactoryfreetype.h"
 #include "support/renderdevice.h"
 #include "support/tracecapture.h"
 
@@ -223,40 +222,39 @@ TEST_F(FontRenderTest, ViewAndViewport)
     EXPECT_EQ(device.GetView().viewport[2], 320);
 }
 
-// Text drawn with the font shader on GL covers the letter's shape in the vertex colour.
-TEST(FontRenderGLTest, LetterDrawsItsCoverage)
+// Text drawn with the font shader on GL takes the page's coverage from its alpha and the
+// colour from the vertices.
+TEST(FontRenderGLTest, QuadDrawsThePageCoverage)
 {
     AFL2_REQUIRE_GL(64, 64);
     pm::Device& device = *pm::Device::Instance();
     {
-        FontTypefaceFactoryFreeType factory;
-        Velloc definition;
-        ASSERT_TRUE(definition.RunString(
-            R"(font = { name = "DejaVu Sans", sizeDefault = 40, sizeLock = true })"));
-        ASSERT_TRUE(definition.PushTable("font"));
-        std::unique_ptr<FontTypeface> typeface = factory.Create("Test", "Test.fnt", definition);
-        ASSERT_NE(typeface, nullptr);
-        const FontTypeface::Letter* letter = typeface->GetLetter(u'H');
-        ASSERT_NE(letter, nullptr);
+        // A page covered in its left half only.
+        PageTypeface typeface(1);
+        pm::Texture* page = const_cast<pm::Texture*>(typeface.GetPageTexture(0));
+        pm::Texture::LockResult lock;
+        ASSERT_TRUE(page->Lock(pm::Texture::Region{}, 1, lock));
+        for (int32_t y = 0; y < 4; ++y)
+        {
+            for (int32_t x = 0; x < 4; ++x)
+            {
+                const uint32_t texel = x < 2 ? 0xFFFFFFFFu : 0x00FFFFFFu;
+                std::memcpy(lock.data + y * lock.rowPitch + x * 4, &texel, 4);
+            }
+        }
+        page->Unlock();
 
-        TextQuad quad;
-        quad.left = 0.0f;
+        TextQuad quad = typeface.Quad(0, 0.0f);
+        quad.right = 1.0f;
         quad.top = 0.0f;
-        quad.right = static_cast<float>(letter->width) / 64.0f;
-        quad.bottom = static_cast<float>(letter->height) / 64.0f;
-        quad.textureLeft = letter->textureLeft;
-        quad.textureTop = letter->textureTop;
-        quad.textureRight = letter->textureLeft + letter->textureWidth;
-        quad.textureBottom = letter->textureTop + letter->textureHeight;
-        quad.letter = letter;
+        quad.bottom = 1.0f;
         quad.topColour = quad.bottomColour = 0xFFFF0000u;
-
         FontRenderImp render;
         ASSERT_TRUE(device.BeginScene());
-        device.Clear(1, 0xFF000000u, 1.0f, 0);
+        device.Clear(1, 0xFF0000FFu, 1.0f, 0);
         render.Begin();
         const pm::DeviceCallCounts before = device.GetCallCounts();
-        render.DrawQuads(*typeface, {quad});
+        render.DrawQuads(typeface, {quad});
         EXPECT_EQ(device.GetCallCounts().refusedDraws, before.refusedDraws);
         EXPECT_EQ(device.GetCallCounts().drawItems, before.drawItems + 1);  // the font shader
         render.End();
@@ -264,17 +262,65 @@ TEST(FontRenderGLTest, LetterDrawsItsCoverage)
 
         std::unique_ptr<pm::Device::FrameGrab> grab = device.GrabScreen();
         ASSERT_NE(grab, nullptr);
-        int32_t red = 0, other = 0;
-        for (uint32_t pixel : grab->pixels)
-        {
-            const uint32_t r = (pixel >> 16) & 0xFF, g = (pixel >> 8) & 0xFF, b = pixel & 0xFF;
-            red += (r > 200 && g < 30 && b < 30) ? 1 : 0;
-            other += (g > 30 || b > 30) ? 1 : 0;
-        }
-        // An "H" of 40 pixels: two stems and a bar, far from filling its cell.
-        EXPECT_GT(red, 60);
-        EXPECT_LT(red, static_cast<int32_t>(letter->width) * letter->height / 2);
-        EXPECT_EQ(other, 0);
+        ASSERT_EQ(grab->width, 64);
+        // Row 32 (rows counted from the bottom; the quad covers the frame): red over the left
+        // half, the clear colour over the right (points away from where filtering blends).
+        const uint32_t* row = grab->pixels.data() + 32 * 64;
+        EXPECT_EQ(row[12] | 0xFF000000u, 0xFFFF0000u);
+        EXPECT_EQ(row[16] | 0xFF000000u, 0xFFFF0000u);
+        EXPECT_EQ(row[44] | 0xFF000000u, 0xFF0000FFu);
+        EXPECT_EQ(row[48] | 0xFF000000u, 0xFF0000FFu);
+    }
+    testsupport::StopTestDevice();
+}
+}  // namespace
+
+namespace
+{
+// The colour at the frame's centre.
+uint32_t CentrePixel(pm::Device& device)
+{
+    std::unique_ptr<pm::Device::FrameGrab> grab = device.GrabScreen();
+    if (grab == nullptr || grab->pixels.empty())
+    {
+        return 0;
+    }
+    return grab->pixels[static_cast<size_t>(grab->height / 2) * grab->width + grab->width / 2] |
+           0xFF000000u;
+}
+
+// Batches of render data draw in key order, whatever order they were filled in; rectangles
+// drawn after text are untextured.
+TEST(FontRenderGLTest, RenderDataDrawsInKeyOrderAndRectsUntextured)
+{
+    AFL2_REQUIRE_GL(32, 32);
+    pm::Device& device = *pm::Device::Instance();
+    {
+        const TextRect whole{0.0f, 1.0f, 0.0f, 1.0f, 0xFF00FF00u, 0xFF00FF00u};
+        TextRect red = whole;
+        red.topColour = red.bottomColour = 0xFFFF0000u;
+
+        FontRenderImp render;
+        FontRender::RenderDataHandle data = render.CreateRenderData();
+        render.AddRectsToRenderData(data, 2, {whole});
+        render.AddRectsToRenderData(data, 1, {red});
+        ASSERT_TRUE(device.BeginScene());
+        device.Clear(1, 0xFF000000u, 1.0f, 0);
+        render.Begin();
+        render.DrawRenderData(data);
+        render.End();
+        device.EndScene();
+        EXPECT_EQ(CentrePixel(device), 0xFF00FF00u);
+
+        PageTypeface typeface(1);
+        ASSERT_TRUE(device.BeginScene());
+        device.Clear(1, 0xFF000000u, 1.0f, 0);
+        render.Begin();
+        render.DrawQuads(typeface, {typeface.Quad(0, 0.0f)});  // an empty page: no coverage
+        render.DrawRects({red});
+        render.End();
+        device.EndScene();
+        EXPECT_EQ(CentrePixel(device), 0xFFFF0000u);
     }
     testsupport::StopTestDevice();
 }
