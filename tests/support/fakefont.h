@@ -16,8 +16,8 @@
 namespace fonttest
 {
 // Letters of advance x 16 pixels (advance 8 unless set), except "W" (60 wide) and the
-// ideographs U+4E00..U+4E0F (16 wide); a line is lineHeight pixels (20 unless set). U+2603 has
-// no letter.
+// ideographs U+4E00..U+4E0F (16 wide); "g" hangs 8 pixels below the others. A line is
+// lineHeight pixels (20 unless set). U+2603 has no letter.
 class FakeTypeface : public FontTypeface
 {
 public:
@@ -47,6 +47,7 @@ public:
             letter.metrics = {width, kCellHeight, width, kCellHeight, 0, 0, width, 0};
             letter.width = static_cast<uint16_t>(width);
             letter.height = kCellHeight;
+            letter.yOffset = code == u'g' ? 8 : 0;
             letter.textureLeft = 0.25f;
             letter.textureTop = 0.5f;
             letter.textureWidth = 0.125f;

@@ -326,6 +326,20 @@ TEST_F(TextLayout, ClippedGlyphsKeepTheirGradientOnScreen)
     EXPECT_EQ(m_text.GetTextQuads()[0].bottomColour, 0xFF0000FFu);
 }
 
+TEST_F(TextLayout, GlyphsOfOneLineCutDifferentlyTakeTheirOwnColours)
+{
+    m_format.textColourTop = 0xFFFF0000;
+    m_format.textColourBottom = 0xFF0000FF;
+    m_format.position = {0.0f, 1.0f, 0.0f, 0.12f};
+    ASSERT_TRUE(Compile(u"a"));
+    const uint32_t alone = m_text.GetTextQuads().at(0).bottomColour;
+    // "g" hangs lower, so the same clip cuts more of it.
+    ASSERT_TRUE(Compile(u"ag"));
+    ASSERT_EQ(m_text.GetTextQuads().size(), 2u);
+    EXPECT_EQ(m_text.GetTextQuads()[0].bottomColour, alone);
+    EXPECT_NE(m_text.GetTextQuads()[1].bottomColour, alone);
+}
+
 TEST_F(TextLayout, SelectionGivesOneRectanglePerLine)
 {
     m_format.selection = true;
