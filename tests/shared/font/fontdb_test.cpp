@@ -162,6 +162,8 @@ TEST_F(FontDBTest, ASecondFactoryOfTheSameNameIsFatal)
     EXPECT_THROW(m_db->RegisterTypefaceFactory(std::make_unique<FakeFactory>("FAKE")),
                  dbFatal::FatalException);
     m_db->RegisterTypefaceFactory(std::make_unique<FakeFactory>("FreeType"));
+    EXPECT_THROW(m_db->RegisterTypefaceFactory(std::make_unique<FakeFactory>("freetype")),
+                 dbFatal::FatalException);
 }
 
 TEST_F(FontDBTest, ARenderBracketLaysOutOverTheViewport)
