@@ -11,11 +11,15 @@
 #include "engine/platform/input.h"
 #include "engine/platform/options.h"
 #include "engine/platform/system.h"
+#include "engine/util/resource/warehouse.h"
 #include "engine/velloc/globallua.h"
 #include "engine/velloc/velloc.h"
 #include "game/game/src/app/console/console.h"
 #include "game/game/src/app/console/consoleinputline.h"
-#include "shared/renderanim/fontdatabase.h"
+#include "shared/font/fontdb.h"
+#include "shared/font/fonttypefacetypeinfo.h"
+#include "support/fakefont.h"
+#include "support/renderdevice.h"
 
 namespace
 {
@@ -403,11 +407,23 @@ TEST_F(ConsoleInputTest, BindListIsSortedByTheWholeLineIgnoringCase)
 TEST_F(ConsoleInputTest, DrawingLaysTheRowsOutUpwardAndTheMouseSelectsInTheInputLine)
 {
     Console::Destroy();
-    ASSERT_TRUE(FontDatabase::Create("Data:Font"));
-    FontDatabase& fonts = *FontDatabase::Instance();
-    const float row = 0.0625f;         // eight rows to half the screen
-    const float advance = 0.0078125f;  // 128 characters a line
-    fonts.RegisterFont("Console", {row, advance});
+    // A display of 1024 x 512 and a font of 32-pixel rows and 8-pixel letters: eight rows to
+    // half the screen, 128 characters a line.
+    std::string reason;
+    ASSERT_TRUE(testsupport::StartTestDevice(false, 1024, 512, reason)) << reason;
+    ASSERT_TRUE(FontDB::Create());
+    FontDB& fonts = *FontDB::Instance();
+    auto render = std::make_unique<fonttest::RecordingRender>();
+    fonttest::RecordingRender& drawnCalls = *render;
+    fonts.SetRenderer(std::move(render));
+    auto typeface = std::make_unique<fonttest::FakeTypeface>("Console");
+    typeface->lineHeight = 32;
+    ASSERT_NE(
+        Inv::Warehouse::Instance().AddResource(typeface.get(), FontTypefaceTypeInfo::Instance()),
+        nullptr);
+    typeface.release();
+    const float row = 0.0625f;
+    const float advance = 0.0078125f;
     ASSERT_TRUE(Console::Create({}, "Grave", "Console"));
     m_console = Console::Instance();
     m_console->ClearLines();
@@ -417,26 +433,55 @@ TEST_F(ConsoleInputTest, DrawingLaysTheRowsOutUpwardAndTheMouseSelectsInTheInput
     }
     Press(Plat::Key_Grave);
     TypeText("abc");
-    const auto drawn = [&fonts](float seconds)
+    // The texts drawn in a frame, each with its row, and the rectangles (selection, caret).
+    std::vector<std::vector<TextRect>> rects;
+    const auto drawn = [&](float seconds)
     {
+        drawnCalls.calls.clear();
         Console::Instance()->Render(seconds);
         std::vector<std::string> texts;
-        for (const FontDatabase::DrawnText& text : fonts.GetLastBatch())
+        rects.clear();
+        for (const fonttest::RecordingRender::Call& call : drawnCalls.calls)
         {
-            texts.push_back(base::Utf16ToUtf8(text.text) + "@" +
-                            std::to_string(static_cast<int>(text.rect.top / 0.0625f + 0.5f)));
+            if (call.kind == "rects")
+            {
+                rects.push_back(call.rects);
+            }
+            if (call.quads.empty())
+            {
+                continue;
+            }
+            std::string text;
+            for (const TextQuad& quad : call.quads)
+            {
+                text += static_cast<char>(quad.letter->code);
+            }
+            texts.push_back(text + "@" +
+                            std::to_string(static_cast<int>(call.quads[0].lineTop / row + 0.5f)));
         }
         return texts;
+    };
+    // The caret's centre in letters from the left; -1 when none is drawn.
+    const auto caret = [&]
+    {
+        for (const std::vector<TextRect>& set : rects)
+        {
+            if (set.size() == 1 && set[0].right - set[0].left < advance)
+            {
+                return static_cast<int>((set[0].left + set[0].right) / 2.0f / advance + 0.5f);
+            }
+        }
+        return -1;
     };
     // Rows counted in row heights from the top: the input line at 7, the output from 6 up to
     // the row at the top (0); older lines do not fit.
     EXPECT_EQ(drawn(1.0f), (std::vector<std::string>{"]abc@7", "l9@6", "l8@5", "l7@4", "l6@3",
                                                      "l5@2", "l4@1", "l3@0"}));
-    EXPECT_EQ(fonts.GetLastBatch()[0].cursor, -1);  // the cursor's first half second is off
+    EXPECT_EQ(caret(), -1);  // the cursor's first half second is off
     drawn(0.6f);
-    EXPECT_EQ(fonts.GetLastBatch()[0].cursor, 4);  // "]abc" with the cursor at its end
+    EXPECT_EQ(caret(), 4);  // "]abc" with the cursor at its end
     drawn(0.5f);
-    EXPECT_EQ(fonts.GetLastBatch()[0].cursor, -1);
+    EXPECT_EQ(caret(), -1);
 
     // Page Up steps by the rows less two; the view then ends at the oldest line.
     Press(Plat::Key_PageUp);
@@ -464,14 +509,17 @@ TEST_F(ConsoleInputTest, DrawingLaysTheRowsOutUpwardAndTheMouseSelectsInTheInput
     EXPECT_EQ(m_console->GetInputCursor(), 1u);
     EXPECT_EQ(m_console->GetInputAnchor(), 2u);
     drawn(0.0f);
-    EXPECT_EQ(fonts.GetLastBatch()[0].selectionStart, 2u);  // behind the prompt's "]"
-    EXPECT_EQ(fonts.GetLastBatch()[0].selectionEnd, 3u);
+    ASSERT_FALSE(rects.empty());  // behind the prompt's "]": the letter "b"
+    ASSERT_EQ(rects[0].size(), 1u);
+    EXPECT_NEAR(rects[0][0].left, 2.0f * advance, advance / 2.0f);
+    EXPECT_NEAR(rects[0][0].right, 3.0f * advance, advance / 2.0f);
     // A move without the button pressed is not the console's selection.
     mouse(Plat::InputEvent_MouseMove, 0.0f, inputRow);
     EXPECT_EQ(m_console->GetInputCursor(), 1u);
 
     Console::Destroy();
-    FontDatabase::Destroy();
+    FontDB::Destroy();
+    testsupport::StopTestDevice();
     ASSERT_TRUE(Console::Create({}, "Grave", "Console"));  // for the fixture's tear-down
     m_console = Console::Instance();
 }

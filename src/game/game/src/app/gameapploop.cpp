@@ -22,16 +22,16 @@
 #include "game/scaleform/sfmoviemanager.h"
 #include "game/viz/atmosphereblender.h"
 #include "game/viz/shaderstatsdisplay.h"
+#include "shared/font/fontdb.h"
 #include "shared/fx/fxmanager.h"
 #include "shared/network/core/networkmanagerimp.h"
-#include "shared/renderanim/fontdatabase.h"
 
 namespace
 {
 constexpr float kMaxFps = 5000.0f;
 constexpr uint32_t kClearColour = 0xff000000u;
 constexpr float kMicroseconds = 1.0e6f;
-constexpr FontDatabase::Rect kPerformanceTextRect = {0.01f, 0.5f, 0.02f, 0.5f};
+constexpr FontDB::Rect kPerformanceTextRect = {0.01f, 0.5f, 0.02f, 0.5f};
 constexpr uint32_t kWhite = 0xFFFFFFFFu;
 
 void Submit(StatGraph::Handle channel, float value)
@@ -310,17 +310,17 @@ void GameApp::RenderFrame(float frameTime)
     }
     StatGraph::Render(d.statGraphShown);
     ShaderStatsDisplay::Advance(frameTime);
-    if (FontDatabase* fonts = FontDatabase::Instance())
+    if (FontDB* fonts = FontDB::Instance())
     {
-        fonts->BeginDraw();
+        fonts->BeginRender();
         if (PerformanceRecorder::IsDebugDisplayOn())
         {
             std::string report;
             d.performanceRecorder.Report(report);
             const std::u16string text = base::Utf8ToUtf16("PerformanceRecorder:\n" + report);
-            fonts->DrawText(kPerformanceTextRect, text, "", kWhite);
+            fonts->DrawText(kPerformanceTextRect, text, "", kWhite, false, false);
         }
-        fonts->EndDraw();
+        fonts->EndRender();
     }
     if (d.uiUpdate)
     {

@@ -12,7 +12,6 @@
 #include "engine/platform/options.h"
 #include "engine/platform/system.h"
 #include "engine/velloc/globallua.h"
-#include "shared/renderanim/fontdatabase.h"
 #include "shared/velloc/binding/luabind.h"
 
 namespace
@@ -89,7 +88,7 @@ Console::Console(VisibilityCallback callback, std::string keyName, std::string f
       m_executor(&Console::DefaultExecutor)
 {
     // Page Up and Page Down step by the rows half the screen holds, less two.
-    const FontDatabase* fonts = FontDatabase::Instance();
+    FontDB* fonts = FontDB::Instance();
     m_lineHeight = fonts != nullptr ? fonts->GetFontHeight(m_fontName) : 0.0f;
     if (m_lineHeight > 0.0f)
     {
@@ -339,7 +338,7 @@ void Console::Render(float seconds)
         m_drawing = false;
         return;
     }
-    FontDatabase* fonts = FontDatabase::Instance();
+    FontDB* fonts = FontDB::Instance();
     const float lineHeight = m_lineHeight;
     if (fonts == nullptr || !(lineHeight > 0.0f))
     {
@@ -347,7 +346,7 @@ void Console::Render(float seconds)
     }
     // The background (the context's colour over the open area) is the renderer's; the text
     // rows are laid out upward from the bottom of the open area.
-    fonts->BeginDraw();
+    fonts->BeginRender();
     const float rows = std::floor(0.5f / lineHeight);
     const float margin = 0.5f - rows * lineHeight;
     const float bottom = m_openHeight - margin;
@@ -355,23 +354,25 @@ void Console::Render(float seconds)
     // The input line, behind its prompt, on as many of the lowest rows as it needs.
     const std::u16string prompt = base::Utf8ToUtf16(CurrentContextName() + "]");
     const std::u16string text = prompt + m_input.GetText();
-    FontDatabase::TextLayout layout;
-    layout.fontName = m_fontName;
-    layout.rect = {0.0f, bottom - lineHeight, 1.0f, bottom};
+    FontTextFormat layout = InputLineFormat({0.0f, 1.0f, bottom - lineHeight, bottom});
     const size_t inputRows = std::max<size_t>(1, fonts->CountTextLines(text, layout));
-    layout.rect.top = bottom - static_cast<float>(inputRows) * lineHeight;
-    m_inputRect = layout.rect;
+    layout.position.top = bottom - static_cast<float>(inputRows) * lineHeight;
+    layout.layout = layout.position;
+    m_inputRect = layout.position;
     if (m_elapsed >= m_cursorBlinkTime + 0.5f)
     {
         m_cursorBlinkTime = m_elapsed + 0.5f;  // half a second on, half a second off
     }
-    layout.showCursor = m_elapsed > m_cursorBlinkTime;
-    layout.cursor = prompt.size() + m_input.GetCursor();
-    layout.hasSelection = m_input.HasSelection();
-    layout.selectionStart = prompt.size() + std::min(m_input.GetCursor(), m_input.GetAnchor());
-    layout.selectionEnd = prompt.size() + std::max(m_input.GetCursor(), m_input.GetAnchor());
-    layout.selectionColour = kSelectionColour;
-    fonts->DrawTextLayout(layout, text);
+    layout.caret = m_elapsed > m_cursorBlinkTime;
+    layout.caretIndex = static_cast<uint32_t>(prompt.size() + m_input.GetCursor());
+    layout.selection = m_input.HasSelection();
+    layout.selectionStart =
+        static_cast<uint32_t>(prompt.size() + std::min(m_input.GetCursor(), m_input.GetAnchor()));
+    layout.selectionEnd =
+        static_cast<uint32_t>(prompt.size() + std::max(m_input.GetCursor(), m_input.GetAnchor()));
+    layout.selectionColourTop = kSelectionColour;
+    layout.selectionColourBottom = kSelectionColour;
+    fonts->DrawText(layout, text);
 
     // The output, from the newest line the view shows toward older ones; a long line's
     // pieces of kDrawPieceLength characters are drawn with its last piece lowest.
@@ -392,9 +393,9 @@ void Console::Render(float seconds)
                 above = true;
                 break;
             }
-            fonts->DrawText({0.0f, top, 1.0f, top + lineHeight},
+            fonts->DrawText({0.0f, 1.0f, top, top + lineHeight},
                             line.substr(piece * kDrawPieceLength, kDrawPieceLength), m_fontName,
-                            0xFFFFFFFF);
+                            0xFFFFFFFF, false, false);
         }
         if (above)
         {
@@ -402,7 +403,17 @@ void Console::Render(float seconds)
         }
     }
     m_drawingLines = false;
-    fonts->EndDraw();
+    fonts->EndRender();
+}
+
+FontTextFormat Console::InputLineFormat(const FontDB::Rect& rect) const
+{
+    FontTextFormat format;
+    format.SetFontName(m_fontName.c_str());
+    format.position = rect;
+    format.layout = rect;
+    format.wrapMode = FontTextFormat::kWrapLayout;
+    return format;
 }
 
 std::string Console::CurrentContextName() const
@@ -419,17 +430,14 @@ bool Console::HandleMouse(const Plat::InputEvent& event)
     {
         return false;
     }
-    FontDatabase* fonts = FontDatabase::Instance();
+    FontDB* fonts = FontDB::Instance();
     if (fonts == nullptr)
     {
         return true;
     }
     const std::u16string text = base::Utf8ToUtf16(CurrentContextName() + "]") + m_input.GetText();
-    FontDatabase::TextLayout layout;
-    layout.fontName = m_fontName;
-    layout.rect = m_inputRect;
-    size_t hit = 0;
-    if (!fonts->HitTestText(text, layout, event.x, event.y, hit))
+    uint32_t hit = 0;
+    if (!fonts->HitTestText(text, InputLineFormat(m_inputRect), event.x, event.y, hit))
     {
         return true;
     }

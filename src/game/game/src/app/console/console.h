@@ -34,7 +34,7 @@
 #include "game/game/src/app/console/consoleinputline.h"
 #include "game/game/src/app/console/consolelogging.h"
 #include "game/game/src/app/console/consoleoutputbuffer.h"
-#include "shared/renderanim/fontdatabase.h"
+#include "shared/font/fontdb.h"
 
 class Console
 {
@@ -175,6 +175,8 @@ private:
 
     Console(VisibilityCallback callback, std::string keyName, std::string fontName);
     std::string CurrentContextName() const;
+    // The input line's layout in the console font: wrapped at the rectangle's width.
+    FontTextFormat InputLineFormat(const FontDB::Rect& rect) const;
     // A mouse event for the input line's selection (the left button, or any while selecting);
     // false for events it leaves to the keyboard handling.
     bool HandleMouse(const Plat::InputEvent& event);
@@ -211,7 +213,7 @@ private:
     float m_cursorBlinkTime = 0.0f;
     bool m_drawingLines = false;
     bool m_mouseSelecting = false;
-    FontDatabase::Rect m_inputRect;  // where the input line was last drawn
+    FontDB::Rect m_inputRect;  // where the input line was last drawn
     ConsoleOutputBuffer m_output;
     uint64_t m_appended = 0;  // lines appended since creation
     size_t m_scrollOffset = 0;

@@ -25,12 +25,14 @@
 #include "game/simvis/simvis.h"
 #include "game/viz/vizmanager.h"
 #include "kits/steam/steamutils.h"
+#include "shared/font/fontdb.h"
+#include "shared/fontproxy/fontrenderimp.h"
+#include "shared/fontproxy/fonttypefacefactoryfreetype.h"
 #include "shared/fx/fxmanager.h"
 #include "shared/havok/havok.h"
 #include "shared/network/session/directmatch.h"
 #include "shared/renderanim/cameramanager.h"
 #include "shared/renderanim/debugrenderproxy.h"
-#include "shared/renderanim/fontdatabase.h"
 #include "shared/renderanim/moviemanager.h"
 #include "shared/renderanim/renderanim.h"
 #include "shared/userinterfaceproxies/cursormanager.h"
@@ -258,8 +260,14 @@ private:
 
 bool LoadFonts()
 {
-    FontDatabase::Create("Data:Font");
-    return true;
+    if (!FontDB::Create())
+    {
+        return true;  // made already
+    }
+    FontDB& fonts = *FontDB::Instance();
+    fonts.SetRenderer(std::make_unique<FontRenderImp>());
+    fonts.RegisterTypefaceFactory(std::make_unique<FontTypefaceFactoryFreeType>());
+    return fonts.LoadFontFolder("Data:Font");
 }
 
 bool LoadCursorManager()
@@ -437,7 +445,7 @@ std::unique_ptr<InitList::Entry> InitDebugRender()
 
 std::unique_ptr<InitList::Entry> InitFonts()
 {
-    return std::make_unique<FunctionStep<&LoadFonts, &FontDatabase::Destroy>>();
+    return std::make_unique<FunctionStep<&LoadFonts, &FontDB::Destroy>>();
 }
 
 std::unique_ptr<InitList::Entry> InitCursor()

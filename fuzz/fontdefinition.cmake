@@ -1,0 +1,1 @@
+afl2_fuzz(fuzz_fontdefinition SOURCES fuzz_fontdefinition.cpp DEPS shared_font shared_fontproxy)
