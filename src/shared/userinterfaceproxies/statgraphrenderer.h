@@ -25,6 +25,8 @@ public:
     static pm::View MakeGraphView();
     // The value the legend shows: the average or the newest sample.
     static float CurrentValue(const StatGraph::Channel& channel);
+    // The "StatGraphDisplay" timer around each visible draw.
+    const PerfBlock& GetTimer() const { return m_timer; }
 
 private:
     void DrawChannel(const StatGraph::Channel& channel);
