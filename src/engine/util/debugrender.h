@@ -93,8 +93,8 @@ struct Point
 };
 struct Line
 {
-    Math::Vector3f start;
-    Math::Vector3f end;
+    Math::Vector3f from;
+    Math::Vector3f to;
     uint32_t colour = 0xFFFFFFFFu;
 };
 struct Tri

@@ -143,8 +143,8 @@ void DebugRenderProxyImp::RenderFrame(const Frame& frame, const float* view)
     for (const DebugRender::Line& l : frame.lines)
     {
         Reserve(2, pm::kPrimitiveLineList, noDepth);
-        m_batch.push_back(MakeVertex(l.start, l.colour));
-        m_batch.push_back(MakeVertex(l.end, l.colour));
+        m_batch.push_back(MakeVertex(l.from, l.colour));
+        m_batch.push_back(MakeVertex(l.to, l.colour));
     }
     FlushBatch(pm::kPrimitiveLineList, noDepth);
     for (const DebugRender::Tri& t : frame.tris)
