@@ -60,10 +60,10 @@ DebugRenderProxy& GetProxy()
     return proxy != nullptr ? *proxy : RecordingProxy();
 }
 
-#define AFL2_DEBUG_RENDER_DRAW(Record)                          \
-    void Draw(const Record& record, std::string_view frame)     \
-    {                                                           \
-        GetProxy().Draw(record, FrameName(frame).text);         \
+#define AFL2_DEBUG_RENDER_DRAW(Record)                      \
+    void Draw(const Record& record, std::string_view frame) \
+    {                                                       \
+        GetProxy().Draw(record, FrameName(frame).text);     \
     }
 AFL2_DEBUG_RENDER_DRAW(Point2D)
 AFL2_DEBUG_RENDER_DRAW(Line2D)

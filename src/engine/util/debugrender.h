@@ -134,7 +134,7 @@ struct Plane
     float distance = 0.0f;
     uint32_t frontColour = 0xFFFFFFFFu;
     uint32_t backColour = 0xFFFFFFFFu;
-    Math::Matrix43f transform;
+    Math::Matrix43f transform = Math::Matrix43f::Identity();
 };
 // Drawn as a disc facing the camera.
 struct Sphere
@@ -156,7 +156,7 @@ struct Mesh
 {
     const MeshData* mesh = nullptr;
     uint32_t colour = 0xFFFFFFFFu;
-    Math::Matrix43f transform;
+    Math::Matrix43f transform = Math::Matrix43f::Identity();
 };
 // The text is copied when drawn.
 struct Text3D

@@ -1,8 +1,8 @@
 #include "engine/util/debugrenderframes.h"
 
+#include <strings.h>
 #include <cstring>
 #include <mutex>
-#include <strings.h>
 
 #include "engine/math/basis.h"
 #include "engine/math/scalar.h"
@@ -133,15 +133,15 @@ void DebugRenderFrames::GetFrameNames(std::vector<const char*>& out)
     }
 }
 
-#define AFL2_FRAME_FLAG(Set, Get, member)                         \
-    void DebugRenderFrames::Set(const char* name, bool value)     \
-    {                                                             \
-        std::lock_guard lock(m_mutex);                            \
-        FindOrAdd(name).member = value;                           \
-    }                                                             \
-    bool DebugRenderFrames::Get(const char* name)                 \
-    {                                                             \
-        return GetFlag(name, &Frame::member);                     \
+#define AFL2_FRAME_FLAG(Set, Get, member)                     \
+    void DebugRenderFrames::Set(const char* name, bool value) \
+    {                                                         \
+        std::lock_guard lock(m_mutex);                        \
+        FindOrAdd(name).member = value;                       \
+    }                                                         \
+    bool DebugRenderFrames::Get(const char* name)             \
+    {                                                         \
+        return GetFlag(name, &Frame::member);                 \
     }
 AFL2_FRAME_FLAG(SetDisplay, GetDisplay, display)
 AFL2_FRAME_FLAG(SetAutoClear, GetAutoClear, autoClear)
@@ -153,43 +153,48 @@ AFL2_FRAME_FLAG(SetClearGroup, GetClearGroup, clearGroup)
 void DebugRenderFrames::Clear(const char* name)
 {
     std::lock_guard lock(m_mutex);
-    ForEachMatch(name, [](Frame& frame) {
-        frame.points2D.clear();
-        frame.lines2D.clear();
-        frame.tris2D.clear();
-        frame.points.clear();
-        frame.lines.clear();
-        frame.tris.clear();
-        frame.spheres.clear();
-        frame.texts2D.clear();
-        frame.texts3D.clear();
-        frame.meshes.clear();
-        frame.characters.clear();
-    });
+    ForEachMatch(name,
+                 [](Frame& frame)
+                 {
+                     frame.points2D.clear();
+                     frame.lines2D.clear();
+                     frame.tris2D.clear();
+                     frame.points.clear();
+                     frame.lines.clear();
+                     frame.tris.clear();
+                     frame.spheres.clear();
+                     frame.texts2D.clear();
+                     frame.texts3D.clear();
+                     frame.meshes.clear();
+                     frame.characters.clear();
+                 });
 }
 
 void DebugRenderFrames::Fade(const char* name, float factor)
 {
     const auto k = static_cast<int32_t>(factor * 65536.0f);
     std::lock_guard lock(m_mutex);
-    ForEachMatch(name, [k](Frame& frame) {
-        const auto fade = [k](auto& list) {
-            for (auto& record : list)
-            {
-                record.colour = FadeColour(record.colour, k);
-            }
-        };
-        fade(frame.points2D);
-        fade(frame.lines2D);
-        fade(frame.tris2D);
-        fade(frame.points);
-        fade(frame.lines);
-        fade(frame.tris);
-        fade(frame.spheres);
-        fade(frame.texts2D);
-        fade(frame.texts3D);
-        fade(frame.meshes);
-    });
+    ForEachMatch(name,
+                 [k](Frame& frame)
+                 {
+                     const auto fade = [k](auto& list)
+                     {
+                         for (auto& record : list)
+                         {
+                             record.colour = FadeColour(record.colour, k);
+                         }
+                     };
+                     fade(frame.points2D);
+                     fade(frame.lines2D);
+                     fade(frame.tris2D);
+                     fade(frame.points);
+                     fade(frame.lines);
+                     fade(frame.tris);
+                     fade(frame.spheres);
+                     fade(frame.texts2D);
+                     fade(frame.texts3D);
+                     fade(frame.meshes);
+                 });
 }
 
 bool DebugRenderFrames::CopyFrame(const char* name, Frame& out)
@@ -265,8 +270,8 @@ void DebugRenderFrames::Draw(const DebugRender::Text2D& record, const char* fram
     {
         return;
     }
-    target.texts2D.push_back({record.x, record.y,
-                              static_cast<uint32_t>(target.characters.size()), record.colour});
+    target.texts2D.push_back(
+        {record.x, record.y, static_cast<uint32_t>(target.characters.size()), record.colour});
     target.characters.insert(target.characters.end(), text, text + std::strlen(text) + 1);
 }
 
@@ -337,7 +342,8 @@ void DebugRenderFrames::Draw(const DebugRender::Circle& c, const char* frame)
 {
     std::lock_guard lock(m_mutex);
     std::vector<Line>& lines = FindOrAdd(frame).lines;
-    const auto at = [&c](float angle) {
+    const auto at = [&c](float angle)
+    {
         return Vector3f{c.centre.x + c.radius * Math::CosF(angle), c.centre.y,
                         c.centre.z + c.radius * Math::SinF(angle)};
     };

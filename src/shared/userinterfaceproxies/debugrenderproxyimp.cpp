@@ -193,8 +193,7 @@ void DebugRenderProxyImp::RenderFrame(const Frame& frame, const float* view)
         for (int32_t i = 0; i < indices; i += 3)
         {
             const uint16_t* t = mesh->indices + i;
-            if (t[0] >= mesh->vertexCount || t[1] >= mesh->vertexCount ||
-                t[2] >= mesh->vertexCount)
+            if (t[0] >= mesh->vertexCount || t[1] >= mesh->vertexCount || t[2] >= mesh->vertexCount)
             {
                 continue;
             }
@@ -205,12 +204,11 @@ void DebugRenderProxyImp::RenderFrame(const Frame& frame, const float* view)
             }
         }
         const Math::Matrix43f& m = record.transform;
-        const float world[16] = {m.m[0][0], m.m[0][1], m.m[0][2], 0.0f, m.m[1][0], m.m[1][1],
-                                 m.m[1][2], 0.0f, m.m[2][0], m.m[2][1], m.m[2][2], 0.0f,
+        const float world[16] = {m.m[0][0], m.m[0][1], m.m[0][2], 0.0f,      m.m[1][0], m.m[1][1],
+                                 m.m[1][2], 0.0f,      m.m[2][0], m.m[2][1], m.m[2][2], 0.0f,
                                  m.m[3][0], m.m[3][1], m.m[3][2], 1.0f};
         device->PushWorldTransform(world);
-        device->DrawImmediate(nullptr,
-                              noDepth ? ra::keys::kWireframeNoDepth : ra::keys::kWireframe,
+        device->DrawImmediate(nullptr, noDepth ? ra::keys::kWireframeNoDepth : ra::keys::kWireframe,
                               pm::kPrimitiveTriangleList, m_meshes.data(),
                               static_cast<int32_t>(m_meshes.size()));
         device->PopWorldTransform();

@@ -16,7 +16,7 @@ struct ProxyText
     float right = 1.0f;
     float top = 0.0f;
     float bottom = 1.0f;
-    uint32_t colour = 0xFFFFFFFFu;  // both text colours
+    uint32_t colour = 0xFFFFFFFFu;    // both text colours
     int32_t horizontalAlignment = 0;  // 0 left, 1 right
     int32_t paragraphFormat = 0;      // 0 top, 1 as laid out, 2 centred
     bool shadow = true;

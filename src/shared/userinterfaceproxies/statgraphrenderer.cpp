@@ -26,8 +26,7 @@ pm::ImmediateVertex MakeVertex(float x, float y, uint32_t colour)
     return v;
 }
 
-void DrawList(const std::vector<pm::ImmediateVertex>& vertices, int32_t primitiveCode,
-              size_t count)
+void DrawList(const std::vector<pm::ImmediateVertex>& vertices, int32_t primitiveCode, size_t count)
 {
     pm::Device::Instance()->DrawImmediate(nullptr, ra::keys::kDefault, primitiveCode,
                                           vertices.data(), static_cast<int32_t>(count));
@@ -83,10 +82,9 @@ float StatGraphRenderer::CurrentValue(const StatGraph::Channel& channel)
     {
         return 0.0f;
     }
-    const size_t newest =
-        channel.writeIndex == 0 || channel.writeIndex > channel.samples.size()
-            ? channel.samples.size() - 1
-            : channel.writeIndex - 1;
+    const size_t newest = channel.writeIndex == 0 || channel.writeIndex > channel.samples.size()
+                              ? channel.samples.size() - 1
+                              : channel.writeIndex - 1;
     return channel.samples[newest];
 }
 
@@ -115,31 +113,35 @@ void StatGraphRenderer::Render(const StatGraph::Channel* const* first,
     m_timer.Stop();
 }
 
-// The samples oldest first, from the write index round to it, as one line strip. The vertex
-// buffer grows to the channel's sample count.
-void StatGraphRenderer::DrawChannel(const StatGraph::Channel& channel)
+size_t StatGraphRenderer::FillSampleVertices(const StatGraph::Channel& channel,
+                                             std::vector<pm::ImmediateVertex>& out)
 {
     const size_t n = channel.samples.size();
-    if (n == 0)
+    if (out.size() < n)
     {
-        return;
+        out.resize(n);
     }
-    if (m_samples.size() < n)
-    {
-        m_samples.resize(n);
-    }
-    const float scale = channel.maximum < -0.000001f || channel.maximum > 0.000001f
-                            ? 1.0f / channel.maximum
-                            : 1.0f;
+    const float scale =
+        channel.maximum < -0.000001f || channel.maximum > 0.000001f ? 1.0f / channel.maximum : 1.0f;
     const size_t start = channel.writeIndex < n ? channel.writeIndex : 0;
-    const float step = 1.0f / static_cast<float>(n);
+    const float step = n > 0 ? 1.0f / static_cast<float>(n) : 0.0f;
     float x = 0.0f;
     for (size_t i = 0; i < n; ++i)
     {
-        m_samples[i] = MakeVertex(x, channel.samples[(start + i) % n] * scale, channel.colour);
+        out[i] = MakeVertex(x, channel.samples[(start + i) % n] * scale, channel.colour);
         x += step;
     }
-    DrawList(m_samples, pm::kPrimitiveLineStrip, n);
+    return n;
+}
+
+void StatGraphRenderer::DrawChannel(const StatGraph::Channel& channel)
+{
+    // A strip needs two vertices.
+    const size_t n = FillSampleVertices(channel, m_samples);
+    if (n >= 2)
+    {
+        DrawList(m_samples, pm::kPrimitiveLineStrip, n);
+    }
 }
 
 void StatGraphRenderer::DrawLegend(const StatGraph::Channel* const* first,

@@ -25,6 +25,11 @@ public:
     static pm::View MakeGraphView();
     // The value the legend shows: the average or the newest sample.
     static float CurrentValue(const StatGraph::Channel& channel);
+    // Fills one vertex per sample, oldest first, x from 0 by 1 / count, y the sample scaled by
+    // 1 / maximum (unscaled for a maximum near 0); `out` grows to the channel's sample count.
+    // Returns the count.
+    static size_t FillSampleVertices(const StatGraph::Channel& channel,
+                                     std::vector<pm::ImmediateVertex>& out);
     // The "StatGraphDisplay" timer around each visible draw.
     const PerfBlock& GetTimer() const { return m_timer; }
 

@@ -30,10 +30,10 @@
 #include "shared/network/session/directmatch.h"
 #include "shared/renderanim/cameramanager.h"
 #include "shared/renderanim/cursormanager.h"
-#include "shared/userinterfaceproxies/debugrenderproxyimp.h"
 #include "shared/renderanim/fontdatabase.h"
 #include "shared/renderanim/moviemanager.h"
 #include "shared/renderanim/renderanim.h"
+#include "shared/userinterfaceproxies/debugrenderproxyimp.h"
 #include "shared/userinterfaceproxies/renderproxy.h"
 
 namespace AppInit
