@@ -51,7 +51,8 @@ const std::vector<const char*> kOnBlueprintData = {"game/gamemod/simulation/prop
 // The renderer and what draws through it: the simulation core and the simulation never reach
 // them (presentation reads the simulation, never the other way round).
 const std::vector<const char*> kRendering = {"engine/prismel/", "shared/renderanim/",
-                                             "shared/userinterfaceproxies/"};
+                                             "shared/userinterfaceproxies/", "shared/font/",
+                                             "shared/fontproxy/"};
 // The simulation reaches nothing else of the game-mod world (the mod, its scripting, the AI)
 // besides the presentation and the shell, and nothing of the renderer.
 const std::vector<const char*> kAboveSimulation = []
@@ -361,6 +362,9 @@ TEST(Layering, ScannerFlagsSimulationIncludesAgainstTheDirection)
          "shared/renderanim/renderanim.h", true},
         {"game/gamemod/simulation", "game/gamemod/simulation/s4.cpp",
          "shared/userinterfaceproxies/renderproxy.h", true},
+        {"engine/corvane", "engine/corvane/e5.cpp", "shared/font/fontdb.h", true},
+        {"game/gamemod/simulation", "game/gamemod/simulation/s5.cpp",
+         "shared/fontproxy/fonttypeface.h", true},
     };
     for (const Case& c : cases)
     {

@@ -54,7 +54,8 @@ TEST_F(ShaderTest, OurManifestDeclaresTheBaseShaders)
 {
     ShaderManifest manifest;
     ASSERT_TRUE(ShaderManifest::Load(SourceShaderFolder(), manifest));
-    ASSERT_EQ(manifest.shaders.size(), 3u);
+    // The base shaders come first; the services' own shaders follow them.
+    ASSERT_GE(manifest.shaders.size(), 3u);
 
     const ShaderManifest::Entry& notex = manifest.shaders[0];
     EXPECT_EQ(notex.name, "rendersimple_notex");

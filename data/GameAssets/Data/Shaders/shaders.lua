@@ -49,4 +49,20 @@ shaders = {
             { name = "tex0", type = 9, mode = 1 },
         },
     },
+    {
+        -- Text (the font renderer): the vertex colour with the glyph coverage of one channel of
+        -- the page texture "tex0" ("channelSelect" picks it) as alpha; alpha blended, neither
+        -- depth nor culling.
+        name = "font",
+        techniques = {
+            {
+                name = "default", vertex = "textured.vert", fragment = "font.frag",
+                depth_test = false, depth_write = false, cull = "none", blend = "alpha",
+            },
+        },
+        variables = {
+            { name = "tex0", type = 9, mode = 1 },
+            { name = "channelSelect", type = 5, mode = 1 },
+        },
+    },
 }

@@ -1,0 +1,7 @@
+#include "shared/font/fonttypefacetypeinfo.h"
+
+FontTypefaceTypeInfo& FontTypefaceTypeInfo::Instance()
+{
+    static FontTypefaceTypeInfo instance;
+    return instance;
+}
