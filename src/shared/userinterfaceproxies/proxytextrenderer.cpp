@@ -2,6 +2,9 @@
 
 #include <atomic>
 
+#include "shared/font/fontdb.h"
+#include "shared/userinterfaceproxies/fontdbtextrenderer.h"
+
 namespace
 {
 std::atomic<ProxyTextRenderer*> g_textRenderer{nullptr};
@@ -9,7 +12,12 @@ std::atomic<ProxyTextRenderer*> g_textRenderer{nullptr};
 
 ProxyTextRenderer* ProxyTextRenderer::Instance()
 {
-    return g_textRenderer.load();
+    if (ProxyTextRenderer* installed = g_textRenderer.load())
+    {
+        return installed;
+    }
+    static FontDBTextRenderer fontDB;
+    return FontDB::Instance() != nullptr ? &fontDB : nullptr;
 }
 
 void ProxyTextRenderer::SetInstance(ProxyTextRenderer* renderer)

@@ -2,7 +2,8 @@
 
 // What the debug-draw proxy and the statistics graph need of the font database: text in the
 // font "DebugFixedFont" placed in fractions of the screen (0..1 across and down). The font
-// database fulfils it; null (no text service) draws and measures no text.
+// database fulfils it (FontDBTextRenderer, the default while the database exists); tests
+// install their own. Null (no text service) draws and measures no text.
 // Main thread, except GetFontHeight, which any thread may ask.
 
 #include <cstdint>
@@ -18,7 +19,7 @@ struct ProxyText
     float bottom = 1.0f;
     uint32_t colour = 0xFFFFFFFFu;    // both text colours
     int32_t horizontalAlignment = 0;  // 0 left, 1 right
-    int32_t paragraphFormat = 0;      // 0 top, 1 as laid out, 2 centred
+    int32_t paragraphFormat = 0;      // 0 top, 1 bottom, 2 centred
     bool shadow = true;
 };
 
@@ -40,7 +41,8 @@ public:
     // The height of `lines` lines of the text's format.
     virtual float GetLinesHeight(const ProxyText& format, float lines) = 0;
 
-    // The text service (not owned); null when there is none.
+    // The installed text service, else the font database's while it exists, else null.
     static ProxyTextRenderer* Instance();
+    // Installs a service (not owned); null goes back to the font database.
     static void SetInstance(ProxyTextRenderer* renderer);
 };
