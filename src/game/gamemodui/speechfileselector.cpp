@@ -257,7 +257,8 @@ void DrawSpeechSelectorDisplay(const SpeechFileSelector& selector)
         return;
     }
     DebugRender::Clear(kChannel);
-    DebugRender::Draw(DebugRender::Text2D{0.6f, 0.2f, "**** SPEECH SELECTOR ****", 0xFFFFFFFFu}, kChannel);
+    DebugRender::Draw(DebugRender::Text2D{0.6f, 0.2f, "**** SPEECH SELECTOR ****", 0xFFFFFFFFu},
+                      kChannel);
     char line[128];
     std::snprintf(line, sizeof(line), "STATE=> %s", info->request.c_str());
     DebugRender::Draw(DebugRender::Text2D{0.6f, 0.225f, line, 0xFF00FFFFu}, kChannel);

@@ -124,9 +124,9 @@ void PlanStateCountdown::DebugRender() const
         if (const Entity* entity =
                 g_World != nullptr ? g_World->GetEntityFromID(countdown.entityID) : nullptr)
         {
-            DebugRender::Draw(
-                DebugRender::Text3D{entity->GetPosition(), db::Format("D%d", countdown.ticks).c_str()},
-                TerrainDebugDraw::kTerrainLine);
+            DebugRender::Draw(DebugRender::Text3D{entity->GetPosition(),
+                                                  db::Format("D%d", countdown.ticks).c_str()},
+                              TerrainDebugDraw::kTerrainLine);
         }
     }
 }
