@@ -66,12 +66,10 @@ float DebugRenderFrames::GetTextWidth(const char*)
 
 DebugRenderFrames::Frame& DebugRenderFrames::FindOrAdd(const char* name)
 {
-    std::string key(name != nullptr ? name : "");
-    if (key.size() > kMaxNameLength)
-    {
-        key.resize(kMaxNameLength);
-    }
-    return m_frames[key];
+    std::string_view key(name != nullptr ? name : "");
+    key = key.substr(0, kMaxNameLength);
+    const auto found = m_frames.find(key);
+    return found != m_frames.end() ? found->second : m_frames[std::string(key)];
 }
 
 template <class Act>

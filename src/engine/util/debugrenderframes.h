@@ -106,7 +106,7 @@ public:
 
 protected:
     // The table in key order (the name, byte by byte); hold m_mutex while using it.
-    using FrameTable = std::map<std::string, Frame>;
+    using FrameTable = std::map<std::string, Frame, std::less<>>;
     FrameTable& LockedFrames() { return m_frames; }
     Plat::RecursiveMutex& GetMutex() { return m_mutex; }
 
