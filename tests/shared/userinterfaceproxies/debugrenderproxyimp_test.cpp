@@ -375,3 +375,35 @@ TEST_F(DebugRenderProxyImpTest, FacadeForwardsToTheRegisteredProxy)
     DebugRender::Clear("recorded");
 }
 }  // namespace
+
+namespace
+{
+// On GL every technique the proxy uses exists: nothing it draws is refused.
+TEST(DebugRenderProxyImpGLTest, EveryTechniqueDrawsOnGL)
+{
+    AFL2_REQUIRE_GL(32, 32);
+    pm::Device* device = pm::Device::Instance();
+    ASSERT_TRUE(device->BeginScene());
+    DebugRenderProxyImp proxy;
+    const float positions[] = {0, 0, 0.5f, 1, 0, 0.5f, 0, 1, 0.5f};
+    const uint16_t indices[] = {0, 1, 2};
+    const DebugRender::MeshData mesh{positions, 3, indices, 3};
+    for (const char* frame : {"behind", "front"})
+    {
+        proxy.Draw(DebugRender::Point{{0, 0, 0.5f}}, frame);
+        proxy.Draw(DebugRender::Line{{0, 0, 0.5f}, {1, 1, 0.5f}}, frame);
+        proxy.Draw(DebugRender::Tri{{{0, 0, 0.5f}, {1, 0, 0.5f}, {0, 1, 0.5f}}}, frame);
+        proxy.Draw(DebugRender::Sphere{{0, 0, 0.5f}, 0.5f}, frame);
+        proxy.Draw(DebugRender::Mesh{&mesh}, frame);
+        proxy.Draw(DebugRender::Rect2D{0.1f, 0.1f, 0.9f, 0.9f}, frame);
+    }
+    proxy.SetAlwaysInFront("front", true);
+    const pm::DeviceCallCounts before = device->GetCallCounts();
+    proxy.Render(false);
+    const pm::DeviceCallCounts after = device->GetCallCounts();
+    EXPECT_EQ(after.refusedDraws, before.refusedDraws);
+    EXPECT_EQ(after.immediateDraws - before.immediateDraws, 12);
+    device->EndScene();
+    testsupport::StopTestDevice();
+}
+}  // namespace
