@@ -1,140 +1,161 @@
 #include "engine/util/debugrender.h"
 
-#include <map>
-#include <mutex>
+#include <atomic>
+#include <cstring>
+
+#include "engine/util/debugrenderframes.h"
 
 namespace
 {
-struct Channel
-{
-    bool displayed = false;
-    bool autoClear = true;
-    std::vector<DebugRender::Text2D> texts;
-    std::vector<DebugRender::Text3D> worldTexts;
-    std::vector<DebugRender::Line3D> lines;
-    std::vector<DebugRender::Triangle3D> triangles;
+std::atomic<DebugRenderProxy*> g_proxy{nullptr};
 
-    void ClearItems()
+DebugRenderFrames& RecordingProxy()
+{
+    static DebugRenderFrames* frames = new DebugRenderFrames();  // lives until exit
+    return *frames;
+}
+
+// A frame name as the proxy takes it: zero-terminated, cut to 31 characters.
+struct FrameName
+{
+    explicit FrameName(std::string_view name)
     {
-        texts.clear();
-        worldTexts.clear();
-        lines.clear();
-        triangles.clear();
+        const size_t length = name.size() < DebugRenderFrames::kMaxNameLength
+                                  ? name.size()
+                                  : DebugRenderFrames::kMaxNameLength;
+        std::memcpy(text, name.data(), length);
+        text[length] = '\0';
     }
+    char text[DebugRenderFrames::kMaxNameLength + 1];
 };
 
-std::mutex g_mutex;  // guards g_channels
-std::map<std::string, Channel, std::less<>> g_channels;
-
-Channel& Find(std::string_view name)
+// A copy of what the recording proxy keeps of the frame; empty under another proxy.
+bool CopyRecorded(std::string_view frame, DebugRenderFrames::Frame& out)
 {
-    auto it = g_channels.find(name);
-    if (it == g_channels.end())
+    DebugRenderProxy& proxy = DebugRender::GetProxy();
+    if (&proxy != &RecordingProxy())
     {
-        it = g_channels.emplace(std::string(name), Channel()).first;
+        return false;
     }
-    return it->second;
-}
-
-// A shape for one of a channel's lists, dropped once it holds kMaxShapes.
-template <class Shape>
-void AddShape(std::string_view channel, std::vector<Shape> Channel::*list, const Shape& shape)
-{
-    std::lock_guard<std::mutex> lock(g_mutex);
-    std::vector<Shape>& shapes = Find(channel).*list;
-    if (shapes.size() < DebugRender::kMaxShapes)
-    {
-        shapes.push_back(shape);
-    }
-}
-
-// A copy of one of a channel's lists; empty for a channel never drawn into.
-template <class Shape>
-std::vector<Shape> CopyShapes(std::string_view channel, std::vector<Shape> Channel::*list)
-{
-    std::lock_guard<std::mutex> lock(g_mutex);
-    const auto it = g_channels.find(channel);
-    return it != g_channels.end() ? it->second.*list : std::vector<Shape>();
+    return RecordingProxy().CopyFrame(FrameName(frame).text, out);
 }
 }  // namespace
 
 namespace DebugRender
 {
-void SetDisplay(std::string_view channel, bool displayed)
+void Register(DebugRenderProxy* proxy)
 {
-    std::lock_guard<std::mutex> lock(g_mutex);
-    Find(channel).displayed = displayed;
+    g_proxy.store(proxy);
 }
 
-bool IsDisplayed(std::string_view channel)
+void Unregister(DebugRenderProxy* proxy)
 {
-    std::lock_guard<std::mutex> lock(g_mutex);
-    const auto it = g_channels.find(channel);
-    return it != g_channels.end() && it->second.displayed;
+    DebugRenderProxy* expected = proxy;
+    g_proxy.compare_exchange_strong(expected, nullptr);
 }
 
-void SetAutoClear(std::string_view channel, bool autoClear)
+DebugRenderProxy& GetProxy()
 {
-    std::lock_guard<std::mutex> lock(g_mutex);
-    Find(channel).autoClear = autoClear;
+    DebugRenderProxy* proxy = g_proxy.load();
+    return proxy != nullptr ? *proxy : RecordingProxy();
 }
 
-void Clear(std::string_view channel)
+#define AFL2_DEBUG_RENDER_DRAW(Record)                      \
+    void Draw(const Record& record, std::string_view frame) \
+    {                                                       \
+        GetProxy().Draw(record, FrameName(frame).text);     \
+    }
+AFL2_DEBUG_RENDER_DRAW(Point2D)
+AFL2_DEBUG_RENDER_DRAW(Line2D)
+AFL2_DEBUG_RENDER_DRAW(Tri2D)
+AFL2_DEBUG_RENDER_DRAW(Rect2D)
+AFL2_DEBUG_RENDER_DRAW(Ellipse2D)
+AFL2_DEBUG_RENDER_DRAW(Quad2D)
+AFL2_DEBUG_RENDER_DRAW(Text2D)
+AFL2_DEBUG_RENDER_DRAW(Point)
+AFL2_DEBUG_RENDER_DRAW(Line)
+AFL2_DEBUG_RENDER_DRAW(Tri)
+AFL2_DEBUG_RENDER_DRAW(Circle)
+AFL2_DEBUG_RENDER_DRAW(AxisCircle)
+AFL2_DEBUG_RENDER_DRAW(Cube)
+AFL2_DEBUG_RENDER_DRAW(Plane)
+AFL2_DEBUG_RENDER_DRAW(Sphere)
+AFL2_DEBUG_RENDER_DRAW(Mesh)
+AFL2_DEBUG_RENDER_DRAW(Text3D)
+#undef AFL2_DEBUG_RENDER_DRAW
+
+void SetDisplay(std::string_view frame, bool display)
 {
-    std::lock_guard<std::mutex> lock(g_mutex);
-    Find(channel).ClearItems();
+    GetProxy().SetDisplay(FrameName(frame).text, display);
 }
 
-void Draw(std::string_view channel, const Text2D& text)
+bool GetDisplay(std::string_view frame)
 {
-    std::lock_guard<std::mutex> lock(g_mutex);
-    Find(channel).texts.push_back(text);
+    return GetProxy().GetDisplay(FrameName(frame).text);
 }
 
-std::vector<Text2D> GetTexts(std::string_view channel)
+void SetAutoClear(std::string_view frame, bool autoClear)
 {
-    return CopyShapes(channel, &Channel::texts);
+    GetProxy().SetAutoClear(FrameName(frame).text, autoClear);
 }
 
-void Draw(std::string_view channel, const Text3D& text)
+void SetAlwaysInFront(std::string_view frame, bool alwaysInFront)
 {
-    AddShape(channel, &Channel::worldTexts, text);
+    GetProxy().SetAlwaysInFront(FrameName(frame).text, alwaysInFront);
 }
 
-std::vector<Text3D> GetWorldTexts(std::string_view channel)
+void Clear(std::string_view frame)
 {
-    return CopyShapes(channel, &Channel::worldTexts);
+    GetProxy().Clear(FrameName(frame).text);
 }
 
-void Draw(std::string_view channel, const Line3D& line)
+void Render(bool pass)
 {
-    AddShape(channel, &Channel::lines, line);
+    GetProxy().Render(pass);
 }
 
-void Draw(std::string_view channel, const Triangle3D& triangle)
+void OnFrame()
 {
-    AddShape(channel, &Channel::triangles, triangle);
+    GetProxy().AutoClearFrames();
 }
 
-std::vector<Line3D> GetLines(std::string_view channel)
+std::vector<Line> GetLines(std::string_view frame)
 {
-    return CopyShapes(channel, &Channel::lines);
+    DebugRenderFrames::Frame copy;
+    return CopyRecorded(frame, copy) ? copy.lines : std::vector<Line>();
 }
 
-std::vector<Triangle3D> GetTriangles(std::string_view channel)
+std::vector<Tri> GetTris(std::string_view frame)
 {
-    return CopyShapes(channel, &Channel::triangles);
+    DebugRenderFrames::Frame copy;
+    return CopyRecorded(frame, copy) ? copy.tris : std::vector<Tri>();
 }
 
-void EndFrame()
+std::vector<StoredText2D> GetTexts(std::string_view frame)
 {
-    std::lock_guard<std::mutex> lock(g_mutex);
-    for (auto& [name, channel] : g_channels)
+    DebugRenderFrames::Frame copy;
+    std::vector<StoredText2D> out;
+    if (CopyRecorded(frame, copy))
     {
-        if (channel.autoClear)
+        for (const DebugRenderFrames::StoredText2D& text : copy.texts2D)
         {
-            channel.ClearItems();
+            out.push_back({text.x, text.y, copy.TextAt(text.textOffset), text.colour});
         }
     }
+    return out;
+}
+
+std::vector<StoredText3D> GetWorldTexts(std::string_view frame)
+{
+    DebugRenderFrames::Frame copy;
+    std::vector<StoredText3D> out;
+    if (CopyRecorded(frame, copy))
+    {
+        for (const DebugRenderFrames::StoredText3D& text : copy.texts3D)
+        {
+            out.push_back({text.position, copy.TextAt(text.textOffset), text.colour});
+        }
+    }
+    return out;
 }
 }  // namespace DebugRender

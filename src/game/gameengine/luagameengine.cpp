@@ -5,11 +5,13 @@
 #include "engine/debug/trace.h"
 #include "engine/prismel/device.h"
 #include "engine/tessar/scheduler.h"
+#include "engine/util/statgraph.h"
 #include "engine/velloc/lualibman.h"
 #include "game/gameengine/fowtexture.h"
 #include "game/gameengine/propertygroupreload.h"
 #include "game/gameengine/ui/tiledscreenshot.h"
 #include "game/gamemod/mod/modsetup.h"
+#include "game/viz/scenelist.h"
 #include "game/viz/vizmanager.h"
 #include "shared/velloc/binding/luabind.h"
 
@@ -103,6 +105,21 @@ void CullToggleAggressive()
     }
 }
 
+// Flips the statistics channel "Scene_<name>" of every scene drawn.
+void SceneToggleStatGraph()
+{
+    const SceneList* scenes = SceneList::Instance();
+    if (scenes == nullptr)
+    {
+        return;
+    }
+    for (const std::string& scene : scenes->GetScenes())
+    {
+        const std::string channel = "Scene_" + scene;
+        StatGraph::ChannelEnable(channel.c_str(), !StatGraph::ChannelEnabled(channel.c_str()));
+    }
+}
+
 void ThreadEnableFork(bool enable)
 {
     // Forked jobs change how a step is run on this machine only: not in a multiplayer match.
@@ -156,6 +173,7 @@ bool LuaGameEngine::Register(Velloc& state)
     bind("FOW_IsTintEnabled", &FogIsTintEnabled);
     bind("Cull_SetAggressive", &CullSetAggressive);
     bind("Cull_ToggleAggressive", &CullToggleAggressive);
+    bind("scene_togglestatgraph", &SceneToggleStatGraph);
     bind("thread_enablefork", &ThreadEnableFork);
     return true;
 }

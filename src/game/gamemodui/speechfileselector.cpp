@@ -257,10 +257,11 @@ void DrawSpeechSelectorDisplay(const SpeechFileSelector& selector)
         return;
     }
     DebugRender::Clear(kChannel);
-    DebugRender::Draw(kChannel, {0.6f, 0.2f, "**** SPEECH SELECTOR ****", 0xFFFFFFFFu});
+    DebugRender::Draw(DebugRender::Text2D{0.6f, 0.2f, "**** SPEECH SELECTOR ****", 0xFFFFFFFFu},
+                      kChannel);
     char line[128];
     std::snprintf(line, sizeof(line), "STATE=> %s", info->request.c_str());
-    DebugRender::Draw(kChannel, {0.6f, 0.225f, line, 0xFF00FFFFu});
+    DebugRender::Draw(DebugRender::Text2D{0.6f, 0.225f, line, 0xFF00FFFFu}, kChannel);
     float y = 0.25f;
     for (const SpeechSelectorDebugInfo::Candidate& candidate : info->candidates)
     {
@@ -274,7 +275,7 @@ void DrawSpeechSelectorDisplay(const SpeechFileSelector& selector)
         const uint32_t colour = candidate.chosen ? 0xFFFFFF00u
                                 : share > 0.0f   ? 0xFFFFFFFFu
                                                  : 0xFFFF0000u;
-        DebugRender::Draw(kChannel, {0.6f, y, line, colour});
+        DebugRender::Draw(DebugRender::Text2D{0.6f, y, line, colour}, kChannel);
         y += 0.025f;
     }
 }

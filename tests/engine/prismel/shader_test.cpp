@@ -72,9 +72,18 @@ TEST_F(ShaderTest, OurManifestDeclaresTheBaseShaders)
 
     const ShaderManifest::Entry& ui = manifest.shaders[2];
     EXPECT_EQ(ui.name, "ui");
-    ASSERT_EQ(ui.techniques.size(), 1u);
+    ASSERT_EQ(ui.techniques.size(), 4u);
     EXPECT_EQ(ui.techniques[0].state, (TechniqueState{false, false, TechniqueState::Cull::kNone,
                                                       TechniqueState::Blend::kAlpha}));
+    // The debug drawing's: over everything, but "wireframe" tested against the scene's depth.
+    const char* debugTechniques[] = {"nodepth", "wireframe", "wireframe_nodepth"};
+    for (size_t i = 1; i < 4; ++i)
+    {
+        EXPECT_EQ(ui.techniques[i].name, debugTechniques[i - 1]);
+        EXPECT_EQ(ui.techniques[i].state,
+                  (TechniqueState{i == 2, false, TechniqueState::Cull::kNone,
+                                  TechniqueState::Blend::kAlpha}));
+    }
     ASSERT_EQ(ui.variables.size(), 1u);
     EXPECT_EQ(ui.variables[0].name, "tex0");
     EXPECT_EQ(ui.variables[0].typeCode, 9);

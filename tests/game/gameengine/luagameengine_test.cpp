@@ -7,10 +7,12 @@
 #include <string>
 
 #include "engine/tessar/scheduler.h"
+#include "engine/util/statgraph.h"
 #include "engine/velloc/velloc.h"
 #include "game/gameengine/fowtexture.h"
 #include "game/gameengine/ui/tiledscreenshot.h"
 #include "game/gamemod/mod/modsetup.h"
+#include "game/viz/scenelist.h"
 #include "game/viz/vizmanager.h"
 #include "support/tracecapture.h"
 
@@ -92,6 +94,25 @@ TEST_F(LuaGameEngineTest, AggressiveCulling)
     EXPECT_EQ(traces.Count("Aggressive culling DISABLED."), 2u);
     EXPECT_EQ(traces.Count("Aggressive culling ENABLED."), 1u);
     Viz::Manager::Destroy();
+}
+
+// Each listed scene's "Scene_<name>" channel flips; channels of other names are left alone.
+TEST_F(LuaGameEngineTest, SceneToggleStatGraph)
+{
+    ASSERT_TRUE(m_state.RunString("scene_togglestatgraph()"));  // no scene list: nothing
+    const StatGraph::Handle main = StatGraph::ChannelCreate("Scene_main");
+    const StatGraph::Handle other = StatGraph::ChannelCreate("Scene_other");
+    StatGraph::ChannelEnable(other, true);
+    SceneList::Create();
+    SceneList::Instance()->AddScene("main");
+    ASSERT_TRUE(m_state.RunString("scene_togglestatgraph()"));
+    EXPECT_TRUE(StatGraph::ChannelEnabled(main));
+    EXPECT_TRUE(StatGraph::ChannelEnabled(other));
+    ASSERT_TRUE(m_state.RunString("scene_togglestatgraph()"));
+    EXPECT_FALSE(StatGraph::ChannelEnabled(main));
+    SceneList::Destroy();
+    StatGraph::ChannelDestroy(main);
+    StatGraph::ChannelDestroy(other);
 }
 
 // Forking is the scheduler's; a multiplayer match refuses the switch.

@@ -105,7 +105,7 @@ TEST(SpeechFileSelectorTest, DisplayShowsSharesAndColours)
     SetSpeechSelectorDisplay(selector, true);
     SpeechSelectorDebugInfo* first = selector.GetDebugInfo();
     ASSERT_NE(first, nullptr);
-    EXPECT_TRUE(DebugRender::IsDisplayed("spch_select"));
+    EXPECT_TRUE(DebugRender::GetDisplay("spch_select"));
 
     const SpeechCodeList t1;
     SpeechFileRequest request = Request(t1);
@@ -143,7 +143,7 @@ TEST(SpeechFileSelectorTest, DisplayShowsSharesAndColours)
     SetSpeechSelectorDisplay(shares, false);
     EXPECT_EQ(shares.GetDebugInfo(), nullptr);
     EXPECT_TRUE(DebugRender::GetTexts("spch_select").empty());
-    EXPECT_FALSE(DebugRender::IsDisplayed("spch_select"));
+    EXPECT_FALSE(DebugRender::GetDisplay("spch_select"));
     SetSpeechSelectorDisplay(selector, false);
 }
 

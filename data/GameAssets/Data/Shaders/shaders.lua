@@ -24,11 +24,24 @@ shaders = {
     },
     {
         -- Screen-space drawing (the device's immediate draws): textured, alpha blended, neither
-        -- depth nor culling.
+        -- depth nor culling. The debug drawing's techniques: "nodepth" and "wireframe_nodepth"
+        -- over everything, "wireframe" (meshes) tested against the depth of the scene.
         name = "ui",
         techniques = {
             {
                 name = "default", vertex = "textured.vert", fragment = "textured.frag",
+                depth_test = false, depth_write = false, cull = "none", blend = "alpha",
+            },
+            {
+                name = "nodepth", vertex = "textured.vert", fragment = "textured.frag",
+                depth_test = false, depth_write = false, cull = "none", blend = "alpha",
+            },
+            {
+                name = "wireframe", vertex = "textured.vert", fragment = "textured.frag",
+                depth_write = false, cull = "none", blend = "alpha",
+            },
+            {
+                name = "wireframe_nodepth", vertex = "textured.vert", fragment = "textured.frag",
                 depth_test = false, depth_write = false, cull = "none", blend = "alpha",
             },
         },

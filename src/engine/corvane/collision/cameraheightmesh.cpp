@@ -259,14 +259,14 @@ void CameraHeightMesh::DebugDraw() const
     {
         for (int32_t c = 0; c + 1 < m_width; ++c)
         {
-            DebugRender::Draw(kChannel, DebugRender::Line3D{at(c, r), at(c + 1, r), kColour});
+            DebugRender::Draw(DebugRender::Line{at(c, r), at(c + 1, r), kColour}, kChannel);
         }
     }
     for (int32_t c = 0; c < m_width; ++c)
     {
         for (int32_t r = 0; r + 1 < m_height; ++r)
         {
-            DebugRender::Draw(kChannel, DebugRender::Line3D{at(c, r), at(c, r + 1), kColour});
+            DebugRender::Draw(DebugRender::Line{at(c, r), at(c, r + 1), kColour}, kChannel);
         }
     }
 }

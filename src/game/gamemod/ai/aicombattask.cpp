@@ -197,8 +197,8 @@ void AICombatTask::AddStates()
     {
         const Math::Vector3f at = self(machine).m_rallyPosition;
         DebugRender::Draw(
-            kRallyChannel,
-            DebugRender::Line3D{at, {at.x, at.y + kRallyLineHeight, at.z}, kRallyColour});
+            DebugRender::Line{at, {at.x, at.y + kRallyLineHeight, at.z}, kRallyColour},
+            kRallyChannel);
     };
     waitAtRally.appendDebugText = ticksText(&AICombatStyle::timeoutTicksAtRally);
     std::snprintf(waitAtRally.name.data(), waitAtRally.name.size(), "%s", "STATE_WaitAtRally");

@@ -96,7 +96,7 @@ void QueueCommand(AISquad& squad, std::unique_ptr<AICommand> command)
 
 void DrawTerrainLine(const Math::Vector3f& from, const Math::Vector3f& to, uint32_t colour)
 {
-    DebugRender::Draw(kTerrainLine, DebugRender::Line3D{from, to, colour});
+    DebugRender::Draw(DebugRender::Line{from, to, colour}, kTerrainLine);
 }
 
 // Whether a target's entity is still in the fight: alive, spawned and conscious.
@@ -503,9 +503,9 @@ void AITaskSimpleMoveState::RenderRoute() const
         char label[8];
         std::snprintf(label, sizeof(label), "%d", static_cast<int>(i));
         const bool current = static_cast<int32_t>(i) == routeIndex;
-        DebugRender::Draw(kTerrainLine,
-                          DebugRender::Text3D{RoutePoint(*squad, i), label,
-                                              current ? kHighlightColour : kLineColour});
+        DebugRender::Draw(DebugRender::Text3D{RoutePoint(*squad, i), label,
+                                              current ? kHighlightColour : kLineColour},
+                          kTerrainLine);
     }
     DrawTerrainLine(GetSquadPosition(*simSquad), currentPoint, kHighlightColour);
 }

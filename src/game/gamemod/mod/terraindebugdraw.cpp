@@ -41,7 +41,7 @@ const OverlayRenderer& Renderer()
 void Line(std::string_view category, const Math::Vector3f& from, const Math::Vector3f& to,
           Math::Colour colour)
 {
-    DebugRender::Draw(category, DebugRender::Line3D{from, to, colour.Packed()});
+    DebugRender::Draw(DebugRender::Line{from, to, colour.Packed()}, category);
 }
 
 // The terrain's size; 0 without one.
@@ -106,8 +106,8 @@ void DrawTerrainPie(const Math::Vector3f& centre, float endAngle, const Math::Ve
     }
     for (size_t i = 0; i + 1 < rim.size(); ++i)
     {
-        DebugRender::Draw(kTerrainLine,
-                          DebugRender::Triangle3D{{hub, rim[i], rim[i + 1]}, colour.Packed()});
+        DebugRender::Draw(DebugRender::Tri{{hub, rim[i], rim[i + 1]}, colour.Packed()},
+                          kTerrainLine);
     }
 }
 

@@ -120,11 +120,11 @@ TEST(CameraHeightMeshTest, DebugDrawDrawsTheGridLinesIntoItsChannel)
     ASSERT_GT(mesh.GetHeightCount(), 2);
     DebugRender::Clear("camera_mesh");
     mesh.DebugDraw();
-    const std::vector<DebugRender::Line3D> lines = DebugRender::GetLines("camera_mesh");
+    const std::vector<DebugRender::Line> lines = DebugRender::GetLines("camera_mesh");
     const auto w = static_cast<size_t>(mesh.GetWidth());
     const auto h = static_cast<size_t>(mesh.GetHeightCount());
     ASSERT_EQ(lines.size(), h * (w - 1) + w * (h - 1));
-    for (const DebugRender::Line3D& line : lines)
+    for (const DebugRender::Line& line : lines)
     {
         EXPECT_EQ(line.colour, 0xFFFF0000u);
         EXPECT_FLOAT_EQ(line.from.y, 5.0f);
@@ -137,7 +137,7 @@ TEST(CameraHeightMeshTest, DebugDrawDrawsTheGridLinesIntoItsChannel)
     EXPECT_FLOAT_EQ(lines[0].to.x, bounds.minimum.x + dx);
     EXPECT_FLOAT_EQ(lines[0].to.z, bounds.minimum.z);
     EXPECT_FLOAT_EQ(lines[w - 1].from.z, bounds.minimum.z + dz);
-    const DebugRender::Line3D& column = lines[h * (w - 1)];
+    const DebugRender::Line& column = lines[h * (w - 1)];
     EXPECT_FLOAT_EQ(column.from.x, bounds.minimum.x);
     EXPECT_FLOAT_EQ(column.to.x, bounds.minimum.x);
     EXPECT_FLOAT_EQ(column.to.z, bounds.minimum.z + dz);

@@ -344,7 +344,7 @@ TEST_F(SquadAbilityTest, DebugDrawingShowsThePlanTheAbilityRuns)
     m_world->DoCommand(Order("ability\\planned", 1.0f, 6.0f));
     SquadStateAbility* state = State();
     ASSERT_NE(state, nullptr);
-    std::vector<DebugRender::Text3D> texts;
+    std::vector<DebugRender::StoredText3D> texts;
     for (int tick = 0; tick < 100 && state->IsActive() && texts.empty(); ++tick)
     {
         Step(1);

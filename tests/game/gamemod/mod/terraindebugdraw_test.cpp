@@ -81,9 +81,9 @@ TEST_F(TerrainDebugDrawTest, ShapesFollowTheGround)
 
     // A pie slice: 15 triangles from the centre; none when the end is not above the start.
     DrawTerrainPie(Math::Vector3f{}, 0.5f, Math::Vector3f{1.0f, 0.0f, 0.0f}, 3.0f, 0.5f, kRed);
-    EXPECT_TRUE(DebugRender::GetTriangles(kTerrainLine).empty());
+    EXPECT_TRUE(DebugRender::GetTris(kTerrainLine).empty());
     DrawTerrainPie(Math::Vector3f{}, 1.0f, Math::Vector3f{2.0f, 0.0f, 0.0f}, 3.0f, 0.0f, kRed);
-    const auto pie = DebugRender::GetTriangles(kTerrainLine);
+    const auto pie = DebugRender::GetTris(kTerrainLine);
     ASSERT_EQ(pie.size(), kPieSteps - 1);
     EXPECT_NEAR(pie[0].corners[1].x, 3.0f, 1e-5f);  // the direction, normalised, at angle 0
 

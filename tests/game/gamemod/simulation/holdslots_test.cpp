@@ -943,11 +943,11 @@ TEST_F(HoldSlotsTest, DebugDrawingShowsEachSlotAndWhoIsLeftWithoutAWindow)
     const auto [texts, lines] = drawn(window, 2.0f);
     ASSERT_EQ(lines.size(), 27u) << "circle, facing line, two edges and 8 pieces of arc";
     EXPECT_EQ(lines[0].colour, 0xFFFFFFFFu);
-    const DebugRender::Line3D& facing = lines[16];
+    const DebugRender::Line& facing = lines[16];
     EXPECT_FLOAT_EQ(facing.from.y, at.y + 0.1f);
     EXPECT_NEAR(facing.to.z - facing.from.z, 20.0f, 1e-4f);
     EXPECT_NEAR(facing.to.x, facing.from.x, 1e-4f);
-    const DebugRender::Line3D& edge = lines[17];
+    const DebugRender::Line& edge = lines[17];
     EXPECT_NEAR(std::fabs(edge.to.x - edge.from.x), edge.to.z - edge.from.z, 1e-3f);
 
     // Occupied it is red, disabled black.
@@ -963,12 +963,12 @@ TEST_F(HoldSlotsTest, DebugDrawingShowsEachSlotAndWhoIsLeftWithoutAWindow)
     DebugRender::Clear(kChannel);
     DebugRender::Clear(TerrainDebugDraw::kTerrainLine);
     manager.DebugRender(kChannel);
-    const std::vector<DebugRender::Line3D> circles =
+    const std::vector<DebugRender::Line> circles =
         DebugRender::GetLines(TerrainDebugDraw::kTerrainLine);
     EXPECT_EQ(circles.size(), 16u * manager.GetUnplaced().size());
     ASSERT_FALSE(circles.empty());
     EXPECT_EQ(circles[0].colour, 0xFFFFFF00u);
-    const std::vector<DebugRender::Line3D> triangles = DebugRender::GetLines(kChannel);
+    const std::vector<DebugRender::Line> triangles = DebugRender::GetLines(kChannel);
     ASSERT_EQ(manager.GetFreeSlots().size(), 1u) << "the disabled window's occupant was put out";
     ASSERT_EQ(triangles.size(), 3u);
     const Math::Vector3f free = manager.GetFreeSlots()[0]->GetPosition();

@@ -885,7 +885,7 @@ TEST(SquadMeleePlan, TheRunningPlanIsDrawnWithTheMembers)
     constexpr const char* kChannel = "TerrainLine";
     DebugRender::Clear(kChannel);
     melee->DebugRender();
-    const std::vector<DebugRender::Text3D> texts = DebugRender::GetWorldTexts(kChannel);
+    const std::vector<DebugRender::StoredText3D> texts = DebugRender::GetWorldTexts(kChannel);
     ASSERT_EQ(texts.size(), 1u) << "the plan's countdown";
     EXPECT_EQ(texts[0].text.rfind("Squad Delay:", 0), 0u) << texts[0].text;
     const Math::Vector3f centre = GetSquadPosition(*squad);

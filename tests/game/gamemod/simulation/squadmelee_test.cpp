@@ -300,7 +300,7 @@ TEST_F(SquadMeleeTest, DebugDrawingShowsRangesOpponentsAndEngagedMembers)
 
     DebugRender::Clear(kChannel);
     MeleeState(*attackers).DebugRender();
-    const std::vector<DebugRender::Line3D> lines = DebugRender::GetLines(kChannel);
+    const std::vector<DebugRender::Line> lines = DebugRender::GetLines(kChannel);
     size_t at = 0;
     for (const Entity* member : Members(*attackers))
     {
@@ -315,7 +315,7 @@ TEST_F(SquadMeleeTest, DebugDrawingShowsRangesOpponentsAndEngagedMembers)
         EXPECT_EQ(lines[at + 16].colour, kRed);
         EXPECT_NEAR(lines[at + 16].from.x - position.x, 2.0f, 1e-3f);
         EXPECT_EQ(lines[at + 31].colour, kRed);
-        const DebugRender::Line3D& toOpponent = lines[at + 32];
+        const DebugRender::Line& toOpponent = lines[at + 32];
         EXPECT_EQ(toOpponent.colour, kGreen);
         EXPECT_FLOAT_EQ(toOpponent.from.x, position.x);
         EXPECT_FLOAT_EQ(toOpponent.from.z, position.z);

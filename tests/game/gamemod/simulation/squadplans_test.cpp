@@ -432,8 +432,8 @@ TEST_F(SquadPlansTest, AShootCountRecordOfADestroyedMemberWatchesNothing)
     // Each recorded member shows its shots left twice, the second copy 0.01 higher.
     auto shotTexts = []
     {
-        std::vector<DebugRender::Text3D> texts;
-        for (const DebugRender::Text3D& text :
+        std::vector<DebugRender::StoredText3D> texts;
+        for (const DebugRender::StoredText3D& text :
              DebugRender::GetWorldTexts(TerrainDebugDraw::kTerrainLine))
         {
             if (text.text.rfind("SR", 0) == 0)
@@ -446,7 +446,7 @@ TEST_F(SquadPlansTest, AShootCountRecordOfADestroyedMemberWatchesNothing)
     DebugRender::Clear(TerrainDebugDraw::kTerrainLine);
     const size_t before = shotTexts().size();
     shoot->DebugRender();
-    const std::vector<DebugRender::Text3D> shown = shotTexts();
+    const std::vector<DebugRender::StoredText3D> shown = shotTexts();
     ASSERT_EQ(shown.size(), before + 4);
     EXPECT_EQ(shown[before].text, "SR" + std::to_string(shoot->GetRecords()[0].shotsLeft));
     EXPECT_EQ(shown[before + 1].text, shown[before].text);

@@ -584,7 +584,7 @@ bool GameApp::IsModLoaded() const
 
 bool GameApp::LoadStatGraph()
 {
-    m_data->statRenderSink = std::make_unique<StatGraphRenderSink>();
+    m_data->statRenderSink.reset(CreateStatGraphRenderer());
     m_data->statFileSink =
         std::make_unique<StatGraphFileSink>(UserFolders::GetFolder("LOG") + "statgraph.txt");
     StatGraph::Register(m_data->statRenderSink.get());

@@ -33,6 +33,7 @@
 #include "game/gameengine/ui/keycommandtable.h"
 #include "game/gamemod/contentmanagement/contentmanager.h"
 #include "game/scaleform/sfmovie.h"
+#include "shared/userinterfaceproxies/statgraphrenderer.h"
 
 // The statistics channels made by Init, in this order.
 enum AppStatChannel : int
@@ -77,7 +78,7 @@ struct GameApp::Data
     AppInitLists lists;
     bool modLoaded = false;
     // Statistics-graph sinks (the "Statgraph" step)
-    std::unique_ptr<StatGraphRenderSink> statRenderSink;
+    std::unique_ptr<StatGraphRenderer> statRenderSink;
     std::unique_ptr<StatGraphFileSink> statFileSink;
     bool statFileSinkRegistered = false;
     AppProfileObserver profileObserver;

@@ -30,7 +30,7 @@ void DebugDrawTerrainCircle(int32_t count, const Math::Vector3f& centre, float r
                             centre.z + radius * Math::SinF(angle), kLineLift);
     };
     const auto line = [&](const Math::Vector3f& from, const Math::Vector3f& to) {
-        DebugRender::Draw(category, DebugRender::Line3D{from, to, colour.Packed()});
+        DebugRender::Draw(DebugRender::Line{from, to, colour.Packed()}, category);
     };
     const Math::Vector3f first = corner(0);  // at 2 pi
     Math::Vector3f previous = first;

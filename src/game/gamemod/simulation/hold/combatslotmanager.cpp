@@ -952,7 +952,7 @@ void CombatHold::CombatSlotManager::DebugRender(std::string_view renderName) con
             side = Math::Cross(Math::Vector3f{0.0f, 1.0f, 0.0f}, forward);
         }
         const auto line = [&](const Math::Vector3f& from, const Math::Vector3f& to) {
-            DebugRender::Draw(renderName, DebugRender::Line3D{from, to, kBlue});
+            DebugRender::Draw(DebugRender::Line{from, to, kBlue}, renderName);
         };
         line(at + forward, at + side);
         line(at + forward, at - side);

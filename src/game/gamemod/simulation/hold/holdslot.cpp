@@ -468,12 +468,12 @@ void HoldSlot::DebugRender(std::string_view renderName, float scale) const
     constexpr int32_t kArcSteps = 8;
     const Math::Vector3f at = GetPosition(nullptr, 0.0f);
     const uint32_t textColour = !IsEnabled() ? kBlack : IsEmpty() ? kYellow : kRed;
-    DebugRender::Draw(renderName, DebugRender::Text3D{at, GetDebugText(), textColour});
+    DebugRender::Draw(DebugRender::Text3D{at, GetDebugText().c_str(), textColour}, renderName);
 
     const uint32_t colour = IsCombatSlot() ? kWhite : kRed;
     const Math::Vector3f centre{at.x, at.y + 0.1f, at.z};
     const auto line = [&](const Math::Vector3f& from, const Math::Vector3f& to) {
-        DebugRender::Draw(renderName, DebugRender::Line3D{from, to, colour});
+        DebugRender::Draw(DebugRender::Line{from, to, colour}, renderName);
     };
     // Along the ground direction turned by `angle` radians from the facing.
     Math::Vector2f facing;

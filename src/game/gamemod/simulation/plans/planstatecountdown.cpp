@@ -116,17 +116,17 @@ void PlanStateCountdown::DebugRender() const
         if (countdown.entityID == 0)
         {
             DebugRender::Draw(
-                TerrainDebugDraw::kTerrainLine,
                 DebugRender::Text3D{GetSquadPosition(GetProcessor().GetSquad()),
-                                    db::Format("%s:%d", m_squadLabel, countdown.ticks)});
+                                    db::Format("%s:%d", m_squadLabel, countdown.ticks).c_str()},
+                TerrainDebugDraw::kTerrainLine);
             continue;
         }
         if (const Entity* entity =
                 g_World != nullptr ? g_World->GetEntityFromID(countdown.entityID) : nullptr)
         {
-            DebugRender::Draw(
-                TerrainDebugDraw::kTerrainLine,
-                DebugRender::Text3D{entity->GetPosition(), db::Format("D%d", countdown.ticks)});
+            DebugRender::Draw(DebugRender::Text3D{entity->GetPosition(),
+                                                  db::Format("D%d", countdown.ticks).c_str()},
+                              TerrainDebugDraw::kTerrainLine);
         }
     }
 }

@@ -190,9 +190,9 @@ void PlanStateShootCount::DebugRender() const
         }
         const std::string text = db::Format("SR%d", record.shotsLeft);
         Math::Vector3f at = entity->GetPosition();
-        DebugRender::Draw(TerrainDebugDraw::kTerrainLine, DebugRender::Text3D{at, text});
+        DebugRender::Draw(DebugRender::Text3D{at, text.c_str()}, TerrainDebugDraw::kTerrainLine);
         at.y += 0.01f;
-        DebugRender::Draw(TerrainDebugDraw::kTerrainLine, DebugRender::Text3D{at, text});
+        DebugRender::Draw(DebugRender::Text3D{at, text.c_str()}, TerrainDebugDraw::kTerrainLine);
     }
 }
 

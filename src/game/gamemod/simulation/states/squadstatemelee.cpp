@@ -709,11 +709,11 @@ void SquadStateMelee::DebugRender() const
         {
             const Math::Vector3f to = opponent->GetPosition();
             DebugRender::Draw(
-                kTerrainLine,
-                DebugRender::Line3D{
+                DebugRender::Line{
                     TerrainDebugDraw::TerrainPoint(at.x, at.z, TerrainDebugDraw::kLineLift),
                     TerrainDebugDraw::TerrainPoint(to.x, to.z, TerrainDebugDraw::kLineLift),
-                    kOpponentLineColour});
+                    kOpponentLineColour},
+                kTerrainLine);
         }
         if (IsEngaged(*member))
         {

@@ -2,14 +2,6 @@
 
 #include "engine/debug/format.h"
 
-void StatGraphRenderSink::Render(const StatGraph::Channel* const* first,
-                                 const StatGraph::Channel* const* end, bool visible)
-{
-    ++m_renders;
-    m_lastChannels = static_cast<size_t>(end - first);
-    m_lastVisible = visible;
-}
-
 StatGraphFileSink::StatGraphFileSink(std::string path) : m_path(std::move(path)) {}
 
 void StatGraphFileSink::Render(const StatGraph::Channel* const* first,

@@ -1,30 +1,12 @@
 #pragma once
 
-// The application's statistics-graph sinks: the on-screen graph (headless: it keeps what it
-// would draw) and the file sink that writes every channel's newest sample, one line per
-// rendered frame, while it is registered.
+// The application's statistics-graph file sink: it writes every channel's newest sample, one
+// line per rendered frame, while it is registered. The on-screen graph is StatGraphRenderer.
 
-#include <cstdint>
 #include <fstream>
 #include <string>
 
 #include "engine/util/statgraph.h"
-
-class StatGraphRenderSink : public StatGraph::Sink
-{
-public:
-    void Render(const StatGraph::Channel* const* first, const StatGraph::Channel* const* end,
-                bool visible) override;
-
-    int32_t GetRenderCount() const { return m_renders; }
-    size_t GetLastChannelCount() const { return m_lastChannels; }
-    bool WasLastVisible() const { return m_lastVisible; }
-
-private:
-    int32_t m_renders = 0;
-    size_t m_lastChannels = 0;
-    bool m_lastVisible = false;
-};
 
 class StatGraphFileSink : public StatGraph::Sink
 {

@@ -32,10 +32,10 @@
 #include "shared/havok/havok.h"
 #include "shared/network/session/directmatch.h"
 #include "shared/renderanim/cameramanager.h"
-#include "shared/renderanim/debugrenderproxy.h"
 #include "shared/renderanim/moviemanager.h"
 #include "shared/renderanim/renderanim.h"
 #include "shared/userinterfaceproxies/cursormanager.h"
+#include "shared/userinterfaceproxies/debugrenderproxyimp.h"
 #include "shared/userinterfaceproxies/renderproxy.h"
 
 namespace AppInit
@@ -241,18 +241,15 @@ class DebugRenderStep : public InitList::Entry
 public:
     InitList::LoadResult Load() override
     {
-        m_proxy = std::make_unique<DebugRenderProxyImp>();
-        DebugRender::RegisterProxy(m_proxy.get());
+        if (m_proxy == nullptr)
+        {
+            m_proxy = std::make_unique<DebugRenderProxyImp>();
+        }
+        DebugRender::Register(m_proxy.get());
         return InitList::Done;
     }
-    void Unload() override
-    {
-        if (DebugRender::GetProxy() == m_proxy.get())
-        {
-            DebugRender::RegisterProxy(nullptr);
-        }
-        m_proxy.reset();
-    }
+    // The proxy is unregistered here and deleted with the step.
+    void Unload() override { DebugRender::Unregister(m_proxy.get()); }
 
 private:
     std::unique_ptr<DebugRenderProxyImp> m_proxy;
