@@ -10,6 +10,7 @@
 #include "engine/debug/trace.h"
 #include "engine/platform/input.h"
 #include "engine/prismel/device.h"
+#include "engine/util/debugrender.h"
 #include "engine/velloc/globallua.h"
 #include "game/dirt/deformation.h"
 #include "game/dirt/heightmirror.h"
@@ -323,6 +324,11 @@ void MatchPresentation::ColourActors(World& world)
             TeamColourManager::SetTeamNumber(*actor, entity->GetOwnerID(), playerCount);
             ++m_counts.colouredActors;
         });
+}
+
+void MatchPresentation::DebugRenderFrame()
+{
+    DebugRender::OnFrame();
 }
 
 void MatchPresentation::CameraUpdate(float dt, bool /*paused*/)

@@ -85,6 +85,8 @@ public:
     void OnFrameEnd();
 
     // GameVisFrame::Services
+    // The debug-draw frames set to clear themselves are emptied before each frame.
+    void DebugRenderFrame() override;
     void CameraUpdate(float dt, bool paused) override;
 
     const Counts& GetCounts() const { return m_counts; }
