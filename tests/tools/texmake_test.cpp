@@ -647,6 +647,24 @@ TEST(TexmakeData, TheBuildPaintsTheListedTextures)
     }
 }
 
+// The cursor pictures are committed with the sample data too (every start needs the default
+// one); they stay what texmake paints.
+TEST(TexmakeData, TheCommittedCursorsAreThePaintedOnes)
+{
+    const char* sourceDir = std::getenv("AFL2_SOURCE_DIR");
+    ASSERT_NE(sourceDir, nullptr);
+    const stdfs::path committed = stdfs::path(sourceDir) / "data/GameAssets/Data/UI/cursor";
+    const stdfs::path painted = stdfs::path(AFL2_GENERATED_DATA) / "UI/cursor";
+    for (const char* name :
+         {"ui-noninteractive.tga", "ui-interactive.tga", "ui-attack.tga", "ui-move.tga"})
+    {
+        SCOPED_TRACE(name);
+        const std::vector<uint8_t> bytes = ReadBytes(committed / name);
+        ASSERT_FALSE(bytes.empty());
+        EXPECT_EQ(bytes, ReadBytes(painted / name));
+    }
+}
+
 // Run from data/ as make run does, the engine settings mount the build's textures under
 // "DATA" beside the sample data.
 TEST(TexmakeData, TheProgramFindsThemUnderData)
