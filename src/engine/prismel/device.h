@@ -169,8 +169,10 @@ public:
                                            int32_t usage);
     // Reads a ".dds", ".tga" or ".png" file (by extension) with its top mipDrop levels dropped
     // (never the last); flags are kept for callers. Null for a missing file (callers try several
-    // names); null and one "Content Missing!" content message for a bad one.
-    std::unique_ptr<Texture> LoadTexture(const char* path, int32_t mipDrop, int32_t flags);
+    // names); null and one "Content Missing!" content message for a bad one. `exists`, when
+    // given, tells whether the file was there.
+    std::unique_ptr<Texture> LoadTexture(const char* path, int32_t mipDrop, int32_t flags,
+                                         bool* exists = nullptr);
     // Writes the texture as DDS (through a temporary file); false when it cannot.
     bool SaveTexture(const Texture& texture, const char* path);
 

@@ -207,14 +207,23 @@ std::unique_ptr<Texture> Device::CreateTexture(const Texture::Format& format, st
     return std::make_unique<Texture>(format, name, usage);
 }
 
-std::unique_ptr<Texture> Device::LoadTexture(const char* path, int32_t mipDrop, int32_t /*flags*/)
+std::unique_ptr<Texture> Device::LoadTexture(const char* path, int32_t mipDrop, int32_t /*flags*/,
+                                             bool* exists)
 {
+    if (exists != nullptr)
+    {
+        *exists = false;
+    }
     if (path == nullptr || *path == '\0')
     {
         return nullptr;
     }
     std::vector<uint8_t> bytes;
     const FileRead read = ReadTextureFile(path, bytes);
+    if (exists != nullptr)
+    {
+        *exists = read != FileRead::kMissing;
+    }
     if (read == FileRead::kMissing)
     {
         // Callers try several names in turn: a file that is not there is not bad content.

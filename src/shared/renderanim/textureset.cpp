@@ -6,7 +6,6 @@
 
 #include "engine/debug/content.h"
 #include "engine/debug/trace.h"
-#include "engine/filesystem/filepath.h"
 #include "engine/filesystem/pathutil.h"
 #include "engine/prismel/device.h"
 #include "shared/renderanim/imagefile.h"
@@ -216,17 +215,18 @@ std::unique_ptr<pm::Texture> LoadDeviceTexture(const char* path, int32_t flags)
         {
             candidate = name;
         }
-        if (candidate.empty() || !fs::FilePath::OpenStream(candidate, fs::ByteStream::ModeRead))
+        if (candidate.empty())
         {
             continue;
         }
         // The device reports a file that is there but cannot be read.
-        found = true;
+        bool exists = false;
         if (std::unique_ptr<pm::Texture> texture =
-                device->LoadTexture(candidate.c_str(), drop, flags))
+                device->LoadTexture(candidate.c_str(), drop, flags, &exists))
         {
             return texture;
         }
+        found = found || exists;
     }
     if (!found)
     {
