@@ -9,6 +9,7 @@ packages=(
   libzip-dev libenet-dev libssl-dev
   libegl-dev libopengl-dev libgl-dev libgl1-mesa-dri glslang-tools libstb-dev
   libfreetype-dev libfontconfig-dev fonts-dejavu-core
+  libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
   libgtest-dev libgmock-dev libbenchmark-dev libboost-graph-dev
   clang clang-format
 )
