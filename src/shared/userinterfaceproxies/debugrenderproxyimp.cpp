@@ -228,9 +228,10 @@ void DebugRenderProxyImp::DrawWorldTexts(const Frame& frame)
     {
         return;
     }
-    pm::Device* device = pm::Device::Instance();
-    const float* v = device->GetViewMatrix();
-    const float* p = device->GetProjectionMatrix();
+    // Copies: the text renderer sets a view of its own inside its bracket.
+    const pm::View scene = pm::Device::Instance()->GetView();
+    const float* v = scene.view;
+    const float* p = scene.projection;
     const auto wide = std::make_unique<WideText>();
     renderer->BeginRender();
     ProxyText format = DebugTextFormat(1);

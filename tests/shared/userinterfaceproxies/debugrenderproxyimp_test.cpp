@@ -329,6 +329,37 @@ TEST_F(DebugRenderProxyImpTest, TextCulling)
     EXPECT_FLOAT_EQ(m_proxy.GetTextWidth("abcd"), 0.04f);
 }
 
+// A 3D text is placed by the scene's view and projection even though the text service sets a
+// view of its own inside its bracket, as the font renderer does.
+TEST_F(DebugRenderProxyImpTest, WorldTextsUseTheSceneView)
+{
+    struct ViewSettingRecorder : testsupport::ProxyTextRecorder
+    {
+        void BeginRender() override
+        {
+            ProxyTextRecorder::BeginRender();
+            saved = pm::Device::Instance()->GetView();
+            pm::Device::Instance()->SetView(pm::View{});
+        }
+        void EndRender() override
+        {
+            pm::Device::Instance()->SetView(saved);
+            ProxyTextRecorder::EndRender();
+        }
+        pm::View saved;
+    } text;
+    pm::View scene;
+    scene.view[12] = 0.5f;        // the world moved right by half a unit
+    scene.projection[5] = -0.5f;  // y halved and flipped
+    pm::Device::Instance()->SetView(scene);
+    m_proxy.Draw(DebugRender::Text3D{{-0.25f, 0.5f, 1.0f}, "placed"}, "t");
+    m_proxy.Render(false);
+    ASSERT_EQ(text.drawn.size(), 1u);
+    EXPECT_FLOAT_EQ(text.drawn[0].format.left, 0.625f);  // (-0.25 + 0.5 + 1) / 2
+    EXPECT_FLOAT_EQ(text.drawn[0].format.top, 0.625f);   // (1 + 0.25) / 2
+    EXPECT_FLOAT_EQ(pm::Device::Instance()->GetViewMatrix()[12], 0.5f);
+}
+
 // Any thread may draw while another renders.
 TEST_F(DebugRenderProxyImpTest, DrawFromFourThreads)
 {
