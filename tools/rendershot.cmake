@@ -1,7 +1,9 @@
 # rendershot: draws a named scene on the GL device and writes its screenshot as a PNG file.
 afl2_executable(rendershot
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/rendershot/rendershot.cpp
-  DEPS shared_userinterfaceproxies shared_renderanim engine_prismel engine_filesystem)
+          ${CMAKE_CURRENT_LIST_DIR}/rendershot/textscene.cpp
+  DEPS shared_userinterfaceproxies shared_renderanim shared_font shared_fontproxy engine_prismel
+       engine_util engine_filesystem)
 target_include_directories(rendershot PRIVATE ${CMAKE_CURRENT_LIST_DIR})
 target_compile_definitions(rendershot
   PRIVATE AFL2_SAMPLE_DATA="${PROJECT_SOURCE_DIR}/data/GameAssets/Data")

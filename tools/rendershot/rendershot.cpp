@@ -1,8 +1,9 @@
 // rendershot <scene> <out.png>: draws a named scene on the GL device at 1280 x 720 and writes
-// the screenshot (with its stamp) as a PNG file. The one scene is "ui": a clear, twelve UI
-// quads with four textures through the UI render proxy (four drawn at once, eight batched), a
-// ribbon, and the page of a texture pack of four fragments drawn as one quad. Without an EGL
-// device it says so and succeeds, drawing nothing.
+// the screenshot as a PNG file. The scenes: "ui", a clear, twelve UI quads with four textures
+// through the UI render proxy (four drawn at once, eight batched), a ribbon, and the page of a
+// texture pack of four fragments drawn as one quad, with the screenshot stamp; "text", the
+// texts, debug drawing, statistics graph and movie frame of textscene.h. Without an EGL device
+// it says so and succeeds, drawing nothing.
 
 #include <stdlib.h>
 
@@ -17,6 +18,7 @@
 #include "engine/prismel/offscreenstart.h"
 #include "engine/util/resource/warehouse.h"
 #include "rendershot/rendershotscene.h"
+#include "rendershot/scenes.h"
 #include "shared/renderanim/renderanim.h"
 #include "shared/renderanim/renderanimkeys.h"
 #include "shared/renderanim/screenshot.h"
@@ -54,32 +56,6 @@ void QuadVertices(const rendershot::Rect& r, uint32_t colour, Vertex out[6])
     out[3] = At(left, top, colour, 0.0f, 0.0f);
     out[4] = At(right, bottom, colour, 1.0f, 1.0f);
     out[5] = At(left, bottom, colour, 0.0f, 1.0f);
-}
-
-// Looking down on the ground: x to the columns, z down the rows, the height to the depth.
-pm::View GroundView()
-{
-    pm::View view;
-    const float swapYZ[16] = {1, 0, 0, 0, 0, 0, 1, 0, 0, 1, 0, 0, 0, 0, 0, 1};
-    const float ortho[16] = {2.0f / rendershot::kWidth,
-                             0,
-                             0,
-                             0,
-                             0,
-                             -2.0f / rendershot::kHeight,
-                             0,
-                             0,
-                             0,
-                             0,
-                             0.001f,
-                             0,
-                             -1,
-                             1,
-                             0.5f,
-                             1};
-    std::memcpy(view.view, swapYZ, sizeof(swapYZ));
-    std::memcpy(view.projection, ortho, sizeof(ortho));
-    return view;
 }
 
 // Starts the GL device with a windowed mode of the scene's size; the reason when it cannot.
@@ -179,53 +155,20 @@ void DrawPackPage(SceneCounts& counts)
     }
 }
 
-bool MountFolders(const std::string& outFolder)
+// The "ui" scene: the picture and its line; the exit code.
+int RunUIScene(const std::string& name)
 {
-    bool ok = fs::FilePath::AddAlias("DATA", kAliasSource, AFL2_SAMPLE_DATA, 0);
-    ok = fs::FilePath::AddAlias("DATA", "rendershot-generated", AFL2_GENERATED_DATA, 1) && ok;
-    ok = fs::FilePath::AddAlias("SCREEN", kAliasSource, outFolder, 0) && ok;
-    return ok;
-}
-}  // namespace
-
-int main(int argc, char** argv)
-{
-    if (argc != 3 || std::strcmp(argv[1], "ui") != 0)
-    {
-        std::fprintf(stderr, "usage: rendershot ui <out.png>\n");
-        return 2;
-    }
-    const std::filesystem::path out = std::filesystem::absolute(argv[2]);
-    if (!MountFolders(out.parent_path().string()))
-    {
-        std::fprintf(stderr, "rendershot: the data or output folder cannot be mounted\n");
-        return 1;
-    }
-    std::string reason;
-    if (!StartGLDevice(reason))
-    {
-        std::printf("render: skipped (%s)\n", reason.c_str());
-        pm::Device::Shutdown();
-        return 0;
-    }
-    if (!ra::Startup("Data:"))
-    {
-        std::fprintf(stderr, "rendershot: the render-animation module did not start\n");
-        pm::Device::Shutdown();
-        return 1;
-    }
     pm::Device& device = *pm::Device::Instance();
     SceneCounts counts;
     bool drawn = device.BeginScene();
     if (drawn)
     {
         device.Clear(pm::kClearColour | pm::kClearDepth, rendershot::kClearColour, 1.0f, 0);
-        device.SetView(GroundView());
+        device.SetView(rendershot::GroundView());
         DrawProxyPart(counts);
         DrawPackPage(counts);
         device.EndScene();
     }
-    const std::string name = "SCREEN:" + out.filename().string();
     const bool saved = drawn && TakeScreenshot(name, true, false);
     if (saved)
     {
@@ -238,8 +181,86 @@ int main(int argc, char** argv)
     {
         std::fprintf(stderr, "rendershot: the picture was not drawn or not written\n");
     }
+    return saved ? 0 : 1;
+}
+
+bool MountFolders(const std::string& outFolder)
+{
+    bool ok = fs::FilePath::AddAlias("DATA", kAliasSource, AFL2_SAMPLE_DATA, 0);
+    ok = fs::FilePath::AddAlias("DATA", "rendershot-generated", AFL2_GENERATED_DATA, 1) && ok;
+    ok = fs::FilePath::AddAlias("SCREEN", kAliasSource, outFolder, 0) && ok;
+    return ok;
+}
+}  // namespace
+
+namespace rendershot
+{
+// Looking down on the ground: x to the columns, z down the rows, the height to the depth.
+pm::View GroundView()
+{
+    pm::View view;
+    const float swapYZ[16] = {1, 0, 0, 0, 0, 0, 1, 0, 0, 1, 0, 0, 0, 0, 0, 1};
+    const float ortho[16] = {2.0f / rendershot::kWidth,
+                             0,
+                             0,
+                             0,
+                             0,
+                             -2.0f / rendershot::kHeight,
+                             0,
+                             0,
+                             0,
+                             0,
+                             0.001f,
+                             0,
+                             -1,
+                             1,
+                             0.5f,
+                             1};
+    std::memcpy(view.view, swapYZ, sizeof(swapYZ));
+    std::memcpy(view.projection, ortho, sizeof(ortho));
+    return view;
+}
+}  // namespace rendershot
+
+int main(int argc, char** argv)
+{
+    const bool ui = argc == 3 && std::strcmp(argv[1], "ui") == 0;
+    const bool text = argc == 3 && std::strcmp(argv[1], "text") == 0;
+    if (!ui && !text)
+    {
+        std::fprintf(stderr, "usage: rendershot ui|text <out.png>\n");
+        return 2;
+    }
+    const std::filesystem::path out = std::filesystem::absolute(argv[2]);
+    if (!MountFolders(out.parent_path().string()))
+    {
+        std::fprintf(stderr, "rendershot: the data or output folder cannot be mounted\n");
+        return 1;
+    }
+    std::string reason;
+    if (!StartGLDevice(reason))
+    {
+        if (ui)
+        {
+            std::printf("render: skipped (%s)\n", reason.c_str());
+        }
+        else
+        {
+            std::printf("text: skipped (no EGL device: %s)\n", reason.c_str());
+        }
+        pm::Device::Shutdown();
+        return 0;
+    }
+    if (!ra::Startup("Data:"))
+    {
+        std::fprintf(stderr, "rendershot: the render-animation module did not start\n");
+        pm::Device::Shutdown();
+        return 1;
+    }
+    const std::string name = "SCREEN:" + out.filename().string();
+    const int result = ui ? RunUIScene(name) : rendershot::RunTextScene(name);
     Inv::Warehouse::Instance().Flush();
     ra::Shutdown();
     pm::Device::Shutdown();
-    return saved ? 0 : 1;
+    return result;
 }
