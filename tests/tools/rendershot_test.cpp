@@ -1,59 +1,23 @@
 // The picture of rendershot's "ui" scene: runs the tool and checks the written PNG at the
 // places the scene puts things.
 
-#include <stdio.h>
-#include <stdlib.h>
-
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "engine/prismel/pngfile.h"
 #include "rendershot/rendershotscene.h"
-#include "support/tempfolder.h"
+#include "rendershotrun.h"
 
 namespace
 {
 using rendershot::Rect;
-
-// Runs the tool and returns what it printed.
-std::string RunRendershot(const std::string& out)
-{
-    setenv("LP_NUM_THREADS", "2", 0);
-    const std::string command = std::string(AFL2_RENDERSHOT) + " ui '" + out + "' 2>&1";
-    std::string printed;
-    if (FILE* pipe = popen(command.c_str(), "r"))
-    {
-        std::array<char, 512> buffer{};
-        while (fgets(buffer.data(), buffer.size(), pipe) != nullptr)
-        {
-            printed += buffer.data();
-        }
-        printed += "exit " + std::to_string(pclose(pipe)) + "\n";
-    }
-    return printed;
-}
-
-// Whether the channels of two colours differ by at most `tolerance` (alpha ignored).
-bool Near(uint32_t a, uint32_t b, int tolerance = 2)
-{
-    for (int shift = 0; shift < 24; shift += 8)
-    {
-        if (std::abs(static_cast<int>((a >> shift) & 0xFF) -
-                     static_cast<int>((b >> shift) & 0xFF)) > tolerance)
-        {
-            return false;
-        }
-    }
-    return true;
-}
+using testsupport::Near;
 
 // The colour times a modulating vertex colour, as the UI shader multiplies them.
 uint32_t Modulate(uint32_t colour, uint32_t by)
@@ -80,10 +44,10 @@ protected:
     static void SetUpTestSuite()
     {
         s_folder = new testsupport::TempFolder();
-        s_printed = new std::string(RunRendershot(s_folder->File("render_ui.png")));
-        const std::string bytes = testsupport::ReadFile(s_folder->File("render_ui.png"));
+        s_printed =
+            new std::string(testsupport::RunRendershot("ui", s_folder->File("render_ui.png")));
         s_picture = new std::optional<pm::PNGImage>(
-            pm::ReadPNG(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+            testsupport::ReadPicture(s_folder->File("render_ui.png")));
     }
     static void TearDownTestSuite()
     {
