@@ -15,8 +15,13 @@
 #include "engine/murmel/pooledcontainer.h"
 #include "engine/prismel/shader.h"
 #include "engine/prismel/texture.h"
+#include "engine/prismel/vertexbuffer.h"
 #include "kits/movie/moviekit.h"
 #include "shared/renderanim/movie.h"
+
+// Whether a movie kit call failed (a non-zero result); the failure's error, when the kit has
+// one for the handle (0: the kit's own), is traced as "MOVIE -- ERROR <code>: <text>!".
+bool MovieKitFailed(int32_t result, uint32_t handle);
 
 class DivXMovie : public ra::Movie
 {
@@ -66,8 +71,11 @@ public:
     // The six vertices Render draws (for the current rectangle, aspect and offsets).
     void BuildQuad(pm::ImmediateVertex out[6]) const;
 
-    // Limits of a description
+    // Limits of a description and its video
     static constexpr size_t kMaxPathLength = 259;
+    // A size, a positive finite frame rate and at least one frame (the duration and the last
+    // frame divide by them).
+    static bool IsPlayableContent(const DivxContentInfo& info);
 
 private:
     // Load's steps
@@ -84,9 +92,8 @@ private:
     void FillBlack();
     // The end of playback: normal audio rate, no sounds, no subtitles.
     void EndPlayback();
+    void RestoreAudioRate();
     bool FollowsAudio() const;
-    // A kit call that failed: traces its error when it has one. True when `result` is failure.
-    bool KitFailed(int32_t result) const;
 
     // Identity
     uint32_t m_id = 0;
@@ -97,6 +104,7 @@ private:
     DivxContentInfo m_info;
     std::unique_ptr<pm::Texture> m_texture;
     pm::SimpleShader m_shader;
+    std::unique_ptr<pm::VertexBuffer> m_quadVertices;  // made at the first Render
 
     // Placement
     float m_x0 = -1.0f, m_x1 = 1.0f, m_y0 = -1.0f, m_y1 = 1.0f;
@@ -123,4 +131,6 @@ private:
     bool m_paused = false;
     bool m_ignoreAudioSync = false;
     bool m_finished = false;
+    // This movie raised the audio library's thread rate and puts it back when it ends.
+    bool m_raisedAudioRate = false;
 };
