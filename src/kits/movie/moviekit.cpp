@@ -78,6 +78,9 @@ Kit& TheKit()
 
 std::atomic<uint64_t> g_decodedFrames{0};
 
+// The demuxers a movie may be read with.
+constexpr const char* kContainers = "avi,matroska,webm,mov,mp4,m4a,3gp,3g2,mj2,mpeg,mpegts,ogg";
+
 std::string AvErrorText(int code)
 {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
@@ -155,7 +158,13 @@ int64_t CountFrames(const AVFormatContext* format, const AVStream* stream, AVRat
 // Opens the container and the first video stream's decoder; fills `clip` or returns an error.
 int32_t OpenClip(const char* path, Clip& clip, std::string* detail)
 {
-    int status = avformat_open_input(&clip.format, path, nullptr, nullptr);
+    // A movie is one local file of a plain container: no other protocol, and none of the
+    // playlist or script demuxers that would open further files or addresses named inside it.
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "protocol_whitelist", "file", 0);
+    av_dict_set(&options, "format_whitelist", kContainers, 0);
+    int status = avformat_open_input(&clip.format, path, nullptr, &options);
+    av_dict_free(&options);
     if (status < 0)
     {
         *detail = AvErrorText(status);

@@ -248,6 +248,10 @@ TEST(MovieKit, OpeningRefusesWhatIsNotAMovie)
         {folder.Write("text.avi", std::string(4000, 'x')), movie::kOpenFailed},
         {folder.Write("empty.avi", ""), movie::kOpenFailed},
         {folder.Path(), movie::kOpenFailed},
+        // A playlist that names another file is not a movie.
+        {folder.Write("list.m3u8", "#EXTM3U\n#EXT-X-TARGETDURATION:1\n#EXTINF:1,\n" + still +
+                                       "\n#EXT-X-ENDLIST\n"),
+         movie::kOpenFailed},
         {"", movie::kBadArgument},
     };
     for (const Case& c : cases)
