@@ -32,7 +32,8 @@ const std::vector<const char*> kPresentationAndShell = {
     "game/game/src/app/", "game/game/src/frontend/",
     "shared/fx/",         "shared/renderanim/",
     "shared/havok/",      "shared/font/",
-    "shared/fontproxy/",  "shared/userinterfaceproxies/"};
+    "shared/fontproxy/",  "shared/userinterfaceproxies/",
+    "kits/movie/"};
 // The two libraries of the shell below it, which the game-mod world's start-up uses.
 const std::vector<const char*> kShellLibraries = {"game/game/src/app/initlist/",
                                                   "game/game/src/app/gameinfo/"};
@@ -50,9 +51,9 @@ const std::vector<const char*> kOnBlueprintData = {"game/gamemod/simulation/prop
                                                    "game/gamemod/simulation/modcommandids.h"};
 // The renderer and what draws through it: the simulation core and the simulation never reach
 // them (presentation reads the simulation, never the other way round).
-const std::vector<const char*> kRendering = {"engine/prismel/", "shared/renderanim/",
-                                             "shared/userinterfaceproxies/", "shared/font/",
-                                             "shared/fontproxy/"};
+const std::vector<const char*> kRendering = {
+    "engine/prismel/", "shared/renderanim/", "shared/userinterfaceproxies/",
+    "shared/font/",    "shared/fontproxy/",  "kits/movie/"};
 // The simulation reaches nothing else of the game-mod world (the mod, its scripting, the AI)
 // besides the presentation and the shell, and nothing of the renderer.
 const std::vector<const char*> kAboveSimulation = []
@@ -98,6 +99,8 @@ const std::vector<LayerRule> kRules = {
     {"engine/base", {"engine/", "kits/", "shared/", "game/"}, {}},
     {"engine", {"kits/", "shared/", "game/"}, {}},
     {"kits", {"shared/", "game/"}, {}},
+    // The movie kit is presentation: it decodes pictures and reads nothing of the simulation.
+    {"kits/movie", {"engine/corvane/"}, {}},
     {"shared", {"game/"}, {}},
     // The math library sits below the simulation core, the renderer, the audio library, the
     // script host, the utility library and the file system.
@@ -365,6 +368,11 @@ TEST(Layering, ScannerFlagsSimulationIncludesAgainstTheDirection)
         {"engine/corvane", "engine/corvane/e5.cpp", "shared/font/fontdb.h", true},
         {"game/gamemod/simulation", "game/gamemod/simulation/s5.cpp",
          "shared/fontproxy/fonttypeface.h", true},
+        {"game/gamemod/simulation", "game/gamemod/simulation/s6.cpp", "kits/movie/moviekit.h",
+         true},
+        {"engine/corvane", "engine/corvane/e6.cpp", "kits/movie/testpattern.h", true},
+        {"kits/movie", "kits/movie/m.cpp", "engine/corvane/simmanager.h", true},
+        {"kits/movie", "kits/movie/m2.cpp", "kits/movie/moviekit.h", false},
     };
     for (const Case& c : cases)
     {

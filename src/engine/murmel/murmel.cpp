@@ -20,6 +20,7 @@ struct State
 {
     Setup setup;
     int32_t updates = 0;
+    int32_t threadFPS = Setup{}.threadFPS;
     bool containerDebug = false;
     std::set<std::string> precached;
     std::string currentMusic;
@@ -74,6 +75,7 @@ bool startup(const Setup& setup)
     State& state = Current();
     state = State{};
     state.setup = setup;
+    state.threadFPS = setup.threadFPS;
     ControlSource::declareGlobals(setup.globalControls);
     Singleton<VolumeManager>::create();
     Singleton<Listener>::create();
@@ -105,6 +107,21 @@ bool initialized()
 const Setup& setup()
 {
     return Current().setup;
+}
+
+bool setThreadFPS(int32_t rate)
+{
+    if (rate < 1)
+    {
+        return false;
+    }
+    Current().threadFPS = rate;
+    return true;
+}
+
+int32_t threadFPS()
+{
+    return Current().threadFPS;
 }
 
 void update(float dt)

@@ -70,6 +70,10 @@ void shutdown();
 bool initialized();
 // The record the library runs with (the defaults while it does not run).
 const Setup& setup();
+// Updates per second of the library's thread from now on (a movie that follows its audio asks
+// for more); startup sets the set-up record's rate. Rates below 1 are refused (false).
+bool setThreadFPS(int32_t rate);
+int32_t threadFPS();
 
 // Frame
 // Advances the library by dt seconds (ignored unless a finite dt >= 0 and running).

@@ -14,9 +14,9 @@ namespace
 std::atomic<int32_t> g_plays{0};
 std::atomic<int32_t> g_frees{0};
 std::atomic<float> g_playLength{0.0f};
-// The containers with a length, for the virtual clock.
-std::mutex g_timedMutex;
-std::vector<std::weak_ptr<PooledContainer>> g_timed;
+// The containers that have played since the last update, for the virtual clock.
+std::mutex g_playingMutex;
+std::vector<std::weak_ptr<PooledContainer>> g_playing;
 }  // namespace
 
 bool Start(const char* name, const Vector3* position, bool streamed, PooledHandle& handle,
@@ -41,13 +41,10 @@ bool Start(const char* name, const Vector3* position, bool streamed, PooledHandl
     container.m_volume = 1.0f;
     container.m_elapsed = 0.0f;
     container.m_length = g_playLength.load();
-    if (container.m_length > 0.0f)
-    {
-        std::lock_guard<std::mutex> lock(g_timedMutex);
-        std::erase_if(g_timed, [&](const std::weak_ptr<PooledContainer>& w)
-                      { return w.expired() || w.lock() == handle; });
-        g_timed.push_back(handle);
-    }
+    std::lock_guard<std::mutex> lock(g_playingMutex);
+    std::erase_if(g_playing, [&](const std::weak_ptr<PooledContainer>& w)
+                  { return w.expired() || w.lock() == handle; });
+    g_playing.push_back(handle);
     return true;
 }
 
@@ -86,25 +83,32 @@ void setPlayLength(float seconds)
     g_playLength.store(seconds > 0.0f ? seconds : 0.0f);
 }
 
+int32_t PooledContainer::cursorTime() const
+{
+    constexpr float kMaxSeconds = 2000000.0f;  // keeps the milliseconds inside 32 bits
+    const float seconds = m_elapsed < kMaxSeconds ? m_elapsed : kMaxSeconds;
+    return static_cast<int32_t>(seconds * 1000.0f);
+}
+
 void AdvanceContainers(float dt)
 {
-    std::lock_guard<std::mutex> lock(g_timedMutex);
-    for (auto& weak : g_timed)
+    std::lock_guard<std::mutex> lock(g_playingMutex);
+    for (auto& weak : g_playing)
     {
         const std::shared_ptr<PooledContainer> container = weak.lock();
-        if (container == nullptr || !container->m_active || container->m_length <= 0.0f)
+        if (container == nullptr || !container->m_active)
         {
             weak.reset();
             continue;
         }
         container->m_elapsed += dt;
-        if (container->m_elapsed >= container->m_length)
+        if (container->m_length > 0.0f && container->m_elapsed >= container->m_length)
         {
             container->m_active = false;
             weak.reset();
         }
     }
-    std::erase_if(g_timed, [](const std::weak_ptr<PooledContainer>& w) { return w.expired(); });
+    std::erase_if(g_playing, [](const std::weak_ptr<PooledContainer>& w) { return w.expired(); });
 }
 
 int32_t getPlayCount()

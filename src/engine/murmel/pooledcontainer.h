@@ -1,9 +1,10 @@
 #pragma once
 
 // Sounds played through the audio library, silent: a play fills a pooled container that the
-// caller keeps (a shared pointer) and that stays active until it is freed or, when a play
-// length is set, until the library's updates have advanced it by that many seconds (the
-// library's virtual clock; endless by default, since nothing is heard). Plays fail while the
+// caller keeps (a shared pointer). The library's updates advance every active container's
+// cursor (the library's virtual clock); a container stays active until it is freed or, when a
+// play length is set, until its cursor has passed that many seconds (endless by default, since
+// nothing is heard). Plays fail while the
 // library does not run or for an empty name. Every play and free is counted, so that callers
 // can be checked. Main thread only.
 
@@ -30,7 +31,12 @@ public:
     {
         m_volume = volume < 0.0f ? 0.0f : (volume > 1.0f ? 1.0f : volume);
     }
+    // Seconds the library's updates have played of the sound.
     float elapsed() const { return m_elapsed; }
+    // The same in whole milliseconds (the position of the playing cursor).
+    int32_t cursorTime() const;
+    // No sound was ever put into the container.
+    bool isEmpty() const { return m_name.empty(); }
 
 private:
     friend void AdvanceContainers(float);

@@ -39,9 +39,11 @@ struct PatternClip
 bool WriteTestPattern(const std::string& path, const PatternClip& clip, std::string* error);
 
 // The frame number the blocks of a decoded frame show, or -1 when a block is neither near
-// black nor near white. `pixels` are 32-bit BGRA values (kOutputBGRA), `pitch` bytes per row.
+// black nor near white (or the frame is out of those bounds). `pixels` are 32-bit BGRA values
+// (kOutputBGRA), `pitch` bytes per row.
 int32_t ReadFrameNumber(const void* pixels, int32_t width, int32_t height, int32_t pitch);
 // The largest difference per channel between the bars of a decoded frame (sampled at each
-// bar's centre, a 5 x 5 average) and kBarColours.
+// bar's centre, a 5 x 5 average) and kBarColours; 256 when the frame is smaller than 16 x 16,
+// larger than 4096 x 4096 or its pitch shorter than a row.
 int32_t BarError(const void* pixels, int32_t width, int32_t height, int32_t pitch);
 }  // namespace movie

@@ -1,28 +1,49 @@
 #pragma once
 
-// The movie manager: the full-screen movies that are open. Headless, there is no video
-// decoder: movies are opened and closed by name only. One manager, created by the
-// "Movie Manager" start-up step; destroying it closes every open movie. Main thread.
+// The movie manager: makes, numbers, finds and destroys the movies (DivXMovie). One manager,
+// made by the "Movie Manager" start-up step and reached through Instance(), which callers test
+// for null. Main thread only.
 
-#include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
+
+class DivXMovie;
 
 class MovieManager
 {
 public:
-    // False when the manager exists already.
+    // Makes the manager (when there is none) and sets up the movie kit's buffers, tracing when
+    // that fails; true when the manager exists.
     static bool Create();
-    // Closes every open movie, tracing each name.
+    // Stops and deletes every movie still registered (tracing each name), then the manager.
     static void Destroy();
     // Null before Create and after Destroy.
     static MovieManager* Instance();
 
-    // False for an empty name or one already open.
-    bool Open(const std::string& name);
-    bool Close(const std::string& name);
-    const std::vector<std::string>& GetOpenMovies() const { return m_open; }
+    MovieManager();
+    MovieManager(const MovieManager&) = delete;
+    MovieManager& operator=(const MovieManager&) = delete;
+    ~MovieManager();
+
+    // Loads a movie from its description path under the next id (taken also when loading
+    // fails); null when it does not load.
+    DivXMovie* CreateMovie(const std::string& descriptionPath);
+    // Stop and delete a registered movie; one that is not registered is left alone.
+    void DestroyMovie(DivXMovie* movie);
+    void DestroyMovieById(uint32_t id);
+    // Null for an id that is not registered.
+    DivXMovie* FindMovie(uint32_t id) const;
+
+    // The id the next CreateMovie takes (from 1).
+    uint32_t GetNextId() const { return m_nextId; }
+    size_t GetMovieCount() const { return m_movies.size(); }
 
 private:
-    std::vector<std::string> m_open;
+    // Removes the entry (the last one moves into its place), then stops and deletes it.
+    void DestroyAt(size_t index);
+
+    uint32_t m_nextId = 1;
+    std::vector<std::unique_ptr<DivXMovie>> m_movies;
 };

@@ -8,6 +8,7 @@
 #include "engine/murmel/audiodriver.h"
 #include "engine/murmel/controlsource.h"
 #include "engine/murmel/listener.h"
+#include "engine/murmel/pooledcontainer.h"
 #include "engine/murmel/singleton.h"
 #include "engine/murmel/volumemanager.h"
 
@@ -209,5 +210,58 @@ TEST_F(MurmelTest, FrameUpdateAndListener)
     listener.endUpdate();  // unmatched end does not count
     EXPECT_EQ(listener.updateCount(), 1);
     EXPECT_EQ(listener.position().y, 2.0f);
+}
+}  // namespace
+
+namespace
+{
+TEST_F(MurmelTest, UpdatesAdvanceTheCursorOfEveryPlayingContainer)
+{
+    ASSERT_TRUE(StartDriver());
+    ASSERT_TRUE(murmel::startup(Controls()));
+    murmel::PooledHandle endless;
+    murmel::PooledHandle timed;
+    murmel::PooledHandle freed;
+    ASSERT_TRUE(murmel::playStreamed("movie_music", endless, -1));
+    murmel::setPlayLength(0.5f);
+    ASSERT_TRUE(murmel::playStreamed("short_speech", timed, -1));
+    murmel::setPlayLength(0.0f);
+    ASSERT_TRUE(murmel::play("click", freed, 0));
+    EXPECT_FALSE(endless->isEmpty());
+    EXPECT_EQ(endless->cursorTime(), 0);
+
+    murmel::update(0.25f);
+    murmel::free(freed, 1);
+    for (int i = 0; i < 3; ++i)
+    {
+        murmel::update(0.25f);
+    }
+    EXPECT_TRUE(endless->active());
+    EXPECT_EQ(endless->cursorTime(), 1000);
+    EXPECT_FALSE(timed->active());  // its half second has passed
+    EXPECT_EQ(timed->cursorTime(), 500);
+    EXPECT_EQ(freed->cursorTime(), 250);  // a freed sound stops where it was
+
+    // Playing again into the same container starts its cursor from 0.
+    ASSERT_TRUE(murmel::playStreamed("movie_music", endless, -1));
+    EXPECT_EQ(endless->cursorTime(), 0);
+    murmel::update(0.1f);
+    EXPECT_EQ(endless->cursorTime(), 100);
+    EXPECT_TRUE(murmel::PooledContainer{}.isEmpty());
+}
+
+TEST_F(MurmelTest, ThreadRateStartsFromTheSetupAndIsRecorded)
+{
+    ASSERT_TRUE(StartDriver());
+    murmel::Setup setup = Controls();
+    setup.threadFPS = 40;
+    ASSERT_TRUE(murmel::startup(setup));
+    EXPECT_EQ(murmel::threadFPS(), 40);
+    EXPECT_TRUE(murmel::setThreadFPS(100));
+    EXPECT_EQ(murmel::threadFPS(), 100);
+    EXPECT_FALSE(murmel::setThreadFPS(0));
+    EXPECT_EQ(murmel::threadFPS(), 100);
+    EXPECT_TRUE(murmel::setThreadFPS(murmel::setup().threadFPS));
+    EXPECT_EQ(murmel::threadFPS(), 40);
 }
 }  // namespace

@@ -1,0 +1,1 @@
+movie = "Data:movies/../movies/testpattern.avi"

@@ -1,0 +1,3 @@
+movie = "Data:movies/testpattern.avi"
+audio = "movie_music"
+ignoreAudioSync = true

@@ -1,0 +1,1 @@
+movie = "Data:Shaders/shaders.lua"

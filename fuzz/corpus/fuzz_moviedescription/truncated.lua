@@ -1,0 +1,2 @@
+movie = "Data:movies/testpattern.avi"
+subtitle = { { start = 1, dur
