@@ -3,7 +3,7 @@ afl2_executable(rendershot
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/rendershot/rendershot.cpp
           ${CMAKE_CURRENT_LIST_DIR}/rendershot/textscene.cpp
   DEPS shared_userinterfaceproxies shared_renderanim shared_font shared_fontproxy engine_prismel
-       engine_util engine_filesystem)
+       engine_util engine_filesystem kit_movie)
 target_include_directories(rendershot PRIVATE ${CMAKE_CURRENT_LIST_DIR})
 target_compile_definitions(rendershot
   PRIVATE AFL2_SAMPLE_DATA="${PROJECT_SOURCE_DIR}/data/GameAssets/Data")

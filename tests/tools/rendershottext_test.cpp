@@ -11,8 +11,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "kits/movie/testpattern.h"
 #include "rendershot/textscene.h"
 #include "rendershotrun.h"
 #include "shared/font/compiledtext.h"
@@ -419,5 +421,30 @@ TEST_F(RendershotTextTest, DebugFrame)
     const int32_t worldY = scene::kSphereZ + radius + 8;
     EXPECT_GT(litIn(worldX, worldY, 48, 16), 40) << "the 3D label";
     EXPECT_EQ(litIn(worldX - 20, worldY, 18, 16), 0) << "left of the 3D label";
+}
+// The movie's frame at 1.5 s fills its rectangle texel for texel: its blocks read 45, its bars
+// keep their colours, and the clear colour begins at the next pixel out.
+TEST_F(RendershotTextTest, MovieFrameShown)
+{
+    EXPECT_NE(s_printed->find(", movie frame 45 decoded (pattern matches)\n"), std::string::npos)
+        << *s_printed;
+    const rendershot::Rect r = scene::kMovieRect;
+    std::vector<uint32_t> region;
+    for (int32_t row = r.y; row < r.y + r.height; ++row)
+    {
+        for (int32_t column = r.x; column < r.x + r.width; ++column)
+        {
+            region.push_back(At(column, row));
+        }
+    }
+    const int32_t pitch = r.width * 4;
+    EXPECT_EQ(movie::ReadFrameNumber(region.data(), r.width, r.height, pitch), scene::kMovieFrame);
+    EXPECT_LE(movie::BarError(region.data(), r.width, r.height, pitch), scene::kMovieBarTolerance);
+    for (const auto& [column, row] :
+         {std::pair{r.x - 1, r.CentreY()}, std::pair{r.x + r.width, r.CentreY()},
+          std::pair{r.CentreX(), r.y - 1}, std::pair{r.CentreX(), r.y + r.height}})
+    {
+        EXPECT_TRUE(Near(At(column, row), scene::kClearColour)) << column << ", " << row;
+    }
 }
 }  // namespace

@@ -240,14 +240,8 @@ int main(int argc, char** argv)
     std::string reason;
     if (!StartGLDevice(reason))
     {
-        if (ui)
-        {
-            std::printf("render: skipped (%s)\n", reason.c_str());
-        }
-        else
-        {
-            std::printf("text: skipped (no EGL device: %s)\n", reason.c_str());
-        }
+        // The reason names the missing EGL device.
+        std::printf("%s: skipped (%s)\n", ui ? "render" : "text", reason.c_str());
         pm::Device::Shutdown();
         return 0;
     }

@@ -3,19 +3,25 @@
 
 #include "rendershot/textscene.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/prismel/device.h"
 #include "engine/util/debugrender.h"
 #include "engine/util/statgraph.h"
+#include "kits/movie/testpattern.h"
 #include "rendershot/scenes.h"
 #include "shared/font/compiledtext.h"
 #include "shared/font/fontdb.h"
 #include "shared/fontproxy/fontrenderimp.h"
 #include "shared/fontproxy/fonttypefacefactoryfreetype.h"
+#include "shared/renderanim/divxmovie.h"
+#include "shared/renderanim/moviemanager.h"
 #include "shared/renderanim/screenshot.h"
 #include "shared/userinterfaceproxies/debugrenderproxyimp.h"
 #include "shared/userinterfaceproxies/statgraphrenderer.h"
@@ -32,6 +38,9 @@ struct TextCounts
     size_t glyphs = 0;
     uint32_t pages = 0;
     int32_t debugPrimitives = 0;
+    bool movieShown = false;
+    int32_t movieFrame = -1;  // as read back from the picture
+    int32_t movieBarError = -1;
 };
 
 // The database as the program's "Fonts" start-up step makes it.
@@ -192,6 +201,78 @@ void DrawStatGraph()
     }
 }
 
+// A picture column or row as a clip-space coordinate (y upwards).
+float ClipX(int32_t column)
+{
+    return -1.0f + 2.0f * static_cast<float>(column) / static_cast<float>(kWidth);
+}
+float ClipY(int32_t row)
+{
+    return 1.0f - 2.0f * static_cast<float>(row) / static_cast<float>(kHeight);
+}
+
+// The sample movie sought to its frame and drawn into its rectangle, one texel a pixel; the
+// movie (to be destroyed after the scene), or null when it did not load.
+DivXMovie* DrawMovie()
+{
+    MovieManager* manager = MovieManager::Instance();
+    DivXMovie* movie = manager != nullptr ? manager->CreateMovie(kMovieDescription) : nullptr;
+    if (movie == nullptr)
+    {
+        return nullptr;
+    }
+    const Rect r = kMovieRect;
+    movie->SetScreenRect(ClipX(r.x), ClipX(r.x + r.width), ClipY(r.y + r.height), ClipY(r.y), 0.0f);
+    movie->Seek(kMovieSeconds);
+    pm::Device& device = *pm::Device::Instance();
+    const pm::View saved = device.GetView();
+    device.SetView(pm::View{});
+    movie->Render();
+    device.SetView(saved);
+    return movie;
+}
+
+// Reads the movie's rectangle back from the drawn frame: the frame number its blocks show and
+// the error of its bars.
+void ReadBackMovie(TextCounts& counts)
+{
+    const std::unique_ptr<pm::Device::FrameGrab> grab = pm::Device::Instance()->GrabScreen();
+    const Rect r = kMovieRect;
+    if (grab == nullptr || grab->width < r.x + r.width || grab->height < r.y + r.height)
+    {
+        return;
+    }
+    // The grab's first row is the bottom of the frame.
+    std::vector<uint32_t> region(static_cast<size_t>(r.width) * r.height);
+    for (int32_t row = 0; row < r.height; ++row)
+    {
+        const size_t from = static_cast<size_t>(grab->height - 1 - (r.y + row)) * grab->width + r.x;
+        std::copy_n(grab->pixels.begin() + static_cast<std::ptrdiff_t>(from), r.width,
+                    region.begin() + static_cast<std::ptrdiff_t>(row) * r.width);
+    }
+    const int32_t pitch = r.width * 4;
+    counts.movieFrame = movie::ReadFrameNumber(region.data(), r.width, r.height, pitch);
+    counts.movieBarError = movie::BarError(region.data(), r.width, r.height, pitch);
+}
+
+std::string MovieSummary(const TextCounts& counts)
+{
+    if (!counts.movieShown)
+    {
+        return "movie not shown";
+    }
+    if (counts.movieFrame < 0)
+    {
+        return "movie shown, its frame number unreadable";
+    }
+    const bool matches = counts.movieFrame == kMovieFrame && counts.movieBarError >= 0 &&
+                         counts.movieBarError <= kMovieBarTolerance;
+    return "movie frame " + std::to_string(counts.movieFrame) + " decoded (" +
+           (matches ? std::string("pattern matches")
+                    : "pattern differs: bar error " + std::to_string(counts.movieBarError)) +
+           ")";
+}
+
 uint32_t PageCount()
 {
     uint32_t pages = 0;
@@ -215,6 +296,7 @@ int RunTextScene(const std::string& screenName)
         return 1;
     }
     pm::Device& device = *pm::Device::Instance();
+    MovieManager::Create();
     TextCounts counts;
     const bool drawn = device.BeginScene();
     if (drawn)
@@ -223,16 +305,24 @@ int RunTextScene(const std::string& screenName)
         DrawLabels(counts);
         counts.debugPrimitives = DrawDebugFrame();
         DrawStatGraph();
+        DivXMovie* movie = DrawMovie();
         device.EndScene();
+        counts.movieShown = movie != nullptr;
+        if (movie != nullptr)
+        {
+            ReadBackMovie(counts);
+            MovieManager::Instance()->DestroyMovie(movie);
+        }
     }
+    MovieManager::Destroy();
     counts.fonts = FontDB::Instance()->GetLoadedFontCount();
     counts.pages = PageCount();
     const bool saved = drawn && TakeScreenshot(screenName, false, false);
     if (saved)
     {
-        std::printf("text: %s, %zu fonts, %zu glyphs on %u pages, %d debug primitives\n",
+        std::printf("text: %s, %zu fonts, %zu glyphs on %u pages, %d debug primitives, %s\n",
                     screenName.c_str(), counts.fonts, counts.glyphs, counts.pages,
-                    counts.debugPrimitives);
+                    counts.debugPrimitives, MovieSummary(counts).c_str());
     }
     else
     {

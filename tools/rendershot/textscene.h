@@ -87,4 +87,6 @@ inline constexpr const char* kMovieDescription = "Data:movies/testpattern.lua";
 inline constexpr float kMovieSeconds = 1.5f;
 inline constexpr int32_t kMovieFrame = 45;
 inline constexpr Rect kMovieRect = {880, 440, 320, 180};
+// The most a bar's colour may differ per channel from the pattern's.
+inline constexpr int32_t kMovieBarTolerance = 8;
 }  // namespace rendershot::text
