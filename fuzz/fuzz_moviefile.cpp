@@ -91,8 +91,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     const double durationMs = info.frameCount * 1000.0 / info.frameRate;
     const double clamped = durationMs < 2.0e9 ? durationMs : 2.0e9;
-    const int32_t times[] = {0, static_cast<int32_t>(clamped / 2), static_cast<int32_t>(clamped),
-                             0, 1};
+    const int32_t times[] = {0, static_cast<int32_t>(clamped / 2), static_cast<int32_t>(clamped), 0,
+                             1};
     int32_t format = movie::kOutputBGRA;
     for (const int32_t milliseconds : times)
     {

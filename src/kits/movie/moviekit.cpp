@@ -6,6 +6,8 @@ extern "C"
 #include <libavformat/avformat.h>
 #include <libavutil/imgutils.h>
 #include <libavutil/log.h>
+#include <libavutil/macros.h>
+#include <libavutil/mem.h>
 #include <libswscale/swscale.h>
 }
 
@@ -32,6 +34,7 @@ struct Clip
     AVFrame* frame = nullptr;  // the decoded frame `decodedFrame`
     AVFrame* scratch = nullptr;
     SwsContext* scaler = nullptr;
+    uint8_t* padded = nullptr;  // rows for a conversion that cannot go straight to the buffer
     int streamIndex = -1;
     AVRational timeBase{0, 1};
     AVRational rate{0, 1};  // frames per second
@@ -51,6 +54,7 @@ struct Clip
     ~Clip()
     {
         sws_freeContext(scaler);
+        av_free(padded);
         av_frame_free(&scratch);
         av_frame_free(&frame);
         av_packet_free(&packet);
@@ -351,6 +355,15 @@ int32_t GoToFrame(Clip& clip, int64_t target, std::string* detail)
     return code;
 }
 
+// Whether swscale may write the frame straight into the caller's buffer: its converters write
+// whole groups of 16 pixels, so a row of another width would run past the buffer's end on the
+// last row; a frame of another size takes the general scaler, which is not checked for that.
+bool ConvertsInPlace(const Clip& clip, const AVFrame* frame)
+{
+    return frame->width == clip.info.width && frame->height == clip.info.height &&
+           clip.info.width % 16 == 0;
+}
+
 int32_t ConvertFrame(Clip& clip)
 {
     const AVFrame* frame = clip.frame;
@@ -363,11 +376,32 @@ int32_t ConvertFrame(Clip& clip)
         clip.info.width, clip.info.height, output, SWS_BILINEAR, nullptr, nullptr, nullptr);
     if (clip.scaler == nullptr)
         return kDecodeFailed;
-    uint8_t* planes[4] = {static_cast<uint8_t*>(clip.buffer), nullptr, nullptr, nullptr};
-    int strides[4] = {clip.info.width * 4, 0, 0, 0};
+    const int rowBytes = clip.info.width * 4;
+    const bool inPlace = ConvertsInPlace(clip, frame);
+    // Otherwise into rows padded by a group of 16 pixels and a spare row, copied out after.
+    const int pitch = inPlace ? rowBytes : FFALIGN(rowBytes + 16 * 4, 64);
+    if (!inPlace && clip.padded == nullptr)
+    {
+        clip.padded = static_cast<uint8_t*>(
+            av_malloc(static_cast<size_t>(pitch) * static_cast<size_t>(clip.info.height + 1)));
+        if (clip.padded == nullptr)
+            return kDecodeFailed;
+    }
+    uint8_t* planes[4] = {inPlace ? static_cast<uint8_t*>(clip.buffer) : clip.padded, nullptr,
+                          nullptr, nullptr};
+    int strides[4] = {pitch, 0, 0, 0};
     const int rows =
         sws_scale(clip.scaler, frame->data, frame->linesize, 0, frame->height, planes, strides);
-    return rows == clip.info.height ? kNoError : kDecodeFailed;
+    if (rows != clip.info.height)
+        return kDecodeFailed;
+    if (!inPlace)
+    {
+        auto* out = static_cast<uint8_t*>(clip.buffer);
+        for (int row = 0; row < clip.info.height; ++row)
+            std::memcpy(out + static_cast<size_t>(row) * rowBytes,
+                        clip.padded + static_cast<size_t>(row) * pitch, rowBytes);
+    }
+    return kNoError;
 }
 
 const char* ErrorText(int32_t code)

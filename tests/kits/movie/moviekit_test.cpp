@@ -277,6 +277,35 @@ TEST(MovieKit, OpeningRefusesWhatIsNotAMovie)
     EXPECT_EQ(0, CloseDivxFile(handle));
 }
 
+TEST(MovieKit, DecodingWritesOnlyTheBuffer)
+{
+    // Widths that are and are not whole groups of 16 pixels; a guard row on each side.
+    testsupport::TempFolder folder;
+    constexpr uint32_t kGuard = 0x5a5a5a5au;
+    for (const int32_t width : {48, 40, 56, 72, 320})
+    {
+        SCOPED_TRACE(width);
+        const std::string path = folder.File("w" + std::to_string(width) + ".avi");
+        std::string error;
+        ASSERT_TRUE(movie::WriteTestPattern(path, movie::PatternClip{width, 32, 10, 3}, &error))
+            << error;
+        const uint32_t handle = OpenDivxFile(path.c_str());
+        ASSERT_NE(0u, handle);
+        Pixels pixels(static_cast<size_t>(width) * 34, kGuard);
+        ASSERT_EQ(0, DivxSetVideoBuffer(handle, pixels.data() + width));
+        for (const int32_t frame : {2, 0})
+        {
+            int32_t index = -1;
+            ASSERT_EQ(0, DivxGotoFrameEx(handle, frame * 100, &index));
+            ASSERT_EQ(0, DivxDoFrame(handle));
+            EXPECT_EQ(frame, movie::ReadFrameNumber(pixels.data() + width, width, 32, width * 4));
+        }
+        EXPECT_EQ(Pixels(width, kGuard), Pixels(pixels.begin(), pixels.begin() + width));
+        EXPECT_EQ(Pixels(width, kGuard), Pixels(pixels.end() - width, pixels.end()));
+        EXPECT_EQ(0, CloseDivxFile(handle));
+    }
+}
+
 TEST(MovieKit, ErrorTextsAreCutToTheBuffer)
 {
     char text[200];
