@@ -190,6 +190,12 @@ bool DivXMovie::ReadDescription(std::string& videoPath)
 
 bool DivXMovie::OpenVideo(const std::string& videoPath)
 {
+    if (m_handle != 0)  // loaded again: the earlier video goes
+    {
+        CloseDivxFile(m_handle);
+        m_handle = 0;
+        m_texture.reset();
+    }
     const char* path = videoPath.c_str();
     const uint32_t handle = OpenDivxFile(path);
     if (handle == 0)

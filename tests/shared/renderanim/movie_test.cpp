@@ -191,6 +191,9 @@ TEST_F(MovieTest, ALoadedMovieDescribesItsVideoAndFrameTexture)
     EXPECT_EQ(texture->GetFormat().width, 320);
     EXPECT_EQ(texture->GetUsage(), pm::Texture::kUsageManaged);
     EXPECT_FALSE(movie->IsPlaying());
+    ASSERT_TRUE(movie->Load());  // loaded again, the movie plays the video anew
+    movie->Seek(2.5f);
+    EXPECT_EQ(ShownFrame(*movie), 75);
 
     DivXMovie* silent = Create("silent", kWide);
     ASSERT_NE(silent, nullptr);
