@@ -26,13 +26,20 @@ bool MovieKitFailed(int32_t result, uint32_t handle)
     {
         return false;
     }
+    // A non-zero result whose last error still reads "no error" is not a failure; an error that
+    // cannot be read is one.
     int32_t code = movie::kNoError;
-    if (DivxGetLastError(handle, &code) == 0 && code != movie::kNoError)
+    if (DivxGetLastError(handle, &code) != 0)
     {
-        char text[200] = {};
-        DivxFormatErrorMessage(handle, code, text, static_cast<int32_t>(sizeof text));
-        dbTracef("MOVIE -- ERROR %d: %s!", static_cast<int>(code), text);
+        return true;
     }
+    if (code == movie::kNoError)
+    {
+        return false;
+    }
+    char text[200] = {};
+    DivxFormatErrorMessage(handle, code, text, static_cast<int32_t>(sizeof text));
+    dbTracef("MOVIE -- ERROR %d: %s!", static_cast<int>(code), text);
     return true;
 }
 
@@ -198,9 +205,8 @@ bool DivXMovie::OpenVideo(const std::string& videoPath)
     }
     const char* path = videoPath.c_str();
     const uint32_t handle = OpenDivxFile(path);
-    if (handle == 0)
+    if (handle == 0 && MovieKitFailed(-1, 0))
     {
-        MovieKitFailed(-1, 0);
         dbTracef("MOVIE -- Could not open DivX movie '%s' because an error occured.", path);
         return false;
     }

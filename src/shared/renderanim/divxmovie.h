@@ -19,8 +19,8 @@
 #include "kits/movie/moviekit.h"
 #include "shared/renderanim/movie.h"
 
-// Whether a movie kit call failed (a non-zero result); the failure's error, when the kit has
-// one for the handle (0: the kit's own), is traced as "MOVIE -- ERROR <code>: <text>!".
+// Whether a movie kit call failed: a non-zero result while the handle's last error (0: the
+// kit's own) is not kNoError; that error is traced as "MOVIE -- ERROR <code>: <text>!".
 bool MovieKitFailed(int32_t result, uint32_t handle);
 
 class DivXMovie : public ra::Movie
