@@ -6,7 +6,8 @@
 //   is refused, so a font's metrics never change with the machine's fonts;
 // - "bold": the bold style (absent: regular);
 // - "sizeDefault" (required): the height in pixels at a display height of 600, scaled with the
-//   display's height unless "sizeLock" is true; sizes outside 1..100 pixels are refused;
+//   display's height unless "sizeLock" is true; sizes outside 1..100 pixels are refused, and
+//   so is a face whose cell (ascent + descent) at that size is taller than 100 pixels;
 // - "missingChar", "spaceChar": their first byte replaces characters without a letter and
 //   tabs ("?" and " " by default).
 // The factory owns the FreeType library its typefaces draw with and its own fontconfig set;

@@ -72,6 +72,10 @@ TEST_F(FontTypefaceTest, DefinitionsGiveSizeOrAreRefused)
          "Failed to read font size"},
         {"below a pixel", R"({ name = "DejaVu Sans", sizeDefault = 0.4 })", 0, "outside 1..100"},
         {"above 100 pixels", R"({ name = "DejaVu Sans", sizeDefault = 51 })", 0, "outside 1..100"},
+        // The face's cell (ascent + descent) is what a letter needs: 100 at 85 pixels, 106 at 90.
+        {"cell of 100 pixels", R"({ name = "DejaVu Sans", sizeDefault = 42.5 })", 85, ""},
+        {"cell taller than 100 pixels", R"({ name = "DejaVu Sans", sizeDefault = 45 })", 0,
+         "Font cell of 106 pixels is taller than 100, Test:Data:Font/Test.fnt"},
         {"not a number", R"({ name = "DejaVu Sans", sizeDefault = 0/0, sizeLock = true })", 0,
          "outside 1..100"},
         {"huge", R"({ name = "DejaVu Sans", sizeDefault = 1e30 })", 0, "outside 1..100"},
@@ -98,6 +102,9 @@ TEST_F(FontTypefaceTest, DefinitionsGiveSizeOrAreRefused)
         const FontTypefaceFreeType::FaceMetrics& metrics = typeface->GetFaceMetrics();
         EXPECT_GE(metrics.cellHeight, c.pixelSize);
         EXPECT_EQ(typeface->GetLineHeight(), metrics.cellHeight + metrics.lineGap);
+        // A typeface that is taken can draw its letters.
+        EXPECT_NE(typeface->GetLetter(typeface->GetSpecialChar(FontTypeface::kMissingChar)),
+                  nullptr);
     }
 }
 
@@ -209,8 +216,10 @@ TEST_F(FontTypefaceTest, FailedLetterIsReportedOnce)
     const std::vector<FailedLetterCase> cases = {
         {"not in the face", R"({ name = "DejaVu Sans", sizeDefault = 10 })", 0xFFFF,
          "Unable to determine texture size for letter (0xffff) of font (Test)."},
-        {"cell above 100 rows", R"({ name = "DejaVu Sans", sizeDefault = 100, sizeLock = true })",
-         u'A', "Letter (0x0041) of font (Test) is too big to be rasterized."},
+        // A face whose cell is taller than 100 rows is refused whole (see the definitions).
+        {"cell wider than 100 columns",
+         R"({ name = "DejaVu Sans", sizeDefault = 80, sizeLock = true })", 0x01C4,
+         "Letter (0x01c4) of font (Test) is too big to be rasterized."},
     };
     for (const FailedLetterCase& c : cases)
     {
