@@ -1,5 +1,7 @@
 #include "shared/fontproxy/fonttypefacefreetype.h"
 
+#include <ft2build.h>
+#include FT_FREETYPE_H
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -200,6 +202,55 @@ TEST_F(FontTypefaceTest, LetterIsRasterisedOnceIntoItsPage)
     const FontTypeface::Letter* blank = typeface->GetLetter(u' ');
     ASSERT_NE(blank, nullptr);
     EXPECT_EQ(blank->width, advance);
+}
+
+// Each letter's cell holds the coverage FreeType renders for that character, placed at the
+// glyph's bearing below the ascent, whatever was made before it.
+TEST_F(FontTypefaceTest, CellsHoldFreeTypesCoverageOfTheirCharacter)
+{
+    std::unique_ptr<FontTypefaceFreeType> typeface =
+        Make(R"({ name = "DejaVu Sans", sizeDefault = 9 })");
+    ASSERT_NE(typeface, nullptr);
+    const FontTypefaceFreeType::FaceMetrics& metrics = typeface->GetFaceMetrics();
+    std::string file;
+    int32_t faceIndex = 0;
+    ASSERT_TRUE(m_factory.FindFaceFile("DejaVu Sans", false, file, faceIndex));
+    FT_Face face = nullptr;
+    ASSERT_EQ(FT_New_Face(m_factory.GetLibrary(), file.c_str(), faceIndex, &face), 0);
+    const std::unique_ptr<FT_FaceRec, decltype(&FT_Done_Face)> owned(face, FT_Done_Face);
+    ASSERT_EQ(FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(metrics.pixelSize)), 0);
+
+    for (const char16_t code : std::u16string(u"Ag,W\u00e9@Ag"))
+    {
+        SCOPED_TRACE(static_cast<int>(code));
+        const FontTypeface::Letter* letter = typeface->GetLetter(code);
+        ASSERT_NE(letter, nullptr);
+        ASSERT_EQ(FT_Load_Char(face, code, FT_LOAD_RENDER), 0);
+        const FT_GlyphSlot glyph = face->glyph;
+        const int32_t glyphTop = metrics.ascent - glyph->bitmap_top;
+        const pm::Texture* page = typeface->GetPageTexture(letter->pageIndex);
+        ASSERT_NE(page, nullptr);
+        const std::vector<uint8_t> bytes = page->GetBytes();
+        const auto left = static_cast<int32_t>(letter->textureLeft * 256.0f);
+        const auto top = static_cast<int32_t>(letter->textureTop * 256.0f);
+        int32_t unlike = 0;
+        for (int32_t y = 0; y < letter->height; ++y)
+        {
+            for (int32_t x = 0; x < letter->width; ++x)
+            {
+                const int32_t row = y - glyphTop;
+                const int32_t column = x - glyph->bitmap_left;
+                const uint32_t expected =
+                    row >= 0 && row < static_cast<int32_t>(glyph->bitmap.rows) && column >= 0 &&
+                            column < static_cast<int32_t>(glyph->bitmap.width)
+                        ? glyph->bitmap.buffer[row * glyph->bitmap.pitch + column]
+                        : 0u;
+                const size_t alpha = (static_cast<size_t>(top + y) * 256 + left + x) * 4 + 3;
+                unlike += bytes[alpha] != expected ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(unlike, 0);
+    }
 }
 
 struct FailedLetterCase
