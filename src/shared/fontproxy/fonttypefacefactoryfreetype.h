@@ -46,7 +46,7 @@ public:
     bool FindFaceFile(const std::string& family, bool bold, std::string& file,
                       int32_t& faceIndex) const;
 
-    // Glyph loads (measuring or rendering) FreeType made for this factory's typefaces.
+    // Glyph loads FreeType made for this factory's typefaces.
     uint32_t GetGlyphLoadCount() const { return m_glyphLoads; }
     void CountGlyphLoad() { ++m_glyphLoads; }
 

@@ -149,7 +149,7 @@ TEST_F(FontTypefaceTest, LetterIsRasterisedOnceIntoItsPage)
     const uint32_t loadsBefore = m_factory.GetGlyphLoadCount();
     const FontTypeface::Letter* letter = typeface->GetLetter(u'A');
     ASSERT_NE(letter, nullptr);
-    EXPECT_GT(m_factory.GetGlyphLoadCount(), loadsBefore);
+    EXPECT_EQ(m_factory.GetGlyphLoadCount(), loadsBefore + 1);  // measured and drawn from one load
     const uint32_t loadsAfter = m_factory.GetGlyphLoadCount();
     EXPECT_EQ(typeface->GetLetter(u'A'), letter);
     EXPECT_EQ(m_factory.GetGlyphLoadCount(), loadsAfter);
