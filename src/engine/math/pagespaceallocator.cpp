@@ -11,7 +11,6 @@ PageSpaceAllocator::PageSpaceAllocator(uint32_t depthLimit, uint32_t columnCount
 void PageSpaceAllocator::Reset()
 {
     m_columnFill.assign(m_columnCount, 0);
-    m_window.assign(m_columnCount, 0);
     m_freeArea = uint64_t{m_depthLimit} * m_columnCount;
     m_usedDepth = 0;
     m_usedColumns = 0;
@@ -25,41 +24,34 @@ bool PageSpaceAllocator::Allocate(uint32_t depth, uint32_t span, uint32_t& fillO
     {
         return false;
     }
-    // The start column whose covered columns reach least far; the first on ties. The window's
-    // largest fill is kept as it slides: `m_window` holds the columns of the window whose fill
-    // no later column of the window reaches, their fills decreasing, so its front is the
-    // window's largest. A window reaching the page's depth can never take the rectangle.
+    // The start column whose covered columns reach least far; the first on ties. A column
+    // filled at least as far as the best place found so far rules out every window over it, so
+    // each window is read from its last column back and the search jumps past such a column.
+    const uint32_t* fills = m_columnFill.data();
     uint32_t bestFill = m_depthLimit;
     uint32_t bestColumn = 0;
-    uint32_t front = 0;
-    uint32_t back = 0;
-    for (uint32_t c = 0; c < m_columnCount; ++c)
+    uint32_t start = 0;
+    while (start + span <= m_columnCount)
     {
-        const uint32_t fill = m_columnFill[c];
-        while (back != front && m_columnFill[m_window[back - 1]] <= fill)
+        uint32_t c = start + span;
+        uint32_t reach = 0;
+        while (c != start && fills[c - 1] < bestFill)
         {
-            --back;
+            --c;
+            reach = std::max(reach, fills[c]);
         }
-        m_window[back++] = c;
-        if (c + 1 < span)
+        if (c != start)
         {
+            start = c;  // past the column filled too far
             continue;
         }
-        const uint32_t start = c + 1 - span;
-        if (m_window[front] < start)
+        bestFill = reach;
+        bestColumn = start;
+        if (bestFill == 0)
         {
-            ++front;
+            break;  // nothing lies lower
         }
-        const uint32_t windowFill = m_columnFill[m_window[front]];
-        if (windowFill < bestFill)
-        {
-            bestFill = windowFill;
-            bestColumn = start;
-            if (bestFill == 0)
-            {
-                break;  // nothing lies lower
-            }
-        }
+        ++start;
     }
     const uint64_t top = uint64_t{bestFill} + depth;
     if (top > m_depthLimit)

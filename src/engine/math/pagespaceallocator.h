@@ -32,7 +32,6 @@ private:
     uint32_t m_depthLimit;
     uint32_t m_columnCount;
     std::vector<uint32_t> m_columnFill;
-    std::vector<uint32_t> m_window;  // the search's columns, kept to spare an allocation
     uint64_t m_freeArea = 0;
     uint32_t m_usedDepth = 0;
     uint32_t m_usedColumns = 0;
