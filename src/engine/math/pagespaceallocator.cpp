@@ -24,18 +24,34 @@ bool PageSpaceAllocator::Allocate(uint32_t depth, uint32_t span, uint32_t& fillO
     {
         return false;
     }
-    // The start column whose covered columns reach least far; the first on ties.
+    // The start column whose covered columns reach least far; the first on ties. A column
+    // filled at least as far as the best place found so far rules out every window over it, so
+    // each window is read from its last column back and the search jumps past such a column.
+    const uint32_t* fills = m_columnFill.data();
     uint32_t bestFill = m_depthLimit;
     uint32_t bestColumn = 0;
-    for (uint32_t c = 0; c + span <= m_columnCount; ++c)
+    uint32_t start = 0;
+    while (start + span <= m_columnCount)
     {
-        const uint32_t fill =
-            *std::max_element(m_columnFill.begin() + c, m_columnFill.begin() + c + span);
-        if (fill < bestFill)
+        uint32_t c = start + span;
+        uint32_t reach = 0;
+        while (c != start && fills[c - 1] < bestFill)
         {
-            bestFill = fill;
-            bestColumn = c;
+            --c;
+            reach = std::max(reach, fills[c]);
         }
+        if (c != start)
+        {
+            start = c;  // past the column filled too far
+            continue;
+        }
+        bestFill = reach;
+        bestColumn = start;
+        if (bestFill == 0)
+        {
+            break;  // nothing lies lower
+        }
+        ++start;
     }
     const uint64_t top = uint64_t{bestFill} + depth;
     if (top > m_depthLimit)

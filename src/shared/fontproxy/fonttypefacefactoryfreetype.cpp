@@ -187,6 +187,14 @@ std::unique_ptr<FontTypeface> FontTypefaceFactoryFreeType::Create(const char* fo
     metrics.cellHeight = metrics.ascent + descent;
     metrics.lineGap =
         std::max(0, static_cast<int32_t>((size.height + 32) >> 6) - metrics.cellHeight);
+    // Every letter is a cell this tall: a taller one could not draw any of them.
+    if (metrics.cellHeight > kMaxLetterSide)
+    {
+        dbTracef("Font cell of %d pixels is taller than %d, %s:%s", metrics.cellHeight,
+                 kMaxLetterSide, fontName, definitionPath);
+        FT_Done_Face(face);
+        return nullptr;
+    }
 
     auto typeface =
         std::make_unique<FontTypefaceFreeType>(fontName, definitionPath, face, metrics, *this);

@@ -6,7 +6,8 @@
 //   is refused, so a font's metrics never change with the machine's fonts;
 // - "bold": the bold style (absent: regular);
 // - "sizeDefault" (required): the height in pixels at a display height of 600, scaled with the
-//   display's height unless "sizeLock" is true; sizes outside 1..100 pixels are refused;
+//   display's height unless "sizeLock" is true; sizes outside 1..100 pixels are refused, and
+//   so is a face whose cell (ascent + descent) at that size is taller than 100 pixels;
 // - "missingChar", "spaceChar": their first byte replaces characters without a letter and
 //   tabs ("?" and " " by default).
 // The factory owns the FreeType library its typefaces draw with and its own fontconfig set;
@@ -45,7 +46,7 @@ public:
     bool FindFaceFile(const std::string& family, bool bold, std::string& file,
                       int32_t& faceIndex) const;
 
-    // Glyph loads (measuring or rendering) FreeType made for this factory's typefaces.
+    // Glyph loads FreeType made for this factory's typefaces.
     uint32_t GetGlyphLoadCount() const { return m_glyphLoads; }
     void CountGlyphLoad() { ++m_glyphLoads; }
 

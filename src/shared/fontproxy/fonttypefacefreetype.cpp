@@ -211,9 +211,8 @@ bool FontTypefaceFreeType::Rasterise(uint16_t code, const LetterMetrics& metrics
     {
         return true;
     }
-    m_factory.CountGlyphLoad();
-    const FT_UInt glyph = FT_Get_Char_Index(m_face, code);
-    if (FT_Load_Glyph(m_face, glyph, FT_LOAD_RENDER | FT_LOAD_TARGET_NORMAL) != 0 ||
+    // The glyph measured is still in the face's slot: rendered there, not loaded again.
+    if (FT_Render_Glyph(m_face->glyph, FT_RENDER_MODE_NORMAL) != 0 ||
         m_face->glyph->bitmap.pixel_mode != FT_PIXEL_MODE_GRAY)
     {
         return false;

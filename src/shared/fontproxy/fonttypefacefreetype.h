@@ -73,7 +73,8 @@ private:
     // Room for a width x height image (the border added here) in the pages, opening one when
     // none has room.
     bool FindRoom(int32_t width, int32_t height, Placement& out);
-    // Draws the character's coverage into its page at the placement.
+    // Draws the character's coverage into its page at the placement; the character must be
+    // the one Measure loaded last, its glyph still in the face's slot.
     bool Rasterise(uint16_t code, const LetterMetrics& metrics, const Placement& at);
     // The letter of the character, or null (reported) when it cannot be made.
     std::unique_ptr<Letter> MakeLetter(uint16_t code);

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+#include <vector>
+
 namespace
 {
 struct Placement
@@ -88,5 +92,130 @@ TEST(PageSpaceAllocator, RefusalsLeaveThePageUnchanged)
     EXPECT_EQ(huge.GetFreeArea(), uint64_t{1} << 32);
     EXPECT_TRUE(huge.Allocate(0x10000u, 0x10000u, offset, column));
     EXPECT_EQ(huge.GetFreeArea(), 0u);
+}
+
+// The rule written out plainly: every start column's covered columns checked one by one.
+class ReferencePage
+{
+public:
+    ReferencePage(uint32_t depthLimit, uint32_t columnCount)
+        : m_depthLimit(depthLimit), m_fill(columnCount, 0)
+    {
+    }
+
+    bool Allocate(uint32_t depth, uint32_t span, uint32_t& offset, uint32_t& column)
+    {
+        uint64_t free = 0;
+        for (uint32_t fill : m_fill)
+        {
+            free += m_depthLimit - fill;
+        }
+        if (depth == 0 || span == 0 || span > m_fill.size() || uint64_t{depth} * span > free)
+        {
+            return false;
+        }
+        bool found = false;
+        for (size_t start = 0; start + span <= m_fill.size(); ++start)
+        {
+            uint32_t reach = 0;
+            for (size_t c = start; c < start + span; ++c)
+            {
+                reach = std::max(reach, m_fill[c]);
+            }
+            if (uint64_t{reach} + depth <= m_depthLimit && (!found || reach < offset))
+            {
+                found = true;
+                offset = reach;
+                column = static_cast<uint32_t>(start);
+            }
+        }
+        if (found)
+        {
+            std::fill_n(m_fill.begin() + column, span, offset + depth);
+        }
+        return found;
+    }
+
+    uint64_t FreeArea() const
+    {
+        uint64_t free = 0;
+        for (uint32_t fill : m_fill)
+        {
+            free += m_depthLimit - fill;
+        }
+        return free;
+    }
+
+private:
+    uint32_t m_depthLimit;
+    std::vector<uint32_t> m_fill;
+};
+
+TEST(PageSpaceAllocator, LongSequencesPlaceAsThePlainRule)
+{
+    const struct
+    {
+        uint32_t depthLimit;
+        uint32_t columnCount;
+        uint32_t largestDepth;
+        uint32_t largestSpan;
+        uint32_t seed;
+    } pages[] = {
+        {256, 256, 40, 40, 1},    // letters on a font page
+        {256, 256, 256, 256, 2},  // any size up to the whole page
+        {64, 512, 20, 160, 3},    // shallow and wide
+        {1024, 16, 300, 16, 4},   // deep and narrow
+        {9, 7, 4, 7, 5},          // small enough for many ties
+    };
+    for (const auto& p : pages)
+    {
+        SCOPED_TRACE(testing::Message() << p.depthLimit << " x " << p.columnCount);
+        std::mt19937 random(p.seed);
+        // A size from 0 (refused) to the largest, small ones most often.
+        const auto size = [&random](uint32_t largest)
+        {
+            const uint32_t drawn = random() % (largest + 1);
+            return drawn >> (random() % 3);
+        };
+        PageSpaceAllocator page(p.depthLimit, p.columnCount);
+        ReferencePage reference(p.depthLimit, p.columnCount);
+        uint32_t usedDepth = 0;
+        uint32_t usedColumns = 0;
+        uint32_t placed = 0;
+        uint32_t refusedInARow = 0;
+        for (int i = 0; i < 2000; ++i)
+        {
+            if (refusedInARow == 8)  // full enough: start again
+            {
+                page.Reset();
+                reference = ReferencePage(p.depthLimit, p.columnCount);
+                usedDepth = 0;
+                usedColumns = 0;
+                refusedInARow = 0;
+            }
+            const uint32_t depth = size(p.largestDepth);
+            const uint32_t span = size(p.largestSpan);
+            uint32_t offset = 0;
+            uint32_t column = 0;
+            uint32_t expectedOffset = 0;
+            uint32_t expectedColumn = 0;
+            const bool expected = reference.Allocate(depth, span, expectedOffset, expectedColumn);
+            ASSERT_EQ(page.Allocate(depth, span, offset, column), expected)
+                << "step " << i << ": " << depth << " x " << span;
+            refusedInARow = expected ? 0 : refusedInARow + 1;
+            if (expected)
+            {
+                ++placed;
+                ASSERT_EQ(offset, expectedOffset) << "step " << i;
+                ASSERT_EQ(column, expectedColumn) << "step " << i;
+                usedDepth = std::max(usedDepth, offset + depth);
+                usedColumns = std::max(usedColumns, column + span);
+            }
+            ASSERT_EQ(page.GetFreeArea(), reference.FreeArea()) << "step " << i;
+            ASSERT_EQ(page.GetUsedDepth(), usedDepth) << "step " << i;
+            ASSERT_EQ(page.GetUsedColumns(), usedColumns) << "step " << i;
+        }
+        EXPECT_GT(placed, 500u);  // the sequence does not only refuse
+    }
 }
 }  // namespace

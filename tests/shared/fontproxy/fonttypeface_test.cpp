@@ -1,5 +1,7 @@
 #include "shared/fontproxy/fonttypefacefreetype.h"
 
+#include <ft2build.h>
+#include FT_FREETYPE_H
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -72,6 +74,10 @@ TEST_F(FontTypefaceTest, DefinitionsGiveSizeOrAreRefused)
          "Failed to read font size"},
         {"below a pixel", R"({ name = "DejaVu Sans", sizeDefault = 0.4 })", 0, "outside 1..100"},
         {"above 100 pixels", R"({ name = "DejaVu Sans", sizeDefault = 51 })", 0, "outside 1..100"},
+        // The face's cell (ascent + descent) is what a letter needs: 100 at 85 pixels, 106 at 90.
+        {"cell of 100 pixels", R"({ name = "DejaVu Sans", sizeDefault = 42.5 })", 85, ""},
+        {"cell taller than 100 pixels", R"({ name = "DejaVu Sans", sizeDefault = 45 })", 0,
+         "Font cell of 106 pixels is taller than 100, Test:Data:Font/Test.fnt"},
         {"not a number", R"({ name = "DejaVu Sans", sizeDefault = 0/0, sizeLock = true })", 0,
          "outside 1..100"},
         {"huge", R"({ name = "DejaVu Sans", sizeDefault = 1e30 })", 0, "outside 1..100"},
@@ -98,6 +104,9 @@ TEST_F(FontTypefaceTest, DefinitionsGiveSizeOrAreRefused)
         const FontTypefaceFreeType::FaceMetrics& metrics = typeface->GetFaceMetrics();
         EXPECT_GE(metrics.cellHeight, c.pixelSize);
         EXPECT_EQ(typeface->GetLineHeight(), metrics.cellHeight + metrics.lineGap);
+        // A typeface that is taken can draw its letters.
+        EXPECT_NE(typeface->GetLetter(typeface->GetSpecialChar(FontTypeface::kMissingChar)),
+                  nullptr);
     }
 }
 
@@ -140,7 +149,7 @@ TEST_F(FontTypefaceTest, LetterIsRasterisedOnceIntoItsPage)
     const uint32_t loadsBefore = m_factory.GetGlyphLoadCount();
     const FontTypeface::Letter* letter = typeface->GetLetter(u'A');
     ASSERT_NE(letter, nullptr);
-    EXPECT_GT(m_factory.GetGlyphLoadCount(), loadsBefore);
+    EXPECT_EQ(m_factory.GetGlyphLoadCount(), loadsBefore + 1);  // measured and drawn from one load
     const uint32_t loadsAfter = m_factory.GetGlyphLoadCount();
     EXPECT_EQ(typeface->GetLetter(u'A'), letter);
     EXPECT_EQ(m_factory.GetGlyphLoadCount(), loadsAfter);
@@ -195,6 +204,55 @@ TEST_F(FontTypefaceTest, LetterIsRasterisedOnceIntoItsPage)
     EXPECT_EQ(blank->width, advance);
 }
 
+// Each letter's cell holds the coverage FreeType renders for that character, placed at the
+// glyph's bearing below the ascent, whatever was made before it.
+TEST_F(FontTypefaceTest, CellsHoldFreeTypesCoverageOfTheirCharacter)
+{
+    std::unique_ptr<FontTypefaceFreeType> typeface =
+        Make(R"({ name = "DejaVu Sans", sizeDefault = 9 })");
+    ASSERT_NE(typeface, nullptr);
+    const FontTypefaceFreeType::FaceMetrics& metrics = typeface->GetFaceMetrics();
+    std::string file;
+    int32_t faceIndex = 0;
+    ASSERT_TRUE(m_factory.FindFaceFile("DejaVu Sans", false, file, faceIndex));
+    FT_Face face = nullptr;
+    ASSERT_EQ(FT_New_Face(m_factory.GetLibrary(), file.c_str(), faceIndex, &face), 0);
+    const std::unique_ptr<FT_FaceRec, decltype(&FT_Done_Face)> owned(face, FT_Done_Face);
+    ASSERT_EQ(FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(metrics.pixelSize)), 0);
+
+    for (const char16_t code : std::u16string(u"Ag,W\u00e9@Ag"))
+    {
+        SCOPED_TRACE(static_cast<int>(code));
+        const FontTypeface::Letter* letter = typeface->GetLetter(code);
+        ASSERT_NE(letter, nullptr);
+        ASSERT_EQ(FT_Load_Char(face, code, FT_LOAD_RENDER), 0);
+        const FT_GlyphSlot glyph = face->glyph;
+        const int32_t glyphTop = metrics.ascent - glyph->bitmap_top;
+        const pm::Texture* page = typeface->GetPageTexture(letter->pageIndex);
+        ASSERT_NE(page, nullptr);
+        const std::vector<uint8_t> bytes = page->GetBytes();
+        const auto left = static_cast<int32_t>(letter->textureLeft * 256.0f);
+        const auto top = static_cast<int32_t>(letter->textureTop * 256.0f);
+        int32_t unlike = 0;
+        for (int32_t y = 0; y < letter->height; ++y)
+        {
+            for (int32_t x = 0; x < letter->width; ++x)
+            {
+                const int32_t row = y - glyphTop;
+                const int32_t column = x - glyph->bitmap_left;
+                const uint32_t expected =
+                    row >= 0 && row < static_cast<int32_t>(glyph->bitmap.rows) && column >= 0 &&
+                            column < static_cast<int32_t>(glyph->bitmap.width)
+                        ? glyph->bitmap.buffer[row * glyph->bitmap.pitch + column]
+                        : 0u;
+                const size_t alpha = (static_cast<size_t>(top + y) * 256 + left + x) * 4 + 3;
+                unlike += bytes[alpha] != expected ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(unlike, 0);
+    }
+}
+
 struct FailedLetterCase
 {
     const char* name;
@@ -209,8 +267,10 @@ TEST_F(FontTypefaceTest, FailedLetterIsReportedOnce)
     const std::vector<FailedLetterCase> cases = {
         {"not in the face", R"({ name = "DejaVu Sans", sizeDefault = 10 })", 0xFFFF,
          "Unable to determine texture size for letter (0xffff) of font (Test)."},
-        {"cell above 100 rows", R"({ name = "DejaVu Sans", sizeDefault = 100, sizeLock = true })",
-         u'A', "Letter (0x0041) of font (Test) is too big to be rasterized."},
+        // A face whose cell is taller than 100 rows is refused whole (see the definitions).
+        {"cell wider than 100 columns",
+         R"({ name = "DejaVu Sans", sizeDefault = 80, sizeLock = true })", 0x01C4,
+         "Letter (0x01c4) of font (Test) is too big to be rasterized."},
     };
     for (const FailedLetterCase& c : cases)
     {
