@@ -38,7 +38,7 @@ const std::string& InputPath()
 }
 
 // Frames larger than this are opened and positioned but not converted (memory of the run).
-constexpr int64_t kMaxConvertedPixels = 1024 * 1024;
+constexpr int64_t kMaxConvertedPixels = int64_t{1024} * 1024;
 
 void Check(bool condition)
 {
@@ -86,7 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (pixels <= kMaxConvertedPixels)
     {
         // A guard row on each side catches a write outside the frame.
-        buffer.assign(static_cast<size_t>(pixels + 2 * info.width), 0x5a5a5a5au);
+        buffer.assign(static_cast<size_t>(pixels + int64_t{2} * info.width), 0x5a5a5a5au);
         Check(DivxSetVideoBuffer(handle, buffer.data() + info.width) == 0);
     }
     const double durationMs = info.frameCount * 1000.0 / info.frameRate;

@@ -225,21 +225,36 @@ int32_t OpenClip(const char* path, Clip& clip, std::string* detail)
     return kNoError;
 }
 
+// The frame index of a time stamp (in the stream's time base), kept within 0 and one past the
+// largest count; -1 when the stamp is missing or out of any range.
+int64_t IndexOfStamp(const Clip& clip, int64_t stamp)
+{
+    int64_t offset = 0;
+    if (stamp == AV_NOPTS_VALUE || __builtin_sub_overflow(stamp, clip.startTime, &offset))
+        return -1;
+    const int64_t index =
+        av_rescale_q_rnd(offset, clip.timeBase, av_inv_q(clip.rate), AV_ROUND_NEAR_INF);
+    if (index == AV_NOPTS_VALUE)
+        return -1;
+    return std::clamp<int64_t>(index, 0, int64_t{kMaxFrameCount});
+}
+
 // The index of a decoded frame from its time stamp; `previous` + 1 when it has none.
 int64_t FrameIndexOf(const Clip& clip, const AVFrame* frame, int64_t previous)
 {
-    const int64_t stamp = frame->best_effort_timestamp;
-    if (stamp == AV_NOPTS_VALUE)
-        return previous + 1;
-    return av_rescale_q_rnd(stamp - clip.startTime, clip.timeBase, av_inv_q(clip.rate),
-                            AV_ROUND_NEAR_INF);
+    const int64_t index = IndexOfStamp(clip, frame->best_effort_timestamp);
+    return index >= 0 ? index : previous + 1;
 }
 
-// The time stamp of a frame index, in the stream's time base.
+// The time stamp of a frame index, in the stream's time base (the largest when beyond it).
 int64_t StampOf(const Clip& clip, int64_t frameIndex)
 {
-    return clip.startTime +
-           av_rescale_q_rnd(frameIndex, av_inv_q(clip.rate), clip.timeBase, AV_ROUND_NEAR_INF);
+    const int64_t offset =
+        av_rescale_q_rnd(frameIndex, av_inv_q(clip.rate), clip.timeBase, AV_ROUND_NEAR_INF);
+    int64_t stamp = 0;
+    if (offset == AV_NOPTS_VALUE || __builtin_add_overflow(clip.startTime, offset, &stamp))
+        return INT64_MAX;
+    return stamp;
 }
 
 // The frame index of the keyframe at or before `frameIndex` by the container's index, or -1
@@ -254,8 +269,7 @@ int64_t KeyframeAtOrBefore(const Clip& clip, int64_t frameIndex)
     const AVIndexEntry* found = avformat_index_get_entry(stream, entry);
     if (found == nullptr)
         return -1;
-    return av_rescale_q_rnd(found->timestamp - clip.startTime, clip.timeBase, av_inv_q(clip.rate),
-                            AV_ROUND_NEAR_INF);
+    return IndexOfStamp(clip, found->timestamp);
 }
 
 // Takes the next decoded frame into `clip.scratch`: 0, AVERROR_EOF at the end, or an error.

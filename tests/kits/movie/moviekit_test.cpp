@@ -3,6 +3,11 @@
 
 #include <gtest/gtest.h>
 
+extern "C"
+{
+#include <libavformat/avformat.h>
+}
+
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -22,6 +27,43 @@ int32_t LastError(uint32_t handle)
     int32_t code = 0;
     EXPECT_EQ(0, DivxGetLastError(handle, &code));
     return code;
+}
+
+// Copies the packets of a clip into another container (`muxer`), as a file of another kind.
+bool Remux(const std::string& from, const std::string& to, const char* muxer)
+{
+    AVFormatContext* input = nullptr;
+    AVFormatContext* output = nullptr;
+    AVPacket* packet = av_packet_alloc();
+    bool ok = packet != nullptr &&
+              avformat_open_input(&input, from.c_str(), nullptr, nullptr) == 0 &&
+              avformat_find_stream_info(input, nullptr) >= 0 &&
+              avformat_alloc_output_context2(&output, nullptr, muxer, to.c_str()) >= 0;
+    AVStream* stream = ok ? avformat_new_stream(output, nullptr) : nullptr;
+    ok = stream != nullptr &&
+         avcodec_parameters_copy(stream->codecpar, input->streams[0]->codecpar) >= 0;
+    if (ok)
+    {
+        stream->codecpar->codec_tag = 0;
+        stream->time_base = input->streams[0]->time_base;
+        ok = avio_open(&output->pb, to.c_str(), AVIO_FLAG_WRITE) >= 0 &&
+             avformat_write_header(output, nullptr) >= 0;
+    }
+    while (ok && av_read_frame(input, packet) >= 0)
+    {
+        av_packet_rescale_ts(packet, input->streams[0]->time_base, stream->time_base);
+        packet->stream_index = 0;
+        ok = av_interleaved_write_frame(output, packet) >= 0;
+    }
+    ok = ok && av_write_trailer(output) >= 0;
+    if (output != nullptr)
+    {
+        avio_closep(&output->pb);
+        avformat_free_context(output);
+    }
+    avformat_close_input(&input);
+    av_packet_free(&packet);
+    return ok;
 }
 
 // One pattern clip of 320 x 180 at 30 frames per second, 90 frames, written once for the suite.
@@ -183,6 +225,29 @@ TEST_F(MovieKitTest, RgbaOutputSwapsRedAndBlue)
     EXPECT_EQ(255, bytes[yellow + 3]);
 }
 
+TEST_F(MovieKitTest, AContainerWithoutAFrameCountIsCountedFromItsDuration)
+{
+    // Matroska keeps no frame count, only the clip's duration.
+    const std::string path = s_folder->File("pattern.mkv");
+    ASSERT_TRUE(Remux(s_clip, path, "matroska"));
+    const uint32_t handle = OpenDivxFile(path.c_str());
+    ASSERT_NE(0u, handle) << LastError(0);
+    DivxContentInfo info;
+    ASSERT_EQ(0, DivxGetContentInfo(handle, &info));
+    EXPECT_EQ(90u, info.frameCount);
+    EXPECT_DOUBLE_EQ(30.0, info.frameRate);
+    ASSERT_EQ(0, DivxSetVideoBuffer(handle, m_pixels.data()));
+    for (const int32_t frame : {75, 30, 89})
+    {
+        int32_t index = -1;
+        ASSERT_EQ(0, DivxGotoFrameEx(handle, frame * 1000 / 30 + 1, &index));
+        EXPECT_EQ(frame, index);
+        ASSERT_EQ(0, DivxDoFrame(handle));
+        EXPECT_EQ(frame, ShownNumber());
+    }
+    EXPECT_EQ(0, CloseDivxFile(handle));
+}
+
 TEST_F(MovieKitTest, CallsOnAHandleFailWithTheirCodes)
 {
     int32_t frame = 0;
@@ -238,12 +303,26 @@ TEST(MovieKit, OpeningRefusesWhatIsNotAMovie)
     std::string error;
     const std::string still = folder.File("still.avi");
     ASSERT_TRUE(movie::WriteTestPattern(still, movie::PatternClip{64, 32, 10, 1}, &error)) << error;
+    // The clip with its frame counts (the AVI main header's and the stream header's) set to 0:
+    // no count and no duration.
+    std::string uncounted = testsupport::ReadFile(still);
+    for (const auto& [chunk, offset] : {std::pair{"avih", 24}, std::pair{"strh", 40}})
+    {
+        const size_t at = uncounted.find(chunk);
+        ASSERT_NE(std::string::npos, at);
+        uncounted.replace(at + offset, 4, std::string(4, '\0'));
+    }
+    // The clip with its one stream marked as sound.
+    std::string sound = testsupport::ReadFile(still);
+    sound.replace(sound.find("vids"), 4, "auds");
     struct Case
     {
         std::string path;
         int32_t code;
     };
     const Case cases[] = {
+        {folder.Write("uncounted.avi", uncounted), movie::kBadContent},
+        {folder.Write("sound.avi", sound), movie::kNoVideo},
         {folder.File("missing.avi"), movie::kOpenFailed},
         {folder.Write("text.avi", std::string(4000, 'x')), movie::kOpenFailed},
         {folder.Write("empty.avi", ""), movie::kOpenFailed},
