@@ -23,6 +23,7 @@ extern "C"
 
 #include "engine/util/attrib/attrbinary.h"
 #include "engine/util/attrib/attrtext.h"
+#include "ratioreporter.h"
 
 namespace
 {
@@ -175,44 +176,23 @@ void BM_LoadLua(benchmark::State& state)
 }
 BENCHMARK(BM_LoadLua)->Unit(benchmark::kMillisecond);
 
-// Keeps each benchmark's time per iteration for the ratios.
-class RatioReporter : public benchmark::ConsoleReporter
+void PrintRatios(const RatioReporter& reporter)
 {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
+    const double text = reporter.Time("BM_LoadText");
+    const double binary = reporter.Time("BM_LoadBinary");
+    const double lua = reporter.Time("BM_LoadLua");
+    const double textLoaded = reporter.Time("BM_LoadTextWithChecksum");
+    const double binaryLoaded = reporter.Time("BM_LoadBinaryWithChecksum");
+    if (text <= 0.0 || binary <= 0.0 || lua <= 0.0 || textLoaded <= 0.0 || binaryLoaded <= 0.0)
     {
-        for (const Run& run : runs)
-        {
-            m_times[run.benchmark_name()] = run.GetAdjustedRealTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
+        return;
     }
-    void PrintRatios() const
-    {
-        const auto time = [this](const char* name)
-        {
-            const auto found = m_times.find(name);
-            return found == m_times.end() ? 0.0 : found->second;
-        };
-        const double text = time("BM_LoadText");
-        const double binary = time("BM_LoadBinary");
-        const double lua = time("BM_LoadLua");
-        const double textLoaded = time("BM_LoadTextWithChecksum");
-        const double binaryLoaded = time("BM_LoadBinaryWithChecksum");
-        if (text <= 0.0 || binary <= 0.0 || lua <= 0.0 || textLoaded <= 0.0 || binaryLoaded <= 0.0)
-        {
-            return;
-        }
-        std::printf(
-            "attrib: %d groups: reading, binary is %.2f times as fast as text (goal >= 3); "
-            "with the content checksum, as the database reads, %.2f times; "
-            "text is %.2f times as fast as Lua 5.1 (goal >= 1)\n",
-            kGroups, text / binary, textLoaded / binaryLoaded, lua / text);
-    }
-
-private:
-    std::map<std::string, double> m_times;
-};
+    std::printf(
+        "attrib: %d groups: reading, binary is %.2f times as fast as text (goal >= 3); "
+        "with the content checksum, as the database reads, %.2f times; "
+        "text is %.2f times as fast as Lua 5.1 (goal >= 1)\n",
+        kGroups, text / binary, textLoaded / binaryLoaded, lua / text);
+}
 }  // namespace
 
 int main(int argc, char** argv)
@@ -220,7 +200,7 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatios();
+    PrintRatios(reporter);
     benchmark::Shutdown();
     return 0;
 }

@@ -31,6 +31,7 @@
 #include "engine/util/resource/warehouse.h"
 #include "engine/velloc/velloc.h"
 #include "engine/velloc/vellocsave.h"
+#include "ratioreporter.h"
 #include "shared/font/fontdb.h"
 #include "shared/font/fonttypefacetypeinfo.h"
 #include "shared/fontproxy/fonttypefacefactoryfreetype.h"
@@ -432,55 +433,17 @@ void BM_FreeTypeRenderLetters(benchmark::State& state)
 }
 BENCHMARK(BM_FreeTypeRenderLetters)->Unit(benchmark::kMicrosecond);
 
-// Keeps each benchmark's time per iteration for the comparisons printed at the end.
-class RatioReporter : public benchmark::ConsoleReporter
+void PrintRatios(const RatioReporter& reporter)
 {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs)
-        {
-            if (!run.error_occurred)
-            {
-                m_times[run.benchmark_name()] = run.GetAdjustedRealTime();
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-    void PrintRatios() const
-    {
-        Print("measuring the 2,000-character justified paragraph with cached letters",
-              "BM_FontDBMeasureCached", "the FreeType advance walk", "BM_FreeTypeAdvanceWalk", 1.5);
-        Print("measuring it with cached letters", "BM_FontDBMeasureCached",
-              "the walk of hinted advances", "BM_FreeTypeHintedAdvanceWalk", 0.0);
-        Print("the first, rasterising layout on a fresh typeface", "BM_FontDBFirstLayout",
-              "FT_Load_Char with FT_LOAD_RENDER of the same letters", "BM_FreeTypeRenderLetters",
-              2.0);
-    }
-
-private:
-    void Print(const char* what, const char* ours, const char* reference, const char* referenceName,
-               double goal) const
-    {
-        const auto found = m_times.find(ours);
-        const auto against = m_times.find(referenceName);
-        if (found == m_times.end() || against == m_times.end() || against->second <= 0.0)
-        {
-            std::printf("fontlayout: %s: not measured\n", what);
-            return;
-        }
-        std::printf("fontlayout: %s takes %.2f times as long as %s", what,
-                    found->second / against->second, reference);
-        if (goal > 0.0)
-        {
-            std::printf(" (goal: %.1f)", goal);
-        }
-        std::printf("\n");
-    }
-
-    std::map<std::string, double> m_times;
-};
+    reporter.PrintRatio(
+        "fontlayout", "measuring the 2,000-character justified paragraph with cached letters",
+        "BM_FontDBMeasureCached", "the FreeType advance walk", "BM_FreeTypeAdvanceWalk", 1.5);
+    reporter.PrintRatio("fontlayout", "measuring it with cached letters", "BM_FontDBMeasureCached",
+                        "the walk of hinted advances", "BM_FreeTypeHintedAdvanceWalk");
+    reporter.PrintRatio(
+        "fontlayout", "the first, rasterising layout on a fresh typeface", "BM_FontDBFirstLayout",
+        "FT_Load_Char with FT_LOAD_RENDER of the same letters", "BM_FreeTypeRenderLetters", 2.0);
+}
 
 double Pixels(float from, float to, int32_t side)
 {
@@ -530,7 +493,7 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatios();
+    PrintRatios(reporter);
     PrintLayouts();
     StopScene();
     benchmark::Shutdown();

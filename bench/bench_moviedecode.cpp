@@ -30,6 +30,7 @@ extern "C"
 #include "engine/prismel/texture.h"
 #include "kits/movie/moviekit.h"
 #include "kits/movie/testpattern.h"
+#include "ratioreporter.h"
 
 namespace
 {
@@ -267,48 +268,24 @@ void BM_AvcodecSendReceive(benchmark::State& state)
 }
 BENCHMARK(BM_AvcodecSendReceive)->Arg(320)->Arg(1280)->Unit(benchmark::kMicrosecond);
 
-// Keeps each benchmark's time per frame for the comparison printed at the end.
-class RatioReporter : public benchmark::ConsoleReporter
+void PrintRatios(const RatioReporter& reporter)
 {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
+    for (const char* size : {"320", "1280"})
     {
-        // With repetitions the median stands for the benchmark.
-        for (const Run& run : runs)
+        const double ours = reporter.Time(std::string("BM_KitIntoTexture/") + size);
+        const double reference = reporter.Time(std::string("BM_AvcodecSendReceive/") + size);
+        if (ours <= 0.0 || reference <= 0.0)
         {
-            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-            if (!run.error_occurred && (median || run.run_type == Run::RT_Iteration))
-            {
-                m_times[run.run_name.str()] = run.GetAdjustedRealTime();
-            }
+            std::printf("moviedecode: %s wide: not measured\n", size);
+            continue;
         }
-        ConsoleReporter::ReportRuns(runs);
+        // Adjusted times are in the benchmarks' unit, microseconds per frame.
+        std::printf(
+            "moviedecode: %s wide: the kit into a texture %.0f frames/s, avcodec "
+            "alone %.0f frames/s: %.2f times as long\n",
+            size, 1.0e6 / ours, 1.0e6 / reference, ours / reference);
     }
-
-    void PrintRatios() const
-    {
-        for (const char* size : {"320", "1280"})
-        {
-            const auto ours = m_times.find(std::string("BM_KitIntoTexture/") + size);
-            const auto reference = m_times.find(std::string("BM_AvcodecSendReceive/") + size);
-            if (ours == m_times.end() || reference == m_times.end() || ours->second <= 0.0 ||
-                reference->second <= 0.0)
-            {
-                std::printf("moviedecode: %s wide: not measured\n", size);
-                continue;
-            }
-            // Adjusted times are in the benchmarks' unit, microseconds per frame.
-            std::printf(
-                "moviedecode: %s wide: the kit into a texture %.0f frames/s, avcodec "
-                "alone %.0f frames/s: %.2f times as long\n",
-                size, 1.0e6 / ours->second, 1.0e6 / reference->second,
-                ours->second / reference->second);
-        }
-    }
-
-private:
-    std::map<std::string, double> m_times;
-};
+}
 }  // namespace
 
 int main(int argc, char** argv)
@@ -316,7 +293,7 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatios();
+    PrintRatios(reporter);
     pm::Device::Shutdown();
     fs::FilePath::RemoveAlias("DATA", kAliasSource);
     benchmark::Shutdown();

@@ -33,6 +33,7 @@
 #include "engine/prismel/pngfile.h"
 #include "engine/prismel/shader.h"
 #include "engine/util/resource/warehouse.h"
+#include "ratioreporter.h"
 #include "shared/renderanim/image.h"
 #include "shared/renderanim/imagefile.h"
 #include "shared/renderanim/renderanim.h"
@@ -594,51 +595,20 @@ void BM_LibjpegTurboWrite(benchmark::State& state)
 }
 BENCHMARK(BM_LibjpegTurboWrite)->Unit(benchmark::kMillisecond);
 
-// Keeps each benchmark's time per iteration for the comparisons printed at the end.
-class RatioReporter : public benchmark::ConsoleReporter
+void PrintRatios(const RatioReporter& reporter)
 {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs)
-        {
-            if (!run.error_occurred)
-            {
-                m_times[run.benchmark_name()] = run.GetAdjustedRealTime();
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-    void PrintRatios() const
-    {
-        Print("10,000 quads drawn at once through the proxy", "BM_ProxyImmediate",
-              "one raw GL draw each", "BM_RawGLPerQuad");
-        Print("10,000 quads batched through the proxy", "BM_ProxyBatched", "one raw GL draw",
-              "BM_RawGLOneDraw");
-        Print("a 1024 x 1024 texture with mips from the texture builder", "BM_Image2Texture",
-              "glTexImage2D of ready levels", "BM_TexImagePerLevel");
-        Print("PNG decoding", "BM_ReadPNG", "libpng", "BM_LibpngRead");
-        Print("JPEG writing", "BM_SaveJPEGImage", "libjpeg-turbo", "BM_LibjpegTurboWrite");
-    }
-
-private:
-    void Print(const char* what, const char* ours, const char* reference,
-               const char* referenceName) const
-    {
-        const auto found = m_times.find(ours);
-        const auto against = m_times.find(referenceName);
-        if (found == m_times.end() || against == m_times.end() || against->second <= 0.0)
-        {
-            std::printf("renderdevice: %s: not measured\n", what);
-            return;
-        }
-        std::printf("renderdevice: %s takes %.2f times as long as %s\n", what,
-                    found->second / against->second, reference);
-    }
-
-    std::map<std::string, double> m_times;
-};
+    const auto print = [&reporter](const char* what, const char* ours, const char* reference,
+                                   const char* referenceName)
+    { reporter.PrintRatio("renderdevice", what, ours, reference, referenceName); };
+    print("10,000 quads drawn at once through the proxy", "BM_ProxyImmediate",
+          "one raw GL draw each", "BM_RawGLPerQuad");
+    print("10,000 quads batched through the proxy", "BM_ProxyBatched", "one raw GL draw",
+          "BM_RawGLOneDraw");
+    print("a 1024 x 1024 texture with mips from the texture builder", "BM_Image2Texture",
+          "glTexImage2D of ready levels", "BM_TexImagePerLevel");
+    print("PNG decoding", "BM_ReadPNG", "libpng", "BM_LibpngRead");
+    print("JPEG writing", "BM_SaveJPEGImage", "libjpeg-turbo", "BM_LibjpegTurboWrite");
+}
 }  // namespace
 
 int main(int argc, char** argv)
@@ -646,7 +616,7 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatios();
+    PrintRatios(reporter);
     StopScene();
     benchmark::Shutdown();
     return 0;
