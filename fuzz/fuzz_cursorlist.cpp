@@ -13,40 +13,17 @@
 
 #include "engine/filesystem/filepath.h"
 #include "engine/util/dictionary.h"
+#include "fuzzinputfile.h"
 #include "shared/userinterfaceproxies/cursormanager.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
-namespace
-{
-// One file per process, rewritten for every input and removed at exit.
-struct InputFile
-{
-    std::string path = (std::filesystem::temp_directory_path() /
-                        ("afl2-fuzz-cursorlist-" + std::to_string(getpid()) + ".lua"))
-                           .string();
-    ~InputFile()
-    {
-        std::error_code ignored;
-        std::filesystem::remove(path, ignored);
-    }
-};
-
-const std::string& InputPath()
-{
-    static const InputFile file;
-    return file.path;
-}
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    {
-        std::ofstream out(InputPath(), std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-    }
+    static const FuzzInputFile input("cursorlist", ".lua");
+    const std::string& path = input.Write(data, size);
     std::vector<CursorEntry> entries(1);
-    const bool read = ReadCursorList(entries, InputPath().c_str());
+    const bool read = ReadCursorList(entries, path.c_str());
     if (!read && !entries.empty())
     {
         std::abort();

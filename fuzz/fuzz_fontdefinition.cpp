@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "fuzzinputfile.h"
 #include "shared/font/fontdb.h"
 #include "shared/fontproxy/fonttypefacefactoryfreetype.h"
 
@@ -18,13 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const std::string path = (std::filesystem::temp_directory_path() /
-                                     ("afl2-fuzz-font-" + std::to_string(::getpid()) + ".fnt"))
-                                        .string();
-    {
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-    }
+    static const FuzzInputFile input("font", ".fnt");
+    const std::string& path = input.Write(data, size);
     if (FontDB::Create())
     {
         FontDB::Instance()->RegisterTypefaceFactory(

@@ -12,31 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "fuzzinputfile.h"
 #include "kits/movie/moviekit.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
 namespace
 {
-// One file per process, rewritten for every input and removed at exit.
-struct InputFile
-{
-    std::string path = (std::filesystem::temp_directory_path() /
-                        ("afl2-fuzz-moviefile-" + std::to_string(getpid()) + ".avi"))
-                           .string();
-    ~InputFile()
-    {
-        std::error_code ignored;
-        std::filesystem::remove(path, ignored);
-    }
-};
-
-const std::string& InputPath()
-{
-    static const InputFile file;
-    return file.path;
-}
-
 // Frames larger than this are opened and positioned but not converted (memory of the run).
 constexpr int64_t kMaxConvertedPixels = int64_t{1024} * 1024;
 
@@ -63,11 +45,9 @@ void CheckFailure(uint32_t handle, int32_t result)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    {
-        std::ofstream out(InputPath(), std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-    }
-    const uint32_t handle = OpenDivxFile(InputPath().c_str());
+    static const FuzzInputFile input("moviefile", ".avi");
+    const std::string& path = input.Write(data, size);
+    const uint32_t handle = OpenDivxFile(path.c_str());
     if (handle == 0)
     {
         int32_t code = 0;
