@@ -3,10 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <limits>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "engine/filesystem/chunky.h"
@@ -280,6 +285,49 @@ TEST(ColourRamp, ReadsWhatIsWrittenAndRefusesCountsTheChunkCannotHold)
     EXPECT_EQ(ramp, before);
     ASSERT_TRUE(ReadRampChunk(keys(0, 0), ramp));
     EXPECT_TRUE(ramp.empty());
+}
+
+// The fuzz target reads its input as a chunk's payload; the seeds that hold ramps are the
+// writer's payloads (with AFL2_WRITE_FUZZ_SEEDS set they are written instead).
+TEST(ColourRamp, FuzzSeedsAreTheWritersPayloads)
+{
+    const char* source = std::getenv("AFL2_SOURCE_DIR");
+    ASSERT_NE(source, nullptr);
+    const bool write = std::getenv("AFL2_WRITE_FUZZ_SEEDS") != nullptr;
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const std::vector<std::pair<const char*, ra::ColourRamp>> seeds = {
+        {"twokeys.ramp", {{0.0f, 0xFF000000u}, {1.0f, 0xFF0000FFu}}},
+        {"fog.ramp",
+         {{0.0f, 0xFFC0D0E0u}, {0.25f, 0x80808080u}, {0.75f, 0x40204060u}, {1.0f, 0x00000000u}}},
+        {"empty.ramp", {}},
+        {"nanposition.ramp", {{0.0f, 0xFF000000u}, {nan, 0xFFFFFFFFu}, {1e38f, 0x7F7F7F7Fu}}},
+    };
+    for (const auto& [file, ramp] : seeds)
+    {
+        const std::vector<uint8_t> container =
+            RampChunk([&](fs::Chunky& chunky) { ra::WriteColourRamp(chunky, ramp); });
+        fs::RamStream stream;
+        ASSERT_TRUE(stream.Attach(container.data(), container.size()));
+        fs::Chunky chunky(stream);
+        chunky.ReadDataChunk("RAMP", 1);
+        std::vector<uint8_t> payload;
+        ASSERT_TRUE(chunky.GetStream().ReadRemaining(payload));
+
+        const std::filesystem::path path =
+            std::filesystem::path(source) / "fuzz/corpus/fuzz_colourramp" / file;
+        if (write)
+        {
+            std::filesystem::create_directories(path.parent_path());
+            std::ofstream(path, std::ios::binary)
+                .write(reinterpret_cast<const char*>(payload.data()),
+                       static_cast<std::streamsize>(payload.size()));
+            continue;
+        }
+        std::ifstream in(path, std::ios::binary);
+        const std::vector<uint8_t> stored((std::istreambuf_iterator<char>(in)),
+                                          std::istreambuf_iterator<char>());
+        EXPECT_EQ(stored, payload) << path;
+    }
 }
 
 TEST(ColourRamp, SamplesBlendEachByteAndClampToTheEndKeys)
