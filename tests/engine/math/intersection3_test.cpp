@@ -13,7 +13,6 @@ namespace
 {
 using Math::AABBf;
 using Math::OBBf;
-using Math::Rayf;
 using Math::Vector3f;
 
 OBBf AxisBox(const Vector3f& centre, float ex, float ey, float ez)

@@ -302,8 +302,9 @@ TEST(ColourRamp, FuzzSeedsAreTheWritersPayloads)
         {"empty.ramp", {}},
         {"nanposition.ramp", {{0.0f, 0xFF000000u}, {nan, 0xFFFFFFFFu}, {1e38f, 0x7F7F7F7Fu}}},
     };
-    for (const auto& [file, ramp] : seeds)
+    for (const auto& [file, keys] : seeds)
     {
+        const ra::ColourRamp& ramp = keys;
         const std::vector<uint8_t> container =
             RampChunk([&](fs::Chunky& chunky) { ra::WriteColourRamp(chunky, ramp); });
         fs::RamStream stream;
