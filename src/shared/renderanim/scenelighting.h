@@ -6,7 +6,6 @@
 #include "shared/renderanim/lightmanager.h"
 
 using SceneLighting = LightManager;
-using LightingState = LitObject;
 
 inline LightSource* AddDynamicLight(SceneLighting& lighting, const Math::Vector4f& colour,
                                     const Math::Vector3f& position)
