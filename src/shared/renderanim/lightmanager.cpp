@@ -56,20 +56,14 @@ Math::Vector3f ForwardOf(const Math::Quaternionf& q)
             q.w * q.w - q.x * q.x - q.y * q.y + q.z * q.z};
 }
 
-template <class T>
-void WriteMember(RunTimeStruct::Buffer& buffer, const RunTimeStruct::Ref& ref, const T* values,
-                 size_t count)
+// Copies the member's whole value (its type's size times its count) from `values` when the
+// buffer's layout has the member.
+void WriteMember(RunTimeStruct::Buffer& buffer, const RunTimeStruct::Ref& ref, const void* values)
 {
     if (void* storage = buffer.GetVoidPtr(ref))
     {
-        std::memcpy(storage, values, sizeof(T) * count);
+        std::memcpy(storage, values, static_cast<size_t>(ref.GetType()->size) * ref.GetCount());
     }
-}
-
-template <class T>
-void WriteMember(RunTimeStruct::Buffer& buffer, const RunTimeStruct::Ref& ref, const T& value)
-{
-    WriteMember(buffer, ref, &value, 1);
 }
 }  // namespace
 
@@ -424,17 +418,15 @@ bool UpdateObjectLighting(const Math::Matrix43f& transform, LitObject& object,
 
 void shpacking::PackSHLight(const LightGrid::Coefficients& sh, std::array<Math::Vector4f, 7>& out)
 {
-    const auto channel = [](const Math::Vector3f& v, int c) {
+    const auto channel = [](const Math::Vector3f& v, size_t c) {
         return c == 0 ? v.x : c == 1 ? v.y : v.z;
     };
-    for (int c = 0; c < 3; ++c)
+    for (size_t c = 0; c < 3; ++c)
     {
-        out[static_cast<size_t>(c)] = {-kC1 * channel(sh[3], c), -kC1 * channel(sh[1], c),
-                                       kC1 * channel(sh[2], c),
-                                       kC0 * channel(sh[0], c) - kC3 * channel(sh[6], c)};
-        out[static_cast<size_t>(3 + c)] = {kC2 * channel(sh[4], c), -kC2 * channel(sh[5], c),
-                                           3.0f * kC3 * channel(sh[6], c),
-                                           -kC2 * channel(sh[7], c)};
+        out[c] = {-kC1 * channel(sh[3], c), -kC1 * channel(sh[1], c), kC1 * channel(sh[2], c),
+                  kC0 * channel(sh[0], c) - kC3 * channel(sh[6], c)};
+        out[3 + c] = {kC2 * channel(sh[4], c), -kC2 * channel(sh[5], c),
+                      3.0f * kC3 * channel(sh[6], c), -kC2 * channel(sh[7], c)};
     }
     out[6] = {kC4 * sh[8].x, kC4 * sh[8].y, kC4 * sh[8].z, 1.0f};
 }
@@ -450,22 +442,23 @@ void WriteObjectLighting(LightManager& manager, const LitObject& object,
 
     if (const LightSource* sun = manager.FirstDirectionalLight())
     {
-        WriteMember(buffer, manager.m_dirLight0Dir, ForwardOf(sun->orientation));
-        WriteMember(buffer, manager.m_dirLight0Diffuse, sun->colour);
+        const Math::Vector3f direction = ForwardOf(sun->orientation);
+        WriteMember(buffer, manager.m_dirLight0Dir, &direction);
+        WriteMember(buffer, manager.m_dirLight0Diffuse, &sun->colour);
     }
 
     const LightGrid* grid = manager.m_lightGrid;
     std::array<Math::Vector4f, 7> packed;
     shpacking::PackSHLight(grid != nullptr ? object.coefficients : manager.m_ambientSH, packed);
-    WriteMember(buffer, manager.m_shLight, packed.data(), packed.size());
+    WriteMember(buffer, manager.m_shLight, packed.data());
 
-    using TexturePtr = const pm::Texture*;
-    WriteMember(buffer, manager.m_lightmapTexture,
-                grid != nullptr ? grid->GetLightmapTexture() : TexturePtr{nullptr});
-    WriteMember(buffer, manager.m_terrainNormalsTexture,
-                grid != nullptr ? grid->GetTerrainNormalsTexture() : TexturePtr{nullptr});
-    WriteMember(buffer, manager.m_envMap,
-                grid != nullptr ? object.environmentMap : TexturePtr{nullptr});
+    const pm::Texture* const textures[] = {
+        grid != nullptr ? grid->GetLightmapTexture() : nullptr,
+        grid != nullptr ? grid->GetTerrainNormalsTexture() : nullptr,
+        grid != nullptr ? object.environmentMap : nullptr};
+    WriteMember(buffer, manager.m_lightmapTexture, &textures[0]);
+    WriteMember(buffer, manager.m_terrainNormalsTexture, &textures[1]);
+    WriteMember(buffer, manager.m_envMap, &textures[2]);
 
     if (manager.m_pointLightsEnabled)
     {
@@ -478,7 +471,8 @@ void WriteObjectLighting(LightManager& manager, const LitObject& object,
             entries[i] = {p.x, p.y, p.z, 0.0f};
             entries[4 + i] = light->colour;
         }
-        WriteMember(buffer, manager.m_numPointLights, static_cast<int32_t>(count));
-        WriteMember(buffer, manager.m_pointLightPosColour, entries.data(), entries.size());
+        const auto written = static_cast<int32_t>(count);
+        WriteMember(buffer, manager.m_numPointLights, &written);
+        WriteMember(buffer, manager.m_pointLightPosColour, entries.data());
     }
 }

@@ -19,9 +19,11 @@ using RunTimeStruct::Buffer;
 using RunTimeStruct::Ref;
 using testsupport::FakeLightGrid;
 
-const pm::Texture* FakeTexture(uintptr_t n)
+// Distinct texture pointers that are never dereferenced.
+const pm::Texture* FakeTexture(size_t n)
 {
-    return reinterpret_cast<const pm::Texture*>(n * 16);
+    static const char slots[16] = {};
+    return reinterpret_cast<const pm::Texture*>(&slots[n]);
 }
 
 template <class T>
@@ -33,7 +35,9 @@ T ReadMember(const Buffer& buffer, Dictionary::Key name, const RunTimeStruct::Ty
     T value{};
     if (at != nullptr)
     {
-        std::memcpy(&value, static_cast<const uint8_t*>(at) + sizeof(T) * index, sizeof(T));
+        std::memcpy(&value,
+                    static_cast<const uint8_t*>(at) + static_cast<size_t>(type->size) * index,
+                    type->size);
     }
     return value;
 }
@@ -277,7 +281,7 @@ TEST_F(LightManagerTest, WithoutALightGridTheAmbientLightIsPacked)
          {ra::keys::kLightmapTexture, ra::keys::kTerrainNormalsTexture, ra::keys::kEnvMap})
     {
         std::memcpy(buffer.GetVoidPtr(Ref(name, 1, RunTimeStruct::GetTypeInfo_pm_Texture())),
-                    &garbage, sizeof garbage);
+                    &garbage, RunTimeStruct::GetTypeInfo_pm_Texture()->size);
     }
 
     WriteObjectLighting(*manager, *object, buffer);
