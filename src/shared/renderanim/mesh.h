@@ -2,16 +2,72 @@
 
 // The mesh interface of the render-animation layer: every mesh family (triangle meshes, mesh
 // groups, mesh models and their groups) derives from it. A named resource, deleted through its
-// virtual destructor by whoever owns it (an object bag, a model).
+// virtual destructor by whoever owns it (an object bag, a model). Bones are numbered by their
+// place in the mesh; a bone's matrix key names the member of an animation buffer that holds its
+// current matrix. Queries are const and main-thread.
 
+#include <cstddef>
+#include <cstdint>
+#include <set>
+#include <string>
+
+#include "engine/math/obb.h"
+#include "engine/util/dictionary.h"
 #include "engine/util/resource/namedresource.h"
+#include "engine/util/runtimestruct.h"
+
+namespace pm
+{
+class IndexBuffer;
+class VertexBuffer;
+}  // namespace pm
 
 namespace ra
 {
+class Material;
+class MeshInstance;
+
+// What a mesh reports of its memory: its name, a byte count and the device sets and textures it
+// uses (sets of pointers, so a set shared by several meshes counts once).
+struct MeshMemoryReport
+{
+    std::string name;
+    size_t bytes = 0;
+    std::set<const pm::VertexBuffer*> vertexBuffers;
+    std::set<const pm::IndexBuffer*> indexBuffers;
+};
+
 class Mesh : public Inv::NamedResource
 {
 public:
     using Inv::NamedResource::NamedResource;
     ~Mesh() override = default;
+
+    // Sub-meshes: one, named after the mesh, for a plain mesh.
+    virtual uint32_t GetSubMeshCount() const { return 1; }
+    virtual const char* GetSubMeshName(uint32_t index) const;
+    virtual const char* GetSubMeshOwnerName(uint32_t index, const char* ownerName) const;
+
+    // Readies the mesh for drawing after it was read; true when it can be used.
+    virtual bool Prepare() { return true; }
+
+    // Bones
+    virtual uint32_t GetBoneCount() const = 0;
+    // Dictionary::Key::INVALID past the last bone.
+    virtual const Dictionary::Key& GetBoneName(uint32_t index) const = 0;
+    virtual Dictionary::Key GetBoneMatrixKey(uint32_t index) const = 0;
+
+    // Materials (not owned)
+    virtual uint32_t GetMaterialCount() const = 0;
+    virtual Material* GetMaterial(uint32_t index) const = 0;
+    virtual void SetMaterial(uint32_t index, Material* material) = 0;
+
+    // The box around the mesh posed by the bone matrices of the animation buffer; false when
+    // the mesh has none to give.
+    virtual bool GetBounds(const RunTimeStruct::Buffer& animation, const MeshInstance* instance,
+                           Math::OBBf& out) const = 0;
+    virtual uint32_t GetVertexCount() const = 0;
+    // Sets the report's name and byte count (the bare mesh, its name and its attributes).
+    virtual void GetMemoryUsage(MeshMemoryReport& report) const;
 };
 }  // namespace ra
