@@ -9,6 +9,12 @@ const char* Mesh::GetSubMeshName(uint32_t /*index*/) const
     return GetName();
 }
 
+const Dictionary::Key& Mesh::GetBoneName(uint32_t /*index*/) const
+{
+    static const Dictionary::Key invalid = Dictionary::Key::INVALID;
+    return invalid;
+}
+
 const char* Mesh::GetSubMeshOwnerName(uint32_t /*index*/, const char* ownerName) const
 {
     return ownerName;

@@ -4,7 +4,8 @@
 // groups, mesh models and their groups) derives from it. A named resource, deleted through its
 // virtual destructor by whoever owns it (an object bag, a model). Bones are numbered by their
 // place in the mesh; a bone's matrix key names the member of an animation buffer that holds its
-// current matrix. Queries are const and main-thread.
+// current matrix. Queries are const and main-thread; every family answers them, the defaults
+// are those of a mesh with nothing in it.
 
 #include <cstddef>
 #include <cstdint>
@@ -51,22 +52,28 @@ public:
     // Readies the mesh for drawing after it was read; true when it can be used.
     virtual bool Prepare() { return true; }
 
-    // Bones
-    virtual uint32_t GetBoneCount() const = 0;
+    // Bones (none by default)
+    virtual uint32_t GetBoneCount() const { return 0; }
     // Dictionary::Key::INVALID past the last bone.
-    virtual const Dictionary::Key& GetBoneName(uint32_t index) const = 0;
-    virtual Dictionary::Key GetBoneMatrixKey(uint32_t index) const = 0;
+    virtual const Dictionary::Key& GetBoneName(uint32_t index) const;
+    virtual Dictionary::Key GetBoneMatrixKey(uint32_t /*index*/) const
+    {
+        return Dictionary::Key::INVALID;
+    }
 
-    // Materials (not owned)
-    virtual uint32_t GetMaterialCount() const = 0;
-    virtual Material* GetMaterial(uint32_t index) const = 0;
-    virtual void SetMaterial(uint32_t index, Material* material) = 0;
+    // Materials (not owned; none by default)
+    virtual uint32_t GetMaterialCount() const { return 0; }
+    virtual Material* GetMaterial(uint32_t /*index*/) const { return nullptr; }
+    virtual void SetMaterial(uint32_t /*index*/, Material* /*material*/) {}
 
     // The box around the mesh posed by the bone matrices of the animation buffer; false when
-    // the mesh has none to give.
-    virtual bool GetBounds(const RunTimeStruct::Buffer& animation, const MeshInstance* instance,
-                           Math::OBBf& out) const = 0;
-    virtual uint32_t GetVertexCount() const = 0;
+    // the mesh has none to give (the default).
+    virtual bool GetBounds(const RunTimeStruct::Buffer& /*animation*/,
+                           const MeshInstance* /*instance*/, Math::OBBf& /*out*/) const
+    {
+        return false;
+    }
+    virtual uint32_t GetVertexCount() const { return 0; }
     // Sets the report's name and byte count (the bare mesh, its name and its attributes).
     virtual void GetMemoryUsage(MeshMemoryReport& report) const;
 };
