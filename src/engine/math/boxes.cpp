@@ -37,6 +37,11 @@ bool PointListBounds(const Vector3f* points, size_t count, Vector3f& minimum, Ve
     return true;
 }
 
+void BoundsOfCornerSets(Vector3f& maximum, Vector3f& minimum, const Vector3f points[16])
+{
+    PointListBounds(points, 16, minimum, maximum);
+}
+
 Rayf TransformRay43(const Rayf& ray, const Matrix43f& transform)
 {
     return {TransformPoint43(ray.origin, transform),

@@ -19,6 +19,8 @@ void ComputeOBBBounds(const OBBf& box, Vector3f& minimum, Vector3f& maximum);
 bool PointListBounds(const Vector3f* points, size_t count, Vector3f& minimum, Vector3f& maximum);
 // The origin moved as a point (with the translation), the direction by the 3x3 part only.
 Rayf TransformRay43(const Rayf& ray, const Matrix43f& transform);
+// The axis-aligned maximum and minimum of sixteen points, two boxes' sets of eight corners.
+void BoundsOfCornerSets(Vector3f& maximum, Vector3f& minimum, const Vector3f points[16]);
 // A box with the world axes from its maximum and minimum corners.
 OBBf OBBFromCorners(const Vector3f& maximum, const Vector3f& minimum);
 // The axis-aligned box that holds the sixteen corners of two boxes, as a box.

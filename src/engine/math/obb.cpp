@@ -1,5 +1,6 @@
 #include "engine/math/obb.h"
 
+#include "engine/math/intersection3.h"
 #include "engine/math/transform.h"
 
 namespace Math
@@ -63,5 +64,10 @@ bool OBBf::IntersectRay(const Rayf& ray, Vector3f& hit) const
     }
     hit = ray.origin + ray.direction * (tmin > 0.0f ? tmin : tmax);
     return true;
+}
+
+bool OBBf::IntersectsSphere(const Spheref& sphere) const
+{
+    return OBBIntersectsSphere(*this, sphere);
 }
 }  // namespace Math

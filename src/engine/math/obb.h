@@ -23,5 +23,15 @@ struct OBBf
     // Slab test of a ray; on a hit, the point at the entry distance when it is greater than 0,
     // else at the exit distance (the ray starts inside).
     bool IntersectRay(const Rayf& ray, Vector3f& hit) const;
+    // As OBBIntersectsSphere: the squared distance from the centre to the box's closest point
+    // is not above the squared radius.
+    bool IntersectsSphere(const Spheref& sphere) const;
 };
+
+// The box moved by the transform in place (OBBf::Transform); returns the box.
+inline OBBf& operator*=(OBBf& box, const Matrix43f& transform)
+{
+    box.Transform(transform);
+    return box;
+}
 }  // namespace Math

@@ -111,6 +111,11 @@ Matrix43f Matrix43Multiply(const Matrix43f& self, const Matrix43f& other)
     return out;
 }
 
+void Matrix43fMultiply(const Matrix43f& a, const Matrix43f& b, Matrix43f& out)
+{
+    out = Matrix43Multiply(a, b);
+}
+
 Matrix43f Matrix43RotateBy(const Matrix43f& m, const Matrix33f& r)
 {
     Matrix43f out;

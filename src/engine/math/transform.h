@@ -33,6 +33,9 @@ void Matrix33Orthonormalize(Matrix33f& m);
 // other then self: the axes of other times self's 3x3; other's translation times self's 3x3
 // plus self's translation.
 Matrix43f Matrix43Multiply(const Matrix43f& self, const Matrix43f& other);
+// out = b then a (b * a), the form the skinning palette is written in: an inverse bind matrix
+// b times an animated bone matrix a. out may be a or b.
+void Matrix43fMultiply(const Matrix43f& a, const Matrix43f& b, Matrix43f& out);
 // The axes of m times r; the translation unchanged.
 Matrix43f Matrix43RotateBy(const Matrix43f& m, const Matrix33f& r);
 // normalise(Y x Z) of the second and third axes.
