@@ -23,6 +23,7 @@ const char* Mesh::GetSubMeshOwnerName(uint32_t /*index*/, const char* ownerName)
 void Mesh::GetMemoryUsage(MeshMemoryReport& report) const
 {
     report.name = GetName();
-    report.bytes = sizeof(Mesh) + std::strlen(GetName()) + 1;
+    report.bytes = sizeof(Mesh) + std::strlen(GetName()) + 1 +
+                   sizeof(CustomAttribute) * GetCustomAttributes().size();
 }
 }  // namespace ra

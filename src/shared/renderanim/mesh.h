@@ -16,6 +16,7 @@
 #include "engine/util/dictionary.h"
 #include "engine/util/resource/namedresource.h"
 #include "engine/util/runtimestruct.h"
+#include "shared/renderanim/meshloadutil.h"
 
 namespace pm
 {
@@ -38,7 +39,8 @@ struct MeshMemoryReport
     std::set<const pm::IndexBuffer*> indexBuffers;
 };
 
-class Mesh : public Inv::NamedResource
+// A named resource with an attribute list.
+class Mesh : public Inv::NamedResource, public CustomAttributeBaseObject
 {
 public:
     using Inv::NamedResource::NamedResource;

@@ -676,7 +676,12 @@ std::unique_ptr<TriangleMesh> TriangleMeshLoad::Load(fs::Chunky& reader, ObjectB
                                  "': its vertex data cannot be held");
     }
     vertices->SetName(folder.GetName());
-    std::unique_ptr<pm::IndexBuffer> indices = ReadIndexSet(reader);
+    std::unique_ptr<pm::IndexBuffer> indices = ReadIndexSet(reader, vertices->GetCount());
+    if (indices == nullptr)
+    {
+        throw std::runtime_error("Triangle mesh '" + folder.GetName() +
+                                 "': its index data cannot be held");
+    }
     indices->SetName(folder.GetName());
 
     const std::string materialName = ReadName(in);
@@ -709,11 +714,11 @@ std::unique_ptr<TriangleMesh> TriangleMeshLoad::Load(fs::Chunky& reader, ObjectB
     in.ReadUInt32();  // unused
     if (version == 2)
     {
-        ReadCustomAttributesV2(reader, *mesh);
+        ReadCustomAttributesV2(reader, mesh->GetCustomAttributes());
     }
     else if (version >= 3)
     {
-        ReadCustomAttributes(reader, *mesh);
+        ReadCustomAttributes(reader, mesh->GetCustomAttributes());
     }
     reader.PopChunk();
 
@@ -736,6 +741,11 @@ std::unique_ptr<TriangleMesh> TriangleMeshLoad::Load(fs::Chunky& reader, ObjectB
 
 void TriangleMeshLoad::Save(fs::Chunky& writer, const TriangleMesh& mesh)
 {
+    if (mesh.GetVertexSet() == nullptr || mesh.GetIndexSet() == nullptr)
+    {
+        throw fs::Chunky::Exception(std::string("Triangle mesh '") + mesh.GetName() +
+                                    "' has no vertex or index set to write");
+    }
     writer.WriteFolderChunkName(kTriangleMeshChunk, kVersion, mesh.GetName());
     writer.WriteDataChunk(kDataChunk, kVersion, fs::Chunky::kAnyReader);
     fs::ByteStreamAdapter& out = writer.GetAdapter();
@@ -751,7 +761,7 @@ void TriangleMeshLoad::Save(fs::Chunky& writer, const TriangleMesh& mesh)
         out.WriteString(KeyText(bone.nameKey));
     }
     out.WriteUInt32(0);
-    WriteCustomAttributes(mesh, writer);
+    WriteCustomAttributes(mesh.GetCustomAttributes(), writer);
     writer.PopChunk();
 
     BoundVolumeIO::Save(writer, mesh.GetMeshBounds());

@@ -139,6 +139,7 @@ struct TriangleMeshLoad
     // Throws (the container's exception or std::runtime_error) on anything it cannot read;
     // nothing is left behind.
     static std::unique_ptr<TriangleMesh> Load(fs::Chunky& reader, ObjectBag& bag);
+    // The mesh must have its vertex and index sets (else fs::Chunky::Exception).
     static void Save(fs::Chunky& writer, const TriangleMesh& mesh);
 };
 
