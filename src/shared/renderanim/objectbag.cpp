@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/base/asciicase.h"
+#include "shared/renderanim/material.h"
 
 namespace ra
 {
@@ -51,7 +52,7 @@ void ObjectBag::ObjectList<T>::DestroyOwned()
     m_retired = {};
 }
 
-template class ObjectBag::ObjectList<Inv::NamedResource>;
+template class ObjectBag::ObjectList<Material>;
 template class ObjectBag::ObjectList<Mesh>;
 template class ObjectBag::ObjectList<Anim>;
 

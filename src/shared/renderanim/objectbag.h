@@ -18,6 +18,8 @@
 
 namespace ra
 {
+class Material;
+
 class ObjectBag
 {
 public:
@@ -63,18 +65,17 @@ public:
     std::vector<Inv::RefBase>& GetTextureRefs() { return m_textureRefs; }
     std::vector<Inv::RefBase>& GetOtherRefs() { return m_otherRefs; }
 
-    // Materials are kept as named resources until the material class lands beside them.
-    ObjectList<Inv::NamedResource>& GetMaterials() { return m_materials; }
+    ObjectList<Material>& GetMaterials() { return m_materials; }
     ObjectList<Mesh>& GetMeshes() { return m_meshes; }
     ObjectList<Anim>& GetAnims() { return m_anims; }
-    const ObjectList<Inv::NamedResource>& GetMaterials() const { return m_materials; }
+    const ObjectList<Material>& GetMaterials() const { return m_materials; }
     const ObjectList<Mesh>& GetMeshes() const { return m_meshes; }
     const ObjectList<Anim>& GetAnims() const { return m_anims; }
 
 private:
     std::vector<Inv::RefBase> m_textureRefs;
     std::vector<Inv::RefBase> m_otherRefs;
-    ObjectList<Inv::NamedResource> m_materials;
+    ObjectList<Material> m_materials;
     ObjectList<Mesh> m_meshes;
     ObjectList<Anim> m_anims;
 };
