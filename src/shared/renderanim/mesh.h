@@ -16,6 +16,7 @@
 #include "engine/util/dictionary.h"
 #include "engine/util/resource/namedresource.h"
 #include "engine/util/runtimestruct.h"
+#include "shared/renderanim/material.h"
 #include "shared/renderanim/meshloadutil.h"
 
 namespace pm
@@ -26,17 +27,18 @@ class VertexBuffer;
 
 namespace ra
 {
-class Material;
 class MeshInstance;
 
-// What a mesh reports of its memory: its name, a byte count and the device sets and textures it
-// uses (sets of pointers, so a set shared by several meshes counts once).
+// What a mesh reports of its memory: its name, a byte count, the device sets it uses (sets of
+// pointers, so a set shared by several meshes counts once) and its material's textures.
 struct MeshMemoryReport
 {
     std::string name;
     size_t bytes = 0;
     std::set<const pm::VertexBuffer*> vertexBuffers;
     std::set<const pm::IndexBuffer*> indexBuffers;
+    TextureRefSet ownTextures;     // held by this material alone
+    TextureRefSet sharedTextures;  // held by other references too
 };
 
 // A named resource with an attribute list.

@@ -352,6 +352,12 @@ void TriangleMesh::GetMemoryUsage(MeshMemoryReport& report) const
     {
         report.indexBuffers.insert(m_indices.get());
     }
+    report.ownTextures.clear();
+    report.sharedTextures.clear();
+    if (m_material != nullptr)
+    {
+        m_material->CollectTextures(report.ownTextures, report.sharedTextures);
+    }
     report.bytes = sizeof(TriangleMesh) + sizeof(BoneRecord) * m_bones.size();
 }
 
@@ -411,7 +417,8 @@ bool TriangleMesh::IntersectRay(const RunTimeStruct::Buffer& animation,
     {
         Math::Matrix43f posed;
         Math::Vector3f boxHit;
-        if (!PoseBone(animation, bone, posed) || !Posed(bone.bounds, posed).IntersectRay(ray, boxHit))
+        if (!PoseBone(animation, bone, posed) ||
+            !Posed(bone.bounds, posed).IntersectRay(ray, boxHit))
         {
             continue;
         }
@@ -651,8 +658,8 @@ const char* KeyText(Dictionary::Key key)
 void MakeBoneKeys(Dictionary::Key name, Dictionary::Key& nameKey, Dictionary::Key& matrixKey)
 {
     nameKey = name;
-    matrixKey = name.IsValid() ? FormatDictionaryKey("bone:%s", KeyText(name))
-                               : Dictionary::Key::INVALID;
+    matrixKey =
+        name.IsValid() ? FormatDictionaryKey("bone:%s", KeyText(name)) : Dictionary::Key::INVALID;
 }
 
 std::unique_ptr<TriangleMesh> TriangleMeshLoad::Load(fs::Chunky& reader, ObjectBag& bag)
@@ -685,7 +692,7 @@ std::unique_ptr<TriangleMesh> TriangleMeshLoad::Load(fs::Chunky& reader, ObjectB
     indices->SetName(folder.GetName());
 
     const std::string materialName = ReadName(in);
-    Inv::NamedResource* material = bag.GetMaterials().FindByName(materialName);
+    Material* material = bag.GetMaterials().FindByName(materialName);
     if (material == nullptr)
     {
         dbContent::LogMessage(dbContent::MT_Note, kContentMaterials, materialName.c_str(),
@@ -693,7 +700,7 @@ std::unique_ptr<TriangleMesh> TriangleMeshLoad::Load(fs::Chunky& reader, ObjectB
         throw std::runtime_error("Triangle mesh '" + folder.GetName() + "' names material '" +
                                  materialName + "', which its model does not have");
     }
-    mesh->SetMaterial(0, static_cast<Material*>(material));
+    mesh->SetMaterial(0, material);
 
     const uint32_t boneCount = reader.ReadCount(kMinBoneBytes, "bone count");
     std::vector<TriangleMesh::BoneRecord>& bones = mesh->GetBones();

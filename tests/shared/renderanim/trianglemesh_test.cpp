@@ -282,7 +282,8 @@ TEST(TriangleMesh, BoundsMergePosedBoneBoxes)
 {
     ra::TriangleMesh mesh;
     mesh.GetBones().push_back(Bone("left", Matrix43f::Identity(), Box({}, 1.0f, 1.0f, 1.0f)));
-    mesh.GetBones().push_back(Bone("right", Translation(1.0f, 0.0f, 0.0f), Box({}, 1.0f, 2.0f, 1.0f)));
+    mesh.GetBones().push_back(
+        Bone("right", Translation(1.0f, 0.0f, 0.0f), Box({}, 1.0f, 2.0f, 1.0f)));
     mesh.GetBones().push_back(Bone("absent", Matrix43f::Identity(), Box({}, 50.0f, 50.0f, 50.0f)));
     mesh.GetMeshBounds().Set(Box({}, 100.0f, 100.0f, 100.0f));
     ASSERT_TRUE(mesh.Prepare());
@@ -325,8 +326,9 @@ struct SkinnedQuad
 TEST(TriangleMesh, RayAgainstBoneBoxesAndSkinnedTriangles)
 {
     // Seen from -z, the indices run counter-clockwise.
-    SkinnedQuad quad({{-1.0f, -1.0f, 0.0f}, {1.0f, -1.0f, 0.0f}, {1.0f, 1.0f, 0.0f}, {-1.0f, 1.0f, 0.0f}},
-                     {0, 2, 1, 0, 3, 2});
+    SkinnedQuad quad(
+        {{-1.0f, -1.0f, 0.0f}, {1.0f, -1.0f, 0.0f}, {1.0f, 1.0f, 0.0f}, {-1.0f, 1.0f, 0.0f}},
+        {0, 2, 1, 0, 3, 2});
     const Math::Rayf ray{{10.5f, 0.5f, -5.0f}, {0.0f, 0.0f, 1.0f}};
     Vector3f hit;
     ASSERT_TRUE(quad.mesh.IntersectRay(quad.animation, &quad.palette, ray, hit, false));
@@ -348,7 +350,8 @@ TEST(TriangleMesh, RayAgainstBoneBoxesAndSkinnedTriangles)
 TEST(TriangleMesh, RayWithoutBonesTestsTheMeshTriangles)
 {
     ra::TriangleMesh mesh;
-    mesh.SetVertexSet(SkinnedVertices({{0.0f, 0.0f, 0.0f}, {2.0f, 0.0f, 0.0f}, {0.0f, 2.0f, 0.0f}}));
+    mesh.SetVertexSet(
+        SkinnedVertices({{0.0f, 0.0f, 0.0f}, {2.0f, 0.0f, 0.0f}, {0.0f, 2.0f, 0.0f}}));
     mesh.SetIndexSet(Indices({0, 2, 1}));
     mesh.GetMeshBounds().Set(Box({1.0f, 1.0f, 0.0f}, 1.0f, 1.0f, 1.0f));
     const RunTimeStruct::Buffer animation;
@@ -402,9 +405,9 @@ TEST(TriangleMesh, BoneTransformChainsBindAnimationAndWorld)
     ASSERT_TRUE(mesh.GetBoneTransform(animation, 0, Translation(0.0f, 0.0f, 5.0f), out));
     ExpectMatrix(Diagonal(2.0f, 2.0f, 2.0f, {2.0f, 0.0f, 5.0f}), out);
     EXPECT_FALSE(mesh.GetBoneTransform(animation, 1, Matrix43f::Identity(), out));
-    EXPECT_FALSE(mesh.GetBoneTransform(MatrixBuffer({{"bone:leg"}}), 0, Matrix43f::Identity(), out));
+    EXPECT_FALSE(
+        mesh.GetBoneTransform(MatrixBuffer({{"bone:leg"}}), 0, Matrix43f::Identity(), out));
 }
-
 
 Bytes Write(const std::function<void(Chunky&)>& write)
 {
@@ -471,7 +474,8 @@ TEST(TriangleMeshLoad, RoundTripKeepsEveryByte)
     EXPECT_EQ(Key("bone:spine"), loaded->GetBoneMatrixKey(0));
     EXPECT_EQ(Dictionary::Key::INVALID, loaded->GetBoneName(1));
     EXPECT_EQ(Dictionary::Key::INVALID, loaded->GetBoneMatrixKey(1));
-    ExpectMatrix(Diagonal(1.0f, 2.0f, 3.0f, {4.0f, 5.0f, 6.0f}), loaded->GetBones()[0].referenceTransform);
+    ExpectMatrix(Diagonal(1.0f, 2.0f, 3.0f, {4.0f, 5.0f, 6.0f}),
+                 loaded->GetBones()[0].referenceTransform);
     EXPECT_FALSE(loaded->GetBones()[1].bounds.IsValid());
     EXPECT_TRUE(loaded->GetMeshBounds().IsValid());
     EXPECT_EQ(4u, loaded->GetVertexCount());
