@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -16,6 +17,8 @@
 #include "engine/prismel/indexbuffer.h"
 #include "engine/prismel/vertexbuffer.h"
 #include "engine/util/boundvolume.h"
+#include "engine/util/debugrender.h"
+#include "engine/util/debugrenderframes.h"
 #include "shared/renderanim/material.h"
 #include "shared/renderanim/meshloadutil.h"
 #include "shared/renderanim/objectbag.h"
@@ -407,6 +410,39 @@ TEST(TriangleMesh, BoneTransformChainsBindAnimationAndWorld)
     EXPECT_FALSE(mesh.GetBoneTransform(animation, 1, Matrix43f::Identity(), out));
     EXPECT_FALSE(
         mesh.GetBoneTransform(MatrixBuffer({{"bone:leg"}}), 0, Matrix43f::Identity(), out));
+}
+
+// The mesh box in red, then a green box for each bone with a valid volume and a matrix, posed
+// and placed by the world matrix; each box is drawn as its twelve edges.
+TEST(TriangleMesh, DebugDrawBoxesMeshAndPosedBones)
+{
+    auto* frames = dynamic_cast<DebugRenderFrames*>(&DebugRender::GetProxy());
+    ASSERT_NE(nullptr, frames);
+    frames->Clear(DebugRender::GlobalFrame);
+
+    ra::TriangleMesh mesh;
+    mesh.GetMeshBounds().Set(Box({}, 1.0f, 1.0f, 1.0f));
+    mesh.GetBones().push_back(Bone("posed", Matrix43f::Identity(), Box({}, 0.5f, 0.5f, 0.5f)));
+    mesh.GetBones().push_back(Bone("unposed", Matrix43f::Identity()));
+    mesh.GetBones().push_back(Bone("empty", Matrix43f::Identity()));
+    mesh.GetBones().back().bounds.Clear();
+    ASSERT_TRUE(mesh.Prepare());
+    RunTimeStruct::Buffer animation = MatrixBuffer({{"bone:posed"}, {"bone:empty"}});
+    SetMatrix(animation, "bone:posed", Translation(0.0f, 4.0f, 0.0f));
+    mesh.DebugDraw(animation, Translation(10.0f, 0.0f, 0.0f));
+
+    DebugRenderFrames::Frame frame;
+    ASSERT_TRUE(frames->CopyFrame(DebugRender::GlobalFrame, frame));
+    ASSERT_EQ(24u, frame.lines.size());
+    for (size_t i = 0; i < frame.lines.size(); ++i)
+    {
+        const DebugRender::Line& line = frame.lines[i];
+        const bool bone = i >= 12;
+        EXPECT_EQ(bone ? 0xFF00FF00u : 0xFFFF0000u, line.colour);
+        EXPECT_NEAR(bone ? 0.5f : 1.0f, std::abs(line.from.x - 10.0f), 1e-5f);
+        EXPECT_NEAR(bone ? 0.5f : 1.0f, std::abs(line.from.y - (bone ? 4.0f : 0.0f)), 1e-5f);
+    }
+    frames->Clear(DebugRender::GlobalFrame);
 }
 
 Bytes Write(const std::function<void(Chunky&)>& write)
