@@ -73,6 +73,13 @@ TEST(Boxes, BoundsOfBoxesAndPoints)
     EXPECT_EQ(both.centre, (Vector3f{5, 0, 0}));
     EXPECT_EQ(both.extents[0], 6.0f);
     EXPECT_EQ(both.extents[1], 2.0f);
+    // The two sets of corners: the first box's eight, then the second's.
+    Vector3f corners[16];
+    UnitCubeAt({0, 0, 0}).GetCorners(corners);
+    UnitCubeAt({10, 0, -1}).GetCorners(corners + 8);
+    Math::BoundsOfCornerSets(maximum, minimum, corners);
+    EXPECT_EQ(minimum, (Vector3f{-1, -2, -4}));
+    EXPECT_EQ(maximum, (Vector3f{11, 2, 3}));
     const Math::AABBf aabb = Math::MakeBoxFromPoints({1, 2, 3}, {4, 5, 6});
     EXPECT_EQ(aabb.maximum, (Vector3f{4, 5, 6}));
 }
@@ -86,6 +93,14 @@ TEST(Boxes, TransformsMoveBoxesAndRays)
     mathtest::ExpectNear(box.centre, {0, 0, 9}, 1e-6f);
     mathtest::ExpectNear(box.axes[0], {0, 0, -1}, 1e-6f);
     EXPECT_EQ(box.extents[0], 1.0f);
+    OBBf viaOperator = UnitCubeAt({1, 0, 0});
+    EXPECT_EQ(&(viaOperator *= m), &viaOperator);
+    EXPECT_EQ(viaOperator.centre, box.centre);
+    for (int k = 0; k < 3; ++k)
+    {
+        EXPECT_EQ(viaOperator.axes[k], box.axes[k]);
+        EXPECT_EQ(viaOperator.extents[k], box.extents[k]);
+    }
 
     const Math::Rayf ray = Math::TransformRay43({{1, 0, 0}, {1, 0, 0}}, m);
     mathtest::ExpectNear(ray.origin, {0, 0, 9}, 1e-6f);

@@ -13,7 +13,6 @@ namespace
 {
 using Math::AABBf;
 using Math::OBBf;
-using Math::Rayf;
 using Math::Vector3f;
 
 OBBf AxisBox(const Vector3f& centre, float ex, float ey, float ez)
@@ -255,5 +254,9 @@ TEST(Spheres, AgainstAxisAlignedAndOrientedBoxes)
     // The corner of the turned box reaches sqrt(2) along x.
     EXPECT_TRUE(Math::OBBIntersectsSphere(turned, {{1.9f, 0, 0}, 0.5f}));
     EXPECT_FALSE(Math::OBBIntersectsSphere(turned, {{2.0f, 0, 0}, 0.5f}));
+    EXPECT_TRUE(turned.IntersectsSphere({{1.9f, 0, 0}, 0.5f}));
+    EXPECT_FALSE(turned.IntersectsSphere({{2.0f, 0, 0}, 0.5f}));
+    // A sphere that just touches a face meets the box.
+    EXPECT_TRUE(AxisBox({0, 0, 0}, 1, 1, 1).IntersectsSphere({{2, 0, 0}, 1.0f}));
 }
 }  // namespace

@@ -60,6 +60,13 @@ TEST(Transforms, ProductsApplyTheirFactorsInTheDocumentedOrder)
     // Matrix43Multiply(self, other) is other then self.
     mathtest::ExpectNear(Math::TransformPoint43(p, Math::Matrix43Multiply(then, first)), expected,
                          1e-4f);
+    // Matrix43fMultiply(a, b, out) is b then a, also when out is one of its factors.
+    Matrix43f product;
+    Math::Matrix43fMultiply(then, first, product);
+    mathtest::ExpectNear(Math::TransformPoint43(p, product), expected, 1e-4f);
+    Matrix43f inPlace = then;
+    Math::Matrix43fMultiply(inPlace, first, inPlace);
+    mathtest::ExpectNear(Math::TransformPoint43(p, inPlace), expected, 1e-4f);
     // Matrix4MultiplyMatrix43(first, then) and Matrix4MultiplyInPlace(self, other) apply the
     // left factor first.
     const Matrix4f viaMixed = Math::Matrix4MultiplyMatrix43(Math::Matrix4FromMatrix43(first), then);
