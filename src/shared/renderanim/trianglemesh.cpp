@@ -46,7 +46,9 @@ const RunTimeStruct::TypeInfo* MatrixType()
 // inverse bind, then the animated matrix (row vectors).
 Math::Matrix43f BindThen(const Math::Matrix43f& inverseBind, const Math::Matrix43f& animated)
 {
-    return Math::Matrix43Multiply(animated, inverseBind);
+    Math::Matrix43f out;
+    Math::Matrix43fMultiply(animated, inverseBind, out);
+    return out;
 }
 
 float Determinant33(const Math::Matrix43f& m)
