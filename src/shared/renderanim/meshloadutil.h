@@ -55,9 +55,9 @@ Math::Vector3f DecodePackedDirection(uint32_t packed);
 inline constexpr uint32_t kIndexSetCreationMode = 1;
 inline constexpr uint32_t kIndexFormat16 = 16;
 
-// Reads an index set record into a new set (the device's when one runs); every index must lie
-// below `vertexCount`, the vertex count of the set the indices draw. Null for an index count
-// outside 1 to pm::IndexBuffer::kMaxCount.
+// Reads an index set record into a new set (the device's when one runs). The record must store
+// as many indices as it counts, each below `vertexCount`, the vertex count of the set they draw.
+// Null for an index count outside 1 to pm::IndexBuffer::kMaxCount.
 std::unique_ptr<pm::IndexBuffer> ReadIndexSet(fs::Chunky& chunky, int32_t vertexCount);
 void WriteIndexSet(const pm::IndexBuffer& indices, fs::Chunky& chunky);
 
