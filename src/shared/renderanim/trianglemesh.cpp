@@ -694,8 +694,10 @@ std::unique_ptr<TriangleMesh> TriangleMeshLoad::Load(fs::Chunky& reader, ObjectB
     indices->SetName(folder.GetName());
 
     const std::string materialName = ReadName(in);
-    Material* material = bag.GetMaterials().FindByName(materialName);
-    if (material == nullptr)
+    // The writer stores the empty name for a mesh without a material.
+    Material* material =
+        materialName.empty() ? nullptr : bag.GetMaterials().FindByName(materialName);
+    if (material == nullptr && !materialName.empty())
     {
         dbContent::LogMessage(dbContent::MT_Note, kContentMaterials, materialName.c_str(),
                               "Content Missing!");

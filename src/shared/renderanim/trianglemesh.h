@@ -135,7 +135,8 @@ struct TriangleMeshLoad
 {
     static constexpr uint32_t kVersion = 7;
 
-    // Reads the folder at the reader's position; the material is looked up by name in the bag.
+    // Reads the folder at the reader's position; the material is looked up by name in the bag
+    // (an empty name: no material).
     // Throws (the container's exception or std::runtime_error) on anything it cannot read;
     // nothing is left behind.
     static std::unique_ptr<TriangleMesh> Load(fs::Chunky& reader, ObjectBag& bag);

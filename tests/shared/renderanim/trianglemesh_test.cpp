@@ -533,6 +533,14 @@ TEST(TriangleMeshLoad, RoundTripKeepsEveryByte)
     ASSERT_NE(nullptr, dynamic_cast<ra::TriangleMesh*>(object.get()));
     EXPECT_EQ(2u, object->GetBoneCount());
     ra::MeshLoaderRegistry::Instance().Clear();
+
+    // A mesh without a material reads back without one.
+    mesh->SetMaterial(0, nullptr);
+    const Bytes bare = Write([&](Chunky& c) { ra::TriangleMeshLoad::Save(c, *mesh); });
+    ra::ObjectBag empty;
+    const std::unique_ptr<ra::TriangleMesh> unmaterialled = Read(bare, empty);
+    ASSERT_NE(nullptr, unmaterialled);
+    EXPECT_EQ(nullptr, unmaterialled->GetMaterial(0));
 }
 // A TRIM chunk of an older version, written field by field: three vertices stored one array
 // per component (positions, then texture coordinates whose V is 0.25, 0.5, 0.75), one
