@@ -52,8 +52,7 @@ void Save(const ra::TriangleMesh& mesh, fs::Chunky& chunky)
 
 bool Complete(const ra::TriangleMesh& mesh)
 {
-    return mesh.GetVertexSet() != nullptr && mesh.GetIndexSet() != nullptr &&
-           mesh.GetMaterial(0) != nullptr && mesh.GetBoundVolumeCount() >= 1;
+    return mesh.GetVertexSet() != nullptr && mesh.GetIndexSet() != nullptr;
 }
 }  // namespace
 

@@ -384,15 +384,15 @@ uint32_t TriangleMesh::GetBoundVolumeCount() const
 
 const BoundVolume* TriangleMesh::GetBoundVolume(uint32_t index) const
 {
+    static const BoundVolume empty;
     if (!m_bones.empty())
     {
-        return &m_bones[index].bounds;
+        return index < m_bones.size() ? &m_bones[index].bounds : &empty;
     }
     if (index == 0)
     {
         return &m_bounds;
     }
-    static const BoundVolume empty;
     return &empty;
 }
 

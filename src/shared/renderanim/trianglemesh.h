@@ -68,8 +68,8 @@ public:
                            const Math::Matrix43f& world) const;
     // One volume per bone, or the mesh's own one when it has no bones.
     virtual uint32_t GetBoundVolumeCount() const;
-    // With bones, the volume of bone `index` (below GetBoundVolumeCount); without, the mesh's
-    // own volume for 0 and an empty one for any other index.
+    // With bones, the volume of bone `index`; without, the mesh's own volume for 0. An empty
+    // volume for any other index.
     virtual const BoundVolume* GetBoundVolume(uint32_t index) const;
 
     // Queries against the posed mesh; true on a hit, with the hit point written. The palette
