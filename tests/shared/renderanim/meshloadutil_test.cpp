@@ -266,6 +266,13 @@ TEST(MeshLoadUtil, InterleavedFormRoundTripsByteForByte)
     ASSERT_NE(ordered, nullptr);
     EXPECT_EQ(ElementOf<Math::Vector3f>(*ordered, 0, 0), (Math::Vector3f{1, 2, 3}));
     EXPECT_EQ(ElementOf<Math::Vector2f>(*ordered, 8, 0), (Math::Vector2f{0.5f, 0.25f}));
+
+    // A second element of one kind has no element code of its own.
+    const auto twoSets = pm::VertexBuffer::Create(
+        {{pm::kElementTexCoord0, pm::kDataFloat2, 0}, {pm::kElementTexCoord0, pm::kDataFloat2, 1}},
+        1);
+    ASSERT_NE(twoSets, nullptr);
+    EXPECT_THROW(WriteVertices(*twoSets), fs::ByteStream::Exception);
 }
 
 TEST(MeshLoadUtil, InterleavedWeightsArePackedAndEveryOtherComponentKept)
