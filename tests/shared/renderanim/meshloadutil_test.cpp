@@ -2,12 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <utility>
@@ -16,6 +12,7 @@
 #include "engine/base/asciicase.h"
 #include "engine/filesystem/ramstream.h"
 #include "shared/renderanim/renderanimkeys.h"
+#include "support/fuzzseeds.h"
 
 namespace
 {
@@ -269,6 +266,13 @@ TEST(MeshLoadUtil, InterleavedFormRoundTripsByteForByte)
     ASSERT_NE(ordered, nullptr);
     EXPECT_EQ(ElementOf<Math::Vector3f>(*ordered, 0, 0), (Math::Vector3f{1, 2, 3}));
     EXPECT_EQ(ElementOf<Math::Vector2f>(*ordered, 8, 0), (Math::Vector2f{0.5f, 0.25f}));
+
+    // A second element of one kind has no element code of its own.
+    const auto twoSets = pm::VertexBuffer::Create(
+        {{pm::kElementTexCoord0, pm::kDataFloat2, 0}, {pm::kElementTexCoord0, pm::kDataFloat2, 1}},
+        1);
+    ASSERT_NE(twoSets, nullptr);
+    EXPECT_THROW(WriteVertices(*twoSets), fs::ByteStream::Exception);
 }
 
 TEST(MeshLoadUtil, InterleavedWeightsArePackedAndEveryOtherComponentKept)
@@ -692,14 +696,9 @@ TEST(MeshLoadUtil, MalformedAttributeListsLeaveTheListAlone)
     }
 }
 
-// The fuzz target's seeds, one chunk of each form it reads (the chunk version picks the forms);
-// with AFL2_WRITE_FUZZ_SEEDS set they are written instead.
+// The fuzz target's seeds: one chunk of each form it reads (the chunk version picks the forms).
 TEST(MeshLoadUtil, FuzzSeedsAreTheWritersBytes)
 {
-    const char* source = std::getenv("AFL2_SOURCE_DIR");
-    ASSERT_NE(source, nullptr);
-    const bool write = std::getenv("AFL2_WRITE_FUZZ_SEEDS") != nullptr;
-
     CustomAttributeList attributes(3);
     attributes[0].name = Key("scale");
     attributes[0].SetFloat(1.5f);
@@ -710,7 +709,7 @@ TEST(MeshLoadUtil, FuzzSeedsAreTheWritersBytes)
     const auto skinned = ReadVertices(SkinnedOldForm(), false, false);
     ASSERT_NE(skinned, nullptr);
 
-    const std::vector<std::pair<const char*, Bytes>> seeds = {
+    const testsupport::FuzzSeeds seeds = {
         {"interleaved.chunk", WriteData(
                                   [&](Chunky& chunky)
                                   {
@@ -750,21 +749,6 @@ TEST(MeshLoadUtil, FuzzSeedsAreTheWritersBytes)
                                          },
                                          Chunky::kPlatformNative, 1)},
     };
-    for (const auto& [file, bytes] : seeds)
-    {
-        const std::filesystem::path path =
-            std::filesystem::path(source) / "fuzz/corpus/fuzz_meshchunk" / file;
-        if (write)
-        {
-            std::filesystem::create_directories(path.parent_path());
-            std::ofstream(path, std::ios::binary)
-                .write(reinterpret_cast<const char*>(bytes.data()),
-                       static_cast<std::streamsize>(bytes.size()));
-            continue;
-        }
-        std::ifstream in(path, std::ios::binary);
-        const Bytes stored((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        EXPECT_EQ(stored, bytes) << path;
-    }
+    testsupport::CheckFuzzSeeds("fuzz_meshchunk", seeds);
 }
 }  // namespace
