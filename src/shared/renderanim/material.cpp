@@ -230,7 +230,8 @@ bool Material::WriteValue(Dictionary::Key key, const RunTimeStruct::TypeInfo* ty
     {
         return false;
     }
-    std::memcpy(at, &value, sizeof(T));
+    // T is the stored type itself (a texture is stored as its pointer).
+    std::memcpy(at, &value, sizeof(T));  // NOLINT(bugprone-sizeof-expression)
     return true;
 }
 

@@ -158,7 +158,8 @@ T ValueIn(const RunTimeStruct::Buffer& buffer, const char* name,
     T value{};
     if (at != nullptr)
     {
-        std::memcpy(&value, at, sizeof(T));
+        // T may be a pointer (a texture variable holds one).
+        std::memcpy(&value, at, sizeof(T));  // NOLINT(bugprone-sizeof-expression)
     }
     return value;
 }
