@@ -24,6 +24,7 @@
 #include "shared/renderanim/objectbag.h"
 #include "shared/renderanim/renderanim.h"
 #include "support/contentcapture.h"
+#include "support/fuzzseeds.h"
 
 namespace
 {
@@ -667,5 +668,19 @@ TEST(TriangleMeshLoad, RefusesWhatItCannotRead)
         const Bytes cut(whole.begin(), whole.begin() + static_cast<ptrdiff_t>(size));
         EXPECT_ANY_THROW(Read(cut, bag.bag)) << size;
     }
+}
+// The seeds of fuzz_trianglemesh: what the writer writes (with and without a material) and the
+// older versions above.
+TEST(TriangleMeshLoad, FuzzSeedsAreTheWritersBytes)
+{
+    BagWithMaterial bag;
+    const std::unique_ptr<ra::TriangleMesh> mesh = SampleMesh(bag.material);
+    const Bytes current = Write([&](Chunky& c) { ra::TriangleMeshLoad::Save(c, *mesh); });
+    mesh->SetMaterial(0, nullptr);
+    const Bytes bare = Write([&](Chunky& c) { ra::TriangleMeshLoad::Save(c, *mesh); });
+    testsupport::CheckFuzzSeeds("fuzz_trianglemesh", {{"version7.chunk", current},
+                                                      {"nomaterial.chunk", bare},
+                                                      {"version4.chunk", OldMesh(4)},
+                                                      {"version2.chunk", OldMesh(2)}});
 }
 }  // namespace
