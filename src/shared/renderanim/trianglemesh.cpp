@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <typeinfo>
@@ -14,6 +15,7 @@
 #include "engine/math/intersection3.h"
 #include "engine/math/scalar.h"
 #include "engine/math/transform.h"
+#include "engine/prismel/device.h"
 #include "engine/prismel/indexbuffer.h"
 #include "engine/prismel/vertexbuffer.h"
 #include "engine/util/debugrender.h"
@@ -540,6 +542,13 @@ bool TriangleMesh::SkinPositions(const RunTimeStruct::Buffer& animation,
     const int32_t indicesAt = vertices.GetElementOffset(pm::kElementBlendIndices, 0);
     const int32_t weightsAt = vertices.GetElementOffset(pm::kElementBlendWeights, 0);
 
+    // The copy is read under the device's resource lock; a set this thread has locked for
+    // writing is not read.
+    std::lock_guard<std::recursive_mutex> lock(pm::Device::GetResourceMutex());
+    if (vertices.IsLocked())
+    {
+        return false;
+    }
     const size_t count = static_cast<size_t>(vertices.GetCount());
     std::vector<Math::Vector3f>& out = GetPositionScratch();
     if (out.size() < count)

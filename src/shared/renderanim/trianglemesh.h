@@ -84,7 +84,8 @@ public:
                           const Math::Matrix43f& world, Math::Matrix43f& out) const;
     // Skinned vertex positions into the module's shared position scratch array (grown to the
     // vertex count when smaller), after the palette was brought up to date; false when no
-    // positions could be made (no palette, no vertex set, or no float position).
+    // positions could be made (no palette, no vertex set, no float position, or a vertex set
+    // this thread holds locked).
     bool SkinPositions(const RunTimeStruct::Buffer& animation,
                        RunTimeStruct::Buffer* palette) const;
     // Writes palette entry i = inverse bind of bone i x the bone's animated matrix, for every
