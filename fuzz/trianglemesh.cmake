@@ -1,0 +1,1 @@
+afl2_fuzz(fuzz_trianglemesh SOURCES fuzz_trianglemesh.cpp DEPS shared_renderanim)
