@@ -11,6 +11,7 @@
 #include "shared/renderanim/shaderparamblock.h"
 #include "shared/renderanim/shadowmapsettings.h"
 #include "shared/renderanim/textureconfig.h"
+#include "shared/renderanim/trianglemesh.h"
 
 namespace ra
 {
@@ -44,7 +45,9 @@ bool Startup(const char* dataRoot)
         return false;
     }
 
-    // The mesh and animation registries are filled by the loaders of their families.
+    // The mesh loaders of the families built so far; the animation registry is filled by the
+    // animation readers.
+    RegisterTriangleMeshLoader();
 
     g_cubeRenderObject = std::make_unique<CubeRenderObject>();
     pm::Device* device = pm::Device::Instance();

@@ -48,6 +48,7 @@ extern const Dictionary::Key kAllMaterials;       // "all_materials"
 // Motion trees
 extern const Dictionary::Key kRootNode;  // "<rootnode>"
 
-// The invalid pair of animation keys (animation key, group key).
-inline constexpr DcaKeyPair kInvalidDcaKeyPair{dca::Key::INVALID, dca::Key::INVALID};
+// The invalid pair of animation keys (animation key, group key): a default key is the invalid
+// one (spelt so that every compiler takes it as a constant).
+inline constexpr DcaKeyPair kInvalidDcaKeyPair{dca::Key{}, dca::Key{}};
 }  // namespace ra::keys

@@ -418,8 +418,9 @@ TEST_F(ModuleTest, StartupBuildsTheCubeAndSharedObjectsAndShutdownUndoesThem)
     EXPECT_EQ(dummy->GetName(), "Shadow texture dummy");
     EXPECT_EQ(dummy->GetFormat().width, 8);
     EXPECT_EQ(dummy->GetFormat().height, 8);
-    // The registries start empty: the loaders of each family register themselves.
-    EXPECT_EQ(ra::MeshLoaderRegistry::Instance().GetCount(), 0u);
+    // The mesh registry holds the triangle mesh reader; the animation registry is still empty.
+    ASSERT_EQ(ra::MeshLoaderRegistry::Instance().GetCount(), 1u);
+    EXPECT_EQ(ra::MeshLoaderRegistry::Instance().GetLoader(0).GetChunkId(), 0x5452494Du);  // TRIM
     EXPECT_EQ(ra::AnimLoaderRegistry::Instance().GetCount(), 0u);
 
     // The cube: eight white corners at +-1, twelve triangles, two on each face.
