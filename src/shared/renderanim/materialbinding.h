@@ -28,12 +28,12 @@
 #include "shared/renderanim/shaderparamblock.h"
 
 struct ViewDrawList;
+struct LitObject;
 
 namespace ra
 {
 class TriangleMesh;
 class TextureSetAliasTable;
-struct LitObject;
 
 // A float variable driven by a bone: target = scale x one translation component of the bone's
 // matrix.
