@@ -88,4 +88,8 @@ struct MeshModelLoad
     static std::unique_ptr<MeshModel> Load(fs::Chunky& reader, ObjectBag& bag);
     static void Save(fs::Chunky& writer, const MeshModel& model);
 };
+
+// Moves the model's parts to the retired part of the bag's mesh list, so that a model that is
+// given up leaves no entry the bag would still find.
+void RetireParts(const MeshModel& model, ObjectBag& bag);
 }  // namespace ra

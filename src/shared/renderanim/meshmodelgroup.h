@@ -58,7 +58,7 @@ public:
 
 private:
     std::vector<std::unique_ptr<MeshModel>> m_models;
-    std::array<int32_t, kLevelCount> m_levels{};  // model index per detail level
+    std::array<int32_t, kLevelCount> m_levels{};    // model index per detail level
     std::array<bool, kLevelCount> m_levelFilled{};  // whether a model of that level was added
 };
 
