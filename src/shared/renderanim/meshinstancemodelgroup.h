@@ -19,10 +19,9 @@
 #include "engine/util/runtimestruct.h"
 #include "shared/renderanim/meshinstance.h"
 
-class MaterialBindingList;
-
 namespace ra
 {
+class MaterialBindingList;
 class MeshModel;
 class MeshModelGroup;
 

@@ -9,6 +9,8 @@
 #include "shared/renderanim/material.h"
 #include "shared/renderanim/textureset.h"
 
+namespace ra
+{
 namespace
 {
 bool NameKeyLess(const std::pair<Dictionary::Key, Dictionary::Key>& entry, Dictionary::Key key)
@@ -18,7 +20,7 @@ bool NameKeyLess(const std::pair<Dictionary::Key, Dictionary::Key>& entry, Dicti
 
 bool SetLess(const std::pair<Inv::RefBase, Inv::RefBase>& entry, const Inv::RefBase& set)
 {
-    return ra::TextureRefOrder{}(entry.first, set);
+    return TextureRefOrder{}(entry.first, set);
 }
 
 // Inserts the pair at its sorted place unless its key is already present.
@@ -37,8 +39,8 @@ void InsertSorted(Vector& vector, const Key& key, typename Vector::value_type en
 // is missing is known to be missing now.
 Inv::RefBase FindTextureSet(const char* name)
 {
-    return Inv::RefBase(Inv::Warehouse::Instance().GetResource(
-        name, ra::TextureSetTypeInfo::Instance(), Inv::Warehouse::kGetImmediate));
+    return Inv::RefBase(Inv::Warehouse::Instance().GetResource(name, TextureSetTypeInfo::Instance(),
+                                                               Inv::Warehouse::kGetImmediate));
 }
 }  // namespace
 
@@ -104,3 +106,4 @@ bool TextureSetAliasTable::AddAlias(const char* sourceName, const std::string& c
     InsertSorted(m_aliasNames, sourceKey, {sourceKey, candidateKey}, NameKeyLess);
     return true;
 }
+}  // namespace ra

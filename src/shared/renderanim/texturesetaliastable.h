@@ -16,6 +16,8 @@
 #include "engine/util/dictionary.h"
 #include "engine/util/resource/refbase.h"
 
+namespace ra
+{
 class TextureSetAliasTable
 {
 public:
@@ -51,3 +53,4 @@ private:
     std::vector<SetPair> m_aliases;      // by warehouse record
     std::vector<SuffixRule> m_rules;     // in the order added
 };
+}  // namespace ra

@@ -57,7 +57,7 @@ TEST_F(TextureSetAliasTableTest, SetsEndingInTheSuffixResolveToTheirVariant)
         {"tank", "tank"},
         {"tank_tem_red", "tank_tem_red"},
     };
-    TextureSetAliasTable table;
+    ra::TextureSetAliasTable table;
     table.AddSuffixRule("_tem_red");
     for (int pass = 0; pass < 2; ++pass)  // the second pass answers from what is recorded
     {
@@ -72,14 +72,14 @@ TEST_F(TextureSetAliasTableTest, SetsEndingInTheSuffixResolveToTheirVariant)
     }
 
     EXPECT_FALSE(table.Resolve(Inv::RefBase()).IsValid());
-    TextureSetAliasTable noRules;
+    ra::TextureSetAliasTable noRules;
     EXPECT_TRUE(noRules.Resolve(Set("tank_tem")) == Set("tank_tem"));
 }
 
 TEST_F(TextureSetAliasTableTest, AMissingVariantKeepsTheSetAndIsLookedForAgain)
 {
     WriteSet("tank_tem");
-    TextureSetAliasTable table;
+    ra::TextureSetAliasTable table;
     table.AddSuffixRule("_tem_red");
     table.AddSuffixRule("_tem_blue");  // never reached: the first rule that matches decides
     WriteSet("tank_tem_blue");
