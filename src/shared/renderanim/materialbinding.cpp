@@ -8,7 +8,9 @@
 #include "engine/debug/content.h"
 #include "engine/prismel/shader.h"
 #include "shared/renderanim/lightmanager.h"
+#include "shared/renderanim/meshmodel.h"
 #include "shared/renderanim/textureset.h"
+#include "shared/renderanim/texturesetaliastable.h"
 #include "shared/renderanim/trianglemesh.h"
 #include "shared/renderanim/viewdrawlist.h"
 
@@ -129,7 +131,7 @@ int32_t ComponentOf(const char* name)
 
 // Binding
 
-MaterialBinding::MaterialBinding(const TriangleMesh& mesh, const void* drawRecord)
+MaterialBinding::MaterialBinding(const TriangleMesh& mesh, const MeshDrawRecord* drawRecord)
     : m_mesh(&mesh), m_drawRecord(drawRecord)
 {
     const Material* material = GetMaterial();
@@ -155,16 +157,25 @@ MaterialBinding::MaterialBinding(const TriangleMesh& mesh, const void* drawRecor
     palette.Finish();
     m_palette = NewShaderParamBlock(registry, palette);
     const LightManager* lights = LightManager::Instance();
-    m_lighting = NewShaderParamBlock(registry,
-                                     lights != nullptr ? lights->GetLayout() : RunTimeStruct::Layout());
+    m_lighting = NewShaderParamBlock(
+        registry, lights != nullptr ? lights->GetLayout() : RunTimeStruct::Layout());
 
     m_item.sortKey[3] = m_palette->identifier;
     m_item.technique = Key("default");
     m_item.vertices = mesh.GetVertexSet();
     m_item.indices = mesh.GetIndexSet();
-    m_item.count = m_item.indices != nullptr   ? m_item.indices->GetCount()
-                   : m_item.vertices != nullptr ? m_item.vertices->GetCount()
-                                                : 0;
+    if (drawRecord != nullptr)
+    {
+        m_item.first = m_item.indices != nullptr ? drawRecord->firstIndex : drawRecord->firstVertex;
+        m_item.count =
+            m_item.indices != nullptr ? drawRecord->triangleCount * 3 : drawRecord->vertexCount;
+    }
+    else
+    {
+        m_item.count = m_item.indices != nullptr    ? m_item.indices->GetCount()
+                       : m_item.vertices != nullptr ? m_item.vertices->GetCount()
+                                                    : 0;
+    }
     m_item.instanceBlock = own.block->buffer;
     m_item.paletteBlock = m_palette->buffer;
     m_item.lightingBlock = m_lighting->buffer;
@@ -215,12 +226,13 @@ void MaterialBinding::SortPasses()
         return;
     }
     // Stable: of repeated keys the one made first stays.
-    std::stable_sort(m_passes.begin(), m_passes.end(), [](const PassEntry& a, const PassEntry& b)
+    std::stable_sort(m_passes.begin(), m_passes.end(),
+                     [](const PassEntry& a, const PassEntry& b)
                      { return KeyBefore(a.first, b.first); });
-    m_passes.erase(std::unique(m_passes.begin(), m_passes.end(),
-                               [](const PassEntry& a, const PassEntry& b)
-                               { return a.first == b.first; }),
-                   m_passes.end());
+    m_passes.erase(
+        std::unique(m_passes.begin(), m_passes.end(),
+                    [](const PassEntry& a, const PassEntry& b) { return a.first == b.first; }),
+        m_passes.end());
     m_passesUnsorted = false;
 }
 
@@ -414,8 +426,8 @@ void MaterialBinding::Render(const LitObject* lit, const RunTimeStruct::Buffer& 
         }
     }
     const pm::Shader* shader = shaderName.IsValid() ? FindShader(shaderName) : nullptr;
-    const bool own = ownShader != nullptr ? shaderName == ownShader->GetNameKey()
-                                          : !shaderName.IsValid();
+    const bool own =
+        ownShader != nullptr ? shaderName == ownShader->GetNameKey() : !shaderName.IsValid();
     const Dictionary::Key scriptKey =
         own ? m_ownScriptKey : (shader != nullptr ? *shader->GetScriptKey() : shaderName);
     MaterialInstanceParams& pass = GetOrCreatePass(scriptKey);
@@ -458,7 +470,7 @@ void MaterialBinding::Render(const LitObject* lit, const RunTimeStruct::Buffer& 
 
 // List
 
-MaterialBinding& MaterialBindingList::AddMaterialBinding(const void* drawRecord,
+MaterialBinding& MaterialBindingList::AddMaterialBinding(const MeshDrawRecord* drawRecord,
                                                          const TriangleMesh& mesh)
 {
     m_bindings.push_back(std::make_shared<MaterialBinding>(mesh, drawRecord));
@@ -537,6 +549,25 @@ bool MaterialBindingList::SetTexture(const RunTimeStruct::Ref& variable,
     return all;
 }
 
+void MaterialBindingList::ApplyMaterialTexture(const RunTimeStruct::Ref& variable,
+                                               TextureSetAliasTable& aliases)
+{
+    for (const auto& binding : m_bindings)
+    {
+        const Material* material = binding->GetMaterial();
+        Inv::RefBase own;
+        if (material == nullptr || !material->GetTexture(variable.GetName(), own))
+        {
+            continue;
+        }
+        const Inv::RefBase resolved = aliases.Resolve(own);
+        if (resolved.IsValid())
+        {
+            binding->SetTexture(variable, resolved);
+        }
+    }
+}
+
 void MaterialBindingList::BindBone(const char* materialName, const char* variableName,
                                    const char* boneName, const char* componentName, float scale)
 {
@@ -546,15 +577,15 @@ void MaterialBindingList::BindBone(const char* materialName, const char* variabl
         source.resize(kMaxBoneSourceLength);
     }
     BonePositionBinding binding;
-    binding.source = RunTimeStruct::Ref(Key(source.c_str()), 1,
-                                        RunTimeStruct::GetTypeInfo_Math_Matrix43f());
+    binding.source =
+        RunTimeStruct::Ref(Key(source.c_str()), 1, RunTimeStruct::GetTypeInfo_Math_Matrix43f());
     binding.target = RunTimeStruct::Ref(Key(variableName), 1, RunTimeStruct::GetTypeInfo_float());
     binding.component = ComponentOf(componentName);
     binding.scale = scale;
     for (const auto& each : m_bindings)
     {
         if (ast::StringEqualNoCase(UnprefixedName(each->GetMaterial()),
-                              materialName != nullptr ? materialName : ""))
+                                   materialName != nullptr ? materialName : ""))
         {
             each->AddBonePositionBinding(binding);
         }

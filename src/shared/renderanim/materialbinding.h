@@ -33,6 +33,7 @@ struct LitObject;
 namespace ra
 {
 class TriangleMesh;
+struct MeshDrawRecord;
 class TextureSetAliasTable;
 
 // A float variable driven by a bone: target = scale x one translation component of the bone's
@@ -60,8 +61,9 @@ public:
 
     // Builds the binding of one part: the three first passes, the palette (with a content
     // message for more than kMaxSkinningBones bones), the lighting block and the draw item.
-    // `drawRecord` is the part's record of its mesh model, passed on untouched (may be null).
-    MaterialBinding(const TriangleMesh& mesh, const void* drawRecord);
+    // `drawRecord` is the part's record of its mesh model (not owned; may be null: the whole
+    // index set is drawn); its range is what the draw item draws.
+    MaterialBinding(const TriangleMesh& mesh, const MeshDrawRecord* drawRecord);
     ~MaterialBinding();
     MaterialBinding(const MaterialBinding&) = delete;
     MaterialBinding& operator=(const MaterialBinding&) = delete;
@@ -86,7 +88,7 @@ public:
     ShaderParamBlock& GetPaletteBlock() { return *m_palette; }
     ShaderParamBlock& GetLightingBlock() { return *m_lighting; }
     const pm::DrawItem& GetDrawItem() const { return m_item; }
-    const void* GetDrawRecord() const { return m_drawRecord; }
+    const MeshDrawRecord* GetDrawRecord() const { return m_drawRecord; }
 
     // Values: each writes every pass whose block has the variable (same key, type and, but for
     // arrays, one element) and answers true only when every pass took it.
@@ -124,8 +126,8 @@ private:
     bool WriteAll(const RunTimeStruct::Ref& variable, const T& value);
     void RunBoneBindings(const RunTimeStruct::Buffer& animation, RunTimeStruct::Buffer& block);
 
-    const TriangleMesh* m_mesh;  // not owned
-    const void* m_drawRecord;    // not owned
+    const TriangleMesh* m_mesh;          // not owned
+    const MeshDrawRecord* m_drawRecord;  // not owned
     std::unique_ptr<ShaderParamBlock> m_palette;
     std::unique_ptr<ShaderParamBlock> m_lighting;
     pm::DrawItem m_item;
@@ -142,7 +144,7 @@ class MaterialBindingList
 {
 public:
     // Appends a new binding of the part (what ra::MeshModel::CreateRenderItems calls).
-    MaterialBinding& AddMaterialBinding(const void* drawRecord, const TriangleMesh& mesh);
+    MaterialBinding& AddMaterialBinding(const MeshDrawRecord* drawRecord, const TriangleMesh& mesh);
     void Reserve(size_t count) { m_bindings.reserve(count); }
     size_t GetCount() const { return m_bindings.size(); }
     MaterialBinding& Get(size_t index) { return *m_bindings[index]; }
