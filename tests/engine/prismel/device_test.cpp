@@ -603,3 +603,31 @@ TEST_F(NullDrawTest, ScreenGrabThroughTheHook)
     EXPECT_FALSE(device->IsGL());
     EXPECT_EQ(device->GetRendererName(), "Null Render Device");
 }
+
+// A vertex format as one script reads it keeps one handle; another format or script gets
+// another, and no elements get none.
+TEST_F(DeviceTest, VertexDeclarationHandles)
+{
+    pm::Device* device = StartFirst();
+    ASSERT_NE(device, nullptr);
+    const std::vector<pm::VertexElement> position = {{pm::kElementPosition, pm::kDataFloat3, 0}};
+    const std::vector<pm::VertexElement> coloured = {{pm::kElementPosition, pm::kDataFloat3, 0},
+                                                     {pm::kElementDiffuse, pm::kDataBytes4, 0}};
+    const Dictionary::Key unit = Dictionary::Instance().GetKey("vd_unit");
+    const Dictionary::Key shadow = Dictionary::Instance().GetKey("vd_shadow");
+    const uint32_t first = device->GetVertexDeclaration(position, unit);
+    EXPECT_NE(first, 0u);
+    EXPECT_EQ(device->GetVertexDeclaration(position, unit), first);
+    const uint32_t others[] = {
+        device->GetVertexDeclaration(coloured, unit),
+        device->GetVertexDeclaration(position, shadow),
+        device->GetVertexDeclaration({{pm::kElementPosition, pm::kDataFloat4, 0}}, unit)};
+    for (uint32_t other : others)
+    {
+        EXPECT_NE(other, 0u);
+        EXPECT_NE(other, first);
+    }
+    EXPECT_NE(others[0], others[1]);
+    EXPECT_EQ(device->GetVertexDeclaration(coloured, unit), others[0]);
+    EXPECT_EQ(device->GetVertexDeclaration({}, unit), 0u);
+}

@@ -16,6 +16,7 @@
 #include "engine/prismel/gl/glcontext.h"
 #include "engine/prismel/gl/glheaders.h"
 #include "engine/prismel/shader.h"
+#include "engine/util/runtimestruct.h"
 #include "support/renderdevice.h"
 #include "support/tempfolder.h"
 #include "support/tracecapture.h"
@@ -434,6 +435,86 @@ TEST_F(GLDeviceTest, DrawItemsOfVertexAndIndexSets)
     ASSERT_NE(grab, nullptr);
     EXPECT_EQ(At(*grab, 8, 8), 0xFF0000FFu);
     EXPECT_EQ(At(*grab, 24, 8), kBlack);
+}
+
+// A draw item's object blocks reach the programs that declare them, each laid out by its own
+// buffer: "Palette" moves the vertices and "Lighting" colours them. The shaders are the test's
+// own, in a data folder of its own.
+TEST_F(GLDeviceTest, DrawItemObjectBlocks)
+{
+    testsupport::TempFolder data;
+    data.Write("Shaders/shaders.lua", R"(shaders = {
+    { name = "objectblocks", techniques = {
+        { name = "default", vertex = "objectblocks.vert", fragment = "objectblocks.frag",
+          cull = "none" } } } })");
+    data.Write("Shaders/objectblocks.vert", R"(#version 450 core
+layout(std140, binding = 0) uniform Transform { mat4 worldViewProj; mat4 world; };
+layout(std140, binding = 3) uniform Palette { vec4 offset; };
+layout(std140, binding = 4) uniform Lighting { vec4 colour; };
+layout(location = 0) in vec3 position;
+layout(location = 0) out vec4 vertexColour;
+void main()
+{
+    gl_Position = worldViewProj * vec4(position + offset.xyz, 1.0);
+    vertexColour = colour;
+}
+)");
+    data.Write("Shaders/objectblocks.frag", R"(#version 450 core
+layout(location = 0) in vec4 vertexColour;
+layout(location = 0) out vec4 fragmentColour;
+void main() { fragmentColour = vertexColour; }
+)");
+    struct DataAlias
+    {
+        explicit DataAlias(const std::string& path)
+        {
+            pm::ShaderDatabase::Instance().Unload();
+            EXPECT_TRUE(fs::FilePath::AddAlias("DATA", "objectblocks-test", path, 0));
+        }
+        ~DataAlias()
+        {
+            pm::Device::Shutdown();
+            pm::ShaderDatabase::Instance().Unload();
+            fs::FilePath::RemoveAlias("DATA", "objectblocks-test");
+        }
+    } alias(data.Path());
+    AFL2_REQUIRE_GL(32, 32);
+    Device().SetView(PixelView(32, 32));
+    const pm::Shader* shader = Device().GetShader("objectblocks");
+    ASSERT_NE(shader, nullptr);
+    std::unique_ptr<pm::VertexBuffer> vertices =
+        Device().CreateVertexBuffer({{pm::kElementPosition, pm::kDataFloat3, 0}}, 3);
+    ASSERT_NE(vertices, nullptr);
+    pm::Texture::LockResult lock;
+    ASSERT_TRUE(vertices->LockAll(lock));
+    const float corners[3][3] = {{0, 0, 0.5f}, {12, 0, 0.5f}, {0, 12, 0.5f}};
+    std::memcpy(lock.data, corners, sizeof(corners));
+    vertices->Unlock();
+
+    auto block = [](const char* member, const Math::Vector4f& value)
+    {
+        RunTimeStruct::Layout layout;
+        EXPECT_TRUE(layout.AddMember(Key(member), RunTimeStruct::GetTypeInfo_Math_Vector4f(), 1));
+        layout.Finish();
+        RunTimeStruct::Buffer buffer;
+        buffer.Setup(layout);
+        std::memcpy(buffer.GetData(), &value, sizeof value);
+        return buffer;
+    };
+    const RunTimeStruct::Buffer palette = block("offset", {16.0f, 0.0f, 0.0f, 0.0f});
+    const RunTimeStruct::Buffer lighting = block("colour", {0.0f, 1.0f, 0.0f, 1.0f});
+    pm::DrawItem item;
+    item.shader = shader;
+    item.technique = Key("default");
+    item.vertices = vertices.get();
+    item.count = 3;
+    item.paletteBlock = &palette;
+    item.lightingBlock = &lighting;
+    std::unique_ptr<Grab> grab =
+        Frame([&](pm::Device& device) { EXPECT_TRUE(device.SubmitDrawItem(item)); });
+    ASSERT_NE(grab, nullptr);
+    EXPECT_EQ(At(*grab, 19, 2), 0xFF00FF00u);
+    EXPECT_EQ(At(*grab, 3, 2), kBlack);
 }
 
 // Sets made, filled and dropped on a loader thread: drawn on the context thread from their CPU
