@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <set>
 #include <string>
 
@@ -17,6 +18,7 @@
 #include "engine/util/resource/namedresource.h"
 #include "engine/util/runtimestruct.h"
 #include "shared/renderanim/material.h"
+#include "shared/renderanim/meshinstance.h"
 #include "shared/renderanim/meshloadutil.h"
 
 namespace pm
@@ -27,8 +29,6 @@ class VertexBuffer;
 
 namespace ra
 {
-class MeshInstance;
-
 // What a mesh reports of its memory: its name, a byte count, the device sets it uses (sets of
 // pointers, so a set shared by several meshes counts once) and its material's textures.
 struct MeshMemoryReport
@@ -47,6 +47,16 @@ class Mesh : public Inv::NamedResource, public CustomAttributeBaseObject
 public:
     using Inv::NamedResource::NamedResource;
     ~Mesh() override = default;
+
+    // A new instance of this mesh whose first leaf mesh has the index leafIndex within the
+    // model instance. A container passes `source`, an existing instance of the same mesh, on
+    // to its parts; other kinds ignore it. Null for a mesh that is only instanced as a part of
+    // another (the default).
+    virtual std::unique_ptr<MeshInstance> CreateInstance(int32_t /*leafIndex*/,
+                                                         const MeshInstance* /*source*/)
+    {
+        return nullptr;
+    }
 
     // Sub-meshes: one, named after the mesh, for a plain mesh.
     virtual uint32_t GetSubMeshCount() const { return 1; }

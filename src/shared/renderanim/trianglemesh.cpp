@@ -249,6 +249,12 @@ TriangleMesh::TriangleMesh() : m_blend(std::make_unique<BlendTable>()) {}
 
 TriangleMesh::~TriangleMesh() = default;
 
+std::unique_ptr<MeshInstance> TriangleMesh::CreateInstance(int32_t leafIndex,
+                                                           const MeshInstance* /*source*/)
+{
+    return std::make_unique<MeshInstance>(this, leafIndex);
+}
+
 bool TriangleMesh::Prepare()
 {
     if (m_bones.empty())

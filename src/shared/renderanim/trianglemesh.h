@@ -50,6 +50,9 @@ public:
     ~TriangleMesh() override;
 
     // Mesh
+    // A plain MeshInstance of this mesh; the source is ignored.
+    std::unique_ptr<MeshInstance> CreateInstance(int32_t leafIndex,
+                                                 const MeshInstance* source) override;
     bool Prepare() override;
     uint32_t GetBoneCount() const override { return static_cast<uint32_t>(m_bones.size()); }
     const Dictionary::Key& GetBoneName(uint32_t index) const override;

@@ -180,6 +180,9 @@ TEST(InventoryTest, FailedLoadsUseTheDefaultOrGiveNothing)
     ASSERT_NE(fallback.Get(), nullptr);
     EXPECT_STREQ(fallback->GetName(), "default for gone");
     EXPECT_EQ(type.loaded.size(), 2u);
+    EXPECT_TRUE(fallback.IsDefault());
+    EXPECT_FALSE(Inv::RefBase(warehouse.GetResource("here", type)).IsDefault());
+    EXPECT_FALSE(none.IsDefault());
 }
 
 TEST(InventoryTest, ResourcesMadeElsewhere)

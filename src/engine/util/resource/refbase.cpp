@@ -66,6 +66,11 @@ NamedResource* RefBase::GetResourceData() const
     return m_resource ? m_resource->GetData() : nullptr;
 }
 
+bool RefBase::IsDefault() const
+{
+    return m_resource != nullptr && m_resource->IsDefault();
+}
+
 bool RefBase::IsShared() const
 {
     return m_resource != nullptr && m_resource->GetRefCount() > 1;

@@ -28,6 +28,8 @@ public:
     bool IsValid() const;
     // The data; null without a record, while it is pending and when it failed.
     NamedResource* GetResourceData() const;
+    // Holds a record whose data is the kind's default (the resource itself did not load).
+    bool IsDefault() const;
     // Whether other references hold the same record.
     bool IsShared() const;
     const char* GetName() const;

@@ -27,6 +27,8 @@ public:
     NamedResource* GetData() const { return m_data.load(); }
     State GetState() const { return m_state.load(); }
     bool IsHidden() const { return m_hidden; }
+    // Whether the data is the kind's default, given in place of a resource that did not load.
+    bool IsDefault() const { return m_default.load(); }
     int32_t GetRefCount() const { return m_refs.load(); }
 
 private:
@@ -40,6 +42,7 @@ private:
     // Set by the warehouse under its lock; atomic so that references may read them anywhere.
     std::atomic<NamedResource*> m_data{nullptr};
     std::atomic<State> m_state{State::kPending};
+    std::atomic<bool> m_default{false};
     bool m_hidden;
     std::atomic<int32_t> m_refs{0};
 };

@@ -110,6 +110,7 @@ void Warehouse::Load(Resource& resource)
     if (data == nullptr)
     {
         data = type.GetDefaultResource(resource.GetName());
+        resource.m_default.store(data != nullptr);
     }
     if (data == nullptr)
     {
