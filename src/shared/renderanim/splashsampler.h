@@ -13,7 +13,6 @@
 // and transforming run on the thread that drives the rain splashes. Presentation only.
 
 #include <cstdint>
-#include <memory>
 #include <vector>
 
 #include "engine/math/matrix.h"
