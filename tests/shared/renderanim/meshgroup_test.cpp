@@ -21,10 +21,13 @@
 #include "engine/prismel/indexbuffer.h"
 #include "engine/prismel/vertexbuffer.h"
 #include "shared/renderanim/material.h"
+#include "shared/renderanim/materialbinding.h"
+#include "shared/renderanim/meshgroupinstance.h"
 #include "shared/renderanim/meshmodel.h"
 #include "shared/renderanim/meshmodelgroup.h"
 #include "shared/renderanim/objectbag.h"
 #include "shared/renderanim/renderanim.h"
+#include "shared/renderanim/splashsampler.h"
 #include "shared/renderanim/stubmeshloader.h"
 #include "shared/renderanim/trianglemesh.h"
 #include "support/contentcapture.h"
@@ -325,6 +328,33 @@ TEST(MeshGroup, NodesMaterialsPreparationAndBounds)
     EXPECT_FLOAT_EQ(box.extents[0], 3.0f);
 }
 
+// The group's bounds take the nodes its instance shows; an instance that follows another
+// group's instance shows none.
+TEST(MeshGroup, BoundsTakeTheNodesTheInstanceShows)
+{
+    FakeMesh a("a", 1);
+    FakeMesh b("b", 2);
+    a.bounds = Box(0.0f, 1.0f);
+    b.bounds = Box(4.0f, 1.0f);
+    ra::MeshGroup group;
+    group.AddNode("a", &a);
+    group.AddNode("b", &b);
+    ra::MeshGroup other;
+    other.AddNode("a", &a);
+
+    const std::unique_ptr<ra::MeshInstance> shown = group.CreateInstance(10, nullptr);
+    ASSERT_NE(dynamic_cast<ra::MeshGroupInstance*>(shown.get()), nullptr);
+    EXPECT_EQ(shown->GetLeafIndex(), 10);
+    const std::unique_ptr<ra::MeshInstance> foreign = other.CreateInstance(0, nullptr);
+    const std::unique_ptr<ra::MeshInstance> hidden = group.CreateInstance(0, foreign.get());
+
+    const RunTimeStruct::Buffer animation;
+    Math::OBBf box;
+    ASSERT_TRUE(group.GetBounds(animation, shown.get(), box));
+    EXPECT_FLOAT_EQ(box.centre.x, 2.0f);
+    EXPECT_FALSE(group.GetBounds(animation, hidden.get(), box));
+}
+
 TEST(MeshModel, PreparedPartsGetDrawRecordsAndBoundsNeedEveryPart)
 {
     ra::MeshModel empty;
@@ -354,6 +384,40 @@ TEST(MeshModel, PreparedPartsGetDrawRecordsAndBoundsNeedEveryPart)
     EXPECT_FLOAT_EQ(box.centre.x, 1.5f);
     model->GetPart(1)->GetMeshBounds().Clear();
     EXPECT_FALSE(model->GetBounds(animation, nullptr, box));
+}
+
+TEST(MeshModel, HandsOutOneBindingPerPartAndNoInstance)
+{
+    std::unique_ptr<ra::MeshModel> model = Model("tank", 0, 2);
+    model->Prepare();
+    EXPECT_EQ(model->CreateInstance(0, nullptr), nullptr);
+    const std::unique_ptr<ra::MaterialBindingList> first = model->CreateRenderItems();
+    const std::unique_ptr<ra::MaterialBindingList> second = model->CreateRenderItems();
+    ASSERT_EQ(first->GetCount(), 2u);
+    for (uint32_t i = 0; i < 2; ++i)
+    {
+        EXPECT_EQ(&first->Get(i).GetMesh(), model->GetPart(i));
+        EXPECT_EQ(first->Get(i).GetDrawRecord(), model->GetDrawRecord(i));
+    }
+    EXPECT_NE(&first->Get(0), &second->Get(0));  // each user has bindings of its own
+}
+
+TEST(MeshModelGroup, SplashSamplersFillTheNodesRowOneListPerModel)
+{
+    std::unique_ptr<ra::MeshModelGroup> group = ModelGroup("turret", {0, 1});
+    group->GetModel(1)->AddSubMesh(Triangles("extra", 2));
+    ra::SplashSampleTable table;
+    group->CollectSplashSamplers(table, 2, 1.0f);
+    ASSERT_EQ(table.size(), 3u);
+    EXPECT_TRUE(table[0].empty());
+    ASSERT_EQ(table[2].size(), 2u);
+    ASSERT_EQ(table[2][0].size(), 1u);
+    ASSERT_EQ(table[2][1].size(), 2u);
+    EXPECT_EQ(table[2][0][0].subMesh, group->GetModel(0)->GetPart(0));
+    EXPECT_EQ(table[2][1][1].subMesh, group->GetModel(1)->GetPart(1));
+    // A second collection appends to the same lists.
+    group->CollectSplashSamplers(table, 2, 1.0f);
+    EXPECT_EQ(table[2][1].size(), 4u);
 }
 
 // The level table after models of these detail levels were read, and how many levels were
