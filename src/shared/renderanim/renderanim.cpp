@@ -10,8 +10,8 @@
 #include "shared/renderanim/lightmanager.h"
 #include "shared/renderanim/shaderparamblock.h"
 #include "shared/renderanim/shadowmapsettings.h"
+#include "shared/renderanim/stubmeshloader.h"
 #include "shared/renderanim/textureconfig.h"
-#include "shared/renderanim/trianglemesh.h"
 
 namespace ra
 {
@@ -45,9 +45,8 @@ bool Startup(const char* dataRoot)
         return false;
     }
 
-    // The mesh loaders of the families built so far; the animation registry is filled by the
-    // animation readers.
-    RegisterTriangleMeshLoader();
+    // The animation registry is filled by the animation readers.
+    RegisterMeshLoaders();
 
     g_cubeRenderObject = std::make_unique<CubeRenderObject>();
     pm::Device* device = pm::Device::Instance();

@@ -6,7 +6,6 @@
 #include <mutex>
 #include <stdexcept>
 #include <string>
-#include <typeinfo>
 #include <utility>
 
 #include "engine/debug/content.h"
@@ -635,7 +634,7 @@ void Matrix43fZeroSmallValues(Math::Matrix43f& matrix, float epsilon)
 
 namespace
 {
-constexpr fs::ChunkId kTriangleMeshChunk("TRIM");
+constexpr fs::ChunkId kTriangleMeshChunk(TriangleMeshLoad::kChunkId);
 constexpr fs::ChunkId kDataChunk("DATA");
 constexpr fs::ChunkId kMorphChunk("MRFM");
 constexpr uint32_t kFirstVersion = 1;
@@ -798,29 +797,4 @@ void TriangleMeshLoad::Save(fs::Chunky& writer, const TriangleMesh& mesh)
     writer.PopChunk();
 }
 
-namespace
-{
-class TriangleMeshLoader : public MeshLoaderRegistry::Loader
-{
-public:
-    uint32_t GetChunkId() const override { return kTriangleMeshChunk.Value(); }
-    bool CanSave(const Mesh& object) const override
-    {
-        return typeid(object) == typeid(TriangleMesh);
-    }
-    std::unique_ptr<Mesh> Load(fs::Chunky& reader, ObjectBag& bag) override
-    {
-        return TriangleMeshLoad::Load(reader, bag);
-    }
-    void Save(fs::Chunky& writer, const Mesh& object) override
-    {
-        TriangleMeshLoad::Save(writer, static_cast<const TriangleMesh&>(object));
-    }
-};
-}  // namespace
-
-void RegisterTriangleMeshLoader()
-{
-    MeshLoaderRegistry::Instance().Register(std::make_unique<TriangleMeshLoader>());
-}
 }  // namespace ra

@@ -137,6 +137,8 @@ void MakeBoneKeys(Dictionary::Key name, Dictionary::Key& nameKey, Dictionary::Ke
 // The "TRIM" chunk of a triangle mesh.
 struct TriangleMeshLoad
 {
+    using Object = TriangleMesh;
+    static constexpr uint32_t kChunkId = 0x5452494D;  // "TRIM"
     static constexpr uint32_t kVersion = 7;
 
     // Reads the folder at the reader's position; the material is looked up by name in the bag
@@ -147,7 +149,4 @@ struct TriangleMeshLoad
     // The mesh must have its vertex and index sets (else fs::Chunky::Exception).
     static void Save(fs::Chunky& writer, const TriangleMesh& mesh);
 };
-
-// Registers the "TRIM" loader with the mesh loader registry.
-void RegisterTriangleMeshLoader();
 }  // namespace ra

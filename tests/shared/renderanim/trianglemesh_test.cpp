@@ -23,6 +23,7 @@
 #include "shared/renderanim/meshloadutil.h"
 #include "shared/renderanim/objectbag.h"
 #include "shared/renderanim/renderanim.h"
+#include "shared/renderanim/stubmeshloader.h"
 #include "support/contentcapture.h"
 #include "support/fuzzseeds.h"
 
@@ -523,7 +524,7 @@ TEST(TriangleMeshLoad, RoundTripKeepsEveryByte)
     EXPECT_EQ(first, second);
 
     // Through the mesh registry, as model files hold it.
-    ra::RegisterTriangleMeshLoader();
+    ra::RegisterMeshLoaders();
     const Bytes folder =
         Write([&](Chunky& c) { ra::MeshLoaderRegistry::Instance().SaveObject(c, *mesh); });
     fs::RamStream stream;
