@@ -681,9 +681,7 @@ bool Device::SubmitDrawItem(const DrawItem& item)
     if (item.count > 0 && m_gl)
     {
         UploadTransform();
-        if (!m_gl->DrawSet(*item.shader, item.technique, item.materialBlock, item.instanceBlock,
-                           *item.vertices, item.indices, item.primitiveCode, item.first,
-                           item.count))
+        if (!m_gl->DrawSet(item))
         {
             m_refusedDraws.fetch_add(1);
             return false;

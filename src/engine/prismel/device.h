@@ -52,8 +52,11 @@ class SimpleShader;
 class GLBackend;
 
 // One draw handed over by a sorted draw list: drawn at once, in the order submitted. The
-// vertices are drawn with the shader's technique and the two parameter blocks (either may be
-// null); with indices, `first` and `count` select indices, else vertices.
+// vertices are drawn with the shader's technique and its parameter blocks (any may be null):
+// the material's and the instance's values of the shader's variables, and two blocks laid out
+// by their own layouts, bound whole (GL: uniform blocks "Palette" and "Lighting"): the skinning
+// palette and the object lighting. With indices, `first` and `count` select indices, else
+// vertices.
 struct DrawItem
 {
     uint32_t sortKey[4] = {0, 0, 0, 0};
@@ -66,6 +69,8 @@ struct DrawItem
     int32_t count = 0;
     const RunTimeStruct::Buffer* materialBlock = nullptr;
     const RunTimeStruct::Buffer* instanceBlock = nullptr;
+    const RunTimeStruct::Buffer* paletteBlock = nullptr;
+    const RunTimeStruct::Buffer* lightingBlock = nullptr;
 };
 
 class Device
@@ -181,6 +186,11 @@ public:
     // request); null when the manifest has none of that name or cannot be read.
     const Shader* GetShader(std::string_view name);
     const Shader* GetShader(Dictionary::Key name);
+    // The handle of a vertex format as a shader script reads it: the same (elements, script)
+    // pair always gets the same handle while the device runs, other pairs other ones (from 1,
+    // in the order first asked for); 0 for no elements. Any thread.
+    uint32_t GetVertexDeclaration(const std::vector<VertexElement>& elements,
+                                  Dictionary::Key scriptKey);
 
     // Vertex and index sets (any thread; see vertexbuffer.h). Null for the formats and counts
     // the sets refuse.
@@ -258,6 +268,13 @@ private:
     std::unique_ptr<SimpleShader> m_uiShader;  // the immediate draws' shader (GL)
     bool m_uiShaderMissTraced = false;
     bool m_indexRangeTraced = false;  // traced once per device
+    struct VertexDeclaration
+    {
+        std::vector<VertexElement> elements;
+        Dictionary::Key scriptKey;
+    };
+    std::mutex m_declarationMutex;                  // guards m_declarations
+    std::vector<VertexDeclaration> m_declarations;  // handle - 1 is the index
 
     // Settings
     ModeSettings m_mode;

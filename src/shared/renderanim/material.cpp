@@ -377,9 +377,13 @@ ShaderParamBlock* Material::GetShaderParamBlock(Dictionary::Key scriptKey)
 }
 
 MaterialInstanceParams Material::CreateInstanceParams(
-    Dictionary::Key scriptKey, const std::vector<pm::VertexElement>& /*vertexElements*/) const
+    Dictionary::Key scriptKey, const std::vector<pm::VertexElement>& vertexElements) const
 {
     MaterialInstanceParams params;
+    if (pm::Device* device = pm::Device::Instance(); device != nullptr)
+    {
+        params.deviceHandle = device->GetVertexDeclaration(vertexElements, scriptKey);
+    }
     std::vector<RunTimeStruct::Ref> refs;
     params.block = NewInstanceParamBlock(refs, VariablesOf(scriptKey), Registry());
     m_instanceCopier.Copy(m_instanceDefaults, *params.block->buffer);

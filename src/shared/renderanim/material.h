@@ -55,8 +55,8 @@ struct MaterialInstanceParams
 {
     // The script's per-instance variables, starting from the material's instance defaults.
     std::unique_ptr<ShaderParamBlock> block;
-    // What the device gives for the vertex format and the script. This device binds vertex
-    // formats when it draws and hands out no handle: 0.
+    // The running device's handle of the vertex format as the script reads it
+    // (pm::Device::GetVertexDeclaration); 0 without a device or vertex elements.
     uint32_t deviceHandle = 0;
     // The "World" variable of the block's layout; empty when the layout has none.
     RunTimeStruct::Ref world;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/debug/trace.h"
+#include "engine/prismel/device.h"
 #include "engine/prismel/gl/glcontext.h"
 #include "engine/prismel/gl/glheaders.h"
 #include "engine/prismel/gl/glprogram.h"
@@ -269,23 +270,25 @@ bool GLBackend::DrawImmediate(const Shader& shader, Dictionary::Key technique,
     return gl::CheckErrors("immediate draw");
 }
 
-bool GLBackend::DrawSet(const Shader& shader, Dictionary::Key technique,
-                        const RunTimeStruct::Buffer* material,
-                        const RunTimeStruct::Buffer* instance, const VertexBuffer& vertices,
-                        const IndexBuffer* indices, int32_t primitiveCode, int32_t first,
-                        int32_t count)
+bool GLBackend::DrawSet(const DrawItem& item)
 {
+    const VertexBuffer& vertices = *item.vertices;
+    const IndexBuffer* indices = item.indices;
+    const int32_t primitiveCode = item.primitiveCode;
+    const int32_t first = item.first;
+    const int32_t count = item.count;
     const GLuint vertexName = vertices.GetGLName();
     const GLuint indexName = indices != nullptr ? indices->GetGLName() : 0;
     if (vertexName == 0 || (indices != nullptr && indexName == 0))
     {
         return false;
     }
-    if (!gl::BindTechnique(shader, technique, material, instance))
+    if (!gl::BindTechnique(*item.shader, item.technique, item.materialBlock, item.instanceBlock))
     {
         gl::CheckErrors("technique");
         return false;
     }
+    gl::BindObjectBlocks(item.paletteBlock, item.lightingBlock);
     const GLuint array = m_setArray;
     for (GLuint location = 0; location < static_cast<GLuint>(kMaxAttributes); ++location)
     {

@@ -24,6 +24,7 @@ class Shader;
 class Texture;
 class VertexBuffer;
 class IndexBuffer;
+struct DrawItem;
 
 class GLBackend
 {
@@ -58,11 +59,9 @@ public:
     bool DrawImmediate(const Shader& shader, Dictionary::Key technique,
                        const RunTimeStruct::Buffer* material, const RunTimeStruct::Buffer* instance,
                        int32_t primitiveCode, const ImmediateVertex* vertices, int32_t count);
-    // Draws a vertex set (indexed when indices are given) with the shader's technique.
-    bool DrawSet(const Shader& shader, Dictionary::Key technique,
-                 const RunTimeStruct::Buffer* material, const RunTimeStruct::Buffer* instance,
-                 const VertexBuffer& vertices, const IndexBuffer* indices, int32_t primitiveCode,
-                 int32_t first, int32_t count);
+    // Draws a vertex set (indexed when indices are given) with the shader's technique and the
+    // draw item's blocks.
+    bool DrawSet(const DrawItem& item);
 
     // The frame as 0xAARRGGBB pixels, the first row at the bottom.
     bool ReadFrame(int32_t& width, int32_t& height, std::vector<uint32_t>& pixels);

@@ -20,7 +20,10 @@ namespace
 constexpr size_t kMaxProgramFileBytes = size_t{256} << 10;
 constexpr int32_t kTextureTypeCode = 9;
 constexpr const char* kBlockNames[2] = {"Material", "Instance"};
-constexpr GLuint kBlockBindings[2] = {kMaterialBinding, kInstanceBinding};
+// The blocks of the shader's variables (by mode), then the object blocks bound whole.
+constexpr GLuint kBlockBindings[4] = {kMaterialBinding, kInstanceBinding, kPaletteBinding,
+                                      kLightingBinding};
+constexpr const char* kObjectBlockNames[2] = {"Palette", "Lighting"};
 
 struct Program
 {
@@ -35,7 +38,7 @@ struct Bound
     GLuint program = 0;
     bool stateKnown = false;
     TechniqueState state;
-    GLuint blocks[2] = {0, 0};
+    GLuint blocks[4] = {0, 0, 0, 0};
     std::vector<GLuint> textures;  // by unit
 };
 
@@ -45,8 +48,8 @@ struct Cache
     std::map<std::pair<uint32_t, uint32_t>, Program> programs;
     uint32_t contextGeneration = 0;
     uint32_t databaseGeneration = 0;
-    GLuint blocks[2] = {0, 0};            // uniform buffers of the material and instance values
-    std::vector<uint8_t> blockValues[2];  // what each holds
+    GLuint blocks[4] = {0, 0, 0, 0};      // uniform buffers of kBlockBindings' blocks
+    std::vector<uint8_t> blockValues[4];  // what each holds
     GLuint white = 0;                     // 1 x 1 white: a texture variable without a texture
     std::vector<uint8_t> scratch;
     std::vector<GLuint> textures;  // the names a bind puts on the units
@@ -69,16 +72,18 @@ void DeleteNames(Cache& cache)
             glDeleteProgram(program.name);
         }
     }
-    glDeleteBuffers(2, cache.blocks);
+    glDeleteBuffers(4, cache.blocks);
     glDeleteTextures(1, &cache.white);
 }
 
 void Forget(Cache& cache)
 {
     cache.programs.clear();
-    cache.blocks[0] = cache.blocks[1] = 0;
-    cache.blockValues[0].clear();
-    cache.blockValues[1].clear();
+    for (int block = 0; block < 4; ++block)
+    {
+        cache.blocks[block] = 0;
+        cache.blockValues[block].clear();
+    }
     cache.white = 0;
     ForgetBindings();
 }
@@ -195,6 +200,18 @@ bool CheckInterface(GLuint program, const Shader& shader, std::string& error)
     {
         glUniformBlockBinding(program, static_cast<GLuint>(transform), kTransformBinding);
     }
+    // The object blocks are laid out by their own buffers: their members are not checked.
+    GLint objectBlocks[2];
+    for (int block = 0; block < 2; ++block)
+    {
+        objectBlocks[block] = static_cast<GLint>(
+            glGetProgramResourceIndex(program, GL_UNIFORM_BLOCK, kObjectBlockNames[block]));
+        if (objectBlocks[block] != static_cast<GLint>(GL_INVALID_INDEX))
+        {
+            glUniformBlockBinding(program, static_cast<GLuint>(objectBlocks[block]),
+                                  kBlockBindings[2 + block]);
+        }
+    }
 
     GLint uniforms = 0;
     glGetProgramInterfaceiv(program, GL_UNIFORM, GL_ACTIVE_RESOURCES, &uniforms);
@@ -208,7 +225,8 @@ bool CheckInterface(GLuint program, const Shader& shader, std::string& error)
         char nameBuffer[256] = {};
         glGetProgramResourceName(program, GL_UNIFORM, static_cast<GLuint>(i), sizeof(nameBuffer),
                                  nullptr, nameBuffer);
-        if (values[0] == transform && transform != static_cast<GLint>(GL_INVALID_INDEX))
+        if (values[0] >= 0 && (values[0] == transform || values[0] == objectBlocks[0] ||
+                               values[0] == objectBlocks[1]))
         {
             continue;
         }
@@ -368,6 +386,8 @@ void SetState(const TechniqueState& state)
     }
 }
 
+void SendBlock(Cache& cache, int mode);
+
 // Uploads one mode's values (the members of the shader's layout that the buffer has) and
 // binds their block. Values the block holds already are not sent again.
 void UploadBlock(Cache& cache, int mode, const RunTimeStruct::Layout& layout,
@@ -377,11 +397,6 @@ void UploadBlock(Cache& cache, int mode, const RunTimeStruct::Layout& layout,
     {
         return;
     }
-    if (cache.blocks[mode] == 0)
-    {
-        glCreateBuffers(1, &cache.blocks[mode]);
-        cache.blockValues[mode].clear();
-    }
     if (values != nullptr)
     {
         values->WriteStd140(layout, cache.scratch);
@@ -389,6 +404,18 @@ void UploadBlock(Cache& cache, int mode, const RunTimeStruct::Layout& layout,
     else
     {
         cache.scratch.assign(layout.GetStd140Size(), 0);
+    }
+    SendBlock(cache, mode);
+}
+
+// Sends the scratch bytes to the block of kBlockBindings[index] (when they differ from what it
+// holds) and binds it.
+void SendBlock(Cache& cache, int mode)
+{
+    if (cache.blocks[mode] == 0)
+    {
+        glCreateBuffers(1, &cache.blocks[mode]);
+        cache.blockValues[mode].clear();
     }
     if (cache.scratch != cache.blockValues[mode])
     {
@@ -507,6 +534,22 @@ bool BindTechnique(const Shader& shader, Dictionary::Key technique,
     UploadBlock(cache, Shader::kPerInstance, variables.GetLayout(Shader::kPerInstance), instance);
     BindTextures(cache);
     return CheckErrors("technique bind");
+}
+
+void BindObjectBlocks(const RunTimeStruct::Buffer* palette, const RunTimeStruct::Buffer* lighting)
+{
+    Cache& cache = TheCache();
+    const RunTimeStruct::Buffer* buffers[2] = {palette, lighting};
+    for (int block = 0; block < 2; ++block)
+    {
+        if (buffers[block] == nullptr || !buffers[block]->IsSetUp() ||
+            buffers[block]->GetLayout()->GetStd140Size() == 0)
+        {
+            continue;  // a program reading the block reads what it held last
+        }
+        buffers[block]->WriteStd140(cache.scratch);
+        SendBlock(cache, 2 + block);
+    }
 }
 
 uint32_t GetProgram(const Shader& shader, Dictionary::Key technique)

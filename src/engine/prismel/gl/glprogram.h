@@ -13,6 +13,8 @@
 //   uniform blocks    binding 0 "Transform" { mat4 worldViewProj; mat4 world; }
 //                     binding 1 "Material" (variables of mode 0, std140)
 //                     binding 2 "Instance" (variables of mode 1, std140)
+//                     binding 3 "Palette", binding 4 "Lighting" (a draw item's object blocks,
+//                     each its buffer's own layout in std140; members not checked)
 //   samplers          one sampler2D per texture variable, by the variable's name
 // Matrices are the row-vector matrices of the math library, their rows stored as GLSL columns:
 // a shader transforms with `worldViewProj * vec4(position, 1.0)`.
@@ -38,6 +40,8 @@ constexpr uint32_t kAttribNormal = 3;
 constexpr uint32_t kTransformBinding = 0;
 constexpr uint32_t kMaterialBinding = 1;
 constexpr uint32_t kInstanceBinding = 2;
+constexpr uint32_t kPaletteBinding = 3;
+constexpr uint32_t kLightingBinding = 4;
 constexpr uint32_t kTransformBlockSize = 128;  // two mat4
 
 // Makes the technique current: its program (compiled at first use), draw state, blocks and
@@ -49,6 +53,10 @@ constexpr uint32_t kTransformBlockSize = 128;  // two mat4
 // nothing is bound.
 bool BindTechnique(const Shader& shader, Dictionary::Key technique,
                    const RunTimeStruct::Buffer* material, const RunTimeStruct::Buffer* instance);
+
+// Uploads and binds the object blocks of a draw (either may be null or not set up: that block
+// is left as it was). Call after BindTechnique.
+void BindObjectBlocks(const RunTimeStruct::Buffer* palette, const RunTimeStruct::Buffer* lighting);
 
 // The technique's linked program name (compiling it at first use); 0 on failure.
 uint32_t GetProgram(const Shader& shader, Dictionary::Key technique);
