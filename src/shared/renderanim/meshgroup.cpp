@@ -8,6 +8,7 @@
 #include "engine/debug/fatal.h"
 #include "engine/debug/trace.h"
 #include "engine/math/boxes.h"
+#include "shared/renderanim/meshgroupinstance.h"
 #include "shared/renderanim/objectbag.h"
 #include "shared/renderanim/renderanim.h"
 
@@ -57,6 +58,12 @@ const MeshGroup::BoneOccurrences& MeshGroup::GetBoneOccurrences(uint32_t index) 
     static const BoneOccurrences none;
     RebuildCaches();
     return index < m_mergedBones.size() ? m_mergedBones[index] : none;
+}
+
+std::unique_ptr<MeshInstance> MeshGroup::CreateInstance(int32_t leafIndex,
+                                                        const MeshInstance* source)
+{
+    return std::make_unique<MeshGroupInstance>(this, leafIndex, source);
 }
 
 uint32_t MeshGroup::GetSubMeshCount() const
@@ -202,14 +209,21 @@ Material* MeshGroup::GetMaterial(uint32_t index) const
     return index < m_materials.size() ? m_materials[index] : nullptr;
 }
 
-bool MeshGroup::GetBounds(const RunTimeStruct::Buffer& animation, const MeshInstance* /*instance*/,
+bool MeshGroup::GetBounds(const RunTimeStruct::Buffer& animation, const MeshInstance* instance,
                           Math::OBBf& out) const
 {
+    const auto* groupInstance = dynamic_cast<const MeshGroupInstance*>(instance);
     bool found = false;
-    for (const Node& node : m_nodes)
+    for (uint32_t n = 0; n < m_nodes.size(); ++n)
     {
+        if (groupInstance != nullptr && !groupInstance->IsNodeVisible(n))
+        {
+            continue;
+        }
+        const MeshInstance* node =
+            groupInstance != nullptr ? groupInstance->GetSubInstance(n) : nullptr;
         Math::OBBf box;
-        if (!node.mesh->GetBounds(animation, nullptr, box))
+        if (!m_nodes[n].mesh->GetBounds(animation, node, box))
         {
             continue;
         }

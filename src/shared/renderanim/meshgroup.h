@@ -47,6 +47,10 @@ public:
     const BoneOccurrences& GetBoneOccurrences(uint32_t index) const;
 
     // Mesh
+    // A MeshGroupInstance: one sub-instance per node, following `source` when it is an
+    // instance of this group.
+    std::unique_ptr<MeshInstance> CreateInstance(int32_t leafIndex,
+                                                 const MeshInstance* source) override;
     uint32_t GetSubMeshCount() const override;
     // Stop the program for an index past every node's sub-meshes.
     const char* GetSubMeshName(uint32_t index) const override;
@@ -58,7 +62,8 @@ public:
     Dictionary::Key GetBoneMatrixKey(uint32_t index) const override;
     uint32_t GetMaterialCount() const override;
     Material* GetMaterial(uint32_t index) const override;
-    // The union of the node meshes' boxes; false when no node answers.
+    // The union of the boxes of the nodes a MeshGroupInstance shows (every node without one),
+    // each asked with the node's sub-instance; false when no node answers.
     bool GetBounds(const RunTimeStruct::Buffer& animation, const MeshInstance* instance,
                    Math::OBBf& out) const override;
     uint32_t GetVertexCount() const override;

@@ -7,6 +7,7 @@
 #include "engine/math/boxes.h"
 #include "engine/prismel/indexbuffer.h"
 #include "engine/prismel/vertexbuffer.h"
+#include "shared/renderanim/materialbinding.h"
 #include "shared/renderanim/objectbag.h"
 #include "shared/renderanim/renderanim.h"
 
@@ -93,6 +94,18 @@ uint32_t MeshModel::GetVertexCount() const
         count += part.mesh->GetVertexCount();
     }
     return count;
+}
+
+std::unique_ptr<MaterialBindingList> MeshModel::CreateRenderItems() const
+{
+    std::lock_guard lock(m_renderItemsLock);
+    auto list = std::make_unique<MaterialBindingList>();
+    list->Reserve(m_subMeshes.size());
+    for (const SubMesh& part : m_subMeshes)
+    {
+        list->AddMaterialBinding(part.draw.get(), *part.mesh);
+    }
+    return list;
 }
 
 std::unique_ptr<MeshModel> MeshModelLoad::Load(fs::Chunky& reader, ObjectBag& bag)

@@ -8,6 +8,7 @@
 #include "engine/math/boxes.h"
 #include "shared/renderanim/objectbag.h"
 #include "shared/renderanim/renderanim.h"
+#include "shared/renderanim/splashsampler.h"
 
 namespace ra
 {
@@ -90,6 +91,30 @@ uint32_t MeshModelGroup::GetVertexCount() const
         count += model->GetVertexCount();
     }
     return count;
+}
+
+void MeshModelGroup::CollectSplashSamplers(SplashSampleTable& table, uint32_t node,
+                                           float density) const
+{
+    for (size_t j = 0; j < m_models.size(); ++j)
+    {
+        const MeshModel* model = m_models[j].get();
+        for (uint32_t part = 0; part < model->GetPartCount(); ++part)
+        {
+            SplashSampleRecord record;
+            record.subMesh = model->GetPart(part);
+            SplashSampler::Instance().SampleSubMesh(record, density);
+            if (table.size() <= node)
+            {
+                table.resize(node + 1);
+            }
+            if (table[node].size() <= j)
+            {
+                table[node].resize(j + 1);
+            }
+            table[node][j].push_back(std::move(record));
+        }
+    }
 }
 
 std::unique_ptr<MeshModelGroup> MeshModelGroupLoad::Load(fs::Chunky& reader, ObjectBag& bag)

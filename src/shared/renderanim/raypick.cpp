@@ -104,15 +104,17 @@ bool RayTriangle(const Math::Vector3f& v0, const Math::Vector3f& v1, const Math:
     return true;
 }
 
-bool RayMeshBuffers(Math::Vector3f& hit, float& best, pm::VertexBuffer& vertices,
-                    pm::IndexBuffer& indices, const Math::Rayf& ray)
+Math::Vector3f VertexPositions::At(uint32_t index) const
 {
+    float xyz[3];
+    std::memcpy(xyz, bytes + index * stride + offset, sizeof(xyz));
+    return Math::Vector3f{xyz[0], xyz[1], xyz[2]};
+}
+
+bool ViewVertexPositions(const pm::VertexBuffer& vertices, VertexPositions& out)
+{
+    out = {};
     if (pm::GetDataTypeSize(PositionDataType(vertices)) < 12)
-    {
-        return false;
-    }
-    std::lock_guard<std::recursive_mutex> lock(pm::Device::GetResourceMutex());
-    if (vertices.IsLocked() || indices.IsLocked())
     {
         return false;
     }
@@ -121,15 +123,25 @@ bool RayMeshBuffers(Math::Vector3f& hit, float& best, pm::VertexBuffer& vertices
     const size_t offset = static_cast<size_t>(vertices.GetElementOffset(pm::kElementPosition, 0));
     const size_t fitting =
         stride == 0 || bytes.size() < offset + 12 ? 0 : (bytes.size() - offset - 12) / stride + 1;
-    const uint32_t vertexCount = static_cast<uint32_t>(
+    out.bytes = bytes.data();
+    out.stride = stride;
+    out.offset = offset;
+    out.count = static_cast<uint32_t>(
         std::min(fitting, static_cast<size_t>(std::max(vertices.GetCount(), 0))));
-    const auto positionOf = [&](uint32_t index)
+    return true;
+}
+
+bool RayMeshBuffers(Math::Vector3f& hit, float& best, pm::VertexBuffer& vertices,
+                    pm::IndexBuffer& indices, const Math::Rayf& ray)
+{
+    std::lock_guard<std::recursive_mutex> lock(pm::Device::GetResourceMutex());
+    VertexPositions positions;
+    if (vertices.IsLocked() || indices.IsLocked() || !ViewVertexPositions(vertices, positions))
     {
-        float xyz[3];
-        std::memcpy(xyz, bytes.data() + index * stride + offset, sizeof(xyz));
-        return Math::Vector3f{xyz[0], xyz[1], xyz[2]};
-    };
-    return RayIndexedTriangles(hit, best, indices.GetIndices(), vertexCount, ray, positionOf);
+        return false;
+    }
+    return RayIndexedTriangles(hit, best, indices.GetIndices(), positions.count, ray,
+                               [&](uint32_t index) { return positions.At(index); });
 }
 
 bool RayScratchPositions(Math::Vector3f& hit, float& best, uint32_t vertexCount,

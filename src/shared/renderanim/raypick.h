@@ -17,6 +17,7 @@
 // corners (i0, i2, i1), so a triangle is hit from the side from which its indices run
 // counter-clockwise: direction . ((P1 - P0) x (P2 - P0)) < 0.
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -44,6 +45,23 @@ namespace ra
 // w = 1 - u - v); edges count as inside. The outputs are written only on a hit.
 bool RayTriangle(const Math::Vector3f& v0, const Math::Vector3f& v1, const Math::Vector3f& v2,
                  const Math::Rayf& ray, float& t, float& w, float& u, float& v);
+
+// The positions of a vertex set's CPU copy: element 0 of kind position, its first three
+// floats. Valid while the caller holds the device's resource lock (pm::Device::
+// GetResourceMutex) and the set is not locked for writing. `count` is the set's vertex count,
+// bounded by the vertices its bytes hold.
+struct VertexPositions
+{
+    const uint8_t* bytes = nullptr;
+    size_t stride = 0;
+    size_t offset = 0;
+    uint32_t count = 0;
+
+    // index below count.
+    Math::Vector3f At(uint32_t index) const;
+};
+// False (out empty) when the set has no position of three or more floats.
+bool ViewVertexPositions(const pm::VertexBuffer& vertices, VertexPositions& out);
 
 // Every triangle of the index set (count / 3, in order) against the positions (element 0 of
 // kind position, three floats) of the vertex set. False, the record unchanged, when a set is
