@@ -13,10 +13,12 @@
 #include "engine/prismel/indexbuffer.h"
 #include "engine/prismel/shadermanifest.h"
 #include "engine/prismel/vertexbuffer.h"
+#include "engine/util/resource/warehouse.h"
 #include "shared/renderanim/lightmanager.h"
 #include "shared/renderanim/meshgroup.h"
 #include "shared/renderanim/meshgroupinstance.h"
 #include "shared/renderanim/meshmodel.h"
+#include "shared/renderanim/textureset.h"
 #include "shared/renderanim/trianglemesh.h"
 #include "shared/renderanim/viewdrawlist.h"
 #include "support/contentcapture.h"
@@ -41,7 +43,7 @@ pm::ShaderManifest TestManifest()
     using Variable = pm::ShaderManifest::Variable;
     const std::vector<Variable> full = {{"World", 8, 1, 1}, {"fade", 1, 1, 1}, {"flag", 10, 1, 1},
                                         {"count", 0, 1, 1}, {"tint", 5, 1, 1}, {"colours", 5, 1, 4},
-                                        {"lift", 1, 1, 1},  {"gloss", 1, 0, 1}};
+                                        {"lift", 1, 1, 1},  {"mask", 9, 1, 1}, {"gloss", 1, 0, 1}};
     auto shader = [](const char* name, std::vector<Variable> variables)
     {
         pm::ShaderManifest::Entry entry;
@@ -155,6 +157,7 @@ protected:
     {
         m_meshes.clear();
         m_materials.clear();
+        Inv::Warehouse::Instance().Flush();
         pm::ShaderDatabase::Instance().Unload();
         texturetest::TextureFixture::TearDown();
     }
@@ -416,6 +419,90 @@ TEST_F(MaterialBindingTest, ValueOperationsCheckTypeAndCount)
     EXPECT_EQ(std::memcmp(own.block->buffer->GetVoidPtr(tint), &colours[1], sizeof colours[1]), 0);
     EXPECT_FALSE(list.SetTexture(Ref(Key("mask"), 1, RunTimeStruct::GetTypeInfo_pm_Texture()),
                                  Inv::RefBase()));
+}
+
+// A texture set bound to a variable is kept by every binding and its texture written into each
+// pass's texture variable; an invalid reference writes nothing.
+TEST_F(MaterialBindingTest, SetTextureKeepsTheSetAndWritesItsTexture)
+{
+    ra::MaterialBindingList list;
+    list.AddMaterialBinding(nullptr, MakeMesh(MakeMaterial("hull", "afl2_unit")));
+    list.AddMaterialBinding(nullptr, MakeMesh(MakeMaterial("track", "afl2_unit")));
+    pm::Texture::Format format;
+    format.width = 4;
+    format.height = 4;
+    format.texelType = pm::Texture::kTexelColour32Alpha;
+    std::unique_ptr<ra::TextureSet> made = ra::MakeTextureSet(
+        pm::Device::Instance()->CreateTexture(format, "mask", pm::Texture::kUsageManaged));
+    ASSERT_NE(made->GetTexture(), nullptr);
+    const pm::Texture* texture = made->GetTexture();
+    made->SetName("mb_mask");
+    const Inv::RefBase set(Inv::Warehouse::Instance().AddHiddenResource(
+        made.release(), ra::TextureSetTypeInfo::Instance()));
+    const Ref mask(Key("mask"), 1, RunTimeStruct::GetTypeInfo_pm_Texture());
+    auto textureIn = [&](size_t binding)
+    {
+        const void* at =
+            list.Get(binding).FindPass(Key("afl2_unit"))->block->buffer->GetVoidPtr(mask);
+        const pm::Texture* held = nullptr;
+        if (at != nullptr)
+        {
+            std::memcpy(&held, at, sizeof held);
+        }
+        return held;
+    };
+
+    EXPECT_FALSE(list.SetTexture(mask, Inv::RefBase()));
+    EXPECT_EQ(textureIn(0), nullptr);
+    EXPECT_FALSE(list.SetTexture(mask, set));  // the shadow pass has no texture variable
+    for (size_t i = 0; i < 2; ++i)
+    {
+        EXPECT_EQ(textureIn(i), texture);
+        EXPECT_EQ(list.Get(i).GetBoundTexture(Key("mask")).GetResource(), set.GetResource());
+    }
+    EXPECT_FALSE(list.Get(0).GetBoundTexture(Key("tint")).IsValid());
+}
+
+// The list's picking asks each part's mesh in order.
+TEST_F(MaterialBindingTest, PickingAsksThePartsInOrder)
+{
+    auto mesh = std::make_unique<ra::TriangleMesh>();
+    mesh->SetName("plate");
+    auto vertices = pm::VertexBuffer::Create({{pm::kElementPosition, pm::kDataFloat3, 0}}, 3);
+    pm::Texture::LockResult lock;
+    ASSERT_TRUE(vertices->LockAll(lock));
+    const float corners[3][3] = {{0, 0, 0}, {0, 4, 0}, {4, 0, 0}};
+    std::memcpy(lock.data, corners, sizeof corners);
+    vertices->Unlock();
+    mesh->SetVertexSet(std::move(vertices));
+    auto indices = pm::IndexBuffer::Create(3);
+    ASSERT_TRUE(indices->Lock(lock));
+    const uint16_t order[3] = {0, 1, 2};
+    std::memcpy(lock.data, order, sizeof order);
+    indices->Unlock();
+    mesh->SetIndexSet(std::move(indices));
+    mesh->GetMeshBounds().Set(
+        []
+        {
+            Math::OBBf box;
+            box.centre = {2.0f, 2.0f, 0.0f};
+            box.extents[0] = box.extents[1] = 2.0f;
+            box.extents[2] = 0.1f;
+            return box;
+        }());
+    ASSERT_TRUE(mesh->Prepare());
+    ra::MaterialBindingList list;
+    Math::Vector3f hit;
+    EXPECT_FALSE(
+        list.IntersectSphere(RunTimeStruct::Buffer(), Math::Spheref{{1, 1, 0}, 1.0f}, hit));
+    list.AddMaterialBinding(nullptr, *mesh);
+    EXPECT_TRUE(list.IntersectSphere(RunTimeStruct::Buffer(), Math::Spheref{{1, 1, 0}, 1.0f}, hit));
+    EXPECT_FALSE(
+        list.IntersectSphere(RunTimeStruct::Buffer(), Math::Spheref{{20, 20, 20}, 1.0f}, hit));
+    const Math::Rayf toward{{1.0f, 1.0f, -5.0f}, {0.0f, 0.0f, 1.0f}};
+    EXPECT_TRUE(list.IntersectRay(RunTimeStruct::Buffer(), toward, hit, false));
+    const Math::Rayf away{{10.0f, 10.0f, -5.0f}, {0.0f, 0.0f, 1.0f}};
+    EXPECT_FALSE(list.IntersectRay(RunTimeStruct::Buffer(), away, hit, false));
 }
 
 // A mesh model's record picks the range the part's draw item draws.
