@@ -473,7 +473,7 @@ void main() { fragmentColour = vertexColour; }
         }
         ~DataAlias()
         {
-            pm::Device::Shutdown();
+            // Later tests load the data folder's manifest again.
             pm::ShaderDatabase::Instance().Unload();
             fs::FilePath::RemoveAlias("DATA", "objectblocks-test");
         }
