@@ -268,6 +268,34 @@ TEST_F(MaterialBindingTest, MeshWithoutBonesHasAnEmptyPalette)
               LightManager::Instance()->GetLayout());
 }
 
+// Render writes the lit object's lighting into the binding's lighting block, the block the item
+// draws with; without a lit object the block keeps what it holds.
+TEST_F(MaterialBindingTest, RenderWritesTheObjectLighting)
+{
+    LightManager& lights = *LightManager::Instance();
+    lights.SetEnabled(true);
+    lights.AmbientSH()[0] = {0.5f, 0.25f, 0.125f};
+    LitObject* lit = lights.CreateLitObject(Math::Spheref{{0, 0, 0}, 1.0f});
+    ASSERT_NE(lit, nullptr);
+    lit->coefficients[0] = {0.5f, 0.25f, 0.125f};
+    RunTimeStruct::Buffer expected;
+    expected.Setup(lights.GetLayout());
+    WriteObjectLighting(lights, *lit, expected);
+    ASSERT_GT(expected.GetSize(), 0u);
+    const std::vector<uint8_t> zero(expected.GetSize(), 0);
+    ASSERT_NE(std::memcmp(expected.GetData(), zero.data(), zero.size()), 0);
+
+    ra::MaterialBinding binding(MakeMesh(MakeMaterial("hull", "afl2_unit")), nullptr);
+    const RunTimeStruct::Buffer& block = *binding.GetLightingBlock().buffer;
+    ViewDrawList list;
+    binding.Render(nullptr, RunTimeStruct::Buffer(), Math::Matrix4f{}, &list, nullptr);
+    EXPECT_EQ(std::memcmp(block.GetData(), zero.data(), zero.size()), 0);
+    binding.Render(lit, RunTimeStruct::Buffer(), Math::Matrix4f{}, &list, nullptr);
+    ASSERT_EQ(block.GetSize(), expected.GetSize());
+    EXPECT_EQ(std::memcmp(block.GetData(), expected.GetData(), expected.GetSize()), 0);
+    lights.DestroyLitObject(lit);
+}
+
 // The unit alpha override reaches unit and wargear materials only; any other override always
 // replaces the material's shader.
 TEST_F(MaterialBindingTest, OverrideChoosesTheShaderDrawn)
