@@ -6,6 +6,7 @@
 
 #include "engine/debug/content.h"
 #include "engine/math/boxes.h"
+#include "shared/renderanim/meshinstancemodelgroup.h"
 #include "shared/renderanim/objectbag.h"
 #include "shared/renderanim/renderanim.h"
 #include "shared/renderanim/splashsampler.h"
@@ -53,6 +54,12 @@ void MeshModelGroup::FillLevelGaps()
             m_levels[level] = m_levels[level - 1];
         }
     }
+}
+
+std::unique_ptr<MeshInstance> MeshModelGroup::CreateInstance(int32_t leafIndex,
+                                                             const MeshInstance* /*source*/)
+{
+    return std::make_unique<MeshInstanceModelGroup>(this, leafIndex);
 }
 
 bool MeshModelGroup::Prepare()

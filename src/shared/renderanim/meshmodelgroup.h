@@ -46,6 +46,9 @@ public:
     void FillLevelGaps();
 
     // Mesh
+    // A MeshInstanceModelGroup with a binding list per model; the source is ignored.
+    std::unique_ptr<MeshInstance> CreateInstance(int32_t leafIndex,
+                                                 const MeshInstance* source) override;
     bool Prepare() override;
     // The union of the models' boxes; false when any model has none (or there are none).
     bool GetBounds(const RunTimeStruct::Buffer& animation, const MeshInstance* instance,

@@ -1,7 +1,6 @@
 #include "shared/renderanim/texturesetaliastable.h"
 
 #include <algorithm>
-#include <cstring>
 #include <string_view>
 
 #include "engine/base/asciicase.h"

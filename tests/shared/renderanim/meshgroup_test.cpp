@@ -23,6 +23,7 @@
 #include "shared/renderanim/material.h"
 #include "shared/renderanim/materialbinding.h"
 #include "shared/renderanim/meshgroupinstance.h"
+#include "shared/renderanim/meshinstancemodelgroup.h"
 #include "shared/renderanim/meshmodel.h"
 #include "shared/renderanim/meshmodelgroup.h"
 #include "shared/renderanim/objectbag.h"
@@ -400,6 +401,19 @@ TEST(MeshModel, HandsOutOneBindingPerPartAndNoInstance)
         EXPECT_EQ(first->Get(i).GetDrawRecord(), model->GetDrawRecord(i));
     }
     EXPECT_NE(&first->Get(0), &second->Get(0));  // each user has bindings of its own
+}
+
+TEST(MeshModelGroup, InstancesHoldABindingListPerModel)
+{
+    std::unique_ptr<ra::MeshModelGroup> group = ModelGroup("turret", {0, 2});
+    group->Prepare();
+    const std::unique_ptr<ra::MeshInstance> instance = group->CreateInstance(7, nullptr);
+    const auto* models = dynamic_cast<const ra::MeshInstanceModelGroup*>(instance.get());
+    ASSERT_NE(models, nullptr);
+    EXPECT_EQ(models->GetLeafIndex(), 7);
+    ASSERT_EQ(models->GetModelCount(), 2u);
+    EXPECT_EQ(models->GetModel(1), group->GetModel(1));
+    EXPECT_EQ(models->GetBindings(1)->GetCount(), 1u);
 }
 
 TEST(MeshModelGroup, SplashSamplersFillTheNodesRowOneListPerModel)
