@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -74,8 +75,10 @@ TEST(RecycledBlocksTest, LargeBlocksAndBlocksBeyondTheCapGoToTheHeap)
         {
             RecycledBlocks::Free(taken, c.size);
         }
+        // The blocks taken come from the list first, so an uncapped list ends with what it
+        // held or what was given back, whichever is more.
         const size_t kept = c.capped ? RecycledBlocks::kMaxFreePerSize
-                                     : before + RecycledBlocks::kMaxFreePerSize + 5;
+                                     : std::max(before, RecycledBlocks::kMaxFreePerSize + 5);
         EXPECT_EQ(RecycledBlocks::GetFreeCount(c.size), kept) << c.size;
         RecycledBlocks::Free(nullptr, c.size);  // ignored
         EXPECT_EQ(RecycledBlocks::GetFreeCount(c.size), kept) << c.size;
