@@ -259,12 +259,13 @@ void MeshGroup::GetMemoryUsage(MeshMemoryReport& report) const
     report.bytes = bytes;
 }
 
-std::unique_ptr<MeshGroup> MeshGroupLoad::Load(fs::Chunky& reader, ObjectBag& bag)
+std::unique_ptr<MeshGroup> ReadMeshGroupChunk(fs::Chunky& reader, ObjectBag& bag)
 {
     auto group = std::make_unique<MeshGroup>();
-    const fs::Chunky::ChunkHeader folder = reader.ReadFolderChunk(kGroupChunk, kVersion);
+    const fs::Chunky::ChunkHeader folder =
+        reader.ReadFolderChunk(kGroupChunk, MeshGroupLoad::kVersion);
     group->SetName(folder.GetName().c_str());
-    if (folder.GetVersion() < kOldVersion || folder.GetVersion() > kVersion)
+    if (folder.GetVersion() < kOldVersion || folder.GetVersion() > MeshGroupLoad::kVersion)
     {
         throw fs::Chunky::Exception("MGRP chunk of unknown version " +
                                     std::to_string(folder.GetVersion()));
@@ -320,9 +321,9 @@ std::unique_ptr<MeshGroup> MeshGroupLoad::Load(fs::Chunky& reader, ObjectBag& ba
     return group;
 }
 
-void MeshGroupLoad::Save(fs::Chunky& writer, const MeshGroup& group)
+void WriteMeshGroupChunk(fs::Chunky& writer, const MeshGroup& group)
 {
-    writer.WriteFolderChunkName(kGroupChunk, kVersion, group.GetName());
+    writer.WriteFolderChunkName(kGroupChunk, MeshGroupLoad::kVersion, group.GetName());
     std::set<const Mesh*> written;
     for (uint32_t n = 0; n < group.GetNodeCount(); ++n)
     {

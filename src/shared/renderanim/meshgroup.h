@@ -83,6 +83,10 @@ private:
 };
 
 // The "MGRP" chunk of a mesh group.
+// Its reader and writer; the loader below forwards to them (see its comments).
+std::unique_ptr<MeshGroup> ReadMeshGroupChunk(fs::Chunky& reader, ObjectBag& bag);
+void WriteMeshGroupChunk(fs::Chunky& writer, const MeshGroup& group);
+
 struct MeshGroupLoad
 {
     using Object = MeshGroup;
@@ -92,9 +96,15 @@ struct MeshGroupLoad
     // Reads the folder at the reader's position. Meshes stored inside it are read into the
     // bag (owned by it) unless the bag has one of that name already; a node naming a mesh the
     // bag lacks is dropped with a debug print. Throws on anything it cannot read.
-    static std::unique_ptr<MeshGroup> Load(fs::Chunky& reader, ObjectBag& bag);
+    static std::unique_ptr<MeshGroup> Load(fs::Chunky& reader, ObjectBag& bag)
+    {
+        return ReadMeshGroupChunk(reader, bag);
+    }
     // Writes each distinct node mesh once, then one "NODE" chunk per node.
-    static void Save(fs::Chunky& writer, const MeshGroup& group);
+    static void Save(fs::Chunky& writer, const MeshGroup& group)
+    {
+        WriteMeshGroupChunk(writer, group);
+    }
 };
 
 }  // namespace ra

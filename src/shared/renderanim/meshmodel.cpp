@@ -108,12 +108,13 @@ std::unique_ptr<MaterialBindingList> MeshModel::CreateRenderItems() const
     return list;
 }
 
-std::unique_ptr<MeshModel> MeshModelLoad::Load(fs::Chunky& reader, ObjectBag& bag)
+std::unique_ptr<MeshModel> ReadMeshModelChunk(fs::Chunky& reader, ObjectBag& bag)
 {
     auto model = std::make_unique<MeshModel>();
-    const fs::Chunky::ChunkHeader folder = reader.ReadFolderChunk(kModelChunk, kVersion);
+    const fs::Chunky::ChunkHeader folder =
+        reader.ReadFolderChunk(kModelChunk, MeshModelLoad::kVersion);
     const uint32_t version = folder.GetVersion();
-    if (version < 1 || version > kVersion)
+    if (version < 1 || version > MeshModelLoad::kVersion)
     {
         throw fs::Chunky::Exception("IMOD chunk of unknown version " + std::to_string(version));
     }
@@ -159,9 +160,9 @@ std::unique_ptr<MeshModel> MeshModelLoad::Load(fs::Chunky& reader, ObjectBag& ba
     return model;
 }
 
-void MeshModelLoad::Save(fs::Chunky& writer, const MeshModel& model)
+void WriteMeshModelChunk(fs::Chunky& writer, const MeshModel& model)
 {
-    writer.WriteFolderChunkName(kModelChunk, kVersion, model.GetName());
+    writer.WriteFolderChunkName(kModelChunk, MeshModelLoad::kVersion, model.GetName());
     writer.WriteDataChunk(kDataChunk, kDataVersion, kDataMinReader);
     writer.GetAdapter().WriteInt32(model.GetDetailLevel());
     writer.PopChunk();

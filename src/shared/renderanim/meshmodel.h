@@ -76,6 +76,10 @@ private:
 };
 
 // The "IMOD" chunk of a mesh model.
+// Its reader and writer; the loader below forwards to them (see its comments).
+std::unique_ptr<MeshModel> ReadMeshModelChunk(fs::Chunky& reader, ObjectBag& bag);
+void WriteMeshModelChunk(fs::Chunky& writer, const MeshModel& model);
+
 struct MeshModelLoad
 {
     using Object = MeshModel;
@@ -85,8 +89,14 @@ struct MeshModelLoad
     // Reads the folder at the reader's position; its meshes (which must be triangle meshes)
     // are also listed in the bag, not owned by it. Before version 4 the detail level is the
     // last character of the name. Throws on anything it cannot read.
-    static std::unique_ptr<MeshModel> Load(fs::Chunky& reader, ObjectBag& bag);
-    static void Save(fs::Chunky& writer, const MeshModel& model);
+    static std::unique_ptr<MeshModel> Load(fs::Chunky& reader, ObjectBag& bag)
+    {
+        return ReadMeshModelChunk(reader, bag);
+    }
+    static void Save(fs::Chunky& writer, const MeshModel& model)
+    {
+        WriteMeshModelChunk(writer, model);
+    }
 };
 
 // Moves the model's parts to the retired part of the bag's mesh list, so that a model that is

@@ -124,11 +124,12 @@ void MeshModelGroup::CollectSplashSamplers(SplashSampleTable& table, uint32_t no
     }
 }
 
-std::unique_ptr<MeshModelGroup> MeshModelGroupLoad::Load(fs::Chunky& reader, ObjectBag& bag)
+std::unique_ptr<MeshModelGroup> ReadMeshModelGroupChunk(fs::Chunky& reader, ObjectBag& bag)
 {
     auto group = std::make_unique<MeshModelGroup>();
-    const fs::Chunky::ChunkHeader folder = reader.ReadFolderChunk(kGroupChunk, kVersion);
-    if (folder.GetVersion() < 1 || folder.GetVersion() > kVersion)
+    const fs::Chunky::ChunkHeader folder =
+        reader.ReadFolderChunk(kGroupChunk, MeshModelGroupLoad::kVersion);
+    if (folder.GetVersion() < 1 || folder.GetVersion() > MeshModelGroupLoad::kVersion)
     {
         throw fs::Chunky::Exception("IMDG chunk of unknown version " +
                                     std::to_string(folder.GetVersion()));
@@ -174,9 +175,9 @@ std::unique_ptr<MeshModelGroup> MeshModelGroupLoad::Load(fs::Chunky& reader, Obj
     return group;
 }
 
-void MeshModelGroupLoad::Save(fs::Chunky& writer, const MeshModelGroup& group)
+void WriteMeshModelGroupChunk(fs::Chunky& writer, const MeshModelGroup& group)
 {
-    writer.WriteFolderChunkName(kGroupChunk, kVersion, group.GetName());
+    writer.WriteFolderChunkName(kGroupChunk, MeshModelGroupLoad::kVersion, group.GetName());
     for (uint32_t i = 0; i < group.GetModelCount(); ++i)
     {
         MeshLoaderRegistry::Instance().SaveObject(writer, *group.GetModel(i));

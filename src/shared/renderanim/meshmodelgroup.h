@@ -66,6 +66,10 @@ private:
 };
 
 // The "IMDG" chunk of a mesh model group.
+// Its reader and writer; the loader below forwards to them (see its comments).
+std::unique_ptr<MeshModelGroup> ReadMeshModelGroupChunk(fs::Chunky& reader, ObjectBag& bag);
+void WriteMeshModelGroupChunk(fs::Chunky& writer, const MeshModelGroup& group);
+
 struct MeshModelGroupLoad
 {
     using Object = MeshModelGroup;
@@ -75,8 +79,14 @@ struct MeshModelGroupLoad
     // Reads the folder at the reader's position; its models are also listed in the bag, not
     // owned by it. A model of a detail level above the last is filed under the last, with a
     // content message. Throws on anything it cannot read.
-    static std::unique_ptr<MeshModelGroup> Load(fs::Chunky& reader, ObjectBag& bag);
+    static std::unique_ptr<MeshModelGroup> Load(fs::Chunky& reader, ObjectBag& bag)
+    {
+        return ReadMeshModelGroupChunk(reader, bag);
+    }
     // The level table is not stored: the reader rebuilds it from the models' levels.
-    static void Save(fs::Chunky& writer, const MeshModelGroup& group);
+    static void Save(fs::Chunky& writer, const MeshModelGroup& group)
+    {
+        WriteMeshModelGroupChunk(writer, group);
+    }
 };
 }  // namespace ra
