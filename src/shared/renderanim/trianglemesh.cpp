@@ -563,6 +563,7 @@ bool TriangleMesh::SkinPositions(const RunTimeStruct::Buffer& animation,
     const uint8_t* bytes = vertices.GetBytes().data();
     const size_t stride = static_cast<size_t>(vertices.GetStride());
     const uint8_t* matrices = palette->GetData() + entries.offset;
+    constexpr int kWeightByte[4] = {2, 1, 0, 3};
     for (size_t v = 0; v < count; ++v)
     {
         const uint8_t* vertex = bytes + v * stride;
@@ -576,7 +577,9 @@ bool TriangleMesh::SkinPositions(const RunTimeStruct::Buffer& animation,
         Math::Vector3f skinned;
         for (int j = 0; j < 4; ++j)
         {
-            const uint8_t weight = vertex[weightsAt + j];
+            // Weights are packed as a colour (Math::PackWeights255): weight j sits in byte
+            // 2, 1, 0, 3 for j = 0 to 3, beside the bone index in byte j.
+            const uint8_t weight = vertex[weightsAt + kWeightByte[j]];
             const uint8_t bone = vertex[indicesAt + j];
             if (weight == 0 || bone >= usable)
             {

@@ -13,6 +13,7 @@
 
 #include "engine/filesystem/chunky.h"
 #include "engine/filesystem/ramstream.h"
+#include "engine/math/colourpacking.h"
 #include "engine/math/transform.h"
 #include "engine/prismel/indexbuffer.h"
 #include "engine/prismel/vertexbuffer.h"
@@ -350,6 +351,58 @@ TEST(TriangleMesh, RayAgainstBoneBoxesAndSkinnedTriangles)
     SkinnedQuad single({{-1.0f, -1.0f, 0.0f}, {1.0f, 1.0f, 0.0f}, {1.0f, -1.0f, 0.0f}}, {0, 1, 2});
     EXPECT_TRUE(single.mesh.IntersectRay(single.animation, &single.palette, ray, hit, false));
     EXPECT_FALSE(single.mesh.IntersectRay(single.animation, &single.palette, ray, hit, true));
+}
+
+// CPU skinning pairs each weight with its bone index the way the device does: weights packed
+// as a colour (weight 0 in byte 2), indices in byte order.
+TEST(TriangleMesh, SkinnedPositionsPairWeightsWithTheirBones)
+{
+    ra::TriangleMesh mesh;
+    mesh.GetBones().push_back(Bone("a", Matrix43f::Identity()));
+    mesh.GetBones().push_back(Bone("b", Matrix43f::Identity()));
+    ASSERT_TRUE(mesh.Prepare());
+    struct Case
+    {
+        const char* what;
+        uint8_t indices[4];
+        float weights[4];
+        Vector3f expected;
+    };
+    // Bone a moves 10 along x, bone b 20 along y; the vertex rests at (1, 0, 0).
+    const Case cases[] = {
+        {"all on the first index", {1, 0, 0, 0}, {1.0f, 0.0f, 0.0f, 0.0f}, {1.0f, 20.0f, 0.0f}},
+        {"all on the second index", {1, 0, 0, 0}, {0.0f, 1.0f, 0.0f, 0.0f}, {11.0f, 0.0f, 0.0f}},
+        {"a quarter and three quarters",
+         {0, 1, 0, 0},
+         {0.25f, 0.75f, 0.0f, 0.0f},
+         {1.0f + 10.0f * 64.0f / 255.0f, 20.0f * 191.0f / 255.0f, 0.0f}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        auto set = pm::VertexBuffer::Create({{pm::kElementPosition, pm::kDataFloat3, 0},
+                                             {pm::kElementBlendIndices, pm::kDataBytes4, 0},
+                                             {pm::kElementBlendWeights, pm::kDataBytes4, 0}},
+                                            1);
+        pm::Texture::LockResult lock;
+        ASSERT_TRUE(set->LockAll(lock));
+        auto* vertex = static_cast<uint8_t*>(lock.data);
+        const Vector3f rest{1.0f, 0.0f, 0.0f};
+        std::memcpy(vertex, &rest, sizeof rest);
+        std::memcpy(vertex + set->GetElementOffset(pm::kElementBlendIndices, 0), c.indices, 4);
+        const uint32_t packed =
+            Math::PackWeights255(c.weights[0], c.weights[1], c.weights[2], c.weights[3]).Packed();
+        std::memcpy(vertex + set->GetElementOffset(pm::kElementBlendWeights, 0), &packed, 4);
+        set->Unlock();
+        mesh.SetVertexSet(std::move(set));
+
+        RunTimeStruct::Buffer animation = MatrixBuffer({{"bone:a"}, {"bone:b"}});
+        SetMatrix(animation, "bone:a", Translation(10.0f, 0.0f, 0.0f));
+        SetMatrix(animation, "bone:b", Translation(0.0f, 20.0f, 0.0f));
+        RunTimeStruct::Buffer palette = MatrixBuffer({{"blendMatrix", 2}});
+        ASSERT_TRUE(mesh.SkinPositions(animation, &palette));
+        ExpectVector(c.expected, ra::GetPositionScratch()[0]);
+    }
 }
 
 TEST(TriangleMesh, RayWithoutBonesTestsTheMeshTriangles)
