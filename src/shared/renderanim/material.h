@@ -156,4 +156,8 @@ std::unique_ptr<Material> LoadMaterialChunk(fs::Chunky& reader, ObjectBag& bag);
 // Reads one 'VAR' chunk into the material. Names the shader lacks and textures that do not load
 // are content messages; the load goes on.
 void LoadMaterialVariable(fs::Chunky& reader, Material& material, ObjectBag& bag);
+// Writes the material as the 'MTRL' folder LoadMaterialChunk reads: its name, its shader's
+// 'INFO' and one 'VAR' per variable of the shader (per-material values from the main block,
+// per-instance values from the instance defaults, textures by their texture set's name).
+void WriteMaterialChunk(fs::Chunky& writer, const Material& material);
 }  // namespace ra
