@@ -207,6 +207,12 @@ TEST_F(RenderModelTest, LoadsWhatTheWriterWroteAndWritesItBackAlike)
     EXPECT_TRUE(model->GetMeshNodeBits().Test(0) && model->GetMeshNodeBits().Test(1));
     EXPECT_TRUE(model->IsLayoutBuilt());
     EXPECT_TRUE(model->GetParameterBlock().IsSetUp());
+    // A name with only a ".motiontree" file loads; its folder does not name the model.
+    WriteFile("art/props/moving.motiontree", written);
+    model = ra::LoadRenderModel("art\\props\\moving");
+    ASSERT_NE(model, nullptr);
+    EXPECT_STREQ(model->GetName(), "");
+    EXPECT_NE(model->GetMainMeshGroup(), nullptr);
 }
 
 // The model file of a few chunks written one by one.
