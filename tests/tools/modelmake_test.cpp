@@ -93,7 +93,7 @@ TEST(ModelmakeShapes, TrianglesFaceOutwardAndCountAsDescribed)
     auto box = Shape(ShapeDescription::Kind::Box);
     cases.push_back({"box", box, 12, 24});
     box.divisionsX = 3;
-    cases.push_back({"box of 3 divisions", box, 6 * 9 * 2, 6 * 16});
+    cases.push_back({"box of 3 divisions", box, 108, 96});  // 6 faces x 9 quads x 2, 6 x 16
     box.divisionsX = 1;
     box.faces = ShapeDescription::kFacePlusX | ShapeDescription::kFaceMinusZ;
     cases.push_back({"box of two faces", box, 4, 8});
@@ -159,7 +159,7 @@ TEST(ModelmakeShapes, BoxNormalsAndUVsFollowTheFaces)
             const float top = centre[1] + half[1];
             EXPECT_NEAR(uv.y, 3.0f * (top - p.y) / (2.0f * half[1]), 1e-5f) << i;
         }
-        ++facesSeen[static_cast<size_t>(axis * 2 + (nn[axis] > 0.0f ? 0 : 1))];
+        ++facesSeen[static_cast<size_t>(axis) * 2 + (nn[axis] > 0.0f ? 0 : 1)];
     }
     EXPECT_EQ(facesSeen, std::vector<int>(6, 9));
     // The corners of the UV square are all used on every face.
