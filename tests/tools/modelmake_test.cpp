@@ -470,6 +470,48 @@ TEST_F(ModelmakeBuild, SampleMaterialsAndAttributes)
     EXPECT_EQ(kind->GetKey(), Dictionary::Instance().GetKey("building"));
 }
 
+// The triangles face the way the one-sided ray test (and the renderer's culling) expects: a
+// precise ray from outside meets the crate's near face, one from inside meets none.
+TEST_F(ModelmakeBuild, RaysFromOutsideMeetTheCrate)
+{
+    std::unique_ptr<ra::RenderModel> crate = ra::LoadRenderModel("art\\props\\crate");
+    ASSERT_NE(crate, nullptr);
+    ra::RenderModelPostLoad(*crate);
+    const auto* levels =
+        dynamic_cast<const ra::MeshModelGroup*>(crate->GetMainMeshGroup()->GetNode(0).mesh);
+    ASSERT_NE(levels, nullptr);
+    const RunTimeStruct::Buffer animation;
+    struct Case
+    {
+        Math::Rayf ray;
+        bool hits;
+        Vector3f at;
+    };
+    const Case cases[] = {
+        {{{0.2f, 0.3f, -5.0f}, {0, 0, 1}}, true, {0.2f, 0.3f, -0.5f}},
+        {{{5.0f, 0.7f, 0.1f}, {-1, 0, 0}}, true, {0.5f, 0.7f, 0.1f}},
+        {{{0.1f, 4.0f, -0.2f}, {0, -1, 0}}, true, {0.1f, 1.0f, -0.2f}},
+        {{{0.0f, 0.5f, 0.0f}, {0, 0, 1}}, false, {}},
+    };
+    for (uint32_t m = 0; m < levels->GetModelCount(); ++m)
+    {
+        const ra::TriangleMesh& part = *levels->GetModel(m)->GetPart(0);
+        for (const Case& c : cases)
+        {
+            Vector3f hit{};
+            EXPECT_EQ(part.IntersectRay(animation, nullptr, c.ray, hit, true), c.hits)
+                << "level " << m << " from " << c.ray.origin.x << ", " << c.ray.origin.y << ", "
+                << c.ray.origin.z;
+            if (c.hits)
+            {
+                EXPECT_NEAR(hit.x, c.at.x, 1e-4f);
+                EXPECT_NEAR(hit.y, c.at.y, 1e-4f);
+                EXPECT_NEAR(hit.z, c.at.z, 1e-4f);
+            }
+        }
+    }
+}
+
 // The file written is the bytes built, replacing what was there.
 TEST_F(ModelmakeBuild, WriteModelReplacesTheFile)
 {
