@@ -4,7 +4,11 @@
 // descriptions give (their triangle meshes written again byte for byte as the tool wrote them).
 #include <gtest/gtest.h>
 
+#include <stdio.h>
+#include <sys/wait.h>
+
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -583,5 +587,58 @@ TEST_F(ModelmakeBuild, FuzzSeedsAreTheToolsOutput)
     testsupport::CheckFuzzSeeds(
         "fuzz_meshchunk", {{"modelmake_crate_low.chunk",
                             {stream.GetBuffer(), stream.GetBuffer() + stream.GetBufferLength()}}});
+}
+// The tool: a description it refuses is named with the field on its error output and fails
+// the run (no stamp), the good one beside it is still made; a clean run writes the stamp.
+TEST(ModelmakeTool, ExitsWithTheFaultAndWritesTheStampOnlyWhenAllWasMade)
+{
+    testsupport::TempFolder folder;
+    const std::string good = folder.Write(
+        "good.lua",
+        "models = { { name = 'art/t/box', materials = { { name = 'm', shader = 'afl2_unit' } }, "
+        "shapes = { { name = 's', kind = 'box', size = { 1, 2, 3 } } }, groups = { { name = 'g', "
+        "parts = { { shape = 's', material = 'm' } } } }, levels = { 'g' } } }");
+    const std::string bad =
+        folder.Write("bad.lua",
+                     "models = { { name = 'art/t/x', materials = { { name = 'm', "
+                     "shader = 'afl2_unit' } }, shapes = { { name = 's', kind = "
+                     "'cone' } } } }");
+    const auto run = [&](const std::vector<std::string>& descriptions, int& status)
+    {
+        std::string command = std::string(AFL2_MODELMAKE) + " --stamp '" + folder.File("s") +
+                              "' --data '" + AFL2_SAMPLE_DATA + "' --data '" + AFL2_GENERATED_DATA +
+                              "' '" + folder.File("out") + "'";
+        for (const std::string& description : descriptions)
+        {
+            command += " '" + description + "'";
+        }
+        command += " 2>&1";
+        std::string printed;
+        FILE* pipe = popen(command.c_str(), "r");
+        EXPECT_NE(pipe, nullptr);
+        std::array<char, 512> buffer{};
+        while (pipe != nullptr && fgets(buffer.data(), buffer.size(), pipe) != nullptr)
+        {
+            printed += buffer.data();
+        }
+        const int wait = pipe != nullptr ? pclose(pipe) : -1;
+        status = WIFEXITED(wait) ? WEXITSTATUS(wait) : -1;
+        return printed;
+    };
+    int status = 0;
+    const std::string refused = run({bad, good}, status);
+    EXPECT_EQ(status, 2) << refused;
+    EXPECT_NE(refused.find(bad + ": model 1 (art/t/x) shape 1 (s): unknown kind 'cone'"),
+              std::string::npos)
+        << refused;
+    EXPECT_NE(refused.find("modelmake: art/t/box.model, 1 materials, 1 detail levels"),
+              std::string::npos)
+        << refused;
+    EXPECT_TRUE(std::filesystem::exists(folder.File("out/art/t/box.model")));
+    EXPECT_FALSE(std::filesystem::exists(folder.File("s")));
+
+    const std::string made = run({good}, status);
+    EXPECT_EQ(status, 0) << made;
+    EXPECT_TRUE(std::filesystem::exists(folder.File("s")));
 }
 }  // namespace
