@@ -86,6 +86,9 @@ std::unique_ptr<GLBackend> GLBackend::Start(std::string& renderer, std::string& 
     std::unique_ptr<GLBackend> backend(new GLBackend());
     // Projections map depth to 0 .. 1.
     glClipControl(GL_LOWER_LEFT, GL_ZERO_TO_ONE);
+    // The world is left-handed: a face is turned to the camera when (p1 - p0) x (p2 - p0)
+    // points at it (the side the ray picker hits), and such a face runs clockwise on the frame.
+    glFrontFace(GL_CW);
     glCreateBuffers(1, &backend->m_transformBlock);
     glNamedBufferData(backend->m_transformBlock, gl::kTransformBlockSize, nullptr, GL_DYNAMIC_DRAW);
 
