@@ -50,7 +50,7 @@ inline constexpr float kFar = 100.0f;
 // as the first spherical-harmonic coefficient (the others are 0).
 inline constexpr Math::Vector3f kSunTravel = {-1.0f, -0.8f, 0.35f};
 inline constexpr Math::Vector4f kSunColour = {0.75f, 0.72f, 0.66f, 1.0f};
-inline constexpr Math::Vector3f kAmbient = {0.9f, 0.9f, 1.0f};
+inline constexpr Math::Vector3f kAmbient = {1.3f, 1.3f, 1.4f};
 
 // A point light and the point of the front wall it stands half a unit in front of.
 struct PointLight
