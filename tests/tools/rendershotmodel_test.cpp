@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -133,13 +134,20 @@ TEST_F(RendershotModelTest, SunFacingWallBrighterThanTheWallFacingAway)
     EXPECT_FALSE(Near(shaded, scene::kSkyColour, 8));
 }
 
-// Where each point light stands before the wall, its colour leads.
+// Where each point light stands before the wall its colour leads, and leads by more than on the
+// wall away from both lights (the bricks are red of themselves).
 TEST_F(RendershotModelTest, PointLightsTintTheWallNearThem)
 {
     const uint32_t nearRed = MeanAround(scene::kPointLights[0].wallPoint);
     const uint32_t nearBlue = MeanAround(scene::kPointLights[1].wallPoint);
+    const uint32_t away = MeanAround(scene::kShadedWallPoint);
+    const auto redOverBlue = [](uint32_t colour) { return Red(colour) - Blue(colour); };
     EXPECT_GT(Red(nearRed), Blue(nearRed) + 40) << std::hex << "0x" << nearRed;
     EXPECT_GT(Blue(nearBlue), Red(nearBlue) + 40) << std::hex << "0x" << nearBlue;
+    EXPECT_GT(redOverBlue(nearRed), redOverBlue(away) + 60)
+        << std::hex << "0x" << nearRed << " against 0x" << away;
+    EXPECT_LT(redOverBlue(nearBlue), redOverBlue(away) - 60)
+        << std::hex << "0x" << nearBlue << " against 0x" << away;
 }
 
 // "art\nothing" has no file: the default model, a magenta cube, stands in its place.
@@ -150,16 +158,20 @@ TEST_F(RendershotModelTest, DefaultModelIsMagentaAtItsCentre)
     EXPECT_GT(Blue(colour), Green(colour) + 50) << std::hex << "0x" << colour;
 }
 
-// Where the crate stands before the block's wall its face shows, as it does where only sky is
-// behind it, and not the wall beside it.
+// Where the crate stands before the block's wall its wood shows (green over red as where only
+// sky is behind it), not the wall's brick beside it.
 TEST_F(RendershotModelTest, CrateHidesTheBlockBehindIt)
 {
+    const auto greenOverRed = [](uint32_t colour)
+    { return static_cast<double>(Green(colour)) / std::max(Red(colour), 1); };
     const uint32_t overWall = MeanAround(scene::kCrateOverWallPoint);
     const uint32_t overSky = MeanAround(scene::kCrateOverSkyPoint);
     const uint32_t wall = MeanAround(scene::kWallBesideCratePoint);
-    EXPECT_TRUE(Near(overWall, overSky, 24))
+    EXPECT_NEAR(greenOverRed(overWall), greenOverRed(overSky), 0.1)
         << std::hex << "0x" << overWall << " against 0x" << overSky;
-    EXPECT_FALSE(Near(overWall, wall, 24)) << std::hex << "0x" << overWall << " against 0x" << wall;
+    EXPECT_GT(greenOverRed(overWall), greenOverRed(wall) + 0.2)
+        << std::hex << "0x" << overWall << " against 0x" << wall;
+    EXPECT_FALSE(Near(overWall, scene::kSkyColour, 24));
 }
 
 // Each pick's ray hits its model first, close to where its pixel is, and the picture shows a

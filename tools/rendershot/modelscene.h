@@ -61,7 +61,7 @@ struct PointLight
 inline constexpr float kLightStandOff = 0.5f;
 inline constexpr std::array<PointLight, 2> kPointLights = {{
     {{-1.2f, 1.6f, 2.0f}, {1.0f, 0.1f, 0.05f, 1.0f}},  // red
-    {{1.4f, 2.3f, 2.0f}, {0.05f, 0.15f, 1.0f, 1.0f}},  // blue
+    {{1.4f, 2.3f, 2.0f}, {0.1f, 0.3f, 2.4f, 1.0f}},    // blue, brighter: bricks reflect little blue
 }};
 inline Math::Vector3f LightPosition(const PointLight& light)
 {
