@@ -73,7 +73,7 @@ inline Math::Vector3f LightPosition(const PointLight& light)
 // stands before the block's wall and where only sky is behind it, and on the wall beside it.
 inline constexpr Math::Vector3f kSunWallPoint = {2.0f, 1.5f, 0.0f};
 inline constexpr Math::Vector3f kShadedWallPoint = {-1.7f, 2.6f, 2.0f};
-inline constexpr Math::Vector3f kCrateOverWallPoint = {0.45f, 0.8f, 3.7f};
+inline constexpr Math::Vector3f kCrateOverWallPoint = {0.45f, 0.85f, 3.7f};
 inline constexpr Math::Vector3f kCrateOverSkyPoint = {0.6f, 0.2f, 3.7f};
 inline constexpr Math::Vector3f kWallBesideCratePoint = {-0.6f, 0.6f, 2.0f};
 
@@ -88,7 +88,7 @@ inline constexpr std::array<Pick, 5> kPicks = {{
     {{-0.8f, 2.2f, 2.0f}, kBlock},    // front wall
     {{2.0f, 2.0f, -1.0f}, kBlock},    // right wall
     {{-0.5f, 3.0f, -0.5f}, kBlock},   // roof
-    {{0.5f, 0.6f, 3.7f}, kCrate},     // crate, before the wall
+    {{0.4f, 0.9f, 3.7f}, kCrate},     // crate, before the wall
     {{-4.0f, 0.5f, 1.7f}, kMissing},  // default model's front
 }};
 // The most a hit point may project away from its pixel's centre.
