@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,7 @@
 #include "shared/renderanim/rendermodel.h"
 #include "shared/renderanim/texturesetaliastable.h"
 #include "shared/renderanim/trianglemesh.h"
+#include "support/fuzzseeds.h"
 #include "support/renderdevice.h"
 #include "support/tempfolder.h"
 
@@ -91,7 +93,7 @@ TEST(ModelmakeShapes, TrianglesFaceOutwardAndCountAsDescribed)
     auto box = Shape(ShapeDescription::Kind::Box);
     cases.push_back({"box", box, 12, 24});
     box.divisionsX = 3;
-    cases.push_back({"box of 3 divisions", box, 6 * 9 * 2, 6 * 16});
+    cases.push_back({"box of 3 divisions", box, 108, 96});  // 6 faces x 9 quads x 2, 6 x 16
     box.divisionsX = 1;
     box.faces = ShapeDescription::kFacePlusX | ShapeDescription::kFaceMinusZ;
     cases.push_back({"box of two faces", box, 4, 8});
@@ -157,7 +159,7 @@ TEST(ModelmakeShapes, BoxNormalsAndUVsFollowTheFaces)
             const float top = centre[1] + half[1];
             EXPECT_NEAR(uv.y, 3.0f * (top - p.y) / (2.0f * half[1]), 1e-5f) << i;
         }
-        ++facesSeen[static_cast<size_t>(axis * 2 + (nn[axis] > 0.0f ? 0 : 1))];
+        ++facesSeen[static_cast<size_t>(axis) * 2 + (nn[axis] > 0.0f ? 0 : 1)];
     }
     EXPECT_EQ(facesSeen, std::vector<int>(6, 9));
     // The corners of the UV square are all used on every face.
@@ -485,5 +487,59 @@ TEST_F(ModelmakeBuild, WriteModelReplacesTheFile)
     ASSERT_TRUE(modelmake::WriteModel(folder.Path(), model, error)) << error;
     const std::string written = testsupport::ReadFile(folder.Path() + "/art/t/cyl.model");
     EXPECT_EQ(written, std::string(bytes.begin(), bytes.end()));
+}
+// The seeds the tool's output gives the mesh and model fuzz targets: the sample model files
+// whole, and the crate's low detail level as a triangle mesh (its material renamed to the one
+// the target's model has) and as the records of its vertex and index sets.
+TEST_F(ModelmakeBuild, FuzzSeedsAreTheToolsOutput)
+{
+    testsupport::FuzzSeeds models;
+    for (const char* file : {"art/defaults/missingrgm.model", "art/props/building_block.model",
+                             "art/props/crate.model"})
+    {
+        const std::string bytes =
+            testsupport::ReadFile(std::string(AFL2_GENERATED_DATA) + "/" + file);
+        ASSERT_FALSE(bytes.empty()) << file;
+        const std::string name = std::filesystem::path(file).filename().string();
+        models.push_back({"modelmake_" + name, {bytes.begin(), bytes.end()}});
+    }
+    testsupport::CheckFuzzSeeds("fuzz_rendermodel", models);
+
+    std::unique_ptr<ra::RenderModel> crate = ra::LoadRenderModel("art\\props\\crate");
+    ASSERT_NE(crate, nullptr);
+    const auto* levels =
+        dynamic_cast<const ra::MeshModelGroup*>(crate->GetMainMeshGroup()->GetNode(0).mesh);
+    ASSERT_NE(levels, nullptr);
+    ra::TriangleMesh& low = *levels->GetModel(1)->GetPart(0);
+    ra::Material skin("Skin", "rendersimple");
+    ra::Material* own = low.GetMaterial(0);
+    low.SetMaterial(0, &skin);
+    const std::vector<uint8_t> trim = [&]
+    {
+        fs::RamStream stream;
+        EXPECT_TRUE(stream.Open(0));
+        {
+            fs::Chunky writer(stream);
+            ra::TriangleMeshLoad::Save(writer, low);
+        }
+        return std::vector<uint8_t>(stream.GetBuffer(),
+                                    stream.GetBuffer() + stream.GetBufferLength());
+    }();
+    low.SetMaterial(0, own);
+    testsupport::CheckFuzzSeeds("fuzz_trianglemesh", {{"modelmake_crate_low.chunk", trim}});
+
+    fs::RamStream stream;
+    ASSERT_TRUE(stream.Open(0));
+    {
+        fs::Chunky writer(stream);
+        writer.WriteDataChunk("DATA", 3);
+        ra::WriteVertexSet(writer, *low.GetVertexSet());
+        ra::WriteIndexSet(*low.GetIndexSet(), writer);
+        ra::WriteCustomAttributes(crate->GetAttributes().GetCustomAttributes(), writer);
+        writer.PopChunk();
+    }
+    testsupport::CheckFuzzSeeds(
+        "fuzz_meshchunk", {{"modelmake_crate_low.chunk",
+                            {stream.GetBuffer(), stream.GetBuffer() + stream.GetBufferLength()}}});
 }
 }  // namespace
