@@ -123,6 +123,7 @@ void DrawPackPage(SceneCounts& counts)
               TexturePackPageDesc::kUVExact, "rendershot", nullptr, 0);
     ra::TexturePack pack("rendershot", desc);
     std::vector<int32_t> fragments;
+    fragments.reserve(rendershot::kFragmentTextures.size());
     for (const char* name : rendershot::kFragmentTextures)
     {
         fragments.push_back(pack.AcquireFragment(name, 32, 0, true));
