@@ -29,13 +29,17 @@ test: configure-test
 
 # The program's main job on the sample data in data/: a recorded headless match, then its
 # playback with every checksum verified (MATCH_SECONDS of play); last, a picture of the UI
-# drawn off-screen through OpenGL (RENDER_OUT, a PNG file to open) and one of the texts, debug
-# drawing, statistics graph and a movie frame (TEXT_OUT).
+# drawn off-screen through OpenGL (RENDER_OUT, a PNG file to open), one of the texts, debug
+# drawing, statistics graph and a movie frame (TEXT_OUT), and one of the sample models (the
+# building block, the crate and the default model) lit by a sun and two point lights, with rays
+# picked on them and rain splash points sampled over the block (MODEL_OUT).
 MATCH_SECONDS ?= 30
 RENDER_OUT ?= $(REL_DIR)/screenshots/render_ui.png
 TEXT_OUT ?= $(REL_DIR)/screenshots/render_text.png
+MODEL_OUT ?= $(REL_DIR)/screenshots/render_model.png
 run: configure-release
-	@cmake --build $(REL_DIR) -j $(JOBS) --target afl2 replaychecksums afl2_textures rendershot
+	@cmake --build $(REL_DIR) -j $(JOBS) --target afl2 replaychecksums afl2_textures afl2_models \
+	  rendershot
 	@./scripts/run-match.sh $(REL_DIR)/bin/afl2 $(MATCH_SECONDS)
 	@mkdir -p $(dir $(RENDER_OUT)) && rm -f $(RENDER_OUT)
 	@LP_NUM_THREADS=$${LP_NUM_THREADS:-4} $(REL_DIR)/tools/rendershot ui $(RENDER_OUT)
@@ -43,6 +47,9 @@ run: configure-release
 	@mkdir -p $(dir $(TEXT_OUT)) && rm -f $(TEXT_OUT)
 	@LP_NUM_THREADS=$${LP_NUM_THREADS:-4} $(REL_DIR)/tools/rendershot text $(TEXT_OUT)
 	@if [ -f $(TEXT_OUT) ]; then echo "text: the picture is $(TEXT_OUT)"; fi
+	@mkdir -p $(dir $(MODEL_OUT)) && rm -f $(MODEL_OUT)
+	@LP_NUM_THREADS=$${LP_NUM_THREADS:-4} $(REL_DIR)/tools/rendershot model $(MODEL_OUT)
+	@if [ -f $(MODEL_OUT) ]; then echo "model: the picture is $(MODEL_OUT)"; fi
 
 # Rewrites the golden checksum streams (tests/golden/ash_fields_match.txt) of the sample match and
 # of the skirmish between computer players (tests/golden/ash_fields_skirmish.txt)

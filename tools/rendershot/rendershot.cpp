@@ -2,8 +2,10 @@
 // the screenshot as a PNG file. The scenes: "ui", a clear, twelve UI quads with four textures
 // through the UI render proxy (four drawn at once, eight batched), a ribbon, and the page of a
 // texture pack of four fragments drawn as one quad, with the screenshot stamp; "text", the
-// texts, debug drawing, statistics graph and movie frame of textscene.h. Without an EGL device
-// it says so and succeeds, drawing nothing.
+// texts, debug drawing, statistics graph and movie frame of textscene.h; "model", the building
+// block, the crate and the default model of modelscene.h, lit by a sun, two point lights and an
+// ambient light, with rays picked through five of its pixels and rain splash points sampled over
+// the block. Without an EGL device it says so and succeeds, drawing nothing.
 
 #include <stdlib.h>
 
@@ -121,6 +123,7 @@ void DrawPackPage(SceneCounts& counts)
               TexturePackPageDesc::kUVExact, "rendershot", nullptr, 0);
     ra::TexturePack pack("rendershot", desc);
     std::vector<int32_t> fragments;
+    fragments.reserve(rendershot::kFragmentTextures.size());
     for (const char* name : rendershot::kFragmentTextures)
     {
         fragments.push_back(pack.AcquireFragment(name, 32, 0, true));
@@ -226,9 +229,10 @@ int main(int argc, char** argv)
 {
     const bool ui = argc == 3 && std::strcmp(argv[1], "ui") == 0;
     const bool text = argc == 3 && std::strcmp(argv[1], "text") == 0;
-    if (!ui && !text)
+    const bool model = argc == 3 && std::strcmp(argv[1], "model") == 0;
+    if (!ui && !text && !model)
     {
-        std::fprintf(stderr, "usage: rendershot ui|text <out.png>\n");
+        std::fprintf(stderr, "usage: rendershot ui|text|model <out.png>\n");
         return 2;
     }
     const std::filesystem::path out = std::filesystem::absolute(argv[2]);
@@ -241,7 +245,7 @@ int main(int argc, char** argv)
     if (!StartGLDevice(reason))
     {
         // The reason names the missing EGL device.
-        std::printf("%s: skipped (%s)\n", ui ? "render" : "text", reason.c_str());
+        std::printf("%s: skipped (%s)\n", ui ? "render" : argv[1], reason.c_str());
         pm::Device::Shutdown();
         return 0;
     }
@@ -252,7 +256,9 @@ int main(int argc, char** argv)
         return 1;
     }
     const std::string name = "SCREEN:" + out.filename().string();
-    const int result = ui ? RunUIScene(name) : rendershot::RunTextScene(name);
+    const int result = ui     ? RunUIScene(name)
+                       : text ? rendershot::RunTextScene(name)
+                              : rendershot::RunModelScene(name);
     Inv::Warehouse::Instance().Flush();
     ra::Shutdown();
     pm::Device::Shutdown();
