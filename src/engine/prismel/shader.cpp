@@ -49,23 +49,50 @@ uint32_t ShaderDatabase::VariableList::Variable::GetSizeInBytes() const
     return type == nullptr ? 0u : type->size * static_cast<uint32_t>(count);
 }
 
-bool ShaderDatabase::VariableList::AddVariable(const Variable& variable)
+bool ShaderDatabase::VariableList::AddVariable(const Variable& variable,
+                                               std::span<const float> defaultValue)
 {
     if (!variable.name.IsValid() || FindVariable(variable.name) != nullptr ||
         variable.typeCode < 0 || variable.typeCode > 10 ||
         (variable.mode != Shader::kPerMaterial && variable.mode != Shader::kPerInstance) ||
         variable.count < 1 ||
-        static_cast<uint32_t>(variable.count) > RunTimeStruct::Layout::kMaxCount)
+        static_cast<uint32_t>(variable.count) > RunTimeStruct::Layout::kMaxCount ||
+        (!defaultValue.empty() && defaultValue.size() != ComponentsOfCode(variable.typeCode)))
     {
         return false;
     }
     const RunTimeStruct::TypeInfo* type = TypeInfoOfCode(variable.typeCode);
-    if (type != nullptr && !m_layouts[variable.mode].AddMember(
-                               variable.name, type, static_cast<uint32_t>(variable.count)))
+    RunTimeStruct::Layout& layout = m_layouts[variable.mode];
+    if (type != nullptr &&
+        !layout.AddMember(variable.name, type, static_cast<uint32_t>(variable.count)))
     {
         return false;
     }
     m_variables.push_back(variable);
+    std::vector<uint8_t>& defaults = m_defaults[variable.mode];
+    defaults.resize(layout.GetSize(), 0);
+    if (type != nullptr && !defaultValue.empty())
+    {
+        const RunTimeStruct::Layout::Member& member =
+            layout.GetMember(static_cast<size_t>(layout.FindMember(variable.name)));
+        for (uint32_t element = 0; element < member.count; ++element)
+        {
+            uint8_t* at = defaults.data() + member.offset + size_t{element} * type->size;
+            if (variable.typeCode == 0)
+            {
+                const auto value = static_cast<int32_t>(defaultValue[0]);
+                std::memcpy(at, &value, sizeof value);
+            }
+            else if (variable.typeCode == 10)
+            {
+                *at = defaultValue[0] != 0.0f ? 1 : 0;
+            }
+            else
+            {
+                std::memcpy(at, defaultValue.data(), defaultValue.size() * sizeof(float));
+            }
+        }
+    }
     return true;
 }
 
@@ -86,6 +113,15 @@ const RunTimeStruct::Layout& ShaderDatabase::VariableList::GetLayout(int32_t mod
 void ShaderDatabase::VariableList::SetupBuffer(int32_t mode, RunTimeStruct::Buffer& buffer) const
 {
     buffer.Setup(GetLayout(mode));
+    if (mode == Shader::kPerMaterial || mode == Shader::kPerInstance)
+    {
+        const std::vector<uint8_t>& defaults = m_defaults[mode];
+        const size_t bytes = std::min<size_t>(defaults.size(), buffer.GetSize());
+        if (bytes > 0)
+        {
+            std::memcpy(buffer.GetData(), defaults.data(), bytes);
+        }
+    }
 }
 
 // The database
@@ -112,6 +148,27 @@ const RunTimeStruct::TypeInfo* ShaderDatabase::TypeInfoOfCode(int32_t typeCode)
             return RunTimeStruct::GetTypeInfo_bool();
         default:
             return nullptr;
+    }
+}
+
+uint32_t ShaderDatabase::ComponentsOfCode(int32_t typeCode)
+{
+    switch (typeCode)
+    {
+        case 0:
+        case 1:
+        case 10:
+            return 1;
+        case 3:
+            return 2;
+        case 4:
+            return 3;
+        case 5:
+            return 4;
+        case 8:
+            return 16;
+        default:
+            return 0;
     }
 }
 
@@ -168,7 +225,8 @@ void ShaderDatabase::AssignLocked(const ShaderManifest& manifest, std::string_vi
         {
             // The manifest reader checked every variable already.
             variables.AddVariable(
-                {KeyOf(variable.name), variable.typeCode, variable.mode, variable.count});
+                {KeyOf(variable.name), variable.typeCode, variable.mode, variable.count},
+                variable.defaultValue);
         }
         m_shaders.push_back(std::make_unique<Shader>(entry.name, KeyOf(entry.script),
                                                      std::move(techniques), std::move(variables)));

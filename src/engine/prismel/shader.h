@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,6 +49,7 @@ struct TechniqueState
     bool depthWrite = true;
     Cull cull = Cull::kBack;
     Blend blend = Blend::kOpaque;
+    bool colourWrite = true;  // false: depth only (shadow and depth passes)
 
     friend bool operator==(const TechniqueState&, const TechniqueState&) = default;
 };
@@ -73,9 +75,11 @@ public:
         using Iterator = std::vector<Variable>::const_iterator;
 
         // Appends a variable. False, and no change, for an invalid key, a name the list has
-        // already, a code outside 0 .. 10, a mode not 0 or 1, or a count outside
-        // 1 .. Layout::kMaxCount. Codes without a type are kept and have no member.
-        bool AddVariable(const Variable& variable);
+        // already, a code outside 0 .. 10, a mode not 0 or 1, a count outside
+        // 1 .. Layout::kMaxCount, or a default that is not empty and not ComponentsOfCode
+        // values. Codes without a type are kept and have no member. The default (the value of
+        // every element; zero when empty) is what SetupBuffer writes.
+        bool AddVariable(const Variable& variable, std::span<const float> defaultValue = {});
 
         Iterator BeginIterator() const { return m_variables.begin(); }
         Iterator EndIterator() const { return m_variables.end(); }
@@ -84,7 +88,7 @@ public:
         const Variable* FindVariable(Dictionary::Key name) const;
         // The layout of one mode's variables (of a mode other than 0 and 1: an empty layout).
         const RunTimeStruct::Layout& GetLayout(int32_t mode) const;
-        // Lays the buffer out for the mode's layout, every value zero.
+        // Lays the buffer out for the mode's layout, every value its variable's default.
         void SetupBuffer(int32_t mode, RunTimeStruct::Buffer& buffer) const;
         void SetupBuffer(RunTimeStruct::Buffer& buffer, int32_t mode) const
         {
@@ -94,11 +98,16 @@ public:
     private:
         std::vector<Variable> m_variables;
         RunTimeStruct::Layout m_layouts[2];
+        std::vector<uint8_t> m_defaults[2];  // a buffer of each layout holding the defaults
     };
 
     // The type of a variable type code: 0 int, 1 float, 3 Vector2f, 4 Vector3f, 5 Vector4f,
     // 8 Matrix4f, 9 texture, 10 bool; null for 2, 6, 7 and other codes.
     static const RunTimeStruct::TypeInfo* TypeInfoOfCode(int32_t typeCode);
+    // The numbers one element of the type holds (a default gives that many): 1 for int, float
+    // and bool, 2, 3 and 4 for the vectors, 16 for the matrix; 0 for textures and codes
+    // without a type.
+    static uint32_t ComponentsOfCode(int32_t typeCode);
 
     // The process-wide database (made empty on first use).
     static ShaderDatabase& Instance();

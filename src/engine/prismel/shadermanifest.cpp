@@ -1,6 +1,7 @@
 #include "engine/prismel/shadermanifest.h"
 
 #include <cmath>
+#include <cstdint>
 #include <set>
 #include <utility>
 
@@ -219,12 +220,88 @@ bool ReadTechnique(Velloc& state, const std::string& path, ShaderManifest::Techn
                       out.fragmentFile) ||
         !field.Boolean("depth_test", true, out.state.depthTest) ||
         !field.Boolean("depth_write", true, out.state.depthWrite) ||
+        !field.Boolean("colour_write", true, out.state.colourWrite) ||
         !field.Word("cull", kCulls, 1, cull) || !field.Word("blend", kBlends, 0, blend))
     {
         return false;
     }
     out.state.cull = static_cast<TechniqueState::Cull>(cull);
     out.state.blend = static_cast<TechniqueState::Blend>(blend);
+    return true;
+}
+
+// The optional "default": a boolean for a bool, a number for an int or a float, an array of
+// as many numbers as the type holds for a vector or a matrix; none for a texture.
+bool ReadDefault(Velloc& state, ShaderManifest::Variable& out, FieldReader& field)
+{
+    const int type = state.GetType("default");
+    if (type == LUA_TNIL)
+    {
+        return true;
+    }
+    const uint32_t components = ShaderDatabase::ComponentsOfCode(out.typeCode);
+    if (components == 0)
+    {
+        return field.Fail("default", "is given for a texture");
+    }
+    if (out.typeCode == 10)
+    {
+        bool value = false;
+        if (!field.Boolean("default", false, value))
+        {
+            return false;
+        }
+        out.defaultValue.assign(1, value ? 1.0f : 0.0f);
+        return true;
+    }
+    const auto inRange = [](double value)
+    { return std::isfinite(value) && std::fabs(value) <= 3.4e38; };
+    if (components == 1)
+    {
+        double value = 0.0;
+        if (type != LUA_TNUMBER || !state.GetNumber("default", value) || !inRange(value))
+        {
+            return field.Fail("default", "is not a finite number");
+        }
+        if (out.typeCode == 0)
+        {
+            // Whole numbers a float holds exactly.
+            constexpr int32_t kLimit = 1 << 24;
+            int32_t whole = 0;
+            if (!field.Integer("default", -kLimit, kLimit, nullptr, whole))
+            {
+                return false;
+            }
+            value = whole;
+        }
+        out.defaultValue.assign(1, static_cast<float>(value));
+        return true;
+    }
+    if (type != LUA_TTABLE || !state.PushTable("default"))
+    {
+        return field.Fail("default", "is not a table of " + std::to_string(components) +
+                                         " numbers");
+    }
+    bool ok = state.CountEntry() == static_cast<int>(components);
+    lua_State* lua = state.GetState();
+    const int table = state.GetCurrentTableIndex();
+    for (uint32_t i = 1; ok && i <= components; ++i)
+    {
+        lua_rawgeti(lua, table, static_cast<int>(i));
+        ok = lua_type(lua, -1) == LUA_TNUMBER && inRange(lua_tonumber(lua, -1));
+        if (ok)
+        {
+            out.defaultValue.push_back(static_cast<float>(lua_tonumber(lua, -1)));
+        }
+        lua_pop(lua, 1);
+    }
+    state.PopTable();
+    if (!ok)
+    {
+        out.defaultValue.clear();
+        return field.Fail("default", "is not a table of " + std::to_string(components) +
+                                         " numbers");
+    }
     return true;
 }
 
@@ -250,7 +327,7 @@ bool ReadVariable(Velloc& state, const std::string& path, ShaderManifest::Variab
     {
         return field.Fail("count", "is not 1 for a texture");
     }
-    return true;
+    return ReadDefault(state, out, field);
 }
 
 // The checks across the entries of one shader: unique names and blocks GL can hold.

@@ -207,6 +207,8 @@ void Material::BindShader(Dictionary::Key shaderName)
     }
     m_variables->SetupBuffer(pm::Shader::kPerInstance, m_instanceDefaults);
     m_mainBlock = NewShaderParamBlock(Registry(), m_variables->GetLayout(pm::Shader::kPerMaterial));
+    // The shader's defaults (diffuseColour 1, 1, 1, 1) until the file gives values.
+    m_variables->SetupBuffer(pm::Shader::kPerMaterial, *m_mainBlock->buffer);
 }
 
 const char* Material::GetShaderName() const

@@ -65,4 +65,75 @@ shaders = {
             { name = "channelSelect", type = 5, mode = 1 },
         },
     },
+    {
+        -- Models (units, props): "diffuseTex" (white without a texture) times "diffuseColour",
+        -- lit by the object lighting; skinned by the palette, placed by "World".
+        name = "afl2_unit",
+        techniques = {
+            { name = "default", vertex = "unit.vert", fragment = "unit.frag" },
+        },
+        variables = {
+            { name = "World", type = 8, mode = 1,
+              default = { 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1 } },
+            { name = "diffuseTex", type = 9 },
+            { name = "diffuseColour", type = 5, default = { 1, 1, 1, 1 } },
+        },
+    },
+    {
+        -- Wargear carried by units: drawn as the models are.
+        name = "afl2_wargear",
+        techniques = {
+            { name = "default", vertex = "unit.vert", fragment = "unit.frag" },
+        },
+        variables = {
+            { name = "World", type = 8, mode = 1,
+              default = { 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1 } },
+            { name = "diffuseTex", type = 9 },
+            { name = "diffuseColour", type = 5, default = { 1, 1, 1, 1 } },
+        },
+    },
+    {
+        -- See-through models: as "afl2_unit", alpha blended, without depth writes.
+        name = "afl2_unit_alpha",
+        techniques = {
+            {
+                name = "default", vertex = "unit.vert", fragment = "unit.frag",
+                depth_write = false, blend = "alpha",
+            },
+        },
+        variables = {
+            { name = "World", type = 8, mode = 1,
+              default = { 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1 } },
+            { name = "diffuseTex", type = 9 },
+            { name = "diffuseColour", type = 5, default = { 1, 1, 1, 1 } },
+        },
+    },
+    {
+        -- The shadow pass of models: depth only, skinned and placed as they are drawn.
+        name = "shadow",
+        techniques = {
+            {
+                name = "default", vertex = "unit.vert", fragment = "depth.frag",
+                colour_write = false,
+            },
+        },
+        variables = {
+            { name = "World", type = 8, mode = 1,
+              default = { 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1 } },
+        },
+    },
+    {
+        -- The depth pre-pass of models: depth only, skinned and placed as they are drawn.
+        name = "depthprepass",
+        techniques = {
+            {
+                name = "default", vertex = "unit.vert", fragment = "depth.frag",
+                colour_write = false,
+            },
+        },
+        variables = {
+            { name = "World", type = 8, mode = 1,
+              default = { 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1 } },
+        },
+    },
 }
