@@ -167,7 +167,8 @@ bool TextureRefOrder::operator()(const Inv::RefBase& a, const Inv::RefBase& b) c
 // Construction
 
 Material::Material(const char* materialName, const char* shaderName)
-    : Inv::NamedResource(materialName)
+    : Inv::NamedResource(materialName),
+      m_requestedShaderName(shaderName != nullptr ? shaderName : "")
 {
     BindShader(Dictionary::Instance().GetKey(shaderName));
 }
@@ -515,5 +516,103 @@ void LoadMaterialVariable(fs::Chunky& reader, Material& material, ObjectBag& bag
         default:  // no value of this type is kept
             break;
     }
+}
+
+// Writing
+
+namespace
+{
+// Floats stored for a value of the type code; 0 for codes stored otherwise.
+size_t FloatCountOf(int32_t typeCode)
+{
+    switch (typeCode)
+    {
+        case 1:
+            return 1;
+        case 3:
+            return 2;
+        case 4:
+            return 3;
+        case 5:
+            return 4;
+        case 8:
+            return 16;
+        default:
+            return 0;
+    }
+}
+
+void WriteVariableHeader(fs::Chunky& writer, const char* name, int32_t typeCode, uint32_t size)
+{
+    writer.WriteDataChunk(kVariableChunk, 1);
+    fs::ByteStreamAdapter& out = writer.GetAdapter();
+    out.WriteString(name);
+    out.WriteInt32(typeCode);
+    out.WriteUInt32(size);
+}
+}  // namespace
+
+void WriteMaterialChunk(fs::Chunky& writer, const Material& material)
+{
+    writer.WriteFolderChunkName(kMaterialChunk, 1, material.GetName());
+    writer.WriteDataChunk(kInfoChunk, 1);
+    writer.GetAdapter().WriteString(material.GetRequestedShaderName());
+    writer.PopChunk();
+
+    const pm::ShaderDatabase::VariableList& variables = material.GetVariables();
+    for (auto it = variables.BeginIterator(); it != variables.EndIterator(); ++it)
+    {
+        const RunTimeStruct::TypeInfo* type = pm::ShaderDatabase::TypeInfoOfCode(it->typeCode);
+        if (type == nullptr)
+        {
+            continue;
+        }
+        if (it->typeCode == kTypeTexture)
+        {
+            Inv::RefBase texture;
+            if (!material.GetTexture(it->name, texture) || !texture.IsValid())
+            {
+                continue;
+            }
+            const std::string textureName = texture.GetName();
+            WriteVariableHeader(writer, it->GetName(), it->typeCode,
+                                static_cast<uint32_t>(textureName.size()));
+            writer.GetAdapter().WriteBytes(textureName.data(), textureName.size());
+            writer.PopChunk();
+            continue;
+        }
+        // The first element only, as the reader keeps it.
+        const RunTimeStruct::Ref ref(it->name, 1, type);
+        const void* value = material.GetMaterialValues().GetVoidPtr(ref);
+        if (value == nullptr)
+        {
+            value = material.GetInstanceDefaults().GetVoidPtr(ref);
+        }
+        if (value == nullptr)
+        {
+            continue;
+        }
+        WriteVariableHeader(writer, it->GetName(), it->typeCode, it->GetSizeInBytes());
+        fs::ByteStreamAdapter& out = writer.GetAdapter();
+        if (it->typeCode == 0)
+        {
+            int32_t integer = 0;
+            std::memcpy(&integer, value, sizeof integer);
+            out.WriteInt32(integer);
+        }
+        else if (it->typeCode == 10)
+        {
+            out.WriteBool(*static_cast<const uint8_t*>(value) != 0);
+        }
+        else
+        {
+            float floats[16] = {};
+            const size_t count = FloatCountOf(it->typeCode);
+            std::memcpy(floats, value, count * sizeof(float));
+            out.WriteArray(floats, count);
+        }
+        writer.PopChunk();
+    }
+    writer.PopChunk();
 }
 }  // namespace ra

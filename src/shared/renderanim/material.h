@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <memory>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "engine/filesystem/chunky.h"
@@ -83,6 +84,8 @@ public:
     const pm::Shader* GetShader() const { return m_shader; }
     // Null without a shader.
     const char* GetShaderName() const;
+    // The shader name the material was made with, also when the device has no such shader.
+    const std::string& GetRequestedShaderName() const { return m_requestedShaderName; }
     // The shader's script key; the invalid key without a shader.
     Dictionary::Key GetScriptKey() const { return m_scriptKey; }
     // The variables of the own script (an empty list without a shader).
@@ -99,6 +102,8 @@ public:
     bool SetVariable(Dictionary::Key key, bool value);
     bool SetVariable(Dictionary::Key key, const pm::Texture* value);
     const RunTimeStruct::Buffer& GetInstanceDefaults() const { return m_instanceDefaults; }
+    // The per-material values of the own script (the main block's buffer).
+    const RunTimeStruct::Buffer& GetMaterialValues() const { return *m_mainBlock->buffer; }
 
     // Textures
     // Holds the texture set in the texture variable of that key and writes its device texture
@@ -137,6 +142,7 @@ private:
     const MaterialTextureEntry* FindTexture(Dictionary::Key key) const;
     MaterialTextureEntry& FindOrInsertTexture(Dictionary::Key key);
 
+    std::string m_requestedShaderName;
     const pm::Shader* m_shader = nullptr;
     Dictionary::Key m_scriptKey;
     const pm::ShaderDatabase::VariableList* m_variables = nullptr;  // never null

@@ -8,6 +8,8 @@
 #include "shared/renderanim/cuberenderobject.h"
 #include "shared/renderanim/framestatisticschannels.h"
 #include "shared/renderanim/lightmanager.h"
+#include "shared/renderanim/rendermodel.h"
+#include "shared/renderanim/rendermodeltypeinfo.h"
 #include "shared/renderanim/shaderparamblock.h"
 #include "shared/renderanim/shadowmapsettings.h"
 #include "shared/renderanim/stubmeshloader.h"
@@ -47,6 +49,9 @@ bool Startup(const char* dataRoot)
 
     // The animation registry is filled by the animation readers.
     RegisterMeshLoaders();
+    // The render-model kind and lock exist before the first model is asked for.
+    RenderModelTypeInfo::Instance();
+    GetRenderModelLock();
 
     g_cubeRenderObject = std::make_unique<CubeRenderObject>();
     pm::Device* device = pm::Device::Instance();

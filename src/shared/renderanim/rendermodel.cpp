@@ -1,0 +1,394 @@
+#include "shared/renderanim/rendermodel.h"
+
+#include <algorithm>
+#include <cstring>
+#include <exception>
+#include <mutex>
+#include <utility>
+
+#include "engine/debug/trace.h"
+#include "engine/filesystem/filepath.h"
+#include "engine/prismel/indexbuffer.h"
+#include "engine/prismel/vertexbuffer.h"
+#include "shared/renderanim/material.h"
+#include "shared/renderanim/meshgroup.h"
+#include "shared/renderanim/meshmodel.h"
+#include "shared/renderanim/meshmodelgroup.h"
+#include "shared/renderanim/renderanim.h"
+#include "shared/renderanim/trianglemesh.h"
+
+namespace ra
+{
+namespace
+{
+const fs::ChunkId kModelChunk("MODL");
+const fs::ChunkId kMaterialChunk("MTRL");
+const fs::ChunkId kMeshChunk("MESH");
+const fs::ChunkId kAttributeChunk("CUAT");
+constexpr uint32_t kModelVersion = 1;
+constexpr uint32_t kAttributeVersion = 1;
+
+// A half-extent below this makes the bounding volume the unit box.
+constexpr float kMinHalfExtent = 0.01f;
+
+// Opens "<name>.<extension>" under the data root and reads it into the model; false when the
+// name has no path under the data root or no such file opens.
+bool ReadModelFileOf(const char* name, const char* extension, RenderModel& model,
+                     std::string* folderName)
+{
+    std::string path;
+    if (!ResolveDataPath(path, name))
+    {
+        return false;
+    }
+    path += extension;
+    fs::ByteStreamProxy stream = fs::FilePath::OpenStream(path, fs::ByteStream::ModeRead);
+    if (!stream.IsOpen())
+    {
+        return false;
+    }
+    fs::Chunky reader(stream, fs::Chunky::kPlatformNative);
+    ReadModelFile(reader, model, folderName);
+    return true;
+}
+
+Math::OBBf UnitBox()
+{
+    Math::OBBf box;
+    box.extents[0] = box.extents[1] = box.extents[2] = 1.0f;
+    return box;
+}
+}  // namespace
+
+// The model
+
+RenderModel::RenderModel()
+    : m_attributes(std::make_unique<CustomAttributeBaseObject>()),
+      m_objectBag(std::make_unique<ObjectBag>())
+{
+}
+
+RenderModel::~RenderModel()
+{
+    m_mainMeshGroup = nullptr;
+    m_objectBag.reset();
+    m_attributes.reset();
+}
+
+void RenderModel::AddReloadListener(const ReloadCallback& callback)
+{
+    std::lock_guard<Plat::RecursiveMutex> lock(GetRenderModelLock());
+    if (std::find(m_reloadListeners.begin(), m_reloadListeners.end(), callback) ==
+        m_reloadListeners.end())
+    {
+        m_reloadListeners.push_back(callback);
+    }
+}
+
+void RenderModel::RemoveReloadListener(const ReloadCallback& callback)
+{
+    std::lock_guard<Plat::RecursiveMutex> lock(GetRenderModelLock());
+    const auto at = std::find(m_reloadListeners.begin(), m_reloadListeners.end(), callback);
+    if (at == m_reloadListeners.end())
+    {
+        return;
+    }
+    *at = m_reloadListeners.back();
+    m_reloadListeners.pop_back();
+}
+
+void RenderModel::NotifyReloadListeners(const Inv::RefBase& newModel)
+{
+    std::lock_guard<Plat::RecursiveMutex> lock(GetRenderModelLock());
+    // Listeners move themselves to the new model from inside their callback, which changes
+    // the list: every listener registered when the call began is called once.
+    const std::vector<ReloadCallback> listeners = m_reloadListeners;
+    for (const ReloadCallback& callback : listeners)
+    {
+        if (!callback.empty())
+        {
+            callback(newModel);
+        }
+    }
+}
+
+size_t RenderModel::GetReloadListenerCount() const
+{
+    std::lock_guard<Plat::RecursiveMutex> lock(GetRenderModelLock());
+    return m_reloadListeners.size();
+}
+
+Plat::RecursiveMutex& GetRenderModelLock()
+{
+    static Plat::RecursiveMutex lock;
+    return lock;
+}
+
+// Reading
+
+std::unique_ptr<RenderModel> LoadRenderModel(const char* name)
+{
+    if (name == nullptr)
+    {
+        return nullptr;
+    }
+    auto model = std::make_unique<RenderModel>();
+    try
+    {
+        std::string folderName;
+        bool loaded = false;
+        if (ReadModelFileOf(name, ".model", *model, &folderName))
+        {
+            model->SetName(folderName.c_str());
+            loaded = true;
+        }
+        loaded = ReadModelFileOf(name, ".motiontree", *model, nullptr) || loaded;
+        FinishModelRead(*model);
+        if (!loaded)
+        {
+            return nullptr;
+        }
+    }
+    catch (const std::exception& error)
+    {
+        dbTracef("RENDER ANIM -- %s: %s", name, error.what());
+        return nullptr;
+    }
+    return model;
+}
+
+void ReadModelFile(fs::Chunky& reader, RenderModel& model, std::string* folderName)
+{
+    const fs::Chunky::ChunkHeader folder = reader.ReadFolderChunk(kModelChunk, kModelVersion);
+    if (folderName != nullptr)
+    {
+        *folderName = folder.GetName();
+    }
+    ObjectBag& bag = model.GetObjectBag();
+    fs::Chunky::ChunkHeader next;
+    while (reader.PeekNextChunk(next))
+    {
+        if (next.GetId() == kMaterialChunk)
+        {
+            if (bag.GetMaterials().FindByName(next.GetName()) != nullptr)
+            {
+                reader.SkipNextChunk();
+                continue;
+            }
+            bag.GetMaterials().Append(LoadMaterialChunk(reader, bag).release(), true);
+        }
+        else if (next.GetId() == kMeshChunk)
+        {
+            std::unique_ptr<Mesh> mesh = MeshLoaderRegistry::Instance().LoadObject(reader, bag);
+            auto* group = dynamic_cast<MeshGroup*>(mesh.get());
+            if (group != nullptr)
+            {
+                bag.GetMeshes().Append(mesh.release(), true);
+            }
+            model.SetMainMeshGroup(group);
+        }
+        else if (next.GetId() == kAttributeChunk)
+        {
+            reader.ReadDataChunk(kAttributeChunk, kAttributeVersion);
+            ReadCustomAttributes(reader, model.GetAttributes().GetCustomAttributes());
+            reader.PopChunk();
+        }
+        else
+        {
+            reader.SkipNextChunk();
+        }
+    }
+    reader.PopChunk();
+}
+
+void FinishModelRead(RenderModel& /*model*/)
+{
+    // Models hold no motion tree or animations yet: nothing to rebuild, link or resolve.
+}
+
+void RenderModelPostLoad(RenderModel& model)
+{
+    MeshGroup* group = model.m_mainMeshGroup;
+    if (group != nullptr)
+    {
+        group->Prepare();
+    }
+
+    Math::OBBf box;
+    const RunTimeStruct::Buffer noAnimation;
+    if (group == nullptr || !group->GetBounds(noAnimation, nullptr, box) ||
+        std::min({box.extents[0], box.extents[1], box.extents[2]}) < kMinHalfExtent)
+    {
+        box = UnitBox();
+    }
+    model.m_boundVolume.Set(box);
+
+    model.m_parameterLayout = RunTimeStruct::Layout();
+    model.m_meshNodeBits.Clear();
+    if (group != nullptr)
+    {
+        model.m_meshNodeBits.Resize(group->GetNodeCount(), true);
+    }
+    model.m_parameterLayout.Finish();
+    model.m_layoutBuilt = true;
+    model.m_parameterBlock.Setup(model.m_parameterLayout);
+}
+
+// Writing
+
+void WriteModelFile(fs::Chunky& writer, const ModelFileContents& contents)
+{
+    writer.WriteFolderChunkName(kModelChunk, kModelVersion, contents.name);
+    for (const Material* material : contents.materials)
+    {
+        if (material != nullptr)
+        {
+            WriteMaterialChunk(writer, *material);
+        }
+    }
+    if (contents.mainMesh != nullptr)
+    {
+        MeshLoaderRegistry::Instance().SaveObject(writer, *contents.mainMesh);
+    }
+    if (contents.attributes != nullptr)
+    {
+        writer.WriteDataChunk(kAttributeChunk, kAttributeVersion);
+        WriteCustomAttributes(*contents.attributes, writer);
+        writer.PopChunk();
+    }
+    writer.PopChunk();
+}
+
+// The built-in default
+
+namespace
+{
+constexpr const char* kDefaultPartName = "missingrgm";
+constexpr float kDefaultHalfExtent = 0.5f;
+
+struct CubeVertex
+{
+    float position[3];
+    float normal[3];
+    float uv[2];
+};
+
+// 24 vertices (four per face, each face with its own normal) and 36 indices, counter-clockwise
+// seen from outside.
+void MakeCube(std::vector<CubeVertex>& vertices, std::vector<uint16_t>& indices)
+{
+    const float h = kDefaultHalfExtent;
+    // Per face: the normal axis and sign, and the two in-plane axes chosen so that
+    // u x v = normal.
+    struct Face
+    {
+        int axis;
+        float sign;
+        int u;
+        int v;
+    };
+    const Face faces[6] = {{0, 1.0f, 1, 2},  {0, -1.0f, 2, 1}, {1, 1.0f, 2, 0},
+                           {1, -1.0f, 0, 2}, {2, 1.0f, 0, 1},  {2, -1.0f, 1, 0}};
+    const float corners[4][2] = {{-1.0f, -1.0f}, {1.0f, -1.0f}, {1.0f, 1.0f}, {-1.0f, 1.0f}};
+    for (const Face& face : faces)
+    {
+        const auto base = static_cast<uint16_t>(vertices.size());
+        for (const auto& corner : corners)
+        {
+            CubeVertex vertex{};
+            vertex.position[face.axis] = face.sign * h;
+            vertex.position[face.u] = corner[0] * h;
+            vertex.position[face.v] = corner[1] * h;
+            vertex.normal[face.axis] = face.sign;
+            vertex.uv[0] = 0.5f * (corner[0] + 1.0f);
+            vertex.uv[1] = 0.5f * (1.0f - corner[1]);
+            vertices.push_back(vertex);
+        }
+        for (const uint16_t i : {0, 1, 2, 0, 2, 3})
+        {
+            indices.push_back(static_cast<uint16_t>(base + i));
+        }
+    }
+}
+
+std::unique_ptr<TriangleMesh> MakeCubeMesh(Material* material)
+{
+    std::vector<CubeVertex> vertices;
+    std::vector<uint16_t> indices;
+    MakeCube(vertices, indices);
+
+    auto mesh = std::make_unique<TriangleMesh>();
+    mesh->SetName(kDefaultPartName);
+    std::unique_ptr<pm::VertexBuffer> vertexSet =
+        pm::VertexBuffer::Create({{pm::kElementPosition, pm::kDataFloat3, 0},
+                                  {pm::kElementNormal, pm::kDataFloat3, 0},
+                                  {pm::kElementTexCoord0, pm::kDataFloat2, 0}},
+                                 static_cast<int32_t>(vertices.size()));
+    std::unique_ptr<pm::IndexBuffer> indexSet =
+        pm::IndexBuffer::Create(static_cast<int32_t>(indices.size()));
+    pm::Texture::LockResult lock;
+    if (vertexSet == nullptr || indexSet == nullptr || !vertexSet->LockAll(lock))
+    {
+        return nullptr;
+    }
+    for (size_t i = 0; i < vertices.size(); ++i)
+    {
+        std::memcpy(static_cast<uint8_t*>(lock.data) + i * static_cast<size_t>(lock.rowPitch),
+                    &vertices[i], sizeof(CubeVertex));
+    }
+    vertexSet->Unlock();
+    if (!indexSet->Lock(lock))
+    {
+        return nullptr;
+    }
+    std::memcpy(lock.data, indices.data(), indices.size() * sizeof(uint16_t));
+    indexSet->Unlock();
+    mesh->SetVertexSet(std::move(vertexSet));
+    mesh->SetIndexSet(std::move(indexSet));
+    mesh->SetMaterial(0, material);
+
+    Math::OBBf box;
+    box.extents[0] = box.extents[1] = box.extents[2] = kDefaultHalfExtent;
+    mesh->GetMeshBounds().Set(box);
+    return mesh;
+}
+}  // namespace
+
+std::unique_ptr<RenderModel> MakeDefaultRenderModel(const char* name)
+{
+    auto model = std::make_unique<RenderModel>();
+    model->SetName(name != nullptr ? name : "");
+    ObjectBag& bag = model->GetObjectBag();
+
+    auto material = std::make_unique<Material>(kDefaultPartName, "afl2_unit");
+    material->SetVariable(Dictionary::Instance().GetKey("diffuseColour"),
+                          Math::Vector4f(1.0f, 0.0f, 1.0f, 1.0f));
+    Material* materialAt = material.get();
+    bag.GetMaterials().Append(material.release(), true);
+
+    std::unique_ptr<TriangleMesh> part = MakeCubeMesh(materialAt);
+    if (part == nullptr)
+    {
+        return nullptr;
+    }
+    bag.GetMeshes().Append(part.get(), false);
+    auto meshModel = std::make_unique<MeshModel>();
+    meshModel->SetName(kDefaultPartName);
+    meshModel->AddSubMesh(std::move(part));
+    bag.GetMeshes().Append(meshModel.get(), false);
+    auto modelGroup = std::make_unique<MeshModelGroup>();
+    modelGroup->SetName(kDefaultPartName);
+    modelGroup->AddModel(std::move(meshModel));
+    modelGroup->FillLevelGaps();
+
+    auto group = std::make_unique<MeshGroup>();
+    group->SetName(kDefaultPartName);
+    group->AddNode(kDefaultPartName, modelGroup.get());
+    bag.GetMeshes().Append(modelGroup.release(), true);
+    model->SetMainMeshGroup(group.get());
+    bag.GetMeshes().Append(group.release(), true);
+
+    RenderModelPostLoad(*model);
+    return model;
+}
+}  // namespace ra
