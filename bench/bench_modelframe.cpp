@@ -87,6 +87,10 @@ struct RawDraw
     const Math::Matrix4f* world = nullptr;
     GLintptr lightingOffset = 0;
     GLsizeiptr lightingSize = 0;
+    // The palette storage block: in the frame buffer for a mesh with bones, else the identity.
+    GLuint paletteBuffer = 0;
+    GLintptr paletteOffset = 0;
+    GLsizeiptr paletteSize = 0;
 };
 
 // The raw loop's own objects.
@@ -100,6 +104,7 @@ struct RawScene
     GLuint materialBuffer = 0;
     GLuint transform = 0;
     GLuint white = 0;
+    GLuint identityPalette = 0;                        // one bone
     std::map<const pm::VertexBuffer*, GLuint> arrays;  // one vertex array per vertex set
     int64_t triangles = 0;
 };
@@ -383,11 +388,42 @@ std::vector<GLuint> TexturesOf(const pm::Shader& shader, const pm::DrawItem& ite
     return names;
 }
 
+// One bone that moves nothing: the x, y and z axis rows, then the translation.
+constexpr float kIdentityBone[12] = {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0};
+
+// The palette of a draw as the storage block reads it (its Math::Matrix43f as they are in
+// memory); false for a draw without one.
+bool PaletteOf(const RunTimeStruct::Buffer* palette, std::vector<uint8_t>& out)
+{
+    static const Dictionary::Key kBlendMatrix = Dictionary::Instance().GetKey("blendMatrix");
+    if (palette == nullptr || !palette->IsSetUp())
+    {
+        return false;
+    }
+    const RunTimeStruct::Layout& layout = *palette->GetLayout();
+    const int32_t index = layout.FindMember(kBlendMatrix);
+    if (index < 0)
+    {
+        return false;
+    }
+    const RunTimeStruct::Layout::Member& member = layout.GetMember(static_cast<size_t>(index));
+    const size_t size = size_t{member.count} * member.type->size;
+    if (size == 0 || member.offset + size > palette->GetSize())
+    {
+        return false;
+    }
+    out.assign(palette->GetData() + member.offset, palette->GetData() + member.offset + size);
+    return true;
+}
+
 // Takes the draws of one frame of the renderer's list (rendered, sorted, not submitted) and
 // builds the raw loop's objects from them.
 bool CaptureRawDraws(Scene& scene)
 {
     RawScene& raw = scene.raw;
+    glCreateBuffers(1, &raw.frameBuffer);
+    glCreateBuffers(1, &raw.identityPalette);
+    glNamedBufferData(raw.identityPalette, sizeof(kIdentityBone), kIdentityBone, GL_STATIC_DRAW);
     const uint32_t white = 0xFFFFFFFFu;
     glCreateTextures(GL_TEXTURE_2D, 1, &raw.white);
     glTextureStorage2D(raw.white, 1, GL_RGBA8, 1, 1);
@@ -489,15 +525,32 @@ bool CaptureRawDraws(Scene& scene)
                 draw.lightingSize = static_cast<GLsizeiptr>(bytes.size());
             }
         }
+        const GLint storageAlignment = Alignment(GL_SHADER_STORAGE_BUFFER_OFFSET_ALIGNMENT);
+        if (!PaletteOf(item->paletteBlock, bytes))
+        {
+            draw.paletteBuffer = raw.identityPalette;
+            draw.paletteSize = sizeof(kIdentityBone);
+        }
+        else
+        {
+            draw.paletteOffset = AppendAligned(raw.frameValues, bytes, storageAlignment);
+            draw.paletteSize = static_cast<GLsizeiptr>(bytes.size());
+        }
         raw.triangles += item->count / 3;
         raw.draws.push_back(std::move(draw));
     }
     scene.drawList->items.clear();
 
+    for (RawDraw& draw : raw.draws)
+    {
+        if (draw.paletteBuffer == 0)
+        {
+            draw.paletteBuffer = raw.frameBuffer;
+        }
+    }
     glCreateBuffers(1, &raw.materialBuffer);
     glNamedBufferData(raw.materialBuffer, static_cast<GLsizeiptr>(raw.materialValues.size() + 16),
                       raw.materialValues.data(), GL_STATIC_DRAW);
-    glCreateBuffers(1, &raw.frameBuffer);
     glNamedBufferData(raw.frameBuffer, static_cast<GLsizeiptr>(raw.frameValues.size() + 16),
                       nullptr, GL_STREAM_DRAW);
     // The transform block as the device fills it: no world transform of its own.
@@ -535,6 +588,8 @@ void ApplyState(const pm::TechniqueState& state)
         glDisable(GL_DEPTH_TEST);
     }
     glDepthMask(state.depthWrite ? GL_TRUE : GL_FALSE);
+    const GLboolean colour = state.colourWrite ? GL_TRUE : GL_FALSE;
+    glColorMask(colour, colour, colour, colour);
     if (state.cull == pm::TechniqueState::Cull::kNone)
     {
         glDisable(GL_CULL_FACE);
@@ -586,6 +641,8 @@ void RawFrame(Scene& scene)
     GLuint program = 0;
     GLuint array = 0;
     GLintptr material = -1;
+    GLuint paletteBuffer = 0;
+    GLintptr paletteOffset = -1;
     std::vector<GLuint> units;
     for (const RawDraw& draw : raw.draws)
     {
@@ -622,6 +679,13 @@ void RawFrame(Scene& scene)
         {
             glBindBufferRange(GL_UNIFORM_BUFFER, pm::gl::kLightingBinding, raw.frameBuffer,
                               draw.lightingOffset, draw.lightingSize);
+        }
+        if (draw.paletteBuffer != paletteBuffer || draw.paletteOffset != paletteOffset)
+        {
+            glBindBufferRange(GL_SHADER_STORAGE_BUFFER, pm::gl::kPaletteBinding, draw.paletteBuffer,
+                              draw.paletteOffset, draw.paletteSize);
+            paletteBuffer = draw.paletteBuffer;
+            paletteOffset = draw.paletteOffset;
         }
         if (draw.array != array)
         {
@@ -764,6 +828,7 @@ void StopScene()
         glDeleteBuffers(1, &raw.frameBuffer);
         glDeleteBuffers(1, &raw.materialBuffer);
         glDeleteBuffers(1, &raw.transform);
+        glDeleteBuffers(1, &raw.identityPalette);
         glDeleteTextures(1, &raw.white);
     }
     if (LightManager* lights = LightManager::Instance())
