@@ -279,8 +279,8 @@ bool ReadDefault(Velloc& state, ShaderManifest::Variable& out, FieldReader& fiel
     }
     if (type != LUA_TTABLE || !state.PushTable("default"))
     {
-        return field.Fail("default", "is not a table of " + std::to_string(components) +
-                                         " numbers");
+        return field.Fail("default",
+                          "is not a table of " + std::to_string(components) + " numbers");
     }
     bool ok = state.CountEntry() == static_cast<int>(components);
     lua_State* lua = state.GetState();
@@ -299,8 +299,8 @@ bool ReadDefault(Velloc& state, ShaderManifest::Variable& out, FieldReader& fiel
     if (!ok)
     {
         out.defaultValue.clear();
-        return field.Fail("default", "is not a table of " + std::to_string(components) +
-                                         " numbers");
+        return field.Fail("default",
+                          "is not a table of " + std::to_string(components) + " numbers");
     }
     return true;
 }

@@ -48,6 +48,11 @@ void SetAttributeFormat(GLuint array, GLuint location, const VertexElement& elem
             {
                 glVertexArrayAttribFormat(array, location, 4, GL_UNSIGNED_BYTE, GL_FALSE, offset);
             }
+            else if (element.kind == kElementBlendWeights)
+            {
+                // Weight j belongs to index byte j: both in memory order.
+                glVertexArrayAttribFormat(array, location, 4, GL_UNSIGNED_BYTE, GL_TRUE, offset);
+            }
             else
             {
                 // 0xAARRGGBB in memory order B, G, R, A: read as (r, g, b, a).
@@ -103,6 +108,13 @@ std::unique_ptr<GLBackend> GLBackend::Start(std::string& renderer, std::string& 
                       nullptr, GL_STREAM_DRAW);
     glVertexArrayVertexBuffer(array, 0, backend->m_immediateBuffer, 0, sizeof(ImmediateVertex));
     glCreateVertexArrays(1, &backend->m_setArray);
+    // What a vertex without blend elements reads: bone 0 with all its weight.
+    glVertexAttrib4f(
+        static_cast<GLuint>(GetAttributeLocation({kElementBlendIndices, kDataBytes4, 0})), 0.0f,
+        0.0f, 0.0f, 0.0f);
+    glVertexAttrib4f(
+        static_cast<GLuint>(GetAttributeLocation({kElementBlendWeights, kDataBytes4, 0})), 1.0f,
+        0.0f, 0.0f, 0.0f);
     gl::CheckErrors("GL device start");
     return backend;
 }

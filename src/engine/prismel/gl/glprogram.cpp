@@ -27,7 +27,9 @@ constexpr const char* kObjectBlockNames[2] = {"Palette", "Lighting"};
 
 struct Program
 {
-    GLuint name = 0;  // 0: failed (traced once)
+    GLuint name = 0;              // 0: failed (traced once)
+    bool paletteStorage = false;  // reads the palette as the storage block "Palette"
+    bool paletteUniform = false;  // reads it as the uniform block "Palette"
 };
 
 // What the last binds left bound, while the binding epoch they saw holds: a bind like the one
@@ -39,6 +41,7 @@ struct Bound
     bool stateKnown = false;
     TechniqueState state;
     GLuint blocks[4] = {0, 0, 0, 0};
+    GLuint paletteStorage = 0;
     std::vector<GLuint> textures;  // by unit
 };
 
@@ -51,6 +54,10 @@ struct Cache
     GLuint blocks[4] = {0, 0, 0, 0};      // uniform buffers of kBlockBindings' blocks
     std::vector<uint8_t> blockValues[4];  // what each holds
     GLuint white = 0;                     // 1 x 1 white: a texture variable without a texture
+    GLuint palette = 0;                   // storage buffer of the draws' palettes
+    std::vector<uint8_t> paletteValues;   // what it holds
+    GLuint identityPalette = 0;           // one bone, the identity: a draw without a palette
+    const Program* current = nullptr;     // of the last BindTechnique
     std::vector<uint8_t> scratch;
     std::vector<GLuint> textures;  // the names a bind puts on the units
     Bound bound;
@@ -73,6 +80,8 @@ void DeleteNames(Cache& cache)
         }
     }
     glDeleteBuffers(4, cache.blocks);
+    glDeleteBuffers(1, &cache.palette);
+    glDeleteBuffers(1, &cache.identityPalette);
     glDeleteTextures(1, &cache.white);
 }
 
@@ -85,6 +94,10 @@ void Forget(Cache& cache)
         cache.blockValues[block].clear();
     }
     cache.white = 0;
+    cache.palette = 0;
+    cache.paletteValues.clear();
+    cache.identityPalette = 0;
+    cache.current = nullptr;
     ForgetBindings();
 }
 
@@ -108,6 +121,7 @@ void Refresh(Cache& cache)
             }
         }
         cache.programs.clear();
+        cache.current = nullptr;
         cache.databaseGeneration = database;
         ForgetBindings();
     }
@@ -167,8 +181,8 @@ bool CompileStage(GLenum stage, const std::string& path, GLuint& out, std::strin
 // Checks the linked program against the shader's variables: every variable of a block is a
 // member of its block at the layout's std140 offset and stride, with its GL type and count;
 // every texture variable is a sampler; the program has no uniform the shader does not declare
-// (the transform block aside).
-bool CheckInterface(GLuint program, const Shader& shader, std::string& error)
+// (the transform block aside). Notes how the program reads the palette.
+bool CheckInterface(GLuint program, const Shader& shader, Program& record, std::string& error)
 {
     const ShaderDatabase::VariableList& variables = shader.GetVariables();
     GLint blockIndex[2];
@@ -211,6 +225,14 @@ bool CheckInterface(GLuint program, const Shader& shader, std::string& error)
             glUniformBlockBinding(program, static_cast<GLuint>(objectBlocks[block]),
                                   kBlockBindings[2 + block]);
         }
+    }
+    record.paletteUniform = objectBlocks[0] != static_cast<GLint>(GL_INVALID_INDEX);
+    const GLuint paletteStorage =
+        glGetProgramResourceIndex(program, GL_SHADER_STORAGE_BLOCK, kObjectBlockNames[0]);
+    record.paletteStorage = paletteStorage != GL_INVALID_INDEX;
+    if (record.paletteStorage)
+    {
+        glShaderStorageBlockBinding(program, paletteStorage, kPaletteBinding);
     }
 
     GLint uniforms = 0;
@@ -282,14 +304,16 @@ bool CheckInterface(GLuint program, const Shader& shader, std::string& error)
     return true;
 }
 
-GLuint MakeProgram(const Shader& shader, const Shader::Technique& technique, std::string& error)
+// Compiles, links and checks the technique's program into `record` (its name 0 on failure).
+void MakeProgram(const Shader& shader, const Shader::Technique& technique, Program& record,
+                 std::string& error)
 {
     const std::string& folder = ShaderDatabase::Instance().GetFolder();
     if (!ShaderManifest::IsValidFileName(technique.vertexFile) ||
         !ShaderManifest::IsValidFileName(technique.fragmentFile))
     {
         error = "a program file name is not a plain file name";
-        return 0;
+        return;
     }
     GLuint vertex = 0;
     GLuint fragment = 0;
@@ -297,7 +321,7 @@ GLuint MakeProgram(const Shader& shader, const Shader::Technique& technique, std
         !CompileStage(GL_FRAGMENT_SHADER, folder + "/" + technique.fragmentFile, fragment, error))
     {
         glDeleteShader(vertex);
-        return 0;
+        return;
     }
     const GLuint program = glCreateProgram();
     glAttachShader(program, vertex);
@@ -315,37 +339,40 @@ GLuint MakeProgram(const Shader& shader, const Shader::Technique& technique, std
         glGetProgramInfoLog(program, sizeof(log), nullptr, log);
         error = std::string("does not link: ") + log;
         glDeleteProgram(program);
-        return 0;
+        return;
     }
-    if (!CheckInterface(program, shader, error))
+    if (!CheckInterface(program, shader, record, error))
     {
         glDeleteProgram(program);
-        return 0;
+        return;
     }
-    return program;
+    record.name = program;
 }
 
-GLuint FindProgram(Cache& cache, const Shader& shader, Dictionary::Key techniqueKey)
+const Program& FindProgram(Cache& cache, const Shader& shader, Dictionary::Key techniqueKey)
 {
     Refresh(cache);
     const auto key = std::make_pair(shader.GetNameKey().GetValue(), techniqueKey.GetValue());
     const auto found = cache.programs.find(key);
     if (found != cache.programs.end())
     {
-        return found->second.name;
+        return found->second;
     }
     const Shader::Technique* technique = shader.FindTechnique(techniqueKey);
     std::string error = "has no such technique";
-    const GLuint name = technique != nullptr ? MakeProgram(shader, *technique, error) : 0;
-    if (name == 0)
+    Program record;
+    if (technique != nullptr)
+    {
+        MakeProgram(shader, *technique, record, error);
+    }
+    if (record.name == 0)
     {
         cache.lastError = error;
         dbTracef("PRISMEL -- shader %s, technique %s: %s", shader.GetNameString(),
                  Dictionary::Instance().GetString(techniqueKey), error.c_str());
     }
     CheckErrors("program set-up");
-    cache.programs[key].name = name;
-    return name;
+    return cache.programs[key] = record;
 }
 
 void SetState(const TechniqueState& state)
@@ -360,6 +387,8 @@ void SetState(const TechniqueState& state)
         glDisable(GL_DEPTH_TEST);
     }
     glDepthMask(state.depthWrite ? GL_TRUE : GL_FALSE);
+    const GLboolean colour = state.colourWrite ? GL_TRUE : GL_FALSE;
+    glColorMask(colour, colour, colour, colour);
     if (state.cull == TechniqueState::Cull::kNone)
     {
         glDisable(GL_CULL_FACE);
@@ -428,6 +457,47 @@ void SendBlock(Cache& cache, int mode)
     {
         glBindBufferBase(GL_UNIFORM_BUFFER, kBlockBindings[mode], cache.blocks[mode]);
         cache.bound.blocks[mode] = cache.blocks[mode];
+    }
+}
+
+// Binds the palette storage block: the palette buffer's bytes as they are in memory, or the
+// one-bone identity palette for a draw without one (null, not set up or empty).
+void BindPaletteStorage(Cache& cache, const RunTimeStruct::Buffer* palette)
+{
+    GLuint name = 0;
+    if (palette != nullptr && palette->IsSetUp() && palette->GetSize() > 0)
+    {
+        if (cache.palette == 0)
+        {
+            glCreateBuffers(1, &cache.palette);
+            cache.paletteValues.clear();
+        }
+        const uint8_t* bytes = palette->GetData();
+        if (cache.paletteValues.size() != palette->GetSize() ||
+            std::memcmp(cache.paletteValues.data(), bytes, palette->GetSize()) != 0)
+        {
+            // A fresh store for new values: draws already issued keep the palette they read.
+            glNamedBufferData(cache.palette, static_cast<GLsizeiptr>(palette->GetSize()), bytes,
+                              GL_STREAM_DRAW);
+            cache.paletteValues.assign(bytes, bytes + palette->GetSize());
+        }
+        name = cache.palette;
+    }
+    else
+    {
+        if (cache.identityPalette == 0)
+        {
+            // Matrix43f rows x, y, z axis and translation, as three vec4.
+            const float identity[12] = {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0};
+            glCreateBuffers(1, &cache.identityPalette);
+            glNamedBufferStorage(cache.identityPalette, sizeof(identity), identity, 0);
+        }
+        name = cache.identityPalette;
+    }
+    if (cache.bound.paletteStorage != name)
+    {
+        glBindBufferBase(GL_SHADER_STORAGE_BUFFER, kPaletteBinding, name);
+        cache.bound.paletteStorage = name;
     }
 }
 
@@ -503,7 +573,9 @@ bool BindTechnique(const Shader& shader, Dictionary::Key technique,
                    const RunTimeStruct::Buffer* material, const RunTimeStruct::Buffer* instance)
 {
     Cache& cache = TheCache();
-    const GLuint program = FindProgram(cache, shader, technique);
+    const Program& record = FindProgram(cache, shader, technique);
+    const GLuint program = record.name;
+    cache.current = program != 0 ? &record : nullptr;
     if (program == 0)
     {
         return false;
@@ -539,10 +611,16 @@ bool BindTechnique(const Shader& shader, Dictionary::Key technique,
 void BindObjectBlocks(const RunTimeStruct::Buffer* palette, const RunTimeStruct::Buffer* lighting)
 {
     Cache& cache = TheCache();
+    const Program* program = cache.current;
+    if (program != nullptr && program->paletteStorage)
+    {
+        BindPaletteStorage(cache, palette);
+    }
     const RunTimeStruct::Buffer* buffers[2] = {palette, lighting};
     for (int block = 0; block < 2; ++block)
     {
-        if (buffers[block] == nullptr || !buffers[block]->IsSetUp() ||
+        if ((block == 0 && (program == nullptr || !program->paletteUniform)) ||
+            buffers[block] == nullptr || !buffers[block]->IsSetUp() ||
             buffers[block]->GetLayout()->GetStd140Size() == 0)
         {
             continue;  // a program reading the block reads what it held last
@@ -554,7 +632,7 @@ void BindObjectBlocks(const RunTimeStruct::Buffer* palette, const RunTimeStruct:
 
 uint32_t GetProgram(const Shader& shader, Dictionary::Key technique)
 {
-    return FindProgram(TheCache(), shader, technique);
+    return FindProgram(TheCache(), shader, technique).name;
 }
 
 const std::string& GetLastProgramError()

@@ -9,12 +9,19 @@
 // holds already are not sent again.
 //
 // Program interface every shader keeps to:
-//   vertex inputs     location 0 position (vec3), 1 colour (vec4), 2 tex0 (vec2), 3 normal (vec3)
+//   vertex inputs     location 0 position (vec3), 1 colour (vec4), 2 tex0 (vec2), 3 normal (vec3),
+//                     4 blend indices (vec4 of 0 .. 255), 5 blend weights (vec4 of 0 .. 1), the
+//                     bytes of both in memory order; a vertex without them reads indices 0 and
+//                     weights (1, 0, 0, 0)
 //   uniform blocks    binding 0 "Transform" { mat4 worldViewProj; mat4 world; }
 //                     binding 1 "Material" (variables of mode 0, std140)
 //                     binding 2 "Instance" (variables of mode 1, std140)
 //                     binding 3 "Palette", binding 4 "Lighting" (a draw item's object blocks,
 //                     each its buffer's own layout in std140; members not checked)
+//   storage block     binding 3 "Palette" (std430) in place of the uniform block: the palette
+//                     buffer's bytes as they are in memory (a Math::Matrix43f array is twelve
+//                     floats a bone: `vec4 blendMatrix[]`, three a bone); a draw without a
+//                     palette reads one identity bone
 //   samplers          one sampler2D per texture variable, by the variable's name
 // Matrices are the row-vector matrices of the math library, their rows stored as GLSL columns:
 // a shader transforms with `worldViewProj * vec4(position, 1.0)`.
@@ -54,8 +61,9 @@ constexpr uint32_t kTransformBlockSize = 128;  // two mat4
 bool BindTechnique(const Shader& shader, Dictionary::Key technique,
                    const RunTimeStruct::Buffer* material, const RunTimeStruct::Buffer* instance);
 
-// Uploads and binds the object blocks of a draw (either may be null or not set up: that block
-// is left as it was). Call after BindTechnique.
+// Uploads and binds the object blocks of a draw that the bound program reads (either may be
+// null or not set up: that uniform block is left as it was, the palette storage block reads
+// the identity palette). Call after BindTechnique.
 void BindObjectBlocks(const RunTimeStruct::Buffer* palette, const RunTimeStruct::Buffer* lighting);
 
 // The technique's linked program name (compiling it at first use); 0 on failure.
