@@ -3,6 +3,7 @@
 afl2_library(tools_texmake
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/texmake/dxtcompressor.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/texmake/luafieldreader.cpp
     ${CMAKE_CURRENT_LIST_DIR}/texmake/texturedescription.cpp
     ${CMAKE_CURRENT_LIST_DIR}/texmake/textureencoder.cpp
     ${CMAKE_CURRENT_LIST_DIR}/texmake/texturepainter.cpp

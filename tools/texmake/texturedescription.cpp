@@ -7,6 +7,7 @@
 
 #include "engine/util/wholefile.h"
 #include "engine/velloc/velloc.h"
+#include "luafieldreader.h"
 
 namespace
 {
@@ -26,130 +27,11 @@ const StepKindName kStepKinds[] = {
     {"disc", PaintStep::Kind::Disc},       {"domes", PaintStep::Kind::Domes},
 };
 
-// Reads the fields of the current table of `state`, naming `context` in every error.
-class FieldReader
-{
-public:
-    FieldReader(const Velloc& state, std::string context, std::string& error)
-        : m_state(state), m_context(std::move(context)), m_error(error)
-    {
-    }
-
-    // Every key of the table is a string among `known`.
-    bool OnlyKnownFields(std::initializer_list<const char*> known)
-    {
-        for (Velloc::Iterator entry = m_state.IterateBegin(); entry != m_state.IterateEnd();
-             ++entry)
-        {
-            bool found = false;
-            for (const char* name : known)
-            {
-                found = found || (!entry.IsNumberKey() && std::string(name) == entry.GetName());
-            }
-            if (!found)
-            {
-                return Fail(std::string("unknown field '") + entry.GetName() + "'");
-            }
-        }
-        return true;
-    }
-
-    bool Has(const char* name) const { return m_state.GetType(name) != LUA_TNIL; }
-
-    bool Number(const char* name, double& out)
-    {
-        if (m_state.GetType(name) != LUA_TNUMBER || !m_state.GetNumber(name, out) ||
-            !std::isfinite(out))
-        {
-            return Fail(std::string("'") + name + "' must be a number");
-        }
-        return true;
-    }
-
-    bool Int(const char* name, int32_t low, int32_t high, int32_t& out)
-    {
-        double value = 0.0;
-        if (!Number(name, value))
-        {
-            return false;
-        }
-        if (value != std::floor(value) || value < low || value > high)
-        {
-            return Fail(std::string("'") + name + "' must be a whole number from " +
-                        std::to_string(low) + " to " + std::to_string(high));
-        }
-        out = static_cast<int32_t>(value);
-        return true;
-    }
-
-    bool Float(const char* name, float low, float high, float& out)
-    {
-        double value = 0.0;
-        if (!Number(name, value))
-        {
-            return false;
-        }
-        if (value < static_cast<double>(low) || value > static_cast<double>(high))
-        {
-            return Fail(std::string("'") + name + "' must lie from " + std::to_string(low) +
-                        " to " + std::to_string(high));
-        }
-        out = static_cast<float>(value);
-        return true;
-    }
-
-    bool Colour(const char* name, uint32_t& out)
-    {
-        double value = 0.0;
-        if (!Number(name, value))
-        {
-            return false;
-        }
-        if (value != std::floor(value) || value < 0.0 || value > 4294967295.0)
-        {
-            return Fail(std::string("'") + name + "' must be a colour 0xAARRGGBB");
-        }
-        out = static_cast<uint32_t>(value);
-        return true;
-    }
-
-    bool Boolean(const char* name, bool& out)
-    {
-        if (m_state.GetType(name) != LUA_TBOOLEAN || !m_state.GetBoolean(name, out))
-        {
-            return Fail(std::string("'") + name + "' must be true or false");
-        }
-        return true;
-    }
-
-    bool Text(const char* name, size_t maxLength, std::string& out)
-    {
-        if (m_state.GetType(name) != LUA_TSTRING || !m_state.GetString(name, out) ||
-            out.size() > maxLength)
-        {
-            return Fail(std::string("'") + name + "' must be a text of at most " +
-                        std::to_string(maxLength) + " bytes");
-        }
-        return true;
-    }
-
-    bool Fail(const std::string& what)
-    {
-        m_error = m_context + ": " + what;
-        return false;
-    }
-
-private:
-    const Velloc& m_state;
-    std::string m_context;
-    std::string& m_error;
-};
-
 constexpr int32_t kMaxCoordinate = TextureDescription::kMaxSide;
 
 bool ReadStep(const Velloc& state, const std::string& context, PaintStep& step, std::string& error)
 {
-    FieldReader fields(state, context, error);
+    LuaFieldReader fields(state, context, error);
     std::string op;
     if (!fields.Text("op", 16, op))
     {
@@ -213,7 +95,7 @@ bool ReadStep(const Velloc& state, const std::string& context, PaintStep& step, 
     return fields.Fail("unknown op '" + op + "'");
 }
 
-bool ReadEncoding(FieldReader& fields, const std::string& file, TextureDescription& texture)
+bool ReadEncoding(LuaFieldReader& fields, const std::string& file, TextureDescription& texture)
 {
     const std::string extension = file.substr(file.size() - 4);
     const bool dds = extension == ".dds";
@@ -258,7 +140,7 @@ bool ReadEncoding(FieldReader& fields, const std::string& file, TextureDescripti
 bool ReadTexture(Velloc& state, int index, TextureDescription& texture, std::string& error)
 {
     const std::string where = "texture " + std::to_string(index);
-    FieldReader fields(state, where, error);
+    LuaFieldReader fields(state, where, error);
     if (!fields.OnlyKnownFields({"file", "width", "height", "format", "mips", "paint"}) ||
         !fields.Text("file", TextureDescription::kMaxFileName, texture.file))
     {
@@ -269,7 +151,7 @@ bool ReadTexture(Velloc& state, int index, TextureDescription& texture, std::str
         return fields.Fail("'" + texture.file +
                            "' is not a relative file name ending in .tga, .png or .dds");
     }
-    FieldReader named(state, where + " (" + texture.file + ")", error);
+    LuaFieldReader named(state, where + " (" + texture.file + ")", error);
     if (!named.Int("width", 1, TextureDescription::kMaxSide, texture.width) ||
         !named.Int("height", 1, TextureDescription::kMaxSide, texture.height) ||
         !ReadEncoding(named, texture.file, texture))
