@@ -391,28 +391,15 @@ std::vector<GLuint> TexturesOf(const pm::Shader& shader, const pm::DrawItem& ite
 // One bone that moves nothing: the x, y and z axis rows, then the translation.
 constexpr float kIdentityBone[12] = {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0};
 
-// The palette of a draw as the storage block reads it (its Math::Matrix43f as they are in
-// memory); false for a draw without one.
+// The palette of a draw as the storage block reads it: the palette buffer's bytes as they lie in
+// memory (its Math::Matrix43f, twelve floats a bone); false for a draw without one.
 bool PaletteOf(const RunTimeStruct::Buffer* palette, std::vector<uint8_t>& out)
 {
-    static const Dictionary::Key kBlendMatrix = Dictionary::Instance().GetKey("blendMatrix");
-    if (palette == nullptr || !palette->IsSetUp())
+    if (palette == nullptr || !palette->IsSetUp() || palette->GetSize() == 0)
     {
         return false;
     }
-    const RunTimeStruct::Layout& layout = *palette->GetLayout();
-    const int32_t index = layout.FindMember(kBlendMatrix);
-    if (index < 0)
-    {
-        return false;
-    }
-    const RunTimeStruct::Layout::Member& member = layout.GetMember(static_cast<size_t>(index));
-    const size_t size = size_t{member.count} * member.type->size;
-    if (size == 0 || member.offset + size > palette->GetSize())
-    {
-        return false;
-    }
-    out.assign(palette->GetData() + member.offset, palette->GetData() + member.offset + size);
+    out.assign(palette->GetData(), palette->GetData() + palette->GetSize());
     return true;
 }
 
