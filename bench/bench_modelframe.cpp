@@ -67,6 +67,7 @@ struct PropInstance
     std::unique_ptr<ra::MeshInstance> instance;
     std::vector<std::unique_ptr<ra::MaterialBindingList>> ownLists;  // nodes without a group
     std::vector<std::pair<ra::MaterialBindingList*, Math::Matrix4f>> lists;
+    const RunTimeStruct::Buffer* animation = nullptr;  // the model's parameter block
     LitObject* lit = nullptr;
 };
 
@@ -117,7 +118,6 @@ struct Scene
     Inv::Ref<ra::RenderModel> crate;
     std::vector<PropInstance> props;
     std::unique_ptr<ViewDrawList> drawList;
-    RunTimeStruct::Buffer animation;  // no bones are posed
     pm::View view;
     std::vector<LightSource*> lights;
     RawScene raw;
@@ -185,6 +185,7 @@ bool MakeInstance(PropInstance& prop, const ra::RenderModel& model, const Math::
     {
         return false;
     }
+    prop.animation = &model.GetParameterBlock();
     prop.instance = group->CreateInstance(0, nullptr);
     const auto* groupInstance = dynamic_cast<const ra::MeshGroupInstance*>(prop.instance.get());
     if (groupInstance == nullptr)
@@ -280,7 +281,7 @@ void RenderFrame(Scene& scene)
     {
         for (auto& [list, world] : prop.lists)
         {
-            list->Render(prop.lit, scene.animation, world, scene.drawList.get(), nullptr);
+            list->Render(prop.lit, *prop.animation, world, scene.drawList.get(), nullptr);
         }
     }
     SubmitViewDrawList(*scene.drawList);
@@ -422,7 +423,7 @@ bool CaptureRawDraws(Scene& scene)
     {
         for (auto& [list, world] : prop.lists)
         {
-            list->Render(prop.lit, scene.animation, world, scene.drawList.get(), nullptr);
+            list->Render(prop.lit, *prop.animation, world, scene.drawList.get(), nullptr);
             for (const auto& binding : list->GetBindings())
             {
                 worldOf[&binding->GetDrawItem()] = &world;
