@@ -59,8 +59,8 @@ bool ForEachEntry(Velloc& state, LuaFieldReader& fields, const char* listName, s
         return fields.Fail(what);
     }
     const int count = state.CountEntry();
-    bool good = count >= 0 && static_cast<size_t>(count) >= low &&
-                static_cast<size_t>(count) <= high;
+    bool good =
+        count >= 0 && static_cast<size_t>(count) >= low && static_cast<size_t>(count) <= high;
     if (!good)
     {
         fields.Fail(what);
@@ -69,8 +69,8 @@ bool ForEachEntry(Velloc& state, LuaFieldReader& fields, const char* listName, s
     {
         if (!state.PushTable(i))
         {
-            good = fields.Fail(std::string(listName) + " " + std::to_string(i) +
-                               " must be a table");
+            good =
+                fields.Fail(std::string(listName) + " " + std::to_string(i) + " must be a table");
             break;
         }
         good = read(i);
@@ -99,8 +99,9 @@ bool ReadFaces(Velloc& state, LuaFieldReader& fields, uint32_t& faces)
         {"+y", ShapeDescription::kFacePlusY}, {"-y", ShapeDescription::kFaceMinusY},
         {"+z", ShapeDescription::kFacePlusZ}, {"-z", ShapeDescription::kFaceMinusZ},
     };
-    const std::string what = "'faces' must be a list of 1 to 6 of \"+x\", \"-x\", \"+y\", "
-                             "\"-y\", \"+z\", \"-z\", each once";
+    const std::string what =
+        "'faces' must be a list of 1 to 6 of \"+x\", \"-x\", \"+y\", "
+        "\"-y\", \"+z\", \"-z\", each once";
     if (state.GetType("faces") != LUA_TTABLE)
     {
         return fields.Fail(what);
@@ -170,8 +171,7 @@ bool ReadShape(Velloc& state, const std::string& context, ShapeDescription& shap
                    {"name", "kind", "centre", "uv_scale", "size", "divisions", "faces"}) &&
                Vector3(named, "size", 0.0001, shape.size) &&
                (!named.Has("divisions") ||
-                named.Int("divisions", 1, ShapeDescription::kMaxBoxDivisions,
-                          shape.divisionsX)) &&
+                named.Int("divisions", 1, ShapeDescription::kMaxBoxDivisions, shape.divisionsX)) &&
                (!named.Has("faces") || ReadFaces(state, named, shape.faces));
     }
     if (kind == "cylinder")
@@ -263,8 +263,7 @@ bool ReadMaterial(Velloc& state, const std::string& context, MaterialDescription
         !ForEachNamedValue(state, named, "textures",
                            [&](const std::string& variable)
                            {
-                               LuaFieldReader entry(state, named.GetContext() + " textures",
-                                                    error);
+                               LuaFieldReader entry(state, named.GetContext() + " textures", error);
                                std::string texture;
                                if (!entry.Text(variable.c_str(), ModelDescription::kMaxPath,
                                                texture) ||
@@ -333,39 +332,42 @@ bool ReadGroup(Velloc& state, const std::string& context, const ModelDescription
         return fields.Fail("'name' must be 1 to 79 letters, digits, '_', '-' or '.'");
     }
     LuaFieldReader named(state, context + " (" + group.name + ")", error);
-    return ForEachEntry(
-        state, named, "parts", 1, ModelDescription::kMaxEntries,
-        [&](int index)
-        {
-            LuaFieldReader part(state, named.GetContext() + " part " + std::to_string(index),
+    return ForEachEntry(state, named, "parts", 1, ModelDescription::kMaxEntries,
+                        [&](int index)
+                        {
+                            LuaFieldReader part(
+                                state, named.GetContext() + " part " + std::to_string(index),
                                 error);
-            PartDescription entry;
-            if (!part.OnlyKnownFields({"shape", "material"}) ||
-                !part.Text("shape", ModelDescription::kMaxName, entry.shape) ||
-                !part.Text("material", ModelDescription::kMaxName, entry.material))
-            {
-                return false;
-            }
-            if (model.FindShape(entry.shape) == nullptr)
-            {
-                return part.Fail("no shape named '" + entry.shape + "'");
-            }
-            if (model.FindMaterial(entry.material) == nullptr)
-            {
-                return part.Fail("no material named '" + entry.material + "'");
-            }
-            group.parts.push_back(std::move(entry));
-            return true;
-        });
+                            PartDescription entry;
+                            if (!part.OnlyKnownFields({"shape", "material"}) ||
+                                !part.Text("shape", ModelDescription::kMaxName, entry.shape) ||
+                                !part.Text("material", ModelDescription::kMaxName, entry.material))
+                            {
+                                return false;
+                            }
+                            if (model.FindShape(entry.shape) == nullptr)
+                            {
+                                return part.Fail("no shape named '" + entry.shape + "'");
+                            }
+                            if (model.FindMaterial(entry.material) == nullptr)
+                            {
+                                return part.Fail("no material named '" + entry.material + "'");
+                            }
+                            group.parts.push_back(std::move(entry));
+                            return true;
+                        });
 }
 
 bool ReadAttribute(Velloc& state, const std::string& context, AttributeDescription& attribute,
                    std::string& error)
 {
     static const std::pair<const char*, AttributeDescription::Type> kTypes[] = {
-        {"int", AttributeDescription::Type::Int},         {"float", AttributeDescription::Type::Float},
-        {"bool", AttributeDescription::Type::Bool},       {"text", AttributeDescription::Type::Text},
-        {"vector2", AttributeDescription::Type::Vector2}, {"vector3", AttributeDescription::Type::Vector3},
+        {"int", AttributeDescription::Type::Int},
+        {"float", AttributeDescription::Type::Float},
+        {"bool", AttributeDescription::Type::Bool},
+        {"text", AttributeDescription::Type::Text},
+        {"vector2", AttributeDescription::Type::Vector2},
+        {"vector3", AttributeDescription::Type::Vector3},
         {"vector4", AttributeDescription::Type::Vector4},
     };
     LuaFieldReader fields(state, context, error);
@@ -464,8 +466,8 @@ bool ReadLevels(Velloc& state, LuaFieldReader& fields, ModelDescription& model)
         good = lua_type(lua, -1) == LUA_TSTRING;
         const std::string name = good ? lua_tostring(lua, -1) : "";
         lua_pop(lua, 1);
-        good = good && std::find(model.levels.begin(), model.levels.end(), name) ==
-                           model.levels.end();
+        good =
+            good && std::find(model.levels.begin(), model.levels.end(), name) == model.levels.end();
         if (good && model.FindGroup(name) == nullptr)
         {
             missing = name;
@@ -493,8 +495,9 @@ bool ReadModel(Velloc& state, int index, ModelDescription& model, std::string& e
     }
     if (!IsSafeName(model.name, ModelDescription::kMaxPath, true))
     {
-        return fields.Fail("'" + model.name + "' is not a relative name of letters, digits, "
-                                              "'_', '-' and '.' parts separated by '/'");
+        return fields.Fail("'" + model.name +
+                           "' is not a relative name of letters, digits, "
+                           "'_', '-' and '.' parts separated by '/'");
     }
     const std::string named = where + " (" + model.name + ")";
     LuaFieldReader modelFields(state, named, error);
@@ -524,8 +527,8 @@ bool ReadModel(Velloc& state, int index, ModelDescription& model, std::string& e
                      [&](int i)
                      {
                          GroupDescription group;
-                         const bool read = ReadGroup(
-                             state, named + " group " + std::to_string(i), model, group, error);
+                         const bool read = ReadGroup(state, named + " group " + std::to_string(i),
+                                                     model, group, error);
                          model.groups.push_back(std::move(group));
                          return read;
                      }) &&

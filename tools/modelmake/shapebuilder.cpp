@@ -94,9 +94,9 @@ void BuildBox(const ShapeDescription& shape, ShapeGeometry& out)
             continue;
         }
         const Vector3f origin =
-            Add(shape.centre, Add(Scale(face.normal, face.normalHalf),
-                                  Add(Scale(face.across, -face.acrossHalf),
-                                      Scale(face.down, -face.downHalf))));
+            Add(shape.centre,
+                Add(Scale(face.normal, face.normalHalf),
+                    Add(Scale(face.across, -face.acrossHalf), Scale(face.down, -face.downHalf))));
         AddPatch(out, origin, Scale(face.across, 2.0f * face.acrossHalf),
                  Scale(face.down, 2.0f * face.downHalf), face.normal, shape.divisionsX,
                  shape.divisionsX, shape.uvScale);
@@ -135,9 +135,9 @@ void BuildCylinder(const ShapeDescription& shape, ShapeGeometry& out)
     for (int32_t k = 0; k < sides; ++k)
     {
         const size_t a = first + 2 * static_cast<size_t>(k);  // top, this column
-        const size_t d = a + 1;                                // bottom, this column
-        const size_t b = a + 2;                                // top, next column
-        const size_t c = a + 3;                                // bottom, next column
+        const size_t d = a + 1;                               // bottom, this column
+        const size_t b = a + 2;                               // top, next column
+        const size_t c = a + 3;                               // bottom, next column
         AddTriangle(out, a, c, d);
         AddTriangle(out, a, b, c);
     }

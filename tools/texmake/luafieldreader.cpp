@@ -117,8 +117,7 @@ bool LuaFieldReader::Numbers(const char* name, std::initializer_list<size_t> cou
         lengths += (lengths.empty() ? "" : " or ") + std::to_string(count);
     }
     const std::string what = std::string("'") + name + "' must be a list of " + lengths +
-                             " numbers from " + std::to_string(low) + " to " +
-                             std::to_string(high);
+                             " numbers from " + std::to_string(low) + " to " + std::to_string(high);
     if (m_state.GetType(name) != LUA_TTABLE)
     {
         return Fail(what);
