@@ -534,4 +534,67 @@ TEST_F(MaterialTest, UnknownShaderLoadsEmptyAndReportsOnce)
     EXPECT_EQ(LoadError(MaterialChunk("m", "mt_missing", {{"mt_gloss", 1, 1025, {}}})),
               "Unable to load material variable!");
 }
+
+Bytes Written(const ra::Material& material)
+{
+    fs::RamStream stream;
+    stream.Open(256);
+    {
+        fs::Chunky chunky(stream);
+        ra::WriteMaterialChunk(chunky, material);
+    }
+    return {stream.GetBuffer(), stream.GetBuffer() + stream.GetBufferLength()};
+}
+
+// The writer stores every variable of the shader in the list's order (the first element of an
+// array; textures by name, none when unset), so a chunk in that form comes back byte for byte.
+TEST_F(MaterialTest, WriterIsTheInverseOfTheReader)
+{
+    WriteTexture("tex/bark.png");
+    ra::ObjectBag bag;
+    bag.GetTextureRefs().push_back(HiddenTextureSet("tex/bagged"));
+    Math::Matrix4f xform;
+    xform.m[2][3] = -7.5f;
+    const std::vector<Var> vars{
+        {"mt_count", 0, 4, BytesOf(int32_t{-3})},
+        {"mt_gloss", 1, 4, BytesOf(0.25f)},
+        {"mt_uv", 3, 8, BytesOf(Math::Vector2f{3.0f, 4.0f})},
+        {"mt_dir", 4, 12, BytesOf(Math::Vector3f{0.0f, 1.0f, 0.0f})},
+        {"mt_tint", 5, 16, BytesOf(Math::Vector4f{1.0f, 0.5f, 0.0f, 1.0f})},
+        {"mt_xform", 8, 64, BytesOf(xform)},
+        Text("mt_diffuse", "tex/bark"),
+        {"mt_flag", 10, 1, {1}},
+        {"mt_weights", 1, 1024, BytesOf(9.0f)},
+        {"mt_fade", 1, 4, BytesOf(0.125f)},
+        {"World", 8, 64, BytesOf(Math::Matrix4f::Identity())},
+        Text("mt_mask", "tex/bagged"),
+    };
+    const Bytes original = MaterialChunk("mat_tree", "mt_lit", vars);
+    std::unique_ptr<ra::Material> material = Load(original, bag);
+    ASSERT_NE(material, nullptr);
+    EXPECT_EQ(Written(*material), original);
+
+    // Unset textures are left out; a second round trip changes nothing.
+    std::unique_ptr<ra::Material> plain = Load(MaterialChunk("mat_plain", "mt_lit", {}), bag);
+    const Bytes once = Written(*plain);
+    std::unique_ptr<ra::Material> again = Load(once, bag);
+    EXPECT_EQ(Written(*again), once);
+    Inv::RefBase texture;
+    EXPECT_TRUE(again->GetTexture(Key("mt_diffuse"), texture));
+    EXPECT_FALSE(texture.IsValid());
+    EXPECT_LT(once.size(), original.size());
+}
+
+// A material whose shader the device lacks keeps its shader's name for the writer, and no values.
+TEST_F(MaterialTest, WriterKeepsAnUnknownShadersName)
+{
+    const Bytes original = MaterialChunk("mat_lost", "mt_missing", {});
+    ra::ObjectBag bag;
+    testsupport::ContentCapture content;
+    std::unique_ptr<ra::Material> material =
+        Load(MaterialChunk("mat_lost", "mt_missing", {{"mt_gloss", 1, 4, BytesOf(0.5f)}}), bag);
+    ASSERT_NE(material, nullptr);
+    EXPECT_EQ(material->GetRequestedShaderName(), "mt_missing");
+    EXPECT_EQ(Written(*material), original);
+}
 }  // namespace

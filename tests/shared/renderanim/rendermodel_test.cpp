@@ -1,0 +1,502 @@
+// Render models: the model file read from bytes our writer made (and written back alike), what
+// the reader keeps and skips, the post-load's bounding volume and node bits, the warehouse's
+// default model (a file, else the cube built in code), reloads and their listeners, and
+// malformed files. Null device, shaders of the test's own manifest.
+#include "shared/renderanim/rendermodel.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/filesystem/ramstream.h"
+#include "engine/prismel/indexbuffer.h"
+#include "engine/prismel/shadermanifest.h"
+#include "engine/prismel/vertexbuffer.h"
+#include "engine/util/resource/warehouse.h"
+#include "shared/renderanim/material.h"
+#include "shared/renderanim/materialbinding.h"
+#include "shared/renderanim/meshgroup.h"
+#include "shared/renderanim/meshinstancemodelgroup.h"
+#include "shared/renderanim/meshmodelgroup.h"
+#include "shared/renderanim/rendermodeltypeinfo.h"
+#include "shared/renderanim/trianglemesh.h"
+#include "support/tracecapture.h"
+#include "texturetestsupport.h"
+
+namespace
+{
+using Bytes = std::vector<uint8_t>;
+
+Dictionary::Key Key(const char* text)
+{
+    return Dictionary::Instance().GetKey(text);
+}
+
+pm::ShaderManifest TestManifest()
+{
+    pm::ShaderManifest::Entry entry;
+    entry.name = "afl2_unit";
+    entry.script = "afl2_unit";
+    entry.techniques.push_back({"default", "colour.vert", "colour.frag", {}});
+    entry.variables = {{"World", 8, 1, 1}, {"diffuseTex", 9, 0, 1}, {"diffuseColour", 5, 0, 1}};
+    pm::ShaderManifest manifest;
+    manifest.shaders.push_back(entry);
+    return manifest;
+}
+
+// A one-triangle mesh of that material whose bound volume has these half extents.
+std::unique_ptr<ra::TriangleMesh> Triangle(const char* name, ra::Material* material,
+                                           Math::Vector3f halfExtents)
+{
+    auto mesh = std::make_unique<ra::TriangleMesh>();
+    mesh->SetName(name);
+    mesh->SetVertexSet(pm::VertexBuffer::Create({{pm::kElementPosition, pm::kDataFloat3, 0}}, 3));
+    auto indices = pm::IndexBuffer::Create(3);
+    pm::Texture::LockResult lock;
+    EXPECT_TRUE(indices->Lock(lock));
+    const uint16_t values[3] = {0, 1, 2};
+    std::memcpy(lock.data, values, sizeof values);
+    indices->Unlock();
+    mesh->SetIndexSet(std::move(indices));
+    mesh->SetMaterial(0, material);
+    Math::OBBf box;
+    box.centre = {0.0f, 1.0f, 0.0f};
+    box.extents[0] = halfExtents.x;
+    box.extents[1] = halfExtents.y;
+    box.extents[2] = halfExtents.z;
+    mesh->GetMeshBounds().Set(box);
+    return mesh;
+}
+
+// What one model file is made of, kept alive while it is written.
+struct ModelParts
+{
+    std::vector<std::unique_ptr<ra::Material>> materials;
+    std::vector<std::unique_ptr<ra::TriangleMesh>> meshes;
+    std::unique_ptr<ra::MeshGroup> group;
+    ra::CustomAttributeList attributes;
+
+    ra::ModelFileContents Contents(const char* name) const
+    {
+        ra::ModelFileContents contents;
+        contents.name = name;
+        for (const auto& material : materials)
+        {
+            contents.materials.push_back(material.get());
+        }
+        contents.mainMesh = group.get();
+        contents.attributes = &attributes;
+        return contents;
+    }
+};
+
+// Two materials, a group of two nodes (one mesh each), one attribute.
+ModelParts SampleParts(Math::Vector3f halfExtents = {0.5f, 1.0f, 2.0f})
+{
+    ModelParts parts;
+    parts.materials.push_back(std::make_unique<ra::Material>("mat_wall", "afl2_unit"));
+    parts.materials.push_back(std::make_unique<ra::Material>("mat_roof", "afl2_unit"));
+    parts.materials[1]->SetVariable(Key("diffuseColour"), Math::Vector4f(0.5f, 0.25f, 1.0f, 1.0f));
+    parts.meshes.push_back(Triangle("wall", parts.materials[0].get(), halfExtents));
+    parts.meshes.push_back(Triangle("roof", parts.materials[1].get(), halfExtents));
+    parts.group = std::make_unique<ra::MeshGroup>();
+    parts.group->SetName("block");
+    parts.group->AddNode("wall_node", parts.meshes[0].get());
+    parts.group->AddNode("roof_node", parts.meshes[1].get());
+    ra::CustomAttribute attribute;
+    attribute.name = Key("height");
+    attribute.SetFloat(3.0f);
+    parts.attributes.push_back(attribute);
+    return parts;
+}
+
+template <class Write>
+Bytes WriteBytes(Write write)
+{
+    fs::RamStream stream;
+    stream.Open(1024);
+    {
+        fs::Chunky chunky(stream);
+        write(chunky);
+    }
+    return {stream.GetBuffer(), stream.GetBuffer() + stream.GetBufferLength()};
+}
+
+Bytes ModelBytes(const ra::ModelFileContents& contents)
+{
+    return WriteBytes([&](fs::Chunky& chunky) { ra::WriteModelFile(chunky, contents); });
+}
+
+// The contents of a loaded model, as the writer takes them.
+ra::ModelFileContents ContentsOf(const ra::RenderModel& model)
+{
+    ra::ModelFileContents contents;
+    contents.name = model.GetName();
+    for (const auto& entry : model.GetObjectBag().GetMaterials().GetActive())
+    {
+        contents.materials.push_back(entry.object);
+    }
+    contents.mainMesh = model.GetMainMeshGroup();
+    contents.attributes = &model.GetAttributes().GetCustomAttributes();
+    return contents;
+}
+
+ra::RenderModel* ModelOfRef(const Inv::RefBase& ref)
+{
+    return dynamic_cast<ra::RenderModel*>(ref.GetResourceData());
+}
+
+class RenderModelTest : public texturetest::TextureFixture
+{
+protected:
+    void SetUp() override
+    {
+        texturetest::TextureFixture::SetUp();
+        UseConfig("");
+        pm::ShaderDatabase::Instance().Assign(TestManifest(),
+                                              pm::Device::Instance()->GetShaderFolder());
+    }
+    void TearDown() override
+    {
+        Inv::Warehouse::Instance().Flush();
+        pm::ShaderDatabase::Instance().Unload();
+        texturetest::TextureFixture::TearDown();
+    }
+
+    void WriteFile(const std::string& path, const Bytes& bytes)
+    {
+        m_folder.Write(path, std::string(bytes.begin(), bytes.end()));
+    }
+};
+
+TEST_F(RenderModelTest, LoadsWhatTheWriterWroteAndWritesItBackAlike)
+{
+    const ModelParts parts = SampleParts();
+    const Bytes written = ModelBytes(parts.Contents("block_model"));
+    WriteFile("art/props/block.model", written);
+
+    std::unique_ptr<ra::RenderModel> model = ra::LoadRenderModel("art\\props\\block");
+    ASSERT_NE(model, nullptr);
+    EXPECT_STREQ(model->GetName(), "block_model");
+    const ra::ObjectBag& bag = model->GetObjectBag();
+    ASSERT_EQ(bag.GetMaterials().GetCount(), 2u);
+    ra::MeshGroup* group = model->GetMainMeshGroup();
+    ASSERT_NE(group, nullptr);
+    ASSERT_EQ(group->GetNodeCount(), 2u);
+    // Each mesh has the model's own material of its name.
+    EXPECT_EQ(group->GetNode(1).mesh->GetMaterial(0), bag.GetMaterials().FindByName("mat_roof"));
+    const ra::CustomAttributeList& attributes = model->GetAttributes().GetCustomAttributes();
+    ASSERT_EQ(attributes.size(), 1u);
+    EXPECT_EQ(attributes[0].name, Key("height"));
+    EXPECT_EQ(attributes[0].GetFloat(), 3.0f);
+    EXPECT_EQ(ModelBytes(ContentsOf(*model)), written);
+
+    // The post-load: the group's box, one set bit per node, the (empty) layout built.
+    EXPECT_FALSE(model->IsLayoutBuilt());
+    ra::RenderModelPostLoad(*model);
+    ASSERT_TRUE(model->GetBoundVolume().IsValid());
+    const Math::OBBf& box = model->GetBoundVolume().GetOBB();
+    EXPECT_EQ(box.centre, (Math::Vector3f{0.0f, 1.0f, 0.0f}));
+    EXPECT_EQ(box.extents[2], 2.0f);
+    ASSERT_EQ(model->GetMeshNodeBits().Size(), 2u);
+    EXPECT_TRUE(model->GetMeshNodeBits().Test(0) && model->GetMeshNodeBits().Test(1));
+    EXPECT_TRUE(model->IsLayoutBuilt());
+    EXPECT_TRUE(model->GetParameterBlock().IsSetUp());
+}
+
+// The model file of a few chunks written one by one.
+Bytes ModelOf(const std::vector<std::function<void(fs::Chunky&)>>& chunks)
+{
+    return WriteBytes(
+        [&](fs::Chunky& chunky)
+        {
+            chunky.WriteFolderChunkName("MODL", 1, "m");
+            for (const auto& chunk : chunks)
+            {
+                chunk(chunky);
+            }
+            chunky.PopChunk();
+        });
+}
+
+TEST_F(RenderModelTest, ReaderKeepsTheLastMeshGroupAndTheFirstMaterialOfAName)
+{
+    ModelParts first = SampleParts();
+    ModelParts second = SampleParts();
+    second.group->SetName("second");
+    ra::Material grey("MAT_WALL", "afl2_unit");
+    grey.SetVariable(Key("diffuseColour"), Math::Vector4f(0.5f, 0.5f, 0.5f, 1.0f));
+    auto saveMesh = [](const ra::Mesh& mesh)
+    {
+        return [&mesh](fs::Chunky& chunky)
+        { ra::MeshLoaderRegistry::Instance().SaveObject(chunky, mesh); };
+    };
+    auto saveMaterial = [](const ra::Material& material)
+    { return [&material](fs::Chunky& chunky) { ra::WriteMaterialChunk(chunky, material); }; };
+    auto unknownChunks = [](fs::Chunky& chunky)
+    {
+        chunky.WriteDataChunk("JUNK", 4);
+        chunky.GetAdapter().WriteUInt32(99);
+        chunky.PopChunk();
+        chunky.WriteFolderChunkName("SKEL", 1, "bones");
+        chunky.WriteDataChunk("BONE", 1);
+        chunky.PopChunk();
+        chunky.PopChunk();
+    };
+
+    WriteFile("two.model",
+              ModelOf({saveMaterial(*first.materials[0]), saveMaterial(*first.materials[1]),
+                       saveMaterial(grey), unknownChunks, saveMesh(*first.group),
+                       saveMesh(*second.group), unknownChunks}));
+    std::unique_ptr<ra::RenderModel> model = ra::LoadRenderModel("two");
+    ASSERT_NE(model, nullptr);
+    const ra::ObjectBag& bag = model->GetObjectBag();
+    // The second "mat_wall" (other case) was skipped unread: the first one's values hold.
+    ASSERT_EQ(bag.GetMaterials().GetCount(), 2u);
+    EXPECT_STREQ(bag.GetMaterials().GetActive()[0].object->GetName(), "mat_wall");
+    ASSERT_NE(model->GetMainMeshGroup(), nullptr);
+    EXPECT_STREQ(model->GetMainMeshGroup()->GetName(), "second");
+    // Both groups stay in the bag (the second's meshes were in the bag already).
+    size_t groups = 0;
+    for (const auto& entry : bag.GetMeshes().GetActive())
+    {
+        groups += dynamic_cast<ra::MeshGroup*>(entry.object) != nullptr ? 1 : 0;
+    }
+    EXPECT_EQ(groups, 2u);
+
+    // A last 'MESH' that is no mesh group leaves the model without one.
+    WriteFile("plain.model",
+              ModelOf({saveMaterial(*first.materials[0]), saveMaterial(*first.materials[1]),
+                       saveMesh(*first.group), saveMesh(*first.meshes[0])}));
+    testsupport::TraceCapture trace("RENDER ANIM -- ");
+    model = ra::LoadRenderModel("plain");
+    ASSERT_NE(model, nullptr) << ::testing::PrintToString(trace.Lines());
+    EXPECT_EQ(model->GetMainMeshGroup(), nullptr);
+    ra::RenderModelPostLoad(*model);
+    EXPECT_EQ(model->GetMeshNodeBits().Size(), 0u);
+    EXPECT_EQ(model->GetBoundVolume().GetOBB().extents[0], 1.0f);
+}
+
+TEST_F(RenderModelTest, SmallOrMissingBoxesBecomeTheUnitBox)
+{
+    struct Case
+    {
+        Math::Vector3f halfExtents;
+        bool unit;
+    };
+    for (const Case& c : {Case{{0.5f, 0.005f, 2.0f}, true}, Case{{0.02f, 0.02f, 0.02f}, false}})
+    {
+        const ModelParts parts = SampleParts(c.halfExtents);
+        WriteFile("thin.model", ModelBytes(parts.Contents("thin")));
+        std::unique_ptr<ra::RenderModel> model = ra::LoadRenderModel("thin");
+        ASSERT_NE(model, nullptr);
+        ra::RenderModelPostLoad(*model);
+        const Math::OBBf& box = model->GetBoundVolume().GetOBB();
+        const Math::Vector3f expectCentre =
+            c.unit ? Math::Vector3f{0.0f, 0.0f, 0.0f} : Math::Vector3f{0.0f, 1.0f, 0.0f};
+        EXPECT_EQ(box.centre, expectCentre) << c.halfExtents.y;
+        EXPECT_NEAR(box.extents[1], c.unit ? 1.0f : 0.02f, 1e-6f) << c.halfExtents.y;
+    }
+}
+
+// Without either file the load gives null; the warehouse stands in the default: the file
+// "art/defaults/missingrgm.model" when there is one, else the magenta cube built in code (traced
+// once), which draws through a mesh model group like a loaded model.
+TEST_F(RenderModelTest, MissingModelsGetTheDefault)
+{
+    testsupport::TraceCapture trace("RENDER ANIM -- ");
+    EXPECT_EQ(ra::LoadRenderModel("art\\nothing"), nullptr);
+    Inv::Warehouse& warehouse = Inv::Warehouse::Instance();
+    ra::RenderModelTypeInfo& type = ra::RenderModelTypeInfo::Instance();
+
+    Inv::RefBase first(warehouse.GetResource("art\\nothing", type, Inv::Warehouse::kGetImmediate));
+    Inv::RefBase second(warehouse.GetResource("art\\gone", type, Inv::Warehouse::kGetImmediate));
+    ASSERT_TRUE(first.IsValid() && second.IsValid());
+    EXPECT_TRUE(first.IsDefault());
+    EXPECT_EQ(trace.Count("Unable to load default model 'art\\defaults\\missingrgm'"), 1u);
+
+    auto* cube = ModelOfRef(first);
+    ASSERT_NE(cube, nullptr);
+    EXPECT_STREQ(cube->GetName(), ra::kDefaultRenderModelName);
+    ASSERT_EQ(cube->GetObjectBag().GetMaterials().GetCount(), 1u);
+    const ra::Material& material = *cube->GetObjectBag().GetMaterials().GetActive()[0].object;
+    EXPECT_STREQ(material.GetShaderName(), "afl2_unit");
+    const void* colour = material.GetMaterialValues().GetVoidPtr(
+        RunTimeStruct::Ref(Key("diffuseColour"), 1, RunTimeStruct::GetTypeInfo_Math_Vector4f()));
+    ASSERT_NE(colour, nullptr);
+    EXPECT_EQ(*static_cast<const Math::Vector4f*>(colour), Math::Vector4f(1.0f, 0.0f, 1.0f, 1.0f));
+
+    ra::MeshGroup* group = cube->GetMainMeshGroup();
+    ASSERT_NE(group, nullptr);
+    ASSERT_EQ(group->GetNodeCount(), 1u);
+    EXPECT_EQ(group->GetVertexCount(), 24u);
+    EXPECT_EQ(cube->GetBoundVolume().GetOBB().extents[0], 0.5f);
+    std::unique_ptr<ra::MeshInstance> instance = group->GetNode(0).mesh->CreateInstance(0, nullptr);
+    auto* modelGroup = dynamic_cast<ra::MeshInstanceModelGroup*>(instance.get());
+    ASSERT_NE(modelGroup, nullptr);
+    ASSERT_NE(modelGroup->GetBindingsForLevel(0), nullptr);
+    EXPECT_EQ(modelGroup->GetBindingsForLevel(0)->GetCount(), 1u);
+    // Each triangle turns counter-clockwise about its vertices' normal, which points outwards.
+    const ra::TriangleMesh* part = dynamic_cast<const ra::TriangleMesh*>(
+        dynamic_cast<const ra::MeshModelGroup&>(*group->GetNode(0).mesh).GetModel(0)->GetPart(0));
+    ASSERT_NE(part, nullptr);
+    pm::Texture::LockResult vertices;
+    pm::Texture::LockResult indices;
+    ASSERT_TRUE(part->GetVertexSet()->LockAll(vertices));
+    ASSERT_TRUE(part->GetIndexSet()->Lock(indices));
+    const auto* index = reinterpret_cast<const uint16_t*>(indices.data);
+    auto read = [&](uint16_t i, int offset)
+    {
+        Math::Vector3f v;
+        std::memcpy(&v, static_cast<const uint8_t*>(vertices.data) + i * vertices.rowPitch + offset,
+                    sizeof v);
+        return v;
+    };
+    ASSERT_EQ(part->GetIndexSet()->GetCount(), 36);
+    for (int t = 0; t < 12; ++t)
+    {
+        const Math::Vector3f a = read(index[3 * t], 0);
+        const Math::Vector3f b = read(index[3 * t + 1], 0);
+        const Math::Vector3f c = read(index[3 * t + 2], 0);
+        const Math::Vector3f n = read(index[3 * t], 12);
+        const Math::Vector3f e1 = b - a;
+        const Math::Vector3f e2 = c - a;
+        const Math::Vector3f cross{e1.y * e2.z - e1.z * e2.y, e1.z * e2.x - e1.x * e2.z,
+                                   e1.x * e2.y - e1.y * e2.x};
+        EXPECT_GT(cross.x * n.x + cross.y * n.y + cross.z * n.z, 0.0f) << t;
+        EXPECT_GT(a.x * n.x + a.y * n.y + a.z * n.z, 0.0f) << t;
+    }
+    part->GetIndexSet()->Unlock();
+    part->GetVertexSet()->Unlock();
+    // A ray from outside hits the near face.
+    Math::Vector3f hit;
+    EXPECT_TRUE(modelGroup->GetBindingsForLevel(0)->IntersectRay(
+        RunTimeStruct::Buffer(), Math::Rayf{{0.0f, 0.0f, -5.0f}, {0.0f, 0.0f, 1.0f}}, hit, true));
+    EXPECT_NEAR(hit.z, -0.5f, 1e-5f);
+
+    // With the file present, the default is read from it.
+    const ModelParts parts = SampleParts();
+    WriteFile("art/defaults/missingrgm.model", ModelBytes(parts.Contents("missingrgm")));
+    Inv::RefBase third(warehouse.GetResource("art\\absent", type, Inv::Warehouse::kGetImmediate));
+    ASSERT_TRUE(third.IsValid());
+    EXPECT_TRUE(third.IsDefault());
+    EXPECT_STREQ(ModelOfRef(third)->GetName(), "missingrgm");
+    EXPECT_EQ(ModelOfRef(third)->GetMainMeshGroup()->GetNodeCount(), 2u);
+}
+
+struct Listener
+{
+    void OnReload(const Inv::RefBase& model) { received.push_back(model); }
+    std::vector<Inv::RefBase> received;
+};
+
+TEST_F(RenderModelTest, ReloadListenersAreKeptOnceAndRemovedByTheLast)
+{
+    ra::RenderModel model;
+    Listener a;
+    Listener b;
+    Listener c;
+    const ra::RenderModel::ReloadCallback callA(&a, &Listener::OnReload);
+    const ra::RenderModel::ReloadCallback callB(&b, &Listener::OnReload);
+    const ra::RenderModel::ReloadCallback callC(&c, &Listener::OnReload);
+    model.AddReloadListener(callA);
+    model.AddReloadListener(callA);
+    EXPECT_EQ(model.GetReloadListenerCount(), 1u);
+    model.AddReloadListener(callB);
+    model.AddReloadListener(callC);
+    model.AddReloadListener({});
+    model.RemoveReloadListener(callA);
+    ASSERT_EQ(model.GetReloadListenerCount(), 3u);
+    EXPECT_TRUE(model.GetReloadListener(0).empty());
+    EXPECT_EQ(model.GetReloadListener(1), callB);
+    EXPECT_EQ(model.GetReloadListener(2), callC);
+
+    model.NotifyReloadListeners(Inv::RefBase());
+    EXPECT_TRUE(a.received.empty());
+    EXPECT_EQ(b.received.size(), 1u);
+    EXPECT_EQ(c.received.size(), 1u);
+}
+
+// A reload reads the file again into a new model, which each listener receives; the old model
+// stays. A failed reload calls nobody.
+TEST_F(RenderModelTest, ReloadHandsTheNewModelToTheListeners)
+{
+    ra::RenderModelTypeInfo& type = ra::RenderModelTypeInfo::Instance();
+    ModelParts parts = SampleParts();
+    WriteFile("art/crate.model", ModelBytes(parts.Contents("art\\crate")));
+    Inv::RefBase ref(
+        Inv::Warehouse::Instance().GetResource("art\\crate", type, Inv::Warehouse::kGetImmediate));
+    auto* old = ModelOfRef(ref);
+    ASSERT_NE(old, nullptr);
+    ASSERT_FALSE(ref.IsDefault());
+    EXPECT_TRUE(old->IsLayoutBuilt());
+
+    // The listener moves itself to the new model from inside its callback.
+    struct Mover
+    {
+        ra::RenderModel* model = nullptr;
+        Inv::RefBase current;
+        void OnReload(const Inv::RefBase& fresh)
+        {
+            model->RemoveReloadListener({this, &Mover::OnReload});
+            current = fresh;
+            model = ModelOfRef(current);
+            model->AddReloadListener({this, &Mover::OnReload});
+        }
+    };
+    Mover mover;
+    mover.model = old;
+    Listener plain;
+    old->AddReloadListener({&mover, &Mover::OnReload});
+    old->AddReloadListener({&plain, &Listener::OnReload});
+
+    parts.group->AddNode("extra", parts.meshes[0].get());
+    WriteFile("art/crate.model", ModelBytes(parts.Contents("art\\crate")));
+    EXPECT_EQ(type.ReloadResource(old), old);
+    ASSERT_EQ(plain.received.size(), 1u);
+    EXPECT_EQ(plain.received[0], mover.current);
+    ra::RenderModel* fresh = mover.model;
+    ASSERT_NE(fresh, old);
+    EXPECT_STREQ(fresh->GetName(), "art\\crate");
+    EXPECT_EQ(fresh->GetMeshNodeBits().Size(), 3u);
+    EXPECT_EQ(fresh->GetReloadListenerCount(), 1u);
+    EXPECT_EQ(old->GetReloadListenerCount(), 1u);
+    EXPECT_EQ(old->GetMainMeshGroup()->GetNodeCount(), 2u);
+
+    WriteFile("art/crate.model", {});
+    EXPECT_EQ(type.ReloadResource(old), old);
+    EXPECT_EQ(plain.received.size(), 1u);
+}
+
+// Every cut of a good file, and garbage, gives null and one trace line naming the model.
+TEST_F(RenderModelTest, MalformedFilesGiveNullAndTheTrace)
+{
+    const ModelParts parts = SampleParts();
+    const Bytes good = ModelBytes(parts.Contents("cut"));
+    for (size_t length = 0; length < good.size(); length += 7)
+    {
+        WriteFile("cut.model", Bytes(good.begin(), good.begin() + static_cast<ptrdiff_t>(length)));
+        testsupport::TraceCapture trace("RENDER ANIM -- ");
+        EXPECT_EQ(ra::LoadRenderModel("cut"), nullptr) << length;
+        ASSERT_EQ(trace.Count("RENDER ANIM -- cut: "), 1u) << length;
+    }
+    Bytes garbage = good;
+    for (size_t i = 24; i < garbage.size(); i += 13)
+    {
+        garbage[i] = static_cast<uint8_t>(garbage[i] ^ 0xA5);
+    }
+    WriteFile("junk.model", garbage);
+    testsupport::TraceCapture trace("RENDER ANIM -- ");
+    const std::unique_ptr<ra::RenderModel> model = ra::LoadRenderModel("junk");
+    if (model == nullptr)
+    {
+        EXPECT_EQ(trace.Count("RENDER ANIM -- junk: "), 1u);
+    }
+    // A name that would leave the data root reads nothing.
+    EXPECT_EQ(ra::LoadRenderModel("..\\cut"), nullptr);
+}
+}  // namespace
