@@ -135,7 +135,7 @@ pm::View GridView()
 {
     Math::Camera camera;
     const float middle = 0.5f * kGridSpacing * static_cast<float>(kGridSide - 1);
-    camera.SetTransform(Math::Matrix4LookAt({middle, 0.0f, middle * 1.1f}, {middle, 38.0f, -22.0f},
+    camera.SetTransform(Math::Matrix4LookAt({middle, 0.0f, middle * 1.1f}, {middle, 40.0f, -30.0f},
                                             {0.0f, 1.0f, 0.0f}));
     camera.SetAspect(static_cast<float>(kHeight) / static_cast<float>(kWidth));
     camera.SetFOV(1.15f);
