@@ -34,7 +34,7 @@ struct ShaderManifest
         int32_t mode = 0;
         int32_t count = 1;
         // The value of every element (ShaderDatabase::ComponentsOfCode numbers); empty: zero.
-        std::vector<float> defaultValue;
+        std::vector<float> defaultValue{};
     };
     struct Technique
     {

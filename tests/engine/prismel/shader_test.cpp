@@ -146,6 +146,27 @@ TEST_F(ShaderTest, ManifestReaderRefusesBadFilesNamingTheKey)
          "shaders[1].techniques[1].cull"},
         {"unknown blend", OneShader(kGoodTechnique + ", blend = 1"),
          "shaders[1].techniques[1].blend"},
+        {"colour write not a boolean", OneShader(kGoodTechnique + ", colour_write = 'no'"),
+         "shaders[1].techniques[1].colour_write"},
+        {"default of a texture", OneShader(kGoodTechnique, "{ name = 'v', type = 9, default = 1 }"),
+         "shaders[1].variables[1].default"},
+        {"default of three numbers for a vec4",
+         OneShader(kGoodTechnique, "{ name = 'v', type = 5, default = { 1, 2, 3 } }"),
+         "shaders[1].variables[1].default"},
+        {"default with a string",
+         OneShader(kGoodTechnique, "{ name = 'v', type = 3, default = { 1, 'x' } }"),
+         "shaders[1].variables[1].default"},
+        {"fractional int default",
+         OneShader(kGoodTechnique, "{ name = 'v', type = 0, default = 0.5 }"),
+         "shaders[1].variables[1].default"},
+        {"table default of a float",
+         OneShader(kGoodTechnique, "{ name = 'v', type = 1, default = { 1 } }"),
+         "shaders[1].variables[1].default"},
+        {"number default of a bool",
+         OneShader(kGoodTechnique, "{ name = 'v', type = 10, default = 1 }"),
+         "shaders[1].variables[1].default"},
+        {"infinite default", OneShader(kGoodTechnique, "{ name = 'v', type = 1, default = 1e39 }"),
+         "shaders[1].variables[1].default"},
         {"depth test not a boolean", OneShader(kGoodTechnique + ", depth_test = 0"),
          "shaders[1].techniques[1].depth_test"},
         {"variable without a type", OneShader(kGoodTechnique, "{ name = 'v' }"),
@@ -205,6 +226,113 @@ TEST_F(ShaderTest, ManifestReaderRefusesBadFilesNamingTheKey)
         ShaderManifest::Parse(OneShader(kGoodTechnique, "{ name = 'm', type = 8, count = 256 }"),
                               "=test", out, key, error))
         << key << ": " << error;
+}
+
+// Defaults given in the manifest are what set-up buffers hold: every element of an array, each
+// type in its own form; variables without one are zero.
+TEST_F(ShaderTest, VariableDefaultsFillSetUpBuffers)
+{
+    ShaderManifest manifest;
+    std::string key;
+    std::string error;
+    ASSERT_TRUE(ShaderManifest::Parse(
+        OneShader(kGoodTechnique + ", colour_write = false",
+                  "{ name = 'dv_int', type = 0, default = -7 },"
+                  "{ name = 'dv_flag', type = 10, default = true },"
+                  "{ name = 'dv_tints', type = 5, count = 2, default = { 1, 0.5, 0.25, 1 } },"
+                  "{ name = 'dv_plain', type = 1 },"
+                  "{ name = 'dv_world', type = 8, mode = 1, default = { 2, 0, 0, 0, 0, 2, 0, 0, "
+                  "0, 0, 2, 0, 1, 2, 3, 1 } }"),
+        "=test", manifest, key, error))
+        << key << ": " << error;
+    EXPECT_FALSE(manifest.shaders[0].techniques[0].state.colourWrite);
+    ShaderDatabase::Instance().Assign(manifest, "unused");
+    const Shader* shader = ShaderDatabase::Instance().FindShader(Key("s"));
+    ASSERT_NE(shader, nullptr);
+
+    RunTimeStruct::Buffer material;
+    RunTimeStruct::Buffer instance;
+    shader->GetVariables().SetupBuffer(Shader::kPerMaterial, material);
+    shader->GetVariables().SetupBuffer(Shader::kPerInstance, instance);
+    const auto at = [](RunTimeStruct::Buffer& buffer, const char* name,
+                       const RunTimeStruct::TypeInfo* type, uint32_t count = 1)
+    { return buffer.GetVoidPtr(RunTimeStruct::Ref(Key(name), count, type)); };
+    int32_t whole = 0;
+    std::memcpy(&whole, at(material, "dv_int", RunTimeStruct::GetTypeInfo_int()), 4);
+    EXPECT_EQ(whole, -7);
+    EXPECT_EQ(*static_cast<uint8_t*>(at(material, "dv_flag", RunTimeStruct::GetTypeInfo_bool())),
+              1);
+    Math::Vector4f tints[2];
+    std::memcpy(tints, at(material, "dv_tints", RunTimeStruct::GetTypeInfo_Math_Vector4f(), 2),
+                sizeof tints);
+    for (const Math::Vector4f& tint : tints)
+    {
+        EXPECT_EQ(tint, (Math::Vector4f{1.0f, 0.5f, 0.25f, 1.0f}));
+    }
+    float plain = 1.0f;
+    std::memcpy(&plain, at(material, "dv_plain", RunTimeStruct::GetTypeInfo_float()), 4);
+    EXPECT_EQ(plain, 0.0f);
+    Math::Matrix4f world;
+    std::memcpy(&world, at(instance, "dv_world", RunTimeStruct::GetTypeInfo_Math_Matrix4f()),
+                sizeof world);
+    EXPECT_EQ(world.m[0][0], 2.0f);
+    EXPECT_EQ(world.m[3][2], 3.0f);
+    EXPECT_EQ(world.m[3][3], 1.0f);
+
+    // A default of the wrong size is refused by the list itself.
+    ShaderDatabase::VariableList list;
+    const float two[2] = {1.0f, 2.0f};
+    EXPECT_FALSE(list.AddVariable({Key("dv_bad"), 5, Shader::kPerMaterial, 1}, two));
+    EXPECT_FALSE(list.AddVariable({Key("dv_bad"), 9, Shader::kPerMaterial, 1}, {two, 1}));
+    EXPECT_TRUE(list.AddVariable({Key("dv_bad"), 3, Shader::kPerMaterial, 1}, two));
+}
+
+// The model shaders: one interface for the units, the wargear and the see-through models, the
+// depth-only passes without colour, and defaults that draw an untouched material white at the
+// origin.
+TEST_F(ShaderTest, OurManifestDeclaresTheModelShaders)
+{
+    ShaderManifest manifest;
+    ASSERT_TRUE(ShaderManifest::Load(SourceShaderFolder(), manifest));
+    ShaderDatabase::Instance().Assign(manifest, SourceShaderFolder());
+    for (const char* name : {"afl2_unit", "afl2_wargear", "afl2_unit_alpha"})
+    {
+        SCOPED_TRACE(name);
+        const Shader* shader = ShaderDatabase::Instance().FindShader(Key(name));
+        ASSERT_NE(shader, nullptr);
+        EXPECT_TRUE(shader->UsesTexture(Key("diffuseTex")));
+        RunTimeStruct::Buffer material;
+        RunTimeStruct::Buffer instance;
+        shader->GetVariables().SetupBuffer(Shader::kPerMaterial, material);
+        shader->GetVariables().SetupBuffer(Shader::kPerInstance, instance);
+        const void* colour = material.GetVoidPtr(RunTimeStruct::Ref(
+            Key("diffuseColour"), 1, RunTimeStruct::GetTypeInfo_Math_Vector4f()));
+        ASSERT_NE(colour, nullptr);
+        Math::Vector4f value;
+        std::memcpy(&value, colour, sizeof value);
+        EXPECT_EQ(value, (Math::Vector4f{1, 1, 1, 1}));
+        const void* world = instance.GetVoidPtr(
+            RunTimeStruct::Ref(Key("World"), 1, RunTimeStruct::GetTypeInfo_Math_Matrix4f()));
+        ASSERT_NE(world, nullptr);
+        const Math::Matrix4f identity;
+        EXPECT_EQ(std::memcmp(world, &identity, sizeof identity), 0);
+        const TechniqueState& state = shader->FindTechnique(Key("default"))->state;
+        const bool alpha = std::string(name) == "afl2_unit_alpha";
+        EXPECT_EQ(state.depthWrite, !alpha);
+        EXPECT_EQ(state.blend,
+                  alpha ? TechniqueState::Blend::kAlpha : TechniqueState::Blend::kOpaque);
+        EXPECT_TRUE(state.colourWrite);
+    }
+    for (const char* name : {"shadow", "depthprepass"})
+    {
+        SCOPED_TRACE(name);
+        const Shader* shader = ShaderDatabase::Instance().FindShader(Key(name));
+        ASSERT_NE(shader, nullptr);
+        const TechniqueState& state = shader->FindTechnique(Key("default"))->state;
+        EXPECT_FALSE(state.colourWrite);
+        EXPECT_TRUE(state.depthWrite);
+        EXPECT_NE(shader->GetVariables().FindVariable(Key("World")), nullptr);
+    }
 }
 
 TEST_F(ShaderTest, ManifestLoadTracesAMissingFile)
