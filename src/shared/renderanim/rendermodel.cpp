@@ -263,7 +263,11 @@ void WriteModelFile(fs::Chunky& writer, const ModelFileContents& contents)
 
 namespace
 {
+// Meshes of one model file are found by name: each part has its own.
 constexpr const char* kDefaultPartName = "missingrgm";
+constexpr const char* kDefaultMeshName = "missingrgm_cube";
+constexpr const char* kDefaultModelName = "missingrgm_lod0";
+constexpr const char* kDefaultModelGroupName = "missingrgm_lods";
 constexpr float kDefaultHalfExtent = 0.5f;
 
 struct CubeVertex
@@ -318,7 +322,7 @@ std::unique_ptr<TriangleMesh> MakeCubeMesh(Material* material)
     MakeCube(vertices, indices);
 
     auto mesh = std::make_unique<TriangleMesh>();
-    mesh->SetName(kDefaultPartName);
+    mesh->SetName(kDefaultMeshName);
     std::unique_ptr<pm::VertexBuffer> vertexSet =
         pm::VertexBuffer::Create({{pm::kElementPosition, pm::kDataFloat3, 0},
                                   {pm::kElementNormal, pm::kDataFloat3, 0},
@@ -373,11 +377,11 @@ std::unique_ptr<RenderModel> MakeDefaultRenderModel(const char* name)
     }
     bag.GetMeshes().Append(part.get(), false);
     auto meshModel = std::make_unique<MeshModel>();
-    meshModel->SetName(kDefaultPartName);
+    meshModel->SetName(kDefaultModelName);
     meshModel->AddSubMesh(std::move(part));
     bag.GetMeshes().Append(meshModel.get(), false);
     auto modelGroup = std::make_unique<MeshModelGroup>();
-    modelGroup->SetName(kDefaultPartName);
+    modelGroup->SetName(kDefaultModelGroupName);
     modelGroup->AddModel(std::move(meshModel));
     modelGroup->FillLevelGaps();
 

@@ -24,6 +24,7 @@
 #include "shared/renderanim/meshmodelgroup.h"
 #include "shared/renderanim/rendermodeltypeinfo.h"
 #include "shared/renderanim/trianglemesh.h"
+#include "support/fuzzseeds.h"
 #include "support/tracecapture.h"
 #include "texturetestsupport.h"
 
@@ -206,6 +207,12 @@ TEST_F(RenderModelTest, LoadsWhatTheWriterWroteAndWritesItBackAlike)
     EXPECT_TRUE(model->GetMeshNodeBits().Test(0) && model->GetMeshNodeBits().Test(1));
     EXPECT_TRUE(model->IsLayoutBuilt());
     EXPECT_TRUE(model->GetParameterBlock().IsSetUp());
+    // A name with only a ".motiontree" file loads; its folder does not name the model.
+    WriteFile("art/props/moving.motiontree", written);
+    model = ra::LoadRenderModel("art\\props\\moving");
+    ASSERT_NE(model, nullptr);
+    EXPECT_STREQ(model->GetName(), "");
+    EXPECT_NE(model->GetMainMeshGroup(), nullptr);
 }
 
 // The model file of a few chunks written one by one.
@@ -498,5 +505,43 @@ TEST_F(RenderModelTest, MalformedFilesGiveNullAndTheTrace)
     }
     // A name that would leave the data root reads nothing.
     EXPECT_EQ(ra::LoadRenderModel("..\\cut"), nullptr);
+}
+
+// The cube built in code goes through the writer like a loaded model: it reads back with its
+// parts and writes to the same bytes. The fuzz seeds are files our writer makes.
+TEST_F(RenderModelTest, DefaultCubeWritesAndReadsBackAndSeedsTheFuzzer)
+{
+    std::unique_ptr<ra::RenderModel> cube = ra::MakeDefaultRenderModel("art\\defaults\\missingrgm");
+    ASSERT_NE(cube, nullptr);
+    const Bytes cubeBytes = ModelBytes(ContentsOf(*cube));
+    WriteFile("art/defaults/missingrgm.model", cubeBytes);
+    std::unique_ptr<ra::RenderModel> read = ra::LoadRenderModel("art\\defaults\\missingrgm");
+    ASSERT_NE(read, nullptr);
+    ra::RenderModelPostLoad(*read);
+    EXPECT_EQ(read->GetMainMeshGroup()->GetVertexCount(), 24u);
+    EXPECT_EQ(read->GetBoundVolume().GetOBB().extents[1], 0.5f);
+    EXPECT_EQ(ModelBytes(ContentsOf(*read)), cubeBytes);
+
+    const ModelParts parts = SampleParts();
+    // The sample with a chunk of another id and a second material of a name read already.
+    const Bytes skipped = WriteBytes(
+        [&](fs::Chunky& chunky)
+        {
+            chunky.WriteFolderChunkName("MODL", 1, "skips");
+            chunky.WriteDataChunk("LGHT", 2);
+            chunky.GetAdapter().WriteUInt32(1);
+            chunky.PopChunk();
+            for (const auto& material : parts.materials)
+            {
+                ra::WriteMaterialChunk(chunky, *material);
+            }
+            ra::WriteMaterialChunk(chunky, *parts.materials[0]);
+            ra::MeshLoaderRegistry::Instance().SaveObject(chunky, *parts.group);
+            chunky.PopChunk();
+        });
+    testsupport::CheckFuzzSeeds("fuzz_rendermodel",
+                                {{"cube.model", cubeBytes},
+                                 {"sample.model", ModelBytes(parts.Contents("sample"))},
+                                 {"skips.model", skipped}});
 }
 }  // namespace

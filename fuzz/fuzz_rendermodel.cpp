@@ -1,0 +1,154 @@
+// Fuzz target: the model file reader over arbitrary bytes (a 'MODL' folder of materials, meshes
+// of all four families, attributes and chunks it passes over), on the null device with the
+// model shader and the sample data as the data root. Bad input may only raise the runtime errors
+// the readers name, and leaves in the bag no entry whose object was deleted. A model it accepts
+// post-loads (a valid bounding volume, one node bit per node of its main mesh group), and what
+// the writer makes of it reads and writes to the same bytes once settled (skipped duplicates and
+// meshes no node uses are not written again).
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "engine/filesystem/chunky.h"
+#include "engine/filesystem/filepath.h"
+#include "engine/filesystem/ramstream.h"
+#include "engine/prismel/device.h"
+#include "engine/prismel/offscreenstart.h"
+#include "engine/prismel/shadermanifest.h"
+#include "engine/util/resource/warehouse.h"
+#include "shared/renderanim/meshgroup.h"
+#include "shared/renderanim/renderanim.h"
+#include "shared/renderanim/rendermodel.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
+
+namespace
+{
+void Check(bool condition)
+{
+    if (!condition)
+    {
+        std::abort();
+    }
+}
+
+pm::ShaderManifest::Entry Shader(const char* name, std::vector<pm::ShaderManifest::Variable> vars)
+{
+    pm::ShaderManifest::Entry entry;
+    entry.name = name;
+    entry.script = name;
+    entry.techniques.push_back({"default", "colour.vert", "colour.frag", {}});
+    entry.variables = std::move(vars);
+    return entry;
+}
+
+// The device, the layer and the shaders, started once.
+struct Run
+{
+    Run()
+    {
+        fs::FilePath::AddAlias("DATA", "fuzz-sample-data", AFL2_SAMPLE_DATA, 0);
+        std::string reason;
+        Check(pm::StartOffscreenDevice(false, 64, 64, reason));
+        pm::ShaderManifest manifest;
+        // The layer's start draws its cube with this one.
+        manifest.shaders.push_back(Shader("rendersimple_notex", {}));
+        manifest.shaders.push_back(
+            Shader("afl2_unit",
+                   {{"World", 8, 1, 1}, {"diffuseTex", 9, 0, 1}, {"diffuseColour", 5, 0, 1}}));
+        pm::ShaderDatabase::Instance().Assign(manifest, pm::Device::Instance()->GetShaderFolder());
+        Check(ra::Startup("Data:"));
+    }
+};
+
+// Every entry still listed must be a live object: reading each name lets the sanitizer catch
+// one that was deleted.
+void TouchBag(const ra::ObjectBag& bag)
+{
+    size_t names = 0;
+    for (const auto& entry : bag.GetMeshes().GetActive())
+    {
+        names += std::strlen(entry.object->GetName());
+    }
+    for (const auto& entry : bag.GetMaterials().GetActive())
+    {
+        names += std::strlen(entry.object->GetName());
+    }
+    (void)names;
+}
+
+// The model read from the bytes; null when the reader refuses them.
+std::unique_ptr<ra::RenderModel> Read(const std::vector<uint8_t>& bytes)
+{
+    fs::RamStream stream;
+    if (!stream.Attach(bytes.data(), bytes.size()))
+    {
+        return nullptr;
+    }
+    auto model = std::make_unique<ra::RenderModel>();
+    try
+    {
+        fs::Chunky chunky(stream);
+        ra::ReadModelFile(chunky, *model, nullptr);
+    }
+    catch (const std::runtime_error&)
+    {
+        TouchBag(model->GetObjectBag());
+        return nullptr;
+    }
+    return model;
+}
+
+std::vector<uint8_t> Write(const ra::RenderModel& model)
+{
+    ra::ModelFileContents contents;
+    contents.name = model.GetName();
+    for (const auto& entry : model.GetObjectBag().GetMaterials().GetActive())
+    {
+        contents.materials.push_back(entry.object);
+    }
+    contents.mainMesh = model.GetMainMeshGroup();
+    contents.attributes = &model.GetAttributes().GetCustomAttributes();
+    fs::RamStream stream;
+    stream.Open(256);
+    {
+        fs::Chunky chunky(stream);
+        ra::WriteModelFile(chunky, contents);
+    }
+    return {stream.GetBuffer(), stream.GetBuffer() + stream.GetBufferLength()};
+}
+
+void Exercise(const std::vector<uint8_t>& bytes)
+{
+    std::unique_ptr<ra::RenderModel> model = Read(bytes);
+    if (model == nullptr)
+    {
+        return;
+    }
+    ra::RenderModelPostLoad(*model);
+    Check(model->GetBoundVolume().IsValid() && model->IsLayoutBuilt());
+    const ra::MeshGroup* group = model->GetMainMeshGroup();
+    Check(model->GetMeshNodeBits().Size() == (group != nullptr ? group->GetNodeCount() : 0u));
+
+    // One settling round, then the written form must hold.
+    std::unique_ptr<ra::RenderModel> settled = Read(Write(*model));
+    Check(settled != nullptr);
+    const std::vector<uint8_t> first = Write(*settled);
+    std::unique_ptr<ra::RenderModel> again = Read(first);
+    Check(again != nullptr && Write(*again) == first);
+}
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static const Run run;
+    Exercise(std::vector<uint8_t>(data, data + size));
+    Inv::Warehouse::Instance().Flush();
+    return 0;
+}
