@@ -11,16 +11,6 @@ using Math::Vector3f;
 
 constexpr double kPi = 3.14159265358979323846;
 
-Vector3f Add(const Vector3f& a, const Vector3f& b)
-{
-    return {a.x + b.x, a.y + b.y, a.z + b.z};
-}
-
-Vector3f Scale(const Vector3f& a, float s)
-{
-    return {a.x * s, a.y * s, a.z * s};
-}
-
 void AddVertex(ShapeGeometry& out, const Vector3f& position, const Vector3f& normal,
                const Vector2f& uv, const Vector2f& uvScale)
 {
@@ -49,8 +39,7 @@ void AddPatch(ShapeGeometry& out, const Vector3f& origin, const Vector3f& across
         for (int32_t i = 0; i <= columns; ++i)
         {
             const float u = static_cast<float>(i) / static_cast<float>(columns);
-            AddVertex(out, Add(origin, Add(Scale(across, u), Scale(down, v))), normal, {u, v},
-                      uvScale);
+            AddVertex(out, origin + across * u + down * v, normal, {u, v}, uvScale);
         }
     }
     const size_t stride = static_cast<size_t>(columns) + 1;
@@ -70,7 +59,7 @@ void AddPatch(ShapeGeometry& out, const Vector3f& origin, const Vector3f& across
 
 void BuildBox(const ShapeDescription& shape, ShapeGeometry& out)
 {
-    const Vector3f h = Scale(shape.size, 0.5f);
+    const Vector3f h = shape.size * 0.5f;
     struct Face
     {
         uint32_t bit;
@@ -93,19 +82,18 @@ void BuildBox(const ShapeDescription& shape, ShapeGeometry& out)
         {
             continue;
         }
-        const Vector3f origin =
-            Add(shape.centre,
-                Add(Scale(face.normal, face.normalHalf),
-                    Add(Scale(face.across, -face.acrossHalf), Scale(face.down, -face.downHalf))));
-        AddPatch(out, origin, Scale(face.across, 2.0f * face.acrossHalf),
-                 Scale(face.down, 2.0f * face.downHalf), face.normal, shape.divisionsX,
+        const Vector3f origin = shape.centre + face.normal * face.normalHalf -
+                                face.across * face.acrossHalf - face.down * face.downHalf;
+        AddPatch(out, origin, face.across * (2.0f * face.acrossHalf),
+                 face.down * (2.0f * face.downHalf), face.normal, shape.divisionsX,
                  shape.divisionsX, shape.uvScale);
     }
 }
 
 void BuildGrid(const ShapeDescription& shape, ShapeGeometry& out)
 {
-    const Vector3f origin = Add(shape.centre, {-0.5f * shape.size.x, 0.0f, -0.5f * shape.size.z});
+    const Vector3f origin =
+        shape.centre + Vector3f{-0.5f * shape.size.x, 0.0f, -0.5f * shape.size.z};
     AddPatch(out, origin, {shape.size.x, 0.0f, 0.0f}, {0.0f, 0.0f, shape.size.z}, {0, 1, 0},
              shape.divisionsX, shape.divisionsZ, shape.uvScale);
 }
