@@ -381,7 +381,7 @@ std::vector<GLuint> TexturesOf(const pm::Shader& shader, const pm::DrawItem& ite
         pm::Texture* texture = nullptr;
         if (at != nullptr)
         {
-            std::memcpy(&texture, at, sizeof(texture));
+            std::memcpy(&texture, at, sizeof(void*));  // the member holds one pointer
         }
         const GLuint name = texture != nullptr ? texture->GetGLName() : 0;
         names.push_back(name != 0 ? name : white);
@@ -680,8 +680,10 @@ void RawFrame(Scene& scene)
             glBindVertexArray(draw.array);
             array = draw.array;
         }
-        glDrawElements(GL_TRIANGLES, draw.count, GL_UNSIGNED_SHORT,
-                       reinterpret_cast<const void*>(draw.indexOffset));
+        // GL takes the offset into the index buffer as a pointer.
+        glDrawElements(
+            GL_TRIANGLES, draw.count, GL_UNSIGNED_SHORT,
+            reinterpret_cast<const void*>(draw.indexOffset));  // NOLINT(performance-no-int-to-ptr)
     }
     glBindVertexArray(0);
     pm::gl::ForgetBindings();  // the device binds everything again at its next draw
