@@ -82,13 +82,13 @@ struct RawDraw
     std::vector<GLuint> textures;  // by unit
     GLintptr materialOffset = 0;
     GLsizeiptr materialSize = 0;
-    GLintptr instanceOffset = 0;  // in the frame buffer
+    GLintptr instanceOffset = 0;  // in frameValues
     GLsizeiptr instanceSize = 0;
-    GLintptr worldOffset = -1;  // of "World" in the frame buffer; -1 without one
+    GLintptr worldOffset = -1;  // of "World" in frameValues; -1 without one
     const Math::Matrix4f* world = nullptr;
     GLintptr lightingOffset = 0;
     GLsizeiptr lightingSize = 0;
-    // The palette storage block: in the frame buffer for a mesh with bones, else the identity.
+    // The palette storage block: in frameValues for a mesh with bones, else the identity.
     GLuint paletteBuffer = 0;
     GLintptr paletteOffset = 0;
     GLsizeiptr paletteSize = 0;
@@ -98,10 +98,11 @@ struct RawDraw
 struct RawScene
 {
     std::vector<RawDraw> draws;
-    std::vector<Math::Matrix4f> worlds;  // one per draw, as the renderer was given them
-    std::vector<uint8_t> frameValues;    // the per-instance and lighting blocks of a frame
+    // The values sent every frame: each draw's instance and lighting blocks (and the palette of
+    // a mesh with bones), each at an aligned place.
+    std::vector<uint8_t> frameValues;
     std::vector<uint8_t> materialValues;
-    GLuint frameBuffer = 0;
+    GLuint frameBlocks = 0;  // holds frameValues
     GLuint materialBuffer = 0;
     GLuint transform = 0;
     GLuint white = 0;
@@ -342,11 +343,18 @@ GLuint MakeArray(const pm::VertexBuffer& vertices, GLuint indexName)
                 {
                     glVertexArrayAttribFormat(array, at, 4, GL_UNSIGNED_BYTE, GL_FALSE, offset);
                 }
+                else if (element.kind == pm::kElementBlendWeights)
+                {
+                    glVertexArrayAttribFormat(array, at, 4, GL_UNSIGNED_BYTE, GL_TRUE, offset);
+                }
                 else
                 {
                     glVertexArrayAttribFormat(array, at, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE,
                                               offset);
                 }
+                break;
+            case pm::kDataUInt32Pair:
+                glVertexArrayAttribIFormat(array, at, 2, GL_UNSIGNED_INT, offset);
                 break;
             default:
                 glVertexArrayAttribIFormat(array, at, 1, GL_UNSIGNED_INT, offset);
@@ -409,7 +417,7 @@ bool PaletteOf(const RunTimeStruct::Buffer* palette, std::vector<uint8_t>& out)
 bool CaptureRawDraws(Scene& scene)
 {
     RawScene& raw = scene.raw;
-    glCreateBuffers(1, &raw.frameBuffer);
+    glCreateBuffers(1, &raw.frameBlocks);
     glCreateBuffers(1, &raw.identityPalette);
     glNamedBufferData(raw.identityPalette, sizeof(kIdentityBone), kIdentityBone, GL_STATIC_DRAW);
     const uint32_t white = 0xFFFFFFFFu;
@@ -533,13 +541,13 @@ bool CaptureRawDraws(Scene& scene)
     {
         if (draw.paletteBuffer == 0)
         {
-            draw.paletteBuffer = raw.frameBuffer;
+            draw.paletteBuffer = raw.frameBlocks;
         }
     }
     glCreateBuffers(1, &raw.materialBuffer);
     glNamedBufferData(raw.materialBuffer, static_cast<GLsizeiptr>(raw.materialValues.size() + 16),
                       raw.materialValues.data(), GL_STATIC_DRAW);
-    glNamedBufferData(raw.frameBuffer, static_cast<GLsizeiptr>(raw.frameValues.size() + 16),
+    glNamedBufferData(raw.frameBlocks, static_cast<GLsizeiptr>(raw.frameValues.size() + 16),
                       nullptr, GL_STREAM_DRAW);
     // The transform block as the device fills it: no world transform of its own.
     float viewProjection[16];
@@ -620,9 +628,9 @@ void RawFrame(Scene& scene)
                         sizeof(Math::Matrix4f));
         }
     }
-    glNamedBufferData(raw.frameBuffer, static_cast<GLsizeiptr>(raw.frameValues.size() + 16),
+    glNamedBufferData(raw.frameBlocks, static_cast<GLsizeiptr>(raw.frameValues.size() + 16),
                       nullptr, GL_STREAM_DRAW);
-    glNamedBufferSubData(raw.frameBuffer, 0, static_cast<GLsizeiptr>(raw.frameValues.size()),
+    glNamedBufferSubData(raw.frameBlocks, 0, static_cast<GLsizeiptr>(raw.frameValues.size()),
                          raw.frameValues.data());
     glViewport(0, 0, kWidth, kHeight);
     glBindBufferBase(GL_UNIFORM_BUFFER, pm::gl::kTransformBinding, raw.transform);
@@ -660,12 +668,12 @@ void RawFrame(Scene& scene)
         }
         if (draw.instanceSize > 0)
         {
-            glBindBufferRange(GL_UNIFORM_BUFFER, pm::gl::kInstanceBinding, raw.frameBuffer,
+            glBindBufferRange(GL_UNIFORM_BUFFER, pm::gl::kInstanceBinding, raw.frameBlocks,
                               draw.instanceOffset, draw.instanceSize);
         }
         if (draw.lightingSize > 0)
         {
-            glBindBufferRange(GL_UNIFORM_BUFFER, pm::gl::kLightingBinding, raw.frameBuffer,
+            glBindBufferRange(GL_UNIFORM_BUFFER, pm::gl::kLightingBinding, raw.frameBlocks,
                               draw.lightingOffset, draw.lightingSize);
         }
         if (draw.paletteBuffer != paletteBuffer || draw.paletteOffset != paletteOffset)
@@ -815,7 +823,7 @@ void StopScene()
         {
             glDeleteVertexArrays(1, &array);
         }
-        glDeleteBuffers(1, &raw.frameBuffer);
+        glDeleteBuffers(1, &raw.frameBlocks);
         glDeleteBuffers(1, &raw.materialBuffer);
         glDeleteBuffers(1, &raw.transform);
         glDeleteBuffers(1, &raw.identityPalette);
