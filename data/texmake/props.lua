@@ -1,19 +1,24 @@
 -- The textures of the sample props (data/modelmake/props.lua): the building block's walls and
 -- roof, and the crate's team-colour mask with its red variant, the set the "_tem" alias rule
 -- with the variant "red" finds for crate_tem.
+local mortar = 0xFFD8CCB8
+local wall = {
+    { op = "fill", colour = 0xFFA05A3C },
+    { op = "stripes", period = 8, size = 1, rows = true, colour = mortar },
+}
+for course = 0, 7 do
+    local joint = course % 2 == 0 and 15 or 31
+    wall[#wall + 1] = { op = "rect", x = joint, y = course * 8, width = 1, height = 8, colour = mortar }
+    wall[#wall + 1] = { op = "rect", x = joint + 32, y = course * 8, width = 1, height = 8, colour = mortar }
+end
+
 textures = {
     {
-        -- Brick courses: mortar lines every 8 rows, the courses' joints offset by half a brick.
+        -- Brick courses 8 rows high under mortar lines, the joints of every other course offset
+        -- by half a brick (32 texels long).
         file = "art/props/block_wall.tga",
         width = 64, height = 64,
-        paint = {
-            { op = "fill", colour = 0xFFA05A3C },
-            { op = "stripes", period = 8, size = 1, rows = true, colour = 0xFFD8CCB8 },
-            { op = "rect", x = 15, y = 0, width = 1, height = 8, colour = 0xFFD8CCB8 },
-            { op = "rect", x = 47, y = 0, width = 1, height = 8, colour = 0xFFD8CCB8 },
-            { op = "rect", x = 31, y = 8, width = 1, height = 8, colour = 0xFFD8CCB8 },
-            { op = "rect", x = 63, y = 8, width = 1, height = 8, colour = 0xFFD8CCB8 },
-        },
+        paint = wall,
     },
     {
         -- Flat roof: grey slabs in a checker.

@@ -54,9 +54,12 @@ class GLBackend;
 // One draw handed over by a sorted draw list: drawn at once, in the order submitted. The
 // vertices are drawn with the shader's technique and its parameter blocks (any may be null):
 // the material's and the instance's values of the shader's variables, and two blocks laid out
-// by their own layouts, bound whole (GL: uniform blocks "Palette" and "Lighting"): the skinning
-// palette and the object lighting. With indices, `first` and `count` select indices, else
-// vertices.
+// by their own layouts, bound whole: the skinning palette and the object lighting. On GL the
+// lighting is the uniform block "Lighting" (std140); the palette is the uniform block "Palette"
+// (std140) or, for the model programs, the storage block "Palette" holding the buffer's bytes as
+// they are in memory (a Math::Matrix43f, twelve floats, a bone). A palette that is null, not
+// set up or empty (a mesh without bones) reads one identity bone there. With indices, `first`
+// and `count` select indices, else vertices. docs/formats/shaders.md gives the programs.
 struct DrawItem
 {
     uint32_t sortKey[4] = {0, 0, 0, 0};
