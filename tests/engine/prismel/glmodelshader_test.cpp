@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/math/colourpacking.h"
 #include "engine/prismel/device.h"
 #include "engine/prismel/gl/glheaders.h"
 #include "engine/prismel/gl/glprogram.h"
@@ -54,7 +55,7 @@ struct ModelVertex
     Math::Vector3f position;
     Math::Vector3f normal{0.0f, 0.0f, -1.0f};  // towards the viewer
     uint8_t bones[4] = {0, 0, 0, 0};
-    uint8_t weights[4] = {255, 0, 0, 0};
+    Math::Colour weights = Math::PackWeights255(1.0f, 0.0f, 0.0f, 0.0f);  // all on bones[0]
 };
 
 class GLModelShaderTest : public ::testing::Test
@@ -137,7 +138,7 @@ protected:
             if (skinned)
             {
                 std::memcpy(vertex + at(pm::kElementBlendIndices), vertices[i].bones, 4);
-                std::memcpy(vertex + at(pm::kElementBlendWeights), vertices[i].weights, 4);
+                std::memcpy(vertex + at(pm::kElementBlendWeights), &vertices[i].weights, 4);
             }
         }
         mesh.vertices->Unlock();
@@ -304,8 +305,13 @@ TEST_F(GLModelShaderTest, SixtyBonePaletteAndTheIdentity)
     bones[0].SetRow(3, {0.0f, 1.0f, 0.0f});           // one down
     std::memcpy(palette.GetData(), bones.data(), bones.size() * sizeof(Math::Matrix43f));
 
-    // Square a on bone 59 at (0, 0), square b on bone 0 at (0, 4).
-    std::vector<ModelVertex> vertices = Square(0, 0, 2, 0.5f, {0, 0, -1}, kBones - 1);
+    // Square a on bone 59 (its second influence) at (0, 0), square b on bone 0 at (0, 4).
+    std::vector<ModelVertex> vertices = Square(0, 0, 2, 0.5f, {0, 0, -1});
+    for (ModelVertex& vertex : vertices)
+    {
+        vertex.bones[1] = kBones - 1;
+        vertex.weights = Math::PackWeights255(0.0f, 1.0f, 0.0f, 0.0f);
+    }
     const std::vector<ModelVertex> b = Square(0, 4, 2, 0.5f, {0, 0, -1}, 0);
     vertices.insert(vertices.end(), b.begin(), b.end());
     std::vector<uint16_t> triangles = SquareTriangles(0);

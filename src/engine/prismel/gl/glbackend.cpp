@@ -48,14 +48,10 @@ void SetAttributeFormat(GLuint array, GLuint location, const VertexElement& elem
             {
                 glVertexArrayAttribFormat(array, location, 4, GL_UNSIGNED_BYTE, GL_FALSE, offset);
             }
-            else if (element.kind == kElementBlendWeights)
-            {
-                // Weight j belongs to index byte j: both in memory order.
-                glVertexArrayAttribFormat(array, location, 4, GL_UNSIGNED_BYTE, GL_TRUE, offset);
-            }
             else
             {
-                // 0xAARRGGBB in memory order B, G, R, A: read as (r, g, b, a).
+                // 0xAARRGGBB in memory order B, G, R, A: read as (r, g, b, a). Packed blend
+                // weights (Math::PackWeights255) are such a colour: weight k in component k.
                 glVertexArrayAttribFormat(array, location, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE,
                                           offset);
             }

@@ -27,9 +27,10 @@ constexpr const char* kObjectBlockNames[2] = {"Palette", "Lighting"};
 
 struct Program
 {
-    GLuint name = 0;              // 0: failed (traced once)
-    bool paletteStorage = false;  // reads the palette as the storage block "Palette"
-    bool paletteUniform = false;  // reads it as the uniform block "Palette"
+    GLuint name = 0;               // 0: failed (traced once)
+    bool paletteStorage = false;   // reads the palette as the storage block "Palette"
+    bool paletteUniform = false;   // reads it as the uniform block "Palette"
+    bool lightingUniform = false;  // reads the uniform block "Lighting"
 };
 
 // What the last binds left bound, while the binding epoch they saw holds: a bind like the one
@@ -227,6 +228,7 @@ bool CheckInterface(GLuint program, const Shader& shader, Program& record, std::
         }
     }
     record.paletteUniform = objectBlocks[0] != static_cast<GLint>(GL_INVALID_INDEX);
+    record.lightingUniform = objectBlocks[1] != static_cast<GLint>(GL_INVALID_INDEX);
     const GLuint paletteStorage =
         glGetProgramResourceIndex(program, GL_SHADER_STORAGE_BLOCK, kObjectBlockNames[0]);
     record.paletteStorage = paletteStorage != GL_INVALID_INDEX;
@@ -617,10 +619,12 @@ void BindObjectBlocks(const RunTimeStruct::Buffer* palette, const RunTimeStruct:
         BindPaletteStorage(cache, palette);
     }
     const RunTimeStruct::Buffer* buffers[2] = {palette, lighting};
+    const bool reads[2] = {program != nullptr && program->paletteUniform,
+                           program != nullptr && program->lightingUniform};
     for (int block = 0; block < 2; ++block)
     {
-        if ((block == 0 && (program == nullptr || !program->paletteUniform)) ||
-            buffers[block] == nullptr || !buffers[block]->IsSetUp() ||
+        // Blocks the program does not read are not sent (the depth passes read no lighting).
+        if (!reads[block] || buffers[block] == nullptr || !buffers[block]->IsSetUp() ||
             buffers[block]->GetLayout()->GetStd140Size() == 0)
         {
             continue;  // a program reading the block reads what it held last

@@ -10,9 +10,9 @@
 //
 // Program interface every shader keeps to:
 //   vertex inputs     location 0 position (vec3), 1 colour (vec4), 2 tex0 (vec2), 3 normal (vec3),
-//                     4 blend indices (vec4 of 0 .. 255), 5 blend weights (vec4 of 0 .. 1), the
-//                     bytes of both in memory order; a vertex without them reads indices 0 and
-//                     weights (1, 0, 0, 0)
+//                     4 blend indices (vec4 of 0 .. 255, the bytes in memory order), 5 blend
+//                     weights (vec4 of 0 .. 1, packed as a colour: weight k in component k);
+//                     a vertex without them reads indices 0 and weights (1, 0, 0, 0)
 //   uniform blocks    binding 0 "Transform" { mat4 worldViewProj; mat4 world; }
 //                     binding 1 "Material" (variables of mode 0, std140)
 //                     binding 2 "Instance" (variables of mode 1, std140)
