@@ -366,7 +366,7 @@ std::unique_ptr<RenderModel> MakeDefaultRenderModel(const char* name)
 
     auto material = std::make_unique<Material>(kDefaultPartName, "afl2_unit");
     material->SetVariable(Dictionary::Instance().GetKey("diffuseColour"),
-                          Math::Vector4f(1.0f, 0.0f, 1.0f, 1.0f));
+                          Math::Vector4f{1.0f, 0.0f, 1.0f, 1.0f});
     Material* materialAt = material.get();
     bag.GetMaterials().Append(material.release(), true);
 

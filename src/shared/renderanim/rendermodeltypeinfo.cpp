@@ -77,12 +77,13 @@ Inv::NamedResource* RenderModelTypeInfo::ReloadResource(Inv::NamedResource* reso
     }
     fresh->SetName(old->GetName());
     RenderModelPostLoad(*fresh);
-    Inv::Resource* added = Inv::Warehouse::Instance().AddHiddenResource(fresh.get(), *this);
+    RenderModel* made = fresh.release();  // the warehouse's from here on
+    Inv::Resource* added = Inv::Warehouse::Instance().AddHiddenResource(made, *this);
     if (added == nullptr)
     {
+        delete made;
         return resource;
     }
-    fresh.release();  // the warehouse owns it now
     old->NotifyReloadListeners(Inv::RefBase(added));
     return resource;
 }

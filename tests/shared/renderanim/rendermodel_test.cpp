@@ -101,7 +101,7 @@ ModelParts SampleParts(Math::Vector3f halfExtents = {0.5f, 1.0f, 2.0f})
     ModelParts parts;
     parts.materials.push_back(std::make_unique<ra::Material>("mat_wall", "afl2_unit"));
     parts.materials.push_back(std::make_unique<ra::Material>("mat_roof", "afl2_unit"));
-    parts.materials[1]->SetVariable(Key("diffuseColour"), Math::Vector4f(0.5f, 0.25f, 1.0f, 1.0f));
+    parts.materials[1]->SetVariable(Key("diffuseColour"), Math::Vector4f{0.5f, 0.25f, 1.0f, 1.0f});
     parts.meshes.push_back(Triangle("wall", parts.materials[0].get(), halfExtents));
     parts.meshes.push_back(Triangle("roof", parts.materials[1].get(), halfExtents));
     parts.group = std::make_unique<ra::MeshGroup>();
@@ -236,7 +236,7 @@ TEST_F(RenderModelTest, ReaderKeepsTheLastMeshGroupAndTheFirstMaterialOfAName)
     ModelParts second = SampleParts();
     second.group->SetName("second");
     ra::Material grey("MAT_WALL", "afl2_unit");
-    grey.SetVariable(Key("diffuseColour"), Math::Vector4f(0.5f, 0.5f, 0.5f, 1.0f));
+    grey.SetVariable(Key("diffuseColour"), Math::Vector4f{0.5f, 0.5f, 0.5f, 1.0f});
     auto saveMesh = [](const ra::Mesh& mesh)
     {
         return [&mesh](fs::Chunky& chunky)
@@ -335,7 +335,8 @@ TEST_F(RenderModelTest, MissingModelsGetTheDefault)
     const void* colour = material.GetMaterialValues().GetVoidPtr(
         RunTimeStruct::Ref(Key("diffuseColour"), 1, RunTimeStruct::GetTypeInfo_Math_Vector4f()));
     ASSERT_NE(colour, nullptr);
-    EXPECT_EQ(*static_cast<const Math::Vector4f*>(colour), Math::Vector4f(1.0f, 0.0f, 1.0f, 1.0f));
+    EXPECT_EQ(*static_cast<const Math::Vector4f*>(colour),
+              (Math::Vector4f{1.0f, 0.0f, 1.0f, 1.0f}));
 
     ra::MeshGroup* group = cube->GetMainMeshGroup();
     ASSERT_NE(group, nullptr);
@@ -359,12 +360,15 @@ TEST_F(RenderModelTest, MissingModelsGetTheDefault)
     auto read = [&](uint16_t i, int offset)
     {
         Math::Vector3f v;
-        std::memcpy(&v, static_cast<const uint8_t*>(vertices.data) + i * vertices.rowPitch + offset,
+        std::memcpy(&v,
+                    static_cast<const uint8_t*>(vertices.data) +
+                        static_cast<size_t>(i) * static_cast<size_t>(vertices.rowPitch) +
+                        static_cast<size_t>(offset),
                     sizeof v);
         return v;
     };
     ASSERT_EQ(part->GetIndexSet()->GetCount(), 36);
-    for (int t = 0; t < 12; ++t)
+    for (size_t t = 0; t < 12; ++t)
     {
         const Math::Vector3f a = read(index[3 * t], 0);
         const Math::Vector3f b = read(index[3 * t + 1], 0);
