@@ -343,12 +343,9 @@ GLuint MakeArray(const pm::VertexBuffer& vertices, GLuint indexName)
                 {
                     glVertexArrayAttribFormat(array, at, 4, GL_UNSIGNED_BYTE, GL_FALSE, offset);
                 }
-                else if (element.kind == pm::kElementBlendWeights)
-                {
-                    glVertexArrayAttribFormat(array, at, 4, GL_UNSIGNED_BYTE, GL_TRUE, offset);
-                }
                 else
                 {
+                    // A colour, and packed blend weights: weight k is component k.
                     glVertexArrayAttribFormat(array, at, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE,
                                               offset);
                 }
