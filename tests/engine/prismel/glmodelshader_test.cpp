@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -411,7 +412,7 @@ TEST_F(GLModelShaderTest, SunAndAmbientLight)
     const auto expected = [&](float l0c, float l2c, float l6c, float z)
     {
         const float value = c0 * l0c + c1 * l2c * z + c3 * l6c * 2.0f;
-        return static_cast<int32_t>(std::clamp(value, 0.0f, 1.0f) * 255.0f + 0.5f);
+        return static_cast<int32_t>(std::lround(std::clamp(value, 0.0f, 1.0f) * 255.0f));
     };
     const uint32_t front = At(*grab, 1.5f, 1.5f);  // n = (0, 0, -1)
     const uint32_t back = At(*grab, 5.5f, 1.5f);   // n = (0, 0, 1)

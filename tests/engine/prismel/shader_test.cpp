@@ -314,8 +314,15 @@ TEST_F(ShaderTest, OurManifestDeclaresTheModelShaders)
         const void* world = instance.GetVoidPtr(
             RunTimeStruct::Ref(Key("World"), 1, RunTimeStruct::GetTypeInfo_Math_Matrix4f()));
         ASSERT_NE(world, nullptr);
-        const Math::Matrix4f identity;
-        EXPECT_EQ(std::memcmp(world, &identity, sizeof identity), 0);
+        Math::Matrix4f value4;
+        std::memcpy(&value4, world, sizeof value4);
+        for (int row = 0; row < 4; ++row)
+        {
+            for (int column = 0; column < 4; ++column)
+            {
+                EXPECT_EQ(value4.m[row][column], row == column ? 1.0f : 0.0f);
+            }
+        }
         const TechniqueState& state = shader->FindTechnique(Key("default"))->state;
         const bool alpha = std::string(name) == "afl2_unit_alpha";
         EXPECT_EQ(state.depthWrite, !alpha);

@@ -232,7 +232,9 @@ void GLBackend::SetTransform(const int32_t viewport[4], const float worldViewPro
     float block[32];
     std::memcpy(block, worldViewProjection, sizeof(float) * 16);
     std::memcpy(block + 16, world, sizeof(float) * 16);
-    // Unchanged between draws (the usual case): no upload, so no wait for the draws before.
+    // Unchanged between draws (the usual case): no upload, so no wait for the draws before. The
+    // bytes are compared: bytes that differ for equal values (0 and -0) only cost an upload.
+    // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison)
     if (!m_transformKnown || std::memcmp(block, m_transform, sizeof(block)) != 0)
     {
         glNamedBufferSubData(m_transformBlock, 0, sizeof(block), block);
@@ -318,8 +320,10 @@ bool GLBackend::DrawSet(const DrawItem& item)
     glBindVertexArray(array);
     if (indices != nullptr)
     {
+        // GL takes the offset into the bound index buffer as a pointer.
         glDrawElements(
             PrimitiveMode(primitiveCode), count, GL_UNSIGNED_SHORT,
+            // NOLINTNEXTLINE(performance-no-int-to-ptr)
             reinterpret_cast<const void*>(static_cast<uintptr_t>(first) * sizeof(uint16_t)));
     }
     else
