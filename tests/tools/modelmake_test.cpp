@@ -4,7 +4,11 @@
 // descriptions give (their triangle meshes written again byte for byte as the tool wrote them).
 #include <gtest/gtest.h>
 
+#include <stdio.h>
+#include <sys/wait.h>
+
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -93,7 +97,7 @@ TEST(ModelmakeShapes, TrianglesFaceOutwardAndCountAsDescribed)
     auto box = Shape(ShapeDescription::Kind::Box);
     cases.push_back({"box", box, 12, 24});
     box.divisionsX = 3;
-    cases.push_back({"box of 3 divisions", box, 6 * 9 * 2, 6 * 16});
+    cases.push_back({"box of 3 divisions", box, 108, 96});  // 6 faces x 9 quads x 2, 6 x 16
     box.divisionsX = 1;
     box.faces = ShapeDescription::kFacePlusX | ShapeDescription::kFaceMinusZ;
     cases.push_back({"box of two faces", box, 4, 8});
@@ -159,7 +163,7 @@ TEST(ModelmakeShapes, BoxNormalsAndUVsFollowTheFaces)
             const float top = centre[1] + half[1];
             EXPECT_NEAR(uv.y, 3.0f * (top - p.y) / (2.0f * half[1]), 1e-5f) << i;
         }
-        ++facesSeen[static_cast<size_t>(axis * 2 + (nn[axis] > 0.0f ? 0 : 1))];
+        ++facesSeen[static_cast<size_t>(axis) * 2 + (nn[axis] > 0.0f ? 0 : 1)];
     }
     EXPECT_EQ(facesSeen, std::vector<int>(6, 9));
     // The corners of the UV square are all used on every face.
@@ -470,6 +474,48 @@ TEST_F(ModelmakeBuild, SampleMaterialsAndAttributes)
     EXPECT_EQ(kind->GetKey(), Dictionary::Instance().GetKey("building"));
 }
 
+// The triangles face the way the one-sided ray test (and the renderer's culling) expects: a
+// precise ray from outside meets the crate's near face, one from inside meets none.
+TEST_F(ModelmakeBuild, RaysFromOutsideMeetTheCrate)
+{
+    std::unique_ptr<ra::RenderModel> crate = ra::LoadRenderModel("art\\props\\crate");
+    ASSERT_NE(crate, nullptr);
+    ra::RenderModelPostLoad(*crate);
+    const auto* levels =
+        dynamic_cast<const ra::MeshModelGroup*>(crate->GetMainMeshGroup()->GetNode(0).mesh);
+    ASSERT_NE(levels, nullptr);
+    const RunTimeStruct::Buffer animation;
+    struct Case
+    {
+        Math::Rayf ray;
+        bool hits;
+        Vector3f at;
+    };
+    const Case cases[] = {
+        {{{0.2f, 0.3f, -5.0f}, {0, 0, 1}}, true, {0.2f, 0.3f, -0.5f}},
+        {{{5.0f, 0.7f, 0.1f}, {-1, 0, 0}}, true, {0.5f, 0.7f, 0.1f}},
+        {{{0.1f, 4.0f, -0.2f}, {0, -1, 0}}, true, {0.1f, 1.0f, -0.2f}},
+        {{{0.0f, 0.5f, 0.0f}, {0, 0, 1}}, false, {}},
+    };
+    for (uint32_t m = 0; m < levels->GetModelCount(); ++m)
+    {
+        const ra::TriangleMesh& part = *levels->GetModel(m)->GetPart(0);
+        for (const Case& c : cases)
+        {
+            Vector3f hit{};
+            EXPECT_EQ(part.IntersectRay(animation, nullptr, c.ray, hit, true), c.hits)
+                << "level " << m << " from " << c.ray.origin.x << ", " << c.ray.origin.y << ", "
+                << c.ray.origin.z;
+            if (c.hits)
+            {
+                EXPECT_NEAR(hit.x, c.at.x, 1e-4f);
+                EXPECT_NEAR(hit.y, c.at.y, 1e-4f);
+                EXPECT_NEAR(hit.z, c.at.z, 1e-4f);
+            }
+        }
+    }
+}
+
 // The file written is the bytes built, replacing what was there.
 TEST_F(ModelmakeBuild, WriteModelReplacesTheFile)
 {
@@ -541,5 +587,58 @@ TEST_F(ModelmakeBuild, FuzzSeedsAreTheToolsOutput)
     testsupport::CheckFuzzSeeds(
         "fuzz_meshchunk", {{"modelmake_crate_low.chunk",
                             {stream.GetBuffer(), stream.GetBuffer() + stream.GetBufferLength()}}});
+}
+// The tool: a description it refuses is named with the field on its error output and fails
+// the run (no stamp), the good one beside it is still made; a clean run writes the stamp.
+TEST(ModelmakeTool, ExitsWithTheFaultAndWritesTheStampOnlyWhenAllWasMade)
+{
+    testsupport::TempFolder folder;
+    const std::string good = folder.Write(
+        "good.lua",
+        "models = { { name = 'art/t/box', materials = { { name = 'm', shader = 'afl2_unit' } }, "
+        "shapes = { { name = 's', kind = 'box', size = { 1, 2, 3 } } }, groups = { { name = 'g', "
+        "parts = { { shape = 's', material = 'm' } } } }, levels = { 'g' } } }");
+    const std::string bad =
+        folder.Write("bad.lua",
+                     "models = { { name = 'art/t/x', materials = { { name = 'm', "
+                     "shader = 'afl2_unit' } }, shapes = { { name = 's', kind = "
+                     "'cone' } } } }");
+    const auto run = [&](const std::vector<std::string>& descriptions, int& status)
+    {
+        std::string command = std::string(AFL2_MODELMAKE) + " --stamp '" + folder.File("s") +
+                              "' --data '" + AFL2_SAMPLE_DATA + "' --data '" + AFL2_GENERATED_DATA +
+                              "' '" + folder.File("out") + "'";
+        for (const std::string& description : descriptions)
+        {
+            command += " '" + description + "'";
+        }
+        command += " 2>&1";
+        std::string printed;
+        FILE* pipe = popen(command.c_str(), "r");
+        EXPECT_NE(pipe, nullptr);
+        std::array<char, 512> buffer{};
+        while (pipe != nullptr && fgets(buffer.data(), buffer.size(), pipe) != nullptr)
+        {
+            printed += buffer.data();
+        }
+        const int wait = pipe != nullptr ? pclose(pipe) : -1;
+        status = WIFEXITED(wait) ? WEXITSTATUS(wait) : -1;
+        return printed;
+    };
+    int status = 0;
+    const std::string refused = run({bad, good}, status);
+    EXPECT_EQ(status, 2) << refused;
+    EXPECT_NE(refused.find(bad + ": model 1 (art/t/x) shape 1 (s): unknown kind 'cone'"),
+              std::string::npos)
+        << refused;
+    EXPECT_NE(refused.find("modelmake: art/t/box.model, 1 materials, 1 detail levels"),
+              std::string::npos)
+        << refused;
+    EXPECT_TRUE(std::filesystem::exists(folder.File("out/art/t/box.model")));
+    EXPECT_FALSE(std::filesystem::exists(folder.File("s")));
+
+    const std::string made = run({good}, status);
+    EXPECT_EQ(status, 0) << made;
+    EXPECT_TRUE(std::filesystem::exists(folder.File("s")));
 }
 }  // namespace

@@ -141,8 +141,9 @@ std::unique_ptr<ra::Material> MakeMaterial(const MaterialDescription& descriptio
             Inv::Warehouse::kGetImmediate));
         if (!texture.IsValid() || texture.IsDefault())
         {
-            error = "texture '" + variable + "': the texture set '" + textureName +
-                    "' does not load (no .dds, .tga or .png of that name under the data root)";
+            error = "texture '" + variable + "': the texture set '";
+            error += textureName;
+            error += "' does not load (no .dds, .tga or .png of that name under the data root)";
             return nullptr;
         }
         material->SetTexture(Key(variable), texture);

@@ -14,7 +14,7 @@ namespace
 // A description is a few short tables: these bound what running it may cost.
 constexpr uint64_t kInstructionLimit = 10'000'000;
 constexpr size_t kMemoryLimit = 16u << 20;
-constexpr double kMaxExtent = ShapeDescription::kMaxExtent;
+constexpr double kMaxExtent = static_cast<double>(ShapeDescription::kMaxExtent);
 
 bool IsNameCharacter(char c)
 {
