@@ -2,12 +2,13 @@
 
 // The "model" scene of rendershot, shared with its picture test: the building block, the crate
 // standing in front of it and the default model given for a name that has no file, lit by a
-// sun, a red and a blue point light and an ambient light, seen from the front right and above
-// under a clear sky. Where each model stands is given as the world box it fills; the scene
-// moves each model so that the centre of its bounding box lands on its box's centre.
+// sun, a red and a blue point light and an ambient light, seen from the front, the +x side
+// and above under a clear sky. Where each model stands is given as the world box it fills; the
+// scene moves each model so that the centre of its bounding box lands on its box's centre.
 //
-// World: y up, the block's front wall faces +z (towards the camera), its right wall +x. The
-// sun shines from behind the right: the right wall and the roof face it, the front wall faces
+// World (left-handed): y up, the block's front wall faces +z (towards the camera), its right
+// wall +x, which the picture shows on the block's left, as the camera looks towards -z. The
+// sun shines from behind that wall: the right wall and the roof face it, the front wall faces
 // away. Both point lights stand half a unit in front of the front wall.
 
 #include <array>
@@ -97,7 +98,8 @@ inline constexpr float kPickTolerancePixels = 1.0f;
 // Rain splashes sampled over the block at this density.
 inline constexpr float kSplashDensity = 2.0f;
 
-// The camera's frame: right, up and forward unit vectors (right-handed world).
+// The camera's frame: right, up and forward unit vectors (the world is left-handed: right =
+// up x forward, as the engine's look-at builds it).
 struct CameraFrame
 {
     Math::Vector3f right, up, forward;
@@ -105,8 +107,8 @@ struct CameraFrame
 inline CameraFrame MakeCameraFrame()
 {
     const Math::Vector3f forward = Math::Normalized(kTarget - kEye);
-    const Math::Vector3f right = Math::Normalized(Math::Cross(forward, {0.0f, 1.0f, 0.0f}));
-    return {right, Math::Cross(right, forward), forward};
+    const Math::Vector3f right = Math::Normalized(Math::Cross({0.0f, 1.0f, 0.0f}, forward));
+    return {right, Math::Cross(forward, right), forward};
 }
 // The projection's scale of view x and y (over the view depth) to clip space.
 inline float ScaleY()
