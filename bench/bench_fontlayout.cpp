@@ -25,6 +25,7 @@
 #include <utility>
 #include <vector>
 
+#include "benchscene.h"
 #include "engine/filesystem/filepath.h"
 #include "engine/prismel/device.h"
 #include "engine/prismel/offscreenstart.h"
@@ -190,19 +191,7 @@ bool StartScene(Scene& scene)
 
 Scene* FontScene(benchmark::State& state)
 {
-    Scene& scene = TheScene();
-    static bool started = false;
-    if (!started)
-    {
-        started = true;
-        scene.ready = StartScene(scene);
-    }
-    if (!scene.ready)
-    {
-        state.SkipWithError(("skipped (" + scene.reason + ")").c_str());
-        return nullptr;
-    }
-    return &scene;
+    return StartedScene(state, TheScene(), StartScene);
 }
 
 void StopScene()

@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "benchscene.h"
 #include "engine/filesystem/filepath.h"
 #include "engine/math/basis.h"
 #include "engine/math/camera.h"
@@ -795,19 +796,7 @@ bool StartScene(Scene& scene)
 
 Scene* GLScene(benchmark::State& state)
 {
-    Scene& scene = TheScene();
-    static bool started = false;
-    if (!started)
-    {
-        started = true;
-        scene.ready = StartScene(scene);
-    }
-    if (!scene.ready)
-    {
-        state.SkipWithError(("skipped (" + scene.reason + ")").c_str());
-        return nullptr;
-    }
-    return &scene;
+    return StartedScene(state, TheScene(), StartScene);
 }
 
 void StopScene()

@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "benchscene.h"
 #include "engine/filesystem/filepath.h"
 #include "engine/prismel/device.h"
 #include "engine/prismel/gl/glheaders.h"
@@ -170,46 +171,40 @@ void WarmUp(Scene& scene)
     EndFrame();
 }
 
+bool StartScene(Scene& scene)
+{
+    const bool mounted =
+        fs::FilePath::AddAlias("DATA", kAliasSource, AFL2_SAMPLE_DATA, 0) &&
+        fs::FilePath::AddAlias("DATA", "bench-renderdevice-generated", AFL2_GENERATED_DATA, 1);
+    if (!mounted)
+    {
+        scene.reason = "the data folders could not be mounted";
+    }
+    else if (StartDevice(scene.reason))
+    {
+        if (!ra::Startup("Data:"))
+        {
+            scene.reason = "the render-animation module did not start";
+        }
+        else
+        {
+            scene.texture = MakeResourceRef(kQuadTexture);
+            scene.quads = MakeQuads();
+            scene.ready = RenderProxy::TextureOf(&scene.texture) != nullptr;
+            scene.reason = scene.ready ? "" : std::string(kQuadTexture) + " did not load";
+            if (scene.ready)
+            {
+                MakeRawObjects(scene);
+                WarmUp(scene);
+            }
+        }
+    }
+    return scene.ready;
+}
+
 Scene* GLScene(benchmark::State& state)
 {
-    Scene& scene = TheScene();
-    static bool started = false;
-    if (!started)
-    {
-        started = true;
-        const bool mounted =
-            fs::FilePath::AddAlias("DATA", kAliasSource, AFL2_SAMPLE_DATA, 0) &&
-            fs::FilePath::AddAlias("DATA", "bench-renderdevice-generated", AFL2_GENERATED_DATA, 1);
-        if (!mounted)
-        {
-            scene.reason = "the data folders could not be mounted";
-        }
-        else if (StartDevice(scene.reason))
-        {
-            if (!ra::Startup("Data:"))
-            {
-                scene.reason = "the render-animation module did not start";
-            }
-            else
-            {
-                scene.texture = MakeResourceRef(kQuadTexture);
-                scene.quads = MakeQuads();
-                scene.ready = RenderProxy::TextureOf(&scene.texture) != nullptr;
-                scene.reason = scene.ready ? "" : std::string(kQuadTexture) + " did not load";
-                if (scene.ready)
-                {
-                    MakeRawObjects(scene);
-                    WarmUp(scene);
-                }
-            }
-        }
-    }
-    if (!scene.ready)
-    {
-        state.SkipWithError(("skipped (" + scene.reason + ")").c_str());
-        return nullptr;
-    }
-    return &scene;
+    return StartedScene(state, TheScene(), StartScene);
 }
 
 void StopScene()

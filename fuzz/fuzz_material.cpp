@@ -18,6 +18,7 @@
 #include "engine/prismel/offscreenstart.h"
 #include "engine/prismel/shadermanifest.h"
 #include "engine/util/resource/warehouse.h"
+#include "renderlayerstart.h"
 #include "shared/renderanim/material.h"
 #include "shared/renderanim/objectbag.h"
 #include "shared/renderanim/renderanim.h"
@@ -34,43 +35,27 @@ void Check(bool condition)
     }
 }
 
-pm::ShaderManifest::Entry Shader(const char* name, std::vector<pm::ShaderManifest::Variable> vars)
-{
-    pm::ShaderManifest::Entry entry;
-    entry.name = name;
-    entry.script = name;
-    entry.techniques.push_back({"default", "colour.vert", "colour.frag", {}});
-    entry.variables = std::move(vars);
-    return entry;
-}
-
 // The device, the layer and the shaders, started once.
 struct Run
 {
     Run()
     {
-        fs::FilePath::AddAlias("DATA", "fuzz-sample-data", AFL2_SAMPLE_DATA, 0);
-        std::string reason;
-        Check(pm::StartOffscreenDevice(false, 64, 64, reason));
-        pm::ShaderManifest manifest;
-        // The layer's start draws its cube with this one.
-        manifest.shaders.push_back(Shader("rendersimple_notex", {}));
-        manifest.shaders.push_back(Shader("lit", {{"count", 0, 0, 1},
-                                                  {"gloss", 1, 0, 1},
-                                                  {"raw", 2, 0, 1},
-                                                  {"uv", 3, 0, 1},
-                                                  {"dir", 4, 0, 1},
-                                                  {"tint", 5, 0, 1},
-                                                  {"xform", 8, 0, 1},
-                                                  {"diffuse", 9, 0, 1},
-                                                  {"flag", 10, 0, 1},
-                                                  {"weights", 1, 0, 256},
-                                                  {"fade", 1, 1, 1},
-                                                  {"World", 8, 1, 1},
-                                                  {"mask", 9, 1, 1}}));
-        manifest.shaders.push_back(Shader("shadow", {{"tint", 5, 0, 1}, {"World", 8, 1, 1}}));
-        pm::ShaderDatabase::Instance().Assign(manifest, pm::Device::Instance()->GetShaderFolder());
-        Check(ra::Startup("Data:"));
+        fuzzsupport::StartRenderLayer({
+            fuzzsupport::ShaderEntry("lit", {{"count", 0, 0, 1},
+                                             {"gloss", 1, 0, 1},
+                                             {"raw", 2, 0, 1},
+                                             {"uv", 3, 0, 1},
+                                             {"dir", 4, 0, 1},
+                                             {"tint", 5, 0, 1},
+                                             {"xform", 8, 0, 1},
+                                             {"diffuse", 9, 0, 1},
+                                             {"flag", 10, 0, 1},
+                                             {"weights", 1, 0, 256},
+                                             {"fade", 1, 1, 1},
+                                             {"World", 8, 1, 1},
+                                             {"mask", 9, 1, 1}}),
+            fuzzsupport::ShaderEntry("shadow", {{"tint", 5, 0, 1}, {"World", 8, 1, 1}}),
+        });
     }
 };
 

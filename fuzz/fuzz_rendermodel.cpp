@@ -22,6 +22,7 @@
 #include "engine/prismel/offscreenstart.h"
 #include "engine/prismel/shadermanifest.h"
 #include "engine/util/resource/warehouse.h"
+#include "renderlayerstart.h"
 #include "shared/renderanim/meshgroup.h"
 #include "shared/renderanim/renderanim.h"
 #include "shared/renderanim/rendermodel.h"
@@ -38,32 +39,16 @@ void Check(bool condition)
     }
 }
 
-pm::ShaderManifest::Entry Shader(const char* name, std::vector<pm::ShaderManifest::Variable> vars)
-{
-    pm::ShaderManifest::Entry entry;
-    entry.name = name;
-    entry.script = name;
-    entry.techniques.push_back({"default", "colour.vert", "colour.frag", {}});
-    entry.variables = std::move(vars);
-    return entry;
-}
-
 // The device, the layer and the shaders, started once.
 struct Run
 {
     Run()
     {
-        fs::FilePath::AddAlias("DATA", "fuzz-sample-data", AFL2_SAMPLE_DATA, 0);
-        std::string reason;
-        Check(pm::StartOffscreenDevice(false, 64, 64, reason));
-        pm::ShaderManifest manifest;
-        // The layer's start draws its cube with this one.
-        manifest.shaders.push_back(Shader("rendersimple_notex", {}));
-        manifest.shaders.push_back(
-            Shader("afl2_unit",
-                   {{"World", 8, 1, 1}, {"diffuseTex", 9, 0, 1}, {"diffuseColour", 5, 0, 1}}));
-        pm::ShaderDatabase::Instance().Assign(manifest, pm::Device::Instance()->GetShaderFolder());
-        Check(ra::Startup("Data:"));
+        fuzzsupport::StartRenderLayer({
+            fuzzsupport::ShaderEntry(
+                "afl2_unit",
+                {{"World", 8, 1, 1}, {"diffuseTex", 9, 0, 1}, {"diffuseColour", 5, 0, 1}}),
+        });
     }
 };
 
