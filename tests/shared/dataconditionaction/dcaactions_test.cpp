@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <utility>
@@ -382,5 +386,51 @@ TEST(CompleteModelData, IndexesTheKeyedConditionsAgainstTheModelsVariables)
     EXPECT_FALSE(model.conditions.NeedsRefresh());
     ASSERT_NE(model.conditions.FindDependents(GetKey("damage")), nullptr);
     EXPECT_EQ(model.conditions.FindDependents(GetKey("undeclared")), nullptr);
+}
+
+// The fuzz target's seeds are what the writers write; with AFL2_WRITE_FUZZ_SEEDS set they are
+// written instead.
+TEST(DcaChunks, FuzzSeedsAreTheWritersBytes)
+{
+    const char* source = std::getenv("AFL2_SOURCE_DIR");
+    ASSERT_NE(source, nullptr);
+    const bool write = std::getenv("AFL2_WRITE_FUZZ_SEEDS") != nullptr;
+    dca::DataBlueprint data;
+    data.GetVariable(data.AddVariable(GetKey("heat"))).defaultValue = 20.0f;
+    data.GetVariable(data.AddVariable(GetKey("frost"))).wraps = true;
+    dca::ConditionBP condition = Above("heat", 50);
+    dca::SubCondition chance;
+    chance.type = dca::SubConditionType::Chance;
+    chance.group = 1;
+    chance.value = 0.5f;
+    condition.push_back(chance);
+    dca::ActionContainer actions;
+    actions.Add(Action("flames", {{"record", "fx"}, {"other", "%heat"}}));
+    const std::vector<std::pair<const char*, dcatest::Bytes>> seeds = {
+        {"data.chunk", dcatest::Write([&](fs::Chunky& c) { dca::WriteDataBlueprint(c, data); })},
+        {"condition.chunk",
+         dcatest::Write([&](fs::Chunky& c) { dca::WriteConditionBlueprint(c, condition); })},
+        {"actions.chunk",
+         dcatest::Write([&](fs::Chunky& c) { dca::WriteActionContainer(c, actions); })},
+        {"behaviours.chunk",
+         dcatest::Write([&](fs::Chunky& c) { dca::WriteBehaviourContainer(c, Behaviours()); })},
+    };
+    for (const auto& [file, bytes] : seeds)
+    {
+        const std::filesystem::path path =
+            std::filesystem::path(source) / "fuzz/corpus/fuzz_dca" / file;
+        if (write)
+        {
+            std::filesystem::create_directories(path.parent_path());
+            std::ofstream(path, std::ios::binary)
+                .write(reinterpret_cast<const char*>(bytes.data()),
+                       static_cast<std::streamsize>(bytes.size()));
+            continue;
+        }
+        std::ifstream in(path, std::ios::binary);
+        const dcatest::Bytes stored((std::istreambuf_iterator<char>(in)),
+                                    std::istreambuf_iterator<char>());
+        EXPECT_EQ(stored, bytes) << path;
+    }
 }
 }  // namespace
