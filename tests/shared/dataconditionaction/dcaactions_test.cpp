@@ -64,6 +64,7 @@ public:
                  dca::VariableSet* variables) override
     {
         seen.push_back(dca::GetArgumentKey(call, 0));
+        audible.push_back(context.IsAudible());
         sets.push_back(variables);
         if (dca::GetArgumentKey(call, 1) == GetKey("yes"))
         {
@@ -73,6 +74,7 @@ public:
     }
     std::vector<Key> seen;
     std::vector<dca::VariableSet*> sets;
+    std::vector<bool> audible;
     std::vector<bool> attached;
     int stops = 0;
     int fade = 1;
@@ -348,6 +350,8 @@ TEST(BehaviourContainer, EntersAndLeavesUnderTheBehavioursSource)
     container.Start(context);  // only "cold" holds; the empty condition never starts
     EXPECT_EQ(r.function.attached.size(), 1u);
     EXPECT_EQ(context.GetRunningCount(), 1u);
+    EXPECT_EQ(r.function.audible, (std::vector<bool>{false}));  // silent on restart
+    EXPECT_TRUE(context.IsAudible());
 
     set.SetVariable(GetKey("heat"), 80.0f);
     ASSERT_EQ(r.function.attached.size(), 2u);
@@ -373,6 +377,13 @@ TEST(BehaviourContainer, EntersAndLeavesUnderTheBehavioursSource)
     EXPECT_EQ(container.GetContext(), nullptr);
     set.SetVariable(GetKey("heat"), 90.0f);  // no context: nothing starts
     EXPECT_EQ(r.function.attached.size(), 2u);
+
+    // A later start outside restarts is audible whatever the flag says.
+    container.Start(context);
+    set.SetVariable(GetKey("frost"), 0.0f);
+    set.SetVariable(GetKey("frost"), 3.0f);
+    EXPECT_EQ(r.function.audible.back(), true);
+    EXPECT_EQ(r.function.seen.back(), GetKey("fx"));
 }
 
 TEST(CompleteModelData, IndexesTheKeyedConditionsAgainstTheModelsVariables)

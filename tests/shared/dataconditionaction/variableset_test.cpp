@@ -196,6 +196,11 @@ TEST(VariableSet, CopyTakesValuesAndAssignNotifiesItsOwnCollections)
     ASSERT_EQ(onTarget.changes.size(), 1u);
     EXPECT_EQ(onTarget.changes[0], (std::pair<int32_t, bool>{2, true}));
     EXPECT_EQ(onSource.changes.size(), 1u);
+
+    VariableSet empty;
+    empty = source;
+    EXPECT_EQ(empty.GetVariable(GetKey("health")), 80.0f);
+    EXPECT_EQ(empty.GetBlueprint(), &data);
 }
 
 TEST(VariableSet, RegistrationEndsWithEitherSide)
