@@ -1,0 +1,28 @@
+#include "shared/renderanim/anim.h"
+
+#include "shared/renderanim/animpools.h"
+
+namespace ra
+{
+void* Anim::operator new(size_t size)
+{
+    return AllocateFromAnimStatic(size);
+}
+
+void Anim::operator delete(void* storage) noexcept
+{
+    FreeToAnimStatic(storage);
+}
+
+void Anim::GetMemoryUsage(AnimMemoryUsage& out) const
+{
+    out.name = GetName();
+    out.byteCount = sizeof(Anim);
+}
+
+AnimInstance* Anim::CreateInstance(const dca::VariableSet* owner) const
+{
+    (void)owner;
+    return nullptr;
+}
+}  // namespace ra
