@@ -126,8 +126,7 @@ void DiscontinuousAnim::ReleaseInstance(AnimInstance* instance) const
     delete instance;
 }
 
-bool DiscontinuousAnim::UpdateInstance(float time, float previousTime,
-                                       AnimInstance& instance) const
+bool DiscontinuousAnim::UpdateInstance(float time, float previousTime, AnimInstance& instance) const
 {
     (void)previousTime;
     auto& state = static_cast<DiscontinuousAnimInstance&>(instance);
@@ -195,8 +194,8 @@ void BuildDiscontinuousAnims(RenderModel& model, const Havok::HavokAnimator* ani
     {
         for (const auto& definition : group.definitions)
         {
-            std::string name = std::string(dca::GetString(group.group)) + "\\" +
-                               dca::GetString(definition.name);
+            std::string name =
+                std::string(dca::GetString(group.group)) + "\\" + dca::GetString(definition.name);
             if (name.size() > kMaxNameLength)
             {
                 name.resize(kMaxNameLength);

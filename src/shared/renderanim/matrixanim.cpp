@@ -32,7 +32,7 @@ float OwnerValue(const dca::VariableSet* owner, dca::Key key)
     float value = 0.0f;
     if (owner != nullptr)
     {
-        owner->FindFloat(key, value);
+        value = owner->GetVariable(key);
     }
     return value;
 }
@@ -324,12 +324,12 @@ void WriteMatrixAnimInfo(const MatrixAnim& anim, fs::Chunky& writer)
         for (uint32_t i = 0; i < MatrixAnim::kMaxParameters; ++i)
         {
             out.WriteFloat(i < parameters.size() && i < layer.position.size() ? layer.position[i]
-                                                                               : 0.0f);
+                                                                              : 0.0f);
         }
         for (uint32_t i = 0; i < MatrixAnim::kMaxParameters; ++i)
         {
             out.WriteFloat(i < parameters.size() && i < layer.extent.size() ? layer.extent[i]
-                                                                             : 0.0f);
+                                                                            : 0.0f);
         }
     }
     writer.PopChunk();
