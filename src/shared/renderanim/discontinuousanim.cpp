@@ -61,23 +61,14 @@ void DiscontinuousAnim::Finish(const Havok::HavokAnimator* animationData)
     for (Segment& segment : m_segments)
     {
         const DcaKeyPair kept = segment.keys;
-        if (animationData != nullptr)
-        {
-            Havok::ValidateAnimationKeys(*animationData, segment.keys);
-        }
-        else
-        {
-            segment.keys = keys::kInvalidDcaKeyPair;
-        }
+        Havok::ValidateAnimationKeys(animationData, segment.keys);
         if (segment.keys.first == dca::Key::INVALID)
         {
             dbContent::LogMessage(dbContent::MT_Error, kContentModels, GetName(),
                                   "Discontinuous anim Missing animation '%s'",
                                   dca::GetString(kept.first));
         }
-        segment.duration = animationData != nullptr
-                               ? Havok::GetAnimationLength(*animationData, segment.keys)
-                               : 0.0f;
+        segment.duration = Havok::GetAnimationLength(animationData, segment.keys);
         const float end = segment.start + segment.duration;
         if (std::fabs(segment.start - previousEnd) > kGapTolerance)
         {
@@ -203,7 +194,7 @@ void BuildDiscontinuousAnims(RenderModel& model, const Havok::HavokAnimator* ani
             auto anim = std::make_unique<DiscontinuousAnim>(name.c_str());
             for (const auto& entry : definition.entries)
             {
-                anim->AddSegment(entry.animation, group.group, entry.start);
+                anim->AddSegment(entry.animation, group.group, entry.startTime);
             }
             anim->Finish(animationData);
             model.GetObjectBag().GetAnims().Append(anim.release(), true);

@@ -169,21 +169,14 @@ void MatrixAnim::Link(const Havok::HavokAnimator* animationData, const char* mod
     for (MatrixAnimLayer& layer : m_layers)
     {
         const DcaKeyPair kept = layer.keys;
-        if (animationData != nullptr)
-        {
-            Havok::ValidateAnimationKeys(*animationData, layer.keys);
-        }
-        else
-        {
-            layer.keys = keys::kInvalidDcaKeyPair;
-        }
+        Havok::ValidateAnimationKeys(animationData, layer.keys);
         if (layer.keys.first == dca::Key::INVALID)
         {
             dbContent::LogMessage(dbContent::MT_Error, kContentModels, GetName(),
                                   "Matrix anim missing animation '%s'", dca::GetString(kept.first));
             continue;
         }
-        const float length = Havok::GetAnimationLength(*animationData, layer.keys);
+        const float length = Havok::GetAnimationLength(animationData, layer.keys);
         if (m_length < 0.0f)
         {
             m_length = length;

@@ -15,11 +15,7 @@ namespace
 {
 using testsupport::AnimData;
 
-struct Placed
-{
-    const char* animation;
-    float start;
-};
+using Placed = AnimData::Placed;
 
 std::unique_ptr<ra::DiscontinuousAnim> Build(const AnimData& data,
                                              const std::vector<Placed>& segments)
