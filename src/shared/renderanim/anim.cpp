@@ -1,12 +1,19 @@
 #include "shared/renderanim/anim.h"
 
+#include <new>
+
 #include "shared/renderanim/animpools.h"
 
 namespace ra
 {
 void* Anim::operator new(size_t size)
 {
-    return AllocateFromAnimStatic(size);
+    void* storage = AllocateFromAnimStatic(size);
+    if (storage == nullptr)
+    {
+        throw std::bad_alloc();
+    }
+    return storage;
 }
 
 void Anim::operator delete(void* storage) noexcept

@@ -225,7 +225,10 @@ const DcaKeyPair* MatrixAnim::GetAnimationKeys(int32_t index) const
 AnimInstance* MatrixAnim::CreateInstance(const dca::VariableSet* owner) const
 {
     auto* instance = new MatrixAnimInstance(m_layers.size(), m_parameters.size(), owner);
-    UpdateWeights(*instance, true);
+    if (instance != nullptr)
+    {
+        UpdateWeights(*instance, true);
+    }
     return instance;
 }
 

@@ -138,10 +138,10 @@ void WriteMarkerSetChunk(fs::Chunky& chunky, const std::vector<Marker>& markers)
 void WriteMarkerGroupChunk(fs::Chunky& chunky, const MarkerGroup& group);
 
 // The transform of a model index for an instance whose bone matrices `block` holds (may be
-// null). -1: the identity, false. A marker: its transform, then its bone's matrix from the block
-// when the marker has a bone and the block holds its matrix; true. A bone: its matrix from the
-// block when there is one and it holds it, otherwise the identity; true. Any other index: the
-// identity, false.
+// null). -1 (or any negative index): the identity, false. A marker: its transform, then its
+// bone's matrix from the block when the marker has a bone and the block holds its matrix; true.
+// A bone, or an index past the bones: the bone's matrix from the block when there is a skeleton
+// and a block that holds it, otherwise the identity; true.
 bool GetMarkerTransform(const RunTimeStruct::Buffer* block, const RenderModel& model, int32_t index,
                         Math::Matrix43f& out);
 
