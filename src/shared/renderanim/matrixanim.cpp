@@ -42,7 +42,7 @@ void ReadBoundedString(fs::ByteStreamAdapter& in, std::string& out, const char* 
     in.ReadString(out, kMaxTextLength + 1);
     if (out.size() > kMaxTextLength)
     {
-        throw std::runtime_error(std::string("Matrix anim ") + what + " is too long");
+        throw fs::Chunky::Exception(std::string("Matrix anim ") + what + " is too long");
     }
 }
 }  // namespace
@@ -248,7 +248,7 @@ std::unique_ptr<MatrixAnim> ReadMatrixAnimChunk(fs::Chunky& reader)
     const fs::Chunky::ChunkHeader folder = reader.ReadFolderChunk(kMatrixAnimId, kFolderVersion);
     if (folder.GetName().size() > kMaxTextLength)
     {
-        throw std::runtime_error("Matrix anim name is too long");
+        throw fs::Chunky::Exception("Matrix anim name is too long");
     }
     auto anim = std::make_unique<MatrixAnim>();
     anim->SetName(folder.GetName().c_str());

@@ -14,6 +14,7 @@
 #include "shared/dataconditionaction/variableset.h"
 #include "shared/renderanim/discontinuousanim.h"
 #include "shared/renderanim/renderanimkeys.h"
+#include "support/fuzzseeds.h"
 #include "support/tracecapture.h"
 
 namespace
@@ -359,4 +360,21 @@ TEST(MatrixAnim, LinkSettlesTheLengthAndReportsMembers)
     EXPECT_EQ(traces.Count("ERROR [1] blend: Matrix anim missing animation 'zz'"), 1u);
     EXPECT_FALSE(DcaKeyPairDiffers(*anim.GetAnimationKeys(0), ra::keys::kInvalidDcaKeyPair));
     EXPECT_EQ(anim.GetAnimationKeys(1)->first, dca::GetKey("c"));
+}
+
+TEST(MatrixAnim, FuzzSeedsAreTheWritersChunks)
+{
+    ra::MatrixAnim plane;
+    plane.SetName("aimblend");
+    ASSERT_TRUE(plane.AddParameter("aim_x"));
+    ASSERT_TRUE(plane.AddParameter("aim_y"));
+    ASSERT_TRUE(plane.AddLayer(Layer("anims\\aim\\left.anim", {-1, 0}, {1, 1})));
+    ASSERT_TRUE(plane.AddLayer(Layer("anims\\aim\\right.anim", {1, 0}, {1, 1})));
+    ASSERT_TRUE(plane.AddLayer(Layer("anims\\aim\\up.anim", {0, 1}, {1, 0})));
+    ra::MatrixAnim flat;
+    flat.SetName("idle");
+    ASSERT_TRUE(flat.AddLayer(Layer("idle\\stand.anim", {}, {})));
+    testsupport::CheckFuzzSeeds("fuzz_anim", {{"plane.mtrx", Write(plane)},
+                                              {"flat.mtrx", Write(flat)},
+                                              {"empty.mtrx", Write(ra::MatrixAnim())}});
 }
