@@ -45,6 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     return fuzzsupport::RoundTrip(
         data, size, [](fs::Chunky& chunky) { return ra::ReadMatrixAnimChunk(chunky); },
-        [](const ra::MatrixAnim& anim, fs::Chunky& chunky) { ra::MatrixAnimLoad().Save(chunky, anim); },
+        [](const ra::MatrixAnim& anim, fs::Chunky& chunky)
+        { ra::MatrixAnimLoad().Save(chunky, anim); },
         Check);
 }

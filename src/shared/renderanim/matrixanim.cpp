@@ -261,17 +261,16 @@ void ReadMatrixAnimInfo(fs::Chunky& reader, MatrixAnim& anim)
 {
     reader.ReadDataChunk(kInfoId, kInfoVersion);
     fs::ByteStreamAdapter& in = reader.GetAdapter();
+    // A slot counts when its parameter was taken: the values of a refused one are dropped
+    // with it, so that every layer keeps one coordinate per parameter.
     bool used[MatrixAnim::kMaxParameters] = {};
     std::string text;
     for (bool& slotUsed : used)
     {
-        slotUsed = in.ReadUInt8() != 0;
+        const bool marked = in.ReadUInt8() != 0;
         ReadBoundedString(in, text, "variable name");
         (void)in.ReadInt32();
-        if (slotUsed)
-        {
-            anim.AddParameter(text.c_str());
-        }
+        slotUsed = marked && anim.AddParameter(text.c_str());
     }
     const uint32_t count = reader.ReadCount(kMinLayerBytes, "matrix anim layers");
     for (uint32_t l = 0; l < count; ++l)

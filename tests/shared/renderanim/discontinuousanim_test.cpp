@@ -56,8 +56,11 @@ TEST(DiscontinuousAnim, FinishPlacesGapMarkersAndLength)
         {"a gap", {{"a", 0.0f}, {"b", 1.5f}}, M{{0, 1.0f}, {1, 1.5f}}, 2.5f, 0},
         {"under 0.001 apart", {{"a", 0.0f}, {"b", 1.0005f}}, M{}, 2.0005f, 0},
         {"late first segment", {{"a", 0.5f}}, M{{0, 0.0f}, {1, 0.5f}}, 1.5f, 0},
-        {"overlap is skipped", {{"c", 0.0f}, {"a", 1.0f}, {"b", 2.5f}}, M{{0, 2.0f}, {1, 2.5f}},
-         3.5f, 1},
+        {"overlap is skipped",
+         {{"c", 0.0f}, {"a", 1.0f}, {"b", 2.5f}},
+         M{{0, 2.0f}, {1, 2.5f}},
+         3.5f,
+         1},
     };
     for (const Case& c : cases)
     {

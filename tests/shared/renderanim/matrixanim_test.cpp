@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -48,7 +49,7 @@ struct InfoLayer
     float extent[3];
 };
 Bytes WriteInfo(const std::vector<std::string>& slots, const std::vector<InfoLayer>& layers,
-                int32_t count = -1, const std::string& name = "walkblend")
+                std::optional<int32_t> count = {}, const std::string& name = "walkblend")
 {
     fs::RamStream stream;
     EXPECT_TRUE(stream.Open(0));
@@ -64,7 +65,7 @@ Bytes WriteInfo(const std::vector<std::string>& slots, const std::vector<InfoLay
             out.WriteString(used ? slots[i] : "");
             out.WriteInt32(0);
         }
-        out.WriteInt32(count < 0 ? static_cast<int32_t>(layers.size()) : count);
+        out.WriteInt32(count.value_or(static_cast<int32_t>(layers.size())));
         for (const InfoLayer& layer : layers)
         {
             out.WriteString(layer.path);
@@ -168,7 +169,8 @@ TEST(MatrixAnim, ChunkRoundTripKeepsParametersAndLayers)
 TEST(MatrixAnim, ReaderDropsWhatItRefusesSilently)
 {
     // 31 layers keep 30; a repeated path keeps the first; an unused slot's values are not kept;
-    // a used slot with an empty name is no parameter.
+    // a used slot with an empty name is no parameter, and its values are not kept either (the
+    // layers' coordinates stay aligned with the parameters).
     std::vector<InfoLayer> layers;
     for (int i = 0; i < 31; ++i)
     {
@@ -210,7 +212,7 @@ TEST(MatrixAnim, ReaderRefusesBadCountsLongTextsAndTruncation)
         {"huge count", WriteInfo({"x"}, {}, 0x7FFFFFFF)},
         {"name over 1023", WriteInfo({std::string(1024, 'v')}, one)},
         {"path over 1023", WriteInfo({"x"}, {{std::string(1024, 'p'), {0, 0, 0}, {1, 1, 1}}})},
-        {"folder name over 1023", WriteInfo({"x"}, one, -1, std::string(1024, 'n'))},
+        {"folder name over 1023", WriteInfo({"x"}, one, {}, std::string(1024, 'n'))},
     };
     for (const Case& c : cases)
     {

@@ -54,6 +54,16 @@ class TestAnim : public ra::Anim
 public:
     explicit TestAnim(const char* name) : ra::Anim(name) { ++g_alive; }
     ~TestAnim() override { --g_alive; }
+
+    // An animation that plays nothing.
+    float Length() const override { return 0.0f; }
+    int32_t GetAnimationCount() const override { return 0; }
+    const DcaKeyPair* GetAnimationKeys(int32_t) const override { return nullptr; }
+    bool UpdateInstance(float, float, ra::AnimInstance&) const override { return false; }
+    float LayerTime(const ra::AnimInstance&, int32_t, float time) const override { return time; }
+    int32_t LayerCount() const override { return 0; }
+    const DcaKeyPair* LayerKeys(const ra::AnimInstance&, int32_t) const override { return nullptr; }
+    bool NeedsUpdate(const ra::AnimInstance&) const override { return false; }
 };
 
 // Counts the loaders deleted.
