@@ -28,6 +28,11 @@
 #include "shared/renderanim/objectbag.h"
 #include "shared/renderanim/skeleton.h"
 
+namespace Havok
+{
+class HavokAnimator;
+}
+
 namespace ra
 {
 class Material;
@@ -86,6 +91,10 @@ public:
     // Markers plus bones.
     uint32_t GetIndexCount() const;
 
+    // Animation data (the model's Havok animator): null when the model has none. Not owned.
+    const Havok::HavokAnimator* GetAnimationData() const { return m_animationData; }
+    void SetAnimationData(const Havok::HavokAnimator* data) { m_animationData = data; }
+
     // Built by the post-load
     const RunTimeStruct::Layout& GetParameterLayout() const { return m_parameterLayout; }
     bool IsLayoutBuilt() const { return m_layoutBuilt; }
@@ -116,6 +125,7 @@ private:
     std::vector<int32_t> m_markerBoneIndices;
     std::vector<MarkerGroup> m_markerGroups;
     MeshGroup* m_mainMeshGroup = nullptr;  // owned by the object bag
+    const Havok::HavokAnimator* m_animationData = nullptr;
     RunTimeStruct::Layout m_parameterLayout;
     bool m_layoutBuilt = false;
     RunTimeStruct::Buffer m_parameterBlock;
