@@ -67,6 +67,14 @@ void Matrix33Invert(Matrix33f& m)
     m = r;
 }
 
+float Matrix33Determinant(const Matrix33f& m)
+{
+    const float(&a)[3][3] = m.m;
+    return a[0][0] * (a[1][1] * a[2][2] - a[1][2] * a[2][1]) +
+           a[0][1] * (a[1][2] * a[2][0] - a[1][0] * a[2][2]) +
+           a[0][2] * (a[1][0] * a[2][1] - a[1][1] * a[2][0]);
+}
+
 Matrix33f Matrix33Transpose(const Matrix43f& m)
 {
     Matrix33f r;

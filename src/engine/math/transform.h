@@ -23,6 +23,8 @@ void Matrix33MultiplyInPlace(Matrix33f& self, const Matrix33f& other);
 // In place: the cofactors divided by the determinant. A singular matrix gives infinities or
 // NaNs (a debug build reports it).
 void Matrix33Invert(Matrix33f& m);
+// The determinant (the triple product of the three rows).
+float Matrix33Determinant(const Matrix33f& m);
 // The transpose of the 3x3 part of a transform, or of a box's three axes.
 Matrix33f Matrix33Transpose(const Matrix43f& m);
 Matrix33f Matrix33Transpose(const OBBf& box);

@@ -8,6 +8,7 @@
 #include "shared/renderanim/cuberenderobject.h"
 #include "shared/renderanim/framestatisticschannels.h"
 #include "shared/renderanim/lightmanager.h"
+#include "shared/renderanim/matrixanim.h"
 #include "shared/renderanim/rendermodel.h"
 #include "shared/renderanim/rendermodeltypeinfo.h"
 #include "shared/renderanim/shaderparamblock.h"
@@ -47,8 +48,8 @@ bool Startup(const char* dataRoot)
         return false;
     }
 
-    // The animation registry is filled by the animation readers.
     RegisterMeshLoaders();
+    AnimLoaderRegistry::Instance().Register(std::make_unique<MatrixAnimLoad>());
     // The render-model kind and lock exist before the first model is asked for.
     RenderModelTypeInfo::Instance();
     GetRenderModelLock();

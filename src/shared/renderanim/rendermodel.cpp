@@ -25,6 +25,10 @@ const fs::ChunkId kModelChunk("MODL");
 const fs::ChunkId kMaterialChunk("MTRL");
 const fs::ChunkId kMeshChunk("MESH");
 const fs::ChunkId kAttributeChunk("CUAT");
+const fs::ChunkId kSkeletonChunk("SKEL");
+const fs::ChunkId kMarkerChunk("MRKR");
+const fs::ChunkId kMarkerSetChunk("MRKS");
+const fs::ChunkId kMarkerGroupChunk("MRKG");
 constexpr uint32_t kModelVersion = 1;
 constexpr uint32_t kAttributeVersion = 1;
 
@@ -193,6 +197,22 @@ void ReadModelFile(fs::Chunky& reader, RenderModel& model, std::string* folderNa
             ReadCustomAttributes(reader, model.GetAttributes().GetCustomAttributes());
             reader.PopChunk();
         }
+        else if (next.GetId() == kSkeletonChunk)
+        {
+            model.SetSkeleton(ReadSkeletonChunk(reader));
+        }
+        else if (next.GetId() == kMarkerChunk)
+        {
+            ReadMarkerChunk(reader, model);
+        }
+        else if (next.GetId() == kMarkerSetChunk)
+        {
+            ReadMarkerSetChunk(reader, model);
+        }
+        else if (next.GetId() == kMarkerGroupChunk)
+        {
+            ReadMarkerGroupChunk(model, reader);
+        }
         else
         {
             reader.SkipNextChunk();
@@ -208,6 +228,7 @@ void FinishModelRead(RenderModel& /*model*/)
 
 void RenderModelPostLoad(RenderModel& model)
 {
+    model.RebuildMarkerBoneIndices();
     MeshGroup* group = model.m_mainMeshGroup;
     if (group != nullptr)
     {
@@ -255,6 +276,21 @@ void WriteModelFile(fs::Chunky& writer, const ModelFileContents& contents)
         writer.WriteDataChunk(kAttributeChunk, kAttributeVersion);
         WriteCustomAttributes(*contents.attributes, writer);
         writer.PopChunk();
+    }
+    if (contents.skeleton != nullptr)
+    {
+        WriteSkeletonChunk(writer, *contents.skeleton);
+    }
+    if (contents.markers != nullptr)
+    {
+        WriteMarkerSetChunk(writer, *contents.markers);
+    }
+    if (contents.markerGroups != nullptr)
+    {
+        for (const MarkerGroup& group : *contents.markerGroups)
+        {
+            WriteMarkerGroupChunk(writer, group);
+        }
     }
     writer.PopChunk();
 }

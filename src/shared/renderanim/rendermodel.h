@@ -26,6 +26,12 @@
 #include "engine/util/runtimestruct.h"
 #include "shared/renderanim/meshloadutil.h"
 #include "shared/renderanim/objectbag.h"
+#include "shared/renderanim/skeleton.h"
+
+namespace Havok
+{
+class HavokAnimator;
+}
 
 namespace ra
 {
@@ -53,6 +59,42 @@ public:
     MeshGroup* GetMainMeshGroup() const { return m_mainMeshGroup; }
     void SetMainMeshGroup(MeshGroup* group) { m_mainMeshGroup = group; }
 
+    // Skeleton and markers (skeleton.h)
+    // Null when the model has none.
+    Skeleton* GetSkeleton() const { return m_skeleton.get(); }
+    // Takes the skeleton (null allowed), deletes the previous one and rebuilds the bone matrix
+    // references: one per bone, in order, {bone's matrix member name, 1, Math::Matrix43f}.
+    void SetSkeleton(std::unique_ptr<Skeleton> skeleton);
+    const std::vector<RunTimeStruct::Ref>& GetBoneMatrixRefs() const { return m_boneMatrixRefs; }
+    uint32_t GetMarkerCount() const { return static_cast<uint32_t>(m_markers.size()); }
+    // A fatal stop ("Invalid Marker index.") for an index outside the marker list.
+    Marker& GetMarker(int32_t index);
+    const Marker& GetMarker(int32_t index) const;
+    // Appends the marker and its bone index: the position of the first bone named as its parent
+    // when there is a skeleton, otherwise -1.
+    void AddMarker(Marker marker);
+    // Exactly `count` markers (those there kept in front, new ones empty with the identity
+    // transform); the marker bone indices are emptied until RebuildMarkerBoneIndices.
+    void ResizeMarkers(uint32_t count);
+    void RebuildMarkerBoneIndices();
+    // One per marker after the post-load: its bone's position, or -1.
+    const std::vector<int32_t>& GetMarkerBoneIndices() const { return m_markerBoneIndices; }
+    // The group of that name, or null; FindOrAddMarkerGroup makes an empty one when missing.
+    const MarkerGroup* FindMarkerGroup(Dictionary::Key name) const;
+    MarkerGroup& FindOrAddMarkerGroup(Dictionary::Key name);
+    // Sorted by group key.
+    const std::vector<MarkerGroup>& GetMarkerGroups() const { return m_markerGroups; }
+    // The model index a name stands for (markers, then bones, then a random member of a group;
+    // "random", "none" and "root_bone" in any case), or -1. "random" and groups draw from
+    // GetMarkerRandom().
+    int32_t FindMarkerIndex(const char* name) const;
+    // Markers plus bones.
+    uint32_t GetIndexCount() const;
+
+    // Animation data (the model's Havok animator): null when the model has none. Not owned.
+    const Havok::HavokAnimator* GetAnimationData() const { return m_animationData; }
+    void SetAnimationData(const Havok::HavokAnimator* data) { m_animationData = data; }
+
     // Built by the post-load
     const RunTimeStruct::Layout& GetParameterLayout() const { return m_parameterLayout; }
     bool IsLayoutBuilt() const { return m_layoutBuilt; }
@@ -77,7 +119,13 @@ private:
     // Destroyed in the reverse order: the object bag last but one, the attributes last.
     std::unique_ptr<CustomAttributeBaseObject> m_attributes;
     std::unique_ptr<ObjectBag> m_objectBag;
+    std::unique_ptr<Skeleton> m_skeleton;
+    std::vector<RunTimeStruct::Ref> m_boneMatrixRefs;
+    std::vector<Marker> m_markers;
+    std::vector<int32_t> m_markerBoneIndices;
+    std::vector<MarkerGroup> m_markerGroups;
     MeshGroup* m_mainMeshGroup = nullptr;  // owned by the object bag
+    const Havok::HavokAnimator* m_animationData = nullptr;
     RunTimeStruct::Layout m_parameterLayout;
     bool m_layoutBuilt = false;
     RunTimeStruct::Buffer m_parameterBlock;
@@ -93,24 +141,28 @@ Plat::RecursiveMutex& GetRenderModelLock();
 // can be read. Malformed data ends the load: the trace "RENDER ANIM -- <name>: <error>", null.
 std::unique_ptr<RenderModel> LoadRenderModel(const char* name);
 // Reads a model file's 'MODL' folder into the model: 'MTRL' (a name read before is skipped),
-// 'MESH' (a mesh group becomes the main mesh group) and 'CUAT' chunks; every other chunk is
-// passed over. The folder's name goes to `folderName` when given. Throws std::runtime_error
-// (the chunk reader's exceptions among them) on malformed data.
+// 'MESH' (a mesh group becomes the main mesh group), 'CUAT', 'SKEL' (SetSkeleton: a later one
+// wins), 'MRKR', 'MRKS' and 'MRKG' chunks; every other chunk is passed over. The folder's name goes
+// to `folderName` when given. Throws std::runtime_error (the chunk reader's exceptions among them)
+// on malformed data.
 void ReadModelFile(fs::Chunky& reader, RenderModel& model, std::string* folderName);
 // The read's last steps (nothing of them applies to models without animations yet).
 void FinishModelRead(RenderModel& model);
-// Post-load: prepares the main mesh group, sets the bounding volume (the unit box at the origin
-// when the group gives none or a half-extent below 0.01) and builds the parameter layout and
-// block and the mesh node bits.
+// Post-load: rebuilds the marker bone indices, prepares the main mesh group, sets the bounding
+// volume (the unit box at the origin when the group gives none or a half-extent below 0.01) and
+// builds the parameter layout and block and the mesh node bits.
 void RenderModelPostLoad(RenderModel& model);
 
 // What one model file holds; WriteModelFile writes it in the order ReadModelFile reads it.
 struct ModelFileContents
 {
-    std::string name;                                 // the 'MODL' folder's name
-    std::vector<const Material*> materials;           // one 'MTRL' each
-    const Mesh* mainMesh = nullptr;                   // the 'MESH' folder; none when null
-    const CustomAttributeList* attributes = nullptr;  // the 'CUAT' chunk; none when null
+    std::string name;                                        // the 'MODL' folder's name
+    std::vector<const Material*> materials;                  // one 'MTRL' each
+    const Mesh* mainMesh = nullptr;                          // the 'MESH' folder; none when null
+    const CustomAttributeList* attributes = nullptr;         // the 'CUAT' chunk; none when null
+    const Skeleton* skeleton = nullptr;                      // the 'SKEL' folder; none when null
+    const std::vector<Marker>* markers = nullptr;            // one 'MRKS' chunk; none when null
+    const std::vector<MarkerGroup>* markerGroups = nullptr;  // one 'MRKG' folder each
 };
 
 // Writes the 'MODL' folder at the writer's position. The mesh goes through the mesh registry

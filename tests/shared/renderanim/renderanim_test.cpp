@@ -54,6 +54,16 @@ class TestAnim : public ra::Anim
 public:
     explicit TestAnim(const char* name) : ra::Anim(name) { ++g_alive; }
     ~TestAnim() override { --g_alive; }
+
+    // An animation that plays nothing.
+    float Length() const override { return 0.0f; }
+    int32_t GetAnimationCount() const override { return 0; }
+    const DcaKeyPair* GetAnimationKeys(int32_t) const override { return nullptr; }
+    bool UpdateInstance(float, float, ra::AnimInstance&) const override { return false; }
+    float LayerTime(const ra::AnimInstance&, int32_t, float time) const override { return time; }
+    int32_t LayerCount() const override { return 0; }
+    const DcaKeyPair* LayerKeys(const ra::AnimInstance&, int32_t) const override { return nullptr; }
+    bool NeedsUpdate(const ra::AnimInstance&) const override { return false; }
 };
 
 // Counts the loaders deleted.
@@ -419,14 +429,15 @@ TEST_F(ModuleTest, StartupBuildsTheCubeAndSharedObjectsAndShutdownUndoesThem)
     EXPECT_EQ(dummy->GetFormat().width, 8);
     EXPECT_EQ(dummy->GetFormat().height, 8);
     // The mesh registry holds the readers of the four mesh families, in this order; the
-    // animation registry is still empty.
+    // animation registry the matrix-animation reader.
     const std::vector<uint32_t> meshIds = {0x5452494D, 0x4D475250, 0x494D4F44, 0x494D4447};
     ASSERT_EQ(ra::MeshLoaderRegistry::Instance().GetCount(), meshIds.size());
     for (size_t i = 0; i < meshIds.size(); ++i)
     {
         EXPECT_EQ(ra::MeshLoaderRegistry::Instance().GetLoader(i).GetChunkId(), meshIds[i]);
     }
-    EXPECT_EQ(ra::AnimLoaderRegistry::Instance().GetCount(), 0u);
+    ASSERT_EQ(ra::AnimLoaderRegistry::Instance().GetCount(), 1u);
+    EXPECT_EQ(ra::AnimLoaderRegistry::Instance().GetLoader(0).GetChunkId(), 0x4D545258u);
 
     // The cube: eight white corners at +-1, twelve triangles, two on each face.
     const ra::CubeRenderObject* cube = ra::GetCubeRenderObject();

@@ -9,5 +9,6 @@ NamedResource::~NamedResource() = default;
 void NamedResource::SetName(const char* name)
 {
     m_name = name ? name : "";
+    OnSetName(m_name.c_str());
 }
 }  // namespace Inv

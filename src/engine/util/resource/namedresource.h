@@ -18,10 +18,16 @@ public:
     NamedResource& operator=(const NamedResource&) = delete;
 
     const char* GetName() const { return m_name.c_str(); }
+    // Stores the name (null as ""), then tells the resource through OnSetName.
     void SetName(const char* name);
 
     // The warehouse record that owns this resource; null until it is added.
     Resource* GetResource() const { return m_resource; }
+
+protected:
+    // Called after every SetName with the stored name; kinds that keep a key of their name
+    // refresh it here.
+    virtual void OnSetName(const char* name) { (void)name; }
 
 private:
     friend class Warehouse;

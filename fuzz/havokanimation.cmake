@@ -1,0 +1,1 @@
+afl2_fuzz(fuzz_havokanimation SOURCES fuzz_havokanimation.cpp DEPS shared_havok_animation)

@@ -1,0 +1,187 @@
+#pragma once
+
+// The animation data of a render model: key-framed animations by group, the definitions of
+// discontinuous animations, segmented animations, the physics rig and the extra matrix members
+// a model's parameter block carries. One `Havok::HavokAnimator` resource per model, named after
+// the model and filled from the model file's 'HAVA' chunk (docs/formats/animation.md).
+//
+// Key frames are sampled at 30 per second: key f of a track holds its local rotation and
+// translation at f / 30 seconds. Each animation maps its tracks to skeleton bone indices.
+//
+// Tables are sorted by key (repeated keys dropped, the first kept) by SortTables, which the
+// reader calls; lookups are binary searches and assume sorted tables. Presentation only.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/filesystem/chunky.h"
+#include "engine/math/quaternion.h"
+#include "engine/math/vector.h"
+#include "engine/util/dcakey.h"
+#include "engine/util/dictionary.h"
+#include "engine/util/resource/namedresource.h"
+#include "engine/util/resource/resourcetypeinfo.h"
+#include "shared/renderanim/dcakeypair.h"
+
+namespace Havok
+{
+// Rate of the key frames, per second.
+inline constexpr float kKeyFrameRate = 30.0f;
+
+// One key of one track.
+struct TrackKey
+{
+    Math::Quaternionf rotation;
+    Math::Vector3f translation;
+};
+
+// One key-framed animation.
+struct Animation
+{
+    dca::Key name;
+    float length = 0.0f;  // seconds
+    uint32_t frameCount = 0;
+    std::vector<uint16_t> trackToBone;  // one skeleton bone index per track
+    std::vector<TrackKey> keys;         // frame-major: keys[frame * trackCount + track]
+
+    uint32_t GetTrackCount() const { return static_cast<uint32_t>(trackToBone.size()); }
+    const TrackKey& GetKey(uint32_t frame, uint32_t track) const
+    {
+        return keys[static_cast<size_t>(frame) * trackToBone.size() + track];
+    }
+};
+
+// The animations of one group, sorted by name.
+struct AnimationGroup
+{
+    dca::Key group;
+    std::vector<Animation> animations;
+
+    // The animation of that name, or null.
+    const Animation* FindAnimation(dca::Key name) const;
+};
+
+// A discontinuous animation: other animations of its group placed on one time line.
+struct DiscontinuousEntry
+{
+    dca::Key animation;
+    float startTime = 0.0f;  // seconds
+};
+struct DiscontinuousDefinition
+{
+    dca::Key name;
+    std::vector<DiscontinuousEntry> entries;
+};
+struct DiscontinuousGroup
+{
+    dca::Key group;
+    std::vector<DiscontinuousDefinition> definitions;  // in file order
+};
+
+// An animation made of segments, each an action played for a time.
+struct AnimationSegment
+{
+    dca::Key action;
+    float playTime = 0.0f;  // seconds
+};
+struct SegmentedAnimation
+{
+    dca::Key name;
+    std::vector<AnimationSegment> segments;
+};
+struct SegmentedGroup
+{
+    dca::Key group;
+    std::vector<SegmentedAnimation> animations;  // in file order
+};
+
+// The bones one group of the physics rig drives.
+struct RigGroup
+{
+    dca::Key group;
+    std::vector<Dictionary::Key> bones;
+};
+
+class HavokAnimator : public Inv::NamedResource
+{
+public:
+    using GroupIterator = std::vector<AnimationGroup>::const_iterator;
+
+    using Inv::NamedResource::NamedResource;
+    ~HavokAnimator() override = default;
+
+    // Key-framed animations, sorted by group key.
+    const std::vector<AnimationGroup>& GetGroups() const { return m_groups; }
+    std::vector<AnimationGroup>& EditGroups() { return m_groups; }
+    // The group of that key, or GetGroups().end().
+    GroupIterator FindGroup(dca::Key group) const;
+    // The length of the group's animation of that key; 0 when the group has none.
+    static float GetAnimationLength(const AnimationGroup& group, dca::Key animation);
+
+    // Definitions in file order (no sorting: they are built group by group as stored).
+    const std::vector<DiscontinuousGroup>& GetDiscontinuousGroups() const
+    {
+        return m_discontinuous;
+    }
+    std::vector<DiscontinuousGroup>& EditDiscontinuousGroups() { return m_discontinuous; }
+    const std::vector<SegmentedGroup>& GetSegmentedGroups() const { return m_segmented; }
+    std::vector<SegmentedGroup>& EditSegmentedGroups() { return m_segmented; }
+    const std::vector<RigGroup>& GetRigGroups() const { return m_rig; }
+    std::vector<RigGroup>& EditRigGroups() { return m_rig; }
+    // Names of further Math::Matrix43f members of the model's parameter block.
+    const std::vector<Dictionary::Key>& GetMatrixMembers() const { return m_matrixMembers; }
+    std::vector<Dictionary::Key>& EditMatrixMembers() { return m_matrixMembers; }
+
+    // Sorts the groups and each group's animations by key, dropping repeated keys.
+    void SortTables();
+    // Replaces every table by the other's (the reader fills a fresh one and swaps).
+    void SwapData(HavokAnimator& other);
+
+private:
+    std::vector<AnimationGroup> m_groups;
+    std::vector<DiscontinuousGroup> m_discontinuous;
+    std::vector<SegmentedGroup> m_segmented;
+    std::vector<RigGroup> m_rig;
+    std::vector<Dictionary::Key> m_matrixMembers;
+};
+
+// The warehouse kind of animation data: a load makes an empty animator of that name, which the
+// model file's 'HAVA' chunk fills.
+class HavokAnimatorTypeInfo : public Inv::ResourceTypeInfo
+{
+public:
+    static constexpr uint32_t kTypeId = 0x48415641u;  // 'HAVA'
+    static HavokAnimatorTypeInfo& Instance();
+
+    uint32_t GetTypeId() const override;
+    Inv::NamedResource* LoadResource(const char* name) override;
+};
+
+// The chunk version written and the newest read.
+inline constexpr uint32_t kHavokAnimatorChunkVersion = 1;
+// Text buffer of every name in the chunk, in bytes with the terminating zero.
+inline constexpr uint32_t kHavokNameBuffer = 1024;
+// Limits of one animation.
+inline constexpr uint32_t kMaxAnimationTracks = 65535;
+
+// Reads the 'HAVA' data chunk that comes next into the animator, replacing its data. A malformed
+// chunk throws std::runtime_error naming `streamName` and leaves the animator unchanged.
+void ReadHavokAnimatorChunk(fs::Chunky& chunky, const char* streamName, HavokAnimator& animator);
+void WriteHavokAnimatorChunk(fs::Chunky& chunky, const HavokAnimator& animator);
+
+// (animation key, group key) of an animation path "<folders>\<group>\<name>.<ext>": the key of
+// the file name without folder and extension, and the key of the directory's last folder, with
+// its leading backslash when the directory has two or more levels ("art\units\run.anim" gives
+// "run" and "\units"), the whole directory otherwise ("units\run.anim": "units"). An empty path
+// gives two invalid keys. Only the backslash separates folders.
+DcaKeyPair AnimationKeysFromPath(const char* path);
+
+// Keeps the pair (first: animation, second: group) when the animator holds that animation in
+// that group; otherwise both become dca::Key::INVALID. A null animator holds nothing.
+void ValidateAnimationKeys(const HavokAnimator* animator, DcaKeyPair& keys);
+// The length in seconds of the pair's animation; 0 when the group or the animation is missing.
+float GetAnimationLength(const HavokAnimator* animator, const DcaKeyPair& keys);
+// The entries of the physics rig over all its groups.
+uint32_t CountRigEntries(const HavokAnimator& animator);
+}  // namespace Havok

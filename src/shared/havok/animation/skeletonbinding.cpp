@@ -1,0 +1,332 @@
+#include "shared/havok/animation/skeletonbinding.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "engine/math/rotation.h"
+#include "engine/math/transform.h"
+
+namespace Havok
+{
+namespace
+{
+const std::vector<AnimationGroup> kNoGroups;
+const std::vector<uint16_t> kNoTracks;
+
+// The track's key at `seconds`: clamped to the first and last key, the rotations slerped and
+// the translations lerped between the two keys around it.
+TrackKey SampleTrack(const Animation& animation, uint32_t track, float seconds)
+{
+    const uint32_t last = animation.frameCount - 1;
+    const float position = seconds * kKeyFrameRate;
+    if (!(position > 0.0f))
+        return animation.GetKey(0, track);
+    if (position >= static_cast<float>(last))
+        return animation.GetKey(last, track);
+    const auto frame = static_cast<uint32_t>(position);
+    const float t = position - static_cast<float>(frame);
+    const TrackKey& a = animation.GetKey(frame, track);
+    const TrackKey& b = animation.GetKey(frame + 1, track);
+    TrackKey out;
+    Math::QuaternionSlerp(out.rotation, a.rotation, b.rotation, t);
+    out.translation = {a.translation.x + (b.translation.x - a.translation.x) * t,
+                       a.translation.y + (b.translation.y - a.translation.y) * t,
+                       a.translation.z + (b.translation.z - a.translation.z) * t};
+    return out;
+}
+
+float Determinant(const Math::Matrix43f& m)
+{
+    return m.m[0][0] * (m.m[1][1] * m.m[2][2] - m.m[1][2] * m.m[2][1]) -
+           m.m[0][1] * (m.m[1][0] * m.m[2][2] - m.m[1][2] * m.m[2][0]) +
+           m.m[0][2] * (m.m[1][0] * m.m[2][1] - m.m[1][1] * m.m[2][0]);
+}
+}  // namespace
+
+// ---- PhysicsAnimationSet
+
+dca::Key PhysicsAnimationSet::ResolveAnimation(dca::Key animation) const
+{
+    for (const AnimationGroup& group : GetGroups())
+    {
+        if (group.FindAnimation(animation) != nullptr)
+            return animation;
+    }
+    return dca::Key::INVALID;
+}
+
+const Animation* PhysicsAnimationSet::FindAnimation(const DcaKeyPair& keys) const
+{
+    if (m_animator == nullptr)
+        return nullptr;
+    auto group = m_animator->FindGroup(keys.second);
+    return group != m_animator->GetGroups().end() ? group->FindAnimation(keys.first) : nullptr;
+}
+
+const std::vector<AnimationGroup>& PhysicsAnimationSet::GetGroups() const
+{
+    return m_animator != nullptr ? m_animator->GetGroups() : kNoGroups;
+}
+
+// ---- SkeletonBinding
+
+SkeletonBinding::SkeletonBinding(std::shared_ptr<const ReferencePose> pose)
+    : m_pose(std::move(pose))
+{
+}
+
+int32_t SkeletonBinding::FindControlSlot(uint32_t identity)
+{
+    int32_t free = -1;
+    for (int32_t i = 0; i < kControlSlotCount; ++i)
+    {
+        const ControlSlot& slot = m_slots[static_cast<size_t>(i)];
+        if (slot.assigned && slot.identity == identity)
+            return i;
+        if (!slot.assigned && free < 0)
+            free = i;
+    }
+    if (free >= 0)
+    {
+        m_slots[static_cast<size_t>(free)].assigned = true;
+        m_slots[static_cast<size_t>(free)].identity = identity;
+    }
+    return free;
+}
+
+void SkeletonBinding::MarkSlotUsed(int32_t slot)
+{
+    if (slot < 0 || slot >= kControlSlotCount)
+        return;
+    m_usedBits |= uint64_t{1} << slot;
+}
+
+bool SkeletonBinding::IsSlotUsed(int32_t slot) const
+{
+    return slot >= 0 && slot < kControlSlotCount && ((m_usedBits >> slot) & 1u) != 0;
+}
+
+const DcaKeyPair& SkeletonBinding::GetBoundKeys(int32_t slot) const
+{
+    return m_slots.at(static_cast<size_t>(slot)).keys;
+}
+
+void SkeletonBinding::BindAnimation(int32_t slot, const Animation* animation,
+                                    const DcaKeyPair& keys)
+{
+    ControlSlot& control = m_slots.at(static_cast<size_t>(slot));
+    control.animation = animation;
+    control.keys = keys;
+    control.trackWeights.assign(animation != nullptr ? animation->GetTrackCount() : 0, 0);
+}
+
+const Animation* SkeletonBinding::GetBoundAnimation(int32_t slot) const
+{
+    return m_slots.at(static_cast<size_t>(slot)).animation;
+}
+
+void SkeletonBinding::SetLocalTime(int32_t slot, float seconds)
+{
+    m_slots.at(static_cast<size_t>(slot)).localTime = seconds;
+}
+
+float SkeletonBinding::GetLocalTime(int32_t slot) const
+{
+    return m_slots.at(static_cast<size_t>(slot)).localTime;
+}
+
+std::vector<uint8_t>& SkeletonBinding::TrackWeights(int32_t slot)
+{
+    return m_slots.at(static_cast<size_t>(slot)).trackWeights;
+}
+
+const std::vector<uint16_t>& SkeletonBinding::GetTrackToBoneMap(int32_t slot) const
+{
+    const Animation* animation = m_slots.at(static_cast<size_t>(slot)).animation;
+    return animation != nullptr ? animation->trackToBone : kNoTracks;
+}
+
+int32_t SkeletonBinding::CountActiveControls() const
+{
+    return static_cast<int32_t>(std::count_if(m_slots.begin(), m_slots.end(),
+                                              [](const ControlSlot& s)
+                                              { return s.animation != nullptr; }));
+}
+
+void SkeletonBinding::RetireUnusedSlots()
+{
+    for (int32_t i = 0; i < kControlSlotCount; ++i)
+    {
+        if (!IsSlotUsed(i))
+            m_slots[static_cast<size_t>(i)] = ControlSlot{};
+    }
+    m_usedBits = 0;
+}
+
+void SkeletonBinding::ChainToModelSpace(std::vector<Math::Matrix43f>& local) const
+{
+    for (size_t i = 0; i < local.size(); ++i)
+    {
+        const int32_t parent = m_pose->parents[i];
+        if (parent >= 0 && static_cast<size_t>(parent) < i)
+            local[i] = Math::Matrix43Multiply(local[static_cast<size_t>(parent)], local[i]);
+    }
+}
+
+void SkeletonBinding::ComputeReferencePose(std::vector<Math::Matrix43f>& modelSpace) const
+{
+    modelSpace = m_pose->local;
+    ChainToModelSpace(modelSpace);
+}
+
+void SkeletonBinding::ComputeSampledPose(std::vector<Math::Matrix43f>& modelSpace) const
+{
+    struct Sum
+    {
+        Math::Quaternionf rotation{0.0f, 0.0f, 0.0f, 0.0f};
+        Math::Vector3f translation;
+        float weight = 0.0f;
+    };
+    const uint32_t bones = GetBoneCount();
+    std::vector<Sum> sums(bones);
+    for (const ControlSlot& slot : m_slots)
+    {
+        const Animation* animation = slot.animation;
+        if (animation == nullptr || animation->frameCount == 0)
+            continue;
+        for (uint32_t track = 0; track < animation->GetTrackCount(); ++track)
+        {
+            const uint16_t bone = animation->trackToBone[track];
+            const uint8_t byte = track < slot.trackWeights.size() ? slot.trackWeights[track] : 0;
+            if (bone >= bones || byte == 0)
+                continue;
+            const float w = static_cast<float>(byte) / 255.0f;
+            const TrackKey key = SampleTrack(*animation, track, slot.localTime);
+            Sum& sum = sums[bone];
+            // Keep the rotations of one bone in one hemisphere so that they add up.
+            const float dot = sum.rotation.x * key.rotation.x + sum.rotation.y * key.rotation.y +
+                              sum.rotation.z * key.rotation.z + sum.rotation.w * key.rotation.w;
+            const float sign = dot < 0.0f ? -w : w;
+            sum.rotation.x += key.rotation.x * sign;
+            sum.rotation.y += key.rotation.y * sign;
+            sum.rotation.z += key.rotation.z * sign;
+            sum.rotation.w += key.rotation.w * sign;
+            sum.translation.x += key.translation.x * w;
+            sum.translation.y += key.translation.y * w;
+            sum.translation.z += key.translation.z * w;
+            sum.weight += w;
+        }
+    }
+
+    modelSpace = m_pose->local;
+    for (uint32_t bone = 0; bone < bones; ++bone)
+    {
+        Sum& sum = sums[bone];
+        const float lengthSquared =
+            sum.rotation.x * sum.rotation.x + sum.rotation.y * sum.rotation.y +
+            sum.rotation.z * sum.rotation.z + sum.rotation.w * sum.rotation.w;
+        if (!(sum.weight > 0.0f) || !(lengthSquared > 0.0f))
+            continue;  // no control weights this bone: its reference transform
+        Math::QuaternionNormalize(sum.rotation);
+        const float inverse = 1.0f / sum.weight;
+        modelSpace[bone] = Math::Matrix43FromQuaternion(
+            sum.rotation, {sum.translation.x * inverse, sum.translation.y * inverse,
+                           sum.translation.z * inverse});
+    }
+    ChainToModelSpace(modelSpace);
+}
+
+std::vector<int32_t> SkeletonBinding::BuildMemberBoneMap(const RunTimeStruct::Layout& layout) const
+{
+    std::vector<int32_t> map(layout.GetMemberCount(), -1);
+    for (uint32_t bone = 0; bone < GetBoneCount(); ++bone)
+    {
+        const int32_t member = layout.FindMember(m_pose->memberNames[bone]);
+        if (member >= 0 && map[static_cast<size_t>(member)] < 0 &&
+            layout.GetMember(static_cast<size_t>(member)).type ==
+                RunTimeStruct::GetTypeInfo_Math_Matrix43f())
+            map[static_cast<size_t>(member)] = static_cast<int32_t>(bone);
+    }
+    return map;
+}
+
+// ---- SkeletonBindingSet
+
+SkeletonBindingSet::SkeletonBindingSet(ReferencePose pose, const HavokAnimator* animator)
+    : m_pose(std::make_shared<const ReferencePose>(std::move(pose))), m_animationSet(animator)
+{
+    for (const AnimationGroup& group : m_animationSet.GetGroups())
+        m_bindings.emplace_back(group.group, std::make_unique<SkeletonBinding>(m_pose));
+}
+
+SkeletonBindingSet::SkeletonBindingSet(const SkeletonBindingSet& other)
+    : m_pose(other.m_pose), m_animationSet(other.m_animationSet), m_sorted(other.m_sorted)
+{
+    m_bindings.reserve(other.m_bindings.size());
+    for (const auto& [group, binding] : other.m_bindings)
+        m_bindings.emplace_back(group, std::make_unique<SkeletonBinding>(*binding));
+}
+
+SkeletonBindingSet::~SkeletonBindingSet() = default;
+
+SkeletonBinding* SkeletonBindingSet::FindBinding(dca::Key group)
+{
+    if (!m_sorted)
+    {
+        std::stable_sort(m_bindings.begin(), m_bindings.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        m_sorted = true;
+    }
+    auto it = std::lower_bound(m_bindings.begin(), m_bindings.end(), group,
+                               [](const auto& entry, dca::Key key) { return entry.first < key; });
+    return it != m_bindings.end() && it->first == group ? it->second.get() : nullptr;
+}
+
+// ---- Parameter blocks
+
+void AddBoneMembers(const ReferencePose& pose, const HavokAnimator* animator,
+                    RunTimeStruct::Layout& layout)
+{
+    const RunTimeStruct::TypeInfo* type = RunTimeStruct::GetTypeInfo_Math_Matrix43f();
+    for (Dictionary::Key name : pose.memberNames)
+    {
+        if (layout.FindMember(name) < 0)
+            layout.AddMember(name, type, 1);
+    }
+    if (animator == nullptr)
+        return;
+    for (Dictionary::Key name : animator->GetMatrixMembers())
+    {
+        if (layout.FindMember(name) < 0)
+            layout.AddMember(name, type, 1);
+    }
+}
+
+void FillBoneParameterBlock(const ReferencePose& pose, RunTimeStruct::Buffer& block)
+{
+    const RunTimeStruct::Layout* layout = block.GetLayout();
+    if (layout == nullptr)
+        return;
+    SkeletonBinding binding(std::make_shared<const ReferencePose>(pose));
+    std::vector<Math::Matrix43f> world;
+    binding.ComputeReferencePose(world);
+    const RunTimeStruct::TypeInfo* type = RunTimeStruct::GetTypeInfo_Math_Matrix43f();
+    for (uint32_t bone = 0; bone < pose.GetBoneCount(); ++bone)
+    {
+        Math::Matrix43f m = world[bone];
+        for (auto& row : m.m)
+        {
+            for (float& v : row)
+            {
+                if (v > -1e-6f && v < 1e-6f)
+                    v = 0.0f;
+            }
+        }
+        if (Determinant(m) < 1e-4f)
+            m.Set33(Math::Matrix33f::Identity());
+        void* at = block.GetVoidPtr(RunTimeStruct::Ref(pose.memberNames[bone], 1, type));
+        if (at != nullptr)
+            std::memcpy(at, &m, sizeof m);
+    }
+}
+}  // namespace Havok
