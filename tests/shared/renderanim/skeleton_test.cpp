@@ -335,10 +335,13 @@ TEST(MarkerIndex, RandomDrawsEveryBoneAndNeedsBones)
     EXPECT_EQ(bare.FindMarkerIndex("random"), -1);
     EXPECT_EQ(bare.FindMarkerIndex("root_bone"), -1);
     auto one = std::make_unique<ra::Skeleton>();
-    one->AddBone(Key("only"), -1);
+    one->AddBone(Dictionary::Key::INVALID, -1);  // unnamed
     bare.SetSkeleton(std::move(one));
     EXPECT_EQ(bare.FindMarkerIndex("root_bone"), -1);  // needs two bones
     EXPECT_EQ(bare.FindMarkerIndex("random"), 1);
+    // A marker without a parent stays on the model, even beside an unnamed bone.
+    bare.RebuildMarkerBoneIndices();
+    EXPECT_EQ(bare.GetMarkerBoneIndices(), (std::vector<int32_t>{-1}));
 }
 
 TEST(MarkerIndex, GroupsPickAMemberAtRandom)
