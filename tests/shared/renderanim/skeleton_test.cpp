@@ -143,7 +143,8 @@ TEST(SkeletonBone, EveryVersionReadsItsLayoutAndCorrectsOlderTransforms)
         {1, plain, plain},      {2, plain, plain},  {3, plain, plain},  {4, plain, plain},
         {5, plain, plain},      {6, plain, plain},  {7, plain, plain},  {1, tiny, tinyZeroed},
         {5, tiny, tinyZeroed},  {6, tiny, tiny},    {7, tiny, tiny},    {1, degenerate, plain},
-        {5, degenerate, plain}, {3, skewed, plain}, {7, skewed, plain},
+        {5, degenerate, plain}, {3, skewed, plain}, {7, skewed, plain}, {6, degenerate, plain},
+        {7, degenerate, plain},
     };
     for (const Case& c : cases)
     {
