@@ -1,5 +1,6 @@
 // Fuzz target: the model file reader over arbitrary bytes (a 'MODL' folder of materials, meshes
-// of all four families, attributes and chunks it passes over), on the null device with the
+// of all four families, attributes, the skeleton, markers and marker groups and chunks it passes
+// over), on the null device with the
 // model shader and the sample data as the data root. Bad input may only raise the runtime errors
 // the readers name, and leaves in the bag no entry whose object was deleted. A model it accepts
 // post-loads (a valid bounding volume, one node bit per node of its main mesh group), and what
@@ -100,6 +101,9 @@ std::vector<uint8_t> Write(const ra::RenderModel& model)
     }
     contents.mainMesh = model.GetMainMeshGroup();
     contents.attributes = &model.GetAttributes().GetCustomAttributes();
+    contents.skeleton = model.GetSkeleton();
+    contents.markers = &model.GetMarkers();
+    contents.markerGroups = &model.GetMarkerGroups();
     fs::RamStream stream;
     stream.Open(256);
     {
@@ -120,6 +124,12 @@ void Exercise(const std::vector<uint8_t>& bytes)
     Check(model->GetBoundVolume().IsValid() && model->IsLayoutBuilt());
     const ra::MeshGroup* group = model->GetMainMeshGroup();
     Check(model->GetMeshNodeBits().Size() == (group != nullptr ? group->GetNodeCount() : 0u));
+    Check(model->GetMarkerBoneIndices().size() == model->GetMarkerCount());
+    for (uint32_t i = 0; i < model->GetIndexCount(); ++i)
+    {
+        Math::Matrix43f transform;
+        Check(ra::GetMarkerTransform(nullptr, *model, static_cast<int32_t>(i), transform));
+    }
 
     // One settling round, then the written form must hold.
     std::unique_ptr<ra::RenderModel> settled = Read(Write(*model));
