@@ -18,6 +18,24 @@ namespace dca
 class Context
 {
 public:
+    // An object bound to a running action and updated every frame while the action runs.
+    class UpdateBinding
+    {
+    public:
+        UpdateBinding() = default;
+        virtual ~UpdateBinding() = default;
+        UpdateBinding(const UpdateBinding&) = delete;
+        UpdateBinding& operator=(const UpdateBinding&) = delete;
+
+        // False when finished (the binding is then deleted).
+        virtual bool Update(Context& context, float dt) = 0;
+        // The context's byte option (its actions shown or hidden).
+        virtual void SetOption(uint8_t option) = 0;
+        virtual void SetSecondaryOption(uint8_t /*option*/) {}
+        // Asks the binding to wind down; it is updated until Update answers false.
+        virtual void Stop() = 0;
+    };
+
     Context() = default;
     virtual ~Context() = default;
     Context(const Context&) = delete;
