@@ -11,6 +11,8 @@ namespace dca
 namespace
 {
 constexpr fs::ChunkId kActionChunk("ACTN");
+constexpr fs::ChunkId kContainerChunk("ACTC");
+constexpr uint32_t kContainerVersion = 1;
 constexpr uint32_t kActionVersion = 1;
 // The least a command takes (name length, argument count) and an argument (two lengths).
 constexpr uint64_t kCommandBytes = 8;
@@ -83,13 +85,29 @@ int32_t ActionContainer::Find(Key key) const
     return -1;
 }
 
-bool ActionContainer::StartAction(Key key, Context& context, float /*delay*/) const
+bool ActionContainer::StartAction(Key key, Context& context, float delay) const
 {
-    if (!key.IsValid() || Find(key) < 0)
+    return StartAction(key, context, nullptr, delay);
+}
+
+bool ActionContainer::StartAction(Key key, Context& context, VariableSet* variables,
+                                  float /*time*/) const
+{
+    const int32_t index = key.IsValid() ? Find(key) : -1;
+    if (index < 0)
     {
         return false;
     }
-    context.BeginAction(context.GetCurrentActionId(), key);
+    const uint32_t actionId = context.GetCurrentActionId();
+    context.BeginAction(actionId, key);
+    // A copy: a command may change this container's owner or the context's running list.
+    const ActionDefinition definition = m_actions[static_cast<size_t>(index)];
+    context.BeginExecuting(actionId);
+    for (const CommandEntry& command : definition.commands)
+    {
+        context.ExecuteCommand(command, 0.0f, variables);
+    }
+    context.EndExecuting();
     return true;
 }
 
@@ -142,5 +160,41 @@ ActionDefinition ActionContainer::LoadAction(fs::Chunky& chunky)
     }
     chunky.PopChunk();
     return definition;
+}
+
+void ReadActionContainer(fs::Chunky& chunky, ActionContainer& out)
+{
+    const fs::Chunky::ChunkHeader header =
+        chunky.ReadFolderChunk(kContainerChunk, kContainerVersion);
+    if (header.GetVersion() != kContainerVersion)
+    {
+        throw fs::Chunky::Exception("action container of unknown version " +
+                                    std::to_string(header.GetVersion()));
+    }
+    ActionContainer read = out;
+    fs::Chunky::ChunkHeader next;
+    while (chunky.PeekNextChunk(next))
+    {
+        if (next.GetId() == kActionChunk && !next.IsFolder())
+        {
+            read.Add(ActionContainer::LoadAction(chunky));
+        }
+        else
+        {
+            chunky.SkipNextChunk();
+        }
+    }
+    chunky.PopChunk();
+    out = std::move(read);
+}
+
+void WriteActionContainer(fs::Chunky& chunky, const ActionContainer& actions)
+{
+    chunky.WriteFolderChunk(kContainerChunk, kContainerVersion);
+    for (size_t i = 0; i < actions.GetCount(); ++i)
+    {
+        ActionContainer::SaveAction(chunky, actions.Get(i));
+    }
+    chunky.PopChunk();
 }
 }  // namespace dca

@@ -1,9 +1,11 @@
 #pragma once
 
 // An ordered list of action definitions, each a key and its command entries, as a context
-// runs them. Starting a key that the container holds begins that action in the context; a key
-// it does not hold, or the invalid key, fails (no global action table exists yet). Saved as
-// one "ACTN" data chunk per definition (layout in docs/formats/scenario.md).
+// runs them. Starting a key that the container holds begins that action in the context and
+// runs its commands through the registered command functions; a key it does not hold, or the
+// invalid key, fails (no global action table exists yet). Saved as one "ACTN" data chunk per
+// definition (layout in docs/formats/scenario.md); a model keeps its actions in an "ACTC"
+// folder of them (docs/formats/dca.md).
 
 #include <cstddef>
 #include <cstdint>
@@ -21,6 +23,7 @@ class Chunky;
 namespace dca
 {
 class Context;
+class VariableSet;
 
 // One command of an action: the command function's name and its named arguments.
 struct CommandEntry
@@ -54,14 +57,26 @@ public:
     // Begins the action of the key in the context under the context's current action id.
     // False for the invalid key and for a key the container does not hold.
     bool StartAction(Key key, Context& context, float delay) const;
+    // As above, then runs the action's commands in order, each through the command function
+    // registered under its name, handing them the variable set (may be null). `time` is when
+    // the action starts; every command runs at once.
+    bool StartAction(Key key, Context& context, VariableSet* variables, float time) const;
 
     // One "ACTN" chunk; the reader throws the chunk or stream exception on damaged input.
     static void SaveAction(fs::Chunky& chunky, const ActionDefinition& definition);
     static ActionDefinition LoadAction(fs::Chunky& chunky);
+
+    friend bool operator==(const ActionContainer&, const ActionContainer&) = default;
 
 private:
     void CheckIndex(size_t index) const;
 
     std::vector<ActionDefinition> m_actions;
 };
+
+// 'ACTC' folder of "ACTN" chunks. The reader appends the actions it reads (other chunks are
+// skipped); it throws the chunk or stream exception on damaged input and leaves `out`
+// unchanged then.
+void ReadActionContainer(fs::Chunky& chunky, ActionContainer& out);
+void WriteActionContainer(fs::Chunky& chunky, const ActionContainer& actions);
 }  // namespace dca
