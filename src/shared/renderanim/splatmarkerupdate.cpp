@@ -53,6 +53,19 @@ SplatPlacement ReadSplatPlacement(const SplatArguments& arguments, const dca::Co
     return placement;
 }
 
+SplatPlacement ReadSplatPlacement(const dca::CommandCall& call, const dca::Context& context,
+                                  Random& random)
+{
+    const SplatArguments arguments{
+        dca::GetArgumentKey(call, kSplatPositionArgument),
+        dca::GetArgumentKey(call, kSplatOrientationArgument),
+        dca::GetArgumentKey(call, kSplatRotationArgument),
+        dca::GetArgumentKey(call, kSplatRotationDeltaArgument),
+        dca::GetArgumentKey(call, kSplatRandomRotationArgument),
+    };
+    return ReadSplatPlacement(arguments, context, random);
+}
+
 bool ResolveSplatPlacement(const dca::Context& context, const SplatPlacement& placement,
                            float position[2], float& angle)
 {

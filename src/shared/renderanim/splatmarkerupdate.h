@@ -11,6 +11,7 @@
 #include "engine/base/handlelist.h"
 #include "engine/util/dcakey.h"
 #include "engine/util/random.h"
+#include "shared/dataconditionaction/dcacommandfunction.h"
 #include "shared/dataconditionaction/dcacontext.h"
 
 struct SplatPlacement
@@ -41,6 +42,9 @@ struct SplatArguments
 // share of "rotation delta" between none and all; the markers by name (the context's not-found
 // index is kept as it is). A random angle draws two values, a given one one.
 SplatPlacement ReadSplatPlacement(const SplatArguments& arguments, const dca::Context& context,
+                                  Random& random);
+// The same, with the five arguments of a splat command's call (dca::GetArgumentKey).
+SplatPlacement ReadSplatPlacement(const dca::CommandCall& call, const dca::Context& context,
                                   Random& random);
 
 // Position: the position marker's translation (x, z). Angle: the orientation marker's x axis

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/velloc/velloc.h"
+#include "shared/dataconditionaction/dcaactioncontainer.h"
 #include "shared/renderanim/atmosphere.h"
 #include "shared/renderanim/splatcompositorinterface.h"
 #include "shared/renderanim/splatmarkerupdate.h"
@@ -69,8 +70,8 @@ class TestSplatUpdate : public SplatMarkerUpdate
 {
 public:
     using SplatMarkerUpdate::SplatMarkerUpdate;
-    bool Update(dca::Context&, float) override { return true; }
-    void SetOption(uint8_t) override {}
+    bool Update(float) override { return true; }
+    void SetVisible(bool) override {}
     void Stop() override {}
 };
 
@@ -168,6 +169,28 @@ TEST(SplatPlacement, AnglesComeFromTheRotationOrARandomDraw)
     EXPECT_EQ(lost.angle, 0.0f);
 }
 
+TEST(SplatPlacement, ACommandCallGivesArgumentsFourToEight)
+{
+    MarkerContext context;
+    context.Add("other", Math::Matrix43f::Identity());
+    const int32_t spot = context.Add("spot", Math::Matrix43f::Identity());
+    dca::CommandEntry command;
+    command.command = dca::GetKey("splat_orphan");
+    const char* const values[] = {"", "", "", "", "spot", "other", "90", "0", "no"};
+    for (const char* value : values)
+    {
+        command.arguments.emplace_back(dca::GetKey("argument"), dca::GetKey(value));
+    }
+    dca::CommandCall call;
+    call.command = &command;
+    call.context = &context;
+    Random random(1);
+    const SplatPlacement placement = ReadSplatPlacement(call, context, random);
+    EXPECT_EQ(placement.positionMarker, spot);
+    EXPECT_EQ(placement.orientationMarker, 0);
+    EXPECT_EQ(placement.angle, 1.5707964f);
+}
+
 TEST(SplatPlacement, ResolveTurnsWithTheOrientationMarkersGroundAxis)
 {
     struct Case
@@ -176,10 +199,13 @@ TEST(SplatPlacement, ResolveTurnsWithTheOrientationMarkersGroundAxis)
         float expected;  // before the placement angle is added
     };
     const Case cases[] = {
-        {{1, 0, 0}, 0.0f},        {{0, 0, 1}, 4.712389f},      {{0, 0, -1}, 1.5707964f},
-        {{-1, 0, 0}, 3.1415927f}, {{0, 5, 0.001f}, 4.712389f},  // a tiny horizontal part still
-                                                                // decides
-        {{0, 1, 0}, 0.0f},  // no horizontal part: no turn of its own
+        {{1, 0, 0}, 0.0f},
+        {{0, 0, 1}, 4.712389f},
+        {{0, 0, -1}, 1.5707964f},
+        {{-1, 0, 0}, 3.1415927f},
+        {{0, 5, 0.001f}, 4.712389f},  // a tiny horizontal part still
+                                      // decides
+        {{0, 1, 0}, 0.0f},            // no horizontal part: no turn of its own
         {{0, 0, 0}, 0.0f},
     };
     for (const Case& c : cases)
