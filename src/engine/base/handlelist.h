@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <unordered_set>
 #include <vector>
 
 namespace ast
@@ -41,6 +42,11 @@ public:
     using Handle = HandleListHandle;
     static constexpr uint16_t kCheckValue = 222;
 
+    HandleList() = default;
+    // Handles name entries by address: a list is never copied.
+    HandleList(const HandleList&) = delete;
+    HandleList& operator=(const HandleList&) = delete;
+
     Handle Add(const T& value)
     {
         Entry* entry = nullptr;
@@ -52,6 +58,7 @@ public:
         else
         {
             entry = &m_entries.emplace_back();
+            m_owned.insert(entry);
         }
         entry->value = value;
         entry->live = true;
@@ -102,19 +109,18 @@ private:
         }
         CheckHandle(handle);
         // Only entries of this list are looked at through the handle.
-        for (Entry& entry : m_entries)
+        if (m_owned.count(handle.entry) == 0)
         {
-            if (&entry == handle.entry)
-            {
-                return entry.live && entry.check == kCheckValue && entry.useCount == handle.serial
-                           ? &entry
-                           : nullptr;
-            }
+            return nullptr;
         }
-        return nullptr;
+        Entry* entry = static_cast<Entry*>(const_cast<void*>(handle.entry));
+        return entry->live && entry->check == kCheckValue && entry->useCount == handle.serial
+                   ? entry
+                   : nullptr;
     }
 
     std::deque<Entry> m_entries;
     std::vector<Entry*> m_free;
+    std::unordered_set<const void*> m_owned;  // lookups only, never iterated
 };
 }  // namespace ast
