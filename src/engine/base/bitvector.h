@@ -25,6 +25,9 @@ public:
     // True while the bits fit the word inside the object.
     bool IsInline() const { return m_words == &m_inline; }
     const uint32_t* Words() const { return m_words; }
+    // The words themselves, Capacity() / 32 of them; writing bits at or beyond the size is the
+    // caller's business.
+    uint32_t* Words() { return m_words; }
 
     bool Test(uint32_t index) const;
     void Set(uint32_t index, bool value);

@@ -1,0 +1,1 @@
+afl2_fuzz(fuzz_clipcommand SOURCES fuzz_clipcommand.cpp DEPS shared_renderanim)
