@@ -15,6 +15,7 @@
 #include "shared/dataconditionaction/variableset.h"
 #include "shared/renderanim/discontinuousanim.h"
 #include "shared/renderanim/renderanimkeys.h"
+#include "shared/renderanim/rendermodel.h"
 #include "support/fuzzseeds.h"
 #include "support/tracecapture.h"
 
@@ -159,6 +160,26 @@ TEST(MatrixAnim, ChunkRoundTripKeepsParametersAndLayers)
     EXPECT_EQ(fast.keys.first, dca::GetKey("fast"));
     EXPECT_EQ(back->GetAnimationKeys(1)->first, dca::GetKey("fast"));
     EXPECT_EQ(Write(*back), bytes);
+
+    // Through the animation registry: an 'ANIM' folder named after the animation around it.
+    ra::AnimLoaderRegistry& registry = ra::AnimLoaderRegistry::Instance();
+    registry.Clear();
+    registry.Register(std::make_unique<ra::MatrixAnimLoad>());
+    fs::RamStream stream;
+    ASSERT_TRUE(stream.Open(0));
+    {
+        Chunky chunky(stream);
+        registry.SaveObject(chunky, anim);
+    }
+    const Bytes folder(stream.GetBuffer(), stream.GetBuffer() + stream.GetBufferLength());
+    fs::RamStream input;
+    ASSERT_TRUE(input.Attach(folder.data(), folder.size()));
+    Chunky reader(input);
+    ra::ObjectBag bag;
+    const std::unique_ptr<ra::Anim> loaded = registry.LoadObject(reader, bag);
+    registry.Clear();
+    ASSERT_NE(dynamic_cast<const ra::MatrixAnim*>(loaded.get()), nullptr);
+    EXPECT_EQ(Write(static_cast<const ra::MatrixAnim&>(*loaded)), bytes);
 
     // The loader claims matrix animations only.
     ra::DiscontinuousAnim other("other");
@@ -353,12 +374,21 @@ TEST(MatrixAnim, LinkSettlesTheLengthAndReportsMembers)
         EXPECT_EQ(traces.Count("Matrix anim missing animation"), c.missingMessages) << c.what;
     }
 
+    // Through the model, which reports a member of another length under its own name.
     ra::MatrixAnim anim;
     anim.SetName("blend");
     ASSERT_TRUE(anim.AddLayer(Layer("grp\\zz.anim", {}, {})));
     ASSERT_TRUE(anim.AddLayer(Layer("grp\\c.anim", {}, {})));
+    ASSERT_TRUE(anim.AddLayer(Layer("grp\\d.anim", {}, {})));
+    ra::RenderModel model;
+    model.SetName("soldier");
+    model.SetAnimationData(data.Get());
     testsupport::TraceCapture traces("CONTENT -- ");
-    anim.Link(data.Get(), "soldier");
+    anim.LinkToModel(model);
+    EXPECT_FLOAT_EQ(anim.Length(), 1.02f);
+    EXPECT_EQ(traces.Count("ERROR [1] soldier: Matrix anim <blend> with duration <1.020000> has "
+                           "an animation <grp\\d.anim> with duration <0.500000>"),
+              1u);
     EXPECT_EQ(traces.Count("ERROR [1] blend: Matrix anim missing animation 'zz'"), 1u);
     EXPECT_FALSE(DcaKeyPairDiffers(*anim.GetAnimationKeys(0), ra::keys::kInvalidDcaKeyPair));
     EXPECT_EQ(anim.GetAnimationKeys(1)->first, dca::GetKey("c"));
