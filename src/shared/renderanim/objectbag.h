@@ -19,6 +19,7 @@
 namespace ra
 {
 class Material;
+struct MotionReference;
 
 class ObjectBag
 {
@@ -71,6 +72,16 @@ public:
     const ObjectList<Material>& GetMaterials() const { return m_materials; }
     const ObjectList<Mesh>& GetMeshes() const { return m_meshes; }
     const ObjectList<Anim>& GetAnims() const { return m_anims; }
+
+    // Resolves what the motion plays. When the animation data (`animator`, a reference to a
+    // Havok::HavokAnimator; any other or none holds nothing) holds the motion's key pair, or the
+    // pair was invalid already: the length is that animation's (0 when unknown), the resolved
+    // animation and kind are left as they were; true. Otherwise the pair becomes invalid and the
+    // motion's name is looked up among this bag's animations (without regard to case): found,
+    // the resolved animation becomes it, the kind 1 for a matrix animation and 2 for a
+    // discontinuous one (others leave the kind), the length its Length(); true. Not found:
+    // false.
+    bool ResolveMotion(MotionReference& motion, const Inv::RefBase& animator) const;
 
 private:
     std::vector<Inv::RefBase> m_textureRefs;

@@ -249,8 +249,8 @@ TEST_F(RenderModelTest, ReaderKeepsTheLastMeshGroupAndTheFirstMaterialOfAName)
         chunky.WriteDataChunk("JUNK", 4);
         chunky.GetAdapter().WriteUInt32(99);
         chunky.PopChunk();
-        chunky.WriteFolderChunkName("SKEL", 1, "bones");
-        chunky.WriteDataChunk("BONE", 1);
+        chunky.WriteFolderChunkName("XTRA", 1, "extra");
+        chunky.WriteDataChunk("ITEM", 1);
         chunky.PopChunk();
         chunky.PopChunk();
     };

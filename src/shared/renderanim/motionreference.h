@@ -1,0 +1,48 @@
+#pragma once
+
+// What a motion-tree node or transition plays (the play list copies it into each play state):
+// the animation's name and key pair, how it plays, and what the object bag resolved it to
+// (ObjectBag::ResolveMotion): the model's animation and its kind, or a key-framed animation of
+// the model's animation data, and the length. Stored as the body of a 'MOTN' chunk.
+
+#include <cstdint>
+
+#include "engine/util/dcakey.h"
+#include "engine/util/dictionary.h"
+#include "shared/renderanim/dcakeypair.h"
+#include "shared/renderanim/renderanimkeys.h"
+
+namespace ra
+{
+class Anim;
+
+// The kind of the resolved animation.
+inline constexpr int32_t kMotionTypeNone = 0;
+inline constexpr int32_t kMotionTypeMatrix = 1;
+inline constexpr int32_t kMotionTypeDiscontinuous = 2;
+
+struct MotionReference
+{
+    // With a text: its key, and the key pair of the path (Havok::AnimationKeysFromPath);
+    // without one (null or empty): the invalid key and the invalid pair.
+    void SetMotionName(const char* name);
+    // "" for the invalid key.
+    const char* GetMotionNameText() const;
+
+    Dictionary::Key motionName = Dictionary::Key::INVALID;
+    int32_t playMode = 2;  // 0 once, 1 hold, 2 loop
+    float startFraction = 0.0f;
+    float endFraction = 1.0f;
+    float valueD = 1.0f;
+    float valueE = 0.0f;
+    float speed = 1.0f;
+    int32_t secondaryFlag = 0;  // non-zero: the variable below drives the play
+    dca::Key secondaryAction;
+    float secondaryOffset = 0.0f;
+    float secondaryScale = 1.0f;
+    const Anim* resolvedAnim = nullptr;  // not owned
+    int32_t motionType = kMotionTypeNone;
+    DcaKeyPair animationKeys = keys::kInvalidDcaKeyPair;
+    float length = 0.0f;  // seconds
+};
+}  // namespace ra
