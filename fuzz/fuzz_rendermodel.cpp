@@ -1,10 +1,10 @@
 // Fuzz target: the model file reader over arbitrary bytes (a 'MODL' folder of materials, meshes
-// of all four families, attributes and chunks it passes over), on the null device with the
-// model shader and the sample data as the data root. Bad input may only raise the runtime errors
-// the readers name, and leaves in the bag no entry whose object was deleted. A model it accepts
-// post-loads (a valid bounding volume, one node bit per node of its main mesh group), and what
-// the writer makes of it reads and writes to the same bytes once settled (skipped duplicates and
-// meshes no node uses are not written again).
+// of all four families, attributes, animations and chunks it passes over), on the null device with
+// the model shader and the sample data as the data root. Bad input may only raise the runtime
+// errors the readers name, and leaves in the bag no entry whose object was deleted. A model it
+// accepts post-loads (a valid bounding volume, one node bit per node of its main mesh group), and
+// what the writer makes of it reads and writes to the same bytes once settled (skipped duplicates
+// and meshes no node uses are not written again).
 
 #include <cstddef>
 #include <cstdint>
@@ -65,6 +65,10 @@ void TouchBag(const ra::ObjectBag& bag)
     {
         names += std::strlen(entry.object->GetName());
     }
+    for (const auto& entry : bag.GetAnims().GetActive())
+    {
+        names += std::strlen(entry.object->GetName());
+    }
     (void)names;
 }
 
@@ -100,6 +104,10 @@ std::vector<uint8_t> Write(const ra::RenderModel& model)
     }
     contents.mainMesh = model.GetMainMeshGroup();
     contents.attributes = &model.GetAttributes().GetCustomAttributes();
+    for (const auto& entry : model.GetObjectBag().GetAnims().GetActive())
+    {
+        contents.anims.push_back(entry.object);
+    }
     fs::RamStream stream;
     stream.Open(256);
     {
@@ -116,6 +124,7 @@ void Exercise(const std::vector<uint8_t>& bytes)
     {
         return;
     }
+    ra::FinishModelRead(*model);
     ra::RenderModelPostLoad(*model);
     Check(model->GetBoundVolume().IsValid() && model->IsLayoutBuilt());
     const ra::MeshGroup* group = model->GetMainMeshGroup();

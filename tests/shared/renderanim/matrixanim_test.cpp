@@ -410,3 +410,55 @@ TEST(MatrixAnim, FuzzSeedsAreTheWritersChunks)
                                               {"flat.mtrx", Write(flat)},
                                               {"empty.mtrx", Write(ra::MatrixAnim())}});
 }
+
+TEST(MatrixAnim, ModelFileReadsAnimationsAndTheFinishLinksThem)
+{
+    ra::AnimLoaderRegistry& registry = ra::AnimLoaderRegistry::Instance();
+    registry.Clear();
+    registry.Register(std::make_unique<ra::MatrixAnimLoad>());
+    ra::MatrixAnim first;
+    first.SetName("Blend");
+    ASSERT_TRUE(first.AddLayer(Layer("grp\\a.anim", {}, {})));
+    ra::MatrixAnim second;
+    second.SetName("blend");
+    ASSERT_TRUE(second.AddLayer(Layer("grp\\a.anim", {}, {})));
+    ASSERT_TRUE(second.AddLayer(Layer("grp\\zz.anim", {}, {})));
+    ra::ModelFileContents contents;
+    contents.name = "soldier";
+    contents.anims = {&first, &second};
+    fs::RamStream stream;
+    ASSERT_TRUE(stream.Open(0));
+    {
+        Chunky chunky(stream);
+        ra::WriteModelFile(chunky, contents);
+    }
+    const Bytes file(stream.GetBuffer(), stream.GetBuffer() + stream.GetBufferLength());
+    testsupport::CheckFuzzSeeds("fuzz_rendermodel", {{"anims.model", file}});
+    fs::RamStream input;
+    ASSERT_TRUE(input.Attach(file.data(), file.size()));
+    Chunky reader(input);
+    ra::RenderModel model;
+    ra::ReadModelFile(reader, model, nullptr);
+    registry.Clear();
+
+    // The later animation of a name retires the earlier one.
+    const ra::ObjectBag::ObjectList<ra::Anim>& anims = model.GetObjectBag().GetAnims();
+    ASSERT_EQ(anims.GetActive().size(), 1u);
+    ASSERT_EQ(anims.GetRetired().size(), 1u);
+    EXPECT_STREQ(anims.GetRetired()[0].object->GetName(), "Blend");
+    const ra::Anim* blend = anims.FindByName("BLEND");
+    ASSERT_NE(blend, nullptr);
+    EXPECT_EQ(blend->GetAnimationCount(), 2);
+
+    // The finish adds the discontinuous animations and links every active one.
+    AnimData data({{"grp", {{"a", 1.5f}}}});
+    data.AddDiscontinuous("grp", "twice", {{"a", 0.0f}, {"a", 1.5f}});
+    model.SetAnimationData(data.Get());
+    testsupport::TraceCapture traces("CONTENT -- ");
+    ra::FinishModelRead(model);
+    ASSERT_EQ(anims.GetActive().size(), 2u);
+    EXPECT_FLOAT_EQ(blend->Length(), 1.5f);
+    EXPECT_EQ(traces.Count("Matrix anim missing animation 'zz'"), 1u);
+    EXPECT_STREQ(anims.GetActive()[1].object->GetName(), "grp\\twice");
+    EXPECT_FLOAT_EQ(anims.GetActive()[1].object->Length(), 3.0f);
+}
