@@ -2,9 +2,9 @@
 // of all four families, attributes, animations and chunks it passes over), on the null device with
 // the model shader and the sample data as the data root. Bad input may only raise the runtime
 // errors the readers name, and leaves in the bag no entry whose object was deleted. A model it
-// accepts post-loads (a valid bounding volume, one node bit per node of its main mesh group), and
-// what the writer makes of it reads and writes to the same bytes once settled (skipped duplicates
-// and meshes no node uses are not written again).
+// accepts finishes and post-loads (a valid bounding volume, one node bit per node of its main mesh
+// group), and what the writer makes of it reads and writes to the same bytes once settled (skipped
+// duplicates and meshes no node uses are not written again).
 
 #include <cstddef>
 #include <cstdint>
