@@ -25,8 +25,8 @@ using fs::Chunky;
 using Bytes = std::vector<uint8_t>;
 using testsupport::AnimData;
 
-ra::MatrixAnimLayer Layer(const std::string& path, std::vector<float> position,
-                          std::vector<float> extent)
+ra::MatrixAnimLayer Layer(const std::string& path, const std::vector<float>& position,
+                          const std::vector<float>& extent)
 {
     ra::MatrixAnimLayer layer;
     layer.path = path;
@@ -127,7 +127,7 @@ std::vector<float> Weights(const ra::MatrixAnim& anim, const dca::VariableSet* o
 {
     ra::AnimInstance* instance = anim.CreateInstance(owner);
     EXPECT_NE(instance, nullptr);
-    const std::vector<float> weights = static_cast<ra::MatrixAnimInstance*>(instance)->GetWeights();
+    std::vector<float> weights = static_cast<ra::MatrixAnimInstance*>(instance)->GetWeights();
     anim.ReleaseInstance(instance);
     return weights;
 }
@@ -193,6 +193,7 @@ TEST(MatrixAnim, ReaderDropsWhatItRefusesSilently)
     // a used slot with an empty name is no parameter, and its values are not kept either (the
     // layers' coordinates stay aligned with the parameters).
     std::vector<InfoLayer> layers;
+    layers.reserve(32);
     for (int i = 0; i < 31; ++i)
     {
         layers.push_back({"grp\\a" + std::to_string(i) + ".anim", {1, 2, 3}, {4, 5, 6}});
@@ -335,8 +336,10 @@ TEST(MatrixAnim, UpdateReportsChangesOfValueOrTime)
     EXPECT_EQ(anim.LayerKeys(*instance, 1)->first, dca::GetKey("b"));
     EXPECT_FALSE(anim.NeedsUpdate(*instance));
 
+    // The instance with its two weights and one parameter value.
     size_t bytes = 0;
-    EXPECT_EQ(*instance->GetMemoryUsage(&bytes), sizeof(ra::MatrixAnimInstance) + 4 * 2 + 4 * 1);
+    EXPECT_EQ(*instance->GetMemoryUsage(&bytes),
+              sizeof(ra::MatrixAnimInstance) + sizeof(float) * 3);
     anim.ReleaseInstance(instance);
     anim.ReleaseInstance(nullptr);
 }
