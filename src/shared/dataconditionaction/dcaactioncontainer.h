@@ -54,13 +54,14 @@ public:
     // The index of the first definition with this key; -1 when none has it.
     int32_t Find(Key key) const;
 
-    // Begins the action of the key in the context under the context's current action id.
-    // False for the invalid key and for a key the container does not hold.
-    bool StartAction(Key key, Context& context, float delay) const;
-    // As above, then runs the action's commands in order, each through the command function
-    // registered under its name, handing them the variable set (may be null). `time` is when
-    // the action starts; every command runs at once.
+    // Begins the action of the key in the context under the context's current action id and
+    // source, then runs its commands in order, each through the command function registered
+    // under its name (the context's ExecuteCommand), handing them the variable set (may be
+    // null). `time` is when the action starts; every command runs at once. False for the
+    // invalid key and for a key the container does not hold.
     bool StartAction(Key key, Context& context, VariableSet* variables, float time) const;
+    // The same without a variable set.
+    bool StartAction(Key key, Context& context, float delay) const;
 
     // One "ACTN" chunk; the reader throws the chunk or stream exception on damaged input.
     static void SaveAction(fs::Chunky& chunky, const ActionDefinition& definition);

@@ -163,7 +163,9 @@ void BehaviourContainer::OnConditionChanged(int32_t id, bool value)
         const uint32_t savedId = context.GetCurrentActionId();
         context.SetCurrentAction(context.AllocateActionId(), nullptr, false);
         context.SetActionSource(source, 0, 0, 1);
+        context.SetAudible(m_restarting ? behaviour.soundOnRestart : true);
         m_actions.StartAction(behaviour.enterAction, context, &m_variables, 0.0f);
+        context.SetAudible(true);
         context.ResetActionSource();
         context.SetCurrentAction(savedId, nullptr, false);
     }

@@ -59,7 +59,8 @@ public:
                        const ActionContainer& actions);
 
     // Starts, on the context, the enter action of every behaviour whose condition holds now,
-    // and keeps the context for later changes.
+    // and keeps the context for later changes. A behaviour whose sound-on-restart flag is
+    // clear starts here with the context not audible.
     void Start(Context& context);
     // Ends every behaviour whose condition holds now (as a change to false) and forgets the
     // context.

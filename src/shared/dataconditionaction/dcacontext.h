@@ -121,6 +121,11 @@ public:
     // False when the name has no value.
     bool FindVariable(Key name, Key& value) const;
 
+    // Whether sound commands may play (set false around the start of a behaviour that must
+    // stay silent when behaviours restart).
+    void SetAudible(bool audible) { m_audible = audible; }
+    bool IsAudible() const { return m_audible; }
+
     // Shown or hidden, for all actions at once; the bindings are told.
     void ShowAllActions();
     void HideAllActions();
@@ -151,6 +156,7 @@ private:
     std::vector<uint32_t> m_executing;             // innermost last
     std::vector<std::pair<Key, Key>> m_variables;  // name, value
     bool m_visible = true;
+    bool m_audible = true;
     bool m_updating = false;
     float m_time = 0.0f;
     uint32_t m_nextActionId = 0x40000000;

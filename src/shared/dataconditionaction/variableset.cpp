@@ -161,7 +161,17 @@ VariableSet::VariableSet(const VariableSet& other)
 
 VariableSet& VariableSet::operator=(const VariableSet& other)
 {
-    if (this != &other)
+    if (this == &other)
+    {
+        return *this;
+    }
+    if (m_entries.empty())
+    {
+        // A set without variables takes the other's; nothing registered can read them yet.
+        m_entries = other.m_entries;
+        m_blueprint = other.m_blueprint;
+    }
+    else
     {
         Assign(other);
     }

@@ -66,7 +66,8 @@ public:
     explicit VariableSet(const DataBlueprint& defaults);
     // The values and ranges; no registrations.
     VariableSet(const VariableSet& other);
-    // Assign: the source's values, clamped and notified as SetVariable does.
+    // Assign: the source's values, clamped and notified as SetVariable does; a set without
+    // variables becomes a copy of the other's.
     VariableSet& operator=(const VariableSet& other);
     // Detaches the collections still registered.
     ~VariableSet();
