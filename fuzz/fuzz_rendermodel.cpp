@@ -1,10 +1,11 @@
 // Fuzz target: the model file reader over arbitrary bytes (a 'MODL' folder of materials, meshes
-// of all four families, attributes, animations and chunks it passes over), on the null device with
-// the model shader and the sample data as the data root. Bad input may only raise the runtime
-// errors the readers name, and leaves in the bag no entry whose object was deleted. A model it
-// accepts finishes and post-loads (a valid bounding volume, one node bit per node of its main mesh
-// group), and what the writer makes of it reads and writes to the same bytes once settled (skipped
-// duplicates and meshes no node uses are not written again).
+// of all four families, attributes, the skeleton, markers and marker groups, animations and
+// chunks it passes over), on the null device with the model shader and the sample data as the
+// data root. Bad input may only raise the runtime errors the readers name, and leaves in the
+// bag no entry whose object was deleted. A model it accepts finishes and post-loads (a valid
+// bounding volume, one node bit per node of its main mesh group), and what the writer makes of
+// it reads and writes to the same bytes once settled (skipped duplicates and meshes no node
+// uses are not written again).
 
 #include <cstddef>
 #include <cstdint>
@@ -104,6 +105,9 @@ std::vector<uint8_t> Write(const ra::RenderModel& model)
     }
     contents.mainMesh = model.GetMainMeshGroup();
     contents.attributes = &model.GetAttributes().GetCustomAttributes();
+    contents.skeleton = model.GetSkeleton();
+    contents.markers = &model.GetMarkers();
+    contents.markerGroups = &model.GetMarkerGroups();
     for (const auto& entry : model.GetObjectBag().GetAnims().GetActive())
     {
         contents.anims.push_back(entry.object);
@@ -129,6 +133,12 @@ void Exercise(const std::vector<uint8_t>& bytes)
     Check(model->GetBoundVolume().IsValid() && model->IsLayoutBuilt());
     const ra::MeshGroup* group = model->GetMainMeshGroup();
     Check(model->GetMeshNodeBits().Size() == (group != nullptr ? group->GetNodeCount() : 0u));
+    Check(model->GetMarkerBoneIndices().size() == model->GetMarkerCount());
+    for (uint32_t i = 0; i < model->GetIndexCount(); ++i)
+    {
+        Math::Matrix43f transform;
+        Check(ra::GetMarkerTransform(nullptr, *model, static_cast<int32_t>(i), transform));
+    }
 
     // One settling round, then the written form must hold.
     std::unique_ptr<ra::RenderModel> settled = Read(Write(*model));

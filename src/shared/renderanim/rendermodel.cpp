@@ -302,7 +302,10 @@ void WriteModelFile(fs::Chunky& writer, const ModelFileContents& contents)
     }
     if (contents.markers != nullptr)
     {
-        WriteMarkerSetChunk(writer, *contents.markers);
+        for (const Marker& marker : *contents.markers)
+        {
+            WriteMarkerChunk(writer, marker);
+        }
     }
     if (contents.markerGroups != nullptr)
     {

@@ -67,6 +67,7 @@ public:
     void SetSkeleton(std::unique_ptr<Skeleton> skeleton);
     const std::vector<RunTimeStruct::Ref>& GetBoneMatrixRefs() const { return m_boneMatrixRefs; }
     uint32_t GetMarkerCount() const { return static_cast<uint32_t>(m_markers.size()); }
+    const std::vector<Marker>& GetMarkers() const { return m_markers; }
     // A fatal stop ("Invalid Marker index.") for an index outside the marker list.
     Marker& GetMarker(int32_t index);
     const Marker& GetMarker(int32_t index) const;

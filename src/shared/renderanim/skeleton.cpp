@@ -2,6 +2,7 @@
 
 #include <strings.h>
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <utility>
 
@@ -61,6 +62,21 @@ void ReplaceDegenerateRotation(Math::Matrix43f& matrix)
     {
         matrix.Set33(Math::Matrix33f::Identity());
     }
+}
+
+bool HasFiniteRotation(const Math::Matrix43f& matrix)
+{
+    for (int i = 0; i < 3; ++i)
+    {
+        for (int j = 0; j < 3; ++j)
+        {
+            if (!std::isfinite(matrix.m[i][j]))
+            {
+                return false;
+            }
+        }
+    }
+    return true;
 }
 
 // A name key of a text (INVALID for the empty text).
@@ -209,6 +225,12 @@ void ReadBoneChunk(fs::Chunky& chunky, Skeleton& skeleton)
     if (!local.HasUnitAxes() || Math::FabsF(RotationDeterminant(local) - 1.0f) > kUnitTolerance)
     {
         local.Orthonormalize();
+        // A rotation too degenerate to orthonormalise (possible from version 6 on, where it is
+        // not replaced first) would leave no finite axes: the identity takes its place.
+        if (!HasFiniteRotation(local))
+        {
+            local.Set33(Math::Matrix33f::Identity());
+        }
     }
     bone.SetLocalTransform(local);
 

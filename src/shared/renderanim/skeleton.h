@@ -11,7 +11,8 @@
 //
 // The chunks ('SKEL' with 'INFO' and 'BONE'; 'MRKR', 'MRKS', 'MRKG') are described in
 // docs/formats/model.md. Readers throw fs::Chunky::Exception (a std::runtime_error) on malformed
-// data: a count the chunk's bytes cannot hold, a name longer than its buffer, a short chunk.
+// data: a count the chunk's bytes cannot hold, an unknown version, a short chunk. Names are read
+// into fixed buffers (a longer stored name is cut); writers refuse a name that would not fit.
 //
 // Skeletons and markers are filled while the model file is read and only read afterwards.
 

@@ -12,6 +12,9 @@
 #include <thread>
 #include <vector>
 
+#include "shared/renderanim/discontinuousanim.h"
+#include "shared/renderanim/matrixanim.h"
+
 namespace
 {
 size_t LiveIn(MemPool* pool)
@@ -86,6 +89,18 @@ TEST(AnimPools, InstancesComeFromAndGoBackToAnimDynamic)
     auto* bare = new ra::AnimInstance();
     EXPECT_EQ(*bare->GetMemoryUsage(&reported), sizeof(ra::AnimInstance));
     delete bare;
+    EXPECT_EQ(LiveIn(pool), live);
+}
+
+TEST(AnimPools, AnimationsComeFromAndGoBackToAnimStatic)
+{
+    MemPool* pool = ra::GetAnimStaticPool();
+    const size_t live = LiveIn(pool);
+    ra::Anim* matrix = new ra::MatrixAnim();
+    ra::Anim* timeline = new ra::DiscontinuousAnim("timeline");
+    EXPECT_EQ(LiveIn(pool), live + 2);
+    delete matrix;  // through the base
+    delete timeline;
     EXPECT_EQ(LiveIn(pool), live);
 }
 

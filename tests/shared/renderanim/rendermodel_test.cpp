@@ -143,6 +143,9 @@ ra::ModelFileContents ContentsOf(const ra::RenderModel& model)
     }
     contents.mainMesh = model.GetMainMeshGroup();
     contents.attributes = &model.GetAttributes().GetCustomAttributes();
+    contents.skeleton = model.GetSkeleton();
+    contents.markers = &model.GetMarkers();
+    contents.markerGroups = &model.GetMarkerGroups();
     return contents;
 }
 
@@ -543,9 +546,29 @@ TEST_F(RenderModelTest, DefaultCubeWritesAndReadsBackAndSeedsTheFuzzer)
             ra::MeshLoaderRegistry::Instance().SaveObject(chunky, *parts.group);
             chunky.PopChunk();
         });
+    // The sample with a skeleton of two bones, a marker on each and one on the model, a group.
+    ra::Skeleton skeleton;
+    skeleton.AddBone(Key("pelvis"), -1);
+    Math::Matrix43f raised;
+    raised.SetIdentityWithTranslation({0.0f, 1.0f, 0.0f});
+    skeleton.AddBone(Key("spine"), 0).SetLocalTransform(raised);
+    std::vector<ra::Marker> markers(3);
+    const char* names[3][2] = {{"hip", "pelvis"}, {"head", "spine"}, {"ground", ""}};
+    for (size_t i = 0; i < markers.size(); ++i)
+    {
+        markers[i].name = Key(names[i][0]);
+        markers[i].parentName = Key(names[i][1]);
+        markers[i].transform = raised;
+    }
+    const std::vector<ra::MarkerGroup> groups = {{Key("fx"), {Key("hip"), Key("head")}}};
+    ra::ModelFileContents marked = parts.Contents("marked");
+    marked.skeleton = &skeleton;
+    marked.markers = &markers;
+    marked.markerGroups = &groups;
     testsupport::CheckFuzzSeeds("fuzz_rendermodel",
                                 {{"cube.model", cubeBytes},
                                  {"sample.model", ModelBytes(parts.Contents("sample"))},
-                                 {"skips.model", skipped}});
+                                 {"skips.model", skipped},
+                                 {"marked.model", ModelBytes(marked)}});
 }
 }  // namespace

@@ -143,7 +143,8 @@ TEST(SkeletonBone, EveryVersionReadsItsLayoutAndCorrectsOlderTransforms)
         {1, plain, plain},      {2, plain, plain},  {3, plain, plain},  {4, plain, plain},
         {5, plain, plain},      {6, plain, plain},  {7, plain, plain},  {1, tiny, tinyZeroed},
         {5, tiny, tinyZeroed},  {6, tiny, tiny},    {7, tiny, tiny},    {1, degenerate, plain},
-        {5, degenerate, plain}, {3, skewed, plain}, {7, skewed, plain},
+        {5, degenerate, plain}, {3, skewed, plain}, {7, skewed, plain}, {6, degenerate, plain},
+        {7, degenerate, plain},
     };
     for (const Case& c : cases)
     {
@@ -335,10 +336,13 @@ TEST(MarkerIndex, RandomDrawsEveryBoneAndNeedsBones)
     EXPECT_EQ(bare.FindMarkerIndex("random"), -1);
     EXPECT_EQ(bare.FindMarkerIndex("root_bone"), -1);
     auto one = std::make_unique<ra::Skeleton>();
-    one->AddBone(Key("only"), -1);
+    one->AddBone(Dictionary::Key::INVALID, -1);  // unnamed
     bare.SetSkeleton(std::move(one));
     EXPECT_EQ(bare.FindMarkerIndex("root_bone"), -1);  // needs two bones
     EXPECT_EQ(bare.FindMarkerIndex("random"), 1);
+    // A marker without a parent stays on the model, even beside an unnamed bone.
+    bare.RebuildMarkerBoneIndices();
+    EXPECT_EQ(bare.GetMarkerBoneIndices(), (std::vector<int32_t>{-1}));
 }
 
 TEST(MarkerIndex, GroupsPickAMemberAtRandom)
