@@ -1,11 +1,11 @@
 // Fuzz target: the model file reader over arbitrary bytes (a 'MODL' folder of materials, meshes
-// of all four families, attributes, the skeleton, markers and marker groups and chunks it passes
-// over), on the null device with the
-// model shader and the sample data as the data root. Bad input may only raise the runtime errors
-// the readers name, and leaves in the bag no entry whose object was deleted. A model it accepts
-// post-loads (a valid bounding volume, one node bit per node of its main mesh group), and what
-// the writer makes of it reads and writes to the same bytes once settled (skipped duplicates and
-// meshes no node uses are not written again).
+// of all four families, attributes, the skeleton, markers and marker groups, animations and
+// chunks it passes over), on the null device with the model shader and the sample data as the
+// data root. Bad input may only raise the runtime errors the readers name, and leaves in the
+// bag no entry whose object was deleted. A model it accepts finishes and post-loads (a valid
+// bounding volume, one node bit per node of its main mesh group), and what the writer makes of
+// it reads and writes to the same bytes once settled (skipped duplicates and meshes no node
+// uses are not written again).
 
 #include <cstddef>
 #include <cstdint>
@@ -66,6 +66,10 @@ void TouchBag(const ra::ObjectBag& bag)
     {
         names += std::strlen(entry.object->GetName());
     }
+    for (const auto& entry : bag.GetAnims().GetActive())
+    {
+        names += std::strlen(entry.object->GetName());
+    }
     (void)names;
 }
 
@@ -104,6 +108,10 @@ std::vector<uint8_t> Write(const ra::RenderModel& model)
     contents.skeleton = model.GetSkeleton();
     contents.markers = &model.GetMarkers();
     contents.markerGroups = &model.GetMarkerGroups();
+    for (const auto& entry : model.GetObjectBag().GetAnims().GetActive())
+    {
+        contents.anims.push_back(entry.object);
+    }
     fs::RamStream stream;
     stream.Open(256);
     {
@@ -120,6 +128,7 @@ void Exercise(const std::vector<uint8_t>& bytes)
     {
         return;
     }
+    ra::FinishModelRead(*model);
     ra::RenderModelPostLoad(*model);
     Check(model->GetBoundVolume().IsValid() && model->IsLayoutBuilt());
     const ra::MeshGroup* group = model->GetMainMeshGroup();

@@ -40,8 +40,7 @@ void DiscontinuousAnim::OnSetName(const char* name)
 
 void DiscontinuousAnim::AddSegment(dca::Key animation, dca::Key group, float start)
 {
-    // Written so that a NaN start is refused as well.
-    if (!(start >= 0.0f))
+    if (start < 0.0f)
     {
         dbContent::LogMessage(dbContent::MT_Error, kContentModels, GetName(),
                               "Discontinuous animation has invalid play time");

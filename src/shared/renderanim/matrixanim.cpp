@@ -56,7 +56,8 @@ MatrixAnimInstance::MatrixAnimInstance(size_t layerCount, size_t parameterCount,
 
 size_t* MatrixAnimInstance::GetMemoryUsage(size_t* out) const
 {
-    *out = sizeof(*this) + 4 * m_weights.size() + 4 * m_parameterValues.size();
+    *out = sizeof(*this) + sizeof(float) * m_weights.size() +
+           sizeof(float) * size_t{m_parameterValues.size()};
     return out;
 }
 
@@ -204,11 +205,12 @@ void MatrixAnim::LinkToModel(const RenderModel& model)
 void MatrixAnim::GetMemoryUsage(AnimMemoryUsage& out) const
 {
     out.name = GetName();
-    size_t bytes = sizeof(*this) + 4 * m_parameters.size();
+    size_t bytes = sizeof(*this) + sizeof(dca::Key) * size_t{m_parameters.size()};
     for (const MatrixAnimLayer& layer : m_layers)
     {
-        bytes += sizeof(layer) + layer.path.capacity() + 4 * layer.position.capacity() +
-                 4 * layer.extent.capacity();
+        bytes += sizeof(layer) + layer.path.capacity() +
+                 sizeof(float) * size_t{layer.position.capacity()} +
+                 sizeof(float) * size_t{layer.extent.capacity()};
     }
     out.byteCount = bytes;
 }

@@ -10,6 +10,7 @@
 #include "engine/filesystem/filepath.h"
 #include "engine/prismel/indexbuffer.h"
 #include "engine/prismel/vertexbuffer.h"
+#include "shared/renderanim/discontinuousanim.h"
 #include "shared/renderanim/material.h"
 #include "shared/renderanim/meshgroup.h"
 #include "shared/renderanim/meshmodel.h"
@@ -29,6 +30,7 @@ const fs::ChunkId kSkeletonChunk("SKEL");
 const fs::ChunkId kMarkerChunk("MRKR");
 const fs::ChunkId kMarkerSetChunk("MRKS");
 const fs::ChunkId kMarkerGroupChunk("MRKG");
+const fs::ChunkId kAnimChunk("ANIM");
 constexpr uint32_t kModelVersion = 1;
 constexpr uint32_t kAttributeVersion = 1;
 
@@ -213,6 +215,16 @@ void ReadModelFile(fs::Chunky& reader, RenderModel& model, std::string* folderNa
         {
             ReadMarkerGroupChunk(model, reader);
         }
+        else if (next.GetId() == kAnimChunk)
+        {
+            // A later animation of a name replaces the earlier one in lookups; both stay owned.
+            std::unique_ptr<Anim> anim = AnimLoaderRegistry::Instance().LoadObject(reader, bag);
+            if (Anim* earlier = bag.GetAnims().FindByName(anim->GetName()))
+            {
+                bag.GetAnims().Retire(earlier);
+            }
+            bag.GetAnims().Append(anim.release(), true);
+        }
         else
         {
             reader.SkipNextChunk();
@@ -221,9 +233,16 @@ void ReadModelFile(fs::Chunky& reader, RenderModel& model, std::string* folderNa
     reader.PopChunk();
 }
 
-void FinishModelRead(RenderModel& /*model*/)
+void FinishModelRead(RenderModel& model)
 {
-    // Models hold no motion tree or animations yet: nothing to rebuild, link or resolve.
+    // Models hold no motion tree yet: nothing to rebuild or resolve.
+    BuildDiscontinuousAnims(model, model.GetAnimationData());
+    // By index: linking adds no animation, but the list is not held across the calls.
+    ObjectBag::ObjectList<Anim>& anims = model.GetObjectBag().GetAnims();
+    for (size_t i = 0; i < anims.GetActive().size(); ++i)
+    {
+        anims.GetActive()[i].object->LinkToModel(model);
+    }
 }
 
 void RenderModelPostLoad(RenderModel& model)
@@ -293,6 +312,13 @@ void WriteModelFile(fs::Chunky& writer, const ModelFileContents& contents)
         for (const MarkerGroup& group : *contents.markerGroups)
         {
             WriteMarkerGroupChunk(writer, group);
+        }
+    }
+    for (const Anim* anim : contents.anims)
+    {
+        if (anim != nullptr)
+        {
+            AnimLoaderRegistry::Instance().SaveObject(writer, *anim);
         }
     }
     writer.PopChunk();

@@ -143,11 +143,13 @@ Plat::RecursiveMutex& GetRenderModelLock();
 std::unique_ptr<RenderModel> LoadRenderModel(const char* name);
 // Reads a model file's 'MODL' folder into the model: 'MTRL' (a name read before is skipped),
 // 'MESH' (a mesh group becomes the main mesh group), 'CUAT', 'SKEL' (SetSkeleton: a later one
-// wins), 'MRKR', 'MRKS' and 'MRKG' chunks; every other chunk is passed over. The folder's name goes
-// to `folderName` when given. Throws std::runtime_error (the chunk reader's exceptions among them)
-// on malformed data.
+// wins), 'MRKR', 'MRKS', 'MRKG' and 'ANIM' (through the animation registry: a later animation
+// of a name retires the earlier one) chunks; every other chunk is passed over. The folder's name
+// goes to `folderName` when given. Throws std::runtime_error (the chunk reader's exceptions among
+// them) on malformed data.
 void ReadModelFile(fs::Chunky& reader, RenderModel& model, std::string* folderName);
-// The read's last steps (nothing of them applies to models without animations yet).
+// The read's last steps: the discontinuous animations of the model's animation data join the
+// object bag, then every active animation of the bag is linked to the model.
 void FinishModelRead(RenderModel& model);
 // Post-load: rebuilds the marker bone indices, prepares the main mesh group, sets the bounding
 // volume (the unit box at the origin when the group gives none or a half-extent below 0.01) and
@@ -164,6 +166,7 @@ struct ModelFileContents
     const Skeleton* skeleton = nullptr;                      // the 'SKEL' folder; none when null
     const std::vector<Marker>* markers = nullptr;            // one 'MRKS' chunk; none when null
     const std::vector<MarkerGroup>* markerGroups = nullptr;  // one 'MRKG' folder each
+    std::vector<const Anim*> anims;  // one 'ANIM' folder each (through the animation registry)
 };
 
 // Writes the 'MODL' folder at the writer's position. The mesh goes through the mesh registry

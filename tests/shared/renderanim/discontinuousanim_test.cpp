@@ -147,13 +147,18 @@ TEST(DiscontinuousAnim, BuildAppendsEveryDefinitionToTheModel)
     data.AddDiscontinuous("grp", "combo", {{"a", 0.0f}, {"b", 2.0f}});
     data.AddDiscontinuous("grp", "single", {{"b", -1.0f}});
     data.AddDiscontinuous("other", "late", {{"c", 1.0f}});
+    // A name is cut to 259 characters.
+    const std::string longName(300, 'n');
+    data.AddDiscontinuous("other", longName.c_str(), {});
     ra::RenderModel model;
     ra::BuildDiscontinuousAnims(model, data.Get());
     const auto& anims = model.GetObjectBag().GetAnims().GetActive();
-    ASSERT_EQ(anims.size(), 3u);
+    ASSERT_EQ(anims.size(), 4u);
+    EXPECT_EQ(anims[3].object->GetName(), "other\\" + longName.substr(0, 253));
+    EXPECT_EQ(anims[3].object->Length(), 0.0f);
     const std::vector<std::string> names = {"grp\\combo", "grp\\single", "other\\late"};
     const std::vector<float> lengths = {2.5f, 0.5f, 3.0f};
-    for (size_t i = 0; i < anims.size(); ++i)
+    for (size_t i = 0; i < names.size(); ++i)
     {
         EXPECT_TRUE(anims[i].owned);
         EXPECT_EQ(anims[i].object->GetName(), names[i]);

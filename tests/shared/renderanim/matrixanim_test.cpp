@@ -15,6 +15,7 @@
 #include "shared/dataconditionaction/variableset.h"
 #include "shared/renderanim/discontinuousanim.h"
 #include "shared/renderanim/renderanimkeys.h"
+#include "shared/renderanim/rendermodel.h"
 #include "support/fuzzseeds.h"
 #include "support/tracecapture.h"
 
@@ -24,8 +25,8 @@ using fs::Chunky;
 using Bytes = std::vector<uint8_t>;
 using testsupport::AnimData;
 
-ra::MatrixAnimLayer Layer(const std::string& path, std::vector<float> position,
-                          std::vector<float> extent)
+ra::MatrixAnimLayer Layer(const std::string& path, const std::vector<float>& position,
+                          const std::vector<float>& extent)
 {
     ra::MatrixAnimLayer layer;
     layer.path = path;
@@ -126,7 +127,7 @@ std::vector<float> Weights(const ra::MatrixAnim& anim, const dca::VariableSet* o
 {
     ra::AnimInstance* instance = anim.CreateInstance(owner);
     EXPECT_NE(instance, nullptr);
-    const std::vector<float> weights = static_cast<ra::MatrixAnimInstance*>(instance)->GetWeights();
+    std::vector<float> weights = static_cast<ra::MatrixAnimInstance*>(instance)->GetWeights();
     anim.ReleaseInstance(instance);
     return weights;
 }
@@ -160,6 +161,26 @@ TEST(MatrixAnim, ChunkRoundTripKeepsParametersAndLayers)
     EXPECT_EQ(back->GetAnimationKeys(1)->first, dca::GetKey("fast"));
     EXPECT_EQ(Write(*back), bytes);
 
+    // Through the animation registry: an 'ANIM' folder named after the animation around it.
+    ra::AnimLoaderRegistry& registry = ra::AnimLoaderRegistry::Instance();
+    registry.Clear();
+    registry.Register(std::make_unique<ra::MatrixAnimLoad>());
+    fs::RamStream stream;
+    ASSERT_TRUE(stream.Open(0));
+    {
+        Chunky chunky(stream);
+        registry.SaveObject(chunky, anim);
+    }
+    const Bytes folder(stream.GetBuffer(), stream.GetBuffer() + stream.GetBufferLength());
+    fs::RamStream input;
+    ASSERT_TRUE(input.Attach(folder.data(), folder.size()));
+    Chunky reader(input);
+    ra::ObjectBag bag;
+    const std::unique_ptr<ra::Anim> loaded = registry.LoadObject(reader, bag);
+    registry.Clear();
+    ASSERT_NE(dynamic_cast<const ra::MatrixAnim*>(loaded.get()), nullptr);
+    EXPECT_EQ(Write(static_cast<const ra::MatrixAnim&>(*loaded)), bytes);
+
     // The loader claims matrix animations only.
     ra::DiscontinuousAnim other("other");
     EXPECT_TRUE(ra::MatrixAnimLoad().CanSave(anim));
@@ -172,6 +193,7 @@ TEST(MatrixAnim, ReaderDropsWhatItRefusesSilently)
     // a used slot with an empty name is no parameter, and its values are not kept either (the
     // layers' coordinates stay aligned with the parameters).
     std::vector<InfoLayer> layers;
+    layers.reserve(32);
     for (int i = 0; i < 31; ++i)
     {
         layers.push_back({"grp\\a" + std::to_string(i) + ".anim", {1, 2, 3}, {4, 5, 6}});
@@ -314,8 +336,10 @@ TEST(MatrixAnim, UpdateReportsChangesOfValueOrTime)
     EXPECT_EQ(anim.LayerKeys(*instance, 1)->first, dca::GetKey("b"));
     EXPECT_FALSE(anim.NeedsUpdate(*instance));
 
+    // The instance with its two weights and one parameter value.
     size_t bytes = 0;
-    EXPECT_EQ(*instance->GetMemoryUsage(&bytes), sizeof(ra::MatrixAnimInstance) + 4 * 2 + 4 * 1);
+    EXPECT_EQ(*instance->GetMemoryUsage(&bytes),
+              sizeof(ra::MatrixAnimInstance) + sizeof(float) * 3);
     anim.ReleaseInstance(instance);
     anim.ReleaseInstance(nullptr);
 }
@@ -353,12 +377,21 @@ TEST(MatrixAnim, LinkSettlesTheLengthAndReportsMembers)
         EXPECT_EQ(traces.Count("Matrix anim missing animation"), c.missingMessages) << c.what;
     }
 
+    // Through the model, which reports a member of another length under its own name.
     ra::MatrixAnim anim;
     anim.SetName("blend");
     ASSERT_TRUE(anim.AddLayer(Layer("grp\\zz.anim", {}, {})));
     ASSERT_TRUE(anim.AddLayer(Layer("grp\\c.anim", {}, {})));
+    ASSERT_TRUE(anim.AddLayer(Layer("grp\\d.anim", {}, {})));
+    ra::RenderModel model;
+    model.SetName("soldier");
+    model.SetAnimationData(data.Get());
     testsupport::TraceCapture traces("CONTENT -- ");
-    anim.Link(data.Get(), "soldier");
+    anim.LinkToModel(model);
+    EXPECT_FLOAT_EQ(anim.Length(), 1.02f);
+    EXPECT_EQ(traces.Count("ERROR [1] soldier: Matrix anim <blend> with duration <1.020000> has "
+                           "an animation <grp\\d.anim> with duration <0.500000>"),
+              1u);
     EXPECT_EQ(traces.Count("ERROR [1] blend: Matrix anim missing animation 'zz'"), 1u);
     EXPECT_FALSE(DcaKeyPairDiffers(*anim.GetAnimationKeys(0), ra::keys::kInvalidDcaKeyPair));
     EXPECT_EQ(anim.GetAnimationKeys(1)->first, dca::GetKey("c"));
@@ -379,4 +412,56 @@ TEST(MatrixAnim, FuzzSeedsAreTheWritersChunks)
     testsupport::CheckFuzzSeeds("fuzz_anim", {{"plane.mtrx", Write(plane)},
                                               {"flat.mtrx", Write(flat)},
                                               {"empty.mtrx", Write(ra::MatrixAnim())}});
+}
+
+TEST(MatrixAnim, ModelFileReadsAnimationsAndTheFinishLinksThem)
+{
+    ra::AnimLoaderRegistry& registry = ra::AnimLoaderRegistry::Instance();
+    registry.Clear();
+    registry.Register(std::make_unique<ra::MatrixAnimLoad>());
+    ra::MatrixAnim first;
+    first.SetName("Blend");
+    ASSERT_TRUE(first.AddLayer(Layer("grp\\a.anim", {}, {})));
+    ra::MatrixAnim second;
+    second.SetName("blend");
+    ASSERT_TRUE(second.AddLayer(Layer("grp\\a.anim", {}, {})));
+    ASSERT_TRUE(second.AddLayer(Layer("grp\\zz.anim", {}, {})));
+    ra::ModelFileContents contents;
+    contents.name = "soldier";
+    contents.anims = {&first, &second};
+    fs::RamStream stream;
+    ASSERT_TRUE(stream.Open(0));
+    {
+        Chunky chunky(stream);
+        ra::WriteModelFile(chunky, contents);
+    }
+    const Bytes file(stream.GetBuffer(), stream.GetBuffer() + stream.GetBufferLength());
+    testsupport::CheckFuzzSeeds("fuzz_rendermodel", {{"anims.model", file}});
+    fs::RamStream input;
+    ASSERT_TRUE(input.Attach(file.data(), file.size()));
+    Chunky reader(input);
+    ra::RenderModel model;
+    ra::ReadModelFile(reader, model, nullptr);
+    registry.Clear();
+
+    // The later animation of a name retires the earlier one.
+    const ra::ObjectBag::ObjectList<ra::Anim>& anims = model.GetObjectBag().GetAnims();
+    ASSERT_EQ(anims.GetActive().size(), 1u);
+    ASSERT_EQ(anims.GetRetired().size(), 1u);
+    EXPECT_STREQ(anims.GetRetired()[0].object->GetName(), "Blend");
+    const ra::Anim* blend = anims.FindByName("BLEND");
+    ASSERT_NE(blend, nullptr);
+    EXPECT_EQ(blend->GetAnimationCount(), 2);
+
+    // The finish adds the discontinuous animations and links every active one.
+    AnimData data({{"grp", {{"a", 1.5f}}}});
+    data.AddDiscontinuous("grp", "twice", {{"a", 0.0f}, {"a", 1.5f}});
+    model.SetAnimationData(data.Get());
+    testsupport::TraceCapture traces("CONTENT -- ");
+    ra::FinishModelRead(model);
+    ASSERT_EQ(anims.GetActive().size(), 2u);
+    EXPECT_FLOAT_EQ(blend->Length(), 1.5f);
+    EXPECT_EQ(traces.Count("Matrix anim missing animation 'zz'"), 1u);
+    EXPECT_STREQ(anims.GetActive()[1].object->GetName(), "grp\\twice");
+    EXPECT_FLOAT_EQ(anims.GetActive()[1].object->Length(), 3.0f);
 }
