@@ -18,15 +18,6 @@ constexpr uint32_t kActionVersion = 1;
 constexpr uint64_t kCommandBytes = 8;
 constexpr uint64_t kArgumentBytes = 8;
 
-void CheckCount(uint64_t count, uint64_t itemBytes, fs::Chunky& chunky, const char* what)
-{
-    if (count > chunky.GetStream().Remaining() / itemBytes)
-    {
-        throw fs::Chunky::Exception(std::string("action definition: ") + what + " count " +
-                                    std::to_string(count) + " exceeds its chunk");
-    }
-}
-
 Key ReadKey(fs::ByteStreamAdapter& in)
 {
     std::string text;
@@ -141,15 +132,14 @@ ActionDefinition ActionContainer::LoadAction(fs::Chunky& chunky)
     fs::ByteStreamAdapter& in = chunky.GetAdapter();
     ActionDefinition definition;
     definition.key = ReadKey(in);
-    const uint32_t commandCount = in.ReadUInt32();
-    CheckCount(commandCount, kCommandBytes, chunky, "command");
+    const uint32_t commandCount = chunky.ReadCount(kCommandBytes, "action definition: command");
     definition.commands.reserve(commandCount);
     for (uint32_t c = 0; c < commandCount; ++c)
     {
         CommandEntry entry;
         entry.command = ReadKey(in);
-        const uint32_t argumentCount = in.ReadUInt32();
-        CheckCount(argumentCount, kArgumentBytes, chunky, "argument");
+        const uint32_t argumentCount =
+            chunky.ReadCount(kArgumentBytes, "action definition: argument");
         entry.arguments.reserve(argumentCount);
         for (uint32_t a = 0; a < argumentCount; ++a)
         {
