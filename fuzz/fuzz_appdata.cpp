@@ -10,19 +10,14 @@
 
 #include "engine/filesystem/chunky.h"
 #include "engine/filesystem/ramstream.h"
+#include "fuzzcheck.h"
 #include "game/game/src/app/appdata.h"
 #include "game/game/src/app/gameinfo/gameinfo.h"
 #include "game/gamemod/campaign/campaignmanager.h"
 
 namespace
 {
-void Check(bool condition)
-{
-    if (!condition)
-    {
-        std::abort();
-    }
-}
+using fuzzsupport::Check;
 
 template <typename Body>
 bool Run(const uint8_t* data, size_t size, Body body)

@@ -12,17 +12,12 @@
 #include "engine/filesystem/bytestreamadapter.h"
 #include "engine/filesystem/ramstream.h"
 #include "engine/velloc/velloc.h"
+#include "fuzzcheck.h"
 #include "game/gamemod/campaign/campaignluavalue.h"
 
 namespace
 {
-void Check(bool condition)
-{
-    if (!condition)
-    {
-        std::abort();
-    }
-}
+using fuzzsupport::Check;
 
 // Writes the value on top of the stack into `out` (opened anew) and pops it.
 void WriteTop(lua_State* state, fs::RamStream& out)

@@ -11,17 +11,12 @@
 
 #include "engine/filesystem/chunky.h"
 #include "engine/filesystem/ramstream.h"
+#include "fuzzcheck.h"
 #include "shared/renderanim/raypick.h"
 
 namespace
 {
-void Check(bool condition)
-{
-    if (!condition)
-    {
-        std::abort();
-    }
-}
+using fuzzsupport::Check;
 
 // The payload in one data chunk of a container.
 std::vector<uint8_t> Wrap(const void* payload, size_t size)

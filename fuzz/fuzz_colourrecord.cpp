@@ -10,19 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "fuzzcheck.h"
 #include "game/game/src/app/gameinfo/gameinfoslotmetadata.h"
 #include "game/gamemod/mod/teamcolourmanager.h"
 #include "shared/assist/messagebuffer.h"
 
 namespace
 {
-void Check(bool condition)
-{
-    if (!condition)
-    {
-        std::abort();
-    }
-}
+using fuzzsupport::Check;
 
 uint8_t Race(std::string_view name)
 {

@@ -9,17 +9,12 @@
 #include <string>
 #include <string_view>
 
+#include "fuzzcheck.h"
 #include "game/gamemod/simulation/formation/destinationformation.h"
 
 namespace
 {
-void Check(bool condition)
-{
-    if (!condition)
-    {
-        std::abort();
-    }
-}
+using fuzzsupport::Check;
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);

@@ -9,18 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "fuzzcheck.h"
 #include "shared/network/session/directmatch.h"
 #include "shared/network/session/networksession.h"
 
 namespace
 {
-void Check(bool condition)
-{
-    if (!condition)
-    {
-        std::abort();
-    }
-}
+using fuzzsupport::Check;
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);

@@ -9,17 +9,12 @@
 
 #include "engine/filesystem/chunky.h"
 #include "engine/filesystem/ramstream.h"
+#include "fuzzcheck.h"
 #include "game/game/src/app/gameinfo/gameinfo.h"
 
 namespace
 {
-void Check(bool condition)
-{
-    if (!condition)
-    {
-        std::abort();
-    }
-}
+using fuzzsupport::Check;
 
 std::vector<uint8_t> Write(const GameInfo& info)
 {

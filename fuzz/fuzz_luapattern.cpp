@@ -13,6 +13,7 @@
 #include <lua.hpp>
 
 #include "engine/velloc/velloc.h"
+#include "fuzzcheck.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
@@ -22,13 +23,7 @@ namespace
 constexpr size_t kMaxComparedPattern = 48;
 constexpr const char* kReplacement = "<%0|%1>";
 
-void Check(bool condition)
-{
-    if (!condition)
-    {
-        std::abort();
-    }
-}
+using fuzzsupport::Check;
 
 // Calls the operation in `lua`; every result (or the error) as one text.
 std::string Run(lua_State* lua, int operation, int start, const std::string& pattern,

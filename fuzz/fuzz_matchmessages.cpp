@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "fuzzcheck.h"
 #include "game/game/src/gameobj/messages/gamemsgchat.h"
 #include "game/game/src/gameobj/messages/matchmakingmessage.h"
 #include "game/game/src/gameobj/messages/modmessage.h"
@@ -14,13 +15,7 @@
 
 namespace
 {
-void Check(bool condition)
-{
-    if (!condition)
-    {
-        std::abort();
-    }
-}
+using fuzzsupport::Check;
 
 template <typename Message, typename Value, typename Read, typename Write>
 void RoundTrip(const std::vector<uint8_t>& body, Read read, Write write)

@@ -18,6 +18,7 @@
 #include "engine/prismel/offscreenstart.h"
 #include "engine/prismel/shadermanifest.h"
 #include "engine/util/resource/warehouse.h"
+#include "fuzzcheck.h"
 #include "renderlayerstart.h"
 #include "shared/renderanim/material.h"
 #include "shared/renderanim/objectbag.h"
@@ -27,13 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
 namespace
 {
-void Check(bool condition)
-{
-    if (!condition)
-    {
-        std::abort();
-    }
-}
+using fuzzsupport::Check;
 
 // The device, the layer and the shaders, started once.
 struct Run

@@ -8,17 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "fuzzcheck.h"
 #include "shared/assist/messagebuffer.h"
 
 namespace
 {
-void Check(bool condition)
-{
-    if (!condition)
-    {
-        std::abort();
-    }
-}
+using fuzzsupport::Check;
 
 constexpr int kFieldKinds = 7;
 

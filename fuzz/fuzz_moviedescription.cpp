@@ -19,6 +19,7 @@
 #include "engine/murmel/murmel.h"
 #include "engine/prismel/device.h"
 #include "engine/prismel/offscreenstart.h"
+#include "fuzzcheck.h"
 #include "shared/renderanim/divxmovie.h"
 #include "shared/renderanim/renderanim.h"
 
@@ -26,13 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
 namespace
 {
-void Check(bool condition)
-{
-    if (!condition)
-    {
-        std::abort();
-    }
-}
+using fuzzsupport::Check;
 
 // One description file per process, rewritten for every input and removed at exit; the device,
 // the layer and the audio library started once.

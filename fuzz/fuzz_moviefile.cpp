@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzzcheck.h"
 #include "fuzzinputfile.h"
 #include "kits/movie/moviekit.h"
 
@@ -22,13 +23,7 @@ namespace
 // Frames larger than this are opened and positioned but not converted (memory of the run).
 constexpr int64_t kMaxConvertedPixels = int64_t{1024} * 1024;
 
-void Check(bool condition)
-{
-    if (!condition)
-    {
-        std::abort();
-    }
-}
+using fuzzsupport::Check;
 
 // A failed call returns its code and leaves it as the handle's last error.
 void CheckFailure(uint32_t handle, int32_t result)

@@ -10,19 +10,14 @@
 #include <cstdlib>
 #include <vector>
 
+#include "fuzzcheck.h"
 #include "game/game/src/gameobj/sync/p2pnetworksynchronization.h"
 #include "game/game/src/gameobj/sync/synchronizationstrategymessage.h"
 #include "shared/network/session/networkevents.h"
 
 namespace
 {
-void Check(bool condition)
-{
-    if (!condition)
-    {
-        std::abort();
-    }
-}
+using fuzzsupport::Check;
 
 constexpr uint64_t kLocal = 1;
 constexpr uint64_t kRemote = 2;

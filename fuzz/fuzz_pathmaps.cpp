@@ -11,6 +11,7 @@
 
 #include "engine/filesystem/chunky.h"
 #include "engine/filesystem/ramstream.h"
+#include "fuzzcheck.h"
 #include "game/gamemod/mod/impassmap.h"
 #include "game/gamemod/mod/pathfinder.h"
 #include "game/gamemod/mod/terraincovermap.h"
@@ -22,13 +23,7 @@ namespace
 constexpr float kWidth = 24.0f;
 constexpr float kLength = 20.0f;
 
-void Check(bool condition)
-{
-    if (!condition)
-    {
-        std::abort();
-    }
-}
+using fuzzsupport::Check;
 
 template <class Save>
 std::vector<uint8_t> Bytes(Save save)

@@ -12,6 +12,7 @@
 
 #include "engine/filesystem/chunky.h"
 #include "engine/filesystem/ramstream.h"
+#include "fuzzcheck.h"
 #include "game/gamemod/simulation/simbase/pathfinding/pathsectormap.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
@@ -20,13 +21,7 @@ namespace
 {
 constexpr uint32_t kPassTypes = 2;
 
-void Check(bool condition)
-{
-    if (!condition)
-    {
-        std::abort();
-    }
-}
+using fuzzsupport::Check;
 
 std::vector<uint8_t> Bytes(const PathSectorMap& map)
 {

@@ -11,6 +11,7 @@
 #include "engine/corvane/collision/collisionsystem.h"
 #include "engine/corvane/world.h"
 #include "engine/corvane/worldcommand.h"
+#include "fuzzcheck.h"
 #include "game/gamemod/simulation/dynamics/grounddynamicsutils.h"
 #include "game/gamemod/simulation/modcommandids.h"
 #include "game/gamemod/simulation/states/squadstatepatrol.h"
@@ -42,13 +43,7 @@ World& TheWorld()
     return *made;
 }
 
-void Check(bool condition)
-{
-    if (!condition)
-    {
-        std::abort();
-    }
-}
+using fuzzsupport::Check;
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);

@@ -17,19 +17,14 @@
 #include "engine/filesystem/chunky.h"
 #include "engine/filesystem/filepath.h"
 #include "engine/filesystem/ramstream.h"
+#include "fuzzcheck.h"
 #include "game/gameengine/precachelist.h"
 #include "game/gameengine/worldmanager.h"
 #include "game/viz/vizmanager.h"
 
 namespace
 {
-void Check(bool condition)
-{
-    if (!condition)
-    {
-        std::abort();
-    }
-}
+using fuzzsupport::Check;
 
 // A database of two squad blueprints in a temporary folder, removed at exit; the seeds name
 // both, so that found and unknown names are both read.

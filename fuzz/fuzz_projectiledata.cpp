@@ -15,6 +15,7 @@
 #include "engine/corvane/player.h"
 #include "engine/corvane/worldcommand.h"
 #include "engine/corvane/worldcommandreceiver.h"
+#include "fuzzcheck.h"
 #include "game/gamemod/simulation/customdata/commanddata.h"
 #include "game/gamemod/simulation/modcommandids.h"
 #include "game/gamemod/simulation/propertybags/projectileextinfo.h"
@@ -26,13 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
 namespace
 {
-void Check(bool condition)
-{
-    if (!condition)
-    {
-        std::abort();
-    }
-}
+using fuzzsupport::Check;
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

@@ -23,6 +23,7 @@
 #include "engine/prismel/offscreenstart.h"
 #include "engine/prismel/shadermanifest.h"
 #include "engine/util/resource/warehouse.h"
+#include "fuzzcheck.h"
 #include "renderlayerstart.h"
 #include "shared/renderanim/meshgroup.h"
 #include "shared/renderanim/renderanim.h"
@@ -32,13 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
 namespace
 {
-void Check(bool condition)
-{
-    if (!condition)
-    {
-        std::abort();
-    }
-}
+using fuzzsupport::Check;
 
 // The device, the layer and the shaders, started once.
 struct Run

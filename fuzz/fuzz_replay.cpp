@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/filesystem/ramstream.h"
+#include "fuzzcheck.h"
 #include "game/game/src/app/gameinfo/gameinfo.h"
 #include "game/game/src/gameobj/gamedatachecksum.h"
 #include "game/game/src/gameobj/replay/gamerecorder.h"
@@ -24,13 +25,7 @@ namespace
 // The game-data checksum and the scenario of the seeds.
 constexpr uint32_t kSeedDataChecksum = 0x5EED0001;
 
-void Check(bool condition)
-{
-    if (!condition)
-    {
-        std::abort();
-    }
-}
+using fuzzsupport::Check;
 
 uint32_t SeedDataChecksum()
 {

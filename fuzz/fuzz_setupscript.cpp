@@ -14,6 +14,7 @@
 #include "engine/velloc/luastackguard.h"
 #include "engine/velloc/luax.h"
 #include "engine/velloc/velloc.h"
+#include "fuzzcheck.h"
 #include "game/game/src/app/gameinfo/gameinfo.h"
 #include "game/game/src/app/lua/setupscript.h"
 #include "game/gamemod/mod/modsetup.h"
@@ -51,13 +52,7 @@ ModSetup& Mod()
     return *mod;
 }
 
-void Check(bool condition)
-{
-    if (!condition)
-    {
-        std::abort();
-    }
-}
+using fuzzsupport::Check;
 
 // Runs the global function `name` when the script defined one, as the front end does.
 void RunCallback(Velloc& state, const char* name)

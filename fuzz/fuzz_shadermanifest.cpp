@@ -12,16 +12,11 @@
 
 #include "engine/prismel/shader.h"
 #include "engine/prismel/shadermanifest.h"
+#include "fuzzcheck.h"
 
 namespace
 {
-void Check(bool condition)
-{
-    if (!condition)
-    {
-        std::abort();
-    }
-}
+using fuzzsupport::Check;
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
