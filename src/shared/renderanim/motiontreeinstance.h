@@ -110,6 +110,8 @@ private:
 
     void ActivateSubtree(int32_t node);
     int32_t FindActive(int32_t node) const;
+    // Sorts the memory when needed; null when node n has none.
+    std::vector<float>* FindChoices(int32_t node);
     int32_t FindTarget(int32_t node, int32_t excluded, NodePath& path);
     void TransitionAlongPath(const NodePath& path);
     // Appends up to the room left of the enabled path transitions from `from` to `to`.
