@@ -12,11 +12,6 @@ namespace ra
 {
 namespace
 {
-constexpr int32_t kKindMotion = 0;
-constexpr int32_t kKindGroup = 1;
-constexpr int32_t kKindRandom = 2;
-constexpr int32_t kCurveStep = 0;
-constexpr int32_t kCurveAnim = 5;
 constexpr int32_t kPathTransition = 1;
 constexpr size_t kMaxPathCandidates = 8;
 constexpr uint32_t kMotionTreeRandomSeed = 0x4D545249u;  // "MTRI"
@@ -44,10 +39,10 @@ const MotionTree::TransitionInfo& MotionTreeInstance::GetDefaultTransition()
     static const MotionTree::TransitionInfo info = []
     {
         MotionTree::TransitionInfo made;
-        made.kind = kCurveStep;
+        made.kind = MotionTree::kStep;
         made.time = 0.0f;
         made.secondTime = 0.0f;
-        made.sync = 0;
+        made.sync = false;
         made.motion = MotionReference{};
         return made;
     }();
@@ -63,7 +58,7 @@ MotionTreeInstance::MotionTreeInstance(MotionTree& tree, dca::VariableSet* varia
       m_nodeEnable(static_cast<uint32_t>(tree.GetNodeCount())),
       m_transitionEnable(static_cast<uint32_t>(tree.GetTransitionInfoCount()))
 {
-    const dca::ConditionTable& conditions = tree.GetConditions().GetTable();
+    const dca::ConditionTable& conditions = tree.GetConditionCollection().GetTable();
     for (size_t p = 0; p < conditions.GetCount(); ++p)
     {
         Register(conditions.Get(p).id, conditions.Get(p).condition);
@@ -110,18 +105,8 @@ PlayState* MotionTreeInstance::FindState(int32_t node)
     {
         return nullptr;
     }
-    return m_playList->FindState(m_active[static_cast<size_t>(record)].handle);
-}
-
-void MotionTreeInstance::HandOver(PlayState& state, PlayState::Modifier* modifier)
-{
-    if (modifier == nullptr)
-    {
-        return;
-    }
-    modifier->Apply(state, 0.0f);
-    modifier->next = state.modifiers;
-    state.modifiers = modifier;
+    const auto found = m_playList->Find(m_active[static_cast<size_t>(record)].handle);
+    return found != m_playList->end() ? found->second : nullptr;
 }
 
 void MotionTreeInstance::ClearActive()
@@ -145,8 +130,8 @@ void MotionTreeInstance::PrepareRandomChoices()
     const int32_t count = static_cast<int32_t>(m_tree->GetNodeCount());
     for (int32_t n = 0; n < count; ++n)
     {
-        const int32_t children = m_tree->GetChildCount(n);
-        if (m_tree->GetNode(n)->kind == kKindRandom && children > 0)
+        const int32_t children = static_cast<int32_t>(m_tree->GetChildCount(n));
+        if (m_tree->GetNode(n)->kind == MotionTreeNode::kRandom && children > 0)
         {
             m_randomChoices.push_back({n, std::vector<float>(static_cast<size_t>(children), 0.0f)});
         }
@@ -162,8 +147,9 @@ std::vector<float>* MotionTreeInstance::FindChoices(int32_t node)
                   [](const RandomChoice& a, const RandomChoice& b) { return a.node < b.node; });
         m_randomChoicesSorted = true;
     }
-    const auto found = std::lower_bound(m_randomChoices.begin(), m_randomChoices.end(), node,
-                                        [](const RandomChoice& c, int32_t n) { return c.node < n; });
+    const auto found =
+        std::lower_bound(m_randomChoices.begin(), m_randomChoices.end(), node,
+                         [](const RandomChoice& c, int32_t n) { return c.node < n; });
     return found != m_randomChoices.end() && found->node == node ? &found->accumulators : nullptr;
 }
 
@@ -175,10 +161,11 @@ const std::vector<float>* MotionTreeInstance::FindRandomChoices(int32_t node)
 void MotionTreeInstance::StartRoots()
 {
     const MotionTreeNode& root = *m_tree;
-    for (size_t i = 0; i < root.GetChildCount(); ++i)
+    for (uint32_t i = 0; i < root.GetChildCount(); ++i)
     {
+        // A top node is found by its name; one that finds no node below the root is skipped.
         const int32_t node = m_tree->FindNode(root.GetChild(i)->name);
-        if (node >= 0)
+        if (node > 0)
         {
             ActivateSubtree(node);
         }
@@ -201,7 +188,7 @@ void MotionTreeInstance::ActivateSubtree(int32_t node)
         }
         StartNode(node, nullptr);
     }
-    const int32_t children = m_tree->GetChildCount(node);
+    const int32_t children = static_cast<int32_t>(m_tree->GetChildCount(node));
     for (int32_t i = 0; i < children; ++i)
     {
         ActivateSubtree(m_tree->GetChild(node, i));
@@ -217,57 +204,57 @@ bool MotionTreeInstance::StartNode(int32_t node, PlayState** outState)
     const MotionTreeNode& data = *m_tree->GetNode(node);
     switch (data.kind)
     {
-    case kKindMotion:
-    {
-        // A node started again replaces its state: the old one would play on with no owner.
-        StopNode(node, true);
-        m_activeBits.Set(static_cast<uint32_t>(node), true);
-        PlayList::Handle handle;
-        PlayState* state =
-            m_playList->Insert(data.motion, -static_cast<float>(static_cast<uint32_t>(node)), handle);
-        if (outState != nullptr)
+        case MotionTreeNode::kMotion:
         {
-            *outState = state;
-        }
-        m_active.push_back({node, handle});
-        if (state != nullptr && state->playMode == 0)
-        {
-            HandOver(*state, new ExitAtEndCatcher(this, m_playList, handle, node));
-        }
-        return true;
-    }
-    case kKindGroup:
-    {
-        const int32_t children = m_tree->GetChildCount(node);
-        for (int32_t i = 0; i < children; ++i)
-        {
-            const int32_t child = m_tree->GetChild(node, i);
-            if (IsNodeEnabled(child) && StartNode(child, outState))
+            // A node started again replaces its state: the old one would play on with no owner.
+            StopNode(node, true);
+            m_activeBits.Set(static_cast<uint32_t>(node), true);
+            PlayList::Handle handle;
+            PlayState* state = m_playList->Insert(
+                data.motion, -static_cast<float>(static_cast<uint32_t>(node)), handle);
+            if (outState != nullptr)
             {
-                return true;
+                *outState = state;
             }
+            m_active.push_back({node, handle});
+            if (state != nullptr && state->description.playMode == 0)
+            {
+                state->AddModifier(new ExitAtEndCatcher(*this, *m_playList, handle, node));
+            }
+            return true;
         }
-        if (IsActive(node))
+        case MotionTreeNode::kGroup:
         {
-            return false;
+            const int32_t children = static_cast<int32_t>(m_tree->GetChildCount(node));
+            for (int32_t i = 0; i < children; ++i)
+            {
+                const int32_t child = m_tree->GetChild(node, i);
+                if (IsNodeEnabled(child) && StartNode(child, outState))
+                {
+                    return true;
+                }
+            }
+            if (IsActive(node))
+            {
+                return false;
+            }
+            m_activeBits.Set(static_cast<uint32_t>(node), true);
+            m_active.push_back({node, PlayList::Handle{}});
+            return true;
         }
-        m_activeBits.Set(static_cast<uint32_t>(node), true);
-        m_active.push_back({node, PlayList::Handle{}});
-        return true;
-    }
-    case kKindRandom:
-    {
-        const int32_t child = PickRandomChild(node);
-        return child >= 0 && StartNode(child, outState);
-    }
-    default:
-        return false;
+        case MotionTreeNode::kRandom:
+        {
+            const int32_t child = PickRandomChild(node);
+            return child >= 0 && StartNode(child, outState);
+        }
+        default:
+            return false;
     }
 }
 
 int32_t MotionTreeInstance::PickRandomChild(int32_t node)
 {
-    const int32_t children = m_tree->GetChildCount(node);
+    const int32_t children = static_cast<int32_t>(m_tree->GetChildCount(node));
     if (children <= 0)
     {
         return -1;
@@ -337,7 +324,7 @@ void MotionTreeInstance::StopNode(int32_t node, bool kill)
 
 void MotionTreeInstance::LeaveNode(int32_t node)
 {
-    if (node < 0 || static_cast<size_t>(node) >= m_tree->GetNodeCount())
+    if (node < 0 || static_cast<uint32_t>(node) >= m_tree->GetNodeCount())
     {
         dbFatalf("Invalid MotionTree index [%d]", node);
     }
@@ -360,7 +347,7 @@ void MotionTreeInstance::OnConditionChanged(int32_t id, bool value)
         return;
     }
     m_transitionEnable.Set(static_cast<uint32_t>(transition), value);
-    if (value && m_tree->GetTransitionInfo(static_cast<size_t>(transition)).fromIndex == -1)
+    if (value && m_tree->GetTransitionInfo(transition).fromIndex == -1)
     {
         ExecuteTransitionInfo(transition, -1);
     }
@@ -408,12 +395,11 @@ void MotionTreeInstance::OnConditionsUpdated()
 
 bool MotionTreeInstance::ExecuteTransitionInfo(int32_t transition, int32_t sourceOverride)
 {
-    if (transition < 0 || static_cast<size_t>(transition) >= m_tree->GetTransitionInfoCount())
+    if (transition < 0 || static_cast<uint32_t>(transition) >= m_tree->GetTransitionInfoCount())
     {
         return false;
     }
-    const MotionTree::TransitionInfo& info =
-        m_tree->GetTransitionInfo(static_cast<size_t>(transition));
+    const MotionTree::TransitionInfo& info = m_tree->GetTransitionInfo(transition);
     if (!info.condition.empty())
     {
         m_transitionEnable.Set(static_cast<uint32_t>(transition), false);
@@ -431,12 +417,12 @@ bool MotionTreeInstance::ExecuteTransitionInfo(int32_t transition, int32_t sourc
     }
     if (source != -1 && !IsActive(source))
     {
-        if (m_tree->GetNode(source)->kind != kKindRandom)
+        if (m_tree->GetNode(source)->kind != MotionTreeNode::kRandom)
         {
             return false;
         }
         // A random choice is left through its playing child.
-        const int32_t children = m_tree->GetChildCount(source);
+        const int32_t children = static_cast<int32_t>(m_tree->GetChildCount(source));
         for (int32_t i = 0; i < children; ++i)
         {
             const int32_t child = m_tree->GetChild(source, i);
@@ -454,12 +440,12 @@ bool MotionTreeInstance::ExecuteTransitionInfo(int32_t transition, int32_t sourc
 void MotionTreeInstance::ExecuteTransition(const MotionTree::TransitionInfo& info, int32_t source,
                                            int32_t target)
 {
-    const float in = info.kind == kCurveStep ? 0.0f : info.time;
+    const float in = info.kind == MotionTree::kStep ? 0.0f : info.time;
     float length = 0.0f;
     float fadeIn = 0.0f;
     float fadeOut = 0.0f;
     float hold = 0.0f;
-    if (info.kind == kCurveAnim && info.motion.length > 0.0f)
+    if (info.kind == MotionTree::kAnim && info.motion.length > 0.0f)
     {
         length = info.motion.length;
         fadeIn = info.time;
@@ -474,13 +460,15 @@ void MotionTreeInstance::ExecuteTransition(const MotionTree::TransitionInfo& inf
         }
         MotionReference motion = info.motion;
         motion.playMode = 1;
-        const int32_t lower = source == -1 ? target : target == -1 ? source : std::min(source, target);
+        const int32_t lower = source == -1   ? target
+                              : target == -1 ? source
+                                             : std::min(source, target);
         const float priority = 0.25f - (lower == -1 ? 0.0f : static_cast<float>(lower));
         PlayList::Handle handle;
         if (PlayState* state = m_playList->Insert(motion, priority, handle))
         {
-            HandOver(*state,
-                     new TransitionInOutModifier(fadeIn, hold, fadeOut, m_playList, handle));
+            state->AddModifier(
+                new TransitionInOutModifier(fadeIn, hold, fadeOut, *m_playList, handle));
         }
     }
 
@@ -493,11 +481,11 @@ void MotionTreeInstance::ExecuteTransition(const MotionTree::TransitionInfo& inf
         {
             if (length > 0.0f)
             {
-                HandOver(*old, new TransitionModifier(info.kind, hold, fadeIn, false, true));
+                old->AddModifier(new TransitionModifier(info.kind, hold, fadeIn, false, true));
             }
             else if (in > 0.0f)
             {
-                HandOver(*old, new TransitionModifier(info.kind, in, 0.0f, false, true));
+                old->AddModifier(new TransitionModifier(info.kind, in, 0.0f, false, true));
             }
             else
             {
@@ -515,23 +503,23 @@ void MotionTreeInstance::ExecuteTransition(const MotionTree::TransitionInfo& inf
         {
             if (length > 0.0f)
             {
-                HandOver(*started, new TransitionModifier(info.kind, fadeOut, 0.0f, true, false));
+                started->AddModifier(new TransitionModifier(info.kind, fadeOut, 0.0f, true, false));
                 if (hold + fadeIn > 0.0f)
                 {
-                    HandOver(*started, new StallAnimPlayback(hold + fadeIn));
+                    started->AddModifier(new StallAnimPlayback(hold + fadeIn));
                 }
             }
             else if (in > 0.0f)
             {
-                HandOver(*started, new TransitionModifier(info.kind, in, 0.0f, true, false));
+                started->AddModifier(new TransitionModifier(info.kind, in, 0.0f, true, false));
             }
         }
     }
 
     if (info.sync != 0 && old != nullptr && started != nullptr && length == 0.0f &&
-        old->length > 0.0f && started->length > 0.0f)
+        old->description.length > 0.0f && started->description.length > 0.0f)
     {
-        started->SetTime(old->time / old->length * started->length);
+        started->SetTime(old->time / old->description.length * started->description.length);
     }
 }
 
@@ -562,12 +550,11 @@ bool MotionTreeInstance::TransitionFrom(int32_t node, bool atEnd)
         {
             for (int32_t d = node; d != -1; d = m_tree->GetParent(d))
             {
-                const int32_t leaving = m_tree->GetLeavingCount(d);
+                const int32_t leaving = static_cast<int32_t>(m_tree->GetNodeEntry(d).leavingCount);
                 for (int32_t i = 0; i < leaving; ++i)
                 {
                     const int32_t t = m_tree->GetTransition(d, i);
-                    const MotionTree::TransitionInfo& info =
-                        m_tree->GetTransitionInfo(static_cast<size_t>(t));
+                    const MotionTree::TransitionInfo& info = m_tree->GetTransitionInfo(t);
                     if (IsTransitionEnabled(t) && !info.condition.empty() &&
                         info.extra != kPathTransition)
                     {
@@ -593,12 +580,11 @@ bool MotionTreeInstance::TransitionFrom(int32_t node, bool atEnd)
         {
             break;
         }
-        const int32_t leaving = m_tree->GetLeavingCount(c);
+        const int32_t leaving = static_cast<int32_t>(m_tree->GetNodeEntry(c).leavingCount);
         for (int32_t i = 0; i < leaving; ++i)
         {
             const int32_t t = m_tree->GetTransition(c, i);
-            const MotionTree::TransitionInfo& info =
-                m_tree->GetTransitionInfo(static_cast<size_t>(t));
+            const MotionTree::TransitionInfo& info = m_tree->GetTransitionInfo(t);
             if (IsTransitionEnabled(t) && info.extra != kPathTransition &&
                 (!info.condition.empty() || atEnd))
             {
@@ -623,43 +609,43 @@ int32_t MotionTreeInstance::FindTarget(int32_t node, int32_t excluded, NodePath&
     const int32_t kind = m_tree->GetNode(node)->kind;
     switch (kind)
     {
-    case kKindMotion:
-        return node;
-    case kKindGroup:
-    {
-        const int32_t children = m_tree->GetChildCount(node);
-        for (int32_t i = 0; i < children; ++i)
+        case MotionTreeNode::kMotion:
+            return node;
+        case MotionTreeNode::kGroup:
         {
-            const int32_t child = m_tree->GetChild(node, i);
-            if (child == excluded || !IsNodeEnabled(child))
+            const int32_t children = static_cast<int32_t>(m_tree->GetChildCount(node));
+            for (int32_t i = 0; i < children; ++i)
             {
-                continue;
+                const int32_t child = m_tree->GetChild(node, i);
+                if (child == excluded || !IsNodeEnabled(child))
+                {
+                    continue;
+                }
+                const int32_t found = FindTarget(child, -1, path);
+                if (found != -1)
+                {
+                    return found;
+                }
             }
-            const int32_t found = FindTarget(child, -1, path);
-            if (found != -1)
+            return node;
+        }
+        case MotionTreeNode::kRandom:
+        {
+            int32_t pick = PickRandomChild(node);
+            while (pick != -1 && m_tree->GetNode(pick)->kind == MotionTreeNode::kRandom)
             {
-                return found;
+                pick = PickRandomChild(pick);
             }
+            if (pick == -1)
+            {
+                path.pop_back();
+            }
+            return pick;
         }
-        return node;
-    }
-    case kKindRandom:
-    {
-        int32_t pick = PickRandomChild(node);
-        while (pick != -1 && m_tree->GetNode(pick)->kind == kKindRandom)
-        {
-            pick = PickRandomChild(pick);
-        }
-        if (pick == -1)
-        {
+        default:
+            dbTracef("Unsupported node type for transition. [%d]", kind);
             path.pop_back();
-        }
-        return pick;
-    }
-    default:
-        dbTracef("Unsupported node type for transition. [%d]", kind);
-        path.pop_back();
-        return -1;
+            return -1;
     }
 }
 
@@ -667,11 +653,11 @@ void MotionTreeInstance::CollectPathTransitions(int32_t from, int32_t to,
                                                 std::vector<int32_t>& out) const
 {
     out.clear();
-    const int32_t leaving = m_tree->GetLeavingCount(from);
+    const int32_t leaving = static_cast<int32_t>(m_tree->GetNodeEntry(from).leavingCount);
     for (int32_t i = 0; i < leaving && out.size() < kMaxPathCandidates; ++i)
     {
         const int32_t t = m_tree->GetTransition(from, i);
-        const MotionTree::TransitionInfo& info = m_tree->GetTransitionInfo(static_cast<size_t>(t));
+        const MotionTree::TransitionInfo& info = m_tree->GetTransitionInfo(t);
         if (info.extra == kPathTransition && info.fromIndex == from && info.toIndex == to &&
             IsTransitionEnabled(t))
         {
@@ -762,6 +748,6 @@ void MotionTreeInstance::TransitionAlongPath(const NodePath& path)
         return;
     }
     const int32_t chosen = candidates[static_cast<size_t>(DrawRand()) % candidates.size()];
-    ExecuteTransition(m_tree->GetTransitionInfo(static_cast<size_t>(chosen)), at(0), at(n - 1));
+    ExecuteTransition(m_tree->GetTransitionInfo(chosen), at(0), at(n - 1));
 }
 }  // namespace ra
