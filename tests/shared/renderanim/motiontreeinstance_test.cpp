@@ -197,21 +197,21 @@ TEST(MotionTreeInstanceStart, GroupsRandomChoicesAndMarkedNodes)
     EXPECT_TRUE(mti.GetActiveNodes().back().handle.IsNull());
     EXPECT_FALSE(mti.StartNode(group, &made));
 
-    // Two enabled children of weight 1: whichever comes first, the other comes next.
+    // Two enabled children of weight 1: whichever comes first, the other comes next (and the
+    // accumulators are back at 0 after the pair).
     const int32_t random = f.Index("pick");
     for (uint32_t seed = 1; seed <= 16; ++seed)
     {
         SCOPED_TRACE("seed " + std::to_string(seed));
         ra::GetMotionTreeRandom().SetSeed(seed);
         mti.PrepareRandomChoices();
-        int32_t previous = mti.PickRandomChild(random);
-        ASSERT_NE(previous, -1);
-        for (int i = 0; i < 6; ++i)
+        for (int pair = 0; pair < 4; ++pair)
         {
+            const int32_t chosen = mti.PickRandomChild(random);
             const int32_t next = mti.PickRandomChild(random);
-            EXPECT_NE(next, previous);
+            EXPECT_NE(chosen, -1);
             EXPECT_NE(next, -1);
-            previous = next;
+            EXPECT_NE(next, chosen);
         }
     }
     // Starting the choice starts the picked child; a node without children picks nothing.
