@@ -11,6 +11,8 @@
 #include "engine/memory/mempool.h"
 #include "shared/dataconditionaction/variableset.h"
 #include "shared/renderanim/anim.h"
+#include "shared/renderanim/motiontree.h"
+#include "shared/renderanim/motiontreeinstance.h"
 
 namespace
 {
@@ -224,8 +226,8 @@ TEST(PlayList, ExitsKillsAndRemovalsAreAnnouncedOnce)
 {
     RecordingAnim anim(1.0f);
     Log log;
+    LogListener listener(log);  // outlives the list, which tells it of its end
     PlayList list(nullptr);
-    LogListener listener(log);
     list.AddListener(&listener);
     PlayList::Handle a, b, c;
     list.Insert(Motion("A", &anim), 3.0f, a);
@@ -262,8 +264,8 @@ TEST(PlayList, ClearTakesOutAGroupAndTheDestructorTheRest)
     RecordingAnim anim(1.0f);
     Log log;
     {
-        PlayList list(nullptr);
         LogListener listener(log);
+        PlayList list(nullptr);
         list.AddListener(&listener);
         PlayList::Handle handle;
         list.Insert(Motion("A", &anim, 2, "legs"), 3.0f, handle);
@@ -328,11 +330,11 @@ TEST(PlayList, StatesInsertedAndKilledDuringAdvanceMeetThePassInOrder)
 {
     RecordingAnim anim(1.0f);
     Log log;
+    LogListener logging(log);
     PlayList list(nullptr);
     PlayList::Handle a, d;
     list.Insert(Motion("A", &anim), 3.0f, a);
     list.Insert(Motion("D", &anim), 1.0f, d);
-    LogListener logging(log);
     InsertingListener inserting(list, anim, d);
     list.AddListener(&logging);
     list.AddListener(&inserting);
@@ -343,6 +345,53 @@ TEST(PlayList, StatesInsertedAndKilledDuringAdvanceMeetThePassInOrder)
     EXPECT_EQ(Order(list), "BAC");
     EXPECT_EQ(list.GetState(0)->lifeState, PlayState::kLifeNew);  // came earlier: not advanced
     EXPECT_EQ(list.GetState(2)->time, 0.25f);
+    list.RemoveListener(&inserting);
+}
+
+// A "once" motion-tree node ends inside the pass: its catcher makes it exit and leaves the
+// node, whose cut starts the node after it. The new state comes later in list order (priority
+// -its index), so the same pass advances it; the old one leaves at once.
+TEST(ExitAtEndCatcher, TheNodeStartedAtTheEndIsAdvancedInTheSamePass)
+{
+    ra::MotionTreeNode root;
+    ra::MotionTreeNode fire;
+    fire.name = Dictionary::Instance().GetKey("fire");
+    fire.kind = ra::MotionTreeNode::kMotion;
+    fire.motion.SetMotionName("fire");
+    fire.motion.playMode = 0;
+    fire.motion.length = 0.4f;
+    fire.marked = true;
+    ra::MotionTreeNode idle = fire;
+    idle.name = Dictionary::Instance().GetKey("idle");
+    idle.motion.SetMotionName("idle");
+    idle.motion.playMode = 2;
+    idle.marked = false;
+    root.AppendChild(fire);
+    root.AppendChild(idle);
+    ra::MotionTree tree;
+    tree.SetHierarchy(root);
+    ra::MotionTree::TransitionInfo cut;
+    cut.fromNode = fire.name;
+    cut.toNode = idle.name;
+    tree.AddTransition(cut);
+    tree.Rebuild();
+
+    Log log;
+    LogListener listener(log);
+    PlayList list(nullptr);
+    ra::MotionTreeInstance motionTree(tree, nullptr, list);
+    motionTree.ResetEnableBits();
+    motionTree.StartRoots();
+    ASSERT_EQ(Order(list), "fire");
+    list.AddListener(&listener);
+
+    list.Advance(0.3f);
+    list.Advance(0.3f);
+    EXPECT_EQ(log, (Log{"update:fire", "exit:fire", "insert:idle", "update:fire", "remove:fire",
+                        "update:idle"}));
+    ASSERT_EQ(Order(list), "idle");
+    EXPECT_EQ(list.GetState(0)->time, 0.3f);
+    motionTree.ClearActive();
 }
 
 // Answers false to its first notification, so the list deletes it.
@@ -363,8 +412,8 @@ TEST(PlayList, AListenerAnsweringFalseIsDeletedAndTheNextAskedInItsPlace)
     RecordingAnim anim(1.0f);
     Log log;
     int32_t deleted = 0;
-    PlayList list(nullptr);
     LogListener first(log), last(log);
+    PlayList list(nullptr);
     list.AddListener(&first);
     list.AddListener(new OneShotListener(deleted));
     list.AddListener(new OneShotListener(deleted));
@@ -539,8 +588,8 @@ TEST(TransitionInOutModifier, RisesHoldsFallsAndExitsOnce)
 {
     RecordingAnim anim(2.0f);
     Log log;
+    LogListener listener(log);  // outlives the list, which tells it of its end
     PlayList list(nullptr);
-    LogListener listener(log);
     list.AddListener(&listener);
     PlayList::Handle handle;
     PlayState* state = list.Insert(Motion("T", &anim, 1), 0.0f, handle);
@@ -627,11 +676,11 @@ TEST(PlayList, StorageComesFromTheNamedPoolsAndGoesBack)
     size_t statesBefore = 0;
     MemPool* statePool = nullptr;
     {
+        Log log;
+        LogListener one(log), two(log);
         PlayList list(nullptr);
         PlayList::Handle handle;
         list.Insert(Motion("A", &anim), 0.0f, handle)->AddModifier(new ra::StallAnimPlayback(1.0f));
-        Log log;
-        LogListener one(log), two(log);
         list.AddListener(&one);
         list.AddListener(&two);  // past the inline slot
         MemPool* after[64];
