@@ -398,6 +398,40 @@ TEST(ExitAtEndCatcher, TheNodeStartedAtTheEndIsAdvancedInTheSamePass)
     motionTree.ClearActive();
 }
 
+// Clears the whole list when it hears the first update.
+class ClearingListener : public PlayList::PlayStateUpdate
+{
+public:
+    explicit ClearingListener(PlayList& list) : m_list(list) {}
+    bool OnUpdate(const char*, PlayState&) override
+    {
+        m_list.Clear(dca::Key::INVALID);
+        return true;
+    }
+
+private:
+    PlayList& m_list;
+};
+
+TEST(PlayList, AListenerMayClearTheListInsideThePass)
+{
+    RecordingAnim anim(1.0f);
+    Log log;
+    LogListener logging(log);
+    PlayList list(nullptr);
+    PlayList::Handle handle;
+    list.Insert(Motion("A", &anim), 2.0f, handle);
+    list.Insert(Motion("B", &anim), 1.0f, handle);
+    ClearingListener clearing(list);
+    list.AddListener(&logging);
+    list.AddListener(&clearing);
+    EXPECT_TRUE(list.Advance(0.1f));
+    EXPECT_EQ(log, (Log{"update:A", "exit:A", "remove:A", "exit:B", "remove:B"}));
+    EXPECT_EQ(list.GetCount(), 0u);
+    EXPECT_EQ(anim.liveInstances, 0);
+    list.RemoveListener(&clearing);
+}
+
 // Answers false to its first notification, so the list deletes it.
 class OneShotListener : public PlayList::PlayStateUpdate
 {
