@@ -24,6 +24,7 @@
 #include "shared/renderanim/renderanimkeys.h"
 #include "shared/renderanim/rendermodel.h"
 #include "support/contentcapture.h"
+#include "support/fuzzseeds.h"
 
 namespace
 {
@@ -471,6 +472,17 @@ Bytes NestedNodes(int depth)
     const Bytes tree = chunk("FOLD", "MTRE", node);
     file.insert(file.end(), tree.begin(), tree.end());
     return file;
+}
+
+TEST(MotionTreeRead, FuzzSeedsAreTheWritersFolders)
+{
+    MotionTree sample;
+    BuildSample(sample);
+    testsupport::CheckFuzzSeeds(
+        "fuzz_motiontree",
+        {{"sample.mtre", WriteTree(sample)},
+         {"version1.mtre", TransitionOfVersion(1, MotionTree::kAnim, 0.5f, 0.5f)},
+         {"nested.mtre", NestedNodes(8)}});
 }
 
 TEST(MotionTreeRead, NestingIsBounded)
