@@ -719,6 +719,7 @@ TEST_F(RenderModelTest, AnimationChunksReadBackWriteAlikeAndPostLoad)
     std::unique_ptr<ra::RenderModel> model = ra::LoadRenderModel("art\\troops\\soldier");
     ASSERT_NE(model, nullptr);
     EXPECT_EQ(ModelBytes(ContentsOf(*model)), written);
+    testsupport::CheckFuzzSeeds("fuzz_rendermodel", {{"animated.model", written}});
 
     // Events by animation, in time order, with their conditions.
     const ra::AnimEventTrack* stride = model->FindAnimEventTrack(Key("stride"));
@@ -892,6 +893,17 @@ TEST_F(RenderModelTest, CountsTheChunkCannotHoldAreReadErrors)
         testsupport::TraceCapture trace("RENDER ANIM -- ");
         EXPECT_EQ(ra::LoadRenderModel("bad"), nullptr) << c.what;
         EXPECT_EQ(trace.Count("RENDER ANIM -- bad: "), 1u) << c.what;
+    }
+
+    // Every cut of a file with all the animation chunks is refused the same way.
+    const AnimatedParts animated;
+    const Bytes good = ModelBytes(animated.Contents("cut"));
+    for (size_t length = 0; length < good.size(); length += 11)
+    {
+        WriteFile("cut.model", Bytes(good.begin(), good.begin() + static_cast<ptrdiff_t>(length)));
+        testsupport::TraceCapture trace("RENDER ANIM -- ");
+        EXPECT_EQ(ra::LoadRenderModel("cut"), nullptr) << length;
+        ASSERT_EQ(trace.Count("RENDER ANIM -- cut: "), 1u) << length;
     }
 }
 
