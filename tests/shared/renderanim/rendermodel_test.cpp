@@ -764,6 +764,25 @@ TEST_F(RenderModelTest, AnimationChunksReadBackWriteAlikeAndPostLoad)
     EXPECT_EQ(spine->Row(3), (Math::Vector3f{0.0f, 1.0f, 0.0f}));
     EXPECT_TRUE(model->HasPhysicsRig());
 
+    // Split over the two files: the ".model" names the model and holds the data, the
+    // ".motiontree" the tree and events; the tree resolves against the data.
+    ra::ModelFileContents meshes = animated.Contents("split");
+    meshes.motionTree = nullptr;
+    meshes.events = nullptr;
+    ra::ModelFileContents tree;
+    tree.name = "tree";
+    tree.motionTree = &animated.tree;
+    tree.events = &animated.events;
+    WriteFile("art/troops/split.model", ModelBytes(meshes));
+    WriteFile("art/troops/split.motiontree", ModelBytes(tree));
+    model = ra::LoadRenderModel("art\\troops\\split");
+    ASSERT_NE(model, nullptr);
+    EXPECT_STREQ(model->GetName(), "split");
+    ASSERT_EQ(model->GetMotionTree().GetNodeCount(), 3u);
+    EXPECT_EQ(model->GetMotionTree().GetNode(2)->motion.length, 2.0f / 30.0f);
+    EXPECT_EQ(model->GetAnimEvents().size(), 2u);
+    EXPECT_EQ(model->GetStartKeys(), animated.startKeys);
+
     // The same tree over a second group fails the weapon-set check: reported, kept.
     const AnimatedParts mixed(true);
     WriteFile("art/troops/mixed.model", ModelBytes(mixed.Contents("mixed")));
