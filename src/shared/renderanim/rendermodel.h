@@ -127,7 +127,7 @@ public:
     // Hands the animator to the warehouse as a hidden resource and refers to it.
     void SetOwnAnimationData(std::unique_ptr<Havok::HavokAnimator> data);
     // Points the model at data it does not own, in place of the reference's (null: the
-    // reference's again).
+    // reference's again). The motion tree still resolves its motions against the reference.
     void SetAnimationData(const Havok::HavokAnimator* data) { m_animationData = data; }
     // True after the post-load when the data hold a physics rig and the model a motion tree.
     bool HasPhysicsRig() const { return m_physicsRig; }
