@@ -18,6 +18,7 @@
 // destroyed. It is safe for several threads (one recursive lock per pool).
 
 #include <cstddef>
+#include <new>
 
 #include "engine/memory/mempool.h"
 #include "engine/platform/recursivemutex.h"
@@ -34,6 +35,41 @@ void* AllocateFromAnimDynamic(size_t size);
 // Gives storage back to the pool it came from; null is ignored.
 void FreeToAnimStatic(void* storage);
 void FreeToAnimDynamic(void* storage);
+
+// A standard allocator over "AnimDynamic" for the containers of playback (the play list's map
+// and listener array). Stateless; a refused allocation throws std::bad_alloc.
+template <class T>
+struct AnimDynamicAllocator
+{
+    using value_type = T;
+
+    AnimDynamicAllocator() = default;
+    template <class U>
+    AnimDynamicAllocator(const AnimDynamicAllocator<U>&) noexcept
+    {
+    }
+
+    T* allocate(size_t count)
+    {
+        if (count > static_cast<size_t>(-1) / sizeof(T))
+        {
+            throw std::bad_alloc();
+        }
+        void* storage = AllocateFromAnimDynamic(count * sizeof(T));
+        if (storage == nullptr)
+        {
+            throw std::bad_alloc();
+        }
+        return static_cast<T*>(storage);
+    }
+    void deallocate(T* storage, size_t) noexcept { FreeToAnimDynamic(storage); }
+
+    template <class U>
+    bool operator==(const AnimDynamicAllocator<U>&) const noexcept
+    {
+        return true;
+    }
+};
 
 // The per-playback state of an animation; every kind's instance derives from it and is made
 // by its animation's CreateInstance. Its storage comes from "AnimDynamic".
