@@ -14,8 +14,7 @@ std::pair<uint32_t, dca::Key> DCAContext::StartNestedAction(dca::Key key, bool a
     {
         return {0, dca::Key::INVALID};
     }
-    const auto started =
-        m_owner->StartAction(key, delay, 0, Dictionary::Key::INVALID, attach, 0);
+    const auto started = m_owner->StartAction(key, delay, 0, Dictionary::Key::INVALID, attach, 0);
     if (started.first == 0)
     {
         return {0, dca::Key::INVALID};

@@ -6,6 +6,7 @@
 
 #include "engine/debug/fatal.h"
 #include "engine/debug/trace.h"
+#include "engine/math/transform.h"
 #include "shared/dataconditionaction/dcaactioncontainer.h"
 #include "shared/dataconditionaction/dcacondition.h"
 #include "shared/dataconditionaction/dcacontext.h"
@@ -66,10 +67,10 @@ Havok::ReferencePose MakePose(const RenderModel& model)
 
 const DcaKeyPair& StateKeys(const PlayState& state, int32_t layer)
 {
-    const MotionReference& d = state.GetDescription();
-    if (d.resolvedAnim != nullptr)
+    const MotionReference& d = state.description;
+    if (d.resolvedAnim != nullptr && state.animInstance != nullptr)
     {
-        const DcaKeyPair* keys = d.resolvedAnim->LayerKeys(*state.GetAnimInstance(), layer);
+        const DcaKeyPair* keys = d.resolvedAnim->LayerKeys(*state.animInstance, layer);
         return keys != nullptr ? *keys : keys::kInvalidDcaKeyPair;
     }
     return d.animationKeys;
@@ -83,22 +84,22 @@ public:
     explicit TriggerAnimEvent(RenderModelInstance* owner) : m_owner(owner) {}
     void SetOwner(RenderModelInstance* owner) { m_owner = owner; }
 
-    bool OnInsert(const char* name, PlayState* state) override
+    bool OnInsert(const char* name, PlayState& state) override
     {
         m_owner->OnInsert(name, state);
         return true;
     }
-    bool OnExit(const char* name, PlayState* state) override
+    bool OnExit(const char* name, PlayState& state) override
     {
         m_owner->OnExit(name, state);
         return true;
     }
-    bool OnRemove(const char* name, PlayState* state) override
+    bool OnRemove(const char* name, PlayState& state) override
     {
         m_owner->OnRemove(name, state);
         return true;
     }
-    bool OnUpdate(const char* name, PlayState* state) override
+    bool OnUpdate(const char* name, PlayState& state) override
     {
         m_owner->OnUpdate(name, state);
         return true;
@@ -148,8 +149,8 @@ void RenderModelInstance::Construct(const Inv::RefBase& modelRef, dca::Context* 
     }
     else
     {
-        m_bindings =
-            std::make_unique<Havok::SkeletonBindingSet>(MakePose(*model), model->GetAnimationData());
+        m_bindings = std::make_unique<Havok::SkeletonBindingSet>(MakePose(*model),
+                                                                 model->GetAnimationData());
     }
     m_activeGroupKeys.clear();
 
@@ -158,8 +159,8 @@ void RenderModelInstance::Construct(const Inv::RefBase& modelRef, dca::Context* 
 
     // 2. Play list with the variables as its owner, the motion tree over both.
     m_playList = std::make_unique<PlayList>(&m_variables);
-    m_motionTree = std::make_unique<MotionTreeInstance>(model->GetMotionTree(), &m_variables,
-                                                        *m_playList);
+    m_motionTree =
+        std::make_unique<MotionTreeInstance>(model->GetMotionTree(), &m_variables, *m_playList);
     m_eventListener = std::make_unique<TriggerAnimEvent>(this);
     m_aliasesA.clear();
     m_aliasesB.clear();
@@ -167,8 +168,8 @@ void RenderModelInstance::Construct(const Inv::RefBase& modelRef, dca::Context* 
     // 4. Context, behaviours, ids and flags.
     m_context = context;
     m_ownsContext = false;
-    m_behaviours = std::make_unique<dca::BehaviourContainer>(m_variables, data.behaviours,
-                                                             data.actions);
+    m_behaviours =
+        std::make_unique<dca::BehaviourContainer>(m_variables, data.behaviours, data.actions);
     m_nextActionId = kFirstAutomaticActionId;
     m_serial = NextSerial();
     m_localMarkers.clear();
@@ -198,7 +199,7 @@ void RenderModelInstance::Construct(const Inv::RefBase& modelRef, dca::Context* 
     m_playList->AddListener(m_eventListener.get());
     if (source == nullptr)
     {
-        m_playList->SetModifierFactory(std::make_unique<VariableCallbackFactory>(&m_variables));
+        m_playList->SetModifierFactory(new VariableCallbackFactory(&m_variables));
     }
 
     // 8. Bits, registrations and bounds.
@@ -266,7 +267,8 @@ void RenderModelInstance::Destroy()
     if (m_context != nullptr)
     {
         StopAllActions();
-        if (auto* own = dynamic_cast<DCAContext*>(m_context); own != nullptr && own->GetOwner() == this)
+        if (auto* own = dynamic_cast<DCAContext*>(m_context);
+            own != nullptr && own->GetOwner() == this)
         {
             own->SetOwner(nullptr);
         }
@@ -342,10 +344,10 @@ void RenderModelInstance::Update(float seconds, bool computePose)
     const uint32_t count = m_playList->GetCount();
     for (uint32_t i = 0; i < count; ++i)
     {
-        const PlayState& state = m_playList->GetState(i);
-        const Anim* anim = state.GetDescription().resolvedAnim;
-        if (anim != nullptr && state.GetAnimInstance() != nullptr &&
-            anim->NeedsUpdate(*state.GetAnimInstance()))
+        const PlayState& state = *m_playList->GetState(i);
+        const Anim* anim = state.description.resolvedAnim;
+        if (anim != nullptr && state.animInstance != nullptr &&
+            anim->NeedsUpdate(*state.animInstance))
         {
             m_needsUpdate = true;
             break;
@@ -366,7 +368,7 @@ void RenderModelInstance::ComputePose()
     const uint32_t count = m_playList->GetCount();
     for (uint32_t i = 0; i < count && weights.empty(); ++i)
     {
-        const PlayState& state = m_playList->GetState(i);
+        const PlayState& state = *m_playList->GetState(i);
         const DcaKeyPair& keys = StateKeys(state, 0);
         if (set.FindAnimation(keys) == nullptr)
         {
@@ -382,8 +384,8 @@ void RenderModelInstance::ComputePose()
     {
         for (uint32_t i = 0; i < count; ++i)
         {
-            const PlayState& state = m_playList->GetState(i);
-            const Anim* anim = state.GetDescription().resolvedAnim;
+            const PlayState& state = *m_playList->GetState(i);
+            const Anim* anim = state.description.resolvedAnim;
             if (anim != nullptr)
             {
                 const int32_t layers = anim->LayerCount();
@@ -405,8 +407,8 @@ void RenderModelInstance::ComputePose()
 void RenderModelInstance::ApplyStateLayer(std::vector<float>& weights, uint32_t stateIndex,
                                           int32_t layer, int32_t layerCount)
 {
-    const PlayState& state = m_playList->GetState(stateIndex);
-    const MotionReference& d = state.GetDescription();
+    const PlayState& state = *m_playList->GetState(stateIndex);
+    const MotionReference& d = state.description;
     const DcaKeyPair& keys = StateKeys(state, layer);
     const Havok::PhysicsAnimationSet& set = m_bindings->GetAnimationSet();
     const Havok::Animation* animation = set.FindAnimation(keys);
@@ -421,11 +423,12 @@ void RenderModelInstance::ApplyStateLayer(std::vector<float>& weights, uint32_t 
         m_activeGroupKeys.push_back(keys.second);
     }
     Havok::SkeletonBinding* binding = m_bindings->FindBinding(keys.second);
-    if (binding == nullptr || binding->GetControlSlotCount() < Havok::SkeletonBinding::kControlSlotCount)
+    if (binding == nullptr ||
+        binding->GetControlSlotCount() < Havok::SkeletonBinding::kControlSlotCount)
     {
         return;
     }
-    uint32_t identity = state.GetSequence();
+    uint32_t identity = std::next(m_playList->begin(), stateIndex)->first.sequence;
     if (d.motionType == kMotionTypeMatrix)
     {
         identity += static_cast<uint32_t>(layer) * kLayerIdentityStride;
@@ -433,27 +436,31 @@ void RenderModelInstance::ApplyStateLayer(std::vector<float>& weights, uint32_t 
     const int32_t slot = binding->FindControlSlot(identity);
     if (slot < 0)
     {
-        dbTracef("The entity %s has more than the limit of %d active animations. The lower "
-                 "priority animations will be skipped.",
-                 m_model.GetName(), Havok::SkeletonBinding::kControlSlotCount);
+        dbTracef(
+            "The entity %s has more than the limit of %d active animations. The lower "
+            "priority animations will be skipped.",
+            m_model.GetName(), Havok::SkeletonBinding::kControlSlotCount);
         return;
     }
     binding->MarkSlotUsed(slot);
-    if (!(binding->GetBoundKeys(slot) == keys))
+    if (DcaKeyPairDiffers(binding->GetBoundKeys(slot), keys))
     {
         binding->BindAnimation(slot, animation, keys);
     }
     const Anim* anim = d.resolvedAnim;
     binding->SetLocalTime(slot, anim != nullptr
-                                    ? anim->LayerTime(*state.GetAnimInstance(), layer,
-                                                      state.GetTime())
-                                    : state.GetTime());
-    const float stateWeight = state.GetWeight();
+                                    ? anim->LayerTime(*state.animInstance, layer, state.time)
+                                    : state.time);
+    const float stateWeight = state.weight;
     float layerWeight = 1.0f;
     if (d.motionType == kMotionTypeMatrix)
     {
-        layerWeight = static_cast<const MatrixAnim*>(anim)->GetLayerWeight(
-            *state.GetAnimInstance(), layer);
+        const auto* instance = static_cast<const MatrixAnimInstance*>(state.animInstance);
+        const std::vector<float>* layerWeights =
+            instance != nullptr ? &instance->GetWeights() : nullptr;
+        layerWeight = layerWeights != nullptr && static_cast<size_t>(layer) < layerWeights->size()
+                          ? (*layerWeights)[static_cast<size_t>(layer)]
+                          : 0.0f;
     }
     else if (d.motionType != kMotionTypeNone && d.motionType != kMotionTypeDiscontinuous)
     {
@@ -484,11 +491,12 @@ int32_t RenderModelInstance::CountActiveLayers() const
     const uint32_t states = m_playList->GetCount();
     for (uint32_t i = 0; i < states; ++i)
     {
-        const PlayState& state = m_playList->GetState(i);
-        const MotionReference& d = state.GetDescription();
+        const PlayState& state = *m_playList->GetState(i);
+        const MotionReference& d = state.description;
         if (d.motionType == kMotionTypeMatrix && d.resolvedAnim != nullptr)
         {
-            count += static_cast<const MatrixAnim*>(d.resolvedAnim)->GetLayerRecordCount();
+            count += static_cast<int32_t>(
+                static_cast<const MatrixAnim*>(d.resolvedAnim)->GetLayers().size());
         }
         else
         {
@@ -643,9 +651,8 @@ bool RenderModelInstance::GetMarkerTransform(int32_t handle, Math::Matrix43f& ou
     const RenderModel& model = *GetModel();
     if (i >= kAliasTableABase && i - kAliasTableABase < static_cast<int32_t>(m_aliasesA.size()))
     {
-        return ra::GetMarkerTransform(buffer, model,
-                                      m_aliasesA[static_cast<size_t>(i - kAliasTableABase)].second,
-                                      out);
+        return ra::GetMarkerTransform(
+            buffer, model, m_aliasesA[static_cast<size_t>(i - kAliasTableABase)].second, out);
     }
     if (i >= kAliasTableBBase && i - kAliasTableBBase < static_cast<int32_t>(m_aliasesB.size()))
     {
@@ -662,10 +669,10 @@ bool RenderModelInstance::GetMarkerTransform(int32_t handle, Math::Matrix43f& ou
 void RenderModelInstance::SetMarkerAlias(const char* name, int32_t handle)
 {
     const Dictionary::Key key = Dictionary::Instance().GetKey(name);
-    auto& table = (static_cast<uint32_t>(handle) & kHandleMask) >=
-                          static_cast<uint32_t>(kLocalMarkerBase)
-                      ? m_aliasesB
-                      : m_aliasesA;
+    auto& table =
+        (static_cast<uint32_t>(handle) & kHandleMask) >= static_cast<uint32_t>(kLocalMarkerBase)
+            ? m_aliasesB
+            : m_aliasesA;
     for (auto& entry : table)
     {
         if (entry.first == key)
@@ -704,11 +711,8 @@ bool RenderModelInstance::RemoveMarker(Dictionary::Key name)
 
 // Actions
 
-std::pair<uint32_t, Dictionary::Key> RenderModelInstance::StartAction(dca::Key action, float time,
-                                                                      uint32_t id,
-                                                                      Dictionary::Key name,
-                                                                      bool persistent,
-                                                                      uint32_t extra)
+std::pair<uint32_t, Dictionary::Key> RenderModelInstance::StartAction(
+    dca::Key action, float time, uint32_t id, Dictionary::Key name, bool persistent, uint32_t extra)
 {
     const bool automatic = id == 0;
     if (automatic)
@@ -794,8 +798,8 @@ void RenderModelInstance::RemoveModelOverride(int32_t id)
     std::unique_ptr<ModelOverride> gone = ReleaseModelOverride(id);
 }
 
-std::unique_ptr<RenderModelInstance::ModelOverride>
-RenderModelInstance::ReleaseModelOverride(int32_t id)
+std::unique_ptr<RenderModelInstance::ModelOverride> RenderModelInstance::ReleaseModelOverride(
+    int32_t id)
 {
     auto it = std::lower_bound(m_overrides.begin(), m_overrides.end(), id,
                                [](const auto& entry, int32_t v) { return entry.first < v; });
@@ -829,7 +833,7 @@ void RenderModelInstance::RaiseEventWindow(const char* name, float a, float b)
         return;
     }
     const RenderModel& model = *GetModel();
-    const EventTrack* track = model.FindEventTrack(key);
+    const AnimEventTrack* track = model.FindAnimEventTrack(key);
     if (track == nullptr)
     {
         return;
@@ -891,38 +895,37 @@ uint32_t RenderModelInstance::StateSource(const PlayState* state, bool make)
     return m_stateSources.emplace(state, NextSerial()).first->second;
 }
 
-void RenderModelInstance::OnInsert(const char* name, PlayState* state)
+void RenderModelInstance::OnInsert(const char* name, PlayState& state)
 {
-    m_context->SetActionSource(StateSource(state, true), 0, state != nullptr ? 1 : 0, 1);
+    m_context->SetActionSource(StateSource(&state, true), 0, 1, 1);
     RaiseEventWindow(name, kInsertStartFrom, kInsertStartTo);
     RaiseEventWindow(name, kInsertFrom, kInsertTo);
     m_context->ResetActionSource();
 }
 
-void RenderModelInstance::OnExit(const char* name, PlayState* state)
+void RenderModelInstance::OnExit(const char* name, PlayState& state)
 {
     RaiseEventWindow(name, kExitFrom, kExitTo);
-    if (const uint32_t source = StateSource(state, false))
+    if (const uint32_t source = StateSource(&state, false))
     {
         m_context->ReleaseActionsBySource(source);
     }
 }
 
-void RenderModelInstance::OnRemove(const char* name, PlayState* state)
+void RenderModelInstance::OnRemove(const char* name, PlayState& state)
 {
     RaiseEventWindow(name, kRemoveFrom, kRemoveTo);
-    if (const uint32_t source = StateSource(state, false))
+    if (const uint32_t source = StateSource(&state, false))
     {
         m_context->ReleaseActionsBySource(source);
-        m_stateSources.erase(state);
+        m_stateSources.erase(&state);
     }
 }
 
-void RenderModelInstance::OnUpdate(const char* name, PlayState* state)
+void RenderModelInstance::OnUpdate(const char* name, PlayState& state)
 {
-    m_context->SetActionSource(StateSource(state, true), 0, 1, 1);
-    RaiseUpdateWindows(name, state->GetPreviousTime(), state->GetTime(),
-                       state->GetDescription().length);
+    m_context->SetActionSource(StateSource(&state, true), 0, 1, 1);
+    RaiseUpdateWindows(name, state.previousTime, state.time, state.description.length);
     m_context->ResetActionSource();
 }
 }  // namespace ra

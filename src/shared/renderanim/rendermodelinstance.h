@@ -24,6 +24,7 @@
 // Presentation only: nothing here writes simulation state. Main thread.
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -168,8 +169,8 @@ public:
     // Sorted.
     const std::vector<dca::Key>& GetActiveGroupKeys() const { return m_activeGroupKeys; }
     int32_t GetMode() const { return m_mode; }
-    // This instance's 32-bit id for the actions it starts itself (never 0, unique among the
-    // instances alive).
+    // This instance's 32-bit id for the actions it starts itself: handed out by a counter at
+    // construction from a range no other action source of a context uses; never 0.
     uint32_t GetSerial() const { return m_serial; }
     bool IsPoseChanged() const { return m_poseChanged; }
     bool NeedsRecompute() const { return m_recompute; }
@@ -190,10 +191,13 @@ private:
                             RunTimeStruct::Buffer& buffer);
     bool GetLocalMarkerTransform(int32_t handle, Math::Matrix43f& out,
                                  const RunTimeStruct::Buffer* buffer) const;
-    void OnInsert(const char* name, PlayState* state);
-    void OnExit(const char* name, PlayState* state);
-    void OnRemove(const char* name, PlayState* state);
-    void OnUpdate(const char* name, PlayState* state);
+    // The 32-bit source of the actions a play state's events start (0: none yet; `make`
+    // hands one out).
+    uint32_t StateSource(const PlayState* state, bool make);
+    void OnInsert(const char* name, PlayState& state);
+    void OnExit(const char* name, PlayState& state);
+    void OnRemove(const char* name, PlayState& state);
+    void OnUpdate(const char* name, PlayState& state);
     friend class TriggerAnimEvent;
 
     std::unique_ptr<Havok::SkeletonBindingSet> m_bindings;
@@ -214,6 +218,8 @@ private:
     uint32_t m_nextActionId = kFirstAutomaticActionId;
     uint32_t m_serial = 0;
     std::vector<LocalMarker> m_localMarkers;
+    // The action sources of the play states with events, until their removal.
+    std::map<const PlayState*, uint32_t> m_stateSources;
     LitObject* m_lighting = nullptr;
     int32_t m_mode = 0;
     BoundVolume m_bounds;
