@@ -35,7 +35,7 @@ class MotionTreeInstance : public dca::ConditionCollection
 {
 public:
     // Condition ids at and above this name transitions.
-    static constexpr int32_t kTransitionConditionBase = 0x40000000;
+    static constexpr int32_t kTransitionConditionBase = MotionTree::kTransitionConditionBase;
     // OnConditionsUpdated does nothing while more nodes than this are active.
     static constexpr size_t kMaxActiveForUpdate = 100;
 
@@ -91,6 +91,8 @@ public:
     // Queries.
     MotionTree& GetTree() const { return *m_tree; }
     PlayList& GetPlayList() const { return *m_playList; }
+    // The variable set given at construction (the owner registers the instance with it).
+    dca::VariableSet* GetVariables() const { return m_variables; }
     const std::vector<ActiveNode>& GetActiveNodes() const { return m_active; }
     bool IsActive(int32_t node) const;
     bool IsNodeEnabled(int32_t node) const;
@@ -110,13 +112,13 @@ private:
 
     void ActivateSubtree(int32_t node);
     int32_t FindActive(int32_t node) const;
+    // Sorts the memory when needed; null when node n has none.
+    std::vector<float>* FindChoices(int32_t node);
     int32_t FindTarget(int32_t node, int32_t excluded, NodePath& path);
     void TransitionAlongPath(const NodePath& path);
     // Appends up to the room left of the enabled path transitions from `from` to `to`.
     void CollectPathTransitions(int32_t from, int32_t to, std::vector<int32_t>& out) const;
     PlayState* FindState(int32_t node);
-    // Runs the modifier once with no time and makes it the head of the state's chain.
-    static void HandOver(PlayState& state, PlayState::Modifier* modifier);
 
     MotionTree* m_tree;
     dca::VariableSet* m_variables;
