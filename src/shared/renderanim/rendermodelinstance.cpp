@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <new>
 
 #include "engine/debug/fatal.h"
@@ -155,7 +156,8 @@ void RenderModelInstance::Construct(const Inv::RefBase& modelRef, dca::Context* 
     m_activeGroupKeys.clear();
 
     // 3. The variables (before the play list and motion tree, which hold them).
-    m_variables = dca::VariableSet(data.data);
+    std::destroy_at(&m_variables);
+    std::construct_at(&m_variables, data.data);
 
     // 2. Play list with the variables as its owner, the motion tree over both.
     m_playList = std::make_unique<PlayList>(&m_variables);
