@@ -203,7 +203,7 @@ private:
     };
 
     void Flatten(MotionTreeNode& node, int32_t parent);
-    void CollectMarked(const MotionTreeNode& node, int32_t& number);
+    void CollectMarked(int32_t index);
     bool Evaluate(const dca::ConditionBP& condition) const;
 
     std::vector<NodeEntry> m_nodes;
