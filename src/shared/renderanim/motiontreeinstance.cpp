@@ -163,8 +163,9 @@ void MotionTreeInstance::StartRoots()
     const MotionTreeNode& root = *m_tree;
     for (uint32_t i = 0; i < root.GetChildCount(); ++i)
     {
+        // A top node is found by its name; one that finds no node below the root is skipped.
         const int32_t node = m_tree->FindNode(root.GetChild(i)->name);
-        if (node >= 0)
+        if (node > 0)
         {
             ActivateSubtree(node);
         }
