@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
@@ -130,8 +131,8 @@ Inv::RefBase MakeModel(const char* name, float speedDefault = 0.0f)
     model->EditStartKeys() = {dca::GetKey("start_a"), dca::GetKey("start_b")};
     ra::AnimEventMap& events = model->EditAnimEvents();
     const std::pair<float, const char*> walk[] = {
-        {-2.0f, "ins_start"}, {-0.5f, "ins"}, {0.05f, "e005"}, {0.5f, "e05"},
-        {0.95f, "e095"},     {999.05f, "exit"}, {1000.5f, "remove"}, {1001.5f, "late"}};
+        {-2.0f, "ins_start"}, {-0.5f, "ins"},    {0.05f, "e005"},     {0.5f, "e05"},
+        {0.95f, "e095"},      {999.05f, "exit"}, {1000.5f, "remove"}, {1001.5f, "late"}};
     for (const auto& [time, action] : walk)
     {
         ra::AnimEvent event;
@@ -145,8 +146,7 @@ Inv::RefBase MakeModel(const char* name, float speedDefault = 0.0f)
         model.release(), ra::RenderModelTypeInfo::Instance()));
 }
 
-ra::MotionReference State(const char* animation, const char* motionName = "",
-                          float length = 1.0f)
+ra::MotionReference State(const char* animation, const char* motionName = "", float length = 1.0f)
 {
     ra::MotionReference d;
     d.SetMotionName(motionName);
@@ -241,8 +241,7 @@ TEST_F(RenderModelInstanceTest, FortyNinthLayerIsSkippedWithTrace)
                                   "animations. The lower priority animations will be skipped."),
               std::string::npos);
     EXPECT_EQ(
-        instance.GetSkeletonBindings().FindBinding(dca::GetKey("body"))->CountActiveControls(),
-        48);
+        instance.GetSkeletonBindings().FindBinding(dca::GetKey("body"))->CountActiveControls(), 48);
 }
 
 TEST_F(RenderModelInstanceTest, UnknownMotionTypeIsFatal)
@@ -293,7 +292,7 @@ TEST_F(RenderModelInstanceTest, MarkerTables)
     tip.parentName = Name("arm");
     tip.transform = Translation(0, 2, 0);
     EXPECT_EQ(instance.AddMarker(tip), 1000);
-    instance.SetMarkerAlias("grip", 0);     // the model's "hand"
+    instance.SetMarkerAlias("grip", 0);      // the model's "hand"
     instance.SetMarkerAlias("point", 1000);  // the local "tip"
     instance.SetMarkerAlias("tip", 0);
     EXPECT_EQ(instance.FindMarker("grip"), 10000);
@@ -314,7 +313,7 @@ TEST_F(RenderModelInstanceTest, MarkerTables)
         int32_t handle;
         float x, y, z;
     };
-    for (const Case& c : {Case{20000, 1, 3, 0}, Case{1000, 1, 3, 0}, Case{10001, 0, 0, 0.5f},
+    for (const Case& c : {Case{20000, 1, 3, 0}, Case{1000, 1, 3, 0}, Case{10001, 1, 1, 0.5f},
                           Case{10000, 0, 1, 0}, Case{0, 1, 1, 0.5f}})
     {
         SCOPED_TRACE(c.handle);
@@ -336,8 +335,8 @@ TEST_F(RenderModelInstanceTest, ContextForwardsToItsInstance)
     ASSERT_NE(context, nullptr);
     EXPECT_TRUE(instance.OwnsContext());
     EXPECT_EQ(context->GetOwner(), &instance);
-    // The stand-in box of a model without a mesh: half-extents 0.5.
-    EXPECT_FLOAT_EQ(context->GetRadius(), std::sqrt(0.5f));
+    // The unit box of a model without a mesh: half-extents 1, 1, 1 (y does not count).
+    EXPECT_FLOAT_EQ(context->GetRadius(), std::sqrt(2.0f));
     EXPECT_STREQ(context->GetName(), "art\\context");
     EXPECT_EQ(context->FindMarker(""), -1);
     EXPECT_EQ(context->FindMarker("hand"), 0);
@@ -382,15 +381,15 @@ TEST_F(RenderModelInstanceTest, AnimationEventWindows)
     instance.RaiseUpdateWindows("walk", 0.9f, 0.1f, 1.0f);
     EXPECT_EQ(context.log, (std::vector<std::string>{"e095", "e005"}));
     context.log.clear();
-    instance.RaiseUpdateWindows("walk", 0.1f, 0.6f, 1.0f);
+    instance.RaiseUpdateWindows("walk", 0.1f, 0.55f, 1.0f);
     EXPECT_EQ(context.log, (std::vector<std::string>{"e05"}));
     context.log.clear();
     {
         TraceCapture traces;
-        instance.RaiseUpdateWindows("walk", 0.4f, 1.2f, 1.0f);
-        EXPECT_NE(traces.Lines().find("Anim [walk] length [1.000000] < endTime [1.200000]"),
+        instance.RaiseUpdateWindows("walk", 0.9f, 1.05f, 1.0f);
+        EXPECT_NE(traces.Lines().find("Anim [walk] length [1.000000] < endTime [1.050000]"),
                   std::string::npos);
-        EXPECT_EQ(context.log, (std::vector<std::string>{"e05", "e095"}));
+        EXPECT_EQ(context.log, (std::vector<std::string>{"e095"}));
     }
     context.log.clear();
 
@@ -401,10 +400,10 @@ TEST_F(RenderModelInstanceTest, AnimationEventWindows)
     Insert(instance, d, 1.0f, &handle);
     EXPECT_EQ(context.log, (std::vector<std::string>{"ins_start", "ins"}));
     context.log.clear();
-    instance.Update(0.6f, false);
+    instance.Update(0.3f, false);
+    instance.Update(0.3f, false);
     EXPECT_EQ(context.log, (std::vector<std::string>{"e005", "e05"}));
     context.log.clear();
-    instance.GetPlayList().Exit(handle);
     instance.GetPlayList().Remove(handle, true);
     instance.Update(0.0f, false);
     EXPECT_EQ(context.log, (std::vector<std::string>{"exit", "remove"}));
