@@ -418,9 +418,8 @@ void RenderModelInstance::ApplyStateLayer(std::vector<float>& weights, uint32_t 
     {
         return;
     }
-    if (!std::binary_search(m_activeGroupKeys.begin(), m_activeGroupKeys.end(), keys.second) &&
-        std::find(m_activeGroupKeys.begin(), m_activeGroupKeys.end(), keys.second) ==
-            m_activeGroupKeys.end())
+    if (std::find(m_activeGroupKeys.begin(), m_activeGroupKeys.end(), keys.second) ==
+        m_activeGroupKeys.end())
     {
         m_activeGroupKeys.push_back(keys.second);
     }
@@ -841,7 +840,6 @@ void RenderModelInstance::RaiseEventWindow(const char* name, float a, float b)
         return;
     }
     const dca::ActionContainer& actions = model.GetModelData().actions;
-    // A copy of the window's events: an action may reach the model's reload.
     for (const AnimEvent& event : *track)
     {
         if (event.time >= b)

@@ -12,9 +12,11 @@
 #include "engine/debug/tracehandlers.h"
 #include "engine/util/resource/warehouse.h"
 #include "shared/dataconditionaction/dcaactioncontainer.h"
+#include "shared/dataconditionaction/dcacondition.h"
 #include "shared/dataconditionaction/dcamodeldata.h"
 #include "shared/havok/animation/havokanimator.h"
 #include "shared/havok/animation/skeletonbinding.h"
+#include "shared/renderanim/motiontree.h"
 #include "shared/renderanim/motiontreeinstance.h"
 #include "shared/renderanim/playlist.h"
 #include "shared/renderanim/radcacontext.h"
@@ -86,8 +88,9 @@ Math::Matrix43f Translation(float x, float y, float z)
 
 // A three-bone model ("root", "spine", "arm") with the animations "a" and "b" of group "body"
 // (one track per bone, 1 s), the marker "hand" on "arm", the actions the tests name, an event
-// track for "walk" and the variable "speed".
-Inv::RefBase MakeModel(const char* name, float speedDefault = 0.0f)
+// track for "walk" and the variable "speed"; with `tree` a motion tree whose one motion
+// "idle" loops "a".
+Inv::RefBase MakeModel(const char* name, float speedDefault = 0.0f, bool tree = false)
 {
     auto model = std::make_unique<ra::RenderModel>();
     model->SetName(name);
@@ -122,7 +125,7 @@ Inv::RefBase MakeModel(const char* name, float speedDefault = 0.0f)
 
     dca::ModelData& data = model->GetModelData();
     for (const char* action : {"start_a", "start_b", "ins_start", "ins", "e005", "e05", "e095",
-                               "exit", "remove", "late"})
+                               "exit", "remove", "late", "fast"})
     {
         data.actions.Add(Action(action));
     }
@@ -140,6 +143,31 @@ Inv::RefBase MakeModel(const char* name, float speedDefault = 0.0f)
         event.time = time;
         event.action = dca::GetKey(action);
         ra::AddAnimEvent(events, event);
+    }
+    // Only while "speed" >= 5.
+    ra::AnimEvent fast;
+    fast.name = Name("walk");
+    fast.time = 0.51f;
+    fast.action = dca::GetKey("fast");
+    dca::SubCondition atSpeed;
+    atSpeed.type = dca::SubConditionType::VariableCompare;
+    atSpeed.name = dca::GetKey("speed");
+    atSpeed.value = 5.0f;
+    atSpeed.op = static_cast<int32_t>(dca::CompareOp::GreaterEqual);
+    fast.condition = {atSpeed};
+    ra::AddAnimEvent(events, fast);
+    if (tree)
+    {
+        ra::MotionTreeNode root;
+        ra::MotionTreeNode idle;
+        idle.name = Name("idle");
+        idle.kind = ra::MotionTreeNode::kMotion;
+        idle.marked = true;
+        idle.motion.SetMotionName("walk");
+        idle.motion.animationKeys = {dca::GetKey("a"), dca::GetKey("body")};
+        idle.motion.length = 1.0f;
+        root.AppendChild(idle);
+        model->GetMotionTree().SetHierarchy(root);
     }
     ra::RenderModelPostLoad(*model);
     return Inv::RefBase(Inv::Warehouse::Instance().AddHiddenResource(
@@ -384,6 +412,11 @@ TEST_F(RenderModelInstanceTest, AnimationEventWindows)
     instance.RaiseUpdateWindows("walk", 0.1f, 0.55f, 1.0f);
     EXPECT_EQ(context.log, (std::vector<std::string>{"e05"}));
     context.log.clear();
+    instance.GetVariables().SetVariable(dca::GetKey("speed"), 7.0f);
+    instance.RaiseUpdateWindows("walk", 0.1f, 0.55f, 1.0f);
+    EXPECT_EQ(context.log, (std::vector<std::string>{"e05", "fast"}));
+    instance.GetVariables().SetVariable(dca::GetKey("speed"), 0.0f);
+    context.log.clear();
     {
         TraceCapture traces;
         instance.RaiseUpdateWindows("walk", 0.9f, 1.05f, 1.0f);
@@ -463,13 +496,39 @@ TEST_F(RenderModelInstanceTest, ReloadKeepsContextAndVariables)
         EXPECT_TRUE(context->IsActionRunning(instance.GetSerial()));
         EXPECT_NE(instance.GetSerial(), oldSerial);
         EXPECT_FALSE(context->IsActionRunning(oldSerial));
-        // Still wired: events reach the rebuilt instance.
+        // Still wired: events reach the rebuilt instance, and the kept speed holds the
+        // condition of "fast".
         instance.RaiseUpdateWindows("walk", 0.4f, 0.6f, 1.0f);
         if (!owned)
         {
-            EXPECT_EQ(external.log.back(), "e05");
+            ASSERT_GE(external.log.size(), 2u);
+            EXPECT_EQ(std::vector<std::string>(external.log.end() - 2, external.log.end()),
+                      (std::vector<std::string>{"e05", "fast"}));
         }
     }
+}
+
+// Start plays the tree's roots; a reload tears the playing tree down and starts the new one.
+TEST_F(RenderModelInstanceTest, StartPlaysTheMotionTree)
+{
+    RecordingContext context;
+    RenderModelInstance instance(MakeModel("tree", 0.0f, true), &context);
+    instance.Start(false, false);
+    ASSERT_EQ(instance.GetPlayList().GetCount(), 1u);
+    EXPECT_EQ(instance.GetMotionTreeInstance().GetActiveNodes().size(), 1u);
+    EXPECT_EQ(context.log, (std::vector<std::string>{"start_a", "start_b", "ins_start", "ins"}));
+    instance.Update(0.25f, true);
+    EXPECT_EQ(instance.GetActiveGroupKeys(), std::vector<dca::Key>{dca::GetKey("body")});
+    EXPECT_TRUE(instance.IsPoseChanged());
+
+    context.log.clear();
+    instance.Reload(MakeModel("tree2", 0.0f, true), true);
+    // The old state left (its exit and removal raised on the old instance's listener is gone:
+    // nothing), the new tree started.
+    EXPECT_EQ(context.log, (std::vector<std::string>{"start_a", "start_b", "ins_start", "ins"}));
+    EXPECT_EQ(instance.GetPlayList().GetCount(), 1u);
+    instance.Update(0.25f, true);
+    EXPECT_EQ(context.log.back(), "e005");
 }
 
 // Overrides: kept by id, replaced, released without deleting, applied only to a set-up buffer.
