@@ -139,6 +139,9 @@ public:
 
     MotionTree();
     ~MotionTree();
+    // The root's own child access (MotionTreeNode) beside the node table's.
+    using MotionTreeNode::GetChild;
+    using MotionTreeNode::GetChildCount;
     MotionTree(const MotionTree&) = delete;
     MotionTree& operator=(const MotionTree&) = delete;
 
