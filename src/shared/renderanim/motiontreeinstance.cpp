@@ -26,6 +26,18 @@ bool NamesNode(Dictionary::Key key)
 {
     return key != Dictionary::Key::INVALID;
 }
+
+// The linked source and target; -1 for an end the transition does not name (the empty path
+// name is also the root's, so the link alone does not tell).
+int32_t SourceOf(const MotionTree::TransitionInfo& info)
+{
+    return NamesNode(info.fromNode) ? info.fromIndex : -1;
+}
+
+int32_t TargetOf(const MotionTree::TransitionInfo& info)
+{
+    return NamesNode(info.toNode) ? info.toIndex : -1;
+}
 }  // namespace
 
 Random& GetMotionTreeRandom()
@@ -347,7 +359,7 @@ void MotionTreeInstance::OnConditionChanged(int32_t id, bool value)
         return;
     }
     m_transitionEnable.Set(static_cast<uint32_t>(transition), value);
-    if (value && m_tree->GetTransitionInfo(transition).fromIndex == -1)
+    if (value && SourceOf(m_tree->GetTransitionInfo(transition)) == -1)
     {
         ExecuteTransitionInfo(transition, -1);
     }
@@ -404,8 +416,8 @@ bool MotionTreeInstance::ExecuteTransitionInfo(int32_t transition, int32_t sourc
     {
         m_transitionEnable.Set(static_cast<uint32_t>(transition), false);
     }
-    int32_t source = sourceOverride != -1 ? sourceOverride : info.fromIndex;
-    const int32_t target = info.toIndex;
+    int32_t source = sourceOverride != -1 ? sourceOverride : SourceOf(info);
+    const int32_t target = TargetOf(info);
     if ((source == -1 && NamesNode(info.fromNode)) || (target == -1 && NamesNode(info.toNode)) ||
         (source == -1 && target == -1))
     {

@@ -69,6 +69,7 @@ void PlayState::Init(const MotionReference& newDescription, const dca::VariableS
     rawTime = 0.0f;
     lifeState = kLifeNew;
     weight = 1.0f;
+    exitAnnounced = false;
     if (description.resolvedAnim != nullptr)
     {
         animInstance = description.resolvedAnim->CreateInstance(owner);
@@ -138,40 +139,40 @@ bool PlayState::SetTime(float t)
     const bool mayEnd = lifeState == kLifeNew || lifeState == kLifePlaying;
     switch (description.playMode)
     {
-    case 0:  // once
-        if (time < lo)
-        {
-            time = lo;
-            if (reversed && mayEnd)
+        case 0:  // once
+            if (time < lo)
             {
-                lifeState = kLifeEnded;
+                time = lo;
+                if (reversed && mayEnd)
+                {
+                    lifeState = kLifeEnded;
+                }
             }
-        }
-        if (time > hi)
-        {
-            time = hi;
-            if (!reversed && mayEnd)
+            if (time > hi)
             {
-                lifeState = kLifeEnded;
+                time = hi;
+                if (!reversed && mayEnd)
+                {
+                    lifeState = kLifeEnded;
+                }
             }
-        }
-        break;
-    case 1:  // hold
-        time = std::clamp(time, lo, hi);
-        break;
-    case 2:  // loop
-        if (span > 0.0f)
-        {
-            float m = std::fmod(t, span);
-            if (m < 0.0f)
+            break;
+        case 1:  // hold
+            time = std::clamp(time, lo, hi);
+            break;
+        case 2:  // loop
+            if (span > 0.0f)
             {
-                m += span;
+                float m = std::fmod(t, span);
+                if (m < 0.0f)
+                {
+                    m += span;
+                }
+                time = direction * m + start;
             }
-            time = direction * m + start;
-        }
-        break;
-    default:
-        break;
+            break;
+        default:
+            break;
     }
     time = std::clamp(time, lo, hi);
     return true;
@@ -356,18 +357,18 @@ bool VariableCallbackModifier::Apply(PlayState& state, float seconds)
     const float x = (m_description.secondaryOffset + value) * m_description.secondaryScale;
     switch (m_description.secondaryFlag)
     {
-    case kDriveTime:
-        state.SetTime(x);
-        break;
-    case kDriveSpeed:
-        state.SetTime(state.description.speed * x * seconds + state.rawTime);
-        break;
-    case kDriveWeight:
-        state.weight = std::clamp(x, 0.0f, 1.0f);
-        state.SetTime(state.description.speed * seconds + state.rawTime);
-        break;
-    default:
-        break;
+        case kDriveTime:
+            state.SetTime(x);
+            break;
+        case kDriveSpeed:
+            state.SetTime(state.description.speed * x * seconds + state.rawTime);
+            break;
+        case kDriveWeight:
+            state.weight = std::clamp(x, 0.0f, 1.0f);
+            state.SetTime(state.description.speed * seconds + state.rawTime);
+            break;
+        default:
+            break;
     }
     return true;
 }
@@ -376,12 +377,12 @@ PlayState::Modifier* VariableCallbackFactory::Create(const MotionReference& desc
 {
     switch (description.secondaryFlag)
     {
-    case VariableCallbackModifier::kDriveTime:
-    case VariableCallbackModifier::kDriveSpeed:
-    case VariableCallbackModifier::kDriveWeight:
-        return new VariableCallbackModifier(m_variables, description);
-    default:
-        return nullptr;
+        case VariableCallbackModifier::kDriveTime:
+        case VariableCallbackModifier::kDriveSpeed:
+        case VariableCallbackModifier::kDriveWeight:
+            return new VariableCallbackModifier(m_variables, description);
+        default:
+            return nullptr;
     }
 }
 
@@ -443,12 +444,13 @@ PlayState* PlayList::Insert(const MotionReference& description, float priority, 
 void PlayList::Exit(const Handle& handle)
 {
     const iterator position = m_states.find(handle);
-    if (position == m_states.end() || position->second->lifeState == PlayState::kLifeExiting)
+    if (position == m_states.end() || position->second->lifeState == PlayState::kLifeExiting ||
+        position->second->exitAnnounced)
     {
         return;
     }
     PlayState& state = *position->second;
-    Notify(Notice::Exit, state);
+    AnnounceExit(state);
     if (state.lifeState != PlayState::kLifeDead)
     {
         state.lifeState = PlayState::kLifeExiting;
@@ -487,7 +489,14 @@ void PlayList::Clear(dca::Key groupKey)
             continue;
         }
         const Handle handle = position->first;
-        TakeOut(position, true);
+        PlayState* state = position->second;
+        m_states.erase(position);
+        if (!state->exitAnnounced)
+        {
+            AnnounceExit(*state);
+        }
+        Notify(Notice::Remove, *state);
+        delete state;
         position = m_states.upper_bound(handle);
     }
     m_changed = true;
@@ -510,7 +519,15 @@ bool PlayList::Advance(float seconds)
         position = m_states.find(handle);
         if (position != m_states.end() && position->second->lifeState == PlayState::kLifeDead)
         {
-            TakeOut(position, rememberedLife != PlayState::kLifeExiting);
+            if (rememberedLife != PlayState::kLifeExiting && !position->second->exitAnnounced)
+            {
+                AnnounceExit(*position->second);
+                position = m_states.find(handle);
+            }
+            if (position != m_states.end())
+            {
+                TakeOut(position);
+            }
         }
         position = m_states.upper_bound(handle);
     }
@@ -578,37 +595,40 @@ void PlayList::Notify(Notice notice, PlayState& state)
         bool keep = true;
         switch (notice)
         {
-        case Notice::Insert:
-            keep = listener->OnInsert(name, state);
-            break;
-        case Notice::Exit:
-            keep = listener->OnExit(name, state);
-            break;
-        case Notice::Remove:
-            keep = listener->OnRemove(name, state);
-            break;
-        case Notice::Update:
-            keep = listener->OnUpdate(name, state);
-            break;
+            case Notice::Insert:
+                keep = listener->OnInsert(name, state);
+                break;
+            case Notice::Exit:
+                keep = listener->OnExit(name, state);
+                break;
+            case Notice::Remove:
+                keep = listener->OnRemove(name, state);
+                break;
+            case Notice::Update:
+                keep = listener->OnUpdate(name, state);
+                break;
         }
         if (keep)
         {
             ++i;
             continue;
         }
-        RemoveListener(listener);
+        m_listeners[i] = m_listeners.back();
+        m_listeners.erase(m_listeners.end() - 1);
         delete listener;
     }
 }
 
-void PlayList::TakeOut(iterator position, bool announceExit)
+void PlayList::AnnounceExit(PlayState& state)
+{
+    state.exitAnnounced = true;
+    Notify(Notice::Exit, state);
+}
+
+void PlayList::TakeOut(iterator position)
 {
     PlayState* state = position->second;
     m_states.erase(position);
-    if (announceExit)
-    {
-        Notify(Notice::Exit, *state);
-    }
     Notify(Notice::Remove, *state);
     delete state;
 }

@@ -142,9 +142,10 @@ public:
     AnimInstance* animInstance = nullptr;  // made by description.resolvedAnim
     float rawTime = 0.0f;                  // unbounded; what modifiers and the speed advance
     int32_t lifeState = kLifeNew;
-    float time = 0.0f;          // seconds into the animation, play mode applied
-    float previousTime = 0.0f;  // time before the last advance
-    float weight = 1.0f;        // rewritten by the modifiers every advance
+    float time = 0.0f;           // seconds into the animation, play mode applied
+    float previousTime = 0.0f;   // time before the last advance
+    float weight = 1.0f;         // rewritten by the modifiers every advance
+    bool exitAnnounced = false;  // the listeners heard OnExit (they hear it once at most)
 
 private:
     // Unlinks `modifier` wherever it stands in the chain and deletes it alone.
@@ -281,16 +282,18 @@ public:
     // announced to the listeners), or null when the description has neither an animation nor
     // a valid animation key (or the pool is exhausted). Either way `handle` gets a new number.
     PlayState* Insert(const MotionReference& description, float priority, Handle& handle);
-    // Announces the exit and makes the state exiting; nothing for an unknown or exiting state.
+    // Announces the exit and makes the state exiting; nothing for an unknown or exiting state
+    // or one whose exit was announced.
     void Exit(const Handle& handle);
     // Nulls `handle`; the state (if known) is killed (dead, it leaves at the next Advance) or,
     // without `kill`, made exiting without an announcement.
     void Remove(Handle& handle, bool kill);
     // Takes out every state of the group (every state for dca::Key::INVALID), announcing the
-    // exit and the removal of each.
+    // exit (unless announced before) and the removal of each.
     void Clear(dca::Key groupKey);
     // Advances every state in list order (states inserted during the pass are advanced when
-    // they come later), announcing each update and each dead state's exit and removal. Whether
+    // they come later), announcing each update and each dead state's removal, after its exit
+    // unless that was announced or the state was exiting before this pass. Whether
     // anything changed since the last Advance (always true for a non-empty list).
     bool Advance(float seconds);
     // Sets the raw clock of every state.
@@ -328,9 +331,10 @@ private:
     };
     // Tells every listener in order; one answering false is removed and deleted.
     void Notify(Notice notice, PlayState& state);
-    // Takes the state out of the map, announces its exit (when `announceExit`) and removal,
-    // and deletes it.
-    void TakeOut(iterator position, bool announceExit);
+    // Marks the state's exit announced and tells the listeners.
+    void AnnounceExit(PlayState& state);
+    // Takes the state out of the map, announces its removal and deletes it.
+    void TakeOut(iterator position);
 
     const dca::VariableSet* m_owner;
     StateMap m_states;
