@@ -209,10 +209,10 @@ std::unique_ptr<RenderModel> LoadRenderModel(const char* name);
 // 'MESH' (a mesh group becomes the main mesh group), 'CUAT', 'SKEL' (SetSkeleton: a later one
 // wins), 'MRKR', 'MRKS', 'MRKG', 'ANIM' (through the animation registry: a later animation
 // of a name retires the earlier one), 'HAVA' (a fresh animator of the model's own), 'MTRE',
-// 'EVCT', 'STRT', 'MSBP', 'ACTC', 'BBPC', 'DTBP' and 'LGHT' (read, not kept) chunks; every
-// other chunk is passed over. The folder's name goes to `folderName` when given. Throws
-// std::runtime_error (the chunk reader's exceptions among them) on malformed data, a count the
-// chunk's bytes cannot hold among them.
+// 'EVCT', 'STRT', 'MSBP', 'ACTC', 'BBPC' and 'DTBP' chunks; every other chunk ('LGHT', a light
+// record nothing uses, among them) is passed over. The folder's name goes to `folderName` when
+// given. Throws std::runtime_error (the chunk reader's exceptions among them) on malformed data, a
+// count the chunk's bytes cannot hold among them.
 void ReadModelFile(fs::Chunky& reader, RenderModel& model, std::string* folderName);
 // The read's last steps: the motion tree is rebuilt, the discontinuous animations of the model's
 // animation data join the object bag, every active animation of the bag is linked to the model
