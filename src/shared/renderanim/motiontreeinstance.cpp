@@ -538,7 +538,6 @@ void MotionTreeInstance::ExecuteTransition(const MotionTree::TransitionInfo& inf
 bool MotionTreeInstance::TransitionFrom(int32_t node, bool atEnd)
 {
     NodePath path;
-    path.reserve(25);
     int32_t blocked = -1;
     for (int32_t c = node; c != -1;)
     {
@@ -577,11 +576,12 @@ bool MotionTreeInstance::TransitionFrom(int32_t node, bool atEnd)
             }
             return false;
         }
-        path.assign(1, node);
+        path.clear();
+        path.push_back(node);
     }
     else
     {
-        path.resize(static_cast<size_t>(blocked) + 1);
+        path.resize(static_cast<uint32_t>(blocked) + 1);
         start = path.back();
     }
 
@@ -650,13 +650,13 @@ int32_t MotionTreeInstance::FindTarget(int32_t node, int32_t excluded, NodePath&
             }
             if (pick == -1)
             {
-                path.pop_back();
+                path.resize(path.size() - 1);
             }
             return pick;
         }
         default:
             dbTracef("Unsupported node type for transition. [%d]", kind);
-            path.pop_back();
+            path.resize(path.size() - 1);
             return -1;
     }
 }
@@ -681,7 +681,7 @@ void MotionTreeInstance::CollectPathTransitions(int32_t from, int32_t to,
 void MotionTreeInstance::TransitionAlongPath(const NodePath& path)
 {
     const int32_t n = static_cast<int32_t>(path.size());
-    const auto at = [&](int32_t i) { return path[static_cast<size_t>(i)]; };
+    const auto at = [&](int32_t i) { return path[static_cast<uint32_t>(i)]; };
     std::vector<int32_t> candidates;
     candidates.reserve(kMaxPathCandidates);
     int32_t lo = 0;

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "engine/base/bitvector.h"
+#include "engine/base/smallvector.h"
 #include "shared/dataconditionaction/dcacondition.h"
 #include "shared/renderanim/motiontree.h"
 #include "shared/renderanim/playlist.h"
@@ -108,7 +109,8 @@ private:
         int32_t node;
         std::vector<float> accumulators;  // one per child
     };
-    using NodePath = std::vector<int32_t>;
+    // The nodes a transition search walks: up from the node left, then down to the target.
+    using NodePath = ast::smallvector<int32_t, 25>;
 
     void ActivateSubtree(int32_t node);
     int32_t FindActive(int32_t node) const;

@@ -391,6 +391,26 @@ TEST(MotionTreeInstanceTransition, GlobalTransitionsAndTheEndOfAOnceMotion)
     EXPECT_NEAR(f.Weight("idle"), 1.0f, 1e-4f);
 }
 
+TEST(MotionTreeInstanceTransition, AGroupsTransitionLeavesTheNodePlayingInIt)
+{
+    // combat (a group) holds aim (marked); combat -> idle when speed reaches 0.5.
+    MotionTreeNode root = Node("", MotionTreeNode::kGroup);
+    root.AppendChild(MotionNode("idle", 1.0f));
+    MotionTreeNode combat = Node("combat", MotionTreeNode::kGroup);
+    MotionTreeNode aim = MotionNode("aim", 1.0f);
+    aim.marked = true;
+    combat.AppendChild(aim);
+    root.AppendChild(combat);
+    TreeFixture f(root, {Transition("combat", "idle", MotionTree::kStep, 0.0f,
+                                    When("speed", 0.5f, dca::CompareOp::GreaterEqual))});
+    ASSERT_EQ(f.States("aim").size(), 1u);
+
+    f.Set("speed", 1.0f);
+    EXPECT_TRUE(f.States("aim").empty());
+    EXPECT_FALSE(f.Instance().IsActive(f.Index("combat|aim")));
+    EXPECT_EQ(f.States("idle").size(), 1u);
+}
+
 // unarmed (group, armed 0) holds idle; armed (group, armed 1) holds aim. Arming blocks
 // unarmed, so idle is left through the path to aim: the path transition unarmed -> armed when
 // there is one, else a cut.
