@@ -16,6 +16,8 @@
 #include "shared/dataconditionaction/dcamodeldata.h"
 #include "shared/havok/animation/havokanimator.h"
 #include "shared/havok/animation/skeletonbinding.h"
+#include "shared/renderanim/lightmanager.h"
+#include "shared/renderanim/matrixanim.h"
 #include "shared/renderanim/motiontree.h"
 #include "shared/renderanim/motiontreeinstance.h"
 #include "shared/renderanim/playlist.h"
@@ -272,6 +274,51 @@ TEST_F(RenderModelInstanceTest, FortyNinthLayerIsSkippedWithTrace)
         instance.GetSkeletonBindings().FindBinding(dca::GetKey("body"))->CountActiveControls(), 48);
 }
 
+// A matrix animation plays one layer a member, each in its own slot (sequence + layer x 8192)
+// at the state's weight times the layer's; all layers see the same remaining weights.
+TEST_F(RenderModelInstanceTest, MatrixLayersShareTheStateWeight)
+{
+    ra::MatrixAnim matrix;
+    ASSERT_TRUE(matrix.AddParameter("speed"));
+    for (const auto& [path, at] : {std::pair<const char*, float>{"body\\a", 0.0f},
+                                   std::pair<const char*, float>{"body\\b", 10.0f}})
+    {
+        ra::MatrixAnimLayer layer;
+        layer.path = path;
+        layer.position.push_back(at);
+        layer.extent.push_back(10.0f);
+        ASSERT_TRUE(matrix.AddLayer(layer));
+    }
+    RenderModelInstance instance(MakeModel("matrix"));
+    instance.GetVariables().SetVariable(dca::GetKey("speed"), 2.5f);
+    ra::MotionReference d;
+    d.resolvedAnim = &matrix;
+    d.motionType = ra::kMotionTypeMatrix;
+    d.length = 1.0f;
+    PlayList::Handle handle;
+    ra::PlayState* state = Insert(instance, d, 1.0f, &handle);
+    ASSERT_NE(state, nullptr);
+    state->weight = 0.8f;
+    instance.Update(0.1f, true);
+    const std::vector<float>& layerWeights =
+        static_cast<const ra::MatrixAnimInstance*>(state->animInstance)->GetWeights();
+    ASSERT_EQ(layerWeights.size(), 2u);
+    ASSERT_GT(layerWeights[0], 0.0f);
+    ASSERT_GT(layerWeights[1], 0.0f);
+    Havok::SkeletonBinding* binding =
+        instance.GetSkeletonBindings().FindBinding(dca::GetKey("body"));
+    for (uint32_t layer = 0; layer < 2; ++layer)
+    {
+        SCOPED_TRACE(layer);
+        const int32_t slot = binding->FindControlSlot(handle.sequence + layer * 8192);
+        EXPECT_EQ(binding->GetBoundKeys(slot).first, dca::GetKey(layer == 0 ? "a" : "b"));
+        EXPECT_EQ(
+            binding->TrackWeights(slot),
+            std::vector<uint8_t>(3, static_cast<uint8_t>(0.8f * layerWeights[layer] * 255.0f)));
+    }
+    EXPECT_EQ(instance.CountActiveLayers(), 2);
+}
+
 TEST_F(RenderModelInstanceTest, UnknownMotionTypeIsFatal)
 {
     RenderModelInstance instance(MakeModel("bad type"));
@@ -461,6 +508,9 @@ TEST_F(RenderModelInstanceTest, StartAndCopy)
 
     instance.GetVariables().SetVariable(dca::GetKey("speed"), 7.0f);
     RenderModelInstance copy(instance, 2);
+    // The copy's variables reach its behaviours only, not its motion tree.
+    EXPECT_EQ(instance.GetVariables().GetRegisteredCount(), 2u);
+    EXPECT_EQ(copy.GetVariables().GetRegisteredCount(), 1u);
     EXPECT_NE(copy.GetSerial(), instance.GetSerial());
     EXPECT_EQ(copy.GetVariables().GetVariable(dca::GetKey("speed")), 7.0f);
     EXPECT_EQ(copy.GetMode(), 2);
@@ -468,6 +518,19 @@ TEST_F(RenderModelInstanceTest, StartAndCopy)
     copy.Start(true, false);
     EXPECT_TRUE(context.log.empty());
     EXPECT_EQ(copy.GetLocalMarkerCount(), 0u);
+}
+
+// Each instance registers its sphere with object lighting for its lifetime.
+TEST_F(RenderModelInstanceTest, RegistersWithObjectLighting)
+{
+    ASSERT_TRUE(LightManager::Create());
+    {
+        RenderModelInstance instance(MakeModel("lit"));
+        RenderModelInstance copy(instance, 1);
+        EXPECT_EQ(LightManager::Instance()->GetLitObjectCount(), 2u);
+    }
+    EXPECT_EQ(LightManager::Instance()->GetLitObjectCount(), 0u);
+    LightManager::Destroy();
 }
 
 // A reload rebuilds in place: same context and ownership, variables kept, the old start
