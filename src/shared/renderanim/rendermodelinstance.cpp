@@ -364,8 +364,7 @@ void RenderModelInstance::Update(float seconds, bool computePose)
 void RenderModelInstance::ComputePose()
 {
     m_activeGroupKeys.clear();
-    std::vector<float> weights;
-    weights.reserve(kInlineBoneWeights);
+    BoneWeights weights;
     const Havok::PhysicsAnimationSet& set = m_bindings->GetAnimationSet();
     const uint32_t count = m_playList->GetCount();
     for (uint32_t i = 0; i < count && weights.empty(); ++i)
@@ -378,7 +377,7 @@ void RenderModelInstance::ComputePose()
         }
         if (Havok::SkeletonBinding* binding = m_bindings->FindBinding(keys.second))
         {
-            weights.assign(binding->GetBoneCount(), 1.0f);
+            weights.resize(binding->GetBoneCount(), 1.0f);
         }
         break;
     }
@@ -406,8 +405,8 @@ void RenderModelInstance::ComputePose()
     m_bindings->RetireUnusedSlots();
 }
 
-void RenderModelInstance::ApplyStateLayer(std::vector<float>& weights, uint32_t stateIndex,
-                                          int32_t layer, int32_t layerCount)
+void RenderModelInstance::ApplyStateLayer(BoneWeights& weights, uint32_t stateIndex, int32_t layer,
+                                          int32_t layerCount)
 {
     const PlayState& state = *m_playList->GetState(stateIndex);
     const MotionReference& d = state.description;
@@ -669,6 +668,10 @@ bool RenderModelInstance::GetMarkerTransform(int32_t handle, Math::Matrix43f& ou
 
 void RenderModelInstance::SetMarkerAlias(const char* name, int32_t handle)
 {
+    if (name == nullptr || name[0] == '\0')
+    {
+        return;
+    }
     const Dictionary::Key key = Dictionary::Instance().GetKey(name);
     auto& table =
         (static_cast<uint32_t>(handle) & kHandleMask) >= static_cast<uint32_t>(kLocalMarkerBase)

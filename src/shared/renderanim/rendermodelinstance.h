@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "engine/base/bitvector.h"
+#include "engine/base/smallvector.h"
 #include "engine/math/matrix.h"
 #include "engine/util/boundvolume.h"
 #include "engine/util/dcakey.h"
@@ -121,6 +122,8 @@ public:
     // `buffer` holds the bone matrices (may be null).
     bool GetMarkerTransform(int32_t handle, Math::Matrix43f& out,
                             const RunTimeStruct::Buffer* buffer) const;
+    // Handles from 1000 up go to table B, the others to table A; a name aliased already takes
+    // the new handle. Nothing for a null or empty name.
     void SetMarkerAlias(const char* name, int32_t handle);
     // Local markers: AddMarker appends one hanging on the model's bone of its parent name
     // (or on none) and returns its handle (1000 + position); RemoveMarker takes out the last
@@ -185,7 +188,9 @@ private:
     void Construct(const Inv::RefBase& model, dca::Context* context,
                    const RenderModelInstance* source, int32_t mode);
     void Destroy();
-    void ApplyStateLayer(std::vector<float>& weights, uint32_t stateIndex, int32_t layer,
+    // The remaining weight of each bone while a pose blends.
+    using BoneWeights = ast::smallvector<float, kInlineBoneWeights>;
+    void ApplyStateLayer(BoneWeights& weights, uint32_t stateIndex, int32_t layer,
                          int32_t layerCount);
     void WriteGroupMatrices(dca::Key group, const RunTimeStruct::Layout& layout,
                             RunTimeStruct::Buffer& buffer);
