@@ -328,8 +328,8 @@ TEST_F(RenderModelInstanceTest, UnknownMotionTypeIsFatal)
     EXPECT_EQ(FatalMessageOf([&] { instance.ComputePose(); }), "Invalid Motion Type");
 }
 
-// The bone matrices of the pose go into the bone members of the model's layout: with no layer
-// active the reference pose (model space).
+// The bone matrices of the pose go into the bone members of the model's layout (the animation
+// buffer the skinning reads): the reference pose without active layers, else the sampled one.
 TEST_F(RenderModelInstanceTest, WritesReferencePoseBoneMatrices)
 {
     Inv::RefBase ref = MakeModel("bones");
@@ -349,6 +349,14 @@ TEST_F(RenderModelInstanceTest, WritesReferencePoseBoneMatrices)
     ASSERT_TRUE(ra::RunTimeStructGetMatrix43f(arm, model->GetBoneMatrixRefs()[2], buffer));
     EXPECT_EQ(arm.Row(3).x, 1.0f);
     EXPECT_EQ(arm.Row(3).y, 1.0f);
+
+    // "a" holds every bone at the origin (keys without translation): the sampled pose.
+    Insert(instance, State("a"), 2.0f);
+    instance.Update(0.1f, true);
+    instance.WriteBoneMatrices(model->GetParameterLayout(), buffer);
+    ASSERT_TRUE(ra::RunTimeStructGetMatrix43f(arm, model->GetBoneMatrixRefs()[2], buffer));
+    EXPECT_EQ(arm.Row(3).x, 0.0f);
+    EXPECT_EQ(arm.Row(3).y, 0.0f);
 }
 
 // Marker handles: alias table A (10000 +), table B (20000 +), local markers (1000 +), the
