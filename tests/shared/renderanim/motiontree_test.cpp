@@ -493,6 +493,7 @@ TEST(MotionTreeRead, NestingIsBounded)
         tree.Rebuild();
         EXPECT_EQ(tree.GetNodeCount(), 40u);
         EXPECT_EQ(tree.GetParent(39), 38);
+        EXPECT_FLOAT_EQ(tree.GetNode(39)->weight, 1.0f) << "version 1 'INFO' holds no weight";
     }
     for (const int depth : {ra::kMaxMotionNodeDepth + 1, 200})
     {
@@ -563,7 +564,8 @@ TEST(MotionTreeNodeCells, CopiesAreDeepAndEveryCellReturns)
         EXPECT_EQ(target.name, Key("combat"));
         ASSERT_EQ(target.GetChildCount(), 2u);
         EXPECT_EQ(target.GetChild(1)->name, Key("aim"));
-        target = target;
+        const MotionTreeNode& same = target;
+        target = same;
         EXPECT_EQ(ra::CountNodes(target), 4u);
     }
     if (pool.GetBlockCount() == blocks)
