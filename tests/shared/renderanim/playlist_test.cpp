@@ -229,11 +229,12 @@ TEST(PlayList, ExitsKillsAndRemovalsAreAnnouncedOnce)
     LogListener listener(log);  // outlives the list, which tells it of its end
     PlayList list(nullptr);
     list.AddListener(&listener);
-    PlayList::Handle a, b, c;
+    PlayList::Handle a, b, c, o;
     list.Insert(Motion("A", &anim), 3.0f, a);
     list.Insert(Motion("B", &anim), 2.0f, b);
     list.Insert(Motion("C", &anim), 1.0f, c);
-    EXPECT_EQ(log, (Log{"insert:A", "insert:B", "insert:C"}));
+    list.Insert(Motion("O", &anim, 0), 0.0f, o);
+    EXPECT_EQ(log, (Log{"insert:A", "insert:B", "insert:C", "insert:O"}));
     log.clear();
 
     list.Exit(a);
@@ -242,10 +243,12 @@ TEST(PlayList, ExitsKillsAndRemovalsAreAnnouncedOnce)
     PlayList::Handle killedA = a, killedB = b;
     list.Remove(killedA, true);  // exiting, then killed: only its removal is left to announce
     list.Remove(killedB, true);  // playing, then killed: exit and removal
+    list.Exit(a);                // dead with its exit announced: nothing
     EXPECT_TRUE(killedA.IsNull());
     PlayList::Handle fadedC = c;
     list.Remove(fadedC, false);  // exiting without an announcement
     EXPECT_EQ(list.Find(c)->second->lifeState, PlayState::kLifeExiting);
+    list.Remove(o, true);  // killed as it passes its end: it still leaves
     PlayList::Handle unknown{4.0f, 99};
     list.Remove(unknown, true);
     EXPECT_TRUE(unknown.IsNull());
@@ -253,8 +256,9 @@ TEST(PlayList, ExitsKillsAndRemovalsAreAnnouncedOnce)
     EXPECT_EQ(log, (Log{"exit:A"}));
     log.clear();
 
-    list.Advance(0.1f);
-    EXPECT_EQ(log, (Log{"update:A", "remove:A", "update:B", "exit:B", "remove:B", "update:C"}));
+    list.Advance(1.5f);
+    EXPECT_EQ(log, (Log{"update:A", "remove:A", "update:B", "exit:B", "remove:B", "update:C",
+                        "update:O", "exit:O", "remove:O"}));
     EXPECT_EQ(Order(list), "C");
     EXPECT_EQ(anim.liveInstances, 1);
 }
@@ -392,6 +396,40 @@ TEST(ExitAtEndCatcher, TheNodeStartedAtTheEndIsAdvancedInTheSamePass)
     ASSERT_EQ(Order(list), "idle");
     EXPECT_EQ(list.GetState(0)->time, 0.3f);
     motionTree.ClearActive();
+}
+
+// Clears the whole list when it hears the first update.
+class ClearingListener : public PlayList::PlayStateUpdate
+{
+public:
+    explicit ClearingListener(PlayList& list) : m_list(list) {}
+    bool OnUpdate(const char*, PlayState&) override
+    {
+        m_list.Clear(dca::Key::INVALID);
+        return true;
+    }
+
+private:
+    PlayList& m_list;
+};
+
+TEST(PlayList, AListenerMayClearTheListInsideThePass)
+{
+    RecordingAnim anim(1.0f);
+    Log log;
+    LogListener logging(log);
+    PlayList list(nullptr);
+    PlayList::Handle handle;
+    list.Insert(Motion("A", &anim), 2.0f, handle);
+    list.Insert(Motion("B", &anim), 1.0f, handle);
+    ClearingListener clearing(list);
+    list.AddListener(&logging);
+    list.AddListener(&clearing);
+    EXPECT_TRUE(list.Advance(0.1f));
+    EXPECT_EQ(log, (Log{"update:A", "exit:A", "remove:A", "exit:B", "remove:B"}));
+    EXPECT_EQ(list.GetCount(), 0u);
+    EXPECT_EQ(anim.liveInstances, 0);
+    list.RemoveListener(&clearing);
 }
 
 // Answers false to its first notification, so the list deletes it.
