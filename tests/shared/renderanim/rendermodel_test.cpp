@@ -719,6 +719,7 @@ TEST_F(RenderModelTest, AnimationChunksReadBackWriteAlikeAndPostLoad)
     std::unique_ptr<ra::RenderModel> model = ra::LoadRenderModel("art\\troops\\soldier");
     ASSERT_NE(model, nullptr);
     EXPECT_EQ(ModelBytes(ContentsOf(*model)), written);
+    testsupport::CheckFuzzSeeds("fuzz_rendermodel", {{"animated.model", written}});
 
     // Events by animation, in time order, with their conditions.
     const ra::AnimEventTrack* stride = model->FindAnimEventTrack(Key("stride"));
@@ -762,6 +763,25 @@ TEST_F(RenderModelTest, AnimationChunksReadBackWriteAlikeAndPostLoad)
     ASSERT_NE(spine, nullptr);
     EXPECT_EQ(spine->Row(3), (Math::Vector3f{0.0f, 1.0f, 0.0f}));
     EXPECT_TRUE(model->HasPhysicsRig());
+
+    // Split over the two files: the ".model" names the model and holds the data, the
+    // ".motiontree" the tree and events; the tree resolves against the data.
+    ra::ModelFileContents meshes = animated.Contents("split");
+    meshes.motionTree = nullptr;
+    meshes.events = nullptr;
+    ra::ModelFileContents tree;
+    tree.name = "tree";
+    tree.motionTree = &animated.tree;
+    tree.events = &animated.events;
+    WriteFile("art/troops/split.model", ModelBytes(meshes));
+    WriteFile("art/troops/split.motiontree", ModelBytes(tree));
+    model = ra::LoadRenderModel("art\\troops\\split");
+    ASSERT_NE(model, nullptr);
+    EXPECT_STREQ(model->GetName(), "split");
+    ASSERT_EQ(model->GetMotionTree().GetNodeCount(), 3u);
+    EXPECT_EQ(model->GetMotionTree().GetNode(2)->motion.length, 2.0f / 30.0f);
+    EXPECT_EQ(model->GetAnimEvents().size(), 2u);
+    EXPECT_EQ(model->GetStartKeys(), animated.startKeys);
 
     // The same tree over a second group fails the weapon-set check: reported, kept.
     const AnimatedParts mixed(true);
@@ -892,6 +912,17 @@ TEST_F(RenderModelTest, CountsTheChunkCannotHoldAreReadErrors)
         testsupport::TraceCapture trace("RENDER ANIM -- ");
         EXPECT_EQ(ra::LoadRenderModel("bad"), nullptr) << c.what;
         EXPECT_EQ(trace.Count("RENDER ANIM -- bad: "), 1u) << c.what;
+    }
+
+    // Every cut of a file with all the animation chunks is refused the same way.
+    const AnimatedParts animated;
+    const Bytes good = ModelBytes(animated.Contents("cut"));
+    for (size_t length = 0; length < good.size(); length += 11)
+    {
+        WriteFile("cut.model", Bytes(good.begin(), good.begin() + static_cast<ptrdiff_t>(length)));
+        testsupport::TraceCapture trace("RENDER ANIM -- ");
+        EXPECT_EQ(ra::LoadRenderModel("cut"), nullptr) << length;
+        ASSERT_EQ(trace.Count("RENDER ANIM -- cut: "), 1u) << length;
     }
 }
 
