@@ -182,9 +182,6 @@ void RenderModelInstance::Construct(const Inv::RefBase& modelRef, dca::Context* 
     m_recompute = true;
     m_needsUpdate = false;
     m_mode = mode;
-    m_scaleA = 1.0f;
-    m_scaleB = 1.0f;
-    m_index = -1;
 
     // 5. The context, made and owned when none was given.
     if (m_context == nullptr)

@@ -229,9 +229,6 @@ private:
     int32_t m_mode = 0;
     BoundVolume m_bounds;
     std::vector<std::pair<int32_t, std::unique_ptr<ModelOverride>>> m_overrides;  // by id
-    float m_scaleA = 1.0f;
-    float m_scaleB = 1.0f;
-    int32_t m_index = -1;
     std::vector<std::pair<uint32_t, Dictionary::Key>> m_runningActions;  // by id
     bool m_poseChanged = true;
     bool m_recompute = true;
