@@ -229,7 +229,7 @@ private:
     int32_t m_mode = 0;
     BoundVolume m_bounds;
     std::vector<std::pair<int32_t, std::unique_ptr<ModelOverride>>> m_overrides;  // by id
-    std::vector<std::pair<uint32_t, Dictionary::Key>> m_runningActions;  // by id
+    std::vector<std::pair<uint32_t, Dictionary::Key>> m_runningActions;           // by id
     bool m_poseChanged = true;
     bool m_recompute = true;
     bool m_needsUpdate = false;
