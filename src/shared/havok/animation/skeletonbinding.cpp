@@ -269,6 +269,19 @@ SkeletonBindingSet::SkeletonBindingSet(const SkeletonBindingSet& other)
 
 SkeletonBindingSet::~SkeletonBindingSet() = default;
 
+dca::Key SkeletonBindingSet::GetDefaultGroup()
+{
+    if (m_bindings.empty())
+        return dca::Key::INVALID;
+    FindBinding(m_bindings.front().first);  // sorts
+    return m_bindings.front().first;
+}
+
+void SkeletonBindingSet::RetireUnusedSlots()
+{
+    for (auto& entry : m_bindings) entry.second->RetireUnusedSlots();
+}
+
 SkeletonBinding* SkeletonBindingSet::FindBinding(dca::Key group)
 {
     if (!m_sorted)

@@ -150,6 +150,10 @@ public:
     const PhysicsAnimationSet& GetAnimationSet() const { return m_animationSet; }
     const ReferencePose& GetReferencePose() const { return *m_pose; }
     size_t GetBindingCount() const { return m_bindings.size(); }
+    // The default group: the first group of the data by key (dca::Key::INVALID without data).
+    dca::Key GetDefaultGroup();
+    // Every binding's RetireUnusedSlots.
+    void RetireUnusedSlots();
 
 private:
     std::shared_ptr<const ReferencePose> m_pose;

@@ -1,0 +1,931 @@
+#include "shared/renderanim/rendermodelinstance.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <new>
+
+#include "engine/debug/fatal.h"
+#include "engine/debug/trace.h"
+#include "engine/math/transform.h"
+#include "shared/dataconditionaction/dcaactioncontainer.h"
+#include "shared/dataconditionaction/dcacondition.h"
+#include "shared/dataconditionaction/dcacontext.h"
+#include "shared/dataconditionaction/dcamodeldata.h"
+#include "shared/havok/animation/skeletonbinding.h"
+#include "shared/renderanim/anim.h"
+#include "shared/renderanim/lightmanager.h"
+#include "shared/renderanim/matrixanim.h"
+#include "shared/renderanim/meshgroup.h"
+#include "shared/renderanim/meshinstance.h"
+#include "shared/renderanim/motiontreeinstance.h"
+#include "shared/renderanim/playlist.h"
+#include "shared/renderanim/radcacontext.h"
+#include "shared/renderanim/rendermodel.h"
+#include "shared/renderanim/trianglemesh.h"
+
+namespace ra
+{
+namespace
+{
+// Serials and play-state sources come from one range that no other source of a context uses:
+// behaviour sources are 4096 upward, the context's own ids 0x40000000 upward and automatic
+// action ids 0x7FFFFFFF upward.
+constexpr uint32_t kSerialFirst = 0x10000000;
+constexpr uint32_t kSerialEnd = 0x40000000;
+uint32_t g_nextSerial = kSerialFirst;
+
+uint32_t NextSerial()
+{
+    const uint32_t serial = g_nextSerial;
+    g_nextSerial = serial + 1 >= kSerialEnd ? kSerialFirst : serial + 1;
+    return serial;
+}
+
+// Windows of the lifecycle events.
+constexpr float kInsertStartFrom = -2.0f;
+constexpr float kInsertStartTo = -1.5f;
+constexpr float kInsertFrom = -1.0f;
+constexpr float kInsertTo = 0.0f;
+constexpr float kExitFrom = 999.0f;
+constexpr float kExitTo = 999.1f;
+constexpr float kRemoveFrom = 1000.0f;
+constexpr float kRemoveTo = 1001.0f;
+// The end of the running time line (where a wrapped window restarts at 0).
+constexpr float kTimeLineEnd = 999.0f;
+
+// Per-state identity in a binding: the sequence number, plus layer x 8192 for matrix states.
+constexpr uint32_t kLayerIdentityStride = 8192;
+
+Havok::ReferencePose MakePose(const RenderModel& model)
+{
+    if (model.GetSkeleton() == nullptr)
+    {
+        return {};
+    }
+    return Havok::MakeReferencePose(*model.GetSkeleton());
+}
+
+const DcaKeyPair& StateKeys(const PlayState& state, int32_t layer)
+{
+    const MotionReference& d = state.description;
+    if (d.resolvedAnim != nullptr && state.animInstance != nullptr)
+    {
+        const DcaKeyPair* keys = d.resolvedAnim->LayerKeys(*state.animInstance, layer);
+        return keys != nullptr ? *keys : keys::kInvalidDcaKeyPair;
+    }
+    return d.animationKeys;
+}
+}  // namespace
+
+// The play list's listener: raises the model's animation events on this instance.
+class RenderModelInstance::TriggerAnimEvent : public PlayList::PlayStateUpdate
+{
+public:
+    explicit TriggerAnimEvent(RenderModelInstance* owner) : m_owner(owner) {}
+    void SetOwner(RenderModelInstance* owner) { m_owner = owner; }
+
+    bool OnInsert(const char* name, PlayState& state) override
+    {
+        m_owner->OnInsert(name, state);
+        return true;
+    }
+    bool OnExit(const char* name, PlayState& state) override
+    {
+        m_owner->OnExit(name, state);
+        return true;
+    }
+    bool OnRemove(const char* name, PlayState& state) override
+    {
+        m_owner->OnRemove(name, state);
+        return true;
+    }
+    bool OnUpdate(const char* name, PlayState& state) override
+    {
+        m_owner->OnUpdate(name, state);
+        return true;
+    }
+
+private:
+    RenderModelInstance* m_owner;
+};
+
+RenderModelInstance::RenderModelInstance(const Inv::RefBase& model, dca::Context* context)
+{
+    Construct(model, context, nullptr, 0);
+}
+
+RenderModelInstance::RenderModelInstance(const RenderModelInstance& source, int32_t mode,
+                                         dca::Context* context)
+{
+    Construct(source.m_model, context, &source, mode);
+}
+
+RenderModelInstance::~RenderModelInstance()
+{
+    Destroy();
+}
+
+RenderModel* RenderModelInstance::GetModel() const
+{
+    return dynamic_cast<RenderModel*>(m_model.GetResourceData());
+}
+
+void RenderModelInstance::Construct(const Inv::RefBase& modelRef, dca::Context* context,
+                                    const RenderModelInstance* source, int32_t mode)
+{
+    m_model = source != nullptr ? source->m_model : modelRef;
+    m_sourceModel = source != nullptr ? source->m_sourceModel : modelRef;
+    RenderModel* model = GetModel();
+    if (model == nullptr)
+    {
+        dbFatalf("RenderModelInstance: no render model.");
+    }
+    dca::ModelData& data = model->GetModelData();
+
+    // 1. Skeleton bindings and the active group keys.
+    if (source != nullptr)
+    {
+        m_bindings = std::make_unique<Havok::SkeletonBindingSet>(*source->m_bindings);
+    }
+    else
+    {
+        m_bindings = std::make_unique<Havok::SkeletonBindingSet>(MakePose(*model),
+                                                                 model->GetAnimationData());
+    }
+    m_activeGroupKeys.clear();
+
+    // 3. The variables (before the play list and motion tree, which hold them).
+    std::destroy_at(&m_variables);
+    std::construct_at(&m_variables, data.data);
+
+    // 2. Play list with the variables as its owner, the motion tree over both.
+    m_playList = std::make_unique<PlayList>(&m_variables);
+    m_motionTree =
+        std::make_unique<MotionTreeInstance>(model->GetMotionTree(), &m_variables, *m_playList);
+    m_eventListener = std::make_unique<TriggerAnimEvent>(this);
+    m_aliasesA.clear();
+    m_aliasesB.clear();
+
+    // 4. Context, behaviours, ids and flags.
+    m_context = context;
+    m_ownsContext = false;
+    m_behaviours =
+        std::make_unique<dca::BehaviourContainer>(m_variables, data.behaviours, data.actions);
+    m_nextActionId = kFirstAutomaticActionId;
+    m_serial = NextSerial();
+    m_localMarkers.clear();
+    m_stateSources.clear();
+    m_overrides.clear();
+    m_runningActions.clear();
+    m_poseChanged = true;
+    m_recompute = true;
+    m_needsUpdate = false;
+    m_mode = mode;
+
+    // 5. The context, made and owned when none was given.
+    if (m_context == nullptr)
+    {
+        m_context = new DCAContext();
+        m_ownsContext = true;
+    }
+    if (auto* own = dynamic_cast<DCAContext*>(m_context))
+    {
+        own->SetOwner(this);
+    }
+
+    // 6, 7. The event listener; the variable-callback modifiers (not for a copy).
+    m_playList->AddListener(m_eventListener.get());
+    if (source == nullptr)
+    {
+        m_playList->SetModifierFactory(new VariableCallbackFactory(&m_variables));
+    }
+
+    // 8. Bits, registrations and bounds.
+    if (source != nullptr)
+    {
+        m_modelBits = source->m_modelBits;
+        m_bounds = source->m_bounds;
+    }
+    else
+    {
+        m_modelBits = model->GetMeshNodeBits();
+        m_bounds = model->GetBoundVolume();
+        m_variables.Register(*m_motionTree);
+    }
+    m_variables.Register(*m_behaviours);
+
+    // 9. Object lighting.
+    if (LightManager* lights = LightManager::Instance())
+    {
+        m_lighting = lights->CreateLitObject(model->GetBoundVolume().GetSphere());
+    }
+
+    // 10. The mesh group instance.
+    if (MeshGroup* group = model->GetMainMeshGroup())
+    {
+        m_meshGroupInstance = group->CreateInstance(
+            0, source != nullptr ? source->m_meshGroupInstance.get() : nullptr);
+    }
+
+    if (source != nullptr)
+    {
+        m_variables.Assign(source->m_variables);
+    }
+}
+
+void RenderModelInstance::Destroy()
+{
+    m_meshGroupInstance.reset();
+    if (m_playList != nullptr && m_eventListener != nullptr)
+    {
+        m_playList->RemoveListener(m_eventListener.get());
+    }
+    if (m_motionTree != nullptr)
+    {
+        m_motionTree->ClearActive();
+        m_variables.Unregister(*m_motionTree);
+    }
+    if (m_playList != nullptr)
+    {
+        m_playList->Clear(dca::Key::INVALID);
+    }
+    if (m_behaviours != nullptr)
+    {
+        m_variables.Unregister(*m_behaviours);
+    }
+    m_overrides.clear();
+    if (m_lighting != nullptr)
+    {
+        if (LightManager* lights = LightManager::Instance())
+        {
+            lights->DestroyLitObject(m_lighting);
+        }
+        m_lighting = nullptr;
+    }
+    if (m_context != nullptr)
+    {
+        StopAllActions();
+        if (auto* own = dynamic_cast<DCAContext*>(m_context);
+            own != nullptr && own->GetOwner() == this)
+        {
+            own->SetOwner(nullptr);
+        }
+        if (m_ownsContext)
+        {
+            delete m_context;
+        }
+    }
+    m_context = nullptr;
+    m_ownsContext = false;
+    m_stateSources.clear();
+    m_behaviours.reset();
+    m_eventListener.reset();
+    m_motionTree.reset();
+    m_playList.reset();
+    m_localMarkers.clear();
+    m_activeGroupKeys.clear();
+    m_bindings.reset();
+}
+
+void RenderModelInstance::Start(bool startBehaviours, bool skipMotionTree)
+{
+    if (m_mode != 0)
+    {
+        return;
+    }
+    if (startBehaviours)
+    {
+        m_behaviours->Start(*m_context);
+    }
+    const std::vector<dca::Key>& startKeys = GetModel()->GetStartKeys();
+    m_runningActions.reserve(startKeys.size() + 10);
+    for (dca::Key key : startKeys)
+    {
+        StartAction(key, 0.0f, m_serial, Dictionary::Key::INVALID, true, 0);
+    }
+    if (!skipMotionTree)
+    {
+        m_motionTree->ClearActive();
+        m_motionTree->ResetEnableBits();
+        m_motionTree->PrepareRandomChoices();
+        m_motionTree->StartRoots();
+    }
+}
+
+void RenderModelInstance::Reload(const Inv::RefBase& newModel, bool restart)
+{
+    dca::Context* context = m_context;
+    const bool owned = m_ownsContext;
+    context->StopActionsBySource(m_serial);
+    const dca::VariableSet variables(m_variables);
+    // The context survives the rebuild: the teardown must neither stop its actions nor delete
+    // it.
+    m_runningActions.clear();
+    m_ownsContext = false;
+    m_context = nullptr;
+    Destroy();
+    Construct(newModel, context, nullptr, 0);
+    Start(restart, !restart);
+    m_ownsContext = owned;
+    m_eventListener->SetOwner(this);
+    m_variables.Assign(variables);
+}
+
+// Per frame
+
+void RenderModelInstance::Update(float seconds, bool computePose)
+{
+    const bool changed = m_playList->Advance(seconds);
+    m_recompute = (changed || m_recompute) && computePose;
+    m_poseChanged = m_poseChanged || m_recompute;
+    m_needsUpdate = false;
+    const uint32_t count = m_playList->GetCount();
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        const PlayState& state = *m_playList->GetState(i);
+        const Anim* anim = state.description.resolvedAnim;
+        if (anim != nullptr && state.animInstance != nullptr &&
+            anim->NeedsUpdate(*state.animInstance))
+        {
+            m_needsUpdate = true;
+            break;
+        }
+    }
+    if (computePose)
+    {
+        ComputePose();
+    }
+}
+
+void RenderModelInstance::ComputePose()
+{
+    m_activeGroupKeys.clear();
+    BoneWeights weights;
+    const Havok::PhysicsAnimationSet& set = m_bindings->GetAnimationSet();
+    const uint32_t count = m_playList->GetCount();
+    for (uint32_t i = 0; i < count && weights.empty(); ++i)
+    {
+        const PlayState& state = *m_playList->GetState(i);
+        const DcaKeyPair& keys = StateKeys(state, 0);
+        if (set.FindAnimation(keys) == nullptr)
+        {
+            continue;
+        }
+        if (Havok::SkeletonBinding* binding = m_bindings->FindBinding(keys.second))
+        {
+            weights.resize(binding->GetBoneCount(), 1.0f);
+        }
+        break;
+    }
+    if (!weights.empty())
+    {
+        for (uint32_t i = 0; i < count; ++i)
+        {
+            const PlayState& state = *m_playList->GetState(i);
+            const Anim* anim = state.description.resolvedAnim;
+            if (anim != nullptr)
+            {
+                const int32_t layers = anim->LayerCount();
+                for (int32_t j = 0; j < layers; ++j)
+                {
+                    ApplyStateLayer(weights, i, j, layers);
+                }
+            }
+            else
+            {
+                ApplyStateLayer(weights, i, 0, 1);
+            }
+        }
+    }
+    std::sort(m_activeGroupKeys.begin(), m_activeGroupKeys.end());
+    m_bindings->RetireUnusedSlots();
+}
+
+void RenderModelInstance::ApplyStateLayer(BoneWeights& weights, uint32_t stateIndex, int32_t layer,
+                                          int32_t layerCount)
+{
+    const PlayState& state = *m_playList->GetState(stateIndex);
+    const MotionReference& d = state.description;
+    const DcaKeyPair& keys = StateKeys(state, layer);
+    const Havok::PhysicsAnimationSet& set = m_bindings->GetAnimationSet();
+    const Havok::Animation* animation = set.FindAnimation(keys);
+    if (animation == nullptr)
+    {
+        return;
+    }
+    if (std::find(m_activeGroupKeys.begin(), m_activeGroupKeys.end(), keys.second) ==
+        m_activeGroupKeys.end())
+    {
+        m_activeGroupKeys.push_back(keys.second);
+    }
+    Havok::SkeletonBinding* binding = m_bindings->FindBinding(keys.second);
+    if (binding == nullptr ||
+        binding->GetControlSlotCount() < Havok::SkeletonBinding::kControlSlotCount)
+    {
+        return;
+    }
+    uint32_t identity = std::next(m_playList->begin(), stateIndex)->first.sequence;
+    if (d.motionType == kMotionTypeMatrix)
+    {
+        identity += static_cast<uint32_t>(layer) * kLayerIdentityStride;
+    }
+    const int32_t slot = binding->FindControlSlot(identity);
+    if (slot < 0)
+    {
+        dbTracef(
+            "The entity %s has more than the limit of %d active animations. The lower "
+            "priority animations will be skipped.",
+            m_model.GetName(), Havok::SkeletonBinding::kControlSlotCount);
+        return;
+    }
+    binding->MarkSlotUsed(slot);
+    if (DcaKeyPairDiffers(binding->GetBoundKeys(slot), keys))
+    {
+        binding->BindAnimation(slot, animation, keys);
+    }
+    const Anim* anim = d.resolvedAnim;
+    binding->SetLocalTime(slot, anim != nullptr
+                                    ? anim->LayerTime(*state.animInstance, layer, state.time)
+                                    : state.time);
+    const float stateWeight = state.weight;
+    float layerWeight = 1.0f;
+    if (d.motionType == kMotionTypeMatrix)
+    {
+        const auto* instance = static_cast<const MatrixAnimInstance*>(state.animInstance);
+        const std::vector<float>* layerWeights =
+            instance != nullptr ? &instance->GetWeights() : nullptr;
+        layerWeight = layerWeights != nullptr && static_cast<size_t>(layer) < layerWeights->size()
+                          ? (*layerWeights)[static_cast<size_t>(layer)]
+                          : 0.0f;
+    }
+    else if (d.motionType != kMotionTypeNone && d.motionType != kMotionTypeDiscontinuous)
+    {
+        dbFatalf("Invalid Motion Type");
+    }
+    std::vector<uint8_t>& bytes = binding->TrackWeights(slot);
+    const std::vector<uint16_t>& trackToBone = binding->GetTrackToBoneMap(slot);
+    const bool lastLayer = layerCount == 0 || layer == layerCount - 1;
+    for (size_t i = 0; i < trackToBone.size() && i < bytes.size(); ++i)
+    {
+        const size_t b = trackToBone[i];
+        if (b >= weights.size())
+        {
+            continue;
+        }
+        const float w = std::min(weights[b], stateWeight);
+        bytes[i] = static_cast<uint8_t>(w * layerWeight * 255.0f);
+        if (lastLayer)
+        {
+            weights[b] -= w;
+        }
+    }
+}
+
+int32_t RenderModelInstance::CountActiveLayers() const
+{
+    int32_t count = 0;
+    const uint32_t states = m_playList->GetCount();
+    for (uint32_t i = 0; i < states; ++i)
+    {
+        const PlayState& state = *m_playList->GetState(i);
+        const MotionReference& d = state.description;
+        if (d.motionType == kMotionTypeMatrix && d.resolvedAnim != nullptr)
+        {
+            count += static_cast<int32_t>(
+                static_cast<const MatrixAnim*>(d.resolvedAnim)->GetLayers().size());
+        }
+        else
+        {
+            ++count;
+        }
+    }
+    return count;
+}
+
+void RenderModelInstance::WriteGroupMatrices(dca::Key group, const RunTimeStruct::Layout& layout,
+                                             RunTimeStruct::Buffer& buffer)
+{
+    Havok::SkeletonBinding* binding = m_bindings->FindBinding(group);
+    if (binding == nullptr)
+    {
+        return;
+    }
+    std::vector<Math::Matrix43f> pose;
+    if (CountActiveLayers() < 1)
+    {
+        binding->ComputeReferencePose(pose);
+    }
+    else
+    {
+        binding->ComputeSampledPose(pose);
+    }
+    const std::vector<int32_t> members = binding->BuildMemberBoneMap(layout);
+    for (size_t m = 0; m < members.size(); ++m)
+    {
+        const int32_t bone = members[m];
+        if (bone < 0 || static_cast<size_t>(bone) >= pose.size())
+        {
+            continue;
+        }
+        void* at = buffer.GetVoidPtr(RunTimeStruct::Ref(layout, m));
+        if (at != nullptr)
+        {
+            std::memcpy(at, &pose[static_cast<size_t>(bone)], sizeof(Math::Matrix43f));
+        }
+    }
+}
+
+void RenderModelInstance::WriteBoneMatrices(const RunTimeStruct::Layout& layout,
+                                            RunTimeStruct::Buffer& buffer)
+{
+    if (m_mode != 1)
+    {
+        for (dca::Key group : m_activeGroupKeys)
+        {
+            WriteGroupMatrices(group, layout, buffer);
+        }
+    }
+    m_poseChanged = false;
+    m_recompute = false;
+}
+
+void RenderModelInstance::WriteDefaultBoneMatrices(const RunTimeStruct::Layout& layout,
+                                                   RunTimeStruct::Buffer& buffer)
+{
+    if (m_mode != 1)
+    {
+        WriteGroupMatrices(m_bindings->GetDefaultGroup(), layout, buffer);
+    }
+    m_poseChanged = false;
+    m_recompute = false;
+}
+
+void RenderModelInstance::ComputeBounds(const RunTimeStruct::Buffer& buffer)
+{
+    MeshGroup* group = GetModel()->GetMainMeshGroup();
+    Math::OBBf box;
+    if (group != nullptr && group->GetBounds(buffer, m_meshGroupInstance.get(), box))
+    {
+        m_bounds.Clear();
+        m_bounds.Set(box);
+    }
+}
+
+void RenderModelInstance::ApplyModelOverrides(RunTimeStruct::Buffer& buffer)
+{
+    if (!buffer.IsSetUp())
+    {
+        return;
+    }
+    for (auto& [id, modelOverride] : m_overrides)
+    {
+        modelOverride->Apply(buffer);
+    }
+}
+
+// Markers
+
+int32_t RenderModelInstance::FindMarker(const char* name) const
+{
+    Dictionary::Key key;
+    if (name != nullptr && Dictionary::Instance().FindKey(name, key))
+    {
+        for (size_t i = 0; i < m_aliasesA.size(); ++i)
+        {
+            if (m_aliasesA[i].first == key)
+            {
+                return kAliasTableABase + static_cast<int32_t>(i);
+            }
+        }
+        for (size_t i = 0; i < m_aliasesB.size(); ++i)
+        {
+            if (m_aliasesB[i].first == key)
+            {
+                return kAliasTableBBase + static_cast<int32_t>(i);
+            }
+        }
+        for (size_t i = m_localMarkers.size(); i-- > 0;)
+        {
+            if (m_localMarkers[i].marker.name == key)
+            {
+                return kLocalMarkerBase + static_cast<int32_t>(i);
+            }
+        }
+    }
+    return GetModel()->FindMarkerIndex(name);
+}
+
+bool RenderModelInstance::GetLocalMarkerTransform(int32_t handle, Math::Matrix43f& out,
+                                                  const RunTimeStruct::Buffer* buffer) const
+{
+    const int32_t k =
+        static_cast<int32_t>(static_cast<uint32_t>(handle) & kHandleMask) - kLocalMarkerBase;
+    if (handle == -1 || k < 0 || static_cast<size_t>(k) >= m_localMarkers.size())
+    {
+        out = Math::Matrix43f::Identity();
+        return false;
+    }
+    const LocalMarker& local = m_localMarkers[static_cast<size_t>(k)];
+    const std::vector<RunTimeStruct::Ref>& refs = GetModel()->GetBoneMatrixRefs();
+    Math::Matrix43f bone;
+    if (local.bone >= 0 && buffer != nullptr && static_cast<size_t>(local.bone) < refs.size() &&
+        RunTimeStructGetMatrix43f(bone, refs[static_cast<size_t>(local.bone)], *buffer))
+    {
+        out = Math::Matrix43Multiply(bone, local.marker.transform);
+    }
+    else
+    {
+        out = local.marker.transform;
+    }
+    return true;
+}
+
+bool RenderModelInstance::GetMarkerTransform(int32_t handle, Math::Matrix43f& out,
+                                             const RunTimeStruct::Buffer* buffer) const
+{
+    const auto i = static_cast<int32_t>(static_cast<uint32_t>(handle) & kHandleMask);
+    const RenderModel& model = *GetModel();
+    if (i >= kAliasTableABase && i - kAliasTableABase < static_cast<int32_t>(m_aliasesA.size()))
+    {
+        return ra::GetMarkerTransform(
+            buffer, model, m_aliasesA[static_cast<size_t>(i - kAliasTableABase)].second, out);
+    }
+    if (i >= kAliasTableBBase && i - kAliasTableBBase < static_cast<int32_t>(m_aliasesB.size()))
+    {
+        return GetLocalMarkerTransform(m_aliasesB[static_cast<size_t>(i - kAliasTableBBase)].second,
+                                       out, buffer);
+    }
+    if (i >= kLocalMarkerBase && i - kLocalMarkerBase < static_cast<int32_t>(m_localMarkers.size()))
+    {
+        return GetLocalMarkerTransform(handle, out, buffer);
+    }
+    return ra::GetMarkerTransform(buffer, model, handle, out);
+}
+
+void RenderModelInstance::SetMarkerAlias(const char* name, int32_t handle)
+{
+    if (name == nullptr || name[0] == '\0')
+    {
+        return;
+    }
+    const Dictionary::Key key = Dictionary::Instance().GetKey(name);
+    auto& table =
+        (static_cast<uint32_t>(handle) & kHandleMask) >= static_cast<uint32_t>(kLocalMarkerBase)
+            ? m_aliasesB
+            : m_aliasesA;
+    for (auto& entry : table)
+    {
+        if (entry.first == key)
+        {
+            entry.second = handle;
+            return;
+        }
+    }
+    table.emplace_back(key, handle);
+}
+
+int32_t RenderModelInstance::AddMarker(const Marker& marker)
+{
+    LocalMarker local{marker, -1};
+    if (const Skeleton* skeleton = GetModel()->GetSkeleton();
+        skeleton != nullptr && marker.parentName.IsValid())
+    {
+        local.bone = skeleton->FindBoneIndex(marker.parentName);
+    }
+    m_localMarkers.push_back(std::move(local));
+    return kLocalMarkerBase + static_cast<int32_t>(m_localMarkers.size() - 1);
+}
+
+bool RenderModelInstance::RemoveMarker(Dictionary::Key name)
+{
+    for (size_t i = m_localMarkers.size(); i-- > 0;)
+    {
+        if (m_localMarkers[i].marker.name == name)
+        {
+            m_localMarkers.erase(m_localMarkers.begin() + static_cast<std::ptrdiff_t>(i));
+            return true;
+        }
+    }
+    return false;
+}
+
+// Actions
+
+std::pair<uint32_t, Dictionary::Key> RenderModelInstance::StartAction(
+    dca::Key action, float time, uint32_t id, Dictionary::Key name, bool persistent, uint32_t extra)
+{
+    const bool automatic = id == 0;
+    if (automatic)
+    {
+        id = m_nextActionId++;
+    }
+    m_context->SetActionSource(id, id != 0 ? extra : 0, id != 0 && persistent ? 1 : 0, 1);
+    m_context->SetCurrentAction(id, nullptr, false);
+    const bool started =
+        GetModel()->GetModelData().actions.StartAction(action, *m_context, &m_variables, time);
+    m_context->ClearCurrentAction();
+    m_context->ResetActionSource();
+    if (!started)
+    {
+        if (automatic)
+        {
+            --m_nextActionId;
+        }
+        return {0, Dictionary::Key::INVALID};
+    }
+    auto it = std::lower_bound(m_runningActions.begin(), m_runningActions.end(), id,
+                               [](const auto& entry, uint32_t v) { return entry.first < v; });
+    if (it == m_runningActions.end() || it->first != id)
+    {
+        m_runningActions.insert(it, {id, name});
+    }
+    return {id, name};
+}
+
+void RenderModelInstance::StopAction(uint32_t id)
+{
+    if (id == 0)
+    {
+        return;
+    }
+    auto it = std::lower_bound(m_runningActions.begin(), m_runningActions.end(), id,
+                               [](const auto& entry, uint32_t v) { return entry.first < v; });
+    if (it != m_runningActions.end() && it->first == id)
+    {
+        m_runningActions.erase(it);
+    }
+    m_context->StopActionsBySource(id);
+}
+
+void RenderModelInstance::StopAllActions()
+{
+    for (const auto& [id, name] : m_runningActions)
+    {
+        m_context->StopActionsBySource(id);
+    }
+    m_runningActions.clear();
+}
+
+const std::vector<std::pair<uint32_t, Dictionary::Key>>& RenderModelInstance::GetRunningActions()
+    const
+{
+    return m_runningActions;
+}
+
+// Model overrides
+
+void RenderModelInstance::SetModelOverride(int32_t id, std::unique_ptr<ModelOverride> modelOverride)
+{
+    if (modelOverride == nullptr)
+    {
+        return;
+    }
+    auto it = std::lower_bound(m_overrides.begin(), m_overrides.end(), id,
+                               [](const auto& entry, int32_t v) { return entry.first < v; });
+    if (it != m_overrides.end() && it->first == id)
+    {
+        it->second = std::move(modelOverride);
+    }
+    else
+    {
+        m_overrides.emplace(it, id, std::move(modelOverride));
+    }
+    m_poseChanged = true;
+}
+
+void RenderModelInstance::RemoveModelOverride(int32_t id)
+{
+    std::unique_ptr<ModelOverride> gone = ReleaseModelOverride(id);
+}
+
+std::unique_ptr<RenderModelInstance::ModelOverride> RenderModelInstance::ReleaseModelOverride(
+    int32_t id)
+{
+    auto it = std::lower_bound(m_overrides.begin(), m_overrides.end(), id,
+                               [](const auto& entry, int32_t v) { return entry.first < v; });
+    std::unique_ptr<ModelOverride> out;
+    if (it != m_overrides.end() && it->first == id)
+    {
+        out = std::move(it->second);
+        m_overrides.erase(it);
+    }
+    m_poseChanged = true;
+    return out;
+}
+
+// Animation events
+
+void RenderModelInstance::RaiseEventWindow(const char* name, float a, float b)
+{
+    if (a == b || name == nullptr)
+    {
+        return;
+    }
+    if (a > b)
+    {
+        RaiseEventWindow(name, a, kTimeLineEnd);
+        RaiseEventWindow(name, 0.0f, b);
+        return;
+    }
+    Dictionary::Key key;
+    if (!Dictionary::Instance().FindKey(name, key))
+    {
+        return;
+    }
+    const RenderModel& model = *GetModel();
+    const AnimEventTrack* track = model.FindAnimEventTrack(key);
+    if (track == nullptr)
+    {
+        return;
+    }
+    const dca::ActionContainer& actions = model.GetModelData().actions;
+    for (const AnimEvent& event : *track)
+    {
+        if (event.time >= b)
+        {
+            break;
+        }
+        if (event.time < a || !dca::TestConditionSet(m_variables, event.condition))
+        {
+            continue;
+        }
+        m_context->SetCurrentAction(m_context->AllocateActionId(), nullptr, false);
+        actions.StartAction(event.action, *m_context, &m_variables, 0.0f);
+        m_context->ClearCurrentAction();
+    }
+}
+
+void RenderModelInstance::RaiseUpdateWindows(const char* name, float previousTime, float time,
+                                             float length)
+{
+    const float lo = std::min(previousTime, time);
+    const float hi = std::max(previousTime, time);
+    if (lo > length)
+    {
+        dbTracef("Anim [%s] length [%f] < startTime [%f]", name, static_cast<double>(length),
+                 static_cast<double>(lo));
+    }
+    if (hi > length)
+    {
+        dbTracef("Anim [%s] length [%f] < endTime [%f]", name, static_cast<double>(length),
+                 static_cast<double>(hi));
+    }
+    if (hi - lo > length - hi + lo)
+    {
+        RaiseEventWindow(name, hi, lo);
+    }
+    else
+    {
+        RaiseEventWindow(name, lo, hi);
+    }
+}
+
+uint32_t RenderModelInstance::StateSource(const PlayState* state, bool make)
+{
+    auto it = m_stateSources.find(state);
+    if (it != m_stateSources.end())
+    {
+        return it->second;
+    }
+    if (!make || state == nullptr)
+    {
+        return 0;
+    }
+    return m_stateSources.emplace(state, NextSerial()).first->second;
+}
+
+void RenderModelInstance::OnInsert(const char* name, PlayState& state)
+{
+    m_context->SetActionSource(StateSource(&state, true), 0, 1, 1);
+    RaiseEventWindow(name, kInsertStartFrom, kInsertStartTo);
+    RaiseEventWindow(name, kInsertFrom, kInsertTo);
+    m_context->ResetActionSource();
+}
+
+void RenderModelInstance::OnExit(const char* name, PlayState& state)
+{
+    RaiseEventWindow(name, kExitFrom, kExitTo);
+    if (const uint32_t source = StateSource(&state, false))
+    {
+        m_context->ReleaseActionsBySource(source);
+    }
+}
+
+void RenderModelInstance::OnRemove(const char* name, PlayState& state)
+{
+    RaiseEventWindow(name, kRemoveFrom, kRemoveTo);
+    if (const uint32_t source = StateSource(&state, false))
+    {
+        m_context->ReleaseActionsBySource(source);
+        m_stateSources.erase(&state);
+    }
+}
+
+void RenderModelInstance::OnUpdate(const char* name, PlayState& state)
+{
+    m_context->SetActionSource(StateSource(&state, true), 0, 1, 1);
+    RaiseUpdateWindows(name, state.previousTime, state.time, state.description.length);
+    m_context->ResetActionSource();
+}
+}  // namespace ra

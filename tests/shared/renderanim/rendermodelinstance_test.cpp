@@ -1,0 +1,635 @@
+#include "shared/renderanim/rendermodelinstance.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/debug/fatalhandler.h"
+#include "engine/debug/tracehandlers.h"
+#include "engine/util/resource/warehouse.h"
+#include "shared/dataconditionaction/dcaactioncontainer.h"
+#include "shared/dataconditionaction/dcacondition.h"
+#include "shared/dataconditionaction/dcamodeldata.h"
+#include "shared/havok/animation/havokanimator.h"
+#include "shared/havok/animation/skeletonbinding.h"
+#include "shared/renderanim/lightmanager.h"
+#include "shared/renderanim/matrixanim.h"
+#include "shared/renderanim/motiontree.h"
+#include "shared/renderanim/motiontreeinstance.h"
+#include "shared/renderanim/playlist.h"
+#include "shared/renderanim/radcacontext.h"
+#include "shared/renderanim/rendermodel.h"
+#include "shared/renderanim/rendermodeltypeinfo.h"
+#include "shared/renderanim/trianglemesh.h"
+
+namespace
+{
+using ra::PlayList;
+using ra::RenderModelInstance;
+
+Dictionary::Key Name(const char* text)
+{
+    return Dictionary::Instance().GetKey(text);
+}
+
+std::string FatalMessageOf(const std::function<void()>& action)
+{
+    dbFatal::ScopedThrowingHandler throwing;
+    try
+    {
+        action();
+    }
+    catch (const dbFatal::FatalException& e)
+    {
+        return e.what();
+    }
+    return "";
+}
+
+class TraceCapture
+{
+public:
+    TraceCapture() : m_id(dbTrace::AddHandler([this](const char* line) { m_lines += line; })) {}
+    ~TraceCapture() { dbTrace::RemoveHandler(m_id); }
+    TraceCapture(const TraceCapture&) = delete;
+    TraceCapture& operator=(const TraceCapture&) = delete;
+    const std::string& Lines() const { return m_lines; }
+
+private:
+    int32_t m_id;
+    std::string m_lines;
+};
+
+// A context that records the commands its actions run, in order.
+class RecordingContext : public ra::DCAContext
+{
+public:
+    void ExecuteCommand(const dca::CommandEntry& command, float, dca::VariableSet*) override
+    {
+        log.emplace_back(dca::GetString(command.command));
+    }
+    std::vector<std::string> log;
+};
+
+// An action whose one command is its own name.
+dca::ActionDefinition Action(const char* name)
+{
+    return {dca::GetKey(name), {dca::CommandEntry{dca::GetKey(name), {}}}};
+}
+
+Math::Matrix43f Translation(float x, float y, float z)
+{
+    Math::Matrix43f m;
+    m.SetIdentityWithTranslation({x, y, z});
+    return m;
+}
+
+// A three-bone model ("root", "spine", "arm") with the animations "a" and "b" of group "body"
+// (one track per bone, 1 s), the marker "hand" on "arm", the actions the tests name, an event
+// track for "walk" and the variable "speed"; with `tree` a motion tree whose one motion
+// "idle" loops "a".
+Inv::RefBase MakeModel(const char* name, float speedDefault = 0.0f, bool tree = false)
+{
+    auto model = std::make_unique<ra::RenderModel>();
+    model->SetName(name);
+    auto skeleton = std::make_unique<ra::Skeleton>();
+    skeleton->AddBone(Name("root"), -1);
+    skeleton->AddBone(Name("spine"), 0).SetLocalTransform(Translation(0, 1, 0));
+    skeleton->AddBone(Name("arm"), 1).SetLocalTransform(Translation(1, 0, 0));
+    skeleton->ComputeWorldTransforms();
+    model->SetSkeleton(std::move(skeleton));
+    ra::Marker hand;
+    hand.name = Name("hand");
+    hand.parentName = Name("arm");
+    hand.transform = Translation(0, 0, 0.5f);
+    model->AddMarker(hand);
+
+    auto animator = std::make_unique<Havok::HavokAnimator>(name);
+    Havok::AnimationGroup group;
+    group.group = dca::GetKey("body");
+    for (const char* animation : {"a", "b"})
+    {
+        Havok::Animation entry;
+        entry.name = dca::GetKey(animation);
+        entry.length = 1.0f;
+        entry.frameCount = 2;
+        entry.trackToBone = {0, 1, 2};
+        entry.keys.resize(6);
+        group.animations.push_back(std::move(entry));
+    }
+    animator->EditGroups().push_back(std::move(group));
+    animator->SortTables();
+    model->SetOwnAnimationData(std::move(animator));
+
+    dca::ModelData& data = model->GetModelData();
+    for (const char* action : {"start_a", "start_b", "ins_start", "ins", "e005", "e05", "e095",
+                               "exit", "remove", "late", "fast"})
+    {
+        data.actions.Add(Action(action));
+    }
+    data.data.AddVariable(dca::GetKey("speed"));
+    data.data.GetVariable(0).defaultValue = speedDefault;
+    model->EditStartKeys() = {dca::GetKey("start_a"), dca::GetKey("start_b")};
+    ra::AnimEventMap& events = model->EditAnimEvents();
+    const std::pair<float, const char*> walk[] = {
+        {-2.0f, "ins_start"}, {-0.5f, "ins"},    {0.05f, "e005"},     {0.5f, "e05"},
+        {0.95f, "e095"},      {999.05f, "exit"}, {1000.5f, "remove"}, {1001.5f, "late"}};
+    for (const auto& [time, action] : walk)
+    {
+        ra::AnimEvent event;
+        event.name = Name("walk");
+        event.time = time;
+        event.action = dca::GetKey(action);
+        ra::AddAnimEvent(events, event);
+    }
+    // Only while "speed" >= 5.
+    ra::AnimEvent fast;
+    fast.name = Name("walk");
+    fast.time = 0.51f;
+    fast.action = dca::GetKey("fast");
+    dca::SubCondition atSpeed;
+    atSpeed.type = dca::SubConditionType::VariableCompare;
+    atSpeed.name = dca::GetKey("speed");
+    atSpeed.value = 5.0f;
+    atSpeed.op = static_cast<int32_t>(dca::CompareOp::GreaterEqual);
+    fast.condition = {atSpeed};
+    ra::AddAnimEvent(events, fast);
+    if (tree)
+    {
+        ra::MotionTreeNode root;
+        ra::MotionTreeNode idle;
+        idle.name = Name("idle");
+        idle.kind = ra::MotionTreeNode::kMotion;
+        idle.marked = true;
+        idle.motion.SetMotionName("walk");
+        idle.motion.animationKeys = {dca::GetKey("a"), dca::GetKey("body")};
+        idle.motion.length = 1.0f;
+        root.AppendChild(idle);
+        model->GetMotionTree().SetHierarchy(root);
+    }
+    ra::RenderModelPostLoad(*model);
+    return Inv::RefBase(Inv::Warehouse::Instance().AddHiddenResource(
+        model.release(), ra::RenderModelTypeInfo::Instance()));
+}
+
+ra::MotionReference State(const char* animation, const char* motionName = "", float length = 1.0f)
+{
+    ra::MotionReference d;
+    d.SetMotionName(motionName);
+    d.animationKeys = {dca::GetKey(animation), dca::GetKey("body")};
+    d.length = length;
+    return d;
+}
+
+class RenderModelInstanceTest : public ::testing::Test
+{
+protected:
+    void TearDown() override { Inv::Warehouse::Instance().Flush(); }
+
+    ra::PlayState* Insert(RenderModelInstance& instance, const ra::MotionReference& d,
+                          float priority, PlayList::Handle* out = nullptr)
+    {
+        PlayList::Handle handle;
+        ra::PlayState* state = instance.GetPlayList().Insert(d, priority, handle);
+        if (out != nullptr)
+        {
+            *out = handle;
+        }
+        return state;
+    }
+    // The weight bytes of the state's slot in group "body".
+    std::vector<uint8_t> Bytes(RenderModelInstance& instance, const PlayList::Handle& handle)
+    {
+        Havok::SkeletonBinding* binding =
+            instance.GetSkeletonBindings().FindBinding(dca::GetKey("body"));
+        const int32_t slot = binding->FindControlSlot(handle.sequence);
+        return binding->TrackWeights(slot);
+    }
+};
+
+// Two states on the same bones: the first in play-list order takes what its weight allows of
+// each bone, the second what is left.
+TEST_F(RenderModelInstanceTest, PoseBlendsByPriority)
+{
+    struct Case
+    {
+        float highWeight;
+        float lowWeight;
+        uint8_t highByte;
+        uint8_t lowByte;
+    };
+    for (const Case& c : {Case{1.0f, 1.0f, 255, 0}, Case{0.5f, 1.0f, 127, 127}})
+    {
+        SCOPED_TRACE(c.highWeight);
+        RenderModelInstance instance(MakeModel("blend"));
+        PlayList::Handle high;
+        PlayList::Handle low;
+        Insert(instance, State("b"), 1.0f, &low)->weight = c.lowWeight;
+        Insert(instance, State("a"), 2.0f, &high)->weight = c.highWeight;
+        instance.ComputePose();
+        EXPECT_EQ(instance.GetActiveGroupKeys(), std::vector<dca::Key>{dca::GetKey("body")});
+        EXPECT_EQ(Bytes(instance, high), std::vector<uint8_t>(3, c.highByte));
+        EXPECT_EQ(Bytes(instance, low), std::vector<uint8_t>(3, c.lowByte));
+        EXPECT_EQ(instance.CountActiveLayers(), 2);
+    }
+}
+
+// A pose with nothing the animation set knows binds nothing and retires the slots of the pose
+// before.
+TEST_F(RenderModelInstanceTest, PoseWithoutKnownAnimationsOnlyRetires)
+{
+    RenderModelInstance instance(MakeModel("retire"));
+    PlayList::Handle handle;
+    Insert(instance, State("a"), 1.0f, &handle);
+    instance.ComputePose();
+    Havok::SkeletonBinding* binding =
+        instance.GetSkeletonBindings().FindBinding(dca::GetKey("body"));
+    EXPECT_EQ(binding->CountActiveControls(), 1);
+
+    instance.GetPlayList().Clear(dca::Key::INVALID);
+    Insert(instance, State("unknown"), 1.0f);
+    instance.ComputePose();
+    EXPECT_TRUE(instance.GetActiveGroupKeys().empty());
+    EXPECT_EQ(binding->CountActiveControls(), 0);
+}
+
+// 48 control slots a group: the 49th state is skipped with the trace line.
+TEST_F(RenderModelInstanceTest, FortyNinthLayerIsSkippedWithTrace)
+{
+    RenderModelInstance instance(MakeModel("crowd"));
+    for (int i = 0; i < 49; ++i)
+    {
+        Insert(instance, State(i % 2 == 0 ? "a" : "b"), static_cast<float>(i));
+    }
+    TraceCapture traces;
+    instance.ComputePose();
+    EXPECT_NE(traces.Lines().find("The entity crowd has more than the limit of 48 active "
+                                  "animations. The lower priority animations will be skipped."),
+              std::string::npos);
+    EXPECT_EQ(
+        instance.GetSkeletonBindings().FindBinding(dca::GetKey("body"))->CountActiveControls(), 48);
+}
+
+// A matrix animation plays one layer a member, each in its own slot (sequence + layer x 8192)
+// at the state's weight times the layer's; all layers see the same remaining weights.
+TEST_F(RenderModelInstanceTest, MatrixLayersShareTheStateWeight)
+{
+    ra::MatrixAnim matrix;
+    ASSERT_TRUE(matrix.AddParameter("speed"));
+    for (const auto& [path, at] : {std::pair<const char*, float>{"body\\a", 0.0f},
+                                   std::pair<const char*, float>{"body\\b", 10.0f}})
+    {
+        ra::MatrixAnimLayer layer;
+        layer.path = path;
+        layer.position.push_back(at);
+        layer.extent.push_back(10.0f);
+        ASSERT_TRUE(matrix.AddLayer(layer));
+    }
+    RenderModelInstance instance(MakeModel("matrix"));
+    instance.GetVariables().SetVariable(dca::GetKey("speed"), 2.5f);
+    ra::MotionReference d;
+    d.resolvedAnim = &matrix;
+    d.motionType = ra::kMotionTypeMatrix;
+    d.length = 1.0f;
+    PlayList::Handle handle;
+    ra::PlayState* state = Insert(instance, d, 1.0f, &handle);
+    ASSERT_NE(state, nullptr);
+    state->weight = 0.8f;
+    instance.Update(0.1f, true);
+    const std::vector<float>& layerWeights =
+        static_cast<const ra::MatrixAnimInstance*>(state->animInstance)->GetWeights();
+    ASSERT_EQ(layerWeights.size(), 2u);
+    ASSERT_GT(layerWeights[0], 0.0f);
+    ASSERT_GT(layerWeights[1], 0.0f);
+    Havok::SkeletonBinding* binding =
+        instance.GetSkeletonBindings().FindBinding(dca::GetKey("body"));
+    for (uint32_t layer = 0; layer < 2; ++layer)
+    {
+        SCOPED_TRACE(layer);
+        const int32_t slot = binding->FindControlSlot(handle.sequence + layer * 8192);
+        EXPECT_EQ(binding->GetBoundKeys(slot).first, dca::GetKey(layer == 0 ? "a" : "b"));
+        EXPECT_EQ(
+            binding->TrackWeights(slot),
+            std::vector<uint8_t>(3, static_cast<uint8_t>(0.8f * layerWeights[layer] * 255.0f)));
+    }
+    EXPECT_EQ(instance.CountActiveLayers(), 2);
+}
+
+TEST_F(RenderModelInstanceTest, UnknownMotionTypeIsFatal)
+{
+    RenderModelInstance instance(MakeModel("bad type"));
+    ra::MotionReference d = State("a");
+    d.motionType = 7;
+    Insert(instance, d, 1.0f);
+    EXPECT_EQ(FatalMessageOf([&] { instance.ComputePose(); }), "Invalid Motion Type");
+}
+
+// The bone matrices of the pose go into the bone members of the model's layout (the animation
+// buffer the skinning reads): the reference pose without active layers, else the sampled one.
+TEST_F(RenderModelInstanceTest, WritesReferencePoseBoneMatrices)
+{
+    Inv::RefBase ref = MakeModel("bones");
+    RenderModelInstance instance(ref);
+    Insert(instance, State("unknown"), 1.0f);
+    const auto* model = static_cast<ra::RenderModel*>(ref.GetResourceData());
+    RunTimeStruct::Buffer buffer;
+    buffer.Setup(model->GetParameterLayout());
+    instance.Update(0.0f, true);
+    ASSERT_TRUE(instance.IsPoseChanged());
+    // Nothing known plays: no group is active and nothing is written.
+    instance.WriteBoneMatrices(model->GetParameterLayout(), buffer);
+    EXPECT_FALSE(instance.IsPoseChanged());
+    EXPECT_FALSE(instance.NeedsRecompute());
+    instance.WriteDefaultBoneMatrices(model->GetParameterLayout(), buffer);
+    Math::Matrix43f arm;
+    ASSERT_TRUE(ra::RunTimeStructGetMatrix43f(arm, model->GetBoneMatrixRefs()[2], buffer));
+    EXPECT_EQ(arm.Row(3).x, 1.0f);
+    EXPECT_EQ(arm.Row(3).y, 1.0f);
+
+    // "a" holds every bone at the origin (keys without translation): the sampled pose.
+    Insert(instance, State("a"), 2.0f);
+    instance.Update(0.1f, true);
+    instance.WriteBoneMatrices(model->GetParameterLayout(), buffer);
+    ASSERT_TRUE(ra::RunTimeStructGetMatrix43f(arm, model->GetBoneMatrixRefs()[2], buffer));
+    EXPECT_EQ(arm.Row(3).x, 0.0f);
+    EXPECT_EQ(arm.Row(3).y, 0.0f);
+}
+
+// Marker handles: alias table A (10000 +), table B (20000 +), local markers (1000 +), the
+// model's indices otherwise; a name in table A wins over a local marker.
+TEST_F(RenderModelInstanceTest, MarkerTables)
+{
+    Inv::RefBase ref = MakeModel("markers");
+    RenderModelInstance instance(ref);
+    Math::Matrix43f out;
+    // No local markers: 1000 is a model index (past the bones: the identity).
+    ASSERT_TRUE(instance.GetMarkerTransform(1000, out, nullptr));
+    EXPECT_EQ(out.Row(3).z, 0.0f);
+
+    ra::Marker tip;
+    tip.name = Name("tip");
+    tip.parentName = Name("arm");
+    tip.transform = Translation(0, 2, 0);
+    EXPECT_EQ(instance.AddMarker(tip), 1000);
+    instance.SetMarkerAlias("grip", 0);      // the model's "hand"
+    instance.SetMarkerAlias("point", 1000);  // the local "tip"
+    instance.SetMarkerAlias("tip", 0);
+    EXPECT_EQ(instance.FindMarker("grip"), 10000);
+    EXPECT_EQ(instance.FindMarker("tip"), 10001);
+    EXPECT_EQ(instance.FindMarker("point"), 20000);
+    EXPECT_EQ(instance.FindMarker("hand"), 0);
+    EXPECT_EQ(instance.FindMarker("spine"), 2);  // the model's bone 1
+    instance.SetMarkerAlias("grip", 2);
+    EXPECT_EQ(instance.FindMarker("grip"), 10000);
+
+    // With the bone matrices of the reference pose: marker, then bone.
+    const auto* model = static_cast<ra::RenderModel*>(ref.GetResourceData());
+    RunTimeStruct::Buffer buffer;
+    buffer.Setup(model->GetParameterLayout());
+    instance.WriteDefaultBoneMatrices(model->GetParameterLayout(), buffer);
+    struct Case
+    {
+        int32_t handle;
+        float x, y, z;
+    };
+    for (const Case& c : {Case{20000, 1, 3, 0}, Case{1000, 1, 3, 0}, Case{10001, 1, 1, 0.5f},
+                          Case{10000, 0, 1, 0}, Case{0, 1, 1, 0.5f}})
+    {
+        SCOPED_TRACE(c.handle);
+        ASSERT_TRUE(instance.GetMarkerTransform(c.handle, out, &buffer));
+        EXPECT_EQ(out.Row(3).x, c.x);
+        EXPECT_EQ(out.Row(3).y, c.y);
+        EXPECT_EQ(out.Row(3).z, c.z);
+    }
+    EXPECT_TRUE(instance.RemoveMarker(Name("tip")));
+    EXPECT_FALSE(instance.RemoveMarker(Name("tip")));
+}
+
+// The context forwards to its instance: the radius of the box without y, FindMarker's empty
+// text, StopNestedAction (0).
+TEST_F(RenderModelInstanceTest, ContextForwardsToItsInstance)
+{
+    RenderModelInstance instance(MakeModel("art\\context"));
+    auto* context = dynamic_cast<ra::DCAContext*>(&instance.GetContext());
+    ASSERT_NE(context, nullptr);
+    EXPECT_TRUE(instance.OwnsContext());
+    EXPECT_EQ(context->GetOwner(), &instance);
+    // The unit box of a model without a mesh: half-extents 1, 1, 1 (y does not count).
+    EXPECT_FLOAT_EQ(context->GetRadius(), std::sqrt(2.0f));
+    EXPECT_STREQ(context->GetName(), "art\\context");
+    EXPECT_EQ(context->FindMarker(""), -1);
+    EXPECT_EQ(context->FindMarker("hand"), 0);
+    EXPECT_EQ(context->FindMarker(dca::GetKey("hand")), 0);
+
+    const auto started = context->StartNestedAction(dca::GetKey("e05"), false, 0.0f, nullptr);
+    EXPECT_EQ(started.first, RenderModelInstance::kFirstAutomaticActionId);
+    EXPECT_EQ(started.second, dca::GetKey("e05"));
+    context->StopNestedAction(0);
+    EXPECT_EQ(instance.GetRunningActions().size(), 1u);
+    context->StopNestedAction(started.first);
+    EXPECT_TRUE(instance.GetRunningActions().empty());
+}
+
+// Actions: automatic ids count up from 0x7FFFFFFF; a failed start gives its id back and
+// leaves no entry.
+TEST_F(RenderModelInstanceTest, ActionsTakeAutomaticIds)
+{
+    RenderModelInstance instance(MakeModel("actions"));
+    EXPECT_EQ(instance.StartAction(dca::GetKey("nope"), 0.0f, 0, Name("x"), false, 0),
+              (std::pair<uint32_t, Dictionary::Key>{0, Dictionary::Key::INVALID}));
+    const auto first = instance.StartAction(dca::GetKey("e05"), 0.0f, 0, Name("x"), false, 0);
+    const auto second = instance.StartAction(dca::GetKey("e05"), 0.0f, 0, Name("y"), false, 0);
+    EXPECT_EQ(first.first, 0x7FFFFFFFu);
+    EXPECT_EQ(second.first, 0x80000000u);
+    EXPECT_EQ(instance.GetContext().GetRunningSource(second.first), second.first);
+    instance.StopAllActions();
+    EXPECT_TRUE(instance.GetRunningActions().empty());
+    EXPECT_FALSE(instance.GetContext().IsActionRunning(first.first));
+}
+
+// Event windows: insertion raises the start windows, the update windows follow the time
+// (through the end when it wrapped), exit and removal their windows; events past the length
+// trace.
+TEST_F(RenderModelInstanceTest, AnimationEventWindows)
+{
+    RecordingContext context;
+    RenderModelInstance instance(MakeModel("events"), &context);
+    EXPECT_EQ(context.GetOwner(), &instance);
+    EXPECT_FALSE(instance.OwnsContext());
+
+    instance.RaiseUpdateWindows("walk", 0.9f, 0.1f, 1.0f);
+    EXPECT_EQ(context.log, (std::vector<std::string>{"e095", "e005"}));
+    context.log.clear();
+    instance.RaiseUpdateWindows("walk", 0.1f, 0.55f, 1.0f);
+    EXPECT_EQ(context.log, (std::vector<std::string>{"e05"}));
+    context.log.clear();
+    instance.GetVariables().SetVariable(dca::GetKey("speed"), 7.0f);
+    instance.RaiseUpdateWindows("walk", 0.1f, 0.55f, 1.0f);
+    EXPECT_EQ(context.log, (std::vector<std::string>{"e05", "fast"}));
+    instance.GetVariables().SetVariable(dca::GetKey("speed"), 0.0f);
+    context.log.clear();
+    {
+        TraceCapture traces;
+        instance.RaiseUpdateWindows("walk", 0.9f, 1.05f, 1.0f);
+        EXPECT_NE(traces.Lines().find("Anim [walk] length [1.000000] < endTime [1.050000]"),
+                  std::string::npos);
+        EXPECT_EQ(context.log, (std::vector<std::string>{"e095"}));
+    }
+    context.log.clear();
+
+    // Through the play list.
+    PlayList::Handle handle;
+    ra::MotionReference d = State("a", "walk");
+    d.playMode = 2;
+    Insert(instance, d, 1.0f, &handle);
+    EXPECT_EQ(context.log, (std::vector<std::string>{"ins_start", "ins"}));
+    context.log.clear();
+    instance.Update(0.3f, false);
+    instance.Update(0.3f, false);
+    EXPECT_EQ(context.log, (std::vector<std::string>{"e005", "e05"}));
+    context.log.clear();
+    instance.GetPlayList().Remove(handle, true);
+    instance.Update(0.0f, false);
+    EXPECT_EQ(context.log, (std::vector<std::string>{"exit", "remove"}));
+    // An unknown name raises nothing.
+    context.log.clear();
+    instance.RaiseEventWindow("run", -2.0f, 2000.0f);
+    EXPECT_TRUE(context.log.empty());
+}
+
+// Start runs the start actions under the instance's serial; a copy starts nothing and keeps
+// the source's variables.
+TEST_F(RenderModelInstanceTest, StartAndCopy)
+{
+    RecordingContext context;
+    Inv::RefBase ref = MakeModel("start");
+    RenderModelInstance instance(ref, &context);
+    instance.Start(false, true);
+    EXPECT_EQ(context.log, (std::vector<std::string>{"start_a", "start_b"}));
+    ASSERT_NE(instance.GetSerial(), 0u);
+    EXPECT_EQ(context.GetRunningSource(instance.GetSerial()), instance.GetSerial());
+    ASSERT_EQ(instance.GetRunningActions().size(), 1u);
+
+    instance.GetVariables().SetVariable(dca::GetKey("speed"), 7.0f);
+    RenderModelInstance copy(instance, 2);
+    // The copy's variables reach its behaviours only, not its motion tree.
+    EXPECT_EQ(instance.GetVariables().GetRegisteredCount(), 2u);
+    EXPECT_EQ(copy.GetVariables().GetRegisteredCount(), 1u);
+    EXPECT_NE(copy.GetSerial(), instance.GetSerial());
+    EXPECT_EQ(copy.GetVariables().GetVariable(dca::GetKey("speed")), 7.0f);
+    EXPECT_EQ(copy.GetMode(), 2);
+    context.log.clear();
+    copy.Start(true, false);
+    EXPECT_TRUE(context.log.empty());
+    EXPECT_EQ(copy.GetLocalMarkerCount(), 0u);
+}
+
+// Each instance registers its sphere with object lighting for its lifetime.
+TEST_F(RenderModelInstanceTest, RegistersWithObjectLighting)
+{
+    ASSERT_TRUE(LightManager::Create());
+    {
+        RenderModelInstance instance(MakeModel("lit"));
+        RenderModelInstance copy(instance, 1);
+        EXPECT_EQ(LightManager::Instance()->GetLitObjectCount(), 2u);
+    }
+    EXPECT_EQ(LightManager::Instance()->GetLitObjectCount(), 0u);
+    LightManager::Destroy();
+}
+
+// A reload rebuilds in place: same context and ownership, variables kept, the old start
+// actions stopped and started again from the new model.
+TEST_F(RenderModelInstanceTest, ReloadKeepsContextAndVariables)
+{
+    for (bool owned : {true, false})
+    {
+        SCOPED_TRACE(owned);
+        RecordingContext external;
+        RenderModelInstance instance(MakeModel("reload"), owned ? nullptr : &external);
+        dca::Context* context = &instance.GetContext();
+        instance.Start(false, true);
+        const uint32_t oldSerial = instance.GetSerial();
+        ASSERT_TRUE(context->IsActionRunning(oldSerial));
+        instance.GetVariables().SetVariable(dca::GetKey("speed"), 42.0f);
+        Insert(instance, State("a", "walk"), 1.0f);
+
+        instance.Reload(MakeModel("reload2", 3.0f), true);
+        EXPECT_EQ(&instance.GetContext(), context);
+        EXPECT_EQ(instance.OwnsContext(), owned);
+        EXPECT_EQ(dynamic_cast<ra::DCAContext*>(context)->GetOwner(), &instance);
+        EXPECT_STREQ(instance.GetModelRef().GetName(), "reload2");
+        EXPECT_EQ(instance.GetVariables().GetVariable(dca::GetKey("speed")), 42.0f);
+        EXPECT_EQ(instance.GetPlayList().GetCount(), 0u);
+        EXPECT_TRUE(context->IsActionRunning(instance.GetSerial()));
+        EXPECT_NE(instance.GetSerial(), oldSerial);
+        EXPECT_FALSE(context->IsActionRunning(oldSerial));
+        // Still wired: events reach the rebuilt instance, and the kept speed holds the
+        // condition of "fast".
+        instance.RaiseUpdateWindows("walk", 0.4f, 0.6f, 1.0f);
+        if (!owned)
+        {
+            ASSERT_GE(external.log.size(), 2u);
+            EXPECT_EQ(std::vector<std::string>(external.log.end() - 2, external.log.end()),
+                      (std::vector<std::string>{"e05", "fast"}));
+        }
+    }
+}
+
+// Start plays the tree's roots; a reload tears the playing tree down and starts the new one.
+TEST_F(RenderModelInstanceTest, StartPlaysTheMotionTree)
+{
+    RecordingContext context;
+    RenderModelInstance instance(MakeModel("tree", 0.0f, true), &context);
+    instance.Start(false, false);
+    ASSERT_EQ(instance.GetPlayList().GetCount(), 1u);
+    EXPECT_EQ(instance.GetMotionTreeInstance().GetActiveNodes().size(), 1u);
+    EXPECT_EQ(context.log, (std::vector<std::string>{"start_a", "start_b", "ins_start", "ins"}));
+    instance.Update(0.25f, true);
+    EXPECT_EQ(instance.GetActiveGroupKeys(), std::vector<dca::Key>{dca::GetKey("body")});
+    EXPECT_TRUE(instance.IsPoseChanged());
+
+    context.log.clear();
+    instance.Reload(MakeModel("tree2", 0.0f, true), true);
+    // The old state left (its exit and removal raised on the old instance's listener is gone:
+    // nothing), the new tree started.
+    EXPECT_EQ(context.log, (std::vector<std::string>{"start_a", "start_b", "ins_start", "ins"}));
+    EXPECT_EQ(instance.GetPlayList().GetCount(), 1u);
+    instance.Update(0.25f, true);
+    EXPECT_EQ(context.log.back(), "e005");
+}
+
+// Overrides: kept by id, replaced, released without deleting, applied only to a set-up buffer.
+TEST_F(RenderModelInstanceTest, ModelOverrides)
+{
+    struct Counting : RenderModelInstance::ModelOverride
+    {
+        explicit Counting(std::vector<int>& log, int id) : log(log), id(id) {}
+        void Apply(RunTimeStruct::Buffer&) override { log.push_back(id); }
+        std::vector<int>& log;
+        int id;
+    };
+    std::vector<int> log;
+    RenderModelInstance instance(MakeModel("overrides"));
+    RunTimeStruct::Buffer buffer;
+    instance.WriteBoneMatrices(RunTimeStruct::Layout(), buffer);
+    instance.SetModelOverride(5, std::make_unique<Counting>(log, 5));
+    EXPECT_TRUE(instance.IsPoseChanged());
+    instance.SetModelOverride(2, std::make_unique<Counting>(log, 2));
+    instance.SetModelOverride(5, std::make_unique<Counting>(log, 50));
+    instance.SetModelOverride(9, nullptr);
+    instance.ApplyModelOverrides(buffer);
+    EXPECT_TRUE(log.empty());
+    buffer.Setup(static_cast<ra::RenderModel*>(instance.GetModelRef().GetResourceData())
+                     ->GetParameterLayout());
+    instance.ApplyModelOverrides(buffer);
+    EXPECT_EQ(log, (std::vector<int>{2, 50}));
+    std::unique_ptr<RenderModelInstance::ModelOverride> kept = instance.ReleaseModelOverride(2);
+    ASSERT_NE(kept, nullptr);
+    instance.RemoveModelOverride(5);
+    EXPECT_EQ(instance.GetModelOverrideCount(), 0u);
+}
+}  // namespace
