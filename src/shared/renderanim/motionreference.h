@@ -12,6 +12,11 @@
 #include "shared/renderanim/dcakeypair.h"
 #include "shared/renderanim/renderanimkeys.h"
 
+namespace fs
+{
+class Chunky;
+}
+
 namespace ra
 {
 class Anim;
@@ -45,4 +50,10 @@ struct MotionReference
     DcaKeyPair animationKeys = keys::kInvalidDcaKeyPair;
     float length = 0.0f;  // seconds
 };
+
+// The 'MOTN' data chunk (layout in docs/formats/model.md). The reader resets `motion` to the
+// defaults first; an empty animation name leaves them. Throws the chunk or stream exception on
+// damaged input (a name beyond its 259 characters among it).
+void ReadMotionChunk(fs::Chunky& chunky, MotionReference& motion);
+void WriteMotionChunk(fs::Chunky& chunky, const MotionReference& motion);
 }  // namespace ra

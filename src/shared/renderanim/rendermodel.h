@@ -12,6 +12,7 @@
 // The reload listeners are guarded by the render-model lock, one recursive mutex shared by all
 // models, so a listener may add or remove listeners from inside its callback.
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,10 +22,13 @@
 #include "engine/filesystem/chunky.h"
 #include "engine/platform/recursivemutex.h"
 #include "engine/util/boundvolume.h"
+#include "engine/util/dcakey.h"
 #include "engine/util/resource/namedresource.h"
 #include "engine/util/resource/refbase.h"
 #include "engine/util/runtimestruct.h"
+#include "shared/dataconditionaction/dcamodeldata.h"
 #include "shared/renderanim/meshloadutil.h"
+#include "shared/renderanim/meshselector.h"
 #include "shared/renderanim/objectbag.h"
 #include "shared/renderanim/skeleton.h"
 
@@ -38,6 +42,26 @@ namespace ra
 class Material;
 class Mesh;
 class MeshGroup;
+class MotionTree;
+
+// One animation event: while a play state of the animation `name` passes `time` (seconds on its
+// time line; below 0 and from 999 the lifecycle windows of the instance), the action starts when
+// the condition holds (an empty condition holds).
+struct AnimEvent
+{
+    Dictionary::Key name;
+    float time = 0.0f;
+    dca::Key action;
+    dca::ConditionBP condition;
+};
+// The events of one animation, in ascending time.
+using AnimEventTrack = std::vector<AnimEvent>;
+// Tracks by animation name key, ordered by the key's value.
+using AnimEventMap = std::map<Dictionary::Key, AnimEventTrack>;
+
+// Adds the event to the track of its name (made when missing) unless the track holds one of the
+// same name, time and action; the track is then sorted by time (equal times in no set order).
+void AddAnimEvent(AnimEventMap& events, const AnimEvent& event);
 
 class RenderModel : public Inv::NamedResource
 {
@@ -92,9 +116,33 @@ public:
     // Markers plus bones.
     uint32_t GetIndexCount() const;
 
-    // Animation data (the model's Havok animator): null when the model has none. Not owned.
+    // Animation data (the model's Havok animator): null when the model has none. A 'HAVA'
+    // chunk gives the model an animator of its own (a fresh one per chunk read, replacing the
+    // one before), so a reload never changes the data live instances of the old model bind to.
+    // SetAnimationData points the model at data it does not own.
     const Havok::HavokAnimator* GetAnimationData() const { return m_animationData; }
-    void SetAnimationData(const Havok::HavokAnimator* data) { m_animationData = data; }
+    void SetAnimationData(const Havok::HavokAnimator* data);
+    void SetOwnAnimationData(std::unique_ptr<Havok::HavokAnimator> data);
+    // True after the post-load when the data hold a physics rig and the model a motion tree.
+    bool HasPhysicsRig() const { return m_physicsRig; }
+
+    // The motion tree ('MTRE'; empty when the files hold none).
+    MotionTree& GetMotionTree() { return *m_motionTree; }
+    const MotionTree& GetMotionTree() const { return *m_motionTree; }
+    // Animation events ('EVCT').
+    const AnimEventMap& GetAnimEvents() const { return m_animEvents; }
+    AnimEventMap& EditAnimEvents() { return m_animEvents; }
+    // The track of that animation name, or null.
+    const AnimEventTrack* FindAnimEventTrack(Dictionary::Key name) const;
+    // Actions started when an instance starts ('STRT'), in file order.
+    const std::vector<dca::Key>& GetStartKeys() const { return m_startKeys; }
+    std::vector<dca::Key>& EditStartKeys() { return m_startKeys; }
+    // The data-condition-action data ('ACTC', 'BBPC', 'DTBP'; the mesh selectors' conditions).
+    dca::ModelData& GetModelData() { return *m_modelData; }
+    const dca::ModelData& GetModelData() const { return *m_modelData; }
+    // The mesh selector ('MSBP'), bound to the main mesh group by the post-load.
+    MeshSelector& GetMeshSelector() { return m_meshSelector; }
+    const MeshSelector& GetMeshSelector() const { return m_meshSelector; }
 
     // Built by the post-load
     const RunTimeStruct::Layout& GetParameterLayout() const { return m_parameterLayout; }
@@ -126,7 +174,14 @@ private:
     std::vector<int32_t> m_markerBoneIndices;
     std::vector<MarkerGroup> m_markerGroups;
     MeshGroup* m_mainMeshGroup = nullptr;  // owned by the object bag
+    std::unique_ptr<Havok::HavokAnimator> m_ownAnimationData;
     const Havok::HavokAnimator* m_animationData = nullptr;
+    std::unique_ptr<MotionTree> m_motionTree;
+    AnimEventMap m_animEvents;
+    std::unique_ptr<dca::ModelData> m_modelData;
+    std::vector<dca::Key> m_startKeys;
+    MeshSelector m_meshSelector;
+    bool m_physicsRig = false;
     RunTimeStruct::Layout m_parameterLayout;
     bool m_layoutBuilt = false;
     RunTimeStruct::Buffer m_parameterBlock;
@@ -138,22 +193,31 @@ private:
 // The lock shared by all render models' reload listeners.
 Plat::RecursiveMutex& GetRenderModelLock();
 
-// A new model read from "<name>.model" under the data root, or null when no file of that name
-// can be read. Malformed data ends the load: the trace "RENDER ANIM -- <name>: <error>", null.
+// A new model read from "<name>.model" and then "<name>.motiontree" under the data root (the
+// name comes from the ".model" file's folder), or null when neither file can be read. Malformed
+// data ends the load: the trace "RENDER ANIM -- <name>: <error>", null. A motion tree that fails
+// ValidateWeaponSets gets the content message "RenderModel failed validation (see previous
+// warnings/errors)"; the model is returned all the same.
 std::unique_ptr<RenderModel> LoadRenderModel(const char* name);
 // Reads a model file's 'MODL' folder into the model: 'MTRL' (a name read before is skipped),
 // 'MESH' (a mesh group becomes the main mesh group), 'CUAT', 'SKEL' (SetSkeleton: a later one
-// wins), 'MRKR', 'MRKS', 'MRKG' and 'ANIM' (through the animation registry: a later animation
-// of a name retires the earlier one) chunks; every other chunk is passed over. The folder's name
-// goes to `folderName` when given. Throws std::runtime_error (the chunk reader's exceptions among
-// them) on malformed data.
+// wins), 'MRKR', 'MRKS', 'MRKG', 'ANIM' (through the animation registry: a later animation
+// of a name retires the earlier one), 'HAVA' (a fresh animator of the model's own), 'MTRE',
+// 'EVCT', 'STRT', 'MSBP', 'ACTC', 'BBPC', 'DTBP' and 'LGHT' (read, not kept) chunks; every
+// other chunk is passed over. The folder's name goes to `folderName` when given. Throws
+// std::runtime_error (the chunk reader's exceptions among them) on malformed data, a count the
+// chunk's bytes cannot hold among them.
 void ReadModelFile(fs::Chunky& reader, RenderModel& model, std::string* folderName);
-// The read's last steps: the discontinuous animations of the model's animation data join the
-// object bag, then every active animation of the bag is linked to the model.
+// The read's last steps: the motion tree is rebuilt, the discontinuous animations of the model's
+// animation data join the object bag, every active animation of the bag is linked to the model
+// and the tree's motions are resolved.
 void FinishModelRead(RenderModel& model);
-// Post-load: rebuilds the marker bone indices, prepares the main mesh group, sets the bounding
-// volume (the unit box at the origin when the group gives none or a half-extent below 0.01) and
-// builds the parameter layout and block and the mesh node bits.
+// Post-load: rebuilds the motion tree when it changed, binds the mesh selector to the main mesh
+// group, completes the data-condition-action data, prepares the main mesh group, rebuilds the
+// marker bone indices, sets the bounding volume (the unit box at the origin when the group gives
+// none or a half-extent below 0.01), builds the parameter layout (the bone members with a
+// skeleton) and block (the bones' rest transforms) and the mesh node bits, and sets the physics
+// rig flag when there are animation data.
 void RenderModelPostLoad(RenderModel& model);
 
 // What one model file holds; WriteModelFile writes it in the order ReadModelFile reads it.
@@ -167,6 +231,14 @@ struct ModelFileContents
     const std::vector<Marker>* markers = nullptr;            // one 'MRKS' chunk; none when null
     const std::vector<MarkerGroup>* markerGroups = nullptr;  // one 'MRKG' folder each
     std::vector<const Anim*> anims;  // one 'ANIM' folder each (through the animation registry)
+    const Havok::HavokAnimator* animationData = nullptr;  // the 'HAVA' chunk; none when null
+    const MotionTree* motionTree = nullptr;               // the 'MTRE' folder; none when null
+    const AnimEventMap* events = nullptr;                 // the 'EVCT' folder; none when null
+    const std::vector<dca::Key>* startKeys = nullptr;     // the 'STRT' chunk; none when null
+    const std::vector<MeshSelectorEntry>* meshSelectors = nullptr;  // 'MSBP'; none when null
+    const dca::ActionContainer* actions = nullptr;                  // 'ACTC'; none when null
+    const dca::BehaviourData* behaviours = nullptr;                 // 'BBPC'; none when null
+    const dca::DataBlueprint* data = nullptr;                       // 'DTBP'; none when null
 };
 
 // Writes the 'MODL' folder at the writer's position. The mesh goes through the mesh registry
