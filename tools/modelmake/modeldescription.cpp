@@ -1,8 +1,10 @@
 #include "modeldescription.h"
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 
+#include "engine/math/rotation.h"
 #include "engine/util/wholefile.h"
 #include "engine/velloc/velloc.h"
 #include "luafieldreader.h"
@@ -135,8 +137,11 @@ bool ReadFaces(Velloc& state, LuaFieldReader& fields, uint32_t& faces)
     return good || fields.Fail(what);
 }
 
-bool ReadShape(Velloc& state, const std::string& context, ShapeDescription& shape,
-               std::string& error)
+bool ReadSkin(Velloc& state, LuaFieldReader& named, const ModelDescription& model,
+              ShapeDescription& shape, std::string& error);
+
+bool ReadShape(Velloc& state, const std::string& context, const ModelDescription& model,
+               ShapeDescription& shape, std::string& error)
 {
     LuaFieldReader fields(state, context, error);
     std::string kind;
@@ -163,12 +168,16 @@ bool ReadShape(Velloc& state, const std::string& context, ShapeDescription& shap
         }
         shape.uvScale = {static_cast<float>(scale[0]), static_cast<float>(scale[1])};
     }
+    if (named.Has("skin") && !ReadSkin(state, named, model, shape, error))
+    {
+        return false;
+    }
     const float extent = ShapeDescription::kMaxExtent;
     if (kind == "box")
     {
         shape.kind = ShapeDescription::Kind::Box;
         return named.OnlyKnownFields(
-                   {"name", "kind", "centre", "uv_scale", "size", "divisions", "faces"}) &&
+                   {"name", "kind", "centre", "uv_scale", "skin", "size", "divisions", "faces"}) &&
                Vector3(named, "size", 0.0001, shape.size) &&
                (!named.Has("divisions") ||
                 named.Int("divisions", 1, ShapeDescription::kMaxBoxDivisions, shape.divisionsX)) &&
@@ -177,8 +186,8 @@ bool ReadShape(Velloc& state, const std::string& context, ShapeDescription& shap
     if (kind == "cylinder")
     {
         shape.kind = ShapeDescription::Kind::Cylinder;
-        return named.OnlyKnownFields(
-                   {"name", "kind", "centre", "uv_scale", "radius", "height", "sides", "caps"}) &&
+        return named.OnlyKnownFields({"name", "kind", "centre", "uv_scale", "skin", "radius",
+                                      "height", "sides", "caps"}) &&
                named.Float("radius", 0.0001f, extent, shape.radius) &&
                named.Float("height", 0.0001f, extent, shape.height) &&
                named.Int("sides", 3, ShapeDescription::kMaxCylinderSides, shape.sides) &&
@@ -190,7 +199,8 @@ bool ReadShape(Velloc& state, const std::string& context, ShapeDescription& shap
         std::vector<double> size;
         std::vector<double> divisions = {1.0, 1.0};
         const double most = ShapeDescription::kMaxGridDivisions;
-        if (!named.OnlyKnownFields({"name", "kind", "centre", "uv_scale", "size", "divisions"}) ||
+        if (!named.OnlyKnownFields(
+                {"name", "kind", "centre", "uv_scale", "skin", "size", "divisions"}) ||
             !named.Numbers("size", {2}, 0.0001, kMaxExtent, size) ||
             (named.Has("divisions") && !named.Numbers("divisions", {2}, 1.0, most, divisions)))
         {
@@ -441,6 +451,445 @@ bool NamesUnique(const std::vector<T>& entries, LuaFieldReader& fields, const ch
     return true;
 }
 
+// A list of 1 to `high` names (each as IsSafeName without '/') under `listName`, each once.
+bool ReadNameList(Velloc& state, LuaFieldReader& fields, const char* listName, size_t low,
+                  size_t high, std::vector<std::string>& out)
+{
+    const std::string what = std::string("'") + listName + "' must be a list of " +
+                             std::to_string(low) + " to " + std::to_string(high) +
+                             " names, each once";
+    if (state.GetType(listName) != LUA_TTABLE)
+    {
+        return fields.Fail(what);
+    }
+    lua_State* lua = state.GetState();
+    lua_getfield(lua, state.GetCurrentTableIndex(), listName);
+    const size_t length = lua_objlen(lua, -1);
+    size_t entries = 0;
+    lua_pushnil(lua);
+    while (lua_next(lua, -2) != 0)
+    {
+        ++entries;
+        lua_pop(lua, 1);
+    }
+    bool good = length >= low && length <= high && entries == length;
+    std::vector<std::string> names;
+    for (size_t i = 1; good && i <= length; ++i)
+    {
+        lua_rawgeti(lua, -1, static_cast<int>(i));
+        good = lua_type(lua, -1) == LUA_TSTRING;
+        const std::string name = good ? lua_tostring(lua, -1) : "";
+        lua_pop(lua, 1);
+        good = good && IsSafeName(name, ModelDescription::kMaxName, false) &&
+               std::find(names.begin(), names.end(), name) == names.end();
+        names.push_back(name);
+    }
+    lua_pop(lua, 1);
+    if (!good)
+    {
+        return fields.Fail(what);
+    }
+    out = std::move(names);
+    return true;
+}
+
+// "name": 1 to 79 letters, digits, '_', '-' or '.'.
+bool ReadEntryName(LuaFieldReader& fields, std::string& name)
+{
+    if (!fields.Text("name", ModelDescription::kMaxName, name) ||
+        !IsSafeName(name, ModelDescription::kMaxName, false))
+    {
+        return fields.Fail("'name' must be 1 to 79 letters, digits, '_', '-' or '.'");
+    }
+    return true;
+}
+
+// The optional "rotation" (axis x, y, z and an angle in degrees; the axis not zero) and
+// "position" of a frame; each left out keeps what `frame` holds.
+bool ReadFrame(LuaFieldReader& fields, FrameDescription& frame, bool* hasRotation = nullptr,
+               bool* hasPosition = nullptr)
+{
+    if (fields.Has("rotation"))
+    {
+        std::vector<double> r;
+        if (!fields.Numbers("rotation", {4}, -kMaxExtent, kMaxExtent, r))
+        {
+            return false;
+        }
+        const double length = std::sqrt(r[0] * r[0] + r[1] * r[1] + r[2] * r[2]);
+        if (length < 1e-6)
+        {
+            return fields.Fail(
+                "'rotation' must be an axis that is not zero and an angle in degrees");
+        }
+        const Math::Vector3f axis{static_cast<float>(r[0] / length),
+                                  static_cast<float>(r[1] / length),
+                                  static_cast<float>(r[2] / length)};
+        const float angle = static_cast<float>(r[3] * 3.14159265358979323846 / 180.0);
+        frame.rotation = Math::QuaternionFromMatrix(Math::Matrix33FromAxisAngle(axis, angle));
+        if (hasRotation != nullptr)
+        {
+            *hasRotation = true;
+        }
+    }
+    if (fields.Has("position"))
+    {
+        if (!Vector3(fields, "position", -kMaxExtent, frame.position))
+        {
+            return false;
+        }
+        if (hasPosition != nullptr)
+        {
+            *hasPosition = true;
+        }
+    }
+    return true;
+}
+
+bool ReadBone(Velloc& state, const std::string& context, const ModelDescription& model,
+              BoneDescription& bone, std::string& error)
+{
+    LuaFieldReader fields(state, context, error);
+    if (!fields.OnlyKnownFields({"name", "parent", "position", "rotation"}) ||
+        !ReadEntryName(fields, bone.name))
+    {
+        return false;
+    }
+    LuaFieldReader named(state, context + " (" + bone.name + ")", error);
+    if (named.Has("parent") && (!named.Text("parent", ModelDescription::kMaxName, bone.parent) ||
+                                model.FindBoneIndex(bone.parent) < 0))
+    {
+        return named.Fail("'parent' must name a bone before it");
+    }
+    return ReadFrame(named, bone.rest);
+}
+
+// "skin": 1 to 4 { bone = <name>, weight = <share> }, each bone once, the shares adding to 1.
+bool ReadSkin(Velloc& state, LuaFieldReader& named, const ModelDescription& model,
+              ShapeDescription& shape, std::string& error)
+{
+    float sum = 0.0f;
+    const bool good =
+        ForEachEntry(state, named, "skin", 1, 4,
+                     [&](int index)
+                     {
+                         LuaFieldReader entry(
+                             state, named.GetContext() + " skin " + std::to_string(index), error);
+                         SkinInfluence influence;
+                         if (!entry.OnlyKnownFields({"bone", "weight"}) ||
+                             !entry.Text("bone", ModelDescription::kMaxName, influence.bone) ||
+                             !entry.Float("weight", 0.001f, 1.0f, influence.weight))
+                         {
+                             return false;
+                         }
+                         if (model.FindBoneIndex(influence.bone) < 0)
+                         {
+                             return entry.Fail("no bone named '" + influence.bone + "'");
+                         }
+                         for (const SkinInfluence& other : shape.skin)
+                         {
+                             if (other.bone == influence.bone)
+                             {
+                                 return entry.Fail("bone '" + influence.bone + "' is named twice");
+                             }
+                         }
+                         sum += influence.weight;
+                         shape.skin.push_back(influence);
+                         return true;
+                     });
+    if (good && std::fabs(sum - 1.0f) > 0.001f)
+    {
+        return named.Fail("the 'skin' weights must add up to 1");
+    }
+    return good;
+}
+
+bool ReadMarker(Velloc& state, const std::string& context, const ModelDescription& model,
+                MarkerDescription& marker, std::string& error)
+{
+    LuaFieldReader fields(state, context, error);
+    if (!fields.OnlyKnownFields({"name", "bone", "position", "rotation"}) ||
+        !ReadEntryName(fields, marker.name))
+    {
+        return false;
+    }
+    LuaFieldReader named(state, context + " (" + marker.name + ")", error);
+    if (named.Has("bone") && (!named.Text("bone", ModelDescription::kMaxName, marker.bone) ||
+                              model.FindBoneIndex(marker.bone) < 0))
+    {
+        return named.Fail("'bone' must name a bone of the model");
+    }
+    return ReadFrame(named, marker.frame);
+}
+
+bool ReadMarkerGroup(Velloc& state, const std::string& context, const ModelDescription& model,
+                     MarkerGroupDescription& group, std::string& error)
+{
+    LuaFieldReader fields(state, context, error);
+    if (!fields.OnlyKnownFields({"name", "members"}) || !ReadEntryName(fields, group.name))
+    {
+        return false;
+    }
+    LuaFieldReader named(state, context + " (" + group.name + ")", error);
+    if (!ReadNameList(state, named, "members", 1, ModelDescription::kMaxEntries, group.members))
+    {
+        return false;
+    }
+    for (const std::string& member : group.members)
+    {
+        if (std::none_of(model.markers.begin(), model.markers.end(),
+                         [&](const MarkerDescription& marker) { return marker.name == member; }))
+        {
+            return named.Fail("'members' names no marker '" + member + "'");
+        }
+    }
+    return true;
+}
+
+// One track: "bone" and "keys", 1 to 256 key frames at times from 0 to the length, increasing.
+bool ReadTrack(Velloc& state, const std::string& context, const ModelDescription& model,
+               float length, TrackDescription& track, std::string& error)
+{
+    LuaFieldReader fields(state, context, error);
+    if (!fields.OnlyKnownFields({"bone", "keys"}) ||
+        !fields.Text("bone", ModelDescription::kMaxName, track.bone))
+    {
+        return false;
+    }
+    const int32_t bone = model.FindBoneIndex(track.bone);
+    if (bone < 0)
+    {
+        return fields.Fail("no bone named '" + track.bone + "'");
+    }
+    LuaFieldReader named(state, context + " (" + track.bone + ")", error);
+    const FrameDescription rest = model.bones[static_cast<size_t>(bone)].rest;
+    return ForEachEntry(state, named, "keys", 1, ModelDescription::kMaxKeys,
+                        [&](int index)
+                        {
+                            LuaFieldReader entry(
+                                state, named.GetContext() + " key " + std::to_string(index), error);
+                            KeyFrameDescription key;
+                            key.frame = rest;
+                            if (!entry.OnlyKnownFields({"time", "rotation", "position"}) ||
+                                !entry.Float("time", 0.0f, length, key.time) ||
+                                !ReadFrame(entry, key.frame, &key.hasRotation, &key.hasPosition))
+                            {
+                                return false;
+                            }
+                            if (!track.keys.empty() && key.time <= track.keys.back().time)
+                            {
+                                return entry.Fail("'time' must come after the key before it");
+                            }
+                            track.keys.push_back(key);
+                            return true;
+                        });
+}
+
+bool ReadAnimation(Velloc& state, const std::string& context, const ModelDescription& model,
+                   AnimationDescription& animation, std::string& error)
+{
+    LuaFieldReader fields(state, context, error);
+    if (!fields.OnlyKnownFields({"name", "length", "tracks"}) ||
+        !ReadEntryName(fields, animation.name))
+    {
+        return false;
+    }
+    LuaFieldReader named(state, context + " (" + animation.name + ")", error);
+    if (!named.Float("length", 1.0f / 30.0f, AnimationDescription::kMaxLength, animation.length))
+    {
+        return false;
+    }
+    return ForEachEntry(
+        state, named, "tracks", 1, ModelDescription::kMaxBones,
+        [&](int index)
+        {
+            TrackDescription track;
+            if (!ReadTrack(state, named.GetContext() + " track " + std::to_string(index), model,
+                           animation.length, track, error))
+            {
+                return false;
+            }
+            for (const TrackDescription& other : animation.tracks)
+            {
+                if (other.bone == track.bone)
+                {
+                    return named.Fail("two tracks drive bone '" + track.bone + "'");
+                }
+            }
+            animation.tracks.push_back(std::move(track));
+            return true;
+        });
+}
+
+bool ReadMatrixAnimation(Velloc& state, const std::string& context, const ModelDescription& model,
+                         MatrixAnimationDescription& anim, std::string& error)
+{
+    LuaFieldReader fields(state, context, error);
+    if (!fields.OnlyKnownFields({"name", "parameters", "layers"}) ||
+        !ReadEntryName(fields, anim.name))
+    {
+        return false;
+    }
+    LuaFieldReader named(state, context + " (" + anim.name + ")", error);
+    if (!ReadNameList(state, named, "parameters", 1, 3, anim.parameters))
+    {
+        return false;
+    }
+    const size_t count = anim.parameters.size();
+    return ForEachEntry(
+        state, named, "layers", 1, 30,
+        [&](int index)
+        {
+            LuaFieldReader entry(state, named.GetContext() + " layer " + std::to_string(index),
+                                 error);
+            MatrixAnimationDescription::Layer layer;
+            std::vector<double> position;
+            std::vector<double> extent;
+            if (!entry.OnlyKnownFields({"animation", "position", "extent"}) ||
+                !entry.Text("animation", ModelDescription::kMaxName, layer.animation) ||
+                !entry.Numbers("position", {count}, -kMaxExtent, kMaxExtent, position) ||
+                !entry.Numbers("extent", {count}, 0.0, kMaxExtent, extent))
+            {
+                return false;
+            }
+            if (model.FindAnimation(layer.animation) == nullptr)
+            {
+                return entry.Fail("no animation named '" + layer.animation + "'");
+            }
+            for (const auto& other : anim.layers)
+            {
+                if (other.animation == layer.animation)
+                {
+                    return entry.Fail("animation '" + layer.animation + "' is a layer twice");
+                }
+            }
+            for (size_t i = 0; i < count; ++i)
+            {
+                layer.position.push_back(static_cast<float>(position[i]));
+                layer.extent.push_back(static_cast<float>(extent[i]));
+            }
+            anim.layers.push_back(std::move(layer));
+            return true;
+        });
+}
+
+bool ReadDiscontinuous(Velloc& state, const std::string& context, const ModelDescription& model,
+                       DiscontinuousDescription& anim, std::string& error)
+{
+    LuaFieldReader fields(state, context, error);
+    if (!fields.OnlyKnownFields({"name", "entries"}) || !ReadEntryName(fields, anim.name))
+    {
+        return false;
+    }
+    LuaFieldReader named(state, context + " (" + anim.name + ")", error);
+    float previousEnd = 0.0f;
+    return ForEachEntry(
+        state, named, "entries", 1, ModelDescription::kMaxEntries,
+        [&](int index)
+        {
+            LuaFieldReader entry(state, named.GetContext() + " entry " + std::to_string(index),
+                                 error);
+            DiscontinuousDescription::Entry placed;
+            if (!entry.OnlyKnownFields({"animation", "start"}) ||
+                !entry.Text("animation", ModelDescription::kMaxName, placed.animation) ||
+                !entry.Float("start", 0.0f, 3600.0f, placed.start))
+            {
+                return false;
+            }
+            const AnimationDescription* found = model.FindAnimation(placed.animation);
+            if (found == nullptr)
+            {
+                return entry.Fail("no animation named '" + placed.animation + "'");
+            }
+            if (placed.start < previousEnd - 0.001f)
+            {
+                return entry.Fail("'start' lies before the entry before it ends");
+            }
+            previousEnd = placed.start + found->length;
+            anim.entries.push_back(std::move(placed));
+            return true;
+        });
+}
+
+// The animation entries of the model: bones first (shapes name them in their skins), then,
+// after the shapes, markers, marker groups and the three kinds of animation.
+bool ReadBones(Velloc& state, LuaFieldReader& fields, const std::string& named,
+               ModelDescription& model, std::string& error)
+{
+    return !fields.Has("bones") ||
+           (ForEachEntry(state, fields, "bones", 1, ModelDescription::kMaxBones,
+                         [&](int i)
+                         {
+                             BoneDescription bone;
+                             const bool read = ReadBone(state, named + " bone " + std::to_string(i),
+                                                        model, bone, error);
+                             model.bones.push_back(std::move(bone));
+                             return read;
+                         }) &&
+            NamesUnique(model.bones, fields, "bones"));
+}
+
+bool ReadAnimationEntries(Velloc& state, LuaFieldReader& fields, const std::string& named,
+                          ModelDescription& model, std::string& error)
+{
+    const size_t most = ModelDescription::kMaxEntries;
+    const auto list =
+        [&](const char* listName, const char* what, const char* plural, auto& entries, auto read)
+    {
+        if (!fields.Has(listName))
+        {
+            return true;
+        }
+        return ForEachEntry(state, fields, listName, 1, most,
+                            [&](int i)
+                            {
+                                typename std::decay_t<decltype(entries)>::value_type entry;
+                                const bool good =
+                                    read(state, named + " " + what + " " + std::to_string(i), model,
+                                         entry, error);
+                                entries.push_back(std::move(entry));
+                                return good;
+                            }) &&
+               NamesUnique(entries, fields, plural);
+    };
+    if (!list("markers", "marker", "markers", model.markers, ReadMarker) ||
+        !list("marker_groups", "marker group", "marker groups", model.markerGroups,
+              ReadMarkerGroup) ||
+        !list("animations", "animation", "animations", model.animations, ReadAnimation) ||
+        !list("matrix_animations", "matrix animation", "animations", model.matrixAnimations,
+              ReadMatrixAnimation) ||
+        !list("discontinuous_animations", "discontinuous animation", "animations",
+              model.discontinuousAnimations, ReadDiscontinuous))
+    {
+        return false;
+    }
+    // Motions find animations of all three kinds by name.
+    std::set<std::string> names;
+    for (const auto& a : model.animations)
+    {
+        names.insert(a.name);
+    }
+    for (const auto& a : model.matrixAnimations)
+    {
+        if (!names.insert(a.name).second)
+        {
+            return fields.Fail("two animations are named '" + a.name + "'");
+        }
+    }
+    for (const auto& a : model.discontinuousAnimations)
+    {
+        if (!names.insert(a.name).second)
+        {
+            return fields.Fail("two animations are named '" + a.name + "'");
+        }
+    }
+    if (!model.animations.empty() && model.bones.empty())
+    {
+        return fields.Fail("'animations' need 'bones'");
+    }
+    return true;
+}
+
 bool ReadLevels(Velloc& state, LuaFieldReader& fields, ModelDescription& model)
 {
     const std::string what = "'levels' must be a list of 1 to 5 group names, each once";
@@ -487,8 +936,9 @@ bool ReadModel(Velloc& state, int index, ModelDescription& model, std::string& e
 {
     const std::string where = "model " + std::to_string(index);
     LuaFieldReader fields(state, where, error);
-    if (!fields.OnlyKnownFields(
-            {"name", "materials", "shapes", "groups", "levels", "attributes"}) ||
+    if (!fields.OnlyKnownFields({"name", "materials", "shapes", "groups", "levels", "attributes",
+                                 "bones", "markers", "marker_groups", "animations",
+                                 "matrix_animations", "discontinuous_animations"}) ||
         !fields.Text("name", ModelDescription::kMaxPath, model.name))
     {
         return false;
@@ -513,12 +963,13 @@ bool ReadModel(Velloc& state, int index, ModelDescription& model, std::string& e
                          return read;
                      }) &&
         NamesUnique(model.materials, modelFields, "materials") &&
+        ReadBones(state, modelFields, named, model, error) &&
         ForEachEntry(state, modelFields, "shapes", 1, most,
                      [&](int i)
                      {
                          ShapeDescription shape;
-                         const bool read =
-                             ReadShape(state, named + " shape " + std::to_string(i), shape, error);
+                         const bool read = ReadShape(state, named + " shape " + std::to_string(i),
+                                                     model, shape, error);
                          model.shapes.push_back(std::move(shape));
                          return read;
                      }) &&
@@ -542,7 +993,8 @@ bool ReadModel(Velloc& state, int index, ModelDescription& model, std::string& e
                               state, named + " attribute " + std::to_string(i), attribute, error);
                           model.attributes.push_back(std::move(attribute));
                           return read;
-                      }));
+                      })) &&
+        ReadAnimationEntries(state, modelFields, named, model, error);
     if (good && model.levels.size() != model.groups.size())
     {
         return modelFields.Fail("every group must be a detail level in 'levels'");
@@ -613,6 +1065,62 @@ const MaterialDescription* ModelDescription::FindMaterial(std::string_view mater
 const GroupDescription* ModelDescription::FindGroup(std::string_view groupName) const
 {
     return FindNamed(groups, groupName);
+}
+
+int32_t ModelDescription::FindBoneIndex(std::string_view boneName) const
+{
+    const BoneDescription* bone = FindNamed(bones, boneName);
+    return bone != nullptr ? static_cast<int32_t>(bone - bones.data()) : -1;
+}
+
+const AnimationDescription* ModelDescription::FindAnimation(std::string_view animationName) const
+{
+    return FindNamed(animations, animationName);
+}
+
+std::string ModelDescription::GetAnimationGroup() const
+{
+    return "\\" + GetShortName();
+}
+
+std::string ModelDescription::GetAnimationPath(std::string_view animationName) const
+{
+    return GetModelName() + "\\" + std::string(animationName) + ".anim";
+}
+
+FrameDescription SampleTrack(const TrackDescription& track, const FrameDescription& rest,
+                             float time)
+{
+    const auto keyFrame = [&](const KeyFrameDescription& key)
+    {
+        FrameDescription frame = rest;
+        frame.rotation = key.hasRotation ? key.frame.rotation : rest.rotation;
+        frame.position = key.hasPosition ? key.frame.position : rest.position;
+        return frame;
+    };
+    if (track.keys.empty())
+    {
+        return rest;
+    }
+    if (time <= track.keys.front().time)
+    {
+        return keyFrame(track.keys.front());
+    }
+    for (size_t i = 1; i < track.keys.size(); ++i)
+    {
+        if (time <= track.keys[i].time)
+        {
+            const FrameDescription a = keyFrame(track.keys[i - 1]);
+            const FrameDescription b = keyFrame(track.keys[i]);
+            const float t =
+                (time - track.keys[i - 1].time) / (track.keys[i].time - track.keys[i - 1].time);
+            FrameDescription frame;
+            Math::QuaternionSlerp(frame.rotation, a.rotation, b.rotation, t);
+            frame.position = a.position + (b.position - a.position) * t;
+            return frame;
+        }
+    }
+    return keyFrame(track.keys.back());
 }
 
 bool ModelDescription::Parse(std::string_view text, const char* chunkName,
