@@ -203,6 +203,123 @@ struct DiscontinuousDescription
     std::vector<Entry> entries;
 };
 
+// One test of a condition: a declared variable compared with a value. The tests of group 0 must
+// all hold; of the tests of the other groups at least one must (when there are any).
+struct ConditionTest
+{
+    enum class Op
+    {
+        Equal,
+        NotEqual,
+        Less,
+        Greater,
+        LessEqual,
+        GreaterEqual,
+    };
+    std::string variable;
+    Op op = Op::Equal;
+    float value = 0.0f;
+    int32_t group = 0;
+};
+// Empty: always holds.
+using ConditionDescription = std::vector<ConditionTest>;
+
+// A declared variable of the model's data-condition-action data.
+struct DataVariableDescription
+{
+    std::string name;
+    float defaultValue = 0.0f;
+    float minimum = 0.0f;
+    float maximum = 100.0f;
+    bool wraps = false;
+};
+
+// An action: its commands, each a command name and named text arguments (in name order).
+struct ActionDescription
+{
+    struct Command
+    {
+        std::string command;
+        std::vector<std::pair<std::string, std::string>> arguments;
+    };
+    std::string name;
+    std::vector<Command> commands;
+};
+
+// A node of the motion tree: a motion (plays `motion`, an animation of the model of any kind),
+// a group of nodes, or a random choice among its children (by their weights).
+struct MotionNodeDescription
+{
+    enum class Kind
+    {
+        Motion,
+        Group,
+        Random,
+    };
+    enum class Mode
+    {
+        Once = 0,
+        Hold = 1,
+        Loop = 2,
+    };
+    std::string name;
+    Kind kind = Kind::Motion;
+    std::string motion;
+    Mode mode = Mode::Loop;
+    float speed = 1.0f;
+    bool marked = false;
+    float weight = 1.0f;
+    ConditionDescription when;
+    std::vector<MotionNodeDescription> children;
+};
+
+// A transition between two nodes named by their paths ("rifle|idle": the names from the top of
+// the tree, joined by '|').
+struct TransitionDescription
+{
+    enum class Kind
+    {
+        Step = 0,
+        Linear = 1,
+        Slow = 2,
+        Fast = 3,
+        Overlay = 4,
+        Anim = 5,
+        SmoothStep = 6,
+    };
+    std::string from;
+    std::string to;
+    Kind kind = Kind::Step;
+    float time = 0.0f;
+    float secondTime = 0.0f;  // Anim: the fade-out of its own motion
+    bool sync = false;
+    std::string motion;  // Anim: the motion it plays
+    ConditionDescription when;
+};
+
+// An animation event: while a play state of `animation` passes `time`, or in one of the
+// lifecycle windows, `action` starts when `when` holds.
+struct EventDescription
+{
+    // The times that stand for the lifecycle windows.
+    static constexpr float kStartTime = -2.0f;
+    static constexpr float kInsertTime = -1.0f;
+    static constexpr float kExitTime = 999.0f;
+    static constexpr float kRemoveTime = 1000.0f;
+    std::string animation;
+    float time = 0.0f;
+    std::string action;
+    ConditionDescription when;
+};
+
+// A mesh selector: the parts made of `shapes` (in every group) shown while `when` holds.
+struct MeshSelectorDescription
+{
+    std::string name;
+    std::vector<std::string> shapes;
+    ConditionDescription when;
+};
+
 struct ModelDescription
 {
     // Limits of what a description may ask for.
@@ -231,6 +348,16 @@ struct ModelDescription
     std::vector<AnimationDescription> animations;
     std::vector<MatrixAnimationDescription> matrixAnimations;
     std::vector<DiscontinuousDescription> discontinuousAnimations;
+    // What drives the animation: declared variables, actions, the actions an instance starts
+    // with, the motion tree (the nodes under its root, and the transitions), animation events
+    // and mesh selectors.
+    std::vector<DataVariableDescription> variables;
+    std::vector<ActionDescription> actions;
+    std::vector<std::string> startActions;
+    std::vector<MotionNodeDescription> motionNodes;
+    std::vector<TransitionDescription> transitions;
+    std::vector<EventDescription> events;
+    std::vector<MeshSelectorDescription> meshSelectors;
 
     // "<name>.model", relative to the output folder.
     std::string GetFileName() const;
@@ -250,6 +377,10 @@ struct ModelDescription
     // AnimationKeysFromPath splits it into "idle" and "\soldier").
     std::string GetAnimationGroup() const;
     std::string GetAnimationPath(std::string_view animationName) const;
+    // The motion name that plays the animation of that name (of any kind): a key-framed one's
+    // path, a discontinuous one "<group>\<name>" ("\soldier\combo"), a matrix one its
+    // name; the name itself when the model has no animation of it.
+    std::string GetMotionName(std::string_view animationName) const;
 
     // Runs `text` (Lua, no libraries, bounded time and memory) and reads its table "models".
     // False with `error` set, and `out` untouched, on any fault.
