@@ -25,6 +25,7 @@
 #include "shared/renderanim/meshloadutil.h"
 #include "shared/renderanim/meshmodel.h"
 #include "shared/renderanim/meshmodelgroup.h"
+#include "shared/renderanim/motiontree.h"
 #include "shared/renderanim/rendermodel.h"
 #include "shared/renderanim/skeleton.h"
 #include "shared/renderanim/textureset.h"
@@ -465,6 +466,174 @@ std::vector<std::unique_ptr<ra::MatrixAnim>> MakeMatrixAnims(const ModelDescript
     return anims;
 }
 
+static_assert(static_cast<int32_t>(ConditionTest::Op::Equal) ==
+              static_cast<int32_t>(dca::CompareOp::Equal));
+static_assert(static_cast<int32_t>(ConditionTest::Op::GreaterEqual) ==
+              static_cast<int32_t>(dca::CompareOp::GreaterEqual));
+static_assert(static_cast<int32_t>(TransitionDescription::Kind::Anim) == ra::MotionTree::kAnim);
+static_assert(static_cast<int32_t>(TransitionDescription::Kind::SmoothStep) ==
+              ra::MotionTree::kSmoothStep);
+
+dca::ConditionBP MakeCondition(const ConditionDescription& description)
+{
+    dca::ConditionBP condition;
+    for (const ConditionTest& test : description)
+    {
+        dca::SubCondition sub;
+        sub.group = test.group;
+        sub.type = dca::SubConditionType::VariableCompare;
+        sub.name = dca::GetKey(test.variable);
+        sub.value = test.value;
+        sub.op = static_cast<int32_t>(test.op);  // ConditionTest::Op follows dca::CompareOp
+        condition.push_back(sub);
+    }
+    return condition;
+}
+
+// The variables, the actions and the start keys of the model.
+struct DrivingData
+{
+    dca::DataBlueprint data;
+    dca::ActionContainer actions;
+    std::vector<dca::Key> startKeys;
+};
+
+DrivingData MakeDrivingData(const ModelDescription& model)
+{
+    DrivingData driving;
+    for (const DataVariableDescription& variable : model.variables)
+    {
+        const int32_t index = driving.data.AddVariable(dca::GetKey(variable.name));
+        dca::VariableDeclaration& declaration =
+            driving.data.GetVariable(static_cast<size_t>(index));
+        declaration.defaultValue = variable.defaultValue;
+        declaration.minimum = variable.minimum;
+        declaration.maximum = variable.maximum;
+        declaration.wraps = variable.wraps;
+    }
+    for (const ActionDescription& description : model.actions)
+    {
+        dca::ActionDefinition action;
+        action.key = dca::GetKey(description.name);
+        for (const ActionDescription::Command& command : description.commands)
+        {
+            dca::CommandEntry& entry = action.commands.emplace_back();
+            entry.command = dca::GetKey(command.command);
+            for (const auto& [name, value] : command.arguments)
+            {
+                entry.arguments.emplace_back(dca::GetKey(name), dca::GetKey(value));
+            }
+        }
+        driving.actions.Add(std::move(action));
+    }
+    for (const std::string& name : model.startActions)
+    {
+        driving.startKeys.push_back(dca::GetKey(name));
+    }
+    return driving;
+}
+
+ra::MotionTreeNode MakeMotionNode(const ModelDescription& model,
+                                  const MotionNodeDescription& description)
+{
+    ra::MotionTreeNode node;
+    node.name = Key(description.name);
+    node.marked = description.marked;
+    node.weight = description.weight;
+    node.condition = MakeCondition(description.when);
+    switch (description.kind)
+    {
+        case MotionNodeDescription::Kind::Motion:
+            node.kind = ra::MotionTreeNode::kMotion;
+            node.motion.SetMotionName(model.GetMotionName(description.motion).c_str());
+            node.motion.playMode = static_cast<int32_t>(description.mode);
+            node.motion.speed = description.speed;
+            break;
+        case MotionNodeDescription::Kind::Group:
+            node.kind = ra::MotionTreeNode::kGroup;
+            break;
+        case MotionNodeDescription::Kind::Random:
+            node.kind = ra::MotionTreeNode::kRandom;
+            break;
+    }
+    for (const MotionNodeDescription& child : description.children)
+    {
+        node.AppendChild(MakeMotionNode(model, child));
+    }
+    return node;
+}
+
+std::unique_ptr<ra::MotionTree> MakeMotionTree(const ModelDescription& model)
+{
+    auto tree = std::make_unique<ra::MotionTree>();
+    ra::MotionTreeNode root;
+    for (const MotionNodeDescription& node : model.motionNodes)
+    {
+        root.AppendChild(MakeMotionNode(model, node));
+    }
+    tree->SetHierarchy(root);
+    for (const TransitionDescription& description : model.transitions)
+    {
+        ra::MotionTree::TransitionInfo transition;
+        transition.kind = static_cast<int32_t>(description.kind);
+        transition.time = description.time;
+        transition.secondTime = description.secondTime;
+        transition.sync = description.sync;
+        if (!description.motion.empty())
+        {
+            transition.motion.SetMotionName(model.GetMotionName(description.motion).c_str());
+            transition.motion.playMode = static_cast<int32_t>(MotionNodeDescription::Mode::Once);
+        }
+        transition.fromNode = Key(description.from);
+        transition.toNode = Key(description.to);
+        transition.condition = MakeCondition(description.when);
+        tree->AddTransition(transition);
+    }
+    return tree;
+}
+
+ra::AnimEventMap MakeEvents(const ModelDescription& model)
+{
+    ra::AnimEventMap events;
+    for (const EventDescription& description : model.events)
+    {
+        ra::AnimEvent event;
+        event.name = Key(model.GetMotionName(description.animation));
+        event.time = description.time;
+        event.action = dca::GetKey(description.action);
+        event.condition = MakeCondition(description.when);
+        ra::AddAnimEvent(events, event);
+    }
+    return events;
+}
+
+// Each selector lists the meshes made of its shapes: "<group>_<shape>" in every group.
+std::vector<ra::MeshSelectorEntry> MakeMeshSelectors(const ModelDescription& model)
+{
+    std::vector<ra::MeshSelectorEntry> selectors;
+    for (const MeshSelectorDescription& description : model.meshSelectors)
+    {
+        ra::MeshSelectorEntry& entry = selectors.emplace_back();
+        entry.name = Key(description.name);
+        entry.conditions = MakeCondition(description.when);
+        for (const GroupDescription& group : model.groups)
+        {
+            for (const PartDescription& part : group.parts)
+            {
+                const bool listed = std::find(description.shapes.begin(), description.shapes.end(),
+                                              part.shape) != description.shapes.end();
+                const Dictionary::Key mesh = Key(group.name + "_" + part.shape);
+                if (listed && std::find(entry.meshNames.begin(), entry.meshNames.end(), mesh) ==
+                                  entry.meshNames.end())
+                {
+                    entry.meshNames.push_back(mesh);
+                }
+            }
+        }
+    }
+    return selectors;
+}
+
 bool Build(const ModelDescription& model, std::vector<uint8_t>& bytes, std::string& error)
 {
     std::vector<std::unique_ptr<ra::Material>> materials;
@@ -538,6 +707,17 @@ bool Build(const ModelDescription& model, std::vector<uint8_t>& bytes, std::stri
     {
         contents.anims.push_back(anim.get());
     }
+    const DrivingData driving = MakeDrivingData(model);
+    contents.data = model.variables.empty() ? nullptr : &driving.data;
+    contents.actions = model.actions.empty() ? nullptr : &driving.actions;
+    contents.startKeys = driving.startKeys.empty() ? nullptr : &driving.startKeys;
+    const std::unique_ptr<ra::MotionTree> tree =
+        model.motionNodes.empty() ? nullptr : MakeMotionTree(model);
+    contents.motionTree = tree.get();
+    const ra::AnimEventMap events = MakeEvents(model);
+    contents.events = events.empty() ? nullptr : &events;
+    const std::vector<ra::MeshSelectorEntry> selectors = MakeMeshSelectors(model);
+    contents.meshSelectors = selectors.empty() ? nullptr : &selectors;
 
     fs::RamStream stream;
     if (!stream.Open(0))

@@ -890,6 +890,441 @@ bool ReadAnimationEntries(Velloc& state, LuaFieldReader& fields, const std::stri
     return true;
 }
 
+// "when": 1 to 64 tests { variable = <declared name>, op = "==" | "~=" | "<" | ">" | "<=" |
+// ">=", value = <number>, group = <0 to 64, optional> }.
+bool ReadCondition(Velloc& state, LuaFieldReader& fields, const ModelDescription& model,
+                   ConditionDescription& out, std::string& error)
+{
+    static const std::pair<const char*, ConditionTest::Op> kOps[] = {
+        {"==", ConditionTest::Op::Equal},     {"~=", ConditionTest::Op::NotEqual},
+        {"<", ConditionTest::Op::Less},       {">", ConditionTest::Op::Greater},
+        {"<=", ConditionTest::Op::LessEqual}, {">=", ConditionTest::Op::GreaterEqual},
+    };
+    if (!fields.Has("when"))
+    {
+        return true;
+    }
+    return ForEachEntry(
+        state, fields, "when", 1, ModelDescription::kMaxEntries,
+        [&](int index)
+        {
+            LuaFieldReader entry(state, fields.GetContext() + " when " + std::to_string(index),
+                                 error);
+            ConditionTest test;
+            std::string op;
+            double value = 0.0;
+            if (!entry.OnlyKnownFields({"variable", "op", "value", "group"}) ||
+                !entry.Text("variable", ModelDescription::kMaxName, test.variable) ||
+                !entry.Text("op", 2, op) || !entry.Number("value", value) ||
+                (entry.Has("group") && !entry.Int("group", 0, 64, test.group)))
+            {
+                return false;
+            }
+            if (std::none_of(model.variables.begin(), model.variables.end(),
+                             [&](const DataVariableDescription& variable)
+                             { return variable.name == test.variable; }))
+            {
+                return entry.Fail("no variable named '" + test.variable + "'");
+            }
+            const auto found = std::find_if(std::begin(kOps), std::end(kOps),
+                                            [&](const auto& known) { return op == known.first; });
+            if (found == std::end(kOps))
+            {
+                return entry.Fail("'op' must be one of ==, ~=, <, >, <=, >=");
+            }
+            test.op = found->second;
+            test.value = static_cast<float>(value);
+            out.push_back(test);
+            return true;
+        });
+}
+
+bool ReadDataVariable(Velloc& state, const std::string& context, const ModelDescription&,
+                      DataVariableDescription& variable, std::string& error)
+{
+    LuaFieldReader fields(state, context, error);
+    if (!fields.OnlyKnownFields({"name", "default", "minimum", "maximum", "wraps"}) ||
+        !ReadEntryName(fields, variable.name))
+    {
+        return false;
+    }
+    LuaFieldReader named(state, context + " (" + variable.name + ")", error);
+    const float most = 1.0e9f;
+    if ((named.Has("minimum") && !named.Float("minimum", -most, most, variable.minimum)) ||
+        (named.Has("maximum") && !named.Float("maximum", -most, most, variable.maximum)) ||
+        (named.Has("default") && !named.Float("default", -most, most, variable.defaultValue)) ||
+        (named.Has("wraps") && !named.Boolean("wraps", variable.wraps)))
+    {
+        return false;
+    }
+    if (variable.minimum > variable.maximum || variable.defaultValue < variable.minimum ||
+        variable.defaultValue > variable.maximum)
+    {
+        return named.Fail("'default' must lie from 'minimum' to 'maximum'");
+    }
+    return true;
+}
+
+bool ReadAction(Velloc& state, const std::string& context, const ModelDescription&,
+                ActionDescription& action, std::string& error)
+{
+    LuaFieldReader fields(state, context, error);
+    if (!fields.OnlyKnownFields({"name", "commands"}) || !ReadEntryName(fields, action.name))
+    {
+        return false;
+    }
+    LuaFieldReader named(state, context + " (" + action.name + ")", error);
+    return ForEachEntry(
+        state, named, "commands", 1, ModelDescription::kMaxEntries,
+        [&](int index)
+        {
+            LuaFieldReader entry(state, named.GetContext() + " command " + std::to_string(index),
+                                 error);
+            ActionDescription::Command command;
+            if (!entry.OnlyKnownFields({"command", "arguments"}) ||
+                !ReadEntryName(entry, command.command))
+            {
+                return entry.Fail("'command' must be 1 to 79 letters, digits, '_', '-' or '.'");
+            }
+            if (entry.Has("arguments") &&
+                !ForEachNamedValue(state, entry, "arguments",
+                                   [&](const std::string& name)
+                                   {
+                                       std::string value;
+                                       if (!entry.Text(name.c_str(), 255, value))
+                                       {
+                                           return false;
+                                       }
+                                       command.arguments.emplace_back(name, value);
+                                       return true;
+                                   }))
+            {
+                return false;
+            }
+            action.commands.push_back(std::move(command));
+            return true;
+        });
+}
+
+// Whether the model has an animation of any kind of that name.
+bool HasAnyAnimation(const ModelDescription& model, const std::string& name)
+{
+    const auto named = [&](const auto& entry) { return entry.name == name; };
+    return std::any_of(model.animations.begin(), model.animations.end(), named) ||
+           std::any_of(model.matrixAnimations.begin(), model.matrixAnimations.end(), named) ||
+           std::any_of(model.discontinuousAnimations.begin(), model.discontinuousAnimations.end(),
+                       named);
+}
+
+constexpr int kMaxTreeDepth = 16;
+
+// A node and, recursively, its children; `paths` collects the path of every node read.
+bool ReadMotionNode(Velloc& state, const std::string& context, const ModelDescription& model,
+                    const std::string& parentPath, int depth, MotionNodeDescription& node,
+                    std::set<std::string>& paths, std::string& error)
+{
+    static const std::pair<const char*, MotionNodeDescription::Mode> kModes[] = {
+        {"once", MotionNodeDescription::Mode::Once},
+        {"hold", MotionNodeDescription::Mode::Hold},
+        {"loop", MotionNodeDescription::Mode::Loop},
+    };
+    LuaFieldReader fields(state, context, error);
+    if (!fields.OnlyKnownFields({"name", "motion", "mode", "speed", "marked", "weight", "when",
+                                 "children", "random"}) ||
+        !ReadEntryName(fields, node.name))
+    {
+        return false;
+    }
+    const std::string path = parentPath.empty() ? node.name : parentPath + "|" + node.name;
+    LuaFieldReader named(state, context + " (" + path + ")", error);
+    if (path.size() > ModelDescription::kMaxPath || !paths.insert(path).second)
+    {
+        return named.Fail("the path '" + path + "' is used twice or too long");
+    }
+    bool random = false;
+    if ((named.Has("marked") && !named.Boolean("marked", node.marked)) ||
+        (named.Has("weight") && !named.Float("weight", 0.0f, 1.0e6f, node.weight)) ||
+        (named.Has("random") && !named.Boolean("random", random)) ||
+        !ReadCondition(state, named, model, node.when, error))
+    {
+        return false;
+    }
+    if (named.Has("children"))
+    {
+        if (named.Has("motion") || named.Has("mode") || named.Has("speed"))
+        {
+            return named.Fail("a node with 'children' plays no 'motion'");
+        }
+        if (depth >= kMaxTreeDepth)
+        {
+            return named.Fail("the tree is nested deeper than " + std::to_string(kMaxTreeDepth));
+        }
+        node.kind =
+            random ? MotionNodeDescription::Kind::Random : MotionNodeDescription::Kind::Group;
+        return ForEachEntry(state, named, "children", 1, ModelDescription::kMaxEntries,
+                            [&](int index)
+                            {
+                                MotionNodeDescription child;
+                                const bool read = ReadMotionNode(
+                                    state, named.GetContext() + " node " + std::to_string(index),
+                                    model, path, depth + 1, child, paths, error);
+                                node.children.push_back(std::move(child));
+                                return read;
+                            });
+    }
+    std::string mode = "loop";
+    if (random || !named.Text("motion", ModelDescription::kMaxName, node.motion) ||
+        (named.Has("mode") && !named.Text("mode", 8, mode)) ||
+        (named.Has("speed") && !named.Float("speed", -100.0f, 100.0f, node.speed)))
+    {
+        return named.Fail("a node plays a 'motion' (with 'mode' and 'speed') or has 'children'");
+    }
+    if (!HasAnyAnimation(model, node.motion))
+    {
+        return named.Fail("no animation named '" + node.motion + "'");
+    }
+    const auto found = std::find_if(std::begin(kModes), std::end(kModes),
+                                    [&](const auto& known) { return mode == known.first; });
+    if (found == std::end(kModes))
+    {
+        return named.Fail("'mode' must be once, hold or loop");
+    }
+    node.mode = found->second;
+    return true;
+}
+
+bool ReadTransition(Velloc& state, const std::string& context, const ModelDescription& model,
+                    const std::set<std::string>& paths, TransitionDescription& transition,
+                    std::string& error)
+{
+    static const std::pair<const char*, TransitionDescription::Kind> kKinds[] = {
+        {"step", TransitionDescription::Kind::Step},
+        {"linear", TransitionDescription::Kind::Linear},
+        {"slow", TransitionDescription::Kind::Slow},
+        {"fast", TransitionDescription::Kind::Fast},
+        {"overlay", TransitionDescription::Kind::Overlay},
+        {"anim", TransitionDescription::Kind::Anim},
+        {"smooth_step", TransitionDescription::Kind::SmoothStep},
+    };
+    LuaFieldReader fields(state, context, error);
+    std::string kind = "step";
+    if (!fields.OnlyKnownFields(
+            {"from", "to", "kind", "time", "second_time", "sync", "motion", "when"}) ||
+        !fields.Text("from", ModelDescription::kMaxPath, transition.from) ||
+        !fields.Text("to", ModelDescription::kMaxPath, transition.to))
+    {
+        return false;
+    }
+    LuaFieldReader named(state, context + " (" + transition.from + " to " + transition.to + ")",
+                         error);
+    if (paths.count(transition.from) == 0 || paths.count(transition.to) == 0)
+    {
+        return named.Fail("'from' and 'to' must be paths of nodes of the tree");
+    }
+    if ((named.Has("kind") && !named.Text("kind", 16, kind)) ||
+        (named.Has("time") && !named.Float("time", 0.0f, 60.0f, transition.time)) ||
+        (named.Has("second_time") &&
+         !named.Float("second_time", 0.0f, 60.0f, transition.secondTime)) ||
+        (named.Has("sync") && !named.Boolean("sync", transition.sync)) ||
+        !ReadCondition(state, named, model, transition.when, error))
+    {
+        return false;
+    }
+    const auto found = std::find_if(std::begin(kKinds), std::end(kKinds),
+                                    [&](const auto& known) { return kind == known.first; });
+    if (found == std::end(kKinds))
+    {
+        return named.Fail("'kind' must be step, linear, slow, fast, overlay, anim or smooth_step");
+    }
+    transition.kind = found->second;
+    const bool anim = transition.kind == TransitionDescription::Kind::Anim;
+    if (anim != named.Has("motion"))
+    {
+        return named.Fail("an 'anim' transition, and only one, plays a 'motion'");
+    }
+    if (anim && (!named.Text("motion", ModelDescription::kMaxName, transition.motion) ||
+                 !HasAnyAnimation(model, transition.motion)))
+    {
+        return named.Fail("'motion' must name an animation of the model");
+    }
+    return true;
+}
+
+bool ReadMotionTree(Velloc& state, LuaFieldReader& fields, const std::string& named,
+                    ModelDescription& model, std::string& error)
+{
+    if (!fields.Has("motion_tree"))
+    {
+        return true;
+    }
+    if (state.GetType("motion_tree") != LUA_TTABLE || !state.PushTable("motion_tree"))
+    {
+        return fields.Fail("'motion_tree' must be a table");
+    }
+    LuaFieldReader tree(state, named + " motion tree", error);
+    std::set<std::string> paths;
+    std::set<std::string> topNames;
+    const bool good =
+        tree.OnlyKnownFields({"nodes", "transitions"}) &&
+        ForEachEntry(state, tree, "nodes", 1, ModelDescription::kMaxEntries,
+                     [&](int i)
+                     {
+                         MotionNodeDescription node;
+                         const bool read =
+                             ReadMotionNode(state, tree.GetContext() + " node " + std::to_string(i),
+                                            model, "", 1, node, paths, error);
+                         model.motionNodes.push_back(std::move(node));
+                         return read;
+                     }) &&
+        (!tree.Has("transitions") ||
+         ForEachEntry(state, tree, "transitions", 1, ModelDescription::kMaxEntries * 4,
+                      [&](int i)
+                      {
+                          TransitionDescription transition;
+                          const bool read = ReadTransition(
+                              state, tree.GetContext() + " transition " + std::to_string(i), model,
+                              paths, transition, error);
+                          model.transitions.push_back(std::move(transition));
+                          return read;
+                      }));
+    state.PopTable();
+    return good;
+}
+
+bool ReadEvent(Velloc& state, const std::string& context, const ModelDescription& model,
+               EventDescription& event, std::string& error)
+{
+    static const std::pair<const char*, float> kWindows[] = {
+        {"start", EventDescription::kStartTime},
+        {"insert", EventDescription::kInsertTime},
+        {"exit", EventDescription::kExitTime},
+        {"remove", EventDescription::kRemoveTime},
+    };
+    LuaFieldReader fields(state, context, error);
+    if (!fields.OnlyKnownFields({"animation", "time", "window", "action", "when"}) ||
+        !fields.Text("animation", ModelDescription::kMaxName, event.animation))
+    {
+        return false;
+    }
+    LuaFieldReader named(state, context + " (" + event.animation + ")", error);
+    if (!HasAnyAnimation(model, event.animation))
+    {
+        return named.Fail("no animation named '" + event.animation + "'");
+    }
+    if (model.GetMotionName(event.animation).size() > ModelDescription::kMaxName)
+    {
+        return named.Fail("the motion name '" + model.GetMotionName(event.animation) +
+                          "' is longer than 79 bytes");
+    }
+    if (named.Has("time") == named.Has("window"))
+    {
+        return named.Fail("an event has a 'time' or a 'window' (start, insert, exit, remove)");
+    }
+    if (named.Has("window"))
+    {
+        std::string window;
+        named.Text("window", 8, window);
+        const auto found = std::find_if(std::begin(kWindows), std::end(kWindows),
+                                        [&](const auto& known) { return window == known.first; });
+        if (found == std::end(kWindows))
+        {
+            return named.Fail("'window' must be start, insert, exit or remove");
+        }
+        event.time = found->second;
+    }
+    else
+    {
+        const AnimationDescription* keyFramed = model.FindAnimation(event.animation);
+        const float length = keyFramed != nullptr ? keyFramed->length : 998.0f;
+        if (!named.Float("time", 0.0f, length, event.time))
+        {
+            return false;
+        }
+    }
+    if (!named.Text("action", ModelDescription::kMaxName, event.action) ||
+        std::none_of(model.actions.begin(), model.actions.end(),
+                     [&](const ActionDescription& action) { return action.name == event.action; }))
+    {
+        return named.Fail("'action' must name an action of the model");
+    }
+    return ReadCondition(state, named, model, event.when, error);
+}
+
+bool ReadMeshSelector(Velloc& state, const std::string& context, const ModelDescription& model,
+                      MeshSelectorDescription& selector, std::string& error)
+{
+    LuaFieldReader fields(state, context, error);
+    if (!fields.OnlyKnownFields({"name", "shapes", "when"}) ||
+        !ReadEntryName(fields, selector.name))
+    {
+        return false;
+    }
+    LuaFieldReader named(state, context + " (" + selector.name + ")", error);
+    if (!ReadNameList(state, named, "shapes", 1, ModelDescription::kMaxEntries, selector.shapes))
+    {
+        return false;
+    }
+    for (const std::string& shape : selector.shapes)
+    {
+        if (model.FindShape(shape) == nullptr)
+        {
+            return named.Fail("'shapes' names no shape '" + shape + "'");
+        }
+    }
+    return ReadCondition(state, named, model, selector.when, error);
+}
+
+// Variables first (conditions name them), then actions, the start actions, the tree, events
+// and mesh selectors.
+bool ReadDrivingEntries(Velloc& state, LuaFieldReader& fields, const std::string& named,
+                        ModelDescription& model, std::string& error)
+{
+    const auto list = [&](const char* listName, const char* what, auto& entries, auto read)
+    {
+        if (!fields.Has(listName))
+        {
+            return true;
+        }
+        return ForEachEntry(state, fields, listName, 1, ModelDescription::kMaxEntries,
+                            [&](int i)
+                            {
+                                typename std::decay_t<decltype(entries)>::value_type entry;
+                                const bool good =
+                                    read(state, named + " " + what + " " + std::to_string(i), model,
+                                         entry, error);
+                                entries.push_back(std::move(entry));
+                                return good;
+                            });
+    };
+    if (!list("variables", "variable", model.variables, ReadDataVariable) ||
+        !NamesUnique(model.variables, fields, "variables") ||
+        !list("actions", "action", model.actions, ReadAction) ||
+        !NamesUnique(model.actions, fields, "actions"))
+    {
+        return false;
+    }
+    if (fields.Has("start_actions"))
+    {
+        if (!ReadNameList(state, fields, "start_actions", 1, ModelDescription::kMaxEntries,
+                          model.startActions))
+        {
+            return false;
+        }
+        for (const std::string& name : model.startActions)
+        {
+            if (std::none_of(model.actions.begin(), model.actions.end(),
+                             [&](const ActionDescription& action) { return action.name == name; }))
+            {
+                return fields.Fail("'start_actions' names no action '" + name + "'");
+            }
+        }
+    }
+    return ReadMotionTree(state, fields, named, model, error) &&
+           list("events", "event", model.events, ReadEvent) &&
+           list("mesh_selectors", "mesh selector", model.meshSelectors, ReadMeshSelector) &&
+           NamesUnique(model.meshSelectors, fields, "mesh selectors");
+}
+
 bool ReadLevels(Velloc& state, LuaFieldReader& fields, ModelDescription& model)
 {
     const std::string what = "'levels' must be a list of 1 to 5 group names, each once";
@@ -936,9 +1371,10 @@ bool ReadModel(Velloc& state, int index, ModelDescription& model, std::string& e
 {
     const std::string where = "model " + std::to_string(index);
     LuaFieldReader fields(state, where, error);
-    if (!fields.OnlyKnownFields({"name", "materials", "shapes", "groups", "levels", "attributes",
-                                 "bones", "markers", "marker_groups", "animations",
-                                 "matrix_animations", "discontinuous_animations"}) ||
+    if (!fields.OnlyKnownFields(
+            {"name", "materials", "shapes", "groups", "levels", "attributes", "bones", "markers",
+             "marker_groups", "animations", "matrix_animations", "discontinuous_animations",
+             "variables", "actions", "start_actions", "motion_tree", "events", "mesh_selectors"}) ||
         !fields.Text("name", ModelDescription::kMaxPath, model.name))
     {
         return false;
@@ -994,7 +1430,8 @@ bool ReadModel(Velloc& state, int index, ModelDescription& model, std::string& e
                           model.attributes.push_back(std::move(attribute));
                           return read;
                       })) &&
-        ReadAnimationEntries(state, modelFields, named, model, error);
+        ReadAnimationEntries(state, modelFields, named, model, error) &&
+        ReadDrivingEntries(state, modelFields, named, model, error);
     if (good && model.levels.size() != model.groups.size())
     {
         return modelFields.Fail("every group must be a detail level in 'levels'");
@@ -1121,6 +1558,19 @@ FrameDescription SampleTrack(const TrackDescription& track, const FrameDescripti
         }
     }
     return keyFrame(track.keys.back());
+}
+
+std::string ModelDescription::GetMotionName(std::string_view animationName) const
+{
+    if (FindAnimation(animationName) != nullptr)
+    {
+        return GetAnimationPath(animationName);
+    }
+    if (FindNamed(discontinuousAnimations, animationName) != nullptr)
+    {
+        return GetAnimationGroup() + "\\" + std::string(animationName);
+    }
+    return std::string(animationName);
 }
 
 bool ModelDescription::Parse(std::string_view text, const char* chunkName,
