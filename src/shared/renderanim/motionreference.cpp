@@ -1,5 +1,6 @@
 #include "shared/renderanim/motionreference.h"
 
+#include "engine/filesystem/chunky.h"
 #include "shared/havok/animation/havokanimator.h"
 #include "shared/renderanim/discontinuousanim.h"
 #include "shared/renderanim/matrixanim.h"
@@ -7,6 +8,12 @@
 
 namespace ra
 {
+namespace
+{
+constexpr fs::ChunkId kMotnId("MOTN");
+constexpr size_t kNameBuffer = 260;  // the animation and action names
+}  // namespace
+
 void MotionReference::SetMotionName(const char* name)
 {
     if (name == nullptr || name[0] == '\0')
@@ -52,5 +59,60 @@ bool ObjectBag::ResolveMotion(MotionReference& motion, const Inv::RefBase& anima
     }
     motion.length = anim->Length();
     return true;
+}
+void ReadMotionChunk(fs::Chunky& chunky, MotionReference& motion)
+{
+    chunky.ReadDataChunk(kMotnId, 1);
+    fs::ByteStreamAdapter& in = chunky.GetAdapter();
+    MotionReference read;
+    char name[kNameBuffer];
+    in.ReadString(name, sizeof name);
+    if (name[0] != '\0')
+    {
+        read.SetMotionName(name);
+        read.playMode = in.ReadInt32();
+        // The file holds the speed right after the end fraction.
+        read.startFraction = in.ReadFloat();
+        read.endFraction = in.ReadFloat();
+        read.speed = in.ReadFloat();
+        read.valueD = in.ReadFloat();
+        read.valueE = in.ReadFloat();
+        read.secondaryFlag = in.ReadInt32();
+        if (read.secondaryFlag != 0)
+        {
+            char action[kNameBuffer];
+            in.ReadString(action, sizeof action);
+            read.secondaryAction = dca::GetKey(action);
+            read.secondaryOffset = in.ReadFloat();
+            read.secondaryScale = in.ReadFloat();
+        }
+    }
+    chunky.PopChunk();
+    motion = read;
+}
+
+void WriteMotionChunk(fs::Chunky& chunky, const MotionReference& motion)
+{
+    chunky.WriteDataChunk(kMotnId, 1);
+    fs::ByteStreamAdapter& out = chunky.GetAdapter();
+    const char* name = motion.GetMotionNameText();
+    out.WriteString(name);
+    if (name[0] != '\0')
+    {
+        out.WriteInt32(motion.playMode);
+        out.WriteFloat(motion.startFraction);
+        out.WriteFloat(motion.endFraction);
+        out.WriteFloat(motion.speed);
+        out.WriteFloat(motion.valueD);
+        out.WriteFloat(motion.valueE);
+        out.WriteInt32(motion.secondaryFlag);
+        if (motion.secondaryFlag != 0)
+        {
+            out.WriteString(dca::GetString(motion.secondaryAction));
+            out.WriteFloat(motion.secondaryOffset);
+            out.WriteFloat(motion.secondaryScale);
+        }
+    }
+    chunky.PopChunk();
 }
 }  // namespace ra

@@ -51,9 +51,9 @@ struct MotionReference
     float length = 0.0f;  // seconds
 };
 
-// The 'MOTN' data chunk (layout in docs/formats/model.md). The reader resets `motion` to the
-// defaults first; an empty animation name leaves them. Throws the chunk or stream exception on
-// damaged input (a name beyond its 259 characters among it).
+// The 'MOTN' data chunk (layout in docs/formats/model.md). The reader replaces `motion` with
+// what it reads over the defaults (an empty animation name leaves them all); names keep at most
+// 259 characters. Throws the chunk or stream exception on damaged input, leaving `motion`.
 void ReadMotionChunk(fs::Chunky& chunky, MotionReference& motion);
 void WriteMotionChunk(fs::Chunky& chunky, const MotionReference& motion);
 }  // namespace ra

@@ -139,6 +139,9 @@ public:
 
     MotionTree();
     ~MotionTree();
+    // The root's own child access (MotionTreeNode) beside the node table's.
+    using MotionTreeNode::GetChild;
+    using MotionTreeNode::GetChildCount;
     MotionTree(const MotionTree&) = delete;
     MotionTree& operator=(const MotionTree&) = delete;
 
@@ -203,7 +206,7 @@ private:
     };
 
     void Flatten(MotionTreeNode& node, int32_t parent);
-    void CollectMarked(const MotionTreeNode& node, int32_t& number);
+    void CollectMarked(int32_t index);
     bool Evaluate(const dca::ConditionBP& condition) const;
 
     std::vector<NodeEntry> m_nodes;

@@ -6,15 +6,20 @@
 #include <mutex>
 #include <utility>
 
+#include "engine/debug/content.h"
 #include "engine/debug/trace.h"
 #include "engine/filesystem/filepath.h"
 #include "engine/prismel/indexbuffer.h"
 #include "engine/prismel/vertexbuffer.h"
+#include "engine/util/resource/warehouse.h"
+#include "shared/havok/animation/havokanimator.h"
+#include "shared/havok/animation/skeletonbinding.h"
 #include "shared/renderanim/discontinuousanim.h"
 #include "shared/renderanim/material.h"
 #include "shared/renderanim/meshgroup.h"
 #include "shared/renderanim/meshmodel.h"
 #include "shared/renderanim/meshmodelgroup.h"
+#include "shared/renderanim/motiontree.h"
 #include "shared/renderanim/renderanim.h"
 #include "shared/renderanim/trianglemesh.h"
 
@@ -31,8 +36,30 @@ const fs::ChunkId kMarkerChunk("MRKR");
 const fs::ChunkId kMarkerSetChunk("MRKS");
 const fs::ChunkId kMarkerGroupChunk("MRKG");
 const fs::ChunkId kAnimChunk("ANIM");
+const fs::ChunkId kAnimatorChunk("HAVA");
+const fs::ChunkId kMotionTreeChunk("MTRE");
+const fs::ChunkId kEventFolderChunk("EVCT");
+const fs::ChunkId kEventChunk("EVNT");
+const fs::ChunkId kConditionChunk("CNBP");
+const fs::ChunkId kStartChunk("STRT");
+const fs::ChunkId kSelectorChunk("MSBP");
+const fs::ChunkId kActionChunk("ACTC");
+const fs::ChunkId kBehaviourChunk("BBPC");
+const fs::ChunkId kDataChunk("DTBP");
+const fs::ChunkId kLightChunk("LGHT");
 constexpr uint32_t kModelVersion = 1;
 constexpr uint32_t kAttributeVersion = 1;
+constexpr uint32_t kEventFolderVersion = 1;
+// Events of older versions are passed over.
+constexpr uint32_t kEventVersion = 2;
+constexpr uint32_t kStartVersion = 1;
+constexpr uint32_t kLightVersion = 1;
+// Name buffers of events and start keys, in bytes with the terminating zero.
+constexpr size_t kActionNameBuffer = 80;
+// A stored string is at least its 32-bit length.
+constexpr uint64_t kMinNameBytes = 4;
+// The content type of model messages.
+constexpr int kContentModels = 1;
 
 // A half-extent below this makes the bounding volume the unit box.
 constexpr float kMinHalfExtent = 0.01f;
@@ -58,6 +85,89 @@ bool ReadModelFileOf(const char* name, const char* extension, RenderModel& model
     return true;
 }
 
+std::string ReadText(fs::ByteStreamAdapter& in)
+{
+    char buffer[kActionNameBuffer];
+    in.ReadString(buffer, sizeof buffer);
+    return buffer;
+}
+
+// Writes a key's text, which must fit the reader's buffer.
+void WriteText(fs::ByteStreamAdapter& out, const char* text, const char* what)
+{
+    const std::string_view view = text != nullptr ? text : "";
+    if (view.size() >= kActionNameBuffer)
+    {
+        throw fs::Chunky::Exception(std::string(what) + " '" + std::string(view) +
+                                    "' is longer than its 80-byte buffer");
+    }
+    out.WriteString(view);
+}
+
+const char* DictionaryText(Dictionary::Key key)
+{
+    const char* text = key.IsValid() ? Dictionary::Instance().GetString(key) : nullptr;
+    return text != nullptr ? text : "";
+}
+
+// 'EVCT': the events replace the model's. Events of older versions and other chunks are
+// passed over; an event's condition is the 'CNBP' chunk right after it, when there is one.
+void ReadEventFolder(fs::Chunky& reader, RenderModel& model)
+{
+    reader.ReadFolderChunk(kEventFolderChunk, kEventFolderVersion);
+    AnimEventMap& events = model.EditAnimEvents();
+    events.clear();
+    fs::Chunky::ChunkHeader next;
+    while (reader.PeekNextChunk(next))
+    {
+        if (next.GetId() != kEventChunk || next.GetVersion() < kEventVersion)
+        {
+            reader.SkipNextChunk();
+            continue;
+        }
+        reader.ReadDataChunk(kEventChunk, kEventVersion);
+        fs::ByteStreamAdapter& in = reader.GetAdapter();
+        AnimEvent event;
+        event.name = Dictionary::Instance().GetKey(ReadText(in));
+        event.time = in.ReadFloat();
+        event.action = dca::GetKey(ReadText(in));
+        reader.PopChunk();
+        if (reader.PeekNextChunk(next) && next.GetId() == kConditionChunk)
+        {
+            dca::ReadConditionBlueprint(reader, event.condition);
+        }
+        AddAnimEvent(events, event);
+    }
+    reader.PopChunk();
+}
+
+void ReadStartKeys(fs::Chunky& reader, RenderModel& model)
+{
+    reader.ReadDataChunk(kStartChunk, kStartVersion);
+    const uint32_t count = reader.ReadCount(kMinNameBytes, "start key");
+    fs::ByteStreamAdapter& in = reader.GetAdapter();
+    std::vector<dca::Key>& keys = model.EditStartKeys();
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        keys.push_back(dca::GetKey(ReadText(in)));
+    }
+    reader.PopChunk();
+}
+
+// A light record: read for its layout, not kept.
+void ReadLight(fs::Chunky& reader)
+{
+    const fs::Chunky::ChunkHeader header = reader.ReadDataChunk(kLightChunk, kLightVersion);
+    fs::ByteStreamAdapter& in = reader.GetAdapter();
+    in.ReadUInt32();
+    const size_t floats = 4 + 3 + 4 + 1 + 1 + (header.GetVersion() == 1 ? 2 : 0);
+    for (size_t i = 0; i < floats; ++i)
+    {
+        in.ReadFloat();
+    }
+    reader.PopChunk();
+}
+
 Math::OBBf UnitBox()
 {
     Math::OBBf box;
@@ -70,15 +180,65 @@ Math::OBBf UnitBox()
 
 RenderModel::RenderModel()
     : m_attributes(std::make_unique<CustomAttributeBaseObject>()),
-      m_objectBag(std::make_unique<ObjectBag>())
+      m_objectBag(std::make_unique<ObjectBag>()),
+      m_motionTree(std::make_unique<MotionTree>()),
+      m_modelData(std::make_unique<dca::ModelData>())
 {
+    m_motionTree->SetData(m_modelData.get());
 }
 
 RenderModel::~RenderModel()
 {
     m_mainMeshGroup = nullptr;
+    m_meshSelector.mesh = nullptr;
+    m_meshSelector.conditionTable = nullptr;
+    m_modelData.reset();
+    m_motionTree.reset();
+    m_animationData = nullptr;
+    m_physicsAnimator.Release();
     m_objectBag.reset();
     m_attributes.reset();
+}
+
+const Havok::HavokAnimator* RenderModel::GetAnimationData() const
+{
+    if (m_animationData != nullptr)
+    {
+        return m_animationData;
+    }
+    return dynamic_cast<const Havok::HavokAnimator*>(m_physicsAnimator.GetResourceData());
+}
+
+void RenderModel::SetOwnAnimationData(std::unique_ptr<Havok::HavokAnimator> data)
+{
+    if (data == nullptr)
+    {
+        m_physicsAnimator.Release();
+        return;
+    }
+    m_physicsAnimator.SetResource(Inv::Warehouse::Instance().AddHiddenResource(
+        data.release(), Havok::HavokAnimatorTypeInfo::Instance()));
+}
+
+const AnimEventTrack* RenderModel::FindAnimEventTrack(Dictionary::Key name) const
+{
+    const auto at = m_animEvents.find(name);
+    return at != m_animEvents.end() ? &at->second : nullptr;
+}
+
+void AddAnimEvent(AnimEventMap& events, const AnimEvent& event)
+{
+    AnimEventTrack& track = events[event.name];
+    for (const AnimEvent& held : track)
+    {
+        if (held.name == event.name && held.time == event.time && held.action == event.action)
+        {
+            return;
+        }
+    }
+    track.push_back(event);
+    std::stable_sort(track.begin(), track.end(),
+                     [](const AnimEvent& a, const AnimEvent& b) { return a.time < b.time; });
 }
 
 void RenderModel::AddReloadListener(const ReloadCallback& callback)
@@ -148,11 +308,21 @@ std::unique_ptr<RenderModel> LoadRenderModel(const char* name)
             model->SetName(folderName.c_str());
             loaded = true;
         }
+        if (!model->GetPhysicsAnimatorRef().IsValid())
+        {
+            model->SetPhysicsAnimatorRef(Inv::RefBase(Inv::Warehouse::Instance().GetResource(
+                name, Havok::HavokAnimatorTypeInfo::Instance(), Inv::Warehouse::kGetDeferred)));
+        }
         loaded = ReadModelFileOf(name, ".motiontree", *model, nullptr) || loaded;
         FinishModelRead(*model);
         if (!loaded)
         {
             return nullptr;
+        }
+        if (!model->GetMotionTree().ValidateWeaponSets(*model))
+        {
+            dbContent::LogMessage(dbContent::MT_Error, kContentModels, name,
+                                  "RenderModel failed validation (see previous warnings/errors)");
         }
     }
     catch (const std::exception& error)
@@ -215,6 +385,46 @@ void ReadModelFile(fs::Chunky& reader, RenderModel& model, std::string* folderNa
         {
             ReadMarkerGroupChunk(model, reader);
         }
+        else if (next.GetId() == kAnimatorChunk)
+        {
+            // A fresh animator each time: data instances of an earlier model bind to stay.
+            auto animator = std::make_unique<Havok::HavokAnimator>(folder.GetName().c_str());
+            Havok::ReadHavokAnimatorChunk(reader, folder.GetName().c_str(), *animator);
+            model.SetOwnAnimationData(std::move(animator));
+        }
+        else if (next.GetId() == kMotionTreeChunk)
+        {
+            ReadMotionTreeChunk(reader, bag, model.GetMotionTree());
+        }
+        else if (next.GetId() == kEventFolderChunk)
+        {
+            ReadEventFolder(reader, model);
+        }
+        else if (next.GetId() == kStartChunk)
+        {
+            ReadStartKeys(reader, model);
+        }
+        else if (next.GetId() == kSelectorChunk)
+        {
+            ReadMeshSelectorChunk(reader, model.GetMeshSelector(),
+                                  &model.GetModelData().conditions);
+        }
+        else if (next.GetId() == kActionChunk)
+        {
+            dca::ReadActionContainer(reader, model.GetModelData().actions);
+        }
+        else if (next.GetId() == kBehaviourChunk)
+        {
+            dca::ReadBehaviourContainer(reader, model.GetModelData().behaviours);
+        }
+        else if (next.GetId() == kDataChunk)
+        {
+            dca::ReadDataBlueprint(reader, model.GetModelData().data);
+        }
+        else if (next.GetId() == kLightChunk)
+        {
+            ReadLight(reader);
+        }
         else if (next.GetId() == kAnimChunk)
         {
             // A later animation of a name replaces the earlier one in lookups; both stay owned.
@@ -235,7 +445,7 @@ void ReadModelFile(fs::Chunky& reader, RenderModel& model, std::string* folderNa
 
 void FinishModelRead(RenderModel& model)
 {
-    // Models hold no motion tree yet: nothing to rebuild or resolve.
+    model.GetMotionTree().Rebuild();
     BuildDiscontinuousAnims(model, model.GetAnimationData());
     // By index: linking adds no animation, but the list is not held across the calls.
     ObjectBag::ObjectList<Anim>& anims = model.GetObjectBag().GetAnims();
@@ -243,16 +453,20 @@ void FinishModelRead(RenderModel& model)
     {
         anims.GetActive()[i].object->LinkToModel(model);
     }
+    model.GetMotionTree().ResolveMotions(model.GetPhysicsAnimatorRef(), model.GetObjectBag());
 }
 
 void RenderModelPostLoad(RenderModel& model)
 {
-    model.RebuildMarkerBoneIndices();
+    model.m_motionTree->Rebuild();
     MeshGroup* group = model.m_mainMeshGroup;
+    BindToMesh(model.m_meshSelector, group);
+    dca::CompleteModelData(*model.m_modelData);
     if (group != nullptr)
     {
         group->Prepare();
     }
+    model.RebuildMarkerBoneIndices();
 
     Math::OBBf box;
     const RunTimeStruct::Buffer noAnimation;
@@ -263,8 +477,14 @@ void RenderModelPostLoad(RenderModel& model)
     }
     model.m_boundVolume.Set(box);
 
+    const Havok::HavokAnimator* animationData = model.GetAnimationData();
+    const Skeleton* skeleton = model.m_skeleton.get();
     model.m_parameterLayout = RunTimeStruct::Layout();
     model.m_meshNodeBits.Clear();
+    if (skeleton != nullptr)
+    {
+        Havok::AddBoneMembers(*skeleton, animationData, model.m_parameterLayout);
+    }
     if (group != nullptr)
     {
         model.m_meshNodeBits.Resize(group->GetNodeCount(), true);
@@ -272,6 +492,16 @@ void RenderModelPostLoad(RenderModel& model)
     model.m_parameterLayout.Finish();
     model.m_layoutBuilt = true;
     model.m_parameterBlock.Setup(model.m_parameterLayout);
+    if (skeleton != nullptr)
+    {
+        Havok::FillBoneParameterBlock(*skeleton, model.m_parameterBlock);
+    }
+
+    if (animationData != nullptr)
+    {
+        model.m_physicsRig =
+            model.m_motionTree->GetNodeCount() != 0 && Havok::CountRigEntries(*animationData) != 0;
+    }
 }
 
 // Writing
@@ -320,6 +550,62 @@ void WriteModelFile(fs::Chunky& writer, const ModelFileContents& contents)
         {
             AnimLoaderRegistry::Instance().SaveObject(writer, *anim);
         }
+    }
+    if (contents.animationData != nullptr)
+    {
+        Havok::WriteHavokAnimatorChunk(writer, *contents.animationData);
+    }
+    if (contents.motionTree != nullptr)
+    {
+        WriteMotionTreeChunk(writer, *contents.motionTree);
+    }
+    if (contents.events != nullptr)
+    {
+        writer.WriteFolderChunk(kEventFolderChunk, kEventFolderVersion);
+        for (const auto& [name, track] : *contents.events)
+        {
+            for (const AnimEvent& event : track)
+            {
+                writer.WriteDataChunk(kEventChunk, kEventVersion);
+                fs::ByteStreamAdapter& out = writer.GetAdapter();
+                WriteText(out, DictionaryText(event.name), "event name");
+                out.WriteFloat(event.time);
+                WriteText(out, dca::GetString(event.action), "event action");
+                writer.PopChunk();
+                if (!event.condition.empty())
+                {
+                    dca::WriteConditionBlueprint(writer, event.condition);
+                }
+            }
+        }
+        writer.PopChunk();
+    }
+    if (contents.startKeys != nullptr)
+    {
+        writer.WriteDataChunk(kStartChunk, kStartVersion);
+        fs::ByteStreamAdapter& out = writer.GetAdapter();
+        out.WriteUInt32(static_cast<uint32_t>(contents.startKeys->size()));
+        for (const dca::Key key : *contents.startKeys)
+        {
+            WriteText(out, dca::GetString(key), "start key");
+        }
+        writer.PopChunk();
+    }
+    if (contents.meshSelectors != nullptr)
+    {
+        WriteMeshSelectorChunk(writer, *contents.meshSelectors);
+    }
+    if (contents.data != nullptr)
+    {
+        dca::WriteDataBlueprint(writer, *contents.data);
+    }
+    if (contents.actions != nullptr)
+    {
+        dca::WriteActionContainer(writer, *contents.actions);
+    }
+    if (contents.behaviours != nullptr)
+    {
+        dca::WriteBehaviourContainer(writer, *contents.behaviours);
     }
     writer.PopChunk();
 }

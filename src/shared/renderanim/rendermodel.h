@@ -116,13 +116,19 @@ public:
     // Markers plus bones.
     uint32_t GetIndexCount() const;
 
-    // Animation data (the model's Havok animator): null when the model has none. A 'HAVA'
-    // chunk gives the model an animator of its own (a fresh one per chunk read, replacing the
-    // one before), so a reload never changes the data live instances of the old model bind to.
-    // SetAnimationData points the model at data it does not own.
-    const Havok::HavokAnimator* GetAnimationData() const { return m_animationData; }
-    void SetAnimationData(const Havok::HavokAnimator* data);
+    // Animation data (the model's Havok animator): null when the model has none. Each 'HAVA'
+    // chunk read gives the model a fresh animator, a hidden warehouse resource of its own that
+    // replaces the reference held before; the data are never refilled in place, so a reload
+    // leaves the data the live instances of the old model bind to as they were. Without one
+    // the load takes the warehouse's animator of the model's name.
+    const Havok::HavokAnimator* GetAnimationData() const;
+    const Inv::RefBase& GetPhysicsAnimatorRef() const { return m_physicsAnimator; }
+    void SetPhysicsAnimatorRef(const Inv::RefBase& animator) { m_physicsAnimator = animator; }
+    // Hands the animator to the warehouse as a hidden resource and refers to it.
     void SetOwnAnimationData(std::unique_ptr<Havok::HavokAnimator> data);
+    // Points the model at data it does not own, in place of the reference's (null: the
+    // reference's again).
+    void SetAnimationData(const Havok::HavokAnimator* data) { m_animationData = data; }
     // True after the post-load when the data hold a physics rig and the model a motion tree.
     bool HasPhysicsRig() const { return m_physicsRig; }
 
@@ -174,7 +180,7 @@ private:
     std::vector<int32_t> m_markerBoneIndices;
     std::vector<MarkerGroup> m_markerGroups;
     MeshGroup* m_mainMeshGroup = nullptr;  // owned by the object bag
-    std::unique_ptr<Havok::HavokAnimator> m_ownAnimationData;
+    Inv::RefBase m_physicsAnimator;
     const Havok::HavokAnimator* m_animationData = nullptr;
     std::unique_ptr<MotionTree> m_motionTree;
     AnimEventMap m_animEvents;
