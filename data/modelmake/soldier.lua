@@ -83,7 +83,8 @@ models = {
                     { shape = "hand_r", material = "art/materials/_soldier" },
                     { shape = "leg_l", material = "art/materials/_soldier" },
                     { shape = "leg_r", material = "art/materials/_soldier" },
-                    { shape = "rifle", material = "art/materials/_soldier_rifle" },
+                    -- In a node of its own, which the mesh selector shows and hides.
+                    { shape = "rifle", material = "art/materials/_soldier_rifle", node = "rifle" },
                 },
             },
         },
@@ -264,7 +265,7 @@ models = {
 
         -- The rifle shows while the soldier is armed.
         mesh_selectors = {
-            { name = "rifle", shapes = { "rifle" },
+            { name = "rifle", nodes = { "rifle" },
               when = { { variable = "armed", op = "==", value = 1 } } },
         },
     },

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <set>
 
 #include "engine/filesystem/chunky.h"
 #include "engine/filesystem/ramstream.h"
@@ -607,7 +608,8 @@ ra::AnimEventMap MakeEvents(const ModelDescription& model)
     return events;
 }
 
-// Each selector lists the meshes made of its shapes: "<group>_<shape>" in every group.
+// Each selector lists its nodes: the names of their meshes (mesh model groups), which the main
+// mesh group answers as its sub-mesh names.
 std::vector<ra::MeshSelectorEntry> MakeMeshSelectors(const ModelDescription& model)
 {
     std::vector<ra::MeshSelectorEntry> selectors;
@@ -616,19 +618,9 @@ std::vector<ra::MeshSelectorEntry> MakeMeshSelectors(const ModelDescription& mod
         ra::MeshSelectorEntry& entry = selectors.emplace_back();
         entry.name = Key(description.name);
         entry.conditions = MakeCondition(description.when);
-        for (const GroupDescription& group : model.groups)
+        for (const std::string& node : description.nodes)
         {
-            for (const PartDescription& part : group.parts)
-            {
-                const bool listed = std::find(description.shapes.begin(), description.shapes.end(),
-                                              part.shape) != description.shapes.end();
-                const Dictionary::Key mesh = Key(group.name + "_" + part.shape);
-                if (listed && std::find(entry.meshNames.begin(), entry.meshNames.end(), mesh) ==
-                                  entry.meshNames.end())
-                {
-                    entry.meshNames.push_back(mesh);
-                }
-            }
+            entry.meshNames.push_back(Key(node));
         }
     }
     return selectors;
@@ -655,31 +647,56 @@ bool Build(const ModelDescription& model, std::vector<uint8_t>& bytes, std::stri
         return materials[index].get();
     };
 
-    ra::MeshModelGroup levels;
-    levels.SetName((model.GetShortName() + "_levels").c_str());
-    for (size_t level = 0; level < model.levels.size(); ++level)
-    {
-        const GroupDescription& group = *model.FindGroup(model.levels[level]);
-        auto meshModel = std::make_unique<ra::MeshModel>();
-        meshModel->SetName(group.name.c_str());
-        meshModel->SetDetailLevel(static_cast<int32_t>(level));
-        for (const PartDescription& part : group.parts)
-        {
-            std::string why;
-            auto mesh = MakePart(group.name + "_" + part.shape, *model.FindShape(part.shape),
-                                 materialNamed(part.material), skeleton.get(), why);
-            if (mesh == nullptr)
-            {
-                error = "group '" + group.name + "': " + why;
-                return false;
-            }
-            meshModel->AddSubMesh(std::move(mesh));
-        }
-        levels.AddModel(std::move(meshModel));
-    }
+    // One node of the main mesh group per node name, the model's own first: a mesh model group
+    // of the node's parts, one mesh model per detail level that has some.
     ra::MeshGroup mainGroup;
     mainGroup.SetName(model.GetShortName().c_str());
-    mainGroup.AddNode(model.GetShortName(), &levels);
+    std::vector<std::unique_ptr<ra::MeshModelGroup>> nodes;
+    std::set<std::string> meshNames;
+    for (const std::string& node : model.GetNodeNames())
+    {
+        const bool own = node.empty();
+        auto levels = std::make_unique<ra::MeshModelGroup>();
+        levels->SetName(own ? (model.GetShortName() + "_levels").c_str() : node.c_str());
+        bool unique = meshNames.insert(levels->GetName()).second;
+        for (size_t level = 0; level < model.levels.size(); ++level)
+        {
+            const GroupDescription& group = *model.FindGroup(model.levels[level]);
+            auto meshModel = std::make_unique<ra::MeshModel>();
+            meshModel->SetName(own ? group.name.c_str() : (node + "_" + group.name).c_str());
+            meshModel->SetDetailLevel(static_cast<int32_t>(level));
+            for (const PartDescription& part : group.parts)
+            {
+                if (part.node != node)
+                {
+                    continue;
+                }
+                std::string why;
+                auto mesh = MakePart(group.name + "_" + part.shape, *model.FindShape(part.shape),
+                                     materialNamed(part.material), skeleton.get(), why);
+                if (mesh == nullptr)
+                {
+                    error = "group '" + group.name + "': " + why;
+                    return false;
+                }
+                unique = meshNames.insert(mesh->GetName()).second && unique;
+                meshModel->AddSubMesh(std::move(mesh));
+            }
+            if (meshModel->GetPartCount() > 0)
+            {
+                unique = meshNames.insert(meshModel->GetName()).second && unique;
+                levels->AddModel(std::move(meshModel));
+            }
+        }
+        if (!unique)
+        {
+            error = "node '" + (own ? model.GetShortName() : node) +
+                    "': two meshes of the file would have one name";
+            return false;
+        }
+        mainGroup.AddNode(own ? model.GetShortName() : node, levels.get());
+        nodes.push_back(std::move(levels));
+    }
 
     ra::CustomAttributeList attributes;
     for (const AttributeDescription& attribute : model.attributes)

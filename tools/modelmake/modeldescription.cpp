@@ -342,30 +342,38 @@ bool ReadGroup(Velloc& state, const std::string& context, const ModelDescription
         return fields.Fail("'name' must be 1 to 79 letters, digits, '_', '-' or '.'");
     }
     LuaFieldReader named(state, context + " (" + group.name + ")", error);
-    return ForEachEntry(state, named, "parts", 1, ModelDescription::kMaxEntries,
-                        [&](int index)
-                        {
-                            LuaFieldReader part(
-                                state, named.GetContext() + " part " + std::to_string(index),
+    return ForEachEntry(
+        state, named, "parts", 1, ModelDescription::kMaxEntries,
+        [&](int index)
+        {
+            LuaFieldReader part(state, named.GetContext() + " part " + std::to_string(index),
                                 error);
-                            PartDescription entry;
-                            if (!part.OnlyKnownFields({"shape", "material"}) ||
-                                !part.Text("shape", ModelDescription::kMaxName, entry.shape) ||
-                                !part.Text("material", ModelDescription::kMaxName, entry.material))
-                            {
-                                return false;
-                            }
-                            if (model.FindShape(entry.shape) == nullptr)
-                            {
-                                return part.Fail("no shape named '" + entry.shape + "'");
-                            }
-                            if (model.FindMaterial(entry.material) == nullptr)
-                            {
-                                return part.Fail("no material named '" + entry.material + "'");
-                            }
-                            group.parts.push_back(std::move(entry));
-                            return true;
-                        });
+            PartDescription entry;
+            if (!part.OnlyKnownFields({"shape", "material", "node"}) ||
+                !part.Text("shape", ModelDescription::kMaxName, entry.shape) ||
+                !part.Text("material", ModelDescription::kMaxName, entry.material))
+            {
+                return false;
+            }
+            if (part.Has("node") && (!part.Text("node", ModelDescription::kMaxName, entry.node) ||
+                                     !IsSafeName(entry.node, ModelDescription::kMaxName, false) ||
+                                     entry.node == model.GetShortName()))
+            {
+                return part.Fail(
+                    "'node' must be 1 to 79 letters, digits, '_', '-' or '.', "
+                    "not the model's own name");
+            }
+            if (model.FindShape(entry.shape) == nullptr)
+            {
+                return part.Fail("no shape named '" + entry.shape + "'");
+            }
+            if (model.FindMaterial(entry.material) == nullptr)
+            {
+                return part.Fail("no material named '" + entry.material + "'");
+            }
+            group.parts.push_back(std::move(entry));
+            return true;
+        });
 }
 
 bool ReadAttribute(Velloc& state, const std::string& context, AttributeDescription& attribute,
@@ -981,8 +989,12 @@ bool ReadAction(Velloc& state, const std::string& context, const ModelDescriptio
             LuaFieldReader entry(state, named.GetContext() + " command " + std::to_string(index),
                                  error);
             ActionDescription::Command command;
-            if (!entry.OnlyKnownFields({"command", "arguments"}) ||
-                !ReadEntryName(entry, command.command))
+            if (!entry.OnlyKnownFields({"command", "arguments"}))
+            {
+                return false;
+            }
+            if (!entry.Text("command", ModelDescription::kMaxName, command.command) ||
+                !IsSafeName(command.command, ModelDescription::kMaxName, false))
             {
                 return entry.Fail("'command' must be 1 to 79 letters, digits, '_', '-' or '.'");
             }
@@ -1254,21 +1266,21 @@ bool ReadMeshSelector(Velloc& state, const std::string& context, const ModelDesc
                       MeshSelectorDescription& selector, std::string& error)
 {
     LuaFieldReader fields(state, context, error);
-    if (!fields.OnlyKnownFields({"name", "shapes", "when"}) ||
-        !ReadEntryName(fields, selector.name))
+    if (!fields.OnlyKnownFields({"name", "nodes", "when"}) || !ReadEntryName(fields, selector.name))
     {
         return false;
     }
     LuaFieldReader named(state, context + " (" + selector.name + ")", error);
-    if (!ReadNameList(state, named, "shapes", 1, ModelDescription::kMaxEntries, selector.shapes))
+    if (!ReadNameList(state, named, "nodes", 1, ModelDescription::kMaxEntries, selector.nodes))
     {
         return false;
     }
-    for (const std::string& shape : selector.shapes)
+    const std::vector<std::string> nodes = model.GetNodeNames();
+    for (const std::string& node : selector.nodes)
     {
-        if (model.FindShape(shape) == nullptr)
+        if (std::find(nodes.begin(), nodes.end(), node) == nodes.end())
         {
-            return named.Fail("'shapes' names no shape '" + shape + "'");
+            return named.Fail("'nodes' names no node '" + node + "' of a part");
         }
     }
     return ReadCondition(state, named, model, selector.when, error);
@@ -1502,6 +1514,30 @@ const MaterialDescription* ModelDescription::FindMaterial(std::string_view mater
 const GroupDescription* ModelDescription::FindGroup(std::string_view groupName) const
 {
     return FindNamed(groups, groupName);
+}
+
+std::vector<std::string> ModelDescription::GetNodeNames() const
+{
+    std::vector<std::string> names;
+    bool own = false;
+    for (const std::string& level : levels)
+    {
+        const GroupDescription* group = FindGroup(level);
+        for (size_t i = 0; group != nullptr && i < group->parts.size(); ++i)
+        {
+            const std::string& node = group->parts[i].node;
+            own = own || node.empty();
+            if (!node.empty() && std::find(names.begin(), names.end(), node) == names.end())
+            {
+                names.push_back(node);
+            }
+        }
+    }
+    if (own)
+    {
+        names.insert(names.begin(), std::string());
+    }
+    return names;
 }
 
 int32_t ModelDescription::FindBoneIndex(std::string_view boneName) const

@@ -86,11 +86,13 @@ struct MaterialDescription
     std::vector<VariableDescription> variables;  // in name order
 };
 
-// A shape drawn with a material: one triangle mesh of a group.
+// A shape drawn with a material: one triangle mesh of a group, in the node of the main mesh
+// group `node` names (empty: the model's own node), which a mesh selector can show and hide.
 struct PartDescription
 {
     std::string shape;
     std::string material;
+    std::string node;
 };
 
 // The parts of one detail level (one mesh model).
@@ -312,11 +314,11 @@ struct EventDescription
     ConditionDescription when;
 };
 
-// A mesh selector: the parts made of `shapes` (in every group) shown while `when` holds.
+// A mesh selector: the parts of `nodes` (in every group) shown while `when` holds.
 struct MeshSelectorDescription
 {
     std::string name;
-    std::vector<std::string> shapes;
+    std::vector<std::string> nodes;
     ConditionDescription when;
 };
 
@@ -368,6 +370,9 @@ struct ModelDescription
     const ShapeDescription* FindShape(std::string_view shapeName) const;
     const MaterialDescription* FindMaterial(std::string_view materialName) const;
     const GroupDescription* FindGroup(std::string_view groupName) const;
+    // The node names the parts give: "" (the model's own node) first when a part is in it, then
+    // the others in the order of first use (levels in order, parts in order).
+    std::vector<std::string> GetNodeNames() const;
     // -1 when there is no bone of that name.
     int32_t FindBoneIndex(std::string_view boneName) const;
     const AnimationDescription* FindAnimation(std::string_view animationName) const;
