@@ -1,7 +1,8 @@
 // Fuzz target: the model file reader over arbitrary bytes (a 'MODL' folder of materials, meshes
-// of all four families, attributes, the skeleton, markers and marker groups, animations and
-// chunks it passes over), on the null device with the model shader and the sample data as the
-// data root. Bad input may only raise the runtime errors the readers name, and leaves in the
+// of all four families, attributes, the skeleton, markers and marker groups, animations, the
+// animation data, the motion tree, events, start keys, mesh selectors, the data-condition-action
+// chunks and chunks it passes over), on the null device with the model shader and the sample data
+// as the data root. Bad input may only raise the runtime errors the readers name, and leaves in the
 // bag no entry whose object was deleted. A model it accepts finishes and post-loads (a valid
 // bounding volume, one node bit per node of its main mesh group), and what the writer makes of
 // it reads and writes to the same bytes once settled (skipped duplicates and meshes no node
@@ -25,7 +26,9 @@
 #include "engine/util/resource/warehouse.h"
 #include "fuzzcheck.h"
 #include "renderlayerstart.h"
+#include "shared/havok/animation/havokanimator.h"
 #include "shared/renderanim/meshgroup.h"
+#include "shared/renderanim/motiontree.h"
 #include "shared/renderanim/renderanim.h"
 #include "shared/renderanim/rendermodel.h"
 
@@ -107,6 +110,27 @@ std::vector<uint8_t> Write(const ra::RenderModel& model)
     {
         contents.anims.push_back(entry.object);
     }
+    contents.animationData = model.GetAnimationData();
+    if (model.GetMotionTree().GetNodeCount() > 1)
+    {
+        contents.motionTree = &model.GetMotionTree();
+    }
+    if (!model.GetAnimEvents().empty())
+    {
+        contents.events = &model.GetAnimEvents();
+    }
+    if (!model.GetStartKeys().empty())
+    {
+        contents.startKeys = &model.GetStartKeys();
+    }
+    if (!model.GetMeshSelector().entries.empty())
+    {
+        contents.meshSelectors = &model.GetMeshSelector().entries;
+    }
+    const dca::ModelData& data = model.GetModelData();
+    contents.data = data.data.GetVariableCount() != 0 ? &data.data : nullptr;
+    contents.actions = data.actions.GetCount() != 0 ? &data.actions : nullptr;
+    contents.behaviours = !data.behaviours.behaviours.empty() ? &data.behaviours : nullptr;
     fs::RamStream stream;
     stream.Open(256);
     {

@@ -698,7 +698,8 @@ void WriteMotionTreeChunk(fs::Chunky& chunky, const MotionTree& tree)
     WriteMotionNode(chunky, tree);
     for (uint32_t i = 0; i < tree.GetTransitionInfoCount(); ++i)
     {
-        const MotionTree::TransitionInfo& transition = tree.GetTransitionInfo(i);
+        const MotionTree::TransitionInfo& transition =
+            tree.GetTransitionInfo(static_cast<int32_t>(i));
         chunky.WriteFolderChunk(kTrnsId, 1);
         chunky.WriteDataChunk(kDataId, kTransitionDataVersion);
         fs::ByteStreamAdapter& out = chunky.GetAdapter();

@@ -46,14 +46,12 @@ const fs::ChunkId kSelectorChunk("MSBP");
 const fs::ChunkId kActionChunk("ACTC");
 const fs::ChunkId kBehaviourChunk("BBPC");
 const fs::ChunkId kDataChunk("DTBP");
-const fs::ChunkId kLightChunk("LGHT");
 constexpr uint32_t kModelVersion = 1;
 constexpr uint32_t kAttributeVersion = 1;
 constexpr uint32_t kEventFolderVersion = 1;
 // Events of older versions are passed over.
 constexpr uint32_t kEventVersion = 2;
 constexpr uint32_t kStartVersion = 1;
-constexpr uint32_t kLightVersion = 1;
 // Name buffers of events and start keys, in bytes with the terminating zero.
 constexpr size_t kActionNameBuffer = 80;
 // A stored string is at least its 32-bit length.
@@ -150,20 +148,6 @@ void ReadStartKeys(fs::Chunky& reader, RenderModel& model)
     for (uint32_t i = 0; i < count; ++i)
     {
         keys.push_back(dca::GetKey(ReadText(in)));
-    }
-    reader.PopChunk();
-}
-
-// A light record: read for its layout, not kept.
-void ReadLight(fs::Chunky& reader)
-{
-    const fs::Chunky::ChunkHeader header = reader.ReadDataChunk(kLightChunk, kLightVersion);
-    fs::ByteStreamAdapter& in = reader.GetAdapter();
-    in.ReadUInt32();
-    const size_t floats = 4 + 3 + 4 + 1 + 1 + (header.GetVersion() == 1 ? 2 : 0);
-    for (size_t i = 0; i < floats; ++i)
-    {
-        in.ReadFloat();
     }
     reader.PopChunk();
 }
@@ -420,10 +404,6 @@ void ReadModelFile(fs::Chunky& reader, RenderModel& model, std::string* folderNa
         else if (next.GetId() == kDataChunk)
         {
             dca::ReadDataBlueprint(reader, model.GetModelData().data);
-        }
-        else if (next.GetId() == kLightChunk)
-        {
-            ReadLight(reader);
         }
         else if (next.GetId() == kAnimChunk)
         {

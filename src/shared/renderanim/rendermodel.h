@@ -127,7 +127,7 @@ public:
     // Hands the animator to the warehouse as a hidden resource and refers to it.
     void SetOwnAnimationData(std::unique_ptr<Havok::HavokAnimator> data);
     // Points the model at data it does not own, in place of the reference's (null: the
-    // reference's again).
+    // reference's again). The motion tree still resolves its motions against the reference.
     void SetAnimationData(const Havok::HavokAnimator* data) { m_animationData = data; }
     // True after the post-load when the data hold a physics rig and the model a motion tree.
     bool HasPhysicsRig() const { return m_physicsRig; }
@@ -209,10 +209,10 @@ std::unique_ptr<RenderModel> LoadRenderModel(const char* name);
 // 'MESH' (a mesh group becomes the main mesh group), 'CUAT', 'SKEL' (SetSkeleton: a later one
 // wins), 'MRKR', 'MRKS', 'MRKG', 'ANIM' (through the animation registry: a later animation
 // of a name retires the earlier one), 'HAVA' (a fresh animator of the model's own), 'MTRE',
-// 'EVCT', 'STRT', 'MSBP', 'ACTC', 'BBPC', 'DTBP' and 'LGHT' (read, not kept) chunks; every
-// other chunk is passed over. The folder's name goes to `folderName` when given. Throws
-// std::runtime_error (the chunk reader's exceptions among them) on malformed data, a count the
-// chunk's bytes cannot hold among them.
+// 'EVCT', 'STRT', 'MSBP', 'ACTC', 'BBPC' and 'DTBP' chunks; every other chunk ('LGHT', a light
+// record nothing uses, among them) is passed over. The folder's name goes to `folderName` when
+// given. Throws std::runtime_error (the chunk reader's exceptions among them) on malformed data, a
+// count the chunk's bytes cannot hold among them.
 void ReadModelFile(fs::Chunky& reader, RenderModel& model, std::string* folderName);
 // The read's last steps: the motion tree is rebuilt, the discontinuous animations of the model's
 // animation data join the object bag, every active animation of the bag is linked to the model

@@ -24,6 +24,7 @@
 #include "shared/renderanim/renderanimkeys.h"
 #include "shared/renderanim/rendermodel.h"
 #include "support/contentcapture.h"
+#include "support/fuzzseeds.h"
 
 namespace
 {
@@ -473,6 +474,17 @@ Bytes NestedNodes(int depth)
     return file;
 }
 
+TEST(MotionTreeRead, FuzzSeedsAreTheWritersFolders)
+{
+    MotionTree sample;
+    BuildSample(sample);
+    testsupport::CheckFuzzSeeds(
+        "fuzz_motiontree",
+        {{"sample.mtre", WriteTree(sample)},
+         {"version1.mtre", TransitionOfVersion(1, MotionTree::kAnim, 0.5f, 0.5f)},
+         {"nested.mtre", NestedNodes(8)}});
+}
+
 TEST(MotionTreeRead, NestingIsBounded)
 {
     {
@@ -481,6 +493,7 @@ TEST(MotionTreeRead, NestingIsBounded)
         tree.Rebuild();
         EXPECT_EQ(tree.GetNodeCount(), 40u);
         EXPECT_EQ(tree.GetParent(39), 38);
+        EXPECT_FLOAT_EQ(tree.GetNode(39)->weight, 1.0f) << "version 1 'INFO' holds no weight";
     }
     for (const int depth : {ra::kMaxMotionNodeDepth + 1, 200})
     {
@@ -551,7 +564,8 @@ TEST(MotionTreeNodeCells, CopiesAreDeepAndEveryCellReturns)
         EXPECT_EQ(target.name, Key("combat"));
         ASSERT_EQ(target.GetChildCount(), 2u);
         EXPECT_EQ(target.GetChild(1)->name, Key("aim"));
-        target = target;
+        const MotionTreeNode& same = target;
+        target = same;
         EXPECT_EQ(ra::CountNodes(target), 4u);
     }
     if (pool.GetBlockCount() == blocks)

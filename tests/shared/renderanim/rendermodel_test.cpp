@@ -17,11 +17,16 @@
 #include "engine/prismel/shadermanifest.h"
 #include "engine/prismel/vertexbuffer.h"
 #include "engine/util/resource/warehouse.h"
+#include "shared/havok/animation/havokanimator.h"
+#include "shared/havok/animation/skeletonbinding.h"
+#include "shared/havok/havokanimationfixture.h"
 #include "shared/renderanim/material.h"
 #include "shared/renderanim/materialbinding.h"
+#include "shared/renderanim/matrixanim.h"
 #include "shared/renderanim/meshgroup.h"
 #include "shared/renderanim/meshinstancemodelgroup.h"
 #include "shared/renderanim/meshmodelgroup.h"
+#include "shared/renderanim/motiontree.h"
 #include "shared/renderanim/rendermodeltypeinfo.h"
 #include "shared/renderanim/trianglemesh.h"
 #include "support/fuzzseeds.h"
@@ -146,6 +151,41 @@ ra::ModelFileContents ContentsOf(const ra::RenderModel& model)
     contents.skeleton = model.GetSkeleton();
     contents.markers = &model.GetMarkers();
     contents.markerGroups = &model.GetMarkerGroups();
+    // The animation side, when there is one.
+    const Havok::HavokAnimator* data = model.GetAnimationData();
+    if (data != nullptr && !data->GetGroups().empty())
+    {
+        contents.animationData = data;
+    }
+    if (model.GetMotionTree().GetNodeCount() > 1)
+    {
+        contents.motionTree = &model.GetMotionTree();
+    }
+    if (!model.GetAnimEvents().empty())
+    {
+        contents.events = &model.GetAnimEvents();
+    }
+    if (!model.GetStartKeys().empty())
+    {
+        contents.startKeys = &model.GetStartKeys();
+    }
+    if (!model.GetMeshSelector().entries.empty())
+    {
+        contents.meshSelectors = &model.GetMeshSelector().entries;
+    }
+    const dca::ModelData& dcaData = model.GetModelData();
+    if (dcaData.data.GetVariableCount() != 0)
+    {
+        contents.data = &dcaData.data;
+    }
+    if (dcaData.actions.GetCount() != 0)
+    {
+        contents.actions = &dcaData.actions;
+    }
+    if (!dcaData.behaviours.behaviours.empty())
+    {
+        contents.behaviours = &dcaData.behaviours;
+    }
     return contents;
 }
 
@@ -570,5 +610,390 @@ TEST_F(RenderModelTest, DefaultCubeWritesAndReadsBackAndSeedsTheFuzzer)
                                  {"sample.model", ModelBytes(parts.Contents("sample"))},
                                  {"skips.model", skipped},
                                  {"marked.model", ModelBytes(marked)}});
+}
+
+// ---- The animation side ----
+
+dca::SubCondition ArmedIs(float value)
+{
+    dca::SubCondition armed;
+    armed.type = dca::SubConditionType::VariableCompare;
+    armed.name = dca::GetKey("armed");
+    armed.value = value;
+    armed.op = static_cast<int32_t>(dca::CompareOp::Equal);
+    return armed;
+}
+
+ra::AnimEvent Event(const char* anim, float time, const char* action, dca::ConditionBP condition)
+{
+    return {Key(anim), time, dca::GetKey(action), std::move(condition)};
+}
+
+// A motion node playing the animation of that path.
+ra::MotionTreeNode MotionNode(const char* name, const char* path, bool marked)
+{
+    ra::MotionTreeNode node;
+    node.name = Key(name);
+    node.kind = ra::MotionTreeNode::kMotion;
+    node.motion.SetMotionName(path);
+    node.marked = marked;
+    return node;
+}
+
+// The sample parts with a skeleton of two bones, the sample animation data (a rig of three
+// entries, the matrix members "muzzle" and "sight"), a tree of one weapon set, events, start
+// keys, two selectors and data-condition-action data.
+struct AnimatedParts
+{
+    ModelParts parts = SampleParts();
+    ra::Skeleton skeleton;
+    Havok::HavokAnimator animator{"animated"};
+    ra::MotionTree tree;
+    ra::AnimEventMap events;
+    std::vector<dca::Key> startKeys = {dca::GetKey("spawn"), dca::GetKey("salute")};
+    std::vector<ra::MeshSelectorEntry> selectors;
+    dca::DataBlueprint data;
+    dca::ActionContainer actions;
+    dca::BehaviourData behaviours;
+
+    // `secondGroup`: the weapon set also plays an animation of another group.
+    explicit AnimatedParts(bool secondGroup = false)
+    {
+        skeleton.AddBone(Key("pelvis"), -1);
+        Math::Matrix43f raised;
+        raised.SetIdentityWithTranslation({0.0f, 1.0f, 0.0f});
+        skeleton.AddBone(Key("spine"), 0).SetLocalTransform(raised);
+        testsupport::FillSampleAnimator(animator);
+
+        ra::MotionTreeNode root;
+        ra::MotionTreeNode armed;
+        armed.name = Key("armed");
+        armed.AppendChild(MotionNode("stride", "art\\walk\\stride.anim", true));
+        if (secondGroup)
+        {
+            armed.AppendChild(MotionNode("breathe", "art\\idle\\breathe.anim", false));
+        }
+        root.AppendChild(armed);
+        tree.SetHierarchy(root);
+
+        ra::AddAnimEvent(events, Event("stride", 0.5f, "step", {ArmedIs(1.0f)}));
+        ra::AddAnimEvent(events, Event("stride", -1.5f, "begin", {}));
+        ra::AddAnimEvent(events, Event("breathe", 999.5f, "gone", {}));
+
+        selectors.push_back({Key("rifle"), {ArmedIs(1.0f)}, {Key("block"), Key("wall")}, {}});
+        selectors.push_back({Key("roof_only"), {}, {Key("roof")}, {}});
+
+        data.AddVariable(dca::GetKey("armed"));
+        actions.Add({dca::GetKey("step"), {{dca::GetKey("noop"), {}}}});
+        behaviours.behaviours.push_back(
+            {"armed_look", {ArmedIs(1.0f)}, dca::GetKey("step"), dca::Key::INVALID, true});
+    }
+
+    ra::ModelFileContents Contents(const char* name) const
+    {
+        ra::ModelFileContents contents = parts.Contents(name);
+        contents.skeleton = &skeleton;
+        contents.animationData = &animator;
+        contents.motionTree = &tree;
+        contents.events = &events;
+        contents.startKeys = &startKeys;
+        contents.meshSelectors = &selectors;
+        contents.data = &data;
+        contents.actions = &actions;
+        contents.behaviours = &behaviours;
+        return contents;
+    }
+};
+
+const Math::Matrix43f* BoneMatrix(const ra::RenderModel& model, size_t bone)
+{
+    return static_cast<const Math::Matrix43f*>(
+        model.GetParameterBlock().GetVoidPtr(model.GetBoneMatrixRefs().at(bone)));
+}
+
+TEST_F(RenderModelTest, AnimationChunksReadBackWriteAlikeAndPostLoad)
+{
+    const AnimatedParts animated;
+    const Bytes written = ModelBytes(animated.Contents("soldier"));
+    WriteFile("art/troops/soldier.model", written);
+    std::unique_ptr<ra::RenderModel> model = ra::LoadRenderModel("art\\troops\\soldier");
+    ASSERT_NE(model, nullptr);
+    EXPECT_EQ(ModelBytes(ContentsOf(*model)), written);
+    testsupport::CheckFuzzSeeds("fuzz_rendermodel", {{"animated.model", written}});
+
+    // Events by animation, in time order, with their conditions.
+    const ra::AnimEventTrack* stride = model->FindAnimEventTrack(Key("stride"));
+    ASSERT_NE(stride, nullptr);
+    ASSERT_EQ(stride->size(), 2u);
+    EXPECT_EQ((*stride)[0].time, -1.5f);
+    EXPECT_EQ((*stride)[0].action, dca::GetKey("begin"));
+    EXPECT_TRUE((*stride)[0].condition.empty());
+    EXPECT_EQ((*stride)[1].condition, dca::ConditionBP{ArmedIs(1.0f)});
+    EXPECT_EQ(model->GetAnimEvents().size(), 2u);
+    EXPECT_EQ(model->GetStartKeys(), animated.startKeys);
+    EXPECT_EQ(model->GetModelData().data, animated.data);
+    EXPECT_EQ(model->GetModelData().actions, animated.actions);
+    EXPECT_EQ(model->GetModelData().behaviours, animated.behaviours);
+    // The selectors' conditions are registered by selector index.
+    const dca::ConditionTable& conditions = model->GetModelData().conditions;
+    ASSERT_EQ(conditions.GetCount(), 2u);
+    EXPECT_EQ(conditions.Get(1).id, 1);
+    EXPECT_EQ(ra::GetSelectorMeshArray(0, model->GetMeshSelector()),
+              (std::vector<Dictionary::Key>{Key("block"), Key("wall")}));
+    // The tree (root, weapon set, motion) and the animation data: its discontinuous
+    // animation joined the bag, the tree's motion resolved against the data.
+    ASSERT_EQ(model->GetMotionTree().GetNodeCount(), 3u);
+    EXPECT_EQ(model->GetMotionTree().GetNode(2)->motion.length, 2.0f / 30.0f);
+    ASSERT_NE(model->GetAnimationData(), nullptr);
+    EXPECT_EQ(Havok::CountRigEntries(*model->GetAnimationData()), 3u);
+    EXPECT_NE(model->GetObjectBag().GetAnims().FindByName("\\walk\\strideamble"), nullptr);
+
+    EXPECT_FALSE(model->HasPhysicsRig());
+    ra::RenderModelPostLoad(*model);
+    // The selectors are bound: the group name gives both sub-meshes once, in order.
+    const ra::MeshSelector& selector = model->GetMeshSelector();
+    EXPECT_EQ(selector.mesh, model->GetMainMeshGroup());
+    EXPECT_EQ(selector.entries[0].subMeshIndices, (std::vector<uint32_t>{0, 1}));
+    EXPECT_EQ(selector.entries[1].subMeshIndices, (std::vector<uint32_t>{1}));
+    // The layout holds the bones and the data's matrix members; the block the rest pose.
+    const RunTimeStruct::Layout& layout = model->GetParameterLayout();
+    EXPECT_GE(layout.FindMember(Key("muzzle")), 0);
+    EXPECT_GE(layout.FindMember(Key("sight")), 0);
+    const Math::Matrix43f* spine = BoneMatrix(*model, 1);
+    ASSERT_NE(spine, nullptr);
+    EXPECT_EQ(spine->Row(3), (Math::Vector3f{0.0f, 1.0f, 0.0f}));
+    EXPECT_TRUE(model->HasPhysicsRig());
+
+    // Split over the two files: the ".model" names the model and holds the data, the
+    // ".motiontree" the tree and events; the tree resolves against the data.
+    ra::ModelFileContents meshes = animated.Contents("split");
+    meshes.motionTree = nullptr;
+    meshes.events = nullptr;
+    ra::ModelFileContents tree;
+    tree.name = "tree";
+    tree.motionTree = &animated.tree;
+    tree.events = &animated.events;
+    WriteFile("art/troops/split.model", ModelBytes(meshes));
+    WriteFile("art/troops/split.motiontree", ModelBytes(tree));
+    model = ra::LoadRenderModel("art\\troops\\split");
+    ASSERT_NE(model, nullptr);
+    EXPECT_STREQ(model->GetName(), "split");
+    ASSERT_EQ(model->GetMotionTree().GetNodeCount(), 3u);
+    EXPECT_EQ(model->GetMotionTree().GetNode(2)->motion.length, 2.0f / 30.0f);
+    EXPECT_EQ(model->GetAnimEvents().size(), 2u);
+    EXPECT_EQ(model->GetStartKeys(), animated.startKeys);
+
+    // The same tree over a second group fails the weapon-set check: reported, kept.
+    const AnimatedParts mixed(true);
+    WriteFile("art/troops/mixed.model", ModelBytes(mixed.Contents("mixed")));
+    testsupport::TraceCapture content("CONTENT -- ");
+    model = ra::LoadRenderModel("art\\troops\\mixed");
+    ASSERT_NE(model, nullptr);
+    EXPECT_EQ(content.Count("RenderModel failed validation (see previous warnings/errors)"), 1u);
+}
+
+// A model file holding the chunks as written here.
+Bytes HandWrittenModel(const std::function<void(fs::Chunky&)>& body)
+{
+    return ModelOf({body});
+}
+
+void WriteEvent(fs::Chunky& chunky, uint32_t version, const char* anim, float time,
+                const char* action, const dca::ConditionBP* condition)
+{
+    chunky.WriteDataChunk("EVNT", version);
+    chunky.GetAdapter().WriteString(anim);
+    chunky.GetAdapter().WriteFloat(time);
+    chunky.GetAdapter().WriteString(action);
+    chunky.PopChunk();
+    if (condition != nullptr)
+    {
+        dca::WriteConditionBlueprint(chunky, *condition);
+    }
+}
+
+TEST_F(RenderModelTest, EventsAreKeptOnceInTimeOrderAndSelectorsOfVersionOneNameThemselves)
+{
+    const dca::ConditionBP armed{ArmedIs(1.0f)};
+    WriteFile("events.model",
+              HandWrittenModel(
+                  [&](fs::Chunky& chunky)
+                  {
+                      // A first folder, replaced by the second.
+                      chunky.WriteFolderChunk("EVCT", 1);
+                      WriteEvent(chunky, 2, "old", 0.0f, "old", nullptr);
+                      chunky.PopChunk();
+                      chunky.WriteFolderChunk("EVCT", 1);
+                      WriteEvent(chunky, 2, "fire", 0.5f, "shot", &armed);
+                      WriteEvent(chunky, 2, "fire", 0.5f, "shot", nullptr);   // the same: dropped
+                      WriteEvent(chunky, 1, "fire", 0.1f, "older", nullptr);  // version 1: skipped
+                      chunky.WriteDataChunk("JUNK", 1);
+                      chunky.PopChunk();
+                      WriteEvent(chunky, 2, "fire", 0.2f, "shot", nullptr);  // no condition
+                      WriteEvent(chunky, 2, "fire", 0.5f, "echo", nullptr);  // another action
+                      chunky.PopChunk();
+
+                      chunky.WriteFolderChunk("MSBP", 1);
+                      chunky.WriteDataChunk("MSD ", 1);
+                      chunky.GetAdapter().WriteUInt32(1);
+                      chunky.PopChunk();
+                      chunky.WriteDataChunk("MSD ", 1);
+                      chunky.GetAdapter().WriteString("turret");
+                      chunky.PopChunk();
+                      dca::WriteConditionBlueprint(chunky, armed);
+                      chunky.PopChunk();
+                  }));
+    std::unique_ptr<ra::RenderModel> model = ra::LoadRenderModel("events");
+    ASSERT_NE(model, nullptr);
+    EXPECT_EQ(model->FindAnimEventTrack(Key("old")), nullptr);
+    const ra::AnimEventTrack* fire = model->FindAnimEventTrack(Key("fire"));
+    ASSERT_NE(fire, nullptr);
+    ASSERT_EQ(fire->size(), 3u);
+    EXPECT_EQ((*fire)[0].time, 0.2f);
+    EXPECT_TRUE((*fire)[0].condition.empty());
+    size_t withCondition = 0;
+    for (size_t i = 1; i < 3; ++i)
+    {
+        EXPECT_EQ((*fire)[i].time, 0.5f);
+        withCondition += (*fire)[i].condition == armed ? 1 : 0;
+    }
+    EXPECT_EQ(withCondition, 1u);
+
+    const ra::MeshSelector& selector = model->GetMeshSelector();
+    ASSERT_EQ(selector.entries.size(), 1u);
+    EXPECT_EQ(selector.entries[0].meshNames, std::vector<Dictionary::Key>{Key("turret")});
+    EXPECT_EQ(ra::GetSelectorConditionBP(0, selector), armed);
+}
+
+TEST_F(RenderModelTest, CountsTheChunkCannotHoldAreReadErrors)
+{
+    const dca::ConditionBP none;
+    struct Case
+    {
+        const char* what;
+        std::function<void(fs::Chunky&)> body;
+    };
+    const Case cases[] = {
+        {"start keys",
+         [](fs::Chunky& chunky)
+         {
+             chunky.WriteDataChunk("STRT", 1);
+             chunky.GetAdapter().WriteUInt32(0x7fffffffu);
+             chunky.GetAdapter().WriteString("spawn");
+             chunky.PopChunk();
+         }},
+        {"selectors",
+         [](fs::Chunky& chunky)
+         {
+             chunky.WriteFolderChunk("MSBP", 1);
+             chunky.WriteDataChunk("MSD ", 1);
+             chunky.GetAdapter().WriteUInt32(0x10000000u);
+             chunky.PopChunk();
+             chunky.PopChunk();
+         }},
+        {"selector mesh names",
+         [&](fs::Chunky& chunky)
+         {
+             chunky.WriteFolderChunk("MSBP", 1);
+             chunky.WriteDataChunk("MSD ", 1);
+             chunky.GetAdapter().WriteUInt32(1);
+             chunky.PopChunk();
+             chunky.WriteDataChunk("MSD ", 2);
+             chunky.GetAdapter().WriteString("turret");
+             chunky.GetAdapter().WriteUInt32(0xffffffffu);
+             chunky.PopChunk();
+             dca::WriteConditionBlueprint(chunky, none);
+             chunky.PopChunk();
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        WriteFile("bad.model", HandWrittenModel(c.body));
+        testsupport::TraceCapture trace("RENDER ANIM -- ");
+        EXPECT_EQ(ra::LoadRenderModel("bad"), nullptr) << c.what;
+        EXPECT_EQ(trace.Count("RENDER ANIM -- bad: "), 1u) << c.what;
+    }
+
+    // Every cut of a file with all the animation chunks is refused the same way.
+    const AnimatedParts animated;
+    const Bytes good = ModelBytes(animated.Contents("cut"));
+    for (size_t length = 0; length < good.size(); length += 11)
+    {
+        WriteFile("cut.model", Bytes(good.begin(), good.begin() + static_cast<ptrdiff_t>(length)));
+        testsupport::TraceCapture trace("RENDER ANIM -- ");
+        EXPECT_EQ(ra::LoadRenderModel("cut"), nullptr) << length;
+        ASSERT_EQ(trace.Count("RENDER ANIM -- cut: "), 1u) << length;
+    }
+}
+
+// A reload reads the file into a new model with new animation data: the old model's data,
+// which the skeleton bindings of its instances point into, stay as they were.
+TEST_F(RenderModelTest, ReloadLeavesTheOldModelsAnimationDataAlone)
+{
+    ra::RenderModelTypeInfo& type = ra::RenderModelTypeInfo::Instance();
+    AnimatedParts animated;
+    WriteFile("art/trooper.model", ModelBytes(animated.Contents("art\\trooper")));
+    Inv::RefBase ref(Inv::Warehouse::Instance().GetResource("art\\trooper", type,
+                                                            Inv::Warehouse::kGetImmediate));
+    ra::RenderModel* old = ModelOfRef(ref);
+    ASSERT_NE(old, nullptr);
+    const Havok::HavokAnimator* oldData = old->GetAnimationData();
+    ASSERT_NE(oldData, nullptr);
+    Havok::SkeletonBindingSet bindings(Havok::MakeReferencePose(*old->GetSkeleton()), oldData);
+    Havok::SkeletonBinding* walk = bindings.FindBinding(dca::GetKey("\\walk"));
+    ASSERT_NE(walk, nullptr);
+    const DcaKeyPair strideKeys{dca::GetKey("stride"), dca::GetKey("\\walk")};
+    walk->BindAnimation(0, bindings.GetAnimationSet().FindAnimation(strideKeys), strideKeys);
+    ASSERT_NE(walk->GetBoundAnimation(0), nullptr);
+
+    struct Keeper
+    {
+        Inv::RefBase fresh;
+        void OnReload(const Inv::RefBase& model) { fresh = model; }
+    };
+    Keeper keeper;
+    old->AddReloadListener({&keeper, &Keeper::OnReload});
+    animated.animator.EditGroups().pop_back();
+    WriteFile("art/trooper.model", ModelBytes(animated.Contents("art\\trooper")));
+    EXPECT_EQ(type.ReloadResource(old), old);
+    ra::RenderModel* fresh = ModelOfRef(keeper.fresh);
+    ASSERT_NE(fresh, nullptr);
+    ASSERT_NE(fresh->GetAnimationData(), oldData);
+    EXPECT_EQ(fresh->GetAnimationData()->GetGroups().size(), 1u);
+    Inv::Warehouse::Instance().Flush();
+    EXPECT_EQ(old->GetAnimationData(), oldData);
+    EXPECT_EQ(oldData->GetGroups().size(), 2u);
+    // The bound animation is still the old data's (ASan would see freed keys).
+    walk->SetLocalTime(0, 1.0f / 30.0f);
+    walk->TrackWeights(0).assign(2, 255);
+    std::vector<Math::Matrix43f> pose;
+    walk->ComputeSampledPose(pose);
+    EXPECT_EQ(walk->GetBoundAnimation(0)->frameCount, 3u);
+    old->RemoveReloadListener({&keeper, &Keeper::OnReload});
+}
+
+// Two animations of a name: lookups find the later one; both are freed with the model.
+TEST_F(RenderModelTest, LaterAnimationOfANameWins)
+{
+    ra::MatrixAnim first;
+    first.SetName("move");
+    ra::MatrixAnim second;
+    second.SetName("move");
+    ra::MatrixAnimLayer layer;
+    layer.path = "art\\walk\\stride.anim";
+    ASSERT_TRUE(second.AddLayer(layer));
+    auto save = [](const ra::Anim& anim)
+    {
+        return [&anim](fs::Chunky& chunky)
+        { ra::AnimLoaderRegistry::Instance().SaveObject(chunky, anim); };
+    };
+    WriteFile("anims.model", ModelOf({save(first), save(second)}));
+    std::unique_ptr<ra::RenderModel> model = ra::LoadRenderModel("anims");
+    ASSERT_NE(model, nullptr);
+    const auto* found =
+        dynamic_cast<const ra::MatrixAnim*>(model->GetObjectBag().GetAnims().FindByName("MOVE"));
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->GetLayers().size(), 1u);
+    EXPECT_EQ(model->GetObjectBag().GetAnims().GetActive().size(), 1u);
 }
 }  // namespace
