@@ -729,6 +729,46 @@ TEST_F(ModelmakeBuild, WriteModelReplacesTheFile)
     const std::string written = testsupport::ReadFile(folder.Path() + "/art/t/cyl.model");
     EXPECT_EQ(written, std::string(bytes.begin(), bytes.end()));
 }
+// Parts in nodes of their own: each node is a mesh of the main group; a node whose mesh would
+// share a name with a part's mesh is refused (as is one shape drawn twice in one group).
+TEST_F(ModelmakeBuild, PartsGoIntoTheirNodes)
+{
+    const auto model = [](const char* node)
+    {
+        return std::string(
+                   "models = { { name = 'art/x', materials = { { name = 'm', shader = "
+                   "'afl2_unit' } }, shapes = { { name = 's', kind = 'box', size = { 1, 1, 1 } "
+                   "}, { name = 't', kind = 'box', size = { 1, 1, 1 } } }, groups = { { name = "
+                   "'g', parts = { { shape = 's', material = 'm' }, { shape = 't', material = "
+                   "'m', node = '") +
+               node + "' } } } }, levels = { 'g' } } }";
+    };
+    std::vector<uint8_t> bytes;
+    std::string error;
+    EXPECT_FALSE(modelmake::BuildModelFile(ParseOne(model("g_s")), bytes, error));
+    EXPECT_NE(error.find("node 'g_s': two meshes of the file would have one name"),
+              std::string::npos)
+        << error;
+
+    std::string twice = model("lid");
+    twice.replace(twice.find("shape = 't'"), 11, "shape = 's'");
+    twice.replace(twice.find(", node = 'lid'"), 14, "");
+    EXPECT_FALSE(modelmake::BuildModelFile(ParseOne(twice), bytes, error));
+    EXPECT_NE(error.find("two meshes of the file would have one name"), std::string::npos) << error;
+
+    ASSERT_TRUE(modelmake::BuildModelFile(ParseOne(model("lid")), bytes, error)) << error;
+    fs::RamStream stream;
+    ASSERT_TRUE(stream.Attach(bytes.data(), bytes.size()));
+    fs::Chunky reader(stream);
+    ra::RenderModel read;
+    ra::ReadModelFile(reader, read, nullptr);
+    const ra::MeshGroup* group = read.GetMainMeshGroup();
+    ASSERT_NE(group, nullptr);
+    ASSERT_EQ(group->GetSubMeshCount(), 2u);
+    EXPECT_STREQ(group->GetSubMeshName(0), "x_levels");
+    EXPECT_STREQ(group->GetSubMeshName(1), "lid");
+}
+
 // The part of the soldier's only detail level made of that shape.
 const ra::TriangleMesh* SoldierPart(const ra::RenderModel& model, const std::string& shape)
 {
