@@ -459,13 +459,14 @@ bool NamesUnique(const std::vector<T>& entries, LuaFieldReader& fields, const ch
     return true;
 }
 
-// A list of 1 to `high` names (each as IsSafeName without '/') under `listName`, each once.
+// A list of `low` to `high` names (each as IsSafeName without '/') under `listName`, each once;
+// `noun` says what they name in the error.
 bool ReadNameList(Velloc& state, LuaFieldReader& fields, const char* listName, size_t low,
-                  size_t high, std::vector<std::string>& out)
+                  size_t high, std::vector<std::string>& out, const char* noun = "names")
 {
     const std::string what = std::string("'") + listName + "' must be a list of " +
-                             std::to_string(low) + " to " + std::to_string(high) +
-                             " names, each once";
+                             std::to_string(low) + " to " + std::to_string(high) + " " + noun +
+                             ", each once";
     if (state.GetType(listName) != LUA_TTABLE)
     {
         return fields.Fail(what);
@@ -1339,44 +1340,19 @@ bool ReadDrivingEntries(Velloc& state, LuaFieldReader& fields, const std::string
 
 bool ReadLevels(Velloc& state, LuaFieldReader& fields, ModelDescription& model)
 {
-    const std::string what = "'levels' must be a list of 1 to 5 group names, each once";
-    if (state.GetType("levels") != LUA_TTABLE)
+    if (!ReadNameList(state, fields, "levels", 1, ModelDescription::kMaxLevels, model.levels,
+                      "group names"))
     {
-        return fields.Fail(what);
+        return false;
     }
-    lua_State* lua = state.GetState();
-    lua_getfield(lua, state.GetCurrentTableIndex(), "levels");
-    const size_t length = lua_objlen(lua, -1);
-    size_t entries = 0;
-    lua_pushnil(lua);
-    while (lua_next(lua, -2) != 0)
+    for (const std::string& name : model.levels)
     {
-        ++entries;
-        lua_pop(lua, 1);
-    }
-    bool good = length >= 1 && length <= ModelDescription::kMaxLevels && entries == length;
-    std::string missing;
-    for (size_t i = 1; good && i <= length; ++i)
-    {
-        lua_rawgeti(lua, -1, static_cast<int>(i));
-        good = lua_type(lua, -1) == LUA_TSTRING;
-        const std::string name = good ? lua_tostring(lua, -1) : "";
-        lua_pop(lua, 1);
-        good =
-            good && std::find(model.levels.begin(), model.levels.end(), name) == model.levels.end();
-        if (good && model.FindGroup(name) == nullptr)
+        if (model.FindGroup(name) == nullptr)
         {
-            missing = name;
-            good = false;
+            return fields.Fail("'levels' names no group '" + name + "'");
         }
-        model.levels.push_back(name);
     }
-    lua_pop(lua, 1);
-    if (!missing.empty())
-    {
-        return fields.Fail("'levels' names no group '" + missing + "'");
-    }
-    return good || fields.Fail(what);
+    return true;
 }
 
 bool ReadModel(Velloc& state, int index, ModelDescription& model, std::string& error)
