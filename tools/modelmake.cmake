@@ -3,6 +3,7 @@
 # tool's tests use too.
 afl2_library(tools_modelmake
   SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/modelmake/animationdescription.cpp
     ${CMAKE_CURRENT_LIST_DIR}/modelmake/modelbuilder.cpp
     ${CMAKE_CURRENT_LIST_DIR}/modelmake/modeldescription.cpp
     ${CMAKE_CURRENT_LIST_DIR}/modelmake/shapebuilder.cpp

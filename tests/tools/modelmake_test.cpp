@@ -18,16 +18,21 @@
 #include "engine/filesystem/chunky.h"
 #include "engine/filesystem/filepath.h"
 #include "engine/filesystem/ramstream.h"
+#include "engine/math/transform.h"
 #include "engine/prismel/indexbuffer.h"
 #include "engine/prismel/vertexbuffer.h"
 #include "engine/util/resource/warehouse.h"
 #include "modelbuilder.h"
 #include "modeldescription.h"
 #include "shapebuilder.h"
+#include "shared/havok/animation/skeletonbinding.h"
+#include "shared/renderanim/discontinuousanim.h"
 #include "shared/renderanim/material.h"
+#include "shared/renderanim/matrixanim.h"
 #include "shared/renderanim/meshgroup.h"
 #include "shared/renderanim/meshmodel.h"
 #include "shared/renderanim/meshmodelgroup.h"
+#include "shared/renderanim/motiontree.h"
 #include "shared/renderanim/renderanim.h"
 #include "shared/renderanim/rendermodel.h"
 #include "shared/renderanim/texturesetaliastable.h"
@@ -254,6 +259,196 @@ TEST(ModelmakeDescription, BadDescriptionsNameTheModelAndTheField)
     std::string error;
     EXPECT_FALSE(ModelDescription::ReadFile(path, out, error));
     EXPECT_EQ(error.rfind(path + ": model 1 (art/x): 'shapes'", 0), 0u) << error;
+}
+
+// Bad animation entries: each refused naming the entry and the field. One small skinned model
+// with a bone "b", a variable "v", an animation "a" of 1 s and an action "act" is varied.
+TEST(ModelmakeDescription, BadAnimationEntriesNameTheEntryAndTheField)
+{
+    struct Fields
+    {
+        std::string bones = "bones = { { name = 'b' } },";
+        std::string skin = "skin = { { bone = 'b', weight = 1 } },";
+        std::string animations =
+            "animations = { { name = 'a', length = 1, tracks = { { bone = 'b', keys = { { time "
+            "= 0 }, { time = 1, rotation = { 1, 0, 0, 90 } } } } } } },";
+        std::string rest;
+    };
+    const auto model = [](const Fields& f)
+    {
+        return "models = { { name = 'art/x', materials = { { name = 'm', shader = 'afl2_unit' } "
+               "}, " +
+               f.bones + "shapes = { { name = 's', kind = 'box', size = { 1, 1, 1 }, " + f.skin +
+               "} }, groups = { { name = 'g', parts = { { shape = 's', material = 'm' } } } }, "
+               "levels = { 'g' }, " +
+               f.animations +
+               "variables = { { name = 'v', maximum = 1 } }, actions = { { name = 'act', "
+               "commands = { { command = 'c' } } } }, " +
+               f.rest + " } }";
+    };
+    const auto with = [](auto change)
+    {
+        Fields f;
+        change(f);
+        return f;
+    };
+    struct Case
+    {
+        Fields fields;
+        const char* message;
+    };
+    const std::vector<Case> cases = {
+        {with([](Fields& f) { f.bones = "bones = { { name = 'b', parent = 'c' } },"; }),
+         "bone 1 (b): 'parent' must name a bone before it"},
+        {with([](Fields& f) { f.skin = "skin = { { bone = 'z', weight = 1 } },"; }),
+         "shape 1 (s) skin 1: no bone named 'z'"},
+        {with(
+             [](Fields& f) {
+                 f.skin = "skin = { { bone = 'b', weight = 0.5 }, { bone = 'b', weight = 0.5 } },";
+             }),
+         "skin 2: bone 'b' is named twice"},
+        {with([](Fields& f) { f.skin = "skin = { { bone = 'b', weight = 0.6 } },"; }),
+         "shape 1 (s): the 'skin' weights must add up to 1"},
+        {with(
+             [](Fields& f)
+             {
+                 f.animations =
+                     "animations = { { name = 'a', length = 1, tracks = { { bone = 'b', keys = "
+                     "{ { time = 0.5 }, { time = 0.5 } } } } } },";
+             }),
+         "animation 1 (a) track 1 (b) key 2: 'time' must come after the key before it"},
+        {with(
+             [](Fields& f)
+             {
+                 f.animations =
+                     "animations = { { name = 'a', length = 1, tracks = { { bone = 'b', keys = "
+                     "{ { time = 2 } } } } } },";
+             }),
+         "track 1 (b) key 1: 'time' must lie from 0"},
+        {with(
+             [](Fields& f)
+             {
+                 f.animations =
+                     "animations = { { name = 'a', length = 1, tracks = { { bone = 'b', keys = "
+                     "{ { time = 0, rotation = { 0, 0, 0, 5 } } } } } } },";
+             }),
+         "key 1: 'rotation' must be an axis that is not zero"},
+        {with(
+             [](Fields& f)
+             {
+                 f.rest =
+                     "matrix_animations = { { name = 'm', parameters = { 'v' }, "
+                     "layers = { { animation = 'q', position = { 0 }, "
+                     "extent = { 1 } } } } },";
+             }),
+         "matrix animation 1 (m) layer 1: no animation named 'q'"},
+        {with(
+             [](Fields& f)
+             {
+                 f.rest =
+                     "matrix_animations = { { name = 'a', parameters = { 'v' }, "
+                     "layers = { { animation = 'a', position = { 0 }, "
+                     "extent = { 1 } } } } },";
+             }),
+         "two animations are named 'a'"},
+        {with(
+             [](Fields& f)
+             {
+                 f.rest =
+                     "discontinuous_animations = { { name = 'd', entries = { { animation = "
+                     "'a', start = 0 }, { animation = 'a', start = 0.5 } } } },";
+             }),
+         "discontinuous animation 1 (d) entry 2: 'start' lies before the entry before it ends"},
+        {with([](Fields& f) { f.rest = "markers = { { name = 'k', bone = 'z' } },"; }),
+         "marker 1 (k): 'bone' must name a bone of the model"},
+        {with(
+             [](Fields& f)
+             {
+                 f.rest =
+                     "markers = { { name = 'k' } }, marker_groups = { { name = 'g', members "
+                     "= { 'k', 'n' } } },";
+             }),
+         "marker group 1 (g): 'members' names no marker 'n'"},
+        {with([](Fields& f) { f.rest = "start_actions = { 'go' },"; }),
+         "'start_actions' names no action 'go'"},
+        {with(
+             [](Fields& f)
+             {
+                 f.rest =
+                     "motion_tree = { nodes = { { name = 'n', motion = 'a', when = { { "
+                     "variable = 'w', op = '==', value = 1 } } } } },";
+             }),
+         "motion tree node 1 (n) when 1: no variable named 'w'"},
+        {with(
+             [](Fields& f)
+             {
+                 f.rest =
+                     "motion_tree = { nodes = { { name = 'n', motion = 'a', when = { { "
+                     "variable = 'v', op = '=', value = 1 } } } } },";
+             }),
+         "when 1: 'op' must be one of ==, ~=, <, >, <=, >="},
+        {with(
+             [](Fields& f)
+             {
+                 f.rest =
+                     "motion_tree = { nodes = { { name = 'w', children = { { name = 'n', "
+                     "motion = 'x' } } } } },";
+             }),
+         "motion tree node 1 (w) node 1 (w|n): no animation named 'x'"},
+        {with(
+             [](Fields& f)
+             {
+                 f.rest =
+                     "motion_tree = { nodes = { { name = 'n', motion = 'a' } }, transitions "
+                     "= { { from = 'n', to = 'w|n' } } },";
+             }),
+         "transition 1 (n to w|n): 'from' and 'to' must be paths of nodes of the tree"},
+        {with(
+             [](Fields& f)
+             {
+                 f.rest =
+                     "motion_tree = { nodes = { { name = 'n', motion = 'a' } }, transitions "
+                     "= { { from = 'n', to = 'n', kind = 'anim' } } },";
+             }),
+         "an 'anim' transition, and only one, plays a 'motion'"},
+        {with(
+             [](Fields& f)
+             {
+                 f.rest =
+                     "events = { { animation = 'a', time = 0.5, window = 'exit', action = "
+                     "'act' } },";
+             }),
+         "event 1 (a): an event has a 'time' or a 'window'"},
+        {with([](Fields& f)
+              { f.rest = "events = { { animation = 'a', window = 'exit', action = 'nope' } },"; }),
+         "event 1 (a): 'action' must name an action of the model"},
+        {with([](Fields& f) { f.rest = "mesh_selectors = { { name = 'm', nodes = { 'r' } } },"; }),
+         "mesh selector 1 (m): 'nodes' names no node 'r' of a part"},
+    };
+    for (const Case& c : cases)
+    {
+        const std::string text = model(c.fields);
+        std::vector<ModelDescription> out;
+        std::string error;
+        EXPECT_FALSE(ModelDescription::Parse(text, "modelmake-test", out, error)) << text;
+        EXPECT_NE(error.find(c.message), std::string::npos) << text << "\n  gave: " << error;
+        EXPECT_TRUE(out.empty());
+    }
+
+    // The unchanged model is good; a tree nested 17 levels deep is refused.
+    std::vector<ModelDescription> out;
+    std::string error;
+    EXPECT_TRUE(ModelDescription::Parse(model(Fields()), "modelmake-test", out, error)) << error;
+    std::string nodes = "{ name = 'n', motion = 'a' }";
+    for (int depth = 0; depth < 16; ++depth)
+    {
+        nodes = "{ name = 'n', children = { " + nodes + " } }";
+    }
+    out.clear();
+    EXPECT_FALSE(ModelDescription::Parse(
+        model(with([&](Fields& f) { f.rest = "motion_tree = { nodes = { " + nodes + " } },"; })),
+        "modelmake-test", out, error));
+    EXPECT_NE(error.find("the tree is nested deeper than 16"), std::string::npos) << error;
 }
 
 // The null device with the shader manifest and the sample textures and models under "DATA".
@@ -534,6 +729,278 @@ TEST_F(ModelmakeBuild, WriteModelReplacesTheFile)
     const std::string written = testsupport::ReadFile(folder.Path() + "/art/t/cyl.model");
     EXPECT_EQ(written, std::string(bytes.begin(), bytes.end()));
 }
+// Parts in nodes of their own: each node is a mesh of the main group; a node whose mesh would
+// share a name with a part's mesh is refused (as is one shape drawn twice in one group).
+TEST_F(ModelmakeBuild, PartsGoIntoTheirNodes)
+{
+    const auto model = [](const char* node)
+    {
+        return std::string(
+                   "models = { { name = 'art/x', materials = { { name = 'm', shader = "
+                   "'afl2_unit' } }, shapes = { { name = 's', kind = 'box', size = { 1, 1, 1 } "
+                   "}, { name = 't', kind = 'box', size = { 1, 1, 1 } } }, groups = { { name = "
+                   "'g', parts = { { shape = 's', material = 'm' }, { shape = 't', material = "
+                   "'m', node = '") +
+               node + "' } } } }, levels = { 'g' } } }";
+    };
+    std::vector<uint8_t> bytes;
+    std::string error;
+    EXPECT_FALSE(modelmake::BuildModelFile(ParseOne(model("g_s")), bytes, error));
+    EXPECT_NE(error.find("node 'g_s': two meshes of the file would have one name"),
+              std::string::npos)
+        << error;
+
+    std::string twice = model("lid");
+    twice.replace(twice.find("shape = 't'"), 11, "shape = 's'");
+    twice.replace(twice.find(", node = 'lid'"), 14, "");
+    EXPECT_FALSE(modelmake::BuildModelFile(ParseOne(twice), bytes, error));
+    EXPECT_NE(error.find("two meshes of the file would have one name"), std::string::npos) << error;
+
+    ASSERT_TRUE(modelmake::BuildModelFile(ParseOne(model("lid")), bytes, error)) << error;
+    fs::RamStream stream;
+    ASSERT_TRUE(stream.Attach(bytes.data(), bytes.size()));
+    fs::Chunky reader(stream);
+    ra::RenderModel read;
+    ra::ReadModelFile(reader, read, nullptr);
+    const ra::MeshGroup* group = read.GetMainMeshGroup();
+    ASSERT_NE(group, nullptr);
+    ASSERT_EQ(group->GetSubMeshCount(), 2u);
+    EXPECT_STREQ(group->GetSubMeshName(0), "x_levels");
+    EXPECT_STREQ(group->GetSubMeshName(1), "lid");
+}
+
+// The part of the soldier's only detail level made of that shape.
+const ra::TriangleMesh* SoldierPart(const ra::RenderModel& model, const std::string& shape)
+{
+    const auto* levels =
+        dynamic_cast<const ra::MeshModelGroup*>(model.GetMainMeshGroup()->GetNode(0).mesh);
+    const ra::MeshModel& level = *levels->GetModel(0);
+    for (uint32_t p = 0; p < level.GetPartCount(); ++p)
+    {
+        if (std::string(level.GetPart(p)->GetName()) == "soldier_full_" + shape)
+        {
+            return level.GetPart(p);
+        }
+    }
+    return nullptr;
+}
+
+// The soldier read back: its skeleton and skinned parts, markers, key-framed, matrix and
+// discontinuous animations, and what drives them (tree, events, start keys, selector).
+TEST_F(ModelmakeBuild, SoldierReadsBackAnimated)
+{
+    std::unique_ptr<ra::RenderModel> model = ra::LoadRenderModel("art\\troops\\soldier");
+    ASSERT_NE(model, nullptr);
+    ra::RenderModelPostLoad(*model);
+    const auto key = [](const char* text) { return Dictionary::Instance().GetKey(text); };
+
+    // Ten bones, parents first, at the positions the description chains.
+    const ra::Skeleton* skeleton = model->GetSkeleton();
+    ASSERT_NE(skeleton, nullptr);
+    ASSERT_EQ(skeleton->GetBoneCount(), 10u);
+    struct BoneCase
+    {
+        const char* name;
+        const char* parent;
+        Vector3f world;
+    };
+    const BoneCase bones[] = {
+        {"pelvis", nullptr, {0, 1.0f, 0}},          {"spine", "pelvis", {0, 1.2f, 0}},
+        {"head", "spine", {0, 1.65f, 0}},           {"forearm_l", "upperarm_l", {0.25f, 1.25f, 0}},
+        {"hand_r", "forearm_r", {-0.25f, 1.0f, 0}}, {"leg_r", "pelvis", {-0.1f, 1.0f, 0}},
+    };
+    for (const BoneCase& bone : bones)
+    {
+        const ra::Bone* found = skeleton->FindBone(key(bone.name));
+        ASSERT_NE(found, nullptr) << bone.name;
+        EXPECT_EQ(found->GetParent() != nullptr ? found->GetParent()->GetName() : Dictionary::Key(),
+                  bone.parent != nullptr ? key(bone.parent) : Dictionary::Key())
+            << bone.name;
+        const Vector3f at = found->GetWorldTransform().Row(3);
+        EXPECT_NEAR(Length(at - bone.world), 0.0f, 1e-5f) << bone.name;
+    }
+
+    // An elbow follows both arm bones half and half: blend index j in byte j, weight j in byte
+    // 2, 1, 0, 3; the two bytes add to 255.
+    const ra::TriangleMesh* elbow = SoldierPart(*model, "elbow_l");
+    ASSERT_NE(elbow, nullptr);
+    ASSERT_EQ(elbow->GetBoneCount(), 2u);
+    EXPECT_EQ(elbow->GetBoneName(0), key("upperarm_l"));
+    EXPECT_EQ(elbow->GetBoneName(1), key("forearm_l"));
+    const pm::VertexBuffer& vertices = *elbow->GetVertexSet();
+    const uint8_t* vertex = vertices.GetBytes().data();
+    const uint8_t* indices = vertex + vertices.GetElementOffset(pm::kElementBlendIndices, 0);
+    const uint8_t* weights = vertex + vertices.GetElementOffset(pm::kElementBlendWeights, 0);
+    EXPECT_EQ(indices[0], 0);
+    EXPECT_EQ(indices[1], 1);
+    EXPECT_NEAR(weights[2] / 255.0f, 0.5f, 1.0f / 255.0f);
+    EXPECT_NEAR(weights[1] / 255.0f, 0.5f, 1.0f / 255.0f);
+    EXPECT_EQ(weights[2] + weights[1], 255);
+    EXPECT_EQ(weights[0] + weights[3], 0);
+
+    // The walk at 0.5 s swings the left leg 25 degrees about the hip: the leg's vertices,
+    // skinned with the sampled pose, have their centre 0.525 from the hip at that angle.
+    const Havok::HavokAnimator* data = model->GetAnimationData();
+    ASSERT_NE(data, nullptr);
+    Havok::SkeletonBindingSet bindings(Havok::MakeReferencePose(*skeleton), data);
+    const dca::Key group = dca::GetKey("\\soldier");
+    Havok::SkeletonBinding* binding = bindings.FindBinding(group);
+    ASSERT_NE(binding, nullptr);
+    const DcaKeyPair walkKeys{dca::GetKey("walk"), group};
+    const int32_t slot = binding->FindControlSlot(1);
+    binding->BindAnimation(slot, bindings.GetAnimationSet().FindAnimation(walkKeys), walkKeys);
+    std::fill(binding->TrackWeights(slot).begin(), binding->TrackWeights(slot).end(), 255);
+    binding->SetLocalTime(slot, 0.5f);
+    std::vector<Math::Matrix43f> pose;
+    binding->ComputeSampledPose(pose);
+    const ra::TriangleMesh* leg = SoldierPart(*model, "leg_l");
+    ASSERT_NE(leg, nullptr);
+    const int32_t legBone = skeleton->FindBoneIndex(key("leg_l"));
+    const Math::Matrix43f& bind = leg->GetBones()[0].inverseBind;
+    const Math::Matrix43f& posed = pose[static_cast<size_t>(legBone)];
+    const pm::VertexBuffer& legVertices = *leg->GetVertexSet();
+    Vector3f centre{0, 0, 0};
+    for (int32_t v = 0; v < legVertices.GetCount(); ++v)
+    {
+        Vector3f p;
+        std::memcpy(&p, legVertices.GetBytes().data() + v * legVertices.GetStride(), sizeof p);
+        const Vector3f skinned = Math::TransformPoint43(Math::TransformPoint43(p, bind), posed);
+        centre = centre + skinned * (1.0f / static_cast<float>(legVertices.GetCount()));
+    }
+    const float angle = 25.0f * 3.14159265f / 180.0f;
+    EXPECT_NEAR(centre.x, 0.1f, 1e-4f);
+    EXPECT_NEAR(centre.y, 1.0f - 0.525f * std::cos(angle), 1e-3f);
+    EXPECT_NEAR(std::fabs(centre.z), 0.525f * std::sin(angle), 1e-3f);
+
+    // The key-framed animations: lengths, keys at 30 a second, tracks; between two key frames
+    // the rotation is interpolated (the idle's spine at 0.5 s is half way to 3 degrees).
+    struct AnimationCase
+    {
+        const char* name;
+        float length;
+        uint32_t frames;
+        uint32_t tracks;
+    };
+    const AnimationCase animations[] = {
+        {"idle", 2.0f, 61, 2},  {"walk", 1.0f, 31, 4}, {"run", 1.0f, 31, 4},
+        {"raise", 0.3f, 10, 1}, {"fire", 0.4f, 13, 2},
+    };
+    for (const AnimationCase& expected : animations)
+    {
+        const Havok::Animation* animation =
+            bindings.GetAnimationSet().FindAnimation({dca::GetKey(expected.name), group});
+        ASSERT_NE(animation, nullptr) << expected.name;
+        EXPECT_FLOAT_EQ(animation->length, expected.length) << expected.name;
+        EXPECT_EQ(animation->frameCount, expected.frames) << expected.name;
+        EXPECT_EQ(animation->GetTrackCount(), expected.tracks) << expected.name;
+    }
+    const Havok::Animation* idle =
+        bindings.GetAnimationSet().FindAnimation({dca::GetKey("idle"), group});
+    const Math::Quaternionf spine = idle->GetKey(15, 0).rotation;
+    EXPECT_NEAR(std::fabs(spine.x), std::sin(0.75f * 3.14159265f / 180.0f), 1e-5f);
+    EXPECT_NEAR(spine.y, 0.0f, 1e-6f);
+    EXPECT_NEAR(spine.z, 0.0f, 1e-6f);
+
+    // The matrix animation follows "speed" over walk and run; the discontinuous one places two
+    // shots 0.6 s apart.
+    const auto* move =
+        dynamic_cast<const ra::MatrixAnim*>(model->GetObjectBag().GetAnims().FindByName("move"));
+    ASSERT_NE(move, nullptr);
+    ASSERT_EQ(move->GetLayers().size(), 2u);
+    EXPECT_EQ(move->GetAnimationKeys(1)->first, dca::GetKey("run"));
+    EXPECT_EQ(move->GetParameters()[0], dca::GetKey("speed"));
+    EXPECT_FLOAT_EQ(move->Length(), 1.0f);
+    const auto* combo = dynamic_cast<const ra::DiscontinuousAnim*>(
+        model->GetObjectBag().GetAnims().FindByName("\\soldier\\combo"));
+    ASSERT_NE(combo, nullptr);
+    EXPECT_FLOAT_EQ(combo->Length(), 1.0f);
+
+    // Markers on the hand: the muzzle 0.7 in front of it; the group holds both.
+    ASSERT_EQ(model->GetMarkerCount(), 2u);
+    EXPECT_EQ(model->FindMarkerIndex("muzzle"), 1);
+    Math::Matrix43f muzzle;
+    ASSERT_TRUE(ra::GetMarkerTransform(&model->GetParameterBlock(), *model, 1, muzzle));
+    EXPECT_NEAR(Length(muzzle.Row(3) - Vector3f{-0.25f, 0.95f, 0.7f}), 0.0f, 1e-5f);
+    const ra::MarkerGroup* points = model->FindMarkerGroup(key("fire_points"));
+    ASSERT_NE(points, nullptr);
+    EXPECT_EQ(points->members, (std::vector<Dictionary::Key>{key("hand_r"), key("muzzle")}));
+
+    // The tree: one weapon set of five states, "idle" marked, every motion resolved.
+    const ra::MotionTree& tree = model->GetMotionTree();
+    EXPECT_TRUE(tree.ValidateWeaponSets(*model));
+    ASSERT_EQ(tree.GetNodeCount(), 7u);
+    const int32_t idleNode = tree.FindNode(key("rifle|idle"));
+    const int32_t walkNode = tree.FindNode(key("rifle|walk"));
+    ASSERT_GT(idleNode, 0);
+    ASSERT_GT(walkNode, 0);
+    EXPECT_EQ(tree.GetMarkedNodes(), std::vector<int32_t>{idleNode - 1});
+    EXPECT_FLOAT_EQ(tree.GetNode(idleNode)->motion.length, 2.0f);
+    const ra::MotionTreeNode& moveNode = *tree.GetNode(tree.FindNode(key("rifle|move")));
+    EXPECT_EQ(moveNode.motion.motionType, ra::kMotionTypeMatrix);
+    const ra::MotionTreeNode& comboNode = *tree.GetNode(tree.FindNode(key("rifle|combo")));
+    EXPECT_EQ(comboNode.motion.motionType, ra::kMotionTypeDiscontinuous);
+    EXPECT_EQ(comboNode.motion.playMode, 0);
+    ASSERT_EQ(tree.GetTransitionInfoCount(), 6u);
+    const ra::MotionTree::TransitionInfo& toWalk = tree.GetTransitionInfo(0);
+    EXPECT_EQ(toWalk.kind, ra::MotionTree::kLinear);
+    EXPECT_FLOAT_EQ(toWalk.time, 0.5f);
+    EXPECT_EQ(toWalk.fromIndex, idleNode);
+    EXPECT_EQ(toWalk.toIndex, walkNode);
+    ASSERT_EQ(toWalk.condition.size(), 1u);
+    EXPECT_EQ(toWalk.condition[0].name, dca::GetKey("speed"));
+    EXPECT_EQ(toWalk.condition[0].op, static_cast<int32_t>(dca::CompareOp::GreaterEqual));
+    EXPECT_FLOAT_EQ(toWalk.condition[0].value, 0.5f);
+    const ra::MotionTree::TransitionInfo& toFire = tree.GetTransitionInfo(4);
+    EXPECT_EQ(toFire.kind, ra::MotionTree::kAnim);
+    EXPECT_FLOAT_EQ(toFire.secondTime, 0.2f);
+    EXPECT_FLOAT_EQ(toFire.motion.length, 0.3f);
+
+    // Events in every window, each track in time order.
+    struct TrackCase
+    {
+        const char* motion;
+        std::vector<std::pair<float, const char*>> events;
+    };
+    const TrackCase tracks[] = {
+        {"art\\troops\\soldier\\fire.anim",
+         {{-1.0f, "shoulder_rifle"}, {0.05f, "muzzle_flash"}, {999.0f, "lower_rifle"}}},
+        {"art\\troops\\soldier\\walk.anim",
+         {{0.25f, "footstep"}, {0.75f, "footstep"}, {1000.0f, "stop_footsteps"}}},
+    };
+    for (const TrackCase& expected : tracks)
+    {
+        const ra::AnimEventTrack* track = model->FindAnimEventTrack(key(expected.motion));
+        ASSERT_NE(track, nullptr) << expected.motion;
+        ASSERT_EQ(track->size(), expected.events.size()) << expected.motion;
+        for (size_t i = 0; i < track->size(); ++i)
+        {
+            EXPECT_FLOAT_EQ((*track)[i].time, expected.events[i].first) << expected.motion;
+            EXPECT_EQ((*track)[i].action, dca::GetKey(expected.events[i].second));
+        }
+    }
+    EXPECT_EQ(model->FindAnimEventTrack(key("art\\troops\\soldier\\fire.anim"))->at(1).condition,
+              (dca::ConditionBP{{0, dca::SubConditionType::VariableCompare, dca::GetKey("armed"),
+                                 dca::Key::INVALID, false, 1.0f, 0.0f,
+                                 static_cast<int32_t>(dca::CompareOp::Equal)}}));
+
+    // The start action, the declared variables and the actions they name.
+    EXPECT_EQ(model->GetStartKeys(), std::vector<dca::Key>{dca::GetKey("equip")});
+    const dca::ModelData& dcaData = model->GetModelData();
+    EXPECT_EQ(dcaData.data.GetVariableCount(), 3u);
+    EXPECT_FLOAT_EQ(dcaData.data.GetVariableDefault(dca::GetKey("armed")), 1.0f);
+    const int32_t flash = dcaData.actions.Find(dca::GetKey("muzzle_flash"));
+    ASSERT_GE(flash, 0);
+    EXPECT_EQ(dcaData.actions.Get(static_cast<size_t>(flash)).commands.size(), 2u);
+
+    // The rifle's selector lists its mesh and finds it in the main mesh group.
+    const ra::MeshSelector& selector = model->GetMeshSelector();
+    ASSERT_EQ(selector.entries.size(), 1u);
+    EXPECT_EQ(selector.entries[0].meshNames, std::vector<Dictionary::Key>{key("rifle")});
+    EXPECT_EQ(selector.entries[0].subMeshIndices, std::vector<uint32_t>{1});
+    ASSERT_EQ(selector.entries[0].conditions.size(), 1u);
+    EXPECT_EQ(selector.entries[0].conditions[0].name, dca::GetKey("armed"));
+}
+
 // The seeds the tool's output gives the mesh and model fuzz targets: the sample model files
 // whole, and the crate's low detail level as a triangle mesh (its material renamed to the one
 // the target's model has) and as the records of its vertex and index sets.
@@ -541,7 +1008,7 @@ TEST_F(ModelmakeBuild, FuzzSeedsAreTheToolsOutput)
 {
     testsupport::FuzzSeeds models;
     for (const char* file : {"art/defaults/missingrgm.model", "art/props/building_block.model",
-                             "art/props/crate.model"})
+                             "art/props/crate.model", "art/troops/soldier.model"})
     {
         const std::string bytes =
             testsupport::ReadFile(std::string(AFL2_GENERATED_DATA) + "/" + file);

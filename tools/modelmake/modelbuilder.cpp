@@ -2,24 +2,33 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <set>
 
 #include "engine/filesystem/chunky.h"
 #include "engine/filesystem/ramstream.h"
+#include "engine/math/colourpacking.h"
 #include "engine/math/obb.h"
+#include "engine/math/rotation.h"
+#include "engine/math/transform.h"
 #include "engine/prismel/indexbuffer.h"
 #include "engine/prismel/vertexbuffer.h"
 #include "engine/util/resource/warehouse.h"
 #include "engine/util/wholefile.h"
 #include "shapebuilder.h"
+#include "shared/havok/animation/havokanimator.h"
 #include "shared/renderanim/material.h"
+#include "shared/renderanim/matrixanim.h"
 #include "shared/renderanim/meshgroup.h"
 #include "shared/renderanim/meshloadutil.h"
 #include "shared/renderanim/meshmodel.h"
 #include "shared/renderanim/meshmodelgroup.h"
+#include "shared/renderanim/motiontree.h"
 #include "shared/renderanim/rendermodel.h"
+#include "shared/renderanim/skeleton.h"
 #include "shared/renderanim/textureset.h"
 #include "shared/renderanim/trianglemesh.h"
 
@@ -158,14 +167,34 @@ std::unique_ptr<ra::Material> MakeMaterial(const MaterialDescription& descriptio
     return material;
 }
 
-// Position, normal and one UV set, interleaved in that order.
-std::unique_ptr<pm::VertexBuffer> MakeVertexSet(const ShapeGeometry& geometry)
+// Position, normal and one UV set, interleaved in that order; a skinned shape adds its blend
+// indices (influence j in byte j) and weights (packed as Math::PackWeights255 packs them: weight
+// j in byte 2, 1, 0, 3 for j = 0 to 3), as the skinning reads them.
+std::unique_ptr<pm::VertexBuffer> MakeVertexSet(const ShapeGeometry& geometry,
+                                                const std::vector<SkinInfluence>& skin)
 {
-    const std::vector<pm::VertexElement> elements = {
+    std::vector<pm::VertexElement> elements = {
         {pm::kElementPosition, pm::kDataFloat3, 0},
         {pm::kElementNormal, pm::kDataFloat3, 0},
         {pm::kElementTexCoord0, pm::kDataFloat2, 0},
     };
+    uint8_t blendIndices[4] = {0, 0, 0, 0};
+    uint8_t blendWeights[4] = {0, 0, 0, 0};
+    if (!skin.empty())
+    {
+        elements.push_back({pm::kElementBlendIndices, pm::kDataBytes4, 0});
+        elements.push_back({pm::kElementBlendWeights, pm::kDataBytes4, 0});
+        float weights[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+        for (size_t j = 0; j < skin.size() && j < 4; ++j)
+        {
+            blendIndices[j] = static_cast<uint8_t>(j);
+            weights[j] = skin[j].weight;
+        }
+        const Math::Colour packed =
+            Math::PackWeights255(weights[0], weights[1], weights[2], weights[3]);
+        const uint8_t bytes[4] = {packed.blue, packed.green, packed.red, packed.alpha};
+        std::memcpy(blendWeights, bytes, sizeof bytes);
+    }
     auto vertices =
         pm::VertexBuffer::Create(elements, static_cast<int32_t>(geometry.positions.size()));
     pm::Texture::LockResult lock;
@@ -188,6 +217,13 @@ std::unique_ptr<pm::VertexBuffer> MakeVertexSet(const ShapeGeometry& geometry)
         std::memcpy(vertex + offset(pm::kElementPosition), position, sizeof position);
         std::memcpy(vertex + offset(pm::kElementNormal), normal, sizeof normal);
         std::memcpy(vertex + offset(pm::kElementTexCoord0), uv, sizeof uv);
+        if (!skin.empty())
+        {
+            std::memcpy(vertex + offset(pm::kElementBlendIndices), blendIndices,
+                        sizeof blendIndices);
+            std::memcpy(vertex + offset(pm::kElementBlendWeights), blendWeights,
+                        sizeof blendWeights);
+        }
     }
     vertices->Unlock();
     return vertices;
@@ -206,13 +242,15 @@ std::unique_ptr<pm::IndexBuffer> MakeIndexSet(const ShapeGeometry& geometry)
     return indices;
 }
 
-// The box that holds every position, axis-aligned.
-Math::OBBf BoundsOf(const ShapeGeometry& geometry)
+// The box that holds every position (moved by `space`), axis-aligned.
+Math::OBBf BoundsOf(const ShapeGeometry& geometry,
+                    const Math::Matrix43f& space = Math::Matrix43f::Identity())
 {
-    Math::Vector3f low = geometry.positions.front();
+    Math::Vector3f low = Math::TransformPoint43(geometry.positions.front(), space);
     Math::Vector3f high = low;
-    for (const Math::Vector3f& p : geometry.positions)
+    for (const Math::Vector3f& position : geometry.positions)
     {
+        const Math::Vector3f p = Math::TransformPoint43(position, space);
         low = {std::min(low.x, p.x), std::min(low.y, p.y), std::min(low.z, p.z)};
         high = {std::max(high.x, p.x), std::max(high.y, p.y), std::max(high.z, p.z)};
     }
@@ -224,13 +262,27 @@ Math::OBBf BoundsOf(const ShapeGeometry& geometry)
     return box;
 }
 
+// A skinned part keeps one bone record per influence, in the skin's order (the blend index):
+// the bone's rest world transform, its inverse as the bind matrix and the box of the part's
+// vertices in the bone's own space.
 std::unique_ptr<ra::TriangleMesh> MakePart(const std::string& name, const ShapeDescription& shape,
-                                           ra::Material* material, std::string& error)
+                                           ra::Material* material, const ra::Skeleton* skeleton,
+                                           std::string& error)
 {
     const ShapeGeometry geometry = BuildShape(shape);
     auto mesh = std::make_unique<ra::TriangleMesh>();
     mesh->SetName(name.c_str());
-    auto vertices = MakeVertexSet(geometry);
+    for (const SkinInfluence& influence : shape.skin)
+    {
+        const ra::Bone* bone = skeleton->FindBone(Key(influence.bone));
+        ra::TriangleMesh::BoneRecord record;
+        record.referenceTransform = bone->GetWorldTransform();
+        record.inverseBind = bone->GetInverseWorldTransform();
+        record.bounds.Set(BoundsOf(geometry, record.inverseBind));
+        ra::MakeBoneKeys(bone->GetName(), record.nameKey, record.matrixKey);
+        mesh->GetBones().push_back(record);
+    }
+    auto vertices = MakeVertexSet(geometry, shape.skin);
     auto indices = MakeIndexSet(geometry);
     if (vertices == nullptr || indices == nullptr)
     {
@@ -279,6 +331,301 @@ ra::CustomAttribute MakeAttribute(const AttributeDescription& description)
     return attribute;
 }
 
+Math::Matrix43f FrameMatrix(const FrameDescription& frame)
+{
+    return Math::Matrix43FromQuaternion(frame.rotation, frame.position);
+}
+
+std::unique_ptr<ra::Skeleton> MakeSkeleton(const ModelDescription& model)
+{
+    auto skeleton = std::make_unique<ra::Skeleton>();
+    for (const BoneDescription& description : model.bones)
+    {
+        const int32_t parent =
+            description.parent.empty() ? -1 : model.FindBoneIndex(description.parent);
+        ra::Bone& bone = skeleton->AddBone(Key(description.name), parent);
+        bone.SetLocalTransform(FrameMatrix(description.rest));
+    }
+    skeleton->ComputeWorldTransforms();
+    return skeleton;
+}
+
+std::vector<ra::Marker> MakeMarkers(const ModelDescription& model)
+{
+    std::vector<ra::Marker> markers(model.markers.size());
+    for (size_t i = 0; i < markers.size(); ++i)
+    {
+        markers[i].name = Key(model.markers[i].name);
+        markers[i].parentName =
+            model.markers[i].bone.empty() ? Dictionary::Key::INVALID : Key(model.markers[i].bone);
+        markers[i].transform = FrameMatrix(model.markers[i].frame);
+    }
+    return markers;
+}
+
+std::vector<ra::MarkerGroup> MakeMarkerGroups(const ModelDescription& model)
+{
+    std::vector<ra::MarkerGroup> groups;
+    for (const MarkerGroupDescription& description : model.markerGroups)
+    {
+        ra::MarkerGroup& group = groups.emplace_back();
+        group.name = Key(description.name);
+        for (const std::string& member : description.members)
+        {
+            group.members.push_back(Key(member));
+        }
+    }
+    return groups;
+}
+
+// One key-framed animation at 30 keys a second: keys 0 to round(length x 30), key f sampled at
+// f / 30 s (the last at most at the length), one track per described track.
+Havok::Animation MakeAnimation(const ModelDescription& model,
+                               const AnimationDescription& description)
+{
+    Havok::Animation animation;
+    animation.name = dca::GetKey(description.name);
+    animation.length = description.length;
+    animation.frameCount =
+        static_cast<uint32_t>(std::lround(description.length * Havok::kKeyFrameRate)) + 1;
+    for (const TrackDescription& track : description.tracks)
+    {
+        animation.trackToBone.push_back(static_cast<uint16_t>(model.FindBoneIndex(track.bone)));
+    }
+    for (uint32_t frame = 0; frame < animation.frameCount; ++frame)
+    {
+        const float time =
+            std::min(static_cast<float>(frame) / Havok::kKeyFrameRate, description.length);
+        for (const TrackDescription& track : description.tracks)
+        {
+            const BoneDescription& bone =
+                model.bones[static_cast<size_t>(model.FindBoneIndex(track.bone))];
+            const FrameDescription sampled = SampleTrack(track, bone.rest, time);
+            animation.keys.push_back({sampled.rotation, sampled.position});
+        }
+    }
+    return animation;
+}
+
+// The model's animation data: one group of its key-framed animations and one of its
+// discontinuous definitions, both under the model's animation group key.
+std::unique_ptr<Havok::HavokAnimator> MakeAnimator(const ModelDescription& model)
+{
+    auto animator = std::make_unique<Havok::HavokAnimator>(model.GetModelName().c_str());
+    const dca::Key group = dca::GetKey(model.GetAnimationGroup());
+    if (!model.animations.empty())
+    {
+        Havok::AnimationGroup& animations = animator->EditGroups().emplace_back();
+        animations.group = group;
+        for (const AnimationDescription& description : model.animations)
+        {
+            animations.animations.push_back(MakeAnimation(model, description));
+        }
+    }
+    if (!model.discontinuousAnimations.empty())
+    {
+        Havok::DiscontinuousGroup& definitions = animator->EditDiscontinuousGroups().emplace_back();
+        definitions.group = group;
+        for (const DiscontinuousDescription& description : model.discontinuousAnimations)
+        {
+            Havok::DiscontinuousDefinition& definition = definitions.definitions.emplace_back();
+            definition.name = dca::GetKey(description.name);
+            for (const DiscontinuousDescription::Entry& entry : description.entries)
+            {
+                definition.entries.push_back({dca::GetKey(entry.animation), entry.start});
+            }
+        }
+    }
+    animator->SortTables();
+    return animator;
+}
+
+std::vector<std::unique_ptr<ra::MatrixAnim>> MakeMatrixAnims(const ModelDescription& model)
+{
+    std::vector<std::unique_ptr<ra::MatrixAnim>> anims;
+    for (const MatrixAnimationDescription& description : model.matrixAnimations)
+    {
+        auto anim = std::make_unique<ra::MatrixAnim>();
+        anim->SetName(description.name.c_str());
+        for (const std::string& parameter : description.parameters)
+        {
+            anim->AddParameter(parameter.c_str());
+        }
+        for (const MatrixAnimationDescription::Layer& layer : description.layers)
+        {
+            ra::MatrixAnimLayer entry;
+            entry.path = model.GetAnimationPath(layer.animation);
+            for (size_t i = 0; i < layer.position.size(); ++i)
+            {
+                entry.position.push_back(layer.position[i]);
+                entry.extent.push_back(layer.extent[i]);
+            }
+            anim->AddLayer(entry);
+        }
+        anims.push_back(std::move(anim));
+    }
+    return anims;
+}
+
+static_assert(static_cast<int32_t>(ConditionTest::Op::Equal) ==
+              static_cast<int32_t>(dca::CompareOp::Equal));
+static_assert(static_cast<int32_t>(ConditionTest::Op::GreaterEqual) ==
+              static_cast<int32_t>(dca::CompareOp::GreaterEqual));
+static_assert(static_cast<int32_t>(TransitionDescription::Kind::Anim) == ra::MotionTree::kAnim);
+static_assert(static_cast<int32_t>(TransitionDescription::Kind::SmoothStep) ==
+              ra::MotionTree::kSmoothStep);
+
+dca::ConditionBP MakeCondition(const ConditionDescription& description)
+{
+    dca::ConditionBP condition;
+    for (const ConditionTest& test : description)
+    {
+        dca::SubCondition sub;
+        sub.group = test.group;
+        sub.type = dca::SubConditionType::VariableCompare;
+        sub.name = dca::GetKey(test.variable);
+        sub.value = test.value;
+        sub.op = static_cast<int32_t>(test.op);  // ConditionTest::Op follows dca::CompareOp
+        condition.push_back(sub);
+    }
+    return condition;
+}
+
+// The variables, the actions and the start keys of the model.
+struct DrivingData
+{
+    dca::DataBlueprint data;
+    dca::ActionContainer actions;
+    std::vector<dca::Key> startKeys;
+};
+
+DrivingData MakeDrivingData(const ModelDescription& model)
+{
+    DrivingData driving;
+    for (const DataVariableDescription& variable : model.variables)
+    {
+        const int32_t index = driving.data.AddVariable(dca::GetKey(variable.name));
+        dca::VariableDeclaration& declaration =
+            driving.data.GetVariable(static_cast<size_t>(index));
+        declaration.defaultValue = variable.defaultValue;
+        declaration.minimum = variable.minimum;
+        declaration.maximum = variable.maximum;
+        declaration.wraps = variable.wraps;
+    }
+    for (const ActionDescription& description : model.actions)
+    {
+        dca::ActionDefinition action;
+        action.key = dca::GetKey(description.name);
+        for (const ActionDescription::Command& command : description.commands)
+        {
+            dca::CommandEntry& entry = action.commands.emplace_back();
+            entry.command = dca::GetKey(command.command);
+            for (const auto& [name, value] : command.arguments)
+            {
+                entry.arguments.emplace_back(dca::GetKey(name), dca::GetKey(value));
+            }
+        }
+        driving.actions.Add(std::move(action));
+    }
+    for (const std::string& name : model.startActions)
+    {
+        driving.startKeys.push_back(dca::GetKey(name));
+    }
+    return driving;
+}
+
+ra::MotionTreeNode MakeMotionNode(const ModelDescription& model,
+                                  const MotionNodeDescription& description)
+{
+    ra::MotionTreeNode node;
+    node.name = Key(description.name);
+    node.marked = description.marked;
+    node.weight = description.weight;
+    node.condition = MakeCondition(description.when);
+    switch (description.kind)
+    {
+        case MotionNodeDescription::Kind::Motion:
+            node.kind = ra::MotionTreeNode::kMotion;
+            node.motion.SetMotionName(model.GetMotionName(description.motion).c_str());
+            node.motion.playMode = static_cast<int32_t>(description.mode);
+            node.motion.speed = description.speed;
+            break;
+        case MotionNodeDescription::Kind::Group:
+            node.kind = ra::MotionTreeNode::kGroup;
+            break;
+        case MotionNodeDescription::Kind::Random:
+            node.kind = ra::MotionTreeNode::kRandom;
+            break;
+    }
+    for (const MotionNodeDescription& child : description.children)
+    {
+        node.AppendChild(MakeMotionNode(model, child));
+    }
+    return node;
+}
+
+std::unique_ptr<ra::MotionTree> MakeMotionTree(const ModelDescription& model)
+{
+    auto tree = std::make_unique<ra::MotionTree>();
+    ra::MotionTreeNode root;
+    for (const MotionNodeDescription& node : model.motionNodes)
+    {
+        root.AppendChild(MakeMotionNode(model, node));
+    }
+    tree->SetHierarchy(root);
+    for (const TransitionDescription& description : model.transitions)
+    {
+        ra::MotionTree::TransitionInfo transition;
+        transition.kind = static_cast<int32_t>(description.kind);
+        transition.time = description.time;
+        transition.secondTime = description.secondTime;
+        transition.sync = description.sync;
+        if (!description.motion.empty())
+        {
+            transition.motion.SetMotionName(model.GetMotionName(description.motion).c_str());
+            transition.motion.playMode = static_cast<int32_t>(MotionNodeDescription::Mode::Once);
+        }
+        transition.fromNode = Key(description.from);
+        transition.toNode = Key(description.to);
+        transition.condition = MakeCondition(description.when);
+        tree->AddTransition(transition);
+    }
+    return tree;
+}
+
+ra::AnimEventMap MakeEvents(const ModelDescription& model)
+{
+    ra::AnimEventMap events;
+    for (const EventDescription& description : model.events)
+    {
+        ra::AnimEvent event;
+        event.name = Key(model.GetMotionName(description.animation));
+        event.time = description.time;
+        event.action = dca::GetKey(description.action);
+        event.condition = MakeCondition(description.when);
+        ra::AddAnimEvent(events, event);
+    }
+    return events;
+}
+
+// Each selector lists its nodes: the names of their meshes (mesh model groups), which the main
+// mesh group answers as its sub-mesh names.
+std::vector<ra::MeshSelectorEntry> MakeMeshSelectors(const ModelDescription& model)
+{
+    std::vector<ra::MeshSelectorEntry> selectors;
+    for (const MeshSelectorDescription& description : model.meshSelectors)
+    {
+        ra::MeshSelectorEntry& entry = selectors.emplace_back();
+        entry.name = Key(description.name);
+        entry.conditions = MakeCondition(description.when);
+        for (const std::string& node : description.nodes)
+        {
+            entry.meshNames.push_back(Key(node));
+        }
+    }
+    return selectors;
+}
+
 bool Build(const ModelDescription& model, std::vector<uint8_t>& bytes, std::string& error)
 {
     std::vector<std::unique_ptr<ra::Material>> materials;
@@ -292,37 +639,64 @@ bool Build(const ModelDescription& model, std::vector<uint8_t>& bytes, std::stri
             return false;
         }
     }
+    const std::unique_ptr<ra::Skeleton> skeleton =
+        model.bones.empty() ? nullptr : MakeSkeleton(model);
     const auto materialNamed = [&](const std::string& name)
     {
         const size_t index = static_cast<size_t>(model.FindMaterial(name) - model.materials.data());
         return materials[index].get();
     };
 
-    ra::MeshModelGroup levels;
-    levels.SetName((model.GetShortName() + "_levels").c_str());
-    for (size_t level = 0; level < model.levels.size(); ++level)
-    {
-        const GroupDescription& group = *model.FindGroup(model.levels[level]);
-        auto meshModel = std::make_unique<ra::MeshModel>();
-        meshModel->SetName(group.name.c_str());
-        meshModel->SetDetailLevel(static_cast<int32_t>(level));
-        for (const PartDescription& part : group.parts)
-        {
-            std::string why;
-            auto mesh = MakePart(group.name + "_" + part.shape, *model.FindShape(part.shape),
-                                 materialNamed(part.material), why);
-            if (mesh == nullptr)
-            {
-                error = "group '" + group.name + "': " + why;
-                return false;
-            }
-            meshModel->AddSubMesh(std::move(mesh));
-        }
-        levels.AddModel(std::move(meshModel));
-    }
+    // One node of the main mesh group per node name, the model's own first: a mesh model group
+    // of the node's parts, one mesh model per detail level that has some.
     ra::MeshGroup mainGroup;
     mainGroup.SetName(model.GetShortName().c_str());
-    mainGroup.AddNode(model.GetShortName(), &levels);
+    std::vector<std::unique_ptr<ra::MeshModelGroup>> nodes;
+    std::set<std::string> meshNames;
+    for (const std::string& node : model.GetNodeNames())
+    {
+        const bool own = node.empty();
+        auto levels = std::make_unique<ra::MeshModelGroup>();
+        levels->SetName(own ? (model.GetShortName() + "_levels").c_str() : node.c_str());
+        bool unique = meshNames.insert(levels->GetName()).second;
+        for (size_t level = 0; level < model.levels.size(); ++level)
+        {
+            const GroupDescription& group = *model.FindGroup(model.levels[level]);
+            auto meshModel = std::make_unique<ra::MeshModel>();
+            meshModel->SetName(own ? group.name.c_str() : (node + "_" + group.name).c_str());
+            meshModel->SetDetailLevel(static_cast<int32_t>(level));
+            for (const PartDescription& part : group.parts)
+            {
+                if (part.node != node)
+                {
+                    continue;
+                }
+                std::string why;
+                auto mesh = MakePart(group.name + "_" + part.shape, *model.FindShape(part.shape),
+                                     materialNamed(part.material), skeleton.get(), why);
+                if (mesh == nullptr)
+                {
+                    error = "group '" + group.name + "': " + why;
+                    return false;
+                }
+                unique = meshNames.insert(mesh->GetName()).second && unique;
+                meshModel->AddSubMesh(std::move(mesh));
+            }
+            if (meshModel->GetPartCount() > 0)
+            {
+                unique = meshNames.insert(meshModel->GetName()).second && unique;
+                levels->AddModel(std::move(meshModel));
+            }
+        }
+        if (!unique)
+        {
+            error = "node '" + (own ? model.GetShortName() : node) +
+                    "': two meshes of the file would have one name";
+            return false;
+        }
+        mainGroup.AddNode(own ? model.GetShortName() : node, levels.get());
+        nodes.push_back(std::move(levels));
+    }
 
     ra::CustomAttributeList attributes;
     for (const AttributeDescription& attribute : model.attributes)
@@ -337,6 +711,30 @@ bool Build(const ModelDescription& model, std::vector<uint8_t>& bytes, std::stri
     }
     contents.mainMesh = &mainGroup;
     contents.attributes = &attributes;
+    contents.skeleton = skeleton.get();
+    const std::vector<ra::Marker> markers = MakeMarkers(model);
+    const std::vector<ra::MarkerGroup> markerGroups = MakeMarkerGroups(model);
+    contents.markers = markers.empty() ? nullptr : &markers;
+    contents.markerGroups = markerGroups.empty() ? nullptr : &markerGroups;
+    const bool animated = !model.animations.empty() || !model.discontinuousAnimations.empty();
+    const std::unique_ptr<Havok::HavokAnimator> animator = animated ? MakeAnimator(model) : nullptr;
+    contents.animationData = animator.get();
+    const std::vector<std::unique_ptr<ra::MatrixAnim>> matrixAnims = MakeMatrixAnims(model);
+    for (const auto& anim : matrixAnims)
+    {
+        contents.anims.push_back(anim.get());
+    }
+    const DrivingData driving = MakeDrivingData(model);
+    contents.data = model.variables.empty() ? nullptr : &driving.data;
+    contents.actions = model.actions.empty() ? nullptr : &driving.actions;
+    contents.startKeys = driving.startKeys.empty() ? nullptr : &driving.startKeys;
+    const std::unique_ptr<ra::MotionTree> tree =
+        model.motionNodes.empty() ? nullptr : MakeMotionTree(model);
+    contents.motionTree = tree.get();
+    const ra::AnimEventMap events = MakeEvents(model);
+    contents.events = events.empty() ? nullptr : &events;
+    const std::vector<ra::MeshSelectorEntry> selectors = MakeMeshSelectors(model);
+    contents.meshSelectors = selectors.empty() ? nullptr : &selectors;
 
     fs::RamStream stream;
     if (!stream.Open(0))

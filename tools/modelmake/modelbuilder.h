@@ -2,10 +2,12 @@
 
 // Makes the bytes of a model file (docs/formats/model.md) from a description: its materials
 // (bound to the running device's shaders, their textures taken from the warehouse), one
-// triangle mesh per part, one mesh model per detail level in a mesh model group, the main mesh
-// group with one node naming that group, and the attribute list; then writes them through
-// ra::WriteModelFile. Needs a running device (the null one will do) and ra::Startup. Main
-// thread.
+// triangle mesh per part (skinned parts with their bones and blend data), per node of the main
+// mesh group a mesh model group of one mesh model per detail level, and the attribute list; with
+// animation the skeleton, markers, the animation data ('HAVA'), matrix animations, the
+// data-condition-action data, the motion tree, events, start keys and mesh selectors (docs/
+// formats/modelmake.md); then writes them through ra::WriteModelFile. Needs a running device
+// (the null one will do) and ra::Startup. Main thread.
 
 #include <cstdint>
 #include <string>

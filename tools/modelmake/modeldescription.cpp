@@ -1,26 +1,27 @@
 #include "modeldescription.h"
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 
+#include "descriptionreading.h"
+#include "engine/math/rotation.h"
 #include "engine/util/wholefile.h"
 #include "engine/velloc/velloc.h"
 #include "luafieldreader.h"
 
 namespace modelmake
 {
+namespace reading
+{
 namespace
 {
-// A description is a few short tables: these bound what running it may cost.
-constexpr uint64_t kInstructionLimit = 10'000'000;
-constexpr size_t kMemoryLimit = 16u << 20;
-constexpr double kMaxExtent = static_cast<double>(ShapeDescription::kMaxExtent);
-
 bool IsNameCharacter(char c)
 {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
            c == '-' || c == '.';
 }
+}  // namespace
 
 // Letters, digits, '_', '-' and '.', at least one, at most `limit` bytes; with `path` also
 // parts separated by '/', none empty, "." or "..".
@@ -46,40 +47,6 @@ bool IsSafeName(std::string_view name, size_t limit, bool path)
     return true;
 }
 
-// Runs `read` over each entry of the list `listName` of the current table, with the entry
-// table pushed. The list must hold `low` to `high` tables.
-template <class Read>
-bool ForEachEntry(Velloc& state, LuaFieldReader& fields, const char* listName, size_t low,
-                  size_t high, Read read)
-{
-    const std::string what = std::string("'") + listName + "' must be a list of " +
-                             std::to_string(low) + " to " + std::to_string(high) + " tables";
-    if (state.GetType(listName) != LUA_TTABLE || !state.PushTable(listName))
-    {
-        return fields.Fail(what);
-    }
-    const int count = state.CountEntry();
-    bool good =
-        count >= 0 && static_cast<size_t>(count) >= low && static_cast<size_t>(count) <= high;
-    if (!good)
-    {
-        fields.Fail(what);
-    }
-    for (int i = 1; good && i <= count; ++i)
-    {
-        if (!state.PushTable(i))
-        {
-            good =
-                fields.Fail(std::string(listName) + " " + std::to_string(i) + " must be a table");
-            break;
-        }
-        good = read(i);
-        state.PopTable();
-    }
-    state.PopTable();
-    return good;
-}
-
 bool Vector3(LuaFieldReader& fields, const char* name, double low, Math::Vector3f& out)
 {
     std::vector<double> values;
@@ -91,6 +58,70 @@ bool Vector3(LuaFieldReader& fields, const char* name, double low, Math::Vector3
            static_cast<float>(values[2])};
     return true;
 }
+
+// A list of `low` to `high` names (each as IsSafeName without '/') under `listName`, each once;
+// `noun` says what they name in the error.
+bool ReadNameList(Velloc& state, LuaFieldReader& fields, const char* listName, size_t low,
+                  size_t high, std::vector<std::string>& out, const char* noun)
+{
+    const std::string what = std::string("'") + listName + "' must be a list of " +
+                             std::to_string(low) + " to " + std::to_string(high) + " " + noun +
+                             ", each once";
+    if (state.GetType(listName) != LUA_TTABLE)
+    {
+        return fields.Fail(what);
+    }
+    lua_State* lua = state.GetState();
+    lua_getfield(lua, state.GetCurrentTableIndex(), listName);
+    const size_t length = lua_objlen(lua, -1);
+    size_t entries = 0;
+    lua_pushnil(lua);
+    while (lua_next(lua, -2) != 0)
+    {
+        ++entries;
+        lua_pop(lua, 1);
+    }
+    bool good = length >= low && length <= high && entries == length;
+    std::vector<std::string> names;
+    for (size_t i = 1; good && i <= length; ++i)
+    {
+        lua_rawgeti(lua, -1, static_cast<int>(i));
+        good = lua_type(lua, -1) == LUA_TSTRING;
+        const std::string name = good ? lua_tostring(lua, -1) : "";
+        lua_pop(lua, 1);
+        good = good && IsSafeName(name, ModelDescription::kMaxName, false) &&
+               std::find(names.begin(), names.end(), name) == names.end();
+        names.push_back(name);
+    }
+    lua_pop(lua, 1);
+    if (!good)
+    {
+        return fields.Fail(what);
+    }
+    out = std::move(names);
+    return true;
+}
+
+// "name": 1 to 79 letters, digits, '_', '-' or '.'.
+bool ReadEntryName(LuaFieldReader& fields, std::string& name)
+{
+    if (!fields.Text("name", ModelDescription::kMaxName, name) ||
+        !IsSafeName(name, ModelDescription::kMaxName, false))
+    {
+        return fields.Fail("'name' must be 1 to 79 letters, digits, '_', '-' or '.'");
+    }
+    return true;
+}
+
+}  // namespace reading
+
+namespace
+{
+using namespace reading;
+
+// A description is a few short tables: these bound what running it may cost.
+constexpr uint64_t kInstructionLimit = 10'000'000;
+constexpr size_t kMemoryLimit = 16u << 20;
 
 bool ReadFaces(Velloc& state, LuaFieldReader& fields, uint32_t& faces)
 {
@@ -135,8 +166,8 @@ bool ReadFaces(Velloc& state, LuaFieldReader& fields, uint32_t& faces)
     return good || fields.Fail(what);
 }
 
-bool ReadShape(Velloc& state, const std::string& context, ShapeDescription& shape,
-               std::string& error)
+bool ReadShape(Velloc& state, const std::string& context, const ModelDescription& model,
+               ShapeDescription& shape, std::string& error)
 {
     LuaFieldReader fields(state, context, error);
     std::string kind;
@@ -163,12 +194,16 @@ bool ReadShape(Velloc& state, const std::string& context, ShapeDescription& shap
         }
         shape.uvScale = {static_cast<float>(scale[0]), static_cast<float>(scale[1])};
     }
+    if (named.Has("skin") && !ReadSkin(state, named, model, shape, error))
+    {
+        return false;
+    }
     const float extent = ShapeDescription::kMaxExtent;
     if (kind == "box")
     {
         shape.kind = ShapeDescription::Kind::Box;
         return named.OnlyKnownFields(
-                   {"name", "kind", "centre", "uv_scale", "size", "divisions", "faces"}) &&
+                   {"name", "kind", "centre", "uv_scale", "skin", "size", "divisions", "faces"}) &&
                Vector3(named, "size", 0.0001, shape.size) &&
                (!named.Has("divisions") ||
                 named.Int("divisions", 1, ShapeDescription::kMaxBoxDivisions, shape.divisionsX)) &&
@@ -177,8 +212,8 @@ bool ReadShape(Velloc& state, const std::string& context, ShapeDescription& shap
     if (kind == "cylinder")
     {
         shape.kind = ShapeDescription::Kind::Cylinder;
-        return named.OnlyKnownFields(
-                   {"name", "kind", "centre", "uv_scale", "radius", "height", "sides", "caps"}) &&
+        return named.OnlyKnownFields({"name", "kind", "centre", "uv_scale", "skin", "radius",
+                                      "height", "sides", "caps"}) &&
                named.Float("radius", 0.0001f, extent, shape.radius) &&
                named.Float("height", 0.0001f, extent, shape.height) &&
                named.Int("sides", 3, ShapeDescription::kMaxCylinderSides, shape.sides) &&
@@ -190,7 +225,8 @@ bool ReadShape(Velloc& state, const std::string& context, ShapeDescription& shap
         std::vector<double> size;
         std::vector<double> divisions = {1.0, 1.0};
         const double most = ShapeDescription::kMaxGridDivisions;
-        if (!named.OnlyKnownFields({"name", "kind", "centre", "uv_scale", "size", "divisions"}) ||
+        if (!named.OnlyKnownFields(
+                {"name", "kind", "centre", "uv_scale", "skin", "size", "divisions"}) ||
             !named.Numbers("size", {2}, 0.0001, kMaxExtent, size) ||
             (named.Has("divisions") && !named.Numbers("divisions", {2}, 1.0, most, divisions)))
         {
@@ -207,37 +243,6 @@ bool ReadShape(Velloc& state, const std::string& context, ShapeDescription& shap
         return true;
     }
     return named.Fail("unknown kind '" + kind + "' (box, cylinder, grid)");
-}
-
-// The string-keyed entries of the table `listName` (sorted by key), each handed to `read`
-// with the value on top of the Lua stack.
-template <class Read>
-bool ForEachNamedValue(Velloc& state, LuaFieldReader& fields, const char* listName, Read read)
-{
-    if (state.GetType(listName) != LUA_TTABLE || !state.PushTable(listName))
-    {
-        return fields.Fail(std::string("'") + listName + "' must be a table of named values");
-    }
-    std::vector<std::string> names;
-    bool good = true;
-    for (Velloc::Iterator entry = state.IterateBegin(); entry != state.IterateEnd(); ++entry)
-    {
-        if (entry.IsNumberKey() || !IsSafeName(entry.GetName(), ModelDescription::kMaxName, false))
-        {
-            good = fields.Fail(std::string("'") + listName + "' must be keyed by names");
-            break;
-        }
-        names.push_back(entry.GetName());
-    }
-    good = good && (names.size() <= ModelDescription::kMaxEntries ||
-                    fields.Fail(std::string("'") + listName + "' holds too many entries"));
-    std::sort(names.begin(), names.end());
-    for (size_t i = 0; good && i < names.size(); ++i)
-    {
-        good = read(names[i]);
-    }
-    state.PopTable();
-    return good;
 }
 
 bool ReadMaterial(Velloc& state, const std::string& context, MaterialDescription& material,
@@ -332,30 +337,38 @@ bool ReadGroup(Velloc& state, const std::string& context, const ModelDescription
         return fields.Fail("'name' must be 1 to 79 letters, digits, '_', '-' or '.'");
     }
     LuaFieldReader named(state, context + " (" + group.name + ")", error);
-    return ForEachEntry(state, named, "parts", 1, ModelDescription::kMaxEntries,
-                        [&](int index)
-                        {
-                            LuaFieldReader part(
-                                state, named.GetContext() + " part " + std::to_string(index),
+    return ForEachEntry(
+        state, named, "parts", 1, ModelDescription::kMaxEntries,
+        [&](int index)
+        {
+            LuaFieldReader part(state, named.GetContext() + " part " + std::to_string(index),
                                 error);
-                            PartDescription entry;
-                            if (!part.OnlyKnownFields({"shape", "material"}) ||
-                                !part.Text("shape", ModelDescription::kMaxName, entry.shape) ||
-                                !part.Text("material", ModelDescription::kMaxName, entry.material))
-                            {
-                                return false;
-                            }
-                            if (model.FindShape(entry.shape) == nullptr)
-                            {
-                                return part.Fail("no shape named '" + entry.shape + "'");
-                            }
-                            if (model.FindMaterial(entry.material) == nullptr)
-                            {
-                                return part.Fail("no material named '" + entry.material + "'");
-                            }
-                            group.parts.push_back(std::move(entry));
-                            return true;
-                        });
+            PartDescription entry;
+            if (!part.OnlyKnownFields({"shape", "material", "node"}) ||
+                !part.Text("shape", ModelDescription::kMaxName, entry.shape) ||
+                !part.Text("material", ModelDescription::kMaxName, entry.material))
+            {
+                return false;
+            }
+            if (part.Has("node") && (!part.Text("node", ModelDescription::kMaxName, entry.node) ||
+                                     !IsSafeName(entry.node, ModelDescription::kMaxName, false) ||
+                                     entry.node == model.GetShortName()))
+            {
+                return part.Fail(
+                    "'node' must be 1 to 79 letters, digits, '_', '-' or '.', "
+                    "not the model's own name");
+            }
+            if (model.FindShape(entry.shape) == nullptr)
+            {
+                return part.Fail("no shape named '" + entry.shape + "'");
+            }
+            if (model.FindMaterial(entry.material) == nullptr)
+            {
+                return part.Fail("no material named '" + entry.material + "'");
+            }
+            group.parts.push_back(std::move(entry));
+            return true;
+        });
 }
 
 bool ReadAttribute(Velloc& state, const std::string& context, AttributeDescription& attribute,
@@ -426,61 +439,21 @@ bool ReadAttribute(Velloc& state, const std::string& context, AttributeDescripti
     return false;
 }
 
-// Each entry's name once within its list.
-template <class T>
-bool NamesUnique(const std::vector<T>& entries, LuaFieldReader& fields, const char* what)
+bool ReadLevels(Velloc& state, LuaFieldReader& fields, ModelDescription& model)
 {
-    std::set<std::string> names;
-    for (const T& entry : entries)
+    if (!ReadNameList(state, fields, "levels", 1, ModelDescription::kMaxLevels, model.levels,
+                      "group names"))
     {
-        if (!names.insert(entry.name).second)
+        return false;
+    }
+    for (const std::string& name : model.levels)
+    {
+        if (model.FindGroup(name) == nullptr)
         {
-            return fields.Fail(std::string("two ") + what + " are named '" + entry.name + "'");
+            return fields.Fail("'levels' names no group '" + name + "'");
         }
     }
     return true;
-}
-
-bool ReadLevels(Velloc& state, LuaFieldReader& fields, ModelDescription& model)
-{
-    const std::string what = "'levels' must be a list of 1 to 5 group names, each once";
-    if (state.GetType("levels") != LUA_TTABLE)
-    {
-        return fields.Fail(what);
-    }
-    lua_State* lua = state.GetState();
-    lua_getfield(lua, state.GetCurrentTableIndex(), "levels");
-    const size_t length = lua_objlen(lua, -1);
-    size_t entries = 0;
-    lua_pushnil(lua);
-    while (lua_next(lua, -2) != 0)
-    {
-        ++entries;
-        lua_pop(lua, 1);
-    }
-    bool good = length >= 1 && length <= ModelDescription::kMaxLevels && entries == length;
-    std::string missing;
-    for (size_t i = 1; good && i <= length; ++i)
-    {
-        lua_rawgeti(lua, -1, static_cast<int>(i));
-        good = lua_type(lua, -1) == LUA_TSTRING;
-        const std::string name = good ? lua_tostring(lua, -1) : "";
-        lua_pop(lua, 1);
-        good =
-            good && std::find(model.levels.begin(), model.levels.end(), name) == model.levels.end();
-        if (good && model.FindGroup(name) == nullptr)
-        {
-            missing = name;
-            good = false;
-        }
-        model.levels.push_back(name);
-    }
-    lua_pop(lua, 1);
-    if (!missing.empty())
-    {
-        return fields.Fail("'levels' names no group '" + missing + "'");
-    }
-    return good || fields.Fail(what);
 }
 
 bool ReadModel(Velloc& state, int index, ModelDescription& model, std::string& error)
@@ -488,7 +461,9 @@ bool ReadModel(Velloc& state, int index, ModelDescription& model, std::string& e
     const std::string where = "model " + std::to_string(index);
     LuaFieldReader fields(state, where, error);
     if (!fields.OnlyKnownFields(
-            {"name", "materials", "shapes", "groups", "levels", "attributes"}) ||
+            {"name", "materials", "shapes", "groups", "levels", "attributes", "bones", "markers",
+             "marker_groups", "animations", "matrix_animations", "discontinuous_animations",
+             "variables", "actions", "start_actions", "motion_tree", "events", "mesh_selectors"}) ||
         !fields.Text("name", ModelDescription::kMaxPath, model.name))
     {
         return false;
@@ -513,12 +488,13 @@ bool ReadModel(Velloc& state, int index, ModelDescription& model, std::string& e
                          return read;
                      }) &&
         NamesUnique(model.materials, modelFields, "materials") &&
+        ReadBones(state, modelFields, named, model, error) &&
         ForEachEntry(state, modelFields, "shapes", 1, most,
                      [&](int i)
                      {
                          ShapeDescription shape;
-                         const bool read =
-                             ReadShape(state, named + " shape " + std::to_string(i), shape, error);
+                         const bool read = ReadShape(state, named + " shape " + std::to_string(i),
+                                                     model, shape, error);
                          model.shapes.push_back(std::move(shape));
                          return read;
                      }) &&
@@ -542,7 +518,9 @@ bool ReadModel(Velloc& state, int index, ModelDescription& model, std::string& e
                               state, named + " attribute " + std::to_string(i), attribute, error);
                           model.attributes.push_back(std::move(attribute));
                           return read;
-                      }));
+                      })) &&
+        ReadAnimationEntries(state, modelFields, named, model, error) &&
+        ReadDrivingEntries(state, modelFields, named, model, error);
     if (good && model.levels.size() != model.groups.size())
     {
         return modelFields.Fail("every group must be a detail level in 'levels'");
@@ -613,6 +591,99 @@ const MaterialDescription* ModelDescription::FindMaterial(std::string_view mater
 const GroupDescription* ModelDescription::FindGroup(std::string_view groupName) const
 {
     return FindNamed(groups, groupName);
+}
+
+std::vector<std::string> ModelDescription::GetNodeNames() const
+{
+    std::vector<std::string> names;
+    bool own = false;
+    for (const std::string& level : levels)
+    {
+        const GroupDescription* group = FindGroup(level);
+        for (size_t i = 0; group != nullptr && i < group->parts.size(); ++i)
+        {
+            const std::string& node = group->parts[i].node;
+            own = own || node.empty();
+            if (!node.empty() && std::find(names.begin(), names.end(), node) == names.end())
+            {
+                names.push_back(node);
+            }
+        }
+    }
+    if (own)
+    {
+        names.insert(names.begin(), std::string());
+    }
+    return names;
+}
+
+int32_t ModelDescription::FindBoneIndex(std::string_view boneName) const
+{
+    const BoneDescription* bone = FindNamed(bones, boneName);
+    return bone != nullptr ? static_cast<int32_t>(bone - bones.data()) : -1;
+}
+
+const AnimationDescription* ModelDescription::FindAnimation(std::string_view animationName) const
+{
+    return FindNamed(animations, animationName);
+}
+
+std::string ModelDescription::GetAnimationGroup() const
+{
+    return "\\" + GetShortName();
+}
+
+std::string ModelDescription::GetAnimationPath(std::string_view animationName) const
+{
+    return GetModelName() + "\\" + std::string(animationName) + ".anim";
+}
+
+FrameDescription SampleTrack(const TrackDescription& track, const FrameDescription& rest,
+                             float time)
+{
+    const auto keyFrame = [&](const KeyFrameDescription& key)
+    {
+        FrameDescription frame = rest;
+        frame.rotation = key.hasRotation ? key.frame.rotation : rest.rotation;
+        frame.position = key.hasPosition ? key.frame.position : rest.position;
+        return frame;
+    };
+    if (track.keys.empty())
+    {
+        return rest;
+    }
+    if (time <= track.keys.front().time)
+    {
+        return keyFrame(track.keys.front());
+    }
+    for (size_t i = 1; i < track.keys.size(); ++i)
+    {
+        if (time <= track.keys[i].time)
+        {
+            const FrameDescription a = keyFrame(track.keys[i - 1]);
+            const FrameDescription b = keyFrame(track.keys[i]);
+            const float t =
+                (time - track.keys[i - 1].time) / (track.keys[i].time - track.keys[i - 1].time);
+            FrameDescription frame;
+            Math::QuaternionSlerp(frame.rotation, a.rotation, b.rotation, t);
+            frame.position = a.position + (b.position - a.position) * t;
+            return frame;
+        }
+    }
+    return keyFrame(track.keys.back());
+}
+
+std::string ModelDescription::GetMotionName(std::string_view animationName) const
+{
+    if (FindAnimation(animationName) != nullptr)
+    {
+        return GetAnimationPath(animationName);
+    }
+    if (FindNamed(discontinuousAnimations, animationName) != nullptr)
+    {
+        return GetAnimationGroup() + "\\" + std::string(animationName);
+    }
+    return std::string(animationName);
 }
 
 bool ModelDescription::Parse(std::string_view text, const char* chunkName,
