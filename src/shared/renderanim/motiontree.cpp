@@ -277,8 +277,12 @@ void MotionTree::Rebuild()
     for (uint32_t i = 0; i < transitionCount; ++i)
     {
         TransitionInfo& transition = m_transitions[i];
-        transition.fromIndex = FindNode(transition.fromNode);
-        transition.toIndex = FindNode(transition.toNode);
+        // An end without a name (a global transition's source) links nowhere, although the
+        // root's path name is empty too.
+        transition.fromIndex =
+            transition.fromNode != Dictionary::Key::INVALID ? FindNode(transition.fromNode) : -1;
+        transition.toIndex =
+            transition.toNode != Dictionary::Key::INVALID ? FindNode(transition.toNode) : -1;
         transition.nextFrom = -1;
         transition.nextTo = -1;
         const int32_t number = static_cast<int32_t>(i);

@@ -27,16 +27,16 @@ bool NamesNode(Dictionary::Key key)
     return key != Dictionary::Key::INVALID;
 }
 
-// The linked source and target; -1 for an end the transition does not name (the empty path
-// name is also the root's, so the link alone does not tell).
+// The linked source and target; -1 for an end the transition does not name or whose node is
+// missing.
 int32_t SourceOf(const MotionTree::TransitionInfo& info)
 {
-    return NamesNode(info.fromNode) ? info.fromIndex : -1;
+    return info.fromIndex;
 }
 
 int32_t TargetOf(const MotionTree::TransitionInfo& info)
 {
-    return NamesNode(info.toNode) ? info.toIndex : -1;
+    return info.toIndex;
 }
 }  // namespace
 
