@@ -140,6 +140,10 @@ models = {
                         { time = 0, rotation = swing(-15) },
                         { time = 0.5, rotation = swing(15) },
                         { time = 1, rotation = swing(-15) } } },
+                    { bone = "upperarm_r", keys = {
+                        { time = 0, rotation = swing(15) },
+                        { time = 0.5, rotation = swing(-15) },
+                        { time = 1, rotation = swing(15) } } },
                 },
             },
             -- The stride of a run: wider swings, the left forearm bent.

@@ -882,7 +882,7 @@ TEST_F(ModelmakeBuild, SoldierReadsBackAnimated)
         uint32_t tracks;
     };
     const AnimationCase animations[] = {
-        {"idle", 2.0f, 61, 2},  {"walk", 1.0f, 31, 4}, {"run", 1.0f, 31, 4},
+        {"idle", 2.0f, 61, 2},  {"walk", 1.0f, 31, 5}, {"run", 1.0f, 31, 4},
         {"raise", 0.3f, 10, 1}, {"fire", 0.4f, 13, 2},
     };
     for (const AnimationCase& expected : animations)
