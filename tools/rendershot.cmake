@@ -3,11 +3,13 @@ afl2_executable(rendershot
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/rendershot/rendershot.cpp
           ${CMAKE_CURRENT_LIST_DIR}/rendershot/textscene.cpp
           ${CMAKE_CURRENT_LIST_DIR}/rendershot/modelscene.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/rendershot/animscene.cpp
   DEPS shared_userinterfaceproxies shared_renderanim shared_font shared_fontproxy engine_prismel
-       engine_util engine_filesystem kit_movie)
+       engine_util engine_filesystem kit_movie tools_modelmake)
 target_include_directories(rendershot PRIVATE ${CMAKE_CURRENT_LIST_DIR})
 target_compile_definitions(rendershot
-  PRIVATE AFL2_SAMPLE_DATA="${PROJECT_SOURCE_DIR}/data/GameAssets/Data")
+  PRIVATE AFL2_SAMPLE_DATA="${PROJECT_SOURCE_DIR}/data/GameAssets/Data"
+          AFL2_MODEL_DESCRIPTIONS="${PROJECT_SOURCE_DIR}/data/modelmake")
 # The generated textures and models: texmake's rule is defined by a list read after this one.
 function(afl2_rendershot_textures)
   if(COMMAND afl2_use_textures)

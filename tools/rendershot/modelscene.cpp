@@ -37,6 +37,22 @@
 
 namespace rendershot
 {
+// The rotation that turns (0, 0, 1) into the direction (the light manager's sun shines along
+// its orientation's turn of (0, 0, 1)).
+Math::Quaternionf TurnFromZ(const Math::Vector3f& direction)
+{
+    const Math::Vector3f d = Math::Normalized(direction);
+    const Math::Vector3f axis = {-d.y, d.x, 0.0f};
+    const float axisLength = Math::Length(axis);
+    const float angle = std::acos(std::fmax(-1.0f, std::fmin(1.0f, d.z)));
+    if (axisLength < 1e-6f)
+    {
+        return d.z > 0.0f ? Math::Quaternionf{} : Math::Quaternionf{1.0f, 0.0f, 0.0f, 0.0f};
+    }
+    const float s = std::sin(angle * 0.5f) / axisLength;
+    return {axis.x * s, axis.y * s, axis.z * s, std::cos(angle * 0.5f)};
+}
+
 namespace
 {
 using namespace rendershot::model;
@@ -56,54 +72,6 @@ struct SceneObject
     std::vector<std::unique_ptr<ra::MaterialBindingList>> ownLists;
     LitObject* lit = nullptr;
 };
-
-// The view and projection of the scene's camera (row vectors, depth 0 near to 1 far).
-pm::View ModelView()
-{
-    const CameraFrame frame = MakeCameraFrame();
-    const Math::Vector3f& r = frame.right;
-    const Math::Vector3f& u = frame.up;
-    const Math::Vector3f& f = frame.forward;
-    const float view[16] = {r.x,
-                            u.x,
-                            f.x,
-                            0,
-                            r.y,
-                            u.y,
-                            f.y,
-                            0,
-                            r.z,
-                            u.z,
-                            f.z,
-                            0,
-                            -Math::Dot(kEye, r),
-                            -Math::Dot(kEye, u),
-                            -Math::Dot(kEye, f),
-                            1};
-    const float depthScale = kFar / (kFar - kNear);
-    const float projection[16] = {
-        ScaleX(), 0, 0, 0, 0, ScaleY(), 0, 0, 0, 0, depthScale, 1, 0, 0, -kNear * depthScale, 0};
-    pm::View out;
-    std::copy(std::begin(view), std::end(view), out.view);
-    std::copy(std::begin(projection), std::end(projection), out.projection);
-    return out;
-}
-
-// The rotation that turns (0, 0, 1) into the direction (the light manager's sun shines along
-// its orientation's turn of (0, 0, 1)).
-Math::Quaternionf TurnFromZ(const Math::Vector3f& direction)
-{
-    const Math::Vector3f d = Math::Normalized(direction);
-    const Math::Vector3f axis = {-d.y, d.x, 0.0f};
-    const float axisLength = Math::Length(axis);
-    const float angle = std::acos(std::fmax(-1.0f, std::fmin(1.0f, d.z)));
-    if (axisLength < 1e-6f)
-    {
-        return d.z > 0.0f ? Math::Quaternionf{} : Math::Quaternionf{1.0f, 0.0f, 0.0f, 0.0f};
-    }
-    const float s = std::sin(angle * 0.5f) / axisLength;
-    return {axis.x * s, axis.y * s, axis.z * s, std::cos(angle * 0.5f)};
-}
 
 Math::Matrix43f ToMatrix43(const Math::Matrix4f& m)
 {
@@ -381,7 +349,7 @@ int RunModelScene(const std::string& screenName)
     if (drawn)
     {
         device.Clear(pm::kClearColour | pm::kClearDepth, kSkyColour, 1.0f, 0);
-        device.SetView(ModelView());
+        device.SetView(CameraView(kCamera));
         ShaderParamRegistry& registry = *ShaderParamRegistry::Create();
         std::unique_ptr<ViewDrawList> drawList = registry.CreateViewDrawList();
         for (SceneObject& object : objects)

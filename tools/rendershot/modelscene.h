@@ -17,6 +17,7 @@
 
 #include "engine/math/vector.h"
 #include "rendershot/rendershotscene.h"
+#include "rendershot/scenecamera.h"
 
 namespace rendershot::model
 {
@@ -98,44 +99,29 @@ inline constexpr float kPickTolerancePixels = 1.0f;
 // Rain splashes sampled over the block at this density.
 inline constexpr float kSplashDensity = 2.0f;
 
-// The camera's frame: right, up and forward unit vectors (the world is left-handed: right =
-// up x forward, as the engine's look-at builds it).
-struct CameraFrame
-{
-    Math::Vector3f right, up, forward;
-};
+// The camera as one value; the forwards below keep the scene's own names.
+inline constexpr SceneCamera kCamera = {kEye, kTarget, kFieldOfViewDegrees, kNear, kFar};
 inline CameraFrame MakeCameraFrame()
 {
-    const Math::Vector3f forward = Math::Normalized(kTarget - kEye);
-    const Math::Vector3f right = Math::Normalized(Math::Cross({0.0f, 1.0f, 0.0f}, forward));
-    return {right, Math::Cross(forward, right), forward};
+    return kCamera.Frame();
 }
-// The projection's scale of view x and y (over the view depth) to clip space.
 inline float ScaleY()
 {
-    return 1.0f / std::tan(kFieldOfViewDegrees * 0.5f * 3.14159265f / 180.0f);
+    return kCamera.ScaleY();
 }
 inline float ScaleX()
 {
-    return ScaleY() * static_cast<float>(kHeight) / static_cast<float>(kWidth);
+    return kCamera.ScaleX();
 }
-
 // Where a world point lands in the picture, in pixels from its top left (x, y), and its depth
 // along the view.
 inline Math::Vector3f Project(const Math::Vector3f& point)
 {
-    const CameraFrame frame = MakeCameraFrame();
-    const Math::Vector3f d = point - kEye;
-    const float depth = Math::Dot(d, frame.forward);
-    const float x = ScaleX() * Math::Dot(d, frame.right) / depth;
-    const float y = ScaleY() * Math::Dot(d, frame.up) / depth;
-    return {0.5f * static_cast<float>(kWidth) * (1.0f + x),
-            0.5f * static_cast<float>(kHeight) * (1.0f - y), depth};
+    return kCamera.Project(point);
 }
 // The pixel a world point lands in (column, row).
 inline std::array<int32_t, 2> PixelOf(const Math::Vector3f& point)
 {
-    const Math::Vector3f p = Project(point);
-    return {static_cast<int32_t>(std::floor(p.x)), static_cast<int32_t>(std::floor(p.y))};
+    return kCamera.PixelOf(point);
 }
 }  // namespace rendershot::model

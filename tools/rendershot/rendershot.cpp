@@ -5,13 +5,18 @@
 // texts, debug drawing, statistics graph and movie frame of textscene.h; "model", the building
 // block, the crate and the default model of modelscene.h, lit by a sun, two point lights and an
 // ambient light, with rays picked through five of its pixels and rain splash points sampled over
-// the block. Without an EGL device it says so and succeeds, drawing nothing.
+// the block; "anim", the soldier of animscene.h walking, written as three pictures
+// render_anim_f00.png, render_anim_f15.png and render_anim_f30.png in the folder of the path
+// given (the path itself is not written), its bone matrices checked against its description.
+// Without an EGL device it says so and succeeds, drawing nothing.
 
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -223,6 +228,41 @@ pm::View GroundView()
     std::memcpy(view.projection, ortho, sizeof(ortho));
     return view;
 }
+
+// The view and projection of a scene camera (row vectors, depth 0 near to 1 far).
+pm::View CameraView(const SceneCamera& camera)
+{
+    const CameraFrame frame = camera.Frame();
+    const Math::Vector3f& r = frame.right;
+    const Math::Vector3f& u = frame.up;
+    const Math::Vector3f& f = frame.forward;
+    const Math::Vector3f& eye = camera.eye;
+    const float view[16] = {r.x,
+                            u.x,
+                            f.x,
+                            0,
+                            r.y,
+                            u.y,
+                            f.y,
+                            0,
+                            r.z,
+                            u.z,
+                            f.z,
+                            0,
+                            -Math::Dot(eye, r),
+                            -Math::Dot(eye, u),
+                            -Math::Dot(eye, f),
+                            1};
+    const float nearDepth = camera.nearDepth;
+    const float depthScale = camera.farDepth / (camera.farDepth - nearDepth);
+    const float projection[16] = {
+        camera.ScaleX(),         0, 0, 0, 0, camera.ScaleY(), 0, 0, 0, 0, depthScale, 1, 0, 0,
+        -nearDepth * depthScale, 0};
+    pm::View out;
+    std::copy(std::begin(view), std::end(view), out.view);
+    std::copy(std::begin(projection), std::end(projection), out.projection);
+    return out;
+}
 }  // namespace rendershot
 
 int main(int argc, char** argv)
@@ -230,9 +270,10 @@ int main(int argc, char** argv)
     const bool ui = argc == 3 && std::strcmp(argv[1], "ui") == 0;
     const bool text = argc == 3 && std::strcmp(argv[1], "text") == 0;
     const bool model = argc == 3 && std::strcmp(argv[1], "model") == 0;
-    if (!ui && !text && !model)
+    const bool anim = argc == 3 && std::strcmp(argv[1], "anim") == 0;
+    if (!ui && !text && !model && !anim)
     {
-        std::fprintf(stderr, "usage: rendershot ui|text|model <out.png>\n");
+        std::fprintf(stderr, "usage: rendershot ui|text|model|anim <out.png>\n");
         return 2;
     }
     const std::filesystem::path out = std::filesystem::absolute(argv[2]);
@@ -245,7 +286,11 @@ int main(int argc, char** argv)
     if (!StartGLDevice(reason))
     {
         // The reason names the missing EGL device.
-        std::printf("%s: skipped (%s)\n", ui ? "render" : argv[1], reason.c_str());
+        std::printf("%s: skipped (%s)\n",
+                    ui     ? "render"
+                    : anim ? "animation"
+                           : argv[1],
+                    reason.c_str());
         pm::Device::Shutdown();
         return 0;
     }
@@ -256,9 +301,10 @@ int main(int argc, char** argv)
         return 1;
     }
     const std::string name = "SCREEN:" + out.filename().string();
-    const int result = ui     ? RunUIScene(name)
-                       : text ? rendershot::RunTextScene(name)
-                              : rendershot::RunModelScene(name);
+    const int result = ui      ? RunUIScene(name)
+                       : text  ? rendershot::RunTextScene(name)
+                       : model ? rendershot::RunModelScene(name)
+                               : rendershot::RunAnimScene();
     Inv::Warehouse::Instance().Flush();
     ra::Shutdown();
     pm::Device::Shutdown();
