@@ -32,11 +32,15 @@ test: configure-test
 # drawn off-screen through OpenGL (RENDER_OUT, a PNG file to open), one of the texts, debug
 # drawing, statistics graph and a movie frame (TEXT_OUT), and one of the sample models (the
 # building block, the crate and the default model) lit by a sun and two point lights, with rays
-# picked on them and rain splash points sampled over the block (MODEL_OUT).
+# picked on them and rain splash points sampled over the block (MODEL_OUT), and the soldier
+# walking, three frames written beside ANIM_OUT (render_anim_f00.png, _f15 and _f30; the file
+# ANIM_OUT itself is not written) with its bone matrices checked against its description.
 MATCH_SECONDS ?= 30
 RENDER_OUT ?= $(REL_DIR)/screenshots/render_ui.png
 TEXT_OUT ?= $(REL_DIR)/screenshots/render_text.png
 MODEL_OUT ?= $(REL_DIR)/screenshots/render_model.png
+ANIM_OUT ?= $(REL_DIR)/screenshots/render_anim.png
+ANIM_FRAMES := $(addprefix $(dir $(ANIM_OUT))render_anim_f,00.png 15.png 30.png)
 run: configure-release
 	@cmake --build $(REL_DIR) -j $(JOBS) --target afl2 replaychecksums afl2_textures afl2_models \
 	  rendershot
@@ -50,6 +54,9 @@ run: configure-release
 	@mkdir -p $(dir $(MODEL_OUT)) && rm -f $(MODEL_OUT)
 	@LP_NUM_THREADS=$${LP_NUM_THREADS:-4} $(REL_DIR)/tools/rendershot model $(MODEL_OUT)
 	@if [ -f $(MODEL_OUT) ]; then echo "model: the picture is $(MODEL_OUT)"; fi
+	@mkdir -p $(dir $(ANIM_OUT)) && rm -f $(ANIM_FRAMES)
+	@LP_NUM_THREADS=$${LP_NUM_THREADS:-4} $(REL_DIR)/tools/rendershot anim $(ANIM_OUT)
+	@if [ -f $(lastword $(ANIM_FRAMES)) ]; then echo "animation: the pictures are $(ANIM_FRAMES)"; fi
 
 # Rewrites the golden checksum streams (tests/golden/ash_fields_match.txt) of the sample match and
 # of the skirmish between computer players (tests/golden/ash_fields_skirmish.txt)

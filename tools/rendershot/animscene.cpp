@@ -262,9 +262,7 @@ int RunAnimScene()
 
     int result = 0;
     size_t events = 0;
-    float largestError = 0.0f;
     std::string failure;
-    int32_t pictures = 0;
     {
         EventCountingContext context;
         ra::RenderModelInstance instance(ref, &context);
@@ -294,7 +292,6 @@ int RunAnimScene()
             const float error =
                 LargestBoneError(description, *model, bones,
                                  DescriptionPose(description, *walk, FrameTime(frame)), worst);
-            largestError = std::max(largestError, error);
             if (!(error <= kBoneTolerance) && failure.empty())
             {
                 char text[160];
@@ -313,7 +310,6 @@ int RunAnimScene()
                 result = 1;
                 break;
             }
-            ++pictures;
             std::printf("animation: frame %d %s, %s at %.4f, %.4f, %.4f, pixel %.1f, %.1f\n",
                         static_cast<int>(frame), name.c_str(), kMarker, static_cast<double>(at.x),
                         static_cast<double>(at.y), static_cast<double>(at.z),
@@ -348,8 +344,6 @@ int RunAnimScene()
         "animation: SCREEN:render_anim_f00..f30.png, soldier walking, %d bones within "
         "1e-5 of the key frames, %zu events\n",
         bones, events);
-    std::printf("animation: %d pictures, the largest bone error %.2g\n", pictures,
-                static_cast<double>(largestError));
     return 0;
 }
 }  // namespace rendershot
