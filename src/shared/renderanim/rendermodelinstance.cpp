@@ -135,6 +135,8 @@ void RenderModelInstance::Construct(const Inv::RefBase& modelRef, dca::Context* 
                                     const RenderModelInstance* source, int32_t mode)
 {
     m_model = source != nullptr ? source->m_model : modelRef;
+    m_boneMapLayout = RunTimeStruct::Layout();  // the new skeleton's bones map afresh
+    m_memberBones.clear();
     m_sourceModel = source != nullptr ? source->m_sourceModel : modelRef;
     RenderModel* model = GetModel();
     if (model == nullptr)
@@ -504,34 +506,43 @@ int32_t RenderModelInstance::CountActiveLayers() const
 }
 
 void RenderModelInstance::WriteGroupMatrices(dca::Key group, const RunTimeStruct::Layout& layout,
-                                             RunTimeStruct::Buffer& buffer)
+                                             RunTimeStruct::Buffer& buffer, bool sampled)
 {
     Havok::SkeletonBinding* binding = m_bindings->FindBinding(group);
     if (binding == nullptr)
     {
         return;
     }
-    std::vector<Math::Matrix43f> pose;
-    if (CountActiveLayers() < 1)
+    if (sampled)
     {
-        binding->ComputeReferencePose(pose);
+        binding->ComputeSampledPose(m_pose);
     }
     else
     {
-        binding->ComputeSampledPose(pose);
+        binding->ComputeReferencePose(m_pose);
     }
-    const std::vector<int32_t> members = binding->BuildMemberBoneMap(layout);
-    for (size_t m = 0; m < members.size(); ++m)
+    // Every binding of the set maps members to bones alike (they share the reference pose):
+    // the map is built again only for a layout of other members.
+    if (!(m_boneMapLayout == layout) || m_memberBones.size() != layout.GetMemberCount())
     {
-        const int32_t bone = members[m];
-        if (bone < 0 || static_cast<size_t>(bone) >= pose.size())
+        m_memberBones = binding->BuildMemberBoneMap(layout);
+        m_boneMapLayout = layout;
+    }
+    // A buffer of the same members holds each at the layout's offset.
+    const RunTimeStruct::Layout* own = buffer.GetLayout();
+    const bool direct = own != nullptr && *own == layout;
+    for (size_t m = 0; m < m_memberBones.size(); ++m)
+    {
+        const int32_t bone = m_memberBones[m];
+        if (bone < 0 || static_cast<size_t>(bone) >= m_pose.size())
         {
             continue;
         }
-        void* at = buffer.GetVoidPtr(RunTimeStruct::Ref(layout, m));
+        void* at = direct ? buffer.GetData() + own->GetMember(m).offset
+                          : buffer.GetVoidPtr(RunTimeStruct::Ref(layout, m));
         if (at != nullptr)
         {
-            std::memcpy(at, &pose[static_cast<size_t>(bone)], sizeof(Math::Matrix43f));
+            std::memcpy(at, &m_pose[static_cast<size_t>(bone)], sizeof(Math::Matrix43f));
         }
     }
 }
@@ -541,9 +552,10 @@ void RenderModelInstance::WriteBoneMatrices(const RunTimeStruct::Layout& layout,
 {
     if (m_mode != 1)
     {
+        const bool sampled = CountActiveLayers() >= 1;
         for (dca::Key group : m_activeGroupKeys)
         {
-            WriteGroupMatrices(group, layout, buffer);
+            WriteGroupMatrices(group, layout, buffer, sampled);
         }
     }
     m_poseChanged = false;
@@ -555,7 +567,7 @@ void RenderModelInstance::WriteDefaultBoneMatrices(const RunTimeStruct::Layout& 
 {
     if (m_mode != 1)
     {
-        WriteGroupMatrices(m_bindings->GetDefaultGroup(), layout, buffer);
+        WriteGroupMatrices(m_bindings->GetDefaultGroup(), layout, buffer, CountActiveLayers() >= 1);
     }
     m_poseChanged = false;
     m_recompute = false;
