@@ -342,10 +342,9 @@ void RenderModelInstance::Update(float seconds, bool computePose)
     m_recompute = (changed || m_recompute) && computePose;
     m_poseChanged = m_poseChanged || m_recompute;
     m_needsUpdate = false;
-    const uint32_t count = m_playList->GetCount();
-    for (uint32_t i = 0; i < count; ++i)
+    for (const auto& [handle, entry] : *m_playList)
     {
-        const PlayState& state = *m_playList->GetState(i);
+        const PlayState& state = *entry;
         const Anim* anim = state.description.resolvedAnim;
         if (anim != nullptr && state.animInstance != nullptr &&
             anim->NeedsUpdate(*state.animInstance))
@@ -365,10 +364,9 @@ void RenderModelInstance::ComputePose()
     m_activeGroupKeys.clear();
     BoneWeights weights;
     const Havok::PhysicsAnimationSet& set = m_bindings->GetAnimationSet();
-    const uint32_t count = m_playList->GetCount();
-    for (uint32_t i = 0; i < count && weights.empty(); ++i)
+    for (const auto& [handle, entry] : *m_playList)
     {
-        const PlayState& state = *m_playList->GetState(i);
+        const PlayState& state = *entry;
         const DcaKeyPair& keys = StateKeys(state, 0);
         if (set.FindAnimation(keys) == nullptr)
         {
@@ -382,21 +380,21 @@ void RenderModelInstance::ComputePose()
     }
     if (!weights.empty())
     {
-        for (uint32_t i = 0; i < count; ++i)
+        for (const auto& [handle, entry] : *m_playList)
         {
-            const PlayState& state = *m_playList->GetState(i);
+            const PlayState& state = *entry;
             const Anim* anim = state.description.resolvedAnim;
             if (anim != nullptr)
             {
                 const int32_t layers = anim->LayerCount();
                 for (int32_t j = 0; j < layers; ++j)
                 {
-                    ApplyStateLayer(weights, i, j, layers);
+                    ApplyStateLayer(weights, state, handle.sequence, j, layers);
                 }
             }
             else
             {
-                ApplyStateLayer(weights, i, 0, 1);
+                ApplyStateLayer(weights, state, handle.sequence, 0, 1);
             }
         }
     }
@@ -404,10 +402,9 @@ void RenderModelInstance::ComputePose()
     m_bindings->RetireUnusedSlots();
 }
 
-void RenderModelInstance::ApplyStateLayer(BoneWeights& weights, uint32_t stateIndex, int32_t layer,
-                                          int32_t layerCount)
+void RenderModelInstance::ApplyStateLayer(BoneWeights& weights, const PlayState& state,
+                                          uint32_t sequence, int32_t layer, int32_t layerCount)
 {
-    const PlayState& state = *m_playList->GetState(stateIndex);
     const MotionReference& d = state.description;
     const DcaKeyPair& keys = StateKeys(state, layer);
     const Havok::PhysicsAnimationSet& set = m_bindings->GetAnimationSet();
@@ -427,7 +424,7 @@ void RenderModelInstance::ApplyStateLayer(BoneWeights& weights, uint32_t stateIn
     {
         return;
     }
-    uint32_t identity = std::next(m_playList->begin(), stateIndex)->first.sequence;
+    uint32_t identity = sequence;
     if (d.motionType == kMotionTypeMatrix)
     {
         identity += static_cast<uint32_t>(layer) * kLayerIdentityStride;
@@ -487,10 +484,9 @@ void RenderModelInstance::ApplyStateLayer(BoneWeights& weights, uint32_t stateIn
 int32_t RenderModelInstance::CountActiveLayers() const
 {
     int32_t count = 0;
-    const uint32_t states = m_playList->GetCount();
-    for (uint32_t i = 0; i < states; ++i)
+    for (const auto& [handle, entry] : *m_playList)
     {
-        const PlayState& state = *m_playList->GetState(i);
+        const PlayState& state = *entry;
         const MotionReference& d = state.description;
         if (d.motionType == kMotionTypeMatrix && d.resolvedAnim != nullptr)
         {
@@ -830,7 +826,16 @@ std::unique_ptr<RenderModelInstance::ModelOverride> RenderModelInstance::Release
 
 void RenderModelInstance::RaiseEventWindow(const char* name, float a, float b)
 {
-    if (a == b || name == nullptr)
+    Dictionary::Key key;
+    if (a != b && name != nullptr && Dictionary::Instance().FindKey(name, key))
+    {
+        RaiseEventWindow(key, a, b);
+    }
+}
+
+void RenderModelInstance::RaiseEventWindow(Dictionary::Key name, float a, float b)
+{
+    if (a == b || !name.IsValid())
     {
         return;
     }
@@ -840,13 +845,8 @@ void RenderModelInstance::RaiseEventWindow(const char* name, float a, float b)
         RaiseEventWindow(name, 0.0f, b);
         return;
     }
-    Dictionary::Key key;
-    if (!Dictionary::Instance().FindKey(name, key))
-    {
-        return;
-    }
     const RenderModel& model = *GetModel();
-    const AnimEventTrack* track = model.FindAnimEventTrack(key);
+    const AnimEventTrack* track = model.FindAnimEventTrack(name);
     if (track == nullptr)
     {
         return;
@@ -871,6 +871,17 @@ void RenderModelInstance::RaiseEventWindow(const char* name, float a, float b)
 void RenderModelInstance::RaiseUpdateWindows(const char* name, float previousTime, float time,
                                              float length)
 {
+    Dictionary::Key key;
+    if (name == nullptr || !Dictionary::Instance().FindKey(name, key))
+    {
+        key = Dictionary::Key::INVALID;
+    }
+    RaiseUpdateWindows(key, name, previousTime, time, length);
+}
+
+void RenderModelInstance::RaiseUpdateWindows(Dictionary::Key key, const char* name,
+                                             float previousTime, float time, float length)
+{
     const float lo = std::min(previousTime, time);
     const float hi = std::max(previousTime, time);
     if (lo > length)
@@ -885,11 +896,11 @@ void RenderModelInstance::RaiseUpdateWindows(const char* name, float previousTim
     }
     if (hi - lo > length - hi + lo)
     {
-        RaiseEventWindow(name, hi, lo);
+        RaiseEventWindow(key, hi, lo);
     }
     else
     {
-        RaiseEventWindow(name, lo, hi);
+        RaiseEventWindow(key, lo, hi);
     }
 }
 
@@ -907,26 +918,26 @@ uint32_t RenderModelInstance::StateSource(const PlayState* state, bool make)
     return m_stateSources.emplace(state, NextSerial()).first->second;
 }
 
-void RenderModelInstance::OnInsert(const char* name, PlayState& state)
+void RenderModelInstance::OnInsert(const char* /*name*/, PlayState& state)
 {
     m_context->SetActionSource(StateSource(&state, true), 0, 1, 1);
-    RaiseEventWindow(name, kInsertStartFrom, kInsertStartTo);
-    RaiseEventWindow(name, kInsertFrom, kInsertTo);
+    RaiseEventWindow(state.description.motionName, kInsertStartFrom, kInsertStartTo);
+    RaiseEventWindow(state.description.motionName, kInsertFrom, kInsertTo);
     m_context->ResetActionSource();
 }
 
-void RenderModelInstance::OnExit(const char* name, PlayState& state)
+void RenderModelInstance::OnExit(const char* /*name*/, PlayState& state)
 {
-    RaiseEventWindow(name, kExitFrom, kExitTo);
+    RaiseEventWindow(state.description.motionName, kExitFrom, kExitTo);
     if (const uint32_t source = StateSource(&state, false))
     {
         m_context->ReleaseActionsBySource(source);
     }
 }
 
-void RenderModelInstance::OnRemove(const char* name, PlayState& state)
+void RenderModelInstance::OnRemove(const char* /*name*/, PlayState& state)
 {
-    RaiseEventWindow(name, kRemoveFrom, kRemoveTo);
+    RaiseEventWindow(state.description.motionName, kRemoveFrom, kRemoveTo);
     if (const uint32_t source = StateSource(&state, false))
     {
         m_context->ReleaseActionsBySource(source);
@@ -937,7 +948,8 @@ void RenderModelInstance::OnRemove(const char* name, PlayState& state)
 void RenderModelInstance::OnUpdate(const char* name, PlayState& state)
 {
     m_context->SetActionSource(StateSource(&state, true), 0, 1, 1);
-    RaiseUpdateWindows(name, state.previousTime, state.time, state.description.length);
+    RaiseUpdateWindows(state.description.motionName, name, state.previousTime, state.time,
+                       state.description.length);
     m_context->ResetActionSource();
 }
 }  // namespace ra

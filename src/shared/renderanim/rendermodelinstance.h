@@ -190,8 +190,9 @@ private:
     void Destroy();
     // The remaining weight of each bone while a pose blends.
     using BoneWeights = ast::smallvector<float, kInlineBoneWeights>;
-    void ApplyStateLayer(BoneWeights& weights, uint32_t stateIndex, int32_t layer,
-                         int32_t layerCount);
+    // Layer `layer` of a state of the play list (its handle's sequence number `sequence`).
+    void ApplyStateLayer(BoneWeights& weights, const PlayState& state, uint32_t sequence,
+                         int32_t layer, int32_t layerCount);
     // The sampled pose of the group's binding (else its reference pose) into the buffer.
     void WriteGroupMatrices(dca::Key group, const RunTimeStruct::Layout& layout,
                             RunTimeStruct::Buffer& buffer, bool sampled);
@@ -200,6 +201,11 @@ private:
     // The 32-bit source of the actions a play state's events start (0: none yet; `make`
     // hands one out).
     uint32_t StateSource(const PlayState* state, bool make);
+    // The event windows by the key of the track's name (`name` names it in messages). The
+    // play list names a state by the text of its motion name: its handlers pass that key.
+    void RaiseEventWindow(Dictionary::Key name, float a, float b);
+    void RaiseUpdateWindows(Dictionary::Key key, const char* name, float previousTime, float time,
+                            float length);
     void OnInsert(const char* name, PlayState& state);
     void OnExit(const char* name, PlayState& state);
     void OnRemove(const char* name, PlayState& state);
