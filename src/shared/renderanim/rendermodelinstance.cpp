@@ -135,6 +135,8 @@ void RenderModelInstance::Construct(const Inv::RefBase& modelRef, dca::Context* 
                                     const RenderModelInstance* source, int32_t mode)
 {
     m_model = source != nullptr ? source->m_model : modelRef;
+    m_boneMapLayout = RunTimeStruct::Layout();  // the new skeleton's bones map afresh
+    m_memberBones.clear();
     m_sourceModel = source != nullptr ? source->m_sourceModel : modelRef;
     RenderModel* model = GetModel();
     if (model == nullptr)
@@ -340,10 +342,9 @@ void RenderModelInstance::Update(float seconds, bool computePose)
     m_recompute = (changed || m_recompute) && computePose;
     m_poseChanged = m_poseChanged || m_recompute;
     m_needsUpdate = false;
-    const uint32_t count = m_playList->GetCount();
-    for (uint32_t i = 0; i < count; ++i)
+    for (const auto& [handle, entry] : *m_playList)
     {
-        const PlayState& state = *m_playList->GetState(i);
+        const PlayState& state = *entry;
         const Anim* anim = state.description.resolvedAnim;
         if (anim != nullptr && state.animInstance != nullptr &&
             anim->NeedsUpdate(*state.animInstance))
@@ -363,10 +364,9 @@ void RenderModelInstance::ComputePose()
     m_activeGroupKeys.clear();
     BoneWeights weights;
     const Havok::PhysicsAnimationSet& set = m_bindings->GetAnimationSet();
-    const uint32_t count = m_playList->GetCount();
-    for (uint32_t i = 0; i < count && weights.empty(); ++i)
+    for (const auto& [handle, entry] : *m_playList)
     {
-        const PlayState& state = *m_playList->GetState(i);
+        const PlayState& state = *entry;
         const DcaKeyPair& keys = StateKeys(state, 0);
         if (set.FindAnimation(keys) == nullptr)
         {
@@ -380,21 +380,21 @@ void RenderModelInstance::ComputePose()
     }
     if (!weights.empty())
     {
-        for (uint32_t i = 0; i < count; ++i)
+        for (const auto& [handle, entry] : *m_playList)
         {
-            const PlayState& state = *m_playList->GetState(i);
+            const PlayState& state = *entry;
             const Anim* anim = state.description.resolvedAnim;
             if (anim != nullptr)
             {
                 const int32_t layers = anim->LayerCount();
                 for (int32_t j = 0; j < layers; ++j)
                 {
-                    ApplyStateLayer(weights, i, j, layers);
+                    ApplyStateLayer(weights, state, handle.sequence, j, layers);
                 }
             }
             else
             {
-                ApplyStateLayer(weights, i, 0, 1);
+                ApplyStateLayer(weights, state, handle.sequence, 0, 1);
             }
         }
     }
@@ -402,10 +402,9 @@ void RenderModelInstance::ComputePose()
     m_bindings->RetireUnusedSlots();
 }
 
-void RenderModelInstance::ApplyStateLayer(BoneWeights& weights, uint32_t stateIndex, int32_t layer,
-                                          int32_t layerCount)
+void RenderModelInstance::ApplyStateLayer(BoneWeights& weights, const PlayState& state,
+                                          uint32_t sequence, int32_t layer, int32_t layerCount)
 {
-    const PlayState& state = *m_playList->GetState(stateIndex);
     const MotionReference& d = state.description;
     const DcaKeyPair& keys = StateKeys(state, layer);
     const Havok::PhysicsAnimationSet& set = m_bindings->GetAnimationSet();
@@ -425,7 +424,7 @@ void RenderModelInstance::ApplyStateLayer(BoneWeights& weights, uint32_t stateIn
     {
         return;
     }
-    uint32_t identity = std::next(m_playList->begin(), stateIndex)->first.sequence;
+    uint32_t identity = sequence;
     if (d.motionType == kMotionTypeMatrix)
     {
         identity += static_cast<uint32_t>(layer) * kLayerIdentityStride;
@@ -485,10 +484,9 @@ void RenderModelInstance::ApplyStateLayer(BoneWeights& weights, uint32_t stateIn
 int32_t RenderModelInstance::CountActiveLayers() const
 {
     int32_t count = 0;
-    const uint32_t states = m_playList->GetCount();
-    for (uint32_t i = 0; i < states; ++i)
+    for (const auto& [handle, entry] : *m_playList)
     {
-        const PlayState& state = *m_playList->GetState(i);
+        const PlayState& state = *entry;
         const MotionReference& d = state.description;
         if (d.motionType == kMotionTypeMatrix && d.resolvedAnim != nullptr)
         {
@@ -504,34 +502,43 @@ int32_t RenderModelInstance::CountActiveLayers() const
 }
 
 void RenderModelInstance::WriteGroupMatrices(dca::Key group, const RunTimeStruct::Layout& layout,
-                                             RunTimeStruct::Buffer& buffer)
+                                             RunTimeStruct::Buffer& buffer, bool sampled)
 {
     Havok::SkeletonBinding* binding = m_bindings->FindBinding(group);
     if (binding == nullptr)
     {
         return;
     }
-    std::vector<Math::Matrix43f> pose;
-    if (CountActiveLayers() < 1)
+    if (sampled)
     {
-        binding->ComputeReferencePose(pose);
+        binding->ComputeSampledPose(m_pose);
     }
     else
     {
-        binding->ComputeSampledPose(pose);
+        binding->ComputeReferencePose(m_pose);
     }
-    const std::vector<int32_t> members = binding->BuildMemberBoneMap(layout);
-    for (size_t m = 0; m < members.size(); ++m)
+    // Every binding of the set maps members to bones alike (they share the reference pose):
+    // the map is built again only for a layout of other members.
+    if (!(m_boneMapLayout == layout) || m_memberBones.size() != layout.GetMemberCount())
     {
-        const int32_t bone = members[m];
-        if (bone < 0 || static_cast<size_t>(bone) >= pose.size())
+        m_memberBones = binding->BuildMemberBoneMap(layout);
+        m_boneMapLayout = layout;
+    }
+    // A buffer of the same members holds each at the layout's offset.
+    const RunTimeStruct::Layout* own = buffer.GetLayout();
+    const bool direct = own != nullptr && *own == layout;
+    for (size_t m = 0; m < m_memberBones.size(); ++m)
+    {
+        const int32_t bone = m_memberBones[m];
+        if (bone < 0 || static_cast<size_t>(bone) >= m_pose.size())
         {
             continue;
         }
-        void* at = buffer.GetVoidPtr(RunTimeStruct::Ref(layout, m));
+        void* at = direct ? buffer.GetData() + own->GetMember(m).offset
+                          : buffer.GetVoidPtr(RunTimeStruct::Ref(layout, m));
         if (at != nullptr)
         {
-            std::memcpy(at, &pose[static_cast<size_t>(bone)], sizeof(Math::Matrix43f));
+            std::memcpy(at, &m_pose[static_cast<size_t>(bone)], sizeof(Math::Matrix43f));
         }
     }
 }
@@ -541,9 +548,10 @@ void RenderModelInstance::WriteBoneMatrices(const RunTimeStruct::Layout& layout,
 {
     if (m_mode != 1)
     {
+        const bool sampled = CountActiveLayers() >= 1;
         for (dca::Key group : m_activeGroupKeys)
         {
-            WriteGroupMatrices(group, layout, buffer);
+            WriteGroupMatrices(group, layout, buffer, sampled);
         }
     }
     m_poseChanged = false;
@@ -555,7 +563,7 @@ void RenderModelInstance::WriteDefaultBoneMatrices(const RunTimeStruct::Layout& 
 {
     if (m_mode != 1)
     {
-        WriteGroupMatrices(m_bindings->GetDefaultGroup(), layout, buffer);
+        WriteGroupMatrices(m_bindings->GetDefaultGroup(), layout, buffer, CountActiveLayers() >= 1);
     }
     m_poseChanged = false;
     m_recompute = false;
@@ -818,7 +826,16 @@ std::unique_ptr<RenderModelInstance::ModelOverride> RenderModelInstance::Release
 
 void RenderModelInstance::RaiseEventWindow(const char* name, float a, float b)
 {
-    if (a == b || name == nullptr)
+    Dictionary::Key key;
+    if (a != b && name != nullptr && Dictionary::Instance().FindKey(name, key))
+    {
+        RaiseEventWindow(key, a, b);
+    }
+}
+
+void RenderModelInstance::RaiseEventWindow(Dictionary::Key name, float a, float b)
+{
+    if (a == b || !name.IsValid())
     {
         return;
     }
@@ -828,13 +845,8 @@ void RenderModelInstance::RaiseEventWindow(const char* name, float a, float b)
         RaiseEventWindow(name, 0.0f, b);
         return;
     }
-    Dictionary::Key key;
-    if (!Dictionary::Instance().FindKey(name, key))
-    {
-        return;
-    }
     const RenderModel& model = *GetModel();
-    const AnimEventTrack* track = model.FindAnimEventTrack(key);
+    const AnimEventTrack* track = model.FindAnimEventTrack(name);
     if (track == nullptr)
     {
         return;
@@ -859,6 +871,17 @@ void RenderModelInstance::RaiseEventWindow(const char* name, float a, float b)
 void RenderModelInstance::RaiseUpdateWindows(const char* name, float previousTime, float time,
                                              float length)
 {
+    Dictionary::Key key;
+    if (name == nullptr || !Dictionary::Instance().FindKey(name, key))
+    {
+        key = Dictionary::Key::INVALID;
+    }
+    RaiseUpdateWindows(key, name, previousTime, time, length);
+}
+
+void RenderModelInstance::RaiseUpdateWindows(Dictionary::Key key, const char* name,
+                                             float previousTime, float time, float length)
+{
     const float lo = std::min(previousTime, time);
     const float hi = std::max(previousTime, time);
     if (lo > length)
@@ -873,11 +896,11 @@ void RenderModelInstance::RaiseUpdateWindows(const char* name, float previousTim
     }
     if (hi - lo > length - hi + lo)
     {
-        RaiseEventWindow(name, hi, lo);
+        RaiseEventWindow(key, hi, lo);
     }
     else
     {
-        RaiseEventWindow(name, lo, hi);
+        RaiseEventWindow(key, lo, hi);
     }
 }
 
@@ -895,26 +918,26 @@ uint32_t RenderModelInstance::StateSource(const PlayState* state, bool make)
     return m_stateSources.emplace(state, NextSerial()).first->second;
 }
 
-void RenderModelInstance::OnInsert(const char* name, PlayState& state)
+void RenderModelInstance::OnInsert(const char* /*name*/, PlayState& state)
 {
     m_context->SetActionSource(StateSource(&state, true), 0, 1, 1);
-    RaiseEventWindow(name, kInsertStartFrom, kInsertStartTo);
-    RaiseEventWindow(name, kInsertFrom, kInsertTo);
+    RaiseEventWindow(state.description.motionName, kInsertStartFrom, kInsertStartTo);
+    RaiseEventWindow(state.description.motionName, kInsertFrom, kInsertTo);
     m_context->ResetActionSource();
 }
 
-void RenderModelInstance::OnExit(const char* name, PlayState& state)
+void RenderModelInstance::OnExit(const char* /*name*/, PlayState& state)
 {
-    RaiseEventWindow(name, kExitFrom, kExitTo);
+    RaiseEventWindow(state.description.motionName, kExitFrom, kExitTo);
     if (const uint32_t source = StateSource(&state, false))
     {
         m_context->ReleaseActionsBySource(source);
     }
 }
 
-void RenderModelInstance::OnRemove(const char* name, PlayState& state)
+void RenderModelInstance::OnRemove(const char* /*name*/, PlayState& state)
 {
-    RaiseEventWindow(name, kRemoveFrom, kRemoveTo);
+    RaiseEventWindow(state.description.motionName, kRemoveFrom, kRemoveTo);
     if (const uint32_t source = StateSource(&state, false))
     {
         m_context->ReleaseActionsBySource(source);
@@ -925,7 +948,8 @@ void RenderModelInstance::OnRemove(const char* name, PlayState& state)
 void RenderModelInstance::OnUpdate(const char* name, PlayState& state)
 {
     m_context->SetActionSource(StateSource(&state, true), 0, 1, 1);
-    RaiseUpdateWindows(name, state.previousTime, state.time, state.description.length);
+    RaiseUpdateWindows(state.description.motionName, name, state.previousTime, state.time,
+                       state.description.length);
     m_context->ResetActionSource();
 }
 }  // namespace ra

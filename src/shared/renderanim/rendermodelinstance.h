@@ -190,15 +190,22 @@ private:
     void Destroy();
     // The remaining weight of each bone while a pose blends.
     using BoneWeights = ast::smallvector<float, kInlineBoneWeights>;
-    void ApplyStateLayer(BoneWeights& weights, uint32_t stateIndex, int32_t layer,
-                         int32_t layerCount);
+    // Layer `layer` of a state of the play list (its handle's sequence number `sequence`).
+    void ApplyStateLayer(BoneWeights& weights, const PlayState& state, uint32_t sequence,
+                         int32_t layer, int32_t layerCount);
+    // The sampled pose of the group's binding (else its reference pose) into the buffer.
     void WriteGroupMatrices(dca::Key group, const RunTimeStruct::Layout& layout,
-                            RunTimeStruct::Buffer& buffer);
+                            RunTimeStruct::Buffer& buffer, bool sampled);
     bool GetLocalMarkerTransform(int32_t handle, Math::Matrix43f& out,
                                  const RunTimeStruct::Buffer* buffer) const;
     // The 32-bit source of the actions a play state's events start (0: none yet; `make`
     // hands one out).
     uint32_t StateSource(const PlayState* state, bool make);
+    // The event windows by the key of the track's name (`name` names it in messages). The
+    // play list names a state by the text of its motion name: its handlers pass that key.
+    void RaiseEventWindow(Dictionary::Key name, float a, float b);
+    void RaiseUpdateWindows(Dictionary::Key key, const char* name, float previousTime, float time,
+                            float length);
     void OnInsert(const char* name, PlayState& state);
     void OnExit(const char* name, PlayState& state);
     void OnRemove(const char* name, PlayState& state);
@@ -230,6 +237,11 @@ private:
     BoundVolume m_bounds;
     std::vector<std::pair<int32_t, std::unique_ptr<ModelOverride>>> m_overrides;  // by id
     std::vector<std::pair<uint32_t, Dictionary::Key>> m_runningActions;           // by id
+    // The pose last written (model space, per bone), and the bone of each member of the layout
+    // last written into (BuildMemberBoneMap), kept while the layouts written have its members.
+    std::vector<Math::Matrix43f> m_pose;
+    RunTimeStruct::Layout m_boneMapLayout;
+    std::vector<int32_t> m_memberBones;
     bool m_poseChanged = true;
     bool m_recompute = true;
     bool m_needsUpdate = false;

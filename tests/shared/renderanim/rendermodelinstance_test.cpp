@@ -359,6 +359,46 @@ TEST_F(RenderModelInstanceTest, WritesReferencePoseBoneMatrices)
     EXPECT_EQ(arm.Row(3).y, 0.0f);
 }
 
+// The bone matrices land in the members of the layout written, whichever it is: the model's,
+// one of the same members in another order (written after the model's), and a buffer of
+// another layout than the one given.
+TEST_F(RenderModelInstanceTest, BoneMatricesFollowTheLayoutWritten)
+{
+    Inv::RefBase ref = MakeModel("layouts");
+    RenderModelInstance instance(ref);
+    const auto* model = static_cast<ra::RenderModel*>(ref.GetResourceData());
+    const RunTimeStruct::Layout& own = model->GetParameterLayout();
+    RunTimeStruct::Layout reversed;
+    for (size_t m = own.GetMemberCount(); m-- > 0;)
+    {
+        const RunTimeStruct::Layout::Member& member = own.GetMember(m);
+        ASSERT_TRUE(reversed.AddMember(member.name, member.type, member.count));
+    }
+    const std::vector<RunTimeStruct::Ref>& refs = model->GetBoneMatrixRefs();
+    ASSERT_EQ(refs.size(), 3u);
+    const Math::Vector3f at[3] = {{0, 0, 0}, {0, 1, 0}, {1, 1, 0}};  // the reference pose
+    struct Case
+    {
+        const char* what;
+        const RunTimeStruct::Layout* written;
+        const RunTimeStruct::Layout* buffer;
+    };
+    for (const Case& c : {Case{"own", &own, &own}, Case{"reversed", &reversed, &reversed},
+                          Case{"own into reversed", &own, &reversed}, Case{"own", &own, &own}})
+    {
+        SCOPED_TRACE(c.what);
+        RunTimeStruct::Buffer buffer;
+        buffer.Setup(*c.buffer);
+        instance.WriteDefaultBoneMatrices(*c.written, buffer);
+        for (size_t bone = 0; bone < refs.size(); ++bone)
+        {
+            Math::Matrix43f written;
+            ASSERT_TRUE(ra::RunTimeStructGetMatrix43f(written, refs[bone], buffer));
+            EXPECT_EQ(written.Row(3), at[bone]) << bone;
+        }
+    }
+}
+
 // Marker handles: alias table A (10000 +), table B (20000 +), local markers (1000 +), the
 // model's indices otherwise; a name in table A wins over a local marker.
 TEST_F(RenderModelInstanceTest, MarkerTables)

@@ -1,8 +1,10 @@
 #include "shared/havok/animation/skeletonbinding.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
+#include "engine/base/smallvector.h"
 #include "engine/math/rotation.h"
 #include "engine/math/transform.h"
 
@@ -77,20 +79,19 @@ SkeletonBinding::SkeletonBinding(std::shared_ptr<const ReferencePose> pose)
 
 int32_t SkeletonBinding::FindControlSlot(uint32_t identity)
 {
-    int32_t free = -1;
-    for (int32_t i = 0; i < kControlSlotCount; ++i)
+    for (uint64_t bits = m_assignedBits; bits != 0; bits &= bits - 1)
     {
-        const ControlSlot& slot = m_slots[static_cast<size_t>(i)];
-        if (slot.assigned && slot.identity == identity)
+        const int32_t i = std::countr_zero(bits);
+        if (m_slots[static_cast<size_t>(i)].identity == identity)
             return i;
-        if (!slot.assigned && free < 0)
-            free = i;
     }
-    if (free >= 0)
-    {
-        m_slots[static_cast<size_t>(free)].assigned = true;
-        m_slots[static_cast<size_t>(free)].identity = identity;
-    }
+    const int32_t free = std::countr_one(m_assignedBits);
+    if (free >= kControlSlotCount)
+        return -1;
+    m_slots[static_cast<size_t>(free)].assigned = true;
+    m_slots[static_cast<size_t>(free)].identity = identity;
+    m_assignedBits |= uint64_t{1} << free;
+    m_occupiedBits |= uint64_t{1} << free;
     return free;
 }
 
@@ -115,6 +116,7 @@ void SkeletonBinding::BindAnimation(int32_t slot, const Animation* animation,
                                     const DcaKeyPair& keys)
 {
     ControlSlot& control = m_slots.at(static_cast<size_t>(slot));
+    m_occupiedBits |= uint64_t{1} << slot;
     control.animation = animation;
     control.keys = keys;
     control.trackWeights.assign(animation != nullptr ? animation->GetTrackCount() : 0, 0);
@@ -128,6 +130,7 @@ const Animation* SkeletonBinding::GetBoundAnimation(int32_t slot) const
 void SkeletonBinding::SetLocalTime(int32_t slot, float seconds)
 {
     m_slots.at(static_cast<size_t>(slot)).localTime = seconds;
+    m_occupiedBits |= uint64_t{1} << slot;
 }
 
 float SkeletonBinding::GetLocalTime(int32_t slot) const
@@ -137,7 +140,9 @@ float SkeletonBinding::GetLocalTime(int32_t slot) const
 
 std::vector<uint8_t>& SkeletonBinding::TrackWeights(int32_t slot)
 {
-    return m_slots.at(static_cast<size_t>(slot)).trackWeights;
+    std::vector<uint8_t>& weights = m_slots.at(static_cast<size_t>(slot)).trackWeights;
+    m_occupiedBits |= uint64_t{1} << slot;
+    return weights;
 }
 
 const std::vector<uint16_t>& SkeletonBinding::GetTrackToBoneMap(int32_t slot) const
@@ -148,18 +153,18 @@ const std::vector<uint16_t>& SkeletonBinding::GetTrackToBoneMap(int32_t slot) co
 
 int32_t SkeletonBinding::CountActiveControls() const
 {
-    return static_cast<int32_t>(std::count_if(m_slots.begin(), m_slots.end(),
-                                              [](const ControlSlot& s)
-                                              { return s.animation != nullptr; }));
+    int32_t count = 0;
+    for (uint64_t bits = m_occupiedBits; bits != 0; bits &= bits - 1)
+        count += m_slots[static_cast<size_t>(std::countr_zero(bits))].animation != nullptr ? 1 : 0;
+    return count;
 }
 
 void SkeletonBinding::RetireUnusedSlots()
 {
-    for (int32_t i = 0; i < kControlSlotCount; ++i)
-    {
-        if (!IsSlotUsed(i))
-            m_slots[static_cast<size_t>(i)] = ControlSlot{};
-    }
+    for (uint64_t bits = m_occupiedBits & ~m_usedBits; bits != 0; bits &= bits - 1)
+        m_slots[static_cast<size_t>(std::countr_zero(bits))] = ControlSlot{};
+    m_occupiedBits &= m_usedBits;
+    m_assignedBits &= m_usedBits;
     m_usedBits = 0;
 }
 
@@ -188,9 +193,11 @@ void SkeletonBinding::ComputeSampledPose(std::vector<Math::Matrix43f>& modelSpac
         float weight = 0.0f;
     };
     const uint32_t bones = GetBoneCount();
-    std::vector<Sum> sums(bones);
-    for (const ControlSlot& slot : m_slots)
+    ast::smallvector<Sum, kInlinePoseBones> sums;
+    sums.resize(bones);
+    for (uint64_t bits = m_occupiedBits; bits != 0; bits &= bits - 1)
     {
+        const ControlSlot& slot = m_slots[static_cast<size_t>(std::countr_zero(bits))];
         const Animation* animation = slot.animation;
         if (animation == nullptr || animation->frameCount == 0)
             continue;

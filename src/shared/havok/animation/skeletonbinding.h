@@ -132,8 +132,15 @@ private:
     void ChainToModelSpace(std::vector<Math::Matrix43f>& local) const;
 
     std::shared_ptr<const ReferencePose> m_pose;
+    // Bones whose pose sums the sampled pose holds without allocating.
+    static constexpr size_t kInlinePoseBones = 80;
+
     std::array<ControlSlot, kControlSlotCount> m_slots;
     uint64_t m_usedBits = 0;
+    // Slots holding an identity; slots that may differ from a fresh slot (every assigned slot
+    // among them): the scans visit only these.
+    uint64_t m_assignedBits = 0;
+    uint64_t m_occupiedBits = 0;
 };
 
 class SkeletonBindingSet
