@@ -189,8 +189,9 @@ protected:
     Inv::RefBase m_model;
 };
 
-// "speed" from 0 to 1: the linear transition of 0.5 s fades "walk" in and "idle" out, and
-// takes "idle" out once it has faded; back below 0.5 the soldier returns to "idle".
+// "speed" from 0 to 1: the linear transition of 0.5 s fades "walk" in and "idle" out (half
+// way after 0.25 s), and "idle" has left the play list after 0.5 s; back below 0.5 the soldier
+// returns to "idle".
 TEST_F(SoldierBehaviour, SpeedStartsTheWalk)
 {
     ActionContext context;
@@ -208,10 +209,10 @@ TEST_F(SoldierBehaviour, SpeedStartsTheWalk)
     EXPECT_NEAR(walk->weight, 0.5f, 0.01f);
     EXPECT_NEAR(idle->weight, 0.5f, 0.01f);
     EXPECT_NEAR(walk->time, 0.25f, 0.01f);
-    // "walk" plays first (the lower node index of the two is "idle", so it is the later one).
+    // "idle", the node of the lower index, keeps the higher priority while it fades.
     EXPECT_EQ(Playing(instance), (std::vector<std::string>{"idle", "walk"}));
 
-    Run(instance, 0.3f);
+    Run(instance, 0.25f);
     EXPECT_EQ(Playing(instance), std::vector<std::string>{"walk"});
     EXPECT_FLOAT_EQ(StateOf(instance, "walk")->weight, 1.0f);
     EXPECT_EQ(instance.GetMotionTreeInstance().GetActiveNodes().size(), 1u);
