@@ -8,3 +8,10 @@ if(AFL2_SANITIZE)
   # dynamic relocations, and their debug sections are compressed (reports keep their lines).
   add_link_options(-no-pie -Wl,--compress-debug-sections=zlib)
 endif()
+
+# The libFuzzer build: every library carries the fuzzer's coverage counters, so that what a
+# target reaches inside the libraries (not only its own source) guides the fuzzer; the targets
+# themselves link libFuzzer (fuzz/CMakeLists.txt).
+if(AFL2_FUZZ)
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()

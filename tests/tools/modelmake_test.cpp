@@ -1017,6 +1017,8 @@ TEST_F(ModelmakeBuild, FuzzSeedsAreTheToolsOutput)
         models.push_back({"modelmake_" + name, {bytes.begin(), bytes.end()}});
     }
     testsupport::CheckFuzzSeeds("fuzz_rendermodel", models);
+    // The soldier, whole, also seeds the target that loads and plays a model.
+    testsupport::CheckFuzzSeeds("fuzz_modelfile", {models.back()});
 
     std::unique_ptr<ra::RenderModel> crate = ra::LoadRenderModel("art\\props\\crate");
     ASSERT_NE(crate, nullptr);
