@@ -407,8 +407,24 @@ void RenderModelInstance::ApplyStateLayer(BoneWeights& weights, const PlayState&
 {
     const MotionReference& d = state.description;
     const DcaKeyPair& keys = StateKeys(state, layer);
-    const Havok::PhysicsAnimationSet& set = m_bindings->GetAnimationSet();
-    const Havok::Animation* animation = set.FindAnimation(keys);
+    uint32_t identity = sequence;
+    if (d.motionType == kMotionTypeMatrix)
+    {
+        identity += static_cast<uint32_t>(layer) * kLayerIdentityStride;
+    }
+    // A slot this layer held last frame under the same keys has the animation those keys name
+    // bound already (the animation data a binding points into is never refilled): the lookup
+    // by keys is needed only for a new layer or new keys.
+    Havok::SkeletonBinding* binding = m_bindings->FindBinding(keys.second);
+    const int32_t held = binding != nullptr ? binding->FindAssignedSlot(identity) : -1;
+    const Havok::Animation* animation =
+        held >= 0 && !DcaKeyPairDiffers(binding->GetBoundKeys(held), keys)
+            ? binding->GetBoundAnimation(held)
+            : nullptr;
+    if (animation == nullptr)
+    {
+        animation = m_bindings->GetAnimationSet().FindAnimation(keys);
+    }
     if (animation == nullptr)
     {
         return;
@@ -418,18 +434,12 @@ void RenderModelInstance::ApplyStateLayer(BoneWeights& weights, const PlayState&
     {
         m_activeGroupKeys.push_back(keys.second);
     }
-    Havok::SkeletonBinding* binding = m_bindings->FindBinding(keys.second);
     if (binding == nullptr ||
         binding->GetControlSlotCount() < Havok::SkeletonBinding::kControlSlotCount)
     {
         return;
     }
-    uint32_t identity = sequence;
-    if (d.motionType == kMotionTypeMatrix)
-    {
-        identity += static_cast<uint32_t>(layer) * kLayerIdentityStride;
-    }
-    const int32_t slot = binding->FindControlSlot(identity);
+    const int32_t slot = held >= 0 ? held : binding->FindControlSlot(identity);
     if (slot < 0)
     {
         dbTracef(

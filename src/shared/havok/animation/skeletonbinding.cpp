@@ -55,7 +55,7 @@ SkeletonBinding::SkeletonBinding(std::shared_ptr<const ReferencePose> pose)
 {
 }
 
-int32_t SkeletonBinding::FindControlSlot(uint32_t identity)
+int32_t SkeletonBinding::FindAssignedSlot(uint32_t identity) const
 {
     for (uint64_t bits = m_assignedBits; bits != 0; bits &= bits - 1)
     {
@@ -63,6 +63,13 @@ int32_t SkeletonBinding::FindControlSlot(uint32_t identity)
         if (m_slots[static_cast<size_t>(i)].identity == identity)
             return i;
     }
+    return -1;
+}
+
+int32_t SkeletonBinding::FindControlSlot(uint32_t identity)
+{
+    if (const int32_t held = FindAssignedSlot(identity); held >= 0)
+        return held;
     const int32_t free = std::countr_one(m_assignedBits);
     if (free >= kControlSlotCount)
         return -1;

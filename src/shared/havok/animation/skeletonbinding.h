@@ -92,6 +92,8 @@ public:
 
     // The slot that holds this identity, else a free slot (which takes it), else -1.
     int32_t FindControlSlot(uint32_t identity);
+    // The slot that holds this identity, else -1 (no slot takes it).
+    int32_t FindAssignedSlot(uint32_t identity) const;
     void MarkSlotUsed(int32_t slot);
     bool IsSlotUsed(int32_t slot) const;
     // The key pair last bound to the slot (invalid keys while it has no control).
