@@ -131,6 +131,16 @@ RenderModel* RenderModelInstance::GetModel() const
     return dynamic_cast<RenderModel*>(m_model.GetResourceData());
 }
 
+RenderModel& RenderModelInstance::Model() const
+{
+    RenderModel* model = GetModel();
+    if (model == nullptr)
+    {
+        dbFatalf("RenderModelInstance: the model reference holds no render model.");
+    }
+    return *model;
+}
+
 void RenderModelInstance::Construct(const Inv::RefBase& modelRef, dca::Context* context,
                                     const RenderModelInstance* source, int32_t mode)
 {
@@ -300,7 +310,7 @@ void RenderModelInstance::Start(bool startBehaviours, bool skipMotionTree)
     {
         m_behaviours->Start(*m_context);
     }
-    const std::vector<dca::Key>& startKeys = GetModel()->GetStartKeys();
+    const std::vector<dca::Key>& startKeys = Model().GetStartKeys();
     m_runningActions.reserve(startKeys.size() + 10);
     for (dca::Key key : startKeys)
     {
@@ -581,7 +591,7 @@ void RenderModelInstance::WriteDefaultBoneMatrices(const RunTimeStruct::Layout& 
 
 void RenderModelInstance::ComputeBounds(const RunTimeStruct::Buffer& buffer)
 {
-    MeshGroup* group = GetModel()->GetMainMeshGroup();
+    MeshGroup* group = Model().GetMainMeshGroup();
     Math::OBBf box;
     if (group != nullptr && group->GetBounds(buffer, m_meshGroupInstance.get(), box))
     {
@@ -631,7 +641,7 @@ int32_t RenderModelInstance::FindMarker(const char* name) const
             }
         }
     }
-    return GetModel()->FindMarkerIndex(name);
+    return Model().FindMarkerIndex(name);
 }
 
 bool RenderModelInstance::GetLocalMarkerTransform(int32_t handle, Math::Matrix43f& out,
@@ -645,7 +655,7 @@ bool RenderModelInstance::GetLocalMarkerTransform(int32_t handle, Math::Matrix43
         return false;
     }
     const LocalMarker& local = m_localMarkers[static_cast<size_t>(k)];
-    const std::vector<RunTimeStruct::Ref>& refs = GetModel()->GetBoneMatrixRefs();
+    const std::vector<RunTimeStruct::Ref>& refs = Model().GetBoneMatrixRefs();
     Math::Matrix43f bone;
     if (local.bone >= 0 && buffer != nullptr && static_cast<size_t>(local.bone) < refs.size() &&
         RunTimeStructGetMatrix43f(bone, refs[static_cast<size_t>(local.bone)], *buffer))
@@ -663,7 +673,7 @@ bool RenderModelInstance::GetMarkerTransform(int32_t handle, Math::Matrix43f& ou
                                              const RunTimeStruct::Buffer* buffer) const
 {
     const auto i = static_cast<int32_t>(static_cast<uint32_t>(handle) & kHandleMask);
-    const RenderModel& model = *GetModel();
+    const RenderModel& model = Model();
     if (i >= kAliasTableABase && i - kAliasTableABase < static_cast<int32_t>(m_aliasesA.size()))
     {
         return ra::GetMarkerTransform(
@@ -706,7 +716,7 @@ void RenderModelInstance::SetMarkerAlias(const char* name, int32_t handle)
 int32_t RenderModelInstance::AddMarker(const Marker& marker)
 {
     LocalMarker local{marker, -1};
-    if (const Skeleton* skeleton = GetModel()->GetSkeleton();
+    if (const Skeleton* skeleton = Model().GetSkeleton();
         skeleton != nullptr && marker.parentName.IsValid())
     {
         local.bone = skeleton->FindBoneIndex(marker.parentName);
@@ -741,7 +751,7 @@ std::pair<uint32_t, Dictionary::Key> RenderModelInstance::StartAction(
     m_context->SetActionSource(id, id != 0 ? extra : 0, id != 0 && persistent ? 1 : 0, 1);
     m_context->SetCurrentAction(id, nullptr, false);
     const bool started =
-        GetModel()->GetModelData().actions.StartAction(action, *m_context, &m_variables, time);
+        Model().GetModelData().actions.StartAction(action, *m_context, &m_variables, time);
     m_context->ClearCurrentAction();
     m_context->ResetActionSource();
     if (!started)
@@ -855,7 +865,7 @@ void RenderModelInstance::RaiseEventWindow(Dictionary::Key name, float a, float 
         RaiseEventWindow(name, 0.0f, b);
         return;
     }
-    const RenderModel& model = *GetModel();
+    const RenderModel& model = Model();
     const AnimEventTrack* track = model.FindAnimEventTrack(name);
     if (track == nullptr)
     {

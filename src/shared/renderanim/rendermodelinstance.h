@@ -185,6 +185,8 @@ private:
         Marker marker;
         int32_t bone = -1;  // index into the model's bone matrix references
     };
+    // The model, which the constructor checked (a fatal error should the reference lose it).
+    RenderModel& Model() const;
     void Construct(const Inv::RefBase& model, dca::Context* context,
                    const RenderModelInstance* source, int32_t mode);
     void Destroy();
