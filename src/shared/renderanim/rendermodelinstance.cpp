@@ -859,20 +859,28 @@ void RenderModelInstance::RaiseEventWindow(Dictionary::Key name, float a, float 
     {
         return;
     }
-    if (a > b)
+    const RenderModel& model = Model();
+    if (const AnimEventTrack* track = model.FindAnimEventTrack(name))
     {
-        RaiseEventWindow(name, a, kTimeLineEnd);
-        RaiseEventWindow(name, 0.0f, b);
+        RaiseTrackWindow(model, *track, a, b);
+    }
+}
+
+void RenderModelInstance::RaiseTrackWindow(const RenderModel& model, const AnimEventTrack& track,
+                                           float a, float b)
+{
+    if (a == b)
+    {
         return;
     }
-    const RenderModel& model = Model();
-    const AnimEventTrack* track = model.FindAnimEventTrack(name);
-    if (track == nullptr)
+    if (a > b)
     {
+        RaiseTrackWindow(model, track, a, kTimeLineEnd);
+        RaiseTrackWindow(model, track, 0.0f, b);
         return;
     }
     const dca::ActionContainer& actions = model.GetModelData().actions;
-    for (const AnimEvent& event : *track)
+    for (const AnimEvent& event : track)
     {
         if (event.time >= b)
         {

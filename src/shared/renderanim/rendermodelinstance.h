@@ -53,6 +53,7 @@ struct LitObject;
 
 namespace ra
 {
+struct AnimEvent;
 class MeshInstance;
 class MotionTreeInstance;
 class PlayList;
@@ -206,6 +207,9 @@ private:
     // The event windows by the key of the track's name (`name` names it in messages). The
     // play list names a state by the text of its motion name: its handlers pass that key.
     void RaiseEventWindow(Dictionary::Key name, float a, float b);
+    // The same on the model's track (a > b: [a, 999.0) then [0.0, b)).
+    void RaiseTrackWindow(const RenderModel& model, const std::vector<AnimEvent>& track, float a,
+                          float b);
     void RaiseUpdateWindows(Dictionary::Key key, const char* name, float previousTime, float time,
                             float length);
     void OnInsert(const char* name, PlayState& state);
