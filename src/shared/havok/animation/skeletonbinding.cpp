@@ -326,6 +326,8 @@ void SkeletonBindingSet::RetireUnusedSlots()
 
 SkeletonBinding* SkeletonBindingSet::FindBinding(dca::Key group)
 {
+    if (m_lastBinding != nullptr && group == m_lastGroup)
+        return m_lastBinding;
     if (!m_sorted)
     {
         std::stable_sort(m_bindings.begin(), m_bindings.end(),
@@ -334,7 +336,11 @@ SkeletonBinding* SkeletonBindingSet::FindBinding(dca::Key group)
     }
     auto it = std::lower_bound(m_bindings.begin(), m_bindings.end(), group,
                                [](const auto& entry, dca::Key key) { return entry.first < key; });
-    return it != m_bindings.end() && it->first == group ? it->second.get() : nullptr;
+    if (it == m_bindings.end() || it->first != group)
+        return nullptr;
+    m_lastGroup = group;
+    m_lastBinding = it->second.get();
+    return m_lastBinding;
 }
 
 // ---- Parameter blocks

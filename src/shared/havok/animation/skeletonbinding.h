@@ -169,6 +169,9 @@ private:
     PhysicsAnimationSet m_animationSet;
     std::vector<std::pair<dca::Key, std::unique_ptr<SkeletonBinding>>> m_bindings;
     bool m_sorted = false;
+    // The binding FindBinding found last (poses ask for the same group many times a frame).
+    dca::Key m_lastGroup = dca::Key::INVALID;
+    SkeletonBinding* m_lastBinding = nullptr;
 };
 
 // Bone members: one Math::Matrix43f member per bone (its matrix member name), then one per
