@@ -147,6 +147,7 @@ void RenderModelInstance::Construct(const Inv::RefBase& modelRef, dca::Context* 
     m_model = source != nullptr ? source->m_model : modelRef;
     m_boneMapLayout = RunTimeStruct::Layout();  // the new skeleton's bones map afresh
     m_memberBones.clear();
+    m_directLayout.reset();
     m_sourceModel = source != nullptr ? source->m_sourceModel : modelRef;
     RenderModel* model = GetModel();
     if (model == nullptr)
@@ -543,10 +544,17 @@ void RenderModelInstance::WriteGroupMatrices(dca::Key group, const RunTimeStruct
     {
         m_memberBones = binding->BuildMemberBoneMap(layout);
         m_boneMapLayout = layout;
+        m_directLayout.reset();
     }
-    // A buffer of the same members holds each at the layout's offset.
+    // A buffer of the same members holds each at the layout's offset. A buffer's layout never
+    // changes, so one found to have them is known by its address while it is held.
     const RunTimeStruct::Layout* own = buffer.GetLayout();
-    const bool direct = own != nullptr && *own == layout;
+    bool direct = own != nullptr && own == m_directLayout.get();
+    if (!direct && own != nullptr && *own == layout)
+    {
+        m_directLayout = buffer.GetSharedLayout();
+        direct = true;
+    }
     for (size_t m = 0; m < m_memberBones.size(); ++m)
     {
         const int32_t bone = m_memberBones[m];

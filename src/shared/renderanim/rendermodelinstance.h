@@ -248,6 +248,8 @@ private:
     std::vector<Math::Matrix43f> m_pose;
     RunTimeStruct::Layout m_boneMapLayout;
     std::vector<int32_t> m_memberBones;
+    // The layout of a buffer last written that has the members of m_boneMapLayout.
+    std::shared_ptr<const RunTimeStruct::Layout> m_directLayout;
     bool m_poseChanged = true;
     bool m_recompute = true;
     bool m_needsUpdate = false;
