@@ -547,13 +547,33 @@ void RenderModelInstance::WriteGroupMatrices(dca::Key group, const RunTimeStruct
         m_directLayout.reset();
     }
     // A buffer of the same members holds each at the layout's offset. A buffer's layout never
-    // changes, so one found to have them is known by its address while it is held.
+    // changes, so one found to have them is known by its address while it is held, with the
+    // offset of each bone member in it.
     const RunTimeStruct::Layout* own = buffer.GetLayout();
-    bool direct = own != nullptr && own == m_directLayout.get();
-    if (!direct && own != nullptr && *own == layout)
+    if (own != nullptr && own != m_directLayout.get() && *own == layout)
     {
         m_directLayout = buffer.GetSharedLayout();
-        direct = true;
+        m_directWrites.clear();
+        for (size_t m = 0; m < m_memberBones.size(); ++m)
+        {
+            if (m_memberBones[m] >= 0)
+            {
+                m_directWrites.emplace_back(own->GetMember(m).offset, m_memberBones[m]);
+            }
+        }
+    }
+    if (own != nullptr && own == m_directLayout.get())
+    {
+        uint8_t* data = buffer.GetData();
+        for (const auto& [offset, bone] : m_directWrites)
+        {
+            if (static_cast<size_t>(bone) < m_pose.size())
+            {
+                std::memcpy(data + offset, &m_pose[static_cast<size_t>(bone)],
+                            sizeof(Math::Matrix43f));
+            }
+        }
+        return;
     }
     for (size_t m = 0; m < m_memberBones.size(); ++m)
     {
@@ -562,9 +582,7 @@ void RenderModelInstance::WriteGroupMatrices(dca::Key group, const RunTimeStruct
         {
             continue;
         }
-        void* at = direct ? buffer.GetData() + own->GetMember(m).offset
-                          : buffer.GetVoidPtr(RunTimeStruct::Ref(layout, m));
-        if (at != nullptr)
+        if (void* at = buffer.GetVoidPtr(RunTimeStruct::Ref(layout, m)))
         {
             std::memcpy(at, &m_pose[static_cast<size_t>(bone)], sizeof(Math::Matrix43f));
         }

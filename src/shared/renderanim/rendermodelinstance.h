@@ -248,8 +248,10 @@ private:
     std::vector<Math::Matrix43f> m_pose;
     RunTimeStruct::Layout m_boneMapLayout;
     std::vector<int32_t> m_memberBones;
-    // The layout of a buffer last written that has the members of m_boneMapLayout.
+    // The layout of a buffer last written that has the members of m_boneMapLayout, and the
+    // offset in it of each bone member with its bone.
     std::shared_ptr<const RunTimeStruct::Layout> m_directLayout;
+    std::vector<std::pair<uint32_t, int32_t>> m_directWrites;
     bool m_poseChanged = true;
     bool m_recompute = true;
     bool m_needsUpdate = false;
