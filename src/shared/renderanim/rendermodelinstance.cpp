@@ -57,13 +57,15 @@ constexpr float kTimeLineEnd = 999.0f;
 // Per-state identity in a binding: the sequence number, plus layer x 8192 for matrix states.
 constexpr uint32_t kLayerIdentityStride = 8192;
 
-Havok::ReferencePose MakePose(const RenderModel& model)
+// The model's shared pose, else (a model not through its post-load step) one of its own.
+std::shared_ptr<const Havok::ReferencePose> MakePose(const RenderModel& model)
 {
-    if (model.GetSkeleton() == nullptr)
+    if (model.GetReferencePose() != nullptr || model.GetSkeleton() == nullptr)
     {
-        return {};
+        return model.GetReferencePose();
     }
-    return Havok::MakeReferencePose(*model.GetSkeleton());
+    return std::make_shared<const Havok::ReferencePose>(
+        Havok::MakeReferencePose(*model.GetSkeleton()));
 }
 
 const DcaKeyPair& StateKeys(const PlayState& state, int32_t layer)

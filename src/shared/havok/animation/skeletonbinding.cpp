@@ -295,7 +295,14 @@ std::vector<int32_t> SkeletonBinding::BuildMemberBoneMap(const RunTimeStruct::La
 // ---- SkeletonBindingSet
 
 SkeletonBindingSet::SkeletonBindingSet(ReferencePose pose, const HavokAnimator* animator)
-    : m_pose(std::make_shared<const ReferencePose>(std::move(pose))), m_animationSet(animator)
+    : SkeletonBindingSet(std::make_shared<const ReferencePose>(std::move(pose)), animator)
+{
+}
+
+SkeletonBindingSet::SkeletonBindingSet(std::shared_ptr<const ReferencePose> pose,
+                                       const HavokAnimator* animator)
+    : m_pose(pose != nullptr ? std::move(pose) : std::make_shared<const ReferencePose>()),
+      m_animationSet(animator)
 {
     for (const AnimationGroup& group : m_animationSet.GetGroups())
         m_bindings.emplace_back(group.group, std::make_unique<SkeletonBinding>(m_pose));

@@ -150,6 +150,8 @@ class SkeletonBindingSet
 public:
     // One binding per animation group of the data (none without data).
     SkeletonBindingSet(ReferencePose pose, const HavokAnimator* animator);
+    // The same on a pose shared with other sets (a model's, for each of its instances).
+    SkeletonBindingSet(std::shared_ptr<const ReferencePose> pose, const HavokAnimator* animator);
     SkeletonBindingSet(const SkeletonBindingSet& other);
     SkeletonBindingSet& operator=(const SkeletonBindingSet&) = delete;
     ~SkeletonBindingSet();
