@@ -962,16 +962,19 @@ void RenderModelInstance::RaiseUpdateWindows(Dictionary::Key key, const char* na
 
 uint32_t RenderModelInstance::StateSource(const PlayState* state, bool make)
 {
-    auto it = m_stateSources.find(state);
-    if (it != m_stateSources.end())
+    // A few states an instance: a walk beats a search tree.
+    for (const auto& [held, source] : m_stateSources)
     {
-        return it->second;
+        if (held == state)
+        {
+            return source;
+        }
     }
     if (!make || state == nullptr)
     {
         return 0;
     }
-    return m_stateSources.emplace(state, NextSerial()).first->second;
+    return m_stateSources.emplace_back(state, NextSerial()).second;
 }
 
 void RenderModelInstance::OnInsert(const char* /*name*/, PlayState& state)
@@ -997,7 +1000,14 @@ void RenderModelInstance::OnRemove(const char* /*name*/, PlayState& state)
     if (const uint32_t source = StateSource(&state, false))
     {
         m_context->ReleaseActionsBySource(source);
-        m_stateSources.erase(&state);
+        const auto gone =
+            std::find_if(m_stateSources.begin(), m_stateSources.end(),
+                         [&state](const auto& entry) { return entry.first == &state; });
+        if (gone != m_stateSources.end())
+        {
+            *gone = m_stateSources.back();
+            m_stateSources.pop_back();
+        }
     }
 }
 

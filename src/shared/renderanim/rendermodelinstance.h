@@ -24,7 +24,6 @@
 // Presentation only: nothing here writes simulation state. Main thread.
 
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -237,7 +236,7 @@ private:
     uint32_t m_serial = 0;
     std::vector<LocalMarker> m_localMarkers;
     // The action sources of the play states with events, until their removal.
-    std::map<const PlayState*, uint32_t> m_stateSources;
+    std::vector<std::pair<const PlayState*, uint32_t>> m_stateSources;  // in no order
     LitObject* m_lighting = nullptr;
     int32_t m_mode = 0;
     BoundVolume m_bounds;
