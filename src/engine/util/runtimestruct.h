@@ -155,6 +155,8 @@ public:
     bool IsSetUp() const { return m_layout != nullptr; }
     // Null when not set up.
     const Layout* GetLayout() const { return m_layout.get(); }
+    // The same layout as shared with copies of this buffer: it never changes once set up.
+    const std::shared_ptr<const Layout>& GetSharedLayout() const { return m_layout; }
 
     // The storage of the member the reference names (its first element); null when the buffer
     // is not set up or its layout has no such member (Ref::Resolve).

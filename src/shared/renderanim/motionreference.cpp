@@ -28,8 +28,19 @@ void MotionReference::SetMotionName(const char* name)
 
 const char* MotionReference::GetMotionNameText() const
 {
+    if (motionName == nameTextKey)
+    {
+        return nameText;
+    }
     const char* text = motionName.IsValid() ? Dictionary::Instance().GetString(motionName) : "";
-    return text != nullptr ? text : "";
+    text = text != nullptr ? text : "";
+    // An empty text of a valid key (a value the dictionary has not given yet) is not kept.
+    if (!motionName.IsValid() || text[0] != '\0')
+    {
+        nameText = text;
+        nameTextKey = motionName;
+    }
+    return text;
 }
 
 bool ObjectBag::ResolveMotion(MotionReference& motion, const Inv::RefBase& animator) const

@@ -49,6 +49,10 @@ struct MotionReference
     int32_t motionType = kMotionTypeNone;
     DcaKeyPair animationKeys = keys::kInvalidDcaKeyPair;
     float length = 0.0f;  // seconds
+    // The text GetMotionNameText gave last and the key it was for (a dictionary text keeps its
+    // address): the play list names every state by it each frame.
+    mutable Dictionary::Key nameTextKey = Dictionary::Key::INVALID;
+    mutable const char* nameText = "";
 };
 
 // The 'MOTN' data chunk (layout in docs/formats/model.md). The reader replaces `motion` with

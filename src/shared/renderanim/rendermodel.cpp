@@ -461,9 +461,12 @@ void RenderModelPostLoad(RenderModel& model)
     const Skeleton* skeleton = model.m_skeleton.get();
     model.m_parameterLayout = RunTimeStruct::Layout();
     model.m_meshNodeBits.Clear();
+    model.m_referencePose.reset();
     if (skeleton != nullptr)
     {
-        Havok::AddBoneMembers(*skeleton, animationData, model.m_parameterLayout);
+        model.m_referencePose =
+            std::make_shared<const Havok::ReferencePose>(Havok::MakeReferencePose(*skeleton));
+        Havok::AddBoneMembers(*model.m_referencePose, animationData, model.m_parameterLayout);
     }
     if (group != nullptr)
     {

@@ -35,7 +35,8 @@
 namespace Havok
 {
 class HavokAnimator;
-}
+struct ReferencePose;
+}  // namespace Havok
 
 namespace ra
 {
@@ -86,6 +87,12 @@ public:
     // Skeleton and markers (skeleton.h)
     // Null when the model has none.
     Skeleton* GetSkeleton() const { return m_skeleton.get(); }
+    // The skeleton as playback needs it, made once by the post-load step for every instance
+    // of the model; null before that step and after SetSkeleton.
+    const std::shared_ptr<const Havok::ReferencePose>& GetReferencePose() const
+    {
+        return m_referencePose;
+    }
     // Takes the skeleton (null allowed), deletes the previous one and rebuilds the bone matrix
     // references: one per bone, in order, {bone's matrix member name, 1, Math::Matrix43f}.
     void SetSkeleton(std::unique_ptr<Skeleton> skeleton);
@@ -175,6 +182,7 @@ private:
     std::unique_ptr<CustomAttributeBaseObject> m_attributes;
     std::unique_ptr<ObjectBag> m_objectBag;
     std::unique_ptr<Skeleton> m_skeleton;
+    std::shared_ptr<const Havok::ReferencePose> m_referencePose;
     std::vector<RunTimeStruct::Ref> m_boneMatrixRefs;
     std::vector<Marker> m_markers;
     std::vector<int32_t> m_markerBoneIndices;

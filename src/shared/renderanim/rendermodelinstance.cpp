@@ -57,13 +57,15 @@ constexpr float kTimeLineEnd = 999.0f;
 // Per-state identity in a binding: the sequence number, plus layer x 8192 for matrix states.
 constexpr uint32_t kLayerIdentityStride = 8192;
 
-Havok::ReferencePose MakePose(const RenderModel& model)
+// The model's shared pose, else (a model not through its post-load step) one of its own.
+std::shared_ptr<const Havok::ReferencePose> MakePose(const RenderModel& model)
 {
-    if (model.GetSkeleton() == nullptr)
+    if (model.GetReferencePose() != nullptr || model.GetSkeleton() == nullptr)
     {
-        return {};
+        return model.GetReferencePose();
     }
-    return Havok::MakeReferencePose(*model.GetSkeleton());
+    return std::make_shared<const Havok::ReferencePose>(
+        Havok::MakeReferencePose(*model.GetSkeleton()));
 }
 
 const DcaKeyPair& StateKeys(const PlayState& state, int32_t layer)
@@ -131,12 +133,23 @@ RenderModel* RenderModelInstance::GetModel() const
     return dynamic_cast<RenderModel*>(m_model.GetResourceData());
 }
 
+RenderModel& RenderModelInstance::Model() const
+{
+    RenderModel* model = GetModel();
+    if (model == nullptr)
+    {
+        dbFatalf("RenderModelInstance: the model reference holds no render model.");
+    }
+    return *model;
+}
+
 void RenderModelInstance::Construct(const Inv::RefBase& modelRef, dca::Context* context,
                                     const RenderModelInstance* source, int32_t mode)
 {
     m_model = source != nullptr ? source->m_model : modelRef;
     m_boneMapLayout = RunTimeStruct::Layout();  // the new skeleton's bones map afresh
     m_memberBones.clear();
+    m_directLayout.reset();
     m_sourceModel = source != nullptr ? source->m_sourceModel : modelRef;
     RenderModel* model = GetModel();
     if (model == nullptr)
@@ -300,7 +313,7 @@ void RenderModelInstance::Start(bool startBehaviours, bool skipMotionTree)
     {
         m_behaviours->Start(*m_context);
     }
-    const std::vector<dca::Key>& startKeys = GetModel()->GetStartKeys();
+    const std::vector<dca::Key>& startKeys = Model().GetStartKeys();
     m_runningActions.reserve(startKeys.size() + 10);
     for (dca::Key key : startKeys)
     {
@@ -407,8 +420,24 @@ void RenderModelInstance::ApplyStateLayer(BoneWeights& weights, const PlayState&
 {
     const MotionReference& d = state.description;
     const DcaKeyPair& keys = StateKeys(state, layer);
-    const Havok::PhysicsAnimationSet& set = m_bindings->GetAnimationSet();
-    const Havok::Animation* animation = set.FindAnimation(keys);
+    uint32_t identity = sequence;
+    if (d.motionType == kMotionTypeMatrix)
+    {
+        identity += static_cast<uint32_t>(layer) * kLayerIdentityStride;
+    }
+    // A slot this layer held last frame under the same keys has the animation those keys name
+    // bound already (the animation data a binding points into is never refilled): the lookup
+    // by keys is needed only for a new layer or new keys.
+    Havok::SkeletonBinding* binding = m_bindings->FindBinding(keys.second);
+    const int32_t held = binding != nullptr ? binding->FindAssignedSlot(identity) : -1;
+    const Havok::Animation* animation =
+        held >= 0 && !DcaKeyPairDiffers(binding->GetBoundKeys(held), keys)
+            ? binding->GetBoundAnimation(held)
+            : nullptr;
+    if (animation == nullptr)
+    {
+        animation = m_bindings->GetAnimationSet().FindAnimation(keys);
+    }
     if (animation == nullptr)
     {
         return;
@@ -418,18 +447,12 @@ void RenderModelInstance::ApplyStateLayer(BoneWeights& weights, const PlayState&
     {
         m_activeGroupKeys.push_back(keys.second);
     }
-    Havok::SkeletonBinding* binding = m_bindings->FindBinding(keys.second);
     if (binding == nullptr ||
         binding->GetControlSlotCount() < Havok::SkeletonBinding::kControlSlotCount)
     {
         return;
     }
-    uint32_t identity = sequence;
-    if (d.motionType == kMotionTypeMatrix)
-    {
-        identity += static_cast<uint32_t>(layer) * kLayerIdentityStride;
-    }
-    const int32_t slot = binding->FindControlSlot(identity);
+    const int32_t slot = held >= 0 ? held : binding->FindControlSlot(identity);
     if (slot < 0)
     {
         dbTracef(
@@ -523,10 +546,37 @@ void RenderModelInstance::WriteGroupMatrices(dca::Key group, const RunTimeStruct
     {
         m_memberBones = binding->BuildMemberBoneMap(layout);
         m_boneMapLayout = layout;
+        m_directLayout.reset();
     }
-    // A buffer of the same members holds each at the layout's offset.
+    // A buffer of the same members holds each at the layout's offset. A buffer's layout never
+    // changes, so one found to have them is known by its address while it is held, with the
+    // offset of each bone member in it.
     const RunTimeStruct::Layout* own = buffer.GetLayout();
-    const bool direct = own != nullptr && *own == layout;
+    if (own != nullptr && own != m_directLayout.get() && *own == layout)
+    {
+        m_directLayout = buffer.GetSharedLayout();
+        m_directWrites.clear();
+        for (size_t m = 0; m < m_memberBones.size(); ++m)
+        {
+            if (m_memberBones[m] >= 0)
+            {
+                m_directWrites.emplace_back(own->GetMember(m).offset, m_memberBones[m]);
+            }
+        }
+    }
+    if (own != nullptr && own == m_directLayout.get())
+    {
+        uint8_t* data = buffer.GetData();
+        for (const auto& [offset, bone] : m_directWrites)
+        {
+            if (static_cast<size_t>(bone) < m_pose.size())
+            {
+                std::memcpy(data + offset, &m_pose[static_cast<size_t>(bone)],
+                            sizeof(Math::Matrix43f));
+            }
+        }
+        return;
+    }
     for (size_t m = 0; m < m_memberBones.size(); ++m)
     {
         const int32_t bone = m_memberBones[m];
@@ -534,9 +584,7 @@ void RenderModelInstance::WriteGroupMatrices(dca::Key group, const RunTimeStruct
         {
             continue;
         }
-        void* at = direct ? buffer.GetData() + own->GetMember(m).offset
-                          : buffer.GetVoidPtr(RunTimeStruct::Ref(layout, m));
-        if (at != nullptr)
+        if (void* at = buffer.GetVoidPtr(RunTimeStruct::Ref(layout, m)))
         {
             std::memcpy(at, &m_pose[static_cast<size_t>(bone)], sizeof(Math::Matrix43f));
         }
@@ -571,7 +619,7 @@ void RenderModelInstance::WriteDefaultBoneMatrices(const RunTimeStruct::Layout& 
 
 void RenderModelInstance::ComputeBounds(const RunTimeStruct::Buffer& buffer)
 {
-    MeshGroup* group = GetModel()->GetMainMeshGroup();
+    MeshGroup* group = Model().GetMainMeshGroup();
     Math::OBBf box;
     if (group != nullptr && group->GetBounds(buffer, m_meshGroupInstance.get(), box))
     {
@@ -621,7 +669,7 @@ int32_t RenderModelInstance::FindMarker(const char* name) const
             }
         }
     }
-    return GetModel()->FindMarkerIndex(name);
+    return Model().FindMarkerIndex(name);
 }
 
 bool RenderModelInstance::GetLocalMarkerTransform(int32_t handle, Math::Matrix43f& out,
@@ -635,7 +683,7 @@ bool RenderModelInstance::GetLocalMarkerTransform(int32_t handle, Math::Matrix43
         return false;
     }
     const LocalMarker& local = m_localMarkers[static_cast<size_t>(k)];
-    const std::vector<RunTimeStruct::Ref>& refs = GetModel()->GetBoneMatrixRefs();
+    const std::vector<RunTimeStruct::Ref>& refs = Model().GetBoneMatrixRefs();
     Math::Matrix43f bone;
     if (local.bone >= 0 && buffer != nullptr && static_cast<size_t>(local.bone) < refs.size() &&
         RunTimeStructGetMatrix43f(bone, refs[static_cast<size_t>(local.bone)], *buffer))
@@ -653,7 +701,7 @@ bool RenderModelInstance::GetMarkerTransform(int32_t handle, Math::Matrix43f& ou
                                              const RunTimeStruct::Buffer* buffer) const
 {
     const auto i = static_cast<int32_t>(static_cast<uint32_t>(handle) & kHandleMask);
-    const RenderModel& model = *GetModel();
+    const RenderModel& model = Model();
     if (i >= kAliasTableABase && i - kAliasTableABase < static_cast<int32_t>(m_aliasesA.size()))
     {
         return ra::GetMarkerTransform(
@@ -696,7 +744,7 @@ void RenderModelInstance::SetMarkerAlias(const char* name, int32_t handle)
 int32_t RenderModelInstance::AddMarker(const Marker& marker)
 {
     LocalMarker local{marker, -1};
-    if (const Skeleton* skeleton = GetModel()->GetSkeleton();
+    if (const Skeleton* skeleton = Model().GetSkeleton();
         skeleton != nullptr && marker.parentName.IsValid())
     {
         local.bone = skeleton->FindBoneIndex(marker.parentName);
@@ -731,7 +779,7 @@ std::pair<uint32_t, Dictionary::Key> RenderModelInstance::StartAction(
     m_context->SetActionSource(id, id != 0 ? extra : 0, id != 0 && persistent ? 1 : 0, 1);
     m_context->SetCurrentAction(id, nullptr, false);
     const bool started =
-        GetModel()->GetModelData().actions.StartAction(action, *m_context, &m_variables, time);
+        Model().GetModelData().actions.StartAction(action, *m_context, &m_variables, time);
     m_context->ClearCurrentAction();
     m_context->ResetActionSource();
     if (!started)
@@ -839,20 +887,28 @@ void RenderModelInstance::RaiseEventWindow(Dictionary::Key name, float a, float 
     {
         return;
     }
-    if (a > b)
+    const RenderModel& model = Model();
+    if (const AnimEventTrack* track = model.FindAnimEventTrack(name))
     {
-        RaiseEventWindow(name, a, kTimeLineEnd);
-        RaiseEventWindow(name, 0.0f, b);
+        RaiseTrackWindow(model, *track, a, b);
+    }
+}
+
+void RenderModelInstance::RaiseTrackWindow(const RenderModel& model, const AnimEventTrack& track,
+                                           float a, float b)
+{
+    if (a == b)
+    {
         return;
     }
-    const RenderModel& model = *GetModel();
-    const AnimEventTrack* track = model.FindAnimEventTrack(name);
-    if (track == nullptr)
+    if (a > b)
     {
+        RaiseTrackWindow(model, track, a, kTimeLineEnd);
+        RaiseTrackWindow(model, track, 0.0f, b);
         return;
     }
     const dca::ActionContainer& actions = model.GetModelData().actions;
-    for (const AnimEvent& event : *track)
+    for (const AnimEvent& event : track)
     {
         if (event.time >= b)
         {
@@ -906,16 +962,19 @@ void RenderModelInstance::RaiseUpdateWindows(Dictionary::Key key, const char* na
 
 uint32_t RenderModelInstance::StateSource(const PlayState* state, bool make)
 {
-    auto it = m_stateSources.find(state);
-    if (it != m_stateSources.end())
+    // A few states an instance: a walk beats a search tree.
+    for (const auto& [held, source] : m_stateSources)
     {
-        return it->second;
+        if (held == state)
+        {
+            return source;
+        }
     }
     if (!make || state == nullptr)
     {
         return 0;
     }
-    return m_stateSources.emplace(state, NextSerial()).first->second;
+    return m_stateSources.emplace_back(state, NextSerial()).second;
 }
 
 void RenderModelInstance::OnInsert(const char* /*name*/, PlayState& state)
@@ -941,7 +1000,14 @@ void RenderModelInstance::OnRemove(const char* /*name*/, PlayState& state)
     if (const uint32_t source = StateSource(&state, false))
     {
         m_context->ReleaseActionsBySource(source);
-        m_stateSources.erase(&state);
+        const auto gone =
+            std::find_if(m_stateSources.begin(), m_stateSources.end(),
+                         [&state](const auto& entry) { return entry.first == &state; });
+        if (gone != m_stateSources.end())
+        {
+            *gone = m_stateSources.back();
+            m_stateSources.pop_back();
+        }
     }
 }
 

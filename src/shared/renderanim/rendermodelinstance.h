@@ -24,7 +24,6 @@
 // Presentation only: nothing here writes simulation state. Main thread.
 
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -53,6 +52,7 @@ struct LitObject;
 
 namespace ra
 {
+struct AnimEvent;
 class MeshInstance;
 class MotionTreeInstance;
 class PlayList;
@@ -185,6 +185,8 @@ private:
         Marker marker;
         int32_t bone = -1;  // index into the model's bone matrix references
     };
+    // The model, which the constructor checked (a fatal error should the reference lose it).
+    RenderModel& Model() const;
     void Construct(const Inv::RefBase& model, dca::Context* context,
                    const RenderModelInstance* source, int32_t mode);
     void Destroy();
@@ -204,6 +206,9 @@ private:
     // The event windows by the key of the track's name (`name` names it in messages). The
     // play list names a state by the text of its motion name: its handlers pass that key.
     void RaiseEventWindow(Dictionary::Key name, float a, float b);
+    // The same on the model's track (a > b: [a, 999.0) then [0.0, b)).
+    void RaiseTrackWindow(const RenderModel& model, const std::vector<AnimEvent>& track, float a,
+                          float b);
     void RaiseUpdateWindows(Dictionary::Key key, const char* name, float previousTime, float time,
                             float length);
     void OnInsert(const char* name, PlayState& state);
@@ -231,7 +236,7 @@ private:
     uint32_t m_serial = 0;
     std::vector<LocalMarker> m_localMarkers;
     // The action sources of the play states with events, until their removal.
-    std::map<const PlayState*, uint32_t> m_stateSources;
+    std::vector<std::pair<const PlayState*, uint32_t>> m_stateSources;  // in no order
     LitObject* m_lighting = nullptr;
     int32_t m_mode = 0;
     BoundVolume m_bounds;
@@ -242,6 +247,10 @@ private:
     std::vector<Math::Matrix43f> m_pose;
     RunTimeStruct::Layout m_boneMapLayout;
     std::vector<int32_t> m_memberBones;
+    // The layout of a buffer last written that has the members of m_boneMapLayout, and the
+    // offset in it of each bone member with its bone.
+    std::shared_ptr<const RunTimeStruct::Layout> m_directLayout;
+    std::vector<std::pair<uint32_t, int32_t>> m_directWrites;
     bool m_poseChanged = true;
     bool m_recompute = true;
     bool m_needsUpdate = false;

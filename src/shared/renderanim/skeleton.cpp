@@ -389,6 +389,7 @@ void WriteMarkerGroupChunk(fs::Chunky& chunky, const MarkerGroup& group)
 void RenderModel::SetSkeleton(std::unique_ptr<Skeleton> skeleton)
 {
     m_skeleton = std::move(skeleton);
+    m_referencePose.reset();  // until the post-load step makes the new skeleton's
     m_boneMatrixRefs.clear();
     if (m_skeleton == nullptr)
     {

@@ -399,6 +399,19 @@ TEST_F(RenderModelInstanceTest, BoneMatricesFollowTheLayoutWritten)
     }
 }
 
+// The instances of a model pose over the one reference pose its post-load step made.
+TEST_F(RenderModelInstanceTest, InstancesShareTheModelsReferencePose)
+{
+    Inv::RefBase ref = MakeModel("shared pose");
+    const auto* model = static_cast<ra::RenderModel*>(ref.GetResourceData());
+    ASSERT_NE(model->GetReferencePose(), nullptr);
+    EXPECT_EQ(model->GetReferencePose()->GetBoneCount(), 3u);
+    RenderModelInstance first(ref);
+    RenderModelInstance second(ref);
+    EXPECT_EQ(&first.GetSkeletonBindings().GetReferencePose(), model->GetReferencePose().get());
+    EXPECT_EQ(&second.GetSkeletonBindings().GetReferencePose(), model->GetReferencePose().get());
+}
+
 // Marker handles: alias table A (10000 +), table B (20000 +), local markers (1000 +), the
 // model's indices otherwise; a name in table A wins over a local marker.
 TEST_F(RenderModelInstanceTest, MarkerTables)

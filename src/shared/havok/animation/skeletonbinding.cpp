@@ -15,28 +15,6 @@ namespace
 const std::vector<AnimationGroup> kNoGroups;
 const std::vector<uint16_t> kNoTracks;
 
-// The track's key at `seconds`: clamped to the first and last key, the rotations slerped and
-// the translations lerped between the two keys around it.
-TrackKey SampleTrack(const Animation& animation, uint32_t track, float seconds)
-{
-    const uint32_t last = animation.frameCount - 1;
-    const float position = seconds * kKeyFrameRate;
-    if (!(position > 0.0f))
-        return animation.GetKey(0, track);
-    if (position >= static_cast<float>(last))
-        return animation.GetKey(last, track);
-    const auto frame = static_cast<uint32_t>(position);
-    const float t = position - static_cast<float>(frame);
-    const TrackKey& a = animation.GetKey(frame, track);
-    const TrackKey& b = animation.GetKey(frame + 1, track);
-    TrackKey out;
-    Math::QuaternionSlerp(out.rotation, a.rotation, b.rotation, t);
-    out.translation = {a.translation.x + (b.translation.x - a.translation.x) * t,
-                       a.translation.y + (b.translation.y - a.translation.y) * t,
-                       a.translation.z + (b.translation.z - a.translation.z) * t};
-    return out;
-}
-
 float Determinant(const Math::Matrix43f& m)
 {
     return m.m[0][0] * (m.m[1][1] * m.m[2][2] - m.m[1][2] * m.m[2][1]) -
@@ -77,7 +55,7 @@ SkeletonBinding::SkeletonBinding(std::shared_ptr<const ReferencePose> pose)
 {
 }
 
-int32_t SkeletonBinding::FindControlSlot(uint32_t identity)
+int32_t SkeletonBinding::FindAssignedSlot(uint32_t identity) const
 {
     for (uint64_t bits = m_assignedBits; bits != 0; bits &= bits - 1)
     {
@@ -85,6 +63,13 @@ int32_t SkeletonBinding::FindControlSlot(uint32_t identity)
         if (m_slots[static_cast<size_t>(i)].identity == identity)
             return i;
     }
+    return -1;
+}
+
+int32_t SkeletonBinding::FindControlSlot(uint32_t identity)
+{
+    if (const int32_t held = FindAssignedSlot(identity); held >= 0)
+        return held;
     const int32_t free = std::countr_one(m_assignedBits);
     if (free >= kControlSlotCount)
         return -1;
@@ -201,14 +186,52 @@ void SkeletonBinding::ComputeSampledPose(std::vector<Math::Matrix43f>& modelSpac
         const Animation* animation = slot.animation;
         if (animation == nullptr || animation->frameCount == 0)
             continue;
-        for (uint32_t track = 0; track < animation->GetTrackCount(); ++track)
+        // Each track's key at the slot's time: clamped to the first and last key, else the
+        // rotations slerped and the translations lerped between the two keys around it. Where
+        // the time falls is found once for every track.
+        const uint32_t tracks = std::min<uint32_t>(animation->GetTrackCount(),
+                                                   static_cast<uint32_t>(slot.trackWeights.size()));
+        if (tracks == 0)
+            continue;
+        const uint32_t last = animation->frameCount - 1;
+        const float position = slot.localTime * kKeyFrameRate;
+        uint32_t frame = 0;
+        float t = 0.0f;
+        bool between = false;
+        if (!(position > 0.0f))
+            frame = 0;
+        else if (position >= static_cast<float>(last))
+            frame = last;
+        else
         {
-            const uint16_t bone = animation->trackToBone[track];
-            const uint8_t byte = track < slot.trackWeights.size() ? slot.trackWeights[track] : 0;
+            frame = static_cast<uint32_t>(position);
+            t = position - static_cast<float>(frame);
+            between = true;
+        }
+        const size_t stride = animation->GetTrackCount();
+        const TrackKey* a = animation->keys.data() + static_cast<size_t>(frame) * stride;
+        const TrackKey* b = between ? a + stride : a;
+        const uint16_t* trackToBone = animation->trackToBone.data();
+        const uint8_t* bytes = slot.trackWeights.data();
+        for (uint32_t track = 0; track < tracks; ++track)
+        {
+            const uint16_t bone = trackToBone[track];
+            const uint8_t byte = bytes[track];
             if (bone >= bones || byte == 0)
                 continue;
             const float w = static_cast<float>(byte) / 255.0f;
-            const TrackKey key = SampleTrack(*animation, track, slot.localTime);
+            TrackKey key;
+            if (between)
+            {
+                const TrackKey& ka = a[track];
+                const TrackKey& kb = b[track];
+                Math::QuaternionSlerp(key.rotation, ka.rotation, kb.rotation, t);
+                key.translation = {ka.translation.x + (kb.translation.x - ka.translation.x) * t,
+                                   ka.translation.y + (kb.translation.y - ka.translation.y) * t,
+                                   ka.translation.z + (kb.translation.z - ka.translation.z) * t};
+            }
+            else
+                key = a[track];
             Sum& sum = sums[bone];
             // Keep the rotations of one bone in one hemisphere so that they add up.
             const float dot = sum.rotation.x * key.rotation.x + sum.rotation.y * key.rotation.y +
@@ -225,22 +248,34 @@ void SkeletonBinding::ComputeSampledPose(std::vector<Math::Matrix43f>& modelSpac
         }
     }
 
-    modelSpace = m_pose->local;
+    // Each bone's local transform (the reference one where no control weights it), chained to
+    // its parent's model-space transform in the same pass: parents come first.
+    modelSpace.resize(bones);
+    const std::vector<int32_t>& parents = m_pose->parents;
+    const std::vector<Math::Matrix43f>& reference = m_pose->local;
     for (uint32_t bone = 0; bone < bones; ++bone)
     {
         Sum& sum = sums[bone];
         const float lengthSquared =
             sum.rotation.x * sum.rotation.x + sum.rotation.y * sum.rotation.y +
             sum.rotation.z * sum.rotation.z + sum.rotation.w * sum.rotation.w;
+        Math::Matrix43f local;
         if (!(sum.weight > 0.0f) || !(lengthSquared > 0.0f))
-            continue;  // no control weights this bone: its reference transform
-        Math::QuaternionNormalize(sum.rotation);
-        const float inverse = 1.0f / sum.weight;
-        modelSpace[bone] = Math::Matrix43FromQuaternion(
-            sum.rotation, {sum.translation.x * inverse, sum.translation.y * inverse,
-                           sum.translation.z * inverse});
+            local = reference[bone];
+        else
+        {
+            Math::QuaternionNormalize(sum.rotation);
+            const float inverse = 1.0f / sum.weight;
+            local = Math::Matrix43FromQuaternion(
+                sum.rotation, {sum.translation.x * inverse, sum.translation.y * inverse,
+                               sum.translation.z * inverse});
+        }
+        const int32_t parent = parents[bone];
+        modelSpace[bone] =
+            parent >= 0 && static_cast<uint32_t>(parent) < bone
+                ? Math::Matrix43Multiply(modelSpace[static_cast<size_t>(parent)], local)
+                : local;
     }
-    ChainToModelSpace(modelSpace);
 }
 
 std::vector<int32_t> SkeletonBinding::BuildMemberBoneMap(const RunTimeStruct::Layout& layout) const
@@ -260,7 +295,14 @@ std::vector<int32_t> SkeletonBinding::BuildMemberBoneMap(const RunTimeStruct::La
 // ---- SkeletonBindingSet
 
 SkeletonBindingSet::SkeletonBindingSet(ReferencePose pose, const HavokAnimator* animator)
-    : m_pose(std::make_shared<const ReferencePose>(std::move(pose))), m_animationSet(animator)
+    : SkeletonBindingSet(std::make_shared<const ReferencePose>(std::move(pose)), animator)
+{
+}
+
+SkeletonBindingSet::SkeletonBindingSet(std::shared_ptr<const ReferencePose> pose,
+                                       const HavokAnimator* animator)
+    : m_pose(pose != nullptr ? std::move(pose) : std::make_shared<const ReferencePose>()),
+      m_animationSet(animator)
 {
     for (const AnimationGroup& group : m_animationSet.GetGroups())
         m_bindings.emplace_back(group.group, std::make_unique<SkeletonBinding>(m_pose));
@@ -291,6 +333,8 @@ void SkeletonBindingSet::RetireUnusedSlots()
 
 SkeletonBinding* SkeletonBindingSet::FindBinding(dca::Key group)
 {
+    if (m_lastBinding != nullptr && group == m_lastGroup)
+        return m_lastBinding;
     if (!m_sorted)
     {
         std::stable_sort(m_bindings.begin(), m_bindings.end(),
@@ -299,7 +343,11 @@ SkeletonBinding* SkeletonBindingSet::FindBinding(dca::Key group)
     }
     auto it = std::lower_bound(m_bindings.begin(), m_bindings.end(), group,
                                [](const auto& entry, dca::Key key) { return entry.first < key; });
-    return it != m_bindings.end() && it->first == group ? it->second.get() : nullptr;
+    if (it == m_bindings.end() || it->first != group)
+        return nullptr;
+    m_lastGroup = group;
+    m_lastBinding = it->second.get();
+    return m_lastBinding;
 }
 
 // ---- Parameter blocks

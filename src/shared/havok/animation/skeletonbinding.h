@@ -92,6 +92,8 @@ public:
 
     // The slot that holds this identity, else a free slot (which takes it), else -1.
     int32_t FindControlSlot(uint32_t identity);
+    // The slot that holds this identity, else -1 (no slot takes it).
+    int32_t FindAssignedSlot(uint32_t identity) const;
     void MarkSlotUsed(int32_t slot);
     bool IsSlotUsed(int32_t slot) const;
     // The key pair last bound to the slot (invalid keys while it has no control).
@@ -148,6 +150,8 @@ class SkeletonBindingSet
 public:
     // One binding per animation group of the data (none without data).
     SkeletonBindingSet(ReferencePose pose, const HavokAnimator* animator);
+    // The same on a pose shared with other sets (a model's, for each of its instances).
+    SkeletonBindingSet(std::shared_ptr<const ReferencePose> pose, const HavokAnimator* animator);
     SkeletonBindingSet(const SkeletonBindingSet& other);
     SkeletonBindingSet& operator=(const SkeletonBindingSet&) = delete;
     ~SkeletonBindingSet();
@@ -167,6 +171,9 @@ private:
     PhysicsAnimationSet m_animationSet;
     std::vector<std::pair<dca::Key, std::unique_ptr<SkeletonBinding>>> m_bindings;
     bool m_sorted = false;
+    // The binding FindBinding found last (poses ask for the same group many times a frame).
+    dca::Key m_lastGroup = dca::Key::INVALID;
+    SkeletonBinding* m_lastBinding = nullptr;
 };
 
 // Bone members: one Math::Matrix43f member per bone (its matrix member name), then one per
