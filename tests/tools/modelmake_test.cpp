@@ -38,7 +38,7 @@
 #include "shared/renderanim/texturesetaliastable.h"
 #include "shared/renderanim/trianglemesh.h"
 #include "support/fuzzseeds.h"
-#include "support/renderdevice.h"
+#include "support/samplemodels.h"
 #include "support/tempfolder.h"
 
 namespace
@@ -48,9 +48,6 @@ using Math::Vector3f;
 using modelmake::ModelDescription;
 using modelmake::ShapeDescription;
 using modelmake::ShapeGeometry;
-
-constexpr const char* kSampleSource = "modelmake-test-sample";
-constexpr const char* kGeneratedSource = "modelmake-test-generated";
 
 ShapeDescription Shape(ShapeDescription::Kind kind)
 {
@@ -452,26 +449,9 @@ TEST(ModelmakeDescription, BadAnimationEntriesNameTheEntryAndTheField)
 }
 
 // The null device with the shader manifest and the sample textures and models under "DATA".
-class ModelmakeBuild : public ::testing::Test
+class ModelmakeBuild : public testsupport::SampleModelTest
 {
 protected:
-    void SetUp() override
-    {
-        std::string reason;
-        ASSERT_TRUE(fs::FilePath::AddAlias("DATA", kSampleSource, AFL2_SAMPLE_DATA, 0));
-        ASSERT_TRUE(fs::FilePath::AddAlias("DATA", kGeneratedSource, AFL2_GENERATED_DATA, 1));
-        ASSERT_TRUE(testsupport::StartTestDevice(false, 64, 64, reason)) << reason;
-        ASSERT_TRUE(ra::Startup("Data:"));
-    }
-    void TearDown() override
-    {
-        Inv::Warehouse::Instance().Flush();
-        ra::Shutdown();
-        testsupport::StopTestDevice();
-        fs::FilePath::RemoveAlias("DATA", kGeneratedSource);
-        fs::FilePath::RemoveAlias("DATA", kSampleSource);
-    }
-
     static ModelDescription ParseOne(const std::string& text)
     {
         std::vector<ModelDescription> out;

@@ -23,7 +23,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/filesystem/filepath.h"
 #include "engine/util/resource/warehouse.h"
 #include "shared/dataconditionaction/dcaactioncontainer.h"
 #include "shared/dataconditionaction/dcamodeldata.h"
@@ -34,12 +33,10 @@
 #include "shared/renderanim/rendermodel.h"
 #include "shared/renderanim/rendermodelinstance.h"
 #include "shared/renderanim/rendermodeltypeinfo.h"
-#include "support/renderdevice.h"
+#include "support/samplemodels.h"
 
 namespace
 {
-constexpr const char* kSampleSource = "soldier-sample";
-constexpr const char* kGeneratedSource = "soldier-generated";
 constexpr float kFrame = 1.0f / 30.0f;
 
 // The animation's short name: "walk" of "art\troops\soldier\walk.anim".
@@ -131,16 +128,16 @@ private:
     ActionContext& m_context;
 };
 
-class SoldierBehaviour : public ::testing::Test
+class SoldierBehaviour : public testsupport::SampleModelTest
 {
 protected:
     void SetUp() override
     {
-        std::string reason;
-        ASSERT_TRUE(fs::FilePath::AddAlias("DATA", kSampleSource, AFL2_SAMPLE_DATA, 0));
-        ASSERT_TRUE(fs::FilePath::AddAlias("DATA", kGeneratedSource, AFL2_GENERATED_DATA, 1));
-        ASSERT_TRUE(testsupport::StartTestDevice(false, 64, 64, reason)) << reason;
-        ASSERT_TRUE(ra::Startup("Data:"));
+        SampleModelTest::SetUp();
+        if (HasFatalFailure())
+        {
+            return;
+        }
         m_model.SetResource(Inv::Warehouse::Instance().GetResource(
             "art\\troops\\soldier", ra::RenderModelTypeInfo::Instance(),
             Inv::Warehouse::kGetImmediate));
@@ -150,11 +147,7 @@ protected:
     void TearDown() override
     {
         m_model = Inv::RefBase();
-        Inv::Warehouse::Instance().Flush();
-        ra::Shutdown();
-        testsupport::StopTestDevice();
-        fs::FilePath::RemoveAlias("DATA", kGeneratedSource);
-        fs::FilePath::RemoveAlias("DATA", kSampleSource);
+        SampleModelTest::TearDown();
     }
 
     // The state playing the animation of that short name (null when none does).

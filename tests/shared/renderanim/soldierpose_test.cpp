@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/filesystem/filepath.h"
 #include "engine/math/transform.h"
 #include "engine/util/dcakey.h"
 #include "engine/util/dictionary.h"
@@ -22,36 +21,25 @@
 #include "shared/renderanim/rendermodeltypeinfo.h"
 #include "shared/renderanim/trianglemesh.h"
 #include "support/descriptionpose.h"
-#include "support/renderdevice.h"
+#include "support/samplemodels.h"
 
 namespace
 {
-constexpr const char* kSampleSource = "soldierpose-sample";
-constexpr const char* kGeneratedSource = "soldierpose-generated";
-
-class SoldierPoseTest : public ::testing::Test
+class SoldierPoseTest : public testsupport::SampleModelTest
 {
 protected:
     void SetUp() override
     {
-        std::string reason;
-        ASSERT_TRUE(fs::FilePath::AddAlias("DATA", kSampleSource, AFL2_SAMPLE_DATA, 0));
-        ASSERT_TRUE(fs::FilePath::AddAlias("DATA", kGeneratedSource, AFL2_GENERATED_DATA, 1));
-        ASSERT_TRUE(testsupport::StartTestDevice(false, 64, 64, reason)) << reason;
-        ASSERT_TRUE(ra::Startup("Data:"));
+        SampleModelTest::SetUp();
+        if (HasFatalFailure())
+        {
+            return;
+        }
         std::string error;
         ASSERT_TRUE(
             testsupport::ReadDescriptionModel(std::string(AFL2_MODEL_DESCRIPTIONS) + "/soldier.lua",
                                               "art/troops/soldier", m_description, error))
             << error;
-    }
-    void TearDown() override
-    {
-        Inv::Warehouse::Instance().Flush();
-        ra::Shutdown();
-        testsupport::StopTestDevice();
-        fs::FilePath::RemoveAlias("DATA", kGeneratedSource);
-        fs::FilePath::RemoveAlias("DATA", kSampleSource);
     }
 
     modelmake::ModelDescription m_description;
