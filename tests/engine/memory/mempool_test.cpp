@@ -5,48 +5,18 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "engine/debug/fatalhandler.h"
-#include "engine/debug/tracehandlers.h"
 #include "engine/memory/memorypoolobj.h"
+#include "support/fatalmessage.h"
+#include "support/tracecapture.h"
 
 namespace
 {
-// The message of the fatal stop that `action` causes, or "" when it causes none.
-std::string FatalMessageOf(const std::function<void()>& action)
-{
-    dbFatal::ScopedThrowingHandler throwing;
-    try
-    {
-        action();
-    }
-    catch (const dbFatal::FatalException& e)
-    {
-        return e.what();
-    }
-    return "";
-}
-
-// Collects the trace lines written during its lifetime.
-class TraceCapture
-{
-public:
-    TraceCapture() : m_id(dbTrace::AddHandler([this](const char* line) { m_lines += line; })) {}
-    ~TraceCapture() { dbTrace::RemoveHandler(m_id); }
-    TraceCapture(const TraceCapture&) = delete;
-    TraceCapture& operator=(const TraceCapture&) = delete;
-
-    const std::string& Text() const { return m_lines; }
-
-private:
-    std::string m_lines;
-    int m_id;
-};
-
+using testsupport::FatalMessageOf;
+using testsupport::TraceCapture;
 std::vector<MemPool*> ListedPools()
 {
     std::vector<MemPool*> pools(static_cast<size_t>(MemPoolCount()) + 8);
@@ -220,8 +190,8 @@ TEST_P(PoolOfEachType, DamagedBlocksAreFoundByValidateAndRefusedByFree)
         {
             TraceCapture trace;
             EXPECT_FALSE(MemPoolValidate(m_pool)) << c.damage;
-            EXPECT_NE(trace.Text().find("MEMORY -- pool 'test-pool'"), std::string::npos);
-            EXPECT_NE(trace.Text().find(c.damage), std::string::npos) << trace.Text();
+            EXPECT_GE(trace.Count("MEMORY -- pool 'test-pool'"), 1u);
+            EXPECT_GE(trace.Count(c.damage), 1u) << testing::PrintToString(trace.Lines());
         }
         EXPECT_NE(FatalMessageOf([&] { MemPoolFree(m_pool, block); }).find("is damaged"),
                   std::string::npos)
@@ -342,7 +312,7 @@ TEST(MemPool, CreationRefusesBadArguments)
     TraceCapture trace;
     EXPECT_EQ(MemPoolCreate(nullptr, kMemPoolGeneral, 0, false, 0), nullptr);
     EXPECT_EQ(MemPoolCreate("bad-type", 7, 0, false, 0), nullptr);
-    EXPECT_NE(trace.Text().find("unknown pool type 7 for pool 'bad-type'"), std::string::npos);
+    EXPECT_GE(trace.Count("unknown pool type 7 for pool 'bad-type'"), 1u);
 }
 
 TEST(MemPool, DestroyingAPoolWithLiveBlocksTracesThem)
@@ -352,7 +322,7 @@ TEST(MemPool, DestroyingAPoolWithLiveBlocksTracesThem)
     MemPoolAlloc(pool, 1 << 21);
     TraceCapture trace;
     MemPoolDestroy(pool);
-    EXPECT_NE(trace.Text().find("pool 'leaky' destroyed with 2 blocks in use"), std::string::npos);
+    EXPECT_GE(trace.Count("pool 'leaky' destroyed with 2 blocks in use"), 1u);
 }
 
 TEST(MemPool, BadHandlesAreFatalStops)

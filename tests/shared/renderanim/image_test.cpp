@@ -6,12 +6,13 @@
 #include <memory>
 #include <vector>
 
-#include "engine/debug/fatalhandler.h"
 #include "shared/renderanim/imageconvert.h"
+#include "support/fatalmessage.h"
 #include "support/tracecapture.h"
 
 namespace
 {
+using testsupport::FatalMessageOf;
 using Colour = Math::Colour;
 
 constexpr Colour Argb(uint32_t v)
@@ -48,20 +49,6 @@ std::unique_ptr<T> Own(Image* image)
 {
     return std::unique_ptr<T>(static_cast<T*>(image));
 }
-
-std::string FatalMessage(const std::function<void()>& run)
-{
-    dbFatal::ScopedThrowingHandler handler;
-    try
-    {
-        run();
-    }
-    catch (const dbFatal::FatalException& e)
-    {
-        return e.what();
-    }
-    return "no fatal stop";
-}
 }  // namespace
 
 TEST(Image, CreateImageMakesEveryKindWithItsElementSize)
@@ -86,7 +73,7 @@ TEST(Image, CreateImageMakesEveryKindWithItsElementSize)
     for (const int32_t bad : {3, 15, -1})
     {
         EXPECT_NE(
-            FatalMessage([bad] { delete CreateImage(bad); }).find("Invalid image type specified"),
+            FatalMessageOf([bad] { delete CreateImage(bad); }).find("Invalid image type specified"),
             std::string::npos)
             << bad;
     }
@@ -217,7 +204,7 @@ TEST(Image, ConvertImageBetweenKinds)
     EXPECT_EQ(ConvertImage(IMAGETYPE_PAL8, grey), nullptr);
     Image_RGB565 sixteen;
     Image_Float32 floats;
-    EXPECT_NE(FatalMessage([&] { delete ConvertImage(IMAGETYPE_RGBA32, sixteen); }).find("TBD"),
+    EXPECT_NE(FatalMessageOf([&] { delete ConvertImage(IMAGETYPE_RGBA32, sixteen); }).find("TBD"),
               std::string::npos);
     for (const auto& [target, source] :
          std::vector<std::pair<int32_t, const Image*>>{{IMAGETYPE_RGBA32, &floats},
@@ -225,7 +212,7 @@ TEST(Image, ConvertImageBetweenKinds)
                                                        {IMAGETYPE_ARGB4444, &grey},
                                                        {IMAGETYPE_FLOAT32, rgba.get()}})
     {
-        EXPECT_NE(FatalMessage([&] { delete ConvertImage(target, *source); })
+        EXPECT_NE(FatalMessageOf([&] { delete ConvertImage(target, *source); })
                       .find("Conversion not handled"),
                   std::string::npos)
             << target;
@@ -334,7 +321,7 @@ TEST(Image, MipLevels)
     // (0 + 1 + 4 + 5) * 4 / 4 = 10 per byte.
     EXPECT_EQ(Packed(*mip)[0], 0x0A0A0A0Au);
 
-    EXPECT_NE(FatalMessage([] { delete CreateMipMap(*Rgba(5, 4, std::vector<uint32_t>(20))); })
+    EXPECT_NE(FatalMessageOf([] { delete CreateMipMap(*Rgba(5, 4, std::vector<uint32_t>(20))); })
                   .find("CreateMipMap only handles images with even width & height"),
               std::string::npos);
     testsupport::TraceCapture trace("CreateMipMap: Unsupported image type");
@@ -356,7 +343,7 @@ TEST(Image, MipLevels)
     EXPECT_EQ(odd->GetDataSize(), 24u);
     EXPECT_EQ(Packed(*odd),
               (std::vector<uint32_t>{0x0C, 0x14, (0x10 * 2 + 0x24 * 2) >> 2, 0x2A, 0x32, 0x38}));
-    EXPECT_NE(FatalMessage([&] { CreateMipMapInPlace(grey); })
+    EXPECT_NE(FatalMessageOf([&] { CreateMipMapInPlace(grey); })
                   .find("CreateMipMap only handles IMAGETYPE_RGBA32"),
               std::string::npos);
 
@@ -374,7 +361,7 @@ TEST(Image, MipLevels)
 
     Image_RGBA32 tooSmall;
     tooSmall.Allocate(1, 3, true);
-    EXPECT_NE(FatalMessage([&] { templateGenerateMipMip(tooSmall, *even); })
+    EXPECT_NE(FatalMessageOf([&] { templateGenerateMipMip(tooSmall, *even); })
                   .find("Destination image is too small."),
               std::string::npos);
 }
@@ -385,6 +372,7 @@ TEST(Image, FillSetsEveryPixel)
     Fill(*image, Argb(0x12345678));
     EXPECT_EQ(Packed(*image), std::vector<uint32_t>(6, 0x12345678));
     Image_L8 grey;
-    EXPECT_NE(FatalMessage([&] { Fill(grey, Argb(0)); }).find("Fill only handles IMAGETYPE_RGBA32"),
-              std::string::npos);
+    EXPECT_NE(
+        FatalMessageOf([&] { Fill(grey, Argb(0)); }).find("Fill only handles IMAGETYPE_RGBA32"),
+        std::string::npos);
 }

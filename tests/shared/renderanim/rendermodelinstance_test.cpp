@@ -3,13 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "engine/debug/fatalhandler.h"
-#include "engine/debug/tracehandlers.h"
 #include "engine/util/resource/warehouse.h"
 #include "shared/dataconditionaction/dcaactioncontainer.h"
 #include "shared/dataconditionaction/dcacondition.h"
@@ -25,44 +22,20 @@
 #include "shared/renderanim/rendermodel.h"
 #include "shared/renderanim/rendermodeltypeinfo.h"
 #include "shared/renderanim/trianglemesh.h"
+#include "support/fatalmessage.h"
+#include "support/tracecapture.h"
 
 namespace
 {
 using ra::PlayList;
 using ra::RenderModelInstance;
+using testsupport::FatalMessageOf;
+using testsupport::TraceCapture;
 
 Dictionary::Key Name(const char* text)
 {
     return Dictionary::Instance().GetKey(text);
 }
-
-std::string FatalMessageOf(const std::function<void()>& action)
-{
-    dbFatal::ScopedThrowingHandler throwing;
-    try
-    {
-        action();
-    }
-    catch (const dbFatal::FatalException& e)
-    {
-        return e.what();
-    }
-    return "";
-}
-
-class TraceCapture
-{
-public:
-    TraceCapture() : m_id(dbTrace::AddHandler([this](const char* line) { m_lines += line; })) {}
-    ~TraceCapture() { dbTrace::RemoveHandler(m_id); }
-    TraceCapture(const TraceCapture&) = delete;
-    TraceCapture& operator=(const TraceCapture&) = delete;
-    const std::string& Lines() const { return m_lines; }
-
-private:
-    int32_t m_id;
-    std::string m_lines;
-};
 
 // A context that records the commands its actions run, in order.
 class RecordingContext : public ra::DCAContext
@@ -267,9 +240,9 @@ TEST_F(RenderModelInstanceTest, FortyNinthLayerIsSkippedWithTrace)
     }
     TraceCapture traces;
     instance.ComputePose();
-    EXPECT_NE(traces.Lines().find("The entity crowd has more than the limit of 48 active "
-                                  "animations. The lower priority animations will be skipped."),
-              std::string::npos);
+    EXPECT_GE(traces.Count("The entity crowd has more than the limit of 48 active "
+                           "animations. The lower priority animations will be skipped."),
+              1u);
     EXPECT_EQ(
         instance.GetSkeletonBindings().FindBinding(dca::GetKey("body"))->CountActiveControls(), 48);
 }
@@ -528,8 +501,7 @@ TEST_F(RenderModelInstanceTest, AnimationEventWindows)
     {
         TraceCapture traces;
         instance.RaiseUpdateWindows("walk", 0.9f, 1.05f, 1.0f);
-        EXPECT_NE(traces.Lines().find("Anim [walk] length [1.000000] < endTime [1.050000]"),
-                  std::string::npos);
+        EXPECT_GE(traces.Count("Anim [walk] length [1.000000] < endTime [1.050000]"), 1u);
         EXPECT_EQ(context.log, (std::vector<std::string>{"e095"}));
     }
     context.log.clear();
