@@ -23,7 +23,6 @@
 #include <vector>
 
 #include "benchscene.h"
-#include "engine/filesystem/filepath.h"
 #include "engine/math/basis.h"
 #include "engine/math/camera.h"
 #include "engine/math/transform.h"
@@ -31,7 +30,6 @@
 #include "engine/prismel/gl/glcontext.h"
 #include "engine/prismel/gl/glheaders.h"
 #include "engine/prismel/gl/glprogram.h"
-#include "engine/prismel/offscreenstart.h"
 #include "engine/prismel/shader.h"
 #include "engine/util/resource/warehouse.h"
 #include "ratioreporter.h"
@@ -753,22 +751,9 @@ bool LoadModel(Inv::Ref<ra::RenderModel>& out, const char* name, std::string& re
 
 bool StartScene(Scene& scene)
 {
-    const bool mounted =
-        fs::FilePath::AddAlias("DATA", kAliasSource, AFL2_SAMPLE_DATA, 0) &&
-        fs::FilePath::AddAlias("DATA", kGeneratedAliasSource, AFL2_GENERATED_DATA, 1);
-    if (!mounted)
-    {
-        scene.reason = "the data folders could not be mounted";
-        return false;
-    }
     setenv("LP_NUM_THREADS", "2", 0);
-    if (!pm::StartOffscreenDevice(true, kWidth, kHeight, scene.reason))
+    if (!StartModelScene(kAliasSource, kGeneratedAliasSource, true, kWidth, kHeight, scene.reason))
     {
-        return false;
-    }
-    if (!ra::Startup("Data:"))
-    {
-        scene.reason = "the render-animation module did not start";
         return false;
     }
     if (!LoadModel(scene.block, kBlockModel, scene.reason) ||
@@ -840,11 +825,7 @@ void StopScene()
     scene.drawList.reset();
     scene.block.Release();
     scene.crate.Release();
-    Inv::Warehouse::Instance().Flush();
-    ra::Shutdown();
-    pm::Device::Shutdown();
-    fs::FilePath::RemoveAlias("DATA", kAliasSource);
-    fs::FilePath::RemoveAlias("DATA", kGeneratedAliasSource);
+    StopModelScene(kAliasSource, kGeneratedAliasSource);
 }
 
 void SetFrameCounters(benchmark::State& state, const Scene& scene)

@@ -25,17 +25,13 @@
 #include <vector>
 
 #include "benchscene.h"
-#include "engine/filesystem/filepath.h"
 #include "engine/math/rotation.h"
 #include "engine/math/transform.h"
-#include "engine/prismel/device.h"
-#include "engine/prismel/offscreenstart.h"
 #include "engine/util/resource/warehouse.h"
 #include "ratioreporter.h"
 #include "shared/havok/animation/havokanimator.h"
 #include "shared/renderanim/motiontree.h"
 #include "shared/renderanim/playlist.h"
-#include "shared/renderanim/renderanim.h"
 #include "shared/renderanim/rendermodel.h"
 #include "shared/renderanim/rendermodelinstance.h"
 #include "shared/renderanim/rendermodeltypeinfo.h"
@@ -267,21 +263,8 @@ std::string Compare(Scene& scene, const Havok::Animation& idle)
 
 bool StartScene(Scene& scene)
 {
-    const bool mounted =
-        fs::FilePath::AddAlias("DATA", kAliasSource, AFL2_SAMPLE_DATA, 0) &&
-        fs::FilePath::AddAlias("DATA", kGeneratedAliasSource, AFL2_GENERATED_DATA, 1);
-    if (!mounted)
+    if (!StartModelScene(kAliasSource, kGeneratedAliasSource, false, 64, 64, scene.reason))
     {
-        scene.reason = "the data folders could not be mounted";
-        return false;
-    }
-    if (!pm::StartOffscreenDevice(false, 64, 64, scene.reason))
-    {
-        return false;
-    }
-    if (!ra::Startup("Data:"))
-    {
-        scene.reason = "the render-animation module did not start";
         return false;
     }
     scene.model.SetResource(Inv::Warehouse::Instance().GetResource(
@@ -340,11 +323,7 @@ void StopScene()
     scene.instances.clear();
     scene.buffers.clear();
     scene.model.Release();
-    Inv::Warehouse::Instance().Flush();
-    ra::Shutdown();
-    pm::Device::Shutdown();
-    fs::FilePath::RemoveAlias("DATA", kAliasSource);
-    fs::FilePath::RemoveAlias("DATA", kGeneratedAliasSource);
+    StopModelScene(kAliasSource, kGeneratedAliasSource);
 }
 
 void BM_InstancePose(benchmark::State& state)
