@@ -46,12 +46,8 @@ struct Run
     Run()
     {
         fuzzsupport::StartRenderLayer({
-            fuzzsupport::ShaderEntry(
-                "afl2_unit",
-                {{"World", 8, 1, 1}, {"diffuseTex", 9, 0, 1}, {"diffuseColour", 5, 0, 1}}),
-            fuzzsupport::ShaderEntry(
-                "afl2_wargear",
-                {{"World", 8, 1, 1}, {"diffuseTex", 9, 0, 1}, {"diffuseColour", 5, 0, 1}}),
+            fuzzsupport::ModelShaderEntry("afl2_unit"),
+            fuzzsupport::ModelShaderEntry("afl2_wargear"),
         });
         folder = std::filesystem::temp_directory_path() /
                  ("afl2-fuzz-modelfile-" + std::to_string(::getpid()));

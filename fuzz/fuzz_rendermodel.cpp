@@ -44,9 +44,7 @@ struct Run
     Run()
     {
         fuzzsupport::StartRenderLayer({
-            fuzzsupport::ShaderEntry(
-                "afl2_unit",
-                {{"World", 8, 1, 1}, {"diffuseTex", 9, 0, 1}, {"diffuseColour", 5, 0, 1}}),
+            fuzzsupport::ModelShaderEntry("afl2_unit"),
         });
     }
 };

@@ -28,6 +28,13 @@ inline pm::ShaderManifest::Entry ShaderEntry(const char* name,
     return entry;
 }
 
+// A shader of the sample models' materials: the world matrix, a diffuse texture and colour.
+inline pm::ShaderManifest::Entry ModelShaderEntry(const char* name)
+{
+    return ShaderEntry(name,
+                       {{"World", 8, 1, 1}, {"diffuseTex", 9, 0, 1}, {"diffuseColour", 5, 0, 1}});
+}
+
 // Mounts the sample data under "DATA", starts the null device with the shaders (and the one
 // the layer's start draws its cube with), then the layer; aborts when any step fails.
 inline void StartRenderLayer(std::vector<pm::ShaderManifest::Entry> shaders)
