@@ -55,40 +55,39 @@ bool ReadFrame(LuaFieldReader& fields, FrameDescription& frame, bool* hasRotatio
     return true;
 }
 
-bool ReadBone(Velloc& state, const std::string& context, const ModelDescription& model,
-              BoneDescription& bone, std::string& error)
+// An entry of "name", the field `boneField` naming a bone of the model (`boneError` when it
+// names none) and the "position" and "rotation" of its frame: bones and markers.
+bool ReadFramedEntry(Velloc& state, const std::string& context, const ModelDescription& model,
+                     const char* boneField, const char* boneError, std::string& name,
+                     std::string& bone, FrameDescription& frame, std::string& error)
 {
     LuaFieldReader fields(state, context, error);
-    if (!fields.OnlyKnownFields({"name", "parent", "position", "rotation"}) ||
-        !ReadEntryName(fields, bone.name))
+    if (!fields.OnlyKnownFields({"name", boneField, "position", "rotation"}) ||
+        !ReadEntryName(fields, name))
     {
         return false;
     }
-    LuaFieldReader named(state, context + " (" + bone.name + ")", error);
-    if (named.Has("parent") && (!named.Text("parent", ModelDescription::kMaxName, bone.parent) ||
-                                model.FindBoneIndex(bone.parent) < 0))
+    LuaFieldReader named(state, context + " (" + name + ")", error);
+    if (named.Has(boneField) &&
+        (!named.Text(boneField, ModelDescription::kMaxName, bone) || model.FindBoneIndex(bone) < 0))
     {
-        return named.Fail("'parent' must name a bone before it");
+        return named.Fail(boneError);
     }
-    return ReadFrame(named, bone.rest);
+    return ReadFrame(named, frame);
+}
+
+bool ReadBone(Velloc& state, const std::string& context, const ModelDescription& model,
+              BoneDescription& bone, std::string& error)
+{
+    return ReadFramedEntry(state, context, model, "parent", "'parent' must name a bone before it",
+                           bone.name, bone.parent, bone.rest, error);
 }
 
 bool ReadMarker(Velloc& state, const std::string& context, const ModelDescription& model,
                 MarkerDescription& marker, std::string& error)
 {
-    LuaFieldReader fields(state, context, error);
-    if (!fields.OnlyKnownFields({"name", "bone", "position", "rotation"}) ||
-        !ReadEntryName(fields, marker.name))
-    {
-        return false;
-    }
-    LuaFieldReader named(state, context + " (" + marker.name + ")", error);
-    if (named.Has("bone") && (!named.Text("bone", ModelDescription::kMaxName, marker.bone) ||
-                              model.FindBoneIndex(marker.bone) < 0))
-    {
-        return named.Fail("'bone' must name a bone of the model");
-    }
-    return ReadFrame(named, marker.frame);
+    return ReadFramedEntry(state, context, model, "bone", "'bone' must name a bone of the model",
+                           marker.name, marker.bone, marker.frame, error);
 }
 
 bool ReadMarkerGroup(Velloc& state, const std::string& context, const ModelDescription& model,
