@@ -50,6 +50,17 @@ Dictionary::Key Key(const std::string& text)
     return Dictionary::Instance().GetKey(text.c_str());
 }
 
+std::vector<Dictionary::Key> Keys(const std::vector<std::string>& texts)
+{
+    std::vector<Dictionary::Key> keys;
+    keys.reserve(texts.size());
+    for (const std::string& text : texts)
+    {
+        keys.push_back(Key(text));
+    }
+    return keys;
+}
+
 // Writes one value into the material's variable of its shader, as the variable's type reads
 // it; false with `error` when the value does not fit.
 bool SetVariable(ra::Material& material, const VariableDescription& value, std::string& error)
@@ -370,10 +381,7 @@ std::vector<ra::MarkerGroup> MakeMarkerGroups(const ModelDescription& model)
     {
         ra::MarkerGroup& group = groups.emplace_back();
         group.name = Key(description.name);
-        for (const std::string& member : description.members)
-        {
-            group.members.push_back(Key(member));
-        }
+        group.members = Keys(description.members);
     }
     return groups;
 }
@@ -618,10 +626,7 @@ std::vector<ra::MeshSelectorEntry> MakeMeshSelectors(const ModelDescription& mod
         ra::MeshSelectorEntry& entry = selectors.emplace_back();
         entry.name = Key(description.name);
         entry.conditions = MakeCondition(description.when);
-        for (const std::string& node : description.nodes)
-        {
-            entry.meshNames.push_back(Key(node));
-        }
+        entry.meshNames = Keys(description.nodes);
     }
     return selectors;
 }
