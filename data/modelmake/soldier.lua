@@ -247,8 +247,10 @@ models = {
                   when = { { variable = "speed", op = ">=", value = 1.5 } } },
                 { from = "rifle|move", to = "rifle|walk", kind = "linear", time = 0.3,
                   when = { { variable = "speed", op = "<", value = 1.5 } } },
-                { from = "rifle|idle", to = "rifle|fire", kind = "anim", time = 0.1,
-                  second_time = 0.2, motion = "raise",
+                -- The fades (0.2 s in, 0.3 s out) are longer than "raise" (0.3 s), so
+                -- they are scaled to fit it: 0.12 s and 0.18 s, with no hold.
+                { from = "rifle|idle", to = "rifle|fire", kind = "anim", time = 0.2,
+                  second_time = 0.3, motion = "raise",
                   when = { { variable = "firing", op = "==", value = 1 } } },
                 { from = "rifle|fire", to = "rifle|idle", kind = "linear", time = 0.2,
                   when = { { variable = "firing", op = "==", value = 0 } } },

@@ -932,7 +932,8 @@ TEST_F(ModelmakeBuild, SoldierReadsBackAnimated)
     EXPECT_FLOAT_EQ(toWalk.condition[0].value, 0.5f);
     const ra::MotionTree::TransitionInfo& toFire = tree.GetTransitionInfo(4);
     EXPECT_EQ(toFire.kind, ra::MotionTree::kAnim);
-    EXPECT_FLOAT_EQ(toFire.secondTime, 0.2f);
+    EXPECT_FLOAT_EQ(toFire.time, 0.2f);
+    EXPECT_FLOAT_EQ(toFire.secondTime, 0.3f);
     EXPECT_FLOAT_EQ(toFire.motion.length, 0.3f);
 
     // Events in every window, each track in time order.

@@ -215,10 +215,11 @@ TEST_F(SoldierBehaviour, SpeedStartsTheWalk)
     EXPECT_EQ(Playing(instance), std::vector<std::string>{"idle"});
 }
 
-// "firing" at 1 from "idle" takes the "Anim" transition through "raise" (0.3 s, fades of 0.1
-// in and 0.2 out, no hold): "raise" rises over 0.1 s and falls over the next 0.2 s, "idle" is
-// cut when "raise" has risen, and "fire" waits at weight 0 with its clock stopped for 0.1 s,
-// then fades in as "raise" fades out.
+// "firing" at 1 from "idle" takes the "Anim" transition through "raise" (0.3 s; fades of 0.2
+// in and 0.3 out, longer than "raise", so scaled by 0.3 / 0.5 to 0.12 and 0.18 with no hold):
+// "raise" rises over 0.12 s and falls over the next 0.18 s, "idle" is cut when "raise" has
+// risen, and "fire" waits at weight 0 with its clock stopped for 0.12 s, then fades in as
+// "raise" fades out.
 TEST_F(SoldierBehaviour, FiringPlaysTheAnimTransition)
 {
     ActionContext context;
@@ -237,9 +238,9 @@ TEST_F(SoldierBehaviour, FiringPlaysTheAnimTransition)
         float fireTime;
     };
     const Sample samples[] = {
-        {0.05f, 0.5f, 1.0f, 0.0f, 0.0f},
-        {0.2f, 0.5f, -1.0f, 0.5f, 0.1f},
-        {0.35f, -1.0f, -1.0f, 1.0f, 0.25f},
+        {0.06f, 0.5f, 1.0f, 0.0f, 0.0f},
+        {0.21f, 0.5f, -1.0f, 0.5f, 0.09f},
+        {0.35f, -1.0f, -1.0f, 1.0f, 0.23f},
     };
     float elapsed = 0.0f;
     for (const Sample& sample : samples)
