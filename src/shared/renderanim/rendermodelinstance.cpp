@@ -130,7 +130,8 @@ RenderModelInstance::~RenderModelInstance()
 
 RenderModel* RenderModelInstance::GetModel() const
 {
-    return dynamic_cast<RenderModel*>(m_model.GetResourceData());
+    Inv::NamedResource* data = m_model.GetResourceData();
+    return data != nullptr && data == m_castData ? m_castModel : dynamic_cast<RenderModel*>(data);
 }
 
 RenderModel& RenderModelInstance::Model() const
@@ -151,7 +152,10 @@ void RenderModelInstance::Construct(const Inv::RefBase& modelRef, dca::Context* 
     m_memberBones.clear();
     m_directLayout.reset();
     m_sourceModel = source != nullptr ? source->m_sourceModel : modelRef;
+    m_castData = nullptr;
     RenderModel* model = GetModel();
+    m_castData = m_model.GetResourceData();
+    m_castModel = model;
     if (model == nullptr)
     {
         dbFatalf("RenderModelInstance: no render model.");
