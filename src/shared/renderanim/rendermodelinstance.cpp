@@ -385,11 +385,17 @@ void RenderModelInstance::ComputePose()
     {
         const PlayState& state = *entry;
         const DcaKeyPair& keys = StateKeys(state, 0);
-        if (set.FindAnimation(keys) == nullptr)
+        // A slot holding the state's first layer under these keys has their animation bound
+        // (see ApplyStateLayer): the lookup by keys is needed only without one.
+        Havok::SkeletonBinding* binding = m_bindings->FindBinding(keys.second);
+        const int32_t held = binding != nullptr ? binding->FindAssignedSlot(handle.sequence) : -1;
+        const bool bound = held >= 0 && !DcaKeyPairDiffers(binding->GetBoundKeys(held), keys) &&
+                           binding->GetBoundAnimation(held) != nullptr;
+        if (!bound && set.FindAnimation(keys) == nullptr)
         {
             continue;
         }
-        if (Havok::SkeletonBinding* binding = m_bindings->FindBinding(keys.second))
+        if (binding != nullptr)
         {
             weights.resize(binding->GetBoneCount(), 1.0f);
         }
