@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "engine/debug/fatal.h"
 #include "engine/memory/memorypoolobj.h"
@@ -491,6 +492,7 @@ void PlayList::Clear(dca::Key groupKey)
         const Handle handle = position->first;
         PlayState* state = position->second;
         m_states.erase(position);
+        ++m_erasures;
         if (!state->exitAnnounced)
         {
             AnnounceExit(*state);
@@ -515,8 +517,14 @@ bool PlayList::Advance(float seconds)
         const int32_t rememberedLife = state.lifeState;
         state.Advance(seconds);
         changed = true;
+        // While no state leaves the map the position stays where it was: the lookups by the
+        // handle are needed only after one has.
+        const uint64_t erasures = m_erasures;
         Notify(Notice::Update, state);
-        position = m_states.find(handle);
+        if (m_erasures != erasures)
+        {
+            position = m_states.find(handle);
+        }
         if (position != m_states.end() && position->second->lifeState == PlayState::kLifeDead)
         {
             if (rememberedLife != PlayState::kLifeExiting && !position->second->exitAnnounced)
@@ -529,7 +537,7 @@ bool PlayList::Advance(float seconds)
                 TakeOut(position);
             }
         }
-        position = m_states.upper_bound(handle);
+        position = m_erasures == erasures ? std::next(position) : m_states.upper_bound(handle);
     }
     return changed;
 }
@@ -629,6 +637,7 @@ void PlayList::TakeOut(iterator position)
 {
     PlayState* state = position->second;
     m_states.erase(position);
+    ++m_erasures;
     Notify(Notice::Remove, *state);
     delete state;
 }

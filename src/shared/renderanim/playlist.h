@@ -338,6 +338,7 @@ private:
 
     const dca::VariableSet* m_owner;
     StateMap m_states;
+    uint64_t m_erasures = 0;  // states taken out of the map so far
     uint32_t m_sequence = 1;
     ast::smallvector<PlayStateUpdate*, 1, AnimDynamicAllocator<PlayStateUpdate*>> m_listeners;
     ModifierFactory* m_modifierFactory = nullptr;  // owned

@@ -130,7 +130,8 @@ RenderModelInstance::~RenderModelInstance()
 
 RenderModel* RenderModelInstance::GetModel() const
 {
-    return dynamic_cast<RenderModel*>(m_model.GetResourceData());
+    Inv::NamedResource* data = m_model.GetResourceData();
+    return data != nullptr && data == m_castData ? m_castModel : dynamic_cast<RenderModel*>(data);
 }
 
 RenderModel& RenderModelInstance::Model() const
@@ -151,7 +152,10 @@ void RenderModelInstance::Construct(const Inv::RefBase& modelRef, dca::Context* 
     m_memberBones.clear();
     m_directLayout.reset();
     m_sourceModel = source != nullptr ? source->m_sourceModel : modelRef;
+    m_castData = nullptr;
     RenderModel* model = GetModel();
+    m_castData = m_model.GetResourceData();
+    m_castModel = model;
     if (model == nullptr)
     {
         dbFatalf("RenderModelInstance: no render model.");
@@ -381,11 +385,17 @@ void RenderModelInstance::ComputePose()
     {
         const PlayState& state = *entry;
         const DcaKeyPair& keys = StateKeys(state, 0);
-        if (set.FindAnimation(keys) == nullptr)
+        // A slot holding the state's first layer under these keys has their animation bound
+        // (see ApplyStateLayer): the lookup by keys is needed only without one.
+        Havok::SkeletonBinding* binding = m_bindings->FindBinding(keys.second);
+        const int32_t held = binding != nullptr ? binding->FindAssignedSlot(handle.sequence) : -1;
+        const bool bound = held >= 0 && !DcaKeyPairDiffers(binding->GetBoundKeys(held), keys) &&
+                           binding->GetBoundAnimation(held) != nullptr;
+        if (!bound && set.FindAnimation(keys) == nullptr)
         {
             continue;
         }
-        if (Havok::SkeletonBinding* binding = m_bindings->FindBinding(keys.second))
+        if (binding != nullptr)
         {
             weights.resize(binding->GetBoneCount(), 1.0f);
         }

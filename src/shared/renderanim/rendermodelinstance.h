@@ -221,6 +221,11 @@ private:
     std::vector<dca::Key> m_activeGroupKeys;
     std::unique_ptr<MeshInstance> m_meshGroupInstance;
     Inv::RefBase m_model;
+    // The reference's data when the instance was built and its cast to a render model (the
+    // instance holds the model's motion tree and animation data, so the data outlives it):
+    // the cast is made again only should the reference hold other data.
+    const Inv::NamedResource* m_castData = nullptr;
+    RenderModel* m_castModel = nullptr;
     Inv::RefBase m_sourceModel;
     std::unique_ptr<PlayList> m_playList;
     std::unique_ptr<MotionTreeInstance> m_motionTree;

@@ -55,17 +55,6 @@ SkeletonBinding::SkeletonBinding(std::shared_ptr<const ReferencePose> pose)
 {
 }
 
-int32_t SkeletonBinding::FindAssignedSlot(uint32_t identity) const
-{
-    for (uint64_t bits = m_assignedBits; bits != 0; bits &= bits - 1)
-    {
-        const int32_t i = std::countr_zero(bits);
-        if (m_slots[static_cast<size_t>(i)].identity == identity)
-            return i;
-    }
-    return -1;
-}
-
 int32_t SkeletonBinding::FindControlSlot(uint32_t identity)
 {
     if (const int32_t held = FindAssignedSlot(identity); held >= 0)
@@ -80,21 +69,9 @@ int32_t SkeletonBinding::FindControlSlot(uint32_t identity)
     return free;
 }
 
-void SkeletonBinding::MarkSlotUsed(int32_t slot)
-{
-    if (slot < 0 || slot >= kControlSlotCount)
-        return;
-    m_usedBits |= uint64_t{1} << slot;
-}
-
 bool SkeletonBinding::IsSlotUsed(int32_t slot) const
 {
     return slot >= 0 && slot < kControlSlotCount && ((m_usedBits >> slot) & 1u) != 0;
-}
-
-const DcaKeyPair& SkeletonBinding::GetBoundKeys(int32_t slot) const
-{
-    return m_slots.at(static_cast<size_t>(slot)).keys;
 }
 
 void SkeletonBinding::BindAnimation(int32_t slot, const Animation* animation,
@@ -107,27 +84,9 @@ void SkeletonBinding::BindAnimation(int32_t slot, const Animation* animation,
     control.trackWeights.assign(animation != nullptr ? animation->GetTrackCount() : 0, 0);
 }
 
-const Animation* SkeletonBinding::GetBoundAnimation(int32_t slot) const
-{
-    return m_slots.at(static_cast<size_t>(slot)).animation;
-}
-
-void SkeletonBinding::SetLocalTime(int32_t slot, float seconds)
-{
-    m_slots.at(static_cast<size_t>(slot)).localTime = seconds;
-    m_occupiedBits |= uint64_t{1} << slot;
-}
-
 float SkeletonBinding::GetLocalTime(int32_t slot) const
 {
     return m_slots.at(static_cast<size_t>(slot)).localTime;
-}
-
-std::vector<uint8_t>& SkeletonBinding::TrackWeights(int32_t slot)
-{
-    std::vector<uint8_t>& weights = m_slots.at(static_cast<size_t>(slot)).trackWeights;
-    m_occupiedBits |= uint64_t{1} << slot;
-    return weights;
 }
 
 const std::vector<uint16_t>& SkeletonBinding::GetTrackToBoneMap(int32_t slot) const

@@ -20,6 +20,7 @@
 // Presentation only: nothing here reaches simulation state. Main thread.
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <memory>
 #include <utility>
@@ -144,6 +145,49 @@ private:
     uint64_t m_assignedBits = 0;
     uint64_t m_occupiedBits = 0;
 };
+
+// The slot accessors a pose asks of every layer each frame.
+
+inline int32_t SkeletonBinding::FindAssignedSlot(uint32_t identity) const
+{
+    for (uint64_t bits = m_assignedBits; bits != 0; bits &= bits - 1)
+    {
+        const int32_t i = std::countr_zero(bits);
+        if (m_slots[static_cast<size_t>(i)].identity == identity)
+            return i;
+    }
+    return -1;
+}
+
+inline void SkeletonBinding::MarkSlotUsed(int32_t slot)
+{
+    if (slot < 0 || slot >= kControlSlotCount)
+        return;
+    m_usedBits |= uint64_t{1} << slot;
+}
+
+inline const DcaKeyPair& SkeletonBinding::GetBoundKeys(int32_t slot) const
+{
+    return m_slots.at(static_cast<size_t>(slot)).keys;
+}
+
+inline const Animation* SkeletonBinding::GetBoundAnimation(int32_t slot) const
+{
+    return m_slots.at(static_cast<size_t>(slot)).animation;
+}
+
+inline void SkeletonBinding::SetLocalTime(int32_t slot, float seconds)
+{
+    m_slots.at(static_cast<size_t>(slot)).localTime = seconds;
+    m_occupiedBits |= uint64_t{1} << slot;
+}
+
+inline std::vector<uint8_t>& SkeletonBinding::TrackWeights(int32_t slot)
+{
+    std::vector<uint8_t>& weights = m_slots.at(static_cast<size_t>(slot)).trackWeights;
+    m_occupiedBits |= uint64_t{1} << slot;
+    return weights;
+}
 
 class SkeletonBindingSet
 {
