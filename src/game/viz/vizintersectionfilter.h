@@ -1,7 +1,9 @@
 #pragma once
 
-// What the visual manager's picking and volume queries ask of their caller: whether an object
-// may be answered at all, and its priority (among equally good answers the higher one wins).
+// What the visualisation manager's picking and volume queries ask of their caller: whether an
+// object may be answered at all, and its priority (among equally good answers the higher wins).
+
+#include <cstdint>
 
 namespace Viz
 {
@@ -12,6 +14,6 @@ class IntersectionFilter
 public:
     virtual ~IntersectionFilter() = default;
     virtual bool Accept(const Object& object) const = 0;
-    virtual float GetPriority(const Object& object) const = 0;
+    virtual int32_t GetPriority(const Object& object) const = 0;
 };
 }  // namespace Viz

@@ -1,18 +1,24 @@
 #pragma once
 
-// The visual manager: the view objects of a running match and the observers of their frame.
-// It exists while a match's visuals do (created by the match load). Main thread.
+// The visualisation manager: the single registry of every viz object of the world. It makes
+// objects through factories registered under path prefixes, keeps one record per object (ids
+// are record indices: removing an object moves the last record into its place), enters each
+// object twice into a static quadtree of the ground (its bounds, and where it was last seen),
+// culls per registered view once per frame, fills the views' render lists and updates the
+// objects in priority order through one update call and four optional stages, with latent
+// catch-up updates for objects out of view. It answers picking and volume queries and writes
+// and reads the objects inside the world save.
+//
+// Main thread, except DestroyObject (under the viz lock) and SetObjectBounds (under the
+// quadtree lock), which objects may call while other threads update them.
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <set>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "engine/math/frustum.h"
-#include "engine/math/matrix.h"
 #include "engine/math/shapes.h"
 
 namespace fs
@@ -20,104 +26,172 @@ namespace fs
 class Chunky;
 }
 
+namespace MathCollision
+{
+class Proxy;
+}
+
 namespace Viz
 {
+class Factory;
 class IntersectionFilter;
 class Object;
 class Observer;
+class View;
+
+// Record flags
+// state
+constexpr uint8_t kStateInView = 0x01;
+constexpr uint8_t kStateInViewLastFrame = 0x02;
+constexpr uint8_t kStateShown = 0x04;
+constexpr uint8_t kStateDestroyQueued = 0x08;
+constexpr uint8_t kStateStage1 = 0x10;
+constexpr uint8_t kStateStage2 = 0x20;
+constexpr uint8_t kStateStage3 = 0x40;
+constexpr uint8_t kStateStage4 = 0x80;
+// control
+constexpr uint8_t kControlActivationPending = 0x01;
+constexpr uint8_t kControlLatentUpdates = 0x02;
+constexpr uint8_t kControlReportViewChanges = 0x04;
+constexpr uint8_t kControlUpdateRequested = 0x10;
+
+// One object's record, kept by value in the manager's record array.
+struct ObjectRecord
+{
+    Object* object = nullptr;    // not owned: its factory destroys it
+    Factory* factory = nullptr;  // made it and will destroy it
+    // At the current bounds; mask = view mask when shown, view mask << 4 when hidden.
+    std::unique_ptr<MathCollision::Proxy> boundsProxy;
+    // At the bounds the object had when last seen; bit 8+c for each view class c that saw it.
+    std::unique_ptr<MathCollision::Proxy> seenProxy;
+    double lastUpdateTime = 0.0;
+    int32_t lastUpdateFrame = 0;
+    Math::AABBf bounds{{-1.0f, -1.0f, -1.0f}, {1.0f, 2.0f, 3.0f}};
+    float sizeFactor = 1.0f;
+    uint32_t viewMask = 0;         // bit c: the object belongs to view class c
+    uint8_t updatePriority = 100;  // ascending order of the update pass
+    uint8_t state = kStateShown;
+    uint8_t control = kControlLatentUpdates;
+
+    ObjectRecord();
+    ~ObjectRecord();
+    ObjectRecord(ObjectRecord&&) noexcept;
+    ObjectRecord& operator=(ObjectRecord&&) noexcept;
+};
 
 class Manager
 {
 public:
-    static void Create();
-    static void Destroy();
-    // Null when no match's visuals exist.
+    struct Data;
+
+    // Life of the single manager. Initialize: false (traced) when one exists already.
+    // Shutdown destroys every object and factory; without a manager it only traces.
+    static bool Initialize();
+    static void Shutdown();
+    // Null outside Initialize and Shutdown.
     static Manager* Instance();
 
-    Manager();
-    ~Manager();
     Manager(const Manager&) = delete;
     Manager& operator=(const Manager&) = delete;
 
-    // One frame: the queued object updates run, then every observer's OnUpdate.
-    void Advance(float seconds);
-    float GetTime() const { return m_time; }
-
-    // Objects: made by name with a transform; null for an empty name.
-    Object* CreateObject(const std::string& name, const Math::Matrix43f& transform);
-    // An object of a kind derived from Object, made as T(id, name, transform, arguments...);
-    // null for an empty name.
-    template <class T, class... Arguments>
-    T* CreateObjectOf(const std::string& name, const Math::Matrix43f& transform,
-                      Arguments&&... arguments)
-    {
-        if (name.empty())
-        {
-            return nullptr;
-        }
-        auto object = std::make_unique<T>(m_nextObjectId++, name, transform,
-                                          std::forward<Arguments>(arguments)...);
-        T* made = object.get();
-        m_objects.push_back(std::move(object));
-        return made;
-    }
-    void QueueObjectUpdate(Object* object);
-    // Null when no object has the id.
-    Object* FindObject(uint32_t id) const;
-    size_t GetObjectCount() const { return m_objects.size(); }
-    // Every observer hears of each object before it goes. Destroying an object the manager
-    // does not hold does nothing.
-    void DestroyObject(Object* object);
-    void DestroyAllObjects();
-
-    // Picking and volume queries, over the objects the filter accepts, in creation order.
-    // The spatial structure is a grid of columns kSpatialCellSize wide over x and z; an
-    // object lies in every column its world box reaches.
-    static constexpr float kSpatialCellSize = 16.0f;
-    // Empties the list, then every accepted object in a column that the ray crosses (no exact
-    // test).
-    void CollectAlongRay(std::vector<Object*>& out, const Math::Rayf& ray,
-                         const IntersectionFilter& filter) const;
-    // The accepted object whose exact ray test hits nearest; at equal distance the higher
-    // priority wins, then the earlier object. Null when nothing is hit.
-    Object* IntersectRayNearest(const Math::Rayf& ray, const IntersectionFilter& filter) const;
-    // Empties the list, then every accepted object whose exact ray test hits and whose
-    // priority is the highest among those.
-    void IntersectRayAll(const Math::Rayf& ray, const IntersectionFilter& filter,
-                         std::vector<Object*>& out) const;
-    // The same with the objects visible in the frustum.
-    void CollectInFrustum(const Math::Frustum& frustum, const IntersectionFilter& filter,
-                          std::vector<Object*>& out) const;
-
-    // Aggressive culling (on at first), for the views that draw the objects.
-    void SetAggressiveCulling(bool on) { m_aggressiveCulling = on; }
-    bool IsAggressiveCulling() const { return m_aggressiveCulling; }
-
-    // Observers, told in the order they were added; adding one twice adds it once.
+    // Registration. The manager owns a registered factory from now on; a second registration
+    // is ignored. Factories are tried in registration order; the prefix is kept lower-cased
+    // with '\' separators.
+    void RegisterFactory(Factory* factory, const char* pathPrefix);
+    // Views are not owned and are processed in the order they were added; a view must be
+    // removed before it is destroyed.
+    void AddView(View* view);
+    void RemoveView(View* view);
+    // Observers are told in the order they were added; adding one twice adds it once.
     void AddObserver(Observer* observer);
     void RemoveObserver(Observer* observer);
-    bool HasObserver(const Observer* observer) const;
 
-    // The precache chunk "VIZ" of a world's precache section: u32 count, then the names of
-    // visual blueprints. The reader takes it when it is the next chunk and precaches each name
-    // (without visuals, a null manager, it passes over it); it throws on a malformed chunk.
-    // The writer writes the names of the objects' blueprints, each once, when there are any.
-    static constexpr uint32_t kPrecacheVersion = 1;
-    static constexpr size_t kMaxBlueprintNameLength = 260;
-    static void ReadPrecache(Manager* visuals, fs::Chunky& chunky);
-    static void WritePrecache(const Manager* visuals, fs::Chunky& chunky);
-    const std::set<std::string>& GetPrecachedBlueprints() const { return m_precached; }
+    // Objects. Null when no factory makes one (or while all objects are being destroyed).
+    Object* CreateObject(const char* path, void* userData, int32_t flags);
+    Object* CloneObject(Object* source);
+    Object* CloneObject(Object* source, int32_t arg);
+    // Registers an object the caller made; the factory will destroy it.
+    Object* AddObject(Object* object, Factory* factory);
+    // Queued to the start of the next Update; queries stop finding it at once. The record, or
+    // null for an object without one.
+    ObjectRecord* DestroyObject(Object* object);
+    // At once, without the queue; the number destroyed.
+    size_t DestroyObjectsOf(Factory* factory);
+    void DestroyAllObjects();
+    void SetObjectBounds(int32_t id, const Math::AABBf& bounds);
+    void SetObjectVisible(Object* object, bool show);
+    // A forced update in the next Update.
+    void RequestUpdate(int32_t id);
+    // On the force-update list an object is updated every frame its view class is drawn.
+    void SetForceUpdate(int32_t id, bool on);
+    // Runs the object's update at once, dt ahead of the manager's time.
+    void UpdateObjectNow(Object* object, float dt);
+    // Null for an id without a record.
+    Object* GetObject(int32_t id) const;
+    size_t GetObjectCount() const;
+
+    // Record accessors for the objects themselves (ids of registered objects; an unknown id
+    // changes nothing). Stages 1 to 4.
+    void SetStageEnabled(int32_t id, int32_t stage, bool enabled);
+    void SetLatentUpdates(int32_t id, bool allowed);
+    void SetReportViewChanges(int32_t id, bool report);
+    void SetActivationPending(int32_t id, bool pending);
+    void SetViewMaskBits(int32_t id, uint32_t bits, bool set);
+    void SetUpdatePriority(int32_t id, uint8_t priority);
+    void SetSizeFactor(int32_t id, float sizeFactor);
+    // Null for an unknown id; valid until the records change.
+    const ObjectRecord* GetRecord(int32_t id) const;
+
+    // Frame
+    // The per-frame step; a negative dt counts as 0.
+    void Update(float dt);
+    // BeginRender, Render with the view's lists, EndRender; false for an unregistered view.
+    bool RenderView(View* view);
+    void SetAggressiveCulling(bool aggressive);
+    bool IsAggressiveCulling() const;
+    // The level-of-detail switch (on unless "nolod" was given).
+    void SetLODEnabled(bool enabled);
+    bool IsLODEnabled() const;
+    // The activation pass at the end of a game load: repeats until nothing activates.
+    void FinishLoading();
+    double GetTotalTime() const;
+    uint32_t GetFrameNumber() const;
+    // Effect objects made during a frame: culled and updated after the main update pass.
+    void AddLateVisibility(Object* object);
+
+    // Queries (objects whose bounds proxy carries bit 0: shown objects of the world view).
+    // The nearest hit, or null.
+    Object* Pick(const Math::Rayf& ray, IntersectionFilter* filter);
+    // The hits that tie for the highest filter priority.
+    void QueryFrustum(const Math::Frustum& frustum, IntersectionFilter* filter,
+                      std::vector<Object*>& out);
+    void QueryRay(const Math::Rayf& ray, IntersectionFilter* filter, std::vector<Object*>& out);
+    void QuerySphere(const Math::Spheref& sphere, IntersectionFilter* filter,
+                     std::vector<Object*>& out);
+    // Empties the list, then every accepted object whose bounds proxy the ray touches, in
+    // quadtree order, without exact tests.
+    void CollectAlongRay(const Math::Rayf& ray, const IntersectionFilter& filter,
+                         std::vector<Object*>& out);
+    // Sorted and without duplicates: the objects found in any view in the last Update.
+    const std::vector<Object*>& GetObjectsInView() const;
+    // Every object not queued for destruction / every object, in id order.
+    void GetLiveObjects(std::vector<Object*>& out) const;
+    void GetAllObjects(std::vector<Object*>& out) const;
+
+    // Persistence inside the world save.
+    void SavePrecacheList(fs::Chunky& chunky);
+    void LoadPrecacheList(fs::Chunky& chunky);
+    void SaveObjects(fs::Chunky& chunky);
+    // False, reading nothing, when the next chunk is not the objects' folder.
+    bool LoadObjects(fs::Chunky& chunky);
+    void SaveObjectReference(fs::Chunky& chunky, Object* object);
+    // Null for a reference to nothing or to an id the last load did not make.
+    Object* LoadObjectReference(fs::Chunky& chunky);
 
 private:
-    static bool RayCrossesColumns(const Math::Rayf& ray, const Object& object);
-    // Keeps the objects of the list whose priority is the highest among them.
-    static void KeepHighestPriority(const IntersectionFilter& filter, std::vector<Object*>& list);
+    Manager();
+    ~Manager();
 
-    float m_time = 0.0f;
-    std::vector<std::unique_ptr<Object>> m_objects;  // in creation order
-    uint32_t m_nextObjectId = 1;
-    std::vector<Observer*> m_observers;
-    std::set<std::string> m_precached;
-    bool m_aggressiveCulling = true;
+    std::unique_ptr<Data> m_data;
 };
 }  // namespace Viz

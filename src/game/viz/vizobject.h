@@ -1,80 +1,104 @@
 #pragma once
 
-// A visual object of the visual manager, as the manager records it: the name it was made
-// from, its transform, its enabled byte, its record flags and the render mask derived from
-// them, and its bounding box in its own space, which the manager's picking and volume queries
-// test. Nothing is drawn without a render device; the record is what callers change. Kinds of
-// visual (the animator visuals) derive from it and may answer the ray test more exactly.
+// A viz object: one drawable thing of the world that the visualisation manager keeps a record
+// of, culls per view and updates. Objects are made and destroyed by their factory; the manager
+// gives each its id (the index of its record, -1 while it has none), which changes when another
+// object is removed. Everything the manager tracks per object (view mask, stage switches,
+// priority, shown bit) lives in the record; the object keeps only the base data below.
 
 #include <cstdint>
-#include <string>
-#include <utility>
 
 #include "engine/math/frustum.h"
 #include "engine/math/matrix.h"
-#include "engine/math/obb.h"
+#include "engine/math/scalar.h"
 #include "engine/math/shapes.h"
+#include "engine/math/vector.h"
+#include "engine/util/dictionary.h"
 
 namespace Viz
 {
+class RenderContext;
+class View;
+
 class Object
 {
 public:
-    // Record flags
-    static constexpr uint32_t kHiddenFlag = 0x08;
-    // The render mask of a shown object; a hidden one has none.
-    static constexpr uint32_t kAllViews = 0xFFFFFFFFu;
+    // The level-of-detail value of an object no world view has seen yet.
+    static constexpr float kInitialLOD = 5000.0f;
 
-    Object(uint32_t id, std::string name, const Math::Matrix43f& transform)
-        : m_id(id), m_name(std::move(name)), m_transform(transform)
-    {
-    }
-    virtual ~Object() = default;
+    Object(int32_t id, bool orphan);
+    virtual ~Object();
     Object(const Object&) = delete;
     Object& operator=(const Object&) = delete;
 
-    uint32_t GetID() const { return m_id; }
-    const std::string& GetName() const { return m_name; }
-    const Math::Matrix43f& GetTransform() const { return m_transform; }
-    void SetTransform(const Math::Matrix43f& transform) { m_transform = transform; }
-    bool IsEnabled() const { return m_enabled != 0; }
-    void SetEnabled(bool enabled) { m_enabled = enabled ? 1 : 0; }
+    // Called once at registration; objects set their view mask, stages, priority, bounds and
+    // visibility here through the manager's record accessors.
+    virtual void Initialise() = 0;
+    // Deferred activation: true from Manager::FinishLoading, false at the end of the first
+    // update pass of an object made outside a load.
+    virtual void SetActive(bool atLoadEnd) = 0;
+    virtual void Update(float elapsed, bool latent) = 0;
+    virtual void UpdateStage1(int32_t pass);
+    virtual void UpdateStage2(float elapsed);
+    virtual void UpdateStage3();
+    virtual void UpdateStage4();
+    virtual void Render(View* view, RenderContext* context, Dictionary::Key technique) = 0;
+    virtual bool IsVisibleIn(const Math::Frustum& frustum) const = 0;
+    virtual bool IntersectsSphere(const Math::Spheref& sphere) const = 0;
+    // On a hit, the distance along the ray from its origin.
+    virtual bool IntersectRay(const Math::Rayf& ray, float& distance, bool precise) const = 0;
+    // Entering and leaving view, when the object asked for view changes.
+    virtual void Show();
+    virtual void Hide();
+    // Just before the factory destroys the object.
+    virtual void NotifyObservers();
+    virtual const char* GetName() const = 0;
+    // 0 to 9: the render list of the view class this object goes into.
+    virtual int32_t GetRenderClass(int32_t viewClass) const = 0;
+    virtual void SetTransform(const Math::Matrix43f& transform) = 0;
+    virtual Math::Matrix43f GetTransform() const = 0;
+    // Draws the box and "name : a, b" when object debug drawing is on.
+    virtual void DebugDraw(const Math::AABBf& box, float a, float b);
+    virtual void SetId(int32_t id);
+    // Sort depth = the distance along the direction from the position to the bounds' centre.
+    virtual void ComputeSortDepth(const Math::Vector3f& position, const Math::Vector3f& direction);
+    // Whether the object is an animator visual: those also go into the views' animator-visual
+    // list (render classes 0 to 7).
+    virtual bool IsAnimatorVisual() const;
 
-    uint32_t GetRecordFlags() const { return m_flags; }
-    void SetRecordFlag(uint32_t flag, bool set)
-    {
-        m_flags = set ? (m_flags | flag) : (m_flags & ~flag);
-    }
-    uint32_t GetRenderMask() const { return m_renderMask; }
-    // The render mask from the record flags, as the manager's visibility update sets it.
-    void RefreshRenderMask() { m_renderMask = (m_flags & kHiddenFlag) != 0 ? 0u : kAllViews; }
+    int32_t GetId() const { return m_id; }
+    float GetSortDepth() const { return m_sortDepth; }
+    void SetSortDepth(float depth) { m_sortDepth = depth; }
+    // A hidden object stays hidden whatever Manager::SetObjectVisible asks.
+    bool IsHidden() const { return m_hidden != 0; }
+    void SetHidden(bool hidden) { m_hidden = hidden ? 1 : 0; }
+    // The object's own bounds (empty at first); the manager's record keeps the culled ones.
+    const Math::AABBf& GetBounds() const { return m_bounds; }
+    void SetBounds(const Math::AABBf& bounds) { m_bounds = bounds; }
+    bool IsOrphan() const { return m_orphan != 0; }
+    void SetOrphan(bool orphan) { m_orphan = orphan ? 1 : 0; }
+    // Persistent objects are written by the save.
+    bool IsPersistent() const { return m_persistent != 0; }
+    void SetPersistent(bool persistent) { m_persistent = persistent ? 1 : 0; }
+    // A value the manager never reads, for derived kinds.
+    float GetUserValue() const { return m_userValue; }
+    void SetUserValue(float value) { m_userValue = value; }
+    float GetLOD() const { return m_lod; }
+    void SetLOD(float lod) { m_lod = lod; }
 
-    // Bounds: the box in the object's own space (a point at the origin at first) and the box
-    // moved into the world by the transform.
-    const Math::OBBf& GetBoundingBox() const { return m_box; }
-    void SetBoundingBox(const Math::OBBf& box) { m_box = box; }
-    Math::OBBf GetWorldBoundingBox() const;
-
-    // The exact ray test: on a hit, the distance from the ray's origin to the hit point along a
-    // unit direction. This object's test is its world box; `flags` belong to the kinds that
-    // test more exactly.
-    virtual bool IntersectRay(const Math::Rayf& ray, float& distance, uint32_t flags) const;
-    // Whether the world box reaches into the frustum.
-    virtual bool IsVisibleIn(const Math::Frustum& frustum) const;
-
-    // Updates queued with the manager and not yet run.
-    uint32_t GetQueuedUpdates() const { return m_queuedUpdates; }
-    void QueueUpdate() { ++m_queuedUpdates; }
-    void RunUpdates() { m_queuedUpdates = 0; }
+    // The switch of object debug drawing (off at first).
+    static void SetDebugDrawEnabled(bool enabled);
+    static bool IsDebugDrawEnabled();
 
 private:
-    uint32_t m_id;
-    std::string m_name;
-    Math::Matrix43f m_transform;
-    uint8_t m_enabled = 1;
-    uint32_t m_flags = 0;
-    uint32_t m_renderMask = kAllViews;
-    uint32_t m_queuedUpdates = 0;
-    Math::OBBf m_box;
+    float m_sortDepth = 0.0f;
+    uint8_t m_hidden = 0;
+    int32_t m_id;
+    Math::AABBf m_bounds{{Math::kMaxFloat, Math::kMaxFloat, Math::kMaxFloat},
+                         {-Math::kMaxFloat, -Math::kMaxFloat, -Math::kMaxFloat}};
+    uint8_t m_orphan;
+    uint8_t m_persistent = 1;
+    float m_userValue = 0.0f;
+    float m_lod = kInitialLOD;
 };
 }  // namespace Viz

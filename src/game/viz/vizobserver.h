@@ -1,7 +1,9 @@
 #pragma once
 
-// What the visual manager tells interested objects: each object it destroys, and its frame.
-// Observers register with Manager::AddObserver and leave with RemoveObserver before they go.
+// What the visualisation manager tells interested parties: each object it registers, each
+// object it removes (before its factory destroys it) and the end of each frame's main update
+// pass. Observers are not owned: they register with Manager::AddObserver and leave with
+// RemoveObserver before they go.
 
 namespace Viz
 {
@@ -11,11 +13,9 @@ class Observer
 {
 public:
     virtual ~Observer() = default;
-    // A further notification, which the engine's observers leave empty.
-    virtual void OnNotify() {}
-    // Called with each object the manager destroys.
+    virtual void OnObjectAdded(Object* /*object*/) {}
     virtual void NotifyObject(Object* /*object*/) {}
-    // The per-frame tick with the frame time in seconds.
-    virtual void OnUpdate(float /*seconds*/) {}
+    // The frame time in seconds.
+    virtual void OnUpdate(float /*dt*/) {}
 };
 }  // namespace Viz

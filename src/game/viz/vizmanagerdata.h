@@ -1,0 +1,99 @@
+#pragma once
+
+// The visualisation manager's private state, shared by the manager's own source files.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/base/smallvector.h"
+#include "engine/filesystem/chunky.h"
+#include "engine/math/staticquadtree.h"
+#include "engine/platform/recursivemutex.h"
+#include "engine/util/statgraph.h"
+#include "game/viz/vizmanager.h"
+#include "game/viz/vizview.h"
+
+namespace Viz
+{
+struct PendingUpdate
+{
+    int32_t id = -1;
+    float elapsed = 0.0f;
+    uint8_t updatePriority = 100;
+    uint8_t runUpdate = 0;  // 1 calls Update, 0 runs only the enabled stages
+    uint8_t latent = 0;
+};
+
+struct FactoryEntry
+{
+    std::unique_ptr<Factory> factory;
+    std::string prefix;  // lower case, '\' separators
+    fs::ChunkId chunkId;
+};
+
+struct ViewEntry
+{
+    View* view = nullptr;
+    std::unique_ptr<ViewRenderLists> lists;
+};
+
+struct Manager::Data
+{
+    Data();
+    ~Data();
+
+    double totalTime = 0.0;
+    double previousTotalTime = 0.0;
+    uint32_t frameNumber = 0;
+    bool aggressiveCulling = true;
+    bool lodEnabled = true;
+    float lodScale = 1.0f;
+    float sizeCullScale = 1.0f;
+
+    std::vector<ObjectRecord> records;
+    std::vector<FactoryEntry> factories;  // registration order
+    std::vector<ViewEntry> views;         // registration order
+    std::vector<Observer*> observers;     // registration order
+
+    MathCollision::Internal::StaticQuadtree quadtree;
+    // Filled by the quadtree queries: the objects of the proxies found.
+    MathCollision::Internal::StaticQuadtree::Results queryResults;
+    // The filtered queries' (record id, priority) pairs.
+    std::vector<std::pair<int32_t, int32_t>> priorityScratch;
+    CullVolume cullVolume;
+
+    std::vector<PendingUpdate> pendingUpdates;
+    std::vector<Object*> pendingDestruction;  // under vizLock
+    std::vector<int32_t> updateRequests;
+    std::vector<int32_t> forceUpdates;
+    // saved id -> id made by the last LoadObjects, -1 where none; emptied by Update.
+    std::vector<int32_t> remap;
+    std::vector<Object*> inView;  // sorted by id, no duplicates, after the view pass
+    std::vector<Object*> lateVisibility;
+
+    uint32_t latentPhase = 0;  // 0 to 9
+    uint32_t latentCount = 0;
+    bool shuttingDown = false;
+
+    // Guards pendingDestruction.
+    Plat::RecursiveMutex vizLock;
+    // Guards moves of the bounds proxies.
+    Plat::RecursiveMutex quadtreeLock;
+
+    StatGraph::Handle forceUpdatesChannel;
+    StatGraph::Handle objectUpdatesChannel;
+    StatGraph::Handle observerUpdatesChannel;
+    StatGraph::Handle objectsChannel;
+    StatGraph::Handle objectsInViewChannel;
+    StatGraph::Handle latentUpdatesChannel;
+};
+
+// Quadtree proxies carry the object as their user pointer; its id names its record.
+inline Object* ProxyObject(void* user)
+{
+    return static_cast<Object*>(user);
+}
+}  // namespace Viz
