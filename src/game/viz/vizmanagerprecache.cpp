@@ -1,11 +1,14 @@
-// The visual manager's precache chunk.
-#include <memory>
+// The visualisation manager's precache list: the blueprint names of the saved objects, so that a
+// load can have their factories precache them ahead of use.
 #include <set>
 #include <string>
-#include <vector>
 
+#include "engine/base/asciicase.h"
 #include "engine/filesystem/chunky.h"
+#include "engine/filesystem/pathutil.h"
+#include "game/viz/vizfactory.h"
 #include "game/viz/vizmanager.h"
+#include "game/viz/vizmanagerdata.h"
 #include "game/viz/vizobject.h"
 
 namespace Viz
@@ -13,53 +16,28 @@ namespace Viz
 namespace
 {
 constexpr fs::ChunkId kPrecacheChunk("VIZ");
-// The smallest stored name: its length.
+constexpr uint32_t kPrecacheVersion = 1;
+// A stored name takes its length at least.
 constexpr uint32_t kMinNameBytes = 4;
+// Names are read into a buffer of this many characters (the last keeps the terminator).
+constexpr size_t kNameBufferSize = 260;
 }  // namespace
 
-void Manager::ReadPrecache(Manager* visuals, fs::Chunky& chunky)
+void Manager::SavePrecacheList(fs::Chunky& chunky)
 {
-    fs::Chunky::ChunkHeader next;
-    if (!chunky.PeekNextChunk(next) || next.IsFolder() || next.GetId() != kPrecacheChunk)
-    {
-        return;
-    }
-    if (visuals == nullptr)
-    {
-        chunky.SkipNextChunk();
-        return;
-    }
-    const fs::Chunky::ChunkHeader header = chunky.ReadDataChunk(kPrecacheChunk, kPrecacheVersion);
-    if (header.GetVersion() > kPrecacheVersion)
-    {
-        throw fs::Chunky::Exception("visual precache chunk of unknown version " +
-                                    std::to_string(header.GetVersion()));
-    }
-    fs::ByteStreamAdapter& in = chunky.GetAdapter();
-    const uint32_t count = chunky.ReadCount(kMinNameBytes, "visual precache");
-    std::vector<std::string> names;
-    names.reserve(count);
-    for (uint32_t i = 0; i < count; ++i)
-    {
-        std::string name;
-        in.ReadString(name, kMaxBlueprintNameLength);
-        names.push_back(std::move(name));
-    }
-    chunky.PopChunk();
-    // Without a render device a visual blueprint has nothing to load ahead of use.
-    visuals->m_precached.insert(names.begin(), names.end());
-}
-
-void Manager::WritePrecache(const Manager* visuals, fs::Chunky& chunky)
-{
-    if (visuals == nullptr)
-    {
-        return;
-    }
     std::set<std::string> names;
-    for (const std::unique_ptr<Object>& object : visuals->m_objects)
+    for (const ObjectRecord& record : m_data->records)
     {
-        names.insert(object->GetName());
+        if (record.object == nullptr || record.factory == nullptr || !record.factory->CanSave() ||
+            !record.object->IsPersistent())
+        {
+            continue;
+        }
+        std::string name;
+        if (record.factory->GetBlueprintName(record.object, name))
+        {
+            names.insert(name);
+        }
     }
     if (names.empty())
     {
@@ -71,6 +49,39 @@ void Manager::WritePrecache(const Manager* visuals, fs::Chunky& chunky)
     for (const std::string& name : names)
     {
         out.WriteString(std::string_view(name));
+    }
+    chunky.PopChunk();
+}
+
+void Manager::LoadPrecacheList(fs::Chunky& chunky)
+{
+    fs::Chunky::ChunkHeader next;
+    if (!chunky.PeekNextChunk(next) || next.IsFolder() || next.GetId() != kPrecacheChunk)
+    {
+        return;
+    }
+    const uint32_t version = chunky.ReadDataChunk(kPrecacheChunk, kPrecacheVersion).GetVersion();
+    if (version != kPrecacheVersion)
+    {
+        throw fs::Chunky::Exception("visual precache list of unknown version " +
+                                    std::to_string(version));
+    }
+    fs::ByteStreamAdapter& in = chunky.GetAdapter();
+    const uint32_t count = chunky.ReadCount(kMinNameBytes, "visual precache name");
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        char buffer[kNameBufferSize];
+        in.ReadString(buffer, kNameBufferSize);
+        std::string converted = base::ToLowerAscii(buffer);
+        fs::BracketConvert(converted);
+        for (const FactoryEntry& entry : m_data->factories)
+        {
+            if (converted.compare(0, entry.prefix.size(), entry.prefix) == 0)
+            {
+                entry.factory->PrecacheObject(buffer);
+                break;
+            }
+        }
     }
     chunky.PopChunk();
 }
