@@ -1,12 +1,14 @@
-// The visualisation manager's objects inside the world save, and single references to them.
+// The visualisation manager's parts of the world save: the precache list, the objects and
+// single references to them.
 //
+// 'VIZ' data chunk v1: u32 count, then the sorted blueprint names of the saved objects.
 // 'VIZ' folder v1: one 'NODE' folder v1 per saved object in id order, each holding 'INFO' v1
 // (u32 the id at save time, u8 shown) and then the chunk its factory writes. A load makes the
 // objects with new ids and keeps the table from saved ids to new ones until the next Update,
 // so 'OREF' v1 references (u32 saved id) read after it find their objects.
 #include <algorithm>
 #include <cstdio>
-#include <initializer_list>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -15,12 +17,14 @@
 #include "game/viz/vizmanager.h"
 #include "game/viz/vizmanagerdata.h"
 #include "game/viz/vizobject.h"
-#include "game/viz/vizobserver.h"
 
 namespace Viz
 {
 namespace
 {
+// The precache list and the objects share the id; the first is a data chunk, the second a
+// folder.
+constexpr fs::ChunkId kPrecacheChunk("VIZ");
 constexpr fs::ChunkId kObjectsChunk("VIZ");
 constexpr fs::ChunkId kNodeChunk("NODE");
 constexpr fs::ChunkId kInfoChunk("INFO");
@@ -30,6 +34,10 @@ constexpr uint32_t kVersion = 1;
 // Saved ids are record indices; a save never holds more objects than this, which bounds the
 // id table a load makes.
 constexpr uint32_t kMaxSavedId = 1u << 20;
+// A stored name takes its length at least.
+constexpr uint32_t kMinNameBytes = 4;
+// Precache names are read into a buffer of this many characters (the last ends the text).
+constexpr size_t kNameBufferSize = 260;
 
 // "[0x%08x]" of a chunk id, as the load failures name it.
 std::string ChunkIdText(fs::ChunkId id)
@@ -48,44 +56,64 @@ void CheckVersion(const fs::Chunky::ChunkHeader& header, const char* what)
     }
 }
 
-// Destroys the object of the last record at once (no record moves): the record goes, the
-// observers hear of the object, and its factory destroys it.
-void DestroyNewestObject(Manager::Data& data)
-{
-    const int32_t id = static_cast<int32_t>(data.records.size()) - 1;
-    Object* object = data.records.back().object;
-    Factory* factory = data.records.back().factory;
-    for (std::vector<int32_t>* ids : {&data.updateRequests, &data.forceUpdates})
-    {
-        ids->erase(std::remove(ids->begin(), ids->end(), id), ids->end());
-    }
-    if (object != nullptr)
-    {
-        object->SetId(-1);
-    }
-    data.records.pop_back();
-    if (object == nullptr)
-    {
-        return;
-    }
-    const std::vector<Observer*> observers = data.observers;
-    for (Observer* observer : observers)
-    {
-        observer->NotifyObject(object);
-    }
-    object->NotifyObservers();
-    if (factory != nullptr)
-    {
-        factory->DestroyObject(object);
-    }
-}
-
 bool IsSaved(const ObjectRecord& record)
 {
     return record.object != nullptr && record.factory != nullptr && record.factory->CanSave() &&
            record.object->IsPersistent();
 }
 }  // namespace
+
+void Manager::SavePrecacheList(fs::Chunky& chunky)
+{
+    std::set<std::string> names;
+    for (const ObjectRecord& record : m_data->records)
+    {
+        std::string name;
+        if (IsSaved(record) && record.factory->GetBlueprintName(record.object, name))
+        {
+            names.insert(name);
+        }
+    }
+    if (names.empty())
+    {
+        return;
+    }
+    chunky.WriteDataChunk(kPrecacheChunk, kVersion);
+    fs::ByteStreamAdapter& out = chunky.GetAdapter();
+    out.WriteUInt32(static_cast<uint32_t>(names.size()));
+    for (const std::string& name : names)
+    {
+        out.WriteString(std::string_view(name));
+    }
+    chunky.PopChunk();
+}
+
+void Manager::LoadPrecacheList(fs::Chunky& chunky)
+{
+    fs::Chunky::ChunkHeader next;
+    if (!chunky.PeekNextChunk(next) || next.IsFolder() || next.GetId() != kPrecacheChunk)
+    {
+        return;
+    }
+    CheckVersion(chunky.ReadDataChunk(kPrecacheChunk, kVersion), "viz precache");
+    fs::ByteStreamAdapter& in = chunky.GetAdapter();
+    const uint32_t count = chunky.ReadCount(kMinNameBytes, "viz precache name");
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        char name[kNameBufferSize];
+        in.ReadString(name, kNameBufferSize);
+        const std::string converted = Data::ConvertPath(name);
+        for (const FactoryEntry& entry : m_data->factories)
+        {
+            if (converted.compare(0, entry.prefix.size(), entry.prefix) == 0)
+            {
+                entry.factory->PrecacheObject(name);
+                break;
+            }
+        }
+    }
+    chunky.PopChunk();
+}
 
 void Manager::SaveObjects(fs::Chunky& chunky)
 {
@@ -155,27 +183,30 @@ bool Manager::LoadObjects(fs::Chunky& chunky)
                 throw fs::Chunky::Exception("Cannot find factory to load viz object chunk " +
                                             ChunkIdText(next.GetId()) + ".");
             }
-            // The object is made for the id its record gets when it is added.
-            const int32_t id = static_cast<int32_t>(data.records.size());
+            const int32_t id = data.AppendRecord();
             Object* object = factory->factory->LoadObject(chunky, id);
             if (object == nullptr)
             {
                 throw fs::Chunky::Exception("Load object failed in viz object chunk " +
                                             ChunkIdText(next.GetId()) + ".");
             }
-            if (AddObject(object, factory->factory.get()) == nullptr)
+            if (data.shuttingDown)
             {
                 // While every object is being destroyed a loaded one is not kept.
+                data.FreeRecord(id);
                 factory->factory->DestroyObject(object);
             }
             else
             {
-                SetObjectVisible(object, shown);
+                ObjectRecord& record = data.records[static_cast<size_t>(id)];
+                record.state = static_cast<uint8_t>(shown ? (record.state | kStateShown)
+                                                          : (record.state & ~kStateShown));
+                data.RegisterObject(id, object, factory->factory.get());
                 if (data.remap.size() <= savedId)
                 {
                     data.remap.resize(static_cast<size_t>(savedId) + 1, -1);
                 }
-                data.remap[savedId] = object->GetId();
+                data.remap[savedId] = id;
             }
             chunky.PopChunk();
         }
@@ -183,10 +214,19 @@ bool Manager::LoadObjects(fs::Chunky& chunky)
     }
     catch (...)
     {
-        // Newest first, so that no record moves.
+        // Newest first, so that no record moves; a record whose object did not load has
+        // nothing to destroy.
         while (data.records.size() > firstNew)
         {
-            DestroyNewestObject(data);
+            const int32_t newest = static_cast<int32_t>(data.records.size()) - 1;
+            if (data.records.back().object != nullptr)
+            {
+                DestroyNow(newest);
+            }
+            else
+            {
+                data.FreeRecord(newest);
+            }
         }
         data.remap = std::move(previousRemap);
         throw;
