@@ -23,13 +23,15 @@ class BoxObject : public Viz::Object
 public:
     BoxObject(int32_t id, std::string name) : Viz::Object(id, false), m_name(std::move(name)) {}
 
-    // Shown in the world view (class 0) over its box.
+    // In the world view (class 0) over its box, shown as its record says (a loaded object
+    // keeps its saved state).
     void Initialise() override
     {
         Viz::Manager* manager = Viz::Manager::Instance();
         manager->SetViewMaskBits(GetId(), 0x1u, true);
         manager->SetObjectBounds(GetId(), box);
-        manager->SetObjectVisible(this, true);
+        manager->SetObjectVisible(this,
+                                  (manager->GetRecord(GetId())->state & Viz::kStateShown) != 0);
     }
     void SetActive(bool /*atLoadEnd*/) override {}
     void Update(float /*elapsed*/, bool /*latent*/) override {}
