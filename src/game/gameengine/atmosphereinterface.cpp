@@ -1,5 +1,7 @@
 #include "game/gameengine/atmosphereinterface.h"
 
+#include <algorithm>
+
 #include "engine/numbrel/detmath.h"
 #include "game/viz/vizmanager.h"
 #include "game/viz/vizobject.h"
@@ -19,8 +21,14 @@ Math::Matrix43f AtmosphereInterface::MakeObjectTransform(float scale, float head
 Viz::Object* AtmosphereInterface::CreateObject(const std::string& name, float scale, float heading)
 {
     Viz::Manager* visuals = Viz::Manager::Instance();
-    return visuals != nullptr ? visuals->CreateObject(name, MakeObjectTransform(scale, heading))
-                              : nullptr;
+    Viz::Object* object =
+        visuals != nullptr && !name.empty() ? visuals->CreateObject(name.c_str(), nullptr, 0)
+                                            : nullptr;
+    if (object != nullptr)
+    {
+        object->SetTransform(MakeObjectTransform(scale, heading));
+    }
+    return object;
 }
 
 void AtmosphereInterface::UpdateObject(Viz::Object* object)
@@ -28,7 +36,7 @@ void AtmosphereInterface::UpdateObject(Viz::Object* object)
     Viz::Manager* visuals = Viz::Manager::Instance();
     if (object != nullptr && visuals != nullptr)
     {
-        visuals->QueueObjectUpdate(object);
+        visuals->RequestUpdate(object->GetId());
     }
 }
 
@@ -42,22 +50,32 @@ void AtmosphereInterface::SetObjectTransform(Viz::Object* object, const Math::Ma
 
 void AtmosphereInterface::SetObjectEnabled(Viz::Object* object, bool enabled)
 {
-    if (object != nullptr)
+    if (object == nullptr)
     {
-        object->SetEnabled(enabled);
+        return;
+    }
+    const auto found = std::find(m_disabled.begin(), m_disabled.end(), object);
+    if (enabled && found != m_disabled.end())
+    {
+        m_disabled.erase(found);
+    }
+    else if (!enabled && found == m_disabled.end())
+    {
+        m_disabled.push_back(object);
     }
 }
 
 bool AtmosphereInterface::IsObjectEnabled(const Viz::Object* object) const
 {
-    return object != nullptr && object->IsEnabled();
+    return object != nullptr &&
+           std::find(m_disabled.begin(), m_disabled.end(), object) == m_disabled.end();
 }
 
 void AtmosphereInterface::SetObjectHidden(Viz::Object* object, bool hidden)
 {
-    if (object != nullptr)
+    Viz::Manager* visuals = Viz::Manager::Instance();
+    if (object != nullptr && visuals != nullptr)
     {
-        object->SetRecordFlag(Viz::Object::kHiddenFlag, hidden);
-        object->RefreshRenderMask();
+        visuals->SetObjectVisible(object, !hidden);
     }
 }

@@ -5,6 +5,7 @@
 // a visual manager no object is made.
 
 #include <string>
+#include <vector>
 
 #include "engine/math/matrix.h"
 
@@ -24,13 +25,19 @@ public:
     // The named object, scaled uniformly and turned by `heading` radians about the vertical
     // axis, at the origin; null when the manager makes none.
     virtual Viz::Object* CreateObject(const std::string& name, float scale, float heading);
+    // A forced update in the manager's next frame.
     virtual void UpdateObject(Viz::Object* object);
     virtual void SetObjectTransform(Viz::Object* object, const Math::Matrix43f& transform);
+    // The enabled mark the atmosphere keeps for its objects (set at first).
     virtual void SetObjectEnabled(Viz::Object* object, bool enabled);
     virtual bool IsObjectEnabled(const Viz::Object* object) const;
-    // Hiding sets the hidden record flag; the render mask follows the flags.
+    // Hiding clears the shown state of the object's record: views draw it no more and queries
+    // do not find it.
     virtual void SetObjectHidden(Viz::Object* object, bool hidden);
 
     // The transform CreateObject gives an object.
     static Math::Matrix43f MakeObjectTransform(float scale, float heading);
+
+private:
+    std::vector<const Viz::Object*> m_disabled;  // objects whose enabled mark is cleared
 };

@@ -17,6 +17,8 @@ namespace
 {
 constexpr fs::ChunkId kWorldDataChunk("GEWD");
 constexpr fs::ChunkId kBlueprintListChunk("EBPL");
+// The visualisation manager's precache list.
+constexpr fs::ChunkId kVisualPrecacheChunk("VIZ");
 // The smallest stored name: its length.
 constexpr uint32_t kMinNameBytes = 4;
 
@@ -33,8 +35,16 @@ void PrecacheList::ReadPrecacheData(fs::Chunky& chunky)
         throw fs::Chunky::Exception("precache world data of unknown version " +
                                     std::to_string(version));
     }
-    Viz::Manager::ReadPrecache(Viz::Manager::Instance(), chunky);
     fs::Chunky::ChunkHeader next;
+    if (Viz::Manager* visuals = Viz::Manager::Instance())
+    {
+        visuals->LoadPrecacheList(chunky);
+    }
+    else if (chunky.PeekNextChunk(next) && !next.IsFolder() && next.GetId() == kVisualPrecacheChunk)
+    {
+        // Without visuals there is nothing to precache.
+        chunky.SkipNextChunk();
+    }
     std::vector<const PropertyBagGroup*> groups;
     if (version > 2000 && chunky.PeekNextChunk(next) && !next.IsFolder() &&
         next.GetId() == kBlueprintListChunk)
@@ -66,7 +76,10 @@ void PrecacheList::ReadPrecacheData(fs::Chunky& chunky)
 void PrecacheList::WritePrecacheData(fs::Chunky& chunky, const EngineWorld& engineWorld)
 {
     chunky.WriteFolderChunk(kWorldDataChunk, kWorldDataVersion);
-    Viz::Manager::WritePrecache(Viz::Manager::Instance(), chunky);
+    if (Viz::Manager* visuals = Viz::Manager::Instance())
+    {
+        visuals->SavePrecacheList(chunky);
+    }
     std::set<std::string> names;
     if (const World* world = engineWorld.GetWorld())
     {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <utility>
 
 #include "engine/debug/fatal.h"
 #include "game/dirt/heightmirror.h"
@@ -39,10 +40,10 @@ public:
         EntityAnimator* animator = Find(object);
         return animator != nullptr && (m_filter == nullptr || m_filter->Accept(*animator));
     }
-    float GetPriority(const Viz::Object& object) const override
+    int32_t GetPriority(const Viz::Object& object) const override
     {
         EntityAnimator* animator = m_filter != nullptr ? Find(object) : nullptr;
-        return animator != nullptr ? static_cast<float>(m_filter->GetPriority(*animator)) : 0.0f;
+        return animator != nullptr ? m_filter->GetPriority(*animator) : 0;
     }
 
 private:
@@ -82,6 +83,22 @@ CameraHitTestingImpl::~CameraHitTestingImpl()
     m_candidates.clear();
     m_candidates.shrink_to_fit();
     m_visuals.RemoveObserver(m_observer.get());
+}
+
+Math::OBBf CameraHitTestingImpl::WorldBox(const Viz::Object& visual) const
+{
+    Math::OBBf box;
+    const Viz::ObjectRecord* record = m_visuals.GetRecord(visual.GetId());
+    if (record == nullptr)
+    {
+        return box;
+    }
+    const Math::AABBf& bounds = record->bounds;
+    box.centre = (bounds.minimum + bounds.maximum) * 0.5f;
+    box.extents[0] = (bounds.maximum.x - bounds.minimum.x) * 0.5f;
+    box.extents[1] = (bounds.maximum.y - bounds.minimum.y) * 0.5f;
+    box.extents[2] = (bounds.maximum.z - bounds.minimum.z) * 0.5f;
+    return box;
 }
 
 bool CameraHitTestingImpl::IsUsableRay(const Math::Rayf& ray)
@@ -144,8 +161,8 @@ EntityAnimator* CameraHitTestingImpl::PickEntityAlongRay(const Math::Rayf& ray, 
     {
         return nullptr;
     }
-    const InternalFilter internal(m_animators, filter);
-    const Viz::Object* nearest = m_visuals.IntersectRayNearest(ray, internal);
+    InternalFilter internal(m_animators, filter);
+    const Viz::Object* nearest = m_visuals.Pick(ray, &internal);
     return nearest != nullptr ? AnimatorOf(*nearest, filter != nullptr) : nullptr;
 }
 
@@ -196,7 +213,7 @@ void CameraHitTestingImpl::CollectEntitiesAlongRay(const Math::Rayf& ray,
     // The candidates of this frame and ray; another ray in the same frame gathers its own.
     if (!m_candidatesFilled || m_candidateFrame != m_frameCounter || !SameRay(m_candidateRay, ray))
     {
-        m_visuals.CollectAlongRay(m_candidates, ray, InternalFilter(m_animators, nullptr));
+        m_visuals.CollectAlongRay(ray, InternalFilter(m_animators, nullptr), m_candidates);
         m_distances.clear();
         m_candidatesFilled = true;
         m_candidateFrame = m_frameCounter;
@@ -205,11 +222,33 @@ void CameraHitTestingImpl::CollectEntitiesAlongRay(const Math::Rayf& ray,
     const float groundDistance = groundPoint != nullptr ? Math::Length(*groundPoint - ray.origin)
                                                         : std::numeric_limits<float>::max();
     ToAnimators(m_candidates, false, group);
+    // Each animator is tested with its first candidate visual.
+    std::vector<std::pair<const EntityAnimator*, const Viz::Object*>> visuals;
+    for (const Viz::Object* candidate : m_candidates)
+    {
+        const EntityAnimator* animator = AnimatorOf(*candidate, false);
+        if (std::none_of(visuals.begin(), visuals.end(),
+                         [animator](const auto& known) { return known.first == animator; }))
+        {
+            visuals.emplace_back(animator, candidate);
+        }
+    }
+    const auto visualOf = [&visuals](const EntityAnimator* animator) -> const Viz::Object*
+    {
+        for (const auto& [known, visual] : visuals)
+        {
+            if (known == animator)
+            {
+                return visual;
+            }
+        }
+        return nullptr;
+    };
 
     std::vector<EntityAnimator*> erase;
     for (EntityAnimator* animator : group)
     {
-        const Viz::Object* visual = animator->GetVisual();
+        const Viz::Object* visual = visualOf(animator);
         const int32_t mode = filter != nullptr ? filter->GetTestMode(*animator) : 0;
         if (visual == nullptr || mode == Filter::kLeaveOut)
         {
@@ -223,7 +262,7 @@ void CameraHitTestingImpl::CollectEntitiesAlongRay(const Math::Rayf& ray,
         }
         bool fallbackHit = false;
         float distance = 0.0f;
-        const Math::OBBf box = visual->GetWorldBoundingBox();
+        const Math::OBBf box = WorldBox(*visual);
         if (mode == Filter::kExactElseFootprint && groundPoint != nullptr)
         {
             fallbackHit = std::fabs(groundPoint->x - box.centre.x) <= box.extents[0] &&
@@ -253,7 +292,8 @@ void CameraHitTestingImpl::CollectEntitiesHitByRay(const Math::Rayf& ray, Filter
     std::vector<Viz::Object*> found;
     if (IsUsableRay(ray))
     {
-        m_visuals.IntersectRayAll(ray, InternalFilter(m_animators, filter), found);
+        InternalFilter internal(m_animators, filter);
+        m_visuals.QueryRay(ray, &internal, found);
     }
     ToAnimators(found, filter != nullptr, group);
     if (filter != nullptr)
@@ -279,7 +319,8 @@ void CameraHitTestingImpl::CollectEntitiesInFrustum(const Math::Frustum& frustum
                                                     EntityAnimatorGroupTemp& group)
 {
     std::vector<Viz::Object*> found;
-    m_visuals.CollectInFrustum(frustum, InternalFilter(m_animators, filter), found);
+    InternalFilter internal(m_animators, filter);
+    m_visuals.QueryFrustum(frustum, &internal, found);
     ToAnimators(found, filter != nullptr, group);
     if (filter != nullptr)
     {

@@ -17,6 +17,7 @@
 
 #include "engine/math/camera.h"
 #include "engine/math/frustum.h"
+#include "engine/math/obb.h"
 #include "engine/math/shapes.h"
 #include "engine/math/vector.h"
 #include "game/gamemod/simulation/animator/entityanimatorgrouptemp.h"
@@ -152,6 +153,8 @@ private:
     static bool CameraRay(const Math::Camera& camera, const Math::Vector2f& screen,
                           Math::Rayf& ray);
     static bool IsUsableRay(const Math::Rayf& ray);
+    // The visual's world bounds as the visual manager keeps them, as a box along the world axes.
+    Math::OBBf WorldBox(const Viz::Object& visual) const;
     EntityAnimator* AnimatorOf(const Viz::Object& visual, bool filtered) const;
     void ToAnimators(const std::vector<Viz::Object*>& visuals, bool filtered,
                      EntityAnimatorGroupTemp& group) const;
