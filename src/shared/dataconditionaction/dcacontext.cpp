@@ -234,6 +234,54 @@ void Context::SetVariable(Key name, Key value)
     m_variables.emplace_back(name, value);
 }
 
+void Context::SetTarget(Key name, Target* target)
+{
+    for (TargetEntry& entry : m_targets)
+    {
+        if (entry.name == name)
+        {
+            entry.target = target;
+            return;
+        }
+    }
+    m_targets.push_back({name, m_nextTargetId++, target});
+}
+
+void Context::RemoveTarget(Key name, const Target* target)
+{
+    const auto found = std::find_if(m_targets.begin(), m_targets.end(),
+                                    [&](const TargetEntry& entry)
+                                    { return entry.name == name && entry.target == target; });
+    if (found != m_targets.end())
+    {
+        m_targets.erase(found);
+    }
+}
+
+int32_t Context::FindTargetId(Key name) const
+{
+    for (const TargetEntry& entry : m_targets)
+    {
+        if (entry.name == name)
+        {
+            return entry.id;
+        }
+    }
+    return -1;
+}
+
+Context::Target* Context::FindTarget(int32_t id) const
+{
+    for (const TargetEntry& entry : m_targets)
+    {
+        if (entry.id == id)
+        {
+            return entry.target;
+        }
+    }
+    return nullptr;
+}
+
 bool Context::FindVariable(Key name, Key& value) const
 {
     for (const auto& [variable, stored] : m_variables)

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/math/matrix.h"
+#include "engine/math/shapes.h"
 #include "engine/math/vector.h"
 #include "engine/util/dcakey.h"
 
@@ -37,6 +38,18 @@ public:
         virtual void SetSecondaryOption(uint8_t /*option*/) {}
         // Asks the binding to wind down; it is still updated until Update returns false.
         virtual void Stop() = 0;
+    };
+
+    // A named object that commands may address by target id; the context does not own it.
+    class Target
+    {
+    public:
+        virtual ~Target() = default;
+        // -1 when there is no marker of that name.
+        virtual int32_t FindMarker(const char* name) const = 0;
+        // Marker -1 is the target's own transform.
+        virtual bool GetMarkerTransform(int32_t marker, Math::Matrix43f& out) = 0;
+        virtual bool IntersectRay(const Math::Rayf& ray, Math::Vector3f& hit) const = 0;
     };
 
     Context() = default;
@@ -121,6 +134,17 @@ public:
     // False when the name has no value.
     bool FindVariable(Key name, Key& value) const;
 
+    // Named targets. SetTarget replaces the target of a name already present (keeping its id)
+    // or appends the name with the next id (from 1). RemoveTarget erases the name only when
+    // it holds that target.
+    void SetTarget(Key name, Target* target);
+    void RemoveTarget(Key name, const Target* target);
+    // -1 when absent.
+    int32_t FindTargetId(Key name) const;
+    // Null when no entry has the id.
+    Target* FindTarget(int32_t id) const;
+    size_t GetTargetCount() const { return m_targets.size(); }
+
     // Whether sound commands may play (set false around the start of a behaviour that must
     // stay silent when behaviours restart).
     void SetAudible(bool audible) { m_audible = audible; }
@@ -155,6 +179,14 @@ private:
     std::map<uint32_t, RunningAction> m_running;   // by action id
     std::vector<uint32_t> m_executing;             // innermost last
     std::vector<std::pair<Key, Key>> m_variables;  // name, value
+    struct TargetEntry
+    {
+        Key name;
+        int32_t id = 0;
+        Target* target = nullptr;  // not owned
+    };
+    std::vector<TargetEntry> m_targets;  // in the order set
+    int32_t m_nextTargetId = 1;
     bool m_visible = true;
     bool m_audible = true;
     bool m_updating = false;
