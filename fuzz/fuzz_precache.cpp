@@ -48,11 +48,11 @@ public:
         manager.SetBasePath("FuzzData:");
         manager.AddTypeMapping("SBPs\\", 1);
         Check(manager.LoadAll());
-        Viz::Manager::Create();
+        Viz::Manager::Initialize();
     }
     ~Database()
     {
-        Viz::Manager::Destroy();
+        Viz::Manager::Shutdown();
         PropertyBagGroupManager::Destroy();
         fs::FilePath::RemoveAlias("FuzzData");
         std::error_code ignored;

@@ -21,9 +21,9 @@ Math::Matrix43f AtmosphereInterface::MakeObjectTransform(float scale, float head
 Viz::Object* AtmosphereInterface::CreateObject(const std::string& name, float scale, float heading)
 {
     Viz::Manager* visuals = Viz::Manager::Instance();
-    Viz::Object* object =
-        visuals != nullptr && !name.empty() ? visuals->CreateObject(name.c_str(), nullptr, 0)
-                                            : nullptr;
+    Viz::Object* object = visuals != nullptr && !name.empty()
+                              ? visuals->CreateObject(name.c_str(), nullptr, 0)
+                              : nullptr;
     if (object != nullptr)
     {
         object->SetTransform(MakeObjectTransform(scale, heading));

@@ -149,24 +149,22 @@ TEST(AmbientActionManager, StartingAndStoppingInTheContext)
 
 TEST(AmbientActionManager, VisibilityIsAppliedAtTheNextFrame)
 {
-    Viz::Manager::Create();
+    ASSERT_TRUE(Viz::Manager::Initialize());
     {
         AmbientActionManager manager(nullptr);
-        EXPECT_TRUE(Viz::Manager::Instance()->HasObserver(&manager));
         manager.SetActionsVisible(false);
         EXPECT_TRUE(manager.GetContext().AreActionsVisible());
-        Viz::Manager::Instance()->Advance(0.5f);
+        Viz::Manager::Instance()->Update(0.5f);
         EXPECT_FALSE(manager.GetContext().AreActionsVisible());
         EXPECT_EQ(manager.GetContext().GetTime(), 0.5f);
         // Hide then show before a frame: one show.
         manager.SetActionsVisible(false);
         manager.SetActionsVisible(true);
-        Viz::Manager::Instance()->Advance(0.25f);
+        Viz::Manager::Instance()->Update(0.25f);
         EXPECT_TRUE(manager.GetContext().AreActionsVisible());
     }
-    EXPECT_FALSE(Viz::Manager::Instance()->HasObserver(nullptr));
-    Viz::Manager::Instance()->Advance(0.25f);  // the gone manager is not told
-    Viz::Manager::Destroy();
+    Viz::Manager::Instance()->Update(0.25f);  // the gone manager is not told
+    Viz::Manager::Shutdown();
 }
 
 TEST(AmbientActionManager, TheSavedActionsComeBackUnderFreshNames)

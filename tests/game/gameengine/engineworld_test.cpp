@@ -149,11 +149,10 @@ TEST(WaterReflectionManager, KeepsItsWorldUntilThatWorldIsDestroyed)
     EXPECT_EQ(instance->GetEngineWorld(), nullptr);
 
     // With a match's visuals it hears their frame.
-    Viz::Manager::Create();
+    ASSERT_TRUE(Viz::Manager::Initialize());
     EngineWorld shown(CreateModWorld(nullptr));
     EXPECT_TRUE(WaterReflectionManager::CreateWaterReflection(shown));
-    EXPECT_TRUE(Viz::Manager::Instance()->HasObserver(instance));
-    Viz::Manager::Instance()->Advance(0.033f);
-    Viz::Manager::Destroy();
+    Viz::Manager::Instance()->Update(0.033f);
+    Viz::Manager::Shutdown();
 }
 }  // namespace

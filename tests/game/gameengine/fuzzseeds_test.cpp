@@ -32,6 +32,7 @@
 #include "game/gamemod/mod/terraincovermap.h"
 #include "game/gamemod/mod/worldfow.h"
 #include "game/viz/vizmanager.h"
+#include "support/vizboxobject.h"
 
 namespace
 {
@@ -170,11 +171,15 @@ void SavePrecache(fs::Chunky& chunky, bool entities, bool visuals)
     }
     if (visuals)
     {
-        Viz::Manager::Create();
-        Viz::Manager::Instance()->CreateObject("art\\tree", Math::Matrix43f{});
+        Viz::Manager::Initialize();
+        Viz::Manager::Instance()->RegisterFactory(new VizTest::BoxFactory, "art");
+        Viz::Manager::Instance()->CreateObject("art\\tree", nullptr, 0);
     }
     WorldManager::WritePrecache(chunky, *engine);
-    Viz::Manager::Destroy();
+    if (visuals)
+    {
+        Viz::Manager::Shutdown();
+    }
 }
 
 // A marker file with no markers and no actions, or with a circle, a rectangle and two

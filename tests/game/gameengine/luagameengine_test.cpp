@@ -82,7 +82,7 @@ TEST_F(LuaGameEngineTest, FogTint)
 TEST_F(LuaGameEngineTest, AggressiveCulling)
 {
     ASSERT_TRUE(m_state.RunString("Cull_ToggleAggressive()"));  // no visuals: nothing
-    Viz::Manager::Create();
+    ASSERT_TRUE(Viz::Manager::Initialize());
     ASSERT_TRUE(Viz::Manager::Instance()->IsAggressiveCulling());
     testsupport::TraceCapture traces("VIZ -- Aggressive culling ");
     ASSERT_TRUE(m_state.RunString("Cull_SetAggressive(false)"));
@@ -93,7 +93,7 @@ TEST_F(LuaGameEngineTest, AggressiveCulling)
     EXPECT_FALSE(Viz::Manager::Instance()->IsAggressiveCulling());
     EXPECT_EQ(traces.Count("Aggressive culling DISABLED."), 2u);
     EXPECT_EQ(traces.Count("Aggressive culling ENABLED."), 1u);
-    Viz::Manager::Destroy();
+    Viz::Manager::Shutdown();
 }
 
 // Each listed scene's "Scene_<name>" channel flips; channels of other names are left alone.

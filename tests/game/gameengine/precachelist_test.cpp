@@ -17,6 +17,7 @@
 #include "game/gameengine/worldmanager.h"
 #include "game/viz/vizmanager.h"
 #include "support/tempfolder.h"
+#include "support/vizboxobject.h"
 
 namespace
 {
@@ -169,12 +170,16 @@ TEST_F(PrecacheListTest, TheWorldsSectionNamesEachBlueprintOnceAndReadsBack)
         }
         for (const bool visuals : {false, true})
         {
+            VizTest::BoxFactory* factory = nullptr;  // owned by the manager
             if (visuals)
             {
-                Viz::Manager::Create();
-                Viz::Manager::Instance()->CreateObject("art\\tree", Math::Matrix43f{});
-                Viz::Manager::Instance()->CreateObject("art\\rock", Math::Matrix43f{});
-                Viz::Manager::Instance()->CreateObject("art\\tree", Math::Matrix43f{});
+                ASSERT_TRUE(Viz::Manager::Initialize());
+                factory = new VizTest::BoxFactory;
+                Viz::Manager::Instance()->RegisterFactory(factory, "art");
+                for (const char* name : {"art\\tree", "art\\rock", "art\\tree"})
+                {
+                    ASSERT_NE(Viz::Manager::Instance()->CreateObject(name, nullptr, 0), nullptr);
+                }
             }
             fs::RamStream stream;
             stream.Open(256);
@@ -215,9 +220,9 @@ TEST_F(PrecacheListTest, TheWorldsSectionNamesEachBlueprintOnceAndReadsBack)
             EXPECT_EQ(PrecacheList::GetPrecacheBlueprints(), groups);
             if (visuals)
             {
-                const std::set<std::string> precached = {"art\\rock", "art\\tree"};
-                EXPECT_EQ(Viz::Manager::Instance()->GetPrecachedBlueprints(), precached);
-                Viz::Manager::Destroy();
+                const std::vector<std::string> precached = {"art\\rock", "art\\tree"};
+                EXPECT_EQ(factory->precached, precached);
+                Viz::Manager::Shutdown();
             }
         }
     }
@@ -231,7 +236,7 @@ TEST_F(PrecacheListTest, AMalformedVisualChunkRefusesTheSection)
         uint32_t count;
         bool read;
     } cases[] = {{1, 1, true}, {1, 2, false}, {1, 0x40000000, false}, {2, 1, false}};
-    Viz::Manager::Create();
+    ASSERT_TRUE(Viz::Manager::Initialize());
     for (const auto& c : cases)
     {
         fs::RamStream stream;
@@ -258,6 +263,6 @@ TEST_F(PrecacheListTest, AMalformedVisualChunkRefusesTheSection)
         }
         EXPECT_EQ(read, c.read) << c.version << " " << c.count;
     }
-    Viz::Manager::Destroy();
+    Viz::Manager::Shutdown();
 }
 }  // namespace

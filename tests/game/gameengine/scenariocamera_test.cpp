@@ -7,6 +7,7 @@
 #include "game/gameengine/worldchunktest.h"
 #include "game/viz/vizmanager.h"
 #include "game/viz/vizobject.h"
+#include "support/vizboxobject.h"
 
 namespace
 {
@@ -107,12 +108,15 @@ TEST(AtmosphereInterface, ObjectsAreMadeTurnedAndHiddenInTheVisualManager)
     atmosphere.SetObjectTransform(nullptr, Math::Matrix43f::Identity());
     EXPECT_FALSE(atmosphere.IsObjectEnabled(nullptr));
 
-    Viz::Manager::Create();
+    ASSERT_TRUE(Viz::Manager::Initialize());
+    Viz::Manager* visuals = Viz::Manager::Instance();
+    visuals->RegisterFactory(new VizTest::BoxFactory, "sky");
+    EXPECT_EQ(atmosphere.CreateObject("cloud", 1.0f, 0.0f), nullptr);  // no factory makes it
     Viz::Object* sky = atmosphere.CreateObject("sky", 2.0f, 1.5707964f);
     ASSERT_NE(sky, nullptr);
-    EXPECT_EQ(sky->GetName(), "sky");
+    EXPECT_STREQ(sky->GetName(), "sky");
     // A quarter turn: x goes to -z, z to x, each scaled by 2.
-    const Math::Matrix43f& t = sky->GetTransform();
+    const Math::Matrix43f t = sky->GetTransform();
     EXPECT_NEAR(t.m[0][0], 0.0f, 1e-6f);
     EXPECT_NEAR(t.m[0][2], -2.0f, 1e-6f);
     EXPECT_EQ(t.m[1][1], 2.0f);
@@ -123,19 +127,26 @@ TEST(AtmosphereInterface, ObjectsAreMadeTurnedAndHiddenInTheVisualManager)
     EXPECT_TRUE(atmosphere.IsObjectEnabled(sky));
     atmosphere.SetObjectEnabled(sky, false);
     EXPECT_FALSE(atmosphere.IsObjectEnabled(sky));
+    atmosphere.SetObjectEnabled(sky, true);
+    EXPECT_TRUE(atmosphere.IsObjectEnabled(sky));
 
+    // Hidden: the record is not shown and no query finds the object.
+    const Math::Rayf ray{{0.0f, 1.0f, -10.0f}, {0.0f, 0.0f, 1.0f}};
+    EXPECT_EQ(visuals->Pick(ray, nullptr), sky);
     atmosphere.SetObjectHidden(sky, true);
-    EXPECT_EQ(sky->GetRecordFlags() & Viz::Object::kHiddenFlag, Viz::Object::kHiddenFlag);
-    EXPECT_EQ(sky->GetRenderMask(), 0u);
+    EXPECT_EQ(visuals->GetRecord(sky->GetId())->state & Viz::kStateShown, 0);
+    EXPECT_EQ(visuals->Pick(ray, nullptr), nullptr);
     atmosphere.SetObjectHidden(sky, false);
-    EXPECT_EQ(sky->GetRecordFlags() & Viz::Object::kHiddenFlag, 0u);
-    EXPECT_EQ(sky->GetRenderMask(), Viz::Object::kAllViews);
+    EXPECT_NE(visuals->GetRecord(sky->GetId())->state & Viz::kStateShown, 0);
+    EXPECT_EQ(visuals->Pick(ray, nullptr), sky);
 
+    // An update is requested for the next frame, which takes it.
+    visuals->Update(0.1f);
     atmosphere.UpdateObject(sky);
-    EXPECT_EQ(sky->GetQueuedUpdates(), 1u);
-    Viz::Manager::Instance()->Advance(0.1f);
-    EXPECT_EQ(sky->GetQueuedUpdates(), 0u);
+    EXPECT_NE(visuals->GetRecord(sky->GetId())->control & Viz::kControlUpdateRequested, 0);
+    visuals->Update(0.1f);
+    EXPECT_EQ(visuals->GetRecord(sky->GetId())->control & Viz::kControlUpdateRequested, 0);
     EXPECT_EQ(atmosphere.CreateObject("", 1.0f, 0.0f), nullptr);
-    Viz::Manager::Destroy();
+    Viz::Manager::Shutdown();
 }
 }  // namespace

@@ -7,11 +7,30 @@
 #include "engine/corvane/world.h"
 #include "game/gamemod/simulation/animator/modactor.h"
 #include "game/simvis/animatorvisual.h"
+#include "game/viz/vizfactory.h"
 #include "game/viz/vizmanager.h"
 
 namespace
 {
 constexpr const char* kVisualName = "Art:entity";
+// The factory's prefix never matches a path: its visuals come through AddObject only.
+constexpr const char* kFactoryPrefix = "@@@entityvisuals";
+
+// Destroys the visuals EntityVisuals adds; it makes none by path, and none is saved.
+class EntityVisualFactory final : public Viz::Factory
+{
+public:
+    Viz::Object* CreateObject(const char* /*path*/, int32_t /*id*/, int32_t /*flags*/,
+                              void* /*userData*/) override
+    {
+        return nullptr;
+    }
+    void DestroyObject(Viz::Object* object) override { delete object; }
+    fs::ChunkId GetChunkId() const override { return fs::ChunkId("EVIS"); }
+    Viz::Object* LoadObject(fs::Chunky& /*chunky*/, int32_t /*id*/) override { return nullptr; }
+    void SaveObject(fs::Chunky& /*chunky*/, Viz::Object* /*object*/) override {}
+    bool CanSave() const override { return false; }
+};
 
 Math::Matrix43f Placement(const Entity& entity)
 {
@@ -19,18 +38,21 @@ Math::Matrix43f Placement(const Entity& entity)
     return entity.GetTransform();
 }
 
-Math::OBBf BoxOf(const Entity& entity)
+Math::Vector3f HalfExtentsOf(const Entity& entity)
 {
-    Math::OBBf box;
     const Math::Vector3f& size = entity.GetSize();
-    const float half[3] = {size.x, size.y, size.z};
-    for (int axis = 0; axis < 3; ++axis)
-    {
-        box.extents[axis] = std::max(half[axis], EntityVisuals::kMinimumHalfExtent);
-    }
-    return box;
+    return {std::max(size.x, EntityVisuals::kMinimumHalfExtent),
+            std::max(size.y, EntityVisuals::kMinimumHalfExtent),
+            std::max(size.z, EntityVisuals::kMinimumHalfExtent)};
 }
 }  // namespace
+
+EntityVisuals::EntityVisuals(Viz::Manager& visuals)
+    : m_visuals(visuals), m_factory(new EntityVisualFactory)
+{
+    // The manager owns the factory from now on and outlives the visuals it destroys.
+    m_visuals.RegisterFactory(m_factory, kFactoryPrefix);
+}
 
 EntityVisuals::~EntityVisuals()
 {
@@ -75,13 +97,16 @@ void EntityVisuals::Sync(World& world)
             auto [at, added] = m_shown.try_emplace(entity->GetID());
             if (added)
             {
-                at->second.visual = m_visuals.CreateObjectOf<AnimatorVisual>(
-                    kVisualName, Placement(*entity), static_cast<int32_t>(entity->GetID()));
+                auto* visual = new AnimatorVisual(-1, kVisualName, entity->GetID());
+                visual->SetTransform(Placement(*entity));
+                visual->SetHalfExtents(HalfExtentsOf(*entity));
+                m_visuals.AddObject(visual, m_factory);
+                at->second.visual = visual;
                 at->second.animator = animator;
-                animator->SetVisual(at->second.visual);
+                animator->SetVisual(visual);
             }
             at->second.visual->SetTransform(Placement(*entity));
-            at->second.visual->SetBoundingBox(BoxOf(*entity));
+            at->second.visual->SetHalfExtents(HalfExtentsOf(*entity));
         });
 }
 
@@ -105,7 +130,7 @@ EntityAnimator* EntityVisuals::FindEntityAnimator(const AnimatorVisual* visual) 
     {
         return nullptr;
     }
-    const auto shown = m_shown.find(static_cast<uint32_t>(visual->GetAnimatorKey()));
+    const auto shown = m_shown.find(visual->GetHandleID());
     if (shown == m_shown.end() || shown->second.visual != visual)
     {
         return nullptr;

@@ -3,7 +3,7 @@
 // The least visual layer of a headless match: one AnimatorVisual for each spawned entity of
 // the world, with the entity's box and placement, kept in step with the world between
 // simulation steps, and the animator factory's lookup from those visuals to the entities'
-// animators. Each visual's animator key is its entity's id.
+// animators. Each visual's handle id is its entity's id.
 //
 // Main thread, and only while no simulation step runs: Sync and the lookup read the world.
 // Nothing here is read by the simulation.
@@ -19,8 +19,9 @@ class World;
 
 namespace Viz
 {
+class Factory;
 class Manager;
-}
+}  // namespace Viz
 
 class EntityVisuals final : public AnimatorFactoryInterface
 {
@@ -28,7 +29,8 @@ public:
     // Half extents of the box of an entity without a size.
     static constexpr float kMinimumHalfExtent = 0.5f;
 
-    explicit EntityVisuals(Viz::Manager& visuals) : m_visuals(visuals) {}
+    // Registers the factory that destroys the visuals with the manager.
+    explicit EntityVisuals(Viz::Manager& visuals);
     ~EntityVisuals() override;
     EntityVisuals(const EntityVisuals&) = delete;
     EntityVisuals& operator=(const EntityVisuals&) = delete;
@@ -55,6 +57,7 @@ private:
     static EntityAnimator* LiveAnimator(const World& world, uint32_t entityID);
 
     Viz::Manager& m_visuals;
+    Viz::Factory* m_factory;            // owned by the manager
     World* m_world = nullptr;           // of the last Sync
     std::map<uint32_t, Shown> m_shown;  // by entity id
 };

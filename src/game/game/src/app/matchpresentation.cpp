@@ -91,7 +91,7 @@ MatchPresentation::~MatchPresentation()
     }
     if (m_ownsVisualManager)
     {
-        Viz::Manager::Destroy();
+        Viz::Manager::Shutdown();
     }
     m_keyRegistration.Reset();
     ModTerrainDeformation* deformation = ModTerrainDeformation::Instance();
@@ -240,7 +240,7 @@ void MatchPresentation::StartHitTesting(World& world)
     Viz::Manager* visuals = Viz::Manager::Instance();
     if (visuals == nullptr)
     {
-        Viz::Manager::Create();
+        Viz::Manager::Initialize();
         visuals = Viz::Manager::Instance();
         m_ownsVisualManager = true;
     }
@@ -346,7 +346,7 @@ void MatchPresentation::CameraUpdate(float dt, bool /*paused*/)
     if (m_entityVisuals != nullptr && visuals != nullptr)
     {
         m_entityVisuals->Sync(*m_session.GetWorld());
-        visuals->Advance(dt);
+        visuals->Update(dt);
     }
     m_counts.eye = manager->GetCurrentCamera().GetPosition();
     m_counts.following = m_camera->IsFollowing();

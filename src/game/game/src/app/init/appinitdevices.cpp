@@ -364,15 +364,8 @@ void UnloadSimVis()
     {
         SimVis::UnregisterCommandFunction(name);
     }
-    if (Viz::Manager* visuals = Viz::Manager::Instance())
-    {
-        visuals->DestroyAllObjects();
-        Viz::Manager::Destroy();
-    }
-    else
-    {
-        dbTracef("Viz::Manager not initialized.");
-    }
+    // Destroys every object and factory; without a manager it traces.
+    Viz::Manager::Shutdown();
     SimVis::Shutdown();
 }
 
