@@ -194,7 +194,7 @@ const CameraHitTestingImpl::DistanceRecord& CameraHitTestingImpl::ExactTest(
     {
         DistanceRecord record;
         record.visual = &visual;
-        record.hit = visual.IntersectRay(ray, record.distance, testFlags);
+        record.hit = visual.IntersectRay(ray, record.distance, testFlags != 0);
         at = m_distances.insert(at, record);
     }
     return *at;
@@ -218,6 +218,15 @@ void CameraHitTestingImpl::CollectEntitiesAlongRay(const Math::Rayf& ray,
         m_candidatesFilled = true;
         m_candidateFrame = m_frameCounter;
         m_candidateRay = ray;
+    }
+    // A visual queued for destruction within the frame is answered no more.
+    for (size_t i = m_candidates.size(); i-- > 0;)
+    {
+        const Viz::ObjectRecord* record = m_visuals.GetRecord(m_candidates[i]->GetId());
+        if (record == nullptr || (record->state & Viz::kStateDestroyQueued) != 0)
+        {
+            ForgetVisual(m_candidates[i]);
+        }
     }
     const float groundDistance = groundPoint != nullptr ? Math::Length(*groundPoint - ray.origin)
                                                         : std::numeric_limits<float>::max();

@@ -17,7 +17,9 @@
 #include "game/dirt/terraindata.h"
 #include "game/simvis/animatorfactory.h"
 #include "game/simvis/animatorvisual.h"
+#include "game/viz/vizfactory.h"
 #include "game/viz/vizmanager.h"
+#include "support/vizboxobject.h"
 
 namespace
 {
@@ -27,12 +29,44 @@ class KeyedAnimators final : public AnimatorFactoryInterface
 public:
     EntityAnimator* FindEntityAnimator(const AnimatorVisual* visual) const override
     {
-        const auto found =
-            visual != nullptr ? animators.find(visual->GetAnimatorKey()) : animators.end();
+        const auto found = visual != nullptr
+                               ? animators.find(static_cast<int32_t>(visual->GetHandleID()))
+                               : animators.end();
         return found != animators.end() ? found->second.get() : nullptr;
     }
     std::map<int32_t, std::unique_ptr<EntityAnimator>> animators;
 };
+
+// Destroys the scene's visuals, which the tests add; it makes and saves none.
+class SceneFactory final : public Viz::Factory
+{
+public:
+    Viz::Object* CreateObject(const char* /*path*/, int32_t /*id*/, int32_t /*flags*/,
+                              void* /*userData*/) override
+    {
+        return nullptr;
+    }
+    void DestroyObject(Viz::Object* object) override { delete object; }
+    fs::ChunkId GetChunkId() const override { return fs::ChunkId("SCNE"); }
+    Viz::Object* LoadObject(fs::Chunky& /*chunky*/, int32_t /*id*/) override { return nullptr; }
+    void SaveObject(fs::Chunky& /*chunky*/, Viz::Object* /*object*/) override {}
+    bool CanSave() const override { return false; }
+};
+
+Viz::Manager& StartVisualManager()
+{
+    Viz::Manager::Initialize();
+    return *Viz::Manager::Instance();
+}
+
+// Shown in the manager, destroyed by the scene's factory.
+template <class Kind>
+Kind* AddShown(Viz::Manager& visuals, Viz::Factory& factory, Kind* visual)
+{
+    visuals.AddObject(visual, &factory);
+    visuals.SetObjectVisible(visual, true);
+    return visual;
+}
 
 // A visual whose exact test (its mesh) always misses; it counts the tests.
 class HollowVisual final : public AnimatorVisual
@@ -40,7 +74,7 @@ class HollowVisual final : public AnimatorVisual
 public:
     using AnimatorVisual::AnimatorVisual;
     bool IntersectRay(const Math::Rayf& /*ray*/, float& /*distance*/,
-                      uint32_t /*flags*/) const override
+                      bool /*precise*/) const override
     {
         ++tests;
         return false;
@@ -94,13 +128,9 @@ Math::Matrix43f At(const Math::Vector3f& position)
     return transform;
 }
 
-Math::OBBf Box(float halfX, float halfY, float halfZ)
+Math::Vector3f Box(float halfX, float halfY, float halfZ)
 {
-    Math::OBBf box;
-    box.extents[0] = halfX;
-    box.extents[1] = halfY;
-    box.extents[2] = halfZ;
-    return box;
+    return {halfX, halfY, halfZ};
 }
 
 // A camera at `position` looking along `forward` (unit, not vertical), y up.
@@ -125,6 +155,7 @@ protected:
     // z = -50 looks along +z at entity 2.
     void SetUp() override
     {
+        m_visuals.RegisterFactory(&m_scene, "@@@scene");
         for (uint32_t entity = 1; entity <= 3; ++entity)
         {
             AddEntity<AnimatorVisual>(entity,
@@ -132,18 +163,31 @@ protected:
         }
         m_hits = std::make_unique<CameraHitTestingImpl>(m_visuals, m_factory);
     }
+    ~CameraHitTestingTest() override
+    {
+        m_hits.reset();
+        Viz::Manager::Shutdown();
+    }
 
     template <class Kind>
     Kind* AddEntity(uint32_t entity, const Math::Vector3f& position,
-                    const Math::OBBf& box = Box(1.0f, 1.0f, 1.0f))
+                    const Math::Vector3f& halfExtents = Box(1.0f, 1.0f, 1.0f))
     {
         auto& animator = m_factory.animators[static_cast<int32_t>(entity)];
         animator = std::make_unique<EntityAnimator>(entity);
-        Kind* visual =
-            m_visuals.CreateObjectOf<Kind>("Art:unit", At(position), static_cast<int32_t>(entity));
-        visual->SetBoundingBox(box);
+        Kind* visual = MakeVisual<Kind>("Art:unit", position, halfExtents, entity);
         animator->SetVisual(visual);
+        m_visualOf[entity] = visual;
         return visual;
+    }
+    template <class Kind>
+    Kind* MakeVisual(const char* name, const Math::Vector3f& position,
+                     const Math::Vector3f& halfExtents, uint32_t handle)
+    {
+        auto* visual = new Kind(-1, name, handle);
+        visual->SetTransform(At(position));
+        visual->SetHalfExtents(halfExtents);
+        return AddShown(m_visuals, m_scene, visual);
     }
     EntityAnimator* Animator(uint32_t entity) { return m_factory.animators[entity].get(); }
     static std::vector<uint32_t> Ids(const EntityAnimatorGroupTemp& group)
@@ -153,11 +197,15 @@ protected:
         {
             ids.push_back(animator->GetEntityID());
         }
+        // A group is a set: its order is the visual manager's quadtree order.
+        std::sort(ids.begin(), ids.end());
         return ids;
     }
 
-    Viz::Manager m_visuals;
+    Viz::Manager& m_visuals = StartVisualManager();
+    SceneFactory& m_scene = *new SceneFactory;  // owned by the manager
     KeyedAnimators m_factory;
+    std::map<uint32_t, Viz::Object*> m_visualOf;  // by entity id
     std::unique_ptr<CameraHitTestingImpl> m_hits;
     Math::Camera m_camera = LookingFrom({0.0f, 0.0f, -50.0f}, {0.0f, 0.0f, 1.0f});
 };
@@ -165,9 +213,11 @@ protected:
 TEST_F(CameraHitTestingTest, SinglePickAnswersTheNearestEntityAndSkipsForeignVisuals)
 {
     // A plain visual and an animator visual of no entity stand in front of entity 2.
-    m_visuals.CreateObject("Art:rock", At({0.0f, 0.0f, -20.0f}))->SetBoundingBox(Box(2, 2, 2));
-    m_visuals.CreateObjectOf<AnimatorVisual>("Art:ghost", At({0.0f, 0.0f, -10.0f}), 99)
-        ->SetBoundingBox(Box(2.0f, 2.0f, 2.0f));
+    auto* rock = new VizTest::BoxObject(-1, "Art:rock");
+    rock->box = {{-2.0f, -2.0f, -22.0f}, {2.0f, 2.0f, -18.0f}};
+    rock->hitDistance = 28.0f;
+    AddShown(m_visuals, m_scene, rock);
+    MakeVisual<AnimatorVisual>("Art:ghost", {0.0f, 0.0f, -10.0f}, Box(2.0f, 2.0f, 2.0f), 99);
     // Entity 4 behind entity 2.
     AddEntity<AnimatorVisual>(4, {0.0f, 0.0f, 10.0f});
 
@@ -200,8 +250,11 @@ TEST_F(CameraHitTestingTest, AtEqualDistanceTheHigherPriorityWins)
     AddEntity<AnimatorVisual>(5, {0.0f, 0.0f, 0.0f});
     for (const int32_t priority5 : {-1, 1})
     {
+        // The two priorities lie on either side of 0, which is what an equal hit is measured
+        // against after the first one: the higher wins whichever comes first.
         TableFilter filter;
         filter.priorities[5] = priority5;
+        filter.priorities[2] = -priority5;
         EXPECT_EQ(m_hits->PickEntityAtScreenPoint(m_camera, {0.5f, 0.5f}, &filter),
                   Animator(priority5 > 0 ? 5 : 2));
         // The collecting ray query keeps the highest priority only, and tells the filter.
@@ -254,11 +307,11 @@ TEST_F(CameraHitTestingTest, RectangleViewportAndFrustumSets)
 TEST_F(CameraHitTestingTest, CachedRayQueryFollowsTheTestModes)
 {
     // Entities 6 and 7 have hollow meshes: the exact test misses, only a fallback can hit.
-    // Entity 6 stands on the ray, entity 7 beside it with the ground point in its footprint.
+    // Both stand on the ray; the ground point lies in entity 7's footprint only.
     HollowVisual* onRay = AddEntity<HollowVisual>(6, {0.0f, 0.0f, 20.0f}, Box(2.0f, 1.0f, 2.0f));
-    AddEntity<HollowVisual>(7, {4.0f, 0.0f, 30.0f}, Box(2.0f, 1.0f, 2.0f));
+    AddEntity<HollowVisual>(7, {0.0f, 0.0f, 30.0f}, Box(2.0f, 1.0f, 2.0f));
     const Math::Rayf ray{{0.0f, 0.0f, -50.0f}, {0.0f, 0.0f, 1.0f}};
-    const Math::Vector3f ground{5.0f, 0.0f, 30.0f};
+    const Math::Vector3f ground{1.0f, 0.0f, 30.0f};
     const struct
     {
         int32_t mode2;  // entity 2, whose exact test hits
@@ -268,10 +321,10 @@ TEST_F(CameraHitTestingTest, CachedRayQueryFollowsTheTestModes)
         std::vector<uint32_t> expected;
     } cases[] = {
         {0, 0, 0, true, {2}},
-        {3, 2, 0, true, {6}},      // mode 3 leaves even an exact hit out; the box catches 6
-        {0, 1, 1, true, {2, 7}},   // the footprint holds the ground point for 7 only
-        {0, 1, 1, false, {2}},     // without a ground point mode 1 is mode 0
-        {2, 2, 2, false, {2, 6}},  // 7's box lies beside the ray
+        {3, 2, 0, true, {6}},         // mode 3 leaves even an exact hit out; the box catches 6
+        {0, 1, 1, true, {2, 7}},      // the footprint holds the ground point for 7 only
+        {0, 1, 1, false, {2}},        // without a ground point mode 1 is mode 0
+        {2, 2, 2, false, {2, 6, 7}},  // every box on the ray
     };
     for (const auto& c : cases)
     {
@@ -284,21 +337,26 @@ TEST_F(CameraHitTestingTest, CachedRayQueryFollowsTheTestModes)
         {
             const float expected = hit.entity == 2   ? 49.0f  // the exact hit, box front
                                    : hit.entity == 6 ? 68.0f  // the box front
+                                   : hit.mode == 2   ? 78.0f
                                                      : Math::Length(ground - ray.origin);
             EXPECT_NEAR(hit.distance, expected, 1e-3f) << hit.entity;
         }
     }
     // One frame, one ray: every exact test ran once over the five queries.
     EXPECT_EQ(onRay->tests, 1);
-    // Another ray in the same frame gathers its own candidates and results.
+    // Another ray in the same frame gathers its own candidates and results: back on the first
+    // ray, the tests run again.
     const Math::Rayf left{{-10.0f, 0.0f, -50.0f}, {0.0f, 0.0f, 1.0f}};
     EntityAnimatorGroupTemp group;
     m_hits->CollectEntitiesAlongRay(left, nullptr, group, nullptr, 0);
     EXPECT_EQ(Ids(group), (std::vector<uint32_t>{1}));
+    EXPECT_EQ(m_hits->GetCandidateCount(), 1u);
+    EXPECT_EQ(onRay->tests, 1);
+    m_hits->CollectEntitiesAlongRay(ray, nullptr, group, nullptr, 0);
     EXPECT_EQ(onRay->tests, 2);
     // The next scene update starts a new frame: the tests run again.
     const uint32_t frame = m_hits->GetFrameCounter();
-    m_visuals.Advance(0.1f);
+    m_visuals.Update(0.1f);
     EXPECT_EQ(m_hits->GetFrameCounter(), frame + 1);
     EXPECT_EQ(m_hits->GetCandidateCount(), 0u);
     m_hits->CollectEntitiesAlongRay(ray, nullptr, group, nullptr, 0);
@@ -315,12 +373,13 @@ TEST_F(CameraHitTestingTest, ADestroyedVisualIsNeverAnswered)
     const size_t candidates = m_hits->GetCandidateCount();
     const size_t results = m_hits->GetDistanceCacheSize();
 
-    // Entity 2's visual goes within the frame; the animator still names it.
-    m_visuals.DestroyObject(Animator(2)->GetVisual());
-    EXPECT_EQ(m_hits->GetCandidateCount(), candidates - 1);
-    EXPECT_EQ(m_hits->GetDistanceCacheSize(), results - 1);
+    // Entity 2's visual is queued for destruction within the frame; the animator still names
+    // it. The next query of the frame forgets it.
+    m_visuals.DestroyObject(m_visualOf[2]);
     m_hits->CollectEntitiesAlongRay(ray, nullptr, group, nullptr, 0);
     EXPECT_EQ(Ids(group), (std::vector<uint32_t>{4}));
+    EXPECT_EQ(m_hits->GetCandidateCount(), candidates - 1);
+    EXPECT_EQ(m_hits->GetDistanceCacheSize(), results - 1);
     EXPECT_EQ(m_hits->PickEntityAlongRay(ray, nullptr), Animator(4));
     m_hits->CollectEntitiesInViewport(m_camera, nullptr, group, nullptr);
     EXPECT_EQ(Ids(group), (std::vector<uint32_t>{1, 3, 4}));
@@ -330,7 +389,7 @@ TEST_F(CameraHitTestingTest, ObserverLivesWithTheService)
 {
     const size_t objects = m_visuals.GetObjectCount();
     m_hits.reset();
-    m_visuals.Advance(0.1f);  // no observer left to call
+    m_visuals.Update(0.1f);  // no observer left to call
     m_visuals.DestroyAllObjects();
     EXPECT_EQ(objects, 3u);
     EXPECT_EQ(m_visuals.GetObjectCount(), 0u);
@@ -338,7 +397,12 @@ TEST_F(CameraHitTestingTest, ObserverLivesWithTheService)
 
 TEST(CameraHitTestingTerrainTest, PickTerrainHitsTheGroundAndClearsTheFlagOnAMiss)
 {
-    Viz::Manager visuals;
+    // The manager stops after the hit testing has gone.
+    struct ShutdownAtEnd
+    {
+        ~ShutdownAtEnd() { Viz::Manager::Shutdown(); }
+    } shutdown;
+    Viz::Manager& visuals = StartVisualManager();
     KeyedAnimators factory;
     CameraHitTestingImpl hits(visuals, factory);
     // 256 units a side at height 2.
