@@ -86,6 +86,8 @@ TEST_F(ManagerTest, RemovalMovesTheLastRecordWithItsRequestsAndForceUpdates)
     manager->SetForceUpdate(c->GetId(), true);
     manager->SetForceUpdate(c->GetId(), true);
 
+    // Destroying a factory's objects takes them off the destruction queue too.
+    manager->DestroyObject(a);
     EXPECT_EQ(manager->DestroyObjectsOf(other), 1u);
     EXPECT_EQ(other->destroyed, 1);
     EXPECT_EQ(c->GetId(), 0);
@@ -105,6 +107,7 @@ TEST_F(ManagerTest, RemovalMovesTheLastRecordWithItsRequestsAndForceUpdates)
     Frame(*manager, view, 0.1f);
     EXPECT_EQ(b->updates, 1);
     EXPECT_EQ(c->updates, 3);
+    EXPECT_EQ(other->destroyed, 1);
     manager->SetForceUpdate(c->GetId(), false);
     Frame(*manager, view, 0.1f);
     EXPECT_EQ(c->updates, 3);
