@@ -12,6 +12,7 @@
 #include "game/gamemod/simulation/animator/modactor.h"
 #include "game/simvis/animatorvisual.h"
 #include "game/viz/vizmanager.h"
+#include "support/vizboxobject.h"
 
 namespace
 {
@@ -33,7 +34,13 @@ EntityAnimator* AnimatorOf(const Entity& entity)
 TEST(EntityVisualsTest, FollowsTheWorldsSpawnedEntities)
 {
     World world;
-    Viz::Manager visuals;
+    // The manager stops after the layer has gone.
+    struct ShutdownAtEnd
+    {
+        ~ShutdownAtEnd() { Viz::Manager::Shutdown(); }
+    } shutdown;
+    ASSERT_TRUE(Viz::Manager::Initialize());
+    Viz::Manager& visuals = *Viz::Manager::Instance();
     EntityVisuals shown(visuals);
     Entity* walker = MakeEntity(world, {1.0f, 0.0f, 2.0f}, true);
     Entity* waiting = MakeEntity(world, {5.0f, 0.0f, 5.0f}, true);  // not spawned yet
@@ -50,29 +57,37 @@ TEST(EntityVisualsTest, FollowsTheWorldsSpawnedEntities)
     EXPECT_EQ(shown.FindEntityAnimator(visual), AnimatorOf(*walker));
     EXPECT_EQ(AnimatorOf(*waiting)->GetVisual(), nullptr);
     // The entity's size, at least the minimum, as the box; its place as the transform.
-    EXPECT_EQ(visual->GetBoundingBox().extents[0], 2.0f);
-    EXPECT_EQ(visual->GetBoundingBox().extents[2], EntityVisuals::kMinimumHalfExtent);
+    EXPECT_EQ(visual->GetHalfExtents().x, 2.0f);
+    EXPECT_EQ(visual->GetHalfExtents().z, EntityVisuals::kMinimumHalfExtent);
+    // Shown in the world view: a pick along a ray through it finds it.
+    const Math::Rayf down{{1.0f, 10.0f, 2.0f}, {0.0f, -1.0f, 0.0f}};
+    EXPECT_EQ(visuals.Pick(down, nullptr), visual);
     walker->SetPosition({3.0f, 0.0f, 4.0f});
     world.SpawnEntity(*waiting, waiting->GetPosition());
     shown.Sync(world);
     EXPECT_EQ(visual->GetTransform().Row(3).x, 3.0f);
     EXPECT_EQ(visuals.GetObjectCount(), 2u);
 
-    // A despawned entity's visual goes at the next Sync; the lookup answers nothing before.
+    // A despawned entity's visual goes at the next Sync (the manager destroys it in its next
+    // frame); the lookup answers nothing before.
     world.DespawnEntity(*walker);
     EXPECT_EQ(shown.FindEntityAnimator(visual), nullptr);
     shown.Sync(world);
+    visuals.Update(0.0f);
     EXPECT_EQ(visuals.GetObjectCount(), 1u);
     EXPECT_EQ(shown.GetVisualCount(), 1u);
 
     // A visual of another layer, or with an unknown key, has no animator here.
-    auto* stranger = visuals.CreateObjectOf<AnimatorVisual>("Art:other", Math::Matrix43f(),
-                                                            static_cast<int32_t>(waiting->GetID()));
+    auto* others = new VizTest::BoxFactory;
+    visuals.RegisterFactory(others, "@@@others");
+    auto* stranger = new AnimatorVisual(-1, "Art:other", waiting->GetID());
+    visuals.AddObject(stranger, others);
     EXPECT_EQ(shown.FindEntityAnimator(stranger), nullptr);
     EXPECT_EQ(shown.FindEntityAnimator(nullptr), nullptr);
 
     shown.Clear(&world);
     EXPECT_EQ(AnimatorOf(*waiting)->GetVisual(), nullptr);
+    visuals.Update(0.0f);
     EXPECT_EQ(visuals.GetObjectCount(), 1u);  // only the stranger is left
 }
 }  // namespace

@@ -101,6 +101,7 @@ void EntityVisuals::Sync(World& world)
                 visual->SetTransform(Placement(*entity));
                 visual->SetHalfExtents(HalfExtentsOf(*entity));
                 m_visuals.AddObject(visual, m_factory);
+                m_visuals.SetObjectVisible(visual, true);
                 at->second.visual = visual;
                 at->second.animator = animator;
                 animator->SetVisual(visual);
