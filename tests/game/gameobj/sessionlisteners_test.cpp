@@ -156,14 +156,37 @@ TEST(SessionListenersTest, TheMetaDataSetterPublishesTheArmyColoursOfTheLocalSlo
     }
 }
 
+// A visual outside any manager; going, it tells its observers as the manager has it do.
+class TestVisual final : public Visual
+{
+public:
+    TestVisual() : Visual(-1, false) {}
+    ~TestVisual() override { NotifyObservers(); }
+    void Initialise() override {}
+    void SetActive(bool /*atLoadEnd*/) override {}
+    void Render(Viz::View* /*view*/, Viz::RenderContext* /*context*/,
+                Dictionary::Key /*technique*/) override
+    {
+    }
+    bool IsVisibleIn(const Math::Frustum& /*frustum*/) const override { return false; }
+    bool IntersectsSphere(const Math::Spheref& /*sphere*/) const override { return false; }
+    bool IntersectRay(const Math::Rayf& /*ray*/, float& /*distance*/,
+                      bool /*precise*/) const override
+    {
+        return false;
+    }
+    const char* GetName() const override { return "test"; }
+    int32_t GetRenderClass(int32_t /*viewClass*/) const override { return 0; }
+};
+
 TEST(SessionListenersTest, VisualPointersFollowTheirVisualAndForgetItWhenItGoes)
 {
-    auto first = std::make_unique<Visual>();
-    auto second = std::make_unique<Visual>();
+    auto first = std::make_unique<TestVisual>();
+    auto second = std::make_unique<TestVisual>();
     {
         ConstVisualPointerObs pointer;
         EXPECT_EQ(pointer.Set(first.get()), nullptr);
-        EXPECT_EQ(first->GetObserverTag(&pointer), ConstVisualPointerObs::kTag);
+        EXPECT_TRUE(first->HasObserver(&pointer));
         EXPECT_EQ(pointer.Set(second.get()), first.get());
         EXPECT_FALSE(first->HasObserver(&pointer));
         EXPECT_TRUE(second->HasObserver(&pointer));
@@ -175,7 +198,7 @@ TEST(SessionListenersTest, VisualPointersFollowTheirVisualAndForgetItWhenItGoes)
 
     VisualPointerObs writable(first.get());
     EXPECT_EQ(writable.Get(), first.get());
-    EXPECT_EQ(first->GetObserverTag(&writable), ConstVisualPointerObs::kTag);
+    EXPECT_TRUE(first->HasObserver(&writable));
     first.reset();
     EXPECT_EQ(writable.Get(), nullptr);
 }
@@ -190,7 +213,7 @@ public:
         {
             return nullptr;
         }
-        made.push_back(std::make_unique<Visual>());
+        made.push_back(std::make_unique<TestVisual>());
         return made.back().get();
     }
     void QueueObjectUpdate(Visual* visual) override { released.push_back(visual); }

@@ -16,7 +16,7 @@ const Visual* ConstVisualPointerObs::Set(const Visual* visual)
     m_visual = const_cast<Visual*>(visual);
     if (m_visual != nullptr)
     {
-        m_visual->AddObserver(this, kTag);
+        m_visual->AddObserver(this);
     }
     return previous;
 }

@@ -3,15 +3,11 @@
 // A pointer to a visual that clears itself when the visual goes away. VisualPointerObs gives
 // writable access to the same pointer. Main thread.
 
-#include <cstdint>
-
 #include "game/game/src/gameobj/visual.h"
 
 class ConstVisualPointerObs : public VisualObserver
 {
 public:
-    static constexpr uint32_t kTag = 0x43565054;  // "CVPT"
-
     ConstVisualPointerObs() = default;
     ~ConstVisualPointerObs() override;
     ConstVisualPointerObs(const ConstVisualPointerObs&) = delete;
