@@ -38,6 +38,7 @@ class IntersectionFilter;
 class Object;
 class Observer;
 class View;
+struct ViewRenderLists;
 
 // Record flags
 // state
@@ -191,6 +192,23 @@ public:
 private:
     Manager();
     ~Manager();
+
+    // Frame steps
+    // Appends a pending update unless the object was scheduled this frame; false when nothing
+    // was appended.
+    bool Schedule(int32_t id, bool latent, bool force);
+    void DestroyNow(int32_t id);
+    // The queued destructions, in queue order.
+    void DestroyQueued();
+    // The seen, visibility and force-update passes of one active view.
+    void CullView(View& view, ViewRenderLists& lists);
+    // The view's quadtree query into the scratch list; true when it culls with its volume.
+    bool QueryView(const View& view, uint32_t mask);
+    static void AddToLists(ViewRenderLists& lists, Object* object, int32_t viewClass);
+    void LatentAndViewChanges();
+    // From entry `first` (stages 3 and 4 over the whole list).
+    void UpdatePass(size_t first, bool tellObservers, float dt);
+    void LateVisibility(float dt);
 
     std::unique_ptr<Data> m_data;
 };

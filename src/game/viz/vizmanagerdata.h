@@ -45,6 +45,23 @@ struct Manager::Data
     Data();
     ~Data();
 
+    // A default record at the end of the array; its index (the new id).
+    int32_t AppendRecord();
+    // Registration of an object with the record of its id: proxies (mask 0), Initialise, a
+    // forced update in the next Update, the observers' OnObjectAdded.
+    void RegisterObject(int32_t id, Object* object, Factory* factory);
+    // Frees the record: the object gets id -1, the last record moves into its place and the
+    // update-request and force-update lists follow the move.
+    void FreeRecord(int32_t id);
+    // The record of an id, null when there is none.
+    ObjectRecord* FindRecord(int32_t id);
+    // The record of a registered object, null when it has none.
+    ObjectRecord* FindRecord(const Object* object);
+    // The entry of a registered factory, null when there is none.
+    FactoryEntry* FindFactory(const Factory* factory);
+    // Lower case with backslash separators, at most 259 characters: how paths meet prefixes.
+    static std::string ConvertPath(const char* path);
+
     double totalTime = 0.0;
     double previousTotalTime = 0.0;
     uint32_t frameNumber = 0;
@@ -53,12 +70,14 @@ struct Manager::Data
     float lodScale = 1.0f;
     float sizeCullScale = 1.0f;
 
+    // Before the records, so that it outlives their proxies.
+    MathCollision::Internal::StaticQuadtree quadtree;
+
     std::vector<ObjectRecord> records;
     std::vector<FactoryEntry> factories;  // registration order
     std::vector<ViewEntry> views;         // registration order
     std::vector<Observer*> observers;     // registration order
 
-    MathCollision::Internal::StaticQuadtree quadtree;
     // Filled by the quadtree queries: the objects of the proxies found.
     MathCollision::Internal::StaticQuadtree::Results queryResults;
     // The filtered queries' (record id, priority) pairs.
