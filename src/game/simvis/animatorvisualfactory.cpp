@@ -195,6 +195,23 @@ void AnimatorVisualFactory::SaveObject(fs::Chunky& chunky, Viz::Object* object)
 
 Viz::Object* AnimatorVisualFactory::LoadObject(fs::Chunky& chunky, int32_t id)
 {
+    try
+    {
+        return ReadObject(chunky, id);
+    }
+    catch (const fs::Chunky::Exception&)
+    {
+        throw;
+    }
+    catch (const fs::ByteStream::Exception& error)
+    {
+        // A value cut short inside the chunk is damage of the chunk.
+        throw fs::Chunky::Exception(std::string("ANIM: ") + error.what());
+    }
+}
+
+AnimatorVisual* AnimatorVisualFactory::ReadObject(fs::Chunky& chunky, int32_t id)
+{
     const fs::Chunky::ChunkHeader header = chunky.ReadDataChunk(kChunkId, kChunkVersion);
     if (header.GetVersion() != kChunkVersion)
     {

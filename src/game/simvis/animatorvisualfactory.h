@@ -57,5 +57,7 @@ private:
     // A new visual of the name at the transform, told the source's data when cloning.
     static AnimatorVisual* Make(std::string_view name, int32_t id,
                                 const Math::Matrix43f& transform);
+    // LoadObject's reading; a short value throws fs::ByteStream::Exception.
+    static AnimatorVisual* ReadObject(fs::Chunky& chunky, int32_t id);
     static AnimatorVisual* Copy(const AnimatorVisual& source, int32_t id);
 };
