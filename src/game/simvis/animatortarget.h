@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "engine/math/matrix.h"
@@ -77,7 +78,7 @@ public:
 private:
     Target& Add(dca::Key name);
 
-    dca::Context* m_context = nullptr;  // not owned
-    std::vector<Target*> m_targets;     // owned, in the order added
+    dca::Context* m_context = nullptr;               // not owned
+    std::vector<std::unique_ptr<Target>> m_targets;  // in the order added
 };
 }  // namespace AnimatorTarget

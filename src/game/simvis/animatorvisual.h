@@ -129,7 +129,8 @@ public:
     bool IsVisible() const { return (m_flags & kVisible) != 0; }
     bool IsInView() const { return (m_flags & kInView) != 0; }
 
-    // Asks the manager for an update of this visual when something told to it waits for one.
+    // Asks the manager for an update of this visual when something told to it waits for one
+    // (once; an unregistered visual keeps the work pending).
     void RefreshPendingWork();
     bool HasPendingWork() const { return m_pendingWork; }
     uint32_t GetUpdateRequestCount() const { return m_updateRequests; }
