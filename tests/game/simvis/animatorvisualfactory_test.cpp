@@ -210,20 +210,22 @@ TEST_F(AnimatorVisualFactoryTest, SaveLoadSaveGivesTheSameBytes)
 
 TEST_F(AnimatorVisualFactoryTest, LoadRepairsATransformThatIsNotOrthonormal)
 {
-    const std::vector<uint8_t> bytes = Chunk([](fs::ByteStreamAdapter& out) {
-        out.WriteString("art/props/crate");
-        out.WriteUInt32(1);
-        const float rows[4][3] = {{2, 0, 0}, {0, 2, 0}, {0, 0, 2}, {1, 2, 3}};
-        for (const auto& row : rows)
+    const std::vector<uint8_t> bytes = Chunk(
+        [](fs::ByteStreamAdapter& out)
         {
-            out.WriteArray(row, 3);
-        }
-        out.WriteArray(rows[3], 3);  // half extents
-        out.WriteBool(true);
-        out.WriteBool(true);
-        out.WriteUInt32(0);
-        out.WriteUInt32(0);
-    });
+            out.WriteString("art/props/crate");
+            out.WriteUInt32(1);
+            const float rows[4][3] = {{2, 0, 0}, {0, 2, 0}, {0, 0, 2}, {1, 2, 3}};
+            for (const auto& row : rows)
+            {
+                out.WriteArray(row, 3);
+            }
+            out.WriteArray(rows[3], 3);  // half extents
+            out.WriteBool(true);
+            out.WriteBool(true);
+            out.WriteUInt32(0);
+            out.WriteUInt32(0);
+        });
     AnimatorVisual* loaded = Load(bytes);
     ASSERT_NE(loaded, nullptr);
     EXPECT_TRUE(loaded->GetTransform().HasUnitAxes());
