@@ -149,30 +149,29 @@ void AnimatorDispatchExecutor::VisualCreate(uint32_t id, std::string_view name,
 void AnimatorDispatchExecutor::VisualClone(uint32_t id, uint32_t sourceID)
 {
     ++m_counts.executed;
-    const AnimatorVisualHandle* source = FindHandle(sourceID);
-    if (source == nullptr)
-    {
-        ++m_counts.unknownIDs;
-    }
     auto existing = m_handles.find(id);
-    if (existing != m_handles.end())
+    if (existing != m_handles.end() && id != sourceID)
     {
         DestroyHandleVisual(existing->second);
         m_handles.erase(existing);
     }
-    AnimatorVisualHandle& handle = m_handles[id];
-    source = FindHandle(sourceID);
-    if (source == nullptr)
+    const AnimatorVisualHandle* source = FindHandle(sourceID);
+    if (source == nullptr || id == sourceID)
     {
+        // Still a handle, without a visual, so that the id's later records find it.
+        ++m_counts.unknownIDs;
+        m_handles.try_emplace(id);
         return;
     }
+    Visual* sourceVisual = source->visual;
+    AnimatorVisualHandle& handle = m_handles[id];
     handle.name = source->name;
     Viz::Manager* manager = Viz::Manager::Instance();
-    if (source->visual == nullptr || manager == nullptr)
+    if (sourceVisual == nullptr || manager == nullptr)
     {
         return;
     }
-    Visual* clone = RequireVisual(manager->CloneObject(source->visual));
+    Visual* clone = RequireVisual(manager->CloneObject(sourceVisual));
     if (clone == nullptr)
     {
         return;
@@ -225,7 +224,7 @@ void AnimatorDispatchExecutor::SetEntityAnimatorInfo(uint32_t id, int32_t animat
 {
     if (AnimatorVisual* visual = AnimatorVisualOf(Take(id)))
     {
-        visual->m_entityInfo = animatorID;
+        visual->SetEntityInfo(animatorID);
     }
 }
 
@@ -245,7 +244,10 @@ void AnimatorDispatchExecutor::PreFirstSimulate(uint32_t id, float stepTime)
     {
         return;
     }
-    behaviour->SetStepRate(stepTime);
+    if (stepTime > 0.0f)
+    {
+        behaviour->SetStepRate(1.0f / stepTime);
+    }
     if (Viz::Manager* manager = Viz::Manager::Instance())
     {
         manager->SetObjectVisible(handle->visual, behaviour->IsVisible());
@@ -267,9 +269,9 @@ void AnimatorDispatchExecutor::SetVisibility(uint32_t id, bool hidden, uint32_t 
 void AnimatorDispatchExecutor::SetMaterialID(uint32_t id, dca::Key material)
 {
     AnimatorVisual* visual = AnimatorVisualOf(Take(id));
-    if (visual != nullptr && visual->GetMaterialKey() == dca::Key::INVALID)
+    if (visual != nullptr)
     {
-        visual->SetMaterialKey(material);
+        visual->SetMaterialKey(material);  // keeps only the first valid key
     }
 }
 
@@ -325,9 +327,12 @@ void AnimatorDispatchExecutor::SetTargetVisual(uint32_t id, dca::Key name, uint3
 void AnimatorDispatchExecutor::SetVariable(uint32_t id, std::string_view name, float value,
                                            bool interpolate)
 {
-    if (VisBehaviour* behaviour = BehaviourOf(Take(id)))
+    VisBehaviour* behaviour = BehaviourOf(Take(id));
+    // A value that now changes between steps puts the behaviour on its update list.
+    if (behaviour != nullptr && behaviour->SetVariable(dca::GetKey(name), value, interpolate) &&
+        behaviour->GetUpdateList() != nullptr)
     {
-        behaviour->SetVariable(dca::GetKey(name), value, interpolate);
+        behaviour->GetUpdateList()->Add(behaviour);
     }
 }
 
