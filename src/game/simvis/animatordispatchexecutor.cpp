@@ -1,5 +1,6 @@
 #include "game/simvis/animatordispatchexecutor.h"
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -31,9 +32,34 @@ AnimatorDispatchExecutor::~AnimatorDispatchExecutor()
     {
         if (handle.visual != nullptr)
         {
+            Unwatch(handle.visual);
             DetachBehaviour(handle.visual);
         }
     }
+    for (const auto& [id, visual] : m_adopted)
+    {
+        Unwatch(visual);
+    }
+}
+
+void AnimatorDispatchExecutor::OnVisualDestroyed(Visual* visual)
+{
+    // An animator visual names its handle; others are looked for.
+    auto it = visual->IsAnimatorVisual()
+                  ? m_handles.find(static_cast<AnimatorVisual*>(visual)->GetHandleID())
+                  : m_handles.end();
+    if (it == m_handles.end() || it->second.visual != visual)
+    {
+        it = std::find_if(m_handles.begin(), m_handles.end(),
+                          [visual](const auto& entry) { return entry.second.visual == visual; });
+    }
+    if (it != m_handles.end())
+    {
+        // The visual deletes its behaviour itself.
+        it->second.visual = nullptr;
+        it->second.attached = 0;
+    }
+    std::erase_if(m_adopted, [visual](const auto& entry) { return entry.second == visual; });
 }
 
 void AnimatorDispatchExecutor::SetLocalPlayerIndex(int32_t index)
@@ -60,25 +86,31 @@ void AnimatorDispatchExecutor::AdoptLoaded(uint32_t id, Visual* visual)
     if (!added && it->second != visual)
     {
         // A second object saved under one handle id: only the last one is joined.
+        Visual* previous = it->second;
+        it->second = visual;
+        Unwatch(previous);
         if (Viz::Manager* manager = Viz::Manager::Instance())
         {
-            manager->DestroyObject(it->second);
+            manager->DestroyObject(previous);
         }
-        it->second = visual;
     }
+    Watch(visual);
 }
 
 size_t AnimatorDispatchExecutor::DestroyUnclaimedLoaded()
 {
     const size_t count = m_adopted.size();
-    if (Viz::Manager* manager = Viz::Manager::Instance())
+    std::map<uint32_t, Visual*> unclaimed;
+    unclaimed.swap(m_adopted);
+    Viz::Manager* manager = Viz::Manager::Instance();
+    for (const auto& [id, visual] : unclaimed)
     {
-        for (const auto& [id, visual] : m_adopted)
+        Unwatch(visual);
+        if (manager != nullptr)
         {
             manager->DestroyObject(visual);
         }
     }
-    m_adopted.clear();
     return count;
 }
 
@@ -213,6 +245,7 @@ void AnimatorDispatchExecutor::VisualOrphan(uint32_t id)
     }
     if (Visual* visual = it->second.visual)
     {
+        Unwatch(visual);
         DetachBehaviour(visual);
         visual->SetPersistent(false);
     }
@@ -549,6 +582,7 @@ void AnimatorDispatchExecutor::AttachBehaviour(AnimatorVisualHandle& handle, Vis
     visual->SetBehaviour(behaviour);  // deletes the one there before and attaches this one
     handle.attached = 1;
     handle.visual = visual;
+    Watch(visual);
 }
 
 void AnimatorDispatchExecutor::DetachBehaviour(Visual* visual)
@@ -590,6 +624,7 @@ Visual* AnimatorDispatchExecutor::ClaimLoaded(uint32_t id, std::string_view name
     }
     Visual* visual = it->second;
     m_adopted.erase(it);
+    Unwatch(visual);
     const char* loadedName = visual->GetName();
     if (SameArtName(loadedName != nullptr ? loadedName : "", std::string(name)))
     {
@@ -609,8 +644,10 @@ void AnimatorDispatchExecutor::DestroyHandleVisual(AnimatorVisualHandle& handle)
     {
         return;
     }
+    Unwatch(visual);
     DetachBehaviour(visual);
     handle.visual = nullptr;
+    handle.attached = 0;
     if (Viz::Manager* manager = Viz::Manager::Instance())
     {
         manager->DestroyObject(visual);

@@ -9,8 +9,9 @@
 // visual, do nothing (an unknown id is counted). Kinds it does not show itself (team colour,
 // wargear, the viewer kinds, text and transform variables...) go on to the next sink.
 //
-// Main thread only (the loader thread while a load step runs); nothing here is read back by
-// the simulation.
+// The executor watches each visual it holds, so a visual that Viz::Manager destroys on its own
+// (at its shutdown) leaves its handle without a visual. Main thread only (the loader thread
+// while a load step runs); nothing here is read back by the simulation.
 
 #include <cstdint>
 #include <functional>
@@ -23,9 +24,9 @@
 #include "engine/util/dcakey.h"
 #include "game/gamemod/simulation/animator/actoranimator.h"
 #include "game/simvis/visbehaviour.h"
+#include "game/viz/visual.h"
 
 class AnimatorVisual;
-class Visual;
 namespace Viz
 {
 class Object;
@@ -44,7 +45,7 @@ struct AnimatorVisualHandle
     uint32_t entityID = 0;  // 0 until told
 };
 
-class AnimatorDispatchExecutor final : public ActorAnimator
+class AnimatorDispatchExecutor final : public ActorAnimator, private VisualObserver
 {
 public:
     struct Counts
@@ -136,6 +137,12 @@ public:
                                std::string_view squadBlueprint, bool attach) override;
 
 private:
+    // VisualObserver: a held or adopted visual is going away.
+    void OnVisualDestroyed(Visual* visual) override;
+    // Starts or stops watching a visual.
+    void Watch(Visual* visual) { visual->AttachObserver(this); }
+    void Unwatch(Visual* visual) { visual->DetachObserver(this); }
+
     // The handle of a record's id, counting the record (and an unknown id).
     AnimatorVisualHandle* Take(uint32_t id);
     // The behaviour of the handle's visual; null without a visual or behaviour.
