@@ -6,12 +6,15 @@
 #include <vector>
 
 #include "engine/debug/content.h"
+#include "engine/debug/fatalhandler.h"
 #include "game/gamemod/simulation/animator/animatordispatch.h"
 #include "game/gamemod/simulation/animator/animatorrecordingsink.h"
 #include "game/simvis/animatorvisual.h"
 #include "game/simvis/animatorvisualfactory.h"
 #include "game/simvis/visbehaviour.h"
+#include "game/viz/vizfactory.h"
 #include "game/viz/vizmanager.h"
+#include "game/viz/vizobject.h"
 #include "game/viz/vizobserver.h"
 
 namespace
@@ -331,5 +334,57 @@ TEST_F(AnimatorDispatchExecutorTest, LoadedVisualsAreJoinedByIdAndName)
 
     EXPECT_EQ(m_executor.DestroyUnclaimedLoaded(), 1u);
     EXPECT_TRUE(DestroyQueued(static_cast<Visual*>(unclaimed)));
+}
+}  // namespace
+
+namespace
+{
+// A viz object of a kind that is no Visual, and its factory.
+class PlainObject final : public Viz::Object
+{
+public:
+    explicit PlainObject(int32_t id) : Viz::Object(id, false) {}
+    void Initialise() override {}
+    void SetActive(bool) override {}
+    void Update(float, bool) override {}
+    void Render(Viz::View*, Viz::RenderContext*, Dictionary::Key) override {}
+    bool IsVisibleIn(const Math::Frustum&) const override { return false; }
+    bool IntersectsSphere(const Math::Spheref&) const override { return false; }
+    bool IntersectRay(const Math::Rayf&, float&, bool) const override { return false; }
+    const char* GetName() const override { return "[plain]"; }
+    int32_t GetRenderClass(int32_t) const override { return 0; }
+    void SetTransform(const Math::Matrix43f&) override {}
+    Math::Matrix43f GetTransform() const override { return {}; }
+};
+
+class PlainFactory final : public Viz::Factory
+{
+public:
+    Viz::Object* CreateObject(const char*, int32_t id, int32_t, void*) override
+    {
+        return new PlainObject(id);
+    }
+    void DestroyObject(Viz::Object* object) override { delete object; }
+    fs::ChunkId GetChunkId() const override { return fs::ChunkId("PLAN"); }
+    Viz::Object* LoadObject(fs::Chunky&, int32_t) override { return nullptr; }
+    void SaveObject(fs::Chunky&, Viz::Object*) override {}
+    bool CanSave() const override { return false; }
+};
+
+TEST_F(AnimatorDispatchExecutorTest, AnObjectThatIsNoVisualStaysFatal)
+{
+    Manager().RegisterFactory(new PlainFactory(), "[plain]");
+    dbFatal::ScopedThrowingHandler fatal;
+    try
+    {
+        m_executor.VisualCreate(60, "[plain]", At(0, 0), true, kHalf);
+        FAIL() << "no fatal stop";
+    }
+    catch (const dbFatal::FatalException& stop)
+    {
+        EXPECT_NE(
+            std::string(stop.what()).find("Viz::Object type not derived through Visual class."),
+            std::string::npos);
+    }
 }
 }  // namespace
