@@ -67,7 +67,10 @@ void AnimatorDispatchExecutor::SetLocalPlayerIndex(int32_t index)
     m_localPlayerIndex = index;
     for (auto& [id, handle] : m_handles)
     {
-        ApplyVisibility(handle);
+        if (handle.visibilityTold)
+        {
+            ApplyVisibility(handle);
+        }
     }
 }
 
@@ -294,6 +297,7 @@ void AnimatorDispatchExecutor::SetVisibility(uint32_t id, bool hidden, uint32_t 
     {
         return;
     }
+    handle->visibilityTold = true;
     handle->hidden = hidden;
     handle->seenMask = seenMask;
     ApplyVisibility(*handle);

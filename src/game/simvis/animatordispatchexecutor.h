@@ -39,7 +39,9 @@ struct AnimatorVisualHandle
     std::string name;  // the art name the visual was asked for
     Visual* visual = nullptr;
     int32_t attached = 0;  // 1 once a behaviour was attached
-    // The last visibility told, so that a change of local player can apply it again.
+    // The last visibility told, so that a change of local player can apply it again (a visual
+    // never told one stays as made).
+    bool visibilityTold = false;
     bool hidden = false;
     uint32_t seenMask = 0;
     uint32_t entityID = 0;  // 0 until told

@@ -155,6 +155,7 @@ TEST_F(AnimatorDispatchExecutorTest, EdgeCases)
         // Player 2 (index 2) is not in the mask: a change of local player hides it.
         m_executor.SetLocalPlayerIndex(2);
         EXPECT_FALSE(Shown(visual));
+        EXPECT_TRUE(Shown(m_executor.FindVisual(1))) << "never told a visibility: stays as made";
         m_executor.SetLocalPlayerIndex(0);
     }
     {
