@@ -451,17 +451,29 @@ void Manager::DestroyNow(int32_t id)
 void Manager::DestroyQueued()
 {
     Data& data = *m_data;
-    std::lock_guard<Plat::RecursiveMutex> lock(data.vizLock);
-    // An object destroyed here may queue others; they go in the same drain.
-    for (size_t i = 0; i < data.pendingDestruction.size(); ++i)
+    // The list is taken under the lock and destroyed outside it; an object destroyed here may
+    // queue others, which go in the same drain.
+    std::vector<Object*> queued;
+    for (;;)
     {
-        const ObjectRecord* record = data.FindRecord(data.pendingDestruction[i]);
-        if (record != nullptr)
         {
-            DestroyNow(record->object->GetId());
+            std::lock_guard<Plat::RecursiveMutex> lock(data.vizLock);
+            queued.swap(data.pendingDestruction);
+            data.pendingDestruction.clear();
         }
+        if (queued.empty())
+        {
+            return;
+        }
+        for (Object* object : queued)
+        {
+            if (data.FindRecord(object) != nullptr)
+            {
+                DestroyNow(object->GetId());
+            }
+        }
+        queued.clear();
     }
-    data.pendingDestruction.clear();
 }
 
 size_t Manager::DestroyObjectsOf(Factory* factory)
