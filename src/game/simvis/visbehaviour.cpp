@@ -404,7 +404,7 @@ void VisBehaviourUpdateList::ProcessNewFrame()
         return;
     }
     // By the visual's id, not by address, so that every run steps in the same order; each
-    // behaviour once (a copy sits beside the first among those of the same id).
+    // behaviour once (its copies share its id, so they are looked for among that id's run).
     std::stable_sort(m_pending.begin(), m_pending.end(),
                      [](const VisBehaviour* a, const VisBehaviour* b)
                      { return VisualId(a) < VisualId(b); });
