@@ -263,6 +263,15 @@ TEST(DispatchFrames, QueuesCycleAndSeveralHandedOverRunInOrderWithOneTrace)
     frames.FireEvent(4, "e");
     EXPECT_EQ(frames.Flush(sink), 1u);
     EXPECT_EQ(sink.Describe().back(), "4 event e");
+
+    // Dropping the calls hands the current queue over: its records reach the next Execute.
+    bool ran = false;
+    frames.FireEvent(5, "f");
+    frames.IssueCall([&ran] { ran = true; });
+    frames.DropCalls();
+    EXPECT_EQ(frames.Execute(sink), 1u);
+    EXPECT_EQ(sink.Describe().back(), "5 event f");
+    EXPECT_FALSE(ran);
     frames.ResetCounts();
     EXPECT_EQ(frames.GetExecutedFrames(), 0u);
     EXPECT_EQ(frames.GetExecutedRecords(), 0u);
