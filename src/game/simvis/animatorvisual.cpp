@@ -46,6 +46,9 @@ void AnimatorVisual::Initialise()
         manager->SetReportViewChanges(GetId(), true);
         manager->SetActivationPending(GetId(), true);
         manager->SetLatentUpdates(GetId(), true);
+        // Shown from the start: the proxies take the view mask now (the executor hides it when
+        // its local player does not see it).
+        manager->SetObjectVisible(this, true);
     }
     RecomputeBounds();
 }
