@@ -30,7 +30,7 @@ bool SameRay(const Math::Rayf& a, const Math::Rayf& b)
 class CameraHitTestingImpl::InternalFilter final : public Viz::IntersectionFilter
 {
 public:
-    InternalFilter(const AnimatorFactoryInterface& animators, Filter* filter)
+    InternalFilter(const EntityAnimatorLookup& animators, Filter* filter)
         : m_animators(animators), m_filter(filter)
     {
     }
@@ -52,7 +52,7 @@ private:
         return visual != nullptr ? m_animators.FindEntityAnimator(visual) : nullptr;
     }
 
-    const AnimatorFactoryInterface& m_animators;
+    const EntityAnimatorLookup& m_animators;
     Filter* m_filter;
 };
 
@@ -69,7 +69,7 @@ private:
 };
 
 CameraHitTestingImpl::CameraHitTestingImpl(Viz::Manager& visuals,
-                                           const AnimatorFactoryInterface& animators)
+                                           const EntityAnimatorLookup& animators)
     : m_visuals(visuals),
       m_animators(animators),
       m_observer(std::make_unique<UpdateObserver>(*this))
@@ -204,21 +204,24 @@ void CameraHitTestingImpl::CollectEntitiesAlongRay(const Math::Rayf& ray,
     }
     const float groundDistance = groundPoint != nullptr ? Math::Length(*groundPoint - ray.origin)
                                                         : std::numeric_limits<float>::max();
-    ToAnimators(m_candidates, false, group);
-
-    std::vector<EntityAnimator*> erase;
-    for (EntityAnimator* animator : group)
+    // Each candidate visual with the animator it shows, in the candidates' order.
+    group.clear();
+    for (const Viz::Object* visual : m_candidates)
     {
-        const Viz::Object* visual = animator->GetVisual();
-        const int32_t mode = filter != nullptr ? filter->GetTestMode(*animator) : 0;
-        if (visual == nullptr || mode == Filter::kLeaveOut)
+        EntityAnimator* animator = AnimatorOf(*visual, false);
+        if (animator == nullptr || group.contains(animator))
         {
-            erase.push_back(animator);
+            continue;
+        }
+        const int32_t mode = filter != nullptr ? filter->GetTestMode(*animator) : 0;
+        if (mode == Filter::kLeaveOut)
+        {
             continue;
         }
         const DistanceRecord& exact = ExactTest(*visual, ray, testFlags);
         if (exact.hit && (filter == nullptr || filter->AcceptHit(*animator, 0, exact.distance)))
         {
+            group.push_back_no_duplicates(animator);
             continue;
         }
         bool fallbackHit = false;
@@ -236,14 +239,10 @@ void CameraHitTestingImpl::CollectEntitiesAlongRay(const Math::Rayf& ray,
             fallbackHit = box.IntersectRay(ray, at);
             distance = Math::Length(at - ray.origin);
         }
-        if (!fallbackHit || (filter != nullptr && !filter->AcceptHit(*animator, mode, distance)))
+        if (fallbackHit && (filter == nullptr || filter->AcceptHit(*animator, mode, distance)))
         {
-            erase.push_back(animator);
+            group.push_back_no_duplicates(animator);
         }
-    }
-    for (EntityAnimator* animator : erase)
-    {
-        group.erase(animator);
     }
 }
 

@@ -22,7 +22,7 @@
 namespace
 {
 // The animators of the scene by animator key.
-class KeyedAnimators final : public AnimatorFactoryInterface
+class KeyedAnimators final : public EntityAnimatorLookup
 {
 public:
     EntityAnimator* FindEntityAnimator(const AnimatorVisual* visual) const override
@@ -142,10 +142,11 @@ protected:
         Kind* visual =
             m_visuals.CreateObjectOf<Kind>("Art:unit", At(position), static_cast<int32_t>(entity));
         visual->SetBoundingBox(box);
-        animator->SetVisual(visual);
+        m_shown[entity] = visual;
         return visual;
     }
     EntityAnimator* Animator(uint32_t entity) { return m_factory.animators[entity].get(); }
+    Viz::Object* VisualOf(uint32_t entity) { return m_shown[entity]; }
     static std::vector<uint32_t> Ids(const EntityAnimatorGroupTemp& group)
     {
         std::vector<uint32_t> ids;
@@ -158,6 +159,7 @@ protected:
 
     Viz::Manager m_visuals;
     KeyedAnimators m_factory;
+    std::map<uint32_t, Viz::Object*> m_shown;  // each entity's visual, by entity id
     std::unique_ptr<CameraHitTestingImpl> m_hits;
     Math::Camera m_camera = LookingFrom({0.0f, 0.0f, -50.0f}, {0.0f, 0.0f, 1.0f});
 };
@@ -316,7 +318,7 @@ TEST_F(CameraHitTestingTest, ADestroyedVisualIsNeverAnswered)
     const size_t results = m_hits->GetDistanceCacheSize();
 
     // Entity 2's visual goes within the frame; the animator still names it.
-    m_visuals.DestroyObject(Animator(2)->GetVisual());
+    m_visuals.DestroyObject(VisualOf(2));
     EXPECT_EQ(m_hits->GetCandidateCount(), candidates - 1);
     EXPECT_EQ(m_hits->GetDistanceCacheSize(), results - 1);
     m_hits->CollectEntitiesAlongRay(ray, nullptr, group, nullptr, 0);

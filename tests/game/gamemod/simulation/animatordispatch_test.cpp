@@ -26,7 +26,7 @@ struct DispatchTest : ::testing::Test
 
 TEST_F(DispatchTest, RequestsWaitForTheDrainAndArriveInIssueOrder)
 {
-    dispatch.SetVariable(7, "Health", 0.25f);
+    dispatch.SetVariable(7, "Health", 0.25f, false);
     dispatch.SetTextVariable(7, "damage_state", "heavy");
     dispatch.FireEvent(8, "Death");
     dispatch.SetState(8, dca::GetKey("rifle"), dca::GetKey("fire"), 0.5f);
@@ -178,7 +178,8 @@ TEST_F(DispatchTest, IssuersOnOtherThreadsLoseNothingAndKeepTheirOrder)
             {
                 for (uint32_t i = 0; i < kPerThread; ++i)
                 {
-                    AnimatorDispatch::Instance().SetVariable(thread, "n", static_cast<float>(i));
+                    AnimatorDispatch::Instance().SetVariable(thread, "n", static_cast<float>(i),
+                                                             false);
                 }
             });
     }
