@@ -296,10 +296,11 @@ TEST_F(LookTest, TheVisualFollowsTheEntitysLife)
     EXPECT_EQ(actor.GetAnimatorFactory(), &AnimatorFactory::Instance());
     EXPECT_FALSE(actor.GetAnimator()->HasVisual());
     const std::string id = Id(entity->GetID());
+    const std::string step = sim.world.GetTickRate() == 10.0f ? "0.1" : "?";
     EXPECT_TRUE(Drain().empty());
 
     sim.world.SpawnEntity(*entity, {1.0f, 0.0f, 0.0f});
-    actor.UpdateLook(sim.world);  // not moved, seen by all three players as before
+    actor.PreFirstSimulate(sim.world);  // seen by the three players; the step time
     entity->SetPosition({3.0f, 0.0f, 0.0f});
     actor.UpdateLook(sim.world);
     actor.UpdateLook(sim.world);
@@ -308,7 +309,7 @@ TEST_F(LookTest, TheVisualFollowsTheEntitysLife)
     EXPECT_EQ(Drain(), (std::vector<std::string>{
                            id + " create art\\units\\walker at 1 persist 0 half 0.75", id + " info",
                            id + " entity " + id, id + " material ", id + " visibility shown 7",
-                           id + " transform 3 over 1", id + " destroy"}));
+                           id + " first " + step, id + " transform 3 over 1", id + " destroy"}));
 
     // Spawned again: the new visual learns who sees it. Then a body: killed, then deleted.
     sim.world.SpawnEntity(*entity, {3.0f, 0.0f, 0.0f});
