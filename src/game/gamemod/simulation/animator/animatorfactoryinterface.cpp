@@ -78,7 +78,7 @@ void AnimatorFactoryImp::Release(EntityAnimator* animator, bool orphan)
         }
         m_animators.erase(at);
     }
-    // The observers hear of it before the visual ends; the destructor then issues nothing.
+    // The visual ends first, so that the destructor (which tells the observers) issues nothing.
     animator->EndVisual(orphan);
     delete animator;
 }
@@ -103,6 +103,8 @@ size_t AnimatorFactoryImp::GetAnimatorCount() const
 
 AnimatorFactoryInterface& AnimatorFactory::Instance()
 {
-    static AnimatorFactoryImp s_factory;
-    return s_factory;
+    // Never destroyed: actors of worlds that outlive the static objects still release their
+    // animators to it.
+    static AnimatorFactoryImp* const s_factory = new AnimatorFactoryImp();
+    return *s_factory;
 }

@@ -21,13 +21,13 @@
 // CreateVisual to EndVisual; the records between reach it. Nothing of the visual is read
 // back: GetTransform answers the last transform sent. While disabled, the visibility, the
 // transform, events, states and variables send nothing; actions, material and entity ids
-// still do. Animators that the factory makes (AnimatorFactory) carry their own animator id.
+// still do. Each animator has an animator id of its own, by which the animator factory
+// (AnimatorFactory) keeps the animators it made.
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
-
-#include <string>
 
 #include "engine/base/observable.h"
 #include "engine/math/matrix.h"
