@@ -178,14 +178,12 @@ void AnimatorDispatch::Clear()
 void AnimatorDispatch::DropCalls()
 {
     std::lock_guard consumer(m_consumerMutex);
+    HandOverHeld();
     for (AnimatorDispatchQueue* queue : m_readyQueues)
     {
         const size_t removed = queue->GetRecords().RemoveCalls();
         m_pending.fetch_sub(static_cast<uint32_t>(removed), std::memory_order_relaxed);
     }
-    std::lock_guard issue(m_issueMutex);
-    const size_t removed = m_current->GetRecords().RemoveCalls();
-    m_pending.fetch_sub(static_cast<uint32_t>(removed), std::memory_order_relaxed);
 }
 
 std::string AnimatorDispatch::GetCurrentQueueName()

@@ -79,9 +79,9 @@ public:
     uint32_t Flush(ActorAnimator& sink);
     // Drops everything queued or handed over, calls unrun (the start and end of a match).
     void Clear();
-    // Drops the calls queued or handed over, unrun, and keeps the animator records in their
-    // order (the end of a match: the session's calls for it die with it, what its actors were
-    // told still reaches them).
+    // Hands over, then drops the calls handed over, unrun, and keeps the animator records in
+    // their order for the next Execute (the end of a match: the session's calls for it die with
+    // it, what its actors were told still reaches them).
     void DropCalls();
 
     // Issued and not yet executed, handed over or not.
