@@ -126,6 +126,9 @@ const std::vector<LayerRule> kRules = {
     // The sync-token writers and the resource warehouse of the utility library stand apart.
     {"engine/util/crc", {"engine/util/resource/"}, {}},
     {"engine/util/resource", {"engine/util/crc/"}, {}},
+    // Nothing of the game-mod world reaches the visual side: the simulation tells it
+    // everything through the animator hand-off.
+    {"game/gamemod", {"game/viz/", "game/simvis/", "engine/prismel/"}, {}},
     {"game/gamemod/simulation", kAboveSimulation, kShellLibraries},
     {"game/gamemod/mod", kPresentationAndShell, kShellLibraries},
     {"game/gamemod/simulation/propertybags", {"game/gamemod/simulation/"}, kBlueprintLayer},
@@ -319,6 +322,10 @@ TEST(Layering, ScannerFlagsSimulationIncludesAgainstTheDirection)
         {"game/gamemod/simulation", "game/gamemod/simulation/states/s.cpp",
          "game/gamemodui/modui.h", true},
         {"game/gamemod/mod", "game/gamemod/mod/m.cpp", "game/game/src/app/gameapp.h", true},
+        {"game/gamemod", "game/gamemod/scripting/l.cpp", "game/viz/vizmanager.h", true},
+        {"game/gamemod", "game/gamemod/ai/a.cpp", "engine/prismel/renderdevice.h", true},
+        {"game/gamemod", "game/gamemod/mod/m3.cpp", "game/simvis/animatorvisual.h", true},
+        {"game/gamemod", "game/gamemod/ai/a2.cpp", "game/gamemod/mod/modworld.h", false},
         {"game/gamemod/mod", "game/gamemod/mod/m2.cpp",
          "game/game/src/app/initlist/initlistmanager.h", false},
         {"game/gamemod/simulation/propertybags", "game/gamemod/simulation/propertybags/p.cpp",

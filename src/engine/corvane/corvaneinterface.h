@@ -1,8 +1,8 @@
 #pragma once
 
 // What the game gives the simulation core when it makes a world: its entity and squad
-// factories and the presentation's animator factory. Null answers keep the core's defaults
-// (a headless run has no animator factory).
+// factories and the animator factory its actors are made with. Null answers keep the core's
+// defaults (the game's actors then use the simulation's own animator factory).
 
 class AnimatorFactoryInterface;
 class EntityFactory;

@@ -1,9 +1,10 @@
 #pragma once
 
 // The game's side of the simulation core's engine interface: the game's entity and squad
-// factories and the visual layer's animator factory. One instance for the process; the
+// factories and an animator factory for the actors. One instance for the process; the
 // factories exist between their Create and Destroy calls, which the application makes when it
-// loads and unloads the game mod. The animator factory stays null in a headless run.
+// loads and unloads the game mod. The animator factory stays null unless one is installed: the
+// actors then use the simulation's own (AnimatorFactory::Instance), on every machine.
 
 #include <memory>
 
@@ -29,7 +30,7 @@ public:
     void DestroyEntityFactory();
     bool CreateSquadFactory();
     void DestroySquadFactory();
-    // The visual layer's start-up hands over its animator factory (null again at its shutdown).
+    // Another animator factory for the actors made from now on (null: the simulation's own).
     void SetAnimatorFactory(AnimatorFactoryInterface* animator);
 
 private:

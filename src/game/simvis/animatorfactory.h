@@ -1,15 +1,15 @@
 #pragma once
 
-// The visual layer's animator factory as the presentation side asks it: which entity animator
-// an animator visual shows. Main thread.
+// The presentation side's lookup from an animator visual to the entity animator it shows.
+// Main thread.
 
 class AnimatorVisual;
 class EntityAnimator;
 
-class AnimatorFactoryInterface
+class EntityAnimatorLookup
 {
 public:
-    virtual ~AnimatorFactoryInterface() = default;
+    virtual ~EntityAnimatorLookup() = default;
     // The animator kept under the visual's animator key; null for a null visual, the key 0 or
     // an unknown key.
     virtual EntityAnimator* FindEntityAnimator(const AnimatorVisual* visual) const = 0;

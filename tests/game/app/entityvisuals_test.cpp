@@ -52,10 +52,10 @@ TEST(EntityVisualsTest, FollowsTheWorldsSpawnedEntities)
 
     shown.Sync(world);
     ASSERT_EQ(visuals.GetObjectCount(), 1u);
-    auto* visual = dynamic_cast<AnimatorVisual*>(AnimatorOf(*walker)->GetVisual());
+    AnimatorVisual* visual = shown.FindVisual(walker->GetID());
     ASSERT_NE(visual, nullptr);
     EXPECT_EQ(shown.FindEntityAnimator(visual), AnimatorOf(*walker));
-    EXPECT_EQ(AnimatorOf(*waiting)->GetVisual(), nullptr);
+    EXPECT_EQ(shown.FindVisual(waiting->GetID()), nullptr);
     // The entity's size, at least the minimum, as the box; its place as the transform.
     EXPECT_EQ(visual->GetHalfExtents().x, 2.0f);
     EXPECT_EQ(visual->GetHalfExtents().z, EntityVisuals::kMinimumHalfExtent);
@@ -86,7 +86,7 @@ TEST(EntityVisualsTest, FollowsTheWorldsSpawnedEntities)
     EXPECT_EQ(shown.FindEntityAnimator(nullptr), nullptr);
 
     shown.Clear(&world);
-    EXPECT_EQ(AnimatorOf(*waiting)->GetVisual(), nullptr);
+    EXPECT_EQ(shown.FindVisual(waiting->GetID()), nullptr);
     visuals.Update(0.0f);
     EXPECT_EQ(visuals.GetObjectCount(), 1u);  // only the stranger is left
 }

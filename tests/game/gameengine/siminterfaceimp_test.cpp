@@ -8,6 +8,7 @@
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/testworld.h"
 #include "game/gameengine/siminterfaceimp.h"
+#include "game/gamemod/simulation/animator/animatorfactoryinterface.h"
 #include "game/gamemod/simulation/animator/modactor.h"
 #include "game/gamemod/simulation/controllers/modcontroller.h"
 #include "game/gamemod/simulation/controllers/modsquadcontroller.h"
@@ -38,7 +39,7 @@ TEST(SimInterfaceImpTest, TheFactoriesLiveBetweenCreateAndDestroyAndBuildTheGame
         EXPECT_NE(dynamic_cast<ModController*>(entity->GetController()), nullptr);
         const auto* actor = dynamic_cast<const ModActor*>(entity->GetActor());
         ASSERT_NE(actor, nullptr);
-        EXPECT_EQ(actor->GetAnimatorFactory(), nullptr);
+        EXPECT_EQ(actor->GetAnimatorFactory(), &AnimatorFactory::Instance());
         // A squad blueprint without its required bags is refused by the game's squad factory.
         EXPECT_EQ(world.CreateSquad(nullptr, Player::Base_PlayerID), nullptr);
         world.DestroyWorld();

@@ -19,4 +19,9 @@ public:
         (void)position;
         (void)heading;
     }
+    // The entity entered the world (SpawnEntity), left it (DespawnEntity) or died
+    // (KillEntity, once the entity is no longer alive).
+    virtual void OnSpawned() {}
+    virtual void OnDespawned() {}
+    virtual void OnKilled() {}
 };

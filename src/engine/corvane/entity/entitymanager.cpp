@@ -198,6 +198,10 @@ bool EntityManager::SpawnEntity(Entity& entity, const Math::Vector3f& position)
     {
         m_hooks->CheckPathfinding(entity);
     }
+    if (EntityActor* actor = entity.GetActor())
+    {
+        actor->OnSpawned();
+    }
     if (EntityController* controller = entity.GetController())
     {
         controller->SendEvent(SimEvent(SimEvent::SE_Placed));
@@ -221,6 +225,10 @@ bool EntityManager::DespawnEntity(Entity& entity)
         m_collision->Remove(entity.GetID());
     }
     entity.ClearEntityFlag(Entity::EF_Spawned);
+    if (EntityActor* actor = entity.GetActor())
+    {
+        actor->OnDespawned();
+    }
     return true;
 }
 
@@ -242,6 +250,10 @@ bool EntityManager::KillEntity(Entity& entity, uint8_t killFlag, bool instantDea
     if (Entity* still = GetEntityFromID(id))
     {
         still->ClearEntityFlag(Entity::EF_Alive);
+        if (EntityActor* actor = still->GetActor())
+        {
+            actor->OnKilled();
+        }
     }
     NotifyGroupsGone(id);
     return true;

@@ -6,9 +6,9 @@
 // Lifecycle, with the events the entity's controller hears:
 //   CreateEntity   made by the factory, owner and position set, actor and controller built,
 //                  the world's OnAddEntity, then SE_CreationFinished;
-//   SpawnEntity    EF_Spawned set, collision proxy entered, SE_Placed;
-//   KillEntity     SE_Killed, EF_Alive cleared, observed groups drop it;
-//   DespawnEntity  SE_Removed, proxy left, EF_Spawned cleared;
+//   SpawnEntity    EF_Spawned set, collision proxy entered, the actor's OnSpawned, SE_Placed;
+//   KillEntity     SE_Killed, EF_Alive cleared, the actor's OnKilled, observed groups drop it;
+//   DespawnEntity  SE_Removed, proxy left, EF_Spawned cleared, the actor's OnDespawned;
 //   DeleteEntity   gone from lookups at once and dropped by observed groups and its squad;
 //                  inside a step or a command it is despawned, reported (OnRemoveEntity) and
 //                  freed after the step's walk (in id order), so no caller uses freed memory.

@@ -31,7 +31,7 @@ bool SameRay(const Math::Rayf& a, const Math::Rayf& b)
 class CameraHitTestingImpl::InternalFilter final : public Viz::IntersectionFilter
 {
 public:
-    InternalFilter(const AnimatorFactoryInterface& animators, Filter* filter)
+    InternalFilter(const EntityAnimatorLookup& animators, Filter* filter)
         : m_animators(animators), m_filter(filter)
     {
     }
@@ -53,7 +53,7 @@ private:
         return visual != nullptr ? m_animators.FindEntityAnimator(visual) : nullptr;
     }
 
-    const AnimatorFactoryInterface& m_animators;
+    const EntityAnimatorLookup& m_animators;
     Filter* m_filter;
 };
 
@@ -70,7 +70,7 @@ private:
 };
 
 CameraHitTestingImpl::CameraHitTestingImpl(Viz::Manager& visuals,
-                                           const AnimatorFactoryInterface& animators)
+                                           const EntityAnimatorLookup& animators)
     : m_visuals(visuals),
       m_animators(animators),
       m_observer(std::make_unique<UpdateObserver>(*this))
@@ -230,43 +230,24 @@ void CameraHitTestingImpl::CollectEntitiesAlongRay(const Math::Rayf& ray,
     }
     const float groundDistance = groundPoint != nullptr ? Math::Length(*groundPoint - ray.origin)
                                                         : std::numeric_limits<float>::max();
-    ToAnimators(m_candidates, false, group);
-    // Each animator is tested with its first candidate visual.
-    std::vector<std::pair<const EntityAnimator*, const Viz::Object*>> visuals;
-    for (const Viz::Object* candidate : m_candidates)
+    // Each candidate visual with the animator it shows, in the candidates' order.
+    group.clear();
+    for (const Viz::Object* visual : m_candidates)
     {
-        const EntityAnimator* animator = AnimatorOf(*candidate, false);
-        if (std::none_of(visuals.begin(), visuals.end(),
-                         [animator](const auto& known) { return known.first == animator; }))
+        EntityAnimator* animator = AnimatorOf(*visual, false);
+        if (animator == nullptr || group.contains(animator))
         {
-            visuals.emplace_back(animator, candidate);
+            continue;
         }
-    }
-    const auto visualOf = [&visuals](const EntityAnimator* animator) -> const Viz::Object*
-    {
-        for (const auto& [known, visual] : visuals)
-        {
-            if (known == animator)
-            {
-                return visual;
-            }
-        }
-        return nullptr;
-    };
-
-    std::vector<EntityAnimator*> erase;
-    for (EntityAnimator* animator : group)
-    {
-        const Viz::Object* visual = visualOf(animator);
         const int32_t mode = filter != nullptr ? filter->GetTestMode(*animator) : 0;
-        if (visual == nullptr || mode == Filter::kLeaveOut)
+        if (mode == Filter::kLeaveOut)
         {
-            erase.push_back(animator);
             continue;
         }
         const DistanceRecord& exact = ExactTest(*visual, ray, testFlags);
         if (exact.hit && (filter == nullptr || filter->AcceptHit(*animator, 0, exact.distance)))
         {
+            group.push_back_no_duplicates(animator);
             continue;
         }
         bool fallbackHit = false;
@@ -284,14 +265,10 @@ void CameraHitTestingImpl::CollectEntitiesAlongRay(const Math::Rayf& ray,
             fallbackHit = box.IntersectRay(ray, at);
             distance = Math::Length(at - ray.origin);
         }
-        if (!fallbackHit || (filter != nullptr && !filter->AcceptHit(*animator, mode, distance)))
+        if (fallbackHit && (filter == nullptr || filter->AcceptHit(*animator, mode, distance)))
         {
-            erase.push_back(animator);
+            group.push_back_no_duplicates(animator);
         }
-    }
-    for (EntityAnimator* animator : erase)
-    {
-        group.erase(animator);
     }
 }
 

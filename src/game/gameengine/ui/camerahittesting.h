@@ -23,7 +23,7 @@
 #include "game/gamemod/simulation/animator/entityanimatorgrouptemp.h"
 #include "game/viz/vizobserver.h"
 
-class AnimatorFactoryInterface;
+class EntityAnimatorLookup;
 class EntityAnimator;
 namespace Dirt
 {
@@ -107,7 +107,7 @@ class CameraHitTestingImpl final : public CameraHitTestingInterface
 public:
     // Watches the visual manager (its updates and destroyed objects) until it goes; both must
     // outlive it.
-    CameraHitTestingImpl(Viz::Manager& visuals, const AnimatorFactoryInterface& animators);
+    CameraHitTestingImpl(Viz::Manager& visuals, const EntityAnimatorLookup& animators);
     ~CameraHitTestingImpl() override;
     CameraHitTestingImpl(const CameraHitTestingImpl&) = delete;
     CameraHitTestingImpl& operator=(const CameraHitTestingImpl&) = delete;
@@ -165,7 +165,7 @@ private:
     void OnSceneUpdate();
 
     Viz::Manager& m_visuals;
-    const AnimatorFactoryInterface& m_animators;
+    const EntityAnimatorLookup& m_animators;
     std::unique_ptr<UpdateObserver> m_observer;
     uint32_t m_frameCounter = 0;
     // The per-frame query's caches: the candidates of one frame and ray, and the exact results

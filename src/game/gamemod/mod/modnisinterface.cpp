@@ -10,9 +10,12 @@
 #include "engine/corvane/propertysystem/entityextinfo.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
+#include "engine/corvane/squad/squad.h"
 #include "engine/corvane/world.h"
 #include "engine/debug/trace.h"
 #include "game/gamemod/mod/modebp.h"
+#include "game/gamemod/simulation/animator/entityanimator.h"
+#include "game/gamemod/simulation/animator/modactor.h"
 #include "game/gamemod/simulation/dynamics/grounddynamics.h"
 #include "game/gamemod/simulation/dynamics/grounddynamicsutils.h"
 
@@ -101,12 +104,26 @@ Entity* ModNISInterface::CreateRemainingEntityOf(const PropertyBagGroup& bluepri
     {
         return nullptr;
     }
+    // The cinematic's visual shows the entity: its look stays as it was during the hand-over.
+    if (actor.animator != nullptr)
+    {
+        actor.animator->SetEnabled(false);
+    }
     Entity* entity = g_World->CreateEntity(&blueprint, actor.owner, position);
     if (entity == nullptr)
     {
+        if (actor.animator != nullptr)
+        {
+            actor.animator->SetEnabled(true);
+        }
         return nullptr;
     }
     entity->SetTransform(transform);
+    ModActor* entityActor = ModActor::Of(*entity);
+    if (entityActor != nullptr && actor.animator != nullptr)
+    {
+        entityActor->BindAnimator(actor.animator);
+    }
     g_World->SpawnEntity(*entity, position);
     const EntityController* controller = entity->GetController();
     GroundDynamics* ground = controller != nullptr ? GroundDynamics::Of(*controller) : nullptr;
@@ -114,5 +131,28 @@ Entity* ModNISInterface::CreateRemainingEntityOf(const PropertyBagGroup& bluepri
     {
         ApplyCinematicLocomotion(actor.parameters, *entity, *ground, transform);
     }
+    if (actor.animator != nullptr)
+    {
+        actor.animator->SetEnabled(true);
+    }
     return entity;
+}
+
+Squad* ModNISInterface::CreateSquad(const PropertyBagGroup* blueprint)
+{
+    return g_World != nullptr ? g_World->CreateSquad(blueprint, Player::InvalidID) : nullptr;
+}
+
+bool ModNISInterface::DeleteSquadIfEmpty(Squad* squad)
+{
+    if (g_World == nullptr || squad == nullptr)
+    {
+        return false;
+    }
+    if (squad->GetMemberCount() != 0)
+    {
+        return true;
+    }
+    g_World->DeleteSquad(squad->GetID());
+    return false;
 }

@@ -41,6 +41,7 @@
 #include "game/gamemod/simulation/actions/triggerdcaaction.h"
 #include "game/gamemod/simulation/actions/useaccessoryweaponaction.h"
 #include "game/gamemod/simulation/animator/entityanimator.h"
+#include "game/gamemod/simulation/animator/modactor.h"
 #include "game/gamemod/simulation/controllers/entitydynamicsfactory.h"
 #include "game/gamemod/simulation/cover/coverext.h"
 #include "game/gamemod/simulation/cover/coverqueries.h"
@@ -631,6 +632,15 @@ void ModWorld::OnSimulate()
             m_actions.GetUpdater().Update();
         }
     }
+    // Each entity's look as the step left it (placement, who sees it), in id order.
+    VisitEntitiesInIdOrder(
+        [this](Entity* entity)
+        {
+            if (ModActor* actor = ModActor::Of(*entity))
+            {
+                actor->UpdateLook(*this);
+            }
+        });
     // Rules removed during the step go now, after the step's other managers.
     if (m_scenarioRules != nullptr)
     {
@@ -762,6 +772,15 @@ void ModWorld::OnSimulatePreEnd(bool newGame)
     // sources as of that step's tick, and the next step expires what it would have.
     const int32_t tick = static_cast<int32_t>(GetTick());
     UpdateFogOfWar(newGame || tick == 0 ? tick : tick - 1);
+    // The visuals learn who sees them and the step time before the first step.
+    VisitEntitiesInIdOrder(
+        [this](Entity* entity)
+        {
+            if (ModActor* actor = ModActor::Of(*entity))
+            {
+                actor->PreFirstSimulate(*this);
+            }
+        });
 }
 
 void ModWorld::OnAddEntity(Entity& entity)

@@ -17,7 +17,7 @@
 #include "game/gamemod/scripting/scriptentity.h"
 #include "game/gamemod/scripting/scriptworld.h"
 #include "game/gamemod/scripting/simulationguard.h"
-#include "game/gamemod/simulation/animator/animatordispatch.h"
+#include "game/gamemod/simulation/animator/modactor.h"
 #include "game/gamemod/simulation/dynamics/grounddynamicsutils.h"
 #include "shared/velloc/binding/luabind.h"
 
@@ -181,11 +181,14 @@ float GetRadius(const Entity* entity)
     return std::max({bounds.maximum.x - p.x, bounds.minimum.x - p.x, bounds.maximum.z - p.z,
                      bounds.minimum.z - p.z});
 }
-// The actor is the presentation's: the request goes through the hand-off, and an entity
-// without actor ignores it.
+// The actor keeps the choice (it is saved) and tells the visual; an entity without actor
+// ignores it.
 void VisHide(const Entity* entity, bool hide)
 {
-    AnimatorDispatch::Instance().SetHidden(entity->GetID(), hide);
+    if (ModActor* actor = ModActor::Of(*entity))
+    {
+        actor->SetHidden(hide);
+    }
 }
 void TagDebug(const Entity* entity)
 {

@@ -24,7 +24,7 @@
 namespace
 {
 // The animators of the scene by animator key.
-class KeyedAnimators final : public AnimatorFactoryInterface
+class KeyedAnimators final : public EntityAnimatorLookup
 {
 public:
     EntityAnimator* FindEntityAnimator(const AnimatorVisual* visual) const override
@@ -176,7 +176,6 @@ protected:
         auto& animator = m_factory.animators[static_cast<int32_t>(entity)];
         animator = std::make_unique<EntityAnimator>(entity);
         Kind* visual = MakeVisual<Kind>("Art:unit", position, halfExtents, entity);
-        animator->SetVisual(visual);
         m_visualOf[entity] = visual;
         return visual;
     }
@@ -190,6 +189,7 @@ protected:
         return AddShown(m_visuals, m_scene, visual);
     }
     EntityAnimator* Animator(uint32_t entity) { return m_factory.animators[entity].get(); }
+    Viz::Object* VisualOf(uint32_t entity) { return m_visualOf[entity]; }
     static std::vector<uint32_t> Ids(const EntityAnimatorGroupTemp& group)
     {
         std::vector<uint32_t> ids;

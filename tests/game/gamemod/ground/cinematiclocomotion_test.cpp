@@ -7,6 +7,8 @@
 
 #include "engine/util/dcakey.h"
 #include "game/gamemod/mod/modnisinterface.h"
+#include "game/gamemod/simulation/animator/animatorfactoryinterface.h"
+#include "game/gamemod/simulation/animator/modactor.h"
 #include "game/gamemod/simulation/dynamics/cinematiclocomotion.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/postureext.h"
@@ -159,4 +161,38 @@ TEST(CinematicLocomotionTest, TheRemainingEntityStandsWhereTheActorDidAndWalksOn
     ASSERT_TRUE(dynamics.HasNewRequest());
     EXPECT_EQ(dynamics.GetCurrentSpeed(), 2.5f);
     EXPECT_NEAR(dynamics.GetPendingRequest().path[1].position.y, -1.0f, 1e-5f);
+}
+
+// The entity a cinematic actor becomes takes over the actor's animator, enabled again.
+TEST(CinematicLocomotionTest, TheRemainingEntityTakesOverTheActorsAnimator)
+{
+    GroundWorld ground(64, 64);
+    CinematicActorRecord actor;
+    actor.owner = simtest::kPlayerA;
+    actor.animator = AnimatorFactory::Instance().CreateAnimator(0, "art\\nis\\walker",
+                                                                ActorAt(4.0f, -6.0f), false, {});
+    Entity* made = ModNISInterface::CreateRemainingEntityOf(*ground.Mover(3, 5.0f), actor,
+                                                            ActorAt(4.0f, -6.0f));
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(ModActor::Of(*made)->GetAnimator(), actor.animator);
+    EXPECT_TRUE(actor.animator->IsEnabled());
+    EXPECT_TRUE(actor.animator->HasVisual());
+}
+
+// Squads made for a cinematic stay while they have members.
+TEST(CinematicLocomotionTest, CinematicSquadsGoWhenEmpty)
+{
+    GroundWorld ground(64, 64);
+    simtest::SimWorld& sim = ground.sim;
+    Squad* squad = ModNISInterface::CreateSquad(sim.SquadBlueprint("sbps\\nis"));
+    ASSERT_NE(squad, nullptr);
+    EXPECT_EQ(squad->GetOwnerID(), Player::InvalidID);
+    const uint32_t squadID = squad->GetID();
+    EXPECT_FALSE(ModNISInterface::DeleteSquadIfEmpty(squad));
+    EXPECT_EQ(sim.world.GetSquadFromID(squadID), nullptr);
+    Squad* manned =
+        sim.SpawnSquad(sim.SquadBlueprint("sbps\\team"), sim.blueprints.Make("ebps\\unit", {}),
+                       simtest::kPlayerA, 1, 0, 0);
+    EXPECT_TRUE(ModNISInterface::DeleteSquadIfEmpty(manned));
+    EXPECT_FALSE(ModNISInterface::DeleteSquadIfEmpty(nullptr));
 }

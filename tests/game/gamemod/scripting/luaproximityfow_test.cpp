@@ -21,6 +21,8 @@
 #include "game/gamemod/scripting/scriptinglibraries.h"
 #include "game/gamemod/simulation/animator/animatordispatch.h"
 #include "game/gamemod/simulation/animator/animatorrecordingsink.h"
+#include "game/gamemod/simulation/animator/modactor.h"
+#include "game/gamemod/simulation/controllers/entityfactoryimp.h"
 #include "support/sampleblueprints.h"
 
 namespace
@@ -211,10 +213,14 @@ TEST_F(ProximityFowTest, EntityAndSquadReadsAndObjectsThatAreGone)
 }
 
 // The presentation and debug calls of the entity library and the reveal-request switch: hiding
-// reaches the hand-off only, the debug tag names the entity until it is gone, and the switch
-// is the player's.
+// is kept by the entity's actor and reaches the hand-off as its visibility, the debug tag
+// names the entity until it is gone, and the switch is the player's.
 TEST_F(ProximityFowTest, HideTagAndRevealRequestSwitch)
 {
+    Entity* shown = m_world->GetEntityFromID(2);
+    ASSERT_NE(shown, nullptr);
+    shown->SetEntityFlag(Entity::EF_Visible);  // as the game's entities are made
+    shown->SetActor(EntityFactoryImp::CreateModActor(nullptr, *shown));
     AnimatorDispatch::Instance().Clear();
     ASSERT_EQ(Run("e = World_GetEntity(1) Entity_VisHide(e, true) Entity_VisHide(e, false) "
                   "Entity_TagDebug(e) FOW_EnableRevealEntitySquadRequests(q, false)"),
@@ -224,7 +230,10 @@ TEST_F(ProximityFowTest, HideTagAndRevealRequestSwitch)
     const Entity* entity = m_world->GetEntityFromID(2);
     ASSERT_NE(entity, nullptr);
     const std::string id = std::to_string(entity->GetID());
-    EXPECT_EQ(sink.Describe(), (std::vector<std::string>{id + " hidden 1", id + " hidden 0"}));
+    EXPECT_EQ(sink.Describe(),
+              (std::vector<std::string>{id + " visibility hidden 1 seen 0xffffffff",
+                                        id + " visibility hidden 0 seen 0xffffffff"}));
+    EXPECT_FALSE(ModActor::Of(*entity)->IsHidden());
     EXPECT_EQ(SimDebug::GetDebugEntity(), entity);
     auto* second = dynamic_cast<ModPlayer*>(m_world->GetPlayerFromID(kSecond));
     auto* first = dynamic_cast<ModPlayer*>(m_world->GetPlayerFromID(kFirst));

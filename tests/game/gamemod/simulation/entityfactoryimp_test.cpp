@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/corvane/entity/entitycontroller.h"
+#include "game/gamemod/simulation/animator/animatorfactoryinterface.h"
 #include "game/gamemod/simulation/animator/modactor.h"
 #include "game/gamemod/simulation/controllers/modgathercollisionattributes.h"
 #include "game/gamemod/simulation/controllers/simentity.h"
@@ -249,7 +250,8 @@ TEST(EntityFactoryImpTest, TheActorKeepsItsVariablesAndTheEntitysPlacement)
                                             {3.0f, 0.0f, 5.0f});
     auto* actor = dynamic_cast<ModActor*>(entity->GetActor());
     ASSERT_NE(actor, nullptr);
-    EXPECT_EQ(actor->GetAnimatorFactory(), nullptr);  // headless
+    // Headless too: the simulation's own factory makes every animator.
+    EXPECT_EQ(actor->GetAnimatorFactory(), &AnimatorFactory::Instance());
     EXPECT_EQ(actor->GetEntityID(), entity->GetID());
     EXPECT_EQ(actor->GetPosition().x, 3.0f);
     EXPECT_EQ(actor->GetPosition().z, 5.0f);

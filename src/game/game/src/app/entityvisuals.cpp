@@ -104,21 +104,16 @@ void EntityVisuals::Sync(World& world)
                 m_visuals.SetObjectVisible(visual, true);
                 at->second.visual = visual;
                 at->second.animator = animator;
-                animator->SetVisual(visual);
             }
             at->second.visual->SetTransform(Placement(*entity));
             at->second.visual->SetHalfExtents(HalfExtentsOf(*entity));
         });
 }
 
-void EntityVisuals::Clear(World* world)
+void EntityVisuals::Clear(World* /*world*/)
 {
     for (const auto& [id, shown] : m_shown)
     {
-        if (world != nullptr && LiveAnimator(*world, id) == shown.animator)
-        {
-            shown.animator->SetVisual(nullptr);
-        }
         m_visuals.DestroyObject(shown.visual);
     }
     m_shown.clear();
@@ -138,4 +133,10 @@ EntityAnimator* EntityVisuals::FindEntityAnimator(const AnimatorVisual* visual) 
     }
     return LiveAnimator(*m_world, shown->first) == shown->second.animator ? shown->second.animator
                                                                           : nullptr;
+}
+
+AnimatorVisual* EntityVisuals::FindVisual(uint32_t entityID) const
+{
+    const auto shown = m_shown.find(entityID);
+    return shown != m_shown.end() ? shown->second.visual : nullptr;
 }

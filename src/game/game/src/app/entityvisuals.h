@@ -23,7 +23,7 @@ class Factory;
 class Manager;
 }  // namespace Viz
 
-class EntityVisuals final : public AnimatorFactoryInterface
+class EntityVisuals final : public EntityAnimatorLookup
 {
 public:
     // Half extents of the box of an entity without a size.
@@ -38,14 +38,16 @@ public:
     // Visuals for new spawned entities, placements for the others, and the visuals of
     // entities gone or despawned destroyed (the manager tells its observers first).
     void Sync(World& world);
-    // Destroys every visual; the animators of `world` (null: none left) forget theirs.
+    // Destroys every visual (`world` may be null: none left).
     void Clear(World* world);
 
-    // AnimatorFactoryInterface: the animator of the visual's entity while it lives, as of the
+    // EntityAnimatorLookup: the animator of the visual's entity while it lives, as of the
     // last Sync.
     EntityAnimator* FindEntityAnimator(const AnimatorVisual* visual) const override;
 
     size_t GetVisualCount() const { return m_shown.size(); }
+    // The visual of the entity as of the last Sync; null when none.
+    AnimatorVisual* FindVisual(uint32_t entityID) const;
 
 private:
     struct Shown

@@ -14,6 +14,7 @@ constexpr uint32_t kMaxKeyLength = 255;
 // More is damaged data: the simulation never keeps that many on one animator.
 constexpr uint32_t kMaxSavedEntries = 4096;
 std::atomic<uint64_t> g_issued{0};
+std::atomic<int32_t> g_nextAnimatorID{1};
 
 void WriteKey(fs::ByteStreamAdapter& out, dca::Key key)
 {
@@ -38,15 +39,169 @@ uint32_t ReadBoundedCount(fs::Chunky& chunky, uint64_t minItemBytes)
 }
 }  // namespace
 
+EntityAnimator::EntityAnimator(uint32_t handleID)
+    : m_entityID(handleID), m_animatorID(g_nextAnimatorID.fetch_add(1, std::memory_order_relaxed))
+{
+}
+
 EntityAnimator::~EntityAnimator()
 {
     m_observers.Notify([this](IEntityAnimatorObserver& observer)
                        { observer.EntityAnimatorDestroy(*this); });
+    EndVisual(true);
+}
+
+void EntityAnimator::CreateVisual(std::string_view name, const Math::Matrix43f& transform,
+                                  bool persist, const Math::Vector3f& halfExtents)
+{
+    EndVisual(false);
+    AnimatorDispatch& dispatch = AnimatorDispatch::Instance();
+    m_name.assign(name);
+    m_hasVisual = true;
+    m_transform = transform;
+    m_transformSent = true;
+    dispatch.VisualCreate(m_entityID, name, transform, persist, halfExtents);
+    dispatch.SetEntityAnimatorInfo(m_entityID, m_animatorID);
+    CountIssued();
+    // A new visual is shown to all until told otherwise.
+    if (m_hidden || m_seenMask != kSeenByAll)
+    {
+        dispatch.SetVisibility(m_entityID, m_hidden, m_seenMask);
+        CountIssued();
+    }
+    // A visual made anew (a respawn, a load) catches up with the states kept.
+    for (const StateSetting& setting : m_states)
+    {
+        dispatch.SetState(m_entityID, setting.machine, setting.state, 0.0f);
+        CountIssued();
+    }
+}
+
+void EntityAnimator::CloneVisual(uint32_t sourceHandleID)
+{
+    EndVisual(false);
+    m_hasVisual = true;
+    AnimatorDispatch::Instance().VisualClone(m_entityID, sourceHandleID);
+    AnimatorDispatch::Instance().SetEntityAnimatorInfo(m_entityID, m_animatorID);
+    CountIssued();
+}
+
+void EntityAnimator::EndVisual(bool orphan)
+{
+    if (!m_hasVisual)
+    {
+        return;
+    }
+    m_hasVisual = false;
+    if (orphan)
+    {
+        AnimatorDispatch::Instance().VisualOrphan(m_entityID);
+    }
+    else
+    {
+        AnimatorDispatch::Instance().VisualDestroy(m_entityID);
+    }
+    CountIssued();
+}
+
+void EntityAnimator::SetPersist(bool persist)
+{
+    AnimatorDispatch::Instance().SetPersist(m_entityID, persist);
+    CountIssued();
+}
+
+void EntityAnimator::SetVisibility(bool hidden, uint32_t seenMask)
+{
+    if (!m_enabled || (hidden == m_hidden && seenMask == m_seenMask))
+    {
+        return;
+    }
+    m_hidden = hidden;
+    m_seenMask = seenMask;
+    AnimatorDispatch::Instance().SetVisibility(m_entityID, hidden, seenMask);
+    CountIssued();
+}
+
+void EntityAnimator::SetVisible(bool visible)
+{
+    SetVisibility(!visible, m_seenMask);
+}
+
+void EntityAnimator::SetTransform(const Math::Matrix43f& transform, bool interpolate,
+                                  float duration)
+{
+    if (!m_enabled)
+    {
+        return;
+    }
+    m_transform = transform;
+    m_transformSent = true;
+    AnimatorDispatch::Instance().SetTransform(m_entityID, transform, interpolate, duration);
+    CountIssued();
+}
+
+bool EntityAnimator::GetTransform(Math::Matrix43f& out) const
+{
+    if (m_transformSent)
+    {
+        out = m_transform;
+    }
+    return m_transformSent;
+}
+
+void EntityAnimator::SetVariable(dca::Key name, float value, bool interpolate)
+{
+    if (!m_enabled || name == dca::Key::INVALID)
+    {
+        return;
+    }
+    AnimatorDispatch::Instance().SetVariable(m_entityID, dca::GetString(name), value, interpolate);
+    CountIssued();
+}
+
+void EntityAnimator::PreFirstSimulate(float stepTime)
+{
+    AnimatorDispatch::Instance().PreFirstSimulate(m_entityID, stepTime);
+    CountIssued();
+}
+
+void EntityAnimator::SetActionParameter(dca::Key name, dca::Key value)
+{
+    AnimatorDispatch::Instance().SetActionParameter(m_entityID, name, value);
+    CountIssued();
+}
+
+void EntityAnimator::SetTargetTransform(dca::Key name, const Math::Matrix43f& transform)
+{
+    AnimatorDispatch::Instance().SetTargetTransform(m_entityID, name, transform);
+    CountIssued();
+}
+
+void EntityAnimator::SetTargetVisual(dca::Key name, const EntityAnimator* target)
+{
+    if (target == nullptr)
+    {
+        return;
+    }
+    AnimatorDispatch::Instance().SetTargetVisual(m_entityID, name, target->GetHandleID());
+    CountIssued();
+}
+
+void EntityAnimator::SetMaterialID(dca::Key material)
+{
+    AnimatorDispatch::Instance().SetMaterialID(m_entityID, material);
+    CountIssued();
+}
+
+void EntityAnimator::SetEntityID(uint32_t entityID)
+{
+    AnimatorDispatch::Instance().SetEntityID(m_entityID, entityID);
+    CountIssued();
 }
 
 void EntityAnimator::SetEvent(dca::Key event)
 {
-    if (event == dca::Key::INVALID)
+    if (!m_enabled || event == dca::Key::INVALID)
     {
         return;
     }
@@ -56,7 +211,7 @@ void EntityAnimator::SetEvent(dca::Key event)
 
 void EntityAnimator::SetState(dca::Key machine, dca::Key state, int32_t flag)
 {
-    if (machine == dca::Key::INVALID || state == dca::Key::INVALID)
+    if (!m_enabled || machine == dca::Key::INVALID || state == dca::Key::INVALID)
     {
         return;
     }
@@ -82,6 +237,19 @@ uint32_t EntityAnimator::StartAction(dca::Key action, int32_t persist, float del
 uint32_t EntityAnimator::StartAction(dca::Key allyAction, dca::Key enemyAction, uint32_t ownerID,
                                      int32_t persist, float delaySeconds)
 {
+    return StartHandled(allyAction, enemyAction, ownerID, persist, delaySeconds, 0.0f, nullptr);
+}
+
+uint32_t EntityAnimator::StartAction(dca::Key action, int32_t persist, float parameter,
+                                     const Math::Matrix43f* transform)
+{
+    return StartHandled(action, action, 0, persist, 0.0f, parameter, transform);
+}
+
+uint32_t EntityAnimator::StartHandled(dca::Key allyAction, dca::Key enemyAction, uint32_t ownerID,
+                                      int32_t persist, float delaySeconds, float parameter,
+                                      const Math::Matrix43f* transform)
+{
     if (allyAction == dca::Key::INVALID && enemyAction == dca::Key::INVALID)
     {
         return 0;
@@ -92,7 +260,8 @@ uint32_t EntityAnimator::StartAction(dca::Key allyAction, dca::Key enemyAction, 
         m_running.push_back({handle, allyAction, enemyAction, ownerID});
     }
     AnimatorDispatch::Instance().StartHandledAction(m_entityID, handle, allyAction, enemyAction,
-                                                    ownerID, persist, delaySeconds, 0.0f, nullptr);
+                                                    ownerID, persist, delaySeconds, parameter,
+                                                    transform);
     CountIssued();
     return handle;
 }

@@ -15,12 +15,23 @@
 //
 // Holders of a reference attach as observers and hear EntityAnimatorDestroy when the animator
 // goes; attaching and detaching during that notice are safe (ast::Observable).
+//
+// Every record names the visual by the animator's handle id: the entity's id, or for an
+// animator without an entity an id of the presentation's range. The visual exists from
+// CreateVisual to EndVisual; the records between reach it. Nothing of the visual is read
+// back: GetTransform answers the last transform sent. While disabled, the visibility, the
+// transform, events, states and variables send nothing; actions, material and entity ids
+// still do. Each animator has an animator id of its own, by which the animator factory
+// (AnimatorFactory) keeps the animators it made.
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "engine/base/observable.h"
+#include "engine/math/matrix.h"
+#include "engine/math/vector.h"
 #include "engine/util/dcakey.h"
 #include "game/gamemod/simulation/animator/ientityanimatorobserver.h"
 
@@ -29,11 +40,6 @@ namespace fs
 class ByteStreamAdapter;
 class Chunky;
 }  // namespace fs
-
-namespace Viz
-{
-class Object;
-}
 
 class EntityAnimator
 {
@@ -52,15 +58,67 @@ public:
         dca::Key state = dca::Key::INVALID;
     };
 
-    explicit EntityAnimator(uint32_t entityID) : m_entityID(entityID) {}
-    // Tells every observer EntityAnimatorDestroy.
+    // Everyone who sees the entity: what a new animator's visibility starts from.
+    static constexpr uint32_t kSeenByAll = 0xffffffffu;
+
+    // An animator on the handle id; its animator id is the next of the process.
+    explicit EntityAnimator(uint32_t handleID);
+    // Tells every observer EntityAnimatorDestroy; a visual still there is orphaned.
     ~EntityAnimator();
     EntityAnimator(const EntityAnimator&) = delete;
     EntityAnimator& operator=(const EntityAnimator&) = delete;
 
+    // Identity
+    // The handle id: the entity's id for an entity's animator.
     uint32_t GetEntityID() const { return m_entityID; }
+    uint32_t GetHandleID() const { return m_entityID; }
+    // From a process-wide counter that starts at 1.
+    int32_t GetAnimatorID() const { return m_animatorID; }
+    // Set: the owner lets the animator go by orphaning its visual (it outlives the entity).
+    bool GetReleaseMode() const { return m_releaseMode; }
+    void SetReleaseMode(bool orphan) { m_releaseMode = orphan; }
 
-    // Calls; an invalid key records nothing.
+    // The visual
+    // Begins the visual from the art name (VisualCreate), then tells it the animator id and
+    // the states kept so far; a visual there already is ended first.
+    void CreateVisual(std::string_view name, const Math::Matrix43f& transform, bool persist,
+                      const Math::Vector3f& halfExtents);
+    // Begins the visual as a copy of the other handle's (VisualClone).
+    void CloneVisual(uint32_t sourceHandleID);
+    // Ends the visual (VisualOrphan with `orphan`, else VisualDestroy); nothing without one.
+    void EndVisual(bool orphan);
+    bool HasVisual() const { return m_hasVisual; }
+    // The art name of the last CreateVisual.
+    const std::string& GetName() const { return m_name; }
+    void SetPersist(bool persist);
+
+    // The look (nothing while disabled)
+    // Sends the hidden flag and the players who see the entity (bit = player index) when the
+    // pair changes. A new animator is shown to all.
+    void SetVisibility(bool hidden, uint32_t seenMask);
+    // Hidden or not, with the players kept; `IsVisible` is the last visibility sent.
+    void SetVisible(bool visible);
+    bool IsVisible() const { return !m_hidden; }
+    uint32_t GetSeenMask() const { return m_seenMask; }
+    void SetTransform(const Math::Matrix43f& transform, bool interpolate, float duration);
+    // The last transform sent; false while none was.
+    bool GetTransform(Math::Matrix43f& out) const;
+    void SetVariable(dca::Key name, float value, bool interpolate);
+    void SetEnabled(bool enabled) { m_enabled = enabled; }
+    bool IsEnabled() const { return m_enabled; }
+
+    // Sent always
+    // The step time before the first step (also while disabled).
+    void PreFirstSimulate(float stepTime);
+    void SetActionParameter(dca::Key name, dca::Key value);
+    void SetTargetTransform(dca::Key name, const Math::Matrix43f& transform);
+    // Binds the target animator's visual under the name; a null target sends nothing.
+    void SetTargetVisual(dca::Key name, const EntityAnimator* target);
+    // The hit-material key (INVALID: none).
+    void SetMaterialID(dca::Key material);
+    void SetEntityID(uint32_t entityID);
+
+    // Calls; an invalid key records nothing, and so do events and states while disabled.
     void SetEvent(dca::Key event);
     // `flag` travels as the record's blend value.
     void SetState(dca::Key machine, dca::Key state, int32_t flag);
@@ -69,6 +127,9 @@ public:
     uint32_t StartAction(dca::Key action, int32_t persist, float delaySeconds);
     uint32_t StartAction(dca::Key allyAction, dca::Key enemyAction, uint32_t ownerID,
                          int32_t persist, float delaySeconds);
+    // With the action's parameter and, when not null, the transform it plays at.
+    uint32_t StartAction(dca::Key action, int32_t persist, float parameter,
+                         const Math::Matrix43f* transform);
     // Stops a running action; an unknown or stopped handle records nothing.
     void StopAction(uint32_t handle);
     // Binds the other animator under the name (null unbinds).
@@ -80,11 +141,6 @@ public:
     const std::vector<RunningAction>& GetRunningActions() const { return m_running; }
     bool IsActionRunning(uint32_t handle) const;
     uint32_t PeekNextHandle() const { return m_nextHandle; }
-
-    // The visual that shows the entity, set and cleared by the visual layer on the main
-    // thread; null while it has none. The simulation never reads it; it is not saved.
-    Viz::Object* GetVisual() const { return m_visual; }
-    void SetVisual(Viz::Object* visual) { m_visual = visual; }
 
     // Observers (the list is bookkeeping, not state, so a const animator can be observed)
     void AttachObserver(IEntityAnimatorObserver* observer) const;
@@ -103,11 +159,22 @@ public:
 private:
     uint32_t TakeHandle();
     static void CountIssued();
+    uint32_t StartHandled(dca::Key allyAction, dca::Key enemyAction, uint32_t ownerID,
+                          int32_t persist, float delaySeconds, float parameter,
+                          const Math::Matrix43f* transform);
 
-    uint32_t m_entityID;
+    uint32_t m_entityID;  // the handle id
+    int32_t m_animatorID;
+    bool m_releaseMode = false;
+    bool m_enabled = true;
+    bool m_hasVisual = false;
+    bool m_hidden = false;
+    uint32_t m_seenMask = kSeenByAll;
+    bool m_transformSent = false;
+    Math::Matrix43f m_transform;
+    std::string m_name;
     uint32_t m_nextHandle = 1;
     std::vector<StateSetting> m_states;
     std::vector<RunningAction> m_running;
     mutable ast::Observable<IEntityAnimatorObserver> m_observers;
-    Viz::Object* m_visual = nullptr;
 };

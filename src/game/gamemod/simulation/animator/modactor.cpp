@@ -5,15 +5,54 @@
 #include <string>
 
 #include "engine/corvane/entity/entity.h"
+#include "engine/corvane/propertysystem/entityextinfo.h"
+#include "engine/corvane/propertysystem/propertybaggroup.h"
+#include "engine/corvane/scopedcontrollogdisabler.h"
+#include "engine/corvane/world.h"
 #include "engine/filesystem/chunky.h"
 #include "game/gamemod/simulation/animator/animatordispatch.h"
+#include "game/gamemod/simulation/animator/animatorfactoryinterface.h"
+#include "game/gamemod/simulation/propertybags/hitmaterialbag.h"
+#include "game/gamemod/simulation/propertybags/hitobjectextinfo.h"
+#include "game/gamemod/simulation/queries/playervisibility.h"
 
-ModActor::ModActor(AnimatorFactoryInterface* animator, const Entity& entity)
-    : m_animator(animator),
+namespace
+{
+bool SameTransform(const Math::Matrix43f& a, const Math::Matrix43f& b)
+{
+    for (int row = 0; row < 4; ++row)
+    {
+        for (int column = 0; column < 3; ++column)
+        {
+            if (a.m[row][column] != b.m[row][column])
+            {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+}  // namespace
+
+ModActor::ModActor(AnimatorFactoryInterface* factory, const Entity& entity)
+    : m_factory(factory != nullptr ? factory : &AnimatorFactory::Instance()),
       m_entity(&entity),
       m_entityID(entity.GetID()),
-      m_entityAnimator(entity.GetID())
+      m_animator(m_factory->CreateAnimator(entity.GetID(), {}, entity.GetTransform(), false,
+                                           entity.GetSize()))
 {
+}
+
+ModActor::~ModActor()
+{
+    if (m_animator->GetReleaseMode())
+    {
+        m_factory->OrphanAnimator(m_animator);
+    }
+    else
+    {
+        m_factory->DestroyAnimator(m_animator);
+    }
 }
 
 ModActor* ModActor::Of(const Entity& entity)
@@ -29,18 +68,115 @@ uint32_t ModActor::StartAction(dca::Key action, int32_t persist, float delaySeco
 uint32_t ModActor::StartAction(dca::Key allyAction, dca::Key enemyAction, int32_t persist,
                                float delaySeconds)
 {
-    return m_entityAnimator.StartAction(allyAction, enemyAction, m_entity->GetOwnerID(), persist,
-                                        delaySeconds);
+    return m_animator->StartAction(allyAction, enemyAction, m_entity->GetOwnerID(), persist,
+                                   delaySeconds);
 }
 
 void ModActor::StopAction(uint32_t handle)
 {
-    m_entityAnimator.StopAction(handle);
+    m_animator->StopAction(handle);
 }
 
 void ModActor::SetTargetVisual(std::string_view name, const ModActor& other)
 {
-    m_entityAnimator.SetTargetVisual(name, other.GetAnimator());
+    m_animator->SetTargetVisual(name, other.GetAnimator());
+}
+
+bool ModActor::StartBlueprintAction(const PropertyBagGroup* blueprint, dca::Key action)
+{
+    auto at = std::find_if(m_blueprintActions.begin(), m_blueprintActions.end(),
+                           [blueprint](const auto& pair) { return pair.first == blueprint; });
+    if (at != m_blueprintActions.end())
+    {
+        StopAction(at->second);
+    }
+    const uint32_t handle = m_animator->StartAction(action, 1, 0.0f, nullptr);
+    if (at == m_blueprintActions.end())
+    {
+        if (handle != 0)
+        {
+            m_blueprintActions.emplace_back(blueprint, handle);
+        }
+    }
+    else if (handle != 0)
+    {
+        at->second = handle;
+    }
+    else
+    {
+        *at = m_blueprintActions.back();
+        m_blueprintActions.pop_back();
+    }
+    return handle != 0;
+}
+
+bool ModActor::SetAttachmentEnabled(dca::Key attachment, bool enable)
+{
+    if (attachment == dca::Key::INVALID)
+    {
+        return false;
+    }
+    static const dca::Key kEnable = dca::GetKey("enable");
+    static const dca::Key kTrue = dca::GetKey("true");
+    static const dca::Key kAttachmentName = dca::GetKey("attachment_name");
+    static const dca::Key kAttachmentAction = dca::GetKey("system\\animator_attachment");
+    m_animator->SetActionParameter(kEnable, enable ? kTrue : dca::Key::INVALID);
+    m_animator->SetActionParameter(kAttachmentName, attachment);
+    return m_animator->StartAction(kAttachmentAction, 0, 0.0f, nullptr) != 0;
+}
+
+void ModActor::BindAnimator(EntityAnimator* animator)
+{
+    if (animator == nullptr || animator == m_animator)
+    {
+        return;
+    }
+    m_factory->DestroyAnimator(m_animator);
+    m_animator = animator;
+    m_animator->SetEntityID(m_entityID);
+    m_animator->SetTransform(m_entity->GetTransform(), false, 1.0f);
+    m_animator->SetMaterialID(GetEntityMaterialId(m_entity));
+}
+
+void ModActor::CreateAnimator(bool persist)
+{
+    std::string name;
+    if (m_animator->HasVisual() || !m_entity->HasEntityFlag(Entity::EF_Spawned) ||
+        !GetAnimatorName(m_entity->GetBlueprint(), name))
+    {
+        return;
+    }
+    m_animator->CreateVisual(name, m_entity->GetTransform(), persist, m_entity->GetSize());
+    m_animator->SetEntityID(m_entityID);
+    m_animator->SetMaterialID(GetEntityMaterialId(m_entity));
+    m_animator->SetVisibility(IsHiddenNow(), m_animator->GetSeenMask());
+}
+
+bool ModActor::GetAnimatorName(const PropertyBagGroup* blueprint, std::string& out)
+{
+    out.clear();
+    const EntityExtInfo* info = blueprint != nullptr && blueprint->GetType() == BGT_Entity
+                                    ? Query<EntityExtInfo>(*blueprint)
+                                    : nullptr;
+    if (info == nullptr || info->artName.empty())
+    {
+        return false;
+    }
+    out = info->artName;
+    return true;
+}
+
+dca::Key ModActor::GetEntityMaterialId(const Entity* entity)
+{
+    const PropertyBagGroup* blueprint = entity != nullptr ? entity->GetBlueprint() : nullptr;
+    const HitObjectExtInfo* hitObject = blueprint != nullptr && blueprint->GetType() == BGT_Entity
+                                            ? Query<HitObjectExtInfo>(*blueprint)
+                                            : nullptr;
+    const PropertyBagGroup* material = hitObject != nullptr ? hitObject->hitMaterial : nullptr;
+    const HitMaterialBag* bag = material != nullptr && material->GetType() == BGT_HitMaterial
+                                    ? Query<HitMaterialBag>(*material)
+                                    : nullptr;
+    return bag != nullptr ? bag->fxMaterialName : dca::Key::INVALID;
 }
 
 bool ModActor::TryStartAction(dca::Key allyAction, dca::Key enemyAction, float delaySeconds)
@@ -97,6 +233,70 @@ void ModActor::UpdateTransform(const Math::Vector3f& position, const Math::Vecto
     m_heading = heading;
 }
 
+void ModActor::OnSpawned()
+{
+    CreateAnimator(false);
+}
+
+void ModActor::OnDespawned()
+{
+    m_animator->EndVisual(m_animator->GetReleaseMode());
+}
+
+void ModActor::OnKilled()
+{
+    m_animator->SetReleaseMode(true);
+}
+
+bool ModActor::IsHiddenNow() const
+{
+    return m_hidden || !m_entity->HasEntityFlag(Entity::EF_Visible | Entity::EF_Spawned);
+}
+
+void ModActor::SetHidden(bool hidden)
+{
+    m_hidden = hidden;
+    m_animator->SetVisibility(IsHiddenNow(), m_animator->GetSeenMask());
+}
+
+void ModActor::UpdateVisibility(const World& world)
+{
+    uint32_t seen = 0;
+    {
+        const ScopedControlLogDisabler quiet;
+        const size_t count = std::min<size_t>(world.GetPlayerCount(), 32);
+        for (size_t i = 0; i < count; ++i)
+        {
+            if (IsEntityVisibleToPlayer(world.GetPlayerAt(i), m_entity, true, false))
+            {
+                seen |= 1u << i;
+            }
+        }
+    }
+    m_animator->SetVisibility(IsHiddenNow(), seen);
+}
+
+void ModActor::PreFirstSimulate(const World& world)
+{
+    UpdateVisibility(world);
+    m_animator->PreFirstSimulate(1.0f / world.GetTickRate());
+}
+
+void ModActor::UpdateLook(const World& world)
+{
+    if (!m_animator->HasVisual())
+    {
+        return;
+    }
+    const Math::Matrix43f transform = m_entity->GetTransform();
+    Math::Matrix43f sent;
+    if (!m_animator->GetTransform(sent) || !SameTransform(sent, transform))
+    {
+        m_animator->SetTransform(transform, true, 1.0f);
+    }
+    UpdateVisibility(world);
+}
+
 const float* ModActor::FindVariable(std::string_view name) const
 {
     auto at = m_variables.find(name);
@@ -111,6 +311,10 @@ const std::string* ModActor::FindKeyVariable(std::string_view name) const
 
 namespace
 {
+constexpr fs::ChunkId kActorFolderChunk("MOAF");
+constexpr uint32_t kActorFolderVersion = 1000;
+constexpr fs::ChunkId kActorFlagsChunk("MOAR");
+constexpr uint32_t kActorFlagsVersion = 1;
 constexpr fs::ChunkId kActorDataChunk("MACT");
 constexpr uint32_t kActorDataVersion = 2001;
 // Without the animator's data.
@@ -121,6 +325,13 @@ constexpr uint32_t kMaxNameLength = 255;
 
 void ModActor::Save(fs::Chunky& chunky) const
 {
+    chunky.WriteFolderChunk(kActorFolderChunk, kActorFolderVersion);
+    chunky.WriteDataChunk(kActorFlagsChunk, kActorFlagsVersion);
+    chunky.GetAdapter().WriteUInt8(m_hidden ? 1 : 0);
+    chunky.PopChunk();
+    m_factory->SaveAnimator(chunky, m_animator);
+    chunky.PopChunk();
+
     chunky.WriteDataChunk(kActorDataChunk, kActorDataVersion);
     fs::ByteStreamAdapter& out = chunky.GetAdapter();
     out.WriteUInt32(static_cast<uint32_t>(m_variables.size()));
@@ -135,12 +346,37 @@ void ModActor::Save(fs::Chunky& chunky) const
         out.WriteString(name);
         out.WriteString(value);
     }
-    m_entityAnimator.Save(out);
+    m_animator->Save(out);
     chunky.PopChunk();
 }
 
 void ModActor::Load(fs::Chunky& chunky)
 {
+    // Older saves begin with "MACT" and were never hidden.
+    bool hidden = false;
+    fs::Chunky::ChunkHeader next;
+    if (chunky.PeekNextChunk(next) && next.IsFolder() && next.GetId() == kActorFolderChunk)
+    {
+        if (chunky.ReadFolderChunk(kActorFolderChunk, kActorFolderVersion).GetVersion() !=
+            kActorFolderVersion)
+        {
+            throw fs::Chunky::Exception("actor folder of unknown version");
+        }
+        if (chunky.ReadDataChunk(kActorFlagsChunk, kActorFlagsVersion).GetVersion() !=
+            kActorFlagsVersion)
+        {
+            throw fs::Chunky::Exception("actor flags of unknown version");
+        }
+        const uint8_t flag = chunky.GetAdapter().ReadUInt8();
+        if (flag > 1)
+        {
+            throw fs::Chunky::Exception("actor flags with hidden " + std::to_string(flag));
+        }
+        hidden = flag == 1;
+        chunky.PopChunk();
+        m_factory->SkipAnimator(chunky);
+        chunky.PopChunk();
+    }
     const fs::Chunky::ChunkHeader header = chunky.ReadDataChunk(kActorDataChunk, kActorDataVersion);
     if (header.GetVersion() != kActorDataVersion &&
         header.GetVersion() != kActorDataVersionWithoutAnimator)
@@ -169,9 +405,13 @@ void ModActor::Load(fs::Chunky& chunky)
     }
     if (header.GetVersion() == kActorDataVersion)
     {
-        m_entityAnimator.Load(chunky);
+        m_animator->Load(chunky);
     }
     chunky.PopChunk();
     m_variables = std::move(variables);
     m_keyVariables = std::move(keyVariables);
+    if (hidden != m_hidden)
+    {
+        SetHidden(hidden);
+    }
 }

@@ -20,7 +20,8 @@ class ModActor;
 class EntityFactoryImp : public EntityFactory
 {
 public:
-    // The visual layer's animator factory the actors are made with; null headless.
+    // The animator factory the actors are made with; null: the simulation's own
+    // (AnimatorFactory::Instance).
     void SetAnimatorFactory(AnimatorFactoryInterface* animator) { m_animator = animator; }
 
     std::unique_ptr<Entity> CreateEntity(uint32_t id, const PropertyBagGroup* blueprint) override;
