@@ -164,7 +164,9 @@ public:
     void CreateTerrainDeformationQueue(World& world);
     void CreateTerrainDeformationQueue(TerrainVis* terrain,
                                        TerrainDeformationQueue::Receiver* receiver);
-    // Null before a scenario was loaded.
+    // Drops the deformation queue (its requests unrun) when its terrain goes.
+    void DestroyTerrainDeformationQueue() { m_deformations.reset(); }
+    // Null before a scenario was loaded and after its world went.
     TerrainDeformationQueue* GetTerrainDeformationQueue() const { return m_deformations.get(); }
 
     // Hands the dispatcher's queue over and executes it into the sink: before the first
