@@ -66,7 +66,7 @@ void BM_TriggerPassBesidePlainAppends(benchmark::State& state)
             for (int k = 0; k < kPerEntity; ++k)
             {
                 dispatch.StartHandledAction(entity->GetID(), handle++, key, key,
-                                            entity->GetOwnerID(), 1, 0.0f);
+                                            entity->GetOwnerID(), 1, 0.0f, 0.0f, nullptr);
             }
         }
         plainSeconds +=

@@ -543,7 +543,7 @@ void SetAnimatorState(const Entity* entity, const char* machine, const char* sta
 void SetAnimatorVariable(const Entity* entity, const char* name, float value)
 {
     ScriptArgs::RequireFinite("Entity_SetAnimatorVariable", "the value", value);
-    AnimatorDispatch::Instance().SetVariable(entity->GetID(), name, value);
+    AnimatorDispatch::Instance().SetVariable(entity->GetID(), name, value, false);
 }
 
 // ---- crush (false without crush_ext) ----

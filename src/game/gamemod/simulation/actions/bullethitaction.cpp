@@ -21,7 +21,7 @@ void Flinch(const Entity& entity, const Math::Vector3f& source)
         return;
     }
     AnimatorDispatch& animator = AnimatorDispatch::Instance();
-    animator.SetVariable(entity.GetID(), "Flinch_Direction", angle);
+    animator.SetVariable(entity.GetID(), "Flinch_Direction", angle, false);
     animator.FireEvent(entity.GetID(), "Hit");
 }
 }  // namespace

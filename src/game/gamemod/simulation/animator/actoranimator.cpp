@@ -7,7 +7,24 @@ namespace
 ActorAnimator* s_installed = nullptr;
 }  // namespace
 
-void ActorAnimator::SetVariable(uint32_t, std::string_view, float) {}
+void ActorAnimator::VisualCreate(uint32_t, std::string_view, const Math::Matrix43f&, bool,
+                                 const Math::Vector3f&)
+{
+}
+void ActorAnimator::VisualClone(uint32_t, uint32_t) {}
+void ActorAnimator::VisualDestroy(uint32_t) {}
+void ActorAnimator::VisualOrphan(uint32_t) {}
+void ActorAnimator::SetEntityAnimatorInfo(uint32_t, int32_t) {}
+void ActorAnimator::SetEntityID(uint32_t, uint32_t) {}
+void ActorAnimator::PreFirstSimulate(uint32_t, float) {}
+void ActorAnimator::SetVisibility(uint32_t, bool, uint32_t) {}
+void ActorAnimator::SetMaterialID(uint32_t, dca::Key) {}
+void ActorAnimator::SetTransform(uint32_t, const Math::Matrix43f&, bool, float) {}
+void ActorAnimator::SetPersist(uint32_t, bool) {}
+void ActorAnimator::SetTargetTransform(uint32_t, dca::Key, const Math::Matrix43f&) {}
+void ActorAnimator::SetTargetVisual(uint32_t, dca::Key, uint32_t) {}
+
+void ActorAnimator::SetVariable(uint32_t, std::string_view, float, bool) {}
 
 void ActorAnimator::SetTextVariable(uint32_t, std::string_view, std::string_view) {}
 
@@ -20,7 +37,7 @@ void ActorAnimator::SetActorVariable(uint32_t, std::string_view, uint32_t) {}
 void ActorAnimator::SetTransformVariable(uint32_t, std::string_view, const Math::Matrix43f&) {}
 void ActorAnimator::StartActionAt(uint32_t, dca::Key, const Math::Matrix43f&, float, int32_t) {}
 void ActorAnimator::StartHandledAction(uint32_t, uint32_t, dca::Key, dca::Key, uint32_t, int32_t,
-                                       float)
+                                       float, float, const Math::Matrix43f*)
 {
 }
 void ActorAnimator::SetViewerTextVariable(uint32_t, std::string_view, uint32_t, std::string_view,

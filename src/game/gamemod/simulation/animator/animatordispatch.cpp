@@ -1,341 +1,33 @@
 #include "game/gamemod/simulation/animator/animatordispatch.h"
 
-#include <charconv>
-#include <memory>
+#include <mutex>
+#include <string>
 #include <utility>
 
-struct AnimatorDispatch::Node : Plat::InterlockedList::Item
-{
-    // Room for the names of the requests the game issues, so a spare node takes any of them
-    // without growing.
-    static constexpr size_t kNameRoom = 47;
-    Node() { request.name.reserve(kNameRoom); }
-    AnimatorRequest request;
-};
+#include "engine/debug/trace.h"
 
-namespace
+AnimatorDispatchQueue::AnimatorDispatchQueue(int32_t number)
+    : m_records("AnimatorDispatchQueue" + std::to_string(number))
 {
-std::string FloatText(float value)
-{
-    char buffer[32];
-    const auto result = std::to_chars(buffer, buffer + sizeof(buffer), value);
-    return std::string(buffer, result.ptr);
-}
-
-std::string PositionText(const Math::Matrix43f& transform)
-{
-    return FloatText(transform.m[3][0]) + "," + FloatText(transform.m[3][1]) + "," +
-           FloatText(transform.m[3][2]);
-}
-
-const char* KeyText(dca::Key key)
-{
-    const char* text = key != dca::Key::INVALID ? dca::GetString(key) : nullptr;
-    return text != nullptr ? text : "<none>";
-}
-
-// A request of that kind for the entity, its other fields at their defaults.
-AnimatorRequest Blank(AnimatorRequest::Kind kind, uint32_t entityID)
-{
-    AnimatorRequest request;
-    request.kind = kind;
-    request.entityID = entityID;
-    return request;
-}
-}  // namespace
-
-AnimatorRequest AnimatorRequest::Variable(uint32_t entityID, std::string_view name, float value)
-{
-    AnimatorRequest request = Blank(AR_Variable, entityID);
-    request.name = name;
-    request.value = value;
-    return request;
-}
-
-AnimatorRequest AnimatorRequest::TextVariable(uint32_t entityID, std::string_view name,
-                                              std::string_view text)
-{
-    AnimatorRequest request = Blank(AR_TextVariable, entityID);
-    request.name = name;
-    request.text = text;
-    return request;
-}
-
-AnimatorRequest AnimatorRequest::Event(uint32_t entityID, std::string_view name)
-{
-    AnimatorRequest request = Blank(AR_Event, entityID);
-    request.name = name;
-    return request;
-}
-
-AnimatorRequest AnimatorRequest::State(uint32_t entityID, dca::Key machine, dca::Key state,
-                                       float blendSeconds)
-{
-    AnimatorRequest request = Blank(AR_State, entityID);
-    request.machine = machine;
-    request.state = state;
-    request.value = blendSeconds;
-    return request;
-}
-
-AnimatorRequest AnimatorRequest::ActorVariable(uint32_t entityID, std::string_view name,
-                                               uint32_t actorEntityID)
-{
-    AnimatorRequest request = Blank(AR_ActorVariable, entityID);
-    request.name = name;
-    request.otherEntityID = actorEntityID;
-    return request;
-}
-
-AnimatorRequest AnimatorRequest::TransformVariable(uint32_t entityID, std::string_view name,
-                                                   const Math::Matrix43f& transform)
-{
-    AnimatorRequest request = Blank(AR_TransformVariable, entityID);
-    request.name = name;
-    request.transform = transform;
-    return request;
-}
-
-AnimatorRequest AnimatorRequest::Action(uint32_t entityID, dca::Key action,
-                                        const Math::Matrix43f& transform, float delaySeconds,
-                                        int32_t flag)
-{
-    AnimatorRequest request = Blank(AR_Action, entityID);
-    request.action = action;
-    request.transform = transform;
-    request.value = delaySeconds;
-    request.flag = flag;
-    return request;
-}
-
-AnimatorRequest AnimatorRequest::HandledAction(uint32_t entityID, uint32_t handle,
-                                               dca::Key allyAction, dca::Key enemyAction,
-                                               uint32_t ownerID, int32_t persist,
-                                               float delaySeconds)
-{
-    AnimatorRequest request = Blank(AR_HandledAction, entityID);
-    request.handle = handle;
-    request.action = allyAction;
-    request.enemyAction = enemyAction;
-    request.ownerID = ownerID;
-    request.flag = persist;
-    request.value = delaySeconds;
-    return request;
-}
-
-AnimatorRequest AnimatorRequest::StopHandled(uint32_t entityID, uint32_t handle)
-{
-    AnimatorRequest request = Blank(AR_StopHandled, entityID);
-    request.handle = handle;
-    return request;
-}
-
-AnimatorRequest AnimatorRequest::ActionParameter(uint32_t entityID, dca::Key parameter,
-                                                 dca::Key value)
-{
-    AnimatorRequest request = Blank(AR_ActionParameter, entityID);
-    request.action = parameter;
-    request.state = value;
-    return request;
-}
-
-AnimatorRequest AnimatorRequest::Hidden(uint32_t entityID, bool hidden)
-{
-    AnimatorRequest request = Blank(AR_Hidden, entityID);
-    request.flag = hidden ? 1 : 0;
-    return request;
-}
-
-AnimatorRequest AnimatorRequest::ViewerTextVariable(uint32_t entityID, std::string_view name,
-                                                    uint32_t ownerID, std::string_view allyText,
-                                                    std::string_view enemyText,
-                                                    std::string_view neutralText)
-{
-    AnimatorRequest request = Blank(AR_ViewerText, entityID);
-    request.name = name;
-    request.ownerID = ownerID;
-    request.text = allyText;
-    request.enemyText = enemyText;
-    request.neutralText = neutralText;
-    return request;
-}
-
-AnimatorRequest AnimatorRequest::ViewerVariable(uint32_t entityID, std::string_view name,
-                                                uint32_t ownerID, float allyValue, float otherValue)
-{
-    AnimatorRequest request = Blank(AR_ViewerVariable, entityID);
-    request.name = name;
-    request.ownerID = ownerID;
-    request.value = allyValue;
-    request.otherValue = otherValue;
-    return request;
-}
-
-AnimatorRequest AnimatorRequest::TeamColour(uint32_t entityID, std::string_view chapterName)
-{
-    AnimatorRequest request = Blank(AR_TeamColour, entityID);
-    request.name = chapterName;
-    return request;
-}
-
-AnimatorRequest AnimatorRequest::WargearAttachments(uint32_t entityID, uint32_t ownerID,
-                                                    std::string_view wargear,
-                                                    std::string_view squadBlueprint, bool attach)
-{
-    AnimatorRequest request = Blank(AR_WargearAttachments, entityID);
-    request.ownerID = ownerID;
-    request.name = wargear;
-    request.text = squadBlueprint;
-    request.flag = attach ? 1 : 0;
-    return request;
-}
-
-AnimatorRequest AnimatorRequest::NamedAction(uint32_t entityID, std::string_view action,
-                                             int32_t persist, float delaySeconds, int32_t third,
-                                             int32_t fourth)
-{
-    AnimatorRequest request = Blank(AR_NamedAction, entityID);
-    request.name = action;
-    request.flag = persist;
-    request.value = delaySeconds;
-    request.third = third;
-    request.fourth = fourth;
-    return request;
-}
-
-AnimatorRequest AnimatorRequest::Call(std::function<void()> call)
-{
-    AnimatorRequest request = Blank(AR_Call, 0);
-    request.call = std::move(call);
-    return request;
-}
-
-void AnimatorRequest::DeliverTo(ActorAnimator& sink) const
-{
-    switch (kind)
-    {
-        case AR_Variable:
-            sink.SetVariable(entityID, name, value);
-            break;
-        case AR_TextVariable:
-            sink.SetTextVariable(entityID, name, text);
-            break;
-        case AR_Event:
-            sink.FireEvent(entityID, name);
-            break;
-        case AR_State:
-            sink.SetState(entityID, machine, state, value);
-            break;
-        case AR_ActorVariable:
-            sink.SetActorVariable(entityID, name, otherEntityID);
-            break;
-        case AR_TransformVariable:
-            sink.SetTransformVariable(entityID, name, transform);
-            break;
-        case AR_Action:
-            sink.StartActionAt(entityID, action, transform, value, flag);
-            break;
-        case AR_HandledAction:
-            sink.StartHandledAction(entityID, handle, action, enemyAction, ownerID, flag, value);
-            break;
-        case AR_StopHandled:
-            sink.StopHandledAction(entityID, handle);
-            break;
-        case AR_ActionParameter:
-            sink.SetActionParameter(entityID, action, state);
-            break;
-        case AR_Hidden:
-            sink.SetHidden(entityID, flag != 0);
-            break;
-        case AR_ViewerText:
-            sink.SetViewerTextVariable(entityID, name, ownerID, text, enemyText, neutralText);
-            break;
-        case AR_ViewerVariable:
-            sink.SetViewerVariable(entityID, name, ownerID, value, otherValue);
-            break;
-        case AR_TeamColour:
-            sink.SetTeamColour(entityID, name);
-            break;
-        case AR_WargearAttachments:
-            sink.SetWargearAttachments(entityID, ownerID, name, text, flag != 0);
-            break;
-        case AR_NamedAction:
-            sink.StartAction(entityID, name, flag, value, third, fourth);
-            break;
-        case AR_Call:
-            if (call)
-            {
-                call();
-            }
-            break;
-    }
-}
-
-std::string AnimatorRequest::Describe() const
-{
-    std::string out = std::to_string(entityID);
-    switch (kind)
-    {
-        case AR_Variable:
-            return out + " variable " + name + "=" + FloatText(value);
-        case AR_TextVariable:
-            return out + " text " + name + "=" + text;
-        case AR_Event:
-            return out + " event " + name;
-        case AR_State:
-            return out + " state " + KeyText(machine) + ":" + KeyText(state) + "@" +
-                   FloatText(value);
-        case AR_ActorVariable:
-            return out + " actor " + name + "=" + std::to_string(otherEntityID);
-        case AR_TransformVariable:
-            return out + " transform " + name + "@" + PositionText(transform);
-        case AR_Action:
-            return out + " action " + KeyText(action) + "@" + FloatText(value) + "/" +
-                   std::to_string(flag) + " at " + PositionText(transform);
-        case AR_HandledAction:
-            return out + " start #" + std::to_string(handle) + " " + KeyText(action) +
-                   (enemyAction != action ? std::string("|") + KeyText(enemyAction) : "") +
-                   " owner " + std::to_string(ownerID) + " persist " + std::to_string(flag) + "@" +
-                   FloatText(value);
-        case AR_StopHandled:
-            return out + " stop #" + std::to_string(handle);
-        case AR_ActionParameter:
-            return out + " parameter " + KeyText(action) + "=" + KeyText(state);
-        case AR_Hidden:
-            return out + " hidden " + std::to_string(flag);
-        case AR_ViewerText:
-            return out + " viewer text " + name + "=" + text + "|" + enemyText + "|" + neutralText +
-                   " owner " + std::to_string(ownerID);
-        case AR_ViewerVariable:
-            return out + " viewer " + name + "=" + FloatText(value) + "|" + FloatText(otherValue) +
-                   " owner " + std::to_string(ownerID);
-        case AR_TeamColour:
-            return out + " team colour " + name;
-        case AR_WargearAttachments:
-            return out + " wargear " + name + (flag != 0 ? " on" : " off") + " for " +
-                   (text.empty() ? std::string("no squad") : text) + " owner " +
-                   std::to_string(ownerID);
-        case AR_NamedAction:
-            return out + " named action " + name + "/" + std::to_string(flag) + "@" +
-                   FloatText(value) + " " + std::to_string(third) + "," + std::to_string(fourth);
-        case AR_Call:
-            return out + " call";
-    }
-    return out;
 }
 
 AnimatorDispatch::AnimatorDispatch()
 {
-    m_spareNodes.reserve(kMaxSpareNodes);
+    m_executesChannel = StatGraph::ChannelCreate("animatordispatch_executes");
+    m_frameSizeChannel = StatGraph::ChannelCreate("animatordispatch_framesize");
+    m_flushTimerChannel = StatGraph::ChannelCreate("animatordispatch_flushtimer");
+    std::lock_guard consumer(m_consumerMutex);
+    m_current = TakeFreeQueue();
+    AnimatorDispatchQueue* second = TakeFreeQueue();
+    m_freeQueues.push_back(second);
 }
 
 AnimatorDispatch::~AnimatorDispatch()
 {
     Clear();
-    for (Node* node : m_spareNodes)
-    {
-        delete node;
-    }
+    StatGraph::ChannelDestroy(m_executesChannel);
+    StatGraph::ChannelDestroy(m_frameSizeChannel);
+    StatGraph::ChannelDestroy(m_flushTimerChannel);
 }
 
 void AnimatorDispatch::Take(AnimatorRequest&& request)
@@ -347,50 +39,8 @@ void AnimatorDispatch::Take(AnimatorRequest&& request)
         m_dropped.fetch_add(1, std::memory_order_relaxed);
         return;
     }
-    Node* node = nullptr;
-    {
-        std::lock_guard lock(m_spareMutex);
-        if (!m_spareNodes.empty())
-        {
-            node = m_spareNodes.back();
-            m_spareNodes.pop_back();
-        }
-    }
-    if (node == nullptr)
-    {
-        node = new Node();
-    }
-    // Copied into the node's request: its texts keep their storage where it is large enough,
-    // and the caller's request keeps its own, so neither side gives up storage that the next
-    // request then allocates again.
-    std::function<void()> call = std::move(request.call);
-    request.call = nullptr;
-    node->request = request;
-    node->request.call = std::move(call);
-    node->next = nullptr;
-    m_queue.push(node);
-}
-
-void AnimatorDispatch::HandOver()
-{
-    Plat::InterlockedList::Item* chain = m_queue.flushInPushOrder();
-    if (chain == nullptr)
-    {
-        return;
-    }
-    if (m_handedLast != nullptr)
-    {
-        m_handedLast->next = chain;
-    }
-    else
-    {
-        m_handedFirst = chain;
-    }
-    while (chain->next != nullptr)
-    {
-        chain = chain->next;
-    }
-    m_handedLast = chain;
+    std::lock_guard issue(m_issueMutex);
+    m_current->GetRecords().Append(std::move(request));
 }
 
 void AnimatorDispatch::IssueCall(std::function<void()> call)
@@ -401,80 +51,153 @@ void AnimatorDispatch::IssueCall(std::function<void()> call)
     }
 }
 
-void AnimatorDispatch::Recycle(Node* node)
+uint32_t AnimatorDispatch::TakePresentationID()
 {
-    node->request.call = nullptr;
+    // n runs from 1 and wraps within the low 31 bits, skipping 0.
+    uint32_t n = 0;
+    do
     {
-        std::lock_guard lock(m_spareMutex);
-        if (m_spareNodes.size() < kMaxSpareNodes)
+        n = (m_presentationIDs.fetch_add(1, std::memory_order_relaxed) + 1u) & ~kPresentationIDBit;
+    } while (n == 0);
+    return kPresentationIDBit | n;
+}
+
+AnimatorDispatchQueue* AnimatorDispatch::TakeFreeQueue()
+{
+    if (m_freeQueues.empty())
+    {
+        const int32_t number = m_queueCount.fetch_add(1, std::memory_order_relaxed) + 1;
+        m_queues.push_back(std::make_unique<AnimatorDispatchQueue>(number));
+        return m_queues.back().get();
+    }
+    AnimatorDispatchQueue* queue = m_freeQueues.back();
+    m_freeQueues.pop_back();
+    return queue;
+}
+
+void AnimatorDispatch::FreeQueue(AnimatorDispatchQueue* queue)
+{
+    PooledCommandList& records = queue->GetRecords();
+    m_pending.fetch_sub(static_cast<uint32_t>(records.GetCount()), std::memory_order_relaxed);
+    records.Clear();
+    m_freeQueues.push_back(queue);
+}
+
+void AnimatorDispatch::HandOver()
+{
+    std::lock_guard consumer(m_consumerMutex);
+    HandOverHeld();
+}
+
+void AnimatorDispatch::HandOverHeld()
+{
+    // A free queue is found (or made) before the issue lock is taken, so issuers wait only
+    // for the swap.
+    AnimatorDispatchQueue* next = TakeFreeQueue();
+    AnimatorDispatchQueue* handed = nullptr;
+    {
+        std::lock_guard issue(m_issueMutex);
+        if (!m_current->GetRecords().IsEmpty())
         {
-            m_spareNodes.push_back(node);
-            return;
+            handed = m_current;
+            m_current = next;
         }
     }
-    delete node;
+    const size_t frameSize = handed != nullptr ? handed->GetRecords().GetCount() : 0;
+    StatGraph::ChannelSubmit(m_frameSizeChannel, static_cast<float>(frameSize));
+    if (handed == nullptr)
+    {
+        m_freeQueues.push_back(next);
+        return;
+    }
+    m_readyQueues.push_back(handed);
 }
 
 uint32_t AnimatorDispatch::Execute(ActorAnimator& sink)
 {
-    Plat::InterlockedList::Item* item = m_handedFirst;
-    m_handedFirst = m_handedLast = nullptr;
-    uint32_t delivered = 0;
-    while (item != nullptr)
+    std::lock_guard consumer(m_consumerMutex);
+    return ExecuteHeld(sink);
+}
+
+uint32_t AnimatorDispatch::ExecuteHeld(ActorAnimator& sink)
+{
+    m_executeTimer.Start();
+    // Taken out first: a call that hands over or clears while it runs (on this thread) acts
+    // on later queues only.
+    std::vector<AnimatorDispatchQueue*> ready;
+    ready.swap(m_readyQueues);
+    uint32_t executed = 0;
+    for (AnimatorDispatchQueue* queue : ready)
     {
-        std::unique_ptr<Node> node(static_cast<Node*>(item));
-        item = item->next;
-        m_pending.fetch_sub(1, std::memory_order_relaxed);
-        node->request.DeliverTo(sink);
-        ++delivered;
-        Recycle(node.release());
+        for (const AnimatorRequest& record : queue->GetRecords())
+        {
+            record.DeliverTo(sink);
+            ++executed;
+        }
+        FreeQueue(queue);
     }
-    return delivered;
+    if (ready.size() > 1)
+    {
+        dbTracef("SIM -- More than one frame executed this frame.");
+    }
+    m_executeTimer.Stop();
+    m_executedFrames.fetch_add(ready.size(), std::memory_order_relaxed);
+    ready.clear();
+    if (m_readyQueues.empty())
+    {
+        m_readyQueues.swap(ready);  // keeps the list's room for the next frames
+    }
+    m_executedRecords.fetch_add(executed, std::memory_order_relaxed);
+    StatGraph::ChannelSubmit(m_executesChannel, static_cast<float>(executed));
+    StatGraph::ChannelSubmit(m_flushTimerChannel,
+                             static_cast<float>(m_executeTimer.GetSeconds() * 1000000.0));
+    return executed;
 }
 
 uint32_t AnimatorDispatch::Flush(ActorAnimator& sink)
 {
-    HandOver();
-    return Execute(sink);
+    std::lock_guard consumer(m_consumerMutex);
+    HandOverHeld();
+    return ExecuteHeld(sink);
 }
 
 void AnimatorDispatch::Clear()
 {
-    DropHandedOver(false);
+    std::lock_guard consumer(m_consumerMutex);
+    for (AnimatorDispatchQueue* queue : m_readyQueues)
+    {
+        FreeQueue(queue);
+    }
+    m_readyQueues.clear();
+    std::lock_guard issue(m_issueMutex);
+    PooledCommandList& current = m_current->GetRecords();
+    m_pending.fetch_sub(static_cast<uint32_t>(current.GetCount()), std::memory_order_relaxed);
+    current.Clear();
 }
 
 void AnimatorDispatch::DropCalls()
 {
-    DropHandedOver(true);
+    std::lock_guard consumer(m_consumerMutex);
+    for (AnimatorDispatchQueue* queue : m_readyQueues)
+    {
+        const size_t removed = queue->GetRecords().RemoveCalls();
+        m_pending.fetch_sub(static_cast<uint32_t>(removed), std::memory_order_relaxed);
+    }
+    std::lock_guard issue(m_issueMutex);
+    const size_t removed = m_current->GetRecords().RemoveCalls();
+    m_pending.fetch_sub(static_cast<uint32_t>(removed), std::memory_order_relaxed);
 }
 
-void AnimatorDispatch::DropHandedOver(bool callsOnly)
+std::string AnimatorDispatch::GetCurrentQueueName()
 {
-    HandOver();
-    Plat::InterlockedList::Item* item = m_handedFirst;
-    m_handedFirst = m_handedLast = nullptr;
-    while (item != nullptr)
-    {
-        Node* node = static_cast<Node*>(item);
-        item = item->next;
-        if (!callsOnly || node->request.kind == AnimatorRequest::AR_Call)
-        {
-            m_pending.fetch_sub(1, std::memory_order_relaxed);
-            Recycle(node);
-            continue;
-        }
-        // Kept: relinked behind the requests kept before it.
-        node->next = nullptr;
-        if (m_handedLast != nullptr)
-        {
-            m_handedLast->next = node;
-        }
-        else
-        {
-            m_handedFirst = node;
-        }
-        m_handedLast = node;
-    }
+    std::lock_guard issue(m_issueMutex);
+    return m_current->GetName();
+}
+
+void AnimatorDispatch::ResetCounts()
+{
+    m_executedFrames.store(0, std::memory_order_relaxed);
+    m_executedRecords.store(0, std::memory_order_relaxed);
 }
 
 AnimatorDispatch& AnimatorDispatch::Instance()

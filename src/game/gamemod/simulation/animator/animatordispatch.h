@@ -1,153 +1,85 @@
 #pragma once
 
-// The one presentation hand-off of the simulation. Simulation code issues its animator requests
-// (variables, key variables, events, state changes) here, and the game session its calls for
-// the main thread (notices, feedback for the HUD); each request is queued on a lock-free list.
-// Between simulation steps the game session hands the queued requests over, and at its frame
-// boundary it executes what was handed over, on the main thread, in issue order: animator
-// requests into the installed sink, calls by calling them. Nothing is ever read back, so what
-// the presentation does with a request cannot reach the simulation's state or checksums.
-// docs/design/presentation.md lists every kind, who issues it and who drains it.
+// The one presentation hand-off of the simulation. Simulation code issues its animator records
+// here (a visual's life, transform, visibility, variables, events, states and actions, by
+// handle id), and the game session its calls for the main thread (notices, feedback for the
+// HUD). Records go into the current frame queue. Between simulation steps the game session
+// hands the current queue over (it joins the ready list and a free queue becomes current); at
+// its frame boundary it executes the ready queues, oldest first, on the main thread, each
+// record in issue order: animator records into the installed sink, calls by calling them.
+// Executed queues are emptied and kept for later frames, so in steady state two queues cycle
+// and issuing allocates nothing. Nothing is ever read back, so what the presentation does with
+// a record cannot reach the simulation's state or checksums. docs/design/presentation.md lists
+// every kind, who issues it and who drains it.
 //
-// Issuing is safe from the simulation step's thread while the main thread hands over and
-// executes. A queue that nobody drains (a world stepped without a session) keeps at most
-// kMaxPending requests and counts the rest as dropped.
+// Threads: issuing is safe from any thread (normally the simulation step's) and takes the
+// issue lock, which guards the current queue. HandOver, Execute, Flush, Clear and DropCalls
+// take the consumer lock, which guards the ready list and the free queues, so the main thread
+// and the loader thread never drain at once; lock order: consumer, then issue. A dispatcher
+// that nobody drains (a world stepped without a session) keeps at most kMaxPending records and
+// counts the rest as dropped.
 
 #include <atomic>
 #include <cstdint>
 #include <functional>
-#include <mutex>
+#include <memory>
 #include <string>
-#include <string_view>
 #include <vector>
 
-#include "engine/platform/interlockedlist.h"
-#include "engine/util/dcakey.h"
+#include "engine/platform/recursivemutex.h"
+#include "engine/util/perfblock.h"
+#include "engine/util/statgraph.h"
 #include "game/gamemod/simulation/animator/actoranimator.h"
+#include "game/gamemod/simulation/animator/animatorrequest.h"
+#include "game/gamemod/simulation/animator/pooledcommandlist.h"
 #include "game/gamemod/simulation/animator/requestanimator.h"
 
-// One handed-over request, as a sink may keep it.
-struct AnimatorRequest
+// One frame of records: "AnimatorDispatchQueue<n>", n counting the queues made.
+class AnimatorDispatchQueue
 {
-    enum Kind : int32_t
-    {
-        AR_Variable = 0,           // name, value
-        AR_TextVariable = 1,       // name, text
-        AR_Event = 2,              // name
-        AR_State = 3,              // machine, state, value (the blend in seconds)
-        AR_ActorVariable = 4,      // name, otherEntityID
-        AR_TransformVariable = 5,  // name, transform
-        AR_Action = 6,             // action, transform, value (the delay in seconds), flag
-        AR_HandledAction = 7,      // handle, action (ally), enemyAction, ownerID, flag (persist),
-                                   // value (the delay in seconds)
-        AR_StopHandled = 8,        // handle
-        AR_ActionParameter = 9,    // action (the parameter), state (its value)
-        AR_Hidden = 10,            // flag (1 hidden, 0 shown)
-        AR_ViewerText = 11,        // name, ownerID, text (ally), enemyText, neutralText
-        AR_ViewerVariable = 12,    // name, ownerID, value (ally), otherValue
-        AR_TeamColour = 13,        // name (the chapter's name)
-        // name (the wargear), text (the squad blueprint), ownerID, flag (1 on, 0 off)
-        AR_WargearAttachments = 14,
-        // name (the action), flag (persist), value (the delay in seconds), third, fourth
-        AR_NamedAction = 15,
-        // call: run on the main thread in its place; no sink is told (entityID 0)
-        AR_Call = 16,
-    };
+public:
+    explicit AnimatorDispatchQueue(int32_t number);
 
-    Kind kind = AR_Event;
-    uint32_t entityID = 0;
-    std::string name;
-    std::string text;
-    float value = 0.0f;
-    dca::Key machine = dca::Key::INVALID;
-    dca::Key state = dca::Key::INVALID;
-    dca::Key action = dca::Key::INVALID;
-    uint32_t otherEntityID = 0;
-    Math::Matrix43f transform;
-    int32_t flag = 0;
-    uint32_t handle = 0;
-    dca::Key enemyAction = dca::Key::INVALID;
-    uint32_t ownerID = 0;
-    std::string enemyText;
-    std::string neutralText;
-    float otherValue = 0.0f;
-    int32_t third = 0;
-    int32_t fourth = 0;
-    std::function<void()> call;
+    const std::string& GetName() const { return m_records.GetName(); }
+    PooledCommandList& GetRecords() { return m_records; }
+    const PooledCommandList& GetRecords() const { return m_records; }
 
-    static AnimatorRequest Variable(uint32_t entityID, std::string_view name, float value);
-    static AnimatorRequest TextVariable(uint32_t entityID, std::string_view name,
-                                        std::string_view text);
-    static AnimatorRequest Event(uint32_t entityID, std::string_view name);
-    static AnimatorRequest State(uint32_t entityID, dca::Key machine, dca::Key state,
-                                 float blendSeconds);
-    static AnimatorRequest ActorVariable(uint32_t entityID, std::string_view name,
-                                         uint32_t actorEntityID);
-    static AnimatorRequest TransformVariable(uint32_t entityID, std::string_view name,
-                                             const Math::Matrix43f& transform);
-    static AnimatorRequest Action(uint32_t entityID, dca::Key action,
-                                  const Math::Matrix43f& transform, float delaySeconds,
-                                  int32_t flag);
-    static AnimatorRequest HandledAction(uint32_t entityID, uint32_t handle, dca::Key allyAction,
-                                         dca::Key enemyAction, uint32_t ownerID, int32_t persist,
-                                         float delaySeconds);
-    static AnimatorRequest StopHandled(uint32_t entityID, uint32_t handle);
-    static AnimatorRequest ActionParameter(uint32_t entityID, dca::Key parameter, dca::Key value);
-    static AnimatorRequest Hidden(uint32_t entityID, bool hidden);
-    static AnimatorRequest ViewerTextVariable(uint32_t entityID, std::string_view name,
-                                              uint32_t ownerID, std::string_view allyText,
-                                              std::string_view enemyText,
-                                              std::string_view neutralText);
-    static AnimatorRequest ViewerVariable(uint32_t entityID, std::string_view name,
-                                          uint32_t ownerID, float allyValue, float otherValue);
-    static AnimatorRequest TeamColour(uint32_t entityID, std::string_view chapterName);
-    static AnimatorRequest WargearAttachments(uint32_t entityID, uint32_t ownerID,
-                                              std::string_view wargear,
-                                              std::string_view squadBlueprint, bool attach);
-    static AnimatorRequest NamedAction(uint32_t entityID, std::string_view action, int32_t persist,
-                                       float delaySeconds, int32_t third, int32_t fourth);
-    static AnimatorRequest Call(std::function<void()> call);
-
-    // Hands the request to the sink; a call runs instead.
-    void DeliverTo(ActorAnimator& sink) const;
-    // "<entity> <kind> <name>..." for traces and tests, e.g. "7 state rifle:fire@0",
-    // "7 actor attacker=3", "7 transform aim@1,0,2", "7 action fx@0.5/0 at 1,0,2",
-    // "7 start #2 glow|glow_enemy owner 1000 persist 1@0", "7 stop #2", "7 parameter
-    // stance=low", "7 hidden 1", "7 viewer text flag=ally|enemy|neutral owner 1000",
-    // "7 viewer flag=1|2 owner 1000", "7 team colour ordovar_iron_guard", "7 wargear
-    // wargear\wargear\pack on for sbps\band owner 1000", "7 named action system\fade/1@0.5
-    // 0,1", "0 call".
-    std::string Describe() const;
+private:
+    PooledCommandList m_records;
 };
 
 class AnimatorDispatch final : public RequestAnimator
 {
 public:
     static constexpr uint32_t kMaxPending = 1u << 16;
+    // Set in the handle ids of visuals that belong to no entity (props, cinematic actors).
+    static constexpr uint32_t kPresentationIDBit = 0x80000000u;
 
     AnimatorDispatch();
     AnimatorDispatch(const AnimatorDispatch&) = delete;
     AnimatorDispatch& operator=(const AnimatorDispatch&) = delete;
     ~AnimatorDispatch() override;
 
-    // Issuing is the animator calls of RequestAnimator (any thread, normally the simulation
-    // step's), and:
-    // A call for the main thread that belongs to no actor, run in its place among the requests
+    // Issuing is the animator calls of RequestAnimator (any thread), and:
+    // A call for the main thread that belongs to no actor, run in its place among the records
     // (an empty one is not queued). Dropped unrun by Clear and by DropCalls.
     void IssueCall(std::function<void()> call);
+    // A new handle id for a visual of no entity (kPresentationIDBit | n, n from 1; any thread).
+    uint32_t TakePresentationID();
 
-    // Draining (one consumer at a time: the main thread)
-    // Closes what was issued so far for execution; called when no step runs, so that a
-    // step's requests are handed over together.
+    // Draining (the consumer: the main thread, or the loader thread while it loads)
+    // Closes the current queue for execution and makes a free one current; called when no
+    // step runs, so that a queue holds whole steps. A current queue with nothing in it stays.
     void HandOver();
-    // Delivers everything handed over, oldest first, and frees it; requests issued while it
-    // runs wait for the next hand-over. Returns the number delivered.
+    // Delivers every queue handed over, oldest first, and frees them; records issued while it
+    // runs wait for the next hand-over. Traces when it ran more than one queue. Returns the
+    // number of records delivered.
     uint32_t Execute(ActorAnimator& sink);
-    // HandOver, then Execute.
+    // HandOver, then Execute, under one hold of the consumer lock.
     uint32_t Flush(ActorAnimator& sink);
     // Drops everything queued or handed over, calls unrun (the start and end of a match).
     void Clear();
-    // Drops the calls queued or handed over, unrun, and keeps the animator requests in their
+    // Drops the calls queued or handed over, unrun, and keeps the animator records in their
     // order (the end of a match: the session's calls for it die with it, what its actors were
     // told still reaches them).
     void DropCalls();
@@ -155,28 +87,50 @@ public:
     // Issued and not yet executed, handed over or not.
     uint32_t GetPendingCount() const { return m_pending.load(std::memory_order_relaxed); }
     uint64_t GetDroppedCount() const { return m_dropped.load(std::memory_order_relaxed); }
+    // Queues made so far (2 after construction), and the name of the one records go into.
+    int32_t GetQueueCount() const { return m_queueCount.load(std::memory_order_relaxed); }
+    std::string GetCurrentQueueName();
+    // Queues and records executed since construction or ResetCounts.
+    uint64_t GetExecutedFrames() const { return m_executedFrames.load(std::memory_order_relaxed); }
+    uint64_t GetExecutedRecords() const
+    {
+        return m_executedRecords.load(std::memory_order_relaxed);
+    }
+    void ResetCounts();
+    // The channel of each hand-over's record count (for the statistics view and tests).
+    StatGraph::Handle GetFrameSizeChannel() const { return m_frameSizeChannel; }
 
     static AnimatorDispatch& Instance();
 
 private:
-    struct Node;
-
     void Take(AnimatorRequest&& request) override;
-    // A node out of the queue back to the spares (or freed); its call is let go.
-    void Recycle(Node* node);
-    // Hands over, then drops what was handed over unrun: every request, or only the calls
-    // (the rest keeps its order).
-    void DropHandedOver(bool callsOnly);
+    // A free queue, or a new one when none is free. Under the consumer lock.
+    AnimatorDispatchQueue* TakeFreeQueue();
+    // Empties the queue (calls unrun) and puts it back with the free ones; its records leave
+    // the pending count. Under the consumer lock.
+    void FreeQueue(AnimatorDispatchQueue* queue);
+    // HandOver and Execute without taking the consumer lock (the caller holds it).
+    void HandOverHeld();
+    uint32_t ExecuteHeld(ActorAnimator& sink);
 
-    Plat::InterlockedList m_queue;
-    // Handed over, oldest first: the consumer's own chain.
-    Plat::InterlockedList::Item* m_handedFirst = nullptr;
-    Plat::InterlockedList::Item* m_handedLast = nullptr;
+    // Guards m_current (issuing, and the consumer when it swaps or empties it).
+    Plat::RecursiveMutex m_issueMutex;
+    AnimatorDispatchQueue* m_current = nullptr;
+
+    // Guards everything below but the counters.
+    Plat::RecursiveMutex m_consumerMutex;
+    std::vector<std::unique_ptr<AnimatorDispatchQueue>> m_queues;  // every queue made
+    std::vector<AnimatorDispatchQueue*> m_freeQueues;
+    std::vector<AnimatorDispatchQueue*> m_readyQueues;  // handed over, oldest first
+    PerfBlock m_executeTimer{""};
+    StatGraph::Handle m_executesChannel;
+    StatGraph::Handle m_frameSizeChannel;
+    StatGraph::Handle m_flushTimerChannel;
+
     std::atomic<uint32_t> m_pending{0};
     std::atomic<uint64_t> m_dropped{0};
-    // Executed nodes kept for the next requests (at most kMaxSpareNodes), so that issuing
-    // allocates no node once the queue has warmed up.
-    static constexpr size_t kMaxSpareNodes = 4096;
-    std::mutex m_spareMutex;
-    std::vector<Node*> m_spareNodes;
+    std::atomic<uint64_t> m_executedFrames{0};
+    std::atomic<uint64_t> m_executedRecords{0};
+    std::atomic<uint32_t> m_presentationIDs{0};
+    std::atomic<int32_t> m_queueCount{0};
 };

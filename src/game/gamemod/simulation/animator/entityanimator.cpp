@@ -92,7 +92,7 @@ uint32_t EntityAnimator::StartAction(dca::Key allyAction, dca::Key enemyAction, 
         m_running.push_back({handle, allyAction, enemyAction, ownerID});
     }
     AnimatorDispatch::Instance().StartHandledAction(m_entityID, handle, allyAction, enemyAction,
-                                                    ownerID, persist, delaySeconds);
+                                                    ownerID, persist, delaySeconds, 0.0f, nullptr);
     CountIssued();
     return handle;
 }

@@ -77,7 +77,7 @@ bool ModActor::HasTaggedAction(uint32_t tag) const
 void ModActor::SetVariable(std::string_view name, float value)
 {
     m_variables.insert_or_assign(std::string(name), value);
-    AnimatorDispatch::Instance().SetVariable(m_entityID, name, value);
+    AnimatorDispatch::Instance().SetVariable(m_entityID, name, value, false);
 }
 
 void ModActor::SetKeyVariable(std::string_view name, std::string_view value)

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "game/gamemod/simulation/animator/animatordispatch.h"
+#include "game/gamemod/simulation/animator/animatorrequest.h"
 
 void RequestAnimator::TakeWithThreadStorage(AnimatorRequest&& request, std::string_view name,
                                             std::string_view text)
@@ -18,9 +18,80 @@ void RequestAnimator::TakeWithThreadStorage(AnimatorRequest&& request, std::stri
     t_text.swap(request.text);
 }
 
-void RequestAnimator::SetVariable(uint32_t entityID, std::string_view name, float value)
+void RequestAnimator::VisualCreate(uint32_t id, std::string_view name,
+                                   const Math::Matrix43f& transform, bool persist,
+                                   const Math::Vector3f& halfExtents)
 {
-    TakeWithThreadStorage(AnimatorRequest::Variable(entityID, {}, value), name, {});
+    TakeWithThreadStorage(AnimatorRequest::VisualCreate(id, {}, transform, persist, halfExtents),
+                          name, {});
+}
+
+void RequestAnimator::VisualClone(uint32_t id, uint32_t sourceID)
+{
+    Take(AnimatorRequest::VisualClone(id, sourceID));
+}
+
+void RequestAnimator::VisualDestroy(uint32_t id)
+{
+    Take(AnimatorRequest::VisualDestroy(id));
+}
+
+void RequestAnimator::VisualOrphan(uint32_t id)
+{
+    Take(AnimatorRequest::VisualOrphan(id));
+}
+
+void RequestAnimator::SetEntityAnimatorInfo(uint32_t id, int32_t animatorID)
+{
+    Take(AnimatorRequest::EntityAnimatorInfo(id, animatorID));
+}
+
+void RequestAnimator::SetEntityID(uint32_t id, uint32_t entityID)
+{
+    Take(AnimatorRequest::EntityID(id, entityID));
+}
+
+void RequestAnimator::PreFirstSimulate(uint32_t id, float stepTime)
+{
+    Take(AnimatorRequest::PreFirstSimulate(id, stepTime));
+}
+
+void RequestAnimator::SetVisibility(uint32_t id, bool hidden, uint32_t seenMask)
+{
+    Take(AnimatorRequest::Visibility(id, hidden, seenMask));
+}
+
+void RequestAnimator::SetMaterialID(uint32_t id, dca::Key material)
+{
+    Take(AnimatorRequest::MaterialID(id, material));
+}
+
+void RequestAnimator::SetTransform(uint32_t id, const Math::Matrix43f& transform, bool interpolate,
+                                   float duration)
+{
+    Take(AnimatorRequest::Transform(id, transform, interpolate, duration));
+}
+
+void RequestAnimator::SetPersist(uint32_t id, bool persist)
+{
+    Take(AnimatorRequest::Persist(id, persist));
+}
+
+void RequestAnimator::SetTargetTransform(uint32_t id, dca::Key name,
+                                         const Math::Matrix43f& transform)
+{
+    Take(AnimatorRequest::TargetTransform(id, name, transform));
+}
+
+void RequestAnimator::SetTargetVisual(uint32_t id, dca::Key name, uint32_t targetID)
+{
+    Take(AnimatorRequest::TargetVisual(id, name, targetID));
+}
+
+void RequestAnimator::SetVariable(uint32_t entityID, std::string_view name, float value,
+                                  bool interpolate)
+{
+    TakeWithThreadStorage(AnimatorRequest::Variable(entityID, {}, value, interpolate), name, {});
 }
 
 void RequestAnimator::SetTextVariable(uint32_t entityID, std::string_view name,
@@ -35,9 +106,9 @@ void RequestAnimator::FireEvent(uint32_t entityID, std::string_view name)
 }
 
 void RequestAnimator::SetState(uint32_t entityID, dca::Key stateMachine, dca::Key state,
-                               float blendSeconds)
+                               float delaySeconds)
 {
-    Take(AnimatorRequest::State(entityID, stateMachine, state, blendSeconds));
+    Take(AnimatorRequest::State(entityID, stateMachine, state, delaySeconds));
 }
 
 void RequestAnimator::StartAction(uint32_t entityID, std::string_view action, int32_t persist,
@@ -69,10 +140,11 @@ void RequestAnimator::StartActionAt(uint32_t entityID, dca::Key action,
 
 void RequestAnimator::StartHandledAction(uint32_t entityID, uint32_t handle, dca::Key allyAction,
                                          dca::Key enemyAction, uint32_t ownerID, int32_t persist,
-                                         float delaySeconds)
+                                         float delaySeconds, float parameter,
+                                         const Math::Matrix43f* transform)
 {
     Take(AnimatorRequest::HandledAction(entityID, handle, allyAction, enemyAction, ownerID, persist,
-                                        delaySeconds));
+                                        delaySeconds, parameter, transform));
 }
 
 void RequestAnimator::SetViewerTextVariable(uint32_t entityID, std::string_view name,

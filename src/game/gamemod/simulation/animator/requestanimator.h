@@ -13,11 +13,28 @@ struct AnimatorRequest;
 class RequestAnimator : public ActorAnimator
 {
 public:
-    void SetVariable(uint32_t entityID, std::string_view name, float value) override;
+    void VisualCreate(uint32_t id, std::string_view name, const Math::Matrix43f& transform,
+                      bool persist, const Math::Vector3f& halfExtents) override;
+    void VisualClone(uint32_t id, uint32_t sourceID) override;
+    void VisualDestroy(uint32_t id) override;
+    void VisualOrphan(uint32_t id) override;
+    void SetEntityAnimatorInfo(uint32_t id, int32_t animatorID) override;
+    void SetEntityID(uint32_t id, uint32_t entityID) override;
+    void PreFirstSimulate(uint32_t id, float stepTime) override;
+    void SetVisibility(uint32_t id, bool hidden, uint32_t seenMask) override;
+    void SetMaterialID(uint32_t id, dca::Key material) override;
+    void SetTransform(uint32_t id, const Math::Matrix43f& transform, bool interpolate,
+                      float duration) override;
+    void SetPersist(uint32_t id, bool persist) override;
+    void SetTargetTransform(uint32_t id, dca::Key name, const Math::Matrix43f& transform) override;
+    void SetTargetVisual(uint32_t id, dca::Key name, uint32_t targetID) override;
+
+    void SetVariable(uint32_t entityID, std::string_view name, float value,
+                     bool interpolate) override;
     void SetTextVariable(uint32_t entityID, std::string_view name, std::string_view value) override;
     void FireEvent(uint32_t entityID, std::string_view name) override;
     void SetState(uint32_t entityID, dca::Key stateMachine, dca::Key state,
-                  float blendSeconds) override;
+                  float delaySeconds) override;
     void StartAction(uint32_t entityID, std::string_view action, int32_t persist,
                      float delaySeconds, int32_t third, int32_t fourth) override;
     void SetActorVariable(uint32_t entityID, std::string_view name,
@@ -28,7 +45,8 @@ public:
                        float delaySeconds, int32_t flag) override;
     void StartHandledAction(uint32_t entityID, uint32_t handle, dca::Key allyAction,
                             dca::Key enemyAction, uint32_t ownerID, int32_t persist,
-                            float delaySeconds) override;
+                            float delaySeconds, float parameter,
+                            const Math::Matrix43f* transform) override;
     void SetViewerTextVariable(uint32_t entityID, std::string_view name, uint32_t ownerID,
                                std::string_view allyText, std::string_view enemyText,
                                std::string_view neutralText) override;

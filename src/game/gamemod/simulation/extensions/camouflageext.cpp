@@ -162,7 +162,7 @@ void CamouflageExt::SetState(int32_t state)
                 static const dca::Key s_override = dca::GetKey("System/animator_override");
                 m_overrideHandle = kOverrideHandle;
                 animator.StartHandledAction(id, m_overrideHandle, s_override, s_override,
-                                            GetEntity().GetOwnerID(), 1, 0.0f);
+                                            GetEntity().GetOwnerID(), 1, 0.0f, 0.0f, nullptr);
             }
         }
     }

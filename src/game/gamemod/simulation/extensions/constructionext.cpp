@@ -220,7 +220,7 @@ void ConstructionExt::SendEvent(int32_t code, uint32_t squad) const
 
 void ConstructionExt::SetConstructionProgress(float progress)
 {
-    AnimatorDispatch::Instance().SetVariable(GetEntity().GetID(), "Build", progress);
+    AnimatorDispatch::Instance().SetVariable(GetEntity().GetID(), "Build", progress, false);
     const float threshold = BlueprintAccess::Instance().GetValue(
         GetEntity().GetBlueprint(), kConstructionBag, "crushability_threshold", 0.0f);
     if (!m_impassTypeFinalized && progress >= threshold)

@@ -372,8 +372,8 @@ void CrushExt::Crush(Entity& target)
     AnimatorDispatch& animator = AnimatorDispatch::Instance();
     static const dca::Key s_crushMachine = dca::GetKey("Crush");
     static const dca::Key s_crushTrue = dca::GetKey("True");
-    animator.SetVariable(targetID, "CrushDirection", crushDirection);
-    animator.SetVariable(targetID, "CrushAngle", crushAngle);
+    animator.SetVariable(targetID, "CrushDirection", crushDirection, false);
+    animator.SetVariable(targetID, "CrushAngle", crushAngle, false);
     animator.SetState(targetID, s_crushMachine, s_crushTrue, 0.0f);
 
     health->SetLastAttacker(&crusher);

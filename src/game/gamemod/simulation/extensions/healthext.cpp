@@ -405,7 +405,7 @@ void HealthExt::UpdateHealthVariables()
     {
         AnimatorDispatch::Instance().SetTextVariable(id, "death_type", "knocked_out");
     }
-    AnimatorDispatch::Instance().SetVariable(id, "Health", m_isUnconscious ? 0.0f : ratio);
+    AnimatorDispatch::Instance().SetVariable(id, "Health", m_isUnconscious ? 0.0f : ratio, false);
 }
 
 void HealthExt::UpdateDestructionState()
@@ -875,7 +875,7 @@ void HealthExt::SetInvulnerableBelow(float fraction, int32_t ticks)
 void HealthExt::BeginUnderConstruction()
 {
     m_underConstruction = true;
-    AnimatorDispatch::Instance().SetVariable(GetEntity().GetID(), "Health", 1.0f);
+    AnimatorDispatch::Instance().SetVariable(GetEntity().GetID(), "Health", 1.0f, false);
 }
 
 void HealthExt::EndUnderConstruction()
@@ -1065,7 +1065,7 @@ void HealthExt::SetDeathAnimatorState(int32_t kind, const Entity* killer)
     {
         animator.FireEvent(id, "Death");
     }
-    animator.SetVariable(id, "Health", 0.0f);
+    animator.SetVariable(id, "Health", 0.0f, false);
 }
 
 void HealthExt::ExplodeIntoPieces(const Entity* killer)

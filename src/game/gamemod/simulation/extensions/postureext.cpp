@@ -375,9 +375,9 @@ void PostureExt::OnPivotStart(float angle, float duration)
     {
         AnimatorDispatch& animator = AnimatorDispatch::Instance();
         const uint32_t id = GetEntity().GetID();
-        animator.SetVariable(id, "Pivot_Angle", angle);
-        animator.SetVariable(id, "Pivot_Time", seconds);
-        animator.SetVariable(id, "Pivot_Speed", std::fabs(angle) / seconds);
+        animator.SetVariable(id, "Pivot_Angle", angle, false);
+        animator.SetVariable(id, "Pivot_Time", seconds, false);
+        animator.SetVariable(id, "Pivot_Speed", std::fabs(angle) / seconds, false);
         animator.FireEvent(id, "Pivot");
         animator.SetTextVariable(id, "pivoting", "on");
     }
@@ -397,7 +397,8 @@ void PostureExt::OnFidgetStart(bool right)
     if (CanAnimate())
     {
         AnimatorDispatch& animator = AnimatorDispatch::Instance();
-        animator.SetVariable(GetEntity().GetID(), "Fidget_Direction", right ? 90.0f : -90.0f);
+        animator.SetVariable(GetEntity().GetID(), "Fidget_Direction", right ? 90.0f : -90.0f,
+                             false);
         animator.FireEvent(GetEntity().GetID(), "Fidget");
     }
     RaiseDecisionDelay(

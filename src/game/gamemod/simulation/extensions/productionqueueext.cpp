@@ -443,7 +443,7 @@ void ProductionQueueExt::SetProductionState(ProductionState state)
 {
     const uint32_t id = GetEntity().GetID();
     const float progress = GetQueued().empty() ? 0.0f : GetQueued().front().GetProgress();
-    AnimatorDispatch::Instance().SetVariable(id, "progress", progress);
+    AnimatorDispatch::Instance().SetVariable(id, "progress", progress, false);
     if (state != m_productionState)
     {
         m_productionState = state;

@@ -454,9 +454,9 @@ void StrategicPointExt::SetProgress(float progress)
     }
     else
     {
-        dispatch.SetVariable(id, "capture_owner", 0.0f);
+        dispatch.SetVariable(id, "capture_owner", 0.0f, false);
     }
-    dispatch.SetVariable(id, "capture_progress", GetProgressFraction());
+    dispatch.SetVariable(id, "capture_progress", GetProgressFraction(), false);
 }
 
 void StrategicPointExt::SetCaptured(int32_t team, bool force)
@@ -847,7 +847,8 @@ void StrategicPointExt::SetSecured()
 void StrategicPointExt::SetUpgradeProgress(float progress)
 {
     m_upgradeProgress = progress;
-    AnimatorDispatch::Instance().SetVariable(GetEntity().GetID(), "upgrade_progress", progress);
+    AnimatorDispatch::Instance().SetVariable(GetEntity().GetID(), "upgrade_progress", progress,
+                                             false);
 }
 
 std::string StrategicPointExt::GetDebugString() const

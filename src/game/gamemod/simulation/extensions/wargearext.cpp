@@ -669,8 +669,8 @@ void WargearExt::StartEffects(const Wargear& wargear)
         {
             m_nextEffectHandle = kEffectHandleBase;
         }
-        AnimatorDispatch::Instance().StartHandledAction(entity.GetID(), handle, key, key,
-                                                        entity.GetOwnerID(), 1, 0.0f);
+        AnimatorDispatch::Instance().StartHandledAction(
+            entity.GetID(), handle, key, key, entity.GetOwnerID(), 1, 0.0f, 0.0f, nullptr);
         m_effects.push_back({&wargear, key, handle});
     }
 }

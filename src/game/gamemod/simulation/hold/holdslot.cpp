@@ -391,7 +391,7 @@ void HoldSlot::StartDisabledEffect()
     m_effectHandle = 0x48530000u + static_cast<uint32_t>(m_slotID & 0xFFFF);
     AnimatorDispatch::Instance().StartHandledAction(
         m_hold.GetID(), m_effectHandle, info->disableSlotEffect, info->disableSlotEffect,
-        m_hold.GetOwnerID(), 1, 0.0f);
+        m_hold.GetOwnerID(), 1, 0.0f, 0.0f, nullptr);
 }
 
 void HoldSlot::StopDisabledEffect()

@@ -437,7 +437,8 @@ void ModProjectileDynamics::Simulate()
     }
     SetProjectileTransform(heading, next);
     AnimatorDispatch::Instance().SetVariable(entity.GetID(), "projectile_progress",
-                                             m_entityState == ES_Stopped ? 1.0f : m_progress);
+                                             m_entityState == ES_Stopped ? 1.0f : m_progress,
+                                             false);
 }
 
 int32_t ModProjectileDynamics::StopTest(Vector3f& next, Entity*& hitEntity)

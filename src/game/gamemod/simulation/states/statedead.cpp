@@ -155,7 +155,7 @@ void StateDead::StartFade() const
         AnimatorDispatch& animator = AnimatorDispatch::Instance();
         const uint32_t id = GetEntity().GetID();
         animator.StartAction(id, "system\\animator_translucent", 1, 0.0f, 0, 1);
-        animator.SetVariable(id, "fade_time", fade);
+        animator.SetVariable(id, "fade_time", fade, false);
         animator.StartAction(id, "system\\fade", 1, dying - fade, 0, 1);
     }
 }

@@ -114,20 +114,20 @@ StateJump::StateJump(EntityController& controller)
                     StartFlight();
                     SetMachine(GetEntity(), "melee_leap", "fly");
                     AnimatorDispatch::Instance().SetVariable(GetEntity().GetID(),
-                                                             "melee_leap_progress", 0.0f);
+                                                             "melee_leap_progress", 0.0f, false);
                     AnimatorDispatch::Instance().SetVariable(
                         GetEntity().GetID(), "jump_distance",
-                        Math::Length(m_targetPosition - m_jumpStart));
+                        Math::Length(m_targetPosition - m_jumpStart), false);
                     return NO_TRANSITION;
                 case SEV_Update:
                     if (Fly())
                     {
-                        AnimatorDispatch::Instance().SetVariable(GetEntity().GetID(),
-                                                                 "melee_leap_progress", 1.0f);
+                        AnimatorDispatch::Instance().SetVariable(
+                            GetEntity().GetID(), "melee_leap_progress", 1.0f, false);
                         return static_cast<int32_t>(STATE_BREAKDOWN);
                     }
                     AnimatorDispatch::Instance().SetVariable(
-                        GetEntity().GetID(), "melee_leap_progress", GetFlightProgress());
+                        GetEntity().GetID(), "melee_leap_progress", GetFlightProgress(), false);
                     return NO_TRANSITION;
                 case SEV_Exit:
                 {

@@ -830,7 +830,7 @@ void StateKnockback::SetThrown(const char* state) const
 
 void StateKnockback::SetAnimatorValue(const char* name, float value) const
 {
-    AnimatorDispatch::Instance().SetVariable(GetEntity().GetID(), name, value);
+    AnimatorDispatch::Instance().SetVariable(GetEntity().GetID(), name, value, false);
 }
 
 namespace

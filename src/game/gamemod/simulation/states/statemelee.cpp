@@ -747,7 +747,7 @@ void StateMelee::StartSyncKill()
     };
     if (kind.hasInterpolationMarker)
     {
-        Animator().SetVariable(other, "interpolation_time", Seconds(kind.interpolationTime));
+        Animator().SetVariable(other, "interpolation_time", Seconds(kind.interpolationTime), false);
         Animator().SetTextVariable(other, "interpolation_target_name", "killer");
         Animator().SetTextVariable(other, "interpolation_target_marker",
                                    markerName(kind.interpolationMarker));
@@ -762,7 +762,7 @@ void StateMelee::StartSyncKill()
         Animator().SetTextVariable(other, "attach_target_marker", markerName(kind.attachMarker));
         Animator().StartAction(other, "System\\sync_kill\\attach", 0, Seconds(kind.attachTime), 0,
                                0);
-        Animator().SetVariable(other, "interpolation_time", kResyncSeconds);
+        Animator().SetVariable(other, "interpolation_time", kResyncSeconds, false);
         Animator().SetTextVariable(other, "interpolate_type", "resync");
         Animator().StartAction(other, "System\\sync_kill\\interpolate", 0, Seconds(kind.detachTime),
                                0, 0);

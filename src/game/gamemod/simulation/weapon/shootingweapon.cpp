@@ -708,14 +708,14 @@ void ShootingWeapon::Update()
             bag->trackHorizontal != dca::Key::INVALID)
         {
             AnimatorDispatch::Instance().SetVariable(
-                owner.GetID(), dca::GetString(bag->trackHorizontal), m_horizonRotation);
+                owner.GetID(), dca::GetString(bag->trackHorizontal), m_horizonRotation, false);
             m_cachedHorizonRotation = m_horizonRotation;
         }
         if (m_verticalRotation != m_cachedVerticalRotation &&
             bag->trackVertical != dca::Key::INVALID)
         {
             AnimatorDispatch::Instance().SetVariable(
-                owner.GetID(), dca::GetString(bag->trackVertical), m_verticalRotation);
+                owner.GetID(), dca::GetString(bag->trackVertical), m_verticalRotation, false);
             m_cachedVerticalRotation = m_verticalRotation;
         }
     }
