@@ -6,6 +6,7 @@
 #include "engine/corvane/world.h"
 #include "game/dirt/terrainvis.h"
 #include "game/gamemod/simulation/animator/animatordispatch.h"
+#include "game/gamemod/simulation/animator/animatorrequest.h"
 
 // ---- the terrain deformation queue ----
 
@@ -263,6 +264,64 @@ void MainThreadQueue::PostAreaDestruction(const Math::Vector3f& centre, float ra
     item->radius = radius;
     m_areaCount.fetch_add(1);
     m_areas.push(item.release());
+}
+
+void MainThreadQueue::DestroyVisualsInSphere(const Math::Vector3f& centre, float radius)
+{
+    PostAreaDestruction(centre, radius);
+}
+
+void MainThreadQueue::CreateTerrainDeformation(uint32_t deformationID, std::string_view name,
+                                               const Math::Vector3f& from, const Math::Vector3f& to,
+                                               float value, dca::Key key, int32_t flags)
+{
+    if (m_deformations == nullptr)
+    {
+        ++m_droppedDeformationRecords;
+        return;
+    }
+    TerrainDeformationQueue::CreateRequest request;
+    request.name = name;
+    request.from = from;
+    request.to = to;
+    request.value = value;
+    request.key = key;
+    request.flags[0] = (flags & AnimatorRequest::kDeformationFlag0) != 0;
+    request.flags[1] = (flags & AnimatorRequest::kDeformationFlag1) != 0;
+    request.flags[2] = (flags & AnimatorRequest::kDeformationFlag2) != 0;
+    request.setOption = (flags & AnimatorRequest::kDeformationSetOption) != 0;
+    m_deformations->RequestCreate(deformationID, std::move(request));
+}
+
+void MainThreadQueue::RemoveTerrainDeformation(uint32_t deformationID)
+{
+    if (m_deformations == nullptr)
+    {
+        ++m_droppedDeformationRecords;
+        return;
+    }
+    m_deformations->RequestRemove(deformationID);
+}
+
+void MainThreadQueue::SetTerrainDeformationOption(uint8_t option)
+{
+    if (m_deformations == nullptr)
+    {
+        ++m_droppedDeformationRecords;
+        return;
+    }
+    m_deformations->RequestOption(option);
+}
+
+void MainThreadQueue::SetTerrainDeformationValue(uint32_t firstWord, uint32_t secondWord,
+                                                 float value)
+{
+    if (m_deformations == nullptr)
+    {
+        ++m_droppedDeformationRecords;
+        return;
+    }
+    m_deformations->RequestValue(firstWord, secondWord, value);
 }
 
 void MainThreadQueue::CreateTerrainDeformationQueue(World& world)

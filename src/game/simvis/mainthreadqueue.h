@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/math/vector.h"
@@ -159,6 +160,19 @@ public:
     // visuals can be killed by area.
     void PostAreaDestruction(const Math::Vector3f& centre, float radius);
 
+    // The main-thread records of the animator dispatch queue, as its sink receives them (the
+    // presentation's sink forwards each here, same name and arguments). The deformation ones
+    // go to the deformation queue; without one (no scenario loaded) they are counted and
+    // dropped.
+    void DestroyVisualsInSphere(const Math::Vector3f& centre, float radius);
+    void CreateTerrainDeformation(uint32_t deformationID, std::string_view name,
+                                  const Math::Vector3f& from, const Math::Vector3f& to, float value,
+                                  dca::Key key, int32_t flags);
+    void RemoveTerrainDeformation(uint32_t deformationID);
+    void SetTerrainDeformationOption(uint8_t option);
+    void SetTerrainDeformationValue(uint32_t firstWord, uint32_t secondWord, float value);
+    uint32_t GetDroppedDeformationRecords() const { return m_droppedDeformationRecords; }
+
     // Replaces the deformation queue by one for the world's terrain (which has no deformation
     // receiver yet), or for a terrain and its receiver.
     void CreateTerrainDeformationQueue(World& world);
@@ -193,5 +207,6 @@ private:
     Plat::InterlockedList m_areas;
     std::atomic<uint32_t> m_areaCount{0};
     uint32_t m_areasRun = 0;
+    uint32_t m_droppedDeformationRecords = 0;
     std::unique_ptr<TerrainDeformationQueue> m_deformations;
 };

@@ -11,6 +11,7 @@
 
 #include "game/gamemod/simulation/animator/animatordispatch.h"
 #include "game/gamemod/simulation/animator/animatorrecordingsink.h"
+#include "game/gamemod/simulation/animator/animatorrequest.h"
 #include "game/simvis/mainthreadqueue.h"
 
 namespace
@@ -242,4 +243,80 @@ TEST(MainThreadQueueTest, FinishExecutesTheDispatcherThenRuns)
     queue.RunAnimatorDispatch(sink);
     EXPECT_EQ(sink.GetRequests().size(), 2u);
     EXPECT_EQ(dispatch.GetPendingCount(), 0u);
+}
+
+namespace
+{
+// The presentation's sink as far as the main-thread records go: each is handed on to the queue.
+class ForwardingSink : public ActorAnimator
+{
+public:
+    explicit ForwardingSink(MainThreadQueue& queue) : m_queue(queue) {}
+    void DestroyVisualsInSphere(const Math::Vector3f& centre, float radius) override
+    {
+        m_queue.DestroyVisualsInSphere(centre, radius);
+    }
+    void CreateTerrainDeformation(uint32_t id, std::string_view name, const Math::Vector3f& from,
+                                  const Math::Vector3f& to, float value, dca::Key key,
+                                  int32_t flags) override
+    {
+        m_queue.CreateTerrainDeformation(id, name, from, to, value, key, flags);
+    }
+    void RemoveTerrainDeformation(uint32_t id) override { m_queue.RemoveTerrainDeformation(id); }
+    void SetTerrainDeformationOption(uint8_t option) override
+    {
+        m_queue.SetTerrainDeformationOption(option);
+    }
+    void SetTerrainDeformationValue(uint32_t first, uint32_t second, float value) override
+    {
+        m_queue.SetTerrainDeformationValue(first, second, value);
+    }
+
+private:
+    MainThreadQueue& m_queue;
+};
+}  // namespace
+
+TEST(MainThreadQueueTest, TheSimulationsRecordsFillTheQueueWhenExecuted)
+{
+    AnimatorDispatch& dispatch = AnimatorDispatch::Instance();
+    dispatch.Clear();
+    const int32_t flags =
+        AnimatorRequest::kDeformationFlag0 | AnimatorRequest::kDeformationSetOption;
+    const auto issue = [&dispatch, flags]
+    {
+        dispatch.DestroyVisualsInSphere({1.0f, 0.0f, 2.0f}, 5.0f);
+        dispatch.CreateTerrainDeformation(4, "crater", {1.0f, 0.0f, 2.0f}, {3.0f, 0.0f, 4.0f}, 1.0f,
+                                          dca::Key::INVALID, flags);
+        dispatch.RemoveTerrainDeformation(4);
+        dispatch.SetTerrainDeformationOption(3);
+        dispatch.SetTerrainDeformationValue(2, 3, 4.0f);
+    };
+    AnimatorRecordingSink recording;
+    issue();
+    dispatch.Flush(recording);
+    EXPECT_EQ(
+        recording.Describe(),
+        (std::vector<std::string>{
+            "0 kill visuals 1,0,2 radius 5",
+            "0 deformation #4 create crater 1,0,2 to 3,0,4 value 1 key <none> flags 9",
+            "0 deformation #4 remove", "0 deformation option 3", "0 deformation value 2,3 4"}));
+
+    // Before a scenario is loaded the deformation records are dropped.
+    MainThreadQueue queue;
+    ForwardingSink sink(queue);
+    issue();
+    dispatch.Flush(sink);
+    EXPECT_EQ(queue.GetDroppedDeformationRecords(), 4u);
+    EXPECT_EQ(queue.GetPendingAreaDestructionCount(), 1u);
+
+    RecordingTerrain terrain;
+    queue.CreateTerrainDeformationQueue(nullptr, &terrain);
+    issue();
+    dispatch.Flush(sink);
+    queue.Run(0.25f);
+    EXPECT_EQ(terrain.calls,
+              (std::vector<std::string>{"create crater", "option 1 16", "advance 250", "remove 1",
+                                        "global 3", "value 2,3,4"}));
+    EXPECT_EQ(queue.GetAreaDestructionsRun(), 2u);
 }
