@@ -133,7 +133,7 @@ public:
         ActorAnimator::SetInstance(nullptr);
     }
     void Take() { AnimatorDispatch::Instance().Flush(*this); }
-    void SetVariable(uint32_t, std::string_view name, float value) override
+    void SetVariable(uint32_t, std::string_view name, float value, bool) override
     {
         variables[std::string(name)] = value;
     }

@@ -600,7 +600,7 @@ public:
         }
     }
     void StartHandledAction(uint32_t, uint32_t, dca::Key allyAction, dca::Key, uint32_t, int32_t,
-                            float) override
+                            float, float, const Math::Matrix43f*) override
     {
         interpolations += allyAction == dca::GetKey("projectile_interpolate") ? 1u : 0u;
     }

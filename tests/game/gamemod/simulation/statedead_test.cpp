@@ -58,7 +58,8 @@ public:
     {
         actions.emplace_back(std::string(action), delaySeconds);
     }
-    void SetVariable(uint32_t /*entityID*/, std::string_view name, float value) override
+    void SetVariable(uint32_t /*entityID*/, std::string_view name, float value,
+                     bool /*interpolate*/) override
     {
         if (name == "fade_time")
         {
