@@ -6,8 +6,9 @@
 // water heights, its grid and chunk height bounds) and owns a height collision object of its
 // own over that copy, so its answers are the terrain's answers computed by the same code.
 // Deformations reach it as height patches (the changed rectangle's new heights) that the
-// simulation posts on task channel 0; the session's frame boundary applies them on the main
-// thread, so between two frame boundaries the mirror shows the ground of the steps handed over.
+// simulation issues on the animator dispatch queue; the session's frame boundary applies them on
+// the main thread, so between two frame boundaries the mirror shows the ground of the steps handed
+// over.
 //
 // Main thread only: built, patched and asked there. Nothing it answers is read back into the
 // simulation.

@@ -10,7 +10,7 @@ namespace
 // random (editor only: rand() is not the simulation's stream). Null when there is none.
 const AnimatorDefinition* ChooseDefinition(const char* name)
 {
-    const AnimatorBlueprint* blueprint = name != nullptr ? MakeAnimatorBlueprintRef(name) : nullptr;
+    const AnimatorBlueprint* blueprint = name != nullptr ? FindAnimatorBlueprint(name) : nullptr;
     if (blueprint == nullptr)
     {
         return nullptr;

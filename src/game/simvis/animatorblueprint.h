@@ -3,11 +3,21 @@
 // Animator blueprints as the editor queries see them: a blueprint has its own definition, or
 // variants of it, each listing state definitions (a name, the initial value and the values)
 // and variable definitions (a name, a default and a range). Blueprints are found by name
-// among those registered. Main thread.
+// among those registered, and the resource warehouse holds them by name for the visuals
+// (through the blueprint source, which the visual layer's start-up makes). Main thread.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "engine/util/resource/namedresource.h"
+
+namespace Inv
+{
+class RefBase;
+class ResourceTypeInfo;
+}  // namespace Inv
 
 struct AnimatorStateDefinition
 {
@@ -44,4 +54,37 @@ struct AnimatorBlueprint
 void RegisterAnimatorBlueprint(const std::string& name, AnimatorBlueprint blueprint);
 void ForgetAnimatorBlueprints();
 // The blueprint of a name; null when none is registered.
-const AnimatorBlueprint* MakeAnimatorBlueprintRef(const std::string& name);
+const AnimatorBlueprint* FindAnimatorBlueprint(const std::string& name);
+
+// A blueprint as the warehouse holds it: a copy of the registered one, or the empty default
+// when none is registered under the name.
+class AnimatorBlueprintResource : public Inv::NamedResource
+{
+public:
+    explicit AnimatorBlueprintResource(AnimatorBlueprint blueprint)
+        : m_blueprint(std::move(blueprint))
+    {
+    }
+    const AnimatorBlueprint& GetBlueprint() const { return m_blueprint; }
+
+private:
+    AnimatorBlueprint m_blueprint;
+};
+
+// The process-wide maker of blueprint references, alive from the visual layer's start-up to
+// its shutdown.
+class AnimatorBlueprintSource
+{
+public:
+    // False (nothing changed) when the source exists already.
+    static bool Create();
+    static void Destroy();
+    // Null outside Create and Destroy.
+    static AnimatorBlueprintSource* Instance();
+    // The warehouse kind of animator blueprints.
+    static Inv::ResourceTypeInfo& GetResourceType();
+
+    // Fills `out` with the warehouse's blueprint of the name (the default one when none is
+    // registered); `out` holds nothing for a null or empty name.
+    void MakeAnimatorBlueprintRef(const char* name, Inv::RefBase& out) const;
+};

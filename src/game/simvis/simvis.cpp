@@ -2,22 +2,42 @@
 
 #include <algorithm>
 #include <map>
-#include <mutex>
 
+#include "engine/debug/trace.h"
+#include "engine/velloc/globallua.h"
 #include "engine/velloc/lualibman.h"
 #include "engine/velloc/lualibrary.h"
+#include "game/gamemod/simulation/animator/animatordispatch.h"
+#include "game/simvis/animatorblueprint.h"
+#include "game/simvis/animatorvisualfactory.h"
+#include "game/viz/vizmanager.h"
 
 namespace
 {
 constexpr const char* kCoreCommandFunctions[] = {
     "sound_attach", "marker_remember", "vehiclephysics_recoil", "vehiclephysics_set_accel_factor"};
+// Unregistered before the dispatcher's flush at shutdown; the vehicle physics ones after it.
+constexpr const char* kCommandFunctionsBeforeFlush[] = {"sound_attach", "marker_remember"};
+constexpr const char* kCommandFunctionsAfterFlush[] = {"vehiclephysics_recoil",
+                                                       "vehiclephysics_set_accel_factor"};
 constexpr const char* kSplatCommands[] = {"splat_attach_fixed_pos", "splat_orphan"};
 
 bool g_initialized = false;
 std::vector<std::string> g_functions;
 std::map<std::string, uint8_t> g_options;  // of the registered functions that have one
-std::mutex g_deferredMutex;                // guards g_deferred
-std::vector<std::function<void()>> g_deferred;
+SimVis::VisualFactoryRegistration g_factoryRegistration = nullptr;
+
+// The visual manager's life as the layer starts it: false when one runs already (the manager
+// traces both misuses itself).
+bool StartVisualManager()
+{
+    return Viz::Manager::Initialize();
+}
+
+void StopVisualManager()
+{
+    Viz::Manager::Shutdown();
+}
 
 // The Lua library "SimVis"; its functions join as the visuals grow them.
 class LuaSimVis : public LuaLibrary
@@ -32,27 +52,75 @@ LuaSimVis g_luaLibrary;
 
 namespace SimVis
 {
+void SetVisualFactoryRegistration(VisualFactoryRegistration registration)
+{
+    g_factoryRegistration = registration;
+}
+
 bool Initialize(int32_t)
 {
     if (g_initialized)
     {
         return false;
     }
-    g_initialized = true;
+    if (!AnimatorBlueprintSource::Create())
+    {
+        dbTracef("SIMVIS -- The animator blueprint source exists already.");
+        return false;
+    }
+    if (!StartVisualManager())
+    {
+        AnimatorBlueprintSource::Destroy();
+        return false;
+    }
+    // The animator visuals' factory first: it is tried first for every path.
+    Viz::Manager::Instance()->RegisterFactory(new AnimatorVisualFactory(),
+                                              AnimatorVisualFactory::kPrefix);
+    if (g_factoryRegistration != nullptr)
+    {
+        g_factoryRegistration(*Viz::Manager::Instance());
+    }
+    std::vector<const char*> registered;
     for (const char* name : kCoreCommandFunctions)
     {
-        RegisterCommandFunction(name);
+        if (!RegisterCommandFunction(name))
+        {
+            dbTracef("SIMVIS -- Cannot register the command function '%s'.", name);
+            for (const char* made : registered)
+            {
+                UnregisterCommandFunction(made);
+            }
+            StopVisualManager();
+            AnimatorBlueprintSource::Destroy();
+            return false;
+        }
+        registered.push_back(name);
     }
+    g_initialized = true;
     return true;
 }
 
 void Shutdown()
 {
-    g_initialized = false;
+    MTGlobalLua::DeRegisterLibrary(kLuaLibraryName);
+    UnregisterSplatCommands();
+    for (const char* name : kCommandFunctionsBeforeFlush)
+    {
+        UnregisterCommandFunction(name);
+    }
+    // Every request issued so far executes; the calls belong to sessions that are gone.
+    AnimatorDispatch& dispatch = AnimatorDispatch::Instance();
+    dispatch.DropCalls();
+    dispatch.Flush(ActorAnimator::Instance());
+    for (const char* name : kCommandFunctionsAfterFlush)
+    {
+        UnregisterCommandFunction(name);
+    }
     g_functions.clear();
     g_options.clear();
-    const std::lock_guard<std::mutex> lock(g_deferredMutex);
-    g_deferred.clear();
+    StopVisualManager();
+    AnimatorBlueprintSource::Destroy();
+    g_initialized = false;
 }
 
 bool IsInitialized()
@@ -129,25 +197,4 @@ void UnregisterSplatCommands()
     }
 }
 
-void DeferCall(std::function<void()> call)
-{
-    const std::lock_guard<std::mutex> lock(g_deferredMutex);
-    g_deferred.push_back(std::move(call));
-}
-
-void RunDeferredCalls(float)
-{
-    std::vector<std::function<void()>> calls;
-    {
-        const std::lock_guard<std::mutex> lock(g_deferredMutex);
-        calls.swap(g_deferred);
-    }
-    for (const auto& call : calls)
-    {
-        if (call)
-        {
-            call();
-        }
-    }
-}
 }  // namespace SimVis

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "game/game/src/app/gamevisframe.h"
+#include "game/simvis/mainthreadqueue.h"
 
 namespace
 {
@@ -27,7 +28,6 @@ public:
         cameraPaused = paused;
     }
     void CinematicUpdate(float) override { calls.emplace_back("CinematicUpdate"); }
-    void RunDeferredCalls(float) override { calls.emplace_back("RunDeferredCalls"); }
     void PhysicsFraction(float fraction) override
     {
         calls.emplace_back("PhysicsFraction");
@@ -94,14 +94,21 @@ TEST(GameVisFrameTest, CallsItsCollaboratorsInTheFixedOrder)
     frame.PreFrame(false);
     EXPECT_EQ(recorder.calls.size(), 2u);
 
+    // The session's main-thread queue runs in its place among them.
+    MainThreadQueue queue;
+    const auto postMark = [&queue, &recorder]
+    { queue.Post([&recorder] { recorder.calls.emplace_back("MainThreadQueue"); }); };
     recorder.calls.clear();
-    const GameVisFrame::Result result = frame.Frame(true, 0.05f, Playing(5));
+    GameVisFrame::SessionState playing = Playing(5);
+    playing.mainThreadQueue = &queue;
+    postMark();
+    const GameVisFrame::Result result = frame.Frame(true, 0.05f, playing);
     EXPECT_TRUE(result.ran);
     EXPECT_EQ(
         recorder.calls,
         (std::vector<std::string>{
             "ShadowFrameBegin", "PhysicsPrepareFrame", "AudioListenerBegin", "CameraUpdate",
-            "CinematicUpdate", "RunDeferredCalls", "PhysicsFraction", "ViewManagerAdvance",
+            "CinematicUpdate", "MainThreadQueue", "PhysicsFraction", "ViewManagerAdvance",
             "RainSplashAdvance", "ShadowsAdvance", "SceneAdvance", "SetAudioGlobal RainIntensity",
             "CameraToRenderer", "AudioListenerCamera", "AudioListenerEnd", "VisualManagerAdvance",
             "EffectsListenerCamera", "ShadowFrameEnd"}));
@@ -114,10 +121,12 @@ TEST(GameVisFrameTest, CallsItsCollaboratorsInTheFixedOrder)
     recorder.calls.clear();
     GameVisFrame::SessionState state = Playing(6);
     state.hasCinematicController = false;
+    state.mainThreadQueue = &queue;
+    postMark();
     frame.Frame(true, 0.05f, state);
     EXPECT_EQ(recorder.calls, (std::vector<std::string>{
                                   "ShadowFrameBegin", "PhysicsPrepareFrame", "CameraUpdate",
-                                  "RunDeferredCalls", "PhysicsFraction", "RainSplashAdvance",
+                                  "MainThreadQueue", "PhysicsFraction", "RainSplashAdvance",
                                   "ShadowsAdvance", "SceneAdvance", "SetAudioGlobal RainIntensity",
                                   "CameraToRenderer", "VisualManagerAdvance", "ShadowFrameEnd"}));
 }

@@ -24,6 +24,7 @@
 #include "game/gamemod/simulation/animator/animatordispatch.h"
 #include "game/gamemod/simulation/animator/animatorrecordingsink.h"
 #include "game/gameobj/gameobjtestsupport.h"
+#include "game/simvis/mainthreadqueue.h"
 #include "shared/network/core/listener.h"
 
 namespace
@@ -349,6 +350,42 @@ TEST_F(GameSessionTest, SecondMatchStartsClean)
     }
     EXPECT_FALSE(first.empty());
     EXPECT_EQ(first, second);
+}
+
+// The session's main-thread queue: what was issued while the match loaded is executed before
+// the first step; the queue has its terrain deformation queue while a scenario is loaded, and
+// the stop executes the last requests and runs the queue once more after the world is gone.
+TEST_F(GameSessionTest, TheMainThreadQueueRunsBeforeTheFirstStepAndAtTheStop)
+{
+    TestHost host;
+    GameObj session(&host);
+    std::vector<std::string> atFirstStep;
+    bool stepped = false;
+    host.onStep = [&]
+    {
+        if (!stepped)
+        {
+            stepped = true;
+            atFirstStep = session.GetAnimatorRecording().Describe();
+        }
+    };
+    Start(session);
+    EXPECT_EQ(session.GetMainThreadQueue().GetTerrainDeformationQueue(), nullptr);
+    AnimatorDispatch::Instance().FireEvent(9, "made while loading");
+    ASSERT_TRUE(LoadUntilPlaying(session));
+    EXPECT_NE(session.GetMainThreadQueue().GetTerrainDeformationQueue(), nullptr);
+    PlayTo(session, 2, {});
+    ASSERT_TRUE(stepped);
+    EXPECT_EQ(atFirstStep, (std::vector<std::string>{"9 event made while loading"}));
+
+    bool worldAtRun = true;
+    session.GetMainThreadQueue().Post([&] { worldAtRun = session.HasWorld(); });
+    AnimatorDispatch::Instance().FireEvent(9, "last words");
+    session.ShutdownGameObj();
+    EXPECT_FALSE(worldAtRun);
+    EXPECT_EQ(session.GetMainThreadQueue().GetPendingCallCount(), 0u);
+    EXPECT_EQ(session.GetAnimatorRecording().Describe().back(), "9 event last words");
+    EXPECT_EQ(session.GetMainThreadQueue().GetTerrainDeformationQueue(), nullptr);
 }
 
 // A single-player match stands still while the window is inactive; a network match goes on.

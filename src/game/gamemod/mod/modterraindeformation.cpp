@@ -17,7 +17,7 @@
 #include "game/gamemod/mod/groundmaterial.h"
 #include "game/gamemod/mod/modgameinterface.h"
 #include "game/gamemod/mod/terraincovermap.h"
-#include "shared/assist/taskinterface.h"
+#include "game/gamemod/simulation/animator/animatordispatch.h"
 
 namespace
 {
@@ -35,29 +35,6 @@ constexpr uint64_t kOffsetBytes = 5;
 constexpr uint64_t kPendingBytes = 4 * 3 + 4 + 4 + 1;
 constexpr uint64_t kTimedSplatBytes = 8;
 constexpr size_t kMaxNameLength = 256;
-
-// The new heights of one deformation or undo, for presentation.
-class VisualDeformationTask : public TaskInterface::Task
-{
-public:
-    VisualDeformationTask(ModTerrainDeformation::VisualDeformation visual,
-                          Dirt::TerrainHeightPatch patch)
-        : m_visual(std::move(visual)), m_patch(std::move(patch))
-    {
-    }
-    int GetChannel() const override { return TaskInterface::TC_Presentation; }
-    void Execute() override
-    {
-        if (m_visual)
-        {
-            m_visual(m_patch);
-        }
-    }
-
-private:
-    ModTerrainDeformation::VisualDeformation m_visual;
-    Dirt::TerrainHeightPatch m_patch;
-};
 
 SimTerrainDeformationInterface* DeformationOf(World* world)
 {
@@ -158,8 +135,7 @@ void ModTerrainDeformation::UndoDeformation(std::unique_ptr<TerrainDeformUndo> u
     }
 }
 
-void ModTerrainDeformation::ApplyPendingDeformations(World& world, TaskInterface* tasks,
-                                                     TerrainCoverMap* cover)
+void ModTerrainDeformation::ApplyPendingDeformations(World& world, TerrainCoverMap* cover)
 {
     std::vector<Pending> pending;
     pending.swap(m_pending);
@@ -189,9 +165,12 @@ void ModTerrainDeformation::ApplyPendingDeformations(World& world, TaskInterface
                                       std::move(request.undo));
             manager->ExecuteDeformations(deformation);
         }
-        if (tasks != nullptr && imp != nullptr && imp->GetChangeCount() != changes)
+        if (m_visual && imp != nullptr && imp->GetChangeCount() != changes)
         {
-            tasks->AddTask(std::make_unique<VisualDeformationTask>(m_visual, imp->GetLastPatch()));
+            // The patch rides in the record, shared and never changed again.
+            auto patch = std::make_shared<const Dirt::TerrainHeightPatch>(imp->GetLastPatch());
+            AnimatorDispatch::Instance().IssueCall([visual = m_visual, patch = std::move(patch)]
+                                                   { visual(*patch); });
         }
     }
     if (imp != nullptr && cover != nullptr)

@@ -4,7 +4,8 @@
 // terrain and splats painted on its surface. It collects the deformation and splat names that
 // blueprints use so that they can be precached, queues deformations inside the step and applies
 // them at the start of the next step, in queue order, on every machine (only the changed
-// heights go to presentation, as a height patch on task channel 0), creates splats that may
+// heights go to presentation, as a height patch riding in a call on the animator dispatch
+// queue), creates splats that may
 // expire after a lifetime in ticks, and hands the terrain's deformation notices to one
 // callback. While it exists the deformation kinds are read from "simulation/deformdata". The
 // named manager "ModTerrainDeformation" of the mod start-up. Simulation thread.
@@ -21,7 +22,6 @@
 #include "engine/math/vector.h"
 #include "game/gamemod/simulation/actions/core/terrainmarkservice.h"
 
-class TaskInterface;
 class TerrainCoverMap;
 class World;
 namespace Dirt
@@ -62,8 +62,8 @@ public:
         virtual void PrecacheSplat(const std::string& name) = 0;
         virtual void ClearArea(const Math::Vector3f& position, float radius) = 0;
     };
-    // What presentation does with the new heights of a deformation or an undo (run from task
-    // channel 0).
+    // What presentation does with the new heights of a deformation or an undo (run on the main
+    // thread by the animator dispatch queue's execution, with the requests of its step).
     using VisualDeformation = std::function<void(const Dirt::TerrainHeightPatch& patch)>;
 
     // The mod start-up's load and unload; the manager is the mark service while it exists.
@@ -96,10 +96,9 @@ public:
     void UndoDeformation(std::unique_ptr<TerrainDeformUndo> undo) override;
     // At the start of a step: applies the queued deformations and undos in order to the
     // world's terrain (a name the manager refuses changes nothing; a kind's cover goes into
-    // `cover` when given) and posts each change's height patch on the task interface's
-    // channel 0, when there is one.
-    void ApplyPendingDeformations(World& world, TaskInterface* tasks,
-                                  TerrainCoverMap* cover = nullptr);
+    // `cover` when given) and, while presentation takes them (SetVisualDeformation), issues
+    // each change's height patch on the animator dispatch queue.
+    void ApplyPendingDeformations(World& world, TerrainCoverMap* cover = nullptr);
     size_t GetPendingCount() const { return m_pending.size(); }
     void SetVisualDeformation(VisualDeformation visual) { m_visual = std::move(visual); }
 

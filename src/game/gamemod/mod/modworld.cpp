@@ -571,9 +571,7 @@ void ModWorld::Simulate()
 {
     if (ModTerrainDeformation* deformation = ModTerrainDeformation::Instance())
     {
-        const ModGameInterface* game = ModGameInterface::Instance();
-        deformation->ApplyPendingDeformations(
-            *this, game != nullptr ? game->GetTaskInterface() : nullptr, &GetTerrainCoverMap());
+        deformation->ApplyPendingDeformations(*this, &GetTerrainCoverMap());
     }
     m_actions.MakeCurrent();
     SimWorld::Simulate();

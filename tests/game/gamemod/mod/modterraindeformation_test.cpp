@@ -23,37 +23,26 @@
 #include "game/gamemod/mod/modterraindeformation.h"
 #include "game/gamemod/mod/modworld.h"
 #include "game/gamemod/mod/terraincovermap.h"
-#include "shared/assist/taskinterface.h"
+#include "game/gamemod/simulation/animator/animatordispatch.h"
+#include "game/gamemod/simulation/animator/animatorrecordingsink.h"
 
 namespace
 {
-// A task queue whose channel 0 runs only when the test drains it.
-class HeldTasks : public TaskInterface
+// The animator dispatch queue, executed only when the test drains it: the height patches of
+// the deformations wait in it as calls.
+class HeldPatches
 {
 public:
-    int32_t AddTask(std::unique_ptr<Task> task) override
-    {
-        task->id = ++m_lastID;
-        m_tasks.push_back(std::move(task));
-        return m_lastID;
-    }
-    bool IsTaskPending(int, int32_t) override { return !m_tasks.empty(); }
-    void CancelTask(int, int32_t) override {}
-    void ClearAll() override { m_tasks.clear(); }
+    HeldPatches() { AnimatorDispatch::Instance().Clear(); }
+    ~HeldPatches() { AnimatorDispatch::Instance().Clear(); }
     void Drain()
     {
-        for (const std::unique_ptr<Task>& task : m_tasks)
-        {
-            EXPECT_EQ(task->GetChannel(), 0);
-            task->Execute();
-        }
-        m_tasks.clear();
+        AnimatorRecordingSink sink;
+        AnimatorDispatch::Instance().Flush(sink);
+        EXPECT_EQ(sink.GetReceivedCount(), 0u) << "only calls, no actor records";
     }
-    size_t GetCount() const { return m_tasks.size(); }
-
-private:
-    std::vector<std::unique_ptr<Task>> m_tasks;
-    int32_t m_lastID = 0;
+    size_t GetCount() const { return AnimatorDispatch::Instance().GetPendingCount(); }
+    void ClearAll() { AnimatorDispatch::Instance().Clear(); }
 };
 
 class RecordingSplats : public ModTerrainDeformation::SplatLayer
@@ -122,7 +111,9 @@ protected:
         TerrainDeformManager::Create();
         TerrainDeformManager::i()->DefineKind("crater", terraintest::MakeBowlKind(1.5f));
         TerrainDeformManager::i()->DefineKind("dent", terraintest::MakeBowlKind(0.4f, true));
-        CreateModGameInterface().SetTaskInterface(&tasks);
+        CreateModGameInterface();
+        // Presentation takes the patches.
+        Deformation().SetVisualDeformation([](const Dirt::TerrainHeightPatch&) {});
     }
     ~TerrainDeformationTest() override
     {
@@ -151,7 +142,7 @@ protected:
     }
 
     ModSetup m_setup;
-    HeldTasks tasks;
+    HeldPatches held;
 };
 
 TEST_F(TerrainDeformationTest, PrecacheRegistersAndEmptiesTheListsUnlessSwitchedOff)
@@ -224,8 +215,8 @@ TEST_F(TerrainDeformationTest, ACraterLandsOnOneTickInTwoWorlds)
         ground.world.Simulate();
         EXPECT_LT(ground.HeightAt(3.0f, -2.0f), -1.0f) << "the crater is in the terrain";
         heights.push_back(ground.Heights());
-        ASSERT_EQ(tasks.GetCount(), 1u);
-        tasks.Drain();
+        ASSERT_EQ(held.GetCount(), 1u);
+        held.Drain();
         // The patch holds the new heights of the changed rectangle.
         const Dirt::TerrainHeightPatch& last = ground.Deformation().GetLastPatch();
         for (uint32_t j = 0; j < last.height; ++j)
@@ -254,7 +245,7 @@ TEST_F(TerrainDeformationTest, ARefusedNameChangesNothing)
     ground.world.Simulate();
     EXPECT_EQ(ground.Heights(), before);
     EXPECT_TRUE(notices.empty());
-    EXPECT_EQ(tasks.GetCount(), 0u);
+    EXPECT_EQ(held.GetCount(), 0u);
 
     Deformation().ApplyDeformation(At(0.0f, 0.0f), Crater("crater"));
     ground.world.Simulate();
@@ -264,7 +255,7 @@ TEST_F(TerrainDeformationTest, ARefusedNameChangesNothing)
     EXPECT_EQ(ground.Deformation().GetObserverCount(), 0u);
 }
 
-TEST_F(TerrainDeformationTest, UndoRestoresTheGroundAndPostsItsPatch)
+TEST_F(TerrainDeformationTest, UndoRestoresTheGroundAndIssuesItsPatch)
 {
     Ground ground;
     const std::vector<uint32_t> flat = ground.Heights();
@@ -275,11 +266,11 @@ TEST_F(TerrainDeformationTest, UndoRestoresTheGroundAndPostsItsPatch)
     ground.world.Simulate();
     ASSERT_NE(undo, nullptr);
     EXPECT_NE(ground.Heights(), flat);
-    tasks.Drain();
+    held.Drain();
     Deformation().UndoDeformation(std::move(undo));
     ground.world.Simulate();
     EXPECT_EQ(ground.Heights(), flat);
-    EXPECT_EQ(tasks.GetCount(), 1u) << "the undo's patch";
+    EXPECT_EQ(held.GetCount(), 1u) << "the undo's patch";
     for (const int8_t offset : ground.Deformation().GetOffsets().cells)
     {
         ASSERT_EQ(offset, 0);
@@ -295,7 +286,7 @@ TEST_F(TerrainDeformationTest, AKindsCoverIsPaintedIntoTheCoverMap)
     cover.SetCoverTypes(0, 5);
     cover.Generate(64, 64);
     Deformation().ApplyDeformation(At(5.0f, 5.0f), Crater("trench"));
-    Deformation().ApplyPendingDeformations(ground.world, nullptr, &cover);
+    Deformation().ApplyPendingDeformations(ground.world, &cover);
     EXPECT_EQ(cover.GetCoverType({5.0f, 5.0f}), 1);
     EXPECT_EQ(cover.GetCoverType({-5.0f, 5.0f}), 0);
 }
@@ -326,7 +317,7 @@ TEST_F(TerrainDeformationTest, ASavedGameKeepsTheGroundTheOffsetsAndTheQueue)
         uninterrupted = ground.Heights();
     }
     TerrainDeformManager::i()->SetCounts(0, 0);
-    tasks.ClearAll();
+    held.ClearAll();
 
     Ground ground;
     const std::vector<uint32_t> flat = ground.Heights();

@@ -96,7 +96,7 @@ public:
     {
         if (ModTerrainDeformation* deformation = ModTerrainDeformation::Instance())
         {
-            deformation->ApplyPendingDeformations(*this, nullptr);
+            deformation->ApplyPendingDeformations(*this);
         }
         TestWorld::Simulate();
     }

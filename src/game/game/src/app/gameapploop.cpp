@@ -64,6 +64,7 @@ GameVisFrame::SessionState VisualFrameState(GameObj& session)
     state.simRate = controller != nullptr ? controller->GetSimRate() : 0.0f;
     state.ticksPerSecond = SimulationController::kDefaultRate;
     state.ticks = static_cast<int32_t>(session.GetTick());
+    state.mainThreadQueue = &session.GetMainThreadQueue();
     return state;
 }
 }  // namespace

@@ -1,5 +1,7 @@
 #include "game/game/src/app/gamevisframe.h"
 
+#include "game/simvis/mainthreadqueue.h"
+
 GameVisFrame::Services& GameVisFrame::Services::Null()
 {
     static Services none;
@@ -50,7 +52,10 @@ GameVisFrame::Result GameVisFrame::Frame(bool visualSide, float dt, const Sessio
     {
         s.CinematicUpdate(v);
     }
-    s.RunDeferredCalls(dt);
+    if (state.mainThreadQueue != nullptr)
+    {
+        state.mainThreadQueue->Run(dt);
+    }
     s.PhysicsFraction(result.clock.fraction);
     if (s.HasViewManager())
     {

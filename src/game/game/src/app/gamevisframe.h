@@ -11,6 +11,8 @@
 
 #include "game/game/src/app/visualclock.h"
 
+class MainThreadQueue;
+
 class GameVisFrame
 {
 public:
@@ -34,7 +36,6 @@ public:
         virtual void AudioListenerBegin() {}
         virtual void CameraUpdate(float /*dt*/, bool /*paused*/) {}
         virtual void CinematicUpdate(float /*advance*/) {}
-        virtual void RunDeferredCalls(float /*dt*/) {}
         virtual void PhysicsFraction(float /*fraction*/) {}
         virtual bool HasViewManager() const { return false; }
         virtual void ViewManagerAdvance(float /*advance*/) {}
@@ -67,6 +68,9 @@ public:
         float simRate = 0.0f;                // simulation steps a second now
         float ticksPerSecond = 0.0f;         // the world's nominal steps a second
         int32_t ticks = 0;                   // steps simulated (n)
+        // The session's queue of main-thread work, run with the frame time after the
+        // cinematics; null runs nothing.
+        MainThreadQueue* mainThreadQueue = nullptr;
     };
 
     // What the last frame step decided.

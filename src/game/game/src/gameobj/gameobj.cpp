@@ -561,11 +561,19 @@ void GameObj::EndGameObj()
     ShutdownGameObj();
 }
 
+ActorAnimator& GameObj::GetAnimatorSink()
+{
+    return ActorAnimator::IsInstalled() ? ActorAnimator::Instance() : m_data->animatorRecording;
+}
+
 void GameObj::ExecuteAnimatorRequests()
 {
-    ActorAnimator& sink =
-        ActorAnimator::IsInstalled() ? ActorAnimator::Instance() : m_data->animatorRecording;
-    AnimatorDispatch::Instance().Execute(sink);
+    AnimatorDispatch::Instance().Execute(GetAnimatorSink());
+}
+
+MainThreadQueue& GameObj::GetMainThreadQueue() const
+{
+    return *m_data->mainThread;
 }
 
 const AnimatorRecordingSink& GameObj::GetAnimatorRecording() const
@@ -632,9 +640,12 @@ void GameObj::ShutdownGameObj()
         d.engineWorld.reset();
     }
     // What the last step and the world's teardown told the actors still reaches the
-    // presentation; the session's own calls for the match die with it.
+    // presentation, and the main-thread work runs once more; the session's own calls for the
+    // match die with it.
     AnimatorDispatch::Instance().DropCalls();
-    ExecuteAnimatorRequests();
+    d.mainThread->Finish(GetAnimatorSink());
+    // Its terrain went with the world.
+    d.mainThread->DestroyTerrainDeformationQueue();
     d.world = nullptr;
     d.sessionGuid = GameInfo::kEmptyGuid;
     d.localPlayer = 0;

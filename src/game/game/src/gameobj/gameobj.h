@@ -23,6 +23,7 @@
 
 class GameAI;
 class GameNIS;
+class ActorAnimator;
 class AnimatorRecordingSink;
 class CameraHitTestingInterface;
 class ConcessionArbitrator;
@@ -36,6 +37,7 @@ struct MatchSummary;
 class GameSyncTask;
 class LagArbitrator;
 class LoadArbitrator;
+class MainThreadQueue;
 class ModMessage;
 class SimulationController;
 class SyncErrorHandler;
@@ -315,6 +317,9 @@ public:
     // The animator requests of the running or last match handed over while no visual layer
     // listened (headless).
     const AnimatorRecordingSink& GetAnimatorRecording() const;
+    // The session's queue of main-thread work, from construction to destruction; the view
+    // update runs it once per rendered frame.
+    MainThreadQueue& GetMainThreadQueue() const;
 
     // The step from loading into play (run by the load-state machine).
     void MissionBegin();
@@ -364,6 +369,7 @@ private:
     void WaitForStepJob();
     // The animator requests handed over, into the installed sink, else the headless recording.
     void ExecuteAnimatorRequests();
+    ActorAnimator& GetAnimatorSink();
 
     GameInfo& Info() const;
     void TakeMatchSummary();

@@ -33,6 +33,7 @@
 #include "game/gameengine/ui/camerahittesting.h"
 #include "game/gamemod/mod/teamcolourrecordingsink.h"
 #include "game/gamemodui/speechsession.h"
+#include "game/simvis/mainthreadqueue.h"
 
 struct GameObj::Data
 {
@@ -125,6 +126,9 @@ struct GameObj::Data
     // The animator hand-off's sink while no visual layer installed one (headless); it hands
     // the entities' colour schemes to the team-colour manager.
     TeamColourRecordingSink animatorRecording;
+    // The main-thread work of the session (presentation calls, area destructions, terrain
+    // deformations); its deformation queue is made when a scenario has loaded.
+    std::unique_ptr<MainThreadQueue> mainThread = std::make_unique<MainThreadQueue>();
 
     // Network (gameobjnetwork.cpp)
     std::unique_ptr<NetworkListenerWrapper> networkListener;

@@ -437,6 +437,7 @@ bool GameObj::LoadSession()
     {
         d.world->SetRandomSeed(info.GetRandomSeed());
     }
+    d.mainThread->CreateTerrainDeformationQueue(*d.world);
     return true;
 }
 
@@ -508,6 +509,8 @@ bool GameObj::LoadSimulation()
         GameEventSys::SimulationScope simulation;
         const bool newGame = d.world->IsNewGame();
         d.world->SimulatePre(newGame);
+        // Every visual made while loading exists before the first step.
+        d.mainThread->RunAnimatorDispatch(GetAnimatorSink());
         // The match statistics follow the world from here (not inside the mission editor): a
         // new match's players get their entries, a saved game's statistics attach to its
         // players.

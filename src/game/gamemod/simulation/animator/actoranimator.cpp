@@ -23,6 +23,14 @@ void ActorAnimator::SetTransform(uint32_t, const Math::Matrix43f&, bool, float) 
 void ActorAnimator::SetPersist(uint32_t, bool) {}
 void ActorAnimator::SetTargetTransform(uint32_t, dca::Key, const Math::Matrix43f&) {}
 void ActorAnimator::SetTargetVisual(uint32_t, dca::Key, uint32_t) {}
+void ActorAnimator::DestroyVisualsInSphere(const Math::Vector3f&, float) {}
+void ActorAnimator::CreateTerrainDeformation(uint32_t, std::string_view, const Math::Vector3f&,
+                                             const Math::Vector3f&, float, dca::Key, int32_t)
+{
+}
+void ActorAnimator::RemoveTerrainDeformation(uint32_t) {}
+void ActorAnimator::SetTerrainDeformationOption(uint8_t) {}
+void ActorAnimator::SetTerrainDeformationValue(uint32_t, uint32_t, float) {}
 
 void ActorAnimator::SetVariable(uint32_t, std::string_view, float, bool) {}
 

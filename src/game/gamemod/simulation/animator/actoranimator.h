@@ -50,6 +50,19 @@ public:
     virtual void SetTargetTransform(uint32_t id, dca::Key name, const Math::Matrix43f& transform);
     virtual void SetTargetVisual(uint32_t id, dca::Key name, uint32_t targetID);
 
+    // Main-thread work of no visual; the presentation hands each to the game session's
+    // main-thread queue. The visual-only visuals in the sphere die.
+    virtual void DestroyVisualsInSphere(const Math::Vector3f& centre, float radius);
+    // A terrain deformation named by the simulation's id (its own counter): made from the
+    // name, the two points, the value and the key with the AnimatorRequest::kDeformation*
+    // flags, removed, the terrain's option byte, and a value for the world's receiver.
+    virtual void CreateTerrainDeformation(uint32_t deformationID, std::string_view name,
+                                          const Math::Vector3f& from, const Math::Vector3f& to,
+                                          float value, dca::Key key, int32_t flags);
+    virtual void RemoveTerrainDeformation(uint32_t deformationID);
+    virtual void SetTerrainDeformationOption(uint8_t option);
+    virtual void SetTerrainDeformationValue(uint32_t firstWord, uint32_t secondWord, float value);
+
     // interpolate: the visual blends to the value over the step instead of jumping.
     virtual void SetVariable(uint32_t entityID, std::string_view name, float value,
                              bool interpolate);

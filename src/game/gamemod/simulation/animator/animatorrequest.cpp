@@ -19,6 +19,11 @@ std::string PositionText(const Math::Matrix43f& transform)
            FloatText(transform.m[3][2]);
 }
 
+std::string VectorText(const Math::Vector3f& vector)
+{
+    return FloatText(vector.x) + "," + FloatText(vector.y) + "," + FloatText(vector.z);
+}
+
 const char* KeyText(dca::Key key)
 {
     const char* text = key != dca::Key::INVALID ? dca::GetString(key) : nullptr;
@@ -309,6 +314,54 @@ AnimatorRequest AnimatorRequest::TargetVisual(uint32_t id, dca::Key name, uint32
     return request;
 }
 
+AnimatorRequest AnimatorRequest::AreaDestruction(const Math::Vector3f& centre, float radius)
+{
+    AnimatorRequest request = Blank(AR_AreaDestruction, 0);
+    request.point = centre;
+    request.value = radius;
+    return request;
+}
+
+AnimatorRequest AnimatorRequest::DeformationCreate(uint32_t deformationID, std::string_view name,
+                                                   const Math::Vector3f& from,
+                                                   const Math::Vector3f& to, float value,
+                                                   dca::Key key, int32_t flags)
+{
+    AnimatorRequest request = Blank(AR_DeformationCreate, 0);
+    request.handle = deformationID;
+    request.name = name;
+    request.point = from;
+    request.otherPoint = to;
+    request.value = value;
+    request.state = key;
+    request.flag = flags;
+    return request;
+}
+
+AnimatorRequest AnimatorRequest::DeformationRemove(uint32_t deformationID)
+{
+    AnimatorRequest request = Blank(AR_DeformationRemove, 0);
+    request.handle = deformationID;
+    return request;
+}
+
+AnimatorRequest AnimatorRequest::DeformationOption(uint8_t option)
+{
+    AnimatorRequest request = Blank(AR_DeformationOption, 0);
+    request.flag = option;
+    return request;
+}
+
+AnimatorRequest AnimatorRequest::DeformationValue(uint32_t firstWord, uint32_t secondWord,
+                                                  float value)
+{
+    AnimatorRequest request = Blank(AR_DeformationValue, 0);
+    request.firstWord = firstWord;
+    request.secondWord = secondWord;
+    request.value = value;
+    return request;
+}
+
 void AnimatorRequest::DeliverTo(ActorAnimator& sink) const
 {
     switch (kind)
@@ -407,6 +460,21 @@ void AnimatorRequest::DeliverTo(ActorAnimator& sink) const
         case AR_TargetVisual:
             sink.SetTargetVisual(entityID, state, otherEntityID);
             break;
+        case AR_AreaDestruction:
+            sink.DestroyVisualsInSphere(point, value);
+            break;
+        case AR_DeformationCreate:
+            sink.CreateTerrainDeformation(handle, name, point, otherPoint, value, state, flag);
+            break;
+        case AR_DeformationRemove:
+            sink.RemoveTerrainDeformation(handle);
+            break;
+        case AR_DeformationOption:
+            sink.SetTerrainDeformationOption(static_cast<uint8_t>(flag));
+            break;
+        case AR_DeformationValue:
+            sink.SetTerrainDeformationValue(firstWord, secondWord, value);
+            break;
     }
 }
 
@@ -495,6 +563,19 @@ std::string AnimatorRequest::Describe() const
             return out + " target " + KeyText(state) + " at " + PositionText(transform);
         case AR_TargetVisual:
             return out + " target " + KeyText(state) + " visual " + std::to_string(otherEntityID);
+        case AR_AreaDestruction:
+            return out + " kill visuals " + VectorText(point) + " radius " + FloatText(value);
+        case AR_DeformationCreate:
+            return out + " deformation #" + std::to_string(handle) + " create " + name + " " +
+                   VectorText(point) + " to " + VectorText(otherPoint) + " value " +
+                   FloatText(value) + " key " + KeyText(state) + " flags " + std::to_string(flag);
+        case AR_DeformationRemove:
+            return out + " deformation #" + std::to_string(handle) + " remove";
+        case AR_DeformationOption:
+            return out + " deformation option " + std::to_string(flag);
+        case AR_DeformationValue:
+            return out + " deformation value " + std::to_string(firstWord) + "," +
+                   std::to_string(secondWord) + " " + FloatText(value);
     }
     return out;
 }

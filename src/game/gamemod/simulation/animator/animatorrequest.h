@@ -55,7 +55,21 @@ struct AnimatorRequest
         AR_Persist = 27,             // flag
         AR_TargetTransform = 28,     // state (the target name key), transform
         AR_TargetVisual = 29,        // state (the target name key), otherEntityID (its handle id)
+        // Work for the main thread that belongs to no visual (entityID 0):
+        AR_AreaDestruction = 30,  // point (the centre), value (the radius)
+        // handle (the simulation's deformation id), name, point, otherPoint, value, state (the
+        // key), flag (kDeformationFlag* bits)
+        AR_DeformationCreate = 31,
+        AR_DeformationRemove = 32,  // handle (the simulation's deformation id)
+        AR_DeformationOption = 33,  // flag (the option byte)
+        AR_DeformationValue = 34,   // firstWord, secondWord, value
     };
+    // The flags of a deformation create record: the three flags of the deformation, and the
+    // option to set on it once made.
+    static constexpr int32_t kDeformationFlag0 = 1;
+    static constexpr int32_t kDeformationFlag1 = 2;
+    static constexpr int32_t kDeformationFlag2 = 4;
+    static constexpr int32_t kDeformationSetOption = 8;
 
     Kind kind = AR_Event;
     // The handle id of the visual: the entity id, or an id with
@@ -85,6 +99,10 @@ struct AnimatorRequest
     float parameter = 0.0f;
     uint32_t seenMask = 0;
     int32_t animatorID = 0;
+    Math::Vector3f point{0.0f, 0.0f, 0.0f};
+    Math::Vector3f otherPoint{0.0f, 0.0f, 0.0f};
+    uint32_t firstWord = 0;
+    uint32_t secondWord = 0;
     std::function<void()> call;
 
     static AnimatorRequest Variable(uint32_t entityID, std::string_view name, float value,
@@ -138,6 +156,13 @@ struct AnimatorRequest
     static AnimatorRequest TargetTransform(uint32_t id, dca::Key name,
                                            const Math::Matrix43f& transform);
     static AnimatorRequest TargetVisual(uint32_t id, dca::Key name, uint32_t targetID);
+    static AnimatorRequest AreaDestruction(const Math::Vector3f& centre, float radius);
+    static AnimatorRequest DeformationCreate(uint32_t deformationID, std::string_view name,
+                                             const Math::Vector3f& from, const Math::Vector3f& to,
+                                             float value, dca::Key key, int32_t flags);
+    static AnimatorRequest DeformationRemove(uint32_t deformationID);
+    static AnimatorRequest DeformationOption(uint8_t option);
+    static AnimatorRequest DeformationValue(uint32_t firstWord, uint32_t secondWord, float value);
 
     // Hands the request to the sink; a call runs instead.
     void DeliverTo(ActorAnimator& sink) const;
@@ -151,7 +176,9 @@ struct AnimatorRequest
     // 0,1", "0 call", "7 create art/troops/soldier persist 1 at 1,0,2 bounds 0.5,1,0.5",
     // "7 clone of 3", "7 destroy", "7 orphan", "7 animator 12", "7 entity 12", "7 pre-first
     // step 0.125", "7 visibility hidden 0 seen 0x3", "7 material stone", "7 transform 1,0,2
-    // interpolate 1/1", "7 persist 1", "7 target aim at 1,0,2", "7 target aim visual 9". A
-    // handled action adds " parameter <p>" and " at <x,y,z>" when it has them.
+    // interpolate 1/1", "7 persist 1", "7 target aim at 1,0,2", "7 target aim visual 9", "0 kill
+    // visuals 1,0,2 radius 5", "0 deformation #4 create crater 1,0,2 to 3,0,4 value 1 key
+    // <none> flags 9", "0 deformation #4 remove", "0 deformation option 3", "0 deformation
+    // value 2,3 4". A handled action adds " parameter <p>" and " at <x,y,z>" when it has them.
     std::string Describe() const;
 };

@@ -88,6 +88,36 @@ void RequestAnimator::SetTargetVisual(uint32_t id, dca::Key name, uint32_t targe
     Take(AnimatorRequest::TargetVisual(id, name, targetID));
 }
 
+void RequestAnimator::DestroyVisualsInSphere(const Math::Vector3f& centre, float radius)
+{
+    Take(AnimatorRequest::AreaDestruction(centre, radius));
+}
+
+void RequestAnimator::CreateTerrainDeformation(uint32_t deformationID, std::string_view name,
+                                               const Math::Vector3f& from, const Math::Vector3f& to,
+                                               float value, dca::Key key, int32_t flags)
+{
+    TakeWithThreadStorage(
+        AnimatorRequest::DeformationCreate(deformationID, {}, from, to, value, key, flags), name,
+        {});
+}
+
+void RequestAnimator::RemoveTerrainDeformation(uint32_t deformationID)
+{
+    Take(AnimatorRequest::DeformationRemove(deformationID));
+}
+
+void RequestAnimator::SetTerrainDeformationOption(uint8_t option)
+{
+    Take(AnimatorRequest::DeformationOption(option));
+}
+
+void RequestAnimator::SetTerrainDeformationValue(uint32_t firstWord, uint32_t secondWord,
+                                                 float value)
+{
+    Take(AnimatorRequest::DeformationValue(firstWord, secondWord, value));
+}
+
 void RequestAnimator::SetVariable(uint32_t entityID, std::string_view name, float value,
                                   bool interpolate)
 {

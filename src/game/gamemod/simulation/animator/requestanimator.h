@@ -28,6 +28,13 @@ public:
     void SetPersist(uint32_t id, bool persist) override;
     void SetTargetTransform(uint32_t id, dca::Key name, const Math::Matrix43f& transform) override;
     void SetTargetVisual(uint32_t id, dca::Key name, uint32_t targetID) override;
+    void DestroyVisualsInSphere(const Math::Vector3f& centre, float radius) override;
+    void CreateTerrainDeformation(uint32_t deformationID, std::string_view name,
+                                  const Math::Vector3f& from, const Math::Vector3f& to, float value,
+                                  dca::Key key, int32_t flags) override;
+    void RemoveTerrainDeformation(uint32_t deformationID) override;
+    void SetTerrainDeformationOption(uint8_t option) override;
+    void SetTerrainDeformationValue(uint32_t firstWord, uint32_t secondWord, float value) override;
 
     void SetVariable(uint32_t entityID, std::string_view name, float value,
                      bool interpolate) override;

@@ -23,7 +23,6 @@
 #include "game/scaleform/uirenderresources.h"
 #include "game/simvis/commanddatabase.h"
 #include "game/simvis/simvis.h"
-#include "game/viz/vizmanager.h"
 #include "kits/steam/steamutils.h"
 #include "shared/font/fontdb.h"
 #include "shared/fontproxy/fontrenderimp.h"
@@ -48,8 +47,6 @@ constexpr uint32_t kPageFileTextId = 304;
 constexpr const char* kAppHandler = "App";
 constexpr const char* kScaleformHandler = "Scaleform";
 constexpr const char* kDataRoot = "Data:";
-constexpr const char* kAnimatorCommandFunctions[] = {
-    "sound_attach", "marker_remember", "vehiclephysics_recoil", "vehiclephysics_set_accel_factor"};
 
 std::string Localised(uint32_t id, const char* fallback)
 {
@@ -351,22 +348,9 @@ bool LoadSimVis()
         dbTracef("GAME -- The simulation visuals failed to start");
         return false;
     }
-    MTGlobalLua::RegisterLibrary(SimVis::kLuaLibraryName);
     SimVis::RegisterSplatCommands();
+    MTGlobalLua::RegisterLibrary(SimVis::kLuaLibraryName);
     return true;
-}
-
-void UnloadSimVis()
-{
-    MTGlobalLua::DeRegisterLibrary(SimVis::kLuaLibraryName);
-    SimVis::UnregisterSplatCommands();
-    for (const char* name : kAnimatorCommandFunctions)
-    {
-        SimVis::UnregisterCommandFunction(name);
-    }
-    // Destroys every object and factory; without a manager it traces.
-    Viz::Manager::Shutdown();
-    SimVis::Shutdown();
 }
 
 }  // namespace
@@ -470,6 +454,6 @@ std::unique_ptr<InitList::Entry> InitCamera()
 
 std::unique_ptr<InitList::Entry> InitSimVis()
 {
-    return std::make_unique<FunctionStep<&LoadSimVis, &UnloadSimVis>>();
+    return std::make_unique<FunctionStep<&LoadSimVis, &SimVis::Shutdown>>();
 }
 }  // namespace AppInit

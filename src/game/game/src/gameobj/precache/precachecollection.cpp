@@ -340,7 +340,7 @@ size_t PrecacheCollection::PrecacheWargear(const PrecacheItemList& list,
 void PrecacheCollection::WargearLoader::LoadAnimatorBlueprint(const std::string& name)
 {
     // The registry keeps the blueprint: nothing is held once the lookup is done.
-    if (MakeAnimatorBlueprintRef(name) != nullptr)
+    if (FindAnimatorBlueprint(name) != nullptr)
     {
         ++m_found;
     }
