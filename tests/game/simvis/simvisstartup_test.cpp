@@ -120,11 +120,11 @@ TEST_F(SimVisStartupTest, StartsTheLayerAndShutsItDownInOrder)
 TEST_F(SimVisStartupTest, AFailedStartLeavesNothingBehind)
 {
     // The visual manager runs already: the blueprint source made for the start goes again.
-    Viz::Manager::Create();
+    Viz::Manager::Initialize();
     EXPECT_FALSE(SimVis::Initialize(1));
     EXPECT_EQ(AnimatorBlueprintSource::Instance(), nullptr);
     EXPECT_FALSE(SimVis::IsCommandFunctionRegistered("sound_attach"));
-    Viz::Manager::Destroy();
+    Viz::Manager::Shutdown();
 
     // A command function that cannot be registered: the ones registered before it, the
     // visual manager and the blueprint source go; the other owner's function stays.
@@ -152,7 +152,7 @@ TEST_F(SimVisStartupTest, AFailedStartLeavesNothingBehind)
 TEST_F(SimVisStartupTest, ShutdownWithoutAVisualManagerTraces)
 {
     ASSERT_TRUE(SimVis::Initialize(1));
-    Viz::Manager::Destroy();
+    Viz::Manager::Shutdown();
     SimVis::Shutdown();
     EXPECT_TRUE(Traced("Viz::Manager not initialized."));
     EXPECT_EQ(AnimatorBlueprintSource::Instance(), nullptr);
