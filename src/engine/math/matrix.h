@@ -74,6 +74,22 @@ struct Matrix4f
     void InvertAffine();
 };
 
+// Every one of the twelve numbers equal.
+constexpr bool operator==(const Matrix43f& a, const Matrix43f& b)
+{
+    for (int i = 0; i < 4; ++i)
+    {
+        for (int j = 0; j < 3; ++j)
+        {
+            if (a.m[i][j] != b.m[i][j])
+            {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 constexpr bool operator==(const Matrix33f& a, const Matrix33f& b)
 {
     for (int i = 0; i < 3; ++i)

@@ -22,21 +22,6 @@ bool TerrainMaterialMapExists()
     return false;
 }
 
-bool SameTransform(const Math::Matrix43f& a, const Math::Matrix43f& b)
-{
-    for (int row = 0; row < 4; ++row)
-    {
-        for (int column = 0; column < 3; ++column)
-        {
-            if (a.m[row][column] != b.m[row][column])
-            {
-                return false;
-            }
-        }
-    }
-    return true;
-}
-
 Math::Vector2f Ground(const Math::Vector3f& v)
 {
     return {v.x, v.z};
@@ -168,7 +153,7 @@ bool VisBehaviour::SetVariable(dca::Key name, float value, bool interpolate)
 
 bool VisBehaviour::StepFrame()
 {
-    m_moving = !SameTransform(m_transforms[m_next], m_transforms[m_current]);
+    m_moving = !(m_transforms[m_next] == m_transforms[m_current]);
     bool changed = StepMotion(m_moving);
 
     // A queued state becomes due at the first step and is applied at the second.

@@ -16,24 +16,6 @@
 #include "game/gamemod/simulation/propertybags/hitobjectextinfo.h"
 #include "game/gamemod/simulation/queries/playervisibility.h"
 
-namespace
-{
-bool SameTransform(const Math::Matrix43f& a, const Math::Matrix43f& b)
-{
-    for (int row = 0; row < 4; ++row)
-    {
-        for (int column = 0; column < 3; ++column)
-        {
-            if (a.m[row][column] != b.m[row][column])
-            {
-                return false;
-            }
-        }
-    }
-    return true;
-}
-}  // namespace
-
 ModActor::ModActor(AnimatorFactoryInterface* factory, const Entity& entity)
     : m_factory(factory != nullptr ? factory : &AnimatorFactory::Instance()),
       m_entity(&entity),
@@ -290,7 +272,7 @@ void ModActor::UpdateLook(const World& world)
     }
     const Math::Matrix43f transform = m_entity->GetTransform();
     Math::Matrix43f sent;
-    if (!m_animator->GetTransform(sent) || !SameTransform(sent, transform))
+    if (!m_animator->GetTransform(sent) || !(sent == transform))
     {
         m_animator->SetTransform(transform, true, 1.0f);
     }
