@@ -132,6 +132,15 @@ void ModActor::CreateAnimator(bool persist)
     m_animator->SetEntityID(m_entityID);
     m_animator->SetMaterialID(GetEntityMaterialId(m_entity));
     m_animator->SetVisibility(IsHiddenNow(), m_animator->GetSeenMask());
+    // What the visual was told before it existed, in name order.
+    for (const auto& [variable, value] : m_variables)
+    {
+        AnimatorDispatch::Instance().SetVariable(m_entityID, variable, value, false);
+    }
+    for (const auto& [variable, text] : m_keyVariables)
+    {
+        AnimatorDispatch::Instance().SetTextVariable(m_entityID, variable, text);
+    }
 }
 
 bool ModActor::GetAnimatorName(const PropertyBagGroup* blueprint, std::string& out)

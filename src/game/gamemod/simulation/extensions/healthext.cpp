@@ -25,6 +25,7 @@
 #include "game/gamemod/simulation/actions/core/actioninfo.h"
 #include "game/gamemod/simulation/actions/levelinglookups.h"
 #include "game/gamemod/simulation/animator/animatordispatch.h"
+#include "game/gamemod/simulation/animator/modactor.h"
 #include "game/gamemod/simulation/combat/extremedeath.h"
 #include "game/gamemod/simulation/controllers/modsquadcontroller.h"
 #include "game/gamemod/simulation/controllers/spawnhelpers.h"
@@ -73,6 +74,29 @@
 
 namespace
 {
+
+// The entity's look variables go through its actor, which keeps them and tells them again to a
+// visual made later (an entity's health is set before it spawns); an entity without an actor
+// sends them as they are.
+void TellVariable(const Entity& entity, std::string_view name, float value)
+{
+    if (ModActor* actor = ModActor::Of(entity))
+    {
+        actor->SetVariable(name, value);
+        return;
+    }
+    AnimatorDispatch::Instance().SetVariable(entity.GetID(), name, value, false);
+}
+
+void TellText(const Entity& entity, std::string_view name, std::string_view text)
+{
+    if (ModActor* actor = ModActor::Of(entity))
+    {
+        actor->SetKeyVariable(name, text);
+        return;
+    }
+    AnimatorDispatch::Instance().SetTextVariable(entity.GetID(), name, text);
+}
 constexpr float kMinMaxHealth = 0.000001f;
 constexpr uint32_t kKillActionFlags = 3;
 constexpr float kDefaultHitpoints = 50.0f;
@@ -400,12 +424,11 @@ void HealthExt::Repair(float amount)
 void HealthExt::UpdateHealthVariables()
 {
     const float ratio = std::min(m_health / GetMaxHealth(), 1.0f);
-    const uint32_t id = GetEntity().GetID();
     if (ratio <= 0.0f && m_useUnconscious)
     {
-        AnimatorDispatch::Instance().SetTextVariable(id, "death_type", "knocked_out");
+        TellText(GetEntity(), "death_type", "knocked_out");
     }
-    AnimatorDispatch::Instance().SetVariable(id, "Health", m_isUnconscious ? 0.0f : ratio, false);
+    TellVariable(GetEntity(), "Health", m_isUnconscious ? 0.0f : ratio);
 }
 
 void HealthExt::UpdateDestructionState()
@@ -426,8 +449,7 @@ void HealthExt::ChangeDestructionState(int32_t state)
     m_destructionState = state;
     if (!IsEntityPostureMover(&GetEntity()))
     {
-        AnimatorDispatch::Instance().SetTextVariable(GetEntity().GetID(), "damage_state",
-                                                     kDamageStateKeys[state]);
+        TellText(GetEntity(), "damage_state", kDamageStateKeys[state]);
     }
     // A hold's slots close or open by the damage their markers name.
     if (HoldExt* hold = GetEntityHoldExt(&GetEntity()))
@@ -875,7 +897,7 @@ void HealthExt::SetInvulnerableBelow(float fraction, int32_t ticks)
 void HealthExt::BeginUnderConstruction()
 {
     m_underConstruction = true;
-    AnimatorDispatch::Instance().SetVariable(GetEntity().GetID(), "Health", 1.0f, false);
+    TellVariable(GetEntity(), "Health", 1.0f);
 }
 
 void HealthExt::EndUnderConstruction()
@@ -1203,7 +1225,7 @@ void HealthExt::Revive()
     m_killInProgress = false;
     m_ticksUnconscious = 0;
     m_deathDeadline = 0;
-    AnimatorDispatch::Instance().SetTextVariable(GetEntity().GetID(), "death_type", "");
+    TellText(GetEntity(), "death_type", "");
     UpdateHealthVariables();
 }
 
