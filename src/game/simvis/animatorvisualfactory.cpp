@@ -282,6 +282,18 @@ AnimatorVisual* AnimatorVisualFactory::ReadObject(fs::Chunky& chunky, int32_t id
             "(normal: %d, orthogonal: %d)",
             name.c_str(), normal ? 1 : 0, orthogonal ? 1 : 0);
         transform.Orthonormalize();
+        // Axes too short to give a direction (zero, or so small that their squares vanish)
+        // leave no rotation to repair.
+        for (const auto& row : transform.m)
+        {
+            for (float value : row)
+            {
+                if (!std::isfinite(value))
+                {
+                    throw fs::Chunky::Exception("ANIM: a transform without a rotation");
+                }
+            }
+        }
     }
 
     AnimatorVisual* visual = Make(name, id, transform);
