@@ -38,12 +38,14 @@ float ReadFiniteFloat(fs::ByteStreamAdapter& in, const char* what)
     return value;
 }
 
-// A name of at most the factory's limit; longer or (when not allowed) empty ones are damage.
+// A name of at most the factory's limit; longer or (when not allowed) empty ones are damage,
+// and so is a zero byte, which would cut the name short once it is a key's text.
 std::string ReadName(fs::ByteStreamAdapter& in, bool allowEmpty, const char* what)
 {
     std::string name;
     in.ReadString(name);
-    if (name.size() > AnimatorVisualFactory::kMaxNameLength || (!allowEmpty && name.empty()))
+    if (name.size() > AnimatorVisualFactory::kMaxNameLength || (!allowEmpty && name.empty()) ||
+        name.find('\0') != std::string::npos)
     {
         throw fs::Chunky::Exception(std::string("ANIM: bad ") + what + " name");
     }

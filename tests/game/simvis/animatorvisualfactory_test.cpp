@@ -268,6 +268,9 @@ TEST_F(AnimatorVisualFactoryTest, DamagedChunkThrows)
     p = good;
     p.variableName.clear();
     damaged.emplace_back("empty variable name", Chunk(p));
+    p = good;
+    p.variableName = std::string("\0health", 7);
+    damaged.emplace_back("zero byte in a variable name", Chunk(p));
     damaged.emplace_back("unknown version", Chunk(good, std::numeric_limits<size_t>::max(), 2));
     // Axes that cannot be made orthonormal: a zero axis, and one whose square underflows.
     for (const float axis : {0.0f, 5.8e-39f})
