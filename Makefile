@@ -62,12 +62,13 @@ run: configure-release
 # of the skirmish between computer players (tests/golden/ash_fields_skirmish.txt)
 # as the release build records it, the golden trace of the weapons' fight
 # (tests/golden/weapons_trace.txt), that of the squads in formation
-# (tests/golden/squads_trace.txt) and that of the production match
-# (tests/golden/production_trace.txt). Only for a change of simulation behaviour that is meant:
-# commit the new files with the change.
+# (tests/golden/squads_trace.txt), that of the production match
+# (tests/golden/production_trace.txt) and the first records the scripted sample match hands to
+# the visual side (tests/golden/ash_fields_dispatch.txt). Only for a change of simulation
+# behaviour that is meant: commit the new files with the change.
 golden: configure-release
 	@cmake --build $(REL_DIR) -j $(JOBS) --target afl2 replaychecksums weapontrace squadtrace \
-	  productiontrace
+	  productiontrace dispatchtrace
 	@./scripts/golden-stream.sh make $(REL_DIR)/bin/afl2 $(REL_DIR)/tools/replaychecksums data \
 	  tests/golden/ash_fields_match.txt
 	@./scripts/golden-stream.sh make-skirmish $(REL_DIR)/bin/afl2 $(REL_DIR)/tools/replaychecksums data \
@@ -81,6 +82,9 @@ golden: configure-release
 	@$(REL_DIR)/tools/productiontrace >tests/golden/production_trace.txt.new && \
 	  mv tests/golden/production_trace.txt.new tests/golden/production_trace.txt && \
 	  echo "production trace: $$(wc -l <tests/golden/production_trace.txt) lines written to tests/golden/production_trace.txt"
+	@$(REL_DIR)/tools/dispatchtrace >tests/golden/ash_fields_dispatch.txt.new && \
+	  mv tests/golden/ash_fields_dispatch.txt.new tests/golden/ash_fields_dispatch.txt && \
+	  echo "dispatch trace: $$(wc -l <tests/golden/ash_fields_dispatch.txt) lines written to tests/golden/ash_fields_dispatch.txt"
 
 # Release build, then every benchmark.
 bench: configure-release

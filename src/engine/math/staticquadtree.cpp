@@ -43,9 +43,10 @@ struct StaticQuadtree::Query
     uint32_t mask = 0;
     Results* out = nullptr;
 
+    // Every listed proxy has extent: those without are kept on the empty list, never walked.
     bool Matches(const MathCollision::Proxy& proxy) const
     {
-        return (proxy.GetCategoryMask() & mask) != 0 && proxy.HasExtent();
+        return (proxy.GetCategoryMask() & mask) != 0;
     }
 
     // The shape test of one box; `inside` tells whether it lies wholly inside (frustum and
@@ -118,6 +119,7 @@ StaticQuadtree::~StaticQuadtree()
         cell.head = nullptr;
     };
     release(m_outside);
+    release(m_empty);
     for (std::vector<Cell>& level : m_levels)
     {
         for (Cell& cell : level)
@@ -213,6 +215,10 @@ void StaticQuadtree::Insert(Proxy& proxy)
     else
     {
         ++m_outsideCount;
+        if (!proxy.HasExtent())
+        {
+            cell = &m_empty;
+        }
     }
     if (proxy.HasExtent())
     {

@@ -122,6 +122,9 @@ private:
     // Cells, level 0 (1 x 1) to the deepest (64 x 64), row after row in z; the outside list
     std::array<std::vector<Cell>, kLevelCount> m_levels;
     Cell m_outside;
+    // Proxies without extent (the empty box), which no query matches: kept apart so that
+    // queries never walk them. They count as outside.
+    Cell m_empty;
 
     // Counts
     std::array<uint32_t, kLevelCount> m_levelCounts{};

@@ -38,12 +38,14 @@ float ReadFiniteFloat(fs::ByteStreamAdapter& in, const char* what)
     return value;
 }
 
-// A name of at most the factory's limit; longer or (when not allowed) empty ones are damage.
+// A name of at most the factory's limit; longer or (when not allowed) empty ones are damage,
+// and so is a zero byte, which would cut the name short once it is a key's text.
 std::string ReadName(fs::ByteStreamAdapter& in, bool allowEmpty, const char* what)
 {
     std::string name;
     in.ReadString(name);
-    if (name.size() > AnimatorVisualFactory::kMaxNameLength || (!allowEmpty && name.empty()))
+    if (name.size() > AnimatorVisualFactory::kMaxNameLength || (!allowEmpty && name.empty()) ||
+        name.find('\0') != std::string::npos)
     {
         throw fs::Chunky::Exception(std::string("ANIM: bad ") + what + " name");
     }
@@ -282,6 +284,18 @@ AnimatorVisual* AnimatorVisualFactory::ReadObject(fs::Chunky& chunky, int32_t id
             "(normal: %d, orthogonal: %d)",
             name.c_str(), normal ? 1 : 0, orthogonal ? 1 : 0);
         transform.Orthonormalize();
+        // Axes too short to give a direction (zero, or so small that their squares vanish)
+        // leave no rotation to repair.
+        for (const auto& row : transform.m)
+        {
+            for (float value : row)
+            {
+                if (!std::isfinite(value))
+                {
+                    throw fs::Chunky::Exception("ANIM: a transform without a rotation");
+                }
+            }
+        }
     }
 
     AnimatorVisual* visual = Make(name, id, transform);

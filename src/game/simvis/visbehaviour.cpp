@@ -1,6 +1,8 @@
 #include "game/simvis/visbehaviour.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <vector>
 
 #include "engine/debug/fatal.h"
 #include "engine/math/quaternion.h"
@@ -388,24 +390,37 @@ void VisBehaviourUpdateList::ProcessNewFrame()
     {
         return;
     }
-    // By the visual's id, not by address, so that every run steps in the same order; each
-    // behaviour once (its copies share its id, so they are looked for among that id's run).
-    std::stable_sort(m_pending.begin(), m_pending.end(),
-                     [](const VisBehaviour* a, const VisBehaviour* b)
-                     { return VisualId(a) < VisualId(b); });
-    std::vector<VisBehaviour*> unique;
-    unique.reserve(m_pending.size());
-    for (VisBehaviour* behaviour : m_pending)
+    // By the visual's id, not by address, so that every run steps in the same order, equal ids
+    // in the order they were added; each behaviour once (its copies share its id, so they are
+    // looked for among that id's run). The ids are read once, not in every comparison.
+    struct Keyed
     {
-        bool seen = false;
-        for (auto kept = unique.rbegin();
-             kept != unique.rend() && VisualId(*kept) == VisualId(behaviour); ++kept)
+        int32_t id;
+        size_t order;
+        VisBehaviour* behaviour;
+    };
+    std::vector<Keyed> keyed;
+    keyed.reserve(m_pending.size());
+    for (size_t i = 0; i < m_pending.size(); ++i)
+    {
+        keyed.push_back({VisualId(m_pending[i]), i, m_pending[i]});
+    }
+    std::sort(keyed.begin(), keyed.end(),
+              [](const Keyed& a, const Keyed& b)
+              { return a.id != b.id ? a.id < b.id : a.order < b.order; });
+    std::vector<VisBehaviour*> unique;
+    unique.reserve(keyed.size());
+    size_t runStart = 0;
+    for (size_t i = 0; i < keyed.size(); ++i)
+    {
+        if (i == 0 || keyed[i].id != keyed[i - 1].id)
         {
-            seen = seen || *kept == behaviour;
+            runStart = unique.size();
         }
-        if (!seen)
+        const auto run = unique.begin() + static_cast<std::ptrdiff_t>(runStart);
+        if (std::find(run, unique.end(), keyed[i].behaviour) == unique.end())
         {
-            unique.push_back(behaviour);
+            unique.push_back(keyed[i].behaviour);
         }
     }
     for (VisBehaviour* behaviour : unique)

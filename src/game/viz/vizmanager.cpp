@@ -140,11 +140,11 @@ void Manager::Data::RegisterObject(int32_t id, Object* object, Factory* factory)
         record.factory = factory;
         record.boundsProxy = quadtree.CreateProxy(object);
         record.seenProxy = quadtree.CreateProxy(object);
-        for (MathCollision::Proxy* proxy : {record.boundsProxy.get(), record.seenProxy.get()})
-        {
-            proxy->SetCategoryMask(0);
-            proxy->SetBounds(record.bounds);
-        }
+        record.boundsProxy->SetCategoryMask(0);
+        record.boundsProxy->SetBounds(record.bounds);
+        // The seen proxy keeps the empty box until the object is first seen: with no mask bit
+        // and no extent no query walks it.
+        record.seenProxy->SetCategoryMask(0);
     }
     object->Initialise();
     // Initialise may have made further records: the record is found anew.

@@ -268,7 +268,32 @@ TEST_F(AnimatorVisualFactoryTest, DamagedChunkThrows)
     p = good;
     p.variableName.clear();
     damaged.emplace_back("empty variable name", Chunk(p));
+    p = good;
+    p.variableName = std::string("\0health", 7);
+    damaged.emplace_back("zero byte in a variable name", Chunk(p));
     damaged.emplace_back("unknown version", Chunk(good, std::numeric_limits<size_t>::max(), 2));
+    // Axes that cannot be made orthonormal: a zero axis, and one whose square underflows.
+    for (const float axis : {0.0f, 5.8e-39f})
+    {
+        damaged.emplace_back(
+            "axis of length " + std::to_string(axis),
+            Chunk(
+                [axis](fs::ByteStreamAdapter& out)
+                {
+                    out.WriteString("art/props/crate");
+                    out.WriteUInt32(1);
+                    const float rows[4][3] = {{1, 0, 0}, {0, axis, 0}, {0, 0, 1}, {1, 2, 3}};
+                    for (const auto& row : rows)
+                    {
+                        out.WriteArray(row, 3);
+                    }
+                    out.WriteArray(rows[3], 3);  // half extents
+                    out.WriteBool(true);
+                    out.WriteBool(true);
+                    out.WriteUInt32(0);
+                    out.WriteUInt32(0);
+                }));
+    }
     // The whole chunk cut short: the container's own check.
     const std::vector<uint8_t> full = Chunk(good);
     damaged.emplace_back("container cut",
