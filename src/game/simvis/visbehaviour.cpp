@@ -191,7 +191,7 @@ bool VisBehaviour::StepFrame()
     m_next = oldPrevious;
     if (m_animatorVisual != nullptr)
     {
-        m_animatorVisual->RecomputeBounds();
+        m_animatorVisual->RecomputeBounds(m_transforms[m_current]);
     }
     m_transforms[m_next] = m_transforms[m_current];
 

@@ -37,6 +37,7 @@
 #include "game/gamemod/scripting/campaignvesk.h"
 #include "game/gamemod/scripting/scriptfatalerror.h"
 #include "game/gamemod/simulation/events/gameeventsys.h"
+#include "game/viz/vizmanager.h"
 
 namespace
 {
@@ -510,6 +511,7 @@ bool GameObj::LoadSimulation()
         const bool newGame = d.world->IsNewGame();
         d.world->SimulatePre(newGame);
         // Every visual made while loading exists before the first step.
+        StartVisualExecutor();
         d.mainThread->RunAnimatorDispatch(GetAnimatorSink());
         // The match statistics follow the world from here (not inside the mission editor): a
         // new match's players get their entries, a saved game's statistics attach to its
@@ -779,6 +781,10 @@ void GameObj::MissionBegin()
 {
     Data& d = *m_data;
     SetLoadState(LOAD_None, "8 GameObj::m_loadState = LOAD_None");
+    if (Viz::Manager* visuals = Viz::Manager::Instance())
+    {
+        visuals->FinishLoading();
+    }
     d.loadPanelShown = d.loadPanelShown && d.world != nullptr;
     if (Info().GetGameType() == GT_PLAYBACK)
     {
