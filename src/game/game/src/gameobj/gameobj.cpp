@@ -25,6 +25,7 @@
 #include "game/gamemod/simulation/animator/animatordispatch.h"
 #include "game/gamemod/simulation/events/gameeventsys.h"
 #include "game/gamemodui/modui.h"
+#include "game/simvis/animatorvisual.h"
 #include "game/viz/vizmanager.h"
 
 namespace
@@ -156,6 +157,7 @@ bool GameObj::StartGameObj(std::unique_ptr<SynchronizationInterface> strategy,
     // Requests issued outside any match belong to none.
     AnimatorDispatch::Instance().Clear();
     d.animatorRecording.Clear();
+    StartVisualExecutor();
     // 2.-3. The end reason and the network helpers
     d.endReason = 1;
     d.lobbyEndReason = kEndReasonNone;
@@ -584,7 +586,8 @@ AnimatorDispatchExecutor* GameObj::GetVisualExecutor() const
 void GameObj::StartVisualExecutor()
 {
     Data& d = *m_data;
-    if (d.executor != nullptr || Viz::Manager::Instance() == nullptr || d.world == nullptr)
+    d.executor.reset();
+    if (Viz::Manager::Instance() == nullptr)
     {
         return;
     }
@@ -592,6 +595,31 @@ void GameObj::StartVisualExecutor()
     // Team colours and the recordings go on as without a visual layer.
     d.executor->SetNextSink(&d.animatorRecording);
     d.executor->SetMainThreadQueue(d.mainThread.get());
+    d.executorFrame = 0;
+}
+
+void GameObj::ShowVisualsOfWorld()
+{
+    Data& d = *m_data;
+    if (d.executor == nullptr || d.world == nullptr)
+    {
+        return;
+    }
+    // The visuals a saved game's presentation folder brought back wait for their actors.
+    if (d.engineWorld != nullptr)
+    {
+        Viz::Manager* visuals = Viz::Manager::Instance();
+        for (const int32_t id : d.engineWorld->TakeLoadedVisuals())
+        {
+            auto* visual = visuals != nullptr
+                               ? dynamic_cast<AnimatorVisual*>(visuals->GetObject(id))
+                               : nullptr;
+            if (visual != nullptr && visual->GetHandleID() != 0)
+            {
+                d.executor->AdoptLoaded(visual->GetHandleID(), visual);
+            }
+        }
+    }
     int32_t localIndex = -1;
     for (size_t index = 0; index < d.world->GetPlayerCount(); ++index)
     {

@@ -374,9 +374,12 @@ private:
     // executor, else the headless recording.
     void ExecuteAnimatorRequests();
     ActorAnimator& GetAnimatorSink();
-    // The executor of the visual side when a visual manager runs (once per match, before the
-    // load's records run): it shows what the local player sees.
+    // The executor of the visual side when a visual manager runs (at the match's start, before
+    // any of its records run).
     void StartVisualExecutor();
+    // Once the world has loaded, before its records run: the executor shows what the local
+    // player sees, and takes the visuals a saved game brought back.
+    void ShowVisualsOfWorld();
     // After the records ran: the update list learns of a new simulated frame and where in
     // the step the frame stands, its visuals move, then the visual scene updates.
     void UpdateVisuals(float dt);

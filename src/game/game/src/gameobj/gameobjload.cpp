@@ -511,8 +511,18 @@ bool GameObj::LoadSimulation()
         const bool newGame = d.world->IsNewGame();
         d.world->SimulatePre(newGame);
         // Every visual made while loading exists before the first step.
-        StartVisualExecutor();
+        ShowVisualsOfWorld();
         d.mainThread->RunAnimatorDispatch(GetAnimatorSink());
+        if (d.executor != nullptr)
+        {
+            // Loaded visuals that no actor asked for again go.
+            const size_t unclaimed = d.executor->DestroyUnclaimedLoaded();
+            if (unclaimed > 0)
+            {
+                dbTracef("GAME -- %u loaded visuals had no actor",
+                         static_cast<unsigned>(unclaimed));
+            }
+        }
         // The match statistics follow the world from here (not inside the mission editor): a
         // new match's players get their entries, a saved game's statistics attach to its
         // players.
