@@ -672,8 +672,9 @@ void AnimatorDispatchExecutor::ApplyVisibility(AnimatorVisualHandle& handle)
     {
         return;
     }
-    const bool seen = m_localPlayerIndex >= 0 && m_localPlayerIndex < 32 &&
-                      (handle.seenMask & (1u << static_cast<uint32_t>(m_localPlayerIndex))) != 0;
+    const bool seen = m_localPlayerIndex == kObserverIndex ||
+                      (m_localPlayerIndex >= 0 && m_localPlayerIndex < 32 &&
+                       (handle.seenMask & (1u << static_cast<uint32_t>(m_localPlayerIndex))) != 0);
     const bool visible = seen && !handle.hidden;
     if (visible == behaviour->IsVisible())
     {

@@ -68,8 +68,11 @@ public:
     AnimatorDispatchExecutor& operator=(const AnimatorDispatchExecutor&) = delete;
 
     // Set-up
-    // The index of the local player in the world's player list (-1: none, nothing is seen);
-    // the visibility of every handle is applied again.
+    // The index a machine without a player of its own (an observer, a match of computer
+    // players) shows with: it sees every entity that is not hidden.
+    static constexpr int32_t kObserverIndex = -2;
+    // The index of the local player in the world's player list (-1: none, nothing is seen;
+    // kObserverIndex: all); the visibility of every handle is applied again.
     void SetLocalPlayerIndex(int32_t index);
     int32_t GetLocalPlayerIndex() const { return m_localPlayerIndex; }
     // Whether the local player is an ally of the player with that id: picks the ally or the

@@ -620,7 +620,8 @@ void GameObj::ShowVisualsOfWorld()
             }
         }
     }
-    int32_t localIndex = -1;
+    // Without a player of its own the machine watches as an observer.
+    int32_t localIndex = d.localPlayer == 0 ? AnimatorDispatchExecutor::kObserverIndex : -1;
     for (size_t index = 0; index < d.world->GetPlayerCount(); ++index)
     {
         const Player* player = d.world->GetPlayerAt(index);
