@@ -4,8 +4,9 @@
 # checksum compared against the replay's run, then resumed from the frame-50 save and played to
 # the recording's last frame with every checksum from the save on compared with the recorded one,
 # then recorded once more with the presentation on the headless devices (the switch
-# "presentation": the camera following a squad, key events, sounds, shakes, team colours and a
-# screenshot every 10 frames), whose checksum stream must equal the first recording's; last, the
+# "presentation": the camera following a squad, key events, sounds, shakes, team colours, a
+# screenshot every 10 frames and the visuals the animator records made, its "visuals:" line),
+# whose checksum stream must equal the first recording's; last, the
 # menu front end alone with "dev" (its start work on its loader thread), given console lines on
 # standard input: a Lua line and the key-binding functions. Last, a skirmish between two real
 # computer players (Vendrake against Ordovar, scripts/skirmish_record.lua), recorded until a

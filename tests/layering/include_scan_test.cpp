@@ -318,7 +318,7 @@ TEST(Layering, ScannerFlagsSimulationIncludesAgainstTheDirection)
     };
     const Case cases[] = {
         {"game/gamemod/simulation", "game/gamemod/simulation/weapon/w.cpp",
-         "game/simvis/animatorfactory.h", true},
+         "game/simvis/visbehaviour.h", true},
         {"game/gamemod/simulation", "game/gamemod/simulation/states/s.cpp",
          "game/gamemodui/modui.h", true},
         {"game/gamemod/mod", "game/gamemod/mod/m.cpp", "game/game/src/app/gameapp.h", true},

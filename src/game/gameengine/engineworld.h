@@ -6,6 +6,8 @@
 // the game world, filled by the world data reader, torn down by Destroy in a fixed order.
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace Dirt
 {
@@ -63,6 +65,10 @@ public:
     void SetWaypoints(std::unique_ptr<WaypointManager> waypoints);
     AmbientActionManager* GetAmbientActions() const { return m_ambientActions.get(); }
     void SetAmbientActions(std::unique_ptr<AmbientActionManager> actions);
+    // The visual manager's ids of the objects a saved game's presentation folder loaded, kept
+    // until the session hands them to its visual side.
+    void SetLoadedVisuals(std::vector<int32_t> ids) { m_loadedVisuals = std::move(ids); }
+    std::vector<int32_t> TakeLoadedVisuals() { return std::exchange(m_loadedVisuals, {}); }
     // Made with the record; null only after Destroy.
     AtmosphereInterface* GetAtmosphere() const { return m_atmosphere.get(); }
     ScenarioCamera* GetStartCamera() const { return m_startCamera.get(); }
@@ -90,6 +96,7 @@ private:
     std::unique_ptr<WallSplineManager> m_wallSplines;
     std::unique_ptr<WaypointManager> m_waypoints;
     std::unique_ptr<AmbientActionManager> m_ambientActions;
+    std::vector<int32_t> m_loadedVisuals;
     std::unique_ptr<AtmosphereInterface> m_atmosphere;
     std::unique_ptr<ScenarioCamera> m_startCamera;
 };

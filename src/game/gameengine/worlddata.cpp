@@ -1,6 +1,8 @@
 #include "game/gameengine/worlddata.h"
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "engine/corvane/world.h"
 #include "engine/debug/trace.h"
@@ -17,6 +19,8 @@
 #include "game/gamemod/mod/modworld.h"
 #include "game/gamemod/mod/pathfinder.h"
 #include "game/gamemod/mod/vesk.h"
+#include "game/viz/vizmanager.h"
+#include "game/viz/vizobject.h"
 
 namespace
 {
@@ -38,6 +42,62 @@ void SkipWhenNext(fs::Chunky& chunky, fs::ChunkId id)
     {
         chunky.SkipNextChunk();
     }
+}
+
+// The presentation folder: its objects join the visual manager when one runs (their ids kept
+// on the record for the session's visual side). A folder that fails to load is passed over
+// whole: the simulation loads without it and the actors make their visuals again.
+void ReadVisualObjects(EngineWorld& engineWorld, fs::Chunky& chunky)
+{
+    fs::Chunky::ChunkHeader next;
+    Viz::Manager* visuals = Viz::Manager::Instance();
+    if (!chunky.PeekNextChunk(next) || next.GetId() != kVisualObjectsChunk)
+    {
+        return;
+    }
+    if (visuals == nullptr || !next.IsFolder())
+    {
+        chunky.SkipNextChunk();
+        return;
+    }
+    chunky.ReadFolderChunk(kVisualObjectsChunk, kVisualObjectsVersion);
+    const size_t depth = chunky.GetDepth();
+    std::vector<Viz::Object*> before;
+    visuals->GetAllObjects(before);
+    std::vector<int32_t> known;
+    known.reserve(before.size());
+    for (const Viz::Object* object : before)
+    {
+        known.push_back(object->GetId());
+    }
+    std::sort(known.begin(), known.end());
+    try
+    {
+        visuals->LoadObjects(chunky);
+        std::vector<Viz::Object*> after;
+        visuals->GetAllObjects(after);
+        std::vector<int32_t> loaded;
+        for (const Viz::Object* object : after)
+        {
+            if (!std::binary_search(known.begin(), known.end(), object->GetId()))
+            {
+                loaded.push_back(object->GetId());
+            }
+        }
+        std::sort(loaded.begin(), loaded.end());
+        engineWorld.SetLoadedVisuals(std::move(loaded));
+    }
+    catch (const fs::Chunky::Exception& error)
+    {
+        dbTracef("WORLD -- The saved visuals did not load (%s): the actors make them again",
+                 error.what());
+        // Back out of whatever the failed load had entered.
+        while (chunky.GetDepth() > depth)
+        {
+            chunky.PopChunk();
+        }
+    }
+    chunky.PopChunk();
 }
 
 // The game world's scripting system; null for a world without one.
@@ -109,8 +169,12 @@ void WorldData::WriteWorldData(fs::Chunky& chunky, EngineWorld& engineWorld, int
     {
         Dirt::SaveTerrain(chunky, *terrain, engineWorld.GetLoadedBaseHeights());
     }
-    // The visual manager's objects: none in this build.
+    // The presentation folder: the visual manager's objects when one runs, empty otherwise.
     chunky.WriteFolderChunk(kVisualObjectsChunk, kVisualObjectsVersion);
+    if (Viz::Manager* visuals = Viz::Manager::Instance())
+    {
+        visuals->SaveObjects(chunky);
+    }
     chunky.PopChunk();
     WorldSave::WriteWorldSave(chunky, *engineWorld.GetWorld(), mode);
     WriteScriptGroups(chunky, *engineWorld.GetWorld());
@@ -153,7 +217,7 @@ void WorldData::ReadWorldData(EngineWorld& engineWorld, fs::Chunky& chunky, int3
     {
         engineWorld.InstallTerrain(std::move(terrain));
     }
-    SkipWhenNext(chunky, kVisualObjectsChunk);
+    ReadVisualObjects(engineWorld, chunky);
     {
         const RandomUnlock unlock(world);
         WorldSave::ReadWorldSave(chunky, mode == WorldSave::kModeSavedGame, world);

@@ -9,6 +9,7 @@
 #include "engine/debug/fatal.h"
 #include "engine/filesystem/pathutil.h"
 #include "game/simvis/animatorvisual.h"
+#include "game/simvis/mainthreadqueue.h"
 #include "game/viz/visual.h"
 #include "game/viz/vizmanager.h"
 
@@ -532,6 +533,76 @@ void AnimatorDispatchExecutor::SetWargearAttachments(uint32_t id, uint32_t owner
     }
 }
 
+void AnimatorDispatchExecutor::DestroyVisualsInSphere(const Math::Vector3f& centre, float radius)
+{
+    ++m_counts.executed;
+    if (m_mainThread != nullptr)
+    {
+        m_mainThread->DestroyVisualsInSphere(centre, radius);
+    }
+    else if (m_next != nullptr)
+    {
+        m_next->DestroyVisualsInSphere(centre, radius);
+    }
+}
+
+void AnimatorDispatchExecutor::CreateTerrainDeformation(uint32_t deformationID,
+                                                        std::string_view name,
+                                                        const Math::Vector3f& from,
+                                                        const Math::Vector3f& to, float value,
+                                                        dca::Key key, int32_t flags)
+{
+    ++m_counts.executed;
+    if (m_mainThread != nullptr)
+    {
+        m_mainThread->CreateTerrainDeformation(deformationID, name, from, to, value, key, flags);
+    }
+    else if (m_next != nullptr)
+    {
+        m_next->CreateTerrainDeformation(deformationID, name, from, to, value, key, flags);
+    }
+}
+
+void AnimatorDispatchExecutor::RemoveTerrainDeformation(uint32_t deformationID)
+{
+    ++m_counts.executed;
+    if (m_mainThread != nullptr)
+    {
+        m_mainThread->RemoveTerrainDeformation(deformationID);
+    }
+    else if (m_next != nullptr)
+    {
+        m_next->RemoveTerrainDeformation(deformationID);
+    }
+}
+
+void AnimatorDispatchExecutor::SetTerrainDeformationOption(uint8_t option)
+{
+    ++m_counts.executed;
+    if (m_mainThread != nullptr)
+    {
+        m_mainThread->SetTerrainDeformationOption(option);
+    }
+    else if (m_next != nullptr)
+    {
+        m_next->SetTerrainDeformationOption(option);
+    }
+}
+
+void AnimatorDispatchExecutor::SetTerrainDeformationValue(uint32_t firstWord, uint32_t secondWord,
+                                                          float value)
+{
+    ++m_counts.executed;
+    if (m_mainThread != nullptr)
+    {
+        m_mainThread->SetTerrainDeformationValue(firstWord, secondWord, value);
+    }
+    else if (m_next != nullptr)
+    {
+        m_next->SetTerrainDeformationValue(firstWord, secondWord, value);
+    }
+}
+
 // ---- helpers
 
 AnimatorVisualHandle* AnimatorDispatchExecutor::Take(uint32_t id)
@@ -601,8 +672,9 @@ void AnimatorDispatchExecutor::ApplyVisibility(AnimatorVisualHandle& handle)
     {
         return;
     }
-    const bool seen = m_localPlayerIndex >= 0 && m_localPlayerIndex < 32 &&
-                      (handle.seenMask & (1u << static_cast<uint32_t>(m_localPlayerIndex))) != 0;
+    const bool seen = m_localPlayerIndex == kObserverIndex ||
+                      (m_localPlayerIndex >= 0 && m_localPlayerIndex < 32 &&
+                       (handle.seenMask & (1u << static_cast<uint32_t>(m_localPlayerIndex))) != 0);
     const bool visible = seen && !handle.hidden;
     if (visible == behaviour->IsVisible())
     {

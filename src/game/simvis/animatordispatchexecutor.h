@@ -27,6 +27,7 @@
 #include "game/viz/visual.h"
 
 class AnimatorVisual;
+class MainThreadQueue;
 namespace Viz
 {
 class Object;
@@ -67,8 +68,11 @@ public:
     AnimatorDispatchExecutor& operator=(const AnimatorDispatchExecutor&) = delete;
 
     // Set-up
-    // The index of the local player in the world's player list (-1: none, nothing is seen);
-    // the visibility of every handle is applied again.
+    // The index a machine without a player of its own (an observer, a match of computer
+    // players) shows with: it sees every entity that is not hidden.
+    static constexpr int32_t kObserverIndex = -2;
+    // The index of the local player in the world's player list (-1: none, nothing is seen;
+    // kObserverIndex: all); the visibility of every handle is applied again.
     void SetLocalPlayerIndex(int32_t index);
     int32_t GetLocalPlayerIndex() const { return m_localPlayerIndex; }
     // Whether the local player is an ally of the player with that id: picks the ally or the
@@ -76,6 +80,9 @@ public:
     void SetAllyTest(std::function<bool(uint32_t ownerID)> isAlly);
     // The sink for the kinds the executor does not show (null: none). The caller keeps it.
     void SetNextSink(ActorAnimator* next) { m_next = next; }
+    // The session's main-thread queue, given the area destructions and the terrain
+    // deformation records (null: they go to the next sink). The caller keeps it.
+    void SetMainThreadQueue(MainThreadQueue* queue) { m_mainThread = queue; }
 
     // The join with a loaded world: a visual that the presentation folder loaded for the
     // handle id. The next create of that id keeps it when the names agree, ignoring case and
@@ -138,6 +145,15 @@ public:
     void SetWargearAttachments(uint32_t id, uint32_t ownerID, std::string_view wargear,
                                std::string_view squadBlueprint, bool attach) override;
 
+    // Handed to the main-thread queue
+    void DestroyVisualsInSphere(const Math::Vector3f& centre, float radius) override;
+    void CreateTerrainDeformation(uint32_t deformationID, std::string_view name,
+                                  const Math::Vector3f& from, const Math::Vector3f& to, float value,
+                                  dca::Key key, int32_t flags) override;
+    void RemoveTerrainDeformation(uint32_t deformationID) override;
+    void SetTerrainDeformationOption(uint8_t option) override;
+    void SetTerrainDeformationValue(uint32_t firstWord, uint32_t secondWord, float value) override;
+
 private:
     // VisualObserver: a held or adopted visual is going away.
     void OnVisualDestroyed(Visual* visual) override;
@@ -171,5 +187,6 @@ private:
     int32_t m_localPlayerIndex = -1;
     std::function<bool(uint32_t)> m_isAlly;
     ActorAnimator* m_next = nullptr;
+    MainThreadQueue* m_mainThread = nullptr;
     Counts m_counts;
 };

@@ -140,7 +140,11 @@ void AnimatorVisual::SetHalfExtents(const Math::Vector3f& halfExtents)
 
 Math::AABBf AnimatorVisual::ComputeWorldBox() const
 {
-    const Math::Matrix43f transform = GetTransform();
+    return ComputeWorldBox(GetTransform());
+}
+
+Math::AABBf AnimatorVisual::ComputeWorldBox(const Math::Matrix43f& transform) const
+{
     const float half[3] = {m_halfExtents.x, m_halfExtents.y, m_halfExtents.z};
     const Math::Vector3f centre = transform.Row(3);
     Math::Vector3f reach;
@@ -155,7 +159,12 @@ Math::AABBf AnimatorVisual::ComputeWorldBox() const
 
 void AnimatorVisual::RecomputeBounds()
 {
-    const Math::AABBf box = ComputeWorldBox();
+    RecomputeBounds(GetTransform());
+}
+
+void AnimatorVisual::RecomputeBounds(const Math::Matrix43f& at)
+{
+    const Math::AABBf box = ComputeWorldBox(at);
     SetBounds(box);
     if (Viz::Manager* manager = RecordingManager(*this))
     {

@@ -92,8 +92,13 @@ public:
     const Math::Vector3f& GetHalfExtents() const { return m_halfExtents; }
     // The box of the half extents around the transform, axis-aligned in the world.
     Math::AABBf ComputeWorldBox() const;
+    // The box of the half extents placed by the transform.
+    Math::AABBf ComputeWorldBox(const Math::Matrix43f& transform) const;
     // Keeps the world box as the object's bounds and gives it to the manager's record.
     void RecomputeBounds();
+    // The bounds placed at the transform (a new simulation step's), which the visual shows
+    // once it is updated; until then a visual out of every view is found where it stands.
+    void RecomputeBounds(const Math::Matrix43f& at);
 
     // Data of the look
     void SetVariable(dca::Key name, float value);

@@ -178,7 +178,7 @@ bool VisBehaviour::StepFrame()
     m_next = oldPrevious;
     if (m_animatorVisual != nullptr)
     {
-        m_animatorVisual->RecomputeBounds();
+        m_animatorVisual->RecomputeBounds(m_transforms[m_current]);
     }
     m_transforms[m_next] = m_transforms[m_current];
 
@@ -288,10 +288,10 @@ bool VisBehaviour::Update(float elapsed)
         dbFatalf("Update() called without a Visual.");
     }
     const float fraction = GetFraction();
-    if (m_moving)
+    const float duration = m_durations[m_current];
+    const float t = duration > 0.0f ? std::min(fraction / duration, 1.0f) : 1.0f;
+    if (m_moving && t < 1.0f)
     {
-        const float duration = m_durations[m_current];
-        const float t = duration > 0.0f ? std::min(fraction / duration, 1.0f) : 1.0f;
         ShowTransform(Blend(m_transforms[m_previous], m_transforms[m_current], t));
     }
     else

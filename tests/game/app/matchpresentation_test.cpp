@@ -12,6 +12,8 @@
 
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/player.h"
+#include "engine/corvane/propertysystem/entityextinfo.h"
+#include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/world.h"
 #include "engine/filesystem/filepath.h"
@@ -26,6 +28,9 @@
 #include "game/gamemod/simulation/animator/modactor.h"
 #include "game/gameobj/gameobjtestsupport.h"
 #include "game/gameobj/simulationtestsupport.h"
+#include "game/simvis/animatordispatchexecutor.h"
+#include "game/simvis/animatorvisual.h"
+#include "game/simvis/animatorvisualfactory.h"
 #include "game/viz/vizmanager.h"
 #include "shared/renderanim/cameramanager.h"
 #include "support/tempfolder.h"
@@ -42,7 +47,10 @@ struct Played
     Math::Vector3f cameraTarget;
     bool hitTestingWhileShown = false;
     bool hitTestingAfter = true;
-    size_t visualsAfter = 1;
+    size_t visualsShown = 0;  // the visual manager's objects at the end of the match
+    uint32_t walkerVisualID = 0;
+    uint32_t walkerID = 0;
+    size_t visualsAfter = 1;  // once the session has shut down
 };
 
 class MatchPresentationTest : public ::testing::Test
@@ -60,18 +68,58 @@ protected:
         fs::FilePath::RemoveAlias("SCREEN");
     }
 
+    // A unit blueprint with an art name, so its actor asks for a visual.
+    const PropertyBagGroup* WalkerBlueprint()
+    {
+        if (m_blueprint == nullptr)
+        {
+            m_blueprint = std::make_unique<PropertyBagGroup>("walker", "walker", 0, 901);
+            auto info = std::make_unique<EntityExtInfo>();
+            info->artName = "art\\test\\walker";
+            m_blueprint->AddBag(EntityExtInfo::kKey, std::move(info));
+            m_blueprint->SetLoadComplete();
+        }
+        return m_blueprint.get();
+    }
+
     // A match whose one squad walks 1 unit along x every step; `onFrame` runs after each
-    // frame with the walker.
+    // frame with the walker. A presented match runs with the visual layer's manager.
     Played Play(bool presented, const std::function<void(uint32_t, const Entity&)>& onFrame = {})
     {
         Played run;
+        struct VisualLayer
+        {
+            explicit VisualLayer(bool on) : on(on)
+            {
+                if (on)
+                {
+                    Viz::Manager::Initialize();
+                    Viz::Manager::Instance()->RegisterFactory(new AnimatorVisualFactory(),
+                                                              AnimatorVisualFactory::kPrefix);
+                }
+            }
+            ~VisualLayer()
+            {
+                if (on)
+                {
+                    Viz::Manager::Shutdown();
+                }
+            }
+            bool on;
+        } layer(presented);
         gameobjtest::TestHost host;
         Entity* walker = nullptr;
-        host.onStep = [&walker]
+        World* stepWorld = nullptr;
+        host.onStep = [&walker, &stepWorld]
         {
-            if (walker != nullptr)
+            if (walker != nullptr && stepWorld != nullptr)
             {
                 walker->SetPosition(walker->GetPosition() + Math::Vector3f{1.0f, 0.0f, 0.0f});
+                // What the game world's step tells the actors of moved entities.
+                if (ModActor* actor = ModActor::Of(*walker))
+                {
+                    actor->UpdateLook(*stepWorld);
+                }
             }
         };
         const std::unique_ptr<Dirt::Terrain> ground = Dirt::BuildFlatTerrain(252, 252);
@@ -92,7 +140,11 @@ protected:
             return run;
         }
         world->World::SetTerrain(ground.get());  // 252 units a side
-        walker = world->CreateEntity(nullptr, Player::Base_PlayerID, {10.0f, 0.0f, 20.0f});
+        stepWorld = world;
+        walker =
+            world->CreateEntity(WalkerBlueprint(), Player::Base_PlayerID, {10.0f, 0.0f, 20.0f});
+        walker->SetEntityFlag(Entity::EF_Visible);  // as the entity factory makes units
+        walker->SetSize({3.0f, 3.0f, 3.0f});        // the visual's box: half extents 3
         walker->SetActor(std::make_unique<ModActor>(nullptr, *walker));  // what a visual shows
         world->SpawnEntity(*walker, walker->GetPosition());
         Squad* squad = world->CreateSquad(nullptr, Player::Base_PlayerID);
@@ -131,21 +183,40 @@ protected:
             }
             run.counts = presentation->GetCounts();
             run.hitTestingWhileShown = session.GetCameraHitTesting() != nullptr;
+            run.visualsShown = Viz::Manager::Instance()->GetObjectCount();
+            if (const AnimatorDispatchExecutor* executor = session.GetVisualExecutor())
+            {
+                if (const auto* visual =
+                        dynamic_cast<const AnimatorVisual*>(executor->FindVisual(walker->GetID())))
+                {
+                    run.walkerVisualID = visual->GetHandleID();
+                }
+            }
             if (const auto* camera = dynamic_cast<const CameraGameplay*>(
                     ra::CameraManager::Instance()->GetActiveController()))
             {
                 run.cameraTarget = camera->GetTarget();
             }
         }
+        run.walkerID = walker->GetID();
         presentation.reset();
         run.hitTestingAfter = session.GetCameraHitTesting() != nullptr;
-        run.visualsAfter =
-            Viz::Manager::Instance() != nullptr ? Viz::Manager::Instance()->GetObjectCount() : 0;
         session.ShutdownGameObj();
+        if (Viz::Manager* visuals = Viz::Manager::Instance())
+        {
+            // The visuals the world's end destroyed go at the manager's next update.
+            visuals->Update(0.0f);
+            run.visualsAfter = visuals->GetObjectCount();
+        }
+        else
+        {
+            run.visualsAfter = 0;
+        }
         return run;
     }
 
     testsupport::TempFolder m_folder;
+    std::unique_ptr<PropertyBagGroup> m_blueprint;
 };
 
 TEST_F(MatchPresentationTest, FollowsTheSquadAndLeavesTheChecksumsAlone)
@@ -177,6 +248,10 @@ TEST_F(MatchPresentationTest, FollowsTheSquadAndLeavesTheChecksumsAlone)
     // so the walker stands under the screen centre, on the terrain, in view.
     EXPECT_TRUE(presented.hitTestingWhileShown);
     EXPECT_FALSE(presented.hitTestingAfter);
+    // The walker's one visual came through the records, named by its entity id; it goes
+    // with the world.
+    EXPECT_EQ(presented.visualsShown, 1u);
+    EXPECT_EQ(presented.walkerVisualID, presented.walkerID);
     EXPECT_EQ(presented.visualsAfter, 0u);
     EXPECT_EQ(counts.picks, kFrames / MatchPresentation::kPickFrames);
     EXPECT_GE(counts.entityPicks, counts.picks - 1);

@@ -156,6 +156,16 @@ TEST_F(AnimatorDispatchExecutorTest, EdgeCases)
         m_executor.SetLocalPlayerIndex(2);
         EXPECT_FALSE(Shown(visual));
         EXPECT_TRUE(Shown(m_executor.FindVisual(1))) << "never told a visibility: stays as made";
+        // An observer sees what no hiding covers, whoever's mask it is in; no player sees none.
+        m_executor.SetVisibility(2, false, 0x4u);
+        m_executor.SetLocalPlayerIndex(AnimatorDispatchExecutor::kObserverIndex);
+        EXPECT_TRUE(Shown(visual));
+        m_executor.SetVisibility(2, true, 0x4u);
+        EXPECT_FALSE(Shown(visual));
+        m_executor.SetVisibility(2, false, 0x4u);
+        m_executor.SetLocalPlayerIndex(-1);
+        EXPECT_FALSE(Shown(visual));
+        m_executor.SetVisibility(2, false, 0x3u);
         m_executor.SetLocalPlayerIndex(0);
     }
     {

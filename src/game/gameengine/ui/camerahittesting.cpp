@@ -8,7 +8,7 @@
 
 #include "engine/debug/fatal.h"
 #include "game/dirt/heightmirror.h"
-#include "game/simvis/animatorfactory.h"
+#include "game/gamemod/simulation/animator/animatordispatch.h"
 #include "game/simvis/animatorvisual.h"
 #include "game/viz/vizintersectionfilter.h"
 #include "game/viz/vizmanager.h"
@@ -31,7 +31,7 @@ bool SameRay(const Math::Rayf& a, const Math::Rayf& b)
 class CameraHitTestingImpl::InternalFilter final : public Viz::IntersectionFilter
 {
 public:
-    InternalFilter(const EntityAnimatorLookup& animators, Filter* filter)
+    InternalFilter(const EntityFinder& animators, Filter* filter)
         : m_animators(animators), m_filter(filter)
     {
     }
@@ -49,11 +49,10 @@ public:
 private:
     EntityAnimator* Find(const Viz::Object& object) const
     {
-        const auto* visual = dynamic_cast<const AnimatorVisual*>(&object);
-        return visual != nullptr ? m_animators.FindEntityAnimator(visual) : nullptr;
+        return CameraHitTestingImpl::FindEntity(m_animators, object);
     }
 
-    const EntityAnimatorLookup& m_animators;
+    const EntityFinder& m_animators;
     Filter* m_filter;
 };
 
@@ -69,10 +68,25 @@ private:
     CameraHitTestingImpl& m_owner;
 };
 
-CameraHitTestingImpl::CameraHitTestingImpl(Viz::Manager& visuals,
-                                           const EntityAnimatorLookup& animators)
+EntityAnimator* CameraHitTestingImpl::FindEntity(const EntityFinder& findEntity,
+                                                 const Viz::Object& visual)
+{
+    const auto* animatorVisual = dynamic_cast<const AnimatorVisual*>(&visual);
+    if (animatorVisual == nullptr || !findEntity)
+    {
+        return nullptr;
+    }
+    const uint32_t id = animatorVisual->GetHandleID();
+    if (id == 0 || (id & AnimatorDispatch::kPresentationIDBit) != 0)
+    {
+        return nullptr;
+    }
+    return findEntity(id);
+}
+
+CameraHitTestingImpl::CameraHitTestingImpl(Viz::Manager& visuals, EntityFinder findEntity)
     : m_visuals(visuals),
-      m_animators(animators),
+      m_animators(std::move(findEntity)),
       m_observer(std::make_unique<UpdateObserver>(*this))
 {
     m_visuals.AddObserver(m_observer.get());
@@ -152,7 +166,7 @@ EntityAnimator* CameraHitTestingImpl::AnimatorOf(const Viz::Object& visual, bool
         }
         return nullptr;
     }
-    return m_animators.FindEntityAnimator(animatorVisual);
+    return FindEntity(m_animators, visual);
 }
 
 EntityAnimator* CameraHitTestingImpl::PickEntityAlongRay(const Math::Rayf& ray, Filter* filter)

@@ -3,7 +3,8 @@
 // What lies under a screen point or along a ray: the terrain point under the cursor, the one
 // entity whose visual is nearest along a ray, and the entities hit by a ray, inside a screen
 // rectangle or inside a frustum. Entities are answered as their animators: a visual belongs to
-// an entity when it is an AnimatorVisual whose animator the animator factory knows.
+// an entity when it is an AnimatorVisual whose handle id is an entity id (no presentation bit)
+// for which the session's finder answers an animator.
 //
 // The game session makes one CameraHitTestingImpl when it sets up the gameplay camera and
 // hands it to the in-game UI; it lives as long as the session. Main thread only.
@@ -12,6 +13,7 @@
 // the camera's position. A ray whose direction has no length or is not finite hits nothing.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -23,7 +25,6 @@
 #include "game/gamemod/simulation/animator/entityanimatorgrouptemp.h"
 #include "game/viz/vizobserver.h"
 
-class EntityAnimatorLookup;
 class EntityAnimator;
 namespace Dirt
 {
@@ -105,9 +106,15 @@ public:
 class CameraHitTestingImpl final : public CameraHitTestingInterface
 {
 public:
-    // Watches the visual manager (its updates and destroyed objects) until it goes; both must
-    // outlive it.
-    CameraHitTestingImpl(Viz::Manager& visuals, const EntityAnimatorLookup& animators);
+    // The animator of a live entity by its id; null when there is none.
+    using EntityFinder = std::function<EntityAnimator*(uint32_t entityID)>;
+
+    // Watches the visual manager (its updates and destroyed objects) until it goes, which
+    // must outlive it.
+    CameraHitTestingImpl(Viz::Manager& visuals, EntityFinder findEntity);
+    // The animator of the visual's entity: null for a visual of another kind, a handle id of
+    // the presentation or 0, or an entity the finder does not know.
+    static EntityAnimator* FindEntity(const EntityFinder& findEntity, const Viz::Object& visual);
     ~CameraHitTestingImpl() override;
     CameraHitTestingImpl(const CameraHitTestingImpl&) = delete;
     CameraHitTestingImpl& operator=(const CameraHitTestingImpl&) = delete;
@@ -165,7 +172,7 @@ private:
     void OnSceneUpdate();
 
     Viz::Manager& m_visuals;
-    const EntityAnimatorLookup& m_animators;
+    EntityFinder m_animators;
     std::unique_ptr<UpdateObserver> m_observer;
     uint32_t m_frameCounter = 0;
     // The per-frame query's caches: the candidates of one frame and ray, and the exact results

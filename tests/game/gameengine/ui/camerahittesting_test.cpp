@@ -15,7 +15,7 @@
 #include "game/dirt/heightmirror.h"
 #include "game/dirt/terrain.h"
 #include "game/dirt/terraindata.h"
-#include "game/simvis/animatorfactory.h"
+#include "game/gamemod/simulation/animator/animatordispatch.h"
 #include "game/simvis/animatorvisual.h"
 #include "game/viz/vizfactory.h"
 #include "game/viz/vizmanager.h"
@@ -23,16 +23,17 @@
 
 namespace
 {
-// The animators of the scene by animator key.
-class KeyedAnimators final : public EntityAnimatorLookup
+// The animators of the scene by entity id.
+class KeyedAnimators final
 {
 public:
-    EntityAnimator* FindEntityAnimator(const AnimatorVisual* visual) const override
+    CameraHitTestingImpl::EntityFinder Finder()
     {
-        const auto found = visual != nullptr
-                               ? animators.find(static_cast<int32_t>(visual->GetHandleID()))
-                               : animators.end();
-        return found != animators.end() ? found->second.get() : nullptr;
+        return [this](uint32_t entityID) -> EntityAnimator*
+        {
+            const auto found = animators.find(static_cast<int32_t>(entityID));
+            return found != animators.end() ? found->second.get() : nullptr;
+        };
     }
     std::map<int32_t, std::unique_ptr<EntityAnimator>> animators;
 };
@@ -161,7 +162,7 @@ protected:
             AddEntity<AnimatorVisual>(entity,
                                       {-20.0f + 10.0f * static_cast<float>(entity), 0.0f, 0.0f});
         }
-        m_hits = std::make_unique<CameraHitTestingImpl>(m_visuals, m_factory);
+        m_hits = std::make_unique<CameraHitTestingImpl>(m_visuals, m_factory.Finder());
     }
     ~CameraHitTestingTest() override
     {
@@ -209,6 +210,21 @@ protected:
     std::unique_ptr<CameraHitTestingImpl> m_hits;
     Math::Camera m_camera = LookingFrom({0.0f, 0.0f, -50.0f}, {0.0f, 0.0f, 1.0f});
 };
+
+TEST_F(CameraHitTestingTest, OnlyEntityHandleIdsAreAskedForAnAnimator)
+{
+    // A finder that knows every id: the presentation's ids and id 0 still name no entity.
+    const CameraHitTestingImpl::EntityFinder any = [this](uint32_t) { return Animator(1); };
+    const AnimatorVisual prop(-1, "Art:prop", AnimatorDispatch::kPresentationIDBit | 1u);
+    const AnimatorVisual none(-1, "Art:none", 0);
+    const AnimatorVisual unit(-1, "Art:unit", 7);
+    const VizTest::BoxObject rock(-1, "Art:rock");
+    EXPECT_EQ(CameraHitTestingImpl::FindEntity(any, prop), nullptr);
+    EXPECT_EQ(CameraHitTestingImpl::FindEntity(any, none), nullptr);
+    EXPECT_EQ(CameraHitTestingImpl::FindEntity(any, rock), nullptr);
+    EXPECT_EQ(CameraHitTestingImpl::FindEntity(any, unit), Animator(1));
+    EXPECT_EQ(CameraHitTestingImpl::FindEntity({}, unit), nullptr);
+}
 
 TEST_F(CameraHitTestingTest, SinglePickAnswersTheNearestEntityAndSkipsForeignVisuals)
 {
@@ -404,7 +420,7 @@ TEST(CameraHitTestingTerrainTest, PickTerrainHitsTheGroundAndClearsTheFlagOnAMis
     } shutdown;
     Viz::Manager& visuals = StartVisualManager();
     KeyedAnimators factory;
-    CameraHitTestingImpl hits(visuals, factory);
+    CameraHitTestingImpl hits(visuals, factory.Finder());
     // 256 units a side at height 2.
     std::unique_ptr<Dirt::TerrainData> flat = Dirt::TerrainData::MakeFlat(257, 257, 256.0f, 256.0f);
     std::fill(flat->base.heights.begin(), flat->base.heights.end(), 2.0f);

@@ -15,7 +15,6 @@
 #include "game/dirt/deformation.h"
 #include "game/dirt/heightmirror.h"
 #include "game/dirt/terrain.h"
-#include "game/game/src/app/entityvisuals.h"
 #include "game/game/src/app/lua/execscripts.h"
 #include "game/game/src/gameobj/gameobj.h"
 #include "game/gameengine/engineworld.h"
@@ -27,8 +26,11 @@
 #include "game/gameengine/ui/camshakecommandfunction.h"
 #include "game/gamemod/mod/modterraindeformation.h"
 #include "game/gamemod/mod/teamcolourmanager.h"
+#include "game/gamemod/simulation/animator/animatordispatch.h"
 #include "game/gamemod/simulation/animator/modactor.h"
+#include "game/simvis/animatordispatchexecutor.h"
 #include "game/viz/vizmanager.h"
+#include "game/viz/vizview.h"
 #include "shared/dataconditionaction/dcacontext.h"
 #include "shared/renderanim/cameramanager.h"
 #include "shared/renderanim/screenshot.h"
@@ -75,6 +77,29 @@ public:
     Math::Vector3f position;
 };
 
+// The camera manager's current camera as the visual manager's world view; it draws nothing
+// on the headless devices.
+class MatchPresentation::CameraView final : public Viz::View
+{
+public:
+    const Math::Camera& GetCamera() const override
+    {
+        if (const ra::CameraManager* manager = ra::CameraManager::Instance())
+        {
+            m_camera = manager->GetCurrentCamera();
+        }
+        return m_camera;
+    }
+    void SetRenderTarget(Viz::RenderTarget* /*target*/) override {}
+    void SetDepthStencil(Viz::DepthStencil* /*surface*/) override {}
+    void BeginRender() override {}
+    bool EndRender() override { return true; }
+    int32_t GetViewClass() const override { return Viz::kWorldView; }
+
+private:
+    mutable Math::Camera m_camera;
+};
+
 MatchPresentation::MatchPresentation(GameObj& session)
     : m_session(session), m_focus(std::make_unique<Focus>())
 {
@@ -82,12 +107,18 @@ MatchPresentation::MatchPresentation(GameObj& session)
 
 MatchPresentation::~MatchPresentation()
 {
-    // The hit testing watches the visuals: it goes first, then they do.
-    if (m_entityVisuals != nullptr)
+    // The hit testing watches the visual manager: it goes first.
+    if (m_session.GetCameraHitTesting() != nullptr)
     {
         m_session.SetCameraHitTesting(nullptr);
-        m_entityVisuals->Clear(m_session.IsStepJobRunning() ? nullptr : m_session.GetWorld());
-        m_entityVisuals.reset();
+    }
+    if (m_view != nullptr)
+    {
+        if (Viz::Manager* visuals = Viz::Manager::Instance())
+        {
+            visuals->RemoveView(m_view.get());
+        }
+        m_view.reset();
     }
     if (m_ownsVisualManager)
     {
@@ -244,10 +275,47 @@ void MatchPresentation::StartHitTesting(World& world)
         visuals = Viz::Manager::Instance();
         m_ownsVisualManager = true;
     }
-    m_entityVisuals = std::make_unique<EntityVisuals>(*visuals);
-    m_entityVisuals->Sync(world);
+    static_cast<void>(world);
+    m_view = std::make_unique<CameraView>();
+    visuals->AddView(m_view.get());
+    // A visual's entity, asked only between steps (the picks run then).
+    GameObj& session = m_session;
+    CameraHitTestingImpl::EntityFinder findEntity = [&session](uint32_t entityID) -> EntityAnimator*
+    {
+        const World* live = session.IsStepJobRunning() ? nullptr : session.GetWorld();
+        const Entity* entity = live != nullptr ? live->GetEntityFromID(entityID) : nullptr;
+        ModActor* actor = entity != nullptr && entity->HasEntityFlag(Entity::EF_Spawned)
+                              ? ModActor::Of(*entity)
+                              : nullptr;
+        return actor != nullptr ? actor->GetAnimator() : nullptr;
+    };
     m_session.SetCameraHitTesting(
-        std::make_unique<CameraHitTestingImpl>(*visuals, *m_entityVisuals));
+        std::make_unique<CameraHitTestingImpl>(*visuals, std::move(findEntity)));
+}
+
+void MatchPresentation::CountVisuals()
+{
+    Counts& c = m_counts;
+    const Viz::Manager* visuals = Viz::Manager::Instance();
+    c.vizObjects = visuals != nullptr ? visuals->GetObjectCount() : 0;
+    if (const AnimatorDispatchExecutor* executor = m_session.GetVisualExecutor())
+    {
+        const AnimatorDispatchExecutor::Counts& counts = executor->GetCounts();
+        c.visualsCreated = counts.created;
+        c.visualsMoved = counts.moved;
+        c.visualsDestroyed = counts.destroyed;
+        c.visualsOrphaned = counts.orphaned;
+    }
+    const AnimatorDispatch& dispatch = AnimatorDispatch::Instance();
+    c.dispatchRecords = dispatch.GetExecutedRecords();
+    c.dispatchQueues = dispatch.GetExecutedFrames();
+    uint64_t spawned = 0;
+    if (World* world = m_session.GetWorld())
+    {
+        world->VisitEntitiesInIdOrder([&](Entity* entity)
+                                      { spawned += entity->HasEntityFlag(Entity::EF_Spawned); });
+    }
+    c.spawnedEntities = spawned;
 }
 
 bool MatchPresentation::SnapshotWorld()
@@ -341,13 +409,6 @@ void MatchPresentation::CameraUpdate(float dt, bool /*paused*/)
     }
     manager->Update(dt, 0);
     ++m_counts.cameraUpdates;
-    // The visual scene's frame: the entities' visuals where the entities stand.
-    Viz::Manager* visuals = Viz::Manager::Instance();
-    if (m_entityVisuals != nullptr && visuals != nullptr)
-    {
-        m_entityVisuals->Sync(*m_session.GetWorld());
-        visuals->Update(dt);
-    }
     m_counts.eye = manager->GetCurrentCamera().GetPosition();
     m_counts.following = m_camera->IsFollowing();
 }
@@ -360,6 +421,7 @@ void MatchPresentation::OnFrameEnd()
     }
     const uint32_t frame = m_session.GetTick();
     m_counts.sounds = LuaSoundLib::GetPlayCount() - m_soundsAtStart;
+    CountVisuals();
     if (frame != m_colouredFrame)
     {
         // Actors made since: their player's colours.
@@ -456,12 +518,10 @@ void MatchPresentation::Pick()
     CameraHitTestingInterface* hits = m_session.GetCameraHitTesting();
     const World* world = m_session.GetWorld();
     ra::CameraManager* manager = ra::CameraManager::Instance();
-    if (hits == nullptr || world == nullptr || manager == nullptr || m_entityVisuals == nullptr)
+    if (hits == nullptr || world == nullptr || manager == nullptr)
     {
         return;
     }
-    // The entities' visuals as the world stands now.
-    m_entityVisuals->Sync(*m_session.GetWorld());
     const Math::Camera& camera = manager->GetCurrentCamera();
     const Math::Vector2f centre{0.5f, 0.5f};
     ++m_counts.picks;
@@ -503,5 +563,16 @@ std::string MatchPresentation::Describe() const
                       "patches applied",
                       m_ground->GetSamplesX(), m_ground->GetSamplesZ(), m_ground->GetAppliedCount())
                 : std::string("\nground: no terrain");
+    text += db::Format(
+        "\nvisuals: %llu viz objects for %llu entities at the end (created %llu, moved %llu, "
+        "destroyed %llu, orphaned %llu), dispatch %llu records in %llu queues",
+        static_cast<unsigned long long>(c.vizObjects),
+        static_cast<unsigned long long>(c.spawnedEntities),
+        static_cast<unsigned long long>(c.visualsCreated),
+        static_cast<unsigned long long>(c.visualsMoved),
+        static_cast<unsigned long long>(c.visualsDestroyed),
+        static_cast<unsigned long long>(c.visualsOrphaned),
+        static_cast<unsigned long long>(c.dispatchRecords),
+        static_cast<unsigned long long>(c.dispatchQueues));
     return text;
 }

@@ -7,9 +7,10 @@
 // stack; shakes through the "camshake" command function at the followed squad; the team
 // colours on every actor; and a screenshot every kScreenshotFrames simulated frames, read back
 // through the render device's hook, which draws the frame in the followed player's colour.
-// Every spawned entity has an animator visual (EntityVisuals); the session's camera hit
-// testing, made with the camera, picks the entity and the terrain under the screen centre
-// every kPickFrames simulated frames. The camera and the picks ask the ground of a height
+// The entities' visuals are the session's: its visual executor makes them from the animator
+// records; the session's camera hit testing, made with the camera, answers the entity of a
+// visual by its handle id and picks the entity and the terrain under the screen centre every
+// kPickFrames simulated frames. The camera and the picks ask the ground of a height
 // mirror made from the world's terrain at the start, which the deformations' visual records
 // (task channel 0) keep up to date.
 //
@@ -34,7 +35,6 @@ class HeightMirror;
 }
 class CameraGameplay;
 class CameraKeyControls;
-class EntityVisuals;
 class GameObj;
 class World;
 
@@ -69,6 +69,15 @@ public:
         uint32_t entityPicks = 0;     // of them, with an entity there
         uint32_t terrainPicks = 0;    // of them, with the terrain there
         uint32_t entitiesInView = 0;  // in the whole viewport at the last pick
+        // The visual side as the last frame left it.
+        uint64_t vizObjects = 0;  // objects of the visual manager
+        uint64_t spawnedEntities = 0;
+        uint64_t visualsCreated = 0;  // the executor's counts
+        uint64_t visualsMoved = 0;
+        uint64_t visualsDestroyed = 0;
+        uint64_t visualsOrphaned = 0;
+        uint64_t dispatchRecords = 0;  // executed by the dispatch queue
+        uint64_t dispatchQueues = 0;
         bool scriptRan = false;
         Math::Vector3f eye;  // the camera's last eye
     };
@@ -96,6 +105,7 @@ public:
 
 private:
     class Focus;
+    class CameraView;
     // Between steps: the positions of the followed squad; false while a step job runs.
     bool SnapshotWorld();
     // Actors not coloured yet get their player's scheme and team number.
@@ -109,12 +119,15 @@ private:
     // The camera hit testing over the entities' visuals, handed to the session.
     void StartHitTesting(World& world);
     void Pick();
+    // The visual side's figures for the summary.
+    void CountVisuals();
 
     GameObj& m_session;
     std::unique_ptr<Focus> m_focus;
     CameraGameplay* m_camera = nullptr;  // owned by the camera manager
     std::unique_ptr<CameraKeyControls> m_keys;
-    std::unique_ptr<EntityVisuals> m_entityVisuals;
+    // The visual manager's view through the gameplay camera: the visuals in it are updated.
+    std::unique_ptr<CameraView> m_view;
     // Shared with the visual records' callback, which holds it weakly: records still queued
     // when the presentation goes find it gone.
     std::shared_ptr<Dirt::HeightMirror> m_ground;

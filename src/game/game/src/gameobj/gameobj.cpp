@@ -25,6 +25,8 @@
 #include "game/gamemod/simulation/animator/animatordispatch.h"
 #include "game/gamemod/simulation/events/gameeventsys.h"
 #include "game/gamemodui/modui.h"
+#include "game/simvis/animatorvisual.h"
+#include "game/viz/vizmanager.h"
 
 namespace
 {
@@ -155,6 +157,7 @@ bool GameObj::StartGameObj(std::unique_ptr<SynchronizationInterface> strategy,
     // Requests issued outside any match belong to none.
     AnimatorDispatch::Instance().Clear();
     d.animatorRecording.Clear();
+    StartVisualExecutor();
     // 2.-3. The end reason and the network helpers
     d.endReason = 1;
     d.lobbyEndReason = kEndReasonNone;
@@ -349,6 +352,7 @@ int32_t GameObj::Update(bool active, bool overlayShown, float dt)
         AnimatorDispatch::Instance().HandOver();
     }
     ExecuteAnimatorRequests();
+    UpdateVisuals(dt);
     d.syncTasks->RunTasks(TaskInterface::TC_Presentation);
     if (d.host != nullptr && d.running)
     {
@@ -563,7 +567,117 @@ void GameObj::EndGameObj()
 
 ActorAnimator& GameObj::GetAnimatorSink()
 {
-    return ActorAnimator::IsInstalled() ? ActorAnimator::Instance() : m_data->animatorRecording;
+    if (ActorAnimator::IsInstalled())
+    {
+        return ActorAnimator::Instance();
+    }
+    if (m_data->executor != nullptr)
+    {
+        return *m_data->executor;
+    }
+    return m_data->animatorRecording;
+}
+
+AnimatorDispatchExecutor* GameObj::GetVisualExecutor() const
+{
+    return m_data->executor.get();
+}
+
+void GameObj::StartVisualExecutor()
+{
+    Data& d = *m_data;
+    d.executor.reset();
+    if (Viz::Manager::Instance() == nullptr)
+    {
+        return;
+    }
+    d.executor = std::make_unique<AnimatorDispatchExecutor>();
+    // Team colours and the recordings go on as without a visual layer.
+    d.executor->SetNextSink(&d.animatorRecording);
+    d.executor->SetMainThreadQueue(d.mainThread.get());
+    d.executorFrame = 0;
+}
+
+void GameObj::ShowVisualsOfWorld()
+{
+    Data& d = *m_data;
+    if (d.executor == nullptr || d.world == nullptr)
+    {
+        return;
+    }
+    // The visuals a saved game's presentation folder brought back wait for their actors.
+    if (d.engineWorld != nullptr)
+    {
+        Viz::Manager* visuals = Viz::Manager::Instance();
+        for (const int32_t id : d.engineWorld->TakeLoadedVisuals())
+        {
+            auto* visual = visuals != nullptr
+                               ? dynamic_cast<AnimatorVisual*>(visuals->GetObject(id))
+                               : nullptr;
+            if (visual != nullptr && visual->GetHandleID() != 0)
+            {
+                d.executor->AdoptLoaded(visual->GetHandleID(), visual);
+            }
+        }
+    }
+    // Without a player of its own the machine watches as an observer.
+    int32_t localIndex = d.localPlayer == 0 ? AnimatorDispatchExecutor::kObserverIndex : -1;
+    for (size_t index = 0; index < d.world->GetPlayerCount(); ++index)
+    {
+        const Player* player = d.world->GetPlayerAt(index);
+        if (player != nullptr && player->GetID() == d.localPlayer)
+        {
+            localIndex = static_cast<int32_t>(index);
+            break;
+        }
+    }
+    d.executor->SetLocalPlayerIndex(localIndex);
+    d.executor->SetAllyTest(
+        [this](uint32_t ownerID)
+        {
+            Data& data = *m_data;
+            // The relationships are read between steps only; meanwhile the ally's action.
+            if (data.world == nullptr || IsStepJobRunning())
+            {
+                return true;
+            }
+            const Player* local = data.world->GetPlayerFromID(data.localPlayer);
+            const Player* owner = data.world->GetPlayerFromID(ownerID);
+            if (local == nullptr || owner == nullptr)
+            {
+                return true;
+            }
+            return local == owner ||
+                   data.world->QueryRelationship(*local, *owner) == World::REL_Ally;
+        });
+    d.executorFrame = GetTick();
+    dbTracef("GAME -- The visual side shows the match for player index %d",
+             static_cast<int>(localIndex));
+}
+
+void GameObj::UpdateVisuals(float dt)
+{
+    Data& d = *m_data;
+    if (d.executor == nullptr)
+    {
+        return;
+    }
+    VisBehaviourUpdateList& list = d.executor->GetUpdateList();
+    if (!IsStepJobRunning())
+    {
+        const uint32_t tick = GetTick();
+        if (tick != d.executorFrame)
+        {
+            d.executorFrame = tick;
+            list.MarkNewFrame();
+        }
+    }
+    list.SetFraction(d.controller != nullptr ? d.controller->GetStepFraction() : 1.0f);
+    list.ProcessNewFrame();
+    if (Viz::Manager* visuals = Viz::Manager::Instance())
+    {
+        visuals->Update(dt);
+    }
 }
 
 void GameObj::ExecuteAnimatorRequests()
@@ -644,6 +758,8 @@ void GameObj::ShutdownGameObj()
     // match die with it.
     AnimatorDispatch::Instance().DropCalls();
     d.mainThread->Finish(GetAnimatorSink());
+    // The visuals stay with the visual manager; the executor's behaviours go.
+    d.executor.reset();
     // Its terrain went with the world.
     d.mainThread->DestroyTerrainDeformationQueue();
     d.world = nullptr;

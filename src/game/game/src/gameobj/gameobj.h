@@ -38,6 +38,7 @@ class GameSyncTask;
 class LagArbitrator;
 class LoadArbitrator;
 class MainThreadQueue;
+class AnimatorDispatchExecutor;
 class ModMessage;
 class SimulationController;
 class SyncErrorHandler;
@@ -320,6 +321,8 @@ public:
     // The session's queue of main-thread work, from construction to destruction; the view
     // update runs it once per rendered frame.
     MainThreadQueue& GetMainThreadQueue() const;
+    // The visual side's sink of the match while a visual manager runs; null otherwise.
+    AnimatorDispatchExecutor* GetVisualExecutor() const;
 
     // The step from loading into play (run by the load-state machine).
     void MissionBegin();
@@ -367,9 +370,19 @@ private:
     void PostSimulate();
     void UpdateStepJob(float dt);
     void WaitForStepJob();
-    // The animator requests handed over, into the installed sink, else the headless recording.
+    // The animator requests handed over, into the installed sink, else the visual side's
+    // executor, else the headless recording.
     void ExecuteAnimatorRequests();
     ActorAnimator& GetAnimatorSink();
+    // The executor of the visual side when a visual manager runs (at the match's start, before
+    // any of its records run).
+    void StartVisualExecutor();
+    // Once the world has loaded, before its records run: the executor shows what the local
+    // player sees, and takes the visuals a saved game brought back.
+    void ShowVisualsOfWorld();
+    // After the records ran: the update list learns of a new simulated frame and where in
+    // the step the frame stands, its visuals move, then the visual scene updates.
+    void UpdateVisuals(float dt);
 
     GameInfo& Info() const;
     void TakeMatchSummary();

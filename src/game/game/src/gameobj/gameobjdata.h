@@ -33,6 +33,7 @@
 #include "game/gameengine/ui/camerahittesting.h"
 #include "game/gamemod/mod/teamcolourrecordingsink.h"
 #include "game/gamemodui/speechsession.h"
+#include "game/simvis/animatordispatchexecutor.h"
 #include "game/simvis/mainthreadqueue.h"
 
 struct GameObj::Data
@@ -129,6 +130,10 @@ struct GameObj::Data
     // The main-thread work of the session (presentation calls, area destructions, terrain
     // deformations); its deformation queue is made when a scenario has loaded.
     std::unique_ptr<MainThreadQueue> mainThread = std::make_unique<MainThreadQueue>();
+    // The visual side's sink when a visual manager runs (made at the simulation's load,
+    // before the load's records run); its next sink is the recording above.
+    std::unique_ptr<AnimatorDispatchExecutor> executor;
+    uint32_t executorFrame = 0;  // the simulated frame its update list was last told of
 
     // Network (gameobjnetwork.cpp)
     std::unique_ptr<NetworkListenerWrapper> networkListener;

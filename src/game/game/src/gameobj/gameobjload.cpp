@@ -37,6 +37,7 @@
 #include "game/gamemod/scripting/campaignvesk.h"
 #include "game/gamemod/scripting/scriptfatalerror.h"
 #include "game/gamemod/simulation/events/gameeventsys.h"
+#include "game/viz/vizmanager.h"
 
 namespace
 {
@@ -510,7 +511,18 @@ bool GameObj::LoadSimulation()
         const bool newGame = d.world->IsNewGame();
         d.world->SimulatePre(newGame);
         // Every visual made while loading exists before the first step.
+        ShowVisualsOfWorld();
         d.mainThread->RunAnimatorDispatch(GetAnimatorSink());
+        if (d.executor != nullptr)
+        {
+            // Loaded visuals that no actor asked for again go.
+            const size_t unclaimed = d.executor->DestroyUnclaimedLoaded();
+            if (unclaimed > 0)
+            {
+                dbTracef("GAME -- %u loaded visuals had no actor",
+                         static_cast<unsigned>(unclaimed));
+            }
+        }
         // The match statistics follow the world from here (not inside the mission editor): a
         // new match's players get their entries, a saved game's statistics attach to its
         // players.
@@ -779,6 +791,10 @@ void GameObj::MissionBegin()
 {
     Data& d = *m_data;
     SetLoadState(LOAD_None, "8 GameObj::m_loadState = LOAD_None");
+    if (Viz::Manager* visuals = Viz::Manager::Instance())
+    {
+        visuals->FinishLoading();
+    }
     d.loadPanelShown = d.loadPanelShown && d.world != nullptr;
     if (Info().GetGameType() == GT_PLAYBACK)
     {

@@ -419,6 +419,17 @@ bool SimulationController::IsStationLagging(uint64_t station)
     return m_strategy->IsStationLagging(station);
 }
 
+float SimulationController::GetStepFraction()
+{
+    std::lock_guard lock(m_mutex);
+    if (m_stepPeriod <= 0.0f)
+    {
+        return 1.0f;
+    }
+    const float fraction = m_stepClock / m_stepPeriod;
+    return fraction < 0.0f ? 0.0f : (fraction > 1.0f ? 1.0f : fraction);
+}
+
 float SimulationController::GetSimRate()
 {
     std::lock_guard lock(m_mutex);

@@ -74,6 +74,9 @@ public:
     void OnNetworkEvent(const Net::Event& event);
 
     float GetSimRate();
+    // The part of the current step's period that has run, 0 to 1: where the presentation
+    // shows its visuals between the last two simulated transforms.
+    float GetStepFraction();
     void SetSimRate(float rate);
     void SetFrameCap(int32_t value);  // 0 counts as 1
     // The frame the next sent command carries (a continued saved game: its tick + 1).
