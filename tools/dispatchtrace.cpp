@@ -61,8 +61,6 @@ const char* KindName(AnimatorRequest::Kind kind)
             return "stop";
         case AnimatorRequest::AR_ActionParameter:
             return "parameter";
-        case AnimatorRequest::AR_Hidden:
-            return "hidden";
         case AnimatorRequest::AR_ViewerText:
             return "viewertext";
         case AnimatorRequest::AR_ViewerVariable:

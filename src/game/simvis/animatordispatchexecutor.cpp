@@ -504,15 +504,6 @@ void AnimatorDispatchExecutor::SetViewerVariable(uint32_t id, std::string_view n
     }
 }
 
-void AnimatorDispatchExecutor::SetHidden(uint32_t id, bool hidden)
-{
-    ++m_counts.executed;
-    if (m_next != nullptr)
-    {
-        m_next->SetHidden(id, hidden);
-    }
-}
-
 void AnimatorDispatchExecutor::SetTeamColour(uint32_t id, std::string_view chapterName)
 {
     ++m_counts.executed;

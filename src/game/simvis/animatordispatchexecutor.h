@@ -140,7 +140,6 @@ public:
                                std::string_view neutralText) override;
     void SetViewerVariable(uint32_t id, std::string_view name, uint32_t ownerID, float allyValue,
                            float otherValue) override;
-    void SetHidden(uint32_t id, bool hidden) override;
     void SetTeamColour(uint32_t id, std::string_view chapterName) override;
     void SetWargearAttachments(uint32_t id, uint32_t ownerID, std::string_view wargear,
                                std::string_view squadBlueprint, bool attach) override;

@@ -300,9 +300,9 @@ TEST_F(AnimatorDispatchExecutorTest, KindsItDoesNotShowGoToTheNextSink)
     AnimatorRecordingSink next;
     m_executor.SetNextSink(&next);
     m_executor.SetTeamColour(7, "iron_guard");
-    m_executor.SetHidden(7, true);
-    EXPECT_EQ(next.Describe(),
-              (std::vector<std::string>{"7 team colour iron_guard", "7 hidden 1"}));
+    m_executor.SetTextVariable(7, "death_type", "knocked_out");
+    EXPECT_EQ(next.Describe(), (std::vector<std::string>{"7 team colour iron_guard",
+                                                         "7 text death_type=knocked_out"}));
 }
 
 TEST_F(AnimatorDispatchExecutorTest, CloneGetsItsOwnVisualAndBehaviour)

@@ -55,7 +55,6 @@ void ActorAnimator::SetViewerTextVariable(uint32_t, std::string_view, uint32_t, 
 void ActorAnimator::SetViewerVariable(uint32_t, std::string_view, uint32_t, float, float) {}
 void ActorAnimator::StopHandledAction(uint32_t, uint32_t) {}
 void ActorAnimator::SetActionParameter(uint32_t, dca::Key, dca::Key) {}
-void ActorAnimator::SetHidden(uint32_t, bool) {}
 void ActorAnimator::SetTeamColour(uint32_t, std::string_view) {}
 void ActorAnimator::SetWargearAttachments(uint32_t entityID, uint32_t, std::string_view wargear,
                                           std::string_view squadBlueprint, bool attach)

@@ -105,9 +105,6 @@ public:
     virtual void StopHandledAction(uint32_t entityID, uint32_t handle);
     // Sets a parameter of the actor's animator actions to a value (both keys).
     virtual void SetActionParameter(uint32_t entityID, dca::Key parameter, dca::Key value);
-    // Hides the entity's actor or shows it again (a script's choice; the fog of war and the
-    // entity's own visibility still apply to a shown actor).
-    virtual void SetHidden(uint32_t entityID, bool hidden);
     // Shows the entity in the colour scheme (chapter) of that name over its player's; the
     // receiving side looks the name up (an unknown one gives the first default scheme).
     virtual void SetTeamColour(uint32_t entityID, std::string_view chapterName);

@@ -144,13 +144,6 @@ AnimatorRequest AnimatorRequest::ActionParameter(uint32_t entityID, dca::Key par
     return request;
 }
 
-AnimatorRequest AnimatorRequest::Hidden(uint32_t entityID, bool hidden)
-{
-    AnimatorRequest request = Blank(AR_Hidden, entityID);
-    request.flag = hidden ? 1 : 0;
-    return request;
-}
-
 AnimatorRequest AnimatorRequest::ViewerTextVariable(uint32_t entityID, std::string_view name,
                                                     uint32_t ownerID, std::string_view allyText,
                                                     std::string_view enemyText,
@@ -397,9 +390,6 @@ void AnimatorRequest::DeliverTo(ActorAnimator& sink) const
         case AR_ActionParameter:
             sink.SetActionParameter(entityID, action, state);
             break;
-        case AR_Hidden:
-            sink.SetHidden(entityID, flag != 0);
-            break;
         case AR_ViewerText:
             sink.SetViewerTextVariable(entityID, name, ownerID, text, enemyText, neutralText);
             break;
@@ -511,8 +501,6 @@ std::string AnimatorRequest::Describe() const
             return out + " stop #" + std::to_string(handle);
         case AR_ActionParameter:
             return out + " parameter " + KeyText(action) + "=" + KeyText(state);
-        case AR_Hidden:
-            return out + " hidden " + std::to_string(flag);
         case AR_ViewerText:
             return out + " viewer text " + name + "=" + text + "|" + enemyText + "|" + neutralText +
                    " owner " + std::to_string(ownerID);

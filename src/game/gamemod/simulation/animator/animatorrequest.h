@@ -30,10 +30,10 @@ struct AnimatorRequest
                                    // transform
         AR_StopHandled = 8,        // handle
         AR_ActionParameter = 9,    // action (the parameter), state (its value)
-        AR_Hidden = 10,            // flag (1 hidden, 0 shown)
-        AR_ViewerText = 11,        // name, ownerID, text (ally), enemyText, neutralText
-        AR_ViewerVariable = 12,    // name, ownerID, value (ally), otherValue
-        AR_TeamColour = 13,        // name (the chapter's name)
+        // 10 is free: hiding is the visibility record's hidden flag
+        AR_ViewerText = 11,      // name, ownerID, text (ally), enemyText, neutralText
+        AR_ViewerVariable = 12,  // name, ownerID, value (ally), otherValue
+        AR_TeamColour = 13,      // name (the chapter's name)
         // name (the wargear), text (the squad blueprint), ownerID, flag (1 on, 0 off)
         AR_WargearAttachments = 14,
         // name (the action), flag (persist), value (the delay in seconds), third, fourth
@@ -125,7 +125,6 @@ struct AnimatorRequest
                                          const Math::Matrix43f* transform = nullptr);
     static AnimatorRequest StopHandled(uint32_t entityID, uint32_t handle);
     static AnimatorRequest ActionParameter(uint32_t entityID, dca::Key parameter, dca::Key value);
-    static AnimatorRequest Hidden(uint32_t entityID, bool hidden);
     static AnimatorRequest ViewerTextVariable(uint32_t entityID, std::string_view name,
                                               uint32_t ownerID, std::string_view allyText,
                                               std::string_view enemyText,

@@ -202,11 +202,6 @@ void RequestAnimator::SetActionParameter(uint32_t entityID, dca::Key parameter, 
     Take(AnimatorRequest::ActionParameter(entityID, parameter, value));
 }
 
-void RequestAnimator::SetHidden(uint32_t entityID, bool hidden)
-{
-    Take(AnimatorRequest::Hidden(entityID, hidden));
-}
-
 void RequestAnimator::SetTeamColour(uint32_t entityID, std::string_view chapterName)
 {
     Take(AnimatorRequest::TeamColour(entityID, chapterName));

@@ -61,7 +61,6 @@ public:
                            float allyValue, float otherValue) override;
     void StopHandledAction(uint32_t entityID, uint32_t handle) override;
     void SetActionParameter(uint32_t entityID, dca::Key parameter, dca::Key value) override;
-    void SetHidden(uint32_t entityID, bool hidden) override;
     void SetTeamColour(uint32_t entityID, std::string_view chapterName) override;
     void SetWargearAttachments(uint32_t entityID, uint32_t ownerID, std::string_view wargear,
                                std::string_view squadBlueprint, bool attach) override;
