@@ -6,7 +6,8 @@
 # then recorded once more with the presentation on the headless devices (the switch
 # "presentation": the camera following a squad, key events, sounds, shakes, team colours, a
 # screenshot every 10 frames and the visuals the animator records made, its "visuals:" line),
-# whose checksum stream must equal the first recording's; last, the
+# whose checksum stream must equal the first recording's, and whose replay is played back with
+# the presentation on, every recorded checksum compared; last, the
 # menu front end alone with "dev" (its start work on its loader thread), given console lines on
 # standard input: a Lua line and the key-binding functions. Last, a skirmish between two real
 # computer players (Vendrake against Ordovar, scripts/skirmish_record.lua), recorded until a
@@ -41,6 +42,7 @@ record=$(mktemp)
 playback=$(mktemp)
 resume=$(mktemp)
 presented=$(mktemp)
+presentedplay=$(mktemp)
 barestream=$(mktemp)
 presentedstream=$(mktemp)
 console=$(mktemp)
@@ -66,7 +68,7 @@ survivalagain=$(mktemp)
 survivaluser=$(mktemp -d)
 survivalfresh=$(mktemp -d)
 survivalresumeuser=$(mktemp -d)
-trap 'rm -f "$record" "$playback" "$resume" "$presented" "$barestream" "$presentedstream" \
+trap 'rm -f "$record" "$playback" "$resume" "$presented" "$presentedplay" "$barestream" "$presentedstream" \
   "$barereplay" "$console" "$skirmish" "$skirmishplay" "$skirmishagain" "$skirmishreplay" \
   "$skirmishcommands" "$skirmishagaincommands" "$campaign" "$survival" "$survivalplay" \
   "$survivalresume" "$survivalagain"; rm -rf "$skirmishuser" "$campaignuser" "$survivaluser" \
@@ -130,6 +132,14 @@ echo "afl2: run 4: recording the match again with its presentation (scripts/matc
   >"$presented" 2>&1
 code4=$?
 presentation=$(sed -n 's/^afl2: presentation: //p' "$presented" | head -n 1)
+# The presented recording played back with its presentation: the visual side never changes a
+# checksum of the replay's run either.
+echo "afl2: run 4b: playing the presented replay back with its presentation..."
+# shellcheck disable=SC2086
+"$program" -Init scripts/match_playback.lua -exec scripts/end_match.lua $lastframe \
+  -matchseconds $((seconds * 4 + 3)) -simrate "$simrate" \
+  -presentation scripts/match_presentation.lua >"$presentedplay" 2>&1
+code4b=$?
 echo "afl2: run 5: the front end with console lines on standard input..."
 printf "print(6 * 7)\nbind('Ctrl+F5', 'print(1)')\nbind('Hyper+F5', 'x')\nbind_list()\n" |
   "$program" -dev -frontendframes 30 >"$console" 2>&1
@@ -282,6 +292,9 @@ commands=$(number "$match" "commands")
 verified=$(number "$played" "frames verified")
 replayed=$(number "$played" "frames simulated")
 errors=$(number "$played" "checksum errors")
+pplayed=$(field playback "$presentedplay")
+pverified=$(number "$pplayed" "frames verified")
+perrors=$(number "$pplayed" "checksum errors")
 # "afl2: playback: resumed from a saved game at frame F"
 resumedplay=$(field playback "$resume")
 resumedat=$(sed -n 's/^afl2: playback: resumed from a saved game at frame //p' "$resume" | head -n 1)
@@ -355,8 +368,9 @@ else
 fi
 line "golden stream:" "${goldenline}: the recording against tests/golden/ash_fields_match.txt"
 line "presented (run 4):" "checksum stream ${streamline}, ${screenfiles} screenshot files"
+line "presented playback (4b):" "${pverified:-none} frames' checksums verified with the visual side, ${perrors:-none} checksum errors; $(sed -n 's/^afl2: presentation: visuals: //p' "$presentedplay" | head -n 1)"
 line "console (run 5):" "${consolelines} standard-input lines run (print(6 * 7) printed 42: ${consoleanswer}), ${listed} key binding listed, ${refused} bad key name refused; front end started ${fethread}"
-line "exit codes:" "record ${code1}, playback ${code2}, resumed ${code3}, presented ${code4}, console ${code5}, campaign ${code9}"
+line "exit codes:" "record ${code1}, playback ${code2}, resumed ${code3}, presented ${code4} (played ${code4b}), console ${code5}, campaign ${code9}"
 ratesaid=$(sed -n 's/^afl2: sim rate: //p' "$record" | head -n 1)
 line "pacing:" "${ratesaid:-the real time} (the switch \"simrate\"), vertical sync ${vsync} (the setting \"vsync\" of ${settings})"
 # "afl2: cpu time: C s (user U s, system S s) in W s of wall time, P % of a core"
@@ -516,7 +530,13 @@ if [ "$statscode" -ne 0 ]; then
   done
   exit 1
 fi
-# Presentation never changes the simulation: the presented recording's stream is the bare one's.
+# Presentation never changes the simulation: the presented recording's stream is the bare one's,
+# and its replay plays back with the presentation on without a checksum error.
+if [ "$code4b" -ne 0 ] || [ "${pverified:-0}" -eq 0 ] || [ "${perrors:-1}" -ne 0 ]; then
+  echo "afl2: the presented replay's playback FAILED; it printed:"
+  sed 's/^/  presented playback | /' "$presentedplay"
+  exit 1
+fi
 if [ "$code4" -ne 0 ] || [ -z "$presentation" ] || [ "$streamcode" -ne 0 ]; then
   echo "afl2: the presented match FAILED ($streamline); the run printed:"
   sed 's/^/  presented | /' "$presented"
