@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <mutex>
 
 #include "engine/base/asciicase.h"
@@ -25,6 +27,9 @@ namespace Viz
 namespace
 {
 Manager* g_manager = nullptr;
+
+// The seen proxies' user pointers are tagged in their lowest bit.
+static_assert(alignof(Object) >= 2);
 
 constexpr size_t kMaxPathLength = 259;
 constexpr uint32_t kViewMaskBits = 0x0F;
@@ -128,18 +133,25 @@ Manager::Data::~Data()
 int32_t Manager::Data::AppendRecord()
 {
     records.emplace_back();
+    latentFloor = std::min(latentFloor, records.back().lastUpdateTime);
     return static_cast<int32_t>(records.size() - 1);
+}
+
+void Manager::Data::StampUpdateTime(ObjectRecord& record, double time)
+{
+    record.lastUpdateTime = time;
+    latentFloor = std::min(latentFloor, time);
 }
 
 void Manager::Data::RegisterObject(int32_t id, Object* object, Factory* factory)
 {
     {
         ObjectRecord& record = records[static_cast<size_t>(id)];
-        record.lastUpdateTime = totalTime;
+        StampUpdateTime(record, totalTime);
         record.object = object;
         record.factory = factory;
         record.boundsProxy = quadtree.CreateProxy(object);
-        record.seenProxy = quadtree.CreateProxy(object);
+        record.seenProxy = quadtree.CreateProxy(SeenProxyUser(object));
         record.boundsProxy->SetCategoryMask(0);
         record.boundsProxy->SetBounds(record.bounds);
         // The seen proxy keeps the empty box until the object is first seen: with no mask bit
@@ -169,8 +181,13 @@ void Manager::Data::FreeRecord(int32_t id)
     {
         record.object->SetId(-1);
     }
+    if ((record.control & kControlLatentUpdates) == 0)
+    {
+        --nonLatentCount;
+    }
     record.boundsProxy.reset();
     record.seenProxy.reset();
+    std::erase(viewTracked, id);
     const size_t last = records.size() - 1;
     if (index != last)
     {
@@ -181,6 +198,7 @@ void Manager::Data::FreeRecord(int32_t id)
         }
         ReplaceId(updateRequests, static_cast<int32_t>(last), id);
         ReplaceId(forceUpdates, static_cast<int32_t>(last), id);
+        ReplaceId(viewTracked, static_cast<int32_t>(last), id);
     }
     records.pop_back();
 }
@@ -630,7 +648,7 @@ void Manager::UpdateObjectNow(Object* object, float dt)
     {
         record->lastUpdateFrame = static_cast<int32_t>(data.frameNumber + 1);
     }
-    record->lastUpdateTime = time;
+    data.StampUpdateTime(*record, time);
 }
 
 Object* Manager::GetObject(int32_t id) const
@@ -670,7 +688,20 @@ void SetControl(ObjectRecord* record, uint8_t bit, bool set)
 
 void Manager::SetLatentUpdates(int32_t id, bool allowed)
 {
-    SetControl(m_data->FindRecord(id), kControlLatentUpdates, allowed);
+    ObjectRecord* record = m_data->FindRecord(id);
+    if (record == nullptr || ((record->control & kControlLatentUpdates) != 0) == allowed)
+    {
+        return;
+    }
+    SetControl(record, kControlLatentUpdates, allowed);
+    if (allowed)
+    {
+        --m_data->nonLatentCount;
+    }
+    else
+    {
+        ++m_data->nonLatentCount;
+    }
 }
 
 void Manager::SetReportViewChanges(int32_t id, bool report)
@@ -739,7 +770,7 @@ bool Manager::Schedule(int32_t id, bool latent, bool force)
     entry.runUpdate = runUpdate ? 1 : 0;
     entry.latent = latent ? 1 : 0;
     data.pendingUpdates.push_back(entry);
-    record->lastUpdateTime = data.totalTime;
+    data.StampUpdateTime(*record, data.totalTime);
     record->lastUpdateFrame = static_cast<int32_t>(data.frameNumber);
     return true;
 }
@@ -788,12 +819,31 @@ void Manager::CullView(View& view, ViewRenderLists& lists)
         dbFatalf("Viz view of class %d.", viewClass);
     }
 
-    // Seen pass: objects seen by a view of this class whose old place is in view again.
-    QueryView(view, SeenBit(viewClass));
-    const std::vector<void*> seen(data.queryResults.begin(), data.queryResults.end());
-    for (void* user : seen)
+    // One walk for both passes: the seen proxies with bit 8+c, the bounds proxies with bit c or
+    // 4+c (shown or hidden). A walk's cells and order do not depend on its mask and the seen
+    // pass moves no proxy, so each list holds what a walk of its own mask would find, in the
+    // same order.
+    QueryView(view, SeenBit(viewClass) | (1u << viewClass) | (1u << (4 + viewClass)));
+    std::vector<Object*>& seen = data.seenScratch;
+    std::vector<Object*>& found = data.foundScratch;
+    seen.clear();
+    found.clear();
+    for (void* user : data.queryResults)
     {
-        const int32_t id = ProxyObject(user)->GetId();
+        if (IsSeenProxyUser(user))
+        {
+            seen.push_back(SeenProxyObject(user));
+        }
+        else
+        {
+            found.push_back(ProxyObject(user));
+        }
+    }
+
+    // Seen pass: objects seen by a view of this class whose old place is in view again.
+    for (Object* object : seen)
+    {
+        const int32_t id = object->GetId();
         if (ObjectRecord* record = data.FindRecord(id))
         {
             record->seenProxy->SetCategoryMask(0);
@@ -802,11 +852,8 @@ void Manager::CullView(View& view, ViewRenderLists& lists)
     }
 
     // Visibility pass: objects of this class, shown or hidden.
-    QueryView(view, (1u << viewClass) | (1u << (4 + viewClass)));
-    const std::vector<void*> found(data.queryResults.begin(), data.queryResults.end());
-    for (void* user : found)
+    for (Object* object : found)
     {
-        Object* object = ProxyObject(user);
         const int32_t id = object->GetId();
         ObjectRecord* record = data.FindRecord(id);
         if (record == nullptr)
@@ -842,6 +889,10 @@ void Manager::CullView(View& view, ViewRenderLists& lists)
             }
             object->SetLOD(lod);
         }
+        if ((record->state & (kStateInView | kStateInViewLastFrame)) == 0)
+        {
+            data.viewTracked.push_back(id);
+        }
         record->state |= kStateInView;
         record->seenProxy->SetCategoryMask(record->seenProxy->GetCategoryMask() |
                                            SeenBit(viewClass));
@@ -871,49 +922,107 @@ void Manager::LatentAndViewChanges()
     Data& data = *m_data;
     data.latentPhase = (data.latentPhase + 1) % kLatentPhases;
     data.latentCount = 0;
-    for (size_t i = 0; i < data.records.size(); ++i)
+    std::vector<int32_t>& tracked = data.viewTracked;
+    std::sort(tracked.begin(), tracked.end());
+    tracked.erase(std::unique(tracked.begin(), tracked.end()), tracked.end());
+    // A record does something here only when it is of this frame's phase, has been waiting
+    // 15 seconds, has latent updates off or has an in-view bit set. Unless the floor or the
+    // count says that the second or third may occur, the phase's records and the tracked ones
+    // are visited, in id order, and every other record is left as the pass would leave it.
+    const bool everyRecord =
+        data.nonLatentCount != 0 || data.totalTime - data.latentFloor >= kLatentLimit;
+    if (everyRecord)
     {
-        ObjectRecord* record = &data.records[i];
-        if ((record->control & kControlLatentUpdates) != 0)
+        data.latentFloor = std::numeric_limits<double>::infinity();
+        tracked.clear();
+        for (size_t i = 0; i < data.records.size(); ++i)
         {
-            const double elapsed = std::max(0.0, data.totalTime - record->lastUpdateTime);
-            const double threshold = (record->state & kStateShown) != 0 ? kShownLatentFloor : 0.0;
-            if (elapsed > threshold &&
-                (i % kLatentPhases == data.latentPhase || elapsed >= kLatentLimit))
+            LatentAndViewChange(i);
+            const ObjectRecord& record = data.records[i];
+            data.latentFloor = std::min(data.latentFloor, record.lastUpdateTime);
+            if ((record.state & (kStateInView | kStateInViewLastFrame)) != 0)
             {
-                if (Schedule(static_cast<int32_t>(i), true, true))
-                {
-                    ++data.latentCount;
-                }
+                tracked.push_back(static_cast<int32_t>(i));
             }
         }
-        else
+        return;
+    }
+    size_t phased = data.latentPhase;
+    size_t next = 0;
+    for (;;)
+    {
+        const size_t trackedId =
+            next < tracked.size() ? static_cast<size_t>(tracked[next]) : SIZE_MAX;
+        const size_t i = std::min(phased < data.records.size() ? phased : SIZE_MAX, trackedId);
+        if (i == SIZE_MAX)
         {
-            record->lastUpdateTime = data.totalTime;
+            break;
         }
-        if ((record->control & kControlReportViewChanges) != 0)
+        if (i == phased)
         {
-            const bool now = (record->state & kStateInView) != 0;
-            const bool before = (record->state & kStateInViewLastFrame) != 0;
-            if (now != before)
+            phased += kLatentPhases;
+        }
+        if (i == trackedId)
+        {
+            ++next;
+        }
+        if (i < data.records.size())
+        {
+            LatentAndViewChange(i);
+        }
+    }
+    std::erase_if(tracked,
+                  [&data](int32_t id)
+                  {
+                      const ObjectRecord* record = data.FindRecord(id);
+                      return record == nullptr ||
+                             (record->state & (kStateInView | kStateInViewLastFrame)) == 0;
+                  });
+}
+
+void Manager::LatentAndViewChange(size_t i)
+{
+    Data& data = *m_data;
+    ObjectRecord* record = &data.records[i];
+    if ((record->control & kControlLatentUpdates) != 0)
+    {
+        const double elapsed = std::max(0.0, data.totalTime - record->lastUpdateTime);
+        const double threshold = (record->state & kStateShown) != 0 ? kShownLatentFloor : 0.0;
+        if (elapsed > threshold &&
+            (i % kLatentPhases == data.latentPhase || elapsed >= kLatentLimit))
+        {
+            if (Schedule(static_cast<int32_t>(i), true, true))
             {
-                record->state = now ? (record->state | kStateInViewLastFrame)
-                                    : (record->state & ~kStateInViewLastFrame);
-                record->state &= ~kStateInView;
-                // Show and Hide may add records: the record is not used after them.
-                Object* object = record->object;
-                if (now)
-                {
-                    object->Show();
-                }
-                else
-                {
-                    object->Hide();
-                }
-                continue;
+                ++data.latentCount;
             }
+        }
+    }
+    else
+    {
+        data.StampUpdateTime(*record, data.totalTime);
+    }
+    if ((record->control & kControlReportViewChanges) != 0)
+    {
+        const bool now = (record->state & kStateInView) != 0;
+        const bool before = (record->state & kStateInViewLastFrame) != 0;
+        if (now != before)
+        {
+            record->state = now ? (record->state | kStateInViewLastFrame)
+                                : (record->state & ~kStateInViewLastFrame);
             record->state &= ~kStateInView;
+            // Show and Hide may add records: the record is not used after them.
+            Object* object = record->object;
+            if (now)
+            {
+                object->Show();
+            }
+            else
+            {
+                object->Hide();
+            }
+            return;
         }
+        record->state &= ~kStateInView;
     }
 }
 

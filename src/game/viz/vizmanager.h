@@ -206,6 +206,8 @@ private:
     bool QueryView(const View& view, uint32_t mask);
     static void AddToLists(ViewRenderLists& lists, Object* object, int32_t viewClass);
     void LatentAndViewChanges();
+    // The latent and view-change step of the record at index i.
+    void LatentAndViewChange(size_t i);
     // From entry `first` (stages 3 and 4 over the whole list).
     void UpdatePass(size_t first, bool tellObservers, float dt);
     void LateVisibility(float dt);

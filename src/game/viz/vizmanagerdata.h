@@ -3,6 +3,7 @@
 // The visualisation manager's private state, shared by the manager's own source files.
 
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
 #include <utility>
@@ -53,6 +54,8 @@ struct Manager::Data
     // Frees the record: the object gets id -1, the last record moves into its place and the
     // update-request and force-update lists follow the move.
     void FreeRecord(int32_t id);
+    // Sets the record's last update time, keeping latentFloor at or below it.
+    void StampUpdateTime(ObjectRecord& record, double time);
     // The record of an id, null when there is none.
     ObjectRecord* FindRecord(int32_t id);
     // The record of a registered object, null when it has none.
@@ -80,6 +83,9 @@ struct Manager::Data
 
     // Filled by the quadtree queries: the objects of the proxies found.
     MathCollision::Internal::StaticQuadtree::Results queryResults;
+    // One view's walk split by proxy: seen proxies found, bounds proxies found.
+    std::vector<Object*> seenScratch;
+    std::vector<Object*> foundScratch;
     // The filtered queries' (record id, priority) pairs.
     std::vector<std::pair<int32_t, int32_t>> priorityScratch;
     CullVolume cullVolume;
@@ -95,6 +101,13 @@ struct Manager::Data
 
     uint32_t latentPhase = 0;  // 0 to 9
     uint32_t latentCount = 0;
+    // What lets the latent pass skip records with nothing to do. Every record with the in-view
+    // bit or the in-view-last-frame bit set is in viewTracked (ids; more may be). No record's
+    // last update time is below latentFloor. nonLatentCount counts the records with latent
+    // updates switched off (each of those needs the pass every frame).
+    std::vector<int32_t> viewTracked;
+    double latentFloor = std::numeric_limits<double>::infinity();
+    size_t nonLatentCount = 0;
     bool shuttingDown = false;
 
     // Guards pendingDestruction.
@@ -110,9 +123,23 @@ struct Manager::Data
     StatGraph::Handle latentUpdatesChannel;
 };
 
-// Quadtree proxies carry the object as their user pointer; its id names its record.
+// Quadtree proxies carry the object as their user pointer; its id names its record. A seen
+// proxy carries the object's address plus one (objects are at least 2-aligned), so that one walk
+// with both masks tells the two proxies of an object apart.
 inline Object* ProxyObject(void* user)
 {
     return static_cast<Object*>(user);
+}
+inline void* SeenProxyUser(Object* object)
+{
+    return reinterpret_cast<char*>(object) + 1;
+}
+inline bool IsSeenProxyUser(const void* user)
+{
+    return (reinterpret_cast<uintptr_t>(user) & 1u) != 0;
+}
+inline Object* SeenProxyObject(void* user)
+{
+    return reinterpret_cast<Object*>(static_cast<char*>(user) - 1);
 }
 }  // namespace Viz
