@@ -1194,9 +1194,13 @@ void Manager::Update(float dt)
 
     LatentAndViewChanges();
 
-    std::stable_sort(data.pendingUpdates.begin(), data.pendingUpdates.end(),
-                     [](const PendingUpdate& a, const PendingUpdate& b)
-                     { return a.updatePriority < b.updatePriority; });
+    const auto byPriority = [](const PendingUpdate& a, const PendingUpdate& b)
+    { return a.updatePriority < b.updatePriority; };
+    // Most frames hold one priority: a sorted list is left as it is (the stable sort would be).
+    if (!std::is_sorted(data.pendingUpdates.begin(), data.pendingUpdates.end(), byPriority))
+    {
+        std::stable_sort(data.pendingUpdates.begin(), data.pendingUpdates.end(), byPriority);
+    }
     UpdatePass(0, true, dt);
 
     StatGraph::ChannelSubmit(data.forceUpdatesChannel, static_cast<float>(requests));
