@@ -142,7 +142,7 @@ void AnimatorDispatchExecutor::VisualCreate(uint32_t id, std::string_view name,
     {
         // An id made again without its end: the old visual goes first.
         DestroyHandleVisual(existing->second);
-        m_handles.erase(existing);
+        EraseHandle(existing);
     }
     AnimatorVisualHandle& handle = m_handles[id];
     handle.name.assign(name);
@@ -189,7 +189,7 @@ void AnimatorDispatchExecutor::VisualClone(uint32_t id, uint32_t sourceID)
     if (existing != m_handles.end() && id != sourceID)
     {
         DestroyHandleVisual(existing->second);
-        m_handles.erase(existing);
+        EraseHandle(existing);
     }
     const AnimatorVisualHandle* source = FindHandle(sourceID);
     if (source == nullptr || id == sourceID)
@@ -234,7 +234,7 @@ void AnimatorDispatchExecutor::VisualDestroy(uint32_t id)
         return;
     }
     DestroyHandleVisual(it->second);
-    m_handles.erase(it);
+    EraseHandle(it);
     ++m_counts.destroyed;
 }
 
@@ -253,7 +253,7 @@ void AnimatorDispatchExecutor::VisualOrphan(uint32_t id)
         DetachBehaviour(visual);
         visual->SetPersistent(false);
     }
-    m_handles.erase(it);
+    EraseHandle(it);
     ++m_counts.orphaned;
 }
 
@@ -599,13 +599,41 @@ void AnimatorDispatchExecutor::SetTerrainDeformationValue(uint32_t firstWord, ui
 AnimatorVisualHandle* AnimatorDispatchExecutor::Take(uint32_t id)
 {
     ++m_counts.executed;
-    auto it = m_handles.find(id);
+    // A step issues its records in entity order: the handle after the last one taken is tried
+    // before a search.
+    auto it = m_handles.end();
+    if (m_lastTaken != m_handles.end())
+    {
+        if (m_lastTaken->first == id)
+        {
+            it = m_lastTaken;
+        }
+        else if (const auto next = std::next(m_lastTaken);
+                 next != m_handles.end() && next->first == id)
+        {
+            it = next;
+        }
+    }
+    if (it == m_handles.end())
+    {
+        it = m_handles.find(id);
+    }
     if (it == m_handles.end())
     {
         ++m_counts.unknownIDs;
         return nullptr;
     }
+    m_lastTaken = it;
     return &it->second;
+}
+
+void AnimatorDispatchExecutor::EraseHandle(std::map<uint32_t, AnimatorVisualHandle>::iterator it)
+{
+    if (it == m_lastTaken)
+    {
+        m_lastTaken = m_handles.end();
+    }
+    m_handles.erase(it);
 }
 
 VisBehaviour* AnimatorDispatchExecutor::BehaviourOf(const AnimatorVisualHandle* handle)

@@ -162,6 +162,8 @@ private:
 
     // The handle of a record's id, counting the record (and an unknown id).
     AnimatorVisualHandle* Take(uint32_t id);
+    // Forgets the handle (and the last one taken when it is that one).
+    void EraseHandle(std::map<uint32_t, AnimatorVisualHandle>::iterator it);
     // The behaviour of the handle's visual; null without a visual or behaviour.
     static VisBehaviour* BehaviourOf(const AnimatorVisualHandle* handle);
     // The animator visual behind the handle; null when the visual is of another kind.
@@ -181,7 +183,9 @@ private:
     void DestroyHandleVisual(AnimatorVisualHandle& handle);
 
     std::map<uint32_t, AnimatorVisualHandle> m_handles;  // by handle id
-    std::map<uint32_t, Visual*> m_adopted;               // loaded, not yet claimed
+    // The handle the last record found, or the end.
+    std::map<uint32_t, AnimatorVisualHandle>::iterator m_lastTaken = m_handles.end();
+    std::map<uint32_t, Visual*> m_adopted;  // loaded, not yet claimed
     VisBehaviourUpdateList m_updateList;
     int32_t m_localPlayerIndex = -1;
     std::function<bool(uint32_t)> m_isAlly;

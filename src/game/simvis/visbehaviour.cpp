@@ -1,7 +1,9 @@
 #include "game/simvis/visbehaviour.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "engine/debug/fatal.h"
@@ -39,14 +41,34 @@ float SignedAngleDegrees(const Math::Vector2f& from, const Math::Vector2f& to)
     return to.x * from.y - from.x * to.y >= 0.0f ? angle : -angle;
 }
 
-Math::Matrix43f Blend(const Math::Matrix43f& from, const Math::Matrix43f& to, float t)
+// The frame blend: the position lerped, the rotation (the two slots' quaternions) slerped.
+Math::Matrix43f Blend(const Math::Quaternionf& q0, const Math::Quaternionf& q1,
+                      const Math::Matrix43f& from, const Math::Matrix43f& to, float t)
 {
-    const Math::Quaternionf q0 = Math::QuaternionFromMatrix(from.Get33());
-    const Math::Quaternionf q1 = Math::QuaternionFromMatrix(to.Get33());
     Math::Quaternionf rotation;
     Math::QuaternionSlerp(rotation, q0, q1, t);
     return Math::Matrix43FromQuaternion(rotation, Math::Lerp(from.Row(3), to.Row(3), t));
 }
+
+// The motion variables' keys (the key dictionary is never emptied).
+const dca::Key& VelocityKey()
+{
+    static const dca::Key key = dca::GetKey("Velocity");
+    return key;
+}
+const dca::Key& DirectionKey()
+{
+    static const dca::Key key = dca::GetKey("Direction");
+    return key;
+}
+const dca::Key& TurnRateKey()
+{
+    static const dca::Key key = dca::GetKey("Turn_Rate");
+    return key;
+}
+
+// Marks the behaviours of one ProcessNewFrame (every list's call takes a new value).
+std::atomic<uint64_t> g_processStamp{0};
 }  // namespace
 
 VisBehaviour::VisBehaviour() : m_terrainMaterialState(dca::GetKey("current_terrain_material")) {}
@@ -89,6 +111,7 @@ void VisBehaviour::SetTransform(const Math::Matrix43f& transform, bool interpola
         }
         return;
     }
+    m_blendReady = false;
     for (int slot = 0; slot < 3; ++slot)
     {
         m_transforms[slot] = transform;
@@ -176,6 +199,7 @@ bool VisBehaviour::StepFrame()
     m_previous = m_current;
     m_current = m_next;
     m_next = oldPrevious;
+    m_blendReady = false;
     if (m_animatorVisual != nullptr)
     {
         m_animatorVisual->RecomputeBounds(m_transforms[m_current]);
@@ -225,17 +249,17 @@ bool VisBehaviour::StepMotion(bool moving)
     bool changed = false;
     const struct
     {
-        const char* name;
+        const dca::Key& name;
         float value;
         float& last;
-    } motion[] = {{"Velocity", velocity, m_lastVelocity},
-                  {"Direction", direction, m_lastDirection},
-                  {"Turn_Rate", turnRate, m_lastTurnRate}};
+    } motion[] = {{VelocityKey(), velocity, m_lastVelocity},
+                  {DirectionKey(), direction, m_lastDirection},
+                  {TurnRateKey(), turnRate, m_lastTurnRate}};
     for (const auto& variable : motion)
     {
         if (variable.value != variable.last)
         {
-            SetVariable(dca::GetKey(variable.name), variable.value, moving);
+            SetVariable(variable.name, variable.value, moving);
             variable.last = variable.value;
             changed = true;
         }
@@ -292,7 +316,16 @@ bool VisBehaviour::Update(float elapsed)
     const float t = duration > 0.0f ? std::min(fraction / duration, 1.0f) : 1.0f;
     if (m_moving && t < 1.0f)
     {
-        ShowTransform(Blend(m_transforms[m_previous], m_transforms[m_current], t));
+        // The two slots' rotations hold until the next step or transform: their quaternions
+        // serve every frame between.
+        if (!m_blendReady)
+        {
+            m_blendFrom = Math::QuaternionFromMatrix(m_transforms[m_previous].Get33());
+            m_blendTo = Math::QuaternionFromMatrix(m_transforms[m_current].Get33());
+            m_blendReady = true;
+        }
+        ShowTransform(
+            Blend(m_blendFrom, m_blendTo, m_transforms[m_previous], m_transforms[m_current], t));
     }
     else
     {
@@ -391,45 +424,31 @@ void VisBehaviourUpdateList::ProcessNewFrame()
         return;
     }
     // By the visual's id, not by address, so that every run steps in the same order, equal ids
-    // in the order they were added; each behaviour once (its copies share its id, so they are
-    // looked for among that id's run). The ids are read once, not in every comparison.
-    struct Keyed
+    // in the order they were first added; each behaviour once (its first entry, found by this
+    // call's stamp). The ids are read once, before any step.
+    const uint64_t stamp = g_processStamp.fetch_add(1, std::memory_order_relaxed) + 1;
+    std::vector<Keyed>& order = m_order;
+    order.clear();
+    for (VisBehaviour* behaviour : m_pending)
     {
-        int32_t id;
-        size_t order;
-        VisBehaviour* behaviour;
-    };
-    std::vector<Keyed> keyed;
-    keyed.reserve(m_pending.size());
-    for (size_t i = 0; i < m_pending.size(); ++i)
-    {
-        keyed.push_back({VisualId(m_pending[i]), i, m_pending[i]});
-    }
-    std::sort(keyed.begin(), keyed.end(),
-              [](const Keyed& a, const Keyed& b)
-              { return a.id != b.id ? a.id < b.id : a.order < b.order; });
-    std::vector<VisBehaviour*> unique;
-    unique.reserve(keyed.size());
-    size_t runStart = 0;
-    for (size_t i = 0; i < keyed.size(); ++i)
-    {
-        if (i == 0 || keyed[i].id != keyed[i - 1].id)
+        if (behaviour->m_processStamp != stamp)
         {
-            runStart = unique.size();
-        }
-        const auto run = unique.begin() + static_cast<std::ptrdiff_t>(runStart);
-        if (std::find(run, unique.end(), keyed[i].behaviour) == unique.end())
-        {
-            unique.push_back(keyed[i].behaviour);
+            behaviour->m_processStamp = stamp;
+            order.push_back({VisualId(behaviour), behaviour});
         }
     }
-    for (VisBehaviour* behaviour : unique)
+    const auto byId = [](const Keyed& a, const Keyed& b) { return a.id < b.id; };
+    if (!std::is_sorted(order.begin(), order.end(), byId))
     {
-        if (behaviour->StepFrame())
+        std::stable_sort(order.begin(), order.end(), byId);
+    }
+    for (const Keyed& entry : order)
+    {
+        if (entry.behaviour->StepFrame())
         {
-            m_keep.push_back(behaviour);
+            m_keep.push_back(entry.behaviour);
         }
     }
-    m_pending = m_keep;
+    m_pending.swap(m_keep);
     m_keep.clear();
 }

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "engine/math/matrix.h"
+#include "engine/math/quaternion.h"
 #include "engine/util/dcakey.h"
 #include "game/simvis/animatortarget.h"
 #include "game/viz/visual.h"
@@ -126,6 +127,16 @@ private:
     dca::Key m_terrainMaterialState;
     bool m_trackTerrain = false;
     dca::Key m_lastTerrainMaterial;
+
+    // The rotations of the previous and the current slot, once a frame has blended them; any
+    // change of the slots clears the mark.
+    Math::Quaternionf m_blendFrom;
+    Math::Quaternionf m_blendTo;
+    bool m_blendReady = false;
+
+    // The last ProcessNewFrame that took this behaviour (its list's).
+    friend class VisBehaviourUpdateList;
+    uint64_t m_processStamp = 0;
 };
 
 class VisBehaviourUpdateList
@@ -156,9 +167,17 @@ public:
     bool IsPending(const VisBehaviour* behaviour) const;
 
 private:
+    // A behaviour to step and its visual's id.
+    struct Keyed
+    {
+        int32_t id;
+        VisBehaviour* behaviour;
+    };
+
     std::atomic<int32_t> m_newFrame{0};
     float m_fraction = 0.0f;
     std::vector<VisBehaviour*> m_pending;
     std::vector<VisBehaviour*> m_keep;
+    std::vector<Keyed> m_order;  // the step order of one ProcessNewFrame (its room kept)
     const Dirt::HeightMirror* m_heightMirror = nullptr;
 };
