@@ -204,6 +204,28 @@ TEST_F(AnimatorDispatchExecutorTest, EdgeCases)
     }
 }
 
+// Records find their handle by id whatever was taken, destroyed or made before them.
+TEST_F(AnimatorDispatchExecutorTest, RecordsFindTheirHandleAfterDestructionsAndCreations)
+{
+    m_executor.VisualCreate(1, kSoldier, At(0, 0), true, kHalf);
+    m_executor.VisualCreate(2, kSoldier, At(1, 0), true, kHalf);
+    m_executor.SetTransform(1, At(2, 0), true, 1.0f);
+    m_executor.SetTransform(2, At(3, 0), true, 1.0f);
+    m_executor.VisualDestroy(2);
+    const uint64_t unknown = m_executor.GetCounts().unknownIDs;
+    m_executor.SetTransform(2, At(4, 0), true, 1.0f);
+    EXPECT_EQ(m_executor.GetCounts().unknownIDs, unknown + 1);
+    m_executor.VisualCreate(3, kSoldier, At(5, 0), true, kHalf);
+    m_executor.VisualCreate(2, kSoldier, At(6, 0), true, kHalf);
+    for (const uint32_t id : {3u, 1u, 2u, 3u})
+    {
+        m_executor.SetTransform(id, At(static_cast<float>(10 * id), 0), true, 1.0f);
+        ASSERT_NE(Behaviour(id), nullptr);
+        EXPECT_EQ(Behaviour(id)->GetNextTransform().Row(3).x, static_cast<float>(10 * id));
+    }
+    EXPECT_EQ(m_executor.GetCounts().unknownIDs, unknown + 1);
+}
+
 TEST_F(AnimatorDispatchExecutorTest, DestroyRunsAfterTheEarlierRecordsOfItsQueue)
 {
     AnimatorDispatch dispatch;

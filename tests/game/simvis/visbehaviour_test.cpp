@@ -118,6 +118,19 @@ TEST_F(VisBehaviourTest, NotMovingShowsTheCurrentTransform)
     ExpectNear(at, m_visual->GetSimulationTransform());
 }
 
+// A jump between two frames of a move: the next frame shows the jump, not the old rotations.
+TEST_F(VisBehaviourTest, AJumpBetweenBlendedFramesShowsTheJump)
+{
+    Move(Placement({0.0f, 0.0f, 0.0f}, 0.0f), Placement({2.0f, 0.0f, 0.0f}, 90.0f));
+    m_list.SetFraction(0.5f);
+    m_behaviour->Update(0.016f);
+    ExpectNear(Placement({1.0f, 0.0f, 0.0f}, 45.0f), m_visual->GetSimulationTransform());
+    const Math::Matrix43f jump = Placement({5.0f, 0.0f, 5.0f}, -60.0f);
+    m_behaviour->SetTransform(jump, false, 1.0f);
+    m_behaviour->Update(0.016f);
+    ExpectNear(jump, m_visual->GetSimulationTransform());
+}
+
 TEST_F(VisBehaviourTest, MotionVariablesFromTheStep)
 {
     const float kRate = 10.0f;

@@ -212,6 +212,60 @@ TEST_F(ManagerTest, AnObjectWithoutViewMaskIsNeverInViewAndGetsLatentUpdates)
     EXPECT_FLOAT_EQ(a->lastElapsed, 16.0f);
 }
 
+// The latent pass visits only the records that may have something to do unless a record has
+// latent updates off: the phase and the 15-second limit hold either way.
+TEST_F(ManagerTest, LatentPhaseAndLimitHoldWithAndWithoutARecordOfNoLatentUpdates)
+{
+    for (const bool otherLatent : {false, true})
+    {
+        SCOPED_TRACE(otherLatent ? "every record latent" : "one record not latent");
+        TestView view;
+        manager->AddView(&view);
+        Make({.name = "first", .latent = otherLatent, .centre = kBehind});
+        TestObject* a = Make({.name = "a", .viewMask = 0, .shown = false});
+        ASSERT_EQ(a->GetId(), 1);
+        std::vector<int32_t> latentFrames;
+        for (int32_t frame = 1; frame <= 31; ++frame)
+        {
+            const int32_t before = a->latentUpdates;
+            Frame(*manager, view, 0.1f);
+            if (a->latentUpdates != before)
+            {
+                latentFrames.push_back(frame);
+            }
+        }
+        // Every tenth frame (the phase goes on from the case before).
+        ASSERT_EQ(latentFrames.size(), 3u);
+        EXPECT_EQ(latentFrames[1] - latentFrames[0], 10);
+        EXPECT_EQ(latentFrames[2] - latentFrames[1], 10);
+        const int32_t before = a->latentUpdates;
+        Frame(*manager, view, 16.0f);
+        EXPECT_EQ(a->latentUpdates, before + 1);
+        manager->RemoveView(&view);
+        manager->DestroyAllObjects();
+        Take();
+    }
+}
+
+// An object in view that a removal moves to the freed id still reports leaving view at once.
+TEST_F(ManagerTest, AnObjectMovedToAFreedIdReportsLeavingView)
+{
+    TestView view;
+    manager->AddView(&view);
+    TestObject* gone = Make({.name = "gone", .centre = kBehind});
+    TestObject* a = Make({.name = "a", .reportViewChanges = true});
+    Frame(*manager, view, 0.1f);
+    EXPECT_EQ(CountOf(Take(), "a.Show"), 1u);
+    manager->DestroyObject(gone);
+    Frame(*manager, view, 0.1f);
+    ASSERT_EQ(a->GetId(), 0);
+    Take();
+    manager->SetObjectBounds(a->GetId(), {kBehind - Math::Vector3f{1.0f, 1.0f, 1.0f},
+                                          kBehind + Math::Vector3f{1.0f, 1.0f, 1.0f}});
+    Frame(*manager, view, 0.1f);
+    EXPECT_EQ(CountOf(Take(), "a.Hide"), 1u);
+}
+
 TEST_F(ManagerTest, SizeCullingHonoursFactorAndDistance)
 {
     struct Case
