@@ -7,10 +7,10 @@
 #include <memory>
 
 #include "chunkroundtrip.h"
-#include "shared/dataconditionaction/dcaactioncontainer.h"
-#include "shared/dataconditionaction/dcabehaviour.h"
-#include "shared/dataconditionaction/dcacondition.h"
-#include "shared/dataconditionaction/variableset.h"
+#include "shared/dataconditionaction/legacydcaactioncontainer.h"
+#include "shared/dataconditionaction/legacydcabehaviour.h"
+#include "shared/dataconditionaction/legacydcacondition.h"
+#include "shared/dataconditionaction/legacyvariableset.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
@@ -19,10 +19,10 @@ namespace
 struct ModelChunk
 {
     fs::ChunkId id;
-    dca::DataBlueprint data;
-    dca::ConditionBP condition;
-    dca::ActionContainer actions;
-    dca::BehaviourData behaviours;
+    dca::legacy::DataBlueprint data;
+    dca::legacy::ConditionBP condition;
+    dca::legacy::ActionContainer actions;
+    dca::legacy::BehaviourData behaviours;
 };
 
 std::unique_ptr<ModelChunk> Load(fs::Chunky& chunky)
@@ -36,19 +36,19 @@ std::unique_ptr<ModelChunk> Load(fs::Chunky& chunky)
     chunk->id = header.GetId();
     if (chunk->id == fs::ChunkId("DTBP"))
     {
-        dca::ReadDataBlueprint(chunky, chunk->data);
+        dca::legacy::ReadDataBlueprint(chunky, chunk->data);
     }
     else if (chunk->id == fs::ChunkId("CNBP"))
     {
-        dca::ReadConditionBlueprint(chunky, chunk->condition);
+        dca::legacy::ReadConditionBlueprint(chunky, chunk->condition);
     }
     else if (chunk->id == fs::ChunkId("ACTC"))
     {
-        dca::ReadActionContainer(chunky, chunk->actions);
+        dca::legacy::ReadActionContainer(chunky, chunk->actions);
     }
     else if (chunk->id == fs::ChunkId("BBPC"))
     {
-        dca::ReadBehaviourContainer(chunky, chunk->behaviours);
+        dca::legacy::ReadBehaviourContainer(chunky, chunk->behaviours);
     }
     else
     {
@@ -61,19 +61,19 @@ void Save(const ModelChunk& chunk, fs::Chunky& chunky)
 {
     if (chunk.id == fs::ChunkId("DTBP"))
     {
-        dca::WriteDataBlueprint(chunky, chunk.data);
+        dca::legacy::WriteDataBlueprint(chunky, chunk.data);
     }
     else if (chunk.id == fs::ChunkId("CNBP"))
     {
-        dca::WriteConditionBlueprint(chunky, chunk.condition);
+        dca::legacy::WriteConditionBlueprint(chunky, chunk.condition);
     }
     else if (chunk.id == fs::ChunkId("ACTC"))
     {
-        dca::WriteActionContainer(chunky, chunk.actions);
+        dca::legacy::WriteActionContainer(chunky, chunk.actions);
     }
     else
     {
-        dca::WriteBehaviourContainer(chunky, chunk.behaviours);
+        dca::legacy::WriteBehaviourContainer(chunky, chunk.behaviours);
     }
 }
 }  // namespace

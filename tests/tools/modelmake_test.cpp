@@ -928,7 +928,7 @@ TEST_F(ModelmakeBuild, SoldierReadsBackAnimated)
     EXPECT_EQ(toWalk.toIndex, walkNode);
     ASSERT_EQ(toWalk.condition.size(), 1u);
     EXPECT_EQ(toWalk.condition[0].name, dca::GetKey("speed"));
-    EXPECT_EQ(toWalk.condition[0].op, static_cast<int32_t>(dca::CompareOp::GreaterEqual));
+    EXPECT_EQ(toWalk.condition[0].op, static_cast<int32_t>(dca::legacy::CompareOp::GreaterEqual));
     EXPECT_FLOAT_EQ(toWalk.condition[0].value, 0.5f);
     const ra::MotionTree::TransitionInfo& toFire = tree.GetTransitionInfo(4);
     EXPECT_EQ(toFire.kind, ra::MotionTree::kAnim);
@@ -960,13 +960,13 @@ TEST_F(ModelmakeBuild, SoldierReadsBackAnimated)
         }
     }
     EXPECT_EQ(model->FindAnimEventTrack(key("art\\troops\\soldier\\fire.anim"))->at(1).condition,
-              (dca::ConditionBP{{0, dca::SubConditionType::VariableCompare, dca::GetKey("armed"),
-                                 dca::Key::INVALID, false, 1.0f, 0.0f,
-                                 static_cast<int32_t>(dca::CompareOp::Equal)}}));
+              (dca::legacy::ConditionBP{{0, dca::legacy::SubConditionType::VariableCompare,
+                                         dca::GetKey("armed"), dca::Key::INVALID, false, 1.0f, 0.0f,
+                                         static_cast<int32_t>(dca::legacy::CompareOp::Equal)}}));
 
     // The start action, the declared variables and the actions they name.
     EXPECT_EQ(model->GetStartKeys(), std::vector<dca::Key>{dca::GetKey("equip")});
-    const dca::ModelData& dcaData = model->GetModelData();
+    const dca::legacy::ModelData& dcaData = model->GetModelData();
     EXPECT_EQ(dcaData.data.GetVariableCount(), 3u);
     EXPECT_FLOAT_EQ(dcaData.data.GetVariableDefault(dca::GetKey("armed")), 1.0f);
     const int32_t flash = dcaData.actions.Find(dca::GetKey("muzzle_flash"));

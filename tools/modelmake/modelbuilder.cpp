@@ -476,24 +476,24 @@ std::vector<std::unique_ptr<ra::MatrixAnim>> MakeMatrixAnims(const ModelDescript
 }
 
 static_assert(static_cast<int32_t>(ConditionTest::Op::Equal) ==
-              static_cast<int32_t>(dca::CompareOp::Equal));
+              static_cast<int32_t>(dca::legacy::CompareOp::Equal));
 static_assert(static_cast<int32_t>(ConditionTest::Op::GreaterEqual) ==
-              static_cast<int32_t>(dca::CompareOp::GreaterEqual));
+              static_cast<int32_t>(dca::legacy::CompareOp::GreaterEqual));
 static_assert(static_cast<int32_t>(TransitionDescription::Kind::Anim) == ra::MotionTree::kAnim);
 static_assert(static_cast<int32_t>(TransitionDescription::Kind::SmoothStep) ==
               ra::MotionTree::kSmoothStep);
 
-dca::ConditionBP MakeCondition(const ConditionDescription& description)
+dca::legacy::ConditionBP MakeCondition(const ConditionDescription& description)
 {
-    dca::ConditionBP condition;
+    dca::legacy::ConditionBP condition;
     for (const ConditionTest& test : description)
     {
-        dca::SubCondition sub;
+        dca::legacy::SubCondition sub;
         sub.group = test.group;
-        sub.type = dca::SubConditionType::VariableCompare;
+        sub.type = dca::legacy::SubConditionType::VariableCompare;
         sub.name = dca::GetKey(test.variable);
         sub.value = test.value;
-        sub.op = static_cast<int32_t>(test.op);  // ConditionTest::Op follows dca::CompareOp
+        sub.op = static_cast<int32_t>(test.op);  // ConditionTest::Op follows dca::legacy::CompareOp
         condition.push_back(sub);
     }
     return condition;
@@ -502,8 +502,8 @@ dca::ConditionBP MakeCondition(const ConditionDescription& description)
 // The variables, the actions and the start keys of the model.
 struct DrivingData
 {
-    dca::DataBlueprint data;
-    dca::ActionContainer actions;
+    dca::legacy::DataBlueprint data;
+    dca::legacy::ActionContainer actions;
     std::vector<dca::Key> startKeys;
 };
 
@@ -513,7 +513,7 @@ DrivingData MakeDrivingData(const ModelDescription& model)
     for (const DataVariableDescription& variable : model.variables)
     {
         const int32_t index = driving.data.AddVariable(dca::GetKey(variable.name));
-        dca::VariableDeclaration& declaration =
+        dca::legacy::VariableDeclaration& declaration =
             driving.data.GetVariable(static_cast<size_t>(index));
         declaration.defaultValue = variable.defaultValue;
         declaration.minimum = variable.minimum;
@@ -522,11 +522,11 @@ DrivingData MakeDrivingData(const ModelDescription& model)
     }
     for (const ActionDescription& description : model.actions)
     {
-        dca::ActionDefinition action;
+        dca::legacy::ActionDefinition action;
         action.key = dca::GetKey(description.name);
         for (const ActionDescription::Command& command : description.commands)
         {
-            dca::CommandEntry& entry = action.commands.emplace_back();
+            dca::legacy::CommandEntry& entry = action.commands.emplace_back();
             entry.command = dca::GetKey(command.command);
             for (const auto& [name, value] : command.arguments)
             {

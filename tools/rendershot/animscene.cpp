@@ -22,7 +22,7 @@
 #include "engine/util/resource/warehouse.h"
 #include "modeldescription.h"
 #include "rendershot/scenes.h"
-#include "shared/dataconditionaction/dcaactioncontainer.h"
+#include "shared/dataconditionaction/legacydcaactioncontainer.h"
 #include "shared/renderanim/lightmanager.h"
 #include "shared/renderanim/materialbinding.h"
 #include "shared/renderanim/meshgroupinstance.h"
@@ -50,8 +50,8 @@ using namespace rendershot::anim;
 class EventCountingContext : public ra::DCAContext
 {
 public:
-    void ExecuteCommand(const dca::CommandEntry& command, float lateness,
-                        dca::VariableSet* variables) override
+    void ExecuteCommand(const dca::legacy::CommandEntry& command, float lateness,
+                        dca::legacy::VariableSet* variables) override
     {
         if (counting)
         {

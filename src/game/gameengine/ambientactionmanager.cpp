@@ -86,7 +86,8 @@ const AmbientActionRecord* AmbientActionManager::FindRecord(const char* name) co
     return found != m_records.end() ? &found->second : nullptr;
 }
 
-bool AmbientActionManager::GetActionDefinition(const char* name, dca::ActionDefinition& out) const
+bool AmbientActionManager::GetActionDefinition(const char* name,
+                                               dca::legacy::ActionDefinition& out) const
 {
     const AmbientActionRecord* record = FindRecord(name);
     if (record == nullptr)
@@ -97,7 +98,7 @@ bool AmbientActionManager::GetActionDefinition(const char* name, dca::ActionDefi
     return true;
 }
 
-bool AmbientActionManager::AddAction(const dca::ActionDefinition& definition,
+bool AmbientActionManager::AddAction(const dca::legacy::ActionDefinition& definition,
                                      const Math::Vector3f& position,
                                      const Math::Matrix33f& rotation)
 {
@@ -134,7 +135,7 @@ void AmbientActionManager::RemoveAction(const char* name)
     }
 }
 
-bool AmbientActionManager::ReplaceAction(const dca::ActionDefinition& definition)
+bool AmbientActionManager::ReplaceAction(const dca::legacy::ActionDefinition& definition)
 {
     AmbientActionRecord* record = FindRecord(definition.key);
     if (record == nullptr)
@@ -269,7 +270,8 @@ bool AmbientActionManager::GetActionAt(size_t index, std::string& name, Math::Ma
     return true;
 }
 
-bool AmbientActionManager::GetActionInfo(const char* name, dca::ActionDefinition& definition,
+bool AmbientActionManager::GetActionInfo(const char* name,
+                                         dca::legacy::ActionDefinition& definition,
                                          Math::Matrix33f& rotation, Math::Vector3f& position) const
 {
     const AmbientActionRecord* record = FindRecord(name);
@@ -322,7 +324,7 @@ void AmbientActionManager::Save(fs::Chunky& chunky) const
     chunky.PopChunk();
     for (size_t i = 0; i < m_actions.GetCount(); ++i)
     {
-        dca::ActionContainer::SaveAction(chunky, m_actions.Get(i));
+        dca::legacy::ActionContainer::SaveAction(chunky, m_actions.Get(i));
     }
     chunky.PopChunk();
 }
@@ -344,13 +346,13 @@ void AmbientActionManager::Load(fs::Chunky& chunky)
     chunky.PopChunk();
 
     // Every definition of the folder; read whole before any is kept.
-    dca::ActionContainer read;
+    dca::legacy::ActionContainer read;
     const dca::Key attachEffect = dca::GetKey("fx_attach");
     const bool fullEffects = FXManager::GetDetailLevel() >= kFullEffectsDetail;
     fs::Chunky::ChunkHeader next;
     while (chunky.PeekNextChunk(next))
     {
-        dca::ActionDefinition definition = dca::ActionContainer::LoadAction(chunky);
+        dca::legacy::ActionDefinition definition = dca::legacy::ActionContainer::LoadAction(chunky);
         if (fullEffects || !definition.UsesCommand(attachEffect))
         {
             read.Add(std::move(definition));
@@ -360,7 +362,7 @@ void AmbientActionManager::Load(fs::Chunky& chunky)
 
     for (size_t i = 0; i < read.GetCount(); ++i)
     {
-        dca::ActionDefinition definition = read.Get(i);
+        dca::legacy::ActionDefinition definition = read.Get(i);
         AmbientActionRecord record;
         // A definition without a saved transform stands at the origin, unturned.
         const auto saved = transforms.find(dca::GetString(definition.key));

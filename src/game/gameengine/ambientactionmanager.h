@@ -19,7 +19,7 @@
 
 #include "game/gameengine/terrainactioninterface.h"
 #include "game/viz/vizobserver.h"
-#include "shared/dataconditionaction/dcacontext.h"
+#include "shared/dataconditionaction/legacydcacontext.h"
 
 class SimTerrain;
 
@@ -35,7 +35,7 @@ class AmbientActionManager : public TerrainActionInterface, public Viz::Observer
 public:
     // The context the actions run in: nested starts go through the manager, terrain
     // intersections ask the manager's terrain.
-    class ActionContext : public dca::Context
+    class ActionContext : public dca::legacy::Context
     {
     public:
         explicit ActionContext(AmbientActionManager& manager) : m_manager(manager) {}
@@ -59,11 +59,11 @@ public:
     AmbientActionManager& operator=(const AmbientActionManager&) = delete;
 
     // TerrainActionInterface
-    bool GetActionDefinition(const char* name, dca::ActionDefinition& out) const override;
-    bool AddAction(const dca::ActionDefinition& definition, const Math::Vector3f& position,
+    bool GetActionDefinition(const char* name, dca::legacy::ActionDefinition& out) const override;
+    bool AddAction(const dca::legacy::ActionDefinition& definition, const Math::Vector3f& position,
                    const Math::Matrix33f& rotation) override;
     void RemoveAction(const char* name) override;
-    bool ReplaceAction(const dca::ActionDefinition& definition) override;
+    bool ReplaceAction(const dca::legacy::ActionDefinition& definition) override;
     void SetActionPosition(const char* name, const Math::Vector3f& position) override;
     void SetActionRotation(const char* name, const Math::Matrix33f& rotation) override;
     bool StartAction(const char* name) override;
@@ -72,7 +72,7 @@ public:
     void StartAllActions() override;
     bool GetActionAt(size_t index, std::string& name, Math::Matrix33f& rotation,
                      Math::Vector3f& position) const override;
-    bool GetActionInfo(const char* name, dca::ActionDefinition& definition,
+    bool GetActionInfo(const char* name, dca::legacy::ActionDefinition& definition,
                        Math::Matrix33f& rotation, Math::Vector3f& position) const override;
     std::string GenerateName() override;
     bool IsGeneratedName(const char* text) const override;
@@ -86,7 +86,7 @@ public:
     // Viz::Observer: applies a pending show or hide, then runs the context.
     void OnUpdate(float seconds) override;
 
-    const dca::ActionContainer& GetActions() const { return m_actions; }
+    const dca::legacy::ActionContainer& GetActions() const { return m_actions; }
     const ActionContext& GetContext() const { return *m_context; }
     // Null for an unknown name.
     const AmbientActionRecord* FindRecord(const char* name) const;
@@ -115,7 +115,7 @@ private:
     void ChangeRecord(const char* name, Change change);
 
     const SimTerrain* m_terrain;
-    dca::ActionContainer m_actions;
+    dca::legacy::ActionContainer m_actions;
     std::map<dca::Key, AmbientActionRecord, KeyTextLess> m_records;
     std::unique_ptr<ActionContext> m_context;
     uint32_t m_nameCounter = 1;

@@ -17,7 +17,7 @@
 #include "engine/math/vector.h"
 #include "engine/util/dcakey.h"
 #include "game/viz/visual.h"
-#include "shared/dataconditionaction/dcacontext.h"
+#include "shared/dataconditionaction/legacydcacontext.h"
 
 class AnimatorVisual : public Visual
 {
@@ -152,7 +152,7 @@ public:
     const std::string& GetArtName() const { return m_artName; }
 
     // The context in which the visual's named targets are kept.
-    dca::Context* GetDCAContext() { return &m_dcaContext; }
+    dca::legacy::Context* GetDCAContext() { return &m_dcaContext; }
 
     uint32_t m_flags = kEvaluate | kVisible;
     dca::Key m_materialId;  // invalid until the first material key
@@ -174,5 +174,5 @@ private:
     uint32_t m_nextActionId = 0x7FFFFFFFu;
     bool m_pendingWork = false;
     uint32_t m_updateRequests = 0;
-    dca::Context m_dcaContext;
+    dca::legacy::Context m_dcaContext;
 };

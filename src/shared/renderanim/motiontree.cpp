@@ -8,7 +8,7 @@
 #include "engine/debug/content.h"
 #include "engine/debug/fatal.h"
 #include "engine/filesystem/chunky.h"
-#include "shared/dataconditionaction/dcamodeldata.h"
+#include "shared/dataconditionaction/legacydcamodeldata.h"
 #include "shared/renderanim/anim.h"
 #include "shared/renderanim/animpools.h"
 #include "shared/renderanim/objectbag.h"
@@ -201,10 +201,11 @@ void MotionTree::AddTransition(const TransitionInfo& transition)
 
 // ---- MotionTree: building ----
 
-bool MotionTree::Evaluate(const dca::ConditionBP& condition) const
+bool MotionTree::Evaluate(const dca::legacy::ConditionBP& condition) const
 {
-    static const dca::DataBlueprint kNoData;
-    return dca::EvaluateConditionDefaults(m_data != nullptr ? m_data->data : kNoData, condition);
+    static const dca::legacy::DataBlueprint kNoData;
+    return dca::legacy::EvaluateConditionDefaults(m_data != nullptr ? m_data->data : kNoData,
+                                                  condition);
 }
 
 void MotionTree::Flatten(MotionTreeNode& node, int32_t parent)
@@ -578,7 +579,7 @@ void ReadMotionNode(fs::Chunky& chunky, MotionTreeNode& node, int32_t depth)
     fs::Chunky::ChunkHeader next;
     if (chunky.PeekNextChunk(next, true) && !(next.GetId() == kMotnId))
     {
-        dca::ReadConditionBlueprint(chunky, node.condition);
+        dca::legacy::ReadConditionBlueprint(chunky, node.condition);
     }
     ReadMotionChunk(chunky, node.motion);
     if (node.kind != MotionTreeNode::kMotion)
@@ -643,7 +644,7 @@ void ReadTransition(fs::Chunky& chunky, MotionTree& tree)
     fs::Chunky::ChunkHeader next;
     if (chunky.PeekNextChunk(next, true))
     {
-        dca::ReadConditionBlueprint(chunky, transition.condition);
+        dca::legacy::ReadConditionBlueprint(chunky, transition.condition);
     }
     chunky.PopChunk();
     tree.AddTransition(transition);
@@ -660,7 +661,7 @@ void WriteMotionNode(fs::Chunky& chunky, const MotionTreeNode& node)
     chunky.PopChunk();
     if (!node.condition.empty())
     {
-        dca::WriteConditionBlueprint(chunky, node.condition);
+        dca::legacy::WriteConditionBlueprint(chunky, node.condition);
     }
     WriteMotionChunk(chunky, node.motion);
     for (uint32_t i = 0; i < node.GetChildCount(); ++i)
@@ -716,7 +717,7 @@ void WriteMotionTreeChunk(fs::Chunky& chunky, const MotionTree& tree)
         out.WriteFloat(transition.secondTime);
         chunky.PopChunk();
         WriteMotionChunk(chunky, transition.motion);
-        dca::WriteConditionBlueprint(chunky, transition.condition);
+        dca::legacy::WriteConditionBlueprint(chunky, transition.condition);
         chunky.PopChunk();
     }
     chunky.PopChunk();

@@ -6,7 +6,7 @@
 #include "engine/debug/fatal.h"
 #include "engine/debug/trace.h"
 #include "engine/util/random.h"
-#include "shared/dataconditionaction/variableset.h"
+#include "shared/dataconditionaction/legacyvariableset.h"
 
 namespace ra
 {
@@ -61,7 +61,7 @@ const MotionTree::TransitionInfo& MotionTreeInstance::GetDefaultTransition()
     return info;
 }
 
-MotionTreeInstance::MotionTreeInstance(MotionTree& tree, dca::VariableSet* variables,
+MotionTreeInstance::MotionTreeInstance(MotionTree& tree, dca::legacy::VariableSet* variables,
                                        PlayList& playList)
     : m_tree(&tree),
       m_variables(variables),
@@ -70,7 +70,7 @@ MotionTreeInstance::MotionTreeInstance(MotionTree& tree, dca::VariableSet* varia
       m_nodeEnable(static_cast<uint32_t>(tree.GetNodeCount())),
       m_transitionEnable(static_cast<uint32_t>(tree.GetTransitionInfoCount()))
 {
-    const dca::ConditionTable& conditions = tree.GetConditionCollection().GetTable();
+    const dca::legacy::ConditionTable& conditions = tree.GetConditionCollection().GetTable();
     for (size_t p = 0; p < conditions.GetCount(); ++p)
     {
         Register(conditions.Get(p).id, conditions.Get(p).condition);

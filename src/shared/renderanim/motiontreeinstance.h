@@ -19,20 +19,20 @@
 
 #include "engine/base/bitvector.h"
 #include "engine/base/smallvector.h"
-#include "shared/dataconditionaction/dcacondition.h"
+#include "shared/dataconditionaction/legacydcacondition.h"
 #include "shared/renderanim/motiontree.h"
 #include "shared/renderanim/playlist.h"
 
 class Random;
 
-namespace dca
+namespace dca::legacy
 {
 class VariableSet;
-}
+}  // namespace dca::legacy
 
 namespace ra
 {
-class MotionTreeInstance : public dca::ConditionCollection
+class MotionTreeInstance : public dca::legacy::ConditionCollection
 {
 public:
     // Condition ids at and above this name transitions.
@@ -49,7 +49,7 @@ public:
     // Bits sized to the tree's node and transition counts, all clear; the tree's conditions
     // copied in. Nothing is registered with `variables` (the owner does that) and nothing
     // plays. The tree and the play list must outlive the instance.
-    MotionTreeInstance(MotionTree& tree, dca::VariableSet* variables, PlayList& playList);
+    MotionTreeInstance(MotionTree& tree, dca::legacy::VariableSet* variables, PlayList& playList);
     // Frees the members; stopping the nodes is the owner's job.
     ~MotionTreeInstance() override;
 
@@ -93,7 +93,7 @@ public:
     MotionTree& GetTree() const { return *m_tree; }
     PlayList& GetPlayList() const { return *m_playList; }
     // The variable set given at construction (the owner registers the instance with it).
-    dca::VariableSet* GetVariables() const { return m_variables; }
+    dca::legacy::VariableSet* GetVariables() const { return m_variables; }
     const std::vector<ActiveNode>& GetActiveNodes() const { return m_active; }
     bool IsActive(int32_t node) const;
     bool IsNodeEnabled(int32_t node) const;
@@ -123,7 +123,7 @@ private:
     PlayState* FindState(int32_t node);
 
     MotionTree* m_tree;
-    dca::VariableSet* m_variables;
+    dca::legacy::VariableSet* m_variables;
     PlayList* m_playList;
     std::vector<ActiveNode> m_active;
     ast::BitVector m_activeBits;

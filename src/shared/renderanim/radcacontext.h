@@ -12,13 +12,13 @@
 
 #include "engine/math/matrix.h"
 #include "engine/util/dcakey.h"
-#include "shared/dataconditionaction/dcacontext.h"
+#include "shared/dataconditionaction/legacydcacontext.h"
 
 namespace ra
 {
 class RenderModelInstance;
 
-class DCAContext : public dca::Context
+class DCAContext : public dca::legacy::Context
 {
 public:
     DCAContext() = default;

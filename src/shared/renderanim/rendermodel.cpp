@@ -132,7 +132,7 @@ void ReadEventFolder(fs::Chunky& reader, RenderModel& model)
         reader.PopChunk();
         if (reader.PeekNextChunk(next) && next.GetId() == kConditionChunk)
         {
-            dca::ReadConditionBlueprint(reader, event.condition);
+            dca::legacy::ReadConditionBlueprint(reader, event.condition);
         }
         AddAnimEvent(events, event);
     }
@@ -166,7 +166,7 @@ RenderModel::RenderModel()
     : m_attributes(std::make_unique<CustomAttributeBaseObject>()),
       m_objectBag(std::make_unique<ObjectBag>()),
       m_motionTree(std::make_unique<MotionTree>()),
-      m_modelData(std::make_unique<dca::ModelData>())
+      m_modelData(std::make_unique<dca::legacy::ModelData>())
 {
     m_motionTree->SetData(m_modelData.get());
 }
@@ -395,15 +395,15 @@ void ReadModelFile(fs::Chunky& reader, RenderModel& model, std::string* folderNa
         }
         else if (next.GetId() == kActionChunk)
         {
-            dca::ReadActionContainer(reader, model.GetModelData().actions);
+            dca::legacy::ReadActionContainer(reader, model.GetModelData().actions);
         }
         else if (next.GetId() == kBehaviourChunk)
         {
-            dca::ReadBehaviourContainer(reader, model.GetModelData().behaviours);
+            dca::legacy::ReadBehaviourContainer(reader, model.GetModelData().behaviours);
         }
         else if (next.GetId() == kDataChunk)
         {
-            dca::ReadDataBlueprint(reader, model.GetModelData().data);
+            dca::legacy::ReadDataBlueprint(reader, model.GetModelData().data);
         }
         else if (next.GetId() == kAnimChunk)
         {
@@ -441,7 +441,7 @@ void RenderModelPostLoad(RenderModel& model)
     model.m_motionTree->Rebuild();
     MeshGroup* group = model.m_mainMeshGroup;
     BindToMesh(model.m_meshSelector, group);
-    dca::CompleteModelData(*model.m_modelData);
+    dca::legacy::CompleteModelData(*model.m_modelData);
     if (group != nullptr)
     {
         group->Prepare();
@@ -557,7 +557,7 @@ void WriteModelFile(fs::Chunky& writer, const ModelFileContents& contents)
                 writer.PopChunk();
                 if (!event.condition.empty())
                 {
-                    dca::WriteConditionBlueprint(writer, event.condition);
+                    dca::legacy::WriteConditionBlueprint(writer, event.condition);
                 }
             }
         }
@@ -580,15 +580,15 @@ void WriteModelFile(fs::Chunky& writer, const ModelFileContents& contents)
     }
     if (contents.data != nullptr)
     {
-        dca::WriteDataBlueprint(writer, *contents.data);
+        dca::legacy::WriteDataBlueprint(writer, *contents.data);
     }
     if (contents.actions != nullptr)
     {
-        dca::WriteActionContainer(writer, *contents.actions);
+        dca::legacy::WriteActionContainer(writer, *contents.actions);
     }
     if (contents.behaviours != nullptr)
     {
-        dca::WriteBehaviourContainer(writer, *contents.behaviours);
+        dca::legacy::WriteBehaviourContainer(writer, *contents.behaviours);
     }
     writer.PopChunk();
 }

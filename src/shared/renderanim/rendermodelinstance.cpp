@@ -8,10 +8,10 @@
 #include "engine/debug/fatal.h"
 #include "engine/debug/trace.h"
 #include "engine/math/transform.h"
-#include "shared/dataconditionaction/dcaactioncontainer.h"
-#include "shared/dataconditionaction/dcacondition.h"
-#include "shared/dataconditionaction/dcacontext.h"
-#include "shared/dataconditionaction/dcamodeldata.h"
+#include "shared/dataconditionaction/legacydcaactioncontainer.h"
+#include "shared/dataconditionaction/legacydcacondition.h"
+#include "shared/dataconditionaction/legacydcacontext.h"
+#include "shared/dataconditionaction/legacydcamodeldata.h"
 #include "shared/havok/animation/skeletonbinding.h"
 #include "shared/renderanim/anim.h"
 #include "shared/renderanim/lightmanager.h"
@@ -112,13 +112,13 @@ private:
     RenderModelInstance* m_owner;
 };
 
-RenderModelInstance::RenderModelInstance(const Inv::RefBase& model, dca::Context* context)
+RenderModelInstance::RenderModelInstance(const Inv::RefBase& model, dca::legacy::Context* context)
 {
     Construct(model, context, nullptr, 0);
 }
 
 RenderModelInstance::RenderModelInstance(const RenderModelInstance& source, int32_t mode,
-                                         dca::Context* context)
+                                         dca::legacy::Context* context)
 {
     Construct(source.m_model, context, &source, mode);
 }
@@ -144,7 +144,7 @@ RenderModel& RenderModelInstance::Model() const
     return *model;
 }
 
-void RenderModelInstance::Construct(const Inv::RefBase& modelRef, dca::Context* context,
+void RenderModelInstance::Construct(const Inv::RefBase& modelRef, dca::legacy::Context* context,
                                     const RenderModelInstance* source, int32_t mode)
 {
     m_model = source != nullptr ? source->m_model : modelRef;
@@ -160,7 +160,7 @@ void RenderModelInstance::Construct(const Inv::RefBase& modelRef, dca::Context* 
     {
         dbFatalf("RenderModelInstance: no render model.");
     }
-    dca::ModelData& data = model->GetModelData();
+    dca::legacy::ModelData& data = model->GetModelData();
 
     // 1. Skeleton bindings and the active group keys.
     if (source != nullptr)
@@ -189,8 +189,8 @@ void RenderModelInstance::Construct(const Inv::RefBase& modelRef, dca::Context* 
     // 4. Context, behaviours, ids and flags.
     m_context = context;
     m_ownsContext = false;
-    m_behaviours =
-        std::make_unique<dca::BehaviourContainer>(m_variables, data.behaviours, data.actions);
+    m_behaviours = std::make_unique<dca::legacy::BehaviourContainer>(m_variables, data.behaviours,
+                                                                     data.actions);
     m_nextActionId = kFirstAutomaticActionId;
     m_serial = NextSerial();
     m_localMarkers.clear();
@@ -334,10 +334,10 @@ void RenderModelInstance::Start(bool startBehaviours, bool skipMotionTree)
 
 void RenderModelInstance::Reload(const Inv::RefBase& newModel, bool restart)
 {
-    dca::Context* context = m_context;
+    dca::legacy::Context* context = m_context;
     const bool owned = m_ownsContext;
     context->StopActionsBySource(m_serial);
-    const dca::VariableSet variables(m_variables);
+    const dca::legacy::VariableSet variables(m_variables);
     // The context survives the rebuild: the teardown must neither stop its actions nor delete
     // it.
     m_runningActions.clear();
@@ -917,14 +917,14 @@ void RenderModelInstance::RaiseTrackWindow(const RenderModel& model, const AnimE
         RaiseTrackWindow(model, track, 0.0f, b);
         return;
     }
-    const dca::ActionContainer& actions = model.GetModelData().actions;
+    const dca::legacy::ActionContainer& actions = model.GetModelData().actions;
     for (const AnimEvent& event : track)
     {
         if (event.time >= b)
         {
             break;
         }
-        if (event.time < a || !dca::TestConditionSet(m_variables, event.condition))
+        if (event.time < a || !dca::legacy::TestConditionSet(m_variables, event.condition))
         {
             continue;
         }

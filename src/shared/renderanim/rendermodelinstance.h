@@ -36,14 +36,14 @@
 #include "engine/util/dictionary.h"
 #include "engine/util/resource/refbase.h"
 #include "engine/util/runtimestruct.h"
-#include "shared/dataconditionaction/dcabehaviour.h"
-#include "shared/dataconditionaction/variableset.h"
+#include "shared/dataconditionaction/legacydcabehaviour.h"
+#include "shared/dataconditionaction/legacyvariableset.h"
 #include "shared/renderanim/skeleton.h"
 
-namespace dca
+namespace dca::legacy
 {
 class Context;
-}
+}  // namespace dca::legacy
 namespace Havok
 {
 class SkeletonBindingSet;
@@ -85,11 +85,12 @@ public:
     // From a model (its reference must hold a RenderModel). With no context one is made
     // (a DCAContext) and owned; a given one is not owned, and when it is a DCAContext this
     // instance becomes its owner.
-    explicit RenderModelInstance(const Inv::RefBase& model, dca::Context* context = nullptr);
+    explicit RenderModelInstance(const Inv::RefBase& model,
+                                 dca::legacy::Context* context = nullptr);
     // A copy of `source` for another user: its skeleton bindings, model, bounds and current
     // variable values; mode `mode` (a non-zero mode never starts). No local markers.
     RenderModelInstance(const RenderModelInstance& source, int32_t mode,
-                        dca::Context* context = nullptr);
+                        dca::legacy::Context* context = nullptr);
     RenderModelInstance& operator=(const RenderModelInstance&) = delete;
     ~RenderModelInstance();
 
@@ -161,10 +162,10 @@ public:
     const Inv::RefBase& GetModelRef() const { return m_model; }
     PlayList& GetPlayList() { return *m_playList; }
     MotionTreeInstance& GetMotionTreeInstance() { return *m_motionTree; }
-    dca::VariableSet& GetVariables() { return m_variables; }
-    dca::Context& GetContext() const { return *m_context; }
+    dca::legacy::VariableSet& GetVariables() { return m_variables; }
+    dca::legacy::Context& GetContext() const { return *m_context; }
     bool OwnsContext() const { return m_ownsContext; }
-    dca::BehaviourContainer& GetBehaviours() { return *m_behaviours; }
+    dca::legacy::BehaviourContainer& GetBehaviours() { return *m_behaviours; }
     Havok::SkeletonBindingSet& GetSkeletonBindings() { return *m_bindings; }
     MeshInstance* GetMeshGroupInstance() const { return m_meshGroupInstance.get(); }
     const BoundVolume& GetBounds() const { return m_bounds; }
@@ -187,7 +188,7 @@ private:
     };
     // The model, which the constructor checked (a fatal error should the reference lose it).
     RenderModel& Model() const;
-    void Construct(const Inv::RefBase& model, dca::Context* context,
+    void Construct(const Inv::RefBase& model, dca::legacy::Context* context,
                    const RenderModelInstance* source, int32_t mode);
     void Destroy();
     // The remaining weight of each bone while a pose blends.
@@ -233,10 +234,10 @@ private:
     std::unique_ptr<TriggerAnimEvent> m_eventListener;
     std::vector<std::pair<Dictionary::Key, int32_t>> m_aliasesA;  // model marker indices
     std::vector<std::pair<Dictionary::Key, int32_t>> m_aliasesB;  // handles
-    dca::VariableSet m_variables;
-    dca::Context* m_context = nullptr;
+    dca::legacy::VariableSet m_variables;
+    dca::legacy::Context* m_context = nullptr;
     bool m_ownsContext = false;
-    std::unique_ptr<dca::BehaviourContainer> m_behaviours;
+    std::unique_ptr<dca::legacy::BehaviourContainer> m_behaviours;
     uint32_t m_nextActionId = kFirstAutomaticActionId;
     uint32_t m_serial = 0;
     std::vector<LocalMarker> m_localMarkers;

@@ -33,8 +33,8 @@ SplatCompositorInterface* SplatCompositorInterface::SetInstance(
     return previous;
 }
 
-SplatPlacement ReadSplatPlacement(const SplatArguments& arguments, const dca::Context& context,
-                                  Random& random)
+SplatPlacement ReadSplatPlacement(const SplatArguments& arguments,
+                                  const dca::legacy::Context& context, Random& random)
 {
     static const dca::Key kYes = dca::GetKey("yes");
     SplatPlacement placement;
@@ -53,20 +53,20 @@ SplatPlacement ReadSplatPlacement(const SplatArguments& arguments, const dca::Co
     return placement;
 }
 
-SplatPlacement ReadSplatPlacement(const dca::CommandCall& call, const dca::Context& context,
-                                  Random& random)
+SplatPlacement ReadSplatPlacement(const dca::legacy::CommandCall& call,
+                                  const dca::legacy::Context& context, Random& random)
 {
     const SplatArguments arguments{
-        dca::GetArgumentKey(call, kSplatPositionArgument),
-        dca::GetArgumentKey(call, kSplatOrientationArgument),
-        dca::GetArgumentKey(call, kSplatRotationArgument),
-        dca::GetArgumentKey(call, kSplatRotationDeltaArgument),
-        dca::GetArgumentKey(call, kSplatRandomRotationArgument),
+        dca::legacy::GetArgumentKey(call, kSplatPositionArgument),
+        dca::legacy::GetArgumentKey(call, kSplatOrientationArgument),
+        dca::legacy::GetArgumentKey(call, kSplatRotationArgument),
+        dca::legacy::GetArgumentKey(call, kSplatRotationDeltaArgument),
+        dca::legacy::GetArgumentKey(call, kSplatRandomRotationArgument),
     };
     return ReadSplatPlacement(arguments, context, random);
 }
 
-bool ResolveSplatPlacement(const dca::Context& context, const SplatPlacement& placement,
+bool ResolveSplatPlacement(const dca::legacy::Context& context, const SplatPlacement& placement,
                            float position[2], float& angle)
 {
     const Math::Matrix43f at = context.GetMarkerTransform(placement.positionMarker);

@@ -19,11 +19,11 @@ namespace
 {
 using worldchunktest::Bytes;
 
-dca::ActionDefinition Action(const char* key, const char* command = "sound_attach")
+dca::legacy::ActionDefinition Action(const char* key, const char* command = "sound_attach")
 {
-    dca::ActionDefinition definition;
+    dca::legacy::ActionDefinition definition;
     definition.key = dca::GetKey(key);
-    dca::CommandEntry entry;
+    dca::legacy::CommandEntry entry;
     entry.command = dca::GetKey(command);
     entry.arguments = {{dca::GetKey("name"), dca::GetKey("birds")},
                        {dca::GetKey("loop"), dca::GetKey("1")}};
@@ -75,7 +75,7 @@ TEST(AmbientActionManager, RecordsKeepTheirIndexesInStep)
     EXPECT_EQ(name, "birds");
     EXPECT_EQ(position.x, 3.0f);
     EXPECT_FALSE(manager.GetActionAt(2, name, rotation, position));
-    dca::ActionDefinition definition;
+    dca::legacy::ActionDefinition definition;
     EXPECT_TRUE(manager.GetActionInfo("fire", definition, rotation, position));
     EXPECT_EQ(definition, Action("fire"));
     EXPECT_FALSE(manager.GetActionDefinition("smoke", definition));
@@ -213,7 +213,7 @@ TEST(AmbientActionManager, ADefinitionWithoutASavedTransformStandsAtTheOrigin)
             c.WriteDataChunk("DATA", 2000);
             c.GetAdapter().WriteUInt32(0);
             c.PopChunk();
-            dca::ActionContainer::SaveAction(c, Action("lonely"));
+            dca::legacy::ActionContainer::SaveAction(c, Action("lonely"));
             c.PopChunk();
         });
     const auto loaded = Load(bytes);
@@ -258,7 +258,7 @@ TEST(AmbientActionManager, DamagedChunksAreRefused)
 
 TEST(ActionContainer, AnIndexOutsideTheContainerIsFatal)
 {
-    dca::ActionContainer container;
+    dca::legacy::ActionContainer container;
     container.Add(Action("a"));
     dbFatal::ScopedThrowingHandler throwing;
     EXPECT_THROW(container.Get(1), dbFatal::FatalException);

@@ -94,9 +94,9 @@ void AddActions(AmbientActionManager& actions)
 {
     for (const char* name : {"smoke", "fire"})
     {
-        dca::ActionDefinition definition;
+        dca::legacy::ActionDefinition definition;
         definition.key = dca::GetKey(name);
-        dca::CommandEntry entry;
+        dca::legacy::CommandEntry entry;
         entry.command = dca::GetKey(name[0] == 'f' ? "fx_attach" : "sound_attach");
         entry.arguments = {{dca::GetKey("name"), dca::GetKey(name)}};
         definition.commands = {entry, entry};

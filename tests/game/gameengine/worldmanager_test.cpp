@@ -515,7 +515,7 @@ MarkerManager TwoMarkers()
 std::unique_ptr<AmbientActionManager> OneAction()
 {
     auto actions = std::make_unique<AmbientActionManager>(nullptr);
-    dca::ActionDefinition smoke;
+    dca::legacy::ActionDefinition smoke;
     smoke.key = dca::GetKey("smoke");
     actions->AddAction(smoke, {1.0f, 0.0f, 2.0f}, {});
     return actions;

@@ -136,7 +136,7 @@ TEST(AnimatorTargetList, NamesAreRegisteredWithTheContextTheBehaviourIsAttachedT
     // Targets set before the behaviour is attached move to the context at Attach.
     targets.SetTargetTransform(GetKey("rally"), At({1.0f, 0.0f, 0.0f}));
     first.SetBehaviour(behaviour);
-    dca::Context& context = *first.GetDCAContext();
+    dca::legacy::Context& context = *first.GetDCAContext();
     ASSERT_EQ(1u, context.GetTargetCount());
     targets.SetTargetVisual(GetKey("escort"), &followed);
     ASSERT_EQ(2u, context.GetTargetCount());

@@ -13,8 +13,8 @@
 
 #include "engine/debug/fatalhandler.h"
 #include "engine/util/random.h"
-#include "shared/dataconditionaction/dcamodeldata.h"
-#include "shared/dataconditionaction/variableset.h"
+#include "shared/dataconditionaction/legacydcamodeldata.h"
+#include "shared/dataconditionaction/legacyvariableset.h"
 
 namespace
 {
@@ -52,10 +52,11 @@ MotionTreeNode MotionNode(const char* name, float length, int32_t playMode = 2)
 }
 
 // The variable compared with the value (Equal unless said).
-dca::ConditionBP When(const char* variable, float value, dca::CompareOp op = dca::CompareOp::Equal)
+dca::legacy::ConditionBP When(const char* variable, float value,
+                              dca::legacy::CompareOp op = dca::legacy::CompareOp::Equal)
 {
-    dca::SubCondition sub;
-    sub.type = dca::SubConditionType::VariableCompare;
+    dca::legacy::SubCondition sub;
+    sub.type = dca::legacy::SubConditionType::VariableCompare;
     sub.name = dca::GetKey(variable);
     sub.value = value;
     sub.op = static_cast<int32_t>(op);
@@ -63,7 +64,7 @@ dca::ConditionBP When(const char* variable, float value, dca::CompareOp op = dca
 }
 
 MotionTree::TransitionInfo Transition(const char* from, const char* to, int32_t kind, float time,
-                                      dca::ConditionBP condition = {})
+                                      dca::legacy::ConditionBP condition = {})
 {
     MotionTree::TransitionInfo info;
     info.kind = kind;
@@ -93,7 +94,7 @@ public:
         }
         m_tree.SetData(&m_data);
         m_tree.Rebuild();
-        m_variables = std::make_unique<dca::VariableSet>(m_data.data);
+        m_variables = std::make_unique<dca::legacy::VariableSet>(m_data.data);
         m_list = std::make_unique<ra::PlayList>(m_variables.get());
         m_instance = std::make_unique<ra::MotionTreeInstance>(m_tree, m_variables.get(), *m_list);
         m_variables->Register(*m_instance);
@@ -145,9 +146,9 @@ public:
     ra::PlayList& List() { return *m_list; }
 
 private:
-    dca::ModelData m_data;
+    dca::legacy::ModelData m_data;
     MotionTree m_tree;
-    std::unique_ptr<dca::VariableSet> m_variables;
+    std::unique_ptr<dca::legacy::VariableSet> m_variables;
     std::unique_ptr<ra::PlayList> m_list;
     std::unique_ptr<ra::MotionTreeInstance> m_instance;
 };
@@ -311,8 +312,9 @@ TEST(MotionTreeInstanceTransition, BlendsByKind)
         idle.marked = true;
         root.AppendChild(idle);
         root.AppendChild(MotionNode("walk", 2.0f));
-        MotionTree::TransitionInfo move = Transition(
-            "idle", "walk", c.kind, c.time, When("speed", 0.5f, dca::CompareOp::GreaterEqual));
+        MotionTree::TransitionInfo move =
+            Transition("idle", "walk", c.kind, c.time,
+                       When("speed", 0.5f, dca::legacy::CompareOp::GreaterEqual));
         move.secondTime = c.secondTime;
         move.sync = c.sync;
         if (c.waveLength > 0.0f)
@@ -402,7 +404,7 @@ TEST(MotionTreeInstanceTransition, AGroupsTransitionLeavesTheNodePlayingInIt)
     combat.AppendChild(aim);
     root.AppendChild(combat);
     TreeFixture f(root, {Transition("combat", "idle", MotionTree::kStep, 0.0f,
-                                    When("speed", 0.5f, dca::CompareOp::GreaterEqual))});
+                                    When("speed", 0.5f, dca::legacy::CompareOp::GreaterEqual))});
     ASSERT_EQ(f.States("aim").size(), 1u);
 
     f.Set("speed", 1.0f);

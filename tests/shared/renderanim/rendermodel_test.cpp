@@ -173,7 +173,7 @@ ra::ModelFileContents ContentsOf(const ra::RenderModel& model)
     {
         contents.meshSelectors = &model.GetMeshSelector().entries;
     }
-    const dca::ModelData& dcaData = model.GetModelData();
+    const dca::legacy::ModelData& dcaData = model.GetModelData();
     if (dcaData.data.GetVariableCount() != 0)
     {
         contents.data = &dcaData.data;
@@ -614,17 +614,18 @@ TEST_F(RenderModelTest, DefaultCubeWritesAndReadsBackAndSeedsTheFuzzer)
 
 // ---- The animation side ----
 
-dca::SubCondition ArmedIs(float value)
+dca::legacy::SubCondition ArmedIs(float value)
 {
-    dca::SubCondition armed;
-    armed.type = dca::SubConditionType::VariableCompare;
+    dca::legacy::SubCondition armed;
+    armed.type = dca::legacy::SubConditionType::VariableCompare;
     armed.name = dca::GetKey("armed");
     armed.value = value;
-    armed.op = static_cast<int32_t>(dca::CompareOp::Equal);
+    armed.op = static_cast<int32_t>(dca::legacy::CompareOp::Equal);
     return armed;
 }
 
-ra::AnimEvent Event(const char* anim, float time, const char* action, dca::ConditionBP condition)
+ra::AnimEvent Event(const char* anim, float time, const char* action,
+                    dca::legacy::ConditionBP condition)
 {
     return {Key(anim), time, dca::GetKey(action), std::move(condition)};
 }
@@ -652,9 +653,9 @@ struct AnimatedParts
     ra::AnimEventMap events;
     std::vector<dca::Key> startKeys = {dca::GetKey("spawn"), dca::GetKey("salute")};
     std::vector<ra::MeshSelectorEntry> selectors;
-    dca::DataBlueprint data;
-    dca::ActionContainer actions;
-    dca::BehaviourData behaviours;
+    dca::legacy::DataBlueprint data;
+    dca::legacy::ActionContainer actions;
+    dca::legacy::BehaviourData behaviours;
 
     // `secondGroup`: the weapon set also plays an animation of another group.
     explicit AnimatedParts(bool secondGroup = false)
@@ -728,14 +729,14 @@ TEST_F(RenderModelTest, AnimationChunksReadBackWriteAlikeAndPostLoad)
     EXPECT_EQ((*stride)[0].time, -1.5f);
     EXPECT_EQ((*stride)[0].action, dca::GetKey("begin"));
     EXPECT_TRUE((*stride)[0].condition.empty());
-    EXPECT_EQ((*stride)[1].condition, dca::ConditionBP{ArmedIs(1.0f)});
+    EXPECT_EQ((*stride)[1].condition, dca::legacy::ConditionBP{ArmedIs(1.0f)});
     EXPECT_EQ(model->GetAnimEvents().size(), 2u);
     EXPECT_EQ(model->GetStartKeys(), animated.startKeys);
     EXPECT_EQ(model->GetModelData().data, animated.data);
     EXPECT_EQ(model->GetModelData().actions, animated.actions);
     EXPECT_EQ(model->GetModelData().behaviours, animated.behaviours);
     // The selectors' conditions are registered by selector index.
-    const dca::ConditionTable& conditions = model->GetModelData().conditions;
+    const dca::legacy::ConditionTable& conditions = model->GetModelData().conditions;
     ASSERT_EQ(conditions.GetCount(), 2u);
     EXPECT_EQ(conditions.Get(1).id, 1);
     EXPECT_EQ(ra::GetSelectorMeshArray(0, model->GetMeshSelector()),
@@ -799,7 +800,7 @@ Bytes HandWrittenModel(const std::function<void(fs::Chunky&)>& body)
 }
 
 void WriteEvent(fs::Chunky& chunky, uint32_t version, const char* anim, float time,
-                const char* action, const dca::ConditionBP* condition)
+                const char* action, const dca::legacy::ConditionBP* condition)
 {
     chunky.WriteDataChunk("EVNT", version);
     chunky.GetAdapter().WriteString(anim);
@@ -808,13 +809,13 @@ void WriteEvent(fs::Chunky& chunky, uint32_t version, const char* anim, float ti
     chunky.PopChunk();
     if (condition != nullptr)
     {
-        dca::WriteConditionBlueprint(chunky, *condition);
+        dca::legacy::WriteConditionBlueprint(chunky, *condition);
     }
 }
 
 TEST_F(RenderModelTest, EventsAreKeptOnceInTimeOrderAndSelectorsOfVersionOneNameThemselves)
 {
-    const dca::ConditionBP armed{ArmedIs(1.0f)};
+    const dca::legacy::ConditionBP armed{ArmedIs(1.0f)};
     WriteFile("events.model",
               HandWrittenModel(
                   [&](fs::Chunky& chunky)
@@ -840,7 +841,7 @@ TEST_F(RenderModelTest, EventsAreKeptOnceInTimeOrderAndSelectorsOfVersionOneName
                       chunky.WriteDataChunk("MSD ", 1);
                       chunky.GetAdapter().WriteString("turret");
                       chunky.PopChunk();
-                      dca::WriteConditionBlueprint(chunky, armed);
+                      dca::legacy::WriteConditionBlueprint(chunky, armed);
                       chunky.PopChunk();
                   }));
     std::unique_ptr<ra::RenderModel> model = ra::LoadRenderModel("events");
@@ -867,7 +868,7 @@ TEST_F(RenderModelTest, EventsAreKeptOnceInTimeOrderAndSelectorsOfVersionOneName
 
 TEST_F(RenderModelTest, CountsTheChunkCannotHoldAreReadErrors)
 {
-    const dca::ConditionBP none;
+    const dca::legacy::ConditionBP none;
     struct Case
     {
         const char* what;
@@ -902,7 +903,7 @@ TEST_F(RenderModelTest, CountsTheChunkCannotHoldAreReadErrors)
              chunky.GetAdapter().WriteString("turret");
              chunky.GetAdapter().WriteUInt32(0xffffffffu);
              chunky.PopChunk();
-             dca::WriteConditionBlueprint(chunky, none);
+             dca::legacy::WriteConditionBlueprint(chunky, none);
              chunky.PopChunk();
          }},
     };

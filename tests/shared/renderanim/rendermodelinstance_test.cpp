@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "engine/util/resource/warehouse.h"
-#include "shared/dataconditionaction/dcaactioncontainer.h"
-#include "shared/dataconditionaction/dcacondition.h"
-#include "shared/dataconditionaction/dcamodeldata.h"
+#include "shared/dataconditionaction/legacydcaactioncontainer.h"
+#include "shared/dataconditionaction/legacydcacondition.h"
+#include "shared/dataconditionaction/legacydcamodeldata.h"
 #include "shared/havok/animation/havokanimator.h"
 #include "shared/havok/animation/skeletonbinding.h"
 #include "shared/renderanim/lightmanager.h"
@@ -41,7 +41,8 @@ Dictionary::Key Name(const char* text)
 class RecordingContext : public ra::DCAContext
 {
 public:
-    void ExecuteCommand(const dca::CommandEntry& command, float, dca::VariableSet*) override
+    void ExecuteCommand(const dca::legacy::CommandEntry& command, float,
+                        dca::legacy::VariableSet*) override
     {
         log.emplace_back(dca::GetString(command.command));
     }
@@ -49,9 +50,9 @@ public:
 };
 
 // An action whose one command is its own name.
-dca::ActionDefinition Action(const char* name)
+dca::legacy::ActionDefinition Action(const char* name)
 {
-    return {dca::GetKey(name), {dca::CommandEntry{dca::GetKey(name), {}}}};
+    return {dca::GetKey(name), {dca::legacy::CommandEntry{dca::GetKey(name), {}}}};
 }
 
 Math::Matrix43f Translation(float x, float y, float z)
@@ -98,7 +99,7 @@ Inv::RefBase MakeModel(const char* name, float speedDefault = 0.0f, bool tree = 
     animator->SortTables();
     model->SetOwnAnimationData(std::move(animator));
 
-    dca::ModelData& data = model->GetModelData();
+    dca::legacy::ModelData& data = model->GetModelData();
     for (const char* action : {"start_a", "start_b", "ins_start", "ins", "e005", "e05", "e095",
                                "exit", "remove", "late", "fast"})
     {
@@ -124,11 +125,11 @@ Inv::RefBase MakeModel(const char* name, float speedDefault = 0.0f, bool tree = 
     fast.name = Name("walk");
     fast.time = 0.51f;
     fast.action = dca::GetKey("fast");
-    dca::SubCondition atSpeed;
-    atSpeed.type = dca::SubConditionType::VariableCompare;
+    dca::legacy::SubCondition atSpeed;
+    atSpeed.type = dca::legacy::SubConditionType::VariableCompare;
     atSpeed.name = dca::GetKey("speed");
     atSpeed.value = 5.0f;
-    atSpeed.op = static_cast<int32_t>(dca::CompareOp::GreaterEqual);
+    atSpeed.op = static_cast<int32_t>(dca::legacy::CompareOp::GreaterEqual);
     fast.condition = {atSpeed};
     ra::AddAnimEvent(events, fast);
     if (tree)
@@ -575,7 +576,7 @@ TEST_F(RenderModelInstanceTest, ReloadKeepsContextAndVariables)
         SCOPED_TRACE(owned);
         RecordingContext external;
         RenderModelInstance instance(MakeModel("reload"), owned ? nullptr : &external);
-        dca::Context* context = &instance.GetContext();
+        dca::legacy::Context* context = &instance.GetContext();
         instance.Start(false, true);
         const uint32_t oldSerial = instance.GetSerial();
         ASSERT_TRUE(context->IsActionRunning(oldSerial));

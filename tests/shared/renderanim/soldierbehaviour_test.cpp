@@ -24,8 +24,8 @@
 #include <vector>
 
 #include "engine/util/resource/warehouse.h"
-#include "shared/dataconditionaction/dcaactioncontainer.h"
-#include "shared/dataconditionaction/dcamodeldata.h"
+#include "shared/dataconditionaction/legacydcaactioncontainer.h"
+#include "shared/dataconditionaction/legacydcamodeldata.h"
 #include "shared/renderanim/motiontreeinstance.h"
 #include "shared/renderanim/playlist.h"
 #include "shared/renderanim/radcacontext.h"
@@ -63,12 +63,14 @@ std::string ShortName(const ra::PlayState& state)
 class ActionContext : public ra::DCAContext
 {
 public:
-    void ExecuteCommand(const dca::CommandEntry& command, float, dca::VariableSet*) override
+    void ExecuteCommand(const dca::legacy::CommandEntry& command, float,
+                        dca::legacy::VariableSet*) override
     {
-        const dca::ActionContainer& actions = GetOwner()->GetModel()->GetModelData().actions;
+        const dca::legacy::ActionContainer& actions =
+            GetOwner()->GetModel()->GetModelData().actions;
         for (size_t i = 0; i < actions.GetCount(); ++i)
         {
-            const dca::ActionDefinition& action = actions.Get(i);
+            const dca::legacy::ActionDefinition& action = actions.Get(i);
             if (!action.commands.empty() && action.commands.front() == command)
             {
                 // The start actions run under the instance's own id, before any notice.

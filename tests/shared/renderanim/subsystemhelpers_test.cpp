@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/velloc/velloc.h"
-#include "shared/dataconditionaction/dcaactioncontainer.h"
+#include "shared/dataconditionaction/legacydcaactioncontainer.h"
 #include "shared/renderanim/atmosphere.h"
 #include "shared/renderanim/splatcompositorinterface.h"
 #include "shared/renderanim/splatmarkerupdate.h"
@@ -16,7 +16,7 @@
 namespace
 {
 // Markers by name, each with its transform.
-class MarkerContext : public dca::Context
+class MarkerContext : public dca::legacy::Context
 {
 public:
     int32_t Add(const char* name, const Math::Matrix43f& transform)
@@ -174,14 +174,14 @@ TEST(SplatPlacement, ACommandCallGivesArgumentsFourToEight)
     MarkerContext context;
     context.Add("other", Math::Matrix43f::Identity());
     const int32_t spot = context.Add("spot", Math::Matrix43f::Identity());
-    dca::CommandEntry command;
+    dca::legacy::CommandEntry command;
     command.command = dca::GetKey("splat_orphan");
     const char* const values[] = {"", "", "", "", "spot", "other", "90", "0", "no"};
     for (const char* value : values)
     {
         command.arguments.emplace_back(dca::GetKey("argument"), dca::GetKey(value));
     }
-    dca::CommandCall call;
+    dca::legacy::CommandCall call;
     call.command = &command;
     call.context = &context;
     Random random(1);

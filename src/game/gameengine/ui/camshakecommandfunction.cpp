@@ -3,7 +3,7 @@
 #include "engine/debug/fatal.h"
 #include "engine/debug/trace.h"
 #include "game/simvis/simvis.h"
-#include "shared/dataconditionaction/dcacontext.h"
+#include "shared/dataconditionaction/legacydcacontext.h"
 #include "shared/renderanim/cameramanager.h"
 
 namespace
@@ -27,7 +27,8 @@ const char* CamShakeCommandFunction::GetParameterName(int32_t index)
     return kParameters[index];
 }
 
-bool CamShakeCommandFunction::Execute(const Arguments& arguments, const dca::Context* context) const
+bool CamShakeCommandFunction::Execute(const Arguments& arguments,
+                                      const dca::legacy::Context* context) const
 {
     if (context == nullptr)
     {

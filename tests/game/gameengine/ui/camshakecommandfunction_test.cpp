@@ -3,14 +3,14 @@
 
 #include <gtest/gtest.h>
 
-#include "shared/dataconditionaction/dcacontext.h"
+#include "shared/dataconditionaction/legacydcacontext.h"
 #include "shared/renderanim/cameramanager.h"
 #include "support/tracecapture.h"
 
 namespace
 {
 // A context at (5, 0, 7) with one marker "muzzle" at (1, 2, 3).
-class PlacedContext : public dca::Context
+class PlacedContext : public dca::legacy::Context
 {
 public:
     int32_t FindMarker(dca::Key name) const override

@@ -31,7 +31,7 @@
 #include "game/simvis/animatordispatchexecutor.h"
 #include "game/viz/vizmanager.h"
 #include "game/viz/vizview.h"
-#include "shared/dataconditionaction/dcacontext.h"
+#include "shared/dataconditionaction/legacydcacontext.h"
 #include "shared/renderanim/cameramanager.h"
 #include "shared/renderanim/screenshot.h"
 
@@ -41,7 +41,7 @@ constexpr const char* kKeyHandlerName = "MatchPresentation camera keys";
 constexpr uint32_t kNoSquad = 0;
 
 // The shake's origin: the followed squad.
-class PointContext : public dca::Context
+class PointContext : public dca::legacy::Context
 {
 public:
     explicit PointContext(const Math::Vector3f& position) : m_position(position) {}

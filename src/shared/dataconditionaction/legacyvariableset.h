@@ -17,7 +17,7 @@ namespace fs
 class Chunky;
 }
 
-namespace dca
+namespace dca::legacy
 {
 class ConditionCollection;
 
@@ -115,4 +115,4 @@ private:
     std::vector<ConditionCollection*> m_collections;
     int32_t m_notifyDepth = 0;
 };
-}  // namespace dca
+}  // namespace dca::legacy

@@ -1,11 +1,11 @@
-#include "shared/dataconditionaction/dcacommandfunction.h"
+#include "shared/dataconditionaction/legacydcacommandfunction.h"
 
 #include <map>
 
-#include "shared/dataconditionaction/dcaactioncontainer.h"
-#include "shared/dataconditionaction/dcacontext.h"
+#include "shared/dataconditionaction/legacydcaactioncontainer.h"
+#include "shared/dataconditionaction/legacydcacontext.h"
 
-namespace dca
+namespace dca::legacy
 {
 namespace
 {
@@ -64,4 +64,4 @@ Key GetArgumentKey(const CommandCall& call, int32_t index)
     }
     return value;
 }
-}  // namespace dca
+}  // namespace dca::legacy

@@ -1,11 +1,11 @@
-#include "shared/dataconditionaction/dcacontext.h"
+#include "shared/dataconditionaction/legacydcacontext.h"
 
 #include <algorithm>
 
-#include "shared/dataconditionaction/dcaactioncontainer.h"
-#include "shared/dataconditionaction/dcacommandfunction.h"
+#include "shared/dataconditionaction/legacydcaactioncontainer.h"
+#include "shared/dataconditionaction/legacydcacommandfunction.h"
 
-namespace dca
+namespace dca::legacy
 {
 std::pair<uint32_t, Key> Context::StartNestedAction(Key /*key*/, bool /*attach*/, float /*delay*/,
                                                     const Math::Matrix43f* /*transform*/)
@@ -367,4 +367,4 @@ void Context::RemoveEnded()
         }
     }
 }
-}  // namespace dca
+}  // namespace dca::legacy

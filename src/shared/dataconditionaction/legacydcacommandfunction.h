@@ -10,7 +10,7 @@
 
 #include "engine/util/dcakey.h"
 
-namespace dca
+namespace dca::legacy
 {
 class Context;
 class VariableSet;
@@ -53,4 +53,4 @@ CommandFunction* FindCommandFunction(Key name);
 // argument whose text begins with '%' is bound to the context's argument variable of the rest
 // of its text (unset: Key::INVALID, the empty text's key); otherwise the argument's value.
 Key GetArgumentKey(const CommandCall& call, int32_t index);
-}  // namespace dca
+}  // namespace dca::legacy

@@ -1,4 +1,4 @@
-#include "shared/dataconditionaction/dcacondition.h"
+#include "shared/dataconditionaction/legacydcacondition.h"
 
 #include <algorithm>
 #include <string>
@@ -6,9 +6,9 @@
 #include "engine/debug/fatal.h"
 #include "engine/filesystem/chunky.h"
 #include "engine/util/random.h"
-#include "shared/dataconditionaction/variableset.h"
+#include "shared/dataconditionaction/legacyvariableset.h"
 
-namespace dca
+namespace dca::legacy
 {
 namespace
 {
@@ -370,4 +370,4 @@ void ConditionCollection::OnVariableChanged(Key name)
         OnConditionsUpdated();
     }
 }
-}  // namespace dca
+}  // namespace dca::legacy

@@ -18,7 +18,7 @@ namespace fs
 class Chunky;
 }
 
-namespace dca
+namespace dca::legacy
 {
 class DataBlueprint;
 class VariableSet;
@@ -166,4 +166,4 @@ private:
     std::vector<bool> m_results;  // by position
     VariableSet* m_variables = nullptr;
 };
-}  // namespace dca
+}  // namespace dca::legacy

@@ -1,13 +1,13 @@
-#include "shared/dataconditionaction/dcabehaviour.h"
+#include "shared/dataconditionaction/legacydcabehaviour.h"
 
 #include <string>
 
 #include "engine/filesystem/chunky.h"
-#include "shared/dataconditionaction/dcaactioncontainer.h"
-#include "shared/dataconditionaction/dcacontext.h"
-#include "shared/dataconditionaction/variableset.h"
+#include "shared/dataconditionaction/legacydcaactioncontainer.h"
+#include "shared/dataconditionaction/legacydcacontext.h"
+#include "shared/dataconditionaction/legacyvariableset.h"
 
-namespace dca
+namespace dca::legacy
 {
 namespace
 {
@@ -178,4 +178,4 @@ void BehaviourContainer::OnConditionChanged(int32_t id, bool value)
         context.SetCurrentAction(savedId, nullptr, false);
     }
 }
-}  // namespace dca
+}  // namespace dca::legacy

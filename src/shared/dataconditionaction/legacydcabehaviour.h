@@ -12,14 +12,14 @@
 #include <vector>
 
 #include "engine/util/dcakey.h"
-#include "shared/dataconditionaction/dcacondition.h"
+#include "shared/dataconditionaction/legacydcacondition.h"
 
 namespace fs
 {
 class Chunky;
 }
 
-namespace dca
+namespace dca::legacy
 {
 class ActionContainer;
 class Context;
@@ -77,4 +77,4 @@ private:
     Context* m_context = nullptr;
     bool m_restarting = false;
 };
-}  // namespace dca
+}  // namespace dca::legacy

@@ -1,4 +1,4 @@
-#include "shared/dataconditionaction/variableset.h"
+#include "shared/dataconditionaction/legacyvariableset.h"
 
 #include <algorithm>
 #include <string>
@@ -6,9 +6,9 @@
 #include "engine/debug/content.h"
 #include "engine/debug/fatal.h"
 #include "engine/filesystem/chunky.h"
-#include "shared/dataconditionaction/dcacondition.h"
+#include "shared/dataconditionaction/legacydcacondition.h"
 
-namespace dca
+namespace dca::legacy
 {
 namespace
 {
@@ -300,4 +300,4 @@ size_t VariableSet::GetRegisteredCount() const
                                              [](const ConditionCollection* c)
                                              { return c != nullptr; }));
 }
-}  // namespace dca
+}  // namespace dca::legacy

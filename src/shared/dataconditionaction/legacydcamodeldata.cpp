@@ -1,10 +1,10 @@
-#include "shared/dataconditionaction/dcamodeldata.h"
+#include "shared/dataconditionaction/legacydcamodeldata.h"
 
-namespace dca
+namespace dca::legacy
 {
 void CompleteModelData(ModelData& model)
 {
     model.conditions.SetBlueprint(&model.data);
     ConditionIndexRefresh(model.conditions);
 }
-}  // namespace dca
+}  // namespace dca::legacy

@@ -1,12 +1,12 @@
-#include "shared/dataconditionaction/dcaactioncontainer.h"
+#include "shared/dataconditionaction/legacydcaactioncontainer.h"
 
 #include <string>
 
 #include "engine/debug/fatal.h"
 #include "engine/filesystem/chunky.h"
-#include "shared/dataconditionaction/dcacontext.h"
+#include "shared/dataconditionaction/legacydcacontext.h"
 
-namespace dca
+namespace dca::legacy
 {
 namespace
 {
@@ -187,4 +187,4 @@ void WriteActionContainer(fs::Chunky& chunky, const ActionContainer& actions)
     }
     chunky.PopChunk();
 }
-}  // namespace dca
+}  // namespace dca::legacy
