@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "game/simvis/animatorblueprint.h"
+#include "game/simvis/legacyanimatorblueprint.h"
 
 class DCAInterface
 {

@@ -8,8 +8,8 @@
 #include "engine/velloc/lualibman.h"
 #include "engine/velloc/lualibrary.h"
 #include "game/gamemod/simulation/animator/animatordispatch.h"
-#include "game/simvis/animatorblueprint.h"
 #include "game/simvis/animatorvisualfactory.h"
+#include "game/simvis/legacyanimatorblueprint.h"
 #include "game/viz/vizmanager.h"
 
 namespace

@@ -18,7 +18,7 @@
 #include "game/gamemod/simulation/actions/probabilityactioninfo.h"
 #include "game/gamemod/simulation/propertybags/familymanager.h"
 #include "game/gamemod/simulation/propertybags/wargear.h"
-#include "game/simvis/animatorblueprint.h"
+#include "game/simvis/legacyanimatorblueprint.h"
 
 namespace
 {
@@ -287,7 +287,7 @@ TEST_F(PrecacheCollectionTest, CollectedWargearLoadsItsModelsForItsLevelAndChapt
                                                        "pack_trim", "pack"}));  // any level
 
     // The game's loader finds the registered animator blueprints.
-    RegisterAnimatorBlueprint("pack", AnimatorBlueprint());
+    RegisterAnimatorBlueprint("pack", LegacyAnimatorBlueprint());
     PrecacheCollection::WargearLoader game;
     EXPECT_EQ(PrecacheCollection::PrecacheWargear(list, game), 6u);
     EXPECT_EQ(game.GetFoundCount(), 3u);

@@ -12,7 +12,7 @@
 #include "engine/util/resource/refbase.h"
 #include "game/gamemod/simulation/animator/actoranimator.h"
 #include "game/gamemod/simulation/animator/animatordispatch.h"
-#include "game/simvis/animatorblueprint.h"
+#include "game/simvis/legacyanimatorblueprint.h"
 #include "game/simvis/simvis.h"
 #include "game/viz/vizmanager.h"
 
@@ -161,7 +161,7 @@ TEST_F(SimVisStartupTest, ShutdownWithoutAVisualManagerTraces)
 TEST_F(SimVisStartupTest, BlueprintReferencesComeFromTheWarehouse)
 {
     ASSERT_TRUE(AnimatorBlueprintSource::Create());
-    AnimatorBlueprint blueprint;
+    LegacyAnimatorBlueprint blueprint;
     blueprint.definition = AnimatorDefinition{{{"stance", "idle", {"idle", "run"}}}, {}};
     RegisterAnimatorBlueprint("art\\units\\trooper", blueprint);
 

@@ -18,7 +18,7 @@
 #include "game/gamemod/simulation/actions/actionprecache.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/racebag.h"
-#include "game/simvis/animatorblueprint.h"
+#include "game/simvis/legacyanimatorblueprint.h"
 
 namespace
 {

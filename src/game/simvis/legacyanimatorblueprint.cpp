@@ -1,4 +1,4 @@
-#include "game/simvis/animatorblueprint.h"
+#include "game/simvis/legacyanimatorblueprint.h"
 
 #include <map>
 #include <memory>
@@ -9,7 +9,7 @@
 
 namespace
 {
-std::map<std::string, AnimatorBlueprint> g_blueprints;
+std::map<std::string, LegacyAnimatorBlueprint> g_blueprints;
 std::unique_ptr<AnimatorBlueprintSource> g_source;
 
 class AnimatorBlueprintType final : public Inv::ResourceTypeInfo
@@ -19,17 +19,18 @@ public:
     uint32_t GetTypeId() const override { return kTypeId; }
     Inv::NamedResource* GetDefaultResource(const char*) override
     {
-        return new AnimatorBlueprintResource(AnimatorBlueprint{});
+        return new AnimatorBlueprintResource(LegacyAnimatorBlueprint{});
     }
     Inv::NamedResource* LoadResource(const char* name) override
     {
-        const AnimatorBlueprint* blueprint = FindAnimatorBlueprint(name != nullptr ? name : "");
+        const LegacyAnimatorBlueprint* blueprint =
+            FindAnimatorBlueprint(name != nullptr ? name : "");
         return blueprint != nullptr ? new AnimatorBlueprintResource(*blueprint) : nullptr;
     }
 };
 }  // namespace
 
-void RegisterAnimatorBlueprint(const std::string& name, AnimatorBlueprint blueprint)
+void RegisterAnimatorBlueprint(const std::string& name, LegacyAnimatorBlueprint blueprint)
 {
     g_blueprints[name] = std::move(blueprint);
 }
@@ -39,7 +40,7 @@ void ForgetAnimatorBlueprints()
     g_blueprints.clear();
 }
 
-const AnimatorBlueprint* FindAnimatorBlueprint(const std::string& name)
+const LegacyAnimatorBlueprint* FindAnimatorBlueprint(const std::string& name)
 {
     const auto found = g_blueprints.find(name);
     return found != g_blueprints.end() ? &found->second : nullptr;
