@@ -10,7 +10,8 @@ namespace
 // random (editor only: rand() is not the simulation's stream). Null when there is none.
 const AnimatorDefinition* ChooseDefinition(const char* name)
 {
-    const AnimatorBlueprint* blueprint = name != nullptr ? FindAnimatorBlueprint(name) : nullptr;
+    const LegacyAnimatorBlueprint* blueprint =
+        name != nullptr ? FindAnimatorBlueprint(name) : nullptr;
     if (blueprint == nullptr)
     {
         return nullptr;
