@@ -210,6 +210,7 @@ public:
     // Asks the manager for an update of this visual (stage 4 work waits); once per request.
     void RefreshPendingWork();
     uint32_t GetUpdateRequestCount() const { return m_updateRequests; }
+    bool HasPendingWork() const { return m_pendingWork; }
 
     ra::RenderModelInstance* GetPrimary() const { return m_primary; }
     const Inv::RefBase& GetBlueprint() const { return m_blueprint; }
@@ -267,6 +268,9 @@ private:
     // One attachment per model entry of the blueprint (the random list gives one).
     size_t AddAttachmentsOf(const Inv::RefBase& blueprint, Dictionary::Key name, bool own);
     void PlaceAttachment(AnimatorAttachment& attachment);
+    void RequestChange(Dictionary::Key name, bool attach);
+    // The primary is not among the attachments while a replacement is shown.
+    bool PrimarySetAside() const;
     void Attach(Dictionary::Key name);
     void Detach(Dictionary::Key name);
     void ProcessAttachmentChanges();
@@ -324,4 +328,5 @@ private:
     uint32_t m_handleID;
     Random m_random;
     uint32_t m_updateRequests = 0;
+    bool m_pendingWork = false;
 };
