@@ -1,6 +1,5 @@
 #include "game/simvis/dcacommandfunctions.h"
 
-#include <cstdlib>
 #include <iterator>
 
 #include "engine/debug/fatal.h"
@@ -21,8 +20,7 @@ const char* NameAt(const char* const* names, int32_t count, int32_t index)
 // The argument's text as a decimal number; 0 for none or no number.
 float ParsedArgument(const dca::CommandCall& call, int32_t index)
 {
-    const char* text = dca::GetString(dca::GetArgumentKey(call, index));
-    return text != nullptr ? std::strtof(text, nullptr) : 0.0f;
+    return dca::KeyToFloat(dca::GetArgumentKey(call, index));
 }
 
 int32_t g_ids[std::size(SimVis::kAnimatorCommandNames)] = {};
