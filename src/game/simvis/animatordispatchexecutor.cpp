@@ -8,8 +8,10 @@
 #include "engine/debug/content.h"
 #include "engine/debug/fatal.h"
 #include "engine/filesystem/pathutil.h"
+#include "engine/util/dictionary.h"
 #include "game/simvis/animatorvisual.h"
 #include "game/simvis/mainthreadqueue.h"
+#include "game/simvis/materialmanager.h"
 #include "game/viz/visual.h"
 #include "game/viz/vizmanager.h"
 
@@ -134,7 +136,7 @@ const AnimatorVisualHandle* AnimatorDispatchExecutor::FindHandle(uint32_t id) co
 
 void AnimatorDispatchExecutor::VisualCreate(uint32_t id, std::string_view name,
                                             const Math::Matrix43f& transform, bool persist,
-                                            const Math::Vector3f& halfExtents)
+                                            const Math::Vector3f& /*halfExtents*/)
 {
     ++m_counts.executed;
     auto existing = m_handles.find(id);
@@ -170,9 +172,8 @@ void AnimatorDispatchExecutor::VisualCreate(uint32_t id, std::string_view name,
     if (AnimatorVisual* animatorVisual =
             visual->IsAnimatorVisual() ? static_cast<AnimatorVisual*>(visual) : nullptr)
     {
+        // Its bounds are its models' boxes: the simulation's half extents are not needed.
         animatorVisual->SetHandleID(id);
-        animatorVisual->SetHalfExtents(halfExtents);
-        animatorVisual->RecomputeBounds();
     }
     AttachBehaviour(handle, visual);
     if (VisBehaviour* behaviour = BehaviourOf(&handle))
@@ -307,10 +308,15 @@ void AnimatorDispatchExecutor::SetVisibility(uint32_t id, bool hidden, uint32_t 
 void AnimatorDispatchExecutor::SetMaterialID(uint32_t id, dca::Key material)
 {
     AnimatorVisual* visual = AnimatorVisualOf(Take(id));
-    if (visual != nullptr)
+    MaterialManager* materials = MaterialManager::Instance();
+    // Only the first material stays: a later one is not even registered.
+    if (visual == nullptr || materials == nullptr || material == dca::Key::INVALID ||
+        visual->GetMaterialID() != -1)
     {
-        visual->SetMaterialKey(material);  // keeps only the first valid key
+        return;
     }
+    visual->SetMaterialID(
+        materials->AddMaterial(Dictionary::Instance().GetKey(dca::GetString(material))));
 }
 
 void AnimatorDispatchExecutor::SetTransform(uint32_t id, const Math::Matrix43f& transform,
@@ -407,8 +413,8 @@ void AnimatorDispatchExecutor::StartHandledAction(uint32_t id, uint32_t handle, 
     {
         action = enemyAction;
     }
-    visual->StartAction(action, persist != 0, parameter, static_cast<int32_t>(handle),
-                        dca::Key::INVALID, transform);
+    visual->StartAction(action, parameter, persist != 0, static_cast<int32_t>(handle),
+                        Dictionary::Key::INVALID, transform);
     visual->RefreshPendingWork();
 }
 
@@ -416,7 +422,7 @@ void AnimatorDispatchExecutor::StopHandledAction(uint32_t id, uint32_t handle)
 {
     if (AnimatorVisual* visual = AnimatorVisualOf(Take(id)))
     {
-        visual->StopAction(static_cast<int32_t>(handle), dca::Key::INVALID);
+        visual->StopAction(static_cast<int32_t>(handle), Dictionary::Key::INVALID);
     }
 }
 
@@ -424,7 +430,7 @@ void AnimatorDispatchExecutor::SetActionParameter(uint32_t id, dca::Key paramete
 {
     if (AnimatorVisual* visual = AnimatorVisualOf(Take(id)))
     {
-        visual->SetActionParameter(parameter, value);
+        visual->GetDCAContext().SetVariable(parameter, value);
     }
 }
 

@@ -2,7 +2,6 @@
 
 #include <bitset>
 #include <cstddef>
-#include <exception>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -11,6 +10,7 @@
 #include "engine/filesystem/chunky.h"
 #include "shared/dataconditionaction/commandbpdatabase.h"
 #include "shared/dataconditionaction/dcaactionchunk.h"
+#include "shared/dataconditionaction/dcachunkread.h"
 
 namespace dca
 {
@@ -180,26 +180,8 @@ bool ReadActionChunk(fs::Chunky& chunky, Action& out)
 
 bool ReadAction(fs::Chunky& chunky, Action& out)
 {
-    const size_t depth = chunky.GetDepth();
-    try
-    {
-        return ReadActionChunk(chunky, out);
-    }
-    catch (const std::exception&)
-    {
-        // Leave the chunk that was entered, when the stream still allows it.
-        try
-        {
-            while (chunky.GetDepth() > depth)
-            {
-                chunky.PopChunk();
-            }
-        }
-        catch (const std::exception&)
-        {
-        }
-        return false;
-    }
+    bool read = false;
+    return detail::ReadOrRefuse(chunky, [&] { read = ReadActionChunk(chunky, out); }) && read;
 }
 
 void WriteAction(fs::Chunky& chunky, const Action& action)

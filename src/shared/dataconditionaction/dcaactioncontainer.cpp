@@ -1,6 +1,5 @@
 #include "shared/dataconditionaction/dcaactioncontainer.h"
 
-#include <exception>
 #include <string>
 #include <utility>
 
@@ -8,6 +7,7 @@
 #include "engine/filesystem/chunky.h"
 #include "shared/dataconditionaction/dcaactionchunk.h"
 #include "shared/dataconditionaction/dcaactiondatabase.h"
+#include "shared/dataconditionaction/dcachunkread.h"
 #include "shared/dataconditionaction/dcacontext.h"
 
 namespace dca
@@ -113,54 +113,39 @@ bool ActionContainer::PrecacheAll(const char* source) const
 
 bool ActionContainer::ReadFromChunk(fs::Chunky& chunky)
 {
-    const size_t depth = chunky.GetDepth();
-    try
-    {
-        const fs::Chunky::ChunkHeader header =
-            chunky.ReadFolderChunk(kContainerChunk, kContainerVersion);
-        if (header.GetVersion() != kContainerVersion)
+    std::vector<std::unique_ptr<Action>> read;
+    bool known = false;
+    const bool intact = detail::ReadOrRefuse(
+        chunky,
+        [&]
         {
-            chunky.PopChunk();
-            return false;
-        }
-        std::vector<std::unique_ptr<Action>> read;
-        fs::Chunky::ChunkHeader next;
-        while (chunky.PeekNextChunk(next))
-        {
-            if (next.GetId() == kActionChunk && !next.IsFolder())
+            const fs::Chunky::ChunkHeader header =
+                chunky.ReadFolderChunk(kContainerChunk, kContainerVersion);
+            known = header.GetVersion() == kContainerVersion;
+            fs::Chunky::ChunkHeader next;
+            while (known && chunky.PeekNextChunk(next))
             {
                 Action action;
-                if (ReadActionChunk(chunky, action))
+                if (next.GetId() != kActionChunk || next.IsFolder())
+                {
+                    chunky.SkipNextChunk();
+                }
+                else if (ReadActionChunk(chunky, action))
                 {
                     read.push_back(std::make_unique<Action>(std::move(action)));
                 }
             }
-            else
-            {
-                chunky.SkipNextChunk();
-            }
-        }
-        chunky.PopChunk();
-        for (std::unique_ptr<Action>& action : read)
-        {
-            m_actions.push_back(std::move(action));
-        }
-        return true;
-    }
-    catch (const std::exception&)
+            chunky.PopChunk();
+        });
+    if (!intact || !known)
     {
-        try
-        {
-            while (chunky.GetDepth() > depth)
-            {
-                chunky.PopChunk();
-            }
-        }
-        catch (const std::exception&)
-        {
-        }
         return false;
     }
+    for (std::unique_ptr<Action>& action : read)
+    {
+        m_actions.push_back(std::move(action));
+    }
+    return true;
 }
 
 void ActionContainer::WriteToChunk(fs::Chunky& chunky) const

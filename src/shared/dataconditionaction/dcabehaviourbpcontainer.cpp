@@ -1,13 +1,13 @@
 #include "shared/dataconditionaction/dcabehaviourbpcontainer.h"
 
 #include <atomic>
-#include <exception>
 #include <string>
 #include <utility>
 
 #include "engine/debug/fatal.h"
 #include "engine/filesystem/chunky.h"
 #include "shared/dataconditionaction/dcaactioncontainer.h"
+#include "shared/dataconditionaction/dcachunkread.h"
 #include "shared/dataconditionaction/dcacontext.h"
 
 namespace dca
@@ -20,8 +20,6 @@ constexpr fs::ChunkId kBehaviourChunk("BVBP");
 constexpr uint32_t kBehaviourVersion = 2;
 constexpr fs::ChunkId kBehaviourDataChunk("BBPD");
 constexpr uint32_t kBehaviourDataVersion = 2;
-// Names stay below this.
-constexpr size_t kTextLimit = 256;
 
 std::atomic<uint64_t> g_started{0};
 
@@ -34,17 +32,6 @@ void CheckVersion(const fs::Chunky::ChunkHeader& header, uint32_t newest, const 
     }
 }
 
-Key ReadName(fs::ByteStreamAdapter& in)
-{
-    std::string text;
-    in.ReadString(text, kTextLimit);
-    if (text.size() >= kTextLimit)
-    {
-        throw fs::Chunky::Exception("behaviour: an action name of 256 bytes or more");
-    }
-    return GetKey(text);
-}
-
 // Version 1 (our earlier layout) and 2 hold the same fields: the condition, then the enter and
 // exit actions and the sound-on-restart byte.
 BehaviourBP ReadBehaviour(fs::Chunky& chunky)
@@ -52,7 +39,7 @@ BehaviourBP ReadBehaviour(fs::Chunky& chunky)
     const fs::Chunky::ChunkHeader header =
         chunky.ReadFolderChunk(kBehaviourChunk, kBehaviourVersion);
     CheckVersion(header, kBehaviourVersion, "behaviour");
-    if (header.GetName().size() >= kTextLimit)
+    if (header.GetName().size() >= detail::kMaxNameBytes)
     {
         throw fs::Chunky::Exception("behaviour: a name of 256 bytes or more");
     }
@@ -62,12 +49,31 @@ BehaviourBP ReadBehaviour(fs::Chunky& chunky)
     CheckVersion(chunky.ReadDataChunk(kBehaviourDataChunk, kBehaviourDataVersion),
                  kBehaviourDataVersion, "behaviour actions");
     fs::ByteStreamAdapter& in = chunky.GetAdapter();
-    behaviour.enterAction = ReadName(in);
-    behaviour.exitAction = ReadName(in);
+    behaviour.enterAction = detail::ReadBoundedName(in, "behaviour");
+    behaviour.exitAction = detail::ReadBoundedName(in, "behaviour");
     behaviour.soundOnRestart = in.ReadUInt8() != 0;
     chunky.PopChunk();
     chunky.PopChunk();
     return behaviour;
+}
+
+void ReadContainer(fs::Chunky& chunky, BehaviourBPContainer& read)
+{
+    CheckVersion(chunky.ReadFolderChunk(kContainerChunk, kContainerVersion), kContainerVersion,
+                 "behaviour container");
+    fs::Chunky::ChunkHeader next;
+    while (chunky.PeekNextChunk(next))
+    {
+        if (next.GetId() == kBehaviourChunk && next.IsFolder())
+        {
+            read.Add(ReadBehaviour(chunky));
+        }
+        else
+        {
+            chunky.SkipNextChunk();
+        }
+    }
+    chunky.PopChunk();
 }
 }  // namespace
 
@@ -79,42 +85,13 @@ void BehaviourBPContainer::Add(const BehaviourBP& behaviour)
 
 bool ReadBehaviourBPContainer(fs::Chunky& chunky, BehaviourBPContainer& out)
 {
-    const size_t depth = chunky.GetDepth();
-    try
+    BehaviourBPContainer read = out;
+    if (!detail::ReadOrRefuse(chunky, [&] { ReadContainer(chunky, read); }))
     {
-        CheckVersion(chunky.ReadFolderChunk(kContainerChunk, kContainerVersion), kContainerVersion,
-                     "behaviour container");
-        BehaviourBPContainer read = out;
-        fs::Chunky::ChunkHeader next;
-        while (chunky.PeekNextChunk(next))
-        {
-            if (next.GetId() == kBehaviourChunk && next.IsFolder())
-            {
-                read.Add(ReadBehaviour(chunky));
-            }
-            else
-            {
-                chunky.SkipNextChunk();
-            }
-        }
-        chunky.PopChunk();
-        out = std::move(read);
-        return true;
-    }
-    catch (const std::exception&)
-    {
-        try
-        {
-            while (chunky.GetDepth() > depth)
-            {
-                chunky.PopChunk();
-            }
-        }
-        catch (const std::exception&)
-        {
-        }
         return false;
     }
+    out = std::move(read);
+    return true;
 }
 
 void WriteBehaviourBPContainer(fs::Chunky& chunky, const BehaviourBPContainer& behaviours)

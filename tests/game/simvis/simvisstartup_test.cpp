@@ -1,20 +1,31 @@
-// The visual layer's start-up and shutdown: what Initialize makes (the visual manager, the
-// blueprint source, the factories through the registration hook, the command functions), a
-// failed start that leaves nothing behind, the order of the shutdown as the dispatcher's flush
-// sees it, and the trace of a shutdown without a visual manager. The blueprint source's
-// references come from the warehouse, with the default for a name none is registered under.
+// The visual layer's start-up and shutdown: the "Command DB" step before it (its results, the
+// databases' order, the precache of the global actions and "noprecache"), what Initialize makes
+// (the material manager, the visual manager, the blueprint source, the factories through the
+// registration hook, the command functions), a failed start that leaves nothing behind, the
+// order of the shutdown as the dispatcher's flush sees it, and the trace of a shutdown without
+// a visual manager. The blueprint source's references come from the warehouse, with the
+// default for a name none is registered under.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "engine/debug/tracehandlers.h"
+#include "engine/filesystem/chunky.h"
+#include "engine/filesystem/filepath.h"
+#include "engine/filesystem/ramstream.h"
 #include "engine/util/resource/refbase.h"
 #include "game/gamemod/simulation/animator/actoranimator.h"
 #include "game/gamemod/simulation/animator/animatordispatch.h"
+#include "game/simvis/dcacommandfunctions.h"
 #include "game/simvis/legacyanimatorblueprint.h"
+#include "game/simvis/materialmanager.h"
 #include "game/simvis/simvis.h"
 #include "game/viz/vizmanager.h"
+#include "shared/dataconditionaction/commandbpdatabase.h"
+#include "shared/dataconditionaction/dcaaction.h"
+#include "shared/dataconditionaction/dcaactiondatabase.h"
+#include "support/tempfolder.h"
 
 namespace
 {
@@ -79,6 +90,117 @@ private:
     int m_trace = 0;
 };
 }  // namespace
+
+// A data folder mounted as "SVTEST": the command blueprints of the sample commands and one
+// global action.
+class CommandDatabaseStepTest : public SimVisStartupTest
+{
+protected:
+    static constexpr const char* kData = "SVTEST:";
+    static constexpr const char* kActions = "SVTEST:Art\\Actions\\";
+
+    void SetUp() override
+    {
+        SimVisStartupTest::SetUp();
+        m_folder.Write("config/CommandBPDatabase.lua", R"(CommandBPDatabase = {
+  { name = "setvariable", parameters = { { name = "Variable" }, { name = "Value", default = "0" } } },
+  { name = "triggerevent", parameters = { { name = "Event" } } },
+})");
+        WriteAction("walk.action", "walk");
+        ASSERT_TRUE(fs::FilePath::AddAlias("SVTEST", "simvis startup", m_folder.Path(), 0));
+    }
+    void TearDown() override
+    {
+        SimVis::UnloadCommandDatabases();
+        while (CommandBPDatabase::Instance() != nullptr)
+        {
+            CommandBPDatabase::Release();
+        }
+        fs::FilePath::RemoveAlias("SVTEST", "simvis startup");
+        SimVisStartupTest::TearDown();
+    }
+    void WriteAction(const std::string& file, const char* name)
+    {
+        dca::Action action;
+        action.name = dca::GetKey(name);
+        fs::RamStream stream;
+        ASSERT_TRUE(stream.Open(256));
+        {
+            fs::Chunky chunky(stream);
+            dca::WriteAction(chunky, action);
+        }
+        m_folder.Write("Art/Actions/" + file,
+                       std::string(reinterpret_cast<const char*>(stream.GetBuffer()),
+                                   stream.GetBufferLength()));
+    }
+
+    testsupport::TempFolder m_folder;
+};
+
+TEST_F(CommandDatabaseStepTest, MakesBothDatabasesOrReportsFailure)
+{
+    // No command blueprint file: nothing is made.
+    EXPECT_EQ(SimVis::LoadCommandDatabases("SVTEST:nowhere\\", kActions), 2);
+    EXPECT_EQ(CommandBPDatabase::Instance(), nullptr);
+    EXPECT_EQ(dca::ActionDatabase::Instance(), nullptr);
+
+    ASSERT_EQ(SimVis::LoadCommandDatabases(kData, kActions), 1);
+    ASSERT_NE(CommandBPDatabase::Instance(), nullptr);
+    EXPECT_EQ(CommandBPDatabase::Instance()->GetBlueprintCount(), 2u);
+    ASSERT_NE(dca::ActionDatabase::Instance(), nullptr);
+    EXPECT_EQ(dca::ActionDatabase::Instance()->GetActionCount(), 1u);
+
+    // A second step: the action database is refused, the extra count on the command
+    // blueprints is given back, and the first step's databases stay.
+    const dca::ActionDatabase* first = dca::ActionDatabase::Instance();
+    EXPECT_EQ(SimVis::LoadCommandDatabases(kData, kActions), 2);
+    EXPECT_EQ(dca::ActionDatabase::Instance(), first);
+    SimVis::UnloadCommandDatabases();
+    EXPECT_EQ(dca::ActionDatabase::Instance(), nullptr);
+    EXPECT_EQ(CommandBPDatabase::Instance(), nullptr);
+}
+
+TEST_F(CommandDatabaseStepTest, PrecacheReloadsTheActionsUnlessSkipped)
+{
+    ASSERT_EQ(SimVis::LoadCommandDatabases(kData, kActions), 1);
+    const dca::ActionDatabase& actions = *dca::ActionDatabase::Instance();
+    WriteAction("run.action", "run");
+
+    EXPECT_FALSE(SimVis::PrecacheActions(true));  // "noprecache"
+    EXPECT_TRUE(Traced("GAME -- Precaching Action"));
+    EXPECT_EQ(actions.GetActionCount(), 1u);
+    EXPECT_TRUE(SimVis::PrecacheActions(false));
+    EXPECT_EQ(actions.GetActionCount(), 2u);
+
+    // The console's reload reads the folder again.
+    WriteAction("crawl.action", "crawl");
+    EXPECT_TRUE(SimVis::ReloadActions());
+    EXPECT_EQ(actions.GetActionCount(), 3u);
+    SimVis::UnloadCommandDatabases();
+    EXPECT_FALSE(SimVis::ReloadActions());
+    EXPECT_FALSE(SimVis::PrecacheActions(false));
+}
+
+TEST_F(CommandDatabaseStepTest, TheLayerRegistersTheSampleCommandFunctionsByID)
+{
+    ASSERT_EQ(SimVis::LoadCommandDatabases(kData, kActions), 1);
+    CommandBPDatabase& commands = *CommandBPDatabase::Instance();
+    ASSERT_TRUE(SimVis::Initialize(1));
+    EXPECT_NE(MaterialManager::Instance(), nullptr);
+    // Only the commands the file has blueprints for get a function.
+    EXPECT_NE(commands.FindFunction("setvariable"), nullptr);
+    EXPECT_NE(commands.FindFunction("triggerevent"), nullptr);
+    EXPECT_EQ(commands.FindFunction("setstate"), nullptr);
+    EXPECT_EQ(SimVis::GetAnimatorCommandFunctionCount(), 2u);
+
+    // A later owner of a name keeps its function when the layer shuts down.
+    ASSERT_NE(commands.RegisterFunction("triggerevent", new SimVis::TriggerEventFunction()), 0);
+    SimVis::Shutdown();
+    EXPECT_EQ(MaterialManager::Instance(), nullptr);
+    EXPECT_EQ(commands.FindFunction("setvariable"), nullptr);
+    EXPECT_NE(commands.FindFunction("triggerevent"), nullptr);
+    EXPECT_EQ(SimVis::GetAnimatorCommandFunctionCount(), 0u);
+}
 
 TEST_F(SimVisStartupTest, StartsTheLayerAndShutsItDownInOrder)
 {
