@@ -53,6 +53,9 @@ public:
     const char* GetParameterName(int32_t index) const override;
     void Execute(const dca::CommandCall& call, float lateness, dca::Context& context,
                  dca::Data* data) override;
+    // Passed on to the wrapped function.
+    void SetByteOption(uint8_t option) override;
+    bool ModifiesContext() const override;
     dca::CommandFunction* GetFunction() const { return m_function; }
     const std::vector<int32_t>& GetBpToFunction() const { return m_bpToFunction; }
     const std::vector<int32_t>& GetFunctionToBp() const { return m_functionToBp; }

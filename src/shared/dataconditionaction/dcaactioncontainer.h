@@ -59,6 +59,8 @@ public:
     friend bool operator==(const ActionContainer& a, const ActionContainer& b);
 
 private:
+    // The database keeps the actions it replaces alive for the instances still running them.
+    friend class ActionDatabase;
     std::vector<std::unique_ptr<Action>> m_actions;
 };
 }  // namespace dca

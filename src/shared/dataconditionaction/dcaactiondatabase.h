@@ -9,6 +9,7 @@
 // notification: Reload runs from the console.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -60,9 +61,20 @@ private:
     ~ActionDatabase();
     // The action name of a path below the folder; false when it is not below it.
     bool NameOfPath(const char* path, Key& out) const;
+    enum class FileResult
+    {
+        Read,
+        Missing,     // did not open
+        Unreadable,  // opened, but is no action
+    };
+    FileResult LoadActionFile(const std::string& path, Action& out) const;
+    // Load's work, under the exclusive lock.
+    void LoadLocked();
 
     std::string m_folder;
     ActionContainer m_actions;
+    // Actions replaced by Reload and ReloadOne: running instances may still point at them.
+    std::vector<std::unique_ptr<Action>> m_retired;
     std::vector<Key> m_failed;  // by KeyTextLess, unique
     size_t m_fileCount = 0;
     mutable Tessar::RWLock m_lock;

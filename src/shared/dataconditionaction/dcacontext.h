@@ -205,6 +205,13 @@ private:
     };
     void RunCommands(ActionInstance& instance, float dt, bool deferred);
     void UpdateBindings(ActionInstance& instance, float dt);
+    // Stops an instance's bindings and ends its commands.
+    static void StopInstance(ActionInstance& instance);
+    // Kills the instances matching: removed at once, or (inside Update, or while one of them
+    // executes) marked and removed where that finishes.
+    template <class Match>
+    void KillMatching(Match match);
+    void RemoveKilled();
 
     std::vector<std::pair<Key, Key>> m_variables;  // name, value; unique names
     std::vector<TargetEntry> m_targets;
@@ -216,6 +223,7 @@ private:
     bool m_audible = true;
     std::vector<ActionInstance*> m_running;    // owned (pooled); order not significant
     std::vector<ActionInstance*> m_executing;  // innermost last
+    int32_t m_updateDepth = 0;                 // Update calls in progress
 };
 // The commands of an instance that have run: one bit per command, 32 inline; size 0 when
 // nothing remains to run.

@@ -50,14 +50,14 @@ void CheckIndex(uint32_t index, size_t count, const char* what)
 }
 }  // namespace
 
-const dca::legacy::ConditionBP& GetSelectorConditionBP(
-    uint32_t index, const std::vector<MeshSelectorEntry>& entries)
+const dca::ConditionBP& GetSelectorConditionBP(uint32_t index,
+                                               const std::vector<MeshSelectorEntry>& entries)
 {
     CheckIndex(index, entries.size(), "GetSelectorConditionBP");
     return entries[index].conditions;
 }
 
-const dca::legacy::ConditionBP& GetSelectorConditionBP(uint32_t index, const MeshSelector& selector)
+const dca::ConditionBP& GetSelectorConditionBP(uint32_t index, const MeshSelector& selector)
 {
     CheckIndex(index, selector.entries.size(), "GetSelectorConditionBP");
     return selector.entries[index].conditions;
@@ -85,7 +85,7 @@ void BindToMesh(MeshSelector& selector, Mesh* mesh)
     }
     if (selector.conditionTable != nullptr)
     {
-        dca::legacy::ConditionIndexRefresh(*selector.conditionTable);
+        dca::ConditionIndexRefresh(*selector.conditionTable);
     }
     selector.mesh = mesh;
     if (mesh == nullptr)
@@ -122,7 +122,7 @@ void DestroyMeshSelector(MeshSelector& selector)
 }
 
 void ReadMeshSelectorChunk(fs::Chunky& reader, MeshSelector& selector,
-                           dca::legacy::ConditionTable* conditions)
+                           dca::ConditionTable* conditions)
 {
     const fs::Chunky::ChunkHeader folder =
         reader.ReadFolderChunk(kSelectorFolder, kSelectorFolderVersion);
@@ -153,7 +153,7 @@ void ReadMeshSelectorChunk(fs::Chunky& reader, MeshSelector& selector,
             entry.meshNames.push_back(entry.name);
         }
         reader.PopChunk();
-        dca::legacy::ReadConditionBlueprint(reader, entry.conditions);
+        dca::ReadConditionBlueprint(reader, entry.conditions);
     }
     reader.PopChunk();
 
@@ -187,7 +187,7 @@ void WriteMeshSelectorChunk(fs::Chunky& writer, const std::vector<MeshSelectorEn
             WriteName(out, name);
         }
         writer.PopChunk();
-        dca::legacy::WriteConditionBlueprint(writer, entry.conditions);
+        dca::WriteConditionBlueprint(writer, entry.conditions);
     }
     writer.PopChunk();
 }

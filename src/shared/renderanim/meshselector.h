@@ -12,7 +12,7 @@
 
 #include "engine/filesystem/chunky.h"
 #include "engine/util/dictionary.h"
-#include "shared/dataconditionaction/legacydcacondition.h"
+#include "shared/dataconditionaction/dcaconditionbp.h"
 
 namespace ra
 {
@@ -21,7 +21,7 @@ class Mesh;
 struct MeshSelectorEntry
 {
     Dictionary::Key name;
-    dca::legacy::ConditionBP conditions;
+    dca::ConditionBP conditions;
     std::vector<Dictionary::Key> meshNames;
     // Filled by BindToMesh, ascending.
     std::vector<uint32_t> subMeshIndices;
@@ -33,16 +33,15 @@ struct MeshSelector
     std::vector<MeshSelectorEntry> entries;
     // The keyed table each entry's condition is registered in under the entry index (the
     // model's data-condition-action data hold it); null when there is none.
-    dca::legacy::ConditionTable* conditionTable = nullptr;
+    dca::ConditionTable* conditionTable = nullptr;
 };
 
 // The condition or mesh-name list of an entry: an index at or past the entry count is a fatal
 // stop ("Invalid index for GetSelectorConditionBP [%i/%i]", "Invalid index for
 // GetSelectorMeshArray [%i/%i]" with the index and the count).
-const dca::legacy::ConditionBP& GetSelectorConditionBP(
-    uint32_t index, const std::vector<MeshSelectorEntry>& entries);
-const dca::legacy::ConditionBP& GetSelectorConditionBP(uint32_t index,
-                                                       const MeshSelector& selector);
+const dca::ConditionBP& GetSelectorConditionBP(uint32_t index,
+                                               const std::vector<MeshSelectorEntry>& entries);
+const dca::ConditionBP& GetSelectorConditionBP(uint32_t index, const MeshSelector& selector);
 const std::vector<Dictionary::Key>& GetSelectorMeshArray(
     uint32_t index, const std::vector<MeshSelectorEntry>& entries);
 const std::vector<Dictionary::Key>& GetSelectorMeshArray(uint32_t index,
@@ -61,6 +60,6 @@ void DestroyMeshSelector(MeshSelector& selector);
 // the entry index. Counts are bounded by the bytes left in their chunk: a bad count throws
 // std::runtime_error. The selector's entries are replaced.
 void ReadMeshSelectorChunk(fs::Chunky& reader, MeshSelector& selector,
-                           dca::legacy::ConditionTable* conditions);
+                           dca::ConditionTable* conditions);
 void WriteMeshSelectorChunk(fs::Chunky& writer, const std::vector<MeshSelectorEntry>& entries);
 }  // namespace ra

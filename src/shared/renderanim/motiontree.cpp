@@ -8,7 +8,7 @@
 #include "engine/debug/content.h"
 #include "engine/debug/fatal.h"
 #include "engine/filesystem/chunky.h"
-#include "shared/dataconditionaction/legacydcamodeldata.h"
+#include "shared/dataconditionaction/dcamodeldata.h"
 #include "shared/renderanim/anim.h"
 #include "shared/renderanim/animpools.h"
 #include "shared/renderanim/objectbag.h"
@@ -178,10 +178,9 @@ MotionTree::~MotionTree()
     m_conditions.EraseAll();
 }
 
-void MotionTree::Conditions::OnConditionChanged(int32_t id, bool value)
+void MotionTree::Conditions::OnConditionChanged(dca::Context* /*context*/, dca::Data& /*data*/,
+                                                int32_t /*id*/, bool /*value*/)
 {
-    (void)id;
-    (void)value;
 }
 
 void MotionTree::SetHierarchy(const MotionTreeNode& root)
@@ -201,11 +200,10 @@ void MotionTree::AddTransition(const TransitionInfo& transition)
 
 // ---- MotionTree: building ----
 
-bool MotionTree::Evaluate(const dca::legacy::ConditionBP& condition) const
+bool MotionTree::Evaluate(const dca::ConditionBP& condition) const
 {
-    static const dca::legacy::DataBlueprint kNoData;
-    return dca::legacy::EvaluateConditionDefaults(m_data != nullptr ? m_data->data : kNoData,
-                                                  condition);
+    static const dca::DataBP kNoData;
+    return dca::EvaluateConditionDefaults(m_data != nullptr ? m_data->data : kNoData, condition);
 }
 
 void MotionTree::Flatten(MotionTreeNode& node, int32_t parent)
@@ -579,7 +577,7 @@ void ReadMotionNode(fs::Chunky& chunky, MotionTreeNode& node, int32_t depth)
     fs::Chunky::ChunkHeader next;
     if (chunky.PeekNextChunk(next, true) && !(next.GetId() == kMotnId))
     {
-        dca::legacy::ReadConditionBlueprint(chunky, node.condition);
+        dca::ReadConditionBlueprint(chunky, node.condition);
     }
     ReadMotionChunk(chunky, node.motion);
     if (node.kind != MotionTreeNode::kMotion)
@@ -644,7 +642,7 @@ void ReadTransition(fs::Chunky& chunky, MotionTree& tree)
     fs::Chunky::ChunkHeader next;
     if (chunky.PeekNextChunk(next, true))
     {
-        dca::legacy::ReadConditionBlueprint(chunky, transition.condition);
+        dca::ReadConditionBlueprint(chunky, transition.condition);
     }
     chunky.PopChunk();
     tree.AddTransition(transition);
@@ -661,7 +659,7 @@ void WriteMotionNode(fs::Chunky& chunky, const MotionTreeNode& node)
     chunky.PopChunk();
     if (!node.condition.empty())
     {
-        dca::legacy::WriteConditionBlueprint(chunky, node.condition);
+        dca::WriteConditionBlueprint(chunky, node.condition);
     }
     WriteMotionChunk(chunky, node.motion);
     for (uint32_t i = 0; i < node.GetChildCount(); ++i)
@@ -717,7 +715,7 @@ void WriteMotionTreeChunk(fs::Chunky& chunky, const MotionTree& tree)
         out.WriteFloat(transition.secondTime);
         chunky.PopChunk();
         WriteMotionChunk(chunky, transition.motion);
-        dca::legacy::WriteConditionBlueprint(chunky, transition.condition);
+        dca::WriteConditionBlueprint(chunky, transition.condition);
         chunky.PopChunk();
     }
     chunky.PopChunk();

@@ -17,7 +17,7 @@
 #include "engine/base/bitvector.h"
 #include "engine/base/smallvector.h"
 #include "engine/util/dictionary.h"
-#include "shared/dataconditionaction/legacydcacondition.h"
+#include "shared/dataconditionaction/dcaconditionbp.h"
 #include "shared/renderanim/motionreference.h"
 
 namespace fs
@@ -30,10 +30,10 @@ namespace Inv
 class RefBase;
 }
 
-namespace dca::legacy
+namespace dca
 {
 struct ModelData;
-}  // namespace dca::legacy
+}  // namespace dca
 
 namespace ra
 {
@@ -77,7 +77,7 @@ public:
     MotionReference motion;  // empty for groups and random choices
     bool marked = false;     // starts by itself when the tree starts
     float weight = 1.0f;     // its weight when its parent is a random choice
-    dca::legacy::ConditionBP condition;
+    dca::ConditionBP condition;
 
 private:
     ast::smallvector<MotionTreeNode*, 1> m_children;  // owned pool cells
@@ -116,7 +116,7 @@ public:
         int32_t extra = 0;        // 1: a path transition
         Dictionary::Key fromNode = Dictionary::Key::INVALID;  // path name keys
         Dictionary::Key toNode = Dictionary::Key::INVALID;
-        dca::legacy::ConditionBP condition;  // empty: unconditional
+        dca::ConditionBP condition;  // empty: unconditional
         // Set by Rebuild
         int32_t fromIndex = -1;  // node-table indices, -1 when not found
         int32_t toIndex = -1;
@@ -154,8 +154,8 @@ public:
     bool IsBuilt() const { return m_built; }
     // The model's data-condition-action data the conditions are evaluated against (null:
     // every variable reads 0).
-    void SetData(const dca::legacy::ModelData* data) { m_data = data; }
-    const dca::legacy::ModelData* GetData() const { return m_data; }
+    void SetData(const dca::ModelData* data) { m_data = data; }
+    const dca::ModelData* GetData() const { return m_data; }
 
     // Builds the node table, the transition links, the condition registrations, the bit sets
     // and the marked-node list, when the tree changed or its conditions need it.
@@ -195,19 +195,20 @@ public:
     const ast::BitVector& GetNodeConditionBits() const { return m_nodeConditions; }
     // Node numbers (node-table index - 1) of the marked nodes reachable through groups.
     const std::vector<int32_t>& GetMarkedNodes() const { return m_markedNodes; }
-    const dca::legacy::ConditionCollection& GetConditionCollection() const { return m_conditions; }
+    const dca::ConditionCollection& GetConditionCollection() const { return m_conditions; }
 
 private:
     // The tree's own registrations: evaluated at rebuild, watched by nobody.
-    class Conditions final : public dca::legacy::ConditionCollection
+    class Conditions final : public dca::ConditionCollection
     {
     public:
-        void OnConditionChanged(int32_t id, bool value) override;
+        void OnConditionChanged(dca::Context* context, dca::Data& data, int32_t id,
+                                bool value) override;
     };
 
     void Flatten(MotionTreeNode& node, int32_t parent);
     void CollectMarked(int32_t index);
-    bool Evaluate(const dca::legacy::ConditionBP& condition) const;
+    bool Evaluate(const dca::ConditionBP& condition) const;
 
     std::vector<NodeEntry> m_nodes;
     std::vector<TransitionInfo> m_transitions;
@@ -216,7 +217,7 @@ private:
     ast::BitVector m_nodeConditions;
     std::vector<int32_t> m_markedNodes;
     Conditions m_conditions;
-    const dca::legacy::ModelData* m_data = nullptr;
+    const dca::ModelData* m_data = nullptr;
     bool m_built = false;
     bool m_changed = true;
 };

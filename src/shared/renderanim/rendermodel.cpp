@@ -132,7 +132,7 @@ void ReadEventFolder(fs::Chunky& reader, RenderModel& model)
         reader.PopChunk();
         if (reader.PeekNextChunk(next) && next.GetId() == kConditionChunk)
         {
-            dca::legacy::ReadConditionBlueprint(reader, event.condition);
+            dca::ReadConditionBlueprint(reader, event.condition);
         }
         AddAnimEvent(events, event);
     }
@@ -166,7 +166,7 @@ RenderModel::RenderModel()
     : m_attributes(std::make_unique<CustomAttributeBaseObject>()),
       m_objectBag(std::make_unique<ObjectBag>()),
       m_motionTree(std::make_unique<MotionTree>()),
-      m_modelData(std::make_unique<dca::legacy::ModelData>())
+      m_modelData(std::make_unique<dca::ModelData>())
 {
     m_motionTree->SetData(m_modelData.get());
 }
@@ -395,15 +395,21 @@ void ReadModelFile(fs::Chunky& reader, RenderModel& model, std::string* folderNa
         }
         else if (next.GetId() == kActionChunk)
         {
-            dca::legacy::ReadActionContainer(reader, model.GetModelData().actions);
+            if (!model.GetModelData().actions.ReadFromChunk(reader))
+            {
+                throw fs::Chunky::Exception("model: damaged action container");
+            }
         }
         else if (next.GetId() == kBehaviourChunk)
         {
-            dca::legacy::ReadBehaviourContainer(reader, model.GetModelData().behaviours);
+            if (!dca::ReadBehaviourBPContainer(reader, model.GetModelData().behaviours))
+            {
+                throw fs::Chunky::Exception("model: damaged behaviour container");
+            }
         }
         else if (next.GetId() == kDataChunk)
         {
-            dca::legacy::ReadDataBlueprint(reader, model.GetModelData().data);
+            dca::ReadDataBlueprint(reader, model.GetModelData().data);
         }
         else if (next.GetId() == kAnimChunk)
         {
@@ -441,7 +447,7 @@ void RenderModelPostLoad(RenderModel& model)
     model.m_motionTree->Rebuild();
     MeshGroup* group = model.m_mainMeshGroup;
     BindToMesh(model.m_meshSelector, group);
-    dca::legacy::CompleteModelData(*model.m_modelData);
+    dca::CompleteModelData(*model.m_modelData);
     if (group != nullptr)
     {
         group->Prepare();
@@ -557,7 +563,7 @@ void WriteModelFile(fs::Chunky& writer, const ModelFileContents& contents)
                 writer.PopChunk();
                 if (!event.condition.empty())
                 {
-                    dca::legacy::WriteConditionBlueprint(writer, event.condition);
+                    dca::WriteConditionBlueprint(writer, event.condition);
                 }
             }
         }
@@ -580,15 +586,15 @@ void WriteModelFile(fs::Chunky& writer, const ModelFileContents& contents)
     }
     if (contents.data != nullptr)
     {
-        dca::legacy::WriteDataBlueprint(writer, *contents.data);
+        dca::WriteDataBlueprint(writer, *contents.data);
     }
     if (contents.actions != nullptr)
     {
-        dca::legacy::WriteActionContainer(writer, *contents.actions);
+        contents.actions->WriteToChunk(writer);
     }
     if (contents.behaviours != nullptr)
     {
-        dca::legacy::WriteBehaviourContainer(writer, *contents.behaviours);
+        dca::WriteBehaviourBPContainer(writer, *contents.behaviours);
     }
     writer.PopChunk();
 }

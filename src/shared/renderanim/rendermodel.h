@@ -26,7 +26,7 @@
 #include "engine/util/resource/namedresource.h"
 #include "engine/util/resource/refbase.h"
 #include "engine/util/runtimestruct.h"
-#include "shared/dataconditionaction/legacydcamodeldata.h"
+#include "shared/dataconditionaction/dcamodeldata.h"
 #include "shared/renderanim/meshloadutil.h"
 #include "shared/renderanim/meshselector.h"
 #include "shared/renderanim/objectbag.h"
@@ -53,7 +53,7 @@ struct AnimEvent
     Dictionary::Key name;
     float time = 0.0f;
     dca::Key action;
-    dca::legacy::ConditionBP condition;
+    dca::ConditionBP condition;
 };
 // The events of one animation, in ascending time.
 using AnimEventTrack = std::vector<AnimEvent>;
@@ -151,8 +151,8 @@ public:
     const std::vector<dca::Key>& GetStartKeys() const { return m_startKeys; }
     std::vector<dca::Key>& EditStartKeys() { return m_startKeys; }
     // The data-condition-action data ('ACTC', 'BBPC', 'DTBP'; the mesh selectors' conditions).
-    dca::legacy::ModelData& GetModelData() { return *m_modelData; }
-    const dca::legacy::ModelData& GetModelData() const { return *m_modelData; }
+    dca::ModelData& GetModelData() { return *m_modelData; }
+    const dca::ModelData& GetModelData() const { return *m_modelData; }
     // The mesh selector ('MSBP'), bound to the main mesh group by the post-load.
     MeshSelector& GetMeshSelector() { return m_meshSelector; }
     const MeshSelector& GetMeshSelector() const { return m_meshSelector; }
@@ -192,7 +192,7 @@ private:
     const Havok::HavokAnimator* m_animationData = nullptr;
     std::unique_ptr<MotionTree> m_motionTree;
     AnimEventMap m_animEvents;
-    std::unique_ptr<dca::legacy::ModelData> m_modelData;
+    std::unique_ptr<dca::ModelData> m_modelData;
     std::vector<dca::Key> m_startKeys;
     MeshSelector m_meshSelector;
     bool m_physicsRig = false;
@@ -250,9 +250,9 @@ struct ModelFileContents
     const AnimEventMap* events = nullptr;                 // the 'EVCT' folder; none when null
     const std::vector<dca::Key>* startKeys = nullptr;     // the 'STRT' chunk; none when null
     const std::vector<MeshSelectorEntry>* meshSelectors = nullptr;  // 'MSBP'; none when null
-    const dca::legacy::ActionContainer* actions = nullptr;          // 'ACTC'; none when null
-    const dca::legacy::BehaviourData* behaviours = nullptr;         // 'BBPC'; none when null
-    const dca::legacy::DataBlueprint* data = nullptr;               // 'DTBP'; none when null
+    const dca::ActionContainer* actions = nullptr;                  // 'ACTC'; none when null
+    const dca::BehaviourBPContainer* behaviours = nullptr;          // 'BBPC'; none when null
+    const dca::DataBP* data = nullptr;                              // 'DTBP'; none when null
 };
 
 // Writes the 'MODL' folder at the writer's position. The mesh goes through the mesh registry

@@ -4,7 +4,7 @@
 // object owns for each unit, prop or effect that shows a model. It ties together the model, a
 // mesh group instance of the model's mesh group, a play list of play states (which animations
 // run, at which time and weight), a motion-tree instance that puts states into the list and
-// takes them out, the data-condition-action variables, behaviours and context through which
+// takes them out, the data-condition-action data, behaviours and context through which
 // animation events and actions run, and the skeleton bindings that blend the states into a
 // pose.
 //
@@ -36,14 +36,14 @@
 #include "engine/util/dictionary.h"
 #include "engine/util/resource/refbase.h"
 #include "engine/util/runtimestruct.h"
-#include "shared/dataconditionaction/legacydcabehaviour.h"
-#include "shared/dataconditionaction/legacyvariableset.h"
+#include "shared/dataconditionaction/dcabehaviourbpcontainer.h"
+#include "shared/dataconditionaction/dcadata.h"
 #include "shared/renderanim/skeleton.h"
 
-namespace dca::legacy
+namespace dca
 {
 class Context;
-}  // namespace dca::legacy
+}  // namespace dca
 namespace Havok
 {
 class SkeletonBindingSet;
@@ -85,20 +85,19 @@ public:
     // From a model (its reference must hold a RenderModel). With no context one is made
     // (a DCAContext) and owned; a given one is not owned, and when it is a DCAContext this
     // instance becomes its owner.
-    explicit RenderModelInstance(const Inv::RefBase& model,
-                                 dca::legacy::Context* context = nullptr);
+    explicit RenderModelInstance(const Inv::RefBase& model, dca::Context* context = nullptr);
     // A copy of `source` for another user: its skeleton bindings, model, bounds and current
-    // variable values; mode `mode` (a non-zero mode never starts). No local markers.
+    // data values; mode `mode` (a non-zero mode never starts). No local markers.
     RenderModelInstance(const RenderModelInstance& source, int32_t mode,
-                        dca::legacy::Context* context = nullptr);
+                        dca::Context* context = nullptr);
     RenderModelInstance& operator=(const RenderModelInstance&) = delete;
     ~RenderModelInstance();
 
-    // Mode 0 only: the behaviours (when asked), the model's start actions (under this
-    // instance's serial), then unless skipped the motion tree's roots.
+    // Mode 0 only: the behaviours whose conditions hold (when asked), the model's start
+    // actions (under this instance's serial), then unless skipped the motion tree's roots.
     void Start(bool startBehaviours, bool skipMotionTree);
     // Rebuilds the instance in place from the reloaded model, keeping the context, its
-    // ownership and the variable values; the start actions of the old model are stopped and
+    // ownership and the data values; the start actions of the old model are stopped and
     // Start (restart, !restart) runs again.
     void Reload(const Inv::RefBase& newModel, bool restart);
 
@@ -133,12 +132,16 @@ public:
     bool RemoveMarker(Dictionary::Key name);
     size_t GetLocalMarkerCount() const { return m_localMarkers.size(); }
 
-    // Actions. Id 0 takes the next automatic id. {id, name} when started, else
-    // {0, Dictionary::Key::INVALID} and no running-action entry.
+    // Actions. Id 0 takes the next automatic id. The action of the model's container (else
+    // the global database) starts in the context after `time` seconds, under the id as owner
+    // tag, sustained when persistent, with the action transform (for a non-zero id). {id,
+    // name} when started, else {0, Dictionary::Key::INVALID} and no running-action entry.
     std::pair<uint32_t, Dictionary::Key> StartAction(dca::Key action, float time, uint32_t id,
                                                      Dictionary::Key name, bool persistent,
-                                                     uint32_t extra);
+                                                     const Math::Matrix43f* transform);
+    // Stops the context's actions of that owner tag.
     void StopAction(uint32_t id);
+    // Kills every action of the context and empties the list.
     void StopAllActions();
     // Sorted by id.
     const std::vector<std::pair<uint32_t, Dictionary::Key>>& GetRunningActions() const;
@@ -162,10 +165,17 @@ public:
     const Inv::RefBase& GetModelRef() const { return m_model; }
     PlayList& GetPlayList() { return *m_playList; }
     MotionTreeInstance& GetMotionTreeInstance() { return *m_motionTree; }
-    dca::legacy::VariableSet& GetVariables() { return m_variables; }
-    dca::legacy::Context& GetContext() const { return *m_context; }
+    // The instance's data (events, states and variables of the model's data blueprint).
+    dca::Data& GetData() { return m_data; }
+    const dca::Data& GetData() const { return m_data; }
+    dca::Data& GetVariables() { return m_data; }
+    // Changes of the data through the instance's context (so behaviours can start actions).
+    bool SetVariable(dca::Key name, float value);
+    void SetState(dca::Key state, dca::Key value);
+    void TriggerEvent(dca::Key event);
+    dca::Context& GetContext() const { return *m_context; }
     bool OwnsContext() const { return m_ownsContext; }
-    dca::legacy::BehaviourContainer& GetBehaviours() { return *m_behaviours; }
+    dca::BehaviourContainer& GetBehaviours() { return *m_behaviours; }
     Havok::SkeletonBindingSet& GetSkeletonBindings() { return *m_bindings; }
     MeshInstance* GetMeshGroupInstance() const { return m_meshGroupInstance.get(); }
     const BoundVolume& GetBounds() const { return m_bounds; }
@@ -188,7 +198,7 @@ private:
     };
     // The model, which the constructor checked (a fatal error should the reference lose it).
     RenderModel& Model() const;
-    void Construct(const Inv::RefBase& model, dca::legacy::Context* context,
+    void Construct(const Inv::RefBase& model, dca::Context* context,
                    const RenderModelInstance* source, int32_t mode);
     void Destroy();
     // The remaining weight of each bone while a pose blends.
@@ -201,8 +211,8 @@ private:
                             RunTimeStruct::Buffer& buffer, bool sampled);
     bool GetLocalMarkerTransform(int32_t handle, Math::Matrix43f& out,
                                  const RunTimeStruct::Buffer* buffer) const;
-    // The 32-bit source of the actions a play state's events start (0: none yet; `make`
-    // hands one out).
+    // The owner tag of the actions a play state's events start (0: none yet; `make` hands one
+    // out).
     uint32_t StateSource(const PlayState* state, bool make);
     // The event windows by the key of the track's name (`name` names it in messages). The
     // play list names a state by the text of its motion name: its handlers pass that key.
@@ -234,10 +244,10 @@ private:
     std::unique_ptr<TriggerAnimEvent> m_eventListener;
     std::vector<std::pair<Dictionary::Key, int32_t>> m_aliasesA;  // model marker indices
     std::vector<std::pair<Dictionary::Key, int32_t>> m_aliasesB;  // handles
-    dca::legacy::VariableSet m_variables;
-    dca::legacy::Context* m_context = nullptr;
+    dca::Data m_data;
+    dca::Context* m_context = nullptr;
     bool m_ownsContext = false;
-    std::unique_ptr<dca::legacy::BehaviourContainer> m_behaviours;
+    std::unique_ptr<dca::BehaviourContainer> m_behaviours;
     uint32_t m_nextActionId = kFirstAutomaticActionId;
     uint32_t m_serial = 0;
     std::vector<LocalMarker> m_localMarkers;

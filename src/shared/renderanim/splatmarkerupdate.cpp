@@ -33,8 +33,8 @@ SplatCompositorInterface* SplatCompositorInterface::SetInstance(
     return previous;
 }
 
-SplatPlacement ReadSplatPlacement(const SplatArguments& arguments,
-                                  const dca::legacy::Context& context, Random& random)
+SplatPlacement ReadSplatPlacement(const SplatArguments& arguments, const dca::Context& context,
+                                  Random& random)
 {
     static const dca::Key kYes = dca::GetKey("yes");
     SplatPlacement placement;
@@ -48,32 +48,34 @@ SplatPlacement ReadSplatPlacement(const SplatArguments& arguments,
     }
     const float delta = dca::KeyToFloat(arguments.rotationDelta);
     placement.angle = placement.angle + Draw(random) * kUnitPerDraw * delta * kRadiansPerDegree;
-    placement.positionMarker = context.FindMarker(arguments.position);
-    placement.orientationMarker = context.FindMarker(arguments.orientation);
+    placement.positionMarker = context.FindMarker(dca::GetString(arguments.position));
+    placement.orientationMarker = context.FindMarker(dca::GetString(arguments.orientation));
     return placement;
 }
 
-SplatPlacement ReadSplatPlacement(const dca::legacy::CommandCall& call,
-                                  const dca::legacy::Context& context, Random& random)
+SplatPlacement ReadSplatPlacement(const dca::CommandCall& call, const dca::Context& context,
+                                  Random& random)
 {
     const SplatArguments arguments{
-        dca::legacy::GetArgumentKey(call, kSplatPositionArgument),
-        dca::legacy::GetArgumentKey(call, kSplatOrientationArgument),
-        dca::legacy::GetArgumentKey(call, kSplatRotationArgument),
-        dca::legacy::GetArgumentKey(call, kSplatRotationDeltaArgument),
-        dca::legacy::GetArgumentKey(call, kSplatRandomRotationArgument),
+        dca::GetArgumentKey(call, kSplatPositionArgument),
+        dca::GetArgumentKey(call, kSplatOrientationArgument),
+        dca::GetArgumentKey(call, kSplatRotationArgument),
+        dca::GetArgumentKey(call, kSplatRotationDeltaArgument),
+        dca::GetArgumentKey(call, kSplatRandomRotationArgument),
     };
     return ReadSplatPlacement(arguments, context, random);
 }
 
-bool ResolveSplatPlacement(const dca::legacy::Context& context, const SplatPlacement& placement,
+bool ResolveSplatPlacement(dca::Context& context, const SplatPlacement& placement,
                            float position[2], float& angle)
 {
-    const Math::Matrix43f at = context.GetMarkerTransform(placement.positionMarker);
+    Math::Matrix43f at = Math::Matrix43f::Identity();
+    context.GetMarkerTransform(placement.positionMarker, at);
     position[0] = at.m[3][0];
     position[1] = at.m[3][2];
 
-    const Math::Matrix43f turn = context.GetMarkerTransform(placement.orientationMarker);
+    Math::Matrix43f turn = Math::Matrix43f::Identity();
+    context.GetMarkerTransform(placement.orientationMarker, turn);
     const float ax = turn.m[0][0];
     const float az = turn.m[0][2];
     const float lengthSquared = ax * ax + az * az;

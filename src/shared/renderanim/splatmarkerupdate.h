@@ -11,8 +11,7 @@
 #include "engine/base/handlelist.h"
 #include "engine/util/dcakey.h"
 #include "engine/util/random.h"
-#include "shared/dataconditionaction/legacydcacommandfunction.h"
-#include "shared/dataconditionaction/legacydcacontext.h"
+#include "shared/dataconditionaction/dcacontext.h"
 
 struct SplatPlacement
 {
@@ -41,20 +40,20 @@ struct SplatArguments
 // The angle (a random one when "random rotation" is "yes", else "rotation"), plus a random
 // share of "rotation delta" between none and all; the markers by name (the context's not-found
 // index is kept as it is). A random angle draws two values, a given one one.
-SplatPlacement ReadSplatPlacement(const SplatArguments& arguments,
-                                  const dca::legacy::Context& context, Random& random);
-// The same, with the five arguments of a splat command's call (dca::legacy::GetArgumentKey).
-SplatPlacement ReadSplatPlacement(const dca::legacy::CommandCall& call,
-                                  const dca::legacy::Context& context, Random& random);
+SplatPlacement ReadSplatPlacement(const SplatArguments& arguments, const dca::Context& context,
+                                  Random& random);
+// The same, with the five arguments of a splat command's call (dca::GetArgumentKey).
+SplatPlacement ReadSplatPlacement(const dca::CommandCall& call, const dca::Context& context,
+                                  Random& random);
 
 // Position: the position marker's translation (x, z). Angle: the orientation marker's x axis
 // in the ground plane, measured from the world x axis (+x 0, -z pi/2, -x pi, +z 3pi/2), plus
 // the placement's angle; an axis without horizontal part gives the placement's angle. Always
 // true.
-bool ResolveSplatPlacement(const dca::legacy::Context& context, const SplatPlacement& placement,
+bool ResolveSplatPlacement(dca::Context& context, const SplatPlacement& placement,
                            float position[2], float& angle);
 
-class SplatMarkerUpdate : public dca::legacy::Context::UpdateBinding
+class SplatMarkerUpdate : public dca::Context::UpdateBinding
 {
 public:
     using Handle = ast::HandleListHandle;
