@@ -5,7 +5,6 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <type_traits>
 
 #include "engine/base/asciicase.h"
 #include "engine/debug/content.h"
@@ -44,38 +43,12 @@ bool g_terrainListBuilt = false;
 
 std::unique_ptr<AnimatorBlueprintSource> g_source;
 
-// The model data of a render model, as far as it carries the data-condition-action types the
-// blueprint works on (the data blueprint, the actions).
-template <class Model>
-auto* FindDataBP(Model& model)
+void PrecacheModelActions(const ra::RenderModel& model, const char* source)
 {
-    using DataType = std::remove_cvref_t<decltype(model.GetModelData().data)>;
-    if constexpr (std::is_same_v<DataType, dca::DataBP>)
+    const dca::ActionContainer& actions = model.GetModelData().actions;
+    for (size_t i = 0; i < actions.GetCount(); ++i)
     {
-        return &model.GetModelData().data;
-    }
-    else
-    {
-        return static_cast<dca::DataBP*>(nullptr);
-    }
-}
-
-template <class Model>
-void PrecacheModelActions(const Model& model, const char* source)
-{
-    using Actions = std::remove_cvref_t<decltype(model.GetModelData().actions)>;
-    if constexpr (std::is_same_v<Actions, dca::ActionContainer>)
-    {
-        const dca::ActionContainer& actions = model.GetModelData().actions;
-        for (size_t i = 0; i < actions.GetCount(); ++i)
-        {
-            dca::PrecacheAction(actions.Get(static_cast<int32_t>(i)), source);
-        }
-    }
-    else
-    {
-        (void)model;
-        (void)source;
+        dca::PrecacheAction(actions.Get(static_cast<int32_t>(i)), source);
     }
 }
 
@@ -348,7 +321,7 @@ bool ReplaceTerrainMaterialState(dca::DataBP& data)
 dca::DataBP* GetModelDataBP(const Inv::RefBase& model)
 {
     ra::RenderModel* renderModel = ModelOf(model);
-    return renderModel != nullptr ? FindDataBP(*renderModel) : nullptr;
+    return renderModel != nullptr ? &renderModel->GetModelData().data : nullptr;
 }
 
 // AnimatorBlueprint
@@ -508,10 +481,7 @@ void AnimatorBlueprint::PostLoad()
         {
             return;
         }
-        if (dca::DataBP* data = FindDataBP(*model))
-        {
-            ReplaceTerrainMaterialState(*data);
-        }
+        ReplaceTerrainMaterialState(model->GetModelData().data);
         PrecacheModelActions(*model, GetName());
         const Math::OBBf& box = model->GetBoundVolume().GetOBB();
         m_bounds = haveBounds ? Math::OBBUnionBounds(m_bounds, box) : box;
