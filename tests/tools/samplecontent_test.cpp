@@ -27,8 +27,8 @@ namespace stdfs = std::filesystem;
 std::set<std::string> SampleArtNames()
 {
     std::set<std::string> names;
-    const std::regex artName(R"(art_name\s*=\s*"([^"]+)") ");
-        const stdfs::path root = stdfs::path(AFL2_SAMPLE_DATA) / "Simulation";
+    const std::regex artName(R"re(art_name\s*=\s*"([^"]+)")re");
+    const stdfs::path root = stdfs::path(AFL2_SAMPLE_DATA) / "Simulation";
     for (const auto& entry : stdfs::recursive_directory_iterator(root))
     {
         if (!entry.is_regular_file())
