@@ -10,8 +10,10 @@
 #include <memory>
 
 #include "engine/math/matrix.h"
+#include "engine/math/obb.h"
 #include "engine/math/shapes.h"
 #include "engine/math/vector.h"
+#include "engine/util/boundvolume.h"
 #include "engine/util/resource/refbase.h"
 
 namespace dca
@@ -27,6 +29,7 @@ namespace Viz
 class View;
 }
 class AnimatorVisual;
+struct LitObject;
 
 namespace SimVis
 {
@@ -97,9 +100,16 @@ public:
     bool IsDetached() const { return (m_flags & kDetached) != 0; }
     bool IsPrimary() const { return (m_flags & kPrimary) != 0; }
     float GetLod() const { return m_lod; }
+    // The model's box placed by the render transform (scale, then the visual's transform).
+    Math::OBBf GetWorldBox() const;
+    // Renders done (not detached), for tests and statistics.
+    uint32_t GetRenderCount() const { return m_renderCount; }
 
 private:
     class ReloadCallback;
+    bool HasDamagePart() const;
+    void ReleaseLighting();
+    Math::OBBf WorldBox(const BoundVolume& bounds) const;
     Math::Matrix43f m_transform = Math::Matrix43f::Identity();
     Math::Matrix43f m_scale = Math::Matrix43f::Identity();
     std::shared_ptr<SimVis::AnimatorComponentPhysics> m_physics;
@@ -111,4 +121,6 @@ private:
     int32_t m_id = 0;
     uint32_t m_flags = kDefaultFlags;
     float m_lod = -1.0f;
+    LitObject* m_lighting = nullptr;  // the light manager's, made at the first lit render
+    uint32_t m_renderCount = 0;
 };

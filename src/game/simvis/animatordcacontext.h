@@ -76,5 +76,6 @@ private:
     };
     std::unique_ptr<Channels> m_channels;  // made on first Open
     AnimatorVisual* m_visual;
+    mutable Math::Matrix43f m_transform;  // the visual's, as last asked
     std::vector<dca::BehaviourContainer*> m_entered;
 };
