@@ -27,6 +27,10 @@ namespace Inv
 {
 class ResourceTypeInfo;
 }
+namespace dca
+{
+class DataBP;
+}
 class Velloc;
 
 // Names with numbers, sorted by name (byte order).
@@ -75,6 +79,9 @@ public:
     // empty.
     bool Load(const char* name);
     void PostLoad();
+    // The default blueprint (kMissingAbpPath, not post-loaded) named with the requested name's
+    // file name; a fatal stop naming the path when it cannot be loaded.
+    static AnimatorBlueprint* LoadDefault(const char* requestedName);
 
     // Blueprints loaded and defaults handed out since start (the presentation line).
     static size_t GetLoadedCount();
@@ -108,3 +115,28 @@ void ForgetFolderDefaults();
 const std::vector<dca::Key>& GetTerrainMaterialList();
 // Forgets the list (tests).
 void ForgetTerrainMaterialList();
+
+// Replaces the allowed values of the state "current_terrain_material" by the terrain material
+// list (the default stays when still allowed) and rebuilds the runtime tables; false, nothing
+// changed, when the data have no such state.
+bool ReplaceTerrainMaterialState(dca::DataBP& data);
+// The data blueprint of a render model reference; null when it holds no loaded model.
+dca::DataBP* GetModelDataBP(const Inv::RefBase& model);
+
+// The process-wide maker of blueprint references, alive from the visual layer's start-up to
+// its shutdown.
+class AnimatorBlueprintSource
+{
+public:
+    // False (nothing changed) when the source exists already.
+    static bool Create();
+    static void Destroy();
+    // Null outside Create and Destroy.
+    static AnimatorBlueprintSource* Instance();
+    // The warehouse kind of animator blueprints (GetAnimatorBlueprintType).
+    static Inv::ResourceTypeInfo& GetResourceType();
+
+    // Fills `out` with the warehouse's blueprint of the name (the default one when it cannot
+    // be loaded); `out` holds nothing for a null or empty name.
+    void MakeAnimatorBlueprintRef(const char* name, Inv::RefBase& out) const;
+};

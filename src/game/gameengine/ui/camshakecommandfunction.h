@@ -12,10 +12,10 @@
 
 #include "engine/util/dcakey.h"
 
-namespace dca::legacy
+namespace dca
 {
 class Context;
-}  // namespace dca::legacy
+}  // namespace dca
 
 class CamShakeCommandFunction
 {
@@ -32,7 +32,7 @@ public:
     bool Precache() const { return true; }
     bool ModifiesContext() const { return false; }
     // False, traced, when the shake was refused (no context, a value not above 0).
-    bool Execute(const Arguments& arguments, const dca::legacy::Context* context) const;
+    bool Execute(const Arguments& arguments, dca::Context* context) const;
 
     // Registers the name with the command function registry (SimVis).
     static bool Register();

@@ -37,7 +37,6 @@
 #include "shared/dataconditionaction/dcaactiondatabase.h"
 #include "shared/dataconditionaction/dcabehaviourbpcontainer.h"
 #include "shared/dataconditionaction/dcacontext.h"
-#include "shared/dataconditionaction/legacydcacontext.h"
 #include "shared/renderanim/cameramanager.h"
 #include "shared/renderanim/screenshot.h"
 
@@ -47,15 +46,21 @@ constexpr const char* kKeyHandlerName = "MatchPresentation camera keys";
 constexpr uint32_t kNoSquad = 0;
 
 // The shake's origin: the followed squad.
-class PointContext : public dca::legacy::Context
+class PointContext : public dca::Context
 {
 public:
     explicit PointContext(const Math::Vector3f& position) : m_position(position) {}
-    Math::Matrix43f GetMarkerTransform(int32_t /*marker*/) const override
+    const char* GetName() const override { return "MatchPresentation"; }
+    int32_t FindMarker(const char* /*name*/) const override { return -1; }
+    bool GetMarkerTransform(int32_t /*marker*/, Math::Matrix43f& out) override
     {
-        Math::Matrix43f transform = Math::Matrix43f::Identity();
-        transform.SetRow(3, m_position);
-        return transform;
+        out = Math::Matrix43f::Identity();
+        out.SetRow(3, m_position);
+        return true;
+    }
+    bool IntersectRay(const Math::Rayf& /*ray*/, Math::Vector3f& /*hit*/) const override
+    {
+        return false;
     }
 
 private:
@@ -501,7 +506,7 @@ void MatchPresentation::Shake()
     {
         return;
     }
-    const PointContext context(m_focus->position);
+    PointContext context(m_focus->position);
     const CamShakeCommandFunction::Arguments arguments{{"duration", dca::GetKey("0.5")},
                                                        {"target", dca::GetKey("origin")},
                                                        {"intensity", dca::GetKey("0.4")},
