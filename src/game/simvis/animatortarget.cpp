@@ -92,7 +92,7 @@ void TargetList::SetTargetVisual(dca::Key name, Visual* visual)
     (target != nullptr ? *target : Add(name)).SetVisual(visual);
 }
 
-void TargetList::SetContext(dca::legacy::Context* context)
+void TargetList::SetContext(dca::Context* context)
 {
     if (context == m_context)
     {

@@ -15,11 +15,11 @@
 #include "engine/math/vector.h"
 #include "engine/util/dcakey.h"
 #include "game/viz/visual.h"
-#include "shared/dataconditionaction/legacydcacontext.h"
+#include "shared/dataconditionaction/dcacontext.h"
 
 namespace AnimatorTarget
 {
-class Target final : public dca::legacy::Context::Target, private VisualObserver
+class Target final : public dca::Context::Target, private VisualObserver
 {
 public:
     explicit Target(dca::Key name);
@@ -68,8 +68,8 @@ public:
     // The target of that name follows the visual; a new name is appended and registered.
     void SetTargetVisual(dca::Key name, Visual* visual);
     // Moves every target from the old context (null: none) to the new one (null: none).
-    void SetContext(dca::legacy::Context* context);
-    dca::legacy::Context* GetContext() const { return m_context; }
+    void SetContext(dca::Context* context);
+    dca::Context* GetContext() const { return m_context; }
 
     // Null when no target has the name.
     Target* Find(dca::Key name) const;
@@ -78,7 +78,7 @@ public:
 private:
     Target& Add(dca::Key name);
 
-    dca::legacy::Context* m_context = nullptr;       // not owned
+    dca::Context* m_context = nullptr;       // not owned
     std::vector<std::unique_ptr<Target>> m_targets;  // in the order added
 };
 }  // namespace AnimatorTarget
