@@ -258,7 +258,8 @@ TEST_F(AnimatorVisualFactoryTest, LoadTracesAndRepairsATransformThatIsNotOrthono
         SCOPED_TRACE(c.what);
         Payload p;
         std::copy(&c.rows[0][0], &c.rows[0][0] + 12, &p.rows[0][0]);
-        testsupport::TraceCapture trace("AnimatorVisualFactory -- Loaded a non-orthonormal matrix!");
+        testsupport::TraceCapture trace(
+            "AnimatorVisualFactory -- Loaded a non-orthonormal matrix!");
         AnimatorVisual* loaded = Load(p.Chunk());
         ASSERT_NE(loaded, nullptr);
         EXPECT_EQ(trace.Count(c.traced), 1u);
@@ -341,9 +342,9 @@ TEST_F(AnimatorVisualFactoryTest, WrongKindsAndNamesThatAreNoArtNames)
     EXPECT_EQ(Load(p.Chunk()), nullptr);
 
     Viz::Object* none = nullptr;
-    EXPECT_THAT(testsupport::FatalMessageOf([&] { Save(none); }),
-                ::testing::HasSubstr(
-                    "non-AnimatorVisual passed to AnimatorVisualFactory::SaveObject()"));
+    EXPECT_THAT(
+        testsupport::FatalMessageOf([&] { Save(none); }),
+        ::testing::HasSubstr("non-AnimatorVisual passed to AnimatorVisualFactory::SaveObject()"));
     std::string name;
     EXPECT_THAT(testsupport::FatalMessageOf([&] { m_factory->GetBlueprintName(none, name); }),
                 ::testing::HasSubstr(
