@@ -9,6 +9,7 @@
 #include "engine/debug/fatal.h"
 #include "engine/filesystem/pathutil.h"
 #include "engine/util/dictionary.h"
+#include "game/gamemod/mod/teamcolourmanager.h"
 #include "game/simvis/animatorvisual.h"
 #include "game/simvis/mainthreadqueue.h"
 #include "game/simvis/materialmanager.h"
@@ -17,6 +18,29 @@
 
 namespace
 {
+// A chapter's paints as the visual keeps them: per paint its colour (alpha 1) and its specular
+// colour with the gloss as the fourth value, colours from 0..255 to 0..1; then its badge and
+// pattern.
+AnimatorVisual::TeamColourRecord TeamColourRecordOf(const TeamColourManager& colours,
+                                                    const Chapter& chapter)
+{
+    AnimatorVisual::TeamColourRecord record;
+    record.set = true;
+    constexpr float kScale = 1.0f / 255.0f;
+    for (size_t slot = 0; slot < Chapter::kPaintSlots; ++slot)
+    {
+        const TeamColourInfo paint = colours.GetPaint(chapter.paintIndex[slot]);
+        record.colours[2 * slot] = {paint.teamColour[0] * kScale, paint.teamColour[1] * kScale,
+                                    paint.teamColour[2] * kScale, 1.0f};
+        record.colours[2 * slot + 1] = {paint.teamSpecular[0] * kScale,
+                                        paint.teamSpecular[1] * kScale,
+                                        paint.teamSpecular[2] * kScale, paint.teamGloss};
+    }
+    record.badge = chapter.badgePath;
+    record.pattern = std::to_string(chapter.pattern);
+    return record;
+}
+
 // Names compared as the file system does: separators and "." parts canonicalised, case
 // ignored.
 bool SameArtName(std::string a, std::string b)
@@ -513,6 +537,15 @@ void AnimatorDispatchExecutor::SetViewerVariable(uint32_t id, std::string_view n
 void AnimatorDispatchExecutor::SetTeamColour(uint32_t id, std::string_view chapterName)
 {
     ++m_counts.executed;
+    const auto it = m_handles.find(id);
+    AnimatorVisual* visual = it != m_handles.end() ? AnimatorVisualOf(&it->second) : nullptr;
+    const TeamColourManager* colours = TeamColourManager::Instance();
+    if (visual != nullptr && colours != nullptr)
+    {
+        visual->SetTeamColour(TeamColourRecordOf(*colours, colours->FindChapter(chapterName)),
+                              Dictionary::Key::INVALID);
+    }
+    // The recordings go on as without a visual layer.
     if (m_next != nullptr)
     {
         m_next->SetTeamColour(id, chapterName);

@@ -11,7 +11,6 @@
 #include "game/simvis/animatorblueprint.h"
 #include "game/simvis/animatorvisualfactory.h"
 #include "game/simvis/dcacommandfunctions.h"
-#include "game/simvis/legacyanimatorblueprint.h"
 #include "game/simvis/materialmanager.h"
 #include "game/viz/vizmanager.h"
 #include "shared/dataconditionaction/commandbpdatabase.h"

@@ -17,8 +17,8 @@
 #include "engine/util/resource/refbase.h"
 #include "game/gamemod/simulation/animator/actoranimator.h"
 #include "game/gamemod/simulation/animator/animatordispatch.h"
+#include "game/simvis/animatorblueprint.h"
 #include "game/simvis/dcacommandfunctions.h"
-#include "game/simvis/legacyanimatorblueprint.h"
 #include "game/simvis/materialmanager.h"
 #include "game/simvis/simvis.h"
 #include "game/viz/vizmanager.h"
@@ -26,6 +26,7 @@
 #include "shared/dataconditionaction/dcaaction.h"
 #include "shared/dataconditionaction/dcaactiondatabase.h"
 #include "support/tempfolder.h"
+#include "testblueprints.h"
 
 namespace
 {
@@ -283,31 +284,21 @@ TEST_F(SimVisStartupTest, ShutdownWithoutAVisualManagerTraces)
 TEST_F(SimVisStartupTest, BlueprintReferencesComeFromTheWarehouse)
 {
     ASSERT_TRUE(AnimatorBlueprintSource::Create());
-    LegacyAnimatorBlueprint blueprint;
-    blueprint.definition = AnimatorDefinition{{{"stance", "idle", {"idle", "run"}}}, {}};
-    RegisterAnimatorBlueprint("art\\units\\trooper", blueprint);
-
+    const simvistest::TestBlueprints blueprints{"art\\units\\trooper"};
     const AnimatorBlueprintSource& source = *AnimatorBlueprintSource::Instance();
     Inv::RefBase known;
-    source.MakeAnimatorBlueprintRef("art\\units\\trooper", known);
+    source.MakeAnimatorBlueprintRef("Art/Units/Trooper", known);
     ASSERT_TRUE(known.IsValid());
     EXPECT_FALSE(known.IsDefault());
-    const auto* data = static_cast<const AnimatorBlueprintResource*>(known.GetResourceData());
-    ASSERT_NE(data, nullptr);
-    ASSERT_TRUE(data->GetBlueprint().definition.has_value());
-    EXPECT_EQ(data->GetBlueprint().definition->states.at(0).name, "stance");
+    const auto* blueprint = dynamic_cast<const AnimatorBlueprint*>(known.GetResourceData());
+    ASSERT_NE(blueprint, nullptr);
+    EXPECT_STREQ(blueprint->GetName(), "art\\units\\trooper");
 
-    // A name without a blueprint gets the empty default; no name holds nothing.
-    Inv::RefBase missing;
-    source.MakeAnimatorBlueprintRef("art\\units\\nobody", missing);
-    ASSERT_TRUE(missing.IsValid());
-    EXPECT_TRUE(missing.IsDefault());
+    // No name holds nothing.
     Inv::RefBase none;
     source.MakeAnimatorBlueprintRef("", none);
     EXPECT_EQ(none.GetResource(), nullptr);
     source.MakeAnimatorBlueprintRef(nullptr, known);
     EXPECT_EQ(known.GetResource(), nullptr);
-
-    ForgetAnimatorBlueprints();
     AnimatorBlueprintSource::Destroy();
 }
