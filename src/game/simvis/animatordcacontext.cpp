@@ -185,14 +185,9 @@ void AnimatorDCAContext::LeaveContainer(dca::BehaviourContainer& container)
 
 bool AnimatorDCAContext::HasQueuedWork() const
 {
-    for (const dca::ActionInstance* instance : GetRunning())
-    {
-        if (instance->stopRequested || instance->killRequested || instance->optionPending)
-        {
-            return true;
-        }
-    }
-    return false;
+    // Running instances advance (their timed commands, bindings, recorded stops) only in the
+    // visual's stage 4.
+    return GetRunningCount() != 0;
 }
 
 int32_t AnimatorDCAContext::OpenChannel()

@@ -16,6 +16,7 @@
 #include "game/simvis/animatortestmodels.h"
 #include "game/viz/vizfactory.h"
 #include "game/viz/vizmanager.h"
+#include "shared/dataconditionaction/actionfixture.h"
 #include "shared/renderanim/rendermodel.h"
 #include "shared/renderanim/rendermodelinstance.h"
 #include "support/contentcapture.h"
@@ -384,6 +385,53 @@ TEST_F(AnimatorVisualTest, KeepsWhatItIsTold)
     EXPECT_EQ(2.0f, copy.GetTransform().m[3][1]);
     EXPECT_EQ(&copy.GetAttachment(0).GetModelInstance(), copy.GetPrimary());
     EXPECT_EQ(Math::Matrix43f::Identity(), copy.GetSimulationTransform());
+}
+
+// The visual's actions advance at stage 4 with the update's time step.
+class AnimatorVisualActionTest : public animtest::Fixture
+{
+protected:
+    void SetUp() override
+    {
+        Fixture::SetUp();
+        m_commands.Write("config/CommandBPDatabase.lua", dcatest::kCommandFile);
+        ASSERT_TRUE(fs::FilePath::AddAlias("DCATEST", "dcatest", m_commands.Path(), 100));
+        ASSERT_TRUE(CommandBPDatabase::Create("DCATEST:"));
+        ASSERT_NE(0, CommandBPDatabase::Instance()->RegisterFunction(
+                         "record", new dcatest::RecordingFunction(m_record)));
+    }
+    void TearDown() override
+    {
+        Fixture::TearDown();
+        CommandBPDatabase::Release();
+        fs::FilePath::RemoveAlias("DCATEST", "dcatest");
+    }
+    testsupport::TempFolder m_commands;
+    dcatest::Record m_record;
+};
+
+TEST_F(AnimatorVisualActionTest, TimedCommandsRunInStage4)
+{
+    auto model = animtest::MakeModel({"DATA:art\\units\\gun"});
+    model->GetModelData().actions.Add(dcatest::MakeAction(
+        "salvo",
+        {dcatest::RecordCommand("now"), dcatest::Command("record", {"later", "no"}, 0.5f)}));
+    ASSERT_NE(nullptr, Inv::Warehouse::Instance().AddResource(model.release(),
+                                                              ra::RenderModelTypeInfo::Instance()));
+    AnimatorVisual visual(-1, Blueprint("art\\units\\gun"), Math::Matrix43f::Identity(), 2u);
+    const dca::ActionHandle salvo =
+        visual.StartAction(GetKey("salvo"), 0.0f, false, 0, Dictionary::Key::INVALID, nullptr);
+    ASSERT_NE(0, salvo.id);
+    EXPECT_EQ(std::vector<dca::Key>{GetKey("now")}, m_record.values);
+    visual.Update(0.3f, false);
+    EXPECT_NE(0, visual.GetStage4Pending() & AnimatorVisual::kStage4ContextWork);
+    visual.UpdateStage4();
+    EXPECT_EQ(1u, m_record.values.size());
+    visual.Update(0.3f, false);
+    visual.UpdateStage4();
+    EXPECT_EQ((std::vector<dca::Key>{GetKey("now"), GetKey("later")}), m_record.values);
+    visual.Update(0.3f, false);
+    EXPECT_EQ(0, visual.GetStage4Pending() & AnimatorVisual::kStage4ContextWork);  // done
 }
 
 // A transform override that runs for `updates` updates at (5, 0, 0).
