@@ -183,6 +183,11 @@ void AnimatorDCAContext::LeaveContainer(dca::BehaviourContainer& container)
     m_entered.erase(std::remove(m_entered.begin(), m_entered.end(), &container), m_entered.end());
 }
 
+bool AnimatorDCAContext::IsEntered(const dca::BehaviourContainer& container) const
+{
+    return std::find(m_entered.begin(), m_entered.end(), &container) != m_entered.end();
+}
+
 bool AnimatorDCAContext::HasQueuedWork() const
 {
     // Running instances advance (their timed commands, bindings, recorded stops) only in the

@@ -46,6 +46,7 @@ public:
     void EnterContainer(dca::BehaviourContainer& container);
     void LeaveContainer(dca::BehaviourContainer& container);
     size_t GetEnteredCount() const { return m_entered.size(); }
+    bool IsEntered(const dca::BehaviourContainer& container) const;
 
     // The visual's update: deferred mode while inside; the running instances (their timed
     // commands, bindings and recorded stops) advance in update stage 4.
