@@ -13,6 +13,7 @@
 #include "game/simvis/animatorattachment.h"
 #include "game/simvis/animatorblueprint.h"
 #include "game/viz/vizmanager.h"
+#include "game/viz/vizview.h"
 #include "shared/dataconditionaction/dcadata.h"
 #include "shared/renderanim/rendermodel.h"
 #include "shared/renderanim/rendermodelinstance.h"
@@ -473,8 +474,9 @@ void AnimatorVisual::Render(Viz::View* view, Viz::RenderContext* /*context*/,
         return;
     }
     static const Dictionary::Key depthPrepass = Dictionary::Instance().GetKey("depthprepass");
-    const bool depthOnly = technique == depthPrepass;
-    const bool colour = !depthOnly;
+    const int32_t viewClass = view != nullptr ? view->GetViewClass() : Viz::kWorldView;
+    const bool depthOnly = technique == depthPrepass || viewClass == Viz::kShadowView;
+    const bool colour = viewClass == Viz::kWorldView;
     for (const Named& named : m_attachments)
     {
         named.attachment->Render(*this, view, colour, depthOnly, std::min(m_lod, kMaxLod),

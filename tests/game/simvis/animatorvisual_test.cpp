@@ -356,7 +356,11 @@ TEST_F(AnimatorVisualTest, KeepsWhatItIsTold)
     visual->Show();
     EXPECT_TRUE(visual->IsInView());
     visual->Hide();
+    visual->Render(nullptr, nullptr, Dictionary::Key::INVALID);
+    EXPECT_EQ(1u, visual->GetAttachment(2).GetRenderCount());
     visual->SetVisible(false);
+    visual->Render(nullptr, nullptr, Dictionary::Key::INVALID);  // hidden: nothing drawn
+    EXPECT_EQ(1u, visual->GetAttachment(2).GetRenderCount());
     EXPECT_FALSE(visual->IsVisible());
     EXPECT_FALSE(visual->GetDCAContext().IsVisible());
 
