@@ -1,7 +1,9 @@
 #include "shared/dataconditionaction/dcaconditionbp.h"
 
 #include <algorithm>
+#include <mutex>
 #include <string>
+#include <string_view>
 
 #include "engine/debug/fatal.h"
 #include "engine/filesystem/chunky.h"
@@ -19,10 +21,28 @@ constexpr uint32_t kConditionVersion = 3;
 constexpr uint64_t kTypeNegateBytes = 4 + 1;
 constexpr uint64_t kGroupBytes = 4;
 
+// The library's own presentation generator, for draws without an owner; model loaders may
+// evaluate initial results on their threads, so every use holds LibraryRandomLock.
 Random& LibraryRandom()
 {
     static Random random(0x5EED1u);
     return random;
+}
+
+std::mutex& LibraryRandomLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+float DrawUnit(Random* random)
+{
+    if (random != nullptr)
+    {
+        return random->GetUnitInclusive();
+    }
+    const std::lock_guard<std::mutex> guard(LibraryRandomLock());
+    return LibraryRandom().GetUnitInclusive();
 }
 
 bool Compare(float x, float value, int32_t op)
@@ -105,11 +125,8 @@ bool Evaluate(const Source& source, const ConditionBP& condition, Random* random
                 break;
             }
             case SubConditionType::Chance:
-            {
-                Random& generator = random != nullptr ? *random : LibraryRandom();
-                r = generator.GetUnitInclusive() <= sub.value;
+                r = DrawUnit(random) <= sub.value;
                 break;
-            }
             default:
                 return false;
         }
@@ -213,6 +230,7 @@ bool IsEventDriven(const ConditionBP& condition)
 
 void SetConditionRandomSeed(uint32_t seed)
 {
+    const std::lock_guard<std::mutex> guard(LibraryRandomLock());
     LibraryRandom().SetSeed(seed);
 }
 
