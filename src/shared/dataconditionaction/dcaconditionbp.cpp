@@ -210,6 +210,22 @@ int32_t FindItem(const DataBP& data, const SubCondition& sub)
             return -1;
     }
 }
+// Indexes a collection's own blueprint against the blueprint of the data it watches, whose
+// item ids the data instance reports (a different blueprint numbers its items differently).
+void IndexAgainst(ConditionCollectionBP& bp, const DataBP* data)
+{
+    if (data != nullptr && bp.GetDataBP() != data)
+    {
+        ConditionCollectionBP rebuilt;
+        rebuilt.SetDataBP(data);
+        for (const ConditionCollectionBP::Entry& entry : bp.GetConditions())
+        {
+            rebuilt.AddCondition(entry.id, entry.condition);
+        }
+        bp = std::move(rebuilt);
+    }
+    bp.BuildIndex();
+}
 }  // namespace
 
 bool EvaluateCondition(const Data& data, const ConditionBP& condition, Random* random)
@@ -471,12 +487,7 @@ void ConditionCollection::AttachToData(Data& data)
     Detach();
     if (m_bp == &m_ownBP)
     {
-        // Conditions registered before there was data are indexed against this one's blueprint.
-        if (m_ownBP.GetDataBP() == nullptr && data.GetBlueprint() != nullptr)
-        {
-            m_ownBP.SetDataBP(data.GetBlueprint());
-        }
-        m_ownBP.BuildIndex();
+        IndexAgainst(m_ownBP, data.GetBlueprint());
     }
     m_results.assign(m_bp->GetCount(), false);
     for (size_t p = 0; p < m_results.size(); ++p)
@@ -513,11 +524,7 @@ void ConditionCollection::Finish()
 {
     if (m_bp == &m_ownBP)
     {
-        if (m_ownBP.GetDataBP() == nullptr && m_data != nullptr)
-        {
-            m_ownBP.SetDataBP(m_data->GetBlueprint());
-        }
-        m_ownBP.BuildIndex();
+        IndexAgainst(m_ownBP, m_data != nullptr ? m_data->GetBlueprint() : nullptr);
     }
     m_results.assign(m_bp->GetCount(), false);
     for (size_t p = 0; p < m_results.size(); ++p)
