@@ -113,6 +113,7 @@ protected:
 std::vector<Key> Values(const std::vector<Call>& calls)
 {
     std::vector<Key> values;
+    values.reserve(calls.size());
     for (const Call& call : calls)
     {
         values.push_back(call.arguments[0]);
