@@ -182,6 +182,30 @@ TEST_F(ContextTest, CommandsRunWhenElapsedReachesTheirTimePlusTheStartDelay)
     }
 }
 
+TEST_F(ContextTest, EachOfManyCommandsRunsOnceInTimeOrderWhateverTheirListOrder)
+{
+    // 40 commands (beyond the inline word of the executed set), listed in reverse time order.
+    std::vector<dca::ActionCommand> commands;
+    for (int i = 39; i >= 0; --i)
+    {
+        commands.push_back(
+            Command("record", static_cast<float>(i), {std::to_string(i).c_str(), "no"}));
+    }
+    const dca::Action action = MakeAction("many", std::move(commands));
+    context.StartActionInstance(action, nullptr, 0.0f);
+    for (int step = 0; step < 45; ++step)
+    {
+        context.Update(1.0f);
+    }
+    std::vector<Key> expected;
+    for (int i = 0; i < 40; ++i)
+    {
+        expected.push_back(GetKey(std::to_string(i)));
+    }
+    EXPECT_EQ(Values(records), expected);
+    EXPECT_EQ(context.GetRunningCount(), 0u);
+}
+
 TEST_F(ContextTest, DeferredModeHoldsBackAllButDataChangesUntilTheNextUpdate)
 {
     const dca::Action action =
