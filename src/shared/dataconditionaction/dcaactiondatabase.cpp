@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <exception>
 #include <mutex>
 #include <utility>
 
@@ -120,15 +119,12 @@ ActionDatabase::FileResult ActionDatabase::LoadActionFile(const std::string& pat
     {
         fs::Chunky chunky(stream);
         Action action;
-        if (!ReadActionChunk(chunky, action))
-        {
-            return FileResult::Unreadable;
-        }
+        ReadActionChunk(chunky, action);
         action.name = name;
         out = std::move(action);
         return FileResult::Read;
     }
-    catch (const std::exception&)
+    catch (const fs::ByteStream::Exception&)
     {
         return FileResult::Unreadable;
     }
