@@ -376,6 +376,13 @@ TEST_F(ActionContainerTest, ChunkRoundTripsSkipsForeignChunksAndRefusesDamage)
     ASSERT_EQ(read.GetCount(), 3u);
     EXPECT_EQ(read.Get(2), actions.Get(0));
     dcatest::Read(folder(9), [&](fs::Chunky& c) { EXPECT_FALSE(read.ReadFromChunk(c)); });
+    const dcatest::Bytes newerFolder = dcatest::Write(
+        [](fs::Chunky& c)
+        {
+            c.WriteFolderChunk(fs::ChunkId("ACTC"), 2);
+            c.PopChunk();
+        });
+    dcatest::Read(newerFolder, [&](fs::Chunky& c) { EXPECT_FALSE(read.ReadFromChunk(c)); });
     EXPECT_EQ(read.GetCount(), 3u);
 }
 }  // namespace
