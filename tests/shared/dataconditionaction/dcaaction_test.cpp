@@ -184,11 +184,7 @@ TEST(ActionRead, WithoutACommandDatabaseTheCommandGetsAFreePlaceholder)
 TEST_F(ActionReadTest, DamagedOrOversizedInputIsRefusedAndLeavesTheActionUnchanged)
 {
     const std::string long128(128, 'x');
-    std::vector<std::pair<std::string, std::string>> many;
-    for (int i = 0; i < 129; ++i)
-    {
-        many.emplace_back("effect", "v");
-    }
+    const std::vector<std::pair<std::string, std::string>> many(129, {"effect", "v"});
     const Bytes countBeyondBytes = dcatest::Write(
         [](fs::Chunky& c)
         {
