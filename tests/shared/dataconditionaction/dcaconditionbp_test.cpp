@@ -451,6 +451,27 @@ TEST(ConditionCollection, ACollectionUnregisteredDuringANotificationIsNotToldLat
     EXPECT_EQ(first.changes[2], (std::pair<int32_t, bool>{2, true}));
 }
 
+TEST(ConditionCollection, AnOwnBlueprintFollowsTheDataItIsAttachedTo)
+{
+    // Two blueprints numbering "x" differently: the index follows the attached data's.
+    Fixture f;
+    DataBP other;
+    other.AddVariable(GetKey("y"));
+    other.AddVariable(GetKey("x"));
+    other.AddEvent(GetKey("ev"));
+    Data second(other);
+    Recorder r;
+    r.Register(1, {Compare("x", CompareOp::Greater, 5)});
+    r.Register(2, {Compare("y", CompareOp::Greater, 5)});
+    r.Finish();
+    r.AttachToData(*f.set);
+    r.AttachToData(second);
+    second.SetVariable(GetKey("x"), 9.0f);
+    second.SetVariable(GetKey("y"), 9.0f);
+    EXPECT_EQ(r.changes, (Changes{{1, true}, {2, true}}));
+    EXPECT_EQ(r.GetTable().GetDataBP(), &other);
+}
+
 TEST(ConditionCollection, DetachingInsideItsOwnReportStopsIt)
 {
     Fixture f;
