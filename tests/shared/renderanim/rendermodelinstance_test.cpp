@@ -23,6 +23,7 @@
 #include "shared/renderanim/rendermodel.h"
 #include "shared/renderanim/rendermodeltypeinfo.h"
 #include "shared/renderanim/trianglemesh.h"
+#include "support/dcacommands.h"
 #include "support/fatalmessage.h"
 #include "support/tracecapture.h"
 
@@ -38,18 +39,6 @@ Dictionary::Key Name(const char* text)
     return Dictionary::Instance().GetKey(text);
 }
 
-// Keeps its action instance running until it is stopped.
-class HoldBinding : public dca::Context::UpdateBinding
-{
-public:
-    bool Update(dca::Context&, float) override { return !m_stopped; }
-    void SetOption(uint8_t) override {}
-    void Stop() override { m_stopped = true; }
-
-private:
-    bool m_stopped = false;
-};
-
 // A context that records the commands its actions run, in order; every command holds its
 // instance until it is stopped.
 class RecordingContext : public ra::DCAContext
@@ -59,7 +48,7 @@ public:
                         dca::Data*) override
     {
         log.emplace_back(name);
-        AttachUpdateBinding(new HoldBinding, false);
+        AttachUpdateBinding(new testsupport::HoldBinding, false);
     }
     std::vector<std::string> log;
 };
@@ -67,12 +56,7 @@ public:
 // The running instances of the context with that owner tag.
 size_t CountRunning(const dca::Context& context, uint32_t ownerTag)
 {
-    size_t count = 0;
-    for (const dca::ActionInstance* instance : context.GetRunning())
-    {
-        count += instance->ownerTag == static_cast<int32_t>(ownerTag) ? 1 : 0;
-    }
-    return count;
+    return testsupport::CountRunning(context, static_cast<int32_t>(ownerTag));
 }
 
 // An action whose one command is its own name.
