@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/util/random.h"
 #include "engine/util/resource/warehouse.h"
 #include "shared/dataconditionaction/commandbpdatabase.h"
 #include "shared/dataconditionaction/dcaactioncontainer.h"
@@ -79,7 +80,8 @@ Math::Matrix43f Translation(float x, float y, float z)
 // (one track per bone, 1 s), the marker "hand" on "arm", the actions the tests name, an event
 // track for "walk" and the variable "speed"; with `tree` a motion tree whose one motion
 // "idle" loops "a".
-Inv::RefBase MakeModel(const char* name, float speedDefault = 0.0f, bool tree = false)
+Inv::RefBase MakeModel(const char* name, float speedDefault = 0.0f, bool tree = false,
+                       bool chance = false)
 {
     auto model = std::make_unique<ra::RenderModel>();
     model->SetName(name);
@@ -145,6 +147,19 @@ Inv::RefBase MakeModel(const char* name, float speedDefault = 0.0f, bool tree = 
     atSpeed.op = static_cast<int32_t>(dca::CompareOp::GreaterEqual);
     fast.condition = {atSpeed};
     ra::AddAnimEvent(events, fast);
+    if (chance)
+    {
+        // "late" at 0.3 on a sure chance: it runs, and draws once.
+        ra::AnimEvent lucky;
+        lucky.name = Name("walk");
+        lucky.time = 0.3f;
+        lucky.action = dca::GetKey("late");
+        dca::SubCondition sure;
+        sure.type = dca::SubConditionType::Chance;
+        sure.value = 1.0f;
+        lucky.condition = {sure};
+        ra::AddAnimEvent(events, lucky);
+    }
     if (tree)
     {
         ra::MotionTreeNode root;
@@ -656,6 +671,27 @@ TEST_F(RenderModelInstanceTest, ReloadKeepsContextAndVariables)
                       (std::vector<std::string>{"e05", "fast"}));
         }
     }
+}
+
+// The chance conditions of the events draw from the generator the owner gives, also after a
+// reload.
+TEST_F(RenderModelInstanceTest, EventChancesDrawFromTheOwnersGenerator)
+{
+    RecordingContext context;
+    RenderModelInstance instance(MakeModel("chance", 0.0f, false, true), &context);
+    Random random(5);
+    instance.SetRandom(&random);
+    instance.RaiseUpdateWindows("walk", 0.25f, 0.35f, 1.0f);
+    EXPECT_EQ(context.log, std::vector<std::string>{"late"});
+    EXPECT_EQ(random.GetIndex(), 1u);
+    instance.Reload(MakeModel("chance2", 0.0f, false, true), false);
+    instance.RaiseUpdateWindows("walk", 0.25f, 0.35f, 1.0f);
+    EXPECT_EQ(random.GetIndex(), 2u);
+    instance.SetRandom(nullptr);
+    instance.RaiseUpdateWindows("walk", 0.25f, 0.35f, 1.0f);
+    EXPECT_EQ(random.GetIndex(), 2u);
+    EXPECT_EQ(context.log,
+              (std::vector<std::string>{"late", "start_a", "start_b", "late", "late"}));
 }
 
 // Start plays the tree's roots; a reload tears the playing tree down and starts the new one.
