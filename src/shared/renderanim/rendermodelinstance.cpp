@@ -221,6 +221,9 @@ void RenderModelInstance::Construct(const Inv::RefBase& modelRef, dca::Context* 
     m_context = context;
     m_ownsContext = false;
     m_behaviours = std::make_unique<dca::BehaviourContainer>(m_data, data.behaviours, data.actions);
+    // A reload keeps the generator the owner gave.
+    m_motionTree->SetRandom(m_random);
+    m_behaviours->SetRandom(m_random);
     m_nextActionId = kFirstAutomaticActionId;
     m_serial = NextSerial();
     m_localMarkers.clear();
@@ -382,6 +385,13 @@ void RenderModelInstance::Reload(const Inv::RefBase& newModel, bool restart)
     m_ownsContext = owned;
     m_eventListener->SetOwner(this);
     m_data.CopyFrom(m_context, values);
+}
+
+void RenderModelInstance::SetRandom(Random* random)
+{
+    m_random = random;
+    m_motionTree->SetRandom(random);
+    m_behaviours->SetRandom(random);
 }
 
 bool RenderModelInstance::SetVariable(dca::Key name, float value)
@@ -969,7 +979,7 @@ void RenderModelInstance::RaiseTrackWindow(const RenderModel& model, const AnimE
         {
             break;
         }
-        if (event.time < a || !dca::EvaluateCondition(m_data, event.condition))
+        if (event.time < a || !dca::EvaluateCondition(m_data, event.condition, m_random))
         {
             continue;
         }

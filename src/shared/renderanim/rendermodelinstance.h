@@ -49,6 +49,7 @@ namespace Havok
 class SkeletonBindingSet;
 }
 struct LitObject;
+class Random;
 
 namespace ra
 {
@@ -174,6 +175,9 @@ public:
     void SetState(dca::Key state, dca::Key value);
     void TriggerEvent(dca::Key event);
     dca::Context& GetContext() const { return *m_context; }
+    // The generator the chance conditions of the instance draw from (its motion tree's, its
+    // behaviours' and its animation events'): the owning visual's; null, the library's own.
+    void SetRandom(Random* random);
     bool OwnsContext() const { return m_ownsContext; }
     dca::BehaviourContainer& GetBehaviours() { return *m_behaviours; }
     Havok::SkeletonBindingSet& GetSkeletonBindings() { return *m_bindings; }
@@ -254,6 +258,7 @@ private:
     // The action sources of the play states with events, until their removal.
     std::vector<std::pair<const PlayState*, uint32_t>> m_stateSources;  // in no order
     LitObject* m_lighting = nullptr;
+    Random* m_random = nullptr;  // not owned
     int32_t m_mode = 0;
     BoundVolume m_bounds;
     std::vector<std::pair<int32_t, std::unique_ptr<ModelOverride>>> m_overrides;  // by id

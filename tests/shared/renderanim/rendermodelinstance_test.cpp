@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/util/random.h"
 #include "engine/util/resource/warehouse.h"
 #include "shared/dataconditionaction/commandbpdatabase.h"
 #include "shared/dataconditionaction/dcaactioncontainer.h"
@@ -23,6 +24,7 @@
 #include "shared/renderanim/rendermodel.h"
 #include "shared/renderanim/rendermodeltypeinfo.h"
 #include "shared/renderanim/trianglemesh.h"
+#include "support/dcacommands.h"
 #include "support/fatalmessage.h"
 #include "support/tracecapture.h"
 
@@ -38,18 +40,6 @@ Dictionary::Key Name(const char* text)
     return Dictionary::Instance().GetKey(text);
 }
 
-// Keeps its action instance running until it is stopped.
-class HoldBinding : public dca::Context::UpdateBinding
-{
-public:
-    bool Update(dca::Context&, float) override { return !m_stopped; }
-    void SetOption(uint8_t) override {}
-    void Stop() override { m_stopped = true; }
-
-private:
-    bool m_stopped = false;
-};
-
 // A context that records the commands its actions run, in order; every command holds its
 // instance until it is stopped.
 class RecordingContext : public ra::DCAContext
@@ -59,7 +49,7 @@ public:
                         dca::Data*) override
     {
         log.emplace_back(name);
-        AttachUpdateBinding(new HoldBinding, false);
+        AttachUpdateBinding(new testsupport::HoldBinding, false);
     }
     std::vector<std::string> log;
 };
@@ -67,12 +57,7 @@ public:
 // The running instances of the context with that owner tag.
 size_t CountRunning(const dca::Context& context, uint32_t ownerTag)
 {
-    size_t count = 0;
-    for (const dca::ActionInstance* instance : context.GetRunning())
-    {
-        count += instance->ownerTag == static_cast<int32_t>(ownerTag) ? 1 : 0;
-    }
-    return count;
+    return testsupport::CountRunning(context, static_cast<int32_t>(ownerTag));
 }
 
 // An action whose one command is its own name.
@@ -95,7 +80,8 @@ Math::Matrix43f Translation(float x, float y, float z)
 // (one track per bone, 1 s), the marker "hand" on "arm", the actions the tests name, an event
 // track for "walk" and the variable "speed"; with `tree` a motion tree whose one motion
 // "idle" loops "a".
-Inv::RefBase MakeModel(const char* name, float speedDefault = 0.0f, bool tree = false)
+Inv::RefBase MakeModel(const char* name, float speedDefault = 0.0f, bool tree = false,
+                       bool chance = false)
 {
     auto model = std::make_unique<ra::RenderModel>();
     model->SetName(name);
@@ -161,6 +147,19 @@ Inv::RefBase MakeModel(const char* name, float speedDefault = 0.0f, bool tree = 
     atSpeed.op = static_cast<int32_t>(dca::CompareOp::GreaterEqual);
     fast.condition = {atSpeed};
     ra::AddAnimEvent(events, fast);
+    if (chance)
+    {
+        // "late" at 0.3 on a sure chance: it runs, and draws once.
+        ra::AnimEvent lucky;
+        lucky.name = Name("walk");
+        lucky.time = 0.3f;
+        lucky.action = dca::GetKey("late");
+        dca::SubCondition sure;
+        sure.type = dca::SubConditionType::Chance;
+        sure.value = 1.0f;
+        lucky.condition = {sure};
+        ra::AddAnimEvent(events, lucky);
+    }
     if (tree)
     {
         ra::MotionTreeNode root;
@@ -672,6 +671,27 @@ TEST_F(RenderModelInstanceTest, ReloadKeepsContextAndVariables)
                       (std::vector<std::string>{"e05", "fast"}));
         }
     }
+}
+
+// The chance conditions of the events draw from the generator the owner gives, also after a
+// reload.
+TEST_F(RenderModelInstanceTest, EventChancesDrawFromTheOwnersGenerator)
+{
+    RecordingContext context;
+    RenderModelInstance instance(MakeModel("chance", 0.0f, false, true), &context);
+    Random random(5);
+    instance.SetRandom(&random);
+    instance.RaiseUpdateWindows("walk", 0.25f, 0.35f, 1.0f);
+    EXPECT_EQ(context.log, std::vector<std::string>{"late"});
+    EXPECT_EQ(random.GetIndex(), 1u);
+    instance.Reload(MakeModel("chance2", 0.0f, false, true), false);
+    instance.RaiseUpdateWindows("walk", 0.25f, 0.35f, 1.0f);
+    EXPECT_EQ(random.GetIndex(), 2u);
+    instance.SetRandom(nullptr);
+    instance.RaiseUpdateWindows("walk", 0.25f, 0.35f, 1.0f);
+    EXPECT_EQ(random.GetIndex(), 2u);
+    EXPECT_EQ(context.log,
+              (std::vector<std::string>{"late", "start_a", "start_b", "late", "late"}));
 }
 
 // Start plays the tree's roots; a reload tears the playing tree down and starts the new one.
