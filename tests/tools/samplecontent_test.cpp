@@ -94,6 +94,24 @@ TEST_F(SampleContentTest, EveryArtNameHasABlueprintWithItsModels)
     {
         EXPECT_GE(data->FindVariable(dca::GetKey(variable)), 0) << variable;
     }
+    for (const char* state : {"animation_template", "damage_state", "current_terrain_material"})
+    {
+        EXPECT_GE(data->FindState(dca::GetKey(state)), 0) << state;
+    }
+    EXPECT_GE(data->FindEvent(dca::GetKey("Death")), 0);
+    // The terrain material state took the terrain material list when the blueprint loaded.
+    const int32_t terrain = data->FindState(dca::GetKey("current_terrain_material"));
+    ASSERT_GE(terrain, 0);
+    const dca::DataBP::State& materials = data->GetStates()[static_cast<size_t>(terrain)];
+    EXPECT_EQ(materials.values, GetTerrainMaterialList());
+    EXPECT_EQ(materials.defaultValue, dca::GetKey("<unknown>"));
+
+    // A building attaches its rubble when wrecked.
+    const dca::DataBP* bunkerData = GetModelDataBP(building->GetModels().front().model);
+    ASSERT_NE(bunkerData, nullptr);
+    const int32_t damage = bunkerData->FindState(dca::GetKey("damage_state"));
+    ASSERT_GE(damage, 0);
+    EXPECT_TRUE(bunkerData->IsStateValueAllowed(damage, dca::GetKey("wreck")));
 
     // The default blueprint stands on the default model.
     std::unique_ptr<Inv::NamedResource> fallback(
