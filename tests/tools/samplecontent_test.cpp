@@ -14,6 +14,7 @@
 #include "actiondescription.h"
 #include "engine/util/resource/refbase.h"
 #include "engine/util/resource/warehouse.h"
+#include "game/gameengine/gameenginedcainterface.h"
 #include "game/simvis/animatorblueprint.h"
 #include "shared/dataconditionaction/commandbpdatabase.h"
 #include "shared/dataconditionaction/dcadata.h"
@@ -123,6 +124,24 @@ TEST_F(SampleContentTest, EveryArtNameHasABlueprintWithItsModels)
     ASSERT_EQ(missing->GetModels().size(), 1u);
     EXPECT_TRUE(missing->GetModels()[0].model.IsDefault());
     ForgetFolderDefaults();
+}
+
+// The editor's queries answer from the primary model of the blueprint.
+TEST_F(SampleContentTest, EditorQueriesReadTheRiflemansModel)
+{
+    ASSERT_TRUE(AnimatorBlueprintSource::Create());
+    GameEngineDCAInterface dca;
+    const char* rifleman = "art\\races\\vendrake\\troops\\ember_rifleman";
+    std::vector<AnimatorStateDefinition> states;
+    ASSERT_TRUE(dca.GetAnimatorStates(rifleman, states));
+    ASSERT_EQ(states.size(), 3u);
+    EXPECT_EQ(states[0],
+              (AnimatorStateDefinition{"animation_template", "idle", {"idle", "walk", "death"}}));
+    std::vector<AnimatorVariableDefinition> variables;
+    ASSERT_TRUE(dca.GetAnimatorVariables(rifleman, variables));
+    ASSERT_GE(variables.size(), 6u);
+    EXPECT_EQ(variables.back(), (AnimatorVariableDefinition{"Health", 1.0f, 0.0f, 1.0f}));
+    AnimatorBlueprintSource::Destroy();
 }
 
 TEST_F(SampleContentTest, ActionsAndTheirCommandBlueprints)
