@@ -14,8 +14,10 @@
 #include "actiondescription.h"
 #include "engine/util/resource/refbase.h"
 #include "engine/util/resource/warehouse.h"
+#include "game/gameengine/gameenginedcainterface.h"
 #include "game/simvis/animatorblueprint.h"
 #include "shared/dataconditionaction/commandbpdatabase.h"
+#include "shared/dataconditionaction/dcadata.h"
 #include "support/samplemodels.h"
 #include "support/tempfolder.h"
 
@@ -77,6 +79,41 @@ TEST_F(SampleContentTest, EveryArtNameHasABlueprintWithItsModels)
     ASSERT_NE(building, nullptr);
     EXPECT_EQ(building->GetAttributes().Retrieve("cull_area_scale"), 2.0f);
 
+    // The match's rifleman: an animated model whose bones give the variable layout, and the
+    // variables of a unit.
+    const Inv::RefBase rifleman(Inv::Warehouse::Instance().GetResource(
+        "art\\races\\vendrake\\troops\\ember_rifleman", GetAnimatorBlueprintType(),
+        Inv::Warehouse::kGetImmediate));
+    const auto* unit = dynamic_cast<const AnimatorBlueprint*>(rifleman.GetResourceData());
+    ASSERT_NE(unit, nullptr);
+    ASSERT_NE(unit->GetVariableDefaults(), nullptr);
+    EXPECT_EQ(unit->GetVariableLayout().GetMemberCount(), 10u);
+    EXPECT_GT(unit->GetBounds().extents[1], 0.5f);
+    const dca::DataBP* data = GetModelDataBP(unit->GetModels().front().model);
+    ASSERT_NE(data, nullptr);
+    for (const char* variable : {"Velocity", "Direction", "Turn_Rate", "Health"})
+    {
+        EXPECT_GE(data->FindVariable(dca::GetKey(variable)), 0) << variable;
+    }
+    for (const char* state : {"animation_template", "damage_state", "current_terrain_material"})
+    {
+        EXPECT_GE(data->FindState(dca::GetKey(state)), 0) << state;
+    }
+    EXPECT_GE(data->FindEvent(dca::GetKey("Death")), 0);
+    // The terrain material state took the terrain material list when the blueprint loaded.
+    const int32_t terrain = data->FindState(dca::GetKey("current_terrain_material"));
+    ASSERT_GE(terrain, 0);
+    const dca::DataBP::State& materials = data->GetStates()[static_cast<size_t>(terrain)];
+    EXPECT_EQ(materials.values, GetTerrainMaterialList());
+    EXPECT_EQ(materials.defaultValue, dca::GetKey("<unknown>"));
+
+    // A building attaches its rubble when wrecked.
+    const dca::DataBP* bunkerData = GetModelDataBP(building->GetModels().front().model);
+    ASSERT_NE(bunkerData, nullptr);
+    const int32_t damage = bunkerData->FindState(dca::GetKey("damage_state"));
+    ASSERT_GE(damage, 0);
+    EXPECT_TRUE(bunkerData->IsStateValueAllowed(damage, dca::GetKey("wreck")));
+
     // The default blueprint stands on the default model.
     std::unique_ptr<Inv::NamedResource> fallback(
         GetAnimatorBlueprintType().GetDefaultResource("art\\nowhere\\thing"));
@@ -87,6 +124,24 @@ TEST_F(SampleContentTest, EveryArtNameHasABlueprintWithItsModels)
     ASSERT_EQ(missing->GetModels().size(), 1u);
     EXPECT_TRUE(missing->GetModels()[0].model.IsDefault());
     ForgetFolderDefaults();
+}
+
+// The editor's queries answer from the primary model of the blueprint.
+TEST_F(SampleContentTest, EditorQueriesReadTheRiflemansModel)
+{
+    ASSERT_TRUE(AnimatorBlueprintSource::Create());
+    GameEngineDCAInterface dca;
+    const char* rifleman = "art\\races\\vendrake\\troops\\ember_rifleman";
+    std::vector<AnimatorStateDefinition> states;
+    ASSERT_TRUE(dca.GetAnimatorStates(rifleman, states));
+    ASSERT_EQ(states.size(), 3u);
+    EXPECT_EQ(states[0],
+              (AnimatorStateDefinition{"animation_template", "idle", {"idle", "walk", "death"}}));
+    std::vector<AnimatorVariableDefinition> variables;
+    ASSERT_TRUE(dca.GetAnimatorVariables(rifleman, variables));
+    ASSERT_GE(variables.size(), 6u);
+    EXPECT_EQ(variables.back(), (AnimatorVariableDefinition{"Health", 1.0f, 0.0f, 1.0f}));
+    AnimatorBlueprintSource::Destroy();
 }
 
 TEST_F(SampleContentTest, ActionsAndTheirCommandBlueprints)
