@@ -19,6 +19,7 @@
 #include "engine/util/resource/warehouse.h"
 #include "engine/util/wholefile.h"
 #include "shapebuilder.h"
+#include "shared/dataconditionaction/commandbpdatabase.h"
 #include "shared/havok/animation/havokanimator.h"
 #include "shared/renderanim/material.h"
 #include "shared/renderanim/matrixanim.h"
@@ -476,24 +477,24 @@ std::vector<std::unique_ptr<ra::MatrixAnim>> MakeMatrixAnims(const ModelDescript
 }
 
 static_assert(static_cast<int32_t>(ConditionTest::Op::Equal) ==
-              static_cast<int32_t>(dca::legacy::CompareOp::Equal));
+              static_cast<int32_t>(dca::CompareOp::Equal));
 static_assert(static_cast<int32_t>(ConditionTest::Op::GreaterEqual) ==
-              static_cast<int32_t>(dca::legacy::CompareOp::GreaterEqual));
+              static_cast<int32_t>(dca::CompareOp::GreaterEqual));
 static_assert(static_cast<int32_t>(TransitionDescription::Kind::Anim) == ra::MotionTree::kAnim);
 static_assert(static_cast<int32_t>(TransitionDescription::Kind::SmoothStep) ==
               ra::MotionTree::kSmoothStep);
 
-dca::legacy::ConditionBP MakeCondition(const ConditionDescription& description)
+dca::ConditionBP MakeCondition(const ConditionDescription& description)
 {
-    dca::legacy::ConditionBP condition;
+    dca::ConditionBP condition;
     for (const ConditionTest& test : description)
     {
-        dca::legacy::SubCondition sub;
+        dca::SubCondition sub;
         sub.group = test.group;
-        sub.type = dca::legacy::SubConditionType::VariableCompare;
+        sub.type = dca::SubConditionType::VariableCompare;
         sub.name = dca::GetKey(test.variable);
         sub.value = test.value;
-        sub.op = static_cast<int32_t>(test.op);  // ConditionTest::Op follows dca::legacy::CompareOp
+        sub.op = static_cast<int32_t>(test.op);  // ConditionTest::Op follows dca::CompareOp
         condition.push_back(sub);
     }
     return condition;
@@ -502,8 +503,8 @@ dca::legacy::ConditionBP MakeCondition(const ConditionDescription& description)
 // The variables, the actions and the start keys of the model.
 struct DrivingData
 {
-    dca::legacy::DataBlueprint data;
-    dca::legacy::ActionContainer actions;
+    dca::DataBP data;
+    dca::ActionContainer actions;
     std::vector<dca::Key> startKeys;
 };
 
@@ -513,8 +514,7 @@ DrivingData MakeDrivingData(const ModelDescription& model)
     for (const DataVariableDescription& variable : model.variables)
     {
         const int32_t index = driving.data.AddVariable(dca::GetKey(variable.name));
-        dca::legacy::VariableDeclaration& declaration =
-            driving.data.GetVariable(static_cast<size_t>(index));
+        dca::DataBP::Variable& declaration = driving.data.GetVariable(static_cast<size_t>(index));
         declaration.defaultValue = variable.defaultValue;
         declaration.minimum = variable.minimum;
         declaration.maximum = variable.maximum;
@@ -522,18 +522,29 @@ DrivingData MakeDrivingData(const ModelDescription& model)
     }
     for (const ActionDescription& description : model.actions)
     {
-        dca::legacy::ActionDefinition action;
-        action.key = dca::GetKey(description.name);
+        dca::Action action;
+        action.name = dca::GetKey(description.name);
         for (const ActionDescription::Command& command : description.commands)
         {
-            dca::legacy::CommandEntry& entry = action.commands.emplace_back();
-            entry.command = dca::GetKey(command.command);
+            // The file keeps each argument under its name; the game's reader puts it at its
+            // blueprint's position of that name.
+            auto bp = std::make_shared<CommandBP>();
+            bp->name = command.command;
+            dca::ActionCommand& entry = action.commands.emplace_back();
             for (const auto& [name, value] : command.arguments)
             {
-                entry.arguments.emplace_back(dca::GetKey(name), dca::GetKey(value));
+                CommandParameterBP& parameter = bp->parameters.emplace_back();
+                parameter.name = name;
+                dca::ActionCommand::Argument& argument = entry.arguments.emplace_back();
+                argument.value = dca::GetKey(value);
+                if (!value.empty() && value.front() == '%')
+                {
+                    argument.variable = dca::GetKey(value.substr(1));
+                }
             }
+            entry.bp = std::move(bp);
         }
-        driving.actions.Add(std::move(action));
+        driving.actions.Add(action);
     }
     for (const std::string& name : model.startActions)
     {

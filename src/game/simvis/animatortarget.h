@@ -78,7 +78,7 @@ public:
 private:
     Target& Add(dca::Key name);
 
-    dca::Context* m_context = nullptr;       // not owned
+    dca::Context* m_context = nullptr;               // not owned
     std::vector<std::unique_ptr<Target>> m_targets;  // in the order added
 };
 }  // namespace AnimatorTarget

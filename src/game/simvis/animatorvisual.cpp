@@ -844,19 +844,29 @@ void AnimatorVisual::InterpolateVariable(dca::Key name, float from, float delta,
         }
         break;
     }
+    // The behaviour's frame interpolation: no work of its own for the manager.
+    const bool pending = m_pendingWork;
     SetVariable(name, from + t * delta);
+    m_pendingWork = pending;
 }
 
 float AnimatorVisual::GetVariable(dca::Key name) const
 {
+    float value = 0.0f;
+    return FindVariable(name, value) ? value : 0.0f;
+}
+
+bool AnimatorVisual::FindVariable(dca::Key name, float& value) const
+{
     for (const Named& named : m_attachments)
     {
-        if (const float* value = named.attachment->GetModelInstance().GetData().FindVariable(name))
+        if (const float* found = named.attachment->GetModelInstance().GetData().FindVariable(name))
         {
-            return *value;
+            value = *found;
+            return true;
         }
     }
-    return 0.0f;
+    return false;
 }
 
 void AnimatorVisual::TriggerEvent(dca::Key event)

@@ -158,6 +158,8 @@ public:
     void InterpolateVariable(dca::Key name, float from, float delta, float t);
     // The primary's value (else the first attachment that has it; 0 when none).
     float GetVariable(dca::Key name) const;
+    // False when no attachment has the variable.
+    bool FindVariable(dca::Key name, float& value) const;
     void TriggerEvent(dca::Key event);
     // The primary's value (else the first attachment that has the state; invalid when none).
     dca::Key FindStateValue(dca::Key name) const;

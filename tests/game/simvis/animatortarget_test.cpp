@@ -128,15 +128,16 @@ TEST(AnimatorTarget, RayTestIsTheVisualsPreciseOne)
 
 TEST(AnimatorTargetList, NamesAreRegisteredWithTheContextTheBehaviourIsAttachedTo)
 {
-    AnimatorVisual first(-1, "art/troops/soldier", 1u);
-    AnimatorVisual second(-1, "art/troops/soldier", 2u);
+    // Without a blueprint: no attachments, only the context.
+    AnimatorVisual first(-1, Inv::RefBase(), Math::Matrix43f::Identity(), 1u);
+    AnimatorVisual second(-1, Inv::RefBase(), Math::Matrix43f::Identity(), 2u);
     MarkedVisual followed;
     auto* behaviour = new VisBehaviour;
     AnimatorTarget::TargetList& targets = behaviour->GetTargets();
     // Targets set before the behaviour is attached move to the context at Attach.
     targets.SetTargetTransform(GetKey("rally"), At({1.0f, 0.0f, 0.0f}));
     first.SetBehaviour(behaviour);
-    dca::legacy::Context& context = *first.GetDCAContext();
+    dca::Context& context = first.GetDCAContext();
     ASSERT_EQ(1u, context.GetTargetCount());
     targets.SetTargetVisual(GetKey("escort"), &followed);
     ASSERT_EQ(2u, context.GetTargetCount());
@@ -152,11 +153,11 @@ TEST(AnimatorTargetList, NamesAreRegisteredWithTheContextTheBehaviourIsAttachedT
     EXPECT_EQ(2u, context.GetTargetCount());
 
     // Rebinding moves every target; the behaviour's end takes them out.
-    targets.SetContext(second.GetDCAContext());
+    targets.SetContext(&second.GetDCAContext());
     EXPECT_EQ(0u, context.GetTargetCount());
-    EXPECT_EQ(2u, second.GetDCAContext()->GetTargetCount());
+    EXPECT_EQ(2u, second.GetDCAContext().GetTargetCount());
     first.SetBehaviour(nullptr);
-    EXPECT_EQ(0u, second.GetDCAContext()->GetTargetCount());
+    EXPECT_EQ(0u, second.GetDCAContext().GetTargetCount());
     EXPECT_EQ(0u, followed.ObserverCount());
 }
 }  // namespace

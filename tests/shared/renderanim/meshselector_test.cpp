@@ -57,7 +57,7 @@ TEST(MeshSelector, BindsEachEntryToTheSubMeshesItNamesOnceInOrder)
     // A group with one of its own sub-meshes, a single sub-mesh, an unknown name, nothing.
     selector.entries = {Entry("armed", {Key("scope"), Key("arms")}), Entry("plain", {Key("hull")}),
                         Entry("lost", {Key("nowhere")}), Entry("empty", {})};
-    dca::legacy::ConditionTable table;
+    dca::ConditionTable table;
     table.Add(0, {});
     selector.conditionTable = &table;
     ra::BindToMesh(selector, &mesh);

@@ -17,7 +17,7 @@
 #include "engine/filesystem/chunky.h"
 #include "engine/filesystem/ramstream.h"
 #include "engine/util/resource/warehouse.h"
-#include "shared/dataconditionaction/legacydcamodeldata.h"
+#include "shared/dataconditionaction/dcamodeldata.h"
 #include "shared/havok/animation/havokanimator.h"
 #include "shared/renderanim/animpools.h"
 #include "shared/renderanim/objectbag.h"
@@ -67,10 +67,10 @@ MotionTree::TransitionInfo Transition(int32_t kind, const char* from, const char
 }
 
 // A sub-condition set holding when the variable compares to `value` with `op`.
-dca::legacy::ConditionBP Compare(const char* variable, dca::legacy::CompareOp op, float value)
+dca::ConditionBP Compare(const char* variable, dca::CompareOp op, float value)
 {
-    dca::legacy::SubCondition sub;
-    sub.type = dca::legacy::SubConditionType::VariableCompare;
+    dca::SubCondition sub;
+    sub.type = dca::SubConditionType::VariableCompare;
     sub.name = dca::GetKey(variable);
     sub.op = static_cast<int32_t>(op);
     sub.value = value;
@@ -112,14 +112,14 @@ void BuildSample(MotionTree& tree)
     MotionTreeNode& combat = root.AppendChild(Node("combat", MotionTreeNode::kGroup));
     MotionTreeNode& fire =
         combat.AppendChild(Node("fire", MotionTreeNode::kMotion, "units\\fire", true));
-    fire.condition = Compare("speed", dca::legacy::CompareOp::GreaterEqual, 0.5f);
+    fire.condition = Compare("speed", dca::CompareOp::GreaterEqual, 0.5f);
     MotionTreeNode& pick = root.AppendChild(Node("pick", MotionTreeNode::kRandom, nullptr, true));
     pick.AppendChild(Node("a", MotionTreeNode::kMotion, "units\\a", true)).weight = 3.0f;
     tree.SetHierarchy(root);
 
     tree.AddTransition(Transition(MotionTree::kLinear, "idle", "combat"));
     MotionTree::TransitionInfo conditional = Transition(MotionTree::kAnim, "idle", "combat|fire");
-    conditional.condition = Compare("firing", dca::legacy::CompareOp::Equal, 1.0f);
+    conditional.condition = Compare("firing", dca::CompareOp::Equal, 1.0f);
     conditional.motion.SetMotionName("units\\draw");
     conditional.sync = true;
     conditional.extra = 1;
@@ -139,7 +139,7 @@ protected:
         m_data.data.AddVariable(dca::GetKey("speed"));
     }
 
-    dca::legacy::ModelData m_data;
+    dca::ModelData m_data;
 };
 
 TEST_F(MotionTreeTest, WrittenTreeReadsBackIntoTheNodeTableAndLinks)
@@ -230,7 +230,7 @@ TEST_F(MotionTreeTest, WrittenTreeReadsBackIntoTheNodeTableAndLinks)
 
     // Conditions: registered under node index and transition index + 0x40000000, evaluated
     // against the model's declared defaults (firing 1, speed 0).
-    const dca::legacy::ConditionTable& table = tree.GetConditionCollection().GetTable();
+    const dca::ConditionTable& table = tree.GetConditionCollection().GetTable();
     ASSERT_EQ(table.GetCount(), 2u);
     EXPECT_EQ(table.Get(0).id, 3);
     EXPECT_EQ(table.Get(1).id, MotionTree::kTransitionConditionBase + 1);
@@ -313,7 +313,7 @@ Bytes TransitionOfVersion(uint32_t version, int32_t kind, float time, float seco
             }
             chunky.PopChunk();
             ra::WriteMotionChunk(chunky, ra::MotionReference());
-            dca::legacy::WriteConditionBlueprint(chunky, {});
+            dca::WriteConditionBlueprint(chunky, {});
             chunky.PopChunk();
             chunky.PopChunk();
         });

@@ -13,8 +13,8 @@
 
 #include "engine/debug/fatalhandler.h"
 #include "engine/util/random.h"
-#include "shared/dataconditionaction/legacydcamodeldata.h"
-#include "shared/dataconditionaction/legacyvariableset.h"
+#include "shared/dataconditionaction/dcadata.h"
+#include "shared/dataconditionaction/dcamodeldata.h"
 
 namespace
 {
@@ -52,11 +52,10 @@ MotionTreeNode MotionNode(const char* name, float length, int32_t playMode = 2)
 }
 
 // The variable compared with the value (Equal unless said).
-dca::legacy::ConditionBP When(const char* variable, float value,
-                              dca::legacy::CompareOp op = dca::legacy::CompareOp::Equal)
+dca::ConditionBP When(const char* variable, float value, dca::CompareOp op = dca::CompareOp::Equal)
 {
-    dca::legacy::SubCondition sub;
-    sub.type = dca::legacy::SubConditionType::VariableCompare;
+    dca::SubCondition sub;
+    sub.type = dca::SubConditionType::VariableCompare;
     sub.name = dca::GetKey(variable);
     sub.value = value;
     sub.op = static_cast<int32_t>(op);
@@ -64,7 +63,7 @@ dca::legacy::ConditionBP When(const char* variable, float value,
 }
 
 MotionTree::TransitionInfo Transition(const char* from, const char* to, int32_t kind, float time,
-                                      dca::legacy::ConditionBP condition = {})
+                                      dca::ConditionBP condition = {})
 {
     MotionTree::TransitionInfo info;
     info.kind = kind;
@@ -94,7 +93,7 @@ public:
         }
         m_tree.SetData(&m_data);
         m_tree.Rebuild();
-        m_variables = std::make_unique<dca::legacy::VariableSet>(m_data.data);
+        m_variables = std::make_unique<dca::Data>(m_data.data);
         m_list = std::make_unique<ra::PlayList>(m_variables.get());
         m_instance = std::make_unique<ra::MotionTreeInstance>(m_tree, m_variables.get(), *m_list);
         m_variables->Register(*m_instance);
@@ -146,9 +145,9 @@ public:
     ra::PlayList& List() { return *m_list; }
 
 private:
-    dca::legacy::ModelData m_data;
+    dca::ModelData m_data;
     MotionTree m_tree;
-    std::unique_ptr<dca::legacy::VariableSet> m_variables;
+    std::unique_ptr<dca::Data> m_variables;
     std::unique_ptr<ra::PlayList> m_list;
     std::unique_ptr<ra::MotionTreeInstance> m_instance;
 };
@@ -312,9 +311,8 @@ TEST(MotionTreeInstanceTransition, BlendsByKind)
         idle.marked = true;
         root.AppendChild(idle);
         root.AppendChild(MotionNode("walk", 2.0f));
-        MotionTree::TransitionInfo move =
-            Transition("idle", "walk", c.kind, c.time,
-                       When("speed", 0.5f, dca::legacy::CompareOp::GreaterEqual));
+        MotionTree::TransitionInfo move = Transition(
+            "idle", "walk", c.kind, c.time, When("speed", 0.5f, dca::CompareOp::GreaterEqual));
         move.secondTime = c.secondTime;
         move.sync = c.sync;
         if (c.waveLength > 0.0f)
@@ -404,7 +402,7 @@ TEST(MotionTreeInstanceTransition, AGroupsTransitionLeavesTheNodePlayingInIt)
     combat.AppendChild(aim);
     root.AppendChild(combat);
     TreeFixture f(root, {Transition("combat", "idle", MotionTree::kStep, 0.0f,
-                                    When("speed", 0.5f, dca::legacy::CompareOp::GreaterEqual))});
+                                    When("speed", 0.5f, dca::CompareOp::GreaterEqual))});
     ASSERT_EQ(f.States("aim").size(), 1u);
 
     f.Set("speed", 1.0f);

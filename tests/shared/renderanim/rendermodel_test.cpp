@@ -29,6 +29,7 @@
 #include "shared/renderanim/motiontree.h"
 #include "shared/renderanim/rendermodeltypeinfo.h"
 #include "shared/renderanim/trianglemesh.h"
+#include "support/dcacommands.h"
 #include "support/fuzzseeds.h"
 #include "support/tracecapture.h"
 #include "texturetestsupport.h"
@@ -173,7 +174,7 @@ ra::ModelFileContents ContentsOf(const ra::RenderModel& model)
     {
         contents.meshSelectors = &model.GetMeshSelector().entries;
     }
-    const dca::legacy::ModelData& dcaData = model.GetModelData();
+    const dca::ModelData& dcaData = model.GetModelData();
     if (dcaData.data.GetVariableCount() != 0)
     {
         contents.data = &dcaData.data;
@@ -614,18 +615,17 @@ TEST_F(RenderModelTest, DefaultCubeWritesAndReadsBackAndSeedsTheFuzzer)
 
 // ---- The animation side ----
 
-dca::legacy::SubCondition ArmedIs(float value)
+dca::SubCondition ArmedIs(float value)
 {
-    dca::legacy::SubCondition armed;
-    armed.type = dca::legacy::SubConditionType::VariableCompare;
+    dca::SubCondition armed;
+    armed.type = dca::SubConditionType::VariableCompare;
     armed.name = dca::GetKey("armed");
     armed.value = value;
-    armed.op = static_cast<int32_t>(dca::legacy::CompareOp::Equal);
+    armed.op = static_cast<int32_t>(dca::CompareOp::Equal);
     return armed;
 }
 
-ra::AnimEvent Event(const char* anim, float time, const char* action,
-                    dca::legacy::ConditionBP condition)
+ra::AnimEvent Event(const char* anim, float time, const char* action, dca::ConditionBP condition)
 {
     return {Key(anim), time, dca::GetKey(action), std::move(condition)};
 }
@@ -646,6 +646,8 @@ ra::MotionTreeNode MotionNode(const char* name, const char* path, bool marked)
 // keys, two selectors and data-condition-action data.
 struct AnimatedParts
 {
+    // The blueprints the actions read back share with the ones written.
+    testsupport::ScopedCommandBPDatabase commands{"CommandBPDatabase = { { name = \"noop\" } }"};
     ModelParts parts = SampleParts();
     ra::Skeleton skeleton;
     Havok::HavokAnimator animator{"animated"};
@@ -653,9 +655,9 @@ struct AnimatedParts
     ra::AnimEventMap events;
     std::vector<dca::Key> startKeys = {dca::GetKey("spawn"), dca::GetKey("salute")};
     std::vector<ra::MeshSelectorEntry> selectors;
-    dca::legacy::DataBlueprint data;
-    dca::legacy::ActionContainer actions;
-    dca::legacy::BehaviourData behaviours;
+    dca::DataBP data;
+    dca::ActionContainer actions;
+    dca::BehaviourBPContainer behaviours;
 
     // `secondGroup`: the weapon set also plays an animation of another group.
     explicit AnimatedParts(bool secondGroup = false)
@@ -685,8 +687,8 @@ struct AnimatedParts
         selectors.push_back({Key("roof_only"), {}, {Key("roof")}, {}});
 
         data.AddVariable(dca::GetKey("armed"));
-        actions.Add({dca::GetKey("step"), {{dca::GetKey("noop"), {}}}});
-        behaviours.behaviours.push_back(
+        actions.Add(testsupport::MakeAction("step", {testsupport::MakeCommand("noop")}));
+        behaviours.Add(
             {"armed_look", {ArmedIs(1.0f)}, dca::GetKey("step"), dca::Key::INVALID, true});
     }
 
@@ -729,14 +731,14 @@ TEST_F(RenderModelTest, AnimationChunksReadBackWriteAlikeAndPostLoad)
     EXPECT_EQ((*stride)[0].time, -1.5f);
     EXPECT_EQ((*stride)[0].action, dca::GetKey("begin"));
     EXPECT_TRUE((*stride)[0].condition.empty());
-    EXPECT_EQ((*stride)[1].condition, dca::legacy::ConditionBP{ArmedIs(1.0f)});
+    EXPECT_EQ((*stride)[1].condition, dca::ConditionBP{ArmedIs(1.0f)});
     EXPECT_EQ(model->GetAnimEvents().size(), 2u);
     EXPECT_EQ(model->GetStartKeys(), animated.startKeys);
     EXPECT_EQ(model->GetModelData().data, animated.data);
     EXPECT_EQ(model->GetModelData().actions, animated.actions);
     EXPECT_EQ(model->GetModelData().behaviours, animated.behaviours);
     // The selectors' conditions are registered by selector index.
-    const dca::legacy::ConditionTable& conditions = model->GetModelData().conditions;
+    const dca::ConditionTable& conditions = model->GetModelData().conditions;
     ASSERT_EQ(conditions.GetCount(), 2u);
     EXPECT_EQ(conditions.Get(1).id, 1);
     EXPECT_EQ(ra::GetSelectorMeshArray(0, model->GetMeshSelector()),
@@ -800,7 +802,7 @@ Bytes HandWrittenModel(const std::function<void(fs::Chunky&)>& body)
 }
 
 void WriteEvent(fs::Chunky& chunky, uint32_t version, const char* anim, float time,
-                const char* action, const dca::legacy::ConditionBP* condition)
+                const char* action, const dca::ConditionBP* condition)
 {
     chunky.WriteDataChunk("EVNT", version);
     chunky.GetAdapter().WriteString(anim);
@@ -809,13 +811,13 @@ void WriteEvent(fs::Chunky& chunky, uint32_t version, const char* anim, float ti
     chunky.PopChunk();
     if (condition != nullptr)
     {
-        dca::legacy::WriteConditionBlueprint(chunky, *condition);
+        dca::WriteConditionBlueprint(chunky, *condition);
     }
 }
 
 TEST_F(RenderModelTest, EventsAreKeptOnceInTimeOrderAndSelectorsOfVersionOneNameThemselves)
 {
-    const dca::legacy::ConditionBP armed{ArmedIs(1.0f)};
+    const dca::ConditionBP armed{ArmedIs(1.0f)};
     WriteFile("events.model",
               HandWrittenModel(
                   [&](fs::Chunky& chunky)
@@ -841,7 +843,7 @@ TEST_F(RenderModelTest, EventsAreKeptOnceInTimeOrderAndSelectorsOfVersionOneName
                       chunky.WriteDataChunk("MSD ", 1);
                       chunky.GetAdapter().WriteString("turret");
                       chunky.PopChunk();
-                      dca::legacy::WriteConditionBlueprint(chunky, armed);
+                      dca::WriteConditionBlueprint(chunky, armed);
                       chunky.PopChunk();
                   }));
     std::unique_ptr<ra::RenderModel> model = ra::LoadRenderModel("events");
@@ -868,7 +870,7 @@ TEST_F(RenderModelTest, EventsAreKeptOnceInTimeOrderAndSelectorsOfVersionOneName
 
 TEST_F(RenderModelTest, CountsTheChunkCannotHoldAreReadErrors)
 {
-    const dca::legacy::ConditionBP none;
+    const dca::ConditionBP none;
     struct Case
     {
         const char* what;
@@ -903,7 +905,7 @@ TEST_F(RenderModelTest, CountsTheChunkCannotHoldAreReadErrors)
              chunky.GetAdapter().WriteString("turret");
              chunky.GetAdapter().WriteUInt32(0xffffffffu);
              chunky.PopChunk();
-             dca::legacy::WriteConditionBlueprint(chunky, none);
+             dca::WriteConditionBlueprint(chunky, none);
              chunky.PopChunk();
          }},
     };

@@ -8,9 +8,10 @@
 #include <vector>
 
 #include "engine/util/resource/warehouse.h"
-#include "shared/dataconditionaction/legacydcaactioncontainer.h"
-#include "shared/dataconditionaction/legacydcacondition.h"
-#include "shared/dataconditionaction/legacydcamodeldata.h"
+#include "shared/dataconditionaction/commandbpdatabase.h"
+#include "shared/dataconditionaction/dcaactioncontainer.h"
+#include "shared/dataconditionaction/dcaconditionbp.h"
+#include "shared/dataconditionaction/dcamodeldata.h"
 #include "shared/havok/animation/havokanimator.h"
 #include "shared/havok/animation/skeletonbinding.h"
 #include "shared/renderanim/lightmanager.h"
@@ -37,22 +38,50 @@ Dictionary::Key Name(const char* text)
     return Dictionary::Instance().GetKey(text);
 }
 
-// A context that records the commands its actions run, in order.
+// Keeps its action instance running until it is stopped.
+class HoldBinding : public dca::Context::UpdateBinding
+{
+public:
+    bool Update(dca::Context&, float) override { return !m_stopped; }
+    void SetOption(uint8_t) override {}
+    void Stop() override { m_stopped = true; }
+
+private:
+    bool m_stopped = false;
+};
+
+// A context that records the commands its actions run, in order; every command holds its
+// instance until it is stopped.
 class RecordingContext : public ra::DCAContext
 {
 public:
-    void ExecuteCommand(const dca::legacy::CommandEntry& command, float,
-                        dca::legacy::VariableSet*) override
+    void ExecuteCommand(const char* name, const dca::ActionCommand&, float, dca::Context&,
+                        dca::Data*) override
     {
-        log.emplace_back(dca::GetString(command.command));
+        log.emplace_back(name);
+        AttachUpdateBinding(new HoldBinding, false);
     }
     std::vector<std::string> log;
 };
 
-// An action whose one command is its own name.
-dca::legacy::ActionDefinition Action(const char* name)
+// The running instances of the context with that owner tag.
+size_t CountRunning(const dca::Context& context, uint32_t ownerTag)
 {
-    return {dca::GetKey(name), {dca::legacy::CommandEntry{dca::GetKey(name), {}}}};
+    size_t count = 0;
+    for (const dca::ActionInstance* instance : context.GetRunning())
+    {
+        count += instance->ownerTag == static_cast<int32_t>(ownerTag) ? 1 : 0;
+    }
+    return count;
+}
+
+// An action whose one command is its own name.
+dca::Action Action(const char* name)
+{
+    dca::Action action;
+    action.name = dca::GetKey(name);
+    action.commands.push_back({MakePlaceholderCommandBP(name, 0), 0.0f, {}});
+    return action;
 }
 
 Math::Matrix43f Translation(float x, float y, float z)
@@ -99,7 +128,7 @@ Inv::RefBase MakeModel(const char* name, float speedDefault = 0.0f, bool tree = 
     animator->SortTables();
     model->SetOwnAnimationData(std::move(animator));
 
-    dca::legacy::ModelData& data = model->GetModelData();
+    dca::ModelData& data = model->GetModelData();
     for (const char* action : {"start_a", "start_b", "ins_start", "ins", "e005", "e05", "e095",
                                "exit", "remove", "late", "fast"})
     {
@@ -125,11 +154,11 @@ Inv::RefBase MakeModel(const char* name, float speedDefault = 0.0f, bool tree = 
     fast.name = Name("walk");
     fast.time = 0.51f;
     fast.action = dca::GetKey("fast");
-    dca::legacy::SubCondition atSpeed;
-    atSpeed.type = dca::legacy::SubConditionType::VariableCompare;
+    dca::SubCondition atSpeed;
+    atSpeed.type = dca::SubConditionType::VariableCompare;
     atSpeed.name = dca::GetKey("speed");
     atSpeed.value = 5.0f;
-    atSpeed.op = static_cast<int32_t>(dca::legacy::CompareOp::GreaterEqual);
+    atSpeed.op = static_cast<int32_t>(dca::CompareOp::GreaterEqual);
     fast.condition = {atSpeed};
     ra::AddAnimEvent(events, fast);
     if (tree)
@@ -437,7 +466,7 @@ TEST_F(RenderModelInstanceTest, MarkerTables)
 }
 
 // The context forwards to its instance: the radius of the box without y, FindMarker's empty
-// text, StopNestedAction (0).
+// text, StopAction (0).
 TEST_F(RenderModelInstanceTest, ContextForwardsToItsInstance)
 {
     RenderModelInstance instance(MakeModel("art\\context"));
@@ -450,32 +479,60 @@ TEST_F(RenderModelInstanceTest, ContextForwardsToItsInstance)
     EXPECT_STREQ(context->GetName(), "art\\context");
     EXPECT_EQ(context->FindMarker(""), -1);
     EXPECT_EQ(context->FindMarker("hand"), 0);
-    EXPECT_EQ(context->FindMarker(dca::GetKey("hand")), 0);
+    Math::Matrix43f hand;
+    EXPECT_TRUE(context->GetMarkerTransform(0, hand));
+    EXPECT_FLOAT_EQ(hand.m[3][2], 0.5f);
 
-    const auto started = context->StartNestedAction(dca::GetKey("e05"), false, 0.0f, nullptr);
-    EXPECT_EQ(started.first, RenderModelInstance::kFirstAutomaticActionId);
-    EXPECT_EQ(started.second, dca::GetKey("e05"));
-    context->StopNestedAction(0);
+    const dca::ActionHandle started = context->StartAction(dca::GetKey("e05"), 0, 0.0f, nullptr);
+    EXPECT_EQ(started,
+              (dca::ActionHandle{static_cast<int32_t>(RenderModelInstance::kFirstAutomaticActionId),
+                                 Dictionary::Key::INVALID}));
+    EXPECT_EQ(context->StartAction(dca::GetKey("nope"), 0, 0.0f, nullptr), dca::ActionHandle{});
+    context->StopAction(0, Dictionary::Key::INVALID);
     EXPECT_EQ(instance.GetRunningActions().size(), 1u);
-    context->StopNestedAction(started.first);
+    context->StopAction(started.id, Dictionary::Key::INVALID);
     EXPECT_TRUE(instance.GetRunningActions().empty());
 }
 
-// Actions: automatic ids count up from 0x7FFFFFFF; a failed start gives its id back and
-// leaves no entry.
+// Actions: automatic ids count up from 0x7FFFFFFF and are the owner tags of what they start;
+// a failed start gives its id back and leaves no entry. The persistent flag makes the
+// instance sustained, the transform is the instance's; the context's own settings come back.
 TEST_F(RenderModelInstanceTest, ActionsTakeAutomaticIds)
 {
-    RenderModelInstance instance(MakeModel("actions"));
-    EXPECT_EQ(instance.StartAction(dca::GetKey("nope"), 0.0f, 0, Name("x"), false, 0),
+    RecordingContext context;
+    RenderModelInstance instance(MakeModel("actions"), &context);
+    EXPECT_EQ(instance.StartAction(dca::GetKey("nope"), 0.0f, 0, Name("x"), false, nullptr),
               (std::pair<uint32_t, Dictionary::Key>{0, Dictionary::Key::INVALID}));
-    const auto first = instance.StartAction(dca::GetKey("e05"), 0.0f, 0, Name("x"), false, 0);
-    const auto second = instance.StartAction(dca::GetKey("e05"), 0.0f, 0, Name("y"), false, 0);
+    const Math::Matrix43f at = Translation(1, 2, 3);
+    const auto first = instance.StartAction(dca::GetKey("e05"), 0.0f, 0, Name("x"), true, &at);
+    const auto second =
+        instance.StartAction(dca::GetKey("e05"), 0.0f, 0, Name("y"), false, nullptr);
     EXPECT_EQ(first.first, 0x7FFFFFFFu);
     EXPECT_EQ(second.first, 0x80000000u);
-    EXPECT_EQ(instance.GetContext().GetRunningSource(second.first), second.first);
+    EXPECT_EQ(second.second, Name("y"));
+    EXPECT_EQ(CountRunning(context, first.first), 1u);
+    EXPECT_EQ(CountRunning(context, second.first), 1u);
+    for (const dca::ActionInstance* running : context.GetRunning())
+    {
+        const bool isFirst = running->ownerTag == static_cast<int32_t>(first.first);
+        EXPECT_EQ(running->sustained, isFirst);
+        EXPECT_EQ(running->hasTransform, isFirst);
+        if (isFirst)
+        {
+            EXPECT_FLOAT_EQ(running->transform.m[3][1], 2.0f);
+        }
+    }
+    EXPECT_EQ(context.GetOwnerTag(), 0);
+    EXPECT_FALSE(context.IsSustained());
+    EXPECT_EQ(context.GetActionTransform(), nullptr);
+
+    instance.StopAction(second.first);
+    context.Update(0.0f);
+    EXPECT_EQ(CountRunning(context, second.first), 0u);
+    EXPECT_EQ(CountRunning(context, first.first), 1u);
     instance.StopAllActions();
     EXPECT_TRUE(instance.GetRunningActions().empty());
-    EXPECT_FALSE(instance.GetContext().IsActionRunning(first.first));
+    EXPECT_EQ(context.GetRunningCount(), 0u);
 }
 
 // Event windows: insertion raises the start windows, the update windows follow the time
@@ -494,7 +551,7 @@ TEST_F(RenderModelInstanceTest, AnimationEventWindows)
     instance.RaiseUpdateWindows("walk", 0.1f, 0.55f, 1.0f);
     EXPECT_EQ(context.log, (std::vector<std::string>{"e05"}));
     context.log.clear();
-    instance.GetVariables().SetVariable(dca::GetKey("speed"), 7.0f);
+    instance.SetVariable(dca::GetKey("speed"), 7.0f);
     instance.RaiseUpdateWindows("walk", 0.1f, 0.55f, 1.0f);
     EXPECT_EQ(context.log, (std::vector<std::string>{"e05", "fast"}));
     instance.GetVariables().SetVariable(dca::GetKey("speed"), 0.0f);
@@ -508,6 +565,8 @@ TEST_F(RenderModelInstanceTest, AnimationEventWindows)
     context.log.clear();
 
     // Through the play list.
+    const size_t beforeState = CountRunning(context, 0);
+    EXPECT_EQ(context.GetRunningCount(), beforeState);
     PlayList::Handle handle;
     ra::MotionReference d = State("a", "walk");
     d.playMode = 2;
@@ -518,9 +577,14 @@ TEST_F(RenderModelInstanceTest, AnimationEventWindows)
     instance.Update(0.3f, false);
     EXPECT_EQ(context.log, (std::vector<std::string>{"e005", "e05"}));
     context.log.clear();
+    // The state's events ran under its own owner tag, which its removal kills.
+    EXPECT_EQ(context.GetRunningCount(), beforeState + 4);
     instance.GetPlayList().Remove(handle, true);
     instance.Update(0.0f, false);
     EXPECT_EQ(context.log, (std::vector<std::string>{"exit", "remove"}));
+    // Its exit and removal events run under no state's tag.
+    EXPECT_EQ(context.GetRunningCount(), beforeState + 2);
+    EXPECT_EQ(CountRunning(context, 0), beforeState + 2);
     // An unknown name raises nothing.
     context.log.clear();
     instance.RaiseEventWindow("run", -2.0f, 2000.0f);
@@ -537,7 +601,7 @@ TEST_F(RenderModelInstanceTest, StartAndCopy)
     instance.Start(false, true);
     EXPECT_EQ(context.log, (std::vector<std::string>{"start_a", "start_b"}));
     ASSERT_NE(instance.GetSerial(), 0u);
-    EXPECT_EQ(context.GetRunningSource(instance.GetSerial()), instance.GetSerial());
+    EXPECT_EQ(CountRunning(context, instance.GetSerial()), 2u);
     ASSERT_EQ(instance.GetRunningActions().size(), 1u);
 
     instance.GetVariables().SetVariable(dca::GetKey("speed"), 7.0f);
@@ -576,10 +640,12 @@ TEST_F(RenderModelInstanceTest, ReloadKeepsContextAndVariables)
         SCOPED_TRACE(owned);
         RecordingContext external;
         RenderModelInstance instance(MakeModel("reload"), owned ? nullptr : &external);
-        dca::legacy::Context* context = &instance.GetContext();
+        dca::Context* context = &instance.GetContext();
         instance.Start(false, true);
         const uint32_t oldSerial = instance.GetSerial();
-        ASSERT_TRUE(context->IsActionRunning(oldSerial));
+        using Running = std::vector<std::pair<uint32_t, Dictionary::Key>>;
+        ASSERT_EQ(instance.GetRunningActions(), (Running{{oldSerial, Dictionary::Key::INVALID}}));
+        EXPECT_EQ(CountRunning(*context, oldSerial), owned ? 0u : 2u);
         instance.GetVariables().SetVariable(dca::GetKey("speed"), 42.0f);
         Insert(instance, State("a", "walk"), 1.0f);
 
@@ -590,9 +656,12 @@ TEST_F(RenderModelInstanceTest, ReloadKeepsContextAndVariables)
         EXPECT_STREQ(instance.GetModelRef().GetName(), "reload2");
         EXPECT_EQ(instance.GetVariables().GetVariable(dca::GetKey("speed")), 42.0f);
         EXPECT_EQ(instance.GetPlayList().GetCount(), 0u);
-        EXPECT_TRUE(context->IsActionRunning(instance.GetSerial()));
         EXPECT_NE(instance.GetSerial(), oldSerial);
-        EXPECT_FALSE(context->IsActionRunning(oldSerial));
+        EXPECT_EQ(instance.GetRunningActions(),
+                  (Running{{instance.GetSerial(), Dictionary::Key::INVALID}}));
+        context->Update(0.0f);
+        EXPECT_EQ(CountRunning(*context, instance.GetSerial()), owned ? 0u : 2u);
+        EXPECT_EQ(CountRunning(*context, oldSerial), 0u);
         // Still wired: events reach the rebuilt instance, and the kept speed holds the
         // condition of "fast".
         instance.RaiseUpdateWindows("walk", 0.4f, 0.6f, 1.0f);
