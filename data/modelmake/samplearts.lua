@@ -73,7 +73,6 @@ models = {
     troop("art/races/ordovar/troops/quarry_slinger", ordovar),
     troop("art/races/vendrake/troops/ash_kite", vendrake),
     troop("art/races/vendrake/troops/cinder_raider", vendrake),
-    troop("art/races/vendrake/troops/ember_rifleman", vendrake),
     troop("art/races/vendrake/troops/warden_of_the_ford", vendrake),
     troop("vendrake/infantry/ember_sentry", vendrake),
     vehicle("art/races/ordovar/troops/slate_breaker", ordovar),

@@ -16,6 +16,7 @@
 #include "engine/util/resource/warehouse.h"
 #include "game/simvis/animatorblueprint.h"
 #include "shared/dataconditionaction/commandbpdatabase.h"
+#include "shared/dataconditionaction/dcadata.h"
 #include "support/samplemodels.h"
 #include "support/tempfolder.h"
 
@@ -76,6 +77,23 @@ TEST_F(SampleContentTest, EveryArtNameHasABlueprintWithItsModels)
     const auto* building = dynamic_cast<const AnimatorBlueprint*>(bunker.GetResourceData());
     ASSERT_NE(building, nullptr);
     EXPECT_EQ(building->GetAttributes().Retrieve("cull_area_scale"), 2.0f);
+
+    // The match's rifleman: an animated model whose bones give the variable layout, and the
+    // variables of a unit.
+    const Inv::RefBase rifleman(Inv::Warehouse::Instance().GetResource(
+        "art\\races\\vendrake\\troops\\ember_rifleman", GetAnimatorBlueprintType(),
+        Inv::Warehouse::kGetImmediate));
+    const auto* unit = dynamic_cast<const AnimatorBlueprint*>(rifleman.GetResourceData());
+    ASSERT_NE(unit, nullptr);
+    ASSERT_NE(unit->GetVariableDefaults(), nullptr);
+    EXPECT_EQ(unit->GetVariableLayout().GetMemberCount(), 10u);
+    EXPECT_GT(unit->GetBounds().extents[1], 0.5f);
+    const dca::DataBP* data = GetModelDataBP(unit->GetModels().front().model);
+    ASSERT_NE(data, nullptr);
+    for (const char* variable : {"Velocity", "Direction", "Turn_Rate", "Health"})
+    {
+        EXPECT_GE(data->FindVariable(dca::GetKey(variable)), 0) << variable;
+    }
 
     // The default blueprint stands on the default model.
     std::unique_ptr<Inv::NamedResource> fallback(
