@@ -133,7 +133,7 @@ void AnimatorAttachment::Init(float lod, AnimatorVisual& visual, bool own)
     (void)visual;
     m_lod = lod;
     m_physics = std::make_shared<SimVis::AnimatorComponentPhysics>();
-    m_renderTransform = Math::Matrix43Multiply(m_scale, m_transform);
+    m_renderTransform = Math::Matrix43Multiply(m_transform, m_scale);
     // Without a physics world no attachment gets a physics animator, so no damage parts are
     // known and the damage flags stay clear.
     if (m_physics->blueprint.IsValid() && HasDamagePart())
@@ -182,7 +182,7 @@ void AnimatorAttachment::Reset()
 void AnimatorAttachment::SetTransform(const Math::Matrix43f& transform)
 {
     m_transform = transform;
-    m_renderTransform = Math::Matrix43Multiply(m_scale, m_transform);
+    m_renderTransform = Math::Matrix43Multiply(m_transform, m_scale);
 }
 
 void AnimatorAttachment::SetScale(float scale)
@@ -191,7 +191,7 @@ void AnimatorAttachment::SetScale(float scale)
     m_scale.m[0][0] = scale;
     m_scale.m[1][1] = scale;
     m_scale.m[2][2] = scale;
-    m_renderTransform = Math::Matrix43Multiply(m_scale, m_transform);
+    m_renderTransform = Math::Matrix43Multiply(m_transform, m_scale);
 }
 
 void AnimatorAttachment::Render(AnimatorVisual& visual, Viz::View* /*view*/, bool /*colour*/,

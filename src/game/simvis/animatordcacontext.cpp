@@ -19,7 +19,7 @@ void CombineWithExecuting(const dca::ActionInstance* executing, Math::Matrix43f&
 {
     if (executing != nullptr && executing->hasTransform)
     {
-        frame = Math::Matrix43Multiply(executing->transform, frame);
+        frame = Math::Matrix43Multiply(frame, executing->transform);
     }
 }
 

@@ -589,7 +589,7 @@ bool AnimatorVisual::GetMarkerTransform(int32_t handle, Math::Matrix43f& out) co
         {
             return false;
         }
-        out = Math::Matrix43Multiply(local, GetTransform());
+        out = Math::Matrix43Multiply(GetTransform(), local);
         return true;
     }
     return false;
@@ -1170,8 +1170,8 @@ void AnimatorVisual::Attach(Dictionary::Key name)
     {
         return;
     }
-    Inv::Resource* resource =
-        Inv::Warehouse::Instance().GetResource(path.c_str(), GetAnimatorBlueprintType());
+    Inv::Resource* resource = Inv::Warehouse::Instance().GetResource(
+        path.c_str(), GetAnimatorBlueprintType(), Inv::Warehouse::kGetImmediate);
     const Inv::RefBase blueprint(resource);
     StopPrimaryBehaviours();
     AddAttachmentsOf(blueprint, name, false);

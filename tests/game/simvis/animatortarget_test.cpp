@@ -4,6 +4,7 @@
 
 #include "engine/util/dcakey.h"
 #include "game/simvis/animatortarget.h"
+#include "game/simvis/animatortestmodels.h"
 #include "game/simvis/animatorvisual.h"
 #include "game/simvis/visbehaviour.h"
 #include "game/viz/visual.h"
@@ -113,10 +114,13 @@ TEST(AnimatorTarget, ATargetThatGoesFirstStopsObserving)
     EXPECT_EQ(nullptr, target.GetVisual());
 }
 
-TEST(AnimatorTarget, RayTestIsTheVisualsPreciseOne)
+using AnimatorTargetOnModels = animtest::Fixture;
+
+TEST_F(AnimatorTargetOnModels, RayTestIsTheVisualsPreciseOne)
 {
-    AnimatorVisual visual(-1, "art/props/crate", 0x80000001u);
-    visual.SetHalfExtents({1.0f, 1.0f, 1.0f});
+    AddModel({"DATA:art\\props\\crate"});  // the unit box
+    AnimatorVisual visual(-1, Blueprint("art\\props\\crate"), Math::Matrix43f::Identity(),
+                          0x80000001u);
     visual.SetTransform(At({10.0f, 0.0f, 0.0f}));
     AnimatorTarget::Target target(GetKey("crate"));
     target.SetVisual(&visual);

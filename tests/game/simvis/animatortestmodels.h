@@ -45,9 +45,9 @@ struct StateSpec
 struct ModelSpec
 {
     std::string name;  // the warehouse name, e.g. "DATA:art\\units\\tank"
-    std::vector<const char*> actions;
-    std::vector<StateSpec> states;
-    std::vector<VariableSpec> variables;
+    std::vector<const char*> actions = {};
+    std::vector<StateSpec> states = {};
+    std::vector<VariableSpec> variables = {};
     bool skeleton = true;
 };
 

@@ -308,7 +308,8 @@ TEST_F(VisBehaviourTest, DestroyedBehaviourLeavesItsList)
 
 TEST_F(VisBehaviourTest, NoTerrainTrackingWithoutATerrainMaterialMap)
 {
-    m_visual->SetState(GetKey("current_terrain_material"), GetKey("grass"));
+    // The blueprint gives the state the terrain material list, which always holds "water".
+    m_visual->SetState(GetKey("current_terrain_material"), GetKey("water"));
     auto* behaviour = new VisBehaviour;
     behaviour->SetUpdateList(&m_list);
     m_visual->SetBehaviour(behaviour);
@@ -316,7 +317,7 @@ TEST_F(VisBehaviourTest, NoTerrainTrackingWithoutATerrainMaterialMap)
     behaviour->SetTransform(Placement({0.0f, 0.0f, 1.0f}, 0.0f), true, 1.0f);
     Step();
     EXPECT_EQ(dca::Key::INVALID, m_visual->FindStateValue(GetKey("InWater")));
-    EXPECT_EQ(GetKey("grass"), m_visual->FindStateValue(GetKey("current_terrain_material")));
+    EXPECT_EQ(GetKey("water"), m_visual->FindStateValue(GetKey("current_terrain_material")));
 }
 
 TEST(VisBehaviour, UpdateWithoutAVisualIsFatal)
