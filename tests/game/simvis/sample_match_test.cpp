@@ -15,6 +15,8 @@
 #include "game/simvis/animatorvisual.h"
 #include "game/simvis/simvis.h"
 #include "game/viz/vizmanager.h"
+#include "shared/dataconditionaction/commandbpdatabase.h"
+#include "shared/dataconditionaction/dcaaction.h"
 #include "shared/dataconditionaction/dcacontext.h"
 #include "shared/renderanim/rendermodel.h"
 #include "shared/renderanim/rendermodelinstance.h"
@@ -129,6 +131,53 @@ TEST_F(SampleMatchTest, TheAttachmentActionAttachesInStageFour)
     Frame();
     EXPECT_EQ(bunker.GetAttachmentCount(), intact);
     EXPECT_EQ(bunker.FindAttachment(rubble), nullptr);
+}
+
+// "setrandomvariable" draws from the visual's own generator, seeded from its handle id: two
+// visuals of one id draw the same; Min above Max draws between them; outside an animator's
+// context the command does nothing.
+TEST_F(SampleMatchTest, TheRandomVariableDrawsFromTheVisualsGenerator)
+{
+    const CommandBPDatabase& commands = *CommandBPDatabase::Instance();
+    dca::CommandFunction* function = commands.FindFunction("setrandomvariable");
+    ASSERT_NE(function, nullptr);
+    dca::ActionCommand command;
+    command.bp = commands.FindCommandBP("setrandomvariable");
+    ASSERT_NE(command.bp, nullptr);
+    const dca::Key health = dca::GetKey("Health");
+    const auto draw = [&](AnimatorVisual& visual, const char* minimum, const char* maximum)
+    {
+        command.arguments = {{health, {}}, {dca::GetKey(minimum), {}}, {dca::GetKey(maximum), {}}};
+        const dca::CommandCall call{&command, &visual.GetDCAContext(), nullptr};
+        function->Execute(call, 0.0f, visual.GetDCAContext(), nullptr);
+        return visual.GetVariable(health);
+    };
+    AnimatorVisual& first = Create(5, kRifleman);
+    const float a = draw(first, "0.2", "0.4");
+    const float b = draw(first, "0.4", "0.2");
+    m_executor->VisualDestroy(5);
+    Frame();
+    AnimatorVisual& again = Create(5, kRifleman);
+    EXPECT_EQ(draw(again, "0.2", "0.4"), a);
+    EXPECT_EQ(draw(again, "0.4", "0.2"), b);
+    for (const float value : {a, b})
+    {
+        EXPECT_GE(value, 0.2f);
+        EXPECT_LE(value, 0.4f);
+    }
+
+    // Any other context: nothing happens.
+    class OtherContext final : public dca::Context
+    {
+    public:
+        const char* GetName() const override { return "other"; }
+        int32_t FindMarker(const char*) const override { return -1; }
+        bool GetMarkerTransform(int32_t, Math::Matrix43f&) override { return false; }
+        bool IntersectRay(const Math::Rayf&, Math::Vector3f&) const override { return false; }
+    } other;
+    const dca::CommandCall call{&command, &other, nullptr};
+    function->Execute(call, 0.0f, other, nullptr);
+    EXPECT_EQ(again.GetVariable(health), b);
 }
 
 TEST_F(SampleMatchTest, TheWreckedBunkerAttachesItsRubbleInStageFour)
