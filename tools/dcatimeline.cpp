@@ -1,8 +1,9 @@
 // dcatimeline: the command timeline of the sample soldier's walk and death actions.
 //
-// The command blueprints and the global actions are read from the sample data (the "Command
-// DB" start-up step's databases); each action named below is started in a recording context
-// and advanced in steps of 1/30 s for kSeconds. Every command that runs is printed, one a line:
+// The command blueprints and the global actions are read from the sample data and the
+// build's generated actions (the "Command DB" start-up step's databases); each action named below
+// is started in a recording context and advanced in steps of 1/30 s for kSeconds. Every command
+// that runs is printed, one a line:
 // "<action> t=<clock> <command> <parameter>=<value> ..." (the clock to the millisecond, the
 // arguments in the blueprint's order, "-" for an empty value). The release build writes the
 // golden trace (tests/golden/dca_timeline.txt); the test build must print the same.
@@ -25,13 +26,17 @@
 #ifndef AFL2_SAMPLE_DATA
 #define AFL2_SAMPLE_DATA "data/GameAssets/Data"  // the build gives the source tree's
 #endif
+#ifndef AFL2_GENERATED_DATA
+#define AFL2_GENERATED_DATA "build/data/GameAssets/Data"  // the build gives its own
+#endif
 
 namespace
 {
 constexpr const char* kAliasSource = "dcatimeline";
+constexpr const char* kGeneratedSource = "dcatimeline generated";
 constexpr float kStep = 1.0f / 30.0f;
 constexpr int kSteps = 150;  // 5 seconds
-constexpr const char* kActions[] = {"troops\\soldier_walk", "troops\\soldier_death"};
+constexpr const char* kActions[] = {"walk", "death"};
 
 // Runs no command: writes each one down with the context's clock.
 class RecordingContext final : public dca::Context
@@ -79,7 +84,9 @@ private:
 
 bool Play(std::vector<std::string>& lines)
 {
+    // The command blueprints are the source tree's, the actions the build's (actionmake).
     fs::FilePath::AddAlias("Data", kAliasSource, AFL2_SAMPLE_DATA, 0);
+    fs::FilePath::AddAlias("Data", kGeneratedSource, AFL2_GENERATED_DATA, 1);
     bool made = CommandBPDatabase::Create("DATA:") &&
                 dca::ActionDatabase::Create("DATA:Art\\Actions\\", false);
     if (made)
@@ -104,6 +111,7 @@ bool Play(std::vector<std::string>& lines)
     {
         CommandBPDatabase::Release();
     }
+    fs::FilePath::RemoveAlias("Data", kGeneratedSource);
     fs::FilePath::RemoveAlias("Data", kAliasSource);
     return made;
 }

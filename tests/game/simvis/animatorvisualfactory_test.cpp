@@ -45,6 +45,24 @@ void WriteRows(fs::ByteStreamAdapter& out, const float (&rows)[4][3])
     }
 }
 
+// An "ANIM" chunk whose payload is what `write` writes, cut to `cut` bytes when given.
+std::vector<uint8_t> Chunk(const std::function<void(fs::ByteStreamAdapter&)>& write,
+                           uint32_t version = AnimatorVisualFactory::kChunkVersion,
+                           size_t cut = std::numeric_limits<size_t>::max())
+{
+    fs::RamStream payload;
+    EXPECT_TRUE(payload.Open(256));
+    fs::ByteStreamAdapter adapter(payload);
+    write(adapter);
+    fs::RamStream stream;
+    EXPECT_TRUE(stream.Open(256));
+    fs::Chunky chunky(stream);
+    chunky.WriteDataChunk(AnimatorVisualFactory::kChunkId, version);
+    chunky.GetAdapter().WriteBytes(payload.GetBuffer(), std::min(cut, payload.GetBufferLength()));
+    chunky.PopChunk();
+    return Bytes(stream);
+}
+
 class AnimatorVisualFactoryTest : public ::testing::Test
 {
 protected:
@@ -80,25 +98,6 @@ protected:
         Viz::Object* object = m_factory->LoadObject(chunky, 0);
         return object != nullptr ? static_cast<AnimatorVisual*>(object) : nullptr;
     }
-    // An "ANIM" chunk whose payload is what `write` writes, cut to `cut` bytes when given.
-    static std::vector<uint8_t> Chunk(const std::function<void(fs::ByteStreamAdapter&)>& write,
-                                      uint32_t version = AnimatorVisualFactory::kChunkVersion,
-                                      size_t cut = std::numeric_limits<size_t>::max())
-    {
-        fs::RamStream payload;
-        EXPECT_TRUE(payload.Open(256));
-        fs::ByteStreamAdapter adapter(payload);
-        write(adapter);
-        fs::RamStream stream;
-        EXPECT_TRUE(stream.Open(256));
-        fs::Chunky chunky(stream);
-        chunky.WriteDataChunk(AnimatorVisualFactory::kChunkId, version);
-        chunky.GetAdapter().WriteBytes(payload.GetBuffer(),
-                                       std::min(cut, payload.GetBufferLength()));
-        chunky.PopChunk();
-        return Bytes(stream);
-    }
-
     // The names the tests make visuals of.
     simvistest::TestBlueprints m_blueprints{"art/troops/soldier", "Art\\Props\\Crate", "ART/x"};
     AnimatorVisualFactory* m_factory = nullptr;
@@ -141,7 +140,7 @@ struct Payload
     }
     std::vector<uint8_t> Chunk(size_t cut = std::numeric_limits<size_t>::max()) const
     {
-        return AnimatorVisualFactoryTest::Chunk(*this, version, cut);
+        return ::Chunk(*this, version, cut);
     }
 };
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/filesystem/bytestreamadapter.h"
 #include "engine/filesystem/chunky.h"
 #include "engine/filesystem/ramstream.h"
 #include "shared/dataconditionaction/commandbpdatabase.h"
@@ -84,10 +85,30 @@ TEST(DcaFuzzSeeds, AreWhatTheWritersWrite)
     testsupport::FuzzSeeds seeds;
     seeds.emplace_back("data_v3.chunk",
                        Write([](fs::Chunky& c) { dca::WriteDataBP(c, SoldierData(4)); }));
-    seeds.emplace_back(
-        "data_too_many_variables.chunk",
-        Write([](fs::Chunky& c)
-              { dca::WriteDataBP(c, SoldierData(dca::DataBP::kMaxVariables + 1)); }));
+    // The writer refuses so many variables: the chunk is written by hand, in its layout.
+    seeds.emplace_back("data_too_many_variables.chunk",
+                       Write(
+                           [](fs::Chunky& c)
+                           {
+                               constexpr uint32_t kCount = dca::DataBP::kMaxVariables + 1;
+                               c.WriteDataChunk(fs::ChunkId("DTBP"), 3);
+                               fs::ByteStreamAdapter& out = c.GetAdapter();
+                               out.WriteUInt32(0);  // events
+                               out.WriteUInt32(0);  // states
+                               out.WriteUInt32(kCount);
+                               for (uint32_t i = 0; i < kCount; ++i)
+                               {
+                                   out.WriteString("v" + std::to_string(i));
+                                   out.WriteFloat(0.0f);
+                                   out.WriteFloat(0.0f);
+                                   out.WriteFloat(100.0f);
+                               }
+                               for (uint32_t i = 0; i < kCount; ++i)
+                               {
+                                   out.WriteBool(false);
+                               }
+                               c.PopChunk();
+                           }));
     seeds.emplace_back("condition_v3.chunk",
                        Write([](fs::Chunky& c) { dca::WriteConditionBP(c, EveryKind()); }));
     seeds.emplace_back("action_v3.chunk",
