@@ -15,6 +15,7 @@
 #include "game/viz/vizmanager.h"
 #include "game/viz/vizview.h"
 #include "shared/dataconditionaction/dcadata.h"
+#include "shared/renderanim/motiontreeinstance.h"
 #include "shared/renderanim/rendermodel.h"
 #include "shared/renderanim/rendermodelinstance.h"
 
@@ -1253,7 +1254,9 @@ void AnimatorVisual::RestartPrimaryBehaviours()
     for (const Named& named : m_attachments)
     {
         ra::RenderModelInstance& instance = named.attachment->GetModelInstance();
+        // Chance conditions of the visual's models draw from its own generator.
         instance.GetBehaviours().SetRandom(&m_random);
+        instance.GetMotionTreeInstance().SetRandom(&m_random);
         m_dcaContext->EnterContainer(instance.GetBehaviours());
         instance.GetBehaviours().RestartBehaviours(*m_dcaContext);
     }

@@ -438,6 +438,37 @@ TEST_F(AnimatorVisualActionTest, TimedCommandsRunInStage4)
     EXPECT_EQ(0, visual.GetStage4Pending() & AnimatorVisual::kStage4ContextWork);  // done
 }
 
+TEST_F(AnimatorVisualActionTest, BehavioursStartWithTheVisualRestartAtLoadEndAndStopWithIt)
+{
+    auto model =
+        animtest::MakeModel({"DATA:art\\units\\lamp", {}, {{"mode", {"on", "off"}, "on"}}});
+    dca::ModelData& data = model->GetModelData();
+    data.actions.Add(dcatest::MakeAction("light_on", {dcatest::RecordCommand("in")}));
+    data.actions.Add(dcatest::MakeAction("light_off", {dcatest::RecordCommand("out")}));
+    dca::SubCondition on;
+    on.type = dca::SubConditionType::State;
+    on.name = GetKey("mode");
+    on.stateValue = GetKey("on");
+    data.behaviours.Add({"lit", {on}, GetKey("light_on"), GetKey("light_off"), true});
+    ra::RenderModelPostLoad(*model);
+    ASSERT_NE(nullptr, Inv::Warehouse::Instance().AddResource(model.release(),
+                                                              ra::RenderModelTypeInfo::Instance()));
+    auto visual = std::make_unique<AnimatorVisual>(-1, Blueprint("art\\units\\lamp"),
+                                                   Math::Matrix43f::Identity(), 2u);
+    EXPECT_EQ(std::vector<dca::Key>{GetKey("in")}, m_record.values);
+    EXPECT_EQ(1u, visual->GetDCAContext().GetEnteredCount());
+    visual->SetActive(false);  // made outside a load: nothing
+    EXPECT_EQ(1u, m_record.values.size());
+    visual->SetActive(true);
+    EXPECT_EQ((std::vector<dca::Key>{GetKey("in"), GetKey("out"), GetKey("in")}), m_record.values);
+    visual->SetState(GetKey("mode"), GetKey("off"));
+    EXPECT_EQ(GetKey("out"), m_record.values.back());
+    visual->SetState(GetKey("mode"), GetKey("on"));
+    m_record.values.clear();
+    visual.reset();
+    EXPECT_EQ(std::vector<dca::Key>{GetKey("out")}, m_record.values);
+}
+
 // A transform override that runs for `updates` updates at (5, 0, 0).
 class CountedOverride final : public AnimatorVisual::TransformOverride
 {
