@@ -382,9 +382,19 @@ TEST_F(AnimatorVisualTest, KeepsWhatItIsTold)
     EXPECT_EQ(7, visual->GetRenderClass(2));
     EXPECT_EQ(0, visual->GetRenderClass(4));
 
+    // The level follows the manager's value at each update.
+    EXPECT_EQ(0, visual->GetLod());
+    for (const auto& [value, level] : {std::pair{21.0f, 0}, {22.5f, 1}, {90.0f, 3}, {21.0f, 1}})
+    {
+        visual->SetLOD(value);
+        visual->Update(0.0f, false);
+        EXPECT_EQ(level, visual->GetLod()) << value;
+    }
+
     // A clone copies the place, the data it was told and the attachments.
     AnimatorVisual copy(-1, *visual, 2, 0);
     EXPECT_EQ(3u, copy.GetAttachmentCount());
+    EXPECT_EQ(1, copy.GetLod());
     EXPECT_EQ(3, copy.GetMaterialID());
     EXPECT_EQ(2.0f, copy.GetTransform().m[3][1]);
     EXPECT_EQ(&copy.GetAttachment(0).GetModelInstance(), copy.GetPrimary());
