@@ -724,12 +724,10 @@ dca::ActionHandle AnimatorVisual::StartAction(dca::Key action, float parameter, 
         result = started.first != 0 ? dca::ActionHandle{id, Dictionary::Key::INVALID}
                                     : dca::ActionHandle{};
     }
-    if (result.id == 0)
+    if (result.id == 0 && allocated)
     {
-        if (allocated)
-        {
-            --m_nextActionId;
-        }
+        // Nothing started: the id goes back.
+        --m_nextActionId;
         return {};
     }
     return result;
