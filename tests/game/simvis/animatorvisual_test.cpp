@@ -460,17 +460,21 @@ TEST_F(AnimatorVisualActionTest, BehavioursStartWithTheVisualRestartAtLoadEndAnd
     on.name = GetKey("mode");
     on.stateValue = GetKey("on");
     data.behaviours.Add({"lit", {on}, GetKey("light_on"), GetKey("light_off"), true});
+    data.actions.Add(dcatest::MakeAction("glow", {dcatest::RecordCommand("glow")}));
+    model->EditStartKeys() = {GetKey("glow")};
     ra::RenderModelPostLoad(*model);
     ASSERT_NE(nullptr, Inv::Warehouse::Instance().AddResource(model.release(),
                                                               ra::RenderModelTypeInfo::Instance()));
     auto visual = std::make_unique<AnimatorVisual>(-1, Blueprint("art\\units\\lamp"),
                                                    Math::Matrix43f::Identity(), 2u);
-    EXPECT_EQ(std::vector<dca::Key>{GetKey("in")}, m_record.values);
+    // The model's start action, then the behaviour whose condition holds.
+    EXPECT_EQ((std::vector<dca::Key>{GetKey("glow"), GetKey("in")}), m_record.values);
     EXPECT_EQ(1u, visual->GetDCAContext().GetEnteredCount());
+    m_record.values.clear();
     visual->SetActive(false);  // made outside a load: nothing
-    EXPECT_EQ(1u, m_record.values.size());
+    EXPECT_TRUE(m_record.values.empty());
     visual->SetActive(true);
-    EXPECT_EQ((std::vector<dca::Key>{GetKey("in"), GetKey("out"), GetKey("in")}), m_record.values);
+    EXPECT_EQ((std::vector<dca::Key>{GetKey("out"), GetKey("in")}), m_record.values);
     visual->SetState(GetKey("mode"), GetKey("off"));
     EXPECT_EQ(GetKey("out"), m_record.values.back());
     visual->SetState(GetKey("mode"), GetKey("on"));
