@@ -66,11 +66,11 @@ protected:
     void SetUp() override
     {
         Fixture::SetUp();
-        const std::vector<animtest::StateSpec> states = {
+        const std::vector<animtest::StateDesc> states = {
             {"animation_template", {"infantry", "vehicle"}, "infantry"},
             {"damage_state", {"healthy", "light_damage", "heavy_damage", "wreck"}, "healthy"},
         };
-        const std::vector<animtest::VariableSpec> variables = {{"heading", 0.0f, 360.0f, true},
+        const std::vector<animtest::VariableDesc> variables = {{"heading", 0.0f, 360.0f, true},
                                                                {"speed", -1000.0f, 1000.0f}};
         AddModel({"DATA:art\\units\\tank", {"fire", "hull_only"}, states, variables});
         AddModel({"DATA:art\\units\\tank_rubble", {"fire"}});
