@@ -142,7 +142,7 @@ public:
                                                      const Math::Matrix43f* transform);
     // Stops the context's actions of that owner tag.
     void StopAction(uint32_t id);
-    // Kills every action of the context and empties the list.
+    // Stops the context's actions of every running id and empties the list.
     void StopAllActions();
     // Sorted by id.
     const std::vector<std::pair<uint32_t, Dictionary::Key>>& GetRunningActions() const;
@@ -205,6 +205,9 @@ private:
     void Construct(const Inv::RefBase& model, dca::Context* context,
                    const RenderModelInstance* source, int32_t mode);
     void Destroy();
+    // Kills the context's instances this one started (its ids, its play states' tags, any
+    // reading its data); the list is emptied.
+    void KillOwnActions();
     // The remaining weight of each bone while a pose blends.
     using BoneWeights = ast::smallvector<float, kInlineBoneWeights>;
     // Layer `layer` of a state of the play list (its handle's sequence number `sequence`).

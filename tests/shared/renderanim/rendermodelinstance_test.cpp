@@ -531,7 +531,38 @@ TEST_F(RenderModelInstanceTest, ActionsTakeAutomaticIds)
     EXPECT_EQ(CountRunning(context, first.first), 1u);
     instance.StopAllActions();
     EXPECT_TRUE(instance.GetRunningActions().empty());
+    context.Update(0.0f);
     EXPECT_EQ(context.GetRunningCount(), 0u);
+}
+
+// Instances sharing a context: stopping or destroying one leaves the other's actions running,
+// and nothing of the destroyed one (which reads its data) outlives it.
+TEST_F(RenderModelInstanceTest, ASharedContextKeepsTheOtherInstancesActions)
+{
+    RecordingContext context;
+    auto first = std::make_unique<RenderModelInstance>(MakeModel("shared_a"), &context);
+    RenderModelInstance second(MakeModel("shared_b"), &context);
+    first->Start(false, true);
+    second.Start(false, true);
+    first->RaiseUpdateWindows("walk", 0.4f, 0.6f, 1.0f);
+    ASSERT_EQ(CountRunning(context, first->GetSerial()), 2u);
+    ASSERT_EQ(CountRunning(context, second.GetSerial()), 2u);
+    ASSERT_EQ(context.GetRunningCount(), 5u);
+
+    first->StopAllActions();
+    context.Update(0.0f);
+    EXPECT_EQ(CountRunning(context, first->GetSerial()), 0u);
+    EXPECT_EQ(context.GetRunningCount(), 3u) << "the event's action is not a running action";
+    first->StartAction(dca::GetKey("e05"), 0.0f, 0, Name("x"), false, nullptr);
+    const dca::Data* gone = &first->GetData();
+    first.reset();
+    context.Update(0.1f);
+    EXPECT_EQ(context.GetRunningCount(), 2u);
+    EXPECT_EQ(CountRunning(context, second.GetSerial()), 2u);
+    for (const dca::ActionInstance* running : context.GetRunning())
+    {
+        EXPECT_NE(running->data, gone);
+    }
 }
 
 // Event windows: insertion raises the start windows, the update windows follow the time
