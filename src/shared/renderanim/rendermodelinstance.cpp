@@ -282,7 +282,8 @@ void RenderModelInstance::Construct(const Inv::RefBase& modelRef, dca::Context* 
 
     if (source != nullptr)
     {
-        m_data.CopyFrom(m_context, source->m_data);
+        // Without the context: a copy's behaviours start nothing while it is being made.
+        m_data.CopyFrom(nullptr, source->m_data);
     }
 }
 

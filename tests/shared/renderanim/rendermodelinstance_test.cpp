@@ -648,6 +648,49 @@ TEST_F(RenderModelInstanceTest, StartAndCopy)
     EXPECT_EQ(copy.GetLocalMarkerCount(), 0u);
 }
 
+// Behaviours react to the instance's data changes through its context: the enter action under
+// the behaviour's tag, the exit action when the condition ends; Start restarts those that hold.
+// A copy takes the values without starting anything.
+TEST_F(RenderModelInstanceTest, BehavioursFollowTheDataThroughTheContext)
+{
+    Inv::RefBase ref = MakeModel("behaving");
+    auto* model = dynamic_cast<ra::RenderModel*>(ref.GetResourceData());
+    ASSERT_NE(model, nullptr);
+    dca::SubCondition atSpeed;
+    atSpeed.type = dca::SubConditionType::VariableCompare;
+    atSpeed.name = dca::GetKey("speed");
+    atSpeed.value = 5.0f;
+    atSpeed.op = static_cast<int32_t>(dca::CompareOp::GreaterEqual);
+    model->GetModelData().behaviours.Add(
+        {"fast", {atSpeed}, dca::GetKey("fast"), dca::GetKey("exit"), true});
+    dca::CompleteModelData(model->GetModelData());
+
+    RecordingContext context;
+    RenderModelInstance instance(ref, &context);
+    instance.Start(true, true);
+    context.log.clear();
+    ASSERT_TRUE(instance.SetVariable(dca::GetKey("speed"), 7.0f));
+    EXPECT_EQ(context.log, std::vector<std::string>{"fast"});
+    EXPECT_EQ(testsupport::CountRunning(context, dca::Context::kBehaviourTagBase), 1u);
+
+    context.log.clear();
+    RenderModelInstance copy(instance, 1, &context);
+    EXPECT_EQ(copy.GetData().GetVariable(dca::GetKey("speed")), 7.0f);
+    EXPECT_TRUE(context.log.empty());
+
+    instance.SetVariable(dca::GetKey("speed"), 0.0f);
+    context.Update(0.0f);
+    EXPECT_EQ(context.log, std::vector<std::string>{"exit"});
+    EXPECT_EQ(testsupport::CountRunning(context, dca::Context::kBehaviourTagBase), 0u);
+
+    // Start restarts the behaviours whose conditions hold.
+    RenderModelInstance fresh(ref, &context);
+    fresh.GetData().SetVariable(dca::GetKey("speed"), 9.0f);
+    context.log.clear();
+    fresh.Start(true, true);
+    EXPECT_EQ(context.log, (std::vector<std::string>{"fast", "start_a", "start_b"}));
+}
+
 // Each instance registers its sphere with object lighting for its lifetime.
 TEST_F(RenderModelInstanceTest, RegistersWithObjectLighting)
 {
