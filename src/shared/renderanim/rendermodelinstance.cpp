@@ -282,7 +282,8 @@ void RenderModelInstance::Construct(const Inv::RefBase& modelRef, dca::Context* 
 
     if (source != nullptr)
     {
-        m_data.CopyFrom(m_context, source->m_data);
+        // Without the context: a copy's behaviours start nothing while it is being made.
+        m_data.CopyFrom(nullptr, source->m_data);
     }
 }
 
@@ -317,7 +318,7 @@ void RenderModelInstance::Destroy()
     }
     if (m_context != nullptr)
     {
-        StopAllActions();
+        KillOwnActions();
         if (auto* own = dynamic_cast<DCAContext*>(m_context);
             own != nullptr && own->GetOwner() == this)
         {
@@ -884,7 +885,39 @@ void RenderModelInstance::StopAction(uint32_t id)
 
 void RenderModelInstance::StopAllActions()
 {
-    m_context->KillAllActions();
+    for (const auto& [id, name] : m_runningActions)
+    {
+        m_context->StopActionsByOwner(static_cast<int32_t>(id));
+    }
+    m_runningActions.clear();
+}
+
+void RenderModelInstance::KillOwnActions()
+{
+    // The context may be shared with other instances: only what this one started goes, and
+    // nothing that reads its data outlives it.
+    std::vector<int32_t> tags;
+    for (const auto& [id, name] : m_runningActions)
+    {
+        tags.push_back(static_cast<int32_t>(id));
+    }
+    for (const auto& [state, source] : m_stateSources)
+    {
+        tags.push_back(static_cast<int32_t>(source));
+    }
+    for (const dca::ActionInstance* running : m_context->GetRunning())
+    {
+        if (running->data == &m_data)
+        {
+            tags.push_back(running->ownerTag);
+        }
+    }
+    std::sort(tags.begin(), tags.end());
+    tags.erase(std::unique(tags.begin(), tags.end()), tags.end());
+    for (const int32_t tag : tags)
+    {
+        m_context->KillActionsByOwner(tag);
+    }
     m_runningActions.clear();
 }
 

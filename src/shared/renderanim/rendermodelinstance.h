@@ -142,7 +142,7 @@ public:
                                                      const Math::Matrix43f* transform);
     // Stops the context's actions of that owner tag.
     void StopAction(uint32_t id);
-    // Kills every action of the context and empties the list.
+    // Stops the context's actions of every running id and empties the list.
     void StopAllActions();
     // Sorted by id.
     const std::vector<std::pair<uint32_t, Dictionary::Key>>& GetRunningActions() const;
@@ -188,7 +188,7 @@ public:
     const std::vector<dca::Key>& GetActiveGroupKeys() const { return m_activeGroupKeys; }
     int32_t GetMode() const { return m_mode; }
     // This instance's 32-bit id for the actions it starts itself: handed out by a counter at
-    // construction from a range no other action source of a context uses; never 0.
+    // construction from a range no other owner tag of a context uses; never 0.
     uint32_t GetSerial() const { return m_serial; }
     bool IsPoseChanged() const { return m_poseChanged; }
     bool NeedsRecompute() const { return m_recompute; }
@@ -205,6 +205,9 @@ private:
     void Construct(const Inv::RefBase& model, dca::Context* context,
                    const RenderModelInstance* source, int32_t mode);
     void Destroy();
+    // Kills the context's instances this one started (its ids, its play states' tags, any
+    // reading its data); the list is emptied.
+    void KillOwnActions();
     // The remaining weight of each bone while a pose blends.
     using BoneWeights = ast::smallvector<float, kInlineBoneWeights>;
     // Layer `layer` of a state of the play list (its handle's sequence number `sequence`).
@@ -255,7 +258,7 @@ private:
     uint32_t m_nextActionId = kFirstAutomaticActionId;
     uint32_t m_serial = 0;
     std::vector<LocalMarker> m_localMarkers;
-    // The action sources of the play states with events, until their removal.
+    // The owner tags of the play states with events, until their removal.
     std::vector<std::pair<const PlayState*, uint32_t>> m_stateSources;  // in no order
     LitObject* m_lighting = nullptr;
     Random* m_random = nullptr;  // not owned

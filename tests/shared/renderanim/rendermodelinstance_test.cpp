@@ -531,7 +531,38 @@ TEST_F(RenderModelInstanceTest, ActionsTakeAutomaticIds)
     EXPECT_EQ(CountRunning(context, first.first), 1u);
     instance.StopAllActions();
     EXPECT_TRUE(instance.GetRunningActions().empty());
+    context.Update(0.0f);
     EXPECT_EQ(context.GetRunningCount(), 0u);
+}
+
+// Instances sharing a context: stopping or destroying one leaves the other's actions running,
+// and nothing of the destroyed one (which reads its data) outlives it.
+TEST_F(RenderModelInstanceTest, ASharedContextKeepsTheOtherInstancesActions)
+{
+    RecordingContext context;
+    auto first = std::make_unique<RenderModelInstance>(MakeModel("shared_a"), &context);
+    RenderModelInstance second(MakeModel("shared_b"), &context);
+    first->Start(false, true);
+    second.Start(false, true);
+    first->RaiseUpdateWindows("walk", 0.4f, 0.6f, 1.0f);
+    ASSERT_EQ(CountRunning(context, first->GetSerial()), 2u);
+    ASSERT_EQ(CountRunning(context, second.GetSerial()), 2u);
+    ASSERT_EQ(context.GetRunningCount(), 5u);
+
+    first->StopAllActions();
+    context.Update(0.0f);
+    EXPECT_EQ(CountRunning(context, first->GetSerial()), 0u);
+    EXPECT_EQ(context.GetRunningCount(), 3u) << "the event's action is not a running action";
+    first->StartAction(dca::GetKey("e05"), 0.0f, 0, Name("x"), false, nullptr);
+    const dca::Data* gone = &first->GetData();
+    first.reset();
+    context.Update(0.1f);
+    EXPECT_EQ(context.GetRunningCount(), 2u);
+    EXPECT_EQ(CountRunning(context, second.GetSerial()), 2u);
+    for (const dca::ActionInstance* running : context.GetRunning())
+    {
+        EXPECT_NE(running->data, gone);
+    }
 }
 
 // Event windows: insertion raises the start windows, the update windows follow the time
@@ -615,6 +646,70 @@ TEST_F(RenderModelInstanceTest, StartAndCopy)
     copy.Start(true, false);
     EXPECT_TRUE(context.log.empty());
     EXPECT_EQ(copy.GetLocalMarkerCount(), 0u);
+}
+
+// Behaviours react to the instance's data changes through its context: the enter action under
+// the behaviour's tag, the exit action when the condition ends; Start restarts those that hold.
+// A copy takes the values without starting anything.
+TEST_F(RenderModelInstanceTest, BehavioursFollowTheDataThroughTheContext)
+{
+    Inv::RefBase ref = MakeModel("behaving");
+    auto* model = dynamic_cast<ra::RenderModel*>(ref.GetResourceData());
+    ASSERT_NE(model, nullptr);
+    dca::SubCondition atSpeed;
+    atSpeed.type = dca::SubConditionType::VariableCompare;
+    atSpeed.name = dca::GetKey("speed");
+    atSpeed.value = 5.0f;
+    atSpeed.op = static_cast<int32_t>(dca::CompareOp::GreaterEqual);
+    model->GetModelData().behaviours.Add(
+        {"fast", {atSpeed}, dca::GetKey("fast"), dca::GetKey("exit"), true});
+    // An event and a state drive two more.
+    dca::DataBP& declared = model->GetModelData().data;
+    declared.AddEvent(dca::GetKey("hit"));
+    declared.AddStateValue(dca::GetKey("stance"), dca::GetKey("stand"));
+    declared.AddStateValue(dca::GetKey("stance"), dca::GetKey("crouch"));
+    dca::SubCondition hit;
+    hit.type = dca::SubConditionType::Event;
+    hit.name = dca::GetKey("hit");
+    dca::SubCondition crouching;
+    crouching.type = dca::SubConditionType::State;
+    crouching.name = dca::GetKey("stance");
+    crouching.stateValue = dca::GetKey("crouch");
+    model->GetModelData().behaviours.Add(
+        {"hit", {hit}, dca::GetKey("ins"), dca::Key::INVALID, true});
+    model->GetModelData().behaviours.Add(
+        {"low", {crouching}, dca::GetKey("e005"), dca::Key::INVALID, true});
+    dca::CompleteModelData(model->GetModelData());
+
+    RecordingContext context;
+    RenderModelInstance instance(ref, &context);
+    instance.Start(true, true);
+    context.log.clear();
+    ASSERT_TRUE(instance.SetVariable(dca::GetKey("speed"), 7.0f));
+    EXPECT_EQ(context.log, std::vector<std::string>{"fast"});
+    EXPECT_EQ(testsupport::CountRunning(context, dca::Context::kBehaviourTagBase), 1u);
+
+    context.log.clear();
+    RenderModelInstance copy(instance, 1, &context);
+    EXPECT_EQ(copy.GetData().GetVariable(dca::GetKey("speed")), 7.0f);
+    EXPECT_TRUE(context.log.empty());
+
+    instance.SetVariable(dca::GetKey("speed"), 0.0f);
+    context.Update(0.0f);
+    EXPECT_EQ(context.log, std::vector<std::string>{"exit"});
+    EXPECT_EQ(testsupport::CountRunning(context, dca::Context::kBehaviourTagBase), 0u);
+    context.log.clear();
+    instance.TriggerEvent(dca::GetKey("hit"));
+    instance.SetState(dca::GetKey("stance"), dca::GetKey("crouch"));
+    EXPECT_EQ(context.log, (std::vector<std::string>{"ins", "e005"}));
+    EXPECT_EQ(instance.GetData().GetState(dca::GetKey("stance")), dca::GetKey("crouch"));
+
+    // Start restarts the behaviours whose conditions hold.
+    RenderModelInstance fresh(ref, &context);
+    fresh.GetData().SetVariable(dca::GetKey("speed"), 9.0f);
+    context.log.clear();
+    fresh.Start(true, true);
+    EXPECT_EQ(context.log, (std::vector<std::string>{"fast", "start_a", "start_b"}));
 }
 
 // Each instance registers its sphere with object lighting for its lifetime.
