@@ -5,6 +5,7 @@
 // order of the shutdown as the dispatcher's flush sees it, and the trace of a shutdown without
 // a visual manager. The blueprint source's references come from the warehouse, with the
 // default for a name none is registered under.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -25,6 +26,7 @@
 #include "shared/dataconditionaction/commandbpdatabase.h"
 #include "shared/dataconditionaction/dcaaction.h"
 #include "shared/dataconditionaction/dcaactiondatabase.h"
+#include "support/fatalmessage.h"
 #include "support/tempfolder.h"
 #include "testblueprints.h"
 
@@ -279,6 +281,17 @@ TEST_F(SimVisStartupTest, ShutdownWithoutAVisualManagerTraces)
     SimVis::Shutdown();
     EXPECT_TRUE(Traced("Viz::Manager not initialized."));
     EXPECT_EQ(AnimatorBlueprintSource::Instance(), nullptr);
+}
+
+TEST_F(SimVisStartupTest, TheDefaultBlueprintMustExist)
+{
+    testsupport::TempFolder data;
+    ASSERT_TRUE(fs::FilePath::AddAlias("Data", "simvis default", data.Path(), 0));
+    EXPECT_THAT(testsupport::FatalMessageOf([] { SimVis::RequireDefaultBlueprint(); }),
+                ::testing::HasSubstr("Unable to load default ABP 'Data:Art/MissingABP.ABP'!"));
+    data.Write("Art/MissingABP.ABP", "model = { \"cube\" }\n");
+    EXPECT_EQ(testsupport::FatalMessageOf([] { SimVis::RequireDefaultBlueprint(); }), "");
+    fs::FilePath::RemoveAlias("Data", "simvis default");
 }
 
 TEST_F(SimVisStartupTest, BlueprintReferencesComeFromTheWarehouse)
