@@ -1,7 +1,9 @@
 #include "shared/dataconditionaction/dcaconditionbp.h"
 
 #include <algorithm>
+#include <mutex>
 #include <string>
+#include <string_view>
 
 #include "engine/debug/fatal.h"
 #include "engine/filesystem/chunky.h"
@@ -19,10 +21,28 @@ constexpr uint32_t kConditionVersion = 3;
 constexpr uint64_t kTypeNegateBytes = 4 + 1;
 constexpr uint64_t kGroupBytes = 4;
 
+// The library's own presentation generator, for draws without an owner; model loaders may
+// evaluate initial results on their threads, so every use holds LibraryRandomLock.
 Random& LibraryRandom()
 {
     static Random random(0x5EED1u);
     return random;
+}
+
+std::mutex& LibraryRandomLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+float DrawUnit(Random* random)
+{
+    if (random != nullptr)
+    {
+        return random->GetUnitInclusive();
+    }
+    const std::lock_guard<std::mutex> guard(LibraryRandomLock());
+    return LibraryRandom().GetUnitInclusive();
 }
 
 bool Compare(float x, float value, int32_t op)
@@ -105,11 +125,8 @@ bool Evaluate(const Source& source, const ConditionBP& condition, Random* random
                 break;
             }
             case SubConditionType::Chance:
-            {
-                Random& generator = random != nullptr ? *random : LibraryRandom();
-                r = generator.GetUnitInclusive() <= sub.value;
+                r = DrawUnit(random) <= sub.value;
                 break;
-            }
             default:
                 return false;
         }
@@ -193,6 +210,22 @@ int32_t FindItem(const DataBP& data, const SubCondition& sub)
             return -1;
     }
 }
+// Indexes a collection's own blueprint against the blueprint of the data it watches, whose
+// item ids the data instance reports (a different blueprint numbers its items differently).
+void IndexAgainst(ConditionCollectionBP& bp, const DataBP* data)
+{
+    if (data != nullptr && bp.GetDataBP() != data)
+    {
+        ConditionCollectionBP rebuilt;
+        rebuilt.SetDataBP(data);
+        for (const ConditionCollectionBP::Entry& entry : bp.GetConditions())
+        {
+            rebuilt.AddCondition(entry.id, entry.condition);
+        }
+        bp = std::move(rebuilt);
+    }
+    bp.BuildIndex();
+}
 }  // namespace
 
 bool EvaluateCondition(const Data& data, const ConditionBP& condition, Random* random)
@@ -213,6 +246,7 @@ bool IsEventDriven(const ConditionBP& condition)
 
 void SetConditionRandomSeed(uint32_t seed)
 {
+    const std::lock_guard<std::mutex> guard(LibraryRandomLock());
     LibraryRandom().SetSeed(seed);
 }
 
@@ -453,12 +487,7 @@ void ConditionCollection::AttachToData(Data& data)
     Detach();
     if (m_bp == &m_ownBP)
     {
-        // Conditions registered before there was data are indexed against this one's blueprint.
-        if (m_ownBP.GetDataBP() == nullptr && data.GetBlueprint() != nullptr)
-        {
-            m_ownBP.SetDataBP(data.GetBlueprint());
-        }
-        m_ownBP.BuildIndex();
+        IndexAgainst(m_ownBP, data.GetBlueprint());
     }
     m_results.assign(m_bp->GetCount(), false);
     for (size_t p = 0; p < m_results.size(); ++p)
@@ -495,11 +524,7 @@ void ConditionCollection::Finish()
 {
     if (m_bp == &m_ownBP)
     {
-        if (m_ownBP.GetDataBP() == nullptr && m_data != nullptr)
-        {
-            m_ownBP.SetDataBP(m_data->GetBlueprint());
-        }
-        m_ownBP.BuildIndex();
+        IndexAgainst(m_ownBP, m_data != nullptr ? m_data->GetBlueprint() : nullptr);
     }
     m_results.assign(m_bp->GetCount(), false);
     for (size_t p = 0; p < m_results.size(); ++p)

@@ -574,14 +574,12 @@ Data& Data::operator=(const Data& other)
 
 Data::~Data()
 {
-    // A callback told here detaches itself; work on a copy.
-    const std::vector<DataBP::Callback*> callbacks = m_changeCallbacks;
-    for (DataBP::Callback* callback : callbacks)
+    // Only the linked callbacks are touched (another registered one may be gone already); one
+    // told here detaches itself: work on a copy.
+    const std::vector<DataBP::Callback*> links = m_linkedCallbacks;
+    for (DataBP::Callback* link : links)
     {
-        if (auto* link = dynamic_cast<detail::DataLinkCallback*>(callback))
-        {
-            link->OnDataDestroyed(*this);
-        }
+        static_cast<detail::DataLinkCallback*>(link)->OnDataDestroyed(*this);
     }
 }
 
@@ -724,9 +722,14 @@ bool Data::HasEvent(Key event) const
 
 void Data::AddChangeCallback(DataBP::Callback* callback)
 {
-    if (callback != nullptr)
+    if (callback == nullptr)
     {
-        m_changeCallbacks.push_back(callback);
+        return;
+    }
+    m_changeCallbacks.push_back(callback);
+    if (dynamic_cast<detail::DataLinkCallback*>(callback) != nullptr)
+    {
+        m_linkedCallbacks.push_back(callback);
     }
 }
 
@@ -743,6 +746,11 @@ void Data::RemoveChangeCallback(DataBP::Callback* callback)
     }
     // Erased in place: the others keep their registration order.
     m_changeCallbacks.erase(found);
+    const auto link = std::find(m_linkedCallbacks.begin(), m_linkedCallbacks.end(), callback);
+    if (link != m_linkedCallbacks.end())
+    {
+        m_linkedCallbacks.erase(link);
+    }
 }
 
 size_t Data::GetChangeCallbackCount() const

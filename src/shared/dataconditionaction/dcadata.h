@@ -220,6 +220,8 @@ private:
     std::vector<DataBP::StateEntry> m_stateTable;
     std::vector<DataBP::VariableEntry> m_variableTable;
     std::vector<DataBP::Callback*> m_changeCallbacks;  // not owned
-    Notification* m_notifying = nullptr;               // innermost running notification
+    // Those of m_changeCallbacks that hear of this instance's destruction (the collections').
+    std::vector<DataBP::Callback*> m_linkedCallbacks;
+    Notification* m_notifying = nullptr;  // innermost running notification
 };
 }  // namespace dca
