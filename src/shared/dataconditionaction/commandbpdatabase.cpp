@@ -330,8 +330,12 @@ std::shared_ptr<const CommandBP> CommandBPDatabase::AddPlaceholder(const char* n
 int32_t CommandBPDatabase::RegisterFunction(const char* name, dca::CommandFunction* function)
 {
     const char* text = name != nullptr ? name : "";
+    if (function == nullptr)
+    {
+        return 0;
+    }
     std::shared_ptr<const CommandBP> bp = FindCommandBP(text);
-    if (bp == nullptr || function == nullptr)
+    if (bp == nullptr)
     {
         delete function;
         dbTracef("CommandBPDatabase - Unable to register function [%s] due to missing CommandBP.",

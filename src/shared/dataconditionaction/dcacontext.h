@@ -137,7 +137,8 @@ public:
     void Update(float dt);
     void StopActionsByOwner(int32_t ownerTag);
     void KillActionsByOwner(int32_t ownerTag);
-    // Stops and removes every instance at once (deferred mode does not matter).
+    // Stops and removes every instance at once (deferred mode does not matter; called from
+    // inside Update, the instances are removed when that Update ends).
     void KillAllActions();
     void SetActionTransformByOwner(const Math::Matrix43f& transform, int32_t ownerTag);
     // The binding goes to the innermost executing instance; without one, or when
