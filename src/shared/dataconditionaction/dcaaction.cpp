@@ -142,14 +142,13 @@ void ReadCommand(fs::Chunky& chunky, uint32_t version, ActionCommand& command)
 }
 }  // namespace
 
-bool ReadActionChunk(fs::Chunky& chunky, Action& out)
+void ReadActionChunk(fs::Chunky& chunky, Action& out)
 {
     const fs::Chunky::ChunkHeader header = chunky.ReadDataChunk(kActionChunk, kActionVersion);
     const uint32_t version = header.GetVersion();
     if (version < kAmbientVersion || version > kActionVersion)
     {
-        chunky.PopChunk();
-        return false;
+        throw fs::Chunky::Exception("action of unknown version " + std::to_string(version));
     }
     fs::ByteStreamAdapter& in = chunky.GetAdapter();
     Action action;
@@ -175,13 +174,11 @@ bool ReadActionChunk(fs::Chunky& chunky, Action& out)
     }
     chunky.PopChunk();
     out = std::move(action);
-    return true;
 }
 
 bool ReadAction(fs::Chunky& chunky, Action& out)
 {
-    bool read = false;
-    return detail::ReadOrRefuse(chunky, [&] { read = ReadActionChunk(chunky, out); }) && read;
+    return detail::ReadOrRefuse(chunky, [&] { ReadActionChunk(chunky, out); });
 }
 
 void WriteAction(fs::Chunky& chunky, const Action& action)

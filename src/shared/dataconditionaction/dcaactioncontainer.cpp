@@ -17,6 +17,32 @@ namespace
 constexpr fs::ChunkId kContainerChunk("ACTC");
 constexpr fs::ChunkId kActionChunk("ACTN");
 constexpr uint32_t kContainerVersion = 1;
+
+void ReadActions(fs::Chunky& chunky, std::vector<std::unique_ptr<Action>>& read)
+{
+    const fs::Chunky::ChunkHeader header =
+        chunky.ReadFolderChunk(kContainerChunk, kContainerVersion);
+    if (header.GetVersion() != kContainerVersion)
+    {
+        throw fs::Chunky::Exception("action container of unknown version " +
+                                    std::to_string(header.GetVersion()));
+    }
+    fs::Chunky::ChunkHeader next;
+    while (chunky.PeekNextChunk(next))
+    {
+        if (next.GetId() == kActionChunk && !next.IsFolder())
+        {
+            auto action = std::make_unique<Action>();
+            ReadActionChunk(chunky, *action);
+            read.push_back(std::move(action));
+        }
+        else
+        {
+            chunky.SkipNextChunk();
+        }
+    }
+    chunky.PopChunk();
+}
 }  // namespace
 
 ActionContainer::ActionContainer(const ActionContainer& other)
@@ -114,30 +140,7 @@ bool ActionContainer::PrecacheAll(const char* source) const
 bool ActionContainer::ReadFromChunk(fs::Chunky& chunky)
 {
     std::vector<std::unique_ptr<Action>> read;
-    bool known = false;
-    const bool intact = detail::ReadOrRefuse(
-        chunky,
-        [&]
-        {
-            const fs::Chunky::ChunkHeader header =
-                chunky.ReadFolderChunk(kContainerChunk, kContainerVersion);
-            known = header.GetVersion() == kContainerVersion;
-            fs::Chunky::ChunkHeader next;
-            while (known && chunky.PeekNextChunk(next))
-            {
-                Action action;
-                if (next.GetId() != kActionChunk || next.IsFolder())
-                {
-                    chunky.SkipNextChunk();
-                }
-                else if (ReadActionChunk(chunky, action))
-                {
-                    read.push_back(std::make_unique<Action>(std::move(action)));
-                }
-            }
-            chunky.PopChunk();
-        });
-    if (!intact || !known)
+    if (!detail::ReadOrRefuse(chunky, [&] { ReadActions(chunky, read); }))
     {
         return false;
     }

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <exception>
 #include <mutex>
 #include <utility>
 
@@ -120,21 +119,18 @@ ActionDatabase::FileResult ActionDatabase::LoadActionFile(const std::string& pat
     {
         fs::Chunky chunky(stream);
         Action action;
-        if (!ReadActionChunk(chunky, action))
-        {
-            return FileResult::Unreadable;
-        }
+        ReadActionChunk(chunky, action);
         action.name = name;
         out = std::move(action);
         return FileResult::Read;
     }
-    catch (const std::exception&)
+    catch (const fs::ByteStream::Exception&)
     {
         return FileResult::Unreadable;
     }
 }
 
-void ActionDatabase::LoadLocked()
+void ActionDatabase::LoadLocked(ActionContainer& into)
 {
     m_fileCount = 0;
     const fs::FilePath::FileSet files = fs::FilePath::FindFiles(m_folder + "*.action", true);
@@ -144,7 +140,7 @@ void ActionDatabase::LoadLocked()
         switch (LoadActionFile(path, action))
         {
             case FileResult::Read:
-                m_actions.Add(action);
+                into.m_actions.push_back(std::make_unique<Action>(std::move(action)));
                 ++m_fileCount;
                 break;
             case FileResult::Missing:
@@ -162,19 +158,31 @@ void ActionDatabase::LoadLocked()
 bool ActionDatabase::Load()
 {
     Tessar::RWLock::WriteGuard guard(m_lock);
-    LoadLocked();
+    LoadLocked(m_actions);
     return true;
 }
 
 bool ActionDatabase::Reload()
 {
     Tessar::RWLock::WriteGuard guard(m_lock);
+    ActionContainer fresh;
+    LoadLocked(fresh);
+    // An action that reads back the same keeps its object; the others are retired, since
+    // running instances may still point at them.
+    for (std::unique_ptr<Action>& action : fresh.m_actions)
+    {
+        const int32_t index = m_actions.Find(action->name);
+        if (index >= 0 && *m_actions.m_actions[static_cast<size_t>(index)] == *action)
+        {
+            action = std::move(m_actions.m_actions[static_cast<size_t>(index)]);
+            m_actions.m_actions.erase(m_actions.m_actions.begin() + index);
+        }
+    }
     for (std::unique_ptr<Action>& action : m_actions.m_actions)
     {
         m_retired.push_back(std::move(action));
     }
-    m_actions.m_actions.clear();
-    LoadLocked();
+    m_actions = std::move(fresh);
     return true;
 }
 

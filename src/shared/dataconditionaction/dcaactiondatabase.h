@@ -68,12 +68,13 @@ private:
         Unreadable,  // opened, but is no action
     };
     FileResult LoadActionFile(const std::string& path, Action& out) const;
-    // Load's work, under the exclusive lock.
-    void LoadLocked();
+    // Load's work, under the exclusive lock: the folder's actions into `into`.
+    void LoadLocked(ActionContainer& into);
 
     std::string m_folder;
     ActionContainer m_actions;
-    // Actions replaced by Reload and ReloadOne: running instances may still point at them.
+    // Actions replaced by Reload (when changed) and ReloadOne: running instances may still
+    // point at them.
     std::vector<std::unique_ptr<Action>> m_retired;
     std::vector<Key> m_failed;  // by KeyTextLess, unique
     size_t m_fileCount = 0;

@@ -184,11 +184,7 @@ TEST(ActionRead, WithoutACommandDatabaseTheCommandGetsAFreePlaceholder)
 TEST_F(ActionReadTest, DamagedOrOversizedInputIsRefusedAndLeavesTheActionUnchanged)
 {
     const std::string long128(128, 'x');
-    std::vector<std::pair<std::string, std::string>> many;
-    for (int i = 0; i < 129; ++i)
-    {
-        many.emplace_back("effect", "v");
-    }
+    const std::vector<std::pair<std::string, std::string>> many(129, {"effect", "v"});
     const Bytes countBeyondBytes = dcatest::Write(
         [](fs::Chunky& c)
         {
@@ -350,23 +346,39 @@ TEST_F(ActionContainerTest, ChunkRoundTripsSkipsForeignChunksAndRefusesDamage)
         EXPECT_EQ(read, before) << "cut at " << cut;
     }
 
-    // Foreign chunks are passed over, and so is an action of a version this reader does not
-    // know; the actions read are appended.
-    const Bytes foreign = dcatest::Write(
-        [&](fs::Chunky& c)
-        {
-            c.WriteFolderChunk(fs::ChunkId("ACTC"), 1);
-            c.WriteDataChunk(fs::ChunkId("JUNK"), 1);
-            c.GetAdapter().WriteUInt32(77);
-            c.PopChunk();
-            c.WriteDataChunk(fs::ChunkId("ACTN"), 9, fs::Chunky::kAnyReader, "future");
-            c.GetAdapter().WriteUInt32(77);
-            c.PopChunk();
-            dca::WriteAction(c, actions.Get(0));
-            c.PopChunk();
-        });
-    dcatest::Read(foreign, [&](fs::Chunky& c) { EXPECT_TRUE(read.ReadFromChunk(c)); });
+    // Foreign chunks are passed over; an action of a version this reader does not know
+    // refuses the folder. The actions read are appended.
+    auto folder = [&](uint32_t unknownVersion)
+    {
+        return dcatest::Write(
+            [&](fs::Chunky& c)
+            {
+                c.WriteFolderChunk(fs::ChunkId("ACTC"), 1);
+                c.WriteDataChunk(fs::ChunkId("JUNK"), 1);
+                c.GetAdapter().WriteUInt32(77);
+                c.PopChunk();
+                dca::WriteAction(c, actions.Get(0));
+                if (unknownVersion != 0)
+                {
+                    c.WriteDataChunk(fs::ChunkId("ACTN"), unknownVersion, fs::Chunky::kAnyReader,
+                                     "future");
+                    c.GetAdapter().WriteUInt32(0);
+                    c.PopChunk();
+                }
+                c.PopChunk();
+            });
+    };
+    dcatest::Read(folder(0), [&](fs::Chunky& c) { EXPECT_TRUE(read.ReadFromChunk(c)); });
     ASSERT_EQ(read.GetCount(), 3u);
     EXPECT_EQ(read.Get(2), actions.Get(0));
+    dcatest::Read(folder(9), [&](fs::Chunky& c) { EXPECT_FALSE(read.ReadFromChunk(c)); });
+    const dcatest::Bytes newerFolder = dcatest::Write(
+        [](fs::Chunky& c)
+        {
+            c.WriteFolderChunk(fs::ChunkId("ACTC"), 2);
+            c.PopChunk();
+        });
+    dcatest::Read(newerFolder, [&](fs::Chunky& c) { EXPECT_FALSE(read.ReadFromChunk(c)); });
+    EXPECT_EQ(read.GetCount(), 3u);
 }
 }  // namespace

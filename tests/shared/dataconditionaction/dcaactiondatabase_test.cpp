@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <thread>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "actionfixture.h"
 #include "chunkbytes.h"
 #include "engine/filesystem/chunky.h"
+#include "shared/dataconditionaction/dcadata.h"
 #include "support/contentcapture.h"
 #include "support/tracecapture.h"
 
@@ -122,6 +124,32 @@ TEST_F(ActionDatabaseTest, FileChangesReloadOnlyTheActionsThatExist)
     database.Reload();
     EXPECT_EQ(database.GetActionCount(), 2u);
     EXPECT_TRUE(database.HasAction(GetKey("fresh")));
+}
+
+TEST_F(ActionDatabaseTest, ReloadsLeaveRunningInstancesTheirOwnAction)
+{
+    WriteFile("fire.action", dcatest::MakeAction("fire", {dcatest::RecordCommand("one")}));
+    ASSERT_TRUE(dca::ActionDatabase::Create(kFolder, true));
+    dca::ActionDatabase& database = *dca::ActionDatabase::Instance();
+    dcatest::TestContext context;
+    auto startDelayed = [&]
+    { EXPECT_TRUE(database.StartAction(GetKey("fire"), context, nullptr, 1.0f)); };
+
+    startDelayed();
+    WriteFile("fire.action", dcatest::MakeAction("fire", {dcatest::RecordCommand("two"),
+                                                          dcatest::RecordCommand("2b")}));
+    ASSERT_TRUE(database.Reload());
+    startDelayed();
+    WriteFile("fire.action", dcatest::MakeAction("fire", {dcatest::RecordCommand("three")}));
+    ASSERT_TRUE(database.ReloadOne("DCATEST:Art\\Actions\\fire.action"));
+    startDelayed();
+    ASSERT_TRUE(database.Reload());  // unchanged
+    context.Update(2.0f);
+    std::vector<dca::Key> ran = m_record.values;
+    std::sort(ran.begin(), ran.end(), dca::KeyTextLess);
+    EXPECT_EQ(ran,
+              (std::vector<dca::Key>{GetKey("2b"), GetKey("one"), GetKey("three"), GetKey("two")}));
+    EXPECT_EQ(Run("fire"), std::vector<dca::Key>{GetKey("three")});
 }
 
 TEST_F(ActionDatabaseTest, AFileThatIsNoActionIsLoggedAsUnreadable)

@@ -145,6 +145,24 @@ TEST_F(BehaviourContainerTest, EventDrivenEnterActionsAreNotSustained)
     EXPECT_EQ(m_context.GetRunningCount(), 0u);
 }
 
+// A behaviour may start from inside another action's command (which changed the data): the
+// settings that action's further starts carry are kept.
+TEST_F(BehaviourContainerTest, AnEnterActionLeavesTheContextsSettingsAsTheyWere)
+{
+    const Math::Matrix43f transform = Math::Matrix43f::Identity();
+    m_context.SetOwnerTag(77);
+    m_context.SetAudible(false);
+    m_context.SetSustained(true);
+    m_context.SetActionTransform(&transform);
+    m_data->SetVariable(&m_context, GetKey("heat"), 80.0f);
+    EXPECT_EQ(m_record.ownerTags, std::vector<int32_t>{4096});
+    EXPECT_EQ(m_record.audible, std::vector<bool>{true});
+    EXPECT_EQ(m_context.GetOwnerTag(), 77);
+    EXPECT_FALSE(m_context.IsAudible());
+    EXPECT_TRUE(m_context.IsSustained());
+    EXPECT_EQ(m_context.GetActionTransform(), &transform);
+}
+
 TEST_F(BehaviourContainerTest, BehavioursByIndex)
 {
     EXPECT_EQ(m_container->GetBehaviourCount(), 4u);
