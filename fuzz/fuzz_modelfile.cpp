@@ -23,7 +23,7 @@
 #include "engine/util/resource/warehouse.h"
 #include "fuzzcheck.h"
 #include "renderlayerstart.h"
-#include "shared/dataconditionaction/legacydcamodeldata.h"
+#include "shared/dataconditionaction/dcamodeldata.h"
 #include "shared/renderanim/playlist.h"
 #include "shared/renderanim/rendermodel.h"
 #include "shared/renderanim/rendermodelinstance.h"
@@ -71,14 +71,14 @@ void Play(const Inv::RefBase& ref, ra::RenderModel& model)
     buffer.Setup(model.GetParameterLayout());
     ra::RenderModelInstance instance(ref);
     instance.Start(true, false);
-    const dca::legacy::DataBlueprint& declared = model.GetModelData().data;
+    const dca::DataBP& declared = model.GetModelData().data;
     for (int round = 0; round < 4; ++round)
     {
-        for (const dca::legacy::VariableDeclaration& variable : declared.GetVariables())
+        for (const dca::DataBP::Variable& variable : declared.GetVariables())
         {
             const float value =
                 round == 0 ? variable.maximum : (round == 1 ? variable.minimum : 0.5f * round);
-            instance.GetVariables().SetVariable(variable.name, value);
+            instance.SetVariable(variable.name, value);
         }
         for (int frame = 0; frame < 8; ++frame)
         {

@@ -125,7 +125,7 @@ std::vector<uint8_t> Write(const ra::RenderModel& model)
     {
         contents.meshSelectors = &model.GetMeshSelector().entries;
     }
-    const dca::legacy::ModelData& data = model.GetModelData();
+    const dca::ModelData& data = model.GetModelData();
     contents.data = data.data.GetVariableCount() != 0 ? &data.data : nullptr;
     contents.actions = data.actions.GetCount() != 0 ? &data.actions : nullptr;
     contents.behaviours = !data.behaviours.behaviours.empty() ? &data.behaviours : nullptr;

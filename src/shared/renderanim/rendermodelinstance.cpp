@@ -221,6 +221,9 @@ void RenderModelInstance::Construct(const Inv::RefBase& modelRef, dca::Context* 
     m_context = context;
     m_ownsContext = false;
     m_behaviours = std::make_unique<dca::BehaviourContainer>(m_data, data.behaviours, data.actions);
+    // A reload keeps the generator the owner gave.
+    m_motionTree->SetRandom(m_random);
+    m_behaviours->SetRandom(m_random);
     m_nextActionId = kFirstAutomaticActionId;
     m_serial = NextSerial();
     m_localMarkers.clear();
@@ -279,7 +282,8 @@ void RenderModelInstance::Construct(const Inv::RefBase& modelRef, dca::Context* 
 
     if (source != nullptr)
     {
-        m_data.CopyFrom(m_context, source->m_data);
+        // Without the context: a copy's behaviours start nothing while it is being made.
+        m_data.CopyFrom(nullptr, source->m_data);
     }
 }
 
@@ -314,7 +318,7 @@ void RenderModelInstance::Destroy()
     }
     if (m_context != nullptr)
     {
-        StopAllActions();
+        KillOwnActions();
         if (auto* own = dynamic_cast<DCAContext*>(m_context);
             own != nullptr && own->GetOwner() == this)
         {
@@ -382,6 +386,13 @@ void RenderModelInstance::Reload(const Inv::RefBase& newModel, bool restart)
     m_ownsContext = owned;
     m_eventListener->SetOwner(this);
     m_data.CopyFrom(m_context, values);
+}
+
+void RenderModelInstance::SetRandom(Random* random)
+{
+    m_random = random;
+    m_motionTree->SetRandom(random);
+    m_behaviours->SetRandom(random);
 }
 
 bool RenderModelInstance::SetVariable(dca::Key name, float value)
@@ -874,7 +885,39 @@ void RenderModelInstance::StopAction(uint32_t id)
 
 void RenderModelInstance::StopAllActions()
 {
-    m_context->KillAllActions();
+    for (const auto& [id, name] : m_runningActions)
+    {
+        m_context->StopActionsByOwner(static_cast<int32_t>(id));
+    }
+    m_runningActions.clear();
+}
+
+void RenderModelInstance::KillOwnActions()
+{
+    // The context may be shared with other instances: only what this one started goes, and
+    // nothing that reads its data outlives it.
+    std::vector<int32_t> tags;
+    for (const auto& [id, name] : m_runningActions)
+    {
+        tags.push_back(static_cast<int32_t>(id));
+    }
+    for (const auto& [state, source] : m_stateSources)
+    {
+        tags.push_back(static_cast<int32_t>(source));
+    }
+    for (const dca::ActionInstance* running : m_context->GetRunning())
+    {
+        if (running->data == &m_data)
+        {
+            tags.push_back(running->ownerTag);
+        }
+    }
+    std::sort(tags.begin(), tags.end());
+    tags.erase(std::unique(tags.begin(), tags.end()), tags.end());
+    for (const int32_t tag : tags)
+    {
+        m_context->KillActionsByOwner(tag);
+    }
     m_runningActions.clear();
 }
 
@@ -969,7 +1012,7 @@ void RenderModelInstance::RaiseTrackWindow(const RenderModel& model, const AnimE
         {
             break;
         }
-        if (event.time < a || !dca::EvaluateCondition(m_data, event.condition))
+        if (event.time < a || !dca::EvaluateCondition(m_data, event.condition, m_random))
         {
             continue;
         }

@@ -49,6 +49,7 @@ namespace Havok
 class SkeletonBindingSet;
 }
 struct LitObject;
+class Random;
 
 namespace ra
 {
@@ -141,7 +142,7 @@ public:
                                                      const Math::Matrix43f* transform);
     // Stops the context's actions of that owner tag.
     void StopAction(uint32_t id);
-    // Kills every action of the context and empties the list.
+    // Stops the context's actions of every running id and empties the list.
     void StopAllActions();
     // Sorted by id.
     const std::vector<std::pair<uint32_t, Dictionary::Key>>& GetRunningActions() const;
@@ -174,6 +175,9 @@ public:
     void SetState(dca::Key state, dca::Key value);
     void TriggerEvent(dca::Key event);
     dca::Context& GetContext() const { return *m_context; }
+    // The generator the chance conditions of the instance draw from (its motion tree's, its
+    // behaviours' and its animation events'): the owning visual's; null, the library's own.
+    void SetRandom(Random* random);
     bool OwnsContext() const { return m_ownsContext; }
     dca::BehaviourContainer& GetBehaviours() { return *m_behaviours; }
     Havok::SkeletonBindingSet& GetSkeletonBindings() { return *m_bindings; }
@@ -201,6 +205,9 @@ private:
     void Construct(const Inv::RefBase& model, dca::Context* context,
                    const RenderModelInstance* source, int32_t mode);
     void Destroy();
+    // Kills the context's instances this one started (its ids, its play states' tags, any
+    // reading its data); the list is emptied.
+    void KillOwnActions();
     // The remaining weight of each bone while a pose blends.
     using BoneWeights = ast::smallvector<float, kInlineBoneWeights>;
     // Layer `layer` of a state of the play list (its handle's sequence number `sequence`).
@@ -254,6 +261,7 @@ private:
     // The action sources of the play states with events, until their removal.
     std::vector<std::pair<const PlayState*, uint32_t>> m_stateSources;  // in no order
     LitObject* m_lighting = nullptr;
+    Random* m_random = nullptr;  // not owned
     int32_t m_mode = 0;
     BoundVolume m_bounds;
     std::vector<std::pair<int32_t, std::unique_ptr<ModelOverride>>> m_overrides;  // by id

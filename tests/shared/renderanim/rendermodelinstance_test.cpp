@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/util/random.h"
 #include "engine/util/resource/warehouse.h"
 #include "shared/dataconditionaction/commandbpdatabase.h"
 #include "shared/dataconditionaction/dcaactioncontainer.h"
@@ -23,6 +24,7 @@
 #include "shared/renderanim/rendermodel.h"
 #include "shared/renderanim/rendermodeltypeinfo.h"
 #include "shared/renderanim/trianglemesh.h"
+#include "support/dcacommands.h"
 #include "support/fatalmessage.h"
 #include "support/tracecapture.h"
 
@@ -38,18 +40,6 @@ Dictionary::Key Name(const char* text)
     return Dictionary::Instance().GetKey(text);
 }
 
-// Keeps its action instance running until it is stopped.
-class HoldBinding : public dca::Context::UpdateBinding
-{
-public:
-    bool Update(dca::Context&, float) override { return !m_stopped; }
-    void SetOption(uint8_t) override {}
-    void Stop() override { m_stopped = true; }
-
-private:
-    bool m_stopped = false;
-};
-
 // A context that records the commands its actions run, in order; every command holds its
 // instance until it is stopped.
 class RecordingContext : public ra::DCAContext
@@ -59,7 +49,7 @@ public:
                         dca::Data*) override
     {
         log.emplace_back(name);
-        AttachUpdateBinding(new HoldBinding, false);
+        AttachUpdateBinding(new testsupport::HoldBinding, false);
     }
     std::vector<std::string> log;
 };
@@ -67,12 +57,7 @@ public:
 // The running instances of the context with that owner tag.
 size_t CountRunning(const dca::Context& context, uint32_t ownerTag)
 {
-    size_t count = 0;
-    for (const dca::ActionInstance* instance : context.GetRunning())
-    {
-        count += instance->ownerTag == static_cast<int32_t>(ownerTag) ? 1 : 0;
-    }
-    return count;
+    return testsupport::CountRunning(context, static_cast<int32_t>(ownerTag));
 }
 
 // An action whose one command is its own name.
@@ -95,7 +80,8 @@ Math::Matrix43f Translation(float x, float y, float z)
 // (one track per bone, 1 s), the marker "hand" on "arm", the actions the tests name, an event
 // track for "walk" and the variable "speed"; with `tree` a motion tree whose one motion
 // "idle" loops "a".
-Inv::RefBase MakeModel(const char* name, float speedDefault = 0.0f, bool tree = false)
+Inv::RefBase MakeModel(const char* name, float speedDefault = 0.0f, bool tree = false,
+                       bool chance = false)
 {
     auto model = std::make_unique<ra::RenderModel>();
     model->SetName(name);
@@ -161,6 +147,19 @@ Inv::RefBase MakeModel(const char* name, float speedDefault = 0.0f, bool tree = 
     atSpeed.op = static_cast<int32_t>(dca::CompareOp::GreaterEqual);
     fast.condition = {atSpeed};
     ra::AddAnimEvent(events, fast);
+    if (chance)
+    {
+        // "late" at 0.3 on a sure chance: it runs, and draws once.
+        ra::AnimEvent lucky;
+        lucky.name = Name("walk");
+        lucky.time = 0.3f;
+        lucky.action = dca::GetKey("late");
+        dca::SubCondition sure;
+        sure.type = dca::SubConditionType::Chance;
+        sure.value = 1.0f;
+        lucky.condition = {sure};
+        ra::AddAnimEvent(events, lucky);
+    }
     if (tree)
     {
         ra::MotionTreeNode root;
@@ -532,7 +531,38 @@ TEST_F(RenderModelInstanceTest, ActionsTakeAutomaticIds)
     EXPECT_EQ(CountRunning(context, first.first), 1u);
     instance.StopAllActions();
     EXPECT_TRUE(instance.GetRunningActions().empty());
+    context.Update(0.0f);
     EXPECT_EQ(context.GetRunningCount(), 0u);
+}
+
+// Instances sharing a context: stopping or destroying one leaves the other's actions running,
+// and nothing of the destroyed one (which reads its data) outlives it.
+TEST_F(RenderModelInstanceTest, ASharedContextKeepsTheOtherInstancesActions)
+{
+    RecordingContext context;
+    auto first = std::make_unique<RenderModelInstance>(MakeModel("shared_a"), &context);
+    RenderModelInstance second(MakeModel("shared_b"), &context);
+    first->Start(false, true);
+    second.Start(false, true);
+    first->RaiseUpdateWindows("walk", 0.4f, 0.6f, 1.0f);
+    ASSERT_EQ(CountRunning(context, first->GetSerial()), 2u);
+    ASSERT_EQ(CountRunning(context, second.GetSerial()), 2u);
+    ASSERT_EQ(context.GetRunningCount(), 5u);
+
+    first->StopAllActions();
+    context.Update(0.0f);
+    EXPECT_EQ(CountRunning(context, first->GetSerial()), 0u);
+    EXPECT_EQ(context.GetRunningCount(), 3u) << "the event's action is not a running action";
+    first->StartAction(dca::GetKey("e05"), 0.0f, 0, Name("x"), false, nullptr);
+    const dca::Data* gone = &first->GetData();
+    first.reset();
+    context.Update(0.1f);
+    EXPECT_EQ(context.GetRunningCount(), 2u);
+    EXPECT_EQ(CountRunning(context, second.GetSerial()), 2u);
+    for (const dca::ActionInstance* running : context.GetRunning())
+    {
+        EXPECT_NE(running->data, gone);
+    }
 }
 
 // Event windows: insertion raises the start windows, the update windows follow the time
@@ -618,6 +648,49 @@ TEST_F(RenderModelInstanceTest, StartAndCopy)
     EXPECT_EQ(copy.GetLocalMarkerCount(), 0u);
 }
 
+// Behaviours react to the instance's data changes through its context: the enter action under
+// the behaviour's tag, the exit action when the condition ends; Start restarts those that hold.
+// A copy takes the values without starting anything.
+TEST_F(RenderModelInstanceTest, BehavioursFollowTheDataThroughTheContext)
+{
+    Inv::RefBase ref = MakeModel("behaving");
+    auto* model = dynamic_cast<ra::RenderModel*>(ref.GetResourceData());
+    ASSERT_NE(model, nullptr);
+    dca::SubCondition atSpeed;
+    atSpeed.type = dca::SubConditionType::VariableCompare;
+    atSpeed.name = dca::GetKey("speed");
+    atSpeed.value = 5.0f;
+    atSpeed.op = static_cast<int32_t>(dca::CompareOp::GreaterEqual);
+    model->GetModelData().behaviours.Add(
+        {"fast", {atSpeed}, dca::GetKey("fast"), dca::GetKey("exit"), true});
+    dca::CompleteModelData(model->GetModelData());
+
+    RecordingContext context;
+    RenderModelInstance instance(ref, &context);
+    instance.Start(true, true);
+    context.log.clear();
+    ASSERT_TRUE(instance.SetVariable(dca::GetKey("speed"), 7.0f));
+    EXPECT_EQ(context.log, std::vector<std::string>{"fast"});
+    EXPECT_EQ(testsupport::CountRunning(context, dca::Context::kBehaviourTagBase), 1u);
+
+    context.log.clear();
+    RenderModelInstance copy(instance, 1, &context);
+    EXPECT_EQ(copy.GetData().GetVariable(dca::GetKey("speed")), 7.0f);
+    EXPECT_TRUE(context.log.empty());
+
+    instance.SetVariable(dca::GetKey("speed"), 0.0f);
+    context.Update(0.0f);
+    EXPECT_EQ(context.log, std::vector<std::string>{"exit"});
+    EXPECT_EQ(testsupport::CountRunning(context, dca::Context::kBehaviourTagBase), 0u);
+
+    // Start restarts the behaviours whose conditions hold.
+    RenderModelInstance fresh(ref, &context);
+    fresh.GetData().SetVariable(dca::GetKey("speed"), 9.0f);
+    context.log.clear();
+    fresh.Start(true, true);
+    EXPECT_EQ(context.log, (std::vector<std::string>{"fast", "start_a", "start_b"}));
+}
+
 // Each instance registers its sphere with object lighting for its lifetime.
 TEST_F(RenderModelInstanceTest, RegistersWithObjectLighting)
 {
@@ -672,6 +745,27 @@ TEST_F(RenderModelInstanceTest, ReloadKeepsContextAndVariables)
                       (std::vector<std::string>{"e05", "fast"}));
         }
     }
+}
+
+// The chance conditions of the events draw from the generator the owner gives, also after a
+// reload.
+TEST_F(RenderModelInstanceTest, EventChancesDrawFromTheOwnersGenerator)
+{
+    RecordingContext context;
+    RenderModelInstance instance(MakeModel("chance", 0.0f, false, true), &context);
+    Random random(5);
+    instance.SetRandom(&random);
+    instance.RaiseUpdateWindows("walk", 0.25f, 0.35f, 1.0f);
+    EXPECT_EQ(context.log, std::vector<std::string>{"late"});
+    EXPECT_EQ(random.GetIndex(), 1u);
+    instance.Reload(MakeModel("chance2", 0.0f, false, true), false);
+    instance.RaiseUpdateWindows("walk", 0.25f, 0.35f, 1.0f);
+    EXPECT_EQ(random.GetIndex(), 2u);
+    instance.SetRandom(nullptr);
+    instance.RaiseUpdateWindows("walk", 0.25f, 0.35f, 1.0f);
+    EXPECT_EQ(random.GetIndex(), 2u);
+    EXPECT_EQ(context.log,
+              (std::vector<std::string>{"late", "start_a", "start_b", "late", "late"}));
 }
 
 // Start plays the tree's roots; a reload tears the playing tree down and starts the new one.
