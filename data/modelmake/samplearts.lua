@@ -43,11 +43,23 @@ local function vehicle(name, colour)
     })
 end
 
--- A building and its rubble.
-local function building(name, colour)
-    return model(name, colour, {
+-- A building and its rubble. A building's "damage_state" becomes "wreck" when it is
+-- destroyed: it then attaches the blueprint of its rubble (`rubbleBlueprint`).
+local function building(name, colour, rubbleBlueprint)
+    local made = model(name, colour, {
         { name = "walls", kind = "box", size = { 6, 4, 6 }, centre = { 0, 2, 0 } },
     })
+    made.states = { { name = "damage_state", values = { "none", "damaged", "wreck" }, default = "none" } }
+    made.actions = {
+        { name = "attach_rubble", commands = {
+            { command = "animator_attachment",
+              arguments = { attachment_name = rubbleBlueprint, enable = "true" } } } },
+    }
+    made.behaviours = {
+        { name = "wrecked", when = { { state = "damage_state", value = "wreck" } },
+          enter = "attach_rubble" },
+    }
+    return made
 end
 local function ruin(name)
     return model(name, rubble, {
@@ -76,15 +88,15 @@ models = {
     troop("art/races/vendrake/troops/warden_of_the_ford", vendrake),
     troop("vendrake/infantry/ember_sentry", vendrake),
     vehicle("art/races/ordovar/troops/slate_breaker", ordovar),
-    building("art/races/ordovar/structures/stonehall", ordovar),
+    building("art/races/ordovar/structures/stonehall", ordovar, "art\\races\\ordovar\\structures\\stonehall_rubble"),
     ruin("art/races/ordovar/structures/stonehall_rubble"),
-    building("art/races/vendrake/structures/ashkeep", vendrake),
+    building("art/races/vendrake/structures/ashkeep", vendrake, "art\\races\\vendrake\\structures\\ashkeep_rubble"),
     ruin("art/races/vendrake/structures/ashkeep_rubble"),
-    building("art/races/vendrake/structures/drill_yard", vendrake),
+    building("art/races/vendrake/structures/drill_yard", vendrake, "art\\races\\vendrake\\structures\\drill_yard_rubble"),
     ruin("art/races/vendrake/structures/drill_yard_rubble"),
-    building("art/races/vendrake/structures/ember_bunker", vendrake),
+    building("art/races/vendrake/structures/ember_bunker", vendrake, "art\\races\\vendrake\\structures\\ember_bunker_rubble"),
     ruin("art/races/vendrake/structures/ember_bunker_rubble"),
-    building("art/races/vendrake/structures/ember_mine", vendrake),
+    building("art/races/vendrake/structures/ember_mine", vendrake, "art\\races\\vendrake\\structures\\ember_mine_rubble"),
     ruin("art/races/vendrake/structures/ember_mine_rubble"),
     prop("art/neutral/ash_shrine", neutral),
     prop("art/neutral/ash_wall", neutral),

@@ -9,8 +9,9 @@ local function swing(degrees)
 end
 
 -- The soldier model named `name`: its walk and run are driven by the variable `drive` (walking
--- from `walkAt`). A mortal soldier also has the variables of a unit of the match (heading,
--- turn rate and health) and the clip "death", which the tree holds once its health is gone.
+-- from `walkAt`). A mortal soldier also has the states, the event "Death" and the variables of
+-- a unit of the match (heading, turn rate and health) and the clip "death", which the tree
+-- holds once its health is gone.
 local function soldier(name, drive, walkAt, mortal)
     local model = {
         name = name,
@@ -282,6 +283,14 @@ local function soldier(name, drive, walkAt, mortal)
     if not mortal then
         return model
     end
+    -- The states the match's records set; the terrain material's values are replaced by the
+    -- terrain materials when the blueprint is loaded.
+    model.states = {
+        { name = "animation_template", values = { "idle", "walk", "death" }, default = "idle" },
+        { name = "damage_state", values = { "none", "wreck" }, default = "none" },
+        { name = "current_terrain_material", values = { "unknown" } },
+    }
+    model.dca_events = { "Death" }
     local variables = model.variables
     variables[#variables + 1] = { name = "Direction", default = 0, minimum = 0, maximum = 360, wraps = true }
     variables[#variables + 1] = { name = "Turn_Rate", default = 0, minimum = -360, maximum = 360 }

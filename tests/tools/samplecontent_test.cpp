@@ -14,6 +14,7 @@
 #include "actiondescription.h"
 #include "engine/util/resource/refbase.h"
 #include "engine/util/resource/warehouse.h"
+#include "game/gameengine/gameenginedcainterface.h"
 #include "game/simvis/animatorblueprint.h"
 #include "shared/dataconditionaction/commandbpdatabase.h"
 #include "shared/dataconditionaction/dcadata.h"
@@ -94,6 +95,24 @@ TEST_F(SampleContentTest, EveryArtNameHasABlueprintWithItsModels)
     {
         EXPECT_GE(data->FindVariable(dca::GetKey(variable)), 0) << variable;
     }
+    for (const char* state : {"animation_template", "damage_state", "current_terrain_material"})
+    {
+        EXPECT_GE(data->FindState(dca::GetKey(state)), 0) << state;
+    }
+    EXPECT_GE(data->FindEvent(dca::GetKey("Death")), 0);
+    // The terrain material state took the terrain material list when the blueprint loaded.
+    const int32_t terrain = data->FindState(dca::GetKey("current_terrain_material"));
+    ASSERT_GE(terrain, 0);
+    const dca::DataBP::State& materials = data->GetStates()[static_cast<size_t>(terrain)];
+    EXPECT_EQ(materials.values, GetTerrainMaterialList());
+    EXPECT_EQ(materials.defaultValue, dca::GetKey("<unknown>"));
+
+    // A building attaches its rubble when wrecked.
+    const dca::DataBP* bunkerData = GetModelDataBP(building->GetModels().front().model);
+    ASSERT_NE(bunkerData, nullptr);
+    const int32_t damage = bunkerData->FindState(dca::GetKey("damage_state"));
+    ASSERT_GE(damage, 0);
+    EXPECT_TRUE(bunkerData->IsStateValueAllowed(damage, dca::GetKey("wreck")));
 
     // The default blueprint stands on the default model.
     std::unique_ptr<Inv::NamedResource> fallback(
@@ -105,6 +124,24 @@ TEST_F(SampleContentTest, EveryArtNameHasABlueprintWithItsModels)
     ASSERT_EQ(missing->GetModels().size(), 1u);
     EXPECT_TRUE(missing->GetModels()[0].model.IsDefault());
     ForgetFolderDefaults();
+}
+
+// The editor's queries answer from the primary model of the blueprint.
+TEST_F(SampleContentTest, EditorQueriesReadTheRiflemansModel)
+{
+    ASSERT_TRUE(AnimatorBlueprintSource::Create());
+    GameEngineDCAInterface dca;
+    const char* rifleman = "art\\races\\vendrake\\troops\\ember_rifleman";
+    std::vector<AnimatorStateDefinition> states;
+    ASSERT_TRUE(dca.GetAnimatorStates(rifleman, states));
+    ASSERT_EQ(states.size(), 3u);
+    EXPECT_EQ(states[0],
+              (AnimatorStateDefinition{"animation_template", "idle", {"idle", "walk", "death"}}));
+    std::vector<AnimatorVariableDefinition> variables;
+    ASSERT_TRUE(dca.GetAnimatorVariables(rifleman, variables));
+    ASSERT_GE(variables.size(), 6u);
+    EXPECT_EQ(variables.back(), (AnimatorVariableDefinition{"Health", 1.0f, 0.0f, 1.0f}));
+    AnimatorBlueprintSource::Destroy();
 }
 
 TEST_F(SampleContentTest, ActionsAndTheirCommandBlueprints)

@@ -160,27 +160,32 @@ public:
 
 // SimvisAttributes
 
+namespace
+{
+template <class Values>
+auto FindAttribute(Values& values, std::string_view key)
+{
+    return std::lower_bound(values.begin(), values.end(), key,
+                            [](const std::pair<std::string, float>& entry, std::string_view k)
+                            { return entry.first < k; });
+}
+}  // namespace
+
 bool SimvisAttributes::Check(std::string_view key) const
 {
-    const auto found = std::lower_bound(m_values.begin(), m_values.end(), key,
-                                        [](const std::pair<std::string, float>& entry,
-                                           std::string_view k) { return entry.first < k; });
+    const auto found = FindAttribute(m_values, key);
     return found != m_values.end() && found->first == key;
 }
 
 float SimvisAttributes::Retrieve(std::string_view key) const
 {
-    const auto found = std::lower_bound(m_values.begin(), m_values.end(), key,
-                                        [](const std::pair<std::string, float>& entry,
-                                           std::string_view k) { return entry.first < k; });
+    const auto found = FindAttribute(m_values, key);
     return found != m_values.end() && found->first == key ? found->second : 0.0f;
 }
 
 void SimvisAttributes::Set(std::string_view key, float value)
 {
-    const auto found = std::lower_bound(m_values.begin(), m_values.end(), key,
-                                        [](const std::pair<std::string, float>& entry,
-                                           std::string_view k) { return entry.first < k; });
+    const auto found = FindAttribute(m_values, key);
     if (found != m_values.end() && found->first == key)
     {
         found->second = value;

@@ -48,6 +48,24 @@ int32_t FindNamed(const List& list, Dictionary::Key name)
     }
     return -1;
 }
+// Appends the name unless it is invalid (-1) or known (its index).
+template <class List>
+int32_t AddNamed(List& list, Dictionary::Key name, bool terrain, bool& dirty)
+{
+    if (name == Dictionary::Key::INVALID)
+    {
+        return -1;
+    }
+    const int32_t known = FindNamed(list, name);
+    if (known >= 0)
+    {
+        return known;
+    }
+    const char* text = Dictionary::Instance().GetString(name);
+    list.push_back({name, text != nullptr ? text : "", terrain});
+    dirty = true;
+    return static_cast<int32_t>(list.size() - 1);
+}
 }  // namespace
 
 bool MaterialManager::Create()
@@ -74,19 +92,7 @@ MaterialManager* MaterialManager::Instance()
 int32_t MaterialManager::AddMaterial(Dictionary::Key name)
 {
     std::lock_guard<std::recursive_mutex> guard(m_lock);
-    if (name == Dictionary::Key::INVALID)
-    {
-        return -1;
-    }
-    const int32_t known = FindNamed(m_materials, name);
-    if (known >= 0)
-    {
-        return known;
-    }
-    const char* text = Dictionary::Instance().GetString(name);
-    m_materials.push_back({name, text != nullptr ? text : "", false});
-    m_dirty = true;
-    return static_cast<int32_t>(m_materials.size() - 1);
+    return AddNamed(m_materials, name, false, m_dirty);
 }
 
 int32_t MaterialManager::FindMaterial(Dictionary::Key name) const
@@ -116,37 +122,13 @@ int32_t MaterialManager::GetMaterialCount() const
 int32_t MaterialManager::AddInteraction(Dictionary::Key name)
 {
     std::lock_guard<std::recursive_mutex> guard(m_lock);
-    if (name == Dictionary::Key::INVALID)
-    {
-        return -1;
-    }
-    const int32_t known = FindNamed(m_interactions, name);
-    if (known >= 0)
-    {
-        return known;
-    }
-    const char* text = Dictionary::Instance().GetString(name);
-    m_interactions.push_back({name, text != nullptr ? text : "", false});
-    m_dirty = true;
-    return static_cast<int32_t>(m_interactions.size() - 1);
+    return AddNamed(m_interactions, name, false, m_dirty);
 }
 
 int32_t MaterialManager::AddTerrainInteraction(Dictionary::Key name)
 {
     std::lock_guard<std::recursive_mutex> guard(m_lock);
-    if (m_terrainMaterials == nullptr || name == Dictionary::Key::INVALID)
-    {
-        return -1;
-    }
-    const int32_t known = FindNamed(m_interactions, name);
-    if (known >= 0)
-    {
-        return known;
-    }
-    const char* text = Dictionary::Instance().GetString(name);
-    m_interactions.push_back({name, text != nullptr ? text : "", true});
-    m_dirty = true;
-    return static_cast<int32_t>(m_interactions.size() - 1);
+    return m_terrainMaterials != nullptr ? AddNamed(m_interactions, name, true, m_dirty) : -1;
 }
 
 int32_t MaterialManager::FindInteraction(Dictionary::Key name) const
