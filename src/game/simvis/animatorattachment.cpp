@@ -6,6 +6,7 @@
 #include "engine/base/fastdelegate.h"
 #include "engine/math/scalar.h"
 #include "engine/math/transform.h"
+#include "game/simvis/animatordcacontext.h"
 #include "game/simvis/animatorvisual.h"
 #include "game/simvis/materialmanager.h"
 #include "shared/renderanim/lightmanager.h"
@@ -67,8 +68,26 @@ public:
             return;
         }
         Unregister();
+        // The instance's behaviour container is made anew: the visual's context, which may
+        // have entered the old one, enters the new one instead.
+        auto* context = dynamic_cast<AnimatorDCAContext*>(m_owner.m_context);
+        const bool entered =
+            context != nullptr && context->IsEntered(m_owner.m_instance->GetBehaviours());
+        if (entered)
+        {
+            context->LeaveContainer(m_owner.m_instance->GetBehaviours());
+        }
         m_owner.m_model = newModel;
         m_owner.m_instance->Reload(newModel, m_owner.IsPrimary());
+        if (entered)
+        {
+            dca::BehaviourContainer& behaviours = m_owner.m_instance->GetBehaviours();
+            if (context->GetVisual() != nullptr)
+            {
+                behaviours.SetRandom(&context->GetVisual()->GetRandom());
+            }
+            context->EnterContainer(behaviours);
+        }
         Register();
     }
 
@@ -94,6 +113,7 @@ bool AnimatorAttachment::IsDamagePartName(const char* name)
 
 AnimatorAttachment::AnimatorAttachment(const Inv::RefBase& model, dca::Context* context)
     : m_model(model),
+      m_context(context),
       m_instance(std::make_unique<ra::RenderModelInstance>(model, context)),
       m_reload(std::make_unique<ReloadCallback>(*this))
 {
@@ -107,6 +127,7 @@ AnimatorAttachment::AnimatorAttachment(const AnimatorAttachment& source, int32_t
       m_physics(std::make_shared<SimVis::AnimatorComponentPhysics>()),
       m_renderTransform(source.m_renderTransform),
       m_model(source.m_model),
+      m_context(context),
       m_instance(std::make_unique<ra::RenderModelInstance>(*source.m_instance, mode, context)),
       m_reload(std::make_unique<ReloadCallback>(*this)),
       m_materialId(source.m_materialId),

@@ -115,6 +115,7 @@ private:
     std::shared_ptr<SimVis::AnimatorComponentPhysics> m_physics;
     Math::Matrix43f m_renderTransform = Math::Matrix43f::Identity();
     Inv::RefBase m_model;
+    dca::Context* m_context;  // not owned
     std::unique_ptr<ra::RenderModelInstance> m_instance;
     std::unique_ptr<ReloadCallback> m_reload;
     int32_t m_materialId = -1;

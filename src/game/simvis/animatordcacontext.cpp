@@ -183,16 +183,16 @@ void AnimatorDCAContext::LeaveContainer(dca::BehaviourContainer& container)
     m_entered.erase(std::remove(m_entered.begin(), m_entered.end(), &container), m_entered.end());
 }
 
+bool AnimatorDCAContext::IsEntered(const dca::BehaviourContainer& container) const
+{
+    return std::find(m_entered.begin(), m_entered.end(), &container) != m_entered.end();
+}
+
 bool AnimatorDCAContext::HasQueuedWork() const
 {
-    for (const dca::ActionInstance* instance : GetRunning())
-    {
-        if (instance->stopRequested || instance->killRequested || instance->optionPending)
-        {
-            return true;
-        }
-    }
-    return false;
+    // Running instances advance (their timed commands, bindings, recorded stops) only in the
+    // visual's stage 4.
+    return GetRunningCount() != 0;
 }
 
 int32_t AnimatorDCAContext::OpenChannel()

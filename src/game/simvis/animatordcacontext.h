@@ -46,9 +46,10 @@ public:
     void EnterContainer(dca::BehaviourContainer& container);
     void LeaveContainer(dca::BehaviourContainer& container);
     size_t GetEnteredCount() const { return m_entered.size(); }
+    bool IsEntered(const dca::BehaviourContainer& container) const;
 
-    // The visual's update: deferred mode while inside; queued work (recorded stops, held-back
-    // commands) is done in update stage 4.
+    // The visual's update: deferred mode while inside; the running instances (their timed
+    // commands, bindings and recorded stops) advance in update stage 4.
     void BeginUpdate() { SetDeferred(true); }
     void EndUpdate() { SetDeferred(false); }
     bool HasQueuedWork() const;

@@ -13,7 +13,9 @@
 #include "game/simvis/animatorattachment.h"
 #include "game/simvis/animatorblueprint.h"
 #include "game/viz/vizmanager.h"
+#include "game/viz/vizview.h"
 #include "shared/dataconditionaction/dcadata.h"
+#include "shared/renderanim/motiontreeinstance.h"
 #include "shared/renderanim/rendermodel.h"
 #include "shared/renderanim/rendermodelinstance.h"
 
@@ -473,8 +475,9 @@ void AnimatorVisual::Render(Viz::View* view, Viz::RenderContext* /*context*/,
         return;
     }
     static const Dictionary::Key depthPrepass = Dictionary::Instance().GetKey("depthprepass");
-    const bool depthOnly = technique == depthPrepass;
-    const bool colour = !depthOnly;
+    const int32_t viewClass = view != nullptr ? view->GetViewClass() : Viz::kWorldView;
+    const bool depthOnly = technique == depthPrepass || viewClass == Viz::kShadowView;
+    const bool colour = viewClass == Viz::kWorldView;
     for (const Named& named : m_attachments)
     {
         named.attachment->Render(*this, view, colour, depthOnly, std::min(m_lod, kMaxLod),
@@ -1251,7 +1254,9 @@ void AnimatorVisual::RestartPrimaryBehaviours()
     for (const Named& named : m_attachments)
     {
         ra::RenderModelInstance& instance = named.attachment->GetModelInstance();
+        // Chance conditions of the visual's models draw from its own generator.
         instance.GetBehaviours().SetRandom(&m_random);
+        instance.GetMotionTreeInstance().SetRandom(&m_random);
         m_dcaContext->EnterContainer(instance.GetBehaviours());
         instance.GetBehaviours().RestartBehaviours(*m_dcaContext);
     }

@@ -134,6 +134,10 @@ TEST_F(AnimatorAttachmentTest, ReloadedModelReachesOnlyLiveAttachments)
     gone.reset();  // its callback leaves the model with it
     EXPECT_EQ(1u, first->GetReloadListenerCount());
 
+    // The visual's context has entered the live attachment's behaviours.
+    AnimatorDCAContext& context = m_visual.GetDCAContext();
+    context.EnterContainer(live->GetModelInstance().GetBehaviours());
+
     // A reload hands a new model over: the live attachment moves to it.
     const Inv::RefBase fresh(Inv::Warehouse::Instance().AddHiddenResource(
         animtest::MakeModel({"DATA:art\\props\\barrel", {"roll"}}).release(),
@@ -144,6 +148,10 @@ TEST_F(AnimatorAttachmentTest, ReloadedModelReachesOnlyLiveAttachments)
     EXPECT_EQ(0u, first->GetReloadListenerCount());
     auto* second = dynamic_cast<ra::RenderModel*>(fresh.GetResourceData());
     EXPECT_EQ(1u, second->GetReloadListenerCount());
+    // The context holds the new instance's container only.
+    EXPECT_EQ(1u, context.GetEnteredCount());
+    EXPECT_TRUE(context.IsEntered(live->GetModelInstance().GetBehaviours()));
+    context.LeaveContainer(live->GetModelInstance().GetBehaviours());
     live.reset();
     EXPECT_EQ(0u, second->GetReloadListenerCount());
     // Nothing is left to reach (a freed attachment would be reached here).

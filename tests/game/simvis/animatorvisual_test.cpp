@@ -16,6 +16,7 @@
 #include "game/simvis/animatortestmodels.h"
 #include "game/viz/vizfactory.h"
 #include "game/viz/vizmanager.h"
+#include "shared/dataconditionaction/actionfixture.h"
 #include "shared/renderanim/rendermodel.h"
 #include "shared/renderanim/rendermodelinstance.h"
 #include "support/contentcapture.h"
@@ -355,7 +356,11 @@ TEST_F(AnimatorVisualTest, KeepsWhatItIsTold)
     visual->Show();
     EXPECT_TRUE(visual->IsInView());
     visual->Hide();
+    visual->Render(nullptr, nullptr, Dictionary::Key::INVALID);
+    EXPECT_EQ(1u, visual->GetAttachment(2).GetRenderCount());
     visual->SetVisible(false);
+    visual->Render(nullptr, nullptr, Dictionary::Key::INVALID);  // hidden: nothing drawn
+    EXPECT_EQ(1u, visual->GetAttachment(2).GetRenderCount());
     EXPECT_FALSE(visual->IsVisible());
     EXPECT_FALSE(visual->GetDCAContext().IsVisible());
 
@@ -384,6 +389,84 @@ TEST_F(AnimatorVisualTest, KeepsWhatItIsTold)
     EXPECT_EQ(2.0f, copy.GetTransform().m[3][1]);
     EXPECT_EQ(&copy.GetAttachment(0).GetModelInstance(), copy.GetPrimary());
     EXPECT_EQ(Math::Matrix43f::Identity(), copy.GetSimulationTransform());
+}
+
+// The visual's actions advance at stage 4 with the update's time step.
+class AnimatorVisualActionTest : public animtest::Fixture
+{
+protected:
+    void SetUp() override
+    {
+        Fixture::SetUp();
+        m_commands.Write("config/CommandBPDatabase.lua", dcatest::kCommandFile);
+        ASSERT_TRUE(fs::FilePath::AddAlias("DCATEST", "dcatest", m_commands.Path(), 100));
+        ASSERT_TRUE(CommandBPDatabase::Create("DCATEST:"));
+        ASSERT_NE(0, CommandBPDatabase::Instance()->RegisterFunction(
+                         "record", new dcatest::RecordingFunction(m_record)));
+    }
+    void TearDown() override
+    {
+        Fixture::TearDown();
+        CommandBPDatabase::Release();
+        fs::FilePath::RemoveAlias("DCATEST", "dcatest");
+    }
+    testsupport::TempFolder m_commands;
+    dcatest::Record m_record;
+};
+
+TEST_F(AnimatorVisualActionTest, TimedCommandsRunInStage4)
+{
+    auto model = animtest::MakeModel({"DATA:art\\units\\gun"});
+    model->GetModelData().actions.Add(dcatest::MakeAction(
+        "salvo",
+        {dcatest::RecordCommand("now"), dcatest::Command("record", {"later", "no"}, 0.5f)}));
+    ASSERT_NE(nullptr, Inv::Warehouse::Instance().AddResource(model.release(),
+                                                              ra::RenderModelTypeInfo::Instance()));
+    AnimatorVisual visual(-1, Blueprint("art\\units\\gun"), Math::Matrix43f::Identity(), 2u);
+    const dca::ActionHandle salvo =
+        visual.StartAction(GetKey("salvo"), 0.0f, false, 0, Dictionary::Key::INVALID, nullptr);
+    ASSERT_NE(0, salvo.id);
+    EXPECT_EQ(std::vector<dca::Key>{GetKey("now")}, m_record.values);
+    visual.Update(0.3f, false);
+    EXPECT_NE(0, visual.GetStage4Pending() & AnimatorVisual::kStage4ContextWork);
+    visual.UpdateStage4();
+    EXPECT_EQ(1u, m_record.values.size());
+    visual.Update(0.3f, false);
+    visual.UpdateStage4();
+    EXPECT_EQ((std::vector<dca::Key>{GetKey("now"), GetKey("later")}), m_record.values);
+    visual.Update(0.3f, false);
+    EXPECT_EQ(0, visual.GetStage4Pending() & AnimatorVisual::kStage4ContextWork);  // done
+}
+
+TEST_F(AnimatorVisualActionTest, BehavioursStartWithTheVisualRestartAtLoadEndAndStopWithIt)
+{
+    auto model =
+        animtest::MakeModel({"DATA:art\\units\\lamp", {}, {{"mode", {"on", "off"}, "on"}}});
+    dca::ModelData& data = model->GetModelData();
+    data.actions.Add(dcatest::MakeAction("light_on", {dcatest::RecordCommand("in")}));
+    data.actions.Add(dcatest::MakeAction("light_off", {dcatest::RecordCommand("out")}));
+    dca::SubCondition on;
+    on.type = dca::SubConditionType::State;
+    on.name = GetKey("mode");
+    on.stateValue = GetKey("on");
+    data.behaviours.Add({"lit", {on}, GetKey("light_on"), GetKey("light_off"), true});
+    ra::RenderModelPostLoad(*model);
+    ASSERT_NE(nullptr, Inv::Warehouse::Instance().AddResource(model.release(),
+                                                              ra::RenderModelTypeInfo::Instance()));
+    auto visual = std::make_unique<AnimatorVisual>(-1, Blueprint("art\\units\\lamp"),
+                                                   Math::Matrix43f::Identity(), 2u);
+    EXPECT_EQ(std::vector<dca::Key>{GetKey("in")}, m_record.values);
+    EXPECT_EQ(1u, visual->GetDCAContext().GetEnteredCount());
+    visual->SetActive(false);  // made outside a load: nothing
+    EXPECT_EQ(1u, m_record.values.size());
+    visual->SetActive(true);
+    EXPECT_EQ((std::vector<dca::Key>{GetKey("in"), GetKey("out"), GetKey("in")}), m_record.values);
+    visual->SetState(GetKey("mode"), GetKey("off"));
+    EXPECT_EQ(GetKey("out"), m_record.values.back());
+    visual->SetState(GetKey("mode"), GetKey("on"));
+    m_record.values.clear();
+    visual.reset();
+    EXPECT_EQ(std::vector<dca::Key>{GetKey("out")}, m_record.values);
 }
 
 // A transform override that runs for `updates` updates at (5, 0, 0).
