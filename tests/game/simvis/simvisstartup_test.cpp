@@ -16,6 +16,10 @@
 #include "engine/filesystem/filepath.h"
 #include "engine/filesystem/ramstream.h"
 #include "engine/util/resource/refbase.h"
+#include "engine/velloc/lualibman.h"
+#include "engine/velloc/lualibrary.h"
+#include "engine/velloc/velloc.h"
+#include "engine/velloc/vellocsave.h"
 #include "game/gamemod/simulation/animator/actoranimator.h"
 #include "game/gamemod/simulation/animator/animatordispatch.h"
 #include "game/simvis/animatorblueprint.h"
@@ -175,10 +179,16 @@ TEST_F(CommandDatabaseStepTest, PrecacheReloadsTheActionsUnlessSkipped)
     EXPECT_TRUE(SimVis::PrecacheActions(false));
     EXPECT_EQ(actions.GetActionCount(), 2u);
 
-    // The console's reload reads the folder again.
+    // The console's reload reads the folder again: "dca_reload_actions" of the library.
     WriteAction("crawl.action", "crawl");
-    EXPECT_TRUE(SimVis::ReloadActions());
+    Velloc console("console");
+    LuaLibrary* library = LuaLibMan::FindLibrary(SimVis::kLuaLibraryName);
+    ASSERT_NE(library, nullptr);
+    ASSERT_TRUE(library->Register(console));
+    ASSERT_TRUE(VellocSave::LoadLuaText(console, "reloaded = dca_reload_actions()", "=console",
+                                        VellocSave::Mode::Script));
     EXPECT_EQ(actions.GetActionCount(), 3u);
+    library->Unregister(console);
     SimVis::UnloadCommandDatabases();
     EXPECT_FALSE(SimVis::ReloadActions());
     EXPECT_FALSE(SimVis::PrecacheActions(false));
