@@ -3,7 +3,10 @@
 //   index re-evaluates only the conditions that read it, the reference evaluates all 50
 //   (goal: 5 times as fast);
 // - 100,000 action instances started and killed through the context's pool, against as many
-//   instances made with new and deleted (goal: 1.5 times as fast).
+//   instances made with new and deleted (goal: 1.5 times as fast);
+// - the update of 1,000 animator visuals of the sample soldier with the rifleman attached (two
+//   attachments each, in view), against a plain loop advancing the same model instances (goal:
+//   within 2 times the loop).
 // Goals are printed, never asserted.
 
 #include <benchmark/benchmark.h>
@@ -13,12 +16,19 @@
 #include <string>
 #include <vector>
 
+#include "benchscene.h"
+#include "engine/util/dictionary.h"
+#include "game/simvis/animatorattachment.h"
+#include "game/simvis/animatorvisual.h"
+#include "game/simvis/simvis.h"
+#include "game/viz/vizmanager.h"
 #include "ratioreporter.h"
 #include "shared/dataconditionaction/commandbpdatabase.h"
 #include "shared/dataconditionaction/dcaaction.h"
 #include "shared/dataconditionaction/dcaconditionbp.h"
 #include "shared/dataconditionaction/dcacontext.h"
 #include "shared/dataconditionaction/dcadata.h"
+#include "shared/renderanim/rendermodelinstance.h"
 
 namespace
 {
@@ -165,6 +175,111 @@ void BM_NewDeleteActions(benchmark::State& state)
     }
 }
 BENCHMARK(BM_NewDeleteActions)->Unit(benchmark::kMillisecond);
+constexpr int kVisuals = 1000;
+constexpr float kFrame = 1.0f / 30.0f;
+constexpr const char* kAliasSource = "bench_dca";
+constexpr const char* kGeneratedAliasSource = "bench_dca generated";
+
+// The visual layer on the sample content, and 1,000 soldiers each with the rifleman attached.
+struct VisualScene
+{
+    bool ready = false;
+    std::string reason;
+    bool layer = false;
+    std::vector<AnimatorVisual*> visuals;
+};
+VisualScene g_visuals;
+
+bool StartVisuals(VisualScene& scene)
+{
+    if (!StartModelScene(kAliasSource, kGeneratedAliasSource, false, 64, 64, scene.reason))
+    {
+        return false;
+    }
+    if (SimVis::LoadCommandDatabases(SimVis::kDataFolder, SimVis::kActionFolder) != 1 ||
+        !SimVis::Initialize(1))
+    {
+        scene.reason = "the visual layer did not start";
+        return false;
+    }
+    scene.layer = true;
+    Viz::Manager& viz = *Viz::Manager::Instance();
+    const Dictionary::Key rifleman =
+        Dictionary::Instance().GetKey("art\\races\\vendrake\\troops\\ember_rifleman");
+    for (int i = 0; i < kVisuals; ++i)
+    {
+        Math::Matrix43f at = Math::Matrix43f::Identity();
+        at.SetRow(3, {static_cast<float>(i % 40) * 3.0f, 0.0f, static_cast<float>(i / 40) * 3.0f});
+        Viz::Object* object = viz.CreateObject("art\\troops\\soldier", &at, 0);
+        if (object == nullptr || !object->IsAnimatorVisual())
+        {
+            scene.reason = "no soldier visual";
+            return false;
+        }
+        auto* visual = static_cast<AnimatorVisual*>(object);
+        visual->RequestAttach(rifleman);
+        visual->Show();
+        scene.visuals.push_back(visual);
+    }
+    viz.Update(kFrame);  // the attachments join in update stage 4
+    for (const AnimatorVisual* visual : scene.visuals)
+    {
+        if (visual->GetAttachmentCount() != 2)
+        {
+            scene.reason = "a soldier without its two attachments";
+            return false;
+        }
+    }
+    return true;
+}
+
+void StopVisuals(VisualScene& scene)
+{
+    scene.visuals.clear();
+    if (scene.layer)
+    {
+        SimVis::Shutdown();
+        SimVis::UnloadCommandDatabases();
+    }
+    StopModelScene(kAliasSource, kGeneratedAliasSource);
+}
+
+void BM_AnimatorUpdate(benchmark::State& state)
+{
+    VisualScene* scene = StartedScene(state, g_visuals, &StartVisuals);
+    if (scene == nullptr)
+    {
+        return;
+    }
+    for (auto _ : state)
+    {
+        for (AnimatorVisual* visual : scene->visuals)
+        {
+            visual->Update(kFrame, false);
+        }
+    }
+}
+BENCHMARK(BM_AnimatorUpdate)->Unit(benchmark::kMillisecond);
+
+void BM_PlainInstanceLoop(benchmark::State& state)
+{
+    VisualScene* scene = StartedScene(state, g_visuals, &StartVisuals);
+    if (scene == nullptr)
+    {
+        return;
+    }
+    for (auto _ : state)
+    {
+        for (const AnimatorVisual* visual : scene->visuals)
+        {
+            for (size_t i = 0; i < visual->GetAttachmentCount(); ++i)
+            {
+                visual->GetAttachment(i).GetModelInstance().Update(kFrame, true);
+            }
+        }
+    }
+}
+BENCHMARK(BM_PlainInstanceLoop)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv)
@@ -180,6 +295,10 @@ int main(int argc, char** argv)
                         "new and delete", "BM_NewDeleteActions");
     std::printf(
         "dca, 100000 actions: goal: the pool 1.5 times as fast (a ratio of 0.67 or less)\n");
+    reporter.PrintRatio("dca, 1000 visuals of two attachments", "the animator update",
+                        "BM_AnimatorUpdate", "a plain loop advancing the same model instances",
+                        "BM_PlainInstanceLoop", 2.0);
+    StopVisuals(g_visuals);
     benchmark::Shutdown();
     return 0;
 }

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <map>
 
+#include "engine/debug/fatal.h"
 #include "engine/debug/trace.h"
+#include "engine/filesystem/filepath.h"
 #include "engine/velloc/globallua.h"
 #include "engine/velloc/lualibman.h"
 #include "engine/velloc/lualibrary.h"
@@ -100,6 +102,14 @@ bool ReloadActions()
 {
     dca::ActionDatabase* actions = dca::ActionDatabase::Instance();
     return actions != nullptr && actions->Reload();
+}
+
+void RequireDefaultBlueprint()
+{
+    if (fs::FilePath::GetFileType(kMissingAbpPath) != fs::FileTypeFile)
+    {
+        dbFatalf("Unable to load default ABP '%s'!", kMissingAbpPath);
+    }
 }
 
 void SetVisualFactoryRegistration(VisualFactoryRegistration registration)

@@ -39,6 +39,11 @@ bool PrecacheActions(bool skip);
 // The console's "dca_reload_actions": the action database's Reload; false without one.
 bool ReloadActions();
 
+// The default animator blueprint (kMissingAbpPath) stands in for every blueprint that cannot
+// be loaded: the start-up stops fatally ("Unable to load default ABP '<path>'!") when its file
+// is missing.
+void RequireDefaultBlueprint();
+
 // Starts the material manager, the visual manager and the blueprint source, registers the visual
 // factories and the animator command functions (those with a function registered with the command
 // blueprint database when it exists, keeping their ids). False when the layer runs already, when

@@ -20,6 +20,7 @@
 #include "shared/dataconditionaction/dcacontext.h"
 #include "shared/renderanim/rendermodel.h"
 #include "shared/renderanim/rendermodelinstance.h"
+#include "support/fatalmessage.h"
 #include "support/samplemodels.h"
 
 namespace
@@ -35,6 +36,8 @@ protected:
     void SetUp() override
     {
         SampleModelTest::SetUp();
+        // The start-up's check of the default blueprint passes on the sample data.
+        ASSERT_EQ(testsupport::FatalMessageOf([] { SimVis::RequireDefaultBlueprint(); }), "");
         ASSERT_EQ(SimVis::LoadCommandDatabases(SimVis::kDataFolder, SimVis::kActionFolder), 1);
         ASSERT_TRUE(SimVis::Initialize(1));
         m_executor = std::make_unique<AnimatorDispatchExecutor>();

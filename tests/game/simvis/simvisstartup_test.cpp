@@ -5,6 +5,7 @@
 // order of the shutdown as the dispatcher's flush sees it, and the trace of a shutdown without
 // a visual manager. The blueprint source's references come from the warehouse, with the
 // default for a name none is registered under.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -15,6 +16,10 @@
 #include "engine/filesystem/filepath.h"
 #include "engine/filesystem/ramstream.h"
 #include "engine/util/resource/refbase.h"
+#include "engine/velloc/lualibman.h"
+#include "engine/velloc/lualibrary.h"
+#include "engine/velloc/velloc.h"
+#include "engine/velloc/vellocsave.h"
 #include "game/gamemod/simulation/animator/actoranimator.h"
 #include "game/gamemod/simulation/animator/animatordispatch.h"
 #include "game/simvis/animatorblueprint.h"
@@ -25,6 +30,7 @@
 #include "shared/dataconditionaction/commandbpdatabase.h"
 #include "shared/dataconditionaction/dcaaction.h"
 #include "shared/dataconditionaction/dcaactiondatabase.h"
+#include "support/fatalmessage.h"
 #include "support/tempfolder.h"
 #include "testblueprints.h"
 
@@ -173,10 +179,16 @@ TEST_F(CommandDatabaseStepTest, PrecacheReloadsTheActionsUnlessSkipped)
     EXPECT_TRUE(SimVis::PrecacheActions(false));
     EXPECT_EQ(actions.GetActionCount(), 2u);
 
-    // The console's reload reads the folder again.
+    // The console's reload reads the folder again: "dca_reload_actions" of the library.
     WriteAction("crawl.action", "crawl");
-    EXPECT_TRUE(SimVis::ReloadActions());
+    Velloc console("console");
+    LuaLibrary* library = LuaLibMan::FindLibrary(SimVis::kLuaLibraryName);
+    ASSERT_NE(library, nullptr);
+    ASSERT_TRUE(library->Register(console));
+    ASSERT_TRUE(VellocSave::LoadLuaText(console, "reloaded = dca_reload_actions()", "=console",
+                                        VellocSave::Mode::Script));
     EXPECT_EQ(actions.GetActionCount(), 3u);
+    library->Unregister(console);
     SimVis::UnloadCommandDatabases();
     EXPECT_FALSE(SimVis::ReloadActions());
     EXPECT_FALSE(SimVis::PrecacheActions(false));
@@ -279,6 +291,17 @@ TEST_F(SimVisStartupTest, ShutdownWithoutAVisualManagerTraces)
     SimVis::Shutdown();
     EXPECT_TRUE(Traced("Viz::Manager not initialized."));
     EXPECT_EQ(AnimatorBlueprintSource::Instance(), nullptr);
+}
+
+TEST_F(SimVisStartupTest, TheDefaultBlueprintMustExist)
+{
+    testsupport::TempFolder data;
+    ASSERT_TRUE(fs::FilePath::AddAlias("Data", "simvis default", data.Path(), 0));
+    EXPECT_THAT(testsupport::FatalMessageOf([] { SimVis::RequireDefaultBlueprint(); }),
+                ::testing::HasSubstr("Unable to load default ABP 'Data:Art/MissingABP.ABP'!"));
+    data.Write("Art/MissingABP.ABP", "model = { \"cube\" }\n");
+    EXPECT_EQ(testsupport::FatalMessageOf([] { SimVis::RequireDefaultBlueprint(); }), "");
+    fs::FilePath::RemoveAlias("Data", "simvis default");
 }
 
 TEST_F(SimVisStartupTest, BlueprintReferencesComeFromTheWarehouse)

@@ -352,6 +352,7 @@ bool LoadCamera()
 
 bool LoadSimVis()
 {
+    SimVis::RequireDefaultBlueprint();
     if (!SimVis::Initialize(1))
     {
         dbTracef("GAME -- The simulation visuals failed to start");
