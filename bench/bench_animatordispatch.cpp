@@ -25,7 +25,10 @@
 #include "engine/math/rotation.h"
 #include "engine/math/shapes.h"
 #include "engine/tessar/scheduler.h"
+#include "engine/util/resource/refbase.h"
+#include "engine/util/resource/warehouse.h"
 #include "game/gamemod/simulation/animator/animatordispatch.h"
+#include "game/simvis/animatorblueprint.h"
 #include "game/simvis/animatordispatchexecutor.h"
 #include "game/simvis/animatorvisual.h"
 #include "game/simvis/animatorvisualfactory.h"
@@ -243,10 +246,7 @@ struct VizScene
             const float x = (static_cast<float>(i % side) + 0.5f) * kMapSize / side - kMapSize / 2;
             const float z = (static_cast<float>(i / side) + 0.5f) * kMapSize / side - kMapSize / 2;
             Math::Matrix43f at = Placed(0.0f, x, z);
-            auto* visual =
-                static_cast<AnimatorVisual*>(viz.CreateObject("art\\props\\crate", &at, 0));
-            visual->SetHalfExtents({1.0f, 1.0f, 1.0f});
-            objects.push_back(visual);
+            objects.push_back(viz.CreateObject("art\\props\\crate", &at, 0));
         }
         const float edge = kMapSize / 2;
         views.push_back(std::make_unique<BenchView>(Math::Vector3f{0.0f, 5.0f, -edge},
@@ -334,6 +334,15 @@ BENCHMARK(BM_BruteForceFrustum)->Unit(benchmark::kMicrosecond);
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
+    // The visuals' blueprints, without models (their bounds are the points they stand at).
+    std::vector<Inv::RefBase> blueprints;
+    for (const char* name : {"art\\troops\\walker", "art\\props\\crate"})
+    {
+        auto* blueprint = new AnimatorBlueprint();
+        blueprint->SetName(name);
+        blueprints.emplace_back(
+            Inv::Warehouse::Instance().AddResource(blueprint, GetAnimatorBlueprintType()));
+    }
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     for (const char* n : {"200", "1000", "5000"})

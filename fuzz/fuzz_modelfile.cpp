@@ -71,14 +71,14 @@ void Play(const Inv::RefBase& ref, ra::RenderModel& model)
     buffer.Setup(model.GetParameterLayout());
     ra::RenderModelInstance instance(ref);
     instance.Start(true, false);
-    const dca::DataBlueprint& declared = model.GetModelData().data;
+    const dca::DataBP& declared = model.GetModelData().data;
     for (int round = 0; round < 4; ++round)
     {
-        for (const dca::VariableDeclaration& variable : declared.GetVariables())
+        for (const dca::DataBP::Variable& variable : declared.GetVariables())
         {
             const float value =
                 round == 0 ? variable.maximum : (round == 1 ? variable.minimum : 0.5f * round);
-            instance.GetVariables().SetVariable(variable.name, value);
+            instance.SetVariable(variable.name, value);
         }
         for (int frame = 0; frame < 8; ++frame)
         {

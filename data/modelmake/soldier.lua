@@ -8,9 +8,13 @@ local function swing(degrees)
     return { 1, 0, 0, degrees }
 end
 
-models = {
-    {
-        name = "art/troops/soldier",
+-- The soldier model named `name`: its walk and run are driven by the variable `drive` (walking
+-- from `walkAt`). A mortal soldier also has the states, the event "Death" and the variables of
+-- a unit of the match (heading, turn rate and health) and the clip "death", which the tree
+-- holds once its health is gone.
+local function soldier(name, drive, walkAt, mortal)
+    local model = {
+        name = name,
         materials = {
             {
                 name = "art/materials/_soldier", shader = "afl2_unit",
@@ -189,10 +193,10 @@ models = {
                 },
             },
         },
-        -- Walking into running as "speed" rises from 1 to 3.
+        -- Walking into running as the drive variable rises from 1 to 3.
         matrix_animations = {
             {
-                name = "move", parameters = { "speed" },
+                name = "move", parameters = { drive },
                 layers = {
                     { animation = "walk", position = { 1 }, extent = { 2 } },
                     { animation = "run", position = { 3 }, extent = { 2 } },
@@ -208,7 +212,7 @@ models = {
         },
 
         variables = {
-            { name = "speed", default = 0, minimum = 0, maximum = 10 },
+            { name = drive, default = 0, minimum = 0, maximum = 10 },
             { name = "firing", default = 0, minimum = 0, maximum = 1 },
             { name = "armed", default = 1, minimum = 0, maximum = 1 },
         },
@@ -240,13 +244,13 @@ models = {
             },
             transitions = {
                 { from = "rifle|idle", to = "rifle|walk", kind = "linear", time = 0.5,
-                  when = { { variable = "speed", op = ">=", value = 0.5 } } },
+                  when = { { variable = drive, op = ">=", value = walkAt } } },
                 { from = "rifle|walk", to = "rifle|idle", kind = "linear", time = 0.5,
-                  when = { { variable = "speed", op = "<", value = 0.5 } } },
+                  when = { { variable = drive, op = "<", value = walkAt } } },
                 { from = "rifle|walk", to = "rifle|move", kind = "linear", time = 0.3,
-                  when = { { variable = "speed", op = ">=", value = 1.5 } } },
+                  when = { { variable = drive, op = ">=", value = 1.5 } } },
                 { from = "rifle|move", to = "rifle|walk", kind = "linear", time = 0.3,
-                  when = { { variable = "speed", op = "<", value = 1.5 } } },
+                  when = { { variable = drive, op = "<", value = 1.5 } } },
                 -- The fades (0.2 s in, 0.3 s out) are longer than "raise" (0.3 s), so
                 -- they are scaled to fit it: 0.12 s and 0.18 s, with no hold.
                 { from = "rifle|idle", to = "rifle|fire", kind = "anim", time = 0.2,
@@ -274,5 +278,56 @@ models = {
             { name = "rifle", nodes = { "rifle" },
               when = { { variable = "armed", op = "==", value = 1 } } },
         },
-    },
+    }
+
+    if not mortal then
+        return model
+    end
+    -- The states the match's records set; the terrain material's values are replaced by the
+    -- terrain materials when the blueprint is loaded.
+    model.states = {
+        { name = "animation_template", values = { "idle", "walk", "death" }, default = "idle" },
+        { name = "damage_state", values = { "none", "wreck" }, default = "none" },
+        { name = "current_terrain_material", values = { "unknown" } },
+    }
+    model.dca_events = { "Death" }
+    local variables = model.variables
+    variables[#variables + 1] = { name = "Direction", default = 0, minimum = 0, maximum = 360, wraps = true }
+    variables[#variables + 1] = { name = "Turn_Rate", default = 0, minimum = -360, maximum = 360 }
+    variables[#variables + 1] = { name = "Health", default = 1, minimum = 0, maximum = 1 }
+    -- Falling backwards: the hips drop to the ground and the body tips over.
+    local animations = model.animations
+    animations[#animations + 1] = {
+        name = "death", length = 1.2,
+        tracks = {
+            { bone = "pelvis", keys = {
+                { time = 0, position = { 0, 1.0, 0 } },
+                { time = 0.6, position = { 0, 0.5, 0 } },
+                { time = 1.2, position = { 0, 0.15, 0 } } } },
+            { bone = "spine", keys = {
+                { time = 0, rotation = swing(0) },
+                { time = 1.2, rotation = swing(-80) } } },
+            { bone = "leg_l", keys = {
+                { time = 0, rotation = swing(0) },
+                { time = 1.2, rotation = swing(70) } } },
+            { bone = "leg_r", keys = {
+                { time = 0, rotation = swing(0) },
+                { time = 1.2, rotation = swing(80) } } },
+        },
+    }
+    local rifle = model.motion_tree.nodes[1].children
+    rifle[#rifle + 1] = { name = "death", motion = "death", mode = "hold" }
+    local transitions = model.motion_tree.transitions
+    local living = { "rifle|idle", "rifle|walk", "rifle|move" }
+    for i = 1, #living do
+        transitions[#transitions + 1] = { from = living[i], to = "rifle|death", kind = "linear",
+            time = 0.2, when = { { variable = "Health", op = "<=", value = 0 } } }
+    end
+    return model
+end
+
+models = {
+    soldier("art/troops/soldier", "speed", 0.5, false),
+    -- The match's rifleman.
+    soldier("art/races/vendrake/troops/ember_rifleman", "Velocity", 0.1, true),
 }

@@ -421,6 +421,37 @@ TEST(ModelmakeDescription, BadAnimationEntriesNameTheEntryAndTheField)
          "event 1 (a): 'action' must name an action of the model"},
         {with([](Fields& f) { f.rest = "mesh_selectors = { { name = 'm', nodes = { 'r' } } },"; }),
          "mesh selector 1 (m): 'nodes' names no node 'r' of a part"},
+        {with([](Fields& f)
+              { f.rest = "states = { { name = 'st', values = { 'a' }, default = 'b' } },"; }),
+         "state 1 (st): 'default' must be one of 'values'"},
+        {with([](Fields& f) { f.rest = "states = { { name = 'st', values = { 'a', 'a' } } },"; }),
+         "'values' must be a list of 1 to 64 state values, each once"},
+        {with([](Fields& f) { f.rest = "behaviours = { { name = 'b', enter = '' } },"; }),
+         "behaviour 1 (b): 'enter' must name an action"},
+        {with(
+             [](Fields& f) {
+                 f.rest = "behaviours = { { name = 'b', exit = '" + std::string(80, 'x') + "' } },";
+             }),
+         "behaviour 1 (b): 'exit' must be a text of at most 79 bytes"},
+        {with(
+             [](Fields& f)
+             {
+                 f.rest =
+                     "states = { { name = 'st', values = { 'a' } } }, behaviours = { { "
+                     "name = 'b', when = { { state = 'st', value = 'z' } } } },";
+             }),
+         "behaviour 1 (b) when 1: state 'st' has no value 'z'"},
+        {with([](Fields& f)
+              { f.rest = "behaviours = { { name = 'b', when = { { event = 'bang' } } } },"; }),
+         "behaviour 1 (b) when 1: no event named 'bang'"},
+        {with(
+             [](Fields& f)
+             {
+                 f.rest =
+                     "dca_events = { 'bang' }, behaviours = { { name = 'b', when = { { "
+                     "event = 'bang', value = 1 } } } },";
+             }),
+         "an 'event' test has no other field than 'group'"},
     };
     for (const Case& c : cases)
     {
@@ -749,6 +780,60 @@ TEST_F(ModelmakeBuild, PartsGoIntoTheirNodes)
     EXPECT_STREQ(group->GetSubMeshName(1), "lid");
 }
 
+// Declared states and events and the behaviours over them come back from the file: the data
+// blueprint's events, states with values and default, and each behaviour's condition of the
+// three test kinds and its actions.
+TEST_F(ModelmakeBuild, StatesEventsAndBehavioursReadBack)
+{
+    const ModelDescription description = ParseOne(
+        "models = { { name = 'art/x', materials = { { name = 'm', shader = 'afl2_unit' } }, "
+        "shapes = { { name = 's', kind = 'box', size = { 1, 1, 1 } } }, groups = { { name = "
+        "'g', parts = { { shape = 's', material = 'm' } } } }, levels = { 'g' }, "
+        "variables = { { name = 'hp', maximum = 1, default = 1 } }, "
+        "states = { { name = 'stance', values = { 'stand', 'crouch' }, default = 'crouch' } }, "
+        "dca_events = { 'hit' }, "
+        "actions = { { name = 'duck', commands = { { command = 'c' } } }, { name = 'rise', "
+        "commands = { { command = 'c' } } } }, "
+        "behaviours = { { name = 'low', enter = 'duck', exit = 'rise', when = { { state = "
+        "'stance', value = 'crouch' }, { variable = 'hp', op = '<', value = 0.5, group = 1 }, "
+        "{ event = 'hit', group = 1 } } }, { name = 'idle', enter = 'system\\\\fade' } } } }");
+    std::vector<uint8_t> bytes;
+    std::string error;
+    ASSERT_TRUE(modelmake::BuildModelFile(description, bytes, error)) << error;
+    fs::RamStream stream;
+    ASSERT_TRUE(stream.Attach(bytes.data(), bytes.size()));
+    fs::Chunky reader(stream);
+    ra::RenderModel read;
+    ra::ReadModelFile(reader, read, nullptr);
+
+    const dca::DataBP& data = read.GetModelData().data;
+    EXPECT_EQ(data.GetEvents(), std::vector<dca::Key>{dca::GetKey("hit")});
+    ASSERT_EQ(data.GetStates().size(), 1u);
+    EXPECT_EQ(data.GetStates()[0].values,
+              (std::vector<dca::Key>{dca::GetKey("stand"), dca::GetKey("crouch")}));
+    EXPECT_EQ(data.GetStates()[0].defaultValue, dca::GetKey("crouch"));
+    EXPECT_EQ(data.GetVariableCount(), 1u);
+
+    const std::vector<dca::BehaviourBP>& behaviours = read.GetModelData().behaviours.behaviours;
+    ASSERT_EQ(behaviours.size(), 2u);
+    EXPECT_EQ(behaviours[0].name, "low");
+    EXPECT_EQ(behaviours[0].enterAction, dca::GetKey("duck"));
+    EXPECT_EQ(behaviours[0].exitAction, dca::GetKey("rise"));
+    const dca::ConditionBP& low = behaviours[0].condition;
+    ASSERT_EQ(low.size(), 3u);
+    EXPECT_EQ(low[0].type, dca::SubConditionType::State);
+    EXPECT_EQ(low[0].stateValue, dca::GetKey("crouch"));
+    EXPECT_EQ(low[1].type, dca::SubConditionType::VariableCompare);
+    EXPECT_EQ(low[1].op, static_cast<int32_t>(dca::CompareOp::Less));
+    EXPECT_EQ(low[1].group, 1);
+    EXPECT_EQ(low[2].type, dca::SubConditionType::Event);
+    EXPECT_EQ(low[2].name, dca::GetKey("hit"));
+    // A name the model lacks is a global action's.
+    EXPECT_TRUE(behaviours[1].condition.empty());
+    EXPECT_EQ(behaviours[1].enterAction, dca::GetKey("system\\fade"));
+    EXPECT_FALSE(behaviours[1].exitAction.IsValid());
+}
+
 // The part of the soldier's only detail level made of that shape.
 const ra::TriangleMesh* SoldierPart(const ra::RenderModel& model, const std::string& shape)
 {
@@ -971,7 +1056,14 @@ TEST_F(ModelmakeBuild, SoldierReadsBackAnimated)
     EXPECT_FLOAT_EQ(dcaData.data.GetVariableDefault(dca::GetKey("armed")), 1.0f);
     const int32_t flash = dcaData.actions.Find(dca::GetKey("muzzle_flash"));
     ASSERT_GE(flash, 0);
-    EXPECT_EQ(dcaData.actions.Get(static_cast<size_t>(flash)).commands.size(), 2u);
+    ASSERT_EQ(dcaData.actions.Get(flash).commands.size(), 2u);
+    // Read without a command blueprint database the arguments keep their stored order (the
+    // description's, by name).
+    const dca::ActionCommand& effect = dcaData.actions.Get(flash).commands[0];
+    EXPECT_STREQ(effect.GetName(), "effect");
+    ASSERT_EQ(effect.arguments.size(), 2u);
+    EXPECT_EQ(effect.arguments[0].value, dca::GetKey("muzzle"));
+    EXPECT_EQ(effect.arguments[1].value, dca::GetKey("muzzle_flash"));
 
     // The rifle's selector lists its mesh and finds it in the main mesh group.
     const ra::MeshSelector& selector = model->GetMeshSelector();

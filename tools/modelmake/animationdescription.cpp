@@ -279,8 +279,9 @@ bool ReadDiscontinuous(Velloc& state, const std::string& context, const ModelDes
         });
 }
 
-// "when": 1 to 64 tests { variable = <declared name>, op = "==" | "~=" | "<" | ">" | "<=" |
-// ">=", value = <number>, group = <0 to 64, optional> }.
+// "when": 1 to 64 tests, each { variable = <declared name>, op = "==" | "~=" | "<" | ">" |
+// "<=" | ">=", value = <number> }, { state = <declared name>, value = <one of its values> } or
+// { event = <declared name> }, with group = <0 to 64, optional>.
 bool ReadCondition(Velloc& state, LuaFieldReader& fields, const ModelDescription& model,
                    ConditionDescription& out, std::string& error)
 {
@@ -300,12 +301,57 @@ bool ReadCondition(Velloc& state, LuaFieldReader& fields, const ModelDescription
             LuaFieldReader entry(state, fields.GetContext() + " when " + std::to_string(index),
                                  error);
             ConditionTest test;
+            if (!entry.OnlyKnownFields({"variable", "state", "event", "op", "value", "group"}) ||
+                (entry.Has("group") && !entry.Int("group", 0, 64, test.group)))
+            {
+                return false;
+            }
+            if (entry.Has("event"))
+            {
+                test.kind = ConditionTest::Kind::Event;
+                if (entry.Has("variable") || entry.Has("state") || entry.Has("op") ||
+                    entry.Has("value") ||
+                    !entry.Text("event", ModelDescription::kMaxName, test.variable))
+                {
+                    return entry.Fail("an 'event' test has no other field than 'group'");
+                }
+                if (std::find(model.dcaEvents.begin(), model.dcaEvents.end(), test.variable) ==
+                    model.dcaEvents.end())
+                {
+                    return entry.Fail("no event named '" + test.variable + "'");
+                }
+                out.push_back(test);
+                return true;
+            }
+            if (entry.Has("state"))
+            {
+                test.kind = ConditionTest::Kind::State;
+                if (entry.Has("variable") || entry.Has("op") ||
+                    !entry.Text("state", ModelDescription::kMaxName, test.variable) ||
+                    !entry.Text("value", ModelDescription::kMaxName, test.stateValue))
+                {
+                    return entry.Fail("a 'state' test has a 'value' (and no 'op')");
+                }
+                const auto declared = std::find_if(model.states.begin(), model.states.end(),
+                                                   [&](const DataStateDescription& known)
+                                                   { return known.name == test.variable; });
+                if (declared == model.states.end())
+                {
+                    return entry.Fail("no state named '" + test.variable + "'");
+                }
+                if (std::find(declared->values.begin(), declared->values.end(), test.stateValue) ==
+                    declared->values.end())
+                {
+                    return entry.Fail("state '" + test.variable + "' has no value '" +
+                                      test.stateValue + "'");
+                }
+                out.push_back(test);
+                return true;
+            }
             std::string op;
             double value = 0.0;
-            if (!entry.OnlyKnownFields({"variable", "op", "value", "group"}) ||
-                !entry.Text("variable", ModelDescription::kMaxName, test.variable) ||
-                !entry.Text("op", 2, op) || !entry.Number("value", value) ||
-                (entry.Has("group") && !entry.Int("group", 0, 64, test.group)))
+            if (!entry.Text("variable", ModelDescription::kMaxName, test.variable) ||
+                !entry.Text("op", 2, op) || !entry.Number("value", value))
             {
                 return false;
             }
@@ -326,6 +372,34 @@ bool ReadCondition(Velloc& state, LuaFieldReader& fields, const ModelDescription
             out.push_back(test);
             return true;
         });
+}
+
+// { name = <name>, values = { 1 to 64 names }, default = <one of them, optional: the first> }.
+bool ReadDataState(Velloc& state, const std::string& context, const ModelDescription&,
+                   DataStateDescription& out, std::string& error)
+{
+    LuaFieldReader fields(state, context, error);
+    if (!fields.OnlyKnownFields({"name", "values", "default"}) || !ReadEntryName(fields, out.name))
+    {
+        return false;
+    }
+    LuaFieldReader named(state, context + " (" + out.name + ")", error);
+    if (!ReadNameList(state, named, "values", 1, ModelDescription::kMaxEntries, out.values,
+                      "state values"))
+    {
+        return false;
+    }
+    out.defaultValue = out.values.front();
+    if (named.Has("default") &&
+        !named.Text("default", ModelDescription::kMaxName, out.defaultValue))
+    {
+        return false;
+    }
+    if (std::find(out.values.begin(), out.values.end(), out.defaultValue) == out.values.end())
+    {
+        return named.Fail("'default' must be one of 'values'");
+    }
+    return true;
 }
 
 bool ReadDataVariable(Velloc& state, const std::string& context, const ModelDescription&,
@@ -397,6 +471,45 @@ bool ReadAction(Velloc& state, const std::string& context, const ModelDescriptio
             action.commands.push_back(std::move(command));
             return true;
         });
+}
+
+// Whether the model declares an action of that name.
+bool HasAction(const ModelDescription& model, const std::string& name)
+{
+    return std::any_of(model.actions.begin(), model.actions.end(),
+                       [&](const ActionDescription& action) { return action.name == name; });
+}
+
+// { name = <name>, when = <tests>, enter = <action, optional>, exit = <action, optional> }; an
+// action name the model lacks is a global action (the action database's).
+bool ReadBehaviour(Velloc& state, const std::string& context, const ModelDescription& model,
+                   BehaviourDescription& behaviour, std::string& error)
+{
+    LuaFieldReader fields(state, context, error);
+    if (!fields.OnlyKnownFields({"name", "when", "enter", "exit"}) ||
+        !ReadEntryName(fields, behaviour.name))
+    {
+        return false;
+    }
+    LuaFieldReader named(state, context + " (" + behaviour.name + ")", error);
+    for (const auto& [field, action] :
+         {std::pair<const char*, std::string*>{"enter", &behaviour.enter},
+          std::pair<const char*, std::string*>{"exit", &behaviour.exit}})
+    {
+        if (!named.Has(field))
+        {
+            continue;
+        }
+        if (!named.Text(field, ModelDescription::kMaxName, *action))
+        {
+            return false;
+        }
+        if (action->empty())
+        {
+            return named.Fail(std::string("'") + field + "' must name an action");
+        }
+    }
+    return ReadCondition(state, named, model, behaviour.when, error);
 }
 
 // Whether the model has an animation of any kind of that name.
@@ -787,8 +900,8 @@ bool ReadAnimationEntries(Velloc& state, LuaFieldReader& fields, const std::stri
     return true;
 }
 
-// Variables first (conditions name them), then actions, the start actions, the tree, events
-// and mesh selectors.
+// Variables, states and events first (conditions name them), then actions, the start actions,
+// the tree, events, mesh selectors and behaviours.
 bool ReadDrivingEntries(Velloc& state, LuaFieldReader& fields, const std::string& named,
                         ModelDescription& model, std::string& error)
 {
@@ -811,6 +924,11 @@ bool ReadDrivingEntries(Velloc& state, LuaFieldReader& fields, const std::string
     };
     if (!list("variables", "variable", model.variables, ReadDataVariable) ||
         !NamesUnique(model.variables, fields, "variables") ||
+        !list("states", "state", model.states, ReadDataState) ||
+        !NamesUnique(model.states, fields, "states") ||
+        (fields.Has("dca_events") &&
+         !ReadNameList(state, fields, "dca_events", 1, ModelDescription::kMaxEntries,
+                       model.dcaEvents, "event names")) ||
         !list("actions", "action", model.actions, ReadAction) ||
         !NamesUnique(model.actions, fields, "actions"))
     {
@@ -825,8 +943,7 @@ bool ReadDrivingEntries(Velloc& state, LuaFieldReader& fields, const std::string
         }
         for (const std::string& name : model.startActions)
         {
-            if (std::none_of(model.actions.begin(), model.actions.end(),
-                             [&](const ActionDescription& action) { return action.name == name; }))
+            if (!HasAction(model, name))
             {
                 return fields.Fail("'start_actions' names no action '" + name + "'");
             }
@@ -835,6 +952,8 @@ bool ReadDrivingEntries(Velloc& state, LuaFieldReader& fields, const std::string
     return ReadMotionTree(state, fields, named, model, error) &&
            list("events", "event", model.events, ReadEvent) &&
            list("mesh_selectors", "mesh selector", model.meshSelectors, ReadMeshSelector) &&
-           NamesUnique(model.meshSelectors, fields, "mesh selectors");
+           NamesUnique(model.meshSelectors, fields, "mesh selectors") &&
+           list("behaviours", "behaviour", model.behaviours, ReadBehaviour) &&
+           NamesUnique(model.behaviours, fields, "behaviours");
 }
 }  // namespace modelmake::reading

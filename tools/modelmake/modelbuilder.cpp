@@ -19,6 +19,7 @@
 #include "engine/util/resource/warehouse.h"
 #include "engine/util/wholefile.h"
 #include "shapebuilder.h"
+#include "shared/dataconditionaction/commandbpdatabase.h"
 #include "shared/havok/animation/havokanimator.h"
 #include "shared/renderanim/material.h"
 #include "shared/renderanim/matrixanim.h"
@@ -490,31 +491,57 @@ dca::ConditionBP MakeCondition(const ConditionDescription& description)
     {
         dca::SubCondition sub;
         sub.group = test.group;
-        sub.type = dca::SubConditionType::VariableCompare;
         sub.name = dca::GetKey(test.variable);
-        sub.value = test.value;
-        sub.op = static_cast<int32_t>(test.op);  // ConditionTest::Op follows dca::CompareOp
+        switch (test.kind)
+        {
+            case ConditionTest::Kind::Variable:
+                sub.type = dca::SubConditionType::VariableCompare;
+                sub.value = test.value;
+                sub.op = static_cast<int32_t>(test.op);  // ConditionTest::Op follows CompareOp
+                break;
+            case ConditionTest::Kind::State:
+                sub.type = dca::SubConditionType::State;
+                sub.stateValue = dca::GetKey(test.stateValue);
+                break;
+            case ConditionTest::Kind::Event:
+                sub.type = dca::SubConditionType::Event;
+                break;
+        }
         condition.push_back(sub);
     }
     return condition;
 }
 
-// The variables, the actions and the start keys of the model.
+// The data (events, states, variables), the actions, the start keys and the behaviours of the
+// model.
 struct DrivingData
 {
-    dca::DataBlueprint data;
+    dca::DataBP data;
     dca::ActionContainer actions;
     std::vector<dca::Key> startKeys;
+    dca::BehaviourBPContainer behaviours;
 };
 
 DrivingData MakeDrivingData(const ModelDescription& model)
 {
     DrivingData driving;
+    for (const std::string& event : model.dcaEvents)
+    {
+        driving.data.AddEvent(dca::GetKey(event));
+    }
+    for (const DataStateDescription& state : model.states)
+    {
+        const dca::Key name = dca::GetKey(state.name);
+        for (const std::string& value : state.values)
+        {
+            driving.data.AddStateValue(name, dca::GetKey(value));
+        }
+        driving.data.SetStateDefault(name, dca::GetKey(state.defaultValue));
+    }
     for (const DataVariableDescription& variable : model.variables)
     {
         const int32_t index = driving.data.AddVariable(dca::GetKey(variable.name));
-        dca::VariableDeclaration& declaration =
-            driving.data.GetVariable(static_cast<size_t>(index));
+        dca::DataBP::Variable& declaration = driving.data.GetVariable(static_cast<size_t>(index));
         declaration.defaultValue = variable.defaultValue;
         declaration.minimum = variable.minimum;
         declaration.maximum = variable.maximum;
@@ -522,22 +549,42 @@ DrivingData MakeDrivingData(const ModelDescription& model)
     }
     for (const ActionDescription& description : model.actions)
     {
-        dca::ActionDefinition action;
-        action.key = dca::GetKey(description.name);
+        dca::Action action;
+        action.name = dca::GetKey(description.name);
         for (const ActionDescription::Command& command : description.commands)
         {
-            dca::CommandEntry& entry = action.commands.emplace_back();
-            entry.command = dca::GetKey(command.command);
+            // The file keeps each argument under its name; the game's reader puts it at its
+            // blueprint's position of that name.
+            auto bp = std::make_shared<CommandBP>();
+            bp->name = command.command;
+            dca::ActionCommand& entry = action.commands.emplace_back();
             for (const auto& [name, value] : command.arguments)
             {
-                entry.arguments.emplace_back(dca::GetKey(name), dca::GetKey(value));
+                CommandParameterBP& parameter = bp->parameters.emplace_back();
+                parameter.name = name;
+                dca::ActionCommand::Argument& argument = entry.arguments.emplace_back();
+                argument.value = dca::GetKey(value);
+                if (!value.empty() && value.front() == '%')
+                {
+                    argument.variable = dca::GetKey(value.substr(1));
+                }
             }
+            entry.bp = std::move(bp);
         }
-        driving.actions.Add(std::move(action));
+        driving.actions.Add(action);
     }
     for (const std::string& name : model.startActions)
     {
         driving.startKeys.push_back(dca::GetKey(name));
+    }
+    for (const BehaviourDescription& description : model.behaviours)
+    {
+        dca::BehaviourBP behaviour;
+        behaviour.name = description.name;
+        behaviour.condition = MakeCondition(description.when);
+        behaviour.enterAction = dca::GetKey(description.enter);
+        behaviour.exitAction = dca::GetKey(description.exit);
+        driving.behaviours.Add(behaviour);
     }
     return driving;
 }
@@ -730,8 +777,9 @@ bool Build(const ModelDescription& model, std::vector<uint8_t>& bytes, std::stri
         contents.anims.push_back(anim.get());
     }
     const DrivingData driving = MakeDrivingData(model);
-    contents.data = model.variables.empty() ? nullptr : &driving.data;
+    contents.data = driving.data.GetItemCount() == 0 ? nullptr : &driving.data;
     contents.actions = model.actions.empty() ? nullptr : &driving.actions;
+    contents.behaviours = model.behaviours.empty() ? nullptr : &driving.behaviours;
     contents.startKeys = driving.startKeys.empty() ? nullptr : &driving.startKeys;
     const std::unique_ptr<ra::MotionTree> tree =
         model.motionNodes.empty() ? nullptr : MakeMotionTree(model);

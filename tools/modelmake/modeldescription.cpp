@@ -460,10 +460,27 @@ bool ReadModel(Velloc& state, int index, ModelDescription& model, std::string& e
 {
     const std::string where = "model " + std::to_string(index);
     LuaFieldReader fields(state, where, error);
-    if (!fields.OnlyKnownFields(
-            {"name", "materials", "shapes", "groups", "levels", "attributes", "bones", "markers",
-             "marker_groups", "animations", "matrix_animations", "discontinuous_animations",
-             "variables", "actions", "start_actions", "motion_tree", "events", "mesh_selectors"}) ||
+    if (!fields.OnlyKnownFields({"name",
+                                 "materials",
+                                 "shapes",
+                                 "groups",
+                                 "levels",
+                                 "attributes",
+                                 "bones",
+                                 "markers",
+                                 "marker_groups",
+                                 "animations",
+                                 "matrix_animations",
+                                 "discontinuous_animations",
+                                 "variables",
+                                 "states",
+                                 "dca_events",
+                                 "actions",
+                                 "start_actions",
+                                 "motion_tree",
+                                 "events",
+                                 "mesh_selectors",
+                                 "behaviours"}) ||
         !fields.Text("name", ModelDescription::kMaxPath, model.name))
     {
         return false;

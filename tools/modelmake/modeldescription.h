@@ -205,10 +205,17 @@ struct DiscontinuousDescription
     std::vector<Entry> entries;
 };
 
-// One test of a condition: a declared variable compared with a value. The tests of group 0 must
-// all hold; of the tests of the other groups at least one must (when there are any).
+// One test of a condition: a declared variable compared with a value, a declared state that has
+// a value, or a declared event being triggered. The tests of group 0 must all hold; of the tests
+// of the other groups at least one must (when there are any).
 struct ConditionTest
 {
+    enum class Kind
+    {
+        Variable,
+        State,
+        Event,
+    };
     enum class Op
     {
         Equal,
@@ -218,9 +225,11 @@ struct ConditionTest
         LessEqual,
         GreaterEqual,
     };
-    std::string variable;
+    Kind kind = Kind::Variable;
+    std::string variable;  // the variable, state or event
     Op op = Op::Equal;
     float value = 0.0f;
+    std::string stateValue;
     int32_t group = 0;
 };
 // Empty: always holds.
@@ -234,6 +243,24 @@ struct DataVariableDescription
     float minimum = 0.0f;
     float maximum = 100.0f;
     bool wraps = false;
+};
+
+// A declared state: its allowed values and the default (one of them; the first when not given).
+struct DataStateDescription
+{
+    std::string name;
+    std::vector<std::string> values;
+    std::string defaultValue;
+};
+
+// A behaviour: while its condition holds its enter action runs; when it stops holding, its exit
+// action starts (either may be empty).
+struct BehaviourDescription
+{
+    std::string name;
+    ConditionDescription when;
+    std::string enter;
+    std::string exit;
 };
 
 // An action: its commands, each a command name and named text arguments (in name order).
@@ -350,16 +377,19 @@ struct ModelDescription
     std::vector<AnimationDescription> animations;
     std::vector<MatrixAnimationDescription> matrixAnimations;
     std::vector<DiscontinuousDescription> discontinuousAnimations;
-    // What drives the animation: declared variables, actions, the actions an instance starts
-    // with, the motion tree (the nodes under its root, and the transitions), animation events
-    // and mesh selectors.
+    // What drives the animation: declared variables, states and events, actions, the actions
+    // an instance starts with, the motion tree (the nodes under its root, and the
+    // transitions), animation events, mesh selectors and behaviours.
     std::vector<DataVariableDescription> variables;
+    std::vector<DataStateDescription> states;
+    std::vector<std::string> dcaEvents;
     std::vector<ActionDescription> actions;
     std::vector<std::string> startActions;
     std::vector<MotionNodeDescription> motionNodes;
     std::vector<TransitionDescription> transitions;
     std::vector<EventDescription> events;
     std::vector<MeshSelectorDescription> meshSelectors;
+    std::vector<BehaviourDescription> behaviours;
 
     // "<name>.model", relative to the output folder.
     std::string GetFileName() const;

@@ -9,7 +9,6 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -46,24 +45,26 @@ namespace
 using namespace rendershot::anim;
 
 // The instance's action context: counts the actions that animation events start once the
-// instance has started (each event's action runs under an id of its own).
+// instance has started (each run of an action runs its first command once).
 class EventCountingContext : public ra::DCAContext
 {
 public:
-    void ExecuteCommand(const dca::CommandEntry& command, float lateness,
-                        dca::VariableSet* variables) override
+    void ExecuteCommand(const char* name, const dca::ActionCommand& command, float lateness,
+                        dca::Context& caller, dca::Data* data) override
     {
-        if (counting)
+        const dca::ActionInstance* executing = GetExecuting();
+        if (counting && executing != nullptr && !executing->action->commands.empty() &&
+            &executing->action->commands.front() == &command)
         {
-            m_actions.insert(GetCurrentActionId());
+            ++m_actions;
         }
-        ra::DCAContext::ExecuteCommand(command, lateness, variables);
+        ra::DCAContext::ExecuteCommand(name, command, lateness, caller, data);
     }
-    size_t GetEventCount() const { return m_actions.size(); }
+    size_t GetEventCount() const { return m_actions; }
     bool counting = false;
 
 private:
-    std::set<uint32_t> m_actions;
+    size_t m_actions = 0;
 };
 
 // The model's description, read from the model tool's source; false with `error` set.
@@ -213,7 +214,7 @@ LightSource* SetUpLights(LightManager& lights)
 uint32_t StartWalking(ra::RenderModelInstance& instance)
 {
     instance.Start(false, true);
-    instance.GetVariables().SetVariable(dca::GetKey(kSpeedVariable), kWalkSpeed);
+    instance.SetVariable(dca::GetKey(kSpeedVariable), kWalkSpeed);
     ra::MotionTreeInstance& tree = instance.GetMotionTreeInstance();
     const int32_t node = tree.GetTree().FindNode(Dictionary::Instance().GetKey(kWalkNode));
     if (node >= 0)

@@ -10,6 +10,7 @@
 #include "engine/filesystem/chunky.h"
 #include "game/gameengine/worldchunk.h"
 #include "game/viz/vizmanager.h"
+#include "shared/dataconditionaction/dcaaction.h"
 #include "shared/fx/fxmanager.h"
 
 namespace
@@ -69,7 +70,7 @@ AmbientActionManager::~AmbientActionManager()
     {
         visuals->RemoveObserver(this);
     }
-    m_context->StopAllActions();
+    m_context->KillAllActions();
     m_context.reset();
     m_records.clear();
 }
@@ -86,31 +87,30 @@ const AmbientActionRecord* AmbientActionManager::FindRecord(const char* name) co
     return found != m_records.end() ? &found->second : nullptr;
 }
 
-bool AmbientActionManager::GetActionDefinition(const char* name, dca::ActionDefinition& out) const
+bool AmbientActionManager::GetActionDefinition(const char* name, dca::Action& out) const
 {
     const AmbientActionRecord* record = FindRecord(name);
     if (record == nullptr)
     {
         return false;
     }
-    out = m_actions.Get(static_cast<size_t>(record->index));
+    out = m_actions.Get(record->index);
     return true;
 }
 
-bool AmbientActionManager::AddAction(const dca::ActionDefinition& definition,
-                                     const Math::Vector3f& position,
+bool AmbientActionManager::AddAction(const dca::Action& definition, const Math::Vector3f& position,
                                      const Math::Matrix33f& rotation)
 {
-    // A second definition under a key that has its record would never be reached by name.
-    if (!definition.key.IsValid() || m_records.count(definition.key) != 0)
+    // A second action under a name that has its record would never be reached by name.
+    if (!definition.name.IsValid() || m_records.count(definition.name) != 0)
     {
         return false;
     }
     m_actions.Add(definition);
     AmbientActionRecord record;
-    record.index = m_actions.Find(definition.key);
+    record.index = m_actions.Find(definition.name);
     record.transform = MakeTransform(rotation, position);
-    m_records.emplace(definition.key, record);
+    m_records.emplace(definition.name, record);
     return true;
 }
 
@@ -123,7 +123,7 @@ void AmbientActionManager::RemoveAction(const char* name)
     }
     StopRecord(found->second);
     const int32_t removed = found->second.index;
-    m_actions.Remove(static_cast<size_t>(removed));
+    m_actions.Remove(removed);
     m_records.erase(found);
     for (auto& [key, record] : m_records)
     {
@@ -134,16 +134,16 @@ void AmbientActionManager::RemoveAction(const char* name)
     }
 }
 
-bool AmbientActionManager::ReplaceAction(const dca::ActionDefinition& definition)
+bool AmbientActionManager::ReplaceAction(const dca::Action& definition)
 {
-    AmbientActionRecord* record = FindRecord(definition.key);
+    AmbientActionRecord* record = FindRecord(definition.name);
     if (record == nullptr)
     {
         return false;
     }
     StopRecord(*record);
-    m_actions.Replace(static_cast<size_t>(record->index), definition);
-    return StartAction(dca::GetString(definition.key));
+    m_actions.Replace(record->index, definition);
+    return StartAction(dca::GetString(definition.name));
 }
 
 template <typename Change>
@@ -176,21 +176,23 @@ void AmbientActionManager::SetActionRotation(const char* name, const Math::Matri
     ChangeRecord(name, [&](AmbientActionRecord& record) { record.transform.Set33(rotation); });
 }
 
-uint32_t AmbientActionManager::StartInContext(dca::Key key, bool attach, float delay,
+uint32_t AmbientActionManager::StartInContext(dca::Key name, bool sustained, float delay,
                                               const Math::Matrix43f* transform)
 {
-    ++m_nextActionId;
-    if (m_nextActionId != 0)
-    {
-        m_context->SetCurrentAction(m_nextActionId, transform, attach);
-    }
-    else
-    {
-        m_context->ClearCurrentAction();
-    }
-    const bool started = m_actions.StartAction(key, *m_context, delay);
-    m_context->ClearCurrentAction();
-    return started ? m_nextActionId : 0;
+    // Ids are owner tags: they stay positive and never 0.
+    m_nextActionId = m_nextActionId >= 0x7FFFFFFFu ? 1 : m_nextActionId + 1;
+    const uint32_t id = m_nextActionId;
+    const int32_t previousTag = m_context->GetOwnerTag();
+    const bool previousSustained = m_context->IsSustained();
+    const Math::Matrix43f* previousTransform = m_context->GetActionTransform();
+    m_context->SetOwnerTag(static_cast<int32_t>(id));
+    m_context->SetSustained(sustained);
+    m_context->SetActionTransform(transform);
+    const bool started = m_actions.StartAction(name, *m_context, nullptr, delay);
+    m_context->SetActionTransform(previousTransform);
+    m_context->SetSustained(previousSustained);
+    m_context->SetOwnerTag(previousTag);
+    return started ? id : 0;
 }
 
 bool AmbientActionManager::StartAction(const char* name)
@@ -203,7 +205,7 @@ bool AmbientActionManager::StartAction(const char* name)
     }
     StopRecord(*record);
     // The record's index is checked against the container before anything starts.
-    m_actions.Get(static_cast<size_t>(record->index));
+    m_actions.Get(record->index);
     const Math::Matrix43f transform = record->transform;
     const uint32_t id = StartInContext(key, true, 0.0f, &transform);
     record->actionId = id;
@@ -214,7 +216,7 @@ void AmbientActionManager::StopRecord(AmbientActionRecord& record)
 {
     if (record.actionId != 0)
     {
-        m_context->StopAction(record.actionId);
+        m_context->StopActionsByOwner(static_cast<int32_t>(record.actionId));
         record.actionId = 0;
     }
 }
@@ -243,7 +245,7 @@ void AmbientActionManager::StartAllActions()
     keys.reserve(m_actions.GetCount());
     for (size_t i = 0; i < m_actions.GetCount(); ++i)
     {
-        keys.push_back(m_actions.Get(i).key);
+        keys.push_back(m_actions.Get(static_cast<int32_t>(i)).name);
     }
     for (const dca::Key key : keys)
     {
@@ -263,13 +265,13 @@ bool AmbientActionManager::GetActionAt(size_t index, std::string& name, Math::Ma
         return false;
     }
     const auto at = std::next(m_records.begin(), static_cast<std::ptrdiff_t>(index));
-    name = dca::GetString(m_actions.Get(static_cast<size_t>(at->second.index)).key);
+    name = dca::GetString(m_actions.Get(at->second.index).name);
     rotation = at->second.transform.Get33();
     position = at->second.transform.Row(3);
     return true;
 }
 
-bool AmbientActionManager::GetActionInfo(const char* name, dca::ActionDefinition& definition,
+bool AmbientActionManager::GetActionInfo(const char* name, dca::Action& definition,
                                          Math::Matrix33f& rotation, Math::Vector3f& position) const
 {
     const AmbientActionRecord* record = FindRecord(name);
@@ -277,7 +279,7 @@ bool AmbientActionManager::GetActionInfo(const char* name, dca::ActionDefinition
     {
         return false;
     }
-    definition = m_actions.Get(static_cast<size_t>(record->index));
+    definition = m_actions.Get(record->index);
     rotation = record->transform.Get33();
     position = record->transform.Row(3);
     return true;
@@ -316,13 +318,13 @@ void AmbientActionManager::Save(fs::Chunky& chunky) const
     out.WriteUInt32(static_cast<uint32_t>(m_records.size()));
     for (const auto& [key, record] : m_records)
     {
-        out.WriteString(dca::GetString(m_actions.Get(static_cast<size_t>(record.index)).key));
+        out.WriteString(dca::GetString(m_actions.Get(record.index).name));
         WriteTransform(out, record.transform);
     }
     chunky.PopChunk();
     for (size_t i = 0; i < m_actions.GetCount(); ++i)
     {
-        dca::ActionContainer::SaveAction(chunky, m_actions.Get(i));
+        dca::WriteAction(chunky, m_actions.Get(static_cast<int32_t>(i)));
     }
     chunky.PopChunk();
 }
@@ -343,32 +345,34 @@ void AmbientActionManager::Load(fs::Chunky& chunky)
     }
     chunky.PopChunk();
 
-    // Every definition of the folder; read whole before any is kept.
-    dca::ActionContainer read;
-    const dca::Key attachEffect = dca::GetKey("fx_attach");
+    // Every action of the folder; read whole before any is kept.
+    std::vector<dca::Action> read;
     const bool fullEffects = FXManager::GetDetailLevel() >= kFullEffectsDetail;
     fs::Chunky::ChunkHeader next;
     while (chunky.PeekNextChunk(next))
     {
-        dca::ActionDefinition definition = dca::ActionContainer::LoadAction(chunky);
-        if (fullEffects || !definition.UsesCommand(attachEffect))
+        dca::Action action;
+        if (!dca::ReadAction(chunky, action))
         {
-            read.Add(std::move(definition));
+            throw fs::Chunky::Exception("ambient action: damaged action");
+        }
+        if (fullEffects || !action.UsesCommand("fx_attach"))
+        {
+            read.push_back(std::move(action));
         }
     }
     chunky.PopChunk();
 
-    for (size_t i = 0; i < read.GetCount(); ++i)
+    for (dca::Action& action : read)
     {
-        dca::ActionDefinition definition = read.Get(i);
         AmbientActionRecord record;
-        // A definition without a saved transform stands at the origin, unturned.
-        const auto saved = transforms.find(dca::GetString(definition.key));
+        // An action without a saved transform stands at the origin, unturned.
+        const auto saved = transforms.find(dca::GetString(action.name));
         record.transform = saved != transforms.end() ? saved->second : Math::Matrix43f::Identity();
-        definition.key = dca::GetKey(GenerateName());
+        action.name = dca::GetKey(GenerateName());
         record.index = static_cast<int32_t>(m_actions.GetCount());
-        m_records.emplace(definition.key, record);
-        m_actions.Add(std::move(definition));
+        m_records.emplace(action.name, record);
+        m_actions.Add(action);
     }
 }
 
@@ -377,55 +381,71 @@ void AmbientActionManager::OnUpdate(float seconds)
     const int32_t pending = m_pendingVisibility.exchange(kNoChange);
     if (pending == kShow)
     {
-        m_context->ShowAllActions();
+        m_context->SetVisible(true);
     }
     else if (pending == kHide)
     {
-        m_context->HideAllActions();
+        m_context->SetVisible(false);
     }
     m_context->Update(seconds);
 }
 
-std::pair<uint32_t, dca::Key> AmbientActionManager::ActionContext::StartNestedAction(
-    dca::Key key, bool attach, float delay, const Math::Matrix43f* transform)
+AmbientActionManager::ActionContext::~ActionContext()
 {
-    const Math::Matrix43f identity = Math::Matrix43f::Identity();
-    const Math::Matrix43f* at = transform != nullptr               ? transform
-                                : GetCurrentTransform() != nullptr ? GetCurrentTransform()
-                                                                   : &identity;
-    const Math::Matrix43f placed = *at;
-    return {m_manager.StartInContext(key, attach, delay, &placed), dca::Key::INVALID};
+    KillAllActions();
 }
 
-void AmbientActionManager::ActionContext::StopNestedAction(uint32_t actionId)
+dca::ActionHandle AmbientActionManager::ActionContext::StartAction(dca::Key action, int32_t flag,
+                                                                   float parameter,
+                                                                   const Math::Matrix43f* transform)
 {
-    if (actionId != 0)
+    Math::Matrix43f placed = Math::Matrix43f::Identity();
+    if (transform != nullptr)
     {
-        StopAction(actionId);
+        placed = *transform;
+    }
+    else if (const dca::ActionInstance* executing = GetExecuting();
+             executing != nullptr && executing->hasTransform)
+    {
+        placed = executing->transform;
+    }
+    const uint32_t id = m_manager.StartInContext(action, flag != 0, parameter, &placed);
+    return {static_cast<int32_t>(id), Dictionary::Key::INVALID};
+}
+
+void AmbientActionManager::ActionContext::StopAction(int32_t id, Dictionary::Key /*attachment*/)
+{
+    if (id != 0)
+    {
+        StopActionsByOwner(id);
     }
 }
 
-Math::Matrix43f AmbientActionManager::ActionContext::GetMarkerTransform(int32_t) const
+bool AmbientActionManager::ActionContext::GetMarkerTransform(int32_t /*marker*/,
+                                                             Math::Matrix43f& out)
 {
-    return GetCurrentTransform() != nullptr ? *GetCurrentTransform() : Math::Matrix43f::Identity();
+    const dca::ActionInstance* executing = GetExecuting();
+    out = executing != nullptr && executing->hasTransform ? executing->transform
+                                                          : Math::Matrix43f::Identity();
+    return true;
 }
 
-bool AmbientActionManager::ActionContext::IntersectTerrain(const Math::Vector3f& start,
-                                                           const Math::Vector3f& end,
-                                                           Math::Vector3f& hit) const
+bool AmbientActionManager::ActionContext::IntersectRay(const Math::Rayf& ray,
+                                                       Math::Vector3f& hit) const
 {
     if (m_manager.m_terrain == nullptr)
     {
         return false;
     }
     const SimTerrain& terrain = *m_manager.m_terrain;
+    const Math::Vector3f& start = ray.origin;
     if (start.y <= terrain.GetHeight(start.x, start.z))
     {
         hit = start;
         return true;
     }
     // The terrain's own ray walk, limited to the segment.
-    const Math::Vector3f delta = end - start;
+    const Math::Vector3f& delta = ray.direction;
     Math::Vector3f normal{0.0f, 1.0f, 0.0f};
     int32_t surface = SimTerrain::SK_None;
     Math::Vector3f point{0.0f, 0.0f, 0.0f};

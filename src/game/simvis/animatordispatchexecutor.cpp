@@ -8,13 +8,39 @@
 #include "engine/debug/content.h"
 #include "engine/debug/fatal.h"
 #include "engine/filesystem/pathutil.h"
+#include "engine/util/dictionary.h"
+#include "game/gamemod/mod/teamcolourmanager.h"
 #include "game/simvis/animatorvisual.h"
 #include "game/simvis/mainthreadqueue.h"
+#include "game/simvis/materialmanager.h"
 #include "game/viz/visual.h"
 #include "game/viz/vizmanager.h"
 
 namespace
 {
+// A chapter's paints as the visual keeps them: per paint its colour (alpha 1) and its specular
+// colour with the gloss as the fourth value, colours from 0..255 to 0..1; then its badge and
+// pattern.
+AnimatorVisual::TeamColourRecord TeamColourRecordOf(const TeamColourManager& colours,
+                                                    const Chapter& chapter)
+{
+    AnimatorVisual::TeamColourRecord record;
+    record.set = true;
+    constexpr float kScale = 1.0f / 255.0f;
+    for (size_t slot = 0; slot < Chapter::kPaintSlots; ++slot)
+    {
+        const TeamColourInfo paint = colours.GetPaint(chapter.paintIndex[slot]);
+        record.colours[2 * slot] = {paint.teamColour[0] * kScale, paint.teamColour[1] * kScale,
+                                    paint.teamColour[2] * kScale, 1.0f};
+        record.colours[2 * slot + 1] = {paint.teamSpecular[0] * kScale,
+                                        paint.teamSpecular[1] * kScale,
+                                        paint.teamSpecular[2] * kScale, paint.teamGloss};
+    }
+    record.badge = chapter.badgePath;
+    record.pattern = std::to_string(chapter.pattern);
+    return record;
+}
+
 // Names compared as the file system does: separators and "." parts canonicalised, case
 // ignored.
 bool SameArtName(std::string a, std::string b)
@@ -134,7 +160,7 @@ const AnimatorVisualHandle* AnimatorDispatchExecutor::FindHandle(uint32_t id) co
 
 void AnimatorDispatchExecutor::VisualCreate(uint32_t id, std::string_view name,
                                             const Math::Matrix43f& transform, bool persist,
-                                            const Math::Vector3f& halfExtents)
+                                            const Math::Vector3f& /*halfExtents*/)
 {
     ++m_counts.executed;
     auto existing = m_handles.find(id);
@@ -170,9 +196,8 @@ void AnimatorDispatchExecutor::VisualCreate(uint32_t id, std::string_view name,
     if (AnimatorVisual* animatorVisual =
             visual->IsAnimatorVisual() ? static_cast<AnimatorVisual*>(visual) : nullptr)
     {
+        // Its bounds are its models' boxes: the simulation's half extents are not needed.
         animatorVisual->SetHandleID(id);
-        animatorVisual->SetHalfExtents(halfExtents);
-        animatorVisual->RecomputeBounds();
     }
     AttachBehaviour(handle, visual);
     if (VisBehaviour* behaviour = BehaviourOf(&handle))
@@ -307,10 +332,15 @@ void AnimatorDispatchExecutor::SetVisibility(uint32_t id, bool hidden, uint32_t 
 void AnimatorDispatchExecutor::SetMaterialID(uint32_t id, dca::Key material)
 {
     AnimatorVisual* visual = AnimatorVisualOf(Take(id));
-    if (visual != nullptr)
+    MaterialManager* materials = MaterialManager::Instance();
+    // Only the first material stays: a later one is not even registered.
+    if (visual == nullptr || materials == nullptr || material == dca::Key::INVALID ||
+        visual->GetMaterialID() != -1)
     {
-        visual->SetMaterialKey(material);  // keeps only the first valid key
+        return;
     }
+    visual->SetMaterialID(
+        materials->AddMaterial(Dictionary::Instance().GetKey(dca::GetString(material))));
 }
 
 void AnimatorDispatchExecutor::SetTransform(uint32_t id, const Math::Matrix43f& transform,
@@ -407,8 +437,8 @@ void AnimatorDispatchExecutor::StartHandledAction(uint32_t id, uint32_t handle, 
     {
         action = enemyAction;
     }
-    visual->StartAction(action, persist != 0, parameter, static_cast<int32_t>(handle),
-                        dca::Key::INVALID, transform);
+    visual->StartAction(action, parameter, persist != 0, static_cast<int32_t>(handle),
+                        Dictionary::Key::INVALID, transform);
     visual->RefreshPendingWork();
 }
 
@@ -416,7 +446,7 @@ void AnimatorDispatchExecutor::StopHandledAction(uint32_t id, uint32_t handle)
 {
     if (AnimatorVisual* visual = AnimatorVisualOf(Take(id)))
     {
-        visual->StopAction(static_cast<int32_t>(handle), dca::Key::INVALID);
+        visual->StopAction(static_cast<int32_t>(handle), Dictionary::Key::INVALID);
     }
 }
 
@@ -424,7 +454,7 @@ void AnimatorDispatchExecutor::SetActionParameter(uint32_t id, dca::Key paramete
 {
     if (AnimatorVisual* visual = AnimatorVisualOf(Take(id)))
     {
-        visual->SetActionParameter(parameter, value);
+        visual->GetDCAContext().SetVariable(parameter, value);
     }
 }
 
@@ -507,6 +537,15 @@ void AnimatorDispatchExecutor::SetViewerVariable(uint32_t id, std::string_view n
 void AnimatorDispatchExecutor::SetTeamColour(uint32_t id, std::string_view chapterName)
 {
     ++m_counts.executed;
+    const auto it = m_handles.find(id);
+    AnimatorVisual* visual = it != m_handles.end() ? AnimatorVisualOf(&it->second) : nullptr;
+    const TeamColourManager* colours = TeamColourManager::Instance();
+    if (visual != nullptr && colours != nullptr)
+    {
+        visual->SetTeamColour(TeamColourRecordOf(*colours, colours->FindChapter(chapterName)),
+                              Dictionary::Key::INVALID);
+    }
+    // The recordings go on as without a visual layer.
     if (m_next != nullptr)
     {
         m_next->SetTeamColour(id, chapterName);

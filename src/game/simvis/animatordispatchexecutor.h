@@ -5,9 +5,12 @@
 // or a presentation id with AnimatorDispatch::kPresentationIDBit set); the executor keeps one
 // AnimatorVisualHandle per live id, makes the visuals in Viz::Manager, gives each a
 // VisBehaviour on the executor's update list, and passes what the records say to the behaviour
-// and to the animator visual. Records for an id without a handle, or for a handle without a
-// visual, do nothing (an unknown id is counted). Kinds it does not show itself (team colour,
-// wargear, the viewer kinds, text and transform variables...) go on to the next sink.
+// and to the animator visual (variables, states and events through the behaviour to the
+// visual's attachments; actions and their parameters to the visual; the first material key as
+// the material manager's index of it; a team colour record as the colours of its chapter, which
+// also goes on to the next sink). Records for an id without a handle, or for a handle without a
+// visual, do nothing (an unknown id is counted). Kinds it does not show itself (wargear, the
+// viewer kinds, text and transform variables...) go on to the next sink.
 //
 // The executor watches each visual it holds, so a visual that Viz::Manager destroys on its own
 // (at its shutdown) leaves its handle without a visual. Main thread only (the loader thread
@@ -109,6 +112,8 @@ public:
     void SetEntityID(uint32_t id, uint32_t entityID) override;
     void PreFirstSimulate(uint32_t id, float stepTime) override;
     void SetVisibility(uint32_t id, bool hidden, uint32_t seenMask) override;
+    // Registers the key's text with the material manager and gives the visual its index (the
+    // first valid key only; nothing without a material manager).
     void SetMaterialID(uint32_t id, dca::Key material) override;
     void SetTransform(uint32_t id, const Math::Matrix43f& transform, bool interpolate,
                       float duration) override;
@@ -140,6 +145,8 @@ public:
                                std::string_view neutralText) override;
     void SetViewerVariable(uint32_t id, std::string_view name, uint32_t ownerID, float allyValue,
                            float otherValue) override;
+    // The chapter of the name (TeamColourManager::FindChapter) gives the visual its colours,
+    // badge and pattern; the record goes on to the next sink as well.
     void SetTeamColour(uint32_t id, std::string_view chapterName) override;
     void SetWargearAttachments(uint32_t id, uint32_t ownerID, std::string_view wargear,
                                std::string_view squadBlueprint, bool attach) override;

@@ -1,23 +1,41 @@
 #pragma once
 
-// The viz object that shows one entity (or a prop, a cinematic actor): made from an art name,
-// it keeps what the dispatch and its behaviour tell it (transform, variables, states, events,
-// running actions, visibility, material) so that the drawing side and the save can read it.
-// Its bounds are a box of its half extents around its transform; its ray and sphere tests are
-// that box's. Main thread (the visual update's and the dispatch execution's).
+// The viz object that shows one entity (or a prop, a ghost, a front-end model) on screen: a set
+// of attachments, each one model of an animator blueprint with its render model instance. The
+// visual's own blueprint gives the first attachments (the first of them is the primary, whose
+// model carries the animation template and the variable layout); further blueprints are
+// attached and detached by name, at update stage 4. States, variables and events go to every
+// attachment's data; actions start on the attachments that list them. Bounds come from the
+// models' boxes. Visual physics is absent: every rig, ragdoll and vehicle operation does
+// nothing and the queries answer "no physics". Main thread (the visual update's and the
+// dispatch execution's).
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "engine/math/matrix.h"
+#include "engine/math/obb.h"
 #include "engine/math/shapes.h"
 #include "engine/math/vector.h"
 #include "engine/util/dcakey.h"
+#include "engine/util/dictionary.h"
+#include "engine/util/random.h"
+#include "engine/util/resource/refbase.h"
+#include "engine/util/runtimestruct.h"
+#include "game/simvis/animatordcacontext.h"
 #include "game/viz/visual.h"
 #include "shared/dataconditionaction/dcacontext.h"
+
+class AnimatorAttachment;
+class AnimatorBlueprint;
+namespace ra
+{
+class RenderModelInstance;
+}
 
 class AnimatorVisual : public Visual
 {
@@ -26,153 +44,291 @@ public:
     static constexpr uint32_t kEvaluate = 0x01;
     static constexpr uint32_t kVisible = 0x02;
     static constexpr uint32_t kInView = 0x04;
-    // The events kept: the oldest go first beyond this.
-    static constexpr size_t kMaxEvents = 64;
+    static constexpr uint32_t kBoundsDirty = 0x10;
+    static constexpr uint32_t kPreciseIntersection = 0x20;
+    static constexpr uint32_t kOrphanOnDeath = 0x40;
+    static constexpr uint32_t kAnimated = 0x80;
+    static constexpr uint32_t kPhysicsEnabled = 0x200;
 
-    struct Variable
+    // Stage 2 work
+    static constexpr uint8_t kStage2RigPose = 0x02;
+    static constexpr uint8_t kStage2Breaks = 0x04;
+    static constexpr uint8_t kStage2Ragdoll = 0x08;
+    static constexpr uint8_t kStage2Continuous = 0x10;
+    static constexpr uint8_t kStage2DamageChanged = 0x20;
+    static constexpr uint8_t kStage2AnimateHidden = 0x40;
+    // Stage 3 work
+    static constexpr uint8_t kStage3PhysicsMoved = 0x01;
+    static constexpr uint8_t kStage3RagdollPose = 0x02;
+    static constexpr uint8_t kStage3Tracking = 0x04;
+    static constexpr uint8_t kStage3Bounds = 0x08;
+    // Stage 4 work
+    static constexpr uint8_t kStage4ContextWork = 0x01;
+    static constexpr uint8_t kStage4Attachments = 0x02;
+
+    // Levels of detail 0 (finest) to kMaxLod; the thresholds of levels 0 to 3.
+    static constexpr int32_t kMaxLod = 4;
+    static constexpr float kLodThresholds[4] = {20.0f, 40.0f, 80.0f, 160.0f};
+    // The damage state values, by index ("damage_state"); 4: none of them.
+    static constexpr int32_t kNoDamageState = 4;
+
+    // A temporary owner of the visual's transform (interpolators, welder); owned by the visual.
+    class TransformOverride
     {
-        dca::Key name;
-        float value = 0.0f;
-    };
-    struct State
-    {
-        dca::Key name;
-        dca::Key value;
-    };
-    struct RunningAction
-    {
-        int32_t id = 0;
-        dca::Key action;
-        dca::Key attachment;
-        bool persist = false;
-        float parameter = 0.0f;
-        bool hasTransform = false;
-        Math::Matrix43f transform;
-    };
-    // What StartAction answers: {0, invalid} when nothing started.
-    struct ActionHandle
-    {
-        int32_t id = 0;
-        dca::Key attachment;
+    public:
+        virtual ~TransformOverride() = default;
+        // False once it has ended.
+        virtual bool Update(float dt) = 0;
+        virtual void GetTransform(Math::Matrix43f& out) = 0;
     };
 
-    AnimatorVisual(int32_t id, std::string artName, uint32_t handleID);
+    struct TeamColourRecord
+    {
+        bool set = false;
+        Math::Vector4f colours[8];
+        std::string badge;
+        std::string pattern;
+    };
+
+    struct OcclusionSetting
+    {
+        int32_t renderClassIndex = 4;  // 4: none
+        int32_t renderClass = 0;
+        dca::Key variable;
+        int32_t value = -1;
+    };
+
+    // The art name is the blueprint's name; `handleID` seeds the visual's random generator
+    // (0: seeded from the object id).
+    AnimatorVisual(int32_t id, const Inv::RefBase& blueprint, const Math::Matrix43f& transform,
+                   uint32_t handleID);
+    // Clone: every attachment copied in `mode` (1 keeps the copies' physics state apart).
+    AnimatorVisual(int32_t id, const AnimatorVisual& source, int32_t mode, int32_t flag);
     ~AnimatorVisual() override;
+    AnimatorVisual(const AnimatorVisual&) = delete;
+    AnimatorVisual& operator=(const AnimatorVisual&) = delete;
 
     // Viz::Object
-    // World and shadow views, view changes reported, latent updates; bounds given.
+    // The blueprint's simvis options on the manager record, stage 1 on, the bounds.
     void Initialise() override;
+    // At a load's end: the level of detail, the primary's behaviours restarted.
     void SetActive(bool atLoadEnd) override;
-    // The behaviour's update; the pending work is taken.
     void Update(float elapsed, bool latent) override;
-    // Nothing is drawn by this form.
+    void UpdateStage1(int32_t force) override;
+    void UpdateStage2(float elapsed) override;
+    void UpdateStage3() override;
+    void UpdateStage4() override;
     void Render(Viz::View* view, Viz::RenderContext* context, Dictionary::Key technique) override;
     bool IsVisibleIn(const Math::Frustum& frustum) const override;
     bool IntersectsSphere(const Math::Spheref& sphere) const override;
     bool IntersectRay(const Math::Rayf& ray, float& distance, bool precise) const override;
     void Show() override;
     void Hide() override;
-    const char* GetName() const override { return m_artName.c_str(); }
-    int32_t GetRenderClass(int32_t /*viewClass*/) const override { return 0; }
-    // Stores the transform and recomputes the bounds.
+    const char* GetName() const override;
+    int32_t GetRenderClass(int32_t index) const override;
+    // Stores the transform, refreshes the bounds and places every attachment.
     void SetTransform(const Math::Matrix43f& transform) override;
     bool IsAnimatorVisual() const override { return true; }
 
-    // Visual: against the world box; the hit is where the ray enters it (its origin when it
-    // starts inside), or the box's point nearest the sphere's centre.
+    // Visual
+    // The marker index in the first attachment that has it, the attachment id in the top 8
+    // bits; -1 when none.
+    int32_t FindMarker(const char* name) const override;
+    bool GetMarkerTransform(int32_t handle, Math::Matrix43f& out) const override;
     bool IntersectSphereDetailed(const Math::Spheref& sphere, Math::Vector3f& hit) const override;
     bool IntersectRayDetailed(const Math::Rayf& ray, Math::Vector3f& hit,
                               bool precise) const override;
+    // Index 0..3.
+    virtual void SetRenderClass(int32_t index, int32_t value);
 
-    // Placement and bounds
-    // SetTransform, and kept as the simulation's transform.
-    void SetSimulationTransform(const Math::Matrix43f& transform);
-    const Math::Matrix43f& GetSimulationTransform() const { return m_simTransform; }
-    void SetHalfExtents(const Math::Vector3f& halfExtents);
-    const Math::Vector3f& GetHalfExtents() const { return m_halfExtents; }
-    // The box of the half extents around the transform, axis-aligned in the world.
-    Math::AABBf ComputeWorldBox() const;
-    // The box of the half extents placed by the transform.
-    Math::AABBf ComputeWorldBox(const Math::Matrix43f& transform) const;
-    // Keeps the world box as the object's bounds and gives it to the manager's record.
-    void RecomputeBounds();
-    // The bounds placed at the transform (a new simulation step's), which the visual shows
-    // once it is updated; until then a visual out of every view is found where it stands.
-    void RecomputeBounds(const Math::Matrix43f& at);
+    // Actions. Id 0: the visual's next id (from 0x80000000), on every attachment listing the
+    // action (the primary when none does), given back when nothing started. Id != 0 with a
+    // valid attachment: that attachment only.
+    dca::ActionHandle StartAction(dca::Key action, float parameter, bool persist, int32_t id,
+                                  Dictionary::Key attachment, const Math::Matrix43f* transform);
+    // An invalid attachment: every attachment.
+    void StopAction(int32_t id, Dictionary::Key attachment);
 
-    // Data of the look
-    void SetVariable(dca::Key name, float value);
-    // The variable becomes from + t * delta.
-    void InterpolateVariable(dca::Key name, float from, float delta, float t);
-    // False when the variable was never set.
-    bool FindVariable(dca::Key name, float& value) const;
-    const std::vector<Variable>& GetVariables() const { return m_variables; }
+    // Data of the attachments
+    // "animation_template" becomes pending (applied at the next update); "damage_state" also
+    // keeps its index; anything else goes to every attachment's data.
     void SetState(dca::Key name, dca::Key value);
-    // Invalid when the state was never set.
-    dca::Key FindStateValue(dca::Key name) const;
-    const std::vector<State>& GetStates() const { return m_states; }
+    void SetVariable(dca::Key name, float value);
+    // from + t * delta; a wrapping variable goes the shorter way round its range.
+    void InterpolateVariable(dca::Key name, float from, float delta, float t);
+    // The primary's value (else the first attachment that has it; 0 when none).
+    float GetVariable(dca::Key name) const;
+    // False when no attachment has the variable.
+    bool FindVariable(dca::Key name, float& value) const;
     void TriggerEvent(dca::Key event);
-    // The events fired, oldest first (at most kMaxEvents).
-    const std::vector<dca::Key>& GetEvents() const { return m_events; }
-
-    // Actions. An id of 0 gives the next id of the visual's own (from 0x80000000); an action
-    // started again under a running id replaces it.
-    ActionHandle StartAction(dca::Key action, bool persist, float parameter, int32_t actionID,
-                             dca::Key attachment, const Math::Matrix43f* transform);
-    // Id 0 does nothing; an invalid attachment matches any.
-    void StopAction(int32_t actionID, dca::Key attachment);
-    const std::vector<RunningAction>& GetRunningActions() const { return m_actions; }
-    // Null when the id is not running.
-    const RunningAction* FindAction(int32_t actionID) const;
-    void SetActionParameter(dca::Key name, dca::Key value);
-    // Invalid when never set.
-    dca::Key FindActionParameter(dca::Key name) const;
-    const std::vector<State>& GetActionParameters() const { return m_actionParameters; }
+    // The primary's value (else the first attachment that has the state; invalid when none).
+    dca::Key FindStateValue(dca::Key name) const;
 
     // Visibility (kVisible); in view (kInView) follows Show and Hide.
     void SetVisible(bool visible);
     bool IsVisible() const { return (m_flags & kVisible) != 0; }
     bool IsInView() const { return (m_flags & kInView) != 0; }
 
-    // Asks the manager for an update of this visual when something told to it waits for one
-    // (once; an unregistered visual keeps the work pending).
-    void RefreshPendingWork();
-    bool HasPendingWork() const { return m_pendingWork; }
-    uint32_t GetUpdateRequestCount() const { return m_updateRequests; }
+    // Attachments by blueprint name, at update stage 4 (opposite requests cancel).
+    void RequestAttach(Dictionary::Key name);
+    void RequestDetach(Dictionary::Key name);
+    // The current attachments set aside and `name` attached at once; EndReplace brings them
+    // back.
+    void Replace(Dictionary::Key name);
+    void EndReplace();
+    // Null when none has the name.
+    AnimatorAttachment* FindAttachment(Dictionary::Key name) const;
+    size_t GetAttachmentCount() const { return m_attachments.size(); }
+    const AnimatorAttachment& GetAttachment(size_t index) const;
+    size_t GetPendingAttachmentCount() const { return m_pendingAttachments.size(); }
 
-    // The hit-material key: only the first valid one is kept (false for later ones).
-    bool SetMaterialKey(dca::Key material);
-    dca::Key GetMaterialKey() const { return m_materialId; }
+    void SetScale(float scale);
+    float GetScale() const { return m_scale; }
+    // Owned; replaces (and deletes) the one present. The record's update priority follows
+    // (1 with an override, 0 without).
+    void SetTransformOverride(TransformOverride* transformOverride);
+    void ClearTransformOverride();
+    TransformOverride* GetTransformOverride() const { return m_transformOverride.get(); }
+    // The override's transform while one runs, else the visual's.
+    void GetWorldTransform(Math::Matrix43f& out) const;
+    // SetTransform, and kept as the simulation's transform.
+    void SetSimulationTransform(const Math::Matrix43f& transform);
+    const Math::Matrix43f& GetSimulationTransform() const { return m_simTransform; }
+    // Animates once although hidden (at the next update).
+    void RequestAnimatedUpdate();
+
+    // Re-applied to attachments added later. An invalid attachment: all.
+    void SetTeamColour(const TeamColourRecord& record, Dictionary::Key attachment);
+    const TeamColourRecord& GetTeamColour() const { return m_teamColour; }
+    // Only the first value is taken (false later).
+    bool SetMaterialID(int32_t id);
+    int32_t GetMaterialID() const { return m_materialId; }
+
+    // Bounds: the models' boxes placed at the transform (or at `at`, a new simulation step's,
+    // which the visual shows once it updates), given to the manager.
+    void RecomputeBounds();
+    void RecomputeBounds(const Math::Matrix43f& at);
+    const Math::OBBf& GetLocalBounds() const { return m_localBounds; }
+    // Asks the manager for an update of this visual (stage 4 work waits); once per request.
+    void RefreshPendingWork();
+    uint32_t GetUpdateRequestCount() const { return m_updateRequests; }
+    bool HasPendingWork() const { return m_pendingWork; }
+
+    ra::RenderModelInstance* GetPrimary() const { return m_primary; }
+    const Inv::RefBase& GetBlueprint() const { return m_blueprint; }
+    const AnimatorBlueprint* GetBlueprintResource() const;
+    const std::string& GetArtName() const { return m_artName; }
+    AnimatorDCAContext& GetDCAContext() { return *m_dcaContext; }
+    Random& GetRandom() { return m_random; }
+    int32_t GetDamageState() const { return m_damageState; }
+    int32_t GetLod() const { return m_lod; }
+    dca::Key GetAnimationTemplate() const { return m_animTemplate; }
+    dca::Key GetPendingAnimationTemplate() const { return m_pendingAnimTemplate; }
+    RunTimeStruct::Buffer& GetVariableBuffer() { return *m_variables; }
+    uint32_t GetFlags() const { return m_flags; }
+    uint8_t GetStage2Pending() const { return m_stage2Pending; }
+    uint8_t GetStage4Pending() const { return m_stage4Pending; }
     // The simulation's animator id (0: no entity drives this visual).
     void SetEntityInfo(int32_t animatorID) { m_entityInfo = animatorID; }
     int32_t GetEntityInfo() const { return m_entityInfo; }
     // The dispatch handle id of the records that drive this visual.
     void SetHandleID(uint32_t handleID) { m_handleID = handleID; }
     uint32_t GetHandleID() const { return m_handleID; }
-    const std::string& GetArtName() const { return m_artName; }
+    void SetOrphanOnDeath(bool orphan);
 
-    // The context in which the visual's named targets are kept.
-    dca::Context* GetDCAContext() { return &m_dcaContext; }
+    // Physics is absent: nothing to do, "no physics" answers.
+    bool IsRigPhysicsAwake() const { return false; }
+    bool IsPhysicsSettled() const { return true; }
+    bool HasRagdoll() const { return false; }
+    void StartRagdoll() {}
+    void StopRagdoll() {}
+    void AddRigAction(Dictionary::Key /*name*/) {}
+    void RemoveRigAction(Dictionary::Key /*name*/) {}
+    void ApplyImpulse(const Math::Vector3f& /*impulse*/) {}
+    void VehicleRecoil(const Math::Vector3f& /*direction*/, float /*strength*/) {}
 
-    uint32_t m_flags = kEvaluate | kVisible;
-    dca::Key m_materialId;  // invalid until the first material key
-    int32_t m_entityInfo = 0;
+    // Level of detail settings of every visual: the forced level (-1: none) and the highest
+    // allowed level (values above 4 become 4).
+    static void SetForcedLod(int32_t level);
+    static int32_t GetForcedLod();
+    static void SetHighestLod(int32_t level);
+    static int32_t GetHighestLod();
+    // The level for a level-of-detail value, from the previous level (-1: none).
+    static int32_t ChooseLod(float value, int32_t previous);
+
+    // The presentation line's counters: live visuals and live attachments.
+    static size_t GetLiveCount();
+    static size_t GetAttachmentTotal();
 
 private:
-    void MarkPendingWork() { m_pendingWork = true; }
+    struct Named
+    {
+        Dictionary::Key name;
+        std::unique_ptr<AnimatorAttachment> attachment;
+    };
+    void BuildFromBlueprint();
+    // One attachment per model entry of the blueprint (the random list gives one).
+    size_t AddAttachmentsOf(const Inv::RefBase& blueprint, Dictionary::Key name, bool own);
+    void PlaceAttachment(AnimatorAttachment& attachment);
+    void RequestChange(Dictionary::Key name, bool attach);
+    // The primary is not among the attachments while a replacement is shown.
+    bool PrimarySetAside() const;
+    void Attach(Dictionary::Key name);
+    void Detach(Dictionary::Key name);
+    void ProcessAttachmentChanges();
+    void Merge(Dictionary::Key name);
+    void RestartPrimaryBehaviours();
+    void StopPrimaryBehaviours();
+    void ChooseLod();
+    void ApplyPendingTemplate();
+    bool StartOn(AnimatorAttachment& attachment, dca::Key action, float parameter, bool persist,
+                 int32_t id, const Math::Matrix43f* transform);
+    void SetStage2(uint8_t bits, bool set);
+    void SetStage3(uint8_t bits, bool set);
+    void SetStage4(uint8_t bits, bool set);
+    void RefreshContinuous();
+    void ApplyOptions();
+    void ApplyTeamColour(AnimatorAttachment& attachment);
+    void SetPriority(uint8_t priority);
 
+    Inv::RefBase m_blueprint;
     std::string m_artName;
-    uint32_t m_handleID;
-    Math::Matrix43f m_simTransform;
-    Math::Vector3f m_halfExtents;
-    std::vector<Variable> m_variables;  // in the order first set
-    std::vector<State> m_states;        // in the order first set
-    std::vector<dca::Key> m_events;
-    std::vector<RunningAction> m_actions;  // in the order started
-    std::vector<State> m_actionParameters;
+    ra::RenderModelInstance* m_primary = nullptr;
+    dca::Key m_animTemplate;
+    dca::Key m_pendingAnimTemplate;
+    // Sorted by name text (KeyTextLess order) when m_pendingNeedsSort is clear.
+    std::vector<std::pair<Dictionary::Key, bool>> m_pendingAttachments;
+    bool m_pendingNeedsSort = false;
+    std::vector<Named> m_attachments;
+    std::vector<Named> m_replacedAttachments;
+    uint32_t m_physicsFlags = 0;
+    TeamColourRecord m_teamColour;
+    int32_t m_nextAttachmentId = 0;
+    std::unique_ptr<AnimatorDCAContext> m_dcaContext;
+    Math::OBBf m_localBounds;
+    Math::Vector3f m_lastPosition;
+    Math::Vector3f m_velocity;
+    int32_t m_entityInfo = 0;
+    OcclusionSetting m_occlusion;
+    uint8_t m_stage2Pending = 0;
+    uint8_t m_stage3Pending = 0;
+    uint8_t m_stage4Pending = 0;
+    uint32_t m_flags = kEvaluate | kVisible;
+    std::unique_ptr<TransformOverride> m_transformOverride;
+    std::unique_ptr<RunTimeStruct::Buffer> m_variables;
+    int32_t m_renderClass[4] = {0, 0, 0, 0};
+    float m_scale = 1.0f;
+    int32_t m_materialId = -1;
+    float m_dt = 0.0f;
+    int32_t m_lod = 0;
+    int32_t m_damageState = 0;
+    dca::Key m_techniqueOverride;
+    bool m_techniqueOverrideInUse = false;
     // The last id handed out; the first one given is 0x80000000.
     uint32_t m_nextActionId = 0x7FFFFFFFu;
-    bool m_pendingWork = false;
+    Math::Matrix43f m_simTransform = Math::Matrix43f::Identity();
+    uint32_t m_handleID;
+    Random m_random;
     uint32_t m_updateRequests = 0;
-    dca::Context m_dcaContext;
+    bool m_pendingWork = false;
 };

@@ -1,14 +1,15 @@
 #include "game/simvis/animatorvisualfactory.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <vector>
 
 #include "engine/debug/fatal.h"
 #include "engine/debug/trace.h"
 #include "engine/filesystem/pathutil.h"
 #include "engine/math/transform.h"
+#include "engine/util/resource/refbase.h"
+#include "engine/util/resource/warehouse.h"
+#include "game/simvis/animatorblueprint.h"
 #include "game/simvis/animatorvisual.h"
 
 namespace
@@ -60,25 +61,43 @@ void WriteTransform(fs::ByteStreamAdapter& out, const Math::Matrix43f& transform
     }
 }
 
-// Keys are written by their text, in the order of that text, so that the bytes do not depend
-// on the order in which this process first met the names.
-template <class Item, class NameOf>
-std::vector<const Item*> SortedByName(const std::vector<Item>& items, NameOf nameOf)
+Math::Matrix43f ReadTransform(fs::ByteStreamAdapter& in)
 {
-    std::vector<const Item*> sorted;
-    sorted.reserve(items.size());
-    for (const Item& item : items)
+    Math::Matrix43f transform;
+    for (auto& row : transform.m)
     {
-        if (nameOf(item) != dca::Key::INVALID)
+        for (float& value : row)
         {
-            sorted.push_back(&item);
+            value = ReadFiniteFloat(in, "the transform");
         }
     }
-    std::stable_sort(
-        sorted.begin(), sorted.end(),
-        [&](const Item* a, const Item* b)
-        { return std::strcmp(dca::GetString(nameOf(*a)), dca::GetString(nameOf(*b))) < 0; });
-    return sorted;
+    return transform;
+}
+
+// The rest of an earlier chunk: half extents, persist and visible (kept), then the variables
+// and states, which are checked and dropped.
+void ReadVersion1Rest(fs::Chunky& chunky, bool& persist, bool& visible)
+{
+    fs::ByteStreamAdapter& in = chunky.GetAdapter();
+    for (int i = 0; i < 3; ++i)
+    {
+        ReadFiniteFloat(in, "the half extents");
+    }
+    persist = in.ReadBool();
+    visible = in.ReadBool();
+    // A variable is at least a string length and a float; a state two string lengths.
+    const uint32_t variableCount = chunky.ReadCount(8, "ANIM variables");
+    for (uint32_t i = 0; i < variableCount; ++i)
+    {
+        ReadName(in, false, "variable");
+        ReadFiniteFloat(in, "a variable");
+    }
+    const uint32_t stateCount = chunky.ReadCount(8, "ANIM states");
+    for (uint32_t i = 0; i < stateCount; ++i)
+    {
+        ReadName(in, false, "state");
+        ReadName(in, true, "state value");
+    }
 }
 
 AnimatorVisual& RequireAnimatorVisual(Viz::Object* object, const char* message)
@@ -103,28 +122,12 @@ bool AnimatorVisualFactory::IsArtName(std::string_view name)
     return rest.find_first_not_of("\\/") != std::string_view::npos;
 }
 
-AnimatorVisual* AnimatorVisualFactory::Make(std::string_view name, int32_t id,
+AnimatorVisual* AnimatorVisualFactory::Make(const char* name, int32_t id,
                                             const Math::Matrix43f& transform)
 {
-    auto* visual = new AnimatorVisual(id, std::string(name), 0);
-    visual->SetSimulationTransform(transform);
-    return visual;
-}
-
-AnimatorVisual* AnimatorVisualFactory::Copy(const AnimatorVisual& source, int32_t id)
-{
-    AnimatorVisual* copy = Make(source.GetArtName(), id, source.GetTransform());
-    copy->SetHalfExtents(source.GetHalfExtents());
-    for (const AnimatorVisual::Variable& variable : source.GetVariables())
-    {
-        copy->SetVariable(variable.name, variable.value);
-    }
-    for (const AnimatorVisual::State& state : source.GetStates())
-    {
-        copy->SetState(state.name, state.value);
-    }
-    copy->SetVisible(source.IsVisible());
-    return copy;
+    const Inv::RefBase blueprint(Inv::Warehouse::Instance().GetResource(
+        name, GetAnimatorBlueprintType(), Inv::Warehouse::kGetImmediate));
+    return new AnimatorVisual(id, blueprint, transform, 0);
 }
 
 Viz::Object* AnimatorVisualFactory::CreateObject(const char* path, int32_t id, int32_t /*flags*/,
@@ -138,9 +141,13 @@ Viz::Object* AnimatorVisualFactory::CreateObject(const char* path, int32_t id, i
     return Make(path, id, transform != nullptr ? *transform : Math::Matrix43f::Identity());
 }
 
-Viz::Object* AnimatorVisualFactory::CloneObject(Viz::Object* source, int32_t id, int32_t /*arg*/)
+Viz::Object* AnimatorVisualFactory::CloneObject(Viz::Object* source, int32_t id, int32_t flag)
 {
-    return CloneObject(source, id);
+    if (source == nullptr || !source->IsAnimatorVisual())
+    {
+        return nullptr;
+    }
+    return new AnimatorVisual(id, *static_cast<AnimatorVisual*>(source), 2, flag);
 }
 
 Viz::Object* AnimatorVisualFactory::CloneObject(Viz::Object* source, int32_t id)
@@ -149,7 +156,7 @@ Viz::Object* AnimatorVisualFactory::CloneObject(Viz::Object* source, int32_t id)
     {
         return nullptr;
     }
-    return Copy(*static_cast<AnimatorVisual*>(source), id);
+    return new AnimatorVisual(id, *static_cast<AnimatorVisual*>(source), 1, 0);
 }
 
 void AnimatorVisualFactory::DestroyObject(Viz::Object* object)
@@ -164,34 +171,13 @@ void AnimatorVisualFactory::SaveObject(fs::Chunky& chunky, Viz::Object* object)
 {
     AnimatorVisual& visual = RequireAnimatorVisual(
         object, "non-AnimatorVisual passed to AnimatorVisualFactory::SaveObject()");
-    const auto variables = SortedByName(visual.GetVariables(),
-                                        [](const AnimatorVisual::Variable& v) { return v.name; });
-    const auto states =
-        SortedByName(visual.GetStates(), [](const AnimatorVisual::State& s) { return s.name; });
-
     chunky.WriteDataChunk(kChunkId, kChunkVersion);
     fs::ByteStreamAdapter& out = chunky.GetAdapter();
-    out.WriteString(visual.GetArtName());
-    out.WriteUInt32(visual.GetHandleID());
+    out.WriteString(visual.GetName());
     WriteTransform(out, visual.GetTransform());
-    const Math::Vector3f& half = visual.GetHalfExtents();
-    out.WriteFloat(half.x);
-    out.WriteFloat(half.y);
-    out.WriteFloat(half.z);
-    out.WriteBool(visual.IsPersistent());
+    out.WriteUInt32(visual.GetHandleID());
     out.WriteBool(visual.IsVisible());
-    out.WriteUInt32(static_cast<uint32_t>(variables.size()));
-    for (const AnimatorVisual::Variable* variable : variables)
-    {
-        out.WriteString(dca::GetString(variable->name));
-        out.WriteFloat(variable->value);
-    }
-    out.WriteUInt32(static_cast<uint32_t>(states.size()));
-    for (const AnimatorVisual::State* state : states)
-    {
-        out.WriteString(dca::GetString(state->name));
-        out.WriteString(dca::GetString(state->value));
-    }
+    out.WriteBool(visual.IsPersistent());
     chunky.PopChunk();
 }
 
@@ -215,58 +201,29 @@ Viz::Object* AnimatorVisualFactory::LoadObject(fs::Chunky& chunky, int32_t id)
 AnimatorVisual* AnimatorVisualFactory::ReadObject(fs::Chunky& chunky, int32_t id)
 {
     const fs::Chunky::ChunkHeader header = chunky.ReadDataChunk(kChunkId, kChunkVersion);
-    if (header.GetVersion() != kChunkVersion)
+    const uint32_t version = header.GetVersion();
+    if (version < kOldestChunkVersion || version > kChunkVersion)
     {
-        throw fs::Chunky::Exception("ANIM: unknown version " + std::to_string(header.GetVersion()));
+        throw fs::Chunky::Exception("ANIM: unknown version " + std::to_string(version));
     }
     fs::ByteStreamAdapter& in = chunky.GetAdapter();
     const std::string name = ReadName(in, false, "art");
-    const uint32_t handleID = in.ReadUInt32();
+    uint32_t handleID = 0;
     Math::Matrix43f transform;
-    for (auto& row : transform.m)
+    bool persist = true;
+    bool visible = true;
+    if (version == 1)
     {
-        for (float& value : row)
-        {
-            value = ReadFiniteFloat(in, "the transform");
-        }
+        handleID = in.ReadUInt32();
+        transform = ReadTransform(in);
+        ReadVersion1Rest(chunky, persist, visible);
     }
-    Math::Vector3f half;
-    half.x = ReadFiniteFloat(in, "the half extents");
-    half.y = ReadFiniteFloat(in, "the half extents");
-    half.z = ReadFiniteFloat(in, "the half extents");
-    const bool persist = in.ReadBool();
-    const bool visible = in.ReadBool();
-
-    struct NamedValue
+    else
     {
-        std::string name;
-        float value;
-    };
-    struct NamedState
-    {
-        std::string name;
-        std::string value;
-    };
-    // A variable is at least a string length and a float; a state two string lengths.
-    const uint32_t variableCount = chunky.ReadCount(8, "ANIM variables");
-    std::vector<NamedValue> variables;
-    variables.reserve(variableCount);
-    for (uint32_t i = 0; i < variableCount; ++i)
-    {
-        NamedValue variable;
-        variable.name = ReadName(in, false, "variable");
-        variable.value = ReadFiniteFloat(in, "a variable");
-        variables.push_back(std::move(variable));
-    }
-    const uint32_t stateCount = chunky.ReadCount(8, "ANIM states");
-    std::vector<NamedState> states;
-    states.reserve(stateCount);
-    for (uint32_t i = 0; i < stateCount; ++i)
-    {
-        NamedState state;
-        state.name = ReadName(in, false, "state");
-        state.value = ReadName(in, true, "state value");
-        states.push_back(std::move(state));
+        transform = ReadTransform(in);
+        handleID = in.ReadUInt32();
+        visible = in.ReadBool();
+        persist = in.ReadBool();
     }
     chunky.PopChunk();
 
@@ -298,26 +255,29 @@ AnimatorVisual* AnimatorVisualFactory::ReadObject(fs::Chunky& chunky, int32_t id
         }
     }
 
-    AnimatorVisual* visual = Make(name, id, transform);
+    AnimatorVisual* visual = Make(name.c_str(), id, transform);
     visual->SetHandleID(handleID);
-    visual->SetHalfExtents(half);
     visual->SetPersistent(persist);
     visual->SetVisible(visible);
-    for (const NamedValue& variable : variables)
-    {
-        visual->SetVariable(dca::GetKey(variable.name), variable.value);
-    }
-    for (const NamedState& state : states)
-    {
-        visual->SetState(dca::GetKey(state.name), dca::GetKey(state.value));
-    }
     return visual;
+}
+
+void AnimatorVisualFactory::PrecacheObject(const char* name)
+{
+    if (name == nullptr || *name == '\0')
+    {
+        return;
+    }
+    const Inv::RefBase blueprint(Inv::Warehouse::Instance().GetResource(
+        name, GetAnimatorBlueprintType(), Inv::Warehouse::kGetImmediate));
 }
 
 bool AnimatorVisualFactory::GetBlueprintName(Viz::Object* object, std::string& out)
 {
-    out = RequireAnimatorVisual(
-              object, "non-AnimatorVisual passed to AnimatorVisualFactory::GetBlueprintName()")
-              .GetArtName();
+    const char* name =
+        RequireAnimatorVisual(
+            object, "non-AnimatorVisual passed to AnimatorVisualFactory::GetBlueprintName()")
+            .GetName();
+    out = name != nullptr ? name : "";
     return true;
 }

@@ -3,14 +3,21 @@
 #include <algorithm>
 #include <map>
 
+#include "engine/debug/fatal.h"
 #include "engine/debug/trace.h"
+#include "engine/filesystem/filepath.h"
 #include "engine/velloc/globallua.h"
 #include "engine/velloc/lualibman.h"
 #include "engine/velloc/lualibrary.h"
 #include "game/gamemod/simulation/animator/animatordispatch.h"
 #include "game/simvis/animatorblueprint.h"
 #include "game/simvis/animatorvisualfactory.h"
+#include "game/simvis/dcacommandfunctions.h"
+#include "game/simvis/materialmanager.h"
 #include "game/viz/vizmanager.h"
+#include "shared/dataconditionaction/commandbpdatabase.h"
+#include "shared/dataconditionaction/dcaactiondatabase.h"
+#include "shared/velloc/binding/luabind.h"
 
 namespace
 {
@@ -45,13 +52,66 @@ class LuaSimVis : public LuaLibrary
 public:
     LuaSimVis() { LuaLibMan::AddLibrary(SimVis::kLuaLibraryName, this); }
     ~LuaSimVis() override { LuaLibMan::RemLibrary(SimVis::kLuaLibraryName, this); }
-    bool Register(Velloc&) override { return true; }
+    bool Register(Velloc& state) override
+    {
+        StoreLuaBindingObj(state,
+                           LuaBinding::Bind(state, "dca_reload_actions",
+                                            static_cast<bool (*)()>(&SimVis::ReloadActions)));
+        return true;
+    }
 };
 LuaSimVis g_luaLibrary;
 }  // namespace
 
 namespace SimVis
 {
+int32_t LoadCommandDatabases(const char* dataFolder, const char* actionFolder)
+{
+    if (!CommandBPDatabase::Create(dataFolder))
+    {
+        return 2;
+    }
+    if (!dca::ActionDatabase::Create(actionFolder, true))
+    {
+        CommandBPDatabase::Release();
+        return 2;
+    }
+    return 1;
+}
+
+void UnloadCommandDatabases()
+{
+    dca::ActionDatabase::Destroy();
+    CommandBPDatabase::Release();
+}
+
+bool PrecacheActions(bool skip)
+{
+    dbTracef("GAME -- Precaching Action");
+    dca::ActionDatabase* actions = dca::ActionDatabase::Instance();
+    if (skip || actions == nullptr)
+    {
+        return false;
+    }
+    actions->Reload();
+    actions->Precache();
+    return true;
+}
+
+bool ReloadActions()
+{
+    dca::ActionDatabase* actions = dca::ActionDatabase::Instance();
+    return actions != nullptr && actions->Reload();
+}
+
+void RequireDefaultBlueprint()
+{
+    if (fs::FilePath::GetFileType(kMissingAbpPath) != fs::FileTypeFile)
+    {
+        dbFatalf("Unable to load default ABP '%s'!", kMissingAbpPath);
+    }
+}
+
 void SetVisualFactoryRegistration(VisualFactoryRegistration registration)
 {
     g_factoryRegistration = registration;
@@ -63,14 +123,24 @@ bool Initialize(int32_t)
     {
         return false;
     }
+    const bool ownMaterials = MaterialManager::Create();
+    const auto undoMaterials = [ownMaterials]
+    {
+        if (ownMaterials)
+        {
+            MaterialManager::Destroy();
+        }
+    };
     if (!AnimatorBlueprintSource::Create())
     {
         dbTracef("SIMVIS -- The animator blueprint source exists already.");
+        undoMaterials();
         return false;
     }
     if (!StartVisualManager())
     {
         AnimatorBlueprintSource::Destroy();
+        undoMaterials();
         return false;
     }
     // The animator visuals' factory first: it is tried first for every path.
@@ -92,10 +162,13 @@ bool Initialize(int32_t)
             }
             StopVisualManager();
             AnimatorBlueprintSource::Destroy();
+            undoMaterials();
             return false;
         }
         registered.push_back(name);
     }
+    // The functions of the commands the actions run, where the command blueprints exist.
+    RegisterAnimatorCommandFunctions();
     g_initialized = true;
     return true;
 }
@@ -116,10 +189,12 @@ void Shutdown()
     {
         UnregisterCommandFunction(name);
     }
+    UnregisterAnimatorCommandFunctions();
     g_functions.clear();
     g_options.clear();
     StopVisualManager();
     AnimatorBlueprintSource::Destroy();
+    MaterialManager::Destroy();
     g_initialized = false;
 }
 

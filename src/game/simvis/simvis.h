@@ -1,8 +1,10 @@
 #pragma once
 
-// The simulation-visual layer as the application starts and stops it: the visual manager, the
-// animator blueprint source, the visual factories (through a registration hook), the animator
-// command functions (by name), the splat commands and the Lua library "SimVis". Main thread.
+// The simulation-visual layer as the application starts and stops it: the command blueprint
+// database with the action database (the step before), the material manager, the visual
+// manager, the animator blueprint source, the visual factories (through a registration hook),
+// the animator command functions, the splat commands and the Lua library "SimVis" (with the
+// console command "dca_reload_actions"). Main thread.
 
 #include <cstdint>
 #include <string>
@@ -22,15 +24,37 @@ inline constexpr const char* kLuaLibraryName = "SimVis";
 using VisualFactoryRegistration = void (*)(Viz::Manager& visuals);
 void SetVisualFactoryRegistration(VisualFactoryRegistration registration);
 
-// Starts the visual manager and the blueprint source, registers the visual factories and the
-// animator command functions. False when the layer runs already, when the visual manager or
-// the blueprint source exist already or when a command function cannot be registered; a
-// failure undoes what this call made.
+// The start-up step before the layer: the command blueprint database of the data folder, then,
+// when it was made, the action database of the action folder (watched where the platform can).
+// 1 when both exist, 2 otherwise (a database made for a failed step is released again).
+inline constexpr const char* kDataFolder = "DATA:";
+inline constexpr const char* kActionFolder = "DATA:Art\\Actions\\";
+int32_t LoadCommandDatabases(const char* dataFolder, const char* actionFolder);
+// The action database goes, then the command blueprint database is released.
+void UnloadCommandDatabases();
+// The game's precache of the global actions: traces "GAME -- Precaching Action" and, unless
+// `skip` (the switch "noprecache"), reloads the action database and precaches it. False when
+// skipped or without an action database.
+bool PrecacheActions(bool skip);
+// The console's "dca_reload_actions": the action database's Reload; false without one.
+bool ReloadActions();
+
+// The default animator blueprint (kMissingAbpPath) stands in for every blueprint that cannot
+// be loaded: the start-up stops fatally ("Unable to load default ABP '<path>'!") when its file
+// is missing.
+void RequireDefaultBlueprint();
+
+// Starts the material manager, the visual manager and the blueprint source, registers the visual
+// factories and the animator command functions (those with a function registered with the command
+// blueprint database when it exists, keeping their ids). False when the layer runs already, when
+// the visual manager or the blueprint source exist already or when a command function cannot be
+// registered; a failure undoes what this call made.
 bool Initialize(int32_t flags);
 // In order: the Lua library "SimVis" leaves the multithreaded state; the splat commands, then
 // "sound_attach" and "marker_remember" are unregistered; the dispatcher is flushed (its calls
 // dropped: their sessions are gone); the remaining command functions go; the visual manager
-// shuts down ("Viz::Manager not initialized." when none runs); the blueprint source goes.
+// shuts down ("Viz::Manager not initialized." when none runs); the blueprint source and the
+// material manager go.
 void Shutdown();
 bool IsInitialized();
 

@@ -87,7 +87,8 @@ void VisBehaviour::Attach(Visual* visual)
 {
     m_visual = visual;
     m_animatorVisual = dynamic_cast<AnimatorVisual*>(visual);
-    m_targets.SetContext(m_animatorVisual != nullptr ? m_animatorVisual->GetDCAContext() : nullptr);
+    m_targets.SetContext(m_animatorVisual != nullptr ? &m_animatorVisual->GetDCAContext()
+                                                     : nullptr);
     if (TerrainMaterialMapExists() && m_animatorVisual != nullptr)
     {
         const dca::Key material = m_animatorVisual->FindStateValue(m_terrainMaterialState);

@@ -1,158 +1,24 @@
 #include "shared/dataconditionaction/dcaactioncontainer.h"
 
 #include <string>
+#include <utility>
 
 #include "engine/debug/fatal.h"
 #include "engine/filesystem/chunky.h"
+#include "shared/dataconditionaction/dcaactionchunk.h"
+#include "shared/dataconditionaction/dcaactiondatabase.h"
+#include "shared/dataconditionaction/dcachunkread.h"
 #include "shared/dataconditionaction/dcacontext.h"
 
 namespace dca
 {
 namespace
 {
-constexpr fs::ChunkId kActionChunk("ACTN");
 constexpr fs::ChunkId kContainerChunk("ACTC");
+constexpr fs::ChunkId kActionChunk("ACTN");
 constexpr uint32_t kContainerVersion = 1;
-constexpr uint32_t kActionVersion = 1;
-// The least a command takes (name length, argument count) and an argument (two lengths).
-constexpr uint64_t kCommandBytes = 8;
-constexpr uint64_t kArgumentBytes = 8;
 
-Key ReadKey(fs::ByteStreamAdapter& in)
-{
-    std::string text;
-    in.ReadString(text);
-    return GetKey(text);
-}
-}  // namespace
-
-bool ActionDefinition::UsesCommand(Key command) const
-{
-    for (const CommandEntry& entry : commands)
-    {
-        if (entry.command == command)
-        {
-            return true;
-        }
-    }
-    return false;
-}
-
-void ActionContainer::CheckIndex(size_t index) const
-{
-    if (index >= m_actions.size())
-    {
-        dbFatalf("Invalid index for ActionContainer.");
-    }
-}
-
-const ActionDefinition& ActionContainer::Get(size_t index) const
-{
-    CheckIndex(index);
-    return m_actions[index];
-}
-
-void ActionContainer::Replace(size_t index, ActionDefinition definition)
-{
-    CheckIndex(index);
-    m_actions[index] = std::move(definition);
-}
-
-void ActionContainer::Remove(size_t index)
-{
-    CheckIndex(index);
-    m_actions.erase(m_actions.begin() + static_cast<std::ptrdiff_t>(index));
-}
-
-int32_t ActionContainer::Find(Key key) const
-{
-    for (size_t i = 0; i < m_actions.size(); ++i)
-    {
-        if (m_actions[i].key == key)
-        {
-            return static_cast<int32_t>(i);
-        }
-    }
-    return -1;
-}
-
-bool ActionContainer::StartAction(Key key, Context& context, float delay) const
-{
-    return StartAction(key, context, nullptr, delay);
-}
-
-bool ActionContainer::StartAction(Key key, Context& context, VariableSet* variables,
-                                  float /*time*/) const
-{
-    const int32_t index = key.IsValid() ? Find(key) : -1;
-    if (index < 0)
-    {
-        return false;
-    }
-    const uint32_t actionId = context.GetCurrentActionId();
-    context.BeginAction(actionId, key);
-    // A copy: a command may change this container's owner or the context's running list.
-    const ActionDefinition definition = m_actions[static_cast<size_t>(index)];
-    context.BeginExecuting(actionId);
-    for (const CommandEntry& command : definition.commands)
-    {
-        context.ExecuteCommand(command, 0.0f, variables);
-    }
-    context.EndExecuting();
-    return true;
-}
-
-void ActionContainer::SaveAction(fs::Chunky& chunky, const ActionDefinition& definition)
-{
-    chunky.WriteDataChunk(kActionChunk, kActionVersion);
-    fs::ByteStreamAdapter& out = chunky.GetAdapter();
-    out.WriteString(GetString(definition.key));
-    out.WriteUInt32(static_cast<uint32_t>(definition.commands.size()));
-    for (const CommandEntry& entry : definition.commands)
-    {
-        out.WriteString(GetString(entry.command));
-        out.WriteUInt32(static_cast<uint32_t>(entry.arguments.size()));
-        for (const auto& [name, value] : entry.arguments)
-        {
-            out.WriteString(GetString(name));
-            out.WriteString(GetString(value));
-        }
-    }
-    chunky.PopChunk();
-}
-
-ActionDefinition ActionContainer::LoadAction(fs::Chunky& chunky)
-{
-    const fs::Chunky::ChunkHeader header = chunky.ReadDataChunk(kActionChunk, kActionVersion);
-    if (header.GetVersion() != kActionVersion)
-    {
-        throw fs::Chunky::Exception("action definition of unknown version " +
-                                    std::to_string(header.GetVersion()));
-    }
-    fs::ByteStreamAdapter& in = chunky.GetAdapter();
-    ActionDefinition definition;
-    definition.key = ReadKey(in);
-    const uint32_t commandCount = chunky.ReadCount(kCommandBytes, "action definition: command");
-    definition.commands.reserve(commandCount);
-    for (uint32_t c = 0; c < commandCount; ++c)
-    {
-        CommandEntry entry;
-        entry.command = ReadKey(in);
-        const uint32_t argumentCount =
-            chunky.ReadCount(kArgumentBytes, "action definition: argument");
-        entry.arguments.reserve(argumentCount);
-        for (uint32_t a = 0; a < argumentCount; ++a)
-        {
-            const Key name = ReadKey(in);
-            entry.arguments.emplace_back(name, ReadKey(in));
-        }
-        definition.commands.push_back(std::move(entry));
-    }
-    chunky.PopChunk();
-    return definition;
-}
-
-void ReadActionContainer(fs::Chunky& chunky, ActionContainer& out)
+void ReadActions(fs::Chunky& chunky, std::vector<std::unique_ptr<Action>>& read)
 {
     const fs::Chunky::ChunkHeader header =
         chunky.ReadFolderChunk(kContainerChunk, kContainerVersion);
@@ -161,13 +27,14 @@ void ReadActionContainer(fs::Chunky& chunky, ActionContainer& out)
         throw fs::Chunky::Exception("action container of unknown version " +
                                     std::to_string(header.GetVersion()));
     }
-    ActionContainer read = out;
     fs::Chunky::ChunkHeader next;
     while (chunky.PeekNextChunk(next))
     {
         if (next.GetId() == kActionChunk && !next.IsFolder())
         {
-            read.Add(ActionContainer::LoadAction(chunky));
+            auto action = std::make_unique<Action>();
+            ReadActionChunk(chunky, *action);
+            read.push_back(std::move(action));
         }
         else
         {
@@ -175,16 +42,138 @@ void ReadActionContainer(fs::Chunky& chunky, ActionContainer& out)
         }
     }
     chunky.PopChunk();
-    out = std::move(read);
+}
+}  // namespace
+
+ActionContainer::ActionContainer(const ActionContainer& other)
+{
+    m_actions.reserve(other.m_actions.size());
+    for (const std::unique_ptr<Action>& action : other.m_actions)
+    {
+        m_actions.push_back(std::make_unique<Action>(*action));
+    }
 }
 
-void WriteActionContainer(fs::Chunky& chunky, const ActionContainer& actions)
+ActionContainer& ActionContainer::operator=(const ActionContainer& other)
+{
+    if (this != &other)
+    {
+        ActionContainer copy(other);
+        m_actions = std::move(copy.m_actions);
+    }
+    return *this;
+}
+
+const Action& ActionContainer::Get(int32_t index) const
+{
+    if (index < 0 || static_cast<size_t>(index) >= m_actions.size())
+    {
+        dbFatalf("Invalid index for ActionContainer.");
+    }
+    return *m_actions[static_cast<size_t>(index)];
+}
+
+int32_t ActionContainer::Find(Key name) const
+{
+    for (size_t i = 0; i < m_actions.size(); ++i)
+    {
+        if (m_actions[i]->name == name)
+        {
+            return static_cast<int32_t>(i);
+        }
+    }
+    return -1;
+}
+
+void ActionContainer::Add(const Action& action)
+{
+    m_actions.push_back(std::make_unique<Action>(action));
+}
+
+void ActionContainer::Remove(int32_t index)
+{
+    Get(index);
+    m_actions.erase(m_actions.begin() + index);
+}
+
+void ActionContainer::Replace(int32_t index, const Action& action)
+{
+    Get(index);
+    m_actions[static_cast<size_t>(index)] = std::make_unique<Action>(action);
+}
+
+void ActionContainer::Assign(const std::vector<Action>& actions)
+{
+    m_actions.clear();
+    for (const Action& action : actions)
+    {
+        Add(action);
+    }
+}
+
+bool ActionContainer::StartAction(Key name, Context& context, Data* data, float startDelay) const
+{
+    if (!name.IsValid())
+    {
+        return false;
+    }
+    const int32_t index = Find(name);
+    if (index >= 0)
+    {
+        context.StartActionInstance(*m_actions[static_cast<size_t>(index)], data, startDelay);
+        return true;
+    }
+    ActionDatabase* database = ActionDatabase::Instance();
+    return database != nullptr && database->StartAction(name, context, data, startDelay);
+}
+
+bool ActionContainer::PrecacheAll(const char* source) const
+{
+    bool all = true;
+    for (const std::unique_ptr<Action>& action : m_actions)
+    {
+        all = PrecacheAction(*action, source) && all;
+    }
+    return all;
+}
+
+bool ActionContainer::ReadFromChunk(fs::Chunky& chunky)
+{
+    std::vector<std::unique_ptr<Action>> read;
+    if (!detail::ReadOrRefuse(chunky, [&] { ReadActions(chunky, read); }))
+    {
+        return false;
+    }
+    for (std::unique_ptr<Action>& action : read)
+    {
+        m_actions.push_back(std::move(action));
+    }
+    return true;
+}
+
+void ActionContainer::WriteToChunk(fs::Chunky& chunky) const
 {
     chunky.WriteFolderChunk(kContainerChunk, kContainerVersion);
-    for (size_t i = 0; i < actions.GetCount(); ++i)
+    for (const std::unique_ptr<Action>& action : m_actions)
     {
-        ActionContainer::SaveAction(chunky, actions.Get(i));
+        WriteAction(chunky, *action);
     }
     chunky.PopChunk();
+}
+
+bool operator==(const ActionContainer& a, const ActionContainer& b)
+{
+    if (a.m_actions.size() != b.m_actions.size())
+    {
+        return false;
+    }
+    for (size_t i = 0; i < a.m_actions.size(); ++i)
+    {
+        if (!(*a.m_actions[i] == *b.m_actions[i]))
+        {
+            return false;
+        }
+    }
+    return true;
 }
 }  // namespace dca

@@ -1,19 +1,16 @@
 #pragma once
 
-// An ordered list of action definitions, each a key and its command entries, as a context
-// runs them. Starting a key that the container holds begins that action in the context and
-// runs its commands through the registered command functions; a key it does not hold, or the
-// invalid key, fails (no global action table exists yet). Saved as one "ACTN" data chunk per
-// definition (layout in docs/formats/scenario.md); a model keeps its actions in an "ACTC"
-// folder of them (docs/formats/dca.md).
+// The local actions of a model or blueprint: owned actions found by linear search on the
+// name. Starting a name the container lacks falls back to the global action database. Used by
+// its owner's thread only. Saved as an 'ACTC' folder of 'ACTN' chunks (docs/formats/dca.md).
 
 #include <cstddef>
 #include <cstdint>
-#include <string>
-#include <utility>
+#include <memory>
 #include <vector>
 
 #include "engine/util/dcakey.h"
+#include "shared/dataconditionaction/dcaaction.h"
 
 namespace fs
 {
@@ -23,61 +20,47 @@ class Chunky;
 namespace dca
 {
 class Context;
-class VariableSet;
-
-// One command of an action: the command function's name and its named arguments.
-struct CommandEntry
-{
-    Key command;
-    std::vector<std::pair<Key, Key>> arguments;  // name, value
-    friend bool operator==(const CommandEntry&, const CommandEntry&) = default;
-};
-
-struct ActionDefinition
-{
-    Key key;
-    std::vector<CommandEntry> commands;
-    // True when one of the commands is the named command function.
-    bool UsesCommand(Key command) const;
-    friend bool operator==(const ActionDefinition&, const ActionDefinition&) = default;
-};
+class Data;
 
 class ActionContainer
 {
 public:
+    ActionContainer() = default;
+    // Deep copies.
+    ActionContainer(const ActionContainer& other);
+    ActionContainer& operator=(const ActionContainer& other);
+    ActionContainer(ActionContainer&&) noexcept = default;
+    ActionContainer& operator=(ActionContainer&&) noexcept = default;
+
     size_t GetCount() const { return m_actions.size(); }
-    // An index at or past the count is a fatal error.
-    const ActionDefinition& Get(size_t index) const;
-    void Replace(size_t index, ActionDefinition definition);
-    void Remove(size_t index);
-    void Add(ActionDefinition definition) { m_actions.push_back(std::move(definition)); }
-    // The index of the first definition with this key; -1 when none has it.
-    int32_t Find(Key key) const;
+    // An index outside is a fatal error ("Invalid index for ActionContainer.").
+    const Action& Get(int32_t index) const;
+    // -1 when none has the name.
+    int32_t Find(Key name) const;
+    void Add(const Action& action);
+    void Remove(int32_t index);
+    void Replace(int32_t index, const Action& action);
+    // Deletes all, then adds a copy of each.
+    void Assign(const std::vector<Action>& actions);
+    void Clear() { m_actions.clear(); }
 
-    // Begins the action of the key in the context under the context's current action id and
-    // source, then runs its commands in order, each through the command function registered
-    // under its name (the context's ExecuteCommand), handing them the variable set (may be
-    // null). `time` is when the action starts; every command runs at once. False for the
-    // invalid key and for a key the container does not hold.
-    bool StartAction(Key key, Context& context, VariableSet* variables, float time) const;
-    // The same without a variable set.
-    bool StartAction(Key key, Context& context, float delay) const;
+    // The container's action of the name starts in the context (StartActionInstance); a name
+    // it lacks goes to ActionDatabase::StartAction. False for the invalid name and when
+    // neither has it.
+    bool StartAction(Key name, Context& context, Data* data, float startDelay) const;
+    // PrecacheAction of every action; true when all succeeded.
+    bool PrecacheAll(const char* source) const;
 
-    // One "ACTN" chunk; the reader throws the chunk or stream exception on damaged input.
-    static void SaveAction(fs::Chunky& chunky, const ActionDefinition& definition);
-    static ActionDefinition LoadAction(fs::Chunky& chunky);
+    // 'ACTC' folder, version 1: every 'ACTN' inside read and, on success, added; other chunks
+    // skipped. False (container unchanged) on damaged input.
+    bool ReadFromChunk(fs::Chunky& chunky);
+    void WriteToChunk(fs::Chunky& chunky) const;
 
-    friend bool operator==(const ActionContainer&, const ActionContainer&) = default;
+    friend bool operator==(const ActionContainer& a, const ActionContainer& b);
 
 private:
-    void CheckIndex(size_t index) const;
-
-    std::vector<ActionDefinition> m_actions;
+    // The database keeps the actions it replaces alive for the instances still running them.
+    friend class ActionDatabase;
+    std::vector<std::unique_ptr<Action>> m_actions;
 };
-
-// 'ACTC' folder of "ACTN" chunks. The reader appends the actions it reads (other chunks are
-// skipped); it throws the chunk or stream exception on damaged input and leaves `out`
-// unchanged then.
-void ReadActionContainer(fs::Chunky& chunky, ActionContainer& out);
-void WriteActionContainer(fs::Chunky& chunky, const ActionContainer& actions);
 }  // namespace dca

@@ -4,7 +4,10 @@ namespace dca
 {
 void CompleteModelData(ModelData& model)
 {
-    model.conditions.SetBlueprint(&model.data);
-    ConditionIndexRefresh(model.conditions);
+    model.data.BuildRuntimeTables();
+    model.conditions.SetDataBP(&model.data);
+    model.conditions.BuildIndex();
+    model.behaviours.conditions.SetDataBP(&model.data);
+    model.behaviours.conditions.BuildIndex();
 }
 }  // namespace dca

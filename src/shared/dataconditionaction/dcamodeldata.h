@@ -1,24 +1,24 @@
 #pragma once
 
 // The data-condition-action data a model file carries: its actions ('ACTC'), behaviours
-// ('BBPC'), variable declarations ('DTBP') and the keyed conditions of its mesh selectors.
-// CompleteModelData finishes them once the model is read.
+// ('BBPC'), data blueprint ('DTBP') and the keyed conditions of its mesh selectors ('CNBP').
+// CompleteModelData finishes them once the model is read: the data blueprint's runtime
+// tables, the conditions' data blueprint and indexes.
 
 #include "shared/dataconditionaction/dcaactioncontainer.h"
-#include "shared/dataconditionaction/dcabehaviour.h"
-#include "shared/dataconditionaction/dcacondition.h"
-#include "shared/dataconditionaction/variableset.h"
+#include "shared/dataconditionaction/dcabehaviourbpcontainer.h"
+#include "shared/dataconditionaction/dcaconditionbp.h"
+#include "shared/dataconditionaction/dcadata.h"
 
 namespace dca
 {
 struct ModelData
 {
     ActionContainer actions;
-    BehaviourData behaviours;
-    DataBlueprint data;
-    ConditionTable conditions;  // by mesh-selector index
+    BehaviourBPContainer behaviours;
+    DataBP data;
+    ConditionCollectionBP conditions;  // by mesh-selector index
 };
 
-// Points the keyed conditions at the model's declarations and brings their index up to date.
 void CompleteModelData(ModelData& model);
 }  // namespace dca

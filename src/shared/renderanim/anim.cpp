@@ -27,7 +27,7 @@ void Anim::GetMemoryUsage(AnimMemoryUsage& out) const
     out.byteCount = sizeof(Anim);
 }
 
-AnimInstance* Anim::CreateInstance(const dca::VariableSet* owner) const
+AnimInstance* Anim::CreateInstance(const dca::Data* owner) const
 {
     (void)owner;
     return nullptr;

@@ -17,8 +17,8 @@
 
 namespace dca
 {
-class VariableSet;
-}
+class Data;
+}  // namespace dca
 
 namespace ra
 {
@@ -56,7 +56,7 @@ public:
 
     // Playing. `owner` gives the variables an animation may follow (null: none). Null when
     // the kind has no instances or the pool is exhausted.
-    virtual AnimInstance* CreateInstance(const dca::VariableSet* owner) const;
+    virtual AnimInstance* CreateInstance(const dca::Data* owner) const;
     // Deletes an instance this animation made (nothing for null).
     virtual void ReleaseInstance(AnimInstance* instance) const { (void)instance; }
     // Brings the instance to `time` (seconds); whether what the layers show may have changed.

@@ -105,7 +105,7 @@ const DcaKeyPair* DiscontinuousAnim::GetAnimationKeys(int32_t index) const
     return &m_segments[static_cast<size_t>(index)].keys;
 }
 
-AnimInstance* DiscontinuousAnim::CreateInstance(const dca::VariableSet* owner) const
+AnimInstance* DiscontinuousAnim::CreateInstance(const dca::Data* owner) const
 {
     (void)owner;
     return new DiscontinuousAnimInstance();

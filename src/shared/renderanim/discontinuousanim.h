@@ -77,7 +77,7 @@ public:
     void GetMemoryUsage(AnimMemoryUsage& out) const override;
     int32_t GetAnimationCount() const override { return static_cast<int32_t>(m_segments.size()); }
     const DcaKeyPair* GetAnimationKeys(int32_t index) const override;
-    AnimInstance* CreateInstance(const dca::VariableSet* owner) const override;
+    AnimInstance* CreateInstance(const dca::Data* owner) const override;
     void ReleaseInstance(AnimInstance* instance) const override;
     // False when the time lies before the time line (negative or before the first segment).
     bool UpdateInstance(float time, float previousTime, AnimInstance& instance) const override;

@@ -4,7 +4,7 @@
 #include <stdexcept>
 
 #include "engine/debug/content.h"
-#include "shared/dataconditionaction/variableset.h"
+#include "shared/dataconditionaction/dcadata.h"
 #include "shared/havok/animation/havokanimator.h"
 #include "shared/renderanim/renderanimkeys.h"
 #include "shared/renderanim/rendermodel.h"
@@ -27,7 +27,7 @@ const fs::ChunkId kMatrixAnimId("MTRX");
 const fs::ChunkId kInfoId("INFO");
 
 // The owner's value of the variable; 0 when there is no owner or no such variable.
-float OwnerValue(const dca::VariableSet* owner, dca::Key key)
+float OwnerValue(const dca::Data* owner, dca::Key key)
 {
     float value = 0.0f;
     if (owner != nullptr)
@@ -48,7 +48,7 @@ void ReadBoundedString(fs::ByteStreamAdapter& in, std::string& out, const char* 
 }  // namespace
 
 MatrixAnimInstance::MatrixAnimInstance(size_t layerCount, size_t parameterCount,
-                                       const dca::VariableSet* owner)
+                                       const dca::Data* owner)
     : m_weights(layerCount, 0.0f), m_owner(owner)
 {
     m_parameterValues.resize(static_cast<uint32_t>(parameterCount), 0.0f);
@@ -224,7 +224,7 @@ const DcaKeyPair* MatrixAnim::GetAnimationKeys(int32_t index) const
     return &m_layers[static_cast<size_t>(index)].keys;
 }
 
-AnimInstance* MatrixAnim::CreateInstance(const dca::VariableSet* owner) const
+AnimInstance* MatrixAnim::CreateInstance(const dca::Data* owner) const
 {
     auto* instance = new MatrixAnimInstance(m_layers.size(), m_parameters.size(), owner);
     if (instance != nullptr)

@@ -41,7 +41,7 @@ struct MatrixAnimLayer
 class MatrixAnimInstance : public AnimInstance
 {
 public:
-    MatrixAnimInstance(size_t layerCount, size_t parameterCount, const dca::VariableSet* owner);
+    MatrixAnimInstance(size_t layerCount, size_t parameterCount, const dca::Data* owner);
 
     size_t* GetMemoryUsage(size_t* out) const override;
 
@@ -52,7 +52,7 @@ private:
 
     std::vector<float> m_weights;                  // one per layer
     ast::smallvector<float, 3> m_parameterValues;  // one per parameter
-    const dca::VariableSet* m_owner;
+    const dca::Data* m_owner;
 };
 
 class MatrixAnim : public Anim
@@ -88,7 +88,7 @@ public:
     void GetMemoryUsage(AnimMemoryUsage& out) const override;
     int32_t GetAnimationCount() const override { return static_cast<int32_t>(m_layers.size()); }
     const DcaKeyPair* GetAnimationKeys(int32_t index) const override;
-    AnimInstance* CreateInstance(const dca::VariableSet* owner) const override;
+    AnimInstance* CreateInstance(const dca::Data* owner) const override;
     void ReleaseInstance(AnimInstance* instance) const override;
     bool UpdateInstance(float time, float previousTime, AnimInstance& instance) const override;
     float LayerTime(const AnimInstance&, int32_t, float time) const override { return time; }

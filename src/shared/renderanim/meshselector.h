@@ -12,7 +12,7 @@
 
 #include "engine/filesystem/chunky.h"
 #include "engine/util/dictionary.h"
-#include "shared/dataconditionaction/dcacondition.h"
+#include "shared/dataconditionaction/dcaconditionbp.h"
 
 namespace ra
 {

@@ -178,10 +178,9 @@ MotionTree::~MotionTree()
     m_conditions.EraseAll();
 }
 
-void MotionTree::Conditions::OnConditionChanged(int32_t id, bool value)
+void MotionTree::Conditions::OnConditionChanged(dca::Context* /*context*/, dca::Data& /*data*/,
+                                                int32_t /*id*/, bool /*value*/)
 {
-    (void)id;
-    (void)value;
 }
 
 void MotionTree::SetHierarchy(const MotionTreeNode& root)
@@ -203,7 +202,7 @@ void MotionTree::AddTransition(const TransitionInfo& transition)
 
 bool MotionTree::Evaluate(const dca::ConditionBP& condition) const
 {
-    static const dca::DataBlueprint kNoData;
+    static const dca::DataBP kNoData;
     return dca::EvaluateConditionDefaults(m_data != nullptr ? m_data->data : kNoData, condition);
 }
 

@@ -17,7 +17,7 @@
 #include "engine/base/bitvector.h"
 #include "engine/base/smallvector.h"
 #include "engine/util/dictionary.h"
-#include "shared/dataconditionaction/dcacondition.h"
+#include "shared/dataconditionaction/dcaconditionbp.h"
 #include "shared/renderanim/motionreference.h"
 
 namespace fs
@@ -33,7 +33,7 @@ class RefBase;
 namespace dca
 {
 struct ModelData;
-}
+}  // namespace dca
 
 namespace ra
 {
@@ -202,7 +202,8 @@ private:
     class Conditions final : public dca::ConditionCollection
     {
     public:
-        void OnConditionChanged(int32_t id, bool value) override;
+        void OnConditionChanged(dca::Context* context, dca::Data& data, int32_t id,
+                                bool value) override;
     };
 
     void Flatten(MotionTreeNode& node, int32_t parent);

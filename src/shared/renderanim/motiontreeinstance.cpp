@@ -6,7 +6,7 @@
 #include "engine/debug/fatal.h"
 #include "engine/debug/trace.h"
 #include "engine/util/random.h"
-#include "shared/dataconditionaction/variableset.h"
+#include "shared/dataconditionaction/dcadata.h"
 
 namespace ra
 {
@@ -61,8 +61,7 @@ const MotionTree::TransitionInfo& MotionTreeInstance::GetDefaultTransition()
     return info;
 }
 
-MotionTreeInstance::MotionTreeInstance(MotionTree& tree, dca::VariableSet* variables,
-                                       PlayList& playList)
+MotionTreeInstance::MotionTreeInstance(MotionTree& tree, dca::Data* variables, PlayList& playList)
     : m_tree(&tree),
       m_variables(variables),
       m_playList(&playList),
@@ -343,7 +342,8 @@ void MotionTreeInstance::LeaveNode(int32_t node)
     TransitionFrom(node, true);
 }
 
-void MotionTreeInstance::OnConditionChanged(int32_t id, bool value)
+void MotionTreeInstance::OnConditionChanged(dca::Context* /*context*/, dca::Data& /*data*/,
+                                            int32_t id, bool value)
 {
     if (id < kTransitionConditionBase)
     {
@@ -365,7 +365,7 @@ void MotionTreeInstance::OnConditionChanged(int32_t id, bool value)
     }
 }
 
-void MotionTreeInstance::OnConditionsUpdated()
+void MotionTreeInstance::OnConditionsChanged(dca::Context* /*context*/, dca::Data& /*data*/)
 {
     for (const auto& [node, bit] : m_watch)
     {

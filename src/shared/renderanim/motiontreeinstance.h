@@ -9,8 +9,8 @@
 //
 // As a condition collection it holds the tree's conditions (node conditions under the node
 // index, transition conditions under kTransitionConditionBase + the transition index); its
-// owner registers it with the variable set, whose changes then arrive as OnConditionChanged and
-// OnConditionsUpdated. Random choices draw from GetMotionTreeRandom(), a presentation generator
+// owner registers it with the data instance, whose changes then arrive as OnConditionChanged and
+// OnConditionsChanged. Random choices draw from GetMotionTreeRandom(), a presentation generator
 // (never the simulation's). Main (presentation) thread only.
 
 #include <cstdint>
@@ -19,7 +19,7 @@
 
 #include "engine/base/bitvector.h"
 #include "engine/base/smallvector.h"
-#include "shared/dataconditionaction/dcacondition.h"
+#include "shared/dataconditionaction/dcaconditionbp.h"
 #include "shared/renderanim/motiontree.h"
 #include "shared/renderanim/playlist.h"
 
@@ -27,8 +27,8 @@ class Random;
 
 namespace dca
 {
-class VariableSet;
-}
+class Data;
+}  // namespace dca
 
 namespace ra
 {
@@ -37,7 +37,7 @@ class MotionTreeInstance : public dca::ConditionCollection
 public:
     // Condition ids at and above this name transitions.
     static constexpr int32_t kTransitionConditionBase = MotionTree::kTransitionConditionBase;
-    // OnConditionsUpdated does nothing while more nodes than this are active.
+    // OnConditionsChanged does nothing while more nodes than this are active.
     static constexpr size_t kMaxActiveForUpdate = 100;
 
     struct ActiveNode
@@ -49,7 +49,7 @@ public:
     // Bits sized to the tree's node and transition counts, all clear; the tree's conditions
     // copied in. Nothing is registered with `variables` (the owner does that) and nothing
     // plays. The tree and the play list must outlive the instance.
-    MotionTreeInstance(MotionTree& tree, dca::VariableSet* variables, PlayList& playList);
+    MotionTreeInstance(MotionTree& tree, dca::Data* variables, PlayList& playList);
     // Frees the members; stopping the nodes is the owner's job.
     ~MotionTreeInstance() override;
 
@@ -82,9 +82,10 @@ public:
     // over them; -1 when none can be chosen.
     int32_t PickRandomChild(int32_t node);
 
-    // The variable set's notifications.
-    void OnConditionChanged(int32_t id, bool value) override;
-    void OnConditionsUpdated() override;
+    // The data instance's notifications.
+    void OnConditionChanged(dca::Context* context, dca::Data& data, int32_t id,
+                            bool value) override;
+    void OnConditionsChanged(dca::Context* context, dca::Data& data) override;
 
     // The "Step" transition of no time that stops a node when nothing else leaves it.
     static const MotionTree::TransitionInfo& GetDefaultTransition();
@@ -92,8 +93,8 @@ public:
     // Queries.
     MotionTree& GetTree() const { return *m_tree; }
     PlayList& GetPlayList() const { return *m_playList; }
-    // The variable set given at construction (the owner registers the instance with it).
-    dca::VariableSet* GetVariables() const { return m_variables; }
+    // The data instance given at construction (the owner registers the instance with it).
+    dca::Data* GetVariables() const { return m_variables; }
     const std::vector<ActiveNode>& GetActiveNodes() const { return m_active; }
     bool IsActive(int32_t node) const;
     bool IsNodeEnabled(int32_t node) const;
@@ -123,7 +124,7 @@ private:
     PlayState* FindState(int32_t node);
 
     MotionTree* m_tree;
-    dca::VariableSet* m_variables;
+    dca::Data* m_variables;
     PlayList* m_playList;
     std::vector<ActiveNode> m_active;
     ast::BitVector m_activeBits;

@@ -6,7 +6,7 @@
 
 #include "engine/debug/fatal.h"
 #include "engine/memory/memorypoolobj.h"
-#include "shared/dataconditionaction/variableset.h"
+#include "shared/dataconditionaction/dcadata.h"
 #include "shared/renderanim/anim.h"
 #include "shared/renderanim/motiontreeinstance.h"
 
@@ -57,7 +57,7 @@ PlayState::~PlayState()
     }
 }
 
-void PlayState::Init(const MotionReference& newDescription, const dca::VariableSet* owner)
+void PlayState::Init(const MotionReference& newDescription, const dca::Data* owner)
 {
     delete m_modifiers;
     m_modifiers = nullptr;
@@ -345,7 +345,7 @@ bool StallAnimPlayback::Apply(PlayState& state, float seconds)
     return false;
 }
 
-VariableCallbackModifier::VariableCallbackModifier(const dca::VariableSet* variables,
+VariableCallbackModifier::VariableCallbackModifier(const dca::Data* variables,
                                                    const MotionReference& description)
     : m_variables(variables), m_description(description)
 {
@@ -411,7 +411,7 @@ bool PlayList::PlayStateUpdate::OnUpdate(const char*, PlayState&)
 
 // The play list
 
-PlayList::PlayList(const dca::VariableSet* owner) : m_owner(owner) {}
+PlayList::PlayList(const dca::Data* owner) : m_owner(owner) {}
 
 PlayList::~PlayList()
 {

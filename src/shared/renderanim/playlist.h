@@ -26,8 +26,8 @@
 
 namespace dca
 {
-class VariableSet;
-}
+class Data;
+}  // namespace dca
 
 namespace ra
 {
@@ -123,7 +123,7 @@ public:
 
     // Copies the description; clears the clock; weight 1; the animation's instance for `owner`
     // (its variables); time = previous time = length x start fraction, raw time 0.
-    void Init(const MotionReference& description, const dca::VariableSet* owner);
+    void Init(const MotionReference& description, const dca::Data* owner);
     // One frame: new becomes playing, the chain (or, without one, the speed) moves the clock,
     // the animation instance is brought to the new time. Returns true.
     bool Advance(float seconds);
@@ -231,11 +231,11 @@ public:
     static constexpr int32_t kDriveWeight = 3;
 
     // `variables` may be null (the value is then 0).
-    VariableCallbackModifier(const dca::VariableSet* variables, const MotionReference& description);
+    VariableCallbackModifier(const dca::Data* variables, const MotionReference& description);
     bool Apply(PlayState& state, float seconds) override;
 
 private:
-    const dca::VariableSet* m_variables;
+    const dca::Data* m_variables;
     MotionReference m_description;
 };
 
@@ -272,7 +272,7 @@ public:
     // Construction and destruction. `owner` is handed to every animation making an instance
     // (the variables it may follow; null: none). The destructor clears the list as
     // Clear (dca::Key::INVALID) does, so the listeners still registered hear every state leave.
-    explicit PlayList(const dca::VariableSet* owner);
+    explicit PlayList(const dca::Data* owner);
     ~PlayList();
     PlayList(const PlayList&) = delete;
     PlayList& operator=(const PlayList&) = delete;
@@ -319,7 +319,7 @@ public:
     void SetModifierFactory(ModifierFactory* factory);
     ModifierFactory* GetModifierFactory() const { return m_modifierFactory; }
 
-    const dca::VariableSet* GetOwner() const { return m_owner; }
+    const dca::Data* GetOwner() const { return m_owner; }
 
 private:
     enum class Notice
@@ -336,7 +336,7 @@ private:
     // Takes the state out of the map, announces its removal and deletes it.
     void TakeOut(iterator position);
 
-    const dca::VariableSet* m_owner;
+    const dca::Data* m_owner;
     StateMap m_states;
     uint64_t m_erasures = 0;  // states taken out of the map so far
     uint32_t m_sequence = 1;
@@ -350,10 +350,10 @@ private:
 class VariableCallbackFactory : public PlayList::ModifierFactory
 {
 public:
-    explicit VariableCallbackFactory(const dca::VariableSet* variables) : m_variables(variables) {}
+    explicit VariableCallbackFactory(const dca::Data* variables) : m_variables(variables) {}
     PlayState::Modifier* Create(const MotionReference& description) override;
 
 private:
-    const dca::VariableSet* m_variables;
+    const dca::Data* m_variables;
 };
 }  // namespace ra

@@ -7,33 +7,34 @@
 
 namespace ra
 {
-std::pair<uint32_t, dca::Key> DCAContext::StartNestedAction(dca::Key key, bool attach, float delay,
-                                                            const Math::Matrix43f* /*transform*/)
+dca::ActionHandle DCAContext::StartAction(dca::Key action, int32_t flag, float parameter,
+                                          const Math::Matrix43f* transform)
 {
     if (m_owner == nullptr)
     {
-        return {0, dca::Key::INVALID};
+        return {};
     }
-    const auto started = m_owner->StartAction(key, delay, 0, Dictionary::Key::INVALID, attach, 0);
+    const auto started =
+        m_owner->StartAction(action, parameter, 0, Dictionary::Key::INVALID, flag != 0, transform);
     if (started.first == 0)
     {
-        return {0, dca::Key::INVALID};
+        return {};
     }
-    return {started.first, key};
+    return {static_cast<int32_t>(started.first), Dictionary::Key::INVALID};
 }
 
-void DCAContext::StopNestedAction(uint32_t actionId)
+void DCAContext::StopAction(int32_t id, Dictionary::Key /*attachment*/)
 {
-    if (actionId == 0)
+    if (id == 0)
     {
         return;
     }
     if (m_owner != nullptr)
     {
-        m_owner->StopAction(actionId);
+        m_owner->StopAction(static_cast<uint32_t>(id));
         return;
     }
-    StopAction(actionId);
+    StopActionsByOwner(id);
 }
 
 float DCAContext::GetRadius() const
@@ -66,12 +67,7 @@ int32_t DCAContext::FindMarker(const char* name) const
     return m_owner != nullptr ? m_owner->FindMarker(name) : -1;
 }
 
-int32_t DCAContext::FindMarker(dca::Key name) const
-{
-    return FindMarker(dca::GetString(name));
-}
-
-bool DCAContext::GetMarkerTransform(int32_t marker, Math::Matrix43f& out) const
+bool DCAContext::GetMarkerTransform(int32_t marker, Math::Matrix43f& out)
 {
     out = Math::Matrix43f::Identity();
     if (m_owner != nullptr)
@@ -81,10 +77,8 @@ bool DCAContext::GetMarkerTransform(int32_t marker, Math::Matrix43f& out) const
     return true;
 }
 
-Math::Matrix43f DCAContext::GetMarkerTransform(int32_t marker) const
+bool DCAContext::IntersectRay(const Math::Rayf& /*ray*/, Math::Vector3f& /*hit*/) const
 {
-    Math::Matrix43f out;
-    GetMarkerTransform(marker, out);
-    return out;
+    return false;
 }
 }  // namespace ra

@@ -8,7 +8,6 @@
 // answers as the plain engine context does. Main thread.
 
 #include <cstdint>
-#include <utility>
 
 #include "engine/math/matrix.h"
 #include "engine/util/dcakey.h"
@@ -27,24 +26,24 @@ public:
     RenderModelInstance* GetOwner() const { return m_owner; }
     void SetOwner(RenderModelInstance* owner) { m_owner = owner; }
 
-    // The owner's StartAction with the key, the attach flag as its persistent flag, the delay
-    // as its time, id 0 (a new automatic id) and no name: {action id, key} when it started,
-    // {0, Key::INVALID} when not (or without an owner).
-    std::pair<uint32_t, dca::Key> StartNestedAction(dca::Key key, bool attach, float delay,
-                                                    const Math::Matrix43f* transform) override;
-    // A non-zero id leaves the owner's running actions and is stopped here.
-    void StopNestedAction(uint32_t actionId) override;
+    // The owner's StartAction with the key, the flag as its persistent flag, the parameter as
+    // its time, id 0 (a new automatic id), no name and the transform: {action id, invalid} when
+    // it started, {0, invalid} when not (or without an owner).
+    dca::ActionHandle StartAction(dca::Key action, int32_t flag, float parameter,
+                                  const Math::Matrix43f* transform) override;
+    // A non-zero id leaves the owner's running actions and its instances are stopped.
+    void StopAction(int32_t id, Dictionary::Key attachment) override;
     // The horizontal radius of the model's box: sqrt(x half-extent² + z half-extent²); the y
     // extent does not count. 0 without an owner.
-    virtual float GetRadius() const;
+    float GetRadius() const override;
     // The name of the owner's model ("" without one).
     const char* GetName() const override;
     // -1 for the empty text; otherwise the owner's FindMarker (null is passed on as it is).
-    int32_t FindMarker(const char* name) const;
-    int32_t FindMarker(dca::Key name) const override;
+    int32_t FindMarker(const char* name) const override;
     // The owner's marker transform (without bone matrices); always true.
-    bool GetMarkerTransform(int32_t marker, Math::Matrix43f& out) const;
-    Math::Matrix43f GetMarkerTransform(int32_t marker) const override;
+    bool GetMarkerTransform(int32_t marker, Math::Matrix43f& out) override;
+    // A render model alone has nothing to hit.
+    bool IntersectRay(const Math::Rayf& ray, Math::Vector3f& hit) const override;
 
 private:
     RenderModelInstance* m_owner = nullptr;

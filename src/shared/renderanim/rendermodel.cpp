@@ -395,11 +395,17 @@ void ReadModelFile(fs::Chunky& reader, RenderModel& model, std::string* folderNa
         }
         else if (next.GetId() == kActionChunk)
         {
-            dca::ReadActionContainer(reader, model.GetModelData().actions);
+            if (!model.GetModelData().actions.ReadFromChunk(reader))
+            {
+                throw fs::Chunky::Exception("model: damaged action container");
+            }
         }
         else if (next.GetId() == kBehaviourChunk)
         {
-            dca::ReadBehaviourContainer(reader, model.GetModelData().behaviours);
+            if (!dca::ReadBehaviourBPContainer(reader, model.GetModelData().behaviours))
+            {
+                throw fs::Chunky::Exception("model: damaged behaviour container");
+            }
         }
         else if (next.GetId() == kDataChunk)
         {
@@ -584,11 +590,11 @@ void WriteModelFile(fs::Chunky& writer, const ModelFileContents& contents)
     }
     if (contents.actions != nullptr)
     {
-        dca::WriteActionContainer(writer, *contents.actions);
+        contents.actions->WriteToChunk(writer);
     }
     if (contents.behaviours != nullptr)
     {
-        dca::WriteBehaviourContainer(writer, *contents.behaviours);
+        dca::WriteBehaviourBPContainer(writer, *contents.behaviours);
     }
     writer.PopChunk();
 }

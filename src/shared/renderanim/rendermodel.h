@@ -251,8 +251,8 @@ struct ModelFileContents
     const std::vector<dca::Key>* startKeys = nullptr;     // the 'STRT' chunk; none when null
     const std::vector<MeshSelectorEntry>* meshSelectors = nullptr;  // 'MSBP'; none when null
     const dca::ActionContainer* actions = nullptr;                  // 'ACTC'; none when null
-    const dca::BehaviourData* behaviours = nullptr;                 // 'BBPC'; none when null
-    const dca::DataBlueprint* data = nullptr;                       // 'DTBP'; none when null
+    const dca::BehaviourBPContainer* behaviours = nullptr;          // 'BBPC'; none when null
+    const dca::DataBP* data = nullptr;                              // 'DTBP'; none when null
 };
 
 // Writes the 'MODL' folder at the writer's position. The mesh goes through the mesh registry

@@ -9,7 +9,7 @@
 #include "engine/debug/trace.h"
 #include "engine/math/transform.h"
 #include "shared/dataconditionaction/dcaactioncontainer.h"
-#include "shared/dataconditionaction/dcacondition.h"
+#include "shared/dataconditionaction/dcaconditionbp.h"
 #include "shared/dataconditionaction/dcacontext.h"
 #include "shared/dataconditionaction/dcamodeldata.h"
 #include "shared/havok/animation/skeletonbinding.h"
@@ -28,9 +28,8 @@ namespace ra
 {
 namespace
 {
-// Serials and play-state sources come from one range that no other source of a context uses:
-// behaviour sources are 4096 upward, the context's own ids 0x40000000 upward and automatic
-// action ids 0x7FFFFFFF upward.
+// Serials and play-state owner tags come from one range that no other owner of a context uses:
+// behaviour tags are 4096 upward and automatic action ids 0x7FFFFFFF upward.
 constexpr uint32_t kSerialFirst = 0x10000000;
 constexpr uint32_t kSerialEnd = 0x40000000;
 uint32_t g_nextSerial = kSerialFirst;
@@ -53,6 +52,38 @@ constexpr float kRemoveFrom = 1000.0f;
 constexpr float kRemoveTo = 1001.0f;
 // The end of the running time line (where a wrapped window restarts at 0).
 constexpr float kTimeLineEnd = 999.0f;
+
+// The context's settings for the actions started while it lives (owner tag, sustained flag,
+// action transform), restored afterwards.
+class ScopedStartSettings
+{
+public:
+    ScopedStartSettings(dca::Context& context, uint32_t ownerTag, bool sustained,
+                        const Math::Matrix43f* transform)
+        : m_context(context),
+          m_ownerTag(context.GetOwnerTag()),
+          m_sustained(context.IsSustained()),
+          m_transform(context.GetActionTransform())
+    {
+        context.SetOwnerTag(static_cast<int32_t>(ownerTag));
+        context.SetSustained(sustained);
+        context.SetActionTransform(transform);
+    }
+    ~ScopedStartSettings()
+    {
+        m_context.SetActionTransform(m_transform);
+        m_context.SetSustained(m_sustained);
+        m_context.SetOwnerTag(m_ownerTag);
+    }
+    ScopedStartSettings(const ScopedStartSettings&) = delete;
+    ScopedStartSettings& operator=(const ScopedStartSettings&) = delete;
+
+private:
+    dca::Context& m_context;
+    int32_t m_ownerTag;
+    bool m_sustained;
+    const Math::Matrix43f* m_transform;
+};
 
 // Per-state identity in a binding: the sequence number, plus layer x 8192 for matrix states.
 constexpr uint32_t kLayerIdentityStride = 8192;
@@ -174,14 +205,14 @@ void RenderModelInstance::Construct(const Inv::RefBase& modelRef, dca::Context* 
     }
     m_activeGroupKeys.clear();
 
-    // 3. The variables (before the play list and motion tree, which hold them).
-    std::destroy_at(&m_variables);
-    std::construct_at(&m_variables, data.data);
+    // 3. The data (before the play list and motion tree, which hold it).
+    std::destroy_at(&m_data);
+    std::construct_at(&m_data, data.data);
 
-    // 2. Play list with the variables as its owner, the motion tree over both.
-    m_playList = std::make_unique<PlayList>(&m_variables);
+    // 2. Play list with the data as its owner, the motion tree over both.
+    m_playList = std::make_unique<PlayList>(&m_data);
     m_motionTree =
-        std::make_unique<MotionTreeInstance>(model->GetMotionTree(), &m_variables, *m_playList);
+        std::make_unique<MotionTreeInstance>(model->GetMotionTree(), &m_data, *m_playList);
     m_eventListener = std::make_unique<TriggerAnimEvent>(this);
     m_aliasesA.clear();
     m_aliasesB.clear();
@@ -189,8 +220,10 @@ void RenderModelInstance::Construct(const Inv::RefBase& modelRef, dca::Context* 
     // 4. Context, behaviours, ids and flags.
     m_context = context;
     m_ownsContext = false;
-    m_behaviours =
-        std::make_unique<dca::BehaviourContainer>(m_variables, data.behaviours, data.actions);
+    m_behaviours = std::make_unique<dca::BehaviourContainer>(m_data, data.behaviours, data.actions);
+    // A reload keeps the generator the owner gave.
+    m_motionTree->SetRandom(m_random);
+    m_behaviours->SetRandom(m_random);
     m_nextActionId = kFirstAutomaticActionId;
     m_serial = NextSerial();
     m_localMarkers.clear();
@@ -217,7 +250,7 @@ void RenderModelInstance::Construct(const Inv::RefBase& modelRef, dca::Context* 
     m_playList->AddListener(m_eventListener.get());
     if (source == nullptr)
     {
-        m_playList->SetModifierFactory(new VariableCallbackFactory(&m_variables));
+        m_playList->SetModifierFactory(new VariableCallbackFactory(&m_data));
     }
 
     // 8. Bits, registrations and bounds.
@@ -230,9 +263,9 @@ void RenderModelInstance::Construct(const Inv::RefBase& modelRef, dca::Context* 
     {
         m_modelBits = model->GetMeshNodeBits();
         m_bounds = model->GetBoundVolume();
-        m_variables.Register(*m_motionTree);
+        m_data.Register(*m_motionTree);
     }
-    m_variables.Register(*m_behaviours);
+    m_behaviours->AttachToData(m_data);
 
     // 9. Object lighting.
     if (LightManager* lights = LightManager::Instance())
@@ -249,7 +282,8 @@ void RenderModelInstance::Construct(const Inv::RefBase& modelRef, dca::Context* 
 
     if (source != nullptr)
     {
-        m_variables.Assign(source->m_variables);
+        // Without the context: a copy's behaviours start nothing while it is being made.
+        m_data.CopyFrom(nullptr, source->m_data);
     }
 }
 
@@ -263,7 +297,7 @@ void RenderModelInstance::Destroy()
     if (m_motionTree != nullptr)
     {
         m_motionTree->ClearActive();
-        m_variables.Unregister(*m_motionTree);
+        m_motionTree->Detach();
     }
     if (m_playList != nullptr)
     {
@@ -271,7 +305,7 @@ void RenderModelInstance::Destroy()
     }
     if (m_behaviours != nullptr)
     {
-        m_variables.Unregister(*m_behaviours);
+        m_behaviours->Detach();
     }
     m_overrides.clear();
     if (m_lighting != nullptr)
@@ -284,7 +318,7 @@ void RenderModelInstance::Destroy()
     }
     if (m_context != nullptr)
     {
-        StopAllActions();
+        KillOwnActions();
         if (auto* own = dynamic_cast<DCAContext*>(m_context);
             own != nullptr && own->GetOwner() == this)
         {
@@ -315,13 +349,13 @@ void RenderModelInstance::Start(bool startBehaviours, bool skipMotionTree)
     }
     if (startBehaviours)
     {
-        m_behaviours->Start(*m_context);
+        m_behaviours->RestartBehaviours(*m_context);
     }
     const std::vector<dca::Key>& startKeys = Model().GetStartKeys();
     m_runningActions.reserve(startKeys.size() + 10);
     for (dca::Key key : startKeys)
     {
-        StartAction(key, 0.0f, m_serial, Dictionary::Key::INVALID, true, 0);
+        StartAction(key, 0.0f, m_serial, Dictionary::Key::INVALID, true, nullptr);
     }
     if (!skipMotionTree)
     {
@@ -336,8 +370,11 @@ void RenderModelInstance::Reload(const Inv::RefBase& newModel, bool restart)
 {
     dca::Context* context = m_context;
     const bool owned = m_ownsContext;
-    context->StopActionsBySource(m_serial);
-    const dca::VariableSet variables(m_variables);
+    context->StopActionsByOwner(static_cast<int32_t>(m_serial));
+    // The saved values point at the old model's data blueprint: the old model stays held
+    // until they have been copied.
+    const Inv::RefBase oldModel = m_model;
+    const dca::Data values(m_data);
     // The context survives the rebuild: the teardown must neither stop its actions nor delete
     // it.
     m_runningActions.clear();
@@ -348,7 +385,29 @@ void RenderModelInstance::Reload(const Inv::RefBase& newModel, bool restart)
     Start(restart, !restart);
     m_ownsContext = owned;
     m_eventListener->SetOwner(this);
-    m_variables.Assign(variables);
+    m_data.CopyFrom(m_context, values);
+}
+
+void RenderModelInstance::SetRandom(Random* random)
+{
+    m_random = random;
+    m_motionTree->SetRandom(random);
+    m_behaviours->SetRandom(random);
+}
+
+bool RenderModelInstance::SetVariable(dca::Key name, float value)
+{
+    return m_data.SetVariable(m_context, name, value);
+}
+
+void RenderModelInstance::SetState(dca::Key state, dca::Key value)
+{
+    m_data.SetState(m_context, state, value);
+}
+
+void RenderModelInstance::TriggerEvent(dca::Key event)
+{
+    m_data.TriggerEvent(m_context, event);
 }
 
 // Per frame
@@ -779,19 +838,19 @@ bool RenderModelInstance::RemoveMarker(Dictionary::Key name)
 // Actions
 
 std::pair<uint32_t, Dictionary::Key> RenderModelInstance::StartAction(
-    dca::Key action, float time, uint32_t id, Dictionary::Key name, bool persistent, uint32_t extra)
+    dca::Key action, float time, uint32_t id, Dictionary::Key name, bool persistent,
+    const Math::Matrix43f* transform)
 {
     const bool automatic = id == 0;
     if (automatic)
     {
         id = m_nextActionId++;
     }
-    m_context->SetActionSource(id, id != 0 ? extra : 0, id != 0 && persistent ? 1 : 0, 1);
-    m_context->SetCurrentAction(id, nullptr, false);
-    const bool started =
-        Model().GetModelData().actions.StartAction(action, *m_context, &m_variables, time);
-    m_context->ClearCurrentAction();
-    m_context->ResetActionSource();
+    bool started = false;
+    {
+        const ScopedStartSettings settings(*m_context, id, persistent, transform);
+        started = Model().GetModelData().actions.StartAction(action, *m_context, &m_data, time);
+    }
     if (!started)
     {
         if (automatic)
@@ -821,14 +880,43 @@ void RenderModelInstance::StopAction(uint32_t id)
     {
         m_runningActions.erase(it);
     }
-    m_context->StopActionsBySource(id);
+    m_context->StopActionsByOwner(static_cast<int32_t>(id));
 }
 
 void RenderModelInstance::StopAllActions()
 {
     for (const auto& [id, name] : m_runningActions)
     {
-        m_context->StopActionsBySource(id);
+        m_context->StopActionsByOwner(static_cast<int32_t>(id));
+    }
+    m_runningActions.clear();
+}
+
+void RenderModelInstance::KillOwnActions()
+{
+    // The context may be shared with other instances: only what this one started goes, and
+    // nothing that reads its data outlives it.
+    std::vector<int32_t> tags;
+    for (const auto& [id, name] : m_runningActions)
+    {
+        tags.push_back(static_cast<int32_t>(id));
+    }
+    for (const auto& [state, source] : m_stateSources)
+    {
+        tags.push_back(static_cast<int32_t>(source));
+    }
+    for (const dca::ActionInstance* running : m_context->GetRunning())
+    {
+        if (running->data == &m_data)
+        {
+            tags.push_back(running->ownerTag);
+        }
+    }
+    std::sort(tags.begin(), tags.end());
+    tags.erase(std::unique(tags.begin(), tags.end()), tags.end());
+    for (const int32_t tag : tags)
+    {
+        m_context->KillActionsByOwner(tag);
     }
     m_runningActions.clear();
 }
@@ -924,13 +1012,11 @@ void RenderModelInstance::RaiseTrackWindow(const RenderModel& model, const AnimE
         {
             break;
         }
-        if (event.time < a || !dca::TestConditionSet(m_variables, event.condition))
+        if (event.time < a || !dca::EvaluateCondition(m_data, event.condition, m_random))
         {
             continue;
         }
-        m_context->SetCurrentAction(m_context->AllocateActionId(), nullptr, false);
-        actions.StartAction(event.action, *m_context, &m_variables, 0.0f);
-        m_context->ClearCurrentAction();
+        actions.StartAction(event.action, *m_context, &m_data, 0.0f);
     }
 }
 
@@ -989,10 +1075,9 @@ uint32_t RenderModelInstance::StateSource(const PlayState* state, bool make)
 
 void RenderModelInstance::OnInsert(const char* /*name*/, PlayState& state)
 {
-    m_context->SetActionSource(StateSource(&state, true), 0, 1, 1);
+    const ScopedStartSettings settings(*m_context, StateSource(&state, true), true, nullptr);
     RaiseEventWindow(state.description.motionName, kInsertStartFrom, kInsertStartTo);
     RaiseEventWindow(state.description.motionName, kInsertFrom, kInsertTo);
-    m_context->ResetActionSource();
 }
 
 void RenderModelInstance::OnExit(const char* /*name*/, PlayState& state)
@@ -1000,7 +1085,7 @@ void RenderModelInstance::OnExit(const char* /*name*/, PlayState& state)
     RaiseEventWindow(state.description.motionName, kExitFrom, kExitTo);
     if (const uint32_t source = StateSource(&state, false))
     {
-        m_context->ReleaseActionsBySource(source);
+        m_context->KillActionsByOwner(static_cast<int32_t>(source));
     }
 }
 
@@ -1009,7 +1094,7 @@ void RenderModelInstance::OnRemove(const char* /*name*/, PlayState& state)
     RaiseEventWindow(state.description.motionName, kRemoveFrom, kRemoveTo);
     if (const uint32_t source = StateSource(&state, false))
     {
-        m_context->ReleaseActionsBySource(source);
+        m_context->KillActionsByOwner(static_cast<int32_t>(source));
         const auto gone =
             std::find_if(m_stateSources.begin(), m_stateSources.end(),
                          [&state](const auto& entry) { return entry.first == &state; });
@@ -1023,9 +1108,8 @@ void RenderModelInstance::OnRemove(const char* /*name*/, PlayState& state)
 
 void RenderModelInstance::OnUpdate(const char* name, PlayState& state)
 {
-    m_context->SetActionSource(StateSource(&state, true), 0, 1, 1);
+    const ScopedStartSettings settings(*m_context, StateSource(&state, true), true, nullptr);
     RaiseUpdateWindows(state.description.motionName, name, state.previousTime, state.time,
                        state.description.length);
-    m_context->ResetActionSource();
 }
 }  // namespace ra

@@ -4,7 +4,7 @@
 // object owns for each unit, prop or effect that shows a model. It ties together the model, a
 // mesh group instance of the model's mesh group, a play list of play states (which animations
 // run, at which time and weight), a motion-tree instance that puts states into the list and
-// takes them out, the data-condition-action variables, behaviours and context through which
+// takes them out, the data-condition-action data, behaviours and context through which
 // animation events and actions run, and the skeleton bindings that blend the states into a
 // pose.
 //
@@ -36,19 +36,20 @@
 #include "engine/util/dictionary.h"
 #include "engine/util/resource/refbase.h"
 #include "engine/util/runtimestruct.h"
-#include "shared/dataconditionaction/dcabehaviour.h"
-#include "shared/dataconditionaction/variableset.h"
+#include "shared/dataconditionaction/dcabehaviourbpcontainer.h"
+#include "shared/dataconditionaction/dcadata.h"
 #include "shared/renderanim/skeleton.h"
 
 namespace dca
 {
 class Context;
-}
+}  // namespace dca
 namespace Havok
 {
 class SkeletonBindingSet;
 }
 struct LitObject;
+class Random;
 
 namespace ra
 {
@@ -87,17 +88,17 @@ public:
     // instance becomes its owner.
     explicit RenderModelInstance(const Inv::RefBase& model, dca::Context* context = nullptr);
     // A copy of `source` for another user: its skeleton bindings, model, bounds and current
-    // variable values; mode `mode` (a non-zero mode never starts). No local markers.
+    // data values; mode `mode` (a non-zero mode never starts). No local markers.
     RenderModelInstance(const RenderModelInstance& source, int32_t mode,
                         dca::Context* context = nullptr);
     RenderModelInstance& operator=(const RenderModelInstance&) = delete;
     ~RenderModelInstance();
 
-    // Mode 0 only: the behaviours (when asked), the model's start actions (under this
-    // instance's serial), then unless skipped the motion tree's roots.
+    // Mode 0 only: the behaviours whose conditions hold (when asked), the model's start
+    // actions (under this instance's serial), then unless skipped the motion tree's roots.
     void Start(bool startBehaviours, bool skipMotionTree);
     // Rebuilds the instance in place from the reloaded model, keeping the context, its
-    // ownership and the variable values; the start actions of the old model are stopped and
+    // ownership and the data values; the start actions of the old model are stopped and
     // Start (restart, !restart) runs again.
     void Reload(const Inv::RefBase& newModel, bool restart);
 
@@ -132,12 +133,16 @@ public:
     bool RemoveMarker(Dictionary::Key name);
     size_t GetLocalMarkerCount() const { return m_localMarkers.size(); }
 
-    // Actions. Id 0 takes the next automatic id. {id, name} when started, else
-    // {0, Dictionary::Key::INVALID} and no running-action entry.
+    // Actions. Id 0 takes the next automatic id. The action of the model's container (else
+    // the global database) starts in the context after `time` seconds, under the id as owner
+    // tag, sustained when persistent, with the action transform (for a non-zero id). {id,
+    // name} when started, else {0, Dictionary::Key::INVALID} and no running-action entry.
     std::pair<uint32_t, Dictionary::Key> StartAction(dca::Key action, float time, uint32_t id,
                                                      Dictionary::Key name, bool persistent,
-                                                     uint32_t extra);
+                                                     const Math::Matrix43f* transform);
+    // Stops the context's actions of that owner tag.
     void StopAction(uint32_t id);
+    // Stops the context's actions of every running id and empties the list.
     void StopAllActions();
     // Sorted by id.
     const std::vector<std::pair<uint32_t, Dictionary::Key>>& GetRunningActions() const;
@@ -161,8 +166,18 @@ public:
     const Inv::RefBase& GetModelRef() const { return m_model; }
     PlayList& GetPlayList() { return *m_playList; }
     MotionTreeInstance& GetMotionTreeInstance() { return *m_motionTree; }
-    dca::VariableSet& GetVariables() { return m_variables; }
+    // The instance's data (events, states and variables of the model's data blueprint).
+    dca::Data& GetData() { return m_data; }
+    const dca::Data& GetData() const { return m_data; }
+    dca::Data& GetVariables() { return m_data; }
+    // Changes of the data through the instance's context (so behaviours can start actions).
+    bool SetVariable(dca::Key name, float value);
+    void SetState(dca::Key state, dca::Key value);
+    void TriggerEvent(dca::Key event);
     dca::Context& GetContext() const { return *m_context; }
+    // The generator the chance conditions of the instance draw from (its motion tree's, its
+    // behaviours' and its animation events'): the owning visual's; null, the library's own.
+    void SetRandom(Random* random);
     bool OwnsContext() const { return m_ownsContext; }
     dca::BehaviourContainer& GetBehaviours() { return *m_behaviours; }
     Havok::SkeletonBindingSet& GetSkeletonBindings() { return *m_bindings; }
@@ -173,7 +188,7 @@ public:
     const std::vector<dca::Key>& GetActiveGroupKeys() const { return m_activeGroupKeys; }
     int32_t GetMode() const { return m_mode; }
     // This instance's 32-bit id for the actions it starts itself: handed out by a counter at
-    // construction from a range no other action source of a context uses; never 0.
+    // construction from a range no other owner tag of a context uses; never 0.
     uint32_t GetSerial() const { return m_serial; }
     bool IsPoseChanged() const { return m_poseChanged; }
     bool NeedsRecompute() const { return m_recompute; }
@@ -190,6 +205,9 @@ private:
     void Construct(const Inv::RefBase& model, dca::Context* context,
                    const RenderModelInstance* source, int32_t mode);
     void Destroy();
+    // Kills the context's instances this one started (its ids, its play states' tags, any
+    // reading its data); the list is emptied.
+    void KillOwnActions();
     // The remaining weight of each bone while a pose blends.
     using BoneWeights = ast::smallvector<float, kInlineBoneWeights>;
     // Layer `layer` of a state of the play list (its handle's sequence number `sequence`).
@@ -200,8 +218,8 @@ private:
                             RunTimeStruct::Buffer& buffer, bool sampled);
     bool GetLocalMarkerTransform(int32_t handle, Math::Matrix43f& out,
                                  const RunTimeStruct::Buffer* buffer) const;
-    // The 32-bit source of the actions a play state's events start (0: none yet; `make`
-    // hands one out).
+    // The owner tag of the actions a play state's events start (0: none yet; `make` hands one
+    // out).
     uint32_t StateSource(const PlayState* state, bool make);
     // The event windows by the key of the track's name (`name` names it in messages). The
     // play list names a state by the text of its motion name: its handlers pass that key.
@@ -233,16 +251,17 @@ private:
     std::unique_ptr<TriggerAnimEvent> m_eventListener;
     std::vector<std::pair<Dictionary::Key, int32_t>> m_aliasesA;  // model marker indices
     std::vector<std::pair<Dictionary::Key, int32_t>> m_aliasesB;  // handles
-    dca::VariableSet m_variables;
+    dca::Data m_data;
     dca::Context* m_context = nullptr;
     bool m_ownsContext = false;
     std::unique_ptr<dca::BehaviourContainer> m_behaviours;
     uint32_t m_nextActionId = kFirstAutomaticActionId;
     uint32_t m_serial = 0;
     std::vector<LocalMarker> m_localMarkers;
-    // The action sources of the play states with events, until their removal.
+    // The owner tags of the play states with events, until their removal.
     std::vector<std::pair<const PlayState*, uint32_t>> m_stateSources;  // in no order
     LitObject* m_lighting = nullptr;
+    Random* m_random = nullptr;  // not owned
     int32_t m_mode = 0;
     BoundVolume m_bounds;
     std::vector<std::pair<int32_t, std::unique_ptr<ModelOverride>>> m_overrides;  // by id

@@ -48,8 +48,8 @@ SplatPlacement ReadSplatPlacement(const SplatArguments& arguments, const dca::Co
     }
     const float delta = dca::KeyToFloat(arguments.rotationDelta);
     placement.angle = placement.angle + Draw(random) * kUnitPerDraw * delta * kRadiansPerDegree;
-    placement.positionMarker = context.FindMarker(arguments.position);
-    placement.orientationMarker = context.FindMarker(arguments.orientation);
+    placement.positionMarker = context.FindMarker(dca::GetString(arguments.position));
+    placement.orientationMarker = context.FindMarker(dca::GetString(arguments.orientation));
     return placement;
 }
 
@@ -66,14 +66,16 @@ SplatPlacement ReadSplatPlacement(const dca::CommandCall& call, const dca::Conte
     return ReadSplatPlacement(arguments, context, random);
 }
 
-bool ResolveSplatPlacement(const dca::Context& context, const SplatPlacement& placement,
+bool ResolveSplatPlacement(dca::Context& context, const SplatPlacement& placement,
                            float position[2], float& angle)
 {
-    const Math::Matrix43f at = context.GetMarkerTransform(placement.positionMarker);
+    Math::Matrix43f at = Math::Matrix43f::Identity();
+    context.GetMarkerTransform(placement.positionMarker, at);
     position[0] = at.m[3][0];
     position[1] = at.m[3][2];
 
-    const Math::Matrix43f turn = context.GetMarkerTransform(placement.orientationMarker);
+    Math::Matrix43f turn = Math::Matrix43f::Identity();
+    context.GetMarkerTransform(placement.orientationMarker, turn);
     const float ax = turn.m[0][0];
     const float az = turn.m[0][2];
     const float lengthSquared = ax * ax + az * az;

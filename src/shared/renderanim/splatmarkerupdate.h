@@ -11,7 +11,6 @@
 #include "engine/base/handlelist.h"
 #include "engine/util/dcakey.h"
 #include "engine/util/random.h"
-#include "shared/dataconditionaction/dcacommandfunction.h"
 #include "shared/dataconditionaction/dcacontext.h"
 
 struct SplatPlacement
@@ -51,7 +50,7 @@ SplatPlacement ReadSplatPlacement(const dca::CommandCall& call, const dca::Conte
 // in the ground plane, measured from the world x axis (+x 0, -z pi/2, -x pi, +z 3pi/2), plus
 // the placement's angle; an axis without horizontal part gives the placement's angle. Always
 // true.
-bool ResolveSplatPlacement(const dca::Context& context, const SplatPlacement& placement,
+bool ResolveSplatPlacement(dca::Context& context, const SplatPlacement& placement,
                            float position[2], float& angle);
 
 class SplatMarkerUpdate : public dca::Context::UpdateBinding

@@ -12,23 +12,50 @@
 #include "game/gameengine/ambientactionmanager.h"
 #include "game/gameengine/worldchunktest.h"
 #include "game/viz/vizmanager.h"
+#include "shared/dataconditionaction/dcaaction.h"
 #include "shared/fx/fxmanager.h"
+#include "support/dcacommands.h"
 #include "support/tracecapture.h"
 
 namespace
 {
 using worldchunktest::Bytes;
 
-dca::ActionDefinition Action(const char* key, const char* command = "sound_attach")
+// The commands the ambient actions use, each holding its instance until it is stopped.
+class AmbientCommands
 {
-    dca::ActionDefinition definition;
-    definition.key = dca::GetKey(key);
-    dca::CommandEntry entry;
-    entry.command = dca::GetKey(command);
-    entry.arguments = {{dca::GetKey("name"), dca::GetKey("birds")},
-                       {dca::GetKey("loop"), dca::GetKey("1")}};
-    definition.commands.push_back(entry);
-    return definition;
+public:
+    AmbientCommands()
+    {
+        EXPECT_TRUE(m_database.IsReady());
+        for (const char* name : {"sound_attach", "fx_attach", "fx_orphan"})
+        {
+            EXPECT_TRUE(m_database.Hold(name)) << name;
+        }
+    }
+
+private:
+    testsupport::ScopedCommandBPDatabase m_database{R"(CommandBPDatabase = {
+  { name = "sound_attach", parameters = { { name = "name" }, { name = "loop", default = "0" } } },
+  { name = "fx_attach", parameters = { { name = "name" }, { name = "loop", default = "0" } } },
+  { name = "fx_orphan", parameters = { { name = "name" }, { name = "loop", default = "0" } } },
+})"};
+};
+
+dca::Action Action(const char* key, const char* command = "sound_attach")
+{
+    return testsupport::MakeAction(key, {testsupport::MakeCommand(command, {"birds", "1"})});
+}
+
+// Ends what was stopped: the stopped instances leave at the next context update.
+void Settle(AmbientActionManager& manager)
+{
+    manager.OnUpdate(0.0f);
+}
+
+size_t Running(const AmbientActionManager& manager, uint32_t id)
+{
+    return testsupport::CountRunning(manager.GetContext(), static_cast<int32_t>(id));
 }
 
 void Add(AmbientActionManager& manager, const char* key, float x,
@@ -51,6 +78,7 @@ std::unique_ptr<AmbientActionManager> Load(const Bytes& bytes)
 
 TEST(AmbientActionManager, RecordsKeepTheirIndexesInStep)
 {
+    const AmbientCommands commands;
     AmbientActionManager manager(nullptr);
     Add(manager, "smoke", 1.0f);
     // A second action under a name that has its record is refused and changes nothing.
@@ -75,7 +103,7 @@ TEST(AmbientActionManager, RecordsKeepTheirIndexesInStep)
     EXPECT_EQ(name, "birds");
     EXPECT_EQ(position.x, 3.0f);
     EXPECT_FALSE(manager.GetActionAt(2, name, rotation, position));
-    dca::ActionDefinition definition;
+    dca::Action definition;
     EXPECT_TRUE(manager.GetActionInfo("fire", definition, rotation, position));
     EXPECT_EQ(definition, Action("fire"));
     EXPECT_FALSE(manager.GetActionDefinition("smoke", definition));
@@ -103,18 +131,26 @@ TEST(AmbientActionManager, GeneratedNames)
 
 TEST(AmbientActionManager, StartingAndStoppingInTheContext)
 {
+    const AmbientCommands commands;
     AmbientActionManager manager(nullptr);
     Add(manager, "smoke", 1.0f);
     Add(manager, "fire", 2.0f);
     EXPECT_FALSE(manager.StartAction("unknown"));
 
     ASSERT_TRUE(manager.StartAction("smoke"));
-    // The first id issued is 2.
+    // The first id issued is 2; it is the owner tag of the action's instance, which runs at
+    // the record's transform, sustained.
     EXPECT_EQ(manager.FindRecord("smoke")->actionId, 2u);
-    EXPECT_TRUE(manager.GetContext().IsActionRunning(2));
+    ASSERT_EQ(Running(manager, 2), 1u);
+    const dca::ActionInstance& smoke = *manager.GetContext().GetRunning()[0];
+    EXPECT_TRUE(smoke.hasTransform);
+    EXPECT_EQ(smoke.transform.Row(3).x, 1.0f);
+    EXPECT_TRUE(smoke.sustained);
     // Starting again stops the running one first.
     ASSERT_TRUE(manager.StartAction("smoke"));
-    EXPECT_FALSE(manager.GetContext().IsActionRunning(2));
+    Settle(manager);
+    EXPECT_EQ(Running(manager, 2), 0u);
+    EXPECT_EQ(Running(manager, 3), 1u);
     EXPECT_EQ(manager.FindRecord("smoke")->actionId, 3u);
 
     // Moving a running action restarts it; moving a stopped one does not start it.
@@ -130,17 +166,19 @@ TEST(AmbientActionManager, StartingAndStoppingInTheContext)
     EXPECT_EQ(manager.FindRecord("fire")->transform.Row(3).x, 2.0f);
 
     manager.StopAction("smoke");
+    Settle(manager);
     EXPECT_EQ(manager.FindRecord("smoke")->actionId, 0u);
     EXPECT_EQ(manager.GetContext().GetRunningCount(), 0u);
 
     EXPECT_TRUE(manager.ReplaceAction(Action("fire", "fx_orphan")));
     EXPECT_NE(manager.FindRecord("fire")->actionId, 0u);
-    EXPECT_EQ(manager.GetActions().Get(1).commands[0].command, dca::GetKey("fx_orphan"));
+    EXPECT_STREQ(manager.GetActions().Get(1).commands[0].GetName(), "fx_orphan");
     EXPECT_FALSE(manager.ReplaceAction(Action("unknown")));
 
     // StartAllActions starts each in container order with the ambient flag raised only
     // while it runs.
     manager.StopAction("fire");
+    Settle(manager);
     manager.StartAllActions();
     EXPECT_FALSE(FXManager::IsAmbientStart());
     EXPECT_EQ(manager.GetContext().GetRunningCount(), 2u);
@@ -149,19 +187,24 @@ TEST(AmbientActionManager, StartingAndStoppingInTheContext)
 
 TEST(AmbientActionManager, VisibilityIsAppliedAtTheNextFrame)
 {
+    const AmbientCommands commands;
     ASSERT_TRUE(Viz::Manager::Initialize());
     {
         AmbientActionManager manager(nullptr);
+        Add(manager, "smoke", 1.0f);
+        ASSERT_TRUE(manager.StartAction("smoke"));
         manager.SetActionsVisible(false);
-        EXPECT_TRUE(manager.GetContext().AreActionsVisible());
+        EXPECT_TRUE(manager.GetContext().IsVisible());
         Viz::Manager::Instance()->Update(0.5f);
-        EXPECT_FALSE(manager.GetContext().AreActionsVisible());
-        EXPECT_EQ(manager.GetContext().GetTime(), 0.5f);
+        EXPECT_FALSE(manager.GetContext().IsVisible());
+        // The frame ran the context.
+        ASSERT_EQ(manager.GetContext().GetRunningCount(), 1u);
+        EXPECT_EQ(manager.GetContext().GetRunning()[0]->elapsed, 0.5f);
         // Hide then show before a frame: one show.
         manager.SetActionsVisible(false);
         manager.SetActionsVisible(true);
         Viz::Manager::Instance()->Update(0.25f);
-        EXPECT_TRUE(manager.GetContext().AreActionsVisible());
+        EXPECT_TRUE(manager.GetContext().IsVisible());
     }
     Viz::Manager::Instance()->Update(0.25f);  // the gone manager is not told
     Viz::Manager::Shutdown();
@@ -169,6 +212,7 @@ TEST(AmbientActionManager, VisibilityIsAppliedAtTheNextFrame)
 
 TEST(AmbientActionManager, TheSavedActionsComeBackUnderFreshNames)
 {
+    const AmbientCommands commands;
     AmbientActionManager manager(nullptr);
     Add(manager, "smoke", 1.0f);
     Add(manager, "fire", 2.0f, "fx_attach");
@@ -177,7 +221,7 @@ TEST(AmbientActionManager, TheSavedActionsComeBackUnderFreshNames)
     // Names and transforms: the pairs are written in name order, "fire" first.
     const auto loaded = Load(bytes);
     ASSERT_EQ(loaded->GetActions().GetCount(), 2u);
-    EXPECT_STREQ(dca::GetString(loaded->GetActions().Get(0).key), "1");
+    EXPECT_STREQ(dca::GetString(loaded->GetActions().Get(0).name), "1");
     EXPECT_EQ(loaded->FindRecord("1")->transform.Row(3).x, 1.0f);
     EXPECT_EQ(loaded->FindRecord("2")->transform.Row(3).x, 2.0f);
     EXPECT_EQ(loaded->GetActions().Get(1).commands, Action("fire", "fx_attach").commands);
@@ -191,6 +235,7 @@ TEST(AmbientActionManager, TheSavedActionsComeBackUnderFreshNames)
 
 TEST(AmbientActionManager, BelowFullEffectsDetailActionsThatAttachEffectsAreDropped)
 {
+    const AmbientCommands commands;
     AmbientActionManager manager(nullptr);
     Add(manager, "smoke", 1.0f);
     Add(manager, "fire", 2.0f, "fx_attach");
@@ -204,8 +249,11 @@ TEST(AmbientActionManager, BelowFullEffectsDetailActionsThatAttachEffectsAreDrop
     FXManager::SetDetailLevel(2);
 }
 
+// The earlier saves' action layout (version 1: the name in the payload, named arguments, no
+// times) stays readable: the arguments go to their blueprint's positions by name.
 TEST(AmbientActionManager, ADefinitionWithoutASavedTransformStandsAtTheOrigin)
 {
+    const AmbientCommands commands;
     const Bytes bytes = worldchunktest::Write(
         [](fs::Chunky& c)
         {
@@ -213,11 +261,22 @@ TEST(AmbientActionManager, ADefinitionWithoutASavedTransformStandsAtTheOrigin)
             c.WriteDataChunk("DATA", 2000);
             c.GetAdapter().WriteUInt32(0);
             c.PopChunk();
-            dca::ActionContainer::SaveAction(c, Action("lonely"));
+            c.WriteDataChunk("ACTN", 1);
+            fs::ByteStreamAdapter& out = c.GetAdapter();
+            out.WriteString("lonely");
+            out.WriteUInt32(1);
+            out.WriteString("sound_attach");
+            out.WriteUInt32(2);
+            for (const char* text : {"loop", "1", "name", "birds"})
+            {
+                out.WriteString(text);
+            }
+            c.PopChunk();
             c.PopChunk();
         });
     const auto loaded = Load(bytes);
     ASSERT_NE(loaded->FindRecord("1"), nullptr);
+    EXPECT_EQ(loaded->GetActions().Get(0).commands, Action("lonely").commands);
     const Math::Matrix43f identity = Math::Matrix43f::Identity();
     for (int row = 0; row < 4; ++row)
     {
@@ -227,6 +286,7 @@ TEST(AmbientActionManager, ADefinitionWithoutASavedTransformStandsAtTheOrigin)
 
 TEST(AmbientActionManager, DamagedChunksAreRefused)
 {
+    const AmbientCommands commands;
     AmbientActionManager manager(nullptr);
     Add(manager, "smoke", 1.0f);
     EXPECT_TRUE(worldchunktest::RefusesEveryPrefix(Save(manager),
@@ -269,26 +329,38 @@ TEST(ActionContainer, AnIndexOutsideTheContainerIsFatal)
 
 TEST(AmbientActionContext, NestedStartsAndTheTerrain)
 {
+    const AmbientCommands commands;
     const std::unique_ptr<Dirt::Terrain> terrain =
         Dirt::BuildFlatTerrain(64, 64);  // flat at height 0
     AmbientActionManager manager(terrain.get());
     Add(manager, "smoke", 1.0f);
     auto& context = const_cast<AmbientActionManager::ActionContext&>(manager.GetContext());
     EXPECT_STREQ(context.GetName(), "AmbientActionManager");
-    EXPECT_EQ(context.FindMarker(dca::GetKey("any")), -1);
+    EXPECT_EQ(context.FindMarker("any"), -1);
 
-    const auto [id, key] = context.StartNestedAction(dca::GetKey("smoke"), false, 0.0f, nullptr);
-    EXPECT_NE(id, 0u);
-    EXPECT_EQ(key, dca::Key::INVALID);
-    EXPECT_TRUE(context.IsActionRunning(id));
-    context.StopNestedAction(id);
-    EXPECT_FALSE(context.IsActionRunning(id));
-    EXPECT_EQ(context.StartNestedAction(dca::Key::INVALID, false, 0.0f, nullptr).first, 0u);
+    Math::Matrix43f at = Math::Matrix43f::Identity();
+    at.SetRow(3, {7.0f, 0.0f, 0.0f});
+    const dca::ActionHandle started = context.StartAction(dca::GetKey("smoke"), 0, 0.0f, &at);
+    EXPECT_NE(started.id, 0);
+    EXPECT_EQ(started.attachment, Dictionary::Key::INVALID);
+    ASSERT_EQ(testsupport::CountRunning(context, started.id), 1u);
+    // Not sustained (flag 0), at the given transform; its marker is that transform.
+    const dca::ActionInstance& nested = *context.GetRunning()[0];
+    EXPECT_FALSE(nested.sustained);
+    EXPECT_EQ(nested.transform.Row(3).x, 7.0f);
+    context.StopAction(started.id, Dictionary::Key::INVALID);
+    Settle(manager);
+    EXPECT_EQ(testsupport::CountRunning(context, started.id), 0u);
+    EXPECT_EQ(context.StartAction(dca::Key::INVALID, 0, 0.0f, nullptr).id, 0);
+    Math::Matrix43f marker;
+    EXPECT_TRUE(context.GetMarkerTransform(0, marker));
+    EXPECT_EQ(marker.Row(3).x, 0.0f) << "nothing executes: identity";
 
+    // The segment from the origin along the direction.
     Math::Vector3f hit;
-    ASSERT_TRUE(context.IntersectTerrain({0.0f, 10.0f, 0.0f}, {4.0f, -10.0f, 0.0f}, hit));
+    ASSERT_TRUE(context.IntersectRay({{0.0f, 10.0f, 0.0f}, {4.0f, -20.0f, 0.0f}}, hit));
     EXPECT_NEAR(hit.y, 0.0f, 1e-3f);
     EXPECT_NEAR(hit.x, 2.0f, 1e-3f);
-    EXPECT_FALSE(context.IntersectTerrain({0.0f, 10.0f, 0.0f}, {4.0f, 5.0f, 0.0f}, hit));
+    EXPECT_FALSE(context.IntersectRay({{0.0f, 10.0f, 0.0f}, {4.0f, -5.0f, 0.0f}}, hit));
 }
 }  // namespace

@@ -32,6 +32,7 @@
 #include "game/gamemod/mod/terraincovermap.h"
 #include "game/gamemod/mod/worldfow.h"
 #include "game/viz/vizmanager.h"
+#include "support/dcacommands.h"
 #include "support/vizboxobject.h"
 
 namespace
@@ -94,13 +95,10 @@ void AddActions(AmbientActionManager& actions)
 {
     for (const char* name : {"smoke", "fire"})
     {
-        dca::ActionDefinition definition;
-        definition.key = dca::GetKey(name);
-        dca::CommandEntry entry;
-        entry.command = dca::GetKey(name[0] == 'f' ? "fx_attach" : "sound_attach");
-        entry.arguments = {{dca::GetKey("name"), dca::GetKey(name)}};
-        definition.commands = {entry, entry};
-        actions.AddAction(definition, {name[0] == 'f' ? 1.0f : -1.0f, 0.0f, 2.0f}, {});
+        const dca::ActionCommand entry = testsupport::MakeNamedCommand(
+            name[0] == 'f' ? "fx_attach" : "sound_attach", {{"name", name}});
+        actions.AddAction(testsupport::MakeAction(name, {entry, entry}),
+                          {name[0] == 'f' ? 1.0f : -1.0f, 0.0f, 2.0f}, {});
     }
 }
 

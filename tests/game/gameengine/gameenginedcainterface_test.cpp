@@ -2,8 +2,12 @@
 // start-up switch and the animator blueprint queries.
 #include <gtest/gtest.h>
 
+#include "engine/util/dcakey.h"
+#include "engine/util/resource/warehouse.h"
 #include "game/gameengine/gameenginedcainterface.h"
+#include "game/simvis/animatorblueprint.h"
 #include "game/simvis/simvis.h"
+#include "shared/dataconditionaction/dcadata.h"
 
 namespace
 {
@@ -35,35 +39,47 @@ TEST(GameEngineDCAInterface, CommandFunctionOptions)
     SimVis::UnregisterCommandFunction("sound_orphan");
 }
 
+TEST(GameEngineDCAInterface, DefinitionsFromADataBlueprint)
+{
+    dca::DataBP data;
+    data.AddStateValue(dca::GetKey("damage"), dca::GetKey("none"));
+    data.AddStateValue(dca::GetKey("damage"), dca::GetKey("light"));
+    data.AddStateValue(dca::GetKey("damage"), dca::GetKey("heavy"));
+    data.SetStateDefault(dca::GetKey("damage"), dca::GetKey("light"));
+    data.AddStateValue(dca::GetKey("stance"), dca::GetKey("idle"));
+    dca::DataBP::Variable& speed =
+        data.GetVariable(static_cast<size_t>(data.AddVariable(dca::GetKey("speed"))));
+    speed.defaultValue = 1.0f;
+    speed.maximum = 4.0f;
+
+    // The lists are appended to, in declaration order.
+    std::vector<AnimatorStateDefinition> states = {{"kept", "", {}}};
+    AppendStateDefinitions(data, states);
+    EXPECT_EQ(states,
+              (std::vector<AnimatorStateDefinition>{{"kept", "", {}},
+                                                    {"damage", "light", {"none", "light", "heavy"}},
+                                                    {"stance", "idle", {"idle"}}}));
+    std::vector<AnimatorVariableDefinition> variables;
+    AppendVariableDefinitions(data, variables);
+    EXPECT_EQ(variables, (std::vector<AnimatorVariableDefinition>{{"speed", 1.0f, 0.0f, 4.0f}}));
+}
+
 TEST(GameEngineDCAInterface, AnimatorBlueprintQueries)
 {
     GameEngineDCAInterface dca;
-    AnimatorDefinition tank;
-    tank.states = {{"damage", "none", {"none", "light", "heavy"}}};
-    tank.variables = {{"speed", 1.0f, 0.0f, 4.0f}};
-    RegisterAnimatorBlueprint("tank", {tank, {}});
-    RegisterAnimatorBlueprint("crate", {AnimatorDefinition{}, {}});
-    RegisterAnimatorBlueprint("tree", {std::nullopt, {tank, tank}});
-    RegisterAnimatorBlueprint("empty", {std::nullopt, {}});
-
-    // The lists are appended to.
-    std::vector<AnimatorStateDefinition> states = {{"kept", "", {}}};
-    EXPECT_TRUE(dca.GetAnimatorStates("tank", states));
-    ASSERT_EQ(states.size(), 2u);
-    EXPECT_EQ(states[1], tank.states[0]);
+    std::vector<AnimatorStateDefinition> states;
     std::vector<AnimatorVariableDefinition> variables;
-    EXPECT_TRUE(dca.GetAnimatorVariables("tank", variables));
-    EXPECT_EQ(variables, tank.variables);
-
-    // No states: true, nothing added. A blueprint of variants only answers for one of them.
-    EXPECT_TRUE(dca.GetAnimatorStates("crate", states));
-    EXPECT_EQ(states.size(), 2u);
-    EXPECT_TRUE(dca.GetAnimatorStates("tree", states));
-    EXPECT_EQ(states.size(), 3u);
-    // No definition at all, or no blueprint: false.
-    EXPECT_FALSE(dca.GetAnimatorStates("empty", states));
-    EXPECT_FALSE(dca.GetAnimatorVariables("missing", variables));
-    EXPECT_EQ(states.size(), 3u);
-    ForgetAnimatorBlueprints();
+    // Without the blueprint source, or without a name: false.
+    EXPECT_FALSE(dca.GetAnimatorStates("tank", states));
+    ASSERT_TRUE(AnimatorBlueprintSource::Create());
+    EXPECT_FALSE(dca.GetAnimatorStates(nullptr, states));
+    EXPECT_FALSE(dca.GetAnimatorVariables("", variables));
+    // A blueprint whose model is the default one: true, nothing declared.
+    EXPECT_TRUE(dca.GetAnimatorStates("art\\nowhere\\tank", states));
+    EXPECT_TRUE(dca.GetAnimatorVariables("art\\nowhere\\tank", variables));
+    EXPECT_TRUE(states.empty());
+    EXPECT_TRUE(variables.empty());
+    Inv::Warehouse::Instance().Flush();
+    AnimatorBlueprintSource::Destroy();
 }
 }  // namespace

@@ -515,8 +515,8 @@ MarkerManager TwoMarkers()
 std::unique_ptr<AmbientActionManager> OneAction()
 {
     auto actions = std::make_unique<AmbientActionManager>(nullptr);
-    dca::ActionDefinition smoke;
-    smoke.key = dca::GetKey("smoke");
+    dca::Action smoke;
+    smoke.name = dca::GetKey("smoke");
     actions->AddAction(smoke, {1.0f, 0.0f, 2.0f}, {});
     return actions;
 }
@@ -641,7 +641,10 @@ TEST_F(DataFolder, LoadGameWorldBuildsTheWorldAndCallsBackForSavedGamesOnly)
         const AmbientActionManager* actions = loaded->GetAmbientActions();
         ASSERT_NE(actions, nullptr);
         ASSERT_EQ(actions->GetActions().GetCount(), 1u);
-        EXPECT_EQ(actions->GetContext().GetRunningCount(), 1u);
+        // Started: its record holds the id it ran under (an action without commands leaves no
+        // instance running).
+        ASSERT_NE(actions->FindRecord("1"), nullptr);
+        EXPECT_NE(actions->FindRecord("1")->actionId, 0u);
         const std::vector<std::string> expected = {"pre 0", "post 0", "post 1"};
         EXPECT_EQ(calls, c.callbacks ? expected : std::vector<std::string>{}) << c.fileType;
     }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/corvane/propertysystem/propertybaggroup.h"
+#include "engine/util/resource/warehouse.h"
 #include "game/game/src/app/gameinfo/gameinfo.h"
 #include "game/game/src/gameobj/precache/precachecollection.h"
 #include "game/gamemod/campaign/campaignmanager.h"
@@ -286,10 +287,17 @@ TEST_F(PrecacheCollectionTest, CollectedWargearLoadsItsModelsForItsLevelAndChapt
                                                        "pack_ember", "pack",    // the chapter's
                                                        "pack_trim", "pack"}));  // any level
 
-    // The game's loader finds the registered animator blueprints.
-    RegisterAnimatorBlueprint("pack", AnimatorBlueprint());
+    // The game's loader loads the animator blueprints through the warehouse; without their
+    // art (no model files here) none is found.
     PrecacheCollection::WargearLoader game;
     EXPECT_EQ(PrecacheCollection::PrecacheWargear(list, game), 6u);
-    EXPECT_EQ(game.GetFoundCount(), 3u);
-    ForgetAnimatorBlueprints();
+    EXPECT_EQ(game.GetFoundCount(), 0u);
+    for (const char* name : {"pack", "pack_trim", "pack_ember"})
+    {
+        Inv::Resource* loaded = nullptr;
+        EXPECT_TRUE(
+            Inv::Warehouse::Instance().FindNamedResource(loaded, name, GetAnimatorBlueprintType()))
+            << name;
+    }
+    Inv::Warehouse::Instance().Flush();
 }

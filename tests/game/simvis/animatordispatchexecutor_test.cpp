@@ -2,20 +2,26 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/debug/content.h"
 #include "engine/debug/fatalhandler.h"
+#include "engine/util/dictionary.h"
+#include "game/gamemod/mod/teamcolourmanager.h"
 #include "game/gamemod/simulation/animator/animatordispatch.h"
 #include "game/gamemod/simulation/animator/animatorrecordingsink.h"
 #include "game/simvis/animatorvisual.h"
 #include "game/simvis/animatorvisualfactory.h"
+#include "game/simvis/materialmanager.h"
 #include "game/simvis/visbehaviour.h"
 #include "game/viz/vizfactory.h"
 #include "game/viz/vizmanager.h"
 #include "game/viz/vizobject.h"
 #include "game/viz/vizobserver.h"
+#include "testblueprints.h"
 
 namespace
 {
@@ -29,7 +35,8 @@ Math::Matrix43f At(float x, float z)
     return m;
 }
 
-// What each destroyed animator visual had been told when the manager let it go.
+// What each destroyed animator visual had been told when the manager let it go: its name and
+// the argument variable "target" of its context.
 class DestroyedLog : public Viz::Observer
 {
 public:
@@ -37,16 +44,12 @@ public:
     {
         if (object->IsAnimatorVisual())
         {
-            const auto* visual = static_cast<const AnimatorVisual*>(object);
+            auto* visual = static_cast<AnimatorVisual*>(object);
             std::string line = visual->GetArtName();
-            for (const dca::Key event : visual->GetEvents())
+            dca::Key target;
+            if (visual->GetDCAContext().FindVariable(dca::GetKey("target"), target))
             {
-                line += std::string(" ") + dca::GetString(event);
-            }
-            float speed = 0.0f;
-            if (visual->FindVariable(dca::GetKey("speed"), speed))
-            {
-                line += " speed=" + std::to_string(static_cast<int>(speed));
+                line += std::string(" target=") + dca::GetString(target);
             }
             lines.push_back(line);
         }
@@ -59,6 +62,7 @@ class AnimatorDispatchExecutorTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        ASSERT_TRUE(MaterialManager::Create());
         ASSERT_TRUE(Viz::Manager::Initialize());
         Manager().RegisterFactory(new AnimatorVisualFactory(), AnimatorVisualFactory::kPrefix);
         Manager().AddObserver(&m_destroyed);
@@ -68,6 +72,7 @@ protected:
     {
         Manager().RemoveObserver(&m_destroyed);
         Viz::Manager::Shutdown();
+        MaterialManager::Destroy();
     }
 
     static Viz::Manager& Manager() { return *Viz::Manager::Instance(); }
@@ -94,6 +99,7 @@ protected:
         return record != nullptr && (record->state & Viz::kStateDestroyQueued) != 0;
     }
 
+    simvistest::TestBlueprints m_blueprints{kSoldier, "art/props/crate", "art/props/barrel"};
     DestroyedLog m_destroyed;
     AnimatorDispatchExecutor m_executor;
 };
@@ -106,7 +112,6 @@ TEST_F(AnimatorDispatchExecutorTest, CreateMakesAVisualWithABehaviour)
     EXPECT_EQ(visual->GetArtName(), kSoldier);
     EXPECT_EQ(visual->GetHandleID(), 7u);
     EXPECT_TRUE(visual->IsPersistent());
-    EXPECT_EQ(visual->GetHalfExtents().y, 1.0f);
     EXPECT_EQ(visual->GetTransform().Row(3).z, 3.0f);
     ASSERT_NE(Behaviour(7), nullptr);
     EXPECT_EQ(Behaviour(7)->GetUpdateList(), &m_executor.GetUpdateList());
@@ -126,11 +131,17 @@ TEST_F(AnimatorDispatchExecutorTest, EdgeCases)
     const dca::Key aim = dca::GetKey("aim");
 
     {
-        SCOPED_TRACE("the material key is kept once");
+        SCOPED_TRACE("the first material is registered and kept, a later one is not");
         m_executor.VisualCreate(1, kSoldier, At(0, 0), true, kHalf);
+        m_executor.SetMaterialID(1, dca::Key::INVALID);
+        EXPECT_EQ(Animator(1)->GetMaterialID(), -1);
         m_executor.SetMaterialID(1, stone);
         m_executor.SetMaterialID(1, metal);
-        EXPECT_EQ(Animator(1)->GetMaterialKey(), stone);
+        const MaterialManager& materials = *MaterialManager::Instance();
+        EXPECT_EQ(Animator(1)->GetMaterialID(),
+                  materials.FindMaterial(Dictionary::Instance().GetKey("stone")));
+        EXPECT_NE(Animator(1)->GetMaterialID(), -1);
+        EXPECT_EQ(materials.FindMaterial(Dictionary::Instance().GetKey("metal")), -1);
     }
     {
         SCOPED_TRACE("visibility unchanged does nothing, not even on the manager entry");
@@ -230,6 +241,7 @@ TEST_F(AnimatorDispatchExecutorTest, DestroyRunsAfterTheEarlierRecordsOfItsQueue
 {
     AnimatorDispatch dispatch;
     dispatch.VisualCreate(9, kSoldier, At(1, 1), true, kHalf);
+    dispatch.SetActionParameter(9, dca::GetKey("target"), dca::GetKey("tank"));
     dispatch.SetVariable(9, "speed", 3.0f, false);
     dispatch.FireEvent(9, "fire");
     dispatch.FireEvent(9, "reload");
@@ -240,10 +252,9 @@ TEST_F(AnimatorDispatchExecutorTest, DestroyRunsAfterTheEarlierRecordsOfItsQueue
     EXPECT_EQ(m_executor.GetCounts().created, 1u);
     EXPECT_EQ(m_executor.GetCounts().destroyed, 1u);
     EXPECT_EQ(m_executor.GetCounts().unknownIDs, 0u);
-    EXPECT_EQ(m_executor.GetCounts().executed, 5u);
+    EXPECT_EQ(m_executor.GetCounts().executed, 6u);
     Manager().Update(0.1f);  // the queued destruction
-    EXPECT_EQ(m_destroyed.lines,
-              std::vector<std::string>{"art/troops/soldier fire reload speed=3"});
+    EXPECT_EQ(m_destroyed.lines, std::vector<std::string>{"art/troops/soldier target=tank"});
 }
 
 TEST_F(AnimatorDispatchExecutorTest, AMissingArtNameGivesAHandleWithoutAVisual)
@@ -275,37 +286,24 @@ TEST_F(AnimatorDispatchExecutorTest, AMissingArtNameGivesAHandleWithoutAVisual)
 
 TEST_F(AnimatorDispatchExecutorTest, DataOfTheAnimatorReachesTheVisual)
 {
-    const dca::Key fire = dca::GetKey("fire_rifle");
-    const dca::Key fireEnemy = dca::GetKey("fire_rifle_enemy");
     m_executor.VisualCreate(30, kSoldier, At(0, 0), true, kHalf);
     m_executor.SetEntityAnimatorInfo(30, 12);
     m_executor.SetEntityID(30, 30);
     m_executor.PreFirstSimulate(30, 0.125f);
-    m_executor.SetState(30, dca::GetKey("stance"), dca::GetKey("prone"), 0.0f);
     m_executor.SetActionParameter(30, dca::GetKey("target"), dca::GetKey("tank"));
+    // Actions and their ends on a visual without models start nothing and are taken.
     const Math::Matrix43f where = At(5, 6);
-    m_executor.SetAllyTest([](uint32_t owner) { return owner == 1000; });
-    m_executor.StartHandledAction(30, 2, fire, fireEnemy, 1001, 1, 0.0f, 0.5f, &where);
-    m_executor.StartHandledAction(30, 3, fire, fireEnemy, 1000, 0, 0.0f, 0.0f, nullptr);
+    m_executor.StartHandledAction(30, 2, dca::GetKey("fire"), dca::GetKey("fire"), 1001, 1, 0.0f,
+                                  0.5f, &where);
+    m_executor.StopHandledAction(30, 2);
 
     AnimatorVisual* visual = Animator(30);
     EXPECT_EQ(visual->GetEntityInfo(), 12);
     EXPECT_EQ(m_executor.FindHandle(30)->entityID, 30u);
     EXPECT_EQ(Behaviour(30)->GetStepRate(), 8.0f);
-    EXPECT_EQ(visual->FindStateValue(dca::GetKey("stance")), dca::GetKey("prone"));
-    EXPECT_EQ(visual->FindActionParameter(dca::GetKey("target")), dca::GetKey("tank"));
-    const AnimatorVisual::RunningAction* enemy = visual->FindAction(2);
-    ASSERT_NE(enemy, nullptr);
-    EXPECT_EQ(enemy->action, fireEnemy);
-    EXPECT_TRUE(enemy->persist);
-    EXPECT_EQ(enemy->parameter, 0.5f);
-    ASSERT_TRUE(enemy->hasTransform);
-    EXPECT_EQ(enemy->transform.Row(3).z, 6.0f);
-    ASSERT_NE(visual->FindAction(3), nullptr);
-    EXPECT_EQ(visual->FindAction(3)->action, fire);
-    EXPECT_FALSE(visual->FindAction(3)->hasTransform);
-    m_executor.StopHandledAction(30, 2);
-    EXPECT_EQ(visual->FindAction(2), nullptr);
+    dca::Key target;
+    ASSERT_TRUE(visual->GetDCAContext().FindVariable(dca::GetKey("target"), target));
+    EXPECT_EQ(target, dca::GetKey("tank"));
 
     // An interpolated variable puts the behaviour on the update list.
     m_executor.GetUpdateList().Remove(Behaviour(30));
@@ -317,11 +315,41 @@ TEST_F(AnimatorDispatchExecutorTest, DataOfTheAnimatorReachesTheVisual)
     EXPECT_FALSE(visual->IsPersistent());
 }
 
+TEST_F(AnimatorDispatchExecutorTest, TheTeamColourRecordGivesTheVisualItsChaptersColours)
+{
+    const char* source = std::getenv("AFL2_SOURCE_DIR");
+    ASSERT_NE(source, nullptr);
+    const std::string config = std::string(source) + "/data/GameAssets/Data/config/";
+    TeamColourManager::Create();
+    TeamColourManager& colours = *TeamColourManager::Instance();
+    colours.LoadConfiguration(config + "armyPainterColours.lua",
+                              config + "defaultChapterColours.lua",
+                              [](std::string_view) { return uint8_t{0}; });
+    ASSERT_GT(colours.GetPaintCount(), 1u) << "the sample paints";
+    AnimatorRecordingSink next;
+    m_executor.SetNextSink(&next);
+    m_executor.VisualCreate(31, kSoldier, At(0, 0), true, kHalf);
+    const Chapter chapter = colours.FindChapter("vendrake_tide");
+    m_executor.SetTeamColour(31, "vendrake_tide");
+
+    const AnimatorVisual::TeamColourRecord& record = Animator(31)->GetTeamColour();
+    EXPECT_TRUE(record.set);
+    const TeamColourInfo primary = colours.GetPaint(chapter.paintIndex[0]);
+    EXPECT_EQ(primary.paintName, "deep_blue");
+    EXPECT_FLOAT_EQ(record.colours[0].x, primary.teamColour[0] / 255.0f);
+    EXPECT_FLOAT_EQ(record.colours[0].w, 1.0f);
+    EXPECT_FLOAT_EQ(record.colours[1].w, primary.teamGloss);
+    EXPECT_EQ(record.badge, chapter.badgePath);
+    // The recordings go on as before.
+    EXPECT_EQ(next.Describe(), std::vector<std::string>{"31 team colour vendrake_tide"});
+    TeamColourManager::Destroy();
+}
+
 TEST_F(AnimatorDispatchExecutorTest, KindsItDoesNotShowGoToTheNextSink)
 {
     AnimatorRecordingSink next;
     m_executor.SetNextSink(&next);
-    m_executor.SetTeamColour(7, "iron_guard");
+    m_executor.SetTeamColour(7, "iron_guard");  // no handle: only passed on
     m_executor.SetTextVariable(7, "death_type", "knocked_out");
     EXPECT_EQ(next.Describe(), (std::vector<std::string>{"7 team colour iron_guard",
                                                          "7 text death_type=knocked_out"}));

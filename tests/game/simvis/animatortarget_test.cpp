@@ -4,6 +4,7 @@
 
 #include "engine/util/dcakey.h"
 #include "game/simvis/animatortarget.h"
+#include "game/simvis/animatortestmodels.h"
 #include "game/simvis/animatorvisual.h"
 #include "game/simvis/visbehaviour.h"
 #include "game/viz/visual.h"
@@ -113,10 +114,13 @@ TEST(AnimatorTarget, ATargetThatGoesFirstStopsObserving)
     EXPECT_EQ(nullptr, target.GetVisual());
 }
 
-TEST(AnimatorTarget, RayTestIsTheVisualsPreciseOne)
+using AnimatorTargetOnModels = animtest::Fixture;
+
+TEST_F(AnimatorTargetOnModels, RayTestIsTheVisualsPreciseOne)
 {
-    AnimatorVisual visual(-1, "art/props/crate", 0x80000001u);
-    visual.SetHalfExtents({1.0f, 1.0f, 1.0f});
+    AddModel({"DATA:art\\props\\crate"});  // the unit box
+    AnimatorVisual visual(-1, Blueprint("art\\props\\crate"), Math::Matrix43f::Identity(),
+                          0x80000001u);
     visual.SetTransform(At({10.0f, 0.0f, 0.0f}));
     AnimatorTarget::Target target(GetKey("crate"));
     target.SetVisual(&visual);
@@ -128,15 +132,16 @@ TEST(AnimatorTarget, RayTestIsTheVisualsPreciseOne)
 
 TEST(AnimatorTargetList, NamesAreRegisteredWithTheContextTheBehaviourIsAttachedTo)
 {
-    AnimatorVisual first(-1, "art/troops/soldier", 1u);
-    AnimatorVisual second(-1, "art/troops/soldier", 2u);
+    // Without a blueprint: no attachments, only the context.
+    AnimatorVisual first(-1, Inv::RefBase(), Math::Matrix43f::Identity(), 1u);
+    AnimatorVisual second(-1, Inv::RefBase(), Math::Matrix43f::Identity(), 2u);
     MarkedVisual followed;
     auto* behaviour = new VisBehaviour;
     AnimatorTarget::TargetList& targets = behaviour->GetTargets();
     // Targets set before the behaviour is attached move to the context at Attach.
     targets.SetTargetTransform(GetKey("rally"), At({1.0f, 0.0f, 0.0f}));
     first.SetBehaviour(behaviour);
-    dca::Context& context = *first.GetDCAContext();
+    dca::Context& context = first.GetDCAContext();
     ASSERT_EQ(1u, context.GetTargetCount());
     targets.SetTargetVisual(GetKey("escort"), &followed);
     ASSERT_EQ(2u, context.GetTargetCount());
@@ -152,11 +157,11 @@ TEST(AnimatorTargetList, NamesAreRegisteredWithTheContextTheBehaviourIsAttachedT
     EXPECT_EQ(2u, context.GetTargetCount());
 
     // Rebinding moves every target; the behaviour's end takes them out.
-    targets.SetContext(second.GetDCAContext());
+    targets.SetContext(&second.GetDCAContext());
     EXPECT_EQ(0u, context.GetTargetCount());
-    EXPECT_EQ(2u, second.GetDCAContext()->GetTargetCount());
+    EXPECT_EQ(2u, second.GetDCAContext().GetTargetCount());
     first.SetBehaviour(nullptr);
-    EXPECT_EQ(0u, second.GetDCAContext()->GetTargetCount());
+    EXPECT_EQ(0u, second.GetDCAContext().GetTargetCount());
     EXPECT_EQ(0u, followed.ObserverCount());
 }
 }  // namespace

@@ -1,10 +1,10 @@
 #include "game/simvis/animatorvisualfactory.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <functional>
 #include <limits>
 #include <string>
@@ -15,6 +15,9 @@
 #include "engine/filesystem/ramstream.h"
 #include "game/simvis/animatorvisual.h"
 #include "game/viz/vizmanager.h"
+#include "support/fatalmessage.h"
+#include "support/tracecapture.h"
+#include "testblueprints.h"
 
 namespace
 {
@@ -34,6 +37,32 @@ std::vector<uint8_t> Bytes(const fs::RamStream& stream)
     return {stream.GetBuffer(), stream.GetBuffer() + stream.GetBufferLength()};
 }
 
+void WriteRows(fs::ByteStreamAdapter& out, const float (&rows)[4][3])
+{
+    for (const auto& row : rows)
+    {
+        out.WriteArray(row, 3);
+    }
+}
+
+// An "ANIM" chunk whose payload is what `write` writes, cut to `cut` bytes when given.
+std::vector<uint8_t> Chunk(const std::function<void(fs::ByteStreamAdapter&)>& write,
+                           uint32_t version = AnimatorVisualFactory::kChunkVersion,
+                           size_t cut = std::numeric_limits<size_t>::max())
+{
+    fs::RamStream payload;
+    EXPECT_TRUE(payload.Open(256));
+    fs::ByteStreamAdapter adapter(payload);
+    write(adapter);
+    fs::RamStream stream;
+    EXPECT_TRUE(stream.Open(256));
+    fs::Chunky chunky(stream);
+    chunky.WriteDataChunk(AnimatorVisualFactory::kChunkId, version);
+    chunky.GetAdapter().WriteBytes(payload.GetBuffer(), std::min(cut, payload.GetBufferLength()));
+    chunky.PopChunk();
+    return Bytes(stream);
+}
+
 class AnimatorVisualFactoryTest : public ::testing::Test
 {
 protected:
@@ -47,6 +76,11 @@ protected:
 
     static Viz::Manager& Manager() { return *Viz::Manager::Instance(); }
 
+    AnimatorVisual* Create(const char* name, const Math::Matrix43f& at)
+    {
+        Viz::Object* object = Manager().CreateObject(name, const_cast<Math::Matrix43f*>(&at), 0);
+        return object != nullptr ? static_cast<AnimatorVisual*>(object) : nullptr;
+    }
     std::vector<uint8_t> Save(Viz::Object* object)
     {
         fs::RamStream stream;
@@ -64,59 +98,53 @@ protected:
         Viz::Object* object = m_factory->LoadObject(chunky, 0);
         return object != nullptr ? static_cast<AnimatorVisual*>(object) : nullptr;
     }
-    // An "ANIM" chunk whose payload is what `write` writes, cut to `cut` bytes when given.
-    static std::vector<uint8_t> Chunk(const std::function<void(fs::ByteStreamAdapter&)>& write,
-                                      size_t cut = std::numeric_limits<size_t>::max(),
-                                      uint32_t version = AnimatorVisualFactory::kChunkVersion)
-    {
-        fs::RamStream payload;
-        EXPECT_TRUE(payload.Open(256));
-        fs::ByteStreamAdapter adapter(payload);
-        write(adapter);
-        fs::RamStream stream;
-        EXPECT_TRUE(stream.Open(256));
-        fs::Chunky chunky(stream);
-        chunky.WriteDataChunk(AnimatorVisualFactory::kChunkId, version);
-        chunky.GetAdapter().WriteBytes(payload.GetBuffer(),
-                                       std::min(cut, payload.GetBufferLength()));
-        chunky.PopChunk();
-        return Bytes(stream);
-    }
-
+    // The names the tests make visuals of.
+    simvistest::TestBlueprints m_blueprints{"art/troops/soldier", "Art\\Props\\Crate", "ART/x"};
     AnimatorVisualFactory* m_factory = nullptr;
 };
 
-// A well-formed payload with the fields the damage cases change.
+// A well-formed payload of either version with the fields the damage cases change.
 struct Payload
 {
+    uint32_t version = AnimatorVisualFactory::kChunkVersion;
     std::string name = "art/troops/soldier";
-    float translationX = 1.0f;
-    uint32_t variableCount = 1;
+    float rows[4][3] = {{0, 0, -1}, {0, 1, 0}, {1, 0, 0}, {1, 0, 0}};
+    uint32_t variableCount = 1;  // version 1
     std::string variableName = "speed";
 
     void operator()(fs::ByteStreamAdapter& out) const
     {
         out.WriteString(name);
-        out.WriteUInt32(7);
-        const Math::Matrix43f m = Placed(translationX, 0.0f, 0.0f);
-        for (const auto& row : m.m)
+        if (version >= 2)
         {
-            out.WriteArray(row, 3);
+            WriteRows(out, rows);
+            out.WriteUInt32(7);
+            out.WriteBool(true);
+            out.WriteBool(true);
+            return;
         }
+        out.WriteUInt32(7);
+        WriteRows(out, rows);
         for (int i = 0; i < 3; ++i)
         {
             out.WriteFloat(0.5f);
         }
-        out.WriteBool(true);
-        out.WriteBool(true);
+        out.WriteBool(false);  // persist
+        out.WriteBool(true);   // visible
         out.WriteUInt32(variableCount);
         out.WriteString(variableName);
         out.WriteFloat(2.0f);
-        out.WriteUInt32(0);
+        out.WriteUInt32(1);
+        out.WriteString("stance");
+        out.WriteString("crouch");
+    }
+    std::vector<uint8_t> Chunk(size_t cut = std::numeric_limits<size_t>::max()) const
+    {
+        return ::Chunk(*this, version, cut);
     }
 };
 
-TEST_F(AnimatorVisualFactoryTest, MakesVisualsOnlyForArtNames)
+TEST_F(AnimatorVisualFactoryTest, MakesVisualsOfTheirBlueprintsOnlyForArtNames)
 {
     const struct
     {
@@ -135,169 +163,169 @@ TEST_F(AnimatorVisualFactoryTest, MakesVisualsOnlyForArtNames)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
-        const Math::Matrix43f at = Placed(3.0f, 0.0f, 4.0f);
-        Viz::Object* object = Manager().CreateObject(c.name, const_cast<Math::Matrix43f*>(&at), 0);
-        ASSERT_EQ(object != nullptr, c.made);
-        if (object != nullptr)
+        AnimatorVisual* visual = Create(c.name, Placed(3.0f, 0.0f, 4.0f));
+        ASSERT_EQ(visual != nullptr, c.made);
+        if (visual != nullptr)
         {
-            ASSERT_TRUE(object->IsAnimatorVisual());
-            EXPECT_STREQ(object->GetName(), c.name);
-            EXPECT_EQ(object->GetTransform().Row(3).x, 3.0f);
+            EXPECT_STREQ(visual->GetName(), c.name);
+            EXPECT_EQ(visual->GetTransform().Row(3).x, 3.0f);
             std::string blueprint;
-            EXPECT_TRUE(m_factory->GetBlueprintName(object, blueprint));
+            EXPECT_TRUE(m_factory->GetBlueprintName(visual, blueprint));
             EXPECT_EQ(blueprint, c.name);
         }
     }
+    // A precache loads the blueprint and keeps no reference of its own.
+    m_factory->PrecacheObject("art/troops/soldier");
+    m_factory->PrecacheObject(nullptr);
 }
 
-TEST_F(AnimatorVisualFactoryTest, CloneCopiesWhatTheVisualKeeps)
+TEST_F(AnimatorVisualFactoryTest, ClonesInBothModesOfTheSameBlueprint)
 {
-    const Math::Matrix43f at = Placed(1.0f, 2.0f, 3.0f);
-    auto* source = static_cast<AnimatorVisual*>(
-        Manager().CreateObject("art/troops/soldier", const_cast<Math::Matrix43f*>(&at), 0));
+    AnimatorVisual* source = Create("art/troops/soldier", Placed(1.0f, 2.0f, 3.0f));
     ASSERT_NE(source, nullptr);
-    source->SetHalfExtents({1.0f, 2.0f, 0.5f});
-    source->SetVariable(dca::GetKey("speed"), 4.0f);
-    source->SetState(dca::GetKey("stance"), dca::GetKey("crouch"));
-
-    Viz::Object* object = Manager().CloneObject(source);
-    ASSERT_NE(object, nullptr);
-    ASSERT_NE(object, source);
-    auto* clone = static_cast<AnimatorVisual*>(object);
-    EXPECT_EQ(clone->GetArtName(), "art/troops/soldier");
-    EXPECT_EQ(clone->GetTransform().Row(3).y, 2.0f);
-    EXPECT_EQ(clone->GetHalfExtents().y, 2.0f);
-    float speed = 0.0f;
-    EXPECT_TRUE(clone->FindVariable(dca::GetKey("speed"), speed));
-    EXPECT_EQ(speed, 4.0f);
-    EXPECT_EQ(clone->FindStateValue(dca::GetKey("stance")), dca::GetKey("crouch"));
+    for (Viz::Object* object : {Manager().CloneObject(source), Manager().CloneObject(source, 1)})
+    {
+        ASSERT_NE(object, nullptr);
+        ASSERT_NE(object, source);
+        ASSERT_TRUE(object->IsAnimatorVisual());
+        EXPECT_STREQ(object->GetName(), "art/troops/soldier");
+        EXPECT_EQ(object->GetTransform().Row(3).y, 2.0f);
+    }
+    EXPECT_EQ(m_factory->CloneObject(nullptr, 5), nullptr);
 }
 
 TEST_F(AnimatorVisualFactoryTest, SaveLoadSaveGivesTheSameBytes)
 {
-    const Math::Matrix43f at = Placed(5.0f, -1.0f, 2.5f);
-    auto* visual = static_cast<AnimatorVisual*>(
-        Manager().CreateObject("art/troops/soldier", const_cast<Math::Matrix43f*>(&at), 0));
+    AnimatorVisual* visual = Create("art/troops/soldier", Placed(5.0f, -1.0f, 2.5f));
     ASSERT_NE(visual, nullptr);
     visual->SetHandleID(0x80000003u);
-    visual->SetHalfExtents({0.5f, 1.0f, 0.75f});
     visual->SetPersistent(false);
     visual->SetVisible(false);
-    // Set out of name order: the bytes must not depend on it.
-    visual->SetVariable(dca::GetKey("zeal"), 0.25f);
-    visual->SetVariable(dca::GetKey("ammo"), 12.0f);
-    visual->SetState(dca::GetKey("weapon"), dca::GetKey("rifle"));
-    visual->SetState(dca::GetKey("stance"), dca::GetKey("prone"));
 
     const std::vector<uint8_t> first = Save(visual);
     AnimatorVisual* loaded = Load(first);
     ASSERT_NE(loaded, nullptr);
-    EXPECT_EQ(loaded->GetArtName(), "art/troops/soldier");
+    EXPECT_STREQ(loaded->GetName(), "art/troops/soldier");
     EXPECT_EQ(loaded->GetHandleID(), 0x80000003u);
     EXPECT_EQ(loaded->GetTransform().Row(3).z, 2.5f);
     EXPECT_EQ(loaded->GetTransform().Row(0).z, -1.0f);
-    EXPECT_EQ(loaded->GetHalfExtents().z, 0.75f);
     EXPECT_FALSE(loaded->IsPersistent());
     EXPECT_FALSE(loaded->IsVisible());
-    float ammo = 0.0f;
-    EXPECT_TRUE(loaded->FindVariable(dca::GetKey("ammo"), ammo));
-    EXPECT_EQ(ammo, 12.0f);
-    EXPECT_EQ(loaded->FindStateValue(dca::GetKey("stance")), dca::GetKey("prone"));
-
     EXPECT_EQ(Save(loaded), first);
     m_factory->DestroyObject(loaded);
 }
 
-TEST_F(AnimatorVisualFactoryTest, LoadRepairsATransformThatIsNotOrthonormal)
+TEST_F(AnimatorVisualFactoryTest, AnEarlierChunkLoadsItsPlaceAndDropsItsLook)
 {
-    const std::vector<uint8_t> bytes = Chunk(
-        [](fs::ByteStreamAdapter& out)
-        {
-            out.WriteString("art/props/crate");
-            out.WriteUInt32(1);
-            const float rows[4][3] = {{2, 0, 0}, {0, 2, 0}, {0, 0, 2}, {1, 2, 3}};
-            for (const auto& row : rows)
-            {
-                out.WriteArray(row, 3);
-            }
-            out.WriteArray(rows[3], 3);  // half extents
-            out.WriteBool(true);
-            out.WriteBool(true);
-            out.WriteUInt32(0);
-            out.WriteUInt32(0);
-        });
-    AnimatorVisual* loaded = Load(bytes);
+    Payload v1;
+    v1.version = 1;
+    float origin[4][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0, 0, 0}};
+    std::copy(&origin[0][0], &origin[0][0] + 12, &v1.rows[0][0]);
+    testsupport::TraceCapture trace("non-orthonormal");
+    AnimatorVisual* loaded = Load(v1.Chunk());
     ASSERT_NE(loaded, nullptr);
-    EXPECT_TRUE(loaded->GetTransform().HasUnitAxes());
-    EXPECT_EQ(loaded->GetTransform().Row(3).y, 2.0f);
+    EXPECT_EQ(trace.Count(), 0u);
+    EXPECT_EQ(loaded->GetTransform(), Math::Matrix43f::Identity());
+    EXPECT_EQ(loaded->GetHandleID(), 7u);
+    EXPECT_FALSE(loaded->IsPersistent());
+    // Saved again, it is a chunk of the current version.
+    const std::vector<uint8_t> saved = Save(loaded);
+    fs::RamStream stream;
+    ASSERT_TRUE(stream.Attach(saved.data(), saved.size()));
+    fs::Chunky chunky(stream);
+    EXPECT_EQ(chunky.ReadDataChunk(AnimatorVisualFactory::kChunkId, 2).GetVersion(), 2u);
     m_factory->DestroyObject(loaded);
+}
+
+TEST_F(AnimatorVisualFactoryTest, LoadTracesAndRepairsATransformThatIsNotOrthonormal)
+{
+    const struct
+    {
+        const char* what;
+        float rows[4][3];
+        const char* traced;
+    } cases[] = {
+        {"uniform scale 2",
+         {{2, 0, 0}, {0, 2, 0}, {0, 0, 2}, {1, 2, 3}},
+         "Model: [art/troops/soldier] -- (normal: 0, orthogonal: 0)"},
+        {"mirrored",
+         {{-1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 2, 3}},
+         "Model: [art/troops/soldier] -- (normal: 1, orthogonal: 0)"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Payload p;
+        std::copy(&c.rows[0][0], &c.rows[0][0] + 12, &p.rows[0][0]);
+        testsupport::TraceCapture trace(
+            "AnimatorVisualFactory -- Loaded a non-orthonormal matrix!");
+        AnimatorVisual* loaded = Load(p.Chunk());
+        ASSERT_NE(loaded, nullptr);
+        EXPECT_EQ(trace.Count(c.traced), 1u);
+        EXPECT_TRUE(loaded->GetTransform().HasUnitAxes());
+        EXPECT_EQ(loaded->GetTransform().Row(3).y, 2.0f);
+        m_factory->DestroyObject(loaded);
+    }
 }
 
 TEST_F(AnimatorVisualFactoryTest, DamagedChunkThrows)
 {
-    const Payload good;
-    AnimatorVisual* wellFormed = Load(Chunk(good));
-    ASSERT_NE(wellFormed, nullptr) << "the well-formed payload must load";
-    m_factory->DestroyObject(wellFormed);
-
     std::vector<std::pair<std::string, std::vector<uint8_t>>> damaged;
-    // Every cut of the payload inside the chunk.
-    fs::RamStream whole;
-    ASSERT_TRUE(whole.Open(256));
-    fs::ByteStreamAdapter adapter(whole);
-    good(adapter);
-    for (size_t cut = 0; cut < whole.GetBufferLength(); ++cut)
+    for (const uint32_t version : {1u, 2u})
     {
-        damaged.emplace_back("cut at " + std::to_string(cut), Chunk(good, cut));
+        Payload good;
+        good.version = version;
+        AnimatorVisual* wellFormed = Load(good.Chunk());
+        ASSERT_NE(wellFormed, nullptr) << "the well-formed payload must load";
+        m_factory->DestroyObject(wellFormed);
+        const std::string v = "v" + std::to_string(version) + ": ";
+
+        // Every cut of the payload inside the chunk.
+        fs::RamStream whole;
+        ASSERT_TRUE(whole.Open(256));
+        fs::ByteStreamAdapter adapter(whole);
+        good(adapter);
+        for (size_t cut = 0; cut < whole.GetBufferLength(); ++cut)
+        {
+            damaged.emplace_back(v + "cut at " + std::to_string(cut), good.Chunk(cut));
+        }
+        Payload p = good;
+        p.rows[3][0] = std::numeric_limits<float>::quiet_NaN();
+        damaged.emplace_back(v + "NaN in the transform", p.Chunk());
+        p = good;
+        p.rows[3][0] = std::numeric_limits<float>::infinity();
+        damaged.emplace_back(v + "infinity in the transform", p.Chunk());
+        p = good;
+        p.name = "art/" + std::string(300, 'x');
+        damaged.emplace_back(v + "name too long", p.Chunk());
+        p = good;
+        p.name.clear();
+        damaged.emplace_back(v + "empty name", p.Chunk());
+        // Axes that cannot be made orthonormal: a zero axis, and one whose square underflows.
+        for (const float axis : {0.0f, 5.8e-39f})
+        {
+            p = good;
+            float rows[4][3] = {{1, 0, 0}, {0, axis, 0}, {0, 0, 1}, {1, 2, 3}};
+            std::copy(&rows[0][0], &rows[0][0] + 12, &p.rows[0][0]);
+            damaged.emplace_back(v + "axis of length " + std::to_string(axis), p.Chunk());
+        }
+        // The whole chunk cut short: the container's own check.
+        const std::vector<uint8_t> full = good.Chunk();
+        damaged.emplace_back(v + "container cut",
+                             std::vector<uint8_t>(full.begin(), full.begin() + full.size() / 2));
     }
-    Payload p = good;
+    Payload p;
+    p.version = 1;
     p.variableCount = 0x40000000u;
-    damaged.emplace_back("huge variable count", Chunk(p));
-    p = good;
-    p.translationX = std::numeric_limits<float>::quiet_NaN();
-    damaged.emplace_back("NaN in the transform", Chunk(p));
-    p = good;
-    p.translationX = std::numeric_limits<float>::infinity();
-    damaged.emplace_back("infinity in the transform", Chunk(p));
-    p = good;
-    p.name = "art/" + std::string(300, 'x');
-    damaged.emplace_back("name too long", Chunk(p));
-    p = good;
-    p.name.clear();
-    damaged.emplace_back("empty name", Chunk(p));
-    p = good;
+    damaged.emplace_back("v1: huge variable count", p.Chunk());
+    p.variableCount = 1;
     p.variableName.clear();
-    damaged.emplace_back("empty variable name", Chunk(p));
-    p = good;
+    damaged.emplace_back("v1: empty variable name", p.Chunk());
     p.variableName = std::string("\0health", 7);
-    damaged.emplace_back("zero byte in a variable name", Chunk(p));
-    damaged.emplace_back("unknown version", Chunk(good, std::numeric_limits<size_t>::max(), 2));
-    // Axes that cannot be made orthonormal: a zero axis, and one whose square underflows.
-    for (const float axis : {0.0f, 5.8e-39f})
-    {
-        damaged.emplace_back(
-            "axis of length " + std::to_string(axis),
-            Chunk(
-                [axis](fs::ByteStreamAdapter& out)
-                {
-                    out.WriteString("art/props/crate");
-                    out.WriteUInt32(1);
-                    const float rows[4][3] = {{1, 0, 0}, {0, axis, 0}, {0, 0, 1}, {1, 2, 3}};
-                    for (const auto& row : rows)
-                    {
-                        out.WriteArray(row, 3);
-                    }
-                    out.WriteArray(rows[3], 3);  // half extents
-                    out.WriteBool(true);
-                    out.WriteBool(true);
-                    out.WriteUInt32(0);
-                    out.WriteUInt32(0);
-                }));
-    }
-    // The whole chunk cut short: the container's own check.
-    const std::vector<uint8_t> full = Chunk(good);
-    damaged.emplace_back("container cut",
-                         std::vector<uint8_t>(full.begin(), full.begin() + full.size() / 2));
+    damaged.emplace_back("v1: zero byte in a variable name", p.Chunk());
+    p = Payload();
+    p.version = 3;
+    damaged.emplace_back("unknown version", p.Chunk());
 
     for (const auto& [what, bytes] : damaged)
     {
@@ -306,10 +334,19 @@ TEST_F(AnimatorVisualFactoryTest, DamagedChunkThrows)
     }
 }
 
-TEST_F(AnimatorVisualFactoryTest, LoadOfANameThatIsNoArtNameGivesNull)
+TEST_F(AnimatorVisualFactoryTest, WrongKindsAndNamesThatAreNoArtNames)
 {
     Payload p;
     p.name = "props/tree";
-    EXPECT_EQ(Load(Chunk(p)), nullptr);
+    EXPECT_EQ(Load(p.Chunk()), nullptr);
+
+    Viz::Object* none = nullptr;
+    EXPECT_THAT(
+        testsupport::FatalMessageOf([&] { Save(none); }),
+        ::testing::HasSubstr("non-AnimatorVisual passed to AnimatorVisualFactory::SaveObject()"));
+    std::string name;
+    EXPECT_THAT(testsupport::FatalMessageOf([&] { m_factory->GetBlueprintName(none, name); }),
+                ::testing::HasSubstr(
+                    "non-AnimatorVisual passed to AnimatorVisualFactory::GetBlueprintName()"));
 }
 }  // namespace

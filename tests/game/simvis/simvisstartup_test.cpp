@@ -1,20 +1,38 @@
-// The visual layer's start-up and shutdown: what Initialize makes (the visual manager, the
-// blueprint source, the factories through the registration hook, the command functions), a
-// failed start that leaves nothing behind, the order of the shutdown as the dispatcher's flush
-// sees it, and the trace of a shutdown without a visual manager. The blueprint source's
-// references come from the warehouse, with the default for a name none is registered under.
+// The visual layer's start-up and shutdown: the "Command DB" step before it (its results, the
+// databases' order, the precache of the global actions and "noprecache"), what Initialize makes
+// (the material manager, the visual manager, the blueprint source, the factories through the
+// registration hook, the command functions), a failed start that leaves nothing behind, the
+// order of the shutdown as the dispatcher's flush sees it, and the trace of a shutdown without
+// a visual manager. The blueprint source's references come from the warehouse, with the
+// default for a name none is registered under.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "engine/debug/tracehandlers.h"
+#include "engine/filesystem/chunky.h"
+#include "engine/filesystem/filepath.h"
+#include "engine/filesystem/ramstream.h"
 #include "engine/util/resource/refbase.h"
+#include "engine/velloc/lualibman.h"
+#include "engine/velloc/lualibrary.h"
+#include "engine/velloc/velloc.h"
+#include "engine/velloc/vellocsave.h"
 #include "game/gamemod/simulation/animator/actoranimator.h"
 #include "game/gamemod/simulation/animator/animatordispatch.h"
 #include "game/simvis/animatorblueprint.h"
+#include "game/simvis/dcacommandfunctions.h"
+#include "game/simvis/materialmanager.h"
 #include "game/simvis/simvis.h"
 #include "game/viz/vizmanager.h"
+#include "shared/dataconditionaction/commandbpdatabase.h"
+#include "shared/dataconditionaction/dcaaction.h"
+#include "shared/dataconditionaction/dcaactiondatabase.h"
+#include "support/fatalmessage.h"
+#include "support/tempfolder.h"
+#include "testblueprints.h"
 
 namespace
 {
@@ -79,6 +97,123 @@ private:
     int m_trace = 0;
 };
 }  // namespace
+
+// A data folder mounted as "SVTEST": the command blueprints of the sample commands and one
+// global action.
+class CommandDatabaseStepTest : public SimVisStartupTest
+{
+protected:
+    static constexpr const char* kData = "SVTEST:";
+    static constexpr const char* kActions = "SVTEST:Art\\Actions\\";
+
+    void SetUp() override
+    {
+        SimVisStartupTest::SetUp();
+        m_folder.Write("config/CommandBPDatabase.lua", R"(CommandBPDatabase = {
+  { name = "setvariable", parameters = { { name = "Variable" }, { name = "Value", default = "0" } } },
+  { name = "triggerevent", parameters = { { name = "Event" } } },
+})");
+        WriteAction("walk.action", "walk");
+        ASSERT_TRUE(fs::FilePath::AddAlias("SVTEST", "simvis startup", m_folder.Path(), 0));
+    }
+    void TearDown() override
+    {
+        SimVis::UnloadCommandDatabases();
+        while (CommandBPDatabase::Instance() != nullptr)
+        {
+            CommandBPDatabase::Release();
+        }
+        fs::FilePath::RemoveAlias("SVTEST", "simvis startup");
+        SimVisStartupTest::TearDown();
+    }
+    void WriteAction(const std::string& file, const char* name)
+    {
+        dca::Action action;
+        action.name = dca::GetKey(name);
+        fs::RamStream stream;
+        ASSERT_TRUE(stream.Open(256));
+        {
+            fs::Chunky chunky(stream);
+            dca::WriteAction(chunky, action);
+        }
+        m_folder.Write("Art/Actions/" + file,
+                       std::string(reinterpret_cast<const char*>(stream.GetBuffer()),
+                                   stream.GetBufferLength()));
+    }
+
+    testsupport::TempFolder m_folder;
+};
+
+TEST_F(CommandDatabaseStepTest, MakesBothDatabasesOrReportsFailure)
+{
+    // No command blueprint file: nothing is made.
+    EXPECT_EQ(SimVis::LoadCommandDatabases("SVTEST:nowhere\\", kActions), 2);
+    EXPECT_EQ(CommandBPDatabase::Instance(), nullptr);
+    EXPECT_EQ(dca::ActionDatabase::Instance(), nullptr);
+
+    ASSERT_EQ(SimVis::LoadCommandDatabases(kData, kActions), 1);
+    ASSERT_NE(CommandBPDatabase::Instance(), nullptr);
+    EXPECT_EQ(CommandBPDatabase::Instance()->GetBlueprintCount(), 2u);
+    ASSERT_NE(dca::ActionDatabase::Instance(), nullptr);
+    EXPECT_EQ(dca::ActionDatabase::Instance()->GetActionCount(), 1u);
+
+    // A second step: the action database is refused, the extra count on the command
+    // blueprints is given back, and the first step's databases stay.
+    const dca::ActionDatabase* first = dca::ActionDatabase::Instance();
+    EXPECT_EQ(SimVis::LoadCommandDatabases(kData, kActions), 2);
+    EXPECT_EQ(dca::ActionDatabase::Instance(), first);
+    SimVis::UnloadCommandDatabases();
+    EXPECT_EQ(dca::ActionDatabase::Instance(), nullptr);
+    EXPECT_EQ(CommandBPDatabase::Instance(), nullptr);
+}
+
+TEST_F(CommandDatabaseStepTest, PrecacheReloadsTheActionsUnlessSkipped)
+{
+    ASSERT_EQ(SimVis::LoadCommandDatabases(kData, kActions), 1);
+    const dca::ActionDatabase& actions = *dca::ActionDatabase::Instance();
+    WriteAction("run.action", "run");
+
+    EXPECT_FALSE(SimVis::PrecacheActions(true));  // "noprecache"
+    EXPECT_TRUE(Traced("GAME -- Precaching Action"));
+    EXPECT_EQ(actions.GetActionCount(), 1u);
+    EXPECT_TRUE(SimVis::PrecacheActions(false));
+    EXPECT_EQ(actions.GetActionCount(), 2u);
+
+    // The console's reload reads the folder again: "dca_reload_actions" of the library.
+    WriteAction("crawl.action", "crawl");
+    Velloc console("console");
+    LuaLibrary* library = LuaLibMan::FindLibrary(SimVis::kLuaLibraryName);
+    ASSERT_NE(library, nullptr);
+    ASSERT_TRUE(library->Register(console));
+    ASSERT_TRUE(VellocSave::LoadLuaText(console, "reloaded = dca_reload_actions()", "=console",
+                                        VellocSave::Mode::Script));
+    EXPECT_EQ(actions.GetActionCount(), 3u);
+    library->Unregister(console);
+    SimVis::UnloadCommandDatabases();
+    EXPECT_FALSE(SimVis::ReloadActions());
+    EXPECT_FALSE(SimVis::PrecacheActions(false));
+}
+
+TEST_F(CommandDatabaseStepTest, TheLayerRegistersTheSampleCommandFunctionsByID)
+{
+    ASSERT_EQ(SimVis::LoadCommandDatabases(kData, kActions), 1);
+    CommandBPDatabase& commands = *CommandBPDatabase::Instance();
+    ASSERT_TRUE(SimVis::Initialize(1));
+    EXPECT_NE(MaterialManager::Instance(), nullptr);
+    // Only the commands the file has blueprints for get a function.
+    EXPECT_NE(commands.FindFunction("setvariable"), nullptr);
+    EXPECT_NE(commands.FindFunction("triggerevent"), nullptr);
+    EXPECT_EQ(commands.FindFunction("setstate"), nullptr);
+    EXPECT_EQ(SimVis::GetAnimatorCommandFunctionCount(), 2u);
+
+    // A later owner of a name keeps its function when the layer shuts down.
+    ASSERT_NE(commands.RegisterFunction("triggerevent", new SimVis::TriggerEventFunction()), 0);
+    SimVis::Shutdown();
+    EXPECT_EQ(MaterialManager::Instance(), nullptr);
+    EXPECT_EQ(commands.FindFunction("setvariable"), nullptr);
+    EXPECT_NE(commands.FindFunction("triggerevent"), nullptr);
+    EXPECT_EQ(SimVis::GetAnimatorCommandFunctionCount(), 0u);
+}
 
 TEST_F(SimVisStartupTest, StartsTheLayerAndShutsItDownInOrder)
 {
@@ -158,34 +293,35 @@ TEST_F(SimVisStartupTest, ShutdownWithoutAVisualManagerTraces)
     EXPECT_EQ(AnimatorBlueprintSource::Instance(), nullptr);
 }
 
+TEST_F(SimVisStartupTest, TheDefaultBlueprintMustExist)
+{
+    testsupport::TempFolder data;
+    ASSERT_TRUE(fs::FilePath::AddAlias("Data", "simvis default", data.Path(), 0));
+    EXPECT_THAT(testsupport::FatalMessageOf([] { SimVis::RequireDefaultBlueprint(); }),
+                ::testing::HasSubstr("Unable to load default ABP 'Data:Art/MissingABP.ABP'!"));
+    data.Write("Art/MissingABP.ABP", "model = { \"cube\" }\n");
+    EXPECT_EQ(testsupport::FatalMessageOf([] { SimVis::RequireDefaultBlueprint(); }), "");
+    fs::FilePath::RemoveAlias("Data", "simvis default");
+}
+
 TEST_F(SimVisStartupTest, BlueprintReferencesComeFromTheWarehouse)
 {
     ASSERT_TRUE(AnimatorBlueprintSource::Create());
-    AnimatorBlueprint blueprint;
-    blueprint.definition = AnimatorDefinition{{{"stance", "idle", {"idle", "run"}}}, {}};
-    RegisterAnimatorBlueprint("art\\units\\trooper", blueprint);
-
+    const simvistest::TestBlueprints blueprints{"art\\units\\trooper"};
     const AnimatorBlueprintSource& source = *AnimatorBlueprintSource::Instance();
     Inv::RefBase known;
-    source.MakeAnimatorBlueprintRef("art\\units\\trooper", known);
+    source.MakeAnimatorBlueprintRef("Art/Units/Trooper", known);
     ASSERT_TRUE(known.IsValid());
     EXPECT_FALSE(known.IsDefault());
-    const auto* data = static_cast<const AnimatorBlueprintResource*>(known.GetResourceData());
-    ASSERT_NE(data, nullptr);
-    ASSERT_TRUE(data->GetBlueprint().definition.has_value());
-    EXPECT_EQ(data->GetBlueprint().definition->states.at(0).name, "stance");
+    const auto* blueprint = dynamic_cast<const AnimatorBlueprint*>(known.GetResourceData());
+    ASSERT_NE(blueprint, nullptr);
+    EXPECT_STREQ(blueprint->GetName(), "art\\units\\trooper");
 
-    // A name without a blueprint gets the empty default; no name holds nothing.
-    Inv::RefBase missing;
-    source.MakeAnimatorBlueprintRef("art\\units\\nobody", missing);
-    ASSERT_TRUE(missing.IsValid());
-    EXPECT_TRUE(missing.IsDefault());
+    // No name holds nothing.
     Inv::RefBase none;
     source.MakeAnimatorBlueprintRef("", none);
     EXPECT_EQ(none.GetResource(), nullptr);
     source.MakeAnimatorBlueprintRef(nullptr, known);
     EXPECT_EQ(known.GetResource(), nullptr);
-
-    ForgetAnimatorBlueprints();
     AnimatorBlueprintSource::Destroy();
 }

@@ -6,6 +6,7 @@
 #include "engine/math/rotation.h"
 #include "engine/math/scalar.h"
 #include "engine/util/dcakey.h"
+#include "game/simvis/animatortestmodels.h"
 #include "game/simvis/animatorvisual.h"
 #include "game/simvis/visbehaviour.h"
 
@@ -32,16 +33,37 @@ void ExpectNear(const Math::Matrix43f& expected, const Math::Matrix43f& actual)
     }
 }
 
-// A behaviour on an animator visual (no manager), in an update list.
-class VisBehaviourTest : public ::testing::Test
+// The value of "Velocity" until something sets it.
+constexpr float kUnsetVelocity = -1.0f;
+
+// A behaviour on an animator visual (no manager), in an update list; the soldier's model has
+// the variables and states the behaviour sets.
+class VisBehaviourTest : public animtest::Fixture
 {
 protected:
     void SetUp() override
     {
-        m_visual = std::make_unique<AnimatorVisual>(7, "art/troops/soldier", 7u);
+        Fixture::SetUp();
+        AddModel({"DATA:art\\troops\\soldier",
+                  {},
+                  {{"stance", {"crouched", "prone", "standing"}},
+                   {"weapon", {"drawn", "holstered"}},
+                   {"current_terrain_material", {"grass", "water", "<unknown>"}},
+                   {"InWater", {"True", "False"}}},
+                  {{"Velocity", -1.0e6f, 1.0e6f, false, kUnsetVelocity},
+                   {"Direction"},
+                   {"Turn_Rate"},
+                   {"Aim"}}});
+        m_visual = std::make_unique<AnimatorVisual>(7, Blueprint("art\\troops\\soldier"),
+                                                    Math::Matrix43f::Identity(), 7u);
         m_behaviour = new VisBehaviour;
         m_behaviour->SetUpdateList(&m_list);
         m_visual->SetBehaviour(m_behaviour);
+    }
+    void TearDown() override
+    {
+        m_visual.reset();
+        Fixture::TearDown();
     }
 
     void Step()
@@ -267,7 +289,8 @@ TEST_F(VisBehaviourTest, ProcessingWithoutANewFrameDoesNothing)
     }
     EXPECT_TRUE(m_list.IsPending(m_behaviour));
     float velocity = 0.0f;
-    EXPECT_FALSE(m_visual->FindVariable(GetKey("Velocity"), velocity));  // never stepped
+    ASSERT_TRUE(m_visual->FindVariable(GetKey("Velocity"), velocity));
+    EXPECT_EQ(kUnsetVelocity, velocity);  // never stepped
     // One marked step processes once, however often it is asked.
     m_list.MarkNewFrame();
     m_list.ProcessNewFrame();
@@ -298,7 +321,8 @@ TEST_F(VisBehaviourTest, DestroyedBehaviourLeavesItsList)
 
 TEST_F(VisBehaviourTest, NoTerrainTrackingWithoutATerrainMaterialMap)
 {
-    m_visual->SetState(GetKey("current_terrain_material"), GetKey("grass"));
+    // The blueprint gives the state the terrain material list, which always holds "water".
+    m_visual->SetState(GetKey("current_terrain_material"), GetKey("water"));
     auto* behaviour = new VisBehaviour;
     behaviour->SetUpdateList(&m_list);
     m_visual->SetBehaviour(behaviour);
@@ -306,7 +330,7 @@ TEST_F(VisBehaviourTest, NoTerrainTrackingWithoutATerrainMaterialMap)
     behaviour->SetTransform(Placement({0.0f, 0.0f, 1.0f}, 0.0f), true, 1.0f);
     Step();
     EXPECT_EQ(dca::Key::INVALID, m_visual->FindStateValue(GetKey("InWater")));
-    EXPECT_EQ(GetKey("grass"), m_visual->FindStateValue(GetKey("current_terrain_material")));
+    EXPECT_EQ(GetKey("water"), m_visual->FindStateValue(GetKey("current_terrain_material")));
 }
 
 TEST(VisBehaviour, UpdateWithoutAVisualIsFatal)

@@ -21,6 +21,7 @@
 #include "game/simvis/animatorvisualfactory.h"
 #include "game/viz/vizmanager.h"
 #include "support/fuzzseeds.h"
+#include "testblueprints.h"
 
 namespace
 {
@@ -89,6 +90,8 @@ TEST(VizSaveFuzzSeeds, AreWhatTheWritersWrite)
 {
     testsupport::FuzzSeeds seeds;
     {
+        const simvistest::TestBlueprints blueprints{"art\\troops\\soldier", "Art/structures/bunker",
+                                                    "art\\fx\\smoke"};
         ASSERT_TRUE(Viz::Manager::Initialize());
         Viz::Manager& viz = *Viz::Manager::Instance();
         viz.RegisterFactory(new AnimatorVisualFactory(), AnimatorVisualFactory::kPrefix);
@@ -98,9 +101,7 @@ TEST(VizSaveFuzzSeeds, AreWhatTheWritersWrite)
         ASSERT_NE(soldier, nullptr);
         ASSERT_NE(bunker, nullptr);
         ASSERT_NE(transient, nullptr);
-        auto* visual = static_cast<AnimatorVisual*>(soldier);
-        visual->SetVariable(dca::GetKey("Health"), 0.5f);
-        visual->SetState(dca::GetKey("stance"), dca::GetKey("crouch"));
+        static_cast<AnimatorVisual*>(soldier)->SetHandleID(0x80000001u);
         viz.SetObjectVisible(bunker, false);
         transient->SetPersistent(false);
         seeds.emplace_back("objects_and_references.chunk",

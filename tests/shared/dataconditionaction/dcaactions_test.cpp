@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "chunkbytes.h"
-#include "shared/dataconditionaction/dcaactioncontainer.h"
-#include "shared/dataconditionaction/dcabehaviour.h"
-#include "shared/dataconditionaction/dcacommandfunction.h"
-#include "shared/dataconditionaction/dcacontext.h"
-#include "shared/dataconditionaction/dcamodeldata.h"
-#include "shared/dataconditionaction/variableset.h"
+#include "shared/dataconditionaction/legacydcaactioncontainer.h"
+#include "shared/dataconditionaction/legacydcabehaviour.h"
+#include "shared/dataconditionaction/legacydcacommandfunction.h"
+#include "shared/dataconditionaction/legacydcacontext.h"
+#include "shared/dataconditionaction/legacydcamodeldata.h"
+#include "shared/dataconditionaction/legacyvariableset.h"
 
 namespace
 {
@@ -24,7 +24,7 @@ using dca::GetKey;
 using dca::Key;
 
 // A binding that lives for a number of updates after it is stopped (its fade).
-class FadingBinding : public dca::Context::UpdateBinding
+class FadingBinding : public dca::legacy::Context::UpdateBinding
 {
 public:
     FadingBinding(int* stops, int fadeUpdates) : m_stops(stops), m_fade(fadeUpdates) {}
@@ -52,7 +52,7 @@ private:
 };
 
 // Records its calls; binds a fading binding when its "bind" argument is "yes".
-class RecordingFunction : public dca::CommandFunction
+class RecordingFunction : public dca::legacy::CommandFunction
 {
 public:
     int32_t GetParameterCount() const override { return 2; }
@@ -60,20 +60,20 @@ public:
     {
         return index == 0 ? "value" : "bind";
     }
-    void Execute(const dca::CommandCall& call, float /*lateness*/, dca::Context& context,
-                 dca::VariableSet* variables) override
+    void Execute(const dca::legacy::CommandCall& call, float /*lateness*/,
+                 dca::legacy::Context& context, dca::legacy::VariableSet* variables) override
     {
-        seen.push_back(dca::GetArgumentKey(call, 0));
+        seen.push_back(dca::legacy::GetArgumentKey(call, 0));
         audible.push_back(context.IsAudible());
         sets.push_back(variables);
-        if (dca::GetArgumentKey(call, 1) == GetKey("yes"))
+        if (dca::legacy::GetArgumentKey(call, 1) == GetKey("yes"))
         {
             attached.push_back(
                 context.AttachUpdateBinding(std::make_unique<FadingBinding>(&stops, fade)));
         }
     }
     std::vector<Key> seen;
-    std::vector<dca::VariableSet*> sets;
+    std::vector<dca::legacy::VariableSet*> sets;
     std::vector<bool> audible;
     std::vector<bool> attached;
     int stops = 0;
@@ -82,19 +82,19 @@ public:
 
 struct Registered
 {
-    Registered() { EXPECT_TRUE(dca::RegisterCommandFunction(GetKey("record"), &function)); }
-    ~Registered() { dca::UnregisterCommandFunction(GetKey("record")); }
+    Registered() { EXPECT_TRUE(dca::legacy::RegisterCommandFunction(GetKey("record"), &function)); }
+    ~Registered() { dca::legacy::UnregisterCommandFunction(GetKey("record")); }
     RecordingFunction function;
 };
 
-dca::ActionDefinition Action(const char* name,
-                             std::vector<std::pair<std::string, std::string>> commands)
+dca::legacy::ActionDefinition Action(const char* name,
+                                     std::vector<std::pair<std::string, std::string>> commands)
 {
-    dca::ActionDefinition action;
+    dca::legacy::ActionDefinition action;
     action.key = GetKey(name);
     for (const auto& [command, value] : commands)
     {
-        dca::CommandEntry entry;
+        dca::legacy::CommandEntry entry;
         entry.command = GetKey(command);
         entry.arguments = {{GetKey("value"), GetKey(value)},
                            {GetKey("bind"), GetKey(value == "fx" ? "yes" : "no")}};
@@ -103,17 +103,17 @@ dca::ActionDefinition Action(const char* name,
     return action;
 }
 
-class TestContext : public dca::Context
+class TestContext : public dca::legacy::Context
 {
 };
 
 TEST(ActionContainer, StartActionRunsTheRegisteredFunctionsInOrder)
 {
     Registered r;
-    dca::ActionContainer actions;
+    dca::legacy::ActionContainer actions;
     actions.Add(Action("hit", {{"record", "a"}, {"unregistered", "b"}, {"record", "c"}}));
-    dca::DataBlueprint data;
-    dca::VariableSet set(data);
+    dca::legacy::DataBlueprint data;
+    dca::legacy::VariableSet set(data);
     TestContext context;
     context.SetCurrentAction(5, nullptr, false);
 
@@ -121,18 +121,18 @@ TEST(ActionContainer, StartActionRunsTheRegisteredFunctionsInOrder)
     EXPECT_FALSE(actions.StartAction(Key::INVALID, context, &set, 0.0f));
     EXPECT_TRUE(actions.StartAction(GetKey("hit"), context, &set, 0.0f));
     EXPECT_EQ(r.function.seen, (std::vector<Key>{GetKey("a"), GetKey("c")}));
-    EXPECT_EQ(r.function.sets, (std::vector<dca::VariableSet*>{&set, &set}));
+    EXPECT_EQ(r.function.sets, (std::vector<dca::legacy::VariableSet*>{&set, &set}));
     EXPECT_EQ(context.GetRunningKey(5), GetKey("hit"));
 
     // The older form starts the same way, without a variable set.
     EXPECT_TRUE(actions.StartAction(GetKey("hit"), context, 0.0f));
     EXPECT_EQ(r.function.sets.back(), nullptr);
-    EXPECT_FALSE(dca::RegisterCommandFunction(GetKey("record"), &r.function));
+    EXPECT_FALSE(dca::legacy::RegisterCommandFunction(GetKey("record"), &r.function));
 }
 
 TEST(GetArgumentKey, RemapsBindsVariablesAndBoundsTheIndex)
 {
-    dca::CommandEntry entry;
+    dca::legacy::CommandEntry entry;
     entry.command = GetKey("record");
     entry.arguments = {{GetKey("p0"), GetKey("plain")},
                        {GetKey("p1"), GetKey("%colour")},
@@ -141,13 +141,13 @@ TEST(GetArgumentKey, RemapsBindsVariablesAndBoundsTheIndex)
     TestContext context;
     context.SetVariable(GetKey("colour"), GetKey("red"));
     const int32_t remap[] = {1, -1, 7, 0};
-    dca::CommandCall call{&entry, &context, nullptr, 0};
-    dca::CommandCall remapped{&entry, &context, remap, 4};
-    dca::CommandCall noContext{&entry, nullptr, nullptr, 0};
+    dca::legacy::CommandCall call{&entry, &context, nullptr, 0};
+    dca::legacy::CommandCall remapped{&entry, &context, remap, 4};
+    dca::legacy::CommandCall noContext{&entry, nullptr, nullptr, 0};
     const struct
     {
         const char* what;
-        const dca::CommandCall& call;
+        const dca::legacy::CommandCall& call;
         int32_t index;
         Key expected;
     } cases[] = {
@@ -166,17 +166,17 @@ TEST(GetArgumentKey, RemapsBindsVariablesAndBoundsTheIndex)
     };
     for (const auto& c : cases)
     {
-        EXPECT_EQ(dca::GetArgumentKey(c.call, c.index), c.expected) << c.what;
+        EXPECT_EQ(dca::legacy::GetArgumentKey(c.call, c.index), c.expected) << c.what;
     }
     context.SetVariable(GetKey("colour"), GetKey("blue"));
-    EXPECT_EQ(dca::GetArgumentKey(call, 1), GetKey("blue"));
+    EXPECT_EQ(dca::legacy::GetArgumentKey(call, 1), GetKey("blue"));
 }
 
 TEST(Context, StopBySourceLetsBindingsFinishAndOnlyMarksWhileUpdating)
 {
     Registered r;
     r.function.fade = 1;
-    dca::ActionContainer actions;
+    dca::legacy::ActionContainer actions;
     actions.Add(Action("loop", {{"record", "fx"}}));
     TestContext context;
     auto start = [&](uint32_t id, uint32_t source)
@@ -265,19 +265,20 @@ TEST(Context, ABindingWithoutAnExecutingActionIsStoppedAndRefused)
 
 TEST(ActionContainerChunk, RoundTripsAndSkipsForeignChunks)
 {
-    dca::ActionContainer actions;
+    dca::legacy::ActionContainer actions;
     actions.Add(Action("one", {{"record", "a"}}));
     actions.Add(Action("two", {{"record", "fx"}, {"other", "b"}}));
     const dcatest::Bytes bytes =
-        dcatest::Write([&](fs::Chunky& c) { dca::WriteActionContainer(c, actions); });
-    dca::ActionContainer read;
-    dcatest::Read(bytes, [&](fs::Chunky& c) { dca::ReadActionContainer(c, read); });
+        dcatest::Write([&](fs::Chunky& c) { dca::legacy::WriteActionContainer(c, actions); });
+    dca::legacy::ActionContainer read;
+    dcatest::Read(bytes, [&](fs::Chunky& c) { dca::legacy::ReadActionContainer(c, read); });
     EXPECT_EQ(read, actions);
-    EXPECT_EQ(dcatest::Write([&](fs::Chunky& c) { dca::WriteActionContainer(c, read); }), bytes);
+    EXPECT_EQ(dcatest::Write([&](fs::Chunky& c) { dca::legacy::WriteActionContainer(c, read); }),
+              bytes);
 
-    dca::ActionContainer kept;
-    dcatest::ExpectEveryTruncationFails(bytes,
-                                        [&](fs::Chunky& c) { dca::ReadActionContainer(c, kept); });
+    dca::legacy::ActionContainer kept;
+    dcatest::ExpectEveryTruncationFails(
+        bytes, [&](fs::Chunky& c) { dca::legacy::ReadActionContainer(c, kept); });
     EXPECT_EQ(kept.GetCount(), 0u);
 
     const dcatest::Bytes foreign = dcatest::Write(
@@ -287,28 +288,28 @@ TEST(ActionContainerChunk, RoundTripsAndSkipsForeignChunks)
             c.WriteDataChunk(fs::ChunkId("JUNK"), 1);
             c.GetAdapter().WriteUInt32(77);
             c.PopChunk();
-            dca::ActionContainer::SaveAction(c, actions.Get(0));
+            dca::legacy::ActionContainer::SaveAction(c, actions.Get(0));
             c.PopChunk();
         });
-    dca::ActionContainer one;
-    dcatest::Read(foreign, [&](fs::Chunky& c) { dca::ReadActionContainer(c, one); });
+    dca::legacy::ActionContainer one;
+    dcatest::Read(foreign, [&](fs::Chunky& c) { dca::legacy::ReadActionContainer(c, one); });
     ASSERT_EQ(one.GetCount(), 1u);
     EXPECT_EQ(one.Get(0), actions.Get(0));
 }
 
-dca::ConditionBP Above(const char* variable, float value)
+dca::legacy::ConditionBP Above(const char* variable, float value)
 {
-    dca::SubCondition sub;
-    sub.type = dca::SubConditionType::VariableCompare;
+    dca::legacy::SubCondition sub;
+    sub.type = dca::legacy::SubConditionType::VariableCompare;
     sub.name = GetKey(variable);
     sub.value = value;
-    sub.op = static_cast<int32_t>(dca::CompareOp::Greater);
+    sub.op = static_cast<int32_t>(dca::legacy::CompareOp::Greater);
     return {sub};
 }
 
-dca::BehaviourData Behaviours()
+dca::legacy::BehaviourData Behaviours()
 {
-    dca::BehaviourData data;
+    dca::legacy::BehaviourData data;
     data.behaviours.push_back(
         {"burning", Above("heat", 50), GetKey("flames"), GetKey("smoke"), true});
     data.behaviours.push_back({"always", {}, GetKey("flames"), GetKey("smoke"), false});
@@ -318,32 +319,33 @@ dca::BehaviourData Behaviours()
 
 TEST(BehaviourContainerChunk, RoundTripsAndRefusesDamage)
 {
-    const dca::BehaviourData data = Behaviours();
+    const dca::legacy::BehaviourData data = Behaviours();
     const dcatest::Bytes bytes =
-        dcatest::Write([&](fs::Chunky& c) { dca::WriteBehaviourContainer(c, data); });
-    dca::BehaviourData read;
-    dcatest::Read(bytes, [&](fs::Chunky& c) { dca::ReadBehaviourContainer(c, read); });
+        dcatest::Write([&](fs::Chunky& c) { dca::legacy::WriteBehaviourContainer(c, data); });
+    dca::legacy::BehaviourData read;
+    dcatest::Read(bytes, [&](fs::Chunky& c) { dca::legacy::ReadBehaviourContainer(c, read); });
     EXPECT_EQ(read, data);
-    EXPECT_EQ(dcatest::Write([&](fs::Chunky& c) { dca::WriteBehaviourContainer(c, read); }), bytes);
-    dca::BehaviourData kept;
+    EXPECT_EQ(dcatest::Write([&](fs::Chunky& c) { dca::legacy::WriteBehaviourContainer(c, read); }),
+              bytes);
+    dca::legacy::BehaviourData kept;
     dcatest::ExpectEveryTruncationFails(
-        bytes, [&](fs::Chunky& c) { dca::ReadBehaviourContainer(c, kept); });
+        bytes, [&](fs::Chunky& c) { dca::legacy::ReadBehaviourContainer(c, kept); });
     EXPECT_TRUE(kept.behaviours.empty());
 }
 
 TEST(BehaviourContainer, EntersAndLeavesUnderTheBehavioursSource)
 {
     Registered r;
-    dca::ActionContainer actions;
+    dca::legacy::ActionContainer actions;
     actions.Add(Action("flames", {{"record", "fx"}}));
     actions.Add(Action("smoke", {{"record", "s"}}));
     actions.Add(Action("ice", {{"record", "fx"}}));
-    dca::DataBlueprint data;
+    dca::legacy::DataBlueprint data;
     data.AddVariable(GetKey("heat"));
     data.GetVariable(data.AddVariable(GetKey("frost"))).defaultValue = 5.0f;
-    const dca::BehaviourData behaviours = Behaviours();
-    dca::VariableSet set(data);
-    dca::BehaviourContainer container(set, behaviours, actions);
+    const dca::legacy::BehaviourData behaviours = Behaviours();
+    dca::legacy::VariableSet set(data);
+    dca::legacy::BehaviourContainer container(set, behaviours, actions);
     set.Register(container);
     TestContext context;
 
@@ -388,12 +390,12 @@ TEST(BehaviourContainer, EntersAndLeavesUnderTheBehavioursSource)
 
 TEST(CompleteModelData, IndexesTheKeyedConditionsAgainstTheModelsVariables)
 {
-    dca::ModelData model;
+    dca::legacy::ModelData model;
     model.data.AddVariable(GetKey("damage"));
     model.conditions.Add(0, Above("damage", 0.5f));
     model.conditions.Add(1, Above("undeclared", 0.5f));
     EXPECT_TRUE(model.conditions.NeedsRefresh());
-    dca::CompleteModelData(model);
+    dca::legacy::CompleteModelData(model);
     EXPECT_FALSE(model.conditions.NeedsRefresh());
     ASSERT_NE(model.conditions.FindDependents(GetKey("damage")), nullptr);
     EXPECT_EQ(model.conditions.FindDependents(GetKey("undeclared")), nullptr);
@@ -406,25 +408,28 @@ TEST(DcaChunks, FuzzSeedsAreTheWritersBytes)
     const char* source = std::getenv("AFL2_SOURCE_DIR");
     ASSERT_NE(source, nullptr);
     const bool write = std::getenv("AFL2_WRITE_FUZZ_SEEDS") != nullptr;
-    dca::DataBlueprint data;
+    dca::legacy::DataBlueprint data;
     data.GetVariable(data.AddVariable(GetKey("heat"))).defaultValue = 20.0f;
     data.GetVariable(data.AddVariable(GetKey("frost"))).wraps = true;
-    dca::ConditionBP condition = Above("heat", 50);
-    dca::SubCondition chance;
-    chance.type = dca::SubConditionType::Chance;
+    dca::legacy::ConditionBP condition = Above("heat", 50);
+    dca::legacy::SubCondition chance;
+    chance.type = dca::legacy::SubConditionType::Chance;
     chance.group = 1;
     chance.value = 0.5f;
     condition.push_back(chance);
-    dca::ActionContainer actions;
+    dca::legacy::ActionContainer actions;
     actions.Add(Action("flames", {{"record", "fx"}, {"other", "%heat"}}));
     const std::vector<std::pair<const char*, dcatest::Bytes>> seeds = {
-        {"data.chunk", dcatest::Write([&](fs::Chunky& c) { dca::WriteDataBlueprint(c, data); })},
+        {"data.chunk",
+         dcatest::Write([&](fs::Chunky& c) { dca::legacy::WriteDataBlueprint(c, data); })},
         {"condition.chunk",
-         dcatest::Write([&](fs::Chunky& c) { dca::WriteConditionBlueprint(c, condition); })},
+         dcatest::Write([&](fs::Chunky& c)
+                        { dca::legacy::WriteConditionBlueprint(c, condition); })},
         {"actions.chunk",
-         dcatest::Write([&](fs::Chunky& c) { dca::WriteActionContainer(c, actions); })},
+         dcatest::Write([&](fs::Chunky& c) { dca::legacy::WriteActionContainer(c, actions); })},
         {"behaviours.chunk",
-         dcatest::Write([&](fs::Chunky& c) { dca::WriteBehaviourContainer(c, Behaviours()); })},
+         dcatest::Write([&](fs::Chunky& c)
+                        { dca::legacy::WriteBehaviourContainer(c, Behaviours()); })},
     };
     for (const auto& [file, bytes] : seeds)
     {

@@ -1,4 +1,4 @@
-#include "shared/dataconditionaction/dcacondition.h"
+#include "shared/dataconditionaction/legacydcacondition.h"
 
 #include <gtest/gtest.h>
 
@@ -10,15 +10,15 @@
 #include <vector>
 
 #include "chunkbytes.h"
-#include "shared/dataconditionaction/variableset.h"
+#include "shared/dataconditionaction/legacyvariableset.h"
 
 namespace
 {
-using dca::CompareOp;
-using dca::ConditionBP;
 using dca::GetKey;
-using dca::SubCondition;
-using dca::SubConditionType;
+using dca::legacy::CompareOp;
+using dca::legacy::ConditionBP;
+using dca::legacy::SubCondition;
+using dca::legacy::SubConditionType;
 
 SubCondition Compare(const char* variable, CompareOp op, float value, int32_t group = 0,
                      bool negate = false)
@@ -52,10 +52,10 @@ struct Fixture
     {
         data.GetVariable(data.AddVariable(GetKey("x"))).defaultValue = 2.0f;
         data.AddVariable(GetKey("y"));
-        set = std::make_unique<dca::VariableSet>(data);
+        set = std::make_unique<dca::legacy::VariableSet>(data);
     }
-    dca::DataBlueprint data;
-    std::unique_ptr<dca::VariableSet> set;
+    dca::legacy::DataBlueprint data;
+    std::unique_ptr<dca::legacy::VariableSet> set;
 };
 
 TEST(EvaluateCondition, CombinesGroupsNegationAndOperators)
@@ -107,12 +107,12 @@ TEST(EvaluateCondition, CombinesGroupsNegationAndOperators)
     };
     for (const auto& c : cases)
     {
-        EXPECT_EQ(dca::EvaluateCondition(*f.set, c.condition), c.expected) << c.what;
-        EXPECT_EQ(dca::TestConditionSet(*f.set, c.condition), c.expected) << c.what;
+        EXPECT_EQ(dca::legacy::EvaluateCondition(*f.set, c.condition), c.expected) << c.what;
+        EXPECT_EQ(dca::legacy::TestConditionSet(*f.set, c.condition), c.expected) << c.what;
     }
     f.set->SetVariable(GetKey("x"), 4.0f);
-    EXPECT_FALSE(dca::EvaluateCondition(*f.set, {range}));
-    EXPECT_TRUE(dca::EvaluateConditionDefaults(f.data, {range}));
+    EXPECT_FALSE(dca::legacy::EvaluateCondition(*f.set, {range}));
+    EXPECT_TRUE(dca::legacy::EvaluateConditionDefaults(f.data, {range}));
 }
 
 TEST(EvaluateCondition, ChanceFollowsTheSeededGenerator)
@@ -125,19 +125,19 @@ TEST(EvaluateCondition, ChanceFollowsTheSeededGenerator)
         std::vector<bool> out;
         for (int i = 0; i < 64; ++i)
         {
-            out.push_back(dca::EvaluateCondition(*f.set, {chance}));
+            out.push_back(dca::legacy::EvaluateCondition(*f.set, {chance}));
         }
         return out;
     };
-    dca::SetConditionRandomSeed(11);
+    dca::legacy::SetConditionRandomSeed(11);
     const std::vector<bool> first = draw();
-    dca::SetConditionRandomSeed(11);
+    dca::legacy::SetConditionRandomSeed(11);
     EXPECT_EQ(draw(), first);
     const size_t hits = static_cast<size_t>(std::count(first.begin(), first.end(), true));
     EXPECT_GT(hits, 10u);
     EXPECT_LT(hits, 54u);
     chance.value = 1.0f;
-    EXPECT_TRUE(dca::EvaluateCondition(*f.set, {chance}));
+    EXPECT_TRUE(dca::legacy::EvaluateCondition(*f.set, {chance}));
 }
 
 ConditionBP EverySubConditionType()
@@ -162,15 +162,16 @@ TEST(ConditionChunk, RoundTripsEveryTypeAndRefusesDamage)
 {
     const ConditionBP condition = EverySubConditionType();
     const dcatest::Bytes bytes =
-        dcatest::Write([&](fs::Chunky& c) { dca::WriteConditionBlueprint(c, condition); });
+        dcatest::Write([&](fs::Chunky& c) { dca::legacy::WriteConditionBlueprint(c, condition); });
     ConditionBP read;
-    dcatest::Read(bytes, [&](fs::Chunky& c) { dca::ReadConditionBlueprint(c, read); });
+    dcatest::Read(bytes, [&](fs::Chunky& c) { dca::legacy::ReadConditionBlueprint(c, read); });
     EXPECT_EQ(read, condition);
-    EXPECT_EQ(dcatest::Write([&](fs::Chunky& c) { dca::WriteConditionBlueprint(c, read); }), bytes);
+    EXPECT_EQ(dcatest::Write([&](fs::Chunky& c) { dca::legacy::WriteConditionBlueprint(c, read); }),
+              bytes);
 
     ConditionBP kept = condition;
     dcatest::ExpectEveryTruncationFails(
-        bytes, [&](fs::Chunky& c) { dca::ReadConditionBlueprint(c, kept); });
+        bytes, [&](fs::Chunky& c) { dca::legacy::ReadConditionBlueprint(c, kept); });
     EXPECT_EQ(kept, condition);
 
     auto raw = [](uint32_t count, int32_t type, const std::string& name)
@@ -201,15 +202,15 @@ TEST(ConditionChunk, RoundTripsEveryTypeAndRefusesDamage)
     for (const auto& b : bad)
     {
         ConditionBP out;
-        EXPECT_THROW(
-            dcatest::Read(b.bytes, [&](fs::Chunky& c) { dca::ReadConditionBlueprint(c, out); }),
-            std::runtime_error)
+        EXPECT_THROW(dcatest::Read(b.bytes, [&](fs::Chunky& c)
+                                   { dca::legacy::ReadConditionBlueprint(c, out); }),
+                     std::runtime_error)
             << b.what;
         EXPECT_TRUE(out.empty()) << b.what;
     }
 }
 
-class Recorder : public dca::ConditionCollection
+class Recorder : public dca::legacy::ConditionCollection
 {
 public:
     void OnConditionChanged(int32_t id, bool value) override
@@ -293,18 +294,18 @@ TEST(ConditionCollection, ACollectionUnregisteredDuringANotificationIsNotToldLat
 
 TEST(ConditionIndexRefresh, RebuildsWhenEntriesOrDeclarationsChange)
 {
-    dca::DataBlueprint data;
-    dca::ConditionTable table;
+    dca::legacy::DataBlueprint data;
+    dca::legacy::ConditionTable table;
     table.SetBlueprint(&data);
     table.Add(0, {Compare("late", CompareOp::Equal, 1)});
     EXPECT_TRUE(table.NeedsRefresh());
-    dca::ConditionIndexRefresh(table);
+    dca::legacy::ConditionIndexRefresh(table);
     EXPECT_FALSE(table.NeedsRefresh());
     EXPECT_EQ(table.FindDependents(GetKey("late")), nullptr);  // not declared
 
     data.AddVariable(GetKey("late"));
     EXPECT_TRUE(table.NeedsRefresh());
-    dca::ConditionIndexRefresh(table);
+    dca::legacy::ConditionIndexRefresh(table);
     ASSERT_NE(table.FindDependents(GetKey("late")), nullptr);
     EXPECT_EQ(*table.FindDependents(GetKey("late")), (std::vector<int32_t>{0}));
 }

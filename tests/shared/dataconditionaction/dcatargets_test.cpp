@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
 
 #include "engine/util/dcakey.h"
-#include "shared/dataconditionaction/dcacontext.h"
+#include "shared/dataconditionaction/legacydcacontext.h"
 
 namespace
 {
 using dca::GetKey;
 
-class FixedTarget final : public dca::Context::Target
+class FixedTarget final : public dca::legacy::Context::Target
 {
 public:
     int32_t FindMarker(const char* /*name*/) const override { return -1; }
@@ -24,7 +24,7 @@ public:
 
 TEST(DcaContextTargets, NamesKeepTheirIdsAndOnlyTheHolderRemovesThem)
 {
-    dca::Context context;
+    dca::legacy::Context context;
     FixedTarget first;
     FixedTarget second;
     EXPECT_EQ(-1, context.FindTargetId(GetKey("rally")));

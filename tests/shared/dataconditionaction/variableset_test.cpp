@@ -1,4 +1,4 @@
-#include "shared/dataconditionaction/variableset.h"
+#include "shared/dataconditionaction/legacyvariableset.h"
 
 #include <gtest/gtest.h>
 
@@ -8,20 +8,20 @@
 #include <vector>
 
 #include "chunkbytes.h"
-#include "shared/dataconditionaction/dcacondition.h"
+#include "shared/dataconditionaction/legacydcacondition.h"
 
 namespace
 {
-using dca::DataBlueprint;
 using dca::GetKey;
-using dca::VariableSet;
+using dca::legacy::DataBlueprint;
+using dca::legacy::VariableSet;
 
 DataBlueprint Declarations()
 {
     DataBlueprint data;
-    dca::VariableDeclaration& health = data.GetVariable(data.AddVariable(GetKey("health")));
+    dca::legacy::VariableDeclaration& health = data.GetVariable(data.AddVariable(GetKey("health")));
     health.defaultValue = 50.0f;
-    dca::VariableDeclaration& speed = data.GetVariable(data.AddVariable(GetKey("speed")));
+    dca::legacy::VariableDeclaration& speed = data.GetVariable(data.AddVariable(GetKey("speed")));
     speed.defaultValue = 1.5f;
     speed.minimum = -2.0f;
     speed.maximum = 4.0f;
@@ -60,21 +60,22 @@ TEST(DataBlueprintChunk, RoundTripsByteForByte)
 {
     const DataBlueprint data = Declarations();
     const dcatest::Bytes bytes =
-        dcatest::Write([&](fs::Chunky& c) { dca::WriteDataBlueprint(c, data); });
+        dcatest::Write([&](fs::Chunky& c) { dca::legacy::WriteDataBlueprint(c, data); });
     DataBlueprint read;
-    dcatest::Read(bytes, [&](fs::Chunky& c) { dca::ReadDataBlueprint(c, read); });
+    dcatest::Read(bytes, [&](fs::Chunky& c) { dca::legacy::ReadDataBlueprint(c, read); });
     EXPECT_EQ(read, data);
-    EXPECT_EQ(dcatest::Write([&](fs::Chunky& c) { dca::WriteDataBlueprint(c, read); }), bytes);
+    EXPECT_EQ(dcatest::Write([&](fs::Chunky& c) { dca::legacy::WriteDataBlueprint(c, read); }),
+              bytes);
 }
 
 TEST(DataBlueprintChunk, DamagedInputIsAReadErrorAndChangesNothing)
 {
     const DataBlueprint data = Declarations();
     const dcatest::Bytes good =
-        dcatest::Write([&](fs::Chunky& c) { dca::WriteDataBlueprint(c, data); });
+        dcatest::Write([&](fs::Chunky& c) { dca::legacy::WriteDataBlueprint(c, data); });
     DataBlueprint kept = Declarations();
-    dcatest::ExpectEveryTruncationFails(good,
-                                        [&](fs::Chunky& c) { dca::ReadDataBlueprint(c, kept); });
+    dcatest::ExpectEveryTruncationFails(
+        good, [&](fs::Chunky& c) { dca::legacy::ReadDataBlueprint(c, kept); });
     EXPECT_EQ(kept, data);
 
     const std::string longName(256, 'n');
@@ -93,9 +94,9 @@ TEST(DataBlueprintChunk, DamagedInputIsAReadErrorAndChangesNothing)
     for (const auto& c : cases)
     {
         DataBlueprint out;
-        EXPECT_THROW(
-            dcatest::Read(c.bytes, [&](fs::Chunky& ch) { dca::ReadDataBlueprint(ch, out); }),
-            std::runtime_error)
+        EXPECT_THROW(dcatest::Read(
+                         c.bytes, [&](fs::Chunky& ch) { dca::legacy::ReadDataBlueprint(ch, out); }),
+                     std::runtime_error)
             << c.what;
         EXPECT_EQ(out.GetVariableCount(), 0u) << c.what;
     }
@@ -107,7 +108,7 @@ TEST(DataBlueprintChunk, DefaultOutsideItsRangeIsClampedAndRepeatsAreSkipped)
     DataBlueprint out;
     dcatest::Read(
         RawData(4, {{"a", 150, 0, 100}, {"b", -3, 0, 100}, {"c", nan, 2, 3}, {"a", 7, 0, 9}}),
-        [&](fs::Chunky& c) { dca::ReadDataBlueprint(c, out); });
+        [&](fs::Chunky& c) { dca::legacy::ReadDataBlueprint(c, out); });
     ASSERT_EQ(out.GetVariableCount(), 3u);
     EXPECT_EQ(out.GetVariableDefault(GetKey("a")), 100.0f);
     EXPECT_EQ(out.GetVariable(0).maximum, 100.0f);
@@ -116,7 +117,7 @@ TEST(DataBlueprintChunk, DefaultOutsideItsRangeIsClampedAndRepeatsAreSkipped)
 }
 
 // Counts the notifications a collection gets.
-class Watcher : public dca::ConditionCollection
+class Watcher : public dca::legacy::ConditionCollection
 {
 public:
     void OnConditionChanged(int32_t id, bool value) override { changes.push_back({id, value}); }
@@ -125,13 +126,13 @@ public:
     int updates = 0;
 };
 
-dca::ConditionBP Above(const char* variable, float value)
+dca::legacy::ConditionBP Above(const char* variable, float value)
 {
-    dca::SubCondition sub;
-    sub.type = dca::SubConditionType::VariableCompare;
+    dca::legacy::SubCondition sub;
+    sub.type = dca::legacy::SubConditionType::VariableCompare;
     sub.name = GetKey(variable);
     sub.value = value;
-    sub.op = static_cast<int32_t>(dca::CompareOp::Greater);
+    sub.op = static_cast<int32_t>(dca::legacy::CompareOp::Greater);
     return {sub};
 }
 

@@ -12,7 +12,7 @@
 
 #include "animdatafixture.h"
 #include "engine/filesystem/ramstream.h"
-#include "shared/dataconditionaction/variableset.h"
+#include "shared/dataconditionaction/dcadata.h"
 #include "shared/renderanim/discontinuousanim.h"
 #include "shared/renderanim/renderanimkeys.h"
 #include "shared/renderanim/rendermodel.h"
@@ -115,15 +115,15 @@ struct Owner
             blueprint.GetVariable(static_cast<size_t>(at)).minimum = -10.0f;
             blueprint.GetVariable(static_cast<size_t>(at)).maximum = 10.0f;
         }
-        set = std::make_unique<dca::VariableSet>(blueprint);
+        set = std::make_unique<dca::Data>(blueprint);
     }
     void Set(const char* name, float value) { set->SetVariable(dca::GetKey(name), value); }
 
-    dca::DataBlueprint blueprint;
-    std::unique_ptr<dca::VariableSet> set;
+    dca::DataBP blueprint;
+    std::unique_ptr<dca::Data> set;
 };
 
-std::vector<float> Weights(const ra::MatrixAnim& anim, const dca::VariableSet* owner)
+std::vector<float> Weights(const ra::MatrixAnim& anim, const dca::Data* owner)
 {
     ra::AnimInstance* instance = anim.CreateInstance(owner);
     EXPECT_NE(instance, nullptr);

@@ -13,8 +13,8 @@
 
 #include "engine/debug/fatalhandler.h"
 #include "engine/util/random.h"
+#include "shared/dataconditionaction/dcadata.h"
 #include "shared/dataconditionaction/dcamodeldata.h"
-#include "shared/dataconditionaction/variableset.h"
 
 namespace
 {
@@ -93,7 +93,7 @@ public:
         }
         m_tree.SetData(&m_data);
         m_tree.Rebuild();
-        m_variables = std::make_unique<dca::VariableSet>(m_data.data);
+        m_variables = std::make_unique<dca::Data>(m_data.data);
         m_list = std::make_unique<ra::PlayList>(m_variables.get());
         m_instance = std::make_unique<ra::MotionTreeInstance>(m_tree, m_variables.get(), *m_list);
         m_variables->Register(*m_instance);
@@ -147,7 +147,7 @@ public:
 private:
     dca::ModelData m_data;
     MotionTree m_tree;
-    std::unique_ptr<dca::VariableSet> m_variables;
+    std::unique_ptr<dca::Data> m_variables;
     std::unique_ptr<ra::PlayList> m_list;
     std::unique_ptr<ra::MotionTreeInstance> m_instance;
 };

@@ -9,7 +9,7 @@
 
 #include "engine/debug/fatalhandler.h"
 #include "engine/memory/mempool.h"
-#include "shared/dataconditionaction/variableset.h"
+#include "shared/dataconditionaction/dcadata.h"
 #include "shared/renderanim/anim.h"
 #include "shared/renderanim/motiontree.h"
 #include "shared/renderanim/motiontreeinstance.h"
@@ -28,7 +28,7 @@ public:
     float Length() const override { return m_length; }
     int32_t GetAnimationCount() const override { return 0; }
     const DcaKeyPair* GetAnimationKeys(int32_t) const override { return nullptr; }
-    ra::AnimInstance* CreateInstance(const dca::VariableSet* owner) const override
+    ra::AnimInstance* CreateInstance(const dca::Data* owner) const override
     {
         lastOwner = owner;
         ++liveInstances;
@@ -55,7 +55,7 @@ public:
         float previousTime;
     };
     mutable int32_t liveInstances = 0;
-    mutable const dca::VariableSet* lastOwner = nullptr;
+    mutable const dca::Data* lastOwner = nullptr;
     mutable std::vector<Update> updates;
 
 private:
@@ -193,7 +193,7 @@ TEST(PlayState, SetTimeMapsTheRawClockByPlayMode)
 TEST(PlayList, AdvanceMovesTheClockAndUpdatesTheAnimation)
 {
     RecordingAnim anim(4.0f);
-    dca::VariableSet owner;
+    dca::Data owner;
     {
         PlayList list(&owner);
         PlayList::Handle handle;
@@ -665,9 +665,9 @@ TEST(StallAnimPlayback, HoldsTheStateStillThenContinuesInTheSameStep)
 
 TEST(VariableCallbackModifier, TheVariableDrivesTimeSpeedOrWeight)
 {
-    dca::DataBlueprint blueprint;
+    dca::DataBP blueprint;
     blueprint.AddVariable(dca::GetKey("speed"));
-    dca::VariableSet variables(blueprint);
+    dca::Data variables(blueprint);
     struct Case
     {
         int32_t drive;

@@ -29,6 +29,7 @@
 #include "shared/renderanim/motiontree.h"
 #include "shared/renderanim/rendermodeltypeinfo.h"
 #include "shared/renderanim/trianglemesh.h"
+#include "support/dcacommands.h"
 #include "support/fuzzseeds.h"
 #include "support/tracecapture.h"
 #include "texturetestsupport.h"
@@ -645,6 +646,8 @@ ra::MotionTreeNode MotionNode(const char* name, const char* path, bool marked)
 // keys, two selectors and data-condition-action data.
 struct AnimatedParts
 {
+    // The blueprints the actions read back share with the ones written.
+    testsupport::ScopedCommandBPDatabase commands{"CommandBPDatabase = { { name = \"noop\" } }"};
     ModelParts parts = SampleParts();
     ra::Skeleton skeleton;
     Havok::HavokAnimator animator{"animated"};
@@ -652,9 +655,9 @@ struct AnimatedParts
     ra::AnimEventMap events;
     std::vector<dca::Key> startKeys = {dca::GetKey("spawn"), dca::GetKey("salute")};
     std::vector<ra::MeshSelectorEntry> selectors;
-    dca::DataBlueprint data;
+    dca::DataBP data;
     dca::ActionContainer actions;
-    dca::BehaviourData behaviours;
+    dca::BehaviourBPContainer behaviours;
 
     // `secondGroup`: the weapon set also plays an animation of another group.
     explicit AnimatedParts(bool secondGroup = false)
@@ -684,8 +687,8 @@ struct AnimatedParts
         selectors.push_back({Key("roof_only"), {}, {Key("roof")}, {}});
 
         data.AddVariable(dca::GetKey("armed"));
-        actions.Add({dca::GetKey("step"), {{dca::GetKey("noop"), {}}}});
-        behaviours.behaviours.push_back(
+        actions.Add(testsupport::MakeAction("step", {testsupport::MakeCommand("noop")}));
+        behaviours.Add(
             {"armed_look", {ArmedIs(1.0f)}, dca::GetKey("step"), dca::Key::INVALID, true});
     }
 

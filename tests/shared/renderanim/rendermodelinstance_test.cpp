@@ -7,9 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/util/random.h"
 #include "engine/util/resource/warehouse.h"
+#include "shared/dataconditionaction/commandbpdatabase.h"
 #include "shared/dataconditionaction/dcaactioncontainer.h"
-#include "shared/dataconditionaction/dcacondition.h"
+#include "shared/dataconditionaction/dcaconditionbp.h"
 #include "shared/dataconditionaction/dcamodeldata.h"
 #include "shared/havok/animation/havokanimator.h"
 #include "shared/havok/animation/skeletonbinding.h"
@@ -22,6 +24,7 @@
 #include "shared/renderanim/rendermodel.h"
 #include "shared/renderanim/rendermodeltypeinfo.h"
 #include "shared/renderanim/trianglemesh.h"
+#include "support/dcacommands.h"
 #include "support/fatalmessage.h"
 #include "support/tracecapture.h"
 
@@ -37,21 +40,33 @@ Dictionary::Key Name(const char* text)
     return Dictionary::Instance().GetKey(text);
 }
 
-// A context that records the commands its actions run, in order.
+// A context that records the commands its actions run, in order; every command holds its
+// instance until it is stopped.
 class RecordingContext : public ra::DCAContext
 {
 public:
-    void ExecuteCommand(const dca::CommandEntry& command, float, dca::VariableSet*) override
+    void ExecuteCommand(const char* name, const dca::ActionCommand&, float, dca::Context&,
+                        dca::Data*) override
     {
-        log.emplace_back(dca::GetString(command.command));
+        log.emplace_back(name);
+        AttachUpdateBinding(new testsupport::HoldBinding, false);
     }
     std::vector<std::string> log;
 };
 
-// An action whose one command is its own name.
-dca::ActionDefinition Action(const char* name)
+// The running instances of the context with that owner tag.
+size_t CountRunning(const dca::Context& context, uint32_t ownerTag)
 {
-    return {dca::GetKey(name), {dca::CommandEntry{dca::GetKey(name), {}}}};
+    return testsupport::CountRunning(context, static_cast<int32_t>(ownerTag));
+}
+
+// An action whose one command is its own name.
+dca::Action Action(const char* name)
+{
+    dca::Action action;
+    action.name = dca::GetKey(name);
+    action.commands.push_back({MakePlaceholderCommandBP(name, 0), 0.0f, {}});
+    return action;
 }
 
 Math::Matrix43f Translation(float x, float y, float z)
@@ -65,7 +80,8 @@ Math::Matrix43f Translation(float x, float y, float z)
 // (one track per bone, 1 s), the marker "hand" on "arm", the actions the tests name, an event
 // track for "walk" and the variable "speed"; with `tree` a motion tree whose one motion
 // "idle" loops "a".
-Inv::RefBase MakeModel(const char* name, float speedDefault = 0.0f, bool tree = false)
+Inv::RefBase MakeModel(const char* name, float speedDefault = 0.0f, bool tree = false,
+                       bool chance = false)
 {
     auto model = std::make_unique<ra::RenderModel>();
     model->SetName(name);
@@ -131,6 +147,19 @@ Inv::RefBase MakeModel(const char* name, float speedDefault = 0.0f, bool tree = 
     atSpeed.op = static_cast<int32_t>(dca::CompareOp::GreaterEqual);
     fast.condition = {atSpeed};
     ra::AddAnimEvent(events, fast);
+    if (chance)
+    {
+        // "late" at 0.3 on a sure chance: it runs, and draws once.
+        ra::AnimEvent lucky;
+        lucky.name = Name("walk");
+        lucky.time = 0.3f;
+        lucky.action = dca::GetKey("late");
+        dca::SubCondition sure;
+        sure.type = dca::SubConditionType::Chance;
+        sure.value = 1.0f;
+        lucky.condition = {sure};
+        ra::AddAnimEvent(events, lucky);
+    }
     if (tree)
     {
         ra::MotionTreeNode root;
@@ -436,7 +465,7 @@ TEST_F(RenderModelInstanceTest, MarkerTables)
 }
 
 // The context forwards to its instance: the radius of the box without y, FindMarker's empty
-// text, StopNestedAction (0).
+// text, StopAction (0).
 TEST_F(RenderModelInstanceTest, ContextForwardsToItsInstance)
 {
     RenderModelInstance instance(MakeModel("art\\context"));
@@ -449,32 +478,91 @@ TEST_F(RenderModelInstanceTest, ContextForwardsToItsInstance)
     EXPECT_STREQ(context->GetName(), "art\\context");
     EXPECT_EQ(context->FindMarker(""), -1);
     EXPECT_EQ(context->FindMarker("hand"), 0);
-    EXPECT_EQ(context->FindMarker(dca::GetKey("hand")), 0);
+    Math::Matrix43f hand;
+    EXPECT_TRUE(context->GetMarkerTransform(0, hand));
+    EXPECT_FLOAT_EQ(hand.m[3][2], 0.5f);
 
-    const auto started = context->StartNestedAction(dca::GetKey("e05"), false, 0.0f, nullptr);
-    EXPECT_EQ(started.first, RenderModelInstance::kFirstAutomaticActionId);
-    EXPECT_EQ(started.second, dca::GetKey("e05"));
-    context->StopNestedAction(0);
+    const dca::ActionHandle started = context->StartAction(dca::GetKey("e05"), 0, 0.0f, nullptr);
+    EXPECT_EQ(started,
+              (dca::ActionHandle{static_cast<int32_t>(RenderModelInstance::kFirstAutomaticActionId),
+                                 Dictionary::Key::INVALID}));
+    EXPECT_EQ(context->StartAction(dca::GetKey("nope"), 0, 0.0f, nullptr), dca::ActionHandle{});
+    context->StopAction(0, Dictionary::Key::INVALID);
     EXPECT_EQ(instance.GetRunningActions().size(), 1u);
-    context->StopNestedAction(started.first);
+    context->StopAction(started.id, Dictionary::Key::INVALID);
     EXPECT_TRUE(instance.GetRunningActions().empty());
 }
 
-// Actions: automatic ids count up from 0x7FFFFFFF; a failed start gives its id back and
-// leaves no entry.
+// Actions: automatic ids count up from 0x7FFFFFFF and are the owner tags of what they start;
+// a failed start gives its id back and leaves no entry. The persistent flag makes the
+// instance sustained, the transform is the instance's; the context's own settings come back.
 TEST_F(RenderModelInstanceTest, ActionsTakeAutomaticIds)
 {
-    RenderModelInstance instance(MakeModel("actions"));
-    EXPECT_EQ(instance.StartAction(dca::GetKey("nope"), 0.0f, 0, Name("x"), false, 0),
+    RecordingContext context;
+    RenderModelInstance instance(MakeModel("actions"), &context);
+    EXPECT_EQ(instance.StartAction(dca::GetKey("nope"), 0.0f, 0, Name("x"), false, nullptr),
               (std::pair<uint32_t, Dictionary::Key>{0, Dictionary::Key::INVALID}));
-    const auto first = instance.StartAction(dca::GetKey("e05"), 0.0f, 0, Name("x"), false, 0);
-    const auto second = instance.StartAction(dca::GetKey("e05"), 0.0f, 0, Name("y"), false, 0);
+    const Math::Matrix43f at = Translation(1, 2, 3);
+    const auto first = instance.StartAction(dca::GetKey("e05"), 0.0f, 0, Name("x"), true, &at);
+    const auto second =
+        instance.StartAction(dca::GetKey("e05"), 0.0f, 0, Name("y"), false, nullptr);
     EXPECT_EQ(first.first, 0x7FFFFFFFu);
     EXPECT_EQ(second.first, 0x80000000u);
-    EXPECT_EQ(instance.GetContext().GetRunningSource(second.first), second.first);
+    EXPECT_EQ(second.second, Name("y"));
+    EXPECT_EQ(CountRunning(context, first.first), 1u);
+    EXPECT_EQ(CountRunning(context, second.first), 1u);
+    for (const dca::ActionInstance* running : context.GetRunning())
+    {
+        const bool isFirst = running->ownerTag == static_cast<int32_t>(first.first);
+        EXPECT_EQ(running->sustained, isFirst);
+        EXPECT_EQ(running->hasTransform, isFirst);
+        if (isFirst)
+        {
+            EXPECT_FLOAT_EQ(running->transform.m[3][1], 2.0f);
+        }
+    }
+    EXPECT_EQ(context.GetOwnerTag(), 0);
+    EXPECT_FALSE(context.IsSustained());
+    EXPECT_EQ(context.GetActionTransform(), nullptr);
+
+    instance.StopAction(second.first);
+    context.Update(0.0f);
+    EXPECT_EQ(CountRunning(context, second.first), 0u);
+    EXPECT_EQ(CountRunning(context, first.first), 1u);
     instance.StopAllActions();
     EXPECT_TRUE(instance.GetRunningActions().empty());
-    EXPECT_FALSE(instance.GetContext().IsActionRunning(first.first));
+    context.Update(0.0f);
+    EXPECT_EQ(context.GetRunningCount(), 0u);
+}
+
+// Instances sharing a context: stopping or destroying one leaves the other's actions running,
+// and nothing of the destroyed one (which reads its data) outlives it.
+TEST_F(RenderModelInstanceTest, ASharedContextKeepsTheOtherInstancesActions)
+{
+    RecordingContext context;
+    auto first = std::make_unique<RenderModelInstance>(MakeModel("shared_a"), &context);
+    RenderModelInstance second(MakeModel("shared_b"), &context);
+    first->Start(false, true);
+    second.Start(false, true);
+    first->RaiseUpdateWindows("walk", 0.4f, 0.6f, 1.0f);
+    ASSERT_EQ(CountRunning(context, first->GetSerial()), 2u);
+    ASSERT_EQ(CountRunning(context, second.GetSerial()), 2u);
+    ASSERT_EQ(context.GetRunningCount(), 5u);
+
+    first->StopAllActions();
+    context.Update(0.0f);
+    EXPECT_EQ(CountRunning(context, first->GetSerial()), 0u);
+    EXPECT_EQ(context.GetRunningCount(), 3u) << "the event's action is not a running action";
+    first->StartAction(dca::GetKey("e05"), 0.0f, 0, Name("x"), false, nullptr);
+    const dca::Data* gone = &first->GetData();
+    first.reset();
+    context.Update(0.1f);
+    EXPECT_EQ(context.GetRunningCount(), 2u);
+    EXPECT_EQ(CountRunning(context, second.GetSerial()), 2u);
+    for (const dca::ActionInstance* running : context.GetRunning())
+    {
+        EXPECT_NE(running->data, gone);
+    }
 }
 
 // Event windows: insertion raises the start windows, the update windows follow the time
@@ -493,7 +581,7 @@ TEST_F(RenderModelInstanceTest, AnimationEventWindows)
     instance.RaiseUpdateWindows("walk", 0.1f, 0.55f, 1.0f);
     EXPECT_EQ(context.log, (std::vector<std::string>{"e05"}));
     context.log.clear();
-    instance.GetVariables().SetVariable(dca::GetKey("speed"), 7.0f);
+    instance.SetVariable(dca::GetKey("speed"), 7.0f);
     instance.RaiseUpdateWindows("walk", 0.1f, 0.55f, 1.0f);
     EXPECT_EQ(context.log, (std::vector<std::string>{"e05", "fast"}));
     instance.GetVariables().SetVariable(dca::GetKey("speed"), 0.0f);
@@ -507,6 +595,8 @@ TEST_F(RenderModelInstanceTest, AnimationEventWindows)
     context.log.clear();
 
     // Through the play list.
+    const size_t beforeState = CountRunning(context, 0);
+    EXPECT_EQ(context.GetRunningCount(), beforeState);
     PlayList::Handle handle;
     ra::MotionReference d = State("a", "walk");
     d.playMode = 2;
@@ -517,9 +607,14 @@ TEST_F(RenderModelInstanceTest, AnimationEventWindows)
     instance.Update(0.3f, false);
     EXPECT_EQ(context.log, (std::vector<std::string>{"e005", "e05"}));
     context.log.clear();
+    // The state's events ran under its own owner tag, which its removal kills.
+    EXPECT_EQ(context.GetRunningCount(), beforeState + 4);
     instance.GetPlayList().Remove(handle, true);
     instance.Update(0.0f, false);
     EXPECT_EQ(context.log, (std::vector<std::string>{"exit", "remove"}));
+    // Its exit and removal events run under no state's tag.
+    EXPECT_EQ(context.GetRunningCount(), beforeState + 2);
+    EXPECT_EQ(CountRunning(context, 0), beforeState + 2);
     // An unknown name raises nothing.
     context.log.clear();
     instance.RaiseEventWindow("run", -2.0f, 2000.0f);
@@ -536,7 +631,7 @@ TEST_F(RenderModelInstanceTest, StartAndCopy)
     instance.Start(false, true);
     EXPECT_EQ(context.log, (std::vector<std::string>{"start_a", "start_b"}));
     ASSERT_NE(instance.GetSerial(), 0u);
-    EXPECT_EQ(context.GetRunningSource(instance.GetSerial()), instance.GetSerial());
+    EXPECT_EQ(CountRunning(context, instance.GetSerial()), 2u);
     ASSERT_EQ(instance.GetRunningActions().size(), 1u);
 
     instance.GetVariables().SetVariable(dca::GetKey("speed"), 7.0f);
@@ -551,6 +646,70 @@ TEST_F(RenderModelInstanceTest, StartAndCopy)
     copy.Start(true, false);
     EXPECT_TRUE(context.log.empty());
     EXPECT_EQ(copy.GetLocalMarkerCount(), 0u);
+}
+
+// Behaviours react to the instance's data changes through its context: the enter action under
+// the behaviour's tag, the exit action when the condition ends; Start restarts those that hold.
+// A copy takes the values without starting anything.
+TEST_F(RenderModelInstanceTest, BehavioursFollowTheDataThroughTheContext)
+{
+    Inv::RefBase ref = MakeModel("behaving");
+    auto* model = dynamic_cast<ra::RenderModel*>(ref.GetResourceData());
+    ASSERT_NE(model, nullptr);
+    dca::SubCondition atSpeed;
+    atSpeed.type = dca::SubConditionType::VariableCompare;
+    atSpeed.name = dca::GetKey("speed");
+    atSpeed.value = 5.0f;
+    atSpeed.op = static_cast<int32_t>(dca::CompareOp::GreaterEqual);
+    model->GetModelData().behaviours.Add(
+        {"fast", {atSpeed}, dca::GetKey("fast"), dca::GetKey("exit"), true});
+    // An event and a state drive two more.
+    dca::DataBP& declared = model->GetModelData().data;
+    declared.AddEvent(dca::GetKey("hit"));
+    declared.AddStateValue(dca::GetKey("stance"), dca::GetKey("stand"));
+    declared.AddStateValue(dca::GetKey("stance"), dca::GetKey("crouch"));
+    dca::SubCondition hit;
+    hit.type = dca::SubConditionType::Event;
+    hit.name = dca::GetKey("hit");
+    dca::SubCondition crouching;
+    crouching.type = dca::SubConditionType::State;
+    crouching.name = dca::GetKey("stance");
+    crouching.stateValue = dca::GetKey("crouch");
+    model->GetModelData().behaviours.Add(
+        {"hit", {hit}, dca::GetKey("ins"), dca::Key::INVALID, true});
+    model->GetModelData().behaviours.Add(
+        {"low", {crouching}, dca::GetKey("e005"), dca::Key::INVALID, true});
+    dca::CompleteModelData(model->GetModelData());
+
+    RecordingContext context;
+    RenderModelInstance instance(ref, &context);
+    instance.Start(true, true);
+    context.log.clear();
+    ASSERT_TRUE(instance.SetVariable(dca::GetKey("speed"), 7.0f));
+    EXPECT_EQ(context.log, std::vector<std::string>{"fast"});
+    EXPECT_EQ(testsupport::CountRunning(context, dca::Context::kBehaviourTagBase), 1u);
+
+    context.log.clear();
+    RenderModelInstance copy(instance, 1, &context);
+    EXPECT_EQ(copy.GetData().GetVariable(dca::GetKey("speed")), 7.0f);
+    EXPECT_TRUE(context.log.empty());
+
+    instance.SetVariable(dca::GetKey("speed"), 0.0f);
+    context.Update(0.0f);
+    EXPECT_EQ(context.log, std::vector<std::string>{"exit"});
+    EXPECT_EQ(testsupport::CountRunning(context, dca::Context::kBehaviourTagBase), 0u);
+    context.log.clear();
+    instance.TriggerEvent(dca::GetKey("hit"));
+    instance.SetState(dca::GetKey("stance"), dca::GetKey("crouch"));
+    EXPECT_EQ(context.log, (std::vector<std::string>{"ins", "e005"}));
+    EXPECT_EQ(instance.GetData().GetState(dca::GetKey("stance")), dca::GetKey("crouch"));
+
+    // Start restarts the behaviours whose conditions hold.
+    RenderModelInstance fresh(ref, &context);
+    fresh.GetData().SetVariable(dca::GetKey("speed"), 9.0f);
+    context.log.clear();
+    fresh.Start(true, true);
+    EXPECT_EQ(context.log, (std::vector<std::string>{"fast", "start_a", "start_b"}));
 }
 
 // Each instance registers its sphere with object lighting for its lifetime.
@@ -578,7 +737,9 @@ TEST_F(RenderModelInstanceTest, ReloadKeepsContextAndVariables)
         dca::Context* context = &instance.GetContext();
         instance.Start(false, true);
         const uint32_t oldSerial = instance.GetSerial();
-        ASSERT_TRUE(context->IsActionRunning(oldSerial));
+        using Running = std::vector<std::pair<uint32_t, Dictionary::Key>>;
+        ASSERT_EQ(instance.GetRunningActions(), (Running{{oldSerial, Dictionary::Key::INVALID}}));
+        EXPECT_EQ(CountRunning(*context, oldSerial), owned ? 0u : 2u);
         instance.GetVariables().SetVariable(dca::GetKey("speed"), 42.0f);
         Insert(instance, State("a", "walk"), 1.0f);
 
@@ -589,9 +750,12 @@ TEST_F(RenderModelInstanceTest, ReloadKeepsContextAndVariables)
         EXPECT_STREQ(instance.GetModelRef().GetName(), "reload2");
         EXPECT_EQ(instance.GetVariables().GetVariable(dca::GetKey("speed")), 42.0f);
         EXPECT_EQ(instance.GetPlayList().GetCount(), 0u);
-        EXPECT_TRUE(context->IsActionRunning(instance.GetSerial()));
         EXPECT_NE(instance.GetSerial(), oldSerial);
-        EXPECT_FALSE(context->IsActionRunning(oldSerial));
+        EXPECT_EQ(instance.GetRunningActions(),
+                  (Running{{instance.GetSerial(), Dictionary::Key::INVALID}}));
+        context->Update(0.0f);
+        EXPECT_EQ(CountRunning(*context, instance.GetSerial()), owned ? 0u : 2u);
+        EXPECT_EQ(CountRunning(*context, oldSerial), 0u);
         // Still wired: events reach the rebuilt instance, and the kept speed holds the
         // condition of "fast".
         instance.RaiseUpdateWindows("walk", 0.4f, 0.6f, 1.0f);
@@ -602,6 +766,27 @@ TEST_F(RenderModelInstanceTest, ReloadKeepsContextAndVariables)
                       (std::vector<std::string>{"e05", "fast"}));
         }
     }
+}
+
+// The chance conditions of the events draw from the generator the owner gives, also after a
+// reload.
+TEST_F(RenderModelInstanceTest, EventChancesDrawFromTheOwnersGenerator)
+{
+    RecordingContext context;
+    RenderModelInstance instance(MakeModel("chance", 0.0f, false, true), &context);
+    Random random(5);
+    instance.SetRandom(&random);
+    instance.RaiseUpdateWindows("walk", 0.25f, 0.35f, 1.0f);
+    EXPECT_EQ(context.log, std::vector<std::string>{"late"});
+    EXPECT_EQ(random.GetIndex(), 1u);
+    instance.Reload(MakeModel("chance2", 0.0f, false, true), false);
+    instance.RaiseUpdateWindows("walk", 0.25f, 0.35f, 1.0f);
+    EXPECT_EQ(random.GetIndex(), 2u);
+    instance.SetRandom(nullptr);
+    instance.RaiseUpdateWindows("walk", 0.25f, 0.35f, 1.0f);
+    EXPECT_EQ(random.GetIndex(), 2u);
+    EXPECT_EQ(context.log,
+              (std::vector<std::string>{"late", "start_a", "start_b", "late", "late"}));
 }
 
 // Start plays the tree's roots; a reload tears the playing tree down and starts the new one.

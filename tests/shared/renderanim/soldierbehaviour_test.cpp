@@ -63,17 +63,21 @@ std::string ShortName(const ra::PlayState& state)
 class ActionContext : public ra::DCAContext
 {
 public:
-    void ExecuteCommand(const dca::CommandEntry& command, float, dca::VariableSet*) override
+    void ExecuteCommand(const char*, const dca::ActionCommand& command, float, dca::Context&,
+                        dca::Data*) override
     {
         const dca::ActionContainer& actions = GetOwner()->GetModel()->GetModelData().actions;
         for (size_t i = 0; i < actions.GetCount(); ++i)
         {
-            const dca::ActionDefinition& action = actions.Get(i);
-            if (!action.commands.empty() && action.commands.front() == command)
+            const dca::Action& action = actions.Get(static_cast<int32_t>(i));
+            if (!action.commands.empty() && &action.commands.front() == &command)
             {
                 // The start actions run under the instance's own id, before any notice.
-                const bool start = GetCurrentActionId() == GetOwner()->GetSerial();
-                (start ? started : pending).emplace_back(dca::GetString(action.key));
+                const dca::ActionInstance* executing = GetExecuting();
+                const bool start =
+                    executing != nullptr &&
+                    executing->ownerTag == static_cast<int32_t>(GetOwner()->GetSerial());
+                (start ? started : pending).emplace_back(dca::GetString(action.name));
             }
         }
     }
@@ -193,7 +197,7 @@ TEST_F(SoldierBehaviour, SpeedStartsTheWalk)
     instance.Update(kFrame, true);
     ASSERT_EQ(Playing(instance), std::vector<std::string>{"idle"});
 
-    ASSERT_TRUE(instance.GetVariables().SetVariable(dca::GetKey("speed"), 1.0f));
+    ASSERT_TRUE(instance.SetVariable(dca::GetKey("speed"), 1.0f));
     Run(instance, 0.25f);
     ra::PlayState* walk = StateOf(instance, "walk");
     ra::PlayState* idle = StateOf(instance, "idle");
@@ -210,7 +214,7 @@ TEST_F(SoldierBehaviour, SpeedStartsTheWalk)
     EXPECT_FLOAT_EQ(StateOf(instance, "walk")->weight, 1.0f);
     EXPECT_EQ(instance.GetMotionTreeInstance().GetActiveNodes().size(), 1u);
 
-    ASSERT_TRUE(instance.GetVariables().SetVariable(dca::GetKey("speed"), 0.0f));
+    ASSERT_TRUE(instance.SetVariable(dca::GetKey("speed"), 0.0f));
     Run(instance, 0.6f);
     EXPECT_EQ(Playing(instance), std::vector<std::string>{"idle"});
 }
@@ -227,7 +231,7 @@ TEST_F(SoldierBehaviour, FiringPlaysTheAnimTransition)
     instance.Start(false, false);
     instance.Update(kFrame, true);
 
-    ASSERT_TRUE(instance.GetVariables().SetVariable(dca::GetKey("firing"), 1.0f));
+    ASSERT_TRUE(instance.SetVariable(dca::GetKey("firing"), 1.0f));
     const float step = 0.01f;
     struct Sample
     {
@@ -293,8 +297,7 @@ TEST_F(SoldierBehaviour, ScriptedRunRaisesTheGoldenEvents)
         recorder.now = static_cast<float>(frame) * kFrame;
         while (next < std::size(script) && script[next].frame == frame)
         {
-            instance.GetVariables().SetVariable(dca::GetKey(script[next].variable),
-                                                script[next].value);
+            instance.SetVariable(dca::GetKey(script[next].variable), script[next].value);
             ++next;
         }
         instance.Update(kFrame, true);
@@ -330,8 +333,8 @@ TEST_F(SoldierBehaviour, ReloadKeepsTheVariables)
     ActionContext context;
     ra::RenderModelInstance instance(m_model, &context);
     instance.Start(false, false);
-    instance.GetVariables().SetVariable(dca::GetKey("speed"), 1.0f);
-    instance.GetVariables().SetVariable(dca::GetKey("armed"), 0.0f);
+    instance.SetVariable(dca::GetKey("speed"), 1.0f);
+    instance.SetVariable(dca::GetKey("armed"), 0.0f);
     Run(instance, 0.6f);
     ASSERT_EQ(Playing(instance), std::vector<std::string>{"walk"});
 

@@ -8,7 +8,8 @@
 #include <vector>
 
 #include "engine/velloc/velloc.h"
-#include "shared/dataconditionaction/dcaactioncontainer.h"
+#include "shared/dataconditionaction/commandbpdatabase.h"
+#include "shared/dataconditionaction/dcaaction.h"
 #include "shared/renderanim/atmosphere.h"
 #include "shared/renderanim/splatcompositorinterface.h"
 #include "shared/renderanim/splatmarkerupdate.h"
@@ -26,17 +27,20 @@ public:
         m_transforms.push_back(transform);
         return index;
     }
-    int32_t FindMarker(dca::Key name) const override
+    const char* GetName() const override { return "markers"; }
+    int32_t FindMarker(const char* name) const override
     {
-        const auto found = m_names.find(name);
+        const auto found = m_names.find(dca::GetKey(name));
         return found != m_names.end() ? found->second : -1;
     }
-    Math::Matrix43f GetMarkerTransform(int32_t marker) const override
+    bool GetMarkerTransform(int32_t marker, Math::Matrix43f& out) override
     {
-        return marker >= 0 && marker < static_cast<int32_t>(m_transforms.size())
-                   ? m_transforms[static_cast<size_t>(marker)]
-                   : Math::Matrix43f::Identity();
+        out = marker >= 0 && marker < static_cast<int32_t>(m_transforms.size())
+                  ? m_transforms[static_cast<size_t>(marker)]
+                  : Math::Matrix43f::Identity();
+        return true;
     }
+    bool IntersectRay(const Math::Rayf&, Math::Vector3f&) const override { return false; }
 
 private:
     std::map<dca::Key, int32_t> m_names;
@@ -70,8 +74,8 @@ class TestSplatUpdate : public SplatMarkerUpdate
 {
 public:
     using SplatMarkerUpdate::SplatMarkerUpdate;
-    bool Update(float) override { return true; }
-    void SetVisible(bool) override {}
+    bool Update(dca::Context&, float) override { return true; }
+    void SetOption(uint8_t) override {}
     void Stop() override {}
 };
 
@@ -174,12 +178,12 @@ TEST(SplatPlacement, ACommandCallGivesArgumentsFourToEight)
     MarkerContext context;
     context.Add("other", Math::Matrix43f::Identity());
     const int32_t spot = context.Add("spot", Math::Matrix43f::Identity());
-    dca::CommandEntry command;
-    command.command = dca::GetKey("splat_orphan");
+    dca::ActionCommand command;
+    command.bp = MakePlaceholderCommandBP("splat_orphan", 9);
     const char* const values[] = {"", "", "", "", "spot", "other", "90", "0", "no"};
     for (const char* value : values)
     {
-        command.arguments.emplace_back(dca::GetKey("argument"), dca::GetKey(value));
+        command.arguments.push_back({dca::GetKey(value), dca::Key::INVALID});
     }
     dca::CommandCall call;
     call.command = &command;

@@ -27,17 +27,19 @@ const char* CamShakeCommandFunction::GetParameterName(int32_t index)
     return kParameters[index];
 }
 
-bool CamShakeCommandFunction::Execute(const Arguments& arguments, const dca::Context* context) const
+bool CamShakeCommandFunction::Execute(const Arguments& arguments, dca::Context* context) const
 {
     if (context == nullptr)
     {
         return false;
     }
     const auto target = arguments.find("target");
-    const int32_t marker =
-        context->FindMarker(target != arguments.end() ? target->second : dca::Key::INVALID);
+    const int32_t marker = context->FindMarker(
+        dca::GetString(target != arguments.end() ? target->second : dca::Key::INVALID));
     // An unknown marker (-1) answers the context's own transform.
-    const Math::Vector3f centre = context->GetMarkerTransform(marker).Row(3);
+    Math::Matrix43f at = Math::Matrix43f::Identity();
+    context->GetMarkerTransform(marker, at);
+    const Math::Vector3f centre = at.Row(3);
     const float duration = Number(arguments, "duration");
     const float intensity = Number(arguments, "intensity");
     const float radius = Number(arguments, "radius");

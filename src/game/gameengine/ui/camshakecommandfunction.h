@@ -15,7 +15,7 @@
 namespace dca
 {
 class Context;
-}
+}  // namespace dca
 
 class CamShakeCommandFunction
 {
@@ -32,7 +32,7 @@ public:
     bool Precache() const { return true; }
     bool ModifiesContext() const { return false; }
     // False, traced, when the shake was refused (no context, a value not above 0).
-    bool Execute(const Arguments& arguments, const dca::Context* context) const;
+    bool Execute(const Arguments& arguments, dca::Context* context) const;
 
     // Registers the name with the command function registry (SimVis).
     static bool Register();

@@ -16,6 +16,7 @@
 #include "game/dirt/terrain.h"
 #include "game/dirt/terraindata.h"
 #include "game/gamemod/simulation/animator/animatordispatch.h"
+#include "game/simvis/animatortestmodels.h"
 #include "game/simvis/animatorvisual.h"
 #include "game/viz/vizfactory.h"
 #include "game/viz/vizmanager.h"
@@ -149,13 +150,17 @@ Math::Camera LookingFrom(const Math::Vector3f& position, const Math::Vector3f& f
     return camera;
 }
 
-class CameraHitTestingTest : public ::testing::Test
+// The visuals are animator visuals of one model with the unit box (half size 1), scaled.
+class CameraHitTestingTest : public animtest::Fixture
 {
 protected:
     // Entities 1, 2, 3 at x = -10, 0, 10 on z = 0, boxes of half size 1; the camera at
     // z = -50 looks along +z at entity 2.
     void SetUp() override
     {
+        Fixture::SetUp();
+        AddModel({"DATA:art\\unit"});
+        m_unit = Blueprint("art\\unit");
         m_visuals.RegisterFactory(&m_scene, "@@@scene");
         for (uint32_t entity = 1; entity <= 3; ++entity)
         {
@@ -164,10 +169,12 @@ protected:
         }
         m_hits = std::make_unique<CameraHitTestingImpl>(m_visuals, m_factory.Finder());
     }
-    ~CameraHitTestingTest() override
+    void TearDown() override
     {
         m_hits.reset();
         Viz::Manager::Shutdown();
+        m_unit.Release();
+        Fixture::TearDown();
     }
 
     template <class Kind>
@@ -184,9 +191,10 @@ protected:
     Kind* MakeVisual(const char* name, const Math::Vector3f& position,
                      const Math::Vector3f& halfExtents, uint32_t handle)
     {
-        auto* visual = new Kind(-1, name, handle);
-        visual->SetTransform(At(position));
-        visual->SetHalfExtents(halfExtents);
+        // The box's height does not matter to these tests: the scale follows its width.
+        (void)name;
+        auto* visual = new Kind(-1, m_unit, At(position), handle);
+        visual->SetScale(halfExtents.x);
         return AddShown(m_visuals, m_scene, visual);
     }
     EntityAnimator* Animator(uint32_t entity) { return m_factory.animators[entity].get(); }
@@ -209,15 +217,17 @@ protected:
     std::map<uint32_t, Viz::Object*> m_visualOf;  // by entity id
     std::unique_ptr<CameraHitTestingImpl> m_hits;
     Math::Camera m_camera = LookingFrom({0.0f, 0.0f, -50.0f}, {0.0f, 0.0f, 1.0f});
+    Inv::RefBase m_unit;
 };
 
 TEST_F(CameraHitTestingTest, OnlyEntityHandleIdsAreAskedForAnAnimator)
 {
     // A finder that knows every id: the presentation's ids and id 0 still name no entity.
     const CameraHitTestingImpl::EntityFinder any = [this](uint32_t) { return Animator(1); };
-    const AnimatorVisual prop(-1, "Art:prop", AnimatorDispatch::kPresentationIDBit | 1u);
-    const AnimatorVisual none(-1, "Art:none", 0);
-    const AnimatorVisual unit(-1, "Art:unit", 7);
+    const Math::Matrix43f here = Math::Matrix43f::Identity();
+    const AnimatorVisual prop(-1, m_unit, here, AnimatorDispatch::kPresentationIDBit | 1u);
+    const AnimatorVisual none(-1, m_unit, here, 0);
+    const AnimatorVisual unit(-1, m_unit, here, 7);
     const VizTest::BoxObject rock(-1, "Art:rock");
     EXPECT_EQ(CameraHitTestingImpl::FindEntity(any, prop), nullptr);
     EXPECT_EQ(CameraHitTestingImpl::FindEntity(any, none), nullptr);

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string_view>
+
 #include "shared/dataconditionaction/dcacontext.h"
 #include "shared/renderanim/cameramanager.h"
 #include "support/tracecapture.h"
@@ -13,16 +15,18 @@ namespace
 class PlacedContext : public dca::Context
 {
 public:
-    int32_t FindMarker(dca::Key name) const override
+    const char* GetName() const override { return "placed"; }
+    int32_t FindMarker(const char* name) const override
     {
-        return name == dca::GetKey("muzzle") ? 0 : -1;
+        return name != nullptr && std::string_view(name) == "muzzle" ? 0 : -1;
     }
-    Math::Matrix43f GetMarkerTransform(int32_t marker) const override
+    bool GetMarkerTransform(int32_t marker, Math::Matrix43f& out) override
     {
-        Math::Matrix43f transform;
-        transform.SetRow(3, marker == 0 ? Math::Vector3f{1, 2, 3} : Math::Vector3f{5, 0, 7});
-        return transform;
+        out = Math::Matrix43f::Identity();
+        out.SetRow(3, marker == 0 ? Math::Vector3f{1, 2, 3} : Math::Vector3f{5, 0, 7});
+        return true;
     }
+    bool IntersectRay(const Math::Rayf&, Math::Vector3f&) const override { return false; }
 };
 
 TEST(CamShakeCommandFunctionTest, ShakesOnlyWithFourPositiveValues)
@@ -32,7 +36,7 @@ TEST(CamShakeCommandFunctionTest, ShakesOnlyWithFourPositiveValues)
     EXPECT_EQ(function.GetParameterCount(), 5);
     EXPECT_STREQ(CamShakeCommandFunction::GetParameterName(1), "target");
     EXPECT_TRUE(function.Precache());
-    const PlacedContext context;
+    PlacedContext context;
     struct Case
     {
         const char* target;

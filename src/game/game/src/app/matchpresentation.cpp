@@ -28,9 +28,14 @@
 #include "game/gamemod/mod/teamcolourmanager.h"
 #include "game/gamemod/simulation/animator/animatordispatch.h"
 #include "game/gamemod/simulation/animator/modactor.h"
+#include "game/simvis/animatorblueprint.h"
 #include "game/simvis/animatordispatchexecutor.h"
+#include "game/simvis/animatorvisual.h"
 #include "game/viz/vizmanager.h"
 #include "game/viz/vizview.h"
+#include "shared/dataconditionaction/commandbpdatabase.h"
+#include "shared/dataconditionaction/dcaactiondatabase.h"
+#include "shared/dataconditionaction/dcabehaviourbpcontainer.h"
 #include "shared/dataconditionaction/dcacontext.h"
 #include "shared/renderanim/cameramanager.h"
 #include "shared/renderanim/screenshot.h"
@@ -45,11 +50,17 @@ class PointContext : public dca::Context
 {
 public:
     explicit PointContext(const Math::Vector3f& position) : m_position(position) {}
-    Math::Matrix43f GetMarkerTransform(int32_t /*marker*/) const override
+    const char* GetName() const override { return "MatchPresentation"; }
+    int32_t FindMarker(const char* /*name*/) const override { return -1; }
+    bool GetMarkerTransform(int32_t /*marker*/, Math::Matrix43f& out) override
     {
-        Math::Matrix43f transform = Math::Matrix43f::Identity();
-        transform.SetRow(3, m_position);
-        return transform;
+        out = Math::Matrix43f::Identity();
+        out.SetRow(3, m_position);
+        return true;
+    }
+    bool IntersectRay(const Math::Rayf& /*ray*/, Math::Vector3f& /*hit*/) const override
+    {
+        return false;
     }
 
 private:
@@ -309,6 +320,20 @@ void MatchPresentation::CountVisuals()
     const AnimatorDispatch& dispatch = AnimatorDispatch::Instance();
     c.dispatchRecords = dispatch.GetExecutedRecords();
     c.dispatchQueues = dispatch.GetExecutedFrames();
+    c.animatorVisuals = AnimatorVisual::GetLiveCount();
+    c.blueprintsLoaded = AnimatorBlueprint::GetLoadedCount();
+    c.blueprintDefaults = AnimatorBlueprint::GetDefaultCount();
+    c.attachments = AnimatorVisual::GetAttachmentTotal();
+    c.behavioursStarted = dca::BehaviourContainer::GetStartedCount();
+    const dca::Context::Counters run = dca::Context::GetCounters();
+    c.actionsRun = run.actionsRun;
+    c.commandsRun = run.commandsRun;
+    c.commandsWithoutFunction = run.commandsWithoutFunction;
+    const CommandBPDatabase* commands = CommandBPDatabase::Instance();
+    c.commandBlueprints = commands != nullptr ? commands->GetBlueprintCount() : 0;
+    const dca::ActionDatabase* actions = dca::ActionDatabase::Instance();
+    c.globalActions = actions != nullptr ? actions->GetActionCount() : 0;
+    c.actionFiles = actions != nullptr ? actions->GetFileCount() : 0;
     uint64_t spawned = 0;
     if (World* world = m_session.GetWorld())
     {
@@ -481,7 +506,7 @@ void MatchPresentation::Shake()
     {
         return;
     }
-    const PointContext context(m_focus->position);
+    PointContext context(m_focus->position);
     const CamShakeCommandFunction::Arguments arguments{{"duration", dca::GetKey("0.5")},
                                                        {"target", dca::GetKey("origin")},
                                                        {"intensity", dca::GetKey("0.4")},
@@ -574,5 +599,13 @@ std::string MatchPresentation::Describe() const
         static_cast<unsigned long long>(c.visualsOrphaned),
         static_cast<unsigned long long>(c.dispatchRecords),
         static_cast<unsigned long long>(c.dispatchQueues));
+    const auto n = [](uint64_t value) { return static_cast<unsigned long long>(value); };
+    text += db::Format(
+        "\nanimator visuals: %llu from %llu blueprints (%llu defaults), attachments %llu, "
+        "behaviours started %llu, actions run %llu (commands %llu, without function %llu), "
+        "command blueprints %llu, actions %llu from %llu files",
+        n(c.animatorVisuals), n(c.blueprintsLoaded), n(c.blueprintDefaults), n(c.attachments),
+        n(c.behavioursStarted), n(c.actionsRun), n(c.commandsRun), n(c.commandsWithoutFunction),
+        n(c.commandBlueprints), n(c.globalActions), n(c.actionFiles));
     return text;
 }

@@ -78,6 +78,18 @@ public:
         uint64_t visualsOrphaned = 0;
         uint64_t dispatchRecords = 0;  // executed by the dispatch queue
         uint64_t dispatchQueues = 0;
+        // The animator visuals and their data-condition-action work (process-wide counts).
+        uint64_t animatorVisuals = 0;    // alive at the end
+        uint64_t blueprintsLoaded = 0;   // animator blueprints loaded
+        uint64_t blueprintDefaults = 0;  // default blueprints handed out for missing ones
+        uint64_t attachments = 0;        // attachments of the live visuals
+        uint64_t behavioursStarted = 0;
+        uint64_t actionsRun = 0;
+        uint64_t commandsRun = 0;
+        uint64_t commandsWithoutFunction = 0;
+        uint64_t commandBlueprints = 0;  // of the command blueprint database
+        uint64_t globalActions = 0;      // of the action database
+        uint64_t actionFiles = 0;
         bool scriptRan = false;
         Math::Vector3f eye;  // the camera's last eye
     };

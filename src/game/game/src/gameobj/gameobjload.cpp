@@ -37,6 +37,7 @@
 #include "game/gamemod/scripting/campaignvesk.h"
 #include "game/gamemod/scripting/scriptfatalerror.h"
 #include "game/gamemod/simulation/events/gameeventsys.h"
+#include "game/simvis/simvis.h"
 #include "game/viz/vizmanager.h"
 
 namespace
@@ -285,9 +286,10 @@ void GameObj::RegisterGameLoad()
         [this] { UnloadComputerPlayers(); });
     add(
         "Load Actions", 1.0f,
-        []
+        [this]
         {
-            dbTracef("GAME -- Precaching Action");
+            const GameObjHost* host = m_data->host;
+            SimVis::PrecacheActions(host != nullptr && host->HasSwitch("noprecache"));
             return InitList::Done;
         },
         {}, GameLoadStep::kPrecache);

@@ -21,7 +21,6 @@
 #include "game/scaleform/sfloader.h"
 #include "game/scaleform/sfmoviemanager.h"
 #include "game/scaleform/uirenderresources.h"
-#include "game/simvis/commanddatabase.h"
 #include "game/simvis/simvis.h"
 #include "kits/steam/steamutils.h"
 #include "shared/font/fontdb.h"
@@ -115,19 +114,29 @@ private:
     std::string m_path;
 };
 
-bool LoadCommandDatabase()
+// "Command DB": the command blueprints, then the global actions.
+class CommandDatabaseStep : public InitList::Entry
 {
-    if (!CommandDatabase::Open("DATA:"))
+public:
+    InitList::LoadResult Load() override
     {
-        return false;
+        const int32_t result =
+            SimVis::LoadCommandDatabases(SimVis::kDataFolder, SimVis::kActionFolder);
+        m_loaded = result == InitList::Done;
+        return m_loaded ? InitList::Done : InitList::Failed;
     }
-    if (!CommandDatabase::LoadActions("DATA:Art\\Actions\\", 1))
+    void Unload() override
     {
-        CommandDatabase::Close();
-        return false;
+        if (m_loaded)
+        {
+            SimVis::UnloadCommandDatabases();
+        }
+        m_loaded = false;
     }
-    return true;
-}
+
+private:
+    bool m_loaded = false;
+};
 
 class NetworkStep : public InitList::Entry
 {
@@ -343,6 +352,7 @@ bool LoadCamera()
 
 bool LoadSimVis()
 {
+    SimVis::RequireDefaultBlueprint();
     if (!SimVis::Initialize(1))
     {
         dbTracef("GAME -- The simulation visuals failed to start");
@@ -383,7 +393,7 @@ std::unique_ptr<InitList::Entry> LoadSaveConfigSettings(const char* path)
 
 std::unique_ptr<InitList::Entry> InitCommandBPDatabase()
 {
-    return std::make_unique<FunctionStep<&LoadCommandDatabase, &CommandDatabase::Close>>();
+    return std::make_unique<CommandDatabaseStep>();
 }
 
 std::unique_ptr<InitList::Entry> InitNetwork()

@@ -9,6 +9,8 @@
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/debug/trace.h"
+#include "engine/util/resource/refbase.h"
+#include "engine/util/resource/warehouse.h"
 #include "game/game/src/app/gameinfo/gameinfo.h"
 #include "game/gamemod/campaign/campaignmanager.h"
 #include "game/gamemod/campaign/campaignstate.h"
@@ -339,8 +341,14 @@ size_t PrecacheCollection::PrecacheWargear(const PrecacheItemList& list,
 
 void PrecacheCollection::WargearLoader::LoadAnimatorBlueprint(const std::string& name)
 {
-    // The registry keeps the blueprint: nothing is held once the lookup is done.
-    if (FindAnimatorBlueprint(name) != nullptr)
+    // Loads the blueprint into the warehouse (its models with it). Nothing is held once the
+    // load is done.
+    const Inv::RefBase reference(Inv::Warehouse::Instance().GetResource(
+        name.c_str(), GetAnimatorBlueprintType(), Inv::Warehouse::kGetImmediate));
+    const auto* blueprint = dynamic_cast<const AnimatorBlueprint*>(reference.GetResourceData());
+    if (blueprint != nullptr && !blueprint->IsDefault() && !blueprint->GetModels().empty() &&
+        blueprint->GetModels().front().model.IsValid() &&
+        !blueprint->GetModels().front().model.IsDefault())
     {
         ++m_found;
     }

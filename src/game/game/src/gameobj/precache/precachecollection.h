@@ -59,8 +59,9 @@ public:
     // The visual precache of every collected wargear, each under its item's level and chapter
     // (Wargear::Precache), in collection order; the number of render models loaded.
     static size_t PrecacheWargear(const PrecacheItemList& list, Wargear::PrecacheLoader& loader);
-    // The game's loads: animator blueprints by name from the registered ones. No texture kind
-    // is registered with the warehouse, so the decorator textures load nothing.
+    // The game's loads: animator blueprints by name through the warehouse, found when the
+    // blueprint is not the default and its primary model is not the default model. No texture
+    // kind is registered with the warehouse, so the decorator textures load nothing.
     class WargearLoader final : public Wargear::PrecacheLoader
     {
     public:

@@ -1,0 +1,12 @@
+-- "death": played on the event "Death": the death template, no health left, and the body
+-- falling to the ground.
+name = "death"
+commands = {
+    { command = "setstate", time = 0,
+      args = { { name = "StateMachine", value = "animation_template" },
+               { name = "State", value = "death" } } },
+    { command = "setvariable", time = 0,
+      args = { { name = "Variable", value = "Health" }, { name = "Value", value = 0 } } },
+    { command = "trigger_bodyfall", time = 0.6, args = { { name = "unit_type", value = "infantry" } } },
+    { command = "animator_set_orphan_on_death", time = 0.6 },
+}

@@ -1,0 +1,1 @@
+afl2_fuzz(fuzz_commandbp SOURCES fuzz_commandbp.cpp DEPS shared_dataconditionaction)

@@ -1,0 +1,1 @@
+CommandBPDatabase = { { name = "triggerevent", parameters = { { name = "Event" } } }, odd = { name = "x" }, 7 }

@@ -1,0 +1,127 @@
+#pragma once
+
+// One model of an animator visual: the render model instance (skeleton, motion tree, play
+// list, data instance, behaviours, actions) made from one model entry of an animator
+// blueprint, its place (the visual's transform and uniform scale), its render state, its
+// material index and its physics component, which stays empty until visual physics exists
+// (every physics query then answers "no physics"). Main thread.
+
+#include <cstdint>
+#include <memory>
+
+#include "engine/math/matrix.h"
+#include "engine/math/obb.h"
+#include "engine/math/shapes.h"
+#include "engine/math/vector.h"
+#include "engine/util/boundvolume.h"
+#include "engine/util/resource/refbase.h"
+
+namespace dca
+{
+class Context;
+}
+namespace ra
+{
+class RenderModelInstance;
+}
+namespace Viz
+{
+class View;
+}
+class AnimatorVisual;
+struct LitObject;
+
+namespace SimVis
+{
+// The model's part in the visual physics world; empty while physics is absent. Shared with the
+// physics break records of the visual.
+struct AnimatorComponentPhysics
+{
+    Inv::RefBase blueprint;
+};
+}  // namespace SimVis
+
+class AnimatorAttachment
+{
+public:
+    // Attachment flags
+    static constexpr uint32_t kDefaultFlags = 0x02;
+    static constexpr uint32_t kDamageOwn = 0x04;
+    static constexpr uint32_t kDetached = 0x08;  // not rendered, not stepped
+    static constexpr uint32_t kPrimary = 0x10;
+    static constexpr uint32_t kDamageAdded = 0x20;
+    // The physics parts that mark a damage model.
+    static bool IsDamagePartName(const char* name);
+
+    // Makes the model instance in the context and registers a reload callback on the model
+    // (taken out before the instance is destroyed).
+    AnimatorAttachment(const Inv::RefBase& model, dca::Context* context);
+    // Clone: the model instance cloned in `mode` in the context; a new, empty physics
+    // component; id 0.
+    AnimatorAttachment(const AnimatorAttachment& source, int32_t mode, dca::Context* context);
+    ~AnimatorAttachment();
+    AnimatorAttachment(const AnimatorAttachment&) = delete;
+    AnimatorAttachment& operator=(const AnimatorAttachment&) = delete;
+
+    // `own`: an attachment of the visual's own blueprint (false: added later by name).
+    void Init(float lod, AnimatorVisual& visual, bool own);
+    void Reset();
+
+    void SetTransform(const Math::Matrix43f& transform);
+    const Math::Matrix43f& GetTransform() const { return m_transform; }
+    // The scale rows become `scale` (uniform).
+    void SetScale(float scale);
+    const Math::Matrix43f& GetRenderTransform() const { return m_renderTransform; }
+
+    // Nothing while detached. `lod` 0..4, `damageState` 0..3 (4: none).
+    void Render(AnimatorVisual& visual, Viz::View* view, bool colour, bool depthOnly, int32_t lod,
+                int32_t damageState);
+
+    std::shared_ptr<SimVis::AnimatorComponentPhysics> PhysicsHandle() const { return m_physics; }
+    // Physics is absent: false.
+    bool PhysicsFlagClear() const { return false; }
+    void UpdatePose(AnimatorVisual& visual);
+    // The sphere or ray in model space (the inverse of the render transform) against the
+    // model's collision mesh of the damage state and level; the hit back in world space.
+    bool IntersectSphere(const Math::Spheref& sphere, Math::Vector3f& hit, int32_t lod,
+                         int32_t damageState) const;
+    bool IntersectRay(const Math::Rayf& ray, Math::Vector3f& hit, int32_t lod,
+                      int32_t damageState) const;
+    // Ignored below length 0.001 (and while physics is absent).
+    void ApplyImpulse(const Math::Vector3f& impulse);
+
+    ra::RenderModelInstance& GetModelInstance() const { return *m_instance; }
+    const Inv::RefBase& GetModel() const { return m_model; }
+    int32_t GetMaterialId() const { return m_materialId; }
+    void SetId(int32_t id) { m_id = id; }
+    int32_t GetId() const { return m_id; }
+    uint32_t GetFlags() const { return m_flags; }
+    void SetFlags(uint32_t flags) { m_flags = flags; }
+    bool IsDetached() const { return (m_flags & kDetached) != 0; }
+    bool IsPrimary() const { return (m_flags & kPrimary) != 0; }
+    float GetLod() const { return m_lod; }
+    // The model's box placed by the render transform (scale, then the visual's transform).
+    Math::OBBf GetWorldBox() const;
+    // Renders done (not detached), for tests and statistics.
+    uint32_t GetRenderCount() const { return m_renderCount; }
+
+private:
+    class ReloadCallback;
+    bool HasDamagePart() const;
+    void ReleaseLighting();
+    Math::OBBf WorldBox(const BoundVolume& bounds) const;
+    Math::Matrix43f m_transform = Math::Matrix43f::Identity();
+    Math::Matrix43f m_scale = Math::Matrix43f::Identity();
+    std::shared_ptr<SimVis::AnimatorComponentPhysics> m_physics;
+    Math::Matrix43f m_renderTransform = Math::Matrix43f::Identity();
+    Inv::RefBase m_model;
+    dca::Context* m_context;  // not owned
+    std::unique_ptr<ra::RenderModelInstance> m_instance;
+    std::unique_ptr<ReloadCallback> m_reload;
+    int32_t m_materialId = -1;
+    int32_t m_id = 0;
+    uint32_t m_flags = kDefaultFlags;
+    float m_lod = -1.0f;
+    LitObject* m_lighting = nullptr;  // the light manager's, made at the first lit render
+    uint32_t m_renderCount = 0;
+};

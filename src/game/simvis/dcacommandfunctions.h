@@ -1,0 +1,92 @@
+#pragma once
+
+// The animator command functions that actions of animator models run: attachments by name
+// ("animator_attachment"), the visual's states, variables and events ("setstate",
+// "setvariable", "setrandomvariable", "triggerevent"). Each acts on the animator visual of the
+// AnimatorDCAContext it runs in; in any other context it does nothing. Registered with the
+// command blueprint database under their command names; the registration ids are kept so that
+// unregistration takes out only these functions. Main thread.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "shared/dataconditionaction/dcacontext.h"
+
+class AnimatorVisual;
+
+namespace SimVis
+{
+// The visual of an animator context; null for any other context or a context without one.
+AnimatorVisual* VisualOfContext(dca::Context& context);
+
+// "animator_attachment": "enable" "true" requests the attachment named by "attachment_name",
+// anything else its detachment.
+class AnimatorAttachmentFunction final : public dca::CommandFunction
+{
+public:
+    int32_t GetParameterCount() const override { return 2; }
+    // Fatal beyond the count.
+    const char* GetParameterName(int32_t index) const override;
+    void Execute(const dca::CommandCall& call, float lateness, dca::Context& context,
+                 dca::Data* data) override;
+};
+
+// "triggerevent": "Event".
+class TriggerEventFunction final : public dca::CommandFunction
+{
+public:
+    int32_t GetParameterCount() const override { return 1; }
+    // Null beyond the count.
+    const char* GetParameterName(int32_t index) const override;
+    void Execute(const dca::CommandCall& call, float lateness, dca::Context& context,
+                 dca::Data* data) override;
+    bool ModifiesContext() const override { return true; }
+};
+
+// "setstate": "StateMachine", "State".
+class SetStateFunction final : public dca::CommandFunction
+{
+public:
+    int32_t GetParameterCount() const override { return 2; }
+    const char* GetParameterName(int32_t index) const override;
+    void Execute(const dca::CommandCall& call, float lateness, dca::Context& context,
+                 dca::Data* data) override;
+    bool ModifiesContext() const override { return true; }
+};
+
+// "setvariable": "Variable", "Value" (the value's text parsed as a decimal number).
+class SetVariableFunction final : public dca::CommandFunction
+{
+public:
+    int32_t GetParameterCount() const override { return 2; }
+    const char* GetParameterName(int32_t index) const override;
+    void Execute(const dca::CommandCall& call, float lateness, dca::Context& context,
+                 dca::Data* data) override;
+    bool ModifiesContext() const override { return true; }
+};
+
+// "setrandomvariable": "Variable", "Min", "Max": Min + r * (Max - Min), r drawn from the
+// visual's own generator in [0, 1].
+class SetRandomVariableFunction final : public dca::CommandFunction
+{
+public:
+    int32_t GetParameterCount() const override { return 3; }
+    const char* GetParameterName(int32_t index) const override;
+    void Execute(const dca::CommandCall& call, float lateness, dca::Context& context,
+                 dca::Data* data) override;
+    bool ModifiesContext() const override { return true; }
+};
+
+// The names above, in registration order.
+inline constexpr const char* kAnimatorCommandNames[] = {
+    "animator_attachment", "triggerevent", "setstate", "setvariable", "setrandomvariable"};
+
+// Registers one function of each name with CommandBPDatabase::Instance(); false without a
+// database. A name the database has no blueprint for stays unregistered (the database traces
+// it). Registering again first unregisters the earlier ones.
+bool RegisterAnimatorCommandFunctions();
+// Unregisters by the kept ids (nothing for the ones not registered) and forgets the ids.
+void UnregisterAnimatorCommandFunctions();
+// How many of the names are registered by the last registration.
+size_t GetAnimatorCommandFunctionCount();
+}  // namespace SimVis

@@ -1,0 +1,204 @@
+// The sample match's visuals as the dispatch records drive them, on the sample content: the
+// command and action databases of the "Command DB" step, the visual layer started, the models
+// and actions the build makes. The rifleman walks when its velocity record says it moves and
+// plays its death on the "Death" event; the bunker, wrecked, attaches its rubble in update
+// stage 4.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "engine/util/dictionary.h"
+#include "game/simvis/animatorattachment.h"
+#include "game/simvis/animatordispatchexecutor.h"
+#include "game/simvis/animatorvisual.h"
+#include "game/simvis/simvis.h"
+#include "game/viz/vizmanager.h"
+#include "shared/dataconditionaction/commandbpdatabase.h"
+#include "shared/dataconditionaction/dcaaction.h"
+#include "shared/dataconditionaction/dcacontext.h"
+#include "shared/renderanim/rendermodel.h"
+#include "shared/renderanim/rendermodelinstance.h"
+#include "support/fatalmessage.h"
+#include "support/samplemodels.h"
+
+namespace
+{
+constexpr const char* kRifleman = "art\\races\\vendrake\\troops\\ember_rifleman";
+constexpr const char* kBunker = "art\\races\\vendrake\\structures\\ember_bunker";
+constexpr const char* kRubble = "art\\races\\vendrake\\structures\\ember_bunker_rubble";
+const Math::Vector3f kHalf{0.5f, 1.0f, 0.5f};
+
+class SampleMatchTest : public testsupport::SampleModelTest
+{
+protected:
+    void SetUp() override
+    {
+        SampleModelTest::SetUp();
+        // The start-up's check of the default blueprint passes on the sample data.
+        ASSERT_EQ(testsupport::FatalMessageOf([] { SimVis::RequireDefaultBlueprint(); }), "");
+        ASSERT_EQ(SimVis::LoadCommandDatabases(SimVis::kDataFolder, SimVis::kActionFolder), 1);
+        ASSERT_TRUE(SimVis::Initialize(1));
+        m_executor = std::make_unique<AnimatorDispatchExecutor>();
+        m_executor->SetLocalPlayerIndex(AnimatorDispatchExecutor::kObserverIndex);
+    }
+    void TearDown() override
+    {
+        m_executor.reset();
+        SimVis::Shutdown();
+        SimVis::UnloadCommandDatabases();
+        SampleModelTest::TearDown();
+    }
+
+    AnimatorVisual& Create(uint32_t id, const char* name)
+    {
+        m_executor->VisualCreate(id, name, Math::Matrix43f::Identity(), true, kHalf);
+        Visual* visual = m_executor->FindVisual(id);
+        EXPECT_NE(visual, nullptr) << name;
+        EXPECT_TRUE(visual == nullptr || visual->IsAnimatorVisual());
+        return *static_cast<AnimatorVisual*>(visual);
+    }
+    // The behaviours of the visual's primary model.
+    static size_t BehavioursOf(const AnimatorVisual& visual)
+    {
+        const ra::RenderModel* model =
+            visual.GetPrimary() != nullptr ? visual.GetPrimary()->GetModel() : nullptr;
+        return model != nullptr ? model->GetModelData().behaviours.behaviours.size() : 0;
+    }
+    // One frame of the visual manager: object updates and the update stages.
+    static void Frame() { Viz::Manager::Instance()->Update(1.0f / 30.0f); }
+
+    std::unique_ptr<AnimatorDispatchExecutor> m_executor;
+};
+
+TEST_F(SampleMatchTest, TheRiflemanWalksWhenItMovesAndDiesOnTheEvent)
+{
+    AnimatorVisual& rifleman = Create(1, kRifleman);
+    ASSERT_GE(rifleman.GetAttachmentCount(), 1u);
+    if (BehavioursOf(rifleman) == 0)
+    {
+        GTEST_SKIP() << "the sample rifleman's model holds no behaviours";
+    }
+    Frame();
+    const dca::Key walk = dca::GetKey("walk");
+    const dca::Key death = dca::GetKey("death");
+
+    // Standing: no walk.
+    m_executor->SetVariable(1, "Velocity", 0.05f, false);
+    EXPECT_NE(rifleman.GetPendingAnimationTemplate(), walk);
+    // Moving: the behaviour starts the walk action, whose first command sets the template.
+    m_executor->SetVariable(1, "Velocity", 2.0f, false);
+    EXPECT_EQ(rifleman.GetPendingAnimationTemplate(), walk);
+    Frame();
+
+    // The death action: its template and no health left.
+    m_executor->FireEvent(1, "Death");
+    EXPECT_EQ(rifleman.GetPendingAnimationTemplate(), death);
+    EXPECT_EQ(rifleman.GetVariable(dca::GetKey("Health")), 0.0f);
+}
+
+// The records' own road to the actions: a handled action of the global database runs its
+// commands on the visual through the command functions the layer registered.
+TEST_F(SampleMatchTest, AnActionRecordRunsTheGlobalActionsCommandsOnTheVisual)
+{
+    AnimatorVisual& rifleman = Create(3, kRifleman);
+    Frame();
+    const dca::Key death = dca::GetKey("death");
+    m_executor->StartHandledAction(3, 9, death, death, 0, 0, 0.0f, 0.0f, nullptr);
+    // The commands due at once ran: the template waits for the next update.
+    EXPECT_EQ(rifleman.GetPendingAnimationTemplate(), death);
+    EXPECT_EQ(rifleman.GetVariable(dca::GetKey("Health")), 0.0f);
+}
+
+// What the wreck's behaviour starts, started by the records: "system\\animator_attachment" with
+// the arguments "enable" and "attachment_name" attaches the rubble in update stage 4, and
+// detaches it again.
+TEST_F(SampleMatchTest, TheAttachmentActionAttachesInStageFour)
+{
+    AnimatorVisual& bunker = Create(4, kBunker);
+    Frame();
+    const size_t intact = bunker.GetAttachmentCount();
+    const dca::Key action = dca::GetKey("system\\animator_attachment");
+    const Dictionary::Key rubble = Dictionary::Instance().GetKey(kRubble);
+    m_executor->SetActionParameter(4, dca::GetKey("attachment_name"), dca::GetKey(kRubble));
+    m_executor->SetActionParameter(4, dca::GetKey("enable"), dca::GetKey("true"));
+    m_executor->StartHandledAction(4, 11, action, action, 0, 0, 0.0f, 0.0f, nullptr);
+    EXPECT_EQ(bunker.GetAttachmentCount(), intact);
+    Frame();
+    ASSERT_EQ(bunker.GetAttachmentCount(), intact + 1);
+    EXPECT_NE(bunker.FindAttachment(rubble), nullptr);
+
+    m_executor->SetActionParameter(4, dca::GetKey("enable"), dca::GetKey("false"));
+    m_executor->StartHandledAction(4, 12, action, action, 0, 0, 0.0f, 0.0f, nullptr);
+    Frame();
+    EXPECT_EQ(bunker.GetAttachmentCount(), intact);
+    EXPECT_EQ(bunker.FindAttachment(rubble), nullptr);
+}
+
+// "setrandomvariable" draws from the visual's own generator, seeded from its handle id: two
+// visuals of one id draw the same; Min above Max draws between them; outside an animator's
+// context the command does nothing.
+TEST_F(SampleMatchTest, TheRandomVariableDrawsFromTheVisualsGenerator)
+{
+    const CommandBPDatabase& commands = *CommandBPDatabase::Instance();
+    dca::CommandFunction* function = commands.FindFunction("setrandomvariable");
+    ASSERT_NE(function, nullptr);
+    dca::ActionCommand command;
+    command.bp = commands.FindCommandBP("setrandomvariable");
+    ASSERT_NE(command.bp, nullptr);
+    const dca::Key health = dca::GetKey("Health");
+    const auto draw = [&](AnimatorVisual& visual, const char* minimum, const char* maximum)
+    {
+        command.arguments = {{health, {}}, {dca::GetKey(minimum), {}}, {dca::GetKey(maximum), {}}};
+        const dca::CommandCall call{&command, &visual.GetDCAContext(), nullptr};
+        function->Execute(call, 0.0f, visual.GetDCAContext(), nullptr);
+        return visual.GetVariable(health);
+    };
+    AnimatorVisual& first = Create(5, kRifleman);
+    const float a = draw(first, "0.2", "0.4");
+    const float b = draw(first, "0.4", "0.2");
+    m_executor->VisualDestroy(5);
+    Frame();
+    AnimatorVisual& again = Create(5, kRifleman);
+    EXPECT_EQ(draw(again, "0.2", "0.4"), a);
+    EXPECT_EQ(draw(again, "0.4", "0.2"), b);
+    for (const float value : {a, b})
+    {
+        EXPECT_GE(value, 0.2f);
+        EXPECT_LE(value, 0.4f);
+    }
+
+    // Any other context: nothing happens.
+    class OtherContext final : public dca::Context
+    {
+    public:
+        const char* GetName() const override { return "other"; }
+        int32_t FindMarker(const char*) const override { return -1; }
+        bool GetMarkerTransform(int32_t, Math::Matrix43f&) override { return false; }
+        bool IntersectRay(const Math::Rayf&, Math::Vector3f&) const override { return false; }
+    } other;
+    const dca::CommandCall call{&command, &other, nullptr};
+    function->Execute(call, 0.0f, other, nullptr);
+    EXPECT_EQ(again.GetVariable(health), b);
+}
+
+TEST_F(SampleMatchTest, TheWreckedBunkerAttachesItsRubbleInStageFour)
+{
+    AnimatorVisual& bunker = Create(2, kBunker);
+    if (BehavioursOf(bunker) == 0)
+    {
+        GTEST_SKIP() << "the sample bunker's model holds no behaviours";
+    }
+    Frame();
+    const size_t intact = bunker.GetAttachmentCount();
+    ASSERT_GE(intact, 1u);
+
+    m_executor->SetState(2, dca::GetKey("damage_state"), dca::GetKey("wreck"), 0.0f);
+    // Asked for, not yet attached: attachments change in update stage 4.
+    EXPECT_EQ(bunker.GetAttachmentCount(), intact);
+    Frame();
+    EXPECT_EQ(bunker.GetAttachmentCount(), intact + 1);
+    EXPECT_NE(bunker.FindAttachment(Dictionary::Instance().GetKey(kRubble)), nullptr);
+}
+}  // namespace
