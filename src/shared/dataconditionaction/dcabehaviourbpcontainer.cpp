@@ -178,7 +178,7 @@ void BehaviourContainer::RestartBehaviours(Context& context)
     for (size_t i = 0; i < m_behaviours.behaviours.size(); ++i)
     {
         const ConditionBP& condition = m_behaviours.behaviours[i].condition;
-        if (!condition.empty() && EvaluateCondition(m_dataInstance, condition))
+        if (!condition.empty() && EvaluateCondition(m_dataInstance, condition, GetRandom()))
         {
             OnConditionChanged(&context, m_dataInstance, static_cast<int32_t>(i), true);
         }
@@ -191,7 +191,7 @@ void BehaviourContainer::StopBehaviours(Context& context)
     for (size_t i = 0; i < m_behaviours.behaviours.size(); ++i)
     {
         const ConditionBP& condition = m_behaviours.behaviours[i].condition;
-        if (!condition.empty() && EvaluateCondition(m_dataInstance, condition))
+        if (!condition.empty() && EvaluateCondition(m_dataInstance, condition, GetRandom()))
         {
             OnConditionChanged(&context, m_dataInstance, static_cast<int32_t>(i), false);
         }

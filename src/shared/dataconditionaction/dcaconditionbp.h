@@ -184,6 +184,7 @@ public:
 
     // The generator chance sub-conditions draw from (the owning visual's); null: the library's.
     void SetRandom(Random* random) { m_random = random; }
+    Random* GetRandom() const { return m_random; }
 
     // A condition's result changed (the condition's id).
     virtual void OnConditionChanged(Context* context, Data& data, int32_t id, bool result) = 0;
