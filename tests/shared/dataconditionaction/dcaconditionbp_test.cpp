@@ -13,7 +13,6 @@
 #include "engine/debug/fatalhandler.h"
 #include "engine/util/random.h"
 #include "shared/dataconditionaction/dcadata.h"
-#include "shared/dataconditionaction/legacydcacondition.h"
 
 namespace
 {
@@ -542,33 +541,56 @@ TEST(ConditionChunk, RoundTripsEveryTypeAndRefusesEveryCut)
     EXPECT_EQ(kept, condition);
 }
 
-// The legacy sub-condition of the same fields.
-dca::legacy::SubCondition ToLegacy(const SubCondition& sub)
+// A condition in the version-1 layout: group, type and negation first, the fields inline.
+dcatest::Bytes WriteConditionV1(const ConditionBP& condition)
 {
-    dca::legacy::SubCondition out;
-    out.group = sub.group;
-    out.type = static_cast<dca::legacy::SubConditionType>(sub.type);
-    out.name = sub.name;
-    out.stateValue = sub.stateValue;
-    out.negate = sub.negate;
-    out.value = sub.value;
-    out.maximum = sub.maximum;
-    out.op = sub.op;
-    return out;
+    return dcatest::Write(
+        [&](fs::Chunky& c)
+        {
+            c.WriteDataChunk(fs::ChunkId("CNBP"), 1);
+            fs::ByteStreamAdapter& out = c.GetAdapter();
+            out.WriteUInt32(static_cast<uint32_t>(condition.size()));
+            for (const SubCondition& sub : condition)
+            {
+                out.WriteInt32(sub.group);
+                out.WriteInt32(static_cast<int32_t>(sub.type));
+                out.WriteUInt8(sub.negate ? 1 : 0);
+                switch (sub.type)
+                {
+                    case SubConditionType::Event:
+                        out.WriteString(dca::GetString(sub.name));
+                        break;
+                    case SubConditionType::State:
+                        out.WriteString(dca::GetString(sub.name));
+                        out.WriteString(dca::GetString(sub.stateValue));
+                        break;
+                    case SubConditionType::VariableCompare:
+                        out.WriteString(dca::GetString(sub.name));
+                        out.WriteFloat(sub.value);
+                        out.WriteInt32(sub.op);
+                        break;
+                    case SubConditionType::VariableRange:
+                        out.WriteString(dca::GetString(sub.name));
+                        out.WriteFloat(sub.value);
+                        out.WriteFloat(sub.maximum);
+                        break;
+                    case SubConditionType::Chance:
+                        out.WriteFloat(sub.value);
+                        break;
+                    default:
+                        break;
+                }
+            }
+            c.PopChunk();
+        });
 }
 
 TEST(ConditionChunk, ReadsTheEarlierVersions)
 {
     const ConditionBP condition = EverySubConditionType();
-    dca::legacy::ConditionBP legacy;
-    for (const SubCondition& sub : condition)
-    {
-        legacy.push_back(ToLegacy(sub));
-    }
     ConditionBP fromV1;
-    dcatest::Read(
-        dcatest::Write([&](fs::Chunky& c) { dca::legacy::WriteConditionBlueprint(c, legacy); }),
-        [&](fs::Chunky& c) { EXPECT_TRUE(dca::ReadConditionBP(c, fromV1)); });
+    dcatest::Read(WriteConditionV1(condition),
+                  [&](fs::Chunky& c) { EXPECT_TRUE(dca::ReadConditionBP(c, fromV1)); });
     EXPECT_EQ(fromV1, condition);
 
     // Version 2: no groups.

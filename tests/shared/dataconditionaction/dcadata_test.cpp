@@ -14,7 +14,6 @@
 #include "engine/debug/fatalhandler.h"
 #include "engine/debug/tracehandlers.h"
 #include "shared/dataconditionaction/dcaconditionbp.h"
-#include "shared/dataconditionaction/legacyvariableset.h"
 
 namespace
 {
@@ -620,19 +619,27 @@ TEST(DataBPChunk, RoundTripsByteForByteAndRefusesEveryCut)
 
 TEST(DataBPChunk, ReadsTheEarlierVersions)
 {
-    // Version 1 as the earlier writer wrote it.
-    dca::legacy::DataBlueprint legacy;
-    dca::legacy::VariableDeclaration& speed =
-        legacy.GetVariable(static_cast<size_t>(legacy.AddVariable(GetKey("speed"))));
-    speed.defaultValue = 1.5f;
-    speed.minimum = -2.0f;
-    speed.maximum = 4.0f;
-    speed.wraps = true;
-    legacy.AddVariable(GetKey("alpha"));
+    // Version 1 as the earlier writer wrote it: variables only, each with its wraps byte.
     DataBP fromV1;
-    dcatest::Read(
-        dcatest::Write([&](fs::Chunky& c) { dca::legacy::WriteDataBlueprint(c, legacy); }),
-        [&](fs::Chunky& c) { dca::ReadDataBlueprint(c, fromV1); });
+    dcatest::Read(dcatest::Write(
+                      [](fs::Chunky& c)
+                      {
+                          c.WriteDataChunk(fs::ChunkId("DTBP"), 1);
+                          fs::ByteStreamAdapter& out = c.GetAdapter();
+                          out.WriteUInt32(2);
+                          out.WriteString("speed");
+                          out.WriteFloat(1.5f);
+                          out.WriteFloat(-2.0f);
+                          out.WriteFloat(4.0f);
+                          out.WriteUInt8(1);
+                          out.WriteString("alpha");
+                          out.WriteFloat(0.0f);
+                          out.WriteFloat(0.0f);
+                          out.WriteFloat(100.0f);
+                          out.WriteUInt8(0);
+                          c.PopChunk();
+                      }),
+                  [&](fs::Chunky& c) { dca::ReadDataBlueprint(c, fromV1); });
     ASSERT_EQ(fromV1.GetVariableCount(), 2u);
     EXPECT_TRUE(fromV1.GetEvents().empty());
     EXPECT_EQ(fromV1.GetVariables()[0],
