@@ -15,6 +15,7 @@
 #include "shared/dataconditionaction/commandbpdatabase.h"
 #include "shared/dataconditionaction/dcaaction.h"
 #include "shared/dataconditionaction/dcacontext.h"
+#include "support/dcacommands.h"
 #include "support/tempfolder.h"
 
 namespace dcatest
@@ -148,38 +149,13 @@ protected:
     RecordingFunction* m_function = nullptr;  // owned by the database
 };
 
-// A command of the named blueprint with its arguments as texts, in blueprint order.
-inline dca::ActionCommand Command(const char* name, const std::vector<std::string>& arguments,
-                                  float time = 0.0f)
-{
-    dca::ActionCommand command;
-    command.bp = CommandBPDatabase::Instance()->FindCommandBP(name);
-    EXPECT_NE(command.bp, nullptr) << name;
-    command.time = time;
-    for (const std::string& text : arguments)
-    {
-        dca::ActionCommand::Argument argument;
-        argument.value = dca::GetKey(text);
-        if (!text.empty() && text[0] == '%')
-        {
-            argument.variable = dca::GetKey(text.substr(1));
-        }
-        command.arguments.push_back(argument);
-    }
-    return command;
-}
-
-inline dca::Action MakeAction(const char* name, std::vector<dca::ActionCommand> commands)
-{
-    dca::Action action;
-    action.name = dca::GetKey(name);
-    action.commands = std::move(commands);
-    return action;
-}
+// Commands of a named blueprint with their arguments as texts, and actions of them.
+using testsupport::MakeAction;
+using testsupport::MakeCommand;
 
 // A "record" command of the value; `bind` attaches a looping binding.
 inline dca::ActionCommand RecordCommand(const std::string& value, bool bind = false)
 {
-    return Command("record", {value, bind ? "yes" : "no"});
+    return MakeCommand("record", {value, bind ? "yes" : "no"});
 }
 }  // namespace dcatest

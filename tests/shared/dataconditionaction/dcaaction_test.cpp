@@ -73,7 +73,7 @@ Bytes WriteBytes(const dca::Action& action)
 
 std::vector<dca::ActionCommand::Argument> Arguments(const std::vector<std::string>& texts)
 {
-    return dcatest::Command("record", texts).arguments;
+    return dcatest::MakeCommand("record", texts).arguments;
 }
 
 using ActionReadTest = dcatest::CommandDatabaseTest;
@@ -234,8 +234,8 @@ TEST_F(ActionReadTest, DamagedOrOversizedInputIsRefusedAndLeavesTheActionUnchang
 TEST_F(ActionReadTest, WriteAndReadRoundTripAndEveryTruncationFails)
 {
     const dca::Action action = dcatest::MakeAction(
-        "volley", {dcatest::Command("fx", {"boom", "%gun", "2"}, 0.25f),
-                   dcatest::RecordCommand("a"), dcatest::Command("record", {"", "no"}, 3.0f)});
+        "volley", {dcatest::MakeCommand("fx", {"boom", "%gun", "2"}, 0.25f),
+                   dcatest::RecordCommand("a"), dcatest::MakeCommand("record", {"", "no"}, 3.0f)});
     const Bytes bytes = WriteBytes(action);
     dca::Action read;
     ASSERT_TRUE(ReadBytes(bytes, read));
@@ -254,7 +254,7 @@ TEST_F(ActionReadTest, WriteAndReadRoundTripAndEveryTruncationFails)
 TEST_F(ActionReadTest, PrecacheLogsEachFailingCommand)
 {
     const dca::Action action = dcatest::MakeAction(
-        "volley", {dcatest::RecordCommand("a"), dcatest::Command("fx", {"boom", "", "1"}),
+        "volley", {dcatest::RecordCommand("a"), dcatest::MakeCommand("fx", {"boom", "", "1"}),
                    dcatest::RecordCommand("b")});
     EXPECT_TRUE(dca::PrecacheAction(action, "model.rgm"));  // "fx" has no function
     m_record.precacheResult = false;
@@ -272,7 +272,7 @@ TEST_F(ActionContainerTest, StartActionRunsTheNamedActionWithItsData)
 {
     dca::ActionContainer actions;
     actions.Add(dcatest::MakeAction(
-        "hit", {dcatest::RecordCommand("a"), dcatest::Command("fx", {"boom", "", "1"}),
+        "hit", {dcatest::RecordCommand("a"), dcatest::MakeCommand("fx", {"boom", "", "1"}),
                 dcatest::RecordCommand("c")}));
     dca::DataBP bp;
     bp.BuildRuntimeTables();
@@ -331,7 +331,7 @@ TEST_F(ActionContainerTest, ChunkRoundTripsSkipsForeignChunksAndRefusesDamage)
     dca::ActionContainer actions;
     actions.Add(dcatest::MakeAction("one", {dcatest::RecordCommand("a")}));
     actions.Add(dcatest::MakeAction("two", {dcatest::RecordCommand("fx", true),
-                                            dcatest::Command("fx", {"b", "%c", "2"}, 1.0f)}));
+                                            dcatest::MakeCommand("fx", {"b", "%c", "2"}, 1.0f)}));
     const Bytes bytes = dcatest::Write([&](fs::Chunky& c) { actions.WriteToChunk(c); });
     dca::ActionContainer read;
     dcatest::Read(bytes, [&](fs::Chunky& c) { EXPECT_TRUE(read.ReadFromChunk(c)); });

@@ -19,6 +19,7 @@
 #include "shared/dataconditionaction/commandbpdatabase.h"
 #include "shared/dataconditionaction/dcaaction.h"
 #include "shared/dataconditionaction/dcacontext.h"
+#include "support/dcacommands.h"
 
 namespace dcatest
 {
@@ -141,24 +142,12 @@ inline dca::ActionCommand Command(const char* name, float time, std::vector<cons
     command.time = time;
     for (const char* text : texts)
     {
-        dca::ActionCommand::Argument argument;
-        argument.value = dca::GetKey(text);
-        if (text[0] == '%')
-        {
-            argument.variable = dca::GetKey(text + 1);
-        }
-        command.arguments.push_back(argument);
+        command.arguments.push_back(testsupport::ArgumentOf(text));
     }
     return command;
 }
 
-inline dca::Action MakeAction(const char* name, std::vector<dca::ActionCommand> commands)
-{
-    dca::Action action;
-    action.name = dca::GetKey(name);
-    action.commands = std::move(commands);
-    return action;
-}
+using testsupport::MakeAction;
 
 // Collects the trace lines written while it lives.
 class TraceCapture
