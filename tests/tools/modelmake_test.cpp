@@ -426,8 +426,13 @@ TEST(ModelmakeDescription, BadAnimationEntriesNameTheEntryAndTheField)
          "state 1 (st): 'default' must be one of 'values'"},
         {with([](Fields& f) { f.rest = "states = { { name = 'st', values = { 'a', 'a' } } },"; }),
          "'values' must be a list of 1 to 64 state values, each once"},
-        {with([](Fields& f) { f.rest = "behaviours = { { name = 'b', enter = 'nope' } },"; }),
-         "behaviour 1 (b): 'enter' names no action 'nope'"},
+        {with([](Fields& f) { f.rest = "behaviours = { { name = 'b', enter = '' } },"; }),
+         "behaviour 1 (b): 'enter' must name an action"},
+        {with(
+             [](Fields& f) {
+                 f.rest = "behaviours = { { name = 'b', exit = '" + std::string(80, 'x') + "' } },";
+             }),
+         "behaviour 1 (b): 'exit' must be a text of at most 79 bytes"},
         {with(
              [](Fields& f)
              {
@@ -791,7 +796,7 @@ TEST_F(ModelmakeBuild, StatesEventsAndBehavioursReadBack)
         "commands = { { command = 'c' } } } }, "
         "behaviours = { { name = 'low', enter = 'duck', exit = 'rise', when = { { state = "
         "'stance', value = 'crouch' }, { variable = 'hp', op = '<', value = 0.5, group = 1 }, "
-        "{ event = 'hit', group = 1 } } }, { name = 'idle' } } } }");
+        "{ event = 'hit', group = 1 } } }, { name = 'idle', enter = 'system\\\\fade' } } } }");
     std::vector<uint8_t> bytes;
     std::string error;
     ASSERT_TRUE(modelmake::BuildModelFile(description, bytes, error)) << error;
@@ -823,8 +828,10 @@ TEST_F(ModelmakeBuild, StatesEventsAndBehavioursReadBack)
     EXPECT_EQ(low[1].group, 1);
     EXPECT_EQ(low[2].type, dca::SubConditionType::Event);
     EXPECT_EQ(low[2].name, dca::GetKey("hit"));
+    // A name the model lacks is a global action's.
     EXPECT_TRUE(behaviours[1].condition.empty());
-    EXPECT_FALSE(behaviours[1].enterAction.IsValid());
+    EXPECT_EQ(behaviours[1].enterAction, dca::GetKey("system\\fade"));
+    EXPECT_FALSE(behaviours[1].exitAction.IsValid());
 }
 
 // The part of the soldier's only detail level made of that shape.

@@ -480,7 +480,8 @@ bool HasAction(const ModelDescription& model, const std::string& name)
                        [&](const ActionDescription& action) { return action.name == name; });
 }
 
-// { name = <name>, when = <tests>, enter = <action, optional>, exit = <action, optional> }.
+// { name = <name>, when = <tests>, enter = <action, optional>, exit = <action, optional> }; an
+// action name the model lacks is a global action (the action database's).
 bool ReadBehaviour(Velloc& state, const std::string& context, const ModelDescription& model,
                    BehaviourDescription& behaviour, std::string& error)
 {
@@ -503,9 +504,9 @@ bool ReadBehaviour(Velloc& state, const std::string& context, const ModelDescrip
         {
             return false;
         }
-        if (!HasAction(model, *action))
+        if (action->empty())
         {
-            return named.Fail(std::string("'") + field + "' names no action '" + *action + "'");
+            return named.Fail(std::string("'") + field + "' must name an action");
         }
     }
     return ReadCondition(state, named, model, behaviour.when, error);

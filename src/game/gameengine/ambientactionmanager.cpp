@@ -101,7 +101,7 @@ bool AmbientActionManager::GetActionDefinition(const char* name, dca::Action& ou
 bool AmbientActionManager::AddAction(const dca::Action& definition, const Math::Vector3f& position,
                                      const Math::Matrix33f& rotation)
 {
-    // A second definition under a key that has its record would never be reached by name.
+    // A second action under a name that has its record would never be reached by name.
     if (!definition.name.IsValid() || m_records.count(definition.name) != 0)
     {
         return false;

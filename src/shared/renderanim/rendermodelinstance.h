@@ -188,7 +188,7 @@ public:
     const std::vector<dca::Key>& GetActiveGroupKeys() const { return m_activeGroupKeys; }
     int32_t GetMode() const { return m_mode; }
     // This instance's 32-bit id for the actions it starts itself: handed out by a counter at
-    // construction from a range no other action source of a context uses; never 0.
+    // construction from a range no other owner tag of a context uses; never 0.
     uint32_t GetSerial() const { return m_serial; }
     bool IsPoseChanged() const { return m_poseChanged; }
     bool NeedsRecompute() const { return m_recompute; }
@@ -258,7 +258,7 @@ private:
     uint32_t m_nextActionId = kFirstAutomaticActionId;
     uint32_t m_serial = 0;
     std::vector<LocalMarker> m_localMarkers;
-    // The action sources of the play states with events, until their removal.
+    // The owner tags of the play states with events, until their removal.
     std::vector<std::pair<const PlayState*, uint32_t>> m_stateSources;  // in no order
     LitObject* m_lighting = nullptr;
     Random* m_random = nullptr;  // not owned

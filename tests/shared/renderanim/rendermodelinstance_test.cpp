@@ -663,6 +663,22 @@ TEST_F(RenderModelInstanceTest, BehavioursFollowTheDataThroughTheContext)
     atSpeed.op = static_cast<int32_t>(dca::CompareOp::GreaterEqual);
     model->GetModelData().behaviours.Add(
         {"fast", {atSpeed}, dca::GetKey("fast"), dca::GetKey("exit"), true});
+    // An event and a state drive two more.
+    dca::DataBP& declared = model->GetModelData().data;
+    declared.AddEvent(dca::GetKey("hit"));
+    declared.AddStateValue(dca::GetKey("stance"), dca::GetKey("stand"));
+    declared.AddStateValue(dca::GetKey("stance"), dca::GetKey("crouch"));
+    dca::SubCondition hit;
+    hit.type = dca::SubConditionType::Event;
+    hit.name = dca::GetKey("hit");
+    dca::SubCondition crouching;
+    crouching.type = dca::SubConditionType::State;
+    crouching.name = dca::GetKey("stance");
+    crouching.stateValue = dca::GetKey("crouch");
+    model->GetModelData().behaviours.Add(
+        {"hit", {hit}, dca::GetKey("ins"), dca::Key::INVALID, true});
+    model->GetModelData().behaviours.Add(
+        {"low", {crouching}, dca::GetKey("e005"), dca::Key::INVALID, true});
     dca::CompleteModelData(model->GetModelData());
 
     RecordingContext context;
@@ -682,6 +698,11 @@ TEST_F(RenderModelInstanceTest, BehavioursFollowTheDataThroughTheContext)
     context.Update(0.0f);
     EXPECT_EQ(context.log, std::vector<std::string>{"exit"});
     EXPECT_EQ(testsupport::CountRunning(context, dca::Context::kBehaviourTagBase), 0u);
+    context.log.clear();
+    instance.TriggerEvent(dca::GetKey("hit"));
+    instance.SetState(dca::GetKey("stance"), dca::GetKey("crouch"));
+    EXPECT_EQ(context.log, (std::vector<std::string>{"ins", "e005"}));
+    EXPECT_EQ(instance.GetData().GetState(dca::GetKey("stance")), dca::GetKey("crouch"));
 
     // Start restarts the behaviours whose conditions hold.
     RenderModelInstance fresh(ref, &context);
