@@ -291,6 +291,11 @@ local function soldier(name, drive, walkAt, mortal)
         { name = "current_terrain_material", values = { "unknown" } },
     }
     model.dca_events = { "Death" }
+    -- The global actions (Art\Actions) of walking and dying.
+    model.behaviours = {
+        { name = "walking", when = { { variable = drive, op = ">", value = 0.1 } }, enter = "walk" },
+        { name = "dying", when = { { event = "Death" } }, enter = "death" },
+    }
     local variables = model.variables
     variables[#variables + 1] = { name = "Direction", default = 0, minimum = 0, maximum = 360, wraps = true }
     variables[#variables + 1] = { name = "Turn_Rate", default = 0, minimum = -360, maximum = 360 }

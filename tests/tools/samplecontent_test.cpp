@@ -18,6 +18,7 @@
 #include "game/simvis/animatorblueprint.h"
 #include "shared/dataconditionaction/commandbpdatabase.h"
 #include "shared/dataconditionaction/dcadata.h"
+#include "shared/renderanim/rendermodel.h"
 #include "support/samplemodels.h"
 #include "support/tempfolder.h"
 
@@ -106,6 +107,17 @@ TEST_F(SampleContentTest, EveryArtNameHasABlueprintWithItsModels)
     const dca::DataBP::State& materials = data->GetStates()[static_cast<size_t>(terrain)];
     EXPECT_EQ(materials.values, GetTerrainMaterialList());
     EXPECT_EQ(materials.defaultValue, dca::GetKey("<unknown>"));
+
+    // Walking and dying start the global actions.
+    const auto* riflemanModel =
+        dynamic_cast<const ra::RenderModel*>(unit->GetModels().front().model.GetResourceData());
+    ASSERT_NE(riflemanModel, nullptr);
+    const std::vector<dca::BehaviourBP>& behaviours =
+        riflemanModel->GetModelData().behaviours.behaviours;
+    ASSERT_EQ(behaviours.size(), 2u);
+    EXPECT_EQ(behaviours[0].enterAction, dca::GetKey("walk"));
+    EXPECT_EQ(behaviours[1].enterAction, dca::GetKey("death"));
+    EXPECT_LT(riflemanModel->GetModelData().actions.Find(dca::GetKey("walk")), 0);
 
     // A building attaches its rubble when wrecked.
     const dca::DataBP* bunkerData = GetModelDataBP(building->GetModels().front().model);
