@@ -149,9 +149,8 @@ AnimatorAttachment::~AnimatorAttachment()
     m_physics.reset();
 }
 
-void AnimatorAttachment::Init(float lod, AnimatorVisual& visual, bool own)
+void AnimatorAttachment::Init(float lod, AnimatorVisual& /*visual*/, bool own)
 {
-    (void)visual;
     m_lod = lod;
     m_physics = std::make_shared<SimVis::AnimatorComponentPhysics>();
     m_renderTransform = Math::Matrix43Multiply(m_transform, m_scale);
@@ -185,6 +184,9 @@ void AnimatorAttachment::Init(float lod, AnimatorVisual& visual, bool own)
             m_materialId = materials->AddMaterial(found->GetKey());
         }
     }
+    // The model's start actions and motion tree; the visual restarts the behaviours in its
+    // context once all its attachments exist.
+    m_instance->Start(false, false);
 }
 
 bool AnimatorAttachment::HasDamagePart() const

@@ -724,12 +724,10 @@ dca::ActionHandle AnimatorVisual::StartAction(dca::Key action, float parameter, 
         result = started.first != 0 ? dca::ActionHandle{id, Dictionary::Key::INVALID}
                                     : dca::ActionHandle{};
     }
-    if (result.id == 0)
+    if (result.id == 0 && allocated)
     {
-        if (allocated)
-        {
-            --m_nextActionId;
-        }
+        // Nothing started: the id goes back.
+        --m_nextActionId;
         return {};
     }
     return result;
@@ -980,9 +978,10 @@ void AnimatorVisual::RequestAnimatedUpdate()
     SetStage2(kStage2AnimateHidden, true);
 }
 
-void AnimatorVisual::SetTeamColour(const TeamColourRecord& record, Dictionary::Key attachment)
+void AnimatorVisual::SetTeamColour(const TeamColourRecord& record, Dictionary::Key /*attachment*/)
 {
-    (void)attachment;
+    // The colours go to the material instances of the attachment (or of all), which the
+    // headless build has not; the record is kept and applied to attachments added later.
     m_teamColour = record;
     m_teamColour.set = true;
 }

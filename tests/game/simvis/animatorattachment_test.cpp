@@ -85,7 +85,7 @@ TEST_F(AnimatorAttachmentTest, PickingARotatedAndScaledAttachment)
 TEST_F(AnimatorAttachmentTest, MaterialFromTheModelPropertyAndNoDamageFlagsWithoutPhysics)
 {
     ASSERT_TRUE(MaterialManager::Create());
-    animtest::ModelSpec steel{"DATA:art\\props\\girder"};
+    animtest::ModelDesc steel{"DATA:art\\props\\girder"};
     auto made = animtest::MakeModel(steel);
     ra::CustomAttribute material;
     material.name = Dictionary::Instance().GetKey("material");

@@ -26,7 +26,7 @@
 
 namespace animtest
 {
-struct VariableSpec
+struct VariableDesc
 {
     const char* name;
     float minimum = -1.0e6f;
@@ -35,29 +35,29 @@ struct VariableSpec
     float defaultValue = 0.0f;
 };
 
-struct StateSpec
+struct StateDesc
 {
     const char* name;
     std::vector<const char*> values;
     const char* defaultValue = nullptr;  // null: the invalid key
 };
 
-struct ModelSpec
+struct ModelDesc
 {
     std::string name;  // the warehouse name, e.g. "DATA:art\\units\\tank"
     std::vector<const char*> actions = {};
-    std::vector<StateSpec> states = {};
-    std::vector<VariableSpec> variables = {};
+    std::vector<StateDesc> states = {};
+    std::vector<VariableDesc> variables = {};
     bool skeleton = true;
 };
 
-// A model of the spec, post-loaded: a one-bone skeleton (so a reference pose) unless asked
+// A model of the description, post-loaded: a one-bone skeleton (so a reference pose) unless asked
 // otherwise, the unit box, empty actions of the names.
-inline std::unique_ptr<ra::RenderModel> MakeModel(const ModelSpec& spec)
+inline std::unique_ptr<ra::RenderModel> MakeModel(const ModelDesc& desc)
 {
     auto model = std::make_unique<ra::RenderModel>();
-    model->SetName(spec.name.c_str());
-    if (spec.skeleton)
+    model->SetName(desc.name.c_str());
+    if (desc.skeleton)
     {
         auto skeleton = std::make_unique<ra::Skeleton>();
         skeleton->AddBone(Dictionary::Instance().GetKey("root"), -1);
@@ -65,13 +65,13 @@ inline std::unique_ptr<ra::RenderModel> MakeModel(const ModelSpec& spec)
         model->SetSkeleton(std::move(skeleton));
     }
     dca::ModelData& data = model->GetModelData();
-    for (const char* action : spec.actions)
+    for (const char* action : desc.actions)
     {
         dca::Action entry;
         entry.name = dca::GetKey(action);
         data.actions.Add(entry);
     }
-    for (const StateSpec& state : spec.states)
+    for (const StateDesc& state : desc.states)
     {
         for (const char* value : state.values)
         {
@@ -81,7 +81,7 @@ inline std::unique_ptr<ra::RenderModel> MakeModel(const ModelSpec& spec)
                                                                ? dca::GetKey(state.defaultValue)
                                                                : dca::Key::INVALID);
     }
-    for (const VariableSpec& variable : spec.variables)
+    for (const VariableDesc& variable : desc.variables)
     {
         const int32_t index = data.data.AddVariable(dca::GetKey(variable.name));
         dca::DataBP::Variable& entry = data.data.GetVariable(static_cast<size_t>(index));
@@ -110,12 +110,12 @@ protected:
     }
 
     // Registered under its name; the warehouse owns it.
-    Inv::RefBase AddModel(const ModelSpec& spec)
+    Inv::RefBase AddModel(const ModelDesc& desc)
     {
-        ra::RenderModel* model = MakeModel(spec).release();
+        ra::RenderModel* model = MakeModel(desc).release();
         Inv::Resource* resource =
             Inv::Warehouse::Instance().AddResource(model, ra::RenderModelTypeInfo::Instance());
-        EXPECT_NE(nullptr, resource) << spec.name;
+        EXPECT_NE(nullptr, resource) << desc.name;
         return Inv::RefBase(resource);
     }
     void WriteAbp(const std::string& name, const std::string& text) { m_data.Write(name, text); }

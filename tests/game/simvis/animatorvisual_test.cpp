@@ -66,11 +66,11 @@ protected:
     void SetUp() override
     {
         Fixture::SetUp();
-        const std::vector<animtest::StateSpec> states = {
+        const std::vector<animtest::StateDesc> states = {
             {"animation_template", {"infantry", "vehicle"}, "infantry"},
             {"damage_state", {"healthy", "light_damage", "heavy_damage", "wreck"}, "healthy"},
         };
-        const std::vector<animtest::VariableSpec> variables = {{"heading", 0.0f, 360.0f, true},
+        const std::vector<animtest::VariableDesc> variables = {{"heading", 0.0f, 360.0f, true},
                                                                {"speed", -1000.0f, 1000.0f}};
         AddModel({"DATA:art\\units\\tank", {"fire", "hull_only"}, states, variables});
         AddModel({"DATA:art\\units\\tank_rubble", {"fire"}});
@@ -382,9 +382,19 @@ TEST_F(AnimatorVisualTest, KeepsWhatItIsTold)
     EXPECT_EQ(7, visual->GetRenderClass(2));
     EXPECT_EQ(0, visual->GetRenderClass(4));
 
+    // The level follows the manager's value at each update.
+    EXPECT_EQ(0, visual->GetLod());
+    for (const auto& [value, level] : {std::pair{21.0f, 0}, {22.5f, 1}, {90.0f, 3}, {21.0f, 1}})
+    {
+        visual->SetLOD(value);
+        visual->Update(0.0f, false);
+        EXPECT_EQ(level, visual->GetLod()) << value;
+    }
+
     // A clone copies the place, the data it was told and the attachments.
     AnimatorVisual copy(-1, *visual, 2, 0);
     EXPECT_EQ(3u, copy.GetAttachmentCount());
+    EXPECT_EQ(1, copy.GetLod());
     EXPECT_EQ(3, copy.GetMaterialID());
     EXPECT_EQ(2.0f, copy.GetTransform().m[3][1]);
     EXPECT_EQ(&copy.GetAttachment(0).GetModelInstance(), copy.GetPrimary());
@@ -450,17 +460,21 @@ TEST_F(AnimatorVisualActionTest, BehavioursStartWithTheVisualRestartAtLoadEndAnd
     on.name = GetKey("mode");
     on.stateValue = GetKey("on");
     data.behaviours.Add({"lit", {on}, GetKey("light_on"), GetKey("light_off"), true});
+    data.actions.Add(dcatest::MakeAction("glow", {dcatest::RecordCommand("glow")}));
+    model->EditStartKeys() = {GetKey("glow")};
     ra::RenderModelPostLoad(*model);
     ASSERT_NE(nullptr, Inv::Warehouse::Instance().AddResource(model.release(),
                                                               ra::RenderModelTypeInfo::Instance()));
     auto visual = std::make_unique<AnimatorVisual>(-1, Blueprint("art\\units\\lamp"),
                                                    Math::Matrix43f::Identity(), 2u);
-    EXPECT_EQ(std::vector<dca::Key>{GetKey("in")}, m_record.values);
+    // The model's start action, then the behaviour whose condition holds.
+    EXPECT_EQ((std::vector<dca::Key>{GetKey("glow"), GetKey("in")}), m_record.values);
     EXPECT_EQ(1u, visual->GetDCAContext().GetEnteredCount());
+    m_record.values.clear();
     visual->SetActive(false);  // made outside a load: nothing
-    EXPECT_EQ(1u, m_record.values.size());
+    EXPECT_TRUE(m_record.values.empty());
     visual->SetActive(true);
-    EXPECT_EQ((std::vector<dca::Key>{GetKey("in"), GetKey("out"), GetKey("in")}), m_record.values);
+    EXPECT_EQ((std::vector<dca::Key>{GetKey("out"), GetKey("in")}), m_record.values);
     visual->SetState(GetKey("mode"), GetKey("off"));
     EXPECT_EQ(GetKey("out"), m_record.values.back());
     visual->SetState(GetKey("mode"), GetKey("on"));
