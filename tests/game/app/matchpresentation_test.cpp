@@ -144,7 +144,7 @@ protected:
         walker =
             world->CreateEntity(WalkerBlueprint(), Player::Base_PlayerID, {10.0f, 0.0f, 20.0f});
         walker->SetEntityFlag(Entity::EF_Visible);  // as the entity factory makes units
-        walker->SetSize({3.0f, 3.0f, 3.0f});        // the visual's box: half extents 3
+        walker->SetSize({3.0f, 3.0f, 3.0f});
         walker->SetActor(std::make_unique<ModActor>(nullptr, *walker));  // what a visual shows
         world->SpawnEntity(*walker, walker->GetPosition());
         Squad* squad = world->CreateSquad(nullptr, Player::Base_PlayerID);
@@ -161,6 +161,16 @@ protected:
             session.Update(true, false, 0.1f);
             if (presentation != nullptr)
             {
+                // The walker's art has no model here: its visual shows the unit cube of the
+                // missing model, scaled to the walker's size (half extents 3).
+                if (const AnimatorDispatchExecutor* executor = session.GetVisualExecutor())
+                {
+                    if (auto* visual =
+                            dynamic_cast<AnimatorVisual*>(executor->FindVisual(walker->GetID())))
+                    {
+                        visual->SetScale(6.0f);
+                    }
+                }
                 Plat::Input::Poll();
                 InputHandlerStack::Instance()->DispatchEvents();
                 presentation->CameraUpdate(0.1f, false);

@@ -170,7 +170,7 @@ TEST_F(AnimatorDCAContextTriggerTest, TriggerEventGoesThroughTheEnteredContainer
             EXPECT_EQ(1u, context.GetEnteredCount());
         }
         m_record.data.clear();
-        const dca::ActionCommand command = dcatest::Command("triggerevent", c.arguments);
+        const dca::ActionCommand command = dcatest::MakeCommand("triggerevent", c.arguments);
         context.ExecuteCommand(c.name, command, 0.0f, context, &callerData);
         ASSERT_EQ(1u, m_record.data.size()) << c.name << " " << c.arguments.size();
         EXPECT_EQ(c.containerRoute ? m_data.get() : &callerData, m_record.data[0])

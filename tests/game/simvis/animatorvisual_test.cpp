@@ -429,7 +429,7 @@ TEST_F(AnimatorVisualActionTest, TimedCommandsRunInStage4)
     auto model = animtest::MakeModel({"DATA:art\\units\\gun"});
     model->GetModelData().actions.Add(dcatest::MakeAction(
         "salvo",
-        {dcatest::RecordCommand("now"), dcatest::Command("record", {"later", "no"}, 0.5f)}));
+        {dcatest::RecordCommand("now"), dcatest::MakeCommand("record", {"later", "no"}, 0.5f)}));
     ASSERT_NE(nullptr, Inv::Warehouse::Instance().AddResource(model.release(),
                                                               ra::RenderModelTypeInfo::Instance()));
     AnimatorVisual visual(-1, Blueprint("art\\units\\gun"), Math::Matrix43f::Identity(), 2u);
