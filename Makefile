@@ -64,11 +64,12 @@ run: configure-release
 # (tests/golden/weapons_trace.txt), that of the squads in formation
 # (tests/golden/squads_trace.txt), that of the production match
 # (tests/golden/production_trace.txt) and the first records the scripted sample match hands to
-# the visual side (tests/golden/ash_fields_dispatch.txt). Only for a change of simulation
+# the visual side (tests/golden/ash_fields_dispatch.txt), and the command timeline of the sample
+# soldier's walk and death actions (tests/golden/dca_timeline.txt). Only for a change of
 # behaviour that is meant: commit the new files with the change.
 golden: configure-release
 	@cmake --build $(REL_DIR) -j $(JOBS) --target afl2 replaychecksums weapontrace squadtrace \
-	  productiontrace dispatchtrace
+	  productiontrace dispatchtrace dcatimeline afl2_actions
 	@./scripts/golden-stream.sh make $(REL_DIR)/bin/afl2 $(REL_DIR)/tools/replaychecksums data \
 	  tests/golden/ash_fields_match.txt
 	@./scripts/golden-stream.sh make-skirmish $(REL_DIR)/bin/afl2 $(REL_DIR)/tools/replaychecksums data \
@@ -85,6 +86,9 @@ golden: configure-release
 	@$(REL_DIR)/tools/dispatchtrace >tests/golden/ash_fields_dispatch.txt.new && \
 	  mv tests/golden/ash_fields_dispatch.txt.new tests/golden/ash_fields_dispatch.txt && \
 	  echo "dispatch trace: $$(wc -l <tests/golden/ash_fields_dispatch.txt) lines written to tests/golden/ash_fields_dispatch.txt"
+	@$(REL_DIR)/tools/dcatimeline >tests/golden/dca_timeline.txt.new && \
+	  mv tests/golden/dca_timeline.txt.new tests/golden/dca_timeline.txt && \
+	  echo "dca timeline: $$(wc -l <tests/golden/dca_timeline.txt) lines written to tests/golden/dca_timeline.txt"
 
 # Release build, then every benchmark.
 bench: configure-release
