@@ -4,8 +4,9 @@
 // build's generated actions (the "Command DB" start-up step's databases); each action named below
 // is started in a recording context and advanced in steps of 1/30 s for kSeconds. Every command
 // that runs is printed, one a line:
-// "<action> t=<clock> <command> <parameter>=<value> ..." (the clock to the millisecond, the
-// arguments in the blueprint's order, "-" for an empty value). The release build writes the
+// "<action> t=<clock> late=<lateness> <command> <parameter>=<value> ..." (the clock and the
+// command's lateness behind its time to the millisecond, the arguments in the blueprint's
+// order, "-" for an empty value). The release build writes the
 // golden trace (tests/golden/dca_timeline.txt); the test build must print the same.
 //
 //   dcatimeline                    prints the timeline
@@ -59,11 +60,12 @@ public:
         return true;
     }
     bool IntersectRay(const Math::Rayf&, Math::Vector3f&) const override { return false; }
-    void ExecuteCommand(const char* name, const dca::ActionCommand& command, float /*lateness*/,
+    void ExecuteCommand(const char* name, const dca::ActionCommand& command, float lateness,
                         dca::Context& /*caller*/, dca::Data* /*data*/) override
     {
-        char clock[32];
-        std::snprintf(clock, sizeof(clock), "%.3f", static_cast<double>(m_clock));
+        char clock[64];
+        std::snprintf(clock, sizeof(clock), "%.3f late=%.3f", static_cast<double>(m_clock),
+                      static_cast<double>(lateness));
         std::string line = std::string(m_action) + " t=" + clock + " " + name;
         for (size_t i = 0; i < command.arguments.size(); ++i)
         {
