@@ -101,6 +101,18 @@ protected:
             std::filesystem::copy(std::filesystem::path(source) / "data/GameAssets/Data/Shaders",
                                   "GameAssets/Data/Shaders",
                                   std::filesystem::copy_options::recursive);
+            // The command blueprints ("Command DB") and the default animator blueprint
+            // ("SimVis"): start-up needs both.
+            const std::filesystem::path data =
+                std::filesystem::path(source) / "data/GameAssets/Data";
+            std::filesystem::create_directories("GameAssets/Data/config");
+            std::filesystem::copy_file(data / "config/CommandBPDatabase.lua",
+                                       "GameAssets/Data/config/CommandBPDatabase.lua",
+                                       std::filesystem::copy_options::overwrite_existing);
+            std::filesystem::create_directories("GameAssets/Data/art");
+            std::filesystem::copy_file(data / "art/MissingABP.ABP",
+                                       "GameAssets/Data/art/MissingABP.ABP",
+                                       std::filesystem::copy_options::overwrite_existing);
             // The cursor list and its painted pictures: start-up needs the default cursor.
             std::filesystem::copy(std::filesystem::path(source) / "data/GameAssets/Data/UI",
                                   "GameAssets/Data/UI", std::filesystem::copy_options::recursive);
