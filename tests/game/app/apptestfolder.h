@@ -84,8 +84,8 @@ protected:
     }
 
     // The engine settings and the locale file of a minimal installation, the sample mod's
-    // blueprints (a mod without them does not load), the command and animator blueprints, and
-    // the string table that the sample data carries, when it can be found.
+    // blueprints (a mod without them does not load), and the string table that the sample
+    // data carries, when it can be found.
     void WriteInstallation(bool withStringTable = true)
     {
         WriteFile("Lumenar.ini", "sound_enabled = 1\nfolder.01 = GameAssets\\Data\n");
@@ -101,13 +101,18 @@ protected:
             std::filesystem::copy(std::filesystem::path(source) / "data/GameAssets/Data/Shaders",
                                   "GameAssets/Data/Shaders",
                                   std::filesystem::copy_options::recursive);
-            // The command blueprints and the animator blueprints with their global actions:
-            // start-up needs the command file and the default blueprint.
-            std::filesystem::copy(std::filesystem::path(source) / "data/GameAssets/Data/config",
-                                  "GameAssets/Data/config",
-                                  std::filesystem::copy_options::recursive);
-            std::filesystem::copy(std::filesystem::path(source) / "data/GameAssets/Data/art",
-                                  "GameAssets/Data/art", std::filesystem::copy_options::recursive);
+            // The command blueprints ("Command DB") and the default animator blueprint
+            // ("SimVis"): start-up needs both.
+            const std::filesystem::path data =
+                std::filesystem::path(source) / "data/GameAssets/Data";
+            std::filesystem::create_directories("GameAssets/Data/config");
+            std::filesystem::copy_file(data / "config/CommandBPDatabase.lua",
+                                       "GameAssets/Data/config/CommandBPDatabase.lua",
+                                       std::filesystem::copy_options::overwrite_existing);
+            std::filesystem::create_directories("GameAssets/Data/art");
+            std::filesystem::copy_file(data / "art/MissingABP.ABP",
+                                       "GameAssets/Data/art/MissingABP.ABP",
+                                       std::filesystem::copy_options::overwrite_existing);
             // The cursor list and its painted pictures: start-up needs the default cursor.
             std::filesystem::copy(std::filesystem::path(source) / "data/GameAssets/Data/UI",
                                   "GameAssets/Data/UI", std::filesystem::copy_options::recursive);

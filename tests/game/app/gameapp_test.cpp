@@ -225,12 +225,10 @@ TEST_F(GameAppTest, SwitchesReachTheirReaders)
          {
              EXPECT_TRUE(s.fileLogger);
              const std::string all = ReadFile(user / "Logfiles/Files-All.txt");
-             // The start-up's own files (the command blueprints...) come between the two marks.
-             const size_t start = all.find("# [APP START]\n");
-             ASSERT_NE(start, std::string::npos) << all;
-             EXPECT_NE(all.find("DATA:config/CommandBPDatabase.lua\n", start), std::string::npos)
+             // Between start and run only the "Command DB" step reads a file of its own.
+             EXPECT_NE(all.find("# [APP START]\nDATA:config/CommandBPDatabase.lua\n# [APP RUN]\n"),
+                       std::string::npos)
                  << all;
-             EXPECT_NE(all.find("# [APP RUN]\n", start), std::string::npos) << all;
              EXPECT_NE(all.find("# [APP STOP]\n"), std::string::npos) << all;
              for (const char* list :
                   {"Files-EngineData.txt", "Files-ModData.txt", "Files-AllData.txt"})

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/corvane/entity/entity.h"
@@ -51,6 +52,7 @@ struct Played
     uint32_t walkerVisualID = 0;
     uint32_t walkerID = 0;
     size_t visualsAfter = 1;  // once the session has shut down
+    std::string described;    // the presentation's lines at the end of the match
 };
 
 class MatchPresentationTest : public ::testing::Test
@@ -59,12 +61,18 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(fs::FilePath::AddAlias("SCREEN", "test", m_folder.Path(), 0));
+        // The walker's blueprint and model: the sample soldier the build makes.
+        ASSERT_TRUE(fs::FilePath::AddAlias("DATA", "presentation sample", AFL2_SAMPLE_DATA, 0));
+        ASSERT_TRUE(
+            fs::FilePath::AddAlias("DATA", "presentation generated", AFL2_GENERATED_DATA, 1));
         ra::CameraManager::Create();
         InputHandlerStack::Create();
     }
     void TearDown() override
     {
         ra::CameraManager::Destroy();
+        fs::FilePath::RemoveAlias("DATA", "presentation generated");
+        fs::FilePath::RemoveAlias("DATA", "presentation sample");
         fs::FilePath::RemoveAlias("SCREEN");
     }
 
@@ -75,7 +83,7 @@ protected:
         {
             m_blueprint = std::make_unique<PropertyBagGroup>("walker", "walker", 0, 901);
             auto info = std::make_unique<EntityExtInfo>();
-            info->artName = "art\\test\\walker";
+            info->artName = "art\\troops\\soldier";
             m_blueprint->AddBag(EntityExtInfo::kKey, std::move(info));
             m_blueprint->SetLoadComplete();
         }
@@ -161,8 +169,8 @@ protected:
             session.Update(true, false, 0.1f);
             if (presentation != nullptr)
             {
-                // The walker's art has no model here: its visual shows the unit cube of the
-                // missing model, scaled to the walker's size (half extents 3).
+                // The soldier's model is slim; its visual is scaled to the walker's size (half
+                // extents 3) so the screen centre finds it while the camera follows.
                 if (const AnimatorDispatchExecutor* executor = session.GetVisualExecutor())
                 {
                     if (auto* visual =
@@ -192,6 +200,7 @@ protected:
                 presentation->CameraUpdate(0.1f, false);
             }
             run.counts = presentation->GetCounts();
+            run.described = presentation->Describe();
             run.hitTestingWhileShown = session.GetCameraHitTesting() != nullptr;
             run.visualsShown = Viz::Manager::Instance()->GetObjectCount();
             if (const AnimatorDispatchExecutor* executor = session.GetVisualExecutor())
@@ -263,6 +272,11 @@ TEST_F(MatchPresentationTest, FollowsTheSquadAndLeavesTheChecksumsAlone)
     EXPECT_EQ(presented.visualsShown, 1u);
     EXPECT_EQ(presented.walkerVisualID, presented.walkerID);
     EXPECT_EQ(presented.visualsAfter, 0u);
+    // The animator line: the walker's visual of the soldier's blueprint with its model.
+    EXPECT_NE(presented.described.find("\nanimator visuals: "), std::string::npos);
+    EXPECT_GE(counts.animatorVisuals, 1u);
+    EXPECT_GE(counts.blueprintsLoaded, 1u);
+    EXPECT_GE(counts.attachments, 1u);
     EXPECT_EQ(counts.picks, kFrames / MatchPresentation::kPickFrames);
     EXPECT_GE(counts.entityPicks, counts.picks - 1);
     EXPECT_EQ(counts.terrainPicks, counts.picks);
