@@ -47,6 +47,7 @@ class Buffer;
 
 namespace pm
 {
+class OcclusionQuery;
 class Shader;
 class SimpleShader;
 class GLBackend;
@@ -224,6 +225,20 @@ public:
     // Draws one item (see DrawItem); refused like an immediate draw, and for a range outside
     // the vertices or indices, an index past the vertices (traced once) or a missing shader.
     bool SubmitDrawItem(const DrawItem& item);
+
+    // Occlusion queries (devicequeries.cpp; main thread, inside a scene for begin and end).
+    // One query may be active at a time. Begin is false (nothing started) outside a scene,
+    // while another query is active or for a query already active; End of a query that is not
+    // active does nothing. The result is false while the answer is not in yet (GL: not
+    // available, never waited for); then `anySamplesPassed` holds it and the query is no
+    // longer pending. The null device answers true and "visible" at once.
+    std::unique_ptr<OcclusionQuery> CreateOcclusionQuery();
+    bool BeginOcclusionQuery(OcclusionQuery& query);
+    void EndOcclusionQuery(OcclusionQuery& query);
+    bool GetOcclusionQueryResult(OcclusionQuery& query, bool& anySamplesPassed);
+    // The largest texture side the device makes: the GL limit within Texture::kMaxSide on GL,
+    // Texture::kMaxSide on null.
+    int32_t GetMaxTextureSide() const;
 
     // Reading back the rendered frame. Pixels are 0xAARRGGBB, row after row, the first row at
     // the bottom of the frame. On GL the frame is read; the null device has no frame: a hook

@@ -49,15 +49,15 @@ std::vector<float> WaterAtSamples(const TerrainGrid& grid, const WaterHeights& w
 
 TerrainCore::TerrainCore() = default;
 TerrainCore::~TerrainCore() = default;
-TerrainRenderState::TerrainRenderState() = default;
-TerrainRenderState::~TerrainRenderState() = default;
+TerrainSimState::TerrainSimState() = default;
+TerrainSimState::~TerrainSimState() = default;
 
 Terrain::Terrain()
-    : m_core(std::make_unique<TerrainCore>()), m_renderState(std::make_unique<TerrainRenderState>())
+    : m_core(std::make_unique<TerrainCore>()), m_simState(std::make_unique<TerrainSimState>())
 {
     m_core->owner = this;
     m_core->waterReflection = std::make_unique<WaterReflectionTextureManager>();
-    m_renderState->deformation = std::make_unique<DeformationImp>(*m_core);
+    m_simState->deformation = std::make_unique<DeformationImp>(*m_core);
 }
 
 Terrain::~Terrain() = default;
@@ -77,14 +77,14 @@ bool Terrain::InitLayout(const TerrainData& info)
     core.playWidth = info.playWidth;
     core.playLength = info.playLength;
     core.waterReflection->SetSettings(info.water);
-    m_renderState->viewFlag = info.viewFlag;
+    m_simState->viewFlag = info.viewFlag;
     return true;
 }
 
 void Terrain::FinishLoad()
 {
     TerrainCore& core = *m_core;
-    TerrainRenderState& state = *m_renderState;
+    TerrainSimState& state = *m_simState;
     const TerrainGrid& grid = core.grid;
 
     // The overlay's rectangle of the play area.
@@ -161,7 +161,7 @@ Havok::HeightGrid Terrain::GetHeightFieldData() const
 
 SimTerrainDeformationInterface* Terrain::GetDeformation()
 {
-    return m_renderState->deformation.get();
+    return m_simState->deformation.get();
 }
 
 // The level-of-detail generator, the chunk meshes' bounds and the light contexts come with the
@@ -399,12 +399,12 @@ void Terrain::SetDebugOverlaySource(const SimTerrainDebugOverlaySource* source)
 
 void Terrain::SetDebugOverlay(bool on)
 {
-    m_renderState->debugOverlay = on;
+    m_simState->debugOverlay = on;
 }
 
 bool Terrain::GetDebugOverlay() const
 {
-    return m_renderState->debugOverlay;
+    return m_simState->debugOverlay;
 }
 
 // TerrainVis: grass, splats, the overlay, the water reflection's textures, strips and tiles
@@ -485,12 +485,12 @@ float Terrain::GatherVisibleWater(const Math::Camera& /*camera*/, int32_t /*para
 
 void Terrain::SetViewFlag(bool flag)
 {
-    m_renderState->viewFlag = flag;
+    m_simState->viewFlag = flag;
 }
 
 bool Terrain::GetViewFlag() const
 {
-    return m_renderState->viewFlag;
+    return m_simState->viewFlag;
 }
 
 void Terrain::CollectTextureUse(std::vector<uint32_t>& ids) const

@@ -39,7 +39,7 @@ int32_t TextureSize(float texelsPerUnit, int32_t detailShift, float spacing, uin
     return static_cast<int32_t>(size);
 }
 // The world rectangle of width x height samples `spacing` apart, centred on the origin.
-void SetWorldBounds(TT::RenderComposite& composite, float spacing, uint32_t width, uint32_t height)
+void SetWorldBounds(TT::CompositeChunks& composite, float spacing, uint32_t width, uint32_t height)
 {
     const float halfX = spacing * static_cast<float>(width - 1) / 2.0f;
     const float halfZ = spacing * static_cast<float>(height - 1) / 2.0f;
@@ -54,7 +54,7 @@ TerrainTextureLoad::TerrainTextureLoad()
     {
         m_settings.specularEnabled = 0;
     }
-    m_composite = std::make_unique<TT::RenderComposite>(m_settings);
+    m_composite = std::make_unique<TT::CompositeChunks>(m_settings);
 }
 
 TerrainTextureLoad::~TerrainTextureLoad() = default;

@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "engine/filesystem/chunky.h"
-#include "game/dirt/rendercomposite.h"
+#include "game/dirt/compositechunks.h"
 
 namespace Dirt
 {
@@ -63,7 +63,7 @@ public:
     int32_t GetTextureHeight() const { return m_textureHeight; }
     uint32_t GetChunkColumns() const { return m_chunkColumns; }
     uint32_t GetChunkRows() const { return m_chunkRows; }
-    TT::RenderComposite& GetComposite() const { return *m_composite; }
+    TT::CompositeChunks& GetComposite() const { return *m_composite; }
 
 private:
     void ReadData(fs::Chunky& reader);
@@ -77,6 +77,6 @@ private:
     int32_t m_textureHeight = 0;
     uint32_t m_chunkColumns = 0;
     uint32_t m_chunkRows = 0;
-    std::unique_ptr<TT::RenderComposite> m_composite;
+    std::unique_ptr<TT::CompositeChunks> m_composite;
 };
 }  // namespace Dirt

@@ -180,7 +180,7 @@ TEST_F(HeightMirrorTest, FollowsTheTerrainThroughACraterAndItsUndo)
     ASSERT_LT(m_terrain->GetHeight(14.0f, 18.0f), before);
     EXPECT_EQ(mirror.GetHeight(14.0f, 18.0f), before) << "not until the patch comes";
 
-    const Dirt::DeformationImp& deformation = *m_terrain->GetRenderState().deformation;
+    const Dirt::DeformationImp& deformation = *m_terrain->GetSimState().deformation;
     ASSERT_TRUE(mirror.Apply(deformation.GetLastPatch()));
     ExpectSameAnswers(*m_terrain, mirror);
     ASSERT_TRUE(m_terrain->GetDeformation()->Undo(undo.get()));

@@ -260,7 +260,7 @@ TEST_F(TerrainTest, AccessorPairsBoundsAndFlags)
     EXPECT_EQ(chunk.waterMin, 100.0f);
 
     const Dirt::SampleRect empty{0, -1, 0, -1};  // no overlay texels yet
-    EXPECT_EQ(terrain.GetRenderState().overlayTexelRect, empty);
+    EXPECT_EQ(terrain.GetSimState().overlayTexelRect, empty);
     EXPECT_FALSE(terrain.GetDebugOverlay());
     terrain.SetDebugOverlay(true);
     EXPECT_TRUE(terrain.GetDebugOverlay());

@@ -1,4 +1,4 @@
-#include "game/dirt/rendercomposite.h"
+#include "game/dirt/compositechunks.h"
 
 #include <limits>
 #include <utility>
@@ -22,17 +22,17 @@ constexpr uint32_t kPageSizeLists = 6;
 constexpr uint32_t kEveryVersion = std::numeric_limits<uint32_t>::max();
 }  // namespace
 
-RenderComposite::RenderComposite(TerrainTextureSettings& settings) : m_settings(&settings) {}
+CompositeChunks::CompositeChunks(TerrainTextureSettings& settings) : m_settings(&settings) {}
 
-RenderComposite::~RenderComposite() = default;
+CompositeChunks::~CompositeChunks() = default;
 
-void RenderComposite::SetHeightSources(const TerrainGrid* grid, const HeightManager* heights)
+void CompositeChunks::SetHeightSources(const TerrainGrid* grid, const HeightManager* heights)
 {
     m_grid = grid;
     m_heights = heights;
 }
 
-void RenderComposite::SetWorldBounds(float minX, float maxX, float minZ, float maxZ)
+void CompositeChunks::SetWorldBounds(float minX, float maxX, float minZ, float maxZ)
 {
     m_minX = minX;
     m_maxX = maxX;
@@ -40,25 +40,25 @@ void RenderComposite::SetWorldBounds(float minX, float maxX, float minZ, float m
     m_maxZ = maxZ;
 }
 
-void RenderComposite::SetChunkGrid(uint32_t columns, uint32_t rows)
+void CompositeChunks::SetChunkGrid(uint32_t columns, uint32_t rows)
 {
     m_chunkColumns = columns;
     m_chunkRows = rows;
 }
 
-void RenderComposite::SetChunkManager(const TChunkManager* chunks)
+void CompositeChunks::SetChunkManager(const TChunkManager* chunks)
 {
     m_chunks = chunks;
 }
 
-void RenderComposite::Load(fs::Chunky& reader)
+void CompositeChunks::Load(fs::Chunky& reader)
 {
     std::vector<CarriedChunk> carried;
     ReadChunks(reader, carried);
     m_carried = std::move(carried);
 }
 
-void RenderComposite::Save(fs::Chunky& writer) const
+void CompositeChunks::Save(fs::Chunky& writer) const
 {
     if (m_carried.empty())
     {
@@ -68,7 +68,7 @@ void RenderComposite::Save(fs::Chunky& writer) const
     WriteChunks(writer, m_carried);
 }
 
-void RenderComposite::ReadChunks(fs::Chunky& reader, std::vector<CarriedChunk>& out)
+void CompositeChunks::ReadChunks(fs::Chunky& reader, std::vector<CarriedChunk>& out)
 {
     fs::Chunky::ChunkHeader next;
     while (reader.PeekNextChunk(next))
@@ -95,7 +95,7 @@ void RenderComposite::ReadChunks(fs::Chunky& reader, std::vector<CarriedChunk>& 
     }
 }
 
-void RenderComposite::WriteChunks(fs::Chunky& writer, const std::vector<CarriedChunk>& chunks)
+void CompositeChunks::WriteChunks(fs::Chunky& writer, const std::vector<CarriedChunk>& chunks)
 {
     for (const CarriedChunk& chunk : chunks)
     {
@@ -114,14 +114,14 @@ void RenderComposite::WriteChunks(fs::Chunky& writer, const std::vector<CarriedC
 }
 
 // "COMP" with no page sizes, tile layers, splats or strips for the chunk grid.
-void RenderComposite::WriteEmpty(fs::Chunky& writer) const
+void CompositeChunks::WriteEmpty(fs::Chunky& writer) const
 {
     fs::ByteStreamAdapter& out = writer.GetAdapter();
     // One byte per chunk, rows outer: no chunk has a cell list or uses a layer.
     const std::vector<uint8_t> noCells(static_cast<size_t>(m_chunkColumns) * m_chunkRows, 0);
     const auto writeNoCells = [&] { out.WriteBytes(noCells.data(), noCells.size()); };
 
-    writer.WriteFolderChunkName("COMP", kVersion, "RenderComposite");
+    writer.WriteFolderChunkName("COMP", kVersion, "CompositeChunks");
     writer.WriteFolderChunk("RCNG", kPageSizesVersion);
     writer.WriteDataChunk("DATA", kPageSizesVersion);
     for (uint32_t list = 0; list < kPageSizeLists; ++list)
