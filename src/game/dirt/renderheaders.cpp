@@ -13,6 +13,7 @@
 #include "game/dirt/terrainhelpers.h"
 #include "game/dirt/terrainrenderstate.h"
 #include "game/dirt/terrainstats.h"
+#include "game/dirt/terrainviewtypes.h"
 #include "game/dirt/texturematerial.h"
 #include "game/dirt/tiles.h"
 #include "game/dirt/watertextures.h"
