@@ -75,9 +75,12 @@ public:
     static constexpr uint32_t kVersion = 2001;  // COMP
 
     // No device: nothing is loaded or drawn; the chunks still round-trip.
-    RenderComposite(TerrainTextureSettings& settings, pm::Device* device,
-                    MeshShaderGeometry* geometry);
+    RenderComposite(TerrainTextureSettings& settings, pm::Device* device);
     ~RenderComposite() override;
+
+    // The ground shader the tile layers are drawn with (the chunk renderer's; not owned).
+    // Without one Render draws nothing.
+    void SetGeometryShader(MeshShaderGeometry* geometry) { m_geometry = geometry; }
 
     TileCompositorInterface* GetTiles() override { return this; }
     SplatCompositorInterface* GetSplats() override { return this; }
@@ -101,7 +104,7 @@ public:
 private:
     TerrainTextureSettings* m_settings;
     pm::Device* m_device;
-    MeshShaderGeometry* m_geometry;  // not owned
+    MeshShaderGeometry* m_geometry = nullptr;  // not owned
     PackPageSizes m_pageSizes;
     const TChunkGrid* m_chunks = nullptr;
 };

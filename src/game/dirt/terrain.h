@@ -18,6 +18,7 @@
 namespace Dirt
 {
 class DeformationImp;
+class HeightFieldInterface;
 class HeightManager;
 class TChunkManager;
 class Terrain;
@@ -55,6 +56,10 @@ struct TerrainCore
     std::unique_ptr<DeformationMask> deformationMask;
     Terrain* owner = nullptr;
     const SimTerrainDebugOverlaySource* debugOverlaySource = nullptr;  // not owned
+    // The level bytes the save writes in LVAL when set: the drawing's (the height mirror's
+    // field, whose levels the ground's levels of detail write); else those read. Not owned; the
+    // render state sets and clears it. The simulation never reads level bytes.
+    const HeightFieldInterface* levelSource = nullptr;
     // Set for terrain data of version 2009 and later.
     bool lodPropagated = false;
     bool generated = false;
