@@ -12,6 +12,7 @@
 #include "game/dirt/terraindata.h"
 #include "game/dirt/terrainmaterial.h"
 #include "game/dirt/terraintextureload.h"
+#include "game/dirt/terrainviewtypes.h"
 #include "game/dirt/waterreflectiontexturemanager.h"
 
 namespace Dirt
@@ -164,15 +165,17 @@ SimTerrainDeformationInterface* Terrain::GetDeformation()
     return m_simState->deformation.get();
 }
 
-// The level-of-detail generator, the chunk meshes' bounds and the light contexts come with the
-// drawing of the ground; the core never calls this.
+void Terrain::AttachRenderState(std::unique_ptr<TerrainRenderStateInterface> state)
+{
+    m_renderState = std::move(state);
+}
+
+// The drawing's update; the core never calls it and a terrain without drawing has none.
 void Terrain::Update()
 {
-    m_core->lodPropagated = true;
-    m_core->generated = true;
-    if (m_core->terrainTexture != nullptr)
+    if (m_renderState != nullptr)
     {
-        m_core->terrainTexture->GetComposite().Update();
+        m_renderState->Update();
     }
 }
 
@@ -407,8 +410,8 @@ bool Terrain::GetDebugOverlay() const
     return m_simState->debugOverlay;
 }
 
-// TerrainVis: grass, splats, the overlay, the water reflection's textures, strips and tiles
-// come with the drawing of the ground.
+// TerrainVis: the presentation parts forward to the drawing; without one they answer null,
+// nothing or the values of an empty view.
 
 const TerrainGrassInterface* Terrain::GetGrass() const
 {
@@ -422,22 +425,22 @@ TerrainGrassInterface* Terrain::GetGrass()
 
 const SplatCompositorInterface* Terrain::GetSplats() const
 {
-    return nullptr;
+    return const_cast<Terrain*>(this)->GetSplats();
 }
 
 SplatCompositorInterface* Terrain::GetSplats()
 {
-    return nullptr;
+    return m_renderState != nullptr ? m_renderState->GetSplats() : nullptr;
 }
 
 const TerrainOverlayInterface* Terrain::GetOverlay() const
 {
-    return nullptr;
+    return const_cast<Terrain*>(this)->GetOverlay();
 }
 
 TerrainOverlayInterface* Terrain::GetOverlay()
 {
-    return nullptr;
+    return m_renderState != nullptr ? m_renderState->GetOverlay() : nullptr;
 }
 
 const TerrainMaterialInterface* Terrain::GetMaterial() const
@@ -452,31 +455,43 @@ TerrainMaterialInterface* Terrain::GetMaterial()
 
 const WaterReflectionInterface* Terrain::GetWaterReflection() const
 {
-    return nullptr;
+    return const_cast<Terrain*>(this)->GetWaterReflection();
 }
 
 WaterReflectionInterface* Terrain::GetWaterReflection()
 {
-    return nullptr;
+    return m_core->waterReflection.get();
 }
 
 void Terrain::UpdateSplatVisibility(const VisibilityInterface& /*visibility*/) {}
 
-void Terrain::UpdatePassVisibility(const Math::Camera& /*camera*/, int32_t /*parameter*/,
-                                   int32_t /*pass*/)
+void Terrain::UpdatePassVisibility(const Math::Camera& camera, int32_t parameter, int32_t pass)
 {
+    if (m_renderState != nullptr)
+    {
+        m_renderState->UpdatePassVisibility(camera, parameter, pass);
+    }
 }
 
-float Terrain::GetLowestVisibleHeight(const Math::Frustum& /*frustum*/,
-                                      const TerrainFogReference* const* /*fog*/) const
+float Terrain::GetLowestVisibleHeight(const Math::Frustum& frustum,
+                                      const TerrainFogReference* const* fog) const
 {
-    return 0.0f;
+    if (m_renderState != nullptr)
+    {
+        return m_renderState->GetLowestVisibleHeight(frustum, fog);
+    }
+    // No visible chunk: the fog's reference height, if any.
+    const float reference = fog != nullptr && *fog != nullptr ? (*fog)->referenceHeight : 0.0f;
+    return reference < kFloatMax ? reference : 0.0f;
 }
 
-float Terrain::GatherVisibleWater(const Math::Camera& /*camera*/, int32_t /*parameter*/,
-                                  int32_t /*pass*/, std::vector<Math::Spheref>& spheres,
-                                  Math::AABBf& box)
+float Terrain::GatherVisibleWater(const Math::Camera& camera, int32_t parameter, int32_t pass,
+                                  std::vector<Math::Spheref>& spheres, Math::AABBf& box)
 {
+    if (m_renderState != nullptr)
+    {
+        return m_renderState->GatherVisibleWater(camera, parameter, pass, spheres, box);
+    }
     spheres.clear();
     box.minimum = {kFloatMax, kFloatMax, kFloatMax};
     box.maximum = {-kFloatMax, -kFloatMax, -kFloatMax};
@@ -495,37 +510,49 @@ bool Terrain::GetViewFlag() const
 
 void Terrain::CollectTextureUse(std::vector<uint32_t>& ids) const
 {
+    if (m_renderState != nullptr)
+    {
+        m_renderState->CollectTextureUse(ids);
+    }
     std::sort(ids.begin(), ids.end());
     ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
 }
 
-void Terrain::Render(const Math::Camera& /*camera*/, const TerrainViewport& /*viewport*/,
-                     const TerrainLightList& /*lights*/, int32_t /*pass*/, bool /*morePasses*/)
+void Terrain::Render(const Math::Camera& camera, const TerrainViewport& viewport,
+                     const TerrainLightList& lights, int32_t pass, bool morePasses)
 {
+    if (m_renderState != nullptr)
+    {
+        m_renderState->Render(camera, viewport, lights, pass, morePasses);
+    }
 }
 
-void Terrain::RenderWater(const Math::Camera& /*camera*/, int32_t /*parameter*/, int32_t /*pass*/)
+void Terrain::RenderWater(const Math::Camera& camera, int32_t parameter, int32_t pass)
 {
+    if (m_renderState != nullptr && m_simState->waterPassEnabled)
+    {
+        m_renderState->RenderWater(camera, parameter, pass);
+    }
 }
 
 const StripCompositorInterface* Terrain::GetStrips() const
 {
-    return nullptr;
+    return const_cast<Terrain*>(this)->GetStrips();
 }
 
 StripCompositorInterface* Terrain::GetStrips()
 {
-    return nullptr;
+    return m_renderState != nullptr ? m_renderState->GetStrips() : nullptr;
 }
 
 const Dirt::TileCompositorInterface* Terrain::GetTiles() const
 {
-    return nullptr;
+    return const_cast<Terrain*>(this)->GetTiles();
 }
 
 Dirt::TileCompositorInterface* Terrain::GetTiles()
 {
-    return nullptr;
+    return m_renderState != nullptr ? m_renderState->GetTiles() : nullptr;
 }
 
 std::unique_ptr<Terrain> BuildTerrain(const TerrainData& data)
