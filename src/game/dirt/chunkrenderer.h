@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "engine/math/camera.h"
 #include "game/dirt/meshshaders.h"
@@ -63,6 +64,8 @@ public:
     void UpdateLightContexts(LightManager* lighting);
 
 private:
+    void DrawOverlay(const TerrainPassView& view, const TerrainLightList& lights);
+
     pm::Device* m_device;
     RenderChunkManager* m_chunks;
     TT::RenderComposite* m_composite;
@@ -72,6 +75,8 @@ private:
     MeshShaderWater m_water;
     MeshShaderOverlay m_overlayShader;
     Math::Camera m_lastWaterCamera;
+    std::vector<uint8_t> m_missingTraced;  // per chunk: 1 no record, 2 no mesh traced
+    int32_t m_terrainDetail = 3;           // "terraindetail": the full detail
     bool m_overlayEnabled = false;
 };
 }  // namespace Dirt

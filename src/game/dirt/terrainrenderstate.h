@@ -28,6 +28,7 @@ class OverlayTexture;
 class RenderChunkManager;
 class Terrain;
 class TerrainChunkRenderer;
+struct TerrainPassView;
 
 namespace TT
 {
@@ -76,12 +77,23 @@ public:
     void RenderWater(const Math::Camera& camera, int32_t parameter, int32_t pass) override;
 
 private:
+    class TileForwarder;
+
+    // The level and mesh steps that run once; the queued patches turned into rebuilt chunks;
+    // the pass's visible set for the camera (recomputed when it changed) and its dirty meshes.
+    void RunFirstSteps();
+    void ApplyPendingPatches();
+    TerrainPassView& RefreshPass(const Math::Camera& camera, int32_t pass);
+    // The compositor's chunks into the terrain texture object's carrier.
+    void WriteBackComposite();
+
     Terrain* m_terrain;
     HeightMirror* m_mirror;
     pm::Device* m_device;
     std::unique_ptr<OverlayTexture> m_overlay;
     std::unique_ptr<RenderChunkManager> m_chunks;
     std::unique_ptr<TT::RenderComposite> m_composite;
+    std::unique_ptr<TileForwarder> m_tiles;  // over the composite's tiles
     std::unique_ptr<DeviceWaterTextureSource> m_waterTextures;
     std::unique_ptr<TerrainChunkRenderer> m_renderer;
     std::vector<SampleRect> m_pendingPatches;  // from the mirror, for the next Update
