@@ -7,13 +7,21 @@
 #include <string>
 #include <vector>
 
+#include "drawfixtures.h"
 #include "engine/math/camera.h"
 #include "engine/util/statgraph.h"
+#include "game/dirt/chunkmanager.h"
+#include "game/dirt/chunkmesh.h"
+#include "game/dirt/deformation.h"
+#include "game/dirt/heightfield.h"
+#include "game/dirt/heightmirror.h"
 #include "game/dirt/terrain.h"
 #include "game/dirt/terraindata.h"
+#include "game/dirt/terrainrenderstate.h"
 #include "game/dirt/terrainstats.h"
 #include "game/dirt/terrainviewtypes.h"
 #include "game/dirt/tiles.h"
+#include "terrainshot/groundscene.h"
 
 namespace
 {
@@ -227,5 +235,106 @@ TEST(TerrainStats, SubmittingHandsEveryCounterToItsChannelAndResets)
         EXPECT_EQ(Dirt::GetTerrainStat(stat), 0.0f);
     }
     EXPECT_STREQ(Dirt::TerrainStatName(Dirt::TerrainStat::kChunksVisible), "TerrainChunksVisible");
+}
+// The drawing of the small terrain on the null device.
+class RenderStateTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_device.Started()) << m_device.Reason();
+        ASSERT_NE(m_terrain, nullptr);
+        m_mirror = std::make_unique<Dirt::HeightMirror>(*m_terrain);
+        const int32_t buffersBefore = m_device.Device().GetCallCounts().vertexBuffersCreated;
+        auto state =
+            std::make_unique<Dirt::TerrainRenderState>(*m_terrain, *m_mirror, m_device.Device());
+        m_made = m_device.Device().GetCallCounts().vertexBuffersCreated - buffersBefore;
+        m_state = state.get();
+        m_terrain->AttachRenderState(std::move(state));
+    }
+    void TearDown() override
+    {
+        if (m_terrain != nullptr)
+        {
+            m_terrain->AttachRenderState(nullptr);
+        }
+    }
+
+    drawtest::DeviceScope m_device;
+    drawtest::LightingScope m_lighting;
+    std::unique_ptr<Dirt::Terrain> m_terrain = drawtest::MakeDrawTerrain();
+    std::unique_ptr<Dirt::HeightMirror> m_mirror;
+    Dirt::TerrainRenderState* m_state = nullptr;
+    int32_t m_made = 0;  // vertex sets the drawing made
+    const Math::Camera m_camera =
+        terrainshot::MakeCamera({0.0f, 120.0f, -40.0f}, {0.0f, 0.0f, 0.0f});
+};
+
+// The levels and the meshes are made once, with the drawing; later updates make none again.
+// The save's level bytes come from the mirror while the drawing is attached.
+TEST_F(RenderStateTest, LevelsAndMeshesAreMadeOnce)
+{
+    EXPECT_EQ(m_state->GetChunkCount(), 4u);
+    EXPECT_EQ(m_made, 5);  // four ground meshes, the water of chunk (0, 0)
+    for (int32_t i = 0; i < 4; ++i)
+    {
+        EXPECT_NE(m_state->GetChunks().GetChunks().Get(i % 2, i / 2)->mesh, nullptr) << i;
+    }
+    EXPECT_NE(m_state->GetChunks().GetChunks().Get(0, 0)->waterMesh, nullptr);
+    EXPECT_EQ(m_state->GetChunks().GetChunks().Get(1, 1)->waterMesh, nullptr);
+    EXPECT_EQ(m_terrain->GetCore().levelSource, m_mirror->GetHeightField());
+
+    const int32_t buffers = m_device.Device().GetCallCounts().vertexBuffersCreated;
+    m_terrain->Update();
+    m_terrain->Update();
+    EXPECT_EQ(m_device.Device().GetCallCounts().vertexBuffersCreated, buffers);
+    // The mesh bounds span the ground: rows 0 to 64 rise from 0 to 16.
+    EXPECT_EQ(m_state->GetMeshBounds().minimum.y, 0.0f);
+    EXPECT_EQ(m_state->GetMeshBounds().maximum.y, 16.0f);
+
+    m_terrain->AttachRenderState(nullptr);
+    EXPECT_EQ(m_terrain->GetCore().levelSource, nullptr);
+}
+
+// A crater patched into the mirror reaches the mesh of its chunk at the next update; the other
+// chunks keep theirs.
+TEST_F(RenderStateTest, APatchRebuildsTheChunksItTouches)
+{
+    m_terrain->UpdatePassVisibility(m_camera, 0, 0);
+    m_terrain->Update();
+    const Dirt::TChunkGrid& chunks = m_state->GetChunks().GetChunks();
+    const Math::AABBf far = chunks.Get(1, 1)->mesh->bounds;
+    Dirt::TerrainHeightPatch crater;
+    crater.x0 = 8;
+    crater.z0 = 8;
+    crater.width = 5;
+    crater.height = 5;
+    crater.heights.assign(25, -6.0f);
+    ASSERT_TRUE(m_mirror->Apply(crater));
+    EXPECT_EQ(chunks.Get(0, 0)->mesh->bounds.minimum.y, 0.0f) << "not before the update";
+    m_terrain->Update();
+    EXPECT_EQ(chunks.Get(0, 0)->mesh->bounds.minimum.y, -6.0f);
+    EXPECT_EQ(m_state->GetMeshBounds().minimum.y, -6.0f);
+    EXPECT_EQ(chunks.Get(1, 1)->mesh->bounds.minimum.y, far.minimum.y);
+    EXPECT_EQ(chunks.Get(1, 1)->mesh->bounds.maximum.y, far.maximum.y);
+    EXPECT_EQ(m_state->GetChunks().GetTree().GetLeaf(0, 0)->groundBox.minimum.y, -6.0f);
+}
+
+// Only the last pass of a frame hands the counters to their channels and resets them.
+TEST_F(RenderStateTest, TheLastPassOfAFrameSubmitsTheStatistics)
+{
+    const TerrainViewport viewport;
+    const TerrainLightList lights{&m_lighting.Get()};
+    m_terrain->Update();
+    Dirt::ResetTerrainStats();
+    Dirt::AddTerrainStat(Dirt::TerrainStat::kDecalRenderCalls, 5.0f);
+    m_terrain->Render(m_camera, viewport, lights, 0, true);
+    EXPECT_EQ(Dirt::GetTerrainStat(Dirt::TerrainStat::kDecalRenderCalls), 5.0f);
+    EXPECT_EQ(Dirt::GetTerrainStat(Dirt::TerrainStat::kChunksVisible), 4.0f);
+    m_terrain->Render(m_camera, viewport, lights, 2, false);
+    EXPECT_EQ(Dirt::GetTerrainStat(Dirt::TerrainStat::kDecalRenderCalls), 0.0f);
+    EXPECT_EQ(Dirt::GetTerrainStat(Dirt::TerrainStat::kChunksVisible), 0.0f);
+    EXPECT_EQ(NewestSample("TerrainDecalRenderCalls"), 5.0f);
+    EXPECT_EQ(NewestSample("TerrainChunksVisible"), 4.0f);
 }
 }  // namespace
