@@ -265,6 +265,7 @@ public:
     bool IsLost() const { return m_lost; }
 
 private:
+    friend class OcclusionQuery;  // ends itself and frees its GL name when it goes
     Device(const NullAdapter& adapter, int32_t desktopWidth, int32_t desktopHeight);
 
     // Whether a draw may go ahead (counted as refused when not).
@@ -336,6 +337,12 @@ private:
     std::atomic<int32_t> m_refusedDraws{0};
     std::atomic<int32_t> m_viewChanges{0};
     std::atomic<int32_t> m_screenGrabs{0};
+
+    // Occlusion queries: the device a query was made under (queries of another are made
+    // afresh) and the one between its begin and end.
+    static uint64_t NextSerial();
+    const uint64_t m_serial = NextSerial();
+    OcclusionQuery* m_activeQuery = nullptr;
 };
 
 // The start of the first display interval after `now` for intervals of `interval` counted from

@@ -83,5 +83,6 @@ private:
     uint32_t m_rows = 0;
     std::vector<Tile> m_tiles;  // column + row * columns
     bool m_available = false;
+    bool m_drawTraced = false;
 };
 }  // namespace Dirt

@@ -92,7 +92,11 @@ private:
     {
         std::shared_ptr<const pm::Texture> texture;
     };
+    // Loads the slot's texture for the name through the source: the default one for no name,
+    // a refused name or a file that does not load (false for the last two, with a content
+    // message). Without a source nothing is loaded and only the name is checked.
     bool LoadSlot(Slot& slot, const char* folder, const std::string& name);
+    void LoadAll();
 
     TerrainWaterSettings m_settings;
     TextureSource* m_source = nullptr;  // not owned
