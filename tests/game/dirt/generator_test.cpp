@@ -154,6 +154,32 @@ TEST(GeneratorLevels, ASpikeRaisesItsSampleAndTheSquaresAboveIt)
     EXPECT_FLOAT_EQ(ground.chunks->GetTree().GetLeaf(0, 1)->groundBox.maximum.y, 0.0f);
 }
 
+TEST(GeneratorLevels, WaterOverAMidpointRaisesItsLevelUnlessTheWaterIsDeep)
+{
+    struct Case
+    {
+        float water;  // over the chunk's centre; none when 0
+        int32_t level;
+    };
+    // The centre is the midpoint of the corners (0, 32) and (32, 0), both at 0.02: the plain
+    // error 0.02 gives level 1; shallow water adds the ends' height over the water.
+    for (const Case c : {Case{0.0f, 1}, Case{0.01f, 5}, Case{6.0f, 1}})
+    {
+        GroundFixture ground(1, 1);
+        ground.Height(0, 32) = 0.02f;
+        ground.Height(32, 0) = 0.02f;
+        if (c.water > 0.0f)
+        {
+            auto record =
+                std::make_unique<Dirt::HeightFieldData>(Dirt::HeightFieldData::Flat(33, 33, 1.0f));
+            record->heights[16 + 16 * 33] = c.water;
+            ground.water->SetWaterChunk(0, 0, std::move(record));
+        }
+        ground.BuildLevels();
+        EXPECT_EQ(ground.field->GetLevel(16, 16), c.level) << c.water;
+    }
+}
+
 TEST(GeneratorLevels, RebuildInRectRaisesLevelsAndGivesTheRange)
 {
     GroundFixture ground(1, 1);
@@ -245,6 +271,16 @@ TEST_F(GeneratorMeshes, ChunkMeshesAndWaterMeshesFollowTheRecords)
     EXPECT_TRUE(leaf.hasWater);
     EXPECT_TRUE(ground.chunks->GetTree().GetRoot()->hasWater);
     EXPECT_FLOAT_EQ(ground.chunks->GetTree().GetRoot()->waterBox.maximum.y, 2.0f);
+
+    const Math::Camera camera = CameraAt({0.0f, 20.0f, -120.0f});
+    Dirt::TerrainPassView& view = ground.chunks->GetPassView(1);
+    Dirt::Generator::ComputeVisibleSet(camera, camera.GetFrustum(), view, *ground.chunks);
+    ASSERT_EQ(view.entries.size(), 3u);
+    for (const Dirt::TerrainPassView::Entry& entry : view.entries)
+    {
+        EXPECT_EQ(entry.waterVisible, entry.node == &leaf)
+            << entry.node->c0 << "," << entry.node->r0;
+    }
 
     const Math::AABBf bounds = ground.chunks->ComputeBounds();
     EXPECT_FLOAT_EQ(bounds.minimum.x, -32.0f);
