@@ -256,6 +256,8 @@ void RenderComposite::Load(fs::Chunky& reader)
 
 void RenderComposite::LoadFrom(const CompositeChunks& carrier)
 {
+    SetWorldBounds(carrier.GetMinX(), carrier.GetMaxX(), carrier.GetMinZ(), carrier.GetMaxZ());
+    SetChunkGrid(carrier.GetChunkColumns(), carrier.GetChunkRows());
     fs::RamStream stream;
     stream.Open(4096);
     {

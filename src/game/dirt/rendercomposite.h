@@ -100,8 +100,9 @@ public:
     void Save(fs::Chunky& writer) const override;
     void Load(fs::Chunky& reader) override;
 
-    // Loads the chunks the terrain texture object carries; writes this composite's chunks
-    // into it (what the terrain's save then writes). Both throw fs::Chunky::Exception as Load.
+    // Takes the world rectangle and chunk grid of the chunks the terrain texture object
+    // carries, then loads them; writes this composite's chunks into it (what the terrain's
+    // save then writes). Both throw fs::Chunky::Exception as Load does.
     void LoadFrom(const CompositeChunks& carrier);
     void SaveTo(CompositeChunks& carrier) const;
 

@@ -1,5 +1,5 @@
-// The ground shader's layer settings for the compositor tests of a tree without the shader
-// code: the layers and flags are kept and counted, nothing is drawn.
+// The ground shader's layer settings while its drawing code is not in the tree (the build adds
+// this file only then): the layers and flags are kept and counted, nothing is drawn.
 #include "game/dirt/meshshaders.h"
 
 namespace Dirt
