@@ -28,6 +28,8 @@ class TChunkGrid;
 
 namespace TT
 {
+class CompositeChunks;
+
 // Six lists of texture-pack page sizes (width, height): splat diffuse, specular, bump, strip
 // diffuse, specular, bump.
 using PackPageSizes = std::array<std::vector<std::pair<int32_t, int32_t>>, 6>;
@@ -98,10 +100,19 @@ public:
     void Save(fs::Chunky& writer) const override;
     void Load(fs::Chunky& reader) override;
 
+    // Takes the world rectangle and chunk grid of the chunks the terrain texture object
+    // carries, then loads them; writes this composite's chunks into it (what the terrain's
+    // save then writes). Both throw fs::Chunky::Exception as Load does.
+    void LoadFrom(const CompositeChunks& carrier);
+    void SaveTo(CompositeChunks& carrier) const;
+
     // The texture ids the tiles use (for the terrain's texture listing).
     void CollectTextureUse(std::vector<uint32_t>& ids) const;
 
 private:
+    void SkipCellLists(fs::Chunky& reader, fs::ChunkId id, uint32_t version) const;
+
+    SplatCompositorInterface* m_previousSplats = nullptr;
     TerrainTextureSettings* m_settings;
     pm::Device* m_device;
     MeshShaderGeometry* m_geometry = nullptr;  // not owned

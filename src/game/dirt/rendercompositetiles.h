@@ -47,6 +47,8 @@ public:
     void SetChunkChangedCallback(std::function<void(uint32_t column, uint32_t row)> callback);
     uint8_t GetChunkLayerUsage(uint32_t column, uint32_t row) const;
     const Image* GetMaskImage(uint32_t mask) const;
+    // Replaces a mask (a 32-bit colour image; null removes it) and makes its texture.
+    void SetMaskImage(uint32_t mask, std::unique_ptr<Image> image);
 
     // "RCTI" and "USAG". The reader throws fs::Chunky::Exception on a mask count above 2, a
     // usage grid of another size than the chunk grid, or counts the bytes left cannot hold;
@@ -79,6 +81,10 @@ public:
     bool SetLayer(uint32_t index, const LayerNames& names) override;
     void SetChunkLayerUsage(uint32_t column, uint32_t row, uint8_t usage) override;
     void ReloadLayers() override;
+
+protected:
+    // The dictionary keys of the names of the layer, tile and mask textures loaded.
+    void CollectTileTextureUse(std::vector<uint32_t>& ids) const;
 
 private:
     struct Record;

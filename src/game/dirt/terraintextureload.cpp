@@ -4,6 +4,7 @@
 #include <limits>
 #include <string>
 
+#include "engine/debug/trace.h"
 #include "engine/platform/options.h"
 
 namespace Dirt
@@ -140,5 +141,17 @@ void TerrainTextureLoad::UpdateTextureSize()
 {
     m_textureWidth = TextureSize(m_texelsPerUnit, m_settings.detailShift, m_spacing, m_width);
     m_textureHeight = TextureSize(m_texelsPerUnit, m_settings.detailShift, m_spacing, m_height);
+}
+
+void TerrainTextureLoad::ClampTextureSize(int32_t maxSide)
+{
+    if (maxSide <= 0 || (m_textureWidth <= maxSide && m_textureHeight <= maxSide))
+    {
+        return;
+    }
+    dbTracef("RENDERING -- terrain texture of %d x %d held to the device's %d texels a side",
+             m_textureWidth, m_textureHeight, maxSide);
+    m_textureWidth = std::min(m_textureWidth, maxSide);
+    m_textureHeight = std::min(m_textureHeight, maxSide);
 }
 }  // namespace Dirt

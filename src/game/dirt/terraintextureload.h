@@ -52,6 +52,9 @@ public:
     // textureWidth and textureHeight from the sizes, the texels per unit and the detail shift,
     // in double precision; a size that does not fit 32 bits signed becomes 0.
     void UpdateTextureSize();
+    // Holds textureWidth and textureHeight to a device's largest texture side (a side of 0 or
+    // less holds nothing), tracing "RENDERING -- " when a size is cut.
+    void ClampTextureSize(int32_t maxSide);
 
     uint32_t GetWidth() const { return m_width; }
     uint32_t GetHeight() const { return m_height; }
