@@ -197,6 +197,7 @@ TerrainRenderState::TerrainRenderState(Terrain& terrain, HeightMirror& mirror, p
             TerrainTextureLoad::Create(grid.width, grid.height, grid.chunksX, grid.chunksZ);
         texture = core.terrainTexture.get();
     }
+    texture->ClampTextureSize(device.GetMaxTextureSide());
     m_composite = std::make_unique<TT::RenderComposite>(texture->GetSettings(), &device);
     const WorldRect world = TerrainWorldRect(grid);
     m_composite->SetChunkGrid(grid.chunksX, grid.chunksZ);
