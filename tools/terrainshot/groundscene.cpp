@@ -1,6 +1,8 @@
 #include "terrainshot/groundscene.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -207,9 +209,18 @@ bool GroundScene::Draw(const Math::Camera& camera, Frame& out)
     {
         return false;
     }
+    // The device's rows come from the bottom up.
     out.width = grab->width;
     out.height = grab->height;
-    out.pixels = std::move(grab->pixels);
+    out.pixels.resize(grab->pixels.size());
+    const auto rowLength = static_cast<size_t>(grab->width);
+    for (int32_t row = 0; row < grab->height; ++row)
+    {
+        const auto from = static_cast<size_t>(grab->height - 1 - row) * rowLength;
+        std::copy_n(
+            grab->pixels.begin() + static_cast<std::ptrdiff_t>(from), rowLength,
+            out.pixels.begin() + static_cast<std::ptrdiff_t>(static_cast<size_t>(row) * rowLength));
+    }
     return true;
 }
 

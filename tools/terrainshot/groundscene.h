@@ -37,9 +37,9 @@ constexpr uint32_t kSkyColour = 0xFF87A8C8u;
 // The sun's direction of travel: from the south (-z), high, a little from the west.
 constexpr Math::Vector3f kSunTravel = {0.25f, -0.75f, 0.6f};
 constexpr Math::Vector4f kSunColour = {1.0f, 0.96f, 0.88f, 1.0f};
-// The oblique view of the whole ground from the south.
-constexpr Math::Vector3f kDefaultEye = {0.0f, 150.0f, -170.0f};
-constexpr Math::Vector3f kDefaultTarget = {0.0f, 0.0f, 5.0f};
+// The oblique view of the whole ground from the south: every chunk, the sky above the far edge.
+constexpr Math::Vector3f kDefaultEye = {0.0f, 260.0f, -250.0f};
+constexpr Math::Vector3f kDefaultTarget = {0.0f, 0.0f, -10.0f};
 
 // "DATA" over the data folder (and the generated data beside the build's, when given).
 bool MountData(const std::string& dataFolder, const std::string& generatedFolder);

@@ -89,6 +89,7 @@ TEST_F(ChunkRendererTest, DepthPassesDrawNoOverlay)
     const TerrainViewport viewport;
     const TerrainLightList lights{&m_lighting.Get()};
     m_terrain->Update();
+    ASSERT_TRUE(m_device.Device().BeginScene());
 
     int32_t before = DrawItems();
     m_terrain->Render(m_camera, viewport, lights, 0, true);
@@ -108,6 +109,8 @@ TEST_F(ChunkRendererTest, DepthPassesDrawNoOverlay)
         m_terrain->Render(m_camera, viewport, lights, pass, pass != 3);
         EXPECT_EQ(DrawItems() - before, chunks);
     }
+    m_device.Device().EndScene();
+    EXPECT_EQ(m_device.Device().GetCallCounts().refusedDraws, 0);
 }
 
 // A chunk keeps its lighting state while its mesh's sphere stays; a changed mesh gets a new

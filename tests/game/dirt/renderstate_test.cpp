@@ -15,6 +15,7 @@
 #include "game/dirt/deformation.h"
 #include "game/dirt/heightfield.h"
 #include "game/dirt/heightmirror.h"
+#include "game/dirt/overlaytexture.h"
 #include "game/dirt/terrain.h"
 #include "game/dirt/terraindata.h"
 #include "game/dirt/terrainrenderstate.h"
@@ -336,5 +337,25 @@ TEST_F(RenderStateTest, TheLastPassOfAFrameSubmitsTheStatistics)
     EXPECT_EQ(Dirt::GetTerrainStat(Dirt::TerrainStat::kChunksVisible), 0.0f);
     EXPECT_EQ(NewestSample("TerrainDecalRenderCalls"), 5.0f);
     EXPECT_EQ(NewestSample("TerrainChunksVisible"), 4.0f);
+}
+// The overlay covers the world, one tile a chunk; the play area takes the palette's colours,
+// the rim around it keeps 0x10000000.
+TEST_F(RenderStateTest, TheOverlayPaintsThePlayAreaAndKeepsTheRim)
+{
+    Dirt::OverlayTexture& overlay = m_state->GetOverlayTexture();
+    ASSERT_TRUE(overlay.IsAvailable());
+    EXPECT_EQ(m_terrain->GetOverlay(), &overlay);
+    EXPECT_EQ(overlay.GetRegion(), (Dirt::SampleRect{2, 61, 2, 61}));  // 60 of 64 texels
+    EXPECT_EQ(m_terrain->GetSimState().overlayTexelRect, overlay.GetRegion());
+    const std::vector<uint8_t> map(60 * 60, 1);
+    const uint32_t palette[2] = {0x00000000u, 0xC0FF2020u};
+    ASSERT_TRUE(m_terrain->GetOverlay()->Update(map.data(), 60, 60, palette, 2));
+    const std::vector<uint32_t>& corner = overlay.GetTileTexels(0, 0);
+    ASSERT_EQ(corner.size(), size_t{overlay.GetTileWidth()} * overlay.GetTileHeight());
+    const size_t side = overlay.GetTileWidth();
+    EXPECT_EQ(corner[0], Dirt::OverlayTexture::kOutsideColour);
+    EXPECT_EQ(corner[1 * side + 1], Dirt::OverlayTexture::kOutsideColour);
+    EXPECT_EQ(corner[2 * side + 2], palette[1]);
+    EXPECT_EQ(overlay.GetTileTexels(1, 1).back(), Dirt::OverlayTexture::kOutsideColour);
 }
 }  // namespace
