@@ -12,8 +12,8 @@
 #include "engine/prismel/device.h"
 #include "engine/util/debugrender.h"
 #include "engine/velloc/globallua.h"
-#include "game/dirt/deformation.h"
 #include "game/dirt/chunkmanager.h"
+#include "game/dirt/deformation.h"
 #include "game/dirt/heightmirror.h"
 #include "game/dirt/terrain.h"
 #include "game/dirt/terrainrenderstate.h"
@@ -604,8 +604,8 @@ std::string MatchPresentation::Describe() const
                 : std::string("\nground: no terrain");
     if (m_drawing != nullptr)
     {
-        text += db::Format("\nterrain chunks %u (visible %d, occlusion-culled %d)",
-                           c.terrainChunks, c.chunksVisible, c.chunksCulled);
+        text += db::Format("\nterrain chunks %u (visible %d, occlusion-culled %d)", c.terrainChunks,
+                           c.chunksVisible, c.chunksCulled);
     }
     text += db::Format(
         "\nvisuals: %llu viz objects for %llu entities at the end (created %llu, moved %llu, "
