@@ -186,7 +186,7 @@ GroundScene::~GroundScene()
     }
 }
 
-bool GroundScene::Draw(const Math::Camera& camera, Frame& out)
+bool GroundScene::Draw(const Math::Camera& camera, Frame& out, uint32_t passes)
 {
     out = {};
     m_terrain->Update();
@@ -201,8 +201,14 @@ bool GroundScene::Draw(const Math::Camera& camera, Frame& out)
     TerrainViewport viewport;
     viewport.width = kWidth;
     viewport.height = kHeight;
-    m_terrain->Render(camera, viewport, lights, 0, false);
-    m_terrain->RenderWater(camera, 0, 1);
+    if ((passes & kWorldPass) != 0)
+    {
+        m_terrain->Render(camera, viewport, lights, 0, false);
+    }
+    if ((passes & kWaterPass) != 0)
+    {
+        m_terrain->RenderWater(camera, 0, 1);
+    }
     m_device->EndScene();
     std::unique_ptr<pm::Device::FrameGrab> grab = m_device->GrabScreen();
     if (grab == nullptr || grab->width <= 0 || grab->height <= 0)

@@ -79,9 +79,13 @@ public:
     Dirt::HeightMirror& GetMirror() { return *m_mirror; }
     Dirt::TerrainRenderState& GetDrawing() { return *m_drawing; }
 
-    // One frame: the terrain's update, the clear, pass 0 and the water pass with the camera,
-    // read back. False (the frame empty) when the device draws nothing or cannot be read.
-    bool Draw(const Math::Camera& camera, Frame& out);
+    // What a frame draws after its clear.
+    static constexpr uint32_t kWorldPass = 1;  // pass 0, the ground
+    static constexpr uint32_t kWaterPass = 2;  // the water, pass 1
+    // One frame: the terrain's update, the clear, the passes asked (pass 0, then the water)
+    // with the camera, read back. False (the frame empty) when the device draws nothing or
+    // cannot be read.
+    bool Draw(const Math::Camera& camera, Frame& out, uint32_t passes = kWorldPass | kWaterPass);
     // What the last frame drew: chunks of pass 0, water chunks.
     int32_t GetChunksDrawn() const;
     int32_t GetWaterChunksDrawn() const;
