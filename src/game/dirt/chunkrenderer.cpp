@@ -16,7 +16,7 @@
 #include "game/dirt/terraingrid.h"
 #include "game/dirt/terrainstats.h"
 #include "game/dirt/terrainviewtypes.h"
-#include "shared/renderanim/lightmanager.h"
+#include "shared/renderanim/scenelighting.h"
 
 namespace Dirt
 {
@@ -99,7 +99,7 @@ TerrainChunkRenderer::~TerrainChunkRenderer()
             TChunk* chunk = grid.Get(static_cast<int32_t>(column), static_cast<int32_t>(row));
             if (chunk != nullptr && chunk->lightContext != nullptr && chunk->lighting != nullptr)
             {
-                chunk->lighting->DestroyLitObject(chunk->lightContext);
+                ReleaseLightingState(*chunk->lighting, chunk->lightContext);
                 chunk->lightContext = nullptr;
                 chunk->lighting = nullptr;
             }
@@ -312,10 +312,10 @@ void TerrainChunkRenderer::UpdateLightContexts(LightManager* lighting)
             {
                 continue;
             }
-            LitObject* context = lighting->CreateLitObject(sphere);
+            LitObject* context = CreateLightingState(*lighting, sphere);
             if (chunk->lightContext != nullptr && chunk->lighting != nullptr)
             {
-                chunk->lighting->DestroyLitObject(chunk->lightContext);
+                ReleaseLightingState(*chunk->lighting, chunk->lightContext);
             }
             chunk->lightContext = context;
             chunk->lighting = lighting;
