@@ -752,21 +752,42 @@ TEST_F(GLDeviceTest, OcclusionQueriesAndMaxTextureSide)
     ASSERT_NE(grab, nullptr);
     const std::pair<pm::OcclusionQuery*, bool> expected[] = {{inFront.get(), true},
                                                              {behind.get(), false}};
+    // Asked again until GL has the answer (the device never waits for it).
+    auto answer = [&](pm::OcclusionQuery& query, bool& passed)
+    {
+        for (int32_t attempt = 0; attempt < 100; ++attempt)
+        {
+            if (Device().GetOcclusionQueryResult(query, passed))
+            {
+                return true;
+            }
+            glFinish();
+        }
+        return false;
+    };
     for (const auto& [query, visible] : expected)
     {
         SCOPED_TRACE(visible);
         bool passed = !visible;
-        bool answered = false;
-        for (int32_t attempt = 0; attempt < 100 && !answered; ++attempt)
-        {
-            answered = Device().GetOcclusionQueryResult(*query, passed);
-            if (!answered)
-            {
-                glFinish();
-            }
-        }
-        ASSERT_TRUE(answered);
+        ASSERT_TRUE(answer(*query, passed));
         EXPECT_EQ(passed, visible);
         EXPECT_FALSE(query->IsPending());
     }
+
+    // Under the next context the query is made afresh (its old name is gone with its context).
+    std::string reason;
+    ASSERT_TRUE(testsupport::StartTestDevice(true, 32, 32, reason)) << reason;
+    Device().SetView(PixelView(32, 32));
+    shader = Device().GetShader("rendersimple_notex");
+    ASSERT_NE(shader, nullptr);
+    Frame(
+        [&](pm::Device& device)
+        {
+            ASSERT_TRUE(device.BeginOcclusionQuery(*behind));
+            EXPECT_TRUE(device.SubmitDrawItem(square(2)));
+            device.EndOcclusionQuery(*behind);
+        });
+    bool passed = false;
+    EXPECT_TRUE(answer(*behind, passed));
+    EXPECT_TRUE(passed);  // nothing in front of it this time
 }

@@ -4,10 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/filesystem/filepath.h"
 #include "engine/prismel/texture.h"
 #include "game/dirt/chunkmesh.h"
 #include "game/dirt/meshshaders.h"
@@ -187,22 +190,46 @@ class WaterShaderTest : public terrainshadertest::DeviceTest
 {
 };
 
-// The device's source gives each folder a default texture (the painted "default" file, or one
-// of its colour when that is not there), the same one every time; a missing file gives null.
+// The device's source gives each folder its default texture, the same one every time: the
+// painted "default" file of the folder (found with the folder names' case as the manager spells
+// them) or, where the painted textures are not mounted, an 8 x 8 one of its colour. A file that
+// is not there gives null.
 TEST_F(WaterShaderTest, DeviceSourceDefaults)
 {
-    Dirt::DeviceWaterTextureSource source(Device());
-    for (const char* folder : {WaterReflectionTextureManager::kColourWindFolder,
-                               WaterReflectionTextureManager::kNormalMapFolder,
-                               WaterReflectionTextureManager::kFoamFolder})
+    for (const bool painted : {true, false})
     {
-        SCOPED_TRACE(folder);
-        const std::shared_ptr<const pm::Texture> texture = source.GetDefault(folder);
-        ASSERT_NE(texture, nullptr);
-        EXPECT_EQ(source.GetDefault(folder), texture);
+        SCOPED_TRACE(painted);
+        if (painted)
+        {
+            ASSERT_TRUE(fs::FilePath::AddAlias("DATA", "water-generated", AFL2_GENERATED_DATA, 1));
+        }
+        Dirt::DeviceWaterTextureSource source(Device());
+        for (const char* folder : {WaterReflectionTextureManager::kColourWindFolder,
+                                   WaterReflectionTextureManager::kNormalMapFolder,
+                                   WaterReflectionTextureManager::kFoamFolder})
+        {
+            SCOPED_TRACE(folder);
+            const std::shared_ptr<const pm::Texture> texture = source.GetDefault(folder);
+            ASSERT_NE(texture, nullptr);
+            EXPECT_EQ(source.GetDefault(folder), texture);
+            const bool foam = folder == WaterReflectionTextureManager::kFoamFolder;
+            EXPECT_EQ(texture->GetFormat().width, painted ? (foam ? 16 : 64) : 8);
+        }
+        // The colour wind's first texel: the painted band or the plain colour, blue either way.
+        const std::vector<uint8_t> texels =
+            source.GetDefault(WaterReflectionTextureManager::kColourWindFolder)->GetBytes();
+        if (painted)
+        {
+            uint32_t first = 0;
+            ASSERT_GE(texels.size(), sizeof(first));
+            std::memcpy(&first, texels.data(), sizeof(first));
+            EXPECT_EQ(first, 0xFF2466ACu);
+        }
+        EXPECT_EQ(source.GetDefault("art\\elsewhere"), nullptr);
+        EXPECT_EQ(source.Load("data:art\\Scenarios\\Textures\\water\\foam\\no_such_file.dds"),
+                  nullptr);
+        fs::FilePath::RemoveAlias("DATA", "water-generated");
     }
-    EXPECT_EQ(source.GetDefault("art\\elsewhere"), nullptr);
-    EXPECT_EQ(source.Load("data:art\\Scenarios\\Textures\\water\\foam\\no_such_file.dds"), nullptr);
 }
 
 // The twelve water variables land in the mesh's buffer of the water shader, read back through
