@@ -70,7 +70,9 @@ std::string TilePath(const std::string& name)
 std::unique_ptr<Image_RGBA32> SolidMask(uint32_t width, uint32_t depth, uint8_t red)
 {
     auto image = std::make_unique<Image_RGBA32>();
-    image->Allocate(std::max(width, 1u), std::max(depth, 1u), true);
+    // Within what a saved image may hold.
+    image->Allocate(std::clamp(width, 1u, kMaxImageChunkSide),
+                    std::clamp(depth, 1u, kMaxImageChunkSide), true);
     Fill(*image, Math::Colour{0, 0, red, 0});
     image->SetName(kMaskName);
     return image;
@@ -135,11 +137,13 @@ struct RenderCompositeTiles::Record
             return;
         }
         const bool plain = !layer.a.empty() && !layer.b.empty();
+        // One content message for a layer whose names leave the tile folder.
         for (const std::string* name : {&layer.a, &layer.b})
         {
             if (!name->empty() && !IsPlainTileName(*name))
             {
                 ra::ReportUnsafeTextureName(*name, kNameSource);
+                break;
             }
         }
         if (!plain || !IsPlainTileName(layer.a) || !IsPlainTileName(layer.b))
