@@ -7,7 +7,6 @@
 #include "game/dirt/chunkmanager.h"
 #include "game/dirt/compositechunks.h"
 #include "game/dirt/meshshaders.h"
-#include "game/dirt/terrainstats.h"
 
 namespace Dirt::TT
 {
@@ -130,10 +129,7 @@ void RenderComposite::Render(const std::vector<VisibleChunk>& chunks, bool /*dra
         }
         LightManager* lighting = visible.chunk != nullptr ? visible.chunk->lighting : nullptr;
         const LitObject* context = visible.chunk != nullptr ? visible.chunk->lightContext : nullptr;
-        if (m_geometry->Draw(*m_device, *visible.mesh, lighting, context))
-        {
-            AddTerrainStat(TerrainStat::kTileRenderCalls, 1.0f);
-        }
+        m_geometry->Draw(*m_device, *visible.mesh, lighting, context);
     }
     // Strips and then splats would follow here: none are kept.
 }

@@ -11,6 +11,7 @@
 #include "engine/prismel/texture.h"
 #include "engine/util/dictionary.h"
 #include "game/dirt/meshshaders.h"
+#include "game/dirt/terrainstats.h"
 #include "shared/renderanim/imagechunk.h"
 #include "shared/renderanim/texturebuilder.h"
 #include "shared/renderanim/textureset.h"
@@ -398,7 +399,12 @@ bool RenderCompositeTiles::PrepareChunk(MeshShaderGeometry& shader, uint32_t col
     {
         shader.SetLayerActive(i, (usage >> i & 1u) != 0);
     }
-    return usage != 0;
+    if (usage == 0)
+    {
+        return false;
+    }
+    AddTerrainStat(TerrainStat::kTileRenderCalls, 1.0f);
+    return true;
 }
 
 void RenderCompositeTiles::CollectTileTextureUse(std::vector<uint32_t>& ids) const

@@ -6,6 +6,7 @@
 #include "engine/prismel/texture.h"
 #include "game/dirt/meshshaders.h"
 #include "game/dirt/rendercompositetiles.h"
+#include "game/dirt/terrainstats.h"
 #include "game/dirt/texturematerial.h"
 #include "groundtexturetest.h"
 #include "shared/renderanim/imagechunk.h"
@@ -157,11 +158,14 @@ TEST(TileChunks, UsageSelectsTheLayersAChunkDraws)
     Dirt::MeshShaderGeometry shader;
     Tiles t;
     t.Load(Written({}));  // every chunk 5: layers 0 and 2
+    Dirt::ResetTerrainStats();
     EXPECT_TRUE(t.tiles.PrepareChunk(shader, 2, 2));
     EXPECT_EQ(shader.GetActiveCount(), 2u);
     t.tiles.SetChunkLayerUsage(2, 2, 0);
     EXPECT_FALSE(t.tiles.PrepareChunk(shader, 2, 2));
     EXPECT_EQ(shader.GetActiveCount(), 0u);
+    // Only the chunk that draws a layer counts.
+    EXPECT_EQ(Dirt::GetTerrainStat(Dirt::TerrainStat::kTileRenderCalls), 1.0f);
 
     // Before the usage grid was stored every chunk draws all eight layers.
     StoredTiles old;
