@@ -137,7 +137,7 @@ struct RenderCompositeTiles::Record
         {
             return;
         }
-        const bool plain = !layer.a.empty() && !layer.b.empty();
+        const bool named = !layer.a.empty() && !layer.b.empty();
         // One content message for a layer whose names leave the tile folder.
         for (const std::string* name : {&layer.a, &layer.b})
         {
@@ -147,7 +147,7 @@ struct RenderCompositeTiles::Record
                 break;
             }
         }
-        if (!plain || !IsPlainTileName(layer.a) || !IsPlainTileName(layer.b))
+        if (!named || !IsPlainTileName(layer.a) || !IsPlainTileName(layer.b))
         {
             layer.texture = Default();
             layer.textureA = layer.texture;
