@@ -7,7 +7,6 @@
 #include "game/dirt/chunkmanager.h"
 #include "game/dirt/compositechunks.h"
 #include "game/dirt/meshshaders.h"
-#include "game/dirt/terrainstats.h"
 
 namespace Dirt::TT
 {
@@ -130,10 +129,7 @@ void RenderComposite::Render(const std::vector<VisibleChunk>& chunks, bool /*dra
         }
         LightManager* lighting = visible.chunk != nullptr ? visible.chunk->lighting : nullptr;
         const LitObject* context = visible.chunk != nullptr ? visible.chunk->lightContext : nullptr;
-        if (m_geometry->Draw(*m_device, *visible.mesh, lighting, context))
-        {
-            AddTerrainStat(TerrainStat::kTileRenderCalls, 1.0f);
-        }
+        m_geometry->Draw(*m_device, *visible.mesh, lighting, context);
     }
     // Strips and then splats would follow here: none are kept.
 }
@@ -229,29 +225,65 @@ void RenderComposite::Load(fs::Chunky& reader)
         {
             AppendDefaultPages(sizes);
         }
-        LoadTiles(reader);
-        if (NextIs(reader, "RCSP"))
-        {
-            SkipCellLists(reader, "RCSP", kSplatsVersion);
-        }
-        if (NextIs(reader, "RCST"))
-        {
-            SkipCellLists(reader, "RCST", kStripsVersion);
-        }
+        LoadLayers(reader, true);
         reader.PopChunk();
         m_pageSizes = std::move(sizes);
         return;
     }
     // Saved before the composite had a folder: the tiles and splats at this level, no strips.
-    if (NextIs(reader, "RCTI"))
-    {
-        LoadTiles(reader);
-    }
-    if (NextIs(reader, "RCSP"))
-    {
-        SkipCellLists(reader, "RCSP", kSplatsVersion);
-    }
+    LoadLayers(reader, false);
     AppendDefaultPages(m_pageSizes);
+}
+
+void RenderComposite::LoadLayers(fs::Chunky& reader, bool strips)
+{
+    // The splat and strip folders are checked after the tiles are taken: a refusal there puts
+    // the tiles back as they were.
+    const std::vector<uint8_t> before = SavedTiles();
+    bool taken = false;
+    try
+    {
+        if (NextIs(reader, "RCTI"))
+        {
+            LoadTiles(reader);
+            taken = true;
+        }
+        if (NextIs(reader, "RCSP"))
+        {
+            SkipCellLists(reader, "RCSP", kSplatsVersion);
+        }
+        if (strips && NextIs(reader, "RCST"))
+        {
+            SkipCellLists(reader, "RCST", kStripsVersion);
+        }
+    }
+    catch (const fs::Chunky::Exception&)
+    {
+        if (taken)
+        {
+            RestoreTiles(before);
+        }
+        throw;
+    }
+}
+
+std::vector<uint8_t> RenderComposite::SavedTiles() const
+{
+    fs::RamStream stream;
+    stream.Open(4096);
+    {
+        fs::Chunky writer(stream);
+        SaveTiles(writer);
+    }
+    return {stream.GetBuffer(), stream.GetBuffer() + stream.GetBufferLength()};
+}
+
+void RenderComposite::RestoreTiles(const std::vector<uint8_t>& saved)
+{
+    fs::RamStream stream;
+    stream.Attach(saved.data(), saved.size());
+    fs::Chunky reader(stream);
+    LoadTiles(reader);
 }
 
 void RenderComposite::LoadFrom(const CompositeChunks& carrier)

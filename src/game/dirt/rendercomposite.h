@@ -110,7 +110,12 @@ public:
     void CollectTextureUse(std::vector<uint32_t>& ids) const;
 
 private:
+    // The tiles, then the splat folder and (when asked) the strip folder.
+    void LoadLayers(fs::Chunky& reader, bool strips);
     void SkipCellLists(fs::Chunky& reader, fs::ChunkId id, uint32_t version) const;
+    // The tiles' chunks as bytes, and the tiles read back from them.
+    std::vector<uint8_t> SavedTiles() const;
+    void RestoreTiles(const std::vector<uint8_t>& saved);
 
     SplatCompositorInterface* m_previousSplats = nullptr;
     TerrainTextureSettings* m_settings;

@@ -11,6 +11,7 @@
 #include "engine/prismel/texture.h"
 #include "engine/util/dictionary.h"
 #include "game/dirt/meshshaders.h"
+#include "game/dirt/terrainstats.h"
 #include "shared/renderanim/imagechunk.h"
 #include "shared/renderanim/texturebuilder.h"
 #include "shared/renderanim/textureset.h"
@@ -70,7 +71,9 @@ std::string TilePath(const std::string& name)
 std::unique_ptr<Image_RGBA32> SolidMask(uint32_t width, uint32_t depth, uint8_t red)
 {
     auto image = std::make_unique<Image_RGBA32>();
-    image->Allocate(std::max(width, 1u), std::max(depth, 1u), true);
+    // Within what a saved image may hold.
+    image->Allocate(std::clamp(width, 1u, kMaxImageChunkSide),
+                    std::clamp(depth, 1u, kMaxImageChunkSide), true);
     Fill(*image, Math::Colour{0, 0, red, 0});
     image->SetName(kMaskName);
     return image;
@@ -134,15 +137,17 @@ struct RenderCompositeTiles::Record
         {
             return;
         }
-        const bool plain = !layer.a.empty() && !layer.b.empty();
+        const bool named = !layer.a.empty() && !layer.b.empty();
+        // One content message for a layer whose names leave the tile folder.
         for (const std::string* name : {&layer.a, &layer.b})
         {
             if (!name->empty() && !IsPlainTileName(*name))
             {
                 ra::ReportUnsafeTextureName(*name, kNameSource);
+                break;
             }
         }
-        if (!plain || !IsPlainTileName(layer.a) || !IsPlainTileName(layer.b))
+        if (!named || !IsPlainTileName(layer.a) || !IsPlainTileName(layer.b))
         {
             layer.texture = Default();
             layer.textureA = layer.texture;
@@ -394,7 +399,12 @@ bool RenderCompositeTiles::PrepareChunk(MeshShaderGeometry& shader, uint32_t col
     {
         shader.SetLayerActive(i, (usage >> i & 1u) != 0);
     }
-    return usage != 0;
+    if (usage == 0)
+    {
+        return false;
+    }
+    AddTerrainStat(TerrainStat::kTileRenderCalls, 1.0f);
+    return true;
 }
 
 void RenderCompositeTiles::CollectTileTextureUse(std::vector<uint32_t>& ids) const

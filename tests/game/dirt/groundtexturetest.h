@@ -71,6 +71,7 @@ protected:
     }
     void TearDown() override
     {
+        fs::FilePath::RemoveAlias("DATA", "ground-painted");
         ra::Shutdown();
         testsupport::StopTestDevice();
         fs::FilePath::RemoveAlias("DATA", "ground-test");
@@ -81,6 +82,11 @@ protected:
     {
         m_data.Write(name, "");
         ASSERT_TRUE(SaveTGAImage(*Solid(side, side, argb), m_data.File(name).c_str())) << name;
+    }
+    // The textures the build paints, as a further source of "DATA".
+    static void MountPaintedTextures()
+    {
+        ASSERT_TRUE(fs::FilePath::AddAlias("DATA", "ground-painted", AFL2_GENERATED_DATA, 2));
     }
     void RemoveFile(const std::string& name) { std::filesystem::remove(m_data.File(name)); }
 

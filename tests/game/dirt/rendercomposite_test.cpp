@@ -151,7 +151,9 @@ TEST(RenderComposite, MalformedChunksAreRefused)
     Composite good;
     good.composite.CreateDefaults();
     const Bytes saved = good.Save();
-    // Writes COMP as the composite does with one part changed.
+    // Writes COMP as the composite does, with tiles of its own and one part changed.
+    Composite other;
+    other.composite.SetLayer(5, {"other", "other"});
     const auto comp = [&](uint32_t version, uint32_t pageCount, uint32_t splatColumns)
     {
         return groundtest::Write(
@@ -167,7 +169,7 @@ TEST(RenderComposite, MalformedChunksAreRefused)
                 }
                 writer.PopChunk();
                 writer.PopChunk();
-                good.composite.SaveTiles(writer);
+                other.composite.SaveTiles(writer);
                 writer.WriteFolderChunk("RCSP", 2000);
                 writer.WriteDataChunk("HEAD", 2001);
                 out.WriteUInt32(0);
@@ -203,6 +205,7 @@ TEST(RenderComposite, MalformedChunksAreRefused)
         else
         {
             EXPECT_NO_THROW(target.Load(c.bytes)) << c.what;
+            EXPECT_STREQ(target.composite.GetLayerNameA(5), "other") << c.what;
         }
     }
 }

@@ -6,8 +6,11 @@
 #include "engine/prismel/texture.h"
 #include "game/dirt/meshshaders.h"
 #include "game/dirt/rendercompositetiles.h"
+#include "game/dirt/terrainstats.h"
+#include "game/dirt/texturematerial.h"
 #include "groundtexturetest.h"
 #include "shared/renderanim/imagechunk.h"
+#include "shared/renderanim/texturebuilder.h"
 #include "support/contentcapture.h"
 
 namespace
@@ -155,11 +158,14 @@ TEST(TileChunks, UsageSelectsTheLayersAChunkDraws)
     Dirt::MeshShaderGeometry shader;
     Tiles t;
     t.Load(Written({}));  // every chunk 5: layers 0 and 2
+    Dirt::ResetTerrainStats();
     EXPECT_TRUE(t.tiles.PrepareChunk(shader, 2, 2));
     EXPECT_EQ(shader.GetActiveCount(), 2u);
     t.tiles.SetChunkLayerUsage(2, 2, 0);
     EXPECT_FALSE(t.tiles.PrepareChunk(shader, 2, 2));
     EXPECT_EQ(shader.GetActiveCount(), 0u);
+    // Only the chunk that draws a layer counts.
+    EXPECT_EQ(Dirt::GetTerrainStat(Dirt::TerrainStat::kTileRenderCalls), 1.0f);
 
     // Before the usage grid was stored every chunk draws all eight layers.
     StoredTiles old;
@@ -302,5 +308,65 @@ TEST_F(TileTextures, NamesOutsideTheTileFolderLoadTheDefault)
     ASSERT_EQ(masks.size(), 2u);
     EXPECT_NE(masks[0], nullptr);
     EXPECT_NE(masks[1], nullptr);
+}
+
+// The mean colour of a texture's top level (red, green, blue).
+std::array<double, 3> MeanColour(const pm::Texture& texture)
+{
+    std::unique_ptr<Image> image =
+        ra::TextureBuilder::Texture2Image(const_cast<pm::Texture&>(texture));
+    std::array<double, 3> sum{};
+    if (image == nullptr || image->GetType() != IMAGETYPE_RGBA32)
+    {
+        return sum;
+    }
+    const auto& pixels = static_cast<const Image_RGBA32&>(*image);
+    const size_t count = static_cast<size_t>(image->GetWidth()) * image->GetHeight();
+    for (size_t i = 0; i < count; ++i)
+    {
+        const Math::Colour& c = pixels.GetPixels()[i];
+        sum[0] += c.red;
+        sum[1] += c.green;
+        sum[2] += c.blue;
+    }
+    for (double& channel : sum)
+    {
+        channel /= static_cast<double>(count);
+    }
+    return sum;
+}
+
+TEST_F(TileTextures, ThePaintedGroundsLookApart)
+{
+    MountPaintedTextures();
+    RenderCompositeTiles tiles(m_device);
+    const char* const grounds[] = {"dirt", "ash", "ridge_rock", "pond_mud"};
+    std::array<std::array<double, 3>, 4> means{};
+    for (uint32_t i = 0; i < 4; ++i)
+    {
+        const testsupport::ContentCapture content;
+        ASSERT_TRUE(tiles.SetLayer(i, {grounds[i], grounds[i]}));
+        ASSERT_NE(tiles.GetLayerTexture(i), nullptr) << grounds[i];
+        EXPECT_EQ(content.Count(), 0u) << grounds[i] << ": every texture is there";
+        means[i] = MeanColour(*tiles.GetLayerTexture(i));
+        EXPECT_EQ(MeanColour(*tiles.GetLayerTextureA(i)), means[i]) << grounds[i];
+    }
+    const auto brightness = [](const std::array<double, 3>& c) { return c[0] + c[1] + c[2]; };
+    // Ash is the lightest and grey, dirt ochre (red well over blue), rock darker and greyer
+    // than dirt, mud the darkest and brown.
+    EXPECT_GT(brightness(means[1]), brightness(means[0]) + 60.0);
+    EXPECT_LT(means[1][0] - means[1][2], 15.0);
+    EXPECT_GT(means[0][0] - means[0][2], 80.0);
+    EXPECT_LT(brightness(means[2]), brightness(means[0]) - 60.0);
+    EXPECT_LT(means[2][0] - means[2][2], 30.0);
+    EXPECT_LT(brightness(means[3]), brightness(means[2]));
+    EXPECT_GT(means[3][0] - means[3][2], 30.0);
+
+    // The default splat material has all three textures.
+    std::unique_ptr<Dirt::TextureMaterial> splat(
+        Dirt::TextureMaterial::Create(Dirt::TextureMaterial::kDefaultName));
+    ASSERT_NE(splat, nullptr);
+    EXPECT_NE(splat->GetSpecular(), nullptr);
+    EXPECT_NE(splat->GetNormalMap(), nullptr);
 }
 }  // namespace
