@@ -358,4 +358,27 @@ TEST_F(RenderStateTest, TheOverlayPaintsThePlayAreaAndKeepsTheRim)
     EXPECT_EQ(corner[2 * side + 2], palette[1]);
     EXPECT_EQ(overlay.GetTileTexels(1, 1).back(), Dirt::OverlayTexture::kOutsideColour);
 }
+// The water pass draws the water mesh of the one wet chunk, through its occlusion query (the
+// null device's answers are in at once).
+TEST_F(RenderStateTest, TheWaterPassDrawsTheWetChunk)
+{
+    m_terrain->Update();
+    ASSERT_TRUE(m_device.Device().BeginScene());
+    Dirt::ResetTerrainStats();
+    const int32_t before = m_device.Device().GetCallCounts().drawItems;
+    m_terrain->RenderWater(m_camera, 0, 1);
+    EXPECT_EQ(m_state->GetWaterChunksDrawn(), 1);
+    EXPECT_EQ(m_device.Device().GetCallCounts().drawItems - before, 1);
+    EXPECT_EQ(Dirt::GetTerrainStat(Dirt::TerrainStat::kWaterVisible), 1.0f);
+    m_terrain->RenderWater(m_camera, 0, 1);  // the same camera: the query's answer is used
+    EXPECT_EQ(m_state->GetWaterChunksDrawn(), 1);
+    m_device.Device().EndScene();
+    EXPECT_EQ(m_device.Device().GetCallCounts().refusedDraws, 0);
+
+    std::vector<Math::Spheref> spheres;
+    Math::AABBf box;
+    EXPECT_EQ(m_terrain->GatherVisibleWater(m_camera, 0, 1, spheres, box), 4.0f);
+    EXPECT_EQ(spheres.size(), 1u);
+    EXPECT_EQ(box.maximum.y, 4.0f);
+}
 }  // namespace
