@@ -8,7 +8,9 @@
 #include "engine/math/matrix.h"
 #include "engine/prismel/device.h"
 #include "engine/prismel/shaderglobals.h"
+#include "engine/util/dictionary.h"
 #include "engine/util/perfblock.h"
+#include "engine/util/runtimestruct.h"
 #include "game/dirt/chunkmanager.h"
 #include "game/dirt/chunkmesh.h"
 #include "game/dirt/overlaytexture.h"
@@ -70,6 +72,22 @@ void SetQualityVariable(int32_t quality)
     if (!pm::ShaderGlobals::SetVector4(kQualityVariable, value))
     {
         pm::ShaderGlobals::AddVector4(kQualityVariable, value);
+    }
+}
+
+// The ground shader reads the quality from the mesh's own variables.
+void WriteQuality(TerrainChunkMesh& mesh, int32_t quality)
+{
+    RunTimeStruct::Buffer* buffer =
+        mesh.variableBuffers[static_cast<size_t>(TerrainShaderKind::kGeometry)].get();
+    if (buffer == nullptr)
+    {
+        return;
+    }
+    static const Dictionary::Key key = Dictionary::Instance().GetKey(kQualityVariable);
+    if (void* at = buffer->GetVoidPtr(RunTimeStruct::Ref(key, 1, RunTimeStruct::GetTypeInfo_int())))
+    {
+        std::memcpy(at, &quality, sizeof(quality));
     }
 }
 }  // namespace
@@ -144,7 +162,8 @@ int32_t TerrainChunkRenderer::RenderPass(int32_t pass, const TerrainViewport& /*
     }
     else
     {
-        SetQualityVariable(ComputeQuality(m_terrainDetail, m_device->IsGL() ? 1 : 0, pass));
+        const int32_t quality = ComputeQuality(m_terrainDetail, m_device->IsGL() ? 1 : 0, pass);
+        SetQualityVariable(quality);
         std::vector<TT::VisibleChunk> items;
         items.reserve(view.entries.size());
         for (const TerrainPassView::Entry& entry : view.entries)
@@ -158,6 +177,7 @@ int32_t TerrainChunkRenderer::RenderPass(int32_t pass, const TerrainViewport& /*
             {
                 ApplyLightContext(*chunk, chunk->mesh->bounds);
             }
+            WriteQuality(*chunk->mesh, quality);
             items.push_back({chunk->column, chunk->row, chunk, chunk->mesh.get()});
             AddTerrainStat(TerrainStat::kChunksVisible, 1.0f);
         }

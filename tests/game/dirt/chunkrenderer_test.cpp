@@ -11,6 +11,8 @@
 #include "drawfixtures.h"
 #include "engine/debug/tracehandlers.h"
 #include "engine/math/camera.h"
+#include "engine/util/dictionary.h"
+#include "engine/util/runtimestruct.h"
 #include "game/dirt/chunkmanager.h"
 #include "game/dirt/chunkmesh.h"
 #include "game/dirt/heightmirror.h"
@@ -158,5 +160,21 @@ TEST_F(ChunkRendererTest, LightingStatesLastWhileTheMeshStays)
     // The states go back to the lighting with the drawing.
     m_terrain->AttachRenderState(nullptr);
     EXPECT_EQ(lighting.GetLitObjectCount(), 0u);
+}
+// The ground shader reads the pass's quality from each drawn mesh's variables (the manifest's
+// default is 2): the null device is not capable, so its world view draws at quality 0.
+TEST_F(ChunkRendererTest, ThePassWritesItsQualityIntoTheMeshes)
+{
+    m_terrain->Update();
+    RunTimeStruct::Buffer& variables = *Chunk(0, 0)->mesh->variableBuffers[0];
+    const RunTimeStruct::Ref quality(Dictionary::Instance().GetKey("terrainQuality"), 1,
+                                     RunTimeStruct::GetTypeInfo_int());
+    const auto* stored = static_cast<const int32_t*>(variables.GetVoidPtr(quality));
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(*stored, 2);
+    ASSERT_TRUE(m_device.Device().BeginScene());
+    m_terrain->Render(m_camera, TerrainViewport{}, TerrainLightList{}, 0, false);
+    m_device.Device().EndScene();
+    EXPECT_EQ(*stored, 0);
 }
 }  // namespace
