@@ -381,4 +381,30 @@ TEST_F(RenderStateTest, TheWaterPassDrawsTheWetChunk)
     EXPECT_EQ(spheres.size(), 1u);
     EXPECT_EQ(box.maximum.y, 4.0f);
 }
+// The lowest visible height is the lowest ground box of the world view's visible chunks, at
+// least the fog's reference height; without a visible chunk the reference height.
+TEST_F(RenderStateTest, TheLowestVisibleHeightComesFromTheWorldView)
+{
+    const TerrainFogReference* none = nullptr;
+    EXPECT_EQ(m_terrain->GetLowestVisibleHeight(m_camera.GetFrustum(), &none), 0.0f)
+        << "no view yet";
+    m_terrain->UpdatePassVisibility(m_camera, 0, 0);
+    struct Case
+    {
+        float reference;
+        float lowest;
+    };
+    for (const Case c : {Case{-5.0f, 0.0f}, Case{3.0f, 3.0f}})
+    {
+        const TerrainFogReference fog{c.reference};
+        const TerrainFogReference* pointer = &fog;
+        EXPECT_EQ(m_terrain->GetLowestVisibleHeight(m_camera.GetFrustum(), &pointer), c.lowest)
+            << c.reference;
+    }
+    // A frustum that sees none of the ground: the camera looking up.
+    const Math::Camera up = terrainshot::MakeCamera({0.0f, 500.0f, 0.0f}, {0.0f, 900.0f, 10.0f});
+    const TerrainFogReference fog{-5.0f};
+    const TerrainFogReference* pointer = &fog;
+    EXPECT_EQ(m_terrain->GetLowestVisibleHeight(up.GetFrustum(), &pointer), -5.0f);
+}
 }  // namespace
