@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "drawfixtures.h"
+#include "engine/filesystem/chunky.h"
+#include "engine/filesystem/ramstream.h"
 #include "engine/math/camera.h"
 #include "engine/util/statgraph.h"
 #include "game/dirt/chunkmanager.h"
@@ -16,10 +18,12 @@
 #include "game/dirt/heightfield.h"
 #include "game/dirt/heightmirror.h"
 #include "game/dirt/overlaytexture.h"
+#include "game/dirt/rendercomposite.h"
 #include "game/dirt/terrain.h"
 #include "game/dirt/terraindata.h"
 #include "game/dirt/terrainrenderstate.h"
 #include "game/dirt/terrainstats.h"
+#include "game/dirt/terraintextureload.h"
 #include "game/dirt/terrainviewtypes.h"
 #include "game/dirt/tiles.h"
 #include "terrainshot/groundscene.h"
@@ -406,5 +410,30 @@ TEST_F(RenderStateTest, TheLowestVisibleHeightComesFromTheWorldView)
     const TerrainFogReference fog{-5.0f};
     const TerrainFogReference* pointer = &fog;
     EXPECT_EQ(m_terrain->GetLowestVisibleHeight(up.GetFrustum(), &pointer), -5.0f);
+}
+// A change made through the terrain's tile compositor reaches the terrain texture object's
+// chunks, which the save writes: read back into a compositor, the chunk's usage is the new one.
+TEST_F(RenderStateTest, TileChangesReachTheSavedChunks)
+{
+    Dirt::TileCompositorInterface& tiles = *m_terrain->GetTiles();
+    EXPECT_EQ(tiles.GetChunkColumns(), 2u);
+    tiles.SetChunkLayerUsage(1, 1, 0x05);
+    EXPECT_EQ(m_state->GetComposite().GetChunkLayerUsage(1, 1), 0x05);
+
+    fs::RamStream out;
+    out.Open(0);
+    {
+        fs::Chunky writer(out, fs::Chunky::kPlatformNative);
+        m_terrain->GetCore().terrainTexture->GetComposite().Save(writer);
+    }
+    fs::RamStream in;
+    in.Attach(out.GetBuffer(), out.GetBufferLength());
+    fs::Chunky reader(in, fs::Chunky::kPlatformNative);
+    Dirt::TerrainTextureSettings settings;
+    Dirt::TT::RenderComposite read(settings, nullptr);
+    read.SetChunkGrid(2, 2);
+    read.Load(reader);
+    EXPECT_EQ(read.GetChunkLayerUsage(1, 1), 0x05);
+    EXPECT_EQ(read.GetChunkLayerUsage(0, 1), m_state->GetComposite().GetChunkLayerUsage(0, 1));
 }
 }  // namespace
