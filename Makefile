@@ -34,16 +34,20 @@ test: configure-test
 # building block, the crate and the default model) lit by a sun and two point lights, with rays
 # picked on them and rain splash points sampled over the block (MODEL_OUT), and the soldier
 # walking, three frames written beside ANIM_OUT (render_anim_f00.png, _f15 and _f30; the file
-# ANIM_OUT itself is not written) with its bone matrices checked against its description.
+# ANIM_OUT itself is not written) with its bone matrices checked against its description, and
+# the ground of ash_fields seen from the south, lit by a sun, with its pond (GROUND_OUT, in the
+# release folder).
 MATCH_SECONDS ?= 30
 RENDER_OUT ?= $(REL_DIR)/screenshots/render_ui.png
 TEXT_OUT ?= $(REL_DIR)/screenshots/render_text.png
 MODEL_OUT ?= $(REL_DIR)/screenshots/render_model.png
 ANIM_OUT ?= $(REL_DIR)/screenshots/render_anim.png
 ANIM_FRAMES := $(addprefix $(dir $(ANIM_OUT))render_anim_f,00.png 15.png 30.png)
+GROUND_OUT := Screenshots/ash_fields_ground.png
+GROUND_MAP := Maps/FreeForAll/ash_fields.scenario
 run: configure-release
 	@cmake --build $(REL_DIR) -j $(JOBS) --target afl2 replaychecksums afl2_textures afl2_models \
-	  rendershot
+	  rendershot terrainshot
 	@./scripts/run-match.sh $(REL_DIR)/bin/afl2 $(MATCH_SECONDS)
 	@mkdir -p $(dir $(RENDER_OUT)) && rm -f $(RENDER_OUT)
 	@LP_NUM_THREADS=$${LP_NUM_THREADS:-4} $(REL_DIR)/tools/rendershot ui $(RENDER_OUT)
@@ -57,6 +61,9 @@ run: configure-release
 	@mkdir -p $(dir $(ANIM_OUT)) && rm -f $(ANIM_FRAMES)
 	@LP_NUM_THREADS=$${LP_NUM_THREADS:-4} $(REL_DIR)/tools/rendershot anim $(ANIM_OUT)
 	@if [ -f $(lastword $(ANIM_FRAMES)) ]; then echo "animation: the pictures are $(ANIM_FRAMES)"; fi
+	@mkdir -p $(REL_DIR)/$(dir $(GROUND_OUT)) && rm -f $(REL_DIR)/$(GROUND_OUT)
+	@cd $(REL_DIR) && LP_NUM_THREADS=$${LP_NUM_THREADS:-4} ./tools/terrainshot \
+	  $(CURDIR)/data/GameAssets/Data $(GROUND_MAP) $(GROUND_OUT)
 
 # Rewrites the golden checksum streams (tests/golden/ash_fields_match.txt) of the sample match and
 # of the skirmish between computer players (tests/golden/ash_fields_skirmish.txt)

@@ -1,8 +1,12 @@
-// Fuzz target: the terrain's save data. The first byte chooses the part: bits 1 and 2 give the
-// TERR reader building the terrain object (bit 0: whether the water heights are read), the material
-// chunk TMAT, the texture object's TTEX, or the shoreline mask over a small grid of heights the
-// input gives. Bad input must be refused only by the stream and chunk exceptions; what reads must
-// write bytes that read back and write the same bytes; the mask must be that of the plain rule.
+// Fuzz target: the terrain's save data. The first byte chooses the part: with bit 3 set, the
+// ground-texture compositor's COMP (page sizes RCNG, tile layers RCTI with their masks read as
+// IMAG pictures and the chunks' usage, splats and strips) as the drawing reads it, for the chunk
+// grid the second byte gives (low four bits columns - 1, high four rows - 1); else bits 1 and
+// 2 give the TERR reader building the terrain object (bit 0: whether the water heights are read;
+// its chunk records' WCNK and the water settings' texture names among it), the material chunk
+// TMAT, the texture object's TTEX, or the shoreline mask over a small grid of heights the input
+// gives. Bad input must be refused only by the stream and chunk exceptions; what reads must write
+// bytes that read back and write the same bytes; the mask must be that of the plain rule.
 
 #include <cstddef>
 #include <cstdint>
@@ -13,6 +17,7 @@
 #include "chunkroundtrip.h"
 #include "engine/filesystem/chunky.h"
 #include "engine/filesystem/ramstream.h"
+#include "game/dirt/rendercomposite.h"
 #include "game/dirt/shorelinemask.h"
 #include "game/dirt/terrain.h"
 #include "game/dirt/terrainmaterial.h"
@@ -86,6 +91,31 @@ bool MaterialAnswersInRange(const Dirt::TerrainMaterial& material)
                TerrainMaterialInterface::kNoMaterial;
 }
 
+// The drawing's compositor with the settings it keeps a pointer to; no device.
+struct Composite
+{
+    Dirt::TerrainTextureSettings settings;
+    Dirt::TT::RenderComposite composite{settings, nullptr};
+};
+
+// What the compositor read stays within its limits: at most its eight layers, each named.
+bool CompositeInRange(const Composite& read)
+{
+    const Dirt::TileCompositorInterface& tiles = read.composite;
+    if (tiles.GetLayerCount() > Dirt::TT::RenderCompositeTiles::kLayerCount)
+    {
+        return false;
+    }
+    for (uint32_t layer = 0; layer < tiles.GetLayerCount(); ++layer)
+    {
+        if (tiles.GetLayerNameA(layer) == nullptr || tiles.GetLayerNameB(layer) == nullptr)
+        {
+            return false;
+        }
+    }
+    return tiles.GetLayerNameA(tiles.GetLayerCount()) == nullptr;
+}
+
 // The mask's bit of (x, z) by the rule itself.
 bool ShoreBit(uint32_t width, uint32_t height, const std::vector<float>& ground,
               const std::vector<float>& water, int64_t x, int64_t z)
@@ -152,6 +182,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const uint8_t choice = data[0];
     ++data;
     --size;
+    if ((choice & 8) != 0)
+    {
+        // The next byte gives the chunk grid the usage must match: 1 to 16 columns and rows.
+        if (size == 0)
+        {
+            return 0;
+        }
+        const uint32_t columns = 1u + (data[0] & 15u);
+        const uint32_t rows = 1u + (data[0] >> 4);
+        return fuzzsupport::RoundTrip(
+            data + 1, size - 1,
+            [columns, rows](fs::Chunky& reader)
+            {
+                auto read = std::make_unique<Composite>();
+                read->composite.SetChunkGrid(columns, rows);
+                read->composite.Load(reader);
+                return read;
+            },
+            [](const Composite& read, fs::Chunky& writer) { read.composite.Save(writer); },
+            CompositeInRange);
+    }
     switch ((choice >> 1) & 3)
     {
         case 0:

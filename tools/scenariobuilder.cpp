@@ -1,6 +1,7 @@
 #include "scenariobuilder.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <memory>
 
@@ -15,10 +16,13 @@
 #include "engine/localizer/locstring.h"
 #include "engine/velloc/velloc.h"
 #include "engine/velloc/vellocsave.h"
+#include "game/dirt/compositechunks.h"
 #include "game/dirt/flatterrain.h"
+#include "game/dirt/rendercomposite.h"
 #include "game/dirt/terrain.h"
 #include "game/dirt/terraindata.h"
 #include "game/dirt/terrainmaterial.h"
+#include "game/dirt/terraintextureload.h"
 #include "game/gameengine/ambientactionmanager.h"
 #include "game/gameengine/engineworld.h"
 #include "game/gameengine/scenarioinfo.h"
@@ -31,6 +35,7 @@
 #include "game/gamemod/mod/terraincovermap.h"
 #include "game/gamemod/simulation/propertybags/familymanager.h"
 #include "game/gamemod/simulation/simbase/pathfinding/bytegrid.h"
+#include "shared/renderanim/image.h"
 
 namespace
 {
@@ -424,6 +429,10 @@ bool BuildWorld(const ScenarioInfo& scenario, const ScenarioBuilder::Layout& lay
     {
         terrain->GetCore().material = std::move(materials);
     }
+    if (terrain->GetCore().terrainTexture != nullptr)
+    {
+        ScenarioBuilder::PaintGroundTiles(*terrain->GetCore().terrainTexture, layout.materials);
+    }
     engine.InstallTerrain(std::move(terrain));
     engine.SetWallSplines(std::make_unique<WallSplineManager>());
     auto waypoints = std::make_unique<WaypointManager>();
@@ -540,6 +549,95 @@ std::unique_ptr<Dirt::TerrainMaterial> ScenarioBuilder::PaintMaterials(
     }
     return Dirt::TerrainMaterial::Make(static_cast<float>(width), static_cast<float>(length),
                                        std::move(names), width, length, std::move(cells));
+}
+
+void ScenarioBuilder::PaintGroundTiles(Dirt::TerrainTextureLoad& texture,
+                                       const std::vector<MaterialShape>& materials)
+{
+    using Dirt::TT::RenderComposite;
+    Dirt::TT::CompositeChunks& carrier = texture.GetComposite();
+    RenderComposite composite(texture.GetSettings(), nullptr);
+    composite.SetWorldBounds(carrier.GetMinX(), carrier.GetMaxX(), carrier.GetMinZ(),
+                             carrier.GetMaxZ());
+    const uint32_t columns = carrier.GetChunkColumns();
+    const uint32_t rows = carrier.GetChunkRows();
+    composite.SetChunkGrid(columns, rows);
+    composite.CreateDefaults();
+    if (materials.empty())
+    {
+        composite.SaveTo(carrier);
+        return;
+    }
+
+    // The layers: the names in the order they first appear, the first eight drawn.
+    std::vector<std::string> names;
+    std::vector<size_t> layerOf;  // per shape, its name's layer
+    for (const MaterialShape& shape : materials)
+    {
+        const auto found = std::find(names.begin(), names.end(), shape.name);
+        layerOf.push_back(static_cast<size_t>(found - names.begin()));
+        if (found == names.end())
+        {
+            names.push_back(shape.name);
+        }
+    }
+    for (uint32_t layer = 0; layer < RenderComposite::kLayerCount; ++layer)
+    {
+        const std::string name = layer < names.size() ? names[layer] : std::string();
+        composite.SetLayer(layer, {name, name});
+    }
+
+    // The masks and the usage, from the shape holding each texel's centre last.
+    const uint32_t width = composite.GetMaskWidth();
+    const uint32_t depth = composite.GetMaskDepth();
+    std::array<std::unique_ptr<Image_RGBA32>, RenderComposite::kMaxMasks> masks;
+    for (std::unique_ptr<Image_RGBA32>& mask : masks)
+    {
+        mask = std::make_unique<Image_RGBA32>();
+        mask->Allocate(std::max(width, 1u), std::max(depth, 1u), true);
+        Fill(*mask, Math::Colour{});
+    }
+    std::vector<uint8_t> usage(static_cast<size_t>(columns) * rows, 0);
+    for (uint32_t r = 0; r < depth; ++r)
+    {
+        for (uint32_t c = 0; c < width; ++c)
+        {
+            const float x = carrier.GetMinX() + static_cast<float>(c) + 0.5f;
+            const float z = carrier.GetMinZ() + static_cast<float>(r) + 0.5f;
+            size_t layer = RenderComposite::kLayerCount;
+            for (size_t i = 0; i < materials.size(); ++i)
+            {
+                if (materials[i].shape.Contains(x, z))
+                {
+                    layer = layerOf[i];
+                }
+            }
+            if (layer >= RenderComposite::kLayerCount)
+            {
+                continue;
+            }
+            Math::Colour& texel = masks[layer / 4]->GetPixels()[static_cast<size_t>(r) * width + c];
+            uint8_t* const channels[4] = {&texel.red, &texel.green, &texel.blue, &texel.alpha};
+            *channels[layer % 4] = 255;
+            const size_t chunk =
+                static_cast<size_t>(r * rows / depth) * columns + c * columns / width;
+            usage[chunk] = static_cast<uint8_t>(usage[chunk] | 1u << layer);
+        }
+    }
+    for (uint32_t i = 0; i < RenderComposite::kMaxMasks; ++i)
+    {
+        masks[i]->SetName("Terrain Tile Mask Texture");
+        composite.SetMaskImage(i, std::move(masks[i]));
+    }
+    for (uint32_t row = 0; row < rows; ++row)
+    {
+        for (uint32_t column = 0; column < columns; ++column)
+        {
+            composite.SetChunkLayerUsage(column, row,
+                                         usage[static_cast<size_t>(row) * columns + column]);
+        }
+    }
+    composite.SaveTo(carrier);
 }
 
 bool ScenarioBuilder::ReadShapes(Velloc& state, Layout& out, std::string& error)

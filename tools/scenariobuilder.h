@@ -23,6 +23,7 @@ class Velloc;
 namespace Dirt
 {
 class TerrainMaterial;
+class TerrainTextureLoad;
 }  // namespace Dirt
 
 class ScenarioBuilder
@@ -119,6 +120,16 @@ public:
     // holding its centre (255 outside every shape). Null without material shapes.
     static std::unique_ptr<Dirt::TerrainMaterial> PaintMaterials(
         uint32_t width, uint32_t length, const std::vector<MaterialShape>& materials);
+
+    // The ground texture's compositor chunks in the terrain texture object: the default page
+    // sizes; one tile layer per material name in the order the names first appear (at most
+    // eight, both tile names the material's); two masks of one texel a world unit, layer i
+    // weighed fully in channel i % 4 (red, green, blue, alpha) of mask i / 4 where its shape
+    // is the last holding the texel's centre; and per chunk bit i of its usage byte when layer
+    // i weighs any texel of the chunk. Without material shapes the default layer (dirt)
+    // covers every chunk.
+    static void PaintGroundTiles(Dirt::TerrainTextureLoad& texture,
+                                 const std::vector<MaterialShape>& materials);
 
     // Writes `mapPath`.scenario and `mapPath`.scenariomarker (aliased paths without extension)
     // from `mapPath`.info and the layout (an empty map without a layout file); `outPath` names the

@@ -4,9 +4,11 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <regex>
 #include <string>
 #include <vector>
@@ -249,6 +251,78 @@ std::string Describe(const std::vector<Violation>& violations)
     return text;
 }
 
+// The simulation's terrain library shares its folder with the library that draws the ground:
+// its own sources, named in the folder's CMake list, and the headers of the folder they reach
+// (transitively) must include nothing of the renderer.
+const std::vector<const char*> kRendererOnly = {"engine/prismel/", "shared/renderanim/"};
+
+// The .cpp files of a library's SOURCES in a CMake list (up to its DEPS).
+std::vector<std::string> LibrarySources(const fs::path& cmakeList, const std::string& library)
+{
+    std::ifstream in(cmakeList);
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::vector<std::string> sources;
+    const size_t start = text.find("afl2_library(" + library + "\n");
+    if (start == std::string::npos)
+    {
+        return sources;
+    }
+    const size_t end = text.find("DEPS", start);
+    static const std::regex kSource(R"(([A-Za-z0-9_]+\.cpp))");
+    const std::string list = text.substr(start, end == std::string::npos ? end : end - start);
+    for (std::sregex_iterator it(list.begin(), list.end(), kSource), last; it != last; ++it)
+    {
+        sources.push_back((*it)[1].str());
+    }
+    return sources;
+}
+
+// Quoted includes of the files (in `root`/`folder`) and of the folder's headers they reach
+// that start with a forbidden prefix.
+std::vector<Violation> ScanFilesAndTheirHeaders(const fs::path& root, const std::string& folder,
+                                                std::vector<std::string> files,
+                                                const std::vector<const char*>& forbidden)
+{
+    static const std::regex kInclude(R"(^\s*#\s*include\s*\"([^\"]+)\")");
+    std::vector<Violation> found;
+    std::vector<std::string> seen;
+    while (!files.empty())
+    {
+        const std::string name = files.back();
+        files.pop_back();
+        if (std::find(seen.begin(), seen.end(), name) != seen.end())
+        {
+            continue;
+        }
+        seen.push_back(name);
+        std::ifstream in(root / folder / name);
+        std::string text;
+        int lineNo = 0;
+        while (std::getline(in, text))
+        {
+            ++lineNo;
+            std::smatch match;
+            if (!std::regex_search(text, match, kInclude))
+            {
+                continue;
+            }
+            const std::string target = match[1].str();
+            for (const char* prefix : forbidden)
+            {
+                if (target.rfind(prefix, 0) == 0)
+                {
+                    found.push_back({(root / folder / name).string(), lineNo, target});
+                }
+            }
+            if (target.rfind(folder + "/", 0) == 0)
+            {
+                files.push_back(target.substr(folder.size() + 1));
+            }
+        }
+    }
+    return found;
+}
+
 fs::path SourceRoot()
 {
     const char* dir = std::getenv("AFL2_SOURCE_DIR");
@@ -402,4 +476,43 @@ TEST(Layering, ScannerFlagsSimulationIncludesAgainstTheDirection)
             EXPECT_TRUE(found.empty()) << Describe(found);
         }
     }
+}
+
+// The terrain's simulation library draws nothing: none of its sources, nor the headers of its
+// folder they include, reach the renderer (the drawing library beside it does).
+TEST(Layering, TheTerrainSimulationReachesNoRenderer)
+{
+    const fs::path root = SourceRoot();
+    const std::vector<std::string> sources =
+        LibrarySources(root / "game/dirt/CMakeLists.txt", "game_dirt");
+    ASSERT_GT(sources.size(), 10u) << "no source list of game_dirt in " << root;
+    ASSERT_EQ(std::count(sources.begin(), sources.end(), "terrain.cpp"), 1);
+    const auto violations = ScanFilesAndTheirHeaders(root, "game/dirt", sources, kRendererOnly);
+    EXPECT_TRUE(violations.empty()) << Describe(violations);
+}
+
+// The scanner follows the folder's headers from the listed sources only: a header two steps
+// away that includes the renderer is caught, a drawing source of the other library is not.
+TEST(Layering, ScannerFollowsTheTerrainsHeaders)
+{
+    const fs::path root =
+        fs::temp_directory_path() / ("afl2_layering_dirt_" + std::to_string(::getpid()));
+    fs::create_directories(root / "game/dirt");
+    std::ofstream(root / "game/dirt/CMakeLists.txt")
+        << "afl2_library(game_dirt\n  SOURCES\n    a.cpp\n    b.cpp\n  DEPS\n    engine_math\n)\n"
+        << "afl2_library(game_dirt_render\n  SOURCES\n    draw.cpp\n  DEPS\n    game_dirt\n)\n";
+    std::ofstream(root / "game/dirt/a.cpp") << "#include \"game/dirt/a.h\"\n";
+    std::ofstream(root / "game/dirt/b.cpp") << "#include \"engine/math/vector.h\"\n";
+    std::ofstream(root / "game/dirt/a.h") << "#include \"game/dirt/c.h\"\n";
+    std::ofstream(root / "game/dirt/c.h") << "#include \"game/dirt/a.h\"\n"
+                                          << "#include \"shared/renderanim/lightmanager.h\"\n";
+    std::ofstream(root / "game/dirt/draw.cpp") << "#include \"engine/prismel/device.h\"\n";
+    const std::vector<std::string> sources =
+        LibrarySources(root / "game/dirt/CMakeLists.txt", "game_dirt");
+    EXPECT_EQ(sources, (std::vector<std::string>{"a.cpp", "b.cpp"}));
+    const auto found = ScanFilesAndTheirHeaders(root, "game/dirt", sources, kRendererOnly);
+    fs::remove_all(root);
+    ASSERT_EQ(found.size(), 1u) << Describe(found);
+    EXPECT_EQ(found[0].include, "shared/renderanim/lightmanager.h");
+    EXPECT_EQ(found[0].line, 2);
 }

@@ -12,10 +12,13 @@
 #include "engine/filesystem/chunky.h"
 #include "engine/filesystem/ramstream.h"
 #include "engine/velloc/velloc.h"
+#include "game/dirt/rendercomposite.h"
 #include "game/dirt/terrain.h"
 #include "game/dirt/terraindata.h"
 #include "game/dirt/terrainmaterial.h"
 #include "game/dirt/terrainsavechunk.h"
+#include "game/dirt/terraintextureload.h"
+#include "shared/renderanim/image.h"
 
 namespace
 {
@@ -216,4 +219,68 @@ TEST(ScenarioBuilderTest, TheBuiltAshFieldsAnswersItsPaintedMaterials)
     EXPECT_FALSE(marked(0, 0));
 }
 
+TEST(ScenarioBuilderTest, TheBuiltAshFieldsCarriesItsGroundTiles)
+{
+    std::ifstream in(std::string(AFL2_SAMPLE_DATA) + "/Maps/FreeForAll/ash_fields.scenario",
+                     std::ios::binary);
+    const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+    fs::RamStream stream;
+    ASSERT_TRUE(stream.Attach(bytes.data(), bytes.size()));
+    fs::Chunky reader(stream);
+    const std::unique_ptr<Dirt::Terrain> terrain = FindTerrain(reader);
+    ASSERT_NE(terrain, nullptr);
+    ASSERT_NE(terrain->GetCore().terrainTexture, nullptr);
+    Dirt::TerrainTextureSettings settings;
+    Dirt::TT::RenderComposite composite(settings, nullptr);
+    composite.LoadFrom(terrain->GetCore().terrainTexture->GetComposite());
+
+    // One layer per material, both names the material's, in the order they first appear.
+    const char* const layers[] = {"dirt", "ash", "ridge_rock", "pond_mud", "", "", "", ""};
+    for (uint32_t i = 0; i < 8; ++i)
+    {
+        EXPECT_STREQ(composite.GetLayerNameA(i), layers[i]) << i;
+        EXPECT_STREQ(composite.GetLayerNameB(i), layers[i]) << i;
+    }
+    for (const auto& list : composite.GetPackPageSizes())
+    {
+        EXPECT_EQ(list, (std::vector<std::pair<int32_t, int32_t>>{{2048, 2048}}));
+    }
+
+    // 8 x 8 chunks of 32 metres: bit i where layer i covers some ground of the chunk.
+    ASSERT_EQ(composite.GetChunkColumns(), 8u);
+    ASSERT_EQ(composite.GetChunkRows(), 8u);
+    struct Chunk
+    {
+        uint32_t column;
+        uint32_t row;
+        uint8_t usage;
+    };
+    for (const Chunk& chunk : {Chunk{0, 0, 1}, Chunk{7, 7, 1}, Chunk{4, 4, 1 | 2},
+                               Chunk{2, 2, 1 | 8}, Chunk{4, 5, 1 | 4}, Chunk{3, 3, 1 | 2}})
+    {
+        EXPECT_EQ(composite.GetChunkLayerUsage(chunk.column, chunk.row), chunk.usage)
+            << chunk.column << ", " << chunk.row;
+    }
+
+    // The masks, one texel a metre: the layer of each texel in its channel of mask 0.
+    ASSERT_EQ(composite.GetMaskWidth(), 256u);
+    const auto* mask0 = static_cast<const Image_RGBA32*>(composite.GetMaskImage(0));
+    const auto* mask1 = static_cast<const Image_RGBA32*>(composite.GetMaskImage(1));
+    ASSERT_NE(mask0, nullptr);
+    ASSERT_NE(mask1, nullptr);
+    const auto texel = [](const Image_RGBA32& mask, int32_t x, int32_t z)
+    { return mask.GetPixels()[static_cast<size_t>(z + 128) * 256 + static_cast<size_t>(x + 128)]; };
+    EXPECT_EQ(texel(*mask0, 100, -100).Packed(), 0x00FF0000u);  // dirt: red
+    EXPECT_EQ(texel(*mask0, 0, 0).Packed(), 0x0000FF00u);       // ash: green
+    EXPECT_EQ(texel(*mask0, 10, 52).Packed(), 0x000000FFu);     // rock: blue
+    EXPECT_EQ(texel(*mask0, -45, -50).Packed(), 0xFF000000u);   // mud: alpha
+    EXPECT_EQ(texel(*mask0, 25, 52).Packed(), 0x00FF0000u);     // a gap in the ridge: dirt
+    for (int32_t z = -128; z < 128; z += 7)
+    {
+        for (int32_t x = -128; x < 128; x += 7)
+        {
+            ASSERT_EQ(texel(*mask1, x, z).Packed(), 0u) << x << ", " << z;
+        }
+    }
+}
 }  // namespace

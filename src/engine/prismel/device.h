@@ -47,6 +47,7 @@ class Buffer;
 
 namespace pm
 {
+class OcclusionQuery;
 class Shader;
 class SimpleShader;
 class GLBackend;
@@ -225,6 +226,20 @@ public:
     // the vertices or indices, an index past the vertices (traced once) or a missing shader.
     bool SubmitDrawItem(const DrawItem& item);
 
+    // Occlusion queries (devicequeries.cpp; main thread, inside a scene for begin and end).
+    // One query may be active at a time. Begin is false (nothing started) outside a scene,
+    // while another query is active or for a query already active; End of a query that is not
+    // active does nothing. The result is false while the answer is not in yet (GL: not
+    // available, never waited for); then `anySamplesPassed` holds it and the query is no
+    // longer pending. The null device answers true and "visible" at once.
+    std::unique_ptr<OcclusionQuery> CreateOcclusionQuery();
+    bool BeginOcclusionQuery(OcclusionQuery& query);
+    void EndOcclusionQuery(OcclusionQuery& query);
+    bool GetOcclusionQueryResult(OcclusionQuery& query, bool& anySamplesPassed);
+    // The largest texture side the device makes: the GL limit within Texture::kMaxSide on GL,
+    // Texture::kMaxSide on null.
+    int32_t GetMaxTextureSide() const;
+
     // Reading back the rendered frame. Pixels are 0xAARRGGBB, row after row, the first row at
     // the bottom of the frame. On GL the frame is read; the null device has no frame: a hook
     // installed by its owner (a test, a capture tool) stands in for it. Without a hook nothing
@@ -250,6 +265,7 @@ public:
     bool IsLost() const { return m_lost; }
 
 private:
+    friend class OcclusionQuery;  // ends itself and frees its GL name when it goes
     Device(const NullAdapter& adapter, int32_t desktopWidth, int32_t desktopHeight);
 
     // Whether a draw may go ahead (counted as refused when not).
@@ -321,6 +337,12 @@ private:
     std::atomic<int32_t> m_refusedDraws{0};
     std::atomic<int32_t> m_viewChanges{0};
     std::atomic<int32_t> m_screenGrabs{0};
+
+    // Occlusion queries: the device a query was made under (queries of another are made
+    // afresh) and the one between its begin and end.
+    static uint64_t NextSerial();
+    const uint64_t m_serial = NextSerial();
+    OcclusionQuery* m_activeQuery = nullptr;
 };
 
 // The start of the first display interval after `now` for intervals of `interval` counted from

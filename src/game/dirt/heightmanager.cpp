@@ -209,10 +209,19 @@ std::unique_ptr<HeightManager> ReadHeightManager(fs::Chunky& reader, const Terra
 }
 
 bool WriteHeightManager(fs::Chunky& writer, const HeightManager& manager,
-                        const HeightFieldData* baseHeights)
+                        const HeightFieldData* baseHeights, const HeightFieldInterface* levelSource)
 {
     writer.WriteFolderChunk("HMAN", kHeightManagerVersion);
     const HeightFieldData* base = baseHeights != nullptr ? baseHeights : manager.GetBaseData();
+    const HeightFieldData* levels = levelSource != nullptr ? levelSource->GetData() : nullptr;
+    HeightFieldData withLevels;
+    if (levels != nullptr && levels != base && levels->width == base->width &&
+        levels->height == base->height && levels->levels.size() == base->levels.size())
+    {
+        withLevels = *base;
+        withLevels.levels = levels->levels;
+        base = &withLevels;
+    }
     if (!WriteHeightField(writer, *base) || !WriteWaterHeights(writer, manager.GetWaterHeights()))
     {
         return false;

@@ -99,8 +99,10 @@ constexpr uint32_t kHeightManagerVersion = 1000;  // HMAN
 std::unique_ptr<HeightManager> ReadHeightManager(fs::Chunky& reader, const TerrainGrid* grid,
                                                  ChunkHeightBoundsArray* bounds, bool loadWater);
 // Writes HMAN with `baseHeights` (the manager's own base heights when null) and the water
-// heights. False, with the chunk unfinished, when the compressor fails: the caller fails the
-// save.
+// heights. The level bytes are those of `levelSource` when it is set and of the heights' size
+// (the drawing's levels), else those of the heights written. False, with the chunk unfinished,
+// when the compressor fails: the caller fails the save.
 bool WriteHeightManager(fs::Chunky& writer, const HeightManager& manager,
-                        const HeightFieldData* baseHeights = nullptr);
+                        const HeightFieldData* baseHeights = nullptr,
+                        const HeightFieldInterface* levelSource = nullptr);
 }  // namespace Dirt

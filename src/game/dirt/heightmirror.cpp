@@ -20,6 +20,7 @@ struct HeightMirror::Copy
     TerrainGrid grid;
     ChunkHeightBoundsArray bounds;
     std::unique_ptr<HeightManager> heights;
+    PatchListener listener;
     uint32_t applied = 0;
 
     const HeightCollisionImp* Collision() const
@@ -81,7 +82,41 @@ bool HeightMirror::Apply(const TerrainHeightPatch& patch)
     const SampleRect changed{static_cast<int32_t>(x0), static_cast<int32_t>(x1),
                              static_cast<int32_t>(z0), static_cast<int32_t>(z1)};
     m_copy->heights->RefreshChunkHeightBounds(SampleRectToChunkRange(m_copy->grid, changed));
+    if (m_copy->listener)
+    {
+        m_copy->listener(changed);
+    }
     return true;
+}
+
+void HeightMirror::SetPatchListener(PatchListener listener)
+{
+    m_copy->listener = std::move(listener);
+}
+
+const TerrainGrid& HeightMirror::GetGrid() const
+{
+    return m_copy->grid;
+}
+
+const ChunkHeightBoundsArray& HeightMirror::GetChunkHeightBounds() const
+{
+    return m_copy->bounds;
+}
+
+HeightFieldInterface* HeightMirror::GetHeightField()
+{
+    return m_copy->heights != nullptr ? m_copy->heights->GetCurrentHeightField() : nullptr;
+}
+
+const HeightFieldInterface* HeightMirror::GetHeightField() const
+{
+    return m_copy->heights != nullptr ? m_copy->heights->GetCurrentHeightField() : nullptr;
+}
+
+const WaterHeights* HeightMirror::GetWaterHeights() const
+{
+    return m_copy->heights != nullptr ? m_copy->heights->GetWaterHeights() : nullptr;
 }
 
 uint32_t HeightMirror::GetAppliedCount() const

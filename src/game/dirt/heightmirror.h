@@ -14,13 +14,17 @@
 // simulation.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "engine/math/vector.h"
+#include "game/dirt/terraingrid.h"
 
 namespace Dirt
 {
+class HeightFieldInterface;
 class Terrain;
+class WaterHeights;
 struct TerrainHeightPatch;
 
 class HeightMirror
@@ -37,6 +41,19 @@ public:
     // height count does not match its size changes nothing and answers false.
     bool Apply(const TerrainHeightPatch& patch);
     uint32_t GetAppliedCount() const;
+    // Called after every applied patch with the sample rectangle it changed, clipped to the
+    // grid (the drawing marks and rebuilds the chunks there); none by default.
+    using PatchListener = std::function<void(const SampleRect& changed)>;
+    void SetPatchListener(PatchListener listener);
+
+    // The copy as the drawing reads it: the grid, the chunk height bounds, the height field
+    // (heights, normals and the level bytes the ground's levels of detail write; null without
+    // heights) and the water heights (null without water).
+    const TerrainGrid& GetGrid() const;
+    const ChunkHeightBoundsArray& GetChunkHeightBounds() const;
+    HeightFieldInterface* GetHeightField();
+    const HeightFieldInterface* GetHeightField() const;
+    const WaterHeights* GetWaterHeights() const;
 
     // The grid: samples along x and z, their spacing, the world extent.
     uint32_t GetSamplesX() const;

@@ -1,169 +1,323 @@
 #include "game/dirt/rendercomposite.h"
 
-#include <limits>
-#include <utility>
+#include <string>
+#include <vector>
 
-#include "game/dirt/terraintextureload.h"
+#include "engine/filesystem/ramstream.h"
+#include "game/dirt/chunkmanager.h"
+#include "game/dirt/compositechunks.h"
+#include "game/dirt/meshshaders.h"
 
 namespace Dirt::TT
 {
 namespace
 {
-// The empty compositor's chunks
 constexpr uint32_t kPageSizesVersion = 1000;     // RCNG and its DATA
-constexpr uint32_t kTilesVersion = 3001;         // RCTI
-constexpr uint32_t kTilePartsVersion = 1000;     // HEAD, LAYR, MASK, USAG of RCTI
 constexpr uint32_t kSplatsVersion = 2000;        // RCSP
 constexpr uint32_t kStripsVersion = 2001;        // RCST
 constexpr uint32_t kCellListHeadVersion = 2001;  // HEAD of RCSP and RCST
 constexpr uint32_t kCellsExistVersion = 2000;    // EXST of RCSP and RCST
-constexpr uint32_t kPageSizeLists = 6;
-// Enters a chunk whatever version it has or asks of its reader.
-constexpr uint32_t kEveryVersion = std::numeric_limits<uint32_t>::max();
-}  // namespace
+constexpr uint32_t kLastVersionWithoutPageSizes = 2000;
+constexpr std::pair<int32_t, int32_t> kDefaultPage{2048, 2048};
+constexpr uint64_t kPageSizeBytes = 8;
 
-RenderComposite::RenderComposite(TerrainTextureSettings& settings) : m_settings(&settings) {}
-
-RenderComposite::~RenderComposite() = default;
-
-void RenderComposite::SetHeightSources(const TerrainGrid* grid, const HeightManager* heights)
+[[noreturn]] void Refuse(const std::string& what)
 {
-    m_grid = grid;
-    m_heights = heights;
+    throw fs::Chunky::Exception("terrain composite: " + what);
 }
 
-void RenderComposite::SetWorldBounds(float minX, float maxX, float minZ, float maxZ)
+void AppendDefaultPages(PackPageSizes& sizes)
 {
-    m_minX = minX;
-    m_maxX = maxX;
-    m_minZ = minZ;
-    m_maxZ = maxZ;
+    for (auto& list : sizes)
+    {
+        list.push_back(kDefaultPage);
+    }
+}
+
+PackPageSizes ReadPageSizes(fs::Chunky& reader)
+{
+    PackPageSizes sizes;
+    fs::ByteStreamAdapter& in = reader.GetAdapter();
+    reader.ReadFolderChunk("RCNG", kPageSizesVersion);
+    reader.ReadDataChunk("DATA", kPageSizesVersion);
+    for (auto& list : sizes)
+    {
+        list.resize(reader.ReadCount(kPageSizeBytes, "texture pack pages"));
+        for (auto& [width, height] : list)
+        {
+            width = in.ReadInt32();
+            height = in.ReadInt32();
+        }
+    }
+    reader.PopChunk();
+    reader.PopChunk();
+    return sizes;
+}
+
+bool NextIs(fs::Chunky& reader, fs::ChunkId id)
+{
+    fs::Chunky::ChunkHeader next;
+    return reader.PeekNextChunk(next) && next.IsFolder() && next.GetId() == id;
+}
+}  // namespace
+
+RenderComposite::RenderComposite(TerrainTextureSettings& settings, pm::Device* device)
+    : RenderCompositeTiles(device), m_settings(&settings), m_device(device)
+{
+    m_previousSplats = SplatCompositorInterface::SetInstance(GetSplats());
+}
+
+RenderComposite::~RenderComposite()
+{
+    if (SplatCompositorInterface::Instance() == GetSplats())
+    {
+        SplatCompositorInterface::SetInstance(m_previousSplats);
+    }
+}
+
+void RenderComposite::SetPackPageSizes(const PackPageSizes& sizes)
+{
+    m_pageSizes = sizes;
+}
+
+void RenderComposite::CreateDefaults()
+{
+    AppendDefaultPages(m_pageSizes);
+    InstallDefaultLayers();
 }
 
 void RenderComposite::SetChunkGrid(uint32_t columns, uint32_t rows)
 {
-    m_chunkColumns = columns;
-    m_chunkRows = rows;
+    SetTileChunkGrid(columns, rows);
 }
 
-void RenderComposite::SetChunkManager(const TChunkManager* chunks)
+void RenderComposite::SetChunkManager(const TChunkGrid* chunks)
 {
     m_chunks = chunks;
 }
 
-void RenderComposite::Load(fs::Chunky& reader)
+void RenderComposite::CreateChunkCell(uint32_t /*column*/, uint32_t /*row*/)
 {
-    std::vector<CarriedChunk> carried;
-    ReadChunks(reader, carried);
-    m_carried = std::move(carried);
+    // No splats or strips are kept: no chunk needs a cell list.
+}
+
+void RenderComposite::SetWorldBounds(float minX, float maxX, float minZ, float maxZ)
+{
+    SetTileWorldBounds(minX, maxX, minZ, maxZ);
+}
+
+void RenderComposite::SetHeightSources(const TerrainGrid* /*grid*/,
+                                       const HeightFieldInterface* /*heights*/)
+{
+    // Only the splat and strip meshes follow the ground.
+}
+
+void RenderComposite::Render(const std::vector<VisibleChunk>& chunks, bool /*drawSplats*/,
+                             bool /*drawStrips*/)
+{
+    if (m_geometry == nullptr || m_device == nullptr)
+    {
+        return;
+    }
+    for (const VisibleChunk& visible : chunks)
+    {
+        if (visible.mesh == nullptr || visible.column < 0 || visible.row < 0 ||
+            !PrepareChunk(*m_geometry, static_cast<uint32_t>(visible.column),
+                          static_cast<uint32_t>(visible.row)))
+        {
+            continue;
+        }
+        LightManager* lighting = visible.chunk != nullptr ? visible.chunk->lighting : nullptr;
+        const LitObject* context = visible.chunk != nullptr ? visible.chunk->lightContext : nullptr;
+        m_geometry->Draw(*m_device, *visible.mesh, lighting, context);
+    }
+    // Strips and then splats would follow here: none are kept.
 }
 
 void RenderComposite::Save(fs::Chunky& writer) const
 {
-    if (m_carried.empty())
-    {
-        WriteEmpty(writer);
-        return;
-    }
-    WriteChunks(writer, m_carried);
-}
-
-void RenderComposite::ReadChunks(fs::Chunky& reader, std::vector<CarriedChunk>& out)
-{
-    fs::Chunky::ChunkHeader next;
-    while (reader.PeekNextChunk(next))
-    {
-        CarriedChunk chunk;
-        chunk.folder = next.IsFolder();
-        chunk.id = next.GetId();
-        chunk.version = next.GetVersion();
-        chunk.minReaderVersion = next.GetMinReaderVersion();
-        chunk.name = next.GetName();
-        if (chunk.folder)
-        {
-            reader.ReadFolderChunk(chunk.id, kEveryVersion);
-            ReadChunks(reader, chunk.children);
-        }
-        else
-        {
-            reader.ReadDataChunk(chunk.id, kEveryVersion);
-            chunk.payload.resize(next.GetSize());
-            reader.GetAdapter().ReadBytes(chunk.payload.data(), chunk.payload.size());
-        }
-        reader.PopChunk();
-        out.push_back(std::move(chunk));
-    }
-}
-
-void RenderComposite::WriteChunks(fs::Chunky& writer, const std::vector<CarriedChunk>& chunks)
-{
-    for (const CarriedChunk& chunk : chunks)
-    {
-        if (chunk.folder)
-        {
-            writer.WriteFolderChunkName(chunk.id, chunk.version, chunk.name);
-            WriteChunks(writer, chunk.children);
-        }
-        else
-        {
-            writer.WriteDataChunk(chunk.id, chunk.version, chunk.minReaderVersion, chunk.name);
-            writer.GetAdapter().WriteBytes(chunk.payload.data(), chunk.payload.size());
-        }
-        writer.PopChunk();
-    }
-}
-
-// "COMP" with no page sizes, tile layers, splats or strips for the chunk grid.
-void RenderComposite::WriteEmpty(fs::Chunky& writer) const
-{
     fs::ByteStreamAdapter& out = writer.GetAdapter();
-    // One byte per chunk, rows outer: no chunk has a cell list or uses a layer.
-    const std::vector<uint8_t> noCells(static_cast<size_t>(m_chunkColumns) * m_chunkRows, 0);
-    const auto writeNoCells = [&] { out.WriteBytes(noCells.data(), noCells.size()); };
-
     writer.WriteFolderChunkName("COMP", kVersion, "RenderComposite");
     writer.WriteFolderChunk("RCNG", kPageSizesVersion);
     writer.WriteDataChunk("DATA", kPageSizesVersion);
-    for (uint32_t list = 0; list < kPageSizeLists; ++list)
+    for (const auto& list : m_pageSizes)
     {
-        out.WriteUInt32(0);
+        out.WriteUInt32(static_cast<uint32_t>(list.size()));
+        for (const auto& [width, height] : list)
+        {
+            out.WriteInt32(width);
+            out.WriteInt32(height);
+        }
     }
     writer.PopChunk();
     writer.PopChunk();
-
-    writer.WriteFolderChunk("RCTI", kTilesVersion);
-    writer.WriteDataChunk("HEAD", kTilePartsVersion);
-    out.WriteUInt32(0);  // layers
-    out.WriteUInt32(0);  // masks
-    writer.PopChunk();
-    writer.WriteFolderChunk("LAYR", kTilePartsVersion);
-    writer.PopChunk();
-    writer.WriteFolderChunk("MASK", kTilePartsVersion);
-    writer.PopChunk();
-    writer.WriteDataChunk("USAG", kTilePartsVersion);
-    out.WriteUInt32(m_chunkColumns);
-    out.WriteUInt32(m_chunkRows);
-    writeNoCells();
-    writer.PopChunk();
-    writer.PopChunk();
-
-    // Splats, then strips: no items, the chunk grid, the first order or id 1, no cell lists.
+    SaveTiles(writer);
+    // Splats, then strips: no items, the chunk grid, the first id, no chunk with a cell list.
+    const std::vector<uint8_t> noCells(static_cast<size_t>(GetChunkColumns()) * GetChunkRows(), 0);
     for (const auto& [id, version] : {std::pair{fs::ChunkId("RCSP"), kSplatsVersion},
                                       std::pair{fs::ChunkId("RCST"), kStripsVersion}})
     {
         writer.WriteFolderChunk(id, version);
         writer.WriteDataChunk("HEAD", kCellListHeadVersion);
         out.WriteUInt32(0);
-        out.WriteUInt32(m_chunkColumns);
-        out.WriteUInt32(m_chunkRows);
+        out.WriteUInt32(GetChunkColumns());
+        out.WriteUInt32(GetChunkRows());
         out.WriteUInt32(1);
         writer.PopChunk();
         writer.WriteDataChunk("EXST", kCellsExistVersion);
-        writeNoCells();
+        out.WriteBytes(noCells.data(), noCells.size());
         writer.PopChunk();
         writer.PopChunk();
     }
+    writer.PopChunk();
+}
 
-    writer.PopChunk();  // COMP
+// The splat or strip folder: its grid must be the chunk grid and its cell flags one byte a
+// chunk; what it holds is dropped (none are kept).
+void RenderComposite::SkipCellLists(fs::Chunky& reader, fs::ChunkId id, uint32_t version) const
+{
+    const std::string name = id.ToString();
+    reader.ReadFolderChunk(id, version);
+    fs::Chunky::ChunkHeader next;
+    if (reader.PeekNextChunk(next) && !next.IsFolder() && next.GetId() == fs::ChunkId("HEAD"))
+    {
+        fs::ByteStreamAdapter& in = reader.GetAdapter();
+        reader.ReadDataChunk("HEAD", kCellListHeadVersion);
+        in.ReadUInt32();  // items
+        const uint32_t columns = in.ReadUInt32();
+        const uint32_t rows = in.ReadUInt32();
+        reader.PopChunk();
+        if (columns != GetChunkColumns() || rows != GetChunkRows())
+        {
+            Refuse(name + " grid " + std::to_string(columns) + " x " + std::to_string(rows) +
+                   " for a chunk grid of " + std::to_string(GetChunkColumns()) + " x " +
+                   std::to_string(GetChunkRows()));
+        }
+        if (reader.PeekNextChunk(next) && !next.IsFolder() && next.GetId() == fs::ChunkId("EXST") &&
+            next.GetSize() != static_cast<uint64_t>(columns) * rows)
+        {
+            Refuse(name + " cell flags of " + std::to_string(next.GetSize()) + " bytes");
+        }
+    }
+    reader.PopChunk();
+}
+
+void RenderComposite::Load(fs::Chunky& reader)
+{
+    fs::Chunky::ChunkHeader next;
+    if (!reader.PeekNextChunk(next))
+    {
+        return;
+    }
+    if (next.IsFolder() && next.GetId() == fs::ChunkId("COMP"))
+    {
+        const fs::Chunky::ChunkHeader folder = reader.ReadFolderChunk("COMP", kVersion);
+        if (folder.GetVersion() > kVersion)
+        {
+            Refuse("COMP of unknown version " + std::to_string(folder.GetVersion()));
+        }
+        PackPageSizes sizes;
+        if (folder.GetVersion() > kLastVersionWithoutPageSizes)
+        {
+            sizes = ReadPageSizes(reader);
+        }
+        else
+        {
+            AppendDefaultPages(sizes);
+        }
+        LoadLayers(reader, true);
+        reader.PopChunk();
+        m_pageSizes = std::move(sizes);
+        return;
+    }
+    // Saved before the composite had a folder: the tiles and splats at this level, no strips.
+    LoadLayers(reader, false);
+    AppendDefaultPages(m_pageSizes);
+}
+
+void RenderComposite::LoadLayers(fs::Chunky& reader, bool strips)
+{
+    // The splat and strip folders are checked after the tiles are taken: a refusal there puts
+    // the tiles back as they were.
+    const std::vector<uint8_t> before = SavedTiles();
+    bool taken = false;
+    try
+    {
+        if (NextIs(reader, "RCTI"))
+        {
+            LoadTiles(reader);
+            taken = true;
+        }
+        if (NextIs(reader, "RCSP"))
+        {
+            SkipCellLists(reader, "RCSP", kSplatsVersion);
+        }
+        if (strips && NextIs(reader, "RCST"))
+        {
+            SkipCellLists(reader, "RCST", kStripsVersion);
+        }
+    }
+    catch (const fs::Chunky::Exception&)
+    {
+        if (taken)
+        {
+            RestoreTiles(before);
+        }
+        throw;
+    }
+}
+
+std::vector<uint8_t> RenderComposite::SavedTiles() const
+{
+    fs::RamStream stream;
+    stream.Open(4096);
+    {
+        fs::Chunky writer(stream);
+        SaveTiles(writer);
+    }
+    return {stream.GetBuffer(), stream.GetBuffer() + stream.GetBufferLength()};
+}
+
+void RenderComposite::RestoreTiles(const std::vector<uint8_t>& saved)
+{
+    fs::RamStream stream;
+    stream.Attach(saved.data(), saved.size());
+    fs::Chunky reader(stream);
+    LoadTiles(reader);
+}
+
+void RenderComposite::LoadFrom(const CompositeChunks& carrier)
+{
+    SetWorldBounds(carrier.GetMinX(), carrier.GetMaxX(), carrier.GetMinZ(), carrier.GetMaxZ());
+    SetChunkGrid(carrier.GetChunkColumns(), carrier.GetChunkRows());
+    fs::RamStream stream;
+    stream.Open(4096);
+    {
+        fs::Chunky writer(stream);
+        carrier.Save(writer);
+    }
+    fs::RamStream bytes;
+    bytes.Attach(stream.GetBuffer(), stream.GetBufferLength());
+    fs::Chunky reader(bytes);
+    Load(reader);
+}
+
+void RenderComposite::SaveTo(CompositeChunks& carrier) const
+{
+    fs::RamStream stream;
+    stream.Open(4096);
+    {
+        fs::Chunky writer(stream);
+        Save(writer);
+    }
+    fs::RamStream bytes;
+    bytes.Attach(stream.GetBuffer(), stream.GetBufferLength());
+    fs::Chunky reader(bytes);
+    carrier.Load(reader);
+}
+
+void RenderComposite::CollectTextureUse(std::vector<uint32_t>& ids) const
+{
+    CollectTileTextureUse(ids);
 }
 }  // namespace Dirt::TT

@@ -1,89 +1,128 @@
 #pragma once
 
-// The ground-texture compositor of the terrain texture object. This form keeps what the
-// compositor stores in the terrain's "TTEX" chunk (its "COMP" folder and anything after the
-// texture object's "DATA") as the chunks read, and writes them back unchanged; a compositor
-// that read nothing writes an empty "COMP" (no page sizes, tile layers, splats or strips) for
-// its chunk grid. It draws nothing yet.
+// The ground-texture compositor that draws: the tile compositor with the splat and strip
+// compositors beside it, the texture-pack page sizes and the "COMP" chunk they are saved in
+// ("RCNG" page sizes, the tiles' "RCTI" and "USAG", "RCSP" splats and "RCST" strips, both
+// empty here). The render state loads it from the chunks the terrain texture object carries
+// (compositechunks.h) and writes it back there after a change. Main thread.
 
+#include <array>
 #include <cstdint>
-#include <memory>
-#include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/filesystem/chunky.h"
+#include "game/dirt/rendercompositesplats.h"
+#include "game/dirt/rendercompositestrips.h"
+#include "game/dirt/rendercompositetiles.h"
 
 namespace Dirt
 {
+struct TChunk;
+struct TerrainChunkMesh;
 struct TerrainGrid;
 struct TerrainTextureSettings;
-class HeightManager;
-class TChunkManager;
+class HeightFieldInterface;
+class MeshShaderGeometry;
+class TChunkGrid;
 
 namespace TT
 {
-class RenderComposite
+class CompositeChunks;
+
+// Six lists of texture-pack page sizes (width, height): splat diffuse, specular, bump, strip
+// diffuse, specular, bump.
+using PackPageSizes = std::array<std::vector<std::pair<int32_t, int32_t>>, 6>;
+
+// One chunk to draw.
+struct VisibleChunk
+{
+    int32_t column = 0;
+    int32_t row = 0;
+    TChunk* chunk = nullptr;
+    TerrainChunkMesh* mesh = nullptr;
+};
+
+class RenderInterface
+{
+public:
+    virtual ~RenderInterface() = default;
+    virtual TileCompositorInterface* GetTiles() = 0;
+    virtual SplatCompositorInterface* GetSplats() = 0;
+    virtual StripCompositorInterface* GetStrips() = 0;
+    virtual const PackPageSizes& GetPackPageSizes() const = 0;
+    virtual void SetPackPageSizes(const PackPageSizes& sizes) = 0;
+    // (2048, 2048) in each list, the packs, the default tile layers.
+    virtual void CreateDefaults() = 0;
+    virtual void SetChunkGrid(uint32_t columns, uint32_t rows) = 0;
+    virtual void SetChunkManager(const TChunkGrid* chunks) = 0;
+    virtual void CreateChunkCell(uint32_t column, uint32_t row) = 0;
+    virtual void SetWorldBounds(float minX, float maxX, float minZ, float maxZ) = 0;
+    virtual void SetHeightSources(const TerrainGrid* grid, const HeightFieldInterface* heights) = 0;
+    virtual void Update() = 0;
+    // The tile layers of every listed chunk, then strips, then splats (each when asked).
+    virtual void Render(const std::vector<VisibleChunk>& chunks, bool drawSplats,
+                        bool drawStrips) = 0;
+    virtual void Save(fs::Chunky& writer) const = 0;
+    // Throws fs::Chunky::Exception on a malformed chunk; counts are bounded by the bytes left.
+    virtual void Load(fs::Chunky& reader) = 0;
+};
+
+class RenderComposite final : public RenderInterface,
+                              public RenderCompositeTiles,
+                              public RenderCompositeSplats,
+                              public RenderCompositeStrips
 {
 public:
     static constexpr uint32_t kVersion = 2001;  // COMP
 
-    explicit RenderComposite(TerrainTextureSettings& settings);
-    ~RenderComposite();
-    RenderComposite(const RenderComposite&) = delete;
-    RenderComposite& operator=(const RenderComposite&) = delete;
+    // No device: nothing is loaded or drawn; the chunks still round-trip.
+    RenderComposite(TerrainTextureSettings& settings, pm::Device* device);
+    ~RenderComposite() override;
 
-    // Where it takes heights from, its world rectangle, its chunk grid and chunk records.
-    void SetHeightSources(const TerrainGrid* grid, const HeightManager* heights);
-    void SetWorldBounds(float minX, float maxX, float minZ, float maxZ);
-    void SetChunkGrid(uint32_t columns, uint32_t rows);
-    void SetChunkManager(const TChunkManager* chunks);
+    // The ground shader the tile layers are drawn with (the chunk renderer's; not owned).
+    // Without one Render draws nothing.
+    void SetGeometryShader(MeshShaderGeometry* geometry) { m_geometry = geometry; }
 
-    // Takes every chunk left in the folder the reader is in, whole. Throws
-    // fs::Chunky::Exception on a malformed one.
-    void Load(fs::Chunky& reader);
-    // Writes what Load took, or the empty compositor when it took nothing.
-    void Save(fs::Chunky& writer) const;
-    // The per-frame work: nothing yet.
-    void Update() {}
+    TileCompositorInterface* GetTiles() override { return this; }
+    SplatCompositorInterface* GetSplats() override { return this; }
+    StripCompositorInterface* GetStrips() override { return this; }
+    const PackPageSizes& GetPackPageSizes() const override { return m_pageSizes; }
+    void SetPackPageSizes(const PackPageSizes& sizes) override;
+    void CreateDefaults() override;
+    void SetChunkGrid(uint32_t columns, uint32_t rows) override;
+    void SetChunkManager(const TChunkGrid* chunks) override;
+    void CreateChunkCell(uint32_t column, uint32_t row) override;
+    void SetWorldBounds(float minX, float maxX, float minZ, float maxZ) override;
+    void SetHeightSources(const TerrainGrid* grid, const HeightFieldInterface* heights) override;
+    void Update() override {}
+    void Render(const std::vector<VisibleChunk>& chunks, bool drawSplats, bool drawStrips) override;
+    void Save(fs::Chunky& writer) const override;
+    void Load(fs::Chunky& reader) override;
 
-    TerrainTextureSettings& GetSettings() const { return *m_settings; }
-    uint32_t GetChunkColumns() const { return m_chunkColumns; }
-    uint32_t GetChunkRows() const { return m_chunkRows; }
-    float GetMinX() const { return m_minX; }
-    float GetMaxX() const { return m_maxX; }
-    float GetMinZ() const { return m_minZ; }
-    float GetMaxZ() const { return m_maxZ; }
-    // True when Load took chunks.
-    bool HasLoadedChunks() const { return !m_carried.empty(); }
+    // Takes the world rectangle and chunk grid of the chunks the terrain texture object
+    // carries, then loads them; writes this composite's chunks into it (what the terrain's
+    // save then writes). Both throw fs::Chunky::Exception as Load does.
+    void LoadFrom(const CompositeChunks& carrier);
+    void SaveTo(CompositeChunks& carrier) const;
+
+    // The texture ids the tiles use (for the terrain's texture listing).
+    void CollectTextureUse(std::vector<uint32_t>& ids) const;
 
 private:
-    // One chunk as read: its header and, for a data chunk, its payload bytes, for a folder
-    // its children.
-    struct CarriedChunk
-    {
-        bool folder = false;
-        fs::ChunkId id;
-        uint32_t version = 0;
-        int32_t minReaderVersion = fs::Chunky::kAnyReader;
-        std::string name;
-        std::vector<uint8_t> payload;
-        std::vector<CarriedChunk> children;
-    };
-    static void ReadChunks(fs::Chunky& reader, std::vector<CarriedChunk>& out);
-    static void WriteChunks(fs::Chunky& writer, const std::vector<CarriedChunk>& chunks);
-    void WriteEmpty(fs::Chunky& writer) const;
+    // The tiles, then the splat folder and (when asked) the strip folder.
+    void LoadLayers(fs::Chunky& reader, bool strips);
+    void SkipCellLists(fs::Chunky& reader, fs::ChunkId id, uint32_t version) const;
+    // The tiles' chunks as bytes, and the tiles read back from them.
+    std::vector<uint8_t> SavedTiles() const;
+    void RestoreTiles(const std::vector<uint8_t>& saved);
 
+    SplatCompositorInterface* m_previousSplats = nullptr;
     TerrainTextureSettings* m_settings;
-    const TerrainGrid* m_grid = nullptr;
-    const HeightManager* m_heights = nullptr;
-    const TChunkManager* m_chunks = nullptr;
-    float m_minX = 0.0f;
-    float m_maxX = 0.0f;
-    float m_minZ = 0.0f;
-    float m_maxZ = 0.0f;
-    uint32_t m_chunkColumns = 0;
-    uint32_t m_chunkRows = 0;
-    std::vector<CarriedChunk> m_carried;
+    pm::Device* m_device;
+    MeshShaderGeometry* m_geometry = nullptr;  // not owned
+    PackPageSizes m_pageSizes;
+    const TChunkGrid* m_chunks = nullptr;
 };
 }  // namespace TT
 }  // namespace Dirt

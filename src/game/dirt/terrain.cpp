@@ -12,6 +12,7 @@
 #include "game/dirt/terraindata.h"
 #include "game/dirt/terrainmaterial.h"
 #include "game/dirt/terraintextureload.h"
+#include "game/dirt/terrainviewtypes.h"
 #include "game/dirt/waterreflectiontexturemanager.h"
 
 namespace Dirt
@@ -49,15 +50,15 @@ std::vector<float> WaterAtSamples(const TerrainGrid& grid, const WaterHeights& w
 
 TerrainCore::TerrainCore() = default;
 TerrainCore::~TerrainCore() = default;
-TerrainRenderState::TerrainRenderState() = default;
-TerrainRenderState::~TerrainRenderState() = default;
+TerrainSimState::TerrainSimState() = default;
+TerrainSimState::~TerrainSimState() = default;
 
 Terrain::Terrain()
-    : m_core(std::make_unique<TerrainCore>()), m_renderState(std::make_unique<TerrainRenderState>())
+    : m_core(std::make_unique<TerrainCore>()), m_simState(std::make_unique<TerrainSimState>())
 {
     m_core->owner = this;
     m_core->waterReflection = std::make_unique<WaterReflectionTextureManager>();
-    m_renderState->deformation = std::make_unique<DeformationImp>(*m_core);
+    m_simState->deformation = std::make_unique<DeformationImp>(*m_core);
 }
 
 Terrain::~Terrain() = default;
@@ -77,14 +78,14 @@ bool Terrain::InitLayout(const TerrainData& info)
     core.playWidth = info.playWidth;
     core.playLength = info.playLength;
     core.waterReflection->SetSettings(info.water);
-    m_renderState->viewFlag = info.viewFlag;
+    m_simState->viewFlag = info.viewFlag;
     return true;
 }
 
 void Terrain::FinishLoad()
 {
     TerrainCore& core = *m_core;
-    TerrainRenderState& state = *m_renderState;
+    TerrainSimState& state = *m_simState;
     const TerrainGrid& grid = core.grid;
 
     // The overlay's rectangle of the play area.
@@ -161,18 +162,20 @@ Havok::HeightGrid Terrain::GetHeightFieldData() const
 
 SimTerrainDeformationInterface* Terrain::GetDeformation()
 {
-    return m_renderState->deformation.get();
+    return m_simState->deformation.get();
 }
 
-// The level-of-detail generator, the chunk meshes' bounds and the light contexts come with the
-// drawing of the ground; the core never calls this.
+void Terrain::AttachRenderState(std::unique_ptr<TerrainRenderStateInterface> state)
+{
+    m_renderState = std::move(state);
+}
+
+// The drawing's update; the core never calls it and a terrain without drawing has none.
 void Terrain::Update()
 {
-    m_core->lodPropagated = true;
-    m_core->generated = true;
-    if (m_core->terrainTexture != nullptr)
+    if (m_renderState != nullptr)
     {
-        m_core->terrainTexture->GetComposite().Update();
+        m_renderState->Update();
     }
 }
 
@@ -399,16 +402,16 @@ void Terrain::SetDebugOverlaySource(const SimTerrainDebugOverlaySource* source)
 
 void Terrain::SetDebugOverlay(bool on)
 {
-    m_renderState->debugOverlay = on;
+    m_simState->debugOverlay = on;
 }
 
 bool Terrain::GetDebugOverlay() const
 {
-    return m_renderState->debugOverlay;
+    return m_simState->debugOverlay;
 }
 
-// TerrainVis: grass, splats, the overlay, the water reflection's textures, strips and tiles
-// come with the drawing of the ground.
+// TerrainVis: the presentation parts forward to the drawing; without one they answer null,
+// nothing or the values of an empty view.
 
 const TerrainGrassInterface* Terrain::GetGrass() const
 {
@@ -422,22 +425,22 @@ TerrainGrassInterface* Terrain::GetGrass()
 
 const SplatCompositorInterface* Terrain::GetSplats() const
 {
-    return nullptr;
+    return const_cast<Terrain*>(this)->GetSplats();
 }
 
 SplatCompositorInterface* Terrain::GetSplats()
 {
-    return nullptr;
+    return m_renderState != nullptr ? m_renderState->GetSplats() : nullptr;
 }
 
 const TerrainOverlayInterface* Terrain::GetOverlay() const
 {
-    return nullptr;
+    return const_cast<Terrain*>(this)->GetOverlay();
 }
 
 TerrainOverlayInterface* Terrain::GetOverlay()
 {
-    return nullptr;
+    return m_renderState != nullptr ? m_renderState->GetOverlay() : nullptr;
 }
 
 const TerrainMaterialInterface* Terrain::GetMaterial() const
@@ -452,31 +455,43 @@ TerrainMaterialInterface* Terrain::GetMaterial()
 
 const WaterReflectionInterface* Terrain::GetWaterReflection() const
 {
-    return nullptr;
+    return const_cast<Terrain*>(this)->GetWaterReflection();
 }
 
 WaterReflectionInterface* Terrain::GetWaterReflection()
 {
-    return nullptr;
+    return m_core->waterReflection.get();
 }
 
 void Terrain::UpdateSplatVisibility(const VisibilityInterface& /*visibility*/) {}
 
-void Terrain::UpdatePassVisibility(const Math::Camera& /*camera*/, int32_t /*parameter*/,
-                                   int32_t /*pass*/)
+void Terrain::UpdatePassVisibility(const Math::Camera& camera, int32_t parameter, int32_t pass)
 {
+    if (m_renderState != nullptr)
+    {
+        m_renderState->UpdatePassVisibility(camera, parameter, pass);
+    }
 }
 
-float Terrain::GetLowestVisibleHeight(const Math::Frustum& /*frustum*/,
-                                      const TerrainFogReference* const* /*fog*/) const
+float Terrain::GetLowestVisibleHeight(const Math::Frustum& frustum,
+                                      const TerrainFogReference* const* fog) const
 {
-    return 0.0f;
+    if (m_renderState != nullptr)
+    {
+        return m_renderState->GetLowestVisibleHeight(frustum, fog);
+    }
+    // No visible chunk: the fog's reference height, if any.
+    const float reference = fog != nullptr && *fog != nullptr ? (*fog)->referenceHeight : 0.0f;
+    return reference < kFloatMax ? reference : 0.0f;
 }
 
-float Terrain::GatherVisibleWater(const Math::Camera& /*camera*/, int32_t /*parameter*/,
-                                  int32_t /*pass*/, std::vector<Math::Spheref>& spheres,
-                                  Math::AABBf& box)
+float Terrain::GatherVisibleWater(const Math::Camera& camera, int32_t parameter, int32_t pass,
+                                  std::vector<Math::Spheref>& spheres, Math::AABBf& box)
 {
+    if (m_renderState != nullptr)
+    {
+        return m_renderState->GatherVisibleWater(camera, parameter, pass, spheres, box);
+    }
     spheres.clear();
     box.minimum = {kFloatMax, kFloatMax, kFloatMax};
     box.maximum = {-kFloatMax, -kFloatMax, -kFloatMax};
@@ -485,47 +500,59 @@ float Terrain::GatherVisibleWater(const Math::Camera& /*camera*/, int32_t /*para
 
 void Terrain::SetViewFlag(bool flag)
 {
-    m_renderState->viewFlag = flag;
+    m_simState->viewFlag = flag;
 }
 
 bool Terrain::GetViewFlag() const
 {
-    return m_renderState->viewFlag;
+    return m_simState->viewFlag;
 }
 
 void Terrain::CollectTextureUse(std::vector<uint32_t>& ids) const
 {
+    if (m_renderState != nullptr)
+    {
+        m_renderState->CollectTextureUse(ids);
+    }
     std::sort(ids.begin(), ids.end());
     ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
 }
 
-void Terrain::Render(const Math::Camera& /*camera*/, const TerrainViewport& /*viewport*/,
-                     const TerrainLightList& /*lights*/, int32_t /*pass*/, bool /*morePasses*/)
+void Terrain::Render(const Math::Camera& camera, const TerrainViewport& viewport,
+                     const TerrainLightList& lights, int32_t pass, bool morePasses)
 {
+    if (m_renderState != nullptr)
+    {
+        m_renderState->Render(camera, viewport, lights, pass, morePasses);
+    }
 }
 
-void Terrain::RenderWater(const Math::Camera& /*camera*/, int32_t /*parameter*/, int32_t /*pass*/)
+void Terrain::RenderWater(const Math::Camera& camera, int32_t parameter, int32_t pass)
 {
+    if (m_renderState != nullptr && m_simState->waterPassEnabled)
+    {
+        m_renderState->RenderWater(camera, parameter, pass);
+    }
 }
 
 const StripCompositorInterface* Terrain::GetStrips() const
 {
-    return nullptr;
+    return const_cast<Terrain*>(this)->GetStrips();
 }
 
 StripCompositorInterface* Terrain::GetStrips()
 {
-    return nullptr;
+    return m_renderState != nullptr ? m_renderState->GetStrips() : nullptr;
 }
 
 const Dirt::TileCompositorInterface* Terrain::GetTiles() const
 {
-    return nullptr;
+    return const_cast<Terrain*>(this)->GetTiles();
 }
 
 Dirt::TileCompositorInterface* Terrain::GetTiles()
 {
-    return nullptr;
+    return m_renderState != nullptr ? m_renderState->GetTiles() : nullptr;
 }
 
 std::unique_ptr<Terrain> BuildTerrain(const TerrainData& data)

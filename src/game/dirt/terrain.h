@@ -12,11 +12,13 @@
 
 #include "engine/corvane/collision/simterrain.h"
 #include "game/dirt/terraingrid.h"
+#include "game/dirt/terrainrenderstateinterface.h"
 #include "game/dirt/terrainvis.h"
 
 namespace Dirt
 {
 class DeformationImp;
+class HeightFieldInterface;
 class HeightManager;
 class TChunkManager;
 class Terrain;
@@ -54,18 +56,24 @@ struct TerrainCore
     std::unique_ptr<DeformationMask> deformationMask;
     Terrain* owner = nullptr;
     const SimTerrainDebugOverlaySource* debugOverlaySource = nullptr;  // not owned
+    // The level bytes the save writes in LVAL when set: the drawing's (the height mirror's
+    // field, whose levels the ground's levels of detail write); else those read. Not owned; the
+    // render state sets and clears it. The simulation never reads level bytes.
+    const HeightFieldInterface* levelSource = nullptr;
     // Set for terrain data of version 2009 and later.
     bool lodPropagated = false;
     bool generated = false;
 };
 
-// What the terrain keeps beside the core: the deformation object and the flags of the views.
-struct TerrainRenderState
+// What the terrain keeps beside the core for the simulation and the save: the deformation
+// object and the flags of the views. The drawing is the attached render state
+// (terrainrenderstateinterface.h).
+struct TerrainSimState
 {
-    TerrainRenderState();
-    ~TerrainRenderState();
-    TerrainRenderState(const TerrainRenderState&) = delete;
-    TerrainRenderState& operator=(const TerrainRenderState&) = delete;
+    TerrainSimState();
+    ~TerrainSimState();
+    TerrainSimState(const TerrainSimState&) = delete;
+    TerrainSimState& operator=(const TerrainSimState&) = delete;
 
     // Over the core; its offsets are sized by FinishLoad.
     std::unique_ptr<DeformationImp> deformation;
@@ -90,8 +98,12 @@ public:
 
     TerrainCore& GetCore() { return *m_core; }
     const TerrainCore& GetCore() const { return *m_core; }
-    TerrainRenderState& GetRenderState() { return *m_renderState; }
-    const TerrainRenderState& GetRenderState() const { return *m_renderState; }
+    TerrainSimState& GetSimState() { return *m_simState; }
+    const TerrainSimState& GetSimState() const { return *m_simState; }
+    // The drawing, attached by the presentation after FinishLoad (replacing any before); null
+    // in headless and simulation-only runs.
+    void AttachRenderState(std::unique_ptr<TerrainRenderStateInterface> state);
+    TerrainRenderStateInterface* GetRenderState() const { return m_renderState.get(); }
 
     // After the core has been filled (grid, heights, chunk records, what was read of the
     // rest): the overlay rectangle, the material and the deformation mask when none were read
@@ -113,6 +125,8 @@ public:
 
     // SimTerrain
     SimTerrainDeformationInterface* GetDeformation() override;
+    // Called by the presentation once per frame, never by the core: the render state's update
+    // (nothing without one).
     void Update() override;
     float GetHeight(float x, float z) const override;
     float GetSurfaceHeight(float x, float z, Math::Vector3f& normal,
@@ -141,8 +155,8 @@ public:
     void SetDebugOverlay(bool on) override;
     bool GetDebugOverlay() const override;
 
-    // TerrainVis: the presentation parts answer null or nothing until the ground is drawn;
-    // the material and the view flag are real.
+    // TerrainVis: the presentation parts forward to the attached render state and answer null
+    // or nothing without one; the material and the view flag are the terrain's own.
     const TerrainGrassInterface* GetGrass() const override;
     TerrainGrassInterface* GetGrass() override;
     const SplatCompositorInterface* GetSplats() const override;
@@ -172,7 +186,9 @@ public:
 
 private:
     std::unique_ptr<TerrainCore> m_core;
-    std::unique_ptr<TerrainRenderState> m_renderState;
+    std::unique_ptr<TerrainSimState> m_simState;
+    // Declared last: it reads the core and the sim state while it goes.
+    std::unique_ptr<TerrainRenderStateInterface> m_renderState;
 };
 
 // A terrain from a plain record through the same fill as the reader, FinishLoad included.

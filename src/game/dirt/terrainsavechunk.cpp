@@ -371,7 +371,8 @@ void SaveTerrain(fs::Chunky& writer, const Terrain& terrain, const HeightFieldDa
     WriteInfo(writer, terrain);
 
     timer.Start();
-    Check(WriteHeightManager(writer, *core.heightManager, baseHeights), "heights");
+    Check(WriteHeightManager(writer, *core.heightManager, baseHeights, core.levelSource),
+          "heights");
     timer.Stop();
     dbTracef("    HeightManager::Save took %f seconds", timer.GetSeconds());
     timer.Start();

@@ -4,6 +4,7 @@
 #include <limits>
 #include <string>
 
+#include "engine/debug/trace.h"
 #include "engine/platform/options.h"
 
 namespace Dirt
@@ -39,7 +40,7 @@ int32_t TextureSize(float texelsPerUnit, int32_t detailShift, float spacing, uin
     return static_cast<int32_t>(size);
 }
 // The world rectangle of width x height samples `spacing` apart, centred on the origin.
-void SetWorldBounds(TT::RenderComposite& composite, float spacing, uint32_t width, uint32_t height)
+void SetWorldBounds(TT::CompositeChunks& composite, float spacing, uint32_t width, uint32_t height)
 {
     const float halfX = spacing * static_cast<float>(width - 1) / 2.0f;
     const float halfZ = spacing * static_cast<float>(height - 1) / 2.0f;
@@ -54,7 +55,7 @@ TerrainTextureLoad::TerrainTextureLoad()
     {
         m_settings.specularEnabled = 0;
     }
-    m_composite = std::make_unique<TT::RenderComposite>(m_settings);
+    m_composite = std::make_unique<TT::CompositeChunks>(m_settings);
 }
 
 TerrainTextureLoad::~TerrainTextureLoad() = default;
@@ -140,5 +141,17 @@ void TerrainTextureLoad::UpdateTextureSize()
 {
     m_textureWidth = TextureSize(m_texelsPerUnit, m_settings.detailShift, m_spacing, m_width);
     m_textureHeight = TextureSize(m_texelsPerUnit, m_settings.detailShift, m_spacing, m_height);
+}
+
+void TerrainTextureLoad::ClampTextureSize(int32_t maxSide)
+{
+    if (maxSide <= 0 || (m_textureWidth <= maxSide && m_textureHeight <= maxSide))
+    {
+        return;
+    }
+    dbTracef("RENDERING -- terrain texture of %d x %d held to the device's %d texels a side",
+             m_textureWidth, m_textureHeight, maxSide);
+    m_textureWidth = std::min(m_textureWidth, maxSide);
+    m_textureHeight = std::min(m_textureHeight, maxSide);
 }
 }  // namespace Dirt

@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "engine/filesystem/chunky.h"
-#include "game/dirt/rendercomposite.h"
+#include "game/dirt/compositechunks.h"
 
 namespace Dirt
 {
@@ -52,6 +52,9 @@ public:
     // textureWidth and textureHeight from the sizes, the texels per unit and the detail shift,
     // in double precision; a size that does not fit 32 bits signed becomes 0.
     void UpdateTextureSize();
+    // Holds textureWidth and textureHeight to a device's largest texture side (a side of 0 or
+    // less holds nothing), tracing "RENDERING -- " when a size is cut.
+    void ClampTextureSize(int32_t maxSide);
 
     uint32_t GetWidth() const { return m_width; }
     uint32_t GetHeight() const { return m_height; }
@@ -63,7 +66,7 @@ public:
     int32_t GetTextureHeight() const { return m_textureHeight; }
     uint32_t GetChunkColumns() const { return m_chunkColumns; }
     uint32_t GetChunkRows() const { return m_chunkRows; }
-    TT::RenderComposite& GetComposite() const { return *m_composite; }
+    TT::CompositeChunks& GetComposite() const { return *m_composite; }
 
 private:
     void ReadData(fs::Chunky& reader);
@@ -77,6 +80,6 @@ private:
     int32_t m_textureHeight = 0;
     uint32_t m_chunkColumns = 0;
     uint32_t m_chunkRows = 0;
-    std::unique_ptr<TT::RenderComposite> m_composite;
+    std::unique_ptr<TT::CompositeChunks> m_composite;
 };
 }  // namespace Dirt

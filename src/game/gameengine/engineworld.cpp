@@ -54,7 +54,7 @@ Dirt::Terrain* EngineWorld::InstallTerrain(std::unique_ptr<Dirt::Terrain> terrai
     m_worldLength = m_terrain->GetWorldLength();
     if (m_modWorld != nullptr)
     {
-        m_modWorld->SetTerrainDeformation(m_terrain->GetRenderState().deformation.get(),
+        m_modWorld->SetTerrainDeformation(m_terrain->GetSimState().deformation.get(),
                                           m_loadedBaseHeights.get());
     }
     if (m_world != nullptr)

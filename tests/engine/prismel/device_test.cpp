@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/prismel/nullhardware.h"
+#include "engine/prismel/occlusionquery.h"
 #include "engine/prismel/shader.h"
 
 namespace
@@ -630,4 +631,48 @@ TEST_F(DeviceTest, VertexDeclarationHandles)
     EXPECT_NE(others[0], others[1]);
     EXPECT_EQ(device->GetVertexDeclaration(coloured, unit), others[0]);
     EXPECT_EQ(device->GetVertexDeclaration({}, unit), 0u);
+}
+
+// The null device's queries finish at once and answer "visible"; begin and end keep to their
+// rules (inside a scene, one at a time), and a query of a device that is gone starts afresh
+// on the next one. Its texture side is the texture limit.
+TEST_F(NullDrawTest, OcclusionQueriesAndMaxTextureSide)
+{
+    EXPECT_EQ(device->GetMaxTextureSide(), pm::Texture::kMaxSide);
+    std::unique_ptr<pm::OcclusionQuery> query = device->CreateOcclusionQuery();
+    std::unique_ptr<pm::OcclusionQuery> other = device->CreateOcclusionQuery();
+    ASSERT_TRUE(query && other);
+    bool passed = false;
+    EXPECT_FALSE(device->BeginOcclusionQuery(*query));              // outside a scene
+    EXPECT_FALSE(device->GetOcclusionQueryResult(*query, passed));  // never ended
+
+    ASSERT_TRUE(device->BeginScene());
+    ASSERT_TRUE(device->BeginOcclusionQuery(*query));
+    EXPECT_TRUE(query->IsActive());
+    EXPECT_FALSE(device->BeginOcclusionQuery(*query));  // already active
+    EXPECT_FALSE(device->BeginOcclusionQuery(*other));  // another one is
+    device->EndOcclusionQuery(*other);                  // not active: nothing
+    EXPECT_TRUE(query->IsActive());
+    EXPECT_TRUE(device->SubmitDrawItem(Item(0, 6)));
+    device->EndOcclusionQuery(*query);
+    EXPECT_FALSE(query->IsActive());
+    EXPECT_TRUE(query->IsPending());
+    device->EndScene();
+    ASSERT_TRUE(device->GetOcclusionQueryResult(*query, passed));
+    EXPECT_TRUE(passed);
+    EXPECT_FALSE(query->IsPending());
+    EXPECT_FALSE(device->GetOcclusionQueryResult(*query, passed));  // taken already
+
+    // Left active when its device goes: the next device begins it afresh.
+    ASSERT_TRUE(device->BeginScene());
+    ASSERT_TRUE(device->BeginOcclusionQuery(*other));
+    pm::Device::Shutdown();
+    device = StartFirst();
+    ASSERT_NE(device, nullptr);
+    ASSERT_TRUE(device->SetMode(FullScreen(640, 480)));
+    ASSERT_TRUE(device->BeginScene());
+    EXPECT_TRUE(device->BeginOcclusionQuery(*other));
+    device->EndOcclusionQuery(*other);
+    device->EndScene();
+    EXPECT_TRUE(device->GetOcclusionQueryResult(*other, passed));
 }

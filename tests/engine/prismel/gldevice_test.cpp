@@ -15,6 +15,7 @@
 #include "engine/prismel/device.h"
 #include "engine/prismel/gl/glcontext.h"
 #include "engine/prismel/gl/glheaders.h"
+#include "engine/prismel/occlusionquery.h"
 #include "engine/prismel/shader.h"
 #include "engine/util/runtimestruct.h"
 #include "support/renderdevice.h"
@@ -668,3 +669,125 @@ TEST_F(GLDeviceTest, ModeChangeRemakesTheFrame)
     EXPECT_EQ(kinds.size(), 2u);
 }
 }  // namespace
+
+// An occlusion query over a square in front of the camera passes; over one behind a nearer
+// full-frame square it does not. The answer is taken when GL has it, never waited for. The
+// texture side limit is GL's within the texture limit.
+TEST_F(GLDeviceTest, OcclusionQueriesAndMaxTextureSide)
+{
+    AFL2_REQUIRE_GL(32, 32);
+    const int32_t maxSide = Device().GetMaxTextureSide();
+    EXPECT_GT(maxSide, 0);
+    EXPECT_LE(maxSide, pm::Texture::kMaxSide);
+
+    Device().SetView(PixelView(32, 32));
+    const pm::Shader* shader = Device().GetShader("rendersimple_notex");
+    ASSERT_NE(shader, nullptr);
+    // Three squares (12 vertices): the full frame at depth 0.5, a small one at 0.2 (in front)
+    // and a small one at 0.8 (behind it); each drawn in both windings.
+    std::unique_ptr<pm::VertexBuffer> vertices = Device().CreateVertexBuffer(
+        {{pm::kElementPosition, pm::kDataFloat3, 0}, {pm::kElementDiffuse, pm::kDataBytes4, 0}},
+        12);
+    std::unique_ptr<pm::IndexBuffer> indices = Device().CreateIndexBuffer(36);
+    ASSERT_TRUE(vertices && indices);
+    pm::Texture::LockResult lock;
+    ASSERT_TRUE(vertices->LockAll(lock));
+    const float squares[3][3] = {{0, 32, 0.5f}, {8, 16, 0.2f}, {8, 16, 0.8f}};  // x0, x1, z
+    for (int32_t s = 0; s < 3; ++s)
+    {
+        const float x0 = squares[s][0];
+        const float x1 = squares[s][1];
+        const float corners[4][3] = {{x0, x0, squares[s][2]},
+                                     {x1, x0, squares[s][2]},
+                                     {x0, x1, squares[s][2]},
+                                     {x1, x1, squares[s][2]}};
+        for (int32_t i = 0; i < 4; ++i)
+        {
+            const uint32_t colour = 0xFF00FF00u;
+            uint8_t* vertex = lock.data + (s * 4 + i) * lock.rowPitch;
+            std::memcpy(vertex, corners[i], sizeof(corners[i]));
+            std::memcpy(vertex + 12, &colour, 4);
+        }
+    }
+    vertices->Unlock();
+    ASSERT_TRUE(indices->Lock(lock));
+    uint16_t quadIndices[36];
+    const uint16_t quad[12] = {0, 1, 2, 2, 1, 3, 0, 2, 1, 2, 3, 1};
+    for (int32_t s = 0; s < 3; ++s)
+    {
+        for (int32_t i = 0; i < 12; ++i)
+        {
+            quadIndices[s * 12 + i] = static_cast<uint16_t>(quad[i] + s * 4);
+        }
+    }
+    std::memcpy(lock.data, quadIndices, sizeof(quadIndices));
+    indices->Unlock();
+    auto square = [&](int32_t s)
+    {
+        pm::DrawItem item;
+        item.shader = shader;
+        item.technique = Key("default");
+        item.vertices = vertices.get();
+        item.indices = indices.get();
+        item.first = s * 12;
+        item.count = 12;
+        return item;
+    };
+
+    std::unique_ptr<pm::OcclusionQuery> inFront = Device().CreateOcclusionQuery();
+    std::unique_ptr<pm::OcclusionQuery> behind = Device().CreateOcclusionQuery();
+    ASSERT_TRUE(inFront && behind);
+    const std::unique_ptr<Grab> grab = Frame(
+        [&](pm::Device& device)
+        {
+            EXPECT_TRUE(device.SubmitDrawItem(square(0)));
+            ASSERT_TRUE(device.BeginOcclusionQuery(*inFront));
+            EXPECT_FALSE(device.BeginOcclusionQuery(*behind));  // one at a time
+            EXPECT_TRUE(device.SubmitDrawItem(square(1)));
+            device.EndOcclusionQuery(*inFront);
+            ASSERT_TRUE(device.BeginOcclusionQuery(*behind));
+            EXPECT_TRUE(device.SubmitDrawItem(square(2)));
+            device.EndOcclusionQuery(*behind);
+        });
+    ASSERT_NE(grab, nullptr);
+    const std::pair<pm::OcclusionQuery*, bool> expected[] = {{inFront.get(), true},
+                                                             {behind.get(), false}};
+    // Asked again until GL has the answer (the device never waits for it).
+    auto answer = [&](pm::OcclusionQuery& query, bool& passed)
+    {
+        for (int32_t attempt = 0; attempt < 100; ++attempt)
+        {
+            if (Device().GetOcclusionQueryResult(query, passed))
+            {
+                return true;
+            }
+            glFinish();
+        }
+        return false;
+    };
+    for (const auto& [query, visible] : expected)
+    {
+        SCOPED_TRACE(visible);
+        bool passed = !visible;
+        ASSERT_TRUE(answer(*query, passed));
+        EXPECT_EQ(passed, visible);
+        EXPECT_FALSE(query->IsPending());
+    }
+
+    // Under the next context the query is made afresh (its old name is gone with its context).
+    std::string reason;
+    ASSERT_TRUE(testsupport::StartTestDevice(true, 32, 32, reason)) << reason;
+    Device().SetView(PixelView(32, 32));
+    shader = Device().GetShader("rendersimple_notex");
+    ASSERT_NE(shader, nullptr);
+    Frame(
+        [&](pm::Device& device)
+        {
+            ASSERT_TRUE(device.BeginOcclusionQuery(*behind));
+            EXPECT_TRUE(device.SubmitDrawItem(square(2)));
+            device.EndOcclusionQuery(*behind);
+        });
+    bool passed = false;
+    EXPECT_TRUE(answer(*behind, passed));
+    EXPECT_TRUE(passed);  // nothing in front of it this time
+}

@@ -180,7 +180,7 @@ TEST_F(HeightMirrorTest, FollowsTheTerrainThroughACraterAndItsUndo)
     ASSERT_LT(m_terrain->GetHeight(14.0f, 18.0f), before);
     EXPECT_EQ(mirror.GetHeight(14.0f, 18.0f), before) << "not until the patch comes";
 
-    const Dirt::DeformationImp& deformation = *m_terrain->GetRenderState().deformation;
+    const Dirt::DeformationImp& deformation = *m_terrain->GetSimState().deformation;
     ASSERT_TRUE(mirror.Apply(deformation.GetLastPatch()));
     ExpectSameAnswers(*m_terrain, mirror);
     ASSERT_TRUE(m_terrain->GetDeformation()->Undo(undo.get()));
@@ -241,5 +241,49 @@ TEST_F(HeightMirrorTest, APatchIsClippedToTheGrid)
     EXPECT_FALSE(mirror.Apply(damaged));
     EXPECT_EQ(mirror.GetAppliedCount(), 2u);
     ExpectSameAnswers(*m_terrain, mirror);
+}
+// The drawing reads the mirror's own copy (never the terrain's) and hears of every patch
+// applied, with the changed rectangle clipped to the grid; patches that change nothing are
+// not reported.
+TEST_F(HeightMirrorTest, TheDrawingReadsTheCopyAndHearsOfPatches)
+{
+    Dirt::HeightMirror mirror(*m_terrain);
+    EXPECT_EQ(mirror.GetGrid().width, 65u);
+    EXPECT_EQ(mirror.GetGrid().chunksX, m_terrain->GetCore().grid.chunksX);
+    ASSERT_NE(mirror.GetHeightField(), nullptr);
+    EXPECT_NE(mirror.GetHeightField(), &Field(*m_terrain));
+    ASSERT_NE(mirror.GetWaterHeights(), nullptr);
+    EXPECT_NE(mirror.GetWaterHeights(), m_terrain->GetCore().heightManager->GetWaterHeights());
+    const Dirt::HeightMirror& view = mirror;
+    EXPECT_EQ(view.GetHeightField(), mirror.GetHeightField());
+    EXPECT_EQ(mirror.GetHeightField()->GetLevel(7, 9), Field(*m_terrain).GetLevel(7, 9));
+
+    std::vector<Dirt::SampleRect> heard;
+    mirror.SetPatchListener([&heard](const Dirt::SampleRect& changed)
+                            { heard.push_back(changed); });
+    Dirt::TerrainHeightPatch patch;
+    patch.x0 = 60;
+    patch.z0 = -2;
+    patch.width = 8;
+    patch.height = 4;
+    patch.heights.assign(32, 40.0f);
+    ASSERT_TRUE(mirror.Apply(patch));
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_EQ(heard[0], (Dirt::SampleRect{60, 64, 0, 1}));
+    EXPECT_EQ(mirror.GetHeightField()->GetHeightAt(62, 1), 40.0f);
+    EXPECT_NE(Field(*m_terrain).GetHeightAt(62, 1), 40.0f);
+    EXPECT_GE(mirror.GetChunkHeightBounds().At(1, 0).groundMax, 40.0f);
+
+    Dirt::TerrainHeightPatch outside = patch;
+    outside.x0 = 200;
+    EXPECT_TRUE(mirror.Apply(outside));
+    Dirt::TerrainHeightPatch damaged = patch;
+    damaged.heights.pop_back();
+    EXPECT_FALSE(mirror.Apply(damaged));
+    EXPECT_EQ(heard.size(), 1u);
+
+    mirror.SetPatchListener(nullptr);
+    EXPECT_TRUE(mirror.Apply(patch));
+    EXPECT_EQ(heard.size(), 1u);
 }
 }  // namespace

@@ -16,6 +16,7 @@
 #include "game/dirt/deformation.h"
 #include "game/dirt/heightfield.h"
 #include "game/dirt/heightmanager.h"
+#include "game/dirt/heightmirror.h"
 #include "game/dirt/terraindata.h"
 #include "game/dirt/terrainfixtures.h"
 #include "game/dirt/terrainmaterial.h"
@@ -260,7 +261,7 @@ TEST_F(TerrainTest, AccessorPairsBoundsAndFlags)
     EXPECT_EQ(chunk.waterMin, 100.0f);
 
     const Dirt::SampleRect empty{0, -1, 0, -1};  // no overlay texels yet
-    EXPECT_EQ(terrain.GetRenderState().overlayTexelRect, empty);
+    EXPECT_EQ(terrain.GetSimState().overlayTexelRect, empty);
     EXPECT_FALSE(terrain.GetDebugOverlay());
     terrain.SetDebugOverlay(true);
     EXPECT_TRUE(terrain.GetDebugOverlay());
@@ -292,6 +293,43 @@ TEST_F(TerrainTest, SavesTheLoadedHeightsAndKeepsTheRest)
         EXPECT_EQ(read->GetWaterHeight(8.0f, -22.0f), 100.0f);
         EXPECT_EQ(*read->GetCore().deformationMask, *terrain.GetCore().deformationMask);
     }
+}
+
+// The level bytes saved are the drawing's (the mirror's field, whose levels the ground's levels
+// of detail write) while it is attached; else, or when its size differs, those read.
+TEST_F(TerrainTest, SavesTheDrawingsLevelBytesWhenItHasThem)
+{
+    Dirt::Terrain& terrain = *m_terrain;
+    Dirt::HeightMirror mirror(terrain);
+    Dirt::HeightFieldInterface& drawn = *mirror.GetHeightField();
+    drawn.SetLevel(5, 6, 3);
+    drawn.SetLevel(64, 64, 7);
+    Dirt::HeightFieldData small = Dirt::HeightFieldData::Flat(33, 33, 1.0f);
+    Dirt::HeightFieldFlatImp smallField(&small);
+    const Dirt::HeightFieldInterface& read =
+        *terrain.GetCore().heightManager->GetCurrentHeightField();
+    const int32_t readLevel = read.GetLevel(5, 6);
+    ASSERT_NE(readLevel, 3);
+
+    struct Case
+    {
+        const Dirt::HeightFieldInterface* source;
+        int32_t level56;
+        int32_t level6464;
+    };
+    for (const Case& c : {Case{&drawn, 3, 7}, Case{nullptr, readLevel, read.GetLevel(64, 64)},
+                          Case{&smallField, readLevel, read.GetLevel(64, 64)}})
+    {
+        terrain.GetCore().levelSource = c.source;
+        const std::unique_ptr<Dirt::Terrain> loaded = Load(Save(terrain, nullptr));
+        ASSERT_NE(loaded, nullptr);
+        const Dirt::HeightFieldInterface& field =
+            *loaded->GetCore().heightManager->GetCurrentHeightField();
+        EXPECT_EQ(field.GetLevel(5, 6), c.level56);
+        EXPECT_EQ(field.GetLevel(64, 64), c.level6464);
+        EXPECT_EQ(field.GetHeightAt(5, 6), read.GetHeightAt(5, 6));
+    }
+    terrain.GetCore().levelSource = nullptr;
 }
 
 // A chunk's mesh indexes its samples with 16 bits: the builder and the reader refuse chunks of

@@ -75,7 +75,7 @@ TEST(TerrainSaveChunk, WritesTheWholeTreeInOrder)
               "    INFO 2002\n"
               "  TTEX 2002\n"
               "    DATA 2001\n"
-              "    COMP 2001 \"RenderComposite\"\n"
+              "    COMP 2001 \"CompositeChunks\"\n"
               "  TMAT 2000\n"
               "    MATS 2000\n"
               "    GRID 2000\n"

@@ -63,7 +63,7 @@ Bytes HandWritten(uint32_t dataVersion, uint32_t width, float spacing, float tex
 void OpaqueChunks(fs::Chunky& writer)
 {
     fs::ByteStreamAdapter& out = writer.GetAdapter();
-    writer.WriteFolderChunkName("COMP", 2001, "RenderComposite");
+    writer.WriteFolderChunkName("COMP", 2001, "CompositeChunks");
     writer.WriteFolderChunk("RCTI", 3005);
     writer.WriteDataChunk("LAYR", 7, 5, "layer list");
     out.WriteUInt32(0xDEADBEEF);

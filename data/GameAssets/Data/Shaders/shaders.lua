@@ -136,4 +136,120 @@ shaders = {
               default = { 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1 } },
         },
     },
+    {
+        -- The ground of terrain chunk meshes: up to eight layer textures weighed by the channels
+        -- of two masks, lit by the object lighting. docs/formats/shaders.md gives the blend.
+        name = "terrain_tileongeometry",
+        techniques = {
+            {
+                name = "default", vertex = "terrain_tile.vert", fragment = "terrain_tile.frag",
+                cull = "none",
+            },
+        },
+        variables = {
+            { name = "World", type = 8,
+              default = { 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1 } },
+            { name = "layerTexture0", type = 9 },
+            { name = "layerTexture1", type = 9 },
+            { name = "layerTexture2", type = 9 },
+            { name = "layerTexture3", type = 9 },
+            { name = "layerTexture4", type = 9 },
+            { name = "layerTexture5", type = 9 },
+            { name = "layerTexture6", type = 9 },
+            { name = "layerTexture7", type = 9 },
+            { name = "maskTexture0", type = 9 },
+            { name = "maskTexture1", type = 9 },
+            { name = "mask0Select", type = 5, count = 8 },
+            { name = "mask1Select", type = 5, count = 8 },
+            { name = "numActiveLayers", type = 0 },
+            { name = "layerActive", type = 0, count = 8 },
+            { name = "terrainQuality", type = 0, default = 2 },
+        },
+    },
+    {
+        -- Objects standing on the ground, blended from the ground's layers as the ground is.
+        name = "afl2_terrain_tile_object",
+        techniques = {
+            {
+                name = "default", vertex = "terrain_tile.vert", fragment = "terrain_tile.frag",
+                cull = "none",
+            },
+        },
+        variables = {
+            { name = "World", type = 8,
+              default = { 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1 } },
+            { name = "layerTexture0", type = 9 },
+            { name = "layerTexture1", type = 9 },
+            { name = "layerTexture2", type = 9 },
+            { name = "layerTexture3", type = 9 },
+            { name = "layerTexture4", type = 9 },
+            { name = "layerTexture5", type = 9 },
+            { name = "layerTexture6", type = 9 },
+            { name = "layerTexture7", type = 9 },
+            { name = "maskTexture0", type = 9 },
+            { name = "maskTexture1", type = 9 },
+            { name = "mask0Select", type = 5, count = 8 },
+            { name = "mask1Select", type = 5, count = 8 },
+            { name = "numActiveLayers", type = 0 },
+            { name = "layerActive", type = 0, count = 8 },
+            { name = "terrainQuality", type = 0, default = 2 },
+        },
+    },
+    {
+        -- Terrain chunk meshes drawn for their depth only.
+        name = "terrainDepthOnly",
+        techniques = {
+            {
+                name = "default", vertex = "terrain_depth.vert", fragment = "depth.frag",
+                colour_write = false, cull = "none",
+            },
+        },
+        variables = {
+            { name = "World", type = 8,
+              default = { 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1 } },
+        },
+    },
+    {
+        -- Terrain water: the colour-wind texture scrolled by the wind, the normal map, the
+        -- reflection target when the reflection mode is on; alpha blended, no depth writes.
+        name = "terrainwater",
+        techniques = {
+            {
+                name = "default", vertex = "terrain_water.vert", fragment = "terrain_water.frag",
+                depth_write = false, cull = "none", blend = "alpha",
+            },
+        },
+        variables = {
+            { name = "World", type = 8,
+              default = { 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1 } },
+            { name = "WaterReflectionMode", type = 10 },
+            { name = "WaterAspectRatio", type = 3, default = { 1, 1 } },
+            { name = "WaterColourWindScale", type = 3, default = { 1, 1 } },
+            { name = "WaterReflectionTexture", type = 9 },
+            { name = "WaterReflection_NormalMap", type = 9 },
+            { name = "WaterReflection_ColourWindTexture", type = 9 },
+            { name = "WaterReflection_FoamMap", type = 9 },
+            { name = "WaterReflection_SurfaceOffset", type = 5 },
+            { name = "WaterReflection_WindDirection", type = 3 },
+            { name = "WaterReflection_SurfaceBumpiness", type = 1, default = 3 },
+            { name = "WaterReflection_ScreenScaleOffset", type = 5, default = { 1, 1, 0, 0 } },
+        },
+    },
+    {
+        -- The terrain overlay: a chunk's tile texture over the ground, alpha blended, on the
+        -- ground's depth without writing it.
+        name = "terrainoverlay",
+        techniques = {
+            {
+                name = "default", vertex = "terrain_overlay.vert", fragment = "terrain_overlay.frag",
+                depth_write = false, cull = "none", blend = "alpha",
+            },
+        },
+        variables = {
+            { name = "diffuseTexture", type = 9 },
+            { name = "diffuseOffsetScale", type = 5, default = { 0, 0, 1, 1 } },
+            { name = "world", type = 8,
+              default = { 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1 } },
+        },
+    },
 }

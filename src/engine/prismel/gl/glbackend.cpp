@@ -114,6 +114,9 @@ std::unique_ptr<GLBackend> GLBackend::Start(std::string& renderer, std::string& 
     glVertexAttrib4f(
         static_cast<GLuint>(GetAttributeLocation({kElementBlendWeights, kDataBytes4, 0})), 1.0f,
         0.0f, 0.0f, 0.0f);
+    GLint maxTextureSize = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTextureSize);
+    backend->m_maxTextureSize = maxTextureSize;
     gl::CheckErrors("GL device start");
     return backend;
 }
@@ -353,5 +356,46 @@ bool GLBackend::ReadFrame(int32_t& width, int32_t& height, std::vector<uint32_t>
     glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
     glReadPixels(0, 0, m_width, m_height, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, pixels.data());
     return gl::CheckErrors("frame read-back");
+}
+
+uint32_t GLBackend::CreateQuery()
+{
+    GLuint name = 0;
+    glCreateQueries(GL_ANY_SAMPLES_PASSED, 1, &name);
+    gl::CheckErrors("query creation");
+    return name;
+}
+
+void GLBackend::BeginQuery(uint32_t name)
+{
+    glBeginQuery(GL_ANY_SAMPLES_PASSED, name);
+    gl::CheckErrors("query begin");
+}
+
+void GLBackend::EndQuery()
+{
+    glEndQuery(GL_ANY_SAMPLES_PASSED);
+    gl::CheckErrors("query end");
+}
+
+bool GLBackend::GetQueryResult(uint32_t name, bool& anySamplesPassed)
+{
+    GLuint available = GL_FALSE;
+    glGetQueryObjectuiv(name, GL_QUERY_RESULT_AVAILABLE, &available);
+    if (available == GL_FALSE)
+    {
+        gl::CheckErrors("query availability");
+        return false;
+    }
+    GLuint passed = GL_FALSE;
+    glGetQueryObjectuiv(name, GL_QUERY_RESULT, &passed);
+    anySamplesPassed = passed != GL_FALSE;
+    return gl::CheckErrors("query result");
+}
+
+void GLBackend::DeleteQuery(uint32_t name)
+{
+    glDeleteQueries(1, &name);
+    gl::CheckErrors("query deletion");
 }
 }  // namespace pm

@@ -66,6 +66,17 @@ public:
     // The frame as 0xAARRGGBB pixels, the first row at the bottom.
     bool ReadFrame(int32_t& width, int32_t& height, std::vector<uint32_t>& pixels);
 
+    // GL_MAX_TEXTURE_SIZE of the context.
+    int32_t GetMaxTextureSize() const { return m_maxTextureSize; }
+
+    // GL_ANY_SAMPLES_PASSED query objects: made, begun and ended; the result only when GL has
+    // it (never waited for). Deleting a name is for the context it was made under.
+    uint32_t CreateQuery();
+    void BeginQuery(uint32_t name);
+    void EndQuery();
+    bool GetQueryResult(uint32_t name, bool& anySamplesPassed);
+    void DeleteQuery(uint32_t name);
+
 private:
     GLBackend() = default;
     void FreeFrame();
@@ -85,5 +96,6 @@ private:
     size_t m_immediateCapacity = 0;  // vertices
     size_t m_immediateNext = 0;      // first free vertex of the ring
     uint32_t m_setArray = 0;         // vertex array set up per vertex set
+    int32_t m_maxTextureSize = 0;
 };
 }  // namespace pm

@@ -12,9 +12,11 @@
 #include "engine/prismel/device.h"
 #include "engine/util/debugrender.h"
 #include "engine/velloc/globallua.h"
+#include "game/dirt/chunkmanager.h"
 #include "game/dirt/deformation.h"
 #include "game/dirt/heightmirror.h"
 #include "game/dirt/terrain.h"
+#include "game/dirt/terrainrenderstate.h"
 #include "game/game/src/app/lua/execscripts.h"
 #include "game/game/src/gameobj/gameobj.h"
 #include "game/gameengine/engineworld.h"
@@ -136,6 +138,16 @@ MatchPresentation::~MatchPresentation()
         Viz::Manager::Shutdown();
     }
     m_keyRegistration.Reset();
+    // The drawing goes before the mirror it reads, while the world still holds the terrain.
+    if (m_drawing != nullptr)
+    {
+        const World* world = m_session.GetWorld();
+        if (world != nullptr && world->GetTerrain() == m_terrain)
+        {
+            m_terrain->AttachRenderState(nullptr);
+        }
+        m_drawing = nullptr;
+    }
     ModTerrainDeformation* deformation = ModTerrainDeformation::Instance();
     if (m_ground != nullptr && deformation != nullptr && !m_session.IsStepJobRunning())
     {
@@ -255,14 +267,22 @@ void MatchPresentation::Start(const std::string& scriptPath)
     dbTracef("APP -- Presentation: camera follows squad %u", m_focus->squad);
 }
 
-void MatchPresentation::StartGround(const World& world)
+void MatchPresentation::StartGround(World& world)
 {
-    const auto* terrain = dynamic_cast<const Dirt::Terrain*>(world.GetTerrain());
+    auto* terrain = dynamic_cast<Dirt::Terrain*>(world.GetTerrain());
     if (terrain == nullptr)
     {
         return;
     }
     m_ground = std::make_shared<Dirt::HeightMirror>(*terrain);
+    if (pm::Device* device = pm::Device::Instance())
+    {
+        auto drawing = std::make_unique<Dirt::TerrainRenderState>(*terrain, *m_ground, *device);
+        m_drawing = drawing.get();
+        m_terrain = terrain;
+        m_counts.terrainChunks = m_drawing->GetChunkCount();
+        terrain->AttachRenderState(std::move(drawing));
+    }
     if (ModTerrainDeformation* deformation = ModTerrainDeformation::Instance())
     {
         const std::weak_ptr<Dirt::HeightMirror> ground = m_ground;
@@ -433,9 +453,28 @@ void MatchPresentation::CameraUpdate(float dt, bool /*paused*/)
         return;
     }
     manager->Update(dt, 0);
+    UpdateGround();
     ++m_counts.cameraUpdates;
     m_counts.eye = manager->GetCurrentCamera().GetPosition();
     m_counts.following = m_camera->IsFollowing();
+}
+
+void MatchPresentation::UpdateGround()
+{
+    const ra::CameraManager* manager = ra::CameraManager::Instance();
+    if (m_drawing == nullptr || manager == nullptr)
+    {
+        return;
+    }
+    m_terrain->Update();
+    m_terrain->UpdatePassVisibility(manager->GetCurrentCamera(), 0, 0);
+    int32_t visible = 0;
+    for (const Dirt::TerrainPassView::Entry& entry : m_drawing->GetChunks().GetPassView(0).entries)
+    {
+        visible += entry.node != nullptr && entry.node->IsSingleChunk() && entry.visible ? 1 : 0;
+    }
+    m_counts.chunksVisible = visible;
+    m_counts.chunksCulled = m_drawing->GetChunksCulled();
 }
 
 void MatchPresentation::OnFrameEnd()
@@ -588,6 +627,11 @@ std::string MatchPresentation::Describe() const
                       "patches applied",
                       m_ground->GetSamplesX(), m_ground->GetSamplesZ(), m_ground->GetAppliedCount())
                 : std::string("\nground: no terrain");
+    if (m_drawing != nullptr)
+    {
+        text += db::Format("\nterrain chunks %u (visible %d, occlusion-culled %d)", c.terrainChunks,
+                           c.chunksVisible, c.chunksCulled);
+    }
     text += db::Format(
         "\nvisuals: %llu viz objects for %llu entities at the end (created %llu, moved %llu, "
         "destroyed %llu, orphaned %llu), dispatch %llu records in %llu queues",

@@ -32,7 +32,9 @@
 namespace Dirt
 {
 class HeightMirror;
-}
+class Terrain;
+class TerrainRenderState;
+}  // namespace Dirt
 class CameraGameplay;
 class CameraKeyControls;
 class GameObj;
@@ -69,6 +71,11 @@ public:
         uint32_t entityPicks = 0;     // of them, with an entity there
         uint32_t terrainPicks = 0;    // of them, with the terrain there
         uint32_t entitiesInView = 0;  // in the whole viewport at the last pick
+        // The ground's drawing on the null device: its chunks, and of the world view's set for
+        // the gameplay camera at the last frame those visible and those the occlusion culled.
+        uint32_t terrainChunks = 0;
+        int32_t chunksVisible = 0;
+        int32_t chunksCulled = 0;
         // The visual side as the last frame left it.
         uint64_t vizObjects = 0;  // objects of the visual manager
         uint64_t spawnedEntities = 0;
@@ -126,8 +133,10 @@ private:
     void Shake();
     void TakeShot(uint32_t frame);
     // The height mirror of the world's terrain, kept up to date by the deformations' visual
-    // records; none without a terrain.
-    void StartGround(const World& world);
+    // records, and the ground's drawing over it on the running device; none without a terrain.
+    void StartGround(World& world);
+    // The world view's visible chunks for the camera, the mirror's patches into the meshes.
+    void UpdateGround();
     // The camera hit testing over the entities' visuals, handed to the session.
     void StartHitTesting(World& world);
     void Pick();
@@ -143,6 +152,9 @@ private:
     // Shared with the visual records' callback, which holds it weakly: records still queued
     // when the presentation goes find it gone.
     std::shared_ptr<Dirt::HeightMirror> m_ground;
+    // The world's terrain the drawing is attached to (the world owns it), and that drawing.
+    Dirt::Terrain* m_terrain = nullptr;
+    Dirt::TerrainRenderState* m_drawing = nullptr;
     bool m_ownsVisualManager = false;  // made here, as no visual layer runs
     InputHandlerStack::Registration m_keyRegistration;
     std::map<uint32_t, Chapter> m_chapters;        // player id -> its scheme

@@ -1,0 +1,82 @@
+#pragma once
+
+// The chunk renderer: draws a render pass of the terrain (ground geometry through the
+// composite's tile layers, depth-only for passes 2 and 3, the overlay when switched on in pass
+// 0), the water of a pass, and keeps each chunk's light context. Main thread, between and
+// during the frame's passes.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/math/camera.h"
+#include "game/dirt/meshshaders.h"
+
+class LightManager;
+class TerrainViewport;
+class TerrainLightList;
+class WaterReflectionInterface;
+
+namespace pm
+{
+class Device;
+}
+
+namespace Dirt
+{
+class OverlayTexture;
+class RenderChunkManager;
+struct TerrainPassView;
+
+namespace TT
+{
+class RenderComposite;
+}
+
+class TerrainChunkRenderer
+{
+public:
+    TerrainChunkRenderer(pm::Device& device, RenderChunkManager& chunks,
+                         TT::RenderComposite& composite, const WaterReflectionInterface& water,
+                         OverlayTexture* overlay);
+    ~TerrainChunkRenderer();
+    TerrainChunkRenderer(const TerrainChunkRenderer&) = delete;
+    TerrainChunkRenderer& operator=(const TerrainChunkRenderer&) = delete;
+
+    // The ground shader the tile compositor prepares for each chunk.
+    MeshShaderGeometry& GetGeometryShader() { return m_geometry; }
+    // The overlay over pass 0 (off by default).
+    void SetOverlayEnabled(bool enabled) { m_overlayEnabled = enabled; }
+    bool IsOverlayEnabled() const { return m_overlayEnabled; }
+
+    // The quality of pass 0 from "terraindetail" and the device's capability (0 or 1).
+    static int32_t ComputeQuality(int32_t terrainDetail, int32_t capability, int32_t pass);
+
+    // Draws the pass whose visible set is current; the number of chunks drawn.
+    int32_t RenderPass(int32_t pass, const TerrainViewport& viewport,
+                       const TerrainLightList& lights);
+    // Draws the water meshes of the pass's water-visible chunks through their occlusion
+    // queries; the number of water chunks drawn.
+    int32_t RenderWaterPass(TerrainPassView& view, const Math::Camera& camera, int32_t pass,
+                            const TerrainLightList& lights);
+    // A lighting state per chunk with a mesh, kept while the mesh's sphere is unchanged; a
+    // missing record or mesh is traced once per chunk.
+    void UpdateLightContexts(LightManager* lighting);
+
+private:
+    void DrawOverlay(const TerrainPassView& view, const TerrainLightList& lights);
+
+    pm::Device* m_device;
+    RenderChunkManager* m_chunks;
+    TT::RenderComposite* m_composite;
+    OverlayTexture* m_overlay;
+    MeshShaderGeometry m_geometry;
+    MeshShaderDepth m_depth;
+    MeshShaderWater m_water;
+    MeshShaderOverlay m_overlayShader;
+    Math::Camera m_lastWaterCamera;
+    std::vector<uint8_t> m_missingTraced;  // per chunk: 1 no record, 2 no mesh traced
+    int32_t m_terrainDetail = 3;           // "terraindetail": the full detail
+    bool m_overlayEnabled = false;
+};
+}  // namespace Dirt

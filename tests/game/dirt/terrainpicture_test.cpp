@@ -1,0 +1,265 @@
+// The ground of ash_fields drawn through OpenGL (llvmpipe) as terrainshot draws it: the pond,
+// the ridge's slopes in the sun and away from it, the ash and the rock, the sky, the overlay
+// and a crater patched into the mirror. Skipped when no EGL device can be made.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "drawfixtures.h"
+#include "game/dirt/deformation.h"
+#include "game/dirt/heightmirror.h"
+#include "game/dirt/overlaytexture.h"
+#include "game/dirt/terrain.h"
+#include "game/dirt/terrainrenderstate.h"
+#include "game/dirt/tiles.h"
+#include "terrainshot/groundscene.h"
+
+namespace
+{
+struct Colour
+{
+    float r = 0.0f;
+    float g = 0.0f;
+    float b = 0.0f;
+
+    float Brightness() const { return r + g + b; }
+    float DistanceTo(const Colour& other) const
+    {
+        return std::fabs(r - other.r) + std::fabs(g - other.g) + std::fabs(b - other.b);
+    }
+};
+
+// The mean colour of the (2 radius + 1) square of pixels around a point's pixel.
+Colour MeanAround(const terrainshot::Frame& frame, const Math::Camera& camera,
+                  const Math::Vector3f& point, int32_t radius = 3)
+{
+    const Math::Vector3f p = terrainshot::Project(camera, point);
+    const auto cx = static_cast<int32_t>(std::floor(p.x));
+    const auto cy = static_cast<int32_t>(std::floor(p.y));
+    EXPECT_GT(p.z, 0.0f);
+    EXPECT_TRUE(cx - radius >= 0 && cy - radius >= 0 && cx + radius < frame.width &&
+                cy + radius < frame.height)
+        << "(" << point.x << ", " << point.y << ", " << point.z << ") lands at " << cx << ", "
+        << cy;
+    Colour sum;
+    int32_t count = 0;
+    for (int32_t y = std::max(cy - radius, 0); y <= std::min(cy + radius, frame.height - 1); ++y)
+    {
+        for (int32_t x = std::max(cx - radius, 0); x <= std::min(cx + radius, frame.width - 1); ++x)
+        {
+            const uint32_t pixel = frame.At(x, y);
+            sum.r += static_cast<float>((pixel >> 16) & 0xFF);
+            sum.g += static_cast<float>((pixel >> 8) & 0xFF);
+            sum.b += static_cast<float>(pixel & 0xFF);
+            ++count;
+        }
+    }
+    const float n = static_cast<float>(std::max(count, 1));
+    return {sum.r / n, sum.g / n, sum.b / n};
+}
+
+// Pixels of a square around a point's pixel that differ between two frames.
+int32_t ChangedAround(const terrainshot::Frame& a, const terrainshot::Frame& b,
+                      const Math::Camera& camera, const Math::Vector3f& point, int32_t radius)
+{
+    const Math::Vector3f p = terrainshot::Project(camera, point);
+    const auto cx = static_cast<int32_t>(std::floor(p.x));
+    const auto cy = static_cast<int32_t>(std::floor(p.y));
+    int32_t changed = 0;
+    for (int32_t y = std::max(cy - radius, 0); y <= std::min(cy + radius, a.height - 1); ++y)
+    {
+        for (int32_t x = std::max(cx - radius, 0); x <= std::min(cx + radius, a.width - 1); ++x)
+        {
+            changed += a.At(x, y) != b.At(x, y) ? 1 : 0;
+        }
+    }
+    return changed;
+}
+
+class TerrainPictureTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!m_device.Started())
+        {
+            GTEST_SKIP() << "no picture without an EGL device (" << m_device.Reason() << ")";
+        }
+        std::string error;
+        std::unique_ptr<Dirt::Terrain> terrain = terrainshot::LoadScenarioTerrain(
+            std::string(AFL2_SAMPLE_DATA) + "/Maps/FreeForAll/ash_fields.scenario", error);
+        ASSERT_NE(terrain, nullptr) << error;
+        m_scene = std::make_unique<terrainshot::GroundScene>(std::move(terrain), m_device.Device());
+        ASSERT_TRUE(m_scene->Draw(m_camera, m_frame));
+        ASSERT_EQ(m_frame.width, terrainshot::kWidth);
+        ASSERT_EQ(m_frame.height, terrainshot::kHeight);
+    }
+    void TearDown() override { m_scene.reset(); }
+
+    Math::Vector3f Ground(float x, float z) { return {x, m_scene->GetMirror().GetHeight(x, z), z}; }
+
+    drawtest::DeviceScope m_device{true, terrainshot::kWidth, terrainshot::kHeight};
+    std::unique_ptr<terrainshot::GroundScene> m_scene;
+    const Math::Camera m_camera =
+        terrainshot::MakeCamera(terrainshot::kDefaultEye, terrainshot::kDefaultTarget);
+    terrainshot::Frame m_frame;
+};
+
+TEST_F(TerrainPictureTest, EveryChunkIsDrawnUnderTheSky)
+{
+    EXPECT_EQ(m_scene->GetDrawing().GetChunkCount(), 64u);
+    EXPECT_EQ(m_scene->GetChunksDrawn(), 64);
+    // The top rows look over the ground's far edge: the sky's clear colour.
+    for (int32_t y = 0; y < 4; ++y)
+    {
+        for (int32_t x = 0; x < m_frame.width; x += 7)
+        {
+            ASSERT_EQ(m_frame.At(x, y) & 0xFFFFFFu, terrainshot::kSkyColour & 0xFFFFFFu)
+                << x << ", " << y;
+        }
+    }
+}
+
+// The water meshes keep only triangles whose water lies above 0.
+TEST_F(TerrainPictureTest, ThePondIsBlue)
+{
+    if (!(m_scene->GetMirror().GetWaterHeight(-45.0f, -50.0f) > 0.0f))
+    {
+        GTEST_SKIP() << "the map's pond lies at height 0: no water mesh can show it";
+    }
+    EXPECT_GE(m_scene->GetWaterChunksDrawn(), 1);
+    const Colour pond = MeanAround(m_frame, m_camera, Ground(-45.0f, -50.0f));
+    EXPECT_GT(pond.b, pond.r + 20.0f) << pond.r << " " << pond.g << " " << pond.b;
+    EXPECT_GT(pond.b, pond.g + 10.0f) << pond.r << " " << pond.g << " " << pond.b;
+}
+
+// The ash field and the ridge's rock are told apart by their tile layers.
+TEST_F(TerrainPictureTest, AshAndRockDiffer)
+{
+    const Dirt::TileCompositorInterface& tiles = *m_scene->GetTerrain().GetTiles();
+    bool loaded = false;
+    for (uint32_t layer = 0; layer < tiles.GetLayerCount(); ++layer)
+    {
+        loaded = loaded || tiles.GetLayerTexture(layer) != nullptr;
+    }
+    if (!loaded)
+    {
+        GTEST_SKIP() << "no tile texture of the map's " << tiles.GetLayerCount()
+                     << " layers (the first "
+                     << (tiles.GetLayerCount() > 0 ? tiles.GetLayerNameA(0) : "none")
+                     << ") is built in " << AFL2_GENERATED_DATA;
+    }
+    const Colour ash = MeanAround(m_frame, m_camera, Ground(0.0f, -5.0f));
+    const Colour rock = MeanAround(m_frame, m_camera, Ground(10.0f, 52.0f));
+    EXPECT_GT(ash.DistanceTo(rock), 30.0f) << "ash " << ash.r << " " << ash.g << " " << ash.b
+                                           << ", rock " << rock.r << " " << rock.g << " " << rock.b;
+}
+
+// The ridge's slope that faces the sun (the south) is brighter than the one facing away, seen
+// from above.
+TEST_F(TerrainPictureTest, TheSlopeInTheSunIsBrighter)
+{
+    // The steepest south- and north-facing points across the ridge at x = 10.
+    const Dirt::HeightMirror& mirror = m_scene->GetMirror();
+    float south = 0.0f;
+    float north = 0.0f;
+    float lowest = 0.0f;
+    float highest = 0.0f;
+    for (float z = 40.0f; z <= 64.0f; z += 0.25f)
+    {
+        Math::Vector3f normal;
+        mirror.GetHeightAndNormal(10.0f, z, normal);
+        if (normal.z < lowest)
+        {
+            lowest = normal.z;
+            south = z;
+        }
+        if (normal.z > highest)
+        {
+            highest = normal.z;
+            north = z;
+        }
+    }
+    ASSERT_LT(lowest, -0.3f);
+    ASSERT_GT(highest, 0.3f);
+    const Math::Camera above = terrainshot::MakeCamera({10.0f, 60.0f, 52.0f}, {10.0f, 0.0f, 52.5f});
+    terrainshot::Frame frame;
+    ASSERT_TRUE(m_scene->Draw(above, frame));
+    const Colour sunny = MeanAround(frame, above, Ground(10.0f, south), 2);
+    const Colour shaded = MeanAround(frame, above, Ground(10.0f, north), 2);
+    EXPECT_GT(sunny.Brightness(), shaded.Brightness() + 30.0f)
+        << "at z " << south << " and " << north;
+}
+
+// The overlay tints the play area with the palette's colour; a rim outside it (when the map
+// has one) keeps the nearly clear 0x10000000.
+TEST_F(TerrainPictureTest, TheOverlayTintsThePlayArea)
+{
+    Dirt::Terrain& terrain = m_scene->GetTerrain();
+    Dirt::OverlayTexture& overlay = m_scene->GetDrawing().GetOverlayTexture();
+    ASSERT_TRUE(overlay.IsAvailable());
+    const auto width = static_cast<uint32_t>(terrain.GetPlayWidth());
+    const auto length = static_cast<uint32_t>(terrain.GetPlayLength());
+    const std::vector<uint8_t> map(static_cast<size_t>(width) * length, 1);
+    const uint32_t palette[2] = {0x00000000u, 0xC0FF2020u};
+    ASSERT_TRUE(terrain.GetOverlay()->Update(map.data(), width, length, palette, 2));
+    const std::vector<uint32_t>& centre = overlay.GetTileTexels(3, 3);
+    ASSERT_FALSE(centre.empty());
+    EXPECT_EQ(centre.back(), palette[1]);
+
+    m_scene->GetDrawing().SetOverlayEnabled(true);
+    terrainshot::Frame tinted;
+    ASSERT_TRUE(m_scene->Draw(m_camera, tinted));
+    const Math::Vector3f inside = Ground(0.0f, -5.0f);
+    const Colour before = MeanAround(m_frame, m_camera, inside);
+    const Colour after = MeanAround(tinted, m_camera, inside);
+    EXPECT_GT(after.r - after.g, before.r - before.g + 40.0f)
+        << before.r << " " << before.g << " " << before.b << " -> " << after.r << " " << after.g
+        << " " << after.b;
+    if (terrain.GetPlayWidth() < terrain.GetWorldWidth())
+    {
+        EXPECT_EQ(overlay.GetTileTexels(0, 0).front(), Dirt::OverlayTexture::kOutsideColour);
+        const float rimX = -(terrain.GetPlayWidth() + terrain.GetWorldWidth()) * 0.25f;
+        const Math::Vector3f rim = Ground(rimX, 60.0f);
+        EXPECT_LT(MeanAround(tinted, m_camera, rim).DistanceTo(MeanAround(m_frame, m_camera, rim)),
+                  30.0f);
+    }
+}
+
+// A bowl patched into the mirror shows at its place in the next frame; a chunk far from it
+// keeps its pixels bit for bit.
+TEST_F(TerrainPictureTest, ACraterChangesOnlyItsPlace)
+{
+    const Dirt::TerrainGrid& grid = m_scene->GetMirror().GetGrid();
+    const Math::Vector3f centre = Ground(20.0f, -20.0f);
+    const int32_t column = 20 + static_cast<int32_t>(grid.width / 2);
+    const int32_t row = -20 + static_cast<int32_t>(grid.height / 2);
+    Dirt::TerrainHeightPatch bowl;
+    bowl.x0 = column - 5;
+    bowl.z0 = row - 5;
+    bowl.width = 11;
+    bowl.height = 11;
+    for (int32_t z = -5; z <= 5; ++z)
+    {
+        for (int32_t x = -5; x <= 5; ++x)
+        {
+            const float d = std::sqrt(static_cast<float>(x * x + z * z)) / 5.0f;
+            bowl.heights.push_back(centre.y - 4.0f * std::max(0.0f, 1.0f - d * d));
+        }
+    }
+    ASSERT_TRUE(m_scene->GetMirror().Apply(bowl));
+    terrainshot::Frame after;
+    ASSERT_TRUE(m_scene->Draw(m_camera, after));
+    EXPECT_GT(ChangedAround(m_frame, after, m_camera, centre, 6), 40);
+    // Chunk (0, 7) and its pixels, far from the crater's chunk (4, 3).
+    EXPECT_EQ(ChangedAround(m_frame, after, m_camera, Ground(-100.0f, 100.0f), 12), 0);
+    EXPECT_EQ(ChangedAround(m_frame, after, m_camera, Ground(-100.0f, -100.0f), 12), 0);
+}
+}  // namespace
