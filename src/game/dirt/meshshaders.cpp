@@ -159,6 +159,16 @@ void MeshShaderGeometry::SetLayerActive(uint32_t layer, bool active)
     }
 }
 
+uint32_t MeshShaderGeometry::GetActiveCount() const
+{
+    uint32_t count = 0;
+    for (uint32_t layer = 0; layer < m_layerCount; ++layer)
+    {
+        count += m_active[layer] ? 1u : 0u;
+    }
+    return count;
+}
+
 void MeshShaderGeometry::SetMasks(const pm::Texture* mask0, const pm::Texture* mask1)
 {
     m_mask0 = mask0;
@@ -200,7 +210,7 @@ bool MeshShaderGeometry::Draw(pm::Device& device, TerrainChunkMesh& mesh, LightM
     }
     std::array<Math::Vector4f, kMaxTileLayers> mask0;
     std::array<Math::Vector4f, kMaxTileLayers> mask1;
-    m_activeCount = BuildMaskSelects(active, mask0, mask1);
+    const uint32_t activeCount = BuildMaskSelects(active, mask0, mask1);
     // The active layers' textures first, in layer order, then none.
     std::array<const pm::Texture*, kMaxTileLayers> textures{};
     std::array<int32_t, kMaxTileLayers> activeFlags{};
@@ -222,7 +232,7 @@ bool MeshShaderGeometry::Draw(pm::Device& device, TerrainChunkMesh& mesh, LightM
     }
     WriteTexture(*buffer, "maskTexture0", m_mask0);
     WriteTexture(*buffer, "maskTexture1", m_mask1);
-    WriteInt(*buffer, "numActiveLayers", static_cast<int32_t>(m_activeCount));
+    WriteInt(*buffer, "numActiveLayers", static_cast<int32_t>(activeCount));
     if (void* at = Find(*buffer, "layerActive", rts::GetTypeInfo_int(), kMaxTileLayers))
     {
         std::memcpy(at, activeFlags.data(), sizeof(activeFlags));

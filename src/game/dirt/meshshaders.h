@@ -47,7 +47,8 @@ public:
                    uint32_t layerCount);
     void SetLayerActive(uint32_t layer, bool active);
     void SetMasks(const pm::Texture* mask0, const pm::Texture* mask1);
-    uint32_t GetActiveCount() const { return m_activeCount; }
+    // The active layers among those set.
+    uint32_t GetActiveCount() const;
 
     // "mask0Select" and "mask1Select": for each active layer in order, the row picks the
     // mask channel that weighs it (layers 0 to 3 in mask 0, 4 to 7 in mask 1); inactive
@@ -65,7 +66,6 @@ private:
     const pm::Texture* m_mask0 = nullptr;
     const pm::Texture* m_mask1 = nullptr;
     uint32_t m_layerCount = 0;
-    uint32_t m_activeCount = 0;
 };
 
 class MeshShaderDepth final : public TerrainBaseShader
