@@ -11,6 +11,7 @@
 #include "engine/util/dictionary.h"
 #include "game/gamemod/mod/teamcolourmanager.h"
 #include "game/simvis/animatorvisual.h"
+#include "game/simvis/animatorvisualfactory.h"
 #include "game/simvis/mainthreadqueue.h"
 #include "game/simvis/materialmanager.h"
 #include "game/viz/visual.h"
@@ -178,8 +179,9 @@ void AnimatorDispatchExecutor::VisualCreate(uint32_t id, std::string_view name,
     if (visual == nullptr && manager != nullptr)
     {
         const std::string path(name);
-        Math::Matrix43f start = transform;
-        visual = RequireVisual(manager->CreateObject(path.c_str(), &start, 0));
+        AnimatorVisualFactory::CreateInfo start{transform, id};
+        visual = RequireVisual(
+            manager->CreateObject(path.c_str(), &start, AnimatorVisualFactory::kWithCreateInfo));
         if (visual == nullptr)
         {
             dbContent::LogMessage(dbContent::MT_Error, dbContent::CT_Data, "SIMVIS",

@@ -123,22 +123,27 @@ bool AnimatorVisualFactory::IsArtName(std::string_view name)
 }
 
 AnimatorVisual* AnimatorVisualFactory::Make(const char* name, int32_t id,
-                                            const Math::Matrix43f& transform)
+                                            const Math::Matrix43f& transform, uint32_t handleID)
 {
     const Inv::RefBase blueprint(Inv::Warehouse::Instance().GetResource(
         name, GetAnimatorBlueprintType(), Inv::Warehouse::kGetImmediate));
-    return new AnimatorVisual(id, blueprint, transform, 0);
+    return new AnimatorVisual(id, blueprint, transform, handleID);
 }
 
-Viz::Object* AnimatorVisualFactory::CreateObject(const char* path, int32_t id, int32_t /*flags*/,
+Viz::Object* AnimatorVisualFactory::CreateObject(const char* path, int32_t id, int32_t flags,
                                                  void* userData)
 {
     if (path == nullptr || !IsArtName(path) || std::strlen(path) > kMaxNameLength)
     {
         return nullptr;
     }
+    if ((flags & kWithCreateInfo) != 0 && userData != nullptr)
+    {
+        const auto* info = static_cast<const CreateInfo*>(userData);
+        return Make(path, id, info->transform, info->handleID);
+    }
     const auto* transform = static_cast<const Math::Matrix43f*>(userData);
-    return Make(path, id, transform != nullptr ? *transform : Math::Matrix43f::Identity());
+    return Make(path, id, transform != nullptr ? *transform : Math::Matrix43f::Identity(), 0);
 }
 
 Viz::Object* AnimatorVisualFactory::CloneObject(Viz::Object* source, int32_t id, int32_t flag)
@@ -255,8 +260,7 @@ AnimatorVisual* AnimatorVisualFactory::ReadObject(fs::Chunky& chunky, int32_t id
         }
     }
 
-    AnimatorVisual* visual = Make(name.c_str(), id, transform);
-    visual->SetHandleID(handleID);
+    AnimatorVisual* visual = Make(name.c_str(), id, transform, handleID);
     visual->SetPersistent(persist);
     visual->SetVisible(visible);
     return visual;

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "engine/filesystem/chunky.h"
 #include "engine/math/matrix.h"
@@ -40,8 +41,21 @@ public:
     // case, either separator) followed by at least one further part.
     static bool IsArtName(std::string_view name);
 
-    // `userData` is the transform (a const Math::Matrix43f*; null: the identity); flags are
-    // not used. Null for a name that is no art name or longer than kMaxNameLength.
+    // What the dispatch executor creates a visual with: the transform first, so a factory that
+    // reads the data as a transform still finds it, then the dispatch handle id that seeds the
+    // visual's own generator (its random model choice).
+    struct CreateInfo
+    {
+        Math::Matrix43f transform = Math::Matrix43f::Identity();
+        uint32_t handleID = 0;
+    };
+    static_assert(std::is_standard_layout_v<CreateInfo>);
+    // The flag of CreateObject when `userData` is a const CreateInfo*.
+    static constexpr int32_t kWithCreateInfo = 1;
+
+    // `userData` is the transform (a const Math::Matrix43f*; null: the identity), or with
+    // kWithCreateInfo in `flags` a const CreateInfo*. Null for a name that is no art name or
+    // longer than kMaxNameLength.
     Viz::Object* CreateObject(const char* path, int32_t id, int32_t flags, void* userData) override;
     // Clone mode 2 (the copy takes over the source attachments' physics states) with `flag`
     // for its Visual part; null for a source that is no animator visual.
@@ -65,8 +79,10 @@ public:
     bool GetBlueprintName(Viz::Object* object, std::string& out) override;
 
 private:
-    // A new visual of the blueprint of the name at the transform.
-    static AnimatorVisual* Make(const char* name, int32_t id, const Math::Matrix43f& transform);
+    // A new visual of the blueprint of the name at the transform, its generator seeded from
+    // the handle id (0: none yet).
+    static AnimatorVisual* Make(const char* name, int32_t id, const Math::Matrix43f& transform,
+                                uint32_t handleID);
     // LoadObject's reading; a short value throws fs::ByteStream::Exception.
     static AnimatorVisual* ReadObject(fs::Chunky& chunky, int32_t id);
 };

@@ -10,6 +10,7 @@
 #include "engine/debug/content.h"
 #include "engine/debug/fatalhandler.h"
 #include "engine/util/dictionary.h"
+#include "engine/util/random.h"
 #include "game/gamemod/mod/teamcolourmanager.h"
 #include "game/gamemod/simulation/animator/animatordispatch.h"
 #include "game/gamemod/simulation/animator/animatorrecordingsink.h"
@@ -121,6 +122,22 @@ TEST_F(AnimatorDispatchExecutorTest, CreateMakesAVisualWithABehaviour)
     m_executor.SetTransform(7, At(4.0f, 3.0f), true, 1.0f);
     EXPECT_EQ(Behaviour(7)->GetNextTransform().Row(3).x, 4.0f);
     EXPECT_EQ(m_executor.GetCounts().moved, 1u);
+}
+
+// A visual's own generator (its random model choice) is seeded from its handle id from the
+// start, whatever object id the manager gives it.
+TEST_F(AnimatorDispatchExecutorTest, TheVisualsGeneratorIsSeededFromItsHandle)
+{
+    m_executor.VisualCreate(3, kSoldier, At(0.0f, 0.0f), true, kHalf);
+    m_executor.VisualCreate(7, kSoldier, At(2.0f, 3.0f), true, kHalf);
+    AnimatorVisual* visual = Animator(7);
+    ASSERT_NE(visual, nullptr);
+    ASSERT_NE(visual->GetId(), -1);
+    Random expected(7);
+    for (int i = 0; i < 4; ++i)
+    {
+        EXPECT_EQ(visual->GetRandom().GetMax(1u << 20), expected.GetMax(1u << 20)) << i;
+    }
 }
 
 // The visual side's edge cases, one fixture each.
