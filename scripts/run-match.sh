@@ -335,10 +335,14 @@ fi
 
 # One summary line: its label, padded, and its text.
 line() { printf '  %-19s %s\n' "$1" "$2"; }
-# The program's "afl2: <prefix>: <topic>: <text>" lines, one summary line each.
+# The program's "afl2: <prefix>: <topic>: <text>" lines, one summary line each (a line without
+# a topic of its own as it stands).
 topics() {
   sed -n "s/^afl2: $1: //p" "$2" | while IFS= read -r topic; do
-    line "${topic%%: *}:" "${topic#*: }"
+    case "$topic" in
+      *": "*) line "${topic%%: *}:" "${topic#*: }" ;;
+      *) echo "  $topic" ;;
+    esac
   done
 }
 echo
