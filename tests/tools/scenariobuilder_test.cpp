@@ -144,7 +144,7 @@ TEST(ScenarioBuilderTest, AshFieldsGroundMaterials)
                                    {0.0f, 52.0f, "ridge_rock"},
                                    {-25.0f, 52.0f, "dirt"},
                                    {25.5f, 50.5f, "dirt"},
-                                   {-45.0f, -50.0f, "pond_mud"},
+                                   {-36.0f, -50.0f, "pond_mud"},
                                    {100.0f, -100.0f, "dirt"},
                                    {-127.5f, 127.5f, "dirt"},
                                });
@@ -193,15 +193,15 @@ TEST(ScenarioBuilderTest, TheBuiltAshFieldsAnswersItsPaintedMaterials)
     ExpectMaterials(*material, {
                                    {0.0f, 0.0f, "ash"},
                                    {10.0f, 52.0f, "ridge_rock"},
-                                   {-45.0f, -50.0f, "pond_mud"},
+                                   {-36.0f, -50.0f, "pond_mud"},
                                    {90.0f, 90.0f, "dirt"},
                                });
     uint8_t mud = 0;
     EXPECT_TRUE(material->FindMaterial("pond_mud", mud));
-    EXPECT_EQ(material->GetMaterialAt(-45.0f, -50.0f), mud);
+    EXPECT_EQ(material->GetMaterialAt(-36.0f, -50.0f), mud);
 
-    // The deformation mask keeps craters off the pond's shore (ground 2 under the water within
-    // 6 of its centre): the centre and the dry field beyond 9 stay free, the shore is marked.
+    // The deformation mask keeps craters off the pond's shore (water over the ground within 7 of
+    // its centre): the centre and the dry field beyond 10 stay free, the shore is marked.
     const Dirt::DeformationMask* mask = terrain->GetCore().deformationMask.get();
     ASSERT_NE(mask, nullptr);
     ASSERT_EQ(mask->width, 257u);
@@ -212,10 +212,10 @@ TEST(ScenarioBuilderTest, TheBuiltAshFieldsAnswersItsPaintedMaterials)
         return (mask->words[row * ((mask->width + 31) / 32) + column / 32] >> (column % 32) & 1u) !=
                0;
     };
-    EXPECT_FALSE(marked(-45, -50));
-    EXPECT_TRUE(marked(-39, -50));
-    EXPECT_TRUE(marked(-45, -56));
-    EXPECT_FALSE(marked(-35, -50));
+    EXPECT_FALSE(marked(-36, -50));
+    EXPECT_TRUE(marked(-30, -50));
+    EXPECT_TRUE(marked(-36, -56));
+    EXPECT_FALSE(marked(-25, -50));
     EXPECT_FALSE(marked(0, 0));
 }
 
@@ -273,7 +273,7 @@ TEST(ScenarioBuilderTest, TheBuiltAshFieldsCarriesItsGroundTiles)
     EXPECT_EQ(texel(*mask0, 100, -100).Packed(), 0x00FF0000u);  // dirt: red
     EXPECT_EQ(texel(*mask0, 0, 0).Packed(), 0x0000FF00u);       // ash: green
     EXPECT_EQ(texel(*mask0, 10, 52).Packed(), 0x000000FFu);     // rock: blue
-    EXPECT_EQ(texel(*mask0, -45, -50).Packed(), 0xFF000000u);   // mud: alpha
+    EXPECT_EQ(texel(*mask0, -36, -50).Packed(), 0xFF000000u);   // mud: alpha
     EXPECT_EQ(texel(*mask0, 25, 52).Packed(), 0x00FF0000u);     // a gap in the ridge: dirt
     for (int32_t z = -128; z < 128; z += 7)
     {

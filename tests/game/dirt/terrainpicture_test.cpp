@@ -127,15 +127,13 @@ TEST_F(TerrainPictureTest, EveryChunkIsDrawnUnderTheSky)
     }
 }
 
-// The water meshes keep only triangles whose water lies above 0.
+// The water meshes keep only triangles whose water lies above 0; the pond lies across the
+// border of two chunks, and each draws its part.
 TEST_F(TerrainPictureTest, ThePondIsBlue)
 {
-    if (!(m_scene->GetMirror().GetWaterHeight(-45.0f, -50.0f) > 0.0f))
-    {
-        GTEST_SKIP() << "the map's pond lies at height 0: no water mesh can show it";
-    }
-    EXPECT_GE(m_scene->GetWaterChunksDrawn(), 1);
-    const Colour pond = MeanAround(m_frame, m_camera, Ground(-45.0f, -50.0f));
+    ASSERT_GT(m_scene->GetMirror().GetWaterHeight(-36.0f, -50.0f), 0.0f);
+    EXPECT_EQ(m_scene->GetWaterChunksDrawn(), 2);
+    const Colour pond = MeanAround(m_frame, m_camera, Ground(-36.0f, -50.0f));
     EXPECT_GT(pond.b, pond.r + 20.0f) << pond.r << " " << pond.g << " " << pond.b;
     EXPECT_GT(pond.b, pond.g + 10.0f) << pond.r << " " << pond.g << " " << pond.b;
 }

@@ -62,7 +62,7 @@ TEST(AshFieldsStart, TheTerrainMapsFollowTheLayout)
             EXPECT_EQ(at(start.impass, x, z), 0x1E) << x << "," << z;
         }
     }
-    EXPECT_EQ(at(start.impass, -45.5f, -50.5f), 0xBE);        // the pond
+    EXPECT_EQ(at(start.impass, -36.5f, -50.5f), 0xBE);        // the pond
     EXPECT_EQ(at(start.impass, -20.5f, -20.5f), 0x1E);        // open plain
     EXPECT_EQ(at(start.impass, 48.5f, -48.5f) & 0x40, 0x40);  // painted rocks
     EXPECT_EQ(at(start.impass, -52.5f, 12.5f) & 0x68, 0x68);  // land, light crush, override
@@ -91,7 +91,7 @@ TEST(AshFieldsStart, TheTerrainMapsFollowTheLayout)
     EXPECT_EQ(at(start.cover, 20.5f, -20.5f), 0);
     // The precise map agrees: nothing stands on the pond or the rocks.
     ASSERT_EQ(start.preciseLand.size(), start.impass.size());
-    EXPECT_EQ(at(start.preciseLand, -45.5f, -50.5f), 0);
+    EXPECT_EQ(at(start.preciseLand, -36.5f, -50.5f), 0);
     EXPECT_EQ(at(start.preciseLand, 48.5f, -48.5f), 0);
     EXPECT_EQ(at(start.preciseLand, -20.5f, -20.5f), 7);
     EXPECT_EQ(at(start.preciseLand, 34.5f, 12.5f), 0);

@@ -32,7 +32,7 @@ Layout =
 	},
 	water =
 	{
-		{ shape = "circle", x = -45, z = -50, radius = 7, height = 0 },
+		{ shape = "circle", x = -45, z = -50, radius = 7, height = 0.5 },
 	},
 	blocked =
 	{

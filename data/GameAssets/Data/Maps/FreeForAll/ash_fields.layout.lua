@@ -2,7 +2,8 @@
 -- header values): six map players, each its own team, with one primary start position each on a
 -- ring around the centre. A ridge too
 -- steep for land units runs across the north with two gaps, each with a band of light cover on
--- its south side; a pond deeper than the land limit lies in the south-west, two rock fields are
+-- its south side; a pond deeper than the land limit lies in the south-west across the border of
+-- two terrain chunks, two rock fields are
 -- painted blocked, the centre gives heavy cover, and a patch of rubble south of the first
 -- player's field barracks gives light cover. Markers name the centre (a circle), the
 -- eastern ridge gap (a rectangle along the ridge) and the route points and gate of the scenario
@@ -44,11 +45,11 @@ Layout =
 		{ shape = "rect", x = 0, z = 52, half_x = 50, half_z = 3, height = 8 },
 		{ shape = "rect", x = -25, z = 52, half_x = 4, half_z = 5, height = 0 },
 		{ shape = "rect", x = 25, z = 52, half_x = 4, half_z = 5, height = 0 },
-		{ shape = "circle", x = -45, z = -50, radius = 6, height = -2 },
+		{ shape = "circle", x = -36, z = -50, radius = 6, height = -2 },
 	},
 	water =
 	{
-		{ shape = "circle", x = -45, z = -50, radius = 7, height = 0 },
+		{ shape = "circle", x = -36, z = -50, radius = 7, height = 0.5 },
 	},
 	blocked =
 	{
@@ -74,7 +75,7 @@ Layout =
 		{ shape = "rect", x = 0, z = 52, half_x = 51, half_z = 4, name = "ridge_rock" },
 		{ shape = "rect", x = -25, z = 52, half_x = 4, half_z = 5, name = "dirt" },
 		{ shape = "rect", x = 25, z = 52, half_x = 4, half_z = 5, name = "dirt" },
-		{ shape = "circle", x = -45, z = -50, radius = 7, name = "pond_mud" },
+		{ shape = "circle", x = -36, z = -50, radius = 7, name = "pond_mud" },
 	},
 	markers =
 	{
