@@ -356,7 +356,8 @@ void AnimatorVisual::SetActive(bool atLoadEnd)
 
 void AnimatorVisual::Update(float elapsed, bool latent)
 {
-    if (m_techniqueOverrideInUse && m_techniqueOverride == dca::GetKey("afl2_unit_alpha"))
+    static const dca::Key kUnitAlpha = dca::GetKey("afl2_unit_alpha");
+    if (m_techniqueOverrideInUse && m_techniqueOverride == kUnitAlpha)
     {
         if (Viz::Manager* manager = RecordingManager(*this))
         {
