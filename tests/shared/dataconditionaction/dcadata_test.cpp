@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "chunkbytes.h"
+#include "conditions.h"
 #include "engine/debug/fatalhandler.h"
 #include "engine/debug/tracehandlers.h"
 #include "shared/dataconditionaction/dcaconditionbp.h"
@@ -399,15 +400,7 @@ public:
     int updates = 0;
 };
 
-dca::ConditionBP Above(const char* variable, float value)
-{
-    dca::SubCondition sub;
-    sub.type = dca::SubConditionType::VariableCompare;
-    sub.name = GetKey(variable);
-    sub.value = value;
-    sub.op = static_cast<int32_t>(dca::CompareOp::Greater);
-    return {sub};
-}
+using dcatest::Above;
 
 TEST(DataAsVariableSet, SetClampsIntoTheRangeAndNotifiesOnlyOnChange)
 {
