@@ -1320,43 +1320,32 @@ void AnimatorVisual::ChooseLod()
 
 // Pending stage work
 
-void AnimatorVisual::SetStage2(uint8_t bits, bool set)
+void AnimatorVisual::SetStageBits(uint8_t& pending, int32_t stage, uint8_t bits, bool set)
 {
-    const bool was = m_stage2Pending != 0;
-    m_stage2Pending = set ? (m_stage2Pending | bits) : (m_stage2Pending & ~bits);
-    if (was != (m_stage2Pending != 0))
+    const bool was = pending != 0;
+    pending = set ? (pending | bits) : (pending & ~bits);
+    if (was != (pending != 0))
     {
         if (Viz::Manager* manager = RecordingManager(*this))
         {
-            manager->SetStageEnabled(GetId(), 2, m_stage2Pending != 0);
+            manager->SetStageEnabled(GetId(), stage, pending != 0);
         }
     }
+}
+
+void AnimatorVisual::SetStage2(uint8_t bits, bool set)
+{
+    SetStageBits(m_stage2Pending, 2, bits, set);
 }
 
 void AnimatorVisual::SetStage3(uint8_t bits, bool set)
 {
-    const bool was = m_stage3Pending != 0;
-    m_stage3Pending = set ? (m_stage3Pending | bits) : (m_stage3Pending & ~bits);
-    if (was != (m_stage3Pending != 0))
-    {
-        if (Viz::Manager* manager = RecordingManager(*this))
-        {
-            manager->SetStageEnabled(GetId(), 3, m_stage3Pending != 0);
-        }
-    }
+    SetStageBits(m_stage3Pending, 3, bits, set);
 }
 
 void AnimatorVisual::SetStage4(uint8_t bits, bool set)
 {
-    const bool was = m_stage4Pending != 0;
-    m_stage4Pending = set ? (m_stage4Pending | bits) : (m_stage4Pending & ~bits);
-    if (was != (m_stage4Pending != 0))
-    {
-        if (Viz::Manager* manager = RecordingManager(*this))
-        {
-            manager->SetStageEnabled(GetId(), 4, m_stage4Pending != 0);
-        }
-    }
+    SetStageBits(m_stage4Pending, 4, bits, set);
 }
 
 void AnimatorVisual::RefreshContinuous()

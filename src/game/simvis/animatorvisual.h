@@ -283,6 +283,9 @@ private:
     void ApplyPendingTemplate();
     bool StartOn(AnimatorAttachment& attachment, dca::Key action, float parameter, bool persist,
                  int32_t id, const Math::Matrix43f* transform);
+    // Sets or clears bits of a stage's pending work; the manager hears when the stage's work
+    // starts or ends.
+    void SetStageBits(uint8_t& pending, int32_t stage, uint8_t bits, bool set);
     void SetStage2(uint8_t bits, bool set);
     void SetStage3(uint8_t bits, bool set);
     void SetStage4(uint8_t bits, bool set);
