@@ -25,7 +25,6 @@ constexpr uint32_t kWorldView = 0x01;
 constexpr uint32_t kShadowView = 0x02;
 constexpr uint32_t kReflectionView = 0x04;
 constexpr uint32_t kAlwaysView = 0x08;
-constexpr float kVelocityBlend = 0.095238097f;  // 2/21
 constexpr size_t kMaxPathLength = 260;
 
 size_t g_liveCount = 0;
@@ -141,12 +140,8 @@ AnimatorVisual::AnimatorVisual(int32_t id, const AnimatorVisual& source, int32_t
       m_blueprint(source.m_blueprint),
       m_artName(source.m_artName),
       m_animTemplate(source.m_animTemplate),
-      m_physicsFlags(source.m_physicsFlags),
       m_teamColour(source.m_teamColour),
       m_dcaContext(std::make_unique<AnimatorDCAContext>(this)),
-      m_lastPosition(source.m_lastPosition),
-      m_velocity(source.m_velocity),
-      m_occlusion(source.m_occlusion),
       m_flags(kEvaluate | kVisible | kPreciseIntersection | (source.m_flags & kOrphanOnDeath) |
               (source.m_flags & kAnimated)),
       m_variables(std::make_unique<RunTimeStruct::Buffer>(*source.m_variables)),
@@ -368,17 +363,6 @@ void AnimatorVisual::Update(float elapsed, bool latent)
     m_pendingWork = false;
     m_dcaContext->BeginUpdate();
     Visual::Update(elapsed, latent);
-
-    if (elapsed > 1e-6f)
-    {
-        const Math::Vector3f position = GetTransform().Row(3);
-        if (!(m_lastPosition == Math::Vector3f{}))
-        {
-            m_velocity = m_velocity * (1.0f - kVelocityBlend) +
-                         (position - m_lastPosition) * (1.0f / elapsed) * kVelocityBlend;
-        }
-        m_lastPosition = position;
-    }
 
     const bool animate = IsInView() || (m_stage2Pending & kStage2AnimateHidden) != 0;
     SetStage2(kStage2AnimateHidden, false);

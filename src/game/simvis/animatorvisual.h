@@ -90,14 +90,6 @@ public:
         std::string pattern;
     };
 
-    struct OcclusionSetting
-    {
-        int32_t renderClassIndex = 4;  // 4: none
-        int32_t renderClass = 0;
-        dca::Key variable;
-        int32_t value = -1;
-    };
-
     // The art name is the blueprint's name; `handleID` seeds the visual's random generator
     // (0: seeded from the object id).
     AnimatorVisual(int32_t id, const Inv::RefBase& blueprint, const Math::Matrix43f& transform,
@@ -304,15 +296,11 @@ private:
     bool m_pendingNeedsSort = false;
     std::vector<Named> m_attachments;
     std::vector<Named> m_replacedAttachments;
-    uint32_t m_physicsFlags = 0;
     TeamColourRecord m_teamColour;
     int32_t m_nextAttachmentId = 0;
     std::unique_ptr<AnimatorDCAContext> m_dcaContext;
     Math::OBBf m_localBounds;
-    Math::Vector3f m_lastPosition;
-    Math::Vector3f m_velocity;
     int32_t m_entityInfo = 0;
-    OcclusionSetting m_occlusion;
     uint8_t m_stage2Pending = 0;
     uint8_t m_stage3Pending = 0;
     uint8_t m_stage4Pending = 0;
