@@ -636,6 +636,7 @@ TEST(ConditionChunk, DamagedInputIsRefusedAndChangesNothing)
         {"unknown type", RawCondition(3, 1, 6, "ev")},
         {"negative type", RawCondition(3, 1, -1, "ev")},
         {"256-byte name", RawCondition(3, 1, 1, std::string(256, 'e'))},
+        {"a name holding a zero byte", RawCondition(3, 1, 1, std::string("e\0v", 3))},
         {"unknown version 4", RawCondition(4, 1, 1, "ev")},
         {"unknown version 0", RawCondition(0, 1, 1, "ev")},
     };
