@@ -351,14 +351,6 @@ void AnimatorVisual::SetActive(bool atLoadEnd)
 
 void AnimatorVisual::Update(float elapsed, bool latent)
 {
-    static const dca::Key kUnitAlpha = dca::GetKey("afl2_unit_alpha");
-    if (m_techniqueOverrideInUse && m_techniqueOverride == kUnitAlpha)
-    {
-        if (Viz::Manager* manager = RecordingManager(*this))
-        {
-            manager->SetViewMaskBits(GetId(), kShadowView | kReflectionView, false);
-        }
-    }
     m_dt = elapsed;
     m_pendingWork = false;
     m_dcaContext->BeginUpdate();

@@ -313,8 +313,6 @@ private:
     float m_dt = 0.0f;
     int32_t m_lod = 0;
     int32_t m_damageState = 0;
-    dca::Key m_techniqueOverride;
-    bool m_techniqueOverrideInUse = false;
     // The last id handed out; the first one given is 0x80000000.
     uint32_t m_nextActionId = 0x7FFFFFFFu;
     Math::Matrix43f m_simTransform = Math::Matrix43f::Identity();
