@@ -675,6 +675,48 @@ TEST(DataBPChunk, InvalidDefaultsAreLoggedAndClampedAndRepeatsSkipped)
     EXPECT_TRUE(content.Has("Max and Max value [4.000000] is the same for dca::variable [flat]."));
 }
 
+// A chunk of many names, with repeats, empty names and states declared twice, merges into the
+// declarations there as AddEvent, AddStateValue and SetStateDefault would declare them.
+TEST(DataBPChunk, ManyNamesAndRepeatsMergeAsTheDeclaringCallsWould)
+{
+    std::vector<std::string> events;
+    for (int round = 0; round < 2; ++round)
+    {
+        for (int i = 0; i < 3000; ++i)
+        {
+            events.push_back("e" + std::to_string(i));
+        }
+        events.insert(events.end(), {"", "hit"});
+    }
+    const std::vector<RawState> states = {
+        {"door", {"ajar", "open", "", "ajar"}, "ajar"},
+        {"lift", {"up", "down", "up"}, "down"},
+        {"", {"x"}, "x"},
+        {"lock", {}, "on"},
+        {"lift", {"stuck"}, "up"},
+        {"mode", {}, ""},
+    };
+    DataBP expected = Declarations();
+    for (const std::string& event : events)
+    {
+        expected.AddEvent(GetKey(event));
+    }
+    for (const RawState& state : states)
+    {
+        for (const std::string& value : state.values)
+        {
+            expected.AddStateValue(GetKey(state.name), GetKey(value));
+        }
+        expected.SetStateDefault(GetKey(state.name), GetKey(state.defaultValue));
+    }
+    DataBP read = Declarations();
+    dcatest::Read(RawData(3, events, states, {}),
+                  [&](fs::Chunky& c) { EXPECT_TRUE(dca::ReadDataBP(c, read)); });
+    EXPECT_EQ(read, expected);
+    EXPECT_EQ(read.GetEvents().size(), 3002u);
+    EXPECT_EQ(read.GetStates().size(), 3u);
+}
+
 TEST(DataBPChunk, DamagedInputIsRefusedAndChangesNothing)
 {
     const float nan = std::numeric_limits<float>::quiet_NaN();
