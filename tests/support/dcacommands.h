@@ -3,8 +3,9 @@
 // Data-condition-action commands for tests that build actions in code: a command blueprint
 // database made from a small text for the life of a fixture (so actions read back from chunks
 // share the blueprints of the ones written), commands of a named blueprint with their
-// arguments as texts, and a command function whose binding holds its action instance running
-// until it is stopped (so tests can see what runs under which owner tag).
+// arguments as texts, a context without a visual side, and a command function whose binding holds
+// its action instance running until it is stopped (so tests can see what runs under which owner
+// tag).
 
 #include <cstdint>
 #include <memory>
@@ -20,6 +21,28 @@
 
 namespace testsupport
 {
+// A context without a visual side: no markers (every marker transform is the identity), no
+// ray hits.
+class PlainContext : public dca::Context
+{
+public:
+    explicit PlainContext(const char* name = "test") : m_name(name) {}
+    const char* GetName() const override { return m_name; }
+    int32_t FindMarker(const char* /*name*/) const override { return -1; }
+    bool GetMarkerTransform(int32_t /*marker*/, Math::Matrix43f& out) override
+    {
+        out = Math::Matrix43f::Identity();
+        return true;
+    }
+    bool IntersectRay(const Math::Rayf& /*ray*/, Math::Vector3f& /*hit*/) const override
+    {
+        return false;
+    }
+
+private:
+    const char* m_name;
+};
+
 // Keeps its action instance running until it is stopped.
 class HoldBinding : public dca::Context::UpdateBinding
 {

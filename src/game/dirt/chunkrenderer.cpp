@@ -164,8 +164,8 @@ int32_t TerrainChunkRenderer::RenderPass(int32_t pass, const TerrainViewport& /*
     {
         const int32_t quality = ComputeQuality(m_terrainDetail, m_device->IsGL() ? 1 : 0, pass);
         SetQualityVariable(quality);
-        std::vector<TT::VisibleChunk> items;
-        items.reserve(view.entries.size());
+        std::vector<TT::VisibleChunk>& items = m_visible;
+        items.clear();
         for (const TerrainPassView::Entry& entry : view.entries)
         {
             TChunk* chunk = DrawableChunk(entry, grid);

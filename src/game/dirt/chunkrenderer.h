@@ -31,7 +31,8 @@ struct TerrainPassView;
 namespace TT
 {
 class RenderComposite;
-}
+struct VisibleChunk;
+}  // namespace TT
 
 class TerrainChunkRenderer
 {
@@ -76,7 +77,9 @@ private:
     MeshShaderOverlay m_overlayShader;
     Math::Camera m_lastWaterCamera;
     std::vector<uint8_t> m_missingTraced;  // per chunk: 1 no record, 2 no mesh traced
-    int32_t m_terrainDetail = 3;           // "terraindetail": the full detail
+    // The chunks of the pass being drawn, kept so that a pass allocates nothing.
+    std::vector<TT::VisibleChunk> m_visible;
+    int32_t m_terrainDetail = 3;  // "terraindetail": the full detail
     bool m_overlayEnabled = false;
 };
 }  // namespace Dirt

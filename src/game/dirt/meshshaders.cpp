@@ -1,5 +1,6 @@
 #include "game/dirt/meshshaders.h"
 
+#include <array>
 #include <cstring>
 #include <memory>
 
@@ -24,14 +25,50 @@ Dictionary::Key Key(const char* name)
     return Dictionary::Instance().GetKey(name);
 }
 
-// The storage of `count` elements of the variable in the buffer; null (the variable skipped)
-// when the buffer's layout has no such member.
-void* Find(rts::Buffer& buffer, const char* name, const rts::TypeInfo* type, uint32_t count = 1)
+// The keys of the variables the terrain shaders take, looked up once: the draws run for every
+// chunk of every pass.
+struct VariableKeys
 {
-    return buffer.GetVoidPtr(rts::Ref(Key(name), count, type));
+    Dictionary::Key world = Key("World");
+    std::array<Dictionary::Key, kMaxTileLayers> layerTextures = {
+        Key("layerTexture0"), Key("layerTexture1"), Key("layerTexture2"), Key("layerTexture3"),
+        Key("layerTexture4"), Key("layerTexture5"), Key("layerTexture6"), Key("layerTexture7")};
+    Dictionary::Key maskTexture0 = Key("maskTexture0");
+    Dictionary::Key maskTexture1 = Key("maskTexture1");
+    Dictionary::Key numActiveLayers = Key("numActiveLayers");
+    Dictionary::Key layerActive = Key("layerActive");
+    Dictionary::Key mask0Select = Key("mask0Select");
+    Dictionary::Key mask1Select = Key("mask1Select");
+    Dictionary::Key waterReflectionMode = Key("WaterReflectionMode");
+    Dictionary::Key waterAspectRatio = Key("WaterAspectRatio");
+    Dictionary::Key waterColourWindScale = Key("WaterColourWindScale");
+    Dictionary::Key waterReflectionTexture = Key("WaterReflectionTexture");
+    Dictionary::Key waterReflectionNormalMap = Key("WaterReflection_NormalMap");
+    Dictionary::Key waterReflectionColourWindTexture = Key("WaterReflection_ColourWindTexture");
+    Dictionary::Key waterReflectionFoamMap = Key("WaterReflection_FoamMap");
+    Dictionary::Key waterReflectionSurfaceOffset = Key("WaterReflection_SurfaceOffset");
+    Dictionary::Key waterReflectionWindDirection = Key("WaterReflection_WindDirection");
+    Dictionary::Key waterReflectionSurfaceBumpiness = Key("WaterReflection_SurfaceBumpiness");
+    Dictionary::Key waterReflectionScreenScaleOffset = Key("WaterReflection_ScreenScaleOffset");
+    Dictionary::Key overlayWorld = Key("world");
+    Dictionary::Key diffuseTexture = Key("diffuseTexture");
+    Dictionary::Key diffuseOffsetScale = Key("diffuseOffsetScale");
+};
+
+const VariableKeys& Keys()
+{
+    static const VariableKeys keys;
+    return keys;
 }
 
-void WriteFloats(rts::Buffer& buffer, const char* name, const rts::TypeInfo* type,
+// The storage of `count` elements of the variable in the buffer; null (the variable skipped)
+// when the buffer's layout has no such member.
+void* Find(rts::Buffer& buffer, Dictionary::Key name, const rts::TypeInfo* type, uint32_t count = 1)
+{
+    return buffer.GetVoidPtr(rts::Ref(name, count, type));
+}
+
+void WriteFloats(rts::Buffer& buffer, Dictionary::Key name, const rts::TypeInfo* type,
                  const void* values, size_t floats, uint32_t count = 1)
 {
     if (void* at = Find(buffer, name, type, count))
@@ -59,7 +96,7 @@ void SetComponent(Math::Vector4f& v, uint32_t component, float value)
     }
 }
 
-void WriteTexture(rts::Buffer& buffer, const char* name, const pm::Texture* texture)
+void WriteTexture(rts::Buffer& buffer, Dictionary::Key name, const pm::Texture* texture)
 {
     if (void* at = Find(buffer, name, rts::GetTypeInfo_pm_Texture()))
     {
@@ -67,7 +104,7 @@ void WriteTexture(rts::Buffer& buffer, const char* name, const pm::Texture* text
     }
 }
 
-void WriteInt(rts::Buffer& buffer, const char* name, int32_t value)
+void WriteInt(rts::Buffer& buffer, Dictionary::Key name, int32_t value)
 {
     if (void* at = Find(buffer, name, rts::GetTypeInfo_int()))
     {
@@ -75,7 +112,7 @@ void WriteInt(rts::Buffer& buffer, const char* name, int32_t value)
     }
 }
 
-void WriteBool(rts::Buffer& buffer, const char* name, bool value)
+void WriteBool(rts::Buffer& buffer, Dictionary::Key name, bool value)
 {
     if (void* at = Find(buffer, name, rts::GetTypeInfo_bool()))
     {
@@ -102,7 +139,7 @@ rts::Buffer* PrepareBuffer(TerrainChunkMesh& mesh, TerrainShaderKind kind)
     {
         shader->GetVariables().SetupBuffer(pm::Shader::kPerMaterial, *buffer);
     }
-    WriteFloats(*buffer, "World", rts::GetTypeInfo_Math_Matrix4f(), kIdentity, 16);
+    WriteFloats(*buffer, Keys().world, rts::GetTypeInfo_Math_Matrix4f(), kIdentity, 16);
     return buffer.get();
 }
 
@@ -223,24 +260,21 @@ bool MeshShaderGeometry::Draw(pm::Device& device, TerrainChunkMesh& mesh, LightM
             activeFlags[layer] = 1;
         }
     }
-    static const char* const kLayerNames[kMaxTileLayers] = {
-        "layerTexture0", "layerTexture1", "layerTexture2", "layerTexture3",
-        "layerTexture4", "layerTexture5", "layerTexture6", "layerTexture7"};
     for (uint32_t i = 0; i < kMaxTileLayers; ++i)
     {
-        WriteTexture(*buffer, kLayerNames[i], textures[i]);
+        WriteTexture(*buffer, Keys().layerTextures[i], textures[i]);
     }
-    WriteTexture(*buffer, "maskTexture0", m_mask0);
-    WriteTexture(*buffer, "maskTexture1", m_mask1);
-    WriteInt(*buffer, "numActiveLayers", static_cast<int32_t>(activeCount));
-    if (void* at = Find(*buffer, "layerActive", rts::GetTypeInfo_int(), kMaxTileLayers))
+    WriteTexture(*buffer, Keys().maskTexture0, m_mask0);
+    WriteTexture(*buffer, Keys().maskTexture1, m_mask1);
+    WriteInt(*buffer, Keys().numActiveLayers, static_cast<int32_t>(activeCount));
+    if (void* at = Find(*buffer, Keys().layerActive, rts::GetTypeInfo_int(), kMaxTileLayers))
     {
         std::memcpy(at, activeFlags.data(), sizeof(activeFlags));
     }
     static_assert(sizeof(Math::Vector4f) == 4 * sizeof(float));
-    WriteFloats(*buffer, "mask0Select", rts::GetTypeInfo_Math_Vector4f(), mask0.data(),
+    WriteFloats(*buffer, Keys().mask0Select, rts::GetTypeInfo_Math_Vector4f(), mask0.data(),
                 4 * kMaxTileLayers, kMaxTileLayers);
-    WriteFloats(*buffer, "mask1Select", rts::GetTypeInfo_Math_Vector4f(), mask1.data(),
+    WriteFloats(*buffer, Keys().mask1Select, rts::GetTypeInfo_Math_Vector4f(), mask1.data(),
                 4 * kMaxTileLayers, kMaxTileLayers);
     return Submit(device, mesh, TerrainShaderKind::kGeometry, *buffer, lighting, lightContext);
 }
@@ -262,24 +296,24 @@ bool MeshShaderWater::Draw(pm::Device& device, TerrainChunkMesh& mesh, LightMana
         return false;
     }
     const WaterReflectionInterface& water = *m_water;
-    WriteBool(*buffer, "WaterReflectionMode", water.GetReflectionMode() == 1);
-    WriteFloats(*buffer, "WaterAspectRatio", rts::GetTypeInfo_Math_Vector2f(),
+    WriteBool(*buffer, Keys().waterReflectionMode, water.GetReflectionMode() == 1);
+    WriteFloats(*buffer, Keys().waterAspectRatio, rts::GetTypeInfo_Math_Vector2f(),
                 water.GetAspectRatio(), 2);
-    WriteFloats(*buffer, "WaterColourWindScale", rts::GetTypeInfo_Math_Vector2f(),
+    WriteFloats(*buffer, Keys().waterColourWindScale, rts::GetTypeInfo_Math_Vector2f(),
                 water.GetColourWindScale(), 2);
-    WriteTexture(*buffer, "WaterReflectionTexture", water.GetReflectionTexture());
-    WriteTexture(*buffer, "WaterReflection_NormalMap", water.GetNormalMap());
-    WriteTexture(*buffer, "WaterReflection_ColourWindTexture", water.GetColourWindTexture());
-    WriteTexture(*buffer, "WaterReflection_FoamMap", water.GetFoamTexture());
-    WriteFloats(*buffer, "WaterReflection_SurfaceOffset", rts::GetTypeInfo_Math_Vector4f(),
+    WriteTexture(*buffer, Keys().waterReflectionTexture, water.GetReflectionTexture());
+    WriteTexture(*buffer, Keys().waterReflectionNormalMap, water.GetNormalMap());
+    WriteTexture(*buffer, Keys().waterReflectionColourWindTexture, water.GetColourWindTexture());
+    WriteTexture(*buffer, Keys().waterReflectionFoamMap, water.GetFoamTexture());
+    WriteFloats(*buffer, Keys().waterReflectionSurfaceOffset, rts::GetTypeInfo_Math_Vector4f(),
                 water.GetSurfaceOffset(), 4);
-    WriteFloats(*buffer, "WaterReflection_WindDirection", rts::GetTypeInfo_Math_Vector2f(),
+    WriteFloats(*buffer, Keys().waterReflectionWindDirection, rts::GetTypeInfo_Math_Vector2f(),
                 water.GetWindDirection(), 2);
     const float bumpiness = water.GetSurfaceBumpiness();
-    WriteFloats(*buffer, "WaterReflection_SurfaceBumpiness", rts::GetTypeInfo_float(), &bumpiness,
-                1);
+    WriteFloats(*buffer, Keys().waterReflectionSurfaceBumpiness, rts::GetTypeInfo_float(),
+                &bumpiness, 1);
     float screenScaleOffset[4];
-    WriteFloats(*buffer, "WaterReflection_ScreenScaleOffset", rts::GetTypeInfo_Math_Vector4f(),
+    WriteFloats(*buffer, Keys().waterReflectionScreenScaleOffset, rts::GetTypeInfo_Math_Vector4f(),
                 water.GetScreenScaleOffset(screenScaleOffset), 4);
     return Submit(device, mesh, TerrainShaderKind::kWater, *buffer, lighting, lightContext);
 }
@@ -293,9 +327,10 @@ bool MeshShaderOverlay::Draw(pm::Device& device, TerrainChunkMesh& mesh, LightMa
         return false;
     }
     // The overlay's own world matrix is "world" (lower case).
-    WriteFloats(*buffer, "world", rts::GetTypeInfo_Math_Matrix4f(), kIdentity, 16);
-    WriteTexture(*buffer, "diffuseTexture", m_texture);
-    WriteFloats(*buffer, "diffuseOffsetScale", rts::GetTypeInfo_Math_Vector4f(), &m_offsetScale, 4);
+    WriteFloats(*buffer, Keys().overlayWorld, rts::GetTypeInfo_Math_Matrix4f(), kIdentity, 16);
+    WriteTexture(*buffer, Keys().diffuseTexture, m_texture);
+    WriteFloats(*buffer, Keys().diffuseOffsetScale, rts::GetTypeInfo_Math_Vector4f(),
+                &m_offsetScale, 4);
     return Submit(device, mesh, TerrainShaderKind::kOverlay, *buffer, lighting, lightContext);
 }
 }  // namespace Dirt

@@ -11,24 +11,7 @@
 #include <vector>
 
 #include "engine/math/shapes.h"
-
-namespace Math
-{
-class Camera;
-struct Frustum;
-}  // namespace Math
-
-namespace Dirt
-{
-class TileCompositorInterface;
-}
-
-class SplatCompositorInterface;
-class StripCompositorInterface;
-class TerrainOverlayInterface;
-class TerrainViewport;
-class TerrainLightList;
-struct TerrainFogReference;
+#include "game/dirt/terrainvisforward.h"
 
 namespace Dirt
 {

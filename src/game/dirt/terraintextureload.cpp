@@ -112,6 +112,12 @@ void TerrainTextureLoad::ReadData(fs::Chunky& reader)
     SetWorldBounds(*m_composite, m_spacing, m_width, m_height);
     m_chunkColumns = in.ReadUInt32();
     m_chunkRows = in.ReadUInt32();
+    if (m_chunkColumns > kMaxChunkGridSide || m_chunkRows > kMaxChunkGridSide)
+    {
+        Refuse("a chunk grid of " + std::to_string(m_chunkColumns) + " x " +
+               std::to_string(m_chunkRows) + ", more than " + std::to_string(kMaxChunkGridSide) +
+               " a side");
+    }
     m_composite->SetChunkGrid(m_chunkColumns, m_chunkRows);
     if (next.GetVersion() >= kTexelsPerUnitVersion)
     {

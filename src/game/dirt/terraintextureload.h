@@ -10,6 +10,7 @@
 
 #include "engine/filesystem/chunky.h"
 #include "game/dirt/compositechunks.h"
+#include "game/dirt/heightfielddata.h"
 
 namespace Dirt
 {
@@ -37,13 +38,18 @@ public:
     TerrainTextureLoad(const TerrainTextureLoad&) = delete;
     TerrainTextureLoad& operator=(const TerrainTextureLoad&) = delete;
 
+    // The most chunks along a side: a chunk spans one cell at the least, and a terrain side
+    // has HeightFieldData::kMaxSamples - 1 cells at the most.
+    static constexpr uint32_t kMaxChunkGridSide = HeightFieldData::kMaxSamples - 1;
+
     // A new object for a terrain of width x height samples one unit apart in the given chunk
     // grid, with an empty compositor.
     static std::unique_ptr<TerrainTextureLoad> Create(uint32_t width, uint32_t height,
                                                       uint32_t chunkColumns, uint32_t chunkRows);
     // Reads the TTEX folder that comes next; the compositor is given the chunk records, the
     // grid and the heights (any may be null). Throws fs::Chunky::Exception on anything
-    // malformed, a TTEX whose first chunk is not DATA among it.
+    // malformed, a TTEX whose first chunk is not DATA and a chunk grid of more than
+    // kMaxChunkGridSide a side among it.
     static std::unique_ptr<TerrainTextureLoad> Load(fs::Chunky& reader, const TChunkManager* chunks,
                                                     const TerrainGrid* grid,
                                                     const HeightManager* heights);

@@ -11,27 +11,11 @@
 
 #include "engine/corvane/collision/simterrain.h"
 #include "engine/math/shapes.h"
-
-namespace Math
-{
-class Camera;
-struct Frustum;
-}  // namespace Math
-
-namespace Dirt
-{
-class TileCompositorInterface;
-}
+#include "game/dirt/terrainvisforward.h"
 
 class TerrainGrassInterface;
-class SplatCompositorInterface;
-class TerrainOverlayInterface;
 class TerrainMaterialInterface;
 class WaterReflectionInterface;
-class StripCompositorInterface;
-class TerrainViewport;
-class TerrainLightList;
-struct TerrainFogReference;
 
 class TerrainVis : public SimTerrain
 {

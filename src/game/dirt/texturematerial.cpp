@@ -196,12 +196,4 @@ void MaterialPackSet::AppendStats(std::string& text) const
         }
     }
 }
-
-void MaterialPackSet::DestroyPacks()
-{
-    for (std::unique_ptr<ra::TexturePack>& pack : m_packs)
-    {
-        pack.reset();
-    }
-}
 }  // namespace Dirt

@@ -84,7 +84,6 @@ public:
     // pack held it already or the diffuse pack added it.
     bool FindOrAdd(const std::string& path, std::array<int32_t, kPackCount>& ids);
     void AppendStats(std::string& text) const;
-    void DestroyPacks();
 
 private:
     std::array<std::unique_ptr<ra::TexturePack>, kPackCount> m_packs;

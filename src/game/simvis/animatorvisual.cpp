@@ -25,7 +25,6 @@ constexpr uint32_t kWorldView = 0x01;
 constexpr uint32_t kShadowView = 0x02;
 constexpr uint32_t kReflectionView = 0x04;
 constexpr uint32_t kAlwaysView = 0x08;
-constexpr float kVelocityBlend = 0.095238097f;  // 2/21
 constexpr size_t kMaxPathLength = 260;
 
 size_t g_liveCount = 0;
@@ -141,12 +140,8 @@ AnimatorVisual::AnimatorVisual(int32_t id, const AnimatorVisual& source, int32_t
       m_blueprint(source.m_blueprint),
       m_artName(source.m_artName),
       m_animTemplate(source.m_animTemplate),
-      m_physicsFlags(source.m_physicsFlags),
       m_teamColour(source.m_teamColour),
       m_dcaContext(std::make_unique<AnimatorDCAContext>(this)),
-      m_lastPosition(source.m_lastPosition),
-      m_velocity(source.m_velocity),
-      m_occlusion(source.m_occlusion),
       m_flags(kEvaluate | kVisible | kPreciseIntersection | (source.m_flags & kOrphanOnDeath) |
               (source.m_flags & kAnimated)),
       m_variables(std::make_unique<RunTimeStruct::Buffer>(*source.m_variables)),
@@ -356,28 +351,10 @@ void AnimatorVisual::SetActive(bool atLoadEnd)
 
 void AnimatorVisual::Update(float elapsed, bool latent)
 {
-    if (m_techniqueOverrideInUse && m_techniqueOverride == dca::GetKey("afl2_unit_alpha"))
-    {
-        if (Viz::Manager* manager = RecordingManager(*this))
-        {
-            manager->SetViewMaskBits(GetId(), kShadowView | kReflectionView, false);
-        }
-    }
     m_dt = elapsed;
     m_pendingWork = false;
     m_dcaContext->BeginUpdate();
     Visual::Update(elapsed, latent);
-
-    if (elapsed > 1e-6f)
-    {
-        const Math::Vector3f position = GetTransform().Row(3);
-        if (!(m_lastPosition == Math::Vector3f{}))
-        {
-            m_velocity = m_velocity * (1.0f - kVelocityBlend) +
-                         (position - m_lastPosition) * (1.0f / elapsed) * kVelocityBlend;
-        }
-        m_lastPosition = position;
-    }
 
     const bool animate = IsInView() || (m_stage2Pending & kStage2AnimateHidden) != 0;
     SetStage2(kStage2AnimateHidden, false);
@@ -1319,43 +1296,32 @@ void AnimatorVisual::ChooseLod()
 
 // Pending stage work
 
-void AnimatorVisual::SetStage2(uint8_t bits, bool set)
+void AnimatorVisual::SetStageBits(uint8_t& pending, int32_t stage, uint8_t bits, bool set)
 {
-    const bool was = m_stage2Pending != 0;
-    m_stage2Pending = set ? (m_stage2Pending | bits) : (m_stage2Pending & ~bits);
-    if (was != (m_stage2Pending != 0))
+    const bool was = pending != 0;
+    pending = set ? (pending | bits) : (pending & ~bits);
+    if (was != (pending != 0))
     {
         if (Viz::Manager* manager = RecordingManager(*this))
         {
-            manager->SetStageEnabled(GetId(), 2, m_stage2Pending != 0);
+            manager->SetStageEnabled(GetId(), stage, pending != 0);
         }
     }
+}
+
+void AnimatorVisual::SetStage2(uint8_t bits, bool set)
+{
+    SetStageBits(m_stage2Pending, 2, bits, set);
 }
 
 void AnimatorVisual::SetStage3(uint8_t bits, bool set)
 {
-    const bool was = m_stage3Pending != 0;
-    m_stage3Pending = set ? (m_stage3Pending | bits) : (m_stage3Pending & ~bits);
-    if (was != (m_stage3Pending != 0))
-    {
-        if (Viz::Manager* manager = RecordingManager(*this))
-        {
-            manager->SetStageEnabled(GetId(), 3, m_stage3Pending != 0);
-        }
-    }
+    SetStageBits(m_stage3Pending, 3, bits, set);
 }
 
 void AnimatorVisual::SetStage4(uint8_t bits, bool set)
 {
-    const bool was = m_stage4Pending != 0;
-    m_stage4Pending = set ? (m_stage4Pending | bits) : (m_stage4Pending & ~bits);
-    if (was != (m_stage4Pending != 0))
-    {
-        if (Viz::Manager* manager = RecordingManager(*this))
-        {
-            manager->SetStageEnabled(GetId(), 4, m_stage4Pending != 0);
-        }
-    }
+    SetStageBits(m_stage4Pending, 4, bits, set);
 }
 
 void AnimatorVisual::RefreshContinuous()

@@ -90,14 +90,6 @@ public:
         std::string pattern;
     };
 
-    struct OcclusionSetting
-    {
-        int32_t renderClassIndex = 4;  // 4: none
-        int32_t renderClass = 0;
-        dca::Key variable;
-        int32_t value = -1;
-    };
-
     // The art name is the blueprint's name; `handleID` seeds the visual's random generator
     // (0: seeded from the object id).
     AnimatorVisual(int32_t id, const Inv::RefBase& blueprint, const Math::Matrix43f& transform,
@@ -283,6 +275,9 @@ private:
     void ApplyPendingTemplate();
     bool StartOn(AnimatorAttachment& attachment, dca::Key action, float parameter, bool persist,
                  int32_t id, const Math::Matrix43f* transform);
+    // Sets or clears bits of a stage's pending work; the manager hears when the stage's work
+    // starts or ends.
+    void SetStageBits(uint8_t& pending, int32_t stage, uint8_t bits, bool set);
     void SetStage2(uint8_t bits, bool set);
     void SetStage3(uint8_t bits, bool set);
     void SetStage4(uint8_t bits, bool set);
@@ -301,15 +296,11 @@ private:
     bool m_pendingNeedsSort = false;
     std::vector<Named> m_attachments;
     std::vector<Named> m_replacedAttachments;
-    uint32_t m_physicsFlags = 0;
     TeamColourRecord m_teamColour;
     int32_t m_nextAttachmentId = 0;
     std::unique_ptr<AnimatorDCAContext> m_dcaContext;
     Math::OBBf m_localBounds;
-    Math::Vector3f m_lastPosition;
-    Math::Vector3f m_velocity;
     int32_t m_entityInfo = 0;
-    OcclusionSetting m_occlusion;
     uint8_t m_stage2Pending = 0;
     uint8_t m_stage3Pending = 0;
     uint8_t m_stage4Pending = 0;
@@ -322,8 +313,6 @@ private:
     float m_dt = 0.0f;
     int32_t m_lod = 0;
     int32_t m_damageState = 0;
-    dca::Key m_techniqueOverride;
-    bool m_techniqueOverrideInUse = false;
     // The last id handed out; the first one given is 0x80000000.
     uint32_t m_nextActionId = 0x7FFFFFFFu;
     Math::Matrix43f m_simTransform = Math::Matrix43f::Identity();

@@ -12,11 +12,6 @@
 
 namespace
 {
-const char* NameAt(const char* const* names, int32_t count, int32_t index)
-{
-    return index >= 0 && index < count ? names[index] : nullptr;
-}
-
 // The argument's text as a decimal number; 0 for none or no number.
 float ParsedArgument(const dca::CommandCall& call, int32_t index)
 {
@@ -34,10 +29,37 @@ AnimatorVisual* VisualOfContext(dca::Context& context)
     return animator != nullptr ? animator->GetVisual() : nullptr;
 }
 
+const char* AnimatorCommandFunction::GetParameterName(int32_t index) const
+{
+    return index >= 0 && index < m_count ? m_names[index] : nullptr;
+}
+
+void AnimatorCommandFunction::Execute(const dca::CommandCall& call, float /*lateness*/,
+                                      dca::Context& context, dca::Data* /*data*/)
+{
+    if (AnimatorVisual* visual = VisualOfContext(context))
+    {
+        Run(call, *visual);
+    }
+}
+
+namespace
+{
+constexpr const char* kAttachmentParameters[] = {"enable", "attachment_name"};
+constexpr const char* kTriggerEventParameters[] = {"Event"};
+constexpr const char* kSetStateParameters[] = {"StateMachine", "State"};
+constexpr const char* kSetVariableParameters[] = {"Variable", "Value"};
+constexpr const char* kSetRandomVariableParameters[] = {"Variable", "Min", "Max"};
+}  // namespace
+
+AnimatorAttachmentFunction::AnimatorAttachmentFunction()
+    : AnimatorCommandFunction(kAttachmentParameters, false)
+{
+}
+
 const char* AnimatorAttachmentFunction::GetParameterName(int32_t index) const
 {
-    static constexpr const char* kNames[] = {"enable", "attachment_name"};
-    const char* name = NameAt(kNames, 2, index);
+    const char* name = AnimatorCommandFunction::GetParameterName(index);
     if (name == nullptr)
     {
         dbFatalf("Invalid parameter index [%d] for 'animator_attachment'", index);
@@ -45,90 +67,58 @@ const char* AnimatorAttachmentFunction::GetParameterName(int32_t index) const
     return name;
 }
 
-void AnimatorAttachmentFunction::Execute(const dca::CommandCall& call, float /*lateness*/,
-                                         dca::Context& context, dca::Data* /*data*/)
+void AnimatorAttachmentFunction::Run(const dca::CommandCall& call, AnimatorVisual& visual)
 {
-    AnimatorVisual* visual = VisualOfContext(context);
-    if (visual == nullptr)
-    {
-        return;
-    }
     static const dca::Key kTrue = dca::GetKey("true");
     const char* name = dca::GetString(dca::GetArgumentKey(call, 1));
     const Dictionary::Key attachment = Dictionary::Instance().GetKey(name != nullptr ? name : "");
     if (dca::GetArgumentKey(call, 0) == kTrue)
     {
-        visual->RequestAttach(attachment);
+        visual.RequestAttach(attachment);
     }
     else
     {
-        visual->RequestDetach(attachment);
+        visual.RequestDetach(attachment);
     }
 }
 
-const char* TriggerEventFunction::GetParameterName(int32_t index) const
+TriggerEventFunction::TriggerEventFunction()
+    : AnimatorCommandFunction(kTriggerEventParameters, true)
 {
-    static constexpr const char* kNames[] = {"Event"};
-    return NameAt(kNames, 1, index);
 }
 
-void TriggerEventFunction::Execute(const dca::CommandCall& call, float /*lateness*/,
-                                   dca::Context& context, dca::Data* /*data*/)
+void TriggerEventFunction::Run(const dca::CommandCall& call, AnimatorVisual& visual)
 {
-    if (AnimatorVisual* visual = VisualOfContext(context))
-    {
-        visual->TriggerEvent(dca::GetArgumentKey(call, 0));
-    }
+    visual.TriggerEvent(dca::GetArgumentKey(call, 0));
 }
 
-const char* SetStateFunction::GetParameterName(int32_t index) const
+SetStateFunction::SetStateFunction() : AnimatorCommandFunction(kSetStateParameters, true) {}
+
+void SetStateFunction::Run(const dca::CommandCall& call, AnimatorVisual& visual)
 {
-    static constexpr const char* kNames[] = {"StateMachine", "State"};
-    return NameAt(kNames, 2, index);
+    visual.SetState(dca::GetArgumentKey(call, 0), dca::GetArgumentKey(call, 1));
 }
 
-void SetStateFunction::Execute(const dca::CommandCall& call, float /*lateness*/,
-                               dca::Context& context, dca::Data* /*data*/)
+SetVariableFunction::SetVariableFunction() : AnimatorCommandFunction(kSetVariableParameters, true)
 {
-    if (AnimatorVisual* visual = VisualOfContext(context))
-    {
-        visual->SetState(dca::GetArgumentKey(call, 0), dca::GetArgumentKey(call, 1));
-    }
 }
 
-const char* SetVariableFunction::GetParameterName(int32_t index) const
+void SetVariableFunction::Run(const dca::CommandCall& call, AnimatorVisual& visual)
 {
-    static constexpr const char* kNames[] = {"Variable", "Value"};
-    return NameAt(kNames, 2, index);
+    visual.SetVariable(dca::GetArgumentKey(call, 0), ParsedArgument(call, 1));
 }
 
-void SetVariableFunction::Execute(const dca::CommandCall& call, float /*lateness*/,
-                                  dca::Context& context, dca::Data* /*data*/)
+SetRandomVariableFunction::SetRandomVariableFunction()
+    : AnimatorCommandFunction(kSetRandomVariableParameters, true)
 {
-    if (AnimatorVisual* visual = VisualOfContext(context))
-    {
-        visual->SetVariable(dca::GetArgumentKey(call, 0), ParsedArgument(call, 1));
-    }
 }
 
-const char* SetRandomVariableFunction::GetParameterName(int32_t index) const
+void SetRandomVariableFunction::Run(const dca::CommandCall& call, AnimatorVisual& visual)
 {
-    static constexpr const char* kNames[] = {"Variable", "Min", "Max"};
-    return NameAt(kNames, 3, index);
-}
-
-void SetRandomVariableFunction::Execute(const dca::CommandCall& call, float /*lateness*/,
-                                        dca::Context& context, dca::Data* /*data*/)
-{
-    AnimatorVisual* visual = VisualOfContext(context);
-    if (visual == nullptr)
-    {
-        return;
-    }
     const float minimum = ParsedArgument(call, 1);
     const float maximum = ParsedArgument(call, 2);
-    const float r = visual->GetRandom().GetUnitInclusive();
-    visual->SetVariable(dca::GetArgumentKey(call, 0), minimum + r * (maximum - minimum));
+    const float r = visual.GetRandom().GetUnitInclusive();
+    visual.SetVariable(dca::GetArgumentKey(call, 0), minimum + r * (maximum - minimum));
 }
 
 bool RegisterAnimatorCommandFunctions()

@@ -19,62 +19,86 @@ namespace SimVis
 // The visual of an animator context; null for any other context or a context without one.
 AnimatorVisual* VisualOfContext(dca::Context& context);
 
-// "animator_attachment": "enable" "true" requests the attachment named by "attachment_name",
-// anything else its detachment.
-class AnimatorAttachmentFunction final : public dca::CommandFunction
+// What the animator command functions share: their parameter names (null beyond them), the
+// visual of the context they run in, and whether they change the visual's data (what runs in
+// deferred mode).
+class AnimatorCommandFunction : public dca::CommandFunction
 {
 public:
-    int32_t GetParameterCount() const override { return 2; }
-    // Fatal beyond the count.
+    int32_t GetParameterCount() const final { return m_count; }
     const char* GetParameterName(int32_t index) const override;
     void Execute(const dca::CommandCall& call, float lateness, dca::Context& context,
-                 dca::Data* data) override;
+                 dca::Data* data) final;
+    bool ModifiesContext() const final { return m_modifiesContext; }
+
+protected:
+    template <size_t N>
+    AnimatorCommandFunction(const char* const (&names)[N], bool modifiesContext)
+        : m_names(names), m_count(static_cast<int32_t>(N)), m_modifiesContext(modifiesContext)
+    {
+    }
+
+private:
+    // The call on the visual of an animator context.
+    virtual void Run(const dca::CommandCall& call, AnimatorVisual& visual) = 0;
+
+    const char* const* m_names;
+    int32_t m_count;
+    bool m_modifiesContext;
+};
+
+// "animator_attachment": "enable" "true" requests the attachment named by "attachment_name",
+// anything else its detachment.
+class AnimatorAttachmentFunction final : public AnimatorCommandFunction
+{
+public:
+    AnimatorAttachmentFunction();
+    // Fatal beyond the count.
+    const char* GetParameterName(int32_t index) const override;
+
+private:
+    void Run(const dca::CommandCall& call, AnimatorVisual& visual) override;
 };
 
 // "triggerevent": "Event".
-class TriggerEventFunction final : public dca::CommandFunction
+class TriggerEventFunction final : public AnimatorCommandFunction
 {
 public:
-    int32_t GetParameterCount() const override { return 1; }
-    // Null beyond the count.
-    const char* GetParameterName(int32_t index) const override;
-    void Execute(const dca::CommandCall& call, float lateness, dca::Context& context,
-                 dca::Data* data) override;
-    bool ModifiesContext() const override { return true; }
+    TriggerEventFunction();
+
+private:
+    void Run(const dca::CommandCall& call, AnimatorVisual& visual) override;
 };
 
 // "setstate": "StateMachine", "State".
-class SetStateFunction final : public dca::CommandFunction
+class SetStateFunction final : public AnimatorCommandFunction
 {
 public:
-    int32_t GetParameterCount() const override { return 2; }
-    const char* GetParameterName(int32_t index) const override;
-    void Execute(const dca::CommandCall& call, float lateness, dca::Context& context,
-                 dca::Data* data) override;
-    bool ModifiesContext() const override { return true; }
+    SetStateFunction();
+
+private:
+    void Run(const dca::CommandCall& call, AnimatorVisual& visual) override;
 };
 
 // "setvariable": "Variable", "Value" (the value's text parsed as a decimal number).
-class SetVariableFunction final : public dca::CommandFunction
+class SetVariableFunction final : public AnimatorCommandFunction
 {
 public:
-    int32_t GetParameterCount() const override { return 2; }
-    const char* GetParameterName(int32_t index) const override;
-    void Execute(const dca::CommandCall& call, float lateness, dca::Context& context,
-                 dca::Data* data) override;
-    bool ModifiesContext() const override { return true; }
+    SetVariableFunction();
+
+private:
+    void Run(const dca::CommandCall& call, AnimatorVisual& visual) override;
 };
 
 // "setrandomvariable": "Variable", "Min", "Max": Min + r * (Max - Min), r drawn from the
 // visual's own generator in [0, 1].
-class SetRandomVariableFunction final : public dca::CommandFunction
+class SetRandomVariableFunction final : public AnimatorCommandFunction
 {
 public:
-    int32_t GetParameterCount() const override { return 3; }
-    const char* GetParameterName(int32_t index) const override;
-    void Execute(const dca::CommandCall& call, float lateness, dca::Context& context,
-                 dca::Data* data) override;
-    bool ModifiesContext() const override { return true; }
+    SetRandomVariableFunction();
+
+private:
+    void Run(const dca::CommandCall& call, AnimatorVisual& visual) override;
 };
 
 // The names above, in registration order.

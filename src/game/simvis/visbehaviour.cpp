@@ -282,20 +282,24 @@ bool VisBehaviour::StepTerrain()
         return false;
     }
     const Math::Vector3f position = m_transforms[m_current].Row(3);
-    const dca::Key inWater = dca::GetKey("InWater");
+    static const dca::Key kInWater = dca::GetKey("InWater");
+    static const dca::Key kTrue = dca::GetKey("True");
+    static const dca::Key kFalse = dca::GetKey("False");
+    static const dca::Key kWater = dca::GetKey("water");
+    static const dca::Key kUnknown = dca::GetKey("<unknown>");
     dca::Key material;
     if (mirror->GetSurfaceKind(position.x, position.z) == kWaterSurface)
     {
-        material = dca::GetKey("water");
+        material = kWater;
         const bool under = mirror->GetWaterHeight(position.x, position.z) >= position.y;
-        m_animatorVisual->SetState(inWater, dca::GetKey(under ? "True" : "False"));
+        m_animatorVisual->SetState(kInWater, under ? kTrue : kFalse);
     }
     else
     {
         // Until a terrain material map names its indices, every cell reads as the unknown
         // index (255).
-        material = dca::GetKey("<unknown>");
-        m_animatorVisual->SetState(inWater, dca::GetKey("False"));
+        material = kUnknown;
+        m_animatorVisual->SetState(kInWater, kFalse);
     }
     if (material == m_lastTerrainMaterial)
     {

@@ -28,14 +28,25 @@ constexpr uint64_t kTimedCommandBytes = 12;
 // A parameter: two text lengths.
 constexpr uint64_t kParameterBytes = 8;
 
-std::string ReadText(fs::ByteStreamAdapter& in, const char* what)
+// A text of kTextLimit bytes or more, or one holding a zero byte (a key's text ends there, so
+// it would be written back cut short), is refused.
+void CheckText(std::string_view text, const char* what)
 {
-    std::string text;
-    in.ReadString(text, kTextLimit);
     if (text.size() >= kTextLimit)
     {
         throw fs::Chunky::Exception(std::string("action: a ") + what + " of 128 bytes or more");
     }
+    if (text.find('\0') != std::string_view::npos)
+    {
+        throw fs::Chunky::Exception(std::string("action: a ") + what + " holding a zero byte");
+    }
+}
+
+std::string ReadText(fs::ByteStreamAdapter& in, const char* what)
+{
+    std::string text;
+    in.ReadString(text, kTextLimit);
+    CheckText(text, what);
     return text;
 }
 
@@ -158,10 +169,7 @@ void ReadActionChunk(fs::Chunky& chunky, Action& out)
     }
     else
     {
-        if (header.GetName().size() >= kTextLimit)
-        {
-            throw fs::Chunky::Exception("action: a name of 128 bytes or more");
-        }
+        CheckText(header.GetName(), "name");
         action.name = GetKey(header.GetName());
     }
     const uint32_t count =

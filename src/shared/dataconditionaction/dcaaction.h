@@ -62,7 +62,7 @@ constexpr uint32_t kMaxCommandParameters = 128;
 // (or a free-standing one when no database exists). Stored parameters go to the blueprint's
 // position of the same name, unknown names are dropped, missing ones take the blueprint's
 // default. Refused (false, `out` unchanged): a count beyond the bytes left or the limits, a
-// text of 128 bytes or more, an unknown version.
+// text of 128 bytes or more or holding a zero byte, an unknown version.
 bool ReadAction(fs::Chunky& chunky, Action& out);
 void WriteAction(fs::Chunky& chunky, const Action& action);
 // Precache of every command with a registered function; false for each failure (logged

@@ -16,7 +16,8 @@ namespace dca::detail
 // Names are bounded: one of this many bytes or more is refused.
 constexpr size_t kMaxNameBytes = 256;
 
-// Reads a text as a key; a text of kMaxNameBytes or more is a Chunky::Exception naming `what`.
+// Reads a text as a key; a text of kMaxNameBytes or more, or one holding a zero byte (a key's
+// text ends there, so it would be written back cut short), is a Chunky::Exception naming `what`.
 inline Key ReadBoundedName(fs::ByteStreamAdapter& in, const char* what)
 {
     std::string text;
@@ -24,6 +25,10 @@ inline Key ReadBoundedName(fs::ByteStreamAdapter& in, const char* what)
     if (text.size() >= kMaxNameBytes)
     {
         throw fs::Chunky::Exception(std::string(what) + ": a name of 256 bytes or more");
+    }
+    if (text.find('\0') != std::string::npos)
+    {
+        throw fs::Chunky::Exception(std::string(what) + ": a name holding a zero byte");
     }
     return GetKey(text);
 }

@@ -78,7 +78,7 @@ void SetConditionRandomSeed(uint32_t seed);
 
 // 'CNBP' data chunk (docs/formats/dca.md): version 3 written; versions 1 (our earlier layout)
 // to 3 read. Refused (false, `out` unchanged): a count beyond the bytes left, an unknown
-// sub-condition type, a name of 256 bytes or more, an unknown version.
+// sub-condition type, a name of 256 bytes or more or holding a zero byte, an unknown version.
 bool ReadConditionBP(fs::Chunky& chunky, ConditionBP& out);
 // The same, throwing the chunk or stream exception instead of answering false.
 void ReadConditionBlueprint(fs::Chunky& chunky, ConditionBP& out);

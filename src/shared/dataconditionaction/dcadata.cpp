@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <map>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -366,10 +368,27 @@ void ReadDataBlueprint(fs::Chunky& chunky, DataBP& out)
     }
     else
     {
+        // As AddEvent, AddStateValue and SetStateDefault declare them, with the names found
+        // through ordered indexes: a chunk of many names reads in n log n, not n squared.
+        read.m_tablesBuilt = false;
+        std::set<Key> events(read.m_events.begin(), read.m_events.end());
         const uint32_t eventCount = chunky.ReadCount(kEventBytes, "data blueprint: event");
         for (uint32_t i = 0; i < eventCount; ++i)
         {
-            read.AddEvent(detail::ReadBoundedName(in, "data blueprint: event"));
+            const Key event = detail::ReadBoundedName(in, "data blueprint: event");
+            if (event.IsValid() && events.insert(event).second)
+            {
+                read.m_events.push_back(event);
+            }
+        }
+        std::map<Key, size_t> states;
+        std::map<Key, std::set<Key>> stateValues;
+        for (size_t s = 0; s < read.m_states.size(); ++s)
+        {
+            const DataBP::State& state = read.m_states[s];
+            states.emplace(state.name, s);
+            stateValues.emplace(state.name,
+                                std::set<Key>(state.values.begin(), state.values.end()));
         }
         const uint32_t stateCount = chunky.ReadCount(kStateBytes, "data blueprint: state");
         for (uint32_t i = 0; i < stateCount; ++i)
@@ -379,11 +398,27 @@ void ReadDataBlueprint(fs::Chunky& chunky, DataBP& out)
                 chunky.ReadCount(kStateValueBytes, "data blueprint: state value");
             for (uint32_t v = 0; v < valueCount; ++v)
             {
-                read.AddStateValue(state,
-                                   detail::ReadBoundedName(in, "data blueprint: state value"));
+                const Key value = detail::ReadBoundedName(in, "data blueprint: state value");
+                if (!state.IsValid() || !value.IsValid())
+                {
+                    continue;
+                }
+                const auto [at, added] = states.emplace(state, read.m_states.size());
+                if (added)
+                {
+                    read.m_states.push_back({state, value, {value}});
+                    stateValues[state].insert(value);
+                }
+                else if (stateValues[state].insert(value).second)
+                {
+                    read.m_states[at->second].values.push_back(value);
+                }
             }
-            read.SetStateDefault(state,
-                                 detail::ReadBoundedName(in, "data blueprint: state default"));
+            const Key defaultValue = detail::ReadBoundedName(in, "data blueprint: state default");
+            if (const auto at = states.find(state); at != states.end())
+            {
+                read.m_states[at->second].defaultValue = defaultValue;
+            }
         }
         const uint64_t variableBytes = kVariableBytes + (version >= 3 ? kWrapsBytes : 0);
         const uint32_t count = ReadVariableCount(chunky, variableBytes);

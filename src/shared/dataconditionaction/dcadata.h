@@ -110,6 +110,8 @@ public:
 
 private:
     friend class Data;
+    // Declares what a chunk holds through indexes of its own (a chunk may hold many names).
+    friend void ReadDataBlueprint(fs::Chunky& chunky, DataBP& out);
     struct EventEntry
     {
         Key name;

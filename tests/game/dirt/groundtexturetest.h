@@ -14,36 +14,19 @@
 
 #include "engine/filesystem/chunky.h"
 #include "engine/filesystem/filepath.h"
-#include "engine/filesystem/ramstream.h"
 #include "engine/prismel/device.h"
 #include "shared/renderanim/image.h"
 #include "shared/renderanim/imagefile.h"
 #include "shared/renderanim/renderanim.h"
+#include "support/chunkbytes.h"
 #include "support/renderdevice.h"
 #include "support/tempfolder.h"
 
 namespace groundtest
 {
-using Bytes = std::vector<uint8_t>;
-
-inline Bytes Write(const std::function<void(fs::Chunky&)>& write)
-{
-    fs::RamStream stream;
-    stream.Open(256);
-    {
-        fs::Chunky chunky(stream);
-        write(chunky);
-    }
-    return Bytes(stream.GetBuffer(), stream.GetBuffer() + stream.GetBufferLength());
-}
-
-inline void Read(const Bytes& bytes, const std::function<void(fs::Chunky&)>& read)
-{
-    fs::RamStream stream;
-    stream.Attach(bytes.data(), bytes.size());
-    fs::Chunky chunky(stream);
-    read(chunky);
-}
+using testsupport::Bytes;
+using testsupport::Read;
+using testsupport::Write;
 
 // An RGBA32 image of one colour (0xAARRGGBB).
 inline std::unique_ptr<Image_RGBA32> Solid(uint32_t width, uint32_t height, uint32_t argb)

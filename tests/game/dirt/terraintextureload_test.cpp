@@ -32,7 +32,8 @@ Bytes SaveBytes(const Dirt::TerrainTextureLoad& texture)
 // A TTEX whose DATA has `dataVersion` and the six fields (texels per unit only from 2001),
 // followed by `after` inside TTEX.
 Bytes HandWritten(uint32_t dataVersion, uint32_t width, float spacing, float texelsPerUnit,
-                  const std::function<void(fs::Chunky&)>& after = {})
+                  const std::function<void(fs::Chunky&)>& after = {}, uint32_t chunkColumns = 4,
+                  uint32_t chunkRows = 4)
 {
     return Write(
         [&](fs::Chunky& writer)
@@ -43,8 +44,8 @@ Bytes HandWritten(uint32_t dataVersion, uint32_t width, float spacing, float tex
             out.WriteUInt32(width);
             out.WriteUInt32(width);
             out.WriteFloat(spacing);
-            out.WriteUInt32(4);
-            out.WriteUInt32(4);
+            out.WriteUInt32(chunkColumns);
+            out.WriteUInt32(chunkRows);
             if (dataVersion >= 2001)
             {
                 out.WriteFloat(texelsPerUnit);
@@ -162,6 +163,43 @@ TEST(TerrainTextureLoadTest, RefusesTextureChunksThatDoNotStartWithData)
     EXPECT_TRUE(worldchunktest::RefusesEveryPrefix(
         HandWritten(2001, 129, 1.0f, 16.0f, OpaqueChunks), [](fs::Chunky& reader)
         { Dirt::TerrainTextureLoad::Load(reader, nullptr, nullptr, nullptr); }));
+}
+
+// The chunk grid sizes what the empty compositor writes: one beyond the limit is refused
+// before anything is sized from it; the limit itself reads and writes back.
+TEST(TerrainTextureLoadTest, RefusesAChunkGridBeyondTheLimit)
+{
+    constexpr uint32_t kLimit = Dirt::TerrainTextureLoad::kMaxChunkGridSide;
+    const struct
+    {
+        uint32_t columns;
+        uint32_t rows;
+        bool accepted;
+    } cases[] = {
+        {kLimit, 1, true},
+        {1, kLimit, true},
+        {kLimit + 1, 1, false},
+        {1, kLimit + 1, false},
+        {0x10000, 0x10000, false},
+        {std::numeric_limits<uint32_t>::max(), std::numeric_limits<uint32_t>::max(), false},
+    };
+    for (const auto& c : cases)
+    {
+        const Bytes bytes = HandWritten(2001, 129, 1.0f, 16.0f, {}, c.columns, c.rows);
+        if (c.accepted)
+        {
+            const auto texture = Read(bytes);
+            ASSERT_NE(texture, nullptr);
+            EXPECT_EQ(texture->GetChunkColumns(), c.columns);
+            EXPECT_EQ(texture->GetChunkRows(), c.rows);
+            const Bytes saved = SaveBytes(*texture);
+            EXPECT_EQ(SaveBytes(*Read(saved)), saved) << c.columns << " x " << c.rows;
+        }
+        else
+        {
+            EXPECT_THROW(Read(bytes), fs::Chunky::Exception) << c.columns << " x " << c.rows;
+        }
+    }
 }
 
 TEST(TerrainTextureLoadTest, SpecularFollowsTheCommandLine)

@@ -7,33 +7,13 @@
 #include <functional>
 #include <vector>
 
-#include "engine/filesystem/chunky.h"
-#include "engine/filesystem/ramstream.h"
+#include "support/chunkbytes.h"
 
 namespace worldchunktest
 {
-using Bytes = std::vector<uint8_t>;
-
-// The container that `write` fills.
-inline Bytes Write(const std::function<void(fs::Chunky&)>& write)
-{
-    fs::RamStream stream;
-    stream.Open(256);
-    {
-        fs::Chunky chunky(stream);
-        write(chunky);
-    }
-    return Bytes(stream.GetBuffer(), stream.GetBuffer() + stream.GetBufferLength());
-}
-
-// Runs `read` over the bytes; exceptions pass to the caller.
-inline void Read(const Bytes& bytes, const std::function<void(fs::Chunky&)>& read)
-{
-    fs::RamStream stream;
-    stream.Attach(bytes.data(), bytes.size());
-    fs::Chunky chunky(stream);
-    read(chunky);
-}
+using testsupport::Bytes;
+using testsupport::Read;
+using testsupport::Write;
 
 // One of `count` interleaved shares of a record's cuts: the lengths equal to `index` modulo
 // `count`. A test whose every cut loads into a world built anew spreads its cuts over shares

@@ -18,23 +18,14 @@
 #include "shared/dataconditionaction/dcabehaviourbpcontainer.h"
 #include "shared/dataconditionaction/dcaconditionbp.h"
 #include "shared/dataconditionaction/dcadata.h"
+#include "support/chunkbytes.h"
 #include "support/fuzzseeds.h"
 
 namespace
 {
-using Bytes = std::vector<uint8_t>;
 using dca::GetKey;
-
-Bytes Write(const std::function<void(fs::Chunky&)>& write)
-{
-    fs::RamStream stream;
-    EXPECT_TRUE(stream.Open(256));
-    {
-        fs::Chunky chunky(stream);
-        write(chunky);
-    }
-    return {stream.GetBuffer(), stream.GetBuffer() + stream.GetBufferLength()};
-}
+using testsupport::Bytes;
+using testsupport::Write;
 
 dca::DataBP SoldierData(size_t variables)
 {

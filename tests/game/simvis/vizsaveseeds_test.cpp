@@ -20,23 +20,14 @@
 #include "game/simvis/animatorvisual.h"
 #include "game/simvis/animatorvisualfactory.h"
 #include "game/viz/vizmanager.h"
+#include "support/chunkbytes.h"
 #include "support/fuzzseeds.h"
 #include "testblueprints.h"
 
 namespace
 {
-using Bytes = std::vector<uint8_t>;
-
-Bytes Write(const std::function<void(fs::Chunky&)>& write)
-{
-    fs::RamStream stream;
-    EXPECT_TRUE(stream.Open(256));
-    {
-        fs::Chunky chunky(stream);
-        write(chunky);
-    }
-    return {stream.GetBuffer(), stream.GetBuffer() + stream.GetBufferLength()};
-}
+using testsupport::Bytes;
+using testsupport::Write;
 
 // The little-endian 32-bit value at `at`.
 uint32_t Word(const Bytes& bytes, size_t at)

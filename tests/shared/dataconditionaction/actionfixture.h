@@ -109,21 +109,7 @@ private:
     bool m_quiet = false;
 };
 
-class TestContext : public dca::Context
-{
-public:
-    const char* GetName() const override { return "test"; }
-    int32_t FindMarker(const char* /*name*/) const override { return -1; }
-    bool GetMarkerTransform(int32_t /*marker*/, Math::Matrix43f& out) override
-    {
-        out = Math::Matrix43f::Identity();
-        return true;
-    }
-    bool IntersectRay(const Math::Rayf& /*ray*/, Math::Vector3f& /*hit*/) const override
-    {
-        return false;
-    }
-};
+using TestContext = testsupport::PlainContext;
 
 // A temporary folder mounted as "DCATEST:" holding the command file, and the command blueprint
 // database made from it with "record" registered.

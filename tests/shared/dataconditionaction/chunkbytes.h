@@ -8,31 +8,13 @@
 #include <functional>
 #include <vector>
 
-#include "engine/filesystem/chunky.h"
-#include "engine/filesystem/ramstream.h"
+#include "support/chunkbytes.h"
 
 namespace dcatest
 {
-using Bytes = std::vector<uint8_t>;
-
-inline Bytes Write(const std::function<void(fs::Chunky&)>& write)
-{
-    fs::RamStream stream;
-    EXPECT_TRUE(stream.Open(0));
-    {
-        fs::Chunky chunky(stream);
-        write(chunky);
-    }
-    return {stream.GetBuffer(), stream.GetBuffer() + stream.GetBufferLength()};
-}
-
-inline void Read(const Bytes& bytes, const std::function<void(fs::Chunky&)>& read)
-{
-    fs::RamStream stream;
-    ASSERT_TRUE(stream.Attach(bytes.data(), bytes.size()));
-    fs::Chunky chunky(stream);
-    read(chunky);
-}
+using testsupport::Bytes;
+using testsupport::Read;
+using testsupport::Write;
 
 // Every cut of the bytes short of their end is a read error (a std::runtime_error).
 inline void ExpectEveryTruncationFails(const Bytes& bytes,

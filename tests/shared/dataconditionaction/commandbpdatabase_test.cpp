@@ -18,20 +18,10 @@ using dcatest::RecordingFunction;
 using dcatest::TempDatabase;
 using dcatest::TraceCapture;
 
-class TestContext : public dca::Context
+// A context of the name "TestContext".
+struct TestContext : testsupport::PlainContext
 {
-public:
-    const char* GetName() const override { return "TestContext"; }
-    int32_t FindMarker(const char* /*name*/) const override { return -1; }
-    bool GetMarkerTransform(int32_t /*marker*/, Math::Matrix43f& out) override
-    {
-        out = Math::Matrix43f::Identity();
-        return true;
-    }
-    bool IntersectRay(const Math::Rayf& /*ray*/, Math::Vector3f& /*hit*/) const override
-    {
-        return false;
-    }
+    TestContext() : PlainContext("TestContext") {}
 };
 
 std::vector<std::string> Names(const CommandBPDatabase& database)

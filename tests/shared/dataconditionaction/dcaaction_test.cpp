@@ -219,6 +219,11 @@ TEST_F(ActionReadTest, DamagedOrOversizedInputIsRefusedAndLeavesTheActionUnchang
         {"a command name of 128 bytes", ActionBytes(3, "boom", {{long128, {}}})},
         {"a name of 128 bytes", ActionBytes(3, long128, {})},
         {"an ambient name of 128 bytes", ActionBytes(1, long128, {})},
+        {"a value holding a zero byte",
+         ActionBytes(3, "boom", {{"fx", {{"effect", std::string("bo\0om", 5)}}}})},
+        {"a command name holding a zero byte",
+         ActionBytes(3, "boom", {{std::string("f\0x", 3), {}}})},
+        {"a name holding a zero byte", ActionBytes(3, std::string("bo\0om", 5), {})},
         {"an unknown version", ActionBytes(4, "boom", {})},
         {"no bytes", {}},
     };

@@ -7,6 +7,7 @@
 
 #include "actionfixture.h"
 #include "chunkbytes.h"
+#include "conditions.h"
 #include "engine/filesystem/chunky.h"
 #include "shared/dataconditionaction/dcamodeldata.h"
 #include "support/fatalmessage.h"
@@ -16,15 +17,7 @@ namespace
 using dca::GetKey;
 using dca::Key;
 
-dca::ConditionBP Above(const char* variable, float value)
-{
-    dca::SubCondition sub;
-    sub.type = dca::SubConditionType::VariableCompare;
-    sub.name = GetKey(variable);
-    sub.value = value;
-    sub.op = static_cast<int32_t>(dca::CompareOp::Greater);
-    return {sub};
-}
+using dcatest::Above;
 
 dca::ConditionBP OnEvent(const char* event)
 {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "chunkbytes.h"
+#include "conditions.h"
 #include "engine/debug/fatalhandler.h"
 #include "engine/util/random.h"
 #include "shared/dataconditionaction/dcadata.h"
@@ -26,18 +27,7 @@ using dca::SubCondition;
 using dca::SubConditionType;
 using Changes = std::vector<std::pair<int32_t, bool>>;
 
-SubCondition Compare(const char* variable, CompareOp op, float value, int32_t group = 0,
-                     bool negate = false)
-{
-    SubCondition sub;
-    sub.type = SubConditionType::VariableCompare;
-    sub.name = GetKey(variable);
-    sub.op = static_cast<int32_t>(op);
-    sub.value = value;
-    sub.group = group;
-    sub.negate = negate;
-    return sub;
-}
+using dcatest::Compare;
 
 SubCondition Typed(SubConditionType type, const char* name = "ev", bool negate = false,
                    int32_t group = 0)
@@ -646,6 +636,7 @@ TEST(ConditionChunk, DamagedInputIsRefusedAndChangesNothing)
         {"unknown type", RawCondition(3, 1, 6, "ev")},
         {"negative type", RawCondition(3, 1, -1, "ev")},
         {"256-byte name", RawCondition(3, 1, 1, std::string(256, 'e'))},
+        {"a name holding a zero byte", RawCondition(3, 1, 1, std::string("e\0v", 3))},
         {"unknown version 4", RawCondition(4, 1, 1, "ev")},
         {"unknown version 0", RawCondition(0, 1, 1, "ev")},
     };

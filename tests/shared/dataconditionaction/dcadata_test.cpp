@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "chunkbytes.h"
+#include "conditions.h"
 #include "engine/debug/fatalhandler.h"
 #include "engine/debug/tracehandlers.h"
 #include "shared/dataconditionaction/dcaconditionbp.h"
@@ -399,15 +400,7 @@ public:
     int updates = 0;
 };
 
-dca::ConditionBP Above(const char* variable, float value)
-{
-    dca::SubCondition sub;
-    sub.type = dca::SubConditionType::VariableCompare;
-    sub.name = GetKey(variable);
-    sub.value = value;
-    sub.op = static_cast<int32_t>(dca::CompareOp::Greater);
-    return {sub};
-}
+using dcatest::Above;
 
 TEST(DataAsVariableSet, SetClampsIntoTheRangeAndNotifiesOnlyOnChange)
 {
@@ -682,6 +675,48 @@ TEST(DataBPChunk, InvalidDefaultsAreLoggedAndClampedAndRepeatsSkipped)
     EXPECT_TRUE(content.Has("Max and Max value [4.000000] is the same for dca::variable [flat]."));
 }
 
+// A chunk of many names, with repeats, empty names and states declared twice, merges into the
+// declarations there as AddEvent, AddStateValue and SetStateDefault would declare them.
+TEST(DataBPChunk, ManyNamesAndRepeatsMergeAsTheDeclaringCallsWould)
+{
+    std::vector<std::string> events;
+    for (int round = 0; round < 2; ++round)
+    {
+        for (int i = 0; i < 3000; ++i)
+        {
+            events.push_back("e" + std::to_string(i));
+        }
+        events.insert(events.end(), {"", "hit"});
+    }
+    const std::vector<RawState> states = {
+        {"door", {"ajar", "open", "", "ajar"}, "ajar"},
+        {"lift", {"up", "down", "up"}, "down"},
+        {"", {"x"}, "x"},
+        {"lock", {}, "on"},
+        {"lift", {"stuck"}, "up"},
+        {"mode", {}, ""},
+    };
+    DataBP expected = Declarations();
+    for (const std::string& event : events)
+    {
+        expected.AddEvent(GetKey(event));
+    }
+    for (const RawState& state : states)
+    {
+        for (const std::string& value : state.values)
+        {
+            expected.AddStateValue(GetKey(state.name), GetKey(value));
+        }
+        expected.SetStateDefault(GetKey(state.name), GetKey(state.defaultValue));
+    }
+    DataBP read = Declarations();
+    dcatest::Read(RawData(3, events, states, {}),
+                  [&](fs::Chunky& c) { EXPECT_TRUE(dca::ReadDataBP(c, read)); });
+    EXPECT_EQ(read, expected);
+    EXPECT_EQ(read.GetEvents().size(), 3002u);
+    EXPECT_EQ(read.GetStates().size(), 3u);
+}
+
 TEST(DataBPChunk, DamagedInputIsRefusedAndChangesNothing)
 {
     const float nan = std::numeric_limits<float>::quiet_NaN();
@@ -717,6 +752,9 @@ TEST(DataBPChunk, DamagedInputIsRefusedAndChangesNothing)
         {"256-byte variable name", RawData(3, {}, {}, {{longName, 0, 0, 1}})},
         {"256-byte event name", RawData(3, {longName}, {}, {})},
         {"256-byte state value", RawData(2, {}, {{"door", {longName}, "x"}}, {})},
+        {"an event name holding a zero byte", RawData(3, {std::string("ev\0x", 4)}, {}, {})},
+        {"a state value holding a zero byte",
+         RawData(3, {}, {{"door", {std::string("\0open", 5), "shut"}, "shut"}}, {})},
         {"minimum above maximum", RawData(3, {}, {}, {{"a", 0, 5, 1}})},
         {"range not a number", RawData(2, {}, {}, {{"a", 0, nan, 1}})},
         {"unknown version 4", RawData(4, {}, {}, {})},

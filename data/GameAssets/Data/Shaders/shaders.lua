@@ -1,5 +1,36 @@
 -- The shaders of the renderer: each names its script, its techniques (program files in this
 -- folder and the draw state) and its variables. Format: docs/formats/shaders.md.
+
+-- The technique and the variables of the ground blend (docs/formats/shaders.md gives it),
+-- shared by the ground and the objects that stand on it.
+local ground_blend = {
+    techniques = {
+        {
+            name = "default", vertex = "terrain_tile.vert", fragment = "terrain_tile.frag",
+            cull = "none",
+        },
+    },
+    variables = {
+        { name = "World", type = 8,
+          default = { 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1 } },
+        { name = "layerTexture0", type = 9 },
+        { name = "layerTexture1", type = 9 },
+        { name = "layerTexture2", type = 9 },
+        { name = "layerTexture3", type = 9 },
+        { name = "layerTexture4", type = 9 },
+        { name = "layerTexture5", type = 9 },
+        { name = "layerTexture6", type = 9 },
+        { name = "layerTexture7", type = 9 },
+        { name = "maskTexture0", type = 9 },
+        { name = "maskTexture1", type = 9 },
+        { name = "mask0Select", type = 5, count = 8 },
+        { name = "mask1Select", type = 5, count = 8 },
+        { name = "numActiveLayers", type = 0 },
+        { name = "layerActive", type = 0, count = 8 },
+        { name = "terrainQuality", type = 0, default = 2 },
+    },
+}
+
 shaders = {
     {
         -- Untextured geometry: position and vertex colour.
@@ -140,60 +171,14 @@ shaders = {
         -- The ground of terrain chunk meshes: up to eight layer textures weighed by the channels
         -- of two masks, lit by the object lighting. docs/formats/shaders.md gives the blend.
         name = "terrain_tileongeometry",
-        techniques = {
-            {
-                name = "default", vertex = "terrain_tile.vert", fragment = "terrain_tile.frag",
-                cull = "none",
-            },
-        },
-        variables = {
-            { name = "World", type = 8,
-              default = { 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1 } },
-            { name = "layerTexture0", type = 9 },
-            { name = "layerTexture1", type = 9 },
-            { name = "layerTexture2", type = 9 },
-            { name = "layerTexture3", type = 9 },
-            { name = "layerTexture4", type = 9 },
-            { name = "layerTexture5", type = 9 },
-            { name = "layerTexture6", type = 9 },
-            { name = "layerTexture7", type = 9 },
-            { name = "maskTexture0", type = 9 },
-            { name = "maskTexture1", type = 9 },
-            { name = "mask0Select", type = 5, count = 8 },
-            { name = "mask1Select", type = 5, count = 8 },
-            { name = "numActiveLayers", type = 0 },
-            { name = "layerActive", type = 0, count = 8 },
-            { name = "terrainQuality", type = 0, default = 2 },
-        },
+        techniques = ground_blend.techniques,
+        variables = ground_blend.variables,
     },
     {
         -- Objects standing on the ground, blended from the ground's layers as the ground is.
         name = "afl2_terrain_tile_object",
-        techniques = {
-            {
-                name = "default", vertex = "terrain_tile.vert", fragment = "terrain_tile.frag",
-                cull = "none",
-            },
-        },
-        variables = {
-            { name = "World", type = 8,
-              default = { 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1 } },
-            { name = "layerTexture0", type = 9 },
-            { name = "layerTexture1", type = 9 },
-            { name = "layerTexture2", type = 9 },
-            { name = "layerTexture3", type = 9 },
-            { name = "layerTexture4", type = 9 },
-            { name = "layerTexture5", type = 9 },
-            { name = "layerTexture6", type = 9 },
-            { name = "layerTexture7", type = 9 },
-            { name = "maskTexture0", type = 9 },
-            { name = "maskTexture1", type = 9 },
-            { name = "mask0Select", type = 5, count = 8 },
-            { name = "mask1Select", type = 5, count = 8 },
-            { name = "numActiveLayers", type = 0 },
-            { name = "layerActive", type = 0, count = 8 },
-            { name = "terrainQuality", type = 0, default = 2 },
-        },
+        techniques = ground_blend.techniques,
+        variables = ground_blend.variables,
     },
     {
         -- Terrain chunk meshes drawn for their depth only.
