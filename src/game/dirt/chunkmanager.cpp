@@ -228,6 +228,11 @@ RenderChunkManager::RenderChunkManager(const TerrainGrid& grid)
 
 RenderChunkManager::~RenderChunkManager() = default;
 
+std::unique_ptr<RenderChunkManager> BuildChunkManager(const TerrainGrid& grid)
+{
+    return std::make_unique<RenderChunkManager>(grid);
+}
+
 uint8_t RenderChunkManager::GetLevel(int32_t column, int32_t row) const
 {
     if (column < 0 || row < 0 || static_cast<uint32_t>(column) >= m_grid->chunksX ||

@@ -144,6 +144,9 @@ private:
     std::array<TerrainPassView, 4> m_passViews;
 };
 
+// The manager over the grid: no chunk records, every level byte 1 and the quadtree built.
+std::unique_ptr<RenderChunkManager> BuildChunkManager(const TerrainGrid& grid);
+
 // The lower bounds of the chunk's corners from lines fitted under its four edges.
 void ComputeChunkHorizonCorners(const HeightFieldInterface& heights, const TerrainGrid& grid,
                                 TChunk& chunk);

@@ -11,6 +11,7 @@
 #include "engine/prismel/shader.h"
 #include "engine/prismel/vertexbuffer.h"
 #include "engine/prismel/vertexdir.h"
+#include "engine/util/dictionary.h"
 #include "engine/util/runtimestruct.h"
 #include "game/dirt/gridmesh.h"
 #include "shared/renderanim/scenelighting.h"
@@ -69,7 +70,10 @@ bool FitsChunkMesh(const BuilderMesh& builder)
 
 TerrainChunkMesh::TerrainChunkMesh() : bounds(EmptyBox()) {}
 
-TerrainChunkMesh::~TerrainChunkMesh() = default;
+TerrainChunkMesh::~TerrainChunkMesh()
+{
+    DestroyChunkMesh(*this);
+}
 
 std::unique_ptr<TerrainChunkMesh> CreateChunkMesh(pm::Device& device, const BuilderMesh& builder,
                                                   uint32_t samplesX, uint32_t samplesZ,
@@ -89,12 +93,11 @@ std::unique_ptr<TerrainChunkMesh> CreateChunkMesh(pm::Device& device, const Buil
     for (int32_t i = 0; i < kTerrainShaderCount; ++i)
     {
         const size_t slot = static_cast<size_t>(i);
-        mesh->shaders[slot] = device.GetShader(kTerrainShaderNames[i]);
         mesh->variableBuffers[slot] = std::make_unique<RunTimeStruct::Buffer>();
-        if (mesh->shaders[slot] != nullptr)
+        if (const pm::Shader* shader = device.GetShader(kTerrainShaderNames[i]))
         {
-            mesh->shaders[slot]->GetVariables().SetupBuffer(pm::Shader::kPerMaterial,
-                                                            *mesh->variableBuffers[slot]);
+            shader->GetVariables().SetupBuffer(pm::Shader::kPerMaterial,
+                                               *mesh->variableBuffers[slot]);
         }
     }
     mesh->lightBuffer = std::make_unique<RunTimeStruct::Buffer>();
@@ -102,7 +105,7 @@ std::unique_ptr<TerrainChunkMesh> CreateChunkMesh(pm::Device& device, const Buil
     {
         mesh->lightBuffer->Setup(SharedLightLayout(*lighting));
     }
-    mesh->vertexSet = device.CreateVertexBuffer(ChunkVertexFormat(), vertexCount);
+    CreateVertexSet(device, *mesh, vertexCount);
     mesh->indexSet = device.CreateIndexBuffer(indexCount);
     if (!mesh->vertexSet || !mesh->indexSet)
     {
@@ -110,14 +113,70 @@ std::unique_ptr<TerrainChunkMesh> CreateChunkMesh(pm::Device& device, const Buil
                  vertexCount, indexCount);
         return nullptr;
     }
-    mesh->vertexCount = vertexCount;
     if (!WriteIndices(*mesh, builder))
     {
         return nullptr;
     }
+    BuildDrawRange(*mesh);
+    BuildDrawJobs(device, *mesh);
     WriteVertices(*mesh, builder, samplesX, samplesZ, spacing);
     mesh->occlusion.query = device.CreateOcclusionQuery();
     return mesh;
+}
+
+bool CreateVertexSet(pm::Device& device, TerrainChunkMesh& mesh, int32_t vertexCount)
+{
+    mesh.vertexSet = device.CreateVertexBuffer(ChunkVertexFormat(), vertexCount);
+    mesh.vertexCount = mesh.vertexSet ? vertexCount : 0;
+    return mesh.vertexSet != nullptr;
+}
+
+void BuildDrawRange(TerrainChunkMesh& mesh)
+{
+    ChunkDrawRange& range = mesh.drawRange;
+    range = ChunkDrawRange{};
+    range.vertexStride = mesh.vertexSet ? mesh.vertexSet->GetStride() : 0;
+    range.vertexCount = mesh.vertexCount;
+    range.indexCount = mesh.indexSet ? mesh.indexCount : 0;
+    range.primitiveCount = range.indexCount / 3;
+}
+
+void BuildDrawJobs(pm::Device& device, TerrainChunkMesh& mesh)
+{
+    static const Dictionary::Key technique = Dictionary::Instance().GetKey("default");
+    const ChunkDrawRange& range = mesh.drawRange;
+    for (int32_t i = 0; i < kTerrainShaderCount; ++i)
+    {
+        const size_t slot = static_cast<size_t>(i);
+        pm::DrawItem& job = mesh.drawJobs[slot];
+        job = pm::DrawItem{};
+        job.shader = device.GetShader(kTerrainShaderNames[i]);
+        job.technique = technique;
+        job.vertices = mesh.vertexSet.get();
+        job.indices = mesh.indexSet.get();
+        job.primitiveCode = range.primitiveCode;
+        job.first = mesh.indexSet ? range.firstIndex : range.firstVertex;
+        job.count = mesh.indexSet ? range.indexCount : range.vertexCount;
+        job.materialBlock = mesh.variableBuffers[slot].get();
+        job.lightingBlock = mesh.lightBuffer.get();
+    }
+}
+
+void DestroyChunkMesh(TerrainChunkMesh& mesh)
+{
+    mesh.occlusion.query.reset();
+    mesh.occlusion.pending = false;
+    mesh.lightBuffer.reset();
+    for (std::unique_ptr<RunTimeStruct::Buffer>& buffer : mesh.variableBuffers)
+    {
+        buffer.reset();
+    }
+    mesh.drawJobs.fill(pm::DrawItem{});
+    mesh.drawRange = ChunkDrawRange{};
+    mesh.indexSet.reset();
+    mesh.vertexSet.reset();
+    mesh.vertexCount = 0;
+    mesh.indexCount = 0;
 }
 
 bool UpdateChunkMesh(pm::Device& device, std::unique_ptr<TerrainChunkMesh>& slot,

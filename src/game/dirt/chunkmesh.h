@@ -10,13 +10,12 @@
 #include <memory>
 
 #include "engine/math/shapes.h"
+#include "engine/prismel/device.h"
 
 namespace pm
 {
-class Device;
 class IndexBuffer;
 class OcclusionQuery;
-class Shader;
 class VertexBuffer;
 }  // namespace pm
 
@@ -49,6 +48,18 @@ struct ChunkOcclusion
     std::unique_ptr<pm::OcclusionQuery> query;  // null: always visible
 };
 
+// What a mesh's draws cover: the whole vertex set and index set, as a triangle list.
+struct ChunkDrawRange
+{
+    int32_t vertexStride = 0;
+    int32_t firstVertex = 0;
+    int32_t vertexCount = 0;
+    int32_t firstIndex = 0;
+    int32_t indexCount = 0;
+    int32_t primitiveCount = 0;  // indexCount / 3
+    int32_t primitiveCode = pm::kPrimitiveTriangleList;
+};
+
 struct TerrainChunkMesh
 {
     TerrainChunkMesh();
@@ -61,8 +72,10 @@ struct TerrainChunkMesh
     std::unique_ptr<pm::IndexBuffer> indexSet;    // "Terrain mesh", 16-bit
     int32_t vertexCount = 0;
     int32_t indexCount = 0;
-    // The four shaders (null where the device has none) and their variable buffers.
-    std::array<const pm::Shader*, kTerrainShaderCount> shaders{};
+    ChunkDrawRange drawRange;
+    // One prepared draw per terrain shader (its shader null where the device has none): the
+    // shader's "default" technique over drawRange with its variable buffer and the light buffer.
+    std::array<pm::DrawItem, kTerrainShaderCount> drawJobs{};
     std::array<std::unique_ptr<RunTimeStruct::Buffer>, kTerrainShaderCount> variableBuffers;
     std::unique_ptr<RunTimeStruct::Buffer> lightBuffer;  // laid out by the shared light layout
     ChunkOcclusion occlusion;
@@ -78,6 +91,15 @@ std::unique_ptr<TerrainChunkMesh> CreateChunkMesh(pm::Device& device, const Buil
 bool UpdateChunkMesh(pm::Device& device, std::unique_ptr<TerrainChunkMesh>& slot,
                      const BuilderMesh& builder, uint32_t samplesX, uint32_t samplesZ,
                      float spacing);
+// A vertex set of `vertexCount` vertices in the chunk format; false (the set left null) when
+// the device makes none.
+bool CreateVertexSet(pm::Device& device, TerrainChunkMesh& mesh, int32_t vertexCount);
+// drawRange from the mesh's vertex and index sets.
+void BuildDrawRange(TerrainChunkMesh& mesh);
+// The four draw jobs over drawRange, each with the device's shader of its name.
+void BuildDrawJobs(pm::Device& device, TerrainChunkMesh& mesh);
+// Releases the buffers, draw jobs, occlusion query, range and both sets.
+void DestroyChunkMesh(TerrainChunkMesh& mesh);
 // Positions (sample to world, the grid centred on the origin) and packed normals.
 void WriteVertices(TerrainChunkMesh& mesh, const BuilderMesh& builder, uint32_t samplesX,
                    uint32_t samplesZ, float spacing);

@@ -140,50 +140,21 @@ int32_t TerrainChunkRenderer::ComputeQuality(int32_t terrainDetail, int32_t capa
 int32_t TerrainChunkRenderer::RenderPass(int32_t pass, const TerrainViewport& /*viewport*/,
                                          const TerrainLightList& lights)
 {
-    const TerrainPassView& view = m_chunks->GetPassView(pass);
-    const TChunkGrid& grid = m_chunks->GetChunks();
-    const bool depthOnly = pass == 2 || pass == 3;
+    const int32_t drawn = DrawPass(pass, lights);
+    if (pass == 0 && m_overlayEnabled && m_overlay != nullptr && m_overlay->IsAvailable())
+    {
+        DrawOverlay(m_chunks->GetPassView(pass), lights);
+    }
+    return drawn;
+}
 
+int32_t TerrainChunkRenderer::DrawPass(int32_t pass, const TerrainLightList& lights)
+{
     const int32_t callsBefore = DrawItemCount(*m_device);
     const int32_t trianglesBefore = m_device->GetRenderStats().triangles;
     PerfBlock timer("");
     timer.Start();
-    int32_t drawn = 0;
-    if (depthOnly)
-    {
-        for (const TerrainPassView::Entry& entry : view.entries)
-        {
-            TChunk* chunk = DrawableChunk(entry, grid);
-            if (chunk != nullptr && m_depth.Draw(*m_device, *chunk->mesh, nullptr, nullptr))
-            {
-                ++drawn;
-            }
-        }
-    }
-    else
-    {
-        const int32_t quality = ComputeQuality(m_terrainDetail, m_device->IsGL() ? 1 : 0, pass);
-        SetQualityVariable(quality);
-        std::vector<TT::VisibleChunk>& items = m_visible;
-        items.clear();
-        for (const TerrainPassView::Entry& entry : view.entries)
-        {
-            TChunk* chunk = DrawableChunk(entry, grid);
-            if (chunk == nullptr)
-            {
-                continue;
-            }
-            if (lights.lighting != nullptr && chunk->lighting == lights.lighting)
-            {
-                ApplyLightContext(*chunk, chunk->mesh->bounds);
-            }
-            WriteQuality(*chunk->mesh, quality);
-            items.push_back({chunk->column, chunk->row, chunk, chunk->mesh.get()});
-            AddTerrainStat(TerrainStat::kChunksVisible, 1.0f);
-        }
-        m_composite->Render(items, pass == 0, pass == 0);
-        drawn = static_cast<int32_t>(items.size());
-    }
+    const int32_t drawn = DrawGeometry(pass, lights);
     timer.Stop();
     const float micros = static_cast<float>(timer.GetSeconds() * 1000000.0);
     AddTerrainStat(pass == 0   ? TerrainStat::kWorldViewTime
@@ -194,12 +165,70 @@ int32_t TerrainChunkRenderer::RenderPass(int32_t pass, const TerrainViewport& /*
                    static_cast<float>(DrawItemCount(*m_device) - callsBefore));
     AddTerrainStat(TerrainStat::kGeometryTriangles,
                    static_cast<float>(m_device->GetRenderStats().triangles - trianglesBefore));
-
-    if (pass == 0 && m_overlayEnabled && m_overlay != nullptr && m_overlay->IsAvailable())
+    if (pass == 0)
     {
-        DrawOverlay(view, lights);
+        DrawGrass(m_chunks->GetPassView(pass));
     }
     return drawn;
+}
+
+int32_t TerrainChunkRenderer::DrawGeometry(int32_t pass, const TerrainLightList& lights)
+{
+    const TerrainPassView& view = m_chunks->GetPassView(pass);
+    if (pass == 2 || pass == 3)
+    {
+        const TChunkGrid& grid = m_chunks->GetChunks();
+        int32_t drawn = 0;
+        for (const TerrainPassView::Entry& entry : view.entries)
+        {
+            TChunk* chunk = DrawableChunk(entry, grid);
+            if (chunk != nullptr && m_depth.Draw(*m_device, *chunk->mesh, nullptr, nullptr))
+            {
+                ++drawn;
+            }
+        }
+        return drawn;
+    }
+    const int32_t quality = ComputeQuality(m_terrainDetail, m_device->IsGL() ? 1 : 0, pass);
+    SetQualityVariable(quality);
+    // Reused from pass to pass: no allocation once warm.
+    std::vector<TT::VisibleChunk>& items = m_visible;
+    items.clear();
+    CollectDrawItems(view, &lights, items);
+    for (const TT::VisibleChunk& item : items)
+    {
+        WriteQuality(*item.mesh, quality);
+    }
+    m_composite->Render(items, pass == 0, pass == 0);
+    return static_cast<int32_t>(items.size());
+}
+
+void TerrainChunkRenderer::CollectDrawItems(const TerrainPassView& view,
+                                            const TerrainLightList* lights,
+                                            std::vector<TT::VisibleChunk>& items) const
+{
+    const TChunkGrid& grid = m_chunks->GetChunks();
+    items.reserve(items.size() + view.entries.size());
+    for (const TerrainPassView::Entry& entry : view.entries)
+    {
+        TChunk* chunk = DrawableChunk(entry, grid);
+        if (chunk == nullptr)
+        {
+            continue;
+        }
+        if (lights != nullptr && lights->lighting != nullptr && chunk->lighting == lights->lighting)
+        {
+            ApplyLightContext(*chunk, chunk->mesh->bounds);
+        }
+        items.push_back({chunk->column, chunk->row, chunk, chunk->mesh.get()});
+        AddTerrainStat(TerrainStat::kChunksVisible, 1.0f);
+    }
+}
+
+int32_t TerrainChunkRenderer::DrawGrass(const TerrainPassView& /*view*/)
+{
+    // The terrain keeps no grass manager: there are no grass cells to draw.
+    return 0;
 }
 
 void TerrainChunkRenderer::DrawOverlay(const TerrainPassView& view, const TerrainLightList& lights)

@@ -64,6 +64,18 @@ public:
     // missing record or mesh is traced once per chunk.
     void UpdateLightContexts(LightManager* lighting);
 
+    // The pass's ground (DrawGeometry) timed into the pass's statistics, then grass in pass 0.
+    int32_t DrawPass(int32_t pass, const TerrainLightList& lights);
+    // Depth-only for passes 2 and 3, else the composite's tile layers at the pass's quality;
+    // the number of chunks drawn.
+    int32_t DrawGeometry(int32_t pass, const TerrainLightList& lights);
+    // The visible single-chunk entries with a record and a mesh, each counted visible; their
+    // light contexts are applied first when `lights` is given.
+    void CollectDrawItems(const TerrainPassView& view, const TerrainLightList* lights,
+                          std::vector<TT::VisibleChunk>& items) const;
+    // Grass over the pass's chunks: nothing while the terrain has no grass manager.
+    int32_t DrawGrass(const TerrainPassView& view);
+
 private:
     void DrawOverlay(const TerrainPassView& view, const TerrainLightList& lights);
 

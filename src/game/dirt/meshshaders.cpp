@@ -125,7 +125,7 @@ void WriteBool(rts::Buffer& buffer, Dictionary::Key name, bool value)
 rts::Buffer* PrepareBuffer(TerrainChunkMesh& mesh, TerrainShaderKind kind)
 {
     const auto index = static_cast<size_t>(kind);
-    const pm::Shader* shader = mesh.shaders[index];
+    const pm::Shader* shader = mesh.drawJobs[index].shader;
     if (shader == nullptr)
     {
         return nullptr;
@@ -139,12 +139,16 @@ rts::Buffer* PrepareBuffer(TerrainChunkMesh& mesh, TerrainShaderKind kind)
     {
         shader->GetVariables().SetupBuffer(pm::Shader::kPerMaterial, *buffer);
     }
-    WriteFloats(*buffer, Keys().world, rts::GetTypeInfo_Math_Matrix4f(), kIdentity, 16);
     return buffer.get();
 }
 
+void WriteIdentityWorld(rts::Buffer& buffer)
+{
+    WriteFloats(buffer, Keys().world, rts::GetTypeInfo_Math_Matrix4f(), kIdentity, 16);
+}
+
 // The first enabled light into the mesh's light buffer (when a lighting and a context are
-// given), then the mesh drawn with the shader's default technique.
+// given), then the mesh's draw job of the shader with the given variables.
 bool Submit(pm::Device& device, TerrainChunkMesh& mesh, TerrainShaderKind kind,
             const rts::Buffer& variables, LightManager* lighting, const LitObject* lightContext)
 {
@@ -164,15 +168,7 @@ bool Submit(pm::Device& device, TerrainChunkMesh& mesh, TerrainShaderKind kind,
         }
         ApplyLightToShaderBuffer(*lighting, *lightContext, *mesh.lightBuffer);
     }
-    pm::DrawItem item;
-    item.shader = mesh.shaders[static_cast<size_t>(kind)];
-    static const Dictionary::Key technique = Key("default");
-    item.technique = technique;
-    item.vertices = mesh.vertexSet.get();
-    item.indices = mesh.indexSet.get();
-    item.primitiveCode = pm::kPrimitiveTriangleList;
-    item.first = 0;
-    item.count = mesh.indexSet != nullptr ? mesh.indexCount : mesh.vertexCount;
+    pm::DrawItem item = mesh.drawJobs[static_cast<size_t>(kind)];
     item.materialBlock = &variables;
     item.lightingBlock = mesh.lightBuffer != nullptr && mesh.lightBuffer->IsSetUp()
                              ? mesh.lightBuffer.get()
@@ -181,10 +177,18 @@ bool Submit(pm::Device& device, TerrainChunkMesh& mesh, TerrainShaderKind kind,
 }
 }  // namespace
 
+bool TerrainBaseShader::DrawWithIdentityWorld(pm::Device& device, TerrainChunkMesh& mesh,
+                                              TerrainShaderKind kind, rts::Buffer& variables,
+                                              LightManager* lighting, const LitObject* lightContext)
+{
+    WriteIdentityWorld(variables);
+    return Submit(device, mesh, kind, variables, lighting, lightContext);
+}
+
 void MeshShaderGeometry::SetLayers(const std::array<const pm::Texture*, kMaxTileLayers>& textures,
                                    uint32_t layerCount)
 {
-    m_layers = textures;
+    m_layerTextures = textures;
     m_layerCount = layerCount < kMaxTileLayers ? layerCount : kMaxTileLayers;
 }
 
@@ -240,6 +244,7 @@ bool MeshShaderGeometry::Draw(pm::Device& device, TerrainChunkMesh& mesh, LightM
     {
         return false;
     }
+    WriteIdentityWorld(*buffer);
     std::array<bool, kMaxTileLayers> active{};
     for (uint32_t layer = 0; layer < m_layerCount; ++layer)
     {
@@ -249,20 +254,20 @@ bool MeshShaderGeometry::Draw(pm::Device& device, TerrainChunkMesh& mesh, LightM
     std::array<Math::Vector4f, kMaxTileLayers> mask1;
     const uint32_t activeCount = BuildMaskSelects(active, mask0, mask1);
     // The active layers' textures first, in layer order, then none.
-    std::array<const pm::Texture*, kMaxTileLayers> textures{};
+    std::array<const pm::Texture*, kMaxTileLayers> textureRefs{};
     std::array<int32_t, kMaxTileLayers> activeFlags{};
     uint32_t next = 0;
     for (uint32_t layer = 0; layer < kMaxTileLayers; ++layer)
     {
         if (active[layer])
         {
-            textures[next++] = m_layers[layer];
+            textureRefs[next++] = m_layerTextures[layer];
             activeFlags[layer] = 1;
         }
     }
     for (uint32_t i = 0; i < kMaxTileLayers; ++i)
     {
-        WriteTexture(*buffer, Keys().layerTextures[i], textures[i]);
+        WriteTexture(*buffer, Keys().layerTextures[i], textureRefs[i]);
     }
     WriteTexture(*buffer, Keys().maskTexture0, m_mask0);
     WriteTexture(*buffer, Keys().maskTexture1, m_mask1);
@@ -282,9 +287,9 @@ bool MeshShaderGeometry::Draw(pm::Device& device, TerrainChunkMesh& mesh, LightM
 bool MeshShaderDepth::Draw(pm::Device& device, TerrainChunkMesh& mesh, LightManager* lighting,
                            const LitObject* lightContext)
 {
-    const rts::Buffer* buffer = PrepareBuffer(mesh, TerrainShaderKind::kDepthOnly);
-    return buffer != nullptr &&
-           Submit(device, mesh, TerrainShaderKind::kDepthOnly, *buffer, lighting, lightContext);
+    rts::Buffer* buffer = PrepareBuffer(mesh, TerrainShaderKind::kDepthOnly);
+    return buffer != nullptr && DrawWithIdentityWorld(device, mesh, TerrainShaderKind::kDepthOnly,
+                                                      *buffer, lighting, lightContext);
 }
 
 bool MeshShaderWater::Draw(pm::Device& device, TerrainChunkMesh& mesh, LightManager* lighting,
@@ -315,7 +320,8 @@ bool MeshShaderWater::Draw(pm::Device& device, TerrainChunkMesh& mesh, LightMana
     float screenScaleOffset[4];
     WriteFloats(*buffer, Keys().waterReflectionScreenScaleOffset, rts::GetTypeInfo_Math_Vector4f(),
                 water.GetScreenScaleOffset(screenScaleOffset), 4);
-    return Submit(device, mesh, TerrainShaderKind::kWater, *buffer, lighting, lightContext);
+    return DrawWithIdentityWorld(device, mesh, TerrainShaderKind::kWater, *buffer, lighting,
+                                 lightContext);
 }
 
 bool MeshShaderOverlay::Draw(pm::Device& device, TerrainChunkMesh& mesh, LightManager* lighting,
@@ -331,6 +337,7 @@ bool MeshShaderOverlay::Draw(pm::Device& device, TerrainChunkMesh& mesh, LightMa
     WriteTexture(*buffer, Keys().diffuseTexture, m_texture);
     WriteFloats(*buffer, Keys().diffuseOffsetScale, rts::GetTypeInfo_Math_Vector4f(),
                 &m_offsetScale, 4);
-    return Submit(device, mesh, TerrainShaderKind::kOverlay, *buffer, lighting, lightContext);
+    return DrawWithIdentityWorld(device, mesh, TerrainShaderKind::kOverlay, *buffer, lighting,
+                                 lightContext);
 }
 }  // namespace Dirt

@@ -22,9 +22,15 @@ class Device;
 class Texture;
 }  // namespace pm
 
+namespace RunTimeStruct
+{
+class Buffer;
+}
+
 namespace Dirt
 {
 struct TerrainChunkMesh;
+enum class TerrainShaderKind : int32_t;
 
 constexpr uint32_t kMaxTileLayers = 8;
 
@@ -36,6 +42,13 @@ public:
     virtual ~TerrainBaseShader() = default;
     virtual bool Draw(pm::Device& device, TerrainChunkMesh& mesh, LightManager* lighting,
                       const LitObject* lightContext) = 0;
+
+protected:
+    // "World" = identity into the variables, then the mesh's draw job of the shader (with the
+    // first enabled light when a lighting and a context are given).
+    static bool DrawWithIdentityWorld(pm::Device& device, TerrainChunkMesh& mesh,
+                                      TerrainShaderKind kind, RunTimeStruct::Buffer& variables,
+                                      LightManager* lighting, const LitObject* lightContext);
 };
 
 class MeshShaderGeometry final : public TerrainBaseShader
@@ -61,7 +74,7 @@ public:
               const LitObject* lightContext) override;
 
 private:
-    std::array<const pm::Texture*, kMaxTileLayers> m_layers{};
+    std::array<const pm::Texture*, kMaxTileLayers> m_layerTextures{};
     std::array<bool, kMaxTileLayers> m_active{};
     const pm::Texture* m_mask0 = nullptr;
     const pm::Texture* m_mask1 = nullptr;

@@ -1,5 +1,7 @@
 #include "game/dirt/rendercomposite.h"
 
+#include <bit>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -132,6 +134,34 @@ void RenderComposite::Render(const std::vector<VisibleChunk>& chunks, bool /*dra
         m_geometry->Draw(*m_device, *visible.mesh, lighting, context);
     }
     // Strips and then splats would follow here: none are kept.
+}
+
+void RenderComposite::SubmitChunks(const TerrainGrid* /*grid*/,
+                                   const HeightCollisionInterface* /*heights*/,
+                                   const std::vector<std::pair<int32_t, int32_t>>& chunks)
+{
+    SubmitStripChunks(chunks);
+    SubmitSplatChunks(chunks);
+}
+
+bool RenderComposite::AppendChunkStats(uint32_t column, uint32_t row, std::string& text) const
+{
+    const bool splats = AppendSplatChunkStats(column, row, text);
+    const bool strips = AppendStripChunkStats(column, row, text);
+    char line[64];
+    std::snprintf(line, sizeof(line), "Tile - Num Layers: %d\n",
+                  std::popcount(GetChunkLayerUsage(column, row)));
+    text += line;
+    return splats && strips;
+}
+
+bool RenderComposite::AppendMaterialStats(std::string& text) const
+{
+    text += "Splat Material:\n";
+    GetSplatMaterials().AppendStats(text);
+    text += "Strip Material:\n";
+    GetStripMaterials().AppendStats(text);
+    return true;
 }
 
 void RenderComposite::Save(fs::Chunky& writer) const

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -22,6 +23,7 @@ struct TChunk;
 struct TerrainChunkMesh;
 struct TerrainGrid;
 struct TerrainTextureSettings;
+class HeightCollisionInterface;
 class HeightFieldInterface;
 class MeshShaderGeometry;
 class TChunkGrid;
@@ -63,6 +65,14 @@ public:
     // The tile layers of every listed chunk, then strips, then splats (each when asked).
     virtual void Render(const std::vector<VisibleChunk>& chunks, bool drawSplats,
                         bool drawStrips) = 0;
+    // The listed chunks' strip and then splat meshes brought to the current heights.
+    virtual void SubmitChunks(const TerrainGrid* grid, const HeightCollisionInterface* heights,
+                              const std::vector<std::pair<int32_t, int32_t>>& chunks) = 0;
+    // The chunk's splat, strip and tile lines; false when the splats or the strips of the
+    // chunk have more than one mesh.
+    virtual bool AppendChunkStats(uint32_t column, uint32_t row, std::string& text) const = 0;
+    // "Splat Material:\n" and the splat packs' statistics, then the same for the strips.
+    virtual bool AppendMaterialStats(std::string& text) const = 0;
     virtual void Save(fs::Chunky& writer) const = 0;
     // Throws fs::Chunky::Exception on a malformed chunk; counts are bounded by the bytes left.
     virtual void Load(fs::Chunky& reader) = 0;
@@ -97,6 +107,10 @@ public:
     void SetHeightSources(const TerrainGrid* grid, const HeightFieldInterface* heights) override;
     void Update() override {}
     void Render(const std::vector<VisibleChunk>& chunks, bool drawSplats, bool drawStrips) override;
+    void SubmitChunks(const TerrainGrid* grid, const HeightCollisionInterface* heights,
+                      const std::vector<std::pair<int32_t, int32_t>>& chunks) override;
+    bool AppendChunkStats(uint32_t column, uint32_t row, std::string& text) const override;
+    bool AppendMaterialStats(std::string& text) const override;
     void Save(fs::Chunky& writer) const override;
     void Load(fs::Chunky& reader) override;
 

@@ -174,7 +174,7 @@ TerrainRenderState::TerrainRenderState(Terrain& terrain, HeightMirror& mirror, p
     sim.overlayTexelRect = m_overlay->GetRegion();
 
     // One drawing record per chunk the terrain has a record of.
-    m_chunks = std::make_unique<RenderChunkManager>(grid);
+    m_chunks = BuildChunkManager(grid);
     for (uint32_t row = 0; row < grid.chunksZ; ++row)
     {
         for (uint32_t column = 0; column < grid.chunksX; ++column)

@@ -58,6 +58,7 @@ public:
     uint32_t GetChunkCount() const;
     RenderChunkManager& GetChunks() { return *m_chunks; }
     TT::RenderComposite& GetComposite() { return *m_composite; }
+    TerrainChunkRenderer& GetRenderer() { return *m_renderer; }
     OverlayTexture& GetOverlayTexture() { return *m_overlay; }
 
     // TerrainRenderStateInterface

@@ -1,6 +1,7 @@
 #include "game/dirt/texturematerial.h"
 
 #include <exception>
+#include <string>
 #include <utility>
 
 #include "engine/debug/trace.h"
@@ -8,6 +9,7 @@
 #include "engine/prismel/texture.h"
 #include "shared/renderanim/renderanim.h"
 #include "shared/renderanim/texturepack.h"
+#include "shared/renderanim/texturepackpagedesc.h"
 #include "shared/renderanim/textureset.h"
 
 namespace Dirt
@@ -135,9 +137,50 @@ MaterialPackSet::MaterialPackSet() = default;
 
 MaterialPackSet::~MaterialPackSet() = default;
 
+void MaterialPackSet::CreatePack(int32_t index, const TexturePackPageDesc& desc)
+{
+    if (index < 0 || index >= kPackCount)
+    {
+        return;
+    }
+    std::unique_ptr<ra::TexturePack>& pack = m_packs[static_cast<size_t>(index)];
+    pack.reset();
+    const std::string name = "Dirt Material Pack [" + std::to_string(index) + "]";
+    pack = std::make_unique<ra::TexturePack>(name.c_str(), desc);
+}
+
 bool MaterialPackSet::HasPack(int32_t index) const
 {
-    return index >= 0 && index < kPackCount && m_packs[static_cast<size_t>(index)] != nullptr;
+    return GetPack(index) != nullptr;
+}
+
+const ra::TexturePack* MaterialPackSet::GetPack(int32_t index) const
+{
+    return index >= 0 && index < kPackCount ? m_packs[static_cast<size_t>(index)].get() : nullptr;
+}
+
+void MaterialPackSet::RequestTexture(const std::string& path, int32_t requestValue)
+{
+    for (int32_t i = 0; i < kPackCount; ++i)
+    {
+        ra::TexturePack* pack = m_packs[static_cast<size_t>(i)].get();
+        const std::string packPath = PackPath(i, path);
+        if (pack != nullptr && !packPath.empty())
+        {
+            pack->AcquireFragment(packPath.c_str(), requestValue, 0, false);
+        }
+    }
+}
+
+void MaterialPackSet::CommitAll()
+{
+    for (const std::unique_ptr<ra::TexturePack>& pack : m_packs)
+    {
+        if (pack != nullptr)
+        {
+            pack->CommitPending();
+        }
+    }
 }
 
 std::string MaterialPackSet::PackPath(int32_t index, const std::string& path)

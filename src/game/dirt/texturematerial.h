@@ -23,6 +23,8 @@ namespace ra
 class TexturePack;
 }
 
+struct TexturePackPageDesc;  // namespace ra
+
 namespace Dirt
 {
 class TextureMaterial final : public Inv::NamedResource
@@ -77,7 +79,15 @@ public:
     MaterialPackSet(const MaterialPackSet&) = delete;
     MaterialPackSet& operator=(const MaterialPackSet&) = delete;
 
+    // Replaces pack `index` (0 to 2; others are ignored) with a new pack "Dirt Material Pack
+    // [index]" of the page description.
+    void CreatePack(int32_t index, const TexturePackPageDesc& desc);
     bool HasPack(int32_t index) const;
+    const ra::TexturePack* GetPack(int32_t index) const;
+    // Asks every pack for the texture under its suffix (the largest request kept); placed by
+    // the next CommitAll.
+    void RequestTexture(const std::string& path, int32_t requestValue);
+    void CommitAll();
     // The path as pack `index` holds it: the suffix before the extension.
     static std::string PackPath(int32_t index, const std::string& path);
     // The three ids of the texture (-1 where a pack is absent or cannot add it); true when a

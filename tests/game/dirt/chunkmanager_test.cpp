@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "engine/prismel/occlusionquery.h"
@@ -150,7 +151,8 @@ TEST(ChunkQuadTree, PropagateNodeHeightsTakesTheChildrenRangesAndWater)
 TEST(RenderChunkManager, RecordsLevelsAndBoundsStartEmpty)
 {
     const Dirt::TerrainGrid grid = MakeGrid(3, 2);
-    Dirt::RenderChunkManager chunks(grid);
+    const std::unique_ptr<Dirt::RenderChunkManager> built = Dirt::BuildChunkManager(grid);
+    Dirt::RenderChunkManager& chunks = *built;
     EXPECT_EQ(chunks.GetLevel(2, 1), 1);
     chunks.SetLevel(2, 1, 4);
     chunks.SetLevel(3, 0, 9);  // outside: ignored

@@ -112,6 +112,33 @@ TEST_F(ChunkMeshTest, GridOfASpacingTwoTerrainStartsAtMinus512)
         EXPECT_NE(buffer, nullptr);
     }
     EXPECT_TRUE(mesh->occlusion.visible);
+
+    // One triangle-list range over the whole mesh, a draw job of it per terrain shader.
+    EXPECT_EQ(mesh->drawRange.vertexCount, 33 * 33);
+    EXPECT_EQ(mesh->drawRange.indexCount, 32 * 32 * 6);
+    EXPECT_EQ(mesh->drawRange.primitiveCount, 32 * 32 * 2);
+    EXPECT_EQ(mesh->drawRange.vertexStride, mesh->vertexSet->GetStride());
+    EXPECT_EQ(mesh->drawRange.primitiveCode, pm::kPrimitiveTriangleList);
+    for (size_t i = 0; i < mesh->drawJobs.size(); ++i)
+    {
+        const pm::DrawItem& job = mesh->drawJobs[i];
+        EXPECT_EQ(job.shader, device->GetShader(Dirt::kTerrainShaderNames[i])) << i;
+        EXPECT_EQ(job.vertices, mesh->vertexSet.get()) << i;
+        EXPECT_EQ(job.indices, mesh->indexSet.get()) << i;
+        EXPECT_EQ(job.first, 0) << i;
+        EXPECT_EQ(job.count, 32 * 32 * 6) << i;
+        EXPECT_EQ(job.materialBlock, mesh->variableBuffers[i].get()) << i;
+        EXPECT_EQ(job.lightingBlock, mesh->lightBuffer.get()) << i;
+    }
+
+    Dirt::DestroyChunkMesh(*mesh);
+    EXPECT_EQ(mesh->vertexSet, nullptr);
+    EXPECT_EQ(mesh->indexSet, nullptr);
+    EXPECT_EQ(mesh->occlusion.query, nullptr);
+    EXPECT_EQ(mesh->lightBuffer, nullptr);
+    EXPECT_EQ(mesh->variableBuffers[0], nullptr);
+    EXPECT_EQ(mesh->drawJobs[0].vertices, nullptr);
+    EXPECT_EQ(mesh->drawRange.indexCount, 0);
 }
 
 TEST_F(ChunkMeshTest, PackedNormalsHoldEachComponentInItsByte)

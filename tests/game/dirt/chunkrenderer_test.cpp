@@ -17,7 +17,9 @@
 #include "game/dirt/chunkmesh.h"
 #include "game/dirt/heightmirror.h"
 #include "game/dirt/overlaytexture.h"
+#include "game/dirt/rendercomposite.h"
 #include "game/dirt/terrainrenderstate.h"
+#include "game/dirt/terrainstats.h"
 #include "game/dirt/terrainviewtypes.h"
 #include "terrainshot/groundscene.h"
 
@@ -176,5 +178,27 @@ TEST_F(ChunkRendererTest, ThePassWritesItsQualityIntoTheMeshes)
     m_terrain->Render(m_camera, TerrainViewport{}, TerrainLightList{}, 0, false);
     m_device.Device().EndScene();
     EXPECT_EQ(*stored, 0);
+}
+
+// Only visible entries of one chunk whose record has a mesh become draw items, each counted
+// as a visible chunk; merged nodes, hidden entries and chunks without a record or a mesh do not.
+TEST_F(ChunkRendererTest, DrawItemsAreTheVisibleSingleChunksWithAMesh)
+{
+    Dirt::ChunkQuadTree& tree = m_state->GetChunks().GetTree();
+    Chunk(1, 0)->mesh.reset();
+    Dirt::TerrainPassView view;
+    view.entries = {{tree.GetRoot()},     {nullptr},
+                    {tree.GetLeaf(0, 0)}, {tree.GetLeaf(0, 1), 0, 0.0f, false},
+                    {tree.GetLeaf(1, 0)}, {tree.GetLeaf(1, 1)}};
+    ASSERT_FALSE(tree.GetRoot()->IsSingleChunk());
+    Dirt::ResetTerrainStats();
+    std::vector<Dirt::TT::VisibleChunk> items(1);  // appended to
+    m_state->GetRenderer().CollectDrawItems(view, nullptr, items);
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(items[1].column, 0);
+    EXPECT_EQ(items[1].row, 0);
+    EXPECT_EQ(items[1].chunk, Chunk(0, 0));
+    EXPECT_EQ(items[1].mesh, Chunk(0, 0)->mesh.get());
+    EXPECT_EQ(Dirt::GetTerrainStat(Dirt::TerrainStat::kChunksVisible), 1.0f);
 }
 }  // namespace

@@ -31,7 +31,7 @@ struct GroundFixture
         data = Dirt::HeightFieldData::Flat(grid.width, grid.height, 1.0f);
         field = std::make_unique<Dirt::HeightFieldFlatImp>(&data);
         water = std::make_unique<Dirt::WaterHeights>(&grid);
-        chunks = std::make_unique<Dirt::RenderChunkManager>(grid);
+        chunks = Dirt::BuildChunkManager(grid);
         for (uint32_t r = 0; r < chunksZ; ++r)
         {
             for (uint32_t c = 0; c < chunksX; ++c)

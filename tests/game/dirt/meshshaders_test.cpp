@@ -199,7 +199,10 @@ TEST_F(MeshShaderTest, DepthOverlayAndMissingShaders)
               kIdentity);
     EXPECT_EQ(mesh->lightBuffer, nullptr);  // no lighting given
 
-    mesh->shaders.fill(nullptr);
+    for (pm::DrawItem& job : mesh->drawJobs)
+    {
+        job.shader = nullptr;
+    }
     Dirt::WaterReflectionTextureManager water;
     Dirt::MeshShaderWater waterShader(water);
     MeshShaderGeometry geometry;
@@ -274,7 +277,7 @@ TEST_F(GLMeshShaderTest, ProgramsDrawOnGL)
     ASSERT_TRUE(ground && surface);
     for (int32_t kind = 0; kind < Dirt::kTerrainShaderCount; ++kind)
     {
-        ASSERT_NE(ground->shaders[static_cast<size_t>(kind)], nullptr)
+        ASSERT_NE(ground->drawJobs[static_cast<size_t>(kind)].shader, nullptr)
             << Dirt::kTerrainShaderNames[kind];
     }
     MeshShaderGeometry geometry;
@@ -290,9 +293,9 @@ TEST_F(GLMeshShaderTest, ProgramsDrawOnGL)
     EXPECT_EQ(grab->pixels[0], 0xFF000000u);  // outside the square
 
     // The objects' variant draws the same blend.
-    ground->shaders[static_cast<size_t>(TerrainShaderKind::kGeometry)] =
+    ground->drawJobs[static_cast<size_t>(TerrainShaderKind::kGeometry)].shader =
         Device().GetShader("afl2_terrain_tile_object");
-    ASSERT_NE(ground->shaders[0], nullptr);
+    ASSERT_NE(ground->drawJobs[0].shader, nullptr);
     ground->variableBuffers[0].reset();
     grab = Frame(drawGround);
     ASSERT_NE(grab, nullptr);

@@ -65,6 +65,37 @@ TEST(RenderComposite, DefaultsAddOnePagePerListAndTheDefaultLayer)
     EXPECT_EQ(c.composite.GetSplats(), SplatCompositorInterface::Instance());
 }
 
+// The chunk statistics: no splat or strip line while neither keeps a mesh, the tile line
+// counts the layers the chunk draws; the material statistics carry the two headings.
+TEST(RenderComposite, ChunkAndMaterialStatistics)
+{
+    Composite c(2);
+    c.composite.CreateDefaults();
+    c.composite.GetTiles()->SetChunkLayerUsage(1, 0, 5);
+    c.composite.GetTiles()->SetChunkLayerUsage(0, 1, 0);
+    struct Case
+    {
+        uint32_t column;
+        uint32_t row;
+        const char* line;
+    };
+    const Case cases[] = {
+        {0, 0, "Tile - Num Layers: 1\n"},
+        {1, 0, "Tile - Num Layers: 2\n"},
+        {0, 1, "Tile - Num Layers: 0\n"},
+        {2, 0, "Tile - Num Layers: 0\n"},  // outside the grid
+    };
+    for (const Case& k : cases)
+    {
+        std::string text = "before\n";
+        EXPECT_TRUE(c.composite.AppendChunkStats(k.column, k.row, text));
+        EXPECT_EQ(text, std::string("before\n") + k.line) << k.column << ", " << k.row;
+    }
+    std::string materials;
+    EXPECT_TRUE(c.composite.AppendMaterialStats(materials));
+    EXPECT_EQ(materials, "Splat Material:\nStrip Material:\n");
+}
+
 TEST(RenderComposite, ChunksReadBackToTheSameBytes)
 {
     // Empty lists, then defaults with a page list of its own.

@@ -71,11 +71,8 @@ inline std::unique_ptr<Dirt::TerrainChunkMesh> MakeSquareMesh(pm::Device& device
     mesh->indexSet->Unlock();
     mesh->vertexCount = 4;
     mesh->indexCount = 6;
-    for (int32_t kind = 0; kind < Dirt::kTerrainShaderCount; ++kind)
-    {
-        mesh->shaders[static_cast<size_t>(kind)] =
-            device.GetShader(Dirt::kTerrainShaderNames[kind]);
-    }
+    Dirt::BuildDrawRange(*mesh);
+    Dirt::BuildDrawJobs(device, *mesh);
     return mesh;
 }
 

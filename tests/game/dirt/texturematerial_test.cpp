@@ -7,6 +7,8 @@
 
 #include "engine/prismel/texture.h"
 #include "groundtexturetest.h"
+#include "shared/renderanim/texturepack.h"
+#include "shared/renderanim/texturepackpagedesc.h"
 
 namespace
 {
@@ -88,6 +90,37 @@ TEST_F(TextureMaterials, NeedTheirDiffuseTexture)
     std::unique_ptr<Inv::NamedResource> loaded(kind.LoadResource(kName));
     EXPECT_NE(dynamic_cast<TextureMaterial*>(loaded.get()), nullptr);
     EXPECT_EQ(kind.GetDefaultResource(kName), nullptr);  // no default splat in this data
+}
+
+// A set with only its diffuse pack: requested textures are placed at the commit, the other
+// two ids stay -1 and the statistics have one heading.
+TEST_F(TextureMaterials, ADiffuseOnlyPackSet)
+{
+    WriteSet(8, true, true, true);
+    TexturePackPageDesc desc;
+    desc.Init({{64, 64, pm::Texture::kTexelColour32Alpha, "Splat Diffuse Pack"}}, true, true, 0,
+              false, true, 0, 0, "splat pages", nullptr, 0);
+    MaterialPackSet set;
+    set.CreatePack(3, desc);  // no such pack
+    set.CreatePack(0, desc);
+    set.CreatePack(0, desc);  // replaced
+    ASSERT_TRUE(set.HasPack(0));
+    EXPECT_FALSE(set.HasPack(1));
+    EXPECT_FALSE(set.HasPack(3));
+    EXPECT_EQ(set.GetPack(0)->GetName(), "Dirt Material Pack [0]");
+
+    set.RequestTexture(kName, 0);
+    set.CommitAll();
+    const int32_t placed = set.GetPack(0)->FindFragment((std::string(kName) + "_dif").c_str());
+    EXPECT_GE(placed, 0);
+    std::array<int32_t, MaterialPackSet::kPackCount> ids{7, 7, 7};
+    EXPECT_TRUE(set.FindOrAdd(kName, ids));
+    EXPECT_EQ(ids, (std::array<int32_t, 3>{placed, -1, -1}));
+    std::string stats;
+    set.AppendStats(stats);
+    EXPECT_EQ(stats.rfind("Diffuse Pack\n", 0), 0u) << stats;
+    EXPECT_EQ(stats.find(" Pack\n", 1), std::string("Diffuse").size()) << stats;
+    EXPECT_EQ(stats.find(" Pack\n", std::string("Diffuse").size() + 1), std::string::npos) << stats;
 }
 
 TEST_F(TextureMaterials, ReloadKeepsWhatFailsToLoad)

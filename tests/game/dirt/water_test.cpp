@@ -239,7 +239,7 @@ TEST_F(WaterShaderTest, VariablesFromTheManager)
     std::unique_ptr<Dirt::TerrainChunkMesh> mesh =
         terrainshadertest::MakeSquareMesh(Device(), 8, 0);
     ASSERT_NE(mesh, nullptr);
-    ASSERT_NE(mesh->shaders[static_cast<size_t>(Dirt::TerrainShaderKind::kWater)], nullptr);
+    ASSERT_NE(mesh->drawJobs[static_cast<size_t>(Dirt::TerrainShaderKind::kWater)].shader, nullptr);
     WaterReflectionTextureManager water;
     Dirt::DeviceWaterTextureSource source(Device());
     water.SetTextureSource(&source);
