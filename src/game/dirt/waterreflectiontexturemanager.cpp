@@ -58,17 +58,17 @@ void WaterReflectionTextureManager::SetTextureSource(TextureSource* source)
     else
     {
         // The textures are the source's device's: they go with it.
-        m_colourWind.texture.reset();
-        m_normalMap.texture.reset();
-        m_foam.texture.reset();
+        m_colourWindTexture.texture.reset();
+        m_normalMapTexture.texture.reset();
+        m_foamTexture.texture.reset();
     }
 }
 
 void WaterReflectionTextureManager::LoadAll()
 {
-    LoadSlot(m_colourWind, kColourWindFolder, m_settings.colourWindName);
-    LoadSlot(m_normalMap, kNormalMapFolder, m_settings.normalMapName);
-    LoadSlot(m_foam, kFoamFolder, m_settings.foamName);
+    LoadSlot(m_colourWindTexture, kColourWindFolder, m_settings.colourWindName);
+    LoadSlot(m_normalMapTexture, kNormalMapFolder, m_settings.normalMapName);
+    LoadSlot(m_foamTexture, kFoamFolder, m_settings.foamName);
 }
 
 const pm::Texture* WaterReflectionTextureManager::GetReflectionTexture() const
@@ -88,13 +88,13 @@ const std::string& WaterReflectionTextureManager::GetColourWindName() const
 
 const pm::Texture* WaterReflectionTextureManager::GetColourWindTexture() const
 {
-    return m_colourWind.texture.get();
+    return m_colourWindTexture.texture.get();
 }
 
 bool WaterReflectionTextureManager::SetColourWindTexture(const std::string& name)
 {
     m_settings.colourWindName = name;
-    return LoadSlot(m_colourWind, kColourWindFolder, name);
+    return LoadSlot(m_colourWindTexture, kColourWindFolder, name);
 }
 
 const std::string& WaterReflectionTextureManager::GetNormalMapName() const
@@ -104,13 +104,13 @@ const std::string& WaterReflectionTextureManager::GetNormalMapName() const
 
 const pm::Texture* WaterReflectionTextureManager::GetNormalMap() const
 {
-    return m_normalMap.texture.get();
+    return m_normalMapTexture.texture.get();
 }
 
 bool WaterReflectionTextureManager::SetNormalMap(const std::string& name)
 {
     m_settings.normalMapName = name;
-    return LoadSlot(m_normalMap, kNormalMapFolder, name);
+    return LoadSlot(m_normalMapTexture, kNormalMapFolder, name);
 }
 
 const std::string& WaterReflectionTextureManager::GetFoamName() const
@@ -120,13 +120,13 @@ const std::string& WaterReflectionTextureManager::GetFoamName() const
 
 const pm::Texture* WaterReflectionTextureManager::GetFoamTexture() const
 {
-    return m_foam.texture.get();
+    return m_foamTexture.texture.get();
 }
 
 bool WaterReflectionTextureManager::SetFoamTexture(const std::string& name)
 {
     m_settings.foamName = name;
-    return LoadSlot(m_foam, kFoamFolder, name);
+    return LoadSlot(m_foamTexture, kFoamFolder, name);
 }
 
 float WaterReflectionTextureManager::GetWindSpeedScale() const

@@ -100,9 +100,9 @@ private:
 
     TerrainWaterSettings m_settings;
     TextureSource* m_source = nullptr;  // not owned
-    Slot m_colourWind;
-    Slot m_normalMap;
-    Slot m_foam;
+    Slot m_colourWindTexture;
+    Slot m_normalMapTexture;
+    Slot m_foamTexture;
     const pm::Texture* m_reflectionTexture = nullptr;  // not owned
     float m_surfaceOffset[4] = {-0.5f, -0.5f, 0.0f, 0.0f};
     float m_surfaceBumpiness = 3.0f;
