@@ -96,7 +96,7 @@ private:
     float m_worldWidth = 0.0f;
     float m_worldLength = 0.0f;
     float m_scale = 1.0f;
-    float m_rotation = 0.0f;
+    float m_rotation = 3.14159265f;  // pi at first
     float m_extentX = 0.0f;
     float m_extentZ = 0.0f;
     float m_pixelWidth = 0.0f;
