@@ -10,6 +10,7 @@
 #include <string>
 
 #include "engine/math/shapes.h"
+#include "game/viz/vizfactory.h"
 #include "game/viz/vizobject.h"
 
 namespace Dirt
@@ -59,7 +60,29 @@ private:
     int32_t m_lastTerrainFrame = -1;  // the ground's Update runs once a frame
 };
 
-// Makes "[terrain]" and "[water]" in the manager for a terrain (no visual without one).
+// Makes the terrain visuals for the paths "[terrain]" and "[water]" over the terrain and
+// mirror current when it is made; none while there is no terrain. Its objects are not saved.
+class TerrainVisualFactory final : public Viz::Factory
+{
+public:
+    static constexpr const char* kTerrainPath = "[terrain]";
+    static constexpr const char* kWaterPath = "[water]";
+
+    TerrainVisualFactory(Dirt::Terrain* terrain, const Dirt::HeightMirror* mirror);
+    Viz::Object* CreateObject(const char* path, int32_t id, int32_t flags, void* userData) override;
+    void DestroyObject(Viz::Object* object) override;
+    fs::ChunkId GetChunkId() const override;
+    Viz::Object* LoadObject(fs::Chunky& chunky, int32_t id) override;
+    void SaveObject(fs::Chunky& chunky, Viz::Object* object) override;
+    bool CanSave() const override { return false; }
+
+private:
+    Dirt::Terrain* m_terrain;
+    const Dirt::HeightMirror* m_mirror;
+};
+
+// Registers a TerrainVisualFactory for the terrain (under the prefix "[") and makes
+// "[terrain]" and "[water]" through the manager; nothing without a terrain.
 void CreateTerrainVisuals(Viz::Manager& manager, Dirt::Terrain* terrain,
                           const Dirt::HeightMirror* mirror);
 // Visual-only animator visuals in the sphere with "Health" above 1e-6 get "Health" 0 and the
