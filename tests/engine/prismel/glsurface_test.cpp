@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -45,6 +46,8 @@ shaders = {
       fragment = "loop.frag", cull = "none" } } },
     { name = "missing", techniques = { { name = "default", vertex = "full.vert",
       fragment = "missing.frag", cull = "none" } } },
+    { name = "globals", techniques = { { name = "default", vertex = "full.vert",
+      fragment = "globals.frag", depth_test = false, depth_write = false, cull = "none" } } },
 }
 )";
 
@@ -83,6 +86,27 @@ layout(location = 0) out vec4 colour;
 void main() { colour = vec4(1.0); }
 )";
 
+// Pixel i of the first row shows, in red, the value check i reads.
+constexpr const char* kGlobalsFrag = R"(#version 450 core
+uniform int test_int;
+uniform vec2 test_vec2;
+uniform vec3 test_vec3;
+uniform mat4 test_matrix;
+uniform bool test_flag;
+layout(location = 0) out vec4 colour;
+void main()
+{
+    const int i = int(gl_FragCoord.x);
+    float v = 0.0;
+    if (i == 0) v = float(test_int) / 255.0;
+    if (i == 1) v = test_vec2.y;
+    if (i == 2) v = test_vec3.z;
+    if (i == 3) v = test_matrix[2][1];  // row 2 (the image of z), its y
+    if (i == 4) v = test_flag ? 1.0 : 0.0;
+    colour = vec4(v, 0.0, 0.0, 1.0);
+}
+)";
+
 class GLSurfaceTest : public ::testing::Test
 {
 protected:
@@ -110,6 +134,7 @@ protected:
         m_folder.Write("loop.frag", kLoopFrag);
         m_folder.Write("back.glsl", kBack);
         m_folder.Write("missing.frag", kMissingFrag);
+        m_folder.Write("globals.frag", kGlobalsFrag);
         pm::ShaderManifest manifest;
         std::string key;
         std::string error;
@@ -380,5 +405,50 @@ TEST_F(GLSurfaceTest, WireframeAndStatistics)
     ASSERT_EQ(counts.size(), 1u);
     EXPECT_EQ(counts[0].shader, "ui");
     EXPECT_EQ(counts[0].pixels, 80u);
+}
+
+// Every type of global reaches the program by its name; matrices row-major as the device's.
+TEST_F(GLSurfaceTest, TypedGlobalsReachThePrograms)
+{
+    AFL2_REQUIRE_GL(8, 2);
+    InstallTestShaders();
+    using Globals = pm::ShaderGlobals;
+    ASSERT_TRUE(Globals::Declare("test_int", Globals::kTypeInt));
+    ASSERT_TRUE(Globals::Declare("test_vec2", Globals::kTypeVector2));
+    ASSERT_TRUE(Globals::Declare("test_vec3", Globals::kTypeVector3));
+    ASSERT_TRUE(Globals::Declare("test_matrix", Globals::kTypeMatrix));
+    ASSERT_TRUE(Globals::Declare("test_flag", Globals::kTypeBool));
+    const float vec2[2] = {0.9f, 0.4f};
+    const float vec3[3] = {0.9f, 0.9f, 0.6f};
+    float matrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    matrix[2 * 4 + 1] = 0.2f;  // row 2, column 1
+    matrix[1 * 4 + 2] = 0.8f;  // what a transposed upload would read
+    ASSERT_TRUE(Globals::SetInt("test_int", 77));
+    ASSERT_TRUE(Globals::SetFloats("test_vec2", vec2, 2));
+    ASSERT_TRUE(Globals::SetFloats("test_vec3", vec3, 3));
+    ASSERT_TRUE(Globals::SetMatrix("test_matrix", matrix));
+    ASSERT_TRUE(Globals::SetBool("test_flag", true));
+
+    ASSERT_TRUE(Device().BeginScene());
+    Device().Clear(pm::kClearColour, kBlack, 1.0f, 0);
+    ASSERT_TRUE(DrawFull("globals", 8, 2)) << pm::gl::GetLastProgramError();
+    Device().EndScene();
+    std::unique_ptr<Grab> grab = Device().GrabScreen();
+    ASSERT_NE(grab, nullptr);
+    const int expected[] = {77, 102, 153, 51, 255};
+    for (size_t i = 0; i < std::size(expected); ++i)
+    {
+        EXPECT_NEAR(static_cast<int>((grab->pixels[i] >> 16) & 0xFFu), expected[i], 1)
+            << "check " << i;
+    }
+
+    // A changed value is uploaded at the next bind.
+    ASSERT_TRUE(Globals::SetBool("test_flag", false));
+    ASSERT_TRUE(Device().BeginScene());
+    ASSERT_TRUE(DrawFull("globals", 8, 2));
+    Device().EndScene();
+    grab = Device().GrabScreen();
+    ASSERT_NE(grab, nullptr);
+    EXPECT_EQ((grab->pixels[4] >> 16) & 0xFFu, 0u);
 }
 }  // namespace
