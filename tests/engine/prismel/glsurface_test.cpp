@@ -6,8 +6,10 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <iterator>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -46,6 +48,8 @@ shaders = {
       fragment = "loop.frag", cull = "none" } } },
     { name = "missing", techniques = { { name = "default", vertex = "full.vert",
       fragment = "missing.frag", cull = "none" } } },
+    { name = "shared", techniques = { { name = "default", vertex = "full.vert",
+      fragment = "shared.frag", depth_test = false, depth_write = false, cull = "none" } } },
     { name = "globals", techniques = { { name = "default", vertex = "full.vert",
       fragment = "globals.frag", depth_test = false, depth_write = false, cull = "none" } } },
 }
@@ -107,6 +111,18 @@ void main()
 }
 )";
 
+// The shared include of our shader folder: red the shadow term of the point under the pixel
+// (x, y across -1 .. 1, depth 0.5, normal up), green the fog term at the distance 2.
+constexpr const char* kSharedFrag = R"(#version 450 core
+#include "shadowfog.glsl"
+layout(location = 0) out vec4 colour;
+void main()
+{
+    const vec3 position = vec3(gl_FragCoord.xy / 16.0 - 1.0, 0.5);
+    colour = vec4(afl2ShadowTerm(position, vec3(0.0, 1.0, 0.0)), afl2FogTerm(2.0), 0.0, 1.0);
+}
+)";
+
 class GLSurfaceTest : public ::testing::Test
 {
 protected:
@@ -135,6 +151,14 @@ protected:
         m_folder.Write("back.glsl", kBack);
         m_folder.Write("missing.frag", kMissingFrag);
         m_folder.Write("globals.frag", kGlobalsFrag);
+        m_folder.Write("shared.frag", kSharedFrag);
+        const char* root = std::getenv("AFL2_SOURCE_DIR");
+        ASSERT_NE(root, nullptr);
+        std::ifstream include(std::string(root) + "/data/GameAssets/Data/Shaders/shadowfog.glsl");
+        std::stringstream text;
+        text << include.rdbuf();
+        ASSERT_FALSE(text.str().empty());
+        m_folder.Write("shadowfog.glsl", text.str());
         pm::ShaderManifest manifest;
         std::string key;
         std::string error;
@@ -450,5 +474,62 @@ TEST_F(GLSurfaceTest, TypedGlobalsReachThePrograms)
     grab = Device().GrabScreen();
     ASSERT_NE(grab, nullptr);
     EXPECT_EQ((grab->pixels[4] >> 16) & 0xFFu, 0u);
+}
+
+// The shared include: with shadows off and fog (0, 0) both terms are 1; with shadows on the map
+// shadows the left half by the intensity; the fog thins the surface by exp(-density * beyond).
+TEST_F(GLSurfaceTest, SharedIncludeShadowAndFogTerms)
+{
+    AFL2_REQUIRE_GL(32, 32);
+    InstallTestShaders();
+    pm::RenderTextureDesc desc;
+    desc.width = 32;
+    desc.height = 32;
+    desc.format = pm::kSurfaceDepth;
+    desc.name = "shadow map";
+    std::unique_ptr<pm::RenderTexture> map = Device().CreateRenderTexture(desc);
+    ASSERT_NE(map, nullptr);
+    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    ASSERT_TRUE(pm::ShaderGlobals::SetMatrix("ShadowVPMatrix", identity));
+    ASSERT_TRUE(pm::ShaderGlobals::SetTexture("ShadowTextureNear", map->GetTexture()));
+
+    // Draws the terms over the frame: {shadow left, shadow right, fog} as 0 .. 255.
+    const auto terms = [&]()
+    {
+        EXPECT_TRUE(Device().BeginScene());
+        EXPECT_TRUE(Device().SetRenderTargets(nullptr, 0, map->GetSurface()));
+        Device().ClearTargets(pm::kClearDepth, 0, 1.0f, 0);
+        EXPECT_TRUE(pm::ShaderGlobals::SetFloat("test_depth", 0.25f));
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(0, 0, 16, 32);
+        EXPECT_TRUE(DrawFull("flat", 32, 32));
+        glDisable(GL_SCISSOR_TEST);
+        EXPECT_TRUE(Device().SetRenderTargets(nullptr, 0, nullptr));
+        EXPECT_TRUE(DrawFull("shared", 32, 32)) << pm::gl::GetLastProgramError();
+        Device().EndScene();
+        std::unique_ptr<Grab> grab = Device().GrabScreen();
+        std::vector<int> values = {-1, -1, -1};
+        if (grab)
+        {
+            values = {static_cast<int>((At(*grab, 4, 16) >> 16) & 0xFF),
+                      static_cast<int>((At(*grab, 28, 16) >> 16) & 0xFF),
+                      static_cast<int>((At(*grab, 28, 16) >> 8) & 0xFF)};
+        }
+        return values;
+    };
+    EXPECT_EQ(terms(), (std::vector<int>{255, 255, 255}));  // the defaults change nothing
+
+    ASSERT_TRUE(pm::ShaderGlobals::SetBool("g_bShadowsEnabled", true));
+    ASSERT_TRUE(pm::ShaderGlobals::SetFloat("g_shadow_intensity", 1.0f));
+    EXPECT_EQ(terms(), (std::vector<int>{0, 255, 255}));
+    ASSERT_TRUE(pm::ShaderGlobals::SetFloat("g_shadow_intensity", 0.5f));
+    const float fog[2] = {1.0f, 1.0f};
+    ASSERT_TRUE(pm::ShaderGlobals::SetFloats("fogConstant", fog, 2));
+    const std::vector<int> half = terms();
+    EXPECT_NEAR(half[0], 128, 1);
+    EXPECT_EQ(half[1], 255);
+    EXPECT_NEAR(half[2], 94, 1);  // exp(-1)
+    ASSERT_TRUE(pm::ShaderGlobals::SetBool("g_bShadowsEnabled", false));
+    EXPECT_EQ(terms()[0], 255);
 }
 }  // namespace
