@@ -31,11 +31,13 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/prismel/devicetypes.h"
 #include "engine/prismel/indexbuffer.h"
 #include "engine/prismel/nullhardware.h"
+#include "engine/prismel/rendersurface.h"
 #include "engine/prismel/texture.h"
 #include "engine/prismel/vertexbuffer.h"
 #include "engine/util/dictionary.h"
@@ -260,6 +262,50 @@ public:
     // can be read. Counted.
     std::unique_ptr<FrameGrab> GrabScreen();
 
+    // Off-screen drawing (devicetargets.cpp; rendersurface.h). Null for a size below 1 x 1 or
+    // above GetMaxTextureSide, a format the device does not make for that use, or no usable
+    // device.
+    bool IsSurfaceFormatSupported(int32_t format, SurfaceUse use) const;
+    std::unique_ptr<RenderSurface> CreateRenderTarget(const RenderTargetDesc& desc);
+    std::unique_ptr<RenderTexture> CreateRenderTexture(const RenderTextureDesc& desc);
+    std::unique_ptr<RenderSurface> CreateDepthStencilSurface(int32_t width, int32_t height,
+                                                             int32_t format, bool multisample);
+    // The device's own frame (the mode's size) and its depth-stencil surface; null without a
+    // mode. They stay valid until the next mode set or shutdown.
+    RenderSurface* GetFrameSurface();
+    RenderSurface* GetFrameDepthStencil();
+    // Whether the colour target can be drawn with the depth surface (sizes and sampling agree).
+    bool CanUseTogether(const RenderSurface& target, const RenderSurface* depth) const;
+    // Binds up to four colour targets (null entries end the list; none binds no colour) and a
+    // depth surface (null: none). Binding null as the only target and depth returns to the
+    // frame. False, nothing bound, for a surface of another device or sizes that differ.
+    bool SetRenderTargets(RenderSurface* const* colour, int32_t count, RenderSurface* depth);
+    // The first bound colour target (the frame when none is bound).
+    RenderSurface* GetBoundRenderTarget();
+    // Clears the bound targets (inside a scene): flags 1 colour, 2 depth, 4 stencil.
+    void ClearTargets(uint32_t what, uint32_t colour, float depth, uint32_t stencil);
+    // Copies a colour surface into a render texture of the same size (the world scene's copy).
+    bool ResolveInto(const RenderSurface& from, RenderTexture& to);
+    // Reads a colour render texture back, as ReadBackFrame lays pixels out; false on null for a
+    // texture never drawn by a hook (the null device has no pixels).
+    bool ReadRenderTexture(const RenderTexture& texture, FrameGrab& out);
+    void SetStencilState(const StencilState& state);
+    void SetWireframe(bool on);
+    bool IsWireframe() const;
+    // 0 normal drawing, 1 a depth pre-pass drawn into the frame (colour writes off).
+    void SetPrePassMode(int32_t mode);
+    // Per-shader pixel statistics: a block counts the samples each shader drew between begin and
+    // end (GL: a GL_SAMPLES_PASSED query around each shader's draws; null: the vertices drawn).
+    // Shaders are reported in the order first drawn in the block.
+    int32_t CreateStatisticsBlock();
+    bool BeginStatisticsBlock(int32_t block);
+    bool EndStatisticsBlock(int32_t block, std::vector<ShaderPixelCount>& out);
+    // Device events 1 (shutdown, before the device goes), 3 and 4 (mode change before and
+    // after); the id (from 1) removes the callback.
+    int32_t AddEventCallback(int32_t event, std::function<void(int32_t event)> callback);
+    void RemoveEventCallback(int32_t id);
+    SurfaceCallCounts GetSurfaceCallCounts() const;
+
     // Device loss, as a driver reports it.
     void MarkLost() { m_lost = true; }
     bool IsLost() const { return m_lost; }
@@ -343,6 +389,49 @@ private:
     static uint64_t NextSerial();
     const uint64_t m_serial = NextSerial();
     OcclusionQuery* m_activeQuery = nullptr;
+
+    // Off-screen drawing (devicetargets.cpp, devicestats.cpp)
+    friend class RenderSurface;  // a surface that goes is unbound and forgotten
+    // A surface record of this device (no GL name yet).
+    std::unique_ptr<RenderSurface> MakeSurfaceRecord(int32_t width, int32_t height, int32_t format,
+                                                     bool multisample, bool depth);
+    // The frame's two records follow the mode's size.
+    void UpdateFrameSurfaces();
+    void SendEvent(int32_t event);
+    // A surface that goes: unbound when bound (back to the frame), its framebuffers dropped.
+    void ForgetSurface(const RenderSurface& surface);
+    // The size of what is drawn into: the bound targets, else the frame.
+    bool GetTargetSize(int32_t& width, int32_t& height) const;
+    // While a statistics block is open: the draw of `vertices` vertices with the shader.
+    void BeginShaderStatistics(const char* shader);
+    void EndShaderStatistics(const char* shader, int32_t vertices);
+
+    std::unique_ptr<RenderSurface> m_frameSurface;
+    std::unique_ptr<RenderSurface> m_frameDepthStencil;
+    std::array<RenderSurface*, 4> m_boundColour{};  // null entries after the last
+    RenderSurface* m_boundDepth = nullptr;
+    bool m_targetsBound = false;  // false: the frame
+    StencilState m_stencil;
+    bool m_wireframe = false;
+    int32_t m_prePassMode = 0;
+    struct EventCallback
+    {
+        int32_t id;
+        int32_t event;
+        std::function<void(int32_t)> callback;
+    };
+    std::vector<EventCallback> m_eventCallbacks;
+    int32_t m_nextEventCallbackId = 1;
+    struct StatisticsBlock
+    {
+        std::vector<ShaderPixelCount> counts;  // in first-drawn order
+        // GL: the samples query of each draw and the count it adds to
+        std::vector<std::pair<size_t, uint32_t>> pendingQueries;
+    };
+    uint32_t m_drawQuery = 0;  // GL: the samples query around the draw under way
+    std::vector<StatisticsBlock> m_statisticsBlocks;  // id - 1 is the index
+    int32_t m_openStatisticsBlock = 0;                // 0: none
+    SurfaceCallCounts m_surfaceCounts;
 };
 
 // The start of the first display interval after `now` for intervals of `interval` counted from

@@ -1,0 +1,111 @@
+#pragma once
+
+// The minimap's drawing: one textured background quad (the scenario's minimap image) and a
+// batch of small textured quads, the blips (squads, buildings, points), of 20 kinds whose
+// textures (our own 32 x 32 pictures under data:UI/textures) share one 128 x 128 pack page.
+// One global set; callers fill the blips each update, the minimap scene draws the set into
+// its texture ("minimap", "minimap_blip"). Main thread.
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/math/vector.h"
+#include "engine/prismel/devicetypes.h"
+
+namespace pm
+{
+class RenderTexture;
+class Texture;
+}  // namespace pm
+
+class MiniMapBlipSet
+{
+public:
+    static constexpr int32_t kKindCount = 20;
+    static constexpr int32_t kMaxBlipSide = 32;
+    static constexpr int32_t kPageSide = 128;
+    static constexpr int32_t kReservedBlips = 1024;
+    static constexpr const char* kTextureRoot = "data:UI/textures";
+    // The kinds' texture names under kTextureRoot, by index.
+    static const std::array<const char*, kKindCount>& KindTextures();
+
+    // The release notification: told each new minimap texture, and null on release.
+    using ReleaseNotification = std::function<void(pm::RenderTexture* texture)>;
+
+    struct Kind
+    {
+        std::string texture;
+        int32_t fragment = -1;
+        int32_t width = 1;
+        int32_t height = 1;
+        float scaledWidth = 1.0f;
+        float scaledHeight = 1.0f;
+        float uvOffset[2] = {0.0f, 0.0f};
+        float uvScale[2] = {1.0f, 1.0f};
+        std::array<Math::Vector3f, 6> corners{};
+        std::array<Math::Vector3f, 6> rotated{};
+        std::array<float, 12> uvs{};
+    };
+
+    MiniMapBlipSet();
+    ~MiniMapBlipSet();
+
+    // Loads the kinds' textures and packs them into one page (traces a missing texture or one
+    // on a second page); then SetBlipScale with the current scale.
+    void BuildBlipPack();
+    void SetWorldSize(float width, float length);
+    // Extents = world size + sqrt(2048) x scale; every kind's corners scaled and rotated again.
+    void SetBlipScale(float scale);
+    // Corners rotated by angle + pi about the vertical axis.
+    void SetMapRotation(float angle);
+    void BuildBackground();
+    // A kind outside 0..kinds-1 adds nothing. Position in world units (x, y, z).
+    void AddBlip(int32_t kind, const Math::Vector3f& position, uint32_t colour);
+    // Tells the notification null, then empties both lists.
+    void ClearVertices();
+    void Draw();
+
+    void SetBackgroundImage(std::unique_ptr<pm::Texture> image);
+    void SetEnabled(bool enabled) { m_enabled = enabled; }
+    bool IsEnabled() const { return m_enabled; }
+    void SetPixelSize(float width, float height);
+    float GetPixelWidth() const { return m_pixelWidth; }
+    float GetPixelHeight() const { return m_pixelHeight; }
+    float GetExtentX() const { return m_extentX; }
+    float GetExtentZ() const { return m_extentZ; }
+    void SetReleaseNotification(ReleaseNotification notification);
+    bool HasReleaseNotification() const { return static_cast<bool>(m_notify); }
+    void Notify(pm::RenderTexture* texture);
+
+    const std::vector<Kind>& GetKinds() const { return m_kinds; }
+    const std::vector<pm::ImmediateVertex>& GetBlipVertices() const { return m_blips; }
+    const std::vector<pm::ImmediateVertex>& GetBackgroundVertices() const { return m_background; }
+
+private:
+    struct Pack;
+    std::vector<Kind> m_kinds;
+    std::unique_ptr<Pack> m_pack;
+    const pm::Texture* m_pageTexture = nullptr;
+    std::unique_ptr<pm::Texture> m_backgroundImage;
+    std::vector<pm::ImmediateVertex> m_blips;
+    std::vector<pm::ImmediateVertex> m_background;
+    float m_worldWidth = 0.0f;
+    float m_worldLength = 0.0f;
+    float m_scale = 1.0f;
+    float m_rotation = 3.14159265f;  // pi at first
+    float m_extentX = 0.0f;
+    float m_extentZ = 0.0f;
+    float m_pixelWidth = 0.0f;
+    float m_pixelHeight = 0.0f;
+    bool m_enabled = false;
+    ReleaseNotification m_notify;
+};
+
+// False when the set exists already (it is kept).
+bool CreateMiniMapBlipSet();
+void DestroyMiniMapBlipSet();
+MiniMapBlipSet* GetMiniMapBlipSet();

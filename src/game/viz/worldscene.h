@@ -1,0 +1,50 @@
+#pragma once
+
+// The scene that draws the world view: into the device's frame, or, when the view renders to
+// a texture (post-processing, later), into its own target whose texture the next scene reads.
+// It rebuilds that target on every mode change (device events 3 and 4) and drops it when the
+// device stops (event 1). Main thread.
+
+#include <cstdint>
+
+#include "game/viz/scene.h"
+
+class WorldView;
+
+class WorldScene final : public Scene::Scene
+{
+public:
+    static constexpr const char* kTargetName = "WorldScene render target";
+    static constexpr const char* kTextureName = "WorldScene render target texture";
+
+    explicit WorldScene(WorldView* view);
+    // Unregisters the callbacks; the view gets null targets; the target is released.
+    ~WorldScene() override;
+
+    // Registers the callbacks and builds the targets. True when a colour target exists: the
+    // off-screen target when the view renders to a texture, else the device's frame (which the
+    // GL and null devices always have once a mode is set).
+    bool Setup();
+    void OnResize();
+    void Render() override;
+    const char* GetName() const override { return "WorldScene"; }
+
+    // The colour target the view is drawn into this frame (null: nothing is drawn).
+    pm::RenderSurface* GetColourTarget() const;
+    const SceneRenderTarget& GetTarget() const { return m_target; }
+
+private:
+    void OnShutdown();
+
+    WorldView* m_view;
+    SceneRenderTarget m_target;
+    SurfaceTarget m_colour;
+    SurfaceDepth m_depth;
+    int32_t m_modeBeforeId = 0;
+    int32_t m_modeAfterId = 0;
+    int32_t m_shutdownId = 0;
+};
+
+// Whether the device could make the targets the world view needs at a display mode, without
+// making them ("PostProcessing" below 1: false).
+bool ProbeWorldSceneTargets(int32_t width, int32_t height, bool multisample);

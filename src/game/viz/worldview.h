@@ -1,0 +1,76 @@
+#pragma once
+
+// The view the player sees the world through (view class 0): it follows the current camera,
+// clears the frame, draws the render lists (the ground through the terrain visual, the units
+// as lit models in their team colours, shadowed through the shadow maps), then the stencil
+// colour passes (self, ally, enemy), the screen overlays and the shader statistics. It
+// publishes the frame's shader switches ("depthPrePassEnabled", "softParticlesEnabled",
+// "postProcessEnabled", "shaderQuality", and without post-processing "exposureEnabled",
+// "exposure_control" and "desaturation"). Main thread.
+
+#include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "engine/math/camera.h"
+#include "engine/math/frustum.h"
+#include "game/viz/scene.h"
+#include "game/viz/vizview.h"
+
+namespace pm
+{
+class Texture;
+}
+class WorldVisContext;
+
+class WorldView final : public Viz::View
+{
+public:
+    using CameraSource = std::function<const Math::Camera&()>;
+    using PreRenderCallback = void (*)(const Math::Camera& camera, void* userData);
+    static constexpr uint32_t kClearColour = 0xFF000000u;
+
+    WorldView(WorldVisContext* context, CameraSource cameraSource);
+    ~WorldView() override;
+
+    bool IsActive() const override { return true; }
+    const Math::Camera& GetCamera() const override;
+    const Math::Frustum& GetFrustum() const override;
+    float GetSizeCullFactor() const override;
+    float GetSizeCullMinDistance() const override;
+    void SetAggressiveCulling(bool aggressive) override;
+    bool IsAggressiveCulling() const override;
+    void SetRenderTarget(Viz::RenderTarget* target) override;
+    void SetDepthStencil(Viz::DepthStencil* surface) override;
+    void BeginRender() override;
+    void Render(Viz::ViewRenderLists& lists) override;
+    bool EndRender() override;
+    int32_t GetViewClass() const override { return Viz::kWorldView; }
+
+    void SetFixedFrustum(const Math::Frustum& frustum);
+    void UseFixedFrustum(bool use);
+    void AddPreRenderCallback(PreRenderCallback callback, void* userData);
+    void SetPostProcess(bool on);
+    bool IsPostProcess() const;
+    // Renders to a texture only with post-processing (not until that scene exists).
+    bool IsRenderToTexture() const;
+    // Soft particles off: releases the pre-pass target and answers true.
+    bool EnsureDepthPrePassTarget();
+    // The clear colour the sky keeps until a sky is drawn.
+    uint32_t GetClearColour() const { return kClearColour; }
+    // Draw calls and visuals drawn by the last Render (the run's summary).
+    int32_t GetLastDrawCalls() const;
+    int32_t GetLastVisualsDrawn() const;
+
+    // Process-wide switches of the Lua functions "FX_SoftParticles", "VIS_Wireframe",
+    // "VIS_MinimalShader".
+    static void SetSoftParticles(bool on);
+    static bool GetSoftParticles();
+    static void SetWireframe(bool on);
+    static void SetMinimalShading(bool on);
+
+private:
+    struct Data;
+    std::unique_ptr<Data> m_data;
+};

@@ -1,0 +1,111 @@
+#pragma once
+
+// What the views of one 3D world draw besides the viz objects: the terrain (held, not owned:
+// the simulation world owns it), the atmosphere, the screen overlays, the giant shadow map and
+// the stack of cameras the views follow. The giant shadow map is a cloud-shadow texture over
+// the whole map that scrolls with the wind, with a second offset for water objects; both
+// offsets wrap modulo 1 so a long match keeps their precision. Its settings are the "VIZW"
+// folder of the atmosphere file ("MAPA" with "SHDO" and "WTRF"). Main thread.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/math/camera.h"
+#include "engine/math/vector.h"
+
+namespace fs
+{
+class Chunky;
+}
+namespace pm
+{
+class Texture;
+}
+namespace ra
+{
+class Atmosphere;
+}
+namespace Dirt
+{
+class Terrain;
+class HeightMirror;
+}  // namespace Dirt
+class ScreenOverlays;
+
+class GiantShadowMap
+{
+public:
+    static constexpr const char* kFolder = "art\\scenarios\\Textures\\ShadowMaps";
+    static constexpr size_t kMaxNameBytes = 260;  // with the terminator
+
+    GiantShadowMap() = default;
+    // "giantShadowMap" becomes none.
+    ~GiantShadowMap();
+
+    // A non-empty name other than the current one (ignoring ASCII case) loads the texture; the
+    // name is stored as given; empty releases it. Publishes "giantShadowMap" and
+    // "giantShadowMapEnabled".
+    void SetTexture(const std::string& name);
+    // Scrolls each offset along (sin, cos) of the wind heading by speed x dt when its scroll is
+    // 1, wraps it into [0, 1), and publishes "giantShadowMapOffset" and "waterObjectOffset".
+    void Update(const ra::Atmosphere* atmosphere, float dt);
+
+    const std::string& GetName() const { return m_name; }
+    float shadowSpeed = 0.0f;
+    int32_t shadowScroll = 0;
+    float waterSpeed = 0.0f;
+    int32_t waterScroll = 0;
+    Math::Vector2f shadowOffset{0.0f, 0.0f};
+    Math::Vector2f waterOffset{0.0f, 0.0f};
+    bool HasTexture() const { return m_texture != nullptr; }
+    // How often a texture load was started (tests).
+    int32_t GetLoadCount() const { return m_loads; }
+
+private:
+    std::string m_name;
+    std::unique_ptr<pm::Texture> m_texture;
+    int32_t m_loads = 0;
+};
+
+class WorldVisContext
+{
+public:
+    WorldVisContext();
+    // Does not delete the terrain.
+    ~WorldVisContext();
+    WorldVisContext(const WorldVisContext&) = delete;
+    WorldVisContext& operator=(const WorldVisContext&) = delete;
+
+    void SetTerrain(Dirt::Terrain* terrain) { m_terrain = terrain; }
+    Dirt::Terrain* GetTerrain() const { return m_terrain; }
+    // The ground the presentation reads (rays, spheres, shadow points); not owned.
+    void SetHeightMirror(const Dirt::HeightMirror* mirror) { m_mirror = mirror; }
+    const Dirt::HeightMirror* GetHeightMirror() const { return m_mirror; }
+    // Owned; made current (ra::Atmosphere::SetCurrent).
+    void SetAtmosphere(std::unique_ptr<ra::Atmosphere> atmosphere);
+    ra::Atmosphere* GetAtmosphere() const { return m_atmosphere.get(); }
+    ScreenOverlays* GetScreenOverlays() const { return m_overlays.get(); }
+    GiantShadowMap& GetGiantShadowMap() { return m_giantShadowMap; }
+
+    void PushCamera(Math::Camera* camera);
+    // Nothing on an empty stack.
+    void PopCamera();
+    // The top of the stack, or ra::CameraManager's default camera when it is empty.
+    Math::Camera* GetCurrentCamera() const;
+
+    // "VIZW" (version 1000) and what is inside it; false, nothing changed past what was read,
+    // for a chunk too short, a version not read or a name of more than 259 bytes.
+    bool ReadVisualSettings(fs::Chunky& chunky);
+    // "MAPA" with "SHDO" and "WTRF" (the caller opens and closes "VIZW").
+    bool WriteVisualSettings(fs::Chunky& chunky) const;
+
+private:
+    Dirt::Terrain* m_terrain = nullptr;
+    const Dirt::HeightMirror* m_mirror = nullptr;
+    std::unique_ptr<ra::Atmosphere> m_atmosphere;
+    std::unique_ptr<ScreenOverlays> m_overlays;
+    GiantShadowMap m_giantShadowMap;
+    std::vector<Math::Camera*> m_cameras;
+};

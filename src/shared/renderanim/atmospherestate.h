@@ -1,0 +1,215 @@
+#pragma once
+
+// The atmosphere a scene is shown under: the blocks of an atmosphere file at their defaults
+// until a file is read, and the renderer objects made from them (the shared sun light of the
+// light manager, the two light-scatter textures, the environment and rain textures). Its
+// apply steps push the values to the global shader variables, the light manager and the
+// effect lighting. It takes over the current-atmosphere cell (AtmosphereOwner) and the fog
+// flag the console toggles; the light-scatter pictures are built by BuildLightScatterTextures
+// (atmosphere.h). Main thread.
+//
+// The sun light is shared by every atmosphere and reference-counted: the first atmosphere to
+// apply its sun creates the light "sun light", each further one takes a reference, and the
+// light leaves the light manager with the last reference.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/math/matrix.h"
+#include "engine/math/vector.h"
+#include "shared/renderanim/atmosphere.h"
+#include "shared/renderanim/raypick.h"
+
+namespace pm
+{
+class RenderTexture;
+class Texture;
+}  // namespace pm
+class LightSource;
+class LightGrid;
+
+namespace ra
+{
+// The block records of an atmosphere file, at their defaults.
+struct SunSettings
+{
+    bool enabled = true;
+    float heading = 0.0f;  // degrees
+    float pitch = 90.0f;   // degrees, at least 40 once set
+    uint32_t colour = 0xFFFFFFFFu;
+    float intensity = 1.0f;
+    float shadowIntensity = 1.0f;
+};
+struct SoldierLightSettings
+{
+    float heading = 0.0f;
+    float pitch = 90.0f;
+    uint32_t colour = 0xFFFFFFFFu;
+    float intensity = 1.0f;
+    float ambientFactor = 1.0f;
+};
+struct AmbientSettings
+{
+    bool enabled = true;
+    std::vector<::AmbientLight> lights;
+    // Nine (r, g, b) triples: (1, 1, 1) then zeros.
+    std::vector<Math::Vector3f> coefficients;
+    float scale = 1.0f;
+    AmbientSettings();
+};
+struct FogSettings
+{
+    bool enabled = true;
+    float start = 50.0f;
+    float end = 150.0f;
+    float layerDepth = 10.0f;
+    float contrast = 1.0f;
+    float skyBlendHeight = 500.0f;
+    ColourRamp colours{{0.0f, 0x00FFFFFFu}, {1.0f, 0x00FFFFFFu}};
+    bool premultiplied = false;
+};
+struct ExposureSettings
+{
+    bool enabled = true;
+    float low = 0.0f;
+    float high = 1.0f;
+};
+struct SkySettings
+{
+    bool enabled = true;
+    bool option = false;
+    std::string model;
+    float rotation = 0.0f;  // radians
+    float scale = 1.0f;
+    float heightFactor = 0.0f;
+};
+struct WindSettings
+{
+    float heading = 0.0f;  // degrees
+    float secondHeading = 0.0f;
+    float pitch = 0.0f;  // degrees
+    float strength = 0.0f;
+    float secondStrength = 0.0f;
+};
+struct EnvironmentMapSettings
+{
+    bool enabled = true;
+    bool desaturate = true;
+    std::string texture;
+    float desaturation = 0.0f;
+};
+struct EffectLightSettings
+{
+    float multiplier = 1.0f;
+    float addition = 0.1f;
+    float desaturation = 0.0f;
+};
+struct WeatherSettings
+{
+    float rainSwitch = 1.0f;
+    float fallSpeedBias = 0.0f;
+    float speedVariation = 0.0f;
+    float windInfluence = 1.0f;
+    float streakWidth = 0.1f;
+    float streakLength = 0.1f;
+    float rainRate = 0.0f;
+    float rainRateVariation = 0.0f;
+    float textureU = 1.0f;
+    float textureV = 1.0f;
+    float turbulence = 0.0f;
+    std::string rainTexture;
+    float splashRate = 0.0f;
+    float spawnCountVariation = 0.0f;
+    float splashLifetime = 0.5f;
+    float lifetimeVariation = 0.0f;
+    float drawDistanceFactor = 1.0f;
+    std::string weatherType = "neutral";
+    float extra[2] = {0.0f, 0.0f};
+};
+
+class Atmosphere;
+
+struct AtmosphereData
+{
+    SunSettings sun;
+    SoldierLightSettings soldierLight;
+    AmbientSettings ambient;
+    FogSettings fog;
+    ExposureSettings exposure;
+    SkySettings sky;
+    WindSettings wind;
+    EnvironmentMapSettings environmentMap;
+    EffectLightSettings effectLight;
+    WeatherSettings weather;
+    float fogLayerBaseHeight = 0.0f;
+    bool holdsSunLight = false;  // this atmosphere holds a reference on the sun light
+    std::unique_ptr<pm::RenderTexture> scatterOnTexture;
+    std::unique_ptr<pm::RenderTexture> scatterOffTexture;
+    std::unique_ptr<pm::Texture> environmentTexture;
+    std::unique_ptr<pm::Texture> rainTexture;
+    // The light-scatter pictures and the fog flag as the console and the file's chunks reach
+    // them (the earlier current-atmosphere record).
+    ::Atmosphere scatter;
+    ~AtmosphereData();
+};
+
+class Atmosphere
+{
+public:
+    // All blocks at their defaults; "fogLayerBaseHeight" is set.
+    Atmosphere();
+    // Gives up its sun-light reference and releases its textures; "env_map" and
+    // "lightscatter_Texture" become none.
+    ~Atmosphere();
+    Atmosphere(const Atmosphere&) = delete;
+    Atmosphere& operator=(const Atmosphere&) = delete;
+
+    AtmosphereData& GetData() { return *m_data; }
+    const AtmosphereData& GetData() const { return *m_data; }
+
+    // Apply steps, in the order ApplyAll runs them.
+    void ApplySunLight();
+    void ApplyLightScatter();  // ends with ApplyFogConstants
+    void ApplyFogConstants(bool enabled);
+    void ApplyShadowAndEnvironment();
+    void ApplySoldierLight();
+    void ApplyRainTexture();
+    void ApplyAll();
+
+    // Pitch raised to 40 when lower; re-applies only on a change.
+    void SetSunDirection(float heading, float pitch);
+    void GetSunDirection(float& heading, float& pitch) const;
+    void SetSunColour(uint32_t colour);
+    void SetSunIntensity(float intensity);
+    uint32_t GetSunColour() const;
+    float GetSunIntensity() const;
+    float GetShadowIntensity() const;
+    // The direction the sun's light travels: -(cos p sin h, sin p, cos p cos h).
+    Math::Vector3f GetSunLightDirection() const;
+    void SetFogStart(float start);
+    void SetFogEnd(float end);
+    void SetFogColours(const ColourRamp& colours);
+    float GetFogStart() const;
+    float GetFogEnd() const;
+    float GetExposureLow() const;
+    float GetExposureHigh() const;
+    float GetEnvironmentDesaturation() const;
+    void SetEnvironmentDesaturation(float desaturation);
+    float GetWindHeading() const;
+    // 0 for "Rain3" or a rain rate of 0; else 1 when x is above the rain rate, 2 otherwise.
+    int32_t ClassifyRain(float x) const;
+
+    // The shared sun light (null before the first ApplySunLight) and its reference count.
+    static LightSource* GetSunLight();
+    static int32_t GetSunLightReferences();
+
+    // The current atmosphere (WorldVisContext::SetAtmosphere); null when none.
+    static Atmosphere* GetCurrent();
+    static void SetCurrent(Atmosphere* atmosphere);
+
+private:
+    std::unique_ptr<AtmosphereData> m_data;
+};
+}  // namespace ra
