@@ -16,9 +16,6 @@
 
 namespace
 {
-constexpr int32_t kGlobalVector2 = 3;
-constexpr int32_t kGlobalTexture = 9;
-constexpr int32_t kGlobalBool = 10;
 constexpr float kDegreesToRadians = 0.017453292f;
 
 constexpr fs::ChunkId kVisualsFolder("VIZW");
@@ -33,20 +30,20 @@ constexpr size_t kMaxNameLength = GiantShadowMap::kMaxNameBytes - 1;
 
 void PublishTexture(const char* name, const pm::Texture* texture)
 {
-    pm::ShaderGlobals::Declare(name, kGlobalTexture);
+    pm::ShaderGlobals::Declare(name, pm::ShaderGlobals::kTypeTexture);
     pm::ShaderGlobals::SetTexture(name, texture);
 }
 
 void PublishBool(const char* name, bool value)
 {
-    pm::ShaderGlobals::Declare(name, kGlobalBool);
+    pm::ShaderGlobals::Declare(name, pm::ShaderGlobals::kTypeBool);
     pm::ShaderGlobals::SetBool(name, value);
 }
 
 void PublishOffset(const char* name, const Math::Vector2f& offset)
 {
     const float values[2] = {offset.x, offset.y};
-    pm::ShaderGlobals::Declare(name, kGlobalVector2);
+    pm::ShaderGlobals::Declare(name, pm::ShaderGlobals::kTypeVector2);
     pm::ShaderGlobals::SetFloats(name, values, 2);
 }
 

@@ -19,11 +19,6 @@
 
 namespace
 {
-constexpr int32_t kGlobalFloat = 1;
-constexpr int32_t kGlobalVector3 = 4;
-constexpr int32_t kGlobalVector4 = 5;
-constexpr int32_t kGlobalMatrix = 8;
-constexpr int32_t kGlobalTexture = 9;
 constexpr float kFacingTolerance = 0.001f;
 constexpr float kAwayPlanePush = 20.0f;
 
@@ -33,13 +28,13 @@ Math::Matrix4f g_lastFarMatrix;
 
 bool PublishTexture(const char* name, const pm::Texture* texture)
 {
-    pm::ShaderGlobals::Declare(name, kGlobalTexture);
+    pm::ShaderGlobals::Declare(name, pm::ShaderGlobals::kTypeTexture);
     return pm::ShaderGlobals::SetTexture(name, texture);
 }
 
 bool PublishFloat(const char* name, float value)
 {
-    pm::ShaderGlobals::Declare(name, kGlobalFloat);
+    pm::ShaderGlobals::Declare(name, pm::ShaderGlobals::kTypeFloat);
     return pm::ShaderGlobals::SetFloat(name, value);
 }
 
@@ -51,7 +46,7 @@ bool PublishFloats(const char* name, int32_t type, const float* values, int32_t 
 
 bool PublishMatrix(const char* name, const Math::Matrix4f& matrix)
 {
-    pm::ShaderGlobals::Declare(name, kGlobalMatrix);
+    pm::ShaderGlobals::Declare(name, pm::ShaderGlobals::kTypeMatrix);
     return pm::ShaderGlobals::SetMatrix(name, &matrix.m[0][0]);
 }
 
@@ -508,7 +503,7 @@ void ShadowView::BeginRender()
     {
         const float cutOff[3] = {record.cutOff.distance, record.cutOff.inverseFade,
                                  record.cutOff.fadeStart};
-        if (!PublishFloats("ShadowNearFarCutOff", kGlobalVector3, cutOff, 3))
+        if (!PublishFloats("ShadowNearFarCutOff", pm::ShaderGlobals::kTypeVector3, cutOff, 3))
         {
             dbTracef("RENDERING -- unable to set global ShadowNearFarCutOff variable");
         }
@@ -522,8 +517,8 @@ void ShadowView::BeginRender()
         Math::Matrix4MultiplyInPlace(relative, matrix);
         const float scale[4] = {relative.m[0][0], relative.m[1][1], relative.m[2][2], 0.0f};
         const float shift[4] = {relative.m[3][0], relative.m[3][1], relative.m[3][2], 0.0f};
-        PublishFloats("ShadowNearScale", kGlobalVector4, scale, 4);
-        PublishFloats("ShadowNearShift", kGlobalVector4, shift, 4);
+        PublishFloats("ShadowNearScale", pm::ShaderGlobals::kTypeVector4, scale, 4);
+        PublishFloats("ShadowNearShift", pm::ShaderGlobals::kTypeVector4, shift, 4);
     }
     else
     {

@@ -19,13 +19,6 @@
 
 namespace
 {
-// Typed global codes.
-constexpr int32_t kGlobalFloat = 1;
-constexpr int32_t kGlobalVector2 = 3;
-constexpr int32_t kGlobalVector3 = 4;
-constexpr int32_t kGlobalMatrix = 8;
-constexpr int32_t kGlobalTexture = 9;
-constexpr int32_t kGlobalBool = 10;
 
 constexpr int32_t kDefaultLowResolution = 1024;
 constexpr int32_t kDefaultHighResolution = 2048;
@@ -84,13 +77,13 @@ bool IsSlot(int32_t map)
 // only for a name the device holds with another type.
 bool PublishBool(const char* name, bool value)
 {
-    pm::ShaderGlobals::Declare(name, kGlobalBool);
+    pm::ShaderGlobals::Declare(name, pm::ShaderGlobals::kTypeBool);
     return pm::ShaderGlobals::SetBool(name, value);
 }
 
 bool PublishFloat(const char* name, float value)
 {
-    pm::ShaderGlobals::Declare(name, kGlobalFloat);
+    pm::ShaderGlobals::Declare(name, pm::ShaderGlobals::kTypeFloat);
     return pm::ShaderGlobals::SetFloat(name, value);
 }
 
@@ -102,13 +95,13 @@ bool PublishFloats(const char* name, int32_t type, const float* values, int32_t 
 
 bool PublishMatrix(const char* name, const Math::Matrix4f& matrix)
 {
-    pm::ShaderGlobals::Declare(name, kGlobalMatrix);
+    pm::ShaderGlobals::Declare(name, pm::ShaderGlobals::kTypeMatrix);
     return pm::ShaderGlobals::SetMatrix(name, &matrix.m[0][0]);
 }
 
 bool PublishTexture(const char* name, const pm::Texture* texture)
 {
-    pm::ShaderGlobals::Declare(name, kGlobalTexture);
+    pm::ShaderGlobals::Declare(name, pm::ShaderGlobals::kTypeTexture);
     return pm::ShaderGlobals::SetTexture(name, texture);
 }
 
@@ -603,7 +596,7 @@ void SetupShadowShaderGlobals()
         }
     }
     const float zero[3] = {0.0f, 0.0f, 0.0f};
-    if (!PublishFloats("ShadowNearFarCutOff", kGlobalVector3, zero, 3))
+    if (!PublishFloats("ShadowNearFarCutOff", pm::ShaderGlobals::kTypeVector3, zero, 3))
     {
         dbTracef("RENDERING -- Could not set ShadowNearFarCutOff global shader variable");
     }
@@ -618,7 +611,7 @@ void SetupShadowShaderGlobals()
         std::snprintf(name, sizeof(name), "ShadowSampleOffsetPCF%d", i);
         const float offset[2] = {corners[i][0] / static_cast<float>(resolution),
                                  corners[i][1] / static_cast<float>(resolution)};
-        if (!PublishFloats(name, kGlobalVector2, offset, 2))
+        if (!PublishFloats(name, pm::ShaderGlobals::kTypeVector2, offset, 2))
         {
             dbTracef("RENDERING -- Could not set PCF[%d] global shader variable", i);
         }

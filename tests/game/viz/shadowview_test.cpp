@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "engine/math/rotation.h"
 #include "engine/prismel/shaderglobals.h"
@@ -68,6 +69,7 @@ protected:
     }
     void TearDown() override
     {
+        RemoveSuns();
         ShadowMapManager::Destroy();
         LightManager::Destroy();
         SystemConfig::Shutdown();
@@ -78,10 +80,19 @@ protected:
     {
         SystemConfig::Instance().SetSetting(Dictionary::Instance().GetKey("Shadows"), level);
     }
+    // The test owns the lights it adds and removes them before the manager goes.
     void AddSun(const Math::Vector3f& forward)
     {
-        LightManager::Instance()->AddDirectionalLight(Dictionary::Instance().GetKey("sun light"),
-                                                      Shining(forward), {1, 1, 1, 1});
+        m_suns.push_back(LightManager::Instance()->AddDirectionalLight(
+            Dictionary::Instance().GetKey("sun light"), Shining(forward), {1, 1, 1, 1}));
+    }
+    void RemoveSuns()
+    {
+        for (LightSource* sun : m_suns)
+        {
+            LightManager::Instance()->RemoveLight(sun);
+        }
+        m_suns.clear();
     }
     ShadowView::CameraSource Source()
     {
@@ -89,6 +100,7 @@ protected:
     }
 
     Math::Camera m_camera;
+    std::vector<LightSource*> m_suns;
 };
 }  // namespace
 
@@ -146,8 +158,7 @@ TEST_F(ShadowViewTest, TheCasterVolumeAddsSilhouetteEdgesAndPushesAwayPlanesToTh
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.planes);
-        LightManager::Destroy();
-        ASSERT_TRUE(LightManager::Create());
+        RemoveSuns();
         AddSun(c.sun);
         ShadowView view(Source(), ShadowMapManager::kFarMap, 0.0f, 200.0f);
         view.PrepareFrame();
@@ -229,9 +240,9 @@ TEST_F(ShadowViewTest, LevelsDecideWhichViewsPrepareAndRender)
     EXPECT_NEAR(cut.fadeStart, cut.distance * 2.0f / 3.0f, 1e-3f);
     nearView.BeginRender();
     EXPECT_TRUE(nearView.WasRendered());
-    float cutOff[3] = {};
-    ASSERT_TRUE(pm::ShaderGlobals::Get("ShadowNearFarCutOff", 4, cutOff));
-    EXPECT_EQ(cutOff[0], cut.distance);
+    ASSERT_TRUE(
+        pm::ShaderGlobals::Get("ShadowVPMatrixNear", pm::ShaderGlobals::kTypeMatrix, matrix));
+    EXPECT_EQ(matrix[0], nearView.GetShadowMatrix().m[0][0]);
 }
 
 TEST_F(ShadowViewTest, WithoutASunNothingIsDrawnAndTheRenderSaysSo)

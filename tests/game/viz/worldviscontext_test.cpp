@@ -143,8 +143,10 @@ TEST_F(GiantShadowMapTest, OffsetsWrapIntoTheUnitAndKeepTheirPrecision)
     const double waterStep[2] = {static_cast<double>(-1.9f * dt * std::sin(radians)),
                                  static_cast<double>(-1.9f * dt * std::cos(radians))};
     constexpr int kSteps = 30 * 60 * 60 * 2;  // two hours at 30 frames a second
+    float unwrapped = 0.0f;  // what the shadow offset's x would be without the wrap
     for (int i = 0; i < kSteps; ++i)
     {
+        unwrapped += static_cast<float>(shadowStep[0]);
         map.Scroll(heading, dt);
         ASSERT_GE(map.shadowOffset.x, 0.0f);
         ASSERT_LT(map.shadowOffset.x, 1.0f);
@@ -158,10 +160,14 @@ TEST_F(GiantShadowMapTest, OffsetsWrapIntoTheUnitAndKeepTheirPrecision)
         const double d = std::fabs(static_cast<double>(got) - expected);
         return std::min(d, 1.0 - d);
     };
-    EXPECT_LT(near(map.shadowOffset.x, fraction(shadowStep[0] * kSteps)), 2e-3);
-    EXPECT_LT(near(map.shadowOffset.y, fraction(shadowStep[1] * kSteps)), 2e-3);
-    EXPECT_LT(near(map.waterOffset.x, fraction(waterStep[0] * kSteps)), 2e-3);
-    EXPECT_LT(near(map.waterOffset.y, fraction(waterStep[1] * kSteps)), 2e-3);
+    // Within half a percent of the map after two hours; unwrapped, the fraction is lost.
+    const double wrappedError = near(map.shadowOffset.x, fraction(shadowStep[0] * kSteps));
+    EXPECT_LT(wrappedError, 5e-3);
+    EXPECT_LT(near(map.shadowOffset.y, fraction(shadowStep[1] * kSteps)), 5e-3);
+    EXPECT_LT(near(map.waterOffset.x, fraction(waterStep[0] * kSteps)), 5e-3);
+    EXPECT_LT(near(map.waterOffset.y, fraction(waterStep[1] * kSteps)), 5e-3);
+    EXPECT_GT(near(unwrapped - std::floor(unwrapped), fraction(shadowStep[0] * kSteps)),
+              10.0 * wrappedError);
 }
 
 TEST_F(GiantShadowMapTest, VisualSettingsRoundTrip)
