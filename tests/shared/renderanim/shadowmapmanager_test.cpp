@@ -112,10 +112,12 @@ TEST_F(ShadowManagerTest, OutsideResolutionsAreClampedToTheTextureSides)
         const char* option;
         int32_t expected;
     };
-    const std::vector<Case> cases = {
-        {"300", 512}, {"1024.7", 1024}, {"1e12", pm::Texture::kMaxSide},
-        {"-5", 512},  {"many", 1024},  // not a number: the level's resolution
-    };
+    // A value that is not a number gives the level's resolution.
+    const std::vector<Case> cases = {{"300", 512},
+                                     {"1024.7", 1024},
+                                     {"1e12", pm::Texture::kMaxSide},
+                                     {"0", 512},
+                                     {"many", 1024}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.option);
