@@ -1,13 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "engine/filesystem/filepath.h"
 #include "engine/prismel/pngfile.h"
+#include "engine/prismel/texture.h"
 #include "game/viz/minimapblipset.h"
 #include "support/renderdevice.h"
 #include "support/tempfolder.h"
@@ -59,6 +63,23 @@ protected:
 
     testsupport::TempFolder m_folder;
     MiniMapBlipSet* m_set = nullptr;
+};
+
+// The shipped pictures over the source tree's data folder.
+class ShippedBlipsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        std::string reason;
+        ASSERT_TRUE(testsupport::StartTestDevice(false, 64, 64, reason)) << reason;
+        ASSERT_TRUE(CreateMiniMapBlipSet());
+    }
+    void TearDown() override
+    {
+        DestroyMiniMapBlipSet();
+        testsupport::StopTestDevice();
+    }
 };
 
 void ExpectNear(const Math::Vector3f& got, float x, float y, float z, const std::string& what)
@@ -215,6 +236,50 @@ TEST_F(BlipSetTest, BlipsOfKnownKindsOnlyAndTheReleaseNotification)
     m_set->SetReleaseNotification(nullptr);
     m_set->ClearVertices();
     EXPECT_EQ(heard.size(), 1u);
+}
+
+TEST_F(ShippedBlipsTest, EveryKindHasAPictureOpaqueWhiteAtItsCentre)
+{
+    const char* source = getenv("AFL2_SOURCE_DIR");
+    ASSERT_NE(source, nullptr) << "AFL2_SOURCE_DIR names the source tree";
+    testsupport::TraceCapture traces("Blip particle texture");
+    MiniMapBlipSet* set = GetMiniMapBlipSet();
+    set->BuildBlipPack();
+    EXPECT_EQ(traces.Count(), 0u);
+    const pm::Texture* page = set->GetPageTexture();
+    ASSERT_NE(page, nullptr);
+    const std::vector<uint8_t> texels = page->GetLevelBytes(0, 0);
+    const int32_t pageWidth = page->GetLevelWidth(0);
+    ASSERT_EQ(texels.size(), static_cast<size_t>(pageWidth * page->GetLevelHeight(0)) * 4u);
+    for (size_t k = 0; k < set->GetKinds().size(); ++k)
+    {
+        const MiniMapBlipSet::Kind& kind = set->GetKinds()[k];
+        EXPECT_EQ(kind.fragment, static_cast<int32_t>(k));
+        EXPECT_EQ(kind.width, 32) << kind.texture;
+        EXPECT_EQ(kind.height, 32) << kind.texture;
+        // The centre texel of the kind's cell, and a corner that stays clear.
+        const auto x = static_cast<int32_t>(kind.uvOffset[0] * static_cast<float>(pageWidth));
+        const auto y =
+            static_cast<int32_t>(kind.uvOffset[1] * static_cast<float>(page->GetLevelHeight(0)));
+        uint32_t centre = 0;
+        uint32_t corner = 0;
+        std::memcpy(&centre, &texels[(static_cast<size_t>(y + 16) * pageWidth + x + 16) * 4], 4);
+        std::memcpy(&corner, &texels[(static_cast<size_t>(y) * pageWidth + x) * 4], 4);
+        EXPECT_EQ(centre, 0xFFFFFFFFu) << kind.texture;
+        EXPECT_EQ(corner >> 24, 0u) << kind.texture;
+    }
+
+    // The committed pictures are those texmake paints.
+    for (const char* name : MiniMapBlipSet::KindTextures())
+    {
+        const std::string relative = std::string("UI/textures/") + name + ".png";
+        const std::string committed =
+            testsupport::ReadFile(std::string(source) + "/data/GameAssets/Data/" + relative);
+        const std::string painted =
+            testsupport::ReadFile(std::string(AFL2_GENERATED_DATA) + "/" + relative);
+        EXPECT_FALSE(committed.empty()) << relative;
+        EXPECT_EQ(committed, painted) << relative;
+    }
 }
 
 TEST_F(BlipSetTest, ARebuiltPackStartsFromNewKinds)
