@@ -6,13 +6,17 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/filesystem/filepath.h"
+#include "engine/prismel/device.h"
 #include "engine/prismel/pngfile.h"
 #include "engine/prismel/texture.h"
 #include "game/viz/minimapblipset.h"
+#include "game/viz/minimapscene.h"
+#include "game/viz/vizmanager.h"
 #include "support/renderdevice.h"
 #include "support/tempfolder.h"
 #include "support/tracecapture.h"
@@ -293,5 +297,138 @@ TEST_F(BlipSetTest, ARebuiltPackStartsFromNewKinds)
     // The current scale is applied to the rebuilt kinds.
     EXPECT_FLOAT_EQ(kinds[7].scaledWidth, 64.0f);
     m_set->Draw();  // outside a scene: refused by the device, nothing breaks
+}
+}  // namespace
+
+namespace
+{
+// The minimap scene on the null device over the set's default kinds.
+class MiniMapSceneTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        std::string reason;
+        ASSERT_TRUE(testsupport::StartTestDevice(false, 64, 64, reason)) << reason;
+        ASSERT_TRUE(CreateMiniMapBlipSet());
+        m_set = GetMiniMapBlipSet();
+        m_set->SetWorldSize(100.0f, 100.0f);
+        m_set->SetReleaseNotification([this](pm::RenderTexture* texture)
+                                      { m_heard.push_back(texture); });
+    }
+    void TearDown() override
+    {
+        m_scene.reset();
+        DestroyMiniMapBlipSet();
+        testsupport::StopTestDevice();
+    }
+
+    int32_t TexturesMade() const
+    {
+        return pm::Device::Instance()->GetSurfaceCallCounts().renderTexturesCreated;
+    }
+
+    MiniMapBlipSet* m_set = nullptr;
+    std::unique_ptr<MiniMapScene> m_scene = std::make_unique<MiniMapScene>();
+    std::vector<pm::RenderTexture*> m_heard;
+};
+
+TEST_F(MiniMapSceneTest, NoTextureWhileTheMinimapHasNoSizeOrIsDisabled)
+{
+    EXPECT_STREQ(m_scene->GetName(), "MiniMapScene");
+    const int32_t before = TexturesMade();
+    m_set->SetEnabled(true);
+    m_set->SetPixelSize(0.0f, 0.0f);
+    m_scene->Render();
+    m_set->SetPixelSize(128.0f, 0.0f);
+    m_scene->Render();
+    EXPECT_EQ(m_scene->GetTexture(), nullptr);
+    EXPECT_EQ(TexturesMade(), before);
+
+    m_set->SetEnabled(false);
+    m_set->SetPixelSize(128.0f, 128.0f);
+    m_scene->Render();
+    EXPECT_EQ(m_scene->GetTexture(), nullptr);
+    EXPECT_EQ(TexturesMade(), before);
+    for (pm::RenderTexture* texture : m_heard)
+    {
+        EXPECT_EQ(texture, nullptr);  // only releases were told
+    }
+}
+
+TEST_F(MiniMapSceneTest, AResizeTellsNullThenTheNewTexture)
+{
+    m_set->SetEnabled(true);
+    m_set->SetPixelSize(64.9f, 32.0f);  // truncated to whole pixels
+    m_scene->Render();
+    ASSERT_NE(m_scene->GetTexture(), nullptr);
+    EXPECT_EQ(m_scene->GetTexture()->GetWidth(), 64);
+    EXPECT_EQ(m_scene->GetTexture()->GetHeight(), 32);
+    ASSERT_FALSE(m_heard.empty());
+    EXPECT_EQ(m_heard.back(), m_scene->GetTexture());
+    // The set-up built the background quad.
+    EXPECT_EQ(m_set->GetBackgroundVertices().size(), 6u);
+
+    // The same size again changes nothing.
+    m_heard.clear();
+    m_scene->Render();
+    EXPECT_TRUE(m_heard.empty());
+
+    m_set->SetPixelSize(32.0f, 32.0f);
+    m_scene->Render();
+    ASSERT_EQ(m_heard.size(), 2u);
+    EXPECT_EQ(m_heard[0], nullptr);
+    ASSERT_NE(m_scene->GetTexture(), nullptr);
+    EXPECT_EQ(m_heard[1], m_scene->GetTexture());
+    EXPECT_EQ(m_scene->GetTexture()->GetWidth(), 32);
+
+    // Disabled: released and told null; destroyed: told null again.
+    m_heard.clear();
+    m_set->SetEnabled(false);
+    m_scene->Render();
+    EXPECT_EQ(m_scene->GetTexture(), nullptr);
+    EXPECT_EQ(m_heard, std::vector<pm::RenderTexture*>{nullptr});
+    m_scene.reset();
+    EXPECT_EQ(m_heard.size(), 2u);
+}
+
+TEST_F(MiniMapSceneTest, DrawsTheBlipsIntoItsTextureCleared)
+{
+    m_set->BuildBlipPack();
+    m_set->SetEnabled(true);
+    m_set->SetPixelSize(32.0f, 32.0f);
+    m_scene->Render();  // outside a scene: the target is made, nothing drawn
+    m_set->AddBlip(3, {0.0f, 1.0f, 0.0f}, 0xFFFF0000u);
+    const pm::SurfaceCallCounts surfaces = pm::Device::Instance()->GetSurfaceCallCounts();
+    const pm::DeviceCallCounts draws = pm::Device::Instance()->GetCallCounts();
+    ASSERT_TRUE(pm::Device::Instance()->BeginScene());
+    m_scene->Render();
+    pm::Device::Instance()->EndScene();
+    // Bound (and back to the frame), and the blips drawn: one blip of six vertices.
+    EXPECT_GE(pm::Device::Instance()->GetSurfaceCallCounts().targetBinds, surfaces.targetBinds + 1);
+    EXPECT_EQ(pm::Device::Instance()->GetCallCounts().immediateVertices,
+              draws.immediateVertices + 6);
+    EXPECT_EQ(pm::Device::Instance()->GetBoundRenderTarget(),
+              pm::Device::Instance()->GetFrameSurface());
+}
+
+TEST(FXVizObserverTest, MadeWithOrWithoutAManager)
+{
+    ASSERT_EQ(Viz::Manager::Instance(), nullptr);
+    FXVizObserver* observer = CreateFXVizObserver();
+    ASSERT_NE(observer, nullptr);
+    EXPECT_EQ(CreateFXVizObserver(), observer);  // the single observer
+    EXPECT_EQ(GetFXVizObserver(), observer);
+    ASSERT_TRUE(Viz::Manager::Initialize());
+    DestroyFXVizObserver();  // never registered: nothing to remove
+    EXPECT_EQ(GetFXVizObserver(), nullptr);
+
+    // Registered with the running manager, and gone from it with its destruction: the
+    // manager's updates after it reach no freed observer.
+    ASSERT_NE(CreateFXVizObserver(), nullptr);
+    Viz::Manager::Instance()->Update(0.1f);
+    DestroyFXVizObserver();
+    Viz::Manager::Instance()->Update(0.1f);
+    Viz::Manager::Shutdown();
 }
 }  // namespace
