@@ -65,6 +65,8 @@ bool SameSettings(WorldVisContext& a, WorldVisContext& b)
 }
 }  // namespace
 
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     WorldVisContext context;
