@@ -24,11 +24,9 @@
 
 namespace pm
 {
-class RenderTexture;
 class Texture;
 }  // namespace pm
 class LightSource;
-class LightGrid;
 
 namespace ra
 {
@@ -145,13 +143,17 @@ struct AtmosphereData
     WeatherSettings weather;
     float fogLayerBaseHeight = 0.0f;
     bool holdsSunLight = false;  // this atmosphere holds a reference on the sun light
-    std::unique_ptr<pm::RenderTexture> scatterOnTexture;
-    std::unique_ptr<pm::RenderTexture> scatterOffTexture;
+    // 32 x 32 colour textures "Light scatter on texture" / "Light scatter off texture".
+    std::unique_ptr<pm::Texture> scatterOnTexture;
+    std::unique_ptr<pm::Texture> scatterOffTexture;
     std::unique_ptr<pm::Texture> environmentTexture;
     std::unique_ptr<pm::Texture> rainTexture;
     // The light-scatter pictures and the fog flag as the console and the file's chunks reach
     // them (the earlier current-atmosphere record).
     ::Atmosphere scatter;
+    // The scatter record's premultiplied flag as the last ApplyLightScatter left it: a
+    // console flip since then is taken into the fog block by the next ApplyLightScatter.
+    bool scatterFlagApplied = false;
     ~AtmosphereData();
 };
 
@@ -204,6 +206,7 @@ public:
     // The shared sun light (null before the first ApplySunLight) and its reference count.
     static LightSource* GetSunLight();
     static int32_t GetSunLightReferences();
+    bool HoldsSunLight() const { return m_data->holdsSunLight; }
 
     // The current atmosphere (WorldVisContext::SetAtmosphere); null when none.
     static Atmosphere* GetCurrent();
