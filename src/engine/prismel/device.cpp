@@ -14,6 +14,7 @@
 #include "engine/prismel/gl/glbackend.h"
 #include "engine/prismel/gl/glcontext.h"
 #include "engine/prismel/shader.h"
+#include "engine/prismel/shaderglobals.h"
 
 namespace pm
 {
@@ -230,6 +231,8 @@ bool Device::Setup(const DeviceInfo& device, const char* shaderFolder,
     g_device->m_setupOptions = options;
     g_device->m_rendererName = started.info.name;
     g_device->m_gl = std::move(backend);
+    // The shared shader include's variables exist whenever a device runs.
+    ShaderGlobals::DeclareSharedIncludeVariables();
     g_instance.store(g_device.get());
     dbTracef("PRISMEL -- device '%s' started", started.info.name.c_str());
     return true;
@@ -241,6 +244,8 @@ void Device::Shutdown()
     {
         return;
     }
+    // Owners of device objects let them go while the device (and its context) still runs.
+    g_device->SendEvent(kDeviceEventShutdown);
     g_instance.store(nullptr);
     g_device.reset();
     dbTracef("PRISMEL -- device shut down");
@@ -331,6 +336,7 @@ bool Device::SetMode(const ModeSettings& mode)
         return false;
     }
     RunModeCallbacks(kModeChangeBefore);
+    SendEvent(kDeviceEventModeBefore);
     bool set = true;
     if (m_gl && !m_gl->SetFrameSize(mode.width, mode.height))
     {
@@ -347,8 +353,10 @@ bool Device::SetMode(const ModeSettings& mode)
         m_lost = false;
         m_intervalOrigin = std::chrono::steady_clock::now();
         m_modeChanges.fetch_add(1);
+        UpdateFrameSurfaces();
     }
     RunModeCallbacks(kModeChangeAfter);
+    SendEvent(kDeviceEventModeAfter);
     return set;
 }
 
@@ -545,10 +553,10 @@ void Device::GetViewport(int32_t viewport[4]) const
         std::copy(own, own + 4, viewport);
         return;
     }
+    // The whole of what is drawn into: the bound targets, else the frame.
     viewport[0] = 0;
     viewport[1] = 0;
-    viewport[2] = m_hasMode ? m_mode.width : 0;
-    viewport[3] = m_hasMode ? m_mode.height : 0;
+    GetTargetSize(viewport[2], viewport[3]);
 }
 
 void Device::PushWorldTransform(const float matrix[16])
@@ -634,12 +642,19 @@ bool Device::DrawImmediate(const Texture* texture, Dictionary::Key technique, in
         // No texture: the program binds white in its place.
         SimpleShader::SetVariable(kTexture, *m_uiShader, texture);
         UploadTransform();
-        if (!m_gl->DrawImmediate(*shader, technique, nullptr, &m_uiShader->GetDataBuffer(),
-                                 primitiveCode, first, count))
+        BeginShaderStatistics(shader->GetNameString());
+        const bool drawn = m_gl->DrawImmediate(
+            *shader, technique, nullptr, &m_uiShader->GetDataBuffer(), primitiveCode, first, count);
+        EndShaderStatistics(shader->GetNameString(), count);
+        if (!drawn)
         {
             m_refusedDraws.fetch_add(1);
             return false;
         }
+    }
+    else if (count > 0)
+    {
+        EndShaderStatistics("ui", count);
     }
     m_immediateDraws.fetch_add(1);
     m_immediateVertices.fetch_add(count);
@@ -681,11 +696,18 @@ bool Device::SubmitDrawItem(const DrawItem& item)
     if (item.count > 0 && m_gl)
     {
         UploadTransform();
-        if (!m_gl->DrawSet(item))
+        BeginShaderStatistics(item.shader->GetNameString());
+        const bool drawn = m_gl->DrawSet(item);
+        EndShaderStatistics(item.shader->GetNameString(), item.count);
+        if (!drawn)
         {
             m_refusedDraws.fetch_add(1);
             return false;
         }
+    }
+    else if (item.count > 0)
+    {
+        EndShaderStatistics(item.shader->GetNameString(), item.count);
     }
     m_drawItems.fetch_add(1);
     m_drawItemElements.fetch_add(item.count);

@@ -31,6 +31,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/prismel/devicetypes.h"
@@ -388,6 +389,49 @@ private:
     static uint64_t NextSerial();
     const uint64_t m_serial = NextSerial();
     OcclusionQuery* m_activeQuery = nullptr;
+
+    // Off-screen drawing (devicetargets.cpp, devicestats.cpp)
+    friend class RenderSurface;  // a surface that goes is unbound and forgotten
+    // A surface record of this device (no GL name yet).
+    std::unique_ptr<RenderSurface> MakeSurfaceRecord(int32_t width, int32_t height, int32_t format,
+                                                     bool multisample, bool depth);
+    // The frame's two records follow the mode's size.
+    void UpdateFrameSurfaces();
+    void SendEvent(int32_t event);
+    // A surface that goes: unbound when bound (back to the frame), its framebuffers dropped.
+    void ForgetSurface(const RenderSurface& surface);
+    // The size of what is drawn into: the bound targets, else the frame.
+    bool GetTargetSize(int32_t& width, int32_t& height) const;
+    // While a statistics block is open: the draw of `vertices` vertices with the shader.
+    void BeginShaderStatistics(const char* shader);
+    void EndShaderStatistics(const char* shader, int32_t vertices);
+
+    std::unique_ptr<RenderSurface> m_frameSurface;
+    std::unique_ptr<RenderSurface> m_frameDepthStencil;
+    std::array<RenderSurface*, 4> m_boundColour{};  // null entries after the last
+    RenderSurface* m_boundDepth = nullptr;
+    bool m_targetsBound = false;  // false: the frame
+    StencilState m_stencil;
+    bool m_wireframe = false;
+    int32_t m_prePassMode = 0;
+    struct EventCallback
+    {
+        int32_t id;
+        int32_t event;
+        std::function<void(int32_t)> callback;
+    };
+    std::vector<EventCallback> m_eventCallbacks;
+    int32_t m_nextEventCallbackId = 1;
+    struct StatisticsBlock
+    {
+        std::vector<ShaderPixelCount> counts;  // in first-drawn order
+        // GL: the samples query of each draw and the count it adds to
+        std::vector<std::pair<size_t, uint32_t>> pendingQueries;
+    };
+    uint32_t m_drawQuery = 0;  // GL: the samples query around the draw under way
+    std::vector<StatisticsBlock> m_statisticsBlocks;  // id - 1 is the index
+    int32_t m_openStatisticsBlock = 0;                // 0: none
+    SurfaceCallCounts m_surfaceCounts;
 };
 
 // The start of the first display interval after `now` for intervals of `interval` counted from

@@ -74,8 +74,10 @@ private:
     bool m_depth = false;
     Dictionary::Key m_name;
     uint64_t m_deviceSerial = 0;
-    uint32_t m_glName = 0;    // renderbuffer (GL), 0 on null
-    void* m_owner = nullptr;  // the render texture whose surface it is, or null
+    uint32_t m_glName = 0;        // renderbuffer, or the render texture's texture (GL); 0 on null
+    uint32_t m_glGeneration = 0;  // the context generation that made m_glName
+    void* m_owner = nullptr;      // the render texture whose surface it is, or null
+    bool m_frame = false;         // one of the device's own frame surfaces
 };
 
 // A texture that is drawn into: its colour surface (colour formats) or depth surface (depth

@@ -1,11 +1,13 @@
 #pragma once
 
-// The renderer's global shader variables, by name: texture variables (a texture or none) and
-// four-float variables. A variable is added once and then set; setting one that was never added
-// fails. Main thread.
+// The renderer's global shader variables, by name, in one typed table: the texture variables (a
+// texture or none, type 9) and four-float variables (type 5) of AddTexture/AddVector4 are
+// entries like those Declare makes. A variable is added once and then set; setting one that was
+// never added fails. Main thread.
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -44,11 +46,41 @@ public:
     static bool SetBool(std::string_view name, bool value);
     static bool SetFloats(std::string_view name, const float* values, int32_t count);
     static bool SetMatrix(std::string_view name, const float matrix[16]);
-    // Every variable gone (the renderer's shutdown, tests).
+    static constexpr int32_t kTypeInt = 0;
+    static constexpr int32_t kTypeFloat = 1;
+    static constexpr int32_t kTypeVector2 = 3;
+    static constexpr int32_t kTypeVector3 = 4;
+    static constexpr int32_t kTypeVector4 = 5;
+    static constexpr int32_t kTypeMatrix = 8;
+    static constexpr int32_t kTypeTexture = 9;
+    static constexpr int32_t kTypeBool = 10;
+    // Whether the code is one of the types above.
+    static bool IsValidType(int32_t type);
+    // The type of a declared variable; false for a name never declared.
+    static bool GetType(std::string_view name, int32_t& type);
+
+    // Every variable gone but those of the shared shader include, declared afresh with zero
+    // values (the renderer's shutdown, tests).
     static void Reset();
+    // Declares the variables the shared shader include reads (the device's start; Reset).
+    static void DeclareSharedIncludeVariables();
+
+    // One variable: its type and value (int and bool in `integer`, textures in `texture`, the
+    // others in `values`: a matrix row-major).
+    struct Entry
+    {
+        int32_t type = kTypeVector4;
+        std::array<float, 16> values{};
+        int32_t integer = 0;
+        const Texture* texture = nullptr;
+    };
+    // Calls `visit` for every variable, in name order (the GL back end's upload).
+    static void ForEach(const std::function<void(const std::string&, const Entry&)>& visit);
+    // The entry of a name; null for a name never declared.
+    static const Entry* Find(std::string_view name);
 
 private:
-    static std::map<std::string, const Texture*, std::less<>>& Textures();
-    static std::map<std::string, Vector4, std::less<>>& Vectors();
+    static std::map<std::string, Entry, std::less<>>& Table();
+    static bool Add(std::string_view name, int32_t type);
 };
 }  // namespace pm

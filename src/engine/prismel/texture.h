@@ -159,6 +159,10 @@ private:
     bool CopyRegionOnGL(const Texture& source, const Region& sourceRegion,
                         const Region& destRegion);
     void ReleaseGLName();
+    // Render textures: the texture is the GL texture `name` the back end made (context thread),
+    // as if its CPU copy had been uploaded into it.
+    friend class GLBackend;
+    void AdoptGLName(uint32_t name);
 
     Format m_format;
     Layout m_layout;

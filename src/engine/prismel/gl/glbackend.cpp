@@ -135,6 +135,13 @@ GLBackend::~GLBackend()
 
 void GLBackend::FreeFrame()
 {
+    // Framebuffers of other targets may attach the frame's depth-stencil.
+    for (const TargetFramebuffer& target : m_targetFramebuffers)
+    {
+        glDeleteFramebuffers(1, &target.framebuffer);
+    }
+    m_targetFramebuffers.clear();
+    m_boundFramebuffer = 0;
     glDeleteFramebuffers(1, &m_framebuffer);
     glDeleteRenderbuffers(1, &m_colour);
     glDeleteRenderbuffers(1, &m_depthStencil);
@@ -164,6 +171,7 @@ bool GLBackend::SetFrameSize(int32_t width, int32_t height)
     }
     m_width = width;
     m_height = height;
+    m_targetHeight = height;
     glBindFramebuffer(GL_FRAMEBUFFER, m_framebuffer);
     glViewport(0, 0, width, height);
     gl::ForgetBindings();
@@ -175,11 +183,25 @@ void GLBackend::BeginFrame()
     // GL work between frames may have bound anything.
     gl::ForgetBindings();
     gl::DeleteReleasedNames();
-    glBindFramebuffer(GL_FRAMEBUFFER, m_framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, m_boundFramebuffer != 0 ? m_boundFramebuffer : m_framebuffer);
+    ApplyDrawOverrides();
     gl::CheckErrors("frame start");
 }
 
 void GLBackend::Clear(uint32_t what, uint32_t colour, float depth, uint32_t stencil)
+{
+    if (m_boundFramebuffer != 0)
+    {
+        glBindFramebuffer(GL_FRAMEBUFFER, m_framebuffer);
+    }
+    ClearBound(what, colour, depth, stencil);
+    if (m_boundFramebuffer != 0)
+    {
+        glBindFramebuffer(GL_FRAMEBUFFER, m_boundFramebuffer);
+    }
+}
+
+void GLBackend::ClearBound(uint32_t what, uint32_t colour, float depth, uint32_t stencil)
 {
     GLbitfield mask = 0;
     // A technique's state may have masked writes; a clear reaches the whole frame (and leaves
@@ -211,6 +233,7 @@ void GLBackend::Clear(uint32_t what, uint32_t colour, float depth, uint32_t sten
     {
         glClear(mask);
     }
+    ApplyDrawOverrides();
     gl::CheckErrors("clear");
 }
 
@@ -224,7 +247,7 @@ void GLBackend::SetTransform(const int32_t viewport[4], const float worldViewPro
                              const float world[16])
 {
     // The viewport's y counts from the top; GL's from the bottom.
-    const int32_t glViewportBox[4] = {viewport[0], m_height - viewport[1] - viewport[3],
+    const int32_t glViewportBox[4] = {viewport[0], m_targetHeight - viewport[1] - viewport[3],
                                       viewport[2], viewport[3]};
     // Set as the draw before left them: viewport and binding are not set again.
     const uint32_t epoch = gl::GetBindingEpoch();

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/prismel/devicetypes.h"
+#include "engine/prismel/rendersurface.h"
 #include "engine/util/dictionary.h"
 
 namespace RunTimeStruct
@@ -40,9 +41,14 @@ public:
     bool SetFrameSize(int32_t width, int32_t height);
     int32_t GetFrameWidth() const { return m_width; }
     int32_t GetFrameHeight() const { return m_height; }
+    // The frame's colour and depth-stencil renderbuffers.
+    uint32_t GetFrameColourName() const { return m_colour; }
+    uint32_t GetFrameDepthStencilName() const { return m_depthStencil; }
 
-    // Starts drawing a frame: the frame bound, released names deleted.
+    // Starts drawing a frame: the bound targets (the frame unless others are bound) bound
+    // again, released names deleted.
     void BeginFrame();
+    // Clears the whole frame, whatever targets are bound.
     void Clear(uint32_t what, uint32_t colour, float depth, uint32_t stencil);
     // Ends a frame (flushes the commands).
     void EndFrame();
@@ -77,9 +83,49 @@ public:
     bool GetQueryResult(uint32_t name, bool& anySamplesPassed);
     void DeleteQuery(uint32_t name);
 
+    // Off-screen drawing (gltargets.cpp)
+    // A renderbuffer (colour or depth-stencil format code) or a texture drawn into (depth
+    // formats with compare mode "less or equal" and linear filtering, colour formats linear
+    // and clamped); 0 when GL refuses it.
+    uint32_t MakeRenderbuffer(int32_t format, int32_t width, int32_t height);
+    uint32_t MakeRenderTexture(int32_t format, int32_t width, int32_t height, int32_t levels);
+    // The texture of a render texture samples the GL texture `name`.
+    static void AdoptTexture(Texture& texture, uint32_t name);
+    // Binds the framebuffer of the colour attachments and depth (null: the frame); one
+    // framebuffer per combination, kept. False when GL refuses the combination.
+    bool BindTargets(const RenderSurface* const* colour, int32_t count, const RenderSurface* depth);
+    // Drops the framebuffers that attach the name (a surface that goes).
+    void ForgetAttachment(bool texture, uint32_t name);
+    void ClearBound(uint32_t what, uint32_t colour, float depth, uint32_t stencil);
+    // Copies a colour surface (or the frame) into the texture.
+    bool Blit(const RenderSurface& from, const RenderSurface& to);
+    bool ReadTexture(uint32_t name, int32_t width, int32_t height, std::vector<uint32_t>& pixels);
+    void SetStencil(const StencilState& state);
+    void SetWireframe(bool on);
+    void SetColourWrites(bool on);
+    // GL_SAMPLES_PASSED queries of the statistics blocks: begun before a draw, ended after it,
+    // their results read (waiting) when the block ends.
+    uint32_t BeginSamplesQuery();
+    void EndSamplesQuery();
+    uint32_t ReadSamplesQuery(uint32_t name);
+
 private:
     GLBackend() = default;
     void FreeFrame();
+    // The stencil, polygon and colour state the device set, again after a clear or a frame's
+    // start.
+    void ApplyDrawOverrides();
+    struct TargetFramebuffer
+    {
+        std::vector<uint64_t> attachments;  // (texture flag << 32 | name): colour..., depth
+        uint32_t framebuffer = 0;
+    };
+    std::vector<TargetFramebuffer> m_targetFramebuffers;
+    uint32_t m_boundFramebuffer = 0;  // 0: the frame
+    int32_t m_targetHeight = 0;       // of what is drawn into (the viewport's flip)
+    StencilState m_stencil;
+    bool m_wireframe = false;
+    bool m_colourWrites = true;
 
     int32_t m_width = 0;
     int32_t m_height = 0;

@@ -65,6 +65,9 @@ struct Cache
     std::string lastError;
 };
 
+// False during a depth pre-pass: no technique writes colour.
+bool g_colourWritesAllowed = true;
+
 Cache& TheCache()
 {
     static Cache cache;
@@ -389,7 +392,7 @@ void SetState(const TechniqueState& state)
         glDisable(GL_DEPTH_TEST);
     }
     glDepthMask(state.depthWrite ? GL_TRUE : GL_FALSE);
-    const GLboolean colour = state.colourWrite ? GL_TRUE : GL_FALSE;
+    const GLboolean colour = state.colourWrite && g_colourWritesAllowed ? GL_TRUE : GL_FALSE;
     glColorMask(colour, colour, colour, colour);
     if (state.cull == TechniqueState::Cull::kNone)
     {
@@ -631,6 +634,15 @@ void BindObjectBlocks(const RunTimeStruct::Buffer* palette, const RunTimeStruct:
         }
         buffers[block]->WriteStd140(cache.scratch);
         SendBlock(cache, 2 + block);
+    }
+}
+
+void SetColourWritesAllowed(bool allowed)
+{
+    if (allowed != g_colourWritesAllowed)
+    {
+        g_colourWritesAllowed = allowed;
+        ForgetBindings();  // the next bind sets the colour mask again
     }
 }
 

@@ -66,6 +66,9 @@ bool BindTechnique(const Shader& shader, Dictionary::Key technique,
 // the identity palette). Call after BindTechnique.
 void BindObjectBlocks(const RunTimeStruct::Buffer* palette, const RunTimeStruct::Buffer* lighting);
 
+// Off during a depth pre-pass: the techniques bound then write no colour.
+void SetColourWritesAllowed(bool allowed);
+
 // The technique's linked program name (compiling it at first use); 0 on failure.
 uint32_t GetProgram(const Shader& shader, Dictionary::Key technique);
 // The compile or link log of the last failed program (tests).

@@ -298,4 +298,13 @@ void Texture::ReleaseGLName()
     }
     m_glName = 0;
 }
+
+void Texture::AdoptGLName(uint32_t name)
+{
+    ReleaseGLName();
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_glName = name;
+    m_glGeneration = m_generation;
+    m_glContext = gl::GetCurrentContext();
+}
 }  // namespace pm
