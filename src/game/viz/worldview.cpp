@@ -130,6 +130,7 @@ struct WorldView::Data
     Math::Frustum fixedFrustum;
     bool useFixedFrustum = false;
     ImmediateRenderContext renderContext;
+    AnimatorModelLighting modelLighting;
     int32_t shaderStatBlock = 0;
     bool statisticsOpen = false;
     std::vector<std::pair<PreRenderCallback, void*>> preRenderCallbacks;
