@@ -3,6 +3,8 @@
 // drawn attachment, released after a frame without it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -17,6 +19,7 @@
 #include "game/simvis/animatortestmodels.h"
 #include "game/simvis/animatorvisual.h"
 #include "game/viz/worldview.h"
+#include "shared/renderanim/atmospherestate.h"
 #include "shared/renderanim/lightmanager.h"
 #include "shared/renderanim/material.h"
 #include "shared/renderanim/objectbag.h"
@@ -37,7 +40,14 @@ protected:
         ASSERT_TRUE(fs::FilePath::AddAlias("DATA", kShaderSource,
                                            std::string(root) + "/data/GameAssets/Data", 0));
         std::string reason;
-        ASSERT_TRUE(pm::StartOffscreenDevice(false, 320, 200, reason)) << reason;
+        if (!pm::StartOffscreenDevice(UseGL(), kSide, kSide, reason))
+        {
+            if (UseGL() && !pm::Device::GetGLUnavailableReason().empty())
+            {
+                GTEST_SKIP() << reason;
+            }
+            FAIL() << reason;
+        }
         ASSERT_TRUE(LightManager::Create());
         std::unique_ptr<ra::RenderModel> cube = ra::MakeDefaultRenderModel("DATA:art\\units\\cube");
         ASSERT_NE(cube, nullptr);
@@ -55,6 +65,8 @@ protected:
         Fixture::TearDown();
     }
     static constexpr const char* kShaderSource = "model-draw-shaders";
+    static constexpr int32_t kSide = 64;
+    virtual bool UseGL() const { return false; }
 
     std::unique_ptr<AnimatorVisual> Unit()
     {
@@ -114,4 +126,79 @@ TEST_F(AnimatorModelDrawTest, VisibleVisualsDrawTheirModelsInTheirPaint)
     EXPECT_EQ(lighting.GetCount(), 1u);
     EXPECT_EQ(DrawAnimatorVisualModels({painted.get()}, nullptr, nullptr), 1);
     pm::Device::Instance()->EndScene();
+}
+
+namespace
+{
+class AnimatorModelPictureTest : public AnimatorModelDrawTest
+{
+protected:
+    bool UseGL() const override { return true; }
+};
+
+float HueOf(float r, float g, float b)
+{
+    const float high = std::max({r, g, b});
+    const float low = std::min({r, g, b});
+    if (high - low <= 0.0f)
+    {
+        return 0.0f;
+    }
+    float hue = high == r   ? (g - b) / (high - low)
+                : high == g ? 2.0f + (b - r) / (high - low)
+                            : 4.0f + (r - g) / (high - low);
+    hue *= 60.0f;
+    return hue < 0.0f ? hue + 360.0f : hue;
+}
+}  // namespace
+
+// Under the test's sun (heading 30, pitch 50) the top of a cube seen from above shows its
+// owner's paint 0 (a blue), not the material's own magenta.
+TEST_F(AnimatorModelPictureTest, TheUnitShowsItsPaintUnderTheSun)
+{
+    ra::Atmosphere atmosphere;
+    atmosphere.SetSunDirection(30.0f, 50.0f);
+    std::unique_ptr<AnimatorVisual> unit = Unit();
+    AnimatorVisual::TeamColourRecord team;
+    team.colours[0] = {0.1f, 0.3f, 0.9f, 1.0f};
+    unit->SetTeamColour(team, Dictionary::Key());
+
+    // A camera straight above the cube, looking down (its up along +z).
+    Math::Matrix4f transform;
+    const Math::Vector3f rows[4] = {{1, 0, 0}, {0, 0, 1}, {0, -1, 0}, {0, 4, 0}};
+    for (int i = 0; i < 4; ++i)
+    {
+        transform.m[i][0] = rows[i].x;
+        transform.m[i][1] = rows[i].y;
+        transform.m[i][2] = rows[i].z;
+        transform.m[i][3] = i == 3 ? 1.0f : 0.0f;
+    }
+    Math::Camera camera;
+    camera.SetAspect(1.0f);
+    camera.SetNearFarDistances(0.5f, 20.0f);
+    camera.SetTransform(transform);
+    camera.Update();
+    pm::View view;
+    std::memcpy(view.view, &camera.GetView().m[0][0], sizeof(view.view));
+    std::memcpy(view.projection, &camera.GetProjection().m[0][0], sizeof(view.projection));
+
+    pm::Device& device = *pm::Device::Instance();
+    ASSERT_TRUE(device.BeginScene());
+    device.Clear(pm::kClearColour | pm::kClearDepth, 0xFF000000u, 1.0f, 0);
+    device.SetView(view);
+    AnimatorModelLighting lighting;
+    EXPECT_EQ(DrawAnimatorVisualModels({unit.get()}, nullptr, &lighting), 1);
+    device.EndScene();
+    std::unique_ptr<pm::Device::FrameGrab> grab = device.GrabScreen();
+    ASSERT_NE(grab, nullptr);
+    const uint32_t pixel =
+        grab->pixels[static_cast<size_t>(grab->height / 2) * static_cast<size_t>(grab->width) +
+                     static_cast<size_t>(grab->width / 2)];
+    const float r = static_cast<float>((pixel >> 16) & 0xFFu);
+    const float g = static_cast<float>((pixel >> 8) & 0xFFu);
+    const float b = static_cast<float>(pixel & 0xFFu);
+    ASSERT_GT(b, 20.0f) << std::hex << pixel << ": the top is lit";
+    const float paintHue = HueOf(0.1f, 0.3f, 0.9f);
+    const float hue = HueOf(r, g, b);
+    EXPECT_LT(std::fabs(hue - paintHue), 20.0f) << std::hex << pixel;
 }
