@@ -23,6 +23,7 @@ constexpr const char* kScatterOnName = "Light scatter on texture";
 constexpr const char* kScatterOffName = "Light scatter off texture";
 constexpr const char* kRainFolder = "art\\scenarios\\textures\\rain";
 constexpr float kMinSunPitch = 40.0f;
+constexpr float kPi = 3.14159265f;
 
 // The one sun light of the program and the atmospheres holding it.
 struct SunLightShare
@@ -439,6 +440,158 @@ void Atmosphere::SetEnvironmentDesaturation(float desaturation)
 float Atmosphere::GetWindHeading() const
 {
     return m_data->wind.heading;
+}
+
+void Atmosphere::SetAmbientCoefficients(const std::vector<Math::Vector3f>& coefficients)
+{
+    if (&coefficients != &m_data->ambient.coefficients)
+    {
+        m_data->ambient.coefficients = coefficients;
+    }
+    ApplySunLight();
+}
+
+const std::vector<Math::Vector3f>& Atmosphere::GetAmbientCoefficients() const
+{
+    return m_data->ambient.coefficients;
+}
+
+float Atmosphere::GetAmbientScale() const
+{
+    return m_data->ambient.scale;
+}
+
+size_t Atmosphere::GetAmbientLightCount() const
+{
+    return m_data->ambient.lights.size();
+}
+
+size_t Atmosphere::AddAmbientLight(const std::string& name)
+{
+    ::AmbientLight light;
+    light.name = name;
+    light.colour = 0xFFFFFFFFu;
+    light.first = kPi;
+    light.second = kPi;
+    light.flag = true;
+    m_data->ambient.lights.push_back(light);
+    return m_data->ambient.lights.size() - 1;
+}
+
+const char* Atmosphere::GetAmbientLightName(size_t index) const
+{
+    const auto& lights = m_data->ambient.lights;
+    return index < lights.size() ? lights[index].name.c_str() : nullptr;
+}
+
+uint32_t Atmosphere::GetAmbientLightColour(size_t index) const
+{
+    const auto& lights = m_data->ambient.lights;
+    return index < lights.size() ? lights[index].colour : 0u;
+}
+
+float Atmosphere::GetAmbientLightHeading(size_t index) const
+{
+    const auto& lights = m_data->ambient.lights;
+    return index < lights.size() ? lights[index].first : 0.0f;
+}
+
+float Atmosphere::GetAmbientLightPitch(size_t index) const
+{
+    const auto& lights = m_data->ambient.lights;
+    return index < lights.size() ? lights[index].second : 0.0f;
+}
+
+void Atmosphere::GetSoldierLightDirection(float& heading, float& pitch) const
+{
+    heading = m_data->soldierLight.heading;
+    pitch = m_data->soldierLight.pitch;
+}
+
+uint32_t Atmosphere::GetSoldierLightColour() const
+{
+    return m_data->soldierLight.colour;
+}
+
+float Atmosphere::GetSoldierLightIntensity() const
+{
+    return m_data->soldierLight.intensity;
+}
+
+float Atmosphere::GetSoldierAmbientFactor() const
+{
+    return m_data->soldierLight.ambientFactor;
+}
+
+float Atmosphere::GetFogLayerDepth() const
+{
+    return m_data->fog.layerDepth;
+}
+
+float Atmosphere::GetFogContrast() const
+{
+    return m_data->fog.contrast;
+}
+
+float Atmosphere::GetFogSkyBlendHeight() const
+{
+    return m_data->fog.skyBlendHeight;
+}
+
+const ColourRamp& Atmosphere::GetFogColours() const
+{
+    return m_data->fog.colours;
+}
+
+float Atmosphere::GetSkyRotationDegrees() const
+{
+    return m_data->sky.rotation * 57.29578f;
+}
+
+void Atmosphere::SetSkyRotationDegrees(float degrees)
+{
+    m_data->sky.rotation = degrees * 0.017453292f;
+}
+
+float Atmosphere::GetSkyScale() const
+{
+    return m_data->sky.scale;
+}
+
+void Atmosphere::SetSkyScale(float scale)
+{
+    m_data->sky.scale = scale;
+}
+
+const SkySettings& Atmosphere::GetSkySettings() const
+{
+    return m_data->sky;
+}
+
+void Atmosphere::SetSkySettings(const SkySettings& sky)
+{
+    if (sky.model.empty())
+    {
+        return;
+    }
+    m_data->sky = sky;
+    m_data->sky.enabled = true;
+}
+
+void Atmosphere::SetRainTexture(const std::string& name)
+{
+    WeatherSettings& weather = m_data->weather;
+    if (name.empty())
+    {
+        weather.rainTexture.clear();
+        m_data->rainTexture.reset();
+        return;
+    }
+    if (name != weather.rainTexture)
+    {
+        weather.rainTexture = name;
+    }
+    ApplyRainTexture();
 }
 
 int32_t Atmosphere::ClassifyRain(float x) const

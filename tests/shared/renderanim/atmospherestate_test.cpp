@@ -311,3 +311,44 @@ TEST_F(AtmosphereStateTest, CurrentAtmosphereReachesTheConsoleToggle)
     EXPECT_EQ(*GetCurrentAtmosphereCell(), nullptr);
     DeleteCurrentAtmosphereCell();
 }
+
+TEST_F(AtmosphereStateTest, AmbientSkyAndRainAccessors)
+{
+    ra::Atmosphere atmosphere;
+    EXPECT_EQ(atmosphere.GetAmbientLightCount(), 0u);
+    EXPECT_EQ(atmosphere.AddAmbientLight("rim"), 0u);
+    EXPECT_EQ(atmosphere.AddAmbientLight("fill"), 1u);
+    EXPECT_STREQ(atmosphere.GetAmbientLightName(1), "fill");
+    EXPECT_EQ(atmosphere.GetAmbientLightColour(0), 0xFFFFFFFFu);
+    EXPECT_NEAR(atmosphere.GetAmbientLightHeading(0), 3.14159265f, 1e-6f);
+    EXPECT_NEAR(atmosphere.GetAmbientLightPitch(0), 3.14159265f, 1e-6f);
+    EXPECT_TRUE(atmosphere.GetData().ambient.lights[0].flag);
+    EXPECT_EQ(atmosphere.GetAmbientLightName(2), nullptr);
+
+    // New coefficients re-apply the sun light.
+    atmosphere.ApplySunLight();
+    ra::Atmosphere::GetSunLight()->colour = {0.5f, 0.5f, 0.5f, 1.0f};
+    atmosphere.SetAmbientCoefficients(std::vector<Math::Vector3f>(9, {0.5f, 0.5f, 0.5f}));
+    EXPECT_EQ(atmosphere.GetAmbientCoefficients()[8], (Math::Vector3f{0.5f, 0.5f, 0.5f}));
+    EXPECT_EQ(ra::Atmosphere::GetSunLight()->colour, (Math::Vector4f{1.0f, 1.0f, 1.0f, 1.0f}));
+
+    atmosphere.SetSkyRotationDegrees(90.0f);
+    EXPECT_NEAR(atmosphere.GetData().sky.rotation, 1.5707963f, 1e-6f);
+    EXPECT_NEAR(atmosphere.GetSkyRotationDegrees(), 90.0f, 1e-4f);
+    ra::SkySettings sky;
+    sky.scale = 3.0f;
+    atmosphere.SetSkySettings(sky);
+    EXPECT_EQ(atmosphere.GetSkyScale(), 1.0f) << "a block without a model changes nothing";
+    sky.model = "sky_dusk";
+    sky.enabled = false;
+    atmosphere.SetSkySettings(sky);
+    EXPECT_EQ(atmosphere.GetSkyScale(), 3.0f);
+    EXPECT_TRUE(atmosphere.GetSkySettings().enabled);
+
+    // A rain texture that is not there loads nothing; an empty name clears the block's name.
+    atmosphere.SetRainTexture("no_such_rain");
+    EXPECT_EQ(atmosphere.GetData().weather.rainTexture, "no_such_rain");
+    EXPECT_EQ(atmosphere.GetData().rainTexture, nullptr);
+    atmosphere.SetRainTexture("");
+    EXPECT_TRUE(atmosphere.GetData().weather.rainTexture.empty());
+}
