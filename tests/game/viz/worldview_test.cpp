@@ -13,6 +13,7 @@
 #include "engine/prismel/shaderglobals.h"
 #include "game/viz/screenoverlays.h"
 #include "game/viz/shaderstats.h"
+#include "game/viz/vizobject.h"
 #include "game/viz/worldviscontext.h"
 #include "shared/renderanim/atmospherestate.h"
 
