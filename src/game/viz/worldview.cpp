@@ -399,7 +399,8 @@ void WorldView::Render(Viz::ViewRenderLists& lists)
     {
         // The depth pre-pass into the soft particles' texture, wireframe off.
         pm::RenderSurface* prePass = data.depthPrePass->GetSurface();
-        device->SetRenderTargets(&prePass, 1, nullptr);
+        device->SetRenderTargets(&prePass, 1,
+                                 depth != nullptr ? depth : device->GetFrameDepthStencil());
         device->SetPrePassMode(0);
         device->ClearTargets(kClearAll, kClearColour, 1.0f, 0);
         const bool wireframe = device->IsWireframe();

@@ -66,6 +66,8 @@ protected:
     void TearDown() override
     {
         m_view.reset();
+        WorldView::SetSoftParticles(false);
+        WorldView::SetWireframe(false);
         ShaderStats::Instance().Disable();
         pm::Device::Shutdown();
         pm::ShaderGlobals::Reset();
@@ -195,4 +197,35 @@ TEST_F(WorldViewTest, WireframeIsOnlyForTheViewsOwnDrawing)
     EXPECT_FALSE(Device().IsWireframe()) << "restored at the end";
     Device().EndScene();
     WorldView::SetWireframe(false);
+}
+
+TEST_F(WorldViewTest, SoftParticlesRunADepthPrePassIntoTheirTexture)
+{
+    WorldView::SetSoftParticles(true);
+    ASSERT_TRUE(WorldView::GetSoftParticles()) << "the null device limits nothing";
+    WorldView::SetWireframe(true);
+    Viz::ViewRenderLists lists;
+    const pm::SurfaceCallCounts before = Device().GetSurfaceCallCounts();
+    ASSERT_TRUE(Device().BeginScene());
+    m_view->BeginRender();
+    m_view->Render(lists);
+    EXPECT_TRUE(Device().IsWireframe()) << "the pre-pass gives the wireframe back";
+    m_view->EndRender();
+    Device().EndScene();
+    EXPECT_EQ(Device().GetSurfaceCallCounts().renderTexturesCreated,
+              before.renderTexturesCreated + 1);
+    const pm::Texture* depth = nullptr;
+    ASSERT_TRUE(pm::ShaderGlobals::GetTexture("sceneDepthTex", depth));
+    EXPECT_NE(depth, nullptr);
+    bool on = false;
+    ASSERT_TRUE(pm::ShaderGlobals::Get("softParticlesEnabled", pm::ShaderGlobals::kTypeBool, &on));
+    EXPECT_TRUE(on);
+
+    // Off again: the next frame lets the texture go.
+    WorldView::SetWireframe(false);
+    WorldView::SetSoftParticles(false);
+    Frame(lists);
+    ASSERT_TRUE(pm::ShaderGlobals::GetTexture("sceneDepthTex", depth));
+    EXPECT_EQ(depth, nullptr);
+    EXPECT_TRUE(m_view->EnsureDepthPrePassTarget());
 }
