@@ -423,6 +423,9 @@ void WorldView::Render(Viz::ViewRenderLists& lists)
 
     static const Dictionary::Key kMinimal = Dictionary::Instance().GetKey("minimal");
     RenderLists(g_minimalShading ? kMinimal : Dictionary::Key(), lists, this, &data.renderContext);
+    // The units' and props' models, lit, in their team paint.
+    DrawAnimatorVisualModels(lists.animatorVisuals, g_minimalShading ? &kMinimal : nullptr,
+                             &data.modelLighting);
     data.lastVisualsDrawn = static_cast<int32_t>(CountObjects(lists));
 }
 

@@ -150,20 +150,10 @@ float HueOf(float r, float g, float b)
     hue *= 60.0f;
     return hue < 0.0f ? hue + 360.0f : hue;
 }
-}  // namespace
 
-// Under the test's sun (heading 30, pitch 50) the top of a cube seen from above shows its
-// owner's paint 0 (a blue), not the material's own magenta.
-TEST_F(AnimatorModelPictureTest, TheUnitShowsItsPaintUnderTheSun)
+// A camera straight above the cube, looking down (its up along +z).
+Math::Camera TopDownCamera()
 {
-    ra::Atmosphere atmosphere;
-    atmosphere.SetSunDirection(30.0f, 50.0f);
-    std::unique_ptr<AnimatorVisual> unit = Unit();
-    AnimatorVisual::TeamColourRecord team;
-    team.colours[0] = {0.1f, 0.3f, 0.9f, 1.0f};
-    unit->SetTeamColour(team, Dictionary::Key());
-
-    // A camera straight above the cube, looking down (its up along +z).
     Math::Matrix4f transform;
     const Math::Vector3f rows[4] = {{1, 0, 0}, {0, 0, 1}, {0, -1, 0}, {0, 4, 0}};
     for (int i = 0; i < 4; ++i)
@@ -178,6 +168,34 @@ TEST_F(AnimatorModelPictureTest, TheUnitShowsItsPaintUnderTheSun)
     camera.SetNearFarDistances(0.5f, 20.0f);
     camera.SetTransform(transform);
     camera.Update();
+    return camera;
+}
+
+// The pixel at the middle of a grab, and its hue.
+uint32_t MiddlePixel(const pm::Device::FrameGrab& grab)
+{
+    return grab.pixels[static_cast<size_t>(grab.height / 2) * static_cast<size_t>(grab.width) +
+                       static_cast<size_t>(grab.width / 2)];
+}
+float HueOfPixel(uint32_t pixel)
+{
+    return HueOf(static_cast<float>((pixel >> 16) & 0xFFu),
+                 static_cast<float>((pixel >> 8) & 0xFFu), static_cast<float>(pixel & 0xFFu));
+}
+}  // namespace
+
+// Under the test's sun (heading 30, pitch 50) the top of a cube seen from above shows its
+// owner's paint 0 (a blue), not the material's own magenta.
+TEST_F(AnimatorModelPictureTest, TheUnitShowsItsPaintUnderTheSun)
+{
+    ra::Atmosphere atmosphere;
+    atmosphere.SetSunDirection(30.0f, 50.0f);
+    std::unique_ptr<AnimatorVisual> unit = Unit();
+    AnimatorVisual::TeamColourRecord team;
+    team.colours[0] = {0.1f, 0.3f, 0.9f, 1.0f};
+    unit->SetTeamColour(team, Dictionary::Key());
+
+    const Math::Camera camera = TopDownCamera();
     pm::View view;
     std::memcpy(view.view, &camera.GetView().m[0][0], sizeof(view.view));
     std::memcpy(view.projection, &camera.GetProjection().m[0][0], sizeof(view.projection));
@@ -201,4 +219,36 @@ TEST_F(AnimatorModelPictureTest, TheUnitShowsItsPaintUnderTheSun)
     const float paintHue = HueOf(0.1f, 0.3f, 0.9f);
     const float hue = HueOf(r, g, b);
     EXPECT_LT(std::fabs(hue - paintHue), 20.0f) << std::hex << pixel;
+}
+
+// The world view on GL: the frame keeps the clear colour where nothing is drawn and shows the
+// unit in its paint under the sun where it stands.
+TEST_F(AnimatorModelPictureTest, TheWorldViewDrawsTheUnitOverItsClearColour)
+{
+    ra::Atmosphere atmosphere;
+    atmosphere.SetSunDirection(30.0f, 50.0f);
+    std::unique_ptr<AnimatorVisual> unit = Unit();
+    AnimatorVisual::TeamColourRecord team;
+    team.colours[0] = {0.9f, 0.2f, 0.1f, 1.0f};
+    unit->SetTeamColour(team, Dictionary::Key());
+    const Math::Camera camera = TopDownCamera();
+    WorldView view(nullptr, [&camera]() -> const Math::Camera& { return camera; });
+    Viz::ViewRenderLists lists;
+    lists.animatorVisuals.push_back(unit.get());
+
+    pm::Device& device = *pm::Device::Instance();
+    const pm::DeviceCallCounts countsBefore = device.GetCallCounts();
+    ASSERT_TRUE(device.BeginScene());
+    view.BeginRender();
+    view.Render(lists);
+    EXPECT_TRUE(view.EndRender());
+    device.EndScene();
+    std::unique_ptr<pm::Device::FrameGrab> grab = device.GrabScreen();
+    ASSERT_NE(grab, nullptr);
+    EXPECT_EQ(grab->pixels[0], WorldView::kClearColour) << std::hex << grab->pixels[0];
+    const uint32_t middle = MiddlePixel(*grab);
+    ASSERT_GT((middle >> 16) & 0xFFu, 40u) << std::hex << middle << ": the top is lit";
+    EXPECT_LT(std::fabs(HueOfPixel(middle) - HueOf(0.9f, 0.2f, 0.1f)), 20.0f) << std::hex << middle;
+    EXPECT_EQ(device.GetCallCounts().drawItems - countsBefore.drawItems, 1) << "the cube";
+    EXPECT_GE(view.GetLastDrawCalls(), 1);
 }
