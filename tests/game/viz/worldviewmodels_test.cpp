@@ -252,3 +252,19 @@ TEST_F(AnimatorModelPictureTest, TheWorldViewDrawsTheUnitOverItsClearColour)
     EXPECT_EQ(device.GetCallCounts().drawItems - countsBefore.drawItems, 1) << "the cube";
     EXPECT_GE(view.GetLastDrawCalls(), 1);
 }
+
+// The shadow maps' casters: the same models drawn with the "shadow" program in place of their
+// own, unlit.
+TEST_F(AnimatorModelPictureTest, ModelsDrawWithTheShadowProgram)
+{
+    std::unique_ptr<AnimatorVisual> unit = Unit();
+    pm::Device& device = *pm::Device::Instance();
+    ASSERT_NE(device.GetShader("shadow"), nullptr);
+    const Dictionary::Key shadow = Dictionary::Instance().GetKey("shadow");
+    const pm::DeviceCallCounts before = device.GetCallCounts();
+    ASSERT_TRUE(device.BeginScene());
+    EXPECT_EQ(DrawAnimatorVisualModels({unit.get()}, &shadow, nullptr), 1);
+    device.EndScene();
+    EXPECT_EQ(device.GetCallCounts().drawItems - before.drawItems, 1);
+    EXPECT_EQ(device.GetCallCounts().refusedDraws - before.refusedDraws, 0);
+}
