@@ -127,9 +127,13 @@ if [ -n "$barefile" ] && cp "$barefile" "$barereplay"; then
   "$checksums" "$barereplay" >"$barestream" 2>/dev/null && bareread=yes
 fi
 echo "afl2: run 4: recording the match again with its presentation (scripts/match_presentation.lua)..."
+# "-render gl": the GL adapter when the device inspection lists it (the match is then drawn at
+# 1280 x 720 and frame 120 and the minimap written as SCREEN:ash_fields_match.png and
+# SCREEN:ash_fields_minimap.png), else the null device; the "drawn:" line says which.
+rm -f "$screens"/ash_fields_match.png "$screens"/ash_fields_minimap.png
 "$program" -dev -Init scripts/match_record.lua -exec scripts/match_save.lua \
   -matchseconds "$seconds" -simrate "$simrate" -presentation scripts/match_presentation.lua \
-  >"$presented" 2>&1
+  -render gl >"$presented" 2>&1
 code4=$?
 presentation=$(sed -n 's/^afl2: presentation: //p' "$presented" | head -n 1)
 # The presented recording played back with its presentation: the visual side never changes a
@@ -388,6 +392,12 @@ line "processor time:" "$cpuline, presented $(cpu "$presented"), console $(cpu "
 echo
 echo "The presentation of run 4 (headless devices)"
 topics presentation "$presented"
+# The drawn match changes no checksum: run 4's stream against the bare run's.
+drawnsaid=$(sed -n 's/^afl2: presentation: drawn: //p' "$presented" | head -n 1)
+case "$drawnsaid" in
+  "" | skipped*) ;;
+  *) line "drawn stream:" "$streamline" ;;
+esac
 echo
 echo "The skirmish between computer players (runs 6 to 8)"
 skirmishover=$(sed -n 's/^afl2: game over: //p' "$skirmish" | head -n 1)

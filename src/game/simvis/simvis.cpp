@@ -33,6 +33,8 @@ bool g_initialized = false;
 std::vector<std::string> g_functions;
 std::map<std::string, uint8_t> g_options;  // of the registered functions that have one
 SimVis::VisualFactoryRegistration g_factoryRegistration = nullptr;
+SimVis::LuaBindingHook g_bindHook = nullptr;
+SimVis::LuaBindingHook g_unbindHook = nullptr;
 
 // The visual manager's life as the layer starts it: false when one runs already (the manager
 // traces both misuses itself).
@@ -57,7 +59,19 @@ public:
         StoreLuaBindingObj(state,
                            LuaBinding::Bind(state, "dca_reload_actions",
                                             static_cast<bool (*)()>(&SimVis::ReloadActions)));
+        if (g_bindHook != nullptr)
+        {
+            g_bindHook(state.GetState());
+        }
         return true;
+    }
+    bool Unregister(Velloc& state) override
+    {
+        if (g_unbindHook != nullptr)
+        {
+            g_unbindHook(state.GetState());
+        }
+        return LuaLibrary::Unregister(state);
     }
 };
 LuaSimVis g_luaLibrary;
@@ -115,6 +129,12 @@ void RequireDefaultBlueprint()
 void SetVisualFactoryRegistration(VisualFactoryRegistration registration)
 {
     g_factoryRegistration = registration;
+}
+
+void SetLuaBindingHooks(LuaBindingHook bind, LuaBindingHook unbind)
+{
+    g_bindHook = bind;
+    g_unbindHook = unbind;
 }
 
 bool Initialize(int32_t)

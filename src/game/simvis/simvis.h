@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+struct lua_State;
 namespace Viz
 {
 class Manager;
@@ -23,6 +24,11 @@ inline constexpr const char* kLuaLibraryName = "SimVis";
 // the terrain's); called by Initialize once the manager runs. Null registers none.
 using VisualFactoryRegistration = void (*)(Viz::Manager& visuals);
 void SetVisualFactoryRegistration(VisualFactoryRegistration registration);
+
+// Further commands bound into a Lua state when the library "SimVis" registers there and
+// removed when it unregisters (the scene views' debug commands); null binds none.
+using LuaBindingHook = void (*)(lua_State*);
+void SetLuaBindingHooks(LuaBindingHook bind, LuaBindingHook unbind);
 
 // The start-up step before the layer: the command blueprint database of the data folder, then,
 // when it was made, the action database of the action folder (watched where the platform can).

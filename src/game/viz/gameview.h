@@ -20,14 +20,19 @@ namespace ra
 {
 class Atmosphere;
 }
+namespace Dirt
+{
+class Terrain;
+}
 class WorldVisContext;
 class WorldView;
 
 class GameView
 {
 public:
-    // The shadow receiver plane from the context's terrain (its shadow-plane height query);
-    // 0 without a terrain.
+    // The shadow receiver plane from the context's terrain as it was at construction (its
+    // shadow-plane height query: the lowest visible ground in the volume, at least the
+    // atmosphere's fog base); 0 without a terrain.
     class TerrainVisPlaneInterface final : public ShadowView::PlaneInterface
     {
     public:
@@ -36,7 +41,7 @@ public:
                              const ra::Atmosphere* atmosphere) const override;
 
     private:
-        WorldVisContext* m_context;
+        Dirt::Terrain* m_terrain;
     };
 
     // Touches neither scenes nor views.

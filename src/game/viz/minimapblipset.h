@@ -82,6 +82,8 @@ public:
     void Notify(pm::RenderTexture* texture);
 
     const std::vector<Kind>& GetKinds() const { return m_kinds; }
+    // The page the blips are drawn from (null before BuildBlipPack or without a device).
+    const pm::Texture* GetPageTexture() const { return m_pageTexture; }
     const std::vector<pm::ImmediateVertex>& GetBlipVertices() const { return m_blips; }
     const std::vector<pm::ImmediateVertex>& GetBackgroundVertices() const { return m_background; }
 

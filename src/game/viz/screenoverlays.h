@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace pm
@@ -44,6 +45,14 @@ public:
         float right = 1.0f;
         float top = 0.0f;
         float bottom = 1.0f;
+    };
+    // A quad in clip space (-1 to 1, y up).
+    struct ClipRect
+    {
+        float x0 = 0.0f;
+        float x1 = 0.0f;
+        float y0 = 0.0f;
+        float y1 = 0.0f;
     };
     struct FadeSlot
     {
@@ -89,6 +98,14 @@ public:
     // When enabled: fades in slot order, overlays, movies.
     void Draw(const Rect& viewport);
 
+    // A fade's quad over the viewport, a pixel wider at top and bottom of a window
+    // `windowHeight` pixels high.
+    static ClipRect GetFadeQuad(const Rect& viewport, int32_t windowHeight);
+    // A picture's quad for a texture of the size in a window of the size.
+    static ClipRect GetOverlayQuad(const OverlayParameters& parameters, int32_t textureWidth,
+                                   int32_t textureHeight, const Rect& viewport, int32_t windowWidth,
+                                   int32_t windowHeight);
+
 private:
     struct Entry;
     int32_t m_enabled = 1;
@@ -97,6 +114,8 @@ private:
     mutable std::recursive_mutex m_overlayMutex;
     std::vector<std::shared_ptr<Entry>> m_overlays;
     int32_t m_nextId = 1;
+    // Textures loaded ahead by PrecacheOverlayTexture, by name (overlay mutex).
+    std::vector<std::pair<std::string, std::shared_ptr<pm::Texture>>> m_precached;
     mutable std::recursive_mutex m_movieMutex;
     std::vector<ra::Movie*> m_movies;
 };

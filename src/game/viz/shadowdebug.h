@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string_view>
 
 struct lua_State;
@@ -85,6 +86,7 @@ private:
     class Callback;
     bool m_blur = false;
     bool m_exposure = true;
+    std::unique_ptr<Callback> m_callback;
     int m_callbackId = -1;
 };
 

@@ -6,6 +6,7 @@
 // device stops (event 1). Main thread.
 
 #include <cstdint>
+#include <functional>
 
 #include "game/viz/scene.h"
 
@@ -17,7 +18,20 @@ public:
     static constexpr const char* kTargetName = "WorldScene render target";
     static constexpr const char* kTextureName = "WorldScene render target texture";
 
+    // What the scene asks of its view besides drawing it: the world view's render-to-texture
+    // switch and soft-particle target (a scene of another view, as in tests, gives its own).
+    struct ViewLink
+    {
+        Viz::View* view = nullptr;
+        std::function<bool()> rendersToTexture;
+        // Remakes the view's soft-particle target for the new targets; false when it cannot.
+        std::function<bool()> ensureDepthPrePass;
+        std::function<void()> softParticlesOff;
+    };
+
+    // The world view's link (worldsceneview.cpp).
     explicit WorldScene(WorldView* view);
+    explicit WorldScene(ViewLink link);
     // Unregisters the callbacks; the view gets null targets; the target is released.
     ~WorldScene() override;
 
@@ -35,8 +49,12 @@ public:
 
 private:
     void OnShutdown();
+    bool RendersToTexture() const;
+    // The view draws into the colour surface with the frame's depth-stencil surface.
+    void HandTargets(pm::RenderSurface* colour);
+    void RemoveCallbacks();
 
-    WorldView* m_view;
+    ViewLink m_link;
     SceneRenderTarget m_target;
     SurfaceTarget m_colour;
     SurfaceDepth m_depth;

@@ -50,7 +50,10 @@ public:
     void SetTexture(const std::string& name);
     // Scrolls each offset along (sin, cos) of the wind heading by speed x dt when its scroll is
     // 1, wraps it into [0, 1), and publishes "giantShadowMapOffset" and "waterObjectOffset".
+    // Without an atmosphere the heading is 0.
     void Update(const ra::Atmosphere* atmosphere, float dt);
+    // The same for a wind heading in degrees.
+    void Scroll(float windHeadingDegrees, float dt);
 
     const std::string& GetName() const { return m_name; }
     float shadowSpeed = 0.0f;
@@ -68,6 +71,14 @@ private:
     std::unique_ptr<pm::Texture> m_texture;
     int32_t m_loads = 0;
 };
+
+// The "VIZW" folder (version 1000) of the giant shadow map: "MAPA" (1001) with "SHDO" and
+// "WTRF" (each 1000); "WTRF" is read only from a "MAPA" above 1000. Reading checks every
+// length and version and throws nothing: false, the map unchanged, for a short or unknown
+// chunk or a name of more than 259 bytes. Writing writes "MAPA"
+// (the caller opens and closes "VIZW"); false for a name too long to read back.
+bool ReadGiantShadowMapSettings(fs::Chunky& chunky, GiantShadowMap& map);
+bool WriteGiantShadowMapSettings(fs::Chunky& chunky, const GiantShadowMap& map);
 
 class WorldVisContext
 {
@@ -95,8 +106,8 @@ public:
     // The top of the stack, or ra::CameraManager's default camera when it is empty.
     Math::Camera* GetCurrentCamera() const;
 
-    // "VIZW" (version 1000) and what is inside it; false, nothing changed past what was read,
-    // for a chunk too short, a version not read or a name of more than 259 bytes.
+    // "VIZW" (version 1000) and what is inside it (ReadGiantShadowMapSettings); false, nothing
+    // changed, for a chunk too short, a version not read or a name of more than 259 bytes.
     bool ReadVisualSettings(fs::Chunky& chunky);
     // "MAPA" with "SHDO" and "WTRF" (the caller opens and closes "VIZW").
     bool WriteVisualSettings(fs::Chunky& chunky) const;

@@ -6,6 +6,7 @@
 // loops run its dispatchers each frame. Hooks run in the order added (channels in handle
 // order). Main thread, no locks.
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 

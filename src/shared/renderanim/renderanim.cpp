@@ -6,6 +6,7 @@
 #include "engine/filesystem/pathutil.h"
 #include "engine/prismel/device.h"
 #include "shared/renderanim/cuberenderobject.h"
+#include "shared/renderanim/framehooks.h"
 #include "shared/renderanim/framestatisticschannels.h"
 #include "shared/renderanim/lightmanager.h"
 #include "shared/renderanim/matrixanim.h"
@@ -69,6 +70,7 @@ bool Startup(const char* dataRoot)
     g_positionScratch.resize(kPositionScratchSize);
 
     FrameStatisticsChannels::Create();
+    CreateFrameHookRegistry();
     ShadowMapSettings::Create();
     return true;
 }
@@ -76,6 +78,7 @@ bool Startup(const char* dataRoot)
 void Shutdown()
 {
     ShadowMapSettings::Destroy();
+    DestroyFrameHookRegistry();
     FrameStatisticsChannels::Destroy();
     g_positionScratch.clear();
     g_dataRoot.clear();

@@ -67,8 +67,8 @@ public:
     void EnableDistanceOverride(int32_t map, bool enabled);
     // False for kNoMap or an override not enabled.
     bool GetDistanceOverride(int32_t map, float& start, float& end) const;
-    // The defaults of every map again (the near map's normal bias 0.1 even under
-    // "noShadowNormalBias").
+    // The near map's biases back to their defaults: depth 0.0012 and normal 0.1 (also under
+    // "noShadowNormalBias"); the game load step "Reset Shadow Settings".
     void ResetSettings();
 
     // Level 0: false; the near map only at level 3; the far map at levels 1 to 3.

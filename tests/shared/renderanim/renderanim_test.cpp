@@ -26,7 +26,7 @@
 #include "shared/renderanim/cuberenderobject.h"
 #include "shared/renderanim/framestatisticschannels.h"
 #include "shared/renderanim/lightmanager.h"
-#include "shared/renderanim/shadowmapsettings.h"
+#include "shared/renderanim/shadowmapmanager.h"
 #include "support/renderdevice.h"
 #include "support/tracecapture.h"
 
@@ -422,12 +422,17 @@ TEST_F(ModuleTest, StartupBuildsTheCubeAndSharedObjectsAndShutdownUndoesThem)
     EXPECT_EQ(ra::GetPositionScratch().size(), ra::kPositionScratchSize);
     EXPECT_NE(LightManager::Instance(), nullptr);
     EXPECT_NE(FrameStatisticsChannels::Instance(), nullptr);
-    ASSERT_NE(ShadowMapSettings::Instance(), nullptr);
-    const pm::Texture* dummy = ShadowMapSettings::Instance()->GetDummyTexture();
+    // The shadow maps' owner; its colour target is made with the textures, at a level above 0.
+    ShadowMapManager* shadows = ShadowMapManager::Instance();
+    ASSERT_NE(shadows, nullptr);
+    EXPECT_EQ(shadows->GetDummyTarget(), nullptr);
+    shadows->SetShadowLevel(1);
+    ASSERT_TRUE(shadows->CreateShadowTextures());
+    const pm::RenderSurface* dummy = shadows->GetDummyTarget();
     ASSERT_NE(dummy, nullptr);
-    EXPECT_EQ(dummy->GetName(), "Shadow texture dummy");
-    EXPECT_EQ(dummy->GetFormat().width, 8);
-    EXPECT_EQ(dummy->GetFormat().height, 8);
+    EXPECT_EQ(dummy->GetName(), Dictionary::Instance().GetKey("Shadow texture dummy"));
+    EXPECT_EQ(dummy->GetWidth(), shadows->GetResolution());
+    EXPECT_EQ(dummy->GetHeight(), shadows->GetResolution());
     // The mesh registry holds the readers of the four mesh families, in this order; the
     // animation registry the matrix-animation reader.
     const std::vector<uint32_t> meshIds = {0x5452494D, 0x4D475250, 0x494D4F44, 0x494D4447};
@@ -501,7 +506,7 @@ TEST_F(ModuleTest, StartupBuildsTheCubeAndSharedObjectsAndShutdownUndoesThem)
     EXPECT_EQ(ra::GetCubeRenderObject(), nullptr);
     EXPECT_EQ(LightManager::Instance(), nullptr);
     EXPECT_EQ(FrameStatisticsChannels::Instance(), nullptr);
-    EXPECT_EQ(ShadowMapSettings::Instance(), nullptr);
+    EXPECT_EQ(ShadowMapManager::Instance(), nullptr);
     EXPECT_EQ(ra::MeshLoaderRegistry::Instance().GetCount(), 0u);
     EXPECT_EQ(ra::AnimLoaderRegistry::Instance().GetCount(), 0u);
 
@@ -536,27 +541,6 @@ TEST_F(ModuleTest, TheDataRootKeepsAtMost259Characters)
     const std::string root = "Data:" + std::string(295, 'r');
     ASSERT_TRUE(ra::Startup(root.c_str()));
     EXPECT_EQ(ra::GetDataRoot(), root.substr(0, 259));
-}
-
-TEST_F(ModuleTest, ShadowSettingsFollowTheShadowsSettingUntilDestroyed)
-{
-    SystemConfig::Initialize();
-    const Dictionary::Key shadows = Dictionary::Instance().GetKey("Shadows");
-    SystemConfig::Instance().SetSetting(shadows, 2);
-    ASSERT_TRUE(ShadowMapSettings::Create());
-    ShadowMapSettings* settings = ShadowMapSettings::Instance();
-    EXPECT_EQ(settings->GetShadowLevel(), 2);
-    EXPECT_NE(settings->GetCallbackId(), -1);
-    EXPECT_EQ(settings->GetDummyTexture(), nullptr);  // no device ran
-    SystemConfig::Instance().SetSetting(shadows, 3);
-    EXPECT_EQ(settings->GetShadowLevel(), 3);
-    SystemConfig::Instance().SetSetting(shadows, 9);
-    EXPECT_EQ(settings->GetShadowLevel(), 0);
-    const int id = settings->GetCallbackId();
-    ShadowMapSettings::Destroy();
-    EXPECT_FALSE(SystemConfig::Instance().UnregisterCallback(id));
-    SystemConfig::Instance().SetSetting(shadows, 1);  // no callback left to call
-    SystemConfig::Shutdown();
 }
 
 TEST_F(ModuleTest, ResolveDataPathPlacesNamesUnderTheDataRootWithoutExtension)

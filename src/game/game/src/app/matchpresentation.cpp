@@ -42,6 +42,26 @@
 #include "shared/renderanim/cameramanager.h"
 #include "shared/renderanim/screenshot.h"
 
+#if AFL2_GAME_VIEW
+#include <algorithm>
+#include <vector>
+
+#include "engine/filesystem/filepath.h"
+#include "engine/prismel/pngfile.h"
+#include "game/game/src/app/gamevis.h"
+#include "game/gamemod/simulation/propertybags/bagqueries.h"
+#include "game/viz/gameview.h"
+#include "game/viz/minimapblipset.h"
+#include "game/viz/minimapscene.h"
+#include "game/viz/scene.h"
+#include "game/viz/terrainvisual.h"
+#include "game/viz/worldview.h"
+#include "game/viz/worldviscontext.h"
+#include "shared/renderanim/atmospherestate.h"
+#include "shared/renderanim/framehooks.h"
+#include "shared/renderanim/shadowmapmanager.h"
+#endif
+
 namespace
 {
 constexpr const char* kKeyHandlerName = "MatchPresentation camera keys";
@@ -113,6 +133,65 @@ private:
     mutable Math::Camera m_camera;
 };
 
+#if AFL2_GAME_VIEW
+namespace
+{
+constexpr int32_t kBlipUnit = 3;
+constexpr int32_t kBlipBuilding = 5;
+// Above the minimap camera's near distance (the blips lie in the plane of their position).
+constexpr float kBlipHeight = 1.0f;
+
+// Writes a read-back picture (first row at the bottom) as a PNG at an aliased path, through a
+// temporary file renamed over the old one.
+bool WritePicture(const pm::Device::FrameGrab& grab, const char* aliasPath)
+{
+    std::string path = aliasPath;
+    if (grab.width < 1 || grab.height < 1 ||
+        grab.pixels.size() != static_cast<size_t>(grab.width) * grab.height ||
+        !fs::FilePath::ConvertFromAlias(path, fs::ByteStream::ModeWrite))
+    {
+        return false;
+    }
+    std::vector<uint32_t> topFirst(grab.pixels.size());
+    const auto row = static_cast<size_t>(grab.width);
+    for (int32_t y = 0; y < grab.height; ++y)
+    {
+        std::copy_n(grab.pixels.begin() + static_cast<ptrdiff_t>(row * (grab.height - 1 - y)), row,
+                    topFirst.begin() + static_cast<ptrdiff_t>(row * y));
+    }
+    return pm::WritePNG(path, topFirst.data(), grab.width, grab.height);
+}
+}  // namespace
+
+// The game view of the match and what it draws from: the world render context (the world's
+// terrain and the mirror, a default atmosphere, the gameplay camera's copy on its stack) and
+// the minimap's blip set.
+class MatchPresentation::Drawing
+{
+public:
+    ~Drawing()
+    {
+        // The game view goes first: it empties the scene registry.
+        gameVis.reset();
+        context.reset();
+        if (ownsBlipSet)
+        {
+            DestroyMiniMapBlipSet();
+        }
+    }
+
+    std::unique_ptr<WorldVisContext> context;
+    std::unique_ptr<GameVis> gameVis;
+    Math::Camera camera;
+    bool ownsBlipSet = false;
+    bool shotsTaken = false;
+};
+#else
+class MatchPresentation::Drawing
+{
+};
+#endif
+
 MatchPresentation::MatchPresentation(GameObj& session)
     : m_session(session), m_focus(std::make_unique<Focus>())
 {
@@ -120,6 +199,8 @@ MatchPresentation::MatchPresentation(GameObj& session)
 
 MatchPresentation::~MatchPresentation()
 {
+    // The game view reads the ground and the visual manager: it goes before both.
+    m_drawn.reset();
     // The hit testing watches the visual manager: it goes first.
     if (m_session.GetCameraHitTesting() != nullptr)
     {
@@ -237,6 +318,7 @@ void MatchPresentation::Start(const std::string& scriptPath)
     }
 
     ColourActors(*world);
+    StartDrawing(*world);
 
     // The frame read back for screenshots: the followed player's colour.
     pm::Device::SetReadBackHook(
@@ -439,12 +521,158 @@ void MatchPresentation::ColourActors(World& world)
         });
 }
 
+void MatchPresentation::StartDrawing(World& world)
+{
+#if AFL2_GAME_VIEW
+    pm::Device* device = pm::Device::Instance();
+    if (device == nullptr || !device->IsGL())
+    {
+        const std::string& reason = pm::Device::GetGLUnavailableReason();
+        m_counts.drawnSkipped =
+            "no EGL device: " + (reason.empty() ? std::string("GL was not asked for") : reason);
+        return;
+    }
+    Viz::Manager* visuals = Viz::Manager::Instance();
+    if (m_terrain == nullptr || m_ground == nullptr || visuals == nullptr || !HasSceneRegistry())
+    {
+        m_counts.drawnSkipped = "no terrain, visual manager or scene registry";
+        return;
+    }
+    const pm::ModeSettings& mode = device->GetMode();
+    if (mode.width != kDrawnWidth || mode.height != kDrawnHeight)
+    {
+        pm::ModeSettings drawn = mode;
+        drawn.width = kDrawnWidth;
+        drawn.height = kDrawnHeight;
+        if (!device->SetMode(drawn))
+        {
+            m_counts.drawnSkipped = "the 1280 x 720 mode cannot be set";
+            return;
+        }
+    }
+    m_counts.renderer = device->GetRendererName();
+
+    auto drawing = std::make_unique<Drawing>();
+    drawing->context = std::make_unique<WorldVisContext>();
+    WorldVisContext& context = *drawing->context;
+    context.SetTerrain(m_terrain);
+    context.SetHeightMirror(m_ground.get());
+    context.SetAtmosphere(std::make_unique<ra::Atmosphere>());
+    context.GetAtmosphere()->ApplyAll();
+    if (const ra::CameraManager* cameras = ra::CameraManager::Instance())
+    {
+        drawing->camera = cameras->GetCurrentCamera();
+    }
+    context.PushCamera(&drawing->camera);
+    CreateTerrainVisuals(*visuals, m_terrain, m_ground.get());
+
+    // The minimap: the terrain's world size, 256 x 256 pixels, filled each frame.
+    drawing->ownsBlipSet = CreateMiniMapBlipSet();
+    MiniMapBlipSet* blips = GetMiniMapBlipSet();
+    blips->SetWorldSize(world.GetPlayableWidth(), world.GetPlayableLength());
+    blips->SetPixelSize(static_cast<float>(kMiniMapSide), static_cast<float>(kMiniMapSide));
+    blips->SetEnabled(true);
+    blips->BuildBlipPack();
+
+    drawing->gameVis = std::make_unique<GameVis>(context);
+    drawing->gameVis->Start();
+    m_counts.scenes = GetSceneCount();
+    m_counts.sceneNames.clear();
+    for (int32_t i = 0; i < m_counts.scenes; ++i)
+    {
+        m_counts.sceneNames += (i > 0 ? ", " : "") + std::string(GetSceneName(i));
+    }
+    m_drawn = std::move(drawing);
+#else
+    static_cast<void>(world);
+    m_counts.drawnSkipped = "the game view is not part of this build";
+#endif
+}
+
+void MatchPresentation::DrawFrame(float dt, bool paused)
+{
+#if AFL2_GAME_VIEW
+    pm::Device* device = pm::Device::Instance();
+    World* world = m_session.GetWorld();
+    const ra::CameraManager* cameras = ra::CameraManager::Instance();
+    MiniMapBlipSet* blips = GetMiniMapBlipSet();
+    if (m_drawn == nullptr || device == nullptr || world == nullptr || cameras == nullptr ||
+        blips == nullptr)
+    {
+        return;
+    }
+    Drawing& d = *m_drawn;
+    d.camera = cameras->GetCurrentCamera();
+
+    // One blip per spawned entity in its owner's first paint.
+    blips->ClearVertices();
+    world->VisitEntitiesInIdOrder(
+        [&](Entity* entity)
+        {
+            if (!entity->HasEntityFlag(Entity::EF_Spawned))
+            {
+                return;
+            }
+            const auto colour = m_playerColours.find(entity->GetOwnerID());
+            const PropertyBagGroup* blueprint = entity->GetBlueprint();
+            const bool building =
+                blueprint != nullptr && QueryStructureExtInfo(*blueprint) != nullptr;
+            Math::Vector3f at = entity->GetPosition();
+            at.y = kBlipHeight;
+            blips->AddBlip(
+                building ? kBlipBuilding : kBlipUnit, at,
+                0xFF000000u | (colour != m_playerColours.end() ? colour->second : 0xC0C0C0u));
+        });
+
+    d.gameVis->Frame(dt, paused);
+    if (!device->BeginScene())
+    {
+        return;
+    }
+    RunActiveScenes();
+    device->EndScene();
+    RunFrameHooks();
+    RunStepHooks(paused ? 0.0f : dt);
+    ++m_counts.drawnFrames;
+    if (const GameView* view = d.gameVis->GetGameView(); view != nullptr && view->GetWorldView())
+    {
+        m_counts.drawCalls = view->GetWorldView()->GetLastDrawCalls();
+        m_counts.visualsDrawn = view->GetWorldView()->GetLastVisualsDrawn();
+    }
+    if (const ShadowMapManager* shadows = ShadowMapManager::Instance())
+    {
+        m_counts.shadowLevel = shadows->GetShadowLevel();
+        m_counts.shadowMapSide = shadows->GetResolution();
+    }
+
+    // The frame and the minimap once the match reaches the shot frame.
+    if (!d.shotsTaken && m_session.GetTick() >= kDrawnShotFrame)
+    {
+        d.shotsTaken = true;
+        if (const std::unique_ptr<pm::Device::FrameGrab> frame = device->GrabScreen())
+        {
+            m_counts.matchShot = WritePicture(*frame, kDrawnShotPath);
+        }
+        auto* minimap = dynamic_cast<MiniMapScene*>(FindScene("MiniMapScene"));
+        pm::Device::FrameGrab grab;
+        if (minimap != nullptr && minimap->GetTexture() != nullptr &&
+            device->ReadRenderTexture(*minimap->GetTexture(), grab))
+        {
+            m_counts.miniMapShot = WritePicture(grab, kMiniMapShotPath);
+        }
+    }
+#else
+    static_cast<void>(dt);
+    static_cast<void>(paused);
+#endif
+}
+
 void MatchPresentation::DebugRenderFrame()
 {
     DebugRender::OnFrame();
 }
 
-void MatchPresentation::CameraUpdate(float dt, bool /*paused*/)
+void MatchPresentation::CameraUpdate(float dt, bool paused)
 {
     ra::CameraManager* manager = ra::CameraManager::Instance();
     // The camera reads the terrain and the snapshot: never while a step runs.
@@ -454,6 +682,7 @@ void MatchPresentation::CameraUpdate(float dt, bool /*paused*/)
     }
     manager->Update(dt, 0);
     UpdateGround();
+    DrawFrame(dt, paused);
     ++m_counts.cameraUpdates;
     m_counts.eye = manager->GetCurrentCamera().GetPosition();
     m_counts.following = m_camera->IsFollowing();
@@ -643,6 +872,22 @@ std::string MatchPresentation::Describe() const
         static_cast<unsigned long long>(c.visualsOrphaned),
         static_cast<unsigned long long>(c.dispatchRecords),
         static_cast<unsigned long long>(c.dispatchQueues));
+    if (!c.drawnSkipped.empty())
+    {
+        text += "\ndrawn: skipped (" + c.drawnSkipped + ")";
+    }
+    else if (!c.renderer.empty())
+    {
+        // The frame count follows the frame clock; the run's summary prints it as it stands.
+        text += db::Format(
+            "\ndrawn: %s, %d x %d, %d scenes (%s), %u frames, %d draw calls a frame, %d visuals "
+            "drawn, shadow level %d (maps of %d texels)",
+            c.renderer.c_str(), kDrawnWidth, kDrawnHeight, c.scenes, c.sceneNames.c_str(),
+            c.drawnFrames, c.drawCalls, c.visualsDrawn, c.shadowLevel, c.shadowMapSide);
+        text += db::Format("\ndrawn pictures: %s %s, %s %s", kDrawnShotPath,
+                           c.matchShot ? "written" : "not written", kMiniMapShotPath,
+                           c.miniMapShot ? "written" : "not written");
+    }
     const auto n = [](uint64_t value) { return static_cast<unsigned long long>(value); };
     text += db::Format(
         "\nanimator visuals: %llu from %llu blueprints (%llu defaults), attachments %llu, "

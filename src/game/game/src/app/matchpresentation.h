@@ -14,6 +14,12 @@
 // mirror made from the world's terrain at the start, which the deformations' visual records
 // (task channel 0) keep up to date.
 //
+// On a GL device (the run's "-render gl" when the GL adapter is listed) the match is also drawn
+// at 1280 x 720 through the game view (minimap, far and near shadow maps, world): the ground,
+// the units in team colours and their sun shadows, with one minimap blip per entity (kind 3
+// units, kind 5 buildings) in its owner's first paint. Frame kDrawnShotFrame is written as
+// SCREEN:ash_fields_match.png and the minimap as SCREEN:ash_fields_minimap.png.
+//
 // Main thread. It reads the world only between simulation steps (never while a step job runs)
 // and changes nothing the simulation reads: a match run with it gives the checksum stream of
 // the match without it.
@@ -52,6 +58,13 @@ public:
     // The read-back frame's size.
     static constexpr int32_t kShotWidth = 160;
     static constexpr int32_t kShotHeight = 120;
+    // The drawn match: its mode, the frame written and the minimap's size.
+    static constexpr int32_t kDrawnWidth = 1280;
+    static constexpr int32_t kDrawnHeight = 720;
+    static constexpr uint32_t kDrawnShotFrame = 120;
+    static constexpr int32_t kMiniMapSide = 256;
+    static constexpr const char* kDrawnShotPath = "SCREEN:ash_fields_match.png";
+    static constexpr const char* kMiniMapShotPath = "SCREEN:ash_fields_minimap.png";
 
     struct Counts
     {
@@ -99,6 +112,19 @@ public:
         uint64_t actionFiles = 0;
         bool scriptRan = false;
         Math::Vector3f eye;  // the camera's last eye
+        // The drawn match (GL only): frames drawn, the last frame's draw calls and visuals,
+        // the shadow level and map side, the pictures written; `drawnSkipped` says why not.
+        std::string renderer;
+        std::string drawnSkipped;
+        uint32_t drawnFrames = 0;
+        int32_t drawCalls = 0;
+        int32_t visualsDrawn = 0;
+        int32_t shadowLevel = 0;
+        int32_t shadowMapSide = 0;
+        int32_t scenes = 0;
+        std::string sceneNames;
+        bool matchShot = false;
+        bool miniMapShot = false;
     };
 
     explicit MatchPresentation(GameObj& session);
@@ -125,6 +151,10 @@ public:
 private:
     class Focus;
     class CameraView;
+    class Drawing;
+    // The game view over the world's terrain and mirror on a GL device (none on null).
+    void StartDrawing(World& world);
+    void DrawFrame(float dt, bool paused);
     // Between steps: the positions of the followed squad; false while a step job runs.
     bool SnapshotWorld();
     // Actors not coloured yet get their player's scheme and team number.
@@ -149,6 +179,7 @@ private:
     std::unique_ptr<CameraKeyControls> m_keys;
     // The visual manager's view through the gameplay camera: the visuals in it are updated.
     std::unique_ptr<CameraView> m_view;
+    std::unique_ptr<Drawing> m_drawn;
     // Shared with the visual records' callback, which holds it weakly: records still queued
     // when the presentation goes find it gone.
     std::shared_ptr<Dirt::HeightMirror> m_ground;

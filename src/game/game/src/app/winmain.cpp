@@ -17,6 +17,7 @@
 #include "game/game/src/app/campaignhubsettle.h"
 #include "game/game/src/app/gameapp.h"
 #include "game/game/src/app/gameinfo/gameinfo.h"
+#include "game/game/src/app/gamevis.h"
 #include "game/game/src/app/init/appinit.h"
 #include "game/game/src/app/stats/statsservice.h"
 #include "game/game/src/gameobj/gameobj.h"
@@ -206,6 +207,7 @@ int main(int argc, char** argv)
     const auto start = std::chrono::steady_clock::now();
     Plat::Options::SetCommandLine(argc, argv);
     AppInit::SetProcessArguments(argc, argv);
+    InstallGameVisHooks();
     const int handler = dbTrace::AddHandler(&RememberTraceLine);
     const int result = AppEntry(nullptr);
     dbTrace::RemoveHandler(handler);

@@ -37,6 +37,7 @@
 #include "game/gamemod/contentmanagement/contentmanager.h"
 #include "game/gamemod/contentmanagement/modachievement.h"
 #include "game/gamemod/scripting/bastionvesktasks.h"
+#include "game/viz/scene.h"
 #include "game/viz/scenelist.h"
 #include "shared/network/core/achievementinterface.h"
 #include "shared/network/core/listener.h"
@@ -163,15 +164,20 @@ public:
     }
 };
 
-class Scene : public InitList::Entry
+class SceneStep : public InitList::Entry
 {
 public:
     InitList::LoadResult Load() override
     {
         SceneList::Create();
+        CreateSceneRegistry();
         return InitList::Done;
     }
-    void Unload() override { SceneList::Destroy(); }
+    void Unload() override
+    {
+        DestroySceneRegistry();
+        SceneList::Destroy();
+    }
 };
 
 class UniqueCheck : public InitList::Entry
@@ -524,7 +530,7 @@ bool IsDebugWindowOpen()
 
 std::unique_ptr<InitList::Entry> InitScene()
 {
-    return std::make_unique<Scene>();
+    return std::make_unique<SceneStep>();
 }
 
 std::unique_ptr<InitList::Entry> InitUniqueCheck(const char* applicationGuid)

@@ -1,0 +1,70 @@
+#include "game/game/src/app/gamevis.h"
+
+#include "engine/platform/options.h"
+#include "game/viz/gameview.h"
+#include "game/viz/worldviscontext.h"
+
+#if AFL2_GAME_VIEW
+#include "game/simvis/simvis.h"
+#include "game/viz/shadowdebug.h"
+#endif
+
+namespace
+{
+Dictionary::Key ShadowsKey()
+{
+    return Dictionary::Instance().GetKey("Shadows");
+}
+
+Dictionary::Key PostProcessingKey()
+{
+    return Dictionary::Instance().GetKey("PostProcessing");
+}
+}  // namespace
+
+GameVis::GameVis(WorldVisContext& context) : m_context(context)
+{
+    if (SystemConfig::IsInitialized())
+    {
+        m_callbackId =
+            SystemConfig::Instance().RegisterCallback(this, {ShadowsKey(), PostProcessingKey()});
+    }
+}
+
+GameVis::~GameVis()
+{
+    if (m_callbackId > 0 && SystemConfig::IsInitialized())
+    {
+        SystemConfig::Instance().UnregisterCallback(m_callbackId);
+    }
+    m_view.reset();
+}
+
+void GameVis::Start()
+{
+    const bool postProcess = SystemConfig::IsInitialized() &&
+                             SystemConfig::Instance().GetSetting(PostProcessingKey()) >= 1 &&
+                             !Plat::Options::Exist("nopostprocess");
+    // The old view goes first: its destruction empties the registry the new one fills.
+    m_view.reset();
+    m_view = std::make_unique<GameView>(&m_context);
+    m_view->Setup(postProcess, false, m_context.GetAtmosphere());
+    ++m_starts;
+}
+
+void GameVis::Frame(float dt, bool paused)
+{
+    m_context.GetGiantShadowMap().Update(m_context.GetAtmosphere(), paused ? 0.0f : dt);
+}
+
+void GameVis::OnSettingChanged(Dictionary::Key /*key*/, int32_t /*oldValue*/, int32_t /*newValue*/)
+{
+    Start();
+}
+
+void InstallGameVisHooks()
+{
+#if AFL2_GAME_VIEW
+    SimVis::SetLuaBindingHooks(&BindShadowDebugCommands, &UnbindShadowDebugCommands);
+#endif
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+// The game visuals of a running match: the game view that fills the scene registry, made anew
+// by Start at the match start and whenever the settings "Shadows" or "PostProcessing" change
+// (its settings callback), and the giant shadow map's scrolling each frame. Between the old
+// game view's destruction and the new one's set-up the scene registry is empty. Main thread.
+
+#include <cstdint>
+#include <memory>
+
+#include "engine/util/systemconfig.h"
+
+class GameView;
+class WorldVisContext;
+
+class GameVis final : public SystemConfig::Callback
+{
+public:
+    // Registers the settings callback when the settings store exists.
+    explicit GameVis(WorldVisContext& context);
+    // Unregisters the callback and destroys the game view (the registry is left empty).
+    ~GameVis() override;
+    GameVis(const GameVis&) = delete;
+    GameVis& operator=(const GameVis&) = delete;
+
+    // A new game view replaces the previous one and is set up: post-processing when the
+    // setting "PostProcessing" is at least 1 and the switch "nopostprocess" is absent; no water.
+    void Start();
+    // The giant shadow map scrolls by dt (0 while paused).
+    void Frame(float dt, bool paused);
+
+    GameView* GetGameView() const { return m_view.get(); }
+    // How often Start ran.
+    int32_t GetStartCount() const { return m_starts; }
+
+    // SystemConfig::Callback: "Shadows" or "PostProcessing" changed.
+    void OnSettingChanged(Dictionary::Key key, int32_t oldValue, int32_t newValue) override;
+
+private:
+    WorldVisContext& m_context;
+    std::unique_ptr<GameView> m_view;
+    int m_callbackId = -1;
+    int32_t m_starts = 0;
+};
+
+// Before the visual layer starts: the "SimVis" library binds and unbinds the shadow and
+// post-process debug commands with itself. The ground's visuals need no registration hook: the
+// match presentation registers their factory with the terrain (CreateTerrainVisuals).
+void InstallGameVisHooks();
