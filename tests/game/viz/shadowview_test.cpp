@@ -225,8 +225,11 @@ TEST_F(ShadowViewTest, LevelsDecideWhichViewsPrepareAndRender)
     const pm::Texture* texture = nullptr;
     ASSERT_TRUE(pm::ShaderGlobals::GetTexture("ShadowTextureFar", texture));
     EXPECT_EQ(texture, nullptr);  // not sampled while drawn
+    pm::Device* device = pm::Device::Instance();
+    EXPECT_EQ(device->GetBoundRenderTarget(), manager->GetDummyTarget());
     EXPECT_TRUE(farView.EndRender());
     EXPECT_FALSE(farView.WasRendered());
+    EXPECT_EQ(device->GetBoundRenderTarget(), device->GetFrameSurface());
     ASSERT_TRUE(pm::ShaderGlobals::GetTexture("ShadowTextureFar", texture));
     EXPECT_EQ(texture, manager->GetMapTexture(ShadowMapManager::kFarMap));
 
