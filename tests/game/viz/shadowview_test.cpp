@@ -294,3 +294,53 @@ TEST_F(ShadowViewTest, AShadowSceneShowsItsMapWhenAskedAndLeavesItsViewWithoutTa
     view.BeginRender();
     EXPECT_TRUE(view.WasRendered());
 }
+
+TEST(ShadowViewGL, AFarMapIsBoundClearedAndPublishedOnTheGLDevice)
+{
+    AFL2_REQUIRE_GL(64, 64);
+    SystemConfig::Initialize();
+    ASSERT_TRUE(LightManager::Create());
+    ASSERT_TRUE(ShadowMapManager::Create());
+    SystemConfig::Instance().SetSetting(Dictionary::Instance().GetKey("Shadows"), 3);
+    LightSource* sun = LightManager::Instance()->AddDirectionalLight(
+        Dictionary::Instance().GetKey("sun light"), Shining({0.0f, -1.0f, 0.0f}), {1, 1, 1, 1});
+    const Math::Camera camera = MakeCamera({0.0f, 10.0f, 0.0f}, 0.5f, 300.0f);
+    {
+        ShadowView farView([&]() -> const Math::Camera& { return camera; },
+                           ShadowMapManager::kFarMap, 0.0f, 200.0f);
+        ShadowView nearView([&]() -> const Math::Camera& { return camera; },
+                            ShadowMapManager::kNearMap, 0.0f, 80.0f);
+        pm::Device* device = pm::Device::Instance();
+        testsupport::TraceCapture traces("RENDERING -- ");
+        ASSERT_TRUE(device->BeginScene());
+        for (ShadowView* view : {&farView, &nearView})
+        {
+            view->PrepareFrame();
+            view->BeginRender();
+            EXPECT_TRUE(view->WasRendered()) << view->GetMapIndex();
+            EXPECT_TRUE(view->EndRender());
+        }
+        device->EndScene();
+        EXPECT_EQ(traces.Count("unable to set light render texture target"), 0u);
+        EXPECT_EQ(traces.Count("ShadowTexture"), 0u);
+        EXPECT_EQ(traces.Count("ShadowVPMatrix"), 0u);
+        EXPECT_EQ(traces.Count("Bias variable"), 0u);
+        EXPECT_EQ(traces.Count("Could not create"), 0u);
+        const ShadowMapManager& manager = *ShadowMapManager::Instance();
+        EXPECT_EQ(manager.GetTextureMethod(), ShadowMapManager::kMethodHardwareDepth);
+        for (int32_t map : {ShadowMapManager::kNearMap, ShadowMapManager::kFarMap})
+        {
+            const pm::Texture* texture = nullptr;
+            ASSERT_TRUE(pm::ShaderGlobals::GetTexture(
+                map == 0 ? "ShadowTextureNear" : "ShadowTextureFar", texture));
+            EXPECT_NE(texture, nullptr);
+            EXPECT_EQ(texture, manager.GetMapTexture(map));
+        }
+    }
+    LightManager::Instance()->RemoveLight(sun);
+    ShadowMapManager::Destroy();
+    LightManager::Destroy();
+    SystemConfig::Shutdown();
+    pm::ShaderGlobals::Reset();
+    testsupport::StopTestDevice();
+}
