@@ -5,12 +5,15 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "engine/debug/trace.h"
 #include "engine/math/rotation.h"
 #include "engine/math/transform.h"
 #include "engine/prismel/device.h"
+#include "engine/prismel/shader.h"
 #include "engine/prismel/shaderglobals.h"
+#include "engine/prismel/vertexbuffer.h"
 #include "engine/util/dictionary.h"
 #include "game/viz/shadowdebug.h"
 #include "game/viz/vizmanager.h"
@@ -613,6 +616,22 @@ int ShadowScene::Finish()
     {
         return 0;
     }
+    if (m_debugShader == nullptr)
+    {
+        m_debugShader = std::make_unique<pm::SimpleShader>("shadowmap_debug");
+    }
+    if (m_debugQuad == nullptr)
+    {
+        m_debugQuad = device->CreateVertexBuffer({{pm::kElementPosition, pm::kDataFloat3, 0},
+                                                  {pm::kElementDiffuse, pm::kDataBytes4, 0},
+                                                  {pm::kElementTexCoord0, pm::kDataFloat2, 0}},
+                                                 6);
+    }
+    if (m_debugShader->GetShader() == nullptr || m_debugQuad == nullptr ||
+        m_debugQuad->GetStride() != static_cast<int32_t>(sizeof(pm::ImmediateVertex)))
+    {
+        return 0;
+    }
     // A quad in clip space: the position is its top-left corner, y up.
     const float x0 = display.position[0];
     const float y0 = display.position[1];
@@ -620,13 +639,28 @@ int ShadowScene::Finish()
     const float y1 = y0 - display.size[1];
     const uint32_t colour = debug->GetDisplayColour();
     const pm::ImmediateVertex quad[6] = {
-        {x0, y0, 0.0f, colour, 0.0f, 0.0f}, {x1, y0, 0.0f, colour, 1.0f, 0.0f},
-        {x1, y1, 0.0f, colour, 1.0f, 1.0f}, {x0, y0, 0.0f, colour, 0.0f, 0.0f},
-        {x1, y1, 0.0f, colour, 1.0f, 1.0f}, {x0, y1, 0.0f, colour, 0.0f, 1.0f}};
+        {x0, y0, 0.0f, colour, 0.0f, 1.0f}, {x1, y0, 0.0f, colour, 1.0f, 1.0f},
+        {x1, y1, 0.0f, colour, 1.0f, 0.0f}, {x0, y0, 0.0f, colour, 0.0f, 1.0f},
+        {x1, y1, 0.0f, colour, 1.0f, 0.0f}, {x0, y1, 0.0f, colour, 0.0f, 0.0f}};
+    pm::Texture::LockResult lock;
+    if (!m_debugQuad->LockAll(lock))
+    {
+        return 0;
+    }
+    std::memcpy(lock.data, quad, sizeof quad);
+    m_debugQuad->Unlock();
+    pm::SimpleShader::SetVariable(Dictionary::Instance().GetKey("shadowMap"), *m_debugShader,
+                                  texture);
+    pm::DrawItem item;
+    item.shader = m_debugShader->GetShader();
+    item.technique = Dictionary::Instance().GetKey("default");
+    item.vertices = m_debugQuad.get();
+    item.primitiveCode = pm::kPrimitiveTriangleList;
+    item.count = 6;
+    item.instanceBlock = &m_debugShader->GetDataBuffer();
     const pm::View previous = device->GetView();
     device->SetView(pm::View{});
-    device->DrawImmediate(texture, Dictionary::Instance().GetKey("shadowmap_debug"),
-                          pm::kPrimitiveTriangleList, quad, 6);
+    device->SubmitDrawItem(item);
     device->SetView(previous);
     return 0;
 }

@@ -279,13 +279,14 @@ TEST_F(ShadowViewTest, AShadowSceneShowsItsMapWhenAskedAndLeavesItsViewWithoutTa
         view.PrepareFrame();
         view.BeginRender();
         view.EndRender();
-        const int32_t drawn = device->GetCallCounts().immediateDraws;
+        const pm::DeviceCallCounts before = device->GetCallCounts();
         EXPECT_EQ(scene.Finish(), 0);  // not shown: nothing drawn
-        EXPECT_EQ(device->GetCallCounts().immediateDraws, drawn);
+        EXPECT_EQ(device->GetCallCounts().drawItems, before.drawItems);
         ShadowDebugSettings::Instance()->SetDisplayShown(ShadowMapManager::kFarMap, true);
         EXPECT_EQ(scene.Finish(), 0);
-        EXPECT_EQ(device->GetCallCounts().immediateDraws, drawn + 1);
-        EXPECT_EQ(device->GetCallCounts().immediateVertices % 6, 0);
+        EXPECT_EQ(device->GetCallCounts().drawItems, before.drawItems + 1);
+        EXPECT_EQ(device->GetCallCounts().drawItemElements, before.drawItemElements + 6);
+        EXPECT_EQ(device->GetCallCounts().refusedDraws, before.refusedDraws);
     }
     device->EndScene();
     UnbindShadowDebugCommands(lua.GetState());
@@ -320,6 +321,16 @@ TEST(ShadowViewGL, AFarMapIsBoundClearedAndPublishedOnTheGLDevice)
             EXPECT_TRUE(view->WasRendered()) << view->GetMapIndex();
             EXPECT_TRUE(view->EndRender());
         }
+        // The far map shown on screen through its own program.
+        Velloc lua("shadow display");
+        BindShadowDebugCommands(lua.GetState());
+        ShadowDebugSettings::Instance()->SetDisplayShown(ShadowMapManager::kFarMap, true);
+        ShadowScene scene("ShadowFar", &farView);
+        const pm::DeviceCallCounts before = device->GetCallCounts();
+        scene.Finish();
+        EXPECT_EQ(device->GetCallCounts().drawItems, before.drawItems + 1);
+        EXPECT_EQ(device->GetCallCounts().refusedDraws, before.refusedDraws);
+        UnbindShadowDebugCommands(lua.GetState());
         device->EndScene();
         EXPECT_EQ(traces.Count("unable to set light render texture target"), 0u);
         EXPECT_EQ(traces.Count("ShadowTexture"), 0u);
