@@ -29,29 +29,10 @@ constexpr float kAwayPlanePush = 20.0f;
 // are taken against it (the far scene runs first).
 Math::Matrix4f g_lastFarMatrix;
 
-bool PublishTexture(const char* name, const pm::Texture* texture)
-{
-    pm::ShaderGlobals::Declare(name, pm::ShaderGlobals::kTypeTexture);
-    return pm::ShaderGlobals::SetTexture(name, texture);
-}
-
-bool PublishFloat(const char* name, float value)
-{
-    pm::ShaderGlobals::Declare(name, pm::ShaderGlobals::kTypeFloat);
-    return pm::ShaderGlobals::SetFloat(name, value);
-}
-
-bool PublishFloats(const char* name, int32_t type, const float* values, int32_t count)
-{
-    pm::ShaderGlobals::Declare(name, type);
-    return pm::ShaderGlobals::SetFloats(name, values, count);
-}
-
-bool PublishMatrix(const char* name, const Math::Matrix4f& matrix)
-{
-    pm::ShaderGlobals::Declare(name, pm::ShaderGlobals::kTypeMatrix);
-    return pm::ShaderGlobals::SetMatrix(name, &matrix.m[0][0]);
-}
+using shadowglobals::PublishFloat;
+using shadowglobals::PublishFloats;
+using shadowglobals::PublishMatrix;
+using shadowglobals::PublishTexture;
 
 // The map textures as the shaders sample them (none while a map is drawn).
 void PublishMapTextures(const ShadowMapManager* manager)
