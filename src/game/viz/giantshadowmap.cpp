@@ -13,6 +13,7 @@
 #include "engine/prismel/shaderglobals.h"
 #include "engine/prismel/texture.h"
 #include "game/viz/worldviscontext.h"
+#include "shared/renderanim/shadowmapmanager.h"
 
 namespace
 {
@@ -28,23 +29,13 @@ constexpr uint32_t kMapVersionWithoutWater = 1000;
 constexpr uint32_t kChunkVersion = 1000;
 constexpr size_t kMaxNameLength = GiantShadowMap::kMaxNameBytes - 1;
 
-void PublishTexture(const char* name, const pm::Texture* texture)
-{
-    pm::ShaderGlobals::Declare(name, pm::ShaderGlobals::kTypeTexture);
-    pm::ShaderGlobals::SetTexture(name, texture);
-}
-
-void PublishBool(const char* name, bool value)
-{
-    pm::ShaderGlobals::Declare(name, pm::ShaderGlobals::kTypeBool);
-    pm::ShaderGlobals::SetBool(name, value);
-}
+using shadowglobals::PublishBool;
+using shadowglobals::PublishTexture;
 
 void PublishOffset(const char* name, const Math::Vector2f& offset)
 {
     const float values[2] = {offset.x, offset.y};
-    pm::ShaderGlobals::Declare(name, pm::ShaderGlobals::kTypeVector2);
-    pm::ShaderGlobals::SetFloats(name, values, 2);
+    shadowglobals::PublishFloats(name, pm::ShaderGlobals::kTypeVector2, values, 2);
 }
 
 // x - floor(x), kept below 1 where rounding would reach it.

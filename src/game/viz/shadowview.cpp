@@ -5,12 +5,15 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "engine/debug/trace.h"
 #include "engine/math/rotation.h"
 #include "engine/math/transform.h"
 #include "engine/prismel/device.h"
+#include "engine/prismel/shader.h"
 #include "engine/prismel/shaderglobals.h"
+#include "engine/prismel/vertexbuffer.h"
 #include "engine/util/dictionary.h"
 #include "game/viz/shadowdebug.h"
 #include "game/viz/vizmanager.h"
@@ -26,29 +29,10 @@ constexpr float kAwayPlanePush = 20.0f;
 // are taken against it (the far scene runs first).
 Math::Matrix4f g_lastFarMatrix;
 
-bool PublishTexture(const char* name, const pm::Texture* texture)
-{
-    pm::ShaderGlobals::Declare(name, pm::ShaderGlobals::kTypeTexture);
-    return pm::ShaderGlobals::SetTexture(name, texture);
-}
-
-bool PublishFloat(const char* name, float value)
-{
-    pm::ShaderGlobals::Declare(name, pm::ShaderGlobals::kTypeFloat);
-    return pm::ShaderGlobals::SetFloat(name, value);
-}
-
-bool PublishFloats(const char* name, int32_t type, const float* values, int32_t count)
-{
-    pm::ShaderGlobals::Declare(name, type);
-    return pm::ShaderGlobals::SetFloats(name, values, count);
-}
-
-bool PublishMatrix(const char* name, const Math::Matrix4f& matrix)
-{
-    pm::ShaderGlobals::Declare(name, pm::ShaderGlobals::kTypeMatrix);
-    return pm::ShaderGlobals::SetMatrix(name, &matrix.m[0][0]);
-}
+using shadowglobals::PublishFloat;
+using shadowglobals::PublishFloats;
+using shadowglobals::PublishMatrix;
+using shadowglobals::PublishTexture;
 
 // The map textures as the shaders sample them (none while a map is drawn).
 void PublishMapTextures(const ShadowMapManager* manager)
@@ -544,6 +528,12 @@ void ShadowView::Render(Viz::ViewRenderLists& lists)
 
 bool ShadowView::EndRender()
 {
+    // The map's targets are let go: the next drawing goes to the frame unless it binds its own.
+    pm::Device* device = pm::Device::Instance();
+    if (m_record->rendered && device != nullptr)
+    {
+        device->SetRenderTargets(nullptr, 0, nullptr);
+    }
     PublishMapTextures(ShadowMapManager::Instance());
     m_record->rendered = false;
     return true;
@@ -607,6 +597,22 @@ int ShadowScene::Finish()
     {
         return 0;
     }
+    if (m_debugShader == nullptr)
+    {
+        m_debugShader = std::make_unique<pm::SimpleShader>("shadowmap_debug");
+    }
+    if (m_debugQuad == nullptr)
+    {
+        m_debugQuad = device->CreateVertexBuffer({{pm::kElementPosition, pm::kDataFloat3, 0},
+                                                  {pm::kElementDiffuse, pm::kDataBytes4, 0},
+                                                  {pm::kElementTexCoord0, pm::kDataFloat2, 0}},
+                                                 6);
+    }
+    if (m_debugShader->GetShader() == nullptr || m_debugQuad == nullptr ||
+        m_debugQuad->GetStride() != static_cast<int32_t>(sizeof(pm::ImmediateVertex)))
+    {
+        return 0;
+    }
     // A quad in clip space: the position is its top-left corner, y up.
     const float x0 = display.position[0];
     const float y0 = display.position[1];
@@ -614,13 +620,28 @@ int ShadowScene::Finish()
     const float y1 = y0 - display.size[1];
     const uint32_t colour = debug->GetDisplayColour();
     const pm::ImmediateVertex quad[6] = {
-        {x0, y0, 0.0f, colour, 0.0f, 0.0f}, {x1, y0, 0.0f, colour, 1.0f, 0.0f},
-        {x1, y1, 0.0f, colour, 1.0f, 1.0f}, {x0, y0, 0.0f, colour, 0.0f, 0.0f},
-        {x1, y1, 0.0f, colour, 1.0f, 1.0f}, {x0, y1, 0.0f, colour, 0.0f, 1.0f}};
+        {x0, y0, 0.0f, colour, 0.0f, 1.0f}, {x1, y0, 0.0f, colour, 1.0f, 1.0f},
+        {x1, y1, 0.0f, colour, 1.0f, 0.0f}, {x0, y0, 0.0f, colour, 0.0f, 1.0f},
+        {x1, y1, 0.0f, colour, 1.0f, 0.0f}, {x0, y1, 0.0f, colour, 0.0f, 0.0f}};
+    pm::Texture::LockResult lock;
+    if (!m_debugQuad->LockAll(lock))
+    {
+        return 0;
+    }
+    std::memcpy(lock.data, quad, sizeof quad);
+    m_debugQuad->Unlock();
+    pm::SimpleShader::SetVariable(Dictionary::Instance().GetKey("shadowMap"), *m_debugShader,
+                                  texture);
+    pm::DrawItem item;
+    item.shader = m_debugShader->GetShader();
+    item.technique = Dictionary::Instance().GetKey("default");
+    item.vertices = m_debugQuad.get();
+    item.primitiveCode = pm::kPrimitiveTriangleList;
+    item.count = 6;
+    item.instanceBlock = &m_debugShader->GetDataBuffer();
     const pm::View previous = device->GetView();
     device->SetView(pm::View{});
-    device->DrawImmediate(texture, Dictionary::Instance().GetKey("shadowmap_debug"),
-                          pm::kPrimitiveTriangleList, quad, 6);
+    device->SubmitDrawItem(item);
     device->SetView(previous);
     return 0;
 }

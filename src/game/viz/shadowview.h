@@ -19,6 +19,11 @@
 #include "game/viz/scene.h"
 #include "game/viz/vizview.h"
 
+namespace pm
+{
+class SimpleShader;
+class VertexBuffer;
+}  // namespace pm
 namespace ra
 {
 class Atmosphere;
@@ -95,4 +100,7 @@ public:
 private:
     std::string m_name;
     ShadowView* m_view;
+    // The on-screen display's quad and the "shadowmap_debug" program, made at its first show.
+    std::unique_ptr<pm::VertexBuffer> m_debugQuad;
+    std::unique_ptr<pm::SimpleShader> m_debugShader;
 };

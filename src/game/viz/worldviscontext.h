@@ -100,10 +100,12 @@ public:
     ScreenOverlays* GetScreenOverlays() const { return m_overlays.get(); }
     GiantShadowMap& GetGiantShadowMap() { return m_giantShadowMap; }
 
+    // Null is ignored.
     void PushCamera(Math::Camera* camera);
     // Nothing on an empty stack.
     void PopCamera();
-    // The top of the stack, or ra::CameraManager's default camera when it is empty.
+    // The top of the stack, or ra::CameraManager's default camera when it is empty (null when
+    // no camera manager runs either).
     Math::Camera* GetCurrentCamera() const;
 
     // "VIZW" (version 1000) and what is inside it (ReadGiantShadowMapSettings); false, nothing

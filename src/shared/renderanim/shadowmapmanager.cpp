@@ -73,37 +73,7 @@ bool IsSlot(int32_t map)
     return map >= 0 && map < ShadowMapManager::kSlotCount;
 }
 
-// The shadow globals belong to the manager: each is declared before it is set, so a set fails
-// only for a name the device holds with another type.
-bool PublishBool(const char* name, bool value)
-{
-    pm::ShaderGlobals::Declare(name, pm::ShaderGlobals::kTypeBool);
-    return pm::ShaderGlobals::SetBool(name, value);
-}
-
-bool PublishFloat(const char* name, float value)
-{
-    pm::ShaderGlobals::Declare(name, pm::ShaderGlobals::kTypeFloat);
-    return pm::ShaderGlobals::SetFloat(name, value);
-}
-
-bool PublishFloats(const char* name, int32_t type, const float* values, int32_t count)
-{
-    pm::ShaderGlobals::Declare(name, type);
-    return pm::ShaderGlobals::SetFloats(name, values, count);
-}
-
-bool PublishMatrix(const char* name, const Math::Matrix4f& matrix)
-{
-    pm::ShaderGlobals::Declare(name, pm::ShaderGlobals::kTypeMatrix);
-    return pm::ShaderGlobals::SetMatrix(name, &matrix.m[0][0]);
-}
-
-bool PublishTexture(const char* name, const pm::Texture* texture)
-{
-    pm::ShaderGlobals::Declare(name, pm::ShaderGlobals::kTypeTexture);
-    return pm::ShaderGlobals::SetTexture(name, texture);
-}
+using namespace shadowglobals;
 
 // The tell-tale switches of how the shaders sample the maps.
 void SetShadowShaderSwitches(int32_t method, int32_t format, int32_t level)
@@ -642,3 +612,36 @@ void ReleaseShadowShaderGlobals()
     PublishTexture("ShadowTextureFar", nullptr);
     g_shadowGlobalsSet = false;
 }
+
+namespace shadowglobals
+{
+bool PublishBool(const char* name, bool value)
+{
+    pm::ShaderGlobals::Declare(name, pm::ShaderGlobals::kTypeBool);
+    return pm::ShaderGlobals::SetBool(name, value);
+}
+
+bool PublishFloat(const char* name, float value)
+{
+    pm::ShaderGlobals::Declare(name, pm::ShaderGlobals::kTypeFloat);
+    return pm::ShaderGlobals::SetFloat(name, value);
+}
+
+bool PublishFloats(const char* name, int32_t type, const float* values, int32_t count)
+{
+    pm::ShaderGlobals::Declare(name, type);
+    return pm::ShaderGlobals::SetFloats(name, values, count);
+}
+
+bool PublishMatrix(const char* name, const Math::Matrix4f& matrix)
+{
+    pm::ShaderGlobals::Declare(name, pm::ShaderGlobals::kTypeMatrix);
+    return pm::ShaderGlobals::SetMatrix(name, &matrix.m[0][0]);
+}
+
+bool PublishTexture(const char* name, const pm::Texture* texture)
+{
+    pm::ShaderGlobals::Declare(name, pm::ShaderGlobals::kTypeTexture);
+    return pm::ShaderGlobals::SetTexture(name, texture);
+}
+}  // namespace shadowglobals

@@ -14,6 +14,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "engine/math/matrix.h"
+
 namespace pm
 {
 class RenderSurface;
@@ -103,3 +105,16 @@ private:
 // identity, biases 0, the PCF offsets for the resolution).
 void SetupShadowShaderGlobals();
 void ReleaseShadowShaderGlobals();
+
+// Setting the shadow shader variables (the maps', the giant shadow map's): each is declared
+// with its type first when it is not yet, so a set fails only for a name the device holds with
+// another type.
+namespace shadowglobals
+{
+bool PublishBool(const char* name, bool value);
+bool PublishFloat(const char* name, float value);
+// `type` is the ShaderGlobals type of `count` floats (vector or matrix).
+bool PublishFloats(const char* name, int32_t type, const float* values, int32_t count);
+bool PublishMatrix(const char* name, const Math::Matrix4f& matrix);
+bool PublishTexture(const char* name, const pm::Texture* texture);
+}  // namespace shadowglobals

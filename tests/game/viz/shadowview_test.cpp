@@ -13,6 +13,8 @@
 #include "engine/prismel/shaderglobals.h"
 #include "engine/util/dictionary.h"
 #include "engine/util/systemconfig.h"
+#include "engine/velloc/velloc.h"
+#include "game/viz/shadowdebug.h"
 #include "shared/renderanim/lightmanager.h"
 #include "shared/renderanim/shadowmapmanager.h"
 #include "support/renderdevice.h"
@@ -225,8 +227,11 @@ TEST_F(ShadowViewTest, LevelsDecideWhichViewsPrepareAndRender)
     const pm::Texture* texture = nullptr;
     ASSERT_TRUE(pm::ShaderGlobals::GetTexture("ShadowTextureFar", texture));
     EXPECT_EQ(texture, nullptr);  // not sampled while drawn
+    pm::Device* device = pm::Device::Instance();
+    EXPECT_EQ(device->GetBoundRenderTarget(), manager->GetDummyTarget());
     EXPECT_TRUE(farView.EndRender());
     EXPECT_FALSE(farView.WasRendered());
+    EXPECT_EQ(device->GetBoundRenderTarget(), device->GetFrameSurface());
     ASSERT_TRUE(pm::ShaderGlobals::GetTexture("ShadowTextureFar", texture));
     EXPECT_EQ(texture, manager->GetMapTexture(ShadowMapManager::kFarMap));
 
@@ -258,19 +263,95 @@ TEST_F(ShadowViewTest, WithoutASunNothingIsDrawnAndTheRenderSaysSo)
     EXPECT_EQ(traces.Count("Light source for shadows is invalid"), 1u);
 }
 
-TEST_F(ShadowViewTest, AShadowSceneLeavesItsViewWithoutTargets)
+TEST_F(ShadowViewTest, AShadowSceneShowsItsMapWhenAskedAndLeavesItsViewWithoutTargets)
 {
     SetLevel(1);
     AddSun({0.0f, -1.0f, 0.0f});
     ShadowView view(Source(), ShadowMapManager::kFarMap, 0.0f, 200.0f);
+    Velloc lua("shadow scene");
+    BindShadowDebugCommands(lua.GetState());
+    pm::Device* device = pm::Device::Instance();
+    ASSERT_TRUE(device->BeginScene());
     {
         ShadowScene scene("ShadowFar", &view);
         EXPECT_STREQ(scene.GetName(), "ShadowFar");
         scene.Render();  // no visualisation manager runs: nothing
+        view.PrepareFrame();
+        view.BeginRender();
+        view.EndRender();
+        const pm::DeviceCallCounts before = device->GetCallCounts();
+        EXPECT_EQ(scene.Finish(), 0);  // not shown: nothing drawn
+        EXPECT_EQ(device->GetCallCounts().drawItems, before.drawItems);
+        ShadowDebugSettings::Instance()->SetDisplayShown(ShadowMapManager::kFarMap, true);
         EXPECT_EQ(scene.Finish(), 0);
+        EXPECT_EQ(device->GetCallCounts().drawItems, before.drawItems + 1);
+        EXPECT_EQ(device->GetCallCounts().drawItemElements, before.drawItemElements + 6);
+        EXPECT_EQ(device->GetCallCounts().refusedDraws, before.refusedDraws);
     }
+    device->EndScene();
+    UnbindShadowDebugCommands(lua.GetState());
     // The view still renders with the manager's surfaces afterwards.
     view.PrepareFrame();
     view.BeginRender();
     EXPECT_TRUE(view.WasRendered());
+}
+
+TEST(ShadowViewGL, AFarMapIsBoundClearedAndPublishedOnTheGLDevice)
+{
+    AFL2_REQUIRE_GL(64, 64);
+    SystemConfig::Initialize();
+    ASSERT_TRUE(LightManager::Create());
+    ASSERT_TRUE(ShadowMapManager::Create());
+    SystemConfig::Instance().SetSetting(Dictionary::Instance().GetKey("Shadows"), 3);
+    LightSource* sun = LightManager::Instance()->AddDirectionalLight(
+        Dictionary::Instance().GetKey("sun light"), Shining({0.0f, -1.0f, 0.0f}), {1, 1, 1, 1});
+    const Math::Camera camera = MakeCamera({0.0f, 10.0f, 0.0f}, 0.5f, 300.0f);
+    {
+        ShadowView farView([&]() -> const Math::Camera& { return camera; },
+                           ShadowMapManager::kFarMap, 0.0f, 200.0f);
+        ShadowView nearView([&]() -> const Math::Camera& { return camera; },
+                            ShadowMapManager::kNearMap, 0.0f, 80.0f);
+        pm::Device* device = pm::Device::Instance();
+        testsupport::TraceCapture traces("RENDERING -- ");
+        ASSERT_TRUE(device->BeginScene());
+        for (ShadowView* view : {&farView, &nearView})
+        {
+            view->PrepareFrame();
+            view->BeginRender();
+            EXPECT_TRUE(view->WasRendered()) << view->GetMapIndex();
+            EXPECT_TRUE(view->EndRender());
+        }
+        // The far map shown on screen through its own program.
+        Velloc lua("shadow display");
+        BindShadowDebugCommands(lua.GetState());
+        ShadowDebugSettings::Instance()->SetDisplayShown(ShadowMapManager::kFarMap, true);
+        ShadowScene scene("ShadowFar", &farView);
+        const pm::DeviceCallCounts before = device->GetCallCounts();
+        scene.Finish();
+        EXPECT_EQ(device->GetCallCounts().drawItems, before.drawItems + 1);
+        EXPECT_EQ(device->GetCallCounts().refusedDraws, before.refusedDraws);
+        UnbindShadowDebugCommands(lua.GetState());
+        device->EndScene();
+        EXPECT_EQ(traces.Count("unable to set light render texture target"), 0u);
+        EXPECT_EQ(traces.Count("ShadowTexture"), 0u);
+        EXPECT_EQ(traces.Count("ShadowVPMatrix"), 0u);
+        EXPECT_EQ(traces.Count("Bias variable"), 0u);
+        EXPECT_EQ(traces.Count("Could not create"), 0u);
+        const ShadowMapManager& manager = *ShadowMapManager::Instance();
+        EXPECT_EQ(manager.GetTextureMethod(), ShadowMapManager::kMethodHardwareDepth);
+        for (int32_t map : {ShadowMapManager::kNearMap, ShadowMapManager::kFarMap})
+        {
+            const pm::Texture* texture = nullptr;
+            ASSERT_TRUE(pm::ShaderGlobals::GetTexture(
+                map == 0 ? "ShadowTextureNear" : "ShadowTextureFar", texture));
+            EXPECT_NE(texture, nullptr);
+            EXPECT_EQ(texture, manager.GetMapTexture(map));
+        }
+    }
+    LightManager::Instance()->RemoveLight(sun);
+    ShadowMapManager::Destroy();
+    LightManager::Destroy();
+    SystemConfig::Shutdown();
+    pm::ShaderGlobals::Reset();
+    testsupport::StopTestDevice();
 }

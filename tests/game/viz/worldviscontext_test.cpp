@@ -277,6 +277,24 @@ TEST_F(GiantShadowMapTest, ShortUnknownOrOverlongSettingsFailAndChangeNothing)
         EXPECT_EQ(map.GetName().size(), c.accepted ? c.nameBytes : 0u);
     }
 
+    // Every byte changed in turn: read or refused, never thrown out of the reader.
+    for (size_t at = 0; at < bytes.size(); ++at)
+    {
+        for (const uint8_t value : {uint8_t{0x00}, uint8_t{0xFF}, uint8_t{0x7F}})
+        {
+            Bytes garbled = bytes;
+            garbled[at] = value;
+            GiantShadowMap map;
+            bool read = false;
+            EXPECT_NO_THROW(read = Read(garbled, map)) << at;
+            EXPECT_LE(map.GetName().size(), 259u);
+            if (!read)
+            {
+                EXPECT_EQ(map.shadowSpeed, 0.0f) << at;
+            }
+        }
+    }
+
     // A name the reader would refuse is not written.
     GiantShadowMap overlong;
     overlong.SetTexture(std::string(260, 'n'));
