@@ -12,6 +12,7 @@
 #include "engine/prismel/texture.h"
 #include "engine/prismel/vertexbuffer.h"
 #include "engine/util/dictionary.h"
+#include "engine/util/statgraph.h"
 #include "engine/util/systemconfig.h"
 #include "game/viz/screenoverlays.h"
 #include "game/viz/shaderstats.h"
@@ -138,6 +139,7 @@ struct WorldView::Data
     std::array<pm::SimpleShader, 3> stencilShaders;
     std::unique_ptr<pm::VertexBuffer> stencilQuad;
     int32_t shaderStatBlock = 0;
+    StatGraph::Handle objectStat{};  // "wv_obj": the objects of each frame's lists
     bool statisticsOpen = false;
     std::vector<std::pair<PreRenderCallback, void*>> preRenderCallbacks;
     Viz::RenderTarget* renderTarget = nullptr;
@@ -158,6 +160,7 @@ WorldView::WorldView(WorldVisContext* context, CameraSource cameraSource)
     data.context = context;
     data.cameraSource = std::move(cameraSource);
     data.checkerTexture = MakeCheckerTexture();
+    data.objectStat = StatGraph::ChannelCreate("wv_obj");
     data.postProcess = Setting("PostProcessing") > 0;
     pm::Device* device = pm::Device::Instance();
     if (device != nullptr)
@@ -174,7 +177,10 @@ WorldView::WorldView(WorldVisContext* context, CameraSource cameraSource)
     pm::ShaderGlobals::SetInt("shaderQuality", device != nullptr ? device->GetShaderOption() : 0);
 }
 
-WorldView::~WorldView() = default;
+WorldView::~WorldView()
+{
+    StatGraph::ChannelDestroy(m_data->objectStat);
+}
 
 const Math::Camera& WorldView::GetCamera() const
 {
@@ -433,6 +439,7 @@ void WorldView::Render(Viz::ViewRenderLists& lists)
     DrawAnimatorVisualModels(lists.animatorVisuals, g_minimalShading ? &kMinimal : nullptr,
                              &data.modelLighting);
     data.lastVisualsDrawn = static_cast<int32_t>(CountObjects(lists));
+    StatGraph::ChannelSubmit(data.objectStat, static_cast<float>(data.lastVisualsDrawn));
 }
 
 void WorldView::DrawStencilPasses(pm::Device& device, const pm::ImmediateVertex (&quad)[6])

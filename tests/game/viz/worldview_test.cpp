@@ -11,6 +11,7 @@
 #include "engine/prismel/device.h"
 #include "engine/prismel/offscreenstart.h"
 #include "engine/prismel/shaderglobals.h"
+#include "engine/util/statgraph.h"
 #include "game/viz/screenoverlays.h"
 #include "game/viz/shaderstats.h"
 #include "game/viz/vizobject.h"
@@ -112,6 +113,13 @@ TEST_F(WorldViewTest, ViewClassCullingAndCamera)
     m_view->UseFixedFrustum(true);
     EXPECT_NE(&m_view->GetFrustum(), &m_camera.GetFrustum());
     EXPECT_TRUE(m_view->EnsureDepthPrePassTarget()) << "soft particles are off";
+    // Each view keeps its statistics channel "wv_obj" while it lives.
+    const size_t channels = StatGraph::GetChannelCount();
+    {
+        WorldView other(&m_context, [this]() -> const Math::Camera& { return m_camera; });
+        EXPECT_EQ(StatGraph::GetChannelCount(), channels + 1);
+    }
+    EXPECT_EQ(StatGraph::GetChannelCount(), channels);
 }
 
 TEST_F(WorldViewTest, ExposureGlobalsOnlyWithoutPostProcessing)
