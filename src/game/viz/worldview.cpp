@@ -1,14 +1,18 @@
 #include "game/viz/worldview.h"
 
+#include <array>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "engine/debug/trace.h"
 #include "engine/prismel/device.h"
+#include "engine/prismel/shader.h"
 #include "engine/prismel/shaderglobals.h"
 #include "engine/prismel/texture.h"
+#include "engine/prismel/vertexbuffer.h"
 #include "engine/util/dictionary.h"
+#include "engine/util/statgraph.h"
 #include "engine/util/systemconfig.h"
 #include "game/viz/screenoverlays.h"
 #include "game/viz/shaderstats.h"
@@ -131,7 +135,11 @@ struct WorldView::Data
     bool useFixedFrustum = false;
     ImmediateRenderContext renderContext;
     AnimatorModelLighting modelLighting;
+    // The stencil colour passes: their programs (self, ally, enemy) and the quad they draw.
+    std::array<pm::SimpleShader, 3> stencilShaders;
+    std::unique_ptr<pm::VertexBuffer> stencilQuad;
     int32_t shaderStatBlock = 0;
+    StatGraph::Handle objectStat{};  // "wv_obj": the objects of each frame's lists
     bool statisticsOpen = false;
     std::vector<std::pair<PreRenderCallback, void*>> preRenderCallbacks;
     Viz::RenderTarget* renderTarget = nullptr;
@@ -152,6 +160,7 @@ WorldView::WorldView(WorldVisContext* context, CameraSource cameraSource)
     data.context = context;
     data.cameraSource = std::move(cameraSource);
     data.checkerTexture = MakeCheckerTexture();
+    data.objectStat = StatGraph::ChannelCreate("wv_obj");
     data.postProcess = Setting("PostProcessing") > 0;
     pm::Device* device = pm::Device::Instance();
     if (device != nullptr)
@@ -168,7 +177,10 @@ WorldView::WorldView(WorldVisContext* context, CameraSource cameraSource)
     pm::ShaderGlobals::SetInt("shaderQuality", device != nullptr ? device->GetShaderOption() : 0);
 }
 
-WorldView::~WorldView() = default;
+WorldView::~WorldView()
+{
+    StatGraph::ChannelDestroy(m_data->objectStat);
+}
 
 const Math::Camera& WorldView::GetCamera() const
 {
@@ -427,6 +439,57 @@ void WorldView::Render(Viz::ViewRenderLists& lists)
     DrawAnimatorVisualModels(lists.animatorVisuals, g_minimalShading ? &kMinimal : nullptr,
                              &data.modelLighting);
     data.lastVisualsDrawn = static_cast<int32_t>(CountObjects(lists));
+    StatGraph::ChannelSubmit(data.objectStat, static_cast<float>(data.lastVisualsDrawn));
+}
+
+void WorldView::DrawStencilPasses(pm::Device& device, const pm::ImmediateVertex (&quad)[6])
+{
+    static const char* const kPrograms[3] = {"stencil_colour_self", "stencil_colour_ally",
+                                             "stencil_colour_enemy"};
+    static const Dictionary::Key kDefault = Dictionary::Instance().GetKey("default");
+    static const Dictionary::Key kTex0 = Dictionary::Instance().GetKey("tex0");
+    Data& data = *m_data;
+    if (data.stencilQuad == nullptr)
+    {
+        data.stencilQuad = device.CreateVertexBuffer({{pm::kElementPosition, pm::kDataFloat3, 0},
+                                                      {pm::kElementDiffuse, pm::kDataBytes4, 0},
+                                                      {pm::kElementTexCoord0, pm::kDataFloat2, 0}},
+                                                     6);
+        if (data.stencilQuad == nullptr)
+        {
+            return;
+        }
+        data.stencilQuad->SetName("Stencil colour quad");
+    }
+    pm::Texture::LockResult lock;
+    if (data.stencilQuad->GetStride() != static_cast<int32_t>(sizeof(pm::ImmediateVertex)) ||
+        !data.stencilQuad->LockAll(lock))
+    {
+        return;
+    }
+    std::memcpy(lock.data, quad, sizeof quad);
+    data.stencilQuad->Unlock();
+    for (size_t i = 0; i < data.stencilShaders.size(); ++i)
+    {
+        pm::SimpleShader& shader = data.stencilShaders[i];
+        if (shader.GetShader() == nullptr)
+        {
+            shader.SetShaderName(kPrograms[i]);  // the device may have started since
+        }
+        if (shader.GetShader() == nullptr)
+        {
+            continue;
+        }
+        pm::SimpleShader::SetVariable(kTex0, shader, data.checkerTexture.get());
+        pm::DrawItem item;
+        item.shader = shader.GetShader();
+        item.technique = kDefault;
+        item.vertices = data.stencilQuad.get();
+        item.primitiveCode = pm::kPrimitiveTriangleList;
+        item.count = 6;
+        item.instanceBlock = &shader.GetDataBuffer();
+        device.SubmitDrawItem(item);
+    }
 }
 
 bool WorldView::EndRender()
@@ -472,13 +535,7 @@ bool WorldView::EndRender()
                                              corners[0], corners[2], corners[3]};
         const pm::View saved = device->GetView();
         device->SetView(pm::View{});
-        for (const char* technique :
-             {"stencil_colour_self", "stencil_colour_ally", "stencil_colour_enemy"})
-        {
-            device->DrawImmediate(data.checkerTexture.get(),
-                                  Dictionary::Instance().GetKey(technique),
-                                  pm::kPrimitiveTriangleList, quad, 6);
-        }
+        DrawStencilPasses(*device, quad);
         device->SetView(saved);
     }
 

@@ -23,8 +23,10 @@
 
 namespace pm
 {
+class Device;
 class Texture;
-}
+struct ImmediateVertex;
+}  // namespace pm
 class WorldVisContext;
 
 class AnimatorVisual;
@@ -110,5 +112,8 @@ public:
 
 private:
     struct Data;
+    // The three stencil colour programs over the quad, each once.
+    void DrawStencilPasses(pm::Device& device, const pm::ImmediateVertex (&quad)[6]);
+
     std::unique_ptr<Data> m_data;
 };

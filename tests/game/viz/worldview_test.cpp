@@ -11,11 +11,13 @@
 #include "engine/prismel/device.h"
 #include "engine/prismel/offscreenstart.h"
 #include "engine/prismel/shaderglobals.h"
+#include "engine/util/statgraph.h"
 #include "game/viz/screenoverlays.h"
 #include "game/viz/shaderstats.h"
 #include "game/viz/vizobject.h"
 #include "game/viz/worldviscontext.h"
 #include "shared/renderanim/atmospherestate.h"
+#include "support/renderdevice.h"
 
 namespace
 {
@@ -55,7 +57,7 @@ protected:
     void SetUp() override
     {
         std::string reason;
-        ASSERT_TRUE(pm::StartOffscreenDevice(false, 1280, 720, reason)) << reason;
+        ASSERT_TRUE(testsupport::StartTestDevice(false, 1280, 720, reason)) << reason;
         pm::ShaderGlobals::Reset();
         auto atmosphere = std::make_unique<ra::Atmosphere>();
         m_atmosphere = atmosphere.get();
@@ -69,7 +71,7 @@ protected:
         WorldView::SetSoftParticles(false);
         WorldView::SetWireframe(false);
         ShaderStats::Instance().Disable();
-        pm::Device::Shutdown();
+        testsupport::StopTestDevice();
         pm::ShaderGlobals::Reset();
     }
     static pm::Device& Device() { return *pm::Device::Instance(); }
@@ -111,6 +113,13 @@ TEST_F(WorldViewTest, ViewClassCullingAndCamera)
     m_view->UseFixedFrustum(true);
     EXPECT_NE(&m_view->GetFrustum(), &m_camera.GetFrustum());
     EXPECT_TRUE(m_view->EnsureDepthPrePassTarget()) << "soft particles are off";
+    // Each view keeps its statistics channel "wv_obj" while it lives.
+    const size_t channels = StatGraph::GetChannelCount();
+    {
+        WorldView other(&m_context, [this]() -> const Math::Camera& { return m_camera; });
+        EXPECT_EQ(StatGraph::GetChannelCount(), channels + 1);
+    }
+    EXPECT_EQ(StatGraph::GetChannelCount(), channels);
 }
 
 TEST_F(WorldViewTest, ExposureGlobalsOnlyWithoutPostProcessing)
@@ -161,8 +170,9 @@ TEST_F(WorldViewTest, ClearListsStencilOverlaysThenStatistics)
     EXPECT_EQ(probe.clearsSeen, before.clears + 1);
     EXPECT_EQ(Device().GetLastClear().colour, WorldView::kClearColour);
     EXPECT_EQ(probe.immediateSeen, before.immediateDraws);
-    // The probe, three stencil passes, one fade.
-    EXPECT_EQ(after.immediateDraws - before.immediateDraws, 5);
+    // The probe and one fade immediate, the three stencil passes through their programs.
+    EXPECT_EQ(after.immediateDraws - before.immediateDraws, 2);
+    EXPECT_EQ(after.drawItems - before.drawItems, 3);
     EXPECT_EQ(m_view->GetLastDrawCalls(), 5);
     EXPECT_EQ(m_view->GetLastVisualsDrawn(), 1);
     // The statistics block closed last, over every draw of the view.
@@ -172,7 +182,7 @@ TEST_F(WorldViewTest, ClearListsStencilOverlaysThenStatistics)
     {
         pixels += record.pixels;
     }
-    EXPECT_GE(pixels, 3u + 3u * 6u);
+    EXPECT_GE(pixels, 3u + 3u * 6u) << "the probe's and the stencil passes' vertices";
 }
 
 TEST_F(WorldViewTest, ZeroSizedViewportSkipsTheStencilPasses)
@@ -180,9 +190,14 @@ TEST_F(WorldViewTest, ZeroSizedViewportSkipsTheStencilPasses)
     Viz::ViewRenderLists lists;
     // A sliver less than a pixel wide.
     ASSERT_TRUE(m_camera.SetViewportRect({0.0f, 0.0001f, 0.0f, 1.0f}));
-    const int32_t before = Device().GetCallCounts().immediateDraws;
+    const pm::DeviceCallCounts before = Device().GetCallCounts();
     Frame(lists);
-    EXPECT_EQ(Device().GetCallCounts().immediateDraws - before, 0);
+    EXPECT_EQ(Device().GetCallCounts().drawItems - before.drawItems, 0);
+    EXPECT_EQ(m_view->GetLastDrawCalls(), 0);
+    // The whole viewport again: the three passes.
+    ASSERT_TRUE(m_camera.SetViewportRect({0.0f, 1.0f, 0.0f, 1.0f}));
+    Frame(lists);
+    EXPECT_EQ(Device().GetCallCounts().drawItems - before.drawItems, 3);
 }
 
 TEST_F(WorldViewTest, WireframeIsOnlyForTheViewsOwnDrawing)

@@ -249,7 +249,10 @@ TEST_F(AnimatorModelPictureTest, TheWorldViewDrawsTheUnitOverItsClearColour)
     const uint32_t middle = MiddlePixel(*grab);
     ASSERT_GT((middle >> 16) & 0xFFu, 40u) << std::hex << middle << ": the top is lit";
     EXPECT_LT(std::fabs(HueOfPixel(middle) - HueOf(0.9f, 0.2f, 0.1f)), 20.0f) << std::hex << middle;
-    EXPECT_EQ(device.GetCallCounts().drawItems - countsBefore.drawItems, 1) << "the cube";
+    // The cube and the three stencil passes, which leave the picture alone while no unit wrote
+    // stencil.
+    EXPECT_EQ(device.GetCallCounts().drawItems - countsBefore.drawItems, 4);
+    EXPECT_EQ(device.GetCallCounts().refusedDraws - countsBefore.refusedDraws, 0);
     EXPECT_GE(view.GetLastDrawCalls(), 1);
 }
 
