@@ -1,13 +1,13 @@
 #include "game/game/src/app/gamevis.h"
 
-#include "engine/platform/options.h"
-#include "game/viz/gameview.h"
-#include "game/viz/worldviscontext.h"
-
+// Built with the game view (AFL2_GAME_VIEW, the application's CMake list); without it only the
+// hooks' installation is here, and it installs nothing.
 #if AFL2_GAME_VIEW
+#include "engine/platform/options.h"
 #include "game/simvis/simvis.h"
+#include "game/viz/gameview.h"
 #include "game/viz/shadowdebug.h"
-#endif
+#include "game/viz/worldviscontext.h"
 
 namespace
 {
@@ -64,7 +64,8 @@ void GameVis::OnSettingChanged(Dictionary::Key /*key*/, int32_t /*oldValue*/, in
 
 void InstallGameVisHooks()
 {
-#if AFL2_GAME_VIEW
     SimVis::SetLuaBindingHooks(&BindShadowDebugCommands, &UnbindShadowDebugCommands);
-#endif
 }
+#else
+void InstallGameVisHooks() {}
+#endif
