@@ -353,8 +353,8 @@ bool Device::SetMode(const ModeSettings& mode)
         m_lost = false;
         m_intervalOrigin = std::chrono::steady_clock::now();
         m_modeChanges.fetch_add(1);
-        UpdateFrameSurfaces();
     }
+    UpdateFrameSurfaces();  // GL: a refused size made the old frame afresh
     RunModeCallbacks(kModeChangeAfter);
     SendEvent(kDeviceEventModeAfter);
     return set;

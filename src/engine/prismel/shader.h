@@ -50,6 +50,9 @@ struct TechniqueState
     Cull cull = Cull::kBack;
     Blend blend = Blend::kOpaque;
     bool colourWrite = true;  // false: depth only (shadow and depth passes)
+    // 0: the device's stencil state; 1 .. 255: drawn only where the stencil equals it (the
+    // stencil colour passes), the stencil kept.
+    int32_t stencilEqual = 0;
 
     friend bool operator==(const TechniqueState&, const TechniqueState&) = default;
 };

@@ -1,5 +1,6 @@
 #include "engine/prismel/shadermanifest.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <set>
@@ -213,6 +214,7 @@ bool ReadTechnique(Velloc& state, const std::string& path, ShaderManifest::Techn
     FieldReader field(state, path, failure);
     int cull = 0;
     int blend = 0;
+    static constexpr int32_t kNoStencil = 0;
     if (!field.String("name", ShaderManifest::kMaxNameLength, IsIdentifier, nullptr, out.name) ||
         !field.String("vertex", ShaderManifest::kMaxFileLength, IsFileName, nullptr,
                       out.vertexFile) ||
@@ -221,7 +223,8 @@ bool ReadTechnique(Velloc& state, const std::string& path, ShaderManifest::Techn
         !field.Boolean("depth_test", true, out.state.depthTest) ||
         !field.Boolean("depth_write", true, out.state.depthWrite) ||
         !field.Boolean("colour_write", true, out.state.colourWrite) ||
-        !field.Word("cull", kCulls, 1, cull) || !field.Word("blend", kBlends, 0, blend))
+        !field.Word("cull", kCulls, 1, cull) || !field.Word("blend", kBlends, 0, blend) ||
+        !field.Integer("stencil", 0, 255, &kNoStencil, out.state.stencilEqual))
     {
         return false;
     }
@@ -481,6 +484,84 @@ bool ShaderManifest::Load(std::string_view shaderFolder, ShaderManifest& out)
                  key.empty() ? "" : " ", error.c_str());
         return false;
     }
+    return true;
+}
+
+namespace
+{
+bool ExpandInto(std::string_view source, const ShaderManifest::SourceReader& read, int32_t depth,
+                std::vector<std::string>& expanded, std::string& out, std::string& error)
+{
+    size_t start = 0;
+    while (start < source.size())
+    {
+        size_t end = source.find('\n', start);
+        end = end == std::string_view::npos ? source.size() : end + 1;
+        const std::string_view line = source.substr(start, end - start);
+        start = end;
+        const size_t first = line.find_first_not_of(" \t");
+        if (first == std::string_view::npos || line.substr(first, 8) != "#include")
+        {
+            out.append(line);
+            continue;
+        }
+        std::string_view rest = line.substr(first + 8);
+        const size_t open = rest.find_first_not_of(" \t");
+        const size_t close = open == std::string_view::npos ? open : rest.find('"', open + 1);
+        if (open == std::string_view::npos || rest[open] != '"' ||
+            close == std::string_view::npos ||
+            rest.find_first_not_of(" \t\r\n", close + 1) != std::string_view::npos)
+        {
+            error = "a malformed include line";
+            return false;
+        }
+        const std::string name(rest.substr(open + 1, close - open - 1));
+        if (!ShaderManifest::IsValidFileName(name))
+        {
+            error = "the include \"" + name + "\" is not a plain file name";
+            return false;
+        }
+        if (std::find(expanded.begin(), expanded.end(), name) != expanded.end())
+        {
+            out.append("\n");  // expanded already: the line stays empty (line counts)
+            continue;
+        }
+        if (depth >= ShaderManifest::kMaxIncludeDepth)
+        {
+            error = "includes nested deeper than " +
+                    std::to_string(ShaderManifest::kMaxIncludeDepth) + " at \"" + name + "\"";
+            return false;
+        }
+        std::string text;
+        if (!read(name, text, error))
+        {
+            error = "the include \"" + name + "\" cannot be read: " + error;
+            return false;
+        }
+        expanded.push_back(name);
+        if (!ExpandInto(text, read, depth + 1, expanded, out, error))
+        {
+            return false;
+        }
+        if (!out.empty() && out.back() != '\n')
+        {
+            out.push_back('\n');
+        }
+    }
+    return true;
+}
+}  // namespace
+
+bool ShaderManifest::ExpandIncludes(std::string_view fileName, std::string_view source,
+                                    const SourceReader& read, std::string& out, std::string& error)
+{
+    std::vector<std::string> expanded{std::string(fileName)};
+    std::string text;
+    if (!ExpandInto(source, read, 0, expanded, text, error))
+    {
+        return false;
+    }
+    out = std::move(text);
     return true;
 }
 }  // namespace pm

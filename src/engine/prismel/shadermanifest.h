@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -63,5 +64,17 @@ struct ShaderManifest
     // A program file name: 1 .. kMaxFileLength letters, digits, '_', '-' and '.', not starting
     // with '.' (no folder, no alias, nothing outside the shader folder).
     static bool IsValidFileName(std::string_view name);
+
+    // Program files may include shared files of the shader folder with lines
+    // `#include "name"` (a plain file name as above). Each file is expanded once (a later
+    // include of it, or of the file being expanded, is dropped), nested at most
+    // kMaxIncludeDepth deep. `read` gives a file's text by name. False with the reason for a
+    // malformed include line, a name that is not a plain file name, a file `read` does not give,
+    // or includes nested too deep.
+    static constexpr int32_t kMaxIncludeDepth = 4;
+    using SourceReader =
+        std::function<bool(const std::string& name, std::string& text, std::string& error)>;
+    static bool ExpandIncludes(std::string_view fileName, std::string_view source,
+                               const SourceReader& read, std::string& out, std::string& error);
 };
 }  // namespace pm

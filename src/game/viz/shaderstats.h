@@ -44,7 +44,12 @@ public:
     // The path of the last log written (empty before one).
     const std::string& GetLastDumpPath() const { return m_lastDump; }
 
+    // Tests: everything back to the start (disabled, period 0.01 s, sort 1, no records).
+    void ResetForTest() { *this = ShaderStats(); }
+
 private:
+    void WriteDump();
+
     bool m_enabled = false;
     float m_elapsed = 0.0f;
     float m_updateTime = 0.01f;
@@ -54,5 +59,6 @@ private:
     std::string m_lastDump;
 };
 
-// The library "ShaderStats" and its seven functions.
+// Installs the library "ShaderStats" and its seven functions into the state of a Velloc (the
+// library is known to LuaLibMan from program start to exit); nothing for a foreign state.
 void RegisterShaderStatsLibrary(lua_State* state);

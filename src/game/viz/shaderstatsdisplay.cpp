@@ -1,11 +1,9 @@
 #include "game/viz/shaderstatsdisplay.h"
 
+#include "game/viz/shaderstats.h"
+
 namespace
 {
-constexpr float kRedrawPeriod = 1.0f;
-
-bool g_enabled = false;
-float g_sinceRedraw = 0.0f;
 int g_redraws = 0;
 }  // namespace
 
@@ -13,27 +11,29 @@ namespace ShaderStatsDisplay
 {
 void Advance(float seconds)
 {
-    if (!g_enabled)
+    ShaderStats& stats = ShaderStats::Instance();
+    if (stats.IsEnabled())
     {
-        return;
+        ++g_redraws;  // the display is rebuilt every update
     }
-    g_sinceRedraw += seconds;
-    if (g_sinceRedraw >= kRedrawPeriod)
-    {
-        g_sinceRedraw = 0.0f;
-        ++g_redraws;
-    }
+    stats.Update(seconds);
 }
 
 void SetEnabled(bool on)
 {
-    g_enabled = on;
-    g_sinceRedraw = 0.0f;
+    if (on)
+    {
+        ShaderStats::Instance().Enable();
+    }
+    else
+    {
+        ShaderStats::Instance().Disable();
+    }
 }
 
 bool IsEnabled()
 {
-    return g_enabled;
+    return ShaderStats::Instance().IsEnabled();
 }
 
 int GetRedrawCount()

@@ -1,13 +1,14 @@
 #pragma once
 
-// The shader statistics display of the world view: advanced every rendered frame; while
-// switched on it redraws the "ShaderStats" debug-render group once a second. Main thread.
+// The shader statistics display of the world view, as the application's frame drives it: a
+// front for ShaderStats (shaderstats.h). Advance is its once-a-frame update; switching it
+// on and off is ShaderStats' Enable and Disable. Main thread.
 
 namespace ShaderStatsDisplay
 {
 void Advance(float seconds);
 void SetEnabled(bool on);
 bool IsEnabled();
-// Redraws since the process started.
+// Updates made while switched on, since the process started.
 int GetRedrawCount();
 }  // namespace ShaderStatsDisplay

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "engine/prismel/rendersurface.h"
 #include "engine/prismel/shader.h"
 #include "engine/prismel/shaderglobals.h"
+#include "engine/prismel/shadermanifest.h"
 #include "support/renderdevice.h"
 
 namespace
@@ -364,5 +366,66 @@ TEST_F(NullSurfaceTest, TypedGlobals)
     EXPECT_FALSE(pm::ShaderGlobals::SetInt("test count", 1));
     EXPECT_TRUE(pm::ShaderGlobals::Get("g_bShadowsEnabled", pm::ShaderGlobals::kTypeBool, &on));
     EXPECT_FALSE(on);  // declared afresh: zero
+}
+
+// Include lines are replaced by their files, nested, each file once (so a loop ends); a missing
+// file, a path, a malformed line or nesting beyond the limit refuse the source.
+TEST(ShaderIncludeTest, ExpandsNestedOnceAndRefusesBadIncludes)
+{
+    const std::map<std::string, std::string> files = {
+        {"a.glsl", "A1\n#include \"b.glsl\"\nA2\n"},
+        {"b.glsl", "B\n#include \"a.glsl\"\n#include \"main.frag\"\n"},
+        {"d1", "#include \"d2\"\n"},
+        {"d2", "#include \"d3\"\n"},
+        {"d3", "#include \"d4\"\n"},
+        {"d4", "#include \"d5\"\n"},
+        {"d5", "deep\n"},
+    };
+    const pm::ShaderManifest::SourceReader read =
+        [&](const std::string& name, std::string& text, std::string& error)
+    {
+        const auto found = files.find(name);
+        if (found == files.end())
+        {
+            error = "no such file";
+            return false;
+        }
+        text = found->second;
+        return true;
+    };
+    std::string out;
+    std::string error;
+    ASSERT_TRUE(pm::ShaderManifest::ExpandIncludes(
+        "main.frag", "#version 450\n  #include \"a.glsl\"  \n#include \"b.glsl\"\nend", read, out,
+        error))
+        << error;
+    EXPECT_EQ(out, "#version 450\nA1\nB\n\n\nA2\n\nend");
+
+    struct Case
+    {
+        const char* source;
+        const char* error;
+    };
+    const Case refused[] = {
+        {"#include \"absent.glsl\"\n", "absent.glsl"},
+        {"#include \"../a.glsl\"\n", "not a plain file name"},
+        {"#include \"DATA:a.glsl\"\n", "not a plain file name"},
+        {"#include a.glsl\n", "malformed"},
+        {"#include \"a.glsl\" trailing\n", "malformed"},
+        {"#include \"d1\"\n", "nested deeper"},
+    };
+    for (const Case& c : refused)
+    {
+        out = "kept";
+        EXPECT_FALSE(pm::ShaderManifest::ExpandIncludes("main.frag", c.source, read, out, error))
+            << c.source;
+        EXPECT_NE(error.find(c.error), std::string::npos) << c.source << ": " << error;
+        EXPECT_EQ(out, "kept");
+    }
+    // Four deep is allowed.
+    EXPECT_TRUE(
+        pm::ShaderManifest::ExpandIncludes("main.frag", "#include \"d2\"\n", read, out, error))
+        << error;
+    EXPECT_EQ(out, "deep\n");
 }
 }  // namespace

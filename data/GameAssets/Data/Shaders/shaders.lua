@@ -252,4 +252,117 @@ shaders = {
               default = { 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1 } },
         },
     },
+    {
+        -- Models drawn flat in "diffuseColour", unlit: the world view's minimal drawing.
+        name = "minimal",
+        techniques = {
+            { name = "default", vertex = "unit.vert", fragment = "minimal.frag" },
+        },
+        variables = {
+            { name = "World", type = 8, mode = 1,
+              default = { 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1 } },
+            { name = "diffuseColour", type = 5, default = { 1, 1, 1, 1 } },
+        },
+    },
+    {
+        -- Screen pictures (the overlays' fades and cards): position, colour and one texture
+        -- coordinate, "tex0" times the vertex colour, over everything, alpha blended.
+        name = "nodepth",
+        techniques = {
+            {
+                name = "default", vertex = "textured.vert", fragment = "textured.frag",
+                depth_test = false, depth_write = false, cull = "none", blend = "alpha",
+            },
+        },
+        variables = {
+            { name = "tex0", type = 9, mode = 1 },
+        },
+    },
+    {
+        -- The stencil colour pass of own units: a full-screen fan of the checker
+        -- texture "tex0" times the vertex colour, drawn only where units wrote stencil 1.
+        name = "stencil_colour_self",
+        techniques = {
+            {
+                name = "default", vertex = "textured.vert", fragment = "textured.frag",
+                depth_test = false, depth_write = false, cull = "none", blend = "alpha",
+                stencil = 1,
+            },
+        },
+        variables = {
+            { name = "tex0", type = 9, mode = 1 },
+        },
+    },
+    {
+        -- The stencil colour pass of allied units: a full-screen fan of the checker
+        -- texture "tex0" times the vertex colour, drawn only where units wrote stencil 2.
+        name = "stencil_colour_ally",
+        techniques = {
+            {
+                name = "default", vertex = "textured.vert", fragment = "textured.frag",
+                depth_test = false, depth_write = false, cull = "none", blend = "alpha",
+                stencil = 2,
+            },
+        },
+        variables = {
+            { name = "tex0", type = 9, mode = 1 },
+        },
+    },
+    {
+        -- The stencil colour pass of enemy units: a full-screen fan of the checker
+        -- texture "tex0" times the vertex colour, drawn only where units wrote stencil 3.
+        name = "stencil_colour_enemy",
+        techniques = {
+            {
+                name = "default", vertex = "textured.vert", fragment = "textured.frag",
+                depth_test = false, depth_write = false, cull = "none", blend = "alpha",
+                stencil = 3,
+            },
+        },
+        variables = {
+            { name = "tex0", type = 9, mode = 1 },
+        },
+    },
+    {
+        -- The minimap's ground: its picture "tex0" times the vertex colour into the minimap
+        -- texture, alpha blended.
+        name = "minimap",
+        techniques = {
+            {
+                name = "default", vertex = "textured.vert", fragment = "textured.frag",
+                depth_test = false, depth_write = false, cull = "none", blend = "alpha",
+            },
+        },
+        variables = {
+            { name = "tex0", type = 9, mode = 1 },
+        },
+    },
+    {
+        -- Minimap blips: the blip picture "tex0" times the owner's colour, alpha blended.
+        name = "minimap_blip",
+        techniques = {
+            {
+                name = "default", vertex = "textured.vert", fragment = "textured.frag",
+                depth_test = false, depth_write = false, cull = "none", blend = "alpha",
+            },
+        },
+        variables = {
+            { name = "tex0", type = 9, mode = 1 },
+        },
+    },
+    {
+        -- A shadow map on screen (debugging): white where the depth texture "shadowMap" holds
+        -- no caster nearer than "shadowmapReference", black where it does.
+        name = "shadowmap_debug",
+        techniques = {
+            {
+                name = "default", vertex = "textured.vert", fragment = "shadowmap_debug.frag",
+                depth_test = false, depth_write = false, cull = "none", blend = "alpha",
+            },
+        },
+        variables = {
+            { name = "shadowMap", type = 9, mode = 1 },
+            { name = "shadowmapReference", type = 1, mode = 1, default = 0.999 },
+        },
+    },
 }

@@ -3,7 +3,10 @@
 // two masks. Row i of "mask0Select" and "mask1Select" picks the mask channel of the i-th active
 // layer, whose texture is "layerTexture<i>". Layer textures repeat every kTileSize world units;
 // the masks span the world (one texel a unit, the world centred on the origin, mask row 0 at
-// the lowest z). Lit by the first light of the "Lighting" block and an ambient term.
+// the lowest z). Lit by the first light of the "Lighting" block and an ambient term; the sun is
+// shadowed and the colour fogged by the shared terms (shadowfog.glsl).
+
+#include "shadowfog.glsl"
 
 uniform sampler2D layerTexture0;
 uniform sampler2D layerTexture1;
@@ -37,6 +40,7 @@ layout(std140, binding = 4) uniform Lighting
 
 layout(location = 0) in vec3 worldPosition;
 layout(location = 1) in vec3 worldNormal;
+layout(location = 2) in float viewDepth;
 
 layout(location = 0) out vec4 fragmentColour;
 
@@ -118,5 +122,6 @@ void main()
         }
     }
     surface = total > 0.0 ? surface / total : vec3(0.5);
-    fragmentColour = vec4(surface * (AmbientLight(n) + SunLight(n)), 1.0);
+    const vec3 lit = surface * (AmbientLight(n) + SunLight(n) * afl2ShadowTerm(worldPosition, n));
+    fragmentColour = vec4(mix(afl2FogColour(), lit, afl2FogTerm(viewDepth)), 1.0);
 }

@@ -24,6 +24,7 @@ layout(location = 3) in vec4 packedNormal;
 
 layout(location = 0) out vec3 worldPosition;
 layout(location = 1) out vec3 worldNormal;
+layout(location = 2) out float viewDepth;  // the clip w: the distance along the view
 
 invariant gl_Position;
 
@@ -33,4 +34,5 @@ void main()
     gl_Position = worldViewProj * placed;
     worldPosition = (world * placed).xyz;
     worldNormal = mat3(world) * (mat3(World) * (packedNormal.bgr * 2.0 - 1.0));
+    viewDepth = gl_Position.w;
 }

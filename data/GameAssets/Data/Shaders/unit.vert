@@ -32,6 +32,7 @@ layout(location = 5) in vec4 blendWeights;
 layout(location = 0) out vec3 worldPosition;
 layout(location = 1) out vec3 worldNormal;
 layout(location = 2) out vec2 texCoord;
+layout(location = 3) out float viewDepth;  // the clip w: the distance along the view
 
 // The rows of bone b: the three axes in columns 0 to 2, the translation in column 3.
 mat4x3 BoneMatrix(int bone)
@@ -64,4 +65,5 @@ void main()
     worldPosition = (world * placed).xyz;
     worldNormal = mat3(world) * (mat3(World) * skinnedNormal);
     texCoord = tex0Coord;
+    viewDepth = gl_Position.w;
 }

@@ -9,6 +9,7 @@
 #include "engine/prismel/gl/glcontext.h"
 #include "engine/prismel/gl/glheaders.h"
 #include "engine/prismel/shader.h"
+#include "engine/prismel/shaderglobals.h"
 #include "engine/prismel/shadermanifest.h"
 #include "engine/prismel/texture.h"
 #include "engine/velloc/vellocfile.h"
@@ -25,9 +26,20 @@ constexpr GLuint kBlockBindings[4] = {kMaterialBinding, kInstanceBinding, kPalet
                                       kLightingBinding};
 constexpr const char* kObjectBlockNames[2] = {"Palette", "Lighting"};
 
+// A uniform of the default block that is a global shader variable (shaderglobals.h): its
+// value is uploaded at each bind; a texture takes the unit after the shader's own.
+struct GlobalUniform
+{
+    std::string name;
+    GLint location = -1;
+    int32_t type = 0;
+    bool shadowSampler = false;
+};
+
 struct Program
 {
-    GLuint name = 0;               // 0: failed (traced once)
+    GLuint name = 0;  // 0: failed (traced once)
+    std::vector<GlobalUniform> globals;
     bool paletteStorage = false;   // reads the palette as the storage block "Palette"
     bool paletteUniform = false;   // reads it as the uniform block "Palette"
     bool lightingUniform = false;  // reads the uniform block "Lighting"
@@ -55,6 +67,7 @@ struct Cache
     GLuint blocks[4] = {0, 0, 0, 0};      // uniform buffers of kBlockBindings' blocks
     std::vector<uint8_t> blockValues[4];  // what each holds
     GLuint white = 0;                     // 1 x 1 white: a texture variable without a texture
+    GLuint depthOne = 0;                  // 1 x 1 depth 1: a shadow sampler without a texture
     GLuint palette = 0;                   // storage buffer of the draws' palettes
     std::vector<uint8_t> paletteValues;   // what it holds
     GLuint identityPalette = 0;           // one bone, the identity: a draw without a palette
@@ -67,6 +80,38 @@ struct Cache
 
 // False during a depth pre-pass: no technique writes colour.
 bool g_colourWritesAllowed = true;
+// The device's stencil state: what techniques without their own draw with.
+StencilState g_deviceStencil;
+
+GLenum CompareOf(int32_t compare)
+{
+    constexpr GLenum kCompares[8] = {GL_NEVER,   GL_LESS,     GL_EQUAL,  GL_LEQUAL,
+                                     GL_GREATER, GL_NOTEQUAL, GL_GEQUAL, GL_ALWAYS};
+    return compare >= 0 && compare < 8 ? kCompares[compare] : GL_ALWAYS;
+}
+
+GLenum StencilOpOf(int32_t op)
+{
+    constexpr GLenum kOps[6] = {GL_KEEP, GL_ZERO, GL_REPLACE, GL_INCR, GL_DECR, GL_INVERT};
+    return op >= 0 && op < 6 ? kOps[op] : GL_KEEP;
+}
+
+void ApplyStencil(const StencilState& stencil)
+{
+    if (stencil.enabled)
+    {
+        glEnable(GL_STENCIL_TEST);
+        glStencilFunc(CompareOf(stencil.compare), static_cast<GLint>(stencil.reference),
+                      stencil.readMask);
+        glStencilMask(stencil.writeMask);
+        glStencilOp(StencilOpOf(stencil.failOp), StencilOpOf(stencil.depthFailOp),
+                    StencilOpOf(stencil.passOp));
+    }
+    else
+    {
+        glDisable(GL_STENCIL_TEST);
+    }
+}
 
 Cache& TheCache()
 {
@@ -87,6 +132,7 @@ void DeleteNames(Cache& cache)
     glDeleteBuffers(1, &cache.palette);
     glDeleteBuffers(1, &cache.identityPalette);
     glDeleteTextures(1, &cache.white);
+    glDeleteTextures(1, &cache.depthOne);
 }
 
 void Forget(Cache& cache)
@@ -98,6 +144,7 @@ void Forget(Cache& cache)
         cache.blockValues[block].clear();
     }
     cache.white = 0;
+    cache.depthOne = 0;
     cache.palette = 0;
     cache.paletteValues.clear();
     cache.identityPalette = 0;
@@ -156,11 +203,23 @@ GLenum GLTypeOfCode(int32_t typeCode)
     }
 }
 
-bool CompileStage(GLenum stage, const std::string& path, GLuint& out, std::string& error)
+bool CompileStage(GLenum stage, const std::string& folder, const std::string& file, GLuint& out,
+                  std::string& error)
 {
-    std::string source;
-    if (!velloc::ReadSourceFile(path, kMaxProgramFileBytes, source, error))
+    const std::string path = folder + "/" + file;
+    std::string raw;
+    if (!velloc::ReadSourceFile(path, kMaxProgramFileBytes, raw, error))
     {
+        return false;
+    }
+    // Shared files of the folder (`#include "name"`) are expanded before GL sees the source.
+    const auto readInclude =
+        [&folder](const std::string& name, std::string& text, std::string& readError)
+    { return velloc::ReadSourceFile(folder + "/" + name, kMaxProgramFileBytes, text, readError); };
+    std::string source;
+    if (!ShaderManifest::ExpandIncludes(file, raw, readInclude, source, error))
+    {
+        error = path + ": " + error;
         return false;
     }
     const GLuint shader = glCreateShader(stage);
@@ -267,15 +326,29 @@ bool CheckInterface(GLuint program, const Shader& shader, Program& record, std::
             Dictionary::Instance().FindKey(name, key) ? variables.FindVariable(key) : nullptr;
         if (variable == nullptr)
         {
-            error = "the uniform " + std::string(nameBuffer) + " is not a declared variable";
+            const ShaderGlobals::Entry* global = ShaderGlobals::Find(name);
+            const GLenum type = static_cast<GLenum>(values[1]);
+            const bool shadowSampler = type == GL_SAMPLER_2D_SHADOW;
+            if (global != nullptr && values[0] < 0 && values[3] == 1 &&
+                (GLTypeOfCode(global->type) == type ||
+                 (shadowSampler && global->type == kTextureTypeCode)))
+            {
+                record.globals.push_back(
+                    {std::string(name), values[5], global->type, shadowSampler});
+                continue;
+            }
+            error = "the uniform " + std::string(nameBuffer) +
+                    " is not a declared variable (nor a global of its type)";
             return false;
         }
         const bool isTexture = variable->typeCode == kTextureTypeCode;
         const GLint expectedBlock = isTexture ? -1 : blockIndex[variable->mode];
         const GLenum expectedType = GLTypeOfCode(variable->typeCode);
-        bool matches = values[0] == expectedBlock &&
-                       static_cast<GLenum>(values[1]) == expectedType &&
-                       values[3] == variable->count;
+        // A texture variable may be sampled with compare mode (a depth texture).
+        const bool typeMatches =
+            static_cast<GLenum>(values[1]) == expectedType ||
+            (isTexture && static_cast<GLenum>(values[1]) == GL_SAMPLER_2D_SHADOW);
+        bool matches = values[0] == expectedBlock && typeMatches && values[3] == variable->count;
         if (matches && !isTexture)
         {
             const RunTimeStruct::Layout& layout = variables.GetLayout(variable->mode);
@@ -306,6 +379,13 @@ bool CheckInterface(GLuint program, const Shader& shader, Program& record, std::
             ++unit;
         }
     }
+    for (const GlobalUniform& global : record.globals)
+    {
+        if (global.type == kTextureTypeCode)
+        {
+            glProgramUniform1i(program, global.location, unit++);
+        }
+    }
     return true;
 }
 
@@ -322,8 +402,8 @@ void MakeProgram(const Shader& shader, const Shader::Technique& technique, Progr
     }
     GLuint vertex = 0;
     GLuint fragment = 0;
-    if (!CompileStage(GL_VERTEX_SHADER, folder + "/" + technique.vertexFile, vertex, error) ||
-        !CompileStage(GL_FRAGMENT_SHADER, folder + "/" + technique.fragmentFile, fragment, error))
+    if (!CompileStage(GL_VERTEX_SHADER, folder, technique.vertexFile, vertex, error) ||
+        !CompileStage(GL_FRAGMENT_SHADER, folder, technique.fragmentFile, fragment, error))
     {
         glDeleteShader(vertex);
         return;
@@ -382,6 +462,17 @@ const Program& FindProgram(Cache& cache, const Shader& shader, Dictionary::Key t
 
 void SetState(const TechniqueState& state)
 {
+    if (state.stencilEqual != 0)
+    {
+        glEnable(GL_STENCIL_TEST);
+        glStencilFunc(GL_EQUAL, state.stencilEqual, 0xFFu);
+        glStencilMask(0u);
+        glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+    }
+    else
+    {
+        ApplyStencil(g_deviceStencil);
+    }
     if (state.depthTest)
     {
         glEnable(GL_DEPTH_TEST);
@@ -556,6 +647,74 @@ void CollectTextures(Cache& cache, const Shader& shader, const RunTimeStruct::Bu
     }
 }
 
+GLuint DepthOneTexture(Cache& cache)
+{
+    if (cache.depthOne == 0)
+    {
+        const float one = 1.0f;
+        glCreateTextures(GL_TEXTURE_2D, 1, &cache.depthOne);
+        glTextureStorage2D(cache.depthOne, 1, GL_DEPTH_COMPONENT24, 1, 1);
+        glTextureSubImage2D(cache.depthOne, 0, 0, 0, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &one);
+        glTextureParameteri(cache.depthOne, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTextureParameteri(cache.depthOne, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glTextureParameteri(cache.depthOne, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+        glTextureParameteri(cache.depthOne, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    }
+    return cache.depthOne;
+}
+
+// Uploads the program's global values and adds the names of its texture globals to
+// cache.textures (their units follow the shader's own textures).
+void UploadGlobals(Cache& cache, const Program& program)
+{
+    for (const GlobalUniform& global : program.globals)
+    {
+        const ShaderGlobals::Entry* entry = ShaderGlobals::Find(global.name);
+        if (global.type == kTextureTypeCode)
+        {
+            const Texture* texture =
+                entry != nullptr && entry->type == kTextureTypeCode ? entry->texture : nullptr;
+            GLuint name = texture != nullptr ? const_cast<Texture*>(texture)->GetGLName() : 0;
+            if (name == 0)
+            {
+                name = global.shadowSampler ? DepthOneTexture(cache) : WhiteTexture(cache);
+            }
+            cache.textures.push_back(name);
+            continue;
+        }
+        if (entry == nullptr || entry->type != global.type)
+        {
+            continue;  // removed or declared anew with another type: the program keeps the last
+        }
+        const float* v = entry->values.data();
+        switch (global.type)
+        {
+            case 0:
+            case 10:
+                glProgramUniform1i(program.name, global.location, entry->integer);
+                break;
+            case 1:
+                glProgramUniform1f(program.name, global.location, v[0]);
+                break;
+            case 3:
+                glProgramUniform2fv(program.name, global.location, 1, v);
+                break;
+            case 4:
+                glProgramUniform3fv(program.name, global.location, 1, v);
+                break;
+            case 5:
+                glProgramUniform4fv(program.name, global.location, 1, v);
+                break;
+            case 8:
+                // Row-major rows become GLSL columns, as the transform block's matrices.
+                glProgramUniformMatrix4fv(program.name, global.location, 1, GL_FALSE, v);
+                break;
+            default:
+                break;
+        }
+    }
+}
+
 void BindTextures(Cache& cache)
 {
     std::vector<GLuint>& bound = cache.bound.textures;
@@ -586,6 +745,7 @@ bool BindTechnique(const Shader& shader, Dictionary::Key technique,
         return false;
     }
     CollectTextures(cache, shader, material, instance);
+    UploadGlobals(cache, record);
     // Bindings seen under another epoch may have changed since: all set again.
     Bound& bound = cache.bound;
     const uint32_t epoch = GetBindingEpoch();
@@ -635,6 +795,13 @@ void BindObjectBlocks(const RunTimeStruct::Buffer* palette, const RunTimeStruct:
         buffers[block]->WriteStd140(cache.scratch);
         SendBlock(cache, 2 + block);
     }
+}
+
+void SetDeviceStencil(const StencilState& state)
+{
+    g_deviceStencil = state;
+    ApplyStencil(state);
+    ForgetBindings();  // a technique with its own stencil sets it again at its next bind
 }
 
 void SetColourWritesAllowed(bool allowed)

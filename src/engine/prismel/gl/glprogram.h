@@ -30,6 +30,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/prismel/rendersurface.h"
 #include "engine/util/dictionary.h"
 #include "engine/util/runtimestruct.h"
 
@@ -65,6 +66,9 @@ bool BindTechnique(const Shader& shader, Dictionary::Key technique,
 // null or not set up: that uniform block is left as it was, the palette storage block reads
 // the identity palette). Call after BindTechnique.
 void BindObjectBlocks(const RunTimeStruct::Buffer* palette, const RunTimeStruct::Buffer* lighting);
+
+// The stencil state of techniques without their own ("stencil" in the manifest); applied now.
+void SetDeviceStencil(const StencilState& state);
 
 // Off during a depth pre-pass: the techniques bound then write no colour.
 void SetColourWritesAllowed(bool allowed);

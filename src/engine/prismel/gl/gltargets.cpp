@@ -42,19 +42,6 @@ SurfaceFormat GLSurfaceFormat(int32_t format)
     }
 }
 
-GLenum CompareOf(int32_t compare)
-{
-    constexpr GLenum kCompares[8] = {GL_NEVER,   GL_LESS,     GL_EQUAL,  GL_LEQUAL,
-                                     GL_GREATER, GL_NOTEQUAL, GL_GEQUAL, GL_ALWAYS};
-    return compare >= 0 && compare < 8 ? kCompares[compare] : GL_ALWAYS;
-}
-
-GLenum StencilOpOf(int32_t op)
-{
-    constexpr GLenum kOps[6] = {GL_KEEP, GL_ZERO, GL_REPLACE, GL_INCR, GL_DECR, GL_INVERT};
-    return op >= 0 && op < 6 ? kOps[op] : GL_KEEP;
-}
-
 }  // namespace
 
 uint32_t GLBackend::MakeRenderbuffer(int32_t format, int32_t width, int32_t height)
@@ -265,19 +252,7 @@ void GLBackend::SetColourWrites(bool on)
 
 void GLBackend::ApplyDrawOverrides()
 {
-    if (m_stencil.enabled)
-    {
-        glEnable(GL_STENCIL_TEST);
-        glStencilFunc(CompareOf(m_stencil.compare), static_cast<GLint>(m_stencil.reference),
-                      m_stencil.readMask);
-        glStencilMask(m_stencil.writeMask);
-        glStencilOp(StencilOpOf(m_stencil.failOp), StencilOpOf(m_stencil.depthFailOp),
-                    StencilOpOf(m_stencil.passOp));
-    }
-    else
-    {
-        glDisable(GL_STENCIL_TEST);
-    }
+    gl::SetDeviceStencil(m_stencil);
     glPolygonMode(GL_FRONT_AND_BACK, m_wireframe ? GL_LINE : GL_FILL);
     gl::CheckErrors("draw state");
 }

@@ -1,0 +1,89 @@
+// The shadow and fog terms shared by the lit programs, included after their #version line with
+// `#include "shadowfog.glsl"`. The variables are the renderer's global shader variables (set by
+// name through the device; zero until set): with "g_bShadowsEnabled" false the shadow term is 1
+// and with "fogConstant" (0, 0) the fog term is 1, so a program draws as it did without them.
+//
+// Shadow maps are depth textures sampled with compare mode "less or equal" (hardware
+// filtering): a position is lit where its depth in the light's view, less "ShadowDepthBias",
+// is not behind the nearest caster. The position is first moved along its normal by
+// "ShadowNormalBias". With dual maps the near map ("ShadowVPMatrixNear", "ShadowTextureNear")
+// serves positions inside it and the far map the others; with one map "ShadowVPMatrix" and
+// "ShadowTextureNear". "ShadowNearFarCutOff" is the views' split distance (set for the views'
+// fitting; the map a position falls in decides here). The giant shadow map (clouds) darkens by
+// its red channel, one texel a world unit, scrolled by "giantShadowMapOffset".
+
+uniform mat4 ShadowVPMatrix;
+uniform mat4 ShadowVPMatrixNear;
+uniform mat4 ShadowVPMatrixFar;
+uniform float ShadowNearFarCutOff;
+uniform float ShadowDepthBias;
+uniform float ShadowNormalBias;
+uniform sampler2DShadow ShadowTextureNear;
+uniform sampler2DShadow ShadowTextureFar;
+uniform bool g_bShadowsEnabled;
+uniform bool g_bShadowsUseDualShadowMaps;
+uniform float g_shadow_intensity;
+uniform vec2 fogConstant;  // x: the distance fog starts at, y: its density a unit beyond
+uniform sampler2D lightscatter_Texture;
+uniform sampler2D giantShadowMap;
+uniform bool giantShadowMapEnabled;
+uniform vec2 giantShadowMapOffset;
+
+// The light-space coordinate (uv, depth) of a position; false outside the map.
+bool afl2ShadowCoordinate(mat4 lightViewProj, vec3 position, out vec3 coordinate)
+{
+    const vec4 clip = lightViewProj * vec4(position, 1.0);
+    if (clip.w <= 0.0)
+    {
+        return false;
+    }
+    const vec3 ndc = clip.xyz / clip.w;
+    coordinate = vec3(ndc.xy * 0.5 + 0.5, ndc.z - ShadowDepthBias);
+    return all(greaterThanEqual(coordinate, vec3(0.0))) && all(lessThanEqual(coordinate, vec3(1.0)));
+}
+
+// 1 lit .. 0 shadowed, mixed toward 1 by one minus "g_shadow_intensity".
+float afl2ShadowTerm(vec3 worldPos, vec3 normal)
+{
+    if (!g_bShadowsEnabled)
+    {
+        return 1.0;
+    }
+    const vec3 position = worldPos + normal * ShadowNormalBias;
+    float lit = 1.0;
+    vec3 coordinate;
+    if (g_bShadowsUseDualShadowMaps)
+    {
+        if (afl2ShadowCoordinate(ShadowVPMatrixNear, position, coordinate))
+        {
+            lit = texture(ShadowTextureNear, coordinate);
+        }
+        else if (afl2ShadowCoordinate(ShadowVPMatrixFar, position, coordinate))
+        {
+            lit = texture(ShadowTextureFar, coordinate);
+        }
+    }
+    else if (afl2ShadowCoordinate(ShadowVPMatrix, position, coordinate))
+    {
+        lit = texture(ShadowTextureNear, coordinate);
+    }
+    if (giantShadowMapEnabled)
+    {
+        const vec2 size = max(vec2(textureSize(giantShadowMap, 0)), vec2(1.0));
+        lit *= texture(giantShadowMap, worldPos.xz / size + giantShadowMapOffset).r;
+    }
+    return mix(1.0, lit, clamp(g_shadow_intensity, 0.0, 1.0));
+}
+
+// How much of the surface shows through the fog at that distance from the eye: 1 clear .. 0.
+float afl2FogTerm(float viewDistance)
+{
+    const float beyond = max(viewDistance - fogConstant.x, 0.0);
+    return clamp(exp(-beyond * max(fogConstant.y, 0.0)), 0.0, 1.0);
+}
+
+// The colour of the fog: the light-scatter texture's centre.
+vec3 afl2FogColour()
+{
+    return texture(lightscatter_Texture, vec2(0.5)).rgb;
+}
