@@ -187,7 +187,7 @@ struct Pictures
     float miniMapExtentZ = 0.0f;
     std::vector<Unit> units;
     std::map<uint32_t, size_t> ownerIndex;  // player id -> 0 or 1
-    Math::Vector3f sun;                     // towards the light
+    Math::Vector3f sun;                     // towards the sun
     const Dirt::HeightMirror* mirror = nullptr;
     std::unique_ptr<Dirt::HeightMirror> ownedMirror;
     bool statsCounted = false;
@@ -352,7 +352,12 @@ MatchRun RunMatch(bool draw, Pictures* pictures)
                 p.frame = grab;
                 p.camera = camera;
                 p.ownerIndex = owners;
+                // Towards the sun, whichever way the light's direction is kept.
                 p.sun = context->GetAtmosphere()->GetSunLightDirection();
+                if (p.sun.y < 0.0f)
+                {
+                    p.sun = {-p.sun.x, -p.sun.y, -p.sun.z};
+                }
                 ShaderStats::Instance().Update(1.0f);
                 for (const ShaderStats::Record& record : ShaderStats::Instance().GetRecords())
                 {
