@@ -414,6 +414,20 @@ TEST_F(MiniMapSceneTest, DrawsTheBlipsIntoItsTextureCleared)
     EXPECT_EQ(pm::Device::Instance()->GetCallCounts().drawItemElements, draws.drawItemElements + 6);
     EXPECT_EQ(pm::Device::Instance()->GetBoundRenderTarget(),
               pm::Device::Instance()->GetFrameSurface());
+
+    // With a background picture the background quad is drawn first, then the blips.
+    pm::Texture::Format format;
+    format.width = 8;
+    format.height = 8;
+    m_set->SetBackgroundImage(
+        pm::Device::Instance()->CreateTexture(format, "minimap background", 1));
+    const pm::DeviceCallCounts before = pm::Device::Instance()->GetCallCounts();
+    ASSERT_TRUE(pm::Device::Instance()->BeginScene());
+    m_scene->Render();
+    pm::Device::Instance()->EndScene();
+    const pm::DeviceCallCounts after = pm::Device::Instance()->GetCallCounts();
+    EXPECT_EQ(after.drawItems, before.drawItems + 2);
+    EXPECT_EQ(after.drawItemElements, before.drawItemElements + 12);
 }
 
 TEST(FXVizObserverTest, MadeWithOrWithoutAManager)
