@@ -21,6 +21,8 @@ constexpr int32_t kGridColumns = 4;
 constexpr int32_t kGridRows = 5;
 constexpr int32_t kPageWidth = kGridColumns * MiniMapBlipSet::kMaxBlipSide;
 constexpr int32_t kPageHeight = kGridRows * MiniMapBlipSet::kMaxBlipSide;
+static_assert(kPageWidth == MiniMapBlipSet::kPageSide &&
+              kPageHeight == MiniMapBlipSet::kPageHeight);
 static_assert(kGridColumns * kGridRows >= MiniMapBlipSet::kKindCount);
 
 // sqrt(2048): the diagonal of a 32 x 32 blip.
