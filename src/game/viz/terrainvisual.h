@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/math/scalar.h"
 #include "engine/math/shapes.h"
 #include "game/viz/vizfactory.h"
 #include "game/viz/vizobject.h"
@@ -18,15 +19,53 @@ namespace Dirt
 class Terrain;
 class HeightMirror;
 }  // namespace Dirt
+namespace Havok
+{
+class HavokTerrainMaterialInterface;
+}
 namespace Viz
 {
 class Manager;
 }
 
+// The rain splashes that wait for a surface under them (the rain splash maker's side): the
+// terrain visual's world pass places those not yet placed on the ground or the water.
+class RainSplashPlacement
+{
+public:
+    struct Pending
+    {
+        float x = 0.0f;
+        float z = 0.0f;
+        // The lowest height it may land at until placed; the surface it lands on once placed.
+        float height = -Math::kMaxFloat;
+        Math::Vector3f normal{0.0f, 1.0f, 0.0f};
+        // Placed (by an object's surface or the ground): whatever its height, even below 0.
+        bool placed = false;
+    };
+    virtual ~RainSplashPlacement() = default;
+    virtual bool AreSplashesEnabled() const = 0;
+    virtual int32_t GetPendingCount() const = 0;
+    virtual Pending& GetPending(int32_t index) = 0;
+    // The name of the surface material under the splash ("default", "water" or the ground's).
+    virtual void SetPendingMaterial(int32_t index, const char* material) = 0;
+};
+
+// Places every pending splash that is not placed yet on the mirror's surface under it when that
+// surface is at least its height: its height and normal become the surface's, it is marked
+// placed, and its material is the terrain material there (surface 1 with a material), "default"
+// (ground without one) or "water". Nothing when splashes are off. Returns how many were placed.
+int32_t PlaceRainSplashes(RainSplashPlacement& splashes, const Dirt::HeightMirror& mirror,
+                          const Havok::HavokTerrainMaterialInterface* material);
+
 class TerrainVisual final : public Viz::Object
 {
 public:
     static constexpr int32_t kUpdatePriority = 10;
+    // The ground's pass for a view class and technique.
+    static int32_t RenderModeFor(int32_t viewClass, Dictionary::Key technique);
+    // Where the world pass places rain splashes (none: no splashes); not owned.
+    static void SetRainSplashPlacement(RainSplashPlacement* splashes);
 
     // Neither is owned; the mirror answers rays and spheres (none: no hits).
     TerrainVisual(Dirt::Terrain* terrain, const Dirt::HeightMirror* mirror, bool isWater);

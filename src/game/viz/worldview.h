@@ -9,12 +9,15 @@
 // "exposure_control" and "desaturation"). Main thread.
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <utility>
 #include <vector>
 
 #include "engine/math/camera.h"
 #include "engine/math/frustum.h"
+#include "engine/math/shapes.h"
+#include "engine/util/dictionary.h"
 #include "game/viz/scene.h"
 #include "game/viz/vizview.h"
 
@@ -23,6 +26,41 @@ namespace pm
 class Texture;
 }
 class WorldVisContext;
+
+class AnimatorVisual;
+struct LitObject;
+
+// The lighting records of the animator visuals' models that a view draws, one per attachment,
+// kept while the attachment is drawn and released after a frame without it.
+class AnimatorModelLighting
+{
+public:
+    AnimatorModelLighting() = default;
+    ~AnimatorModelLighting();
+    AnimatorModelLighting(const AnimatorModelLighting&) = delete;
+    AnimatorModelLighting& operator=(const AnimatorModelLighting&) = delete;
+
+    // The record of the attachment (made at its first frame); null without a light manager.
+    LitObject* For(const void* attachment, const Math::Spheref& bounds);
+    // Releases the records not asked for since the last call.
+    void EndFrame();
+    size_t GetCount() const { return m_records.size(); }
+
+private:
+    struct Record
+    {
+        LitObject* lit = nullptr;
+        bool seen = false;
+    };
+    std::map<const void*, Record> m_records;  // looked up only: the order never matters
+};
+
+// Draws the models of the animator visuals (every attached model's mesh lists at the visual's
+// level of detail, straight to the device), each in its paint 0 team colour when it has one,
+// lit through `lighting` (null: unlit, as depth and shadow passes draw). `shader` overrides the
+// models' own shader (null: their own). Returns the number of visuals drawn.
+int32_t DrawAnimatorVisualModels(const std::vector<Viz::Object*>& visuals,
+                                 const Dictionary::Key* shader, AnimatorModelLighting* lighting);
 
 class WorldView final : public Viz::View
 {

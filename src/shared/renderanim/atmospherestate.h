@@ -24,11 +24,9 @@
 
 namespace pm
 {
-class RenderTexture;
 class Texture;
 }  // namespace pm
 class LightSource;
-class LightGrid;
 
 namespace ra
 {
@@ -145,13 +143,17 @@ struct AtmosphereData
     WeatherSettings weather;
     float fogLayerBaseHeight = 0.0f;
     bool holdsSunLight = false;  // this atmosphere holds a reference on the sun light
-    std::unique_ptr<pm::RenderTexture> scatterOnTexture;
-    std::unique_ptr<pm::RenderTexture> scatterOffTexture;
+    // 32 x 32 colour textures "Light scatter on texture" / "Light scatter off texture".
+    std::unique_ptr<pm::Texture> scatterOnTexture;
+    std::unique_ptr<pm::Texture> scatterOffTexture;
     std::unique_ptr<pm::Texture> environmentTexture;
     std::unique_ptr<pm::Texture> rainTexture;
     // The light-scatter pictures and the fog flag as the console and the file's chunks reach
     // them (the earlier current-atmosphere record).
     ::Atmosphere scatter;
+    // The scatter record's premultiplied flag as the last ApplyLightScatter left it: a
+    // console flip since then is taken into the fog block by the next ApplyLightScatter.
+    bool scatterFlagApplied = false;
     ~AtmosphereData();
 };
 
@@ -198,12 +200,47 @@ public:
     float GetEnvironmentDesaturation() const;
     void SetEnvironmentDesaturation(float desaturation);
     float GetWindHeading() const;
+
+    // Ambient light: the coefficients (re-applies the sun light unless given the stored list
+    // itself), the scale and the named lights.
+    void SetAmbientCoefficients(const std::vector<Math::Vector3f>& coefficients);
+    const std::vector<Math::Vector3f>& GetAmbientCoefficients() const;
+    float GetAmbientScale() const;
+    size_t GetAmbientLightCount() const;
+    // Appends (name, 0xFFFFFFFF, heading pi, pitch pi, enabled); its index.
+    size_t AddAmbientLight(const std::string& name);
+    // Null (0) for an index past the list.
+    const char* GetAmbientLightName(size_t index) const;
+    uint32_t GetAmbientLightColour(size_t index) const;
+    float GetAmbientLightHeading(size_t index) const;
+    float GetAmbientLightPitch(size_t index) const;
+    // The soldier light.
+    void GetSoldierLightDirection(float& heading, float& pitch) const;
+    uint32_t GetSoldierLightColour() const;
+    float GetSoldierLightIntensity() const;
+    float GetSoldierAmbientFactor() const;
+    // The rest of the fog block.
+    float GetFogLayerDepth() const;
+    float GetFogContrast() const;
+    float GetFogSkyBlendHeight() const;
+    const ColourRamp& GetFogColours() const;
+    // The sky block (the sky model itself is the world's: none is made here).
+    float GetSkyRotationDegrees() const;
+    void SetSkyRotationDegrees(float degrees);
+    float GetSkyScale() const;
+    void SetSkyScale(float scale);
+    const SkySettings& GetSkySettings() const;
+    // Ignored for a block without a model name.
+    void SetSkySettings(const SkySettings& sky);
+    // Non-empty: stored (when different) and applied; empty: cleared and the texture released.
+    void SetRainTexture(const std::string& name);
     // 0 for "Rain3" or a rain rate of 0; else 1 when x is above the rain rate, 2 otherwise.
     int32_t ClassifyRain(float x) const;
 
     // The shared sun light (null before the first ApplySunLight) and its reference count.
     static LightSource* GetSunLight();
     static int32_t GetSunLightReferences();
+    bool HoldsSunLight() const { return m_data->holdsSunLight; }
 
     // The current atmosphere (WorldVisContext::SetAtmosphere); null when none.
     static Atmosphere* GetCurrent();
