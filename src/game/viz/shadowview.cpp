@@ -544,6 +544,12 @@ void ShadowView::Render(Viz::ViewRenderLists& lists)
 
 bool ShadowView::EndRender()
 {
+    // The map's targets are let go: the next drawing goes to the frame unless it binds its own.
+    pm::Device* device = pm::Device::Instance();
+    if (m_record->rendered && device != nullptr)
+    {
+        device->SetRenderTargets(nullptr, 0, nullptr);
+    }
     PublishMapTextures(ShadowMapManager::Instance());
     m_record->rendered = false;
     return true;

@@ -13,6 +13,8 @@
 #include "engine/prismel/shaderglobals.h"
 #include "engine/util/dictionary.h"
 #include "engine/util/systemconfig.h"
+#include "engine/velloc/velloc.h"
+#include "game/viz/shadowdebug.h"
 #include "shared/renderanim/lightmanager.h"
 #include "shared/renderanim/shadowmapmanager.h"
 #include "support/renderdevice.h"
@@ -225,8 +227,11 @@ TEST_F(ShadowViewTest, LevelsDecideWhichViewsPrepareAndRender)
     const pm::Texture* texture = nullptr;
     ASSERT_TRUE(pm::ShaderGlobals::GetTexture("ShadowTextureFar", texture));
     EXPECT_EQ(texture, nullptr);  // not sampled while drawn
+    pm::Device* device = pm::Device::Instance();
+    EXPECT_EQ(device->GetBoundRenderTarget(), manager->GetDummyTarget());
     EXPECT_TRUE(farView.EndRender());
     EXPECT_FALSE(farView.WasRendered());
+    EXPECT_EQ(device->GetBoundRenderTarget(), device->GetFrameSurface());
     ASSERT_TRUE(pm::ShaderGlobals::GetTexture("ShadowTextureFar", texture));
     EXPECT_EQ(texture, manager->GetMapTexture(ShadowMapManager::kFarMap));
 
@@ -258,17 +263,32 @@ TEST_F(ShadowViewTest, WithoutASunNothingIsDrawnAndTheRenderSaysSo)
     EXPECT_EQ(traces.Count("Light source for shadows is invalid"), 1u);
 }
 
-TEST_F(ShadowViewTest, AShadowSceneLeavesItsViewWithoutTargets)
+TEST_F(ShadowViewTest, AShadowSceneShowsItsMapWhenAskedAndLeavesItsViewWithoutTargets)
 {
     SetLevel(1);
     AddSun({0.0f, -1.0f, 0.0f});
     ShadowView view(Source(), ShadowMapManager::kFarMap, 0.0f, 200.0f);
+    Velloc lua("shadow scene");
+    BindShadowDebugCommands(lua.GetState());
+    pm::Device* device = pm::Device::Instance();
+    ASSERT_TRUE(device->BeginScene());
     {
         ShadowScene scene("ShadowFar", &view);
         EXPECT_STREQ(scene.GetName(), "ShadowFar");
         scene.Render();  // no visualisation manager runs: nothing
+        view.PrepareFrame();
+        view.BeginRender();
+        view.EndRender();
+        const int32_t drawn = device->GetCallCounts().immediateDraws;
+        EXPECT_EQ(scene.Finish(), 0);  // not shown: nothing drawn
+        EXPECT_EQ(device->GetCallCounts().immediateDraws, drawn);
+        ShadowDebugSettings::Instance()->SetDisplayShown(ShadowMapManager::kFarMap, true);
         EXPECT_EQ(scene.Finish(), 0);
+        EXPECT_EQ(device->GetCallCounts().immediateDraws, drawn + 1);
+        EXPECT_EQ(device->GetCallCounts().immediateVertices % 6, 0);
     }
+    device->EndScene();
+    UnbindShadowDebugCommands(lua.GetState());
     // The view still renders with the manager's surfaces afterwards.
     view.PrepareFrame();
     view.BeginRender();
