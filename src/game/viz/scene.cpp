@@ -123,22 +123,24 @@ void RunActiveScenes()
     {
         return;
     }
+    // By index: a scene may add scenes while it draws (they run from the next frame on).
     std::vector<SceneEntry>& entries = g_registry->entries;
-    for (SceneEntry& entry : entries)
+    const size_t count = entries.size();
+    for (size_t i = 0; i < count && i < entries.size(); ++i)
     {
-        if (entry.active)
+        if (entries[i].active)
         {
-            entry.timer->Start();
-            entry.scene->Render();
-            entry.timer->Stop();
+            entries[i].timer->Start();
+            entries[i].scene->Render();
+            entries[i].timer->Stop();
         }
     }
     // Every scene has drawn: the finishing steps see all of it.
-    for (SceneEntry& entry : entries)
+    for (size_t i = 0; i < count && i < entries.size(); ++i)
     {
-        if (entry.active)
+        if (entries[i].active)
         {
-            entry.scene->Finish();
+            entries[i].scene->Finish();
         }
     }
 }

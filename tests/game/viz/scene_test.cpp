@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -171,6 +172,43 @@ TEST_F(SceneRegistryTest, ClearScenesDeletesScenesAndTheirBlocks)
     DestroySceneRegistry();
     EXPECT_FALSE(HasSceneRegistry());
     EXPECT_EQ(log, (CallLog{"delete C"}));
+}
+
+// Adds a scene the first time it draws.
+class AddingScene final : public Scene::Scene
+{
+public:
+    explicit AddingScene(CallLog& log) : m_log(log) {}
+    void Render() override
+    {
+        m_log.push_back("render Adding");
+        if (!m_added)
+        {
+            m_added = true;
+            AddScene(std::make_unique<LoggingScene>("Late", m_log));
+        }
+    }
+    const char* GetName() const override { return "Adding"; }
+
+private:
+    CallLog& m_log;
+    bool m_added = false;
+};
+
+TEST_F(SceneRegistryTest, ASceneAddedWhileDrawingRunsFromTheNextFrame)
+{
+    for (int i = 0; i < 7; ++i)  // with the adding scene the list is full: it grows
+    {
+        Add("S" + std::to_string(i));
+    }
+    AddScene(std::make_unique<AddingScene>(log));
+    RunActiveScenes();
+    EXPECT_EQ(GetSceneCount(), 9);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "render Late"), 0);
+    log.clear();
+    RunActiveScenes();
+    EXPECT_EQ(std::count(log.begin(), log.end(), "render Late"), 1);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "finish Late"), 1);
 }
 
 TEST(SceneRegistryAbsentTest, CallsWithoutARegistryDoNothing)

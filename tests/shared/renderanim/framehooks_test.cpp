@@ -1,5 +1,6 @@
 // The frame hook registry: dispatch order, the step's time, channels kept by handle, the
-// dispatchers without a registry, and user data that carries a pointer.
+// dispatchers without a registry, user data that carries a pointer, and its life with the
+// render-animation module.
 #include "shared/renderanim/framehooks.h"
 
 #include <gtest/gtest.h>
@@ -7,7 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/prismel/shader.h"
+#include "engine/prismel/shadermanifest.h"
 #include "engine/util/statgraph.h"
+#include "shared/renderanim/renderanim.h"
+#include "support/renderdevice.h"
 
 namespace
 {
@@ -142,5 +147,28 @@ TEST_F(FrameHooksTest, UserDataCarriesAPointer)
     RunFrameHooks();
     ASSERT_EQ(log.calls.size(), 1u);
     EXPECT_EQ(log.calls.front(), "frame A");
+}
+TEST(FrameHooksModuleTest, TheModuleMakesAndDropsTheRegistry)
+{
+    std::string reason;
+    ASSERT_TRUE(testsupport::StartTestDevice(false, 64, 64, reason)) << reason;
+    // The module's cube needs one shader.
+    pm::ShaderManifest manifest;
+    pm::ShaderManifest::Entry entry;
+    entry.name = "rendersimple_notex";
+    entry.script = "rendersimple_notex";
+    entry.techniques.push_back(
+        {"default", "rendersimple_notex.vert", "rendersimple_notex.frag", pm::TechniqueState{}});
+    manifest.shaders.push_back(entry);
+    pm::ShaderDatabase::Instance().Assign(manifest, "DATA:Shaders");
+
+    ASSERT_EQ(GetFrameHookRegistry(), nullptr);
+    ASSERT_TRUE(ra::Startup("Data:"));
+    EXPECT_NE(GetFrameHookRegistry(), nullptr);
+    ra::Shutdown();
+    EXPECT_EQ(GetFrameHookRegistry(), nullptr);
+
+    pm::ShaderDatabase::Instance().Unload();
+    testsupport::StopTestDevice();
 }
 }  // namespace

@@ -1,0 +1,183 @@
+// The game view over the null device: the four scenes and three views of a match in their
+// order, a second set-up that keeps nothing of the first, and a destruction that leaves the
+// registry empty and the visualisation manager without its views.
+#include "game/viz/gameview.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/math/camera.h"
+#include "engine/prismel/device.h"
+#include "engine/prismel/shaderglobals.h"
+#include "game/viz/scene.h"
+#include "game/viz/shadowview.h"
+#include "game/viz/vizmanager.h"
+#include "game/viz/worldscene.h"
+#include "game/viz/worldview.h"
+#include "game/viz/worldviscontext.h"
+#include "shared/renderanim/shadowmapmanager.h"
+
+namespace
+{
+using CallLog = std::vector<std::string>;
+
+std::vector<std::string> SceneNames()
+{
+    std::vector<std::string> names;
+    for (int32_t i = 0; i < GetSceneCount(); ++i)
+    {
+        names.emplace_back(GetSceneName(i));
+    }
+    return names;
+}
+
+const std::vector<std::string> kMatchScenes = {"MiniMapScene", "ShadowFar", "ShadowNear",
+                                               "WorldScene"};
+
+// A scene and a view that say when they go.
+class MarkerScene final : public Scene::Scene
+{
+public:
+    explicit MarkerScene(CallLog& log) : m_log(log) {}
+    ~MarkerScene() override { m_log.push_back("scene deleted"); }
+    void Render() override {}
+    const char* GetName() const override { return "Marker"; }
+
+private:
+    CallLog& m_log;
+};
+class MarkerView final : public Viz::View
+{
+public:
+    explicit MarkerView(CallLog& log) : m_log(log) {}
+    ~MarkerView() override { m_log.push_back("view deleted"); }
+    const Math::Camera& GetCamera() const override { return m_camera; }
+    void SetRenderTarget(Viz::RenderTarget*) override {}
+    void SetDepthStencil(Viz::DepthStencil*) override {}
+    void BeginRender() override {}
+    bool EndRender() override { return true; }
+    int32_t GetViewClass() const override { return Viz::kWorldView; }
+
+private:
+    CallLog& m_log;
+    Math::Camera m_camera;
+};
+
+class GameViewTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        pm::DeviceOptionList options;
+        ASSERT_TRUE(pm::Device::InspectDevices(options));
+        ASSERT_TRUE(
+            pm::Device::Setup(pm::Device::GetDeviceList().front(), "DATA:Shaders", options, 0));
+        pm::ModeSettings mode;
+        mode.width = 1280;
+        mode.height = 720;
+        mode.bitsPerPixel = 32;
+        mode.surfaceFlags = pm::kSurfaceFlagsAll;
+        ASSERT_TRUE(pm::Device::Instance()->SetMode(mode));
+        ASSERT_TRUE(Viz::Manager::Initialize());
+        ASSERT_TRUE(ShadowMapManager::Create());
+        CreateSceneRegistry();
+        context = std::make_unique<WorldVisContext>();
+        context->PushCamera(&camera);
+    }
+    void TearDown() override
+    {
+        context.reset();
+        DestroySceneRegistry();
+        ShadowMapManager::Destroy();
+        Viz::Manager::Shutdown();
+        pm::Device::Shutdown();
+        pm::ShaderGlobals::Reset();
+    }
+
+    Math::Camera camera;
+    std::unique_ptr<WorldVisContext> context;
+};
+
+TEST_F(GameViewTest, AMatchHasFourScenesAndThreeViewsInOrder)
+{
+    GameView view(context.get());
+    EXPECT_EQ(GetSceneCount(), 0);  // construction touches neither
+    EXPECT_TRUE(view.GetViews().empty());
+
+    // Post-processing and water are not built yet: every request gives the same pipeline.
+    for (bool postProcess : {false, true})
+    {
+        for (bool water : {false, true})
+        {
+            view.Setup(postProcess, water, context->GetAtmosphere());
+            EXPECT_EQ(SceneNames(), kMatchScenes) << postProcess << water;
+            ASSERT_EQ(view.GetViews().size(), 3u);
+            ShadowView* nearView = view.GetShadowView(0);
+            ShadowView* farView = view.GetShadowView(1);
+            ASSERT_NE(nearView, nullptr);
+            ASSERT_NE(farView, nullptr);
+            EXPECT_EQ(view.GetShadowView(2), nullptr);
+            EXPECT_EQ(view.GetViews()[0], nearView);
+            EXPECT_EQ(view.GetViews()[1], farView);
+            EXPECT_EQ(view.GetViews()[2], view.GetWorldView());
+            EXPECT_EQ(nearView->GetMapIndex(), 0);
+            EXPECT_EQ(farView->GetMapIndex(), 1);
+        }
+    }
+    // The world scene draws into the device's frame.
+    auto* worldScene = dynamic_cast<WorldScene*>(FindScene("WorldScene"));
+    ASSERT_NE(worldScene, nullptr);
+    EXPECT_EQ(worldScene->GetColourTarget(), pm::Device::Instance()->GetFrameSurface());
+    EXPECT_EQ(pm::Device::Instance()->GetSurfaceCallCounts().renderTargetsCreated, 0);
+
+    // A frame runs through the whole pipeline.
+    Viz::Manager::Instance()->Update(1.0f / 30.0f);
+    ASSERT_TRUE(pm::Device::Instance()->BeginScene());
+    RunActiveScenes();
+    pm::Device::Instance()->EndScene();
+}
+
+TEST_F(GameViewTest, ASecondSetupKeepsNothingOfTheFirst)
+{
+    CallLog log;
+    GameView view(context.get());
+    view.Setup(false, false, context->GetAtmosphere());
+    AddScene(std::make_unique<MarkerScene>(log));
+    view.AddView(new MarkerView(log));
+    EXPECT_EQ(GetSceneCount(), 5);
+    EXPECT_EQ(view.GetViews().size(), 4u);
+
+    // As a "Shadows" change does: the pipeline is built again.
+    view.Setup(false, false, context->GetAtmosphere());
+    EXPECT_EQ(log, (CallLog{"scene deleted", "view deleted"}));
+    EXPECT_EQ(SceneNames(), kMatchScenes);
+    EXPECT_EQ(view.GetViews().size(), 3u);
+    Viz::Manager::Instance()->Update(1.0f / 30.0f);  // no view of the first is visited
+}
+
+TEST_F(GameViewTest, DestructionEmptiesTheRegistryAndTheManager)
+{
+    CallLog log;
+    {
+        GameView view(context.get());
+        view.Setup(false, false, context->GetAtmosphere());
+        view.AddView(new MarkerView(log));
+    }
+    EXPECT_EQ(GetSceneCount(), 0);
+    EXPECT_EQ(log, (CallLog{"view deleted"}));
+    // The manager visits no view of the game view (each would be a freed one).
+    Viz::Manager::Instance()->Update(1.0f / 30.0f);
+    RunActiveScenes();
+}
+
+TEST_F(GameViewTest, WithoutTerrainTheShadowPlaneIsAtZero)
+{
+    GameView::TerrainVisPlaneInterface planes(context.get());
+    EXPECT_FLOAT_EQ(planes.GetPlaneHeight(camera.GetFrustum(), context->GetAtmosphere()), 0.0f);
+    GameView::TerrainVisPlaneInterface none(nullptr);
+    EXPECT_FLOAT_EQ(none.GetPlaneHeight(camera.GetFrustum(), nullptr), 0.0f);
+}
+}  // namespace
