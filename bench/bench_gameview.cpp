@@ -32,6 +32,7 @@
 #include "engine/prismel/shaderglobals.h"
 #include "game/dirt/heightmirror.h"
 #include "game/dirt/terrain.h"
+#include "game/dirt/terrainrenderstate.h"
 #include "game/gamemod/mod/modworld.h"
 #include "game/gamemod/scripting/scriptinglibraries.h"
 #include "game/gamemod/simulation/actions/core/actioninfo.h"
@@ -46,6 +47,7 @@
 #include "game/viz/worldviscontext.h"
 #include "ratioreporter.h"
 #include "shared/renderanim/atmospherestate.h"
+#include "shared/renderanim/renderanim.h"
 #include "shared/renderanim/shadowmapmanager.h"
 #include "support/ashfieldsscript.h"
 #include "support/ashfieldsstart.h"
@@ -68,6 +70,8 @@ struct GameViewScene
     std::unique_ptr<testsupport::AshFieldsMatch> match;
     std::unique_ptr<AnimatorDispatchExecutor> executor;
     std::unique_ptr<Dirt::HeightMirror> mirror;
+    Dirt::Terrain* terrain = nullptr;  // the world's, with the ground's drawing attached
+    bool module = false;               // the render-animation module started here
     std::unique_ptr<WorldVisContext> context;
     std::unique_ptr<GameView> view;
     Math::Camera camera;
@@ -166,6 +170,8 @@ bool StartScene(GameViewScene& scene, int threads)
     }
     ActionInfoRegistry::Global().DestroyAll();
     ScriptingLibraries::Register();
+    // The models' and textures' module, as the game starts it.
+    scene.module = ra::Startup("Data:");
     Viz::Manager::Initialize();
     Viz::Manager::Instance()->RegisterFactory(new AnimatorVisualFactory(),
                                               AnimatorVisualFactory::kPrefix);
@@ -197,6 +203,10 @@ bool StartScene(GameViewScene& scene, int threads)
         Viz::Manager::Instance()->Update(kFrameTime);
     }
     scene.mirror = std::make_unique<Dirt::HeightMirror>(*terrain);
+    // The ground's drawing over the mirror, as the presentation attaches it.
+    terrain->AttachRenderState(std::make_unique<Dirt::TerrainRenderState>(*terrain, *scene.mirror,
+                                                                          *pm::Device::Instance()));
+    scene.terrain = terrain;
     scene.context = std::make_unique<WorldVisContext>();
     scene.context->SetTerrain(terrain);
     scene.context->SetHeightMirror(scene.mirror.get());
@@ -267,6 +277,10 @@ void StopScene(GameViewScene& scene)
     }
     scene.view.reset();
     scene.context.reset();
+    if (scene.terrain != nullptr)
+    {
+        scene.terrain->AttachRenderState(nullptr);
+    }
     scene.mirror.reset();
     scene.executor.reset();
     AnimatorDispatch::Instance().Clear();
@@ -280,6 +294,10 @@ void StopScene(GameViewScene& scene)
     }
     ScriptingLibraries::Unregister();
     ActionInfoRegistry::Global().DestroyAll();
+    if (scene.module)
+    {
+        ra::Shutdown();
+    }
     pm::Device::Shutdown();
     pm::ShaderGlobals::Reset();
     scene = GameViewScene();

@@ -8,7 +8,9 @@
 
 #include "engine/debug/trace.h"
 #include "engine/prismel/device.h"
+#include "engine/prismel/shader.h"
 #include "engine/prismel/texture.h"
+#include "engine/prismel/vertexbuffer.h"
 #include "engine/util/dictionary.h"
 
 namespace
@@ -19,6 +21,8 @@ constexpr int32_t kGridColumns = 4;
 constexpr int32_t kGridRows = 5;
 constexpr int32_t kPageWidth = kGridColumns * MiniMapBlipSet::kMaxBlipSide;
 constexpr int32_t kPageHeight = kGridRows * MiniMapBlipSet::kMaxBlipSide;
+static_assert(kPageWidth == MiniMapBlipSet::kPageSide &&
+              kPageHeight == MiniMapBlipSet::kPageHeight);
 static_assert(kGridColumns * kGridRows >= MiniMapBlipSet::kKindCount);
 
 // sqrt(2048): the diagonal of a 32 x 32 blip.
@@ -63,6 +67,46 @@ constexpr std::array<const char*, MiniMapBlipSet::kKindCount> kKindTextures = {
 
 std::unique_ptr<MiniMapBlipSet> g_blipSet;
 
+// Draws a list through the program with its texture ("tex0"), copying it into the vertex set
+// (made, or made larger, as the list needs).
+void DrawList(pm::Device& device, pm::SimpleShader& shader, const pm::Texture* texture,
+              const std::vector<pm::ImmediateVertex>& list,
+              std::unique_ptr<pm::VertexBuffer>& vertices)
+{
+    if (list.empty() || shader.GetShader() == nullptr)
+    {
+        return;
+    }
+    const auto count = static_cast<int32_t>(list.size());
+    if (vertices == nullptr || vertices->GetCount() < count)
+    {
+        vertices = device.CreateVertexBuffer({{pm::kElementPosition, pm::kDataFloat3, 0},
+                                              {pm::kElementDiffuse, pm::kDataBytes4, 0},
+                                              {pm::kElementTexCoord0, pm::kDataFloat2, 0}},
+                                             std::max(count, 6));
+    }
+    pm::Texture::LockResult lock;
+    if (vertices == nullptr ||
+        vertices->GetStride() != static_cast<int32_t>(sizeof(pm::ImmediateVertex)) ||
+        !vertices->LockAll(lock))
+    {
+        return;
+    }
+    std::memcpy(lock.data, list.data(), list.size() * sizeof(pm::ImmediateVertex));
+    vertices->Unlock();
+    static const Dictionary::Key tex0 = Dictionary::Instance().GetKey("tex0");
+    static const Dictionary::Key technique = Dictionary::Instance().GetKey("default");
+    pm::SimpleShader::SetVariable(tex0, shader, texture);
+    pm::DrawItem item;
+    item.shader = shader.GetShader();
+    item.technique = technique;
+    item.vertices = vertices.get();
+    item.primitiveCode = pm::kPrimitiveTriangleList;
+    item.count = count;
+    item.instanceBlock = &shader.GetDataBuffer();
+    device.SubmitDrawItem(item);
+}
+
 // The kind's picture ("<root>/<name>.png"), or null when it does not load.
 std::unique_ptr<pm::Texture> LoadBlipPicture(pm::Device* device, const std::string& name)
 {
@@ -81,10 +125,15 @@ std::unique_ptr<pm::Texture> LoadBlipPicture(pm::Device* device, const std::stri
 }
 }  // namespace
 
-// The page texture the blips are drawn from.
+// The page texture the blips are drawn from, and what the two lists are drawn with: the
+// programs "minimap" and "minimap_blip" and a vertex set for each list (grown as it needs).
 struct MiniMapBlipSet::Pack
 {
     std::unique_ptr<pm::Texture> page;
+    pm::SimpleShader backgroundShader{"minimap"};
+    pm::SimpleShader blipShader{"minimap_blip"};
+    std::unique_ptr<pm::VertexBuffer> backgroundVertices;
+    std::unique_ptr<pm::VertexBuffer> blipVertices;
 };
 
 const std::array<const char*, MiniMapBlipSet::kKindCount>& MiniMapBlipSet::KindTextures()
@@ -239,19 +288,16 @@ void MiniMapBlipSet::ClearVertices()
 void MiniMapBlipSet::Draw()
 {
     pm::Device* device = pm::Device::Instance();
-    if (device == nullptr)
+    if (device == nullptr || m_pack == nullptr)
     {
         return;
     }
-    static const Dictionary::Key background = Dictionary::Instance().GetKey("minimap");
-    static const Dictionary::Key blips = Dictionary::Instance().GetKey("minimap_blip");
     if (m_backgroundImage != nullptr)
     {
-        device->DrawImmediate(m_backgroundImage.get(), background, pm::kPrimitiveTriangleList,
-                              m_background.data(), static_cast<int32_t>(m_background.size()));
+        DrawList(*device, m_pack->backgroundShader, m_backgroundImage.get(), m_background,
+                 m_pack->backgroundVertices);
     }
-    device->DrawImmediate(m_pageTexture, blips, pm::kPrimitiveTriangleList, m_blips.data(),
-                          static_cast<int32_t>(m_blips.size()));
+    DrawList(*device, m_pack->blipShader, m_pageTexture, m_blips, m_pack->blipVertices);
 }
 
 void MiniMapBlipSet::SetBackgroundImage(std::unique_ptr<pm::Texture> image)

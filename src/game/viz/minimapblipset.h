@@ -2,7 +2,8 @@
 
 // The minimap's drawing: one textured background quad (the scenario's minimap image) and a
 // batch of small textured quads, the blips (squads, buildings, points), of 20 kinds whose
-// textures (our own 32 x 32 pictures under data:UI/textures) share one 128 x 128 pack page.
+// textures (our own 32 x 32 pictures under data:UI/textures) share one page: a grid of 32 x 32
+// cells, four across and five down (128 x 160; twenty such pictures do not fit 128 x 128).
 // One global set; callers fill the blips each update, the minimap scene draws the set into
 // its texture ("minimap", "minimap_blip"). Main thread.
 
@@ -27,7 +28,8 @@ class MiniMapBlipSet
 public:
     static constexpr int32_t kKindCount = 20;
     static constexpr int32_t kMaxBlipSide = 32;
-    static constexpr int32_t kPageSide = 128;
+    static constexpr int32_t kPageSide = 128;  // the page's width
+    static constexpr int32_t kPageHeight = 160;
     static constexpr int32_t kReservedBlips = 1024;
     static constexpr const char* kTextureRoot = "data:UI/textures";
     // The kinds' texture names under kTextureRoot, by index.

@@ -26,6 +26,7 @@
 #include "engine/util/systemconfig.h"
 #include "game/dirt/heightmirror.h"
 #include "game/dirt/terrain.h"
+#include "game/dirt/terrainrenderstate.h"
 #include "game/gamemod/mod/modworld.h"
 #include "game/gamemod/scripting/scriptinglibraries.h"
 #include "game/gamemod/simulation/actions/core/actioninfo.h"
@@ -44,6 +45,7 @@
 #include "game/viz/vizmanager.h"
 #include "game/viz/worldviscontext.h"
 #include "shared/renderanim/atmospherestate.h"
+#include "shared/renderanim/renderanim.h"
 #include "shared/renderanim/shadowmapmanager.h"
 #include "support/ashfieldsscript.h"
 #include "support/ashfieldsstart.h"
@@ -187,7 +189,7 @@ struct Pictures
     float miniMapExtentZ = 0.0f;
     std::vector<Unit> units;
     std::map<uint32_t, size_t> ownerIndex;  // player id -> 0 or 1
-    Math::Vector3f sun;                     // towards the light
+    Math::Vector3f sun;                     // towards the sun
     const Dirt::HeightMirror* mirror = nullptr;
     std::unique_ptr<Dirt::HeightMirror> ownedMirror;
     bool statsCounted = false;
@@ -258,6 +260,9 @@ MatchRun RunMatch(bool draw, Pictures* pictures)
             if (draw && terrain != nullptr)
             {
                 mirror = std::make_unique<Dirt::HeightMirror>(*terrain);
+                // The ground's drawing over the mirror, as the presentation attaches it.
+                terrain->AttachRenderState(std::make_unique<Dirt::TerrainRenderState>(
+                    *terrain, *mirror, *pm::Device::Instance()));
                 context = std::make_unique<WorldVisContext>();
                 context->SetTerrain(terrain);
                 context->SetHeightMirror(mirror.get());
@@ -352,7 +357,12 @@ MatchRun RunMatch(bool draw, Pictures* pictures)
                 p.frame = grab;
                 p.camera = camera;
                 p.ownerIndex = owners;
+                // Towards the sun, whichever way the light's direction is kept.
                 p.sun = context->GetAtmosphere()->GetSunLightDirection();
+                if (p.sun.y < 0.0f)
+                {
+                    p.sun = {-p.sun.x, -p.sun.y, -p.sun.z};
+                }
                 ShaderStats::Instance().Update(1.0f);
                 for (const ShaderStats::Record& record : ShaderStats::Instance().GetRecords())
                 {
@@ -418,6 +428,11 @@ MatchRun RunMatch(bool draw, Pictures* pictures)
         }
         view.reset();
         context.reset();
+        if (auto* terrain =
+                world != nullptr ? dynamic_cast<Dirt::Terrain*>(world->GetTerrain()) : nullptr)
+        {
+            terrain->AttachRenderState(nullptr);
+        }
         dispatch.Clear();
     }
     if (draw)
@@ -444,7 +459,12 @@ const Pictures& GetPictures()
             return made;
         }
         ScriptingLibraries::Register();
+        const bool module = ra::Startup("Data:");
         made->run = RunMatch(true, made.get());
+        if (module)
+        {
+            ra::Shutdown();
+        }
         ScriptingLibraries::Unregister();
         testsupport::StopTestDevice();
         return made;
@@ -471,7 +491,10 @@ TEST(GamePixels, UnitsShowTheirOwnersPaint)
             continue;
         }
         const size_t own = p.ownerIndex.at(unit.owner);
-        const float hue = Hue(PixelAt(p.frame, unit.x, unit.y));
+        const uint32_t pixel = PixelAt(p.frame, unit.x, unit.y);
+        ASSERT_NE(pixel, kClear) << "nothing drawn at the unit's centre " << unit.x << ", "
+                                 << unit.y;
+        const float hue = Hue(pixel);
         EXPECT_LE(HueDistance(hue, Hue(kPaint[own])), 20.0f) << unit.x << ", " << unit.y;
         EXPECT_LT(HueDistance(hue, Hue(kPaint[own])), HueDistance(hue, Hue(kPaint[1 - own])));
         ++checked;

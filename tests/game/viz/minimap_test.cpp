@@ -13,6 +13,7 @@
 #include "engine/filesystem/filepath.h"
 #include "engine/prismel/device.h"
 #include "engine/prismel/pngfile.h"
+#include "engine/prismel/shader.h"
 #include "engine/prismel/texture.h"
 #include "game/viz/minimapblipset.h"
 #include "game/viz/minimapscene.h"
@@ -43,6 +44,8 @@ protected:
         DestroyMiniMapBlipSet();
         testsupport::StopTestDevice();
         fs::FilePath::RemoveAlias("data", kDataSource);
+        // The data folder had no shaders: the next device reads the manifest again.
+        pm::ShaderDatabase::Instance().Unload();
     }
 
     // A picture of one colour for kind `index`.
@@ -404,12 +407,27 @@ TEST_F(MiniMapSceneTest, DrawsTheBlipsIntoItsTextureCleared)
     ASSERT_TRUE(pm::Device::Instance()->BeginScene());
     m_scene->Render();
     pm::Device::Instance()->EndScene();
-    // Bound (and back to the frame), and the blips drawn: one blip of six vertices.
+    // Bound (and back to the frame), and the blips drawn: one blip of six vertices through
+    // "minimap_blip" (no background picture: no background draw).
     EXPECT_GE(pm::Device::Instance()->GetSurfaceCallCounts().targetBinds, surfaces.targetBinds + 1);
-    EXPECT_EQ(pm::Device::Instance()->GetCallCounts().immediateVertices,
-              draws.immediateVertices + 6);
+    EXPECT_EQ(pm::Device::Instance()->GetCallCounts().drawItems, draws.drawItems + 1);
+    EXPECT_EQ(pm::Device::Instance()->GetCallCounts().drawItemElements, draws.drawItemElements + 6);
     EXPECT_EQ(pm::Device::Instance()->GetBoundRenderTarget(),
               pm::Device::Instance()->GetFrameSurface());
+
+    // With a background picture the background quad is drawn first, then the blips.
+    pm::Texture::Format format;
+    format.width = 8;
+    format.height = 8;
+    m_set->SetBackgroundImage(
+        pm::Device::Instance()->CreateTexture(format, "minimap background", 1));
+    const pm::DeviceCallCounts before = pm::Device::Instance()->GetCallCounts();
+    ASSERT_TRUE(pm::Device::Instance()->BeginScene());
+    m_scene->Render();
+    pm::Device::Instance()->EndScene();
+    const pm::DeviceCallCounts after = pm::Device::Instance()->GetCallCounts();
+    EXPECT_EQ(after.drawItems, before.drawItems + 2);
+    EXPECT_EQ(after.drawItemElements, before.drawItemElements + 12);
 }
 
 TEST(FXVizObserverTest, MadeWithOrWithoutAManager)
@@ -430,5 +448,63 @@ TEST(FXVizObserverTest, MadeWithOrWithoutAManager)
     DestroyFXVizObserver();
     Viz::Manager::Instance()->Update(0.1f);
     Viz::Manager::Shutdown();
+}
+}  // namespace
+
+namespace
+{
+// The pixel of a read-back texture at (x, y) from its top left (the first row read is the
+// bottom one).
+uint32_t TexelFromTop(const pm::Device::FrameGrab& grab, int32_t x, int32_t y)
+{
+    return grab.pixels[static_cast<size_t>(grab.height - 1 - y) * grab.width + x];
+}
+
+// On the GL device: each blip's map position has its colour, the rest stays transparent.
+TEST(MiniMapPicture, BlipsInTheirColoursOnTransparentPixels)
+{
+    AFL2_REQUIRE_GL(64, 64);
+    ASSERT_TRUE(CreateMiniMapBlipSet());
+    MiniMapBlipSet* set = GetMiniMapBlipSet();
+    set->SetWorldSize(400.0f, 400.0f);
+    set->SetPixelSize(64.0f, 64.0f);
+    set->SetEnabled(true);
+    set->BuildBlipPack();
+    {
+        MiniMapScene scene;
+        scene.Render();  // outside a scene: the texture is made
+        struct Blip
+        {
+            Math::Vector3f at;
+            uint32_t colour;
+        };
+        const Blip blips[] = {{{0.0f, 1.0f, 0.0f}, 0xFFFF0000u},
+                              {{120.0f, 1.0f, 90.0f}, 0xFF0000FFu}};
+        for (const Blip& blip : blips)
+        {
+            set->AddBlip(3, blip.at, blip.colour);
+        }
+        pm::Device* device = pm::Device::Instance();
+        ASSERT_TRUE(device->BeginScene());
+        scene.Render();
+        device->EndScene();
+        ASSERT_NE(scene.GetTexture(), nullptr);
+        pm::Device::FrameGrab grab;
+        ASSERT_TRUE(device->ReadRenderTexture(*scene.GetTexture(), grab));
+        ASSERT_EQ(grab.width, 64);
+        ASSERT_EQ(grab.height, 64);
+        for (const Blip& blip : blips)
+        {
+            // x to the right, +z down the map; the extents span the texture.
+            const auto x = static_cast<int32_t>((blip.at.x / set->GetExtentX() + 0.5f) * 64.0f);
+            const auto y = static_cast<int32_t>((blip.at.z / set->GetExtentZ() + 0.5f) * 64.0f);
+            EXPECT_EQ(TexelFromTop(grab, x, y), blip.colour) << x << ", " << y;
+        }
+        EXPECT_EQ(TexelFromTop(grab, 0, 0) >> 24, 0u);
+        EXPECT_EQ(TexelFromTop(grab, 63, 0) >> 24, 0u);
+        EXPECT_EQ(TexelFromTop(grab, 10, 50) >> 24, 0u);
+    }
+    DestroyMiniMapBlipSet();
+    testsupport::StopTestDevice();
 }
 }  // namespace

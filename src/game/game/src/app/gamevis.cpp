@@ -1,13 +1,13 @@
 #include "game/game/src/app/gamevis.h"
 
-#include "engine/platform/options.h"
-#include "game/viz/gameview.h"
-#include "game/viz/worldviscontext.h"
-
+// Built with the game view (AFL2_GAME_VIEW, the application's CMake list); without it only the
+// hooks' installation is here, and it installs nothing.
 #if AFL2_GAME_VIEW
 #include "game/simvis/simvis.h"
+#include "game/viz/gameview.h"
 #include "game/viz/shadowdebug.h"
-#endif
+#include "game/viz/worldview.h"
+#include "game/viz/worldviscontext.h"
 
 namespace
 {
@@ -42,13 +42,19 @@ GameVis::~GameVis()
 
 void GameVis::Start()
 {
-    const bool postProcess = SystemConfig::IsInitialized() &&
-                             SystemConfig::Instance().GetSetting(PostProcessingKey()) >= 1 &&
-                             !Plat::Options::Exist("nopostprocess");
+    // No post-process scene exists yet: the world scene draws straight into the device's frame
+    // (asked with post-processing it would draw into a texture that no later scene shows).
+    // The setting still rebuilds the view when it changes.
     // The old view goes first: its destruction empties the registry the new one fills.
     m_view.reset();
     m_view = std::make_unique<GameView>(&m_context);
-    m_view->Setup(postProcess, false, m_context.GetAtmosphere());
+    m_view->Setup(false, false, m_context.GetAtmosphere());
+    // The world view reads "PostProcessing" itself and would draw into the world scene's
+    // texture: without the post-process scene it draws into the frame.
+    if (WorldView* world = m_view->GetWorldView())
+    {
+        world->SetPostProcess(false);
+    }
     ++m_starts;
 }
 
@@ -64,7 +70,8 @@ void GameVis::OnSettingChanged(Dictionary::Key /*key*/, int32_t /*oldValue*/, in
 
 void InstallGameVisHooks()
 {
-#if AFL2_GAME_VIEW
     SimVis::SetLuaBindingHooks(&BindShadowDebugCommands, &UnbindShadowDebugCommands);
-#endif
 }
+#else
+void InstallGameVisHooks() {}
+#endif

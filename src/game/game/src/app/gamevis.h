@@ -23,8 +23,8 @@ public:
     GameVis(const GameVis&) = delete;
     GameVis& operator=(const GameVis&) = delete;
 
-    // A new game view replaces the previous one and is set up: post-processing when the
-    // setting "PostProcessing" is at least 1 and the switch "nopostprocess" is absent; no water.
+    // A new game view replaces the previous one and is set up, without post-processing (no
+    // post-process scene exists yet) and without water.
     void Start();
     // The giant shadow map scrolls by dt (0 while paused).
     void Frame(float dt, bool paused);

@@ -603,6 +603,7 @@ void MatchPresentation::DrawFrame(float dt, bool paused)
     }
     Drawing& d = *m_drawn;
     d.camera = cameras->GetCurrentCamera();
+    d.camera.SetAspect(static_cast<float>(kDrawnHeight) / static_cast<float>(kDrawnWidth));
 
     // One blip per spawned entity in its owner's first paint.
     blips->ClearVertices();
@@ -625,18 +626,21 @@ void MatchPresentation::DrawFrame(float dt, bool paused)
         });
 
     d.gameVis->Frame(dt, paused);
+    const pm::DeviceCallCounts before = device->GetCallCounts();
     if (!device->BeginScene())
     {
         return;
     }
     RunActiveScenes();
     device->EndScene();
+    const pm::DeviceCallCounts after = device->GetCallCounts();
+    m_counts.drawCalls =
+        (after.drawItems - before.drawItems) + (after.immediateDraws - before.immediateDraws);
     RunFrameHooks();
     RunStepHooks(paused ? 0.0f : dt);
     ++m_counts.drawnFrames;
     if (const GameView* view = d.gameVis->GetGameView(); view != nullptr && view->GetWorldView())
     {
-        m_counts.drawCalls = view->GetWorldView()->GetLastDrawCalls();
         m_counts.visualsDrawn = view->GetWorldView()->GetLastVisualsDrawn();
     }
     if (const ShadowMapManager* shadows = ShadowMapManager::Instance())

@@ -112,8 +112,9 @@ public:
         uint64_t actionFiles = 0;
         bool scriptRan = false;
         Math::Vector3f eye;  // the camera's last eye
-        // The drawn match (GL only): frames drawn, the last frame's draw calls and visuals,
-        // the shadow level and map side, the pictures written; `drawnSkipped` says why not.
+        // The drawn match (GL only): frames drawn, the last frame's draw calls (all its scenes)
+        // and the visuals of its world view, the shadow level and map side, the pictures
+        // written; `drawnSkipped` says why not.
         std::string renderer;
         std::string drawnSkipped;
         uint32_t drawnFrames = 0;
