@@ -17,7 +17,7 @@ constexpr SharedVariable kSharedVariables[] = {
     {"ShadowVPMatrix", ShaderGlobals::kTypeMatrix},
     {"ShadowVPMatrixNear", ShaderGlobals::kTypeMatrix},
     {"ShadowVPMatrixFar", ShaderGlobals::kTypeMatrix},
-    {"ShadowNearFarCutOff", ShaderGlobals::kTypeFloat},
+    {"ShadowNearFarCutOff", ShaderGlobals::kTypeVector3},
     {"ShadowDepthBias", ShaderGlobals::kTypeFloat},
     {"ShadowNormalBias", ShaderGlobals::kTypeFloat},
     {"ShadowTextureNear", ShaderGlobals::kTypeTexture},

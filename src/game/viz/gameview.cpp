@@ -1,8 +1,8 @@
 #include "game/viz/gameview.h"
 
 #include "engine/debug/fatal.h"
-#include "game/dirt/terrain.h"
 #include "game/dirt/terrainviewtypes.h"
+#include "game/dirt/terrainvis.h"
 #include "game/viz/minimapscene.h"
 #include "game/viz/scene.h"
 #include "game/viz/vizmanager.h"

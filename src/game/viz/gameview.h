@@ -12,6 +12,7 @@
 
 #include "game/viz/shadowview.h"
 
+class TerrainVis;
 namespace Viz
 {
 class View;
@@ -19,10 +20,6 @@ class View;
 namespace ra
 {
 class Atmosphere;
-}
-namespace Dirt
-{
-class Terrain;
 }
 class WorldVisContext;
 class WorldView;
@@ -41,7 +38,7 @@ public:
                              const ra::Atmosphere* atmosphere) const override;
 
     private:
-        Dirt::Terrain* m_terrain;
+        TerrainVis* m_terrain;
     };
 
     // Touches neither scenes nor views.

@@ -17,6 +17,7 @@
 #include "engine/util/dictionary.h"
 #include "game/viz/shadowdebug.h"
 #include "game/viz/vizmanager.h"
+#include "game/viz/worldview.h"
 #include "shared/renderanim/lightmanager.h"
 #include "shared/renderanim/shadowmapmanager.h"
 
@@ -523,7 +524,10 @@ void ShadowView::Render(Viz::ViewRenderLists& lists)
         return;
     }
     SortTranslucentLists(m_record->lightCamera, lists);
-    RenderLists(Dictionary::Instance().GetKey("shadow"), lists, this, nullptr);
+    static const Dictionary::Key kShadow = Dictionary::Instance().GetKey("shadow");
+    RenderLists(kShadow, lists, this, nullptr);
+    // The units' models cast their shadows too, unlit, through the shadow program.
+    DrawAnimatorVisualModels(lists.animatorVisuals, &kShadow, nullptr);
 }
 
 bool ShadowView::EndRender()

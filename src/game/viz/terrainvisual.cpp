@@ -4,12 +4,11 @@
 #include <vector>
 
 #include "engine/base/stringhelpers.h"
-#include "engine/corvane/collision/simterrain.h"
 #include "engine/util/dcakey.h"
 #include "game/dirt/heightmirror.h"
-#include "game/dirt/terrain.h"
 #include "game/dirt/terrainmaterial.h"
 #include "game/dirt/terrainviewtypes.h"
+#include "game/dirt/terrainvis.h"
 #include "game/simvis/animatorvisual.h"
 #include "game/viz/vizintersectionfilter.h"
 #include "game/viz/vizmanager.h"
@@ -96,7 +95,7 @@ int32_t PlaceRainSplashes(RainSplashPlacement& splashes, const Dirt::HeightMirro
             continue;
         }
         Math::Vector3f normal{0.0f, 1.0f, 0.0f};
-        int32_t surface = SimTerrain::SK_None;
+        int32_t surface = TerrainVis::SK_None;
         const float height = mirror.GetSurfaceHeight(splash.x, splash.z, normal, &surface);
         if (!(height >= splash.height))
         {
@@ -106,7 +105,7 @@ int32_t PlaceRainSplashes(RainSplashPlacement& splashes, const Dirt::HeightMirro
         splash.normal = normal;
         splash.placed = true;
         ++placed;
-        if (surface != SimTerrain::SK_Ground)
+        if (surface != TerrainVis::SK_Ground)
         {
             splashes.SetPendingMaterial(i, "water");
             continue;
@@ -123,7 +122,7 @@ int32_t PlaceRainSplashes(RainSplashPlacement& splashes, const Dirt::HeightMirro
 
 // TerrainVisual
 
-TerrainVisual::TerrainVisual(Dirt::Terrain* terrain, const Dirt::HeightMirror* mirror, bool isWater)
+TerrainVisual::TerrainVisual(TerrainVis* terrain, const Dirt::HeightMirror* mirror, bool isWater)
     : Viz::Object(-1, false),
       m_name(isWater ? "[water]" : "[terrain]"),
       m_terrain(terrain),
@@ -174,6 +173,8 @@ void TerrainVisual::Initialise()
     // The ground casts the shadows and shows in the reflection; the water does neither.
     manager->SetViewMaskBits(id, kWorldBit | kExtraViewBit, true);
     manager->SetViewMaskBits(id, kShadowBit | kReflectionBit, !m_isWater);
+    // The ground is always shown: no fog or script hides it.
+    manager->SetObjectVisible(this, true);
 }
 
 void TerrainVisual::SetActive(bool /*atLoadEnd*/) {}
@@ -263,7 +264,7 @@ bool TerrainVisual::IntersectRay(const Math::Rayf& ray, float& distance, bool /*
     }
     Math::Vector3f hit;
     Math::Vector3f normal;
-    int32_t surface = SimTerrain::SK_None;
+    int32_t surface = TerrainVis::SK_None;
     if (!m_mirror->IntersectRay(ray.origin, ray.direction, hit, normal, &surface, false, 0.0f))
     {
         return false;
@@ -291,7 +292,7 @@ Math::Matrix43f TerrainVisual::GetTransform() const
 
 // TerrainVisualFactory
 
-TerrainVisualFactory::TerrainVisualFactory(Dirt::Terrain* terrain, const Dirt::HeightMirror* mirror)
+TerrainVisualFactory::TerrainVisualFactory(TerrainVis* terrain, const Dirt::HeightMirror* mirror)
     : m_terrain(terrain), m_mirror(mirror)
 {
 }
@@ -332,7 +333,7 @@ Viz::Object* TerrainVisualFactory::LoadObject(fs::Chunky& /*chunky*/, int32_t /*
 
 void TerrainVisualFactory::SaveObject(fs::Chunky& /*chunky*/, Viz::Object* /*object*/) {}
 
-void CreateTerrainVisuals(Viz::Manager& manager, Dirt::Terrain* terrain,
+void CreateTerrainVisuals(Viz::Manager& manager, TerrainVis* terrain,
                           const Dirt::HeightMirror* mirror)
 {
     if (terrain == nullptr)

@@ -2,7 +2,7 @@
 
 // The viz objects that stand for the whole terrain ("[terrain]") and the whole water surface
 // ("[water]"): drawn, culled and picked through the visualisation manager like every other
-// object, handing each request to the ground's drawing (Dirt::TerrainVis, updated once a
+// object, handing each request to the ground's drawing (TerrainVis, updated once a
 // frame between passes) and answering rays and spheres from the height mirror. Also the area
 // kill of visual-only objects. Main (visual-side) thread.
 
@@ -14,9 +14,9 @@
 #include "game/viz/vizfactory.h"
 #include "game/viz/vizobject.h"
 
+class TerrainVis;
 namespace Dirt
 {
-class Terrain;
 class HeightMirror;
 }  // namespace Dirt
 namespace Havok
@@ -68,7 +68,7 @@ public:
     static void SetRainSplashPlacement(RainSplashPlacement* splashes);
 
     // Neither is owned; the mirror answers rays and spheres (none: no hits).
-    TerrainVisual(Dirt::Terrain* terrain, const Dirt::HeightMirror* mirror, bool isWater);
+    TerrainVisual(TerrainVis* terrain, const Dirt::HeightMirror* mirror, bool isWater);
     ~TerrainVisual() override;
 
     // Bounds (-w/2, 0, -l/2) to (w/2, 1024, l/2) and the view mask.
@@ -92,7 +92,7 @@ public:
 
 private:
     std::string m_name;
-    Dirt::Terrain* m_terrain;
+    TerrainVis* m_terrain;
     const Dirt::HeightMirror* m_mirror;
     bool m_isWater;
     float m_dt = 0.0f;
@@ -107,7 +107,7 @@ public:
     static constexpr const char* kTerrainPath = "[terrain]";
     static constexpr const char* kWaterPath = "[water]";
 
-    TerrainVisualFactory(Dirt::Terrain* terrain, const Dirt::HeightMirror* mirror);
+    TerrainVisualFactory(TerrainVis* terrain, const Dirt::HeightMirror* mirror);
     Viz::Object* CreateObject(const char* path, int32_t id, int32_t flags, void* userData) override;
     void DestroyObject(Viz::Object* object) override;
     fs::ChunkId GetChunkId() const override;
@@ -116,13 +116,13 @@ public:
     bool CanSave() const override { return false; }
 
 private:
-    Dirt::Terrain* m_terrain;
+    TerrainVis* m_terrain;
     const Dirt::HeightMirror* m_mirror;
 };
 
 // Registers a TerrainVisualFactory for the terrain (under the prefix "[") and makes
 // "[terrain]" and "[water]" through the manager; nothing without a terrain.
-void CreateTerrainVisuals(Viz::Manager& manager, Dirt::Terrain* terrain,
+void CreateTerrainVisuals(Viz::Manager& manager, TerrainVis* terrain,
                           const Dirt::HeightMirror* mirror);
 // Visual-only animator visuals in the sphere with "Health" above 1e-6 get "Health" 0 and the
 // event "Death"; visuals of simulated entities are spared. Returns how many were killed.

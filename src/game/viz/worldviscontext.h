@@ -27,9 +27,9 @@ namespace ra
 {
 class Atmosphere;
 }
+class TerrainVis;
 namespace Dirt
 {
-class Terrain;
 class HeightMirror;
 }  // namespace Dirt
 class ScreenOverlays;
@@ -89,8 +89,8 @@ public:
     WorldVisContext(const WorldVisContext&) = delete;
     WorldVisContext& operator=(const WorldVisContext&) = delete;
 
-    void SetTerrain(Dirt::Terrain* terrain) { m_terrain = terrain; }
-    Dirt::Terrain* GetTerrain() const { return m_terrain; }
+    void SetTerrain(TerrainVis* terrain) { m_terrain = terrain; }
+    TerrainVis* GetTerrain() const { return m_terrain; }
     // The ground the presentation reads (rays, spheres, shadow points); not owned.
     void SetHeightMirror(const Dirt::HeightMirror* mirror) { m_mirror = mirror; }
     const Dirt::HeightMirror* GetHeightMirror() const { return m_mirror; }
@@ -115,7 +115,7 @@ public:
     bool WriteVisualSettings(fs::Chunky& chunky) const;
 
 private:
-    Dirt::Terrain* m_terrain = nullptr;
+    TerrainVis* m_terrain = nullptr;
     const Dirt::HeightMirror* m_mirror = nullptr;
     std::unique_ptr<ra::Atmosphere> m_atmosphere;
     std::unique_ptr<ScreenOverlays> m_overlays;

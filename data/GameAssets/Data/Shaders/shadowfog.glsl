@@ -8,14 +8,15 @@
 // is not behind the nearest caster. The position is first moved along its normal by
 // "ShadowNormalBias". With dual maps the near map ("ShadowVPMatrixNear", "ShadowTextureNear")
 // serves positions inside it and the far map the others; with one map "ShadowVPMatrix" and
-// "ShadowTextureNear". "ShadowNearFarCutOff" is the views' split distance (set for the views'
-// fitting; the map a position falls in decides here). The giant shadow map (clouds) darkens by
+// "ShadowTextureNear". "ShadowNearFarCutOff" holds the views' split distance, the inverse fade
+// length and the fade start (set for the views' fitting; the map a position falls in decides
+// here). The giant shadow map (clouds) darkens by
 // its red channel, one texel a world unit, scrolled by "giantShadowMapOffset".
 
 uniform mat4 ShadowVPMatrix;
 uniform mat4 ShadowVPMatrixNear;
 uniform mat4 ShadowVPMatrixFar;
-uniform float ShadowNearFarCutOff;
+uniform vec3 ShadowNearFarCutOff;
 uniform float ShadowDepthBias;
 uniform float ShadowNormalBias;
 uniform sampler2DShadow ShadowTextureNear;
