@@ -3,7 +3,7 @@
 # recorded (with "dev", saving the world at frame 50), then played back with every recorded
 # checksum compared against the replay's run, then resumed from the frame-50 save and played to
 # the recording's last frame with every checksum from the save on compared with the recorded one,
-# then recorded once more with the presentation on the headless devices (the switch
+# then recorded once more with the presentation (the switch
 # "presentation": the camera following a squad, key events, sounds, shakes, team colours, a
 # screenshot every 10 frames and the visuals the animator records made, its "visuals:" line),
 # whose checksum stream must equal the first recording's, and whose replay is played back with
@@ -390,7 +390,7 @@ cpuline="record $(cpu "$record"), playback $(cpu "$playback")"
 [ "$resumed" = yes ] && cpuline="$cpuline, resumed $(cpu "$resume")"
 line "processor time:" "$cpuline, presented $(cpu "$presented"), console $(cpu "$console") (processor against wall time)"
 echo
-echo "The presentation of run 4 (headless devices)"
+echo "The presentation of run 4 (drawn over OpenGL when an EGL device can be made)"
 topics presentation "$presented"
 # The drawn match changes no checksum: run 4's stream against the bare run's.
 drawnsaid=$(sed -n 's/^afl2: presentation: drawn: //p' "$presented" | head -n 1)
