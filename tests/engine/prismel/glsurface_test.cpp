@@ -477,7 +477,8 @@ TEST_F(GLSurfaceTest, TypedGlobalsReachThePrograms)
 }
 
 // The shared include: with shadows off and fog (0, 0) both terms are 1; with shadows on the map
-// shadows the left half by the intensity; the fog thins the surface by exp(-density * beyond).
+// shadows the left half down to "g_shadow_intensity", the light a shadow leaves; the fog thins
+// the surface by exp(-density * beyond).
 TEST_F(GLSurfaceTest, SharedIncludeShadowAndFogTerms)
 {
     AFL2_REQUIRE_GL(32, 32);
@@ -520,8 +521,10 @@ TEST_F(GLSurfaceTest, SharedIncludeShadowAndFogTerms)
     EXPECT_EQ(terms(), (std::vector<int>{255, 255, 255}));  // the defaults change nothing
 
     ASSERT_TRUE(pm::ShaderGlobals::SetBool("g_bShadowsEnabled", true));
-    ASSERT_TRUE(pm::ShaderGlobals::SetFloat("g_shadow_intensity", 1.0f));
+    ASSERT_TRUE(pm::ShaderGlobals::SetFloat("g_shadow_intensity", 0.0f));
     EXPECT_EQ(terms(), (std::vector<int>{0, 255, 255}));
+    ASSERT_TRUE(pm::ShaderGlobals::SetFloat("g_shadow_intensity", 1.0f));
+    EXPECT_EQ(terms(), (std::vector<int>{255, 255, 255}));  // shadows of intensity 0
     ASSERT_TRUE(pm::ShaderGlobals::SetFloat("g_shadow_intensity", 0.5f));
     const float fog[2] = {1.0f, 1.0f};
     ASSERT_TRUE(pm::ShaderGlobals::SetFloats("fogConstant", fog, 2));

@@ -43,7 +43,8 @@ bool afl2ShadowCoordinate(mat4 lightViewProj, vec3 position, out vec3 coordinate
     return all(greaterThanEqual(coordinate, vec3(0.0))) && all(lessThanEqual(coordinate, vec3(1.0)));
 }
 
-// 1 lit .. 0 shadowed, mixed toward 1 by one minus "g_shadow_intensity".
+// 1 lit .. "g_shadow_intensity" shadowed: the value is the light a shadow leaves (one minus the
+// atmosphere's shadow intensity), so 0 is the darkest shadow and 1 none.
 float afl2ShadowTerm(vec3 worldPos, vec3 normal)
 {
     if (!g_bShadowsEnabled)
@@ -73,7 +74,7 @@ float afl2ShadowTerm(vec3 worldPos, vec3 normal)
         const vec2 size = max(vec2(textureSize(giantShadowMap, 0)), vec2(1.0));
         lit *= texture(giantShadowMap, worldPos.xz / size + giantShadowMapOffset).r;
     }
-    return mix(1.0, lit, clamp(g_shadow_intensity, 0.0, 1.0));
+    return mix(clamp(g_shadow_intensity, 0.0, 1.0), 1.0, lit);
 }
 
 // How much of the surface shows through the fog at that distance from the eye: 1 clear .. 0.
