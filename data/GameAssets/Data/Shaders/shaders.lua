@@ -1,6 +1,22 @@
 -- The shaders of the renderer: each names its script, its techniques (program files in this
 -- folder and the draw state) and its variables. Format: docs/formats/shaders.md.
 
+-- The techniques and variables of the pictures drawn over the frame or into a texture without
+-- depth: the program "textured" times the vertex colour, alpha blended; `stencil`, when given,
+-- draws only where the units wrote that stencil value.
+local function screen_overlay(stencil)
+    return {
+        {
+            name = "default", vertex = "textured.vert", fragment = "textured.frag",
+            depth_test = false, depth_write = false, cull = "none", blend = "alpha",
+            stencil = stencil,
+        },
+    }
+end
+local screen_overlay_variables = {
+    { name = "tex0", type = 9, mode = 1 },
+}
+
 -- The technique and the variables of the ground blend (docs/formats/shaders.md gives it),
 -- shared by the ground and the objects that stand on it.
 local ground_blend = {
@@ -253,87 +269,42 @@ shaders = {
         -- Screen pictures (the overlays' fades and cards): position, colour and one texture
         -- coordinate, "tex0" times the vertex colour, over everything, alpha blended.
         name = "nodepth",
-        techniques = {
-            {
-                name = "default", vertex = "textured.vert", fragment = "textured.frag",
-                depth_test = false, depth_write = false, cull = "none", blend = "alpha",
-            },
-        },
-        variables = {
-            { name = "tex0", type = 9, mode = 1 },
-        },
+        techniques = screen_overlay(nil),
+        variables = screen_overlay_variables,
     },
     {
         -- The stencil colour pass of own units: a full-screen fan of the checker
         -- texture "tex0" times the vertex colour, drawn only where units wrote stencil 1.
         name = "stencil_colour_self",
-        techniques = {
-            {
-                name = "default", vertex = "textured.vert", fragment = "textured.frag",
-                depth_test = false, depth_write = false, cull = "none", blend = "alpha",
-                stencil = 1,
-            },
-        },
-        variables = {
-            { name = "tex0", type = 9, mode = 1 },
-        },
+        techniques = screen_overlay(1),
+        variables = screen_overlay_variables,
     },
     {
         -- The stencil colour pass of allied units: a full-screen fan of the checker
         -- texture "tex0" times the vertex colour, drawn only where units wrote stencil 2.
         name = "stencil_colour_ally",
-        techniques = {
-            {
-                name = "default", vertex = "textured.vert", fragment = "textured.frag",
-                depth_test = false, depth_write = false, cull = "none", blend = "alpha",
-                stencil = 2,
-            },
-        },
-        variables = {
-            { name = "tex0", type = 9, mode = 1 },
-        },
+        techniques = screen_overlay(2),
+        variables = screen_overlay_variables,
     },
     {
         -- The stencil colour pass of enemy units: a full-screen fan of the checker
         -- texture "tex0" times the vertex colour, drawn only where units wrote stencil 3.
         name = "stencil_colour_enemy",
-        techniques = {
-            {
-                name = "default", vertex = "textured.vert", fragment = "textured.frag",
-                depth_test = false, depth_write = false, cull = "none", blend = "alpha",
-                stencil = 3,
-            },
-        },
-        variables = {
-            { name = "tex0", type = 9, mode = 1 },
-        },
+        techniques = screen_overlay(3),
+        variables = screen_overlay_variables,
     },
     {
         -- The minimap's ground: its picture "tex0" times the vertex colour into the minimap
         -- texture, alpha blended.
         name = "minimap",
-        techniques = {
-            {
-                name = "default", vertex = "textured.vert", fragment = "textured.frag",
-                depth_test = false, depth_write = false, cull = "none", blend = "alpha",
-            },
-        },
-        variables = {
-            { name = "tex0", type = 9, mode = 1 },
-        },
+        techniques = screen_overlay(nil),
+        variables = screen_overlay_variables,
     },
     {
         -- Minimap blips: the blip picture "tex0" times the owner's colour, alpha blended.
         name = "minimap_blip",
-        techniques = {
-            {
-                name = "default", vertex = "textured.vert", fragment = "textured.frag",
-                depth_test = false, depth_write = false, cull = "none", blend = "alpha",
-            },
-        },
-        variables = {
-            { name = "tex0", type = 9, mode = 1 },
-        },
+        techniques = screen_overlay(nil),
+        variables = screen_overlay_variables,
     },
     {
         -- A shadow map on screen (debugging): white where the depth texture "shadowMap" holds
