@@ -125,6 +125,9 @@ void GameView::Setup(bool postProcess, bool water, ra::Atmosphere* atmosphere)
     AddScene(std::make_unique<ShadowScene>("ShadowNear", m_nearView));
 
     m_worldView = new WorldView(context, cameraSource);
+    // The world view reads "PostProcessing" itself; with no post-process scene in the pipeline
+    // it would draw into a texture that no later scene shows, so it draws into the frame.
+    m_worldView->SetPostProcess(false);
     AddView(m_worldView);
 
     // Without post-processing the world scene draws into the device's frame, which every

@@ -6,7 +6,6 @@
 #include "game/simvis/simvis.h"
 #include "game/viz/gameview.h"
 #include "game/viz/shadowdebug.h"
-#include "game/viz/worldview.h"
 #include "game/viz/worldviscontext.h"
 
 namespace
@@ -42,19 +41,12 @@ GameVis::~GameVis()
 
 void GameVis::Start()
 {
-    // No post-process scene exists yet: the world scene draws straight into the device's frame
-    // (asked with post-processing it would draw into a texture that no later scene shows).
+    // No post-process scene exists yet: the game view draws straight into the device's frame.
     // The setting still rebuilds the view when it changes.
     // The old view goes first: its destruction empties the registry the new one fills.
     m_view.reset();
     m_view = std::make_unique<GameView>(&m_context);
     m_view->Setup(false, false, m_context.GetAtmosphere());
-    // The world view reads "PostProcessing" itself and would draw into the world scene's
-    // texture: without the post-process scene it draws into the frame.
-    if (WorldView* world = m_view->GetWorldView())
-    {
-        world->SetPostProcess(false);
-    }
     ++m_starts;
 }
 
