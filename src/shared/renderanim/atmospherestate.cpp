@@ -202,8 +202,18 @@ void Atmosphere::ApplySunLight()
             data.holdsSunLight = true;
             ++g_sun.references;
         }
-        // The ambient light comes from the light grid (none until one is read).
-        manager->AmbientSH() = {};
+        // With a light grid the objects sample their ambient light from it; without one (none
+        // until one is read) they take the manager's, which is the atmosphere's own
+        // coefficients times its scale: left at zero, every face turned from the sun was black.
+        LightGrid::Coefficients ambient{};
+        if (data.ambient.enabled)
+        {
+            for (size_t i = 0; i < ambient.size() && i < data.ambient.coefficients.size(); ++i)
+            {
+                ambient[i] = data.ambient.coefficients[i] * data.ambient.scale;
+            }
+        }
+        manager->AmbientSH() = ambient;
         manager->SetLightGrid(nullptr);
     }
 

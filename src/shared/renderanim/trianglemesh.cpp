@@ -141,6 +141,12 @@ public:
         CopyList* list = Find(source, target);
         if (list == nullptr)
         {
+            // A buffer set up anew each draw brings a new layout each time: the table keeps a
+            // few pairs, not one per draw for ever.
+            if (m_lists.size() >= kMaxLists)
+            {
+                m_lists.clear();
+            }
             m_lists.push_back(Build(source, target, palette));
             m_needsSort = true;
             list = &m_lists.back();
@@ -158,7 +164,11 @@ public:
         }
     }
 
+    size_t GetListCount() const { return m_lists.size(); }
+
 private:
+    static constexpr size_t kMaxLists = 16;
+
     CopyList* Find(const RunTimeStruct::Layout* source, const RunTimeStruct::Layout* target)
     {
         const auto order = [](const CopyList& a, const CopyList& b)
@@ -246,6 +256,11 @@ private:
 };
 
 TriangleMesh::TriangleMesh() : m_blend(std::make_unique<BlendTable>()) {}
+
+size_t TriangleMesh::GetCopyListCount() const
+{
+    return m_blend->GetListCount();
+}
 
 TriangleMesh::~TriangleMesh() = default;
 

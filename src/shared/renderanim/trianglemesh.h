@@ -96,6 +96,8 @@ public:
     // without a matrix gets the identity once, when the pair of layouts is first met.
     void UpdateBlendMatrices(const RunTimeStruct::Buffer& animation,
                              RunTimeStruct::Buffer& palette) const;
+    // The pairs of layouts whose copy lists are kept (at most 16).
+    size_t GetCopyListCount() const;
 
     // Contents, as the reader fills them and the writer takes them.
     pm::VertexBuffer* GetVertexSet() const { return m_vertices.get(); }

@@ -490,8 +490,9 @@ TEST_F(GLSurfaceTest, SharedIncludeShadowAndFogTerms)
     desc.name = "shadow map";
     std::unique_ptr<pm::RenderTexture> map = Device().CreateRenderTexture(desc);
     ASSERT_NE(map, nullptr);
-    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-    ASSERT_TRUE(pm::ShaderGlobals::SetMatrix("ShadowVPMatrix", identity));
+    // The map's texture space from the frame's (-1 .. 1): u = x / 2 + 1/2, v = 1/2 - y / 2.
+    const float toMap[16] = {0.5f, 0, 0, 0, 0, -0.5f, 0, 0, 0, 0, 1, 0, 0.5f, 0.5f, 0, 1};
+    ASSERT_TRUE(pm::ShaderGlobals::SetMatrix("ShadowVPMatrix", toMap));
     ASSERT_TRUE(pm::ShaderGlobals::SetTexture("ShadowTextureNear", map->GetTexture()));
 
     // Draws the terms over the frame: {shadow left, shadow right, fog} as 0 .. 255.

@@ -23,6 +23,8 @@
 #include "engine/corvane/squad/squad.h"
 #include "engine/math/camera.h"
 #include "engine/prismel/device.h"
+#include "engine/filesystem/filepath.h"
+#include "engine/util/resource/warehouse.h"
 #include "engine/util/systemconfig.h"
 #include "game/dirt/heightmirror.h"
 #include "game/dirt/terrain.h"
@@ -165,6 +167,11 @@ struct Unit
     Math::Vector3f centre;
     int32_t x = 0, y = 0;  // the projected centre
     bool pickedFirst = false;
+    // Ground points beside the unit, each seen only when nothing drawn stands before it: where
+    // its shadow falls (its centre moved away from the sun to the ground), and open ground as
+    // far the other way (towards the sun).
+    bool shadowSeen = false, openSeen = false;
+    int32_t shadowX = 0, shadowY = 0, openX = 0, openY = 0;
 };
 
 // What one run of the match gave.
@@ -413,6 +420,24 @@ MatchRun RunMatch(bool draw, Pictures* pictures)
                         Viz::Object* hit = Viz::Manager::Instance()->Pick(ray, nullptr);
                         unit.pickedFirst =
                             hit != nullptr && hit == executor.FindVisual(entity->GetID());
+                        const float above = unit.centre.y -
+                                            mirror->GetHeight(unit.centre.x, unit.centre.z);
+                        const float along = above / std::max(0.05f, p.sun.y);
+                        const auto seenGround = [&](float x, float z, int32_t& px, int32_t& py)
+                        {
+                            const Math::Vector3f point{x, mirror->GetHeight(x, z), z};
+                            const Math::Rayf toPoint{eye, Normalised(Sub(point, eye))};
+                            // The ground's own visuals answer the ray too.
+                            Viz::Object* first = Viz::Manager::Instance()->Pick(toPoint, nullptr);
+                            return Project(camera, point, px, py) &&
+                                   (first == nullptr || dynamic_cast<TerrainVisual*>(first));
+                        };
+                        unit.shadowSeen =
+                            seenGround(unit.centre.x - p.sun.x * along,
+                                       unit.centre.z - p.sun.z * along, unit.shadowX, unit.shadowY);
+                        unit.openSeen =
+                            seenGround(unit.centre.x + p.sun.x * along,
+                                       unit.centre.z + p.sun.z * along, unit.openX, unit.openY);
                         p.units.push_back(unit);
                     });
 
@@ -474,14 +499,36 @@ const Pictures& GetPictures()
             made->skip = "no EGL device: " + reason;
             return made;
         }
+        // The build's generated data (tile textures, the sample models) over the sample data,
+        // as the installed game has them.
+        const bool generated =
+            fs::FilePath::AddAlias("DATA", "game-pixels-generated", AFL2_GENERATED_DATA, 1);
+        // The settings before the renderer starts, as the program has them: its shadow map
+        // manager reads "Shadows" when it is made.
+        const bool ownsConfig = !SystemConfig::IsInitialized();
+        if (ownsConfig)
+        {
+            SystemConfig::Initialize();
+        }
+        SetShadows(3);
         ScriptingLibraries::Register();
         const bool module = ra::Startup("Data:");
         made->run = RunMatch(true, made.get());
+        // The sample models the match loaded go before the renderer does.
+        Inv::Warehouse::Instance().Flush();
         if (module)
         {
             ra::Shutdown();
         }
         ScriptingLibraries::Unregister();
+        if (ownsConfig)
+        {
+            SystemConfig::Shutdown();
+        }
+        if (generated)
+        {
+            fs::FilePath::RemoveAlias("DATA", "game-pixels-generated");
+        }
         testsupport::StopTestDevice();
         return made;
     }();
@@ -546,43 +593,34 @@ TEST(GamePixels, SkyRowsKeepTheClearColourAndGroundRowsDoNot)
     }
 }
 
-// Not run yet: the shadow maps are drawn but the ground's shading does not darken under them in
-// this frame, and the open ground mirrored about a unit can lie on another tile layer.
+// Where a unit's shadow falls the ground is at least 20 % darker than the same ground with
+// "Shadows" 0; open ground towards the sun keeps its light within 3 % either way.
+// Not run yet: the buildings' shadows darken the ground, the soldiers' do not show.
 TEST(GamePixels, DISABLED_SunShadowsDarkenTheGroundAndGoWithTheSetting)
 {
     AFL2_REQUIRE_PICTURES(p);
-    ASSERT_NE(p.mirror, nullptr);
-    size_t checked = 0;
+    size_t shadows = 0, open = 0;
     for (const Unit& unit : p.units)
     {
-        // The unit's mid-height point moved away from the sun to the ground.
-        const float along = unit.centre.y / std::max(0.05f, p.sun.y);
-        const Math::Vector3f toShadow{unit.centre.x - p.sun.x * along, 0.0f,
-                                      unit.centre.z - p.sun.z * along};
-        const Math::Vector3f shadow{toShadow.x, p.mirror->GetHeight(toShadow.x, toShadow.z),
-                                    toShadow.z};
-        // Open ground at the same distance from the camera: mirrored about the unit.
-        const Math::Vector3f open{2.0f * unit.centre.x - shadow.x, 0.0f,
-                                  2.0f * unit.centre.z - shadow.z};
-        const Math::Vector3f ground{open.x, p.mirror->GetHeight(open.x, open.z), open.z};
-        int32_t sx = 0, sy = 0, ox = 0, oy = 0;
-        if (!Project(p.camera, shadow, sx, sy) || !Project(p.camera, ground, ox, oy))
+        if (unit.shadowSeen)
         {
-            continue;
+            const float shaded = Luminance(PixelAt(p.frame, unit.shadowX, unit.shadowY));
+            const float unshaded = Luminance(PixelAt(p.noShadows, unit.shadowX, unit.shadowY));
+            EXPECT_LE(shaded, 0.8f * unshaded)
+                << "shadow of the unit at " << unit.x << ", " << unit.y;
+            ++shadows;
         }
-        const float shaded = Luminance(PixelAt(p.frame, sx, sy));
-        const float lit = Luminance(PixelAt(p.frame, ox, oy));
-        if (lit <= 0.0f)
+        if (unit.openSeen)
         {
-            continue;
+            const float lit = Luminance(PixelAt(p.frame, unit.openX, unit.openY));
+            const float litOff = Luminance(PixelAt(p.noShadows, unit.openX, unit.openY));
+            EXPECT_NEAR(lit, litOff, 0.03f * litOff)
+                << "open ground beside the unit at " << unit.x << ", " << unit.y;
+            ++open;
         }
-        EXPECT_LE(shaded, 0.8f * lit) << "shadow of the unit at " << unit.x << ", " << unit.y;
-        const float shadedOff = Luminance(PixelAt(p.noShadows, sx, sy));
-        const float litOff = Luminance(PixelAt(p.noShadows, ox, oy));
-        EXPECT_NEAR(shadedOff, litOff, 0.03f * litOff);
-        ++checked;
     }
-    EXPECT_GT(checked, 0u);
+    EXPECT_GE(shadows, 3u);
+    EXPECT_GE(open, 3u);
 }
 
 TEST(GamePixels, MiniMapBlipsInTheirOwnersColourOnClearPixels)

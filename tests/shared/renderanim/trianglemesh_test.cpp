@@ -284,6 +284,27 @@ TEST(TriangleMesh, BlendMatricesFollowTheBuffersLayouts)
     ExpectMatrix(Diagonal(0.0f, 0.0f, 0.0f), MatrixAt(other, "before")[2]);
 }
 
+// An animation buffer set up afresh for every draw has a new layout each time: the palette is
+// still right and the kept copy lists do not grow with the draws.
+TEST(TriangleMesh, FreshLayoutsEachDrawKeepTheCopyListsFew)
+{
+    ra::TriangleMesh mesh;
+    mesh.GetBones().push_back(Bone("a", Translation(1.0f, 0.0f, 0.0f)));
+    ASSERT_TRUE(mesh.Prepare());
+    RunTimeStruct::Buffer palette = MatrixBuffer({{"blendMatrix", 1}});
+    const RunTimeStruct::Buffer model = MatrixBuffer({{"bone:a"}});
+    for (int draw = 0; draw < 200; ++draw)
+    {
+        RunTimeStruct::Buffer animation;
+        animation.Setup(*model.GetLayout());
+        SetMatrix(animation, "bone:a", Translation(0.0f, static_cast<float>(draw), 0.0f));
+        mesh.UpdateBlendMatrices(animation, palette);
+        ExpectMatrix(Translation(1.0f, static_cast<float>(draw), 0.0f),
+                     *MatrixAt(palette, "blendMatrix"));
+    }
+    EXPECT_LE(mesh.GetCopyListCount(), 16u);
+}
+
 TEST(TriangleMesh, BoundsMergePosedBoneBoxes)
 {
     ra::TriangleMesh mesh;

@@ -30,16 +30,19 @@ uniform sampler2D giantShadowMap;
 uniform bool giantShadowMapEnabled;
 uniform vec2 giantShadowMapOffset;
 
-// The light-space coordinate (uv, depth) of a position; false outside the map.
-bool afl2ShadowCoordinate(mat4 lightViewProj, vec3 position, out vec3 coordinate)
+// The map coordinate (uv, depth) of a position; false outside the map. The shadow matrices
+// take a world position to the map's texture space as the renderer publishes it: u to the
+// right, v down from the map's top row, depth 0 .. 1. Our maps keep their first row at the
+// bottom, so v is turned over here.
+bool afl2ShadowCoordinate(mat4 shadowMatrix, vec3 position, out vec3 coordinate)
 {
-    const vec4 clip = lightViewProj * vec4(position, 1.0);
-    if (clip.w <= 0.0)
+    const vec4 texel = shadowMatrix * vec4(position, 1.0);
+    if (texel.w <= 0.0)
     {
         return false;
     }
-    const vec3 ndc = clip.xyz / clip.w;
-    coordinate = vec3(ndc.xy * 0.5 + 0.5, ndc.z - ShadowDepthBias);
+    const vec3 map = texel.xyz / texel.w;
+    coordinate = vec3(map.x, 1.0 - map.y, map.z - ShadowDepthBias);
     return all(greaterThanEqual(coordinate, vec3(0.0))) && all(lessThanEqual(coordinate, vec3(1.0)));
 }
 
