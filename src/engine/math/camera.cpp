@@ -162,6 +162,7 @@ bool Camera::SetOrthographic(bool orthographic, float width, float height)
     m_orthoWidth = width;
     m_orthoHeight = height;
     UpdateFrustumCorners();
+    UpdateProjection();
     return true;
 }
 
@@ -203,8 +204,11 @@ void Camera::UpdateFrustumCorners()
 
 void Camera::UpdateProjection()
 {
-    m_projection = MakePerspectiveOffCenter(m_projectionWindow, m_fov, m_aspect, m_nearDistance,
-                                            m_farDistance);
+    m_projection = m_orthographic != 0
+                       ? MakeOrthographicOffCenter(m_projectionWindow, m_orthoWidth, m_orthoHeight,
+                                                   m_nearDistance, m_farDistance)
+                       : MakePerspectiveOffCenter(m_projectionWindow, m_fov, m_aspect,
+                                                  m_nearDistance, m_farDistance);
 }
 
 bool Camera::ScreenToWorldRay(const Rect2f& rect, const Vector2f& screen, const Camera& camera,
@@ -244,7 +248,8 @@ Vector4f Camera::ProjectToClip(const Vector3f& world, float& scale) const
     clip.y = c.x * p[0][1] + c.y * p[1][1] + c.z * p[2][1] + p[3][1];
     clip.z = c.x * p[0][2] + c.y * p[1][2] + c.z * p[2][2] + p[3][2];
     clip.w = c.x * p[0][3] + c.y * p[1][3] + c.z * p[2][3] + p[3][3];
-    scale = 1.0f / (c.z > m_nearDistance ? c.z : m_nearDistance);
+    // The perspective divide (a box has none).
+    scale = m_orthographic != 0 ? 1.0f : 1.0f / (c.z > m_nearDistance ? c.z : m_nearDistance);
     return clip;
 }
 
@@ -300,6 +305,28 @@ Matrix4f MakePerspectiveOffCenter(const Rect2f& window, float fov, float aspect,
     m.m[2][3] = 1.0f;
     m.m[3][2] = n * f / (n - f);
     m.m[3][3] = 0.0f;
+    return m;
+}
+
+Matrix4f MakeOrthographicOffCenter(const Rect2f& window, float width, float height,
+                                   float nearDistance, float farDistance)
+{
+    const float n = nearDistance;
+    const float f = farDistance;
+    const float w = width * 0.5f;
+    const float h = height * 0.5f;
+    const float left = Lerp(-w, w, window.x0);
+    const float right = Lerp(-w, w, window.x1);
+    const float top = Lerp(h, -h, window.y0);
+    const float bottom = Lerp(h, -h, window.y1);
+    Matrix4f m;
+    m.m[0][0] = 2.0f / (right - left);
+    m.m[1][1] = 2.0f / (top - bottom);
+    m.m[2][2] = 1.0f / (f - n);
+    m.m[3][0] = (left + right) / (left - right);
+    m.m[3][1] = (top + bottom) / (bottom - top);
+    m.m[3][2] = n / (n - f);
+    m.m[3][3] = 1.0f;
     return m;
 }
 }  // namespace Math

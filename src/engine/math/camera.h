@@ -141,4 +141,8 @@ private:
 // horizontal field of view fov. aspect is height over width.
 Matrix4f MakePerspectiveOffCenter(const Rect2f& window, float fov, float aspect, float nearDistance,
                                   float farDistance);
+// The left-handed off-centre orthographic projection with depth from 0 (near) to 1 (far) over the
+// part `window` of a box width by height; the full window gives the symmetric box.
+Matrix4f MakeOrthographicOffCenter(const Rect2f& window, float width, float height,
+                                   float nearDistance, float farDistance);
 }  // namespace Math

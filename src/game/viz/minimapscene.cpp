@@ -15,19 +15,12 @@ constexpr float kMiniMapNear = 0.01f;
 FXVizObserver* g_fxVizObserver = nullptr;
 
 // The device view of the orthographic camera over a target of width x height pixels: the
-// camera's view and a box projection of its extents, depth 0 at the near distance to 1 at the
-// far one (row vectors, as the device takes them).
-pm::View OrthographicView(const Math::Camera& camera, float extentX, float extentZ, int32_t width,
-                          int32_t height)
+// camera's view and its box projection (depth 0 at the near distance to 1 at the far one).
+pm::View OrthographicView(const Math::Camera& camera, int32_t width, int32_t height)
 {
     pm::View view;
     std::memcpy(view.view, &camera.GetView().m[0][0], sizeof(view.view));
-    const float nearDistance = camera.GetNearDistance();
-    const float depth = camera.GetFarDistance() - nearDistance;
-    const float projection[16] = {
-        2.0f / extentX, 0.0f,         0.0f, 0.0f, 0.0f, 2.0f / extentZ,        0.0f, 0.0f, 0.0f,
-        0.0f,           1.0f / depth, 0.0f, 0.0f, 0.0f, -nearDistance / depth, 1.0f};
-    std::memcpy(view.projection, projection, sizeof(view.projection));
+    std::memcpy(view.projection, &camera.GetProjection().m[0][0], sizeof(view.projection));
     view.viewport[0] = 0;
     view.viewport[1] = 0;
     view.viewport[2] = width;
@@ -103,7 +96,7 @@ void MiniMapScene::Setup()
     camera.SetOrthographic(true, set->GetExtentX(), set->GetExtentZ());
     camera.SetViewportRect({0.0f, 1.0f, 0.0f, 1.0f});
     m_view = std::make_unique<pm::View>(
-        OrthographicView(camera, set->GetExtentX(), set->GetExtentZ(), m_width, m_height));
+        OrthographicView(camera, m_width, m_height));
 
     set->BuildBackground();
     CreateTarget(m_width, m_height);

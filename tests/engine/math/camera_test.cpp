@@ -200,6 +200,38 @@ TEST(Camera, OrthographicFrustumIsABox)
     EXPECT_FALSE(Math::FrustumContainsPoint(camera.GetFrustum(), {0, -10, 100}));
 }
 
+// An orthographic camera projects as a box: its sides to -1 and 1 whatever the distance, its
+// near distance to depth 0 and its far one to 1; back to perspective, the distance shrinks.
+TEST(Camera, OrthographicProjectionIsABox)
+{
+    Camera camera;
+    camera.SetNearFarDistances(1.0f, 41.0f);
+    ASSERT_TRUE(camera.SetOrthographic(true, 100.0f, 50.0f));
+    const struct
+    {
+        Vector3f p;
+        Vector3f clip;
+    } cases[] = {
+        {{50, 25, 1}, {1, 1, 0}},
+        {{-50, -25, 41}, {-1, -1, 1}},
+        {{25, 0, 21}, {0.5f, 0, 0.5f}},
+    };
+    for (const auto& c : cases)
+    {
+        float scale = 0.0f;
+        const Math::Vector4f clip = camera.ProjectToClip(c.p, scale);
+        EXPECT_NEAR(clip.w, 1.0f, 1e-5f);
+        EXPECT_EQ(scale, 1.0f);
+        EXPECT_NEAR(clip.x, c.clip.x, 1e-5f) << c.p.x << ", " << c.p.y << ", " << c.p.z;
+        EXPECT_NEAR(clip.y, c.clip.y, 1e-5f) << c.p.x << ", " << c.p.y << ", " << c.p.z;
+        EXPECT_NEAR(clip.z, c.clip.z, 1e-5f) << c.p.x << ", " << c.p.y << ", " << c.p.z;
+    }
+    camera.SetOrthographic(false, 0.0f, 0.0f);
+    float scale = 0.0f;
+    EXPECT_NEAR(camera.ProjectToClip({50, 25, 41}, scale).w, 41.0f, 1e-4f);
+    EXPECT_NEAR(scale, 1.0f / 41.0f, 1e-6f);
+}
+
 // Coverage by rays through a grid of the screen: the oracle for ScreenCoverage.
 float SampledCoverage(const Camera& camera, const Math::OBBf& box, int grid)
 {

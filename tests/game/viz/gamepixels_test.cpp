@@ -595,8 +595,7 @@ TEST(GamePixels, SkyRowsKeepTheClearColourAndGroundRowsDoNot)
 
 // Where a unit's shadow falls the ground is at least 20 % darker than the same ground with
 // "Shadows" 0; open ground towards the sun keeps its light within 3 % either way.
-// Not run yet: the buildings' shadows darken the ground, the soldiers' do not show.
-TEST(GamePixels, DISABLED_SunShadowsDarkenTheGroundAndGoWithTheSetting)
+TEST(GamePixels, SunShadowsDarkenTheGroundAndGoWithTheSetting)
 {
     AFL2_REQUIRE_PICTURES(p);
     size_t shadows = 0, open = 0;
