@@ -200,7 +200,7 @@ struct Pictures
     const Dirt::HeightMirror* mirror = nullptr;
     std::unique_ptr<Dirt::HeightMirror> ownedMirror;
     bool statsCounted = false;
-    std::string statsHeader;
+    std::string statsDump;
 };
 
 // Draws one frame of the registry's scenes and reads it back.
@@ -378,7 +378,7 @@ MatchRun RunMatch(bool draw, Pictures* pictures)
                 {
                     p.sun = {-p.sun.x, -p.sun.y, -p.sun.z};
                 }
-                ShaderStats::Instance().Update(1.0f);
+                // The frame's counts, then the period's end: shown, dumped, cleared.
                 for (const ShaderStats::Record& record : ShaderStats::Instance().GetRecords())
                 {
                     p.statsCounted =
@@ -386,9 +386,7 @@ MatchRun RunMatch(bool draw, Pictures* pictures)
                 }
                 ShaderStats::Instance().RequestDump();
                 ShaderStats::Instance().Update(1.0f);
-                const std::string dump =
-                    testsupport::ReadFile(ShaderStats::Instance().GetLastDumpPath());
-                p.statsHeader = dump.substr(0, dump.find('\n'));
+                p.statsDump = testsupport::ReadFile(ShaderStats::Instance().GetLastDumpPath());
                 ShaderStats::Instance().Disable();
                 auto* miniMap = dynamic_cast<MiniMapScene*>(FindScene("MiniMapScene"));
                 if (miniMap != nullptr && miniMap->GetTexture() != nullptr)
@@ -662,12 +660,13 @@ TEST(GamePixels, FadesToBlackAndHalfWayAtHalfTime)
     EXPECT_NEAR(MeanLuminance(p.halfFade), 0.5f * unfaded, 0.1f * 0.5f * unfaded);
 }
 
-// Not run yet: the unit models' pixels do not reach the statistics of the shot frame.
-TEST(GamePixels, DISABLED_ShaderStatisticsCountTheUnitShader)
+// The shot frame's statistics count the unit shader's pixels, and its dump lists them.
+TEST(GamePixels, ShaderStatisticsCountTheUnitShader)
 {
     AFL2_REQUIRE_PICTURES(p);
     EXPECT_TRUE(p.statsCounted);
-    EXPECT_EQ(p.statsHeader.rfind("View, Shader, Pixels", 0), 0u) << p.statsHeader;
+    EXPECT_EQ(p.statsDump.rfind("View, Shader, Pixels\n", 0), 0u) << p.statsDump;
+    EXPECT_NE(p.statsDump.find("World View, afl2_unit, "), std::string::npos) << p.statsDump;
 }
 
 TEST(GamePixels, TheChecksumStreamIsTheSameWithoutVisualsOverNullAndOverGL)
