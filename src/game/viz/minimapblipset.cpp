@@ -169,7 +169,7 @@ void MiniMapBlipSet::BuildBlipPack()
 
     for (int32_t index = 0; index < kKindCount; ++index)
     {
-        Kind& kind = m_kinds[static_cast<size_t>(index)];
+        MiniMapBlipKind& kind = m_kinds[static_cast<size_t>(index)];
         kind.texture = kKindTextures[static_cast<size_t>(index)];
         const std::unique_ptr<pm::Texture> picture = LoadBlipPicture(device, kind.texture);
         if (picture == nullptr || pack->page == nullptr)
@@ -218,7 +218,7 @@ void MiniMapBlipSet::SetBlipScale(float scale)
     m_scale = scale;
     m_extentX = m_worldWidth + kBlipDiagonal * m_scale;
     m_extentZ = m_worldLength + kBlipDiagonal * m_scale;
-    for (Kind& kind : m_kinds)
+    for (MiniMapBlipKind& kind : m_kinds)
     {
         kind.scaledWidth = static_cast<float>(kind.width) * scale;
         kind.scaledHeight = static_cast<float>(kind.height) * scale;
@@ -240,7 +240,7 @@ void MiniMapBlipSet::SetMapRotation(float angle)
     const float theta = angle + kPi;
     const float s = std::sin(theta);
     const float c = std::cos(theta);
-    for (Kind& kind : m_kinds)
+    for (MiniMapBlipKind& kind : m_kinds)
     {
         for (size_t i = 0; i < 6; ++i)
         {
@@ -268,7 +268,7 @@ void MiniMapBlipSet::AddBlip(int32_t kind, const Math::Vector3f& position, uint3
     {
         return;
     }
-    const Kind& blip = m_kinds[static_cast<size_t>(kind)];
+    const MiniMapBlipKind& blip = m_kinds[static_cast<size_t>(kind)];
     for (size_t c = 0; c < 6; ++c)
     {
         const Math::Vector3f& corner = blip.rotated[c];

@@ -23,6 +23,26 @@ class RenderTexture;
 class Texture;
 }  // namespace pm
 
+// One kind of blip: its picture's place on the page and its corners at the current scale and
+// rotation.
+struct MiniMapBlipKind
+{
+    std::string texture;
+    int32_t fragment = -1;
+    int32_t width = 1;
+    int32_t height = 1;
+    float scaledWidth = 1.0f;
+    float scaledHeight = 1.0f;
+    float uvOffset[2] = {0.0f, 0.0f};
+    float uvScale[2] = {1.0f, 1.0f};
+    std::array<Math::Vector3f, 6> corners{};
+    std::array<Math::Vector3f, 6> rotated{};
+    std::array<float, 12> uvs{};
+};
+
+// A vertex of the blips and the background: position, colour, texture coordinate (24 bytes).
+using MiniMapVertex = pm::ImmediateVertex;
+
 class MiniMapBlipSet
 {
 public:
@@ -37,21 +57,6 @@ public:
 
     // The release notification: told each new minimap texture, and null on release.
     using ReleaseNotification = std::function<void(pm::RenderTexture* texture)>;
-
-    struct Kind
-    {
-        std::string texture;
-        int32_t fragment = -1;
-        int32_t width = 1;
-        int32_t height = 1;
-        float scaledWidth = 1.0f;
-        float scaledHeight = 1.0f;
-        float uvOffset[2] = {0.0f, 0.0f};
-        float uvScale[2] = {1.0f, 1.0f};
-        std::array<Math::Vector3f, 6> corners{};
-        std::array<Math::Vector3f, 6> rotated{};
-        std::array<float, 12> uvs{};
-    };
 
     MiniMapBlipSet();
     ~MiniMapBlipSet();
@@ -83,20 +88,20 @@ public:
     bool HasReleaseNotification() const { return static_cast<bool>(m_notify); }
     void Notify(pm::RenderTexture* texture);
 
-    const std::vector<Kind>& GetKinds() const { return m_kinds; }
+    const std::vector<MiniMapBlipKind>& GetKinds() const { return m_kinds; }
     // The page the blips are drawn from (null before BuildBlipPack or without a device).
     const pm::Texture* GetPageTexture() const { return m_pageTexture; }
-    const std::vector<pm::ImmediateVertex>& GetBlipVertices() const { return m_blips; }
-    const std::vector<pm::ImmediateVertex>& GetBackgroundVertices() const { return m_background; }
+    const std::vector<MiniMapVertex>& GetBlipVertices() const { return m_blips; }
+    const std::vector<MiniMapVertex>& GetBackgroundVertices() const { return m_background; }
 
 private:
     struct Pack;
-    std::vector<Kind> m_kinds;
+    std::vector<MiniMapBlipKind> m_kinds;
     std::unique_ptr<Pack> m_pack;
     const pm::Texture* m_pageTexture = nullptr;
     std::unique_ptr<pm::Texture> m_backgroundImage;
-    std::vector<pm::ImmediateVertex> m_blips;
-    std::vector<pm::ImmediateVertex> m_background;
+    std::vector<MiniMapVertex> m_blips;
+    std::vector<MiniMapVertex> m_background;
     float m_worldWidth = 0.0f;
     float m_worldLength = 0.0f;
     float m_scale = 1.0f;

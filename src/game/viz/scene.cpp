@@ -6,6 +6,7 @@
 #include "engine/base/asciicase.h"
 #include "engine/util/perfblock.h"
 #include "engine/util/statgraph.h"
+#include "game/viz/scenelist.h"
 
 namespace
 {
@@ -80,6 +81,12 @@ void AddScene(std::unique_ptr<Scene::Scene> scene)
     }
     SceneEntry entry;
     entry.timer = std::make_unique<PerfBlock>(BlockName(scene->GetName()).c_str());
+    // The visualisation layer's scene list names the scenes drawn (the engine's
+    // "scene_togglestatgraph" goes through it).
+    if (SceneList* list = SceneList::Instance())
+    {
+        list->AddScene(scene->GetName());
+    }
     entry.scene = std::move(scene);
     g_registry->entries.push_back(std::move(entry));
 }
@@ -154,6 +161,13 @@ void ClearScenes()
     // Taken out first: a scene's destructor sees an empty registry.
     std::vector<SceneEntry> entries = std::move(g_registry->entries);
     g_registry->entries.clear();
+    if (SceneList* list = SceneList::Instance())
+    {
+        for (const SceneEntry& entry : entries)
+        {
+            list->RemoveScene(entry.scene->GetName());
+        }
+    }
     entries.clear();
 }
 

@@ -157,10 +157,10 @@ void BuildCasterVolume(const Math::Frustum& frustum, const Math::Vector3f& light
 }
 }  // namespace
 
-struct ShadowView::Record
+struct ShadowViewRecord
 {
-    CameraSource cameraSource;
-    const PlaneInterface* planes = nullptr;
+    ShadowView::CameraSource cameraSource;
+    const ShadowView::PlaneInterface* planes = nullptr;
     const ra::Atmosphere* atmosphere = nullptr;
     bool rendered = false;
     pm::View view;
@@ -172,7 +172,7 @@ struct ShadowView::Record
     Math::Camera viewCamera;
     const LightSource* light = nullptr;
     Math::Vector3f lightForward{0.0f, -1.0f, 0.0f};
-    CutOff cutOff;
+    ShadowView::CutOff cutOff;
     // Kept for the debug display, not refreshed while the debug settings lock the frustum.
     Math::Frustum viewFrustum;
     Math::Frustum lightFrustum;
@@ -186,7 +186,7 @@ struct ShadowView::Record
 
 ShadowView::ShadowView(CameraSource cameraSource, int32_t mapIndex, float rangeStart,
                        float rangeEnd)
-    : m_record(std::make_unique<Record>())
+    : m_record(std::make_unique<ShadowViewRecord>())
 {
     m_record->cameraSource = std::move(cameraSource);
     m_record->mapIndex = mapIndex;
@@ -224,7 +224,7 @@ const Math::Camera& ShadowView::GetCamera() const
 
 bool ShadowView::GetCullVolume(Viz::CullVolume& volume) const
 {
-    const Record& record = *m_record;
+    const ShadowViewRecord& record = *m_record;
     if ((record.mapIndex != ShadowMapManager::kNearMap &&
          record.mapIndex != ShadowMapManager::kFarMap) ||
         record.light == nullptr)
@@ -238,7 +238,7 @@ bool ShadowView::GetCullVolume(Viz::CullVolume& volume) const
 
 void ShadowView::PrepareFrame()
 {
-    Record& record = *m_record;
+    ShadowViewRecord& record = *m_record;
     const ShadowMapManager* manager = ShadowMapManager::Instance();
     if (manager == nullptr || manager->GetShadowLevel() == 0 ||
         (record.mapIndex == ShadowMapManager::kNearMap && manager->GetShadowLevel() < 3) ||
@@ -390,7 +390,7 @@ void ShadowView::SetDepthStencil(Viz::DepthStencil* surface)
 
 void ShadowView::BeginRender()
 {
-    Record& record = *m_record;
+    ShadowViewRecord& record = *m_record;
     if (!PublishTexture("ShadowTextureNear", nullptr))
     {
         dbTracef("RENDERING -- unable to set global ShadowTextureNear variable");

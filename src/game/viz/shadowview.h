@@ -30,6 +30,9 @@ class Atmosphere;
 }
 class LightSource;
 
+// The record of one shadow view: its map, light camera, targets and published matrices.
+struct ShadowViewRecord;
+
 class ShadowView final : public Viz::View
 {
 public:
@@ -82,8 +85,7 @@ public:
                                 float planeHeight, float lightDepth, Math::Camera& light);
 
 private:
-    struct Record;
-    std::unique_ptr<Record> m_record;
+    std::unique_ptr<ShadowViewRecord> m_record;
 };
 
 class ShadowScene final : public Scene::Scene

@@ -119,7 +119,7 @@ int32_t ResolutionOption()
 
 struct ShadowMapManager::Data
 {
-    struct Slot
+    struct ShadowMapSlot
     {
         std::unique_ptr<pm::RenderTexture> texture;
         float depthBias = kOtherDepthBias;
@@ -150,7 +150,7 @@ struct ShadowMapManager::Data
     bool dirty = true;
     int32_t resolution = kDefaultLowResolution;
     float biasScale = 1.0f;
-    std::array<Slot, kSlotCount> slots;
+    std::array<ShadowMapSlot, kSlotCount> slots;
     std::unique_ptr<pm::RenderSurface> dummyTarget;
     std::unique_ptr<pm::RenderSurface> depthSurface;
 
@@ -158,7 +158,7 @@ struct ShadowMapManager::Data
     {
         dummyTarget.reset();
         depthSurface.reset();
-        for (Slot& slot : slots)
+        for (ShadowMapSlot& slot : slots)
         {
             slot.texture.reset();
         }
@@ -205,7 +205,7 @@ ShadowMapManager::ShadowMapManager() : m_data(std::make_unique<Data>())
     const float normalBias = Plat::Options::Exist("noShadowNormalBias") ? 0.0f : kNormalBias;
     for (int32_t map = 0; map < kSlotCount; ++map)
     {
-        Data::Slot& slot = data.slots[map];
+        Data::ShadowMapSlot& slot = data.slots[map];
         slot.depthBias = map == kNearMap  ? kNearDepthBias
                          : map == kFarMap ? kFarDepthBias
                                           : kOtherDepthBias;
@@ -368,8 +368,8 @@ float ShadowMapManager::GetEffectiveDepthBias(int32_t map) const
     {
         return 0.0f;
     }
-    const Data::Slot& nearSlot = m_data->slots[kNearMap];
-    const Data::Slot& farSlot = m_data->slots[kFarMap];
+    const Data::ShadowMapSlot& nearSlot = m_data->slots[kNearMap];
+    const Data::ShadowMapSlot& farSlot = m_data->slots[kFarMap];
     float a = 1.0f;
     if (nearSlot.overrideEnabled && farSlot.overrideEnabled)
     {
@@ -384,7 +384,7 @@ float ShadowMapManager::GetEffectiveNormalBias(int32_t map) const
     {
         return 0.0f;
     }
-    const Data::Slot& farSlot = m_data->slots[kFarMap];
+    const Data::ShadowMapSlot& farSlot = m_data->slots[kFarMap];
     float b = 1.0f;
     if (farSlot.overrideEnabled)
     {

@@ -139,6 +139,17 @@ protected:
 
     static pm::Device& Device() { return *pm::Device::Instance(); }
 
+    // A 32 x 32 depth texture to draw casters into and sample with compare mode.
+    static std::unique_ptr<pm::RenderTexture> MakeShadowMap()
+    {
+        pm::RenderTextureDesc desc;
+        desc.width = 32;
+        desc.height = 32;
+        desc.format = pm::kSurfaceDepth;
+        desc.name = "shadow map";
+        return Device().CreateRenderTexture(desc);
+    }
+
     // The test programs in place of the device's shaders; their globals declared.
     void InstallTestShaders()
     {
@@ -310,12 +321,7 @@ TEST_F(GLSurfaceTest, DepthCompareShadowsWhereTheCasterIs)
 {
     AFL2_REQUIRE_GL(32, 32);
     InstallTestShaders();
-    pm::RenderTextureDesc desc;
-    desc.width = 32;
-    desc.height = 32;
-    desc.format = pm::kSurfaceDepth;
-    desc.name = "shadow map";
-    std::unique_ptr<pm::RenderTexture> map = Device().CreateRenderTexture(desc);
+    std::unique_ptr<pm::RenderTexture> map = MakeShadowMap();
     ASSERT_NE(map, nullptr);
 
     ASSERT_TRUE(Device().BeginScene());
@@ -483,12 +489,7 @@ TEST_F(GLSurfaceTest, SharedIncludeShadowAndFogTerms)
 {
     AFL2_REQUIRE_GL(32, 32);
     InstallTestShaders();
-    pm::RenderTextureDesc desc;
-    desc.width = 32;
-    desc.height = 32;
-    desc.format = pm::kSurfaceDepth;
-    desc.name = "shadow map";
-    std::unique_ptr<pm::RenderTexture> map = Device().CreateRenderTexture(desc);
+    std::unique_ptr<pm::RenderTexture> map = MakeShadowMap();
     ASSERT_NE(map, nullptr);
     // The map's texture space from the frame's (-1 .. 1): u = x / 2 + 1/2, v = 1/2 - y / 2.
     const float toMap[16] = {0.5f, 0, 0, 0, 0, -0.5f, 0, 0, 0, 0, 1, 0, 0.5f, 0.5f, 0, 1};

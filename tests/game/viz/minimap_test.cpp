@@ -118,7 +118,7 @@ TEST_F(BlipSetTest, PacksTheKindsLimitingEachPictureTo32Pixels)
     testsupport::TraceCapture traces("Blip particle texture");
     m_set->BuildBlipPack();
 
-    const std::vector<MiniMapBlipSet::Kind>& kinds = m_set->GetKinds();
+    const std::vector<MiniMapBlipKind>& kinds = m_set->GetKinds();
     ASSERT_EQ(kinds.size(), 20u);
     EXPECT_EQ(kinds[0].texture, "generic/mm/VP");
     EXPECT_EQ(kinds[19].texture, "generic/mm/hq2");
@@ -147,7 +147,7 @@ TEST_F(BlipSetTest, ScaleAndRotationMoveEveryCorner)
     WritePicture(0, 64, 16, 0xFFFF0000u);
     m_set->SetWorldSize(100.0f, 60.0f);
     m_set->BuildBlipPack();
-    const MiniMapBlipSet::Kind& vp = m_set->GetKinds()[0];
+    const MiniMapBlipKind& vp = m_set->GetKinds()[0];
 
     // The map rotation is pi at first, so the corners turn by 2 pi: they stay where they are.
     for (size_t c = 0; c < 6; ++c)
@@ -167,7 +167,7 @@ TEST_F(BlipSetTest, ScaleAndRotationMoveEveryCorner)
     // corner (1, 0, -1) at index 2.
     m_set->SetBlipScale(1.0f / 32.0f);
     m_set->SetMapRotation(0.0f);
-    const MiniMapBlipSet::Kind& squad = m_set->GetKinds()[3];
+    const MiniMapBlipKind& squad = m_set->GetKinds()[3];
     ExpectNear(squad.corners[2], 1.0f, 0.0f, -1.0f, "squad corner");
     ExpectNear(squad.rotated[2], -1.0f, 0.0f, 1.0f, "rotation 0");
 
@@ -208,7 +208,7 @@ TEST_F(BlipSetTest, BlipsOfKnownKindsOnlyAndTheReleaseNotification)
     m_set->AddBlip(5, at, 0xFFFF0000u);
     const std::vector<pm::ImmediateVertex>& blips = m_set->GetBlipVertices();
     ASSERT_EQ(blips.size(), 12u);
-    const MiniMapBlipSet::Kind& squad = m_set->GetKinds()[3];
+    const MiniMapBlipKind& squad = m_set->GetKinds()[3];
     for (size_t c = 0; c < 6; ++c)
     {
         EXPECT_FLOAT_EQ(blips[c].x, squad.rotated[c].x + at.x);
@@ -260,7 +260,7 @@ TEST_F(ShippedBlipsTest, EveryKindHasAPictureOpaqueWhiteAtItsCentre)
     ASSERT_EQ(texels.size(), static_cast<size_t>(pageWidth * page->GetLevelHeight(0)) * 4u);
     for (size_t k = 0; k < set->GetKinds().size(); ++k)
     {
-        const MiniMapBlipSet::Kind& kind = set->GetKinds()[k];
+        const MiniMapBlipKind& kind = set->GetKinds()[k];
         EXPECT_EQ(kind.fragment, static_cast<int32_t>(k));
         EXPECT_EQ(kind.width, 32) << kind.texture;
         EXPECT_EQ(kind.height, 32) << kind.texture;
@@ -295,7 +295,7 @@ TEST_F(BlipSetTest, ARebuiltPackStartsFromNewKinds)
     m_set->BuildBlipPack();
     m_set->SetBlipScale(2.0f);
     m_set->BuildBlipPack();
-    const std::vector<MiniMapBlipSet::Kind>& kinds = m_set->GetKinds();
+    const std::vector<MiniMapBlipKind>& kinds = m_set->GetKinds();
     ASSERT_EQ(kinds.size(), 20u);
     // The current scale is applied to the rebuilt kinds.
     EXPECT_FLOAT_EQ(kinds[7].scaledWidth, 64.0f);

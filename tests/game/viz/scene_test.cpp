@@ -12,6 +12,7 @@
 #include "engine/platform/clock.h"
 #include "engine/platform/time.h"
 #include "engine/util/statgraph.h"
+#include "game/viz/scenelist.h"
 
 namespace
 {
@@ -140,6 +141,19 @@ TEST_F(SceneRegistryTest, EachSceneIsTimedByItsOwnBlock)
     EXPECT_TRUE(StatGraph::ChannelEnabled("Scene_WorldScene"));
     ToggleSceneStats();
     EXPECT_FALSE(StatGraph::ChannelEnabled("Scene_WorldScene"));
+}
+
+// The visualisation layer's scene list names the registry's scenes while they exist.
+TEST_F(SceneRegistryTest, TheSceneListNamesTheRegisteredScenes)
+{
+    SceneList::Create();
+    AddScene(std::make_unique<LoggingScene>("ShadowFar", log, nullptr, 0));
+    AddScene(std::make_unique<LoggingScene>("WorldScene", log, nullptr, 0));
+    EXPECT_EQ(SceneList::Instance()->GetScenes(),
+              (std::vector<std::string>{"ShadowFar", "WorldScene"}));
+    ClearScenes();
+    EXPECT_TRUE(SceneList::Instance()->GetScenes().empty());
+    SceneList::Destroy();
 }
 
 TEST_F(SceneRegistryTest, ALongNameMakesABlockOf255Characters)

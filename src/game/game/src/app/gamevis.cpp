@@ -26,7 +26,8 @@ GameVis::GameVis(WorldVisContext& context) : m_context(context)
     if (SystemConfig::IsInitialized())
     {
         m_callbackId =
-            SystemConfig::Instance().RegisterCallback(this, {ShadowsKey(), PostProcessingKey()});
+            SystemConfig::Instance().RegisterCallback(&m_configCallback,
+                                                       {ShadowsKey(), PostProcessingKey()});
     }
 }
 
@@ -55,9 +56,10 @@ void GameVis::Frame(float dt, bool paused)
     m_context.GetGiantShadowMap().Update(m_context.GetAtmosphere(), paused ? 0.0f : dt);
 }
 
-void GameVis::OnSettingChanged(Dictionary::Key /*key*/, int32_t /*oldValue*/, int32_t /*newValue*/)
+void GameVis::GameVisConfigCB::OnSettingChanged(Dictionary::Key /*key*/, int32_t /*oldValue*/,
+                                                int32_t /*newValue*/)
 {
-    Start();
+    m_owner.Start();
 }
 
 void InstallGameVisHooks()

@@ -13,13 +13,25 @@
 class GameView;
 class WorldVisContext;
 
-class GameVis final : public SystemConfig::Callback
+class GameVis final
 {
 public:
+    // The settings callback: a change of "Shadows" or "PostProcessing" starts the game view
+    // again.
+    class GameVisConfigCB final : public SystemConfig::Callback
+    {
+    public:
+        explicit GameVisConfigCB(GameVis& owner) : m_owner(owner) {}
+        void OnSettingChanged(Dictionary::Key key, int32_t oldValue, int32_t newValue) override;
+
+    private:
+        GameVis& m_owner;
+    };
+
     // Registers the settings callback when the settings store exists.
     explicit GameVis(WorldVisContext& context);
     // Unregisters the callback and destroys the game view (the registry is left empty).
-    ~GameVis() override;
+    ~GameVis();
     GameVis(const GameVis&) = delete;
     GameVis& operator=(const GameVis&) = delete;
 
@@ -33,11 +45,9 @@ public:
     // How often Start ran.
     int32_t GetStartCount() const { return m_starts; }
 
-    // SystemConfig::Callback: "Shadows" or "PostProcessing" changed.
-    void OnSettingChanged(Dictionary::Key key, int32_t oldValue, int32_t newValue) override;
-
 private:
     WorldVisContext& m_context;
+    GameVisConfigCB m_configCallback{*this};
     std::unique_ptr<GameView> m_view;
     int m_callbackId = -1;
     int32_t m_starts = 0;
