@@ -554,6 +554,17 @@ void AnimatorDispatchExecutor::SetTeamColour(uint32_t id, std::string_view chapt
     }
 }
 
+void AnimatorDispatchExecutor::ShowChapter(uint32_t id, const Chapter& chapter)
+{
+    const auto it = m_handles.find(id);
+    AnimatorVisual* visual = it != m_handles.end() ? AnimatorVisualOf(&it->second) : nullptr;
+    const TeamColourManager* colours = TeamColourManager::Instance();
+    if (visual != nullptr && colours != nullptr)
+    {
+        visual->SetTeamColour(TeamColourRecordOf(*colours, chapter), Dictionary::Key::INVALID);
+    }
+}
+
 void AnimatorDispatchExecutor::SetWargearAttachments(uint32_t id, uint32_t ownerID,
                                                      std::string_view wargear,
                                                      std::string_view squadBlueprint, bool attach)

@@ -29,6 +29,7 @@
 #include "game/simvis/visbehaviour.h"
 #include "game/viz/visual.h"
 
+struct Chapter;
 class AnimatorVisual;
 class MainThreadQueue;
 namespace Viz
@@ -93,6 +94,9 @@ public:
     void AdoptLoaded(uint32_t id, Visual* visual);
     // Destroys the adopted visuals that no create has claimed; returns how many.
     size_t DestroyUnclaimedLoaded();
+
+    // The visual of `id` (when it has one) shows the chapter's paints; nothing is recorded.
+    void ShowChapter(uint32_t id, const Chapter& chapter);
 
     // Queries
     const Counts& GetCounts() const { return m_counts; }

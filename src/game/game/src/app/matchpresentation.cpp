@@ -490,6 +490,8 @@ void MatchPresentation::ColourActors(World& world)
         m_counts.chapters = static_cast<uint32_t>(m_chapters.size());
     }
     const size_t playerCount = world.GetPlayerCount();
+    // The drawn visuals show the same paints (the game view draws colours[0]).
+    AnimatorDispatchExecutor* executor = m_session.GetVisualExecutor();
     world.VisitEntitiesInIdOrder(
         [&](Entity* entity)
         {
@@ -502,6 +504,10 @@ void MatchPresentation::ColourActors(World& world)
                 if (shown == m_ownSchemes.end() || !(shown->second == own))
                 {
                     colours->ApplyChapterToActor(*actor, own);
+                    if (executor != nullptr)
+                    {
+                        executor->ShowChapter(entity->GetID(), own);
+                    }
                     TeamColourManager::SetTeamNumber(*actor, entity->GetOwnerID(), playerCount);
                     m_ownSchemes[entity->GetID()] = own;
                     ++m_counts.ownSchemes;
@@ -517,6 +523,10 @@ void MatchPresentation::ColourActors(World& world)
             }
             colours->ApplyChapterToActor(*actor, chapter->second);
             TeamColourManager::SetTeamNumber(*actor, entity->GetOwnerID(), playerCount);
+            if (executor != nullptr)
+            {
+                executor->ShowChapter(entity->GetID(), chapter->second);
+            }
             ++m_counts.colouredActors;
         });
 }
