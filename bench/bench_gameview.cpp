@@ -20,16 +20,20 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/squad/squad.h"
+#include "engine/filesystem/filepath.h"
 #include "engine/math/camera.h"
 #include "engine/prismel/device.h"
 #include "engine/prismel/gl/glheaders.h"
 #include "engine/prismel/offscreenstart.h"
 #include "engine/prismel/pngfile.h"
 #include "engine/prismel/shaderglobals.h"
+#include "engine/util/resource/warehouse.h"
+#include "engine/util/systemconfig.h"
 #include "game/dirt/heightmirror.h"
 #include "game/dirt/terrain.h"
 #include "game/dirt/terrainrenderstate.h"
@@ -72,6 +76,8 @@ struct GameViewScene
     std::unique_ptr<Dirt::HeightMirror> mirror;
     Dirt::Terrain* terrain = nullptr;  // the world's, with the ground's drawing attached
     bool module = false;               // the render-animation module started here
+    bool ownsConfig = false;           // the settings store started here
+    std::vector<std::string> aliases;  // the "DATA" sources mounted here
     std::unique_ptr<WorldVisContext> context;
     std::unique_ptr<GameView> view;
     Math::Camera camera;
@@ -169,6 +175,23 @@ bool StartScene(GameViewScene& scene, int threads)
         return false;
     }
     ActionInfoRegistry::Global().DestroyAll();
+    // The sample data with the build's models and textures over it, as the game mounts them.
+    for (const auto& [name, folder, priority] :
+         {std::tuple{"bench-sample", AFL2_SAMPLE_DATA, 0},
+          std::tuple{"bench-generated", AFL2_GENERATED_DATA, 1}})
+    {
+        if (fs::FilePath::AddAlias("DATA", name, folder, priority))
+        {
+            scene.aliases.push_back(name);
+        }
+    }
+    // The settings before the renderer: sun shadows of both maps.
+    scene.ownsConfig = !SystemConfig::IsInitialized();
+    if (scene.ownsConfig)
+    {
+        SystemConfig::Initialize();
+    }
+    SystemConfig::Instance().SetSetting(Dictionary::Instance().GetKey("Shadows"), 3);
     ScriptingLibraries::Register();
     // The models' and textures' module, as the game starts it.
     scene.module = ra::Startup("Data:");
@@ -294,10 +317,20 @@ void StopScene(GameViewScene& scene)
     }
     ScriptingLibraries::Unregister();
     ActionInfoRegistry::Global().DestroyAll();
+    Inv::Warehouse::Instance().Flush();
     if (scene.module)
     {
         ra::Shutdown();
     }
+    if (scene.ownsConfig)
+    {
+        SystemConfig::Shutdown();
+    }
+    for (const std::string& name : scene.aliases)
+    {
+        fs::FilePath::RemoveAlias("DATA", name);
+    }
+    scene.aliases.clear();
     pm::Device::Shutdown();
     pm::ShaderGlobals::Reset();
     scene = GameViewScene();
@@ -361,7 +394,8 @@ void BM_RawTriangles(benchmark::State& state)
     const int64_t perPass = std::max<int64_t>(1, scene->triangles / passes);
     for (auto _ : state)
     {
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        // The device's frame (an off-screen device has no window framebuffer).
+        pm::Device::Instance()->SetRenderTargets(nullptr, 0, nullptr);
         glViewport(0, 0, kWidth, kHeight);
         glEnable(GL_DEPTH_TEST);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
