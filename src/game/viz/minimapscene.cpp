@@ -95,8 +95,7 @@ void MiniMapScene::Setup()
     camera.SetNearDistance(kMiniMapNear);
     camera.SetOrthographic(true, set->GetExtentX(), set->GetExtentZ());
     camera.SetViewportRect({0.0f, 1.0f, 0.0f, 1.0f});
-    m_view = std::make_unique<pm::View>(
-        OrthographicView(camera, m_width, m_height));
+    m_view = std::make_unique<pm::View>(OrthographicView(camera, m_width, m_height));
 
     set->BuildBackground();
     CreateTarget(m_width, m_height);

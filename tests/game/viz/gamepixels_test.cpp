@@ -21,9 +21,9 @@
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/player.h"
 #include "engine/corvane/squad/squad.h"
+#include "engine/filesystem/filepath.h"
 #include "engine/math/camera.h"
 #include "engine/prismel/device.h"
-#include "engine/filesystem/filepath.h"
 #include "engine/util/resource/warehouse.h"
 #include "engine/util/systemconfig.h"
 #include "game/dirt/heightmirror.h"
@@ -418,8 +418,8 @@ MatchRun RunMatch(bool draw, Pictures* pictures)
                         Viz::Object* hit = Viz::Manager::Instance()->Pick(ray, nullptr);
                         unit.pickedFirst =
                             hit != nullptr && hit == executor.FindVisual(entity->GetID());
-                        const float above = unit.centre.y -
-                                            mirror->GetHeight(unit.centre.x, unit.centre.z);
+                        const float above =
+                            unit.centre.y - mirror->GetHeight(unit.centre.x, unit.centre.z);
                         const float along = above / std::max(0.05f, p.sun.y);
                         const auto seenGround = [&](float x, float z, int32_t& px, int32_t& py)
                         {

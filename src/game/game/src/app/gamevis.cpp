@@ -25,9 +25,8 @@ GameVis::GameVis(WorldVisContext& context) : m_context(context)
 {
     if (SystemConfig::IsInitialized())
     {
-        m_callbackId =
-            SystemConfig::Instance().RegisterCallback(&m_configCallback,
-                                                       {ShadowsKey(), PostProcessingKey()});
+        m_callbackId = SystemConfig::Instance().RegisterCallback(
+            &m_configCallback, {ShadowsKey(), PostProcessingKey()});
     }
 }
 
