@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "engine/base/handlelist.h"
+#include "shared/assist/handlelist.h"
 
 class SplatCompositorInterface
 {

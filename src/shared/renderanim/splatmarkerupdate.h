@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "engine/base/handlelist.h"
+#include "shared/assist/handlelist.h"
 #include "engine/util/dcakey.h"
 #include "engine/util/random.h"
 #include "shared/dataconditionaction/dcacontext.h"

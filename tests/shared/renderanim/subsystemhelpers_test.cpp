@@ -55,13 +55,18 @@ public:
     ~RecordingCompositor() override { SetInstance(m_previous); }
     void SetSplatColour(const Handle& splat, uint32_t colour) override
     {
-        if (uint32_t* stored = m_splats.Find(splat))
+        if (uint32_t* stored = m_splats.Get(splat))
         {
             *stored = colour;
             colours.push_back(colour);
         }
     }
-    Handle AddSplat() { return m_splats.Add(0); }
+    Handle AddSplat()
+    {
+        Handle made;
+        m_splats.Allocate(made, 0u);
+        return made;
+    }
 
     std::vector<uint32_t> colours;
 
