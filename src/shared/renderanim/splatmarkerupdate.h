@@ -8,9 +8,9 @@
 
 #include <cstdint>
 
-#include "shared/assist/handlelist.h"
 #include "engine/util/dcakey.h"
 #include "engine/util/random.h"
+#include "shared/assist/handlelist.h"
 #include "shared/dataconditionaction/dcacontext.h"
 
 struct SplatPlacement
