@@ -539,13 +539,9 @@ void AnimatorDispatchExecutor::SetViewerVariable(uint32_t id, std::string_view n
 void AnimatorDispatchExecutor::SetTeamColour(uint32_t id, std::string_view chapterName)
 {
     ++m_counts.executed;
-    const auto it = m_handles.find(id);
-    AnimatorVisual* visual = it != m_handles.end() ? AnimatorVisualOf(&it->second) : nullptr;
-    const TeamColourManager* colours = TeamColourManager::Instance();
-    if (visual != nullptr && colours != nullptr)
+    if (const TeamColourManager* colours = TeamColourManager::Instance())
     {
-        visual->SetTeamColour(TeamColourRecordOf(*colours, colours->FindChapter(chapterName)),
-                              Dictionary::Key::INVALID);
+        ShowChapter(id, colours->FindChapter(chapterName));
     }
     // The recordings go on as without a visual layer.
     if (m_next != nullptr)
