@@ -16,7 +16,6 @@ namespace
 {
 constexpr uint32_t kPageSizesVersion = 1000;     // RCNG and its DATA
 constexpr uint32_t kSplatsVersion = 2000;        // RCSP
-constexpr uint32_t kStripsVersion = 2001;        // RCST
 constexpr uint32_t kCellListHeadVersion = 2001;  // HEAD of RCSP and RCST
 constexpr uint32_t kCellsExistVersion = 2000;    // EXST of RCSP and RCST
 constexpr uint32_t kLastVersionWithoutPageSizes = 2000;
@@ -64,7 +63,10 @@ bool NextIs(fs::Chunky& reader, fs::ChunkId id)
 }  // namespace
 
 RenderComposite::RenderComposite(TerrainTextureSettings& settings, pm::Device* device)
-    : RenderCompositeTiles(device), m_settings(&settings), m_device(device)
+    : RenderCompositeTiles(device),
+      RenderCompositeStrips(&settings),
+      m_settings(&settings),
+      m_device(device)
 {
     m_previousSplats = SplatCompositorInterface::SetInstance(GetSplats());
 }
@@ -85,12 +87,21 @@ void RenderComposite::SetPackPageSizes(const PackPageSizes& sizes)
 void RenderComposite::CreateDefaults()
 {
     AppendDefaultPages(m_pageSizes);
+    CreateStripPacksFromPages(m_pageSizes);
     InstallDefaultLayers();
+    CreateAllStripCells();
+}
+
+void RenderComposite::CreateStripPacksFromPages(const PackPageSizes& sizes)
+{
+    CreateStripPacks(sizes[kStripDiffusePages], sizes[kStripDiffusePages + 1],
+                     sizes[kStripDiffusePages + 2]);
 }
 
 void RenderComposite::SetChunkGrid(uint32_t columns, uint32_t rows)
 {
     SetTileChunkGrid(columns, rows);
+    SetStripChunkGrid(columns, rows);
 }
 
 void RenderComposite::SetChunkManager(const TChunkGrid* chunks)
@@ -98,20 +109,20 @@ void RenderComposite::SetChunkManager(const TChunkGrid* chunks)
     m_chunks = chunks;
 }
 
-void RenderComposite::CreateChunkCell(uint32_t /*column*/, uint32_t /*row*/)
+void RenderComposite::CreateChunkCell(uint32_t column, uint32_t row)
 {
-    // No splats or strips are kept: no chunk needs a cell list.
+    CreateStripChunkCell(column, row);
 }
 
 void RenderComposite::SetWorldBounds(float minX, float maxX, float minZ, float maxZ)
 {
     SetTileWorldBounds(minX, maxX, minZ, maxZ);
+    SetStripWorldBounds(minX, maxX, minZ, maxZ);
 }
 
-void RenderComposite::SetHeightSources(const TerrainGrid* /*grid*/,
-                                       const HeightFieldInterface* /*heights*/)
+void RenderComposite::SetHeightSources(const TerrainGrid* grid, const HeightFieldInterface* heights)
 {
-    // Only the splat and strip meshes follow the ground.
+    SetStripHeightSources(grid, heights);
 }
 
 void RenderComposite::Render(const std::vector<VisibleChunk>& chunks, bool /*drawSplats*/,
@@ -136,11 +147,10 @@ void RenderComposite::Render(const std::vector<VisibleChunk>& chunks, bool /*dra
     // Strips and then splats would follow here: none are kept.
 }
 
-void RenderComposite::SubmitChunks(const TerrainGrid* /*grid*/,
-                                   const HeightCollisionInterface* /*heights*/,
+void RenderComposite::SubmitChunks(const TerrainGrid* grid, const HeightCollisionInterface* heights,
                                    const std::vector<std::pair<int32_t, int32_t>>& chunks)
 {
-    SubmitStripChunks(chunks);
+    SubmitStripChunks(grid, heights, chunks);
     SubmitSplatChunks(chunks);
 }
 
@@ -182,10 +192,9 @@ void RenderComposite::Save(fs::Chunky& writer) const
     writer.PopChunk();
     writer.PopChunk();
     SaveTiles(writer);
-    // Splats, then strips: no items, the chunk grid, the first id, no chunk with a cell list.
+    // Splats: no items, the chunk grid, the first id, no chunk with a cell list.
     const std::vector<uint8_t> noCells(static_cast<size_t>(GetChunkColumns()) * GetChunkRows(), 0);
-    for (const auto& [id, version] : {std::pair{fs::ChunkId("RCSP"), kSplatsVersion},
-                                      std::pair{fs::ChunkId("RCST"), kStripsVersion}})
+    for (const auto& [id, version] : {std::pair{fs::ChunkId("RCSP"), kSplatsVersion}})
     {
         writer.WriteFolderChunk(id, version);
         writer.WriteDataChunk("HEAD", kCellListHeadVersion);
@@ -199,6 +208,7 @@ void RenderComposite::Save(fs::Chunky& writer) const
         writer.PopChunk();
         writer.PopChunk();
     }
+    SaveStrips(writer);
     writer.PopChunk();
 }
 
@@ -255,14 +265,18 @@ void RenderComposite::Load(fs::Chunky& reader)
         {
             AppendDefaultPages(sizes);
         }
+        CreateStripPacksFromPages(sizes);
         LoadLayers(reader, true);
         reader.PopChunk();
         m_pageSizes = std::move(sizes);
         return;
     }
-    // Saved before the composite had a folder: the tiles and splats at this level, no strips.
-    LoadLayers(reader, false);
+    // Saved before the composite had a folder: the tiles and splats at this level, no strips,
+    // and every chunk ready to take some.
     AppendDefaultPages(m_pageSizes);
+    CreateStripPacksFromPages(m_pageSizes);
+    LoadLayers(reader, false);
+    CreateAllStripCells();
 }
 
 void RenderComposite::LoadLayers(fs::Chunky& reader, bool strips)
@@ -284,7 +298,11 @@ void RenderComposite::LoadLayers(fs::Chunky& reader, bool strips)
         }
         if (strips && NextIs(reader, "RCST"))
         {
-            SkipCellLists(reader, "RCST", kStripsVersion);
+            LoadStrips(reader);
+        }
+        else if (strips)
+        {
+            CreateAllStripCells();
         }
     }
     catch (const fs::Chunky::Exception&)

@@ -2,8 +2,8 @@
 
 // The ground-texture compositor that draws: the tile compositor with the splat and strip
 // compositors beside it, the texture-pack page sizes and the "COMP" chunk they are saved in
-// ("RCNG" page sizes, the tiles' "RCTI" and "USAG", "RCSP" splats and "RCST" strips, both
-// empty here). The render state loads it from the chunks the terrain texture object carries
+// ("RCNG" page sizes, the tiles' "RCTI" and "USAG", "RCSP" splats (empty here) and the "RCST"
+// strips). The render state loads it from the chunks the terrain texture object carries
 // (compositechunks.h) and writes it back there after a change. Main thread.
 
 #include <array>
@@ -35,6 +35,7 @@ class CompositeChunks;
 // Six lists of texture-pack page sizes (width, height): splat diffuse, specular, bump, strip
 // diffuse, specular, bump.
 using PackPageSizes = std::array<std::vector<std::pair<int32_t, int32_t>>, 6>;
+constexpr size_t kStripDiffusePages = 3;  // the first strip list of PackPageSizes
 
 // One chunk to draw.
 struct VisibleChunk
@@ -124,6 +125,8 @@ public:
     void CollectTextureUse(std::vector<uint32_t>& ids) const;
 
 private:
+    // The strip packs from the last three lists of page sizes.
+    void CreateStripPacksFromPages(const PackPageSizes& sizes);
     // The tiles, then the splat folder and (when asked) the strip folder.
     void LoadLayers(fs::Chunky& reader, bool strips);
     void SkipCellLists(fs::Chunky& reader, fs::ChunkId id, uint32_t version) const;

@@ -159,6 +159,11 @@ const ra::TexturePack* MaterialPackSet::GetPack(int32_t index) const
     return index >= 0 && index < kPackCount ? m_packs[static_cast<size_t>(index)].get() : nullptr;
 }
 
+ra::TexturePack* MaterialPackSet::GetPack(int32_t index)
+{
+    return index >= 0 && index < kPackCount ? m_packs[static_cast<size_t>(index)].get() : nullptr;
+}
+
 void MaterialPackSet::RequestTexture(const std::string& path, int32_t requestValue)
 {
     for (int32_t i = 0; i < kPackCount; ++i)

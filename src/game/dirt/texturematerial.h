@@ -84,6 +84,7 @@ public:
     void CreatePack(int32_t index, const TexturePackPageDesc& desc);
     bool HasPack(int32_t index) const;
     const ra::TexturePack* GetPack(int32_t index) const;
+    ra::TexturePack* GetPack(int32_t index);
     // Asks every pack for the texture under its suffix (the largest request kept); placed by
     // the next CommitAll.
     void RequestTexture(const std::string& path, int32_t requestValue);

@@ -93,7 +93,12 @@ TEST(RenderComposite, ChunkAndMaterialStatistics)
     }
     std::string materials;
     EXPECT_TRUE(c.composite.AppendMaterialStats(materials));
-    EXPECT_EQ(materials, "Splat Material:\nStrip Material:\n");
+    // The strip packs are made with the defaults (specular on): three headings after theirs.
+    const size_t strips = materials.find("Strip Material:\nDiffuse Pack\n");
+    EXPECT_EQ(materials.rfind("Splat Material:\n", 0), 0u) << materials;
+    EXPECT_NE(strips, std::string::npos) << materials;
+    EXPECT_NE(materials.find("Specular Pack\n", strips), std::string::npos) << materials;
+    EXPECT_NE(materials.find("Bump Pack\n", strips), std::string::npos) << materials;
 }
 
 TEST(RenderComposite, ChunksReadBackToTheSameBytes)
