@@ -83,8 +83,8 @@ struct StripRecord : StripDescription
         : StripDescription(other), packIndices(other.packIndices), ribbon(other.ribbon)
     {
         id = newId;
-        curve = other.curve != nullptr ? std::shared_ptr<StripCurve>(other.curve->Clone())
-                                       : nullptr;
+        curve =
+            other.curve != nullptr ? std::shared_ptr<StripCurve>(other.curve->Clone()) : nullptr;
     }
 
     bool IsSwitchedOff() const { return (flags & StripCompositorInterface::kSwitchedOff) != 0; }
@@ -268,8 +268,7 @@ void RenderCompositeStrips::Record::RebuildStrip(StripRecord& strip)
     {
         // A texture of less than a texel along, at the current drop, still repeats once per
         // texel rather than dividing by zero.
-        const float texels =
-            std::max(1.0f, std::trunc(static_cast<float>(height) * texelScale));
+        const float texels = std::max(1.0f, std::trunc(static_cast<float>(height) * texelScale));
         settings.tiling = strip.textureScale / texels;
         settings.insetU = 0.5f / static_cast<float>(width);
         settings.insetV = 0.5f / static_cast<float>(height);
@@ -701,8 +700,8 @@ void RenderCompositeStrips::SelectStrips(const SelectionVolume& volume, const Si
                 const RibbonVertex& b = vertices[k + 1];
                 const Math::Vector3f start{a.x, terrain.GetHeight(a.x, a.z), a.z};
                 const Math::Vector3f end{b.x, terrain.GetHeight(b.x, b.z), b.z};
-                if (SegmentCrossesVolume(
-                        start, {end.x - start.x, end.y - start.y, end.z - start.z}, volume))
+                if (SegmentCrossesVolume(start, {end.x - start.x, end.y - start.y, end.z - start.z},
+                                         volume))
                 {
                     taken.insert(handle.node);
                     out.push_back(handle);
@@ -718,8 +717,7 @@ void RenderCompositeStrips::GetStripsAtPoint(const Math::Vector2f& point, Handle
 {
     out.clear();
     const Record& record = *m_record;
-    const ChunkRange chunk =
-        StripChunkRange(record.Layout(), {point.x, point.x, point.y, point.y});
+    const ChunkRange chunk = StripChunkRange(record.Layout(), {point.x, point.x, point.y, point.y});
     const Record::Cell* cell = record.CellAt(chunk.c0, chunk.r0);
     if (chunk.c0 > chunk.c1 || cell == nullptr)
     {
@@ -748,8 +746,7 @@ void RenderCompositeStrips::GetStripsAtPoint(const Math::Vector2f& point, Handle
             return Math::PointInTriangle2(point, origin, {v[b].x - v[a].x, v[b].z - v[a].z},
                                           {v[c].x - v[a].x, v[c].z - v[a].z});
         };
-        for (size_t k = piece->firstVertex; k + 3 <= piece->lastVertex && k + 3 < v.size();
-             k += 2)
+        for (size_t k = piece->firstVertex; k + 3 <= piece->lastVertex && k + 3 < v.size(); k += 2)
         {
             if (inTriangle(k, k + 1, k + 2) || inTriangle(k + 1, k + 2, k + 3))
             {
@@ -813,8 +810,8 @@ void RenderCompositeStrips::CreateStripPacks(const PackPages& diffuse, const Pac
     std::string folder = std::string("data") + ":" + kTextureFolder;
     fs::Canonicalize(folder);
     const int32_t shift = record.settings != nullptr ? record.settings->detailShift : 0;
-    const auto build = [&](int32_t index, const char* name, const PackPages& pages,
-                           int32_t texelType)
+    const auto build =
+        [&](int32_t index, const char* name, const PackPages& pages, int32_t texelType)
     {
         std::vector<TexturePackPageDesc::Entry> entries;
         for (size_t i = 0; i < pages.size(); ++i)

@@ -38,7 +38,8 @@ class RenderCompositeStrips : public StripCompositorInterface
 {
 public:
     static constexpr const char* kTextureFolder = "art\\terrain_textures\\splats";
-    static constexpr const char* kDefaultMaterial = "data:art\\terrain_textures\\splats\\default_splat";
+    static constexpr const char* kDefaultMaterial =
+        "data:art\\terrain_textures\\splats\\default_splat";
     static constexpr uint32_t kVersion = 2001;  // RCST
 
     // No strips, no cells, no packs; the first strip gets id 1.

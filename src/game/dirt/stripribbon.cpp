@@ -100,10 +100,10 @@ public:
         const float hu = m_settings.insetU;
         const float leftU = m_settings.mirror ? 1.0f - hu : hu;
         const float rightU = m_settings.mirror ? hu : 1.0f - hu;
-        const RibbonVertex left{position.x - normal.x * half, position.y - normal.y * half, 0.0f,
-                                colour, leftU, v};
-        const RibbonVertex right{position.x + normal.x * half, position.y + normal.y * half, 0.0f,
-                                 colour, rightU, v};
+        const RibbonVertex left{
+            position.x - normal.x * half, position.y - normal.y * half, 0.0f, colour, leftU, v};
+        const RibbonVertex right{
+            position.x + normal.x * half, position.y + normal.y * half, 0.0f, colour, rightU, v};
         for (const RibbonVertex& vertex : {left, right})
         {
             m_ribbon.vertices.push_back(vertex);
@@ -206,8 +206,9 @@ void CellTriangles(int32_t column, int32_t row, float x0, float z0, ClipTriangle
     const ClipPoint p01{x0, z0 + 1.0f};
     const ClipPoint p10{x0 + 1.0f, z0};
     const ClipPoint p11{x0 + 1.0f, z0 + 1.0f};
-    const auto triangle = [](const ClipPoint& a, const ClipPoint& b, const ClipPoint& c)
-    { return ClipTriangle{a, {b.x - a.x, b.y - a.y}, {c.x - a.x, c.y - a.y}}; };
+    const auto triangle = [](const ClipPoint& a, const ClipPoint& b, const ClipPoint& c) {
+        return ClipTriangle{a, {b.x - a.x, b.y - a.y}, {c.x - a.x, c.y - a.y}};
+    };
     if ((column & 1) == (row & 1))
     {
         out[0] = triangle(p00, p01, p11);
@@ -334,12 +335,12 @@ void BuildRibbon(const StripCurve& curve, const StripColourKeys& keys,
     const float stepsPerRepeat = std::trunc(repeat / step);
     const float remainderSteps = std::trunc(remainder / step);
     const float total = fullRepeats * (stepsPerRepeat + 1.0f) + remainderSteps + 2.0f;
-    if (!(total <= static_cast<float>(StripRibbon::kMaxCrossSections)) ||
-        !(remainderSteps >= 0.0f))
+    if (!(total <= static_cast<float>(StripRibbon::kMaxCrossSections)) || !(remainderSteps >= 0.0f))
     {
-        dbTracef("RENDERING -- Strip ribbon of length %f at tiling %f refused: too many "
-                 "cross-sections",
-                 static_cast<double>(length), static_cast<double>(tiling));
+        dbTracef(
+            "RENDERING -- Strip ribbon of length %f at tiling %f refused: too many "
+            "cross-sections",
+            static_cast<double>(length), static_cast<double>(tiling));
         return;
     }
     const auto f = static_cast<int32_t>(fullRepeats);

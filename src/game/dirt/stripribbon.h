@@ -101,7 +101,7 @@ public:
     StripRibbon& operator=(const StripRibbon&) = delete;
 
     // Cross-sections
-    std::vector<RibbonVertex> vertices;  // two per cross-section: left, right
+    std::vector<RibbonVertex> vertices;            // two per cross-section: left, right
     std::vector<Math::Vector2f> secondDirections;  // per vertex (-Tx, Tz)
     std::vector<Math::Vector2f> firstDirections;   // per vertex (Tz, Tx)
     // Pieces, at most one per chunk
@@ -110,8 +110,8 @@ public:
     const pm::Texture* diffuse = nullptr;
     const pm::Texture* specular = nullptr;
     const pm::Texture* bump = nullptr;
-    float signU = 1.0f;  // -1 when mirrored across
-    float signV = 1.0f;  // -1 when reversed along
+    float signU = 1.0f;                          // -1 when mirrored across
+    float signV = 1.0f;                          // -1 when reversed along
     float uvRect[4] = {0.0f, 0.0f, 1.0f, 1.0f};  // offset u, offset v, scale u, scale v
     WorldRect bounds = kEmptyBounds;
     ChunkRange chunkRange;  // set when the strip is filed

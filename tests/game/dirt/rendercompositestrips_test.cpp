@@ -174,7 +174,8 @@ TEST(RenderCompositeStrips, FlagsSwitchStripsOff)
         SCOPED_TRACE(flag);
         StripWorld w;
         const Handle strip = w.Strips().AddStrip("road", kInOneChunk, 2.0f);
-        const Bytes empty = [] {
+        const Bytes empty = []
+        {
             StripWorld none;
             return none.SaveStrips();
         }();
@@ -219,7 +220,7 @@ TEST(RenderCompositeStrips, StripsAtAPoint)
     };
     const Case cases[] = {
         {{7.0f, 8.0f}, true},
-        {{7.0f, bounds.maxZ}, true},          // on the bounds edge
+        {{7.0f, bounds.maxZ}, true},           // on the bounds edge
         {{7.0f, bounds.maxZ + 0.01f}, false},  // just outside
         {{1.0f, 8.0f}, false},
         {{-7.0f, 8.0f}, false},  // another chunk
@@ -320,8 +321,7 @@ TEST(RenderCompositeStrips, SavedStripsReadBackToTheSameBytes)
         EXPECT_EQ(loaded.Strips().GetStripRibbon(is)->vertices.size(),
                   w.Strips().GetStripRibbon(was)->vertices.size());
     }
-    EXPECT_STREQ(loaded.Strips().GetStripMaterial(loaded.Strips().FindStrip(2)),
-                 "roads\\gravel");
+    EXPECT_STREQ(loaded.Strips().GetStripMaterial(loaded.Strips().FindStrip(2)), "roads\\gravel");
     // The cells that existed come back, and only those.
     StripWorld someCells;
     someCells.composite.SetChunkGrid(1, 1);
