@@ -64,7 +64,7 @@ bool NextIs(fs::Chunky& reader, fs::ChunkId id)
 
 RenderComposite::RenderComposite(TerrainTextureSettings& settings, pm::Device* device)
     : RenderCompositeTiles(device),
-      RenderCompositeStrips(&settings),
+      RenderCompositeStrips(&settings, device),
       m_settings(&settings),
       m_device(device)
 {
@@ -126,15 +126,16 @@ void RenderComposite::SetHeightSources(const TerrainGrid* grid, const HeightFiel
 }
 
 void RenderComposite::Render(const std::vector<VisibleChunk>& chunks, bool /*drawSplats*/,
-                             bool /*drawStrips*/)
+                             bool drawStrips)
 {
-    if (m_geometry == nullptr || m_device == nullptr)
+    if (m_device == nullptr)
     {
         return;
     }
     for (const VisibleChunk& visible : chunks)
     {
-        if (visible.mesh == nullptr || visible.column < 0 || visible.row < 0 ||
+        if (m_geometry == nullptr || visible.mesh == nullptr || visible.column < 0 ||
+            visible.row < 0 ||
             !PrepareChunk(*m_geometry, static_cast<uint32_t>(visible.column),
                           static_cast<uint32_t>(visible.row)))
         {
@@ -144,7 +145,20 @@ void RenderComposite::Render(const std::vector<VisibleChunk>& chunks, bool /*dra
         const LitObject* context = visible.chunk != nullptr ? visible.chunk->lightContext : nullptr;
         m_geometry->Draw(*m_device, *visible.mesh, lighting, context);
     }
-    // Strips and then splats would follow here: none are kept.
+    if (drawStrips)
+    {
+        std::vector<StripDrawChunk> strips;
+        strips.reserve(chunks.size());
+        for (const VisibleChunk& visible : chunks)
+        {
+            const TChunk* chunk = visible.chunk;
+            strips.push_back({visible.column, visible.row,
+                              chunk != nullptr ? chunk->lighting : nullptr,
+                              chunk != nullptr ? chunk->lightContext : nullptr});
+        }
+        DrawStrips(strips);
+    }
+    // The splats would follow here: none are kept.
 }
 
 void RenderComposite::SubmitChunks(const TerrainGrid* grid, const HeightCollisionInterface* heights,

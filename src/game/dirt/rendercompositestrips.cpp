@@ -11,11 +11,15 @@
 #include "engine/filesystem/chunky.h"
 #include "engine/filesystem/pathutil.h"
 #include "engine/math/intersection2.h"
+#include "engine/prismel/device.h"
 #include "engine/prismel/texture.h"
 #include "engine/util/dictionary.h"
+#include "engine/util/systemconfig.h"
 #include "game/dirt/heightaccessor.h"
+#include "game/dirt/stripchunkmesh.h"
 #include "game/dirt/stripcurve.h"
 #include "game/dirt/terraingrid.h"
+#include "game/dirt/terrainstats.h"
 #include "game/dirt/terraintextureload.h"
 #include "shared/renderanim/textureconfig.h"
 #include "shared/renderanim/texturepack.h"
@@ -157,13 +161,30 @@ bool Passes(const StripCompositorInterface::HandlePred* filter, const Handle& ha
 {
     return filter == nullptr || filter->Test(handle);
 }
+
+RenderCompositeStrips::GameTypeSource g_gameTypeSource = nullptr;
+
+// "TerrainDetail" is 0 (unset counts as 2) and the match is a survival match.
+bool StripsOffForDetail()
+{
+    if (!SystemConfig::IsInitialized())
+    {
+        return false;
+    }
+    static const Dictionary::Key detail = Dictionary::Instance().GetKey("TerrainDetail");
+    return SystemConfig::Instance().GetSetting(detail) == 0 && g_gameTypeSource != nullptr &&
+           (g_gameTypeSource() & RenderCompositeStrips::kSurvivalGameTypes) != 0;
+}
 }  // namespace
 
 struct RenderCompositeStrips::Record
 {
     using Cell = std::vector<Handle>;  // by layer, ascending
 
-    explicit Record(TerrainTextureSettings* textureSettings) : settings(textureSettings) {}
+    Record(TerrainTextureSettings* textureSettings, pm::Device* renderDevice)
+        : meshes(renderDevice), settings(textureSettings), device(renderDevice)
+    {
+    }
 
     StripChunkLayout Layout() const { return {world, columns, rows}; }
     Cell* CellAt(int32_t column, int32_t row) const
@@ -199,7 +220,38 @@ struct RenderCompositeStrips::Record
 
     // Chunk meshes
     // The pieces' mesh entries leave their chunk meshes; the pieces are freed.
-    void DropPieces(StripRibbon& ribbon) { ribbon.pieces.clear(); }
+    void DropPieces(StripRibbon& ribbon)
+    {
+        for (const auto& piece : ribbon.pieces)
+        {
+            StripChunkMesh* mesh = meshes.GetChunkMesh(piece->column, piece->row);
+            if (piece->meshEntry != nullptr && mesh != nullptr)
+            {
+                meshes.RemoveStripEntry(*mesh, piece->meshEntry);
+            }
+            piece->meshEntry = nullptr;
+        }
+        ribbon.pieces.clear();
+    }
+    // Every piece with triangles gets an entry in its chunk's mesh.
+    void RegisterPieces(StripRecord& strip)
+    {
+        StripRibbon& ribbon = strip.ribbon;
+        const StripTextures textures{
+            ribbon.diffuse,
+            ribbon.specular,
+            ribbon.bump,
+            {ribbon.uvRect[0], ribbon.uvRect[1], ribbon.uvRect[2], ribbon.uvRect[3]}};
+        for (const auto& piece : ribbon.pieces)
+        {
+            StripChunkMesh* mesh = meshes.GetChunkMesh(piece->column, piece->row);
+            if (mesh != nullptr && !piece->vertices.empty() && !piece->indices.empty())
+            {
+                meshes.AddStripEntry(*mesh, *piece, strip.layer, textures, ribbon.signU,
+                                     ribbon.signV);
+            }
+        }
+    }
 
     // Strips and cells
     Handle CreateStrip(const StripDescription& description);
@@ -230,9 +282,12 @@ struct RenderCompositeStrips::Record
     std::vector<std::unique_ptr<Cell>> cells;
     uint32_t columns = 0;
     uint32_t rows = 0;
+    // Destroyed after the strips, whose pieces' entries it holds.
+    StripChunkMeshGrid meshes;
     ast::HandleList<StripRecord> strips;
     int32_t nextId = 1;
     TerrainTextureSettings* settings;
+    pm::Device* device;
     std::array<int32_t, MaterialPackSet::kPackCount> defaultIndices{-1, -1, -1};
     MaterialPackSet packs;
     float texelScale = 1.0f;
@@ -319,6 +374,7 @@ void RenderCompositeStrips::Record::RebuildStrip(StripRecord& strip)
     const HeightFieldInterfaceAccessor field(heights);
     MakePieces(ribbon, Layout(), !strip.IsSwitchedOff(), *grid,
                heights != nullptr ? static_cast<const HeightAccessor&>(field) : none);
+    RegisterPieces(strip);
 }
 
 void RenderCompositeStrips::Record::FileStrip(const Handle& handle, StripRecord& strip)
@@ -378,8 +434,8 @@ void RenderCompositeStrips::Record::FreeAllStrips()
     }
 }
 
-RenderCompositeStrips::RenderCompositeStrips(TerrainTextureSettings* settings)
-    : m_record(std::make_unique<Record>(settings))
+RenderCompositeStrips::RenderCompositeStrips(TerrainTextureSettings* settings, pm::Device* device)
+    : m_record(std::make_unique<Record>(settings, device))
 {
     const ra::TextureConfig* config = ra::GetTextureConfig();
     const int32_t drop =
@@ -392,6 +448,8 @@ RenderCompositeStrips::RenderCompositeStrips(TerrainTextureSettings* settings)
 RenderCompositeStrips::~RenderCompositeStrips()
 {
     // The strips of the cells are freed; any left (filed nowhere) are reported by the list.
+    // Every piece leaves its chunk mesh first.
+    m_record->strips.ForEach([this](StripRecord& strip) { m_record->DropPieces(strip.ribbon); });
     m_record->FreeAllStrips();
     m_record->cells.clear();
 }
@@ -541,6 +599,14 @@ bool RenderCompositeStrips::SetStripLayer(const Handle& strip, int32_t layer)
     }
     m_record->UnfileStrip(strip, *record);
     record->layer = layer;
+    for (const auto& piece : record->ribbon.pieces)
+    {
+        StripChunkMesh* mesh = m_record->meshes.GetChunkMesh(piece->column, piece->row);
+        if (piece->meshEntry != nullptr && mesh != nullptr)
+        {
+            m_record->meshes.SetEntryLayer(*mesh, *piece->meshEntry, layer);
+        }
+    }
     m_record->FileStrip(strip, *record);
     return true;
 }
@@ -760,6 +826,7 @@ void RenderCompositeStrips::GetStripsAtPoint(const Math::Vector2f& point, Handle
 void RenderCompositeStrips::SetStripWorldBounds(float minX, float maxX, float minZ, float maxZ)
 {
     m_record->world = {minX, maxX, minZ, maxZ};
+    m_record->meshes.SetLightmapMatrix(minX, maxX, minZ, maxZ);
 }
 
 void RenderCompositeStrips::SetStripHeightSources(const TerrainGrid* grid,
@@ -780,6 +847,7 @@ void RenderCompositeStrips::SetStripChunkGrid(uint32_t columns, uint32_t rows)
     record.cells.resize(static_cast<size_t>(columns) * rows);
     record.columns = columns;
     record.rows = rows;
+    record.meshes.SetChunkGrid(columns, rows);
 }
 
 void RenderCompositeStrips::CreateStripChunkCell(uint32_t column, uint32_t row)
@@ -850,28 +918,49 @@ void RenderCompositeStrips::SubmitStripChunks(
     {
         return;
     }
-    const HeightAccessor_HCI accessor(heights, grid->spacing);
     for (const auto& [column, row] : chunks)
     {
-        const Record::Cell* cell = m_record->CellAt(column, row);
-        if (cell == nullptr)
+        if (StripChunkMesh* mesh = m_record->meshes.GetChunkMesh(column, row))
         {
-            continue;
-        }
-        for (const Handle& handle : *cell)
-        {
-            if (StripPiece* piece = m_record->strips.Get(handle)->ribbon.FindPiece(column, row))
-            {
-                LiftPiece(*piece, *grid, accessor);
-            }
+            m_record->meshes.PrepareStripChunk(*mesh, *grid, *heights);
         }
     }
 }
 
-bool RenderCompositeStrips::AppendStripChunkStats(uint32_t /*column*/, uint32_t /*row*/,
-                                                  std::string& /*text*/) const
+bool RenderCompositeStrips::AppendStripChunkStats(uint32_t column, uint32_t row,
+                                                  std::string& text) const
 {
-    return true;
+    const StripChunkMesh* mesh =
+        m_record->meshes.GetChunkMesh(static_cast<int32_t>(column), static_cast<int32_t>(row));
+    return mesh == nullptr || StripChunkMeshGrid::AppendStripChunkStats(*mesh, text);
+}
+
+void RenderCompositeStrips::SetGameTypeSource(GameTypeSource source)
+{
+    g_gameTypeSource = source;
+}
+
+void RenderCompositeStrips::DrawStrips(const std::vector<StripDrawChunk>& chunks)
+{
+    Record& record = *m_record;
+    if (record.device == nullptr || StripsOffForDetail())
+    {
+        return;
+    }
+    const int32_t drawsBefore = record.device->GetCallCounts().drawItems;
+    const int32_t trianglesBefore = record.device->GetRenderStats().triangles;
+    record.meshes.FindShader();
+    for (const StripDrawChunk& chunk : chunks)
+    {
+        if (StripChunkMesh* mesh = record.meshes.GetChunkMesh(chunk.column, chunk.row))
+        {
+            record.meshes.DrawStripChunk(*mesh, chunk.lighting, chunk.lightContext);
+        }
+    }
+    AddTerrainStat(TerrainStat::kStripRenderCalls,
+                   static_cast<float>(record.device->GetCallCounts().drawItems - drawsBefore));
+    AddTerrainStat(TerrainStat::kStripTriangles,
+                   static_cast<float>(record.device->GetRenderStats().triangles - trianglesBefore));
 }
 
 void RenderCompositeStrips::SaveStrips(fs::Chunky& writer) const
@@ -1040,6 +1129,7 @@ void RenderCompositeStrips::LoadStrips(fs::Chunky& reader)
                      MaterialText(description->material).c_str());
         }
     }
+    record.meshes.RebuildOutOfDate();
 }
 
 int32_t RenderCompositeStrips::GetNextStripId() const

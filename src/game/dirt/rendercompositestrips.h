@@ -17,9 +17,17 @@
 #include "game/dirt/stripcompositorinterface.h"
 #include "game/dirt/texturematerial.h"
 
+struct LitObject;
+class LightManager;
+
 namespace fs
 {
 class Chunky;
+}
+
+namespace pm
+{
+class Device;
 }
 
 namespace Dirt
@@ -34,6 +42,15 @@ namespace TT
 // Page sizes (width, height) of one texture pack.
 using PackPages = std::vector<std::pair<int32_t, int32_t>>;
 
+// A visible chunk whose strips are drawn, with the light it is lit by.
+struct StripDrawChunk
+{
+    int32_t column = 0;
+    int32_t row = 0;
+    LightManager* lighting = nullptr;
+    const LitObject* lightContext = nullptr;
+};
+
 class RenderCompositeStrips : public StripCompositorInterface
 {
 public:
@@ -42,8 +59,14 @@ public:
         "data:art\\terrain_textures\\splats\\default_splat";
     static constexpr uint32_t kVersion = 2001;  // RCST
 
-    // No strips, no cells, no packs; the first strip gets id 1.
-    explicit RenderCompositeStrips(TerrainTextureSettings* settings);
+    // The game-type bits of the current match (0 without one); 0x20 and 0x40 are the survival
+    // types.
+    using GameTypeSource = uint32_t (*)();
+    static constexpr uint32_t kSurvivalGameTypes = 0x60;
+
+    // No strips, no cells, no packs; the first strip gets id 1. Without a device the strips
+    // are kept, filed and saved but never drawn.
+    RenderCompositeStrips(TerrainTextureSettings* settings, pm::Device* device);
     ~RenderCompositeStrips() override;
     RenderCompositeStrips(const RenderCompositeStrips&) = delete;
     RenderCompositeStrips& operator=(const RenderCompositeStrips&) = delete;
@@ -96,6 +119,11 @@ public:
     const MaterialPackSet& GetStripMaterials() const;
 
     // Drawing and statistics
+    // The strips of the listed chunks, unless the setting "TerrainDetail" is 0 in a survival
+    // match; the draws and triangles go to the terrain statistics.
+    void DrawStrips(const std::vector<StripDrawChunk>& chunks);
+    // Where DrawStrips asks the match's game type (none: not a survival match).
+    static void SetGameTypeSource(GameTypeSource source);
     // The listed chunks' pieces lifted onto the current heights.
     void SubmitStripChunks(const TerrainGrid* grid, const HeightCollisionInterface* heights,
                            const std::vector<std::pair<int32_t, int32_t>>& chunks);

@@ -15,7 +15,6 @@ namespace Dirt
 {
 namespace
 {
-constexpr float kLiftAboveGround = 0.01f;
 constexpr float kBarycentricSlack = 0.005f;
 constexpr size_t kScratchReserve = 2048;
 
@@ -550,78 +549,4 @@ void ClipPiece(StripPiece& piece, const TerrainGrid& grid, const SampleRect& cel
     }
 }
 
-void LiftPiece(StripPiece& piece, const TerrainGrid& grid, const HeightAccessor& heights)
-{
-    const auto width = static_cast<int32_t>(std::min(grid.width, heights.GetWidth()));
-    const auto height = static_cast<int32_t>(std::min(grid.height, heights.GetHeight()));
-    for (StripPieceVertex& vertex : piece.vertices)
-    {
-        vertex.position = {vertex.x, kLiftAboveGround, vertex.z};
-        vertex.normal = {0.0f, 1.0f, 0.0f};
-        if (width < 1 || height < 1)
-        {
-            continue;
-        }
-        const SampleCoord sample = WorldToSample(grid, vertex.x, vertex.z);
-        const int32_t c = std::clamp(sample.column, 0, width - 1);
-        const int32_t r = std::clamp(sample.row, 0, height - 1);
-        const GroundPoint corner = SampleToWorld(grid, c, r);
-        const float fx = vertex.x - corner.x;
-        const float fz = vertex.z - corner.z;
-        const int32_t c1 = std::min(c + 1, width - 1);
-        const int32_t r1 = std::min(r + 1, height - 1);
-        // Corner (i, j) of the cell: i along x, j along z.
-        const float h[2][2] = {{heights.GetHeightAt(c, r), heights.GetHeightAt(c, r1)},
-                               {heights.GetHeightAt(c1, r), heights.GetHeightAt(c1, r1)}};
-        int corners[3][2];
-        if ((c & 1) == (r & 1))
-        {
-            if (fz >= fx)
-            {
-                corners[0][0] = 0, corners[0][1] = 0, corners[1][0] = 0, corners[1][1] = 1;
-                corners[2][0] = 1, corners[2][1] = 1;
-            }
-            else
-            {
-                corners[0][0] = 1, corners[0][1] = 0, corners[1][0] = 1, corners[1][1] = 1;
-                corners[2][0] = 0, corners[2][1] = 0;
-            }
-        }
-        else if (fx + fz <= 1.0f)
-        {
-            corners[0][0] = 0, corners[0][1] = 0, corners[1][0] = 1, corners[1][1] = 0;
-            corners[2][0] = 0, corners[2][1] = 1;
-        }
-        else
-        {
-            corners[0][0] = 1, corners[0][1] = 0, corners[1][0] = 1, corners[1][1] = 1;
-            corners[2][0] = 0, corners[2][1] = 1;
-        }
-        Math::Vector3f p[3];
-        for (int i = 0; i < 3; ++i)
-        {
-            p[i] = {static_cast<float>(corners[i][0]), h[corners[i][0]][corners[i][1]],
-                    static_cast<float>(corners[i][1])};
-        }
-        const Math::Vector3f e1{p[1].x - p[0].x, p[1].y - p[0].y, p[1].z - p[0].z};
-        const Math::Vector3f e2{p[2].x - p[0].x, p[2].y - p[0].y, p[2].z - p[0].z};
-        Math::Vector3f n{e1.y * e2.z - e1.z * e2.y, e1.z * e2.x - e1.x * e2.z,
-                         e1.x * e2.y - e1.y * e2.x};
-        if (n.y < 0.0f)
-        {
-            n = {-n.x, -n.y, -n.z};
-        }
-        const float length = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
-        float ground = 0.0f;
-        if (n.y != 0.0f)
-        {
-            ground = p[0].y - (n.x * (fx - p[0].x) + n.z * (fz - p[0].z)) / n.y;
-        }
-        if (length > 0.0f)
-        {
-            vertex.normal = {n.x / length, n.y / length, n.z / length};
-        }
-        vertex.position.y = ground + kLiftAboveGround;
-    }
-}
 }  // namespace Dirt

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/math/vector.h"
+#include "game/dirt/strippiece.h"
 #include "game/dirt/terraingrid.h"
 
 namespace pm
@@ -25,8 +26,6 @@ namespace Dirt
 {
 class HeightAccessor;
 class StripCurve;
-class StripRibbon;
-struct StripMeshEntry;
 
 // One key of a strip's colour ramp: a curve parameter (0 .. 1) and a colour 0xAARRGGBB.
 struct StripColourKey
@@ -47,34 +46,6 @@ struct RibbonVertex
     uint32_t colour = 0;
     float u = 0.0f;  // across, 0 .. 1 inside the texture
     float v = 0.0f;  // along, 0 .. 1 inside one texture repeat
-};
-
-// A corner of a clipped piece triangle, lifted onto the ground.
-struct StripPieceVertex
-{
-    float x = 0.0f;
-    float z = 0.0f;
-    float u = 0.0f;
-    float v = 0.0f;
-    Math::Vector2f firstDirection;   // (Tz, Tx) of the tangent T
-    Math::Vector2f secondDirection;  // (-Tx, Tz)
-    uint32_t colour = 0xFF000000;
-    Math::Vector3f position;  // x, ground height + 0.01, z
-    Math::Vector3f normal;    // of the terrain triangle under it
-};
-
-// The ribbon's triangles inside one chunk.
-struct StripPiece
-{
-    int32_t column = 0;
-    int32_t row = 0;
-    StripRibbon* ribbon = nullptr;  // not owned
-    std::vector<StripPieceVertex> vertices;
-    std::vector<uint32_t> indices;  // three per triangle
-    // The ribbon vertices whose quads touch the chunk: 2i of the first quad, 2i + 3 of the last.
-    uint32_t firstVertex = 0;
-    uint32_t lastVertex = 0;
-    StripMeshEntry* meshEntry = nullptr;  // in the chunk's strip mesh; null when none
 };
 
 // The chunk grid the pieces are cut by: the world rectangle it divides into columns x rows.
@@ -151,6 +122,4 @@ void MakePieces(StripRibbon& ribbon, const StripChunkLayout& layout, bool drawab
 // Clips every quad of the piece's vertex range to the terrain triangles of the cell rectangle
 // (inclusive cells; an empty rectangle adds nothing).
 void ClipPiece(StripPiece& piece, const TerrainGrid& grid, const SampleRect& cells);
-// Each piece vertex's position (ground height + 0.01) and normal from the current heights.
-void LiftPiece(StripPiece& piece, const TerrainGrid& grid, const HeightAccessor& heights);
 }  // namespace Dirt

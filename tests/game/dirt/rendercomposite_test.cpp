@@ -65,7 +65,7 @@ TEST(RenderComposite, DefaultsAddOnePagePerListAndTheDefaultLayer)
     EXPECT_EQ(c.composite.GetSplats(), SplatCompositorInterface::Instance());
 }
 
-// The chunk statistics: no splat or strip line while neither keeps a mesh, the tile line
+// The chunk statistics: no splat line while the splats keep no mesh, the tile line
 // counts the layers the chunk draws; the material statistics carry the two headings.
 TEST(RenderComposite, ChunkAndMaterialStatistics)
 {
@@ -73,23 +73,26 @@ TEST(RenderComposite, ChunkAndMaterialStatistics)
     c.composite.CreateDefaults();
     c.composite.GetTiles()->SetChunkLayerUsage(1, 0, 5);
     c.composite.GetTiles()->SetChunkLayerUsage(0, 1, 0);
+    // Every chunk of the grid has a strip chunk mesh, empty here; outside the grid there is
+    // none and no strip line.
+    const std::string noStrips = "Strip - Num Meshes: 0, Num Vertices 0\n";
     struct Case
     {
         uint32_t column;
         uint32_t row;
-        const char* line;
+        std::string lines;
     };
     const Case cases[] = {
-        {0, 0, "Tile - Num Layers: 1\n"},
-        {1, 0, "Tile - Num Layers: 2\n"},
-        {0, 1, "Tile - Num Layers: 0\n"},
+        {0, 0, noStrips + "Tile - Num Layers: 1\n"},
+        {1, 0, noStrips + "Tile - Num Layers: 2\n"},
+        {0, 1, noStrips + "Tile - Num Layers: 0\n"},
         {2, 0, "Tile - Num Layers: 0\n"},  // outside the grid
     };
     for (const Case& k : cases)
     {
         std::string text = "before\n";
         EXPECT_TRUE(c.composite.AppendChunkStats(k.column, k.row, text));
-        EXPECT_EQ(text, std::string("before\n") + k.line) << k.column << ", " << k.row;
+        EXPECT_EQ(text, "before\n" + k.lines) << k.column << ", " << k.row;
     }
     std::string materials;
     EXPECT_TRUE(c.composite.AppendMaterialStats(materials));
