@@ -273,7 +273,15 @@ struct RenderCompositeStrips::Record
         change(*strip);
         RebuildStrip(*strip);
         FileStrip(handle, *strip);
+        Changed();
         return true;
+    }
+    void Changed() const
+    {
+        if (changed)
+        {
+            changed();
+        }
     }
 
     WorldRect world;
@@ -288,6 +296,7 @@ struct RenderCompositeStrips::Record
     int32_t nextId = 1;
     TerrainTextureSettings* settings;
     pm::Device* device;
+    std::function<void()> changed;
     std::array<int32_t, MaterialPackSet::kPackCount> defaultIndices{-1, -1, -1};
     MaterialPackSet packs;
     float texelScale = 1.0f;
@@ -476,10 +485,16 @@ bool RenderCompositeStrips::ReloadStrips()
     }
     record.packs.CommitAll();
     record.packs.FindOrAdd(kDefaultMaterial, record.defaultIndices);
+    // Nothing saved changes: the chunks are not written back.
     for (const Handle& handle : filed)
     {
-        record.Edit(handle, [&record](StripRecord& strip)
-                    { record.packs.FindOrAdd(MaterialPath(strip.material), strip.packIndices); });
+        if (StripRecord* strip = record.strips.Get(handle))
+        {
+            record.UnfileStrip(handle, *strip);
+            record.packs.FindOrAdd(MaterialPath(strip->material), strip->packIndices);
+            record.RebuildStrip(*strip);
+            record.FileStrip(handle, *strip);
+        }
     }
     return true;
 }
@@ -526,7 +541,9 @@ Handle RenderCompositeStrips::AddStrip(const char* material,
     description.id = m_record->nextId++;
     description.material = MaterialKey(material);
     description.curve = std::make_shared<StripCurve>(points, width);
-    return m_record->CreateStrip(description);
+    const Handle handle = m_record->CreateStrip(description);
+    m_record->Changed();
+    return handle;
 }
 
 bool RenderCompositeStrips::RemoveStrip(const Handle& strip)
@@ -536,6 +553,7 @@ bool RenderCompositeStrips::RemoveStrip(const Handle& strip)
         return false;
     }
     m_record->FreeStrip(strip);
+    m_record->Changed();
     return true;
 }
 
@@ -551,6 +569,7 @@ Handle RenderCompositeStrips::CloneStrip(const Handle& strip)
     record.strips.Allocate(handle, *source, record.nextId++);
     StripRecord* copy = record.strips.Get(handle);
     record.FileStrip(handle, *copy);
+    record.Changed();
     return handle;
 }
 
@@ -608,6 +627,7 @@ bool RenderCompositeStrips::SetStripLayer(const Handle& strip, int32_t layer)
         }
     }
     m_record->FileStrip(strip, *record);
+    m_record->Changed();
     return true;
 }
 
@@ -1130,6 +1150,11 @@ void RenderCompositeStrips::LoadStrips(fs::Chunky& reader)
         }
     }
     record.meshes.RebuildOutOfDate();
+}
+
+void RenderCompositeStrips::SetStripChangeHandler(std::function<void()> handler)
+{
+    m_record->changed = std::move(handler);
 }
 
 int32_t RenderCompositeStrips::GetNextStripId() const

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -134,6 +135,10 @@ public:
     void SaveStrips(fs::Chunky& writer) const;
     // Throws fs::Chunky::Exception on a malformed folder, with the strips unchanged.
     void LoadStrips(fs::Chunky& reader);
+
+    // Called after every change made through the interface (not by loading); the render state
+    // writes the composite back to the terrain's chunks from it.
+    void SetStripChangeHandler(std::function<void()> handler);
 
     // The id the next strip gets.
     int32_t GetNextStripId() const;

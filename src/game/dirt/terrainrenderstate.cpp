@@ -212,6 +212,8 @@ TerrainRenderState::TerrainRenderState(Terrain& terrain, HeightMirror& mirror, p
         m_composite->CreateDefaults();
     }
     m_tiles = std::make_unique<TileForwarder>(*this, *m_composite->GetTiles());
+    // Strip edits reach the terrain's chunks, so that the terrain's save writes them.
+    m_composite->SetStripChangeHandler([this] { WriteBackComposite(); });
 
     // The water textures through the device, the renderer, the levels' source for the save.
     m_waterTextures = std::make_unique<DeviceWaterTextureSource>(device);

@@ -19,9 +19,11 @@
 #include "game/dirt/heightmirror.h"
 #include "game/dirt/overlaytexture.h"
 #include "game/dirt/rendercomposite.h"
+#include "game/dirt/stripcurve.h"
 #include "game/dirt/terrain.h"
 #include "game/dirt/terraindata.h"
 #include "game/dirt/terrainrenderstate.h"
+#include "game/dirt/terrainsavechunk.h"
 #include "game/dirt/terrainstats.h"
 #include "game/dirt/terraintextureload.h"
 #include "game/dirt/terrainviewtypes.h"
@@ -435,5 +437,61 @@ TEST_F(RenderStateTest, TileChangesReachTheSavedChunks)
     read.Load(reader);
     EXPECT_EQ(read.GetChunkLayerUsage(1, 1), 0x05);
     EXPECT_EQ(read.GetChunkLayerUsage(0, 1), m_state->GetComposite().GetChunkLayerUsage(0, 1));
+}
+
+std::vector<uint8_t> SaveWhole(const Dirt::Terrain& terrain)
+{
+    fs::RamStream stream;
+    stream.Open(0);
+    {
+        fs::Chunky writer(stream, fs::Chunky::kPlatformNative);
+        Dirt::SaveTerrain(writer, terrain);
+    }
+    return {stream.GetBuffer(), stream.GetBuffer() + stream.GetBufferLength()};
+}
+
+std::unique_ptr<Dirt::Terrain> LoadWhole(const std::vector<uint8_t>& bytes)
+{
+    fs::RamStream stream;
+    stream.Attach(bytes.data(), bytes.size());
+    fs::Chunky reader(stream, fs::Chunky::kPlatformNative);
+    return Dirt::LoadTerrain(reader, nullptr, true);
+}
+
+// Strips edited through the terrain reach its saved chunks. The saved terrain loads and saves
+// to the same bytes both without a drawing (the strips' chunk carried as it was read) and with
+// one (the strips read, filed and written again), and the drawing answers with the strips.
+TEST_F(RenderStateTest, EditedStripsSaveLoadAndSaveToTheSameBytes)
+{
+    StripCompositorInterface& strips = *m_terrain->GetStrips();
+    const std::vector<Math::Vector2f> road{{-20, -5}, {-5, 0}, {5, 2}, {20, 10}};
+    const auto first = strips.AddStrip("roads/mud", road, 3.0f);
+    const auto second = strips.AddStrip("track", {{-20, 12}, {-8, 12}, {4, 13}, {16, 14}}, 2.0f);
+    ASSERT_FALSE(first.IsNull());
+    ASSERT_FALSE(second.IsNull());
+    strips.SetStripLayer(first, 4);
+    strips.SetStripColours(second, {{0.0f, 0x00FFFFFF}, {1.0f, 0xFF804020}});
+    strips.GetStripCurve(first)->SetPointsAndValues(road, {1, 2, 3, 4}, {0, 0, 0, 0});
+    strips.RefreshStrip(first);
+    strips.SetStripMirror(strips.CloneStrip(second), true);
+
+    const std::vector<uint8_t> saved = SaveWhole(*m_terrain);
+    const std::unique_ptr<Dirt::Terrain> headless = LoadWhole(saved);
+    ASSERT_NE(headless, nullptr);
+    EXPECT_EQ(headless->GetStrips(), nullptr);
+    EXPECT_EQ(SaveWhole(*headless), saved);
+
+    Dirt::HeightMirror mirror(*headless);
+    headless->AttachRenderState(
+        std::make_unique<Dirt::TerrainRenderState>(*headless, mirror, m_device.Device()));
+    StripCompositorInterface::HandleVector listed;
+    ASSERT_NE(headless->GetStrips(), nullptr);
+    headless->GetStrips()->ListStrips(listed);
+    EXPECT_EQ(listed.size(), 3u);
+    int32_t layer = 0;
+    EXPECT_TRUE(headless->GetStrips()->GetStripLayer(headless->GetStrips()->FindStrip(1), layer));
+    EXPECT_EQ(layer, 4);
+    EXPECT_EQ(SaveWhole(*headless), saved);
+    headless->AttachRenderState(nullptr);
 }
 }  // namespace
