@@ -16,6 +16,7 @@
 #include "game/dirt/deformation.h"
 #include "game/dirt/heightmirror.h"
 #include "game/dirt/overlaytexture.h"
+#include "game/dirt/stripcompositorinterface.h"
 #include "game/dirt/terrain.h"
 #include "game/dirt/terrainrenderstate.h"
 #include "game/dirt/tiles.h"
@@ -259,5 +260,27 @@ TEST_F(TerrainPictureTest, ACraterChangesOnlyItsPlace)
     // Chunk (0, 7) and its pixels, far from the crater's chunk (4, 3).
     EXPECT_EQ(ChangedAround(m_frame, after, m_camera, Ground(-100.0f, 100.0f), 12), 0);
     EXPECT_EQ(ChangedAround(m_frame, after, m_camera, Ground(-100.0f, -100.0f), 12), 0);
+}
+
+// A strip lies on the ground along its path and changes nothing away from it.
+TEST_F(TerrainPictureTest, AStripShowsOnlyAlongItsPath)
+{
+    StripCompositorInterface* strips = m_scene->GetTerrain().GetStrips();
+    ASSERT_NE(strips, nullptr);
+    const auto strip = strips->AddStrip(
+        "road", {{0.0f, -30.0f}, {10.0f, -30.0f}, {20.0f, -30.0f}, {30.0f, -30.0f}}, 6.0f);
+    ASSERT_FALSE(strip.IsNull());
+    ASSERT_FALSE(strips->GetStripRibbon(strip)->pieces.empty());
+    terrainshot::Frame after;
+    ASSERT_TRUE(m_scene->Draw(m_camera, after));
+    EXPECT_GT(ChangedAround(m_frame, after, m_camera, Ground(15.0f, -30.0f), 3), 20);
+    EXPECT_EQ(ChangedAround(m_frame, after, m_camera, Ground(15.0f, -60.0f), 6), 0);
+    EXPECT_EQ(ChangedAround(m_frame, after, m_camera, Ground(-60.0f, -30.0f), 6), 0);
+
+    // Switched off, it is gone from the picture.
+    ASSERT_TRUE(strips->SetStripFlags(strip, StripCompositorInterface::kFlagDisabled));
+    terrainshot::Frame off;
+    ASSERT_TRUE(m_scene->Draw(m_camera, off));
+    EXPECT_EQ(ChangedAround(m_frame, off, m_camera, Ground(15.0f, -30.0f), 3), 0);
 }
 }  // namespace

@@ -191,6 +191,27 @@ shaders = {
         variables = ground_blend.variables,
     },
     {
+        -- Strips laid on the ground: the diffuse texture of the strip's pack page tinted by the
+        -- vertex colour, lit as the ground, alpha blended over it without depth writes. The
+        -- specular and normal textures, the lightmap matrix and the mirror signs are set by
+        -- every strip mesh; this program draws with the diffuse texture and the ground normal.
+        name = "terrain_stripongeometry",
+        techniques = {
+            {
+                name = "default", vertex = "terrain_strip.vert", fragment = "terrain_strip.frag",
+                depth_write = false, cull = "none", blend = "alpha",
+            },
+        },
+        variables = {
+            { name = "diffuseTexture", type = 9 },
+            { name = "specularTexture", type = 9 },
+            { name = "normalTexture", type = 9 },
+            { name = "lightmapUVMatrix", type = 8,
+              default = { 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1 } },
+            { name = "stripMirror", type = 3, default = { 1, 1 } },
+        },
+    },
+    {
         -- Objects standing on the ground, blended from the ground's layers as the ground is.
         name = "afl2_terrain_tile_object",
         techniques = ground_blend.techniques,
