@@ -898,27 +898,30 @@ void RenderCompositeStrips::CreateStripPacks(const PackPages& diffuse, const Pac
     std::string folder = std::string("data") + ":" + kTextureFolder;
     fs::Canonicalize(folder);
     const int32_t shift = record.settings != nullptr ? record.settings->detailShift : 0;
-    const auto build =
-        [&](int32_t index, const char* name, const PackPages& pages, int32_t texelType)
+    // The renderer's formats 9 (diffuse, bump) and 7 (specular) are compressed ones our
+    // textures do not load as: every page holds 32-bit colour with alpha. The pack answers
+    // exact rectangles; the ribbon insets its coordinates by half a texel itself.
+    const auto build = [&](int32_t index, const char* name, const PackPages& pages)
     {
         std::vector<TexturePackPageDesc::Entry> entries;
         for (size_t i = 0; i < pages.size(); ++i)
         {
             char pageName[300];
             std::snprintf(pageName, sizeof(pageName), "%s[%d]", name, static_cast<int>(i));
-            entries.push_back({static_cast<uint32_t>(std::max(0, pages[i].first) >> shift),
-                               static_cast<uint32_t>(std::max(0, pages[i].second) >> shift),
-                               texelType, pageName});
+            entries.push_back({static_cast<uint32_t>(std::max(1, pages[i].first >> shift)),
+                               static_cast<uint32_t>(std::max(1, pages[i].second >> shift)),
+                               pm::Texture::kTexelColour32Alpha, pageName});
         }
         TexturePackPageDesc desc;
-        desc.Init(entries, true, true, 0, false, false, 1, 0, folder.c_str(), nullptr, 0);
+        desc.Init(entries, true, true, 0, false, false, 0, TexturePackPageDesc::kUVExact,
+                  folder.c_str(), nullptr, 0);
         record.packs.CreatePack(index, desc);
     };
-    build(0, "Strip Diffuse Pack", diffuse, pm::Texture::kTexelDXT5);
+    build(0, "Strip Diffuse Pack", diffuse);
     if (record.settings == nullptr || record.settings->specularEnabled != 0)
     {
-        build(1, "Strip Specular Pack", specular, pm::Texture::kTexelDXT1);
-        build(2, "Strip Bump Pack", bump, pm::Texture::kTexelDXT5);
+        build(1, "Strip Specular Pack", specular);
+        build(2, "Strip Bump Pack", bump);
     }
     record.packs.RequestTexture(kDefaultMaterial, 0);
     record.packs.CommitAll();

@@ -7,11 +7,15 @@
 #include <vector>
 
 #include "engine/filesystem/chunky.h"
+#include "engine/util/dictionary.h"
+#include "engine/util/resource/warehouse.h"
+#include "engine/util/systemconfig.h"
 #include "game/dirt/heightfield.h"
 #include "game/dirt/heightfielddata.h"
 #include "game/dirt/rendercomposite.h"
 #include "game/dirt/stripcurve.h"
 #include "game/dirt/terraingrid.h"
+#include "game/dirt/terrainstats.h"
 #include "game/dirt/terraintextureload.h"
 #include "groundtexturetest.h"
 
@@ -526,4 +530,128 @@ TEST(RenderCompositeStrips, MalformedFoldersAreRefused)
         EXPECT_EQ(w.SaveStrips(), before);
         EXPECT_EQ(w.Strips().FindStrip(1), kept);
     }
+}
+
+namespace
+{
+// The strips over the null device, with textures of the test's own under the strip folder.
+class StripDrawing : public groundtest::DataFixture
+{
+protected:
+    void SetUp() override
+    {
+        groundtest::DataFixture::SetUp();
+        // The textures load when asked, as the loader would have loaded them by then.
+        Inv::Warehouse::Instance().SetDeferredLoading(false);
+        WriteTexture("art/terrain_textures/splats/road_dif.tga", 32, 0xFF808080);
+        WriteTexture("art/terrain_textures/splats/default_splat_dif.tga", 8, 0xFFFF00FF);
+        grid.Build(33, 33, 2, 2);
+        composite = std::make_unique<RenderComposite>(settings, m_device);
+        composite->SetHeightSources(&grid, &field);
+        composite->SetWorldBounds(-16.0f, 16.0f, -16.0f, 16.0f);
+        composite->SetChunkGrid(2, 2);
+        composite->CreateDefaults();
+        SystemConfig::Initialize();
+    }
+    void TearDown() override
+    {
+        Dirt::TT::RenderCompositeStrips::SetGameTypeSource(nullptr);
+        SystemConfig::Shutdown();
+        composite.reset();
+        Inv::Warehouse::Instance().SetDeferredLoading(true);
+        groundtest::DataFixture::TearDown();
+    }
+    // The draws the strips of every chunk make.
+    int32_t Draws()
+    {
+        const int32_t before = m_device->GetCallCounts().drawItems;
+        std::vector<Dirt::TT::VisibleChunk> chunks;
+        for (int32_t row = 0; row < 2; ++row)
+        {
+            for (int32_t column = 0; column < 2; ++column)
+            {
+                chunks.push_back({column, row, nullptr, nullptr});
+            }
+        }
+        EXPECT_TRUE(m_device->BeginScene());
+        composite->Render(chunks, false, true);
+        m_device->EndScene();
+        return m_device->GetCallCounts().drawItems - before;
+    }
+    static void Detail(int32_t value)
+    {
+        SystemConfig::Instance().SetSetting(Dictionary::Instance().GetKey("TerrainDetail"), value);
+    }
+
+    Dirt::TerrainGrid grid;
+    Dirt::HeightFieldData data = Dirt::HeightFieldData::Flat(33, 33, 1.0f, 0.0f);
+    Dirt::HeightFieldFlatImp field{&data};
+    Dirt::TerrainTextureSettings settings;
+    std::unique_ptr<RenderComposite> composite;
+};
+
+uint32_t g_gameType = 0;
+uint32_t TestGameType()
+{
+    return g_gameType;
+}
+}  // namespace
+
+// The strip's texture sets its repeat: one repeat per 32 texels of height (one texel a world
+// unit), u inset by half a texel; its size is the pack fragment's.
+TEST_F(StripDrawing, TheTextureSizeSetsTheRepeat)
+{
+    StripCompositorInterface& strips = *composite->GetStrips();
+    const Handle road = strips.AddStrip("road", Straight(-15, 0.5f, 15, 0.5f), 2.0f);
+    int32_t width = 0;
+    int32_t height = 0;
+    ASSERT_TRUE(strips.GetStripTextureSize(road, width, height));
+    EXPECT_EQ(width, 32);
+    EXPECT_EQ(height, 32);
+    const Dirt::StripRibbon& ribbon = *strips.GetStripRibbon(road);
+    // Length 30 < 32: no full repeat; 15 steps of 2 and the end, v from 1/64 upwards.
+    ASSERT_EQ(ribbon.vertices.size(), 2u * 17u);
+    EXPECT_FLOAT_EQ(ribbon.vertices[0].u, 0.5f / 32.0f);
+    EXPECT_FLOAT_EQ(ribbon.vertices[1].u, 1.0f - 0.5f / 32.0f);
+    EXPECT_FLOAT_EQ(ribbon.vertices[0].v, 0.5f / 32.0f);
+    EXPECT_NEAR(ribbon.vertices[2].v, (2.0f / 32.0f) * (1.0f - 1.0f / 32.0f) + 0.5f / 32.0f, 1e-5f);
+    EXPECT_NE(ribbon.diffuse, nullptr);
+    // A missing material draws with the default one.
+    const Handle missing = strips.AddStrip("nothing", Straight(-15, 8, 15, 8), 2.0f);
+    EXPECT_NE(strips.GetStripRibbon(missing)->diffuse, nullptr);
+}
+
+// The visible chunks' strips are drawn, one mesh a chunk here, and counted in the terrain
+// statistics; with "TerrainDetail" 0 a survival match draws none, a skirmish draws them all.
+TEST_F(StripDrawing, DetailZeroHidesStripsInSurvivalMatches)
+{
+    StripCompositorInterface& strips = *composite->GetStrips();
+    strips.AddStrip("road", Straight(-15, 8, 15, 8), 2.0f);  // chunks (0, 1) and (1, 1)
+    Dirt::TT::RenderCompositeStrips::SetGameTypeSource(&TestGameType);
+    Dirt::ResetTerrainStats();
+    EXPECT_EQ(Draws(), 2);
+    EXPECT_EQ(Dirt::GetTerrainStat(Dirt::TerrainStat::kStripRenderCalls), 2.0f);
+    std::string text;
+    EXPECT_TRUE(composite->AppendChunkStats(0, 1, text));
+    EXPECT_NE(text.find("Strip - Num Meshes: 1, Num Vertices "), std::string::npos) << text;
+
+    struct Case
+    {
+        int32_t detail;
+        uint32_t gameType;
+        int32_t draws;
+    };
+    const Case cases[] = {
+        {0, 0x20, 0}, {0, 0x40, 0}, {0, 0x04, 2}, {1, 0x20, 2}, {2, 0x40, 2}, {-1, 0x20, 2},
+    };
+    for (const Case& c : cases)
+    {
+        Detail(c.detail);
+        g_gameType = c.gameType;
+        EXPECT_EQ(Draws(), c.draws) << c.detail << " " << c.gameType;
+    }
+    // Without a way to ask the match, no match is a survival match.
+    Detail(0);
+    Dirt::TT::RenderCompositeStrips::SetGameTypeSource(nullptr);
+    EXPECT_EQ(Draws(), 2);
 }

@@ -15,6 +15,7 @@
 #include "game/dirt/chunkmanager.h"
 #include "game/dirt/deformation.h"
 #include "game/dirt/heightmirror.h"
+#include "game/dirt/rendercompositestrips.h"
 #include "game/dirt/terrain.h"
 #include "game/dirt/terrainrenderstate.h"
 #include "game/game/src/app/lua/execscripts.h"
@@ -26,6 +27,7 @@
 #include "game/gameengine/ui/camerahittesting.h"
 #include "game/gameengine/ui/camerakeycontrols.h"
 #include "game/gameengine/ui/camshakecommandfunction.h"
+#include "game/gamemod/mod/modsetup.h"
 #include "game/gamemod/mod/modterraindeformation.h"
 #include "game/gamemod/mod/teamcolourmanager.h"
 #include "game/gamemod/simulation/animator/animatordispatch.h"
@@ -66,6 +68,14 @@ namespace
 {
 constexpr const char* kKeyHandlerName = "MatchPresentation camera keys";
 constexpr uint32_t kNoSquad = 0;
+
+// The game-type bits of the current match, which the ground's strips consult (0 without a
+// match set-up).
+uint32_t CurrentGameType()
+{
+    const ModSetup* setup = ModSetup::Instance();
+    return setup != nullptr ? static_cast<uint32_t>(setup->GetRecord().gameType) : 0u;
+}
 
 // The shake's origin: the followed squad.
 class PointContext : public dca::Context
@@ -357,6 +367,7 @@ void MatchPresentation::StartGround(World& world)
         return;
     }
     m_ground = std::make_shared<Dirt::HeightMirror>(*terrain);
+    Dirt::TT::RenderCompositeStrips::SetGameTypeSource(&CurrentGameType);
     if (pm::Device* device = pm::Device::Instance())
     {
         auto drawing = std::make_unique<Dirt::TerrainRenderState>(*terrain, *m_ground, *device);
