@@ -10,10 +10,13 @@
 #include "engine/util/dictionary.h"
 #include "engine/util/resource/warehouse.h"
 #include "engine/util/systemconfig.h"
+#include "game/dirt/flatterrain.h"
 #include "game/dirt/heightfield.h"
 #include "game/dirt/heightfielddata.h"
 #include "game/dirt/rendercomposite.h"
+#include "game/dirt/stripchunkmesh.h"
 #include "game/dirt/stripcurve.h"
+#include "game/dirt/terrain.h"
 #include "game/dirt/terraingrid.h"
 #include "game/dirt/terrainstats.h"
 #include "game/dirt/terraintextureload.h"
@@ -161,6 +164,14 @@ TEST(RenderCompositeStrips, LayerOrder)
     const Handle third = w.Strips().AddStrip("road", Straight(2, 12, 12, 12), 2.0f);
     ASSERT_TRUE(w.Strips().SetStripLayer(third, 1));
     EXPECT_EQ(w.composite.GetCellStrips(1, 1), (std::vector<Handle>{third, one, two}));
+    // A new layer re-files the strip and moves its mesh entries without rebuilding its pieces.
+    const Dirt::StripPiece* piece = w.Strips().GetStripRibbon(two)->pieces.at(0).get();
+    ASSERT_NE(piece->meshEntry, nullptr);
+    ASSERT_TRUE(w.Strips().SetStripLayer(two, 0));
+    EXPECT_EQ(w.Strips().GetStripRibbon(two)->pieces.at(0).get(), piece);
+    EXPECT_EQ(piece->meshEntry->layer, 0);
+    EXPECT_EQ(w.composite.GetCellStrips(1, 1), (std::vector<Handle>{two, third, one}));
+    ASSERT_TRUE(w.Strips().SetStripLayer(two, 2));
     int32_t layer = 0;
     EXPECT_TRUE(w.Strips().GetStripLayer(third, layer));
     EXPECT_EQ(layer, 1);
@@ -269,6 +280,42 @@ TEST(RenderCompositeStrips, RibbonsFollowTheGround)
     EXPECT_TRUE(w.Strips().GetStripTextureScale(strip, scale));
     EXPECT_EQ(scale, 2.0f);
     EXPECT_EQ(w.Strips().GetTextureFolder(), std::string("art\\terrain_textures\\splats"));
+}
+
+// A strip is selected when one of its cross-sections, laid on the ground, meets the volume;
+// switched-off strips and strips the filter refuses are not.
+TEST(RenderCompositeStrips, SelectStripsByVolume)
+{
+    StripWorld w;
+    const std::unique_ptr<Dirt::Terrain> ground = Dirt::BuildFlatTerrain(32, 32);
+    ASSERT_NE(ground, nullptr);
+    const Handle inside = w.Strips().AddStrip("road", kInOneChunk, 2.0f);  // x 2 .. 12, z 8
+    const Handle outside = w.Strips().AddStrip("road", Straight(-12, -8, -2, -8), 2.0f);
+    const Handle off = w.Strips().AddStrip("road", Straight(2, 10, 12, 10), 2.0f);
+    w.Strips().SetStripFlags(off, StripCompositorInterface::kFlagDisabled);
+    // 5 <= x <= 9, -10 <= y <= 10, z <= 20: the inside of each plane is its negative side.
+    StripCompositorInterface::SelectionVolume volume;
+    volume.planes[0] = {{-1.0f, 0.0f, 0.0f}, 5.0f};
+    volume.planes[1] = {{1.0f, 0.0f, 0.0f}, -9.0f};
+    volume.planes[2] = {{0.0f, 1.0f, 0.0f}, -10.0f};
+    volume.planes[3] = {{0.0f, -1.0f, 0.0f}, -10.0f};
+    volume.planes[4] = {{0.0f, 0.0f, 1.0f}, -20.0f};
+    StripCompositorInterface::HandleVector selected{outside};
+    w.Strips().SelectStrips(volume, *ground, selected, nullptr);
+    EXPECT_EQ(selected, StripCompositorInterface::HandleVector{inside});
+    // Above the ground: nothing.
+    volume.planes[3] = {{0.0f, -1.0f, 0.0f}, 5.0f};  // y >= 5
+    w.Strips().SelectStrips(volume, *ground, selected, nullptr);
+    EXPECT_TRUE(selected.empty());
+    volume.planes[3] = {{0.0f, -1.0f, 0.0f}, -10.0f};
+    struct OnlyOutside final : StripCompositorInterface::HandlePred
+    {
+        explicit OnlyOutside(const Handle& h) : handle(h) {}
+        bool Test(const Handle& strip) const override { return strip == handle; }
+        Handle handle;
+    } filter(outside);
+    w.Strips().SelectStrips(volume, *ground, selected, &filter);
+    EXPECT_TRUE(selected.empty());
 }
 
 // Strips saved, loaded and saved again give the same bytes, and the loaded compositor has the
@@ -619,6 +666,16 @@ TEST_F(StripDrawing, TheTextureSizeSetsTheRepeat)
     // A missing material draws with the default one.
     const Handle missing = strips.AddStrip("nothing", Straight(-15, 8, 15, 8), 2.0f);
     EXPECT_NE(strips.GetStripRibbon(missing)->diffuse, nullptr);
+
+    // Reloading empties the packs and places every filed strip's material again.
+    EXPECT_TRUE(strips.ReloadStrips());
+    ASSERT_TRUE(strips.GetStripTextureSize(road, width, height));
+    EXPECT_EQ(height, 32);
+    EXPECT_NE(strips.GetStripRibbon(road)->diffuse, nullptr);
+    EXPECT_FLOAT_EQ(strips.GetStripRibbon(road)->vertices[1].u, 1.0f - 0.5f / 32.0f);
+    StripCompositorInterface::HandleVector listed;
+    strips.ListStrips(listed);
+    EXPECT_EQ(listed.size(), 2u);
 }
 
 // The visible chunks' strips are drawn, one mesh a chunk here, and counted in the terrain
