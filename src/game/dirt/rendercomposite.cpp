@@ -15,7 +15,6 @@ namespace Dirt::TT
 namespace
 {
 constexpr uint32_t kPageSizesVersion = 1000;     // RCNG and its DATA
-constexpr uint32_t kSplatsVersion = 2000;        // RCSP
 constexpr uint32_t kStripsVersion = 2001;        // RCST
 constexpr uint32_t kCellListHeadVersion = 2001;  // HEAD of RCSP and RCST
 constexpr uint32_t kCellsExistVersion = 2000;    // EXST of RCSP and RCST
@@ -64,7 +63,10 @@ bool NextIs(fs::Chunky& reader, fs::ChunkId id)
 }  // namespace
 
 RenderComposite::RenderComposite(TerrainTextureSettings& settings, pm::Device* device)
-    : RenderCompositeTiles(device), m_settings(&settings), m_device(device)
+    : RenderCompositeTiles(device),
+      RenderCompositeSplats(&settings, device),
+      m_settings(&settings),
+      m_device(device)
 {
     m_previousSplats = SplatCompositorInterface::SetInstance(GetSplats());
 }
@@ -85,45 +87,50 @@ void RenderComposite::SetPackPageSizes(const PackPageSizes& sizes)
 void RenderComposite::CreateDefaults()
 {
     AppendDefaultPages(m_pageSizes);
+    BuildSplatPacks(m_pageSizes.data());
     InstallDefaultLayers();
 }
 
 void RenderComposite::SetChunkGrid(uint32_t columns, uint32_t rows)
 {
     SetTileChunkGrid(columns, rows);
+    SetSplatChunkGrid(columns, rows);
 }
 
 void RenderComposite::SetChunkManager(const TChunkGrid* chunks)
 {
     m_chunks = chunks;
+    SetSplatChunkManager(chunks);
 }
 
-void RenderComposite::CreateChunkCell(uint32_t /*column*/, uint32_t /*row*/)
+void RenderComposite::CreateChunkCell(uint32_t column, uint32_t row)
 {
-    // No splats or strips are kept: no chunk needs a cell list.
+    // Strips keep no cell lists yet.
+    CreateSplatChunkCell(column, row);
 }
 
 void RenderComposite::SetWorldBounds(float minX, float maxX, float minZ, float maxZ)
 {
     SetTileWorldBounds(minX, maxX, minZ, maxZ);
+    SetSplatWorldBounds(minX, maxX, minZ, maxZ);
 }
 
-void RenderComposite::SetHeightSources(const TerrainGrid* /*grid*/,
-                                       const HeightFieldInterface* /*heights*/)
+void RenderComposite::SetHeightSources(const TerrainGrid* grid, const HeightFieldInterface* heights)
 {
-    // Only the splat and strip meshes follow the ground.
+    SetSplatHeightSources(grid, heights);
 }
 
-void RenderComposite::Render(const std::vector<VisibleChunk>& chunks, bool /*drawSplats*/,
+void RenderComposite::Render(const std::vector<VisibleChunk>& chunks, bool drawSplats,
                              bool /*drawStrips*/)
 {
-    if (m_geometry == nullptr || m_device == nullptr)
+    if (m_device == nullptr)
     {
         return;
     }
     for (const VisibleChunk& visible : chunks)
     {
-        if (visible.mesh == nullptr || visible.column < 0 || visible.row < 0 ||
+        if (m_geometry == nullptr || visible.mesh == nullptr || visible.column < 0 ||
+            visible.row < 0 ||
             !PrepareChunk(*m_geometry, static_cast<uint32_t>(visible.column),
                           static_cast<uint32_t>(visible.row)))
         {
@@ -133,15 +140,21 @@ void RenderComposite::Render(const std::vector<VisibleChunk>& chunks, bool /*dra
         const LitObject* context = visible.chunk != nullptr ? visible.chunk->lightContext : nullptr;
         m_geometry->Draw(*m_device, *visible.mesh, lighting, context);
     }
-    // Strips and then splats would follow here: none are kept.
+    // Strips would follow here (none are kept); the splats lie on top.
+    if (drawSplats)
+    {
+        RenderSplats(chunks);
+    }
 }
 
-void RenderComposite::SubmitChunks(const TerrainGrid* /*grid*/,
-                                   const HeightCollisionInterface* /*heights*/,
+void RenderComposite::SubmitChunks(const TerrainGrid* grid, const HeightCollisionInterface* heights,
                                    const std::vector<std::pair<int32_t, int32_t>>& chunks)
 {
     SubmitStripChunks(chunks);
-    SubmitSplatChunks(chunks);
+    if (grid != nullptr && heights != nullptr)
+    {
+        SubmitSplatChunks(*grid, *heights, chunks);
+    }
 }
 
 bool RenderComposite::AppendChunkStats(uint32_t column, uint32_t row, std::string& text) const
@@ -182,10 +195,10 @@ void RenderComposite::Save(fs::Chunky& writer) const
     writer.PopChunk();
     writer.PopChunk();
     SaveTiles(writer);
-    // Splats, then strips: no items, the chunk grid, the first id, no chunk with a cell list.
+    SaveSplats(writer);
+    // Strips: no items, the chunk grid, the first id, no chunk with a cell list.
     const std::vector<uint8_t> noCells(static_cast<size_t>(GetChunkColumns()) * GetChunkRows(), 0);
-    for (const auto& [id, version] : {std::pair{fs::ChunkId("RCSP"), kSplatsVersion},
-                                      std::pair{fs::ChunkId("RCST"), kStripsVersion}})
+    for (const auto& [id, version] : {std::pair{fs::ChunkId("RCST"), kStripsVersion}})
     {
         writer.WriteFolderChunk(id, version);
         writer.WriteDataChunk("HEAD", kCellListHeadVersion);
@@ -255,12 +268,16 @@ void RenderComposite::Load(fs::Chunky& reader)
         {
             AppendDefaultPages(sizes);
         }
+        BuildSplatPacks(sizes.data());
         LoadLayers(reader, true);
         reader.PopChunk();
         m_pageSizes = std::move(sizes);
         return;
     }
     // Saved before the composite had a folder: the tiles and splats at this level, no strips.
+    PackPageSizes sizes;
+    AppendDefaultPages(sizes);
+    BuildSplatPacks(sizes.data());
     LoadLayers(reader, false);
     AppendDefaultPages(m_pageSizes);
 }
@@ -280,7 +297,7 @@ void RenderComposite::LoadLayers(fs::Chunky& reader, bool strips)
         }
         if (NextIs(reader, "RCSP"))
         {
-            SkipCellLists(reader, "RCSP", kSplatsVersion);
+            LoadSplats(reader);
         }
         if (strips && NextIs(reader, "RCST"))
         {
@@ -349,5 +366,6 @@ void RenderComposite::SaveTo(CompositeChunks& carrier) const
 void RenderComposite::CollectTextureUse(std::vector<uint32_t>& ids) const
 {
     CollectTileTextureUse(ids);
+    CollectSplatTextureUse(ids);
 }
 }  // namespace Dirt::TT

@@ -2,7 +2,7 @@
 
 // The ground-texture compositor that draws: the tile compositor with the splat and strip
 // compositors beside it, the texture-pack page sizes and the "COMP" chunk they are saved in
-// ("RCNG" page sizes, the tiles' "RCTI" and "USAG", "RCSP" splats and "RCST" strips, both
+// ("RCNG" page sizes, the tiles' "RCTI" and "USAG", the "RCSP" splats and the "RCST" strips,
 // empty here). The render state loads it from the chunks the terrain texture object carries
 // (compositechunks.h) and writes it back there after a change. Main thread.
 

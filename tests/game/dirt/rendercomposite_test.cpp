@@ -65,8 +65,9 @@ TEST(RenderComposite, DefaultsAddOnePagePerListAndTheDefaultLayer)
     EXPECT_EQ(c.composite.GetSplats(), SplatCompositorInterface::Instance());
 }
 
-// The chunk statistics: no splat or strip line while neither keeps a mesh, the tile line
-// counts the layers the chunk draws; the material statistics carry the two headings.
+// The chunk statistics: the splat line of the chunk's splat meshes (none here), no strip line
+// while strips keep no mesh records, the tile line counts the layers the chunk draws; the material
+// statistics carry the two headings.
 TEST(RenderComposite, ChunkAndMaterialStatistics)
 {
     Composite c(2);
@@ -79,10 +80,11 @@ TEST(RenderComposite, ChunkAndMaterialStatistics)
         uint32_t row;
         const char* line;
     };
+    // Every chunk of the grid has a splat mesh record (without meshes); none outside it.
     const Case cases[] = {
-        {0, 0, "Tile - Num Layers: 1\n"},
-        {1, 0, "Tile - Num Layers: 2\n"},
-        {0, 1, "Tile - Num Layers: 0\n"},
+        {0, 0, "Splat - Num Meshes: 0, Num Vertices 0\nTile - Num Layers: 1\n"},
+        {1, 0, "Splat - Num Meshes: 0, Num Vertices 0\nTile - Num Layers: 2\n"},
+        {0, 1, "Splat - Num Meshes: 0, Num Vertices 0\nTile - Num Layers: 0\n"},
         {2, 0, "Tile - Num Layers: 0\n"},  // outside the grid
     };
     for (const Case& k : cases)
