@@ -239,12 +239,11 @@ TEST(SplatChunkMeshGL, DrawsTheSplatInsideItsRectangle)
         device.SetView(view);
         ASSERT_TRUE(device.BeginScene());
         device.Clear(pm::kClearColour | pm::kClearDepth, 0xFF000000u, 1.0f, 0);
-        EXPECT_EQ(grid.DrawSplatChunk(mesh, Dictionary::Instance().GetKey("default"), nullptr,
-                                      nullptr),
-                  1);
-        EXPECT_EQ(grid.DrawSplatChunk(mesh, Dictionary::Instance().GetKey("none"), nullptr,
-                                      nullptr),
-                  0);
+        EXPECT_EQ(
+            grid.DrawSplatChunk(mesh, Dictionary::Instance().GetKey("default"), nullptr, nullptr),
+            1);
+        EXPECT_EQ(
+            grid.DrawSplatChunk(mesh, Dictionary::Instance().GetKey("none"), nullptr, nullptr), 0);
         device.EndScene();
         ASSERT_TRUE(device.Present());
         const std::unique_ptr<pm::Device::FrameGrab> grab = device.GrabScreen();
