@@ -14,10 +14,7 @@ namespace Dirt::TT
 {
 namespace
 {
-constexpr uint32_t kPageSizesVersion = 1000;     // RCNG and its DATA
-constexpr uint32_t kSplatsVersion = 2000;        // RCSP
-constexpr uint32_t kCellListHeadVersion = 2001;  // HEAD of RCSP and RCST
-constexpr uint32_t kCellsExistVersion = 2000;    // EXST of RCSP and RCST
+constexpr uint32_t kPageSizesVersion = 1000;  // RCNG and its DATA
 constexpr uint32_t kLastVersionWithoutPageSizes = 2000;
 constexpr std::pair<int32_t, int32_t> kDefaultPage{2048, 2048};
 constexpr uint64_t kPageSizeBytes = 8;
@@ -64,6 +61,7 @@ bool NextIs(fs::Chunky& reader, fs::ChunkId id)
 
 RenderComposite::RenderComposite(TerrainTextureSettings& settings, pm::Device* device)
     : RenderCompositeTiles(device),
+      RenderCompositeSplats(&settings, device),
       RenderCompositeStrips(&settings, device),
       m_settings(&settings),
       m_device(device)
@@ -87,8 +85,18 @@ void RenderComposite::SetPackPageSizes(const PackPageSizes& sizes)
 void RenderComposite::CreateDefaults()
 {
     AppendDefaultPages(m_pageSizes);
+    BuildSplatPacks(m_pageSizes.data());
     CreateStripPacksFromPages(m_pageSizes);
     InstallDefaultLayers();
+    // A compositor made without saved chunks has no cell flags to read: every chunk gets its
+    // splat and strip cell lists, or no splat or strip could ever be placed on the ground.
+    for (uint32_t row = 0; row < GetChunkRows(); ++row)
+    {
+        for (uint32_t column = 0; column < GetChunkColumns(); ++column)
+        {
+            CreateSplatChunkCell(column, row);
+        }
+    }
     CreateAllStripCells();
 }
 
@@ -101,31 +109,36 @@ void RenderComposite::CreateStripPacksFromPages(const PackPageSizes& sizes)
 void RenderComposite::SetChunkGrid(uint32_t columns, uint32_t rows)
 {
     SetTileChunkGrid(columns, rows);
+    SetSplatChunkGrid(columns, rows);
     SetStripChunkGrid(columns, rows);
 }
 
 void RenderComposite::SetChunkManager(const TChunkGrid* chunks)
 {
     m_chunks = chunks;
+    SetSplatChunkManager(chunks);
 }
 
 void RenderComposite::CreateChunkCell(uint32_t column, uint32_t row)
 {
+    CreateSplatChunkCell(column, row);
     CreateStripChunkCell(column, row);
 }
 
 void RenderComposite::SetWorldBounds(float minX, float maxX, float minZ, float maxZ)
 {
     SetTileWorldBounds(minX, maxX, minZ, maxZ);
+    SetSplatWorldBounds(minX, maxX, minZ, maxZ);
     SetStripWorldBounds(minX, maxX, minZ, maxZ);
 }
 
 void RenderComposite::SetHeightSources(const TerrainGrid* grid, const HeightFieldInterface* heights)
 {
+    SetSplatHeightSources(grid, heights);
     SetStripHeightSources(grid, heights);
 }
 
-void RenderComposite::Render(const std::vector<VisibleChunk>& chunks, bool /*drawSplats*/,
+void RenderComposite::Render(const std::vector<VisibleChunk>& chunks, bool drawSplats,
                              bool drawStrips)
 {
     if (m_device == nullptr)
@@ -145,6 +158,7 @@ void RenderComposite::Render(const std::vector<VisibleChunk>& chunks, bool /*dra
         const LitObject* context = visible.chunk != nullptr ? visible.chunk->lightContext : nullptr;
         m_geometry->Draw(*m_device, *visible.mesh, lighting, context);
     }
+    // The strips over the tiles, the splats on top.
     if (drawStrips)
     {
         std::vector<StripDrawChunk> strips;
@@ -158,14 +172,20 @@ void RenderComposite::Render(const std::vector<VisibleChunk>& chunks, bool /*dra
         }
         DrawStrips(strips);
     }
-    // The splats would follow here: none are kept.
+    if (drawSplats)
+    {
+        RenderSplats(chunks);
+    }
 }
 
 void RenderComposite::SubmitChunks(const TerrainGrid* grid, const HeightCollisionInterface* heights,
                                    const std::vector<std::pair<int32_t, int32_t>>& chunks)
 {
     SubmitStripChunks(grid, heights, chunks);
-    SubmitSplatChunks(chunks);
+    if (grid != nullptr && heights != nullptr)
+    {
+        SubmitSplatChunks(*grid, *heights, chunks);
+    }
 }
 
 bool RenderComposite::AppendChunkStats(uint32_t column, uint32_t row, std::string& text) const
@@ -206,54 +226,9 @@ void RenderComposite::Save(fs::Chunky& writer) const
     writer.PopChunk();
     writer.PopChunk();
     SaveTiles(writer);
-    // Splats: no items, the chunk grid, the first id, no chunk with a cell list.
-    const std::vector<uint8_t> noCells(static_cast<size_t>(GetChunkColumns()) * GetChunkRows(), 0);
-    for (const auto& [id, version] : {std::pair{fs::ChunkId("RCSP"), kSplatsVersion}})
-    {
-        writer.WriteFolderChunk(id, version);
-        writer.WriteDataChunk("HEAD", kCellListHeadVersion);
-        out.WriteUInt32(0);
-        out.WriteUInt32(GetChunkColumns());
-        out.WriteUInt32(GetChunkRows());
-        out.WriteUInt32(1);
-        writer.PopChunk();
-        writer.WriteDataChunk("EXST", kCellsExistVersion);
-        out.WriteBytes(noCells.data(), noCells.size());
-        writer.PopChunk();
-        writer.PopChunk();
-    }
+    SaveSplats(writer);
     SaveStrips(writer);
     writer.PopChunk();
-}
-
-// The splat or strip folder: its grid must be the chunk grid and its cell flags one byte a
-// chunk; what it holds is dropped (none are kept).
-void RenderComposite::SkipCellLists(fs::Chunky& reader, fs::ChunkId id, uint32_t version) const
-{
-    const std::string name = id.ToString();
-    reader.ReadFolderChunk(id, version);
-    fs::Chunky::ChunkHeader next;
-    if (reader.PeekNextChunk(next) && !next.IsFolder() && next.GetId() == fs::ChunkId("HEAD"))
-    {
-        fs::ByteStreamAdapter& in = reader.GetAdapter();
-        reader.ReadDataChunk("HEAD", kCellListHeadVersion);
-        in.ReadUInt32();  // items
-        const uint32_t columns = in.ReadUInt32();
-        const uint32_t rows = in.ReadUInt32();
-        reader.PopChunk();
-        if (columns != GetChunkColumns() || rows != GetChunkRows())
-        {
-            Refuse(name + " grid " + std::to_string(columns) + " x " + std::to_string(rows) +
-                   " for a chunk grid of " + std::to_string(GetChunkColumns()) + " x " +
-                   std::to_string(GetChunkRows()));
-        }
-        if (reader.PeekNextChunk(next) && !next.IsFolder() && next.GetId() == fs::ChunkId("EXST") &&
-            next.GetSize() != static_cast<uint64_t>(columns) * rows)
-        {
-            Refuse(name + " cell flags of " + std::to_string(next.GetSize()) + " bytes");
-        }
-    }
-    reader.PopChunk();
 }
 
 void RenderComposite::Load(fs::Chunky& reader)
@@ -279,6 +254,7 @@ void RenderComposite::Load(fs::Chunky& reader)
         {
             AppendDefaultPages(sizes);
         }
+        BuildSplatPacks(sizes.data());
         CreateStripPacksFromPages(sizes);
         LoadLayers(reader, true);
         reader.PopChunk();
@@ -287,9 +263,12 @@ void RenderComposite::Load(fs::Chunky& reader)
     }
     // Saved before the composite had a folder: the tiles and splats at this level, no strips,
     // and every chunk ready to take some.
-    AppendDefaultPages(m_pageSizes);
-    CreateStripPacksFromPages(m_pageSizes);
+    PackPageSizes sizes;
+    AppendDefaultPages(sizes);
+    BuildSplatPacks(sizes.data());
+    CreateStripPacksFromPages(sizes);
     LoadLayers(reader, false);
+    AppendDefaultPages(m_pageSizes);
     CreateAllStripCells();
 }
 
@@ -308,7 +287,7 @@ void RenderComposite::LoadLayers(fs::Chunky& reader, bool strips)
         }
         if (NextIs(reader, "RCSP"))
         {
-            SkipCellLists(reader, "RCSP", kSplatsVersion);
+            LoadSplats(reader);
         }
         if (strips && NextIs(reader, "RCST"))
         {
@@ -381,5 +360,6 @@ void RenderComposite::SaveTo(CompositeChunks& carrier) const
 void RenderComposite::CollectTextureUse(std::vector<uint32_t>& ids) const
 {
     CollectTileTextureUse(ids);
+    CollectSplatTextureUse(ids);
 }
 }  // namespace Dirt::TT

@@ -2,8 +2,8 @@
 
 // The ground-texture compositor that draws: the tile compositor with the splat and strip
 // compositors beside it, the texture-pack page sizes and the "COMP" chunk they are saved in
-// ("RCNG" page sizes, the tiles' "RCTI" and "USAG", "RCSP" splats (empty here) and the "RCST"
-// strips). The render state loads it from the chunks the terrain texture object carries
+// ("RCNG" page sizes, the tiles' "RCTI" and "USAG", the "RCSP" splats and the "RCST" strips).
+// The render state loads it from the chunks the terrain texture object carries
 // (compositechunks.h) and writes it back there after a change. Main thread.
 
 #include <array>
@@ -55,7 +55,8 @@ public:
     virtual StripCompositorInterface* GetStrips() = 0;
     virtual const PackPageSizes& GetPackPageSizes() const = 0;
     virtual void SetPackPageSizes(const PackPageSizes& sizes) = 0;
-    // (2048, 2048) in each list, the packs, the default tile layers.
+    // (2048, 2048) in each list, the packs, the default tile layers, a splat cell list in every
+    // chunk.
     virtual void CreateDefaults() = 0;
     virtual void SetChunkGrid(uint32_t columns, uint32_t rows) = 0;
     virtual void SetChunkManager(const TChunkGrid* chunks) = 0;
@@ -129,7 +130,6 @@ private:
     void CreateStripPacksFromPages(const PackPageSizes& sizes);
     // The tiles, then the splat folder and (when asked) the strip folder.
     void LoadLayers(fs::Chunky& reader, bool strips);
-    void SkipCellLists(fs::Chunky& reader, fs::ChunkId id, uint32_t version) const;
     // The tiles' chunks as bytes, and the tiles read back from them.
     std::vector<uint8_t> SavedTiles() const;
     void RestoreTiles(const std::vector<uint8_t>& saved);

@@ -41,6 +41,9 @@ constexpr size_t kMaterialBuffer = 1024;
 constexpr size_t kMaxMaterialLength = 259;
 constexpr uint64_t kColourKeyBytes = 8;
 constexpr float kFallbackTiling = 0.1f;
+// The ribbon reads its texture's size as it is built: the textures are loaded when asked for,
+// not with the warehouse's deferred loads.
+constexpr bool kLoadAtOnce = true;
 
 using Handle = StripCompositorInterface::Handle;
 using HandleVector = StripCompositorInterface::HandleVector;
@@ -305,7 +308,7 @@ struct RenderCompositeStrips::Record
 Handle RenderCompositeStrips::Record::CreateStrip(const StripDescription& description)
 {
     std::array<int32_t, MaterialPackSet::kPackCount> indices{-1, -1, -1};
-    packs.FindOrAdd(MaterialPath(description.material), indices);
+    packs.FindOrAdd(MaterialPath(description.material), indices, kLoadAtOnce);
     Handle handle;
     strips.Allocate(handle, description);
     StripRecord* strip = strips.Get(handle);
@@ -324,7 +327,7 @@ void RenderCompositeStrips::Record::RebuildStrip(StripRecord& strip)
     StripRibbon& ribbon = strip.ribbon;
     DropPieces(ribbon);
     RibbonSettings settings{strip.mirror, strip.reverse, kFallbackTiling, 1.0f, 1.0f};
-    ra::TexturePack* diffuse = packs.GetPack(0);
+    ra::TexturePack* diffuse = packs.GetMutablePack(0);
     int32_t width = 0;
     int32_t height = 0;
     if (diffuse != nullptr && diffuse->GetFragmentSize(strip.packIndices[0], width, height) &&
@@ -340,7 +343,7 @@ void RenderCompositeStrips::Record::RebuildStrip(StripRecord& strip)
     const pm::Texture* textures[MaterialPackSet::kPackCount] = {};
     for (int32_t i = 0; i < MaterialPackSet::kPackCount; ++i)
     {
-        ra::TexturePack* pack = packs.GetPack(i);
+        ra::TexturePack* pack = packs.GetMutablePack(i);
         if (pack == nullptr)
         {
             continue;
@@ -466,13 +469,7 @@ RenderCompositeStrips::~RenderCompositeStrips()
 bool RenderCompositeStrips::ReloadStrips()
 {
     Record& record = *m_record;
-    for (int32_t i = 0; i < MaterialPackSet::kPackCount; ++i)
-    {
-        if (ra::TexturePack* pack = record.packs.GetPack(i))
-        {
-            pack->Clear();
-        }
-    }
+    record.packs.ClearAll();
     const HandleVector filed = record.FiledStrips();
     std::set<Dictionary::Key> materials;
     for (const Handle& handle : filed)
@@ -481,17 +478,17 @@ bool RenderCompositeStrips::ReloadStrips()
     }
     for (const Dictionary::Key& material : materials)
     {
-        record.packs.RequestTexture(MaterialPath(material), 0);
+        record.packs.RequestTexture(MaterialPath(material), 0, kLoadAtOnce);
     }
     record.packs.CommitAll();
-    record.packs.FindOrAdd(kDefaultMaterial, record.defaultIndices);
+    record.packs.FindOrAdd(kDefaultMaterial, record.defaultIndices, kLoadAtOnce);
     // Nothing saved changes: the chunks are not written back.
     for (const Handle& handle : filed)
     {
         if (StripRecord* strip = record.strips.Get(handle))
         {
             record.UnfileStrip(handle, *strip);
-            record.packs.FindOrAdd(MaterialPath(strip->material), strip->packIndices);
+            record.packs.FindOrAdd(MaterialPath(strip->material), strip->packIndices, kLoadAtOnce);
             record.RebuildStrip(*strip);
             record.FileStrip(handle, *strip);
         }
@@ -586,7 +583,7 @@ bool RenderCompositeStrips::SetStripMaterial(const Handle& strip, const char* ma
         return true;
     }
     std::array<int32_t, MaterialPackSet::kPackCount> indices{-1, -1, -1};
-    m_record->packs.FindOrAdd(MaterialPath(key), indices);
+    m_record->packs.FindOrAdd(MaterialPath(key), indices, kLoadAtOnce);
     return m_record->Edit(strip,
                           [&](StripRecord& changed)
                           {
@@ -750,7 +747,7 @@ bool RenderCompositeStrips::GetStripTextureSize(const Handle& strip, int32_t& wi
                                                 int32_t& height)
 {
     const StripRecord* record = m_record->strips.Get(strip);
-    ra::TexturePack* diffuse = m_record->packs.GetPack(0);
+    ra::TexturePack* diffuse = m_record->packs.GetMutablePack(0);
     return record != nullptr && diffuse != nullptr &&
            diffuse->GetFragmentSize(record->packIndices[0], width, height);
 }
@@ -923,9 +920,9 @@ void RenderCompositeStrips::CreateStripPacks(const PackPages& diffuse, const Pac
         build(1, "Strip Specular Pack", specular);
         build(2, "Strip Bump Pack", bump);
     }
-    record.packs.RequestTexture(kDefaultMaterial, 0);
+    record.packs.RequestTexture(kDefaultMaterial, 0, kLoadAtOnce);
     record.packs.CommitAll();
-    record.packs.FindOrAdd(kDefaultMaterial, record.defaultIndices);
+    record.packs.FindOrAdd(kDefaultMaterial, record.defaultIndices, kLoadAtOnce);
 }
 
 const MaterialPackSet& RenderCompositeStrips::GetStripMaterials() const
@@ -1136,7 +1133,7 @@ void RenderCompositeStrips::LoadStrips(fs::Chunky& reader)
     {
         if (materials.insert(description.material).second)
         {
-            record.packs.RequestTexture(MaterialPath(description.material), 0);
+            record.packs.RequestTexture(MaterialPath(description.material), 0, kLoadAtOnce);
         }
     }
     record.packs.CommitAll();

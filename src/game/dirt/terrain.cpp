@@ -1,8 +1,10 @@
 #include "game/dirt/terrain.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
+#include "engine/numbrel/detmath.h"
 #include "game/dirt/deformation.h"
 #include "game/dirt/heightcollision.h"
 #include "game/dirt/heightfield.h"
@@ -14,6 +16,7 @@
 #include "game/dirt/terraintextureload.h"
 #include "game/dirt/terrainviewtypes.h"
 #include "game/dirt/waterreflectiontexturemanager.h"
+#include "shared/renderanim/splatcompositorinterface.h"
 
 namespace Dirt
 {
@@ -463,7 +466,40 @@ WaterReflectionInterface* Terrain::GetWaterReflection()
     return m_core->waterReflection.get();
 }
 
-void Terrain::UpdateSplatVisibility(const VisibilityInterface& /*visibility*/) {}
+// Each splat waiting to become visible is shown (flags 4 and then 8 cleared) once the
+// predicate sees the box around its turned, aspect-corrected rectangle.
+void Terrain::UpdateSplatVisibility(const VisibilityInterface& visibility)
+{
+    SplatCompositorInterface* splats = GetSplats();
+    if (splats == nullptr)
+    {
+        return;
+    }
+    const SplatDecalPendingVisiblePred pending(*splats);
+    SplatCompositorInterface::HandleVector handles;
+    splats->Collect(handles, &pending);
+    for (const SplatCompositorInterface::Handle& handle : handles)
+    {
+        Math::Vector2f position;
+        Math::Vector2f size;
+        float angle = 0.0f;
+        if (!splats->GetPosition(handle, position) || !splats->GetDrawSize(handle, size) ||
+            !splats->GetAngle(handle, angle))
+        {
+            continue;
+        }
+        const float c = Numbrel::Cos(-angle);
+        const float s = Numbrel::Sin(-angle);
+        const float hx = std::fabs(-s * size.y * 0.5f) + std::fabs(size.x * 0.5f * c);
+        const float hz = std::fabs(size.y * 0.5f * c) + std::fabs(size.x * 0.5f * s);
+        if (visibility.IsVisible(position.x - hx, position.y - hz, position.x + hx,
+                                 position.y + hz))
+        {
+            splats->RemoveFlags(handle, SplatCompositorInterface::kFlagHidden);
+            splats->RemoveFlags(handle, SplatCompositorInterface::kFlagPendingVisible);
+        }
+    }
+}
 
 void Terrain::UpdatePassVisibility(const Math::Camera& camera, int32_t parameter, int32_t pass)
 {

@@ -159,12 +159,34 @@ const ra::TexturePack* MaterialPackSet::GetPack(int32_t index) const
     return index >= 0 && index < kPackCount ? m_packs[static_cast<size_t>(index)].get() : nullptr;
 }
 
-ra::TexturePack* MaterialPackSet::GetPack(int32_t index)
+ra::TexturePack* MaterialPackSet::GetMutablePack(int32_t index)
 {
     return index >= 0 && index < kPackCount ? m_packs[static_cast<size_t>(index)].get() : nullptr;
 }
 
-void MaterialPackSet::RequestTexture(const std::string& path, int32_t requestValue)
+void MaterialPackSet::ClearAll()
+{
+    for (const std::unique_ptr<ra::TexturePack>& pack : m_packs)
+    {
+        if (pack != nullptr)
+        {
+            pack->Clear();
+        }
+    }
+}
+
+void MaterialPackSet::CollectTextures(std::vector<pm::Texture*>& out, bool excludeShared)
+{
+    for (const std::unique_ptr<ra::TexturePack>& pack : m_packs)
+    {
+        if (pack != nullptr)
+        {
+            pack->CollectTextures(out, excludeShared);
+        }
+    }
+}
+
+void MaterialPackSet::RequestTexture(const std::string& path, int32_t requestValue, bool immediate)
 {
     for (int32_t i = 0; i < kPackCount; ++i)
     {
@@ -172,7 +194,7 @@ void MaterialPackSet::RequestTexture(const std::string& path, int32_t requestVal
         const std::string packPath = PackPath(i, path);
         if (pack != nullptr && !packPath.empty())
         {
-            pack->AcquireFragment(packPath.c_str(), requestValue, 0, false);
+            pack->AcquireFragment(packPath.c_str(), requestValue, 0, immediate);
         }
     }
 }
@@ -204,7 +226,8 @@ std::string MaterialPackSet::PackPath(int32_t index, const std::string& path)
     return out.size() <= kMaxPathLength ? out : std::string();
 }
 
-bool MaterialPackSet::FindOrAdd(const std::string& path, std::array<int32_t, kPackCount>& ids)
+bool MaterialPackSet::FindOrAdd(const std::string& path, std::array<int32_t, kPackCount>& ids,
+                                bool immediate)
 {
     bool found = false;
     for (int32_t i = 0; i < kPackCount; ++i)
@@ -223,7 +246,7 @@ bool MaterialPackSet::FindOrAdd(const std::string& path, std::array<int32_t, kPa
             found = true;
             continue;
         }
-        id = pack->AcquireFragment(packPath.c_str(), 0, 0, false);
+        id = pack->AcquireFragment(packPath.c_str(), 0, 0, immediate);
         if (id >= 0)
         {
             pack->CommitPending();

@@ -84,16 +84,23 @@ public:
     void CreatePack(int32_t index, const TexturePackPageDesc& desc);
     bool HasPack(int32_t index) const;
     const ra::TexturePack* GetPack(int32_t index) const;
-    ra::TexturePack* GetPack(int32_t index);
+    // For the lookups that build waiting fragments; null like GetPack.
+    ra::TexturePack* GetMutablePack(int32_t index);
+    // Every pack emptied (its pages stay).
+    void ClearAll();
+    // The page textures of every existing pack (`excludeShared` passed on).
+    void CollectTextures(std::vector<pm::Texture*>& out, bool excludeShared);
     // Asks every pack for the texture under its suffix (the largest request kept); placed by
-    // the next CommitAll.
-    void RequestTexture(const std::string& path, int32_t requestValue);
+    // the next CommitAll. `immediate` loads the sources now rather than with the warehouse's
+    // deferred loads (for users that read sizes and places at once).
+    void RequestTexture(const std::string& path, int32_t requestValue, bool immediate = false);
     void CommitAll();
     // The path as pack `index` holds it: the suffix before the extension.
     static std::string PackPath(int32_t index, const std::string& path);
     // The three ids of the texture (-1 where a pack is absent or cannot add it); true when a
     // pack held it already or the diffuse pack added it.
-    bool FindOrAdd(const std::string& path, std::array<int32_t, kPackCount>& ids);
+    bool FindOrAdd(const std::string& path, std::array<int32_t, kPackCount>& ids,
+                   bool immediate = false);
     void AppendStats(std::string& text) const;
 
 private:

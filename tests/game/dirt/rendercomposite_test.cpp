@@ -65,17 +65,18 @@ TEST(RenderComposite, DefaultsAddOnePagePerListAndTheDefaultLayer)
     EXPECT_EQ(c.composite.GetSplats(), SplatCompositorInterface::Instance());
 }
 
-// The chunk statistics: no splat line while the splats keep no mesh, the tile line
-// counts the layers the chunk draws; the material statistics carry the two headings.
+// The chunk statistics: the splat and strip lines of the chunk's (empty) mesh records, the
+// tile line counts the layers the chunk draws; the material statistics carry the two headings.
 TEST(RenderComposite, ChunkAndMaterialStatistics)
 {
     Composite c(2);
     c.composite.CreateDefaults();
     c.composite.GetTiles()->SetChunkLayerUsage(1, 0, 5);
     c.composite.GetTiles()->SetChunkLayerUsage(0, 1, 0);
-    // Every chunk of the grid has a strip chunk mesh, empty here; outside the grid there is
-    // none and no strip line.
-    const std::string noStrips = "Strip - Num Meshes: 0, Num Vertices 0\n";
+    // Every chunk of the grid has a splat and a strip mesh record, without meshes here; outside
+    // the grid there are none and no such lines.
+    const std::string noMeshes =
+        "Splat - Num Meshes: 0, Num Vertices 0\nStrip - Num Meshes: 0, Num Vertices 0\n";
     struct Case
     {
         uint32_t column;
@@ -83,9 +84,9 @@ TEST(RenderComposite, ChunkAndMaterialStatistics)
         std::string lines;
     };
     const Case cases[] = {
-        {0, 0, noStrips + "Tile - Num Layers: 1\n"},
-        {1, 0, noStrips + "Tile - Num Layers: 2\n"},
-        {0, 1, noStrips + "Tile - Num Layers: 0\n"},
+        {0, 0, noMeshes + "Tile - Num Layers: 1\n"},
+        {1, 0, noMeshes + "Tile - Num Layers: 2\n"},
+        {0, 1, noMeshes + "Tile - Num Layers: 0\n"},
         {2, 0, "Tile - Num Layers: 0\n"},  // outside the grid
     };
     for (const Case& k : cases)

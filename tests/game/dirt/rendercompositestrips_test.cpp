@@ -8,7 +8,6 @@
 
 #include "engine/filesystem/chunky.h"
 #include "engine/util/dictionary.h"
-#include "engine/util/resource/warehouse.h"
 #include "engine/util/systemconfig.h"
 #include "game/dirt/flatterrain.h"
 #include "game/dirt/heightfield.h"
@@ -588,8 +587,6 @@ protected:
     void SetUp() override
     {
         groundtest::DataFixture::SetUp();
-        // The textures load when asked, as the loader would have loaded them by then.
-        Inv::Warehouse::Instance().SetDeferredLoading(false);
         WriteTexture("art/terrain_textures/splats/road_dif.tga", 32, 0xFF808080);
         WriteTexture("art/terrain_textures/splats/default_splat_dif.tga", 8, 0xFFFF00FF);
         grid.Build(33, 33, 2, 2);
@@ -605,7 +602,6 @@ protected:
         Dirt::TT::RenderCompositeStrips::SetGameTypeSource(nullptr);
         SystemConfig::Shutdown();
         composite.reset();
-        Inv::Warehouse::Instance().SetDeferredLoading(true);
         groundtest::DataFixture::TearDown();
     }
     // The draws the strips of every chunk make.

@@ -495,3 +495,56 @@ TEST_F(RenderStateTest, EditedStripsSaveLoadAndSaveToTheSameBytes)
     headless->AttachRenderState(nullptr);
 }
 }  // namespace
+
+namespace
+{
+// Records the rectangles it is asked about and sees those right of x = 0.
+class RightHalfVisible final : public TerrainVis::VisibilityInterface
+{
+public:
+    bool IsVisible(float minX, float minZ, float maxX, float maxZ) const override
+    {
+        asked.push_back({minX, minZ, maxX, maxZ});
+        return minX > 0.0f;
+    }
+    mutable std::vector<std::vector<float>> asked;
+};
+
+// A splat waiting to become visible is shown once the predicate sees the box around its
+// turned rectangle; the others are left as they are.
+TEST_F(RenderStateTest, PendingSplatsAppearWhenSeen)
+{
+    SplatCompositorInterface& splats = *m_terrain->GetSplats();
+    constexpr uint32_t kPending =
+        SplatCompositorInterface::kFlagHidden | SplatCompositorInterface::kFlagPendingVisible;
+    const auto add = [&](float x, float angle)
+    {
+        SplatCompositorInterface::Handle made;
+        splats.AddSplatAt(made, "scorch", {x, 0.0f}, {4.0f, 2.0f}, angle,
+                          SplatCompositorInterface::kWhite, false, false, false);
+        EXPECT_FALSE(made.IsNull());
+        splats.SetFlags(made, kPending);
+        return made;
+    };
+    const SplatCompositorInterface::Handle left = add(-10.0f, 0.0f);
+    const SplatCompositorInterface::Handle right = add(10.0f, 1.5707964f);
+    const SplatCompositorInterface::Handle shown = add(20.0f, 0.0f);
+    splats.SetFlags(shown, 0);
+
+    RightHalfVisible visibility;
+    m_terrain->UpdateSplatVisibility(visibility);
+    ASSERT_EQ(visibility.asked.size(), 2u);
+    uint32_t flags = 0;
+    ASSERT_TRUE(splats.GetFlags(left, flags));
+    EXPECT_EQ(flags, kPending);
+    ASSERT_TRUE(splats.GetFlags(right, flags));
+    EXPECT_EQ(flags, 0u);
+    // Turned a quarter: 2 across x, 4 along z (the default splat is square).
+    const std::vector<float>& box =
+        visibility.asked[0][0] > 0.0f ? visibility.asked[0] : visibility.asked[1];
+    EXPECT_NEAR(box[0], 9.0f, 1e-5f);
+    EXPECT_NEAR(box[1], -2.0f, 1e-5f);
+    EXPECT_NEAR(box[2], 11.0f, 1e-5f);
+    EXPECT_NEAR(box[3], 2.0f, 1e-5f);
+}
+}  // namespace

@@ -190,3 +190,71 @@ TEST_F(SplatChunkMeshTest, PrepareRebuildsOnceThenFollowsTheHeights)
     EXPECT_EQ(ReadVertex<float>(*set, 8, pm::kElementTexCoord0), 0.0f);
 }
 }  // namespace
+
+namespace
+{
+// On GL the splat program links against its variables and draws a splat's texture, tinted, only
+// inside its own rectangle: a red splat 8 units wide in the middle of a 16-unit view from above.
+TEST(SplatChunkMeshGL, DrawsTheSplatInsideItsRectangle)
+{
+    AFL2_REQUIRE_GL(32, 32);
+    pm::Device& device = *pm::Device::Instance();
+    {
+        const heighttest::HeightWorld world(17, 17, 1, 1, [](int32_t, int32_t) { return 0.0f; });
+        pm::Texture::Format format;
+        format.width = 4;
+        format.height = 4;
+        format.texelType = pm::Texture::kTexelColour32Alpha;
+        std::unique_ptr<pm::Texture> red =
+            device.CreateTexture(format, "red splat", pm::Texture::kUsageDefault);
+        ASSERT_NE(red, nullptr);
+        const uint32_t texels[16] = {0xFFFF0000u, 0xFFFF0000u, 0xFFFF0000u, 0xFFFF0000u,
+                                     0xFFFF0000u, 0xFFFF0000u, 0xFFFF0000u, 0xFFFF0000u,
+                                     0xFFFF0000u, 0xFFFF0000u, 0xFFFF0000u, 0xFFFF0000u,
+                                     0xFFFF0000u, 0xFFFF0000u, 0xFFFF0000u, 0xFFFF0000u};
+        red->ResetContents(texels);
+
+        SplatChunkMeshGrid grid(&device);
+        ASSERT_NE(grid.GetShaderVariables().shader, nullptr);
+        EXPECT_EQ(grid.GetShaderVariables().maxSplats, 30u);
+        grid.SetChunkGrid(1, 1);
+        SplatMeshPart part;
+        part.colour = 0xFFFFFFFFu;
+        part.xy2uv = {0.125f, 0.0f, 0.0f, 0.125f};  // (x, z) / 8 + 0.5
+        part.centre = {0.5f, 0.5f};
+        SplatChunkMesh& mesh = *grid.GetChunkMesh(0, 0);
+        grid.AddSplatEntry(mesh, part, 0, SampleRect{0, 16, 0, 16},
+                           SplatTextures{red.get(), nullptr, nullptr});
+        const Dirt::HeightAccessor_HCI heights(&world.Collision(), 1.0f);
+        grid.Rebuild(mesh, world.grid, heights);
+
+        pm::View view;
+        float* p = view.projection;
+        std::fill(p, p + 16, 0.0f);
+        p[0] = 1.0f / 8.0f;  // x -> clip x
+        p[9] = 1.0f / 8.0f;  // z -> clip y
+        p[6] = -0.01f;       // y -> depth
+        p[14] = 0.5f;
+        p[15] = 1.0f;
+        device.SetView(view);
+        ASSERT_TRUE(device.BeginScene());
+        device.Clear(pm::kClearColour | pm::kClearDepth, 0xFF000000u, 1.0f, 0);
+        EXPECT_EQ(
+            grid.DrawSplatChunk(mesh, Dictionary::Instance().GetKey("default"), nullptr, nullptr),
+            1);
+        EXPECT_EQ(
+            grid.DrawSplatChunk(mesh, Dictionary::Instance().GetKey("none"), nullptr, nullptr), 0);
+        device.EndScene();
+        ASSERT_TRUE(device.Present());
+        const std::unique_ptr<pm::Device::FrameGrab> grab = device.GrabScreen();
+        ASSERT_NE(grab, nullptr);
+        const uint32_t centre =
+            grab->pixels[static_cast<size_t>(grab->height / 2) * grab->width + grab->width / 2];
+        EXPECT_GT((centre >> 16) & 0xFFu, 40u);  // red, lit by the ambient floor at least
+        EXPECT_LT((centre >> 8) & 0xFFu, 8u);
+        EXPECT_LT(centre & 0xFFu, 8u);
+        EXPECT_EQ(grab->pixels[0], 0xFF000000u);  // outside the splat: the ground shows
+    }
+    testsupport::StopTestDevice();
+}
+}  // namespace

@@ -218,6 +218,30 @@ shaders = {
         variables = ground_blend.variables,
     },
     {
+        -- Splats laid on the ground: up to 30 a draw, each placed by its own texture matrix in
+        -- the splat pack page, tinted, lit like the ground and alpha blended over it (drawn on
+        -- the ground's own depth). docs/formats/shaders.md gives the variables.
+        name = "terrain_splatongeometry",
+        techniques = {
+            {
+                name = "default", vertex = "terrain_splat.vert", fragment = "terrain_splat.frag",
+                depth_write = false, cull = "none", blend = "alpha",
+            },
+        },
+        variables = {
+            { name = "diffuseTexture", type = 9 },
+            { name = "specularTexture", type = 9 },
+            { name = "normalTexture", type = 9 },
+            { name = "textureSize", type = 3, default = { 1, 1 } },
+            { name = "splatColour", type = 5, count = 30 },
+            { name = "splatUVRect", type = 5, count = 30 },
+            { name = "splatCenterPos_UDir", type = 5, count = 30 },
+            { name = "splatXY2UV", type = 5, count = 30 },
+            { name = "lightmapUVMatrix", type = 8,
+              default = { 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1 } },
+        },
+    },
+    {
         -- Terrain chunk meshes drawn for their depth only.
         name = "terrainDepthOnly",
         techniques = {
