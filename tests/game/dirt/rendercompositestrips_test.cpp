@@ -221,6 +221,37 @@ TEST(RenderCompositeStrips, FlagsSwitchStripsOff)
     }
 }
 
+// A strip is filed only in chunks that have a cell list; the same chunk grid keeps the cells,
+// another one drops them all (the strips stay, filed nowhere, their handles answering).
+TEST(RenderCompositeStrips, CellsAndTheChunkGrid)
+{
+    StripWorld w;
+    const Handle strip = w.Strips().AddStrip("road", kInOneChunk, 2.0f);
+    w.composite.SetChunkGrid(2, 2);
+    EXPECT_EQ(w.Listed(), std::vector<int32_t>{1});
+    EXPECT_TRUE(w.composite.HasStripCell(1, 1));
+
+    w.composite.SetChunkGrid(3, 3);
+    EXPECT_FALSE(w.composite.HasStripCell(1, 1));
+    EXPECT_TRUE(w.Listed().empty());
+    EXPECT_TRUE(w.Strips().FindStrip(1).IsNull());
+    int32_t id = 0;
+    EXPECT_TRUE(w.Strips().GetStripId(strip, id));
+
+    // Cells only where asked: a strip in a chunk without one is filed nowhere, so not saved.
+    w.composite.SetChunkGrid(2, 2);
+    w.composite.CreateChunkCell(0, 0);
+    w.composite.CreateChunkCell(5, 5);  // outside the grid: nothing
+    EXPECT_TRUE(w.Strips().RefreshStrip(strip));
+    EXPECT_TRUE(w.Listed().empty());
+    const Handle placed = w.Strips().AddStrip("road", Straight(-12, -8, -2, -8), 2.0f);
+    EXPECT_EQ(w.Listed(), std::vector<int32_t>{2});
+    EXPECT_EQ(w.composite.GetCellStrips(0, 0), std::vector<Handle>{placed});
+    StripWorld reread;
+    reread.LoadStrips(w.SaveStrips());
+    EXPECT_EQ(reread.Listed(), std::vector<int32_t>{2});
+}
+
 // The point query tests the ribbon's triangles within its bounds, edges included.
 TEST(RenderCompositeStrips, StripsAtAPoint)
 {
