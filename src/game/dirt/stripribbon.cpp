@@ -345,7 +345,10 @@ void BuildRibbon(const StripCurve& curve, const StripColourKeys& keys,
     const auto f = static_cast<int32_t>(fullRepeats);
     const auto h = static_cast<int32_t>(stepsPerRepeat);
     const auto l = static_cast<int32_t>(remainderSteps);
-    ribbon.vertices.reserve(static_cast<size_t>(2 * (f * (h + 1) + l) + 4));
+    // Bounded by kMaxCrossSections above.
+    const size_t sections = static_cast<size_t>(f) * static_cast<size_t>(h + 1) +
+                            static_cast<size_t>(l);
+    ribbon.vertices.reserve(2 * sections + 4);
     ribbon.firstDirections.reserve(ribbon.vertices.capacity());
     ribbon.secondDirections.reserve(ribbon.vertices.capacity());
 

@@ -15,7 +15,6 @@
 
 namespace
 {
-using Dirt::RibbonSettings;
 using Dirt::StripColourKeys;
 using Dirt::StripCurve;
 using Dirt::StripPiece;
