@@ -346,8 +346,8 @@ void BuildRibbon(const StripCurve& curve, const StripColourKeys& keys,
     const auto h = static_cast<int32_t>(stepsPerRepeat);
     const auto l = static_cast<int32_t>(remainderSteps);
     // Bounded by kMaxCrossSections above.
-    const size_t sections = static_cast<size_t>(f) * static_cast<size_t>(h + 1) +
-                            static_cast<size_t>(l);
+    const size_t sections =
+        static_cast<size_t>(f) * static_cast<size_t>(h + 1) + static_cast<size_t>(l);
     ribbon.vertices.reserve(2 * sections + 4);
     ribbon.firstDirections.reserve(ribbon.vertices.capacity());
     ribbon.secondDirections.reserve(ribbon.vertices.capacity());
