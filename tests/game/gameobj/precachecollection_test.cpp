@@ -172,8 +172,7 @@ namespace
 class RecordingSplats : public ModTerrainDeformation::SplatLayer
 {
 public:
-    void CreateSplat(ModTerrainDeformation::SplatHandle, const std::string&,
-                     const Splat&) override
+    void CreateSplat(ModTerrainDeformation::SplatHandle, const std::string&, const Splat&) override
     {
     }
     void DeleteSplat(ModTerrainDeformation::SplatHandle) override {}
