@@ -73,8 +73,9 @@ struct GrassManagerRecord
     std::vector<std::string> typeNames;  // in table order
 };
 
-// GMGR: the folder that comes next, read whole. At most kMaxGrassTypes names are taken (a
-// longer list is refused); throws fs::Chunky::Exception on anything malformed.
+// GMGR: the folder that comes next, read whole; the type count is bounded by the bytes of
+// "TYPS" (the manager refuses names past kMaxGrassTypes as it adds them). Throws
+// fs::Chunky::Exception on anything malformed.
 GrassManagerRecord ReadGrassManagerRecord(fs::Chunky& reader);
 // A record that is not enabled is written as the enabled byte alone.
 void WriteGrassManagerRecord(fs::Chunky& writer, const GrassManagerRecord& record);
