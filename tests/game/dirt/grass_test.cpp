@@ -20,6 +20,7 @@
 #include "game/dirt/terrain.h"
 #include "game/dirt/terrainrenderstate.h"
 #include "game/dirt/terrainsavechunk.h"
+#include "shared/renderanim/renderanim.h"
 #include "support/tempfolder.h"
 
 namespace
@@ -558,5 +559,81 @@ TEST_F(GrassTest, RenderStateKeepsOrWritesTheGrassChunks)
         }
         terrain->AttachRenderState(nullptr);
     }
+}
+}  // namespace
+
+namespace
+{
+// The sample grass: the ash grass type, its two blades and their painted textures.
+TEST(GrassSample, AshGrassPacksItsBladesAndDraws)
+{
+    Dirt::ResetGrassTerrainDetail();
+    drawtest::DeviceScope device;
+    ASSERT_TRUE(device.Started()) << device.Reason();
+    // The render layer's data root, as the program starts it.
+    ASSERT_TRUE(ra::Startup("Data:"));
+    struct Stop
+    {
+        ~Stop() { ra::Shutdown(); }
+    } stop;
+    Dirt::TerrainGrid grid;
+    ASSERT_TRUE(grid.Build(65, 65, 2, 2));
+    Dirt::GrassManager grass(grid);
+    ASSERT_TRUE(grass.AddType("ash_grass"));
+    grass.Rebuild();
+    ASSERT_EQ(grass.GetBlades().size(), 2u);
+    const Dirt::GrassBlade& tall = grass.GetBlades()[1];
+    EXPECT_EQ(tall.name, "ash_tall");
+    EXPECT_FLOAT_EQ(tall.scale, 1.4f);
+    EXPECT_EQ(tall.tint, 0xFFDCD6B4u);
+    for (const Dirt::GrassBlade& blade : grass.GetBlades())
+    {
+        for (uint32_t t = 0; t < Dirt::GrassBlade::kTextures; ++t)
+        {
+            EXPECT_GE(blade.fragment[t], 0) << blade.name << " " << t;
+            // 64 texels of a 1024 x 512 page.
+            EXPECT_FLOAT_EQ(blade.width[t], 64.0f / 1024.0f);
+            EXPECT_FLOAT_EQ(blade.height[t], 64.0f / 512.0f);
+        }
+    }
+    ASSERT_NE(grass.GetPageTexture(), nullptr);
+    const Dirt::GrassType& type = grass.GetTypes()[0];
+    EXPECT_EQ(type.bladeCount, 2u);
+    EXPECT_FLOAT_EQ(type.height[0][2], 200.0f / 255.0f * 2.0f);
+
+    // One chunk of grass around the camera, built into the buffers and drawn.
+    ASSERT_TRUE(grass.CreateGrassBuffers());
+    auto cells = std::make_unique<Dirt::GrassCellGrid>();
+    cells->width = cells->height = 32;
+    cells->seed = 0xFFFFFFFF;
+    cells->cells.assign(32 * 32, Dirt::GrassCell{0.0f, 0.0f, 0.0f, 1, 0, 255, 16});
+    grass.SetCells(0, 0, std::move(cells));
+    Dirt::GrassSpans spans;
+    for (int32_t row = 0; row < 32; ++row)
+    {
+        spans.Add(row, 0, 31);
+    }
+    const Dirt::GrassView view{{-16.0f, 6.0f, -40.0f}};
+    ASSERT_TRUE(grass.BuildGrassGeometry(view, 0, 0, spans));
+    Dirt::GrassBuffers& buffers = *grass.GetBuffers();
+    EXPECT_GT(buffers.GetVertexCount(), 0u);
+    EXPECT_EQ(buffers.GetVertexCount() % 4, 0u);
+    EXPECT_EQ(buffers.GetFrameMaxVertices(), buffers.GetVertexCount());
+    // A seed of 0 draws nothing.
+    grass.GetCells(0, 0)->seed = 0;
+    EXPECT_FALSE(grass.BuildGrassGeometry(view, 0, 0, spans));
+    grass.GetCells(0, 0)->seed = 0xFFFFFFFF;
+    ASSERT_TRUE(grass.BuildGrassGeometry(view, 0, 0, spans));
+
+    ASSERT_TRUE(device.Device().BeginScene());
+    Dirt::GrassShader shader;
+    shader.SetTexture(grass.GetPageTexture());
+    const int32_t before = device.Device().GetCallCounts().drawItems;
+    EXPECT_TRUE(shader.Draw(device.Device(), buffers.GetIndices(), buffers.GetVertices(),
+                            buffers.GetIndexCount(), nullptr, nullptr, false));
+    EXPECT_TRUE(shader.Draw(device.Device(), buffers.GetIndices(), buffers.GetVertices(),
+                            buffers.GetIndexCount(), nullptr, nullptr, true));
+    device.Device().EndScene();
+    EXPECT_EQ(device.Device().GetCallCounts().drawItems, before + 2);
 }
 }  // namespace
