@@ -20,8 +20,11 @@
 #include "game/dirt/terrain.h"
 #include "game/dirt/terrainrenderstate.h"
 #include "game/dirt/terrainsavechunk.h"
+#include "game/dirt/terrainstats.h"
+#include "game/dirt/terrainviewtypes.h"
 #include "shared/renderanim/renderanim.h"
 #include "support/tempfolder.h"
+#include "terrainshot/groundscene.h"
 
 namespace
 {
@@ -635,5 +638,72 @@ TEST(GrassSample, AshGrassPacksItsBladesAndDraws)
                             buffers.GetIndexCount(), nullptr, nullptr, true));
     device.Device().EndScene();
     EXPECT_EQ(device.Device().GetCallCounts().drawItems, before + 2);
+}
+}  // namespace
+
+namespace
+{
+// Pass 0 of the terrain draws the grass of the chunks in the camera's footprint; the other
+// passes and a terrain with grass off draw none.
+TEST(GrassDrawing, PassZeroDrawsTheGrassInView)
+{
+    Dirt::ResetGrassTerrainDetail();
+    drawtest::DeviceScope device;
+    ASSERT_TRUE(device.Started()) << device.Reason();
+    ASSERT_TRUE(ra::Startup("Data:"));
+    struct Stop
+    {
+        ~Stop() { ra::Shutdown(); }
+    } stop;
+    drawtest::LightingScope lighting;
+    std::unique_ptr<Dirt::Terrain> terrain = drawtest::MakeDrawTerrain();
+    ASSERT_NE(terrain, nullptr);
+    Dirt::GrassManagerRecord record;
+    record.enabled = true;
+    record.typeNames = {"ash_grass"};
+    Dirt::GrassCellGrid cells;
+    cells.seed = 0xFFFFFFFF;
+    cells.width = cells.height = 32;
+    cells.cells.assign(32 * 32, Dirt::GrassCell{0.0f, 0.25f, 0.0f, 1, 0, 255, 16});
+    Dirt::GrassChunks& carried = *terrain->GetCore().grassChunks;
+    Read(Write([&](fs::Chunky& w) { Dirt::WriteGrassManagerRecord(w, record); }),
+         [&](fs::Chunky& r) { carried.LoadManager(r); });
+    for (uint32_t c = 0; c < 2; ++c)
+    {
+        for (uint32_t r = 0; r < 2; ++r)
+        {
+            Read(Write([&](fs::Chunky& w) { Dirt::WriteGrassCells(w, &cells); }),
+                 [&](fs::Chunky& reader) { carried.LoadCells(reader, c, r); });
+        }
+    }
+    Dirt::HeightMirror mirror(*terrain);
+    terrain->AttachRenderState(
+        std::make_unique<Dirt::TerrainRenderState>(*terrain, mirror, device.Device()));
+    ASSERT_NE(terrain->GetGrass(), nullptr);
+    terrain->Update();
+
+    const Math::Camera camera = terrainshot::MakeCamera({0.0f, 12.0f, -20.0f}, {0.0f, 2.0f, 0.0f});
+    const TerrainLightList lights{&lighting.Get()};
+    ASSERT_TRUE(device.Device().BeginScene());
+    const auto draws = [&](int32_t pass)
+    {
+        const int32_t before = device.Device().GetCallCounts().drawItems;
+        terrain->Render(camera, TerrainViewport{}, lights, pass, true);
+        return device.Device().GetCallCounts().drawItems - before;
+    };
+    Dirt::ResetTerrainStats();
+    const int32_t withGrass = draws(0);
+    EXPECT_GT(Dirt::GetTerrainStat(Dirt::TerrainStat::kGrassTriangles), 0.0f);
+    const int32_t depth = draws(2);
+    SetTerrainDetail(0);
+    const int32_t withoutGrass = draws(0);
+    device.Device().EndScene();
+    // Every chunk is seen from above the middle of the terrain; grass adds its draws.
+    EXPECT_GT(withGrass, withoutGrass);
+    EXPECT_LE(withGrass - withoutGrass, 4);
+    EXPECT_EQ(depth, withoutGrass);
+    EXPECT_EQ(device.Device().GetCallCounts().refusedDraws, 0);
+    terrain->AttachRenderState(nullptr);
+    Dirt::ResetGrassTerrainDetail();
 }
 }  // namespace
