@@ -707,3 +707,93 @@ TEST(GrassDrawing, PassZeroDrawsTheGrassInView)
     Dirt::ResetGrassTerrainDetail();
 }
 }  // namespace
+
+namespace
+{
+// The grass through OpenGL (llvmpipe): tufts standing on the ground in front of the camera
+// cover much of the lower picture in the blades' grey-green, far less red than the orange
+// ground that shows with grass off.
+// Skipped when no EGL device can be made.
+TEST(GrassPicture, TuftsStandOnTheGround)
+{
+    Dirt::ResetGrassTerrainDetail();
+    drawtest::DeviceScope device(true, terrainshot::kWidth, terrainshot::kHeight);
+    if (!device.Started())
+    {
+        GTEST_SKIP() << device.Reason();
+    }
+    ASSERT_TRUE(ra::Startup("Data:"));
+    struct Stop
+    {
+        ~Stop() { ra::Shutdown(); }
+    } stop;
+    std::unique_ptr<Dirt::Terrain> terrain = drawtest::MakeDrawTerrain();
+    ASSERT_NE(terrain, nullptr);
+    Dirt::GrassManagerRecord record;
+    record.enabled = true;
+    record.typeNames = {"ash_grass"};
+    Dirt::GrassChunks& carried = *terrain->GetCore().grassChunks;
+    Read(Write([&](fs::Chunky& w) { Dirt::WriteGrassManagerRecord(w, record); }),
+         [&](fs::Chunky& r) { carried.LoadManager(r); });
+    for (uint32_t c = 0; c < 2; ++c)
+    {
+        for (uint32_t r = 0; r < 2; ++r)
+        {
+            // The ground rises 0.25 a row: each cell stands at its corner's height.
+            Dirt::GrassCellGrid cells;
+            cells.seed = 0xFFFFFFFF;
+            cells.width = cells.height = 32;
+            for (uint32_t z = 0; z < 32; ++z)
+            {
+                for (uint32_t x = 0; x < 32; ++x)
+                {
+                    const float height = 0.25f * static_cast<float>(r * 32 + z);
+                    cells.cells.push_back({0.0f, 0.25f, height, 1, static_cast<uint8_t>(x % 8), 255,
+                                           static_cast<uint8_t>((x * 7 + z) % 32)});
+                }
+            }
+            Read(Write([&](fs::Chunky& w) { Dirt::WriteGrassCells(w, &cells); }),
+                 [&](fs::Chunky& reader) { carried.LoadCells(reader, c, r); });
+        }
+    }
+    terrainshot::GroundScene scene(std::move(terrain), device.Device());
+    ASSERT_NE(scene.GetTerrain().GetGrass(), nullptr);
+    const Math::Camera camera = terrainshot::MakeCamera({0.0f, 7.0f, -22.0f}, {0.0f, 6.0f, 0.0f});
+    terrainshot::Frame grass;
+    ASSERT_TRUE(scene.Draw(camera, grass, terrainshot::GroundScene::kWorldPass));
+    SetTerrainDetail(0);
+    terrainshot::Frame bare;
+    ASSERT_TRUE(scene.Draw(camera, bare, terrainshot::GroundScene::kWorldPass));
+    Dirt::ResetGrassTerrainDetail();
+
+    // The lower half of the picture: the ground just ahead.
+    int64_t changed = 0;
+    int64_t grassRed = 0;  // red over blue, summed
+    int64_t bareRed = 0;
+    for (int32_t y = grass.height / 2; y < grass.height; ++y)
+    {
+        for (int32_t x = 0; x < grass.width; ++x)
+        {
+            const uint32_t a = grass.At(x, y);
+            if (a == bare.At(x, y))
+            {
+                continue;
+            }
+            ++changed;
+            const auto redOverBlue = [](uint32_t pixel) {
+                return static_cast<int64_t>((pixel >> 16) & 0xFF) -
+                       static_cast<int64_t>(pixel & 0xFF);
+            };
+            grassRed += redOverBlue(a);
+            bareRed += redOverBlue(bare.At(x, y));
+        }
+    }
+    const int64_t half = static_cast<int64_t>(grass.width) * (grass.height / 2);
+    EXPECT_GT(changed, half / 10) << changed << " of " << half;
+    // The blades' red leads their blue by far less than the ground's.
+    ASSERT_GT(changed, 0);
+    EXPECT_LT(grassRed / changed + 40, bareRed / changed)
+        << grassRed / changed << " against " << bareRed / changed;
+    EXPECT_EQ(device.Device().GetCallCounts().refusedDraws, 0);
+}
+}  // namespace
