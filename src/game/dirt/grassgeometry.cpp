@@ -39,6 +39,20 @@ const std::vector<pm::VertexElement>& GrassVertexFormat()
     return format;
 }
 
+// 1 / sqrt(x) by the bit trick and two Newton steps: close enough to aim tufts at the camera,
+// and cheap for every tuft of every frame.
+float FastInverseSqrt(float x)
+{
+    uint32_t bits = 0;
+    std::memcpy(&bits, &x, sizeof(bits));
+    bits = 0x5F3759DFu - (bits >> 1);
+    float y = 0.0f;
+    std::memcpy(&y, &bits, sizeof(y));
+    const float half = 0.5f * x;
+    y = y * (1.5f - half * y * y);
+    return y * (1.5f - half * y * y);
+}
+
 // One span's columns in walking order.
 struct Walk
 {
@@ -425,11 +439,10 @@ uint32_t GrassManager::BuildGrassVertices(const GrassView& view, uint32_t column
                                 Math::Vector3f toTuft{cellXWorld + o.x - camera.x,
                                                       cell.height + o.y - camera.y,
                                                       cellZWorld + o.z - camera.z};
-                                const float length = std::sqrt(Math::Dot(toTuft, toTuft));
-                                if (length > 0.0f)
+                                const float lengthSq = Math::Dot(toTuft, toTuft);
+                                if (lengthSq > 0.0f)
                                 {
-                                    toTuft = {toTuft.x / length, toTuft.y / length,
-                                              toTuft.z / length};
+                                    toTuft = toTuft * FastInverseSqrt(lengthSq);
                                 }
                                 for (uint32_t q = 0; q < quads; ++q)
                                 {
