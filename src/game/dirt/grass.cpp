@@ -569,7 +569,8 @@ void GrassManager::ClearDisc(const Math::Vector2f& position, float radius)
     }
     // Half-widths of rows -r .. r by the midpoint circle method.
     std::array<int32_t, 2 * 127 + 1> halfWidth{};
-    const auto at = [&](int32_t i) -> int32_t& { return halfWidth[static_cast<size_t>(i + r)]; };
+    const auto at = [&](int32_t i) -> int32_t&
+    { return halfWidth[static_cast<size_t>(i) + static_cast<size_t>(r)]; };
     at(0) = r;
     int32_t d = 1 - r;
     int32_t e = 5 - 2 * r;

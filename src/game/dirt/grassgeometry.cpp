@@ -225,7 +225,7 @@ std::unique_ptr<GrassBuffers> GrassBuffers::Create(pm::Device& device, int32_t t
                                   static_cast<uint16_t>(base + 3),
                                   static_cast<uint16_t>(base + 2),
                                   static_cast<uint16_t>(base + 1)};
-        std::memcpy(indices + 6 * q, quad, sizeof(quad));
+        std::memcpy(indices + size_t{6} * q, quad, sizeof(quad));
     }
     buffers->m_indices->Unlock();
     return buffers;
@@ -277,7 +277,7 @@ bool GrassShader::Draw(pm::Device& device, const pm::IndexBuffer& indices,
     }
     if (void* at = m_variables.GetVoidPtr(rts::Ref(diffuse, 1, rts::GetTypeInfo_pm_Texture())))
     {
-        std::memcpy(at, &m_texture, sizeof(m_texture));
+        std::memcpy(at, &m_texture, sizeof(const pm::Texture*));  // the member holds one pointer
     }
     if (void* at = m_variables.GetVoidPtr(rts::Ref(matrix, 1, rts::GetTypeInfo_Math_Matrix4f())))
     {
@@ -431,7 +431,7 @@ uint32_t GrassManager::BuildGrassVertices(const GrassView& view, uint32_t column
                                     m_shapes
                                         .shapes[type->mesh[e]][(cell.variant + i) % kGrassVariants];
                                 const float size = type->height[e][i] * blade->scale * density;
-                                if (out.size() - start + 4 * quads > limit)
+                                if (out.size() - start + size_t{4} * quads > limit)
                                 {
                                     return static_cast<uint32_t>(out.size() - start);
                                 }

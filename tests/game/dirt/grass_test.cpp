@@ -139,7 +139,7 @@ protected:
         auto grid = std::make_unique<Dirt::GrassCellGrid>();
         grid->width = grid->height = 32;
         grid->seed = 100000;
-        grid->cells.resize(32 * 32);
+        grid->cells.resize(size_t{32} * 32);
         for (uint32_t z = 0; z < 32; ++z)
         {
             for (uint32_t x = 0; x < 32; ++x)
@@ -415,7 +415,7 @@ TEST_F(GrassTest, VerticesFollowDistanceDensityAndLimit)
     auto grid = std::make_unique<Dirt::GrassCellGrid>();
     grid->width = grid->height = 32;
     grid->seed = 1000;
-    grid->cells.resize(32 * 32);
+    grid->cells.resize(size_t{32} * 32);
     grid->At(8, 8) = {0.0f, 0.0f, 1.0f, 1, 0, 255, 16};  // no jitter
     grass.SetCells(1, 1, std::move(grid));
     // Give the blade a texture rectangle: the pack is not needed to build vertices.
@@ -521,7 +521,7 @@ TEST_F(GrassTest, RenderStateKeepsOrWritesTheGrassChunks)
     Dirt::GrassCellGrid cells;
     cells.seed = 9;
     cells.width = cells.height = 32;
-    cells.cells.resize(32 * 32);
+    cells.cells.resize(size_t{32} * 32);
     cells.cells[5].type = 40;  // kept, though no such type exists
     cells.cells[6].type = 2;
     Dirt::GrassChunks& carried = *terrain->GetCore().grassChunks;
@@ -609,7 +609,7 @@ TEST(GrassSample, AshGrassPacksItsBladesAndDraws)
     auto cells = std::make_unique<Dirt::GrassCellGrid>();
     cells->width = cells->height = 32;
     cells->seed = 0xFFFFFFFF;
-    cells->cells.assign(32 * 32, Dirt::GrassCell{0.0f, 0.0f, 0.0f, 1, 0, 255, 16});
+    cells->cells.assign(size_t{32} * 32, Dirt::GrassCell{0.0f, 0.0f, 0.0f, 1, 0, 255, 16});
     grass.SetCells(0, 0, std::move(cells));
     Dirt::GrassSpans spans;
     for (int32_t row = 0; row < 32; ++row)
@@ -664,7 +664,7 @@ TEST(GrassDrawing, PassZeroDrawsTheGrassInView)
     Dirt::GrassCellGrid cells;
     cells.seed = 0xFFFFFFFF;
     cells.width = cells.height = 32;
-    cells.cells.assign(32 * 32, Dirt::GrassCell{0.0f, 0.25f, 0.0f, 1, 0, 255, 16});
+    cells.cells.assign(size_t{32} * 32, Dirt::GrassCell{0.0f, 0.25f, 0.0f, 1, 0, 255, 16});
     Dirt::GrassChunks& carried = *terrain->GetCore().grassChunks;
     Read(Write([&](fs::Chunky& w) { Dirt::WriteGrassManagerRecord(w, record); }),
          [&](fs::Chunky& r) { carried.LoadManager(r); });

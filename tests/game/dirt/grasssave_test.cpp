@@ -58,7 +58,8 @@ Dirt::GrassCellGrid SampleGrid()
     const uint8_t types[] = {1, 2, 33, 84, 0, 200};
     for (uint8_t i = 0; i < 6; ++i)
     {
-        grid.cells.push_back({0.25f * i, -0.5f * i, 3.0f + i, types[i], static_cast<uint8_t>(i % 8),
+        const auto f = static_cast<float>(i);
+        grid.cells.push_back({0.25f * f, -0.5f * f, 3.0f + f, types[i], static_cast<uint8_t>(i % 8),
                               static_cast<uint8_t>(40 * i), static_cast<uint8_t>(0x80 | i)});
     }
     return grid;
@@ -97,7 +98,7 @@ TEST(GrassSave, CellsRoundTripExactlyAndKeepEveryType)
 
     // The cells lie little-endian, field by field: 3 floats, type, variant, density, flags.
     const size_t seed = terraintest::PayloadOf(bytes, "SEED");
-    const size_t cell = seed + 12 + 16 * 4;  // cell (1, 1)
+    const size_t cell = seed + 12 + size_t{16} * 4;  // cell (1, 1)
     float height = 0.0f;
     std::memcpy(&height, &bytes[cell + 8], 4);
     EXPECT_EQ(height, 7.0f);
