@@ -396,8 +396,14 @@ void GrassManager::ResetCell(GrassCell& cell)
     cell.flags = static_cast<uint8_t>(m_random.GetMax(32));
 }
 
+bool GrassManager::FirstReport(uint32_t kind, uint32_t value) const
+{
+    return m_reported.insert({kind, value}).second;
+}
+
 void GrassManager::Rebuild()
 {
+    m_reported.clear();
     m_pack.reset();
     m_firstPage = nullptr;
     for (GrassType& type : m_types)

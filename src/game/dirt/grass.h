@@ -12,8 +12,10 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/filesystem/chunky.h"
@@ -119,6 +121,10 @@ public:
 
 private:
     void RenumberCells(uint32_t removed);
+    // True the first time since the last rebuild that the drawing finds this fault (kind 0
+    // with a cell's type byte: no such type; kind 1 + type index with an entry: no blade), so
+    // a fault in the data is reported once, not for every cell of every frame.
+    bool FirstReport(uint32_t kind, uint32_t value) const;
     void ResetCell(GrassCell& cell);
     void RebuildTexturePack();
 
@@ -134,5 +140,6 @@ private:
     std::vector<std::unique_ptr<GrassCellGrid>> m_cells;  // column + row * chunks x
     std::unique_ptr<GrassBuffers> m_buffers;
     std::vector<GrassVertex> m_vertices;  // the chunk being built, kept between chunks
+    mutable std::set<std::pair<uint32_t, uint32_t>> m_reported;  // FirstReport's
 };
 }  // namespace Dirt

@@ -396,9 +396,12 @@ uint32_t GrassManager::BuildGrassVertices(const GrassView& view, uint32_t column
                     const GrassType* type = GetTypeForCell(cell.type - 1u);
                     if (type == nullptr)
                     {
-                        dbContent::LogMessage(0, kContentGrass, "Grass Type",
-                                              "Type '%d' does not exist in the types table!",
-                                              static_cast<int>(cell.type - 1));
+                        if (FirstReport(0, cell.type))
+                        {
+                            dbContent::LogMessage(0, kContentGrass, "Grass Type",
+                                                  "Type '%d' does not exist in the types table!",
+                                                  static_cast<int>(cell.type - 1));
+                        }
                     }
                     else
                     {
@@ -411,9 +414,13 @@ uint32_t GrassManager::BuildGrassVertices(const GrassView& view, uint32_t column
                             const GrassBlade* blade = type->blade[e];
                             if (blade == nullptr)
                             {
-                                dbContent::LogMessage(1, kContentGrass, type->name.c_str(),
-                                                      "Type references missing blade type '%d'!",
-                                                      static_cast<int>(e));
+                                if (FirstReport(1 + (cell.type - 1u) % kMaxGrassTypes, e))
+                                {
+                                    dbContent::LogMessage(
+                                        1, kContentGrass, type->name.c_str(),
+                                        "Type references missing blade type '%d'!",
+                                        static_cast<int>(e));
+                                }
                                 continue;
                             }
                             const float w = blade->width[texture];

@@ -24,6 +24,7 @@
 #include "game/dirt/terrainviewtypes.h"
 #include "shared/renderanim/renderanim.h"
 #include "support/tempfolder.h"
+#include "support/tracecapture.h"
 #include "terrainshot/groundscene.h"
 
 namespace
@@ -458,6 +459,37 @@ TEST_F(GrassTest, VerticesFollowDistanceDensityAndLimit)
     // Zero density draws nothing.
     grass.GetCells(1, 1)->At(8, 8).density = 0;
     EXPECT_TRUE(build({8.0f, 30.0f, 0.0f}, 1000).empty());
+}
+
+// Bad data in the cells is reported once per fault until the next rebuild, not for every cell
+// of every frame, and the cells are skipped.
+TEST_F(GrassTest, UnknownTypesAndMissingBladesAreReportedOnce)
+{
+    Dirt::GrassManager grass(m_grid);
+    WriteType("lost_blade", "blades = { { blade_name = 'nowhere', num_tufts = 1 } }\n");
+    ASSERT_TRUE(grass.AddType("type1"));
+    ASSERT_TRUE(grass.AddType("lost_blade"));
+    grass.Rebuild();
+    // The blade is queued by AddType, but give the type an entry whose blade is gone.
+    FillChunk(grass, 0, 0,
+              [](uint32_t x, uint32_t) { return static_cast<uint8_t>(x < 16 ? 9 : 2); });
+    auto& type = const_cast<Dirt::GrassType&>(grass.GetTypes()[1]);
+    type.blade[0] = nullptr;
+    Dirt::GrassSpans spans;
+    for (int32_t row = 0; row < 32; ++row)
+    {
+        spans.Add(row, 0, 31);
+    }
+    testsupport::TraceCapture trace;
+    std::vector<Dirt::GrassVertex> out;
+    for (int frame = 0; frame < 2; ++frame)
+    {
+        EXPECT_EQ(grass.BuildGrassVertices({{-16.0f, 5.0f, -16.0f}}, 0, 0, spans,
+                                           Dirt::GrassDistances{}, 1.0f, 100000, out),
+                  0u);
+    }
+    EXPECT_EQ(trace.Count("does not exist in the types table"), 1u);
+    EXPECT_EQ(trace.Count("references missing blade type"), 1u);
 }
 
 TEST(GrassFootprint, PolygonRowsAreSpansOncePerRow)
