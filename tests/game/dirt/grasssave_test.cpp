@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -113,11 +114,10 @@ TEST(GrassSave, CellsRoundTripExactlyAndKeepEveryType)
     EXPECT_EQ(read, nullptr);
 }
 
-// A GRAS of version 2001: no EXST, the grid follows at once.
-TEST(GrassSave, OlderCellFolderAlwaysHoldsAGrid)
+// A GRAS of version 2001 as an older writer made it: no EXST, the grid follows at once.
+Bytes OldCells(const Dirt::GrassCellGrid& grid)
 {
-    const Dirt::GrassCellGrid grid = SampleGrid();
-    Bytes bytes = Write(
+    return Write(
         [&](fs::Chunky& w)
         {
             w.WriteFolderChunk("GRAS", 2001);
@@ -139,8 +139,13 @@ TEST(GrassSave, OlderCellFolderAlwaysHoldsAGrid)
             w.PopChunk();
             w.PopChunk();
         });
+}
+
+TEST(GrassSave, OlderCellFolderAlwaysHoldsAGrid)
+{
+    const Dirt::GrassCellGrid grid = SampleGrid();
     std::unique_ptr<Dirt::GrassCellGrid> read;
-    Read(bytes, [&](fs::Chunky& r) { read = Dirt::ReadGrassCells(r, 32); });
+    Read(OldCells(grid), [&](fs::Chunky& r) { read = Dirt::ReadGrassCells(r, 32); });
     ASSERT_NE(read, nullptr);
     EXPECT_EQ(*read, grid);
 }
@@ -219,7 +224,19 @@ TEST(GrassSave, TerrainWithoutDrawingWritesGrassBackAsRead)
     Dirt::GrassChunks& grass = *terrain->GetCore().grassChunks;
     Read(manager, [&](fs::Chunky& r) { grass.LoadManager(r); });
     Read(cells, [&](fs::Chunky& r) { grass.LoadCells(r, 1, 0); });
+    // Chunk (0, 1) as an older writer left it.
+    const Bytes old = OldCells(grid);
+    Read(old, [&](fs::Chunky& r) { grass.LoadCells(r, 0, 1); });
     const Bytes first = Write([&](fs::Chunky& w) { Dirt::SaveTerrain(w, *terrain); });
+    // Both stand in the save as they were read, byte for byte.
+    const auto contains = [&first](const Bytes& chunk)
+    {
+        const Bytes body(chunk.begin() + 16, chunk.end());  // without the container header
+        return std::search(first.begin(), first.end(), body.begin(), body.end()) != first.end();
+    };
+    EXPECT_TRUE(contains(old));
+    EXPECT_TRUE(contains(cells));
+    EXPECT_TRUE(contains(manager));
 
     std::unique_ptr<Dirt::Terrain> again;
     Read(first, [&](fs::Chunky& r) { again = Dirt::LoadTerrain(r, nullptr, true); });
