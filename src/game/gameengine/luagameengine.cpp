@@ -7,6 +7,7 @@
 #include "engine/tessar/scheduler.h"
 #include "engine/util/statgraph.h"
 #include "engine/velloc/lualibman.h"
+#include "game/dirt/terraindebug.h"
 #include "game/gameengine/fowtexture.h"
 #include "game/gameengine/propertygroupreload.h"
 #include "game/gameengine/ui/tiledscreenshot.h"
@@ -22,6 +23,8 @@ const LuaBinding::StaticBound kReloadTable[] = {
 };
 
 constexpr uint32_t kSoftParticleBlockers = 0x10 | 0x20;
+
+bool g_developer = false;
 
 bool OccCullToggleOBB()
 {
@@ -133,6 +136,16 @@ void ThreadEnableFork(bool enable)
 }
 }  // namespace
 
+void LuaGameEngine::SetDeveloper(bool developer)
+{
+    g_developer = developer;
+}
+
+bool LuaGameEngine::IsDeveloper()
+{
+    return g_developer;
+}
+
 LuaGameEngine::Switches& LuaGameEngine::GetSwitches()
 {
     static Switches switches;
@@ -160,6 +173,12 @@ LuaGameEngine::~LuaGameEngine()
 bool LuaGameEngine::Register(Velloc& state)
 {
     LuaBinding::StaticBind(state, kReloadTable, std::size(kReloadTable));
+    m_terrainCommandsBound = g_developer;
+    if (m_terrainCommandsBound)
+    {
+        LuaBinding::StaticBind(state, Dirt::GetTerrainDebugCommands(),
+                               Dirt::GetTerrainDebugCommandCount());
+    }
     const auto bind = [&](const char* name, auto function)
     { StoreLuaBindingObj(state, LuaBinding::Bind(state, name, function)); };
     bind("VIS_OccCullToggleOBB", &OccCullToggleOBB);
@@ -181,6 +200,12 @@ bool LuaGameEngine::Register(Velloc& state)
 bool LuaGameEngine::Unregister(Velloc& state)
 {
     LuaBinding::StaticClear(state, kReloadTable, std::size(kReloadTable));
+    if (m_terrainCommandsBound)
+    {
+        LuaBinding::StaticClear(state, Dirt::GetTerrainDebugCommands(),
+                                Dirt::GetTerrainDebugCommandCount());
+        m_terrainCommandsBound = false;
+    }
     ClearLuaBindingObj(state);
     return true;
 }
