@@ -110,7 +110,7 @@ SplatMarkerUpdate::SplatMarkerUpdate(const Handle& splat, const SplatPlacement& 
 {
     if (!ApplyFade())
     {
-        SplatCompositorInterface::Instance()->SetSplatColour(m_splat, 0xFFFFFFFFu);
+        SplatCompositorInterface::Instance()->SetColour(m_splat, 0xFFFFFFFFu);
     }
 }
 
@@ -132,6 +132,6 @@ bool SplatMarkerUpdate::ApplyFade()
         alpha = m_remaining / m_fadeOutTime * alpha;
     }
     const uint32_t alphaByte = static_cast<uint32_t>(alpha * 255.0f) & 0xFFu;
-    SplatCompositorInterface::Instance()->SetSplatColour(m_splat, (alphaByte << 24) | 0x00FFFFFFu);
+    SplatCompositorInterface::Instance()->SetColour(m_splat, (alphaByte << 24) | 0x00FFFFFFu);
     return true;
 }
