@@ -36,9 +36,10 @@ public:
             std::stable_sort(m_pairs.begin(), m_pairs.end(),
                              [](const Pair& a, const Pair& b) { return a.first < b.first; });
             // Of equal keys the first (the earliest set) is kept.
-            m_pairs.erase(std::unique(m_pairs.begin(), m_pairs.end(), [](const Pair& a, const Pair& b)
-                                      { return a.first == b.first; }),
-                          m_pairs.end());
+            m_pairs.erase(
+                std::unique(m_pairs.begin(), m_pairs.end(),
+                            [](const Pair& a, const Pair& b) { return a.first == b.first; }),
+                m_pairs.end());
         }
     }
     typename std::vector<Pair>::iterator LowerBound(Dictionary::Key key)

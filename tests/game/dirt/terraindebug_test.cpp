@@ -57,12 +57,24 @@ protected:
 TEST_F(TerrainDebugTest, TheTableHoldsTheCommandsInOrder)
 {
     const char* const names[] = {
-        "dirt_showcollision",      "dirt_showcollisionaabb",  "dirt_aabbvislevel",
-        "dirt_clearaabbvis",       "dirt_setdumptexturename", "dirt_dumpterraintexture",
-        "dirt_debugtoggle",        "dirt_setdebugfloat",      "dirt_cleardebugfloat",
-        "dirt_getdebugstate",      "dirt_setdebugstate",      "dirt_setlayerlimit",
-        "dirt_showoverlay",        "dirt_showstats",          "dirt_setlod",
-        "dirt_setmaxerror",        "dirt_rootlevel",          "dirt_setdebugchunkrect",
+        "dirt_showcollision",
+        "dirt_showcollisionaabb",
+        "dirt_aabbvislevel",
+        "dirt_clearaabbvis",
+        "dirt_setdumptexturename",
+        "dirt_dumpterraintexture",
+        "dirt_debugtoggle",
+        "dirt_setdebugfloat",
+        "dirt_cleardebugfloat",
+        "dirt_getdebugstate",
+        "dirt_setdebugstate",
+        "dirt_setlayerlimit",
+        "dirt_showoverlay",
+        "dirt_showstats",
+        "dirt_setlod",
+        "dirt_setmaxerror",
+        "dirt_rootlevel",
+        "dirt_setdebugchunkrect",
         "dirt_water_update_with_tight_aabb",
     };
     ASSERT_GE(Dirt::GetTerrainDebugCommandCount(), std::size(names));
@@ -202,8 +214,8 @@ TEST_F(TerrainDebugTest, ShowStatsSwitchesEveryTerrainChannel)
     Run("dirt_showstats(true)");
     for (int32_t stat = 0; stat < Dirt::kTerrainStatCount; ++stat)
     {
-        EXPECT_TRUE(StatGraph::ChannelEnabled(
-            Dirt::TerrainStatName(static_cast<Dirt::TerrainStat>(stat))))
+        EXPECT_TRUE(
+            StatGraph::ChannelEnabled(Dirt::TerrainStatName(static_cast<Dirt::TerrainStat>(stat))))
             << stat;
     }
     Run("dirt_showstats(1)");  // not a boolean: nothing
