@@ -15,8 +15,8 @@ namespace Dirt
 namespace
 {
 constexpr const char* kParameterNames[splat_attach_fixed_pos::kParameterCount] = {
-    "image",         "duration",   "size",          "size delta",
-    "position",      "orientation", "rotation",     "rotation delta",
+    "image",           "duration",    "size",          "size delta",
+    "position",        "orientation", "rotation",      "rotation delta",
     "random rotation", "random flip", "fade out time", "fade in time",
 };
 constexpr const char* kAttachName = "splat_attach_fixed_pos";
@@ -145,9 +145,9 @@ void splat_attach_fixed_pos::Execute(const dca::CommandCall& call, float /*laten
     }
 
     ast::HandleListHandle splat;
-    compositor->AddSplatAt(splat, TextArgument(own, kImage), Math::Vector2f{position[0], position[1]},
-                           Math::Vector2f{size, size}, angle, SplatCompositorInterface::kWhite,
-                           mirrorU, mirrorV, true);
+    compositor->AddSplatAt(splat, TextArgument(own, kImage),
+                           Math::Vector2f{position[0], position[1]}, Math::Vector2f{size, size},
+                           angle, SplatCompositorInterface::kWhite, mirrorU, mirrorV, true);
     if (IsNull(splat))
     {
         return;  // outside the world

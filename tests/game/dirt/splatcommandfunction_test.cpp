@@ -193,26 +193,18 @@ protected:
     // Runs the command in a new action of the context; the action is kept by the fixture.
     void Run(const char* command, const Arguments& given)
     {
-        static const char* const kNames[] = {"image",
-                                             "duration",
-                                             "size",
-                                             "size delta",
-                                             "position",
-                                             "orientation",
-                                             "rotation",
-                                             "rotation delta",
-                                             "random rotation",
-                                             "random flip",
-                                             "fade out time",
-                                             "fade in time"};
+        static const char* const kNames[] = {"image",       "duration",       "size",
+                                             "size delta",  "position",       "orientation",
+                                             "rotation",    "rotation delta", "random rotation",
+                                             "random flip", "fade out time",  "fade in time"};
         std::vector<std::string> texts;
         for (const char* name : kNames)
         {
             const auto found = given.find(name);
             texts.push_back(found != given.end() ? found->second : std::string());
         }
-        m_actions.push_back(std::make_unique<dca::Action>(testsupport::MakeAction(
-            "splat_action", {testsupport::MakeCommand(command, texts)})));
+        m_actions.push_back(std::make_unique<dca::Action>(
+            testsupport::MakeAction("splat_action", {testsupport::MakeCommand(command, texts)})));
         m_target->StartActionInstance(*m_actions.back(), nullptr, 0.0f);
     }
     size_t Bindings() const
@@ -235,10 +227,10 @@ protected:
 TEST(SplatCommandFunction, ParameterNamesAndNoNamePastTheCount)
 {
     const Dirt::splat_attach_fixed_pos function(true);
-    const char* const names[] = {"image",         "duration",      "size",
-                                 "size delta",    "position",      "orientation",
-                                 "rotation",      "rotation delta", "random rotation",
-                                 "random flip",   "fade out time", "fade in time"};
+    const char* const names[] = {"image",       "duration",       "size",
+                                 "size delta",  "position",       "orientation",
+                                 "rotation",    "rotation delta", "random rotation",
+                                 "random flip", "fade out time",  "fade in time"};
     ASSERT_EQ(function.GetParameterCount(), 12);
     for (int32_t i = 0; i < 12; ++i)
     {
@@ -284,7 +276,7 @@ TEST_F(SplatCommandTest, SizeFromTheArgumentOrTheObjectPlusTheRandomShare)
         float base;
     };
     const Case cases[] = {
-        {"object", 0.0f, 0.0f}, {"0", 0.0f, 0.0f},     {"object", 1.5f, 3.0f},
+        {"object", 0.0f, 0.0f}, {"0", 0.0f, 0.0f},        {"object", 1.5f, 3.0f},
         {"2.5", 1.5f, 2.5f},    {"object", -1.0f, -2.0f},
     };
     RecordingCompositor compositor;
@@ -295,12 +287,11 @@ TEST_F(SplatCommandTest, SizeFromTheArgumentOrTheObjectPlusTheRandomShare)
         replica.GetRange(0, 32767);  // the rotation's random share
         const float share = static_cast<float>(replica.GetRange(0, 32767)) / 32767.0f * 4.0f;
         m_context.radius = c.radius;
-        Run("splat_attach_fixed_pos",
-            {{"image", "scorch"},
-             {"duration", "3"},
-             {"size", c.size},
-             {"size delta", "4"},
-             {"position", "spot"}});
+        Run("splat_attach_fixed_pos", {{"image", "scorch"},
+                                       {"duration", "3"},
+                                       {"size", c.size},
+                                       {"size delta", "4"},
+                                       {"position", "spot"}});
         const RecordingCompositor::Splat* splat = compositor.Get(compositor.last);
         ASSERT_NE(splat, nullptr) << c.size << " " << c.radius;
         EXPECT_FLOAT_EQ(splat->size.x, c.base + share) << c.size << " " << c.radius;
@@ -401,7 +392,8 @@ TEST_F(SplatCommandTest, AnAttachedSplatFadesOutWhenItsActionStops)
 TEST_F(SplatCommandTest, AnAttachedSplatFadesInAndOutOverItsTime)
 {
     RecordingCompositor compositor;
-    Run("splat_attach_fixed_pos", {{"duration", "10"}, {"fade in time", "2"}, {"fade out time", "4"}});
+    Run("splat_attach_fixed_pos",
+        {{"duration", "10"}, {"fade in time", "2"}, {"fade out time", "4"}});
     const Handle splat = compositor.last;
     EXPECT_EQ(compositor.Alpha(splat), 0u);
     struct Step
@@ -427,7 +419,8 @@ TEST_F(SplatCommandTest, AnUnlimitedSplatFadesOutOnlyAfterItsActionStops)
 {
     RecordingCompositor compositor;
     m_context.SetSustained(true);
-    Run("splat_attach_fixed_pos", {{"duration", "0"}, {"fade in time", "1"}, {"fade out time", "2"}});
+    Run("splat_attach_fixed_pos",
+        {{"duration", "0"}, {"fade in time", "1"}, {"fade out time", "2"}});
     m_context.SetSustained(false);
     const Handle splat = compositor.last;
     ASSERT_EQ(Bindings(), 1u);
