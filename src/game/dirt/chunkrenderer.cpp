@@ -15,6 +15,7 @@
 #include "engine/util/runtimestruct.h"
 #include "game/dirt/chunkmanager.h"
 #include "game/dirt/chunkmesh.h"
+#include "game/dirt/grass.h"
 #include "game/dirt/overlaytexture.h"
 #include "game/dirt/rendercomposite.h"
 #include "game/dirt/terraindebug.h"
@@ -247,7 +248,15 @@ int32_t TerrainChunkRenderer::DrawPass(int32_t pass, const TerrainLightList& lig
                    static_cast<float>(m_device->GetRenderStats().triangles - trianglesBefore));
     if (pass == 0 && !GetDebugState(kNoGrassState))
     {
-        DrawGrass(m_chunks->GetPassView(pass));
+        PerfBlock grassTimer("");
+        grassTimer.Start();
+        DrawGrass(m_chunks->GetPassView(pass), lights);
+        grassTimer.Stop();
+        if (m_grass != nullptr)
+        {
+            AddTerrainStat(TerrainStat::kGrassTime,
+                           static_cast<float>(grassTimer.GetSeconds() * 1000000.0));
+        }
     }
     return drawn;
 }
@@ -305,10 +314,59 @@ void TerrainChunkRenderer::CollectDrawItems(const TerrainPassView& view,
     }
 }
 
-int32_t TerrainChunkRenderer::DrawGrass(const TerrainPassView& /*view*/)
+void TerrainChunkRenderer::SetGrass(GrassManager* grass, const SimTerrain* ground)
 {
-    // The terrain keeps no grass manager: there are no grass cells to draw.
-    return 0;
+    m_grass = grass;
+    m_ground = ground;
+}
+
+int32_t TerrainChunkRenderer::DrawGrass(const TerrainPassView& view, const TerrainLightList& lights)
+{
+    if (m_grass == nullptr || m_ground == nullptr || !IsGrassEnabled() || !view.hasCamera)
+    {
+        return 0;
+    }
+    GrassBuffers* buffers = m_grass->GetBuffers();
+    if (buffers == nullptr)
+    {
+        return 0;
+    }
+    const TerrainGrid& grid = m_chunks->GetGrid();
+    BuildGrassFootprint(view.camera, *m_ground, grid.width, grid.height, m_grassSpans);
+    m_grassShader.SetTexture(m_grass->GetPageTexture());
+    const float spacing = grid.spacing;
+    m_grassShader.SetMatrix({1.0f / (static_cast<float>(grid.width) * spacing - 1.0f), 0, 0, 0,  //
+                             0, 1.0f / (static_cast<float>(grid.height) * spacing - 1.0f), 0, 0, 0,
+                             0, 1, 0,  //
+                             0.5f, 0.5f, 0, 1});
+    const GrassView grassView{view.camera.GetPosition()};
+    const int32_t trianglesBefore = m_device->GetRenderStats().triangles;
+    buffers->ResetFrameCounts();
+    const TChunkGrid& chunks = m_chunks->GetChunks();
+    int32_t drawn = 0;
+    for (const TerrainPassView::Entry& entry : view.entries)
+    {
+        TChunk* chunk = DrawableChunk(entry, chunks);
+        if (chunk == nullptr)
+        {
+            continue;
+        }
+        if (lights.lighting != nullptr && chunk->lighting == lights.lighting)
+        {
+            ApplyLightContext(*chunk, chunk->mesh->bounds);
+        }
+        if (m_grass->BuildGrassGeometry(grassView, static_cast<uint32_t>(chunk->column),
+                                        static_cast<uint32_t>(chunk->row), m_grassSpans) &&
+            m_grassShader.Draw(*m_device, buffers->GetIndices(), buffers->GetVertices(),
+                               buffers->GetIndexCount(), chunk->lighting, chunk->lightContext,
+                               false))
+        {
+            ++drawn;
+        }
+    }
+    AddTerrainStat(TerrainStat::kGrassTriangles,
+                   static_cast<float>(m_device->GetRenderStats().triangles - trianglesBefore));
+    return drawn;
 }
 
 void TerrainChunkRenderer::DrawOverlay(const TerrainPassView& view, const TerrainLightList& lights)

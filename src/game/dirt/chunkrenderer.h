@@ -10,9 +10,11 @@
 #include <vector>
 
 #include "engine/math/camera.h"
+#include "game/dirt/grassgeometry.h"
 #include "game/dirt/meshshaders.h"
 
 class LightManager;
+class SimTerrain;
 class TerrainViewport;
 class TerrainLightList;
 class WaterReflectionInterface;
@@ -24,6 +26,7 @@ class Device;
 
 namespace Dirt
 {
+class GrassManager;
 class OverlayTexture;
 class RenderChunkManager;
 struct TerrainPassView;
@@ -50,6 +53,8 @@ public:
     // turns it on).
     void SetOverlayEnabled(bool enabled) { m_overlayEnabled = enabled; }
     bool IsOverlayEnabled() const { return m_overlayEnabled; }
+    // The grass drawn in pass 0 (null: none) and the ground its camera footprint is found on.
+    void SetGrass(GrassManager* grass, const SimTerrain* ground);
 
     // The quality of pass 0 from "terraindetail" and the device's capability (0 or 1).
     static int32_t ComputeQuality(int32_t terrainDetail, int32_t capability, int32_t pass);
@@ -76,8 +81,9 @@ public:
     // light contexts are applied first when `lights` is given.
     void CollectDrawItems(const TerrainPassView& view, const TerrainLightList* lights,
                           std::vector<TT::VisibleChunk>& items) const;
-    // Grass over the pass's chunks: nothing while the terrain has no grass manager.
-    int32_t DrawGrass(const TerrainPassView& view);
+    // Grass over the pass's visible chunks within the camera's footprint, while the terrain
+    // has a grass manager with buffers and grass is enabled; the chunks drawn.
+    int32_t DrawGrass(const TerrainPassView& view, const TerrainLightList& lights);
 
     // Clears the dump request; with the debug state "texture" on draws the tile compositor's
     // masks and layer textures as a row of quads along the bottom of the screen, with
@@ -96,6 +102,10 @@ private:
     MeshShaderDepth m_depth;
     MeshShaderWater m_water;
     MeshShaderOverlay m_overlayShader;
+    GrassShader m_grassShader;
+    GrassManager* m_grass = nullptr;
+    const SimTerrain* m_ground = nullptr;
+    GrassSpans m_grassSpans;  // the footprint of the last grass pass
     Math::Camera m_lastWaterCamera;
     std::vector<uint8_t> m_missingTraced;  // per chunk: 1 no record, 2 no mesh traced
     // The chunks of the pass being drawn, kept so that a pass allocates nothing.

@@ -36,7 +36,9 @@ class TexturePack;
 namespace Dirt
 {
 class GrassBuffers;
+struct GrassDistances;
 struct GrassSpans;
+struct GrassVertex;
 struct GrassView;
 
 // "TerrainDetail" above 0: read once and kept for the life of the process (unset counts as 2).
@@ -159,6 +161,12 @@ public:
     // written.
     bool BuildGrassGeometry(const GrassView& view, uint32_t column, uint32_t row,
                             const GrassSpans& spans);
+    // What BuildGrassGeometry writes, as vertices appended to `out` (four per quad, at most
+    // `limit` in all), for a page of `pageAspect` (width / height); the number appended.
+    uint32_t BuildGrassVertices(const GrassView& view, uint32_t column, uint32_t row,
+                                const GrassSpans& spans, const GrassDistances& distances,
+                                float pageAspect, uint32_t limit,
+                                std::vector<GrassVertex>& out) const;
     // The page texture of the blades; null before a rebuild placed any.
     pm::Texture* GetPageTexture() const;
 
@@ -182,5 +190,6 @@ private:
     GrassTuftShapes m_shapes;
     std::vector<std::unique_ptr<GrassCellGrid>> m_cells;  // column + row * chunks x
     std::unique_ptr<GrassBuffers> m_buffers;
+    std::vector<GrassVertex> m_vertices;  // the chunk being built, kept between chunks
 };
 }  // namespace Dirt

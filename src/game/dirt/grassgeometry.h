@@ -8,11 +8,13 @@
 #include <cstdint>
 #include <memory>
 
+#include "engine/math/camera.h"
 #include "engine/math/vector.h"
 #include "engine/util/runtimestruct.h"
 
 struct LitObject;
 class LightManager;
+class SimTerrain;
 
 namespace pm
 {
@@ -46,11 +48,34 @@ struct GrassSpans
     bool Add(int32_t row, int32_t first, int32_t last);
 };
 
+void BuildGrassFootprint(const Math::Camera& camera, const SimTerrain& terrain, uint32_t width,
+                         uint32_t height, GrassSpans& spans);
+// The rows of a convex polygon of cell positions (x column, z row): each row between the
+// lowest and highest vertex gets the span from its leftmost edge position - 0.5 to its
+// rightmost + 0.5, truncated, negative columns as 0.
+void RasteriseGrassPolygon(const Math::Vector2f* points, size_t count, GrassSpans& spans);
+
 // The chunk's surroundings when its grass is built.
 struct GrassView
 {
     Math::Vector3f cameraPosition;
 };
+
+// Manhattan cell distances up to which a tuft has 3 (near), 2 (middle) and 1 (far) quads.
+struct GrassDistances
+{
+    // 120, 90 and 60 cells, each shifted right by the detail shift.
+    static GrassDistances ForShift(int32_t shift);
+
+    int32_t far = 120;
+    int32_t middle = 90;
+    int32_t near = 60;
+};
+
+// The footprint of the camera on the grass cells of a terrain of `width` x `height` samples
+// (one cell per sample cell): the quadrilateral of the viewport corners' hits when all four
+// hit the ground within 100 units in front, else a triangle ahead of the camera; one span per
+// row of the shape, at most kMaxSpans rows.
 
 // One grass vertex: position and texture coordinate.
 struct GrassVertex
@@ -73,18 +98,18 @@ public:
 
     // Quads: ((0x8000 >> shift) - 1) >> 2.
     static uint32_t QuadCapacity(int32_t shift);
+    // The shift of a "TerrainDetail" (2 - detail for 1 and 2, else 0).
+    static int32_t DetailShift(int32_t terrainDetail);
 
     uint32_t GetVertexCapacity() const { return m_vertexCapacity; }
     uint32_t GetIndexCapacity() const { return m_vertexCapacity / 4 * 6; }
-    // Cell distances of 1, 2 and 3 quads per tuft.
-    int32_t GetFar() const { return m_far; }
-    int32_t GetMiddle() const { return m_middle; }
-    int32_t GetNear() const { return m_near; }
+    const GrassDistances& GetDistances() const { return m_distances; }
     pm::VertexBuffer& GetVertices() const { return *m_vertices; }
     pm::IndexBuffer& GetIndices() const { return *m_indices; }
 
-    // The vertices built for the chunk into the vertex set; the index count they need.
-    uint32_t Upload(const GrassVertex* vertices, uint32_t count);
+    // The vertices built for the chunk into the vertex set (at most its capacity); the
+    // largest vertex count of the frame is raised when exceeded.
+    void Upload(const GrassVertex* vertices, uint32_t count);
     uint32_t GetVertexCount() const { return m_vertexCount; }
     uint32_t GetIndexCount() const { return m_vertexCount / 4 * 6; }
     // The largest counts of the frame (statistics); reset by ResetFrameCounts.
@@ -99,9 +124,7 @@ private:
     uint32_t m_vertexCapacity = 0;
     uint32_t m_vertexCount = 0;
     uint32_t m_frameMaxVertices = 0;
-    int32_t m_far = 0;
-    int32_t m_middle = 0;
-    int32_t m_near = 0;
+    GrassDistances m_distances;
 };
 
 // The renderer's shader "terraingrass": the blade page texture ("diffuseTexture"), the chunk's
