@@ -10,9 +10,12 @@
 
 #include <lua.hpp>
 
+#include "engine/corvane/world.h"
 #include "engine/debug/trace.h"
 #include "engine/util/debugrender.h"
 #include "engine/util/statgraph.h"
+#include "game/dirt/grass.h"
+#include "game/dirt/terrain.h"
 #include "game/dirt/terrainstats.h"
 
 namespace Dirt
@@ -308,6 +311,72 @@ int WaterUpdateWithTightAABB(lua_State* L)
     return 0;
 }
 
+// The grass manager of the current world's terrain; null without a world, a terrain of ours
+// or grass of ours.
+GrassManager* WorldGrass()
+{
+    if (g_World == nullptr)
+    {
+        return nullptr;
+    }
+    auto* terrain = dynamic_cast<Terrain*>(g_World->GetTerrain());
+    return terrain != nullptr ? dynamic_cast<GrassManager*>(terrain->GetGrass()) : nullptr;
+}
+
+int GrassReload(lua_State* /*L*/)
+{
+    if (GrassManager* grass = WorldGrass())
+    {
+        grass->Reload();
+    }
+    return 0;
+}
+
+int GrassSaveTexture(lua_State* /*L*/)
+{
+    if (GrassManager* grass = WorldGrass())
+    {
+        grass->SaveTexture();
+    }
+    return 0;
+}
+
+int GrassReplace(lua_State* L)
+{
+    GrassManager* grass = WorldGrass();
+    if (grass != nullptr && IsString(L, 1) && IsString(L, 2))
+    {
+        grass->ReplaceType(lua_tostring(L, 1), lua_tostring(L, 2));
+    }
+    return 0;
+}
+
+// The grass clean-up of the type of that 1-based number; numbers below 1 name no type.
+int GrassCleanup(lua_State* L)
+{
+    GrassManager* grass = WorldGrass();
+    if (grass == nullptr || !IsNumber(L, 1))
+    {
+        return 0;
+    }
+    const int32_t number = IntegerArgument(L, 1);
+    if (number > 0)
+    {
+        grass->RemoveTypeFromCells(static_cast<uint32_t>(number));
+    }
+    return 0;
+}
+
+int GrassRemove(lua_State* L)
+{
+    GrassManager* grass = WorldGrass();
+    if (grass != nullptr && IsString(L, 1))
+    {
+        grass->RemoveType(lua_tostring(L, 1));
+    }
+    return 0;
+}
+
 const LuaBinding::StaticBound kCommands[] = {
     {"dirt_showcollision", &ShowCollision},
     {"dirt_showcollisionaabb", &ShowCollisionAABB},
@@ -328,6 +397,11 @@ const LuaBinding::StaticBound kCommands[] = {
     {"dirt_rootlevel", &StoreInteger<&TerrainDebugSwitches::rootLevel>},
     {"dirt_setdebugchunkrect", &SetDebugChunkRect},
     {"dirt_water_update_with_tight_aabb", &WaterUpdateWithTightAABB},
+    {"grass_reload", &GrassReload},
+    {"grass_save_texture", &GrassSaveTexture},
+    {"grass_replace", &GrassReplace},
+    {"grass_cleanup", &GrassCleanup},
+    {"grass_remove", &GrassRemove},
 };
 }  // namespace
 

@@ -76,8 +76,13 @@ TEST_F(TerrainDebugTest, TheTableHoldsTheCommandsInOrder)
         "dirt_rootlevel",
         "dirt_setdebugchunkrect",
         "dirt_water_update_with_tight_aabb",
+        "grass_reload",
+        "grass_save_texture",
+        "grass_replace",
+        "grass_cleanup",
+        "grass_remove",
     };
-    ASSERT_GE(Dirt::GetTerrainDebugCommandCount(), std::size(names));
+    ASSERT_EQ(Dirt::GetTerrainDebugCommandCount(), std::size(names));
     for (size_t i = 0; i < std::size(names); ++i)
     {
         EXPECT_STREQ(Dirt::GetTerrainDebugCommands()[i].name, names[i]);
