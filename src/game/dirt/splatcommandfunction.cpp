@@ -6,6 +6,7 @@
 #include "engine/debug/content.h"
 #include "engine/math/vector.h"
 #include "engine/util/random.h"
+#include "game/dirt/terraingrid.h"
 #include "shared/dataconditionaction/commandbpdatabase.h"
 #include "shared/dataconditionaction/dcaaction.h"
 #include "shared/renderanim/splatcompositorinterface.h"
@@ -433,5 +434,13 @@ Random& GetSplatCommandRandom()
 void SeedSplatCommandRandom(uint32_t seed)
 {
     GetSplatCommandRandom().SetSeed(seed);
+}
+
+void StartSplatCommandsOnTerrain(const TerrainGrid& grid)
+{
+    const uint32_t seed = kDefaultSeed ^ (grid.width * 73856093u) ^ (grid.height * 19349663u) ^
+                          (grid.chunksX * 83492791u) ^ (grid.chunksZ * 2654435761u);
+    SeedSplatCommandRandom(seed);
+    PrecacheDeferredSplats();
 }
 }  // namespace Dirt

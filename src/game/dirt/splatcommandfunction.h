@@ -21,6 +21,8 @@ class Random;
 
 namespace Dirt
 {
+struct TerrainGrid;
+
 // The command function; `attach` true for "splat_attach_fixed_pos", false for "splat_orphan".
 class splat_attach_fixed_pos final : public dca::CommandFunction
 {
@@ -131,4 +133,8 @@ size_t PrecacheDeferredSplats();
 // The generator of the splat commands' random variation, seeded per terrain.
 void SeedSplatCommandRandom(uint32_t seed);
 Random& GetSplatCommandRandom();
+
+// Once a terrain's compositor exists: the generator seeded from the terrain's grid (a terrain
+// of one layout always gets the same variation) and the deferred precaches handed over.
+void StartSplatCommandsOnTerrain(const TerrainGrid& grid);
 }  // namespace Dirt

@@ -14,6 +14,7 @@
 
 #include "engine/math/scalar.h"
 #include "engine/util/random.h"
+#include "game/dirt/terraingrid.h"
 #include "shared/dataconditionaction/commandbpdatabase.h"
 #include "shared/dataconditionaction/dcaaction.h"
 #include "shared/renderanim/splatcompositorinterface.h"
@@ -516,9 +517,19 @@ TEST_F(SplatCommandTest, PrecachesWaitForTheCompositor)
     EXPECT_TRUE(function->Precache(none, "bodyfall.lua"));
     {
         RecordingCompositor compositor;
-        EXPECT_EQ(Dirt::PrecacheDeferredSplats(), 2u);
+        Dirt::TerrainGrid grid;
+        ASSERT_TRUE(grid.Build(65, 65, 2, 2));
+        Dirt::StartSplatCommandsOnTerrain(grid);
         EXPECT_EQ(compositor.precached, (std::vector<std::string>{"scorch", ""}));
         EXPECT_EQ(Dirt::PrecacheDeferredSplats(), 0u);
+        // The generator follows the terrain's layout.
+        const uint32_t seed = Dirt::GetSplatCommandRandom().GetSeed();
+        Dirt::SeedSplatCommandRandom(1);
+        Dirt::StartSplatCommandsOnTerrain(grid);
+        EXPECT_EQ(Dirt::GetSplatCommandRandom().GetSeed(), seed);
+        ASSERT_TRUE(grid.Build(129, 65, 4, 2));
+        Dirt::StartSplatCommandsOnTerrain(grid);
+        EXPECT_NE(Dirt::GetSplatCommandRandom().GetSeed(), seed);
 
         testsupport::TraceCapture traces("Unable to precache splat");
         const dca::ActionCommand missing =
