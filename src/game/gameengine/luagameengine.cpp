@@ -1,5 +1,6 @@
 #include "game/gameengine/luagameengine.h"
 
+#include <algorithm>
 #include <iterator>
 
 #include "engine/debug/trace.h"
@@ -173,11 +174,15 @@ LuaGameEngine::~LuaGameEngine()
 bool LuaGameEngine::Register(Velloc& state)
 {
     LuaBinding::StaticBind(state, kReloadTable, std::size(kReloadTable));
-    m_terrainCommandsBound = g_developer;
-    if (m_terrainCommandsBound)
+    if (g_developer)
     {
         LuaBinding::StaticBind(state, Dirt::GetTerrainDebugCommands(),
                                Dirt::GetTerrainDebugCommandCount());
+        if (std::find(m_terrainCommandStates.begin(), m_terrainCommandStates.end(), &state) ==
+            m_terrainCommandStates.end())
+        {
+            m_terrainCommandStates.push_back(&state);
+        }
     }
     const auto bind = [&](const char* name, auto function)
     { StoreLuaBindingObj(state, LuaBinding::Bind(state, name, function)); };
@@ -200,11 +205,13 @@ bool LuaGameEngine::Register(Velloc& state)
 bool LuaGameEngine::Unregister(Velloc& state)
 {
     LuaBinding::StaticClear(state, kReloadTable, std::size(kReloadTable));
-    if (m_terrainCommandsBound)
+    const auto bound =
+        std::find(m_terrainCommandStates.begin(), m_terrainCommandStates.end(), &state);
+    if (bound != m_terrainCommandStates.end())
     {
         LuaBinding::StaticClear(state, Dirt::GetTerrainDebugCommands(),
                                 Dirt::GetTerrainDebugCommandCount());
-        m_terrainCommandsBound = false;
+        m_terrainCommandStates.erase(bound);
     }
     ClearLuaBindingObj(state);
     return true;

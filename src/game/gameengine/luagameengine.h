@@ -9,6 +9,8 @@
 // on first use and joined to the Lua library registry; a match installs it into the global Lua
 // state when it starts and removes it when it ends.
 
+#include <vector>
+
 #include "engine/velloc/lualibrary.h"
 
 class LuaGameEngine : public LuaLibrary
@@ -28,7 +30,7 @@ public:
     bool Unregister(Velloc& state) override;
 
     // The application's "dev" flag, handed over at game start before the libraries are
-    // registered. Register and Unregister of one state see the flag as Register found it.
+    // registered. Unregister clears the commands from every state Register bound them in.
     static void SetDeveloper(bool developer);
     static bool IsDeveloper();
 
@@ -43,7 +45,7 @@ public:
     static Switches& GetSwitches();
 
 private:
-    bool m_terrainCommandsBound = false;  // by the last Register
+    std::vector<const Velloc*> m_terrainCommandStates;  // the states holding the commands
 };
 
 // "GameEngineVesk": the scripting system's fog-of-war tint switch "FOW_EnableTint".

@@ -151,6 +151,19 @@ TEST(LuaGameEngineTerrainCommands, BoundOnlyWithTheDeveloperFlag)
             EXPECT_EQ(state.GetType(name), LUA_TNIL) << name;
         }
     }
+
+    // Two states of one developer session: each keeps the commands until it is unregistered.
+    LuaGameEngine::SetDeveloper(true);
+    Velloc first("first");
+    Velloc second("second");
+    ASSERT_TRUE(LuaGameEngine::Instance().Register(first));
+    ASSERT_TRUE(LuaGameEngine::Instance().Register(second));
+    ASSERT_TRUE(LuaGameEngine::Instance().Unregister(first));
+    EXPECT_EQ(first.GetType("grass_reload"), LUA_TNIL);
+    EXPECT_EQ(second.GetType("grass_reload"), LUA_TFUNCTION);
+    ASSERT_TRUE(LuaGameEngine::Instance().Unregister(second));
+    EXPECT_EQ(second.GetType("grass_reload"), LUA_TNIL);
+
     LuaGameEngine::SetDeveloper(false);
     Dirt::ResetTerrainDebug();
 }
