@@ -1,7 +1,7 @@
 #include "game/dirt/splatcommandfunction.h"
 
 #include <cmath>
-#include <iterator>
+#include <vector>
 
 #include "engine/debug/content.h"
 #include "engine/math/vector.h"
@@ -120,6 +120,10 @@ void splat_attach_fixed_pos::Execute(const dca::CommandCall& call, float /*laten
     float position[2] = {0.0f, 0.0f};
     float angle = 0.0f;
     ResolveSplatPlacement(context, placement, position, angle);
+    if (!std::isfinite(angle))
+    {
+        angle = 0.0f;  // a rotation that reads as no finite number
+    }
 
     // How large.
     float size = 0.0f;
