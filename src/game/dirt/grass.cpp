@@ -478,7 +478,7 @@ void GrassManager::RebuildTexturePack()
             blade.u[t] = blade.v[t] = blade.width[t] = blade.height[t] = 0.0f;
             const std::string path =
                 std::string(kGrassTextureFolder) + GrassBladeTextureName(blade.name, t);
-            blade.fragment[t] = m_pack->AcquireFragment(path.c_str(), 0, 0, false);
+            blade.fragment[t] = m_pack->AcquireFragment(path.c_str(), 0, 0, true);
         }
     }
     m_pack->CommitPending();

@@ -20,7 +20,11 @@
 #include "game/dirt/terrain.h"
 #include "game/dirt/terrainrenderstate.h"
 #include "game/dirt/terrainsavechunk.h"
+#include "game/dirt/terrainstats.h"
+#include "game/dirt/terrainviewtypes.h"
+#include "shared/renderanim/renderanim.h"
 #include "support/tempfolder.h"
+#include "terrainshot/groundscene.h"
 
 namespace
 {
@@ -558,5 +562,238 @@ TEST_F(GrassTest, RenderStateKeepsOrWritesTheGrassChunks)
         }
         terrain->AttachRenderState(nullptr);
     }
+}
+}  // namespace
+
+namespace
+{
+// The sample grass: the ash grass type, its two blades and their painted textures.
+TEST(GrassSample, AshGrassPacksItsBladesAndDraws)
+{
+    Dirt::ResetGrassTerrainDetail();
+    drawtest::DeviceScope device;
+    ASSERT_TRUE(device.Started()) << device.Reason();
+    // The render layer's data root, as the program starts it.
+    ASSERT_TRUE(ra::Startup("Data:"));
+    struct Stop
+    {
+        ~Stop() { ra::Shutdown(); }
+    } stop;
+    Dirt::TerrainGrid grid;
+    ASSERT_TRUE(grid.Build(65, 65, 2, 2));
+    Dirt::GrassManager grass(grid);
+    ASSERT_TRUE(grass.AddType("ash_grass"));
+    grass.Rebuild();
+    ASSERT_EQ(grass.GetBlades().size(), 2u);
+    const Dirt::GrassBlade& tall = grass.GetBlades()[1];
+    EXPECT_EQ(tall.name, "ash_tall");
+    EXPECT_FLOAT_EQ(tall.scale, 1.4f);
+    EXPECT_EQ(tall.tint, 0xFFDCD6B4u);
+    for (const Dirt::GrassBlade& blade : grass.GetBlades())
+    {
+        for (uint32_t t = 0; t < Dirt::GrassBlade::kTextures; ++t)
+        {
+            EXPECT_GE(blade.fragment[t], 0) << blade.name << " " << t;
+            // 64 texels of a 1024 x 512 page.
+            EXPECT_FLOAT_EQ(blade.width[t], 64.0f / 1024.0f);
+            EXPECT_FLOAT_EQ(blade.height[t], 64.0f / 512.0f);
+        }
+    }
+    ASSERT_NE(grass.GetPageTexture(), nullptr);
+    const Dirt::GrassType& type = grass.GetTypes()[0];
+    EXPECT_EQ(type.bladeCount, 2u);
+    EXPECT_FLOAT_EQ(type.height[0][2], 200.0f / 255.0f * 2.0f);
+
+    // One chunk of grass around the camera, built into the buffers and drawn.
+    ASSERT_TRUE(grass.CreateGrassBuffers());
+    auto cells = std::make_unique<Dirt::GrassCellGrid>();
+    cells->width = cells->height = 32;
+    cells->seed = 0xFFFFFFFF;
+    cells->cells.assign(32 * 32, Dirt::GrassCell{0.0f, 0.0f, 0.0f, 1, 0, 255, 16});
+    grass.SetCells(0, 0, std::move(cells));
+    Dirt::GrassSpans spans;
+    for (int32_t row = 0; row < 32; ++row)
+    {
+        spans.Add(row, 0, 31);
+    }
+    const Dirt::GrassView view{{-16.0f, 6.0f, -40.0f}};
+    ASSERT_TRUE(grass.BuildGrassGeometry(view, 0, 0, spans));
+    Dirt::GrassBuffers& buffers = *grass.GetBuffers();
+    EXPECT_GT(buffers.GetVertexCount(), 0u);
+    EXPECT_EQ(buffers.GetVertexCount() % 4, 0u);
+    EXPECT_EQ(buffers.GetFrameMaxVertices(), buffers.GetVertexCount());
+    // A seed of 0 draws nothing.
+    grass.GetCells(0, 0)->seed = 0;
+    EXPECT_FALSE(grass.BuildGrassGeometry(view, 0, 0, spans));
+    grass.GetCells(0, 0)->seed = 0xFFFFFFFF;
+    ASSERT_TRUE(grass.BuildGrassGeometry(view, 0, 0, spans));
+
+    ASSERT_TRUE(device.Device().BeginScene());
+    Dirt::GrassShader shader;
+    shader.SetTexture(grass.GetPageTexture());
+    const int32_t before = device.Device().GetCallCounts().drawItems;
+    EXPECT_TRUE(shader.Draw(device.Device(), buffers.GetIndices(), buffers.GetVertices(),
+                            buffers.GetIndexCount(), nullptr, nullptr, false));
+    EXPECT_TRUE(shader.Draw(device.Device(), buffers.GetIndices(), buffers.GetVertices(),
+                            buffers.GetIndexCount(), nullptr, nullptr, true));
+    device.Device().EndScene();
+    EXPECT_EQ(device.Device().GetCallCounts().drawItems, before + 2);
+}
+}  // namespace
+
+namespace
+{
+// Pass 0 of the terrain draws the grass of the chunks in the camera's footprint; the other
+// passes and a terrain with grass off draw none.
+TEST(GrassDrawing, PassZeroDrawsTheGrassInView)
+{
+    Dirt::ResetGrassTerrainDetail();
+    drawtest::DeviceScope device;
+    ASSERT_TRUE(device.Started()) << device.Reason();
+    ASSERT_TRUE(ra::Startup("Data:"));
+    struct Stop
+    {
+        ~Stop() { ra::Shutdown(); }
+    } stop;
+    drawtest::LightingScope lighting;
+    std::unique_ptr<Dirt::Terrain> terrain = drawtest::MakeDrawTerrain();
+    ASSERT_NE(terrain, nullptr);
+    Dirt::GrassManagerRecord record;
+    record.enabled = true;
+    record.typeNames = {"ash_grass"};
+    Dirt::GrassCellGrid cells;
+    cells.seed = 0xFFFFFFFF;
+    cells.width = cells.height = 32;
+    cells.cells.assign(32 * 32, Dirt::GrassCell{0.0f, 0.25f, 0.0f, 1, 0, 255, 16});
+    Dirt::GrassChunks& carried = *terrain->GetCore().grassChunks;
+    Read(Write([&](fs::Chunky& w) { Dirt::WriteGrassManagerRecord(w, record); }),
+         [&](fs::Chunky& r) { carried.LoadManager(r); });
+    for (uint32_t c = 0; c < 2; ++c)
+    {
+        for (uint32_t r = 0; r < 2; ++r)
+        {
+            Read(Write([&](fs::Chunky& w) { Dirt::WriteGrassCells(w, &cells); }),
+                 [&](fs::Chunky& reader) { carried.LoadCells(reader, c, r); });
+        }
+    }
+    Dirt::HeightMirror mirror(*terrain);
+    terrain->AttachRenderState(
+        std::make_unique<Dirt::TerrainRenderState>(*terrain, mirror, device.Device()));
+    ASSERT_NE(terrain->GetGrass(), nullptr);
+    terrain->Update();
+
+    const Math::Camera camera = terrainshot::MakeCamera({0.0f, 12.0f, -20.0f}, {0.0f, 2.0f, 0.0f});
+    const TerrainLightList lights{&lighting.Get()};
+    ASSERT_TRUE(device.Device().BeginScene());
+    const auto draws = [&](int32_t pass)
+    {
+        const int32_t before = device.Device().GetCallCounts().drawItems;
+        terrain->Render(camera, TerrainViewport{}, lights, pass, true);
+        return device.Device().GetCallCounts().drawItems - before;
+    };
+    Dirt::ResetTerrainStats();
+    const int32_t withGrass = draws(0);
+    EXPECT_GT(Dirt::GetTerrainStat(Dirt::TerrainStat::kGrassTriangles), 0.0f);
+    const int32_t depth = draws(2);
+    SetTerrainDetail(0);
+    const int32_t withoutGrass = draws(0);
+    device.Device().EndScene();
+    // Every chunk is seen from above the middle of the terrain; grass adds its draws.
+    EXPECT_GT(withGrass, withoutGrass);
+    EXPECT_LE(withGrass - withoutGrass, 4);
+    EXPECT_EQ(depth, withoutGrass);
+    EXPECT_EQ(device.Device().GetCallCounts().refusedDraws, 0);
+    terrain->AttachRenderState(nullptr);
+    Dirt::ResetGrassTerrainDetail();
+}
+}  // namespace
+
+namespace
+{
+// The grass through OpenGL (llvmpipe): tufts standing on the ground in front of the camera
+// cover much of the lower picture in the blades' grey-green, far less red than the orange
+// ground that shows with grass off.
+// Skipped when no EGL device can be made.
+TEST(GrassPicture, TuftsStandOnTheGround)
+{
+    Dirt::ResetGrassTerrainDetail();
+    drawtest::DeviceScope device(true, terrainshot::kWidth, terrainshot::kHeight);
+    if (!device.Started())
+    {
+        GTEST_SKIP() << device.Reason();
+    }
+    ASSERT_TRUE(ra::Startup("Data:"));
+    struct Stop
+    {
+        ~Stop() { ra::Shutdown(); }
+    } stop;
+    std::unique_ptr<Dirt::Terrain> terrain = drawtest::MakeDrawTerrain();
+    ASSERT_NE(terrain, nullptr);
+    Dirt::GrassManagerRecord record;
+    record.enabled = true;
+    record.typeNames = {"ash_grass"};
+    Dirt::GrassChunks& carried = *terrain->GetCore().grassChunks;
+    Read(Write([&](fs::Chunky& w) { Dirt::WriteGrassManagerRecord(w, record); }),
+         [&](fs::Chunky& r) { carried.LoadManager(r); });
+    for (uint32_t c = 0; c < 2; ++c)
+    {
+        for (uint32_t r = 0; r < 2; ++r)
+        {
+            // The ground rises 0.25 a row: each cell stands at its corner's height.
+            Dirt::GrassCellGrid cells;
+            cells.seed = 0xFFFFFFFF;
+            cells.width = cells.height = 32;
+            for (uint32_t z = 0; z < 32; ++z)
+            {
+                for (uint32_t x = 0; x < 32; ++x)
+                {
+                    const float height = 0.25f * static_cast<float>(r * 32 + z);
+                    cells.cells.push_back({0.0f, 0.25f, height, 1, static_cast<uint8_t>(x % 8), 255,
+                                           static_cast<uint8_t>((x * 7 + z) % 32)});
+                }
+            }
+            Read(Write([&](fs::Chunky& w) { Dirt::WriteGrassCells(w, &cells); }),
+                 [&](fs::Chunky& reader) { carried.LoadCells(reader, c, r); });
+        }
+    }
+    terrainshot::GroundScene scene(std::move(terrain), device.Device());
+    ASSERT_NE(scene.GetTerrain().GetGrass(), nullptr);
+    const Math::Camera camera = terrainshot::MakeCamera({0.0f, 7.0f, -22.0f}, {0.0f, 6.0f, 0.0f});
+    terrainshot::Frame grass;
+    ASSERT_TRUE(scene.Draw(camera, grass, terrainshot::GroundScene::kWorldPass));
+    SetTerrainDetail(0);
+    terrainshot::Frame bare;
+    ASSERT_TRUE(scene.Draw(camera, bare, terrainshot::GroundScene::kWorldPass));
+    Dirt::ResetGrassTerrainDetail();
+
+    // The lower half of the picture: the ground just ahead.
+    int64_t changed = 0;
+    int64_t grassRed = 0;  // red over blue, summed
+    int64_t bareRed = 0;
+    for (int32_t y = grass.height / 2; y < grass.height; ++y)
+    {
+        for (int32_t x = 0; x < grass.width; ++x)
+        {
+            const uint32_t a = grass.At(x, y);
+            if (a == bare.At(x, y))
+            {
+                continue;
+            }
+            ++changed;
+            const auto redOverBlue = [](uint32_t pixel) {
+                return static_cast<int64_t>((pixel >> 16) & 0xFF) -
+                       static_cast<int64_t>(pixel & 0xFF);
+            };
+            grassRed += redOverBlue(a);
+            bareRed += redOverBlue(bare.At(x, y));
+        }
+    }
+    const int64_t half = static_cast<int64_t>(grass.width) * (grass.height / 2);
+    EXPECT_GT(changed, half / 10) << changed << " of " << half;
+    // The blades' red leads their blue by far less than the ground's.
+    ASSERT_GT(changed, 0);
+    EXPECT_LT(grassRed / changed + 40, bareRed / changed)
+        << grassRed / changed << " against " << bareRed / changed;
+    EXPECT_EQ(device.Device().GetCallCounts().refusedDraws, 0);
 }
 }  // namespace
