@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "engine/debug/trace.h"
 #include "engine/math/matrix.h"
 #include "engine/prismel/device.h"
 #include "engine/prismel/shaderglobals.h"
+#include "engine/util/debugrender.h"
 #include "engine/util/dictionary.h"
 #include "engine/util/perfblock.h"
 #include "engine/util/runtimestruct.h"
@@ -16,9 +18,11 @@
 #include "game/dirt/grass.h"
 #include "game/dirt/overlaytexture.h"
 #include "game/dirt/rendercomposite.h"
+#include "game/dirt/terraindebug.h"
 #include "game/dirt/terraingrid.h"
 #include "game/dirt/terrainstats.h"
 #include "game/dirt/terrainviewtypes.h"
+#include "shared/renderanim/renderanimkeys.h"
 #include "shared/renderanim/scenelighting.h"
 
 namespace Dirt
@@ -26,6 +30,23 @@ namespace Dirt
 namespace
 {
 constexpr const char* kQualityVariable = "terrainQuality";
+
+// The debug states the renderer reads.
+Dictionary::Key DebugKey(const char* name)
+{
+    return Dictionary::Instance().GetKey(name);
+}
+const Dictionary::Key kNoRenderState = DebugKey("norender");
+const Dictionary::Key kNoGrassState = DebugKey("nograss");
+const Dictionary::Key kTextureState = DebugKey("texture");
+const Dictionary::Key kPerfInfoState = DebugKey("perfinfo");
+
+// The row of debug textures along the bottom of the screen (clip space, y up).
+constexpr float kDebugRowBottom = -1.0f;
+constexpr float kDebugRowTop = -0.5f;
+// Where the material statistics text starts (screen fractions).
+constexpr float kPerfInfoX = 0.01f;
+constexpr float kPerfInfoY = 0.05f;
 
 Math::Spheref SphereAround(const Math::AABBf& box)
 {
@@ -142,15 +163,74 @@ int32_t TerrainChunkRenderer::RenderPass(int32_t pass, const TerrainViewport& /*
                                          const TerrainLightList& lights)
 {
     const int32_t drawn = DrawPass(pass, lights);
-    if (pass == 0 && m_overlayEnabled && m_overlay != nullptr && m_overlay->IsAvailable())
+    if (pass == 2 || pass == 3)
+    {
+        return drawn;
+    }
+    const bool overlayOn = m_overlayEnabled || GetTerrainDebugSwitches().showOverlay;
+    if (pass == 0 && overlayOn && m_overlay != nullptr && m_overlay->IsAvailable())
     {
         DrawOverlay(m_chunks->GetPassView(pass), lights);
+    }
+    RunTextureDebugViews();
+    return drawn;
+}
+
+int32_t TerrainChunkRenderer::RunTextureDebugViews()
+{
+    // The dump request has no picture to write here: it is only acknowledged.
+    GetTerrainDebugSwitches().dumpRequest = false;
+    int32_t drawn = 0;
+    if (GetDebugState(kTextureState))
+    {
+        std::vector<const pm::Texture*> listed;
+        std::vector<const pm::Texture*> layers;
+        m_composite->GetMaskTextures(listed);
+        m_composite->GetLayerTextures(layers);
+        listed.insert(listed.end(), layers.begin(), layers.end());
+        listed.erase(std::remove(listed.begin(), listed.end(), nullptr), listed.end());
+        const float width = listed.empty() ? 0.0f : 2.0f / static_cast<float>(listed.size());
+        const pm::View previous = m_device->GetView();
+        m_device->SetView(pm::View{});
+        for (size_t i = 0; i < listed.size(); ++i)
+        {
+            const float x0 = -1.0f + width * static_cast<float>(i);
+            const float x1 = x0 + width;
+            const pm::ImmediateVertex topLeft{x0, kDebugRowTop, 0.0f, 0xFFFFFFFFu, 0.0f, 0.0f};
+            const pm::ImmediateVertex topRight{x1, kDebugRowTop, 0.0f, 0xFFFFFFFFu, 1.0f, 0.0f};
+            const pm::ImmediateVertex bottomLeft{x0,  kDebugRowBottom, 0.0f, 0xFFFFFFFFu, 0.0f,
+                                                 1.0f};
+            const pm::ImmediateVertex bottomRight{x1,  kDebugRowBottom, 0.0f, 0xFFFFFFFFu, 1.0f,
+                                                  1.0f};
+            const pm::ImmediateVertex quad[6] = {topLeft,    topRight, bottomLeft,
+                                                 bottomLeft, topRight, bottomRight};
+            if (m_device->DrawImmediate(listed[i], ra::keys::kNoDepth, pm::kPrimitiveTriangleList,
+                                        quad, 6))
+            {
+                ++drawn;
+            }
+        }
+        m_device->SetView(previous);
+    }
+    if (GetDebugState(kPerfInfoState))
+    {
+        std::string text;
+        m_composite->AppendMaterialStats(text);
+        DebugRender::Text2D line;
+        line.x = kPerfInfoX;
+        line.y = kPerfInfoY;
+        line.text = text.c_str();
+        DebugRender::Draw(line, DebugRender::GlobalFrame);
     }
     return drawn;
 }
 
 int32_t TerrainChunkRenderer::DrawPass(int32_t pass, const TerrainLightList& lights)
 {
+    if (GetDebugState(kNoRenderState))
+    {
+        return 0;
+    }
     const int32_t callsBefore = DrawItemCount(*m_device);
     const int32_t trianglesBefore = m_device->GetRenderStats().triangles;
     PerfBlock timer("");
@@ -166,7 +246,7 @@ int32_t TerrainChunkRenderer::DrawPass(int32_t pass, const TerrainLightList& lig
                    static_cast<float>(DrawItemCount(*m_device) - callsBefore));
     AddTerrainStat(TerrainStat::kGeometryTriangles,
                    static_cast<float>(m_device->GetRenderStats().triangles - trianglesBefore));
-    if (pass == 0)
+    if (pass == 0 && !GetDebugState(kNoGrassState))
     {
         PerfBlock grassTimer("");
         grassTimer.Start();

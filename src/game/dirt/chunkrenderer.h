@@ -49,7 +49,8 @@ public:
 
     // The ground shader the tile compositor prepares for each chunk.
     MeshShaderGeometry& GetGeometryShader() { return m_geometry; }
-    // The overlay over pass 0 (off by default).
+    // The overlay over pass 0 (off by default; the debug switch of "dirt_showoverlay" also
+    // turns it on).
     void SetOverlayEnabled(bool enabled) { m_overlayEnabled = enabled; }
     bool IsOverlayEnabled() const { return m_overlayEnabled; }
     // The grass drawn in pass 0 (null: none) and the ground its camera footprint is found on.
@@ -58,7 +59,8 @@ public:
     // The quality of pass 0 from "terraindetail" and the device's capability (0 or 1).
     static int32_t ComputeQuality(int32_t terrainDetail, int32_t capability, int32_t pass);
 
-    // Draws the pass whose visible set is current; the number of chunks drawn.
+    // Draws the pass whose visible set is current; the number of chunks drawn. Passes 0 and 1
+    // then run the texture debug views.
     int32_t RenderPass(int32_t pass, const TerrainViewport& viewport,
                        const TerrainLightList& lights);
     // Draws the water meshes of the pass's water-visible chunks through their occlusion
@@ -69,7 +71,8 @@ public:
     // missing record or mesh is traced once per chunk.
     void UpdateLightContexts(LightManager* lighting);
 
-    // The pass's ground (DrawGeometry) timed into the pass's statistics, then grass in pass 0.
+    // The pass's ground (DrawGeometry) timed into the pass's statistics, then grass in pass 0
+    // (unless the debug state "nograss" is on); nothing while "norender" is on.
     int32_t DrawPass(int32_t pass, const TerrainLightList& lights);
     // Depth-only for passes 2 and 3, else the composite's tile layers at the pass's quality;
     // the number of chunks drawn.
@@ -81,6 +84,12 @@ public:
     // Grass over the pass's visible chunks within the camera's footprint, while the terrain
     // has a grass manager with buffers and grass is enabled; the chunks drawn.
     int32_t DrawGrass(const TerrainPassView& view, const TerrainLightList& lights);
+
+    // Clears the dump request; with the debug state "texture" on draws the tile compositor's
+    // masks and layer textures as a row of quads along the bottom of the screen, with
+    // "perfinfo" on the composite's material statistics as debug text. The number of
+    // textures drawn.
+    int32_t RunTextureDebugViews();
 
 private:
     void DrawOverlay(const TerrainPassView& view, const TerrainLightList& lights);

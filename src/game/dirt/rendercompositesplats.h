@@ -18,8 +18,6 @@ namespace TT
 class RenderCompositeSplats : public SplatCompositorInterface
 {
 public:
-    void SetSplatColour(const Handle& /*splat*/, uint32_t /*colour*/) override {}
-
     // The listed chunks' splat meshes follow the current heights: no chunk has one.
     void SubmitSplatChunks(const std::vector<std::pair<int32_t, int32_t>>& /*chunks*/) {}
     // A chunk without a splat mesh record appends nothing and is in order (true).

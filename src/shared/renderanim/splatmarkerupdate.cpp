@@ -110,7 +110,7 @@ SplatMarkerUpdate::SplatMarkerUpdate(const Handle& splat, const SplatPlacement& 
 {
     if (!ApplyFade())
     {
-        SplatCompositorInterface::Instance()->SetSplatColour(m_splat, 0xFFFFFFFFu);
+        SplatCompositorInterface::Instance()->SetColour(m_splat, 0xFFFFFFFFu);
     }
 }
 
@@ -118,7 +118,9 @@ bool SplatMarkerUpdate::ApplyFade()
 {
     const bool fadesIn = m_fadeInTime > kFadeEpsilon;
     const bool fadesOut = m_fadeOutTime > kFadeEpsilon;
-    if (!fadesIn && !fadesOut)
+    // Without a time limit no clock runs for either fade: the splat stays opaque until a
+    // stop gives it a time to fade out in.
+    if ((!fadesIn && !fadesOut) || !(m_remaining > 0.0f))
     {
         return false;
     }
@@ -132,6 +134,6 @@ bool SplatMarkerUpdate::ApplyFade()
         alpha = m_remaining / m_fadeOutTime * alpha;
     }
     const uint32_t alphaByte = static_cast<uint32_t>(alpha * 255.0f) & 0xFFu;
-    SplatCompositorInterface::Instance()->SetSplatColour(m_splat, (alphaByte << 24) | 0x00FFFFFFu);
+    SplatCompositorInterface::Instance()->SetColour(m_splat, (alphaByte << 24) | 0x00FFFFFFu);
     return true;
 }

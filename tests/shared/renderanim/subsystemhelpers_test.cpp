@@ -53,15 +53,17 @@ class RecordingCompositor : public SplatCompositorInterface
 public:
     RecordingCompositor() : m_previous(SetInstance(this)) {}
     ~RecordingCompositor() override { SetInstance(m_previous); }
-    void SetSplatColour(const Handle& splat, uint32_t colour) override
+    bool SetColour(const Handle& splat, const uint32_t& colour) override
     {
         if (uint32_t* stored = m_splats.Get(splat))
         {
             *stored = colour;
             colours.push_back(colour);
+            return true;
         }
+        return false;
     }
-    Handle AddSplat()
+    Handle MakeSplat()
     {
         Handle made;
         m_splats.Allocate(made, 0u);
@@ -257,7 +259,7 @@ TEST(SplatMarkerUpdate, ConstructionGivesTheSplatItsFirstColour)
     for (const Case& c : cases)
     {
         RecordingCompositor compositor;
-        const SplatMarkerUpdate::Handle splat = compositor.AddSplat();
+        const SplatMarkerUpdate::Handle splat = compositor.MakeSplat();
         TestSplatUpdate update(splat, SplatPlacement{}, c.duration, c.fadeIn, c.fadeOut);
         ASSERT_EQ(compositor.colours.size(), 1u);
         EXPECT_EQ(compositor.colours[0], c.colour)

@@ -1,0 +1,1 @@
+#include "game/dirt/rendercompositesplats.h"
