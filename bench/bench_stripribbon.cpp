@@ -31,9 +31,8 @@ struct Ground
         {
             for (uint32_t c = 0; c < kSamples; ++c)
             {
-                data.heights[c + r * kSamples] =
-                    4.0f * std::sin(static_cast<float>(c) * 0.05f) +
-                    3.0f * std::cos(static_cast<float>(r) * 0.07f);
+                data.heights[c + r * kSamples] = 4.0f * std::sin(static_cast<float>(c) * 0.05f) +
+                                                 3.0f * std::cos(static_cast<float>(r) * 0.07f);
             }
         }
         field = std::make_unique<Dirt::HeightFieldFlatImp>(&data);
