@@ -698,6 +698,18 @@ void RenderCompositeSplats::SubmitSplatChunks(
     }
 }
 
+void RenderCompositeSplats::MarkSplatChunksOutOfDate(
+    const std::vector<std::pair<int32_t, int32_t>>& chunks)
+{
+    for (const auto& [column, row] : chunks)
+    {
+        if (SplatChunkMesh* mesh = m_splats->meshes.GetChunkMesh(column, row))
+        {
+            mesh->outOfDate = true;
+        }
+    }
+}
+
 bool RenderCompositeSplats::AppendSplatChunkStats(uint32_t column, uint32_t row,
                                                   std::string& text) const
 {
