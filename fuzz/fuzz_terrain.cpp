@@ -5,8 +5,10 @@
 // 2 give the TERR reader building the terrain object (bit 0: whether the water heights are read;
 // its chunk records' WCNK and the water settings' texture names among it), the material chunk
 // TMAT, the texture object's TTEX, or the shoreline mask over a small grid of heights the input
-// gives. Bad input must be refused only by the stream and chunk exceptions; what reads must write
-// bytes that read back and write the same bytes; the mask must be that of the plain rule.
+// gives. With bit 4 set (and bit 3 clear) the grass chunks as the drawing's grass reads them:
+// bit 0 set a chunk's grass cells GRAS (at most 32 cells a side), clear the grass manager's GMGR.
+// Bad input must be refused only by the stream and chunk exceptions; what reads must write bytes
+// that read back and write the same bytes; the mask must be that of the plain rule.
 
 #include <cstddef>
 #include <cstdint>
@@ -17,6 +19,7 @@
 #include "chunkroundtrip.h"
 #include "engine/filesystem/chunky.h"
 #include "engine/filesystem/ramstream.h"
+#include "game/dirt/grasssave.h"
 #include "game/dirt/rendercomposite.h"
 #include "game/dirt/shorelinemask.h"
 #include "game/dirt/terrain.h"
@@ -116,6 +119,45 @@ bool CompositeInRange(const Composite& read)
     return tiles.GetLayerNameA(tiles.GetLayerCount()) == nullptr;
 }
 
+// A chunk's grass cells as read: no grid is a result too.
+struct GrassCellsRead
+{
+    std::unique_ptr<Dirt::GrassCellGrid> grid;
+};
+
+int FuzzGrass(const uint8_t* data, size_t size, bool cells)
+{
+    constexpr uint32_t kMaxSide = 32;
+    if (cells)
+    {
+        return fuzzsupport::RoundTrip(
+            data, size,
+            [](fs::Chunky& reader)
+            {
+                return std::make_unique<GrassCellsRead>(
+                    GrassCellsRead{Dirt::ReadGrassCells(reader, kMaxSide)});
+            },
+            [](const GrassCellsRead& read, fs::Chunky& writer)
+            { Dirt::WriteGrassCells(writer, read.grid.get()); },
+            [](const GrassCellsRead& read)
+            {
+                return read.grid == nullptr ||
+                       (read.grid->width <= kMaxSide && read.grid->height <= kMaxSide &&
+                        read.grid->cells.size() ==
+                            static_cast<size_t>(read.grid->width) * read.grid->height);
+            });
+    }
+    return fuzzsupport::RoundTrip(
+        data, size,
+        [](fs::Chunky& reader) {
+            return std::make_unique<Dirt::GrassManagerRecord>(Dirt::ReadGrassManagerRecord(reader));
+        },
+        [](const Dirt::GrassManagerRecord& record, fs::Chunky& writer)
+        { Dirt::WriteGrassManagerRecord(writer, record); },
+        [](const Dirt::GrassManagerRecord& record)
+        { return record.enabled || record.typeNames.empty(); });
+}
+
 // The mask's bit of (x, z) by the rule itself.
 bool ShoreBit(uint32_t width, uint32_t height, const std::vector<float>& ground,
               const std::vector<float>& water, int64_t x, int64_t z)
@@ -202,6 +244,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             },
             [](const Composite& read, fs::Chunky& writer) { read.composite.Save(writer); },
             CompositeInRange);
+    }
+    if ((choice & 16) != 0)
+    {
+        return FuzzGrass(data, size, (choice & 1) != 0);
     }
     switch ((choice >> 1) & 3)
     {

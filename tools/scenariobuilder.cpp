@@ -652,13 +652,19 @@ bool ScenarioBuilder::ReadShapes(Velloc& state, Layout& out, std::string& error)
         return s.GetString("name", item.name) && !item.name.empty() &&
                item.name.size() <= Dirt::TerrainMaterial::kMaxNameLength;
     };
+    const auto grassType = [](Velloc& s, GrassShape& item)
+    {
+        return s.GetString("type", item.type) && !item.type.empty() &&
+               item.type.size() <= Dirt::TerrainMaterial::kMaxNameLength;
+    };
     Layout read;
     if (!ReadShapeList(state, "heights", read.heights, error, height) ||
         !ReadShapeList(state, "water", read.water, error, height) ||
         !ReadShapeList(state, "blocked", read.blocked, error, blocks) ||
         !ReadShapeList(state, "cover", read.cover, error, cover) ||
         !ReadShapeList(state, "materials", read.materials, error, material,
-                       "a name of 1 to 259 bytes"))
+                       "a name of 1 to 259 bytes") ||
+        !ReadShapeList(state, "grass", read.grass, error, grassType, "a type of 1 to 259 bytes"))
     {
         return false;
     }
@@ -681,6 +687,7 @@ bool ScenarioBuilder::ReadShapes(Velloc& state, Layout& out, std::string& error)
     out.blocked = std::move(read.blocked);
     out.cover = std::move(read.cover);
     out.materials = std::move(read.materials);
+    out.grass = std::move(read.grass);
     return true;
 }
 
@@ -876,6 +883,123 @@ bool ScenarioBuilder::ReadPaths(Velloc& state, Layout& out, std::string& error)
     return ok;
 }
 
+namespace
+{
+bool ReadMarkName(const Velloc& state, const char* name, std::string& out)
+{
+    return state.GetString(name, out) && !out.empty() &&
+           out.size() <= Dirt::TerrainMaterial::kMaxNameLength;
+}
+
+bool ReadSize(const Velloc& state, const char* name, float& out)
+{
+    return ReadNumber(state, name, out) && out > 0.0f;
+}
+
+bool ReadStrip(Velloc& state, ScenarioBuilder::GroundStrip& strip)
+{
+    if (!ReadMarkName(state, "material", strip.material) ||
+        !ReadSize(state, "width", strip.width) || !state.PushTable("points"))
+    {
+        return false;
+    }
+    const int points = state.CountEntry();
+    bool ok = points >= static_cast<int>(ScenarioBuilder::kMinStripPoints) &&
+              static_cast<size_t>(points) <= ScenarioBuilder::kMaxPathPoints;
+    for (int p = 1; ok && p <= points; ++p)
+    {
+        float x = 0.0f;
+        float z = 0.0f;
+        ok = state.PushTable(p);
+        if (ok)
+        {
+            ok = ReadNumber(state, "x", x) && ReadNumber(state, "z", z);
+            state.PopTable();
+        }
+        strip.points.emplace_back(x, z);
+    }
+    state.PopTable();
+    return ok;
+}
+
+bool ReadSplat(Velloc& state, ScenarioBuilder::GroundSplat& splat)
+{
+    if (!ReadMarkName(state, "texture", splat.texture) || !ReadNumber(state, "x", splat.x) ||
+        !ReadNumber(state, "z", splat.z) || !ReadSize(state, "width", splat.width) ||
+        !ReadSize(state, "depth", splat.depth))
+    {
+        return false;
+    }
+    double angle = 0.0;
+    if (state.GetNumber("angle", angle))
+    {
+        if (!std::isfinite(angle) || std::fabs(angle) > 1000.0)
+        {
+            return false;
+        }
+        splat.angle = static_cast<float>(angle);
+    }
+    return true;
+}
+
+// The entries of the list `name` read by `read`; `what` names an entry's needs for the message.
+template <class Item, class Read>
+bool ReadMarkList(Velloc& state, const char* name, size_t limit, std::vector<Item>& out,
+                  std::string& error, Read read, const char* what)
+{
+    if (!state.PushTable(name))
+    {
+        return true;
+    }
+    const int count = state.CountEntry();
+    std::vector<Item> items;
+    bool ok = count >= 0 && static_cast<size_t>(count) <= limit;
+    if (!ok)
+    {
+        error = std::string("the list '") + name + "' holds more than " + std::to_string(limit) +
+                " entries";
+    }
+    for (int i = 1; ok && i <= count; ++i)
+    {
+        Item item;
+        ok = state.PushTable(i);
+        if (ok)
+        {
+            ok = read(state, item);
+            state.PopTable();
+        }
+        if (!ok)
+        {
+            error = std::string(name) + " entry " + std::to_string(i) + " needs " + what;
+        }
+        items.push_back(std::move(item));
+    }
+    state.PopTable();
+    if (ok)
+    {
+        out = std::move(items);
+    }
+    return ok;
+}
+}  // namespace
+
+bool ScenarioBuilder::ReadGroundMarks(Velloc& state, Layout& out, std::string& error)
+{
+    Layout read;
+    if (!ReadMarkList(state, "strips", kMaxStrips, read.strips, error, ReadStrip,
+                      "a material of 1 to 259 bytes, a width above 0 and 4 to 256 points with "
+                      "finite x and z") ||
+        !ReadMarkList(state, "splats", kMaxSplats, read.splats, error, ReadSplat,
+                      "a texture of 1 to 259 bytes, a finite x and z, a width and depth above 0 "
+                      "and a finite angle"))
+    {
+        return false;
+    }
+    out.strips = std::move(read.strips);
+    out.splats = std::move(read.splats);
+    return true;
+}
+
 bool ScenarioBuilder::ReadLayout(const std::string& path, Layout& out, std::string& error)
 {
     Velloc state("scenario layout");
@@ -896,7 +1020,7 @@ bool ScenarioBuilder::ReadLayout(const std::string& path, Layout& out, std::stri
     Layout layout;
     if (!ReadPlayers(state, layout, error) || !ReadEntities(state, layout, error) ||
         !ReadShapes(state, layout, error) || !ReadMarkers(state, layout, error) ||
-        !ReadPaths(state, layout, error))
+        !ReadPaths(state, layout, error) || !ReadGroundMarks(state, layout, error))
     {
         return false;
     }

@@ -86,6 +86,34 @@ public:
     // At most this many paths, and points per path.
     static constexpr size_t kMaxPaths = 64;
     static constexpr size_t kMaxPathPoints = 256;
+    // A strip of the ground texture (a road): its material under the splat folder, its control
+    // points (x, z) in order and its width in metres.
+    struct GroundStrip
+    {
+        std::string material;
+        std::vector<std::pair<float, float>> points;
+        float width = 1.0f;
+    };
+    // A persistent splat the map lays on the ground: its texture under the splat folder, its
+    // centre, size in metres and turn about the vertical axis in radians.
+    struct GroundSplat
+    {
+        std::string texture;
+        float x = 0.0f;
+        float z = 0.0f;
+        float width = 1.0f;
+        float depth = 1.0f;
+        float angle = 0.0f;
+    };
+    struct GrassShape
+    {
+        Shape shape;
+        std::string type;  // a grass type's name (its ".gdf" file under the grass folder)
+    };
+    // At most this many strips and splats; a strip has 4 to kMaxPathPoints control points.
+    static constexpr size_t kMaxStrips = 64;
+    static constexpr size_t kMaxSplats = 1024;
+    static constexpr size_t kMinStripPoints = 4;
     struct Layout
     {
         std::vector<MapPlayer> players;
@@ -97,6 +125,9 @@ public:
         std::vector<MaterialShape> materials;
         std::vector<MarkerObj> markers;  // ids 1, 2, ... in this order
         std::vector<WaypointPath> paths;
+        std::vector<GroundStrip> strips;
+        std::vector<GroundSplat> splats;
+        std::vector<GrassShape> grass;
     };
 
     // Reads `path` (an aliased or disk path); false with `error` set when it does not read.
@@ -114,6 +145,12 @@ public:
     // } }); false with `error` set for a path without a name, with a repeated name, without
     // points, with a point that is not finite, or beyond the limits.
     static bool ReadPaths(Velloc& state, Layout& out, std::string& error);
+    // The layout's marks on the ground: "strips" ({ material = "...", width = .., points = {
+    // { x = .., z = .. }, ... } }) and "splats" ({ texture = "...", x = .., z = .., width = ..,
+    // depth = .., angle = .. }); false with `error` set for a name that is empty or longer than
+    // 259 bytes, a strip of fewer than 4 or more than 256 points, a size not above 0, a value
+    // that is not finite, or beyond the limits. (The grass shapes are read with the shapes.)
+    static bool ReadGroundMarks(Velloc& state, Layout& out, std::string& error);
 
     // The ground materials of a play area of width x length metres: one cell a metre, the
     // table in the order the names first appear, each cell the material of the last shape

@@ -22,8 +22,10 @@
 
 namespace
 {
-// ReadShapes over `layout`, the text of the Layout table's fields.
-bool ReadShapes(const std::string& layout, ScenarioBuilder::Layout& out, std::string& error)
+// `read` over `layout`, the text of the Layout table's fields.
+using LayoutReader = bool (*)(Velloc&, ScenarioBuilder::Layout&, std::string&);
+bool ReadWith(LayoutReader read, const std::string& layout, ScenarioBuilder::Layout& out,
+              std::string& error)
 {
     Velloc state("layout test");
     state.SetOnAlert([](const char*) {}, false);
@@ -33,9 +35,14 @@ bool ReadShapes(const std::string& layout, ScenarioBuilder::Layout& out, std::st
         error = "the layout does not run";
         return false;
     }
-    const bool read = ScenarioBuilder::ReadShapes(state, out, error);
+    const bool ok = read(state, out, error);
     state.PopTable();
-    return read;
+    return ok;
+}
+
+bool ReadShapes(const std::string& layout, ScenarioBuilder::Layout& out, std::string& error)
+{
+    return ReadWith(&ScenarioBuilder::ReadShapes, layout, out, error);
 }
 
 // The material's name at (x, z) of each case ("none" for no material).
@@ -128,6 +135,79 @@ TEST(ScenarioBuilderTest, BadMaterialEntriesNameTheEntry)
     names.resize(names.rfind("{ "));
     EXPECT_TRUE(ReadShapes("materials = { " + names + "}", layout, error)) << error;
     EXPECT_EQ(layout.materials.size(), 254u);
+}
+
+TEST(ScenarioBuilderTest, GroundMarksAreReadInOrder)
+{
+    ScenarioBuilder::Layout layout;
+    std::string error;
+    ASSERT_TRUE(ReadWith(&ScenarioBuilder::ReadGroundMarks, R"(
+        strips = { { material = "road_ash", width = 4, points = { { x = 0, z = 0 },
+            { x = 1, z = 2 }, { x = 2, z = 4 }, { x = 3, z = 8 } } } },
+        splats = { { texture = "scorch_01", x = 8, z = -12, width = 5, depth = 3, angle = 0.4 },
+                   { texture = "crater_small", x = 1, z = 2, width = 1, depth = 1 } })",
+                         layout, error))
+        << error;
+    ASSERT_EQ(layout.strips.size(), 1u);
+    EXPECT_EQ(layout.strips[0].material, "road_ash");
+    EXPECT_EQ(layout.strips[0].width, 4.0f);
+    ASSERT_EQ(layout.strips[0].points.size(), 4u);
+    EXPECT_EQ(layout.strips[0].points[3], (std::pair{3.0f, 8.0f}));
+    ASSERT_EQ(layout.splats.size(), 2u);
+    EXPECT_EQ(layout.splats[0].texture, "scorch_01");
+    EXPECT_FLOAT_EQ(layout.splats[0].angle, 0.4f);
+    EXPECT_EQ(layout.splats[0].depth, 3.0f);
+    EXPECT_EQ(layout.splats[1].angle, 0.0f);  // no angle: not turned
+
+    // The grass shapes come with the other shape lists.
+    ASSERT_TRUE(ReadShapes(R"(grass = { { shape = "circle", x = 1, z = 1, radius = 2,
+                                          type = "ash_grass" } })",
+                           layout, error))
+        << error;
+    ASSERT_EQ(layout.grass.size(), 1u);
+    EXPECT_EQ(layout.grass[0].type, "ash_grass");
+    EXPECT_FALSE(
+        ReadShapes("grass = { { shape = 'circle', x = 1, z = 1, radius = 2 } }", layout, error));
+    EXPECT_NE(error.find("grass shape 1 needs"), std::string::npos) << error;
+}
+
+TEST(ScenarioBuilderTest, BadGroundMarksNameTheEntry)
+{
+    const std::string points = "points = { {x=0,z=0}, {x=1,z=0}, {x=2,z=0}, {x=3,z=0} }";
+    struct Case
+    {
+        std::string layout;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"strips = { { material = 'r', width = 1, points = { {x=0,z=0}, {x=1,z=0}, {x=2,z=0} } } }",
+         "strips entry 1 needs"},  // a curve needs four points
+        {"strips = { { material = 'r', width = 0, " + points + " } }", "strips entry 1 needs"},
+        {"strips = { { material = '', width = 1, " + points + " } }", "strips entry 1 needs"},
+        {"strips = { { material = 'r', width = 1, " + points + " }, { width = 1 } }",
+         "strips entry 2 needs"},
+        {"strips = { { material = 'r', width = 1, points = { {x=0,z=0}, {x=1,z=0}, {x=2,z=0}, "
+         "{x=3,z=1/0} } } }",
+         "finite x and z"},
+        {"splats = { { texture = '" + std::string(260, 't') +
+             "', x = 0, z = 0, width = 1, "
+             "depth = 1 } }",
+         "splats entry 1 needs a texture of 1 to 259 bytes"},
+        {"splats = { { texture = 't', x = 0, z = 0, width = 1, depth = -1 } }",
+         "splats entry 1 needs"},
+        {"splats = { { texture = 't', x = 0, z = 0, width = 1, depth = 1, angle = 0/0 } }",
+         "splats entry 1 needs"},
+    };
+    for (const Case& c : cases)
+    {
+        ScenarioBuilder::Layout layout;
+        std::string error;
+        EXPECT_FALSE(ReadWith(&ScenarioBuilder::ReadGroundMarks, c.layout, layout, error))
+            << c.layout;
+        EXPECT_NE(error.find(c.message), std::string::npos) << c.layout << ": " << error;
+        EXPECT_TRUE(layout.strips.empty());
+        EXPECT_TRUE(layout.splats.empty());
+    }
 }
 
 TEST(ScenarioBuilderTest, AshFieldsGroundMaterials)

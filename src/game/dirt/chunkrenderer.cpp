@@ -2,22 +2,27 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "engine/debug/trace.h"
 #include "engine/math/matrix.h"
 #include "engine/prismel/device.h"
 #include "engine/prismel/shaderglobals.h"
+#include "engine/util/debugrender.h"
 #include "engine/util/dictionary.h"
 #include "engine/util/perfblock.h"
 #include "engine/util/runtimestruct.h"
 #include "game/dirt/chunkmanager.h"
 #include "game/dirt/chunkmesh.h"
+#include "game/dirt/grass.h"
 #include "game/dirt/overlaytexture.h"
 #include "game/dirt/rendercomposite.h"
+#include "game/dirt/terraindebug.h"
 #include "game/dirt/terraingrid.h"
 #include "game/dirt/terrainstats.h"
 #include "game/dirt/terrainviewtypes.h"
+#include "shared/renderanim/renderanimkeys.h"
 #include "shared/renderanim/scenelighting.h"
 
 namespace Dirt
@@ -25,6 +30,23 @@ namespace Dirt
 namespace
 {
 constexpr const char* kQualityVariable = "terrainQuality";
+
+// The debug states the renderer reads.
+Dictionary::Key DebugKey(const char* name)
+{
+    return Dictionary::Instance().GetKey(name);
+}
+const Dictionary::Key kNoRenderState = DebugKey("norender");
+const Dictionary::Key kNoGrassState = DebugKey("nograss");
+const Dictionary::Key kTextureState = DebugKey("texture");
+const Dictionary::Key kPerfInfoState = DebugKey("perfinfo");
+
+// The row of debug textures along the bottom of the screen (clip space, y up).
+constexpr float kDebugRowBottom = -1.0f;
+constexpr float kDebugRowTop = -0.5f;
+// Where the material statistics text starts (screen fractions).
+constexpr float kPerfInfoX = 0.01f;
+constexpr float kPerfInfoY = 0.05f;
 
 Math::Spheref SphereAround(const Math::AABBf& box)
 {
@@ -141,15 +163,74 @@ int32_t TerrainChunkRenderer::RenderPass(int32_t pass, const TerrainViewport& /*
                                          const TerrainLightList& lights)
 {
     const int32_t drawn = DrawPass(pass, lights);
-    if (pass == 0 && m_overlayEnabled && m_overlay != nullptr && m_overlay->IsAvailable())
+    if (pass == 2 || pass == 3)
+    {
+        return drawn;
+    }
+    const bool overlayOn = m_overlayEnabled || GetTerrainDebugSwitches().showOverlay;
+    if (pass == 0 && overlayOn && m_overlay != nullptr && m_overlay->IsAvailable())
     {
         DrawOverlay(m_chunks->GetPassView(pass), lights);
+    }
+    RunTextureDebugViews();
+    return drawn;
+}
+
+int32_t TerrainChunkRenderer::RunTextureDebugViews()
+{
+    // The dump request has no picture to write here: it is only acknowledged.
+    GetTerrainDebugSwitches().dumpRequest = false;
+    int32_t drawn = 0;
+    if (GetDebugState(kTextureState))
+    {
+        std::vector<const pm::Texture*> listed;
+        std::vector<const pm::Texture*> layers;
+        m_composite->GetMaskTextures(listed);
+        m_composite->GetLayerTextures(layers);
+        listed.insert(listed.end(), layers.begin(), layers.end());
+        listed.erase(std::remove(listed.begin(), listed.end(), nullptr), listed.end());
+        const float width = listed.empty() ? 0.0f : 2.0f / static_cast<float>(listed.size());
+        const pm::View previous = m_device->GetView();
+        m_device->SetView(pm::View{});
+        for (size_t i = 0; i < listed.size(); ++i)
+        {
+            const float x0 = -1.0f + width * static_cast<float>(i);
+            const float x1 = x0 + width;
+            const pm::ImmediateVertex topLeft{x0, kDebugRowTop, 0.0f, 0xFFFFFFFFu, 0.0f, 0.0f};
+            const pm::ImmediateVertex topRight{x1, kDebugRowTop, 0.0f, 0xFFFFFFFFu, 1.0f, 0.0f};
+            const pm::ImmediateVertex bottomLeft{x0,  kDebugRowBottom, 0.0f, 0xFFFFFFFFu, 0.0f,
+                                                 1.0f};
+            const pm::ImmediateVertex bottomRight{x1,  kDebugRowBottom, 0.0f, 0xFFFFFFFFu, 1.0f,
+                                                  1.0f};
+            const pm::ImmediateVertex quad[6] = {topLeft,    topRight, bottomLeft,
+                                                 bottomLeft, topRight, bottomRight};
+            if (m_device->DrawImmediate(listed[i], ra::keys::kNoDepth, pm::kPrimitiveTriangleList,
+                                        quad, 6))
+            {
+                ++drawn;
+            }
+        }
+        m_device->SetView(previous);
+    }
+    if (GetDebugState(kPerfInfoState))
+    {
+        std::string text;
+        m_composite->AppendMaterialStats(text);
+        DebugRender::Text2D line;
+        line.x = kPerfInfoX;
+        line.y = kPerfInfoY;
+        line.text = text.c_str();
+        DebugRender::Draw(line, DebugRender::GlobalFrame);
     }
     return drawn;
 }
 
 int32_t TerrainChunkRenderer::DrawPass(int32_t pass, const TerrainLightList& lights)
 {
+    if (GetDebugState(kNoRenderState))
+    {
+        return 0;
+    }
     const int32_t callsBefore = DrawItemCount(*m_device);
     const int32_t trianglesBefore = m_device->GetRenderStats().triangles;
     PerfBlock timer("");
@@ -165,9 +246,17 @@ int32_t TerrainChunkRenderer::DrawPass(int32_t pass, const TerrainLightList& lig
                    static_cast<float>(DrawItemCount(*m_device) - callsBefore));
     AddTerrainStat(TerrainStat::kGeometryTriangles,
                    static_cast<float>(m_device->GetRenderStats().triangles - trianglesBefore));
-    if (pass == 0)
+    if (pass == 0 && !GetDebugState(kNoGrassState))
     {
-        DrawGrass(m_chunks->GetPassView(pass));
+        PerfBlock grassTimer("");
+        grassTimer.Start();
+        DrawGrass(m_chunks->GetPassView(pass), lights);
+        grassTimer.Stop();
+        if (m_grass != nullptr)
+        {
+            AddTerrainStat(TerrainStat::kGrassTime,
+                           static_cast<float>(grassTimer.GetSeconds() * 1000000.0));
+        }
     }
     return drawn;
 }
@@ -225,10 +314,59 @@ void TerrainChunkRenderer::CollectDrawItems(const TerrainPassView& view,
     }
 }
 
-int32_t TerrainChunkRenderer::DrawGrass(const TerrainPassView& /*view*/)
+void TerrainChunkRenderer::SetGrass(GrassManager* grass, const SimTerrain* ground)
 {
-    // The terrain keeps no grass manager: there are no grass cells to draw.
-    return 0;
+    m_grass = grass;
+    m_ground = ground;
+}
+
+int32_t TerrainChunkRenderer::DrawGrass(const TerrainPassView& view, const TerrainLightList& lights)
+{
+    if (m_grass == nullptr || m_ground == nullptr || !IsGrassEnabled() || !view.hasCamera)
+    {
+        return 0;
+    }
+    GrassBuffers* buffers = m_grass->GetBuffers();
+    if (buffers == nullptr)
+    {
+        return 0;
+    }
+    const TerrainGrid& grid = m_chunks->GetGrid();
+    BuildGrassFootprint(view.camera, *m_ground, grid.width, grid.height, m_grassSpans);
+    m_grassShader.SetTexture(m_grass->GetPageTexture());
+    const float spacing = grid.spacing;
+    m_grassShader.SetMatrix({1.0f / (static_cast<float>(grid.width) * spacing - 1.0f), 0, 0, 0,  //
+                             0, 1.0f / (static_cast<float>(grid.height) * spacing - 1.0f), 0, 0, 0,
+                             0, 1, 0,  //
+                             0.5f, 0.5f, 0, 1});
+    const GrassView grassView{view.camera.GetPosition()};
+    const int32_t trianglesBefore = m_device->GetRenderStats().triangles;
+    buffers->ResetFrameCounts();
+    const TChunkGrid& chunks = m_chunks->GetChunks();
+    int32_t drawn = 0;
+    for (const TerrainPassView::Entry& entry : view.entries)
+    {
+        TChunk* chunk = DrawableChunk(entry, chunks);
+        if (chunk == nullptr)
+        {
+            continue;
+        }
+        if (lights.lighting != nullptr && chunk->lighting == lights.lighting)
+        {
+            ApplyLightContext(*chunk, chunk->mesh->bounds);
+        }
+        if (m_grass->BuildGrassGeometry(grassView, static_cast<uint32_t>(chunk->column),
+                                        static_cast<uint32_t>(chunk->row), m_grassSpans) &&
+            m_grassShader.Draw(*m_device, buffers->GetIndices(), buffers->GetVertices(),
+                               buffers->GetIndexCount(), chunk->lighting, chunk->lightContext,
+                               false))
+        {
+            ++drawn;
+        }
+    }
+    AddTerrainStat(TerrainStat::kGrassTriangles,
+                   static_cast<float>(m_device->GetRenderStats().triangles - trianglesBefore));
+    return drawn;
 }
 
 void TerrainChunkRenderer::DrawOverlay(const TerrainPassView& view, const TerrainLightList& lights)

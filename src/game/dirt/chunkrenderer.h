@@ -10,9 +10,11 @@
 #include <vector>
 
 #include "engine/math/camera.h"
+#include "game/dirt/grassgeometry.h"
 #include "game/dirt/meshshaders.h"
 
 class LightManager;
+class SimTerrain;
 class TerrainViewport;
 class TerrainLightList;
 class WaterReflectionInterface;
@@ -24,6 +26,7 @@ class Device;
 
 namespace Dirt
 {
+class GrassManager;
 class OverlayTexture;
 class RenderChunkManager;
 struct TerrainPassView;
@@ -46,14 +49,18 @@ public:
 
     // The ground shader the tile compositor prepares for each chunk.
     MeshShaderGeometry& GetGeometryShader() { return m_geometry; }
-    // The overlay over pass 0 (off by default).
+    // The overlay over pass 0 (off by default; the debug switch of "dirt_showoverlay" also
+    // turns it on).
     void SetOverlayEnabled(bool enabled) { m_overlayEnabled = enabled; }
     bool IsOverlayEnabled() const { return m_overlayEnabled; }
+    // The grass drawn in pass 0 (null: none) and the ground its camera footprint is found on.
+    void SetGrass(GrassManager* grass, const SimTerrain* ground);
 
     // The quality of pass 0 from "terraindetail" and the device's capability (0 or 1).
     static int32_t ComputeQuality(int32_t terrainDetail, int32_t capability, int32_t pass);
 
-    // Draws the pass whose visible set is current; the number of chunks drawn.
+    // Draws the pass whose visible set is current; the number of chunks drawn. Passes 0 and 1
+    // then run the texture debug views.
     int32_t RenderPass(int32_t pass, const TerrainViewport& viewport,
                        const TerrainLightList& lights);
     // Draws the water meshes of the pass's water-visible chunks through their occlusion
@@ -64,7 +71,8 @@ public:
     // missing record or mesh is traced once per chunk.
     void UpdateLightContexts(LightManager* lighting);
 
-    // The pass's ground (DrawGeometry) timed into the pass's statistics, then grass in pass 0.
+    // The pass's ground (DrawGeometry) timed into the pass's statistics, then grass in pass 0
+    // (unless the debug state "nograss" is on); nothing while "norender" is on.
     int32_t DrawPass(int32_t pass, const TerrainLightList& lights);
     // Depth-only for passes 2 and 3, else the composite's tile layers at the pass's quality;
     // the number of chunks drawn.
@@ -73,8 +81,15 @@ public:
     // light contexts are applied first when `lights` is given.
     void CollectDrawItems(const TerrainPassView& view, const TerrainLightList* lights,
                           std::vector<TT::VisibleChunk>& items) const;
-    // Grass over the pass's chunks: nothing while the terrain has no grass manager.
-    int32_t DrawGrass(const TerrainPassView& view);
+    // Grass over the pass's visible chunks within the camera's footprint, while the terrain
+    // has a grass manager with buffers and grass is enabled; the chunks drawn.
+    int32_t DrawGrass(const TerrainPassView& view, const TerrainLightList& lights);
+
+    // Clears the dump request; with the debug state "texture" on draws the tile compositor's
+    // masks and layer textures as a row of quads along the bottom of the screen, with
+    // "perfinfo" on the composite's material statistics as debug text. The number of
+    // textures drawn.
+    int32_t RunTextureDebugViews();
 
 private:
     void DrawOverlay(const TerrainPassView& view, const TerrainLightList& lights);
@@ -87,6 +102,10 @@ private:
     MeshShaderDepth m_depth;
     MeshShaderWater m_water;
     MeshShaderOverlay m_overlayShader;
+    GrassShader m_grassShader;
+    GrassManager* m_grass = nullptr;
+    const SimTerrain* m_ground = nullptr;
+    GrassSpans m_grassSpans;  // the footprint of the last grass pass
     Math::Camera m_lastWaterCamera;
     std::vector<uint8_t> m_missingTraced;  // per chunk: 1 no record, 2 no mesh traced
     // The chunks of the pass being drawn, kept so that a pass allocates nothing.

@@ -1,6 +1,5 @@
 #include "game/dirt/compositechunks.h"
 
-#include <limits>
 #include <utility>
 
 #include "game/dirt/terraintextureload.h"
@@ -18,8 +17,6 @@ constexpr uint32_t kStripsVersion = 2001;        // RCST
 constexpr uint32_t kCellListHeadVersion = 2001;  // HEAD of RCSP and RCST
 constexpr uint32_t kCellsExistVersion = 2000;    // EXST of RCSP and RCST
 constexpr uint32_t kPageSizeLists = 6;
-// Enters a chunk whatever version it has or asks of its reader.
-constexpr uint32_t kEveryVersion = std::numeric_limits<uint32_t>::max();
 }  // namespace
 
 CompositeChunks::CompositeChunks(TerrainTextureSettings& settings) : m_settings(&settings) {}
@@ -54,7 +51,11 @@ void CompositeChunks::SetChunkManager(const TChunkManager* chunks)
 void CompositeChunks::Load(fs::Chunky& reader)
 {
     std::vector<CarriedChunk> carried;
-    ReadChunks(reader, carried);
+    fs::Chunky::ChunkHeader next;
+    while (reader.PeekNextChunk(next))
+    {
+        carried.push_back(ReadCarriedChunk(reader));
+    }
     m_carried = std::move(carried);
 }
 
@@ -65,51 +66,9 @@ void CompositeChunks::Save(fs::Chunky& writer) const
         WriteEmpty(writer);
         return;
     }
-    WriteChunks(writer, m_carried);
-}
-
-void CompositeChunks::ReadChunks(fs::Chunky& reader, std::vector<CarriedChunk>& out)
-{
-    fs::Chunky::ChunkHeader next;
-    while (reader.PeekNextChunk(next))
+    for (const CarriedChunk& chunk : m_carried)
     {
-        CarriedChunk chunk;
-        chunk.folder = next.IsFolder();
-        chunk.id = next.GetId();
-        chunk.version = next.GetVersion();
-        chunk.minReaderVersion = next.GetMinReaderVersion();
-        chunk.name = next.GetName();
-        if (chunk.folder)
-        {
-            reader.ReadFolderChunk(chunk.id, kEveryVersion);
-            ReadChunks(reader, chunk.children);
-        }
-        else
-        {
-            reader.ReadDataChunk(chunk.id, kEveryVersion);
-            chunk.payload.resize(next.GetSize());
-            reader.GetAdapter().ReadBytes(chunk.payload.data(), chunk.payload.size());
-        }
-        reader.PopChunk();
-        out.push_back(std::move(chunk));
-    }
-}
-
-void CompositeChunks::WriteChunks(fs::Chunky& writer, const std::vector<CarriedChunk>& chunks)
-{
-    for (const CarriedChunk& chunk : chunks)
-    {
-        if (chunk.folder)
-        {
-            writer.WriteFolderChunkName(chunk.id, chunk.version, chunk.name);
-            WriteChunks(writer, chunk.children);
-        }
-        else
-        {
-            writer.WriteDataChunk(chunk.id, chunk.version, chunk.minReaderVersion, chunk.name);
-            writer.GetAdapter().WriteBytes(chunk.payload.data(), chunk.payload.size());
-        }
-        writer.PopChunk();
+        WriteCarriedChunk(writer, chunk);
     }
 }
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/filesystem/chunky.h"
+#include "game/dirt/carriedchunk.h"
 
 namespace Dirt
 {
@@ -59,20 +60,6 @@ public:
     bool HasLoadedChunks() const { return !m_carried.empty(); }
 
 private:
-    // One chunk as read: its header and, for a data chunk, its payload bytes, for a folder
-    // its children.
-    struct CarriedChunk
-    {
-        bool folder = false;
-        fs::ChunkId id;
-        uint32_t version = 0;
-        int32_t minReaderVersion = fs::Chunky::kAnyReader;
-        std::string name;
-        std::vector<uint8_t> payload;
-        std::vector<CarriedChunk> children;
-    };
-    static void ReadChunks(fs::Chunky& reader, std::vector<CarriedChunk>& out);
-    static void WriteChunks(fs::Chunky& writer, const std::vector<CarriedChunk>& chunks);
     void WriteEmpty(fs::Chunky& writer) const;
 
     TerrainTextureSettings* m_settings;

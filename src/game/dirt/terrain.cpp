@@ -6,6 +6,7 @@
 
 #include "engine/numbrel/detmath.h"
 #include "game/dirt/deformation.h"
+#include "game/dirt/grasssave.h"
 #include "game/dirt/heightcollision.h"
 #include "game/dirt/heightfield.h"
 #include "game/dirt/heightmanager.h"
@@ -78,6 +79,7 @@ bool Terrain::InitLayout(const TerrainData& info)
     TerrainCore& core = *m_core;
     core.grid = std::move(grid);
     core.chunkHeightBounds.Resize(core.grid.chunksX, core.grid.chunksZ);
+    core.grassChunks = std::make_unique<GrassChunks>(core.grid.chunksX, core.grid.chunksZ);
     core.playWidth = info.playWidth;
     core.playLength = info.playLength;
     core.waterReflection->SetSettings(info.water);
@@ -423,7 +425,7 @@ const TerrainGrassInterface* Terrain::GetGrass() const
 
 TerrainGrassInterface* Terrain::GetGrass()
 {
-    return m_core->grass;
+    return m_renderState != nullptr ? m_renderState->GetGrass() : nullptr;
 }
 
 const SplatCompositorInterface* Terrain::GetSplats() const

@@ -18,6 +18,7 @@
 namespace Dirt
 {
 class DeformationImp;
+class GrassChunks;
 class HeightFieldInterface;
 class HeightManager;
 class TChunkManager;
@@ -48,8 +49,9 @@ struct TerrainCore
     float boundsTolerance = 0.0f;
     std::unique_ptr<HeightManager> heightManager;
     std::unique_ptr<TChunkManager> chunkManager;
-    // No grass manager in this build: always null.
-    TerrainGrassInterface* grass = nullptr;
+    // The grass chunks (GMGR, each record's GRAS) as read, sized to the chunk grid by
+    // InitLayout; the save writes them back while the drawing's grass manager does not run.
+    std::unique_ptr<GrassChunks> grassChunks;
     std::unique_ptr<WaterReflectionTextureManager> waterReflection;
     std::unique_ptr<TerrainTextureLoad> terrainTexture;
     std::unique_ptr<TerrainMaterial> material;

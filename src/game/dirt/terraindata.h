@@ -2,8 +2,8 @@
 
 // The terrain as the TERR chunk of a scenario or saved game holds it: the grid, the play area,
 // the water reflection settings, the base heights, the water heights per chunk, the chunk
-// records and the deformation mask. The grass, ground textures and materials are not kept:
-// their chunks are written empty and passed over when read.
+// records and the deformation mask. The grass, ground textures and materials are not kept
+// here: a terrain built from the record has none.
 
 #include <cstdint>
 #include <map>

@@ -12,6 +12,8 @@
 #include "game/dirt/chunkmesh.h"
 #include "game/dirt/chunkrenderer.h"
 #include "game/dirt/generator.h"
+#include "game/dirt/grass.h"
+#include "game/dirt/grasssave.h"
 #include "game/dirt/heightfield.h"
 #include "game/dirt/heightmanager.h"
 #include "game/dirt/heightmirror.h"
@@ -74,7 +76,7 @@ bool Transfer(const Writer& write, const Reader& read, const char* what)
     }
     catch (const fs::Chunky::Exception& error)
     {
-        dbTracef("RENDERING -- The ground texture's %s was refused: %s", what, error.what());
+        dbTracef("RENDERING -- The terrain's %s was refused: %s", what, error.what());
         return false;
     }
     return true;
@@ -156,6 +158,21 @@ private:
     TileCompositorInterface* m_tiles;
 };
 
+// The save's writer of the grass chunks while the grass manager runs.
+class TerrainRenderState::GrassForwarder final : public GrassChunkWriter
+{
+public:
+    explicit GrassForwarder(const GrassManager& grass) : m_grass(&grass) {}
+    void WriteManager(fs::Chunky& writer) const override { m_grass->Save(writer); }
+    void WriteCells(fs::Chunky& writer, uint32_t column, uint32_t row) const override
+    {
+        m_grass->SaveCells(writer, column, row);
+    }
+
+private:
+    const GrassManager* m_grass;
+};
+
 TerrainRenderState::TerrainRenderState(Terrain& terrain, HeightMirror& mirror, pm::Device& device)
     : m_terrain(&terrain), m_mirror(&mirror), m_device(&device), m_bounds(EmptyBox())
 {
@@ -207,7 +224,8 @@ TerrainRenderState::TerrainRenderState(Terrain& terrain, HeightMirror& mirror, p
     TT::CompositeChunks& carrier = texture->GetComposite();
     if (!carrier.HasLoadedChunks() ||
         !Transfer([&carrier](fs::Chunky& writer) { carrier.Save(writer); },
-                  [this](fs::Chunky& reader) { m_composite->Load(reader); }, "compositor"))
+                  [this](fs::Chunky& reader) { m_composite->Load(reader); },
+                  "ground texture compositor"))
     {
         m_composite->CreateDefaults();
     }
@@ -219,6 +237,7 @@ TerrainRenderState::TerrainRenderState(Terrain& terrain, HeightMirror& mirror, p
     m_renderer = std::make_unique<TerrainChunkRenderer>(device, *m_chunks, *m_composite,
                                                         *core.waterReflection, m_overlay.get());
     core.levelSource = mirror.GetHeightField();
+    LoadGrass();
     mirror.SetPatchListener([this](const SampleRect& changed)
                             { m_pendingPatches.push_back(changed); });
 
@@ -234,7 +253,10 @@ TerrainRenderState::~TerrainRenderState()
     {
         core.levelSource = nullptr;
     }
+    WriteBackGrass();
     m_renderer.reset();
+    m_grassWriter.reset();
+    m_grass.reset();
     core.waterReflection->SetTextureSource(nullptr);
     m_waterTextures.reset();
     m_tiles.reset();
@@ -261,11 +283,80 @@ void TerrainRenderState::SetOverlayEnabled(bool enabled)
     m_renderer->SetOverlayEnabled(enabled);
 }
 
+TerrainGrassInterface* TerrainRenderState::GetGrass() const
+{
+    return m_grass.get();
+}
+
+const GrassChunkWriter* TerrainRenderState::GetGrassWriter() const
+{
+    return m_grassWriter.get();
+}
+
+void TerrainRenderState::LoadGrass()
+{
+    const TerrainCore& core = m_terrain->GetCore();
+    const GrassChunks* chunks = core.grassChunks.get();
+    if (chunks == nullptr || chunks->GetManager() == nullptr || !IsGrassEnabled())
+    {
+        return;  // the chunks read stay as they are and are saved so
+    }
+    const TerrainGrid& grid = core.grid;
+    const CarriedChunk& manager = *chunks->GetManager();
+    std::unique_ptr<GrassManager> grass;
+    if (!Transfer([&manager](fs::Chunky& writer) { WriteCarriedChunk(writer, manager); },
+                  [&](fs::Chunky& reader) { grass = GrassManager::Load(reader, grid); },
+                  "grass manager") ||
+        grass == nullptr)
+    {
+        return;
+    }
+    for (uint32_t row = 0; row < grid.chunksZ; ++row)
+    {
+        for (uint32_t column = 0; column < grid.chunksX; ++column)
+        {
+            if (const CarriedChunk* cells = chunks->GetCells(column, row))
+            {
+                Transfer([cells](fs::Chunky& writer) { WriteCarriedChunk(writer, *cells); },
+                         [&](fs::Chunky& reader) { grass->LoadCells(reader, column, row); },
+                         "grass cells");
+            }
+        }
+    }
+    grass->CreateGrassBuffers();
+    m_grass = std::move(grass);
+    m_grassWriter = std::make_unique<GrassForwarder>(*m_grass);
+    m_renderer->SetGrass(m_grass.get(), m_terrain);
+}
+
+void TerrainRenderState::WriteBackGrass()
+{
+    if (m_grass == nullptr)
+    {
+        return;
+    }
+    GrassChunks& carrier = *m_terrain->GetCore().grassChunks;
+    Transfer([this](fs::Chunky& writer) { m_grass->Save(writer); },
+             [&carrier](fs::Chunky& reader) { carrier.LoadManager(reader); }, "grass save");
+    for (uint32_t row = 0; row < carrier.GetRows(); ++row)
+    {
+        for (uint32_t column = 0; column < carrier.GetColumns(); ++column)
+        {
+            if (carrier.GetCells(column, row) != nullptr)
+            {
+                Transfer([&](fs::Chunky& writer) { m_grass->SaveCells(writer, column, row); },
+                         [&](fs::Chunky& reader) { carrier.LoadCells(reader, column, row); },
+                         "grass cell save");
+            }
+        }
+    }
+}
+
 void TerrainRenderState::WriteBackComposite()
 {
     TT::CompositeChunks& carrier = m_terrain->GetCore().terrainTexture->GetComposite();
     Transfer([this](fs::Chunky& writer) { m_composite->Save(writer); },
-             [&carrier](fs::Chunky& reader) { carrier.Load(reader); }, "save");
+             [&carrier](fs::Chunky& reader) { carrier.Load(reader); }, "ground texture save");
 }
 
 void TerrainRenderState::RunFirstSteps()

@@ -23,6 +23,7 @@ class Device;
 namespace Dirt
 {
 class DeviceWaterTextureSource;
+class GrassManager;
 class HeightMirror;
 class OverlayTexture;
 class RenderChunkManager;
@@ -67,6 +68,8 @@ public:
     TileCompositorInterface* GetTiles() const override;
     SplatCompositorInterface* GetSplats() const override;
     StripCompositorInterface* GetStrips() const override;
+    TerrainGrassInterface* GetGrass() const override;
+    const GrassChunkWriter* GetGrassWriter() const override;
     void UpdatePassVisibility(const Math::Camera& camera, int32_t parameter, int32_t pass) override;
     float GetLowestVisibleHeight(const Math::Frustum& frustum,
                                  const TerrainFogReference* const* fog) const override;
@@ -79,6 +82,7 @@ public:
 
 private:
     class TileForwarder;
+    class GrassForwarder;
 
     // The level and mesh steps that run once; the queued patches turned into rebuilt chunks;
     // the pass's visible set for the camera (recomputed when it changed) and its dirty meshes.
@@ -87,6 +91,10 @@ private:
     TerrainPassView& RefreshPass(const Math::Camera& camera, int32_t pass);
     // The compositor's chunks into the terrain texture object's carrier.
     void WriteBackComposite();
+    // The grass manager from the terrain's grass chunks when grass is enabled and they hold
+    // an enabled manager; its chunks back into them when the state goes.
+    void LoadGrass();
+    void WriteBackGrass();
 
     Terrain* m_terrain;
     HeightMirror* m_mirror;
@@ -97,6 +105,8 @@ private:
     std::unique_ptr<TileForwarder> m_tiles;  // over the composite's tiles
     std::unique_ptr<DeviceWaterTextureSource> m_waterTextures;
     std::unique_ptr<TerrainChunkRenderer> m_renderer;
+    std::unique_ptr<GrassManager> m_grass;  // null while no grass is drawn
+    std::unique_ptr<GrassForwarder> m_grassWriter;
     std::vector<SampleRect> m_pendingPatches;  // from the mirror, for the next Update
     Math::AABBf m_bounds;
     int32_t m_chunksDrawn = 0;

@@ -13,8 +13,12 @@
 #include "engine/math/shapes.h"
 #include "game/dirt/terrainvisforward.h"
 
+class TerrainGrassInterface;
+
 namespace Dirt
 {
+class GrassChunkWriter;
+
 class TerrainRenderStateInterface
 {
 public:
@@ -30,6 +34,10 @@ public:
     virtual TileCompositorInterface* GetTiles() const = 0;
     virtual SplatCompositorInterface* GetSplats() const = 0;
     virtual StripCompositorInterface* GetStrips() const = 0;
+    // The grass manager while grass is drawn, and the writer of the grass chunks the save
+    // uses then; null when the drawing has no grass (the chunks read are written back).
+    virtual TerrainGrassInterface* GetGrass() const { return nullptr; }
+    virtual const GrassChunkWriter* GetGrassWriter() const { return nullptr; }
 
     // The terrain's presentation slots, as TerrainVis describes them.
     virtual void UpdatePassVisibility(const Math::Camera& camera, int32_t parameter,

@@ -7,6 +7,7 @@
 #include "engine/debug/trace.h"
 #include "engine/util/perfblock.h"
 #include "game/dirt/deformation.h"
+#include "game/dirt/grasssave.h"
 #include "game/dirt/heightfieldio.h"
 #include "game/dirt/heightmanager.h"
 #include "game/dirt/tchunkmanager.h"
@@ -27,11 +28,7 @@ constexpr uint32_t kChunkRecordDataVersion = 2000;  // TCHK's DATA
 constexpr uint32_t kChunkComponentsVersion = 2008;  // COMP of a record
 constexpr uint32_t kWaterFlagVersion = 1001;        // WCNK
 constexpr uint32_t kWaterFlagDataVersion = 1000;    // WCNK's DATA
-constexpr uint32_t kGrassCellsVersion = 2002;       // GRAS
-constexpr uint32_t kGrassCellsExistVersion = 1000;  // GRAS's EXST
 // The folders of the terrain's other parts
-constexpr uint32_t kGrassVersion = 2001;            // GMGR
-constexpr uint32_t kGrassInfoVersion = 2002;        // GMGR's INFO
 constexpr uint32_t kDeformationMaskVersion = 1000;  // DMSK, PLAN
 constexpr uint32_t kFogVersion = 1000;              // FOGC, FDAT
 constexpr uint32_t kFogTerrainVersion = 2011;       // the only TERR version with FOGC
@@ -86,7 +83,45 @@ void WriteInfo(fs::Chunky& writer, const Terrain& terrain)
     writer.PopChunk();
 }
 
-void WriteChunkRecord(fs::Chunky& writer, const TerrainChunkRecord& record)
+// The grass chunks from the drawing's grass manager while it runs, else as they were read.
+struct GrassSave
+{
+    const GrassChunkWriter* writer = nullptr;
+    const GrassChunks* carried = nullptr;
+
+    void WriteManager(fs::Chunky& out) const
+    {
+        if (writer != nullptr)
+        {
+            writer->WriteManager(out);
+        }
+        else if (carried != nullptr)
+        {
+            carried->SaveManager(out);
+        }
+        else
+        {
+            WriteGrassManagerRecord(out, GrassManagerRecord{});
+        }
+    }
+    void WriteCells(fs::Chunky& out, uint32_t column, uint32_t row) const
+    {
+        if (writer != nullptr)
+        {
+            writer->WriteCells(out, column, row);
+        }
+        else if (carried != nullptr)
+        {
+            carried->SaveCells(out, column, row);
+        }
+        else
+        {
+            WriteGrassCells(out, nullptr);
+        }
+    }
+};
+
+void WriteChunkRecord(fs::Chunky& writer, const TerrainChunkRecord& record, const GrassSave& grass)
 {
     fs::ByteStreamAdapter& out = writer.GetAdapter();
     writer.WriteFolderChunk("TCHK", kChunkRecordVersion);
@@ -100,16 +135,13 @@ void WriteChunkRecord(fs::Chunky& writer, const TerrainChunkRecord& record)
     out.WriteBool(record.hasWater);
     writer.PopChunk();
     writer.PopChunk();
-    writer.WriteFolderChunk("GRAS", kGrassCellsVersion);
-    writer.WriteDataChunk("EXST", kGrassCellsExistVersion);
-    out.WriteBool(false);  // no grass cell grid
-    writer.PopChunk();
-    writer.PopChunk();
+    grass.WriteCells(writer, record.column, record.row);
     writer.PopChunk();  // COMP
     writer.PopChunk();  // TCHK
 }
 
-void WriteChunkManager(fs::Chunky& writer, const TerrainGrid& grid, const TChunkManager* chunks)
+void WriteChunkManager(fs::Chunky& writer, const TerrainGrid& grid, const TChunkManager* chunks,
+                       const GrassSave& grass)
 {
     fs::ByteStreamAdapter& out = writer.GetAdapter();
     writer.WriteFolderChunk("TCHM", kChunkManagerVersion);
@@ -132,19 +164,10 @@ void WriteChunkManager(fs::Chunky& writer, const TerrainGrid& grid, const TChunk
             writer.PopChunk();
             if (record != nullptr)
             {
-                WriteChunkRecord(writer, *record);
+                WriteChunkRecord(writer, *record, grass);
             }
         }
     }
-    writer.PopChunk();
-    writer.PopChunk();
-}
-
-void WriteEmptyGrass(fs::Chunky& writer)
-{
-    writer.WriteFolderChunk("GMGR", kGrassVersion);
-    writer.WriteDataChunk("INFO", kGrassInfoVersion);
-    writer.GetAdapter().WriteBool(false);  // not enabled: nothing follows
     writer.PopChunk();
     writer.PopChunk();
 }
@@ -229,7 +252,7 @@ TerrainData ReadInfo(fs::Chunky& reader)
 
 // The records of TCHM; water heights that older files keep in a record's WCNK go to `water`.
 void ReadChunkComponents(fs::Chunky& reader, const TerrainGrid& grid, TerrainChunkRecord& record,
-                         bool loadWater, std::unique_ptr<WaterHeights>& water)
+                         bool loadWater, std::unique_ptr<WaterHeights>& water, GrassChunks& grass)
 {
     ReadTerrainFolder(reader, "COMP", kChunkComponentsVersion);
     fs::Chunky::ChunkHeader next;
@@ -258,11 +281,10 @@ void ReadChunkComponents(fs::Chunky& reader, const TerrainGrid& grid, TerrainChu
         }
         reader.PopChunk();
     }
-    // The grass cells wait for the grass: passed over whole.
+    // The grass cells are kept as read: the drawing's grass manager reads them.
     if (reader.PeekNextChunk(next) && next.GetId() == fs::ChunkId("GRAS"))
     {
-        ReadTerrainFolder(reader, "GRAS", kGrassCellsVersion);
-        reader.PopChunk();
+        grass.LoadCells(reader, record.column, record.row);
     }
     reader.PopChunk();
 }
@@ -314,7 +336,7 @@ std::unique_ptr<TChunkManager> ReadChunkManager(fs::Chunky& reader, TerrainCore&
                 Refuse("chunk record at " + Position(column, row) + " names " +
                        Position(record.column, record.row));
             }
-            ReadChunkComponents(reader, grid, record, loadWater, oldWater);
+            ReadChunkComponents(reader, grid, record, loadWater, oldWater, *core.grassChunks);
             reader.PopChunk();
             manager->SetChunkRecord(column, row, record);
         }
@@ -353,18 +375,14 @@ std::unique_ptr<DeformationMask> ReadDeformationMask(fs::Chunky& reader)
     return mask;
 }
 
-// A folder of a part this build does not keep: its version is checked, its contents skipped.
-void SkipPart(fs::Chunky& reader, fs::ChunkId id, uint32_t newest)
-{
-    ReadTerrainFolder(reader, id, newest);
-    reader.PopChunk();
-}
-
 }  // namespace
 
 void SaveTerrain(fs::Chunky& writer, const Terrain& terrain, const HeightFieldData* baseHeights)
 {
     const TerrainCore& core = terrain.GetCore();
+    const TerrainRenderStateInterface* drawing = terrain.GetRenderState();
+    const GrassSave grass{drawing != nullptr ? drawing->GetGrassWriter() : nullptr,
+                          core.grassChunks.get()};
     PerfBlock timer("");
     dbTracef("Saving Terrain....");
     writer.WriteFolderChunkName("TERR", kTerrainVersion, "Terrain");
@@ -376,11 +394,11 @@ void SaveTerrain(fs::Chunky& writer, const Terrain& terrain, const HeightFieldDa
     timer.Stop();
     dbTracef("    HeightManager::Save took %f seconds", timer.GetSeconds());
     timer.Start();
-    WriteChunkManager(writer, core.grid, core.chunkManager.get());
+    WriteChunkManager(writer, core.grid, core.chunkManager.get(), grass);
     timer.Stop();
     dbTracef("    TChunkManagerIO::Save took %f seconds", timer.GetSeconds());
     timer.Start();
-    WriteEmptyGrass(writer);
+    grass.WriteManager(writer);
     timer.Stop();
     dbTracef("    GrassManager::Save took %f seconds", timer.GetSeconds());
     timer.Start();
@@ -428,7 +446,7 @@ std::unique_ptr<Terrain> ReadTerrain(fs::Chunky& reader, uint32_t version,
     }
     core.heightManager = ReadHeightManager(reader, &core.grid, &core.chunkHeightBounds, loadWater);
     core.chunkManager = ReadChunkManager(reader, core, loadWater);
-    SkipPart(reader, "GMGR", kGrassVersion);
+    core.grassChunks->LoadManager(reader);
     core.terrainTexture = TerrainTextureLoad::Load(reader, core.chunkManager.get(), &core.grid,
                                                    core.heightManager.get());
     core.material = TerrainMaterial::Load(reader, core.playWidth, core.playLength);

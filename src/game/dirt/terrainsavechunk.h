@@ -3,8 +3,8 @@
 // The terrain's save chunk: the folder "TERR" inside the world data of scenario and saved-game
 // files, laid out in docs/formats/scenario.md. The reader builds the terrain object from it;
 // the writer writes the whole tree back. The grass (GMGR) folder and the grass cells of each
-// chunk record (GRAS) are written empty and passed over by the reader after their version is
-// checked.
+// chunk record (GRAS) are kept as read (grasssave.h) and written back unchanged, unless the
+// drawing's grass manager runs, which then writes them.
 
 #include <cstdint>
 #include <memory>

@@ -1,5 +1,6 @@
 #include "game/gameengine/luagameengine.h"
 
+#include <algorithm>
 #include <iterator>
 
 #include "engine/debug/trace.h"
@@ -7,6 +8,7 @@
 #include "engine/tessar/scheduler.h"
 #include "engine/util/statgraph.h"
 #include "engine/velloc/lualibman.h"
+#include "game/dirt/terraindebug.h"
 #include "game/gameengine/fowtexture.h"
 #include "game/gameengine/propertygroupreload.h"
 #include "game/gameengine/ui/tiledscreenshot.h"
@@ -22,6 +24,8 @@ const LuaBinding::StaticBound kReloadTable[] = {
 };
 
 constexpr uint32_t kSoftParticleBlockers = 0x10 | 0x20;
+
+bool g_developer = false;
 
 bool OccCullToggleOBB()
 {
@@ -133,6 +137,16 @@ void ThreadEnableFork(bool enable)
 }
 }  // namespace
 
+void LuaGameEngine::SetDeveloper(bool developer)
+{
+    g_developer = developer;
+}
+
+bool LuaGameEngine::IsDeveloper()
+{
+    return g_developer;
+}
+
 LuaGameEngine::Switches& LuaGameEngine::GetSwitches()
 {
     static Switches switches;
@@ -160,6 +174,16 @@ LuaGameEngine::~LuaGameEngine()
 bool LuaGameEngine::Register(Velloc& state)
 {
     LuaBinding::StaticBind(state, kReloadTable, std::size(kReloadTable));
+    if (g_developer)
+    {
+        LuaBinding::StaticBind(state, Dirt::GetTerrainDebugCommands(),
+                               Dirt::GetTerrainDebugCommandCount());
+        if (std::find(m_terrainCommandStates.begin(), m_terrainCommandStates.end(), &state) ==
+            m_terrainCommandStates.end())
+        {
+            m_terrainCommandStates.push_back(&state);
+        }
+    }
     const auto bind = [&](const char* name, auto function)
     { StoreLuaBindingObj(state, LuaBinding::Bind(state, name, function)); };
     bind("VIS_OccCullToggleOBB", &OccCullToggleOBB);
@@ -181,6 +205,14 @@ bool LuaGameEngine::Register(Velloc& state)
 bool LuaGameEngine::Unregister(Velloc& state)
 {
     LuaBinding::StaticClear(state, kReloadTable, std::size(kReloadTable));
+    const auto bound =
+        std::find(m_terrainCommandStates.begin(), m_terrainCommandStates.end(), &state);
+    if (bound != m_terrainCommandStates.end())
+    {
+        LuaBinding::StaticClear(state, Dirt::GetTerrainDebugCommands(),
+                                Dirt::GetTerrainDebugCommandCount());
+        m_terrainCommandStates.erase(bound);
+    }
     ClearLuaBindingObj(state);
     return true;
 }

@@ -2,7 +2,6 @@
 
 #include <iterator>
 
-#include "engine/debug/fatal.h"
 #include "engine/util/dcakey.h"
 #include "engine/util/dictionary.h"
 #include "engine/util/random.h"
@@ -55,16 +54,6 @@ constexpr const char* kSetRandomVariableParameters[] = {"Variable", "Min", "Max"
 AnimatorAttachmentFunction::AnimatorAttachmentFunction()
     : AnimatorCommandFunction(kAttachmentParameters, false)
 {
-}
-
-const char* AnimatorAttachmentFunction::GetParameterName(int32_t index) const
-{
-    const char* name = AnimatorCommandFunction::GetParameterName(index);
-    if (name == nullptr)
-    {
-        dbFatalf("Invalid parameter index [%d] for 'animator_attachment'", index);
-    }
-    return name;
 }
 
 void AnimatorAttachmentFunction::Run(const dca::CommandCall& call, AnimatorVisual& visual)

@@ -53,8 +53,6 @@ class AnimatorAttachmentFunction final : public AnimatorCommandFunction
 {
 public:
     AnimatorAttachmentFunction();
-    // Fatal beyond the count.
-    const char* GetParameterName(int32_t index) const override;
 
 private:
     void Run(const dca::CommandCall& call, AnimatorVisual& visual) override;

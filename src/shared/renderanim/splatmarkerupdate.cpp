@@ -118,7 +118,9 @@ bool SplatMarkerUpdate::ApplyFade()
 {
     const bool fadesIn = m_fadeInTime > kFadeEpsilon;
     const bool fadesOut = m_fadeOutTime > kFadeEpsilon;
-    if (!fadesIn && !fadesOut)
+    // Without a time limit no clock runs for either fade: the splat stays opaque until a
+    // stop gives it a time to fade out in.
+    if ((!fadesIn && !fadesOut) || !(m_remaining > 0.0f))
     {
         return false;
     }

@@ -59,12 +59,13 @@ public:
     using Handle = ast::HandleListHandle;
 
     // Duration 0: no time limit. Gives the splat its first colour at once: the fade colour
-    // when a fade time exceeds 0.000001, else opaque white. The compositor must exist.
+    // when a fade time exceeds 0.000001 and the time is limited, else opaque white. The
+    // compositor must exist.
     SplatMarkerUpdate(const Handle& splat, const SplatPlacement& placement, float duration,
                       float fadeInTime, float fadeOutTime);
 
     // Sends white with the fade alpha for the remaining time to the splat; false (and nothing
-    // sent) when neither fade time exceeds 0.000001.
+    // sent) when neither fade time exceeds 0.000001 or no time limit runs.
     bool ApplyFade();
 
     const Handle& GetSplat() const { return m_splat; }

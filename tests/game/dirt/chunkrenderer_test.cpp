@@ -11,6 +11,7 @@
 #include "drawfixtures.h"
 #include "engine/debug/tracehandlers.h"
 #include "engine/math/camera.h"
+#include "engine/util/debugrender.h"
 #include "engine/util/dictionary.h"
 #include "engine/util/runtimestruct.h"
 #include "game/dirt/chunkmanager.h"
@@ -18,6 +19,7 @@
 #include "game/dirt/heightmirror.h"
 #include "game/dirt/overlaytexture.h"
 #include "game/dirt/rendercomposite.h"
+#include "game/dirt/terraindebug.h"
 #include "game/dirt/terrainrenderstate.h"
 #include "game/dirt/terrainstats.h"
 #include "game/dirt/terrainviewtypes.h"
@@ -200,5 +202,73 @@ TEST_F(ChunkRendererTest, DrawItemsAreTheVisibleSingleChunksWithAMesh)
     EXPECT_EQ(items[1].chunk, Chunk(0, 0));
     EXPECT_EQ(items[1].mesh, Chunk(0, 0)->mesh.get());
     EXPECT_EQ(Dirt::GetTerrainStat(Dirt::TerrainStat::kChunksVisible), 1.0f);
+}
+
+// The debug switches steer the main pass: "norender" draws nothing, the overlay switch of
+// "dirt_showoverlay" adds the overlay, "texture" draws the compositor's textures in a row,
+// "perfinfo" writes the material statistics, and a dump request is acknowledged by pass 0 but
+// not by a depth pass.
+TEST_F(ChunkRendererTest, DebugSwitchesSteerThePass)
+{
+    Dirt::ResetTerrainDebug();
+    const TerrainViewport viewport;
+    const TerrainLightList lights{&m_lighting.Get()};
+    m_terrain->Update();
+    ASSERT_TRUE(m_device.Device().BeginScene());
+    int32_t before = DrawItems();
+    m_terrain->Render(m_camera, viewport, lights, 0, true);
+    const int32_t plain = DrawItems() - before;
+    const int32_t chunks = m_state->GetChunksDrawn();
+    ASSERT_GT(chunks, 0);
+
+    Dirt::SetDebugState(Dictionary::Instance().GetKey("norender"), true);
+    before = DrawItems();
+    m_terrain->Render(m_camera, viewport, lights, 0, true);
+    EXPECT_EQ(DrawItems() - before, 0);
+    EXPECT_EQ(m_state->GetChunksDrawn(), 0);
+    Dirt::SetDebugState(Dictionary::Instance().GetKey("norender"), false);
+
+    Dirt::GetTerrainDebugSwitches().showOverlay = true;
+    ASSERT_FALSE(m_state->GetRenderer().IsOverlayEnabled());
+    before = DrawItems();
+    m_terrain->Render(m_camera, viewport, lights, 0, true);
+    EXPECT_EQ(DrawItems() - before, plain + chunks);
+    Dirt::GetTerrainDebugSwitches().showOverlay = false;
+
+    std::vector<const pm::Texture*> listed;
+    std::vector<const pm::Texture*> layers;
+    m_state->GetComposite().GetMaskTextures(listed);
+    m_state->GetComposite().GetLayerTextures(layers);
+    size_t present = 0;
+    for (const auto* texture : listed)
+    {
+        present += texture != nullptr ? 1 : 0;
+    }
+    for (const auto* texture : layers)
+    {
+        present += texture != nullptr ? 1 : 0;
+    }
+    ASSERT_GT(present, 0u);
+    EXPECT_EQ(m_state->GetRenderer().RunTextureDebugViews(), 0) << "off: nothing";
+    Dirt::SetDebugState(Dictionary::Instance().GetKey("texture"), true);
+    EXPECT_EQ(m_state->GetRenderer().RunTextureDebugViews(), static_cast<int32_t>(present));
+    Dirt::SetDebugState(Dictionary::Instance().GetKey("texture"), false);
+
+    DebugRender::Clear(DebugRender::GlobalFrame);
+    Dirt::SetDebugState(Dictionary::Instance().GetKey("perfinfo"), true);
+    Dirt::GetTerrainDebugSwitches().dumpRequest = true;
+    m_terrain->Render(m_camera, viewport, lights, 2, true);
+    EXPECT_TRUE(Dirt::GetTerrainDebugSwitches().dumpRequest) << "depth passes run no views";
+    EXPECT_TRUE(DebugRender::GetTexts(DebugRender::GlobalFrame).empty());
+    m_terrain->Render(m_camera, viewport, lights, 0, false);
+    EXPECT_FALSE(Dirt::GetTerrainDebugSwitches().dumpRequest);
+    const auto texts = DebugRender::GetTexts(DebugRender::GlobalFrame);
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0].text.rfind("Splat Material:\n", 0), 0u) << texts[0].text;
+    EXPECT_NE(texts[0].text.find("Strip Material:\n"), std::string::npos);
+    m_device.Device().EndScene();
+    EXPECT_EQ(m_device.Device().GetCallCounts().refusedDraws, 0);
+    DebugRender::Clear(DebugRender::GlobalFrame);
+    Dirt::ResetTerrainDebug();
 }
 }  // namespace

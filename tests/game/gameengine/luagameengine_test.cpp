@@ -9,6 +9,7 @@
 #include "engine/tessar/scheduler.h"
 #include "engine/util/statgraph.h"
 #include "engine/velloc/velloc.h"
+#include "game/dirt/terraindebug.h"
 #include "game/gameengine/fowtexture.h"
 #include "game/gameengine/ui/tiledscreenshot.h"
 #include "game/gamemod/mod/modsetup.h"
@@ -113,6 +114,58 @@ TEST_F(LuaGameEngineTest, SceneToggleStatGraph)
     SceneList::Destroy();
     StatGraph::ChannelDestroy(main);
     StatGraph::ChannelDestroy(other);
+}
+
+// The terrain's debug commands exist only in a session with the developer flag, and go again
+// when the library is unregistered.
+TEST(LuaGameEngineTerrainCommands, BoundOnlyWithTheDeveloperFlag)
+{
+    const char* const samples[] = {"dirt_debugtoggle", "dirt_showoverlay",
+                                   "dirt_water_update_with_tight_aabb", "VIS_Wireframe"};
+    for (const bool developer : {false, true})
+    {
+        SCOPED_TRACE(developer);
+        Velloc state("engine");
+        LuaGameEngine::SetDeveloper(developer);
+        ASSERT_TRUE(LuaGameEngine::Instance().Register(state));
+        for (size_t i = 0; i < Dirt::GetTerrainDebugCommandCount(); ++i)
+        {
+            const char* name = Dirt::GetTerrainDebugCommands()[i].name;
+            EXPECT_EQ(state.GetType(name), developer ? LUA_TFUNCTION : LUA_TNIL) << name;
+        }
+        EXPECT_EQ(state.GetType(samples[3]), LUA_TFUNCTION);
+        if (developer)
+        {
+            EXPECT_TRUE(state.RunString("dirt_setdebugstate('perfinfo', true)"));
+            EXPECT_TRUE(Dirt::GetDebugState("perfinfo"));
+        }
+        else
+        {
+            EXPECT_FALSE(state.RunString("dirt_debugtoggle('perfinfo')", false));
+        }
+        // The flag may change while a state holds the commands: they are cleared all the same.
+        LuaGameEngine::SetDeveloper(!developer);
+        ASSERT_TRUE(LuaGameEngine::Instance().Unregister(state));
+        for (const char* name : samples)
+        {
+            EXPECT_EQ(state.GetType(name), LUA_TNIL) << name;
+        }
+    }
+
+    // Two states of one developer session: each keeps the commands until it is unregistered.
+    LuaGameEngine::SetDeveloper(true);
+    Velloc first("first");
+    Velloc second("second");
+    ASSERT_TRUE(LuaGameEngine::Instance().Register(first));
+    ASSERT_TRUE(LuaGameEngine::Instance().Register(second));
+    ASSERT_TRUE(LuaGameEngine::Instance().Unregister(first));
+    EXPECT_EQ(first.GetType("grass_reload"), LUA_TNIL);
+    EXPECT_EQ(second.GetType("grass_reload"), LUA_TFUNCTION);
+    ASSERT_TRUE(LuaGameEngine::Instance().Unregister(second));
+    EXPECT_EQ(second.GetType("grass_reload"), LUA_TNIL);
+
+    LuaGameEngine::SetDeveloper(false);
+    Dirt::ResetTerrainDebug();
 }
 
 // Forking is the scheduler's; a multiplayer match refuses the switch.

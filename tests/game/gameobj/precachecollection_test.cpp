@@ -172,9 +172,8 @@ namespace
 class RecordingSplats : public ModTerrainDeformation::SplatLayer
 {
 public:
-    ModTerrainDeformation::SplatHandle CreateSplat(const std::string&, const Splat&) override
+    void CreateSplat(ModTerrainDeformation::SplatHandle, const std::string&, const Splat&) override
     {
-        return 0;
     }
     void DeleteSplat(ModTerrainDeformation::SplatHandle) override {}
     void PrecacheSplat(const std::string& name) override { precached.push_back(name); }

@@ -4,7 +4,6 @@
 // in a context that is no animator's every one of them does nothing.
 #include "game/simvis/dcacommandfunctions.h"
 
-#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -14,7 +13,6 @@
 #include "engine/filesystem/filepath.h"
 #include "shared/dataconditionaction/commandbpdatabase.h"
 #include "shared/dataconditionaction/dcaaction.h"
-#include "support/fatalmessage.h"
 
 namespace
 {
@@ -71,17 +69,9 @@ TEST(DcaCommandFunctions, MatchTheSampleCommandBlueprints)
         }
         const bool attachment = std::string(name) == "animator_attachment";
         EXPECT_EQ(function->ModifiesContext(), !attachment);
-        const int32_t beyond = function->GetParameterCount();
-        if (attachment)
-        {
-            EXPECT_THAT(
-                testsupport::FatalMessageOf([&] { function->GetParameterName(beyond); }),
-                ::testing::HasSubstr("Invalid parameter index [2] for 'animator_attachment'"));
-        }
-        else
-        {
-            EXPECT_EQ(function->GetParameterName(beyond), nullptr);
-        }
+        // No name past the count (nor before 0), for every function alike.
+        EXPECT_EQ(function->GetParameterName(function->GetParameterCount()), nullptr);
+        EXPECT_EQ(function->GetParameterName(-1), nullptr);
 
         // Not an animator's context: nothing, and nothing breaks.
         dca::ActionCommand command;

@@ -261,6 +261,26 @@ shaders = {
         },
     },
     {
+        -- Grass tufts over the ground: blades from the grass page texture, cut out by its
+        -- alpha, lit from above; "depthonly" writes their depth alone.
+        name = "terraingrass",
+        techniques = {
+            {
+                name = "default", vertex = "terrain_grass.vert", fragment = "terrain_grass.frag",
+                cull = "none",
+            },
+            {
+                name = "depthonly", vertex = "terrain_grass.vert", fragment = "terrain_grass.frag",
+                cull = "none", colour_write = false,
+            },
+        },
+        variables = {
+            { name = "diffuseTexture", type = 9 },
+            { name = "normalMapUVMatrix", type = 8,
+              default = { 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1 } },
+        },
+    },
+    {
         -- The terrain overlay: a chunk's tile texture over the ground, alpha blended, on the
         -- ground's depth without writing it.
         name = "terrainoverlay",

@@ -1,6 +1,5 @@
 #include "game/gameengine/ui/camshakecommandfunction.h"
 
-#include "engine/debug/fatal.h"
 #include "engine/debug/trace.h"
 #include "game/simvis/simvis.h"
 #include "shared/dataconditionaction/dcacontext.h"
@@ -20,11 +19,7 @@ float Number(const CamShakeCommandFunction::Arguments& arguments, const char* na
 
 const char* CamShakeCommandFunction::GetParameterName(int32_t index)
 {
-    if (index < 0 || index >= kParameterCount)
-    {
-        dbFatalf("Invalid parameter index [%d] for 'camshake'", index);
-    }
-    return kParameters[index];
+    return index >= 0 && index < kParameterCount ? kParameters[index] : nullptr;
 }
 
 bool CamShakeCommandFunction::Execute(const Arguments& arguments, dca::Context* context) const

@@ -27,7 +27,7 @@ public:
     using Arguments = std::map<std::string, dca::Key>;
 
     int32_t GetParameterCount() const { return kParameterCount; }
-    // An index of 5 or more is a fatal error.
+    // Null (no name) for an index outside 0 .. 4.
     static const char* GetParameterName(int32_t index);
     bool Precache() const { return true; }
     bool ModifiesContext() const { return false; }

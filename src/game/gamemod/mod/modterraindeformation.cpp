@@ -194,8 +194,11 @@ ModTerrainDeformation::SplatHandle ModTerrainDeformation::CreateSplat(
     splat.height = size;
     splat.rotation = rotation;
     splat.persistent = lifetime == 0 && m_persistentSplats;
-    const SplatHandle handle =
-        m_splats != nullptr ? m_splats->CreateSplat(name, splat) : m_nextSplat++;
+    const SplatHandle handle = m_nextSplat++;
+    if (m_splats != nullptr)
+    {
+        m_splats->CreateSplat(handle, name, splat);
+    }
     if (lifetime > 0)
     {
         const int32_t now = g_World != nullptr ? static_cast<int32_t>(g_World->GetTick()) : 0;

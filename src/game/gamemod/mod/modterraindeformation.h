@@ -42,7 +42,10 @@ public:
     using SplatHandle = uint32_t;
     static constexpr SplatHandle kNullSplat = 0;
 
-    // The visual side's splats; without one, splats get handles and nothing is drawn.
+    // The visual side's splats; without one, splats get handles and nothing is drawn. The
+    // manager numbers the splats itself (the numbers its save holds are the same with or
+    // without a visual side); the layer is told each new splat's number. Called inside the
+    // step: an implementation hands the work to the thread that draws.
     class SplatLayer
     {
     public:
@@ -57,7 +60,8 @@ public:
             bool persistent = false;
         };
         virtual ~SplatLayer() = default;
-        virtual SplatHandle CreateSplat(const std::string& name, const Splat& splat) = 0;
+        virtual void CreateSplat(SplatHandle handle, const std::string& name,
+                                 const Splat& splat) = 0;
         virtual void DeleteSplat(SplatHandle handle) = 0;
         virtual void PrecacheSplat(const std::string& name) = 0;
         virtual void ClearArea(const Math::Vector3f& position, float radius) = 0;

@@ -35,6 +35,8 @@ TEST(CamShakeCommandFunctionTest, ShakesOnlyWithFourPositiveValues)
     const CamShakeCommandFunction function;
     EXPECT_EQ(function.GetParameterCount(), 5);
     EXPECT_STREQ(CamShakeCommandFunction::GetParameterName(1), "target");
+    EXPECT_EQ(CamShakeCommandFunction::GetParameterName(5), nullptr);
+    EXPECT_EQ(CamShakeCommandFunction::GetParameterName(-1), nullptr);
     EXPECT_TRUE(function.Precache());
     PlacedContext context;
     struct Case

@@ -120,11 +120,10 @@ TEST_F(ModEBPTest, AttachingTheMissionEditorListsWorldObjectsAndEndsPersistentSp
     class Splats : public ModTerrainDeformation::SplatLayer
     {
     public:
-        ModTerrainDeformation::SplatHandle CreateSplat(const std::string&,
-                                                       const Splat& splat) override
+        void CreateSplat(ModTerrainDeformation::SplatHandle, const std::string&,
+                         const Splat& splat) override
         {
             persistent.push_back(splat.persistent);
-            return static_cast<ModTerrainDeformation::SplatHandle>(persistent.size());
         }
         void DeleteSplat(ModTerrainDeformation::SplatHandle) override {}
         void PrecacheSplat(const std::string&) override {}

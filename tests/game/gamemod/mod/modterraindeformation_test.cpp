@@ -48,10 +48,11 @@ public:
 class RecordingSplats : public ModTerrainDeformation::SplatLayer
 {
 public:
-    ModTerrainDeformation::SplatHandle CreateSplat(const std::string&, const Splat& splat) override
+    void CreateSplat(ModTerrainDeformation::SplatHandle handle, const std::string&,
+                     const Splat& splat) override
     {
         persistent.push_back(splat.persistent);
-        return static_cast<ModTerrainDeformation::SplatHandle>(persistent.size());
+        created.push_back(handle);
     }
     void DeleteSplat(ModTerrainDeformation::SplatHandle handle) override
     {
@@ -61,6 +62,7 @@ public:
     void ClearArea(const Math::Vector3f&, float radius) override { cleared.push_back(radius); }
 
     std::vector<bool> persistent;
+    std::vector<ModTerrainDeformation::SplatHandle> created;
     std::vector<ModTerrainDeformation::SplatHandle> deleted;
     std::vector<std::string> precached;
     std::vector<float> cleared;
@@ -182,6 +184,8 @@ TEST_F(TerrainDeformationTest, TimedSplatsExpireAtTheirTickAndPersistentOnesNeve
     const auto persistent = Deformation().CreateSplat("scorch", {}, 2.0f, 0, 0.0f);
     const auto timed = Deformation().CreateSplat("scorch", {}, 2.0f, 50, 0.0f);
     EXPECT_EQ(splats.persistent, (std::vector<bool>{true, false}));
+    // The manager numbers the splats: the layer is told the numbers the callers get.
+    EXPECT_EQ(splats.created, (std::vector<ModTerrainDeformation::SplatHandle>{persistent, timed}));
     EXPECT_EQ(Deformation().GetTimedSplatCount(), 1u);
     world.SetTick(149);
     Deformation().ExpireSplats();

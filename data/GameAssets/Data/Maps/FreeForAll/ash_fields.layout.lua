@@ -13,7 +13,9 @@
 -- and a low wall of heavy cover on its way north. A neutral strategic point lies east of the
 -- first player's start, and the marker "barracks_rally" south-east of it is where the field
 -- barracks of the scenario script sends the squads it trains. The ground is dirt, with ash
--- over the open field around the centre, rock on the ridge and mud in the pond.
+-- over the open field around the centre, rock on the ridge and mud in the pond. An ash road
+-- runs north through the western gap, three old scorch marks lie round the centre, and ash
+-- grass grows in two patches south of the western gap.
 Layout =
 {
 	players =
@@ -77,6 +79,12 @@ Layout =
 		{ shape = "rect", x = 25, z = 52, half_x = 4, half_z = 5, name = "dirt" },
 		{ shape = "circle", x = -36, z = -50, radius = 7, name = "pond_mud" },
 	},
+	-- Ash grass in two patches south of the western gap, either side of the road.
+	grass =
+	{
+		{ shape = "circle", x = -38, z = 30, radius = 7, type = "ash_grass" },
+		{ shape = "rect", x = -16, z = 36, half_x = 6, half_z = 4, type = "ash_grass" },
+	},
 	markers =
 	{
 		{ name = "centre", type = "basic_marker", position = { x = 0, y = 0, z = 0 }, radius = 12,
@@ -98,5 +106,18 @@ Layout =
 	{
 		{ name = "ash_patrol", points = { { x = -10, z = -20 }, { x = 10, z = -20 },
 			{ x = 20, z = -35 }, { x = 0, z = -45 }, { x = -20, z = -35 } } },
+	},
+	-- The road through the western ridge gap, from the open field to the north edge.
+	strips =
+	{
+		{ material = "road_ash", width = 4, points = { { x = -34, z = 22 }, { x = -28, z = 34 },
+			{ x = -25, z = 44 }, { x = -25, z = 52 }, { x = -25, z = 60 }, { x = -21, z = 72 } } },
+	},
+	-- Old scorch marks round the centre, kept with the map.
+	splats =
+	{
+		{ texture = "scorch_01", x = 8, z = -12, width = 5, depth = 5, angle = 0.4 },
+		{ texture = "scorch_01", x = -14, z = 6, width = 4, depth = 4, angle = 1.1 },
+		{ texture = "scorch_01", x = 18, z = 14, width = 6, depth = 6, angle = 2.0 },
 	},
 }

@@ -15,6 +15,7 @@
 #include "game/dirt/chunkmanager.h"
 #include "game/dirt/deformation.h"
 #include "game/dirt/heightmirror.h"
+#include "game/dirt/splatcommandfunction.h"
 #include "game/dirt/terrain.h"
 #include "game/dirt/terrainrenderstate.h"
 #include "game/game/src/app/lua/execscripts.h"
@@ -364,6 +365,8 @@ void MatchPresentation::StartGround(World& world)
         m_terrain = terrain;
         m_counts.terrainChunks = m_drawing->GetChunkCount();
         terrain->AttachRenderState(std::move(drawing));
+        // The splat commands' precaches made before the terrain existed go to its compositor.
+        Dirt::StartSplatCommandsOnTerrain(terrain->GetCore().grid);
     }
     if (ModTerrainDeformation* deformation = ModTerrainDeformation::Instance())
     {

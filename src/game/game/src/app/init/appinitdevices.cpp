@@ -11,6 +11,7 @@
 #include "engine/util/resource/inventory.h"
 #include "engine/util/systemconfig.h"
 #include "engine/velloc/globallua.h"
+#include "game/dirt/splatcommandfunction.h"
 #include "game/game/src/app/appaudio.h"
 #include "game/game/src/app/appconfig.h"
 #include "game/game/src/app/appsettings.h"
@@ -359,8 +360,18 @@ bool LoadSimVis()
         return false;
     }
     SimVis::RegisterSplatCommands();
+    if (!Dirt::RegisterSplatCommandFunctions())
+    {
+        dbTracef("GAME -- The splat commands have no command blueprints");
+    }
     MTGlobalLua::RegisterLibrary(SimVis::kLuaLibraryName);
     return true;
+}
+
+void UnloadSimVis()
+{
+    Dirt::UnregisterSplatCommandFunctions();
+    SimVis::Shutdown();
 }
 
 }  // namespace
@@ -464,6 +475,6 @@ std::unique_ptr<InitList::Entry> InitCamera()
 
 std::unique_ptr<InitList::Entry> InitSimVis()
 {
-    return std::make_unique<FunctionStep<&LoadSimVis, &SimVis::Shutdown>>();
+    return std::make_unique<FunctionStep<&LoadSimVis, &UnloadSimVis>>();
 }
 }  // namespace AppInit

@@ -366,6 +366,8 @@ void InstallMatchLuaLibraries(GameLuaSession* session)
     LuaGameDev::Instance();
     LuaDebugSimLib::Instance();
     LuaGame::SetSession(session);
+    // The engine library binds the terrain's debug commands only in a developer session.
+    LuaGameEngine::SetDeveloper(LuaGame::IsDeveloper());
     MTGlobalLua::RegisterLibrary(LuaGame::kName);
     MTGlobalLua::RegisterLibrary(LLGameObj_Game::kName);
     MTGlobalLua::RegisterLibrary(LuaGameEngine::kName);
