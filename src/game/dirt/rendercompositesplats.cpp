@@ -1,12 +1,12 @@
 #include "game/dirt/rendercompositesplats.h"
 
-#include <strings.h>
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <list>
 #include <map>
 
+#include "engine/base/asciicase.h"
 #include "engine/debug/content.h"
 #include "engine/filesystem/pathutil.h"
 #include "engine/prismel/device.h"
@@ -132,6 +132,18 @@ struct Fade
     float fadeInEnd = 0.0f;
     float fadeOutTime = 0.0f;
 };
+
+// The value of a field of a splat, for the handle queries: false (out untouched) without one.
+template <class T, class Field>
+bool Answer(const Splat* splat, T& out, Field field)
+{
+    if (splat == nullptr)
+    {
+        return false;
+    }
+    out = field(*splat);
+    return true;
+}
 }  // namespace
 
 struct RenderCompositeSplats::Record
@@ -698,6 +710,18 @@ void RenderCompositeSplats::SubmitSplatChunks(
     }
 }
 
+void RenderCompositeSplats::MarkSplatChunksOutOfDate(
+    const std::vector<std::pair<int32_t, int32_t>>& chunks)
+{
+    for (const auto& [column, row] : chunks)
+    {
+        if (SplatChunkMesh* mesh = m_splats->meshes.GetChunkMesh(column, row))
+        {
+            mesh->outOfDate = true;
+        }
+    }
+}
+
 bool RenderCompositeSplats::AppendSplatChunkStats(uint32_t column, uint32_t row,
                                                   std::string& text) const
 {
@@ -1210,62 +1234,65 @@ bool RenderCompositeSplats::SetInfo(const Handle& splat, const SplatInfo& info)
 
 bool RenderCompositeSplats::GetOrder(const Handle& splat, uint32_t& out) const
 {
-    const Splat* s = m_splats->Get(splat);
-    return s != nullptr && ((out = s->desc.order), true);
+    return Answer(m_splats->Get(splat), out,
+                  [](const Splat& s) -> uint32_t { return s.desc.order; });
 }
 
 bool RenderCompositeSplats::GetPosition(const Handle& splat, Math::Vector2f& out) const
 {
-    const Splat* s = m_splats->Get(splat);
-    return s != nullptr && ((out = {s->desc.x, s->desc.z}), true);
+    return Answer(m_splats->Get(splat), out,
+                  [](const Splat& s) -> Math::Vector2f {
+                      return {s.desc.x, s.desc.z};
+                  });
 }
 
 bool RenderCompositeSplats::GetSize(const Handle& splat, Math::Vector2f& out) const
 {
-    const Splat* s = m_splats->Get(splat);
-    return s != nullptr && ((out = {s->desc.width, s->desc.depth}), true);
+    return Answer(m_splats->Get(splat), out,
+                  [](const Splat& s) -> Math::Vector2f {
+                      return {s.desc.width, s.desc.depth};
+                  });
 }
 
 bool RenderCompositeSplats::GetDrawSize(const Handle& splat, Math::Vector2f& out) const
 {
-    const Splat* s = m_splats->Get(splat);
-    return s != nullptr && ((out = {s->desc.width, s->desc.depth * s->aspect}), true);
+    return Answer(m_splats->Get(splat), out,
+                  [](const Splat& s) -> Math::Vector2f {
+                      return {s.desc.width, s.desc.depth * s.aspect};
+                  });
 }
 
 bool RenderCompositeSplats::GetAngle(const Handle& splat, float& out) const
 {
-    const Splat* s = m_splats->Get(splat);
-    return s != nullptr && ((out = s->desc.angle), true);
+    return Answer(m_splats->Get(splat), out, [](const Splat& s) -> float { return s.desc.angle; });
 }
 
 bool RenderCompositeSplats::GetColour(const Handle& splat, uint32_t& out) const
 {
-    const Splat* s = m_splats->Get(splat);
-    return s != nullptr && ((out = s->desc.colour), true);
+    return Answer(m_splats->Get(splat), out,
+                  [](const Splat& s) -> uint32_t { return s.desc.colour; });
 }
 
 bool RenderCompositeSplats::GetPriority(const Handle& splat, int32_t& out) const
 {
-    const Splat* s = m_splats->Get(splat);
-    return s != nullptr && ((out = s->desc.priority), true);
+    return Answer(m_splats->Get(splat), out,
+                  [](const Splat& s) -> int32_t { return s.desc.priority; });
 }
 
 bool RenderCompositeSplats::GetMirrorU(const Handle& splat, bool& out) const
 {
-    const Splat* s = m_splats->Get(splat);
-    return s != nullptr && ((out = s->desc.mirrorU), true);
+    return Answer(m_splats->Get(splat), out, [](const Splat& s) -> bool { return s.desc.mirrorU; });
 }
 
 bool RenderCompositeSplats::GetMirrorV(const Handle& splat, bool& out) const
 {
-    const Splat* s = m_splats->Get(splat);
-    return s != nullptr && ((out = s->desc.mirrorV), true);
+    return Answer(m_splats->Get(splat), out, [](const Splat& s) -> bool { return s.desc.mirrorV; });
 }
 
 bool RenderCompositeSplats::GetFlags(const Handle& splat, uint32_t& out) const
 {
-    const Splat* s = m_splats->Get(splat);
-    return s != nullptr && ((out = s->desc.flags), true);
+    return Answer(m_splats->Get(splat), out,
+                  [](const Splat& s) -> uint32_t { return s.desc.flags; });
 }
 
 const char* RenderCompositeSplats::GetTextureName(const Handle& splat) const
@@ -1354,9 +1381,9 @@ bool RenderCompositeSplats::IsMeterStick(const Handle& splat) const
     {
         return false;
     }
-    const std::string& name = s->desc.name;
+    const std::string_view name = s->desc.name;
     const char separator = name[kMeterSticksLength - 1];
-    return strncasecmp(name.c_str(), kMeterSticks, kMeterSticksLength - 1) == 0 &&
+    return base::EqualsNoCase(name.substr(0, kMeterSticksLength - 1), kMeterSticks) &&
            (separator == '/' || separator == '\\');
 }
 

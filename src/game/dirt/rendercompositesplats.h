@@ -72,6 +72,9 @@ public:
     // The listed chunks' meshes rebuilt when out of date, else brought to the heights.
     void SubmitSplatChunks(const TerrainGrid& grid, const HeightCollisionInterface& heights,
                            const std::vector<std::pair<int32_t, int32_t>>& chunks);
+    // The listed chunks' meshes rebuilt from the height sources when next drawn (their heights
+    // changed).
+    void MarkSplatChunksOutOfDate(const std::vector<std::pair<int32_t, int32_t>>& chunks);
     // "Splat - Num Meshes: %d, Num Vertices %d\n"; true with at most one mesh.
     bool AppendSplatChunkStats(uint32_t column, uint32_t row, std::string& text) const;
     const MaterialPackSet& GetSplatMaterials() const;

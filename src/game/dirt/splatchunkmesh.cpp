@@ -1,6 +1,7 @@
 #include "game/dirt/splatchunkmesh.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -77,7 +78,9 @@ void WriteArray(rts::Buffer& buffer, Dictionary::Key name, const rts::TypeInfo* 
 
 void WriteTexture(rts::Buffer& buffer, Dictionary::Key name, const pm::Texture* texture)
 {
-    WriteArray(buffer, name, rts::GetTypeInfo_pm_Texture(), &texture, sizeof(texture), 1);
+    // The member holds the texture's address.
+    const auto address = reinterpret_cast<std::uintptr_t>(texture);
+    WriteArray(buffer, name, rts::GetTypeInfo_pm_Texture(), &address, sizeof(address), 1);
 }
 
 // Position and packed normal of every sample of the entry, written at its vertex base.

@@ -1,6 +1,7 @@
 #include "game/dirt/stripchunkmesh.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -52,7 +53,9 @@ void Write(rts::Buffer& buffer, Dictionary::Key name, const rts::TypeInfo* type,
 
 void WriteTexture(rts::Buffer& buffer, Dictionary::Key name, const pm::Texture* texture)
 {
-    Write(buffer, name, rts::GetTypeInfo_pm_Texture(), &texture, sizeof(texture));
+    // The member holds the texture's address.
+    const auto address = reinterpret_cast<std::uintptr_t>(texture);
+    Write(buffer, name, rts::GetTypeInfo_pm_Texture(), &address, sizeof(address));
 }
 
 uint32_t PackDirection(const Math::Vector2f& direction)

@@ -431,6 +431,8 @@ void TerrainRenderState::ApplyPendingPatches()
         return;
     }
     tree.MarkNodesDirty(touched);
+    // The splats lying on those chunks follow the new heights at their next draw.
+    m_composite->MarkSplatChunksOutOfDate(touched);
     if (tree.GetRoot() != nullptr)
     {
         ChunkQuadTree::PropagateNodeHeights(*tree.GetRoot());

@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/prismel/texture.h"
+#include "engine/util/dictionary.h"
+#include "game/dirt/compositechunks.h"
 #include "game/dirt/rendercomposite.h"
 #include "game/dirt/splatchunkmesh.h"
 #include "game/dirt/terraintextureload.h"
@@ -447,6 +451,40 @@ TEST(SplatCompositor, SavesAgainToTheSameBytes)
     EXPECT_EQ(again, first);
 }
 
+// Headless, the terrain texture object keeps the stored compositor chunks and writes them back
+// as read; a drawing loaded from them writes its persistent splats.
+TEST(SplatCompositor, WithoutADrawingTheStoredSplatsGoBackAsRead)
+{
+    Splats s;
+    for (const float x : {-12.0f, 3.0f})
+    {
+        s.composite.SetFlags(s.Add(x, 1.0f, true), kPersistent);
+    }
+    const Bytes stored = groundtest::Write([&](fs::Chunky& writer) { s.composite.Save(writer); });
+
+    Dirt::TerrainTextureSettings settings;
+    Dirt::TT::CompositeChunks carrier(settings);
+    carrier.SetWorldBounds(-16.0f, 16.0f, -8.0f, 8.0f);
+    carrier.SetChunkGrid(4, 2);
+    groundtest::Read(stored, [&](fs::Chunky& reader) { carrier.Load(reader); });
+    EXPECT_EQ(groundtest::Write([&](fs::Chunky& writer) { carrier.Save(writer); }), stored);
+
+    RenderComposite drawing(settings, nullptr);
+    drawing.LoadFrom(carrier);
+    HandleVector loaded;
+    drawing.Collect(loaded, nullptr);
+    EXPECT_EQ(loaded.size(), 2u);
+    Handle passing;
+    drawing.AddSplatAt(passing, "blood", {0.0f, 0.0f}, {1.0f, 1.0f}, 0.0f, kWhite, false, false,
+                       false);
+    ASSERT_FALSE(passing.IsNull());
+    drawing.SaveTo(carrier);
+    RenderComposite again(settings, nullptr);
+    again.LoadFrom(carrier);
+    again.Collect(loaded, nullptr);
+    EXPECT_EQ(loaded.size(), 2u);  // the splat without the persistent flag is not saved
+}
+
 // A volume that keeps the boxes it is asked about and accepts those right of x = 0.
 class RightHalf final : public SplatCompositorInterface::Volume
 {
@@ -523,7 +561,12 @@ TEST_F(PackedSplats, NativeSizeIsTheTextureWidthOver32)
     EXPECT_EQ(size.y, 1.0f);
     std::vector<pm::Texture*> pages;
     c.GetPackTextures(pages, false);
-    EXPECT_FALSE(pages.empty());
+    ASSERT_FALSE(pages.empty());
+    // The terrain's texture listing carries the splat pages with the tiles' textures.
+    std::vector<uint32_t> ids;
+    splats->composite.CollectTextureUse(ids);
+    const uint32_t page = Dictionary::Instance().GetKey(pages[0]->GetName()).GetValue();
+    EXPECT_NE(std::find(ids.begin(), ids.end(), page), ids.end());
     EXPECT_TRUE(c.RebuildPacks());
     ASSERT_TRUE(c.GetDrawSize(flat, size));
     EXPECT_EQ(size.y, 1.0f);

@@ -19,6 +19,7 @@
 #include "game/dirt/heightmirror.h"
 #include "game/dirt/overlaytexture.h"
 #include "game/dirt/rendercomposite.h"
+#include "game/dirt/splatchunkmesh.h"
 #include "game/dirt/stripcurve.h"
 #include "game/dirt/terrain.h"
 #include "game/dirt/terraindata.h"
@@ -325,6 +326,33 @@ TEST_F(RenderStateTest, APatchRebuildsTheChunksItTouches)
     EXPECT_EQ(chunks.Get(1, 1)->mesh->bounds.minimum.y, far.minimum.y);
     EXPECT_EQ(chunks.Get(1, 1)->mesh->bounds.maximum.y, far.maximum.y);
     EXPECT_EQ(m_state->GetChunks().GetTree().GetLeaf(0, 0)->groundBox.minimum.y, -6.0f);
+}
+
+// The splat meshes of the chunks a patch touches are made again from the new heights.
+TEST_F(RenderStateTest, APatchMovesTheSplatsOnIt)
+{
+    SplatCompositorInterface& splats = *m_terrain->GetSplats();
+    SplatCompositorInterface::Handle made;
+    splats.AddSplatAt(made, "scorch", {-21.0f, -21.0f}, {2.0f, 2.0f}, 0.0f,
+                      SplatCompositorInterface::kWhite, false, false, false);
+    ASSERT_FALSE(made.IsNull());
+    Dirt::TT::RenderComposite& composite = m_state->GetComposite();
+    Dirt::SplatChunkMesh& mesh =
+        const_cast<Dirt::SplatChunkMesh&>(*composite.GetSplatMeshes().GetChunkMesh(0, 0));
+    ASSERT_EQ(mesh.entries.size(), 1u);
+    EXPECT_TRUE(mesh.outOfDate);
+    const_cast<Dirt::SplatChunkMeshGrid&>(composite.GetSplatMeshes()).RebuildOutOfDate();
+    ASSERT_FALSE(mesh.outOfDate);
+    Dirt::TerrainHeightPatch crater;
+    crater.x0 = 8;
+    crater.z0 = 8;
+    crater.width = 5;
+    crater.height = 5;
+    crater.heights.assign(25, -6.0f);
+    ASSERT_TRUE(m_mirror->Apply(crater));
+    m_terrain->Update();
+    EXPECT_TRUE(mesh.outOfDate);
+    EXPECT_FALSE(composite.GetSplatMeshes().GetChunkMesh(1, 1)->outOfDate);
 }
 
 // Only the last pass of a frame hands the counters to their channels and resets them.

@@ -22,7 +22,7 @@ using Dirt::StripChunkMeshGrid;
 using Dirt::StripPiece;
 using Dirt::StripTextures;
 
-// A piece of `triangles` triangles over a fan of vertices around (x, z).
+// A piece of `vertices` vertices around (x, z), fanned from the first.
 StripPiece Fan(uint32_t vertices, float x, float z)
 {
     StripPiece piece;
@@ -30,8 +30,10 @@ StripPiece Fan(uint32_t vertices, float x, float z)
     for (uint32_t i = 0; i < vertices; ++i)
     {
         Dirt::StripPieceVertex& v = piece.vertices[i];
-        v.x = x + 0.001f * static_cast<float>(i % 100);
-        v.z = z + 0.001f * static_cast<float>(i / 100);
+        const uint32_t column = i % 100;
+        const uint32_t row = i / 100;
+        v.x = x + 0.001f * static_cast<float>(column);
+        v.z = z + 0.001f * static_cast<float>(row);
         v.u = 0.5f;
         v.v = 0.25f;
         v.colour = 0x80FFFFFF;
