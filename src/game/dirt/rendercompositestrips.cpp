@@ -18,6 +18,7 @@
 #include "game/dirt/heightaccessor.h"
 #include "game/dirt/stripchunkmesh.h"
 #include "game/dirt/stripcurve.h"
+#include "game/dirt/terraindebug.h"
 #include "game/dirt/terraingrid.h"
 #include "game/dirt/terrainstats.h"
 #include "game/dirt/terraintextureload.h"
@@ -963,7 +964,8 @@ void RenderCompositeStrips::SetGameTypeSource(GameTypeSource source)
 void RenderCompositeStrips::DrawStrips(const std::vector<StripDrawChunk>& chunks)
 {
     Record& record = *m_record;
-    if (record.device == nullptr || StripsOffForDetail())
+    static const Dictionary::Key noStrips = Dictionary::Instance().GetKey("nogeostrips");
+    if (record.device == nullptr || GetDebugState(noStrips) || StripsOffForDetail())
     {
         return;
     }

@@ -3,14 +3,20 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/util/debugrender.h"
 #include "game/dirt/heightaccessor.h"
 #include "game/dirt/heightcollision.h"
+#include "game/dirt/terraindebug.h"
 #include "game/dirt/terraingrid.h"
 
 namespace Dirt
 {
 namespace
 {
+constexpr const char* kShowNormalsState = "shownormals";
+constexpr uint32_t kNormalColour = 0xff0000ff;
+constexpr float kNormalLength = 0.5f;
+
 // A sample height with the indices held inside the grid and the source; 0 from an empty
 // source.
 float SampleHeight(const TerrainGrid& grid, const HeightAccessor& heights, int32_t column,
@@ -70,6 +76,13 @@ void LiftPiece(StripPiece& piece, const TerrainGrid& grid, const HeightAccessor&
     {
         return;
     }
+    // The debug view of the normals: the piece's own lines, drawn until the next piece is lifted.
+    const bool showNormals = GetDebugState(kShowNormalsState);
+    if (showNormals)
+    {
+        DebugRender::SetAutoClear(kStripGeometryFrame, false);
+        DebugRender::Clear(kStripGeometryFrame);
+    }
     for (StripPieceVertex& vertex : piece.vertices)
     {
         const SampleCoord cell = WorldToSample(grid, vertex.x, vertex.z);
@@ -97,6 +110,16 @@ void LiftPiece(StripPiece& piece, const TerrainGrid& grid, const HeightAccessor&
         }
         vertex.position = {vertex.x, height + kStripLift, vertex.z};
         vertex.normal = normal;
+        if (showNormals)
+        {
+            const Math::Vector3f& p = vertex.position;
+            DebugRender::Draw(
+                DebugRender::Line{p,
+                                  {p.x + kNormalLength * normal.x, p.y + kNormalLength * normal.y,
+                                   p.z + kNormalLength * normal.z},
+                                  kNormalColour},
+                kStripGeometryFrame);
+        }
     }
 }
 }  // namespace Dirt

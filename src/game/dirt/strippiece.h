@@ -44,6 +44,8 @@ struct StripPiece
 
 // How far a strip is lifted above the ground it lies on.
 constexpr float kStripLift = 0.01f;
+// The debug-drawing frame of the lifted normals (terrain debug state "shownormals").
+constexpr const char* kStripGeometryFrame = "StripGeometry";
 
 // Every vertex placed on the terrain triangle under it (the split of the drawn surface): its
 // position and the triangle's unit normal (up for a level or vertical cell). Sample indices past

@@ -16,6 +16,7 @@
 #include "game/dirt/stripchunkmesh.h"
 #include "game/dirt/stripcurve.h"
 #include "game/dirt/terrain.h"
+#include "game/dirt/terraindebug.h"
 #include "game/dirt/terraingrid.h"
 #include "game/dirt/terrainstats.h"
 #include "game/dirt/terraintextureload.h"
@@ -737,5 +738,10 @@ TEST_F(StripDrawing, DetailZeroHidesStripsInSurvivalMatches)
     // Without a way to ask the match, no match is a survival match.
     Detail(0);
     Dirt::TT::RenderCompositeStrips::SetGameTypeSource(nullptr);
+    EXPECT_EQ(Draws(), 2);
+    // The debug state "nogeostrips" keeps every strip undrawn.
+    Dirt::TerrainDebugStates::Set(Dictionary::Instance().GetKey("nogeostrips"), true);
+    EXPECT_EQ(Draws(), 0);
+    Dirt::TerrainDebugStates::Clear();
     EXPECT_EQ(Draws(), 2);
 }

@@ -10,8 +10,10 @@
 #include <tuple>
 #include <vector>
 
+#include "engine/util/debugrender.h"
 #include "game/dirt/heightaccessor.h"
 #include "game/dirt/stripcurve.h"
+#include "game/dirt/terraindebug.h"
 
 namespace
 {
@@ -366,4 +368,38 @@ TEST(StripRibbon, ChunkRange)
     }
     const Dirt::ChunkRange none = Dirt::StripChunkRange({}, {0, 1, 0, 1});
     EXPECT_GT(none.c0, none.c1);
+}
+
+// With the debug state "shownormals" on, lifting a piece draws each vertex's normal, half a unit
+// long, into the frame "StripGeometry", which then keeps only the last piece's lines.
+TEST(StripRibbon, ShowNormalsDrawsTheLiftedNormals)
+{
+    const RibbonWorld world;
+    StripRibbon ribbon;
+    Dirt::BuildRibbon(Line(-10.0f, 0.5f, 10.0f, 0.5f, 1.0f), kWhite, {false, false, 0.25f, 0, 0},
+                      ribbon);
+    world.Pieces(ribbon);
+    ASSERT_EQ(ribbon.pieces.size(), 2u);
+    const FunctionHeights flat(33, 33, [](int32_t, int32_t) { return 2.0f; });
+    EXPECT_TRUE(DebugRender::GetLines(Dirt::kStripGeometryFrame).empty());
+
+    Dirt::TerrainDebugStates::Set(Dictionary::Instance().GetKey("shownormals"), true);
+    for (const auto& piece : ribbon.pieces)
+    {
+        Dirt::LiftPiece(*piece, world.grid, flat);
+        const std::vector<DebugRender::Line> lines =
+            DebugRender::GetLines(Dirt::kStripGeometryFrame);
+        ASSERT_EQ(lines.size(), piece->vertices.size());
+        for (size_t i = 0; i < lines.size(); ++i)
+        {
+            EXPECT_EQ(lines[i].colour, 0xff0000ffu);
+            EXPECT_EQ(lines[i].from.y, 2.01f);
+            EXPECT_FLOAT_EQ(lines[i].to.y, 2.51f);
+            EXPECT_EQ(lines[i].to.x, piece->vertices[i].x);
+        }
+    }
+    Dirt::TerrainDebugStates::Clear();
+    DebugRender::Clear(Dirt::kStripGeometryFrame);
+    Dirt::LiftPiece(*ribbon.pieces[0], world.grid, flat);
+    EXPECT_TRUE(DebugRender::GetLines(Dirt::kStripGeometryFrame).empty());
 }
