@@ -612,9 +612,9 @@ TEST_F(PackedSplats, DrawsTheListedChunksSplats)
     EXPECT_EQ(draws(), 0.0f);
     Dirt::SetDebugState(Dictionary::Instance().GetKey("nogeosplats"), false);
     EXPECT_EQ(draws(), 2.0f);
-    std::vector<Dirt::TT::VisibleChunk> none;
-    EXPECT_EQ((Dirt::ResetTerrainStats(), c.Render(none, true, false),
-               Dirt::GetTerrainStat(Dirt::TerrainStat::kSplatRenderCalls)),
-              0.0f);
+    // Nothing listed, nothing drawn.
+    Dirt::ResetTerrainStats();
+    c.Render({}, true, false);
+    EXPECT_EQ(Dirt::GetTerrainStat(Dirt::TerrainStat::kSplatRenderCalls), 0.0f);
 }
 }  // namespace
