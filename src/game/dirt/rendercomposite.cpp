@@ -89,15 +89,6 @@ void RenderComposite::CreateDefaults()
     AppendDefaultPages(m_pageSizes);
     BuildSplatPacks(m_pageSizes.data());
     InstallDefaultLayers();
-    // A compositor made without saved chunks has no cell flags to read: every chunk gets its
-    // splat cell list, or no splat could ever be placed on the ground.
-    for (uint32_t row = 0; row < GetChunkRows(); ++row)
-    {
-        for (uint32_t column = 0; column < GetChunkColumns(); ++column)
-        {
-            CreateSplatChunkCell(column, row);
-        }
-    }
 }
 
 void RenderComposite::SetChunkGrid(uint32_t columns, uint32_t rows)
