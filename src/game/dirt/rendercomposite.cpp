@@ -88,16 +88,6 @@ void RenderComposite::CreateDefaults()
     BuildSplatPacks(m_pageSizes.data());
     CreateStripPacksFromPages(m_pageSizes);
     InstallDefaultLayers();
-    // A compositor made without saved chunks has no cell flags to read: every chunk gets its
-    // splat and strip cell lists, or no splat or strip could ever be placed on the ground.
-    for (uint32_t row = 0; row < GetChunkRows(); ++row)
-    {
-        for (uint32_t column = 0; column < GetChunkColumns(); ++column)
-        {
-            CreateSplatChunkCell(column, row);
-        }
-    }
-    CreateAllStripCells();
 }
 
 void RenderComposite::CreateStripPacksFromPages(const PackPageSizes& sizes)

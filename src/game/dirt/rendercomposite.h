@@ -55,8 +55,7 @@ public:
     virtual StripCompositorInterface* GetStrips() = 0;
     virtual const PackPageSizes& GetPackPageSizes() const = 0;
     virtual void SetPackPageSizes(const PackPageSizes& sizes) = 0;
-    // (2048, 2048) in each list, the packs, the default tile layers, a splat cell list in every
-    // chunk.
+    // (2048, 2048) in each list, the packs, the default tile layers.
     virtual void CreateDefaults() = 0;
     virtual void SetChunkGrid(uint32_t columns, uint32_t rows) = 0;
     virtual void SetChunkManager(const TChunkGrid* chunks) = 0;

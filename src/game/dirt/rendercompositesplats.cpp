@@ -16,6 +16,7 @@
 #include "game/dirt/chunkmanager.h"
 #include "game/dirt/rendercomposite.h"
 #include "game/dirt/splatchunkmesh.h"
+#include "game/dirt/terraindebug.h"
 #include "game/dirt/terraingrid.h"
 #include "game/dirt/terrainstats.h"
 #include "game/dirt/terraintextureload.h"
@@ -673,8 +674,10 @@ void RenderCompositeSplats::RenderSplats(const std::vector<VisibleChunk>& chunks
     {
         return;
     }
-    if (SystemConfig::IsInitialized() &&
-        SystemConfig::Instance().GetSetting(Dictionary::Instance().GetKey("TerrainDetail")) == 0)
+    static const Dictionary::Key noSplats = Dictionary::Instance().GetKey("nogeosplats");
+    static const Dictionary::Key detail = Dictionary::Instance().GetKey("TerrainDetail");
+    if (GetDebugState(noSplats) ||
+        (SystemConfig::IsInitialized() && SystemConfig::Instance().GetSetting(detail) == 0))
     {
         return;
     }

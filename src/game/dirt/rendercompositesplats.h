@@ -67,7 +67,8 @@ public:
 
     // Drawing
     // The splat meshes of the listed chunks; counted in "TerrainSplatRenderCalls" and
-    // "TerrainSplatTriangles". Nothing at the setting "TerrainDetail" 0.
+    // "TerrainSplatTriangles". Nothing at the setting "TerrainDetail" 0 or with the debug state
+    // "nogeosplats" on.
     void RenderSplats(const std::vector<VisibleChunk>& chunks);
     // The listed chunks' meshes rebuilt when out of date, else brought to the heights.
     void SubmitSplatChunks(const TerrainGrid& grid, const HeightCollisionInterface& heights,

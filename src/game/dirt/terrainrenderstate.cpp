@@ -228,6 +228,14 @@ TerrainRenderState::TerrainRenderState(Terrain& terrain, HeightMirror& mirror, p
                   "ground texture compositor"))
     {
         m_composite->CreateDefaults();
+        // Without saved cell flags every chunk may hold splats: else none could be placed.
+        for (uint32_t row = 0; row < grid.chunksZ; ++row)
+        {
+            for (uint32_t column = 0; column < grid.chunksX; ++column)
+            {
+                m_composite->CreateChunkCell(column, row);
+            }
+        }
     }
     m_tiles = std::make_unique<TileForwarder>(*this, *m_composite->GetTiles());
     // Strip edits reach the terrain's chunks, so that the terrain's save writes them.

@@ -13,6 +13,8 @@
 #include "game/dirt/compositechunks.h"
 #include "game/dirt/rendercomposite.h"
 #include "game/dirt/splatchunkmesh.h"
+#include "game/dirt/terraindebug.h"
+#include "game/dirt/terrainstats.h"
 #include "game/dirt/terraintextureload.h"
 #include "groundtexturetest.h"
 #include "heightfixtures.h"
@@ -578,5 +580,41 @@ TEST_F(PackedSplats, NativeSizeIsTheTextureWidthOver32)
     const Dirt::SplatChunkMesh* mesh = c.GetSplatMeshes().GetChunkMesh(1, 0);
     ASSERT_FALSE(mesh->entries.empty());
     EXPECT_NE(mesh->entries.back()->textures[0], nullptr);
+}
+}  // namespace
+
+namespace
+{
+// The splats of the listed chunks are drawn, one draw a mesh, counted; the debug state
+// "nogeosplats" leaves them out.
+TEST_F(PackedSplats, DrawsTheListedChunksSplats)
+{
+    RenderComposite& c = splats->composite;
+    splats->Add(-12.0f, -4.0f, false, "wide");
+    splats->Add(-11.0f, -4.0f, false, "flat");
+    splats->Add(12.0f, 4.0f, false, "wide");
+    const std::vector<Dirt::TT::VisibleChunk> chunks = {{0, 0, nullptr, nullptr},
+                                                        {3, 1, nullptr, nullptr}};
+    const auto draws = [&]
+    {
+        Dirt::ResetTerrainStats();
+        EXPECT_TRUE(m_device->BeginScene());
+        c.Render(chunks, true, false);
+        m_device->EndScene();
+        return Dirt::GetTerrainStat(Dirt::TerrainStat::kSplatRenderCalls);
+    };
+    // Both textures share the diffuse page: one mesh a chunk.
+    EXPECT_EQ(draws(), 2.0f);
+    std::string stats;
+    EXPECT_TRUE(c.AppendSplatChunkStats(0, 0, stats));
+    EXPECT_EQ(stats, "Splat - Num Meshes: 1, Num Vertices 28\n");  // 4 x 4 and 4 x 3 samples
+    Dirt::SetDebugState(Dictionary::Instance().GetKey("nogeosplats"), true);
+    EXPECT_EQ(draws(), 0.0f);
+    Dirt::SetDebugState(Dictionary::Instance().GetKey("nogeosplats"), false);
+    EXPECT_EQ(draws(), 2.0f);
+    // Nothing listed, nothing drawn.
+    Dirt::ResetTerrainStats();
+    c.Render({}, true, false);
+    EXPECT_EQ(Dirt::GetTerrainStat(Dirt::TerrainStat::kSplatRenderCalls), 0.0f);
 }
 }  // namespace

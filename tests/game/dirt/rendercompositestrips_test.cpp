@@ -29,8 +29,20 @@ using groundtest::Bytes;
 using Handle = StripCompositorInterface::Handle;
 using Points = std::vector<Math::Vector2f>;
 
+void CreateCells(RenderComposite& composite)
+{
+    for (uint32_t row = 0; row < 2; ++row)
+    {
+        for (uint32_t column = 0; column < 2; ++column)
+        {
+            composite.CreateChunkCell(column, row);
+        }
+    }
+}
+
 // The 33 x 33 samples of the world -16 .. 16 in 2 x 2 chunks, level ground at 1.5, and a
-// composite over them with its defaults: strip packs and a cell in every chunk.
+// composite over them with its defaults (the strip packs) and a cell in every chunk, as a fresh
+// drawing has them.
 struct StripWorld
 {
     StripWorld()
@@ -40,6 +52,7 @@ struct StripWorld
         composite.SetWorldBounds(-16.0f, 16.0f, -16.0f, 16.0f);
         composite.SetChunkGrid(2, 2);
         composite.CreateDefaults();
+        CreateCells(composite);
     }
     StripCompositorInterface& Strips() { return *composite.GetStrips(); }
     Bytes Save() const
@@ -627,6 +640,7 @@ protected:
         composite->SetWorldBounds(-16.0f, 16.0f, -16.0f, 16.0f);
         composite->SetChunkGrid(2, 2);
         composite->CreateDefaults();
+        CreateCells(*composite);
         SystemConfig::Initialize();
     }
     void TearDown() override
