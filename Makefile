@@ -45,6 +45,9 @@ ANIM_OUT ?= $(REL_DIR)/screenshots/render_anim.png
 ANIM_FRAMES := $(addprefix $(dir $(ANIM_OUT))render_anim_f,00.png 15.png 30.png)
 GROUND_OUT := Screenshots/ash_fields_ground.png
 GROUND_MAP := Maps/FreeForAll/ash_fields.scenario
+# The marks on the ground seen close: the road through the western ridge gap and the grass.
+GAP_OUT := Screenshots/ash_fields_gap.png
+GAP_CAMERA := -25 26 4 -25 0 44
 run: configure-release
 	@cmake --build $(REL_DIR) -j $(JOBS) --target afl2 replaychecksums afl2_textures afl2_models \
 	  rendershot terrainshot
@@ -64,6 +67,9 @@ run: configure-release
 	@mkdir -p $(REL_DIR)/$(dir $(GROUND_OUT)) && rm -f $(REL_DIR)/$(GROUND_OUT)
 	@cd $(REL_DIR) && LP_NUM_THREADS=$${LP_NUM_THREADS:-4} ./tools/terrainshot \
 	  $(CURDIR)/data/GameAssets/Data $(GROUND_MAP) $(GROUND_OUT)
+	@rm -f $(REL_DIR)/$(GAP_OUT)
+	@cd $(REL_DIR) && LP_NUM_THREADS=$${LP_NUM_THREADS:-4} ./tools/terrainshot \
+	  $(CURDIR)/data/GameAssets/Data $(GROUND_MAP) $(GAP_OUT) $(GAP_CAMERA)
 
 # Rewrites the golden checksum streams (tests/golden/ash_fields_match.txt) of the sample match and
 # of the skirmish between computer players (tests/golden/ash_fields_skirmish.txt)

@@ -14,10 +14,13 @@
 #include "engine/filesystem/filepath.h"
 #include "engine/filesystem/ramstream.h"
 #include "engine/localizer/locstring.h"
+#include "engine/util/random.h"
 #include "engine/velloc/velloc.h"
 #include "engine/velloc/vellocsave.h"
 #include "game/dirt/compositechunks.h"
 #include "game/dirt/flatterrain.h"
+#include "game/dirt/grasssave.h"
+#include "game/dirt/heightmirror.h"
 #include "game/dirt/rendercomposite.h"
 #include "game/dirt/terrain.h"
 #include "game/dirt/terraindata.h"
@@ -36,6 +39,7 @@
 #include "game/gamemod/simulation/propertybags/familymanager.h"
 #include "game/gamemod/simulation/simbase/pathfinding/bytegrid.h"
 #include "shared/renderanim/image.h"
+#include "shared/renderanim/splatcompositorinterface.h"
 
 namespace
 {
@@ -431,7 +435,11 @@ bool BuildWorld(const ScenarioInfo& scenario, const ScenarioBuilder::Layout& lay
     }
     if (terrain->GetCore().terrainTexture != nullptr)
     {
-        ScenarioBuilder::PaintGroundTiles(*terrain->GetCore().terrainTexture, layout.materials);
+        ScenarioBuilder::PaintGroundTiles(*terrain, layout);
+    }
+    if (!layout.grass.empty())
+    {
+        ScenarioBuilder::PlantGrass(*terrain, layout.grass);
     }
     engine.InstallTerrain(std::move(terrain));
     engine.SetWallSplines(std::make_unique<WallSplineManager>());
@@ -551,9 +559,10 @@ std::unique_ptr<Dirt::TerrainMaterial> ScenarioBuilder::PaintMaterials(
                                        std::move(names), width, length, std::move(cells));
 }
 
-void ScenarioBuilder::PaintGroundTiles(Dirt::TerrainTextureLoad& texture,
-                                       const std::vector<MaterialShape>& materials)
+void ScenarioBuilder::PaintGroundTiles(Dirt::Terrain& terrain, const Layout& layout)
 {
+    Dirt::TerrainTextureLoad& texture = *terrain.GetCore().terrainTexture;
+    const std::vector<MaterialShape>& materials = layout.materials;
     using Dirt::TT::RenderComposite;
     Dirt::TT::CompositeChunks& carrier = texture.GetComposite();
     RenderComposite composite(texture.GetSettings(), nullptr);
@@ -562,7 +571,35 @@ void ScenarioBuilder::PaintGroundTiles(Dirt::TerrainTextureLoad& texture,
     const uint32_t columns = carrier.GetChunkColumns();
     const uint32_t rows = carrier.GetChunkRows();
     composite.SetChunkGrid(columns, rows);
+    // The strips' ribbons lie on the map's ground.
+    const Dirt::HeightMirror ground(terrain);
+    composite.SetHeightSources(&terrain.GetCore().grid, ground.GetHeightField());
     composite.CreateDefaults();
+    // Every chunk may hold splats and strips.
+    for (uint32_t row = 0; row < rows; ++row)
+    {
+        for (uint32_t column = 0; column < columns; ++column)
+        {
+            composite.CreateChunkCell(column, row);
+        }
+    }
+    for (const GroundSplat& mark : layout.splats)
+    {
+        SplatCompositorInterface::Handle splat;
+        composite.AddSplatAt(splat, mark.texture.c_str(), {mark.x, mark.z},
+                             {mark.width, mark.depth}, mark.angle, SplatCompositorInterface::kWhite,
+                             false, false, true);
+        composite.AddFlags(splat, SplatCompositorInterface::kFlagPersistent);
+    }
+    for (const GroundStrip& road : layout.strips)
+    {
+        std::vector<Math::Vector2f> points;
+        for (const auto& [x, z] : road.points)
+        {
+            points.push_back({x, z});
+        }
+        composite.AddStrip(road.material.c_str(), points, road.width);
+    }
     if (materials.empty())
     {
         composite.SaveTo(carrier);
@@ -638,6 +675,106 @@ void ScenarioBuilder::PaintGroundTiles(Dirt::TerrainTextureLoad& texture,
         }
     }
     composite.SaveTo(carrier);
+}
+
+void ScenarioBuilder::PlantGrass(Dirt::Terrain& terrain, const std::vector<GrassShape>& grass)
+{
+    Dirt::TerrainCore& core = terrain.GetCore();
+    const Dirt::TerrainGrid& grid = core.grid;
+    if (core.grassChunks == nullptr || grid.chunkSamples < 2)
+    {
+        return;
+    }
+    // Each shape's type number (1-based, the table in first-appearance order).
+    Dirt::GrassManagerRecord record;
+    record.enabled = true;
+    std::vector<uint8_t> typeOf;
+    for (const GrassShape& shape : grass)
+    {
+        auto found = std::find(record.typeNames.begin(), record.typeNames.end(), shape.type);
+        if (found == record.typeNames.end())
+        {
+            if (record.typeNames.size() >= Dirt::kMaxGrassTypes)
+            {
+                typeOf.push_back(0);
+                continue;
+            }
+            found = record.typeNames.insert(record.typeNames.end(), shape.type);
+        }
+        typeOf.push_back(static_cast<uint8_t>(found - record.typeNames.begin() + 1));
+    }
+    // What the writer writes, read back into the terrain's grass chunks by the loader.
+    const auto carry = [](const auto& writeChunk, const auto& loadChunk)
+    {
+        fs::RamStream stream;
+        stream.Open(1024);
+        {
+            fs::Chunky writer(stream);
+            writeChunk(writer);
+        }
+        fs::RamStream bytes;
+        bytes.Attach(stream.GetBuffer(), stream.GetBufferLength());
+        fs::Chunky reader(bytes);
+        loadChunk(reader);
+    };
+    carry([&](fs::Chunky& writer) { Dirt::WriteGrassManagerRecord(writer, record); },
+          [&](fs::Chunky& reader) { core.grassChunks->LoadManager(reader); });
+
+    // A cell a metre, its corner at whole metres from the map's corner, as the grass draws it.
+    const uint32_t n =
+        static_cast<uint32_t>(static_cast<float>(grid.chunkSamples - 1) * grid.spacing);
+    const float halfX = static_cast<float>((grid.width >> 1) * static_cast<uint32_t>(grid.spacing));
+    const float halfZ =
+        static_cast<float>((grid.height >> 1) * static_cast<uint32_t>(grid.spacing));
+    Random random(grid.width * 7919u + grid.height);
+    for (uint32_t row = 0; row < grid.chunksZ; ++row)
+    {
+        for (uint32_t column = 0; column < grid.chunksX; ++column)
+        {
+            Dirt::GrassCellGrid cells;
+            cells.width = n;
+            cells.height = n;
+            cells.cells.resize(static_cast<size_t>(n) * n);
+            uint32_t planted = 0;
+            for (uint32_t cz = 0; cz < n; ++cz)
+            {
+                for (uint32_t cx = 0; cx < n; ++cx)
+                {
+                    const float x = static_cast<float>(column * n + cx) - halfX;
+                    const float z = static_cast<float>(row * n + cz) - halfZ;
+                    uint8_t type = 0;
+                    for (size_t i = 0; i < grass.size(); ++i)
+                    {
+                        if (typeOf[i] != 0 && grass[i].shape.Contains(x, z))
+                        {
+                            type = typeOf[i];
+                        }
+                    }
+                    Dirt::GrassCell& cell = cells.At(cx, cz);
+                    cell.variant = static_cast<uint8_t>(random.GetMax(8));
+                    cell.flags = static_cast<uint8_t>(random.GetMax(32));
+                    if (type == 0)
+                    {
+                        continue;
+                    }
+                    const float height = terrain.GetHeight(x, z);
+                    cell.height = height;
+                    cell.slopeX = terrain.GetHeight(x + 1.0f, z) - height;
+                    cell.slopeZ = terrain.GetHeight(x, z + 1.0f) - height;
+                    cell.type = type;
+                    cell.density = 255;
+                    ++planted;
+                }
+            }
+            cells.seed = planted * 4 * 12;  // room for four tufts of three quads a cell (ash_grass)
+            if (planted == 0)
+            {
+                continue;
+            }
+            carry([&](fs::Chunky& writer) { Dirt::WriteGrassCells(writer, &cells); },
+                  [&](fs::Chunky& reader) { core.grassChunks->LoadCells(reader, column, row); });
+        }
+    }
 }
 
 bool ScenarioBuilder::ReadShapes(Velloc& state, Layout& out, std::string& error)

@@ -22,6 +22,7 @@
 class Velloc;
 namespace Dirt
 {
+class Terrain;
 class TerrainMaterial;
 class TerrainTextureLoad;
 }  // namespace Dirt
@@ -165,8 +166,15 @@ public:
     // is the last holding the texel's centre; and per chunk bit i of its usage byte when layer
     // i weighs any texel of the chunk. Without material shapes the default layer (dirt)
     // covers every chunk.
-    static void PaintGroundTiles(Dirt::TerrainTextureLoad& texture,
-                                 const std::vector<MaterialShape>& materials);
+    // The layout's persistent splats (laid on top of each other in order) and strips go into
+    // the same chunks, every chunk with a cell list for them.
+    static void PaintGroundTiles(Dirt::Terrain& terrain, const Layout& layout);
+    // The terrain's grass chunks: the grass manager's record with the shapes' types in the
+    // order they first appear, and per chunk the grass cells whose corner lies inside a shape
+    // (the last holding it) of full density, each with the ground's height and slopes at its
+    // corner and a tuft variant and jitter from a generator of our own (the same on every
+    // build); chunks without such a cell keep no grid.
+    static void PlantGrass(Dirt::Terrain& terrain, const std::vector<GrassShape>& grass);
 
     // Writes `mapPath`.scenario and `mapPath`.scenariomarker (aliased paths without extension)
     // from `mapPath`.info and the layout (an empty map without a layout file); `outPath` names the

@@ -21,6 +21,7 @@
 #include "game/dirt/terrainsavechunk.h"
 #include "game/dirt/terrainviewtypes.h"
 #include "shared/renderanim/lightmanager.h"
+#include "shared/renderanim/renderanim.h"
 
 namespace terrainshot
 {
@@ -153,9 +154,16 @@ GroundScene::GroundScene(std::unique_ptr<Dirt::Terrain> terrain, pm::Device& dev
     : m_device(&device), m_terrain(std::move(terrain))
 {
     m_mirror = std::make_unique<Dirt::HeightMirror>(*m_terrain);
+    // The render module, when nothing runs it yet: its lighting, and the data root under
+    // which the splat, strip and grass textures are found.
     if (LightManager::Instance() == nullptr)
     {
-        m_ownsLighting = LightManager::Create();
+        m_ownsModule = ra::Startup("DATA:");
+        if (!m_ownsModule)
+        {
+            ra::Shutdown();
+            m_ownsLighting = LightManager::Create();
+        }
     }
     if (LightManager* lighting = LightManager::Instance())
     {
@@ -183,6 +191,10 @@ GroundScene::~GroundScene()
     if (m_ownsLighting)
     {
         LightManager::Destroy();
+    }
+    if (m_ownsModule)
+    {
+        ra::Shutdown();
     }
 }
 

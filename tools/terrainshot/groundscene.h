@@ -97,5 +97,6 @@ private:
     Dirt::TerrainRenderState* m_drawing = nullptr;  // owned by the terrain
     LightSource* m_sun = nullptr;
     bool m_ownsLighting = false;
+    bool m_ownsModule = false;  // the render module started by the scene
 };
 }  // namespace terrainshot

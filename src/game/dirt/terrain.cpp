@@ -17,7 +17,6 @@
 #include "game/dirt/terraintextureload.h"
 #include "game/dirt/terrainviewtypes.h"
 #include "game/dirt/waterreflectiontexturemanager.h"
-#include "shared/renderanim/splatcompositorinterface.h"
 
 namespace Dirt
 {
@@ -468,38 +467,12 @@ WaterReflectionInterface* Terrain::GetWaterReflection()
     return m_core->waterReflection.get();
 }
 
-// Each splat waiting to become visible is shown (flags 4 and then 8 cleared) once the
-// predicate sees the box around its turned, aspect-corrected rectangle.
+// The drawing shows the splats waiting to become visible that the predicate sees.
 void Terrain::UpdateSplatVisibility(const VisibilityInterface& visibility)
 {
-    SplatCompositorInterface* splats = GetSplats();
-    if (splats == nullptr)
+    if (m_renderState != nullptr)
     {
-        return;
-    }
-    const SplatDecalPendingVisiblePred pending(*splats);
-    SplatCompositorInterface::HandleVector handles;
-    splats->Collect(handles, &pending);
-    for (const SplatCompositorInterface::Handle& handle : handles)
-    {
-        Math::Vector2f position;
-        Math::Vector2f size;
-        float angle = 0.0f;
-        if (!splats->GetPosition(handle, position) || !splats->GetDrawSize(handle, size) ||
-            !splats->GetAngle(handle, angle))
-        {
-            continue;
-        }
-        const float c = Numbrel::Cos(-angle);
-        const float s = Numbrel::Sin(-angle);
-        const float hx = std::fabs(-s * size.y * 0.5f) + std::fabs(size.x * 0.5f * c);
-        const float hz = std::fabs(size.y * 0.5f * c) + std::fabs(size.x * 0.5f * s);
-        if (visibility.IsVisible(position.x - hx, position.y - hz, position.x + hx,
-                                 position.y + hz))
-        {
-            splats->RemoveFlags(handle, SplatCompositorInterface::kFlagHidden);
-            splats->RemoveFlags(handle, SplatCompositorInterface::kFlagPendingVisible);
-        }
+        m_renderState->RevealPendingSplats(visibility);
     }
 }
 

@@ -89,7 +89,7 @@ struct TerrainSimState
     bool debugOverlay = false;
 };
 
-class Terrain final : public TerrainVis
+class Terrain final : public TerrainVis, public TerrainVis::DecalRevealer
 {
 public:
     // Empty: the reader fills the core and calls FinishLoad before any query.
@@ -170,6 +170,11 @@ public:
     const WaterReflectionInterface* GetWaterReflection() const override;
     WaterReflectionInterface* GetWaterReflection() override;
     void UpdateSplatVisibility(const VisibilityInterface& visibility) override;
+    // The fog of war's pass over the pending splats: UpdateSplatVisibility.
+    void RevealVisibleDecals(const VisibilityInterface& visibility) override
+    {
+        UpdateSplatVisibility(visibility);
+    }
     void UpdatePassVisibility(const Math::Camera& camera, int32_t parameter, int32_t pass) override;
     float GetLowestVisibleHeight(const Math::Frustum& frustum,
                                  const TerrainFogReference* const* fog) const override;

@@ -1,12 +1,14 @@
 #include "game/dirt/terrainrenderstate.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "engine/debug/trace.h"
 #include "engine/filesystem/chunky.h"
 #include "engine/filesystem/ramstream.h"
 #include "engine/math/frustumtests.h"
+#include "engine/numbrel/detmath.h"
 #include "engine/prismel/device.h"
 #include "game/dirt/chunkmanager.h"
 #include "game/dirt/chunkmesh.h"
@@ -27,6 +29,7 @@
 #include "game/dirt/tiles.h"
 #include "game/dirt/watertextures.h"
 #include "shared/renderanim/lightmanager.h"
+#include "shared/renderanim/splatcompositorinterface.h"
 
 namespace Dirt
 {
@@ -506,6 +509,41 @@ TileCompositorInterface* TerrainRenderState::GetTiles() const
 SplatCompositorInterface* TerrainRenderState::GetSplats() const
 {
     return m_composite->GetSplats();
+}
+
+// Each splat waiting to become visible is shown (flags 4 and then 8 cleared) once the
+// predicate sees the box around its turned, aspect-corrected rectangle.
+void TerrainRenderState::RevealPendingSplats(const TerrainVis::VisibilityInterface& visibility)
+{
+    SplatCompositorInterface* splats = GetSplats();
+    if (splats == nullptr)
+    {
+        return;
+    }
+    const SplatDecalPendingVisiblePred pending(*splats);
+    SplatCompositorInterface::HandleVector handles;
+    splats->Collect(handles, &pending);
+    for (const SplatCompositorInterface::Handle& handle : handles)
+    {
+        Math::Vector2f position;
+        Math::Vector2f size;
+        float angle = 0.0f;
+        if (!splats->GetPosition(handle, position) || !splats->GetDrawSize(handle, size) ||
+            !splats->GetAngle(handle, angle))
+        {
+            continue;
+        }
+        const float c = Numbrel::Cos(-angle);
+        const float s = Numbrel::Sin(-angle);
+        const float hx = std::fabs(-s * size.y * 0.5f) + std::fabs(size.x * 0.5f * c);
+        const float hz = std::fabs(size.y * 0.5f * c) + std::fabs(size.x * 0.5f * s);
+        if (visibility.IsVisible(position.x - hx, position.y - hz, position.x + hx,
+                                 position.y + hz))
+        {
+            splats->RemoveFlags(handle, SplatCompositorInterface::kFlagHidden);
+            splats->RemoveFlags(handle, SplatCompositorInterface::kFlagPendingVisible);
+        }
+    }
 }
 
 StripCompositorInterface* TerrainRenderState::GetStrips() const

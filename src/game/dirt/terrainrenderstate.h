@@ -67,6 +67,7 @@ public:
     TerrainOverlayInterface* GetOverlay() const override;
     TileCompositorInterface* GetTiles() const override;
     SplatCompositorInterface* GetSplats() const override;
+    void RevealPendingSplats(const TerrainVis::VisibilityInterface& visibility) override;
     StripCompositorInterface* GetStrips() const override;
     TerrainGrassInterface* GetGrass() const override;
     const GrassChunkWriter* GetGrassWriter() const override;

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "engine/math/shapes.h"
-#include "game/dirt/terrainvisforward.h"
+#include "game/dirt/terrainvis.h"
 
 class TerrainGrassInterface;
 
@@ -40,6 +40,8 @@ public:
     virtual const GrassChunkWriter* GetGrassWriter() const { return nullptr; }
 
     // The terrain's presentation slots, as TerrainVis describes them.
+    // Each splat waiting to become visible is shown once the predicate sees it.
+    virtual void RevealPendingSplats(const TerrainVis::VisibilityInterface& /*visibility*/) {}
     virtual void UpdatePassVisibility(const Math::Camera& camera, int32_t parameter,
                                       int32_t pass) = 0;
     virtual float GetLowestVisibleHeight(const Math::Frustum& frustum,

@@ -14,12 +14,15 @@
 #include "engine/velloc/globallua.h"
 #include "game/dirt/chunkmanager.h"
 #include "game/dirt/deformation.h"
+#include "game/dirt/grass.h"
+#include "game/dirt/grasssave.h"
 #include "game/dirt/heightmirror.h"
 #include "game/dirt/rendercompositestrips.h"
 #include "game/dirt/splatcommandfunction.h"
 #include "game/dirt/terrain.h"
 #include "game/dirt/terrainrenderstate.h"
 #include "game/game/src/app/lua/execscripts.h"
+#include "game/game/src/app/terrainsplatlayer.h"
 #include "game/game/src/gameobj/gameobj.h"
 #include "game/gameengine/engineworld.h"
 #include "game/gameengine/luacameralib.h"
@@ -28,9 +31,11 @@
 #include "game/gameengine/ui/camerahittesting.h"
 #include "game/gameengine/ui/camerakeycontrols.h"
 #include "game/gameengine/ui/camshakecommandfunction.h"
+#include "game/gamemod/mod/modgameinterface.h"
 #include "game/gamemod/mod/modsetup.h"
 #include "game/gamemod/mod/modterraindeformation.h"
 #include "game/gamemod/mod/teamcolourmanager.h"
+#include "game/gamemod/mod/terrainactorqueue.h"
 #include "game/gamemod/simulation/animator/animatordispatch.h"
 #include "game/gamemod/simulation/animator/modactor.h"
 #include "game/simvis/animatorblueprint.h"
@@ -230,6 +235,20 @@ MatchPresentation::~MatchPresentation()
         Viz::Manager::Shutdown();
     }
     m_keyRegistration.Reset();
+    // The splat layer and the reveal go first: calls still queued for the layer do nothing.
+    if (m_splatLayer != nullptr)
+    {
+        ModTerrainDeformation* deformation = ModTerrainDeformation::Instance();
+        if (deformation != nullptr && !m_session.IsStepJobRunning())
+        {
+            deformation->SetSplatLayer(nullptr);
+        }
+        m_splatLayer->Detach();
+        if (ModGameInterface* game = ModGameInterface::Instance())
+        {
+            game->GetTerrainActorQueue().SetDecalRevealer(nullptr);
+        }
+    }
     // The drawing goes before the mirror it reads, while the world still holds the terrain.
     if (m_drawing != nullptr)
     {
@@ -378,6 +397,20 @@ void MatchPresentation::StartGround(World& world)
         terrain->AttachRenderState(std::move(drawing));
         // The splat commands' precaches made before the terrain existed go to its compositor.
         Dirt::StartSplatCommandsOnTerrain(terrain->GetCore().grid);
+        // The deformation's craters and scorch marks, and the fog of war's reveal of the
+        // splats waiting to be seen.
+        if (SplatCompositorInterface* splats = terrain->GetSplats())
+        {
+            m_splatLayer = std::make_unique<TerrainSplatLayer>(*splats);
+            if (ModTerrainDeformation* deformation = ModTerrainDeformation::Instance())
+            {
+                deformation->SetSplatLayer(m_splatLayer.get());
+            }
+        }
+        if (ModGameInterface* game = ModGameInterface::Instance())
+        {
+            game->GetTerrainActorQueue().SetDecalRevealer(terrain);
+        }
     }
     if (ModTerrainDeformation* deformation = ModTerrainDeformation::Instance())
     {
@@ -732,6 +765,48 @@ void MatchPresentation::UpdateGround()
     }
     m_counts.chunksVisible = visible;
     m_counts.chunksCulled = m_drawing->GetChunksCulled();
+    CountGroundMarks();
+}
+
+void MatchPresentation::CountGroundMarks()
+{
+    SplatCompositorInterface::HandleVector handles;
+    if (const SplatCompositorInterface* splats = m_terrain->GetSplats())
+    {
+        splats->Collect(handles, nullptr);
+        m_counts.splats = static_cast<uint32_t>(handles.size());
+        m_counts.persistentSplats = 0;
+        for (const SplatCompositorInterface::Handle& splat : handles)
+        {
+            uint32_t flags = 0;
+            m_counts.persistentSplats += splats->GetFlags(splat, flags) &&
+                                                 (flags & SplatCompositorInterface::kFlagPersistent)
+                                             ? 1
+                                             : 0;
+        }
+    }
+    if (const StripCompositorInterface* strips = m_terrain->GetStrips())
+    {
+        StripCompositorInterface::HandleVector listed;
+        strips->ListStrips(listed);
+        m_counts.strips = static_cast<uint32_t>(listed.size());
+    }
+    m_counts.grassCells = 0;
+    const auto* grass = dynamic_cast<const Dirt::GrassManager*>(m_terrain->GetGrass());
+    const Dirt::TerrainGrid& grid = m_terrain->GetCore().grid;
+    for (uint32_t row = 0; grass != nullptr && row < grid.chunksZ; ++row)
+    {
+        for (uint32_t column = 0; column < grid.chunksX; ++column)
+        {
+            if (const Dirt::GrassCellGrid* cells = grass->GetCells(column, row))
+            {
+                m_counts.grassCells += static_cast<uint32_t>(
+                    std::count_if(cells->cells.begin(), cells->cells.end(),
+                                  [](const Dirt::GrassCell& cell)
+                                  { return cell.type != 0 && cell.density != 0; }));
+            }
+        }
+    }
 }
 
 void MatchPresentation::OnFrameEnd()
@@ -888,6 +963,8 @@ std::string MatchPresentation::Describe() const
     {
         text += db::Format("\nterrain chunks %u (visible %d, occlusion-culled %d)", c.terrainChunks,
                            c.chunksVisible, c.chunksCulled);
+        text += db::Format("\nground marks: splats %u (%u persistent), strips %u, grass cells %u",
+                           c.splats, c.persistentSplats, c.strips, c.grassCells);
     }
     text += db::Format(
         "\nvisuals: %llu viz objects for %llu entities at the end (created %llu, moved %llu, "

@@ -42,6 +42,7 @@ class Terrain;
 class TerrainRenderState;
 }  // namespace Dirt
 class CameraGameplay;
+class TerrainSplatLayer;
 class CameraKeyControls;
 class GameObj;
 class World;
@@ -89,6 +90,12 @@ public:
         uint32_t terrainChunks = 0;
         int32_t chunksVisible = 0;
         int32_t chunksCulled = 0;
+        // The marks on the drawn ground at the last frame: splats (of them persistent), strips
+        // and grass cells that grow grass.
+        uint32_t splats = 0;
+        uint32_t persistentSplats = 0;
+        uint32_t strips = 0;
+        uint32_t grassCells = 0;
         // The visual side as the last frame left it.
         uint64_t vizObjects = 0;  // objects of the visual manager
         uint64_t spawnedEntities = 0;
@@ -168,6 +175,8 @@ private:
     void StartGround(World& world);
     // The world view's visible chunks for the camera, the mirror's patches into the meshes.
     void UpdateGround();
+    // The counts of the splats, strips and grass cells of the drawn ground.
+    void CountGroundMarks();
     // The camera hit testing over the entities' visuals, handed to the session.
     void StartHitTesting(World& world);
     void Pick();
@@ -187,6 +196,8 @@ private:
     // The world's terrain the drawing is attached to (the world owns it), and that drawing.
     Dirt::Terrain* m_terrain = nullptr;
     Dirt::TerrainRenderState* m_drawing = nullptr;
+    // The deformation's splats on the drawn ground, while it is drawn.
+    std::unique_ptr<TerrainSplatLayer> m_splatLayer;
     bool m_ownsVisualManager = false;  // made here, as no visual layer runs
     InputHandlerStack::Registration m_keyRegistration;
     std::map<uint32_t, Chapter> m_chapters;        // player id -> its scheme

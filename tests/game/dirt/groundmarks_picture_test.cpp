@@ -1,0 +1,271 @@
+// The marks on the ground of ash_fields drawn through OpenGL (llvmpipe) from a camera over the
+// western ridge gap: the map's road through the gap, a crater splat where a shell lands, and
+// the ash grass near the camera, which "TerrainDetail" 0 takes away while the save keeps it.
+// Skipped when no EGL device can be made.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "drawfixtures.h"
+#include "engine/util/dictionary.h"
+#include "engine/util/systemconfig.h"
+#include "engine/filesystem/chunky.h"
+#include "engine/filesystem/ramstream.h"
+#include "game/dirt/carriedchunk.h"
+#include "game/dirt/grass.h"
+#include "game/dirt/heightmirror.h"
+#include "game/dirt/stripcompositorinterface.h"
+#include "game/dirt/stripribbon.h"
+#include "game/dirt/terrain.h"
+#include "game/dirt/terrainsavechunk.h"
+#include "shared/renderanim/splatcompositorinterface.h"
+#include "terrainshot/groundscene.h"
+
+namespace
+{
+struct Colour
+{
+    float r = 0.0f;
+    float g = 0.0f;
+    float b = 0.0f;
+
+    float Brightness() const { return r + g + b; }
+    float DistanceTo(const Colour& other) const
+    {
+        return std::fabs(r - other.r) + std::fabs(g - other.g) + std::fabs(b - other.b);
+    }
+};
+
+// The (2 radius + 1) square of pixels around a point's pixel: its mean colour.
+Colour MeanAround(const terrainshot::Frame& frame, const Math::Camera& camera,
+                  const Math::Vector3f& point, int32_t radius)
+{
+    const Math::Vector3f p = terrainshot::Project(camera, point);
+    const auto cx = static_cast<int32_t>(std::floor(p.x));
+    const auto cy = static_cast<int32_t>(std::floor(p.y));
+    EXPECT_TRUE(p.z > 0.0f && cx - radius >= 0 && cy - radius >= 0 &&
+                cx + radius < frame.width && cy + radius < frame.height)
+        << point.x << ", " << point.z << " lands at " << cx << ", " << cy;
+    Colour sum;
+    int32_t count = 0;
+    for (int32_t y = std::max(cy - radius, 0); y <= std::min(cy + radius, frame.height - 1); ++y)
+    {
+        for (int32_t x = std::max(cx - radius, 0); x <= std::min(cx + radius, frame.width - 1); ++x)
+        {
+            const uint32_t pixel = frame.At(x, y);
+            sum.r += static_cast<float>((pixel >> 16) & 0xFF);
+            sum.g += static_cast<float>((pixel >> 8) & 0xFF);
+            sum.b += static_cast<float>(pixel & 0xFF);
+            ++count;
+        }
+    }
+    const float n = static_cast<float>(std::max(count, 1));
+    return {sum.r / n, sum.g / n, sum.b / n};
+}
+
+// Pixels of the square around a point's pixel that differ between two frames.
+int32_t ChangedAround(const terrainshot::Frame& a, const terrainshot::Frame& b,
+                      const Math::Camera& camera, const Math::Vector3f& point, int32_t radius)
+{
+    const Math::Vector3f p = terrainshot::Project(camera, point);
+    const auto cx = static_cast<int32_t>(std::floor(p.x));
+    const auto cy = static_cast<int32_t>(std::floor(p.y));
+    int32_t changed = 0;
+    for (int32_t y = std::max(cy - radius, 0); y <= std::min(cy + radius, a.height - 1); ++y)
+    {
+        for (int32_t x = std::max(cx - radius, 0); x <= std::min(cx + radius, a.width - 1); ++x)
+        {
+            changed += a.At(x, y) != b.At(x, y) ? 1 : 0;
+        }
+    }
+    return changed;
+}
+
+void SetTerrainDetail(int32_t detail)
+{
+    if (!SystemConfig::IsInitialized())
+    {
+        SystemConfig::Initialize();
+    }
+    SystemConfig::Instance().SetSetting(Dictionary::Instance().GetKey("TerrainDetail"), detail);
+    Dirt::ResetGrassTerrainDetail();
+}
+
+std::vector<uint8_t> SaveOf(const Dirt::Terrain& terrain)
+{
+    fs::RamStream stream;
+    stream.Open(0);
+    {
+        fs::Chunky writer(stream);
+        Dirt::SaveTerrain(writer, terrain);
+    }
+    return {stream.GetBuffer(), stream.GetBuffer() + stream.GetBufferLength()};
+}
+
+void CollectGrass(const Dirt::CarriedChunk& chunk, std::vector<Dirt::CarriedChunk>& out)
+{
+    if (chunk.id == fs::ChunkId("GMGR") || chunk.id == fs::ChunkId("GRAS"))
+    {
+        out.push_back(chunk);
+        return;
+    }
+    for (const Dirt::CarriedChunk& child : chunk.children)
+    {
+        CollectGrass(child, out);
+    }
+}
+
+// The grass manager's and the chunks' grass folders of a save, in the order written.
+std::vector<Dirt::CarriedChunk> GrassChunksOf(const std::vector<uint8_t>& save)
+{
+    fs::RamStream stream;
+    stream.Attach(save.data(), save.size());
+    fs::Chunky reader(stream);
+    std::vector<Dirt::CarriedChunk> grass;
+    CollectGrass(Dirt::ReadCarriedChunk(reader), grass);
+    return grass;
+}
+
+class GroundMarksPictureTest : public ::testing::Test
+{
+protected:
+    void TearDown() override
+    {
+        m_scene.reset();
+        SetTerrainDetail(2);
+    }
+
+    // The map's scene at the detail, drawn once into `frame`.
+    void Open(int32_t detail, terrainshot::Frame& frame)
+    {
+        if (!m_device.Started())
+        {
+            GTEST_SKIP() << "no picture without an EGL device (" << m_device.Reason() << ")";
+        }
+        SetTerrainDetail(detail);
+        m_scene.reset();
+        std::string error;
+        std::unique_ptr<Dirt::Terrain> terrain = terrainshot::LoadScenarioTerrain(
+            std::string(AFL2_SAMPLE_DATA) + "/Maps/FreeForAll/ash_fields.scenario", error);
+        ASSERT_NE(terrain, nullptr) << error;
+        m_loaded = SaveOf(*terrain);
+        m_scene = std::make_unique<terrainshot::GroundScene>(std::move(terrain), m_device.Device());
+        ASSERT_TRUE(m_scene->Draw(m_camera, frame));
+    }
+
+    Math::Vector3f Ground(float x, float z) { return {x, m_scene->GetMirror().GetHeight(x, z), z}; }
+
+    drawtest::DeviceScope m_device{true, terrainshot::kWidth, terrainshot::kHeight};
+    std::unique_ptr<terrainshot::GroundScene> m_scene;
+    std::vector<uint8_t> m_loaded;  // the terrain's save before anything drew it
+    // South of the western gap, looking north along the road.
+    const Math::Camera m_camera = terrainshot::MakeCamera({-25.0f, 26.0f, 4.0f}, {-25.0f, 0.0f, 44.0f});
+};
+
+TEST_F(GroundMarksPictureTest, TheRoadFollowsTheGap)
+{
+    terrainshot::Frame frame;
+    Open(2, frame);
+    const StripCompositorInterface* strips = m_scene->GetTerrain().GetStrips();
+    ASSERT_NE(strips, nullptr);
+    StripCompositorInterface::HandleVector listed;
+    strips->ListStrips(listed);
+    ASSERT_EQ(listed.size(), 1u);
+    const Dirt::StripRibbon& ribbon = *strips->GetStripRibbon(listed[0]);
+    ASSERT_FALSE(ribbon.pieces.empty());
+    // The ribbon's middle where it crosses z = 30 and 38, darker than the dirt 6 m east of it,
+    // and at z = 52 between the ridge's two halves, in the road's colour.
+    Colour roadColour;
+    for (const float z : {30.0f, 38.0f, 52.0f})
+    {
+        float x = 0.0f;
+        bool crossed = false;
+        for (size_t i = 0; i + 3 < ribbon.vertices.size() && !crossed; i += 2)
+        {
+            const float z0 = (ribbon.vertices[i].z + ribbon.vertices[i + 1].z) * 0.5f;
+            const float z1 = (ribbon.vertices[i + 2].z + ribbon.vertices[i + 3].z) * 0.5f;
+            if (z0 <= z && z < z1)
+            {
+                const float x0 = (ribbon.vertices[i].x + ribbon.vertices[i + 1].x) * 0.5f;
+                const float x1 = (ribbon.vertices[i + 2].x + ribbon.vertices[i + 3].x) * 0.5f;
+                x = x0 + (x1 - x0) * (z - z0) / (z1 - z0);
+                crossed = true;
+            }
+        }
+        ASSERT_TRUE(crossed) << "the road does not reach z " << z;
+        const Colour road = MeanAround(frame, m_camera, Ground(x, z), 2);
+        if (z > 50.0f)
+        {
+            EXPECT_GT(x, -29.0f);  // in the gap (x -29 to -21)
+            EXPECT_LT(x, -21.0f);
+            EXPECT_LT(road.DistanceTo(roadColour), 40.0f);
+            continue;
+        }
+        roadColour = road;
+        const Colour beside = MeanAround(frame, m_camera, Ground(x + 6.0f, z), 2);
+        EXPECT_GT(road.DistanceTo(beside), 40.0f) << "at z " << z;
+        EXPECT_LT(road.Brightness(), beside.Brightness()) << "the road is darker, at z " << z;
+    }
+}
+
+TEST_F(GroundMarksPictureTest, AShellsCraterDarkensOnlyItsPlace)
+{
+    terrainshot::Frame before;
+    Open(2, before);
+    SplatCompositorInterface* splats = m_scene->GetTerrain().GetSplats();
+    ASSERT_NE(splats, nullptr);
+    // The map's three scorch marks are there, kept with it.
+    SplatCompositorInterface::HandleVector listed;
+    splats->Collect(listed, nullptr);
+    EXPECT_EQ(listed.size(), 3u);
+    for (const SplatCompositorInterface::Handle& splat : listed)
+    {
+        uint32_t flags = 0;
+        ASSERT_TRUE(splats->GetFlags(splat, flags));
+        EXPECT_NE(flags & SplatCompositorInterface::kFlagPersistent, 0u);
+    }
+    // A shell lands east of the road, short of the grass: its crater splat.
+    const Math::Vector3f hit = Ground(-19.0f, 27.0f);
+    SplatCompositorInterface::Handle crater;
+    splats->AddSplatAt(crater, "crater_small", {hit.x, hit.z}, {4.0f, 4.0f}, 0.3f,
+                       SplatCompositorInterface::kWhite, false, false, true);
+    ASSERT_FALSE(crater.IsNull());
+    terrainshot::Frame after;
+    ASSERT_TRUE(m_scene->Draw(m_camera, after));
+    const Colour ground = MeanAround(before, m_camera, hit, 4);
+    const Colour marked = MeanAround(after, m_camera, hit, 4);
+    EXPECT_LT(marked.Brightness(), ground.Brightness() * 0.7f)
+        << ground.r << " " << ground.g << " " << ground.b << " -> " << marked.r << " " << marked.g
+        << " " << marked.b;
+    // Far from it, on the road and the open ground, nothing changed.
+    EXPECT_EQ(ChangedAround(before, after, m_camera, Ground(-25.0f, 52.0f), 8), 0);
+    EXPECT_EQ(ChangedAround(before, after, m_camera, Ground(-10.0f, 30.0f), 8), 0);
+    // Removed, the ground is as it was.
+    ASSERT_TRUE(splats->RemoveSplat(crater));
+    terrainshot::Frame removed;
+    ASSERT_TRUE(m_scene->Draw(m_camera, removed));
+    EXPECT_EQ(ChangedAround(before, removed, m_camera, hit, 8), 0);
+}
+
+TEST_F(GroundMarksPictureTest, GrassGrowsNearTheCameraAndGoesAtDetailZero)
+{
+    terrainshot::Frame grown;
+    Open(2, grown);
+    ASSERT_NE(m_scene->GetTerrain().GetGrass(), nullptr);
+    terrainshot::Frame bare;
+    Open(0, bare);
+    // Where the grass grows, the frames differ; on the road beyond the patches they do not.
+    EXPECT_GT(ChangedAround(grown, bare, m_camera, Ground(-38.0f, 30.0f), 10), 40);
+    EXPECT_GT(ChangedAround(grown, bare, m_camera, Ground(-16.0f, 36.0f), 10), 40);
+    EXPECT_EQ(ChangedAround(grown, bare, m_camera, Ground(-25.0f, 60.0f), 6), 0);
+    // Without grass the save still holds the map's grass chunks, byte for byte.
+    const std::vector<Dirt::CarriedChunk> kept = GrassChunksOf(SaveOf(m_scene->GetTerrain()));
+    EXPECT_EQ(kept.size(), 65u);  // the manager's and every chunk's
+    EXPECT_EQ(kept, GrassChunksOf(m_loaded));
+}
+}  // namespace
