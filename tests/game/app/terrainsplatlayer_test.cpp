@@ -77,9 +77,8 @@ public:
             const Made& m = made[i];
             const Math::Vector3f centre{m.centre.x, heights.GetGroundHeight(m.centre.x, m.centre.y),
                                         m.centre.y};
-            if (!m.removed &&
-                volume.IntersectsOrientedBox(centre, {m.size.x * 0.5f, 1.0f, m.size.y * 0.5f},
-                                             m.angle))
+            if (!m.removed && volume.IntersectsOrientedBox(
+                                  centre, {m.size.x * 0.5f, 1.0f, m.size.y * 0.5f}, m.angle))
             {
                 Handle h = ast::NullHandle();
                 h.node = &made;
@@ -162,7 +161,7 @@ TEST_F(TerrainSplatLayerTest, ClearingAnAreaRemovesTheSplatsItTouches)
 {
     TerrainSplatLayer layer(splats);
     layer.CreateSplat(1, "a", At(0.0f, 0.0f, 2.0f, false));
-    layer.CreateSplat(2, "b", At(4.0f, 0.0f, 2.0f, true));   // its edge at x = 3
+    layer.CreateSplat(2, "b", At(4.0f, 0.0f, 2.0f, true));  // its edge at x = 3
     layer.CreateSplat(3, "c", At(10.0f, 0.0f, 2.0f, false));
     RunQueued();
     layer.ClearArea({0.0f, 0.0f, 0.0f}, 3.2f);
