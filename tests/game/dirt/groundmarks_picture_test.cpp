@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "drawfixtures.h"
-#include "engine/util/dictionary.h"
-#include "engine/util/systemconfig.h"
 #include "engine/filesystem/chunky.h"
 #include "engine/filesystem/ramstream.h"
+#include "engine/util/dictionary.h"
+#include "engine/util/systemconfig.h"
 #include "game/dirt/carriedchunk.h"
 #include "game/dirt/grass.h"
 #include "game/dirt/heightmirror.h"
@@ -48,8 +48,8 @@ Colour MeanAround(const terrainshot::Frame& frame, const Math::Camera& camera,
     const Math::Vector3f p = terrainshot::Project(camera, point);
     const auto cx = static_cast<int32_t>(std::floor(p.x));
     const auto cy = static_cast<int32_t>(std::floor(p.y));
-    EXPECT_TRUE(p.z > 0.0f && cx - radius >= 0 && cy - radius >= 0 &&
-                cx + radius < frame.width && cy + radius < frame.height)
+    EXPECT_TRUE(p.z > 0.0f && cx - radius >= 0 && cy - radius >= 0 && cx + radius < frame.width &&
+                cy + radius < frame.height)
         << point.x << ", " << point.z << " lands at " << cx << ", " << cy;
     Colour sum;
     int32_t count = 0;
@@ -164,7 +164,8 @@ protected:
     std::unique_ptr<terrainshot::GroundScene> m_scene;
     std::vector<uint8_t> m_loaded;  // the terrain's save before anything drew it
     // South of the western gap, looking north along the road.
-    const Math::Camera m_camera = terrainshot::MakeCamera({-25.0f, 26.0f, 4.0f}, {-25.0f, 0.0f, 44.0f});
+    const Math::Camera m_camera =
+        terrainshot::MakeCamera({-25.0f, 26.0f, 4.0f}, {-25.0f, 0.0f, 44.0f});
 };
 
 TEST_F(GroundMarksPictureTest, TheRoadFollowsTheGap)

@@ -50,11 +50,20 @@ TerrainSplatLayer::TerrainSplatLayer(SplatCompositorInterface& splats)
     m_state->splats = &splats;
 }
 
-TerrainSplatLayer::~TerrainSplatLayer() { Detach(); }
+TerrainSplatLayer::~TerrainSplatLayer()
+{
+    Detach();
+}
 
-void TerrainSplatLayer::Detach() { m_state->splats = nullptr; }
+void TerrainSplatLayer::Detach()
+{
+    m_state->splats = nullptr;
+}
 
-size_t TerrainSplatLayer::GetLiveCount() const { return m_state->made.size(); }
+size_t TerrainSplatLayer::GetLiveCount() const
+{
+    return m_state->made.size();
+}
 
 void TerrainSplatLayer::CreateSplat(ModTerrainDeformation::SplatHandle handle,
                                     const std::string& name, const Splat& splat)
@@ -136,7 +145,7 @@ void TerrainSplatLayer::ClearArea(const Math::Vector3f& position, float radius)
             for (auto it = live->made.begin(); it != live->made.end();)
             {
                 it = live->splats->GetTextureName(it->second) == nullptr ? live->made.erase(it)
-                                                                        : std::next(it);
+                                                                         : std::next(it);
             }
         });
 }
