@@ -40,6 +40,21 @@ splat("scorch_01", 64, {
     { op = "disc", x = 32, y = 32, radius = 14, colour = 0xC0100C0A },
 }, 0xFF101010, 28)
 
+-- The marks the sample mortar's shells leave (its terrain hit names them): a scorch, and one
+-- browner where the ground is dirt.
+splat("splat_scorch", 64, {
+    { op = "fill", colour = 0x00000000 },
+    { op = "disc", x = 32, y = 32, radius = 30, colour = 0x60201C18 },
+    { op = "disc", x = 32, y = 32, radius = 20, colour = 0xB0141010 },
+    { op = "disc", x = 32, y = 32, radius = 10, colour = 0xE00A0808 },
+}, 0xFF101010, 26)
+splat("splat_scorched_dirt", 64, {
+    { op = "fill", colour = 0x00000000 },
+    { op = "disc", x = 32, y = 32, radius = 30, colour = 0x70302014 },
+    { op = "disc", x = 32, y = 32, radius = 20, colour = 0xB0201610 },
+    { op = "disc", x = 32, y = 32, radius = 10, colour = 0xE0100B08 },
+}, 0xFF121010, 26)
+
 -- The ash road: packed dark earth with two pale wheel ruts and darker edges along the strip (the
 -- texture's columns run along the road), opaque.
 splat("road_ash", 64, {
