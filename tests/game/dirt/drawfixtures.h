@@ -8,11 +8,16 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/filesystem/filepath.h"
 #include "engine/prismel/device.h"
 #include "engine/prismel/offscreenstart.h"
 #include "engine/prismel/shaderglobals.h"
+#include "engine/util/dictionary.h"
+#include "engine/util/systemconfig.h"
+#include "game/dirt/carriedchunk.h"
+#include "game/dirt/grass.h"
 #include "game/dirt/tchunkmanager.h"
 #include "game/dirt/terrain.h"
 #include "game/dirt/terraindata.h"
@@ -107,5 +112,31 @@ inline std::unique_ptr<Dirt::Terrain> MakeDrawTerrain(int32_t missingColumn = -1
         }
     }
     return Dirt::BuildTerrain(data);
+}
+
+// The setting "TerrainDetail" as the grass reads it from now on.
+inline void SetTerrainDetail(int32_t detail)
+{
+    if (!SystemConfig::IsInitialized())
+    {
+        SystemConfig::Initialize();
+    }
+    SystemConfig::Instance().SetSetting(Dictionary::Instance().GetKey("TerrainDetail"), detail);
+    Dirt::ResetGrassTerrainDetail();
+}
+
+// The grass manager's folder (GMGR) and the chunks' grass folders (GRAS) of a chunk tree, in
+// the order written.
+inline void CollectGrass(const Dirt::CarriedChunk& chunk, std::vector<Dirt::CarriedChunk>& out)
+{
+    if (chunk.id == fs::ChunkId("GMGR") || chunk.id == fs::ChunkId("GRAS"))
+    {
+        out.push_back(chunk);
+        return;
+    }
+    for (const Dirt::CarriedChunk& child : chunk.children)
+    {
+        CollectGrass(child, out);
+    }
 }
 }  // namespace drawtest

@@ -29,6 +29,9 @@
 
 namespace
 {
+using drawtest::CollectGrass;
+using drawtest::SetTerrainDetail;
+
 using Bytes = std::vector<uint8_t>;
 
 Bytes Write(const std::function<void(fs::Chunky&)>& write)
@@ -50,19 +53,6 @@ void Read(const Bytes& bytes, const std::function<void(fs::Chunky&)>& read)
     read(reader);
 }
 
-void CollectGrass(const Dirt::CarriedChunk& chunk, std::vector<Dirt::CarriedChunk>& out)
-{
-    if (chunk.id == fs::ChunkId("GMGR") || chunk.id == fs::ChunkId("GRAS"))
-    {
-        out.push_back(chunk);
-        return;
-    }
-    for (const Dirt::CarriedChunk& child : chunk.children)
-    {
-        CollectGrass(child, out);
-    }
-}
-
 // The GMGR and GRAS chunks of a terrain's save, in the order written.
 std::vector<Dirt::CarriedChunk> GrassChunksOf(const Dirt::Terrain& terrain)
 {
@@ -70,16 +60,6 @@ std::vector<Dirt::CarriedChunk> GrassChunksOf(const Dirt::Terrain& terrain)
     std::vector<Dirt::CarriedChunk> grass;
     Read(bytes, [&](fs::Chunky& r) { CollectGrass(Dirt::ReadCarriedChunk(r), grass); });
     return grass;
-}
-
-void SetTerrainDetail(int32_t detail)
-{
-    if (!SystemConfig::IsInitialized())
-    {
-        SystemConfig::Initialize();
-    }
-    SystemConfig::Instance().SetSetting(Dictionary::Instance().GetKey("TerrainDetail"), detail);
-    Dirt::ResetGrassTerrainDetail();
 }
 
 // A type file of blades `first` .. `first + count - 1` ("blade_<i>"), each with two tufts.

@@ -23,78 +23,18 @@
 #include "game/dirt/stripribbon.h"
 #include "game/dirt/terrain.h"
 #include "game/dirt/terrainsavechunk.h"
+#include "picturechecks.h"
 #include "shared/renderanim/splatcompositorinterface.h"
 #include "terrainshot/groundscene.h"
 
 namespace
 {
-struct Colour
-{
-    float r = 0.0f;
-    float g = 0.0f;
-    float b = 0.0f;
+using drawtest::CollectGrass;
+using drawtest::SetTerrainDetail;
 
-    float Brightness() const { return r + g + b; }
-    float DistanceTo(const Colour& other) const
-    {
-        return std::fabs(r - other.r) + std::fabs(g - other.g) + std::fabs(b - other.b);
-    }
-};
-
-// The (2 radius + 1) square of pixels around a point's pixel: its mean colour.
-Colour MeanAround(const terrainshot::Frame& frame, const Math::Camera& camera,
-                  const Math::Vector3f& point, int32_t radius)
-{
-    const Math::Vector3f p = terrainshot::Project(camera, point);
-    const auto cx = static_cast<int32_t>(std::floor(p.x));
-    const auto cy = static_cast<int32_t>(std::floor(p.y));
-    EXPECT_TRUE(p.z > 0.0f && cx - radius >= 0 && cy - radius >= 0 && cx + radius < frame.width &&
-                cy + radius < frame.height)
-        << point.x << ", " << point.z << " lands at " << cx << ", " << cy;
-    Colour sum;
-    int32_t count = 0;
-    for (int32_t y = std::max(cy - radius, 0); y <= std::min(cy + radius, frame.height - 1); ++y)
-    {
-        for (int32_t x = std::max(cx - radius, 0); x <= std::min(cx + radius, frame.width - 1); ++x)
-        {
-            const uint32_t pixel = frame.At(x, y);
-            sum.r += static_cast<float>((pixel >> 16) & 0xFF);
-            sum.g += static_cast<float>((pixel >> 8) & 0xFF);
-            sum.b += static_cast<float>(pixel & 0xFF);
-            ++count;
-        }
-    }
-    const float n = static_cast<float>(std::max(count, 1));
-    return {sum.r / n, sum.g / n, sum.b / n};
-}
-
-// Pixels of the square around a point's pixel that differ between two frames.
-int32_t ChangedAround(const terrainshot::Frame& a, const terrainshot::Frame& b,
-                      const Math::Camera& camera, const Math::Vector3f& point, int32_t radius)
-{
-    const Math::Vector3f p = terrainshot::Project(camera, point);
-    const auto cx = static_cast<int32_t>(std::floor(p.x));
-    const auto cy = static_cast<int32_t>(std::floor(p.y));
-    int32_t changed = 0;
-    for (int32_t y = std::max(cy - radius, 0); y <= std::min(cy + radius, a.height - 1); ++y)
-    {
-        for (int32_t x = std::max(cx - radius, 0); x <= std::min(cx + radius, a.width - 1); ++x)
-        {
-            changed += a.At(x, y) != b.At(x, y) ? 1 : 0;
-        }
-    }
-    return changed;
-}
-
-void SetTerrainDetail(int32_t detail)
-{
-    if (!SystemConfig::IsInitialized())
-    {
-        SystemConfig::Initialize();
-    }
-    SystemConfig::Instance().SetSetting(Dictionary::Instance().GetKey("TerrainDetail"), detail);
-    Dirt::ResetGrassTerrainDetail();
-}
+using picturetest::ChangedAround;
+using picturetest::Colour;
+using picturetest::MeanAround;
 
 std::vector<uint8_t> SaveOf(const Dirt::Terrain& terrain)
 {
@@ -105,19 +45,6 @@ std::vector<uint8_t> SaveOf(const Dirt::Terrain& terrain)
         Dirt::SaveTerrain(writer, terrain);
     }
     return {stream.GetBuffer(), stream.GetBuffer() + stream.GetBufferLength()};
-}
-
-void CollectGrass(const Dirt::CarriedChunk& chunk, std::vector<Dirt::CarriedChunk>& out)
-{
-    if (chunk.id == fs::ChunkId("GMGR") || chunk.id == fs::ChunkId("GRAS"))
-    {
-        out.push_back(chunk);
-        return;
-    }
-    for (const Dirt::CarriedChunk& child : chunk.children)
-    {
-        CollectGrass(child, out);
-    }
 }
 
 // The grass manager's and the chunks' grass folders of a save, in the order written.

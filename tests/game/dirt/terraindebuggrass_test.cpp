@@ -21,15 +21,7 @@
 
 namespace
 {
-void SetTerrainDetail(int32_t detail)
-{
-    if (!SystemConfig::IsInitialized())
-    {
-        SystemConfig::Initialize();
-    }
-    SystemConfig::Instance().SetSetting(Dictionary::Instance().GetKey("TerrainDetail"), detail);
-    Dirt::ResetGrassTerrainDetail();
-}
+using drawtest::SetTerrainDetail;
 
 // The terrain's carried grass record: enabled, with the sample's one grass type.
 void CarryGrassRecord(Dirt::Terrain& terrain)
