@@ -1,0 +1,260 @@
+#pragma once
+
+// Reflection of the effect classes: per class a table of field lists by format version, each a
+// list of typed accessors of the class's members, and the object factories by class name that
+// the binary effect reader creates objects through. The accessors read and write members at
+// their offset in an object of the class; an accessor whose member lay outside the object
+// (offset -1) writes nothing.
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "engine/util/dictionary.h"
+
+namespace Reflect
+{
+
+enum class AccessKind : int32_t
+{
+    Basic = 0,
+    NameSet = 1,
+    Array = 2,
+    Pointer = 3,
+    FactoryReg = 4,
+    ReflectionList = 6,
+};
+
+// The accessor of one field: its offset in the object (-1 when outside), the per-kind data (the
+// value names of an enum) and its names, the first being the field name.
+class DataAccess
+{
+public:
+    static constexpr int32_t kNoOffset = -1;
+
+    DataAccess(std::string name, int32_t offset);
+    virtual ~DataAccess() = default;
+    DataAccess(const DataAccess&) = delete;
+    DataAccess& operator=(const DataAccess&) = delete;
+
+    virtual AccessKind GetKind() const = 0;
+    virtual void Hook() {}
+
+    const std::string& GetName() const { return m_names.front(); }
+    const std::vector<std::string>& GetNames() const { return m_names; }
+    int32_t GetOffset() const { return m_offset; }
+    const std::vector<std::string>& GetValueNames() const { return m_valueNames; }
+
+protected:
+    void SetValueNames(std::vector<std::string> names) { m_valueNames = std::move(names); }
+
+private:
+    int32_t m_offset;
+    std::vector<std::string> m_valueNames;
+    std::vector<std::string> m_names;
+};
+
+// The offset of a member measured on a prototype object of its class; kNoOffset when the member
+// does not lie inside the object.
+template <class T, class M>
+int32_t MeasureOffset(const T& prototype, const M T::*member)
+{
+    const auto* base = reinterpret_cast<const std::byte*>(&prototype);
+    const auto* field = reinterpret_cast<const std::byte*>(&(prototype.*member));
+    const std::ptrdiff_t offset = field - base;
+    if (offset < 0 || static_cast<size_t>(offset) + sizeof(M) > sizeof(T))
+    {
+        return DataAccess::kNoOffset;
+    }
+    return static_cast<int32_t>(offset);
+}
+
+enum class BasicType : int32_t
+{
+    Bool = 0,    // 1 byte
+    Enum = 1,    // 32-bit index into the value names
+    Int = 2,     // 32-bit
+    Float = 3,   // 32-bit
+    Char = 4,    // 1 byte
+    UChar = 5,   // 1 byte (the mode byte of the time-varying values)
+    String = 6,  // std::string
+};
+
+// A plain member. Getters and setters work only for the member's own basic type (the byte ones
+// for Bool, Char and UChar); they return false, and touch nothing, for another type or when the
+// offset is kNoOffset.
+class DataAccessBasic : public DataAccess
+{
+public:
+    DataAccessBasic(std::string name, BasicType type, int32_t offset,
+                    std::vector<std::string> enumNames = {});
+
+    AccessKind GetKind() const override { return AccessKind::Basic; }
+    BasicType GetBasicType() const { return m_type; }
+
+    bool GetString(const void* object, std::string& out) const;
+    bool GetUChar(const void* object, uint8_t& out) const;
+    bool GetChar(const void* object, int8_t& out) const;
+    bool GetInt(const void* object, int32_t& out) const;
+    bool GetFloat(const void* object, float& out) const;
+    bool GetBool(const void* object, bool& out) const;
+    bool GetEnum(const void* object, int32_t& out) const;
+
+    bool SetString(void* object, const std::string& value) const;
+    bool SetUChar(void* object, uint8_t value) const;
+    bool SetChar(void* object, int8_t value) const;
+    bool SetInt(void* object, int32_t value) const;
+    bool SetFloat(void* object, float value) const;
+    bool SetBool(void* object, bool value) const;
+    bool SetEnum(void* object, int32_t value) const;
+
+private:
+    bool Readable(BasicType type) const { return m_type == type && GetOffset() != kNoOffset; }
+    template <class V>
+    bool Read(const void* object, BasicType type, V& out) const;
+    template <class V>
+    bool Write(void* object, BasicType type, const V& value) const;
+
+    BasicType m_type;
+};
+
+// The basic type a member type is registered with (enum members say Enum themselves).
+template <class M>
+constexpr BasicType BasicTypeOf()
+{
+    if constexpr (std::is_same_v<M, bool>)
+        return BasicType::Bool;
+    else if constexpr (std::is_same_v<M, int32_t>)
+        return BasicType::Int;
+    else if constexpr (std::is_same_v<M, float>)
+        return BasicType::Float;
+    else if constexpr (std::is_same_v<M, char> || std::is_same_v<M, int8_t>)
+        return BasicType::Char;
+    else if constexpr (std::is_same_v<M, uint8_t>)
+        return BasicType::UChar;
+    else
+    {
+        static_assert(std::is_same_v<M, std::string>, "no basic type for this member");
+        return BasicType::String;
+    }
+}
+
+// Object factories: create a default-constructed object of one class.
+template <class Base>
+class DataAccessInstance
+{
+public:
+    virtual ~DataAccessInstance() = default;
+    virtual Base* Create() const = 0;
+};
+
+template <class T, class Base>
+class DataAccessObjectFactory : public DataAccessInstance<Base>
+{
+public:
+    Base* Create() const override { return new T(); }
+};
+
+// The factories by the numeric value of the class name's key (made on first use).
+template <class Base>
+std::map<uint32_t, const DataAccessInstance<Base>*>& ObjectFactories()
+{
+    static std::map<uint32_t, const DataAccessInstance<Base>*> factories;
+    return factories;
+}
+
+// Files the factory under the class name; the first registration of a name stays. True when
+// filed.
+template <class Base>
+bool RegisterObjectFactory(const char* className, const DataAccessInstance<Base>* factory)
+{
+    const Dictionary::Key key = Dictionary::Instance().GetKey(className);
+    if (!key.IsValid() || factory == nullptr)
+    {
+        return false;
+    }
+    return ObjectFactories<Base>().emplace(key.GetValue(), factory).second;
+}
+
+// A new object of the class whose name key has that value; null for 0 and unknown values.
+template <class Base>
+Base* CreateByFactoryKey(uint32_t keyValue)
+{
+    if (keyValue == 0)
+    {
+        return nullptr;
+    }
+    const auto& factories = ObjectFactories<Base>();
+    const auto found = factories.find(keyValue);
+    return found != factories.end() ? found->second->Create() : nullptr;
+}
+
+// The first entry of every field list: its name is the class name; constructing it files the
+// class's factory.
+template <class Base>
+class DataAccessFactoryReg : public DataAccess
+{
+public:
+    DataAccessFactoryReg(const char* className, const DataAccessInstance<Base>* factory)
+        : DataAccess(className, kNoOffset)
+    {
+        RegisterObjectFactory<Base>(className, factory);
+    }
+    AccessKind GetKind() const override { return AccessKind::FactoryReg; }
+};
+
+// The accessors of one class for one version, in the order they are written and read.
+class FieldList
+{
+public:
+    void Add(std::unique_ptr<DataAccess> access) { m_fields.push_back(std::move(access)); }
+    size_t GetCount() const { return m_fields.size(); }
+    const DataAccess& Get(size_t index) const { return *m_fields[index]; }
+
+    // A basic accessor of a member, its offset measured on the prototype.
+    template <class T, class M>
+    DataAccessBasic& AddBasic(const char* name, const T& prototype, const M T::*member)
+    {
+        return AddBasicAs(name, BasicTypeOf<M>(), prototype, member);
+    }
+    template <class T, class M>
+    DataAccessBasic& AddBasicAs(const char* name, BasicType type, const T& prototype,
+                                const M T::*member, std::vector<std::string> enumNames = {})
+    {
+        auto access = std::make_unique<DataAccessBasic>(
+            name, type, MeasureOffset(prototype, member), std::move(enumNames));
+        DataAccessBasic& added = *access;
+        m_fields.push_back(std::move(access));
+        return added;
+    }
+
+private:
+    std::vector<std::unique_ptr<DataAccess>> m_fields;
+};
+
+// A class's field lists by version, newest first.
+class FieldListTable
+{
+public:
+    // A new empty list for that version, kept in descending version order.
+    FieldList& CreateFieldList(int32_t version);
+
+    // The list a stream of version v is read with: scanning from the second list, the list
+    // before the first whose version is below v; the oldest when none is. Null when empty.
+    const FieldList* FieldListForVersion(int32_t version) const;
+    // The newest list, which writers use; null when empty.
+    const FieldList* NewestFieldList() const;
+
+    size_t GetCount() const { return m_lists.size(); }
+    int32_t GetVersion(size_t index) const { return m_lists[index].first; }
+
+private:
+    std::vector<std::pair<int32_t, std::unique_ptr<FieldList>>> m_lists;
+};
+
+}  // namespace Reflect

@@ -1,0 +1,110 @@
+#include "shared/fx/fxregistration.h"
+
+#include <algorithm>
+#include <array>
+
+namespace
+{
+FXRepository* g_repository = nullptr;
+
+// The effect classes of the program, in registration order. Each concrete class adds its row
+// (class name, category, create function) as it is built.
+constexpr std::array<FXClassEntry, 0> kFXClasses{};
+
+std::array<FXClassInfo, kFXClasses.size()> g_fxClassRecords{};
+bool g_fxClassesRegistered = false;
+}  // namespace
+
+FXRepository* FXRepository::Instance()
+{
+    return g_repository;
+}
+
+bool FXRepository::Register(const FXClassInfo& info)
+{
+    if (!info.nameKey.IsValid())
+    {
+        return false;
+    }
+    if (g_repository == nullptr)
+    {
+        g_repository = new FXRepository();
+    }
+    ++g_repository->m_references;
+    g_repository->m_records[info.nameKey.GetValue()] = &info;
+    return true;
+}
+
+bool FXRepository::Unregister(Dictionary::Key nameKey)
+{
+    if (g_repository == nullptr)
+    {
+        return false;
+    }
+    g_repository->m_records.erase(nameKey.GetValue());
+    if (--g_repository->m_references <= 0)
+    {
+        delete g_repository;
+        g_repository = nullptr;
+    }
+    return true;
+}
+
+const FXClassInfo* FXRepository::Find(Dictionary::Key nameKey) const
+{
+    const auto found = m_records.find(nameKey.GetValue());
+    return found != m_records.end() ? found->second : nullptr;
+}
+
+void FXRepository::ForEach(const std::function<void(const FXClassInfo&)>& visit) const
+{
+    for (const auto& [key, info] : m_records)
+    {
+        visit(*info);
+    }
+}
+
+void RegisterFXClassList(std::span<const FXClassEntry> entries, std::span<FXClassInfo> records)
+{
+    const size_t count = std::min(entries.size(), records.size());
+    for (size_t i = 0; i < count; ++i)
+    {
+        FXClassInfo& record = records[i];
+        record.nameKey = Dictionary::Instance().GetKey(entries[i].className);
+        record.typeId = entries[i].typeId;
+        record.create = entries[i].create;
+        FXRepository::Register(record);
+    }
+}
+
+void UnregisterFXClassList(std::span<const FXClassInfo> records)
+{
+    for (size_t i = records.size(); i-- > 0;)
+    {
+        if (records[i].nameKey.IsValid())
+        {
+            FXRepository::Unregister(records[i].nameKey);
+        }
+    }
+}
+
+size_t RegisterFXClasses()
+{
+    if (g_fxClassesRegistered)
+    {
+        return 0;
+    }
+    g_fxClassesRegistered = true;
+    RegisterFXClassList(kFXClasses, g_fxClassRecords);
+    return kFXClasses.size();
+}
+
+void UnregisterFXClasses()
+{
+    if (!g_fxClassesRegistered)
+    {
+        return;
+    }
+    g_fxClassesRegistered = false;
+    UnregisterFXClassList(g_fxClassRecords);
+}
