@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
+
+#include "engine/memory/mempool.h"
 
 namespace Reflect
 {
@@ -132,6 +135,60 @@ bool DataAccessBasic::SetBool(void* object, bool value) const
 bool DataAccessBasic::SetEnum(void* object, int32_t value) const
 {
     return Write(object, BasicType::Enum, value);
+}
+
+DataAccessArray::DataAccessArray(std::string name, int32_t dataOffset, size_t elementSize,
+                                 int32_t countOffset)
+    : DataAccess(std::move(name), dataOffset),
+      m_elementSize(elementSize),
+      m_countOffset(countOffset)
+{
+}
+
+int32_t DataAccessArray::Resize(void* object, int32_t count, MemPool* pool) const
+{
+    if (object == nullptr || GetOffset() == kNoOffset || m_countOffset == kNoOffset || count < 0)
+    {
+        return -1;
+    }
+    auto* base = static_cast<std::byte*>(object);
+    if (count > 0)
+    {
+        if (pool == nullptr ||
+            (m_elementSize != 0 &&
+             static_cast<size_t>(count) > std::numeric_limits<size_t>::max() / m_elementSize))
+        {
+            return -1;
+        }
+        void* block = MemPoolAlloc(pool, static_cast<size_t>(count) * m_elementSize);
+        if (block == nullptr)
+        {
+            return -1;
+        }
+        std::memcpy(base + GetOffset(), &block, sizeof(block));
+    }
+    std::memcpy(base + m_countOffset, &count, sizeof(count));
+    return count;
+}
+
+int32_t DataAccessArray::GetCount(const void* object) const
+{
+    int32_t count = 0;
+    if (object != nullptr && m_countOffset != kNoOffset)
+    {
+        std::memcpy(&count, static_cast<const std::byte*>(object) + m_countOffset, sizeof(count));
+    }
+    return count;
+}
+
+void* DataAccessArray::GetData(const void* object) const
+{
+    void* data = nullptr;
+    if (object != nullptr && GetOffset() != kNoOffset)
+    {
+        std::memcpy(&data, static_cast<const std::byte*>(object) + GetOffset(), sizeof(data));
+    }
+    return data;
 }
 
 FieldList& FieldListTable::CreateFieldList(int32_t version)

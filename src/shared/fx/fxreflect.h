@@ -17,6 +17,8 @@
 
 #include "engine/util/dictionary.h"
 
+class MemPool;
+
 namespace Reflect
 {
 
@@ -144,6 +146,30 @@ constexpr BasicType BasicTypeOf()
     }
 }
 
+// An array member: a data pointer and a 32-bit element count, both inside the object.
+class DataAccessArray : public DataAccess
+{
+public:
+    DataAccessArray(std::string name, int32_t dataOffset, size_t elementSize, int32_t countOffset);
+
+    AccessKind GetKind() const override { return AccessKind::Array; }
+    size_t GetElementSize() const { return m_elementSize; }
+    int32_t GetCountOffset() const { return m_countOffset; }
+
+    // Gives the member room for count elements from the pool (the effect type pool, cleared as
+    // a whole; the previous block is not freed) and stores the count. Returns count, or -1 and
+    // changes nothing when an offset is kNoOffset, count is negative or too large, or the pool
+    // is null or refuses. A count of 0 keeps the data pointer.
+    int32_t Resize(void* object, int32_t count, MemPool* pool) const;
+    // The stored count and data pointer; 0 and null when an offset is kNoOffset.
+    int32_t GetCount(const void* object) const;
+    void* GetData(const void* object) const;
+
+private:
+    size_t m_elementSize;
+    int32_t m_countOffset;
+};
+
 // Object factories: create a default-constructed object of one class.
 template <class Base>
 class DataAccessInstance
@@ -229,6 +255,17 @@ public:
         auto access = std::make_unique<DataAccessBasic>(
             name, type, MeasureOffset(prototype, member), std::move(enumNames));
         DataAccessBasic& added = *access;
+        m_fields.push_back(std::move(access));
+        return added;
+    }
+
+    // An array accessor of a data pointer member and its count member.
+    template <class T, class E>
+    DataAccessArray& AddArray(const char* name, const T& prototype, E* T::*data, int32_t T::*count)
+    {
+        auto access = std::make_unique<DataAccessArray>(name, MeasureOffset(prototype, data),
+                                                        sizeof(E), MeasureOffset(prototype, count));
+        DataAccessArray& added = *access;
         m_fields.push_back(std::move(access));
         return added;
     }

@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 
+#include "engine/memory/mempool.h"
+
 namespace
 {
 
@@ -156,6 +158,88 @@ TEST(ObjectFactoryTest, FirstRegistrationStaysAndKeysCreate)
 
     EXPECT_EQ(Reflect::CreateByFactoryKey<TestBase>(0), nullptr);
     EXPECT_EQ(Reflect::CreateByFactoryKey<TestBase>(0x7FFFFFF0u), nullptr);
+}
+
+}  // namespace
+
+namespace
+{
+
+struct TestCurve
+{
+    int32_t before = 0;
+    float* keys = nullptr;
+    int32_t keyCount = 0;
+};
+
+class DataAccessArrayTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_pool = MemPoolCreate("TestFXTypeMemory", kMemPoolRegion, 0, true, 64);
+        ASSERT_NE(m_pool, nullptr);
+    }
+    void TearDown() override { MemPoolDestroy(m_pool); }
+
+    MemPool* m_pool = nullptr;
+};
+
+TEST_F(DataAccessArrayTest, ResizeTakesRoomFromThePool)
+{
+    const TestCurve prototype;
+    Reflect::FieldList list;
+    auto& keys = list.AddArray("Keys", prototype, &TestCurve::keys, &TestCurve::keyCount);
+    EXPECT_EQ(keys.GetKind(), Reflect::AccessKind::Array);
+    EXPECT_EQ(keys.GetElementSize(), sizeof(float));
+
+    TestCurve curve;
+    ASSERT_EQ(keys.Resize(&curve, 4, m_pool), 4);
+    ASSERT_NE(curve.keys, nullptr);
+    EXPECT_EQ(curve.keyCount, 4);
+    EXPECT_EQ(keys.GetData(&curve), curve.keys);
+    EXPECT_EQ(keys.GetCount(&curve), 4);
+    curve.keys[3] = 1.5f;
+
+    // A count of 0 keeps the block; the count changes.
+    float* const block = curve.keys;
+    EXPECT_EQ(keys.Resize(&curve, 0, m_pool), 0);
+    EXPECT_EQ(curve.keys, block);
+    EXPECT_EQ(curve.keyCount, 0);
+}
+
+TEST_F(DataAccessArrayTest, RefusedResizesChangeNothing)
+{
+    const TestCurve prototype;
+    Reflect::FieldList list;
+    auto& keys = list.AddArray("Keys", prototype, &TestCurve::keys, &TestCurve::keyCount);
+    Reflect::DataAccessArray noData("Keys", Reflect::DataAccess::kNoOffset, sizeof(float),
+                                    keys.GetCountOffset());
+    Reflect::DataAccessArray noCount("Keys", keys.GetOffset(), sizeof(float),
+                                     Reflect::DataAccess::kNoOffset);
+
+    struct Case
+    {
+        const Reflect::DataAccessArray& access;
+        int32_t count;
+        bool withPool;
+    };
+    const Case cases[] = {
+        {noData, 2, true},   // unset data offset
+        {noCount, 2, true},  // unset count offset
+        {keys, -1, true},    // negative count
+        {keys, 1000, true},  // beyond the pool's limit
+        {keys, 2, false},    // no pool
+    };
+    for (const Case& c : cases)
+    {
+        TestCurve curve;
+        curve.keyCount = 7;
+        EXPECT_EQ(c.access.Resize(&curve, c.count, c.withPool ? m_pool : nullptr), -1)
+            << "count " << c.count;
+        EXPECT_EQ(curve.keys, nullptr);
+        EXPECT_EQ(curve.keyCount, 7);
+    }
 }
 
 }  // namespace
