@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "engine/debug/content.h"
+#include "engine/debug/trace.h"
 
 void FXRefCounted::RemoveReference()
 {
@@ -80,9 +81,13 @@ FXObject::~FXObject()
 
 void FXObject::operator delete(void* block)
 {
+    // Objects are deleted before their pool is withdrawn; a late one stays in the pool's
+    // memory, which goes with the pool.
     FXMemory* pool = FXMemory::GetPublished();
     if (pool != nullptr)
         pool->Free(block);
+    else
+        dbTracef("FX -- an effect object was deleted with no object pool published");
 }
 
 void FXObject::SetScaleAndTransform(float scale, const Math::Matrix43f& transform)

@@ -132,6 +132,9 @@ void FXMemory::Free(void* area)
         return;
     std::lock_guard guard(GetLock());
     Block* block = BlockOf(area);
+    // A second free would put the block on the list twice and hand it to two objects.
+    if (block->marker != kLiveMarker)
+        dbFatalf("FX -- Memory corruption: freeing a block that is not live");
     block->marker = kFreeMarker;
     NextFree(block) = m_freeHead;
     m_freeHead = block;

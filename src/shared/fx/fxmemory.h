@@ -52,7 +52,8 @@ public:
 
     // An object area of kObjectBytes, or null when the pool is at its bound (counted).
     void* Allocate();
-    // Back to the free list; the block's handles stop validating.
+    // Back to the free list; the block's handles stop validating. Freeing a block that is not
+    // live (a second free) is memory corruption and stops the program.
     void Free(void* block);
 
     // False for the invalid handle and for a stale one; a handle whose own marker is not the

@@ -68,6 +68,21 @@ TEST(FXMemory, ZeroHandleIsInvalidAndAForeignMarkerStopsTheProgram)
     pool.Free(object);
 }
 
+TEST(FXMemory, FreeingABlockTwiceStopsTheProgram)
+{
+    FXMemory pool(2);
+    dbFatal::ScopedThrowingHandler fatal;
+    void* block = pool.Allocate();
+    pool.Free(block);
+    EXPECT_THROW(pool.Free(block), dbFatal::FatalException);
+    EXPECT_EQ(pool.GetLiveCount(), 0);
+    EXPECT_EQ(pool.Allocate(), block);
+    void* other = pool.Allocate();
+    EXPECT_NE(other, block);  // the block was listed once
+    pool.Free(other);
+    pool.Free(block);
+}
+
 TEST(FXMemory, SerialWrapsFrom65535To0)
 {
     FXMemory pool(1);
