@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
 #include <vector>
 
 #include "engine/util/dictionary.h"
@@ -70,6 +71,27 @@ TEST(FXPtr, AssigningAnotherTargetLetsTheOldOneGo)
     EXPECT_EQ(next->GetReferenceCount(), 1);
     holder = FXPtr<FXBase>();
     EXPECT_EQ(destroyed, 2);
+}
+
+TEST(FXPtr, CopiesOnSeveralThreadsKeepTheCount)
+{
+    int destroyed = 0;
+    FXPtr<FXBase> shared(new CountedBase("fxptr_threads", destroyed));
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back(
+            [&shared]
+            {
+                for (int i = 0; i < 10000; ++i)
+                {
+                    FXPtr<FXBase> copy = shared;
+                    FXPtr<FXBase> another;
+                    another = copy;
+                }
+            });
+    for (std::thread& thread : threads) thread.join();
+    EXPECT_EQ(shared->GetReferenceCount(), 1);
+    EXPECT_EQ(destroyed, 0);
 }
 
 TEST(FXBase, NameWithADotIsRefusedAndTheOldNameKept)
