@@ -1,0 +1,43 @@
+#pragma once
+
+// Small routines the effect types call from their update and emission code: the emitter
+// shapes' points, cone directions, the distance from a point to a segment. Every random
+// number comes from FXRandom.
+
+#include <cstdint>
+
+#include "engine/math/matrix.h"
+#include "engine/math/vector.h"
+
+// The spray emitter shapes, by the codes of the "Emitter_Shape" property.
+enum FXEmitterShape : int32_t
+{
+    kFXEmitterBox = 0,
+    kFXEmitterEllipsoid = 1,
+    kFXEmitterCylinder = 2,
+    kFXEmitterBoxSurface = 3,
+    kFXEmitterEllipsoidSurface = 4,
+    kFXEmitterCylinderSurface = 5,
+    kFXEmitterSquarePerimeter = 6,
+    kFXEmitterCirclePerimeter = 7,
+};
+
+// v over its largest absolute component: a point on the cube [-1, 1]; zero for zero.
+Math::Vector3f NormalizeByMaxComponent(const Math::Vector3f& v);
+// v over the larger of its length around the y axis and |v.y|: a point on the unit
+// cylinder about y; zero for a zero divisor.
+Math::Vector3f NormalizeToCylinder(const Math::Vector3f& v);
+// Each component 2u - 1, drawn in the order x, y, z.
+Math::Vector3f RandomInUnitCube();
+// A world point of the emitter shape: the direction turned by the transform's axes, shaped,
+// scaled by the extents per axis and placed by the transform. Unknown shapes give a point of
+// the unit cube.
+Math::Vector3f RandomEmitterPoint(const Math::Matrix43f& transform, const Math::Vector3f& direction,
+                                  int32_t shape, const Math::Vector3f& extents);
+// A unit direction between the two cone angles (radians, full angles) around the axis; the
+// axis as given (not normalised) when the outer angle is below 0.01. The inner angle is at
+// most the outer one.
+Math::Vector3f RandomConeDirection(const Math::Vector3f& axis, float innerAngle, float outerAngle);
+// The squared distance from p to the segment a-b (to a when a = b).
+float SquaredDistanceToSegment(const Math::Vector3f& a, const Math::Vector3f& b,
+                               const Math::Vector3f& p);

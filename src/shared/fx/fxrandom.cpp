@@ -1,0 +1,7 @@
+#include "shared/fx/fxrandom.h"
+
+Random& FXRandom()
+{
+    static Random generator(kFXRandomSeed);
+    return generator;
+}
