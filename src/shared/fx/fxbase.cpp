@@ -4,6 +4,8 @@
 
 #include "engine/debug/content.h"
 #include "engine/debug/trace.h"
+#include "shared/fx/fxproperties.h"
+#include "shared/fx/fxregistration.h"
 
 void FXRefCounted::RemoveReference()
 {
@@ -33,11 +35,48 @@ bool FXBase::SetName(Dictionary::Key name)
     return true;
 }
 
+FXBase::~FXBase() = default;
+
+const FXClassInfo* FXBase::GetClassInfo() const
+{
+    static const FXClassInfo s_empty{};
+    return &s_empty;
+}
+
 void FXBase::AddMemoryStats(FXMemoryStats& stats) const
 {
     stats.name = m_name;
-    stats.className.clear();
+    const FXClassInfo* info = GetClassInfo();
+    const char* className = info != nullptr && info->nameKey.IsValid()
+                                ? Dictionary::Instance().GetString(info->nameKey)
+                                : nullptr;
+    stats.className = className != nullptr ? className : "";
     stats.bytes = sizeof(FXBase);
+    for (const auto& property : m_properties) stats.bytes += property->GetSize();
+}
+
+size_t FXBase::FindPropertyIndex(Dictionary::Key name) const
+{
+    if (!name.IsValid())
+        return kNoProperty;
+    for (size_t i = 0; i < m_properties.size(); ++i)
+    {
+        const FXMetaProperty* meta = m_properties[i]->GetMetaProperty();
+        if (meta != nullptr && meta->GetNameKey() == name)
+            return i;
+    }
+    return kNoProperty;
+}
+
+void FXBase::AddProperty(std::unique_ptr<FXProperty> property)
+{
+    if (property != nullptr)
+        m_properties.push_back(std::move(property));
+}
+
+void FXBase::ClearProperties()
+{
+    m_properties.clear();
 }
 
 // FXObject

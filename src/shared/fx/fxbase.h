@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <new>
 #include <string>
 #include <utility>
@@ -128,10 +129,13 @@ class FXBase : public FXRefCounted
 public:
     // An invalid key leaves the base unnamed, as does a refused name (see SetName).
     explicit FXBase(Dictionary::Key name);
+    // Deletes every owned property.
+    ~FXBase() override;
 
-    // Identity: the category and class record (the base has none: category 0, null record).
+    // Identity: the category and class record (the base: category 0 and an empty record whose
+    // name key is invalid).
     virtual int32_t GetTypeId() const { return kFXCategoryBase; }
-    virtual const FXClassInfo* GetClassInfo() const { return nullptr; }
+    virtual const FXClassInfo* GetClassInfo() const;
     virtual uint32_t GetOwner() const { return 0; }
     virtual void SetOwner(uint32_t) {}
 
@@ -155,7 +159,8 @@ public:
     virtual bool NeedsPrepare() const { return false; }
     virtual bool IsTransformNeutral() const { return true; }
 
-    // A derived class calls the base and adds the bytes of its own fields.
+    // Names the base and its class; the bytes are those of an FXBase plus what each property
+    // reports. A derived class calls the base and adds the bytes of its own fields.
     virtual void AddMemoryStats(FXMemoryStats& stats) const;
     virtual void RefreshRender() {}
 
@@ -165,9 +170,26 @@ public:
     // "" while unnamed.
     const char* GetName() const { return m_name; }
 
+    // The owned properties, in the order BuildProperties added them.
+    static constexpr size_t kNoProperty = static_cast<size_t>(-1);
+    size_t GetPropertyCount() const { return m_properties.size(); }
+    FXProperty* GetProperty(size_t index) const
+    {
+        return index < m_properties.size() ? m_properties[index].get() : nullptr;
+    }
+    // The index of the first property whose meta-property has that name key; kNoProperty when
+    // none has (or the key is invalid).
+    size_t FindPropertyIndex(Dictionary::Key name) const;
+
+protected:
+    // For BuildProperties: takes ownership; a null property is ignored.
+    void AddProperty(std::unique_ptr<FXProperty> property);
+    void ClearProperties();
+
 private:
     Dictionary::Key m_nameKey;
     const char* m_name = "";
+    std::vector<std::unique_ptr<FXProperty>> m_properties;
 };
 
 // One live effect object. Built only through Create, in a block of the published pool; a

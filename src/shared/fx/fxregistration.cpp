@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
+
+#include "shared/fx/fxshader.h"
 
 namespace
 {
@@ -9,7 +12,9 @@ FXRepository* g_repository = nullptr;
 
 // The effect classes of the program, in registration order. Each concrete class adds its row
 // (class name, category, create function) as it is built.
-constexpr std::array<FXClassEntry, 0> kFXClasses{};
+constexpr std::array<FXClassEntry, 1> kFXClasses{{
+    {FXShader::kClassName, FXTypeIds::kShader, &FXShader::Create},
+}};
 
 std::array<FXClassInfo, kFXClasses.size()> g_fxClassRecords{};
 bool g_fxClassesRegistered = false;
@@ -107,4 +112,20 @@ void UnregisterFXClasses()
     }
     g_fxClassesRegistered = false;
     UnregisterFXClassList(g_fxClassRecords);
+}
+
+const FXClassInfo* FindFXClassRecord(const char* className)
+{
+    if (className == nullptr)
+    {
+        return nullptr;
+    }
+    for (size_t i = 0; i < kFXClasses.size(); ++i)
+    {
+        if (std::strcmp(kFXClasses[i].className, className) == 0)
+        {
+            return &g_fxClassRecords[i];
+        }
+    }
+    return nullptr;
 }

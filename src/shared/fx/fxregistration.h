@@ -90,3 +90,6 @@ void UnregisterFXClassList(std::span<const FXClassInfo> records);
 // registered by this call.
 size_t RegisterFXClasses();
 void UnregisterFXClasses();
+// The record of a class of the program's list, by class name; null for a class not in the
+// list. Its name key is invalid until RegisterFXClasses has run.
+const FXClassInfo* FindFXClassRecord(const char* className);

@@ -1,0 +1,197 @@
+#include "shared/fx/fxtype.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#include "engine/debug/content.h"
+#include "shared/fx/fxproperties.h"
+
+namespace
+{
+// The content category of effect data problems.
+constexpr int kFXContentCategory = 7;
+
+constexpr std::array<const char*, 8> kLodNames{
+    "None", "Low", "Medium", "Low and Medium", "High", "Low and High", "Medium and High", "All",
+};
+
+// What a shader's name tells a render type. keepFilter: the filter flag stays as it is.
+struct FXShaderBlend
+{
+    const char* name;
+    int32_t blendMode;
+    float blendVarsX;
+    float blendVarsY;
+    bool keepFilter;
+};
+
+constexpr std::array<FXShaderBlend, 8> kShaderBlends{{
+    {"fxshader_alpha", kFXBlendAlpha, 1.0f, -1.0f, true},
+    {"fxshader_debug", kFXBlendAlpha, 1.0f, -1.0f, true},
+    {"fxshader_alpha_nofilter", kFXBlendAlpha, 1.0f, -1.0f, false},
+    {"fxshader_additive", kFXBlendAdditive, 0.0f, 1.0f, true},
+    {"fxshader_depthadditive", kFXBlendAdditive, 0.0f, 1.0f, true},
+    {"fxshader_additive_nofilter", kFXBlendAdditive, 0.0f, 1.0f, false},
+    {"fxshader_none", kFXBlendNone, 0.0f, 0.0f, true},
+    {"fxshader_multiply", kFXBlendMultiply, 0.0f, 0.0f, true},
+}};
+}  // namespace
+
+void* FXTypeMemory::Allocate(size_t bytes)
+{
+    if (bytes == 0)
+        return nullptr;
+    const size_t units = (bytes + sizeof(std::max_align_t) - 1) / sizeof(std::max_align_t);
+    m_blocks.push_back(std::make_unique<std::max_align_t[]>(units));
+    return m_blocks.back().get();
+}
+
+const char* GetFXLodName(uint8_t mask)
+{
+    return mask < kLodNames.size() ? kLodNames[mask] : nullptr;
+}
+
+// FXType
+
+int32_t FXType::s_liveTypes = 0;
+
+FXType::FXType(Dictionary::Key name, uint32_t owner) : FXBase(name), m_owner(owner)
+{
+    ++s_liveTypes;
+}
+
+FXType::~FXType()
+{
+    --s_liveTypes;
+}
+
+void FXType::CollectReferences(std::vector<FXProperty*>& list)
+{
+    list.clear();
+    for (size_t i = 0; i < GetPropertyCount(); ++i)
+    {
+        FXProperty* property = GetProperty(i);
+        if (property->GetNodeKind() != FXNodeKind::None)
+            list.push_back(property);
+    }
+}
+
+void FXType::AddMemoryStats(FXMemoryStats& stats) const
+{
+    FXBase::AddMemoryStats(stats);
+    stats.bytes += sizeof(FXType) - sizeof(FXBase);
+}
+
+uint32_t FXType::GetRenderPassMask() const
+{
+    uint32_t mask = 0;
+    for (int32_t i = 0; i < GetSubTypeCount(); ++i)
+    {
+        const FXType* sub = GetSubType(i);
+        if (sub != nullptr && sub != this)
+            mask |= sub->GetRenderPassMask();
+    }
+    return mask;
+}
+
+FXObject* FXType::CreateObject(FXObject*, int32_t)
+{
+    return nullptr;
+}
+
+// FXRenderType
+
+FXRenderType::FXRenderType(Dictionary::Key name, uint32_t owner) : FXType(name, owner) {}
+
+FXRenderType::~FXRenderType()
+{
+    m_shader = nullptr;
+}
+
+void FXRenderType::Attach(FXObjectManagerInterface* manager)
+{
+    if (manager == nullptr)
+        return;
+    manager->PrecacheType(this);
+    if (m_shader)
+        m_shader->Attach(manager);
+}
+
+void FXRenderType::Prepare()
+{
+    SetupRender();
+    if (m_shader && m_shader->NeedsPrepare())
+        m_shader->Prepare();
+    SetNeedsPrepare(false);
+}
+
+void FXRenderType::Release()
+{
+    if (m_shader)
+        m_shader->Release();
+}
+
+bool FXRenderType::NeedsPrepare() const
+{
+    return (m_shader && m_shader->NeedsPrepare()) || FXType::NeedsPrepare();
+}
+
+void FXRenderType::PostLoad()
+{
+    if (!m_shader)
+    {
+        // The shader's owner value stays 0: the type is not a 32-bit value.
+        m_shader = FXShader::CreateDefault(m_blendMode, 0);
+        return;
+    }
+    const char* name = m_shader->GetName();
+    const auto found = std::find_if(kShaderBlends.begin(), kShaderBlends.end(),
+                                    [name](const FXShaderBlend& row)
+                                    { return std::strcmp(row.name, name) == 0; });
+    if (found == kShaderBlends.end())
+    {
+        dbContent::LogMessage(dbContent::MT_Error, kFXContentCategory, GetName(),
+                              "Trying to load unknown FX shader '%s'",
+                              name[0] != '\0' ? name : "<unknown>");
+        m_blendMode = kFXBlendNone;
+        SetBlendVars(0.0f, 0.0f);
+        return;
+    }
+    m_blendMode = found->blendMode;
+    SetBlendVars(found->blendVarsX, found->blendVarsY);
+    if (!found->keepFilter)
+        m_filtered = false;
+}
+
+void FXRenderType::AddMemoryStats(FXMemoryStats& stats) const
+{
+    // The base record, not FXType's: the render type counts its own fields only.
+    FXBase::AddMemoryStats(stats);
+    stats.bytes += sizeof(FXRenderType) - sizeof(FXType);
+    if (m_shader)
+    {
+        FXMemoryStats shaderStats;
+        m_shader->AddMemoryStats(shaderStats);
+        stats.entries.insert(stats.entries.end(), shaderStats.entries.begin(),
+                             shaderStats.entries.end());
+        stats.bytes += shaderStats.bytes;
+    }
+}
+
+uint32_t FXRenderType::GetRenderPassMask() const
+{
+    return FXType::GetRenderPassMask() | m_renderPasses;
+}
+
+void FXRenderType::SetBlendVars(float x, float y)
+{
+    m_blendVarsX = x;
+    m_blendVarsY = y;
+}
+
+void FXRenderType::SetVariants(const int32_t* variants, int32_t count)
+{
+    m_variantCount = std::clamp(count, 0, kMaxVariants);
+    for (int32_t i = 0; i < m_variantCount; ++i) m_variants[i] = variants[i];
+}

@@ -1,0 +1,181 @@
+#pragma once
+
+// The bases of effect types. An effect type is the shared, loaded description of one effect;
+// FXType is the base of every type, FXRenderType the base of the types whose objects draw
+// through the batched effect renderer (they bind a shader and derive their blend settings from
+// its name).
+//
+// Types live in blocks of the type pool (FXTypeMemory): the last reference runs the destructor
+// only, and the pool's memory goes as a whole when it is reset. Main thread; reference counts
+// and the live object count are atomic.
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <new>
+#include <utility>
+#include <vector>
+
+#include "engine/util/dictionary.h"
+#include "shared/fx/fxbase.h"
+#include "shared/fx/fxshader.h"
+
+// What a type needs of the object manager it is attached to.
+class FXObjectManagerInterface
+{
+public:
+    virtual ~FXObjectManagerInterface() = default;
+    // Called with every type and shader attached to the manager.
+    virtual void PrecacheType(FXBase* base) = 0;
+};
+
+// The pool effect types are made in: blocks are never freed one by one; Reset (and the
+// destructor) release them all. The live types must be gone by then.
+class FXTypeMemory
+{
+public:
+    FXTypeMemory() = default;
+    FXTypeMemory(const FXTypeMemory&) = delete;
+    FXTypeMemory& operator=(const FXTypeMemory&) = delete;
+
+    // Null when bytes is 0.
+    void* Allocate(size_t bytes);
+    void Reset() { m_blocks.clear(); }
+    size_t GetBlockCount() const { return m_blocks.size(); }
+
+private:
+    std::vector<std::unique_ptr<std::max_align_t[]>> m_blocks;
+};
+
+// Level-of-detail bits of a type's mask ("LOD"): the distance levels its objects are made at.
+enum FXLodLevel : uint8_t
+{
+    kFXLodLow = 1,     // far
+    kFXLodMedium = 2,  //
+    kFXLodHigh = 4,    // near
+    kFXLodAll = 7,
+};
+
+// The name of a mask: "None", "Low", "Medium", "Low and Medium", "High", "Low and High",
+// "Medium and High", "All"; null above 7.
+const char* GetFXLodName(uint8_t mask);
+
+class FXType : public FXBase
+{
+public:
+    FXType(Dictionary::Key name, uint32_t owner);
+    // The live type count falls by one; the memory stays with the type pool.
+    ~FXType() override;
+
+    // Makes a T in a block of the pool; null when the pool gives no block.
+    template <class T, class... Args>
+    static T* Create(FXTypeMemory& pool, Args&&... args)
+    {
+        static_assert(alignof(T) <= alignof(std::max_align_t));
+        void* block = pool.Allocate(sizeof(T));
+        return block != nullptr ? ::new (block) T(std::forward<Args>(args)...) : nullptr;
+    }
+
+    uint32_t GetOwner() const override { return m_owner; }
+    void SetOwner(uint32_t value) override { m_owner = value; }
+    void Prepare() override { m_needsPrepare = false; }
+    // Empties the list, then adds every property that refers to another base.
+    void CollectReferences(std::vector<FXProperty*>& list) override;
+    bool IsEnabled() const override { return m_enabled; }
+    void SetEnabled(bool enabled) override { m_enabled = enabled; }
+    bool NeedsPrepare() const override { return m_needsPrepare; }
+    void AddMemoryStats(FXMemoryStats& stats) const override;
+
+    // The operations of the types.
+    virtual float GetDuration() const { return 0.0f; }
+    virtual bool IsLooping() const { return false; }
+    // The OR of the sub-types' masks (0 without sub-types).
+    virtual uint32_t GetRenderPassMask() const;
+    virtual bool HasRenderOption() const { return true; }
+    // The base makes none.
+    virtual FXObject* CreateObject(FXObject* parent, int32_t level);
+    virtual int32_t GetSubTypeCount() const { return 0; }
+    virtual FXType* GetSubType(int32_t) const { return nullptr; }
+
+    // Level of detail: whether objects are made at a distance level (a bit of FXLodLevel).
+    uint8_t GetLod() const { return m_lod; }
+    void SetLod(uint8_t mask) { m_lod = static_cast<uint8_t>(mask & kFXLodAll); }
+    bool AllowsLevel(uint8_t level) const { return (m_lod & level) != 0; }
+
+    int32_t GetLiveObjectCount() const { return m_liveObjects.load(std::memory_order_relaxed); }
+    void AddLiveObject() { m_liveObjects.fetch_add(1, std::memory_order_relaxed); }
+    void RemoveLiveObject() { m_liveObjects.fetch_sub(1, std::memory_order_relaxed); }
+
+    // Effect types alive in the process.
+    static int32_t GetLiveTypeCount() { return s_liveTypes; }
+
+protected:
+    // Pool memory: the destructor runs, the block stays.
+    void Destroy() override { this->~FXType(); }
+    void SetNeedsPrepare(bool value) { m_needsPrepare = value; }
+
+private:
+    uint32_t m_owner = 0;
+    std::atomic<int32_t> m_liveObjects{0};
+    bool m_enabled = true;
+    uint8_t m_lod = 0;
+    bool m_needsPrepare = true;
+
+    static int32_t s_liveTypes;
+};
+
+class FXRenderType : public FXType
+{
+public:
+    static constexpr uint32_t kDefaultRenderPasses = 5;
+    static constexpr int32_t kMaxVariants = 3;
+
+    FXRenderType(Dictionary::Key name, uint32_t owner);
+    // Lets the shader go.
+    ~FXRenderType() override;
+
+    // Hands the type to the manager, then attaches the shader to it.
+    void Attach(FXObjectManagerInterface* manager) override;
+    // Builds the variant list, prepares the shader when it needs it.
+    void Prepare() override;
+    void Release() override;
+    // Binds the default shader of the blend mode when none is bound; otherwise takes blend
+    // mode, blend variables and the filter flag from the shader's name. An unknown name is
+    // reported as a content problem and gives blend mode 0 and zero blend variables.
+    void PostLoad() override;
+    bool NeedsPrepare() const override;
+    void AddMemoryStats(FXMemoryStats& stats) const override;
+    void RefreshRender() override { SetupRender(); }
+    uint32_t GetRenderPassMask() const override;
+
+    // Fills the variant list (at most kMaxVariants); the base leaves it empty.
+    virtual bool SetupRender() { return true; }
+
+    int32_t GetBlendMode() const { return m_blendMode; }
+    void SetBlendMode(int32_t mode) { m_blendMode = mode; }
+    FXShader* GetShader() const { return m_shader.Get(); }
+    void SetShader(FXShader* shader) { m_shader = shader; }
+    float GetBlendVarsX() const { return m_blendVarsX; }
+    float GetBlendVarsY() const { return m_blendVarsY; }
+    void SetBlendVars(float x, float y);
+    bool IsFiltered() const { return m_filtered; }
+    uint32_t GetOwnRenderPasses() const { return m_renderPasses; }
+    void SetRenderPasses(uint32_t mask) { m_renderPasses = mask; }
+    int32_t GetVariantCount() const { return m_variantCount; }
+    const int32_t* GetVariants() const { return m_variants; }
+
+protected:
+    // For SetupRender; a list past kMaxVariants is cut.
+    void SetVariants(const int32_t* variants, int32_t count);
+
+private:
+    int32_t m_blendMode = kFXBlendAlpha;
+    FXPtr<FXShader> m_shader;
+    uint32_t m_renderPasses = kDefaultRenderPasses;
+    float m_blendVarsX = 0.0f;
+    float m_blendVarsY = 0.0f;
+    bool m_filtered = true;
+    int32_t m_variantCount = 0;
+    int32_t m_variants[kMaxVariants] = {};
+};
