@@ -37,12 +37,6 @@ bool FXBase::SetName(Dictionary::Key name)
 
 FXBase::~FXBase() = default;
 
-const FXClassInfo* FXBase::GetClassInfo() const
-{
-    static const FXClassInfo s_empty{};
-    return &s_empty;
-}
-
 void FXBase::AddMemoryStats(FXMemoryStats& stats) const
 {
     stats.name = m_name;

@@ -132,10 +132,9 @@ public:
     // Deletes every owned property.
     ~FXBase() override;
 
-    // Identity: the category and class record (the base: category 0 and an empty record whose
-    // name key is invalid).
+    // Identity: the category and class record (the base has none: category 0, null record).
     virtual int32_t GetTypeId() const { return kFXCategoryBase; }
-    virtual const FXClassInfo* GetClassInfo() const;
+    virtual const FXClassInfo* GetClassInfo() const { return nullptr; }
     virtual uint32_t GetOwner() const { return 0; }
     virtual void SetOwner(uint32_t) {}
 

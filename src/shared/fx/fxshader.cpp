@@ -10,14 +10,14 @@ const char* FXShader::GetDefaultName(int32_t blendMode)
 {
     switch (blendMode)
     {
-    case kFXBlendAlpha:
-        return "fxshader_alpha";
-    case kFXBlendAdditive:
-        return "fxshader_additive";
-    case kFXBlendMultiply:
-        return "fxshader_multiply";
-    default:
-        return "fxshader_none";
+        case kFXBlendAlpha:
+            return "fxshader_alpha";
+        case kFXBlendAdditive:
+            return "fxshader_additive";
+        case kFXBlendMultiply:
+            return "fxshader_multiply";
+        default:
+            return "fxshader_none";
     }
 }
 
@@ -33,8 +33,7 @@ FXBase* FXShader::Create(Dictionary::Key name, FXBase*)
 
 const FXClassInfo* FXShader::GetClassInfo() const
 {
-    const FXClassInfo* info = FindFXClassRecord(kClassName);
-    return info != nullptr ? info : FXBase::GetClassInfo();
+    return FindFXClassRecord(kClassName);
 }
 
 void FXShader::AddMemoryStats(FXMemoryStats& stats) const

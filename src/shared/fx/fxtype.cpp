@@ -146,9 +146,9 @@ void FXRenderType::PostLoad()
         return;
     }
     const char* name = m_shader->GetName();
-    const auto found = std::find_if(kShaderBlends.begin(), kShaderBlends.end(),
-                                    [name](const FXShaderBlend& row)
-                                    { return std::strcmp(row.name, name) == 0; });
+    const auto found =
+        std::find_if(kShaderBlends.begin(), kShaderBlends.end(),
+                     [name](const FXShaderBlend& row) { return std::strcmp(row.name, name) == 0; });
     if (found == kShaderBlends.end())
     {
         dbContent::LogMessage(dbContent::MT_Error, kFXContentCategory, GetName(),
