@@ -3,6 +3,7 @@
 #include <new>
 
 #include "shared/fx/fxregistration.h"
+#include "shared/fx/fxtype.h"
 
 FXShader::FXShader(Dictionary::Key name, uint32_t owner) : FXBase(name), m_owner(owner) {}
 
@@ -29,6 +30,12 @@ FXShader* FXShader::CreateDefault(int32_t blendMode, uint32_t owner)
 FXBase* FXShader::Create(Dictionary::Key name, FXBase*)
 {
     return new (std::nothrow) FXShader(name);
+}
+
+void FXShader::Attach(FXObjectManagerInterface* manager)
+{
+    if (manager != nullptr)
+        manager->PrecacheType(this);
 }
 
 const FXClassInfo* FXShader::GetClassInfo() const

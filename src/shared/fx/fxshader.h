@@ -41,6 +41,8 @@ public:
     uint32_t GetOwner() const override { return m_owner; }
     void SetOwner(uint32_t value) override { m_owner = value; }
 
+    // Hands the shader to the manager's precache (nothing without a manager).
+    void Attach(FXObjectManagerInterface* manager) override;
     void Prepare() override { m_needsPrepare = false; }
     void Release() override { m_needsPrepare = true; }
     int32_t CountTypes() const override { return 1; }

@@ -256,3 +256,65 @@ TEST(FXShaderTest, RegisteredRecordNamesTheClass)
     EXPECT_EQ(FXShader::GetDefaultName(-1), std::string("fxshader_none"));
     EXPECT_EQ(FXShader::GetDefaultName(4), std::string("fxshader_none"));
 }
+
+namespace
+{
+// A type made of sub-types, as a combo type is.
+class TestComboType : public FXType
+{
+public:
+    explicit TestComboType(std::vector<FXType*> subTypes)
+        : FXType(Dictionary::Key{}, 0), m_subTypes(std::move(subTypes))
+    {
+    }
+    int32_t GetSubTypeCount() const override { return static_cast<int32_t>(m_subTypes.size()); }
+    FXType* GetSubType(int32_t index) const override
+    {
+        return index >= 0 && index < GetSubTypeCount() ? m_subTypes[index] : nullptr;
+    }
+
+private:
+    std::vector<FXType*> m_subTypes;
+};
+
+class TestManager : public FXObjectManagerInterface
+{
+public:
+    void PrecacheType(FXBase* base) override { precached.push_back(base); }
+    std::vector<FXBase*> precached;
+};
+}  // namespace
+
+TEST_F(FXTypeTest, RenderPassMaskOfSubTypes)
+{
+    FXPtr<FXType> bare(FXType::Create<FXType>(m_pool, Dictionary::Key{}, 0u));
+    EXPECT_EQ(bare->GetRenderPassMask(), 0u);
+    EXPECT_EQ(bare->CreateObject(nullptr, kFXLodHigh), nullptr);
+
+    TestRenderType* first = MakeType();
+    TestRenderType* second = MakeType();
+    second->SetRenderPasses(8);
+    FXPtr<FXType> combo(
+        FXType::Create<TestComboType>(m_pool, std::vector<FXType*>{first, nullptr, second}));
+    EXPECT_EQ(combo->GetRenderPassMask(), 13u);
+    FXPtr<FXType> empty(FXType::Create<TestComboType>(m_pool, std::vector<FXType*>{}));
+    EXPECT_EQ(empty->GetRenderPassMask(), 0u);
+}
+
+TEST_F(FXTypeTest, AttachHandsTypeThenShaderToManager)
+{
+    TestRenderType* type = MakeType();
+    type->Attach(nullptr);
+    TestManager manager;
+    type->Attach(&manager);
+    ASSERT_EQ(manager.precached.size(), 1u);
+    EXPECT_EQ(manager.precached[0], type);
+
+    // With a shader bound, the shader follows the type.
+    type->PostLoad();
+    manager.precached.clear();
+    type->Attach(&manager);
+    ASSERT_EQ(manager.precached.size(), 2u);
+    EXPECT_EQ(manager.precached[0], type);
+    EXPECT_EQ(manager.precached[1], type->GetShader());
+}
