@@ -6,6 +6,7 @@
 #include "engine/debug/trace.h"
 #include "shared/fx/fxproperties.h"
 #include "shared/fx/fxregistration.h"
+#include "shared/fx/fxtype.h"
 
 void FXRefCounted::RemoveReference()
 {
@@ -96,10 +97,14 @@ FXObject::FXObject(FXObject* parent, FXBase* type) : m_type(type), m_parent(pare
         }
     }
     ++s_liveCount;
+    if (auto* effectType = dynamic_cast<FXType*>(type))
+        effectType->AddLiveObject();
 }
 
 FXObject::~FXObject()
 {
+    if (auto* effectType = dynamic_cast<FXType*>(m_type.Get()))
+        effectType->RemoveLiveObject();
     --s_liveCount;
     if (m_parent != nullptr && m_parent->m_firstChild == this)
         m_parent->m_firstChild = m_next != this ? m_next : nullptr;

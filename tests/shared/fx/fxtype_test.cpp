@@ -10,6 +10,7 @@
 #include "shared/fx/fxproperties.h"
 #include "shared/fx/fxregistration.h"
 #include "shared/fx/fxshader.h"
+#include "shared/fx/fxtestobject.h"
 
 namespace
 {
@@ -317,4 +318,16 @@ TEST_F(FXTypeTest, AttachHandsTypeThenShaderToManager)
     ASSERT_EQ(manager.precached.size(), 2u);
     EXPECT_EQ(manager.precached[0], type);
     EXPECT_EQ(manager.precached[1], type->GetShader());
+}
+
+TEST_F(FXTypeTest, ObjectsCountThemselvesOnTheirType)
+{
+    TestRenderType* type = MakeType();
+    FXPublishedPool pool(4);
+    FXTestObject* parent = pool.Make(nullptr, 1, type);
+    pool.Make(parent, 2, type);
+    EXPECT_EQ(type->GetLiveObjectCount(), 2);
+    // Deleting the parent deletes its child too.
+    delete parent;
+    EXPECT_EQ(type->GetLiveObjectCount(), 0);
 }
