@@ -1,0 +1,9 @@
+# The Lua effect format and the time-varying values.
+afl2_test(test_shared_fx_lua
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/fxlua_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/timevarying_test.cpp
+  DEPS
+    shared_fx
+    engine_velloc
+)
