@@ -37,8 +37,7 @@ ArrayRead ReadArray(FXLuaReader& reader, const char* name, float* destination, s
     }
     const size_t count = std::min(wanted, entries);
     bool all = true;
-    for (size_t i = 0; i < count && all; ++i)
-        all = reader.ReadNumberAt(i, destination[i]);
+    for (size_t i = 0; i < count && all; ++i) all = reader.ReadNumberAt(i, destination[i]);
     reader.Leave();
     return all ? ArrayRead::Read : ArrayRead::Missing;
 }
@@ -122,10 +121,8 @@ bool ReadVaryingHeader(FXLuaReader& reader, int32_t maxMode, size_t& keys, uint8
 bool ReadVaryingTimes(FXLuaReader& reader, size_t keys, std::vector<float>& times)
 {
     times.assign(keys, 0.0f);
-    const ArrayRead read =
-        ReadArray(reader, "time_array", times.data(), keys, kMaxTimeVaryingKeys);
-    for (float& time : times)
-        time *= kTimeScale;
+    const ArrayRead read = ReadArray(reader, "time_array", times.data(), keys, kMaxTimeVaryingKeys);
+    for (float& time : times) time *= kTimeScale;
     return read != ArrayRead::Refused;
 }
 
@@ -197,16 +194,25 @@ bool FXVellocLuaReader::ReadString(const char* name, char* buffer, size_t size)
     return m_state.GetType(name) == LUA_TSTRING && m_state.GetString(name, buffer, size);
 }
 
-bool FXVellocLuaReader::IsTable(const char* name) { return m_state.GetType(name) == LUA_TTABLE; }
+bool FXVellocLuaReader::IsTable(const char* name)
+{
+    return m_state.GetType(name) == LUA_TTABLE;
+}
 
-bool FXVellocLuaReader::EnterTable(const char* name) { return m_state.PushTable(name); }
+bool FXVellocLuaReader::EnterTable(const char* name)
+{
+    return m_state.PushTable(name);
+}
 
 bool FXVellocLuaReader::EnterEntry(size_t index)
 {
     return index < GetEntryCount() && m_state.PushTable(static_cast<int>(index + 1));
 }
 
-void FXVellocLuaReader::Leave() { m_state.PopTable(); }
+void FXVellocLuaReader::Leave()
+{
+    m_state.PopTable();
+}
 
 size_t FXVellocLuaReader::GetEntryCount()
 {
@@ -288,13 +294,15 @@ bool LoadValue(FXLuaReader& reader, const FXMetaProperty& meta, float& member)
 
 bool LoadValue(FXLuaReader& reader, const FXMetaProperty& meta, bool& member)
 {
-    return ReadProperty(reader, meta, [&](VarType) {
-        float number = 0.0f;
-        if (!reader.ReadNumber("value", number))
-            return false;
-        member = number != 0.0f;
-        return true;
-    });
+    return ReadProperty(reader, meta,
+                        [&](VarType)
+                        {
+                            float number = 0.0f;
+                            if (!reader.ReadNumber("value", number))
+                                return false;
+                            member = number != 0.0f;
+                            return true;
+                        });
 }
 
 bool LoadValue(FXLuaReader& reader, const FXMetaProperty& meta, int32_t& member)
@@ -304,180 +312,200 @@ bool LoadValue(FXLuaReader& reader, const FXMetaProperty& meta, int32_t& member)
 
 bool LoadValue(FXLuaReader& reader, const FXMetaProperty& meta, char& member)
 {
-    return ReadProperty(reader, meta, [&](VarType) {
-        int32_t number = 0;
-        if (!reader.ReadInt("value", number))
-            return false;
-        member = static_cast<char>(static_cast<uint8_t>(number & 0xFF));
-        return true;
-    });
+    return ReadProperty(reader, meta,
+                        [&](VarType)
+                        {
+                            int32_t number = 0;
+                            if (!reader.ReadInt("value", number))
+                                return false;
+                            member = static_cast<char>(static_cast<uint8_t>(number & 0xFF));
+                            return true;
+                        });
 }
 
 bool LoadValue(FXLuaReader& reader, const FXMetaProperty& meta, std::string& member)
 {
-    return ReadProperty(reader, meta, [&](VarType) {
-        char text[kValueSize] = {};
-        if (!reader.ReadString("value", text, sizeof(text)))
-            return false;
-        member.assign(text, std::min(std::string_view(text).size(), kStoredStringLength));
-        return true;
-    });
+    return ReadProperty(reader, meta,
+                        [&](VarType)
+                        {
+                            char text[kValueSize] = {};
+                            if (!reader.ReadString("value", text, sizeof(text)))
+                                return false;
+                            member.assign(
+                                text, std::min(std::string_view(text).size(), kStoredStringLength));
+                            return true;
+                        });
 }
 
 bool LoadValue(FXLuaReader& reader, const FXMetaProperty& meta, Math::Vector3f& member)
 {
-    return ReadProperty(reader, meta, [&](VarType) {
-        float xyz[3] = {member.x, member.y, member.z};
-        if (!ReadNumberArray(reader, "value", xyz, 3, kMaxTimeVaryingKeys))
-            return false;
-        member = Math::Vector3f{xyz[0], xyz[1], xyz[2]};
-        return true;
-    });
+    return ReadProperty(reader, meta,
+                        [&](VarType)
+                        {
+                            float xyz[3] = {member.x, member.y, member.z};
+                            if (!ReadNumberArray(reader, "value", xyz, 3, kMaxTimeVaryingKeys))
+                                return false;
+                            member = Math::Vector3f{xyz[0], xyz[1], xyz[2]};
+                            return true;
+                        });
 }
 
 bool LoadColourValue(FXLuaReader& reader, const FXMetaProperty& meta, uint32_t& member)
 {
-    return ReadProperty(reader, meta, [&](VarType) {
-        float rgba[4] = {};
-        if (!ReadNumberArray(reader, "value", rgba, 4, kMaxTimeVaryingKeys))
-            return false;
-        int64_t whole[4];
-        for (int i = 0; i < 4; ++i)
-        {
-            if (!Truncate(rgba[i], whole[i]))
-                return false;
-        }
-        member = PackColourBytes(whole, false);
-        return true;
-    });
+    return ReadProperty(reader, meta,
+                        [&](VarType)
+                        {
+                            float rgba[4] = {};
+                            if (!ReadNumberArray(reader, "value", rgba, 4, kMaxTimeVaryingKeys))
+                                return false;
+                            int64_t whole[4];
+                            for (int i = 0; i < 4; ++i)
+                            {
+                                if (!Truncate(rgba[i], whole[i]))
+                                    return false;
+                            }
+                            member = PackColourBytes(whole, false);
+                            return true;
+                        });
 }
 
 bool LoadValue(FXLuaReader& reader, const FXMetaProperty& meta, FXProperty& nodeProperty)
 {
-    return ReadProperty(reader, meta, [&](VarType) {
-        char name[kValueSize] = {};
-        if (!reader.ReadString("value", name, sizeof(name)) || name[0] == '\0')
-            return false;
-        name[kStoredStringLength] = '\0';
-        FXVarValue value;
-        value.SetString(name);
-        return nodeProperty.SetValue(value);
-    });
+    return ReadProperty(reader, meta,
+                        [&](VarType)
+                        {
+                            char name[kValueSize] = {};
+                            if (!reader.ReadString("value", name, sizeof(name)) || name[0] == '\0')
+                                return false;
+                            name[kStoredStringLength] = '\0';
+                            FXVarValue value;
+                            value.SetString(name);
+                            return nodeProperty.SetValue(value);
+                        });
 }
 
 // ---- Time-varying values ---------------------------------------------------------------------
 
 bool ReadTimeVarying(FXLuaReader& reader, const FXMetaProperty& meta, TimeVaryingFloat& member)
 {
-    return ReadProperty(reader, meta, [&](VarType type) {
-        std::vector<float> times;
-        std::vector<float> values;
-        if (type == VarType::ArrayTimeFloat)
-        {
-            if (!reader.IsTable("value") || !reader.EnterTable("value"))
-                return false;
-            const size_t entries = reader.GetEntryCount();
-            bool read = entries <= 2 * kMaxTimeVaryingKeys;
-            for (size_t key = 0; read && key < entries / 2; ++key)
-            {
-                float time = 0.0f;
-                float value = 0.0f;
-                read = reader.ReadNumberAt(2 * key, time) && reader.ReadNumberAt(2 * key + 1, value);
-                times.push_back(time);
-                values.push_back(value);
-            }
-            reader.Leave();
-            return read && Build(member, 0, times, values);
-        }
-        if (type != VarType::VaryingFloat)
-            return false;
-        size_t keys = 0;
-        uint8_t mode = 0;
-        if (!ReadVaryingHeader(reader, 2, keys, mode) || !ReadVaryingTimes(reader, keys, times) ||
-            !ReadVaryingKnots(reader, keys, 1, values))
-            return false;
-        return Build(member, mode, times, values);
-    });
+    return ReadProperty(reader, meta,
+                        [&](VarType type)
+                        {
+                            std::vector<float> times;
+                            std::vector<float> values;
+                            if (type == VarType::ArrayTimeFloat)
+                            {
+                                if (!reader.IsTable("value") || !reader.EnterTable("value"))
+                                    return false;
+                                const size_t entries = reader.GetEntryCount();
+                                bool read = entries <= 2 * kMaxTimeVaryingKeys;
+                                for (size_t key = 0; read && key < entries / 2; ++key)
+                                {
+                                    float time = 0.0f;
+                                    float value = 0.0f;
+                                    read = reader.ReadNumberAt(2 * key, time) &&
+                                           reader.ReadNumberAt(2 * key + 1, value);
+                                    times.push_back(time);
+                                    values.push_back(value);
+                                }
+                                reader.Leave();
+                                return read && Build(member, 0, times, values);
+                            }
+                            if (type != VarType::VaryingFloat)
+                                return false;
+                            size_t keys = 0;
+                            uint8_t mode = 0;
+                            if (!ReadVaryingHeader(reader, 2, keys, mode) ||
+                                !ReadVaryingTimes(reader, keys, times) ||
+                                !ReadVaryingKnots(reader, keys, 1, values))
+                                return false;
+                            return Build(member, mode, times, values);
+                        });
 }
 
 bool ReadTimeVarying(FXLuaReader& reader, const FXMetaProperty& meta, TimeVaryingVector& member)
 {
-    return ReadProperty(reader, meta, [&](VarType type) {
-        std::vector<float> times;
-        std::vector<float> numbers;
-        uint8_t mode = 0;
-        size_t width = 3;
-        if (type == VarType::ArrayTimeVector3)
-        {
-            if (!reader.IsTable("value") || !reader.EnterTable("value"))
-                return false;
-            const bool read = ReadNamedEntries(reader, 4, numbers);
-            reader.Leave();
-            if (!read)
-                return false;
-            for (size_t i = 0; i < numbers.size(); i += 4)
-                times.push_back(numbers[i]);
-            width = 4;
-        }
-        else if (type == VarType::VaryingVector)
-        {
-            size_t keys = 0;
-            if (!ReadVaryingHeader(reader, 0, keys, mode) ||
-                !ReadVaryingTimes(reader, keys, times) ||
-                !ReadVaryingKnots(reader, keys, 3, numbers))
-                return false;
-        }
-        else
-            return false;
-        const size_t first = width - 3;  // the list form leads each key with its time
-        std::vector<Math::Vector3f> values;
-        for (size_t key = 0; key < times.size(); ++key)
-        {
-            const float* xyz = numbers.data() + key * width + first;
-            values.push_back(Math::Vector3f{xyz[0], xyz[1], xyz[2]});
-        }
-        return Build(member, mode, times, values);
-    });
+    return ReadProperty(reader, meta,
+                        [&](VarType type)
+                        {
+                            std::vector<float> times;
+                            std::vector<float> numbers;
+                            uint8_t mode = 0;
+                            size_t width = 3;
+                            if (type == VarType::ArrayTimeVector3)
+                            {
+                                if (!reader.IsTable("value") || !reader.EnterTable("value"))
+                                    return false;
+                                const bool read = ReadNamedEntries(reader, 4, numbers);
+                                reader.Leave();
+                                if (!read)
+                                    return false;
+                                for (size_t i = 0; i < numbers.size(); i += 4)
+                                    times.push_back(numbers[i]);
+                                width = 4;
+                            }
+                            else if (type == VarType::VaryingVector)
+                            {
+                                size_t keys = 0;
+                                if (!ReadVaryingHeader(reader, 0, keys, mode) ||
+                                    !ReadVaryingTimes(reader, keys, times) ||
+                                    !ReadVaryingKnots(reader, keys, 3, numbers))
+                                    return false;
+                            }
+                            else
+                                return false;
+                            const size_t first =
+                                width - 3;  // the list form leads each key with its time
+                            std::vector<Math::Vector3f> values;
+                            for (size_t key = 0; key < times.size(); ++key)
+                            {
+                                const float* xyz = numbers.data() + key * width + first;
+                                values.push_back(Math::Vector3f{xyz[0], xyz[1], xyz[2]});
+                            }
+                            return Build(member, mode, times, values);
+                        });
 }
 
 bool ReadTimeVarying(FXLuaReader& reader, const FXMetaProperty& meta, TimeVaryingColour& member)
 {
-    return ReadProperty(reader, meta, [&](VarType type) {
-        std::vector<float> times;
-        std::vector<float> numbers;
-        uint8_t mode = 0;
-        size_t width = 4;
-        if (type == VarType::ArrayTimeColour)
-        {
-            if (!reader.IsTable("value") || !reader.EnterTable("value"))
-                return false;
-            const bool read = ReadNamedEntries(reader, 5, numbers);
-            reader.Leave();
-            if (!read)
-                return false;
-            for (size_t i = 0; i < numbers.size(); i += 5)
-                times.push_back(numbers[i]);
-            width = 5;
-        }
-        else if (type == VarType::VaryingColour)
-        {
-            size_t keys = 0;
-            if (!ReadVaryingHeader(reader, 0, keys, mode) ||
-                !ReadVaryingTimes(reader, keys, times) ||
-                !ReadVaryingKnots(reader, keys, 4, numbers))
-                return false;
-        }
-        else
-            return false;
-        const size_t first = width - 4;
-        std::vector<uint32_t> values;
-        for (size_t key = 0; key < times.size(); ++key)
-        {
-            uint32_t packed = 0;
-            if (!PackCurveColour(numbers.data() + key * width + first, packed))
-                return false;
-            values.push_back(packed);
-        }
-        return Build(member, mode, times, values);
-    });
+    return ReadProperty(reader, meta,
+                        [&](VarType type)
+                        {
+                            std::vector<float> times;
+                            std::vector<float> numbers;
+                            uint8_t mode = 0;
+                            size_t width = 4;
+                            if (type == VarType::ArrayTimeColour)
+                            {
+                                if (!reader.IsTable("value") || !reader.EnterTable("value"))
+                                    return false;
+                                const bool read = ReadNamedEntries(reader, 5, numbers);
+                                reader.Leave();
+                                if (!read)
+                                    return false;
+                                for (size_t i = 0; i < numbers.size(); i += 5)
+                                    times.push_back(numbers[i]);
+                                width = 5;
+                            }
+                            else if (type == VarType::VaryingColour)
+                            {
+                                size_t keys = 0;
+                                if (!ReadVaryingHeader(reader, 0, keys, mode) ||
+                                    !ReadVaryingTimes(reader, keys, times) ||
+                                    !ReadVaryingKnots(reader, keys, 4, numbers))
+                                    return false;
+                            }
+                            else
+                                return false;
+                            const size_t first = width - 4;
+                            std::vector<uint32_t> values;
+                            for (size_t key = 0; key < times.size(); ++key)
+                            {
+                                uint32_t packed = 0;
+                                if (!PackCurveColour(numbers.data() + key * width + first, packed))
+                                    return false;
+                                values.push_back(packed);
+                            }
+                            return Build(member, mode, times, values);
+                        });
 }

@@ -4,13 +4,28 @@
 
 namespace
 {
-bool SameValue(float a, float b) { return a == b; }
-bool SameValue(const Math::Vector3f& a, const Math::Vector3f& b) { return a == b; }
-bool SameValue(uint32_t a, uint32_t b) { return a == b; }
+bool SameValue(float a, float b)
+{
+    return a == b;
+}
+bool SameValue(const Math::Vector3f& a, const Math::Vector3f& b)
+{
+    return a == b;
+}
+bool SameValue(uint32_t a, uint32_t b)
+{
+    return a == b;
+}
 
-size_t ClampIndex(size_t index, size_t count) { return std::min(index, count - 1); }
+size_t ClampIndex(size_t index, size_t count)
+{
+    return std::min(index, count - 1);
+}
 
-float Blend(float a, float b, float u) { return a * (1.0f - u) + b * u; }
+float Blend(float a, float b, float u)
+{
+    return a * (1.0f - u) + b * u;
+}
 
 Math::Vector3f Blend(const Math::Vector3f& a, const Math::Vector3f& b, float u)
 {
@@ -99,8 +114,7 @@ typename TimeVarying<Value>::Span TimeVarying<Value>::FindSpan(float t) const
     const size_t count = GetCount();
     span.step = mode == 2 ? 3 : 1;
     size_t e = span.step;
-    while (e < count && t > times[e])
-        e += span.step;
+    while (e < count && t > times[e]) e += span.step;
     span.hi = ClampIndex(e, count);
     span.lo = std::min(e - span.step, span.hi);
     const float width = times[span.hi] - times[span.lo];

@@ -28,8 +28,7 @@ protected:
 std::string NumberList(size_t count)
 {
     std::string text = "{";
-    for (size_t i = 0; i < count; ++i)
-        text += std::to_string(i) + ",";
+    for (size_t i = 0; i < count; ++i) text += std::to_string(i) + ",";
     return text + "}";
 }
 
@@ -120,11 +119,11 @@ TEST_F(FXLuaTest, RefusedCurvesKeepTheMember)
          "VARTYPE_VARYING_FLOAT"},
         {"257 keys", "key_num = 257, mode = 0, time_array = {0, 255}, knot_array = {1, 2}",
          "VARTYPE_VARYING_FLOAT"},
-        {"257 times", "key_num = 2, mode = 0, time_array = " + NumberList(257) +
-                          ", knot_array = {1, 2}",
+        {"257 times",
+         "key_num = 2, mode = 0, time_array = " + NumberList(257) + ", knot_array = {1, 2}",
          "VARTYPE_VARYING_FLOAT"},
-        {"257 knots", "key_num = 2, mode = 0, time_array = {0, 255}, knot_array = " +
-                          NumberList(257),
+        {"257 knots",
+         "key_num = 2, mode = 0, time_array = {0, 255}, knot_array = " + NumberList(257),
          "VARTYPE_VARYING_FLOAT"},
         {"514 array entries", "value = " + NumberList(514), "VARTYPE_ARRAY_TIMEFLOAT"},
         {"array of one key", "value = {0, 1}", "VARTYPE_ARRAY_TIMEFLOAT"},
@@ -132,8 +131,8 @@ TEST_F(FXLuaTest, RefusedCurvesKeepTheMember)
     };
     for (const RefusedCase& c : cases)
     {
-        FXLuaReader& reader =
-            Load("{ { name = \"Curve\", type = \"" + std::string(c.type) + "\", " + c.entry + " } }");
+        FXLuaReader& reader = Load("{ { name = \"Curve\", type = \"" + std::string(c.type) +
+                                   "\", " + c.entry + " } }");
         TimeVaryingFloat curve;
         curve.SetDefault(4.0f, 8.0f);
         EXPECT_FALSE(ReadTimeVarying(reader, m_curve, curve)) << c.what;
@@ -144,9 +143,10 @@ TEST_F(FXLuaTest, RefusedCurvesKeepTheMember)
 
 TEST_F(FXLuaTest, TwoHundredFiftySixKeysAreRead)
 {
-    FXLuaReader& reader = Load("{ { name = \"Curve\", type = \"VARTYPE_VARYING_FLOAT\", key_num = "
-                               "256, mode = 0, time_array = " +
-                               NumberList(256) + ", knot_array = " + NumberList(256) + " } }");
+    FXLuaReader& reader = Load(
+        "{ { name = \"Curve\", type = \"VARTYPE_VARYING_FLOAT\", key_num = "
+        "256, mode = 0, time_array = " +
+        NumberList(256) + ", knot_array = " + NumberList(256) + " } }");
     TimeVaryingFloat curve;
     ASSERT_TRUE(ReadTimeVarying(reader, m_curve, curve));
     // Times 0 to 255 scaled: the last middle key is at 254/255, so the curve closes at 1.

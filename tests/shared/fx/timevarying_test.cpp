@@ -29,7 +29,10 @@ TEST(TimeVarying, BuildCurveKeepsRisingTimesAndClosesAtOne)
         // Equal values: a constant.
         {{0.0f, 1.0f}, {5.0f, 5.0f}, {0.0f}, {5.0f}},
         // A middle key earlier than the last kept is dropped; the input's last time is unused.
-        {{0.0f, 0.7f, 0.4f, 1.0f}, {1.0f, 2.0f, 3.0f, 4.0f}, {0.0f, 0.7f, 1.0f}, {1.0f, 2.0f, 4.0f}},
+        {{0.0f, 0.7f, 0.4f, 1.0f},
+         {1.0f, 2.0f, 3.0f, 4.0f},
+         {0.0f, 0.7f, 1.0f},
+         {1.0f, 2.0f, 4.0f}},
         // A middle key past 1 ends the curve there.
         {{0.0f, 1.2f, 0.5f}, {1.0f, 2.0f, 3.0f}, {0.0f, 1.2f}, {1.0f, 2.0f}},
         // Key 0 is at time 0 whatever the input says.
@@ -77,8 +80,7 @@ TEST(TimeVarying, ConstantCurveAnswersItsValue)
 {
     const TimeVaryingFloat constant = MakeFloat(2, {0.0f, 1.0f}, {7.0f, 7.0f});
     ASSERT_EQ(constant.GetCount(), 1u);
-    for (float t : {-1.0f, 0.0f, 0.5f, 3.0f})
-        EXPECT_EQ(constant.Evaluate(t), 7.0f);
+    for (float t : {-1.0f, 0.0f, 0.5f, 3.0f}) EXPECT_EQ(constant.Evaluate(t), 7.0f);
     EXPECT_EQ(TimeVaryingFloat{}.Evaluate(0.5f), 0.0f);
 }
 
