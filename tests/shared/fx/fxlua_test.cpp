@@ -218,3 +218,108 @@ TEST_F(FXLuaTest, DataFilesCannotReachTheSystem)
     EXPECT_FALSE(EnterFXLuaTable(state, "other = {}", "props"));
 }
 }  // namespace
+
+namespace
+{
+class NamedObject : public FXNodeObject
+{
+public:
+    NamedObject(int32_t typeId, const char* name)
+        : m_typeId(typeId), m_name(Dictionary::Instance().GetKey(name))
+    {
+    }
+    int32_t GetTypeId() const override { return m_typeId; }
+    Dictionary::Key GetNameKey() const override { return m_name; }
+
+private:
+    int32_t m_typeId;
+    Dictionary::Key m_name;
+};
+
+struct NamedPtr
+{
+    using element_type = NamedObject;
+    NamedObject* object = nullptr;
+    NamedObject* Get() const { return object; }
+    NamedPtr& operator=(NamedObject* other)
+    {
+        object = other;
+        return *this;
+    }
+};
+
+NamedObject g_shader{2, "fxshader_additive"};
+NamedObject g_type{1, "smoke"};
+
+FXNodeObject* FindNamed(const char* name)
+{
+    for (NamedObject* object : {&g_shader, &g_type})
+    {
+        if (std::string_view(Dictionary::Instance().GetString(object->GetNameKey())) == name)
+            return object;
+    }
+    return nullptr;
+}
+
+TEST_F(FXLuaTest, ReferencesByName)
+{
+    const FXNodeLookup previous = GetFXNodeLookup();
+    SetFXNodeLookup(&FindNamed);
+    FXLuaReader& reader = Load(R"({
+        { name = "Shader", type = "VARTYPE_STRING", value = "fxshader_additive" },
+        { name = "Wrong", type = "VARTYPE_STRING", value = "smoke" },
+        { name = "Unknown", type = "VARTYPE_STRING", value = "nothing" },
+        { name = "Empty", type = "VARTYPE_STRING", value = "" },
+    })");
+    struct Case
+    {
+        const char* property;
+        bool loaded;
+        NamedObject* want;  // the member after the read, starting from g_shader
+    };
+    const Case cases[] = {
+        {"Shader", true, &g_shader},
+        {"Wrong", false, &g_shader},  // an effect type is no shader: the member stays
+        {"Unknown", true, nullptr},   // a name nothing is found under clears the reference
+        {"Empty", false, &g_shader},  // an empty name loads nothing
+        {"Missing", false, &g_shader},
+    };
+    for (const Case& c : cases)
+    {
+        FXNodeMetaProperty meta{c.property, ""};
+        NamedPtr member;
+        member = &g_shader;
+        FXShaderProperty<NamedPtr> property(&meta, nullptr, &member);
+        EXPECT_EQ(LoadValue(reader, meta, property), c.loaded) << c.property;
+        EXPECT_EQ(member.Get(), c.want) << c.property;
+    }
+    SetFXNodeLookup(previous);
+}
+
+TEST_F(FXLuaTest, GarbageValuesAreRefused)
+{
+    std::string many = "{";
+    for (int i = 0; i <= 256; ++i)
+        many += "entry_" + std::string(i < 10 ? "0" : "") + std::to_string(i) + " = {0,1,2,3},";
+    many += "}";
+    FXLuaReader& reader = Load(R"({
+        { name = "A", type = "VARTYPE_ARRAY_TIMEVECTOR3", value = 5 },
+        { name = "B", type = "VARTYPE_ARRAY_TIMEVECTOR3", value = { entry_00 = { 0, 1 } } },
+        { name = "C", type = "VARTYPE_VARYING_VECTOR", key_num = "x", mode = 0 },
+        { name = "D", type = "VARTYPE_FLOAT", value = "not a number" },
+        { name = "E", type = "VARTYPE_ARRAY_TIMEVECTOR3", value = )" +
+                               many + R"( },
+        { name = 7, type = "VARTYPE_FLOAT", value = 1 },
+    })");
+    for (const char* name : {"A", "B", "C", "E"})
+    {
+        TimeVaryingVector curve;
+        EXPECT_FALSE(ReadTimeVarying(reader, FXBoolMetaProperty{name, ""}, curve)) << name;
+        EXPECT_EQ(curve.GetCount(), 0u) << name;
+    }
+    float number = 3.0f;
+    EXPECT_FALSE(LoadValue(reader, FXBoolMetaProperty{"D", ""}, number));
+    EXPECT_FALSE(LoadValue(reader, FXBoolMetaProperty{"7", ""}, number));
+    EXPECT_EQ(number, 3.0f);
+}
+}  // namespace
