@@ -1,6 +1,7 @@
 #include "shared/fx/fxmath.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/math/basis.h"
 #include "engine/math/scalar.h"
@@ -152,4 +153,39 @@ float SquaredDistanceToSegment(const Vector3f& a, const Vector3f& b, const Vecto
     if (t >= abSq)
         return Math::LengthSq(p - b);
     return Math::LengthSq(p - (a + ab * (t / abSq)));
+}
+
+void AdvancePhase(const TimeVaryingFloat& curve, float& phase, float t, float step, float span)
+{
+    const size_t count = curve.GetCount();
+    if (count == 0)
+        return;
+    if (count == 1 || (count == 2 && curve.values[0] == curve.values[1]))
+    {
+        phase = std::fmod(curve.values[0] * t, 1.0f);
+        return;
+    }
+    constexpr float kMaxShare = 0.9999f;
+    const float share = span > 0.0f ? std::min(step / span, kMaxShare) : kMaxShare;
+    phase = std::fmod(curve.Evaluate(t) * share + phase, 1.0f);
+}
+
+void DestroyFXValue(FXVarValue& value)
+{
+    value.Reset();
+}
+
+void HoldTimeVaryingFloat(const TimeVaryingFloat& curve, FXVarValue& value)
+{
+    value.SetTimeVaryingFloat(curve);
+}
+
+void HoldTimeVaryingVector(const TimeVaryingVector& curve, FXVarValue& value)
+{
+    value.SetTimeVaryingVector(curve);
+}
+
+void HoldTimeVaryingColour(const TimeVaryingColour& curve, FXVarValue& value)
+{
+    value.SetTimeVaryingColour(curve);
 }

@@ -1,13 +1,16 @@
 #pragma once
 
 // Small routines the effect types call from their update and emission code: the emitter
-// shapes' points, cone directions, the distance from a point to a segment. Every random
-// number comes from FXRandom.
+// shapes' points, cone directions, the distance from a point to a segment, the phase of
+// scrolling textures and animated frames; and the holding and dropping of curve values. Every
+// random number comes from FXRandom.
 
 #include <cstdint>
 
 #include "engine/math/matrix.h"
 #include "engine/math/vector.h"
+#include "shared/fx/fxproperties.h"
+#include "shared/fx/timevarying.h"
 
 // The spray emitter shapes, by the codes of the "Emitter_Shape" property.
 enum FXEmitterShape : int32_t
@@ -41,3 +44,16 @@ Math::Vector3f RandomConeDirection(const Math::Vector3f& axis, float innerAngle,
 // The squared distance from p to the segment a-b (to a when a = b).
 float SquaredDistanceToSegment(const Math::Vector3f& a, const Math::Vector3f& b,
                                const Math::Vector3f& p);
+
+// Advances a phase in [0, 1) (its sign kept) by the curve at t: a constant curve gives
+// fmod(value * t, 1) whatever the phase was; otherwise the curve's value times
+// min(step / span, 0.9999) is added. A span that is not positive counts as the cap 0.9999.
+// An empty curve leaves the phase alone.
+void AdvancePhase(const TimeVaryingFloat& curve, float& phase, float t, float step, float span);
+
+// Drops whatever the value holds (text or curve); the value becomes empty.
+void DestroyFXValue(FXVarValue& value);
+// The value holds a copy of the curve (types 10, 11 and 12); what it held before is dropped.
+void HoldTimeVaryingFloat(const TimeVaryingFloat& curve, FXVarValue& value);
+void HoldTimeVaryingVector(const TimeVaryingVector& curve, FXVarValue& value);
+void HoldTimeVaryingColour(const TimeVaryingColour& curve, FXVarValue& value);

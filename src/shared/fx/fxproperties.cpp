@@ -125,6 +125,43 @@ void FXVarValue::Reset()
     m_payload.fill(std::byte{0});
     m_string.clear();
     m_string.shrink_to_fit();
+    m_curve = std::monostate{};
+}
+
+void FXVarValue::SetTimeVaryingFloat(const TimeVaryingFloat& curve)
+{
+    Reset();
+    m_type = VarType::VaryingFloat;
+    m_curve = curve;
+}
+
+void FXVarValue::SetTimeVaryingVector(const TimeVaryingVector& curve)
+{
+    Reset();
+    m_type = VarType::VaryingVector;
+    m_curve = curve;
+}
+
+void FXVarValue::SetTimeVaryingColour(const TimeVaryingColour& curve)
+{
+    Reset();
+    m_type = VarType::VaryingColour;
+    m_curve = curve;
+}
+
+const TimeVaryingFloat* FXVarValue::GetTimeVaryingFloat() const
+{
+    return std::get_if<TimeVaryingFloat>(&m_curve);
+}
+
+const TimeVaryingVector* FXVarValue::GetTimeVaryingVector() const
+{
+    return std::get_if<TimeVaryingVector>(&m_curve);
+}
+
+const TimeVaryingColour* FXVarValue::GetTimeVaryingColour() const
+{
+    return std::get_if<TimeVaryingColour>(&m_curve);
 }
 
 void FXVarValue::SetFloat(float value)
@@ -282,6 +319,18 @@ void FXMappedProperty<T>::GetValue(FXVarValue& out) const
     {
         out.SetString(*m_member);
     }
+    else if constexpr (std::is_same_v<T, TimeVaryingFloat>)
+    {
+        out.SetTimeVaryingFloat(*m_member);
+    }
+    else if constexpr (std::is_same_v<T, TimeVaryingVector>)
+    {
+        out.SetTimeVaryingVector(*m_member);
+    }
+    else if constexpr (std::is_same_v<T, TimeVaryingColour>)
+    {
+        out.SetTimeVaryingColour(*m_member);
+    }
     else
     {
         out.Reset();
@@ -331,6 +380,30 @@ bool FXMappedProperty<T>::SetValue(const FXVarValue& value)
             return true;
         }
     }
+    else if constexpr (std::is_same_v<T, TimeVaryingFloat>)
+    {
+        if (const TimeVaryingFloat* curve = value.GetTimeVaryingFloat())
+        {
+            *m_member = *curve;
+            return true;
+        }
+    }
+    else if constexpr (std::is_same_v<T, TimeVaryingVector>)
+    {
+        if (const TimeVaryingVector* curve = value.GetTimeVaryingVector())
+        {
+            *m_member = *curve;
+            return true;
+        }
+    }
+    else if constexpr (std::is_same_v<T, TimeVaryingColour>)
+    {
+        if (const TimeVaryingColour* curve = value.GetTimeVaryingColour())
+        {
+            *m_member = *curve;
+            return true;
+        }
+    }
     return false;
 }
 
@@ -339,6 +412,9 @@ template class FXMappedProperty<bool>;
 template class FXMappedProperty<char>;
 template class FXMappedProperty<int32_t>;
 template class FXMappedProperty<std::string>;
+template class FXMappedProperty<TimeVaryingFloat>;
+template class FXMappedProperty<TimeVaryingVector>;
+template class FXMappedProperty<TimeVaryingColour>;
 
 namespace FXNodeRules
 {

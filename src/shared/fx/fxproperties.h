@@ -11,9 +11,11 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "engine/util/dictionary.h"
+#include "shared/fx/timevarying.h"
 
 class FXBase;
 
@@ -161,7 +163,8 @@ enum class VarType : int32_t
 // "VARTYPE_FLOAT" ... "VARTYPE_VARYING_COLOUR"; null for Empty and unknown codes.
 const char* GetVarTypeName(VarType type);
 
-// A type and a 32-byte payload. Every assignment resets the value first; a new value is empty.
+// A type and a 32-byte payload, or a held curve (types 10 to 12, a copy the value owns). Every
+// assignment resets the value first; a new value is empty.
 class FXVarValue
 {
 public:
@@ -181,6 +184,9 @@ public:
     void SetKey(uint32_t keyValue);
     // Alpha in the top byte, then red, green, blue.
     void SetColour(uint32_t packed);
+    void SetTimeVaryingFloat(const TimeVaryingFloat& curve);
+    void SetTimeVaryingVector(const TimeVaryingVector& curve);
+    void SetTimeVaryingColour(const TimeVaryingColour& curve);
 
     VarType GetType() const { return m_type; }
     // The payload read as each type, whatever the value's type.
@@ -192,6 +198,10 @@ public:
     const char* GetString() const { return m_string.c_str(); }
     uint32_t GetKey() const;
     uint32_t GetColour() const;
+    // The held curve of a value of that type; null for any other type.
+    const TimeVaryingFloat* GetTimeVaryingFloat() const;
+    const TimeVaryingVector* GetTimeVaryingVector() const;
+    const TimeVaryingColour* GetTimeVaryingColour() const;
 
     // The text of a string value, or of a key value the process dictionary knows; else null.
     const char* AsName() const;
@@ -205,6 +215,7 @@ private:
     VarType m_type = VarType::Empty;
     std::array<std::byte, kPayloadSize> m_payload{};
     std::string m_string;  // the owned copy of a string value
+    std::variant<std::monostate, TimeVaryingFloat, TimeVaryingVector, TimeVaryingColour> m_curve;
 };
 
 // ---- Properties --------------------------------------------------------------------------------
@@ -254,7 +265,8 @@ private:
     const FXMetaProperty* m_meta;
 };
 
-// A property over a member of type T of its owner: float, bool, char, int32_t, std::string.
+// A property over a member of type T of its owner: float, bool, char, int32_t, std::string and
+// the three time-varying curves (a curve member takes a copy of a held curve of its kind).
 // Values of any other type are refused.
 template <class T>
 class FXMappedProperty : public FXProperty
@@ -275,6 +287,9 @@ extern template class FXMappedProperty<bool>;
 extern template class FXMappedProperty<char>;
 extern template class FXMappedProperty<int32_t>;
 extern template class FXMappedProperty<std::string>;
+extern template class FXMappedProperty<TimeVaryingFloat>;
+extern template class FXMappedProperty<TimeVaryingVector>;
+extern template class FXMappedProperty<TimeVaryingColour>;
 
 // What differs between the node property classes: the kind, the category they require and the
 // two messages traced on an object of the wrong category ("%s" is the object's name).
