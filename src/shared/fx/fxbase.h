@@ -28,6 +28,10 @@ class FXObjectManagerInterface;
 class FXProperty;
 struct FXRenderContext;
 struct lua_State;
+namespace Reflect
+{
+class FieldListTable;
+}
 
 // The root of counted effect data. Destroy is how the last reference lets go: by default the
 // object is deleted; a family that lives in a pool of its own only runs its destructor there.
@@ -136,6 +140,9 @@ public:
     virtual int32_t GetTypeId() const { return kFXCategoryBase; }
     virtual const FXClassInfo* GetClassInfo() const { return nullptr; }
     virtual uint32_t GetOwner() const { return 0; }
+    // The class's field lists by version, which the binary effect files are read and written
+    // with; null for a class without reflection.
+    virtual const Reflect::FieldListTable* GetFieldListTable() const { return nullptr; }
     virtual void SetOwner(uint32_t) {}
 
     // Life in the registry: given out, made ready, released before the registry empties.

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -18,6 +19,7 @@
 #include "engine/util/dictionary.h"
 
 class MemPool;
+class FXBase;
 
 namespace Reflect
 {
@@ -234,6 +236,70 @@ public:
     AccessKind GetKind() const override { return AccessKind::FactoryReg; }
 };
 
+// A pointer member to another effect object: either owned (the object belongs to this one) or
+// a counted reference, which may name a shared effect object. Reads and writes go through the
+// getter and setter made for the member; both do nothing on an object whose member lies outside.
+class DataAccessPointer : public DataAccess
+{
+public:
+    using Getter = std::function<FXBase*(const void* object)>;
+    using Setter = std::function<void(void* object, FXBase* target)>;
+
+    DataAccessPointer(std::string name, int32_t offset, bool reference, Getter get, Setter set)
+        : DataAccess(std::move(name), offset),
+          m_reference(reference),
+          m_get(std::move(get)),
+          m_set(std::move(set))
+    {
+    }
+
+    AccessKind GetKind() const override { return AccessKind::Pointer; }
+    bool IsReference() const { return m_reference; }
+    FXBase* Get(const void* object) const
+    {
+        return GetOffset() != kNoOffset ? m_get(object) : nullptr;
+    }
+    void Set(void* object, FXBase* target) const
+    {
+        if (GetOffset() != kNoOffset)
+            m_set(object, target);
+    }
+
+private:
+    bool m_reference;
+    Getter m_get;
+    Setter m_set;
+};
+
+class FieldListTable;
+
+// A member that is a reflected object of its own class (not an effect object): its fields are
+// read and written with that class's field lists, at the member's offset.
+class DataAccessReflectionList : public DataAccess
+{
+public:
+    DataAccessReflectionList(std::string name, int32_t offset, const FieldListTable* table)
+        : DataAccess(std::move(name), offset), m_table(table)
+    {
+    }
+
+    AccessKind GetKind() const override { return AccessKind::ReflectionList; }
+    const FieldListTable* GetTable() const { return m_table; }
+    // The member inside the object; null when it lies outside.
+    void* GetMember(void* object) const
+    {
+        return GetOffset() != kNoOffset ? static_cast<std::byte*>(object) + GetOffset() : nullptr;
+    }
+    const void* GetMember(const void* object) const
+    {
+        return GetOffset() != kNoOffset ? static_cast<const std::byte*>(object) + GetOffset()
+                                        : nullptr;
+    }
+
+private:
+    const FieldListTable* m_table;
+};
+
 // The accessors of one class for one version, in the order they are written and read.
 class FieldList
 {
@@ -270,7 +336,57 @@ public:
         return added;
     }
 
+    // An owned pointer member (a raw pointer the object deletes) or a counted reference member
+    // (an FXPtr); P is the member's type.
+    template <class T, class P>
+    DataAccessPointer& AddPointer(const char* name, const T& prototype, P T::*member)
+    {
+        constexpr bool kReference = !std::is_pointer_v<P>;
+        DataAccessPointer::Getter get = [member](const void* object) -> FXBase*
+        {
+            const P& value = static_cast<const T*>(object)->*member;
+            if constexpr (kReference)
+                return value.Get();
+            else
+                return value;
+        };
+        DataAccessPointer::Setter set = [member](void* object, FXBase* target)
+        {
+            P& value = static_cast<T*>(object)->*member;
+            using Target = std::remove_pointer_t<decltype(Pointee(value))>;
+            value = dynamic_cast<Target*>(target);
+        };
+        auto access = std::make_unique<DataAccessPointer>(name, MeasureOffset(prototype, member),
+                                                          kReference, get, set);
+        DataAccessPointer& added = *access;
+        m_fields.push_back(std::move(access));
+        return added;
+    }
+
+    // A member reflected with its own class's field lists.
+    template <class T, class M>
+    DataAccessReflectionList& AddReflectionList(const char* name, const T& prototype,
+                                                const M T::*member, const FieldListTable& table)
+    {
+        auto access = std::make_unique<DataAccessReflectionList>(
+            name, MeasureOffset(prototype, member), &table);
+        DataAccessReflectionList& added = *access;
+        m_fields.push_back(std::move(access));
+        return added;
+    }
+
 private:
+    template <class X>
+    static X* Pointee(X* value)
+    {
+        return value;
+    }
+    template <class P>
+    static auto Pointee(const P& value) -> decltype(value.Get())
+    {
+        return value.Get();
+    }
+
     std::vector<std::unique_ptr<DataAccess>> m_fields;
 };
 

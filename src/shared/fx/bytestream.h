@@ -1,0 +1,120 @@
+#pragma once
+
+// The binary effect files (".bfx"): a header (tagged mode and tag width, the magic "fxbs", a
+// version below 5 and the tables of path segments by depth) and one reflected root object, read
+// and written field by field through the classes' field lists.
+//
+// Reading refuses a malformed file as a whole (null, with a content message): table counts
+// beyond the bytes left or above 256, an index outside its table, a tag width above 64 or beyond
+// the bytes left, a class key no factory knows, a stream that runs short. References by name are
+// fetched through the node lookup at most kMaxReferenceDepth deep, and a name already being
+// loaded is not loaded again; such a reference stays null.
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/filesystem/bytestream.h"
+#include "engine/filesystem/bytestreamadapter.h"
+
+class FXBase;
+class MemPool;
+
+namespace Reflect
+{
+class FieldListTable;
+}
+
+namespace fx
+{
+constexpr uint32_t kBinaryEffectMagic = 0x66786273;  // "fxbs" as a little-endian number
+constexpr uint32_t kBinaryEffectVersion = 4;         // written; read when below 5
+constexpr size_t kMaxTagWidth = 64;
+constexpr size_t kMaxSegmentsPerTable = 256;  // indices are bytes
+constexpr size_t kMaxTables = 256;            // path lengths are bytes
+constexpr size_t kSegmentSize = 256;          // an entry keeps at most 255 characters
+constexpr size_t kPathBufferSize = 260;
+constexpr int32_t kMaxReferenceDepth = 8;
+
+// Raised inside a read or a write for a file that cannot be right; the reader turns it into a
+// refusal, the writer into its error text.
+class BinaryEffectError : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// One file's adapter: the values in the machine's little-endian order, the tagged mode, the
+// segment tables and the version.
+class ByteStreamAdapterExt
+{
+public:
+    using Segment = std::array<char, kSegmentSize>;
+    using SegmentTable = std::vector<Segment>;
+
+    // For reading: reads and checks the header; IsValid tells whether it was accepted.
+    explicit ByteStreamAdapterExt(fs::ByteStream& stream);
+    // For writing a body: no header is read; tagWidth applies when tagged.
+    ByteStreamAdapterExt(fs::ByteStream& stream, bool tagged, uint32_t tagWidth);
+
+    bool IsValid() const { return m_valid; }
+    uint32_t GetVersion() const { return m_version; }
+    bool IsTagged() const { return m_tagged; }
+    uint32_t GetTagWidth() const { return m_tagWidth; }
+    fs::ByteStreamAdapter& Values() { return m_values; }
+    const std::vector<SegmentTable>& GetTables() const { return m_tables; }
+    std::vector<SegmentTable>& Tables() { return m_tables; }
+
+    // The tag block before a tagged value: written holding the name, read and dropped.
+    void WriteFieldTag(std::string_view name);
+    void SkipFieldTag();
+
+    // Bytes left to read in the stream.
+    uint64_t Remaining() const { return m_stream->Remaining(); }
+    // Refuses (throws) when fewer than `bytes` are left.
+    void Need(uint64_t count, uint64_t size) const;
+
+    // Writes the whole header: tagged mode, tag width, magic, version 4 and the tables.
+    void WriteHeader(fs::ByteStream& out) const;
+
+private:
+    void ReadHeader();
+
+    fs::ByteStream* m_stream;
+    fs::ByteStreamAdapter m_values;
+    bool m_tagged = false;
+    uint32_t m_tagWidth = 0;
+    bool m_valid = false;
+    uint32_t m_version = kBinaryEffectVersion;
+    std::vector<SegmentTable> m_tables;
+};
+
+// The pool arrays read from files take their room from (the effect types' pool); arrays with
+// elements refuse the file while it is null.
+void SetBinaryEffectArrayPool(MemPool* pool);
+
+// The root object of a file; null when the header is refused, the root is empty or the file is
+// malformed (the last with a content message naming `source`). The caller names and registers
+// the object.
+FXBase* ReadBinaryEffect(fs::ByteStream& stream, const char* source = "bfx");
+
+// Writes a whole file: the body first while the segment tables are gathered, then the header,
+// then the body. False with the reason in `error` when the object cannot be written (a 257th
+// segment at one depth, a class without reflection).
+bool WriteBinaryEffect(fs::ByteStream& out, FXBase* root, std::string* error = nullptr,
+                       bool tagged = false, uint32_t tagWidth = 0);
+
+// An object's fields by its class's list for the version (reading) or the newest list (writing).
+void ReadFields(ByteStreamAdapterExt& adapter, void* object, const Reflect::FieldListTable& table,
+                uint32_t version);
+void WriteFields(ByteStreamAdapterExt& adapter, const void* object,
+                 const Reflect::FieldListTable& table, bool writeIdentity);
+
+// Backslash-separated paths as one segment index per depth.
+void WriteIndexedPath(ByteStreamAdapterExt& adapter, std::string_view path);
+std::string ReadIndexedPath(ByteStreamAdapterExt& adapter);
+}  // namespace fx
