@@ -272,6 +272,18 @@ TEST_F(BinaryEffectTest, EnumsAreIntegersInVersionTwoAndNamesInThree)
     }
 }
 
+TEST_F(BinaryEffectTest, AnEnumOutsideItsNamesStaysReadableAsAnEmptyName)
+{
+    BinEffect effect;
+    effect.m_mode = 9;
+    effect.m_count = 4;
+    BinEffect* read = Read(Write(&effect));
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->m_mode, 1);   // the default stays
+    EXPECT_EQ(read->m_count, 4);  // and the fields after it are in step
+    delete read;
+}
+
 TEST_F(BinaryEffectTest, TagOfSixteenHoldsTheNamePaddedWithNul)
 {
     BinEffect effect;
@@ -433,6 +445,7 @@ TEST_F(BinaryEffectTest, MalformedHeadersAreRefused)
         {"tag width 65", Bytes().U8(1).U32(65).U32(fx::kBinaryEffectMagic).U32(4).U32(0).U32(0)},
         {"tag width past the end",
          Bytes().U8(1).U32(40).U32(fx::kBinaryEffectMagic).U32(4).U32(0).U32(0)},
+        {"tagged with width 0", Bytes().U8(1).U32(0).U32(fx::kBinaryEffectMagic).U32(4).U32(0)},
         {"short file", Bytes().Header(4)},
     };
     for (const auto& c : cases)
