@@ -450,7 +450,7 @@ void ByteStreamAdapterExt::WriteHeader(fs::ByteStream& out) const
 {
     fs::ByteStreamAdapter values(out);
     values.WriteUInt8(m_tagged ? 1 : 0);
-    values.WriteUInt32(m_tagWidth);
+    values.WriteUInt32(m_tagged ? m_tagWidth : 0);
     values.WriteUInt32(kBinaryEffectMagic);
     values.WriteUInt32(kBinaryEffectVersion);
     values.WriteUInt32(static_cast<uint32_t>(m_tables.size()));

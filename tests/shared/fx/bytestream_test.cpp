@@ -431,6 +431,29 @@ TEST_F(BinaryEffectTest, WriteReadWriteGivesIdenticalBytes)
     }
 }
 
+TEST_F(BinaryEffectTest, EveryCutOfAFileIsRefused)
+{
+    BinEffect root;
+    root.m_text = "cut";
+    auto* child = new BinEffect();
+    child->m_owner = 1;
+    root.m_owned = child;
+    for (const bool tagged : {false, true})
+    {
+        const std::vector<uint8_t> whole = Write(&root, tagged, 12);
+        for (size_t size = 0; size < whole.size(); ++size)
+        {
+            const std::vector<uint8_t> cut(whole.begin(),
+                                           whole.begin() + static_cast<std::ptrdiff_t>(size));
+            EXPECT_EQ(Read(cut), nullptr) << size;
+        }
+        BinEffect* read = Read(whole);
+        ASSERT_NE(read, nullptr);
+        EXPECT_EQ(read->m_text, "cut");
+        delete read;
+    }
+}
+
 TEST_F(BinaryEffectTest, MalformedHeadersAreRefused)
 {
     const struct
