@@ -6,7 +6,19 @@
 // this routine.
 
 #include <cstdint>
+#include <memory>
+#include <string>
 #include <vector>
+
+#include "engine/prismel/texture.h"
+
+namespace pm
+{
+class Device;
+class IndexBuffer;
+class VertexBuffer;
+struct VertexElement;
+}  // namespace pm
 
 namespace Dirt
 {
@@ -43,4 +55,21 @@ struct MeshGroupLimits
 // its own (which no 16-bit index set can draw).
 std::vector<MeshEntryGroup> GroupMeshEntries(const std::vector<MeshEntrySize>& entries,
                                              const MeshGroupLimits& limits);
+
+// The buffers of one built mesh, as both kinds keep them.
+struct MeshBuffers
+{
+    std::unique_ptr<pm::VertexBuffer>& vertexSet;
+    std::unique_ptr<pm::IndexBuffer>& indexSet;
+    std::string& description;  // "entries(%d) verts(%d), indices(%d)"
+};
+
+// Sets the mesh's description, then makes its vertex set of the format and its 16-bit index
+// set on the device and locks both for filling. False, with both sets reset, when there is no
+// device, the mesh is empty, it has more vertices than 16-bit indices reach, or a set cannot be
+// made or locked (the last two traced with `kind`, "Splat" or "Strip").
+bool OpenMeshBuffers(pm::Device* device, const std::vector<pm::VertexElement>& format,
+                     const char* kind, uint32_t entries, uint32_t vertexTotal, uint32_t indexTotal,
+                     MeshBuffers buffers, pm::Texture::LockResult& vertices,
+                     pm::Texture::LockResult& indices);
 }  // namespace Dirt

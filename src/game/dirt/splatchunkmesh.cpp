@@ -306,39 +306,13 @@ void SplatChunkMeshGrid::Rebuild(SplatChunkMesh& mesh, const TerrainGrid& grid,
 void SplatChunkMeshGrid::BuildMesh(SplatMesh& mesh, const TerrainGrid& grid,
                                    const HeightAccessor& heights)
 {
-    char description[96];
-    std::snprintf(description, sizeof(description), "entries(%d) verts(%d), indices(%d)",
-                  static_cast<int32_t>(mesh.entries.size()), static_cast<int32_t>(mesh.vertexTotal),
-                  static_cast<int32_t>(mesh.indexTotal));
-    mesh.description = description;
-    if (m_device == nullptr || mesh.vertexTotal == 0 || mesh.indexTotal == 0)
-    {
-        return;
-    }
-    if (mesh.vertexTotal > MeshGroupLimits::kMaxVertices + 1)
-    {
-        dbTracef("RENDERING -- Splat mesh of %u vertices not built: 16-bit indices reach 65536",
-                 mesh.vertexTotal);
-        return;
-    }
-    mesh.vertexSet =
-        m_device->CreateVertexBuffer(VertexFormat(), static_cast<int32_t>(mesh.vertexTotal));
-    mesh.indexSet = m_device->CreateIndexBuffer(static_cast<int32_t>(mesh.indexTotal));
     pm::Texture::LockResult vertices;
     pm::Texture::LockResult indices;
-    if (!mesh.vertexSet || !mesh.indexSet || !mesh.vertexSet->LockAll(vertices))
+    if (!OpenMeshBuffers(m_device, VertexFormat(), "Splat",
+                         static_cast<uint32_t>(mesh.entries.size()), mesh.vertexTotal,
+                         mesh.indexTotal, {mesh.vertexSet, mesh.indexSet, mesh.description},
+                         vertices, indices))
     {
-        dbTracef("RENDERING -- Splat mesh: no vertex or index set of %u vertices, %u indices",
-                 mesh.vertexTotal, mesh.indexTotal);
-        mesh.vertexSet.reset();
-        mesh.indexSet.reset();
-        return;
-    }
-    if (!mesh.indexSet->Lock(indices))
-    {
-        mesh.vertexSet->Unlock();
-        mesh.vertexSet.reset();
-        mesh.indexSet.reset();
         return;
     }
     const int32_t stride = vertices.rowPitch;

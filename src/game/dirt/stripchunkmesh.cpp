@@ -281,38 +281,13 @@ void StripChunkMeshGrid::Rebuild(StripChunkMesh& mesh)
 
 void StripChunkMeshGrid::BuildMesh(StripMesh& mesh)
 {
-    char description[96];
-    std::snprintf(description, sizeof(description), "entries(%d) verts(%d), indices(%d)",
-                  static_cast<int32_t>(mesh.entries.size()), static_cast<int32_t>(mesh.vertexTotal),
-                  static_cast<int32_t>(mesh.indexTotal));
-    mesh.description = description;
-    if (m_device == nullptr || mesh.vertexTotal == 0 || mesh.indexTotal == 0)
-    {
-        return;
-    }
-    if (mesh.vertexTotal > MeshGroupLimits::kMaxVertices + 1)
-    {
-        // A piece too large for 16-bit indices: left undrawn rather than drawn wrong.
-        dbTracef("RENDERING -- Strip mesh of %u vertices not built: 16-bit indices reach 65536",
-                 mesh.vertexTotal);
-        return;
-    }
-    mesh.vertexSet =
-        m_device->CreateVertexBuffer(VertexFormat(), static_cast<int32_t>(mesh.vertexTotal));
-    mesh.indexSet = m_device->CreateIndexBuffer(static_cast<int32_t>(mesh.indexTotal));
     pm::Texture::LockResult vertices;
     pm::Texture::LockResult indices;
-    const bool locked = mesh.vertexSet && mesh.indexSet && mesh.vertexSet->LockAll(vertices);
-    if (!locked || !mesh.indexSet->Lock(indices))
+    if (!OpenMeshBuffers(m_device, VertexFormat(), "Strip",
+                         static_cast<uint32_t>(mesh.entries.size()), mesh.vertexTotal,
+                         mesh.indexTotal, {mesh.vertexSet, mesh.indexSet, mesh.description},
+                         vertices, indices))
     {
-        if (locked)
-        {
-            mesh.vertexSet->Unlock();
-        }
-        dbTracef("RENDERING -- Strip mesh: no vertex or index set of %u vertices, %u indices",
-                 mesh.vertexTotal, mesh.indexTotal);
-        mesh.vertexSet.reset();
-        mesh.indexSet.reset();
         return;
     }
     const StripOffsets offsets = OffsetsOf(*mesh.vertexSet);
