@@ -18,6 +18,7 @@
 #include "game/dirt/grasssave.h"
 #include "game/dirt/heightmirror.h"
 #include "game/dirt/terrain.h"
+#include "game/dirt/terrainfixtures.h"
 #include "game/dirt/terrainrenderstate.h"
 #include "game/dirt/terrainsavechunk.h"
 #include "game/dirt/terrainstats.h"
@@ -32,26 +33,10 @@ namespace
 using drawtest::CollectGrass;
 using drawtest::SetTerrainDetail;
 
-using Bytes = std::vector<uint8_t>;
+using terraintest::Bytes;
 
-Bytes Write(const std::function<void(fs::Chunky&)>& write)
-{
-    fs::RamStream out;
-    out.Open(0);
-    {
-        fs::Chunky writer(out, fs::Chunky::kPlatformNative);
-        write(writer);
-    }
-    return {out.GetBuffer(), out.GetBuffer() + out.GetBufferLength()};
-}
-
-void Read(const Bytes& bytes, const std::function<void(fs::Chunky&)>& read)
-{
-    fs::RamStream in;
-    in.Attach(bytes.data(), bytes.size());
-    fs::Chunky reader(in, fs::Chunky::kPlatformNative);
-    read(reader);
-}
+using terraintest::Read;
+using terraintest::Write;
 
 // The GMGR and GRAS chunks of a terrain's save, in the order written.
 std::vector<Dirt::CarriedChunk> GrassChunksOf(const Dirt::Terrain& terrain)

@@ -19,25 +19,8 @@ namespace
 {
 using terraintest::Bytes;
 
-// The chunks `write` writes, as a container's bytes.
-Bytes Write(const std::function<void(fs::Chunky&)>& write)
-{
-    fs::RamStream out;
-    out.Open(0);
-    {
-        fs::Chunky writer(out, fs::Chunky::kPlatformNative);
-        write(writer);
-    }
-    return {out.GetBuffer(), out.GetBuffer() + out.GetBufferLength()};
-}
-
-void Read(const Bytes& bytes, const std::function<void(fs::Chunky&)>& read)
-{
-    fs::RamStream in;
-    in.Attach(bytes.data(), bytes.size());
-    fs::Chunky reader(in, fs::Chunky::kPlatformNative);
-    read(reader);
-}
+using terraintest::Read;
+using terraintest::Write;
 
 Dirt::GrassManagerRecord SampleRecord()
 {

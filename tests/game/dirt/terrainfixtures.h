@@ -5,10 +5,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
 #include "engine/filesystem/chunky.h"
+#include "engine/filesystem/ramstream.h"
 #include "game/dirt/terraindata.h"
 
 namespace Dirt
@@ -39,4 +41,24 @@ std::unique_ptr<Dirt::TerrainData> LoadFromBytes(const Bytes& bytes, bool loadWa
 // type), for patching fields in place.
 size_t PayloadOf(const Bytes& bytes, const char* id, int nth = 0);
 void PatchU32(Bytes& bytes, size_t at, uint32_t value);
+
+// The chunks `write` writes, as a native container's bytes; and `read` over such bytes.
+inline Bytes Write(const std::function<void(fs::Chunky&)>& write)
+{
+    fs::RamStream out;
+    out.Open(0);
+    {
+        fs::Chunky writer(out, fs::Chunky::kPlatformNative);
+        write(writer);
+    }
+    return {out.GetBuffer(), out.GetBuffer() + out.GetBufferLength()};
+}
+
+inline void Read(const Bytes& bytes, const std::function<void(fs::Chunky&)>& read)
+{
+    fs::RamStream in;
+    in.Attach(bytes.data(), bytes.size());
+    fs::Chunky reader(in, fs::Chunky::kPlatformNative);
+    read(reader);
+}
 }  // namespace terraintest
