@@ -6,9 +6,8 @@ namespace MathCollision
 {
 Proxy::Proxy(void* user) : m_user(user)
 {
-    m_box.minimum = {Math::kMaxFloat, Math::kMaxFloat, Math::kMaxFloat};
-    m_box.maximum = {-Math::kMaxFloat, -Math::kMaxFloat, -Math::kMaxFloat};
-    m_footprint = {Math::kMaxFloat, Math::kMaxFloat, -Math::kMaxFloat, -Math::kMaxFloat};
+    // Not the virtual form: a derived proxy is not built yet.
+    Proxy::SetBounds(DefaultBoundingBox);
 }
 
 void Proxy::SetBounds(const Math::AABBf& box)

@@ -10,6 +10,10 @@
 
 namespace MathCollision
 {
+// The box a new proxy starts with, and the first bounds of a new visual object: it is not
+// centred on the origin (centre (0, 0.5, 1), half extents (1, 1.5, 2)).
+inline constexpr Math::AABBf DefaultBoundingBox{{-1.0f, -1.0f, -1.0f}, {1.0f, 2.0f, 3.0f}};
+
 class Proxy
 {
 public:
@@ -22,7 +26,7 @@ public:
         float maxZ = 0.0f;
     };
 
-    // The box starts empty: minimum +3.4028235e38, maximum -3.4028235e38 in each axis.
+    // The box starts as DefaultBoundingBox, with its footprint, centre and radius.
     explicit Proxy(void* user);
     virtual ~Proxy() = default;
     Proxy(const Proxy&) = delete;

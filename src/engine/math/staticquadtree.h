@@ -48,7 +48,7 @@ public:
     StaticQuadtree(const StaticQuadtree&) = delete;
     StaticQuadtree& operator=(const StaticQuadtree&) = delete;
 
-    // A proxy with the empty box, in the outside list until its bounds are set.
+    // A proxy with the default box (DefaultBoundingBox), filed at it until its bounds are set.
     std::unique_ptr<MathCollision::Proxy> CreateProxy(void* user);
 
     // Queries

@@ -37,6 +37,9 @@ constexpr uint32_t kLatentPhases = 10;
 constexpr double kShownLatentFloor = 5.0;
 constexpr double kLatentLimit = 15.0;
 constexpr float kLODCoverageLimit = 0.1f;
+// The box of a seen proxy before its object was seen: minimum above maximum in every axis.
+constexpr Math::AABBf kUnseenBox{{Math::kMaxFloat, Math::kMaxFloat, Math::kMaxFloat},
+                                 {-Math::kMaxFloat, -Math::kMaxFloat, -Math::kMaxFloat}};
 
 uint32_t SeenBit(int32_t viewClass)
 {
@@ -154,9 +157,10 @@ void Manager::Data::RegisterObject(int32_t id, Object* object, Factory* factory)
         record.seenProxy = quadtree.CreateProxy(SeenProxyUser(object));
         record.boundsProxy->SetCategoryMask(0);
         record.boundsProxy->SetBounds(record.bounds);
-        // The seen proxy keeps the empty box until the object is first seen: with no mask bit
+        // The seen proxy has the empty box until the object is first seen: with no mask bit
         // and no extent no query walks it.
         record.seenProxy->SetCategoryMask(0);
+        record.seenProxy->SetBounds(kUnseenBox);
     }
     object->Initialise();
     // Initialise may have made further records: the record is found anew.

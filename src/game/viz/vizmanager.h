@@ -18,17 +18,13 @@
 #include <string>
 #include <vector>
 
+#include "engine/math/collisionproxy.h"
 #include "engine/math/frustum.h"
 #include "engine/math/shapes.h"
 
 namespace fs
 {
 class Chunky;
-}
-
-namespace MathCollision
-{
-class Proxy;
 }
 
 namespace Viz
@@ -67,7 +63,7 @@ struct ObjectRecord
     std::unique_ptr<MathCollision::Proxy> seenProxy;
     double lastUpdateTime = 0.0;
     int32_t lastUpdateFrame = 0;
-    Math::AABBf bounds{{-1.0f, -1.0f, -1.0f}, {1.0f, 2.0f, 3.0f}};
+    Math::AABBf bounds = MathCollision::DefaultBoundingBox;
     float sizeFactor = 1.0f;
     uint32_t viewMask = 0;         // bit c: the object belongs to view class c
     uint8_t updatePriority = 100;  // ascending order of the update pass

@@ -168,8 +168,8 @@ TEST_F(QuadtreeTest, ProxiesGoToTheFinestCellThatHoldsThem)
 
 TEST_F(QuadtreeTest, EmptyAndNonFiniteBoxesStayOutsideAndAreNeverFound)
 {
-    users.push_back(std::make_unique<int>(0));
-    proxies.push_back(tree.CreateProxy(users.back().get()));  // the empty box of a new proxy
+    const float big = Math::kMaxFloat;
+    Add({{big, big, big}, {-big, -big, -big}});  // minimum above maximum in every axis
     const float inf = std::numeric_limits<float>::infinity();
     const float nan = std::numeric_limits<float>::quiet_NaN();
     Add({{nan, 0, 0}, {1, 1, 1}});
@@ -190,6 +190,24 @@ TEST_F(QuadtreeTest, EmptyAndNonFiniteBoxesStayOutsideAndAreNeverFound)
     tree.QuerySphere({{nan, 0, 0}, 10}, 0xFFFFFFFFu, found);
     tree.QuerySphere({{0, 0, 0}, -1}, 0xFFFFFFFFu, found);
     EXPECT_EQ(found.size(), 0u);
+}
+
+TEST_F(QuadtreeTest, ANewProxyIsFiledAtTheDefaultBoxUntilItsBoundsAreSet)
+{
+    users.push_back(std::make_unique<int>(0));
+    proxies.push_back(tree.CreateProxy(users.back().get()));
+    const MathCollision::Proxy& proxy = *proxies.back();
+    EXPECT_EQ(proxy.GetBox().minimum, (Vector3f{-1, -1, -1}));
+    EXPECT_EQ(proxy.GetBox().maximum, (Vector3f{1, 2, 3}));
+    EXPECT_TRUE(proxy.HasExtent());
+    // x from -1 to 1 straddles the middle of the square: only the root holds it.
+    EXPECT_EQ(StaticQuadtree::GetPlacement(proxy).level, 0);
+    Results found;
+    tree.QuerySphere({{0, 1.5f, 2.5f}, 0.1f}, 0xFFFFFFFFu, found);
+    EXPECT_EQ(Sorted(found), (std::vector<void*>{User(0)}));
+    found.resize(0);
+    tree.QuerySphere({{0, -1.5f, 0}, 0.1f}, 0xFFFFFFFFu, found);
+    EXPECT_EQ(found.size(), 0u) << "the box is not centred on the origin";
 }
 
 TEST_F(QuadtreeTest, ProxiesBeyondTheBorderAreFoundByTheirOutsidePart)

@@ -30,6 +30,14 @@ std::vector<Viz::Object*> ClassList(const TestView& view, int32_t renderClass)
     return list;
 }
 
+// An object that leaves its record's bounds as the manager made them.
+class BareObject : public TestObject
+{
+public:
+    using TestObject::TestObject;
+    void Initialise() override {}
+};
+
 // Update, then the view's lists as RenderView hands them over.
 void Frame(Viz::Manager& manager, TestView& view, float dt)
 {
@@ -69,6 +77,19 @@ TEST_F(ManagerTest, CreationRegistersAndFailuresFreeTheRecord)
     EXPECT_EQ(manager->GetObject(3), nullptr);
     EXPECT_EQ(manager->GetObject(-1), nullptr);
     manager->RemoveObserver(&observer);
+}
+
+TEST_F(ManagerTest, ANewRecordStartsAtTheDefaultBoxAndUnseen)
+{
+    auto* object = new BareObject(0, {.name = "bare"}, log);
+    ASSERT_EQ(manager->AddObject(object, factory), object);
+    const Viz::ObjectRecord* record = manager->GetRecord(object->GetId());
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->bounds.minimum, (Math::Vector3f{-1.0f, -1.0f, -1.0f}));
+    EXPECT_EQ(record->bounds.maximum, (Math::Vector3f{1.0f, 2.0f, 3.0f}));
+    EXPECT_EQ(record->boundsProxy->GetBox().maximum, (Math::Vector3f{1.0f, 2.0f, 3.0f}));
+    EXPECT_EQ(record->boundsProxy->GetCentre(), (Math::Vector3f{0.0f, 0.5f, 1.0f}));
+    EXPECT_FALSE(record->seenProxy->HasExtent()) << "no view has seen it yet";
 }
 
 TEST_F(ManagerTest, RemovalMovesTheLastRecordWithItsRequestsAndForceUpdates)
