@@ -248,6 +248,37 @@ void WriteBasic(ByteStreamAdapterExt& adapter, const void* object,
     }
 }
 
+// A name-set field holds exactly the values named in the file that its names know; values
+// outside its names are written as empty names, which reading drops.
+void ReadNameSet(ByteStreamAdapterExt& adapter, void* object,
+                 const Reflect::DataAccessNameSet& field)
+{
+    std::vector<int32_t> held;
+    int32_t value = 0;
+    for (size_t i = 0; field.GetEntry(object, i, value); ++i) held.push_back(value);
+    for (const int32_t old : held) field.Remove(object, old);
+    for (const std::string& name : ReadStringVector(adapter))
+    {
+        const int32_t index = FindEnumName(field.GetValueNames(), name);
+        if (index >= 0)
+            field.Add(object, index);
+    }
+}
+
+void WriteNameSet(ByteStreamAdapterExt& adapter, const void* object,
+                  const Reflect::DataAccessNameSet& field)
+{
+    const auto& known = field.GetValueNames();
+    std::vector<std::string> names;
+    int32_t value = 0;
+    for (size_t i = 0; field.GetEntry(object, i, value); ++i)
+    {
+        const bool inside = value >= 0 && static_cast<size_t>(value) < known.size();
+        names.push_back(inside ? known[static_cast<size_t>(value)] : std::string());
+    }
+    WriteStringVector(adapter, names);
+}
+
 // Elements move in 32-bit units when their size allows, else byte by byte, so that the file's
 // order holds whatever the machine's, and nothing is copied into memory as a block.
 void ReadArray(ByteStreamAdapterExt& adapter, void* object, const Reflect::DataAccessArray& field)
@@ -493,6 +524,8 @@ void ReadFields(ByteStreamAdapterExt& adapter, void* object, const Reflect::Fiel
                 break;
             }
             case Reflect::AccessKind::NameSet:
+                ReadNameSet(adapter, object, static_cast<const Reflect::DataAccessNameSet&>(field));
+                break;
             case Reflect::AccessKind::FactoryReg:
                 break;
         }
@@ -533,9 +566,36 @@ void WriteFields(ByteStreamAdapterExt& adapter, const void* object,
                 break;
             }
             case Reflect::AccessKind::NameSet:
+                WriteNameSet(adapter, object,
+                             static_cast<const Reflect::DataAccessNameSet&>(field));
                 break;
         }
     }
+}
+
+void WriteStringVector(ByteStreamAdapterExt& adapter, const std::vector<std::string>& names)
+{
+    if (names.size() > kMaxNameSetCount)
+        Refuse(std::to_string(names.size()) + " names in one name set");
+    adapter.Values().WriteUInt32(static_cast<uint32_t>(names.size()));
+    for (const std::string& name : names) adapter.Values().WriteString(name);
+}
+
+std::vector<std::string> ReadStringVector(ByteStreamAdapterExt& adapter)
+{
+    const uint32_t count = adapter.Values().ReadUInt32();
+    if (count > kMaxNameSetCount)
+        Refuse(std::to_string(count) + " names in one name set");
+    adapter.Need(count, sizeof(uint32_t));
+    std::vector<std::string> names;
+    names.reserve(count);
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        char name[kPathBufferSize] = {};
+        adapter.Values().ReadString(name, sizeof(name));
+        names.emplace_back(name);
+    }
+    return names;
 }
 
 void WriteIndexedPath(ByteStreamAdapterExt& adapter, std::string_view path)

@@ -4,10 +4,10 @@
 // version below 5 and the tables of path segments by depth) and one reflected root object, read
 // and written field by field through the classes' field lists.
 //
-// Reading refuses a malformed file as a whole (null, with a content message): table counts
-// beyond the bytes left or above 256, an index outside its table, a tag width above 64 or beyond
-// the bytes left, a class key no factory knows, a stream that runs short. References by name are
-// fetched through the node lookup at most kMaxReferenceDepth deep, and a name already being
+// Reading refuses a malformed file as a whole (null, with a content message): table and name
+// counts beyond the bytes left or above 256, an index outside its table, a tag width above 64 or
+// beyond the bytes left, a class key no factory knows, a stream that runs short. References by name
+// are fetched through the node lookup at most kMaxReferenceDepth deep, and a name already being
 // loaded is not loaded again; such a reference stays null.
 
 #include <array>
@@ -39,6 +39,7 @@ constexpr size_t kMaxTables = 256;            // path lengths are bytes
 constexpr size_t kSegmentSize = 256;          // an entry keeps at most 255 characters
 constexpr size_t kPathBufferSize = 260;
 constexpr int32_t kMaxReferenceDepth = 8;
+constexpr size_t kMaxNameSetCount = 256;  // names of one name-set field
 
 // Raised inside a read or a write for a file that cannot be right; the reader turns it into a
 // refusal, the writer into its error text.
@@ -113,6 +114,12 @@ void ReadFields(ByteStreamAdapterExt& adapter, void* object, const Reflect::Fiel
                 uint32_t version);
 void WriteFields(ByteStreamAdapterExt& adapter, const void* object,
                  const Reflect::FieldListTable& table, bool writeIdentity);
+
+// The names of a name-set field: a count, then the names, untagged. Reading refuses more than
+// kMaxNameSetCount names or more than the bytes left hold, and keeps at most 259 characters of
+// each; writing refuses more than kMaxNameSetCount.
+void WriteStringVector(ByteStreamAdapterExt& adapter, const std::vector<std::string>& names);
+std::vector<std::string> ReadStringVector(ByteStreamAdapterExt& adapter);
 
 // Backslash-separated paths as one segment index per depth.
 void WriteIndexedPath(ByteStreamAdapterExt& adapter, std::string_view path);

@@ -6,9 +6,11 @@
 // their offset in an object of the class; an accessor whose member lay outside the object
 // (offset -1) writes nothing.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
@@ -271,6 +273,49 @@ private:
     Setter m_set;
 };
 
+// A member that holds a set of values, each the index of one of the accessor's value names.
+// Enumerating, removing and adding go through the operations made for the member; on an object
+// whose member lies outside they find and change nothing.
+class DataAccessNameSet : public DataAccess
+{
+public:
+    using Entry = std::function<bool(const void* object, size_t index, int32_t& value)>;
+    using Change = std::function<void(void* object, int32_t value)>;
+
+    DataAccessNameSet(std::string name, int32_t offset, std::vector<std::string> valueNames,
+                      Entry entry, Change remove, Change add)
+        : DataAccess(std::move(name), offset),
+          m_entry(std::move(entry)),
+          m_remove(std::move(remove)),
+          m_add(std::move(add))
+    {
+        SetValueNames(std::move(valueNames));
+    }
+
+    AccessKind GetKind() const override { return AccessKind::NameSet; }
+    // The index-th value of the set; false past the end.
+    bool GetEntry(const void* object, size_t index, int32_t& value) const
+    {
+        return GetOffset() != kNoOffset && m_entry(object, index, value);
+    }
+    void Remove(void* object, int32_t value) const
+    {
+        if (GetOffset() != kNoOffset)
+            m_remove(object, value);
+    }
+    // Adds the value unless the set holds it already.
+    void Add(void* object, int32_t value) const
+    {
+        if (GetOffset() != kNoOffset)
+            m_add(object, value);
+    }
+
+private:
+    Entry m_entry;
+    Change m_remove;
+    Change m_add;
+};
+
 class FieldListTable;
 
 // A member that is a reflected object of its own class (not an effect object): its fields are
@@ -359,6 +404,43 @@ public:
         auto access = std::make_unique<DataAccessPointer>(name, MeasureOffset(prototype, member),
                                                           kReference, get, set);
         DataAccessPointer& added = *access;
+        m_fields.push_back(std::move(access));
+        return added;
+    }
+
+    // A name-set member: a container of integer values (a sequence or a set) named by
+    // valueNames, in the container's order.
+    template <class T, class S>
+    DataAccessNameSet& AddNameSet(const char* name, const T& prototype, S T::*member,
+                                  std::vector<std::string> valueNames)
+    {
+        using Value = typename S::value_type;
+        DataAccessNameSet::Entry entry = [member](const void* object, size_t index, int32_t& value)
+        {
+            const S& set = static_cast<const T*>(object)->*member;
+            if (index >= set.size())
+                return false;
+            value = static_cast<int32_t>(*std::next(set.begin(), static_cast<ptrdiff_t>(index)));
+            return true;
+        };
+        DataAccessNameSet::Change remove = [member](void* object, int32_t value)
+        {
+            S& set = static_cast<T*>(object)->*member;
+            std::erase_if(set, [value](const Value& held) { return held == value; });
+        };
+        DataAccessNameSet::Change add = [member](void* object, int32_t value)
+        {
+            S& set = static_cast<T*>(object)->*member;
+            if (std::find(set.begin(), set.end(), static_cast<Value>(value)) != set.end())
+                return;
+            if constexpr (requires { set.push_back(static_cast<Value>(value)); })
+                set.push_back(static_cast<Value>(value));
+            else
+                set.insert(static_cast<Value>(value));
+        };
+        auto access = std::make_unique<DataAccessNameSet>(
+            name, MeasureOffset(prototype, member), std::move(valueNames), entry, remove, add);
+        DataAccessNameSet& added = *access;
         m_fields.push_back(std::move(access));
         return added;
     }
