@@ -79,6 +79,9 @@ const FXEnumMetaProperty& CollisionResponseMeta()
 }
 
 const Reflect::DataAccessObjectFactory<FXSimpleEnvironment, FXBase> g_simpleEnvironmentFactory;
+
+// The field lists (version 4); building them files the factory.
+const Reflect::FieldListTable& SimpleEnvironmentTable();
 }  // namespace
 
 FXSimpleEnvironment::FXSimpleEnvironment() : FXEnvironment(Dictionary::Key{}) {}
@@ -100,13 +103,25 @@ const FXClassInfo* FXSimpleEnvironment::GetClassInfo() const
 
 const Reflect::FieldListTable* FXSimpleEnvironment::GetFieldListTable() const
 {
+    return &SimpleEnvironmentTable();
+}
+
+void FXSimpleEnvironment::RegisterReflection()
+{
+    SimpleEnvironmentTable();
+}
+
+namespace
+{
+const Reflect::FieldListTable& SimpleEnvironmentTable()
+{
     static const Reflect::FieldListTable table = []
     {
         Reflect::FieldListTable made;
         const FXSimpleEnvironment prototype;
         Reflect::FieldList& list = made.CreateFieldList(4);
         list.Add(std::make_unique<Reflect::DataAccessFactoryReg<FXBase>>(
-            kClassName, &g_simpleEnvironmentFactory));
+            FXSimpleEnvironment::kClassName, &g_simpleEnvironmentFactory));
         list.AddBasic("Gravity", prototype, &FXSimpleEnvironment::m_gravity);
         list.AddBasic("Wind", prototype, &FXSimpleEnvironment::m_wind);
         list.AddBasic("Attraction", prototype, &FXSimpleEnvironment::m_attraction);
@@ -118,8 +133,9 @@ const Reflect::FieldListTable* FXSimpleEnvironment::GetFieldListTable() const
         list.AddBasic("CollisionResponse", prototype, &FXSimpleEnvironment::m_collisionResponse);
         return made;
     }();
-    return &table;
+    return table;
 }
+}  // namespace
 
 void FXSimpleEnvironment::BuildProperties()
 {
@@ -129,12 +145,11 @@ void FXSimpleEnvironment::BuildProperties()
     AddProperty(std::make_unique<FXMappedProperty<float>>(&AttractionMeta(), &m_attraction));
     AddProperty(std::make_unique<FXMappedProperty<float>>(&DragMeta(), &m_drag));
     AddProperty(std::make_unique<FXMappedProperty<float>>(&BounceMeta(), &m_bounce));
-    AddProperty(
-        std::make_unique<FXMappedProperty<bool>>(&WaterCollideMeta(), &m_waterCollide));
+    AddProperty(std::make_unique<FXMappedProperty<bool>>(&WaterCollideMeta(), &m_waterCollide));
     AddProperty(std::make_unique<FXMappedProperty<char>>(&PositionMeta(), &m_position));
     AddProperty(std::make_unique<FXMappedProperty<char>>(&OrientationMeta(), &m_orientation));
-    AddProperty(std::make_unique<FXMappedProperty<char>>(&CollisionResponseMeta(),
-                                                         &m_collisionResponse));
+    AddProperty(
+        std::make_unique<FXMappedProperty<char>>(&CollisionResponseMeta(), &m_collisionResponse));
 }
 
 void FXSimpleEnvironment::AddMemoryStats(FXMemoryStats& stats) const

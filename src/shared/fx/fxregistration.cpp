@@ -103,6 +103,8 @@ size_t RegisterFXClasses()
     }
     g_fxClassesRegistered = true;
     RegisterFXClassList(kFXClasses, g_fxClassRecords);
+    // Field lists whose factories the binary reader creates objects through.
+    FXSimpleEnvironment::RegisterReflection();
     return kFXClasses.size();
 }
 
