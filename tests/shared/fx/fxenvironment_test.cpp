@@ -55,9 +55,9 @@ TEST(FXSimpleEnvironmentTest, PropertiesInOrderOverTheSettings)
     FXPtr<FXSimpleEnvironment> environment(new FXSimpleEnvironment(Key("Default"), 0));
     environment->BuildProperties();
     environment->BuildProperties();  // rebuilt, not doubled
-    const char* names[] = {"Gravity",      "Wind",     "Attraction",  "Drag",
-                           "Bounce",       "WaterCollide", "Position", "Orientation",
-                           "CollisionResponse"};
+    const char* names[] = {"Gravity",  "Wind",        "Attraction",
+                           "Drag",     "Bounce",      "WaterCollide",
+                           "Position", "Orientation", "CollisionResponse"};
     ASSERT_EQ(environment->GetPropertyCount(), std::size(names));
     for (size_t i = 0; i < std::size(names); ++i)
         EXPECT_STREQ(environment->GetProperty(i)->GetMetaProperty()->GetName(), names[i]) << i;

@@ -129,8 +129,8 @@ TEST_F(FXObjectManagerTest, AddGivesIndexEmptyBoxAndBothFlags)
     EXPECT_EQ(m_manager.GetObjectCount(), 2);
     const FXDefaultObjectManager::Record* record = m_manager.FindRecord(b);
     ASSERT_NE(record, nullptr);
-    EXPECT_EQ(record->flags, FXDefaultObjectManager::kRecordVisible |
-                                 FXDefaultObjectManager::kRecordInView);
+    EXPECT_EQ(record->flags,
+              FXDefaultObjectManager::kRecordVisible | FXDefaultObjectManager::kRecordInView);
     EXPECT_EQ(record->age, 0.0f);
     EXPECT_EQ(record->boundsMin.x, std::numeric_limits<float>::max());
     EXPECT_EQ(record->boundsMax.y, -std::numeric_limits<float>::max());

@@ -134,7 +134,7 @@ TEST(GEFXSpawnFilterTest, ShouldSpawnTestsTheTransformsSphere)
         bool spawns;
     };
     const Case cases[] = {
-        {{0, 0, 50}, 1.0f, 1.0f, true},   // in view
+        {{0, 0, 50}, 1.0f, 1.0f, true},    // in view
         {{0, 0, -50}, 1.0f, 2.0f, false},  // behind, sphere 10
         {{0, 0, -8}, -2.0f, 0.5f, true},   // behind, sphere 10 reaches in
         {{0, 0, -8}, 0.5f, -1.0f, false},  // behind, sphere 5 does not
