@@ -134,10 +134,10 @@ TEST(GEFXSpawnFilterTest, ShouldSpawnTestsTheTransformsSphere)
         bool spawns;
     };
     const Case cases[] = {
-        {{0, 0, 50}, 1.0f, 1.0f, true},    // in view
-        {{0, 0, -50}, 1.0f, 2.0f, false},  // behind, sphere 10
-        {{0, 0, -8}, -2.0f, 0.5f, true},   // behind, sphere 10 reaches in
-        {{0, 0, -8}, 0.5f, -1.0f, false},  // behind, sphere 5 does not
+        {{0, 0, 50}, 1.0f, 1.0f, true},      // in view
+        {{0, 0, -50}, 1.0f, 2.0f, false},    // behind, sphere 10
+        {{0, 0, -20}, -5.0f, 0.5f, true},    // behind, sphere 25 holds the camera
+        {{0, 0, -20}, 0.5f, -0.25f, false},  // behind, sphere 2.5
     };
     std::unique_ptr<FXObjectManagerInterface::SpawnFilterInterface> filter =
         std::make_unique<GEFXSpawnFilter>();
