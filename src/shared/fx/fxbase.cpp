@@ -4,6 +4,7 @@
 
 #include "engine/debug/content.h"
 #include "engine/debug/trace.h"
+#include "shared/fx/fxenvironment.h"
 #include "shared/fx/fxproperties.h"
 #include "shared/fx/fxregistration.h"
 #include "shared/fx/fxtype.h"
@@ -103,6 +104,8 @@ FXObject::FXObject(FXObject* parent, FXBase* type) : m_type(type), m_parent(pare
 
 FXObject::~FXObject()
 {
+    if (m_environmentState != nullptr && m_environmentState->GetOwner() != nullptr)
+        m_environmentState->GetOwner()->UnbindObject(this);
     if (auto* effectType = dynamic_cast<FXType*>(m_type.Get()))
         effectType->RemoveLiveObject();
     --s_liveCount;

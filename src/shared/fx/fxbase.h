@@ -24,6 +24,7 @@
 
 class ByteStreamAdapter;
 struct FXClassInfo;
+class FXEnvironmentState;
 class FXObjectManagerInterface;
 class FXProperty;
 struct FXRenderContext;
@@ -223,7 +224,8 @@ public:
     }
 
     FXObject(FXObject* parent, FXBase* type);
-    // Unhooks from the parent, deletes every child, lets the type go.
+    // Lets go of its environment state, unhooks from the parent, deletes every child, lets the
+    // type go.
     virtual ~FXObject();
     FXObject(const FXObject&) = delete;
     FXObject& operator=(const FXObject&) = delete;
@@ -288,6 +290,8 @@ public:
     Math::Vector3f m_boundsMin{-0.1f, -0.1f, -0.1f};
     Math::Vector3f m_boundsMax{0.1f, 0.1f, 0.1f};
     float m_radius = 0.1f;
+    // Set by the environment's BindObject, cleared by its UnbindObject; the environment owns it.
+    FXEnvironmentState* m_environmentState = nullptr;
     bool m_visible = true;
     bool m_stopped = false;
     bool m_finished = false;

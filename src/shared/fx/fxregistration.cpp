@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 
+#include "shared/fx/fxenvironment.h"
 #include "shared/fx/fxshader.h"
 
 namespace
@@ -12,8 +13,9 @@ FXRepository* g_repository = nullptr;
 
 // The effect classes of the program, in registration order. Each concrete class adds its row
 // (class name, category, create function) as it is built.
-constexpr std::array<FXClassEntry, 1> kFXClasses{{
+constexpr std::array<FXClassEntry, 2> kFXClasses{{
     {FXShader::kClassName, FXTypeIds::kShader, &FXShader::Create},
+    {FXSimpleEnvironment::kClassName, FXTypeIds::kEnvironment, &FXSimpleEnvironment::Create},
 }};
 
 std::array<FXClassInfo, kFXClasses.size()> g_fxClassRecords{};
@@ -101,6 +103,8 @@ size_t RegisterFXClasses()
     }
     g_fxClassesRegistered = true;
     RegisterFXClassList(kFXClasses, g_fxClassRecords);
+    // Field lists whose factories the binary reader creates objects through.
+    FXSimpleEnvironment::RegisterReflection();
     return kFXClasses.size();
 }
 

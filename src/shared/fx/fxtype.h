@@ -19,16 +19,8 @@
 
 #include "engine/util/dictionary.h"
 #include "shared/fx/fxbase.h"
+#include "shared/fx/fxobjectmanager.h"
 #include "shared/fx/fxshader.h"
-
-// What a type needs of the object manager it is attached to.
-class FXObjectManagerInterface
-{
-public:
-    virtual ~FXObjectManagerInterface() = default;
-    // Called with every type and shader attached to the manager.
-    virtual void PrecacheType(FXBase* base) = 0;
-};
 
 // The pool effect types are made in: blocks are never freed one by one; Reset (and the
 // destructor) release them all. The live types must be gone by then.

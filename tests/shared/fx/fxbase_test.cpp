@@ -306,14 +306,14 @@ TEST(FXObject, RenderChildrenInRingOrderOrNewestFirst)
 {
     FXPublishedPool pool(5);
     FXTestObject* root = pool.Make();
-    FXRenderContext none;
+    FXRecordingContext none;
     root->RenderChildren(none, true);
     EXPECT_TRUE(none.order.empty());
     for (int id = 1; id <= 4; ++id) pool.Make(root, id);
-    FXRenderContext oldest;
+    FXRecordingContext oldest;
     root->RenderChildren(oldest, false);
     EXPECT_EQ(oldest.order, (std::vector<int>{1, 2, 3, 4}));
-    FXRenderContext newest;
+    FXRecordingContext newest;
     root->RenderChildren(newest, true);
     EXPECT_EQ(newest.order, (std::vector<int>{4, 1, 2, 3}));
     delete root;

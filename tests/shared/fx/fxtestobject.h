@@ -8,8 +8,10 @@
 
 #include "shared/fx/fxbase.h"
 #include "shared/fx/fxmemory.h"
+#include "shared/fx/fxrendercontext.h"
 
-struct FXRenderContext
+// A render context that records which objects rendered, in order.
+struct FXRecordingContext : FXRenderContext
 {
     std::vector<int> order;
 };
@@ -26,7 +28,11 @@ public:
         if (m_finishOnUpdate)
             m_finished = true;
     }
-    void Render(FXRenderContext& context) override { context.order.push_back(m_id); }
+    // Only ever given an FXRecordingContext.
+    void Render(FXRenderContext& context) override
+    {
+        static_cast<FXRecordingContext&>(context).order.push_back(m_id);
+    }
     bool ComputeBounds() override { return FXObject::ComputeBounds() || m_claimBounds; }
     bool GetSpan(Math::Vector3f& out) const override
     {

@@ -278,9 +278,10 @@ private:
     std::vector<FXType*> m_subTypes;
 };
 
-class TestManager : public FXObjectManagerInterface
+class TestManager : public FXDefaultObjectManager
 {
 public:
+    TestManager() : FXDefaultObjectManager(nullptr) {}
     void PrecacheType(FXBase* base) override { precached.push_back(base); }
     std::vector<FXBase*> precached;
 };

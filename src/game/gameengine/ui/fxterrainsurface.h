@@ -9,31 +9,16 @@
 
 #include "engine/math/shapes.h"
 #include "engine/math/vector.h"
+#include "shared/fx/fxcollisionsurface.h"
 
 namespace Dirt
 {
 class HeightMirror;
 }
 
-struct FXContact
-{
-    enum Kind : int32_t
-    {
-        None = 0,
-        Ground = 1,
-        Water = 2,
-    };
-    float t = 0.0f;  // fraction of the segment
-    Math::Vector3f position;
-    Math::Vector3f normal;
-    Kind kind = None;
-};
-
-class FXTerrainSurface
+class FXTerrainSurface : public FXCollisionSurface
 {
 public:
-    static constexpr uint32_t kFlagGround = 0x1;
-    static constexpr uint32_t kFlagWater = 0x2;
     // Boxes whose top lies this far below the lowest ground are under the floor.
     static constexpr float kFloorMargin = 5.0f;
 
@@ -41,14 +26,16 @@ public:
     void Set(const Dirt::HeightMirror* mirror) { m_mirror = mirror; }
 
     // True when the surface lies above the point.
-    bool IsPointBelow(const Math::Vector3f& point, uint32_t flags) const;
+    bool IsPointBelow(const Math::Vector3f& point, uint32_t flags) const override;
     // The surface point below (x, z) and its normal (water is level).
-    void GetSurfacePoint(const Math::Vector3f& point, FXContact& contact, uint32_t flags) const;
+    void GetSurfacePoint(const Math::Vector3f& point, FXContact& contact,
+                         uint32_t flags) const override;
     // Where the segment (start, delta) first meets the surface from above; a start below it is
     // the contact (t 0). False without a contact, t then 0.
-    bool IntersectSegment(const Math::Segmentf& segment, FXContact& contact, uint32_t flags) const;
+    bool IntersectSegment(const Math::Segmentf& segment, FXContact& contact,
+                          uint32_t flags) const override;
     // False when the box's top lies more than kFloorMargin below the lowest ground.
-    bool IsAboveFloor(const Math::AABBf& box) const;
+    bool IsAboveFloor(const Math::AABBf& box) const override;
 
 private:
     float SurfaceHeight(float x, float z, uint32_t flags, Math::Vector3f& normal,

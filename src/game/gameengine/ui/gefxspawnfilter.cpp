@@ -16,8 +16,14 @@ bool GEFXSpawnFilter::AllowSpawn(const Math::Vector3f& position, float extentA, 
     const Math::Spheref sphere{position, 5.0f * std::max(std::abs(extentA), std::abs(extentB))};
     if (!Math::FrustumIntersectsSphere(manager->GetCurrentCamera().GetFrustum(), sphere))
     {
-        ++m_rejected;
+        ++m_culled;
         return false;
     }
     return true;
+}
+
+bool GEFXSpawnFilter::ShouldSpawn(const FXType*, const Math::Matrix43f& transform, float scale,
+                                  float length)
+{
+    return AllowSpawn(transform.Row(3), scale, length);
 }

@@ -110,11 +110,54 @@ TEST(GEFXSpawnFilterTest, SpawnsOutsideTheViewAreRefusedUnlessDisabled)
     EXPECT_TRUE(filter.AllowSpawn({0, 0, 50}, 1.0f, 2.0f));
     EXPECT_FALSE(filter.AllowSpawn({0, 0, -50}, 1.0f, 2.0f));  // behind the camera
     EXPECT_TRUE(filter.AllowSpawn({0, 0, -5}, -2.0f, 1.0f));   // its sphere (10) reaches in
-    EXPECT_EQ(filter.GetRejectedCount(), 1u);
+    EXPECT_EQ(filter.GetCullCount(), 1u);
     filter.SetEnabled(false);
     EXPECT_TRUE(filter.AllowSpawn({0, 0, -50}, 1.0f, 2.0f));
-    EXPECT_EQ(filter.GetRejectedCount(), 1u);
+    EXPECT_EQ(filter.GetCullCount(), 1u);
     ra::CameraManager::Destroy();
     EXPECT_TRUE(filter.AllowSpawn({0, 0, -50}, 1.0f, 2.0f));
+}
+
+// Through the effects' interface: the transform's position and the larger of |scale| and
+// |length| decide, as the object managers' owners ask it.
+TEST(GEFXSpawnFilterTest, ShouldSpawnTestsTheTransformsSphere)
+{
+    ra::CameraManager::Create();
+    Math::Camera& camera = ra::CameraManager::Instance()->GetDefaultCamera();
+    camera.SetTransform(Math::Matrix4LookAt({0, 0, 10}, {0, 0, 0}, {0, 1, 0}));
+    camera.UpdateFromTransform();
+    struct Case
+    {
+        Math::Vector3f position;
+        float scale;
+        float length;
+        bool spawns;
+    };
+    const Case cases[] = {
+        {{0, 0, 50}, 1.0f, 1.0f, true},      // in view
+        {{0, 0, -50}, 1.0f, 2.0f, false},    // behind, sphere 10
+        {{0, 0, -20}, -5.0f, 0.5f, true},    // behind, sphere 25 holds the camera
+        {{0, 0, -20}, 0.5f, -0.25f, false},  // behind, sphere 2.5
+    };
+    std::unique_ptr<FXObjectManagerInterface::SpawnFilterInterface> filter =
+        std::make_unique<GEFXSpawnFilter>();
+    uint32_t refused = 0;
+    for (const Case& c : cases)
+    {
+        Math::Matrix43f transform = Math::Matrix43f::Identity();
+        transform.SetRow(3, c.position);
+        EXPECT_EQ(filter->ShouldSpawn(nullptr, transform, c.scale, c.length), c.spawns)
+            << c.position.z << " " << c.scale;
+        refused += c.spawns ? 0u : 1u;
+        EXPECT_EQ(filter->GetCullCount(), refused);
+    }
+    filter->BeginFrame();
+    EXPECT_EQ(filter->GetCullCount(), refused);
+    filter->SetEnabled(false);
+    Math::Matrix43f behind = Math::Matrix43f::Identity();
+    behind.SetRow(3, {0, 0, -50});
+    EXPECT_TRUE(filter->ShouldSpawn(nullptr, behind, 1.0f, 1.0f));
+    EXPECT_EQ(filter->GetCullCount(), refused);
+    ra::CameraManager::Destroy();
 }
 }  // namespace
