@@ -20,6 +20,10 @@
 
 class MemPool;
 class FXBase;
+namespace fx
+{
+class ByteStreamAdapterExt;
+}
 
 namespace Reflect
 {
@@ -32,6 +36,7 @@ enum class AccessKind : int32_t
     Pointer = 3,
     FactoryReg = 4,
     ReflectionList = 6,
+    Wrapped = 7,  // a member with a stream form of its own (names, blend keys, curves, slots)
 };
 
 // The accessor of one field: its offset in the object (-1 when outside), the per-kind data (the
@@ -271,6 +276,35 @@ private:
     Setter m_set;
 };
 
+// A member written and read by the functions made for it; both get the whole object (the member
+// lies inside it) and use the adapter's tagged value helpers (bytestream.h).
+class DataAccessWrapped : public DataAccess
+{
+public:
+    using Writer = std::function<void(fx::ByteStreamAdapterExt& adapter, const void* object)>;
+    using Reader =
+        std::function<void(fx::ByteStreamAdapterExt& adapter, void* object, uint32_t version)>;
+
+    DataAccessWrapped(std::string name, Writer write, Reader read)
+        : DataAccess(std::move(name), 0), m_write(std::move(write)), m_read(std::move(read))
+    {
+    }
+
+    AccessKind GetKind() const override { return AccessKind::Wrapped; }
+    void Write(fx::ByteStreamAdapterExt& adapter, const void* object) const
+    {
+        m_write(adapter, object);
+    }
+    void Read(fx::ByteStreamAdapterExt& adapter, void* object, uint32_t version) const
+    {
+        m_read(adapter, object, version);
+    }
+
+private:
+    Writer m_write;
+    Reader m_read;
+};
+
 class FieldListTable;
 
 // A member that is a reflected object of its own class (not an effect object): its fields are
@@ -359,6 +393,22 @@ public:
         auto access = std::make_unique<DataAccessPointer>(name, MeasureOffset(prototype, member),
                                                           kReference, get, set);
         DataAccessPointer& added = *access;
+        m_fields.push_back(std::move(access));
+        return added;
+    }
+
+    // The part of a base class B, reflected with B's field lists (measured on a prototype of B),
+    // at the offset of that part in the prototype of T.
+    template <class B, class T>
+    DataAccessReflectionList& AddBaseList(const char* name, const T& prototype,
+                                          const FieldListTable& table)
+    {
+        static_assert(std::is_base_of_v<B, T>);
+        const auto* whole = reinterpret_cast<const std::byte*>(&prototype);
+        const auto* part = reinterpret_cast<const std::byte*>(static_cast<const B*>(&prototype));
+        auto access = std::make_unique<DataAccessReflectionList>(
+            name, static_cast<int32_t>(part - whole), &table);
+        DataAccessReflectionList& added = *access;
         m_fields.push_back(std::move(access));
         return added;
     }

@@ -4,6 +4,8 @@
 #include <array>
 #include <cstring>
 
+#include "shared/fx/fxcombo.h"
+#include "shared/fx/fxreflect.h"
 #include "shared/fx/fxshader.h"
 
 namespace
@@ -12,8 +14,16 @@ FXRepository* g_repository = nullptr;
 
 // The effect classes of the program, in registration order. Each concrete class adds its row
 // (class name, category, create function) as it is built.
-constexpr std::array<FXClassEntry, 1> kFXClasses{{
+constexpr std::array<FXClassEntry, 2> kFXClasses{{
+    {FXComboType::kClassName, FXTypeIds::kType, &FXTypeFactory<FXComboType>::CreateNamed},
     {FXShader::kClassName, FXTypeIds::kShader, &FXShader::Create},
+}};
+
+// The field lists of the reflected classes, built as the classes register (building a list
+// files its class's object factory for the binary reader).
+using FXFieldListsFunction = const Reflect::FieldListTable& (*)();
+constexpr std::array<FXFieldListsFunction, 1> kFXFieldLists{{
+    &FXComboType::FieldLists,
 }};
 
 std::array<FXClassInfo, kFXClasses.size()> g_fxClassRecords{};
@@ -101,6 +111,7 @@ size_t RegisterFXClasses()
     }
     g_fxClassesRegistered = true;
     RegisterFXClassList(kFXClasses, g_fxClassRecords);
+    for (const FXFieldListsFunction build : kFXFieldLists) build();
     return kFXClasses.size();
 }
 
