@@ -39,7 +39,7 @@ thread_local LoadState t_load;
 
 uint32_t ClassKeyValue(const std::string& className)
 {
-    return Dictionary::Instance().GetKey(className).GetValue();
+    return Reflect::ClassFactoryKey(className);
 }
 
 // An effect object's fields, its class identity first when asked.

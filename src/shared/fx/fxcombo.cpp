@@ -53,8 +53,8 @@ struct ComboMeta
                            "Sets the LOD of FX.",
                            {"None", "Low", "Medium", "Low and Medium", "High", "Low and High",
                             "Medium and High", "All"}};
-    FXFloatMetaProperty duration{"Duration_OffsetScale", "Duration of combo offset/scale variations",
-                                 0.01f, 30.0f};
+    FXFloatMetaProperty duration{"Duration_OffsetScale",
+                                 "Duration of combo offset/scale variations", 0.01f, 30.0f};
     FXBoolMetaProperty loop{"Loop_OffsetScale", "Looping of scale/offset parameters"};
     FXVectorMetaProperty offset{"Offset", "", -20.0f, 20.0f};
     FXFloatMetaProperty scale{"Scale", "", 0.0f, 10000.0f};
@@ -108,7 +108,7 @@ void ReadCurveMember(fx::ByteStreamAdapterExt& adapter, void* object, uint32_t)
 void AddFlagsAndSlots(Reflect::FieldList& list, const FXComboType& prototype)
 {
     list.Add(std::make_unique<Reflect::DataAccessFactoryReg<FXBase>>(FXComboType::kClassName,
-                                                                      &g_comboFactory));
+                                                                     &g_comboFactory));
     list.AddBasic("Invert_Draw_Order", prototype, &FXComboType::m_invertDrawOrder);
     list.AddBasic("Random", prototype, &FXComboType::m_random);
     list.AddBasic("Lock_Child_Random", prototype, &FXComboType::m_lockChildRandom);
@@ -253,8 +253,7 @@ void FXComboType::BuildProperties()
     AddProperty(
         std::make_unique<FXMappedProperty<bool>>(&meta.lockChildRandom, &m_lockChildRandom));
     AddProperty(std::make_unique<FXMappedProperty<char>>(&meta.lod, GetLodMember()));
-    AddProperty(
-        std::make_unique<FXMappedProperty<float>>(&meta.duration, &m_durationOffsetScale));
+    AddProperty(std::make_unique<FXMappedProperty<float>>(&meta.duration, &m_durationOffsetScale));
     AddProperty(std::make_unique<FXMappedProperty<bool>>(&meta.loop, &m_loopOffsetScale));
     AddProperty(std::make_unique<FXMappedProperty<TimeVaryingVector>>(&meta.offset, &m_offset));
     AddProperty(std::make_unique<FXMappedProperty<TimeVaryingFloat>>(&meta.scale, &m_scale));
@@ -272,8 +271,8 @@ void FXComboType::PostLoad()
 void FXComboType::AddMemoryStats(FXMemoryStats& stats) const
 {
     FXType::AddMemoryStats(stats);
-    stats.bytes += sizeof(FXComboType) - sizeof(FXType) + 16 * m_offset.GetCount() +
-                   8 * m_scale.GetCount();
+    stats.bytes +=
+        sizeof(FXComboType) - sizeof(FXType) + 16 * m_offset.GetCount() + 8 * m_scale.GetCount();
     const DepthGuard guard;
     if (!guard.Entered())
         return;
@@ -391,8 +390,8 @@ void FXComboObj::EvaluateCurves()
     // A time line of no length stays at its end.
     const float t = m_duration > 0.0f ? std::min(m_time / m_duration, kTimeLineEnd) : kTimeLineEnd;
     m_currentScale = type.m_scale.GetCount() > 0 ? type.m_scale.Evaluate(t) : 1.0f;
-    m_currentOffset = type.m_offset.GetCount() > 0 ? type.m_offset.Evaluate(t)
-                                                   : Math::Vector3f{0.0f, 0.0f, 0.0f};
+    m_currentOffset =
+        type.m_offset.GetCount() > 0 ? type.m_offset.Evaluate(t) : Math::Vector3f{0.0f, 0.0f, 0.0f};
 }
 
 Math::Matrix43f FXComboObj::ChildTransform(const Math::Matrix43f& transform) const

@@ -12,10 +12,12 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <utility>
 #include <vector>
 
+#include "engine/base/crc.h"
 #include "engine/util/dictionary.h"
 
 class MemPool;
@@ -193,7 +195,16 @@ public:
     Base* Create() const override { return new T(); }
 };
 
-// The factories by the numeric value of the class name's key (made on first use).
+// The "Factory" value of a class in effect files: the CRC-32 of its class name, the same in
+// every process (an interning index would depend on the order names were met in); never 0,
+// which means "no object".
+inline uint32_t ClassFactoryKey(std::string_view className)
+{
+    const uint32_t crc = CRC32Update(0, className.data(), className.size());
+    return crc != 0 ? crc : 1;
+}
+
+// The factories by their class's factory key (made on first use).
 template <class Base>
 std::map<uint32_t, const DataAccessInstance<Base>*>& ObjectFactories()
 {
@@ -206,15 +217,14 @@ std::map<uint32_t, const DataAccessInstance<Base>*>& ObjectFactories()
 template <class Base>
 bool RegisterObjectFactory(const char* className, const DataAccessInstance<Base>* factory)
 {
-    const Dictionary::Key key = Dictionary::Instance().GetKey(className);
-    if (!key.IsValid() || factory == nullptr)
+    if (className == nullptr || className[0] == '\0' || factory == nullptr)
     {
         return false;
     }
-    return ObjectFactories<Base>().emplace(key.GetValue(), factory).second;
+    return ObjectFactories<Base>().emplace(ClassFactoryKey(className), factory).second;
 }
 
-// A new object of the class whose name key has that value; null for 0 and unknown values.
+// A new object of the class with that factory key; null for 0 and unknown values.
 template <class Base>
 Base* CreateByFactoryKey(uint32_t keyValue)
 {

@@ -103,7 +103,7 @@ void Pin(FXBase& object)
 
 uint32_t BinKey()
 {
-    return Dictionary::Instance().GetKey("BinEffect").GetValue();
+    return Reflect::ClassFactoryKey("BinEffect");
 }
 
 // Hand-made files, value by value, little-endian.

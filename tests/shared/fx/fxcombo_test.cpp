@@ -64,8 +64,8 @@ protected:
 
     ChildType* Child(const char* name, int id, float duration = 1.0f, uint8_t lod = kFXLodAll)
     {
-        auto* type =
-            FXType::Create<ChildType>(m_types, Dictionary::Instance().GetKey(name), id, duration, lod);
+        auto* type = FXType::Create<ChildType>(m_types, Dictionary::Instance().GetKey(name), id,
+                                               duration, lod);
         m_held.emplace_back(type);
         g_named[name] = type;
         return type;
