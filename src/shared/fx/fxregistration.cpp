@@ -22,8 +22,9 @@ constexpr std::array<FXClassEntry, 2> kFXClasses{{
 // The field lists of the reflected classes, built as the classes register (building a list
 // files its class's object factory for the binary reader).
 using FXFieldListsFunction = const Reflect::FieldListTable& (*)();
-constexpr std::array<FXFieldListsFunction, 1> kFXFieldLists{{
+constexpr std::array<FXFieldListsFunction, 2> kFXFieldLists{{
     &FXComboType::FieldLists,
+    &FXShader::FieldLists,
 }};
 
 std::array<FXClassInfo, kFXClasses.size()> g_fxClassRecords{};
