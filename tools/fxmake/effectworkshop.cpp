@@ -81,8 +81,9 @@ FXNodeObject* EffectWorkshop::Lookup(const char* name)
 
 void EffectWorkshop::Begin(Mode mode, const std::filesystem::path& folder)
 {
-    if (mode != m_mode || folder != m_folder)
-        m_loaded.clear();
+    // Every effect is made afresh from its folder, so a source edited or failed before leaves
+    // nothing behind.
+    m_loaded.clear();
     m_mode = mode;
     m_folder = folder;
     m_problems.clear();
