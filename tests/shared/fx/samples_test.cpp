@@ -90,7 +90,8 @@ TEST(SampleEffects, TheFallbackIsAnEmptyComboAndTheBurstNamesItsParts)
     fxmake::EffectWorkshop workshop;
     for (const Case& c : cases)
     {
-        const fxmake::CheckedEffect found = workshop.Check(kSamples / (std::string(c.name) + ".bfx"));
+        const fxmake::CheckedEffect found =
+            workshop.Check(kSamples / (std::string(c.name) + ".bfx"));
         EXPECT_FALSE(found.refused) << c.name;
         EXPECT_EQ(found.className, c.className) << c.name;
     }
