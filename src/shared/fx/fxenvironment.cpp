@@ -106,9 +106,9 @@ const Reflect::FieldListTable* FXSimpleEnvironment::GetFieldListTable() const
     return &SimpleEnvironmentTable();
 }
 
-void FXSimpleEnvironment::RegisterReflection()
+const Reflect::FieldListTable& FXSimpleEnvironment::FieldLists()
 {
-    SimpleEnvironmentTable();
+    return SimpleEnvironmentTable();
 }
 
 namespace

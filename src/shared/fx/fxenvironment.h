@@ -103,8 +103,8 @@ public:
 
     const FXClassInfo* GetClassInfo() const override;
     const Reflect::FieldListTable* GetFieldListTable() const override;
-    // Builds the field lists, which files the class's factory for the binary reader.
-    static void RegisterReflection();
+    // The field lists (built on first use, which files the class's factory for the binary reader).
+    static const Reflect::FieldListTable& FieldLists();
     uint32_t GetOwner() const override { return m_owner; }
     void SetOwner(uint32_t value) override { m_owner = value; }
     // Gravity, Wind, Attraction, Drag, Bounce, WaterCollide, Position, Orientation,

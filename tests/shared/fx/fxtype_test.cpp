@@ -332,3 +332,24 @@ TEST_F(FXTypeTest, ObjectsCountThemselvesOnTheirType)
     delete parent;
     EXPECT_EQ(type->GetLiveObjectCount(), 0);
 }
+
+TEST(FXShaderBlendKeys, NamesByIndexAndBack)
+{
+    struct Case
+    {
+        uint8_t index;
+        const char* name;
+    };
+    const Case cases[] = {{0, "fxshader_none"},
+                          {3, "fxshader_alpha"},
+                          {6, "fxshader_debug"},
+                          {10, "fxshader_batched"}};
+    for (const Case& c : cases)
+    {
+        EXPECT_STREQ(FXShader::GetBlendKeyName(c.index), c.name);
+        EXPECT_EQ(FXShader::GetBlendKeyIndex(c.name), c.index);
+    }
+    // Past the table a file's index names the plain shader; a name not in it is written as 0.
+    EXPECT_STREQ(FXShader::GetBlendKeyName(11), "fxshader_none");
+    EXPECT_EQ(FXShader::GetBlendKeyIndex("fxshader_custom"), 0);
+}

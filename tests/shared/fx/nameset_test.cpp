@@ -95,7 +95,7 @@ public:
     Bytes& Root()
     {
         U8(0).U32(0).U32(fx::kBinaryEffectMagic).U32(4).U32(0);
-        return U32(Dictionary::Instance().GetKey("LayeredEffect").GetValue());
+        return U32(Reflect::ClassFactoryKey("LayeredEffect"));
     }
     std::vector<uint8_t> data;
 };
@@ -183,7 +183,7 @@ TEST_F(NameSetTest, NamesAreWrittenUntaggedAfterTheirCount)
                                .U32(4)
                                .U32(0)
                                .Tag("Factory", width)
-                               .U32(Dictionary::Instance().GetKey("LayeredEffect").GetValue())
+                               .U32(Reflect::ClassFactoryKey("LayeredEffect"))
                                .Tag("Before", width)
                                .U32(5)
                                .U32(2)

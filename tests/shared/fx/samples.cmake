@@ -1,0 +1,19 @@
+# The sample effects under data/GameAssets/Data/art/fx: every committed ".bfx" is what fxmake
+# makes of its Lua source, and reads back and writes again to the same bytes; the tool's check
+# of the folder, and its refusal of a folder that is not there.
+afl2_test(test_shared_fx_samples
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/samples_test.cpp
+  DEPS
+    tools_fxmake
+    shared_fx
+    engine_filesystem
+    engine_util
+)
+target_compile_definitions(test_shared_fx_samples
+  PRIVATE AFL2_SAMPLE_EFFECTS="${PROJECT_SOURCE_DIR}/data/GameAssets/Data/art/fx")
+add_test(NAME fxmake.check_samples
+  COMMAND fxmake --check "${PROJECT_SOURCE_DIR}/data/GameAssets/Data/art/fx")
+add_test(NAME fxmake.refuses_a_missing_folder
+  COMMAND fxmake --check "${CMAKE_CURRENT_BINARY_DIR}/no_such_effects")
+set_tests_properties(fxmake.refuses_a_missing_folder PROPERTIES WILL_FAIL TRUE)

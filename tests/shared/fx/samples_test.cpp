@@ -1,0 +1,145 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "effectworkshop.h"
+#include "engine/filesystem/ramstream.h"
+#include "shared/fx/bytestream.h"
+#include "shared/fx/fxcombo.h"
+
+namespace
+{
+namespace stdfs = std::filesystem;
+
+const stdfs::path kSamples{AFL2_SAMPLE_EFFECTS};
+
+std::vector<uint8_t> ReadBytes(const stdfs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A scratch folder of effect sources for one test.
+class Scratch
+{
+public:
+    explicit Scratch(const char* name) : m_folder(stdfs::temp_directory_path() / name)
+    {
+        stdfs::remove_all(m_folder);
+        stdfs::create_directories(m_folder);
+    }
+    ~Scratch() { stdfs::remove_all(m_folder); }
+    Scratch(const Scratch&) = delete;
+    Scratch& operator=(const Scratch&) = delete;
+
+    stdfs::path Write(const std::string& file, const std::string& text) const
+    {
+        std::ofstream(m_folder / file, std::ios::binary) << text;
+        return m_folder / file;
+    }
+
+private:
+    stdfs::path m_folder;
+};
+
+TEST(SampleEffects, EveryFileIsWhatItsSourceMakes)
+{
+    fxmake::EffectWorkshop workshop;
+    const auto sources = fxmake::EffectWorkshop::ListFolder(kSamples, ".lua");
+    ASSERT_GE(sources.size(), 7u);
+    for (const auto& source : sources)
+    {
+        std::vector<uint8_t> made;
+        std::string error;
+        ASSERT_TRUE(workshop.Make(source, made, error)) << source << ": " << error;
+        const stdfs::path file = stdfs::path(source).replace_extension(".bfx");
+        EXPECT_EQ(made, ReadBytes(file))
+            << file << " differs from what fxmake makes of its source: run fxmake on the folder";
+    }
+}
+
+TEST(SampleEffects, EveryFileReadAndWrittenAgainKeepsItsBytes)
+{
+    fxmake::EffectWorkshop workshop;
+    const auto files = fxmake::EffectWorkshop::ListFolder(kSamples, ".bfx");
+    ASSERT_EQ(files.size(), fxmake::EffectWorkshop::ListFolder(kSamples, ".lua").size());
+    for (const auto& file : files)
+    {
+        std::vector<uint8_t> again;
+        std::string error;
+        ASSERT_TRUE(workshop.Rewrite(file, again, error)) << file << ": " << error;
+        EXPECT_EQ(again, ReadBytes(file)) << file;
+    }
+}
+
+TEST(SampleEffects, TheFallbackIsAnEmptyComboAndTheBurstNamesItsParts)
+{
+    struct Case
+    {
+        const char* name;
+        const char* className;
+    };
+    const std::vector<Case> cases{{"badfx_empty", "FXComboType"},
+                                  {"fxsample_burst", "FXComboType"},
+                                  {"fxshader_alpha", "FXShader"},
+                                  {"fxshader_additive", "FXShader"}};
+    fxmake::EffectWorkshop workshop;
+    for (const Case& c : cases)
+    {
+        const fxmake::CheckedEffect found =
+            workshop.Check(kSamples / (std::string(c.name) + ".bfx"));
+        EXPECT_FALSE(found.refused) << c.name;
+        EXPECT_EQ(found.className, c.className) << c.name;
+    }
+    // Read through the workshop's lookup, the burst's first slot is the spark, whose own slot is
+    // the fallback.
+    const std::vector<uint8_t> bytes = ReadBytes(kSamples / "fxsample_burst.bfx");
+    fs::RamStream stream;
+    ASSERT_TRUE(stream.Attach(bytes.data(), bytes.size()));
+    FXPtr<FXBase> burst = fx::ReadBinaryEffect(stream, "fxsample_burst");
+    auto* combo = dynamic_cast<FXComboType*>(burst.Get());
+    ASSERT_NE(combo, nullptr);
+    ASSERT_NE(combo->GetSubType(0), nullptr);
+    EXPECT_STREQ(combo->GetSubType(0)->GetName(), "fxsample_spark");
+    EXPECT_STREQ(combo->GetSubType(1)->GetName(), "badfx_empty");
+    EXPECT_EQ(combo->GetSubType(0)->GetSubType(0), combo->GetSubType(1));
+    EXPECT_TRUE(combo->m_invertDrawOrder);
+    EXPECT_EQ(combo->GetLod(), 6);
+}
+
+TEST(SampleEffects, BadSourcesAreClearErrors)
+{
+    struct Case
+    {
+        const char* text;
+        const char* expected;  // part of the error
+    };
+    const std::vector<Case> cases{
+        {"this is not lua", "no table 'effect'"},
+        {"other = {}", "no table 'effect'"},
+        {"effect = { { name = 'LOD', type = 'VARTYPE_INT', value = 7 } }", "no \"class\""},
+        {"effect = { class = 'FXNoSuchType' }", "no effect class 'FXNoSuchType'"},
+        {"effect = { class = 'FXComboType', { name = 'Fx1', type = 'VARTYPE_STRING', "
+         "value = 'nowhere' } }",
+         "nowhere"},
+        {"effect = { class = 'FXComboType', { name = 'Fx1', type = 'VARTYPE_STRING', "
+         "value = 'bad' } }",
+         "refers to itself"},
+    };
+    Scratch scratch("fxmake_bad_sources");
+    fxmake::EffectWorkshop workshop;
+    for (const Case& c : cases)
+    {
+        const stdfs::path source = scratch.Write("bad.lua", c.text);
+        std::vector<uint8_t> bytes;
+        std::string error;
+        EXPECT_FALSE(workshop.Make(source, bytes, error)) << c.text;
+        EXPECT_NE(error.find(c.expected), std::string::npos) << c.text << " gave: " << error;
+    }
+}
+
+}  // namespace
