@@ -3,6 +3,8 @@
 #include <memory>
 #include <new>
 
+#include "engine/velloc/velloc.h"
+#include "shared/fx/fxlua.h"
 #include "shared/fx/fxproperties.h"
 #include "shared/fx/fxreflect.h"
 #include "shared/fx/fxregistration.h"
@@ -150,6 +152,23 @@ void FXSimpleEnvironment::BuildProperties()
     AddProperty(std::make_unique<FXMappedProperty<char>>(&OrientationMeta(), &m_orientation));
     AddProperty(
         std::make_unique<FXMappedProperty<char>>(&CollisionResponseMeta(), &m_collisionResponse));
+}
+
+void FXSimpleEnvironment::LoadFromLua(lua_State* state)
+{
+    Velloc* owner = state != nullptr ? Velloc::FindOwner(state) : nullptr;
+    if (owner == nullptr)
+        return;
+    FXVellocLuaReader reader(*owner);
+    LoadValue(reader, GravityMeta(), m_gravity);
+    LoadValue(reader, WindMeta(), m_wind);
+    LoadValue(reader, AttractionMeta(), m_attraction);
+    LoadValue(reader, DragMeta(), m_drag);
+    LoadValue(reader, BounceMeta(), m_bounce);
+    LoadValue(reader, WaterCollideMeta(), m_waterCollide);
+    LoadValue(reader, PositionMeta(), m_position);
+    LoadValue(reader, OrientationMeta(), m_orientation);
+    LoadValue(reader, CollisionResponseMeta(), m_collisionResponse);
 }
 
 void FXSimpleEnvironment::AddMemoryStats(FXMemoryStats& stats) const

@@ -110,6 +110,8 @@ public:
     // Gravity, Wind, Attraction, Drag, Bounce, WaterCollide, Position, Orientation,
     // CollisionResponse.
     void BuildProperties() override;
+    // Every setting its table names; the others keep their values.
+    void LoadFromLua(lua_State* state) override;
     void AddMemoryStats(FXMemoryStats& stats) const override;
 
     // The object's environment state becomes this environment's own.

@@ -1,0 +1,15 @@
+-- The environment effects move in unless they name another: full gravity and wind, a little
+-- drag, objects placed relative to their emitter, facing their direction of travel, bouncing
+-- off the ground at half their speed.
+effect = {
+    class = "FXSimpleEnvironment",
+    { name = "Gravity", type = "VARTYPE_FLOAT", value = 1 },
+    { name = "Wind", type = "VARTYPE_FLOAT", value = 1 },
+    { name = "Attraction", type = "VARTYPE_FLOAT", value = 0 },
+    { name = "Drag", type = "VARTYPE_FLOAT", value = 0.1 },
+    { name = "Bounce", type = "VARTYPE_FLOAT", value = 0.5 },
+    { name = "WaterCollide", type = "VARTYPE_BOOL", value = false },
+    { name = "Position", type = "VARTYPE_INT", value = 1 },
+    { name = "Orientation", type = "VARTYPE_INT", value = 0 },
+    { name = "CollisionResponse", type = "VARTYPE_INT", value = 1 },
+}
