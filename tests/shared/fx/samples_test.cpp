@@ -10,6 +10,7 @@
 #include "engine/filesystem/ramstream.h"
 #include "shared/fx/bytestream.h"
 #include "shared/fx/fxcombo.h"
+#include "shared/fx/fxenvironment.h"
 
 namespace
 {
@@ -86,7 +87,8 @@ TEST(SampleEffects, TheFallbackIsAnEmptyComboAndTheBurstNamesItsParts)
     const std::vector<Case> cases{{"badfx_empty", "FXComboType"},
                                   {"fxsample_burst", "FXComboType"},
                                   {"fxshader_alpha", "FXShader"},
-                                  {"fxshader_additive", "FXShader"}};
+                                  {"fxshader_additive", "FXShader"},
+                                  {"default", "FXSimpleEnvironment"}};
     fxmake::EffectWorkshop workshop;
     for (const Case& c : cases)
     {
@@ -109,6 +111,19 @@ TEST(SampleEffects, TheFallbackIsAnEmptyComboAndTheBurstNamesItsParts)
     EXPECT_EQ(combo->GetSubType(0)->GetSubType(0), combo->GetSubType(1));
     EXPECT_TRUE(combo->m_invertDrawOrder);
     EXPECT_EQ(combo->GetLod(), 6);
+
+    // The environment's file carries the settings its table names, not the defaults.
+    const std::vector<uint8_t> envBytes = ReadBytes(kSamples / "default.bfx");
+    fs::RamStream envStream;
+    ASSERT_TRUE(envStream.Attach(envBytes.data(), envBytes.size()));
+    FXPtr<FXBase> read = fx::ReadBinaryEffect(envStream, "default");
+    auto* environment = dynamic_cast<FXSimpleEnvironment*>(read.Get());
+    ASSERT_NE(environment, nullptr);
+    EXPECT_FLOAT_EQ(environment->m_gravity, 1.0f);
+    EXPECT_FLOAT_EQ(environment->m_drag, 0.1f);
+    EXPECT_FLOAT_EQ(environment->m_bounce, 0.5f);
+    EXPECT_EQ(environment->m_position, FXSimpleEnvironment::kPositionRelEmitter);
+    EXPECT_EQ(environment->m_collisionResponse, FXSimpleEnvironment::kCollisionBounce);
 }
 
 TEST(SampleEffects, BadSourcesAreClearErrors)
