@@ -18,9 +18,8 @@ struct Named
 };
 
 constexpr Named kDensityNames[] = {{"low", 0}, {"medium", 1}, {"high", 2}, {"ultra", 3}};
-constexpr Named kMaxLodNames[] = {{"none", 0},      {"low", 1},     {"medium", 2},
-                                  {"lowmedium", 3}, {"high", 4},    {"lowhigh", 5},
-                                  {"mediumhigh", 6}};
+constexpr Named kMaxLodNames[] = {{"none", 0}, {"low", 1},     {"medium", 2},    {"lowmedium", 3},
+                                  {"high", 4}, {"lowhigh", 5}, {"mediumhigh", 6}};
 constexpr int32_t kUnknownName = 4;
 
 template <size_t N>

@@ -208,11 +208,14 @@ FXManager::FXManager(bool typesDisabled, bool createLog, FXObjectManagerInterfac
     FXLoadEffectsConfig(kConfigPath, m_tables);
     if (SystemConfig::IsInitialized())
     {
+        // An unset setting keeps the built-in value.
         const SystemConfig& config = SystemConfig::Instance();
-        m_fidelity = std::clamp(config.GetSetting(Dictionary::Instance().GetKey(kFidelityKey)), 0,
-                                kMaxFidelity);
-        m_density = std::clamp(config.GetSetting(Dictionary::Instance().GetKey(kDensityKey)), 0,
-                               kMaxDensity);
+        const int32_t fidelity = config.GetSetting(Dictionary::Instance().GetKey(kFidelityKey));
+        const int32_t density = config.GetSetting(Dictionary::Instance().GetKey(kDensityKey));
+        if (fidelity != SystemConfig::kUnset)
+            m_fidelity = std::clamp(fidelity, 0, kMaxFidelity);
+        if (density != SystemConfig::kUnset)
+            m_density = std::clamp(density, 0, kMaxDensity);
     }
     const auto at = static_cast<size_t>(m_density);
     int32_t nearDistance = m_tables.nearDistance[at];
@@ -630,6 +633,11 @@ void FXManager::DestroyStatChannels()
         StatGraph::ChannelDestroy(channel);
         channel = StatGraph::Handle();
     }
+}
+
+StatGraph::Handle FXManager::GetStatChannel(size_t index)
+{
+    return index < kStatChannelCount ? g_channels[index] : StatGraph::Handle();
 }
 
 void FXManager::GatherStats()

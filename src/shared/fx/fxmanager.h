@@ -210,6 +210,8 @@ public:
     void BeginFrame();
     static void CreateStatChannels();
     static void DestroyStatChannels();
+    // The channel at a place of the list above (the invalid handle while none exists).
+    static StatGraph::Handle GetStatChannel(size_t index);
     void GatherStats();
     void SubmitStats();
     const Stats& GetStats() const { return m_stats; }
