@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <string>
+#include <type_traits>
 
 #include "engine/debug/content.h"
 #include "engine/filesystem/ramstream.h"
@@ -35,33 +37,9 @@ thread_local LoadState t_load;
     throw BinaryEffectError(reason);
 }
 
-uint32_t ReadTaggedUInt32(ByteStreamAdapterExt& adapter)
-{
-    adapter.SkipFieldTag();
-    return adapter.Values().ReadUInt32();
-}
-
-uint8_t ReadTaggedUInt8(ByteStreamAdapterExt& adapter)
-{
-    adapter.SkipFieldTag();
-    return adapter.Values().ReadUInt8();
-}
-
-void WriteTaggedUInt32(ByteStreamAdapterExt& adapter, std::string_view tag, uint32_t value)
-{
-    adapter.WriteFieldTag(tag);
-    adapter.Values().WriteUInt32(value);
-}
-
-void WriteTaggedUInt8(ByteStreamAdapterExt& adapter, std::string_view tag, uint8_t value)
-{
-    adapter.WriteFieldTag(tag);
-    adapter.Values().WriteUInt8(value);
-}
-
 uint32_t ClassKeyValue(const std::string& className)
 {
-    return Dictionary::Instance().GetKey(className).GetValue();
+    return Reflect::ClassFactoryKey(className);
 }
 
 // An effect object's fields, its class identity first when asked.
@@ -302,53 +280,60 @@ void WriteArray(ByteStreamAdapterExt& adapter, const void* object,
     }
 }
 
-void ReadPointer(ByteStreamAdapterExt& adapter, void* object,
-                 const Reflect::DataAccessPointer& field, uint32_t version)
+// A pointer field's value through the slot's getter and setter (the setter may refuse an object
+// of another class; the file is then refused).
+void ReadSlot(ByteStreamAdapterExt& adapter, uint32_t version, bool reference,
+              const std::string& fieldName, const std::function<FXBase*()>& get,
+              const std::function<void(FXBase*)>& set)
 {
-    if (field.IsReference())
+    if (reference)
     {
         if (ReadTaggedUInt8(adapter) != 0)
         {
             std::string name;
             adapter.Values().ReadString(name, kMaxNameLength);
-            field.Set(object, FetchByName(name));
+            set(FetchByName(name));
             return;
         }
     }
     const uint32_t key = ReadTaggedUInt32(adapter);
     if (key == 0)
         return;
-    FXBase* target = field.Get(object);
+    FXBase* target = get();
     if (target == nullptr)
     {
         FXBase* created = CreateForKey(key);
-        field.Set(object, created);
-        target = field.Get(object);
+        set(created);
+        target = get();
         if (target == nullptr)
         {
-            // The member's class does not take the created object.
-            delete created;
-            Refuse("field '" + field.GetName() + "' cannot hold the class of key " +
-                   std::to_string(key));
+            // The member's class does not take the created object; it goes the way of its family
+            // (a type's memory stays with the type pool).
+            created->AddReference();
+            created->RemoveReference();
+            Refuse("field '" + fieldName + "' cannot hold the class of key " + std::to_string(key));
         }
     }
     ReadObject(adapter, *target, version);
 }
 
+void ReadPointer(ByteStreamAdapterExt& adapter, void* object,
+                 const Reflect::DataAccessPointer& field, uint32_t version)
+{
+    ReadSlot(
+        adapter, version, field.IsReference(), field.GetName(), [&] { return field.Get(object); },
+        [&](FXBase* target) { field.Set(object, target); });
+}
+
 void WritePointer(ByteStreamAdapterExt& adapter, const void* object,
                   const Reflect::DataAccessPointer& field)
 {
-    const FXBase* target = field.Get(object);
     if (field.IsReference())
     {
-        if (target != nullptr && target->GetOwner() == 0)
-        {
-            WriteTaggedUInt8(adapter, "Resource", 1);
-            adapter.Values().WriteString(target->GetName());
-            return;
-        }
-        WriteTaggedUInt8(adapter, "Resource", 0);
+        WriteReference(adapter, field.Get(object));
+        return;
     }
+    const FXBase* target = field.Get(object);
     if (target == nullptr)
     {
         WriteTaggedUInt32(adapter, "Factory", 0);
@@ -376,6 +361,158 @@ const Reflect::FieldListTable& RootTable()
     return table;
 }
 }  // namespace
+
+uint32_t ReadTaggedUInt32(ByteStreamAdapterExt& adapter)
+{
+    adapter.SkipFieldTag();
+    return adapter.Values().ReadUInt32();
+}
+
+uint8_t ReadTaggedUInt8(ByteStreamAdapterExt& adapter)
+{
+    adapter.SkipFieldTag();
+    return adapter.Values().ReadUInt8();
+}
+
+float ReadTaggedFloat(ByteStreamAdapterExt& adapter)
+{
+    adapter.SkipFieldTag();
+    return adapter.Values().ReadFloat();
+}
+
+void WriteTaggedUInt32(ByteStreamAdapterExt& adapter, std::string_view tag, uint32_t value)
+{
+    adapter.WriteFieldTag(tag);
+    adapter.Values().WriteUInt32(value);
+}
+
+void WriteTaggedUInt8(ByteStreamAdapterExt& adapter, std::string_view tag, uint8_t value)
+{
+    adapter.WriteFieldTag(tag);
+    adapter.Values().WriteUInt8(value);
+}
+
+void WriteTaggedFloat(ByteStreamAdapterExt& adapter, std::string_view tag, float value)
+{
+    adapter.WriteFieldTag(tag);
+    adapter.Values().WriteFloat(value);
+}
+
+void WriteReference(ByteStreamAdapterExt& adapter, const FXBase* target)
+{
+    if (target != nullptr && target->GetOwner() == 0)
+    {
+        WriteTaggedUInt8(adapter, "Resource", 1);
+        adapter.Values().WriteString(target->GetName());
+        return;
+    }
+    WriteTaggedUInt8(adapter, "Resource", 0);
+    if (target == nullptr)
+    {
+        WriteTaggedUInt32(adapter, "Factory", 0);
+        return;
+    }
+    WriteObject(adapter, *target);
+}
+
+void ReadReference(ByteStreamAdapterExt& adapter, uint32_t version, const std::string& fieldName,
+                   const std::function<FXBase*()>& get, const std::function<void(FXBase*)>& set)
+{
+    ReadSlot(adapter, version, true, fieldName, get, set);
+}
+
+namespace
+{
+template <class Value>
+void WriteCurveValue(ByteStreamAdapterExt& adapter, const Value& value)
+{
+    if constexpr (std::is_same_v<Value, float>)
+        adapter.Values().WriteFloat(value);
+    else if constexpr (std::is_same_v<Value, uint32_t>)
+        adapter.Values().WriteUInt32(value);
+    else
+    {
+        adapter.Values().WriteFloat(value.x);
+        adapter.Values().WriteFloat(value.y);
+        adapter.Values().WriteFloat(value.z);
+    }
+}
+
+template <class Value>
+Value ReadCurveValue(ByteStreamAdapterExt& adapter)
+{
+    if constexpr (std::is_same_v<Value, float>)
+        return adapter.Values().ReadFloat();
+    else if constexpr (std::is_same_v<Value, uint32_t>)
+        return adapter.Values().ReadUInt32();
+    else
+    {
+        Value value{};
+        value.x = adapter.Values().ReadFloat();
+        value.y = adapter.Values().ReadFloat();
+        value.z = adapter.Values().ReadFloat();
+        return value;
+    }
+}
+
+template <class Value>
+void WriteCurveOf(ByteStreamAdapterExt& adapter, const TimeVarying<Value>& curve)
+{
+    WriteTaggedUInt8(adapter, "Mode", curve.mode);
+    WriteTaggedUInt32(adapter, "TimeVector", static_cast<uint32_t>(curve.times.size()));
+    for (const float time : curve.times) adapter.Values().WriteFloat(time);
+    WriteTaggedUInt32(adapter, "ValueVector", static_cast<uint32_t>(curve.values.size()));
+    for (const Value& value : curve.values) WriteCurveValue(adapter, value);
+}
+
+template <class Value>
+void ReadCurveOf(ByteStreamAdapterExt& adapter, TimeVarying<Value>& curve)
+{
+    const uint8_t mode = ReadTaggedUInt8(adapter);
+    const uint32_t timeCount = ReadTaggedUInt32(adapter);
+    if (timeCount > kMaxTimeVaryingKeys)
+        Refuse("a curve of " + std::to_string(timeCount) + " keys");
+    adapter.Need(timeCount, sizeof(float));
+    std::vector<float> times(timeCount);
+    for (float& time : times) time = adapter.Values().ReadFloat();
+    const uint32_t valueCount = ReadTaggedUInt32(adapter);
+    // Times and values share one count.
+    if (valueCount != timeCount)
+        Refuse("a curve of " + std::to_string(timeCount) + " times and " +
+               std::to_string(valueCount) + " values");
+    adapter.Need(valueCount, sizeof(Value));
+    std::vector<Value> values(valueCount);
+    for (Value& value : values) value = ReadCurveValue<Value>(adapter);
+    curve.mode = mode;
+    curve.times = std::move(times);
+    curve.values = std::move(values);
+}
+}  // namespace
+
+void WriteCurve(ByteStreamAdapterExt& adapter, const TimeVaryingFloat& curve)
+{
+    WriteCurveOf(adapter, curve);
+}
+void WriteCurve(ByteStreamAdapterExt& adapter, const TimeVaryingVector& curve)
+{
+    WriteCurveOf(adapter, curve);
+}
+void WriteCurve(ByteStreamAdapterExt& adapter, const TimeVaryingColour& curve)
+{
+    WriteCurveOf(adapter, curve);
+}
+void ReadCurve(ByteStreamAdapterExt& adapter, TimeVaryingFloat& curve)
+{
+    ReadCurveOf(adapter, curve);
+}
+void ReadCurve(ByteStreamAdapterExt& adapter, TimeVaryingVector& curve)
+{
+    ReadCurveOf(adapter, curve);
+}
+void ReadCurve(ByteStreamAdapterExt& adapter, TimeVaryingColour& curve)
+{
+    ReadCurveOf(adapter, curve);
+}
 
 ByteStreamAdapterExt::ByteStreamAdapterExt(fs::ByteStream& stream)
     : m_stream(&stream), m_values(stream)
@@ -492,6 +629,10 @@ void ReadFields(ByteStreamAdapterExt& adapter, void* object, const Reflect::Fiel
                     ReadFields(adapter, member, *sub.GetTable(), version);
                 break;
             }
+            case Reflect::AccessKind::Wrapped:
+                static_cast<const Reflect::DataAccessWrapped&>(field).Read(adapter, object,
+                                                                           version);
+                break;
             case Reflect::AccessKind::NameSet:
             case Reflect::AccessKind::FactoryReg:
                 break;
@@ -532,6 +673,9 @@ void WriteFields(ByteStreamAdapterExt& adapter, const void* object,
                     WriteFields(adapter, member, *sub.GetTable(), false);
                 break;
             }
+            case Reflect::AccessKind::Wrapped:
+                static_cast<const Reflect::DataAccessWrapped&>(field).Write(adapter, object);
+                break;
             case Reflect::AccessKind::NameSet:
                 break;
         }
@@ -624,7 +768,10 @@ FXBase* ReadBinaryEffect(fs::ByteStream& stream, const char* source)
         dbContent::LogMessage(dbContent::MT_Error, kFXContentCategory, name.c_str(),
                               "Effect file refused: %s", error.what());
         if (holder.root != nullptr && holder.root->GetReferenceCount() == 0)
-            delete holder.root;
+        {
+            holder.root->AddReference();
+            holder.root->RemoveReference();
+        }
         holder.root = nullptr;
     }
     t_load.names.pop_back();

@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -20,6 +21,7 @@
 
 #include "engine/filesystem/bytestream.h"
 #include "engine/filesystem/bytestreamadapter.h"
+#include "shared/fx/timevarying.h"
 
 class FXBase;
 class MemPool;
@@ -113,6 +115,31 @@ void ReadFields(ByteStreamAdapterExt& adapter, void* object, const Reflect::Fiel
                 uint32_t version);
 void WriteFields(ByteStreamAdapterExt& adapter, const void* object,
                  const Reflect::FieldListTable& table, bool writeIdentity);
+
+// Tagged single values, for the members with a stream form of their own.
+void WriteTaggedUInt8(ByteStreamAdapterExt& adapter, std::string_view tag, uint8_t value);
+void WriteTaggedUInt32(ByteStreamAdapterExt& adapter, std::string_view tag, uint32_t value);
+void WriteTaggedFloat(ByteStreamAdapterExt& adapter, std::string_view tag, float value);
+uint8_t ReadTaggedUInt8(ByteStreamAdapterExt& adapter);
+uint32_t ReadTaggedUInt32(ByteStreamAdapterExt& adapter);
+float ReadTaggedFloat(ByteStreamAdapterExt& adapter);
+
+// A counted reference in the form of reference fields: "Resource" 1 and the name of a shared
+// (ownerless) object, or "Resource" 0 and the object in full ("Factory" 0 when empty).
+void WriteReference(ByteStreamAdapterExt& adapter, const FXBase* target);
+// Reads one into a slot through its getter and setter; a setter that refuses the object read
+// refuses the file.
+void ReadReference(ByteStreamAdapterExt& adapter, uint32_t version, const std::string& fieldName,
+                   const std::function<FXBase*()>& get, const std::function<void(FXBase*)>& set);
+
+// A curve: the "Mode" byte, the times as a tagged count and floats, the values as a tagged count
+// and their elements. Reading refuses more than kMaxTimeVaryingKeys keys and differing counts.
+void WriteCurve(ByteStreamAdapterExt& adapter, const TimeVaryingFloat& curve);
+void WriteCurve(ByteStreamAdapterExt& adapter, const TimeVaryingVector& curve);
+void WriteCurve(ByteStreamAdapterExt& adapter, const TimeVaryingColour& curve);
+void ReadCurve(ByteStreamAdapterExt& adapter, TimeVaryingFloat& curve);
+void ReadCurve(ByteStreamAdapterExt& adapter, TimeVaryingVector& curve);
+void ReadCurve(ByteStreamAdapterExt& adapter, TimeVaryingColour& curve);
 
 // Backslash-separated paths as one segment index per depth.
 void WriteIndexedPath(ByteStreamAdapterExt& adapter, std::string_view path);

@@ -21,12 +21,12 @@
 #include "engine/math/vector.h"
 #include "engine/util/dictionary.h"
 #include "shared/fx/fxmemory.h"
+#include "shared/fx/fxproperties.h"
 
 class ByteStreamAdapter;
 struct FXClassInfo;
 class FXEnvironmentState;
 class FXObjectManagerInterface;
-class FXProperty;
 struct FXRenderContext;
 struct lua_State;
 namespace Reflect
@@ -61,6 +61,8 @@ template <class T>
 class FXPtr
 {
 public:
+    using element_type = T;
+
     FXPtr() = default;
     FXPtr(T* target) : m_target(target) { Acquire(); }  // NOLINT: holds like a pointer
     FXPtr(const FXPtr& other) : m_target(other.m_target) { Acquire(); }
@@ -129,7 +131,8 @@ enum FXCategory : int32_t
     kFXCategoryComponent = 5,
 };
 
-class FXBase : public FXRefCounted
+// Every base is a node: references between effect objects and the lookup by name see it so.
+class FXBase : public FXRefCounted, public FXNodeObject
 {
 public:
     // An invalid key leaves the base unnamed, as does a refused name (see SetName).
@@ -138,7 +141,7 @@ public:
     ~FXBase() override;
 
     // Identity: the category and class record (the base has none: category 0, null record).
-    virtual int32_t GetTypeId() const { return kFXCategoryBase; }
+    int32_t GetTypeId() const override { return kFXCategoryBase; }
     virtual const FXClassInfo* GetClassInfo() const { return nullptr; }
     virtual uint32_t GetOwner() const { return 0; }
     // The class's field lists by version, which the binary effect files are read and written
@@ -173,7 +176,7 @@ public:
 
     // A name with '.' is refused with a content message: false, and the base keeps its name.
     bool SetName(Dictionary::Key name);
-    Dictionary::Key GetNameKey() const { return m_nameKey; }
+    Dictionary::Key GetNameKey() const override { return m_nameKey; }
     // "" while unnamed.
     const char* GetName() const { return m_name; }
 

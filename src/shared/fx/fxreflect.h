@@ -12,14 +12,20 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <utility>
 #include <vector>
 
+#include "engine/base/crc.h"
 #include "engine/util/dictionary.h"
 
 class MemPool;
 class FXBase;
+namespace fx
+{
+class ByteStreamAdapterExt;
+}
 
 namespace Reflect
 {
@@ -32,6 +38,7 @@ enum class AccessKind : int32_t
     Pointer = 3,
     FactoryReg = 4,
     ReflectionList = 6,
+    Wrapped = 7,  // a member with a stream form of its own (names, blend keys, curves, slots)
 };
 
 // The accessor of one field: its offset in the object (-1 when outside), the per-kind data (the
@@ -188,7 +195,16 @@ public:
     Base* Create() const override { return new T(); }
 };
 
-// The factories by the numeric value of the class name's key (made on first use).
+// The "Factory" value of a class in effect files: the CRC-32 of its class name, the same in
+// every process (an interning index would depend on the order names were met in); never 0,
+// which means "no object".
+inline uint32_t ClassFactoryKey(std::string_view className)
+{
+    const uint32_t crc = CRC32Update(0, className.data(), className.size());
+    return crc != 0 ? crc : 1;
+}
+
+// The factories by their class's factory key (made on first use).
 template <class Base>
 std::map<uint32_t, const DataAccessInstance<Base>*>& ObjectFactories()
 {
@@ -201,15 +217,14 @@ std::map<uint32_t, const DataAccessInstance<Base>*>& ObjectFactories()
 template <class Base>
 bool RegisterObjectFactory(const char* className, const DataAccessInstance<Base>* factory)
 {
-    const Dictionary::Key key = Dictionary::Instance().GetKey(className);
-    if (!key.IsValid() || factory == nullptr)
+    if (className == nullptr || className[0] == '\0' || factory == nullptr)
     {
         return false;
     }
-    return ObjectFactories<Base>().emplace(key.GetValue(), factory).second;
+    return ObjectFactories<Base>().emplace(ClassFactoryKey(className), factory).second;
 }
 
-// A new object of the class whose name key has that value; null for 0 and unknown values.
+// A new object of the class with that factory key; null for 0 and unknown values.
 template <class Base>
 Base* CreateByFactoryKey(uint32_t keyValue)
 {
@@ -269,6 +284,35 @@ private:
     bool m_reference;
     Getter m_get;
     Setter m_set;
+};
+
+// A member written and read by the functions made for it; both get the whole object (the member
+// lies inside it) and use the adapter's tagged value helpers (bytestream.h).
+class DataAccessWrapped : public DataAccess
+{
+public:
+    using Writer = std::function<void(fx::ByteStreamAdapterExt& adapter, const void* object)>;
+    using Reader =
+        std::function<void(fx::ByteStreamAdapterExt& adapter, void* object, uint32_t version)>;
+
+    DataAccessWrapped(std::string name, Writer write, Reader read)
+        : DataAccess(std::move(name), 0), m_write(std::move(write)), m_read(std::move(read))
+    {
+    }
+
+    AccessKind GetKind() const override { return AccessKind::Wrapped; }
+    void Write(fx::ByteStreamAdapterExt& adapter, const void* object) const
+    {
+        m_write(adapter, object);
+    }
+    void Read(fx::ByteStreamAdapterExt& adapter, void* object, uint32_t version) const
+    {
+        m_read(adapter, object, version);
+    }
+
+private:
+    Writer m_write;
+    Reader m_read;
 };
 
 class FieldListTable;
@@ -359,6 +403,22 @@ public:
         auto access = std::make_unique<DataAccessPointer>(name, MeasureOffset(prototype, member),
                                                           kReference, get, set);
         DataAccessPointer& added = *access;
+        m_fields.push_back(std::move(access));
+        return added;
+    }
+
+    // The part of a base class B, reflected with B's field lists (measured on a prototype of B),
+    // at the offset of that part in the prototype of T.
+    template <class B, class T>
+    DataAccessReflectionList& AddBaseList(const char* name, const T& prototype,
+                                          const FieldListTable& table)
+    {
+        static_assert(std::is_base_of_v<B, T>);
+        const auto* whole = reinterpret_cast<const std::byte*>(&prototype);
+        const auto* part = reinterpret_cast<const std::byte*>(static_cast<const B*>(&prototype));
+        auto access = std::make_unique<DataAccessReflectionList>(
+            name, static_cast<int32_t>(part - whole), &table);
+        DataAccessReflectionList& added = *access;
         m_fields.push_back(std::move(access));
         return added;
     }

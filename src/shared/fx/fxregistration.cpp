@@ -4,7 +4,9 @@
 #include <array>
 #include <cstring>
 
+#include "shared/fx/fxcombo.h"
 #include "shared/fx/fxenvironment.h"
+#include "shared/fx/fxreflect.h"
 #include "shared/fx/fxshader.h"
 
 namespace
@@ -13,9 +15,18 @@ FXRepository* g_repository = nullptr;
 
 // The effect classes of the program, in registration order. Each concrete class adds its row
 // (class name, category, create function) as it is built.
-constexpr std::array<FXClassEntry, 2> kFXClasses{{
+constexpr std::array<FXClassEntry, 3> kFXClasses{{
+    {FXComboType::kClassName, FXTypeIds::kType, &FXTypeFactory<FXComboType>::CreateNamed},
     {FXShader::kClassName, FXTypeIds::kShader, &FXShader::Create},
     {FXSimpleEnvironment::kClassName, FXTypeIds::kEnvironment, &FXSimpleEnvironment::Create},
+}};
+
+// The field lists of the reflected classes, built as the classes register (building a list
+// files its class's object factory for the binary reader).
+using FXFieldListsFunction = const Reflect::FieldListTable& (*)();
+constexpr std::array<FXFieldListsFunction, 2> kFXFieldLists{{
+    &FXComboType::FieldLists,
+    &FXShader::FieldLists,
 }};
 
 std::array<FXClassInfo, kFXClasses.size()> g_fxClassRecords{};
@@ -103,6 +114,7 @@ size_t RegisterFXClasses()
     }
     g_fxClassesRegistered = true;
     RegisterFXClassList(kFXClasses, g_fxClassRecords);
+    for (const FXFieldListsFunction build : kFXFieldLists) build();
     return kFXClasses.size();
 }
 

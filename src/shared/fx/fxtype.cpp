@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine/debug/content.h"
+#include "shared/fx/bytestream.h"
 #include "shared/fx/fxproperties.h"
 
 namespace
@@ -129,6 +130,59 @@ uint32_t FXType::GetRenderPassMask() const
             mask |= sub->GetRenderPassMask();
     }
     return mask;
+}
+
+namespace
+{
+constexpr size_t kMaxTypeNameLength = 2047;
+
+// The type's name: "Resource" 1 and the name under "Name", or for a nameless type "Resource" 0
+// and a 32-bit 0 under "Factory". Reading a name names the type (a refused name changes
+// nothing).
+void WriteTypeName(fx::ByteStreamAdapterExt& adapter, const void* object)
+{
+    const auto& type = *static_cast<const FXType*>(object);
+    if (type.GetName()[0] != '\0')
+    {
+        fx::WriteTaggedUInt8(adapter, "Resource", 1);
+        adapter.WriteFieldTag("Name");
+        adapter.Values().WriteString(type.GetName());
+        return;
+    }
+    fx::WriteTaggedUInt8(adapter, "Resource", 0);
+    fx::WriteTaggedUInt32(adapter, "Factory", 0);
+}
+
+void ReadTypeName(fx::ByteStreamAdapterExt& adapter, void* object, uint32_t)
+{
+    if (fx::ReadTaggedUInt8(adapter) == 0)
+    {
+        fx::ReadTaggedUInt32(adapter);
+        return;
+    }
+    adapter.SkipFieldTag();
+    std::string name;
+    adapter.Values().ReadString(name, kMaxTypeNameLength);
+    if (!name.empty())
+        static_cast<FXType*>(object)->SetName(Dictionary::Instance().GetKey(name));
+}
+}  // namespace
+
+const Reflect::FieldListTable& FXType::FieldLists()
+{
+    static const Reflect::FieldListTable table = []
+    {
+        Reflect::FieldListTable made;
+        const FXType prototype(Dictionary::Key(), 0);
+        auto& newest = made.CreateFieldList(4);
+        newest.AddBasicAs("LOD", Reflect::BasicType::Char, prototype, &FXType::m_lod);
+        newest.Add(
+            std::make_unique<Reflect::DataAccessWrapped>("Name", &WriteTypeName, &ReadTypeName));
+        made.CreateFieldList(2).AddBasicAs("LOD", Reflect::BasicType::Char, prototype,
+                                           &FXType::m_lod);
+        return made;
+    }();
+    return table;
 }
 
 FXObject* FXType::CreateObject(FXObject*, int32_t)

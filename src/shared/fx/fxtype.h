@@ -21,6 +21,7 @@
 #include "engine/util/dictionary.h"
 #include "shared/fx/fxbase.h"
 #include "shared/fx/fxobjectmanager.h"
+#include "shared/fx/fxreflect.h"
 #include "shared/fx/fxshader.h"
 
 // The pool effect types are made in ("FXTypeMemory", a region pool of 1 MiB regions): blocks
@@ -44,7 +45,8 @@ public:
     size_t GetBlockCount() const;
     MemPool* GetPool() const { return m_pool; }
 
-    // The pool of the running effect manager; null when none is published.
+    // The pool of the running effect manager, which the class factories make types in; null
+    // when none is published, and the factories then make nothing.
     static void Publish(FXTypeMemory* pool);
     static FXTypeMemory* GetPublished();
 
@@ -114,10 +116,16 @@ public:
     // Effect types alive in the process.
     static int32_t GetLiveTypeCount() { return s_liveTypes; }
 
+    // The field lists of the type part, which derived types read and write after their own:
+    // version 4 "LOD" (one byte) and "Name" (the name wrapper), version 2 "LOD" only.
+    static const Reflect::FieldListTable& FieldLists();
+
 protected:
     // Pool memory: the destructor runs, the block stays.
     void Destroy() override { this->~FXType(); }
     void SetNeedsPrepare(bool value) { m_needsPrepare = value; }
+    // The LOD mask as the char member its property maps.
+    char* GetLodMember() { return reinterpret_cast<char*>(&m_lod); }
 
 private:
     uint32_t m_owner = 0;
@@ -127,6 +135,24 @@ private:
     bool m_needsPrepare = true;
 
     static int32_t s_liveTypes;
+};
+
+// The factories of a type class T: the binary reader's (no name, owner 0) and the class record's
+// create function (name, owner 0), both in the published type pool.
+template <class T>
+class FXTypeFactory : public Reflect::DataAccessInstance<FXBase>
+{
+public:
+    FXBase* Create() const override
+    {
+        FXTypeMemory* pool = FXTypeMemory::GetPublished();
+        return pool != nullptr ? FXType::Create<T>(*pool, Dictionary::Key(), 0u) : nullptr;
+    }
+    static FXBase* CreateNamed(Dictionary::Key name, FXBase*)
+    {
+        FXTypeMemory* pool = FXTypeMemory::GetPublished();
+        return pool != nullptr ? FXType::Create<T>(*pool, name, 0u) : nullptr;
+    }
 };
 
 class FXRenderType : public FXType

@@ -37,9 +37,9 @@ const Reflect::FieldListTable& InnerTable()
     return table;
 }
 
-// An effect class with a field of every kind the files carry. It is also a node, so that the
-// lookup by name can hand it out.
-class BinEffect : public FXBase, public FXNodeObject
+// An effect class with a field of every kind the files carry; as every base it is a node, so
+// that the lookup by name can hand it out.
+class BinEffect : public FXBase
 {
 public:
     BinEffect() : FXBase(Dictionary::Key()) {}
@@ -103,7 +103,7 @@ void Pin(FXBase& object)
 
 uint32_t BinKey()
 {
-    return Dictionary::Instance().GetKey("BinEffect").GetValue();
+    return Reflect::ClassFactoryKey("BinEffect");
 }
 
 // Hand-made files, value by value, little-endian.

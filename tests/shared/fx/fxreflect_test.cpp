@@ -147,8 +147,8 @@ TEST(ObjectFactoryTest, FirstRegistrationStaysAndKeysCreate)
     EXPECT_FALSE(Reflect::RegisterObjectFactory<TestBase>("TestSparkClass", &kRingFactory));
     EXPECT_TRUE(Reflect::RegisterObjectFactory<TestBase>("TestRingClass", &kRingFactory));
 
-    const uint32_t spark = Dictionary::Instance().GetKey("TestSparkClass").GetValue();
-    const uint32_t ring = Dictionary::Instance().GetKey("TestRingClass").GetValue();
+    const uint32_t spark = Reflect::ClassFactoryKey("TestSparkClass");
+    const uint32_t ring = Reflect::ClassFactoryKey("TestRingClass");
     std::unique_ptr<TestBase> made(Reflect::CreateByFactoryKey<TestBase>(spark));
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(made->Tag(), 1);
