@@ -16,6 +16,7 @@
 #include "shared/fx/fxbatchrenderer.h"
 #include "shared/fx/fxobjectmanager.h"
 #include "shared/fx/fxproperties.h"
+#include "shared/fx/fxregistration.h"
 #include "shared/fx/fxresource.h"
 #include "shared/fx/fxspawnlog.h"
 #include "shared/fx/fxtype.h"
@@ -155,6 +156,7 @@ bool FXManager::Startup(const char* root, bool typesDisabled, bool createLog,
     g_root = root != nullptr ? root : "";
     if (g_root.size() > kMaxRootLength)
         g_root.resize(kMaxRootLength);
+    RegisterFXClasses();
     g_manager = std::make_unique<FXManager>(typesDisabled, createLog, objectManager);
     if (SystemConfig::IsInitialized())
     {
@@ -187,8 +189,11 @@ void FXManager::Shutdown()
         FXBatchRenderer::SetInstance(nullptr);
         g_batchRenderer.reset();
     }
+    const bool started = g_manager != nullptr;
     g_manager.reset();
     g_root.clear();
+    if (started)
+        UnregisterFXClasses();
 }
 
 FXManager* FXManager::Instance()

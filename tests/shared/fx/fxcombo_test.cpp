@@ -108,7 +108,7 @@ TEST_F(FXComboTest, ChildrenFollowTheSlotsAndTheDrawingOrder)
         FXObject* object = combo->CreateObject(nullptr, kFXLodHigh);
         ASSERT_NE(object, nullptr);
         EXPECT_EQ(ChildIds(*object), (std::vector<int>{2, 5}));
-        FXRenderContext context;
+        FXRecordingContext context;
         object->Render(context);
         EXPECT_EQ(context.order, inverted ? (std::vector<int>{5, 2}) : (std::vector<int>{2, 5}));
         delete object;

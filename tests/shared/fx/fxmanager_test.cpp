@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
@@ -293,6 +294,23 @@ TEST_F(FXManagerTest, StartupFailsCleanlyWithoutTheFallback)
     FXManager& manager = *FXManager::Instance();
     EXPECT_EQ(manager.TypeGet("badfx_empty", false), nullptr);
     EXPECT_EQ(manager.CreateObject("badfx_empty", nullptr, At(0.0f), false), kInvalidFXHandle);
+}
+
+// Our own effects folder starts the manager: its fallback is an effect type that makes objects.
+TEST_F(FXManagerTest, TheShippedEffectsFolderStartsTheManager)
+{
+    const char* source = std::getenv("AFL2_SOURCE_DIR");
+    ASSERT_NE(source, nullptr);
+    ASSERT_TRUE(fs::FilePath::AddAlias("fxdata", "test",
+                                       std::string(source) + "/data/GameAssets/Data/art/fx", 0));
+    ASSERT_TRUE(FXManager::Startup("fxdata:", false, false, nullptr));
+    FXManager& manager = *FXManager::Instance();
+    FXBase* fallback = manager.FindType("badfx_empty");
+    ASSERT_NE(fallback, nullptr);
+    EXPECT_EQ(fallback->GetTypeId(), kFXCategoryType);
+    EXPECT_FALSE(IsFXHandleDead(manager.CreateObject("badfx_empty", nullptr, At(0.0f), false)));
+    FXManager::Shutdown();
+    fs::FilePath::RemoveAlias("fxdata");
 }
 
 TEST_F(FXManagerTest, StartupTwiceChangesNothing)
