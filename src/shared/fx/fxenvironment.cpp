@@ -129,12 +129,11 @@ void FXSimpleEnvironment::BuildProperties()
     AddProperty(std::make_unique<FXMappedProperty<float>>(&AttractionMeta(), &m_attraction));
     AddProperty(std::make_unique<FXMappedProperty<float>>(&DragMeta(), &m_drag));
     AddProperty(std::make_unique<FXMappedProperty<float>>(&BounceMeta(), &m_bounce));
-    AddProperty(
-        std::make_unique<FXMappedProperty<bool>>(&WaterCollideMeta(), &m_waterCollide));
+    AddProperty(std::make_unique<FXMappedProperty<bool>>(&WaterCollideMeta(), &m_waterCollide));
     AddProperty(std::make_unique<FXMappedProperty<char>>(&PositionMeta(), &m_position));
     AddProperty(std::make_unique<FXMappedProperty<char>>(&OrientationMeta(), &m_orientation));
-    AddProperty(std::make_unique<FXMappedProperty<char>>(&CollisionResponseMeta(),
-                                                         &m_collisionResponse));
+    AddProperty(
+        std::make_unique<FXMappedProperty<char>>(&CollisionResponseMeta(), &m_collisionResponse));
 }
 
 void FXSimpleEnvironment::AddMemoryStats(FXMemoryStats& stats) const

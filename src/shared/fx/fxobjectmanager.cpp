@@ -99,9 +99,10 @@ bool FXDefaultObjectManager::AcceptElapsed(float& dt)
 {
     if (std::isnan(dt) || dt < 0.0f)
     {
-        dbTracef("FX -- FX manager was passed a negative elapsed time! Possibly bad hardware "
-                 "(QPC)? Ignoring update. Value: %f\n",
-                 static_cast<double>(dt));
+        dbTracef(
+            "FX -- FX manager was passed a negative elapsed time! Possibly bad hardware "
+            "(QPC)? Ignoring update. Value: %f\n",
+            static_cast<double>(dt));
         return false;
     }
     if (dt > kMaxElapsed)
@@ -118,8 +119,8 @@ void FXDefaultObjectManager::SubStep(float seconds, bool subStep)
     for (Record& record : m_records)
     {
         record.age += seconds;
-        const bool shown = (record.flags & (kRecordVisible | kRecordInView)) ==
-                           (kRecordVisible | kRecordInView);
+        const bool shown =
+            (record.flags & (kRecordVisible | kRecordInView)) == (kRecordVisible | kRecordInView);
         if (shown || record.age >= kHiddenStepAge)
             m_queue.push_back({record.object, record.environment.Get(), record.age});
     }
