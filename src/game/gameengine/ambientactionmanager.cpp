@@ -21,7 +21,7 @@ constexpr uint32_t kVersion = 2000;
 constexpr size_t kTransformFloats = 12;
 // A saved pair: the name's length and the transform.
 constexpr uint64_t kPairBytes = 4 + kTransformFloats * 4;
-// The effects detail level below which actions that attach effects are not loaded.
+// The effects density below which actions that attach effects are not loaded.
 constexpr int32_t kFullEffectsDetail = 2;
 
 dca::Key KeyOf(const char* name)
@@ -239,7 +239,11 @@ void AmbientActionManager::SetActionsVisible(bool visible)
 
 void AmbientActionManager::StartAllActions()
 {
-    FXManager::SetAmbientStart(true);
+    FXManager* effects = FXManager::Instance();
+    if (effects != nullptr)
+    {
+        effects->SetAmbientSuppression(true);
+    }
     // Keys first: a start may not change the container, but it is not this loop's to rely on.
     std::vector<dca::Key> keys;
     keys.reserve(m_actions.GetCount());
@@ -254,7 +258,10 @@ void AmbientActionManager::StartAllActions()
             dbTracef("GameEngine - Failed to start viz action: %s", dca::GetString(key));
         }
     }
-    FXManager::SetAmbientStart(false);
+    if (effects != nullptr)
+    {
+        effects->SetAmbientSuppression(false);
+    }
 }
 
 bool AmbientActionManager::GetActionAt(size_t index, std::string& name, Math::Matrix33f& rotation,
@@ -347,7 +354,10 @@ void AmbientActionManager::Load(fs::Chunky& chunky)
 
     // Every action of the folder; read whole before any is kept.
     std::vector<dca::Action> read;
-    const bool fullEffects = FXManager::GetDetailLevel() >= kFullEffectsDetail;
+    // The effects density read when the effect manager started (full without one).
+    const FXManager* effects = FXManager::Instance();
+    const bool fullEffects =
+        (effects != nullptr ? effects->GetDensity() : FXManager::kMaxDensity) >= kFullEffectsDetail;
     fs::Chunky::ChunkHeader next;
     while (chunky.PeekNextChunk(next))
     {

@@ -41,26 +41,47 @@ constexpr std::array<FXShaderBlend, 8> kShaderBlends{{
 
 namespace
 {
-FXTypeMemory* g_publishedTypePool = nullptr;
+FXTypeMemory* g_publishedTypeMemory = nullptr;
+}  // namespace
+
+FXTypeMemory::FXTypeMemory()
+    : m_pool(MemPoolCreate("FXTypeMemory", kMemPoolRegion, kRegionBytes, true, 0))
+{
 }
 
-void FXTypeMemory::Publish(FXTypeMemory* pool)
+FXTypeMemory::~FXTypeMemory()
 {
-    g_publishedTypePool = pool;
-}
-
-FXTypeMemory* FXTypeMemory::GetPublished()
-{
-    return g_publishedTypePool;
+    if (g_publishedTypeMemory == this)
+        g_publishedTypeMemory = nullptr;
+    MemPoolDestroy(m_pool);
 }
 
 void* FXTypeMemory::Allocate(size_t bytes)
 {
-    if (bytes == 0)
+    if (bytes == 0 || m_pool == nullptr)
         return nullptr;
-    const size_t units = (bytes + sizeof(std::max_align_t) - 1) / sizeof(std::max_align_t);
-    m_blocks.push_back(std::make_unique<std::max_align_t[]>(units));
-    return m_blocks.back().get();
+    return MemPoolAlloc(m_pool, bytes);
+}
+
+void FXTypeMemory::Reset()
+{
+    if (m_pool != nullptr)
+        MemPoolClear(m_pool);
+}
+
+size_t FXTypeMemory::GetBlockCount() const
+{
+    return m_pool != nullptr ? MemPoolStatistics(m_pool).liveAllocations : 0;
+}
+
+void FXTypeMemory::Publish(FXTypeMemory* pool)
+{
+    g_publishedTypeMemory = pool;
+}
+
+FXTypeMemory* FXTypeMemory::GetPublished()
+{
+    return g_publishedTypeMemory;
 }
 
 const char* GetFXLodName(uint8_t mask)

@@ -17,33 +17,41 @@
 #include <utility>
 #include <vector>
 
+#include "engine/memory/mempool.h"
 #include "engine/util/dictionary.h"
 #include "shared/fx/fxbase.h"
 #include "shared/fx/fxobjectmanager.h"
 #include "shared/fx/fxreflect.h"
 #include "shared/fx/fxshader.h"
 
-// The pool effect types are made in: blocks are never freed one by one; Reset (and the
-// destructor) release them all. The live types must be gone by then.
+// The pool effect types are made in ("FXTypeMemory", a region pool of 1 MiB regions): blocks
+// are never freed one by one; Reset (and the destructor) release them all, and the live types
+// must be gone by then. The arrays the binary effect files carry take their room here too.
+// The effect manager publishes the pool it owns; the type creators allocate from that one.
 class FXTypeMemory
 {
 public:
-    FXTypeMemory() = default;
+    static constexpr size_t kRegionBytes = size_t{1} << 20;
+
+    FXTypeMemory();
+    ~FXTypeMemory();
     FXTypeMemory(const FXTypeMemory&) = delete;
     FXTypeMemory& operator=(const FXTypeMemory&) = delete;
 
-    // Null when bytes is 0.
+    // Null when bytes is 0 or the pool refuses.
     void* Allocate(size_t bytes);
-    void Reset() { m_blocks.clear(); }
-    size_t GetBlockCount() const { return m_blocks.size(); }
+    void Reset();
+    // Blocks handed out since the last Reset.
+    size_t GetBlockCount() const;
+    MemPool* GetPool() const { return m_pool; }
 
-    // The pool the class factories make types in (the effect manager's); null when none is
-    // published, and the factories then make nothing.
+    // The pool of the running effect manager, which the class factories make types in; null
+    // when none is published, and the factories then make nothing.
     static void Publish(FXTypeMemory* pool);
     static FXTypeMemory* GetPublished();
 
 private:
-    std::vector<std::unique_ptr<std::max_align_t[]>> m_blocks;
+    MemPool* m_pool;
 };
 
 // Level-of-detail bits of a type's mask ("LOD"): the distance levels its objects are made at.

@@ -113,6 +113,10 @@ protected:
             std::filesystem::copy_file(data / "art/MissingABP.ABP",
                                        "GameAssets/Data/art/MissingABP.ABP",
                                        std::filesystem::copy_options::overwrite_existing);
+            // The effects with their fallback effect ("Special FX" needs it).
+            std::filesystem::copy(data / "art/fx", "GameAssets/Data/art/fx",
+                                  std::filesystem::copy_options::recursive |
+                                      std::filesystem::copy_options::overwrite_existing);
             // The cursor list and its painted pictures: start-up needs the default cursor.
             std::filesystem::copy(std::filesystem::path(source) / "data/GameAssets/Data/UI",
                                   "GameAssets/Data/UI", std::filesystem::copy_options::recursive);

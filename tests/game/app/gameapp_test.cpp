@@ -91,6 +91,13 @@ TEST_F(GameAppTest, RunsOnTheSampleDataAndCreatesTheUserFolders)
     EXPECT_EQ(app.GetLocale(), "english");
     EXPECT_TRUE(Traced("APP -- Locale 'english' loaded from 'GameAssets/Locale/english'"));
     EXPECT_TRUE(Traced("GAME -- Ashfall 2, EXE Version: 3.19, Build 6123"));
+    // "Special FX" started on our settings file: one line per density level.
+    EXPECT_TRUE(
+        Traced("FX -- density 0: near 30, far 70, render limit 250, object limit 1500, "
+               "max LOD 2"));
+    EXPECT_TRUE(
+        Traced("FX -- density 3: near 60, far 140, render limit 2400, object limit "
+               "8000, max LOD 4"));
     for (const char* folder : {"Logfiles", "Screenshots", "Settings", "Playback", "Settings/Stats",
                                "Cache", "Saved Games", "Badges"})
     {
@@ -225,8 +232,10 @@ TEST_F(GameAppTest, SwitchesReachTheirReaders)
          {
              EXPECT_TRUE(s.fileLogger);
              const std::string all = ReadFile(user / "Logfiles/Files-All.txt");
-             // Between start and run only the "Command DB" step reads a file of its own.
-             EXPECT_NE(all.find("# [APP START]\nDATA:config/CommandBPDatabase.lua\n# [APP RUN]\n"),
+             // Between start and run only the "Command DB" step and "Special FX" (the fallback
+             // effect) read files of their own.
+             EXPECT_NE(all.find("# [APP START]\nDATA:config/CommandBPDatabase.lua\n"
+                                "Data:ART/FX/badfx_empty.bfx\n# [APP RUN]\n"),
                        std::string::npos)
                  << all;
              EXPECT_NE(all.find("# [APP STOP]\n"), std::string::npos) << all;

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "game/game/src/gameobj/gameobj.h"
 #include "game/gamemod/mod/modsetup.h"
 #include "gameapptestsupport.h"
+#include "shared/fx/fxmanager.h"
 #include "shared/network/core/networkmanagerimp.h"
 
 namespace
@@ -53,6 +55,20 @@ TEST_F(GameAppExitTest, NoUsableGraphicsHardwareGivesTheDevicesCode)
     EXPECT_TRUE(Traced("APP -- 'LoadDevicesInit' failed at 'Graphics'"));
     EXPECT_EQ(app.frontEnd.created, 0);
     EXPECT_EQ(pm::Device::Instance(), nullptr);
+    EXPECT_EQ(AppConfig::Instance(), nullptr);  // Shutdown ran
+}
+
+// Without the fallback effect the effects cannot start: the devices fail at "Special FX" with
+// the reason, and the program ends with the devices' code.
+TEST_F(GameAppExitTest, AMissingFallbackEffectStopsTheStartCleanly)
+{
+    ASSERT_TRUE(std::filesystem::remove("GameAssets/Data/art/fx/badfx_empty.bfx"));
+    TestApp app;
+    EXPECT_EQ(AppMain(nullptr), GameApp::kExitDevicesFailed);
+    EXPECT_TRUE(Traced("FX Manager -- unable to load 'BADFX' - aborting!"));
+    EXPECT_TRUE(Traced("APP -- 'LoadDevicesInit' failed at 'Special FX'"));
+    EXPECT_EQ(FXManager::Instance(), nullptr);
+    EXPECT_EQ(app.frontEnd.created, 0);
     EXPECT_EQ(AppConfig::Instance(), nullptr);  // Shutdown ran
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/debug/fatalhandler.h"
+#include "engine/util/systemconfig.h"
 #include "game/dirt/flatterrain.h"
 #include "game/dirt/terrain.h"
 #include "game/gameengine/ambientactionmanager.h"
@@ -179,8 +180,11 @@ TEST(AmbientActionManager, StartingAndStoppingInTheContext)
     // while it runs.
     manager.StopAction("fire");
     Settle(manager);
+    // An effect manager over no files: types are disabled, so it needs none.
+    ASSERT_TRUE(FXManager::Startup("none:", true, false, nullptr));
     manager.StartAllActions();
-    EXPECT_FALSE(FXManager::IsAmbientStart());
+    EXPECT_FALSE(FXManager::Instance()->IsAmbientSuppressed());
+    FXManager::Shutdown();
     EXPECT_EQ(manager.GetContext().GetRunningCount(), 2u);
     EXPECT_LT(manager.FindRecord("smoke")->actionId, manager.FindRecord("fire")->actionId);
 }
@@ -233,20 +237,29 @@ TEST(AmbientActionManager, TheSavedActionsComeBackUnderFreshNames)
     EXPECT_EQ(Save(*Load(again)), again);
 }
 
-TEST(AmbientActionManager, BelowFullEffectsDetailActionsThatAttachEffectsAreDropped)
+TEST(AmbientActionManager, BelowFullEffectsDensityActionsThatAttachEffectsAreDropped)
 {
     const AmbientCommands commands;
     AmbientActionManager manager(nullptr);
     Add(manager, "smoke", 1.0f);
     Add(manager, "fire", 2.0f, "fx_attach");
     const Bytes bytes = Save(manager);
-    for (const auto& [level, count] :
+    // Without an effect manager effects count as full.
+    EXPECT_EQ(Load(bytes)->GetActions().GetCount(), 2u);
+    // The density the effect manager read when it started decides.
+    SystemConfig::Initialize();
+    for (const auto& [density, count] :
          {std::pair{2, 2u}, std::pair{3, 2u}, std::pair{1, 1u}, std::pair{0, 1u}})
     {
-        FXManager::SetDetailLevel(level);
-        EXPECT_EQ(Load(bytes)->GetActions().GetCount(), count) << level;
+        SystemConfig::Instance().SetSetting(Dictionary::Instance().GetKey("EffectsDensity"),
+                                            density);
+        ASSERT_TRUE(FXManager::Startup("none:", true, false, nullptr));
+        // A later change of the setting does not change the rule.
+        SystemConfig::Instance().SetSetting(Dictionary::Instance().GetKey("EffectsDensity"), 3);
+        EXPECT_EQ(Load(bytes)->GetActions().GetCount(), count) << density;
+        FXManager::Shutdown();
     }
-    FXManager::SetDetailLevel(2);
+    SystemConfig::Shutdown();
 }
 
 // The earlier saves' action layout (version 1: the name in the payload, named arguments, no

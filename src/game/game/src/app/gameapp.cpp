@@ -38,6 +38,7 @@
 #include "game/scaleform/sfmoviemanager.h"
 #include "kits/crashreporter/minidmpsender.h"
 #include "kits/steam/steamclient.h"
+#include "shared/fx/fxmanager.h"
 #include "shared/network/core/leaderboardinterface.h"
 #include "shared/network/core/listener.h"
 #include "shared/network/internal/interfaces/accountinterface.h"
@@ -195,6 +196,7 @@ void GameApp::CreateStatChannels()
         m_data->channels[static_cast<size_t>(i)] = StatGraph::ChannelCreate(
             kChannels[i].name, 1, kChannels[i].maximum, kChannels[i].displayAverage);
     }
+    FXManager::CreateStatChannels();
 }
 
 void GameApp::DestroyStatChannels()
@@ -215,6 +217,7 @@ void GameApp::DestroyStatChannels()
     m_data->gameTimer.reset();
     m_data->visualTimer.reset();
     m_data->renderTimer.reset();
+    FXManager::DestroyStatChannels();
 }
 
 int GameApp::Init()

@@ -148,6 +148,11 @@ bool GameApp::Loop()
 
     UpdateMatchState();
 
+    if (FXManager* effects = FXManager::Instance())
+    {
+        effects->BeginFrame();
+    }
+
     if (d.mode == MODE_FrontEnd && d.frontEnd != nullptr)
     {
         d.frontEndFrame = true;
@@ -359,7 +364,7 @@ void GameApp::SubmitRenderStatistics()
     if (FXManager* effects = FXManager::Instance();
         effects != nullptr && d.gameObj != nullptr && d.gameObj->HasVisualSide())
     {
-        effects->SubmitFrameStats();
+        effects->SubmitStats();
     }
     const MMAllocationStats memory = MMOverloads::GetStatistics();
     Submit(d.channels[STAT_MemSizeCurrent], static_cast<float>(memory.currentBytes));

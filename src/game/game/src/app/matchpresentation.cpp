@@ -65,6 +65,8 @@
 #include "game/viz/terrainvisual.h"
 #include "game/viz/worldview.h"
 #include "game/viz/worldviscontext.h"
+#include "shared/fx/fxmanager.h"
+#include "shared/fx/fxobjectmanager.h"
 #include "shared/renderanim/atmospherestate.h"
 #include "shared/renderanim/framehooks.h"
 #include "shared/renderanim/shadowmapmanager.h"
@@ -747,6 +749,19 @@ void MatchPresentation::CameraUpdate(float dt, bool paused)
     ++m_counts.cameraUpdates;
     m_counts.eye = manager->GetCurrentCamera().GetPosition();
     m_counts.following = m_camera->IsFollowing();
+}
+
+bool MatchPresentation::HasEffectsListener() const
+{
+    const FXManager* effects = FXManager::Instance();
+    return effects != nullptr && effects->GetObjectManager() != nullptr &&
+           ra::CameraManager::Instance() != nullptr;
+}
+
+void MatchPresentation::EffectsListenerCamera()
+{
+    FXManager::Instance()->GetObjectManager()->m_viewerPosition =
+        ra::CameraManager::Instance()->GetCurrentCamera().GetPosition();
 }
 
 void MatchPresentation::UpdateGround()

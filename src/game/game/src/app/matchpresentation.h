@@ -150,6 +150,9 @@ public:
     // The debug-draw frames set to clear themselves are emptied before each frame.
     void DebugRenderFrame() override;
     void CameraUpdate(float dt, bool paused) override;
+    // The effects measure their level of detail from the current camera's position.
+    bool HasEffectsListener() const override;
+    void EffectsListenerCamera() override;
 
     const Counts& GetCounts() const { return m_counts; }
     // Summary lines "topic: ..." joined by newlines: "camera: follows squad 3", "key events:

@@ -115,7 +115,8 @@ std::unique_ptr<InitList::Entry> InitDebugRender();
 std::unique_ptr<InitList::Entry> InitFonts();
 // "Cursor": the cursor manager.
 std::unique_ptr<InitList::Entry> InitCursor();
-// "Special FX": the effects manager over "Data:ART\FX\".
+// "Special FX": the effects manager over "Data:ART\FX\"; fails when the fallback effect
+// "badfx_empty" does not load ("FX Manager -- unable to load 'BADFX' - aborting!").
 std::unique_ptr<InitList::Entry> InitFX();
 // "Debug Console": the developer console with the engine settings' "consoleKey" and
 // "consoleFont"; without them the program runs without a console.

@@ -279,9 +279,22 @@ bool LoadCursorManager()
     return CursorManager::Create();
 }
 
+// The effects over "Data:ART\FX\" (fails, with the reason traced, without the fallback
+// effect); the level-of-detail tables in use are traced, one line per density level.
 bool LoadFX()
 {
-    return FXManager::Create("Data:ART\\FX\\");
+    if (!FXManager::Startup("Data:ART\\FX\\", false, false, nullptr))
+    {
+        return false;
+    }
+    const FXLodTables& tables = FXManager::Instance()->GetLodTables();
+    for (size_t level = 0; level < static_cast<size_t>(FXLodTables::kLevels); ++level)
+    {
+        dbTracef("FX -- density %d: near %d, far %d, render limit %d, object limit %d, max LOD %d",
+                 static_cast<int>(level), tables.nearDistance[level], tables.farDistance[level],
+                 tables.renderLimit[level], tables.objectLimit[level], tables.maxLevel[level]);
+    }
+    return true;
 }
 
 class ConsoleStep : public InitList::Entry
@@ -450,7 +463,7 @@ std::unique_ptr<InitList::Entry> InitCursor()
 
 std::unique_ptr<InitList::Entry> InitFX()
 {
-    return std::make_unique<FunctionStep<&LoadFX, &FXManager::Destroy>>();
+    return std::make_unique<FunctionStep<&LoadFX, &FXManager::Shutdown>>();
 }
 
 std::unique_ptr<InitList::Entry> InitConsole()
