@@ -1,5 +1,7 @@
 -- Effect textures: fragments for the effects' texture pack (one colour each, exact in 5:6:5)
--- and the pack's default fragment, which shows nothing.
+-- and the pack's default fragment, which shows nothing (committed as
+-- data/GameAssets/Data/art/fx/fx_invisible.dds, where the program finds it; a test keeps the two
+-- equal).
 local function fragment(name, colour)
     return {
         file = "art/fx/frag_" .. name .. ".dds",

@@ -17,3 +17,9 @@ add_test(NAME fxmake.check_samples
 add_test(NAME fxmake.refuses_a_missing_folder
   COMMAND fxmake --check "${CMAKE_CURRENT_BINARY_DIR}/no_such_effects")
 set_tests_properties(fxmake.refuses_a_missing_folder PROPERTIES WILL_FAIL TRUE)
+# The effects' texture pack falls back to "fx_invisible", which the program must find beside the
+# effect files: the committed copy is what texmake paints from data/texmake/fx.lua.
+add_test(NAME fxmake.invisible_texture_is_painted
+  COMMAND ${CMAKE_COMMAND} -E compare_files
+    "${AFL2_GENERATED_DATA}/art/fx/fx_invisible.dds"
+    "${PROJECT_SOURCE_DIR}/data/GameAssets/Data/art/fx/fx_invisible.dds")
