@@ -10,6 +10,7 @@
 #include "engine/debug/content.h"
 #include "engine/filesystem/ramstream.h"
 #include "engine/memory/mempool.h"
+#include "shared/fx/effectbytes.h"
 #include "shared/fx/fxbase.h"
 #include "shared/fx/fxproperties.h"
 #include "shared/fx/fxreflect.h"
@@ -107,36 +108,9 @@ uint32_t BinKey()
 }
 
 // Hand-made files, value by value, little-endian.
-class Bytes
+class Bytes : public fxtest::EffectBytes<Bytes>
 {
 public:
-    Bytes& U8(uint8_t v)
-    {
-        data.push_back(v);
-        return *this;
-    }
-    Bytes& U32(uint32_t v)
-    {
-        for (int i = 0; i < 4; ++i) data.push_back(static_cast<uint8_t>(v >> (8 * i)));
-        return *this;
-    }
-    Bytes& F32(float v)
-    {
-        uint32_t bits = 0;
-        std::memcpy(&bits, &v, sizeof(bits));
-        return U32(bits);
-    }
-    Bytes& Str(const std::string& s)
-    {
-        U32(static_cast<uint32_t>(s.size()));
-        data.insert(data.end(), s.begin(), s.end());
-        return *this;
-    }
-    // Untagged stream header, magic, version and no tables.
-    Bytes& Header(uint32_t version, uint32_t tables = 0)
-    {
-        return U8(0).U32(0).U32(fx::kBinaryEffectMagic).U32(version).U32(tables);
-    }
     // A BinEffect body with every field at its plain value; the mode as given.
     Bytes& Body(bool modeAsName, const std::string& modeName = "", uint32_t modeIndex = 0)
     {
@@ -148,7 +122,6 @@ public:
         U32(7).F32(2.5f).U8(0xFF).U8(9).Str("hi").U32(0).U32(3).F32(0.5f);
         return U32(0).U8(0).U32(0);  // no owned object, an empty reference
     }
-    std::vector<uint8_t> data;
 };
 
 BinEffect* Read(const std::vector<uint8_t>& bytes, const char* source = "test")

@@ -9,6 +9,7 @@
 
 #include "engine/filesystem/ramstream.h"
 #include "shared/fx/bytestream.h"
+#include "shared/fx/effectbytes.h"
 #include "shared/fx/fxbase.h"
 #include "shared/fx/fxreflect.h"
 
@@ -65,39 +66,11 @@ std::vector<int32_t> Entries(const Reflect::DataAccessNameSet& field, const void
     return values;
 }
 
-class Bytes
+class Bytes : public fxtest::EffectBytes<Bytes>
 {
 public:
-    Bytes& U8(uint8_t v)
-    {
-        data.push_back(v);
-        return *this;
-    }
-    Bytes& U32(uint32_t v)
-    {
-        for (int i = 0; i < 4; ++i) data.push_back(static_cast<uint8_t>(v >> (8 * i)));
-        return *this;
-    }
-    Bytes& Str(const std::string& s)
-    {
-        U32(static_cast<uint32_t>(s.size()));
-        data.insert(data.end(), s.begin(), s.end());
-        return *this;
-    }
-    Bytes& Tag(const char* name, uint32_t width)
-    {
-        const size_t at = data.size();
-        data.resize(at + width, 0);
-        std::memcpy(data.data() + at, name, std::min<size_t>(std::strlen(name), width - 1));
-        return *this;
-    }
     // Untagged header, version 4, no tables; then the root's class key.
-    Bytes& Root()
-    {
-        U8(0).U32(0).U32(fx::kBinaryEffectMagic).U32(4).U32(0);
-        return U32(Reflect::ClassFactoryKey("LayeredEffect"));
-    }
-    std::vector<uint8_t> data;
+    Bytes& Root() { return Header(4).U32(Reflect::ClassFactoryKey("LayeredEffect")); }
 };
 
 LayeredEffect* Read(const std::vector<uint8_t>& bytes)
