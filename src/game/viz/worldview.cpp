@@ -19,6 +19,8 @@
 #include "game/viz/shadowdebug.h"
 #include "game/viz/worldviscontext.h"
 #include "shared/renderanim/atmospherestate.h"
+#include "shared/renderanim/rainparticles.h"
+#include "shared/renderanim/rainsplashmaker.h"
 
 namespace
 {
@@ -433,11 +435,27 @@ void WorldView::Render(Viz::ViewRenderLists& lists)
         device->ClearTargets(kClearAll, kClearColour, 1.0f, 0);
     }
 
+    // The splashes that wait for a surface are queued before the ground and the objects are
+    // drawn (they place them); the splashes and the streaks are drawn after them.
+    ra::RainSplashMaker* splashes =
+        data.context != nullptr ? data.context->GetRainSplashes() : nullptr;
+    if (splashes != nullptr)
+    {
+        splashes->PrepareFrame(camera);
+    }
     static const Dictionary::Key kMinimal = Dictionary::Instance().GetKey("minimal");
     RenderLists(g_minimalShading ? kMinimal : Dictionary::Key(), lists, this, &data.renderContext);
     // The units' and props' models, lit, in their team paint.
     DrawAnimatorVisualModels(lists.animatorVisuals, g_minimalShading ? &kMinimal : nullptr,
                              &data.modelLighting);
+    if (splashes != nullptr)
+    {
+        splashes->Render(camera);
+    }
+    if (ra::RainParticles* rain = data.context != nullptr ? data.context->GetRain() : nullptr)
+    {
+        rain->Render(data.context->GetAtmosphere(), camera);
+    }
     data.lastVisualsDrawn = static_cast<int32_t>(CountObjects(lists));
     StatGraph::ChannelSubmit(data.objectStat, static_cast<float>(data.lastVisualsDrawn));
 }

@@ -399,8 +399,7 @@ shaders = {
         variables = {
             { name = "diffuseTex", type = 9, mode = 1 },
             { name = "RainParticleOffsets", type = 3, mode = 1, count = 4 },
-            { name = "RainParticleUVs", type = 3, mode = 1, count = 4,
-              default = { 0, 1, 0, 0, 1, 1, 1, 0 } },
+            { name = "RainParticleUVs", type = 3, mode = 1, count = 4 },
             { name = "RainEmitterVolumeSize", type = 4, mode = 1, default = { 20, 2, 20 } },
             { name = "RainHalfEmitterVolumeSize", type = 4, mode = 1, default = { 10, 1, 10 } },
             { name = "RainTileFractionalPart", type = 3, mode = 1 },
