@@ -14,9 +14,11 @@
 #include "engine/util/dictionary.h"
 #include "engine/util/statgraph.h"
 #include "engine/util/systemconfig.h"
+#include "game/viz/rainsplashground.h"
 #include "game/viz/screenoverlays.h"
 #include "game/viz/shaderstats.h"
 #include "game/viz/shadowdebug.h"
+#include "game/viz/terrainvisual.h"
 #include "game/viz/worldviscontext.h"
 #include "shared/renderanim/atmospherestate.h"
 #include "shared/renderanim/rainparticles.h"
@@ -439,12 +441,20 @@ void WorldView::Render(Viz::ViewRenderLists& lists)
     // drawn (they place them); the splashes and the streaks are drawn after them.
     ra::RainSplashMaker* splashes =
         data.context != nullptr ? data.context->GetRainSplashes() : nullptr;
+    RainSplashGround* ground = nullptr;
     if (splashes != nullptr)
     {
         splashes->PrepareFrame(camera);
+        ground = data.context->GetRainSplashGround();
+        ground->Refresh();
+        TerrainVisual::SetRainSplashPlacement(ground);
     }
     static const Dictionary::Key kMinimal = Dictionary::Instance().GetKey("minimal");
     RenderLists(g_minimalShading ? kMinimal : Dictionary::Key(), lists, this, &data.renderContext);
+    if (ground != nullptr)
+    {
+        TerrainVisual::SetRainSplashPlacement(nullptr);
+    }
     // The units' and props' models, lit, in their team paint.
     DrawAnimatorVisualModels(lists.animatorVisuals, g_minimalShading ? &kMinimal : nullptr,
                              &data.modelLighting);

@@ -1,5 +1,6 @@
 #include "game/viz/worldviscontext.h"
 
+#include "game/viz/rainsplashground.h"
 #include "game/viz/screenoverlays.h"
 #include "shared/renderanim/atmospherestate.h"
 #include "shared/renderanim/cameramanager.h"
@@ -9,13 +10,15 @@
 WorldVisContext::WorldVisContext()
     : m_overlays(std::make_unique<ScreenOverlays>()),
       m_rain(std::make_unique<ra::RainParticles>(m_random)),
-      m_splashes(std::make_unique<ra::RainSplashMaker>(m_random))
+      m_splashes(std::make_unique<ra::RainSplashMaker>(m_random)),
+      m_splashGround(std::make_unique<RainSplashGround>(*m_splashes))
 {
 }
 
 WorldVisContext::~WorldVisContext()
 {
     // The terrain is the simulation world's; the atmosphere stops being current with it.
+    m_splashGround.reset();
     m_splashes.reset();
     m_rain.reset();
     m_overlays.reset();

@@ -35,6 +35,7 @@ namespace Dirt
 {
 class HeightMirror;
 }  // namespace Dirt
+class RainSplashGround;
 class ScreenOverlays;
 
 class GiantShadowMap
@@ -107,6 +108,8 @@ public:
     // the presentation generator they draw from (never the simulation's stream).
     ra::RainParticles* GetRain() const { return m_rain.get(); }
     ra::RainSplashMaker* GetRainSplashes() const { return m_splashes.get(); }
+    // The splashes' queue as the ground's world pass lands them.
+    RainSplashGround* GetRainSplashGround() const { return m_splashGround.get(); }
     Random& GetPresentationRandom() { return m_random; }
     // Once a frame, dt 0 while the game clock stands: the streaks, then the splashes.
     void UpdateRain(float dt);
@@ -135,4 +138,5 @@ private:
     Random m_random{0x7261696Eu};
     std::unique_ptr<ra::RainParticles> m_rain;
     std::unique_ptr<ra::RainSplashMaker> m_splashes;
+    std::unique_ptr<RainSplashGround> m_splashGround;
 };
