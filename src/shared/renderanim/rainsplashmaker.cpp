@@ -889,7 +889,7 @@ SplashEffect FallbackEffect()
     SplashEffect effect;
     effect.name = Key("badSplashFX");
     SplashEffectPart& part = effect.parts[0];
-    part.texture = Key("BadSplashFX");
+    part.texture = Key("BadSplashFX.tga");
     part.endSize = {1.0f, 1.0f};
     part.sizeDelta = {1.0f, 1.0f};
     part.valid = true;
@@ -1150,7 +1150,7 @@ void RainSplashMaker::BuildTexturePack()
             }
             char name[260];
             std::snprintf(name, sizeof name, "%s%s%s", "data:", data.texturesPath.c_str(), texture);
-            part.packIndex = data.pack->AcquireFragment(name, 0, 0, false);
+            part.packIndex = data.pack->AcquireFragment(name, 0, 0, true);
         }
     }
     data.pack->CommitPending();

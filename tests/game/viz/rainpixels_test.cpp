@@ -12,17 +12,21 @@
 #include "engine/prismel/device.h"
 #include "engine/prismel/offscreenstart.h"
 #include "engine/prismel/vertexbuffer.h"
+#include "engine/util/resource/warehouse.h"
 #include "game/viz/worldview.h"
 #include "game/viz/worldviscontext.h"
 #include "shared/renderanim/atmospherestate.h"
 #include "shared/renderanim/lightmanager.h"
+#include "shared/renderanim/rainmaterial.h"
 #include "shared/renderanim/rainparticles.h"
 #include "shared/renderanim/rainsplashmaker.h"
+#include "shared/renderanim/renderanim.h"
 
 namespace
 {
 constexpr int32_t kSide = 128;
 constexpr const char* kDataSource = "rain-pixels-data";
+constexpr const char* kGeneratedSource = "rain-pixels-generated";
 
 class RainPixelsTest : public ::testing::Test
 {
@@ -33,6 +37,7 @@ protected:
         ASSERT_NE(root, nullptr);
         ASSERT_TRUE(fs::FilePath::AddAlias("DATA", kDataSource,
                                            std::string(root) + "/data/GameAssets/Data", 0));
+        ASSERT_TRUE(fs::FilePath::AddAlias("DATA", kGeneratedSource, AFL2_GENERATED_DATA, 1));
         std::string reason;
         if (!pm::StartOffscreenDevice(true, kSide, kSide, reason))
         {
@@ -42,7 +47,9 @@ protected:
             }
             FAIL() << reason;
         }
-        ASSERT_TRUE(LightManager::Create());
+        // The render-animation module: the texture loaders the splash page packs through, and
+        // the light manager.
+        ASSERT_TRUE(ra::Startup("Data:"));
         context = std::make_unique<WorldVisContext>();
         auto atmosphere = std::make_unique<ra::Atmosphere>();
         ra::WeatherSettings& weather = atmosphere->GetData().weather;
@@ -53,6 +60,7 @@ protected:
         weather.streakLength = 0.5f;
         weather.splashRate = 50.0f;
         weather.splashLifetime = 30.0f;
+        atmosphere->SetRainTexture("rain_streak.tga");
         context->SetAtmosphere(std::move(atmosphere));
         // A camera 2 units above the ground looking along +z, a little down.
         Math::Matrix4f transform;
@@ -76,8 +84,10 @@ protected:
     {
         view.reset();
         context.reset();
-        LightManager::Destroy();
+        Inv::Warehouse::Instance().Flush();
+        ra::Shutdown();
         pm::Device::Shutdown();
+        fs::FilePath::RemoveAlias("DATA", kGeneratedSource);
         fs::FilePath::RemoveAlias("DATA", kDataSource);
     }
     ra::WeatherSettings& Weather() { return context->GetAtmosphere()->GetData().weather; }
@@ -111,8 +121,12 @@ protected:
 
 TEST_F(RainPixelsTest, StreaksChangeTheFrameAndSplashesLieOnTheNearGround)
 {
-    ASSERT_GT(context->GetRainSplashes()->GetEffects().size(), 1u)
-        << "the splash configuration loads";
+    ra::RainSplashMaker& maker = *context->GetRainSplashes();
+    ASSERT_GT(maker.GetEffects().size(), 1u) << "the splash configuration loads";
+    ASSERT_NE(maker.GetMaterial(), nullptr);
+    EXPECT_NE(maker.GetMaterial()->GetTexture(), maker.GetMaterial()->GetDefaultTexture())
+        << "the splash page holds the splash sheet";
+    EXPECT_NE(context->GetAtmosphere()->GetData().rainTexture, nullptr) << "the streak loads";
     for (int i = 0; i < 10; ++i)
     {
         context->UpdateRain(0.05f);

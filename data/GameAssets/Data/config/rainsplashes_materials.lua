@@ -13,18 +13,18 @@ SplashEffects = {
     {
         name = "splash_ground",
         billboard = {
-            texture = "splash_ring.png", startSize = { 0.1, 0.1 }, endSize = { 0.5, 0.3 },
+            texture = "splash_ring.tga", startSize = { 0.1, 0.1 }, endSize = { 0.5, 0.3 },
             uvTiles = { 2, 2 }, surfaceOffset = 0.05, startAlpha = 1, endAlpha = 0,
         },
         followsurface = {
-            texture = "splash_ring.png", startSize = { 0.2, 0.2 }, endSize = { 0.8, 0.8 },
+            texture = "splash_ring.tga", startSize = { 0.2, 0.2 }, endSize = { 0.8, 0.8 },
             uvTiles = { 2, 2 }, surfaceOffset = 0.01, startAlpha = 0.8, endAlpha = 0,
         },
     },
     {
         name = "splash_water",
         followsurface = {
-            texture = "splash_ring.png", startSize = { 0.3, 0.3 }, endSize = { 1.2, 1.2 },
+            texture = "splash_ring.tga", startSize = { 0.3, 0.3 }, endSize = { 1.2, 1.2 },
             uvTiles = { 2, 2 }, surfaceOffset = 0.01, startAlpha = 1, endAlpha = 0,
         },
     },
