@@ -1,5 +1,6 @@
 #include "game/viz/worldviscontext.h"
 
+#include "game/simvis/materialmanager.h"
 #include "game/viz/rainsplashground.h"
 #include "game/viz/screenoverlays.h"
 #include "shared/renderanim/atmospherestate.h"
@@ -13,11 +14,21 @@ WorldVisContext::WorldVisContext()
       m_splashes(std::make_unique<ra::RainSplashMaker>(m_random)),
       m_splashGround(std::make_unique<RainSplashGround>(*m_splashes))
 {
+    // The animator visuals' materials reach the splashes through the material manager.
+    if (MaterialManager* materials = MaterialManager::Instance())
+    {
+        materials->SetRainSplashMaker(m_splashes.get());
+    }
 }
 
 WorldVisContext::~WorldVisContext()
 {
     // The terrain is the simulation world's; the atmosphere stops being current with it.
+    MaterialManager* materials = MaterialManager::Instance();
+    if (materials != nullptr && materials->GetRainSplashMaker() == m_splashes.get())
+    {
+        materials->SetRainSplashMaker(nullptr);
+    }
     m_splashGround.reset();
     m_splashes.reset();
     m_rain.reset();

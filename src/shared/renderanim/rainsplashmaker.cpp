@@ -1645,6 +1645,15 @@ bool RainSplashMaker::IsRainWeather() const
     const size_t index = static_cast<size_t>(std::max(data.weatherTypeIndex, 0));
     return index < data.weatherTypes.size() && data.weatherTypes[index].countsAsRain;
 }
+int32_t RainSplashMaker::ClassifyRain(float x) const
+{
+    const WeatherSettings* weather = m_data->Weather();
+    if (weather == nullptr || !IsRainWeather() || weather->rainRate == 0.0f)
+    {
+        return 0;
+    }
+    return x > weather->rainRate ? 1 : 2;
+}
 const pm::VertexBuffer* RainSplashMaker::GetVertexSet() const
 {
     return m_data->vertices.get();

@@ -180,6 +180,10 @@ public:
     size_t GetReceiverCount() const;
     // Whether the current weather counts for the "RainIntensity" sound control.
     bool IsRainWeather() const;
+    // The "RainIntensity" value for a level x: 0 when the weather does not count as rain or
+    // its rain rate is 0 (or no atmosphere is set); else 1 when x is above the rain rate, 2
+    // otherwise.
+    int32_t ClassifyRain(float x) const;
     // The sets of the draw (null while inactive) and what the last Render wrote.
     const pm::VertexBuffer* GetVertexSet() const;
     const pm::IndexBuffer* GetIndexSet() const;

@@ -12,6 +12,7 @@
 #include "engine/prismel/vertexbuffer.h"
 #include "engine/util/random.h"
 #include "engine/util/runtimestruct.h"
+#include "engine/util/systemconfig.h"
 #include "shared/renderanim/atmospherestate.h"
 #include "shared/renderanim/lightmanager.h"
 
@@ -402,6 +403,56 @@ TEST_F(RainSplashMakerTest, UnknownWeatherSpawnsNothingAndDrops)
     maker->Update(0.05f);
     EXPECT_EQ(maker->GetWeatherTypeIndex(), 2);
     EXPECT_FALSE(maker->IsRainWeather());  // rain2 does not count for the sound control
+}
+
+// The weather types of the file say which weathers count for the sound control.
+TEST_F(RainSplashMakerTest, RainIntensityFollowsTheWeatherTypesOfTheFile)
+{
+    struct Case
+    {
+        const char* weather;
+        float rainRate;
+        float x;
+        int32_t expected;
+    };
+    const Case cases[] = {{"rain1", 10.0f, 20.0f, 1},
+                          {"rain1", 10.0f, 5.0f, 2},
+                          {"rain1", 0.0f, 5.0f, 0},
+                          {"rain2", 10.0f, 5.0f, 0},
+                          {"snow", 10.0f, 5.0f, 0}};
+    for (const Case& c : cases)
+    {
+        Weather().weatherType = c.weather;
+        Weather().rainRate = c.rainRate;
+        maker->Update(0.01f);
+        EXPECT_EQ(maker->ClassifyRain(c.x), c.expected) << c.weather << " " << c.x;
+    }
+    maker->SetAtmosphere(nullptr);
+    EXPECT_EQ(maker->ClassifyRain(5.0f), 0);
+}
+
+// "RainDetail" reaches the maker through its settings callback.
+TEST(RainSplashMakerSettings, TheSettingReleasesAndRebuilds)
+{
+    SystemConfig::Initialize();
+    const Dictionary::Key detail = K("RainDetail");
+    SystemConfig::Instance().SetSetting(detail, 1);
+    Random random(5);
+    ASSERT_TRUE(LightManager::Create());
+    {
+        ra::RainSplashMaker maker(random, WriteConfig(kConfig));
+        EXPECT_EQ(maker.GetRainDetail(), 1);
+        EXPECT_EQ(maker.GetVertexSet(), nullptr);
+        SystemConfig::Instance().SetSetting(detail, 2);
+        EXPECT_EQ(maker.GetRainDetail(), 2);
+        EXPECT_NE(maker.GetVertexSet(), nullptr);
+        EXPECT_EQ(maker.GetEffects().size(), 3u);
+        SystemConfig::Instance().SetSetting(detail, 1);
+        EXPECT_EQ(maker.GetVertexSet(), nullptr);
+    }
+    SystemConfig::Instance().SetSetting(detail, 3);  // no maker listens any more
+    LightManager::Destroy();
+    SystemConfig::Shutdown();
 }
 
 TEST_F(RainSplashMakerTest, GridQueryAcrossTheTileEdgeVisitsBothSides)
