@@ -21,6 +21,7 @@
 #include "shared/renderanim/atmospherestate.h"
 #include "shared/renderanim/lightmanager.h"
 #include "shared/renderanim/rainmaterial.h"
+#include "shared/renderanim/textureconfig.h"
 #include "shared/renderanim/texturepack.h"
 #include "shared/renderanim/texturepackpagedesc.h"
 
@@ -1130,12 +1131,18 @@ void RainSplashMaker::BuildTexturePack()
 {
     Data& data = *m_data;
     data.pack.reset();
-    const int32_t side = data.texturePackSize;
+    // The page shrinks with the texture detail: the configuration's global reduction, else
+    // its rule for the textures' folder.
+    const int32_t reduction =
+        std::clamp(MipDropForName(NormaliseTexturePath(data.texturesPath),
+                                  TextureConfig::kTypeOther, GetTextureConfig()),
+                   0, 12);
+    const int32_t side = std::max(data.texturePackSize >> reduction, 1);
     TexturePackPageDesc desc;
     TexturePackPageDesc::Entry entry;
     entry.name = "Rain Splashes Texture";
-    entry.width = side;
-    entry.height = side;
+    entry.width = static_cast<uint32_t>(side);
+    entry.height = static_cast<uint32_t>(side);
     entry.texelType = pm::Texture::kTexelColour32Alpha;
     desc.Init({entry}, false, true, 0, false, false, 0, 1, data.texturesPath.c_str(), nullptr, 0);
     data.pack = std::make_unique<TexturePack>("Rain Splashes Pack", desc);
@@ -1665,6 +1672,13 @@ const pm::IndexBuffer* RainSplashMaker::GetIndexSet() const
 int32_t RainSplashMaker::GetLastVertexCount() const
 {
     return m_data->lastVertexCount;
+}
+int32_t RainSplashMaker::GetTexturePackSide() const
+{
+    const TexturePack* pack = m_data->pack.get();
+    return pack != nullptr && !pack->GetDesc().entries.empty()
+               ? static_cast<int32_t>(pack->GetDesc().entries[0].width)
+               : 0;
 }
 const RainSplashMaterial* RainSplashMaker::GetMaterial() const
 {

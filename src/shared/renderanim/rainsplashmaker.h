@@ -177,6 +177,9 @@ public:
     float GetSurfaceOffset() const;
     int32_t GetSplashesPerObjectBase() const;
     int32_t GetTexturePackSize() const;
+    // The side of the splash page as built (the size reduced by the texture detail); 0 without
+    // a page.
+    int32_t GetTexturePackSide() const;
     size_t GetReceiverCount() const;
     // Whether the current weather counts for the "RainIntensity" sound control.
     bool IsRainWeather() const;

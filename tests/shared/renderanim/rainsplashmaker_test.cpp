@@ -15,6 +15,7 @@
 #include "engine/util/systemconfig.h"
 #include "shared/renderanim/atmospherestate.h"
 #include "shared/renderanim/lightmanager.h"
+#include "shared/renderanim/textureconfig.h"
 
 namespace
 {
@@ -381,6 +382,24 @@ TEST_F(RainSplashMakerTest, BrokenFilesKeepWhatWasLoaded)
     missing.SetAtmosphere(&atmosphere);
     missing.Update(0.05f);
     EXPECT_TRUE(missing.GetSplashes().empty());
+}
+
+// The splash page follows the texture detail: 1024 gives 1024, 512, 256 ...
+TEST_F(RainSplashMakerTest, ThePageShrinksWithTheTextureDetail)
+{
+    const std::string tail = std::string(R"(SplashEffects = { { name = "fx",
+        billboard = { texture = "a", endSize = { 1, 1 } } } })") +
+                             kTail;
+    ASSERT_TRUE(maker->LoadConfigurationText("TexturePackSize = 1024\n" + tail));
+    EXPECT_EQ(maker->GetTexturePackSide(), 1024);  // no texture configuration
+    ra::CreateTextureConfig(::testing::TempDir().c_str());
+    for (const int32_t drop : {0, 1, 2})
+    {
+        ra::SetMipDropOverride(drop);
+        maker->BuildTexturePack();
+        EXPECT_EQ(maker->GetTexturePackSide(), 1024 >> drop) << drop;
+    }
+    ra::DestroyTextureConfig();
 }
 
 TEST_F(RainSplashMakerTest, UnknownWeatherSpawnsNothingAndDrops)
