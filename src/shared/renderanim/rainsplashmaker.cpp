@@ -42,6 +42,7 @@ constexpr float kCornerUV[4][2] = {{0.0f, 1.0f}, {0.0f, 0.0f}, {1.0f, 1.0f}, {1.
 constexpr float kCornerXY[4][2] = {{-0.5f, -0.5f}, {-0.5f, 0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}};
 constexpr int32_t kMaxMappedNames = 7;
 constexpr size_t kMaxListEntries = 4096;  // entries read from one list of the file
+constexpr float kMaxUVTiles = 256.0f;
 
 Dictionary::Key Key(const char* text)
 {
@@ -594,7 +595,8 @@ void RainSplashMaker::Spawn(float dt)
 
     const float countF =
         rate - data.Rand01() * kSpawnVariationScale * weather->spawnCountVariation * rate;
-    const int32_t count = countF >= 1.0f ? static_cast<int32_t>(std::min(countF, 1.0e6f)) : 0;
+    // Bounded before the conversion: a ring of 4096 takes no more than a few rounds a tick.
+    const int32_t count = countF >= 1.0f ? static_cast<int32_t>(std::min(countF, 65536.0f)) : 0;
     const int32_t half = count / 2;
     size_t nextProbe = 0;
     for (int32_t remaining = count; remaining >= 1 && data.cap > 0; --remaining)
@@ -915,8 +917,9 @@ SplashEffectPart ReadPart(Velloc& lua, const char* name)
     const bool hasEnd = ReadPair(lua, "endSize", part.endSize.x, part.endSize.y);
     ReadPair(lua, "startSize", part.startSize.x, part.startSize.y);
     ReadPair(lua, "uvTiles", part.uvTiles.x, part.uvTiles.y);
-    part.uvTiles.x = std::max(part.uvTiles.x, 1.0f);
-    part.uvTiles.y = std::max(part.uvTiles.y, 1.0f);
+    // At least one sub-image; at most kMaxUVTiles, so a picked column stays an integer.
+    part.uvTiles.x = std::clamp(part.uvTiles.x, 1.0f, kMaxUVTiles);
+    part.uvTiles.y = std::clamp(part.uvTiles.y, 1.0f, kMaxUVTiles);
     ReadFloat(lua, "surfaceOffset", part.surfaceOffset);
     ReadFloat(lua, "startAlpha", part.startAlpha);
     ReadFloat(lua, "endAlpha", part.endAlpha);
