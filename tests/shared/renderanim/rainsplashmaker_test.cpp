@@ -15,6 +15,7 @@
 #include "engine/util/systemconfig.h"
 #include "shared/renderanim/atmospherestate.h"
 #include "shared/renderanim/lightmanager.h"
+#include "shared/renderanim/rainsplashmesh.h"
 #include "shared/renderanim/textureconfig.h"
 
 namespace
@@ -618,6 +619,64 @@ TEST_F(RainSplashMakerTest, SplashesPerObjectScalesWithLifetime)
     EXPECT_EQ(maker->GetSplashesPerObject(), 15);
     Weather().splashLifetime = -1.0f;
     EXPECT_EQ(maker->GetSplashesPerObject(), 0);
+}
+
+// A roof at height 3 over x, z in 0 .. 8: the splashes queued over it land on it, and the
+// object asks for more through probes, then waits for its countdown.
+TEST_F(RainSplashMakerTest, AMeshObjectTakesThePendingSplashesUnderItsBox)
+{
+    maker->SetRainDetail(3);
+    Weather().splashRate = 400.0f;
+    maker->Update(0.05f);
+    maker->PrepareFrame(CameraAt(0.0f, -32.0f));
+    auto* record = new ra::SplashMeshRecord;
+    record->hasSamples = true;
+    record->factorUsed = maker->GetRequestedParticlesPerObjectFactor();
+    ra::SplashSampleRecord roof;
+    roof.coveredArea = 64.0f;
+    for (int i = 0; i < 16; ++i)
+    {
+        roof.points.push_back({{0.5f * static_cast<float>(i), 0.0f, 4.0f}, {0.0f, 1.0f, 0.0f}});
+    }
+    ra::AddMeshSplashSample(*record, 0, 0, roof);
+    maker->SetMeshRecord(K("roof"), record);
+
+    ra::MeshSplashRequest request;
+    request.meshResource = K("roof");
+    request.material = K("grass");
+    request.world.m[3][1] = 3.0f;
+    request.worldBox = {{0.0f, 3.0f, 0.0f}, {8.0f, 3.0f, 8.0f}};
+    request.cameraDistance = 10.0f;
+    size_t under = 0;
+    for (uint32_t i = 0; i < maker->GetPendingCount(); ++i)
+    {
+        const float* p = maker->GetPendingPosition(i);
+        under += p[0] >= 0.0f && p[0] <= 8.0f && p[2] >= 0.0f && p[2] <= 8.0f ? 1 : 0;
+    }
+    ASSERT_GT(under, 0u);
+    ra::MeshSplashState state;
+    EXPECT_EQ(ra::PlaceRainSplashesOnMesh(*maker, request, state), static_cast<int32_t>(under));
+    size_t onRoof = 0;
+    for (const ra::Splash& s : maker->GetSplashes())
+    {
+        onRoof += s.position.y == 3.0f && s.effect == 1 ? 1 : 0;
+    }
+    EXPECT_EQ(onRoof, under);
+    EXPECT_EQ(maker->GetReceiverSampleCount(1), 16);
+    // 0.01 x 8 x 8 = 0.64 wanted: no probe while as many landed; none landed, a probe and
+    // then the countdown (10 x lifetime 1 - 16 / 2 = 2 frames).
+    EXPECT_EQ(maker->GetProbeCount(), 0u);
+    request.worldBox = {{100.0f, 3.0f, 100.0f}, {108.0f, 3.0f, 108.0f}};
+    EXPECT_EQ(ra::PlaceRainSplashesOnMesh(*maker, request, state), 0);
+    EXPECT_EQ(maker->GetProbeCount(), 1u);
+    EXPECT_EQ(state.countdown, 2);
+    ra::PlaceRainSplashesOnMesh(*maker, request, state);
+    EXPECT_EQ(maker->GetProbeCount(), 1u);
+    EXPECT_EQ(state.countdown, 1);
+    // Too far: nothing at all.
+    request.cameraDistance = 1000.0f;
+    EXPECT_EQ(ra::PlaceRainSplashesOnMesh(*maker, request, state), 0);
+    EXPECT_EQ(state.countdown, 1);
 }
 
 TEST(RainSplashSamples, CollectionReadsOnlyItsOwnMesh)
