@@ -754,6 +754,15 @@ void ReadAtmosphereFileBytes(const uint8_t* bytes, size_t size,
     chunky.PopChunk();
 }
 
+std::string AtmosphereFilePath(std::string_view name)
+{
+    if (name.find_first_of("/\\:.") != std::string_view::npos)
+    {
+        return std::string(name);
+    }
+    return "DATA:art/scenarios/atmospheres/" + std::string(name) + ".atmosphere";
+}
+
 bool LoadAtmosphereFile(const std::string& path, AtmosphereWorldVisuals* worldVisuals,
                         Atmosphere& atmosphere, AtmosphereLoadMask mask, bool apply,
                         std::string* error)

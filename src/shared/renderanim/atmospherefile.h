@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "shared/renderanim/atmospherestate.h"
 
@@ -76,6 +77,10 @@ std::unique_ptr<Atmosphere> ReadAtmosphere(fs::Chunky& chunky, AtmosphereWorldVi
 // "ATMO" 2004 named "Atmosphere" with every chunk; "VIZW" only when `worldVisuals` is given.
 void WriteAtmosphere(fs::Chunky& chunky, const Atmosphere& atmosphere,
                      const AtmosphereWorldVisuals* worldVisuals);
+
+// The path of a named sample atmosphere: "DATA:art/scenarios/atmospheres/<name>.atmosphere";
+// a name holding a folder or an extension is taken as a path as it is.
+std::string AtmosphereFilePath(std::string_view name);
 
 // A stand-alone file ("APRE" 1001 around "ATMO") into the atmosphere. False, the atmosphere
 // unchanged, when it cannot be opened or read; the reason is traced as
