@@ -754,6 +754,34 @@ void ReadAtmosphereFileBytes(const uint8_t* bytes, size_t size,
     chunky.PopChunk();
 }
 
+std::unique_ptr<Atmosphere> CloneAtmosphere(const Atmosphere& atmosphere)
+{
+    fs::RamStream stream;
+    stream.Open(4096);
+    {
+        fs::Chunky chunky(stream, fs::Chunky::kPlatformNative);
+        WriteAtmosphere(chunky, atmosphere, nullptr);
+    }
+    fs::RamStream input;
+    input.Attach(stream.GetBuffer(), stream.GetBufferLength());
+    fs::Chunky chunky(input, fs::Chunky::kPlatformNative);
+    auto copy = ReadAtmosphere(chunky, nullptr, atmosphereblock::kAll, false);
+    // The stored form leaves out what the blocks hold only in memory.
+    AtmosphereData& data = copy->GetData();
+    const AtmosphereData& from = atmosphere.GetData();
+    data.sun.enabled = from.sun.enabled;
+    data.ambient.enabled = from.ambient.enabled;
+    data.fog.enabled = from.fog.enabled;
+    data.fog.premultiplied = from.fog.premultiplied;
+    data.exposure.enabled = from.exposure.enabled;
+    data.sky.enabled = from.sky.enabled;
+    data.environmentMap.enabled = from.environmentMap.enabled;
+    data.weather.rainSwitch = from.weather.rainSwitch;
+    data.scatter.fogPremultipliedAlpha = from.fog.premultiplied;
+    data.scatterFlagApplied = from.fog.premultiplied;
+    return copy;
+}
+
 std::string AtmosphereFilePath(std::string_view name)
 {
     if (name.find_first_of("/\\:.") != std::string_view::npos)

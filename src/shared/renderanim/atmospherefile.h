@@ -78,6 +78,9 @@ std::unique_ptr<Atmosphere> ReadAtmosphere(fs::Chunky& chunky, AtmosphereWorldVi
 void WriteAtmosphere(fs::Chunky& chunky, const Atmosphere& atmosphere,
                      const AtmosphereWorldVisuals* worldVisuals);
 
+// A new atmosphere with the same blocks and light grid (through the stored form); not applied.
+std::unique_ptr<Atmosphere> CloneAtmosphere(const Atmosphere& atmosphere);
+
 // The path of a named sample atmosphere: "DATA:art/scenarios/atmospheres/<name>.atmosphere";
 // a name holding a folder or an extension is taken as a path as it is.
 std::string AtmosphereFilePath(std::string_view name);
