@@ -1,7 +1,9 @@
 #include "shared/renderanim/atmospherefile.h"
 
 #include <algorithm>
+#include <array>
 #include <cinttypes>
+#include <cstring>
 #include <exception>
 
 #include "engine/debug/trace.h"
@@ -535,14 +537,14 @@ std::unique_ptr<LightGridImpl> ReadLightGridChunk(fs::Chunky& chunky)
     const uint32_t count =
         ReadBoundedCount(chunky, kCellBytes, kMaxLightGridCells, "light grid cells");
     std::vector<LightGridCell> cells(count);
+    std::array<float, 30> stored{};
     for (LightGridCell& cell : cells)
     {
-        values.ReadArray(cell.leading.data(), cell.leading.size());
-        for (Math::Vector3f& c : cell.coefficients)
+        values.ReadArray(stored.data(), stored.size());
+        std::copy_n(stored.begin(), 3, cell.leading.begin());
+        for (size_t k = 0; k < cell.coefficients.size(); ++k)
         {
-            c.x = values.ReadFloat();
-            c.y = values.ReadFloat();
-            c.z = values.ReadFloat();
+            cell.coefficients[k] = {stored[3 + k * 3], stored[4 + k * 3], stored[5 + k * 3]};
         }
     }
     const float gridFloat = values.ReadFloat();
@@ -603,15 +605,37 @@ void WriteLightGridChunk(fs::Chunky& chunky, const LightGridImpl* grid)
     values.WriteFloat(grid->GetMinZ());
     values.WriteFloat(grid->GetMaxZ());
     values.WriteUInt32(static_cast<uint32_t>(grid->GetCells().size()));
+    // The cells' floats in one run, each stored as the adapter stores a float.
+    std::vector<float> stored;
+    stored.reserve(grid->GetCells().size() * 30);
     for (const LightGridCell& cell : grid->GetCells())
     {
-        values.WriteArray(cell.leading.data(), cell.leading.size());
+        stored.insert(stored.end(), cell.leading.begin(), cell.leading.end());
         for (const Math::Vector3f& c : cell.coefficients)
         {
-            values.WriteFloat(c.x);
-            values.WriteFloat(c.y);
-            values.WriteFloat(c.z);
+            stored.insert(stored.end(), {c.x, c.y, c.z});
         }
+    }
+    if (chunky.GetConverter() == nullptr)
+    {
+        std::vector<uint8_t> bytes(stored.size() * 4);
+        for (size_t i = 0; i < stored.size(); ++i)
+        {
+            uint32_t bits = 0;
+            std::memcpy(&bits, &stored[i], sizeof(bits));
+            for (size_t b = 0; b < 4; ++b)
+            {
+                bytes[i * 4 + b] = static_cast<uint8_t>(bits >> (8 * b));
+            }
+        }
+        if (!bytes.empty())
+        {
+            values.WriteBytes(bytes.data(), bytes.size());
+        }
+    }
+    else
+    {
+        values.WriteArray(stored.data(), stored.size());
     }
     values.WriteFloat(grid->GetGridFloat());
     values.WriteInt32(grid->GetColumns());
