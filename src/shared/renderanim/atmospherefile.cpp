@@ -709,9 +709,17 @@ void ReadAtmosphere(fs::Chunky& chunky, AtmosphereWorldVisuals* worldVisuals,
             // Without a target (a file read outside a world) the world's settings are passed.
             if (worldVisuals != nullptr)
             {
-                chunky.ReadFolderChunk(kVizw, 1000);
+                // The target reads the folder whole; one it refuses is passed over here.
+                const size_t depth = chunky.GetDepth();
                 worldVisuals->ReadVisualSettings(chunky);
-                chunky.PopChunk();
+                while (chunky.GetDepth() > depth)
+                {
+                    chunky.PopChunk();
+                }
+                if (chunky.PeekNextChunk(next) && next.GetId() == kVizw)
+                {
+                    chunky.SkipNextChunk();
+                }
             }
             else
             {

@@ -60,8 +60,10 @@ class AtmosphereWorldVisuals
 {
 public:
     virtual ~AtmosphereWorldVisuals() = default;
-    // Inside the open "VIZW" folder; false when nothing was taken over.
+    // The "VIZW" folder at the current position, entered and left by the reader; false when
+    // nothing was taken over (a refused folder is then passed over by the caller).
     virtual bool ReadVisualSettings(fs::Chunky& chunky) = 0;
+    // What lies inside "VIZW" (the caller opens and closes the folder).
     virtual bool WriteVisualSettings(fs::Chunky& chunky) const = 0;
 };
 

@@ -116,10 +116,16 @@ class Visuals : public ra::AtmosphereWorldVisuals
 public:
     bool ReadVisualSettings(fs::Chunky& chunky) override
     {
+        ++reads;
+        chunky.ReadFolderChunk("VIZW", 1000);
+        if (refuse)
+        {
+            return false;  // leaves the folder open: the caller passes it over
+        }
         chunky.ReadDataChunk("MAPA", 1000);
         value = chunky.GetAdapter().ReadInt32();
         chunky.PopChunk();
-        ++reads;
+        chunky.PopChunk();
         return true;
     }
     bool WriteVisualSettings(fs::Chunky& chunky) const override
@@ -131,6 +137,7 @@ public:
     }
     int32_t value = 0;
     int reads = 0;
+    bool refuse = false;
 };
 
 class AtmosphereFileTest : public ::testing::Test
@@ -431,10 +438,19 @@ TEST_F(AtmosphereFileTest, WorldVisualsTravelInTheirFolder)
     Visuals skipped;
     ReadFile(bytes, into, bit::kBlend & ~bit::kWorldVisuals, &skipped);
     EXPECT_EQ(skipped.reads, 0);
-    // Without a target, too, and the fog base height after it still reads.
+    // Without a target, too, and the fog base height after it still reads; so it does after
+    // a target that refuses its folder.
     ra::Atmosphere noTarget;
-    ReadFile(bytes, noTarget, bit::kAll, nullptr);
-    EXPECT_EQ(noTarget.GetData().fogLayerBaseHeight, 0.0f);
+    written.GetData().fogLayerBaseHeight = 6.0f;
+    const std::vector<uint8_t> withBase = FileBytes(written, &out);
+    ReadFile(withBase, noTarget, bit::kAll, nullptr);
+    EXPECT_EQ(noTarget.GetData().fogLayerBaseHeight, 6.0f);
+    Visuals refusing;
+    refusing.refuse = true;
+    ra::Atmosphere refused;
+    ReadFile(withBase, refused, bit::kAll, &refusing);
+    EXPECT_EQ(refusing.reads, 1);
+    EXPECT_EQ(refused.GetData().fogLayerBaseHeight, 6.0f);
 }
 
 TEST_F(AtmosphereFileTest, FoldersBelow2002AreRefused)
