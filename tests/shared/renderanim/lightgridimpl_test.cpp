@@ -245,3 +245,38 @@ TEST(LightGridImplTest, LightManagerSamplesTheAtmospheresGridForLitObjects)
     LightManager::Destroy();
     pm::ShaderGlobals::Reset();
 }
+
+// Where floating-point textures do not filter, a floating-point light map becomes an 8-bit copy
+// of itself; an 8-bit map, or a device that filters, keeps what it has.
+TEST(LightGridImplTest, AFloatLightMapIsCopiedToEightBitsWhereFloatsDoNotFilter)
+{
+    const auto grid = MakeGrid(2, 2, 4.0f);
+    ASSERT_TRUE(grid->CreateLightMapTarget(true));
+    const pm::Texture* map = grid->GetLightmapTexture();
+    ASSERT_NE(map, nullptr);
+    EXPECT_EQ(map->GetName(), "LightGrid lightmap texture");
+    EXPECT_EQ(map->GetFormat().width, 4);
+    EXPECT_EQ(map->GetFormat().height, 4);
+    EXPECT_EQ(map->GetFormat().texelType, pm::Texture::kTexelVector4f);
+    // One texel (1, 0.5, 0, 1), the rest zero.
+    std::vector<uint8_t> floats = map->GetBytes();
+    const float texel[4] = {1.0f, 0.5f, 0.0f, 1.0f};
+    std::memcpy(floats.data(), texel, sizeof(texel));
+    ASSERT_TRUE(const_cast<pm::Texture*>(map)->Upload(floats.data(), floats.size()));
+
+    grid->EnsureFilterableLightMap(true);
+    EXPECT_EQ(grid->GetLightmapTexture(), map);
+    grid->EnsureFilterableLightMap(false);
+    const pm::Texture* copy = grid->GetLightmapTexture();
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->GetFormat().texelType, pm::Texture::kTexelColour32Alpha);
+    uint32_t first = 0;
+    std::memcpy(&first, copy->GetBytes().data(), sizeof(first));
+    EXPECT_EQ(first, 0xFFFF8000u);
+    grid->EnsureFilterableLightMap(false);
+    EXPECT_EQ(grid->GetLightmapTexture(), copy);
+
+    // An empty rectangle makes no target.
+    LightGridImpl empty;
+    EXPECT_FALSE(empty.CreateLightMapTarget(false));
+}
