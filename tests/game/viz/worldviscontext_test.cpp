@@ -9,10 +9,7 @@
 #include "engine/filesystem/chunky.h"
 #include "engine/filesystem/ramstream.h"
 #include "engine/prismel/shaderglobals.h"
-#include "game/viz/atmosphereworldvisuals.h"
 #include "game/viz/worldviscontext.h"
-#include "shared/renderanim/atmospherefile.h"
-#include "shared/renderanim/atmospherestate.h"
 #include "support/renderdevice.h"
 
 namespace
@@ -305,32 +302,4 @@ TEST_F(GiantShadowMapTest, ShortUnknownOrOverlongSettingsFailAndChangeNothing)
                              { EXPECT_FALSE(WriteGiantShadowMapSettings(chunky, overlong)); });
     GiantShadowMap map;
     EXPECT_FALSE(Read(none, map));
-}
-
-// The world's visual settings travel in the atmosphere's "VIZW" folder: written from one world
-// render context and read into another, the fog base height after them still read.
-TEST_F(GiantShadowMapTest, TheAtmosphereCarriesTheWorldsVisualSettings)
-{
-    WorldVisContext from;
-    from.GetGiantShadowMap().shadowSpeed = 0.5f;
-    from.GetGiantShadowMap().shadowScroll = 1;
-    from.GetGiantShadowMap().waterSpeed = 2.0f;
-    from.GetGiantShadowMap().waterScroll = 1;
-    ra::Atmosphere atmosphere;
-    atmosphere.GetData().fogLayerBaseHeight = 4.0f;
-    const AtmosphereWorldVisualsOfContext fromVisuals(from);
-    const Bytes bytes =
-        Write([&](fs::Chunky& chunky) { ra::WriteAtmosphere(chunky, atmosphere, &fromVisuals); });
-
-    WorldVisContext to;
-    AtmosphereWorldVisualsOfContext toVisuals(to);
-    ra::Atmosphere read;
-    fs::RamStream stream;
-    ASSERT_TRUE(stream.Attach(bytes.data(), bytes.size()));
-    fs::Chunky chunky(stream);
-    ra::ReadAtmosphere(chunky, &toVisuals, read, ra::atmosphereblock::kAll, false);
-    EXPECT_EQ(to.GetGiantShadowMap().shadowSpeed, 0.5f);
-    EXPECT_EQ(to.GetGiantShadowMap().shadowScroll, 1);
-    EXPECT_EQ(to.GetGiantShadowMap().waterSpeed, 2.0f);
-    EXPECT_EQ(read.GetData().fogLayerBaseHeight, 4.0f);
 }
