@@ -1,14 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "atmospheredescription.h"
+#include "engine/filesystem/filepath.h"
 #include "engine/prismel/pngfile.h"
 #include "engine/util/wholefile.h"
 #include "shared/renderanim/atmospherefile.h"
 #include "shared/renderanim/atmospherestate.h"
 #include "shared/renderanim/lightgridimpl.h"
+#include "support/tracelines.h"
 
 namespace
 {
@@ -139,4 +142,35 @@ TEST(AtmosmakeTest, FaultyDescriptionsAreRefusedWithTheField)
         EXPECT_FALSE(atmosmake::ReadDescription(c.text, "case", atmosphere, error)) << c.text;
         EXPECT_NE(error.find(c.expected), std::string::npos) << c.text << ": " << error;
     }
+}
+
+// A committed file loads by its name under the data folder; a file that does not read is traced
+// with its path and reason, and the atmosphere keeps what it held.
+TEST(AtmosmakeTest, SampleFilesLoadAndBrokenOnesAreTraced)
+{
+    ASSERT_TRUE(fs::FilePath::AddAlias("DATA", "atmosmake-test", AFL2_SAMPLE_DATA, 0));
+    ASSERT_TRUE(fs::FilePath::AddAlias("ATMOTMP", "atmosmake-test", ::testing::TempDir(), 0));
+    std::string error;
+    const std::unique_ptr<ra::Atmosphere> rain = ra::LoadAtmosphereFile(
+        ra::AtmosphereFilePath("test_rain"), ra::atmosphereblock::kAll, false, &error);
+    ASSERT_NE(rain, nullptr) << error;
+    EXPECT_EQ(rain->GetData().weather.weatherType, "rain1");
+
+    std::vector<uint8_t> cut = Committed("ash_fields_day");
+    cut.resize(cut.size() / 2);
+    ASSERT_TRUE(util::WriteFileReplacing(::testing::TempDir() + "cut.atmosphere",
+                                         std::string(cut.begin(), cut.end()), error));
+    const std::string path = "ATMOTMP:cut.atmosphere";
+    ra::Atmosphere kept;
+    kept.GetData().sun.heading = 11.0f;
+    testsupport::TraceLines trace;
+    EXPECT_FALSE(
+        ra::LoadAtmosphereFile(path, nullptr, kept, ra::atmosphereblock::kAll, true, &error));
+    EXPECT_EQ(trace.Count("ATMOSPHERE -- Could not load '" + path + "': '"), 1u);
+    EXPECT_EQ(kept.GetData().sun.heading, 11.0f);
+    EXPECT_EQ(kept.GetLightGrid(), nullptr);
+    EXPECT_EQ(ra::LoadAtmosphereFile("ATMOTMP:none.atmosphere", ra::atmosphereblock::kAll, false),
+              nullptr);
+    fs::FilePath::RemoveAlias("ATMOTMP", "atmosmake-test");
+    fs::FilePath::RemoveAlias("DATA", "atmosmake-test");
 }
