@@ -10,6 +10,7 @@
 #include "engine/prismel/shaderglobals.h"
 #include "engine/prismel/texture.h"
 #include "engine/util/dictionary.h"
+#include "shared/renderanim/lightgridimpl.h"
 #include "shared/renderanim/lightmanager.h"
 #include "shared/renderanim/subsystemhelpers.h"
 #include "shared/renderanim/textureset.h"
@@ -127,6 +128,15 @@ void UploadScatterPicture(std::unique_ptr<pm::Texture>& texture, const char* nam
     std::memcpy(bytes.data(), picture.data(), bytes.size());
     texture->Upload(bytes.data(), bytes.size());
 }
+// The light manager forgets the grid when it is the one attached (before the grid goes).
+void DetachLightGrid(const LightGrid* grid)
+{
+    LightManager* manager = LightManager::Instance();
+    if (grid != nullptr && manager != nullptr && manager->GetLightGrid() == grid)
+    {
+        manager->SetLightGrid(nullptr);
+    }
+}
 }  // namespace
 
 AmbientSettings::AmbientSettings()
@@ -136,6 +146,21 @@ AmbientSettings::AmbientSettings()
 }
 
 AtmosphereData::~AtmosphereData() = default;
+
+const LightGridImpl* Atmosphere::GetLightGrid() const
+{
+    return m_data->lightGrid.get();
+}
+
+void Atmosphere::SetLightGrid(std::unique_ptr<LightGridImpl> grid)
+{
+    if (grid.get() == m_data->lightGrid.get())
+    {
+        return;
+    }
+    DetachLightGrid(m_data->lightGrid.get());
+    m_data->lightGrid = std::move(grid);
+}
 
 Atmosphere::Atmosphere() : m_data(std::make_unique<AtmosphereData>())
 {
@@ -151,6 +176,7 @@ Atmosphere::~Atmosphere()
     }
     SetGlobalTexture("env_map", nullptr);
     SetGlobalTexture("lightscatter_Texture", nullptr);
+    DetachLightGrid(m_data->lightGrid.get());
     if (m_data->holdsSunLight)
     {
         m_data->holdsSunLight = false;
@@ -214,7 +240,7 @@ void Atmosphere::ApplySunLight()
             }
         }
         manager->AmbientSH() = ambient;
-        manager->SetLightGrid(nullptr);
+        manager->SetLightGrid(data.ambient.enabled ? data.lightGrid.get() : nullptr);
     }
 
     // Effect lighting: the sun colour desaturated towards its luma.

@@ -27,6 +27,7 @@ namespace pm
 class Texture;
 }  // namespace pm
 class LightSource;
+class LightGridImpl;
 
 namespace ra
 {
@@ -148,6 +149,9 @@ struct AtmosphereData
     std::unique_ptr<pm::Texture> scatterOffTexture;
     std::unique_ptr<pm::Texture> environmentTexture;
     std::unique_ptr<pm::Texture> rainTexture;
+    // The baked light grid ("LGRD"); none until a file holds one. Attached to the light
+    // manager by ApplySunLight while the ambient block is enabled.
+    std::unique_ptr<LightGridImpl> lightGrid;
     // The light-scatter pictures and the fog flag as the console and the file's chunks reach
     // them (the earlier current-atmosphere record).
     ::Atmosphere scatter;
@@ -236,6 +240,11 @@ public:
     void SetRainTexture(const std::string& name);
     // 0 for "Rain3" or a rain rate of 0; else 1 when x is above the rain rate, 2 otherwise.
     int32_t ClassifyRain(float x) const;
+
+    // The light grid (null for none); a new one replaces (and destroys) the old, detached from
+    // the light manager until the next ApplySunLight.
+    const LightGridImpl* GetLightGrid() const;
+    void SetLightGrid(std::unique_ptr<LightGridImpl> grid);
 
     // The shared sun light (null before the first ApplySunLight) and its reference count.
     static LightSource* GetSunLight();
