@@ -86,7 +86,7 @@ TEST(AtmosmakeTest, TestRainIsItsDescription)
     Sample("test_rain", made, read);
     const ra::WeatherSettings& w = read.GetData().weather;
     EXPECT_EQ(w.weatherType, "rain1");
-    EXPECT_EQ(w.rainTexture, "rain_streaks");
+    EXPECT_EQ(w.rainTexture, "rain_streak");
     EXPECT_EQ(w.splashRate, 50.0f);
     EXPECT_GT(w.rainRate, 0.0f);
     EXPECT_EQ(read.GetLightGrid(), nullptr);

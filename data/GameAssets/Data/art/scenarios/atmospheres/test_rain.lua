@@ -1,5 +1,5 @@
 -- A rainy atmosphere for blending to: a grey sky, closer fog, rain of type "rain1" with its
--- streak texture (art/scenarios/textures/rain/rain_streaks) and 50 splashes a second. Made into
+-- streak texture (art/scenarios/textures/rain/rain_streak) and 50 splashes a second. Made into
 -- test_rain.atmosphere by tools/atmosmake (docs/formats/atmosphere.md).
 
 Atmosphere =
@@ -20,7 +20,7 @@ Atmosphere =
     weather =
     {
         type = "rain1",
-        rainTexture = "rain_streaks",
+        rainTexture = "rain_streak",
         rainRate = 400,
         rainRateVariation = 50,
         fallSpeedBias = 2,
