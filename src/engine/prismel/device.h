@@ -286,6 +286,9 @@ public:
     void ClearTargets(uint32_t what, uint32_t colour, float depth, uint32_t stencil);
     // Copies a colour surface into a render texture of the same size (the world scene's copy).
     bool ResolveInto(const RenderSurface& from, RenderTexture& to);
+    // Copies the whole of one colour render texture into the whole of another, scaled with
+    // linear filtering (the post-process scene's half-size copy). Counted with the resolves.
+    bool CopyScaled(const RenderTexture& from, RenderTexture& to);
     // Reads a colour render texture back, as ReadBackFrame lays pixels out; false on null for a
     // texture never drawn by a hook (the null device has no pixels).
     bool ReadRenderTexture(const RenderTexture& texture, FrameGrab& out);

@@ -97,8 +97,9 @@ public:
     // Drops the framebuffers that attach the name (a surface that goes).
     void ForgetAttachment(bool texture, uint32_t name);
     void ClearBound(uint32_t what, uint32_t colour, float depth, uint32_t stencil);
-    // Copies a colour surface (or the frame) into the texture.
-    bool Blit(const RenderSurface& from, const RenderSurface& to);
+    // Copies a colour surface (or the frame) into the texture, `linear` filtering a copy of
+    // another size.
+    bool Blit(const RenderSurface& from, const RenderSurface& to, bool linear = false);
     bool ReadTexture(uint32_t name, int32_t width, int32_t height, std::vector<uint32_t>& pixels);
     void SetStencil(const StencilState& state);
     void SetWireframe(bool on);

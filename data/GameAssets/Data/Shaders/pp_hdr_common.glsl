@@ -1,0 +1,32 @@
+// The per-pass values of "pp_hdr": the pass's three textures, the size of the target drawn
+// into and whether the blur passes ran this frame.
+
+uniform sampler2D tex0;
+uniform sampler2D tex1;
+uniform sampler2D tex2;
+
+layout(std140, binding = 2) uniform Instance
+{
+    vec2 ScreenSize;
+    bool blurEnabled;
+};
+
+layout(location = 0) in vec4 vertexColour;
+layout(location = 1) in vec2 texCoord;
+
+layout(location = 0) out vec4 fragmentColour;
+
+// A nine-tap Gaussian along `axis` (one texel of tex0 a step).
+vec4 Blur9(vec2 axis)
+{
+    const float weights[5] = float[5](0.2270270, 0.1945946, 0.1216216, 0.0540541, 0.0162162);
+    const vec2 texel = axis / vec2(textureSize(tex0, 0));
+    vec4 sum = texture(tex0, texCoord) * weights[0];
+    for (int i = 1; i < 5; ++i)
+    {
+        const vec2 offset = texel * (2.0 * float(i));
+        sum += texture(tex0, texCoord + offset) * weights[i];
+        sum += texture(tex0, texCoord - offset) * weights[i];
+    }
+    return sum;
+}
