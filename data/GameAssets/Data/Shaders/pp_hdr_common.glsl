@@ -16,7 +16,7 @@ layout(location = 1) in vec2 texCoord;
 
 layout(location = 0) out vec4 fragmentColour;
 
-// A nine-tap Gaussian along `axis` (one texel of tex0 a step).
+// A nine-tap Gaussian along `axis`, its taps three texels of tex0 apart.
 vec4 Blur9(vec2 axis)
 {
     const float weights[5] = float[5](0.2270270, 0.1945946, 0.1216216, 0.0540541, 0.0162162);
@@ -24,7 +24,7 @@ vec4 Blur9(vec2 axis)
     vec4 sum = texture(tex0, texCoord) * weights[0];
     for (int i = 1; i < 5; ++i)
     {
-        const vec2 offset = texel * (2.0 * float(i));
+        const vec2 offset = texel * (3.0 * float(i));
         sum += texture(tex0, texCoord + offset) * weights[i];
         sum += texture(tex0, texCoord - offset) * weights[i];
     }
