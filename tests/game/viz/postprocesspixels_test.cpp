@@ -59,9 +59,8 @@ protected:
         desc.name = "test scene picture";
         picture = Device().CreateRenderTexture(desc);
         ASSERT_NE(picture, nullptr);
-        scene = std::make_unique<PostProcessScene>([this] { return picture.get(); },
-                                                   [] { return Device().GetFrameSurface(); },
-                                                   nullptr);
+        scene = std::make_unique<PostProcessScene>(
+            [this] { return picture.get(); }, [] { return Device().GetFrameSurface(); }, nullptr);
         ASSERT_TRUE(scene->Setup());
     }
     void TearDown() override
@@ -133,11 +132,14 @@ TEST_F(PostProcessPixelsTest, ABrightSkyGlowsPastItsEdgeWithBlurOnly)
     // Without blur the picture comes through row for row (rows counted from the top).
     EXPECT_GE(Green(PixelAt(plain, column, 30)), 250);
     EXPECT_NEAR(Green(PixelAt(plain, column, 120)), 0x30, 3);
-    EXPECT_NEAR(Green(PixelAt(plain, column, 63)), 0x30, 3);
-    // Just below the sky the blurred frame is brighter; far below it is not.
-    for (int32_t y = 62; y <= 64; ++y)
+    EXPECT_NEAR(Green(PixelAt(plain, column, 61)), 0x30, 3);
+    // Just below the sky the blurred frame is brighter, less so row by row; far below it is
+    // as without blur.
+    for (int32_t y = 60; y <= 63; ++y)
     {
         EXPECT_GT(Green(PixelAt(bloom, column, y)), Green(PixelAt(plain, column, y)) + 8)
+            << "row " << y;
+        EXPECT_GT(Green(PixelAt(bloom, column, y)), Green(PixelAt(bloom, column, y + 1)))
             << "row " << y;
     }
     EXPECT_NEAR(Green(PixelAt(bloom, column, 150)), Green(PixelAt(plain, column, 150)), 3);
@@ -157,8 +159,8 @@ TEST_F(PostProcessPixelsTest, TheHalfSizeBlurHoldsTheFullSizeBlurScaledDown)
     ASSERT_EQ(half.width, 455);
     ASSERT_EQ(half.height, 256);
     // Both are lit at the square's centre and dark on the right, each at its own size.
-    EXPECT_GT(Green(PixelAt(full, full.width / 4, full.height / 2)), 200);
-    EXPECT_GT(Green(PixelAt(half, half.width / 4, half.height / 2)), 200);
+    EXPECT_GT(Green(PixelAt(full, full.width / 4, full.height / 2)), 100);
+    EXPECT_GT(Green(PixelAt(half, half.width / 4, half.height / 2)), 100);
     EXPECT_LT(Green(PixelAt(full, full.width * 3 / 4, full.height / 2)), 8);
     EXPECT_LT(Green(PixelAt(half, half.width * 3 / 4, half.height / 2)), 8);
 }

@@ -53,8 +53,7 @@ protected:
     std::unique_ptr<PostProcessScene> MakeScene()
     {
         return std::make_unique<PostProcessScene>(
-            [this] { return picture.get(); }, [] { return Device().GetFrameSurface(); },
-            nullptr);
+            [this] { return picture.get(); }, [] { return Device().GetFrameSurface(); }, nullptr);
     }
     // Draw items and resolves of one frame of the scene.
     std::pair<int32_t, int32_t> RunFrame(PostProcessScene& scene)
@@ -118,7 +117,8 @@ TEST_F(PostProcessSceneTest, TexturesFollowThePicture)
             const pm::RenderTexture* blur = scene->GetBlurTexture(i);
             ASSERT_NE(blur, nullptr) << i;
             EXPECT_EQ(blur->GetWidth(), i < 2 ? c.fullWidth : c.halfWidth) << c.width << " " << i;
-            EXPECT_EQ(blur->GetHeight(), i < 2 ? c.fullHeight : c.halfHeight) << c.width << " " << i;
+            EXPECT_EQ(blur->GetHeight(), i < 2 ? c.fullHeight : c.halfHeight)
+                << c.width << " " << i;
         }
         EXPECT_EQ(scene->GetBlurTexture(4), nullptr);
         EXPECT_STREQ(scene->GetName(), "PostProcess");
@@ -128,7 +128,8 @@ TEST_F(PostProcessSceneTest, TexturesFollowThePicture)
 TEST_F(PostProcessSceneTest, AFailedSetupCanSucceedLater)
 {
     // No input at all: false at once, nothing made.
-    PostProcessScene without({}, [] { return Device().GetFrameSurface(); }, nullptr);
+    PostProcessScene without(
+        {}, [] { return Device().GetFrameSurface(); }, nullptr);
     EXPECT_FALSE(without.Setup());
     EXPECT_EQ(without.GetBrightTexture(), nullptr);
 
@@ -251,8 +252,8 @@ TEST_F(PostProcessSwitchesTest, ExposureSwitchReachesTheCombinePass)
         ASSERT_TRUE(Run("postprocess_toggle_exposure()"));
         RunFrame(*scene);
         bool enabled = !on;
-        ASSERT_TRUE(pm::ShaderGlobals::Get("exposureEnabled", pm::ShaderGlobals::kTypeBool,
-                                           &enabled));
+        ASSERT_TRUE(
+            pm::ShaderGlobals::Get("exposureEnabled", pm::ShaderGlobals::kTypeBool, &enabled));
         EXPECT_EQ(enabled, on);
     }
 }

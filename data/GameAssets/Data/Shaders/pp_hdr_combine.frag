@@ -15,7 +15,7 @@ void main()
     vec3 colour = texture(tex0, texCoord).rgb;
     if (blurEnabled)
     {
-        colour += 0.75 * texture(tex1, texCoord).rgb + 0.75 * texture(tex2, texCoord).rgb;
+        colour += 0.5 * texture(tex1, texCoord).rgb + 0.5 * texture(tex2, texCoord).rgb;
     }
     if (exposureEnabled)
     {
