@@ -84,8 +84,8 @@ void BrightPassSize(int32_t width, int32_t height, int32_t& outWidth, int32_t& o
         return;
     }
     // trunc(512 * W / H), in integers so that no rounding of a float shifts it.
-    outWidth = static_cast<int32_t>(static_cast<int64_t>(PostProcessScene::kWorkHeight) * width /
-                                    height);
+    outWidth =
+        static_cast<int32_t>(static_cast<int64_t>(PostProcessScene::kWorkHeight) * width / height);
     outHeight = PostProcessScene::kWorkHeight;
 }
 
@@ -325,8 +325,10 @@ void PostProcessScene::Render()
                         : 0.0f;
     SetVector4Global("desaturation", 0.299f * b, 0.587f * b, 0.114f * b, 1.0f - b);
 
-    const pm::Texture* blur1 = m_blurTexture[1] != nullptr ? m_blurTexture[1]->GetTexture() : nullptr;
-    const pm::Texture* blur3 = m_blurTexture[3] != nullptr ? m_blurTexture[3]->GetTexture() : nullptr;
+    const pm::Texture* blur1 =
+        m_blurTexture[1] != nullptr ? m_blurTexture[1]->GetTexture() : nullptr;
+    const pm::Texture* blur3 =
+        m_blurTexture[3] != nullptr ? m_blurTexture[3]->GetTexture() : nullptr;
     DrawFullScreenPass(output, "default", source->GetTexture(), blur1, blur3);
 
     device->SetRenderTargets(nullptr, 0, nullptr);

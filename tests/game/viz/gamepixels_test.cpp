@@ -4,8 +4,9 @@
 // the test's sun at heading 30 and pitch 50, two rasteriser threads and a fixed frame time.
 // Pixels are checked at points projected from the world: the units in their owner's colour,
 // the sky rows clear and the ground rows drawn, the sun shadows, the minimap's blips, the
-// colour fades, the shader statistics and the frame through the post-process scene. The match's checksum stream is the same without
-// visuals, with the game view over the null device and with it over GL.
+// colour fades, the shader statistics and the frame through the post-process scene. The match's
+// checksum stream is the same without visuals, with the game view over the null device and with it
+// over GL.
 #include <stdlib.h>
 
 #include <gtest/gtest.h>
@@ -234,8 +235,7 @@ void SetPostProcessing(int32_t level)
 {
     if (SystemConfig::IsInitialized())
     {
-        SystemConfig::Instance().SetSetting(Dictionary::Instance().GetKey("PostProcessing"),
-                                            level);
+        SystemConfig::Instance().SetSetting(Dictionary::Instance().GetKey("PostProcessing"), level);
     }
 }
 
@@ -625,9 +625,9 @@ TEST(GamePixels, SkyRowsKeepTheClearColourAndGroundRowsDoNot)
 TEST(GamePixels, PostProcessingKeepsThePictureInPlace)
 {
     AFL2_REQUIRE_PICTURES(p);
-    EXPECT_EQ(p.postProcessScenes, (std::vector<std::string>{"MiniMapScene", "ShadowFar",
-                                                             "ShadowNear", "WorldScene",
-                                                             "PostProcess"}));
+    EXPECT_EQ(p.postProcessScenes,
+              (std::vector<std::string>{"MiniMapScene", "ShadowFar", "ShadowNear", "WorldScene",
+                                        "PostProcess"}));
     ASSERT_EQ(p.postProcessed.width, kWidth);
     ASSERT_EQ(p.postProcessed.height, kHeight);
     size_t checked = 0;
