@@ -43,6 +43,10 @@ public:
     // "water_reflection_optimisation_level" without a number: + 1, 0 after 2.
     void StepOptimisationLevel();
 
+    // The process-wide wireframe switch of the reflection pass ("VIS_Wireframe").
+    static void SetWireframe(bool on);
+    static bool IsWireframe();
+
     // SystemConfig::Callback: "Reflections" changed.
     void OnSettingChanged(Dictionary::Key key, int32_t oldValue, int32_t newValue) override;
 
@@ -51,8 +55,8 @@ public:
     bool debugDisplay = false;
     bool debugUpdate = false;
     float viewDistance = 1000.0f;
-    bool targetAvailable = false;  // the last water view made its render texture
-    bool display = false;          // the reflection texture on screen
+    bool targetAvailable = false;              // the last water view made its render texture
+    bool display = false;                      // the reflection texture on screen
     float displayPosition[2] = {-0.5f, 1.0f};  // left, top
     float displaySize[2] = {0.5f, 0.5f};       // width, height
     int32_t optimisationLevel = 2;  // 0 none, 1 distance cut, 2 also widened water patches
@@ -62,9 +66,13 @@ public:
     float minCutDistance = 100.0f;
     bool forceRefreshSkyColour = false;
 
+    // Unregisters the callback (Destroy).
+    ~WaterReflectionSettings() override;
+    WaterReflectionSettings(const WaterReflectionSettings&) = delete;
+    WaterReflectionSettings& operator=(const WaterReflectionSettings&) = delete;
+
 private:
     WaterReflectionSettings();
-    ~WaterReflectionSettings() override;
 
     int m_callbackId = -1;
 };

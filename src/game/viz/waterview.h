@@ -15,6 +15,7 @@
 #include "engine/math/frustum.h"
 #include "engine/math/matrix.h"
 #include "engine/math/shapes.h"
+#include "engine/prismel/devicetypes.h"
 #include "game/viz/vizview.h"
 
 namespace pm
@@ -22,6 +23,7 @@ namespace pm
 class RenderSurface;
 class RenderTexture;
 }  // namespace pm
+class AnimatorModelLighting;
 class WaterReflectionInterface;
 class WaterReflectionSettings;
 class WorldVisContext;
@@ -110,8 +112,8 @@ private:
     bool m_savedFog = true;
     bool m_rendering = false;
     bool m_wireframe = false;
-    float m_savedView[16] = {};
-    float m_savedProjection[16] = {};
+    pm::View m_savedView;
+    std::unique_ptr<AnimatorModelLighting> m_modelLighting;
     mutable Math::Frustum m_cullFrustum;
     uint32_t m_clearColour = 0xFF000000u;
 };
