@@ -295,6 +295,10 @@ public:
     void SetStencilState(const StencilState& state);
     void SetWireframe(bool on);
     bool IsWireframe() const;
+    // Mirrored drawing (a reflection through a plane): triangles that face the camera wind the
+    // other way, so the front face is flipped while it is on.
+    void SetMirrored(bool on);
+    bool IsMirrored() const;
     // 0 normal drawing, 1 a depth pre-pass drawn into the frame (colour writes off).
     void SetPrePassMode(int32_t mode);
     // Per-shader pixel statistics: a block counts the samples each shader drew between begin and
@@ -416,6 +420,7 @@ private:
     bool m_targetsBound = false;  // false: the frame
     StencilState m_stencil;
     bool m_wireframe = false;
+    bool m_mirrored = false;
     int32_t m_prePassMode = 0;
     struct EventCallback
     {

@@ -465,6 +465,23 @@ bool Device::IsWireframe() const
     return m_wireframe;
 }
 
+void Device::SetMirrored(bool on)
+{
+    if (on != m_mirrored)
+    {
+        m_mirrored = on;
+        if (m_gl)
+        {
+            m_gl->SetFrontFaceFlipped(on);
+        }
+    }
+}
+
+bool Device::IsMirrored() const
+{
+    return m_mirrored;
+}
+
 void Device::SetPrePassMode(int32_t mode)
 {
     m_prePassMode = mode == 1 ? 1 : 0;

@@ -103,6 +103,8 @@ public:
     bool ReadTexture(uint32_t name, int32_t width, int32_t height, std::vector<uint32_t>& pixels);
     void SetStencil(const StencilState& state);
     void SetWireframe(bool on);
+    // Counter-clockwise front faces while on (mirrored drawing), clockwise otherwise.
+    void SetFrontFaceFlipped(bool on);
     void SetColourWrites(bool on);
     // GL_SAMPLES_PASSED queries of the statistics blocks: begun before a draw, ended after it,
     // their results read (waiting) when the block ends.

@@ -245,6 +245,12 @@ void GLBackend::SetWireframe(bool on)
     ApplyDrawOverrides();
 }
 
+void GLBackend::SetFrontFaceFlipped(bool on)
+{
+    glFrontFace(on ? GL_CCW : GL_CW);
+    gl::CheckErrors("front face");
+}
+
 void GLBackend::SetColourWrites(bool on)
 {
     m_colourWrites = on;

@@ -6,6 +6,7 @@
 #include "game/simvis/simvis.h"
 #include "game/viz/gameview.h"
 #include "game/viz/shadowdebug.h"
+#include "game/viz/waterreflectionsettings.h"
 #include "game/viz/worldviscontext.h"
 
 namespace
@@ -19,6 +20,11 @@ Dictionary::Key PostProcessingKey()
 {
     return Dictionary::Instance().GetKey("PostProcessing");
 }
+
+Dictionary::Key ReflectionsKey()
+{
+    return Dictionary::Instance().GetKey("Reflections");
+}
 }  // namespace
 
 GameVis::GameVis(WorldVisContext& context) : m_context(context)
@@ -26,7 +32,7 @@ GameVis::GameVis(WorldVisContext& context) : m_context(context)
     if (SystemConfig::IsInitialized())
     {
         m_callbackId = SystemConfig::Instance().RegisterCallback(
-            &m_configCallback, {ShadowsKey(), PostProcessingKey()});
+            &m_configCallback, {ShadowsKey(), PostProcessingKey(), ReflectionsKey()});
     }
 }
 
@@ -46,7 +52,7 @@ void GameVis::Start()
     // The old view goes first: its destruction empties the registry the new one fills.
     m_view.reset();
     m_view = std::make_unique<GameView>(&m_context);
-    m_view->Setup(false, false, m_context.GetAtmosphere());
+    m_view->Setup(false, m_water, m_context.GetAtmosphere());
     ++m_starts;
 }
 
@@ -55,9 +61,15 @@ void GameVis::Frame(float dt, bool paused)
     m_context.GetGiantShadowMap().Update(m_context.GetAtmosphere(), paused ? 0.0f : dt);
 }
 
-void GameVis::GameVisConfigCB::OnSettingChanged(Dictionary::Key /*key*/, int32_t /*oldValue*/,
-                                                int32_t /*newValue*/)
+void GameVis::GameVisConfigCB::OnSettingChanged(Dictionary::Key key, int32_t /*oldValue*/,
+                                                int32_t newValue)
 {
+    // Callbacks run in the order registered: the reflection settings may not have heard yet.
+    WaterReflectionSettings* reflection = WaterReflectionSettings::Instance();
+    if (key == ReflectionsKey() && reflection != nullptr)
+    {
+        reflection->ApplyReflectionsSetting(newValue);
+    }
     m_owner.Start();
 }
 
