@@ -8,6 +8,8 @@
 #include "game/viz/postprocessscene.h"
 #include "game/viz/scene.h"
 #include "game/viz/vizmanager.h"
+#include "game/viz/waterscene.h"
+#include "game/viz/waterview.h"
 #include "game/viz/worldscene.h"
 #include "game/viz/worldview.h"
 #include "game/viz/worldviscontext.h"
@@ -101,10 +103,6 @@ ShadowView* GameView::GetShadowView(int32_t map) const
 
 void GameView::Setup(bool postProcess, bool water, ra::Atmosphere* atmosphere)
 {
-    // The water view and scene join the pipeline when those classes exist; until then a water
-    // request gives the pipeline without them.
-    static_cast<void>(water);
-
     // A previous pipeline goes first.
     ReleaseShadowShaderGlobals();
     ClearScenes();
@@ -125,8 +123,20 @@ void GameView::Setup(bool postProcess, bool water, ra::Atmosphere* atmosphere)
     AddScene(std::make_unique<ShadowScene>("ShadowFar", m_farView));
     AddScene(std::make_unique<ShadowScene>("ShadowNear", m_nearView));
 
+    // The water reflection is drawn before the world, which samples it.
+    WaterView* waterView = nullptr;
+    if (water)
+    {
+        waterView = new WaterView(context);
+        AddView(waterView);
+    }
+
     m_worldView = new WorldView(context, cameraSource);
     AddView(m_worldView);
+    if (waterView != nullptr)
+    {
+        AddScene(std::make_unique<WaterScene>(waterView));
+    }
 
     if (postProcess && SetupPostProcess(atmosphere))
     {

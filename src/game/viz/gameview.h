@@ -5,7 +5,8 @@
 // views; the scene registry owns the scenes. Set up at match start and again when "Shadows"
 // or "PostProcessing" changes. Without post-processing or water the pipeline is four scenes
 // ("MiniMapScene", "ShadowFar", "ShadowNear", "WorldScene") and three views (near shadow, far
-// shadow, world); post-processing adds "PostProcess" after the world scene.
+// shadow, world); water adds its view before the world view and "WaterScene" before the world
+// scene, post-processing adds "PostProcess" after the world scene.
 // Main thread.
 
 #include <memory>
@@ -51,10 +52,10 @@ public:
 
     // Tears a previous pipeline down, then builds it. With `postProcess` the world scene draws
     // into its texture and a post-process scene finishes it into the device's frame; when
-    // either cannot be set up, silently the pipeline without them. `water` is accepted for the
-    // water view and scene. The world scene into the frame cannot fail on a device with a
-    // frame; a device that refuses its own frame stops the program with
-    // "Unable to setup WorldScene".
+    // either cannot be set up, silently the pipeline without them. With `water` a water view
+    // (before the world view) and its "WaterScene" (before the world scene) join. The world
+    // scene into the frame cannot fail on a device with a frame; a device that refuses its
+    // own frame stops the program with "Unable to setup WorldScene".
     void Setup(bool postProcess, bool water, ra::Atmosphere* atmosphere);
     void AddView(Viz::View* view);
     void ClearViews();

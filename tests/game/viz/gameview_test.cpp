@@ -1,7 +1,7 @@
 // The game view over the null device: the scenes and views of a match in their order (four
-// scenes and three views, and the post-process scene after the world scene), a second set-up that
-// keeps nothing of the first, and a destruction that leaves the registry empty and the
-// visualisation manager without its views.
+// scenes and three views; water's view and scene, the post-process scene after the world scene), a
+// second set-up that keeps nothing of the first, and a destruction that leaves the registry empty
+// and the visualisation manager without its views.
 #include "game/viz/gameview.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +16,7 @@
 #include "game/viz/scene.h"
 #include "game/viz/shadowview.h"
 #include "game/viz/vizmanager.h"
+#include "game/viz/waterview.h"
 #include "game/viz/worldscene.h"
 #include "game/viz/worldview.h"
 #include "game/viz/worldviscontext.h"
@@ -108,26 +109,31 @@ TEST_F(GameViewTest, AMatchHasFourScenesAndThreeViewsInOrder)
     EXPECT_EQ(GetSceneCount(), 0);  // construction touches neither
     EXPECT_TRUE(view.GetViews().empty());
 
-    // Post-processing adds its scene after the world scene; water is not built yet.
+    // Water adds its view before the world view and its scene before the world scene;
+    // post-processing adds its scene after the world scene.
     struct Case
     {
         bool postProcess;
         bool water;
         std::vector<std::string> scenes;
     };
+    const std::vector<std::string> withWater = {"MiniMapScene", "ShadowFar", "ShadowNear",
+                                                "WaterScene", "WorldScene"};
     std::vector<std::string> withPostProcess = kMatchScenes;
     withPostProcess.emplace_back("PostProcess");
+    std::vector<std::string> withBoth = withWater;
+    withBoth.emplace_back("PostProcess");
     const Case cases[] = {
         {false, false, kMatchScenes},
-        {false, true, kMatchScenes},
+        {false, true, withWater},
         {true, false, withPostProcess},
-        {true, true, withPostProcess},
+        {true, true, withBoth},
     };
     for (const Case& c : cases)
     {
         view.Setup(c.postProcess, c.water, context->GetAtmosphere());
         EXPECT_EQ(SceneNames(), c.scenes) << c.postProcess << c.water;
-        ASSERT_EQ(view.GetViews().size(), 3u);
+        ASSERT_EQ(view.GetViews().size(), c.water ? 4u : 3u);
         ShadowView* nearView = view.GetShadowView(0);
         ShadowView* farView = view.GetShadowView(1);
         ASSERT_NE(nearView, nullptr);
@@ -135,7 +141,8 @@ TEST_F(GameViewTest, AMatchHasFourScenesAndThreeViewsInOrder)
         EXPECT_EQ(view.GetShadowView(2), nullptr);
         EXPECT_EQ(view.GetViews()[0], nearView);
         EXPECT_EQ(view.GetViews()[1], farView);
-        EXPECT_EQ(view.GetViews()[2], view.GetWorldView());
+        EXPECT_EQ(view.GetViews().back(), view.GetWorldView());
+        EXPECT_EQ(dynamic_cast<WaterView*>(view.GetViews()[2]) != nullptr, c.water);
         EXPECT_EQ(nearView->GetMapIndex(), 0);
         EXPECT_EQ(farView->GetMapIndex(), 1);
         // With post-processing the world scene draws into its own texture, else into the

@@ -3,6 +3,7 @@
 // Built with the game view (AFL2_GAME_VIEW, the application's CMake list); without it only the
 // hooks' installation is here, and it installs nothing.
 #if AFL2_GAME_VIEW
+#include "engine/platform/options.h"
 #include "game/simvis/simvis.h"
 #include "game/viz/gameview.h"
 #include "game/viz/shadowdebug.h"
@@ -47,12 +48,15 @@ GameVis::~GameVis()
 
 void GameVis::Start()
 {
-    // No post-process scene exists yet: the game view draws straight into the device's frame.
-    // The setting still rebuilds the view when it changes.
-    // The old view goes first: its destruction empties the registry the new one fills.
+    // Post-processing with "PostProcessing" 1 or more unless the command line says
+    // "nopostprocess". The old view goes first: its destruction empties the registry the new
+    // one fills.
+    const bool postProcess = SystemConfig::IsInitialized() &&
+                             SystemConfig::Instance().GetSetting(PostProcessingKey()) >= 1 &&
+                             !Plat::Options::Exist("nopostprocess");
     m_view.reset();
     m_view = std::make_unique<GameView>(&m_context);
-    m_view->Setup(false, m_water, m_context.GetAtmosphere());
+    m_view->Setup(postProcess, m_water, m_context.GetAtmosphere());
     ++m_starts;
 }
 
