@@ -95,8 +95,8 @@ bool CanCreateBrightPassTexture(int32_t width, int32_t height)
     int32_t brightWidth = 0;
     int32_t brightHeight = 0;
     BrightPassSize(width, height, brightWidth, brightHeight);
-    if (device == nullptr || !device->IsUsable() || brightWidth < 1 ||
-        brightWidth > device->GetMaxTextureSide() || brightHeight > device->GetMaxTextureSide())
+    if (device == nullptr || brightWidth < 1 || brightWidth > device->GetMaxTextureSide() ||
+        brightHeight > device->GetMaxTextureSide())
     {
         return false;
     }
