@@ -263,6 +263,11 @@ void PostProcessScene::DrawFullScreenPass(pm::RenderSurface* target, const char*
 void PostProcessScene::Render()
 {
     static const Dictionary::Key kBlurEnabled = Dictionary::Instance().GetKey("blurEnabled");
+    static const Dictionary::Key kExposureEnabled =
+        Dictionary::Instance().GetKey("exposureEnabled");
+    static const Dictionary::Key kExposureControl =
+        Dictionary::Instance().GetKey("exposure_control");
+    static const Dictionary::Key kDesaturation = Dictionary::Instance().GetKey("desaturation");
     pm::Device* device = pm::Device::Instance();
     if (!m_active || !m_input || !m_output || device == nullptr)
     {
@@ -314,7 +319,8 @@ void PostProcessScene::Render()
         pm::SimpleShader::SetVariable(kBlurEnabled, *m_shader, blurred);
     }
 
-    SetBoolGlobal("exposureEnabled", ExposureOn());
+    const bool exposureOn = ExposureOn();
+    SetBoolGlobal("exposureEnabled", exposureOn);
     const float low = m_atmosphere != nullptr ? m_atmosphere->GetExposureLow() : 0.0f;
     const float high = m_atmosphere != nullptr ? m_atmosphere->GetExposureHigh() : 1.0f;
     const float range = high - low;
@@ -324,6 +330,16 @@ void PostProcessScene::Render()
                         ? m_atmosphere->GetEnvironmentDesaturation()
                         : 0.0f;
     SetVector4Global("desaturation", 0.299f * b, 0.587f * b, 0.114f * b, 1.0f - b);
+    if (m_shader != nullptr && m_shader->GetShader() != nullptr)
+    {
+        // The combine pass reads its own copies: the globals exist only once a picture has
+        // been finished, after the programs are linked.
+        pm::SimpleShader& shader = *m_shader;
+        pm::SimpleShader::SetVariable(kExposureEnabled, shader, exposureOn);
+        pm::SimpleShader::SetVariable(kExposureControl, shader, Math::Vector4f{f, f, f, -low * f});
+        pm::SimpleShader::SetVariable(kDesaturation, shader,
+                                      Math::Vector4f{0.299f * b, 0.587f * b, 0.114f * b, 1.0f - b});
+    }
 
     const pm::Texture* blur1 =
         m_blurTexture[1] != nullptr ? m_blurTexture[1]->GetTexture() : nullptr;

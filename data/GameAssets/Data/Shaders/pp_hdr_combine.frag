@@ -6,10 +6,6 @@
 
 #include "pp_hdr_common.glsl"
 
-uniform bool exposureEnabled;
-uniform vec4 exposure_control;
-uniform vec4 desaturation;
-
 void main()
 {
     vec3 colour = texture(tex0, texCoord).rgb;

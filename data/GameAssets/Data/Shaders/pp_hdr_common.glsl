@@ -1,5 +1,6 @@
 // The per-pass values of "pp_hdr": the pass's three textures, the size of the target drawn
-// into and whether the blur passes ran this frame.
+// into, whether the blur passes ran this frame, and the exposure and desaturation the combine
+// pass applies (the scene copies them from the globals of those names).
 
 uniform sampler2D tex0;
 uniform sampler2D tex1;
@@ -9,6 +10,9 @@ layout(std140, binding = 2) uniform Instance
 {
     vec2 ScreenSize;
     bool blurEnabled;
+    bool exposureEnabled;
+    vec4 exposure_control;
+    vec4 desaturation;
 };
 
 layout(location = 0) in vec4 vertexColour;

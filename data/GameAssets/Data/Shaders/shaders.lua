@@ -391,7 +391,7 @@ shaders = {
         -- without depth: "brightPass" keeps the bright parts of tex0, "filter_horz" and
         -- "filter_vert" blur tex0 along one axis, "default" adds the blurs tex1 and tex2 to
         -- the picture tex0 (when "blurEnabled") and applies the exposure and desaturation
-        -- globals. "ScreenSize" is the size of the target drawn into.
+        -- (copies of the globals of those names). "ScreenSize" is the size of the target.
         name = "pp_hdr",
         techniques = {
             {
@@ -414,6 +414,9 @@ shaders = {
         variables = {
             { name = "ScreenSize", type = 3, mode = 1, default = { 1, 1 } },
             { name = "blurEnabled", type = 10, mode = 1 },
+            { name = "exposureEnabled", type = 10, mode = 1 },
+            { name = "exposure_control", type = 5, mode = 1, default = { 1, 1, 1, 0 } },
+            { name = "desaturation", type = 5, mode = 1, default = { 0, 0, 0, 1 } },
             { name = "tex0", type = 9, mode = 1 },
             { name = "tex1", type = 9, mode = 1 },
             { name = "tex2", type = 9, mode = 1 },
