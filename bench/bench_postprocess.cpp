@@ -155,8 +155,7 @@ BENCHMARK(BM_FrameSizedCopy)->Unit(benchmark::kMillisecond);
 void PrintRatios(const RatioReporter& reporter)
 {
     reporter.PrintRatio("post-process", "the frame with water and post-processing",
-                        "BM_WaterAndPostProcessFrame", "the four-scene frame",
-                        "BM_FourSceneFrame");
+                        "BM_WaterAndPostProcessFrame", "the four-scene frame", "BM_FourSceneFrame");
     reporter.PrintRatio("post-process", "the six post-process passes", "BM_PostProcessPasses",
                         "a frame-sized copy", "BM_FrameSizedCopy");
 }

@@ -325,4 +325,3 @@ inline void StopScene(GameViewScene& scene)
     pm::ShaderGlobals::Reset();
     scene = GameViewScene();
 }
-
