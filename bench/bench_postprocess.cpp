@@ -1,9 +1,10 @@
 // The game-view frame of the sample match at 1280 x 720 on the GL device with water and
 // post-processing ("PostProcessing" 2: RGBA16F targets, blur on; the water view in real-time
 // mode), six scenes, beside the four-scene frame without them, in the same run and on the same
-// match. Beside it too: the post-process scene's six passes alone, next to the world scene's
-// copy of a frame-sized target into its texture. Each iteration ends with glFinish. Printed: ms
-// per scene, and the ratios of the frames and of the passes. Skipped without EGL.
+// match. Beside it too: the post-process scene's six passes alone (one of them at full size,
+// the others smaller), next to one full-screen textured pass of the same picture. Each iteration
+// ends with glFinish. Printed: ms per scene, and the ratios of the frames and of the passes.
+// Skipped without EGL.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -14,6 +15,7 @@
 #include "engine/util/systemconfig.h"
 #include "game/viz/scene.h"
 #include "game/viz/waterreflectionsettings.h"
+#include "game/viz/worldscene.h"
 #include "gameviewscene.h"
 #include "ratioreporter.h"
 
@@ -119,45 +121,49 @@ void BM_PostProcessPasses(benchmark::State& state)
 }
 BENCHMARK(BM_PostProcessPasses)->Unit(benchmark::kMillisecond);
 
-// The world scene's own copy: a frame-sized RGBA16F target into a texture of its size.
-void BM_FrameSizedCopy(benchmark::State& state)
+// One full-screen pass of the world scene's picture into the frame (the device's textured
+// draw), the unit the post-process scene's six passes are made of.
+void BM_OneFullScreenPass(benchmark::State& state)
 {
     if (SceneWith(state, 1) == nullptr)
     {
         return;
     }
-    pm::Device* device = pm::Device::Instance();
-    pm::RenderTargetDesc targetDesc;
-    targetDesc.width = kWidth;
-    targetDesc.height = kHeight;
-    targetDesc.format = pm::kSurfaceRGBA16F;
-    targetDesc.name = Dictionary::Instance().GetKey("bench copy target");
-    pm::RenderTextureDesc textureDesc;
-    textureDesc.width = kWidth;
-    textureDesc.height = kHeight;
-    textureDesc.format = pm::kSurfaceRGBA16FTexture;
-    textureDesc.name = "bench copy texture";
-    const std::unique_ptr<pm::RenderSurface> target = device->CreateRenderTarget(targetDesc);
-    const std::unique_ptr<pm::RenderTexture> texture = device->CreateRenderTexture(textureDesc);
-    if (target == nullptr || texture == nullptr)
+    auto* world = dynamic_cast<WorldScene*>(FindScene("WorldScene"));
+    const pm::RenderTexture* picture = world != nullptr ? world->GetTarget().GetTexture() : nullptr;
+    if (picture == nullptr)
     {
-        state.SkipWithError("the copy's target was refused");
+        state.SkipWithError("the world scene draws into no texture");
         return;
     }
+    pm::Device* device = pm::Device::Instance();
+    const Dictionary::Key technique = Dictionary::Instance().GetKey("default");
+    constexpr uint32_t kWhite = 0xFFFFFFFFu;
+    const pm::ImmediateVertex quad[6] = {
+        {-1.0f, 1.0f, 0.0f, kWhite, 0.0f, 1.0f},  {1.0f, 1.0f, 0.0f, kWhite, 1.0f, 1.0f},
+        {-1.0f, -1.0f, 0.0f, kWhite, 0.0f, 0.0f}, {-1.0f, -1.0f, 0.0f, kWhite, 0.0f, 0.0f},
+        {1.0f, 1.0f, 0.0f, kWhite, 1.0f, 1.0f},   {1.0f, -1.0f, 0.0f, kWhite, 1.0f, 0.0f}};
     for (auto _ : state)
     {
-        device->ResolveInto(*target, *texture);
+        if (device->BeginScene())
+        {
+            device->SetRenderTargets(nullptr, 0, nullptr);
+            device->SetView(pm::View{});
+            device->DrawImmediate(picture->GetTexture(), technique, pm::kPrimitiveTriangleList,
+                                  quad, 6);
+            device->EndScene();
+        }
         glFinish();
     }
 }
-BENCHMARK(BM_FrameSizedCopy)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OneFullScreenPass)->Unit(benchmark::kMillisecond);
 
 void PrintRatios(const RatioReporter& reporter)
 {
     reporter.PrintRatio("post-process", "the frame with water and post-processing",
                         "BM_WaterAndPostProcessFrame", "the four-scene frame", "BM_FourSceneFrame");
     reporter.PrintRatio("post-process", "the six post-process passes", "BM_PostProcessPasses",
-                        "a frame-sized copy", "BM_FrameSizedCopy");
+                        "one full-screen pass", "BM_OneFullScreenPass");
 }
 }  // namespace
 
