@@ -286,12 +286,19 @@ public:
     void ClearTargets(uint32_t what, uint32_t colour, float depth, uint32_t stencil);
     // Copies a colour surface into a render texture of the same size (the world scene's copy).
     bool ResolveInto(const RenderSurface& from, RenderTexture& to);
+    // Copies the whole of one colour render texture into the whole of another, scaled with
+    // linear filtering (the post-process scene's half-size copy). Counted with the resolves.
+    bool CopyScaled(const RenderTexture& from, RenderTexture& to);
     // Reads a colour render texture back, as ReadBackFrame lays pixels out; false on null for a
     // texture never drawn by a hook (the null device has no pixels).
     bool ReadRenderTexture(const RenderTexture& texture, FrameGrab& out);
     void SetStencilState(const StencilState& state);
     void SetWireframe(bool on);
     bool IsWireframe() const;
+    // Mirrored drawing (a reflection through a plane): triangles that face the camera wind the
+    // other way, so the front face is flipped while it is on.
+    void SetMirrored(bool on);
+    bool IsMirrored() const;
     // 0 normal drawing, 1 a depth pre-pass drawn into the frame (colour writes off).
     void SetPrePassMode(int32_t mode);
     // Per-shader pixel statistics: a block counts the samples each shader drew between begin and
@@ -413,6 +420,7 @@ private:
     bool m_targetsBound = false;  // false: the frame
     StencilState m_stencil;
     bool m_wireframe = false;
+    bool m_mirrored = false;
     int32_t m_prePassMode = 0;
     struct EventCallback
     {

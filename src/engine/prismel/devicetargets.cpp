@@ -388,6 +388,24 @@ bool Device::ResolveInto(const RenderSurface& from, RenderTexture& to)
     return true;
 }
 
+bool Device::CopyScaled(const RenderTexture& from, RenderTexture& to)
+{
+    const RenderSurface* source = from.GetSurface();
+    const RenderSurface* into = to.GetSurface();
+    if (!IsUsable() || source == nullptr || into == nullptr || source->m_deviceSerial != m_serial ||
+        into->m_deviceSerial != m_serial || source->IsDepth() || into->IsDepth() || source == into)
+    {
+        dbTracef("PRISMEL -- scaled copy refused: surfaces of another device, depth or the same");
+        return false;
+    }
+    if (m_gl && (!gl::IsContextThread() || !m_gl->Blit(*source, *into, true)))
+    {
+        return false;
+    }
+    ++m_surfaceCounts.resolves;
+    return true;
+}
+
 bool Device::ReadRenderTexture(const RenderTexture& texture, FrameGrab& out)
 {
     out = FrameGrab{};
@@ -445,6 +463,23 @@ void Device::SetWireframe(bool on)
 bool Device::IsWireframe() const
 {
     return m_wireframe;
+}
+
+void Device::SetMirrored(bool on)
+{
+    if (on != m_mirrored)
+    {
+        m_mirrored = on;
+        if (m_gl)
+        {
+            m_gl->SetFrontFaceFlipped(on);
+        }
+    }
+}
+
+bool Device::IsMirrored() const
+{
+    return m_mirrored;
 }
 
 void Device::SetPrePassMode(int32_t mode)

@@ -64,6 +64,12 @@ public:
     // 0 off (no water view), 1 reflection into the target, 2 without a target.
     virtual int32_t GetReflectionMode() const = 0;
     virtual void SetReflectionMode(int32_t mode) = 0;
+    // The height of the water the reflection is mirrored about (0: no water in view).
+    virtual float GetWaterHeight() const = 0;
+    virtual void SetWaterHeight(float height) = 0;
+    // While paused the water view draws no reflection (the last one stays in the target).
+    virtual bool IsPaused() const = 0;
+    virtual void SetPaused(bool paused) = 0;
 
     // Scrolls the surface for `elapsed` seconds of wind at `angleDegrees` and `speed`.
     virtual void UpdateWind(float elapsed, float angleDegrees, float speed) = 0;

@@ -81,6 +81,10 @@ public:
     void SetExtraFlag(uint8_t value) override { m_extraFlag = value; }
     int32_t GetReflectionMode() const override { return m_reflectionMode; }
     void SetReflectionMode(int32_t mode) override { m_reflectionMode = mode; }
+    float GetWaterHeight() const override { return m_waterHeight; }
+    void SetWaterHeight(float height) override { m_waterHeight = height; }
+    bool IsPaused() const override { return m_paused; }
+    void SetPaused(bool paused) override { m_paused = paused; }
     void UpdateWind(float elapsed, float angleDegrees, float speed) override;
 
     // Whether a texture name may be formatted into a path: a plain file name (no folder
@@ -108,6 +112,8 @@ private:
     float m_surfaceBumpiness = 3.0f;
     uint8_t m_extraFlag = 0;
     int32_t m_reflectionMode = 0;
+    float m_waterHeight = 0.0f;
+    bool m_paused = false;
     float m_screenRect[4] = {0.0f, 1.0f, 0.0f, 1.0f};
     float m_aspectRatio[2] = {1.0f, 1.0f};
     float m_colourWindScale[2] = {1.0f, 1.0f};

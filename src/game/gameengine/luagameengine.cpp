@@ -15,6 +15,7 @@
 #include "game/gamemod/mod/modsetup.h"
 #include "game/viz/scenelist.h"
 #include "game/viz/vizmanager.h"
+#include "game/viz/waterreflectionsettings.h"
 #include "shared/velloc/binding/luabind.h"
 
 namespace
@@ -39,6 +40,8 @@ bool Wireframe()
     LuaGameEngine::Switches& s = LuaGameEngine::GetSwitches();
     s.wireframe[0] = !s.wireframe[0];
     s.wireframe[1] = !s.wireframe[1];
+    // The second switch is the reflection pass's.
+    WaterReflectionSettings::SetWireframe(s.wireframe[1]);
     return s.wireframe[0];
 }
 
@@ -174,6 +177,9 @@ LuaGameEngine::~LuaGameEngine()
 bool LuaGameEngine::Register(Velloc& state)
 {
     LuaBinding::StaticBind(state, kReloadTable, std::size(kReloadTable));
+    LuaBinding::StaticBind(state, WaterReflectionSettings::GetLuaFunctions(),
+                           WaterReflectionSettings::GetLuaFunctionCount());
+    WaterReflectionSettings::Create();
     if (g_developer)
     {
         LuaBinding::StaticBind(state, Dirt::GetTerrainDebugCommands(),
@@ -205,6 +211,9 @@ bool LuaGameEngine::Register(Velloc& state)
 bool LuaGameEngine::Unregister(Velloc& state)
 {
     LuaBinding::StaticClear(state, kReloadTable, std::size(kReloadTable));
+    LuaBinding::StaticClear(state, WaterReflectionSettings::GetLuaFunctions(),
+                            WaterReflectionSettings::GetLuaFunctionCount());
+    WaterReflectionSettings::Destroy();
     const auto bound =
         std::find(m_terrainCommandStates.begin(), m_terrainCommandStates.end(), &state);
     if (bound != m_terrainCommandStates.end())

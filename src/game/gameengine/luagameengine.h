@@ -3,8 +3,10 @@
 // The engine layer's Lua library "GameEngine": the developer functions of the engine layer
 // for scripts and the console: "reload_property_group" (PropertyGroupReload) as a raw
 // function, the renderer's switches, the super screenshot's options, the fog-of-war tint, the
-// scenes' statistics channels ("Scene_<name>") and the job scheduler's forking (refused in a
-// multiplayer match, where every machine must step alike); in a session started with "dev"
+// scenes' statistics channels ("Scene_<name>"), the job scheduler's forking (refused in a
+// multiplayer match, where every machine must step alike) and the water reflection's eleven
+// "water_reflection_*" functions with their settings record (made on register when there is
+// none, destroyed on unregister); in a session started with "dev"
 // also the terrain's debug commands ("dirt_..." and "grass_..."). One object for the process, made
 // on first use and joined to the Lua library registry; a match installs it into the global Lua
 // state when it starts and removes it when it ends.

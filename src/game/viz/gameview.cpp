@@ -1,11 +1,15 @@
 #include "game/viz/gameview.h"
 
 #include "engine/debug/fatal.h"
+#include "engine/prismel/device.h"
 #include "game/dirt/terrainviewtypes.h"
 #include "game/dirt/terrainvis.h"
 #include "game/viz/minimapscene.h"
+#include "game/viz/postprocessscene.h"
 #include "game/viz/scene.h"
 #include "game/viz/vizmanager.h"
+#include "game/viz/waterscene.h"
+#include "game/viz/waterview.h"
 #include "game/viz/worldscene.h"
 #include "game/viz/worldview.h"
 #include "game/viz/worldviscontext.h"
@@ -99,11 +103,6 @@ ShadowView* GameView::GetShadowView(int32_t map) const
 
 void GameView::Setup(bool postProcess, bool water, ra::Atmosphere* atmosphere)
 {
-    // The water view and scene and the post-process scene join the pipeline when those
-    // classes exist; until then both requests give the pipeline without them.
-    static_cast<void>(postProcess);
-    static_cast<void>(water);
-
     // A previous pipeline goes first.
     ReleaseShadowShaderGlobals();
     ClearScenes();
@@ -124,18 +123,60 @@ void GameView::Setup(bool postProcess, bool water, ra::Atmosphere* atmosphere)
     AddScene(std::make_unique<ShadowScene>("ShadowFar", m_farView));
     AddScene(std::make_unique<ShadowScene>("ShadowNear", m_nearView));
 
+    // The water reflection is drawn before the world, which samples it.
+    WaterView* waterView = nullptr;
+    if (water)
+    {
+        waterView = new WaterView(context);
+        AddView(waterView);
+    }
+
     m_worldView = new WorldView(context, cameraSource);
-    // The world view reads "PostProcessing" itself; with no post-process scene in the pipeline
-    // it would draw into a texture that no later scene shows, so it draws into the frame.
-    m_worldView->SetPostProcess(false);
     AddView(m_worldView);
+    if (waterView != nullptr)
+    {
+        AddScene(std::make_unique<WaterScene>(waterView));
+    }
+
+    if (postProcess && SetupPostProcess(atmosphere))
+    {
+        return;
+    }
 
     // Without post-processing the world scene draws into the device's frame, which every
     // device with a mode has.
+    m_worldView->SetPostProcess(false);
     auto worldScene = std::make_unique<WorldScene>(m_worldView);
     if (!worldScene->Setup())
     {
         dbFatalf("Unable to setup WorldScene");
     }
     AddScene(std::move(worldScene));
+}
+
+bool GameView::SetupPostProcess(ra::Atmosphere* atmosphere)
+{
+    // The world view draws into the world scene's texture, which the post-process scene
+    // finishes into the device's frame.
+    m_worldView->SetPostProcess(true);
+    auto worldScene = std::make_unique<WorldScene>(m_worldView);
+    WorldScene* world = worldScene.get();
+    auto postProcess = std::make_unique<PostProcessScene>(
+        [world]() -> pm::RenderTexture* { return world->GetTarget().GetTexture(); },
+        []() -> pm::RenderSurface*
+        {
+            pm::Device* device = pm::Device::Instance();
+            return device != nullptr ? device->GetFrameSurface() : nullptr;
+        },
+        atmosphere);
+    if (!worldScene->Setup() || !postProcess->Setup())
+    {
+        // Silently the pipeline without post-processing; the post-process scene goes first.
+        postProcess.reset();
+        worldScene.reset();
+        return false;
+    }
+    AddScene(std::move(worldScene));
+    AddScene(std::move(postProcess));
+    return true;
 }

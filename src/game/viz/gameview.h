@@ -3,8 +3,10 @@
 // The render pipeline of a running match: the scenes that run every frame, in their order, and
 // the views they draw, registered with the visualisation manager. The game view owns the
 // views; the scene registry owns the scenes. Set up at match start and again when "Shadows"
-// changes. Without post-processing or water the pipeline is four scenes ("MiniMapScene",
-// "ShadowFar", "ShadowNear", "WorldScene") and three views (near shadow, far shadow, world).
+// or "PostProcessing" changes. Without post-processing or water the pipeline is four scenes
+// ("MiniMapScene", "ShadowFar", "ShadowNear", "WorldScene") and three views (near shadow, far
+// shadow, world); water adds its view before the world view and "WaterScene" before the world
+// scene, post-processing adds "PostProcess" after the world scene.
 // Main thread.
 
 #include <memory>
@@ -48,10 +50,12 @@ public:
     GameView(const GameView&) = delete;
     GameView& operator=(const GameView&) = delete;
 
-    // Tears a previous pipeline down, then builds it. `postProcess` and `water` are accepted for
-    // the later scenes; until those exist both fall through to the pipeline without them. The
-    // world scene cannot fail on a device with a frame; a device that refuses its own frame
-    // stops the program with "Unable to setup WorldScene".
+    // Tears a previous pipeline down, then builds it. With `postProcess` the world scene draws
+    // into its texture and a post-process scene finishes it into the device's frame; when
+    // either cannot be set up, silently the pipeline without them. With `water` a water view
+    // (before the world view) and its "WaterScene" (before the world scene) join. The world
+    // scene into the frame cannot fail on a device with a frame; a device that refuses its
+    // own frame stops the program with "Unable to setup WorldScene".
     void Setup(bool postProcess, bool water, ra::Atmosphere* atmosphere);
     void AddView(Viz::View* view);
     void ClearViews();
@@ -61,6 +65,9 @@ public:
     ShadowView* GetShadowView(int32_t map) const;
 
 private:
+    // The world scene into a texture and the post-process scene, added when both set up.
+    bool SetupPostProcess(ra::Atmosphere* atmosphere);
+
     WorldVisContext* m_context;
     std::vector<Viz::View*> m_views;  // owned
     std::unique_ptr<TerrainVisPlaneInterface> m_planeInterface;

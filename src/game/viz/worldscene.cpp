@@ -4,6 +4,7 @@
 #include "engine/prismel/device.h"
 #include "engine/util/dictionary.h"
 #include "engine/util/systemconfig.h"
+#include "game/viz/postprocessscene.h"
 #include "game/viz/vizmanager.h"
 
 namespace
@@ -166,9 +167,27 @@ void WorldScene::OnShutdown()
     HandTargets(nullptr);
 }
 
-bool ProbeWorldSceneTargets(int32_t /*width*/, int32_t /*height*/, bool /*multisample*/)
+bool ProbeWorldSceneTargets(int32_t width, int32_t height, bool /*multisample*/)
 {
-    // The world scene's own targets serve only the post-process scene; until that scene and
-    // its probe exist no mode can offer what post-processing needs.
-    return false;
+    // The targets serve only the post-process scene: without post-processing nothing is asked.
+    const int32_t postProcessing = Setting("PostProcessing");
+    pm::Device* device = pm::Device::Instance();
+    if (postProcessing < 1 || device == nullptr || width < 1 || height < 1 ||
+        width > device->GetMaxTextureSide() || height > device->GetMaxTextureSide())
+    {
+        return false;
+    }
+    const bool wide = postProcessing >= 2;
+    if (!device->IsSurfaceFormatSupported(wide ? pm::kSurfaceRGBA16F : pm::kSurfaceRGBA8,
+                                          pm::SurfaceUse::kRenderTarget) ||
+        !device->IsSurfaceFormatSupported(
+            wide ? pm::kSurfaceRGBA16FTexture : pm::kSurfaceRGBA8Texture,
+            pm::SurfaceUse::kRenderTexture) ||
+        !CanCreateBrightPassTexture(width, height))
+    {
+        return false;
+    }
+    // Soft particles add the world view's depth pre-pass texture (R32F) of the same size.
+    return Setting("SoftParticles") != 1 ||
+           device->IsSurfaceFormatSupported(pm::kSurfaceR32F, pm::SurfaceUse::kRenderTexture);
 }

@@ -64,5 +64,7 @@ private:
 };
 
 // Whether the device could make the targets the world view needs at a display mode, without
-// making them ("PostProcessing" below 1: false).
+// making them: its target and texture in the "PostProcessing" formats, the post-process
+// scene's bright-pass texture and, with "SoftParticles" 1, the depth pre-pass texture
+// ("PostProcessing" below 1: false).
 bool ProbeWorldSceneTargets(int32_t width, int32_t height, bool multisample);

@@ -4,8 +4,9 @@
 // the test's sun at heading 30 and pitch 50, two rasteriser threads and a fixed frame time.
 // Pixels are checked at points projected from the world: the units in their owner's colour,
 // the sky rows clear and the ground rows drawn, the sun shadows, the minimap's blips, the
-// colour fades and the shader statistics. The match's checksum stream is the same without
-// visuals, with the game view over the null device and with it over GL.
+// colour fades, the shader statistics and the frame through the post-process scene. The match's
+// checksum stream is the same without visuals, with the game view over the null device and with it
+// over GL.
 #include <stdlib.h>
 
 #include <gtest/gtest.h>
@@ -189,6 +190,8 @@ struct Pictures
     Math::Camera camera;
     Grab frame;
     Grab noShadows;
+    Grab postProcessed;  // the no-shadows frame through the post-process scene
+    std::vector<std::string> postProcessScenes;
     Grab black;     // a black fade over 0 s
     Grab halfFade;  // 1 s into a 2 s fade to black
     Grab miniMap;
@@ -225,6 +228,14 @@ void SetShadows(int32_t level)
     if (SystemConfig::IsInitialized())
     {
         SystemConfig::Instance().SetSetting(Dictionary::Instance().GetKey("Shadows"), level);
+    }
+}
+
+void SetPostProcessing(int32_t level)
+{
+    if (SystemConfig::IsInitialized())
+    {
+        SystemConfig::Instance().SetSetting(Dictionary::Instance().GetKey("PostProcessing"), level);
     }
 }
 
@@ -448,6 +459,23 @@ MatchRun RunMatch(bool draw, Pictures* pictures)
                 // The new views' render lists are filled by the manager's next update.
                 Viz::Manager::Instance()->Update(0.0f);
                 p.noShadows = DrawFrame();
+                // The same frame post-processed ("PostProcessing" 2: RGBA16F, blur on), then
+                // the plain pipeline again for the fades.
+                SetPostProcessing(2);
+                view.reset();
+                view = std::make_unique<GameView>(context.get());
+                view->Setup(true, false, context->GetAtmosphere());
+                Viz::Manager::Instance()->Update(0.0f);
+                for (int32_t i = 0; i < GetSceneCount(); ++i)
+                {
+                    p.postProcessScenes.emplace_back(GetSceneName(i));
+                }
+                p.postProcessed = DrawFrame();
+                SetPostProcessing(0);
+                view.reset();
+                view = std::make_unique<GameView>(context.get());
+                view->Setup(false, false, context->GetAtmosphere());
+                Viz::Manager::Instance()->Update(0.0f);
                 ScreenOverlays* overlays = context->GetScreenOverlays();
                 overlays->SetFadeColourSlot(0xFF000000u, 0.0f, 2);
                 overlays->Update(kFrameTime);
@@ -589,6 +617,35 @@ TEST(GamePixels, SkyRowsKeepTheClearColourAndGroundRowsDoNot)
         }
         EXPECT_TRUE(drawn) << "ground row " << y;
     }
+}
+
+// Through the post-process scene the frame keeps its picture: five scenes ending with
+// "PostProcess", the units in their owner's paint where they were, and the light within 10 %
+// on average (only what is brighter than the pale ground glows).
+TEST(GamePixels, PostProcessingKeepsThePictureInPlace)
+{
+    AFL2_REQUIRE_PICTURES(p);
+    EXPECT_EQ(p.postProcessScenes,
+              (std::vector<std::string>{"MiniMapScene", "ShadowFar", "ShadowNear", "WorldScene",
+                                        "PostProcess"}));
+    ASSERT_EQ(p.postProcessed.width, kWidth);
+    ASSERT_EQ(p.postProcessed.height, kHeight);
+    size_t checked = 0;
+    for (const Unit& unit : p.units)
+    {
+        if (!unit.pickedFirst)
+        {
+            continue;
+        }
+        const size_t own = p.ownerIndex.at(unit.owner);
+        const float hue = Hue(PixelAt(p.postProcessed, unit.x, unit.y));
+        EXPECT_LE(HueDistance(hue, Hue(kPaint[own])), 20.0f) << unit.x << ", " << unit.y;
+        ++checked;
+    }
+    EXPECT_GT(checked, 0u);
+    const float plain = MeanLuminance(p.noShadows);
+    ASSERT_GT(plain, 0.0f);
+    EXPECT_NEAR(MeanLuminance(p.postProcessed) / plain, 1.0f, 0.10f);
 }
 
 // Where a unit's shadow falls the ground is at least 20 % darker than the same ground with

@@ -1,6 +1,7 @@
-// The game view over the null device: the four scenes and three views of a match in their
-// order, a second set-up that keeps nothing of the first, and a destruction that leaves the
-// registry empty and the visualisation manager without its views.
+// The game view over the null device: the scenes and views of a match in their order (four
+// scenes and three views; water's view and scene, the post-process scene after the world scene), a
+// second set-up that keeps nothing of the first, and a destruction that leaves the registry empty
+// and the visualisation manager without its views.
 #include "game/viz/gameview.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 #include "game/viz/scene.h"
 #include "game/viz/shadowview.h"
 #include "game/viz/vizmanager.h"
+#include "game/viz/waterview.h"
 #include "game/viz/worldscene.h"
 #include "game/viz/worldview.h"
 #include "game/viz/worldviscontext.h"
@@ -107,37 +109,84 @@ TEST_F(GameViewTest, AMatchHasFourScenesAndThreeViewsInOrder)
     EXPECT_EQ(GetSceneCount(), 0);  // construction touches neither
     EXPECT_TRUE(view.GetViews().empty());
 
-    // Post-processing and water are not built yet: every request gives the same pipeline.
-    for (bool postProcess : {false, true})
+    // Water adds its view before the world view and its scene before the world scene;
+    // post-processing adds its scene after the world scene.
+    struct Case
     {
-        for (bool water : {false, true})
+        bool postProcess;
+        bool water;
+        std::vector<std::string> scenes;
+    };
+    const std::vector<std::string> withWater = {"MiniMapScene", "ShadowFar", "ShadowNear",
+                                                "WaterScene", "WorldScene"};
+    std::vector<std::string> withPostProcess = kMatchScenes;
+    withPostProcess.emplace_back("PostProcess");
+    std::vector<std::string> withBoth = withWater;
+    withBoth.emplace_back("PostProcess");
+    const Case cases[] = {
+        {false, false, kMatchScenes},
+        {false, true, withWater},
+        {true, false, withPostProcess},
+        {true, true, withBoth},
+    };
+    for (const Case& c : cases)
+    {
+        view.Setup(c.postProcess, c.water, context->GetAtmosphere());
+        EXPECT_EQ(SceneNames(), c.scenes) << c.postProcess << c.water;
+        ASSERT_EQ(view.GetViews().size(), c.water ? 4u : 3u);
+        ShadowView* nearView = view.GetShadowView(0);
+        ShadowView* farView = view.GetShadowView(1);
+        ASSERT_NE(nearView, nullptr);
+        ASSERT_NE(farView, nullptr);
+        EXPECT_EQ(view.GetShadowView(2), nullptr);
+        EXPECT_EQ(view.GetViews()[0], nearView);
+        EXPECT_EQ(view.GetViews()[1], farView);
+        EXPECT_EQ(view.GetViews().back(), view.GetWorldView());
+        EXPECT_EQ(dynamic_cast<WaterView*>(view.GetViews()[2]) != nullptr, c.water);
+        EXPECT_EQ(nearView->GetMapIndex(), 0);
+        EXPECT_EQ(farView->GetMapIndex(), 1);
+        // With post-processing the world scene draws into its own texture, else into the
+        // frame.
+        auto* worldScene = dynamic_cast<WorldScene*>(FindScene("WorldScene"));
+        ASSERT_NE(worldScene, nullptr);
+        EXPECT_EQ(view.GetWorldView()->IsRenderToTexture(), c.postProcess);
+        if (c.postProcess)
         {
-            view.Setup(postProcess, water, context->GetAtmosphere());
-            EXPECT_EQ(SceneNames(), kMatchScenes) << postProcess << water;
-            ASSERT_EQ(view.GetViews().size(), 3u);
-            ShadowView* nearView = view.GetShadowView(0);
-            ShadowView* farView = view.GetShadowView(1);
-            ASSERT_NE(nearView, nullptr);
-            ASSERT_NE(farView, nullptr);
-            EXPECT_EQ(view.GetShadowView(2), nullptr);
-            EXPECT_EQ(view.GetViews()[0], nearView);
-            EXPECT_EQ(view.GetViews()[1], farView);
-            EXPECT_EQ(view.GetViews()[2], view.GetWorldView());
-            EXPECT_EQ(nearView->GetMapIndex(), 0);
-            EXPECT_EQ(farView->GetMapIndex(), 1);
+            ASSERT_NE(worldScene->GetTarget().GetTexture(), nullptr);
+            EXPECT_EQ(worldScene->GetColourTarget(), worldScene->GetTarget().GetTarget());
         }
+        else
+        {
+            EXPECT_EQ(worldScene->GetColourTarget(), pm::Device::Instance()->GetFrameSurface());
+        }
+
+        // A frame runs through the whole pipeline.
+        Viz::Manager::Instance()->Update(1.0f / 30.0f);
+        ASSERT_TRUE(pm::Device::Instance()->BeginScene());
+        RunActiveScenes();
+        pm::Device::Instance()->EndScene();
     }
-    // The world scene draws into the device's frame.
+}
+
+TEST_F(GameViewTest, APostProcessSceneThatCannotBeSetUpGivesThePlainPipeline)
+{
+    // So wide a frame that the bright-pass texture would pass the device's texture limit.
+    pm::ModeSettings mode;
+    mode.width = 8192;
+    mode.height = 64;
+    mode.bitsPerPixel = 32;
+    mode.surfaceFlags = pm::kSurfaceFlagsAll;
+    mode.displayFlags = pm::kDisplayWindowed;
+    ASSERT_TRUE(pm::Device::Instance()->SetMode(mode));
+    GameView view(context.get());
+    view.Setup(true, false, context->GetAtmosphere());
+    EXPECT_EQ(SceneNames(), kMatchScenes);
+    EXPECT_EQ(view.GetViews().size(), 3u);
     auto* worldScene = dynamic_cast<WorldScene*>(FindScene("WorldScene"));
     ASSERT_NE(worldScene, nullptr);
+    EXPECT_FALSE(view.GetWorldView()->IsRenderToTexture());
     EXPECT_EQ(worldScene->GetColourTarget(), pm::Device::Instance()->GetFrameSurface());
-    EXPECT_EQ(pm::Device::Instance()->GetSurfaceCallCounts().renderTargetsCreated, 0);
-
-    // A frame runs through the whole pipeline.
-    Viz::Manager::Instance()->Update(1.0f / 30.0f);
-    ASSERT_TRUE(pm::Device::Instance()->BeginScene());
-    RunActiveScenes();
-    pm::Device::Instance()->EndScene();
+    EXPECT_EQ(worldScene->GetTarget().GetTexture(), nullptr);
 }
 
 TEST_F(GameViewTest, ASecondSetupKeepsNothingOfTheFirst)

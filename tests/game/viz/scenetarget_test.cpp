@@ -280,4 +280,32 @@ TEST(WorldSceneProbeTest, NoModeOffersTargetsWithoutThePostProcessScene)
 {
     EXPECT_FALSE(ProbeWorldSceneTargets(1280, 720, false));
 }
+
+TEST(WorldSceneProbeTest, ModesOfferTheTargetsWithPostProcessingAndABrightPass)
+{
+    ASSERT_TRUE(StartNullDevice());
+    SystemConfig::Initialize();
+    struct Case
+    {
+        int32_t postProcessing;
+        int32_t width;
+        int32_t height;
+        bool offered;
+    };
+    const Case cases[] = {
+        {0, 1280, 720, false},  // no post-processing: nothing is asked
+        {1, 1280, 720, true},  {2, 1280, 720, true},
+        {2, 800, 600, true},   {2, 8192, 64, false},  // the bright pass would be 65536 wide
+        {2, 0, 720, false},
+    };
+    for (const Case& c : cases)
+    {
+        SystemConfig::Instance().SetSetting(Dictionary::Instance().GetKey("PostProcessing"),
+                                            c.postProcessing);
+        EXPECT_EQ(ProbeWorldSceneTargets(c.width, c.height, false), c.offered)
+            << c.postProcessing << " " << c.width << " x " << c.height;
+    }
+    SystemConfig::Shutdown();
+    pm::Device::Shutdown();
+}
 }  // namespace

@@ -419,4 +419,40 @@ shaders = {
             { name = "diffuseTex", type = 9, mode = 1 },
         },
     },
+    {
+        -- The post-processing of the world picture, each technique one full-screen pass drawn
+        -- without depth: "brightPass" keeps the bright parts of tex0, "filter_horz" and
+        -- "filter_vert" blur tex0 along one axis, "default" adds the blurs tex1 and tex2 to
+        -- the picture tex0 (when "blurEnabled") and applies the exposure and desaturation
+        -- (copies of the globals of those names). "ScreenSize" is the size of the target.
+        name = "pp_hdr",
+        techniques = {
+            {
+                name = "brightPass", vertex = "pp_hdr.vert", fragment = "pp_hdr_bright.frag",
+                depth_test = false, depth_write = false, cull = "none",
+            },
+            {
+                name = "filter_horz", vertex = "pp_hdr.vert", fragment = "pp_hdr_filter_horz.frag",
+                depth_test = false, depth_write = false, cull = "none",
+            },
+            {
+                name = "filter_vert", vertex = "pp_hdr.vert", fragment = "pp_hdr_filter_vert.frag",
+                depth_test = false, depth_write = false, cull = "none",
+            },
+            {
+                name = "default", vertex = "pp_hdr.vert", fragment = "pp_hdr_combine.frag",
+                depth_test = false, depth_write = false, cull = "none",
+            },
+        },
+        variables = {
+            { name = "ScreenSize", type = 3, mode = 1, default = { 1, 1 } },
+            { name = "blurEnabled", type = 10, mode = 1 },
+            { name = "exposureEnabled", type = 10, mode = 1 },
+            { name = "exposure_control", type = 5, mode = 1, default = { 1, 1, 1, 0 } },
+            { name = "desaturation", type = 5, mode = 1, default = { 0, 0, 0, 1 } },
+            { name = "tex0", type = 9, mode = 1 },
+            { name = "tex1", type = 9, mode = 1 },
+            { name = "tex2", type = 9, mode = 1 },
+        },
+    },
 }

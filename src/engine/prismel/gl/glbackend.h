@@ -97,11 +97,14 @@ public:
     // Drops the framebuffers that attach the name (a surface that goes).
     void ForgetAttachment(bool texture, uint32_t name);
     void ClearBound(uint32_t what, uint32_t colour, float depth, uint32_t stencil);
-    // Copies a colour surface (or the frame) into the texture.
-    bool Blit(const RenderSurface& from, const RenderSurface& to);
+    // Copies a colour surface (or the frame) into the texture, `linear` filtering a copy of
+    // another size.
+    bool Blit(const RenderSurface& from, const RenderSurface& to, bool linear = false);
     bool ReadTexture(uint32_t name, int32_t width, int32_t height, std::vector<uint32_t>& pixels);
     void SetStencil(const StencilState& state);
     void SetWireframe(bool on);
+    // Counter-clockwise front faces while on (mirrored drawing), clockwise otherwise.
+    void SetFrontFaceFlipped(bool on);
     void SetColourWrites(bool on);
     // GL_SAMPLES_PASSED queries of the statistics blocks: begun before a draw, ended after it,
     // their results read (waiting) when the block ends.

@@ -190,7 +190,7 @@ void GLBackend::ForgetAttachment(bool texture, uint32_t name)
     gl::CheckErrors("target release");
 }
 
-bool GLBackend::Blit(const RenderSurface& from, const RenderSurface& to)
+bool GLBackend::Blit(const RenderSurface& from, const RenderSurface& to, bool linear)
 {
     GLuint source = 0;
     GLuint destination = 0;
@@ -210,7 +210,8 @@ bool GLBackend::Blit(const RenderSurface& from, const RenderSurface& to)
     glNamedFramebufferDrawBuffer(destination, GL_COLOR_ATTACHMENT0);
     glDisable(GL_SCISSOR_TEST);
     glBlitNamedFramebuffer(source, destination, 0, 0, from.GetWidth(), from.GetHeight(), 0, 0,
-                           to.GetWidth(), to.GetHeight(), GL_COLOR_BUFFER_BIT, GL_NEAREST);
+                           to.GetWidth(), to.GetHeight(), GL_COLOR_BUFFER_BIT,
+                           linear ? GL_LINEAR : GL_NEAREST);
     glDeleteFramebuffers(1, &source);
     glDeleteFramebuffers(1, &destination);
     return gl::CheckErrors("resolve");
@@ -242,6 +243,12 @@ void GLBackend::SetWireframe(bool on)
 {
     m_wireframe = on;
     ApplyDrawOverrides();
+}
+
+void GLBackend::SetFrontFaceFlipped(bool on)
+{
+    glFrontFace(on ? GL_CCW : GL_CW);
+    gl::CheckErrors("front face");
 }
 
 void GLBackend::SetColourWrites(bool on)

@@ -1,9 +1,10 @@
 #pragma once
 
 // The game visuals of a running match: the game view that fills the scene registry, made anew
-// by Start at the match start and whenever the settings "Shadows" or "PostProcessing" change
-// (its settings callback), and the giant shadow map's scrolling each frame. Between the old
-// game view's destruction and the new one's set-up the scene registry is empty. Main thread.
+// by Start at the match start and whenever the settings "Shadows", "PostProcessing" or
+// "Reflections" change (its settings callback), and the giant shadow map's scrolling each frame.
+// Between the old game view's destruction and the new one's set-up the scene registry is empty.
+// Main thread.
 
 #include <cstdint>
 #include <memory>
@@ -16,8 +17,9 @@ class WorldVisContext;
 class GameVis final
 {
 public:
-    // The settings callback: a change of "Shadows" or "PostProcessing" starts the game view
-    // again.
+    // The settings callback: a change of "Shadows", "PostProcessing" or "Reflections" starts
+    // the game view again (for "Reflections" after the reflection settings took the new mode,
+    // so that the new water view makes its texture when the mode became 1).
     class GameVisConfigCB final : public SystemConfig::Callback
     {
     public:
@@ -36,8 +38,10 @@ public:
     GameVis& operator=(const GameVis&) = delete;
 
     // A new game view replaces the previous one and is set up, without post-processing (no
-    // post-process scene exists yet) and without water.
+    // post-process scene exists yet), with the water view when the match has water.
     void Start();
+    // Whether the scenario has water (its water data was read); taken by the next Start.
+    void SetWater(bool water) { m_water = water; }
     // The giant shadow map scrolls by dt (0 while paused).
     void Frame(float dt, bool paused);
 
@@ -51,6 +55,7 @@ private:
     std::unique_ptr<GameView> m_view;
     int m_callbackId = -1;
     int32_t m_starts = 0;
+    bool m_water = false;
 };
 
 // Before the visual layer starts: the "SimVis" library binds and unbinds the shadow and

@@ -640,6 +640,8 @@ void MatchPresentation::StartDrawing(World& world)
     blips->BuildBlipPack();
 
     drawing->gameVis = std::make_unique<GameVis>(context);
+    // The water heights are read only when the scenario's water flag is set.
+    drawing->gameVis->SetWater(m_ground != nullptr && m_ground->GetWaterHeights() != nullptr);
     drawing->gameVis->Start();
     m_counts.scenes = GetSceneCount();
     m_counts.sceneNames.clear();
