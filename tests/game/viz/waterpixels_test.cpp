@@ -16,6 +16,7 @@
 #include "engine/prismel/device.h"
 #include "engine/prismel/offscreenstart.h"
 #include "engine/prismel/shaderglobals.h"
+#include "engine/util/debugrender.h"
 #include "engine/util/systemconfig.h"
 #include "game/dirt/heightmirror.h"
 #include "game/dirt/terrain.h"
@@ -135,7 +136,9 @@ protected:
     // One frame: the reflection pass with the unit, then the ground and the water.
     terrainshot::Frame Draw(const Math::Camera& camera, const Math::Vector3f& unitAt)
     {
-        WaterReflectionSettings::Create();
+        WaterReflectionSettings& settings = WaterReflectionSettings::Create();
+        settings.debugUpdate = m_debug;
+        settings.debugDisplay = m_debug;
         WorldVisContext context;
         context.SetTerrain(&m_scene->GetTerrain());
         Math::Camera followed = camera;
@@ -200,6 +203,7 @@ protected:
     float m_centreX = 0.0f;
     float m_h = 0.0f;
     bool m_viewActive = false;
+    bool m_debug = false;
     int32_t m_reflectionRed = -1;  // -1: the view had no texture
     float m_viewHeight = 0.0f;
 };
@@ -252,6 +256,22 @@ TEST_F(WaterPictureTest, ThePondMirrorsTheUnitBesideIt)
     const float water = Redness(on, bx, by);
     EXPECT_GT(reflected, water + 15.0f) << "image (" << x << ", " << y << ") " << reflected
                                         << ", beside (" << bx << ", " << by << ") " << water;
+
+    // The debug display: the three frustums' apex edges and the pond's box, once kept.
+    DebugRender::Clear(DebugRender::GlobalFrame);
+    m_debug = true;
+    Draw(camera, unitAt);
+    m_debug = false;
+    const std::vector<DebugRender::Line> lines = DebugRender::GetLines(DebugRender::GlobalFrame);
+    EXPECT_EQ(
+        std::count_if(lines.begin(), lines.end(),
+                      [](const DebugRender::Line& line) { return line.colour == 0xFF00FF00u; }),
+        12);
+    const std::vector<DebugRender::Tri> faces = DebugRender::GetTris(DebugRender::GlobalFrame);
+    EXPECT_EQ(std::count_if(faces.begin(), faces.end(),
+                            [](const DebugRender::Tri& tri) { return tri.colour == 0x9632FF32u; }),
+              12);
+    DebugRender::Clear(DebugRender::GlobalFrame);
 
     // Under "noreflections" the view keeps no texture and the water shows no unit.
     const char* argv[] = {"afl2", "-noreflections"};
