@@ -27,8 +27,8 @@ protected:
         ASSERT_TRUE(
             pm::Device::Setup(pm::Device::GetDeviceList().front(), "DATA:Shaders", options, 0));
         pm::ModeSettings mode;
-        mode.width = 640;
-        mode.height = 360;
+        mode.width = 1280;
+        mode.height = 720;
         mode.bitsPerPixel = 32;
         mode.surfaceFlags = pm::kSurfaceFlagsAll;
         ASSERT_TRUE(pm::Device::Instance()->SetMode(mode));
