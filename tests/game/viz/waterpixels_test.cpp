@@ -163,6 +163,20 @@ protected:
             pm::Device& device = *pm::Device::Instance();
             view.PrepareFrame();
             m_viewActive = view.IsActive();
+            // The culling keeps the unit (whose image is seen through the pond) and drops a
+            // point far behind the camera.
+            Viz::CullVolume volume;
+            m_culledByVolume = view.GetCullVolume(volume);
+            const auto inside = [&volume](const Math::Vector3f& p)
+            {
+                return std::all_of(volume.begin(), volume.end(),
+                                   [&p](const Math::FrustumPlane& plane)
+                                   { return plane.Distance(p) < 0.0f; });
+            };
+            m_unitKept = !volume.empty() && inside({unitAt.x, unitAt.y + kUnitScale, unitAt.z});
+            const Math::Vector3f behind =
+                camera.GetPosition() - camera.GetTransform().Row3(2) * 50.0f;
+            m_behindKept = inside({behind.x, behind.y + 10.0f, behind.z});
             m_viewHeight = view.GetWaterHeight();
             if (device.BeginScene())
             {
@@ -204,6 +218,9 @@ protected:
     float m_h = 0.0f;
     bool m_viewActive = false;
     bool m_debug = false;
+    bool m_culledByVolume = false;
+    bool m_unitKept = false;
+    bool m_behindKept = true;
     int32_t m_reflectionRed = -1;  // -1: the view had no texture
     float m_viewHeight = 0.0f;
 };
@@ -251,6 +268,9 @@ TEST_F(WaterPictureTest, ThePondMirrorsTheUnitBesideIt)
     ASSERT_EQ(on.width, terrainshot::kWidth);
     EXPECT_TRUE(m_viewActive);
     EXPECT_GT(m_reflectionRed, 100);
+    EXPECT_TRUE(m_culledByVolume);
+    EXPECT_TRUE(m_unitKept);
+    EXPECT_FALSE(m_behindKept);
     EXPECT_NEAR(m_viewHeight, m_h, 0.5f);
     const float reflected = Redness(on, x, y);
     const float water = Redness(on, bx, by);
