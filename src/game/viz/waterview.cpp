@@ -10,6 +10,7 @@
 #include "engine/prismel/device.h"
 #include "engine/prismel/rendersurface.h"
 #include "engine/prismel/shaderglobals.h"
+#include "engine/util/debugrender.h"
 #include "engine/util/systemconfig.h"
 #include "game/dirt/terrainvis.h"
 #include "game/dirt/waterreflectioninterface.h"
@@ -98,6 +99,7 @@ WaterView::WaterView(WorldVisContext* context)
 {
     m_mirror.m[1][1] = -1.0f;
     m_waterBox = EmptyBox();
+    m_debugBox = EmptyBox();
     WaterReflectionSettings* settings = WaterReflectionSettings::Instance();
     WaterReflectionInterface* manager = GetManager();
     pm::Device* device = pm::Device::Instance();
@@ -304,6 +306,16 @@ void WaterView::PrepareFrame()
     m_mirror.m[3][1] = 2.0f * m_waterHeight;
     MirrorCameraFrustum();
 
+    if (settings != nullptr && settings->debugUpdate)
+    {
+        Viz::CullVolume volume;
+        GetCullVolume(volume);  // refreshes the cull frustum
+        m_debugFrustums[0] = m_camera.GetFrustum();
+        m_debugFrustums[1] = m_reflectionFrustum;
+        m_debugFrustums[2] = m_cullFrustum;
+        m_debugBox = m_waterBox;
+    }
+
     if (manager != nullptr)
     {
         const Math::Rect2f& rect = m_camera.GetViewportRect();
@@ -509,5 +521,48 @@ bool WaterView::EndRender()
     {
         atmosphere->ApplyFogConstants(m_savedFog);
     }
+    const WaterReflectionSettings* settings = WaterReflectionSettings::Instance();
+    if (settings != nullptr && settings->debugDisplay)
+    {
+        DrawDebug();
+    }
     return true;
+}
+
+void WaterView::DrawDebug() const
+{
+    constexpr uint32_t kEdgeColour = 0xFF00FF00u;
+    constexpr uint32_t kFaceColour = 0x4000FF00u;
+    constexpr uint32_t kBoxColour = 0x9632FF32u;  // alpha 150, red 50, green 255, blue 50
+    const char* frame = DebugRender::GlobalFrame;
+    for (const Math::Frustum& frustum : m_debugFrustums)
+    {
+        for (int i = 0; i < 4; ++i)
+        {
+            const Math::Vector3f& corner = frustum.worldCorners[i];
+            const Math::Vector3f& next = frustum.worldCorners[(i + 1) % 4];
+            DebugRender::Draw(DebugRender::Line{frustum.worldApex, corner, kEdgeColour}, frame);
+            DebugRender::Draw(DebugRender::Tri{{frustum.worldApex, corner, next}, kFaceColour},
+                              frame);
+        }
+    }
+    if (IsEmptyOrFlat(m_debugBox))
+    {
+        return;
+    }
+    // Raised a little above the water so that it is not hidden in it.
+    const Math::Vector3f a = m_debugBox.minimum;
+    const Math::Vector3f b{m_debugBox.maximum.x, m_debugBox.maximum.y + 0.1f, m_debugBox.maximum.z};
+    DebugRender::Cube cube;
+    cube.corners[0] = {a.x, a.y, a.z};
+    cube.corners[1] = {b.x, a.y, a.z};
+    cube.corners[2] = {b.x, a.y, b.z};
+    cube.corners[3] = {a.x, a.y, b.z};
+    for (int i = 0; i < 4; ++i)
+    {
+        cube.corners[i + 4] = {cube.corners[i].x, b.y, cube.corners[i].z};
+    }
+    cube.colour = kBoxColour;
+    cube.filled = true;
+    DebugRender::Draw(cube, frame);
 }

@@ -64,6 +64,12 @@ public:
     // False stops the per-frame mirroring of the camera's frustum.
     void SetFrustumUpdate(bool freeze);
 
+    // The debug copies (debugUpdate): the camera's, the reflection's and the cull frustum, and
+    // the water box; drawn into the global debug frame while debugDisplay is set.
+    static constexpr int kDebugFrustumCount = 3;
+    const Math::Frustum& GetDebugFrustum(int index) const { return m_debugFrustums[index]; }
+    const Math::AABBf& GetDebugBox() const { return m_debugBox; }
+
     // The reflection texture (null without one) and the frame's water.
     const pm::RenderTexture* GetTexture() const { return m_texture.get(); }
     float GetWaterHeight() const { return m_waterHeight; }
@@ -94,6 +100,7 @@ private:
     // The manager's paused state, the switches, mode 1, a target, water in view.
     bool IsRendering() const;
     void MirrorCameraFrustum();
+    void DrawDebug() const;
 
     WorldVisContext* m_context;  // not owned
     std::unique_ptr<pm::RenderTexture> m_texture;
@@ -115,5 +122,7 @@ private:
     pm::View m_savedView;
     std::unique_ptr<AnimatorModelLighting> m_modelLighting;
     mutable Math::Frustum m_cullFrustum;
+    Math::Frustum m_debugFrustums[kDebugFrustumCount];
+    Math::AABBf m_debugBox;
     uint32_t m_clearColour = 0xFF000000u;
 };

@@ -15,6 +15,7 @@
 #include "game/gamemod/mod/modsetup.h"
 #include "game/viz/scenelist.h"
 #include "game/viz/vizmanager.h"
+#include "game/viz/waterreflectionsettings.h"
 #include "support/tracecapture.h"
 
 namespace
@@ -166,6 +167,36 @@ TEST(LuaGameEngineTerrainCommands, BoundOnlyWithTheDeveloperFlag)
 
     LuaGameEngine::SetDeveloper(false);
     Dirt::ResetTerrainDebug();
+}
+
+// The water reflection's functions come with their settings record: made on register (kept when
+// it exists), gone with the functions on unregister.
+TEST_F(LuaGameEngineTest, WaterReflectionFunctionsAndTheirRecord)
+{
+    WaterReflectionSettings* settings = WaterReflectionSettings::Instance();
+    ASSERT_NE(settings, nullptr);
+    for (size_t i = 0; i < WaterReflectionSettings::GetLuaFunctionCount(); ++i)
+    {
+        const char* name = WaterReflectionSettings::GetLuaFunctions()[i].name;
+        EXPECT_EQ(m_state.GetType(name), LUA_TFUNCTION) << name;
+    }
+    EXPECT_EQ(WaterReflectionSettings::GetLuaFunctionCount(), 11u);
+    ASSERT_TRUE(m_state.RunString("water_reflection_enable(false)"));
+    EXPECT_FALSE(settings->enabled);
+
+    Velloc other("other");
+    ASSERT_TRUE(LuaGameEngine::Instance().Register(other));
+    EXPECT_EQ(WaterReflectionSettings::Instance(), settings);
+    EXPECT_FALSE(settings->enabled);
+    ASSERT_TRUE(LuaGameEngine::Instance().Unregister(other));
+    EXPECT_EQ(WaterReflectionSettings::Instance(), nullptr);
+    EXPECT_EQ(other.GetType("water_reflection_change_mode"), LUA_TNIL);
+
+    // VIS_Wireframe's second switch is the reflection pass's.
+    EXPECT_TRUE(Boolean("VIS_Wireframe()"));
+    EXPECT_TRUE(WaterReflectionSettings::IsWireframe());
+    EXPECT_FALSE(Boolean("VIS_Wireframe()"));
+    EXPECT_FALSE(WaterReflectionSettings::IsWireframe());
 }
 
 // Forking is the scheduler's; a multiplayer match refuses the switch.

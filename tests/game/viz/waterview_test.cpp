@@ -460,3 +460,31 @@ TEST_F(WaterViewTest, AggressiveCullingSwitchesSizeCulling)
     EXPECT_EQ(view.GetSizeCullMinDistance(), 0.0f);
 }
 }  // namespace
+
+namespace
+{
+// The scene shows the view's texture on screen only when the settings ask for it.
+TEST_F(WaterViewTest, SceneShowsTheTextureOnlyWhenAsked)
+{
+    SystemConfig::Instance().SetSetting(ReflectionsKey(), 1);
+    WaterReflectionSettings& settings = WaterReflectionSettings::Create();
+    WaterView view(&context);
+    ASSERT_NE(view.GetTexture(), nullptr);
+    WaterScene scene(&view);
+    EXPECT_STREQ(scene.GetName(), "WaterScene");
+    pm::Device& device = *pm::Device::Instance();
+    ASSERT_TRUE(device.BeginScene());
+    const int32_t before = device.GetCallCounts().immediateDraws;
+    scene.Render();  // no water in view: the view draws nothing
+    scene.Finish();
+    EXPECT_EQ(device.GetCallCounts().immediateDraws, before);
+    settings.display = true;
+    scene.Finish();
+    EXPECT_EQ(device.GetCallCounts().immediateDraws, before + 1);
+    WaterScene empty(nullptr);
+    empty.Render();
+    empty.Finish();
+    EXPECT_EQ(device.GetCallCounts().immediateDraws, before + 1);
+    device.EndScene();
+}
+}  // namespace

@@ -83,6 +83,9 @@ void main()
         vec2 place = vec2(screen.x, 1.0 - screen.y) * WaterReflection_ScreenScaleOffset.xy +
                      WaterReflection_ScreenScaleOffset.zw;
         place += n.xz * kReflectionShift * WaterAspectRatio;
+        // The place is counted from the top of the screen; render textures keep their rows
+        // from the bottom up.
+        place.y = 1.0 - place.y;
         surface = mix(surface, texture(WaterReflectionTexture, place).rgb, 0.4);
     }
     fragmentColour = vec4(surface, kOpacity * colour.a);
