@@ -1,5 +1,6 @@
 #include "game/viz/worldviscontext.h"
 
+#include "game/viz/atmosphereblender.h"
 #include "game/viz/screenoverlays.h"
 #include "shared/renderanim/atmospherestate.h"
 #include "shared/renderanim/cameramanager.h"
@@ -14,6 +15,7 @@ WorldVisContext::~WorldVisContext()
     {
         ra::Atmosphere::SetCurrent(nullptr);
     }
+    ForgetBlenderAtmosphere(m_atmosphere.get());
     m_atmosphere.reset();
     m_cameras.clear();
 }
@@ -24,6 +26,7 @@ void WorldVisContext::SetAtmosphere(std::unique_ptr<ra::Atmosphere> atmosphere)
     {
         ra::Atmosphere::SetCurrent(nullptr);
     }
+    ForgetBlenderAtmosphere(m_atmosphere.get());
     m_atmosphere = std::move(atmosphere);
     ra::Atmosphere::SetCurrent(m_atmosphere.get());
 }
