@@ -241,6 +241,11 @@ bool LoadAtmosphereIntoCurrent(const std::string& path)
 void ChangeCurrentAtmosphereOverTime(const std::string& path, float seconds)
 {
     ra::Atmosphere* atmosphere = ra::Atmosphere::GetCurrent();
+    if (atmosphere == nullptr)
+    {
+        dbTracef("ATMOSPHERE -- No atmosphere to blend to '%s'", path.c_str());
+        return;
+    }
     if (g_blender == nullptr || g_blender->GetAtmosphere() != atmosphere)
     {
         CreateBlender(atmosphere);

@@ -100,6 +100,6 @@ void ForgetBlenderAtmosphere(const ra::Atmosphere* atmosphere);
 // The script requests, run on the main thread. Load: the file with every block, applied, into
 // the current atmosphere (false, nothing changed, when there is none or it does not load).
 // Change over time: creates the blender for the current atmosphere when none exists (or when
-// it is bound to another one), then starts the blend.
+// it is bound to another one), then starts the blend; nothing without a current atmosphere.
 bool LoadAtmosphereIntoCurrent(const std::string& path);
 void ChangeCurrentAtmosphereOverTime(const std::string& path, float seconds);

@@ -20,6 +20,7 @@
 #include "game/game/src/gameobj/gameobj.h"
 #include "game/game/src/gameobj/network/gameobjchat.h"
 #include "game/gameengine/luagameengine.h"
+#include "game/gamemod/simulation/animator/animatordispatch.h"
 #include "shared/velloc/binding/locstringparmtraits.h"
 #include "shared/velloc/binding/luabind.h"
 
@@ -122,24 +123,6 @@ public:
             session->SetTutorialMode();
         }
     }
-};
-
-class AtmosphereTask : public TaskInterface::Task
-{
-public:
-    AtmosphereTask(std::string path, float seconds) : m_path(std::move(path)), m_seconds(seconds) {}
-    int GetChannel() const override { return TaskInterface::TC_Presentation; }
-    void Execute() override
-    {
-        if (GameLuaSession* session = LuaGame::GetSession())
-        {
-            session->BlendAtmosphere(m_path, m_seconds);
-        }
-    }
-
-private:
-    std::string m_path;
-    float m_seconds;
 };
 
 uint8_t ToByte(float value)
@@ -332,9 +315,15 @@ bool LuaGame::IsCoop()
 
 void LuaGame::AtmosphereChangeOverTime(const char* file, float seconds)
 {
-    char path[kMaxAtmospherePath + 1];
-    std::snprintf(path, sizeof(path), "DATA:%s", file != nullptr ? file : "");
-    Queue(std::make_unique<AtmosphereTask>(path, seconds));
+    const std::string path = std::string("DATA:") + (file != nullptr ? file : "");
+    if (path.size() > kMaxAtmospherePath)
+    {
+        ThrowLuaBindingException("Game_AtmosphereChangeOverTime: path too long: %s", file);
+    }
+    // Scenario scripts run in the simulation step: the request crosses on the presentation
+    // hand-off and runs when the step's records execute, on the main thread.
+    AnimatorDispatch::Instance().IssueCall(
+        [path, seconds] { LuaGame::GetVisualSide().ChangeAtmosphereOverTime(path, seconds); });
 }
 
 float LuaGame::GetSimRate()
