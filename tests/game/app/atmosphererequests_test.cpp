@@ -81,8 +81,7 @@ std::string AtmosphereFileBytes(float pitch, float fogStart)
         ra::WriteAtmosphere(chunky, atmosphere, nullptr);
         chunky.PopChunk();
     }
-    return std::string(reinterpret_cast<const char*>(stream.GetBuffer()),
-                       stream.GetBufferLength());
+    return std::string(reinterpret_cast<const char*>(stream.GetBuffer()), stream.GetBufferLength());
 }
 }  // namespace
 
