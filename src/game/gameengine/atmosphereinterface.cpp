@@ -6,6 +6,15 @@
 #include "game/viz/vizmanager.h"
 #include "game/viz/vizobject.h"
 
+AtmosphereInterface::~AtmosphereInterface()
+{
+    ra::Atmosphere* current = ra::Atmosphere::GetCurrent();
+    if (current != nullptr && current->GetSkyHost() == this)
+    {
+        current->SetSkyHost(nullptr);
+    }
+}
+
 Math::Matrix43f AtmosphereInterface::MakeObjectTransform(float scale, float heading)
 {
     const float c = Numbrel::Cos(heading);

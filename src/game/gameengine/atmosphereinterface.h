@@ -20,7 +20,8 @@ class AtmosphereInterface : public ra::AtmosphereSkyHost
 {
 public:
     AtmosphereInterface() = default;
-    ~AtmosphereInterface() override = default;
+    // The current atmosphere's sky, when it is made here, goes first.
+    ~AtmosphereInterface() override;
     AtmosphereInterface(const AtmosphereInterface&) = delete;
     AtmosphereInterface& operator=(const AtmosphereInterface&) = delete;
 

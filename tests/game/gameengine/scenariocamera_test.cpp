@@ -184,4 +184,22 @@ TEST(AtmosphereInterface, TheWorldAtmosphereSkyIsAVisualObjectNotSaved)
     EXPECT_FALSE(host.IsSkyModelPersistent(12345));
     Viz::Manager::Shutdown();
 }
+
+TEST(AtmosphereInterface, GoingFirstTakesTheCurrentAtmospheresSkyAlong)
+{
+    ASSERT_TRUE(Viz::Manager::Initialize());
+    Viz::Manager::Instance()->RegisterFactory(new VizTest::BoxFactory, "art/sky");
+    ra::Atmosphere atmosphere;
+    ra::Atmosphere::SetCurrent(&atmosphere);
+    {
+        AtmosphereInterface host;
+        atmosphere.SetSkyHost(&host);
+        atmosphere.SetSkyModelName("art/sky/test_sky");
+        EXPECT_NE(atmosphere.GetSkyModel(), ra::kNoSkyModel);
+    }
+    EXPECT_EQ(atmosphere.GetSkyHost(), nullptr);
+    EXPECT_EQ(atmosphere.GetSkyModel(), ra::kNoSkyModel);
+    ra::Atmosphere::SetCurrent(nullptr);
+    Viz::Manager::Shutdown();
+}
 }  // namespace

@@ -24,6 +24,7 @@
 #include "game/game/src/app/lua/execscripts.h"
 #include "game/game/src/app/terrainsplatlayer.h"
 #include "game/game/src/gameobj/gameobj.h"
+#include "game/gameengine/atmosphereinterface.h"
 #include "game/gameengine/engineworld.h"
 #include "game/gameengine/luacameralib.h"
 #include "game/gameengine/luasoundlib.h"
@@ -617,6 +618,11 @@ void MatchPresentation::StartDrawing(World& world)
     context.SetTerrain(m_terrain);
     context.SetHeightMirror(m_ground.get());
     context.SetAtmosphere(std::make_unique<ra::Atmosphere>());
+    // The sky dome is a visual object of the engine world's atmosphere interface.
+    if (const EngineWorld* engineWorld = m_session.GetEngineWorld())
+    {
+        context.GetAtmosphere()->SetSkyHost(engineWorld->GetAtmosphere());
+    }
     context.GetAtmosphere()->ApplyAll();
     if (const ra::CameraManager* cameras = ra::CameraManager::Instance())
     {
