@@ -128,7 +128,8 @@ shaders = {
     },
     {
         -- The sky dome of an atmosphere: placed as the models are, its colour from
-        -- "diffuseTex" times "diffuseColour" without light or fog. Seen from inside.
+        -- "diffuseTex" times "diffuseColour" without light, fading into the fog colour below
+        -- "fogSkyBlendHeight". Seen from inside.
         name = "afl2_sky",
         techniques = {
             { name = "default", vertex = "unit.vert", fragment = "sky.frag" },
