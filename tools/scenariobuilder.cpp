@@ -38,6 +38,7 @@
 #include "game/gamemod/mod/terraincovermap.h"
 #include "game/gamemod/simulation/propertybags/familymanager.h"
 #include "game/gamemod/simulation/simbase/pathfinding/bytegrid.h"
+#include "shared/renderanim/atmospherefile.h"
 #include "shared/renderanim/image.h"
 #include "shared/renderanim/splatcompositorinterface.h"
 
@@ -1161,6 +1162,16 @@ bool ScenarioBuilder::ReadLayout(const std::string& path, Layout& out, std::stri
     {
         return false;
     }
+    if (state.GetType("atmosphere") != LUA_TNIL &&
+        (state.GetType("atmosphere") != LUA_TSTRING ||
+         !state.GetString("atmosphere", layout.atmosphere) || layout.atmosphere.empty() ||
+         layout.atmosphere.size() > kMaxAtmosphereName ||
+         layout.atmosphere.find_first_of("/\\:.") != std::string::npos))
+    {
+        error = "'" + path + "': 'atmosphere' must be a name of 1 to " +
+                std::to_string(kMaxAtmosphereName) + " bytes without folder or extension";
+        return false;
+    }
     state.PopTable();
     out = std::move(layout);
     return true;
@@ -1199,6 +1210,19 @@ bool ScenarioBuilder::Build(const std::string& mapPath, const std::string& outPa
         if (!BuildWorld(scenario, layout, *engine, error))
         {
             return false;
+        }
+        if (!layout.atmosphere.empty())
+        {
+            std::string reason;
+            std::unique_ptr<ra::Atmosphere> atmosphere =
+                ra::LoadAtmosphereFile(ra::AtmosphereFilePath(layout.atmosphere),
+                                       ra::atmosphereblock::kAll, false, &reason);
+            if (atmosphere == nullptr)
+            {
+                error = "the atmosphere '" + layout.atmosphere + "' does not read: " + reason;
+                return false;
+            }
+            engine->SetWorldAtmosphere(std::move(atmosphere));
         }
         {
             fs::Chunky chunky(scenarioBytes);

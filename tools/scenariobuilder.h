@@ -111,6 +111,7 @@ public:
         Shape shape;
         std::string type;  // a grass type's name (its ".gdf" file under the grass folder)
     };
+    static constexpr size_t kMaxAtmosphereName = 255;
     // At most this many strips and splats; a strip has 4 to kMaxPathPoints control points.
     static constexpr size_t kMaxStrips = 64;
     static constexpr size_t kMaxSplats = 1024;
@@ -129,6 +130,9 @@ public:
         std::vector<GroundStrip> strips;
         std::vector<GroundSplat> splats;
         std::vector<GrassShape> grass;
+        // The name of the map's atmosphere (art/scenarios/atmospheres/<name>.atmosphere);
+        // empty for none.
+        std::string atmosphere;
     };
 
     // Reads `path` (an aliased or disk path); false with `error` set when it does not read.

@@ -18,7 +18,10 @@
 #include "game/dirt/terrainmaterial.h"
 #include "game/dirt/terrainsavechunk.h"
 #include "game/dirt/terraintextureload.h"
+#include "shared/renderanim/atmospherefile.h"
+#include "shared/renderanim/atmospherestate.h"
 #include "shared/renderanim/image.h"
+#include "shared/renderanim/lightgridimpl.h"
 
 namespace
 {
@@ -364,3 +367,91 @@ TEST(ScenarioBuilderTest, TheBuiltAshFieldsCarriesItsGroundTiles)
     }
 }
 }  // namespace
+
+namespace
+{
+// Descends to the world data folder GEWD (version 2011; the precache list's GEWD of 2001 is
+// passed over); true when the reader stands inside it.
+bool EnterWorldData(fs::Chunky& reader)
+{
+    fs::Chunky::ChunkHeader next;
+    while (reader.PeekNextChunk(next))
+    {
+        if (!next.IsFolder() || (next.GetId() == fs::ChunkId("GEWD") && next.GetVersion() != 2011))
+        {
+            reader.SkipNextChunk();
+            continue;
+        }
+        reader.ReadFolderChunk(next.GetId(), next.GetVersion());
+        if (next.GetId() == fs::ChunkId("GEWD") || EnterWorldData(reader))
+        {
+            return true;
+        }
+        reader.PopChunk();
+    }
+    return false;
+}
+}  // namespace
+
+// The layout's atmosphere is a bare name; anything else is refused with the field named.
+TEST(ScenarioBuilderTest, TheLayoutsAtmosphereIsABareName)
+{
+    const std::string path = ::testing::TempDir() + "atmosphere.layout.lua";
+    struct Case
+    {
+        std::string value;
+        bool accepted;
+    } const cases[] = {
+        {"'ash_fields_day'", true},
+        {"''", false},
+        {"5", false},
+        {"'art/ash_fields_day'", false},
+        {"'day.atmosphere'", false},
+        {"'" + std::string(256, 'a') + "'", false},
+        {"'" + std::string(255, 'a') + "'", true},
+    };
+    for (const Case& c : cases)
+    {
+        std::ofstream(path) << "Layout = { atmosphere = " << c.value << " }\n";
+        ScenarioBuilder::Layout layout;
+        std::string error;
+        EXPECT_EQ(ScenarioBuilder::ReadLayout(path, layout, error), c.accepted) << c.value;
+        if (c.accepted)
+        {
+            EXPECT_EQ("'" + layout.atmosphere + "'", c.value);
+        }
+        else
+        {
+            EXPECT_NE(error.find("'atmosphere'"), std::string::npos) << error;
+        }
+    }
+}
+
+// The built ash_fields carries its atmosphere "ash_fields_day" as the first chunk of its world
+// data.
+TEST(ScenarioBuilderTest, TheBuiltAshFieldsCarriesItsAtmosphereFirst)
+{
+    std::ifstream in(std::string(AFL2_SAMPLE_DATA) + "/Maps/FreeForAll/ash_fields.scenario",
+                     std::ios::binary);
+    const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+    fs::RamStream stream;
+    ASSERT_TRUE(stream.Attach(bytes.data(), bytes.size()));
+    fs::Chunky reader(stream);
+    ASSERT_TRUE(EnterWorldData(reader));
+    fs::Chunky::ChunkHeader first;
+    ASSERT_TRUE(reader.PeekNextChunk(first));
+    EXPECT_EQ(first.GetId(), fs::ChunkId("ATMO"));
+    const std::unique_ptr<ra::Atmosphere> atmosphere =
+        ra::ReadAtmosphere(reader, nullptr, ra::atmosphereblock::kAll, false);
+    const ra::AtmosphereData& data = atmosphere->GetData();
+    EXPECT_EQ(data.sun.heading, 30.0f);
+    EXPECT_EQ(data.sun.pitch, 50.0f);
+    EXPECT_EQ(data.fog.start, 50.0f);
+    EXPECT_EQ(data.fog.end, 300.0f);
+    EXPECT_EQ(data.sky.model, "art/sky/test_sky");
+    ASSERT_NE(atmosphere->GetLightGrid(), nullptr);
+    EXPECT_EQ(atmosphere->GetLightGrid()->GetColumns(), 4);
+    fs::Chunky::ChunkHeader next;
+    ASSERT_TRUE(reader.PeekNextChunk(next));
+    EXPECT_EQ(next.GetId(), fs::ChunkId("TERR"));
+}

@@ -14,6 +14,7 @@
 #include "game/gamemod/mod/modworld.h"
 #include "game/gamemod/simulation/dynamics/worldwaypoints.h"
 #include "game/viz/atmosphereblender.h"
+#include "shared/renderanim/atmospherestate.h"
 
 EngineWorld::EngineWorld(std::unique_ptr<ModWorld> world) : EngineWorld(nullptr, world.get())
 {
@@ -121,6 +122,11 @@ void EngineWorld::SetAmbientActions(std::unique_ptr<AmbientActionManager> action
     m_ambientActions = std::move(actions);
 }
 
+void EngineWorld::SetWorldAtmosphere(std::unique_ptr<ra::Atmosphere> atmosphere)
+{
+    m_worldAtmosphere = std::move(atmosphere);
+}
+
 void EngineWorld::Destroy()
 {
     WaterReflectionManager::ForgetWorld(*this);
@@ -140,6 +146,7 @@ void EngineWorld::Destroy()
     std::unique_ptr<AmbientActionManager>(std::move(m_ambientActions)).reset();
     // The physics floor returns to flat once a physics world exists.
     std::unique_ptr<ScenarioCamera>(std::move(m_startCamera)).reset();
+    std::unique_ptr<ra::Atmosphere>(std::move(m_worldAtmosphere)).reset();
     std::unique_ptr<AtmosphereInterface>(std::move(m_atmosphere)).reset();
     m_modWorld = nullptr;
     m_world.reset();

@@ -15,6 +15,11 @@ class Terrain;
 struct HeightFieldData;
 }  // namespace Dirt
 
+namespace ra
+{
+class Atmosphere;
+}
+
 class AmbientActionManager;
 class AtmosphereInterface;
 class ModWorld;
@@ -69,6 +74,10 @@ public:
     // until the session hands them to its visual side.
     void SetLoadedVisuals(std::vector<int32_t> ids) { m_loadedVisuals = std::move(ids); }
     std::vector<int32_t> TakeLoadedVisuals() { return std::exchange(m_loadedVisuals, {}); }
+    // The atmosphere the world data carries ("ATMO"); null when it has none (the presentation
+    // then starts from the default one). Not applied: the presentation applies its own copy.
+    const ra::Atmosphere* GetWorldAtmosphere() const { return m_worldAtmosphere.get(); }
+    void SetWorldAtmosphere(std::unique_ptr<ra::Atmosphere> atmosphere);
     // Made with the record; null only after Destroy.
     AtmosphereInterface* GetAtmosphere() const { return m_atmosphere.get(); }
     ScenarioCamera* GetStartCamera() const { return m_startCamera.get(); }
@@ -97,6 +106,7 @@ private:
     std::unique_ptr<WaypointManager> m_waypoints;
     std::unique_ptr<AmbientActionManager> m_ambientActions;
     std::vector<int32_t> m_loadedVisuals;
+    std::unique_ptr<ra::Atmosphere> m_worldAtmosphere;
     std::unique_ptr<AtmosphereInterface> m_atmosphere;
     std::unique_ptr<ScenarioCamera> m_startCamera;
 };

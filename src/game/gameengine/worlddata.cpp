@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/corvane/world.h"
+#include "engine/debug/content.h"
 #include "engine/debug/trace.h"
 #include "engine/filesystem/chunky.h"
 #include "game/dirt/terrain.h"
@@ -21,6 +22,7 @@
 #include "game/gamemod/mod/vesk.h"
 #include "game/viz/vizmanager.h"
 #include "game/viz/vizobject.h"
+#include "shared/renderanim/atmospherefile.h"
 
 namespace
 {
@@ -41,6 +43,45 @@ void SkipWhenNext(fs::Chunky& chunky, fs::ChunkId id)
     if (chunky.PeekNextChunk(next) && next.GetId() == id)
     {
         chunky.SkipNextChunk();
+    }
+}
+
+// The world's atmosphere, first in the folder when the world has one. One that does not read
+// leaves the world with the default atmosphere and a content message: the folder is passed
+// over whole and the world loads on.
+void ReadWorldAtmosphere(EngineWorld& engineWorld, fs::Chunky& chunky)
+{
+    fs::Chunky::ChunkHeader next;
+    if (!chunky.PeekNextChunk(next) || next.GetId() != kAtmosphereChunk || !next.IsFolder())
+    {
+        return;
+    }
+    const size_t depth = chunky.GetDepth();
+    try
+    {
+        engineWorld.SetWorldAtmosphere(
+            ra::ReadAtmosphere(chunky, nullptr, ra::atmosphereblock::kAll, false));
+    }
+    catch (const fs::ByteStream::Exception& error)
+    {
+        dbContent::LogMessage(dbContent::MT_Error, dbContent::CT_Data, "ATMO",
+                              "ATMOSPHERE -- The world's atmosphere did not load (%s): the "
+                              "default atmosphere is used",
+                              error.what());
+        engineWorld.SetWorldAtmosphere(nullptr);
+        while (chunky.GetDepth() > depth + 1)
+        {
+            chunky.PopChunk();
+        }
+        if (chunky.GetDepth() > depth)
+        {
+            chunky.PopChunk();
+        }
+        else
+        {
+            // The folder was never entered: pass over it.
+            chunky.SkipNextChunk();
+        }
     }
 }
 
@@ -165,6 +206,10 @@ private:
 void WorldData::WriteWorldData(fs::Chunky& chunky, EngineWorld& engineWorld, int32_t mode)
 {
     chunky.WriteFolderChunk(kWorldDataChunk, kVersion);
+    if (const ra::Atmosphere* atmosphere = engineWorld.GetWorldAtmosphere())
+    {
+        ra::WriteAtmosphere(chunky, *atmosphere, nullptr);
+    }
     if (const Dirt::Terrain* terrain = engineWorld.GetTerrain())
     {
         Dirt::SaveTerrain(chunky, *terrain, engineWorld.GetLoadedBaseHeights());
@@ -211,7 +256,7 @@ void WorldData::ReadWorldData(EngineWorld& engineWorld, fs::Chunky& chunky, int3
     {
         modWorld->BeginSavedMapsRead();
     }
-    SkipWhenNext(chunky, kAtmosphereChunk);
+    ReadWorldAtmosphere(engineWorld, chunky);
     // No fog record takes the fog layer height of an old terrain chunk in this build.
     if (std::unique_ptr<Dirt::Terrain> terrain = Dirt::LoadTerrain(chunky, nullptr, loadWater))
     {

@@ -1,13 +1,13 @@
 #pragma once
 
 // The world data folder "GEWD" of a scenario file or saved game, inside its SCEN folder: the
-// terrain, the visual objects, the world folder SMEG (WorldSave), the scripting system's
-// groups, the walls, the waypoints, the start camera and the precise pathfinding map, in that
-// order. Three modes: 0 scenario, 1 world-builder scenario, 2 saved game (with the running
-// state).
+// world's atmosphere ("ATMO", when it has one), the terrain, the visual objects, the world
+// folder SMEG (WorldSave), the scripting system's groups, the walls, the waypoints, the start
+// camera and the precise pathfinding map, in that order. Three modes: 0 scenario, 1
+// world-builder scenario, 2 saved game (with the running state).
 //
-// Older folders carry chunks that now live elsewhere or that this build has no owner for: an
-// atmosphere, markers and the old visual world are read through.
+// Older folders carry chunks that now live elsewhere or that this build has no owner for:
+// markers and the old visual world are read through.
 // Ambient actions of versions 2007 to 2009 are read into the engine world.
 
 #include <cstdint>

@@ -235,13 +235,7 @@ bool LoadAtmosphereIntoCurrent(const std::string& path)
         dbTracef("ATMOSPHERE -- No atmosphere to load '%s' into", path.c_str());
         return false;
     }
-    if (!ra::LoadAtmosphereFile(path, nullptr, *atmosphere, ra::atmosphereblock::kAll, true))
-    {
-        return false;
-    }
-    // The file's sky block names the dome.
-    atmosphere->RefreshSkyModel();
-    return true;
+    return ra::LoadAtmosphereFile(path, nullptr, *atmosphere, ra::atmosphereblock::kAll, true);
 }
 
 void ChangeCurrentAtmosphereOverTime(const std::string& path, float seconds)

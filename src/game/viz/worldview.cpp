@@ -14,11 +14,15 @@
 #include "engine/util/dictionary.h"
 #include "engine/util/statgraph.h"
 #include "engine/util/systemconfig.h"
+#include "game/viz/rainsplashground.h"
 #include "game/viz/screenoverlays.h"
 #include "game/viz/shaderstats.h"
 #include "game/viz/shadowdebug.h"
+#include "game/viz/terrainvisual.h"
 #include "game/viz/worldviscontext.h"
 #include "shared/renderanim/atmospherestate.h"
+#include "shared/renderanim/rainparticles.h"
+#include "shared/renderanim/rainsplashmaker.h"
 
 namespace
 {
@@ -433,11 +437,35 @@ void WorldView::Render(Viz::ViewRenderLists& lists)
         device->ClearTargets(kClearAll, kClearColour, 1.0f, 0);
     }
 
+    // The splashes that wait for a surface are queued before the ground and the objects are
+    // drawn (they place them); the splashes and the streaks are drawn after them.
+    ra::RainSplashMaker* splashes =
+        data.context != nullptr ? data.context->GetRainSplashes() : nullptr;
+    RainSplashGround* ground = nullptr;
+    if (splashes != nullptr)
+    {
+        splashes->PrepareFrame(camera);
+        ground = data.context->GetRainSplashGround();
+        ground->Refresh();
+        TerrainVisual::SetRainSplashPlacement(ground);
+    }
     static const Dictionary::Key kMinimal = Dictionary::Instance().GetKey("minimal");
     RenderLists(g_minimalShading ? kMinimal : Dictionary::Key(), lists, this, &data.renderContext);
+    if (ground != nullptr)
+    {
+        TerrainVisual::SetRainSplashPlacement(nullptr);
+    }
     // The units' and props' models, lit, in their team paint.
     DrawAnimatorVisualModels(lists.animatorVisuals, g_minimalShading ? &kMinimal : nullptr,
                              &data.modelLighting);
+    if (splashes != nullptr)
+    {
+        splashes->Render(camera);
+    }
+    if (ra::RainParticles* rain = data.context != nullptr ? data.context->GetRain() : nullptr)
+    {
+        rain->Render(data.context->GetAtmosphere(), camera);
+    }
     data.lastVisualsDrawn = static_cast<int32_t>(CountObjects(lists));
     StatGraph::ChannelSubmit(data.objectStat, static_cast<float>(data.lastVisualsDrawn));
 }

@@ -1,15 +1,38 @@
 #include "game/viz/worldviscontext.h"
 
+#include "game/simvis/materialmanager.h"
 #include "game/viz/atmosphereblender.h"
+#include "game/viz/rainsplashground.h"
 #include "game/viz/screenoverlays.h"
 #include "shared/renderanim/atmospherestate.h"
 #include "shared/renderanim/cameramanager.h"
+#include "shared/renderanim/rainparticles.h"
+#include "shared/renderanim/rainsplashmaker.h"
 
-WorldVisContext::WorldVisContext() : m_overlays(std::make_unique<ScreenOverlays>()) {}
+WorldVisContext::WorldVisContext()
+    : m_overlays(std::make_unique<ScreenOverlays>()),
+      m_rain(std::make_unique<ra::RainParticles>(m_random)),
+      m_splashes(std::make_unique<ra::RainSplashMaker>(m_random)),
+      m_splashGround(std::make_unique<RainSplashGround>(*m_splashes))
+{
+    // The animator visuals' materials reach the splashes through the material manager.
+    if (MaterialManager* materials = MaterialManager::Instance())
+    {
+        materials->SetRainSplashMaker(m_splashes.get());
+    }
+}
 
 WorldVisContext::~WorldVisContext()
 {
     // The terrain is the simulation world's; the atmosphere stops being current with it.
+    MaterialManager* materials = MaterialManager::Instance();
+    if (materials != nullptr && materials->GetRainSplashMaker() == m_splashes.get())
+    {
+        materials->SetRainSplashMaker(nullptr);
+    }
+    m_splashGround.reset();
+    m_splashes.reset();
+    m_rain.reset();
     m_overlays.reset();
     if (m_atmosphere != nullptr && ra::Atmosphere::GetCurrent() == m_atmosphere.get())
     {
@@ -29,6 +52,13 @@ void WorldVisContext::SetAtmosphere(std::unique_ptr<ra::Atmosphere> atmosphere)
     ForgetBlenderAtmosphere(m_atmosphere.get());
     m_atmosphere = std::move(atmosphere);
     ra::Atmosphere::SetCurrent(m_atmosphere.get());
+    m_splashes->SetAtmosphere(m_atmosphere.get());
+}
+
+void WorldVisContext::UpdateRain(float dt)
+{
+    m_rain->Update(m_atmosphere.get(), dt);
+    m_splashes->Update(dt);
 }
 
 void WorldVisContext::PushCamera(Math::Camera* camera)

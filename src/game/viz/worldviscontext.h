@@ -14,6 +14,7 @@
 
 #include "engine/math/camera.h"
 #include "engine/math/vector.h"
+#include "engine/util/random.h"
 
 namespace fs
 {
@@ -26,12 +27,15 @@ class Texture;
 namespace ra
 {
 class Atmosphere;
-}
+class RainParticles;
+class RainSplashMaker;
+}  // namespace ra
 class TerrainVis;
 namespace Dirt
 {
 class HeightMirror;
 }  // namespace Dirt
+class RainSplashGround;
 class ScreenOverlays;
 
 class GiantShadowMap
@@ -100,6 +104,16 @@ public:
     ScreenOverlays* GetScreenOverlays() const { return m_overlays.get(); }
     GiantShadowMap& GetGiantShadowMap() { return m_giantShadowMap; }
 
+    // The rain: the falling streaks and the splashes, driven by the atmosphere's weather, and
+    // the presentation generator they draw from (never the simulation's stream).
+    ra::RainParticles* GetRain() const { return m_rain.get(); }
+    ra::RainSplashMaker* GetRainSplashes() const { return m_splashes.get(); }
+    // The splashes' queue as the ground's world pass lands them.
+    RainSplashGround* GetRainSplashGround() const { return m_splashGround.get(); }
+    Random& GetPresentationRandom() { return m_random; }
+    // Once a frame, dt 0 while the game clock stands: the streaks, then the splashes.
+    void UpdateRain(float dt);
+
     // Null is ignored.
     void PushCamera(Math::Camera* camera);
     // Nothing on an empty stack.
@@ -121,4 +135,8 @@ private:
     std::unique_ptr<ScreenOverlays> m_overlays;
     GiantShadowMap m_giantShadowMap;
     std::vector<Math::Camera*> m_cameras;
+    Random m_random{0x7261696Eu};
+    std::unique_ptr<ra::RainParticles> m_rain;
+    std::unique_ptr<ra::RainSplashMaker> m_splashes;
+    std::unique_ptr<RainSplashGround> m_splashGround;
 };

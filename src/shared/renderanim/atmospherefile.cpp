@@ -1,7 +1,9 @@
 #include "shared/renderanim/atmospherefile.h"
 
 #include <algorithm>
+#include <array>
 #include <cinttypes>
+#include <cstring>
 #include <exception>
 
 #include "engine/debug/trace.h"
@@ -148,6 +150,8 @@ void TakeOver(ReadBlocks& blocks, Atmosphere& atmosphere, AtmosphereLoadMask mas
     if ((mask & bit::kSky) != 0)
     {
         data.sky = std::move(blocks.sky);
+        // A hosted atmosphere shows the block's model, made anew when its name changed.
+        atmosphere.RefreshSkyModel();
     }
     if ((mask & bit::kWind) != 0)
     {
@@ -535,14 +539,14 @@ std::unique_ptr<LightGridImpl> ReadLightGridChunk(fs::Chunky& chunky)
     const uint32_t count =
         ReadBoundedCount(chunky, kCellBytes, kMaxLightGridCells, "light grid cells");
     std::vector<LightGridCell> cells(count);
+    std::array<float, 30> stored{};
     for (LightGridCell& cell : cells)
     {
-        values.ReadArray(cell.leading.data(), cell.leading.size());
-        for (Math::Vector3f& c : cell.coefficients)
+        values.ReadArray(stored.data(), stored.size());
+        std::copy_n(stored.begin(), 3, cell.leading.begin());
+        for (size_t k = 0; k < cell.coefficients.size(); ++k)
         {
-            c.x = values.ReadFloat();
-            c.y = values.ReadFloat();
-            c.z = values.ReadFloat();
+            cell.coefficients[k] = {stored[3 + k * 3], stored[4 + k * 3], stored[5 + k * 3]};
         }
     }
     const float gridFloat = values.ReadFloat();
@@ -603,15 +607,37 @@ void WriteLightGridChunk(fs::Chunky& chunky, const LightGridImpl* grid)
     values.WriteFloat(grid->GetMinZ());
     values.WriteFloat(grid->GetMaxZ());
     values.WriteUInt32(static_cast<uint32_t>(grid->GetCells().size()));
+    // The cells' floats in one run, each stored as the adapter stores a float.
+    std::vector<float> stored;
+    stored.reserve(grid->GetCells().size() * 30);
     for (const LightGridCell& cell : grid->GetCells())
     {
-        values.WriteArray(cell.leading.data(), cell.leading.size());
+        stored.insert(stored.end(), cell.leading.begin(), cell.leading.end());
         for (const Math::Vector3f& c : cell.coefficients)
         {
-            values.WriteFloat(c.x);
-            values.WriteFloat(c.y);
-            values.WriteFloat(c.z);
+            stored.insert(stored.end(), {c.x, c.y, c.z});
         }
+    }
+    if (chunky.GetConverter() == nullptr)
+    {
+        std::vector<uint8_t> bytes(stored.size() * 4);
+        for (size_t i = 0; i < stored.size(); ++i)
+        {
+            uint32_t bits = 0;
+            std::memcpy(&bits, &stored[i], sizeof(bits));
+            for (size_t b = 0; b < 4; ++b)
+            {
+                bytes[i * 4 + b] = static_cast<uint8_t>(bits >> (8 * b));
+            }
+        }
+        if (!bytes.empty())
+        {
+            values.WriteBytes(bytes.data(), bytes.size());
+        }
+    }
+    else
+    {
+        values.WriteArray(stored.data(), stored.size());
     }
     values.WriteFloat(grid->GetGridFloat());
     values.WriteInt32(grid->GetColumns());
@@ -685,9 +711,17 @@ void ReadAtmosphere(fs::Chunky& chunky, AtmosphereWorldVisuals* worldVisuals,
             // Without a target (a file read outside a world) the world's settings are passed.
             if (worldVisuals != nullptr)
             {
-                chunky.ReadFolderChunk(kVizw, 1000);
+                // The target reads the folder whole; one it refuses is passed over here.
+                const size_t depth = chunky.GetDepth();
                 worldVisuals->ReadVisualSettings(chunky);
-                chunky.PopChunk();
+                while (chunky.GetDepth() > depth)
+                {
+                    chunky.PopChunk();
+                }
+                if (chunky.PeekNextChunk(next) && next.GetId() == kVizw)
+                {
+                    chunky.SkipNextChunk();
+                }
             }
             else
             {
@@ -752,6 +786,43 @@ void ReadAtmosphereFileBytes(const uint8_t* bytes, size_t size,
     chunky.ReadFolderChunk(kApre, kAtmosphereFileVersion);
     ReadAtmosphere(chunky, worldVisuals, atmosphere, mask, apply);
     chunky.PopChunk();
+}
+
+std::unique_ptr<Atmosphere> CloneAtmosphere(const Atmosphere& atmosphere)
+{
+    fs::RamStream stream;
+    stream.Open(4096);
+    {
+        fs::Chunky chunky(stream, fs::Chunky::kPlatformNative);
+        WriteAtmosphere(chunky, atmosphere, nullptr);
+    }
+    fs::RamStream input;
+    input.Attach(stream.GetBuffer(), stream.GetBufferLength());
+    fs::Chunky chunky(input, fs::Chunky::kPlatformNative);
+    auto copy = ReadAtmosphere(chunky, nullptr, atmosphereblock::kAll, false);
+    // The stored form leaves out what the blocks hold only in memory.
+    AtmosphereData& data = copy->GetData();
+    const AtmosphereData& from = atmosphere.GetData();
+    data.sun.enabled = from.sun.enabled;
+    data.ambient.enabled = from.ambient.enabled;
+    data.fog.enabled = from.fog.enabled;
+    data.fog.premultiplied = from.fog.premultiplied;
+    data.exposure.enabled = from.exposure.enabled;
+    data.sky.enabled = from.sky.enabled;
+    data.environmentMap.enabled = from.environmentMap.enabled;
+    data.weather.rainSwitch = from.weather.rainSwitch;
+    data.scatter.fogPremultipliedAlpha = from.fog.premultiplied;
+    data.scatterFlagApplied = from.fog.premultiplied;
+    return copy;
+}
+
+std::string AtmosphereFilePath(std::string_view name)
+{
+    if (name.find_first_of("/\\:.") != std::string_view::npos)
+    {
+        return std::string(name);
+    }
+    return "DATA:art/scenarios/atmospheres/" + std::string(name) + ".atmosphere";
 }
 
 bool LoadAtmosphereFile(const std::string& path, AtmosphereWorldVisuals* worldVisuals,

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "shared/renderanim/atmospherestate.h"
 
@@ -59,8 +60,10 @@ class AtmosphereWorldVisuals
 {
 public:
     virtual ~AtmosphereWorldVisuals() = default;
-    // Inside the open "VIZW" folder; false when nothing was taken over.
+    // The "VIZW" folder at the current position, entered and left by the reader; false when
+    // nothing was taken over (a refused folder is then passed over by the caller).
     virtual bool ReadVisualSettings(fs::Chunky& chunky) = 0;
+    // What lies inside "VIZW" (the caller opens and closes the folder).
     virtual bool WriteVisualSettings(fs::Chunky& chunky) const = 0;
 };
 
@@ -76,6 +79,13 @@ std::unique_ptr<Atmosphere> ReadAtmosphere(fs::Chunky& chunky, AtmosphereWorldVi
 // "ATMO" 2004 named "Atmosphere" with every chunk; "VIZW" only when `worldVisuals` is given.
 void WriteAtmosphere(fs::Chunky& chunky, const Atmosphere& atmosphere,
                      const AtmosphereWorldVisuals* worldVisuals);
+
+// A new atmosphere with the same blocks and light grid (through the stored form); not applied.
+std::unique_ptr<Atmosphere> CloneAtmosphere(const Atmosphere& atmosphere);
+
+// The path of a named sample atmosphere: "DATA:art/scenarios/atmospheres/<name>.atmosphere";
+// a name holding a folder or an extension is taken as a path as it is.
+std::string AtmosphereFilePath(std::string_view name);
 
 // A stand-alone file ("APRE" 1001 around "ATMO") into the atmosphere. False, the atmosphere
 // unchanged, when it cannot be opened or read; the reason is traced as

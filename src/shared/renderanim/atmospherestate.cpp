@@ -644,6 +644,7 @@ void Atmosphere::RefreshSkyModel()
     const bool wanted = data.sky.enabled && !data.sky.model.empty();
     if (data.skyModel != kNoSkyModel && wanted && data.sky.model == data.skyModelName)
     {
+        data.skyHost->SetSkyModelTransform(data.skyModel, MakeSkyTransform(data.sky));
         data.skyHost->SetSkyModelExtraView(data.skyModel, data.sky.option);
         return;
     }

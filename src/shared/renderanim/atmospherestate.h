@@ -273,8 +273,8 @@ public:
     void SetSkyHost(AtmosphereSkyHost* host);
     AtmosphereSkyHost* GetSkyHost() const { return m_data->skyHost; }
     SkyModel GetSkyModel() const { return m_data->skyModel; }
-    // Makes the model anew when the sky block's name differs from the one it was made from
-    // (after a file filled the block).
+    // Makes the model anew when the sky block's name differs from the one it was made from,
+    // else moves it to the block's transform (after a file filled the block).
     void RefreshSkyModel();
     // Scale on the diagonal, the rotation about the vertical axis, lifted by scale x
     // heightFactor.

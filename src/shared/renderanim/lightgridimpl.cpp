@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
+#include "engine/debug/trace.h"
 #include "engine/prismel/device.h"
 #include "engine/prismel/pngfile.h"
 #include "engine/prismel/rendersurface.h"
@@ -134,6 +136,80 @@ bool LightGridImpl::SetTerrainNormalsImage(std::vector<uint8_t> png)
     }
     m_normalsPNG = std::move(png);
     return true;
+}
+
+bool LightGridImpl::CreateLightMapTarget(bool floatFormat)
+{
+    pm::Texture::Format format;
+    format.width = static_cast<int32_t>(std::clamp(m_maxX - m_minX, 0.0f, 1.0e6f));
+    format.height = static_cast<int32_t>(std::clamp(m_maxZ - m_minZ, 0.0f, 1.0e6f));
+    format.texelType = floatFormat ? pm::Texture::kTexelVector4f : pm::Texture::kTexelColour32Alpha;
+    if (format.width < 1 || format.height < 1 || !pm::IsValidTextureFormat(format))
+    {
+        return false;
+    }
+    std::unique_ptr<pm::Texture> target = MakeTexture(format, "LightGrid lightmap texture");
+    if (target == nullptr)
+    {
+        return false;
+    }
+    m_lightMap = std::move(target);
+    return true;
+}
+
+void LightGridImpl::EnsureFilterableLightMap()
+{
+    if (const pm::Device* device = pm::Device::Instance())
+    {
+        EnsureFilterableLightMap((device->GetCaps().featureFlags & kFloatFilteringCap) != 0);
+    }
+}
+
+void LightGridImpl::EnsureFilterableLightMap(bool canFilterFloat)
+{
+    if (canFilterFloat || m_lightMap == nullptr ||
+        m_lightMap->GetFormat().texelType != pm::Texture::kTexelVector4f)
+    {
+        return;
+    }
+    dbTracef(
+        "LIGHTMAP -- WARNING: Graphics Card doesn't support filtering floating point "
+        "textures, using a 8 bit one for the light map");
+    std::unique_ptr<pm::Texture> old = std::move(m_lightMap);
+    const int32_t width = old->GetFormat().width;
+    const int32_t height = std::max(old->GetFormat().height, 1);
+    // Each texel's four floats (r, g, b, a in [0, 1]) to 8-bit 0xAARRGGBB, over the whole map.
+    const std::vector<uint8_t> floats = old->GetBytes();
+    bool copied = false;
+    pm::Texture::Format format = old->GetFormat();
+    format.texelType = pm::Texture::kTexelColour32Alpha;
+    format.mipFlag = 0;
+    std::unique_ptr<pm::Texture> target = MakeTexture(format, "LightGrid lightmap texture");
+    const size_t texels = static_cast<size_t>(width) * static_cast<size_t>(height);
+    if (target != nullptr && floats.size() >= texels * 16)
+    {
+        std::vector<uint8_t> bytes(texels * 4);
+        for (size_t i = 0; i < texels; ++i)
+        {
+            float rgba[4];
+            std::memcpy(rgba, &floats[i * 16], sizeof(rgba));
+            const auto byte = [](float v)
+            { return static_cast<uint32_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
+            const uint32_t texel =
+                byte(rgba[3]) << 24 | byte(rgba[0]) << 16 | byte(rgba[1]) << 8 | byte(rgba[2]);
+            std::memcpy(&bytes[i * 4], &texel, sizeof(texel));
+        }
+        copied = target->Upload(bytes.data(), bytes.size());
+    }
+    if (!copied)
+    {
+        dbTracef(
+            "LIGHTMAP -- WARNING: Failed to copy 16 bit light map into 8 bit one, will use "
+            "the 16 bit one thus having filtering artifacts");
+        m_lightMap = std::move(old);
+        return;
+    }
+    m_lightMap = std::move(target);
 }
 
 EnvironmentProbe* LightGridImpl::AddEnvironmentProbe(const Math::Vector3f& position)

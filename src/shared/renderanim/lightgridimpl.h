@@ -88,6 +88,19 @@ public:
     const std::vector<uint8_t>& GetLightMapImage() const { return m_lightMapPNG; }
     const std::vector<uint8_t>& GetTerrainNormalsImage() const { return m_normalsPNG; }
 
+    // The device capability bit saying floating-point textures filter.
+    static constexpr uint32_t kFloatFilteringCap = 0x40;
+    // Replaces the light map by a blank "LightGrid lightmap texture" of (maxX - minX) x (maxZ -
+    // minZ) texels (each truncated), four floats a texel when `floatFormat`, 8-bit colour
+    // otherwise. False, nothing changed, for a size outside the texture limits.
+    bool CreateLightMapTarget(bool floatFormat);
+    // Before the light map is drawn with: where floating-point textures do not filter, a
+    // floating-point light map is replaced by an 8-bit copy of it (traced); nothing otherwise.
+    // A copy that cannot be made keeps the old map (traced).
+    void EnsureFilterableLightMap(bool canFilterFloat);
+    // The same with the running device's capability (nothing without a device).
+    void EnsureFilterableLightMap();
+
     // A probe at the position with an empty name and a blank 128 x 128 cube map in format 1,
     // or 6 when "PostProcessing" is 2 or more; its id (1, 2, ...). Null past kMaxProbes.
     EnvironmentProbe* AddEnvironmentProbe(const Math::Vector3f& position);

@@ -24,6 +24,7 @@
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/squad/squadcontroller.h"
 #include "engine/corvane/terrainfixture.h"
+#include "engine/debug/content.h"
 #include "engine/util/crc/crcblock.h"
 #include "engine/util/fourletterid.h"
 #include "game/dirt/craterkind.h"
@@ -68,6 +69,7 @@
 #include "game/gamemod/simulation/upgrades/upgradecontainer.h"
 #include "game/gamemod/simulation/weapon/weaponcoverlookups.h"
 #include "game/gamemodui/modui.h"
+#include "shared/renderanim/atmospherestate.h"
 #include "support/tracelines.h"
 #include "worldchunktest.h"
 
@@ -1428,5 +1430,57 @@ TEST_F(WorldDataTest, APlayersEntitiesCarryItsPopulationAndUpkeepAcrossASavedGam
     GameEventSys::SetInstance(nullptr);
     ModSetup::SetInstance(nullptr);
     UnregisterStateCreators();
+}
+}  // namespace
+
+namespace
+{
+// The world's atmosphere is the folder's first chunk; it comes back with the world, and a world
+// without one writes none and reads none.
+TEST_F(WorldDataTest, TheWorldsAtmosphereComesFirstAndBackWithTheWorld)
+{
+    NewWorld();
+    Populate();
+    EXPECT_FALSE(Contains(Write(WorldSave::kModeScenario), "ATMO"));
+    auto atmosphere = std::make_unique<ra::Atmosphere>();
+    atmosphere->GetData().sun.heading = 30.0f;
+    atmosphere->GetData().weather.weatherType = "rain1";
+    m_engine->SetWorldAtmosphere(std::move(atmosphere));
+    const Bytes first = Write(WorldSave::kModeScenario);
+    const std::string text(first.begin(), first.end());
+    ASSERT_NE(text.find("ATMO"), std::string::npos);
+    EXPECT_LT(text.find("ATMO"), text.find("TERR"));
+    EXPECT_LT(text.find("GEWD"), text.find("ATMO"));
+
+    NewWorld();
+    Read(first, WorldSave::kModeScenario);
+    const ra::Atmosphere* read = m_engine->GetWorldAtmosphere();
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->GetData().sun.heading, 30.0f);
+    EXPECT_EQ(read->GetData().weather.weatherType, "rain1");
+    EXPECT_EQ(GetWorld().GetEntityCount(), 3u);
+    EXPECT_EQ(Write(WorldSave::kModeScenario), first);
+}
+
+// An atmosphere that does not read (here 65 ambient coefficients, past the cap) is passed over:
+// the world loads whole with no atmosphere of its own (the default one) and a content message.
+TEST_F(WorldDataTest, AnAtmosphereThatDoesNotReadLeavesTheDefaultAndTheWorldLoads)
+{
+    NewWorld();
+    Populate();
+    auto atmosphere = std::make_unique<ra::Atmosphere>();
+    atmosphere->GetData().ambient.coefficients.assign(65, Math::Vector3f{0.5f, 0.5f, 0.5f});
+    m_engine->SetWorldAtmosphere(std::move(atmosphere));
+    const Bytes bad = Write(WorldSave::kModeScenario);
+
+    NewWorld();
+    const size_t errors = dbContent::GetErrorCount();
+    Read(bad, WorldSave::kModeScenario);
+    EXPECT_EQ(m_engine->GetWorldAtmosphere(), nullptr);
+    EXPECT_EQ(dbContent::GetErrorCount(), errors + 1);
+    EXPECT_EQ(GetWorld().GetEntityCount(), 3u);
+    EXPECT_EQ(GetWorld().GetSquadCount(), 1u);
+    EXPECT_NE(m_engine->GetTerrain(), nullptr);
+    EXPECT_EQ(m_engine->GetWaypoints()->FindPath("road"), 1);
 }
 }  // namespace

@@ -192,8 +192,8 @@ void Render(SkyPictures& p)
         if (terrain != nullptr)
         {
             auto mirror = std::make_unique<Dirt::HeightMirror>(*terrain);
-            terrain->AttachRenderState(
-                std::make_unique<Dirt::TerrainRenderState>(*terrain, *mirror, *pm::Device::Instance()));
+            terrain->AttachRenderState(std::make_unique<Dirt::TerrainRenderState>(
+                *terrain, *mirror, *pm::Device::Instance()));
             AtmosphereInterface skyHost;
             {
                 WorldVisContext context;
@@ -248,20 +248,19 @@ void Render(SkyPictures& p)
                 data.fog.colours = OneColour(kBlendFrom);
                 data.fog.skyBlendHeight = 400.0f;
                 atmosphere.ApplyAll();
-                AtmosphereBlender blender(
-                    &atmosphere,
-                    [](const std::string&)
-                    {
-                        auto target = std::make_unique<ra::Atmosphere>();
-                        ra::AtmosphereData& to = target->GetData();
-                        to.sun.pitch = 80.0f;
-                        to.sun.colour = 0xFFFFFFFFu;
-                        to.fog.start = kFogStart;
-                        to.fog.end = 2.0f * kFogEnd;
-                        to.fog.skyBlendHeight = 400.0f;
-                        to.fog.colours = OneColour(kBlendTo);
-                        return target;
-                    });
+                AtmosphereBlender blender(&atmosphere,
+                                          [](const std::string&)
+                                          {
+                                              auto target = std::make_unique<ra::Atmosphere>();
+                                              ra::AtmosphereData& to = target->GetData();
+                                              to.sun.pitch = 80.0f;
+                                              to.sun.colour = 0xFFFFFFFFu;
+                                              to.fog.start = kFogStart;
+                                              to.fog.end = 2.0f * kFogEnd;
+                                              to.fog.skyBlendHeight = 400.0f;
+                                              to.fog.colours = OneColour(kBlendTo);
+                                              return target;
+                                          });
                 blender.StartBlend("blend", 2.0f);
                 for (int second = 0; second <= 2; ++second)
                 {

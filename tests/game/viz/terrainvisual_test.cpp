@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,15 +13,20 @@
 #include "engine/corvane/terrainfixture.h"
 #include "engine/math/camera.h"
 #include "engine/util/dcakey.h"
+#include "engine/util/random.h"
 #include "game/dirt/heightmirror.h"
 #include "game/dirt/terrain.h"
 #include "game/dirt/terrainmaterial.h"
 #include "game/dirt/terrainrenderstateinterface.h"
 #include "game/simvis/animatortestmodels.h"
 #include "game/simvis/animatorvisual.h"
+#include "game/viz/rainsplashground.h"
 #include "game/viz/vizfactory.h"
 #include "game/viz/vizmanager.h"
 #include "game/viz/vizview.h"
+#include "shared/renderanim/atmospherestate.h"
+#include "shared/renderanim/lightmanager.h"
+#include "shared/renderanim/rainsplashmaker.h"
 #include "shared/renderanim/rendermodelinstance.h"
 
 namespace
@@ -380,4 +386,48 @@ TEST_F(AreaKillTest, KillsVisualOnlyPropsOnceAndSparesSimulatedUnits)
     EXPECT_EQ(KillVisualsInSphere(sphere), 0) << "already dead";
     EXPECT_EQ(counter.deaths, 1);
     prop->GetPrimary()->GetData().RemoveChangeCallback(&counter);
+}
+
+// The rain splash maker's queue lands through the ground's world pass: on the ground below 0
+// with the ground's normal and the "default" effect, and on the water with the water's.
+TEST_F(TerrainVisualTest, TheMakersPendingSplashesLandOnGroundAndWater)
+{
+    Build(-5.0f, true, 1.0f);  // flooded: the water at 1 covers the ground
+    const std::string path = ::testing::TempDir() + "terrainvisual_rainsplashes.lua";
+    std::ofstream(path) << R"(
+EmitterTileSize = 64
+SplashEffects = {
+  { name = "ground", billboard = { texture = "a", endSize = { 1, 1 } } },
+  { name = "ripple", followsurface = { texture = "a", endSize = { 1, 1 } },
+                     billboard = { texture = "a", endSize = { 1, 1 } } },
+}
+WeatherTypes = { { id = "rain1", displayName = "Rain" } }
+MaterialID_Mappings = { { "default", { "ground" } }, { "water", { "ripple" } } }
+)";
+    ASSERT_TRUE(LightManager::Create());
+    {
+        Random random(3);
+        ra::Atmosphere atmosphere;
+        atmosphere.GetData().weather.weatherType = "rain1";
+        atmosphere.GetData().weather.splashRate = 10.0f;
+        ra::RainSplashMaker maker(random, path);
+        maker.SetAtmosphere(&atmosphere);
+        maker.Update(0.05f);
+        Math::Camera camera;
+        maker.PrepareFrame(camera);
+        ASSERT_EQ(maker.GetPendingCount(), 10u);
+        RainSplashGround ground(maker);
+        ground.Refresh();
+        ASSERT_EQ(ground.GetPendingCount(), 10);
+        EXPECT_EQ(PlaceRainSplashes(ground, *m_mirror, m_terrain->GetMaterial()), 10);
+        for (const ra::Splash& splash : maker.GetSplashes())
+        {
+            EXPECT_FLOAT_EQ(splash.position.y, 1.0f) << "the water surface";
+            EXPECT_EQ(splash.effect, 2);
+        }
+        EXPECT_EQ(maker.GetLiveQuadCount(), 20);
+        EXPECT_EQ(ground.GetPending(10).placed, false) << "out of range: an empty entry";
+        ground.SetPendingMaterial(-1, "water");  // nothing
+    }
+    LightManager::Destroy();
 }

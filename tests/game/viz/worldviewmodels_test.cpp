@@ -20,6 +20,7 @@
 #include "game/simvis/animatorvisual.h"
 #include "game/viz/worldview.h"
 #include "shared/renderanim/atmospherestate.h"
+#include "shared/renderanim/lightgridimpl.h"
 #include "shared/renderanim/lightmanager.h"
 #include "shared/renderanim/material.h"
 #include "shared/renderanim/objectbag.h"
@@ -270,4 +271,89 @@ TEST_F(AnimatorModelPictureTest, ModelsDrawWithTheShadowProgram)
     device.EndScene();
     EXPECT_EQ(device.GetCallCounts().drawItems - before.drawItems, 1);
     EXPECT_EQ(device.GetCallCounts().refusedDraws - before.refusedDraws, 0);
+}
+
+namespace
+{
+// A camera above (x, 0, 0), looking down (its up along +z).
+Math::Camera TopDownCameraAt(float x)
+{
+    Math::Camera camera = TopDownCamera();
+    Math::Matrix4f transform = camera.GetTransform();
+    transform.m[3][0] = x;
+    camera.SetTransform(transform);
+    camera.Update();
+    return camera;
+}
+
+// A 4 x 4 grid over the 256 x 256 metres about the origin: red light in the west column going
+// to blue in the east one (the constant term only).
+std::unique_ptr<LightGridImpl> RedToBlueGrid()
+{
+    std::vector<LightGridCell> cells(16);
+    for (int32_t row = 0; row < 4; ++row)
+    {
+        for (int32_t column = 0; column < 4; ++column)
+        {
+            const float east = static_cast<float>(column) / 3.0f;
+            cells[static_cast<size_t>(column + row * 4)].coefficients[0] = {
+                0.1f + 1.5f * (1.0f - east), 0.1f, 0.1f + 1.5f * east};
+        }
+    }
+    auto grid = std::make_unique<LightGridImpl>();
+    EXPECT_TRUE(grid->SetCells(-128.0f, 128.0f, -128.0f, 128.0f, 4, 4, std::move(cells), 0.0f));
+    return grid;
+}
+}  // namespace
+
+// The light grid tints a unit by where it stands: the same grey unit under a weak sun shows red
+// on its lit top at the grid's western end and blue at its eastern end.
+TEST_F(AnimatorModelPictureTest, TheSameUnitAtTheGridsRedAndBlueEndsSwapsItsDominantChannel)
+{
+    ra::Atmosphere atmosphere;
+    atmosphere.SetSunDirection(30.0f, 50.0f);
+    atmosphere.SetSunIntensity(0.2f);
+    atmosphere.SetLightGrid(RedToBlueGrid());
+    atmosphere.ApplySunLight();
+    ASSERT_EQ(LightManager::Instance()->GetLightGrid(), atmosphere.GetLightGrid());
+
+    struct Case
+    {
+        float x;
+        bool redAbove;
+    } const cases[] = {{-112.0f, true}, {112.0f, false}};
+    pm::Device& device = *pm::Device::Instance();
+    for (const Case& c : cases)
+    {
+        Math::Matrix43f at = Math::Matrix43f::Identity();
+        at.SetRow(3, {c.x, 0.0f, 0.0f});
+        auto unit = std::make_unique<AnimatorVisual>(-1, Blueprint("art\\units\\cube"), at, 1u);
+        AnimatorVisual::TeamColourRecord team;
+        team.colours[0] = {0.8f, 0.8f, 0.8f, 1.0f};
+        unit->SetTeamColour(team, Dictionary::Key());
+        const Math::Camera camera = TopDownCameraAt(c.x);
+        pm::View view;
+        std::memcpy(view.view, &camera.GetView().m[0][0], sizeof(view.view));
+        std::memcpy(view.projection, &camera.GetProjection().m[0][0], sizeof(view.projection));
+        ASSERT_TRUE(device.BeginScene());
+        device.Clear(pm::kClearColour | pm::kClearDepth, 0xFF000000u, 1.0f, 0);
+        device.SetView(view);
+        AnimatorModelLighting lighting;
+        EXPECT_EQ(DrawAnimatorVisualModels({unit.get()}, nullptr, &lighting), 1);
+        device.EndScene();
+        std::unique_ptr<pm::Device::FrameGrab> grab = device.GrabScreen();
+        ASSERT_NE(grab, nullptr);
+        const uint32_t pixel = MiddlePixel(*grab);
+        const int32_t red = static_cast<int32_t>((pixel >> 16) & 0xFFu);
+        const int32_t blue = static_cast<int32_t>(pixel & 0xFFu);
+        ASSERT_GT(std::max(red, blue), 40) << std::hex << pixel << ": the top is lit";
+        if (c.redAbove)
+        {
+            EXPECT_GT(red, blue + 30) << "at x " << c.x << std::hex << ": " << pixel;
+        }
+        else
+        {
+            EXPECT_GT(blue, red + 30) << "at x " << c.x << std::hex << ": " << pixel;
+        }
+    }
 }

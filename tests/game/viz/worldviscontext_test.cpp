@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,9 @@
 #include "engine/filesystem/ramstream.h"
 #include "engine/prismel/shaderglobals.h"
 #include "game/viz/worldviscontext.h"
+#include "shared/renderanim/atmospherestate.h"
+#include "shared/renderanim/rainparticles.h"
+#include "shared/renderanim/rainsplashmaker.h"
 #include "support/renderdevice.h"
 
 namespace
@@ -302,4 +306,38 @@ TEST_F(GiantShadowMapTest, ShortUnknownOrOverlongSettingsFailAndChangeNothing)
                              { EXPECT_FALSE(WriteGiantShadowMapSettings(chunky, overlong)); });
     GiantShadowMap map;
     EXPECT_FALSE(Read(none, map));
+}
+
+// The context owns the rain; its atmosphere's weather drives it and the context's own
+// presentation generator feeds it, so two contexts alike rain alike.
+TEST(WorldVisContextRain, TheAtmosphereWeatherDrivesTheContextsRain)
+{
+    std::vector<float> first;
+    for (int run = 0; run < 2; ++run)
+    {
+        WorldVisContext context;
+        ASSERT_NE(context.GetRain(), nullptr);
+        ASSERT_NE(context.GetRainSplashes(), nullptr);
+        auto atmosphere = std::make_unique<ra::Atmosphere>();
+        atmosphere->GetData().weather.rainRate = 20.0f;
+        atmosphere->GetData().weather.fallSpeedBias = 10.0f;
+        context.SetAtmosphere(std::move(atmosphere));
+        context.UpdateRain(0.0f);  // the clock stands: nothing falls
+        EXPECT_TRUE(context.GetRain()->GetDrops().empty());
+        context.UpdateRain(0.05f);
+        ASSERT_EQ(context.GetRain()->GetDrops().size(), 20u);
+        std::vector<float> xs;
+        for (const ra::RainDrop& drop : context.GetRain()->GetDrops())
+        {
+            xs.push_back(drop.position.x);
+        }
+        if (run == 0)
+        {
+            first = xs;
+        }
+        else
+        {
+            EXPECT_EQ(xs, first);
+        }
+    }
 }

@@ -8,8 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/filesystem/chunky.h"
+#include "engine/filesystem/ramstream.h"
 #include "engine/prismel/shaderglobals.h"
 #include "engine/prismel/texture.h"
+#include "shared/renderanim/atmospherefile.h"
 #include "shared/renderanim/atmospherestate.h"
 #include "shared/renderanim/lightmanager.h"
 #include "shared/renderanim/subsystemhelpers.h"
@@ -458,4 +461,32 @@ TEST_F(AtmosphereStateTest, ASkyModelThatCannotBeMadeIsNone)
     atmosphere.SetSkyHost(nullptr);
     EXPECT_TRUE(host.live.empty());
     EXPECT_EQ(atmosphere.GetSkyModel(), ra::kNoSkyModel);
+}
+
+TEST_F(AtmosphereStateTest, ReadingASkyBlockShowsItsModel)
+{
+    ra::Atmosphere stored;
+    stored.GetData().sky = Sky("art/sky/test_sky", 2.0f, 0.0f, false);
+    fs::RamStream stream;
+    stream.Open(1024);
+    {
+        fs::Chunky chunky(stream);
+        ra::WriteAtmosphere(chunky, stored, nullptr);
+    }
+    RecordingSkyHost host;
+    ra::Atmosphere hosted;
+    hosted.SetSkyHost(&host);
+    const auto read = [&]
+    {
+        fs::RamStream input;
+        input.Attach(stream.GetBuffer(), stream.GetBufferLength());
+        fs::Chunky chunky(input);
+        ra::ReadAtmosphere(chunky, nullptr, hosted, ra::atmosphereblock::kAll, false);
+    };
+    read();
+    ASSERT_EQ(host.live, (std::vector<ra::SkyModel>{1}));
+    EXPECT_EQ(host.transform.m[0][0], 2.0f);
+    // The same name again keeps the model.
+    read();
+    EXPECT_EQ(host.live, (std::vector<ra::SkyModel>{1}));
 }

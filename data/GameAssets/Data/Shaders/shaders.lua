@@ -401,4 +401,37 @@ shaders = {
             { name = "shadowmapReference", type = 1, mode = 1, default = 0.999 },
         },
     },
+    {
+        -- Falling rain: streaks widened from four corners a drop, the rain texture alpha
+        -- blended over the scene without writing depth.
+        name = "rain",
+        techniques = {
+            {
+                name = "default", vertex = "rain.vert", fragment = "rain.frag",
+                depth_write = false, cull = "none", blend = "alpha",
+            },
+        },
+        variables = {
+            { name = "diffuseTex", type = 9, mode = 1 },
+            { name = "RainParticleOffsets", type = 3, mode = 1, count = 4 },
+            { name = "RainParticleUVs", type = 3, mode = 1, count = 4 },
+            { name = "RainEmitterVolumeSize", type = 4, mode = 1, default = { 20, 2, 20 } },
+            { name = "RainHalfEmitterVolumeSize", type = 4, mode = 1, default = { 10, 1, 10 } },
+            { name = "RainTileFractionalPart", type = 3, mode = 1 },
+        },
+    },
+    {
+        -- Rain splashes: quads from the splash page, upright or in the surface, faded by their
+        -- age, alpha blended without writing depth.
+        name = "rainsplashes",
+        techniques = {
+            {
+                name = "default", vertex = "rainsplashes.vert", fragment = "rainsplashes.frag",
+                depth_write = false, cull = "none", blend = "alpha",
+            },
+        },
+        variables = {
+            { name = "diffuseTex", type = 9, mode = 1 },
+        },
+    },
 }

@@ -15,9 +15,11 @@
 -- barracks of the scenario script sends the squads it trains. The ground is dirt, with ash
 -- over the open field around the centre, rock on the ridge and mud in the pond. An ash road
 -- runs north through the western gap, three old scorch marks lie round the centre, and ash
--- grass grows in two patches south of the western gap.
+-- grass grows in two patches south of the western gap. Its weather and light are the atmosphere
+-- "ash_fields_day" (art/scenarios/atmospheres).
 Layout =
 {
+	atmosphere = "ash_fields_day",
 	players =
 	{
 		{ id = 1000, team = 0, name = "Player 1" },

@@ -53,6 +53,7 @@ void GameVis::Start()
 void GameVis::Frame(float dt, bool paused)
 {
     m_context.GetGiantShadowMap().Update(m_context.GetAtmosphere(), paused ? 0.0f : dt);
+    m_context.UpdateRain(paused ? 0.0f : dt);
 }
 
 void GameVis::GameVisConfigCB::OnSettingChanged(Dictionary::Key /*key*/, int32_t /*oldValue*/,

@@ -68,6 +68,7 @@
 #include "game/viz/worldviscontext.h"
 #include "shared/fx/fxmanager.h"
 #include "shared/fx/fxobjectmanager.h"
+#include "shared/renderanim/atmospherefile.h"
 #include "shared/renderanim/atmospherestate.h"
 #include "shared/renderanim/framehooks.h"
 #include "shared/renderanim/shadowmapmanager.h"
@@ -617,9 +618,14 @@ void MatchPresentation::StartDrawing(World& world)
     WorldVisContext& context = *drawing->context;
     context.SetTerrain(m_terrain);
     context.SetHeightMirror(m_ground.get());
-    context.SetAtmosphere(std::make_unique<ra::Atmosphere>());
+    // The world's own atmosphere when its world data carried one, else the default one.
+    const EngineWorld* engineWorld = m_session.GetEngineWorld();
+    const ra::Atmosphere* worldAtmosphere =
+        engineWorld != nullptr ? engineWorld->GetWorldAtmosphere() : nullptr;
+    context.SetAtmosphere(worldAtmosphere != nullptr ? ra::CloneAtmosphere(*worldAtmosphere)
+                                                     : std::make_unique<ra::Atmosphere>());
     // The sky dome is a visual object of the engine world's atmosphere interface.
-    if (const EngineWorld* engineWorld = m_session.GetEngineWorld())
+    if (engineWorld != nullptr)
     {
         context.GetAtmosphere()->SetSkyHost(engineWorld->GetAtmosphere());
     }

@@ -1,0 +1,1 @@
+afl2_fuzz(fuzz_atmosphere SOURCES fuzz_atmosphere.cpp DEPS game_viz_render shared_renderanim)

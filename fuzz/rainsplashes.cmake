@@ -1,0 +1,1 @@
+afl2_fuzz(fuzz_rainsplashes SOURCES fuzz_rainsplashes.cpp DEPS shared_renderanim)
