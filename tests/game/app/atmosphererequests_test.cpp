@@ -93,13 +93,16 @@ TEST_F(AtmosphereRequestsTest, ScriptRequestsWaitForTheHandOffAndReachTheVisualS
     ASSERT_TRUE(state.RegisterLibrary("game"));
     LuaGameMisc::Instance().RegisterWith(state, false);
     ASSERT_EQ(Run(state, "Game_AtmosphereChangeOverTime('art/test_rain', 2)"), "");
+    ASSERT_EQ(Run(state, "Game_AtmosphereChangeOverTime('test_rain', 0.5)"), "");
     ASSERT_EQ(Run(state, "Game_LoadAtmosphere('data:day.atmosphere')"), "");
     // Not on the task queue, and nothing has run before the records execute.
     EXPECT_TRUE(session.tasks.empty());
     EXPECT_TRUE(visuals.blends.empty());
     EXPECT_TRUE(visuals.atmospheres.empty());
-    EXPECT_EQ(ExecuteRecords(), 2u);
-    EXPECT_THAT(visuals.blends, ElementsAre("DATA:art/test_rain 2.000000"));
+    EXPECT_EQ(ExecuteRecords(), 3u);
+    EXPECT_THAT(visuals.blends,
+                ElementsAre("DATA:art/test_rain 2.000000",
+                            "DATA:art/scenarios/atmospheres/test_rain.atmosphere 0.500000"));
     EXPECT_THAT(visuals.atmospheres, ElementsAre("data:day.atmosphere"));
 
     EXPECT_THAT(Run(state, "Game_AtmosphereChangeOverTime('" + std::string(300, 'a') + "', 1)"),
@@ -151,6 +154,38 @@ TEST_F(AtmosphereRequestsTest, TheMatchVisualSideLoadsAndBlendsTheWorldSceneAtmo
         EXPECT_FALSE(GetBlender()->IsBlending());
     }
     EXPECT_FALSE(BlenderExists());
+    LightManager::Destroy();
+    pm::ShaderGlobals::Reset();
+}
+
+TEST_F(AtmosphereRequestsTest, TheSampleRainAtmosphereSwitchesTheWeatherAndBlendsTheSun)
+{
+    pm::ShaderGlobals::Reset();
+    ASSERT_TRUE(LightManager::Create());
+    ASSERT_TRUE(fs::FilePath::AddAlias("DATA", "sample", std::string(AFL2_SAMPLE_DATA) + "/", 50));
+    {
+        MatchVisualSide side;
+        WorldVisContext context;
+        context.SetAtmosphere(std::make_unique<ra::Atmosphere>());
+        ra::Atmosphere& world = *context.GetAtmosphere();
+        world.SetSunDirection(30.0f, 50.0f);
+        side.ChangeAtmosphereOverTime(ra::AtmosphereFilePath("test_rain"), 2.0f);
+        ASSERT_TRUE(BlenderExists());
+        ASSERT_TRUE(GetBlender()->IsBlending());
+        // The weather switches at once, the sun moves from 50 to the file's 70.
+        EXPECT_EQ(world.GetData().weather.weatherType, "rain1");
+        EXPECT_EQ(world.GetData().weather.splashRate, 50.0f);
+        GetBlender()->UpdateBlend(1.0f);
+        float heading = 0.0f;
+        float pitch = 0.0f;
+        world.GetSunDirection(heading, pitch);
+        EXPECT_FLOAT_EQ(pitch, 60.0f);
+        GetBlender()->UpdateBlend(1.0f);
+        EXPECT_FALSE(GetBlender()->IsBlending());
+        EXPECT_EQ(world.GetFogEnd(), 180.0f);
+        EXPECT_EQ(world.GetSunColour(), 0xFFB4B8C0u);
+    }
+    fs::FilePath::RemoveAlias("DATA", "sample");
     LightManager::Destroy();
     pm::ShaderGlobals::Reset();
 }

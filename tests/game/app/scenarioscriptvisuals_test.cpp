@@ -104,6 +104,7 @@ TEST(ScenarioScriptVisuals, TheVisualSideChangesNothingOfTheScriptedMatch)
     EXPECT_EQ(visuals.removed.size(), visuals.started.size());
     EXPECT_GT(visuals.cleared, 0);
     ASSERT_FALSE(visuals.blends.empty());
-    EXPECT_EQ(visuals.blends.front(), "DATA:test_rain 2.000000");
+    EXPECT_EQ(visuals.blends.front(),
+              "DATA:art/scenarios/atmospheres/test_rain.atmosphere 2.000000");
 }
 }  // namespace

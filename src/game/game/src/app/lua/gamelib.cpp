@@ -21,6 +21,7 @@
 #include "game/game/src/gameobj/network/gameobjchat.h"
 #include "game/gameengine/luagameengine.h"
 #include "game/gamemod/simulation/animator/animatordispatch.h"
+#include "shared/renderanim/atmospherefile.h"
 #include "shared/velloc/binding/locstringparmtraits.h"
 #include "shared/velloc/binding/luabind.h"
 
@@ -315,7 +316,11 @@ bool LuaGame::IsCoop()
 
 void LuaGame::AtmosphereChangeOverTime(const char* file, float seconds)
 {
-    const std::string path = std::string("DATA:") + (file != nullptr ? file : "");
+    // A bare name is a sample atmosphere's; anything else a path below the data root.
+    const std::string name = file != nullptr ? file : "";
+    const std::string path = !name.empty() && name.find_first_of("/\\:.") == std::string::npos
+                                 ? ra::AtmosphereFilePath(name)
+                                 : "DATA:" + name;
     if (path.size() > kMaxAtmospherePath)
     {
         ThrowLuaBindingException("Game_AtmosphereChangeOverTime: path too long: %s", file);
