@@ -251,4 +251,9 @@ void ChangeCurrentAtmosphereOverTime(const std::string& path, float seconds)
         CreateBlender(atmosphere);
     }
     g_blender->StartBlend(path, seconds);
+    if (g_blender->IsBlending())
+    {
+        dbTracef("ATMOSPHERE -- Blending to '%s' over %.1f s", path.c_str(),
+                 static_cast<double>(seconds));
+    }
 }
