@@ -115,7 +115,7 @@ AtmosphereBlender::AtmosphereBlender(ra::Atmosphere* atmosphere, Loader loader)
       m_source(std::make_unique<AtmosphereSnapshot>()),
       m_current(std::make_unique<AtmosphereSnapshot>())
 {
-    SetFogLayerBaseHeight(0.0f);
+    // Nothing is pushed here: the fog-layer base height the world shows stays.
     if (m_atmosphere != nullptr)
     {
         TakeSnapshot(*m_current, *m_atmosphere);

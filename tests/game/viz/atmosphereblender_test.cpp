@@ -267,6 +267,19 @@ TEST_F(AtmosphereBlenderTest, AnIdleBlenderLeavesWhatCinematicsSetAlone)
     expectCinematic();
 }
 
+TEST_F(AtmosphereBlenderTest, MakingABlenderPushesNothing)
+{
+    world->GetData().fogLayerBaseHeight = 4.0f;
+    const float height = 4.0f;
+    ASSERT_TRUE(pm::ShaderGlobals::Set("fogLayerBaseHeight", 1, &height));
+    const std::array<float, 4> fogBefore = Floats("fogConstant", 3);
+    AtmosphereBlender blender(world.get(), Loader());
+    blender.UpdateBlend(0.5f);
+    EXPECT_EQ(Floats("fogLayerBaseHeight", 1)[0], 4.0f);
+    EXPECT_EQ(Floats("fogConstant", 3), fogBefore);
+    EXPECT_EQ(blender.GetCurrent().fogLayerBaseHeight, 4.0f);
+}
+
 TEST_F(AtmosphereBlenderTest, ABlendStartsFromWhatTheAtmosphereShowsNow)
 {
     AtmosphereBlender blender(world.get(), Loader());
