@@ -113,6 +113,16 @@ TEST(ModelmakeShapes, TrianglesFaceOutwardAndCountAsDescribed)
     cylinder.caps = false;
     cylinder.sides = 5;
     cases.push_back({"cylinder of 5 sides, no caps", cylinder, 10, 12, 0.8090f});
+    // Spheres: 2 x sides x (rings - 1) triangles (the poles' fans have one each quad), seen
+    // from outside or, as a sky dome, from inside.
+    auto sphere = Shape(ShapeDescription::Kind::Sphere);
+    sphere.rings = 8;
+    sphere.sides = 16;
+    cases.push_back({"sphere of 8 rings and 16 sides", sphere, 224, 9 * 17, 0.90f});
+    sphere.inward = true;
+    sphere.rings = 2;
+    sphere.sides = 3;
+    cases.push_back({"inward sphere of 2 rings and 3 sides", sphere, 6, 3 * 4, 0.20f});
     for (const Case& c : cases)
     {
         const ShapeGeometry geometry = modelmake::BuildShape(c.shape);
@@ -196,8 +206,13 @@ TEST(ModelmakeDescription, BadDescriptionsNameTheModelAndTheField)
         {"models = { { name = '../x' } }", "model 1: '../x' is not a relative name"},
         {"models = { { name = 'a/b', colour = 1 } }", "model 1: unknown field 'colour'"},
         {model(material + part), "model 1 (art/x): 'shapes' must be a list of 1 to 64 tables"},
-        {model(material + "shapes = { { name = 's', kind = 'sphere' } }," + part),
-         "model 1 (art/x) shape 1 (s): unknown kind 'sphere' (box, cylinder, grid)"},
+        {model(material + "shapes = { { name = 's', kind = 'cone' } }," + part),
+         "model 1 (art/x) shape 1 (s): unknown kind 'cone' (box, cylinder, grid, sphere)"},
+        {model(material +
+               "shapes = { { name = 's', kind = 'sphere', radius = 1, rings = 1, "
+               "sides = 8 } }," +
+               part),
+         "model 1 (art/x) shape 1 (s): 'rings' must be a whole number from 2 to 128"},
         {model(material + "shapes = { { name = 's', kind = 'box', size = { 1, 1 } } }," + part),
          "model 1 (art/x) shape 1 (s): 'size' must be a list of 3 numbers"},
         {model(material +

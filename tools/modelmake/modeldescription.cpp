@@ -219,6 +219,16 @@ bool ReadShape(Velloc& state, const std::string& context, const ModelDescription
                named.Int("sides", 3, ShapeDescription::kMaxCylinderSides, shape.sides) &&
                (!named.Has("caps") || named.Boolean("caps", shape.caps));
     }
+    if (kind == "sphere")
+    {
+        shape.kind = ShapeDescription::Kind::Sphere;
+        return named.OnlyKnownFields({"name", "kind", "centre", "uv_scale", "skin", "radius",
+                                      "rings", "sides", "inward"}) &&
+               named.Float("radius", 0.0001f, extent, shape.radius) &&
+               named.Int("rings", 2, ShapeDescription::kMaxSphereRings, shape.rings) &&
+               named.Int("sides", 3, ShapeDescription::kMaxCylinderSides, shape.sides) &&
+               (!named.Has("inward") || named.Boolean("inward", shape.inward));
+    }
     if (kind == "grid")
     {
         shape.kind = ShapeDescription::Kind::Grid;
@@ -242,7 +252,7 @@ bool ReadShape(Velloc& state, const std::string& context, const ModelDescription
         shape.divisionsZ = static_cast<int32_t>(divisions[1]);
         return true;
     }
-    return named.Fail("unknown kind '" + kind + "' (box, cylinder, grid)");
+    return named.Fail("unknown kind '" + kind + "' (box, cylinder, grid, sphere)");
 }
 
 bool ReadMaterial(Velloc& state, const std::string& context, MaterialDescription& material,

@@ -22,7 +22,8 @@ struct SkinInfluence
     float weight = 1.0f;
 };
 
-// One shape: a box, a cylinder or a flat grid, with outward normals and one UV set.
+// One shape: a box, a cylinder, a flat grid or a sphere, with outward normals (a sphere's may
+// face inward) and one UV set.
 struct ShapeDescription
 {
     enum class Kind
@@ -30,6 +31,7 @@ struct ShapeDescription
         Box,       // `size` x, y, z round `centre`; `divisions` quads a side along each edge
         Cylinder,  // `radius`, `height` along y round `centre`; `sides` facets, optional caps
         Grid,      // `size` x by z at the height of `centre`, facing +y; `divisions` x, z
+        Sphere,    // `radius` round `centre`; `rings` bands from pole to pole, `sides` round
     };
     // Box faces, one bit each.
     static constexpr uint32_t kFacePlusX = 1u << 0;
@@ -44,6 +46,7 @@ struct ShapeDescription
     static constexpr int32_t kMaxBoxDivisions = 64;
     static constexpr int32_t kMaxGridDivisions = 128;
     static constexpr int32_t kMaxCylinderSides = 256;
+    static constexpr int32_t kMaxSphereRings = 128;
     static constexpr float kMaxExtent = 10000.0f;
 
     std::string name;
@@ -55,8 +58,10 @@ struct ShapeDescription
     uint32_t faces = kAllFaces;             // box
     float radius = 0.5f;                    // cylinder
     float height = 1.0f;                    // cylinder
-    int32_t sides = 12;                     // cylinder
+    int32_t sides = 12;                     // cylinder, sphere
     bool caps = true;                       // cylinder
+    int32_t rings = 8;                      // sphere
+    bool inward = false;                    // sphere: seen from inside (a sky dome)
     Math::Vector2f uvScale{1.0f, 1.0f};     // multiplies every UV
     // 1 to 4 bones every vertex follows, in blend-slot order; empty: not skinned.
     std::vector<SkinInfluence> skin;

@@ -162,6 +162,52 @@ void BuildCylinder(const ShapeDescription& shape, ShapeGeometry& out)
         }
     }
 }
+
+// Rings + 1 rows of sides + 1 vertices (the seam twice), from the top pole (v = 0) to the
+// bottom one (v = 1), u round as on a cylinder. Inward: normals towards the centre and every
+// triangle turned to face it. The poles' degenerate triangles are left out.
+void BuildSphere(const ShapeDescription& shape, ShapeGeometry& out)
+{
+    const int32_t sides = shape.sides;
+    const int32_t rings = shape.rings;
+    const float facing = shape.inward ? -1.0f : 1.0f;
+    const size_t first = out.positions.size();
+    for (int32_t j = 0; j <= rings; ++j)
+    {
+        const double polar = kPi * static_cast<double>(j) / rings;
+        const float up = j == 0 ? 1.0f : j == rings ? -1.0f : static_cast<float>(std::cos(polar));
+        const float across = j == 0 || j == rings ? 0.0f : static_cast<float>(std::sin(polar));
+        for (int32_t k = 0; k <= sides; ++k)
+        {
+            const double angle = 2.0 * kPi * static_cast<double>(k % sides) / sides;
+            const Vector3f direction{across * static_cast<float>(std::cos(angle)), up,
+                                     across * static_cast<float>(std::sin(angle))};
+            AddVertex(out, shape.centre + direction * shape.radius, direction * facing,
+                      {static_cast<float>(k) / static_cast<float>(sides),
+                       static_cast<float>(j) / static_cast<float>(rings)},
+                      shape.uvScale);
+        }
+    }
+    const size_t stride = static_cast<size_t>(sides) + 1;
+    for (int32_t j = 0; j < rings; ++j)
+    {
+        for (int32_t k = 0; k < sides; ++k)
+        {
+            const size_t a = first + static_cast<size_t>(j) * stride + static_cast<size_t>(k);
+            const size_t b = a + 1;       // this row, next column
+            const size_t d = a + stride;  // next row down, this column
+            const size_t c = d + 1;
+            if (j + 1 < rings)
+            {
+                shape.inward ? AddTriangle(out, a, d, c) : AddTriangle(out, a, c, d);
+            }
+            if (j > 0)
+            {
+                shape.inward ? AddTriangle(out, a, c, b) : AddTriangle(out, a, b, c);
+            }
+        }
+    }
+}
 }  // namespace
 
 ShapeGeometry BuildShape(const ShapeDescription& shape)
@@ -177,6 +223,9 @@ ShapeGeometry BuildShape(const ShapeDescription& shape)
             break;
         case ShapeDescription::Kind::Cylinder:
             BuildCylinder(shape, out);
+            break;
+        case ShapeDescription::Kind::Sphere:
+            BuildSphere(shape, out);
             break;
     }
     return out;

@@ -26,6 +26,7 @@ constexpr SharedVariable kSharedVariables[] = {
     {"g_bShadowsUseDualShadowMaps", ShaderGlobals::kTypeBool},
     {"g_shadow_intensity", ShaderGlobals::kTypeFloat},
     {"fogConstant", ShaderGlobals::kTypeVector2},
+    {"fogSkyBlendHeight", ShaderGlobals::kTypeFloat},
     {"lightscatter_Texture", ShaderGlobals::kTypeTexture},
     {"giantShadowMap", ShaderGlobals::kTypeTexture},
     {"giantShadowMapEnabled", ShaderGlobals::kTypeBool},

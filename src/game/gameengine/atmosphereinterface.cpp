@@ -6,6 +6,15 @@
 #include "game/viz/vizmanager.h"
 #include "game/viz/vizobject.h"
 
+AtmosphereInterface::~AtmosphereInterface()
+{
+    ra::Atmosphere* current = ra::Atmosphere::GetCurrent();
+    if (current != nullptr && current->GetSkyHost() == this)
+    {
+        current->SetSkyHost(nullptr);
+    }
+}
+
 Math::Matrix43f AtmosphereInterface::MakeObjectTransform(float scale, float heading)
 {
     const float c = Numbrel::Cos(heading);
@@ -77,5 +86,57 @@ void AtmosphereInterface::SetObjectHidden(Viz::Object* object, bool hidden)
     if (object != nullptr && visuals != nullptr)
     {
         visuals->SetObjectVisible(object, !hidden);
+    }
+}
+
+namespace
+{
+Viz::Object* FindSkyObject(ra::SkyModel model)
+{
+    Viz::Manager* visuals = Viz::Manager::Instance();
+    return visuals != nullptr && model != ra::kNoSkyModel ? visuals->GetObject(model) : nullptr;
+}
+}  // namespace
+
+ra::SkyModel AtmosphereInterface::CreateSkyModel(const std::string& name, float scale,
+                                                 float rotation)
+{
+    Viz::Object* object = CreateObject(name, scale, rotation);
+    return object != nullptr ? object->GetId() : ra::kNoSkyModel;
+}
+
+void AtmosphereInterface::ReleaseSkyModel(ra::SkyModel model)
+{
+    if (Viz::Object* object = FindSkyObject(model))
+    {
+        SetObjectEnabled(object, true);  // forget its mark
+        Viz::Manager::Instance()->DestroyObject(object);
+    }
+}
+
+void AtmosphereInterface::SetSkyModelTransform(ra::SkyModel model, const Math::Matrix43f& transform)
+{
+    SetObjectTransform(FindSkyObject(model), transform);
+}
+
+void AtmosphereInterface::SetSkyModelPersistent(ra::SkyModel model, bool persistent)
+{
+    if (Viz::Object* object = FindSkyObject(model))
+    {
+        object->SetPersistent(persistent);
+    }
+}
+
+bool AtmosphereInterface::IsSkyModelPersistent(ra::SkyModel model) const
+{
+    const Viz::Object* object = FindSkyObject(model);
+    return object != nullptr && object->IsPersistent();
+}
+
+void AtmosphereInterface::SetSkyModelExtraView(ra::SkyModel model, bool set)
+{
+    if (FindSkyObject(model) != nullptr)
+    {
+        Viz::Manager::Instance()->SetViewMaskBits(model, kSkyExtraViewBit, set);
     }
 }

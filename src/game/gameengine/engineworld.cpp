@@ -134,7 +134,7 @@ void EngineWorld::Destroy()
     {
         m_world->DestroyWorld();
     }
-    AtmosphereBlender::Destroy();
+    DestroyBlender();
     ForgetTerrain();
     // Each member is cleared before its object goes, so nothing reaches it half destroyed.
     std::unique_ptr<WallSplineManager>(std::move(m_wallSplines)).reset();

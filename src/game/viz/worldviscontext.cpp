@@ -1,6 +1,7 @@
 #include "game/viz/worldviscontext.h"
 
 #include "game/simvis/materialmanager.h"
+#include "game/viz/atmosphereblender.h"
 #include "game/viz/rainsplashground.h"
 #include "game/viz/screenoverlays.h"
 #include "shared/renderanim/atmospherestate.h"
@@ -37,6 +38,7 @@ WorldVisContext::~WorldVisContext()
     {
         ra::Atmosphere::SetCurrent(nullptr);
     }
+    ForgetBlenderAtmosphere(m_atmosphere.get());
     m_atmosphere.reset();
     m_cameras.clear();
 }
@@ -47,6 +49,7 @@ void WorldVisContext::SetAtmosphere(std::unique_ptr<ra::Atmosphere> atmosphere)
     {
         ra::Atmosphere::SetCurrent(nullptr);
     }
+    ForgetBlenderAtmosphere(m_atmosphere.get());
     m_atmosphere = std::move(atmosphere);
     ra::Atmosphere::SetCurrent(m_atmosphere.get());
     m_splashes->SetAtmosphere(m_atmosphere.get());

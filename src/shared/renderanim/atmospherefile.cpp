@@ -150,6 +150,8 @@ void TakeOver(ReadBlocks& blocks, Atmosphere& atmosphere, AtmosphereLoadMask mas
     if ((mask & bit::kSky) != 0)
     {
         data.sky = std::move(blocks.sky);
+        // A hosted atmosphere shows the block's model, made anew when its name changed.
+        atmosphere.RefreshSkyModel();
     }
     if ((mask & bit::kWind) != 0)
     {

@@ -174,6 +174,7 @@ Atmosphere::~Atmosphere()
     {
         SetCurrent(nullptr);
     }
+    SetSkyHost(nullptr);
     SetGlobalTexture("env_map", nullptr);
     SetGlobalTexture("lightscatter_Texture", nullptr);
     DetachLightGrid(m_data->lightGrid.get());
@@ -587,6 +588,10 @@ float Atmosphere::GetSkyRotationDegrees() const
 void Atmosphere::SetSkyRotationDegrees(float degrees)
 {
     m_data->sky.rotation = degrees * 0.017453292f;
+    if (m_data->skyHost != nullptr && m_data->skyModel != kNoSkyModel)
+    {
+        m_data->skyHost->SetSkyModelTransform(m_data->skyModel, MakeSkyTransform(m_data->sky));
+    }
 }
 
 float Atmosphere::GetSkyScale() const
@@ -597,6 +602,10 @@ float Atmosphere::GetSkyScale() const
 void Atmosphere::SetSkyScale(float scale)
 {
     m_data->sky.scale = scale;
+    if (m_data->skyHost != nullptr && m_data->skyModel != kNoSkyModel)
+    {
+        m_data->skyHost->SetSkyModelTransform(m_data->skyModel, MakeSkyTransform(m_data->sky));
+    }
 }
 
 const SkySettings& Atmosphere::GetSkySettings() const
@@ -612,6 +621,82 @@ void Atmosphere::SetSkySettings(const SkySettings& sky)
     }
     m_data->sky = sky;
     m_data->sky.enabled = true;
+    // Made anew even under the same name: scale and rotation are the new block's.
+    m_data->skyModelName.clear();
+    RefreshSkyModel();
+}
+
+void Atmosphere::SetSkyModelName(const std::string& name)
+{
+    AtmosphereData& data = *m_data;
+    if (!name.empty() && name == data.skyModelName && data.skyModel != kNoSkyModel)
+    {
+        return;
+    }
+    data.sky.model = name;
+    data.skyModelName.clear();
+    RefreshSkyModel();
+}
+
+void Atmosphere::RefreshSkyModel()
+{
+    AtmosphereData& data = *m_data;
+    const bool wanted = data.sky.enabled && !data.sky.model.empty();
+    if (data.skyModel != kNoSkyModel && wanted && data.sky.model == data.skyModelName)
+    {
+        data.skyHost->SetSkyModelTransform(data.skyModel, MakeSkyTransform(data.sky));
+        data.skyHost->SetSkyModelExtraView(data.skyModel, data.sky.option);
+        return;
+    }
+    if (data.skyModel != kNoSkyModel)
+    {
+        data.skyHost->ReleaseSkyModel(data.skyModel);
+        data.skyModel = kNoSkyModel;
+    }
+    data.skyModelName.clear();
+    if (data.skyHost == nullptr || !wanted)
+    {
+        return;
+    }
+    data.skyModel = data.skyHost->CreateSkyModel(data.sky.model, data.sky.scale, data.sky.rotation);
+    if (data.skyModel == kNoSkyModel)
+    {
+        dbTracef("ATMOSPHERE -- Could not create sky model.");
+        return;
+    }
+    data.skyModelName = data.sky.model;
+    data.skyHost->SetSkyModelPersistent(data.skyModel, false);
+    data.skyHost->SetSkyModelTransform(data.skyModel, MakeSkyTransform(data.sky));
+    data.skyHost->SetSkyModelExtraView(data.skyModel, data.sky.option);
+}
+
+void Atmosphere::SetSkyHost(AtmosphereSkyHost* host)
+{
+    AtmosphereData& data = *m_data;
+    if (host == data.skyHost)
+    {
+        return;
+    }
+    if (data.skyModel != kNoSkyModel)
+    {
+        data.skyHost->ReleaseSkyModel(data.skyModel);
+        data.skyModel = kNoSkyModel;
+    }
+    data.skyModelName.clear();
+    data.skyHost = host;
+    RefreshSkyModel();
+}
+
+Math::Matrix43f Atmosphere::MakeSkyTransform(const SkySettings& sky)
+{
+    const float c = std::cos(sky.rotation);
+    const float s = std::sin(sky.rotation);
+    Math::Matrix43f transform;
+    transform.SetRow(0, Math::Vector3f{c, 0.0f, -s} * sky.scale);
+    transform.SetRow(1, Math::Vector3f{0.0f, 1.0f, 0.0f} * sky.scale);
+    transform.SetRow(2, Math::Vector3f{s, 0.0f, c} * sky.scale);
+    transform.SetRow(3, Math::Vector3f{0.0f, sky.scale * sky.heightFactor, 0.0f});
+    return transform;
 }
 
 void Atmosphere::SetRainTexture(const std::string& name)

@@ -130,6 +130,10 @@ struct WeatherSettings
 
 class Atmosphere;
 
+// A sky model made by the atmosphere's sky host; kNoSkyModel for none.
+using SkyModel = int32_t;
+inline constexpr SkyModel kNoSkyModel = -1;
+
 struct AtmosphereData
 {
     SunSettings sun;
@@ -143,6 +147,11 @@ struct AtmosphereData
     EffectLightSettings effectLight;
     WeatherSettings weather;
     float fogLayerBaseHeight = 0.0f;
+    // The sky host (not owned; none for atmospheres without a world), the model it made for
+    // the sky block and the name it was made from.
+    class AtmosphereSkyHost* skyHost = nullptr;
+    SkyModel skyModel = kNoSkyModel;
+    std::string skyModelName;
     bool holdsSunLight = false;  // this atmosphere holds a reference on the sun light
     // 32 x 32 colour textures "Light scatter on texture" / "Light scatter off texture".
     std::unique_ptr<pm::Texture> scatterOnTexture;
@@ -161,9 +170,29 @@ struct AtmosphereData
     ~AtmosphereData();
 };
 
+// What makes, places and releases an atmosphere's sky model: the world's visual objects
+// (AtmosphereInterface). An atmosphere without one shows no sky.
+class AtmosphereSkyHost
+{
+public:
+    virtual ~AtmosphereSkyHost() = default;
+    // A model of the name, scaled uniformly and turned by `rotation` radians about the
+    // vertical axis; kNoSkyModel when none can be made.
+    virtual SkyModel CreateSkyModel(const std::string& name, float scale, float rotation) = 0;
+    virtual void ReleaseSkyModel(SkyModel model) = 0;
+    virtual void SetSkyModelTransform(SkyModel model, const Math::Matrix43f& transform) = 0;
+    // A persistent model is written by the world save; the atmosphere's never are.
+    virtual void SetSkyModelPersistent(SkyModel model, bool persistent) = 0;
+    virtual bool IsSkyModelPersistent(SkyModel model) const = 0;
+    // The sky block's option flag: the model's extra view flag.
+    virtual void SetSkyModelExtraView(SkyModel model, bool set) = 0;
+};
+
 class Atmosphere
 {
 public:
+    using ObjManagerInterface = AtmosphereSkyHost;
+
     // All blocks at their defaults; "fogLayerBaseHeight" is set.
     Atmosphere();
     // Gives up its sun-light reference and releases its textures; "env_map" and
@@ -234,8 +263,22 @@ public:
     float GetSkyScale() const;
     void SetSkyScale(float scale);
     const SkySettings& GetSkySettings() const;
-    // Ignored for a block without a model name.
+    // Ignored for a block without a model name; otherwise the sky model is made anew.
     void SetSkySettings(const SkySettings& sky);
+    // A name other than the model's (or empty) makes the sky model anew: the old one is
+    // released, a new one made when the sky block is enabled and the name is not empty.
+    void SetSkyModelName(const std::string& name);
+    // The host that makes the sky model (null: none; the model goes with the old host).
+    // Setting one makes the model of the sky block.
+    void SetSkyHost(AtmosphereSkyHost* host);
+    AtmosphereSkyHost* GetSkyHost() const { return m_data->skyHost; }
+    SkyModel GetSkyModel() const { return m_data->skyModel; }
+    // Makes the model anew when the sky block's name differs from the one it was made from,
+    // else moves it to the block's transform (after a file filled the block).
+    void RefreshSkyModel();
+    // Scale on the diagonal, the rotation about the vertical axis, lifted by scale x
+    // heightFactor.
+    static Math::Matrix43f MakeSkyTransform(const SkySettings& sky);
     // Non-empty: stored (when different) and applied; empty: cleared and the texture released.
     void SetRainTexture(const std::string& name);
     // 0 for "Rain3" or a rain rate of 0; else 1 when x is above the rain rate, 2 otherwise.

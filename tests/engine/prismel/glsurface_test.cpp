@@ -528,12 +528,13 @@ TEST_F(GLSurfaceTest, SharedIncludeShadowAndFogTerms)
     ASSERT_TRUE(pm::ShaderGlobals::SetFloat("g_shadow_intensity", 1.0f));
     EXPECT_EQ(terms(), (std::vector<int>{255, 255, 255}));  // shadows of intensity 0
     ASSERT_TRUE(pm::ShaderGlobals::SetFloat("g_shadow_intensity", 0.5f));
-    const float fog[2] = {1.0f, 1.0f};
+    // Linear fog from 1 to 5 units: (1 / 4, -1 / 4) leaves three quarters at 2 units.
+    const float fog[2] = {0.25f, -0.25f};
     ASSERT_TRUE(pm::ShaderGlobals::SetFloats("fogConstant", fog, 2));
     const std::vector<int> half = terms();
     EXPECT_NEAR(half[0], 128, 1);
     EXPECT_EQ(half[1], 255);
-    EXPECT_NEAR(half[2], 94, 1);  // exp(-1)
+    EXPECT_NEAR(half[2], 191, 1);
     ASSERT_TRUE(pm::ShaderGlobals::SetBool("g_bShadowsEnabled", false));
     EXPECT_EQ(terms()[0], 255);
 }

@@ -23,7 +23,6 @@ public:
     void SetFadeOverlay(uint32_t, bool) override {}
     void FadeTo(uint32_t, float seconds) override { fadeTimes.push_back(seconds); }
     void SetTutorialMode() override {}
-    void BlendAtmosphere(const std::string&, float) override {}
     float GetSimRate() const override { return rate; }
     void SetSimRate(float value) override { rate = value; }
     void ClearPerformanceTest() override { ++performanceTestCleared; }
@@ -76,7 +75,7 @@ public:
     CommandInterface* commands = nullptr;
 };
 
-// A visual side that answers: fades, weather and a camera, each request recorded.
+// A visual side that answers: fades, weather, atmospheres and a camera, each request recorded.
 class FakeVisuals : public GameVisualSide
 {
 public:
@@ -98,6 +97,11 @@ public:
     int32_t GetRainMode() const override { return rain; }
     void SetRainMode(int32_t mode) override { rain = mode; }
     void ClearRainSplashes() override { ++cleared; }
+    void LoadAtmosphereFile(const std::string& path) override { atmospheres.push_back(path); }
+    void ChangeAtmosphereOverTime(const std::string& path, float seconds) override
+    {
+        blends.push_back(path + " " + std::to_string(seconds));
+    }
     void TakeScreenshot(const std::string& name) override { screenshots.push_back(name); }
     bool IsWorldSceneCurrent() const override { return true; }
     void TakeSuperScreenshot(uint32_t size) override { superSizes.push_back(size); }
@@ -109,6 +113,8 @@ public:
     int32_t quality = 1;
     int32_t rain = 0;
     int cleared = 0;
+    std::vector<std::string> atmospheres;
+    std::vector<std::string> blends;
     std::vector<std::string> screenshots;
     std::vector<uint32_t> superSizes;
 };

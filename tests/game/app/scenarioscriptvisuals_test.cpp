@@ -1,8 +1,9 @@
 // The sample scenario script with and without a visual side: the scripted two-player match on
-// ash_fields, with a presentation rule that starts and removes a fade, switches the weather
-// and asks whether a point is on screen each second, runs once headless (every answer "none")
-// and once with a visual side that answers. What the visual side answers differs between the
-// runs, as it differs between machines; the checksum stream and the scripted end must not.
+// ash_fields, with a presentation rule that starts and removes a fade, switches the weather,
+// asks for an atmosphere blend and whether a point is on screen each second, runs once
+// headless (every answer "none") and once with a visual side that answers. What the visual side
+// answers differs between the runs, as it differs between machines; the checksum stream and the
+// scripted end must not.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -15,6 +16,8 @@
 #include "game/gamemod/mod/modworld.h"
 #include "game/gamemod/mod/vesk.h"
 #include "game/gamemod/scripting/scriptinglibraries.h"
+#include "game/gamemod/simulation/animator/animatordispatch.h"
+#include "game/gamemod/simulation/animator/animatorrecordingsink.h"
 #include "support/ashfieldsscript.h"
 #include "support/ashfieldsstart.h"
 
@@ -27,6 +30,7 @@ function AshFieldsTest_Visuals()
 	local fade = Misc_ScreenFadeStart("black", 0, 0.5, 0)
 	Misc_ScreenFadeRemove(fade)
 	Weather_SetEnabled(not Weather_GetEnabled())
+	Game_AtmosphereChangeOverTime("test_rain", 2)
 	print(string.format("VISUALS -- fade %d, on screen %s", fade,
 		tostring(Misc_IsPosOnScreen(World_Pos(0, 0, 0)))))
 end
@@ -45,6 +49,7 @@ struct ScriptedRun
 ScriptedRun RunScriptedMatch(FakeSession* session)
 {
     ScriptedRun run;
+    AnimatorDispatch::Instance().Clear();
     LuaGame::SetSession(session);
     {
         const testsupport::AshFieldsMatch match(AFL2_SAMPLE_DATA, 2);
@@ -62,6 +67,8 @@ ScriptedRun RunScriptedMatch(FakeSession* session)
                 if (session != nullptr)
                 {
                     session->RunAll();
+                    AnimatorRecordingSink sink;
+                    AnimatorDispatch::Instance().Flush(sink);
                 }
                 if (world->IsGameOver())
                 {
@@ -76,6 +83,7 @@ ScriptedRun RunScriptedMatch(FakeSession* session)
 
 TEST(ScenarioScriptVisuals, TheVisualSideChangesNothingOfTheScriptedMatch)
 {
+    LuaGame::Instance();
     LuaGameMisc::Instance();
     LuaGameNISLib::Instance();
     ScriptingLibraries::Register();
@@ -95,5 +103,8 @@ TEST(ScenarioScriptVisuals, TheVisualSideChangesNothingOfTheScriptedMatch)
     EXPECT_FALSE(visuals.started.empty());
     EXPECT_EQ(visuals.removed.size(), visuals.started.size());
     EXPECT_GT(visuals.cleared, 0);
+    ASSERT_FALSE(visuals.blends.empty());
+    EXPECT_EQ(visuals.blends.front(),
+              "DATA:art/scenarios/atmospheres/test_rain.atmosphere 2.000000");
 }
 }  // namespace

@@ -110,9 +110,9 @@ TEST(EngineWorld, HoldsItsContentsUntilDestroy)
     engine.SetWaypoints(std::make_unique<WaypointManager>());
     engine.SetAmbientActions(std::make_unique<AmbientActionManager>(engine.GetTerrain()));
     EXPECT_NE(engine.GetWallSplines(), nullptr);
-    AtmosphereBlender::Create();
+    CreateBlender(nullptr);
     engine.Destroy();
-    EXPECT_EQ(AtmosphereBlender::Instance(), nullptr);
+    EXPECT_FALSE(BlenderExists());
     EXPECT_EQ(engine.GetWallSplines(), nullptr);
     EXPECT_EQ(engine.GetWaypoints(), nullptr);
     EXPECT_EQ(engine.GetAmbientActions(), nullptr);

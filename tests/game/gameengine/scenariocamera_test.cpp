@@ -149,4 +149,57 @@ TEST(AtmosphereInterface, ObjectsAreMadeTurnedAndHiddenInTheVisualManager)
     EXPECT_EQ(atmosphere.CreateObject("", 1.0f, 0.0f), nullptr);
     Viz::Manager::Shutdown();
 }
+
+TEST(AtmosphereInterface, TheWorldAtmosphereSkyIsAVisualObjectNotSaved)
+{
+    ASSERT_TRUE(Viz::Manager::Initialize());
+    Viz::Manager* visuals = Viz::Manager::Instance();
+    visuals->RegisterFactory(new VizTest::BoxFactory, "art/sky");
+    AtmosphereInterface host;
+    {
+        ra::Atmosphere atmosphere;
+        ra::SkySettings sky;
+        sky.model = "art/sky/test_sky";
+        sky.scale = 3.0f;
+        sky.heightFactor = -0.25f;
+        sky.option = true;
+        atmosphere.SetSkySettings(sky);
+        atmosphere.SetSkyHost(&host);
+        const ra::SkyModel model = atmosphere.GetSkyModel();
+        Viz::Object* object = visuals->GetObject(model);
+        ASSERT_NE(object, nullptr);
+        EXPECT_STREQ(object->GetName(), "art/sky/test_sky");
+        EXPECT_FALSE(object->IsPersistent());
+        EXPECT_FALSE(host.IsSkyModelPersistent(model));
+        EXPECT_NE(visuals->GetRecord(model)->viewMask & AtmosphereInterface::kSkyExtraViewBit, 0u);
+        EXPECT_EQ(object->GetTransform().Row(3), (Math::Vector3f{0.0f, -0.75f, 0.0f}));
+        EXPECT_EQ(object->GetTransform().m[1][1], 3.0f);
+    }
+    // Released with the atmosphere: gone after the manager's next update.
+    visuals->Update(0.1f);
+    EXPECT_EQ(visuals->GetObjectCount(), 0u);
+    // Ids the manager does not know are taken calmly.
+    host.ReleaseSkyModel(ra::kNoSkyModel);
+    host.SetSkyModelExtraView(12345, true);
+    EXPECT_FALSE(host.IsSkyModelPersistent(12345));
+    Viz::Manager::Shutdown();
+}
+
+TEST(AtmosphereInterface, GoingFirstTakesTheCurrentAtmospheresSkyAlong)
+{
+    ASSERT_TRUE(Viz::Manager::Initialize());
+    Viz::Manager::Instance()->RegisterFactory(new VizTest::BoxFactory, "art/sky");
+    ra::Atmosphere atmosphere;
+    ra::Atmosphere::SetCurrent(&atmosphere);
+    {
+        AtmosphereInterface host;
+        atmosphere.SetSkyHost(&host);
+        atmosphere.SetSkyModelName("art/sky/test_sky");
+        EXPECT_NE(atmosphere.GetSkyModel(), ra::kNoSkyModel);
+    }
+    EXPECT_EQ(atmosphere.GetSkyHost(), nullptr);
+    EXPECT_EQ(atmosphere.GetSkyModel(), ra::kNoSkyModel);
+    ra::Atmosphere::SetCurrent(nullptr);
+    Viz::Manager::Shutdown();
+}
 }  // namespace

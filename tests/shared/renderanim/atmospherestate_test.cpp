@@ -1,12 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <string>
+#include <vector>
 
+#include "engine/filesystem/chunky.h"
+#include "engine/filesystem/ramstream.h"
 #include "engine/prismel/shaderglobals.h"
 #include "engine/prismel/texture.h"
+#include "shared/renderanim/atmospherefile.h"
 #include "shared/renderanim/atmospherestate.h"
 #include "shared/renderanim/lightmanager.h"
 #include "shared/renderanim/subsystemhelpers.h"
@@ -351,4 +357,136 @@ TEST_F(AtmosphereStateTest, AmbientSkyAndRainAccessors)
     EXPECT_EQ(atmosphere.GetData().rainTexture, nullptr);
     atmosphere.SetRainTexture("");
     EXPECT_TRUE(atmosphere.GetData().weather.rainTexture.empty());
+}
+
+namespace
+{
+// A sky host that keeps what it was asked, its models numbered from 1.
+class RecordingSkyHost : public ra::AtmosphereSkyHost
+{
+public:
+    ra::SkyModel CreateSkyModel(const std::string& name, float scale, float rotation) override
+    {
+        made.push_back(name + " " + std::to_string(scale) + " " + std::to_string(rotation));
+        if (refuse)
+        {
+            return ra::kNoSkyModel;
+        }
+        live.push_back(++next);
+        return next;
+    }
+    void ReleaseSkyModel(ra::SkyModel model) override
+    {
+        live.erase(std::remove(live.begin(), live.end(), model), live.end());
+    }
+    void SetSkyModelTransform(ra::SkyModel, const Math::Matrix43f& t) override { transform = t; }
+    void SetSkyModelPersistent(ra::SkyModel, bool on) override { persistent = on; }
+    bool IsSkyModelPersistent(ra::SkyModel) const override { return persistent; }
+    void SetSkyModelExtraView(ra::SkyModel, bool set) override { extraView = set; }
+
+    std::vector<std::string> made;
+    std::vector<ra::SkyModel> live;
+    ra::SkyModel next = 0;
+    bool refuse = false;
+    bool persistent = true;
+    bool extraView = false;
+    Math::Matrix43f transform;
+};
+
+ra::SkySettings Sky(const char* model, float scale, float heightFactor, bool option)
+{
+    ra::SkySettings sky;
+    sky.model = model;
+    sky.scale = scale;
+    sky.heightFactor = heightFactor;
+    sky.option = option;
+    return sky;
+}
+}  // namespace
+
+TEST_F(AtmosphereStateTest, TheSkyHostMakesOneModelOfTheSkyBlock)
+{
+    RecordingSkyHost host;
+    {
+        ra::Atmosphere atmosphere;
+        atmosphere.SetSkySettings(Sky("art/sky/test_sky", 2.0f, 0.5f, true));
+        EXPECT_EQ(atmosphere.GetSkyModel(), ra::kNoSkyModel);  // no host yet
+        atmosphere.SetSkyHost(&host);
+        ASSERT_EQ(host.live, (std::vector<ra::SkyModel>{1}));
+        EXPECT_EQ(host.made.front(), "art/sky/test_sky 2.000000 0.000000");
+        EXPECT_FALSE(host.persistent);
+        EXPECT_TRUE(host.extraView);
+        EXPECT_EQ(host.transform.m[1][1], 2.0f);
+        EXPECT_EQ(host.transform.Row(3), (Math::Vector3f{0.0f, 1.0f, 0.0f}));
+
+        // The same name keeps the model; turning and scaling move it.
+        atmosphere.SetSkyModelName("art/sky/test_sky");
+        EXPECT_EQ(host.live, (std::vector<ra::SkyModel>{1}));
+        atmosphere.SetSkyScale(4.0f);
+        EXPECT_EQ(host.transform.m[0][0], 4.0f);
+        EXPECT_EQ(host.transform.Row(3), (Math::Vector3f{0.0f, 2.0f, 0.0f}));
+        atmosphere.SetSkyRotationDegrees(90.0f);
+        EXPECT_NEAR(host.transform.m[0][2], -4.0f, 1e-5f);
+
+        // An empty block changes nothing; a new block makes the model anew.
+        atmosphere.SetSkySettings(Sky("", 1.0f, 0.0f, false));
+        EXPECT_EQ(host.live, (std::vector<ra::SkyModel>{1}));
+        atmosphere.SetSkySettings(Sky("art/sky/dusk", 1.0f, 0.0f, false));
+        EXPECT_EQ(host.live, (std::vector<ra::SkyModel>{2}));
+        EXPECT_FALSE(host.extraView);
+        // An empty name releases the model and makes none.
+        atmosphere.SetSkyModelName("");
+        EXPECT_TRUE(host.live.empty());
+        EXPECT_EQ(atmosphere.GetSkyModel(), ra::kNoSkyModel);
+        atmosphere.SetSkyModelName("art/sky/dusk");
+        EXPECT_EQ(host.live, (std::vector<ra::SkyModel>{3}));
+    }
+    // The atmosphere's end releases its model.
+    EXPECT_TRUE(host.live.empty());
+}
+
+TEST_F(AtmosphereStateTest, ASkyModelThatCannotBeMadeIsNone)
+{
+    RecordingSkyHost host;
+    host.refuse = true;
+    ra::Atmosphere atmosphere;
+    atmosphere.SetSkyHost(&host);
+    atmosphere.SetSkyModelName("art/sky/missing");
+    EXPECT_EQ(atmosphere.GetSkyModel(), ra::kNoSkyModel);
+    EXPECT_EQ(host.made.size(), 1u);
+    // A later refresh tries again; a host taken away leaves nothing behind.
+    host.refuse = false;
+    atmosphere.RefreshSkyModel();
+    EXPECT_EQ(host.live.size(), 1u);
+    atmosphere.SetSkyHost(nullptr);
+    EXPECT_TRUE(host.live.empty());
+    EXPECT_EQ(atmosphere.GetSkyModel(), ra::kNoSkyModel);
+}
+
+TEST_F(AtmosphereStateTest, ReadingASkyBlockShowsItsModel)
+{
+    ra::Atmosphere stored;
+    stored.GetData().sky = Sky("art/sky/test_sky", 2.0f, 0.0f, false);
+    fs::RamStream stream;
+    stream.Open(1024);
+    {
+        fs::Chunky chunky(stream);
+        ra::WriteAtmosphere(chunky, stored, nullptr);
+    }
+    RecordingSkyHost host;
+    ra::Atmosphere hosted;
+    hosted.SetSkyHost(&host);
+    const auto read = [&]
+    {
+        fs::RamStream input;
+        input.Attach(stream.GetBuffer(), stream.GetBufferLength());
+        fs::Chunky chunky(input);
+        ra::ReadAtmosphere(chunky, nullptr, hosted, ra::atmosphereblock::kAll, false);
+    };
+    read();
+    ASSERT_EQ(host.live, (std::vector<ra::SkyModel>{1}));
+    EXPECT_EQ(host.transform.m[0][0], 2.0f);
+    // The same name again keeps the model.
+    read();
+    EXPECT_EQ(host.live, (std::vector<ra::SkyModel>{1}));
 }

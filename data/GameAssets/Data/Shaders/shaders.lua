@@ -127,6 +127,21 @@ shaders = {
         },
     },
     {
+        -- The sky dome of an atmosphere: placed as the models are, its colour from
+        -- "diffuseTex" times "diffuseColour" without light, fading into the fog colour below
+        -- "fogSkyBlendHeight". Seen from inside.
+        name = "afl2_sky",
+        techniques = {
+            { name = "default", vertex = "unit.vert", fragment = "sky.frag" },
+        },
+        variables = {
+            { name = "World", type = 8, mode = 1,
+              default = { 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1 } },
+            { name = "diffuseTex", type = 9 },
+            { name = "diffuseColour", type = 5, default = { 1, 1, 1, 1 } },
+        },
+    },
+    {
         -- Wargear carried by units: drawn as the models are.
         name = "afl2_wargear",
         techniques = {

@@ -24,7 +24,9 @@ uniform sampler2DShadow ShadowTextureFar;
 uniform bool g_bShadowsEnabled;
 uniform bool g_bShadowsUseDualShadowMaps;
 uniform float g_shadow_intensity;
-uniform vec2 fogConstant;  // x: the distance fog starts at, y: its density a unit beyond
+// The atmosphere's linear fog: the amount at a distance d is d x + y, within 0 .. 1 (x is
+// 1 / (end - start), y is -start x; (0, 0) with the fog off).
+uniform vec2 fogConstant;
 uniform sampler2D lightscatter_Texture;
 uniform sampler2D giantShadowMap;
 uniform bool giantShadowMapEnabled;
@@ -83,8 +85,7 @@ float afl2ShadowTerm(vec3 worldPos, vec3 normal)
 // How much of the surface shows through the fog at that distance from the eye: 1 clear .. 0.
 float afl2FogTerm(float viewDistance)
 {
-    const float beyond = max(viewDistance - fogConstant.x, 0.0);
-    return clamp(exp(-beyond * max(fogConstant.y, 0.0)), 0.0, 1.0);
+    return 1.0 - clamp(viewDistance * fogConstant.x + fogConstant.y, 0.0, 1.0);
 }
 
 // The colour of the fog: the light-scatter texture's centre.

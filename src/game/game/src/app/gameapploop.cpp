@@ -177,9 +177,9 @@ bool GameApp::Loop()
         }
     }
 
-    if (AtmosphereBlender* blender = AtmosphereBlender::Instance())
+    if (AtmosphereBlender* blender = GetBlender())
     {
-        blender->Advance(gameTime);
+        blender->UpdateBlend(gameTime);
     }
 
     if (d.uiUpdate)

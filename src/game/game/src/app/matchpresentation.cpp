@@ -24,6 +24,7 @@
 #include "game/game/src/app/lua/execscripts.h"
 #include "game/game/src/app/terrainsplatlayer.h"
 #include "game/game/src/gameobj/gameobj.h"
+#include "game/gameengine/atmosphereinterface.h"
 #include "game/gameengine/engineworld.h"
 #include "game/gameengine/luacameralib.h"
 #include "game/gameengine/luasoundlib.h"
@@ -623,6 +624,11 @@ void MatchPresentation::StartDrawing(World& world)
         engineWorld != nullptr ? engineWorld->GetWorldAtmosphere() : nullptr;
     context.SetAtmosphere(worldAtmosphere != nullptr ? ra::CloneAtmosphere(*worldAtmosphere)
                                                      : std::make_unique<ra::Atmosphere>());
+    // The sky dome is a visual object of the engine world's atmosphere interface.
+    if (engineWorld != nullptr)
+    {
+        context.GetAtmosphere()->SetSkyHost(engineWorld->GetAtmosphere());
+    }
     context.GetAtmosphere()->ApplyAll();
     if (const ra::CameraManager* cameras = ra::CameraManager::Instance())
     {

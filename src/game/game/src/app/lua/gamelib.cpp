@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <utility>
 
 #include "engine/debug/trace.h"
@@ -20,6 +19,8 @@
 #include "game/game/src/gameobj/gameobj.h"
 #include "game/game/src/gameobj/network/gameobjchat.h"
 #include "game/gameengine/luagameengine.h"
+#include "game/gamemod/simulation/animator/animatordispatch.h"
+#include "shared/renderanim/atmospherefile.h"
 #include "shared/velloc/binding/locstringparmtraits.h"
 #include "shared/velloc/binding/luabind.h"
 
@@ -122,24 +123,6 @@ public:
             session->SetTutorialMode();
         }
     }
-};
-
-class AtmosphereTask : public TaskInterface::Task
-{
-public:
-    AtmosphereTask(std::string path, float seconds) : m_path(std::move(path)), m_seconds(seconds) {}
-    int GetChannel() const override { return TaskInterface::TC_Presentation; }
-    void Execute() override
-    {
-        if (GameLuaSession* session = LuaGame::GetSession())
-        {
-            session->BlendAtmosphere(m_path, m_seconds);
-        }
-    }
-
-private:
-    std::string m_path;
-    float m_seconds;
 };
 
 uint8_t ToByte(float value)
@@ -332,9 +315,19 @@ bool LuaGame::IsCoop()
 
 void LuaGame::AtmosphereChangeOverTime(const char* file, float seconds)
 {
-    char path[kMaxAtmospherePath + 1];
-    std::snprintf(path, sizeof(path), "DATA:%s", file != nullptr ? file : "");
-    Queue(std::make_unique<AtmosphereTask>(path, seconds));
+    // A bare name is a sample atmosphere's; anything else a path below the data root.
+    const std::string name = file != nullptr ? file : "";
+    const std::string path = !name.empty() && name.find_first_of("/\\:.") == std::string::npos
+                                 ? ra::AtmosphereFilePath(name)
+                                 : "DATA:" + name;
+    if (path.size() > kMaxAtmospherePath)
+    {
+        ThrowLuaBindingException("Game_AtmosphereChangeOverTime: path too long: %s", file);
+    }
+    // Scenario scripts run in the simulation step: the request crosses on the presentation
+    // hand-off and runs when the step's records execute, on the main thread.
+    AnimatorDispatch::Instance().IssueCall(
+        [path, seconds] { LuaGame::GetVisualSide().ChangeAtmosphereOverTime(path, seconds); });
 }
 
 float LuaGame::GetSimRate()

@@ -38,7 +38,6 @@ public:
     virtual void SetFadeOverlay(uint32_t colour, bool hidden) = 0;
     virtual void FadeTo(uint32_t colour, float seconds) = 0;
     virtual void SetTutorialMode() = 0;
-    virtual void BlendAtmosphere(const std::string& path, float seconds) = 0;
     virtual float GetSimRate() const = 0;
     virtual void SetSimRate(float rate) = 0;
     // The simulation's performance-test flag.

@@ -33,6 +33,7 @@
 #include "game/gamemod/scripting/scriptargs.h"
 #include "game/gamemod/scripting/scriptworld.h"
 #include "game/gamemod/scripting/simulationguard.h"
+#include "game/gamemod/simulation/animator/animatordispatch.h"
 #include "game/gamemod/simulation/propertybags/abilitybag.h"
 #include "shared/velloc/binding/locstringparmtraits.h"
 #include "shared/velloc/binding/luabind.h"
@@ -220,8 +221,9 @@ void LuaGameMisc::LoadAtmosphere(const char* file)
     {
         ThrowLuaBindingException("Game_LoadAtmosphere: file not found: %s", file);
     }
-    Queue(TaskInterface::TC_Presentation,
-          [path] { LuaGame::GetVisualSide().LoadAtmosphereFile(path); });
+    // On the presentation hand-off, as Game_AtmosphereChangeOverTime.
+    AnimatorDispatch::Instance().IssueCall([path]
+                                           { LuaGame::GetVisualSide().LoadAtmosphereFile(path); });
 }
 
 uint32_t LuaGameMisc::ScreenFadeStart(const char* name, float a, float b, float c)

@@ -51,6 +51,8 @@ public:
     virtual void SetDesignerSplatsVisibility(bool /*visible*/) {}
     // Loads an atmosphere file (an existing file, aliased path) into the world scene.
     virtual void LoadAtmosphereFile(const std::string& /*path*/) {}
+    // Blends the world scene's atmosphere to the file's over the seconds.
+    virtual void ChangeAtmosphereOverTime(const std::string& /*path*/, float /*seconds*/) {}
 
     // Developer services
     virtual void TakeScreenshot(const std::string& /*name*/) {}

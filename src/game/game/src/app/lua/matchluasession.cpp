@@ -42,11 +42,6 @@ void MatchLuaSession::SetTutorialMode()
     dbTracef("GAME -- Tutorial mode");
 }
 
-void MatchLuaSession::BlendAtmosphere(const std::string& path, float seconds)
-{
-    dbTracef("GAME -- Atmosphere '%s' over %.2f s", path.c_str(), static_cast<double>(seconds));
-}
-
 float MatchLuaSession::GetSimRate() const
 {
     SimulationController* controller = m_session.GetController();

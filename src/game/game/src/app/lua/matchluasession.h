@@ -1,10 +1,12 @@
 #pragma once
 
 // What the match Lua libraries ("game", "gameobj_game") reach of the running match, over the
-// game session. Presentation requests (input block, system messages, fades, tutorial mode,
-// atmosphere blends) are traced: the headless program has no in-game UI or visual side.
+// game session. Presentation requests (input block, system messages, fades, tutorial mode)
+// are traced: the headless program has no in-game UI. The atmosphere requests reach the
+// world scene through the match's visual side.
 
 #include "game/game/src/app/lua/gamelib.h"
+#include "game/game/src/app/lua/matchvisualside.h"
 
 class GameInfo;
 class GameObj;
@@ -20,7 +22,6 @@ public:
     void SetFadeOverlay(uint32_t colour, bool hidden) override;
     void FadeTo(uint32_t colour, float seconds) override;
     void SetTutorialMode() override;
-    void BlendAtmosphere(const std::string& path, float seconds) override;
     float GetSimRate() const override;
     void SetSimRate(float rate) override;
     void ClearPerformanceTest() override;
@@ -32,6 +33,7 @@ public:
     uint32_t GetSimTick() const override;
     bool SaveWorld(const std::string& path) override;
     GameNIS* GetNISController() override;
+    GameVisualSide& GetVisualSide() override { return m_visuals; }
     const GameInfo* GetGameInfo() const override { return &m_info; }
     int32_t GetLocalPlayerID() const override;
     bool IsPerformanceTest() const override;
@@ -42,4 +44,5 @@ public:
 private:
     GameObj& m_session;
     GameInfo& m_info;
+    MatchVisualSide m_visuals;
 };
