@@ -147,6 +147,7 @@ void AtmosphereBlender::StartBlend(const std::string& path, float seconds)
         TakeSnapshot(*m_current, *m_atmosphere);
     }
     TakeSnapshot(*m_target, *m_loaded);
+    m_targetPath = path;
     m_duration = seconds;
     m_elapsed = 0.0f;
 

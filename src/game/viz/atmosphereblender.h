@@ -74,6 +74,8 @@ public:
     const AtmosphereSnapshot& GetSource() const { return *m_source; }
     const AtmosphereSnapshot& GetTarget() const { return *m_target; }
     float GetDuration() const { return m_duration; }
+    // The file of the last blend that started (empty before one).
+    const std::string& GetTargetPath() const { return m_targetPath; }
     float GetElapsed() const { return m_elapsed; }
 
 private:
@@ -84,6 +86,7 @@ private:
     std::unique_ptr<AtmosphereSnapshot> m_current;
     std::unique_ptr<ra::Atmosphere> m_loaded;  // the target file's atmosphere; null when idle
     float m_duration = 0.0f;
+    std::string m_targetPath;
     float m_elapsed = 0.0f;
 };
 

@@ -1,6 +1,7 @@
 #include "shared/renderanim/rainsplashmaker.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
@@ -49,9 +50,10 @@ MaterialID_Mappings = {
 
 std::string WriteConfig(const std::string& text)
 {
+    // Every case runs in a process of its own, many at once: the name carries the process.
     static int serial = 0;
-    const std::string path =
-        ::testing::TempDir() + "rainsplashes_" + std::to_string(serial++) + ".lua";
+    const std::string path = ::testing::TempDir() + "rainsplashes_" + std::to_string(getpid()) +
+                             "_" + std::to_string(serial++) + ".lua";
     std::ofstream(path) << text;
     return path;
 }

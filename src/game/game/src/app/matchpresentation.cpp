@@ -53,12 +53,14 @@
 
 #if AFL2_GAME_VIEW
 #include <algorithm>
+#include <filesystem>
 #include <vector>
 
 #include "engine/filesystem/filepath.h"
 #include "engine/prismel/pngfile.h"
 #include "game/game/src/app/gamevis.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
+#include "game/viz/atmosphereblender.h"
 #include "game/viz/gameview.h"
 #include "game/viz/minimapblipset.h"
 #include "game/viz/minimapscene.h"
@@ -71,6 +73,9 @@
 #include "shared/renderanim/atmospherefile.h"
 #include "shared/renderanim/atmospherestate.h"
 #include "shared/renderanim/framehooks.h"
+#include "shared/renderanim/lightgridimpl.h"
+#include "shared/renderanim/rainparticles.h"
+#include "shared/renderanim/rainsplashmaker.h"
 #include "shared/renderanim/shadowmapmanager.h"
 #endif
 
@@ -219,7 +224,19 @@ MatchPresentation::MatchPresentation(GameObj& session)
 
 MatchPresentation::~MatchPresentation()
 {
-    // The game view reads the ground and the visual manager: it goes before both.
+    // The game view reads the ground and the visual manager: it goes before both. When the
+    // world has let its terrain go already, the views must not reach it (nor the reflection
+    // manager that went with it) as they close.
+#if AFL2_GAME_VIEW
+    if (m_drawn != nullptr && m_drawn->context != nullptr)
+    {
+        const World* world = m_session.GetWorld();
+        if (world == nullptr || world->GetTerrain() != m_terrain)
+        {
+            m_drawn->context->SetTerrain(nullptr);
+        }
+    }
+#endif
     m_drawn.reset();
     // The hit testing watches the visual manager: it goes first.
     if (m_session.GetCameraHitTesting() != nullptr)
@@ -630,6 +647,19 @@ void MatchPresentation::StartDrawing(World& world)
         context.GetAtmosphere()->SetSkyHost(engineWorld->GetAtmosphere());
     }
     context.GetAtmosphere()->ApplyAll();
+    {
+        const ra::AtmosphereData& shown = context.GetAtmosphere()->GetData();
+        m_counts.worldAtmosphere = worldAtmosphere != nullptr;
+        m_counts.sunHeading = shown.sun.heading;
+        m_counts.sunPitch = shown.sun.pitch;
+        m_counts.fogStart = shown.fog.start;
+        m_counts.fogEnd = shown.fog.end;
+        if (shown.lightGrid != nullptr)
+        {
+            m_counts.gridColumns = shown.lightGrid->GetColumns();
+            m_counts.gridRows = shown.lightGrid->GetRows();
+        }
+    }
     if (const ra::CameraManager* cameras = ra::CameraManager::Instance())
     {
         drawing->camera = cameras->GetCurrentCamera();
@@ -712,6 +742,24 @@ void MatchPresentation::DrawFrame(float dt, bool paused)
     RunFrameHooks();
     RunStepHooks(paused ? 0.0f : dt);
     ++m_counts.drawnFrames;
+    if (const AtmosphereBlender* blender = GetBlender();
+        blender != nullptr && !blender->GetTargetPath().empty())
+    {
+        m_counts.blendTarget = std::filesystem::path(blender->GetTargetPath()).stem().string();
+        // The length while the blend runs (an ended blend keeps none).
+        if (blender->GetDuration() > 0.0f)
+        {
+            m_counts.blendSeconds = blender->GetDuration();
+        }
+    }
+    if (const ra::RainParticles* rain = d.context->GetRain())
+    {
+        m_counts.rainDrops = std::max(m_counts.rainDrops, rain->GetDrops().size());
+    }
+    if (const ra::RainSplashMaker* splashes = d.context->GetRainSplashes())
+    {
+        m_counts.splashes = std::max(m_counts.splashes, splashes->GetSplashes().size());
+    }
     if (const GameView* view = d.gameVis->GetGameView(); view != nullptr && view->GetWorldView())
     {
         m_counts.visualsDrawn = view->GetWorldView()->GetLastVisualsDrawn();
@@ -1018,6 +1066,20 @@ std::string MatchPresentation::Describe() const
             "drawn, shadow level %d (maps of %d texels)",
             c.renderer.c_str(), kDrawnWidth, kDrawnHeight, c.scenes, c.sceneNames.c_str(),
             c.drawnFrames, c.drawCalls, c.visualsDrawn, c.shadowLevel, c.shadowMapSide);
+        const auto has = [&](const char* scene)
+        { return c.sceneNames.find(scene) != std::string::npos ? "on" : "off"; };
+        text += db::Format(
+            "\nweather: %s (sun %.0f/%.0f, fog %.0f-%.0f, light grid %d x %d), %s, water view %s, "
+            "post-process %s, rain %zu drops, %zu splashes placed",
+            c.worldAtmosphere ? "the map's own atmosphere" : "the default atmosphere",
+            static_cast<double>(c.sunHeading), static_cast<double>(c.sunPitch),
+            static_cast<double>(c.fogStart), static_cast<double>(c.fogEnd), c.gridColumns,
+            c.gridRows,
+            c.blendTarget.empty() ? "no blend"
+                                  : db::Format("blended to %s in %.1f s", c.blendTarget.c_str(),
+                                               static_cast<double>(c.blendSeconds))
+                                        .c_str(),
+            has("WaterScene"), has("PostProcess"), c.rainDrops, c.splashes);
         text += db::Format("\ndrawn pictures: %s %s, %s %s", kDrawnShotPath,
                            c.matchShot ? "written" : "not written", kMiniMapShotPath,
                            c.miniMapShot ? "written" : "not written");

@@ -133,6 +133,20 @@ public:
         std::string sceneNames;
         bool matchShot = false;
         bool miniMapShot = false;
+        // The weather of the drawn match: the world atmosphere's sun, fog and light grid as it
+        // started, the last blend begun (its file's name and length), and the most rain drops
+        // falling and splashes placed in one frame.
+        bool worldAtmosphere = false;
+        float sunHeading = 0.0f;
+        float sunPitch = 0.0f;
+        float fogStart = 0.0f;
+        float fogEnd = 0.0f;
+        int32_t gridColumns = 0;
+        int32_t gridRows = 0;
+        std::string blendTarget;
+        float blendSeconds = 0.0f;
+        size_t rainDrops = 0;
+        size_t splashes = 0;
     };
 
     explicit MatchPresentation(GameObj& session);
