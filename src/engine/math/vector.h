@@ -3,6 +3,9 @@
 // Vectors of 32-bit floats. Points and directions are row vectors; +Y is up and the ground is
 // the X-Z plane, whose 2D positions and headings are (x, z) pairs stored as Vector2f.
 
+#include <bit>
+#include <cstdint>
+
 #include "engine/math/scalar.h"
 
 namespace Math
@@ -107,6 +110,20 @@ inline Vector3f Normalized(const Vector3f& a)
 {
     const float length = Length(a);
     return {a.x / length, a.y / length, a.z / length};
+}
+// a scaled by the inverse square root estimate of its squared length with two Newton steps
+// (within some 1e-5 of Normalized); a zero or non-finite length gives a back.
+inline Vector3f NormalizedFast(const Vector3f& a)
+{
+    const float lengthSq = LengthSq(a);
+    if (!(lengthSq > 0.0f))
+    {
+        return a;
+    }
+    float y = std::bit_cast<float>(0x5f3759dfu - (std::bit_cast<uint32_t>(lengthSq) >> 1));
+    y = y * (1.5f - 0.5f * lengthSq * y * y);
+    y = y * (1.5f - 0.5f * lengthSq * y * y);
+    return {a.x * y, a.y * y, a.z * y};
 }
 constexpr Vector3f Lerp(const Vector3f& a, const Vector3f& b, float t)
 {

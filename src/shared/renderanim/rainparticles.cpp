@@ -36,28 +36,6 @@ const Dictionary::Key& RainDetailKey()
     return key;
 }
 
-Math::Vector3f Normalised(const Math::Vector3f& v)
-{
-    const float length = std::sqrt(Math::LengthSq(v));
-    return {v.x / length, v.y / length, v.z / length};
-}
-
-Math::Vector3f NormaliseFast(const Math::Vector3f& v)
-{
-    const float lengthSq = Math::LengthSq(v);
-    if (!(lengthSq > 0.0f))
-    {
-        return v;
-    }
-    uint32_t bits = 0;
-    std::memcpy(&bits, &lengthSq, sizeof bits);
-    bits = 0x5f3759dfu - (bits >> 1);
-    float y = 0.0f;
-    std::memcpy(&y, &bits, sizeof y);
-    y = y * (1.5f - 0.5f * lengthSq * y * y);
-    y = y * (1.5f - 0.5f * lengthSq * y * y);
-    return {v.x * y, v.y * y, v.z * y};
-}
 }  // namespace
 
 struct RainParticles::ConfigChangeCB final : SystemConfig::Callback
@@ -272,7 +250,7 @@ void RainParticles::Spawn(const Atmosphere& atmosphere, float dt)
             const float rz = m_random.GetUnitInclusive() - 0.5f;
             const Math::Vector3f a = Math::Cross(Math::Vector3f{rx, ry, rz}, fall);
             drop.jitter = Math::LengthSq(a);
-            drop.jitterAxis = drop.jitter > kTiny ? Normalised(a) : a;
+            drop.jitterAxis = drop.jitter > kTiny ? Math::Normalized(a) : a;
         }
         if (m_drops.size() < m_cap)
         {
@@ -315,7 +293,7 @@ void RainParticles::Move(const Atmosphere& atmosphere, float dt)
         drop.direction = drop.direction + fall;
         if (Math::LengthSq(drop.direction) > kTiny)
         {
-            drop.direction = Normalised(drop.direction);
+            drop.direction = Math::Normalized(drop.direction);
         }
         const float move = drop.speed * step;
         drop.position =
@@ -330,7 +308,7 @@ void RainParticles::Move(const Atmosphere& atmosphere, float dt)
                 a.x * rotation.m[0][2] + a.y * rotation.m[1][2] + a.z * rotation.m[2][2]};
             if (Math::LengthSq(turned) > kTiny)
             {
-                const Math::Vector3f unit = Normalised(turned);
+                const Math::Vector3f unit = Math::Normalized(turned);
                 turned = {unit.x * drop.jitter, unit.y * drop.jitter, unit.z * drop.jitter};
             }
             drop.jitterAxis = turned;
@@ -366,7 +344,7 @@ bool RainParticles::Render(const Atmosphere* atmosphere, const Math::Camera& cam
         return false;
     }
     const Math::Vector3f eye = camera.GetPosition();
-    const Math::Vector3f f = NormaliseFast(camera.GetTransform().Row3(2));
+    const Math::Vector3f f = Math::NormalizedFast(camera.GetTransform().Row3(2));
     const float hx = m_volume.x * 0.5f;
     const float hz = m_volume.z * 0.5f;
     const float anchorX = eye.x + hx * f.x;

@@ -92,24 +92,6 @@ float Fraction(float v)
     return v - std::trunc(v);
 }
 
-// The forward vector normalised by the inverse square root estimate with two Newton steps.
-Math::Vector3f NormaliseFast(const Math::Vector3f& v)
-{
-    const float lengthSq = Math::LengthSq(v);
-    if (!(lengthSq > 0.0f))
-    {
-        return v;
-    }
-    uint32_t bits = 0;
-    std::memcpy(&bits, &lengthSq, sizeof bits);
-    bits = 0x5f3759dfu - (bits >> 1);
-    float y = 0.0f;
-    std::memcpy(&y, &bits, sizeof y);
-    y = y * (1.5f - 0.5f * lengthSq * y * y);
-    y = y * (1.5f - 0.5f * lengthSq * y * y);
-    return {v.x * y, v.y * y, v.z * y};
-}
-
 struct SplashReceiver
 {
     uint32_t ownerId = 0;
@@ -690,7 +672,7 @@ bool RainSplashMaker::PrepareFrame(const Math::Camera& camera)
     }
     data.objectSplashDistance = data.Weather()->drawDistanceFactor * data.tileSizeX;
     const Math::Vector3f position = camera.GetPosition();
-    const Math::Vector3f forward = NormaliseFast(camera.GetTransform().Row3(2));
+    const Math::Vector3f forward = Math::NormalizedFast(camera.GetTransform().Row3(2));
     data.anchor = {position.x + data.halfTileX * forward.x, position.y,
                    position.z + data.halfTileZ * forward.z};
     data.remainderX = data.tileSizeX != 0.0f ? std::fmod(data.anchor.x, data.tileSizeX) : 0.0f;
@@ -779,7 +761,7 @@ bool RainSplashMaker::Render(const Math::Camera& camera)
         return false;
     }
     const Math::Vector3f eye = camera.GetPosition();
-    const Math::Vector3f forward = NormaliseFast(camera.GetTransform().Row3(2));
+    const Math::Vector3f forward = Math::NormalizedFast(camera.GetTransform().Row3(2));
     data.objectSplashDistance = data.Weather()->drawDistanceFactor * data.tileSizeX;
     uint8_t* bytes = lock.data;
     int32_t written = 0;
