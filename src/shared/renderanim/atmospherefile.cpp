@@ -156,6 +156,7 @@ void TakeOver(ReadBlocks& blocks, Atmosphere& atmosphere, AtmosphereLoadMask mas
     if ((mask & bit::kWind) != 0)
     {
         data.wind = blocks.wind;
+        PublishWind(data.wind);
     }
     if ((mask & bit::kEnvironmentMap) != 0)
     {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <numbers>
 
 #include "engine/debug/trace.h"
 #include "engine/filesystem/pathutil.h"
@@ -749,6 +750,31 @@ void Atmosphere::SetCurrent(Atmosphere* atmosphere)
     if (AtmosphereOwner** cell = GetCurrentAtmosphereCell())
     {
         *cell = atmosphere != nullptr ? &g_currentOwner : nullptr;
+    }
+}
+namespace
+{
+WindListener g_windListener = nullptr;
+}  // namespace
+
+Math::Vector3f WindVector(const WindSettings& wind)
+{
+    const float h = wind.heading * std::numbers::pi_v<float> / 180.0f;
+    const float p = wind.pitch * std::numbers::pi_v<float> / 180.0f;
+    return {wind.strength * std::cos(p) * std::sin(h), -wind.strength * std::sin(p),
+            wind.strength * std::cos(p) * std::cos(h)};
+}
+
+void SetWindListener(WindListener listener)
+{
+    g_windListener = listener;
+}
+
+void PublishWind(const WindSettings& wind)
+{
+    if (g_windListener != nullptr)
+    {
+        g_windListener(WindVector(wind));
     }
 }
 }  // namespace ra

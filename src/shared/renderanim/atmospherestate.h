@@ -301,4 +301,13 @@ public:
 private:
     std::unique_ptr<AtmosphereData> m_data;
 };
+
+// The wind vector of a wind block: strength x (cos p sin h, -sin p, cos p cos h), heading h and
+// pitch p in degrees.
+Math::Vector3f WindVector(const WindSettings& wind);
+// Whoever keeps the wind the effects read (the effect manager) listens here: each wind block
+// read is published to it. Null stops the publishing.
+using WindListener = void (*)(const Math::Vector3f& wind);
+void SetWindListener(WindListener listener);
+void PublishWind(const WindSettings& wind);
 }  // namespace ra

@@ -156,11 +156,7 @@ void RainParticles::SetDrops(std::vector<RainDrop> drops)
 float RainParticles::FallVector(const Atmosphere& atmosphere, Math::Vector3f& direction)
 {
     const WeatherSettings& weather = atmosphere.GetData().weather;
-    const WindSettings& wind = atmosphere.GetData().wind;
-    const float h = wind.heading * std::numbers::pi_v<float> / 180.0f;
-    const float p = wind.pitch * std::numbers::pi_v<float> / 180.0f;
-    const Math::Vector3f w{wind.strength * std::cos(p) * std::sin(h), -wind.strength * std::sin(p),
-                           wind.strength * std::cos(p) * std::cos(h)};
+    const Math::Vector3f w = WindVector(atmosphere.GetData().wind);
     const Math::Vector3f v{w.x * weather.windInfluence,
                            w.y * weather.windInfluence - weather.fallSpeedBias,
                            w.z * weather.windInfluence};

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -420,6 +422,39 @@ TEST_F(AtmosphereFileTest, MaskSelectsTheBlocksTakenOver)
     const std::unique_ptr<ra::Atmosphere> made = ra::ReadAtmosphere(chunky, nullptr, 0, false);
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(made->GetData().sun.heading, 0.0f);
+}
+
+// A wind block read is published as the wind vector, strength x (cos p sin h, -sin p,
+// cos p cos h); a read that does not take the block publishes nothing.
+static Math::Vector3f g_publishedWind{};
+static int g_windPublished = 0;
+
+TEST_F(AtmosphereFileTest, AReadWindBlockIsPublishedAsItsVector)
+{
+    ra::Atmosphere written;
+    written.GetData().wind.heading = 90.0f;
+    written.GetData().wind.pitch = 30.0f;
+    written.GetData().wind.strength = 2.0f;
+    const std::vector<uint8_t> bytes = FileBytes(written);
+    ra::SetWindListener(
+        [](const Math::Vector3f& wind)
+        {
+            g_publishedWind = wind;
+            ++g_windPublished;
+        });
+    g_windPublished = 0;
+    ra::Atmosphere into;
+    ReadFile(bytes, into, bit::kSun);
+    EXPECT_EQ(g_windPublished, 0);
+    ReadFile(bytes, into, bit::kAll);
+    ra::SetWindListener(nullptr);
+    ASSERT_EQ(g_windPublished, 1);
+    EXPECT_NEAR(g_publishedWind.x, 2.0f * std::cos(std::numbers::pi_v<float> / 6.0f), 1e-5f);
+    EXPECT_NEAR(g_publishedWind.y, -1.0f, 1e-5f);
+    EXPECT_NEAR(g_publishedWind.z, 0.0f, 1e-5f);
+    // Without a listener nothing is called.
+    ReadFile(bytes, into, bit::kAll);
+    EXPECT_EQ(g_windPublished, 1);
 }
 
 TEST_F(AtmosphereFileTest, WorldVisualsTravelInTheirFolder)

@@ -30,6 +30,7 @@
 #include "shared/fx/fxmanager.h"
 #include "shared/havok/havok.h"
 #include "shared/network/session/directmatch.h"
+#include "shared/renderanim/atmospherestate.h"
 #include "shared/renderanim/cameramanager.h"
 #include "shared/renderanim/moviemanager.h"
 #include "shared/renderanim/renderanim.h"
@@ -294,7 +295,22 @@ bool LoadFX()
                  static_cast<int>(level), tables.nearDistance[level], tables.farDistance[level],
                  tables.renderLimit[level], tables.objectLimit[level], tables.maxLevel[level]);
     }
+    // Every wind block an atmosphere reads becomes the wind the effects move in.
+    ra::SetWindListener(
+        [](const Math::Vector3f& wind)
+        {
+            if (FXManager* effects = FXManager::Instance())
+            {
+                effects->SetWind(wind);
+            }
+        });
     return true;
+}
+
+void UnloadFX()
+{
+    ra::SetWindListener(nullptr);
+    FXManager::Shutdown();
 }
 
 class ConsoleStep : public InitList::Entry
@@ -463,7 +479,7 @@ std::unique_ptr<InitList::Entry> InitCursor()
 
 std::unique_ptr<InitList::Entry> InitFX()
 {
-    return std::make_unique<FunctionStep<&LoadFX, &FXManager::Shutdown>>();
+    return std::make_unique<FunctionStep<&LoadFX, &UnloadFX>>();
 }
 
 std::unique_ptr<InitList::Entry> InitConsole()
