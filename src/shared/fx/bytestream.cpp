@@ -198,8 +198,7 @@ void WriteBasic(ByteStreamAdapterExt& adapter, const void* object,
         {
             float value = 0.0f;
             field.GetFloat(object, value);
-            adapter.WriteFieldTag(tag);
-            values.WriteFloat(value);
+            WriteTaggedFloat(adapter, tag, value);
             break;
         }
         case Reflect::BasicType::Char:

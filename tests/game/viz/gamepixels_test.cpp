@@ -41,6 +41,7 @@
 #include "game/viz/gameview.h"
 #include "game/viz/minimapblipset.h"
 #include "game/viz/minimapscene.h"
+#include "game/viz/pixelcamera.h"
 #include "game/viz/scene.h"
 #include "game/viz/screenoverlays.h"
 #include "game/viz/shaderstats.h"
@@ -121,44 +122,6 @@ float HueDistance(float a, float b)
 Math::Vector3f Sub(const Math::Vector3f& a, const Math::Vector3f& b)
 {
     return {a.x - b.x, a.y - b.y, a.z - b.z};
-}
-
-Math::Vector3f Normalised(const Math::Vector3f& v)
-{
-    const float length = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
-    return length > 0.0f ? Math::Vector3f{v.x / length, v.y / length, v.z / length} : v;
-}
-
-// A camera at `eye` looking at `target`, y up.
-Math::Camera LookAt(const Math::Vector3f& eye, const Math::Vector3f& target)
-{
-    const Math::Vector3f z = Normalised(Sub(target, eye));
-    const Math::Vector3f x = Normalised(Math::Cross({0.0f, 1.0f, 0.0f}, z));
-    const Math::Vector3f y = Math::Cross(z, x);
-    Math::Matrix4f transform;
-    transform.SetRow3(0, x);
-    transform.SetRow3(1, y);
-    transform.SetRow3(2, z);
-    transform.SetRow3(3, eye);
-    Math::Camera camera;
-    camera.SetAspect(static_cast<float>(kHeight) / static_cast<float>(kWidth));
-    camera.SetNearFarDistances(1.0f, 1000.0f);
-    camera.SetTransform(transform);
-    return camera;
-}
-
-// The pixel of a world point, or false when it lies off the screen or behind the camera.
-bool Project(const Math::Camera& camera, const Math::Vector3f& world, int32_t& x, int32_t& y)
-{
-    float scale = 0.0f;
-    if (camera.ProjectToClip(world, scale).w <= 0.0f)
-    {
-        return false;
-    }
-    const Math::Vector2f screen = camera.WorldToScreen(world);
-    x = static_cast<int32_t>(screen.x * static_cast<float>(kWidth));
-    y = static_cast<int32_t>(screen.y * static_cast<float>(kHeight));
-    return x >= 0 && x < kWidth && y >= 0 && y < kHeight;
 }
 
 // A unit as the pictures saw it.
@@ -336,7 +299,8 @@ MatchRun RunMatch(bool draw, Pictures* pictures)
                 if (lead != nullptr)
                 {
                     const Math::Vector3f at = lead->GetPosition();
-                    camera = LookAt({at.x - 20.0f, at.y + 45.0f, at.z - 45.0f}, at);
+                    camera = pixeltest::LookAt({at.x - 20.0f, at.y + 45.0f, at.z - 45.0f}, at,
+                                               kWidth, kHeight, 1000.0f);
                 }
                 MiniMapBlipSet* blips = GetMiniMapBlipSet();
                 blips->ClearVertices();
@@ -419,13 +383,14 @@ MatchRun RunMatch(bool draw, Pictures* pictures)
                         unit.owner = owner->first;
                         unit.centre = entity->GetPosition();
                         unit.centre.y += 0.9f;
-                        if (!Project(camera, unit.centre, unit.x, unit.y))
+                        if (!pixeltest::Project(camera, unit.centre, kWidth, kHeight, unit.x,
+                                                unit.y))
                         {
                             return;
                         }
                         // The camera's pick through the centre reaches this unit's visual first.
                         const Math::Vector3f eye = camera.GetPosition();
-                        const Math::Rayf ray{eye, Normalised(Sub(unit.centre, eye))};
+                        const Math::Rayf ray{eye, pixeltest::Normalised(Sub(unit.centre, eye))};
                         Viz::Object* hit = Viz::Manager::Instance()->Pick(ray, nullptr);
                         unit.pickedFirst =
                             hit != nullptr && hit == executor.FindVisual(entity->GetID());
@@ -435,10 +400,10 @@ MatchRun RunMatch(bool draw, Pictures* pictures)
                         const auto seenGround = [&](float x, float z, int32_t& px, int32_t& py)
                         {
                             const Math::Vector3f point{x, mirror->GetHeight(x, z), z};
-                            const Math::Rayf toPoint{eye, Normalised(Sub(point, eye))};
+                            const Math::Rayf toPoint{eye, pixeltest::Normalised(Sub(point, eye))};
                             // The ground's own visuals answer the ray too.
                             Viz::Object* first = Viz::Manager::Instance()->Pick(toPoint, nullptr);
-                            return Project(camera, point, px, py) &&
+                            return pixeltest::Project(camera, point, kWidth, kHeight, px, py) &&
                                    (first == nullptr || dynamic_cast<TerrainVisual*>(first));
                         };
                         unit.shadowSeen =

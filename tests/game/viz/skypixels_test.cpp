@@ -29,6 +29,7 @@
 #include "game/viz/atmosphereblender.h"
 #include "game/viz/gameview.h"
 #include "game/viz/minimapblipset.h"
+#include "game/viz/pixelcamera.h"
 #include "game/viz/scene.h"
 #include "game/viz/terrainvisual.h"
 #include "game/viz/vizmanager.h"
@@ -83,42 +84,6 @@ float Luminance(uint32_t argb)
     return 0.299f * static_cast<float>(Channel(argb, 16)) +
            0.587f * static_cast<float>(Channel(argb, 8)) +
            0.114f * static_cast<float>(Channel(argb, 0));
-}
-
-Math::Vector3f Normalised(const Math::Vector3f& v)
-{
-    const float length = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
-    return length > 0.0f ? Math::Vector3f{v.x / length, v.y / length, v.z / length} : v;
-}
-
-Math::Camera LookAt(const Math::Vector3f& eye, const Math::Vector3f& target)
-{
-    const Math::Vector3f z = Normalised(target - eye);
-    const Math::Vector3f x = Normalised(Math::Cross({0.0f, 1.0f, 0.0f}, z));
-    const Math::Vector3f y = Math::Cross(z, x);
-    Math::Matrix4f transform;
-    transform.SetRow3(0, x);
-    transform.SetRow3(1, y);
-    transform.SetRow3(2, z);
-    transform.SetRow3(3, eye);
-    Math::Camera camera;
-    camera.SetAspect(static_cast<float>(kHeight) / static_cast<float>(kWidth));
-    camera.SetNearFarDistances(1.0f, 1500.0f);
-    camera.SetTransform(transform);
-    return camera;
-}
-
-bool Project(const Math::Camera& camera, const Math::Vector3f& world, int32_t& x, int32_t& y)
-{
-    float scale = 0.0f;
-    if (camera.ProjectToClip(world, scale).w <= 0.0f)
-    {
-        return false;
-    }
-    const Math::Vector2f screen = camera.WorldToScreen(world);
-    x = static_cast<int32_t>(screen.x * static_cast<float>(kWidth));
-    y = static_cast<int32_t>(screen.y * static_cast<float>(kHeight));
-    return x >= 0 && x < kWidth && y >= 0 && y < kHeight;
 }
 
 ra::ColourRamp OneColour(uint32_t colour)
@@ -221,7 +186,7 @@ void Render(SkyPictures& p)
                 const float ground = mirror->GetHeight(from.x, from.z);
                 const Math::Vector3f eye{from.x, ground + 4.0f, from.z};
                 const Math::Vector3f ahead{0.0f, ground + 2.0f, from.z + 60.0f};
-                p.camera = LookAt(eye, ahead);
+                p.camera = pixeltest::LookAt(eye, ahead, kWidth, kHeight, 1500.0f);
                 context.PushCamera(&p.camera);
                 CreateTerrainVisuals(*Viz::Manager::Instance(), terrain, mirror.get());
                 auto view = std::make_unique<GameView>(&context);
@@ -231,7 +196,8 @@ void Render(SkyPictures& p)
                 const auto groundPoint = [&](float distance, int32_t& x, int32_t& y)
                 {
                     const float z = eye.z + distance;
-                    return Project(p.camera, {0.0f, mirror->GetHeight(0.0f, z), z}, x, y);
+                    return pixeltest::Project(p.camera, {0.0f, mirror->GetHeight(0.0f, z), z},
+                                              kWidth, kHeight, x, y);
                 };
                 // The nearest ground in sight, short of where the fog starts.
                 for (float distance = 2.0f; distance < kFogStart && !p.nearSeen; distance += 0.5f)
