@@ -38,8 +38,9 @@ inline void MountRenderTestData()
 // windowed mode of width x height. False with the reason when it cannot.
 inline bool StartTestDevice(bool gl, int32_t width, int32_t height, std::string& skipReason)
 {
-    // Two rasteriser threads: several test programs share the machine.
-    setenv("LP_NUM_THREADS", "2", 0);
+    // The rasteriser draws on the calling thread: no threads of its own are left running for
+    // the leak checker to stop at exit (that stop can fail while they run).
+    setenv("LP_NUM_THREADS", "0", 0);
     MountRenderTestData();
     return pm::StartOffscreenDevice(gl, width, height, skipReason);
 }

@@ -155,7 +155,7 @@ TEST_F(AppDisplayTest, AMissingStoredDeviceFallsBackToTheFirst)
 // switch, or with another back end named, the null device runs.
 TEST_F(AppDisplayTest, RenderSwitchChoosesTheGLDevice)
 {
-    setenv("LP_NUM_THREADS", "2", 0);
+    setenv("LP_NUM_THREADS", "0", 0);
     WriteFile("Lumenar.ini", "screendevice = Null Render Device\n");
     ASSERT_TRUE(SetupUserStorage());
     ASSERT_TRUE(AppConfig::Initialize());

@@ -62,7 +62,7 @@ protected:
         ASSERT_TRUE(fs::FilePath::AddAlias("DATA", kShaderSource,
                                            std::string(root) + "/data/GameAssets/Data", 0));
         std::string reason;
-        setenv("LP_NUM_THREADS", "2", 0);
+        setenv("LP_NUM_THREADS", "0", 0);
         if (!pm::StartOffscreenDevice(true, terrainshot::kWidth, terrainshot::kHeight, reason))
         {
             if (!pm::Device::GetGLUnavailableReason().empty())
