@@ -29,6 +29,7 @@
 #include "game/simvis/animatordcacontext.h"
 #include "game/viz/visual.h"
 #include "shared/dataconditionaction/dcacontext.h"
+#include "shared/renderanim/rainsplashmesh.h"
 
 class AnimatorAttachment;
 class AnimatorBlueprint;
@@ -227,6 +228,8 @@ public:
     void SetHandleID(uint32_t handleID) { m_handleID = handleID; }
     uint32_t GetHandleID() const { return m_handleID; }
     void SetOrphanOnDeath(bool orphan);
+    // What the rain splashes on the visual's meshes keep between frames.
+    ra::MeshSplashState& GetRainSplashState() { return m_rainSplashes; }
 
     // Physics is absent: nothing to do, "no physics" answers.
     bool IsRigPhysicsAwake() const { return false; }
@@ -320,4 +323,5 @@ private:
     Random m_random;
     uint32_t m_updateRequests = 0;
     bool m_pendingWork = false;
+    ra::MeshSplashState m_rainSplashes;
 };

@@ -14,6 +14,7 @@
 #include "engine/util/dictionary.h"
 #include "engine/util/statgraph.h"
 #include "engine/util/systemconfig.h"
+#include "game/simvis/materialmanager.h"
 #include "game/viz/rainsplashground.h"
 #include "game/viz/screenoverlays.h"
 #include "game/viz/shaderstats.h"
@@ -445,6 +446,14 @@ void WorldView::Render(Viz::ViewRenderLists& lists)
     if (splashes != nullptr)
     {
         splashes->PrepareFrame(camera);
+        // The objects' upper faces first (the maker they know is the material manager's: only
+        // when it is the one queued here); the ground then lands what no roof holds.
+        const MaterialManager* materials = MaterialManager::Instance();
+        if (materials != nullptr && materials->GetRainSplashMaker() == splashes)
+        {
+            PlaceRainSplashesOnAnimatorVisuals(lists.animatorVisuals, camera.GetPosition(),
+                                               *splashes);
+        }
         ground = data.context->GetRainSplashGround();
         ground->Refresh();
         TerrainVisual::SetRainSplashPlacement(ground);

@@ -28,6 +28,10 @@ class Texture;
 struct ImmediateVertex;
 }  // namespace pm
 class WorldVisContext;
+namespace ra
+{
+class RainSplashesIntersectionInterface;
+}
 
 class AnimatorVisual;
 struct LitObject;
@@ -63,6 +67,15 @@ private:
 // models' own shader (null: their own). Returns the number of visuals drawn.
 int32_t DrawAnimatorVisualModels(const std::vector<Viz::Object*>& visuals,
                                  const Dictionary::Key* shader, AnimatorModelLighting* lighting);
+
+// Lands the rain splashes that wait for a surface on the upward faces of the animator visuals'
+// meshes and asks for new ones on them (one receiver per node of each attached model's mesh
+// group), while object splashes are on and the material manager runs. For the world view's
+// main pass only, between the maker's PrepareFrame and Render, before the ground takes what
+// is left. Returns the number of splashes landed.
+int32_t PlaceRainSplashesOnAnimatorVisuals(const std::vector<Viz::Object*>& visuals,
+                                           const Math::Vector3f& cameraPosition,
+                                           ra::RainSplashesIntersectionInterface& splashes);
 
 class WorldView final : public Viz::View
 {

@@ -7,12 +7,17 @@
 #include "engine/util/runtimestruct.h"
 #include "game/simvis/animatorattachment.h"
 #include "game/simvis/animatorvisual.h"
+#include "game/simvis/materialmanager.h"
 #include "game/viz/worldview.h"
 #include "shared/renderanim/lightmanager.h"
 #include "shared/renderanim/material.h"
 #include "shared/renderanim/materialbinding.h"
+#include "shared/renderanim/meshgroup.h"
 #include "shared/renderanim/meshgroupinstance.h"
 #include "shared/renderanim/meshinstancemodelgroup.h"
+#include "shared/renderanim/meshmodel.h"
+#include "shared/renderanim/meshmodelgroup.h"
+#include "shared/renderanim/rainsplashmesh.h"
 #include "shared/renderanim/rendermodel.h"
 #include "shared/renderanim/rendermodelinstance.h"
 
@@ -55,6 +60,63 @@ Math::AABBf BoxAround(const Math::OBBf& box)
     const Math::Vector3f half{reach(&Math::Vector3f::x), reach(&Math::Vector3f::y),
                               reach(&Math::Vector3f::z)};
     return {box.centre - half, box.centre + half};
+}
+
+// The 16 bytes the receivers of an attachment's meshes are known by: the attachment's address
+// (compared, never followed; unique among the live attachments), the visual's id and the
+// attachment's id.
+ra::SplashReceiverKey ReceiverKeyOf(const AnimatorVisual& visual,
+                                    const AnimatorAttachment& attachment)
+{
+    ra::SplashReceiverKey key{};
+    const auto address = reinterpret_cast<uintptr_t>(&attachment);
+    const int32_t ids[2] = {visual.GetId(), attachment.GetId()};
+    static_assert(sizeof address + sizeof ids <= sizeof key);
+    std::memcpy(key.data(), &address, sizeof address);
+    std::memcpy(key.data() + sizeof address, ids, sizeof ids);
+    return key;
+}
+
+// The surface material of the attachment's meshes as the material manager names it: the
+// model's own, else the visual's (its entity's); invalid when neither has one.
+Dictionary::Key SurfaceMaterialOf(const AnimatorVisual& visual,
+                                  const AnimatorAttachment& attachment,
+                                  const MaterialManager& materials)
+{
+    for (const int32_t index : {attachment.GetMaterialId(), visual.GetMaterialID()})
+    {
+        if (index >= 0)
+        {
+            const Dictionary::Key key = materials.GetMaterialKey(static_cast<uint32_t>(index));
+            if (key != Dictionary::Key::INVALID)
+            {
+                return key;
+            }
+        }
+    }
+    return Dictionary::Key::INVALID;
+}
+
+// Per node of the mesh group, the parts of its finest model when the node is a model group
+// (other nodes have none to sample).
+void CollectSplashSubMeshes(const ra::MeshGroup& group,
+                            std::vector<std::vector<const ra::TriangleMesh*>>& out)
+{
+    out.assign(group.GetNodeCount(), {});
+    for (uint32_t node = 0; node < group.GetNodeCount(); ++node)
+    {
+        const auto* models = dynamic_cast<const ra::MeshModelGroup*>(group.GetNode(node).mesh);
+        const int32_t index = models != nullptr ? models->GetModelIndexForLevel(0) : -1;
+        const ra::MeshModel* model =
+            index >= 0 ? models->GetModel(static_cast<uint32_t>(index)) : nullptr;
+        for (uint32_t part = 0; model != nullptr && part < model->GetPartCount(); ++part)
+        {
+            if (const ra::TriangleMesh* mesh = model->GetPart(part))
+            {
+                out[node].push_back(mesh);
+            }
+        }
+    }
 }
 }  // namespace
 
@@ -186,4 +248,67 @@ int32_t DrawAnimatorVisualModels(const std::vector<Viz::Object*>& visuals,
         lighting->EndFrame();
     }
     return drawn;
+}
+
+int32_t PlaceRainSplashesOnAnimatorVisuals(const std::vector<Viz::Object*>& visuals,
+                                           const Math::Vector3f& cameraPosition,
+                                           ra::RainSplashesIntersectionInterface& splashes)
+{
+    const MaterialManager* materials = MaterialManager::Instance();
+    if (materials == nullptr || !splashes.AreObjectSplashesEnabled())
+    {
+        return 0;
+    }
+    int32_t placed = 0;
+    ra::MeshSplashRequest request;
+    RunTimeStruct::Buffer bones;
+    for (Viz::Object* object : visuals)
+    {
+        auto* visual = dynamic_cast<AnimatorVisual*>(object);
+        if (visual == nullptr || !visual->IsVisible())
+        {
+            continue;
+        }
+        for (size_t i = 0; i < visual->GetAttachmentCount(); ++i)
+        {
+            const AnimatorAttachment& attachment = visual->GetAttachment(i);
+            ra::RenderModelInstance& instance = attachment.GetModelInstance();
+            ra::RenderModel* model = instance.GetModel();
+            const ra::MeshGroup* group = model != nullptr ? model->GetMainMeshGroup() : nullptr;
+            const char* name = attachment.GetModel().GetName();
+            if (attachment.IsDetached() || group == nullptr || name == nullptr || *name == 0)
+            {
+                continue;
+            }
+            request.meshResource = Dictionary::Instance().GetKey(name);
+            request.visualKey = ReceiverKeyOf(*visual, attachment);
+            request.material = SurfaceMaterialOf(*visual, attachment, *materials);
+            CollectSplashSubMeshes(*group, request.subMeshes);
+            request.world = attachment.GetRenderTransform();
+            request.skinning = nullptr;
+            if (model->GetSkeleton() != nullptr)
+            {
+                // The posed bones place the samples of skinned parts.
+                bones.Setup(model->GetParameterLayout());
+                instance.WriteBoneMatrices(model->GetParameterLayout(), bones);
+                request.skinning = &bones;
+            }
+            request.worldBox = BoxAround(attachment.GetWorldBox());
+            request.cameraDistance = Math::Length(
+                (request.worldBox.minimum + request.worldBox.maximum) * 0.5f - cameraPosition);
+            const auto* shown =
+                dynamic_cast<const ra::MeshGroupInstance*>(instance.GetMeshGroupInstance());
+            for (uint32_t node = 0; node < group->GetNodeCount(); ++node)
+            {
+                if (shown != nullptr && !shown->IsNodeVisible(node))
+                {
+                    continue;  // no rain on a node that is not drawn
+                }
+                request.meshIndex = static_cast<int32_t>(node);
+                placed +=
+                    ra::PlaceRainSplashesOnMesh(splashes, request, visual->GetRainSplashState());
+            }
+        }
+    }
+    return placed;
 }

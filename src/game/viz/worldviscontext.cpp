@@ -9,6 +9,11 @@
 #include "shared/renderanim/rainparticles.h"
 #include "shared/renderanim/rainsplashmaker.h"
 
+namespace
+{
+WorldVisContext* g_current = nullptr;
+}  // namespace
+
 WorldVisContext::WorldVisContext()
     : m_overlays(std::make_unique<ScreenOverlays>()),
       m_rain(std::make_unique<ra::RainParticles>(m_random)),
@@ -20,10 +25,15 @@ WorldVisContext::WorldVisContext()
     {
         materials->SetRainSplashMaker(m_splashes.get());
     }
+    g_current = this;
 }
 
 WorldVisContext::~WorldVisContext()
 {
+    if (g_current == this)
+    {
+        g_current = nullptr;
+    }
     // The terrain is the simulation world's; the atmosphere stops being current with it.
     MaterialManager* materials = MaterialManager::Instance();
     if (materials != nullptr && materials->GetRainSplashMaker() == m_splashes.get())
@@ -41,6 +51,11 @@ WorldVisContext::~WorldVisContext()
     ForgetBlenderAtmosphere(m_atmosphere.get());
     m_atmosphere.reset();
     m_cameras.clear();
+}
+
+WorldVisContext* WorldVisContext::GetCurrent()
+{
+    return g_current;
 }
 
 void WorldVisContext::SetAtmosphere(std::unique_ptr<ra::Atmosphere> atmosphere)

@@ -87,9 +87,13 @@ bool WriteGiantShadowMapSettings(fs::Chunky& chunky, const GiantShadowMap& map);
 class WorldVisContext
 {
 public:
+    // Becomes the current context (as it publishes its splash maker to the material manager).
     WorldVisContext();
-    // Does not delete the terrain.
+    // Does not delete the terrain. Stops being the current context.
     ~WorldVisContext();
+    // The context made last; null once it is destroyed (an older one does not come back).
+    // Main thread.
+    static WorldVisContext* GetCurrent();
     WorldVisContext(const WorldVisContext&) = delete;
     WorldVisContext& operator=(const WorldVisContext&) = delete;
 

@@ -1,6 +1,7 @@
 // The scenario scripts' atmosphere requests: Game_LoadAtmosphere and
 // Game_AtmosphereChangeOverTime cross on the presentation hand-off, reach the match's visual
-// side when the records execute, and load or blend the world scene's atmosphere.
+// side when the records execute, and load or blend the world scene's atmosphere. The weather
+// requests (Weather_*) reach the world render context's rain and splash maker.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -26,6 +27,8 @@
 #include "game/viz/worldviscontext.h"
 #include "shared/renderanim/atmospherefile.h"
 #include "shared/renderanim/lightmanager.h"
+#include "shared/renderanim/rainparticles.h"
+#include "shared/renderanim/rainsplashmaker.h"
 
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
@@ -188,4 +191,44 @@ TEST_F(AtmosphereRequestsTest, TheSampleRainAtmosphereSwitchesTheWeatherAndBlend
     fs::FilePath::RemoveAlias("DATA", "sample");
     LightManager::Destroy();
     pm::ShaderGlobals::Reset();
+}
+
+TEST_F(AtmosphereRequestsTest, WeatherRequestsReachTheRainAndTheSplashMaker)
+{
+    MatchVisualSide side;
+    session.visuals = &side;
+    LuaGame::SetSession(&session);
+    Velloc state("weather test", false);
+    LuaGameMisc::Instance().RegisterWith(state, false);
+    const auto script = [&](const std::string& text)
+    {
+        EXPECT_EQ(Run(state, text), "") << text;
+        session.RunAll();
+    };
+    // Without a world render context nothing changes and everything answers 0.
+    script("Weather_SetSplashQuality(3); Weather_SetEnabled(true)");
+    script("assert(Weather_GetSplashQuality() == 0 and not Weather_GetEnabled())");
+    {
+        WorldVisContext context;
+        ra::RainParticles& rain = *context.GetRain();
+        ra::RainSplashMaker& splashes = *context.GetRainSplashes();
+        ASSERT_EQ(rain.GetRainDetail(), 3);
+        ASSERT_EQ(splashes.GetRainDetail(), 2);
+        script("Weather_SetSplashQuality(3)");
+        EXPECT_EQ(splashes.GetRainDetail(), 3);
+        script("assert(Weather_GetSplashQuality() == 3 and Weather_GetEnabled())");
+        script("Weather_SetSplashQuality(4)");  // ignored
+        EXPECT_EQ(splashes.GetRainDetail(), 3);
+        // Off: the streaks stop and the splashes are cleared.
+        script("Weather_SetEnabled(false)");
+        EXPECT_EQ(rain.GetRainDetail(), 0);
+        EXPECT_EQ(splashes.GetRainDetail(), 0);
+        script("assert(not Weather_GetEnabled() and Weather_GetSplashQuality() == 0)");
+        // On again: the streaks return; the splashes stay cleared until their quality is set.
+        script("Weather_SetSplashQuality(2); Weather_SetEnabled(true)");
+        EXPECT_EQ(rain.GetRainDetail(), 3);
+        EXPECT_EQ(splashes.GetRainDetail(), 0);
+    }
+    script("assert(Weather_GetSplashQuality() == 0 and not Weather_GetEnabled())");
+    session.visuals = &visuals;
 }
