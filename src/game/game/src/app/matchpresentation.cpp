@@ -57,6 +57,7 @@
 #include <vector>
 
 #include "engine/filesystem/filepath.h"
+#include "engine/math/basis.h"
 #include "engine/prismel/pngfile.h"
 #include "game/game/src/app/gamevis.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
@@ -188,6 +189,74 @@ bool WritePicture(const pm::Device::FrameGrab& grab, const char* aliasPath)
 }
 }  // namespace
 
+namespace
+{
+// The weather pictures, in the order they are taken: from its first frame on, once it is
+// ready (the rain once the blend to it has ended and drops fall), a picture's camera is held
+// for its frames, then the picture is written.
+enum class WeatherShotKind
+{
+    Sky,
+    Water,
+    Rain
+};
+
+struct WeatherShotPlan
+{
+    WeatherShotKind kind;
+    const char* path;
+    uint32_t firstFrame;
+    uint32_t heldFrames;
+};
+
+constexpr WeatherShotPlan kWeatherShots[] = {
+    {WeatherShotKind::Sky, MatchPresentation::kSkyShotPath, 36, 4},
+    {WeatherShotKind::Water, MatchPresentation::kWaterShotPath, 46, 4},
+    {WeatherShotKind::Rain, MatchPresentation::kRainShotPath, 130, 10},
+};
+constexpr uint32_t kNotHeld = UINT32_MAX;
+
+// The pond of ash_fields lies round this point of the ground.
+constexpr float kPondX = -36.0f;
+constexpr float kPondZ = -50.0f;
+constexpr float kShotFarDistance = 1500.0f;
+
+Math::Camera WeatherShotCamera(WeatherShotKind kind, const Dirt::HeightMirror& ground)
+{
+    Math::Vector3f eye;
+    Math::Vector3f target;
+    const float south = -0.42f * ground.GetWorldLength();
+    const float southGround = ground.GetHeight(0.0f, south);
+    switch (kind)
+    {
+        case WeatherShotKind::Sky:
+            // From the middle of the south edge across the map, a little above the ground.
+            eye = {0.0f, southGround + 4.0f, south};
+            target = {0.0f, southGround + 6.0f, south + 60.0f};
+            break;
+        case WeatherShotKind::Water:
+        {
+            // Low over the pond's southern bank, across the water to the ridge and the sky.
+            const float water = ground.GetHeight(kPondX, kPondZ - 14.0f);
+            eye = {kPondX, water + 3.0f, kPondZ - 14.0f};
+            target = {kPondX, water + 0.5f, kPondZ + 10.0f};
+            break;
+        }
+        case WeatherShotKind::Rain:
+            // Across the near ground, where the splashes land, to the horizon.
+            eye = {0.0f, southGround + 5.0f, south};
+            target = {0.0f, southGround, south + 30.0f};
+            break;
+    }
+    Math::Camera camera;
+    camera.SetAspect(static_cast<float>(MatchPresentation::kDrawnHeight) /
+                     static_cast<float>(MatchPresentation::kDrawnWidth));
+    camera.SetNearFarDistances(1.0f, kShotFarDistance);
+    camera.SetTransform(Math::Matrix4LookAt(target, eye, {0.0f, 1.0f, 0.0f}));
+    return camera;
+}
+}  // namespace
+
 // The game view of the match and what it draws from: the world render context (the world's
 // terrain and the mirror, a default atmosphere, the gameplay camera's copy on its stack) and
 // the minimap's blip set.
@@ -210,6 +279,8 @@ public:
     Math::Camera camera;
     bool ownsBlipSet = false;
     bool shotsTaken = false;
+    size_t weatherShot = 0;            // the next of kWeatherShots
+    uint32_t shotHeldFrom = kNotHeld;  // the frame its camera was first held
 };
 #else
 class MatchPresentation::Drawing
@@ -705,8 +776,31 @@ void MatchPresentation::DrawFrame(float dt, bool paused)
         return;
     }
     Drawing& d = *m_drawn;
-    d.camera = cameras->GetCurrentCamera();
-    d.camera.SetAspect(static_cast<float>(kDrawnHeight) / static_cast<float>(kDrawnWidth));
+    const uint32_t tick = m_session.GetTick();
+    const WeatherShotPlan* shot =
+        d.weatherShot < std::size(kWeatherShots) ? &kWeatherShots[d.weatherShot] : nullptr;
+    if (shot != nullptr && d.shotHeldFrom == kNotHeld)
+    {
+        const AtmosphereBlender* blender = GetBlender();
+        const ra::RainParticles* rain = d.context->GetRain();
+        const bool ready =
+            shot->kind != WeatherShotKind::Rain || (blender != nullptr && !blender->IsBlending() &&
+                                                    rain != nullptr && !rain->GetDrops().empty());
+        if (tick >= shot->firstFrame && ready && m_ground != nullptr)
+        {
+            d.shotHeldFrom = tick;
+        }
+    }
+    if (shot != nullptr && d.shotHeldFrom != kNotHeld)
+    {
+        d.camera = WeatherShotCamera(shot->kind, *m_ground);
+    }
+    else
+    {
+        shot = nullptr;
+        d.camera = cameras->GetCurrentCamera();
+        d.camera.SetAspect(static_cast<float>(kDrawnHeight) / static_cast<float>(kDrawnWidth));
+    }
 
     // One blip per spawned entity in its owner's first paint.
     blips->ClearVertices();
@@ -770,8 +864,21 @@ void MatchPresentation::DrawFrame(float dt, bool paused)
         m_counts.shadowMapSide = shadows->GetResolution();
     }
 
+    if (shot != nullptr && d.shotHeldFrom != kNotHeld && tick >= d.shotHeldFrom + shot->heldFrames)
+    {
+        ++d.weatherShot;
+        d.shotHeldFrom = kNotHeld;
+        bool& written = shot->kind == WeatherShotKind::Sky     ? m_counts.skyShot
+                        : shot->kind == WeatherShotKind::Water ? m_counts.waterShot
+                                                               : m_counts.rainShot;
+        if (const std::unique_ptr<pm::Device::FrameGrab> frame = device->GrabScreen())
+        {
+            written = WritePicture(*frame, shot->path);
+        }
+    }
+
     // The frame and the minimap once the match reaches the shot frame.
-    if (!d.shotsTaken && m_session.GetTick() >= kDrawnShotFrame)
+    if (!d.shotsTaken && tick >= kDrawnShotFrame)
     {
         d.shotsTaken = true;
         if (const std::unique_ptr<pm::Device::FrameGrab> frame = device->GrabScreen())
@@ -1080,9 +1187,11 @@ std::string MatchPresentation::Describe() const
                                                static_cast<double>(c.blendSeconds))
                                         .c_str(),
             has("WaterScene"), has("PostProcess"), c.rainDrops, c.splashes);
-        text += db::Format("\ndrawn pictures: %s %s, %s %s", kDrawnShotPath,
-                           c.matchShot ? "written" : "not written", kMiniMapShotPath,
-                           c.miniMapShot ? "written" : "not written");
+        const auto said = [](bool written) { return written ? "written" : "not written"; };
+        text += db::Format("\ndrawn pictures: %s %s, %s %s, %s %s, %s %s, %s %s", kDrawnShotPath,
+                           said(c.matchShot), kMiniMapShotPath, said(c.miniMapShot), kSkyShotPath,
+                           said(c.skyShot), kWaterShotPath, said(c.waterShot), kRainShotPath,
+                           said(c.rainShot));
     }
     const auto n = [](uint64_t value) { return static_cast<unsigned long long>(value); };
     text += db::Format(

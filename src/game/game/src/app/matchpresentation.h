@@ -18,7 +18,8 @@
 // at 1280 x 720 through the game view (minimap, far and near shadow maps, world): the ground,
 // the units in team colours and their sun shadows, with one minimap blip per entity (kind 3
 // units, kind 5 buildings) in its owner's first paint. Frame kDrawnShotFrame is written as
-// SCREEN:ash_fields_match.png and the minimap as SCREEN:ash_fields_minimap.png.
+// SCREEN:ash_fields_match.png and the minimap as SCREEN:ash_fields_minimap.png; the weather is
+// pictured from cameras of its own: the sky, the pond and the rain (kSkyShotPath and after).
 //
 // Main thread. It reads the world only between simulation steps (never while a step job runs)
 // and changes nothing the simulation reads: a match run with it gives the checksum stream of
@@ -66,6 +67,12 @@ public:
     static constexpr int32_t kMiniMapSide = 256;
     static constexpr const char* kDrawnShotPath = "SCREEN:ash_fields_match.png";
     static constexpr const char* kMiniMapShotPath = "SCREEN:ash_fields_minimap.png";
+    // The weather's pictures, each drawn from a camera of its own held over a few simulated
+    // frames before it is written: the sky dome over the fogged far ground (before the blend to
+    // rain), the pond mirroring its banks and the sky, and the rain once the blend has ended.
+    static constexpr const char* kSkyShotPath = "SCREEN:ash_fields_sky.png";
+    static constexpr const char* kWaterShotPath = "SCREEN:ash_fields_water.png";
+    static constexpr const char* kRainShotPath = "SCREEN:ash_fields_rain.png";
 
     struct Counts
     {
@@ -133,6 +140,9 @@ public:
         std::string sceneNames;
         bool matchShot = false;
         bool miniMapShot = false;
+        bool skyShot = false;
+        bool waterShot = false;
+        bool rainShot = false;
         // The weather of the drawn match: the world atmosphere's sun, fog and light grid as it
         // started, the last blend begun (its file's name and length), and the most rain drops
         // falling and splashes placed in one frame.
