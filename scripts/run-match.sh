@@ -131,8 +131,11 @@ fi
 echo "afl2: run 4: recording the match again with its presentation (scripts/match_presentation.lua)..."
 # "-render gl": the GL adapter when the device inspection lists it (the match is then drawn at
 # 1280 x 720 and frame 120 and the minimap written as SCREEN:ash_fields_match.png and
-# SCREEN:ash_fields_minimap.png), else the null device; the "drawn:" line says which.
-rm -f "$screens"/ash_fields_match.png "$screens"/ash_fields_minimap.png
+# SCREEN:ash_fields_minimap.png, and the weather as SCREEN:ash_fields_sky.png,
+# SCREEN:ash_fields_water.png and SCREEN:ash_fields_rain.png), else the null device; the
+# "drawn:" line says which.
+rm -f "$screens"/ash_fields_match.png "$screens"/ash_fields_minimap.png \
+  "$screens"/ash_fields_sky.png "$screens"/ash_fields_water.png "$screens"/ash_fields_rain.png
 "$program" -dev -Init scripts/match_record.lua -exec scripts/match_save.lua \
   -matchseconds "$seconds" -simrate "$simrate" -presentation scripts/match_presentation.lua \
   -render gl >"$presented" 2>&1
