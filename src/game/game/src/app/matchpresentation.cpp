@@ -212,7 +212,7 @@ struct WeatherShotPlan
 constexpr WeatherShotPlan kWeatherShots[] = {
     {WeatherShotKind::Sky, MatchPresentation::kSkyShotPath, 36, 4},
     {WeatherShotKind::Water, MatchPresentation::kWaterShotPath, 46, 4},
-    {WeatherShotKind::Rain, MatchPresentation::kRainShotPath, 130, 10},
+    {WeatherShotKind::Rain, MatchPresentation::kRainShotPath, 130, 6},
 };
 constexpr uint32_t kNotHeld = UINT32_MAX;
 
