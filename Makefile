@@ -21,11 +21,12 @@ configure-release: deps
 	  -DAFL2_BUILD_TESTS=OFF -DAFL2_BUILD_BENCH=ON > /dev/null
 
 # Every test, built with AddressSanitizer, UndefinedBehaviorSanitizer and -Werror. The GL
-# tests' rasteriser draws on the calling thread (many test programs share the machine, and the
-# leak checker's stop of a program whose rasteriser threads still run can fail at its exit).
+# tests' rasteriser draws on the calling thread (many test programs share the machine). The leak
+# checker does not follow the dynamic thread-local blocks of loaded libraries: the GL driver's
+# loading leaves a stale one now and then, and scanning it crashed the checker at a test's exit.
 test: configure-test
 	@cmake --build $(TEST_DIR) -j $(JOBS)
-	@cd $(TEST_DIR) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
+	@cd $(TEST_DIR) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:intercept_tls_get_addr=0 \
 	  LP_NUM_THREADS=$${LP_NUM_THREADS:-0} \
 	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --output-on-failure -j $(JOBS) || { $(CURDIR)/scripts/show-failed-tests.sh . ; exit 8; }
