@@ -12,6 +12,7 @@
 
 #include "engine/filesystem/chunky.h"
 #include "engine/filesystem/ramstream.h"
+#include "ratioreporter.h"
 #include "shared/renderanim/atmospherefile.h"
 #include "shared/renderanim/atmospherestate.h"
 #include "shared/renderanim/lightgridimpl.h"
@@ -159,3 +160,18 @@ void BM_RawChunkyReadReference(benchmark::State& state)
 }
 BENCHMARK(BM_RawChunkyReadReference);
 }  // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.PrintRatio("light grid, 10,000 objects", "sampling them bilinearly",
+                        "BM_SampleBilinear", "a nearest-cell lookup", "BM_SampleNearestReference",
+                        3.0);
+    reporter.PrintRatio("atmosphere with a 64 x 64 grid", "writing and reading it",
+                        "BM_WriteAndReadAtmosphere", "a raw chunk read of the same bytes",
+                        "BM_RawChunkyReadReference", 2.0);
+    benchmark::Shutdown();
+    return 0;
+}

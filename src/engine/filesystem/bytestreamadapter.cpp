@@ -28,6 +28,10 @@ void ReadRun32(ByteStream& stream, T* values, size_t count)
         throw ByteStream::Exception("array too long to read");
     }
     stream.ReadExact(values, count * sizeof(T));
+    if constexpr (std::endian::native == std::endian::little)
+    {
+        return;  // already in the host's order
+    }
     for (size_t i = 0; i < count; ++i)
     {
         uint8_t bytes[sizeof(T)];

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cinttypes>
 #include <cstring>
 #include <exception>
@@ -539,16 +540,22 @@ std::unique_ptr<LightGridImpl> ReadLightGridChunk(fs::Chunky& chunky)
     const float maxZ = values.ReadFloat();
     const uint32_t count =
         ReadBoundedCount(chunky, kCellBytes, kMaxLightGridCells, "light grid cells");
-    std::vector<LightGridCell> cells(count);
-    std::array<float, 30> stored{};
-    for (LightGridCell& cell : cells)
+    // The cells' floats in one run (the count is bounded by the bytes left), then shared out.
+    std::vector<float> stored(static_cast<size_t>(count) * 30);
+    if (!stored.empty())
     {
         values.ReadArray(stored.data(), stored.size());
-        std::copy_n(stored.begin(), 3, cell.leading.begin());
+    }
+    std::vector<LightGridCell> cells(count);
+    const float* next = stored.data();
+    for (LightGridCell& cell : cells)
+    {
+        std::copy_n(next, 3, cell.leading.begin());
         for (size_t k = 0; k < cell.coefficients.size(); ++k)
         {
-            cell.coefficients[k] = {stored[3 + k * 3], stored[4 + k * 3], stored[5 + k * 3]};
+            cell.coefficients[k] = {next[3 + k * 3], next[4 + k * 3], next[5 + k * 3]};
         }
+        next += 30;
     }
     const float gridFloat = values.ReadFloat();
     const int32_t columns = values.ReadInt32();
@@ -619,7 +626,14 @@ void WriteLightGridChunk(fs::Chunky& chunky, const LightGridImpl* grid)
             stored.insert(stored.end(), {c.x, c.y, c.z});
         }
     }
-    if (chunky.GetConverter() == nullptr)
+    if (chunky.GetConverter() == nullptr && std::endian::native == std::endian::little)
+    {
+        if (!stored.empty())
+        {
+            values.WriteBytes(reinterpret_cast<const uint8_t*>(stored.data()), stored.size() * 4);
+        }
+    }
+    else if (chunky.GetConverter() == nullptr)
     {
         std::vector<uint8_t> bytes(stored.size() * 4);
         for (size_t i = 0; i < stored.size(); ++i)

@@ -317,9 +317,9 @@ void LightGridImpl::RemoveObserver(LightGridObserver* observer)
 
 void LightGridImpl::Sample(const Math::Vector3f& position, Coefficients& out) const
 {
-    out = Coefficients{};
     if (m_cells.empty())
     {
+        out = Coefficients{};
         return;
     }
     const float x = std::clamp(position.x, m_minX, m_maxX);
@@ -332,20 +332,26 @@ void LightGridImpl::Sample(const Math::Vector3f& position, Coefficients& out) co
     const int32_t r1 = std::clamp(r0 + 1, 0, m_rows - 1);
     const float u = std::clamp(fx - static_cast<float>(c0) - 0.5f, 0.0f, 1.0f);
     const float v = std::clamp(fz - static_cast<float>(r0) - 0.5f, 0.0f, 1.0f);
-    const auto add = [&](int32_t column, int32_t row, float weight)
+    const auto cell = [&](int32_t column, int32_t row) -> const Coefficients&
     {
-        const Coefficients& cell =
-            m_cells[static_cast<size_t>(column) + static_cast<size_t>(row) * m_columns]
-                .coefficients;
-        for (size_t k = 0; k < out.size(); ++k)
-        {
-            out[k] = out[k] + cell[k] * weight;
-        }
+        return m_cells[static_cast<size_t>(column) + static_cast<size_t>(row) * m_columns]
+            .coefficients;
     };
-    add(c0, r1, (1.0f - u) * v);
-    add(c1, r1, u * v);
-    add(c0, r0, (1.0f - u) * (1.0f - v));
-    add(c1, r0, u * (1.0f - v));
+    // The four cells blended in one pass over the coefficients.
+    const Coefficients& a = cell(c0, r1);
+    const Coefficients& b = cell(c1, r1);
+    const Coefficients& c = cell(c0, r0);
+    const Coefficients& d = cell(c1, r0);
+    const float wa = (1.0f - u) * v;
+    const float wb = u * v;
+    const float wc = (1.0f - u) * (1.0f - v);
+    const float wd = u * (1.0f - v);
+    for (size_t k = 0; k < out.size(); ++k)
+    {
+        out[k].x = a[k].x * wa + b[k].x * wb + c[k].x * wc + d[k].x * wd;
+        out[k].y = a[k].y * wa + b[k].y * wb + c[k].y * wc + d[k].y * wd;
+        out[k].z = a[k].z * wa + b[k].z * wb + c[k].z * wc + d[k].z * wd;
+    }
 }
 
 void LightGridImpl::SampleNearest(const Math::Vector3f& position, Coefficients& out) const
