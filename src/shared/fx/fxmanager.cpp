@@ -14,6 +14,7 @@
 #include "engine/util/resource/warehouse.h"
 #include "shared/fx/bytestream.h"
 #include "shared/fx/fxbatchrenderer.h"
+#include "shared/fx/fxcommandfunction.h"
 #include "shared/fx/fxobjectmanager.h"
 #include "shared/fx/fxproperties.h"
 #include "shared/fx/fxregistration.h"
@@ -176,6 +177,8 @@ bool FXManager::Startup(const char* root, bool typesDisabled, bool createLog,
         Shutdown();
         return false;
     }
+    // Without a command blueprint database yet, its maker registers them later.
+    RegisterFXCommandFunctions();
     return true;
 }
 
@@ -190,6 +193,8 @@ void FXManager::Shutdown()
         g_batchRenderer.reset();
     }
     const bool started = g_manager != nullptr;
+    if (started)
+        UnregisterFXCommandFunctions();
     g_manager.reset();
     g_root.clear();
     if (started)
@@ -313,6 +318,15 @@ FXBase* FXManager::LoadType(const char* name)
     if (m_typesDisabled || name == nullptr)
         return nullptr;
     const std::string normalized = NormalizeFXName(name);
+    const auto loading =
+        std::find_if(m_loading.begin(), m_loading.end(),
+                     [&normalized](const LoadingEntry& entry) { return entry.name == normalized; });
+    if (loading != m_loading.end())
+    {
+        // Asked for again while its file is read: a chain of sub-types leads back to it.
+        loading->reachedItself = true;
+        return nullptr;
+    }
     FXBase* result = LoadTypeFile(normalized.c_str());
     if (m_missingTexturePending)
     {
@@ -361,10 +375,20 @@ FXBase* FXManager::LoadTypeFile(const char* name)
         ContentMissing(path.c_str());
         return nullptr;
     }
-    FXBase* base = fx::ReadBinaryEffect(stream, path.c_str());
+    m_loading.push_back(LoadingEntry{name});
+    FXPtr<FXBase> held(fx::ReadBinaryEffect(stream, path.c_str()));
+    const bool reachedItself = m_loading.back().reachedItself;
+    m_loading.pop_back();
+    FXBase* base = held.Get();
     if (base == nullptr)
         return nullptr;
-    FXPtr<FXBase> held(base);
+    const auto* type = base->GetTypeId() == kFXCategoryType ? dynamic_cast<FXType*>(base) : nullptr;
+    if (reachedItself || (type != nullptr && FXTypeLoopsBack(*type)))
+    {
+        dbContent::LogMessage(dbContent::MT_Error, kFXContentCategory, path.c_str(),
+                              "Effect '%s' reaches itself through its sub-types", name);
+        return nullptr;
+    }
     base->SetName(Dictionary::Instance().GetKey(name));
     AddType(base);
     return base;
