@@ -194,6 +194,21 @@ FXObject* FXType::CreateObject(FXObject*, int32_t)
 
 FXRenderType::FXRenderType(Dictionary::Key name, uint32_t owner) : FXType(name, owner) {}
 
+const Reflect::FieldListTable& FXRenderType::FieldLists()
+{
+    static const Reflect::FieldListTable table = []
+    {
+        Reflect::FieldListTable made;
+        const FXRenderType prototype(Dictionary::Key(), 0);
+        auto& list = made.CreateFieldList(4);
+        list.AddBasic("BlendVarsX", prototype, &FXRenderType::m_blendVarsX);
+        list.AddBasic("BlendVarsY", prototype, &FXRenderType::m_blendVarsY);
+        list.AddPointer("FXShader", prototype, &FXRenderType::m_shader);
+        return made;
+    }();
+    return table;
+}
+
 FXRenderType::~FXRenderType()
 {
     m_shader = nullptr;
