@@ -17,10 +17,11 @@ FXRepository* g_repository = nullptr;
 
 // The effect classes of the program, in registration order. Each concrete class adds its row
 // (class name, category, create function) as it is built.
-constexpr std::array<FXClassEntry, 5> kFXClasses{{
+constexpr std::array<FXClassEntry, 6> kFXClasses{{
     {FXComboType::kClassName, FXTypeIds::kType, &FXTypeFactory<FXComboType>::CreateNamed},
     {FXRingType::kClassName, FXTypeIds::kType, &FXTypeFactory<FXRingType>::CreateNamed},
     {FXShader::kClassName, FXTypeIds::kShader, &FXShader::Create},
+    {FXDisplacementShader::kClassName, FXTypeIds::kShader, &FXDisplacementShader::Create},
     {FXSimpleEnvironment::kClassName, FXTypeIds::kEnvironment, &FXSimpleEnvironment::Create},
     {FXStreamerType::kClassName, FXTypeIds::kType, &FXTypeFactory<FXStreamerType>::CreateNamed},
 }};
@@ -28,10 +29,11 @@ constexpr std::array<FXClassEntry, 5> kFXClasses{{
 // The field lists of the reflected classes, built as the classes register (building a list
 // files its class's object factory for the binary reader).
 using FXFieldListsFunction = const Reflect::FieldListTable& (*)();
-constexpr std::array<FXFieldListsFunction, 5> kFXFieldLists{{
+constexpr std::array<FXFieldListsFunction, 6> kFXFieldLists{{
     &FXComboType::FieldLists,
     &FXRingType::FieldLists,
     &FXShader::FieldLists,
+    &FXDisplacementShader::FieldLists,
     &FXSimpleEnvironment::FieldLists,
     &FXStreamerType::FieldLists,
 }};
