@@ -4,6 +4,7 @@
 #include <cmath>
 #include <memory>
 
+#include "engine/math/camera.h"
 #include "engine/math/rotation.h"
 #include "engine/velloc/velloc.h"
 #include "shared/fx/bytestream.h"
@@ -602,12 +603,63 @@ void FXRingObj::Render(FXRenderContext& context)
     if (m_finished || type.GetShader() == nullptr)
         return;
     FXBatchRenderer* renderer = FXBatchRenderer::Instance();
-    if (renderer == nullptr)
+    if (renderer == nullptr || !renderer->IsEnabled())
         return;
-    (void)renderer;
+    renderer->SetShader(type.GetShader());
+    renderer->SetVariant(type.GetVariants(), type.GetVariantCount(), false);
+    Math::Matrix43f cameraRows;
+    for (int row = 0; row < 4; ++row) cameraRows.SetRow(row, renderer->GetCameraBasis()[row]);
+    const float nearValue = context.camera != nullptr ? context.camera->GetNearDistance() : 0.0f;
+    FXRingQuad quad;
+    if (BuildQuad(renderer->GetCameraPosition(), cameraRows, nearValue, quad))
+        Submit(*renderer, quad);
+    renderer->AddDisplayed();
 }
 
-void FXRingObj::Submit(const FXRingQuad& quad)
+void FXRingObj::Submit(FXBatchRenderer& renderer, const FXRingQuad& quad) const
 {
-    (void)quad;
+    static constexpr float kCornerU[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+    static constexpr float kCornerV[4] = {1.0f, 0.0f, 1.0f, 0.0f};
+    const FXRingType& type = Type();
+    FXVertex shared;
+    shared.colour = m_colourNow;
+    shared.blend[0] = type.GetBlendVarsX();
+    shared.blend[1] = type.GetBlendVarsY();
+    const FXShader* shader = type.GetShader();
+    shared.tile[0] = shader->GetTileX();
+    shared.tile[1] = shader->GetTileY();
+    float extra[2] = {};
+    type.GetTextureRect(shared.rect, extra);
+    shared.params[0] = quad.size;
+    shared.params[1] = m_tile;
+    shared.params[2] = extra[0];
+    shared.params[3] = extra[1];
+    shared.flags[0] = 0.0f;
+    shared.flags[1] = quad.lit ? 1.0f : 0.0f;
+    shared.flags[2] = type.IsFiltered() ? 1.0f : 0.0f;
+    std::array<FXVertex, 5> vertices{shared, shared, shared, shared, shared};
+    // The lit quad leads with its centre, lit along the light, the sun's direction reversed.
+    const size_t first = quad.lit ? 1 : 0;
+    if (quad.lit)
+    {
+        vertices[0].position = quad.centre;
+        vertices[0].normal = -renderer.GetSunDirection();
+        vertices[0].u = 0.5f;
+        vertices[0].v = 0.5f;
+    }
+    for (size_t i = 0; i < 4; ++i)
+    {
+        FXVertex& corner = vertices[first + i];
+        corner.position = quad.corners[i];
+        corner.normal = quad.normals[i];
+        corner.u = kCornerU[i];
+        corner.v = kCornerV[i];
+    }
+    if (quad.lit)
+    {
+        renderer.AddFan(vertices.data());
+        return;
+    }
+    static constexpr uint16_t kIndices[6] = {0, 1, 2, 2, 1, 3};
+    renderer.AddPrimitives(6, vertices.data(), 4, kIndices);
 }

@@ -17,6 +17,8 @@
 #include "shared/fx/fxtype.h"
 #include "shared/fx/timevarying.h"
 
+class FXBatchRenderer;
+
 class FXRingType : public FXRenderType
 {
 public:
@@ -159,7 +161,7 @@ private:
     const FXRingType& Type() const { return *static_cast<const FXRingType*>(m_type.Get()); }
     void Evaluate(float t);
     Math::Vector3f Centre() const;
-    void Submit(const FXRingQuad& quad);
+    void Submit(FXBatchRenderer& renderer, const FXRingQuad& quad) const;
 
     float m_age = 0.0f;
     std::array<float, 3> m_angles{};

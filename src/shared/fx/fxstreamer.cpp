@@ -1,6 +1,7 @@
 #include "shared/fx/fxstreamer.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <memory>
 
@@ -580,15 +581,55 @@ void FXStreamerObj::Render(FXRenderContext& context)
         type.GetShader() == nullptr)
         return;
     FXBatchRenderer* renderer = FXBatchRenderer::Instance();
-    if (renderer == nullptr)
+    if (renderer == nullptr || !renderer->IsEnabled())
         return;
+    renderer->SetShader(type.GetShader());
+    renderer->SetVariant(type.GetVariants(), type.GetVariantCount(), false);
+    // Reused from frame to frame: the ribbon allocates only when it grows.
     static std::vector<FXRibbonRow> rows;
-    BuildRibbon(Math::Vector3f{0.0f, 0.0f, 0.0f}, rows);
-    SubmitRibbon(rows);
+    BuildRibbon(renderer->GetCameraPosition(), rows);
+    SubmitRibbon(*renderer, rows);
     renderer->AddDisplayed();
 }
 
-void FXStreamerObj::SubmitRibbon(const std::vector<FXRibbonRow>& rows)
+void FXStreamerObj::SubmitRibbon(FXBatchRenderer& renderer, const std::vector<FXRibbonRow>& rows)
 {
-    (void)rows;
+    if (rows.empty())
+        return;
+    const FXStreamerType& type = Type();
+    const int32_t count = static_cast<int32_t>(rows.size());
+    renderer.BeginStrip(FXBatchRenderer::kStripTriangles, 3 * count + 3, 12 * count);
+    FXVertex shared;
+    shared.blend[0] = type.GetBlendVarsX();
+    shared.blend[1] = type.GetBlendVarsY();
+    const FXShader* shader = type.GetShader();
+    shared.tile[0] = shader->GetTileX();
+    shared.tile[1] = shader->GetTileY();
+    float extra[2] = {};
+    type.GetTextureRect(shared.rect, extra);
+    shared.params[0] = 0.0f;
+    shared.params[1] = m_tilePhase;
+    shared.params[2] = extra[0];
+    shared.params[3] = extra[1];
+    shared.flags[0] = type.m_uAddressMode == FXStreamerType::kWrap ? -1.0f : 0.0f;
+    shared.flags[1] = type.m_lighting != FXStreamerType::kLightingNone ? 1.0f : 0.0f;
+    shared.flags[2] = type.IsFiltered() ? 1.0f : 0.0f;
+    std::array<FXVertex, 3> triple{shared, shared, shared};
+    for (const FXRibbonRow& row : rows)
+    {
+        const Math::Vector3f edge = row.side * row.halfWidth;
+        triple[0].position = row.centre + edge;
+        triple[1].position = row.centre;
+        triple[2].position = row.centre - edge;
+        triple[0].normal = row.side;
+        triple[1].normal = row.centreDirection;
+        triple[2].normal = -row.side;
+        for (size_t i = 0; i < triple.size(); ++i)
+        {
+            triple[i].colour = row.colour;
+            triple[i].u = row.u;
+            triple[i].v = 0.5f * static_cast<float>(i);
+        }
+        renderer.AddRibbonTriple(triple.data());
+    }
 }

@@ -18,6 +18,8 @@
 #include "shared/fx/fxtype.h"
 #include "shared/fx/timevarying.h"
 
+class FXBatchRenderer;
+
 class FXStreamerType : public FXRenderType
 {
 public:
@@ -160,7 +162,7 @@ private:
     void SimulateSegments(float dt, float maxAge);
     // The first row's seam rule: u kept 0.02 away from a whole number, moved the way u travels.
     float MoveFirstRowOffSeam(float u, bool rising);
-    void SubmitRibbon(const std::vector<FXRibbonRow>& rows);
+    void SubmitRibbon(FXBatchRenderer& renderer, const std::vector<FXRibbonRow>& rows);
 
     std::unique_ptr<std::deque<FXStreamerSegment>> m_segments;
     float m_age = 0.0f;

@@ -200,6 +200,11 @@ public:
     // (the shader as a reference to a named effect object).
     static const Reflect::FieldListTable& FieldLists();
 
+    // The shader texture's rectangle in the effect texture pack (left, top, right, bottom) and
+    // the lookup's two further values; the whole texture and zeros without a shader, a pack or
+    // a fragment. What the geometry writers put into every vertex.
+    void GetTextureRect(float rect[4], float extra[2]) const;
+
 protected:
     // For SetupRender; a list past kMaxVariants is cut.
     void SetVariants(const int32_t* variants, int32_t count);

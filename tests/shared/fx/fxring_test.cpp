@@ -8,9 +8,11 @@
 #include "engine/filesystem/ramstream.h"
 #include "fxtestobject.h"
 #include "shared/fx/bytestream.h"
+#include "shared/fx/fxbatchrenderer.h"
 #include "shared/fx/fxcollisionsurface.h"
 #include "shared/fx/fxmanager.h"
 #include "shared/fx/fxregistration.h"
+#include "shared/fx/fxrendercontext.h"
 
 namespace
 {
@@ -247,5 +249,43 @@ TEST_F(FXRingTest, BinaryFormKeepsTheFields)
     EXPECT_TRUE(copy->m_useStartAngleZ);
     EXPECT_EQ(copy->m_radius.Evaluate(1.0f), 3.0f);
     EXPECT_TRUE(copy->m_inheritScale);
+}
+}  // namespace
+
+namespace
+{
+// Over the renderer without a device: an unlit ring is four vertices and two triangles, a lit
+// one five vertices and four triangles; a disabled type draws nothing.
+TEST_F(FXRingTest, RendersItsQuadIntoTheBatch)
+{
+    FXBatchRenderer renderer;
+    ASSERT_TRUE(renderer.IsEnabled());
+    FXBatchRenderer::SetInstance(&renderer);
+    struct Case
+    {
+        char lighting;
+        bool enabled;
+        int32_t vertices;
+        int32_t triangles;
+    };
+    for (const Case c : {Case{FXRingType::kLightingNone, true, 4, 2},
+                         Case{FXRingType::kLightingDefault, true, 5, 4},
+                         Case{FXRingType::kLightingDefault, false, 0, 0}})
+    {
+        FXRingType* type = Type([&](FXRingType& t) { t.m_lighting = c.lighting; });
+        type->SetEnabled(c.enabled);
+        type->Prepare();
+        FXRingObj* ring = Make(type);
+        ring->Update(1.0f, false);
+        renderer.BeginFrame();
+        FXRenderContext context;
+        ring->Render(context);
+        EXPECT_EQ(renderer.GetVertexCount(), c.vertices);
+        renderer.End();
+        EXPECT_EQ(renderer.GetTriangles(), c.triangles);
+        EXPECT_EQ(renderer.GetDisplayed(), c.enabled ? 1 : 0);
+        delete ring;
+    }
+    FXBatchRenderer::SetInstance(nullptr);
 }
 }  // namespace

@@ -8,7 +8,9 @@
 #include "engine/filesystem/ramstream.h"
 #include "fxtestobject.h"
 #include "shared/fx/bytestream.h"
+#include "shared/fx/fxbatchrenderer.h"
 #include "shared/fx/fxregistration.h"
+#include "shared/fx/fxrendercontext.h"
 
 namespace
 {
@@ -261,5 +263,39 @@ TEST_F(FXStreamerTest, BinaryFormKeepsTheFields)
     EXPECT_EQ(copy->GetMaxFrameWidth(), 6.0f);
     EXPECT_EQ(copy->GetBlendVarsY(), type->GetBlendVarsY());
     EXPECT_EQ(copy->GetLod(), kFXLodAll);
+}
+}  // namespace
+
+namespace
+{
+// Every row is three vertices joined to the row before by four triangles, in one batch.
+TEST_F(FXStreamerTest, RendersItsRibbonIntoTheBatch)
+{
+    FXBatchRenderer renderer;
+    ASSERT_TRUE(renderer.IsEnabled());
+    FXBatchRenderer::SetInstance(&renderer);
+    FXStreamerType* type = Type([](FXStreamerType& t) { t.m_speed = 1.0f; });
+    type->Prepare();
+    FXStreamerObj* object = Make(type);
+    for (int step = 0; step < 6; ++step)
+    {
+        MoveTo(*object, {static_cast<float>(step), 0.0f, 0.0f});
+        object->Update(0.1f, false);
+    }
+    std::vector<FXRibbonRow> rows;
+    object->BuildRibbon(renderer.GetCameraPosition(), rows);
+    const int32_t count = static_cast<int32_t>(rows.size());
+    ASSERT_GE(count, 3);
+    renderer.BeginFrame();
+    FXRenderContext context;
+    object->Render(context);
+    EXPECT_EQ(renderer.GetVertexCount(), 3 * count);
+    EXPECT_EQ(renderer.GetIndexCount(), 12 * (count - 1));
+    renderer.End();
+    EXPECT_EQ(renderer.GetBatches(), 1);
+    EXPECT_EQ(renderer.GetTriangles(), 4 * (count - 1));
+    EXPECT_EQ(renderer.GetDisplayed(), 1);
+    delete object;
+    FXBatchRenderer::SetInstance(nullptr);
 }
 }  // namespace
