@@ -6,6 +6,7 @@
 
 #include "shared/fx/fxcombo.h"
 #include "shared/fx/fxenvironment.h"
+#include "shared/fx/fxphyworldenv.h"
 #include "shared/fx/fxreflect.h"
 #include "shared/fx/fxring.h"
 #include "shared/fx/fxshader.h"
@@ -17,8 +18,9 @@ FXRepository* g_repository = nullptr;
 
 // The effect classes of the program, in registration order. Each concrete class adds its row
 // (class name, category, create function) as it is built.
-constexpr std::array<FXClassEntry, 6> kFXClasses{{
+constexpr std::array<FXClassEntry, 7> kFXClasses{{
     {FXComboType::kClassName, FXTypeIds::kType, &FXTypeFactory<FXComboType>::CreateNamed},
+    {FXPhyWorldEnv::kClassName, FXTypeIds::kEnvironment, &FXPhyWorldEnv::Create},
     {FXRingType::kClassName, FXTypeIds::kType, &FXTypeFactory<FXRingType>::CreateNamed},
     {FXShader::kClassName, FXTypeIds::kShader, &FXShader::Create},
     {FXDisplacementShader::kClassName, FXTypeIds::kShader, &FXDisplacementShader::Create},
@@ -29,8 +31,9 @@ constexpr std::array<FXClassEntry, 6> kFXClasses{{
 // The field lists of the reflected classes, built as the classes register (building a list
 // files its class's object factory for the binary reader).
 using FXFieldListsFunction = const Reflect::FieldListTable& (*)();
-constexpr std::array<FXFieldListsFunction, 6> kFXFieldLists{{
+constexpr std::array<FXFieldListsFunction, 7> kFXFieldLists{{
     &FXComboType::FieldLists,
+    &FXPhyWorldEnv::FieldLists,
     &FXRingType::FieldLists,
     &FXShader::FieldLists,
     &FXDisplacementShader::FieldLists,
