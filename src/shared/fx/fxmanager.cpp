@@ -16,6 +16,7 @@
 #include "shared/fx/fxbatchrenderer.h"
 #include "shared/fx/fxcommandfunction.h"
 #include "shared/fx/fxobjectmanager.h"
+#include "shared/fx/fxplanarsurface.h"
 #include "shared/fx/fxproperties.h"
 #include "shared/fx/fxregistration.h"
 #include "shared/fx/fxresource.h"
@@ -490,7 +491,7 @@ void FXManager::SetCollisionSurface(FXCollisionSurface* surface)
 
 FXCollisionSurface* FXManager::GetCollisionSurface()
 {
-    return g_collisionSurface;
+    return g_collisionSurface != nullptr ? g_collisionSurface : &FXPlanarSurface::Default();
 }
 
 // Texture pack
