@@ -8,6 +8,7 @@
 #include "shared/fx/fxenvironment.h"
 #include "shared/fx/fxreflect.h"
 #include "shared/fx/fxshader.h"
+#include "shared/fx/fxspray.h"
 
 namespace
 {
@@ -15,19 +16,21 @@ FXRepository* g_repository = nullptr;
 
 // The effect classes of the program, in registration order. Each concrete class adds its row
 // (class name, category, create function) as it is built.
-constexpr std::array<FXClassEntry, 3> kFXClasses{{
+constexpr std::array<FXClassEntry, 4> kFXClasses{{
     {FXComboType::kClassName, FXTypeIds::kType, &FXTypeFactory<FXComboType>::CreateNamed},
     {FXShader::kClassName, FXTypeIds::kShader, &FXShader::Create},
     {FXSimpleEnvironment::kClassName, FXTypeIds::kEnvironment, &FXSimpleEnvironment::Create},
+    {FXSprayType::kClassName, FXTypeIds::kType, &FXTypeFactory<FXSprayType>::CreateNamed},
 }};
 
 // The field lists of the reflected classes, built as the classes register (building a list
 // files its class's object factory for the binary reader).
 using FXFieldListsFunction = const Reflect::FieldListTable& (*)();
-constexpr std::array<FXFieldListsFunction, 3> kFXFieldLists{{
+constexpr std::array<FXFieldListsFunction, 4> kFXFieldLists{{
     &FXComboType::FieldLists,
     &FXShader::FieldLists,
     &FXSimpleEnvironment::FieldLists,
+    &FXSprayType::FieldLists,
 }};
 
 std::array<FXClassInfo, kFXClasses.size()> g_fxClassRecords{};
