@@ -2,6 +2,7 @@
 afl2_test(test_shared_fx_types
   SOURCES
     fxcombo_test.cpp
+    fxspray_test.cpp
     fxtype_test.cpp
   DEPS
     shared_fx
