@@ -6,6 +6,7 @@
 
 #include "engine/velloc/velloc.h"
 #include "shared/fx/bytestream.h"
+#include "shared/fx/fxcurvefield.h"
 #include "shared/fx/fxlua.h"
 #include "shared/fx/fxproperties.h"
 #include "shared/fx/fxrandom.h"
@@ -80,18 +81,6 @@ void ReadSlots(fx::ByteStreamAdapterExt& adapter, void* object, uint32_t version
     }
 }
 
-template <class Curve, Curve FXComboType::*Member>
-void WriteCurveMember(fx::ByteStreamAdapterExt& adapter, const void* object)
-{
-    fx::WriteCurve(adapter, static_cast<const FXComboType*>(object)->*Member);
-}
-
-template <class Curve, Curve FXComboType::*Member>
-void ReadCurveMember(fx::ByteStreamAdapterExt& adapter, void* object, uint32_t)
-{
-    fx::ReadCurve(adapter, static_cast<FXComboType*>(object)->*Member);
-}
-
 void AddFlagsAndSlots(Reflect::FieldList& list, const FXComboType& prototype)
 {
     list.Add(std::make_unique<Reflect::DataAccessFactoryReg<FXBase>>(FXComboType::kClassName,
@@ -132,12 +121,8 @@ const Reflect::FieldListTable& FXComboType::FieldLists()
         AddFlagsAndSlots(newest, prototype);
         newest.AddBasic("Duration_OffsetScale", prototype, &FXComboType::m_durationOffsetScale);
         newest.AddBasic("Loop_OffsetScale", prototype, &FXComboType::m_loopOffsetScale);
-        newest.Add(std::make_unique<Reflect::DataAccessWrapped>(
-            "Offset", &WriteCurveMember<TimeVaryingVector, &FXComboType::m_offset>,
-            &ReadCurveMember<TimeVaryingVector, &FXComboType::m_offset>));
-        newest.Add(std::make_unique<Reflect::DataAccessWrapped>(
-            "Scale", &WriteCurveMember<TimeVaryingFloat, &FXComboType::m_scale>,
-            &ReadCurveMember<TimeVaryingFloat, &FXComboType::m_scale>));
+        fx::AddCurveField<FXComboType, TimeVaryingVector, &FXComboType::m_offset>(newest, "Offset");
+        fx::AddCurveField<FXComboType, TimeVaryingFloat, &FXComboType::m_scale>(newest, "Scale");
         newest.AddBaseList<FXType>("FXType", prototype, FXType::FieldLists());
         auto& older = made.CreateFieldList(3);
         AddFlagsAndSlots(older, prototype);

@@ -10,6 +10,7 @@
 #include "shared/fx/bytestream.h"
 #include "shared/fx/fxbatchrenderer.h"
 #include "shared/fx/fxcollisionsurface.h"
+#include "shared/fx/fxcurvefield.h"
 #include "shared/fx/fxlua.h"
 #include "shared/fx/fxmanager.h"
 #include "shared/fx/fxmath.h"
@@ -102,25 +103,6 @@ const RingMeta& Meta()
 
 const FXTypeFactory<FXRingType> g_ringFactory;
 
-template <class Curve, Curve FXRingType::*Member>
-void WriteCurveMember(fx::ByteStreamAdapterExt& adapter, const void* object)
-{
-    fx::WriteCurve(adapter, static_cast<const FXRingType*>(object)->*Member);
-}
-
-template <class Curve, Curve FXRingType::*Member>
-void ReadCurveMember(fx::ByteStreamAdapterExt& adapter, void* object, uint32_t)
-{
-    fx::ReadCurve(adapter, static_cast<FXRingType*>(object)->*Member);
-}
-
-template <class Curve, Curve FXRingType::*Member>
-void AddCurve(Reflect::FieldList& list, const char* name)
-{
-    list.Add(std::make_unique<Reflect::DataAccessWrapped>(name, &WriteCurveMember<Curve, Member>,
-                                                          &ReadCurveMember<Curve, Member>));
-}
-
 // Members 1 to 22 of the ring's lists (every version has them).
 void AddCommonMembers(Reflect::FieldList& list, const FXRingType& prototype)
 {
@@ -141,13 +123,14 @@ void AddCommonMembers(Reflect::FieldList& list, const FXRingType& prototype)
     list.AddBasic("DurationEpsilon", prototype, &FXRingType::m_durationEpsilon);
     list.AddBasic("InheritScale", prototype, &FXRingType::m_inheritScale);
     list.AddPointer("FXType", prototype, &FXRingType::m_spawned);
-    AddCurve<TimeVaryingColour, &FXRingType::m_colour>(list, "Colour");
-    AddCurve<TimeVaryingFloat, &FXRingType::m_radius>(list, "Radius");
-    AddCurve<TimeVaryingFloat, &FXRingType::m_spinX>(list, "SpinX");
-    AddCurve<TimeVaryingFloat, &FXRingType::m_spinY>(list, "SpinY");
-    AddCurve<TimeVaryingFloat, &FXRingType::m_spinZ>(list, "SpinZ");
-    AddCurve<TimeVaryingVector, &FXRingType::m_offset>(list, "Offset");
-    AddCurve<TimeVaryingFloat, &FXRingType::m_animationRate>(list, "AnimationRate");
+    fx::AddCurveField<FXRingType, TimeVaryingColour, &FXRingType::m_colour>(list, "Colour");
+    fx::AddCurveField<FXRingType, TimeVaryingFloat, &FXRingType::m_radius>(list, "Radius");
+    fx::AddCurveField<FXRingType, TimeVaryingFloat, &FXRingType::m_spinX>(list, "SpinX");
+    fx::AddCurveField<FXRingType, TimeVaryingFloat, &FXRingType::m_spinY>(list, "SpinY");
+    fx::AddCurveField<FXRingType, TimeVaryingFloat, &FXRingType::m_spinZ>(list, "SpinZ");
+    fx::AddCurveField<FXRingType, TimeVaryingVector, &FXRingType::m_offset>(list, "Offset");
+    fx::AddCurveField<FXRingType, TimeVaryingFloat, &FXRingType::m_animationRate>(list,
+                                                                                  "AnimationRate");
 }
 
 void AddBaseParts(Reflect::FieldList& list, const FXRingType& prototype)

@@ -11,6 +11,7 @@
 #include "engine/math/transform.h"
 #include "engine/velloc/velloc.h"
 #include "shared/fx/bytestream.h"
+#include "shared/fx/fxcurvefield.h"
 #include "shared/fx/fxlua.h"
 #include "shared/fx/fxmanager.h"
 #include "shared/fx/fxmath.h"
@@ -93,17 +94,6 @@ const FXTypeFactory<FXSprayType> g_sprayFactory;
 float Draw()
 {
     return FXRandom().GetUnitInclusive();
-}
-
-template <class Curve, Curve FXSprayType::*Member>
-void AddCurve(Reflect::FieldList& list, const char* name)
-{
-    list.Add(std::make_unique<Reflect::DataAccessWrapped>(
-        name,
-        [](fx::ByteStreamAdapterExt& adapter, const void* object)
-        { fx::WriteCurve(adapter, static_cast<const FXSprayType*>(object)->*Member); },
-        [](fx::ByteStreamAdapterExt& adapter, void* object, uint32_t)
-        { fx::ReadCurve(adapter, static_cast<FXSprayType*>(object)->*Member); }));
 }
 
 bool IsZero(const Math::Vector3f& v)
@@ -258,16 +248,26 @@ const Reflect::FieldListTable& FXSprayType::FieldLists()
         list.AddBasic("Emit_From_Point", prototype, &FXSprayType::m_emitFromPoint);
         list.AddPointer("FXType", prototype, &FXSprayType::m_particleType);
         list.AddPointer("FXEnvironment", prototype, &FXSprayType::m_environment);
-        AddCurve<TimeVaryingFloat, &FXSprayType::m_rate>(list, "Emitter_Rate");
-        AddCurve<TimeVaryingFloat, &FXSprayType::m_rateLodShare>(list, "Emitter_Rate_LOD%");
-        AddCurve<TimeVaryingFloat, &FXSprayType::m_deviation>(list, "Emitter_Deviation");
-        AddCurve<TimeVaryingFloat, &FXSprayType::m_innerDeviation>(list, "Emitter_InnerDeviation");
-        AddCurve<TimeVaryingVector, &FXSprayType::m_volume>(list, "Emitter_Volume");
-        AddCurve<TimeVaryingVector, &FXSprayType::m_offset>(list, "Emitter_Offset");
-        AddCurve<TimeVaryingFloat, &FXSprayType::m_speed>(list, "Particle_Speed");
-        AddCurve<TimeVaryingVector, &FXSprayType::m_rotation>(list, "Emitter_Rotation");
-        AddCurve<TimeVaryingFloat, &FXSprayType::m_particleScale>(list, "Particle_Scale");
-        AddCurve<TimeVaryingFloat, &FXSprayType::m_particleLength>(list, "Particle_Length");
+        fx::AddCurveField<FXSprayType, TimeVaryingFloat, &FXSprayType::m_rate>(list,
+                                                                               "Emitter_Rate");
+        fx::AddCurveField<FXSprayType, TimeVaryingFloat, &FXSprayType::m_rateLodShare>(
+            list, "Emitter_Rate_LOD%");
+        fx::AddCurveField<FXSprayType, TimeVaryingFloat, &FXSprayType::m_deviation>(
+            list, "Emitter_Deviation");
+        fx::AddCurveField<FXSprayType, TimeVaryingFloat, &FXSprayType::m_innerDeviation>(
+            list, "Emitter_InnerDeviation");
+        fx::AddCurveField<FXSprayType, TimeVaryingVector, &FXSprayType::m_volume>(list,
+                                                                                  "Emitter_Volume");
+        fx::AddCurveField<FXSprayType, TimeVaryingVector, &FXSprayType::m_offset>(list,
+                                                                                  "Emitter_Offset");
+        fx::AddCurveField<FXSprayType, TimeVaryingFloat, &FXSprayType::m_speed>(list,
+                                                                                "Particle_Speed");
+        fx::AddCurveField<FXSprayType, TimeVaryingVector, &FXSprayType::m_rotation>(
+            list, "Emitter_Rotation");
+        fx::AddCurveField<FXSprayType, TimeVaryingFloat, &FXSprayType::m_particleScale>(
+            list, "Particle_Scale");
+        fx::AddCurveField<FXSprayType, TimeVaryingFloat, &FXSprayType::m_particleLength>(
+            list, "Particle_Length");
         list.AddBaseList<FXType>("FXType", prototype, FXType::FieldLists());
         return made;
     }();

@@ -8,6 +8,7 @@
 #include "engine/velloc/velloc.h"
 #include "shared/fx/bytestream.h"
 #include "shared/fx/fxbatchrenderer.h"
+#include "shared/fx/fxcurvefield.h"
 #include "shared/fx/fxlua.h"
 #include "shared/fx/fxmanager.h"
 #include "shared/fx/fxmath.h"
@@ -77,25 +78,6 @@ const StreamerMeta& Meta()
 
 const FXTypeFactory<FXStreamerType> g_streamerFactory;
 
-template <class Curve, Curve FXStreamerType::*Member>
-void WriteCurveMember(fx::ByteStreamAdapterExt& adapter, const void* object)
-{
-    fx::WriteCurve(adapter, static_cast<const FXStreamerType*>(object)->*Member);
-}
-
-template <class Curve, Curve FXStreamerType::*Member>
-void ReadCurveMember(fx::ByteStreamAdapterExt& adapter, void* object, uint32_t)
-{
-    fx::ReadCurve(adapter, static_cast<FXStreamerType*>(object)->*Member);
-}
-
-template <class Curve, Curve FXStreamerType::*Member>
-void AddCurve(Reflect::FieldList& list, const char* name)
-{
-    list.Add(std::make_unique<Reflect::DataAccessWrapped>(name, &WriteCurveMember<Curve, Member>,
-                                                          &ReadCurveMember<Curve, Member>));
-}
-
 // Colours multiplied byte by byte, each product over 255.
 uint32_t MultiplyColours(uint32_t a, uint32_t b)
 {
@@ -162,11 +144,16 @@ const Reflect::FieldListTable& FXStreamerType::FieldLists()
         list.AddBasic("Wind", prototype, &FXStreamerType::m_wind);
         list.AddBasic("Lighting", prototype, &FXStreamerType::m_lighting);
         list.AddBasic("ScaleSpeed", prototype, &FXStreamerType::m_scaleSpeed);
-        AddCurve<TimeVaryingColour, &FXStreamerType::m_colour>(list, "Colour");
-        AddCurve<TimeVaryingColour, &FXStreamerType::m_masterColour>(list, "MasterColour");
-        AddCurve<TimeVaryingFloat, &FXStreamerType::m_frameWidth>(list, "FrameWidth");
-        AddCurve<TimeVaryingFloat, &FXStreamerType::m_frameWidthEpsilon>(list, "FrameWidthEpsilon");
-        AddCurve<TimeVaryingFloat, &FXStreamerType::m_animationRate>(list, "AnimationRate");
+        fx::AddCurveField<FXStreamerType, TimeVaryingColour, &FXStreamerType::m_colour>(list,
+                                                                                        "Colour");
+        fx::AddCurveField<FXStreamerType, TimeVaryingColour, &FXStreamerType::m_masterColour>(
+            list, "MasterColour");
+        fx::AddCurveField<FXStreamerType, TimeVaryingFloat, &FXStreamerType::m_frameWidth>(
+            list, "FrameWidth");
+        fx::AddCurveField<FXStreamerType, TimeVaryingFloat, &FXStreamerType::m_frameWidthEpsilon>(
+            list, "FrameWidthEpsilon");
+        fx::AddCurveField<FXStreamerType, TimeVaryingFloat, &FXStreamerType::m_animationRate>(
+            list, "AnimationRate");
         list.AddBaseList<FXRenderType>("FXRenderType", prototype, FXRenderType::FieldLists());
         list.AddBaseList<FXType>("FXType", prototype, FXType::FieldLists());
         return made;
