@@ -583,6 +583,13 @@ void MatchPresentation::CountVisuals()
     const dca::ActionDatabase* actions = dca::ActionDatabase::Instance();
     c.globalActions = actions != nullptr ? actions->GetActionCount() : 0;
     c.actionFiles = actions != nullptr ? actions->GetFileCount() : 0;
+    if (const FXManager* effects = FXManager::Instance();
+        effects != nullptr && effects->GetObjectManager() != nullptr)
+    {
+        c.effectObjects = std::max<uint64_t>(
+            c.effectObjects,
+            static_cast<uint64_t>(std::max(effects->GetObjectManager()->GetObjectCount(), 0)));
+    }
     uint64_t spawned = 0;
     if (World* world = m_session.GetWorld())
     {
@@ -1209,5 +1216,7 @@ std::string MatchPresentation::Describe() const
         n(c.animatorVisuals), n(c.blueprintsLoaded), n(c.blueprintDefaults), n(c.attachments),
         n(c.behavioursStarted), n(c.actionsRun), n(c.commandsRun), n(c.commandsWithoutFunction),
         n(c.commandBlueprints), n(c.globalActions), n(c.actionFiles));
+    text += db::Format("\neffects: started by the animators' actions, at most %llu alive at once",
+                       n(c.effectObjects));
     return text;
 }

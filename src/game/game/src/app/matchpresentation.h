@@ -125,6 +125,7 @@ public:
         uint64_t commandBlueprints = 0;  // of the command blueprint database
         uint64_t globalActions = 0;      // of the action database
         uint64_t actionFiles = 0;
+        uint64_t effectObjects = 0;  // the most effect objects alive at once
         bool scriptRan = false;
         Math::Vector3f eye;  // the camera's last eye
         // The drawn match (GL only): frames drawn, the last frame's draw calls (all its scenes)
