@@ -252,6 +252,31 @@ void FXObject::UpdateChildren(float dt, bool subStep)
     }
 }
 
+void FXObject::UpdateChildren(float dt, bool subStep, FXEnvironment* environment,
+                              const Math::Matrix43f& emitterTransform)
+{
+    if (environment == nullptr)
+    {
+        UpdateChildren(dt, subStep);
+        return;
+    }
+    if (m_firstChild == nullptr)
+        return;
+    FXDynamicEnvironmentState* state = environment->CreateState(this, dt, emitterTransform);
+    FXObject* child = m_firstChild;
+    while (child != nullptr)
+    {
+        FXObject* next = child->m_next;
+        const bool last = next == m_firstChild;
+        if (environment->UpdateObject(child, dt, emitterTransform, state))
+            child->MarkStopped();
+        child->Update(dt, subStep);
+        DeleteWhenDone(child);
+        child = last || m_firstChild == nullptr ? nullptr : next;
+    }
+    environment->ReleaseState(state);
+}
+
 void FXObject::RenderChildren(FXRenderContext& context, bool newestFirst)
 {
     FXObject* first = m_firstChild;

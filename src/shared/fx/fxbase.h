@@ -25,6 +25,7 @@
 
 class ByteStreamAdapter;
 struct FXClassInfo;
+class FXEnvironment;
 class FXEnvironmentState;
 class FXObjectManagerInterface;
 struct FXRenderContext;
@@ -268,6 +269,11 @@ public:
     void MarkStopped();
     void ResetChildren();
     void UpdateChildren(float dt, bool subStep);
+    // The same with every child first moved by the environment (null: as above): one state
+    // of this emitter for the whole walk, each child's UpdateObject with it (a true answer stops
+    // the child), then the child's Update; the state is given back at the end.
+    void UpdateChildren(float dt, bool subStep, FXEnvironment* environment,
+                        const Math::Matrix43f& emitterTransform);
     // newestFirst: the last child, then the first, the second... up to the one before the last.
     void RenderChildren(FXRenderContext& context, bool newestFirst);
     // Rows 0-2 the orientation (identity with only a span), row 3 the span (zero with only an

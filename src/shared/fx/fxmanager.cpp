@@ -15,6 +15,7 @@
 #include "shared/fx/bytestream.h"
 #include "shared/fx/fxbatchrenderer.h"
 #include "shared/fx/fxobjectmanager.h"
+#include "shared/fx/fxplanarsurface.h"
 #include "shared/fx/fxproperties.h"
 #include "shared/fx/fxregistration.h"
 #include "shared/fx/fxresource.h"
@@ -466,7 +467,7 @@ void FXManager::SetCollisionSurface(FXCollisionSurface* surface)
 
 FXCollisionSurface* FXManager::GetCollisionSurface()
 {
-    return g_collisionSurface;
+    return g_collisionSurface != nullptr ? g_collisionSurface : &FXPlanarSurface::Default();
 }
 
 // Texture pack

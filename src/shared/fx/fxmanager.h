@@ -158,7 +158,7 @@ public:
     FXObjectManagerInterface* GetObjectManager() const { return m_objectManager.get(); }
     void SetCreationEnabled(bool enabled) { m_creationEnabled = enabled; }
     bool IsCreationEnabled() const { return m_creationEnabled; }
-    // Null selects the planar surface.
+    // Null selects the planar surface (FXPlanarSurface::Default); never null.
     static void SetCollisionSurface(FXCollisionSurface* surface);
     static FXCollisionSurface* GetCollisionSurface();
 

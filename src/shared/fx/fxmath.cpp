@@ -1,6 +1,7 @@
 #include "shared/fx/fxmath.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "engine/math/basis.h"
@@ -153,6 +154,21 @@ float SquaredDistanceToSegment(const Vector3f& a, const Vector3f& b, const Vecto
     if (t >= abSq)
         return Math::LengthSq(p - b);
     return Math::LengthSq(p - (a + ab * (t / abSq)));
+}
+
+float FastInvSqrt(float x)
+{
+    const uint32_t bits = std::bit_cast<uint32_t>(x);
+    float y = std::bit_cast<float>(0x5F3759DFu - (bits >> 1));
+    const float half = 0.5f * x;
+    y = y * (1.5f - half * y * y);
+    y = y * (1.5f - half * y * y);
+    return y;
+}
+
+Math::Vector3f FastNormalize(const Math::Vector3f& v)
+{
+    return v * FastInvSqrt(Math::LengthSq(v));
 }
 
 void AdvancePhase(const TimeVaryingFloat& curve, float& phase, float t, float step, float span)

@@ -41,6 +41,13 @@ Math::Vector3f RandomEmitterPoint(const Math::Matrix43f& transform, const Math::
 // axis as given (not normalised) when the outer angle is below 0.01. The inner angle is at
 // most the outer one.
 Math::Vector3f RandomConeDirection(const Math::Vector3f& axis, float innerAngle, float outerAngle);
+// The effects' own estimate of 1 / sqrt(x) for x >= 0: the bit trick with 0x5F3759DF and two
+// Newton steps (about 2e-6 relative error). Kept apart from the terrain's inverse square root so
+// that a change here never reaches a height query; 0 gives a large finite value, so a zero vector
+// times FastInvSqrt of its squared length stays zero.
+float FastInvSqrt(float x);
+// v times FastInvSqrt of its squared length.
+Math::Vector3f FastNormalize(const Math::Vector3f& v);
 // The squared distance from p to the segment a-b (to a when a = b).
 float SquaredDistanceToSegment(const Math::Vector3f& a, const Math::Vector3f& b,
                                const Math::Vector3f& p);

@@ -6,8 +6,11 @@
 
 #include "shared/fx/fxcombo.h"
 #include "shared/fx/fxenvironment.h"
+#include "shared/fx/fxphyworldenv.h"
 #include "shared/fx/fxreflect.h"
+#include "shared/fx/fxring.h"
 #include "shared/fx/fxshader.h"
+#include "shared/fx/fxstreamer.h"
 
 namespace
 {
@@ -15,19 +18,27 @@ FXRepository* g_repository = nullptr;
 
 // The effect classes of the program, in registration order. Each concrete class adds its row
 // (class name, category, create function) as it is built.
-constexpr std::array<FXClassEntry, 3> kFXClasses{{
+constexpr std::array<FXClassEntry, 7> kFXClasses{{
     {FXComboType::kClassName, FXTypeIds::kType, &FXTypeFactory<FXComboType>::CreateNamed},
+    {FXPhyWorldEnv::kClassName, FXTypeIds::kEnvironment, &FXPhyWorldEnv::Create},
+    {FXRingType::kClassName, FXTypeIds::kType, &FXTypeFactory<FXRingType>::CreateNamed},
     {FXShader::kClassName, FXTypeIds::kShader, &FXShader::Create},
+    {FXDisplacementShader::kClassName, FXTypeIds::kShader, &FXDisplacementShader::Create},
     {FXSimpleEnvironment::kClassName, FXTypeIds::kEnvironment, &FXSimpleEnvironment::Create},
+    {FXStreamerType::kClassName, FXTypeIds::kType, &FXTypeFactory<FXStreamerType>::CreateNamed},
 }};
 
 // The field lists of the reflected classes, built as the classes register (building a list
 // files its class's object factory for the binary reader).
 using FXFieldListsFunction = const Reflect::FieldListTable& (*)();
-constexpr std::array<FXFieldListsFunction, 3> kFXFieldLists{{
+constexpr std::array<FXFieldListsFunction, 7> kFXFieldLists{{
     &FXComboType::FieldLists,
+    &FXPhyWorldEnv::FieldLists,
+    &FXRingType::FieldLists,
     &FXShader::FieldLists,
+    &FXDisplacementShader::FieldLists,
     &FXSimpleEnvironment::FieldLists,
+    &FXStreamerType::FieldLists,
 }};
 
 std::array<FXClassInfo, kFXClasses.size()> g_fxClassRecords{};

@@ -6,6 +6,7 @@
 
 #include "engine/debug/content.h"
 #include "shared/fx/bytestream.h"
+#include "shared/fx/fxmanager.h"
 #include "shared/fx/fxproperties.h"
 
 namespace
@@ -194,6 +195,21 @@ FXObject* FXType::CreateObject(FXObject*, int32_t)
 
 FXRenderType::FXRenderType(Dictionary::Key name, uint32_t owner) : FXType(name, owner) {}
 
+const Reflect::FieldListTable& FXRenderType::FieldLists()
+{
+    static const Reflect::FieldListTable table = []
+    {
+        Reflect::FieldListTable made;
+        const FXRenderType prototype(Dictionary::Key(), 0);
+        auto& list = made.CreateFieldList(4);
+        list.AddBasic("BlendVarsX", prototype, &FXRenderType::m_blendVarsX);
+        list.AddBasic("BlendVarsY", prototype, &FXRenderType::m_blendVarsY);
+        list.AddPointer("FXShader", prototype, &FXRenderType::m_shader);
+        return made;
+    }();
+    return table;
+}
+
 FXRenderType::~FXRenderType()
 {
     m_shader = nullptr;
@@ -272,6 +288,29 @@ void FXRenderType::AddMemoryStats(FXMemoryStats& stats) const
 uint32_t FXRenderType::GetRenderPassMask() const
 {
     return FXType::GetRenderPassMask() | m_renderPasses;
+}
+
+void FXRenderType::GetTextureRect(float rect[4], float extra[2]) const
+{
+    FXManager::TextureRect found;
+    FXManager* manager = FXManager::Instance();
+    if (m_shader && manager != nullptr && m_shader->GetTextureHandle() >= 0 &&
+        manager->GetTextureRect(m_shader->GetTextureHandle(), found))
+    {
+        rect[0] = found.left;
+        rect[1] = found.top;
+        rect[2] = found.right;
+        rect[3] = found.bottom;
+        extra[0] = static_cast<float>(found.face);
+        extra[1] = static_cast<float>(found.textureIndex);
+        return;
+    }
+    rect[0] = 0.0f;
+    rect[1] = 0.0f;
+    rect[2] = 1.0f;
+    rect[3] = 1.0f;
+    extra[0] = 0.0f;
+    extra[1] = 0.0f;
 }
 
 void FXRenderType::SetBlendVars(float x, float y)

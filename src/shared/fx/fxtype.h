@@ -195,9 +195,23 @@ public:
     int32_t GetVariantCount() const { return m_variantCount; }
     const int32_t* GetVariants() const { return m_variants; }
 
+    // The field list of the render part, one for every version, which derived types read and
+    // write between their own and the type part's: "BlendVarsX", "BlendVarsY" and "FXShader"
+    // (the shader as a reference to a named effect object).
+    static const Reflect::FieldListTable& FieldLists();
+
+    // The shader texture's rectangle in the effect texture pack (left, top, right, bottom) and
+    // the lookup's two further values; the whole texture and zeros without a shader, a pack or
+    // a fragment. What the geometry writers put into every vertex.
+    void GetTextureRect(float rect[4], float extra[2]) const;
+
 protected:
     // For SetupRender; a list past kMaxVariants is cut.
     void SetVariants(const int32_t* variants, int32_t count);
+    // The shader reference as the member its property maps.
+    FXPtr<FXShader>* GetShaderMember() { return &m_shader; }
+    // The blend mode as the int member its (deprecated) property maps.
+    int32_t* GetBlendModeMember() { return &m_blendMode; }
 
 private:
     int32_t m_blendMode = kFXBlendAlpha;

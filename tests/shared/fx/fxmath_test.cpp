@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 
 #include "engine/math/scalar.h"
@@ -48,6 +49,17 @@ TEST(FXMath, Normalising)
         {NormalizeToCylinder, {0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}},
     };
     for (const Case& c : cases) ExpectNear(c.normalize(c.in), c.out);
+}
+
+// Within the two Newton steps' error over many magnitudes; 0 stays finite.
+TEST(FXMath, FastInvSqrtEstimate)
+{
+    for (float x : {1e-6f, 0.25f, 1.0f, 2.0f, 4.0f, 1e6f})
+        EXPECT_NEAR(FastInvSqrt(x) * Math::SqrtF(x), 1.0f, 5e-6f) << x;
+    EXPECT_TRUE(std::isfinite(FastInvSqrt(0.0f)));
+    EXPECT_GT(FastInvSqrt(0.0f), 1e18f);
+    ExpectNear(FastNormalize({3.0f, 0.0f, -4.0f}), {0.6f, 0.0f, -0.8f}, 5e-6f);
+    ExpectNear(FastNormalize({0.0f, 0.0f, 0.0f}), {0.0f, 0.0f, 0.0f}, 0.0f);
 }
 
 TEST(FXMath, TinyConeReturnsTheAxisAsGiven)

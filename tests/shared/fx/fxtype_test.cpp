@@ -235,7 +235,11 @@ TEST_F(FXTypeTest, PropertyLookupReferencesAndStats)
     type->PostLoad();
     FXMemoryStats withShader;
     type->AddMemoryStats(withShader);
-    EXPECT_EQ(withShader.bytes, stats.bytes + sizeof(FXShader));
+    // The default shader counts its properties too: unbound, the tile grid's two.
+    const FXShader& shader = *type->GetShader();
+    ASSERT_EQ(shader.GetPropertyCount(), 2u);
+    EXPECT_EQ(withShader.bytes, stats.bytes + sizeof(FXShader) + shader.GetProperty(0)->GetSize() +
+                                    shader.GetProperty(1)->GetSize());
 }
 
 TEST(FXShaderTest, RegisteredRecordNamesTheClass)

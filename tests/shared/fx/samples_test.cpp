@@ -11,6 +11,8 @@
 #include "shared/fx/bytestream.h"
 #include "shared/fx/fxcombo.h"
 #include "shared/fx/fxenvironment.h"
+#include "shared/fx/fxring.h"
+#include "shared/fx/fxstreamer.h"
 
 namespace
 {
@@ -124,6 +126,41 @@ TEST(SampleEffects, TheFallbackIsAnEmptyComboAndTheBurstNamesItsParts)
     EXPECT_FLOAT_EQ(environment->m_bounce, 0.5f);
     EXPECT_EQ(environment->m_position, FXSimpleEnvironment::kPositionRelEmitter);
     EXPECT_EQ(environment->m_collisionResponse, FXSimpleEnvironment::kCollisionBounce);
+}
+
+// The smoke streamer and the dust ring read back with the settings their tables name, their
+// shader found by name beside them.
+TEST(SampleEffects, TheStreamerAndTheRingCarryTheirSettings)
+{
+    fxmake::EffectWorkshop workshop;
+    const auto read = [&workshop](const char* name)
+    {
+        const stdfs::path file = kSamples / (std::string(name) + ".bfx");
+        EXPECT_FALSE(workshop.Check(file).refused) << name;
+        const std::vector<uint8_t> bytes = ReadBytes(file);
+        fs::RamStream stream;
+        EXPECT_TRUE(stream.Attach(bytes.data(), bytes.size()));
+        return FXPtr<FXBase>(fx::ReadBinaryEffect(stream, name));
+    };
+    const FXPtr<FXBase> smoke = read("smoke_streamer");
+    auto* streamer = dynamic_cast<FXStreamerType*>(smoke.Get());
+    ASSERT_NE(streamer, nullptr);
+    EXPECT_FLOAT_EQ(streamer->m_speed, 1.0f);
+    EXPECT_FLOAT_EQ(streamer->m_lengthSeconds, 1.5f);
+    EXPECT_EQ(streamer->m_billboard, FXStreamerType::kFakeBillboard);
+    EXPECT_FLOAT_EQ(streamer->GetMaxFrameWidth(), 1.5f);
+    ASSERT_NE(streamer->GetShader(), nullptr);
+    EXPECT_STREQ(streamer->GetShader()->GetName(), "fxshader_alpha");
+
+    const FXPtr<FXBase> dust = read("dust_ring");
+    auto* ring = dynamic_cast<FXRingType*>(dust.Get());
+    ASSERT_NE(ring, nullptr);
+    EXPECT_EQ(ring->m_followTerrain, FXRingType::kFollowLand);
+    EXPECT_FLOAT_EQ(ring->m_radius.Evaluate(0.0f), 0.5f);
+    EXPECT_FLOAT_EQ(ring->m_radius.Evaluate(1.0f), 3.0f);
+    EXPECT_EQ(ring->m_colour.Evaluate(1.0f) >> 24, 0u);
+    ASSERT_NE(ring->GetShader(), nullptr);
+    EXPECT_STREQ(ring->GetShader()->GetName(), "fxshader_alpha");
 }
 
 TEST(SampleEffects, BadSourcesAreClearErrors)
