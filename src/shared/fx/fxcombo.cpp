@@ -13,23 +13,10 @@
 
 namespace
 {
-// Combos inside combos: deeper than this (a combo that holds itself, or a ring of them) makes
-// no further children and counts no further.
-constexpr int32_t kMaxComboDepth = 8;
 constexpr float kTimeLineEnd = 0.9999f;
 
-thread_local int32_t t_comboDepth = 0;
-
-// Counts the depth of nested combo work while it lives; Entered is false past the bound.
-class DepthGuard
-{
-public:
-    DepthGuard() { ++t_comboDepth; }
-    ~DepthGuard() { --t_comboDepth; }
-    DepthGuard(const DepthGuard&) = delete;
-    DepthGuard& operator=(const DepthGuard&) = delete;
-    bool Entered() const { return t_comboDepth <= kMaxComboDepth; }
-};
+// Combos inside combos (or inside sprays) stop at the nesting bound of the sub-type chains.
+using DepthGuard = FXTypeNestingGuard;
 
 // The meta-properties of the combo, in the order of its property list.
 struct ComboMeta

@@ -314,6 +314,15 @@ FXBase* FXManager::LoadType(const char* name)
     if (m_typesDisabled || name == nullptr)
         return nullptr;
     const std::string normalized = NormalizeFXName(name);
+    const auto loading =
+        std::find_if(m_loading.begin(), m_loading.end(),
+                     [&normalized](const LoadingEntry& entry) { return entry.name == normalized; });
+    if (loading != m_loading.end())
+    {
+        // Asked for again while its file is read: a chain of sub-types leads back to it.
+        loading->reachedItself = true;
+        return nullptr;
+    }
     FXBase* result = LoadTypeFile(normalized.c_str());
     if (m_missingTexturePending)
     {
@@ -362,10 +371,20 @@ FXBase* FXManager::LoadTypeFile(const char* name)
         ContentMissing(path.c_str());
         return nullptr;
     }
-    FXBase* base = fx::ReadBinaryEffect(stream, path.c_str());
+    m_loading.push_back(LoadingEntry{name});
+    FXPtr<FXBase> held(fx::ReadBinaryEffect(stream, path.c_str()));
+    const bool reachedItself = m_loading.back().reachedItself;
+    m_loading.pop_back();
+    FXBase* base = held.Get();
     if (base == nullptr)
         return nullptr;
-    FXPtr<FXBase> held(base);
+    const auto* type = base->GetTypeId() == kFXCategoryType ? dynamic_cast<FXType*>(base) : nullptr;
+    if (reachedItself || (type != nullptr && FXTypeLoopsBack(*type)))
+    {
+        dbContent::LogMessage(dbContent::MT_Error, kFXContentCategory, path.c_str(),
+                              "Effect '%s' reaches itself through its sub-types", name);
+        return nullptr;
+    }
     base->SetName(Dictionary::Instance().GetKey(name));
     AddType(base);
     return base;

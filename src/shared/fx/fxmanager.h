@@ -130,7 +130,10 @@ public:
     // Null for an empty name or while types are disabled; loads on a miss unless findOnly.
     FXBase* TypeGet(const char* name, bool findOnly);
     // The type of the file, or "badfx_empty" with "Content Missing!" for the name; null while
-    // types are disabled or when the fallback does not load either.
+    // types are disabled or when the fallback does not load either. A type that reaches itself
+    // through its sub-types (asked for again while it loads, or looping back once loaded) is
+    // refused with a content message; it gets the fallback, and a request made while it
+    // loads gets nothing.
     FXBase* LoadType(const char* name);
     // The type-file loader of the registry and of references by name: the registered type,
     // else the type read from root + name + ".bfx" (a name with an alias is used as it is) and
@@ -233,13 +236,21 @@ private:
         FXPtr<FXBase> base;
     };
 
+    // A type file being read, and whether it was asked for again meanwhile.
+    struct LoadingEntry
+    {
+        std::string name;  // normalized
+        bool reachedItself = false;
+    };
+
     // The first entry not below the name.
     std::vector<TypeEntry>::const_iterator LowerBound(const std::string& name) const;
     void TakeLimits();
 
     int32_t m_nearDistanceSq = 0;
     int32_t m_farDistanceSq = 0;
-    std::vector<TypeEntry> m_types;  // sorted by name
+    std::vector<TypeEntry> m_types;       // sorted by name
+    std::vector<LoadingEntry> m_loading;  // outermost first
     std::unique_ptr<FXMemory> m_objectPool;
     std::unique_ptr<FXObjectManagerInterface> m_objectManager;
     Stats m_stats;

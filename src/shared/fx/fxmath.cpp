@@ -74,8 +74,9 @@ Vector3f RandomEmitterPoint(const Math::Matrix43f& transform, const Vector3f& di
     const float u1 = Draw();
     const float u2 = Draw();
     const float u3 = Draw();
-    const Vector3f v = transform.Row(0) * direction.x + transform.Row(1) * direction.y +
-                       transform.Row(2) * direction.z;
+    // The world direction seen in the frame's own axes.
+    const Vector3f v{Math::Dot(transform.Row(0), direction), Math::Dot(transform.Row(1), direction),
+                     Math::Dot(transform.Row(2), direction)};
     Vector3f r;
     switch (shape)
     {

@@ -32,9 +32,10 @@ Math::Vector3f NormalizeByMaxComponent(const Math::Vector3f& v);
 Math::Vector3f NormalizeToCylinder(const Math::Vector3f& v);
 // Each component 2u - 1, drawn in the order x, y, z.
 Math::Vector3f RandomInUnitCube();
-// A world point of the emitter shape: the direction turned by the transform's axes, shaped,
-// scaled by the extents per axis and placed by the transform. Unknown shapes give a point of
-// the unit cube.
+// A world point of the emitter shape: the world direction taken into the transform's axes
+// (its dot product with each), shaped, scaled by the extents per axis and carried back out by
+// the transform. Three cube draws on every call (x, y, z), then one more for the filled
+// shapes. Unknown shapes give a point of the unit cube.
 Math::Vector3f RandomEmitterPoint(const Math::Matrix43f& transform, const Math::Vector3f& direction,
                                   int32_t shape, const Math::Vector3f& extents);
 // A unit direction between the two cone angles (radians, full angles) around the axis; the

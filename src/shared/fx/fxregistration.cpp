@@ -10,6 +10,7 @@
 #include "shared/fx/fxreflect.h"
 #include "shared/fx/fxring.h"
 #include "shared/fx/fxshader.h"
+#include "shared/fx/fxspray.h"
 #include "shared/fx/fxstreamer.h"
 
 namespace
@@ -18,26 +19,28 @@ FXRepository* g_repository = nullptr;
 
 // The effect classes of the program, in registration order. Each concrete class adds its row
 // (class name, category, create function) as it is built.
-constexpr std::array<FXClassEntry, 7> kFXClasses{{
+constexpr std::array<FXClassEntry, 8> kFXClasses{{
     {FXComboType::kClassName, FXTypeIds::kType, &FXTypeFactory<FXComboType>::CreateNamed},
     {FXPhyWorldEnv::kClassName, FXTypeIds::kEnvironment, &FXPhyWorldEnv::Create},
     {FXRingType::kClassName, FXTypeIds::kType, &FXTypeFactory<FXRingType>::CreateNamed},
     {FXShader::kClassName, FXTypeIds::kShader, &FXShader::Create},
     {FXDisplacementShader::kClassName, FXTypeIds::kShader, &FXDisplacementShader::Create},
     {FXSimpleEnvironment::kClassName, FXTypeIds::kEnvironment, &FXSimpleEnvironment::Create},
+    {FXSprayType::kClassName, FXTypeIds::kType, &FXTypeFactory<FXSprayType>::CreateNamed},
     {FXStreamerType::kClassName, FXTypeIds::kType, &FXTypeFactory<FXStreamerType>::CreateNamed},
 }};
 
 // The field lists of the reflected classes, built as the classes register (building a list
 // files its class's object factory for the binary reader).
 using FXFieldListsFunction = const Reflect::FieldListTable& (*)();
-constexpr std::array<FXFieldListsFunction, 7> kFXFieldLists{{
+constexpr std::array<FXFieldListsFunction, 8> kFXFieldLists{{
     &FXComboType::FieldLists,
     &FXPhyWorldEnv::FieldLists,
     &FXRingType::FieldLists,
     &FXShader::FieldLists,
     &FXDisplacementShader::FieldLists,
     &FXSimpleEnvironment::FieldLists,
+    &FXSprayType::FieldLists,
     &FXStreamerType::FieldLists,
 }};
 

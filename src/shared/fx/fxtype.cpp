@@ -135,6 +135,53 @@ uint32_t FXType::GetRenderPassMask() const
 
 namespace
 {
+thread_local int32_t t_typeNesting = 0;
+
+// Depth-first over the sub-types; `path` holds the chain from the start.
+bool LoopsBackFrom(const FXType& type, std::vector<const FXType*>& path,
+                   std::vector<const FXType*>& cleared)
+{
+    if (std::find(path.begin(), path.end(), &type) != path.end())
+        return true;
+    if (std::find(cleared.begin(), cleared.end(), &type) != cleared.end())
+        return false;
+    path.push_back(&type);
+    for (int32_t i = 0; i < type.GetSubTypeCount(); ++i)
+    {
+        const FXType* sub = type.GetSubType(i);
+        if (sub != nullptr && LoopsBackFrom(*sub, path, cleared))
+            return true;
+    }
+    path.pop_back();
+    cleared.push_back(&type);
+    return false;
+}
+}  // namespace
+
+FXTypeNestingGuard::FXTypeNestingGuard()
+{
+    ++t_typeNesting;
+}
+
+FXTypeNestingGuard::~FXTypeNestingGuard()
+{
+    --t_typeNesting;
+}
+
+bool FXTypeNestingGuard::Entered() const
+{
+    return t_typeNesting <= kFXMaxTypeNesting;
+}
+
+bool FXTypeLoopsBack(const FXType& type)
+{
+    std::vector<const FXType*> path;
+    std::vector<const FXType*> cleared;
+    return LoopsBackFrom(type, path, cleared);
+}
+
+namespace
+{
 constexpr size_t kMaxTypeNameLength = 2047;
 
 // The type's name: "Resource" 1 and the name under "Name", or for a nameless type "Resource" 0

@@ -137,6 +137,24 @@ private:
     static int32_t s_liveTypes;
 };
 
+// Sub-type chains (a combo's slots, a spray's particle type) may lead back to a type already
+// on the chain. The guard counts how deep nested sub-type work runs on this thread while it
+// lives; past kFXMaxTypeNesting it is not entered, and the work stops there.
+inline constexpr int32_t kFXMaxTypeNesting = 8;
+class FXTypeNestingGuard
+{
+public:
+    FXTypeNestingGuard();
+    ~FXTypeNestingGuard();
+    FXTypeNestingGuard(const FXTypeNestingGuard&) = delete;
+    FXTypeNestingGuard& operator=(const FXTypeNestingGuard&) = delete;
+    bool Entered() const;
+};
+
+// True when a chain of sub-types (GetSubType) starting at the type leads back to a type already
+// on it: such a type would make objects without end. The type loader refuses it.
+bool FXTypeLoopsBack(const FXType& type);
+
 // The factories of a type class T: the binary reader's (no name, owner 0) and the class record's
 // create function (name, owner 0), both in the published type pool.
 template <class T>

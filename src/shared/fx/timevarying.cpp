@@ -129,6 +129,61 @@ template class TimeVarying<float>;
 template class TimeVarying<Math::Vector3f>;
 template class TimeVarying<uint32_t>;
 
+namespace
+{
+// The index of the first key from index 1 whose time is at least t (the last key when none).
+size_t FirstKeyNotBefore(const std::vector<float>& times, float t)
+{
+    size_t i = 1;
+    while (i + 1 < times.size() && times[i] < t) ++i;
+    return i;
+}
+
+// The straight line between keys i - 1 and i at t (the earlier value for keys at one time).
+float LineValue(const TimeVaryingFloat& curve, size_t i, float t)
+{
+    const float span = curve.times[i] - curve.times[i - 1];
+    const float f = span > 0.0f ? std::clamp((t - curve.times[i - 1]) / span, 0.0f, 1.0f) : 0.0f;
+    return (1.0f - f) * curve.values[i - 1] + f * curve.values[i];
+}
+}  // namespace
+
+float TimeVaryingFloat::Integrate(float a, float b) const
+{
+    const size_t count = std::min(times.size(), values.size());
+    if (count == 0)
+        return 0.0f;
+    if (a > b)
+        return Integrate(0.0f, b) + Integrate(a, 1.0f);
+    if (count == 1)
+        return (b - a) * values[0];
+    // Before the first key and after the last one the end values hold.
+    float outside = 0.0f;
+    if (a < times[0])
+    {
+        outside += (std::min(b, times[0]) - a) * values[0];
+        a = std::min(b, times[0]);
+    }
+    if (b > times[count - 1])
+    {
+        outside += (b - std::max(a, times[count - 1])) * values[count - 1];
+        b = std::max(a, times[count - 1]);
+    }
+    const size_t i = FirstKeyNotBefore(times, a);
+    const size_t j = FirstKeyNotBefore(times, b);
+    const float va = LineValue(*this, i, a);
+    const float vb = LineValue(*this, j, b);
+    if (i == j)
+        return outside + (va + vb) * (b - a) * 0.5f;
+    // The first partial segment never counts below 0.
+    const float first = std::max(0.0f, (times[i] - a) * (values[i] + va) * 0.5f);
+    float middle = 0.0f;
+    for (size_t m = i; m + 1 < j; ++m)
+        middle += (times[m + 1] - times[m]) * (values[m + 1] + values[m]) * 0.5f;
+    const float last = (b - times[j - 1]) * (values[j - 1] + vb) * 0.5f;
+    return outside + first + middle + last;
+}
+
 float TimeVaryingFloat::Evaluate(float t) const
 {
     const size_t count = GetCount();

@@ -50,6 +50,11 @@ class TimeVaryingFloat : public TimeVarying<float>
 {
 public:
     float Evaluate(float t) const;
+    // The area under the keys between the times a and b by the trapezoid rule, the keys joined
+    // by straight lines whatever the mode. b < a is the window that wraps past the end of a
+    // cycle: [a, 1] then [0, b]. Outside the keys' times the nearest key's value holds; no keys
+    // give 0.
+    float Integrate(float a, float b) const;
 };
 
 class TimeVaryingVector : public TimeVarying<Math::Vector3f>

@@ -11,6 +11,7 @@
 #include "fxtestobject.h"
 #include "shared/fx/bytestream.h"
 #include "shared/fx/fxlua.h"
+#include "shared/fx/fxrandom.h"
 #include "shared/fx/fxregistration.h"
 
 namespace
@@ -33,6 +34,19 @@ public:
 
     int m_id;
     float m_duration;
+};
+
+// A sub-type whose objects carry a number drawn from the effect generator when they are made.
+class DrawingType : public FXType
+{
+public:
+    DrawingType() : FXType(Dictionary::Key(), 0) { SetLod(kFXLodAll); }
+    int32_t GetTypeId() const override { return kFXCategoryType; }
+    FXObject* CreateObject(FXObject* parent, int32_t) override
+    {
+        const int drawn = FXRandom().GetRange(0, 1 << 30);
+        return FXObject::Create<FXTestObject>(*FXMemory::GetPublished(), parent, this, drawn);
+    }
 };
 
 std::map<std::string, FXBase*> g_named;
@@ -114,6 +128,25 @@ TEST_F(FXComboTest, ChildrenFollowTheSlotsAndTheDrawingOrder)
         delete object;
     }
     EXPECT_EQ(m_objects->GetLiveCount(), 0);
+}
+
+TEST_F(FXComboTest, LockedRandomGivesEveryChildTheSameDraws)
+{
+    for (const bool locked : {false, true})
+    {
+        FXComboType* combo = Combo(locked ? "locked" : "free");
+        auto* drawing = FXType::Create<DrawingType>(m_types);
+        m_held.emplace_back(drawing);
+        combo->SetSubType(0, drawing);
+        combo->SetSubType(3, drawing);
+        combo->m_lockChildRandom = locked;
+        FXObject* object = combo->CreateObject(nullptr, kFXLodAll);
+        ASSERT_NE(object, nullptr);
+        const std::vector<int> ids = ChildIds(*object);
+        ASSERT_EQ(ids.size(), 2u);
+        EXPECT_EQ(ids[0] == ids[1], locked) << ids[0] << " " << ids[1];
+        delete object;
+    }
 }
 
 TEST_F(FXComboTest, NoChildMadeFinishesAtTheFirstUpdate)
@@ -260,6 +293,52 @@ TEST_F(FXComboTest, BinaryFormKeepsSlotsByNameFlagsAndCurves)
     EXPECT_EQ(copy->GetLod(), kFXLodHigh);
     EXPECT_EQ(copy->m_scale.values, (std::vector<float>{1.0f, 3.0f}));
     EXPECT_EQ(WriteFile(copy), bytes);
+}
+
+TEST_F(FXComboTest, ReadingEmptiesTheSlotsFirst)
+{
+    FXComboType* written = Combo("written");
+    written->SetSubType(0, Child("flash", 1));
+    fs::RamStream body;
+    ASSERT_TRUE(body.Open(256));
+    fx::ByteStreamAdapterExt writer(body, false, 0);
+    fx::WriteFields(writer, written, FXComboType::FieldLists(), false);
+    fs::RamStream file;
+    ASSERT_TRUE(file.Open(256));
+    writer.WriteHeader(file);
+    file.Write(body.GetBuffer(), body.GetBufferLength());
+    const std::vector<uint8_t> bytes(file.GetBuffer(), file.GetBuffer() + file.GetBufferLength());
+    fs::RamStream input;
+    ASSERT_TRUE(input.Attach(bytes.data(), bytes.size()));
+
+    FXComboType* target = Combo("target");
+    target->SetSubType(0, Child("old_one", 5));
+    target->SetSubType(5, Child("old_six", 6));
+    fx::ByteStreamAdapterExt reader(input);
+    ASSERT_TRUE(reader.IsValid());
+    fx::ReadFields(reader, target, FXComboType::FieldLists(), reader.GetVersion());
+    EXPECT_EQ(target->GetSubType(0), g_named["flash"]);
+    EXPECT_EQ(target->GetSubType(5), nullptr);
+}
+
+TEST_F(FXComboTest, LoopsBackThroughSlotsAtAnyDepth)
+{
+    FXComboType* self = Combo("self");
+    self->SetSubType(2, self);
+    FXComboType* a = Combo("a");
+    FXComboType* b = Combo("b");
+    FXComboType* c = Combo("c");
+    a->SetSubType(0, b);
+    b->SetSubType(7, c);
+    FXComboType* chain = Combo("chain");
+    chain->SetSubType(0, a);
+    chain->SetSubType(1, a);
+    EXPECT_TRUE(FXTypeLoopsBack(*self));
+    EXPECT_FALSE(FXTypeLoopsBack(*chain));  // a shared sub-type is no loop
+    c->SetSubType(0, a);
+    EXPECT_TRUE(FXTypeLoopsBack(*chain));  // it leads into one
+    EXPECT_TRUE(FXTypeLoopsBack(*b));
+    for (FXComboType* combo : {self, c}) combo->SetSubType(combo == self ? 2 : 0, nullptr);
 }
 
 TEST_F(FXComboTest, MoreSlotsThanEightRefuseTheFile)

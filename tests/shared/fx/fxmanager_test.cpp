@@ -20,6 +20,7 @@
 #include "engine/util/systemconfig.h"
 #include "shared/fx/bytestream.h"
 #include "shared/fx/fxbatchrenderer.h"
+#include "shared/fx/fxcombo.h"
 #include "shared/fx/fxobjectmanager.h"
 #include "shared/fx/fxreflect.h"
 #include "shared/fx/fxresource.h"
@@ -164,6 +165,27 @@ protected:
                    static_cast<std::streamsize>(stream.GetBufferLength()));
     }
 
+    // A combo file whose slots name other effects (written by name, as the sample tools do).
+    void WriteCombo(const std::string& name, const std::vector<std::string>& slots)
+    {
+        FXTypeMemory pool;
+        FXPtr<FXComboType> combo =
+            FXType::Create<FXComboType>(pool, Dictionary::Instance().GetKey(name));
+        for (size_t i = 0; i < slots.size(); ++i)
+        {
+            auto* named = FXType::Create<TestEffectType>(pool);
+            named->SetName(Dictionary::Instance().GetKey(slots[i]));
+            combo->SetSubType(static_cast<int32_t>(i), named);
+        }
+        fs::RamStream stream;
+        ASSERT_TRUE(stream.Open(256));
+        std::string error;
+        ASSERT_TRUE(fx::WriteBinaryEffect(stream, combo.Get(), &error)) << error;
+        std::ofstream(m_folder / (name + ".bfx"), std::ios::binary)
+            .write(reinterpret_cast<const char*>(stream.GetBuffer()),
+                   static_cast<std::streamsize>(stream.GetBufferLength()));
+    }
+
     void WriteConfig(const std::string& text)
     {
         std::ofstream(m_folder / "data" / "config" / "EffectsConfig.lua") << text;
@@ -279,6 +301,35 @@ TEST_F(FXManagerTest, ANameWithADotIsRefusedWithoutStopping)
     EXPECT_EQ(manager.TypeGet("smoke.old", false), manager.FindType("badfx_empty"));
     EXPECT_EQ(manager.FindType("smoke.old"), nullptr);
     EXPECT_NE(manager.TypeGet("smoke", false), nullptr);
+}
+
+TEST_F(FXManagerTest, ATypeReachingItselfThroughItsSlotsIsRefused)
+{
+    WriteEffect("spark");
+    WriteCombo("loop", {"spark", "loop"});
+    WriteCombo("ping", {"pong"});
+    WriteCombo("pong", {"ping"});
+    WriteCombo("fine", {"spark", "spark"});
+    FXManager& manager = Start();
+    FXBase* fallback = manager.FindType("badfx_empty");
+    for (const char* name : {"loop", "ping"})
+    {
+        ClearTrace();
+        EXPECT_EQ(manager.TypeGet(name, false), fallback) << name;
+        EXPECT_EQ(manager.FindType(name), nullptr) << name;
+        EXPECT_EQ(CountTrace(std::string("Effect '") + name + "' reaches itself"), 1u) << name;
+    }
+    // The inner half of the ring loaded without the slot that led back.
+    auto* pong = dynamic_cast<FXComboType*>(manager.FindType("pong"));
+    ASSERT_NE(pong, nullptr);
+    EXPECT_EQ(pong->GetSubType(0), nullptr);
+    EXPECT_FALSE(FXTypeLoopsBack(*pong));
+    // The same type twice is no loop.
+    auto* fine = dynamic_cast<FXComboType*>(manager.TypeGet("fine", false));
+    ASSERT_NE(fine, nullptr);
+    EXPECT_EQ(fine->GetSubType(0), manager.FindType("spark"));
+    EXPECT_EQ(fine->GetSubType(1), manager.FindType("spark"));
+    EXPECT_FALSE(IsFXHandleDead(manager.CreateObject("fine", nullptr, At(0.0f), false)));
 }
 
 TEST_F(FXManagerTest, StartupFailsCleanlyWithoutTheFallback)
