@@ -218,7 +218,7 @@ void ShaderDatabase::AssignLocked(const ShaderManifest& manifest, std::string_vi
         for (const ShaderManifest::Technique& technique : entry.techniques)
         {
             techniques.push_back({KeyOf(technique.name), technique.vertexFile,
-                                  technique.fragmentFile, technique.state});
+                                  technique.fragmentFile, technique.state, technique.defines});
         }
         VariableList variables;
         for (const ShaderManifest::Variable& variable : entry.variables)

@@ -42,8 +42,10 @@ struct TechniqueState
     enum class Blend : uint8_t
     {
         kOpaque,
-        kAlpha,     // source alpha, one minus source alpha
-        kAdditive,  // source alpha, one
+        kAlpha,          // source alpha, one minus source alpha
+        kAdditive,       // source alpha, one
+        kMultiply,       // destination colour, zero: the frame darkened by the source colour
+        kPremultiplied,  // one, one minus source alpha: a colour already times its alpha
     };
     bool depthTest = true;
     bool depthWrite = true;
@@ -166,6 +168,9 @@ public:
         std::string vertexFile;  // relative to the shader folder
         std::string fragmentFile;
         TechniqueState state;
+        // Names defined (as 1) after the #version line of both programs: one script drawn in
+        // several variants.
+        std::vector<std::string> defines{};
     };
 
     const std::string& GetName() const { return m_name; }

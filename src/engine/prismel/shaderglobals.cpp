@@ -31,6 +31,15 @@ constexpr SharedVariable kSharedVariables[] = {
     {"giantShadowMap", ShaderGlobals::kTypeTexture},
     {"giantShadowMapEnabled", ShaderGlobals::kTypeBool},
     {"giantShadowMapOffset", ShaderGlobals::kTypeVector2},
+    // The effects' include fxcommon.glsl: the batch renderer's lighting and texel values.
+    {"fxlight_sunDirection", ShaderGlobals::kTypeVector3},
+    {"fxlight_sunColour", ShaderGlobals::kTypeVector3},
+    {"fxlight_ambColour", ShaderGlobals::kTypeVector3},
+    {"fxlight_multiplier", ShaderGlobals::kTypeFloat},
+    {"fxlight_addition", ShaderGlobals::kTypeFloat},
+    {"fxdebug_opacity", ShaderGlobals::kTypeFloat},
+    {"halfTexelSize", ShaderGlobals::kTypeFloat},
+    {"oneMinusHalfTexelSize", ShaderGlobals::kTypeFloat},
 };
 
 // Floats a value of the type holds (0 for int, bool and texture).

@@ -206,11 +206,55 @@ bool ReadArray(Velloc& state, const char* field, const std::string& path, size_t
     return ok;
 }
 
+// The optional "defines": a string of identifiers separated by spaces.
+bool ReadDefines(Velloc& state, const std::string& path, std::vector<std::string>& out,
+                 Failure& failure)
+{
+    const int type = state.GetType("defines");
+    if (type == LUA_TNIL)
+    {
+        return true;
+    }
+    std::string text;
+    if (type != LUA_TSTRING || !state.GetString("defines", text))
+    {
+        failure = {path + ".defines", "is not a string"};
+        return false;
+    }
+    std::vector<std::string> names;
+    size_t at = 0;
+    while (at < text.size())
+    {
+        const size_t end = std::min(text.find(' ', at), text.size());
+        if (end > at)
+        {
+            const std::string name = text.substr(at, end - at);
+            if (!IsIdentifier(name) || name.size() > ShaderManifest::kMaxNameLength ||
+                std::find(names.begin(), names.end(), name) != names.end())
+            {
+                failure = {path + ".defines", "holds '" + name + "', not a new identifier"};
+                return false;
+            }
+            names.push_back(name);
+        }
+        at = end + 1;
+    }
+    if (names.size() > ShaderManifest::kMaxDefines)
+    {
+        failure = {path + ".defines",
+                   "names more than " + std::to_string(ShaderManifest::kMaxDefines)};
+        return false;
+    }
+    out = std::move(names);
+    return true;
+}
+
 bool ReadTechnique(Velloc& state, const std::string& path, ShaderManifest::Technique& out,
                    Failure& failure)
 {
     static constexpr const char* kCulls[] = {"none", "back", "front"};
-    static constexpr const char* kBlends[] = {"opaque", "alpha", "additive"};
+    static constexpr const char* kBlends[] = {"opaque", "alpha", "additive", "multiply",
+                                              "premultiplied"};
     FieldReader field(state, path, failure);
     int cull = 0;
     int blend = 0;
@@ -224,7 +268,8 @@ bool ReadTechnique(Velloc& state, const std::string& path, ShaderManifest::Techn
         !field.Boolean("depth_write", true, out.state.depthWrite) ||
         !field.Boolean("colour_write", true, out.state.colourWrite) ||
         !field.Word("cull", kCulls, 1, cull) || !field.Word("blend", kBlends, 0, blend) ||
-        !field.Integer("stencil", 0, 255, &kNoStencil, out.state.stencilEqual))
+        !field.Integer("stencil", 0, 255, &kNoStencil, out.state.stencilEqual) ||
+        !ReadDefines(state, path, out.defines, failure))
     {
         return false;
     }

@@ -27,6 +27,7 @@ struct ShaderManifest
     static constexpr size_t kMaxNameLength = 64;        // shader, script, technique, variable names
     static constexpr size_t kMaxFileLength = 128;       // program file names
     static constexpr int32_t kMaxVariableCount = 1024;  // elements of one variable
+    static constexpr size_t kMaxDefines = 8;            // of one technique
 
     struct Variable
     {
@@ -43,6 +44,7 @@ struct ShaderManifest
         std::string vertexFile;
         std::string fragmentFile;
         TechniqueState state;
+        std::vector<std::string> defines{};  // identifiers, at most kMaxDefines
     };
     struct Entry
     {

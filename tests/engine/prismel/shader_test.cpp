@@ -148,6 +148,14 @@ TEST_F(ShaderTest, ManifestReaderRefusesBadFilesNamingTheKey)
          "shaders[1].techniques[1].blend"},
         {"colour write not a boolean", OneShader(kGoodTechnique + ", colour_write = 'no'"),
          "shaders[1].techniques[1].colour_write"},
+        {"defines not a string", OneShader(kGoodTechnique + ", defines = { 'A' }"),
+         "shaders[1].techniques[1].defines"},
+        {"define not an identifier", OneShader(kGoodTechnique + ", defines = 'A 1B'"),
+         "shaders[1].techniques[1].defines"},
+        {"define twice", OneShader(kGoodTechnique + ", defines = 'A B A'"),
+         "shaders[1].techniques[1].defines"},
+        {"too many defines", OneShader(kGoodTechnique + ", defines = 'A B C D E F G H I'"),
+         "shaders[1].techniques[1].defines"},
         {"default of a texture", OneShader(kGoodTechnique, "{ name = 'v', type = 9, default = 1 }"),
          "shaders[1].variables[1].default"},
         {"default of three numbers for a vec4",
@@ -226,6 +234,18 @@ TEST_F(ShaderTest, ManifestReaderRefusesBadFilesNamingTheKey)
         ShaderManifest::Parse(OneShader(kGoodTechnique, "{ name = 'm', type = 8, count = 256 }"),
                               "=test", out, key, error))
         << key << ": " << error;
+    // Defines split at spaces; the two blends of the effects.
+    ASSERT_TRUE(ShaderManifest::Parse(
+        OneShader(kGoodTechnique + ", defines = ' FX_LIT  FX_UWRAP', blend = 'premultiplied'"),
+        "=test", out, key, error))
+        << key << ": " << error;
+    const ShaderManifest::Technique& technique = out.shaders[0].techniques[0];
+    EXPECT_EQ(technique.defines, (std::vector<std::string>{"FX_LIT", "FX_UWRAP"}));
+    EXPECT_EQ(technique.state.blend, TechniqueState::Blend::kPremultiplied);
+    ASSERT_TRUE(ShaderManifest::Parse(OneShader(kGoodTechnique + ", blend = 'multiply'"), "=test",
+                                      out, key, error));
+    EXPECT_EQ(out.shaders[0].techniques[0].state.blend, TechniqueState::Blend::kMultiply);
+    EXPECT_TRUE(out.shaders[0].techniques[0].defines.empty());
 }
 
 // Defaults given in the manifest are what set-up buffers hold: every element of an array, each

@@ -47,6 +47,50 @@ local ground_blend = {
     },
 }
 
+-- The effect shaders of the batch renderer: one script (fxshader.vert, fxshader.frag) in
+-- technique variants, each a set of its defines (fxcommon.glsl). A technique is named
+-- "default" followed by "_lit", "_nodepth", "_uwrap" and the quality word ("_low", "_med",
+-- "_high", "_ultra") of the variant bits it has, in that order; "nodepth" draws without the
+-- depth test. All draw both faces without writing depth; "debug" draws flat at the debug
+-- opacity. `blend` is the shader's blend; `defines` names the shader's own defines.
+local function effect_techniques(blend, defines)
+    local techniques = {}
+    local function add(name, extra, depth_test)
+        local all = defines
+        if extra ~= "" then
+            all = (all ~= "" and (all .. " ") or "") .. extra
+        end
+        techniques[#techniques + 1] = {
+            name = name, vertex = "fxshader.vert", fragment = "fxshader.frag",
+            depth_test = depth_test, depth_write = false, cull = "none", blend = blend,
+            defines = all ~= "" and all or nil,
+        }
+    end
+    local qualities = { "", "_low", "_med", "_high", "_ultra" }
+    for _, quality in ipairs(qualities) do
+        add("default" .. quality, "", true)
+        add("default_lit" .. quality, "FX_LIT", true)
+        add("default_nodepth" .. quality, "", false)
+        add("default_lit_nodepth" .. quality, "FX_LIT", false)
+    end
+    add("default_uwrap", "FX_UWRAP", true)
+    add("default_lit_uwrap", "FX_LIT FX_UWRAP", true)
+    add("default_nodepth_uwrap", "FX_UWRAP", false)
+    add("default_lit_nodepth_uwrap", "FX_LIT FX_UWRAP", false)
+    add("debug", "FX_DEBUG", false)
+    return techniques
+end
+local effect_variables = {
+    { name = "tex0", type = 9, mode = 1 },
+}
+local function effect_shader(name, blend, defines)
+    return {
+        name = name,
+        techniques = effect_techniques(blend, defines or ""),
+        variables = effect_variables,
+    }
+end
+
 shaders = {
     {
         -- Untextured geometry: position and vertex colour.
@@ -470,4 +514,13 @@ shaders = {
             { name = "tex2", type = 9, mode = 1 },
         },
     },
+    -- Effects: the packed shaders drawn together through the texture pack's page, and each
+    -- blend's own shader.
+    effect_shader("fxshader_batched", "premultiplied", "FX_BATCHED"),
+    effect_shader("fxshader_none", "opaque"),
+    effect_shader("fxshader_alpha", "alpha"),
+    effect_shader("fxshader_alpha_nofilter", "alpha"),
+    effect_shader("fxshader_additive", "additive"),
+    effect_shader("fxshader_additive_nofilter", "additive"),
+    effect_shader("fxshader_multiply", "multiply", "FX_MULTIPLY"),
 }

@@ -203,8 +203,8 @@ GLenum GLTypeOfCode(int32_t typeCode)
     }
 }
 
-bool CompileStage(GLenum stage, const std::string& folder, const std::string& file, GLuint& out,
-                  std::string& error)
+bool CompileStage(GLenum stage, const std::string& folder, const std::string& file,
+                  const std::vector<std::string>& defines, GLuint& out, std::string& error)
 {
     const std::string path = folder + "/" + file;
     std::string raw;
@@ -221,6 +221,23 @@ bool CompileStage(GLenum stage, const std::string& folder, const std::string& fi
     {
         error = path + ": " + error;
         return false;
+    }
+    // The technique's defines follow the #version line (which must stay first).
+    if (!defines.empty())
+    {
+        std::string lines;
+        for (const std::string& name : defines) lines += "#define " + name + " 1\n";
+        size_t insertAt = 0;
+        if (source.rfind("#version", 0) == 0)
+        {
+            const size_t newline = source.find('\n');
+            if (newline == std::string::npos)
+            {
+                lines.insert(0, "\n");
+            }
+            insertAt = newline == std::string::npos ? source.size() : newline + 1;
+        }
+        source.insert(insertAt, lines);
     }
     const GLuint shader = glCreateShader(stage);
     const char* text = source.c_str();
@@ -402,8 +419,10 @@ void MakeProgram(const Shader& shader, const Shader::Technique& technique, Progr
     }
     GLuint vertex = 0;
     GLuint fragment = 0;
-    if (!CompileStage(GL_VERTEX_SHADER, folder, technique.vertexFile, vertex, error) ||
-        !CompileStage(GL_FRAGMENT_SHADER, folder, technique.fragmentFile, fragment, error))
+    if (!CompileStage(GL_VERTEX_SHADER, folder, technique.vertexFile, technique.defines, vertex,
+                      error) ||
+        !CompileStage(GL_FRAGMENT_SHADER, folder, technique.fragmentFile, technique.defines,
+                      fragment, error))
     {
         glDeleteShader(vertex);
         return;
@@ -507,6 +526,14 @@ void SetState(const TechniqueState& state)
         case TechniqueState::Blend::kAdditive:
             glEnable(GL_BLEND);
             glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+            break;
+        case TechniqueState::Blend::kMultiply:
+            glEnable(GL_BLEND);
+            glBlendFunc(GL_DST_COLOR, GL_ZERO);
+            break;
+        case TechniqueState::Blend::kPremultiplied:
+            glEnable(GL_BLEND);
+            glBlendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
             break;
     }
 }
