@@ -120,6 +120,10 @@ public:
     // Passed on to every running instance's bindings (recorded in deferred mode).
     virtual void SetByteOption(uint8_t option);
     virtual bool IsVisible() const { return true; }
+    // False while the context's commands must start nothing new (the base is always active).
+    virtual bool IsActive() const { return true; }
+    // The size of the visual thing against its blueprint (1 in the base).
+    virtual float GetScale() const { return 1.0f; }
     virtual const char* GetName() const = 0;
     virtual int32_t FindMarker(const char* name) const = 0;
     // Marker -1 is the context's own transform.

@@ -14,6 +14,7 @@
 #include "engine/util/resource/warehouse.h"
 #include "shared/fx/bytestream.h"
 #include "shared/fx/fxbatchrenderer.h"
+#include "shared/fx/fxcommandfunction.h"
 #include "shared/fx/fxobjectmanager.h"
 #include "shared/fx/fxplanarsurface.h"
 #include "shared/fx/fxproperties.h"
@@ -177,6 +178,8 @@ bool FXManager::Startup(const char* root, bool typesDisabled, bool createLog,
         Shutdown();
         return false;
     }
+    // Without a command blueprint database yet, its maker registers them later.
+    RegisterFXCommandFunctions();
     return true;
 }
 
@@ -191,6 +194,8 @@ void FXManager::Shutdown()
         g_batchRenderer.reset();
     }
     const bool started = g_manager != nullptr;
+    if (started)
+        UnregisterFXCommandFunctions();
     g_manager.reset();
     g_root.clear();
     if (started)

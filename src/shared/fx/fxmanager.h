@@ -111,11 +111,12 @@ public:
     // True and nothing done when the manager exists. Otherwise builds the manager, the batch
     // renderer and the texture pack; false (after undoing it all, with the trace "FX Manager --
     // unable to load 'BADFX' - aborting!") when types are enabled and "badfx_empty" does not
-    // load. objectManager (owned from then on) may be null: the default one is made.
+    // load. objectManager (owned from then on) may be null: the default one is made. The effect
+    // commands are registered when a command blueprint database exists.
     static bool Startup(const char* root, bool typesDisabled, bool createLog,
                         FXObjectManagerInterface* objectManager);
-    // The start-up step's unload: the settings callback, the batch renderer, the manager and
-    // the effects root, in this order.
+    // The start-up step's unload: the effect commands, the settings callback, the batch
+    // renderer, the manager and the effects root, in this order.
     static void Shutdown();
     static FXManager* Instance();
     // The effects root ("" when shut down).

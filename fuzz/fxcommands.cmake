@@ -1,0 +1,2 @@
+afl2_fuzz(fuzz_fxcommands SOURCES fuzz_fxcommands.cpp
+  DEPS shared_fx shared_dataconditionaction engine_filesystem engine_platform)
