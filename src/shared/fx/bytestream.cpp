@@ -333,6 +333,10 @@ void ReadSlot(ByteStreamAdapterExt& adapter, uint32_t version, bool reference,
     if (target == nullptr)
     {
         FXBase* created = CreateForKey(key);
+        // A referenced object written in full belongs to the object that holds it, and is
+        // written in full again.
+        if (reference)
+            created->SetOwner(1);
         set(created);
         target = get();
         if (target == nullptr)

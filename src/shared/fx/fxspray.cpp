@@ -38,13 +38,13 @@ struct SprayMeta
                                   "Scale the speed of particles by the fx_scale parameter"};
     FXFloatMetaProperty rate{"Emitter_Rate", "Number of particles emitted in a second", 0.0f,
                              10000.0f};
-    FXFloatMetaProperty rateLodShare{
-        "Emitter_Rate_LOD%", "Percentage of the rate that we can reduce emission to.", 0.0f,
-        100.0f};
+    FXFloatMetaProperty rateLodShare{"Emitter_Rate_LOD%",
+                                     "Percentage of the rate that we can reduce emission to.", 0.0f,
+                                     100.0f};
     FXFloatMetaProperty deviation{"Emitter_Deviation", "Cone of emission, in degrees", 0.0f,
                                   360.0f};
-    FXFloatMetaProperty innerDeviation{"Emitter_InnerDeviation",
-                                       "Inner cutoff of cone of emission, in degrees", 0.0f, 360.0f};
+    FXFloatMetaProperty innerDeviation{
+        "Emitter_InnerDeviation", "Inner cutoff of cone of emission, in degrees", 0.0f, 360.0f};
     FXVectorMetaProperty volume{"Emitter_Volume", "", 0.0f, 100.0f};
     FXFloatMetaProperty inheritVelocity{
         "Emitter_InheritVelocity", "Percentage of parents velocity that is inherited by particles.",
@@ -52,11 +52,11 @@ struct SprayMeta
     FXVectorMetaProperty rotation{"Emitter_Rotation", "Rotation at time t, in radians", -25.0f,
                                   25.0f};
     FXVectorMetaProperty offset{"Emitter_Offset", "", -20.0f, 20.0f};
-    FXEnumMetaProperty direction{"Emitter_Direction",
-                                 "",
-                                 {"Normal", "World Up", "World Down", "Local Positive X",
-                                  "Local Negative X", "Local Positive Y", "Local Negative Y",
-                                  "Local Positive Z", "Local Negative Z"}};
+    FXEnumMetaProperty direction{
+        "Emitter_Direction",
+        "",
+        {"Normal", "World Up", "World Down", "Local Positive X", "Local Negative X",
+         "Local Positive Y", "Local Negative Y", "Local Positive Z", "Local Negative Z"}};
     FXEnumMetaProperty shape{"Emitter_Shape",
                              "Shape of the emitter volume",
                              {"Box", "Ellipsoid", "Cylinder", "Box Surface", "Ellipsoid Surface",
@@ -144,8 +144,7 @@ void SampleDirection(const FXSprayType& type, const FXObject& emitter, const Mat
 {
     sample.direction = RandomConeDirection(base, sample.inner * kDegreesToRadians,
                                            sample.outer * kDegreesToRadians);
-    sample.velocity =
-        sample.direction * sample.speed + emitter.m_velocity * type.m_inheritVelocity;
+    sample.velocity = sample.direction * sample.speed + emitter.m_velocity * type.m_inheritVelocity;
 }
 }  // namespace
 
@@ -246,8 +245,8 @@ const Reflect::FieldListTable& FXSprayType::FieldLists()
         Reflect::FieldListTable made;
         const FXSprayType prototype;
         auto& list = made.CreateFieldList(4);
-        list.Add(std::make_unique<Reflect::DataAccessFactoryReg<FXBase>>(kClassName,
-                                                                         &g_sprayFactory));
+        list.Add(
+            std::make_unique<Reflect::DataAccessFactoryReg<FXBase>>(kClassName, &g_sprayFactory));
         list.AddBasic("Emitter_Duration", prototype, &FXSprayType::m_duration);
         list.AddBasic("Emitter_Loop", prototype, &FXSprayType::m_loop);
         list.AddBasic("Emitter_InheritVelocity", prototype, &FXSprayType::m_inheritVelocity);
@@ -262,8 +261,7 @@ const Reflect::FieldListTable& FXSprayType::FieldLists()
         AddCurve<TimeVaryingFloat, &FXSprayType::m_rate>(list, "Emitter_Rate");
         AddCurve<TimeVaryingFloat, &FXSprayType::m_rateLodShare>(list, "Emitter_Rate_LOD%");
         AddCurve<TimeVaryingFloat, &FXSprayType::m_deviation>(list, "Emitter_Deviation");
-        AddCurve<TimeVaryingFloat, &FXSprayType::m_innerDeviation>(list,
-                                                                   "Emitter_InnerDeviation");
+        AddCurve<TimeVaryingFloat, &FXSprayType::m_innerDeviation>(list, "Emitter_InnerDeviation");
         AddCurve<TimeVaryingVector, &FXSprayType::m_volume>(list, "Emitter_Volume");
         AddCurve<TimeVaryingVector, &FXSprayType::m_offset>(list, "Emitter_Offset");
         AddCurve<TimeVaryingFloat, &FXSprayType::m_speed>(list, "Particle_Speed");
@@ -378,15 +376,14 @@ void FXSprayType::BuildProperties()
                                                                      &m_innerDeviation));
     AddProperty(std::make_unique<FXMappedProperty<TimeVaryingVector>>(&meta.volume, &m_volume));
     AddProperty(std::make_unique<FXMappedProperty<TimeVaryingVector>>(&meta.offset, &m_offset));
-    AddProperty(
-        std::make_unique<FXMappedProperty<TimeVaryingVector>>(&meta.rotation, &m_rotation));
+    AddProperty(std::make_unique<FXMappedProperty<TimeVaryingVector>>(&meta.rotation, &m_rotation));
     AddProperty(std::make_unique<FXMappedProperty<TimeVaryingFloat>>(&meta.speed, &m_speed));
     AddProperty(std::make_unique<FXMappedProperty<TimeVaryingFloat>>(&meta.particleScale,
                                                                      &m_particleScale));
     AddProperty(std::make_unique<FXMappedProperty<TimeVaryingFloat>>(&meta.particleLength,
                                                                      &m_particleLength));
-    AddProperty(std::make_unique<FXTypeProperty<FXPtr<FXType>>>(&meta.particleType, this,
-                                                                 &m_particleType));
+    AddProperty(
+        std::make_unique<FXTypeProperty<FXPtr<FXType>>>(&meta.particleType, this, &m_particleType));
     AddProperty(std::make_unique<FXEnvironmentProperty<FXPtr<FXEnvironment>>>(
         &meta.environment, this, &m_environment));
     AddProperty(
@@ -583,7 +580,8 @@ void FXSprayObj::Emit(float t0, float t1)
             m_previousEmission = frame.Row(3);
         return;
     }
-    const Math::Vector3f step = (frame.Row(3) - m_previousEmission) * (1.0f / static_cast<float>(n));
+    const Math::Vector3f step =
+        (frame.Row(3) - m_previousEmission) * (1.0f / static_cast<float>(n));
     Math::Matrix43f spawn = frame;
     spawn.SetRow(3, m_previousEmission);
     const Math::Vector3f base = SprayBaseDirection(type.m_direction, spawn);
@@ -591,8 +589,8 @@ void FXSprayObj::Emit(float t0, float t1)
     m_emittedCount = m_emittedCount > kMaxCount - n ? kMaxCount : m_emittedCount + n;
 
     const FXManager* manager = FXManager::Instance();
-    const bool perParticle = (manager != nullptr ? manager->GetFidelity()
-                                                 : FXManager::kMaxFidelity) >= 2;
+    const bool perParticle =
+        (manager != nullptr ? manager->GetFidelity() : FXManager::kMaxFidelity) >= 2;
     Sample sample;
     if (!perParticle)
     {

@@ -82,12 +82,12 @@ public:
     FXType* GetSubType(int32_t) const override { return m_particleType.Get(); }
 
     // Members (property keys in the comments).
-    float m_duration = 5.0f;         // "Emitter_Duration", seconds of one cycle
-    float m_inheritVelocity = 0.0f;  // "Emitter_InheritVelocity"
-    bool m_loop = false;             // "Emitter_Loop"
-    bool m_randomStartTime = false;  // "Emitter_RandomStartTime" (looping only)
-    bool m_scaleSpeed = false;       // "Emitter_ScaleSpeed"
-    bool m_invertDrawOrder = false;  // "Invert_Draw_Order"
+    float m_duration = 5.0f;              // "Emitter_Duration", seconds of one cycle
+    float m_inheritVelocity = 0.0f;       // "Emitter_InheritVelocity"
+    bool m_loop = false;                  // "Emitter_Loop"
+    bool m_randomStartTime = false;       // "Emitter_RandomStartTime" (looping only)
+    bool m_scaleSpeed = false;            // "Emitter_ScaleSpeed"
+    bool m_invertDrawOrder = false;       // "Invert_Draw_Order"
     char m_direction = kDirectionNormal;  // "Emitter_Direction"
     char m_shape = 0;                     // "Emitter_Shape" (FXEmitterShape)
     bool m_emitFromPoint = true;          // "Emit_From_Point"

@@ -25,6 +25,7 @@
 #include "shared/fx/fxreflect.h"
 #include "shared/fx/fxresource.h"
 #include "shared/fx/fxspawnlog.h"
+#include "shared/fx/fxspray.h"
 #include "shared/fx/fxtestobject.h"
 #include "shared/fx/fxtype.h"
 
@@ -330,6 +331,44 @@ TEST_F(FXManagerTest, ATypeReachingItselfThroughItsSlotsIsRefused)
     EXPECT_EQ(fine->GetSubType(0), manager.FindType("spark"));
     EXPECT_EQ(fine->GetSubType(1), manager.FindType("spark"));
     EXPECT_FALSE(IsFXHandleDead(manager.CreateObject("fine", nullptr, At(0.0f), false)));
+}
+
+TEST_F(FXManagerTest, ASprayReachingItselfThroughItsParticleIsRefused)
+{
+    const auto writeSpray = [this](const std::string& name, const std::string& particle)
+    {
+        FXTypeMemory pool;
+        FXPtr<FXSprayType> spray =
+            FXType::Create<FXSprayType>(pool, Dictionary::Instance().GetKey(name));
+        auto* named = FXType::Create<TestEffectType>(pool);
+        named->SetName(Dictionary::Instance().GetKey(particle));
+        spray->m_particleType = named;
+        spray->PostLoad();
+        fs::RamStream stream;
+        ASSERT_TRUE(stream.Open(256));
+        std::string error;
+        ASSERT_TRUE(fx::WriteBinaryEffect(stream, spray.Get(), &error)) << error;
+        std::ofstream(m_folder / (name + ".bfx"), std::ios::binary)
+            .write(reinterpret_cast<const char*>(stream.GetBuffer()),
+                   static_cast<std::streamsize>(stream.GetBufferLength()));
+    };
+    WriteEffect("spark");
+    writeSpray("fountain", "fountain");
+    writeSpray("drip", "splash");
+    WriteCombo("splash", {"drip"});
+    writeSpray("jet", "spark");
+    FXManager& manager = Start();
+    FXBase* fallback = manager.FindType("badfx_empty");
+    for (const char* name : {"fountain", "drip"})
+    {
+        ClearTrace();
+        EXPECT_EQ(manager.TypeGet(name, false), fallback) << name;
+        EXPECT_EQ(CountTrace(std::string("Effect '") + name + "' reaches itself"), 1u) << name;
+    }
+    auto* jet = dynamic_cast<FXSprayType*>(manager.TypeGet("jet", false));
+    ASSERT_NE(jet, nullptr);
+    EXPECT_EQ(jet->m_particleType.Get(), manager.FindType("spark"));
+    EXPECT_FALSE(IsFXHandleDead(manager.CreateObject("jet", nullptr, At(0.0f), false)));
 }
 
 TEST_F(FXManagerTest, StartupFailsCleanlyWithoutTheFallback)

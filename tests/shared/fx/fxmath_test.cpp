@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <utility>
 
 #include "engine/math/scalar.h"
 #include "shared/fx/fxrandom.h"
@@ -153,6 +154,24 @@ TEST(FXMath, EmitterSurfacesAndPerimetersAreScaledAndPlaced)
         SCOPED_TRACE(c.shape);
         ExpectNear(RandomEmitterPoint(transform, c.direction, c.shape, extents), c.point, 1e-5f);
     }
+}
+
+// The direction is a world one: in a turned frame the surface point still lies along it.
+TEST(FXMath, EmitterPointsOfATurnedFrameFollowTheWorldDirection)
+{
+    Math::Matrix43f frame;  // a quarter turn about Y
+    frame.SetRow(0, {0.0f, 0.0f, -1.0f});
+    frame.SetRow(2, {1.0f, 0.0f, 0.0f});
+    frame.SetRow(3, {5.0f, 0.0f, 0.0f});
+    const Vector3f extents{1.0f, 1.0f, 2.0f};
+    const std::pair<Vector3f, Vector3f> cases[] = {
+        {{1.0f, 0.0f, 0.0f}, {7.0f, 0.0f, 0.0f}},  // along the frame's Z: its half size 2
+        {{0.0f, 0.0f, 1.0f}, {5.0f, 0.0f, 1.0f}},  // against the frame's X
+        {{0.0f, -1.0f, 0.0f}, {5.0f, -1.0f, 0.0f}},
+    };
+    for (const auto& [direction, point] : cases)
+        ExpectNear(RandomEmitterPoint(frame, direction, kFXEmitterEllipsoidSurface, extents),
+                   point);
 }
 
 TEST(FXMath, EmitterVolumesScaleTheSurfaceByADrawAndUnknownShapesFillTheCube)

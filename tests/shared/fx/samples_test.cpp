@@ -12,6 +12,7 @@
 #include "shared/fx/fxcombo.h"
 #include "shared/fx/fxenvironment.h"
 #include "shared/fx/fxring.h"
+#include "shared/fx/fxspray.h"
 #include "shared/fx/fxstreamer.h"
 
 namespace
@@ -163,6 +164,39 @@ TEST(SampleEffects, TheStreamerAndTheRingCarryTheirSettings)
     EXPECT_STREQ(ring->GetShader()->GetName(), "fxshader_alpha");
 }
 
+// The muzzle spray reads back as a cone of its spark rings, and one cycle played emits the
+// integral of its rate (75 particles a second for 0.3 s).
+TEST(SampleEffects, TheMuzzleSprayIsAConeOfRings)
+{
+    fxmake::EffectWorkshop workshop;
+    const stdfs::path file = kSamples / "muzzle_spray.bfx";
+    ASSERT_FALSE(workshop.Check(file).refused);
+    const std::vector<uint8_t> bytes = ReadBytes(file);
+    fs::RamStream stream;
+    ASSERT_TRUE(stream.Attach(bytes.data(), bytes.size()));
+    const FXPtr<FXBase> read(fx::ReadBinaryEffect(stream, "muzzle_spray"));
+    auto* spray = dynamic_cast<FXSprayType*>(read.Get());
+    ASSERT_NE(spray, nullptr);
+    auto* spark = dynamic_cast<FXRingType*>(spray->m_particleType.Get());
+    ASSERT_NE(spark, nullptr);
+    EXPECT_STREQ(spark->GetName(), "muzzle_spark");
+    EXPECT_FLOAT_EQ(spray->m_deviation.Evaluate(0.5f), 25.0f);
+    ASSERT_TRUE(spray->m_environment);
+    EXPECT_STREQ(spray->m_environment->GetName(), "default");
+
+    FXMemory pool(256);
+    FXMemory::Publish(&pool);
+    auto* object = static_cast<FXSprayObj*>(spray->CreateObject(nullptr, kFXLodHigh));
+    ASSERT_NE(object, nullptr);
+    object->Reset();
+    for (int frame = 0; frame < 10 && !object->m_finished; ++frame)
+        object->Update(1.0f / 30.0f, frame > 0);
+    EXPECT_TRUE(object->m_finished);
+    EXPECT_NEAR(object->GetEmittedCount(), 22, 1);
+    delete object;
+    FXMemory::Publish(nullptr);
+}
+
 TEST(SampleEffects, BadSourcesAreClearErrors)
 {
     struct Case
@@ -179,6 +213,9 @@ TEST(SampleEffects, BadSourcesAreClearErrors)
          "value = 'nowhere' } }",
          "nowhere"},
         {"effect = { class = 'FXComboType', { name = 'Fx1', type = 'VARTYPE_STRING', "
+         "value = 'bad' } }",
+         "refers to itself"},
+        {"effect = { class = 'FXSprayType', { name = 'Particle_Fx', type = 'VARTYPE_STRING', "
          "value = 'bad' } }",
          "refers to itself"},
     };
