@@ -142,6 +142,8 @@ bool EffectPlayer::Create(const std::string& effect, const Math::Vector3f& at, s
         error = "no object is made of the effect '" + effect + "'";
         return false;
     }
+    // Placed: now it starts (its emitters begin where it stands).
+    InitFXObject(m_handle);
     return true;
 }
 
