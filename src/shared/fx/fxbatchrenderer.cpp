@@ -337,6 +337,8 @@ void FXBatchRenderer::Flush()
     if (m_indexCount == 0)
     {
         m_vertexCount = 0;
+        if (m_shader)
+            Lock();
         return;
     }
     ++m_batches;
@@ -381,6 +383,9 @@ void FXBatchRenderer::Flush()
     }
     m_vertexCount = 0;
     m_indexCount = 0;
+    // While a shader is set the batch goes on with it.
+    if (m_shader)
+        Lock();
 }
 
 // Geometry

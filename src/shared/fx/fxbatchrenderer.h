@@ -134,7 +134,8 @@ public:
     // unlocked and the view read again.
     void End();
     int32_t GetEndCount() const { return m_ends; }
-    // Draws what the batch holds (nothing and no batch counted without indices).
+    // Draws what the batch holds (nothing and no batch counted without indices); with a
+    // shader set the staging sets are locked again for the geometry that follows.
     void Flush();
 
     // Geometry (only while the staging sets are locked, that is with a shader set)

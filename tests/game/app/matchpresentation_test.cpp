@@ -24,6 +24,7 @@
 #include "game/game/src/gameobj/gameobj.h"
 #include "game/gameengine/ui/cameragameplay.h"
 #include "game/gameengine/ui/camerahittesting.h"
+#include "game/gameengine/ui/fxterrainsurface.h"
 #include "game/gameengine/ui/inputhandlerstack.h"
 #include "game/gamemod/mod/teamcolourmanager.h"
 #include "game/gamemod/simulation/animator/modactor.h"
@@ -33,6 +34,8 @@
 #include "game/simvis/animatorvisual.h"
 #include "game/simvis/animatorvisualfactory.h"
 #include "game/viz/vizmanager.h"
+#include "shared/fx/fxmanager.h"
+#include "shared/fx/fxplanarsurface.h"
 #include "shared/renderanim/cameramanager.h"
 #include "support/tempfolder.h"
 
@@ -48,6 +51,8 @@ struct Played
     Math::Vector3f cameraTarget;
     bool hitTestingWhileShown = false;
     bool hitTestingAfter = true;
+    bool effectsCollideWithTheGround = false;  // the terrain surface while shown
+    bool effectsOnThePlaneAfter = false;
     size_t visualsShown = 0;  // the visual manager's objects at the end of the match
     uint32_t walkerVisualID = 0;
     uint32_t walkerID = 0;
@@ -202,6 +207,8 @@ protected:
             run.counts = presentation->GetCounts();
             run.described = presentation->Describe();
             run.hitTestingWhileShown = session.GetCameraHitTesting() != nullptr;
+            run.effectsCollideWithTheGround =
+                dynamic_cast<const FXTerrainSurface*>(FXManager::GetCollisionSurface()) != nullptr;
             run.visualsShown = Viz::Manager::Instance()->GetObjectCount();
             if (const AnimatorDispatchExecutor* executor = session.GetVisualExecutor())
             {
@@ -220,6 +227,8 @@ protected:
         run.walkerID = walker->GetID();
         presentation.reset();
         run.hitTestingAfter = session.GetCameraHitTesting() != nullptr;
+        run.effectsOnThePlaneAfter =
+            FXManager::GetCollisionSurface() == &FXPlanarSurface::Default();
         session.ShutdownGameObj();
         if (Viz::Manager* visuals = Viz::Manager::Instance())
         {
@@ -267,6 +276,10 @@ TEST_F(MatchPresentationTest, FollowsTheSquadAndLeavesTheChecksumsAlone)
     // so the walker stands under the screen centre, on the terrain, in view.
     EXPECT_TRUE(presented.hitTestingWhileShown);
     EXPECT_FALSE(presented.hitTestingAfter);
+    // Effects collide with the mirrored ground while the presentation runs, then with the
+    // plane again.
+    EXPECT_TRUE(presented.effectsCollideWithTheGround);
+    EXPECT_TRUE(presented.effectsOnThePlaneAfter);
     // The walker's one visual came through the records, named by its entity id; it goes
     // with the world.
     EXPECT_EQ(presented.visualsShown, 1u);

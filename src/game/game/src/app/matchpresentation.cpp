@@ -32,6 +32,7 @@
 #include "game/gameengine/ui/camerahittesting.h"
 #include "game/gameengine/ui/camerakeycontrols.h"
 #include "game/gameengine/ui/camshakecommandfunction.h"
+#include "game/gameengine/ui/fxterrainsurface.h"
 #include "game/gamemod/mod/modgameinterface.h"
 #include "game/gamemod/mod/modsetup.h"
 #include "game/gamemod/mod/modterraindeformation.h"
@@ -295,6 +296,10 @@ MatchPresentation::MatchPresentation(GameObj& session)
 
 MatchPresentation::~MatchPresentation()
 {
+    if (m_effectSurface != nullptr && FXManager::GetCollisionSurface() == m_effectSurface.get())
+    {
+        FXManager::SetCollisionSurface(nullptr);
+    }
     // The game view reads the ground and the visual manager: it goes before both. When the
     // world has let its terrain go already, the views must not reach it (nor the reflection
     // manager that went with it) as they close.
@@ -479,6 +484,9 @@ void MatchPresentation::StartGround(World& world)
         return;
     }
     m_ground = std::make_shared<Dirt::HeightMirror>(*terrain);
+    m_effectSurface = std::make_unique<FXTerrainSurface>();
+    m_effectSurface->Set(m_ground.get());
+    FXManager::SetCollisionSurface(m_effectSurface.get());
     Dirt::TT::RenderCompositeStrips::SetGameTypeSource(&CurrentGameType);
     if (pm::Device* device = pm::Device::Instance())
     {

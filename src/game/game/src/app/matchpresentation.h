@@ -43,6 +43,7 @@ class Terrain;
 class TerrainRenderState;
 }  // namespace Dirt
 class CameraGameplay;
+class FXTerrainSurface;
 class TerrainSplatLayer;
 class CameraKeyControls;
 class GameObj;
@@ -225,6 +226,9 @@ private:
     Dirt::TerrainRenderState* m_drawing = nullptr;
     // The deformation's splats on the drawn ground, while it is drawn.
     std::unique_ptr<TerrainSplatLayer> m_splatLayer;
+    // The effects' collision surface over the mirror, installed with the effect manager while
+    // the presentation runs (the effects fall back to their plane when it goes).
+    std::unique_ptr<FXTerrainSurface> m_effectSurface;
     bool m_ownsVisualManager = false;  // made here, as no visual layer runs
     InputHandlerStack::Registration m_keyRegistration;
     std::map<uint32_t, Chapter> m_chapters;        // player id -> its scheme
