@@ -588,8 +588,8 @@ bool FXRingObj::BuildQuad(const Math::Vector3f& camera, const Math::Matrix43f& c
     quad.size = a;
     quad.corners = {centre - x - z, centre - x + z, centre + x - z, centre + x + z};
     for (size_t i = 0; i < quad.corners.size(); ++i)
-        quad.normals[i] = quad.lit ? Math::NormalizedFast(quad.corners[i] - centre)
-                                   : Math::Vector3f{0.0f, 0.0f, 0.0f};
+        quad.normals[i] =
+            quad.lit ? FastNormalize(quad.corners[i] - centre) : Math::Vector3f{0.0f, 0.0f, 0.0f};
     return true;
 }
 

@@ -111,7 +111,7 @@ uint32_t MultiplyColours(uint32_t a, uint32_t b)
 
 Math::Vector3f ToCamera(const Math::Vector3f& camera, const Math::Vector3f& point)
 {
-    return Math::NormalizedFast(camera - point);
+    return FastNormalize(camera - point);
 }
 
 float Clamp01(float value)
@@ -509,8 +509,8 @@ void FXStreamerObj::BuildRibbon(const Math::Vector3f& camera, std::vector<FXRibb
                 continue;
             row.side = horizontal ? segment.sideAxis
                                   : Math::Cross(ToCamera(camera, segment.position),
-                                                Math::NormalizedFast(toOlder));
-            row.side = Math::NormalizedFast(row.side);
+                                                FastNormalize(toOlder));
+            row.side = FastNormalize(row.side);
         }
         else
         {

@@ -16,6 +16,8 @@
 #include "engine/debug/tracehandlers.h"
 #include "engine/filesystem/filepath.h"
 #include "engine/filesystem/ramstream.h"
+#include "engine/math/basis.h"
+#include "engine/math/camera.h"
 #include "engine/platform/options.h"
 #include "engine/util/systemconfig.h"
 #include "shared/fx/bytestream.h"
@@ -399,6 +401,45 @@ TEST_F(FXManagerTest, TheShippedEffectsFolderStartsTheManager)
     ASSERT_NE(fallback, nullptr);
     EXPECT_EQ(fallback->GetTypeId(), kFXCategoryType);
     EXPECT_FALSE(IsFXHandleDead(manager.CreateObject("badfx_empty", nullptr, At(0.0f), false)));
+    FXManager::Shutdown();
+    fs::FilePath::RemoveAlias("fxdata");
+}
+
+// The sample streamer and ring play from our effects folder: made by name, stepped and drawn by
+// the default object manager into the batch renderer, the streamer trailing its moving emitter.
+TEST_F(FXManagerTest, TheSampleStreamerAndRingPlayAndDraw)
+{
+    const char* source = std::getenv("AFL2_SOURCE_DIR");
+    ASSERT_NE(source, nullptr);
+    ASSERT_TRUE(fs::FilePath::AddAlias("fxdata", "test",
+                                       std::string(source) + "/data/GameAssets/Data/art/fx", 0));
+    ASSERT_TRUE(FXManager::Startup("fxdata:", false, false, nullptr));
+    FXManager& manager = *FXManager::Instance();
+    FXBatchRenderer* renderer = FXBatchRenderer::Instance();
+    ASSERT_NE(renderer, nullptr);
+    const FXHandle ring = manager.CreateObject("dust_ring", nullptr, At(0.0f), false);
+    const FXHandle smoke = manager.CreateObject("smoke_streamer", nullptr, At(0.0f), false);
+    ASSERT_FALSE(IsFXHandleDead(ring));
+    ASSERT_FALSE(IsFXHandleDead(smoke));
+    InitFXObject(ring);
+    InitFXObject(smoke);
+    Math::Camera camera;
+    camera.SetTransform(Math::Matrix4LookAt({0, 0, 0}, {0, 8, 12}, {0, 1, 0}));
+    camera.UpdateFromTransform();
+    int32_t mostDrawn = 0;
+    int32_t triangles = 0;
+    for (int frame = 0; frame < 10; ++frame)
+    {
+        SetFXObjectTransform(smoke, 1.0f, At(0.5f * static_cast<float>(frame)), 1.0f);
+        manager.BeginFrame();
+        manager.GetObjectManager()->Update(0.1f);
+        manager.GetObjectManager()->Render(camera.GetFrustum(), camera);
+        renderer->End();
+        mostDrawn = std::max(mostDrawn, renderer->GetDisplayed());
+        triangles = std::max(triangles, renderer->GetTriangles());
+    }
+    EXPECT_EQ(mostDrawn, 2);
+    EXPECT_GT(triangles, 4);
     FXManager::Shutdown();
     fs::FilePath::RemoveAlias("fxdata");
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "engine/filesystem/ramstream.h"
@@ -287,5 +288,113 @@ TEST_F(FXRingTest, RendersItsQuadIntoTheBatch)
         delete ring;
     }
     FXBatchRenderer::SetInstance(nullptr);
+}
+}  // namespace
+
+namespace
+{
+// A start angle used as given, none where the spin starts at zero, a random one otherwise.
+TEST_F(FXRingTest, StartAnglesFollowTheFlagsAndTheSpin)
+{
+    FXRingType* given = Type(
+        [](FXRingType& t)
+        {
+            t.m_useStartAngleZ = true;
+            t.m_startAngleZ = 90.0f;
+            t.m_spinZ.SetDefault(1.0f, 1.0f);
+        });
+    FXRingObj* ring = Make(given);
+    EXPECT_NEAR(ring->GetAngles()[2], 1.5707963f, 1e-5f);
+    delete ring;
+
+    FXRingType* still = Type([](FXRingType& t) { t.m_spinZ.SetDefault(0.0f, 2.0f); });
+    ring = Make(still);
+    EXPECT_EQ(ring->GetAngles()[2], 0.0f);
+    delete ring;
+
+    FXRingType* spinning = Type([](FXRingType& t) { t.m_spinZ.SetDefault(1.0f, 1.0f); });
+    float lowest = 10.0f;
+    float highest = -1.0f;
+    for (int i = 0; i < 50; ++i)
+    {
+        ring = Make(spinning);
+        lowest = std::min(lowest, ring->GetAngles()[2]);
+        highest = std::max(highest, ring->GetAngles()[2]);
+        delete ring;
+    }
+    EXPECT_GE(lowest, 0.0f);
+    EXPECT_LE(highest, 6.2831855f);
+    EXPECT_GT(highest - lowest, 3.0f);
+}
+
+// "SpinRandom" with no spin epsilon: each axis spins at the curve's speed one way or the other.
+TEST_F(FXRingTest, RandomSpinPicksADirectionPerAxis)
+{
+    FXRingType* type = Type([](FXRingType& t) { t.m_spinRandom = true; });
+    int negative = 0;
+    for (int i = 0; i < 40; ++i)
+    {
+        FXRingObj* ring = Make(type);
+        for (const float multiplier : ring->GetSpinMultipliers())
+        {
+            EXPECT_EQ(std::fabs(multiplier), 1.0f);
+            negative += multiplier < 0.0f ? 1 : 0;
+        }
+        delete ring;
+    }
+    EXPECT_GT(negative, 20);
+    EXPECT_LT(negative, 100);
+}
+
+// A billboard faces the camera whatever "SpinX" and "SpinY" say: with the camera basis of the
+// identity view its corners stay in the plane through the centre across the view.
+TEST_F(FXRingTest, BillboardTurnsOnlyAboutTheViewAxis)
+{
+    FXRingType* type = Type(
+        [](FXRingType& t)
+        {
+            t.m_billboard = true;
+            t.m_radius.SetDefault(1.0f, 1.0f);
+            t.m_spinX.SetDefault(3.0f, 3.0f);
+            t.m_spinY.SetDefault(3.0f, 3.0f);
+            t.m_useStartAngleX = true;
+            t.m_useStartAngleY = true;
+        });
+    FXRingObj* ring = Make(type, {0.0f, 0.0f, 5.0f});
+    ring->Update(0.5f, false);
+    EXPECT_NE(ring->GetAngles()[0], 0.0f);
+    Math::Matrix43f cameraRows;
+    cameraRows.SetRow(0, {1.0f, 0.0f, 0.0f});
+    cameraRows.SetRow(1, {0.0f, 0.0f, -1.0f});
+    cameraRows.SetRow(2, {0.0f, 1.0f, 0.0f});
+    cameraRows.SetRow(3, {0.0f, 0.0f, 0.0f});
+    FXRingQuad quad;
+    ASSERT_TRUE(ring->BuildQuad({0.0f, 0.0f, 0.0f}, cameraRows, 0.1f, quad));
+    for (const Math::Vector3f& corner : quad.corners) EXPECT_NEAR(corner.z, 5.0f, 1e-5f);
+    delete ring;
+}
+
+// Streams of version 2 and later are read with every member, older ones without the start
+// angles.
+TEST_F(FXRingTest, OlderStreamsLackTheStartAngles)
+{
+    const Reflect::FieldListTable& lists = FXRingType::FieldLists();
+    const Reflect::FieldList* newest = lists.FieldListForVersion(4);
+    ASSERT_NE(newest, nullptr);
+    EXPECT_EQ(lists.FieldListForVersion(2), newest);
+    const Reflect::FieldList* older = lists.FieldListForVersion(1);
+    ASSERT_NE(older, nullptr);
+    EXPECT_EQ(lists.FieldListForVersion(0), older);
+    EXPECT_EQ(newest->GetCount(), older->GetCount() + 6);
+    const auto has = [](const Reflect::FieldList& list, const char* name)
+    {
+        for (size_t i = 0; i < list.GetCount(); ++i)
+            if (list.Get(i).GetName() == name)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(has(*newest, "UseStartAngleZ"));
+    EXPECT_FALSE(has(*older, "StartAngleX"));
+    EXPECT_TRUE(has(*older, "AnimationRate"));
 }
 }  // namespace

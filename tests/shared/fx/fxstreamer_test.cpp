@@ -299,3 +299,31 @@ TEST_F(FXStreamerTest, RendersItsRibbonIntoTheBatch)
     FXBatchRenderer::SetInstance(nullptr);
 }
 }  // namespace
+
+namespace
+{
+// Facing the camera with the camera straight along the emitter's up axis, the first row has no
+// width.
+TEST_F(FXStreamerTest, CameraAlongTheUpAxisGivesAFirstRowOfNoWidth)
+{
+    FXStreamerType* type = Type(
+        [](FXStreamerType& t)
+        {
+            t.m_billboard = FXStreamerType::kBillboard;
+            t.m_speed = 1.0f;
+        });
+    FXStreamerObj* object = Make(type);
+    for (int step = 0; step < 4; ++step)
+    {
+        MoveTo(*object, {static_cast<float>(step), 0.0f, 0.0f});
+        object->Update(0.1f, false);
+    }
+    std::vector<FXRibbonRow> rows;
+    const Math::Vector3f newest = object->GetSegments().back().position;
+    object->BuildRibbon(newest + Math::Vector3f{0.0f, 20.0f, 0.0f}, rows);
+    ASSERT_GE(rows.size(), 3u);
+    EXPECT_NEAR(Math::Length(rows[0].side), 0.0f, 1e-5f);
+    EXPECT_GT(Math::Length(rows[1].side), 0.5f);
+    delete object;
+}
+}  // namespace
