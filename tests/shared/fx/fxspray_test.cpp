@@ -326,6 +326,24 @@ TEST_F(FXSprayTest, AMovingEmitterSpreadsItsBatchAlongThePath)
     delete object;
 }
 
+TEST_F(FXSprayTest, TheEmitterRotationTurnsTheParticlesDirection)
+{
+    FXSprayType* spray = Spray(Particle());
+    spray->m_deviation.SetDefault(0.0f, 0.0f);
+    spray->m_speed.SetDefault(3.0f, 3.0f);
+    spray->m_rotation.SetDefault({0.0f, 0.0f, Math::kHalfPi}, {0.0f, 0.0f, Math::kHalfPi});
+    FXSprayObj* object = Start(spray);
+    object->Update(0.1f, false);
+    ASSERT_FALSE(Children(*object).empty());
+    for (const FXObject* child : Children(*object))
+    {
+        EXPECT_NEAR(child->m_velocity.x, -3.0f, 1e-5f);
+        EXPECT_NEAR(child->m_velocity.y, 0.0f, 1e-5f);
+        EXPECT_NEAR(child->m_velocity.z, 0.0f, 1e-5f);
+    }
+    delete object;
+}
+
 TEST_F(FXSprayTest, TheOffsetCountsScaleAndLengthAsASum)
 {
     FXSprayType* spray = Spray(Particle());
