@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -366,6 +367,29 @@ TEST(FXCommandParameters, ElevenNamesAndNoneBeyond)
     EXPECT_EQ(function.GetParameterName(11), nullptr);
     EXPECT_EQ(function.GetParameterName(-1), nullptr);
     EXPECT_FALSE(function.ModifiesContext());
+}
+
+// The shipped command blueprints name the parameters as the functions do, in their order.
+TEST(FXCommandBlueprints, TheShippedFileMatchesTheFunctions)
+{
+    const char* source = std::getenv("AFL2_SOURCE_DIR");
+    ASSERT_NE(source, nullptr);
+    ASSERT_TRUE(fs::FilePath::AddAlias("fxcmddata", "test",
+                                       std::string(source) + "/data/GameAssets/Data", 0));
+    ASSERT_TRUE(CommandBPDatabase::Create("fxcmddata:"));
+    EXPECT_TRUE(RegisterFXCommandFunctions());
+    for (const char* name : {"fx_attach", "fx_orphan", "fx_inherit"})
+    {
+        dca::CommandFunction* function = CommandBPDatabase::Instance()->FindFunction(name);
+        ASSERT_NE(function, nullptr) << name;
+        EXPECT_EQ(dynamic_cast<FunctionRemap*>(function), nullptr) << name;
+        EXPECT_EQ(CommandBPDatabase::Instance()->FindCommandBP(name)->parameters[4].defaultValue,
+                  "1")
+            << name;
+    }
+    UnregisterFXCommandFunctions();
+    CommandBPDatabase::Release();
+    fs::FilePath::RemoveAlias("fxcmddata");
 }
 
 TEST_F(FXCommandTest, PlacementFromMarkersTargetAndRay)

@@ -27,6 +27,7 @@
 #include "shared/font/fontdb.h"
 #include "shared/fontproxy/fontrenderimp.h"
 #include "shared/fontproxy/fonttypefacefactoryfreetype.h"
+#include "shared/fx/fxcommandfunction.h"
 #include "shared/fx/fxmanager.h"
 #include "shared/havok/havok.h"
 #include "shared/network/session/directmatch.h"
@@ -393,12 +394,18 @@ bool LoadSimVis()
     {
         dbTracef("GAME -- The splat commands have no command blueprints");
     }
+    // The effects started before the command blueprints existed.
+    if (!RegisterFXCommandFunctions())
+    {
+        dbTracef("GAME -- The effect commands have no command blueprints");
+    }
     MTGlobalLua::RegisterLibrary(SimVis::kLuaLibraryName);
     return true;
 }
 
 void UnloadSimVis()
 {
+    UnregisterFXCommandFunctions();
     Dirt::UnregisterSplatCommandFunctions();
     SimVis::Shutdown();
 }
