@@ -40,7 +40,8 @@ test: configure-test
 # walking, three frames written beside ANIM_OUT (render_anim_f00.png, _f15 and _f30; the file
 # ANIM_OUT itself is not written) with its bone matrices checked against its description, and
 # the ground of ash_fields seen from the south, lit by a sun, with its pond (GROUND_OUT, in the
-# release folder). Between the match and the pictures every sample effect file is read back.
+# release folder). Between the match and the pictures every sample effect file is read back and
+# the sample explosion is played over the null device on ash_fields (its summary line).
 MATCH_SECONDS ?= 30
 RENDER_OUT ?= $(REL_DIR)/screenshots/render_ui.png
 TEXT_OUT ?= $(REL_DIR)/screenshots/render_text.png
@@ -52,11 +53,15 @@ GROUND_MAP := Maps/FreeForAll/ash_fields.scenario
 # The marks on the ground seen close: the road through the western ridge gap and the grass.
 GAP_OUT := Screenshots/ash_fields_gap.png
 GAP_CAMERA := -25 26 4 -25 0 44
+# The sample explosion played over the null device on ash_fields, south of the ridge.
+EXPLOSION_AT := 10 0 30
 run: configure-release
 	@cmake --build $(REL_DIR) -j $(JOBS) --target afl2 replaychecksums afl2_textures afl2_models \
-	  rendershot terrainshot fxmake
+	  rendershot terrainshot fxmake fxplay
 	@./scripts/run-match.sh $(REL_DIR)/bin/afl2 $(MATCH_SECONDS)
 	@$(REL_DIR)/tools/fxmake --check data/GameAssets/Data/art/fx | tail -n 1
+	@$(REL_DIR)/tools/fxplay data/GameAssets/Data explosion_combo --map $(GROUND_MAP) \
+	  --at $(EXPLOSION_AT) --seconds 3 | tail -n 1
 	@mkdir -p $(dir $(RENDER_OUT)) && rm -f $(RENDER_OUT)
 	@LP_NUM_THREADS=$${LP_NUM_THREADS:-4} $(REL_DIR)/tools/rendershot ui $(RENDER_OUT)
 	@if [ -f $(RENDER_OUT) ]; then echo "render: the picture is $(RENDER_OUT)"; fi

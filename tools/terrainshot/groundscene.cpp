@@ -150,6 +150,40 @@ Math::Vector3f Project(const Math::Camera& camera, const Math::Vector3f& point)
             0.5f * static_cast<float>(kHeight) * (1.0f - y), depth};
 }
 
+bool DrawFrame(pm::Device& device, const Math::Camera& camera, Frame& out, const Overlay& overlay)
+{
+    out = {};
+    if (!device.BeginScene())
+    {
+        return false;
+    }
+    device.Clear(pm::kClearColour | pm::kClearDepth, kSkyColour, 1.0f, 0);
+    device.SetView(DeviceView(camera));
+    if (overlay)
+    {
+        overlay();
+    }
+    device.EndScene();
+    std::unique_ptr<pm::Device::FrameGrab> grab = device.GrabScreen();
+    if (grab == nullptr || grab->width <= 0 || grab->height <= 0)
+    {
+        return false;
+    }
+    // The device's rows come from the bottom up.
+    out.width = grab->width;
+    out.height = grab->height;
+    out.pixels.resize(grab->pixels.size());
+    const auto rowLength = static_cast<size_t>(grab->width);
+    for (int32_t row = 0; row < grab->height; ++row)
+    {
+        const auto from = static_cast<size_t>(grab->height - 1 - row) * rowLength;
+        std::copy_n(
+            grab->pixels.begin() + static_cast<std::ptrdiff_t>(from), rowLength,
+            out.pixels.begin() + static_cast<std::ptrdiff_t>(static_cast<size_t>(row) * rowLength));
+    }
+    return true;
+}
+
 GroundScene::GroundScene(std::unique_ptr<Dirt::Terrain> terrain, pm::Device& device)
     : m_device(&device), m_terrain(std::move(terrain))
 {
@@ -198,48 +232,31 @@ GroundScene::~GroundScene()
     }
 }
 
-bool GroundScene::Draw(const Math::Camera& camera, Frame& out, uint32_t passes)
+bool GroundScene::Draw(const Math::Camera& camera, Frame& out, uint32_t passes,
+                       const Overlay& overlay)
 {
-    out = {};
     m_terrain->Update();
-    if (!m_device->BeginScene())
-    {
-        return false;
-    }
-    m_device->Clear(pm::kClearColour | pm::kClearDepth, kSkyColour, 1.0f, 0);
-    m_device->SetView(DeviceView(camera));
-    TerrainLightList lights;
-    lights.lighting = LightManager::Instance();
-    TerrainViewport viewport;
-    viewport.width = kWidth;
-    viewport.height = kHeight;
-    if ((passes & kWorldPass) != 0)
-    {
-        m_terrain->Render(camera, viewport, lights, 0, false);
-    }
-    if ((passes & kWaterPass) != 0)
-    {
-        m_terrain->RenderWater(camera, 0, 1);
-    }
-    m_device->EndScene();
-    std::unique_ptr<pm::Device::FrameGrab> grab = m_device->GrabScreen();
-    if (grab == nullptr || grab->width <= 0 || grab->height <= 0)
-    {
-        return false;
-    }
-    // The device's rows come from the bottom up.
-    out.width = grab->width;
-    out.height = grab->height;
-    out.pixels.resize(grab->pixels.size());
-    const auto rowLength = static_cast<size_t>(grab->width);
-    for (int32_t row = 0; row < grab->height; ++row)
-    {
-        const auto from = static_cast<size_t>(grab->height - 1 - row) * rowLength;
-        std::copy_n(
-            grab->pixels.begin() + static_cast<std::ptrdiff_t>(from), rowLength,
-            out.pixels.begin() + static_cast<std::ptrdiff_t>(static_cast<size_t>(row) * rowLength));
-    }
-    return true;
+    return DrawFrame(*m_device, camera, out,
+                     [&]()
+                     {
+                         TerrainLightList lights;
+                         lights.lighting = LightManager::Instance();
+                         TerrainViewport viewport;
+                         viewport.width = kWidth;
+                         viewport.height = kHeight;
+                         if ((passes & kWorldPass) != 0)
+                         {
+                             m_terrain->Render(camera, viewport, lights, 0, false);
+                         }
+                         if ((passes & kWaterPass) != 0)
+                         {
+                             m_terrain->RenderWater(camera, 0, 1);
+                         }
+                         if (overlay)
+                         {
+                             overlay();
+                         }
+                     });
 }
 
 int32_t GroundScene::GetChunksDrawn() const

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -65,6 +66,13 @@ struct Frame
     }
 };
 
+// What a frame draws after its ground, with the frame's view set (effects, markers).
+using Overlay = std::function<void()>;
+
+// One frame without ground: the clear (the sky colour), the view of the camera, the overlay,
+// read back. False (the frame empty) when the device draws nothing or cannot be read.
+bool DrawFrame(pm::Device& device, const Math::Camera& camera, Frame& out, const Overlay& overlay);
+
 class GroundScene
 {
 public:
@@ -83,9 +91,10 @@ public:
     static constexpr uint32_t kWorldPass = 1;  // pass 0, the ground
     static constexpr uint32_t kWaterPass = 2;  // the water, pass 1
     // One frame: the terrain's update, the clear, the passes asked (pass 0, then the water)
-    // with the camera, read back. False (the frame empty) when the device draws nothing or
-    // cannot be read.
-    bool Draw(const Math::Camera& camera, Frame& out, uint32_t passes = kWorldPass | kWaterPass);
+    // with the camera, then the overlay (when given), read back. False (the frame empty) when
+    // the device draws nothing or cannot be read.
+    bool Draw(const Math::Camera& camera, Frame& out, uint32_t passes = kWorldPass | kWaterPass,
+              const Overlay& overlay = nullptr);
     // What the last frame drew: chunks of pass 0, water chunks.
     int32_t GetChunksDrawn() const;
     int32_t GetWaterChunksDrawn() const;

@@ -125,7 +125,7 @@ TEST(SampleEffects, TheFallbackIsAnEmptyComboAndTheBurstNamesItsParts)
     EXPECT_FLOAT_EQ(environment->m_gravity, 1.0f);
     EXPECT_FLOAT_EQ(environment->m_drag, 0.1f);
     EXPECT_FLOAT_EQ(environment->m_bounce, 0.5f);
-    EXPECT_EQ(environment->m_position, FXSimpleEnvironment::kPositionRelEmitter);
+    EXPECT_EQ(environment->m_position, FXSimpleEnvironment::kPositionFree);
     EXPECT_EQ(environment->m_collisionResponse, FXSimpleEnvironment::kCollisionBounce);
 }
 

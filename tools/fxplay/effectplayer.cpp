@@ -1,0 +1,195 @@
+#include "fxplay/effectplayer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/math/matrix.h"
+#include "game/gameengine/ui/fxterrainsurface.h"
+#include "shared/fx/fxbase.h"
+#include "shared/fx/fxbatchrenderer.h"
+#include "shared/fx/fxmanager.h"
+#include "shared/fx/fxobjectmanager.h"
+
+namespace fxplay
+{
+namespace
+{
+constexpr float kFieldOfView = 1.0471976f;  // 60 degrees across
+constexpr float kAspect = 720.0f / 1280.0f;
+constexpr float kNear = 0.5f;
+constexpr float kFar = 1000.0f;
+}  // namespace
+
+void PeakCounts::Take(const FrameCounts& frame)
+{
+    objects = std::max(objects, frame.objects);
+    batches = std::max(batches, frame.batches);
+    triangles = std::max(triangles, frame.triangles);
+    landed = std::max(landed, frame.landed);
+}
+
+Math::Camera MakeEffectCamera(const Math::Vector3f& at)
+{
+    const Math::Vector3f eye = at + kEyeOffset;
+    const Math::Vector3f forward = Math::Normalized(at + kTargetOffset - eye);
+    const Math::Vector3f right = Math::Normalized(Math::Cross({0.0f, 1.0f, 0.0f}, forward));
+    const Math::Vector3f up = Math::Cross(forward, right);
+    Math::Matrix4f transform;
+    const Math::Vector3f rows[4] = {right, up, forward, eye};
+    for (int i = 0; i < 4; ++i)
+    {
+        transform.m[i][0] = rows[i].x;
+        transform.m[i][1] = rows[i].y;
+        transform.m[i][2] = rows[i].z;
+        transform.m[i][3] = i == 3 ? 1.0f : 0.0f;
+    }
+    Math::Camera camera;
+    camera.SetFOV(kFieldOfView);
+    camera.SetAspect(kAspect);
+    camera.SetNearFarDistances(kNear, kFar);
+    camera.SetTransform(transform);
+    camera.Update();
+    return camera;
+}
+
+void VisitEffectTree(FXObject* object, const std::function<void(FXObject&)>& visit)
+{
+    if (object == nullptr)
+    {
+        return;
+    }
+    visit(*object);
+    FXObject* const first = object->m_firstChild;
+    if (first == nullptr)
+    {
+        return;
+    }
+    FXObject* child = first;
+    do
+    {
+        // The visitor does not change the ring: the next child is read after the visit.
+        VisitEffectTree(child, visit);
+        child = child->m_next;
+    } while (child != first);
+}
+
+EffectPlayer::EffectPlayer(const Dirt::HeightMirror* mirror) : m_mirror(mirror) {}
+
+EffectPlayer::~EffectPlayer()
+{
+    if (m_started)
+    {
+        StopFXObject(m_handle);
+        FXManager::Shutdown();
+        FXManager::SetCollisionSurface(nullptr);
+    }
+}
+
+bool EffectPlayer::Start(std::string& error)
+{
+    if (m_started)
+    {
+        return true;
+    }
+    if (!FXManager::Startup(kEffectsRoot, false, false, nullptr))
+    {
+        error = std::string("the effect manager does not start (no \"") + FXManager::kFallbackName +
+                "\" under " + kEffectsRoot + ")";
+        return false;
+    }
+    m_started = true;
+    if (m_mirror != nullptr)
+    {
+        m_surface = std::make_unique<FXTerrainSurface>();
+        m_surface->Set(m_mirror);
+        FXManager::SetCollisionSurface(m_surface.get());
+    }
+    else
+    {
+        FXManager::SetCollisionSurface(nullptr);
+    }
+    return true;
+}
+
+bool EffectPlayer::Create(const std::string& effect, const Math::Vector3f& at, std::string& error)
+{
+    FXManager* manager = FXManager::Instance();
+    if (!m_started || manager == nullptr)
+    {
+        error = "the effect manager has not started";
+        return false;
+    }
+    const std::string name = NormalizeFXName(effect.c_str());
+    // Read here rather than through the manager's fallback: a missing effect is an error.
+    FXBase* type = name.empty() ? nullptr : manager->LoadTypeFile(name.c_str());
+    if (type == nullptr)
+    {
+        error = "the effect '" + effect + "' cannot be read from " +
+                FXManager::BuildTypePath(name.c_str());
+        return false;
+    }
+    if (type->GetTypeId() != kFXCategoryType)
+    {
+        error = "'" + effect + "' is not an effect type";
+        return false;
+    }
+    Math::Matrix43f transform;
+    transform.SetRow(3, at);
+    manager->GetObjectManager()->m_viewerPosition = at + kEyeOffset;
+    m_handle = manager->CreateObject(name.c_str(), nullptr, transform, false);
+    if (IsFXHandleDead(m_handle))
+    {
+        error = "no object is made of the effect '" + effect + "'";
+        return false;
+    }
+    // Placed: now it starts (its emitters begin where it stands).
+    InitFXObject(m_handle);
+    return true;
+}
+
+int32_t EffectPlayer::FramesFor(float seconds)
+{
+    if (!(seconds > 0.0f))
+    {
+        return 0;
+    }
+    return std::max(1, static_cast<int32_t>(std::lround(seconds * kFramesPerSecond)));
+}
+
+FXObject* EffectPlayer::GetRoot() const
+{
+    return FXHandleGet(m_handle);
+}
+
+FrameCounts EffectPlayer::Step(const Math::Camera& camera)
+{
+    FrameCounts counts;
+    counts.frame = ++m_frame;
+    counts.seconds = static_cast<float>(m_frame) * kFrameSeconds;
+    FXManager* manager = FXManager::Instance();
+    if (manager == nullptr)
+    {
+        return counts;
+    }
+    manager->BeginFrame();
+    FXObjectManagerInterface* objects = manager->GetObjectManager();
+    objects->m_viewerPosition = camera.GetPosition();
+    objects->Update(kFrameSeconds);
+    objects->Render(camera.GetFrustum(), camera);
+    if (const FXBatchRenderer* renderer = FXBatchRenderer::Instance())
+    {
+        counts.batches = renderer->GetBatches();
+        counts.triangles = renderer->GetTriangles();
+    }
+    VisitEffectTree(GetRoot(),
+                    [&counts](FXObject& object)
+                    {
+                        ++counts.objects;
+                        if ((object.m_flags & FXObject::kFlagCollided) != 0)
+                        {
+                            ++counts.landed;
+                        }
+                    });
+    return counts;
+}
+}  // namespace fxplay

@@ -1,0 +1,101 @@
+#pragma once
+
+// One effect played frame by frame, as the game plays it: the effect manager started over the
+// mounted data's effects folder with the default object manager and the batch renderer, the
+// effect collision surface over a terrain's height mirror (the manager's plane without one),
+// one effect created at a point and stepped at 30 frames a second, drawn through the running
+// render device (null or GL) with a camera. Each frame reports what it held and drew. Shared by
+// tools/fxplay and the effect frames' picture test. Main thread; one player at a time (the
+// effect manager is process-wide).
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "engine/math/camera.h"
+#include "engine/math/vector.h"
+#include "shared/fx/fxmemory.h"
+
+class FXObject;
+class FXTerrainSurface;
+namespace Dirt
+{
+class HeightMirror;
+}
+
+namespace fxplay
+{
+constexpr int32_t kFramesPerSecond = 30;
+constexpr float kFrameSeconds = 1.0f / static_cast<float>(kFramesPerSecond);
+// Where the game's start-up finds its effects.
+constexpr const char* kEffectsRoot = "Data:ART\\FX\\";
+// The view of an effect: from the south, above and behind it, looking at a point above it.
+constexpr Math::Vector3f kEyeOffset = {0.0f, 12.0f, -20.0f};
+constexpr Math::Vector3f kTargetOffset = {0.0f, 1.5f, 0.0f};
+
+// What one frame held and drew.
+struct FrameCounts
+{
+    int32_t frame = 0;  // 1 for the first step
+    float seconds = 0.0f;
+    int32_t objects = 0;    // the effect's objects, its own and every descendant
+    int32_t batches = 0;    // batches the frame flushed
+    int32_t triangles = 0;  // triangles of those batches
+    int32_t landed = 0;     // the effect's objects that met the collision surface
+};
+
+// The largest count of each kind over the frames.
+struct PeakCounts
+{
+    int32_t objects = 0;
+    int32_t batches = 0;
+    int32_t triangles = 0;
+    int32_t landed = 0;
+
+    void Take(const FrameCounts& frame);
+};
+
+// The camera fxplay views an effect at the point with.
+Math::Camera MakeEffectCamera(const Math::Vector3f& at);
+
+class EffectPlayer
+{
+public:
+    // Nothing started yet; the mirror (when given) must outlive the player.
+    explicit EffectPlayer(const Dirt::HeightMirror* mirror);
+    // Removes the effect, shuts the effect manager down and takes the collision surface back.
+    ~EffectPlayer();
+    EffectPlayer(const EffectPlayer&) = delete;
+    EffectPlayer& operator=(const EffectPlayer&) = delete;
+
+    // Starts the effect manager (the render device, when one is to draw, must run already: the
+    // batch renderer takes its sets from it) and installs the collision surface. False with the
+    // reason when the manager does not start (no fallback effect under the root).
+    bool Start(std::string& error);
+    // Creates the effect at the point (no rotation). False with the reason when its file is
+    // missing or refused, it is not an effect type, or no object is made of it.
+    bool Create(const std::string& effect, const Math::Vector3f& at, std::string& error);
+
+    // One frame: every object stepped by one frame's time, then drawn with the camera through
+    // the running device (inside the caller's scene when it draws pictures).
+    FrameCounts Step(const Math::Camera& camera);
+    // Steps to take for the seconds (at least one for a positive time).
+    static int32_t FramesFor(float seconds);
+
+    // The effect's object (null once it finished and was removed).
+    FXObject* GetRoot() const;
+    const FXHandle& GetHandle() const { return m_handle; }
+
+private:
+    const Dirt::HeightMirror* m_mirror;
+    std::unique_ptr<FXTerrainSurface> m_surface;
+    FXHandle m_handle = kInvalidFXHandle;
+    int32_t m_frame = 0;
+    bool m_started = false;
+};
+
+// Visits the object (when not null) and every descendant, parents first, children in their
+// ring's order.
+void VisitEffectTree(FXObject* object, const std::function<void(FXObject&)>& visit);
+}  // namespace fxplay

@@ -1,0 +1,263 @@
+// fxplay <data> <effect> [--map <map>] [--at x y z] [--seconds s] [--png <folder>]: plays one
+// effect of the data folder's effects at the point (x and z 0 and the ground's height under
+// them by default) for the time (3 s by default) at 30 frames a second. With a map (a scenario
+// file, a path in the data folder or on disk) the effects collide with its terrain, else with
+// the effect manager's plane. Over the null device it prints each frame's counts and a summary;
+// with --png it draws over the GL device (the map's ground, or the sky colour without one) and
+// writes every frame as <folder>/<effect>_<frame>.png. Without an EGL device --png says so and
+// succeeds, drawing nothing. Bad arguments, a missing effect or map: an error and exit code 1
+// (2 for the usage).
+
+#include <stdlib.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <system_error>
+
+#include "engine/prismel/device.h"
+#include "engine/prismel/offscreenstart.h"
+#include "engine/prismel/pngfile.h"
+#include "fxplay/effectplayer.h"
+#include "game/dirt/heightmirror.h"
+#include "game/dirt/terrain.h"
+#include "terrainshot/groundscene.h"
+
+namespace
+{
+struct Arguments
+{
+    std::string data;
+    std::string effect;
+    std::string map;
+    std::string png;
+    Math::Vector3f at{0.0f, 0.0f, 0.0f};
+    bool atGiven = false;
+    float seconds = 3.0f;
+};
+
+bool ReadFloat(const char* text, float& out)
+{
+    char* end = nullptr;
+    out = std::strtof(text, &end);
+    return end != text && *end == '\0' && std::isfinite(out);
+}
+
+// False with the reason for arguments that do not make a run.
+bool ReadArguments(int argc, char** argv, Arguments& out, std::string& error)
+{
+    if (argc < 3)
+    {
+        error = "the data folder and the effect are needed";
+        return false;
+    }
+    out.data = argv[1];
+    out.effect = argv[2];
+    for (int i = 3; i < argc; ++i)
+    {
+        const std::string option = argv[i];
+        const int remaining = argc - i - 1;
+        if (option == "--map" && remaining >= 1)
+        {
+            out.map = argv[++i];
+        }
+        else if (option == "--png" && remaining >= 1)
+        {
+            out.png = argv[++i];
+        }
+        else if (option == "--seconds" && remaining >= 1)
+        {
+            if (!ReadFloat(argv[++i], out.seconds) || out.seconds <= 0.0f || out.seconds > 600.0f)
+            {
+                error = std::string("--seconds wants a time above 0 and up to 600, not ") + argv[i];
+                return false;
+            }
+        }
+        else if (option == "--at" && remaining >= 3)
+        {
+            if (!ReadFloat(argv[i + 1], out.at.x) || !ReadFloat(argv[i + 2], out.at.y) ||
+                !ReadFloat(argv[i + 3], out.at.z))
+            {
+                error = "--at wants three numbers";
+                return false;
+            }
+            out.atGiven = true;
+            i += 3;
+        }
+        else
+        {
+            error = "unknown or incomplete option " + option;
+            return false;
+        }
+    }
+    if (out.effect.empty())
+    {
+        error = "the effect has no name";
+        return false;
+    }
+    return true;
+}
+
+std::string ScenarioPath(const std::string& data, const std::string& map)
+{
+    const std::filesystem::path inData = std::filesystem::path(data) / map;
+    return std::filesystem::exists(inData) ? inData.string() : map;
+}
+
+std::string FramePath(const std::string& folder, const std::string& effect, int32_t frame)
+{
+    char number[16];
+    std::snprintf(number, sizeof(number), "_%03d.png", static_cast<int>(frame));
+    return (std::filesystem::path(folder) / (effect + number)).string();
+}
+
+// Plays the effect on the running device; the scene (GL with a map) draws the ground under it.
+int Play(const Arguments& args, const Dirt::HeightMirror* mirror, terrainshot::GroundScene* scene,
+         bool pictures)
+{
+    fxplay::EffectPlayer player(mirror);
+    std::string error;
+    if (!player.Start(error) || !player.Create(args.effect, args.at, error))
+    {
+        std::fprintf(stderr, "fxplay: %s\n", error.c_str());
+        return 1;
+    }
+    const Math::Camera camera = fxplay::MakeEffectCamera(args.at);
+    fxplay::PeakCounts peak;
+    const int32_t frames = fxplay::EffectPlayer::FramesFor(args.seconds);
+    for (int32_t i = 0; i < frames; ++i)
+    {
+        fxplay::FrameCounts counts;
+        if (pictures)
+        {
+            terrainshot::Frame frame;
+            const terrainshot::Overlay effect = [&]() { counts = player.Step(camera); };
+            const bool drawn =
+                scene != nullptr
+                    ? scene->Draw(camera, frame,
+                                  terrainshot::GroundScene::kWorldPass |
+                                      terrainshot::GroundScene::kWaterPass,
+                                  effect)
+                    : terrainshot::DrawFrame(*pm::Device::Instance(), camera, frame, effect);
+            const std::string path = FramePath(args.png, args.effect, i + 1);
+            if (!drawn)
+            {
+                std::fprintf(stderr, "fxplay: frame %d was not drawn or not read back\n", i + 1);
+                return 1;
+            }
+            if (!pm::WritePNG(path, frame.pixels.data(), frame.width, frame.height))
+            {
+                std::fprintf(stderr, "fxplay: %s cannot be written\n", path.c_str());
+                return 1;
+            }
+        }
+        else
+        {
+            counts = player.Step(camera);
+        }
+        peak.Take(counts);
+        std::printf("frame %d %.3f s: %d objects, %d batches, %d triangles, %d landed\n",
+                    static_cast<int>(counts.frame), static_cast<double>(counts.seconds),
+                    static_cast<int>(counts.objects), static_cast<int>(counts.batches),
+                    static_cast<int>(counts.triangles), static_cast<int>(counts.landed));
+    }
+    std::printf(
+        "effects: %s %.1f s, peak %d objects, %d batches, %d triangles, %d particles landed\n",
+        args.effect.c_str(), static_cast<double>(args.seconds), static_cast<int>(peak.objects),
+        static_cast<int>(peak.batches), static_cast<int>(peak.triangles),
+        static_cast<int>(peak.landed));
+    if (pictures)
+    {
+        std::printf("effect frames: %d written to %s\n", static_cast<int>(frames),
+                    args.png.c_str());
+    }
+    return 0;
+}
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    Arguments args;
+    std::string error;
+    if (!ReadArguments(argc, argv, args, error))
+    {
+        std::fprintf(stderr, "fxplay: %s\n", error.c_str());
+        std::fprintf(stderr,
+                     "usage: fxplay <data> <effect> [--map <map>] [--at x y z] "
+                     "[--seconds s] [--png <folder>]\n");
+        return 2;
+    }
+#ifdef AFL2_GENERATED_DATA
+    const std::string generated = AFL2_GENERATED_DATA;
+#else
+    const std::string generated;
+#endif
+    if (!std::filesystem::is_directory(args.data) ||
+        !terrainshot::MountData(std::filesystem::absolute(args.data).string(), generated))
+    {
+        std::fprintf(stderr, "fxplay: the data folder %s cannot be mounted\n", args.data.c_str());
+        return 1;
+    }
+    std::unique_ptr<Dirt::Terrain> terrain;
+    if (!args.map.empty())
+    {
+        terrain = terrainshot::LoadScenarioTerrain(ScenarioPath(args.data, args.map), error);
+        if (terrain == nullptr)
+        {
+            std::fprintf(stderr, "fxplay: %s\n", error.c_str());
+            return 1;
+        }
+    }
+    const bool pictures = !args.png.empty();
+    if (pictures)
+    {
+        std::error_code made;
+        std::filesystem::create_directories(args.png, made);
+        if (!std::filesystem::is_directory(args.png))
+        {
+            std::fprintf(stderr, "fxplay: the folder %s cannot be made\n", args.png.c_str());
+            return 1;
+        }
+        setenv("LP_NUM_THREADS", "2", 0);
+    }
+    std::string reason;
+    if (!pm::StartOffscreenDevice(pictures, terrainshot::kWidth, terrainshot::kHeight, reason))
+    {
+        pm::Device::Shutdown();
+        if (pictures)
+        {
+            std::printf("effect frames: skipped (%s)\n", reason.c_str());
+            return 0;
+        }
+        std::fprintf(stderr, "fxplay: the null device does not start (%s)\n", reason.c_str());
+        return 1;
+    }
+    int result = 1;
+    {
+        std::unique_ptr<terrainshot::GroundScene> scene;
+        std::unique_ptr<Dirt::HeightMirror> mirror;
+        const Dirt::HeightMirror* ground = nullptr;
+        if (terrain != nullptr && pictures)
+        {
+            scene = std::make_unique<terrainshot::GroundScene>(std::move(terrain),
+                                                               *pm::Device::Instance());
+            ground = &scene->GetMirror();
+        }
+        else if (terrain != nullptr)
+        {
+            mirror = std::make_unique<Dirt::HeightMirror>(*terrain);
+            ground = mirror.get();
+        }
+        if (!args.atGiven && ground != nullptr)
+        {
+            args.at.y = ground->GetHeight(args.at.x, args.at.z);
+        }
+        result = Play(args, ground, scene.get(), pictures);
+    }
+    pm::Device::Shutdown();
+    return result;
+}
