@@ -29,6 +29,13 @@ public:
     AmbientCommands()
     {
         EXPECT_TRUE(m_database.IsReady());
+        HoldAll();
+    }
+
+    // The stand-ins back in place of functions registered since (the effect manager's
+    // start-up registers the real effect commands).
+    void HoldAll()
+    {
         for (const char* name : {"sound_attach", "fx_attach", "fx_orphan"})
         {
             EXPECT_TRUE(m_database.Hold(name)) << name;
@@ -132,7 +139,7 @@ TEST(AmbientActionManager, GeneratedNames)
 
 TEST(AmbientActionManager, StartingAndStoppingInTheContext)
 {
-    const AmbientCommands commands;
+    AmbientCommands commands;
     AmbientActionManager manager(nullptr);
     Add(manager, "smoke", 1.0f);
     Add(manager, "fire", 2.0f);
@@ -182,6 +189,7 @@ TEST(AmbientActionManager, StartingAndStoppingInTheContext)
     Settle(manager);
     // An effect manager over no files: types are disabled, so it needs none.
     ASSERT_TRUE(FXManager::Startup("none:", true, false, nullptr));
+    commands.HoldAll();
     manager.StartAllActions();
     EXPECT_FALSE(FXManager::Instance()->IsAmbientSuppressed());
     FXManager::Shutdown();
