@@ -33,8 +33,8 @@ constexpr SharedVariable kSharedVariables[] = {
     {"giantShadowMapOffset", ShaderGlobals::kTypeVector2},
     // The effects' include fxcommon.glsl: the batch renderer's lighting and texel values.
     {"fxlight_sunDirection", ShaderGlobals::kTypeVector3},
-    {"fxlight_sunColour", ShaderGlobals::kTypeVector3},
-    {"fxlight_ambColour", ShaderGlobals::kTypeVector3},
+    {"fxlight_sunColour", ShaderGlobals::kTypeVector4},
+    {"fxlight_ambColour", ShaderGlobals::kTypeVector4},
     {"fxlight_multiplier", ShaderGlobals::kTypeFloat},
     {"fxlight_addition", ShaderGlobals::kTypeFloat},
     {"fxdebug_opacity", ShaderGlobals::kTypeFloat},

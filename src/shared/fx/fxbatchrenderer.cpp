@@ -70,6 +70,13 @@ void PublishVector(const char* name, const Math::Vector3f& value)
     pm::ShaderGlobals::Declare(name, pm::ShaderGlobals::kTypeVector3);
     pm::ShaderGlobals::SetFloats(name, values, 3);
 }
+// A colour of the effect lighting: its three channels and a 0, as the atmosphere publishes it.
+void PublishColour(const char* name, const Math::Vector3f& value)
+{
+    const float values[4] = {value.x, value.y, value.z, 0.0f};
+    pm::ShaderGlobals::Declare(name, pm::ShaderGlobals::kTypeVector4);
+    pm::ShaderGlobals::SetFloats(name, values, 4);
+}
 }  // namespace
 
 FXBatchRenderer* FXBatchRenderer::Instance()
@@ -132,8 +139,8 @@ void FXBatchRenderer::Construct(const VertexSetMaker& makeVertexSet)
     }
 
     SetSunDirection({0.0f, -1.0f, 0.0f});
-    PublishVector("fxlight_sunColour", {1.0f, 1.0f, 1.0f});
-    PublishVector("fxlight_ambColour", {0.5f, 0.5f, 0.5f});
+    PublishColour("fxlight_sunColour", {1.0f, 1.0f, 1.0f});
+    PublishColour("fxlight_ambColour", {0.5f, 0.5f, 0.5f});
     PublishFloat("fxlight_multiplier", 1.0f);
     PublishFloat("fxlight_addition", 0.0f);
     SetDebugOpacity(kDefaultDebugOpacity);

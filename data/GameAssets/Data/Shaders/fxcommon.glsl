@@ -9,8 +9,8 @@
 // draws flat white at the debug opacity.
 
 uniform vec3 fxlight_sunDirection;
-uniform vec3 fxlight_sunColour;
-uniform vec3 fxlight_ambColour;
+uniform vec4 fxlight_sunColour;  // rgb, and 0
+uniform vec4 fxlight_ambColour;  // rgb, and 0
 uniform float fxlight_multiplier;
 uniform float fxlight_addition;
 uniform float fxdebug_opacity;
@@ -26,6 +26,6 @@ vec3 fxLighting(vec3 n)
         return vec3(1.0);
     }
     float sun = max(dot(n * inversesqrt(length2), -fxlight_sunDirection), 0.0);
-    return (fxlight_ambColour + fxlight_sunColour * sun) * fxlight_multiplier +
+    return (fxlight_ambColour.rgb + fxlight_sunColour.rgb * sun) * fxlight_multiplier +
            vec3(fxlight_addition);
 }
