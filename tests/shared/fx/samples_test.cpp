@@ -245,12 +245,12 @@ TEST(SampleEffects, TypesKeepTheTexturesTheyName)
     scratch.Write("fxshader_additive.lua", "effect = { class = 'FXShader' }");
     const auto source = [&scratch](const char* texture)
     {
-        return scratch.Write(
-            "spark.lua", std::string("effect = { class = 'FXRingType', "
-                                     "{ name = 'Shader', type = 'VARTYPE_STRING', "
-                                     "value = 'fxshader_additive' }, "
-                                     "{ name = 'tex0', type = 'VARTYPE_STRING', value = '") +
-                             texture + "' } }");
+        return scratch.Write("spark.lua",
+                             std::string("effect = { class = 'FXRingType', "
+                                         "{ name = 'Shader', type = 'VARTYPE_STRING', "
+                                         "value = 'fxshader_additive' }, "
+                                         "{ name = 'tex0', type = 'VARTYPE_STRING', value = '") +
+                                 texture + "' } }");
     };
     std::vector<uint8_t> made;
     std::string error;
