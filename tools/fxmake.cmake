@@ -6,6 +6,7 @@ afl2_library(tools_fxmake
   DEPS
     shared_fx
     engine_filesystem
+    engine_prismel
     engine_velloc
     engine_util
 )

@@ -3,13 +3,18 @@
 #include <algorithm>
 #include <system_error>
 
+#include "engine/filesystem/filepath.h"
 #include "engine/filesystem/ramstream.h"
+#include "engine/prismel/device.h"
+#include "engine/prismel/offscreenstart.h"
 #include "engine/util/wholefile.h"
 #include "engine/velloc/velloc.h"
 #include "shared/fx/bytestream.h"
 #include "shared/fx/fxlua.h"
+#include "shared/fx/fxmanager.h"
 #include "shared/fx/fxproperties.h"
 #include "shared/fx/fxregistration.h"
+#include "shared/fx/fxshader.h"
 
 namespace fxmake
 {
@@ -18,6 +23,12 @@ namespace
 constexpr size_t kMaxSourceBytes = size_t{1} << 20;
 constexpr size_t kMaxEffectBytes = size_t{16} << 20;
 constexpr size_t kMaxClassNameLength = 256;
+constexpr const char* kDataAlias = "DATA";
+constexpr const char* kAliasSource = "fxmake";
+// Where the game's start-up finds its effects.
+constexpr const char* kEffectsRoot = "Data:ART\\FX\\";
+// The null device's back buffer (nothing is drawn).
+constexpr int32_t kDeviceSide = 64;
 
 EffectWorkshop* g_workshop = nullptr;
 
@@ -43,9 +54,12 @@ const char* ClassNameOf(const FXBase& object)
 }
 }  // namespace
 
-EffectWorkshop::EffectWorkshop()
+EffectWorkshop::EffectWorkshop(const std::filesystem::path& dataFolder)
 {
     RegisterFXClasses();
+    if (!dataFolder.empty())
+        StartManager(dataFolder);
+    // After the manager's start, which publishes its own pool and lookup.
     FXTypeMemory::Publish(&m_types);
     g_workshop = this;
     SetFXNodeLookup(&EffectWorkshop::Lookup);
@@ -57,7 +71,63 @@ EffectWorkshop::~EffectWorkshop()
     g_workshop = nullptr;
     m_loaded.clear();
     FXTypeMemory::Publish(nullptr);
+    if (m_ownsManager)
+        FXManager::Shutdown();
+    if (m_ownsDevice)
+        pm::Device::Shutdown();
+    if (m_ownsAlias)
+        fs::FilePath::RemoveAlias(kDataAlias, kAliasSource);
     UnregisterFXClasses();
+}
+
+void EffectWorkshop::StartManager(const std::filesystem::path& dataFolder)
+{
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(dataFolder, error);
+    if (error || !std::filesystem::is_directory(absolute, error) ||
+        FXManager::Instance() != nullptr)
+        return;
+    m_ownsAlias = fs::FilePath::AddAlias(kDataAlias, kAliasSource, absolute.string(), 0);
+    if (!m_ownsAlias)
+        return;
+    if (pm::Device::Instance() == nullptr)
+    {
+        std::string reason;
+        if (!pm::StartOffscreenDevice(false, kDeviceSide, kDeviceSide, reason))
+        {
+            pm::Device::Shutdown();
+            return;
+        }
+        m_ownsDevice = true;
+    }
+    m_ownsManager = FXManager::Startup(kEffectsRoot, false, false, nullptr);
+}
+
+std::filesystem::path EffectWorkshop::DataFolderOf(const std::filesystem::path& effectsFolder)
+{
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(effectsFolder, error);
+    return error ? std::filesystem::path() : absolute.parent_path().parent_path();
+}
+
+void EffectWorkshop::NoteMissingTextures(const std::string& file, const FXBase* made)
+{
+    FXManager* manager = m_ownsManager ? FXManager::Instance() : nullptr;
+    if (manager == nullptr)
+        return;
+    if (manager->TakeMissingTexturePending())
+        m_problems.push_back(file + ": a texture it names is not under " + kEffectsRoot);
+    // The pack stands its default fragment in for a texture it cannot load, so the file of a
+    // texture a type names for its own shader is looked for here.
+    const auto* type = dynamic_cast<const FXRenderType*>(made);
+    const FXShader* shader = type != nullptr ? type->GetShader() : nullptr;
+    if (shader == nullptr || shader->GetOwner() != FXShader::kHeldByItsUser ||
+        shader->GetTextureHandle() < 0)
+        return;
+    std::string path = shader->GetTexture();
+    std::error_code error;
+    if (!fs::FilePath::ConvertFromAlias(path) || !std::filesystem::is_regular_file(path, error))
+        m_problems.push_back(file + ": no texture " + shader->GetTexture());
 }
 
 std::vector<std::filesystem::path> EffectWorkshop::ListFolder(const std::filesystem::path& folder,
@@ -87,6 +157,8 @@ void EffectWorkshop::Begin(Mode mode, const std::filesystem::path& folder)
     m_mode = mode;
     m_folder = folder;
     m_problems.clear();
+    if (FXManager* manager = m_ownsManager ? FXManager::Instance() : nullptr)
+        manager->TakeMissingTexturePending();
 }
 
 FXBase* EffectWorkshop::Find(const std::string& name)
@@ -111,6 +183,7 @@ FXBase* EffectWorkshop::Find(const std::string& name)
     std::string error;
     FXPtr<FXBase> made = building ? BuildFromLua(file, error) : ReadFile(file, error);
     m_building.erase(name);
+    NoteMissingTextures(file.string(), made.Get());
     if (!made)
     {
         m_problems.push_back(file.string() + ": " + error);

@@ -6,8 +6,11 @@
 //   fxmake --check <folder>            reads every "*.bfx" of the folder back
 //
 // An effect naming another by reference finds it beside itself (its source when making, its
-// file when checking). Each file is written beside its old copy and renamed over it. Exits 0 on
-// success, 1 on a usage error, 2 when a source could not be made or a file was refused.
+// file when checking). The effects folder is "<data>/art/fx": the effect manager runs over
+// <data> as the game runs it, so that the textures shaders name are found (and kept in the
+// files) and a missing one is an error. Each file is written beside its old copy and renamed over
+// it. Exits 0 on success, 1 on a usage error, 2 when a source could not be made or a file was
+// refused.
 
 #include <cstdio>
 #include <filesystem>
@@ -50,9 +53,11 @@ bool MakeOne(fxmake::EffectWorkshop& workshop, const std::filesystem::path& sour
 
 int Make(const std::filesystem::path& source, const std::filesystem::path& out)
 {
-    fxmake::EffectWorkshop workshop;
     std::error_code error;
-    if (std::filesystem::is_regular_file(source, error))
+    const bool one = std::filesystem::is_regular_file(source, error);
+    fxmake::EffectWorkshop workshop(
+        fxmake::EffectWorkshop::DataFolderOf(one ? source.parent_path() : source));
+    if (one)
         return MakeOne(workshop, source, out) ? 0 : 2;
     if (!std::filesystem::is_directory(source, error))
     {
@@ -84,7 +89,7 @@ int Check(const std::filesystem::path& folder)
         std::fprintf(stderr, "fxmake: %s: no such folder\n", folder.string().c_str());
         return 2;
     }
-    fxmake::EffectWorkshop workshop;
+    fxmake::EffectWorkshop workshop(fxmake::EffectWorkshop::DataFolderOf(folder));
     const auto files = fxmake::EffectWorkshop::ListFolder(folder, ".bfx");
     int typesAndShaders = 0;
     int refused = 0;

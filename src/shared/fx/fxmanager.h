@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/math/matrix.h"
@@ -181,6 +182,8 @@ public:
     bool UsesTexturePack() const { return m_usesTexturePack; }
     bool AreTexturesDirty() const { return m_texturesDirty; }
     void SetMissingTexturePending() { m_missingTexturePending = true; }
+    // Whether a texture was missing since the last call (or type load); clears the flag.
+    bool TakeMissingTexturePending() { return std::exchange(m_missingTexturePending, false); }
 
     // Settings
     // Level 4 and above (and negative levels) count as 3; the density field stays.

@@ -279,6 +279,7 @@ void FXRingType::LoadFromLua(lua_State* state)
     LoadValue(reader, meta.spawnFx, spawned);
     FXShaderProperty<FXPtr<FXShader>> shader(&meta.shader, this, GetShaderMember());
     LoadValue(reader, meta.shader, shader);
+    LoadOwnShaderFromLua(state);
 }
 
 void FXRingType::BuildProperties()

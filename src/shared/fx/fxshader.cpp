@@ -552,6 +552,26 @@ void FXShader::SetTiles(float x, float y)
     m_tileY = y != 0.0f ? y : 1.0f;
 }
 
+bool FXShader::TableNamesVariable(lua_State* state) const
+{
+    Velloc* owner = state != nullptr ? Velloc::FindOwner(state) : nullptr;
+    const pm::ShaderDatabase::VariableList* list = ScriptVariables(GetRenderShader());
+    if (owner == nullptr || list == nullptr)
+        return false;
+    FXVellocLuaReader reader(*owner);
+    for (auto it = list->BeginIterator(); it != list->EndIterator(); ++it)
+    {
+        const FXVariantMetaProperty variable(it->GetName(), "");
+        VarType type = VarType::Empty;
+        if (FindPropertyTable(reader, variable, type))
+        {
+            reader.Leave();
+            return true;
+        }
+    }
+    return false;
+}
+
 void FXShader::LoadFromLua(lua_State* state)
 {
     Velloc* owner = state != nullptr ? Velloc::FindOwner(state) : nullptr;

@@ -41,6 +41,9 @@ public:
     static constexpr const char* kMissingTexture = "BADFX";
     static constexpr int32_t kVariableMode = 1;  // the script's per-instance variables
     static constexpr size_t kMaxTexturePath = 259;
+    // The owner value of a shader that belongs to the one object holding it, which writes it in
+    // full rather than by name.
+    static constexpr uint32_t kHeldByItsUser = 1;
 
     // Unnamed, unbound (the reflection factory's shader); the creators bind at once.
     explicit FXShader(Dictionary::Key name = Dictionary::Key(), uint32_t owner = 0);
@@ -82,6 +85,9 @@ public:
     // default); "TileX" and "TileY" (ints, 0 or missing is 1) also when the script has none.
     // Unbound: "TileX", "TileY" and the texture "tex0".
     void LoadFromLua(lua_State* state) override;
+    // Whether the state's current table holds a property table named after a variable of the
+    // bound script (false while unbound).
+    bool TableNamesVariable(lua_State* state) const;
     // Once: a property per script variable (int, float, colour, vector, texture, bool), and an
     // int "TileX" / "TileY" when the script declares none.
     void BuildProperties() override;

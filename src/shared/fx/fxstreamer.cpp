@@ -194,6 +194,7 @@ void FXStreamerType::LoadFromLua(lua_State* state)
         SetLod(static_cast<uint8_t>(lod));
     FXShaderProperty<FXPtr<FXShader>> shader(&meta.shader, this, GetShaderMember());
     LoadValue(reader, meta.shader, shader);
+    LoadOwnShaderFromLua(state);
 }
 
 void FXStreamerType::BuildProperties()

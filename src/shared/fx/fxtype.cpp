@@ -317,6 +317,19 @@ void FXRenderType::PostLoad()
         m_filtered = false;
 }
 
+void FXRenderType::LoadOwnShaderFromLua(lua_State* state)
+{
+    const FXShader* shared = m_shader.Get();
+    if (shared == nullptr || !shared->TableNamesVariable(state))
+        return;
+    FXPtr<FXShader> own(static_cast<FXShader*>(FXShader::Create(shared->GetNameKey(), nullptr)));
+    if (!own)
+        return;
+    own->SetOwner(FXShader::kHeldByItsUser);
+    own->LoadFromLua(state);
+    m_shader = own;
+}
+
 void FXRenderType::AddMemoryStats(FXMemoryStats& stats) const
 {
     // The base record, not FXType's: the render type counts its own fields only.

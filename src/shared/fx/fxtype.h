@@ -228,6 +228,13 @@ protected:
     void SetVariants(const int32_t* variants, int32_t count);
     // The shader reference as the member its property maps.
     FXPtr<FXShader>* GetShaderMember() { return &m_shader; }
+    // After the shader reference was read from the type's Lua table (the current table of the
+    // state): when the table also holds a property table named after a variable of the shader's
+    // script ("tex0"), the type takes a shader of its own, bound to the same script, whose
+    // variables are read from that table. It belongs to the type and is written in full with it
+    // (a shared shader is written by name). Nothing changes without a bound shader or such an
+    // entry.
+    void LoadOwnShaderFromLua(lua_State* state);
     // The blend mode as the int member its (deprecated) property maps.
     int32_t* GetBlendModeMember() { return &m_blendMode; }
 

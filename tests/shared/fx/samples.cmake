@@ -23,3 +23,10 @@ add_test(NAME fxmake.invisible_texture_is_painted
   COMMAND ${CMAKE_COMMAND} -E compare_files
     "${AFL2_GENERATED_DATA}/art/fx/fx_invisible.dds"
     "${PROJECT_SOURCE_DIR}/data/GameAssets/Data/art/fx/fx_invisible.dds")
+# So are the shapes the sample effects draw with.
+foreach(shape fx_glow fx_puff fx_ring)
+  add_test(NAME fxmake.${shape}_texture_is_painted
+    COMMAND ${CMAKE_COMMAND} -E compare_files
+      "${AFL2_GENERATED_DATA}/art/fx/${shape}.dds"
+      "${PROJECT_SOURCE_DIR}/data/GameAssets/Data/art/fx/${shape}.dds")
+endforeach()

@@ -12,6 +12,7 @@
 #include "shared/fx/fxcombo.h"
 #include "shared/fx/fxenvironment.h"
 #include "shared/fx/fxring.h"
+#include "shared/fx/fxshader.h"
 #include "shared/fx/fxspray.h"
 #include "shared/fx/fxstreamer.h"
 
@@ -20,6 +21,8 @@ namespace
 namespace stdfs = std::filesystem;
 
 const stdfs::path kSamples{AFL2_SAMPLE_EFFECTS};
+// The data folder of the samples, over which the workshop finds their textures.
+const stdfs::path kData = fxmake::EffectWorkshop::DataFolderOf(kSamples);
 
 std::vector<uint8_t> ReadBytes(const stdfs::path& path)
 {
@@ -52,7 +55,8 @@ private:
 
 TEST(SampleEffects, EveryFileIsWhatItsSourceMakes)
 {
-    fxmake::EffectWorkshop workshop;
+    fxmake::EffectWorkshop workshop(kData);
+    ASSERT_TRUE(workshop.FindsTextures());
     const auto sources = fxmake::EffectWorkshop::ListFolder(kSamples, ".lua");
     ASSERT_GE(sources.size(), 7u);
     for (const auto& source : sources)
@@ -68,7 +72,7 @@ TEST(SampleEffects, EveryFileIsWhatItsSourceMakes)
 
 TEST(SampleEffects, EveryFileReadAndWrittenAgainKeepsItsBytes)
 {
-    fxmake::EffectWorkshop workshop;
+    fxmake::EffectWorkshop workshop(kData);
     const auto files = fxmake::EffectWorkshop::ListFolder(kSamples, ".bfx");
     ASSERT_EQ(files.size(), fxmake::EffectWorkshop::ListFolder(kSamples, ".lua").size());
     for (const auto& file : files)
@@ -195,6 +199,64 @@ TEST(SampleEffects, TheMuzzleSprayIsAConeOfRings)
     EXPECT_NEAR(object->GetEmittedCount(), 22, 1);
     delete object;
     FXMemory::Publish(nullptr);
+}
+
+// The samples that draw a shape keep its texture in a shader of their own, bound to the blend
+// shader they name and written in full with them; the shared blend shaders stay apart. A
+// texture a type names that is not there is an error naming it.
+TEST(SampleEffects, TypesKeepTheTexturesTheyName)
+{
+    struct Case
+    {
+        const char* effect;
+        const char* shader;
+        const char* texture;
+    };
+    const std::vector<Case> cases{
+        {"explosion_ember", "fxshader_additive", "fx_glow.dds"},
+        {"muzzle_spark", "fxshader_additive", "fx_glow.dds"},
+        {"explosion_shock", "fxshader_additive", "fx_ring.dds"},
+        {"dust_ring", "fxshader_alpha", "fx_ring.dds"},
+        {"explosion_smoke_trail", "fxshader_alpha", "fx_puff.dds"},
+        {"smoke_streamer", "fxshader_alpha", "fx_puff.dds"},
+    };
+    fxmake::EffectWorkshop workshop(kData);
+    ASSERT_TRUE(workshop.FindsTextures());
+    for (const Case& c : cases)
+    {
+        const stdfs::path file = kSamples / (std::string(c.effect) + ".bfx");
+        const std::vector<uint8_t> bytes = ReadBytes(file);
+        fs::RamStream stream;
+        ASSERT_TRUE(stream.Attach(bytes.data(), bytes.size()));
+        const FXPtr<FXBase> read = fx::ReadBinaryEffect(stream, c.effect);
+        const auto* type = dynamic_cast<const FXRenderType*>(read.Get());
+        ASSERT_NE(type, nullptr) << c.effect;
+        const FXShader* shader = type->GetShader();
+        ASSERT_NE(shader, nullptr) << c.effect;
+        EXPECT_STREQ(shader->GetName(), c.shader) << c.effect;
+        EXPECT_EQ(shader->GetOwner(), FXShader::kHeldByItsUser) << c.effect;
+        EXPECT_GE(shader->GetTextureHandle(), 0) << c.effect;
+        const std::string& texture = shader->GetTexture();
+        EXPECT_EQ(texture.substr(texture.size() - std::string(c.texture).size()), c.texture)
+            << c.effect << " has " << texture;
+    }
+
+    Scratch scratch("fxmake_lost_texture");
+    scratch.Write("fxshader_additive.lua", "effect = { class = 'FXShader' }");
+    const auto source = [&scratch](const char* texture)
+    {
+        return scratch.Write("spark.lua",
+                             std::string("effect = { class = 'FXRingType', "
+                                         "{ name = 'Shader', type = 'VARTYPE_STRING', "
+                                         "value = 'fxshader_additive' }, "
+                                         "{ name = 'tex0', type = 'VARTYPE_STRING', value = '") +
+                                 texture + "' } }");
+    };
+    std::vector<uint8_t> made;
+    std::string error;
+    EXPECT_TRUE(workshop.Make(source("fx_glow.dds"), made, error)) << error;
+    EXPECT_FALSE(workshop.Make(source("no_such_shape.dds"), made, error));
+    EXPECT_NE(error.find("no_such_shape.dds"), std::string::npos) << error;
 }
 
 TEST(SampleEffects, BadSourcesAreClearErrors)

@@ -13,4 +13,5 @@ effect = {
     { name = "FollowTerrain", type = "VARTYPE_INT", value = 2 },
     { name = "LOD", type = "VARTYPE_INT", value = 7 },
     { name = "Shader", type = "VARTYPE_STRING", value = "fxshader_alpha" },
+    { name = "tex0", type = "VARTYPE_STRING", value = "fx_ring.dds" },
 }

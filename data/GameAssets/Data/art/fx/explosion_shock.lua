@@ -9,4 +9,5 @@ effect = {
     { name = "FollowTerrain", type = "VARTYPE_INT", value = 3 },
     { name = "LOD", type = "VARTYPE_INT", value = 7 },
     { name = "Shader", type = "VARTYPE_STRING", value = "fxshader_additive" },
+    { name = "tex0", type = "VARTYPE_STRING", value = "fx_ring.dds" },
 }

@@ -15,4 +15,5 @@ effect = {
       value = { entry_00 = { 0, 90, 85, 80, 220 }, entry_01 = { 1, 130, 125, 120, 0 } } },
     { name = "LOD", type = "VARTYPE_INT", value = 7 },
     { name = "Shader", type = "VARTYPE_STRING", value = "fxshader_alpha" },
+    { name = "tex0", type = "VARTYPE_STRING", value = "fx_puff.dds" },
 }

@@ -11,4 +11,5 @@ effect = {
     { name = "Billboard", type = "VARTYPE_BOOL", value = 1 },
     { name = "LOD", type = "VARTYPE_INT", value = 7 },
     { name = "Shader", type = "VARTYPE_STRING", value = "fxshader_additive" },
+    { name = "tex0", type = "VARTYPE_STRING", value = "fx_glow.dds" },
 }

@@ -16,4 +16,5 @@ effect = {
       value = { entry_00 = { 0, 110, 110, 110, 200 }, entry_01 = { 1, 150, 150, 150, 0 } } },
     { name = "LOD", type = "VARTYPE_INT", value = 7 },
     { name = "Shader", type = "VARTYPE_STRING", value = "fxshader_alpha" },
+    { name = "tex0", type = "VARTYPE_STRING", value = "fx_puff.dds" },
 }
