@@ -19,7 +19,6 @@
 #include "shared/fx/fxbase.h"
 #include "shared/fx/fxring.h"
 #include "shared/fx/fxspray.h"
-#include "shared/renderanim/lightmanager.h"
 #include "support/renderdevice.h"
 #include "terrainshot/groundscene.h"
 
@@ -78,9 +77,6 @@ TEST_F(FXPlayPictureTest, TheExplosionGlowsAndItsEmbersRestOnTheGround)
     std::unique_ptr<Dirt::Terrain> terrain = terrainshot::LoadScenarioTerrain(
         std::string(AFL2_SAMPLE_DATA) + "/Maps/FreeForAll/ash_fields.scenario", error);
     ASSERT_NE(terrain, nullptr) << error;
-    // The object lighting of the test: the scene draws the ground lit by its sun without
-    // starting the render module.
-    const bool ownsLighting = LightManager::Create();
     {
         terrainshot::GroundScene scene(std::move(terrain), *pm::Device::Instance());
         const Dirt::HeightMirror& mirror = scene.GetMirror();
@@ -170,10 +166,6 @@ TEST_F(FXPlayPictureTest, TheExplosionGlowsAndItsEmbersRestOnTheGround)
         }
         EXPECT_GT(changed, 0);
         EXPECT_EQ(astray, 0) << "of " << changed << " changed pixels";
-    }
-    if (ownsLighting)
-    {
-        LightManager::Destroy();
     }
 }
 }  // namespace

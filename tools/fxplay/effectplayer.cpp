@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/math/matrix.h"
+#include "engine/util/resource/inventory.h"
 #include "game/gameengine/ui/fxterrainsurface.h"
 #include "shared/fx/fxbase.h"
 #include "shared/fx/fxbatchrenderer.h"
@@ -83,6 +84,10 @@ EffectPlayer::~EffectPlayer()
         FXManager::Shutdown();
         FXManager::SetCollisionSurface(nullptr);
     }
+    if (m_ownsInventory)
+    {
+        Inv::Inventory::Shutdown();
+    }
 }
 
 bool EffectPlayer::Start(std::string& error)
@@ -90,6 +95,13 @@ bool EffectPlayer::Start(std::string& error)
     if (m_started)
     {
         return true;
+    }
+    // The resource inventory the effects' textures load through, loading each at once when
+    // nothing else runs one (the program sets one up at its start).
+    if (!Inv::Inventory::IsSetup())
+    {
+        Inv::Inventory::Setup(false);
+        m_ownsInventory = true;
     }
     if (!FXManager::Startup(kEffectsRoot, false, false, nullptr))
     {
