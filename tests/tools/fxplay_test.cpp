@@ -64,6 +64,14 @@ bool Changed(uint32_t a, uint32_t b)
     return false;
 }
 
+// An ember of the burst: a ring emitted by a spray.
+bool IsEmber(const FXObject& object)
+{
+    return dynamic_cast<const FXRingType*>(object.m_type.Get()) != nullptr &&
+           object.m_parent != nullptr &&
+           dynamic_cast<const FXSprayType*>(object.m_parent->m_type.Get()) != nullptr;
+}
+
 class FXPlayPictureTest : public ::testing::Test
 {
 protected:
@@ -90,6 +98,7 @@ TEST_F(FXPlayPictureTest, TheExplosionGlowsAndItsEmbersRestOnTheGround)
         ASSERT_TRUE(player.Create("explosion_combo", at, error)) << error;
         // Frames 3, 15 and 45: 0.1, 0.5 and 1.5 s.
         std::vector<terrainshot::Frame> frames;
+        Math::Vector3f burst{0.0f, 0.0f, 0.0f};
         for (int32_t frame = 1; frame <= 45; ++frame)
         {
             const bool kept = frame == 3 || frame == 15 || frame == 45;
@@ -98,6 +107,24 @@ TEST_F(FXPlayPictureTest, TheExplosionGlowsAndItsEmbersRestOnTheGround)
                 kept ? terrainshot::GroundScene::kWorldPass | terrainshot::GroundScene::kWaterPass
                      : 0u;
             ASSERT_TRUE(scene.Draw(camera, drawn, passes, [&]() { player.Step(camera); }));
+            if (frame == 3)
+            {
+                // The burst's centre: the middle of its embers as they fly.
+                Math::Vector3f sum{0.0f, 0.0f, 0.0f};
+                int32_t embers = 0;
+                fxplay::VisitEffectTree(player.GetRoot(),
+                                        [&](FXObject& object)
+                                        {
+                                            if (IsEmber(object))
+                                            {
+                                                sum = sum + object.m_transform.Row(3);
+                                                ++embers;
+                                            }
+                                        });
+                ASSERT_GT(embers, 0);
+                const float n = static_cast<float>(embers);
+                burst = terrainshot::Project(camera, {sum.x / n, sum.y / n, sum.z / n});
+            }
             if (kept)
             {
                 frames.push_back(std::move(drawn));
@@ -106,8 +133,7 @@ TEST_F(FXPlayPictureTest, TheExplosionGlowsAndItsEmbersRestOnTheGround)
         ASSERT_EQ(frames.size(), 3u);
 
         // 0.1 s: the burst's centre is brighter than the ground there.
-        const Math::Vector3f centre = terrainshot::Project(camera, at);
-        EXPECT_GT(Brightness(frames[0], centre), Brightness(ground, centre) + 60);
+        EXPECT_GT(Brightness(frames[0], burst), Brightness(ground, burst) + 60);
 
         // 0.1 and 0.5 s: light only adds.
         for (size_t f = 0; f < 2; ++f)
@@ -133,9 +159,7 @@ TEST_F(FXPlayPictureTest, TheExplosionGlowsAndItsEmbersRestOnTheGround)
             player.GetRoot(),
             [&](FXObject& object)
             {
-                if (dynamic_cast<FXRingType*>(object.m_type.Get()) != nullptr &&
-                    object.m_parent != nullptr &&
-                    dynamic_cast<FXSprayType*>(object.m_parent->m_type.Get()) != nullptr)
+                if (IsEmber(object))
                 {
                     const Math::Vector3f p = object.m_transform.Row(3);
                     const float height = mirror.GetHeight(p.x, p.z);

@@ -15,6 +15,7 @@ namespace fxplay
 {
 namespace
 {
+constexpr size_t kResourcesPerPass = 64;
 constexpr float kFieldOfView = 1.0471976f;  // 60 degrees across
 constexpr float kAspect = 720.0f / 1280.0f;
 constexpr float kNear = 0.5f;
@@ -156,6 +157,11 @@ bool EffectPlayer::Create(const std::string& effect, const Math::Vector3f& at, s
     }
     // Placed: now it starts (its emitters begin where it stands).
     InitFXObject(m_handle);
+    // What an inventory that defers its loading queued for the effect (its textures) loads now,
+    // as a level's loading would before its first frame.
+    while (Inv::Inventory::LoadResources(kResourcesPerPass) > 0)
+    {
+    }
     return true;
 }
 
