@@ -41,7 +41,8 @@ test: configure-test
 # ANIM_OUT itself is not written) with its bone matrices checked against its description, and
 # the ground of ash_fields seen from the south, lit by a sun, with its pond (GROUND_OUT, in the
 # release folder). Between the match and the pictures every sample effect file is read back and
-# the sample explosion is played over the null device on ash_fields (its summary line).
+# the sample explosion is played over the null device on ash_fields (its summary line), then
+# drawn over the ground as PNG frames (EXPLOSION_OUT).
 MATCH_SECONDS ?= 30
 RENDER_OUT ?= $(REL_DIR)/screenshots/render_ui.png
 TEXT_OUT ?= $(REL_DIR)/screenshots/render_text.png
@@ -53,8 +54,10 @@ GROUND_MAP := Maps/FreeForAll/ash_fields.scenario
 # The marks on the ground seen close: the road through the western ridge gap and the grass.
 GAP_OUT := Screenshots/ash_fields_gap.png
 GAP_CAMERA := -25 26 4 -25 0 44
-# The sample explosion played over the null device on ash_fields, south of the ridge.
+# The sample explosion played over the null device on ash_fields, south of the ridge, then drawn
+# over the ground for its first 1.5 s, a PNG frame each 30th of a second (EXPLOSION_OUT).
 EXPLOSION_AT := 10 0 30
+EXPLOSION_OUT ?= $(REL_DIR)/screenshots/explosion
 run: configure-release
 	@cmake --build $(REL_DIR) -j $(JOBS) --target afl2 replaychecksums afl2_textures afl2_models \
 	  rendershot terrainshot fxmake fxplay
@@ -62,6 +65,10 @@ run: configure-release
 	@$(REL_DIR)/tools/fxmake --check data/GameAssets/Data/art/fx | tail -n 1
 	@$(REL_DIR)/tools/fxplay data/GameAssets/Data explosion_combo --map $(GROUND_MAP) \
 	  --at $(EXPLOSION_AT) --seconds 3 | tail -n 1
+	@rm -rf $(EXPLOSION_OUT) && mkdir -p $(EXPLOSION_OUT)
+	@LP_NUM_THREADS=$${LP_NUM_THREADS:-4} $(REL_DIR)/tools/fxplay data/GameAssets/Data \
+	  explosion_combo --map $(GROUND_MAP) --at $(EXPLOSION_AT) --seconds 1.5 \
+	  --png $(EXPLOSION_OUT) | tail -n 1
 	@mkdir -p $(dir $(RENDER_OUT)) && rm -f $(RENDER_OUT)
 	@LP_NUM_THREADS=$${LP_NUM_THREADS:-4} $(REL_DIR)/tools/rendershot ui $(RENDER_OUT)
 	@if [ -f $(RENDER_OUT) ]; then echo "render: the picture is $(RENDER_OUT)"; fi
