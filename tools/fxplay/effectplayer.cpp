@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/math/basis.h"
 #include "engine/math/matrix.h"
 #include "engine/util/resource/inventory.h"
 #include "game/gameengine/ui/fxterrainsurface.h"
@@ -33,18 +34,8 @@ void PeakCounts::Take(const FrameCounts& frame)
 Math::Camera MakeEffectCamera(const Math::Vector3f& at)
 {
     const Math::Vector3f eye = at + kEyeOffset;
-    const Math::Vector3f forward = Math::Normalized(at + kTargetOffset - eye);
-    const Math::Vector3f right = Math::Normalized(Math::Cross({0.0f, 1.0f, 0.0f}, forward));
-    const Math::Vector3f up = Math::Cross(forward, right);
-    Math::Matrix4f transform;
-    const Math::Vector3f rows[4] = {right, up, forward, eye};
-    for (int i = 0; i < 4; ++i)
-    {
-        transform.m[i][0] = rows[i].x;
-        transform.m[i][1] = rows[i].y;
-        transform.m[i][2] = rows[i].z;
-        transform.m[i][3] = i == 3 ? 1.0f : 0.0f;
-    }
+    const Math::Matrix4f transform =
+        Math::Matrix4LookAt(at + kTargetOffset, eye, {0.0f, 1.0f, 0.0f});
     Math::Camera camera;
     camera.SetFOV(kFieldOfView);
     camera.SetAspect(kAspect);

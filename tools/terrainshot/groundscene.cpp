@@ -11,6 +11,7 @@
 #include "engine/filesystem/chunky.h"
 #include "engine/filesystem/filepath.h"
 #include "engine/filesystem/ramstream.h"
+#include "engine/math/basis.h"
 #include "engine/math/matrix.h"
 #include "engine/math/quaternion.h"
 #include "engine/prismel/device.h"
@@ -117,18 +118,7 @@ std::unique_ptr<Dirt::Terrain> LoadScenarioTerrain(const std::string& path, std:
 
 Math::Camera MakeCamera(const Math::Vector3f& eye, const Math::Vector3f& target)
 {
-    const Math::Vector3f forward = Math::Normalized(target - eye);
-    const Math::Vector3f right = Math::Normalized(Math::Cross({0.0f, 1.0f, 0.0f}, forward));
-    const Math::Vector3f up = Math::Cross(forward, right);
-    Math::Matrix4f transform;
-    const Math::Vector3f rows[4] = {right, up, forward, eye};
-    for (int i = 0; i < 4; ++i)
-    {
-        transform.m[i][0] = rows[i].x;
-        transform.m[i][1] = rows[i].y;
-        transform.m[i][2] = rows[i].z;
-        transform.m[i][3] = i == 3 ? 1.0f : 0.0f;
-    }
+    const Math::Matrix4f transform = Math::Matrix4LookAt(target, eye, {0.0f, 1.0f, 0.0f});
     Math::Camera camera;
     camera.SetFOV(kFieldOfView);
     camera.SetAspect(static_cast<float>(kHeight) / static_cast<float>(kWidth));
