@@ -12,6 +12,7 @@
 #include "shared/fx/fxshader.h"
 #include "shared/fx/fxspray.h"
 #include "shared/fx/fxstreamer.h"
+#include "shared/fx/fxtrail.h"
 
 namespace
 {
@@ -19,7 +20,7 @@ FXRepository* g_repository = nullptr;
 
 // The effect classes of the program, in registration order. Each concrete class adds its row
 // (class name, category, create function) as it is built.
-constexpr std::array<FXClassEntry, 8> kFXClasses{{
+constexpr std::array<FXClassEntry, 9> kFXClasses{{
     {FXComboType::kClassName, FXTypeIds::kType, &FXTypeFactory<FXComboType>::CreateNamed},
     {FXPhyWorldEnv::kClassName, FXTypeIds::kEnvironment, &FXPhyWorldEnv::Create},
     {FXRingType::kClassName, FXTypeIds::kType, &FXTypeFactory<FXRingType>::CreateNamed},
@@ -28,12 +29,13 @@ constexpr std::array<FXClassEntry, 8> kFXClasses{{
     {FXSimpleEnvironment::kClassName, FXTypeIds::kEnvironment, &FXSimpleEnvironment::Create},
     {FXSprayType::kClassName, FXTypeIds::kType, &FXTypeFactory<FXSprayType>::CreateNamed},
     {FXStreamerType::kClassName, FXTypeIds::kType, &FXTypeFactory<FXStreamerType>::CreateNamed},
+    {FXTrailType::kClassName, FXTypeIds::kType, &FXTypeFactory<FXTrailType>::CreateNamed},
 }};
 
 // The field lists of the reflected classes, built as the classes register (building a list
 // files its class's object factory for the binary reader).
 using FXFieldListsFunction = const Reflect::FieldListTable& (*)();
-constexpr std::array<FXFieldListsFunction, 8> kFXFieldLists{{
+constexpr std::array<FXFieldListsFunction, 9> kFXFieldLists{{
     &FXComboType::FieldLists,
     &FXPhyWorldEnv::FieldLists,
     &FXRingType::FieldLists,
@@ -42,6 +44,7 @@ constexpr std::array<FXFieldListsFunction, 8> kFXFieldLists{{
     &FXSimpleEnvironment::FieldLists,
     &FXSprayType::FieldLists,
     &FXStreamerType::FieldLists,
+    &FXTrailType::FieldLists,
 }};
 
 std::array<FXClassInfo, kFXClasses.size()> g_fxClassRecords{};
