@@ -147,6 +147,8 @@ public:
     float KeepUOffSeam(float u) const;
 
     const std::deque<TrailSegment>& GetSegments() const { return *m_segments; }
+    // The recorded points to change in place (tools and tests).
+    std::deque<TrailSegment>& EditSegments() { return *m_segments; }
     float GetAge() const { return m_age; }
     float GetLength() const { return m_trailLength; }
     float GetWidthScale() const { return m_widthScale; }

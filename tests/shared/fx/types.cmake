@@ -1,11 +1,12 @@
-# The bases of effect types and the shader identity they bind; the combo, ring, spray and
-# streamer types.
+# The bases of effect types and the shader identity they bind; the combo, ring, spray,
+# streamer and trail types.
 afl2_test(test_shared_fx_types
   SOURCES
     fxcombo_test.cpp
     fxring_test.cpp
     fxspray_test.cpp
     fxstreamer_test.cpp
+    fxtrail_test.cpp
     fxtype_test.cpp
   DEPS
     shared_fx
