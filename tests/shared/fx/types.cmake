@@ -1,8 +1,9 @@
-# The bases of effect types and the shader identity they bind; the combo, ring, spray,
-# streamer and trail types.
+# The bases of effect types and the shader identity they bind; the combo, experimental
+# ring, ring, spray, streamer and trail types.
 afl2_test(test_shared_fx_types
   SOURCES
     fxcombo_test.cpp
+    fxexpring_test.cpp
     fxring_test.cpp
     fxspray_test.cpp
     fxstreamer_test.cpp
