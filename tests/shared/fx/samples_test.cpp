@@ -11,10 +11,12 @@
 #include "shared/fx/bytestream.h"
 #include "shared/fx/fxcombo.h"
 #include "shared/fx/fxenvironment.h"
+#include "shared/fx/fxexpring.h"
 #include "shared/fx/fxring.h"
 #include "shared/fx/fxshader.h"
 #include "shared/fx/fxspray.h"
 #include "shared/fx/fxstreamer.h"
+#include "shared/fx/fxtrail.h"
 
 namespace
 {
@@ -166,6 +168,20 @@ TEST(SampleEffects, TheStreamerAndTheRingCarryTheirSettings)
     EXPECT_EQ(ring->m_colour.Evaluate(1.0f) >> 24, 0u);
     ASSERT_NE(ring->GetShader(), nullptr);
     EXPECT_STREQ(ring->GetShader()->GetName(), "fxshader_alpha");
+
+    const FXPtr<FXBase> shell = read("shell_trail");
+    auto* trail = dynamic_cast<FXTrailType*>(shell.Get());
+    ASSERT_NE(trail, nullptr);
+    EXPECT_FLOAT_EQ(trail->m_lengthSeconds, 0.5f);
+    EXPECT_FLOAT_EQ(trail->m_lineDistance, 300.0f);
+    EXPECT_FLOAT_EQ(trail->m_frameWidth.Evaluate(1.0f), 0.1f);
+
+    const FXPtr<FXBase> spin = read("spin_square");
+    auto* square = dynamic_cast<FXExperimentalRingType*>(spin.Get());
+    ASSERT_NE(square, nullptr);
+    EXPECT_TRUE(square->m_billboard);
+    EXPECT_NEAR(square->m_rotation.Evaluate(1.0f).z, 6.2831853f, 1e-5f);
+    EXPECT_FLOAT_EQ(square->m_radius.Evaluate(1.0f), 2.0f);
 }
 
 // The muzzle spray reads back as a cone of its spark rings, and one cycle played emits the
@@ -219,6 +235,8 @@ TEST(SampleEffects, TypesKeepTheTexturesTheyName)
         {"dust_ring", "fxshader_alpha", "fx_ring.dds"},
         {"explosion_smoke_trail", "fxshader_alpha", "fx_puff.dds"},
         {"smoke_streamer", "fxshader_alpha", "fx_puff.dds"},
+        {"shell_trail", "fxshader_additive", "fx_glow.dds"},
+        {"spin_square", "fxshader_additive", "fx_ring.dds"},
     };
     fxmake::EffectWorkshop workshop(kData);
     ASSERT_TRUE(workshop.FindsTextures());
