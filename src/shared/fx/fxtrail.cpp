@@ -12,6 +12,7 @@
 #include "shared/fx/fxlua.h"
 #include "shared/fx/fxmanager.h"
 #include "shared/fx/fxmath.h"
+#include "shared/fx/fxobjectmanager.h"
 #include "shared/fx/fxproperties.h"
 #include "shared/fx/fxrandom.h"
 #include "shared/fx/fxregistration.h"
@@ -608,8 +609,16 @@ void FXTrailObj::Update(float dt, bool subStep)
     if (m_finished)
         return;
     const FXTrailType& type = Type();
-    if (const FXManager* manager = FXManager::Instance())
-        m_level = manager->ChooseLevel(m_transform.Row(3));
+    const FXManager* manager = FXManager::Instance();
+    if (manager != nullptr && manager->GetObjectManager() != nullptr)
+    {
+        const Math::Vector3f offset =
+            m_transform.Row(3) - manager->GetObjectManager()->m_viewerPosition;
+        const float d = Math::LengthSq(offset);
+        m_level = d < static_cast<float>(manager->GetNearDistanceSq())  ? kFXLodHigh
+                  : d < static_cast<float>(manager->GetFarDistanceSq()) ? kFXLodMedium
+                                                                        : kFXLodLow;
+    }
     m_age += dt;
     // A looping trail wraps only over a positive duration; one of duration 0 finishes below.
     if (type.m_loop && !m_stopped && type.m_duration > 0.0f)
@@ -803,7 +812,11 @@ void FXTrailObj::BuildRibbon(FXBatchRenderer& renderer)
     FXVertex shared;
     FillShared(shared);
     std::array<FXVertex, 3> previous{shared, shared, shared};
-    previous[0].u = previous[1].u = previous[2].u = KeepUOffSeam(u0);
+    for (size_t j = 0; j < previous.size(); ++j)
+    {
+        previous[j].u = KeepUOffSeam(u0);
+        previous[j].v = 0.5f * static_cast<float>(j);
+    }
     std::array<FXVertex, 3> row{shared, shared, shared};
     Math::Vector3f view = v;
     for (size_t i = m; i-- > 0;)
