@@ -13,6 +13,7 @@
 #include "shared/fx/fxbatchrenderer.h"
 #include "shared/fx/fxcollisionsurface.h"
 #include "shared/fx/fxmanager.h"
+#include "shared/fx/fxrandom.h"
 #include "shared/fx/fxregistration.h"
 #include "shared/fx/fxrendercontext.h"
 
@@ -373,5 +374,32 @@ TEST_F(FXTrailTest, DurationAndBinaryForm)
     EXPECT_EQ(copy->m_billboard, FXTrailType::kBestBillboard);
     EXPECT_EQ(copy->m_fadeOutTime, 0.5f);
     EXPECT_EQ(copy->m_colour.GetCount(), 2u);
+}
+}  // namespace
+
+namespace
+{
+// With the newest point's second axis along the view the side comes from the trail's own
+// generator: a unit side across the view, and the effects' generator is not drawn from.
+TEST_F(FXTrailTest, DegenerateSideLeavesTheEffectsGeneratorAlone)
+{
+    FXTrailObj* object =
+        Make(Type([](FXTrailType& t) { t.m_billboard = FXTrailType::kBillboard; }));
+    TwoPoints(*object, 10.0f);
+    for (TrailSegment& segment : object->EditSegments()) segment.secondAxis = {0.0f, 0.0f, 1.0f};
+    const uint32_t index = FXRandom().GetIndex();
+    m_renderer.BeginFrame();
+    m_renderer.SetShader(Shader(*object));
+    object->BuildRibbon(m_renderer);
+    const int32_t count = m_renderer.GetVertexCount();
+    m_renderer.Flush();
+    EXPECT_EQ(FXRandom().GetIndex(), index);
+    ASSERT_EQ(count, 6);
+    const auto* vertices =
+        reinterpret_cast<const FXVertex*>(m_renderer.GetDrawVertexSet()->GetBytes().data());
+    const Math::Vector3f side = vertices[0].normal;
+    EXPECT_NEAR(Math::Length(side), 1.0f, 1e-3f);
+    EXPECT_NEAR(side.z, 0.0f, 1e-3f);
+    delete object;
 }
 }  // namespace
