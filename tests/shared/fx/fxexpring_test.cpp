@@ -177,3 +177,19 @@ TEST_F(FXExperimentalRingTest, RendersOneSquare)
     FXBatchRenderer::SetInstance(nullptr);
 }
 }  // namespace
+
+namespace
+{
+// The editor's list: one property per key in its order ("SpinRandom" has none).
+TEST_F(FXExperimentalRingTest, PropertiesInOrder)
+{
+    FXExperimentalRingType* type = Type([](FXExperimentalRingType&) {});
+    type->BuildProperties();
+    const char* names[] = {
+        "Duration",      "Loop",      "Radius",      "Offset",          "Rotation", "Colour",
+        "RadiusEpsilon", "Billboard", "DepthOffset", "DurationEpsilon", "LOD",      "Shader"};
+    ASSERT_EQ(type->GetPropertyCount(), std::size(names));
+    for (size_t i = 0; i < std::size(names); ++i)
+        EXPECT_STREQ(type->GetProperty(i)->GetMetaProperty()->GetName(), names[i]) << i;
+}
+}  // namespace

@@ -403,3 +403,28 @@ TEST_F(FXTrailTest, DegenerateSideLeavesTheEffectsGeneratorAlone)
     delete object;
 }
 }  // namespace
+
+namespace
+{
+// The editor's list: one property per key in its order ("Texture" has none), rebuilt not
+// doubled; an editing range does not limit a set value.
+TEST_F(FXTrailTest, PropertiesInOrder)
+{
+    FXTrailType* type = Type();
+    type->BuildProperties();
+    type->BuildProperties();
+    const char* names[] = {"Duration",      "Length",       "LengthEpsilon", "WidthEpsilon",
+                           "Colour",        "MasterColour", "FadeOutTime",   "Billboard",
+                           "Detail",        "MeterPerU",    "FrameWidth",    "UAddressMode",
+                           "RandomTile",    "LineDistance", "Lighting",      "InheritScale",
+                           "AnimationRate", "LOD",          "Loop",          "FollowTerrain",
+                           "SpawnFx",       "Shader",       "Blending",      "Width"};
+    ASSERT_EQ(type->GetPropertyCount(), std::size(names));
+    for (size_t i = 0; i < std::size(names); ++i)
+        EXPECT_STREQ(type->GetProperty(i)->GetMetaProperty()->GetName(), names[i]) << i;
+    FXVarValue value;
+    value.SetFloat(150.0f);
+    ASSERT_TRUE(type->GetProperty(0)->SetValue(value));
+    EXPECT_EQ(type->m_duration, 150.0f);
+}
+}  // namespace
