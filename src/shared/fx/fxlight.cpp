@@ -22,8 +22,7 @@ struct LightMeta
     FXFloatMetaProperty duration{"Duration", "Effect duration in seconds", 0.01f, 30.0f};
     FXBoolMetaProperty loop{"Loop", "Looping effect"};
     FXFloatMetaProperty radius{"Radius", "Radius of the light.", 0.0f, 10000.0f};
-    FXFloatMetaProperty attenuation{"Attenuation", "0.0-Infinity. Start with 0.1", 0.0f,
-                                    10000.0f};
+    FXFloatMetaProperty attenuation{"Attenuation", "0.0-Infinity. Start with 0.1", 0.0f, 10000.0f};
     FXFloatMetaProperty intensity{
         "Intensity_Multiplier",
         "A multiplier on the brightness of the light, doesn't affect radius", 0.0f, 100.0f};
@@ -64,8 +63,8 @@ const Reflect::FieldListTable& FXLightType::FieldLists()
         Reflect::FieldListTable made;
         const FXLightType prototype;
         auto& list = made.CreateFieldList(4);
-        list.Add(std::make_unique<Reflect::DataAccessFactoryReg<FXBase>>(kClassName,
-                                                                         &g_lightFactory));
+        list.Add(
+            std::make_unique<Reflect::DataAccessFactoryReg<FXBase>>(kClassName, &g_lightFactory));
         list.AddBasic("Duration", prototype, &FXLightType::m_duration);
         list.AddBasic("Loop", prototype, &FXLightType::m_loop);
         list.AddBasic("Cast Shadows", prototype, &FXLightType::m_castShadows);

@@ -48,14 +48,14 @@ public:
     // Null when no object pool is published or it refuses a block.
     FXObject* CreateObject(FXObject* parent, int32_t level) override;
 
-    float m_duration = 5.0f;                  // "Duration"
-    bool m_loop = false;                      // "Loop"
-    bool m_castShadows = false;               // "Cast Shadows": kept, not used by the object
-    TimeVaryingColour m_colour;               // "Colour"
-    TimeVaryingFloat m_radius;                // "Radius"
-    TimeVaryingFloat m_attenuation;           // "Attenuation": kept, not used by the object
-    TimeVaryingFloat m_intensityMultiplier;   // "Intensity_Multiplier"
-    TimeVaryingVector m_offset;               // "Offset": in the object's axes
+    float m_duration = 5.0f;                 // "Duration"
+    bool m_loop = false;                     // "Loop"
+    bool m_castShadows = false;              // "Cast Shadows": kept, not used by the object
+    TimeVaryingColour m_colour;              // "Colour"
+    TimeVaryingFloat m_radius;               // "Radius"
+    TimeVaryingFloat m_attenuation;          // "Attenuation": kept, not used by the object
+    TimeVaryingFloat m_intensityMultiplier;  // "Intensity_Multiplier"
+    TimeVaryingVector m_offset;              // "Offset": in the object's axes
 };
 
 class FXLightObj : public FXObject

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 
+#include "shared/fx/fxbeam.h"
 #include "shared/fx/fxcombo.h"
 #include "shared/fx/fxenvironment.h"
 #include "shared/fx/fxlight.h"
@@ -20,7 +21,8 @@ FXRepository* g_repository = nullptr;
 
 // The effect classes of the program, in registration order. Each concrete class adds its row
 // (class name, category, create function) as it is built.
-constexpr std::array<FXClassEntry, 9> kFXClasses{{
+constexpr std::array<FXClassEntry, 10> kFXClasses{{
+    {FXBeamType::kClassName, FXTypeIds::kType, &FXTypeFactory<FXBeamType>::CreateNamed},
     {FXComboType::kClassName, FXTypeIds::kType, &FXTypeFactory<FXComboType>::CreateNamed},
     {FXLightType::kClassName, FXTypeIds::kType, &FXTypeFactory<FXLightType>::CreateNamed},
     {FXPhyWorldEnv::kClassName, FXTypeIds::kEnvironment, &FXPhyWorldEnv::Create},
@@ -35,7 +37,8 @@ constexpr std::array<FXClassEntry, 9> kFXClasses{{
 // The field lists of the reflected classes, built as the classes register (building a list
 // files its class's object factory for the binary reader).
 using FXFieldListsFunction = const Reflect::FieldListTable& (*)();
-constexpr std::array<FXFieldListsFunction, 9> kFXFieldLists{{
+constexpr std::array<FXFieldListsFunction, 10> kFXFieldLists{{
+    &FXBeamType::FieldLists,
     &FXComboType::FieldLists,
     &FXLightType::FieldLists,
     &FXPhyWorldEnv::FieldLists,
