@@ -2,6 +2,7 @@
 # streamer types.
 afl2_test(test_shared_fx_types
   SOURCES
+    fxbeam_test.cpp
     fxcombo_test.cpp
     fxlight_test.cpp
     fxring_test.cpp
