@@ -7,10 +7,12 @@
 
 #include "engine/velloc/velloc.h"
 #include "fxtestobject.h"
+#include "shared/fx/fxbatchrenderer.h"
 #include "shared/fx/fxcollisionsurface.h"
 #include "shared/fx/fxlua.h"
 #include "shared/fx/fxmanager.h"
 #include "shared/fx/fxregistration.h"
+#include "shared/fx/fxrendercontext.h"
 
 namespace
 {
@@ -313,5 +315,43 @@ TEST_F(FXBeamTest, LoadsFromLua)
     EXPECT_FLOAT_EQ(type->m_lineDistance, 50.0f);
     EXPECT_EQ(type->m_lighting, FXBeamType::kLightingRound);
     EXPECT_EQ(type->m_uAddressMode, FXBeamType::kAddressWrap);
+}
+}  // namespace
+
+namespace
+{
+// Drawn into the batch: a one-segment ribbon is two rows of three vertices joined by four
+// triangles; with "LineDistance" 0 it is a line of two vertices.
+TEST_F(FXBeamTest, RendersARibbonOrALineIntoTheBatch)
+{
+    FXBatchRenderer renderer;
+    ASSERT_TRUE(renderer.IsEnabled());
+    FXBatchRenderer::SetInstance(&renderer);
+    struct Case
+    {
+        float lineDistance;
+        int32_t vertices;
+    };
+    for (const Case c : {Case{-1.0f, 6}, Case{0.0f, 2}})
+    {
+        FXBeamType* type = Type([&](FXBeamType& t) { t.m_lineDistance = c.lineDistance; });
+        type->Prepare();
+        FXBeamObj* beam = Make(type);
+        Math::Matrix43f transform;
+        transform.SetRow(3, {5.0f, 0.0f, 0.0f});
+        beam->SetTransform(transform);
+        renderer.BeginFrame();
+        FXRenderContext context;
+        beam->Render(context);
+        EXPECT_EQ(renderer.GetVertexCount(), c.vertices) << c.lineDistance;
+        if (c.lineDistance < 0.0f)
+        {
+            EXPECT_EQ(renderer.GetIndexCount(), 12);
+        }
+        EXPECT_EQ(renderer.GetDisplayed(), 1);
+        renderer.End();
+        delete beam;
+    }
+    FXBatchRenderer::SetInstance(nullptr);
 }
 }  // namespace
