@@ -11,6 +11,7 @@
 #include "shared/fx/fxcollisionsurface.h"
 #include "shared/fx/fxlua.h"
 #include "shared/fx/fxmanager.h"
+#include "shared/fx/fxrandom.h"
 #include "shared/fx/fxregistration.h"
 #include "shared/fx/fxrendercontext.h"
 
@@ -353,5 +354,37 @@ TEST_F(FXBeamTest, RendersARibbonOrALineIntoTheBatch)
         delete beam;
     }
     FXBatchRenderer::SetInstance(nullptr);
+}
+}  // namespace
+
+namespace
+{
+// Noise draws three numbers (x, y, z) per midpoint from the effects' generator, and none
+// without noise.
+TEST_F(FXBeamTest, NoiseDrawsThreeNumbersPerMidpoint)
+{
+    struct Case
+    {
+        float noise;
+        uint32_t draws;
+    };
+    for (const Case c : {Case{0.0f, 0u}, Case{0.1f, 9u}})
+    {
+        FXBeamType* type = Type(
+            [&](FXBeamType& t)
+            {
+                t.m_segments.SetDefault(4.0f, 4.0f);
+                t.m_noise.SetDefault(c.noise, c.noise);
+            });
+        FXBeamObj* beam = Make(type);
+        FXBeamGeometry geometry;
+        const uint32_t before = FXRandom().GetIndex();
+        ASSERT_TRUE(beam->BuildGeometry(kUp, kOrigin, 2.0f, false, kSideCamera, geometry));
+        EXPECT_EQ(FXRandom().GetIndex() - before, c.draws) << c.noise;
+        // The midpoints stay within the noise of their place: half the amplitude per level.
+        for (const FXBeamPoint& p : geometry.points)
+            EXPECT_LE(std::fabs(p.position.x), c.noise * 2.0f + 1e-5f);
+        delete beam;
+    }
 }
 }  // namespace
