@@ -4,9 +4,11 @@
 #include <array>
 #include <cstring>
 
+#include "shared/fx/fxbeam.h"
 #include "shared/fx/fxcombo.h"
 #include "shared/fx/fxenvironment.h"
 #include "shared/fx/fxexpring.h"
+#include "shared/fx/fxlight.h"
 #include "shared/fx/fxphyworldenv.h"
 #include "shared/fx/fxreflect.h"
 #include "shared/fx/fxring.h"
@@ -21,10 +23,12 @@ FXRepository* g_repository = nullptr;
 
 // The effect classes of the program, in registration order. Each concrete class adds its row
 // (class name, category, create function) as it is built.
-constexpr std::array<FXClassEntry, 10> kFXClasses{{
+constexpr std::array<FXClassEntry, 12> kFXClasses{{
+    {FXBeamType::kClassName, FXTypeIds::kType, &FXTypeFactory<FXBeamType>::CreateNamed},
     {FXComboType::kClassName, FXTypeIds::kType, &FXTypeFactory<FXComboType>::CreateNamed},
     {FXExperimentalRingType::kClassName, FXTypeIds::kType,
      &FXTypeFactory<FXExperimentalRingType>::CreateNamed},
+    {FXLightType::kClassName, FXTypeIds::kType, &FXTypeFactory<FXLightType>::CreateNamed},
     {FXPhyWorldEnv::kClassName, FXTypeIds::kEnvironment, &FXPhyWorldEnv::Create},
     {FXRingType::kClassName, FXTypeIds::kType, &FXTypeFactory<FXRingType>::CreateNamed},
     {FXShader::kClassName, FXTypeIds::kShader, &FXShader::Create},
@@ -38,9 +42,11 @@ constexpr std::array<FXClassEntry, 10> kFXClasses{{
 // The field lists of the reflected classes, built as the classes register (building a list
 // files its class's object factory for the binary reader).
 using FXFieldListsFunction = const Reflect::FieldListTable& (*)();
-constexpr std::array<FXFieldListsFunction, 10> kFXFieldLists{{
+constexpr std::array<FXFieldListsFunction, 12> kFXFieldLists{{
+    &FXBeamType::FieldLists,
     &FXComboType::FieldLists,
     &FXExperimentalRingType::FieldLists,
+    &FXLightType::FieldLists,
     &FXPhyWorldEnv::FieldLists,
     &FXRingType::FieldLists,
     &FXShader::FieldLists,

@@ -2,8 +2,10 @@
 # ring, ring, spray, streamer and trail types.
 afl2_test(test_shared_fx_types
   SOURCES
+    fxbeam_test.cpp
     fxcombo_test.cpp
     fxexpring_test.cpp
+    fxlight_test.cpp
     fxring_test.cpp
     fxspray_test.cpp
     fxstreamer_test.cpp
