@@ -45,8 +45,8 @@ struct LensFlareComponentMeta
                               1.0f};
     FXFloatMetaProperty rotation{
         "Rotation",
-        "Rotation, the amount the spot rotates as it moves around, must be an integer number",
-        0.0f, 16.0f};
+        "Rotation, the amount the spot rotates as it moves around, must be an integer number", 0.0f,
+        16.0f};
     FXNodeMetaProperty shader{"Shader", "Name of shader"};
 };
 

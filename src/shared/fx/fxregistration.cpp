@@ -7,6 +7,7 @@
 #include "shared/fx/fxcombo.h"
 #include "shared/fx/fxcomponent.h"
 #include "shared/fx/fxenvironment.h"
+#include "shared/fx/fxlensflare.h"
 #include "shared/fx/fxphyworldenv.h"
 #include "shared/fx/fxreflect.h"
 #include "shared/fx/fxring.h"
@@ -20,8 +21,9 @@ FXRepository* g_repository = nullptr;
 
 // The effect classes of the program, in registration order. Each concrete class adds its row
 // (class name, category, create function) as it is built.
-constexpr std::array<FXClassEntry, 9> kFXClasses{{
+constexpr std::array<FXClassEntry, 10> kFXClasses{{
     {FXComboType::kClassName, FXTypeIds::kType, &FXTypeFactory<FXComboType>::CreateNamed},
+    {FXLensFlareType::kClassName, FXTypeIds::kType, &FXTypeFactory<FXLensFlareType>::CreateNamed},
     {FXLensFlareComponent::kClassName, FXTypeIds::kComponent, &FXLensFlareComponent::Create},
     {FXPhyWorldEnv::kClassName, FXTypeIds::kEnvironment, &FXPhyWorldEnv::Create},
     {FXRingType::kClassName, FXTypeIds::kType, &FXTypeFactory<FXRingType>::CreateNamed},
@@ -35,8 +37,9 @@ constexpr std::array<FXClassEntry, 9> kFXClasses{{
 // The field lists of the reflected classes, built as the classes register (building a list
 // files its class's object factory for the binary reader).
 using FXFieldListsFunction = const Reflect::FieldListTable& (*)();
-constexpr std::array<FXFieldListsFunction, 9> kFXFieldLists{{
+constexpr std::array<FXFieldListsFunction, 10> kFXFieldLists{{
     &FXComboType::FieldLists,
+    &FXLensFlareType::FieldLists,
     &FXLensFlareComponent::FieldLists,
     &FXPhyWorldEnv::FieldLists,
     &FXRingType::FieldLists,

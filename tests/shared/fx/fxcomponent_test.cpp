@@ -143,10 +143,14 @@ TEST_F(FXComponentTest, BlendValuesByShaderName)
         float y;
     };
     const Case cases[] = {
-        {"fxshader_alpha", 1.0f, -1.0f},         {"fxshader_alpha_nofilter", 1.0f, -1.0f},
-        {"fxshader_debug", 1.0f, -1.0f},         {"fxshader_additive", 0.0f, 1.0f},
-        {"fxshader_additive_nofilter", 0.0f, 1.0f}, {"fxshader_depthadditive", 0.0f, 1.0f},
-        {"fxshader_none", 0.0f, 0.0f},           {"fxshader_multiply", 0.0f, 0.0f},
+        {"fxshader_alpha", 1.0f, -1.0f},
+        {"fxshader_alpha_nofilter", 1.0f, -1.0f},
+        {"fxshader_debug", 1.0f, -1.0f},
+        {"fxshader_additive", 0.0f, 1.0f},
+        {"fxshader_additive_nofilter", 0.0f, 1.0f},
+        {"fxshader_depthadditive", 0.0f, 1.0f},
+        {"fxshader_none", 0.0f, 0.0f},
+        {"fxshader_multiply", 0.0f, 0.0f},
         {"my_own_flare", 0.0f, 0.0f},
     };
     for (const Case& c : cases)

@@ -4,6 +4,7 @@ afl2_test(test_shared_fx_types
   SOURCES
     fxcombo_test.cpp
     fxcomponent_test.cpp
+    fxlensflare_test.cpp
     fxring_test.cpp
     fxspray_test.cpp
     fxstreamer_test.cpp
