@@ -38,8 +38,8 @@ struct LensFlareMeta
         {"FX7", "Effect 7"},
         {"FX8", "Effect 8"},
     }};
-    FXFloatMetaProperty duration{"Duration", "Effect duration in seconds, 0.0 means infinite",
-                                 0.0f, 30.0f};
+    FXFloatMetaProperty duration{"Duration", "Effect duration in seconds, 0.0 means infinite", 0.0f,
+                                 30.0f};
     FXBoolMetaProperty loop{"Loop", "Looping effect"};
     FXColourMetaProperty colour{"Colour", ""};
     FXFloatMetaProperty fadeOutTime{"FadeOutTime", "The time it takes bright spot to fade out",
@@ -189,8 +189,8 @@ const Reflect::FieldListTable& FXLensFlareType::FieldLists()
         list.AddBasic("OcclusionRadius", prototype, &FXLensFlareType::m_occlusionRadius);
         list.Add(std::make_unique<Reflect::DataAccessWrapped>("FXCompPtrArray", &WriteComponents,
                                                               &ReadComponents));
-        fx::AddCurveField<FXLensFlareType, TimeVaryingColour, &FXLensFlareType::m_colour>(
-            list, "Colour");
+        fx::AddCurveField<FXLensFlareType, TimeVaryingColour, &FXLensFlareType::m_colour>(list,
+                                                                                          "Colour");
         fx::AddCurveField<FXLensFlareType, TimeVaryingFloat,
                           &FXLensFlareType::m_distanceScaleCurve>(list, "DistanceScaleCurve");
         list.AddBaseList<FXType>("FXType", prototype, FXType::FieldLists());
@@ -251,8 +251,8 @@ void FXLensFlareType::LoadFromLua(lua_State* state)
     const Dictionary::Key componentClass = ComponentClassKey();
     for (int32_t i = 0; i < kComponentCount; ++i)
     {
-        FXComponentProperty<FXPtr<FXComponent>> property(&meta.components[i], componentClass,
-                                                         this, &m_components[i]);
+        FXComponentProperty<FXPtr<FXComponent>> property(&meta.components[i], componentClass, this,
+                                                         &m_components[i]);
         LoadValue(reader, meta.components[i], property);
     }
     LoadValue(reader, meta.duration, m_duration);
@@ -382,9 +382,7 @@ bool FXLensFlareType::DistanceTerms(float depth, float& fade, float& scale) cons
 
 // FXLensFlareObj
 
-FXLensFlareObj::FXLensFlareObj(FXObject* parent, FXLensFlareType* type) : FXObject(parent, type)
-{
-}
+FXLensFlareObj::FXLensFlareObj(FXObject* parent, FXLensFlareType* type) : FXObject(parent, type) {}
 
 FXLensFlareObj::~FXLensFlareObj()
 {
@@ -469,15 +467,15 @@ void FXLensFlareObj::PollQuery(const Math::Vector3f& position, float radius)
     FXLensFlareSubmission* queue = FXLensFlareSubmission::GetPublished();
     if (queue != nullptr && device->BeginOcclusionQuery(*m_query))
     {
-        const float world[16] = {radius, 0.0f,       0.0f,       0.0f,  //
-                                 0.0f,   radius,     0.0f,       0.0f,  //
-                                 0.0f,   0.0f,       radius,     0.0f,  //
+        const float world[16] = {radius,     0.0f,       0.0f,       0.0f,  //
+                                 0.0f,       radius,     0.0f,       0.0f,  //
+                                 0.0f,       0.0f,       radius,     0.0f,  //
                                  position.x, position.y, position.z, 1.0f};
         device->PushWorldTransform(world);
         const std::vector<pm::ImmediateVertex>& mesh = queue->GetOcclusionMesh();
-        device->DrawImmediate(nullptr, Dictionary::Instance().GetKey(FXLensFlareType::kOcclusionTechnique),
-                              pm::kPrimitiveTriangleList, mesh.data(),
-                              static_cast<int32_t>(mesh.size()));
+        device->DrawImmediate(
+            nullptr, Dictionary::Instance().GetKey(FXLensFlareType::kOcclusionTechnique),
+            pm::kPrimitiveTriangleList, mesh.data(), static_cast<int32_t>(mesh.size()));
         device->PopWorldTransform();
         device->EndOcclusionQuery(*m_query);
         m_queryPending = true;
@@ -497,8 +495,8 @@ void FXLensFlareObj::DrawFlare(const Math::Camera& camera, const Math::Vector3f&
     if (!type.DistanceTerms(depth, fade, scale))
         return;
     PollQuery(position, radius);
-    m_bright = MoveLevel(m_bright, m_visible, m_sinceDraw, m_visible ? type.m_fadeInTime
-                                                                     : type.m_fadeOutTime);
+    m_bright = MoveLevel(m_bright, m_visible, m_sinceDraw,
+                         m_visible ? type.m_fadeInTime : type.m_fadeOutTime);
     m_opposite = MoveLevel(m_opposite, m_visible, m_sinceDraw,
                            m_visible ? type.m_fadeInTimeOpposite : type.m_fadeOutTimeOpposite);
     m_sinceDraw = 0.0f;

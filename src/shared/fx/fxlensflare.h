@@ -110,18 +110,18 @@ public:
 
     // Members, by their property keys.
     std::array<FXPtr<FXComponent>, kComponentCount> m_components;  // "Fx1", "Fx2", "FX3".."FX8"
-    float m_duration = 5.0f;              // "Duration": 0 or less never ends by itself
-    bool m_loop = false;                  // "Loop"
-    TimeVaryingColour m_colour;           // "Colour"
-    float m_fadeOutTime = 1.0f;           // "FadeOutTime"
-    float m_fadeInTime = 1.0f;            // "FadeInTime"
-    float m_fadeOutTimeOpposite = 1.0f;   // "FadeOutTimeOpposite"
-    float m_fadeInTimeOpposite = 1.0f;    // "FadeInTimeOpposite"
-    float m_occlusionRadius = 1.0f;       // "OcclusionRadius"
-    float m_distanceFadeStart = 0.0f;     // "DistanceFadeStart": 0 or less: no fade
-    float m_distanceFadeRange = 0.0f;     // "DistanceFadeRange"
-    float m_distanceScaleStart = 50.0f;   // "DistanceScaleStart"
-    float m_distanceScaleRange = 50.0f;   // "DistanceScaleRange"
+    float m_duration = 5.0f;                // "Duration": 0 or less never ends by itself
+    bool m_loop = false;                    // "Loop"
+    TimeVaryingColour m_colour;             // "Colour"
+    float m_fadeOutTime = 1.0f;             // "FadeOutTime"
+    float m_fadeInTime = 1.0f;              // "FadeInTime"
+    float m_fadeOutTimeOpposite = 1.0f;     // "FadeOutTimeOpposite"
+    float m_fadeInTimeOpposite = 1.0f;      // "FadeInTimeOpposite"
+    float m_occlusionRadius = 1.0f;         // "OcclusionRadius"
+    float m_distanceFadeStart = 0.0f;       // "DistanceFadeStart": 0 or less: no fade
+    float m_distanceFadeRange = 0.0f;       // "DistanceFadeRange"
+    float m_distanceScaleStart = 50.0f;     // "DistanceScaleStart"
+    float m_distanceScaleRange = 50.0f;     // "DistanceScaleRange"
     TimeVaryingFloat m_distanceScaleCurve;  // "DistanceScaleCurve"
 
 private:

@@ -76,8 +76,7 @@ protected:
 
     FXLensFlareType* Flare(const char* name = "flare")
     {
-        auto* type =
-            FXType::Create<FXLensFlareType>(m_types, Dictionary::Instance().GetKey(name));
+        auto* type = FXType::Create<FXLensFlareType>(m_types, Dictionary::Instance().GetKey(name));
         m_held.emplace_back(type);
         g_named[name] = type;
         return type;
@@ -279,7 +278,7 @@ TEST_F(FXLensFlareTest, LuaTableNamesComponents)
     flare->LoadFromLua(state.GetState());
     flare->PostLoad();
     EXPECT_EQ(flare->GetComponent(0), g_named["glow"]);
-    EXPECT_EQ(flare->GetComponent(1), kept);     // not a component: refused
+    EXPECT_EQ(flare->GetComponent(1), kept);  // not a component: refused
     EXPECT_EQ(flare->GetComponent(2), g_named["halo"]);
     EXPECT_EQ(flare->GetComponent(3), nullptr);  // nothing of that name: emptied
     EXPECT_EQ(flare->m_duration, 0.0f);

@@ -11,6 +11,7 @@
 #include "shared/fx/bytestream.h"
 #include "shared/fx/fxcombo.h"
 #include "shared/fx/fxenvironment.h"
+#include "shared/fx/fxlensflare.h"
 #include "shared/fx/fxring.h"
 #include "shared/fx/fxshader.h"
 #include "shared/fx/fxspray.h"
@@ -166,6 +167,46 @@ TEST(SampleEffects, TheStreamerAndTheRingCarryTheirSettings)
     EXPECT_EQ(ring->m_colour.Evaluate(1.0f) >> 24, 0u);
     ASSERT_NE(ring->GetShader(), nullptr);
     EXPECT_STREQ(ring->GetShader()->GetName(), "fxshader_alpha");
+}
+
+// The sun's flare reads back with its three spots in order along the flare line, each with
+// its shader found by name beside it, and never ends by itself.
+TEST(SampleEffects, TheSunFlareHasThreeSpots)
+{
+    fxmake::EffectWorkshop workshop;
+    const stdfs::path file = kSamples / "sun_flare.bfx";
+    ASSERT_FALSE(workshop.Check(file).refused);
+    const std::vector<uint8_t> bytes = ReadBytes(file);
+    fs::RamStream stream;
+    ASSERT_TRUE(stream.Attach(bytes.data(), bytes.size()));
+    const FXPtr<FXBase> read(fx::ReadBinaryEffect(stream, "sun_flare"));
+    auto* flare = dynamic_cast<FXLensFlareType*>(read.Get());
+    ASSERT_NE(flare, nullptr);
+    EXPECT_EQ(flare->m_duration, 0.0f);
+    EXPECT_FLOAT_EQ(flare->m_fadeInTime, 0.5f);
+    struct Spot
+    {
+        const char* name;
+        float offset;
+        const char* shader;
+    };
+    const Spot spots[] = {{"sun_flare_glow", 1.0f, "fxshader_additive"},
+                          {"sun_flare_ring", 0.5f, "fxshader_additive"},
+                          {"sun_flare_ghost", -0.6f, "fxshader_alpha"}};
+    for (int32_t i = 0; i < 3; ++i)
+    {
+        const FXLensFlareComponent* spot = flare->GetComponent(i);
+        ASSERT_NE(spot, nullptr) << i;
+        EXPECT_STREQ(spot->GetName(), spots[i].name);
+        EXPECT_FLOAT_EQ(spot->m_offset, spots[i].offset);
+        ASSERT_NE(spot->GetShader(), nullptr);
+        EXPECT_STREQ(spot->GetShader()->GetName(), spots[i].shader);
+    }
+    for (int32_t i = 3; i < FXLensFlareType::kComponentCount; ++i)
+        EXPECT_EQ(flare->GetComponent(i), nullptr);
+    flare->PostLoad();
+    EXPECT_FLOAT_EQ(flare->GetSmallestOffset(), -0.6f);
+    EXPECT_FLOAT_EQ(flare->GetLargestOffset(), 1.0f);
 }
 
 // The muzzle spray reads back as a cone of its spark rings, and one cycle played emits the
