@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "shared/fx/fxcombo.h"
+#include "shared/fx/fxdisplacement.h"
 #include "shared/fx/fxenvironment.h"
 #include "shared/fx/fxphyworldenv.h"
 #include "shared/fx/fxreflect.h"
@@ -19,8 +20,10 @@ FXRepository* g_repository = nullptr;
 
 // The effect classes of the program, in registration order. Each concrete class adds its row
 // (class name, category, create function) as it is built.
-constexpr std::array<FXClassEntry, 8> kFXClasses{{
+constexpr std::array<FXClassEntry, 9> kFXClasses{{
     {FXComboType::kClassName, FXTypeIds::kType, &FXTypeFactory<FXComboType>::CreateNamed},
+    {FXDisplacementType::kClassName, FXTypeIds::kType,
+     &FXTypeFactory<FXDisplacementType>::CreateNamed},
     {FXPhyWorldEnv::kClassName, FXTypeIds::kEnvironment, &FXPhyWorldEnv::Create},
     {FXRingType::kClassName, FXTypeIds::kType, &FXTypeFactory<FXRingType>::CreateNamed},
     {FXShader::kClassName, FXTypeIds::kShader, &FXShader::Create},
@@ -33,8 +36,9 @@ constexpr std::array<FXClassEntry, 8> kFXClasses{{
 // The field lists of the reflected classes, built as the classes register (building a list
 // files its class's object factory for the binary reader).
 using FXFieldListsFunction = const Reflect::FieldListTable& (*)();
-constexpr std::array<FXFieldListsFunction, 8> kFXFieldLists{{
+constexpr std::array<FXFieldListsFunction, 9> kFXFieldLists{{
     &FXComboType::FieldLists,
+    &FXDisplacementType::FieldLists,
     &FXPhyWorldEnv::FieldLists,
     &FXRingType::FieldLists,
     &FXShader::FieldLists,
