@@ -8,6 +8,7 @@
 
 #include "engine/math/camera.h"
 #include "engine/prismel/device.h"
+#include "engine/prismel/devicetypes.h"
 #include "engine/prismel/occlusionquery.h"
 #include "engine/velloc/velloc.h"
 #include "shared/fx/bytestream.h"
@@ -23,8 +24,6 @@ namespace
 constexpr float kTimeLineEnd = 0.9999f;
 constexpr float kInstantFade = 0.001f;
 constexpr float kLeastBoundsRadius = 5.0f;
-
-std::atomic<FXLensFlareSubmission*> g_submission{nullptr};
 
 struct LensFlareMeta
 {
@@ -128,6 +127,21 @@ float MoveLevel(float level, bool rise, float elapsed, float time)
     return std::clamp(level, 0.0f, 1.0f);
 }
 
+// The queue's occlusion shape as immediate vertices (the same 24-byte layout), made once.
+const std::vector<pm::ImmediateVertex>& OcclusionShape(const FXLensFlareQueue& queue)
+{
+    static const std::vector<pm::ImmediateVertex> shape = [&queue]
+    {
+        std::vector<pm::ImmediateVertex> made;
+        made.reserve(queue.GetOcclusionMesh().size());
+        for (const FXLensFlareQueue::MeshVertex& vertex : queue.GetOcclusionMesh())
+            made.push_back({vertex.position.x, vertex.position.y, vertex.position.z, vertex.colour,
+                            vertex.u, vertex.v});
+        return made;
+    }();
+    return shape;
+}
+
 // p * M for a row-major 4x4, all four components.
 std::array<float, 4> Transform4(const std::array<float, 4>& p, const Math::Matrix4f& m)
 {
@@ -137,18 +151,6 @@ std::array<float, 4> Transform4(const std::array<float, 4>& p, const Math::Matri
     return out;
 }
 }  // namespace
-
-// FXLensFlareSubmission
-
-void FXLensFlareSubmission::Publish(FXLensFlareSubmission* queue)
-{
-    g_submission.store(queue, std::memory_order_release);
-}
-
-FXLensFlareSubmission* FXLensFlareSubmission::GetPublished()
-{
-    return g_submission.load(std::memory_order_acquire);
-}
 
 // FXLensFlareType
 
@@ -380,6 +382,21 @@ bool FXLensFlareType::DistanceTerms(float depth, float& fade, float& scale) cons
     return scale > 0.0f;
 }
 
+bool FXLensFlareType::GetFlareComponent(int32_t slot, FXFlareComponentView& out) const
+{
+    const FXLensFlareComponent* component = GetComponent(slot);
+    if (component == nullptr)
+        return false;
+    out.shader = component->GetShader();
+    out.enabled = component->IsEnabled();
+    out.position = component->m_offset;
+    out.size = component->m_scale;
+    out.rotation = component->m_rotation;
+    out.blend[0] = component->m_blendVarsX;
+    out.blend[1] = component->m_blendVarsY;
+    return true;
+}
+
 // FXLensFlareObj
 
 FXLensFlareObj::FXLensFlareObj(FXObject* parent, FXLensFlareType* type) : FXObject(parent, type) {}
@@ -388,7 +405,7 @@ FXLensFlareObj::~FXLensFlareObj()
 {
     if (!m_query)
         return;
-    if (FXLensFlareSubmission* queue = FXLensFlareSubmission::GetPublished())
+    if (FXLensFlareQueue* queue = FXLensFlareQueue::Instance())
         queue->QueueDeletion(std::move(m_query));
     else
         m_query.reset();
@@ -464,7 +481,7 @@ void FXLensFlareObj::PollQuery(const Math::Vector3f& position, float radius)
         read = true;
         m_queryPending = false;
     }
-    FXLensFlareSubmission* queue = FXLensFlareSubmission::GetPublished();
+    FXLensFlareQueue* queue = FXLensFlareQueue::Instance();
     if (queue != nullptr && device->BeginOcclusionQuery(*m_query))
     {
         const float world[16] = {radius,     0.0f,       0.0f,       0.0f,  //
@@ -472,7 +489,7 @@ void FXLensFlareObj::PollQuery(const Math::Vector3f& position, float radius)
                                  0.0f,       0.0f,       radius,     0.0f,  //
                                  position.x, position.y, position.z, 1.0f};
         device->PushWorldTransform(world);
-        const std::vector<pm::ImmediateVertex>& mesh = queue->GetOcclusionMesh();
+        const std::vector<pm::ImmediateVertex>& mesh = OcclusionShape(*queue);
         device->DrawImmediate(
             nullptr, Dictionary::Instance().GetKey(FXLensFlareType::kOcclusionTechnique),
             pm::kPrimitiveTriangleList, mesh.data(), static_cast<int32_t>(mesh.size()));
@@ -505,6 +522,6 @@ void FXLensFlareObj::DrawFlare(const Math::Camera& camera, const Math::Vector3f&
     const std::array<float, 4> clip = Transform4(view, camera.GetProjection());
     const float divisor = std::max(depth, camera.GetNearDistance());
     const Math::Vector2f screen{clip[0] / divisor, clip[1] / divisor};
-    if (FXLensFlareSubmission* queue = FXLensFlareSubmission::GetPublished())
+    if (FXLensFlareQueue* queue = FXLensFlareQueue::Instance())
         queue->QueueFlare(screen, m_bright * fade, &type, m_opposite * fade, scale, m_colourNow);
 }

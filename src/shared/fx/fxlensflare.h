@@ -5,7 +5,8 @@
 // each frame decides whether it is seen; the flare fades in and out over set times as that
 // changes, fades with view depth and scales with it along a curve. The object draws no spots
 // itself: each frame it hands its screen position, its two fade levels, its size scale and its
-// colour to the lens-flare queue, which draws all flares at the end of the frame.
+// colour to the lens-flare queue (FXLensFlareQueue), which draws all flares at the end of the
+// frame.
 //
 // The type lives in the type pool, its object in a block of the object pool. Main thread,
 // except that a destroyed flare's occlusion query may be handed over from any thread.
@@ -16,8 +17,8 @@
 #include <vector>
 
 #include "engine/math/vector.h"
-#include "engine/prismel/devicetypes.h"
 #include "shared/fx/fxcomponent.h"
+#include "shared/fx/fxdisplacement.h"
 #include "shared/fx/fxtype.h"
 #include "shared/fx/timevarying.h"
 
@@ -30,30 +31,8 @@ namespace pm
 class OcclusionQuery;
 }
 
-class FXLensFlareType;
-
-// Where the flare objects submit: the lens-flare queue of the running effects, published while
-// it exists. It takes one record per drawn flare and frame, owns the occlusion shape drawn inside
-// the queries, and takes the queries of destroyed flares to free them at a safe point.
-class FXLensFlareSubmission
-{
-public:
-    virtual ~FXLensFlareSubmission() = default;
-
-    virtual void QueueFlare(const Math::Vector2f& screenPosition, float intensityNear,
-                            const FXLensFlareType* type, float intensityFar, float sizeScale,
-                            uint32_t colour) = 0;
-    // Any thread.
-    virtual void QueueDeletion(std::unique_ptr<pm::OcclusionQuery> query) = 0;
-    // A closed shape around the unit sphere, as a triangle list.
-    virtual const std::vector<pm::ImmediateVertex>& GetOcclusionMesh() const = 0;
-
-    // Null while none is published.
-    static void Publish(FXLensFlareSubmission* queue);
-    static FXLensFlareSubmission* GetPublished();
-};
-
-class FXLensFlareType : public FXType
+// The flare queue reads the spots through its FXFlareSource side.
+class FXLensFlareType : public FXType, public FXFlareSource
 {
 public:
     static constexpr const char* kClassName = "FXLensFlareType";
@@ -108,6 +87,9 @@ public:
     // flare is not drawn at that depth.
     bool DistanceTerms(float depth, float& fade, float& scale) const;
 
+    // The slot's lens-flare component as the flare queue draws it; false for an empty slot.
+    bool GetFlareComponent(int32_t slot, FXFlareComponentView& out) const override;
+
     // Members, by their property keys.
     std::array<FXPtr<FXComponent>, kComponentCount> m_components;  // "Fx1", "Fx2", "FX3".."FX8"
     float m_duration = 5.0f;                // "Duration": 0 or less never ends by itself
@@ -135,7 +117,7 @@ class FXLensFlareObj : public FXObject
 {
 public:
     FXLensFlareObj(FXObject* parent, FXLensFlareType* type);
-    // Hands the occlusion query to the published queue (deletes it when there is none).
+    // Hands the occlusion query to the flare queue (deletes it when there is none).
     ~FXLensFlareObj() override;
 
     void Reset() override {}

@@ -6,6 +6,7 @@
 
 #include "shared/fx/fxcombo.h"
 #include "shared/fx/fxcomponent.h"
+#include "shared/fx/fxdisplacement.h"
 #include "shared/fx/fxenvironment.h"
 #include "shared/fx/fxlensflare.h"
 #include "shared/fx/fxphyworldenv.h"
@@ -21,8 +22,10 @@ FXRepository* g_repository = nullptr;
 
 // The effect classes of the program, in registration order. Each concrete class adds its row
 // (class name, category, create function) as it is built.
-constexpr std::array<FXClassEntry, 10> kFXClasses{{
+constexpr std::array<FXClassEntry, 11> kFXClasses{{
     {FXComboType::kClassName, FXTypeIds::kType, &FXTypeFactory<FXComboType>::CreateNamed},
+    {FXDisplacementType::kClassName, FXTypeIds::kType,
+     &FXTypeFactory<FXDisplacementType>::CreateNamed},
     {FXLensFlareType::kClassName, FXTypeIds::kType, &FXTypeFactory<FXLensFlareType>::CreateNamed},
     {FXLensFlareComponent::kClassName, FXTypeIds::kComponent, &FXLensFlareComponent::Create},
     {FXPhyWorldEnv::kClassName, FXTypeIds::kEnvironment, &FXPhyWorldEnv::Create},
@@ -37,8 +40,9 @@ constexpr std::array<FXClassEntry, 10> kFXClasses{{
 // The field lists of the reflected classes, built as the classes register (building a list
 // files its class's object factory for the binary reader).
 using FXFieldListsFunction = const Reflect::FieldListTable& (*)();
-constexpr std::array<FXFieldListsFunction, 10> kFXFieldLists{{
+constexpr std::array<FXFieldListsFunction, 11> kFXFieldLists{{
     &FXComboType::FieldLists,
+    &FXDisplacementType::FieldLists,
     &FXLensFlareType::FieldLists,
     &FXLensFlareComponent::FieldLists,
     &FXPhyWorldEnv::FieldLists,

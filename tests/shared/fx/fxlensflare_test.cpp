@@ -27,31 +27,6 @@ FXNodeObject* FindNamed(const char* name)
     return found != g_named.end() ? found->second : nullptr;
 }
 
-// Records what the flares submit.
-struct RecordingQueue : FXLensFlareSubmission
-{
-    struct Flare
-    {
-        Math::Vector2f screen;
-        float nearLevel;
-        const FXLensFlareType* type;
-        float farLevel;
-        float scale;
-        uint32_t colour;
-    };
-    void QueueFlare(const Math::Vector2f& screen, float intensityNear, const FXLensFlareType* type,
-                    float intensityFar, float sizeScale, uint32_t colour) override
-    {
-        flares.push_back({screen, intensityNear, type, intensityFar, sizeScale, colour});
-    }
-    void QueueDeletion(std::unique_ptr<pm::OcclusionQuery>) override { ++deletions; }
-    const std::vector<pm::ImmediateVertex>& GetOcclusionMesh() const override { return mesh; }
-
-    std::vector<Flare> flares;
-    int deletions = 0;
-    std::vector<pm::ImmediateVertex> mesh;
-};
-
 class FXLensFlareTest : public ::testing::Test
 {
 protected:
@@ -59,7 +34,7 @@ protected:
     {
         RegisterFXClasses();
         FXTypeMemory::Publish(&m_types);
-        FXLensFlareSubmission::Publish(&m_queue);
+        FXLensFlareQueue::SetInstance(&m_queue);
         g_named.clear();
         SetFXNodeLookup(&FindNamed);
         m_camera.SetTransform(Math::Matrix4LookAt({0, 0, 100}, {0, 0, 0}, {0, 1, 0}));
@@ -69,7 +44,7 @@ protected:
         SetFXNodeLookup(nullptr);
         g_named.clear();
         m_held.clear();
-        FXLensFlareSubmission::Publish(nullptr);
+        FXLensFlareQueue::SetInstance(nullptr);
         FXTypeMemory::Publish(nullptr);
         UnregisterFXClasses();
     }
@@ -91,7 +66,7 @@ protected:
     }
 
     FXTypeMemory m_types;
-    RecordingQueue m_queue;
+    FXLensFlareQueue m_queue;
     Math::Camera m_camera;
     std::vector<FXPtr<FXBase>> m_held;
 };
@@ -117,6 +92,15 @@ TEST_F(FXLensFlareTest, DefaultsAndDerivedOffsets)
     EXPECT_EQ(flare->GetSmallestOffset(), -0.75f);
     EXPECT_EQ(flare->GetLargestOffset(), 1.0f);
     EXPECT_EQ(flare->CountTypes(), 4);  // components without shaders count themselves
+    FXFlareComponentView view;
+    EXPECT_FALSE(flare->GetFlareComponent(1, view));  // an empty slot
+    g_named["b"]->SetEnabled(false);
+    ASSERT_TRUE(flare->GetFlareComponent(5, view));
+    EXPECT_FALSE(view.enabled);
+    EXPECT_EQ(view.position, -0.75f);
+    EXPECT_EQ(view.size, 0.1f);
+    EXPECT_EQ(view.rotation, 1.0f);
+    EXPECT_EQ(view.shader, nullptr);
     flare->BuildProperties();
     EXPECT_EQ(flare->GetPropertyCount(), 22u);
     std::vector<FXProperty*> references;
@@ -221,20 +205,20 @@ TEST_F(FXLensFlareTest, SubmitsUnseenWithoutADevice)
     }
     context.passBit = kFXRenderPassSecond;
     object->Render(context);  // not its pass
-    ASSERT_EQ(m_queue.flares.size(), 3u);
-    const RecordingQueue::Flare& last = m_queue.flares.back();
-    EXPECT_EQ(last.type, flare);
-    EXPECT_NEAR(last.screen.x, 0.0f, 1e-5f);
-    EXPECT_NEAR(last.screen.y, 0.0f, 1e-5f);
-    EXPECT_EQ(last.nearLevel, 0.0f);
-    EXPECT_EQ(last.farLevel, 0.0f);
-    EXPECT_FLOAT_EQ(last.scale, 1.0f);
+    ASSERT_EQ(m_queue.GetFlares().size(), 3u);
+    const FXLensFlareQueue::Flare& last = m_queue.GetFlares().back();
+    EXPECT_EQ(last.source, static_cast<const FXFlareSource*>(flare));
+    EXPECT_NEAR(last.x, 0.0f, 1e-5f);
+    EXPECT_NEAR(last.y, 0.0f, 1e-5f);
+    EXPECT_EQ(last.intensityNear, 0.0f);
+    EXPECT_EQ(last.intensityFar, 0.0f);
+    EXPECT_FLOAT_EQ(last.sizeScale, 1.0f);
     EXPECT_EQ(last.colour, flare->m_colour.Evaluate(0.2f / 5.0f));
     EXPECT_FALSE(object->IsSeen());
     EXPECT_TRUE(object->ComputeBounds());
     EXPECT_EQ(object->m_radius, 5.0f);
     delete object;
-    EXPECT_EQ(m_queue.deletions, 0);  // it had no query to hand over
+    EXPECT_EQ(m_queue.GetPendingDeletions(), 0);  // it had no query to hand over
 }
 
 // A light right of the view axis lands right of the centre; one beyond 100 m is not submitted.
@@ -247,9 +231,9 @@ TEST_F(FXLensFlareTest, ScreenPositionAndDepthCut)
     const Math::Vector3f right = m_camera.GetTransform().Row3(0);
     object->DrawFlare(m_camera, right * 10.0f + Math::Vector3f{0.0f, 0.0f, 40.0f}, 1.0f);
     object->DrawFlare(m_camera, {0.0f, 0.0f, 120.0f}, 1.0f);
-    ASSERT_EQ(m_queue.flares.size(), 1u);
-    EXPECT_GT(m_queue.flares[0].screen.x, 0.0f);
-    EXPECT_NEAR(m_queue.flares[0].screen.y, 0.0f, 1e-5f);
+    ASSERT_EQ(m_queue.GetFlares().size(), 1u);
+    EXPECT_GT(m_queue.GetFlares()[0].x, 0.0f);
+    EXPECT_NEAR(m_queue.GetFlares()[0].y, 0.0f, 1e-5f);
     delete object;
 }
 
