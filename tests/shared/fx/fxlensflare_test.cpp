@@ -231,9 +231,18 @@ TEST_F(FXLensFlareTest, ScreenPositionAndDepthCut)
     const Math::Vector3f right = m_camera.GetTransform().Row3(0);
     object->DrawFlare(m_camera, right * 10.0f + Math::Vector3f{0.0f, 0.0f, 40.0f}, 1.0f);
     object->DrawFlare(m_camera, {0.0f, 0.0f, 120.0f}, 1.0f);
-    ASSERT_EQ(m_queue.GetFlares().size(), 1u);
+    // Behind the camera: full size, divided by the near distance instead of the depth.
+    object->DrawFlare(m_camera, right * 10.0f + Math::Vector3f{0.0f, 0.0f, -40.0f}, 1.0f);
+    ASSERT_EQ(m_queue.GetFlares().size(), 2u);
     EXPECT_GT(m_queue.GetFlares()[0].x, 0.0f);
     EXPECT_NEAR(m_queue.GetFlares()[0].y, 0.0f, 1e-5f);
+    const FXLensFlareQueue::Flare& behind = m_queue.GetFlares()[1];
+    EXPECT_FLOAT_EQ(behind.sizeScale, 1.0f);
+    const Math::Matrix4f& projection = m_camera.GetProjection();
+    EXPECT_NEAR(behind.x,
+                (10.0f * projection.m[0][0] - 40.0f * projection.m[2][0] + projection.m[3][0]) /
+                    m_camera.GetNearDistance(),
+                1e-2f);
     delete object;
 }
 
