@@ -6,8 +6,11 @@
 
 #include "shared/fx/fxbeam.h"
 #include "shared/fx/fxcombo.h"
+#include "shared/fx/fxcomponent.h"
+#include "shared/fx/fxdisplacement.h"
 #include "shared/fx/fxenvironment.h"
 #include "shared/fx/fxexpring.h"
+#include "shared/fx/fxlensflare.h"
 #include "shared/fx/fxlight.h"
 #include "shared/fx/fxphyworldenv.h"
 #include "shared/fx/fxreflect.h"
@@ -23,11 +26,15 @@ FXRepository* g_repository = nullptr;
 
 // The effect classes of the program, in registration order. Each concrete class adds its row
 // (class name, category, create function) as it is built.
-constexpr std::array<FXClassEntry, 12> kFXClasses{{
+constexpr std::array<FXClassEntry, 15> kFXClasses{{
     {FXBeamType::kClassName, FXTypeIds::kType, &FXTypeFactory<FXBeamType>::CreateNamed},
     {FXComboType::kClassName, FXTypeIds::kType, &FXTypeFactory<FXComboType>::CreateNamed},
+    {FXDisplacementType::kClassName, FXTypeIds::kType,
+     &FXTypeFactory<FXDisplacementType>::CreateNamed},
     {FXExperimentalRingType::kClassName, FXTypeIds::kType,
      &FXTypeFactory<FXExperimentalRingType>::CreateNamed},
+    {FXLensFlareComponent::kClassName, FXTypeIds::kComponent, &FXLensFlareComponent::Create},
+    {FXLensFlareType::kClassName, FXTypeIds::kType, &FXTypeFactory<FXLensFlareType>::CreateNamed},
     {FXLightType::kClassName, FXTypeIds::kType, &FXTypeFactory<FXLightType>::CreateNamed},
     {FXPhyWorldEnv::kClassName, FXTypeIds::kEnvironment, &FXPhyWorldEnv::Create},
     {FXRingType::kClassName, FXTypeIds::kType, &FXTypeFactory<FXRingType>::CreateNamed},
@@ -42,10 +49,13 @@ constexpr std::array<FXClassEntry, 12> kFXClasses{{
 // The field lists of the reflected classes, built as the classes register (building a list
 // files its class's object factory for the binary reader).
 using FXFieldListsFunction = const Reflect::FieldListTable& (*)();
-constexpr std::array<FXFieldListsFunction, 12> kFXFieldLists{{
+constexpr std::array<FXFieldListsFunction, 15> kFXFieldLists{{
     &FXBeamType::FieldLists,
     &FXComboType::FieldLists,
+    &FXDisplacementType::FieldLists,
     &FXExperimentalRingType::FieldLists,
+    &FXLensFlareComponent::FieldLists,
+    &FXLensFlareType::FieldLists,
     &FXLightType::FieldLists,
     &FXPhyWorldEnv::FieldLists,
     &FXRingType::FieldLists,

@@ -72,7 +72,7 @@ TEST_F(ShaderTest, OurManifestDeclaresTheBaseShaders)
 
     const ShaderManifest::Entry& ui = manifest.shaders[2];
     EXPECT_EQ(ui.name, "ui");
-    ASSERT_EQ(ui.techniques.size(), 4u);
+    ASSERT_EQ(ui.techniques.size(), 5u);
     EXPECT_EQ(ui.techniques[0].state, (TechniqueState{false, false, TechniqueState::Cull::kNone,
                                                       TechniqueState::Blend::kAlpha}));
     // The debug drawing's: over everything, but "wireframe" tested against the scene's depth.
@@ -84,6 +84,11 @@ TEST_F(ShaderTest, OurManifestDeclaresTheBaseShaders)
                   (TechniqueState{i == 2, false, TechniqueState::Cull::kNone,
                                   TechniqueState::Blend::kAlpha}));
     }
+    // The lens flares' occlusion shape: depth tested, nothing written.
+    EXPECT_EQ(ui.techniques[4].name, "occQuery");
+    EXPECT_TRUE(ui.techniques[4].state.depthTest);
+    EXPECT_FALSE(ui.techniques[4].state.depthWrite);
+    EXPECT_FALSE(ui.techniques[4].state.colourWrite);
     ASSERT_EQ(ui.variables.size(), 1u);
     EXPECT_EQ(ui.variables[0].name, "tex0");
     EXPECT_EQ(ui.variables[0].typeCode, 9);

@@ -12,6 +12,7 @@
 #include "shared/fx/fxcombo.h"
 #include "shared/fx/fxenvironment.h"
 #include "shared/fx/fxexpring.h"
+#include "shared/fx/fxlensflare.h"
 #include "shared/fx/fxring.h"
 #include "shared/fx/fxshader.h"
 #include "shared/fx/fxspray.h"
@@ -182,6 +183,46 @@ TEST(SampleEffects, TheStreamerAndTheRingCarryTheirSettings)
     EXPECT_TRUE(square->m_billboard);
     EXPECT_NEAR(square->m_rotation.Evaluate(1.0f).z, 6.2831853f, 1e-5f);
     EXPECT_FLOAT_EQ(square->m_radius.Evaluate(1.0f), 2.0f);
+}
+
+// The sun's flare reads back with its three spots in order along the flare line, each with
+// its shader found by name beside it, and never ends by itself.
+TEST(SampleEffects, TheSunFlareHasThreeSpots)
+{
+    fxmake::EffectWorkshop workshop;
+    const stdfs::path file = kSamples / "sun_flare.bfx";
+    ASSERT_FALSE(workshop.Check(file).refused);
+    const std::vector<uint8_t> bytes = ReadBytes(file);
+    fs::RamStream stream;
+    ASSERT_TRUE(stream.Attach(bytes.data(), bytes.size()));
+    const FXPtr<FXBase> read(fx::ReadBinaryEffect(stream, "sun_flare"));
+    auto* flare = dynamic_cast<FXLensFlareType*>(read.Get());
+    ASSERT_NE(flare, nullptr);
+    EXPECT_EQ(flare->m_duration, 0.0f);
+    EXPECT_FLOAT_EQ(flare->m_fadeInTime, 0.5f);
+    struct Spot
+    {
+        const char* name;
+        float offset;
+        const char* shader;
+    };
+    const Spot spots[] = {{"sun_flare_glow", 1.0f, "fxshader_additive"},
+                          {"sun_flare_ring", 0.5f, "fxshader_additive"},
+                          {"sun_flare_ghost", -0.6f, "fxshader_alpha"}};
+    for (int32_t i = 0; i < 3; ++i)
+    {
+        const FXLensFlareComponent* spot = flare->GetComponent(i);
+        ASSERT_NE(spot, nullptr) << i;
+        EXPECT_STREQ(spot->GetName(), spots[i].name);
+        EXPECT_FLOAT_EQ(spot->m_offset, spots[i].offset);
+        ASSERT_NE(spot->GetShader(), nullptr);
+        EXPECT_STREQ(spot->GetShader()->GetName(), spots[i].shader);
+    }
+    for (int32_t i = 3; i < FXLensFlareType::kComponentCount; ++i)
+        EXPECT_EQ(flare->GetComponent(i), nullptr);
+    flare->PostLoad();
+    EXPECT_FLOAT_EQ(flare->GetSmallestOffset(), -0.6f);
+    EXPECT_FLOAT_EQ(flare->GetLargestOffset(), 1.0f);
 }
 
 // The muzzle spray reads back as a cone of its spark rings, and one cycle played emits the

@@ -135,6 +135,12 @@ shaders = {
                 name = "wireframe_nodepth", vertex = "textured.vert", fragment = "textured.frag",
                 depth_test = false, depth_write = false, cull = "none", blend = "alpha",
             },
+            {
+                -- The lens flares' occlusion shape: tested against the scene's depth, writing
+                -- neither colour nor depth, so that only its query sees it.
+                name = "occQuery", vertex = "textured.vert", fragment = "textured.frag",
+                depth_write = false, colour_write = false, cull = "none",
+            },
         },
         variables = {
             { name = "tex0", type = 9, mode = 1 },
