@@ -186,8 +186,7 @@ void FXDisplacementType::LoadFromLua(lua_State* state)
     char lod = static_cast<char>(GetLod());
     if (LoadValue(reader, meta.lod, lod))
         SetLod(static_cast<uint8_t>(lod));
-    FXDisplacementShaderProperty<FXPtr<FXDisplacementShader>> shader(&meta.shader, this,
-                                                                      &m_shader);
+    FXDisplacementShaderProperty<FXPtr<FXDisplacementShader>> shader(&meta.shader, this, &m_shader);
     LoadValue(reader, meta.shader, shader);
 }
 
@@ -498,8 +497,8 @@ FXLensFlareQueue::FXLensFlareQueue()
     }
     const Math::Vector3f north{0.0f, 1.0f, 0.0f};
     const Math::Vector3f south{0.0f, -1.0f, 0.0f};
-    const auto add = [this](const Math::Vector3f& a, const Math::Vector3f& b,
-                            const Math::Vector3f& c)
+    const auto add =
+        [this](const Math::Vector3f& a, const Math::Vector3f& b, const Math::Vector3f& c)
     {
         for (const Math::Vector3f* p : {&a, &b, &c})
         {
@@ -619,10 +618,11 @@ void FXLensFlareQueue::BuildFlare(const Flare& flare, const Math::Camera& camera
         const FXFlareComponentView& view = views[i];
         if (!held[i] || !view.enabled || view.shader == nullptr)
             continue;
-        const float t =
-            last - first > 0.0f ? std::clamp((view.position - first) / (last - first), 0.0f, 1.0f)
-                                : 1.0f;
-        const float intensity = flare.intensityNear + t * (flare.intensityFar - flare.intensityNear);
+        const float t = last - first > 0.0f
+                            ? std::clamp((view.position - first) / (last - first), 0.0f, 1.0f)
+                            : 1.0f;
+        const float intensity =
+            flare.intensityNear + t * (flare.intensityFar - flare.intensityNear);
         const float cx = -view.position * axisX * length;
         const float cy = -view.position * axisY * length;
         const float size = view.size / extent * flare.sizeScale;
