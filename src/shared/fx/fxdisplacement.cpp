@@ -6,6 +6,8 @@
 #include "engine/debug/trace.h"
 #include "engine/math/camera.h"
 #include "engine/platform/options.h"
+#include "engine/prismel/device.h"
+#include "engine/prismel/rendersurface.h"
 #include "engine/velloc/velloc.h"
 #include "shared/fx/fxcurvefield.h"
 #include "shared/fx/fxlua.h"
@@ -416,6 +418,30 @@ void DrawDisplacementObject(const FXDisplacementObj& object, int32_t fragmentInd
 
 FXDisplacementManager::FXDisplacementManager() = default;
 
+const pm::Texture* FXDisplacementManager::CopyFrame()
+{
+    pm::Device* device = pm::Device::Instance();
+    if (device == nullptr)
+        return nullptr;
+    pm::RenderSurface* source = m_source != nullptr ? m_source : device->GetBoundRenderTarget();
+    if (source == nullptr)
+        return nullptr;
+    if (m_copy == nullptr || m_copy->GetWidth() != source->GetWidth() ||
+        m_copy->GetHeight() != source->GetHeight())
+    {
+        pm::RenderTextureDesc desc;
+        desc.width = source->GetWidth();
+        desc.height = source->GetHeight();
+        desc.name = "FXDisplacementManager::Displaycopy texture";
+        m_copy = device->CreateRenderTexture(desc);
+        if (m_copy == nullptr)
+            return nullptr;
+    }
+    if (!device->ResolveInto(*source, *m_copy))
+        return nullptr;
+    return m_copy->GetTexture();
+}
+
 FXDisplacementManager::~FXDisplacementManager()
 {
     if (g_displacementManager == this)
@@ -467,7 +493,7 @@ void FXDisplacementManager::Display(const Math::Camera& camera)
     if (renderer == nullptr || !renderer->IsEnabled())
         return;
     renderer->SetShader(shader);
-    shader->SetVariable(keys.GetKey("srcTex"), m_frame);
+    shader->SetVariable(keys.GetKey("srcTex"), CopyFrame());
     renderer->Flush();
     renderer->SetupView();
     for (const FXDisplacementObj* object : queued)
