@@ -169,8 +169,12 @@ public:
 
     // The option as read at the first pass (tests set it before).
     void SetNoDisplacement(bool value) { m_noDisplacement = value ? 1 : 0; }
-    // The noise texture given to the shader as "noiseTex".
+    // The noise texture given to the shader as "noiseTex"; without one set the pass makes its
+    // own (kNoiseSide square, smooth value noise in red and green) over a running device.
     void SetNoiseTexture(const pm::Texture* texture) { m_noise = texture; }
+    static constexpr int32_t kNoiseSide = 64;
+    // The texels of that noise: 0xAARRGGBB, row after row (the same on every run).
+    static std::vector<uint32_t> MakeNoiseTexels();
     // The colour target the pass copies the frame from (null: the device's bound target).
     void SetSource(pm::RenderSurface* source) { m_source = source; }
     // The copy the shader reads as "srcTex": made at the first pass over a running device at
@@ -187,6 +191,7 @@ private:
 
     std::vector<FXDisplacementObj*> m_queue;
     const pm::Texture* m_noise = nullptr;
+    std::unique_ptr<pm::Texture> m_ownNoise;
     pm::RenderSurface* m_source = nullptr;
     std::unique_ptr<pm::RenderTexture> m_copy;
     int32_t m_noDisplacement = -1;

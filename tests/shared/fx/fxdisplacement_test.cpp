@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <thread>
@@ -253,6 +254,27 @@ TEST_F(FXDisplacementTest, PassDrawsOrEmptiesTheQueue)
         FXDisplacementManager::SetInstance(nullptr);
     }
     FXBatchRenderer::SetInstance(nullptr);
+}
+
+// The pass's own noise: the same texels on every call, both channels spread over the range.
+TEST(FXDisplacementNoise, IsFixedAndSpread)
+{
+    const std::vector<uint32_t> noise = FXDisplacementManager::MakeNoiseTexels();
+    ASSERT_EQ(noise.size(), 64u * 64u);
+    EXPECT_EQ(noise, FXDisplacementManager::MakeNoiseTexels());
+    for (const int shift : {16, 8})
+    {
+        uint32_t lo = 255;
+        uint32_t hi = 0;
+        for (const uint32_t texel : noise)
+        {
+            lo = std::min(lo, (texel >> shift) & 0xFF);
+            hi = std::max(hi, (texel >> shift) & 0xFF);
+        }
+        EXPECT_LT(lo, 64u) << shift;
+        EXPECT_GT(hi, 192u) << shift;
+    }
+    EXPECT_EQ(noise[0] >> 24, 0xFFu);
 }
 
 TEST_F(FXDisplacementTest, FrameNumberWrapsAfter301)
