@@ -121,6 +121,26 @@ TEST_F(FXDisplacementTest, AgingEndingAndTheSkipFlag)
     }
 }
 
+// A damaged file's duration of 0 never divides by zero: a looping object ends at its first
+// update with finite values, and a skipped update leaves its age a number.
+TEST_F(FXDisplacementTest, ZeroDurationEndsAtOnce)
+{
+    FXDisplacementType* type = Type(
+        [](FXDisplacementType& t)
+        {
+            t.m_duration = 0.0f;
+            t.m_loop = true;
+        });
+    FXDisplacementObj* object = Make(type);
+    EXPECT_TRUE(std::isfinite(object->GetRadius()));
+    object->Update(0.5f, true);
+    EXPECT_EQ(object->GetAge(), 0.5f);
+    EXPECT_FALSE(object->m_finished);
+    object->Update(0.5f, false);
+    EXPECT_TRUE(object->m_finished);
+    delete object;
+}
+
 // A constant rate of 1 runs the animation once over the life; RandomTile keeps its start.
 TEST_F(FXDisplacementTest, AnimationPosition)
 {
