@@ -9,6 +9,7 @@
 #include "game/gameengine/ui/fxterrainsurface.h"
 #include "shared/fx/fxbase.h"
 #include "shared/fx/fxbatchrenderer.h"
+#include "shared/fx/fxdisplacement.h"
 #include "shared/fx/fxmanager.h"
 #include "shared/fx/fxobjectmanager.h"
 
@@ -185,6 +186,15 @@ FrameCounts EffectPlayer::Step(const Math::Camera& camera)
     objects->m_viewerPosition = camera.GetPosition();
     objects->Update(kFrameSeconds);
     objects->Render(camera.GetFrustum(), camera);
+    // The screen-space passes after the scene: heat haze, then the queued lens flares.
+    if (FXDisplacementManager* haze = FXDisplacementManager::Instance())
+    {
+        haze->Display(camera);
+    }
+    if (FXLensFlareQueue* flares = FXLensFlareQueue::Instance())
+    {
+        flares->Render(camera);
+    }
     if (const FXBatchRenderer* renderer = FXBatchRenderer::Instance())
     {
         counts.batches = renderer->GetBatches();

@@ -6,6 +6,9 @@
 #include "engine/debug/trace.h"
 #include "engine/math/camera.h"
 #include "engine/platform/options.h"
+#include "engine/prismel/device.h"
+#include "engine/prismel/rendersurface.h"
+#include "engine/prismel/texture.h"
 #include "engine/velloc/velloc.h"
 #include "shared/fx/fxcurvefield.h"
 #include "shared/fx/fxlua.h"
@@ -416,6 +419,72 @@ void DrawDisplacementObject(const FXDisplacementObj& object, int32_t fragmentInd
 
 FXDisplacementManager::FXDisplacementManager() = default;
 
+std::vector<uint32_t> FXDisplacementManager::MakeNoiseTexels()
+{
+    // A lattice of 8 x 8 hashed values a channel, wrapped, smoothly interpolated between.
+    constexpr int32_t kCells = 8;
+    const auto lattice = [](int32_t x, int32_t y, uint32_t channel)
+    {
+        uint32_t h = static_cast<uint32_t>((x & (kCells - 1)) + (y & (kCells - 1)) * kCells);
+        h = h * 747796405u + 2891336453u + channel * 277803737u;
+        h = ((h >> ((h >> 28) + 4)) ^ h) * 277803737u;
+        return static_cast<float>((h >> 22) ^ h) / 4294967295.0f;
+    };
+    std::vector<uint32_t> texels(static_cast<size_t>(kNoiseSide * kNoiseSide));
+    const float step = static_cast<float>(kCells) / static_cast<float>(kNoiseSide);
+    for (int32_t y = 0; y < kNoiseSide; ++y)
+    {
+        for (int32_t x = 0; x < kNoiseSide; ++x)
+        {
+            const float fx = static_cast<float>(x) * step;
+            const float fy = static_cast<float>(y) * step;
+            const auto cx = static_cast<int32_t>(fx);
+            const auto cy = static_cast<int32_t>(fy);
+            const float tx = (fx - static_cast<float>(cx)) * (fx - static_cast<float>(cx)) *
+                             (3.0f - 2.0f * (fx - static_cast<float>(cx)));
+            const float ty = (fy - static_cast<float>(cy)) * (fy - static_cast<float>(cy)) *
+                             (3.0f - 2.0f * (fy - static_cast<float>(cy)));
+            uint32_t texel = 0xFF000000u;
+            for (uint32_t channel = 0; channel < 2; ++channel)
+            {
+                const float top = lattice(cx, cy, channel) +
+                                  (lattice(cx + 1, cy, channel) - lattice(cx, cy, channel)) * tx;
+                const float bottom =
+                    lattice(cx, cy + 1, channel) +
+                    (lattice(cx + 1, cy + 1, channel) - lattice(cx, cy + 1, channel)) * tx;
+                const float value = std::clamp(top + (bottom - top) * ty, 0.0f, 1.0f);
+                texel |= static_cast<uint32_t>(std::lround(value * 255.0f)) << (16 - 8 * channel);
+            }
+            texels[static_cast<size_t>(y * kNoiseSide + x)] = texel;
+        }
+    }
+    return texels;
+}
+
+const pm::Texture* FXDisplacementManager::CopyFrame()
+{
+    pm::Device* device = pm::Device::Instance();
+    if (device == nullptr)
+        return nullptr;
+    pm::RenderSurface* source = m_source != nullptr ? m_source : device->GetBoundRenderTarget();
+    if (source == nullptr)
+        return nullptr;
+    if (m_copy == nullptr || m_copy->GetWidth() != source->GetWidth() ||
+        m_copy->GetHeight() != source->GetHeight())
+    {
+        pm::RenderTextureDesc desc;
+        desc.width = source->GetWidth();
+        desc.height = source->GetHeight();
+        desc.name = "FXDisplacementManager::Displaycopy texture";
+        m_copy = device->CreateRenderTexture(desc);
+        if (m_copy == nullptr)
+            return nullptr;
+    }
+    if (!device->ResolveInto(*source, *m_copy))
+        return nullptr;
+    return m_copy->GetTexture();
+}
+
 FXDisplacementManager::~FXDisplacementManager()
 {
     if (g_displacementManager == this)
@@ -460,14 +529,29 @@ void FXDisplacementManager::Display(const Math::Camera& camera)
         dbTracef("%s", kNoShaderTrace);
         return;
     }
+    if (m_noise == nullptr && m_ownNoise == nullptr)
+    {
+        if (pm::Device* device = pm::Device::Instance())
+        {
+            pm::Texture::Format format;
+            format.width = kNoiseSide;
+            format.height = kNoiseSide;
+            m_ownNoise = device->CreateTexture(format, kNoiseTexture, pm::Texture::kUsageManaged);
+            const std::vector<uint32_t> texels = MakeNoiseTexels();
+            if (m_ownNoise != nullptr &&
+                !m_ownNoise->Upload(reinterpret_cast<const uint8_t*>(texels.data()),
+                                    texels.size() * sizeof(uint32_t)))
+                m_ownNoise.reset();
+        }
+    }
     Dictionary& keys = Dictionary::Instance();
-    shader->SetVariable(keys.GetKey("noiseTex"), m_noise);
+    shader->SetVariable(keys.GetKey("noiseTex"), m_noise != nullptr ? m_noise : m_ownNoise.get());
     shader->SetVariable(keys.GetKey("frameNum"), g_frameNumber);
     FXBatchRenderer* renderer = FXBatchRenderer::Instance();
     if (renderer == nullptr || !renderer->IsEnabled())
         return;
     renderer->SetShader(shader);
-    shader->SetVariable(keys.GetKey("srcTex"), m_frame);
+    shader->SetVariable(keys.GetKey("srcTex"), CopyFrame());
     renderer->Flush();
     renderer->SetupView();
     for (const FXDisplacementObj* object : queued)

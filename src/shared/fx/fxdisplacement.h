@@ -33,8 +33,10 @@ class Camera;
 }
 namespace pm
 {
+class RenderSurface;
+class RenderTexture;
 class Texture;
-}
+}  // namespace pm
 
 class FXDisplacementType : public FXType
 {
@@ -167,18 +169,31 @@ public:
 
     // The option as read at the first pass (tests set it before).
     void SetNoDisplacement(bool value) { m_noDisplacement = value ? 1 : 0; }
-    // The noise and frame textures given to the shader ("noiseTex", "srcTex").
+    // The noise texture given to the shader as "noiseTex"; without one set the pass makes its
+    // own (kNoiseSide square, smooth value noise in red and green) over a running device.
     void SetNoiseTexture(const pm::Texture* texture) { m_noise = texture; }
-    void SetFrameTexture(const pm::Texture* texture) { m_frame = texture; }
+    static constexpr int32_t kNoiseSide = 64;
+    // The texels of that noise: 0xAARRGGBB, row after row (the same on every run).
+    static std::vector<uint32_t> MakeNoiseTexels();
+    // The colour target the pass copies the frame from (null: the device's bound target).
+    void SetSource(pm::RenderSurface* source) { m_source = source; }
+    // The copy the shader reads as "srcTex": made at the first pass over a running device at
+    // the source's size and remade when that changes; null without a device.
+    const pm::RenderTexture* GetCopy() const { return m_copy.get(); }
 
     // The number of the last pass that drew: 1 to 301, then 1 again (0 before any).
     static int32_t GetFrameNumber();
     static void SetFrameNumber(int32_t value);
 
 private:
+    // Copies the frame into the copy texture; its texture, or null when none can be made.
+    const pm::Texture* CopyFrame();
+
     std::vector<FXDisplacementObj*> m_queue;
     const pm::Texture* m_noise = nullptr;
-    const pm::Texture* m_frame = nullptr;
+    std::unique_ptr<pm::Texture> m_ownNoise;
+    pm::RenderSurface* m_source = nullptr;
+    std::unique_ptr<pm::RenderTexture> m_copy;
     int32_t m_noDisplacement = -1;
 };
 

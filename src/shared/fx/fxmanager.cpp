@@ -15,6 +15,7 @@
 #include "shared/fx/bytestream.h"
 #include "shared/fx/fxbatchrenderer.h"
 #include "shared/fx/fxcommandfunction.h"
+#include "shared/fx/fxdisplacement.h"
 #include "shared/fx/fxobjectmanager.h"
 #include "shared/fx/fxplanarsurface.h"
 #include "shared/fx/fxproperties.h"
@@ -52,6 +53,9 @@ std::string g_root;
 FXCallback g_callback;
 int g_callbackId = -1;
 std::unique_ptr<FXBatchRenderer> g_batchRenderer;  // the one Startup made
+// The screen-space passes Startup made.
+std::unique_ptr<FXDisplacementManager> g_displacementPass;
+std::unique_ptr<FXLensFlareQueue> g_lensFlareQueue;
 FXCollisionSurface* g_collisionSurface = nullptr;
 FXResetQueryHook g_resetQuery = nullptr;
 FXResetSetHook g_resetSet = nullptr;
@@ -171,6 +175,16 @@ bool FXManager::Startup(const char* root, bool typesDisabled, bool createLog,
         g_batchRenderer = std::make_unique<FXBatchRenderer>();
         FXBatchRenderer::SetInstance(g_batchRenderer.get());
     }
+    if (FXDisplacementManager::Instance() == nullptr)
+    {
+        g_displacementPass = std::make_unique<FXDisplacementManager>();
+        FXDisplacementManager::SetInstance(g_displacementPass.get());
+    }
+    if (FXLensFlareQueue::Instance() == nullptr)
+    {
+        g_lensFlareQueue = std::make_unique<FXLensFlareQueue>();
+        FXLensFlareQueue::SetInstance(g_lensFlareQueue.get());
+    }
     g_manager->CreateTexturePack();
     if (!typesDisabled && g_manager->FindType(kFallbackName) == nullptr)
     {
@@ -193,6 +207,8 @@ void FXManager::Shutdown()
         FXBatchRenderer::SetInstance(nullptr);
         g_batchRenderer.reset();
     }
+    g_displacementPass.reset();
+    g_lensFlareQueue.reset();
     const bool started = g_manager != nullptr;
     if (started)
         UnregisterFXCommandFunctions();

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <thread>
@@ -118,6 +119,26 @@ TEST_F(FXDisplacementTest, AgingEndingAndTheSkipFlag)
         EXPECT_NEAR(object->GetRadius(), c.radius, 1e-4f) << c.loop << c.stop << c.skip;
         delete object;
     }
+}
+
+// A damaged file's duration of 0 never divides by zero: a looping object ends at its first
+// update with finite values, and a skipped update leaves its age a number.
+TEST_F(FXDisplacementTest, ZeroDurationEndsAtOnce)
+{
+    FXDisplacementType* type = Type(
+        [](FXDisplacementType& t)
+        {
+            t.m_duration = 0.0f;
+            t.m_loop = true;
+        });
+    FXDisplacementObj* object = Make(type);
+    EXPECT_TRUE(std::isfinite(object->GetRadius()));
+    object->Update(0.5f, true);
+    EXPECT_EQ(object->GetAge(), 0.5f);
+    EXPECT_FALSE(object->m_finished);
+    object->Update(0.5f, false);
+    EXPECT_TRUE(object->m_finished);
+    delete object;
 }
 
 // A constant rate of 1 runs the animation once over the life; RandomTile keeps its start.
@@ -253,6 +274,27 @@ TEST_F(FXDisplacementTest, PassDrawsOrEmptiesTheQueue)
         FXDisplacementManager::SetInstance(nullptr);
     }
     FXBatchRenderer::SetInstance(nullptr);
+}
+
+// The pass's own noise: the same texels on every call, both channels spread over the range.
+TEST(FXDisplacementNoise, IsFixedAndSpread)
+{
+    const std::vector<uint32_t> noise = FXDisplacementManager::MakeNoiseTexels();
+    ASSERT_EQ(noise.size(), 64u * 64u);
+    EXPECT_EQ(noise, FXDisplacementManager::MakeNoiseTexels());
+    for (const int shift : {16, 8})
+    {
+        uint32_t lo = 255;
+        uint32_t hi = 0;
+        for (const uint32_t texel : noise)
+        {
+            lo = std::min(lo, (texel >> shift) & 0xFF);
+            hi = std::max(hi, (texel >> shift) & 0xFF);
+        }
+        EXPECT_LT(lo, 64u) << shift;
+        EXPECT_GT(hi, 192u) << shift;
+    }
+    EXPECT_EQ(noise[0] >> 24, 0xFFu);
 }
 
 TEST_F(FXDisplacementTest, FrameNumberWrapsAfter301)

@@ -23,6 +23,7 @@
 #include "shared/fx/bytestream.h"
 #include "shared/fx/fxbatchrenderer.h"
 #include "shared/fx/fxcombo.h"
+#include "shared/fx/fxdisplacement.h"
 #include "shared/fx/fxobjectmanager.h"
 #include "shared/fx/fxreflect.h"
 #include "shared/fx/fxresource.h"
@@ -386,6 +387,51 @@ TEST_F(FXManagerTest, StartupFailsCleanlyWithoutTheFallback)
     FXManager& manager = *FXManager::Instance();
     EXPECT_EQ(manager.TypeGet("badfx_empty", false), nullptr);
     EXPECT_EQ(manager.CreateObject("badfx_empty", nullptr, At(0.0f), false), kInvalidFXHandle);
+}
+
+// Startup makes the two screen-space passes. The displacement pass draws only above fidelity 1,
+// and a first object whose type has no shader drops the queue with a trace.
+TEST_F(FXManagerTest, StartupMakesTheScreenPasses)
+{
+    FXManager& manager = Start(true);
+    FXDisplacementManager* pass = FXDisplacementManager::Instance();
+    ASSERT_NE(pass, nullptr);
+    ASSERT_NE(FXLensFlareQueue::Instance(), nullptr);
+    pass->SetNoDisplacement(false);
+    FXPtr<FXDisplacementType> type(
+        FXType::Create<FXDisplacementType>(*FXTypeMemory::GetPublished(), Dictionary::Key(), 0u));
+    type->PostLoad();
+    FXObject* object = type->CreateObject(nullptr, kFXLodHigh);
+    ASSERT_NE(object, nullptr);
+    auto* haze = static_cast<FXDisplacementObj*>(object);
+    const Math::Camera camera;
+    struct Case
+    {
+        int32_t fidelity;
+        bool shader;
+        int32_t frames;  // passes counted
+        size_t traces;
+    };
+    FXDisplacementManager::SetFrameNumber(0);
+    int32_t frames = 0;
+    for (const Case c :
+         {Case{1, true, 0, 0}, Case{0, true, 0, 0}, Case{2, true, 1, 0}, Case{3, false, 1, 1}})
+    {
+        manager.SetFidelity(c.fidelity);
+        if (!c.shader)
+            type->m_shader = nullptr;
+        pass->Queue(haze);
+        pass->Display(camera);
+        frames += c.frames;
+        EXPECT_TRUE(pass->GetQueue().empty()) << c.fidelity;
+        EXPECT_EQ(FXDisplacementManager::GetFrameNumber(), frames) << c.fidelity;
+    }
+    EXPECT_EQ(CountTrace(FXDisplacementManager::kNoShaderTrace), 1u);
+    delete object;
+    type = nullptr;  // back to the type pool before it goes
+    FXManager::Shutdown();
+    EXPECT_EQ(FXDisplacementManager::Instance(), nullptr);
+    EXPECT_EQ(FXLensFlareQueue::Instance(), nullptr);
 }
 
 // Our own effects folder starts the manager: its fallback is an effect type that makes objects.

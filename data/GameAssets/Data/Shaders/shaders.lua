@@ -523,6 +523,25 @@ shaders = {
     -- Effects: the packed shaders drawn together through the texture pack's page, and each
     -- blend's own shader.
     effect_shader("fxshader_batched", "premultiplied", "FX_BATCHED"),
+    {
+        -- The heat-haze pass: squares already projected, over the frame copy "srcTex" bent
+        -- by "noiseTex"; drawn opaque without the depth test.
+        name = "fxshader_displacement",
+        techniques = {
+            {
+                name = "default", vertex = "fxdisplacement.vert", fragment = "fxdisplacement.frag",
+                depth_test = false, depth_write = false, cull = "none", blend = "opaque",
+            },
+        },
+        -- The pass's inputs come before "tex0": the effect shader takes the last texture
+        -- variable as its own texture.
+        variables = {
+            { name = "srcTex", type = 9, mode = 1 },
+            { name = "noiseTex", type = 9, mode = 1 },
+            { name = "frameNum", type = 0, mode = 1 },
+            { name = "tex0", type = 9, mode = 1 },
+        },
+    },
     effect_shader("fxshader_none", "opaque"),
     effect_shader("fxshader_alpha", "alpha"),
     effect_shader("fxshader_alpha_nofilter", "alpha"),
