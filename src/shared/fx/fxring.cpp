@@ -23,21 +23,8 @@ namespace
 {
 constexpr float kLifeEnd = 0.9999f;
 constexpr float kDegrees = 0.017453292f;
-// Rings spawning rings (a ring whose "SpawnFx" reaches itself): no child is made this deep.
-constexpr int32_t kMaxSpawnDepth = 8;
-
-thread_local int32_t t_ringDepth = 0;
-
-// Counts the depth of nested ring work while it lives; Entered is false past the bound.
-class DepthGuard
-{
-public:
-    DepthGuard() { ++t_ringDepth; }
-    ~DepthGuard() { --t_ringDepth; }
-    DepthGuard(const DepthGuard&) = delete;
-    DepthGuard& operator=(const DepthGuard&) = delete;
-    bool Entered() const { return t_ringDepth <= kMaxSpawnDepth; }
-};
+// Nested type work (a "SpawnFx" that reaches itself) ends at the types' shared bound.
+using DepthGuard = FXTypeNestingGuard;
 
 // The meta-properties of the ring, in the order they are defined.
 struct RingMeta
@@ -467,12 +454,8 @@ void FXRingObj::Start()
     FXType* spawned = type.m_spawned.Get();
     if (spawned == nullptr || !spawned->AllowsLevel(static_cast<uint8_t>(m_level)))
         return;
-    int32_t depth = 0;
-    for (const FXObject* up = m_parent; up != nullptr; up = up->m_parent)
-    {
-        if (++depth >= kMaxSpawnDepth)
-            return;
-    }
+    if (FXObjectNestedTooDeep(m_parent))
+        return;
     FXObject* child = spawned->CreateObject(this, m_level);
     if (child == nullptr)
         return;

@@ -552,13 +552,7 @@ void FXSprayObj::Update(float dt, bool subStep)
 
 bool FXSprayObj::IsNestedTooDeep() const
 {
-    int32_t depth = 0;
-    for (const FXObject* above = m_parent; above != nullptr; above = above->m_parent)
-    {
-        if (++depth >= kFXMaxTypeNesting)
-            return true;
-    }
-    return false;
+    return FXObjectNestedTooDeep(m_parent);
 }
 
 void FXSprayObj::Emit(float t0, float t1)

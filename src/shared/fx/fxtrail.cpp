@@ -30,19 +30,8 @@ constexpr float kInv255 = 0.003921569f;
 constexpr float kRepeatSpan = 0.96f;
 constexpr int32_t kSeamDepth = 50;
 
-// Spawned trails reaching themselves: no child is made this deep.
-constexpr int32_t kMaxSpawnDepth = 8;
-thread_local int32_t t_trailDepth = 0;
-
-class DepthGuard
-{
-public:
-    DepthGuard() { ++t_trailDepth; }
-    ~DepthGuard() { --t_trailDepth; }
-    DepthGuard(const DepthGuard&) = delete;
-    DepthGuard& operator=(const DepthGuard&) = delete;
-    bool Entered() const { return t_trailDepth <= kMaxSpawnDepth; }
-};
+// Nested type work (a "SpawnFx" that reaches itself) ends at the types' shared bound.
+using DepthGuard = FXTypeNestingGuard;
 
 // The meta-properties of the trail, in the order they are defined.
 struct TrailMeta
@@ -431,12 +420,8 @@ void FXTrailObj::SpawnChild()
     FXType* spawned = type.m_spawned.Get();
     if (spawned == nullptr || !spawned->AllowsLevel(static_cast<uint8_t>(m_level)))
         return;
-    int32_t depth = 0;
-    for (const FXObject* up = m_parent; up != nullptr; up = up->m_parent)
-    {
-        if (++depth >= kMaxSpawnDepth)
-            return;
-    }
+    if (FXObjectNestedTooDeep(m_parent))
+        return;
     FXObject* child = spawned->CreateObject(this, m_level);
     if (child == nullptr)
         return;

@@ -173,6 +173,17 @@ bool FXTypeNestingGuard::Entered() const
     return t_typeNesting <= kFXMaxTypeNesting;
 }
 
+bool FXObjectNestedTooDeep(const FXObject* parent)
+{
+    int32_t depth = 0;
+    for (const FXObject* above = parent; above != nullptr; above = above->m_parent)
+    {
+        if (++depth >= kFXMaxTypeNesting)
+            return true;
+    }
+    return false;
+}
+
 bool FXTypeLoopsBack(const FXType& type)
 {
     std::vector<const FXType*> path;

@@ -151,6 +151,10 @@ public:
     bool Entered() const;
 };
 
+// True when an object made under `parent` would stand kFXMaxTypeNesting objects deep or more:
+// a type whose objects make objects of itself stops there.
+bool FXObjectNestedTooDeep(const FXObject* parent);
+
 // True when a chain of sub-types (GetSubType) starting at the type leads back to a type already
 // on it: such a type would make objects without end. The type loader refuses it.
 bool FXTypeLoopsBack(const FXType& type);
