@@ -13,10 +13,12 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "engine/filesystem/bytestream.h"
@@ -138,6 +140,34 @@ void WriteReference(ByteStreamAdapterExt& adapter, const FXBase* target);
 // refuses the file.
 void ReadReference(ByteStreamAdapterExt& adapter, uint32_t version, const std::string& fieldName,
                    const std::function<FXBase*()>& get, const std::function<void(FXBase*)>& set);
+
+// A fixed array of counted references (a combo's slots, a lens flare's components): the tagged
+// count, then each slot as a reference. Reading empties every slot first and refuses a count
+// above the array's size ("<what> of <count> <unit>"); a slot takes only its element type.
+template <class Slots>
+void WriteReferenceArray(ByteStreamAdapterExt& adapter, std::string_view tag, const Slots& slots)
+{
+    WriteTaggedUInt32(adapter, tag, static_cast<uint32_t>(std::size(slots)));
+    for (const auto& slot : slots) WriteReference(adapter, slot.Get());
+}
+
+template <class Slots>
+void ReadReferenceArray(ByteStreamAdapterExt& adapter, uint32_t version, const std::string& tag,
+                        Slots& slots, const char* what, const char* unit)
+{
+    using Element = typename std::remove_reference_t<decltype(slots[0])>::element_type;
+    const uint32_t count = ReadTaggedUInt32(adapter);
+    if (count > std::size(slots))
+        throw BinaryEffectError(std::string(what) + " of " + std::to_string(count) + " " + unit);
+    for (auto& slot : slots) slot = nullptr;
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        auto& slot = slots[i];
+        ReadReference(
+            adapter, version, tag, [&slot]() -> FXBase* { return slot.Get(); },
+            [&slot](FXBase* target) { slot = dynamic_cast<Element*>(target); });
+    }
+}
 
 // A curve: the "Mode" byte, the times as a tagged count and floats, the values as a tagged count
 // and their elements. Reading refuses more than kMaxTimeVaryingKeys keys and differing counts.

@@ -60,25 +60,13 @@ const FXTypeFactory<FXComboType> g_comboFactory;
 // refuses a count above the slots.
 void WriteSlots(fx::ByteStreamAdapterExt& adapter, const void* object)
 {
-    const auto& combo = *static_cast<const FXComboType*>(object);
-    fx::WriteTaggedUInt32(adapter, "FXPtrList", FXComboType::kSlotCount);
-    for (const auto& slot : combo.m_slots) fx::WriteReference(adapter, slot.Get());
+    fx::WriteReferenceArray(adapter, "FXPtrList", static_cast<const FXComboType*>(object)->m_slots);
 }
 
 void ReadSlots(fx::ByteStreamAdapterExt& adapter, void* object, uint32_t version)
 {
-    auto& combo = *static_cast<FXComboType*>(object);
-    const uint32_t count = fx::ReadTaggedUInt32(adapter);
-    if (count > static_cast<uint32_t>(FXComboType::kSlotCount))
-        throw fx::BinaryEffectError("a combo of " + std::to_string(count) + " slots");
-    for (auto& slot : combo.m_slots) slot = nullptr;
-    for (uint32_t i = 0; i < count; ++i)
-    {
-        FXPtr<FXType>& slot = combo.m_slots[i];
-        fx::ReadReference(
-            adapter, version, "FXPtrList", [&slot]() -> FXBase* { return slot.Get(); },
-            [&slot](FXBase* target) { slot = dynamic_cast<FXType*>(target); });
-    }
+    fx::ReadReferenceArray(adapter, version, "FXPtrList",
+                           static_cast<FXComboType*>(object)->m_slots, "a combo", "slots");
 }
 
 void AddFlagsAndSlots(Reflect::FieldList& list, const FXComboType& prototype)

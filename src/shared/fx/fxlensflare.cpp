@@ -92,24 +92,14 @@ Dictionary::Key ComponentClassKey()
 // and refuses a count above the slots or a base that is not a component.
 void WriteComponents(fx::ByteStreamAdapterExt& adapter, const void* object)
 {
-    const auto& flare = *static_cast<const FXLensFlareType*>(object);
-    fx::WriteTaggedUInt32(adapter, "FXCompPtrArray", FXLensFlareType::kComponentCount);
-    for (const auto& slot : flare.m_components) fx::WriteReference(adapter, slot.Get());
+    fx::WriteReferenceArray(adapter, "FXCompPtrArray",
+                            static_cast<const FXLensFlareType*>(object)->m_components);
 }
 void ReadComponents(fx::ByteStreamAdapterExt& adapter, void* object, uint32_t version)
 {
-    auto& flare = *static_cast<FXLensFlareType*>(object);
-    const uint32_t count = fx::ReadTaggedUInt32(adapter);
-    if (count > static_cast<uint32_t>(FXLensFlareType::kComponentCount))
-        throw fx::BinaryEffectError("a lens flare of " + std::to_string(count) + " components");
-    for (auto& slot : flare.m_components) slot = nullptr;
-    for (uint32_t i = 0; i < count; ++i)
-    {
-        FXPtr<FXComponent>& slot = flare.m_components[i];
-        fx::ReadReference(
-            adapter, version, "FXCompPtrArray", [&slot]() -> FXBase* { return slot.Get(); },
-            [&slot](FXBase* target) { slot = dynamic_cast<FXComponent*>(target); });
-    }
+    fx::ReadReferenceArray(adapter, version, "FXCompPtrArray",
+                           static_cast<FXLensFlareType*>(object)->m_components, "a lens flare",
+                           "components");
 }
 
 // Moves a level towards its goal by elapsed / time (at once for a time of 0.001 or less).
