@@ -93,7 +93,8 @@ private:
     FXHandle m_handle = kInvalidFXHandle;
     int32_t m_frame = 0;
     bool m_started = false;
-    bool m_ownsInventory = false;  // set up by Start, shut down with the player
+    bool m_ownsInventory = false;     // set up by Start, shut down with the player
+    bool m_ownsRenderModule = false;  // the same for the render module (the models' data root)
 };
 
 // Visits the object (when not null) and every descendant, parents first, children in their
