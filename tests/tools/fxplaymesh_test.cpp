@@ -16,7 +16,11 @@
 #include "fxplay/effectplayer.h"
 #include "game/dirt/heightmirror.h"
 #include "game/dirt/terrain.h"
+#include "shared/fx/fxbatchrenderer.h"
 #include "shared/fx/fxmesh.h"
+#include "shared/renderanim/materialbinding.h"
+#include "shared/renderanim/meshinstancemodelgroup.h"
+#include "shared/renderanim/rendermodelinstance.h"
 #include "support/renderdevice.h"
 #include "terrainshot/groundscene.h"
 
@@ -128,6 +132,51 @@ MeshShot Measure(const FXMeshObj& mesh, const Math::Camera& camera, const terrai
     return shot;
 }
 
+// The per-instance values of the model's parts as its own shader ("fxmesh") has them: whether
+// every part has the type's switches, and the first part's "colour".
+struct PartValues
+{
+    size_t parts = 0;
+    size_t lit = 0;
+    size_t depthTested = 0;
+    Math::Vector4f colour{0.0f, 0.0f, 0.0f, 0.0f};
+};
+
+PartValues ReadPartValues(ra::RenderModelInstance& instance)
+{
+    static const RunTimeStruct::Ref kLighting(Dictionary::Instance().GetKey("useLighting"), 1,
+                                              RunTimeStruct::GetTypeInfo_bool());
+    static const RunTimeStruct::Ref kDepthTest(Dictionary::Instance().GetKey("useDepthTest"), 1,
+                                               RunTimeStruct::GetTypeInfo_bool());
+    static const RunTimeStruct::Ref kColour(Dictionary::Instance().GetKey("colour"), 1,
+                                            RunTimeStruct::GetTypeInfo_Math_Vector4f());
+    PartValues values;
+    std::vector<ra::MaterialBindingList*> lists;
+    ra::CollectBindingLists(instance, 0, lists);
+    for (ra::MaterialBindingList* list : lists)
+    {
+        for (const auto& binding : list->GetBindings())
+        {
+            ra::MaterialInstanceParams* pass = binding->FindPass(binding->GetOwnScriptKey());
+            if (pass == nullptr)
+            {
+                continue;
+            }
+            const RunTimeStruct::Buffer& block = *pass->block->buffer;
+            const auto* lit = static_cast<const bool*>(block.GetVoidPtr(kLighting));
+            const auto* depth = static_cast<const bool*>(block.GetVoidPtr(kDepthTest));
+            const auto* colour = static_cast<const Math::Vector4f*>(block.GetVoidPtr(kColour));
+            values.lit += lit != nullptr && *lit ? 1 : 0;
+            values.depthTested += depth != nullptr && *depth ? 1 : 0;
+            if (values.parts++ == 0 && colour != nullptr)
+            {
+                values.colour = *colour;
+            }
+        }
+    }
+    return values;
+}
+
 class FXPlayMeshPictureTest : public ::testing::Test
 {
 protected:
@@ -179,6 +228,14 @@ TEST_F(FXPlayMeshPictureTest, TheDebrisLiesInItsBoxAndTurnsWithItsSpin)
             }
         }
         ASSERT_EQ(shots.size(), 3u);
+        // The type's switches reached both parts, and the last draw its colour (opaque white
+        // before the fade).
+        const PartValues parts = ReadPartValues(*mesh->GetModelInstance());
+        EXPECT_EQ(parts.parts, 2u);
+        EXPECT_EQ(parts.lit, 2u);
+        EXPECT_EQ(parts.depthTested, 2u);
+        EXPECT_EQ(parts.colour, FXBatchRenderer::MeshColour(mesh->GetColour()));
+        EXPECT_EQ(parts.colour, (Math::Vector4f{1.0f, 1.0f, 1.0f, 1.0f}));
         for (size_t i = 0; i < shots.size(); ++i)
         {
             const MeshShot& shot = shots[i];
