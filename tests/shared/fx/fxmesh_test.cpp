@@ -20,6 +20,8 @@
 #include "shared/renderanim/rendermodel.h"
 #include "shared/renderanim/rendermodelinstance.h"
 #include "shared/renderanim/rendermodeltypeinfo.h"
+#include "support/contentcapture.h"
+#include "support/tracecapture.h"
 
 namespace
 {
@@ -167,7 +169,9 @@ FXBase* ReadFile(const std::vector<uint8_t>& bytes)
 // the unit box and draw nothing; the same type with the cube gets an instance.
 TEST_F(FXMeshTest, NoMeshGivesNoModel)
 {
+    testsupport::TraceCapture traces("FXMesh RenderModel");
     FXMeshType* bare = Type(MeshTable(Float("Duration", 2.0f)));
+    EXPECT_EQ(traces.Lines(), (std::vector<std::string>{"FXMesh RenderModel '' is Invalid!"}));
     EXPECT_EQ(bare->m_mesh, "");
     EXPECT_EQ(bare->GetModelPath(), "");
     EXPECT_FALSE(bare->GetModelRef().IsValid());
@@ -456,6 +460,7 @@ TEST_F(FXMeshTest, ModelWithoutPoseLayoutDrawsNothingOnce)
         static_cast<ra::RenderModel*>(CubeModel().GetResourceData())->GetReloadListenerCount(), 0u);
 
     const size_t errors = dbContent::GetErrorCount();
+    testsupport::ContentCapture messages;
     FXRenderContext context;
     for (int i = 0; i < 2; ++i)
     {
@@ -465,6 +470,9 @@ TEST_F(FXMeshTest, ModelWithoutPoseLayoutDrawsNothingOnce)
         object->Render(context);
     }
     EXPECT_EQ(dbContent::GetErrorCount(), errors + 1);
+    ASSERT_EQ(messages.Lines().size(), 1u);
+    EXPECT_NE(messages.Lines()[0].find("'fxmeshtest\\bare'"), std::string::npos)
+        << messages.Lines()[0];
     EXPECT_EQ(m_renderer.GetMeshesDisplayed(), 0);
     for (FXObject* object : m_objects) delete object;
     m_objects.clear();
