@@ -430,9 +430,9 @@ FXMeshObj::FXMeshObj(FXObject* parent, FXMeshType* type) : FXObject(parent, type
     m_parts->instance =
         std::make_unique<ra::RenderModelInstance>(type->GetModelRef(), m_parts->context.get());
     m_parts->instance->Start(true, false);
-    m_parts->variables = model->GetParameterBlock();
-    if (!m_parts->variables.IsSetUp())
-        m_parts->variables.Setup(model->GetParameterLayout());
+    // The model's defaults: its bones' rest transforms (nothing before its layout is built).
+    if (model->IsLayoutBuilt())
+        m_parts->variables = model->GetParameterBlock();
     FXBatchRenderer::SetMeshFlags(*m_parts->instance, type->m_enableLighting, type->m_useDepthTest);
 }
 

@@ -93,6 +93,8 @@ protected:
         for (FXObject* object : m_objects) delete object;
         m_objects.clear();
         m_held.clear();
+        // The models the test made go; the cube stays held.
+        Inv::Warehouse::Instance().Flush(ra::RenderModelTypeInfo::Instance());
         FXTypeMemory::Publish(nullptr);
         UnregisterFXClasses();
     }
@@ -477,6 +479,28 @@ TEST_F(FXMeshTest, ModelWithoutPoseLayoutDrawsNothingOnce)
     for (FXObject* object : m_objects) delete object;
     m_objects.clear();
     type->Release();
+}
+
+// A model in the warehouse that was never post-loaded gets its parameter layout when the type
+// fetches it, so its objects are posed and drawn.
+TEST_F(FXMeshTest, AttachLaysOutAModelThatWasNotPostLoaded)
+{
+    auto unposed = std::make_unique<ra::RenderModel>();
+    unposed->SetName("Data:fxmeshtest\\unposed");
+    ra::RenderModel* model = unposed.get();
+    const Inv::RefBase held(Inv::Warehouse::Instance().AddResource(
+        unposed.release(), ra::RenderModelTypeInfo::Instance()));
+    ASSERT_TRUE(held.IsValid());
+    ASSERT_FALSE(model->IsLayoutBuilt());
+    FXMeshType* type =
+        Type(MeshTable(std::string("    { name = \"Mesh\", type = \"VARTYPE_STRING\", "
+                                   "value = \"Data:fxmeshtest\\\\unposed\" },\n")));
+    EXPECT_EQ(type->GetModelRef(), held);
+    EXPECT_TRUE(model->IsLayoutBuilt());
+    EXPECT_TRUE(model->GetParameterBlock().IsSetUp());
+    FXMeshObj* object = Make(type);
+    ASSERT_NE(object->GetVariables(), nullptr);
+    EXPECT_TRUE(object->GetVariables()->IsSetUp());
 }
 
 // The binary form keeps every field, "Mesh" among them, and reads back to the same bytes.
