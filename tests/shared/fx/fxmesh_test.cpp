@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "effectbytes.h"
 #include "engine/debug/content.h"
-#include "engine/filesystem/ramstream.h"
 #include "engine/util/resource/warehouse.h"
 #include "engine/velloc/velloc.h"
 #include "fxtestobject.h"
@@ -150,22 +150,6 @@ protected:
     std::vector<FXPtr<FXType>> m_held;
     std::vector<FXObject*> m_objects;
 };
-
-std::vector<uint8_t> WriteFile(FXBase* root)
-{
-    fs::RamStream stream;
-    EXPECT_TRUE(stream.Open(256));
-    std::string error;
-    EXPECT_TRUE(fx::WriteBinaryEffect(stream, root, &error)) << error;
-    return {stream.GetBuffer(), stream.GetBuffer() + stream.GetBufferLength()};
-}
-
-FXBase* ReadFile(const std::vector<uint8_t>& bytes)
-{
-    fs::RamStream stream;
-    EXPECT_TRUE(stream.Attach(bytes.data(), bytes.size()));
-    return fx::ReadBinaryEffect(stream, "mesh test");
-}
 
 // A table without "Mesh" names no model: its objects have no instance, take their bounds from
 // the unit box and draw nothing; the same type with the cube gets an instance.
@@ -511,8 +495,8 @@ TEST_F(FXMeshTest, BinaryFormKeepsTheFields)
                        Float("CollisionRadius", 0.25f) + Bool("Loop", true) +
                        Bool("EnableLighting", true) + Curve("SpinZ", 2.0f, 4.0f) + kCubeMesh),
              false);
-    const std::vector<uint8_t> first = WriteFile(type);
-    FXPtr<FXBase> read = ReadFile(first);
+    const std::vector<uint8_t> first = fxtest::WriteEffectFile(type);
+    FXPtr<FXBase> read = fxtest::ReadEffectFile(first, "mesh test");
     auto* copy = dynamic_cast<FXMeshType*>(read.Get());
     ASSERT_NE(copy, nullptr);
     EXPECT_FLOAT_EQ(copy->m_duration, 3.0f);
@@ -524,7 +508,7 @@ TEST_F(FXMeshTest, BinaryFormKeepsTheFields)
     EXPECT_EQ(copy->m_mesh, "Data:fxmeshtest\\cube");
     EXPECT_FLOAT_EQ(copy->m_spinZ.Evaluate(0.5f), 3.0f);
     EXPECT_EQ(copy->GetLod(), kFXLodAll);
-    EXPECT_EQ(WriteFile(copy), first);
+    EXPECT_EQ(fxtest::WriteEffectFile(copy), first);
 }
 
 // The nineteen editor properties in their order.
