@@ -352,7 +352,9 @@ void FXMeshType::PostLoad()
 
 void FXMeshType::AddMemoryStats(FXMemoryStats& stats) const
 {
-    FXBase::AddMemoryStats(stats);
+    // The type part's bytes are in the class size below: FXType's own count would add them
+    // twice.
+    FXBase::AddMemoryStats(stats);  // NOLINT(bugprone-parent-virtual-call)
     const size_t eightByteKeys = m_scaleCurve.GetCount() + m_spinX.GetCount() + m_spinY.GetCount() +
                                  m_spinZ.GetCount() + m_colour.GetCount();
     stats.bytes += sizeof(FXMeshType) - sizeof(FXBase) + m_mesh.size() + 1 + 8 * eightByteKeys +
