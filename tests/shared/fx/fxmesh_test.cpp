@@ -323,6 +323,45 @@ TEST_F(FXMeshTest, UnlitMeshSkipsTheSecondPass)
     EXPECT_EQ(m_renderer.GetMeshesDisplayed(), 0);
 }
 
+// Drawing a mesh ends the batch before it (drawn, the shader let go) but keeps the variant that
+// names the model's technique; the packed colour becomes red, green, blue, alpha over 255.
+TEST_F(FXMeshTest, DrawMeshEndsTheBatchAndKeepsTheVariant)
+{
+    FXMeshType* type = Type(MeshTable(Curve("Scale", 1.0f, 1.0f) + kCubeMesh));
+    FXMeshObj* object = Make(type);
+    FXPtr<FXShader> shader = new FXShader(Key("fxshader_alpha"));
+    m_renderer.SetShader(shader.Get());
+    FXVertex quad[4];
+    const uint16_t indices[6] = {0, 1, 2, 2, 1, 3};
+    ASSERT_TRUE(m_renderer.AddPrimitives(6, quad, 4, indices));
+    m_renderer.SetVariantBits(FXBatchRenderer::kVariantLit | FXBatchRenderer::kVariantNoDepth);
+    Math::Matrix43f world;
+    ASSERT_TRUE(object->ComputeWorldMatrix(world));
+    EXPECT_TRUE(m_renderer.DrawMesh(world, *object->GetModelInstance(), *object->GetVariables(),
+                                    0xFFFFFFFFu));
+    EXPECT_EQ(m_renderer.GetBatches(), 1);
+    EXPECT_EQ(m_renderer.GetShader(), nullptr);
+    EXPECT_EQ(m_renderer.GetIndexCount(), 0);
+    EXPECT_EQ(m_renderer.GetVariant(), 3);
+
+    struct Case
+    {
+        uint32_t packed;
+        Math::Vector4f colour;
+    };
+    const float half = 128.0f * 0.003921569f;
+    for (const Case& c :
+         {Case{0xFFFFFFFFu, {1.0f, 1.0f, 1.0f, 1.0f}}, Case{0x80FF0000u, {1.0f, 0.0f, 0.0f, half}},
+          Case{0x0000FF80u, {0.0f, 1.0f, half, 0.0f}}})
+    {
+        const Math::Vector4f got = FXBatchRenderer::MeshColour(c.packed);
+        EXPECT_NEAR(got.x, c.colour.x, 1e-6f) << c.packed;
+        EXPECT_NEAR(got.y, c.colour.y, 1e-6f) << c.packed;
+        EXPECT_NEAR(got.z, c.colour.z, 1e-6f) << c.packed;
+        EXPECT_NEAR(got.w, c.colour.w, 1e-6f) << c.packed;
+    }
+}
+
 // Release drops the model only once no object of the type lives; Prepare takes it again.
 TEST_F(FXMeshTest, ReleaseWithLiveObjectsChangesNothing)
 {
