@@ -37,7 +37,9 @@ constexpr float kBeamLength = 20.0f;
 // Where object i stands: a grid in front of the null device's eye at the origin.
 Math::Vector3f GridPoint(int32_t i)
 {
-    return {static_cast<float>(i % 40) * 3.0f - 60.0f, 0.0f, 20.0f + static_cast<float>(i / 40)};
+    const int32_t column = i % 40;
+    const int32_t row = i / 40;
+    return {static_cast<float>(column) * 3.0f - 60.0f, 0.0f, 20.0f + static_cast<float>(row)};
 }
 
 // Trail point j of trail i (0 the oldest): a gentle curve rising away from the grid point.

@@ -1,7 +1,6 @@
 // Effect shaders bound to the scripts of our shader manifest over the null device.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 
 #include "engine/math/camera.h"
@@ -181,10 +180,7 @@ const pm::Texture* TextureVariable(const FXShader& shader, const char* name)
 {
     const void* at = shader.GetVariableBuffer().GetVoidPtr(
         RunTimeStruct::Ref(Key(name), 1, RunTimeStruct::GetTypeInfo_pm_Texture()));
-    const pm::Texture* texture = nullptr;
-    if (at != nullptr)
-        std::memcpy(&texture, at, sizeof(texture));
-    return texture;
+    return at != nullptr ? *static_cast<const pm::Texture* const*>(at) : nullptr;
 }
 
 // A script that declares "tex0" before two more texture variables: the shader's texture is
