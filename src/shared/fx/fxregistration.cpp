@@ -10,6 +10,7 @@
 #include "shared/fx/fxdisplacement.h"
 #include "shared/fx/fxenvironment.h"
 #include "shared/fx/fxexpring.h"
+#include "shared/fx/fxkeys.h"
 #include "shared/fx/fxlensflare.h"
 #include "shared/fx/fxlight.h"
 #include "shared/fx/fxmesh.h"
@@ -154,6 +155,7 @@ size_t RegisterFXClasses()
         return 0;
     }
     g_fxClassesRegistered = true;
+    fx::InternFXNames();
     RegisterFXClassList(kFXClasses, g_fxClassRecords);
     for (const FXFieldListsFunction build : kFXFieldLists) build();
     return kFXClasses.size();

@@ -567,13 +567,12 @@ shaders = {
                 depth_test = false, depth_write = false, cull = "none", blend = "opaque",
             },
         },
-        -- The pass's inputs come before "tex0": the effect shader takes the last texture
-        -- variable as its own texture.
+        -- "tex0" is the effect shader's own texture; the pass sets the other three.
         variables = {
+            { name = "tex0", type = 9, mode = 1 },
             { name = "srcTex", type = 9, mode = 1 },
             { name = "noiseTex", type = 9, mode = 1 },
             { name = "frameNum", type = 0, mode = 1 },
-            { name = "tex0", type = 9, mode = 1 },
         },
     },
     effect_shader("fxshader_none", "opaque"),

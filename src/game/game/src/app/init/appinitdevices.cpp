@@ -305,11 +305,23 @@ bool LoadFX()
                 effects->SetWind(wind);
             }
         });
+    // So does the effect lighting of every sun light an atmosphere applies.
+    ra::SetEffectLightingListener(
+        [](const ra::EffectLighting& lighting)
+        {
+            if (FXManager* effects = FXManager::Instance())
+            {
+                effects->SetLighting(lighting.sunColour, lighting.ambientColour,
+                                     lighting.multiplier, lighting.addition,
+                                     lighting.sunOrientation);
+            }
+        });
     return true;
 }
 
 void UnloadFX()
 {
+    ra::SetEffectLightingListener(nullptr);
     ra::SetWindListener(nullptr);
     FXManager::Shutdown();
 }
