@@ -1,5 +1,5 @@
 // The seeds of the binary effect reader's fuzz target (fuzz/corpus/fuzz_bfx) for the trail,
-// experimental ring, beam, light, lens flare and displacement types. The seeds made here are
+// experimental ring, beam, light, lens flare, displacement and mesh types. The seeds made here are
 // what our writer writes, so they follow the format as it moves (with AFL2_WRITE_FUZZ_SEEDS set
 // the files are written instead); the seeds copied from the sample effects are the samples'
 // bytes; and every seed reads back as the class it was made of.
@@ -22,6 +22,7 @@
 #include "shared/fx/fxlensflare.h"
 #include "shared/fx/fxlight.h"
 #include "shared/fx/fxmemory.h"
+#include "shared/fx/fxmesh.h"
 #include "shared/fx/fxregistration.h"
 #include "shared/fx/fxshader.h"
 #include "shared/fx/fxtrail.h"
@@ -202,6 +203,17 @@ void HazeWithItsShader(FXDisplacementType& haze)
     haze.m_shader = FXDisplacementShader::CreateDefault("fx_ripple", FXShader::kHeldByItsUser);
 }
 
+// A looping mesh of duration 0 (it finishes at its next update) that spins about X, each way
+// at random, naming the debris model.
+void LoopingMeshOfNoDuration(FXMeshType& mesh)
+{
+    mesh.m_duration = 0.0f;
+    mesh.m_loop = true;
+    mesh.m_spinRandom = true;
+    SetKeys(mesh.m_spinX, {0.0f, 1.0f}, std::vector<float>{2.0f, 2.0f});
+    mesh.m_mesh = "Data:art\\fx\\debris_chunk";
+}
+
 struct Seed
 {
     const char* file;
@@ -224,6 +236,8 @@ TEST_F(FXFuzzSeedsTest, TheMadeSeedsAreWhatTheWriterWrites)
          [this] { return Make<FXLensFlareType>("flare_components", FlareWithComponents); }},
         {"haze_own_shader.bfx", "FXDisplacementType",
          [this] { return Make<FXDisplacementType>("haze_own_shader", HazeWithItsShader); }},
+        {"mesh_loop_duration_zero.bfx", "FXMeshType",
+         [this] { return Make<FXMeshType>("mesh_loop_duration_zero", LoopingMeshOfNoDuration); }},
     };
     for (const Seed& seed : seeds)
     {
@@ -289,14 +303,21 @@ TEST_F(FXFuzzSeedsTest, TheMadeSeedsHoldWhatTheyAreNamedFor)
     ASSERT_NE(asHaze, nullptr);
     ASSERT_NE(asHaze->GetShader(), nullptr);
     EXPECT_STREQ(asHaze->GetShader()->GetName(), FXDisplacementShader::kShaderName);
+
+    FXPtr<FXBase> mesh = read("mesh_loop_duration_zero.bfx");
+    const auto* asMesh = dynamic_cast<const FXMeshType*>(mesh.Get());
+    ASSERT_NE(asMesh, nullptr);
+    EXPECT_EQ(asMesh->m_duration, 0.0f);
+    EXPECT_TRUE(asMesh->m_loop);
+    EXPECT_EQ(asMesh->m_mesh, "Data:art\\fx\\debris_chunk");
 }
 
 // The seeds taken from the sample effects are the samples' own bytes.
 TEST_F(FXFuzzSeedsTest, TheSampleSeedsAreTheSamples)
 {
-    for (const char* file :
-         {"fxshader_displacement.bfx", "heat_haze.bfx", "laser_beam.bfx", "muzzle_light.bfx",
-          "shell_trail.bfx", "spin_square.bfx", "sun_flare.bfx", "sun_flare_glow.bfx"})
+    for (const char* file : {"debris_mesh.bfx", "fxshader_displacement.bfx", "heat_haze.bfx",
+                             "laser_beam.bfx", "muzzle_light.bfx", "shell_trail.bfx",
+                             "spin_square.bfx", "sun_flare.bfx", "sun_flare_glow.bfx"})
     {
         const Bytes seed = ReadFile(SourcePath("fuzz/corpus/fuzz_bfx") / file);
         EXPECT_FALSE(seed.empty()) << file;
