@@ -2,6 +2,24 @@
 
 namespace Havok
 {
+const Phy::BodyDescription* FindBodyDescription(const Phy::RigidBodyNode& node)
+{
+    const auto* kit = dynamic_cast<const HavokRigidBodyNode*>(&node);
+    return kit != nullptr && kit->GetData() != nullptr ? &kit->GetData()->body : nullptr;
+}
+
+const Phy::ConstraintDescription* FindConstraintDescription(const Phy::ConstraintNode& node)
+{
+    const auto* kit = dynamic_cast<const HavokConstraintNode*>(&node);
+    return kit != nullptr && kit->GetData() != nullptr ? &kit->GetData()->constraint : nullptr;
+}
+
+const Phy::RagdollDescription* FindRagdollDescription(const Phy::RagdollNode& node)
+{
+    const auto* kit = dynamic_cast<const HavokRagdollNode*>(&node);
+    return kit != nullptr && kit->GetData() != nullptr ? &kit->GetData()->ragdoll : nullptr;
+}
+
 NodeSerializer& NodeSerializer::Instance()
 {
     static NodeSerializer serializer;

@@ -67,6 +67,12 @@ private:
     std::shared_ptr<const HkRagdollData> m_data;
 };
 
+// What the physics world instances: the description a node of the kit was read from; null for
+// a node of another serializer or one made without a description.
+const Phy::BodyDescription* FindBodyDescription(const Phy::RigidBodyNode& node);
+const Phy::ConstraintDescription* FindConstraintDescription(const Phy::ConstraintNode& node);
+const Phy::RagdollDescription* FindRagdollDescription(const Phy::RagdollNode& node);
+
 // The one serializer of every node the blueprint loader makes (tag "HVOK"). A node given to it
 // that is not one of the kit's nodes is copied without a description.
 class NodeSerializer : public Phy::BluePrintNodeSerializer

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/filesystem/filepath.h"
+#include "engine/util/resource/warehouse.h"
 #include "physicsfixture.h"
 #include "shared/havok/havokblueprintnodes.h"
 #include "support/contentcapture.h"
@@ -84,6 +85,7 @@ TEST(HavokPhyBluePrintTest, HealthyAndRagdollGiveTheDefaultRigAnEmptyRigAndOneRa
     ASSERT_NE(node, nullptr);
     ASSERT_NE(node->GetData(), nullptr);
     EXPECT_EQ(node->GetData()->ragdoll, file.ragdoll);
+    EXPECT_EQ(Havok::FindRagdollDescription(*node), &node->GetData()->ragdoll);
 }
 
 TEST(HavokPhyBluePrintTest, TheKeyframedPrefixAndTheMassDecideTheMotionMode)
@@ -342,6 +344,16 @@ TEST(HavokPhyBluePrintTest, ClonesShareTheDataButNotTheSlotOrTheName)
     EXPECT_EQ(jointCopy->GetNameText(), nullptr);
     EXPECT_EQ(dynamic_cast<Havok::HavokConstraintNode&>(*jointCopy).GetData(),
               dynamic_cast<Havok::HavokConstraintNode&>(*joint).GetData());
+
+    // What the world instances: the copies answer with the original's descriptions.
+    const Phy::BodyDescription* described = Havok::FindBodyDescription(*copy);
+    ASSERT_NE(described, nullptr);
+    EXPECT_EQ(described, Havok::FindBodyDescription(*body));
+    EXPECT_EQ(described->name, "cl_body");
+    ASSERT_NE(Havok::FindConstraintDescription(*jointCopy), nullptr);
+    EXPECT_EQ(Havok::FindConstraintDescription(*jointCopy)->firstBody, "cl_body");
+    Havok::HavokRigidBodyNode bare(&Havok::NodeSerializer::Instance(), nullptr);
+    EXPECT_EQ(Havok::FindBodyDescription(bare), nullptr);
 }
 
 TEST(HavokPhyBluePrintTest, BodiesOfABoneAreCollectedInSlotOrderWithoutClearing)
@@ -395,6 +407,28 @@ TEST_F(HavokPhyBluePrintFileTest, AGoodFileLoadsThroughTheWarehouseKind)
     EXPECT_EQ(kind.TranslateName(std::string(400, 'a').c_str()).size(), 259u);
     std::unique_ptr<Havok::HavokPhyBluePrint> empty(kind.CreateEmpty());
     EXPECT_EQ(empty->GetRigidBodies().GetCount(), 0u);
+}
+
+TEST_F(HavokPhyBluePrintFileTest, OthersFindTheBlueprintOfAnAssetThroughTheWarehouse)
+{
+    Write("art/props/crate_physics.phyb", Bytes(File("healthy", {{{Body("wh_crate")}, {}}})));
+    Write("art/props/broken_physics.phyb", {0x41, 0x46, 0x4C});
+    Inv::Warehouse warehouse;
+    Havok::HavokPhyBluePrintTypeInfo& kind = Havok::HavokPhyBluePrintTypeInfo::Instance();
+    const std::string name = Phy::MakePhysicsFileName("phytest:art/props/crate.model");
+    Inv::Resource* record =
+        warehouse.GetResource(name.c_str(), kind, Inv::Warehouse::kGetImmediate);
+    ASSERT_NE(record, nullptr);
+    auto* blueprint = dynamic_cast<Havok::HavokPhyBluePrint*>(record->GetData());
+    ASSERT_NE(blueprint, nullptr);
+    EXPECT_NE(blueprint->FindRigidBody(Key("wh_crate")), nullptr);
+    EXPECT_STREQ(blueprint->GetName(), "phytest:art\\props\\crate_physics.phyb");
+    EXPECT_EQ(warehouse.GetResource(name.c_str(), kind, Inv::Warehouse::kGetImmediate), record);
+
+    testsupport::ContentCapture content;
+    const std::string broken = Phy::MakePhysicsFileName("phytest:art/props/broken.model");
+    EXPECT_EQ(warehouse.GetResource(broken.c_str(), kind, Inv::Warehouse::kGetImmediate), nullptr);
+    EXPECT_EQ(content.Count("LOAD ERROR -- Unable to load physics file-- reason: "), 1u);
 }
 
 TEST_F(HavokPhyBluePrintFileTest, AMissingOrEmptyFileFailsWithoutAMessage)
