@@ -104,10 +104,7 @@ bool HavokPhyBluePrint::LoadFromFile(const std::string& path)
                                     std::to_string(Phy::kMaxBluePrintFileBytes) + " bytes");
         }
         std::vector<uint8_t> bytes(static_cast<size_t>(length));
-        if (stream.Read(bytes.data(), bytes.size()) != bytes.size())
-        {
-            throw std::runtime_error("the file could not be read whole");
-        }
+        stream.ReadExact(bytes.data(), bytes.size());
         Parse(bytes.data(), bytes.size(), path.c_str());
     }
     catch (const std::exception& e)

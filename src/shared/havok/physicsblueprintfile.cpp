@@ -312,9 +312,10 @@ void ReadFileFolder(fs::Chunky& chunky, BluePrintFile& file)
                 EnvironmentVariable variable;
                 variable.name = ReadName(chunky.GetAdapter(), "variable name");
                 chunky.GetAdapter().ReadString(variable.value);
-                if (variable.value.size() > kMaxNameBytes * 16)
+                if (variable.value.size() > kMaxVariableValueBytes)
                 {
-                    Refuse("variable value too long");
+                    Refuse("a variable value longer than " +
+                           std::to_string(kMaxVariableValueBytes) + " bytes");
                 }
                 file.environment.push_back(std::move(variable));
             }

@@ -17,6 +17,7 @@
 namespace Phy
 {
 inline constexpr size_t kMaxNameBytes = 259;
+inline constexpr size_t kMaxVariableValueBytes = 4096;
 inline constexpr float kMaxMagnitude = 1.0e6f;
 inline constexpr size_t kMaxConvexPoints = 256;
 inline constexpr size_t kMaxBluePrintFileBytes = size_t{16} << 20;

@@ -301,3 +301,22 @@ TEST(PhysicsBluePrintFileTest, UnknownChunksArePassedOverAndAbsentPartsAreFlagge
     EXPECT_FALSE(out.hasRagdoll);
 }
 }  // namespace
+
+namespace
+{
+TEST(PhysicsBluePrintFileTest, VariableValuesAreBounded)
+{
+    for (const size_t length : {size_t{4096}, size_t{4097}})
+    {
+        Phy::BluePrintFile file = physicstest::File(std::string(length, 'v'), {});
+        if (length <= Phy::kMaxVariableValueBytes)
+        {
+            EXPECT_NO_THROW(Phy::WriteBluePrintFile(file));
+        }
+        else
+        {
+            EXPECT_THROW(Phy::WriteBluePrintFile(file), std::invalid_argument);
+        }
+    }
+}
+}  // namespace
