@@ -250,44 +250,47 @@ ConstraintDescription ReadConstraint(fs::Chunky& chunky)
     return c;
 }
 
-// The bodies and constraints of the folder now entered; other chunks are passed over.
+std::vector<BoneBodyPair> ReadMapping(fs::Chunky& chunky)
+{
+    chunky.ReadDataChunk(kMappingChunk, kChunkVersion);
+    const uint32_t count = chunky.ReadCount(8, "mapping entries");
+    std::vector<BoneBodyPair> mapping;
+    mapping.reserve(count);
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        BoneBodyPair pair;
+        pair.bone = ReadName(chunky.GetAdapter(), "bone name");
+        pair.body = ReadName(chunky.GetAdapter(), "body name");
+        mapping.push_back(std::move(pair));
+    }
+    chunky.PopChunk();
+    return mapping;
+}
+
+// The bodies and constraints (and, for a ragdoll, the mappings) of the folder now entered;
+// other chunks are passed over.
 void ReadSystemContents(fs::Chunky& chunky, SystemDescription& system,
                         std::vector<std::vector<BoneBodyPair>>* mappings)
 {
     fs::Chunky::ChunkHeader header;
     while (chunky.PeekNextChunk(header))
     {
-        if (header.IsFolder())
-        {
-            chunky.SkipNextChunk();
-        }
-        else if (header.GetId() == kBodyChunk)
+        const bool data = !header.IsFolder();
+        if (data && header.GetId() == kBodyChunk)
         {
             system.bodies.push_back(ReadBody(chunky));
         }
-        else if (header.GetId() == kConstraintChunk)
+        else if (data && header.GetId() == kConstraintChunk)
         {
             system.constraints.push_back(ReadConstraint(chunky));
         }
-        else if (header.GetId() == kMappingChunk && mappings != nullptr)
+        else if (data && header.GetId() == kMappingChunk && mappings != nullptr)
         {
             if (mappings->size() == kMaxMappings)
             {
                 Refuse("a ragdoll holds at most two mappings");
             }
-            chunky.ReadDataChunk(kMappingChunk, kChunkVersion);
-            const uint32_t count = chunky.ReadCount(8, "mapping entries");
-            std::vector<BoneBodyPair> mapping;
-            mapping.reserve(count);
-            for (uint32_t i = 0; i < count; ++i)
-            {
-                BoneBodyPair pair;
-                pair.bone = ReadName(chunky.GetAdapter(), "bone name");
-                pair.body = ReadName(chunky.GetAdapter(), "body name");
-                mapping.push_back(std::move(pair));
-            }
-            mappings->push_back(std::move(mapping));
-            chunky.PopChunk();
+            mappings->push_back(ReadMapping(chunky));
         }
         else
         {
