@@ -22,14 +22,14 @@ Math::Quaternionf NormalisedRotationOf(const Math::Matrix43f& transform)
     return q;
 }
 
-bool Entity::SetKeyframeTarget(const Math::Matrix43f& target, float dt)
+void Entity::SetKeyframeTarget(const Math::Matrix43f& target, float dt)
 {
-    m_keyframePosition = target.Row(3);
-    m_keyframeRotation = NormalisedRotationOf(target);
-    return ApplyKeyframe(dt);
+    m_targetPosition = target.Row(3);
+    m_targetRotation = NormalisedRotationOf(target);
+    ApplyKeyframe(dt);
 }
 
-bool Entity::SetOwner(RigidBodyNode* owner)
+bool Entity::SetOwner(const RigidBodyNode* owner)
 {
     m_owner = owner;
     return owner != nullptr;

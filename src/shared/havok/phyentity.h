@@ -20,7 +20,9 @@ class RigidBodyNode;
 class Entity
 {
 public:
-    Entity(Dictionary::Key collisionGroup, RigidBodyNode* owner)
+    // The owner is the blueprint node the entity is made from (none for the terrain entity);
+    // the group is the rig selection's collision group.
+    Entity(const RigidBodyNode* owner, Dictionary::Key collisionGroup)
         : m_collisionGroup(collisionGroup), m_owner(owner)
     {
     }
@@ -42,44 +44,44 @@ public:
     virtual void SetRotationAndPosition(const Math::Quaternionf& rotation,
                                         const Math::Vector3f& position) = 0;
     virtual void SetTransform(const Math::Matrix43f& transform) = 0;
-    // `relativePoint` is `point` in the body's own space.
+    // With `pointRelative` the point is an offset from the body's position.
     virtual void ApplyPointImpulse(const Math::Vector3f& impulse, const Math::Vector3f& point,
-                                   const Math::Vector3f& relativePoint) = 0;
+                                   bool pointRelative) = 0;
     virtual void ApplyLinearImpulse(const Math::Vector3f& impulse) = 0;
     virtual void ApplyAngularImpulse(const Math::Vector3f& impulse) = 0;
 
-    // Keyframing: the target is the transform's translation and its normalised rotation; then
-    // ApplyKeyframe(dt) runs and its answer is the answer.
-    virtual bool SetKeyframeTarget(const Math::Matrix43f& target, float dt);
+    // Keyframing: the target becomes the transform's translation and its normalised rotation;
+    // then ApplyKeyframe(dt) moves the body towards it.
+    virtual void SetKeyframeTarget(const Math::Matrix43f& target, float dt);
     virtual void Stop() = 0;
-    virtual bool ApplyKeyframe(float dt) = 0;
+    virtual void ApplyKeyframe(float dt) = 0;
 
     // Stores the node (null too) and answers whether it is non-null.
-    virtual bool SetOwner(RigidBodyNode* owner);
+    virtual bool SetOwner(const RigidBodyNode* owner);
     virtual void CancelDeactivationRequest(bool cancel) = 0;
 
     // State the creator sets
-    const Math::Quaternionf& GetKeyframeRotation() const { return m_keyframeRotation; }
-    const Math::Vector3f& GetKeyframePosition() const { return m_keyframePosition; }
+    const Math::Quaternionf& GetTargetRotation() const { return m_targetRotation; }
+    const Math::Vector3f& GetTargetPosition() const { return m_targetPosition; }
     int32_t GetMotionMode() const { return m_motionMode; }
-    void SetMotionModeValue(int32_t mode) { m_motionMode = mode; }
     Dictionary::Key GetCollisionGroup() const { return m_collisionGroup; }
     AnimatorData* GetInstance() const { return m_instance; }
     void SetInstance(AnimatorData* instance) { m_instance = instance; }
-    RigidBodyNode* GetOwner() const { return m_owner; }
+    const RigidBodyNode* GetOwner() const { return m_owner; }
     int32_t GetFlags() const { return m_flags; }
+    bool HasFlag(int32_t flag) const { return (m_flags & flag) != 0; }
     void SetFlags(int32_t flags) { m_flags = flags; }
 
 protected:
-    Math::Quaternionf m_keyframeRotation;
-    Math::Vector3f m_keyframePosition{0.0f, 0.0f, 0.0f};
+    Math::Quaternionf m_targetRotation;
+    Math::Vector3f m_targetPosition{0.0f, 0.0f, 0.0f};
+    int32_t m_motionMode = kMotionDynamic;  // the kit's entity sets it from its body
 
 private:
-    int32_t m_motionMode = kMotionDynamic;
     Dictionary::Key m_collisionGroup;
     AnimatorData* m_instance = nullptr;
-    RigidBodyNode* m_owner = nullptr;  // none for the terrain entity
-    int32_t m_flags = 0;
+    const RigidBodyNode* m_owner;
+    int32_t m_flags = 0;  // the terrain entity sets a flag
 };
 
 // The rotation of a transform's 3 by 3 part as a unit quaternion.

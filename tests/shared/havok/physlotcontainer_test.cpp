@@ -164,41 +164,38 @@ public:
     bool IsInWorld() const override { return false; }
     void SetRotationAndPosition(const Math::Quaternionf&, const Math::Vector3f&) override {}
     void SetTransform(const Math::Matrix43f&) override {}
-    void ApplyPointImpulse(const Math::Vector3f&, const Math::Vector3f&,
-                           const Math::Vector3f&) override
-    {
-    }
+    void ApplyPointImpulse(const Math::Vector3f&, const Math::Vector3f&, bool) override {}
     void ApplyLinearImpulse(const Math::Vector3f&) override {}
     void ApplyAngularImpulse(const Math::Vector3f&) override {}
     void Stop() override {}
-    bool ApplyKeyframe(float dt) override
+    void ApplyKeyframe(float dt) override
     {
         lastDt = dt;
-        return keyframeAnswer;
+        ++keyframes;
     }
     void CancelDeactivationRequest(bool) override {}
 
     float lastDt = 0.0f;
-    bool keyframeAnswer = true;
+    int keyframes = 0;
 };
 
 TEST(PhyEntityTest, StartsDynamicAtTheOriginWithTheCreatorsGroupAndOwner)
 {
     Havok::HavokRigidBodyNode node(&Havok::NodeSerializer::Instance(), nullptr);
     const Dictionary::Key group = Dictionary::Instance().GetKey("entity_group");
-    StillEntity entity(group, &node);
+    StillEntity entity(&node, group);
     EXPECT_EQ(entity.GetMotionMode(), Phy::kMotionDynamic);
     EXPECT_EQ(entity.GetCollisionGroup(), group);
     EXPECT_EQ(entity.GetOwner(), &node);
     EXPECT_EQ(entity.GetInstance(), nullptr);
     EXPECT_EQ(entity.GetFlags(), 0);
-    EXPECT_EQ(entity.GetKeyframeRotation(), Math::Quaternionf{});
+    EXPECT_EQ(entity.GetTargetRotation(), Math::Quaternionf{});
 }
 
 TEST(PhyEntityTest, SetOwnerStoresANullNodeAndAnswersFalse)
 {
     Havok::HavokRigidBodyNode node(&Havok::NodeSerializer::Instance(), nullptr);
-    StillEntity entity(Dictionary::Key::INVALID, &node);
+    StillEntity entity(&node, Dictionary::Key::INVALID);
     EXPECT_FALSE(entity.SetOwner(nullptr));
     EXPECT_EQ(entity.GetOwner(), nullptr);
     EXPECT_TRUE(entity.SetOwner(&node));
@@ -207,20 +204,18 @@ TEST(PhyEntityTest, SetOwnerStoresANullNodeAndAnswersFalse)
 
 TEST(PhyEntityTest, AKeyframeTargetTakesTheTranslationAndTheNormalisedRotation)
 {
-    StillEntity entity(Dictionary::Key::INVALID, nullptr);
+    StillEntity entity(nullptr, Dictionary::Key::INVALID);
     // A quarter turn about y.
     Math::Matrix43f target;
     target.Set33(Math::Matrix33FromAxisAngle({0.0f, 1.0f, 0.0f}, 1.5707964f));
     target.SetRow(3, {1.0f, 2.0f, 3.0f});
-    entity.keyframeAnswer = false;
-    EXPECT_FALSE(entity.SetKeyframeTarget(target, 0.05f));
+    entity.SetKeyframeTarget(target, 0.05f);
+    EXPECT_EQ(entity.keyframes, 1);
     EXPECT_FLOAT_EQ(entity.lastDt, 0.05f);
-    EXPECT_EQ(entity.GetKeyframePosition(), (Math::Vector3f{1.0f, 2.0f, 3.0f}));
-    const Math::Quaternionf& q = entity.GetKeyframeRotation();
+    EXPECT_EQ(entity.GetTargetPosition(), (Math::Vector3f{1.0f, 2.0f, 3.0f}));
+    const Math::Quaternionf& q = entity.GetTargetRotation();
     EXPECT_NEAR(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w, 1.0f, 1e-5f);
     EXPECT_NEAR(std::fabs(q.y), std::sqrt(0.5f), 1e-4f);
     EXPECT_NEAR(std::fabs(q.w), std::sqrt(0.5f), 1e-4f);
-    entity.keyframeAnswer = true;
-    EXPECT_TRUE(entity.SetKeyframeTarget(target, 0.1f));
 }
 }  // namespace
