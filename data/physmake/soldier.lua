@@ -1,5 +1,5 @@
 -- The sample soldier's physics (art/troops/soldier.model, data/modelmake/soldier.lua): while
--- healthy, one keyframed capsule that follows the figure and pushes debris aside; as a ragdoll,
+-- healthy, one keyframed upright capsule of the figure's height that follows it and pushes debris aside; as a ragdoll,
 -- four boxes on its pelvis, spine and legs, joined at the waist and the hips. Positions are the
 -- rest pose's, in the model's space (y up, facing +z); pivots are in each body's own space.
 -- Made by physmake into data/GameAssets/Data/art/troops/soldier_physics.phyb.
@@ -22,8 +22,8 @@ PhysicsBlueprint = {
         {
             name = "healthy",
             bodies = {
-                { name = "KFRB_soldier", shape = "capsule", ends = { { 0, 0.3, 0 }, { 0, 1.6, 0 } },
-                  radius = 0.3, mass = 80, friction = 0.5, restitution = 0 },
+                { name = "KFRB_soldier", shape = "capsule", height = 1.3, radius = 0.3,
+                  position = { 0, 0.95, 0 }, mass = 80, friction = 0.5, restitution = 0 },
             },
         },
         { name = "ragdoll" },

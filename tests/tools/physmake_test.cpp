@@ -51,7 +51,7 @@ TEST(PhysmakeSampleTest, TheCrateIsOneDynamicBoxInTheDefaultRig)
     ASSERT_NE(crate, nullptr);
     const Phy::BodyDescription& body = crate->GetData()->body;
     EXPECT_EQ(body.shape, Phy::ShapeKind::Box);
-    EXPECT_EQ(body.size, (Math::Vector3f{1.0f, 1.0f, 1.0f}));
+    EXPECT_EQ(body.halfExtents, (Math::Vector3f{0.5f, 0.5f, 0.5f}));
     EXPECT_EQ(body.position, (Math::Vector3f{0.0f, 0.5f, 0.0f}));
     EXPECT_FLOAT_EQ(body.mass, 20.0f);
     const Phy::RigNode* rig = blueprint->FindRig(Key("healthy"));
@@ -92,6 +92,13 @@ TEST(PhysmakeSampleTest, TheSoldierIsKeyframedWhileHealthyAndHasAFourBodyRagdoll
     ASSERT_EQ(healthy->resolvedBodies.size(), 1u);
     EXPECT_EQ(healthy->resolvedBodies[0].motionMode, Phy::kMotionKeyframed);
     EXPECT_STREQ(healthy->resolvedBodies[0].node->GetName(), "soldier");
+    const Phy::BodyDescription* capsule =
+        Havok::FindBodyDescription(*healthy->resolvedBodies[0].node);
+    ASSERT_NE(capsule, nullptr);
+    EXPECT_EQ(capsule->shape, Phy::ShapeKind::Capsule);
+    // Upright from the ground to the figure's 1.9 units.
+    EXPECT_FLOAT_EQ(capsule->position.y - capsule->halfHeight - capsule->radius, 0.0f);
+    EXPECT_FLOAT_EQ(capsule->position.y + capsule->halfHeight + capsule->radius, 1.9f);
     const Phy::RigNode* ragdollRig = blueprint->FindRig(Key("ragdoll"));
     ASSERT_NE(ragdollRig, nullptr);
     EXPECT_TRUE(ragdollRig->resolvedBodies.empty());
@@ -109,8 +116,8 @@ TEST(PhysmakeSampleTest, TheSoldierIsKeyframedWhileHealthyAndHasAFourBodyRagdoll
     }
     for (const Phy::ConstraintDescription& joint : ragdoll.system.constraints)
     {
-        EXPECT_EQ(bodies.count(joint.firstBody), 1u) << joint.name;
-        EXPECT_EQ(bodies.count(joint.secondBody), 1u) << joint.name;
+        EXPECT_EQ(bodies.count(joint.bodyA), 1u) << joint.name;
+        EXPECT_EQ(bodies.count(joint.bodyB), 1u) << joint.name;
     }
     const std::set<std::string> bones = SoldierBones();
     ASSERT_EQ(bones.size(), 10u);
@@ -140,6 +147,8 @@ PhysicsBlueprint = {
           constraints = {
             { name = "j", kind = "limited_hinge", bodies = { "a", "b" }, limits = { -90, 45 },
               axes = { { 0, 0, 1 }, { 0, 0, 1 } } },
+            { name = "k", kind = "cone_twist", bodies = { "b", "a" }, twist = 30, cone = 90,
+              plane = 45, pivots = { { 0, 1, 0 }, { 0, -1, 0 } } },
           } },
         { name = "wreck" },
     },
@@ -155,8 +164,14 @@ PhysicsBlueprint = {
     const Phy::ConstraintDescription& joint = file.systems[0].constraints.at(0);
     EXPECT_NEAR(joint.minAngle, -1.5707963f, 1e-6f);
     EXPECT_NEAR(joint.maxAngle, 0.7853982f, 1e-6f);
-    EXPECT_EQ(joint.firstAxis, (Math::Vector3f{0, 0, 1}));
+    EXPECT_EQ(joint.axisA, (Math::Vector3f{0, 0, 1}));
     EXPECT_EQ(file.systems[0].bodies.at(1).points.size(), 3u);
+    const Phy::ConstraintDescription& cone = file.systems[0].constraints.at(1);
+    EXPECT_NEAR(cone.twistSpan, 0.5235988f, 1e-6f);
+    EXPECT_NEAR(cone.swingSpan1, 1.5707963f, 1e-6f);
+    EXPECT_NEAR(cone.swingSpan2, 0.7853982f, 1e-6f);
+    EXPECT_EQ(cone.pivotB, (Math::Vector3f{0, -1, 0}));
+    EXPECT_EQ(cone.bodyA, "b");
     EXPECT_NO_THROW(Phy::WriteBluePrintFile(file));
 }
 

@@ -245,7 +245,7 @@ bool ReadBody(lua_State* lua, const std::string& context, std::string& error,
         return f.Fail("a body must be a table");
     }
     std::string shape;
-    if (!f.OnlyKnown({"name", "shape", "size", "radius", "ends", "points", "mass", "friction",
+    if (!f.OnlyKnown({"name", "shape", "size", "radius", "height", "points", "mass", "friction",
                       "restitution", "position", "rotation"}) ||
         !f.Text("name", body.name) || !f.Text("shape", shape))
     {
@@ -256,7 +256,9 @@ bool ReadBody(lua_State* lua, const std::string& context, std::string& error,
     if (shape == "box")
     {
         body.shape = Phy::ShapeKind::Box;
-        good = f.Vector("size", body.size);
+        Math::Vector3f size{1.0f, 1.0f, 1.0f};
+        good = f.Vector("size", size);
+        body.halfExtents = {size.x * 0.5f, size.y * 0.5f, size.z * 0.5f};
     }
     else if (shape == "sphere")
     {
@@ -266,8 +268,9 @@ bool ReadBody(lua_State* lua, const std::string& context, std::string& error,
     else if (shape == "capsule")
     {
         body.shape = Phy::ShapeKind::Capsule;
-        good = f.VectorPair("ends", body.capsuleStart, body.capsuleEnd) &&
-               f.Number("radius", 0.0f, big, body.radius);
+        float height = 1.0f;
+        good = f.Number("height", 0.0f, big, height) && f.Number("radius", 0.0f, big, body.radius);
+        body.halfHeight = height * 0.5f;
     }
     else if (shape == "convex")
     {
@@ -290,8 +293,9 @@ bool ReadBody(lua_State* lua, const std::string& context, std::string& error,
     {
         return f.Fail("'shape' must be box, sphere, capsule or convex");
     }
-    if (good &&
-        !(body.size.x > 0.0f && body.size.y > 0.0f && body.size.z > 0.0f && body.radius > 0.0f))
+    const Math::Vector3f& half = body.halfExtents;
+    if (good && !(half.x > 0.0f && half.y > 0.0f && half.z > 0.0f && body.radius > 0.0f &&
+                  body.halfHeight > 0.0f))
     {
         return f.Fail("sizes and radii must be above 0");
     }
@@ -357,7 +361,7 @@ bool ReadConstraint(lua_State* lua, const std::string& context, std::string& err
     }
     lua_getfield(lua, -1, "bodies");
     const bool pair = lua_type(lua, -1) == LUA_TTABLE && lua_objlen(lua, -1) == 2;
-    std::string* names[2] = {&c.firstBody, &c.secondBody};
+    std::string* names[2] = {&c.bodyA, &c.bodyB};
     for (int i = 1; pair && i <= 2; ++i)
     {
         lua_rawgeti(lua, -1, i);
@@ -370,13 +374,12 @@ bool ReadConstraint(lua_State* lua, const std::string& context, std::string& err
         lua_pop(lua, 1);
     }
     lua_pop(lua, 1);
-    if (!pair || c.firstBody.empty() || c.secondBody.empty() ||
-        c.firstBody.size() > Phy::kMaxNameBytes || c.secondBody.size() > Phy::kMaxNameBytes)
+    if (!pair || c.bodyA.empty() || c.bodyB.empty() || c.bodyA.size() > Phy::kMaxNameBytes ||
+        c.bodyB.size() > Phy::kMaxNameBytes)
     {
         return f.Fail("'bodies' must be a list of two body names");
     }
-    if (!f.VectorPair("pivots", c.firstPivot, c.secondPivot) ||
-        !f.VectorPair("axes", c.firstAxis, c.secondAxis))
+    if (!f.VectorPair("pivots", c.pivotA, c.pivotB) || !f.VectorPair("axes", c.axisA, c.axisB))
     {
         return false;
     }
@@ -407,10 +410,9 @@ bool ReadConstraint(lua_State* lua, const std::string& context, std::string& err
     }
     if (c.kind == Phy::ConstraintKind::ConeTwist)
     {
-        c.minAngle = -twist * kRadiansPerDegree;
-        c.maxAngle = twist * kRadiansPerDegree;
-        c.coneAngle = cone * kRadiansPerDegree;
-        c.planeAngle = plane * kRadiansPerDegree;
+        c.twistSpan = twist * kRadiansPerDegree;
+        c.swingSpan1 = cone * kRadiansPerDegree;
+        c.swingSpan2 = plane * kRadiansPerDegree;
     }
     return true;
 }
@@ -575,16 +577,15 @@ void DumpSystem(const Phy::SystemDescription& system, std::string& out)
         switch (b.shape)
         {
             case Phy::ShapeKind::Box:
-                std::snprintf(buffer, sizeof(buffer), " (%g, %g, %g)", D(b.size.x), D(b.size.y),
-                              D(b.size.z));
+                std::snprintf(buffer, sizeof(buffer), " half extents (%g, %g, %g)",
+                              D(b.halfExtents.x), D(b.halfExtents.y), D(b.halfExtents.z));
                 break;
             case Phy::ShapeKind::Sphere:
                 std::snprintf(buffer, sizeof(buffer), " radius %g", D(b.radius));
                 break;
             case Phy::ShapeKind::Capsule:
-                std::snprintf(buffer, sizeof(buffer), " (%g, %g, %g) - (%g, %g, %g) radius %g",
-                              D(b.capsuleStart.x), D(b.capsuleStart.y), D(b.capsuleStart.z),
-                              D(b.capsuleEnd.x), D(b.capsuleEnd.y), D(b.capsuleEnd.z), D(b.radius));
+                std::snprintf(buffer, sizeof(buffer), " radius %g half height %g", D(b.radius),
+                              D(b.halfHeight));
                 break;
             case Phy::ShapeKind::Convex:
                 std::snprintf(buffer, sizeof(buffer), " of %zu points", b.points.size());
@@ -601,12 +602,12 @@ void DumpSystem(const Phy::SystemDescription& system, std::string& out)
     for (const Phy::ConstraintDescription& c : system.constraints)
     {
         Line(out,
-             "  constraint \"%s\" %s \"%s\" - \"%s\" pivots (%g, %g, %g) (%g, %g, %g) angles %g "
-             "%g %g %g",
-             c.name.c_str(), KindName(c.kind), c.firstBody.c_str(), c.secondBody.c_str(),
-             D(c.firstPivot.x), D(c.firstPivot.y), D(c.firstPivot.z), D(c.secondPivot.x),
-             D(c.secondPivot.y), D(c.secondPivot.z), D(c.minAngle), D(c.maxAngle), D(c.coneAngle),
-             D(c.planeAngle));
+             "  constraint \"%s\" %s \"%s\" - \"%s\" pivots (%g, %g, %g) (%g, %g, %g) axes (%g, "
+             "%g, %g) (%g, %g, %g) limits %g %g swings %g %g twist %g",
+             c.name.c_str(), KindName(c.kind), c.bodyA.c_str(), c.bodyB.c_str(), D(c.pivotA.x),
+             D(c.pivotA.y), D(c.pivotA.z), D(c.pivotB.x), D(c.pivotB.y), D(c.pivotB.z),
+             D(c.axisA.x), D(c.axisA.y), D(c.axisA.z), D(c.axisB.x), D(c.axisB.y), D(c.axisB.z),
+             D(c.minAngle), D(c.maxAngle), D(c.swingSpan1), D(c.swingSpan2), D(c.twistSpan));
     }
 }
 }  // namespace

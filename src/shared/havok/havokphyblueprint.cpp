@@ -58,8 +58,8 @@ void BluePrintIO::Load(const SystemDescription& system, PhyBluePrint& blueprint,
         blueprint.AddConstraint(
             constraint.name.c_str(),
             new Havok::HavokConstraintNode(&Havok::NodeSerializer::Instance(), data));
-        rig.constraints.push_back({dictionary.GetKey(constraint.firstBody),
-                                   dictionary.GetKey(constraint.secondBody),
+        rig.constraints.push_back({dictionary.GetKey(constraint.bodyA),
+                                   dictionary.GetKey(constraint.bodyB),
                                    dictionary.GetKey(constraint.name)});
     }
 }

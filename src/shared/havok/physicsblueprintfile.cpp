@@ -5,6 +5,7 @@
 
 #include "engine/filesystem/chunky.h"
 #include "engine/filesystem/ramstream.h"
+#include "engine/math/rotation.h"
 
 namespace Phy
 {
@@ -20,6 +21,7 @@ constexpr fs::ChunkId kRagdollChunk("RGDL");
 constexpr fs::ChunkId kMappingChunk("BMAP");
 constexpr uint32_t kChunkVersion = 1;
 constexpr size_t kMaxMappings = 2;
+constexpr float kPi = 3.14159274f;
 
 [[noreturn]] void Refuse(const std::string& what)
 {
@@ -44,15 +46,14 @@ void WriteBody(fs::Chunky& chunky, const BodyDescription& body)
     switch (body.shape)
     {
         case ShapeKind::Box:
-            WriteVector(out, body.size);
+            WriteVector(out, body.halfExtents);
             break;
         case ShapeKind::Sphere:
             out.WriteFloat(body.radius);
             break;
         case ShapeKind::Capsule:
-            WriteVector(out, body.capsuleStart);
-            WriteVector(out, body.capsuleEnd);
             out.WriteFloat(body.radius);
+            out.WriteFloat(body.halfHeight);
             break;
         case ShapeKind::Convex:
             out.WriteUInt32(static_cast<uint32_t>(body.points.size()));
@@ -78,17 +79,18 @@ void WriteConstraint(fs::Chunky& chunky, const ConstraintDescription& c)
     chunky.WriteDataChunk(kConstraintChunk, kChunkVersion);
     fs::ByteStreamAdapter& out = chunky.GetAdapter();
     out.WriteString(c.name);
-    out.WriteString(c.firstBody);
-    out.WriteString(c.secondBody);
+    out.WriteString(c.bodyA);
+    out.WriteString(c.bodyB);
     out.WriteUInt32(static_cast<uint32_t>(c.kind));
-    WriteVector(out, c.firstPivot);
-    WriteVector(out, c.secondPivot);
-    WriteVector(out, c.firstAxis);
-    WriteVector(out, c.secondAxis);
+    WriteVector(out, c.pivotA);
+    WriteVector(out, c.pivotB);
+    WriteVector(out, c.axisA);
+    WriteVector(out, c.axisB);
     out.WriteFloat(c.minAngle);
     out.WriteFloat(c.maxAngle);
-    out.WriteFloat(c.coneAngle);
-    out.WriteFloat(c.planeAngle);
+    out.WriteFloat(c.swingSpan1);
+    out.WriteFloat(c.swingSpan2);
+    out.WriteFloat(c.twistSpan);
     chunky.PopChunk();
 }
 
@@ -167,9 +169,9 @@ BodyDescription ReadBody(fs::Chunky& chunky)
     {
         case static_cast<uint32_t>(ShapeKind::Box):
             body.shape = ShapeKind::Box;
-            body.size.x = ReadPositive(in, "box size");
-            body.size.y = ReadPositive(in, "box size");
-            body.size.z = ReadPositive(in, "box size");
+            body.halfExtents.x = ReadPositive(in, "box half extent");
+            body.halfExtents.y = ReadPositive(in, "box half extent");
+            body.halfExtents.z = ReadPositive(in, "box half extent");
             break;
         case static_cast<uint32_t>(ShapeKind::Sphere):
             body.shape = ShapeKind::Sphere;
@@ -177,9 +179,8 @@ BodyDescription ReadBody(fs::Chunky& chunky)
             break;
         case static_cast<uint32_t>(ShapeKind::Capsule):
             body.shape = ShapeKind::Capsule;
-            body.capsuleStart = ReadVector(in, "capsule end");
-            body.capsuleEnd = ReadVector(in, "capsule end");
             body.radius = ReadPositive(in, "capsule radius");
+            body.halfHeight = ReadPositive(in, "capsule half height");
             break;
         case static_cast<uint32_t>(ShapeKind::Convex):
         {
@@ -222,23 +223,24 @@ ConstraintDescription ReadConstraint(fs::Chunky& chunky)
     fs::ByteStreamAdapter& in = chunky.GetAdapter();
     ConstraintDescription c;
     c.name = ReadName(in, "constraint name");
-    c.firstBody = ReadName(in, "constraint body name");
-    c.secondBody = ReadName(in, "constraint body name");
+    c.bodyA = ReadName(in, "constraint body name");
+    c.bodyB = ReadName(in, "constraint body name");
     const uint32_t kind = in.ReadUInt32();
     if (kind > static_cast<uint32_t>(ConstraintKind::ConeTwist))
     {
         Refuse("unknown constraint kind " + std::to_string(kind));
     }
     c.kind = static_cast<ConstraintKind>(kind);
-    c.firstPivot = ReadVector(in, "pivot");
-    c.secondPivot = ReadVector(in, "pivot");
-    c.firstAxis = ReadVector(in, "axis");
-    c.secondAxis = ReadVector(in, "axis");
+    c.pivotA = ReadVector(in, "pivot");
+    c.pivotB = ReadVector(in, "pivot");
+    c.axisA = ReadVector(in, "axis");
+    c.axisB = ReadVector(in, "axis");
     c.minAngle = ReadNumber(in, "angle limit");
     c.maxAngle = ReadNumber(in, "angle limit");
-    c.coneAngle = ReadNumber(in, "angle limit");
-    c.planeAngle = ReadNumber(in, "angle limit");
-    if (c.kind != ConstraintKind::Ball && (IsZero(c.firstAxis) || IsZero(c.secondAxis)))
+    c.swingSpan1 = ReadNumber(in, "swing span", 0.0f, kPi);
+    c.swingSpan2 = ReadNumber(in, "swing span", 0.0f, kPi);
+    c.twistSpan = ReadNumber(in, "twist span", 0.0f, kPi);
+    if (c.kind != ConstraintKind::Ball && (IsZero(c.axisA) || IsZero(c.axisB)))
     {
         Refuse("constraint '" + c.name + "' has an axis of zero length");
     }
@@ -434,6 +436,11 @@ void ReadBluePrintFile(const uint8_t* bytes, size_t size, BluePrintFile& out)
     ReadFileFolder(chunky, file);
     chunky.PopChunk();
     out = std::move(file);
+}
+
+Math::Matrix43f BodyTransformOf(const BodyDescription& body)
+{
+    return Math::Matrix43FromQuaternion(body.rotation, body.position);
 }
 
 bool FindEnvironmentVariable(const BluePrintFile& file, const std::string& name, std::string& value)

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/math/matrix.h"
 #include "engine/math/quaternion.h"
 #include "engine/math/vector.h"
 
@@ -27,23 +28,23 @@ inline constexpr const char* kSystemNamesVariable = "SYSTEM_NAMES";
 
 enum class ShapeKind : uint32_t
 {
-    Box = 0,      // full extents
+    Box = 0,      // half extents
     Sphere = 1,   // radius
-    Capsule = 2,  // two end points and a radius
+    Capsule = 2,  // along the body's y axis: radius and half height of the straight part
     Convex = 3,   // the hull of the points
 };
 
-// One rigid body as the file describes it, in the asset's space.
+// One rigid body as the file describes it. Its shape is in the body's own frame, centred on
+// the body; the body's position and rotation place it in the asset's space.
 struct BodyDescription
 {
     std::string name;  // as stored, with a "KFRB_" prefix when keyframed
     ShapeKind shape = ShapeKind::Box;
-    Math::Vector3f size{1.0f, 1.0f, 1.0f};  // box
-    float radius = 0.5f;                    // sphere, capsule
-    Math::Vector3f capsuleStart{0.0f, 0.0f, 0.0f};
-    Math::Vector3f capsuleEnd{0.0f, 1.0f, 0.0f};
-    std::vector<Math::Vector3f> points;  // convex
-    float mass = 1.0f;                   // 0 is a fixed body
+    Math::Vector3f halfExtents{0.5f, 0.5f, 0.5f};  // box
+    float radius = 0.5f;                           // sphere, capsule
+    float halfHeight = 0.5f;                       // capsule
+    std::vector<Math::Vector3f> points;            // convex
+    float mass = 1.0f;                             // 0 is a fixed body
     float friction = 0.5f;
     float restitution = 0.4f;
     Math::Vector3f position{0.0f, 0.0f, 0.0f};
@@ -60,22 +61,23 @@ enum class ConstraintKind : uint32_t
     ConeTwist = 3,
 };
 
-// One joint between two bodies named by their stored names. Pivots and axes are in each
-// body's own space; angles are radians.
+// One joint between bodies A and B, named by their stored names. Pivots and axes are in each
+// body's own frame; angles are radians.
 struct ConstraintDescription
 {
     std::string name;
-    std::string firstBody;
-    std::string secondBody;
+    std::string bodyA;
+    std::string bodyB;
     ConstraintKind kind = ConstraintKind::Ball;
-    Math::Vector3f firstPivot{0.0f, 0.0f, 0.0f};
-    Math::Vector3f secondPivot{0.0f, 0.0f, 0.0f};
-    Math::Vector3f firstAxis{1.0f, 0.0f, 0.0f};  // hinge axis, cone-twist twist axis
-    Math::Vector3f secondAxis{1.0f, 0.0f, 0.0f};
-    float minAngle = 0.0f;  // limited hinge; cone-twist twist from -maxAngle to maxAngle
+    Math::Vector3f pivotA{0.0f, 0.0f, 0.0f};
+    Math::Vector3f pivotB{0.0f, 0.0f, 0.0f};
+    Math::Vector3f axisA{0.0f, 0.0f, 1.0f};  // hinge axis, cone-twist twist axis
+    Math::Vector3f axisB{0.0f, 0.0f, 1.0f};
+    float minAngle = 0.0f;  // limited hinge, minAngle not above maxAngle
     float maxAngle = 0.0f;
-    float coneAngle = 0.0f;   // cone-twist swing about the first perpendicular
-    float planeAngle = 0.0f;  // cone-twist swing about the second perpendicular
+    float swingSpan1 = 0.0f;  // cone-twist, each from 0 to pi
+    float swingSpan2 = 0.0f;
+    float twistSpan = 0.0f;
 
     friend bool operator==(const ConstraintDescription&, const ConstraintDescription&) = default;
 };
@@ -128,6 +130,9 @@ struct BluePrintFile
 
     friend bool operator==(const BluePrintFile&, const BluePrintFile&) = default;
 };
+
+// The body's place in the asset's space: its rotation and position.
+Math::Matrix43f BodyTransformOf(const BodyDescription& body);
 
 // The file's bytes; throws std::invalid_argument for a description the reader would refuse.
 std::vector<uint8_t> WriteBluePrintFile(const BluePrintFile& file);

@@ -351,7 +351,7 @@ TEST(HavokPhyBluePrintTest, ClonesShareTheDataButNotTheSlotOrTheName)
     EXPECT_EQ(described, Havok::FindBodyDescription(*body));
     EXPECT_EQ(described->name, "cl_body");
     ASSERT_NE(Havok::FindConstraintDescription(*jointCopy), nullptr);
-    EXPECT_EQ(Havok::FindConstraintDescription(*jointCopy)->firstBody, "cl_body");
+    EXPECT_EQ(Havok::FindConstraintDescription(*jointCopy)->bodyA, "cl_body");
     Havok::HavokRigidBodyNode bare(&Havok::NodeSerializer::Instance(), nullptr);
     EXPECT_EQ(Havok::FindBodyDescription(bare), nullptr);
 }

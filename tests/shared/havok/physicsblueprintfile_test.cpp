@@ -25,7 +25,7 @@ Phy::BluePrintFile EveryKind()
 {
     Phy::SystemDescription system;
     Phy::BodyDescription box = Body("box", 0.0f);
-    box.size = {1.0f, 2.0f, 3.0f};
+    box.halfExtents = {1.0f, 2.0f, 3.0f};
     box.position = {0.5f, -1.0f, 2.0f};
     box.rotation = {0.0f, 0.70710677f, 0.0f, 0.70710677f};
     Phy::BodyDescription sphere = Body("sphere", 2.5f);
@@ -33,9 +33,8 @@ Phy::BluePrintFile EveryKind()
     sphere.radius = 0.25f;
     Phy::BodyDescription capsule = Body("KFRB_capsule", 3.0f);
     capsule.shape = Phy::ShapeKind::Capsule;
-    capsule.capsuleStart = {0.0f, -0.5f, 0.0f};
-    capsule.capsuleEnd = {0.0f, 0.5f, 0.0f};
     capsule.radius = 0.1f;
+    capsule.halfHeight = 0.4f;
     Phy::BodyDescription convex = Body("convex", 4.0f);
     convex.shape = Phy::ShapeKind::Convex;
     convex.points = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
@@ -43,19 +42,19 @@ Phy::BluePrintFile EveryKind()
     convex.restitution = 0.1f;
     system.bodies = {box, sphere, capsule, convex};
     Phy::ConstraintDescription hinge = Joint("hinge", "box", "sphere", Phy::ConstraintKind::Hinge);
-    hinge.firstAxis = {0, 0, 1};
-    hinge.secondAxis = {0, 0, 1};
+    hinge.axisA = {0, 1, 0};
+    hinge.axisB = {0, 1, 0};
     Phy::ConstraintDescription limited =
         Joint("limited", "sphere", "capsule", Phy::ConstraintKind::LimitedHinge);
     limited.minAngle = -0.5f;
     limited.maxAngle = 1.5f;
     Phy::ConstraintDescription cone =
         Joint("cone", "capsule", "convex", Phy::ConstraintKind::ConeTwist);
-    cone.firstPivot = {0, 0.5f, 0};
-    cone.secondPivot = {0, -0.5f, 0};
-    cone.maxAngle = 0.3f;
-    cone.coneAngle = 0.7f;
-    cone.planeAngle = 0.4f;
+    cone.pivotA = {0, 0.5f, 0};
+    cone.pivotB = {0, -0.5f, 0};
+    cone.twistSpan = 0.3f;
+    cone.swingSpan1 = 0.7f;
+    cone.swingSpan2 = 0.4f;
     system.constraints = {Joint("ball", "box", "convex"), hinge, limited, cone};
     Phy::BluePrintFile file = File("healthy:ragdoll", {system, {}});
     file.environment.push_back({"OTHER", "value"});
@@ -189,6 +188,16 @@ TEST(PhysicsBluePrintFileTest, TheReaderKeepsNamesNumbersAndPointsWithinTheirBou
          },
          false},
         {"a sphere", [](RawBody& b) { b.shape = 1, b.shapeValues = {0.5f}; }, true},
+        {"a capsule",
+         [](RawBody& b) {
+             b.shape = 2, b.shapeValues = {0.5f, 0.25f};
+         },
+         true},
+        {"a flat capsule",
+         [](RawBody& b) {
+             b.shape = 2, b.shapeValues = {0.5f, 0.0f};
+         },
+         false},
         {"a sphere of NaN", [&](RawBody& b) { b.shape = 1, b.shapeValues = {nan}; }, false},
         {"an unknown shape", [](RawBody& b) { b.shape = 4; }, false},
         {"256 points",
@@ -249,7 +258,7 @@ TEST(PhysicsBluePrintFileTest, ConstraintsWithoutAxesOrWithCrossedLimitsAreRefus
          [](Phy::ConstraintDescription& c)
          {
              c.kind = Phy::ConstraintKind::Hinge;
-             c.firstAxis = {0, 0, 0};
+             c.axisA = {0, 0, 0};
          }},
         {"crossed limits",
          [](Phy::ConstraintDescription& c)
@@ -258,9 +267,11 @@ TEST(PhysicsBluePrintFileTest, ConstraintsWithoutAxesOrWithCrossedLimitsAreRefus
              c.minAngle = 1.0f;
              c.maxAngle = -1.0f;
          }},
-        {"a pivot beyond 1e6", [](Phy::ConstraintDescription& c) { c.firstPivot.x = 2.0e6f; }},
+        {"a pivot beyond 1e6", [](Phy::ConstraintDescription& c) { c.pivotA.x = 2.0e6f; }},
+        {"a swing span above pi", [](Phy::ConstraintDescription& c) { c.swingSpan2 = 3.2f; }},
+        {"a negative twist span", [](Phy::ConstraintDescription& c) { c.twistSpan = -0.1f; }},
         {"a name of 260 bytes",
-         [](Phy::ConstraintDescription& c) { c.secondBody = std::string(260, 'b'); }},
+         [](Phy::ConstraintDescription& c) { c.bodyB = std::string(260, 'b'); }},
     };
     for (const auto& c : cases)
     {

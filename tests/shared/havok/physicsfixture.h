@@ -24,8 +24,8 @@ inline Phy::ConstraintDescription Joint(const std::string& name, const std::stri
 {
     Phy::ConstraintDescription c;
     c.name = name;
-    c.firstBody = first;
-    c.secondBody = second;
+    c.bodyA = first;
+    c.bodyB = second;
     c.kind = kind;
     return c;
 }
