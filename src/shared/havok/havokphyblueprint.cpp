@@ -8,6 +8,7 @@
 #include "engine/debug/content.h"
 #include "engine/filesystem/filepath.h"
 #include "engine/filesystem/pathutil.h"
+#include "engine/util/resource/warehouse.h"
 #include "shared/havok/havokblueprintnodes.h"
 
 namespace Phy
@@ -207,6 +208,17 @@ std::string HavokPhyBluePrintTypeInfo::TranslateName(const char* name) const
     }
     fs::BracketConvert(out);
     return out;
+}
+
+Inv::Resource* FindAssetPhysicsBluePrint(const std::string& assetPath, Inv::Warehouse& warehouse)
+{
+    const std::string name = Phy::MakePhysicsFileName(assetPath);
+    if (name.empty() || fs::FilePath::GetFileType(name) != fs::FileTypeFile)
+    {
+        return nullptr;
+    }
+    return warehouse.GetResource(name.c_str(), HavokPhyBluePrintTypeInfo::Instance(),
+                                 Inv::Warehouse::kGetImmediate);
 }
 
 Inv::NamedResource* HavokPhyBluePrintTypeInfo::LoadResource(const char* name)

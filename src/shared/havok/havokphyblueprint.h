@@ -26,6 +26,12 @@ void Load(const SystemDescription& system, PhyBluePrint& blueprint, Rig& rig);
 std::string MakePhysicsFileName(std::string_view assetPath);
 }  // namespace Phy
 
+namespace Inv
+{
+class Resource;
+class Warehouse;
+}  // namespace Inv
+
 namespace Havok
 {
 class HavokPhyBluePrint : public Phy::PhyBluePrint
@@ -65,4 +71,9 @@ public:
     // The loaded blueprint, or null when it does not load.
     Inv::NamedResource* LoadResource(const char* name) override;
 };
+
+// How the visuals find an asset's blueprint: the warehouse record of the asset's physics file
+// name, asked for (and loaded at once) only when that file exists. Null when there is no file
+// or it does not load; the caller takes its reference before the next flush.
+Inv::Resource* FindAssetPhysicsBluePrint(const std::string& assetPath, Inv::Warehouse& warehouse);
 }  // namespace Havok
