@@ -335,6 +335,13 @@ TEST(HavokPhyBluePrintTest, ClonesShareTheDataButNotTheSlotOrTheName)
     EXPECT_FALSE(copy->GetNameKey().IsValid());
     EXPECT_EQ(dynamic_cast<Havok::HavokRigidBodyNode&>(*copy).GetData(),
               dynamic_cast<Havok::HavokRigidBodyNode&>(*body).GetData());
+    // Another blueprint numbers the copy when it takes it.
+    Phy::PhyBluePrint other;
+    Phy::RigidBodyNode* taken = copy.get();
+    ASSERT_TRUE(other.AddRigidBody("cl_body", copy.release()));
+    EXPECT_EQ(taken->GetSlot().index, 0);
+    EXPECT_EQ(taken->GetSlot().counter, other.GetSlotCounter());
+    EXPECT_EQ(taken->GetNameKey(), Key("cl_body"));
 
     auto* joint = blueprint->FindConstraint(Key("cl_joint"));
     ASSERT_NE(joint, nullptr);
@@ -346,7 +353,7 @@ TEST(HavokPhyBluePrintTest, ClonesShareTheDataButNotTheSlotOrTheName)
               dynamic_cast<Havok::HavokConstraintNode&>(*joint).GetData());
 
     // What the world instances: the copies answer with the original's descriptions.
-    const Phy::BodyDescription* described = Havok::FindBodyDescription(*copy);
+    const Phy::BodyDescription* described = Havok::FindBodyDescription(*taken);
     ASSERT_NE(described, nullptr);
     EXPECT_EQ(described, Havok::FindBodyDescription(*body));
     EXPECT_EQ(described->name, "cl_body");
