@@ -317,9 +317,12 @@ void CheckFlareSeen(const PlayedFrames& run)
     float reach = 0.0f;
     for (const Sprite sprite : {Sprite{1.0f, 0.2f}, Sprite{0.5f, 0.08f}, Sprite{-0.6f, 0.05f}})
     {
+        // Within the sprite's square (a ring is clear in its middle).
         const Math::Vector3f at = centre + (light - centre) * sprite.offset;
+        const auto half = static_cast<int32_t>(sprite.scale * perScale * 0.7f);
         ASSERT_TRUE(Inside(frame, at.x, at.y)) << sprite.offset;
-        EXPECT_GT(Differing(frame, run.ground, at, 2), 12) << "no sprite at " << sprite.offset;
+        EXPECT_GT(Differing(frame, run.ground, at, half), half * half / 2)
+            << "no sprite at " << sprite.offset;
         reach = std::max(reach, sprite.scale * perScale);
     }
     int32_t changed = 0;
@@ -375,6 +378,17 @@ std::vector<Case> Cases()
 {
     const Math::Vector3f trailBy{24.0f, 0.0f, 0.0f};
     return {
+        {"Beam",
+         "laser_beam",
+         kFieldX,
+         kFieldZ,
+         0.0f,
+         std::nullopt,
+         0.0f,
+         std::array<Math::Vector3f, 2>{Math::Vector3f{kFieldX, 20.0f, kFieldZ - 90.0f},
+                                       Math::Vector3f{kFieldX, 26.0f, kFieldZ}},
+         {3},
+         CheckBeam},
         {"Trail",
          "shell_trail",
          kFieldX - 12.0f,
@@ -407,35 +421,6 @@ std::vector<Case> Cases()
          kRidgeView,
          {2, 30},
          CheckFlareHidden},
-        {"Light",
-         "muzzle_light",
-         kFieldX,
-         kFieldZ,
-         0.0f,
-         std::nullopt,
-         0.0f,
-         std::nullopt,
-         {2, 12},
-         CheckLight},
-    };
-}
-
-// Over the ground the textured beam and the flare's sprites draw no pixel yet (without the
-// render module, untextured, they do): these wait for that fault to be found.
-std::vector<Case> WaitingCases()
-{
-    return {
-        {"Beam",
-         "laser_beam",
-         kFieldX,
-         kFieldZ,
-         0.0f,
-         std::nullopt,
-         0.0f,
-         std::array<Math::Vector3f, 2>{Math::Vector3f{kFieldX, 22.0f, kFieldZ - 90.0f},
-                                       Math::Vector3f{kFieldX, 22.0f, kFieldZ}},
-         {3},
-         CheckBeam},
         // High over the ridge, in the open sky.
         {"FlareInView",
          "sun_flare",
@@ -447,6 +432,16 @@ std::vector<Case> WaitingCases()
          kRidgeView,
          {1, 30},
          CheckFlareSeen},
+        {"Light",
+         "muzzle_light",
+         kFieldX,
+         kFieldZ,
+         0.0f,
+         std::nullopt,
+         0.0f,
+         std::nullopt,
+         {2, 12},
+         CheckLight},
     };
 }
 
@@ -551,10 +546,6 @@ TEST_P(FXFramesTest, TheEffectChangesOnlyItsPixels)
 }
 
 INSTANTIATE_TEST_SUITE_P(SampleEffects, FXFramesTest, ::testing::ValuesIn(Cases()),
-                         [](const ::testing::TestParamInfo<Case>& info)
-                         { return std::string(info.param.name); });
-
-INSTANTIATE_TEST_SUITE_P(DISABLED_SampleEffects, FXFramesTest, ::testing::ValuesIn(WaitingCases()),
                          [](const ::testing::TestParamInfo<Case>& info)
                          { return std::string(info.param.name); });
 
