@@ -4,7 +4,8 @@
 // fades towards its tail, a heat haze bends only the pixels of its square, a lens flare is
 // hidden by the ridge and shows its sprites along the line through the screen centre in the
 // open sky, and a light brightens the ground under it while it lives. Skipped without an EGL
-// device. The path a player moves its effect along is checked over the null device.
+// device. The path a player moves its effect along is checked over the null device. With
+// FXFRAMES_DUMP=<folder> each case writes its frames there as PNG, to look at.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -532,7 +533,7 @@ TEST_P(FXFramesTest, TheEffectChangesOnlyItsPixels)
         run.flareLevels.push_back(level);
         run.trailEnds.push_back(ends);
     }
-    if (const char* dump = std::getenv("FXFRAMES_DUMP"))
+    if (const char* dump = std::getenv("FXFRAMES_DUMP"); dump != nullptr && dump[0] != '\0')
     {
         pm::WritePNG(std::string(dump) + "/" + c.name + "_ground.png", run.ground.pixels.data(),
                      run.ground.width, run.ground.height);
