@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "engine/prismel/pngfile.h"
+#include "engine/util/resource/inventory.h"
 #include "fxplay/effectplayer.h"
 #include "game/dirt/heightmirror.h"
 #include "game/dirt/terrain.h"
@@ -28,7 +29,11 @@
 #include "shared/fx/fxbatchrenderer.h"
 #include "shared/fx/fxdisplacement.h"
 #include "shared/fx/fxlensflare.h"
+#include "shared/fx/fxmanager.h"
 #include "shared/fx/fxtrail.h"
+#include "shared/fx/fxtype.h"
+#include "shared/renderanim/renderanim.h"
+#include "shared/renderanim/texturepack.h"
 #include "support/renderdevice.h"
 #include "terrainshot/groundscene.h"
 
@@ -596,6 +601,57 @@ TEST(FXPlayPathTest, TheRootMovesAtAnEvenSpeedAndStaysAtTheEnd)
                 EXPECT_GT(counts.triangles, 0);
             }
         }
+    }
+    testsupport::StopTestDevice();
+}
+// The effect textures share one block-compressed page; each fragment starts on a multiple of
+// its own side there, so that its smaller levels (down to 4 x 4) land on the page's 4-texel
+// grid and are copied: an effect seen from a little way off reads them (null device).
+TEST(FXTexturePackTest, EveryFragmentStartsOnItsOwnGrid)
+{
+    std::string reason;
+    ASSERT_TRUE(testsupport::StartTestDevice(false, 64, 64, reason)) << reason;
+    // The render module loads the textures (as the program's start does).
+    const bool module = ra::Startup("DATA:");
+    {
+        fxplay::EffectPlayer player(nullptr);
+        std::string error;
+        ASSERT_TRUE(player.Start(error)) << error;
+        FXManager* manager = FXManager::Instance();
+        ASSERT_NE(manager, nullptr);
+        ASSERT_TRUE(manager->UsesTexturePack());
+        // The samples that name the glow, the ring and the puff.
+        std::vector<int32_t> handles;
+        for (const char* name : {"laser_beam", "spin_square", "smoke_streamer", "shell_trail"})
+        {
+            const auto* type = dynamic_cast<const FXRenderType*>(manager->LoadTypeFile(name));
+            ASSERT_NE(type, nullptr) << name;
+            ASSERT_NE(type->GetShader(), nullptr) << name;
+            handles.push_back(type->GetShader()->GetTextureHandle());
+        }
+        // What the inventory queued for them loads now.
+        while (Inv::Inventory::LoadResources(64) > 0)
+        {
+        }
+        const ra::TexturePack* pack = manager->GetTexturePack();
+        ASSERT_NE(pack, nullptr);
+        ASSERT_FALSE(pack->GetDesc().entries.empty());
+        const auto side = static_cast<float>(pack->GetDesc().entries.front().width);
+        for (const int32_t handle : handles)
+        {
+            FXManager::TextureRect rect;
+            ASSERT_TRUE(manager->GetTextureRect(handle, rect)) << handle;
+            const auto left = static_cast<int32_t>(std::lround(rect.left * side));
+            const auto top = static_cast<int32_t>(std::lround(rect.top * side));
+            const auto width = static_cast<int32_t>(std::lround((rect.right - rect.left) * side));
+            ASSERT_GT(width, 4) << handle;
+            EXPECT_EQ(left % width, 0) << "fragment " << handle << " at " << left << ", " << top;
+            EXPECT_EQ(top % width, 0) << "fragment " << handle << " at " << left << ", " << top;
+        }
+    }
+    if (module)
+    {
+        ra::Shutdown();
     }
     testsupport::StopTestDevice();
 }
