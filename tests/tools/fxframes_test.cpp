@@ -4,7 +4,8 @@
 // fades towards its tail, a heat haze bends only the pixels of its square, a lens flare is
 // hidden by the ridge and shows its sprites along the line through the screen centre in the
 // open sky, and a light brightens the ground under it while it lives. Skipped without an EGL
-// device. The path a player moves its effect along is checked over the null device. With
+// device. The path a player moves its effect along and the places of the effect textures in
+// their shared page are checked over the null device. With
 // FXFRAMES_DUMP=<folder> each case writes its frames there as PNG, to look at.
 #include <gtest/gtest.h>
 
