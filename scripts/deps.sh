@@ -11,6 +11,7 @@ packages=(
   libfreetype-dev libfontconfig-dev fonts-dejavu-core
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
   libgtest-dev libgmock-dev libbenchmark-dev libboost-graph-dev
+  libbullet-dev
   clang clang-format
 )
 # `deps.sh fuzz`: the fuzz targets are built with clang's libFuzzer.

@@ -34,7 +34,33 @@ local function shape(name, alpha)
     }
 end
 
+-- The heat haze's noise: 64 x 64 texels, red and green each an offset around the middle (0x80)
+-- made of 63 overlapping discs of random place, size and shade drawn from a minimal-standard
+-- generator (seed 1). Blue is 0 and alpha 255.
+local function heatnoise()
+    local seed = 1
+    local function draw()
+        seed = seed * 16807 % 2147483647
+        return seed / 2147483647
+    end
+    local function whole(low, high) local v = low + (high - low) * draw() return v - v % 1 end
+    local steps = { { op = "fill", colour = 0xFF808000 } }
+    for _ = 1, 63 do
+        steps[#steps + 1] = {
+            op = "disc", x = whole(0, 64), y = whole(0, 64), radius = whole(3, 11),
+            colour = 0xFF000000 + whole(32, 224) * 0x10000 + whole(32, 224) * 0x100,
+        }
+    end
+    return {
+        file = "art/fx/heatnoise.dds",
+        width = 64, height = 64,
+        format = "argb8", mips = false,
+        paint = steps,
+    }
+end
+
 textures = {
+    heatnoise(),
     -- A glow: bright at the centre, falling away to nothing at the rim.
     shape("fx_glow", function(r) return (1 - r) * (1 - r) end),
     -- A smoke puff: thick over most of its area, thinning towards the rim.

@@ -13,10 +13,12 @@
 #include <string>
 #include <vector>
 
+#include "engine/prismel/texture.h"
 #include "fxplay/effectplayer.h"
 #include "game/dirt/heightmirror.h"
 #include "game/dirt/terrain.h"
 #include "shared/fx/fxbase.h"
+#include "shared/fx/fxdisplacement.h"
 #include "shared/fx/fxring.h"
 #include "shared/fx/fxspray.h"
 #include "support/renderdevice.h"
@@ -96,6 +98,13 @@ TEST_F(FXPlayPictureTest, TheExplosionGlowsAndItsEmbersRestOnTheGround)
         fxplay::EffectPlayer player(&mirror);
         ASSERT_TRUE(player.Start(error)) << error;
         ASSERT_TRUE(player.Create("explosion_combo", at, error)) << error;
+        // The heat haze's noise came with the level's resources, before any pass made its own:
+        // our 64 x 64 colour picture, not the missing texture's stand-in (compressed).
+        ASSERT_NE(FXDisplacementManager::Instance(), nullptr);
+        const pm::Texture* noise = FXDisplacementManager::Instance()->GetNoiseTexture();
+        ASSERT_NE(noise, nullptr);
+        EXPECT_EQ(noise->GetFormat().width, 64u);
+        EXPECT_NE(noise->GetFormat().texelType, pm::Texture::kTexelDXT5);
         // Frames 3, 15 and 45: 0.1, 0.5 and 1.5 s.
         std::vector<terrainshot::Frame> frames;
         Math::Vector3f burst{0.0f, 0.0f, 0.0f};

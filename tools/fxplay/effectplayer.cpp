@@ -12,6 +12,8 @@
 #include "shared/fx/fxdisplacement.h"
 #include "shared/fx/fxmanager.h"
 #include "shared/fx/fxobjectmanager.h"
+#include "shared/renderanim/lightmanager.h"
+#include "shared/renderanim/renderanim.h"
 
 namespace fxplay
 {
@@ -90,6 +92,10 @@ EffectPlayer::~EffectPlayer()
         FXManager::Shutdown();
         FXManager::SetCollisionSurface(nullptr);
     }
+    if (m_ownsRenderModule)
+    {
+        ra::Shutdown();
+    }
     if (m_ownsInventory)
     {
         Inv::Inventory::Shutdown();
@@ -108,6 +114,16 @@ bool EffectPlayer::Start(std::string& error)
     {
         Inv::Inventory::Setup(false);
         m_ownsInventory = true;
+    }
+    // The render module, when nothing runs it (the ground scene does): the data root under
+    // which the mesh effects find their models.
+    if (LightManager::Instance() == nullptr)
+    {
+        m_ownsRenderModule = ra::Startup("DATA:");
+        if (!m_ownsRenderModule)
+        {
+            ra::Shutdown();
+        }
     }
     if (!FXManager::Startup(kEffectsRoot, false, false, nullptr))
     {

@@ -118,7 +118,8 @@ private:
     bool m_moving = false;  // a path is set
     int32_t m_frame = 0;
     bool m_started = false;
-    bool m_ownsInventory = false;  // set up by Start, shut down with the player
+    bool m_ownsInventory = false;     // set up by Start, shut down with the player
+    bool m_ownsRenderModule = false;  // the same for the render module (the models' data root)
 };
 
 // Visits the object (when not null) and every descendant, parents first, children in their

@@ -21,6 +21,7 @@
 #include "game/viz/shadowdebug.h"
 #include "game/viz/terrainvisual.h"
 #include "game/viz/worldviscontext.h"
+#include "shared/fx/fxdisplacement.h"
 #include "shared/renderanim/atmospherestate.h"
 #include "shared/renderanim/rainparticles.h"
 #include "shared/renderanim/rainsplashmaker.h"
@@ -474,6 +475,16 @@ void WorldView::Render(Viz::ViewRenderLists& lists)
     if (ra::RainParticles* rain = data.context != nullptr ? data.context->GetRain() : nullptr)
     {
         rain->Render(data.context->GetAtmosphere(), camera);
+    }
+    // The effects' screen-space passes over the finished scene: the heat haze bends what lies
+    // behind its squares, then the queued lens flares.
+    if (FXDisplacementManager* haze = FXDisplacementManager::Instance())
+    {
+        haze->Display(camera);
+    }
+    if (FXLensFlareQueue* flares = FXLensFlareQueue::Instance())
+    {
+        flares->Render(camera);
     }
     data.lastVisualsDrawn = static_cast<int32_t>(CountObjects(lists));
     StatGraph::ChannelSubmit(data.objectStat, static_cast<float>(data.lastVisualsDrawn));

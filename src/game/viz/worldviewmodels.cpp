@@ -25,29 +25,6 @@ namespace
 {
 constexpr int32_t kMaxLevel = 4;
 
-// The binding lists of the instance's visible nodes at the level of detail.
-void CollectLists(const ra::RenderModelInstance& instance, int32_t level,
-                  std::vector<ra::MaterialBindingList*>& out)
-{
-    out.clear();
-    const auto* group = dynamic_cast<const ra::MeshGroupInstance*>(instance.GetMeshGroupInstance());
-    if (group == nullptr)
-    {
-        return;
-    }
-    for (uint32_t node = 0; node < group->GetNodeCount(); ++node)
-    {
-        auto* models = dynamic_cast<ra::MeshInstanceModelGroup*>(group->GetSubInstance(node));
-        if (group->IsNodeVisible(node) && models != nullptr)
-        {
-            if (ra::MaterialBindingList* list = models->GetBindingsForLevel(level))
-            {
-                out.push_back(list);
-            }
-        }
-    }
-}
-
 // The axis-aligned box around an oriented one.
 Math::AABBf BoxAround(const Math::OBBf& box)
 {
@@ -192,7 +169,7 @@ int32_t DrawAnimatorVisualModels(const std::vector<Viz::Object*>& visuals,
             {
                 continue;
             }
-            CollectLists(instance, level, lists);
+            ra::CollectBindingLists(instance, level, lists);
             if (lists.empty())
             {
                 continue;

@@ -6,12 +6,16 @@
 #include <string>
 
 #include "engine/debug/trace.h"
+#include "engine/math/transform.h"
 #include "engine/prismel/device.h"
 #include "engine/prismel/indexbuffer.h"
 #include "engine/prismel/shaderglobals.h"
 #include "engine/prismel/vertexbuffer.h"
 #include "shared/fx/fxmanager.h"
 #include "shared/fx/fxshader.h"
+#include "shared/renderanim/materialbinding.h"
+#include "shared/renderanim/meshinstancemodelgroup.h"
+#include "shared/renderanim/rendermodelinstance.h"
 
 const std::array<pm::VertexElement, 9> kFXVertexElements = {{
     {pm::kElementPosition, pm::kDataFloat3, 0},
@@ -393,6 +397,88 @@ void FXBatchRenderer::Flush()
     // While a shader is set the batch goes on with it.
     if (m_shader)
         Lock();
+}
+
+// Mesh effects
+
+namespace
+{
+// A mesh effect's model draws at its finest level of detail.
+constexpr int32_t kMeshLevel = 0;
+constexpr int32_t kMeshLevels = 5;
+constexpr float kByteToUnit = 0.003921569f;
+}  // namespace
+
+void FXBatchRenderer::SetMeshFlags(ra::RenderModelInstance& instance, bool useLighting,
+                                   bool useDepthTest)
+{
+    static const RunTimeStruct::Ref lighting(Dictionary::Instance().GetKey("useLighting"), 1,
+                                             RunTimeStruct::GetTypeInfo_bool());
+    static const RunTimeStruct::Ref depthTest(Dictionary::Instance().GetKey("useDepthTest"), 1,
+                                              RunTimeStruct::GetTypeInfo_bool());
+    std::vector<ra::MaterialBindingList*> lists;
+    for (int32_t level = 0; level < kMeshLevels; ++level)
+    {
+        ra::CollectBindingLists(instance, level, lists);
+        for (ra::MaterialBindingList* list : lists)
+        {
+            list->SetBool(lighting, useLighting);
+            list->SetBool(depthTest, useDepthTest);
+        }
+    }
+}
+
+Math::Vector4f FXBatchRenderer::MeshColour(uint32_t colour)
+{
+    const auto channel = [colour](int shift)
+    { return static_cast<float>((colour >> shift) & 0xFFu) * kByteToUnit; };
+    return {channel(16), channel(8), channel(0), channel(24)};
+}
+
+bool FXBatchRenderer::DrawMesh(const Math::Matrix43f& transform, ra::RenderModelInstance& instance,
+                               const RunTimeStruct::Buffer& pose, uint32_t colour)
+{
+    static const RunTimeStruct::Ref colourRef(Dictionary::Instance().GetKey("colour"), 1,
+                                              RunTimeStruct::GetTypeInfo_Math_Vector4f());
+    static const Dictionary::Key defaultTechnique = Dictionary::Instance().GetKey("default");
+    // The batch ends as End ends it, but the variant stays: it names the model's technique.
+    if (m_shader)
+    {
+        Flush();
+        m_shader = nullptr;
+    }
+    SetupView();
+    m_stripActive = false;
+    UnlockStaging();
+
+    std::vector<ra::MaterialBindingList*> lists;
+    ra::CollectBindingLists(instance, kMeshLevel, lists);
+    bool coloured = false;
+    for (ra::MaterialBindingList* list : lists)
+    {
+        if (!coloured && list->GetCount() > 0)
+        {
+            list->Get(0).SetVector4(colourRef, MeshColour(colour));
+            coloured = true;
+        }
+    }
+    if (!coloured)
+        return false;
+    const Dictionary::Key technique = GetVariantTechnique(m_variant);
+    const Math::Matrix4f world = Math::Matrix4FromMatrix43(transform);
+    const LitObject* lit = instance.GetLighting();
+    for (ra::MaterialBindingList* list : lists)
+    {
+        for (const auto& binding : list->GetBindings())
+        {
+            const ra::Material* material = binding->GetMaterial();
+            const pm::Shader* shader = material != nullptr ? material->GetShader() : nullptr;
+            const bool has = shader != nullptr && shader->FindTechnique(technique) != nullptr;
+            binding->SetTechnique(has ? technique : defaultTechnique);
+            binding->Render(lit, pose, world, nullptr, nullptr);
+        }
+    }
+    return true;
 }
 
 // Geometry

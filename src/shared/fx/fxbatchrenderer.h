@@ -16,6 +16,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/math/matrix.h"
 #include "engine/math/vector.h"
 #include "engine/prismel/devicetypes.h"
 #include "engine/util/dictionary.h"
@@ -29,6 +30,10 @@ namespace pm
 class IndexBuffer;
 class VertexBuffer;
 }  // namespace pm
+namespace ra
+{
+class RenderModelInstance;
+}
 
 // The effect vertex: 96 bytes, 24 four-byte values in nine elements (see kFXVertexElements).
 struct FXVertex
@@ -162,6 +167,21 @@ public:
     // The draw sets (what the last flush copied; tests).
     const pm::VertexBuffer* GetDrawVertexSet() const { return m_drawVertices.get(); }
     const pm::IndexBuffer* GetDrawIndexSet() const { return m_drawIndices.get(); }
+
+    // Mesh effects
+    // Sets the bool variables "useLighting" and "useDepthTest" of every part of the instance's
+    // model (the parts of its visible nodes at every detail level it draws at).
+    static void SetMeshFlags(ra::RenderModelInstance& instance, bool useLighting,
+                             bool useDepthTest);
+    // Ends the current batch (the variant stays), then draws the instance's model at the
+    // transform with the pose (the bone matrices of the model's layout): "colour" of its first
+    // part from the packed colour (0xAARRGGBB, each byte over 255), every part through the
+    // technique of the current variant ("default" where its shader lacks that one) with the
+    // instance's object lighting. False when the instance has no part to draw.
+    bool DrawMesh(const Math::Matrix43f& transform, ra::RenderModelInstance& instance,
+                  const RunTimeStruct::Buffer& pose, uint32_t colour);
+    // The packed colour as the mesh's "colour": red, green, blue, alpha over 255.
+    static Math::Vector4f MeshColour(uint32_t colour);
 
     // Shader helpers
     // False for null; true for "fxshader_none", "fxshader_additive",

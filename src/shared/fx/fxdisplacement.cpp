@@ -9,6 +9,7 @@
 #include "engine/prismel/device.h"
 #include "engine/prismel/rendersurface.h"
 #include "engine/prismel/texture.h"
+#include "engine/util/resource/warehouse.h"
 #include "engine/velloc/velloc.h"
 #include "shared/fx/fxcurvefield.h"
 #include "shared/fx/fxlua.h"
@@ -18,6 +19,7 @@
 #include "shared/fx/fxrandom.h"
 #include "shared/fx/fxregistration.h"
 #include "shared/fx/fxrendercontext.h"
+#include "shared/renderanim/textureset.h"
 
 namespace
 {
@@ -417,7 +419,21 @@ void DrawDisplacementObject(const FXDisplacementObj& object, int32_t fragmentInd
 
 // FXDisplacementManager
 
-FXDisplacementManager::FXDisplacementManager() = default;
+FXDisplacementManager::FXDisplacementManager()
+    : m_noiseResource(Inv::Warehouse::Instance().GetResource(
+          kNoiseTexture, ra::TextureSetTypeInfo::Instance(), Inv::Warehouse::kGetDeferred))
+{
+}
+
+const pm::Texture* FXDisplacementManager::GetNoiseTexture() const
+{
+    if (m_noise != nullptr)
+        return m_noise;
+    if (const auto* loaded = dynamic_cast<const ra::TextureSet*>(m_noiseResource.GetResourceData());
+        loaded != nullptr && loaded->GetTexture() != nullptr)
+        return loaded->GetTexture();
+    return m_ownNoise.get();
+}
 
 std::vector<uint32_t> FXDisplacementManager::MakeNoiseTexels()
 {
@@ -529,7 +545,7 @@ void FXDisplacementManager::Display(const Math::Camera& camera)
         dbTracef("%s", kNoShaderTrace);
         return;
     }
-    if (m_noise == nullptr && m_ownNoise == nullptr)
+    if (GetNoiseTexture() == nullptr)
     {
         if (pm::Device* device = pm::Device::Instance())
         {
@@ -545,7 +561,7 @@ void FXDisplacementManager::Display(const Math::Camera& camera)
         }
     }
     Dictionary& keys = Dictionary::Instance();
-    shader->SetVariable(keys.GetKey("noiseTex"), m_noise != nullptr ? m_noise : m_ownNoise.get());
+    shader->SetVariable(keys.GetKey("noiseTex"), GetNoiseTexture());
     shader->SetVariable(keys.GetKey("frameNum"), g_frameNumber);
     FXBatchRenderer* renderer = FXBatchRenderer::Instance();
     if (renderer == nullptr || !renderer->IsEnabled())

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "engine/math/vector.h"
+#include "engine/util/resource/refbase.h"
 #include "shared/fx/fxbatchrenderer.h"
 #include "shared/fx/fxshader.h"
 #include "shared/fx/fxtype.h"
@@ -169,9 +170,12 @@ public:
 
     // The option as read at the first pass (tests set it before).
     void SetNoDisplacement(bool value) { m_noDisplacement = value ? 1 : 0; }
-    // The noise texture given to the shader as "noiseTex"; without one set the pass makes its
-    // own (kNoiseSide square, smooth value noise in red and green) over a running device.
+    // The noise texture given to the shader as "noiseTex": the one set here, else the texture
+    // resource kNoiseTexture asked of the warehouse at construction once it has loaded; without
+    // either the pass makes its own (kNoiseSide square, smooth value noise in red and green) over
+    // a running device. Null until one of them exists.
     void SetNoiseTexture(const pm::Texture* texture) { m_noise = texture; }
+    const pm::Texture* GetNoiseTexture() const;
     static constexpr int32_t kNoiseSide = 64;
     // The texels of that noise: 0xAARRGGBB, row after row (the same on every run).
     static std::vector<uint32_t> MakeNoiseTexels();
@@ -191,6 +195,7 @@ private:
 
     std::vector<FXDisplacementObj*> m_queue;
     const pm::Texture* m_noise = nullptr;
+    Inv::RefBase m_noiseResource;
     std::unique_ptr<pm::Texture> m_ownNoise;
     pm::RenderSurface* m_source = nullptr;
     std::unique_ptr<pm::RenderTexture> m_copy;

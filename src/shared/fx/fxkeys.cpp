@@ -26,4 +26,33 @@ const FXEnumMetaProperty& UAddressModeProperty(size_t which)
     }
     return properties[which];
 }
+
+namespace
+{
+template <size_t N>
+std::array<Dictionary::Key, N> Intern(const std::array<const char*, N>& names)
+{
+    std::array<Dictionary::Key, N> keys;
+    for (size_t i = 0; i < N; ++i) keys[i] = Dictionary::Instance().GetKey(names[i]);
+    return keys;
+}
+}  // namespace
+
+const std::array<Dictionary::Key, kStyleNames.size()>& StyleNameKeys()
+{
+    static const std::array<Dictionary::Key, kStyleNames.size()> keys = Intern(kStyleNames);
+    return keys;
+}
+
+const std::array<Dictionary::Key, kClassNames.size()>& ClassNameKeys()
+{
+    static const std::array<Dictionary::Key, kClassNames.size()> keys = Intern(kClassNames);
+    return keys;
+}
+
+void InternFXNames()
+{
+    StyleNameKeys();
+    ClassNameKeys();
+}
 }  // namespace fx

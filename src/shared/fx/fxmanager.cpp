@@ -10,6 +10,7 @@
 #include "engine/debug/trace.h"
 #include "engine/filesystem/filepath.h"
 #include "engine/filesystem/pathutil.h"
+#include "engine/math/rotation.h"
 #include "engine/platform/options.h"
 #include "engine/util/resource/warehouse.h"
 #include "shared/fx/bytestream.h"
@@ -632,6 +633,29 @@ void FXManager::ApplyDensityLevel(int32_t level)
 }
 
 // Hooks
+
+void FXManager::SetLighting(const Math::Vector3f& sunColour, const Math::Vector3f& ambientColour,
+                            float multiplier, float addition,
+                            const Math::Quaternionf& sunOrientation)
+{
+    m_lighting.sunColour = sunColour;
+    m_lighting.ambientColour = ambientColour;
+    m_lighting.multiplier = multiplier;
+    m_lighting.addition = addition;
+    Math::Matrix33f rotation;
+    Math::Matrix33FromQuaternionTo(sunOrientation, rotation);
+    const Math::Vector3f direction = rotation.Row(2);
+    const float length = Math::Length(direction);
+    // A degenerate orientation keeps the direction the record had.
+    if (length > 1e-6f)
+    {
+        m_lighting.sunDirection = direction * (1.0f / length);
+    }
+    if (FXBatchRenderer* renderer = FXBatchRenderer::Instance())
+    {
+        renderer->SetSunDirection(m_lighting.sunDirection);
+    }
+}
 
 void FXManager::RegisterHook(void (*callback)(void*), void* userData)
 {

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "engine/math/matrix.h"
+#include "engine/math/quaternion.h"
 #include "engine/math/vector.h"
 #include "engine/util/dictionary.h"
 #include "engine/util/statgraph.h"
@@ -202,6 +203,23 @@ public:
     bool IsAmbientSuppressed() const { return m_ambientSuppression; }
     bool AreTypesDisabled() const { return m_typesDisabled; }
 
+    // The lighting lit effects read: the sun colour, the ambient colour, the multiplier and
+    // addition, and the direction the sunlight travels (unit length; straight down until an
+    // atmosphere applies its sun).
+    struct LightingRecord
+    {
+        Math::Vector3f sunColour{1.0f, 1.0f, 1.0f};
+        Math::Vector3f ambientColour{0.0f, 0.0f, 0.0f};
+        float multiplier = 1.0f;
+        float addition = 0.0f;
+        Math::Vector3f sunDirection{0.0f, -1.0f, 0.0f};
+    };
+    // Stores the values and the sun direction taken from the sun light's orientation (the
+    // rotation's third row), which the batch renderer then lights with.
+    void SetLighting(const Math::Vector3f& sunColour, const Math::Vector3f& ambientColour,
+                     float multiplier, float addition, const Math::Quaternionf& sunOrientation);
+    const LightingRecord& GetLighting() const { return m_lighting; }
+
     // What the environments read.
     void SetWind(const Math::Vector3f& wind) { m_wind = wind; }
     const Math::Vector3f& GetWind() const { return m_wind; }
@@ -261,6 +279,7 @@ private:
     bool m_typesDisabled;
     bool m_creationEnabled = true;
     Math::Vector3f m_wind{0.0f, 0.0f, 0.0f};
+    LightingRecord m_lighting;
     float m_gravity = kDefaultGravity;
     std::unique_ptr<ra::TexturePack> m_texturePack;
     bool m_texturesDirty = true;

@@ -10,8 +10,10 @@
 #include "shared/fx/fxdisplacement.h"
 #include "shared/fx/fxenvironment.h"
 #include "shared/fx/fxexpring.h"
+#include "shared/fx/fxkeys.h"
 #include "shared/fx/fxlensflare.h"
 #include "shared/fx/fxlight.h"
+#include "shared/fx/fxmesh.h"
 #include "shared/fx/fxphyworldenv.h"
 #include "shared/fx/fxreflect.h"
 #include "shared/fx/fxring.h"
@@ -26,7 +28,7 @@ FXRepository* g_repository = nullptr;
 
 // The effect classes of the program, in registration order. Each concrete class adds its row
 // (class name, category, create function) as it is built.
-constexpr std::array<FXClassEntry, 15> kFXClasses{{
+constexpr std::array<FXClassEntry, 16> kFXClasses{{
     {FXBeamType::kClassName, FXTypeIds::kType, &FXTypeFactory<FXBeamType>::CreateNamed},
     {FXComboType::kClassName, FXTypeIds::kType, &FXTypeFactory<FXComboType>::CreateNamed},
     {FXDisplacementType::kClassName, FXTypeIds::kType,
@@ -36,6 +38,7 @@ constexpr std::array<FXClassEntry, 15> kFXClasses{{
     {FXLensFlareComponent::kClassName, FXTypeIds::kComponent, &FXLensFlareComponent::Create},
     {FXLensFlareType::kClassName, FXTypeIds::kType, &FXTypeFactory<FXLensFlareType>::CreateNamed},
     {FXLightType::kClassName, FXTypeIds::kType, &FXTypeFactory<FXLightType>::CreateNamed},
+    {FXMeshType::kClassName, FXTypeIds::kType, &FXTypeFactory<FXMeshType>::CreateNamed},
     {FXPhyWorldEnv::kClassName, FXTypeIds::kEnvironment, &FXPhyWorldEnv::Create},
     {FXRingType::kClassName, FXTypeIds::kType, &FXTypeFactory<FXRingType>::CreateNamed},
     {FXShader::kClassName, FXTypeIds::kShader, &FXShader::Create},
@@ -49,7 +52,7 @@ constexpr std::array<FXClassEntry, 15> kFXClasses{{
 // The field lists of the reflected classes, built as the classes register (building a list
 // files its class's object factory for the binary reader).
 using FXFieldListsFunction = const Reflect::FieldListTable& (*)();
-constexpr std::array<FXFieldListsFunction, 15> kFXFieldLists{{
+constexpr std::array<FXFieldListsFunction, 16> kFXFieldLists{{
     &FXBeamType::FieldLists,
     &FXComboType::FieldLists,
     &FXDisplacementType::FieldLists,
@@ -57,6 +60,7 @@ constexpr std::array<FXFieldListsFunction, 15> kFXFieldLists{{
     &FXLensFlareComponent::FieldLists,
     &FXLensFlareType::FieldLists,
     &FXLightType::FieldLists,
+    &FXMeshType::FieldLists,
     &FXPhyWorldEnv::FieldLists,
     &FXRingType::FieldLists,
     &FXShader::FieldLists,
@@ -151,6 +155,7 @@ size_t RegisterFXClasses()
         return 0;
     }
     g_fxClassesRegistered = true;
+    fx::InternFXNames();
     RegisterFXClassList(kFXClasses, g_fxClassRecords);
     for (const FXFieldListsFunction build : kFXFieldLists) build();
     return kFXClasses.size();

@@ -235,6 +235,7 @@ void FXShader::ApplyProperties()
     Dictionary::Key tileXKey;
     Dictionary::Key tileYKey;
     IsTileName(Dictionary::Key(), tileXKey, tileYKey);
+    const Dictionary::Key textureKey = Dictionary::Instance().GetKey(kTextureKey);
     for (size_t i = 0; i < GetPropertyCount(); ++i)
     {
         const FXProperty* property = GetProperty(i);
@@ -264,7 +265,10 @@ void FXShader::ApplyProperties()
                 break;
             }
             case VarType::String:
-                SetTexture(value.GetString());
+                // Only "tex0" is the shader's texture; a script's other texture variables
+                // belong to the pass that draws with it, which sets them itself.
+                if (name == textureKey)
+                    SetTexture(value.GetString());
                 break;
             case VarType::Colour:
             {
@@ -609,6 +613,7 @@ void FXShader::LoadFromLua(lua_State* state)
         return;
     }
     m_hasTileVariables = false;
+    const Dictionary::Key textureKey = Dictionary::Instance().GetKey(kTextureKey);
     for (auto it = list->BeginIterator(); it != list->EndIterator(); ++it)
     {
         const FXVariantMetaProperty variable(it->GetName(), "");
@@ -655,6 +660,9 @@ void FXShader::LoadFromLua(lua_State* state)
             }
             case kScriptTexture:
             {
+                // As in ApplyProperties: "tex0" only.
+                if (it->name != textureKey)
+                    break;
                 std::string value;
                 LoadValue(reader, variable, value);
                 SetTexture(value);

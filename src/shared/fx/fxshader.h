@@ -82,7 +82,8 @@ public:
     bool NeedsPrepare() const override { return m_needsPrepare; }
     void AddMemoryStats(FXMemoryStats& stats) const override;
     // Bound: every script variable from the table entry of its name (with its type's
-    // default); "TileX" and "TileY" (ints, 0 or missing is 1) also when the script has none.
+    // default), of the texture variables "tex0" only (the shader's texture); "TileX" and
+    // "TileY" (ints, 0 or missing is 1) also when the script has none.
     // Unbound: "TileX", "TileY" and the texture "tex0".
     void LoadFromLua(lua_State* state) override;
     // Whether the state's current table holds a property table named after a variable of the
@@ -117,7 +118,9 @@ public:
     bool SetVariable(Dictionary::Key name, const Math::Colour& value);
     bool SetVariable(Dictionary::Key name, const Math::Vector3f& value);
     bool SetVariable(Dictionary::Key name, const pm::Texture* value);
-    // Every property's value into the variables, the tile grid and the texture.
+    // Every property's value into the variables, the tile grid and the texture: the texture
+    // is "tex0" wherever the script declares it; its other texture variables are left to the
+    // pass that draws with the shader.
     void ApplyProperties();
 
     // The texture grid (never 0).

@@ -804,6 +804,17 @@ void FXTrailObj::BuildRibbon(FXBatchRenderer& renderer)
     }
     std::array<FXVertex, 3> row{shared, shared, shared};
     Math::Vector3f view = v;
+    const bool ownModes = type.m_billboard == FXTrailType::kHorizontal ||
+                          type.m_billboard == FXTrailType::kVertical ||
+                          type.m_billboard == FXTrailType::kBillboard ||
+                          type.m_billboard == FXTrailType::kBestBillboard;
+    // The fake billboard turns every point's side across the newest step, seen from the eye.
+    if (!ownModes && m >= 2 && head.position != segments[m - 2].position)
+    {
+        const Math::Vector3f w = Math::Cross(v, head.position - segments[m - 2].position);
+        if (Math::LengthSq(w) > 0.0f)
+            s = FastNormalize(w);
+    }
     for (size_t i = m; i-- > 0;)
     {
         const TrailSegment& segment = segments[i];
@@ -841,14 +852,7 @@ void FXTrailObj::BuildRibbon(FXBatchRenderer& renderer)
                 view = FastNormalize(eye - segment.position);
                 side = FastNormalize(Math::Cross(view, segment.secondAxis));
                 break;
-            default:  // FakeBillboard, and any other value of a damaged file
-                if (m >= 2 && head.position != segments[m - 2].position)
-                {
-                    const Math::Vector3f w =
-                        Math::Cross(v, head.position - segments[m - 2].position);
-                    if (Math::LengthSq(w) > 0.0f)
-                        s = FastNormalize(w);
-                }
+            default:  // FakeBillboard, and any other value of a damaged file: one side for all
                 side = s;
                 break;
         }

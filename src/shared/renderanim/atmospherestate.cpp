@@ -138,6 +138,16 @@ void DetachLightGrid(const LightGrid* grid)
         manager->SetLightGrid(nullptr);
     }
 }
+
+EffectLightingListener g_effectLightingListener = nullptr;
+
+void PublishEffectLighting(const EffectLighting& lighting)
+{
+    if (g_effectLightingListener != nullptr)
+    {
+        g_effectLightingListener(lighting);
+    }
+}
 }  // namespace
 
 AmbientSettings::AmbientSettings()
@@ -253,6 +263,12 @@ void Atmosphere::ApplySunLight()
     SetGlobalVector4("fxlight_ambColour", 0.0f, 0.0f, 0.0f, 0.0f);
     SetGlobalFloat("fxlight_multiplier", data.effectLight.multiplier);
     SetGlobalFloat("fxlight_addition", data.effectLight.addition);
+    PublishEffectLighting({{colour.x * (1.0f - d) + d * luma, colour.y * (1.0f - d) + d * luma,
+                            colour.z * (1.0f - d) + d * luma},
+                           {0.0f, 0.0f, 0.0f},
+                           data.effectLight.multiplier,
+                           data.effectLight.addition,
+                           orientation});
 }
 
 void Atmosphere::ApplyLightScatter()
@@ -756,6 +772,11 @@ namespace
 {
 WindListener g_windListener = nullptr;
 }  // namespace
+
+void SetEffectLightingListener(EffectLightingListener listener)
+{
+    g_effectLightingListener = listener;
+}
 
 Math::Vector3f WindVector(const WindSettings& wind)
 {

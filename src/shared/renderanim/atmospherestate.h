@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "engine/math/matrix.h"
+#include "engine/math/quaternion.h"
 #include "engine/math/vector.h"
 #include "shared/renderanim/atmosphere.h"
 #include "shared/renderanim/raypick.h"
@@ -310,4 +311,20 @@ Math::Vector3f WindVector(const WindSettings& wind);
 using WindListener = void (*)(const Math::Vector3f& wind);
 void SetWindListener(WindListener listener);
 void PublishWind(const WindSettings& wind);
+
+// The effect lighting an atmosphere applies, as the effect manager keeps it: the sun colour
+// desaturated towards its luma, the ambient colour (black), the multiplier and addition, and the
+// sun light's orientation (its third row is the direction the light travels).
+struct EffectLighting
+{
+    Math::Vector3f sunColour{0.0f, 0.0f, 0.0f};
+    Math::Vector3f ambientColour{0.0f, 0.0f, 0.0f};
+    float multiplier = 1.0f;
+    float addition = 0.0f;
+    Math::Quaternionf sunOrientation{};
+};
+// Whoever keeps the effects' lighting record (the effect manager) listens here: every time an
+// atmosphere applies its sun light (loaded or blended) it is published. Null stops the publishing.
+using EffectLightingListener = void (*)(const EffectLighting& lighting);
+void SetEffectLightingListener(EffectLightingListener listener);
 }  // namespace ra

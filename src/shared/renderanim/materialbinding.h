@@ -88,6 +88,8 @@ public:
     ShaderParamBlock& GetPaletteBlock() { return *m_palette; }
     ShaderParamBlock& GetLightingBlock() { return *m_lighting; }
     const pm::DrawItem& GetDrawItem() const { return m_item; }
+    // The technique the draw item draws with ("default" unless set).
+    void SetTechnique(Dictionary::Key technique) { m_item.technique = technique; }
     const MeshDrawRecord* GetDrawRecord() const { return m_drawRecord; }
 
     // Values: each writes every pass whose block has the variable (same key, type and, but for

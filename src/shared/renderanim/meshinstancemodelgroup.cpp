@@ -1,8 +1,10 @@
 #include "shared/renderanim/meshinstancemodelgroup.h"
 
 #include "shared/renderanim/materialbinding.h"
+#include "shared/renderanim/meshgroupinstance.h"
 #include "shared/renderanim/meshmodel.h"
 #include "shared/renderanim/meshmodelgroup.h"
+#include "shared/renderanim/rendermodelinstance.h"
 
 namespace ra
 {
@@ -114,5 +116,27 @@ void MeshInstanceModelGroup::BindBone(const char* materialName, const char* vari
             list.BindBone(materialName, variableName, boneName, componentName, scale);
             return true;
         });
+}
+
+void CollectBindingLists(const RenderModelInstance& instance, int32_t level,
+                         std::vector<MaterialBindingList*>& out)
+{
+    out.clear();
+    const auto* group = dynamic_cast<const MeshGroupInstance*>(instance.GetMeshGroupInstance());
+    if (group == nullptr)
+    {
+        return;
+    }
+    for (uint32_t node = 0; node < group->GetNodeCount(); ++node)
+    {
+        auto* models = dynamic_cast<MeshInstanceModelGroup*>(group->GetSubInstance(node));
+        if (group->IsNodeVisible(node) && models != nullptr)
+        {
+            if (MaterialBindingList* list = models->GetBindingsForLevel(level))
+            {
+                out.push_back(list);
+            }
+        }
+    }
 }
 }  // namespace ra

@@ -24,6 +24,7 @@ namespace ra
 class MaterialBindingList;
 class MeshModel;
 class MeshModelGroup;
+class RenderModelInstance;
 
 class MeshInstanceModelGroup : public MeshInstance
 {
@@ -64,4 +65,9 @@ private:
 
     std::vector<ModelBindings> m_models;
 };
+// The binding lists a model instance draws at a detail level: one for each visible node of its
+// mesh group instance that is a model group, in node order (none without a mesh group
+// instance). `out` is emptied first.
+void CollectBindingLists(const RenderModelInstance& instance, int32_t level,
+                         std::vector<MaterialBindingList*>& out);
 }  // namespace ra

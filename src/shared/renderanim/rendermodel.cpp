@@ -442,6 +442,27 @@ void FinishModelRead(RenderModel& model)
     model.GetMotionTree().ResolveMotions(model.GetPhysicsAnimatorRef(), model.GetObjectBag());
 }
 
+void BuildRenderModelPoseLayout(RenderModel& model)
+{
+    const Skeleton* skeleton = model.m_skeleton.get();
+    model.m_parameterLayout = RunTimeStruct::Layout();
+    model.m_referencePose.reset();
+    if (skeleton != nullptr)
+    {
+        model.m_referencePose =
+            std::make_shared<const Havok::ReferencePose>(Havok::MakeReferencePose(*skeleton));
+        Havok::AddBoneMembers(*model.m_referencePose, model.GetAnimationData(),
+                              model.m_parameterLayout);
+    }
+    model.m_parameterLayout.Finish();
+    model.m_layoutBuilt = true;
+    model.m_parameterBlock.Setup(model.m_parameterLayout);
+    if (skeleton != nullptr)
+    {
+        Havok::FillBoneParameterBlock(*skeleton, model.m_parameterBlock);
+    }
+}
+
 void RenderModelPostLoad(RenderModel& model)
 {
     model.m_motionTree->Rebuild();
@@ -464,26 +485,11 @@ void RenderModelPostLoad(RenderModel& model)
     model.m_boundVolume.Set(box);
 
     const Havok::HavokAnimator* animationData = model.GetAnimationData();
-    const Skeleton* skeleton = model.m_skeleton.get();
-    model.m_parameterLayout = RunTimeStruct::Layout();
+    BuildRenderModelPoseLayout(model);
     model.m_meshNodeBits.Clear();
-    model.m_referencePose.reset();
-    if (skeleton != nullptr)
-    {
-        model.m_referencePose =
-            std::make_shared<const Havok::ReferencePose>(Havok::MakeReferencePose(*skeleton));
-        Havok::AddBoneMembers(*model.m_referencePose, animationData, model.m_parameterLayout);
-    }
     if (group != nullptr)
     {
         model.m_meshNodeBits.Resize(group->GetNodeCount(), true);
-    }
-    model.m_parameterLayout.Finish();
-    model.m_layoutBuilt = true;
-    model.m_parameterBlock.Setup(model.m_parameterLayout);
-    if (skeleton != nullptr)
-    {
-        Havok::FillBoneParameterBlock(*skeleton, model.m_parameterBlock);
     }
 
     if (animationData != nullptr)

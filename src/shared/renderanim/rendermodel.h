@@ -177,6 +177,7 @@ public:
 
 private:
     friend void RenderModelPostLoad(RenderModel& model);
+    friend void BuildRenderModelPoseLayout(RenderModel& model);
 
     // Destroyed in the reverse order: the object bag last but one, the attributes last.
     std::unique_ptr<CustomAttributeBaseObject> m_attributes;
@@ -233,6 +234,10 @@ void FinishModelRead(RenderModel& model);
 // skeleton) and block (the bones' rest transforms) and the mesh node bits, and sets the physics
 // rig flag when there are animation data.
 void RenderModelPostLoad(RenderModel& model);
+// The part of the post-load that lays out the model's parameters: the bone members of its
+// skeleton (none without one) and the block of the bones' rest transforms; the layout is built
+// from then on. For a model that was not post-loaded.
+void BuildRenderModelPoseLayout(RenderModel& model);
 
 // What one model file holds; WriteModelFile writes it in the order ReadModelFile reads it.
 struct ModelFileContents

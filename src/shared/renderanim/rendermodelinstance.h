@@ -183,6 +183,8 @@ public:
     Havok::SkeletonBindingSet& GetSkeletonBindings() { return *m_bindings; }
     MeshInstance* GetMeshGroupInstance() const { return m_meshGroupInstance.get(); }
     const BoundVolume& GetBounds() const { return m_bounds; }
+    // The instance's object lighting in the light manager (null without one).
+    LitObject* GetLighting() const { return m_lighting; }
     const ast::BitVector& GetModelBits() const { return m_modelBits; }
     // Sorted.
     const std::vector<dca::Key>& GetActiveGroupKeys() const { return m_activeGroupKeys; }

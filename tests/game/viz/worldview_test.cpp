@@ -16,6 +16,7 @@
 #include "game/viz/shaderstats.h"
 #include "game/viz/vizobject.h"
 #include "game/viz/worldviscontext.h"
+#include "shared/fx/fxdisplacement.h"
 #include "shared/renderanim/atmospherestate.h"
 #include "support/renderdevice.h"
 
@@ -183,6 +184,25 @@ TEST_F(WorldViewTest, ClearListsStencilOverlaysThenStatistics)
         pixels += record.pixels;
     }
     EXPECT_GE(pixels, 3u + 3u * 6u) << "the probe's and the stencil passes' vertices";
+}
+
+// The effects' screen-space passes run over the finished scene: the queued heat haze and lens
+// flares are taken, whatever they draw.
+TEST_F(WorldViewTest, TheEffectsScreenPassesTakeTheirQueues)
+{
+    FXDisplacementManager haze;
+    FXDisplacementManager::SetInstance(&haze);
+    haze.SetNoDisplacement(true);
+    FXLensFlareQueue flares;
+    FXLensFlareQueue::SetInstance(&flares);
+    haze.Queue(nullptr);
+    flares.QueueFlare({0.5f, 0.5f}, 1.0f, nullptr, 1.0f, 1.0f, 0xFFFFFFFFu);
+    Viz::ViewRenderLists lists;
+    Frame(lists);
+    EXPECT_TRUE(haze.GetQueue().empty());
+    EXPECT_TRUE(flares.GetFlares().empty());
+    FXLensFlareQueue::SetInstance(nullptr);
+    FXDisplacementManager::SetInstance(nullptr);
 }
 
 TEST_F(WorldViewTest, ZeroSizedViewportSkipsTheStencilPasses)

@@ -1,7 +1,8 @@
 #pragma once
 
 // Hand-made binary effect files for the reader's tests, value by value, little-endian. A test's
-// own builder derives from EffectBytes<Itself> to add the bodies of its classes.
+// own builder derives from EffectBytes<Itself> to add the bodies of its classes. Also the bytes
+// of a whole file as the writer writes an object, and the object the reader makes of them.
 
 #include <algorithm>
 #include <cstdint>
@@ -9,6 +10,9 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
+#include "engine/filesystem/ramstream.h"
 #include "shared/fx/bytestream.h"
 
 namespace fxtest
@@ -58,4 +62,22 @@ public:
 private:
     Self& Me() { return static_cast<Self&>(*this); }
 };
+
+// The file the writer makes of the object (a failure is reported to the test).
+inline std::vector<uint8_t> WriteEffectFile(FXBase* root)
+{
+    fs::RamStream stream;
+    EXPECT_TRUE(stream.Open(256));
+    std::string error;
+    EXPECT_TRUE(fx::WriteBinaryEffect(stream, root, &error)) << error;
+    return {stream.GetBuffer(), stream.GetBuffer() + stream.GetBufferLength()};
+}
+
+// The object the reader makes of the bytes; null when it refuses them.
+inline FXBase* ReadEffectFile(const std::vector<uint8_t>& bytes, const char* source)
+{
+    fs::RamStream stream;
+    EXPECT_TRUE(stream.Attach(bytes.data(), bytes.size()));
+    return fx::ReadBinaryEffect(stream, source);
+}
 }  // namespace fxtest

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
+
+#include "shared/fx/fxregistration.h"
 
 namespace
 {
@@ -66,5 +69,58 @@ TEST(FXKeys, TheValueIndicesMatchTheNames)
         EXPECT_EQ(FindEnumName(c.property->GetValueNames(), c.name), c.value) << c.name;
     }
     EXPECT_EQ(FindEnumName(fx::BillboardProperty().GetValueNames(), "BestBillboard"), -1);
+}
+
+// Registering the effect classes interns the style names and the class names: each list holds
+// its names in order, each name has its key, and the keys are the dictionary's own.
+TEST(FXKeys, RegistrationInternsTheStyleAndClassNames)
+{
+    const std::array<const char*, 13> styles = {
+        "STYLE_SPRAY",    "STYLE_RING",      "STYLE_BEAM",
+        "STYLE_TRAIL",    "STYLE_COMBO",     "STYLE_LIGHT",
+        "STYLE_MESH",     "STYLE_LENSFLARE", "STYLE_DISPLACEMENT",
+        "STYLE_STREAMER", "SHADER",          "DISPLACEMENTSHADER",
+        "RINGEXP"};
+    const std::array<const char*, 13> classes = {"root",
+                                                 "FXBeamType",
+                                                 "FXComboType",
+                                                 "FXLightType",
+                                                 "FXMeshType",
+                                                 "FXRingType",
+                                                 "FXSprayType",
+                                                 "FXTrailType",
+                                                 "FXLensFlareType",
+                                                 "FXDisplacementType",
+                                                 "FXStreamerType",
+                                                 "FXShader",
+                                                 "FXDisplacementShader"};
+    Dictionary::Key found;
+    EXPECT_FALSE(Dictionary::Instance().FindKey("RINGEXP", found));  // not before start-up
+    RegisterFXClasses();
+    struct List
+    {
+        const std::array<const char*, 13>* expected;
+        const std::array<const char*, 13>* names;
+        const std::array<Dictionary::Key, 13>* keys;
+    };
+    for (const List& list : {List{&styles, &fx::kStyleNames, &fx::StyleNameKeys()},
+                             List{&classes, &fx::kClassNames, &fx::ClassNameKeys()}})
+    {
+        for (size_t i = 0; i < list.expected->size(); ++i)
+        {
+            const char* name = (*list.expected)[i];
+            EXPECT_STREQ((*list.names)[i], name) << i;
+            ASSERT_TRUE(Dictionary::Instance().FindKey(name, found)) << name;
+            EXPECT_EQ((*list.keys)[i], found) << name;
+            EXPECT_STREQ(Dictionary::Instance().GetString(found), name);
+        }
+    }
+    // Registering again interns nothing new: the same keys.
+    const std::array<Dictionary::Key, 13> before = fx::StyleNameKeys();
+    UnregisterFXClasses();
+    RegisterFXClasses();
+    fx::InternFXNames();
+    EXPECT_EQ(fx::StyleNameKeys(), before);
+    UnregisterFXClasses();
 }
 }  // namespace

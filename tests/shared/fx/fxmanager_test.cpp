@@ -18,6 +18,7 @@
 #include "engine/filesystem/ramstream.h"
 #include "engine/math/basis.h"
 #include "engine/math/camera.h"
+#include "engine/math/rotation.h"
 #include "engine/platform/options.h"
 #include "engine/util/systemconfig.h"
 #include "shared/fx/bytestream.h"
@@ -653,6 +654,28 @@ TEST_F(FXManagerTest, OneHookUnderItsNameRunsInOrder)
     EXPECT_EQ(calls, std::vector<int>{2});
     manager.UnregisterHook();
     EXPECT_TRUE(manager.GetHooks().empty());
+}
+
+// The lighting record takes the sun direction from the orientation's third row and hands it to
+// the batch renderer.
+TEST_F(FXManagerTest, TheLightingRecordTakesTheSunDirectionFromItsOrientation)
+{
+    FXManager& manager = Start();
+    EXPECT_EQ(manager.GetLighting().sunDirection.y, -1.0f);
+    Math::Matrix33f rotation;
+    rotation.SetRow(0, {0.0f, 0.0f, -1.0f});
+    rotation.SetRow(1, {0.0f, 1.0f, 0.0f});
+    rotation.SetRow(2, {1.0f, 0.0f, 0.0f});
+    manager.SetLighting({0.5f, 0.25f, 1.0f}, {0.0f, 0.0f, 0.0f}, 2.0f, 0.1f,
+                        Math::QuaternionFromMatrix(rotation));
+    const FXManager::LightingRecord& record = manager.GetLighting();
+    EXPECT_EQ(record.sunColour.y, 0.25f);
+    EXPECT_EQ(record.multiplier, 2.0f);
+    EXPECT_EQ(record.addition, 0.1f);
+    EXPECT_NEAR(record.sunDirection.x, 1.0f, 1e-5f);
+    EXPECT_NEAR(record.sunDirection.y, 0.0f, 1e-5f);
+    ASSERT_NE(FXBatchRenderer::Instance(), nullptr);
+    EXPECT_NEAR(FXBatchRenderer::Instance()->GetSunDirection().x, 1.0f, 1e-5f);
 }
 
 TEST_F(FXManagerTest, ResetEmptiesTheRegistryAndRemovesEveryObject)

@@ -3,9 +3,18 @@
 
 #include <string>
 
+#include "engine/math/camera.h"
+#include "engine/prismel/rendersurface.h"
 #include "engine/prismel/shader.h"
+#include "engine/prismel/shadermanifest.h"
+#include "engine/velloc/velloc.h"
+#include "fxtestobject.h"
+#include "shared/fx/fxbatchrenderer.h"
+#include "shared/fx/fxdisplacement.h"
+#include "shared/fx/fxlua.h"
 #include "shared/fx/fxmanager.h"
 #include "shared/fx/fxproperties.h"
+#include "shared/fx/fxregistration.h"
 #include "shared/fx/fxshader.h"
 #include "support/contentcapture.h"
 #include "support/renderdevice.h"
@@ -29,6 +38,8 @@ protected:
     void TearDown() override
     {
         FXManager::Shutdown();
+        // A test may have put a manifest of its own in place of ours.
+        pm::ShaderDatabase::Instance().Unload();
         testsupport::StopTestDevice();
     }
 };
@@ -162,5 +173,116 @@ TEST_F(FXShaderTest, DefaultShadersAreBoundAndNamedByBlendMode)
     FXPtr<FXShader> displacement = FXDisplacementShader::CreateDefault("ripple", 0);
     EXPECT_STREQ(displacement->GetName(), "fxshader_displacement");
     EXPECT_NE(displacement->GetTexture().find("ripple"), std::string::npos);
+}
+
+// The texture a variable of the shader's buffer holds (null for none or no such variable).
+const pm::Texture* TextureVariable(const FXShader& shader, const char* name)
+{
+    const void* at = shader.GetVariableBuffer().GetVoidPtr(
+        RunTimeStruct::Ref(Key(name), 1, RunTimeStruct::GetTypeInfo_pm_Texture()));
+    return at != nullptr ? *static_cast<const pm::Texture* const*>(at) : nullptr;
+}
+
+// A script that declares "tex0" before two more texture variables: the shader's texture is
+// "tex0"'s, from its properties and from a Lua table alike, and the other two load nothing.
+TEST_F(FXShaderTest, TheTextureIsTex0WhereverTheScriptDeclaresIt)
+{
+    pm::ShaderManifest manifest;
+    pm::ShaderManifest::Entry entry;
+    entry.name = "fxtest_textures";
+    entry.script = entry.name;
+    entry.techniques.push_back({"default", "fxshader.vert", "fxshader.frag", pm::TechniqueState{}});
+    entry.variables = {{"tex0", 9, 1}, {"srcTex", 9, 1}, {"noiseTex", 9, 1}};
+    manifest.shaders.push_back(entry);
+    pm::ShaderDatabase::Instance().Assign(manifest, "DATA:Shaders");
+
+    FXPtr<FXShader> shader = new FXShader(Key("fxtest_textures"));
+    ASSERT_TRUE(shader->BindByName());
+    shader->BuildProperties();
+    struct Value
+    {
+        const char* variable;
+        const char* texture;
+    };
+    for (const Value v :
+         {Value{"tex0", "own.dds"}, Value{"srcTex", "source.dds"}, Value{"noiseTex", "noise.dds"}})
+    {
+        const size_t index = shader->FindPropertyIndex(Key(v.variable));
+        ASSERT_NE(index, FXBase::kNoProperty) << v.variable;
+        FXVarValue value;
+        value.SetString(v.texture);
+        ASSERT_TRUE(shader->GetProperty(index)->SetValue(value));
+    }
+    {
+        testsupport::ContentCapture content;
+        shader->ApplyProperties();
+        EXPECT_NE(shader->GetTexture().find("own.dds"), std::string::npos) << shader->GetTexture();
+        // Only "tex0" was looked for (and, with no manager, not found).
+        EXPECT_EQ(content.Count("Unable to find texture"), 1u);
+        EXPECT_EQ(content.Count("noise.dds"), 0u);
+    }
+
+    const char* text = R"(shader = {
+        { name = "tex0", type = "VARTYPE_STRING", value = "lua_own.dds" },
+        { name = "srcTex", type = "VARTYPE_STRING", value = "lua_source.dds" },
+        { name = "noiseTex", type = "VARTYPE_STRING", value = "lua_noise.dds" },
+    })";
+    Velloc state("shader test");
+    ASSERT_TRUE(EnterFXLuaTable(state, text, "shader"));
+    testsupport::ContentCapture content;
+    shader->LoadFromLua(state.GetState());
+    EXPECT_NE(shader->GetTexture().find("lua_own.dds"), std::string::npos) << shader->GetTexture();
+    EXPECT_EQ(content.Count("Unable to find texture"), 1u);
+}
+
+// Our displacement script lists "tex0" first: the default displacement shader takes its
+// texture from it alone, and the pass still hands the shader the frame copy as "srcTex" and
+// its noise as "noiseTex".
+TEST_F(FXShaderTest, TheDisplacementPassSetsItsOwnTextures)
+{
+    RegisterFXClasses();
+    FXTypeMemory types;
+    FXTypeMemory::Publish(&types);
+    {
+        FXPublishedPool objects{4};
+        FXBatchRenderer renderer;
+        ASSERT_TRUE(renderer.IsEnabled());
+        FXBatchRenderer::SetInstance(&renderer);
+        FXDisplacementManager manager;
+        FXDisplacementManager::SetInstance(&manager);
+        manager.SetNoDisplacement(false);
+
+        testsupport::ContentCapture content;
+        FXPtr<FXType> held =
+            FXType::Create<FXDisplacementType>(types, Dictionary::Instance().GetKey("haze"));
+        auto* type = static_cast<FXDisplacementType*>(held.Get());
+        type->m_duration = 2.0f;
+        type->PostLoad();
+        FXDisplacementShader* shader = type->GetShader();
+        ASSERT_NE(shader, nullptr);
+        ASSERT_NE(shader->GetRenderShader(), nullptr);
+        EXPECT_EQ(content.Count("Unable to find texture"), 1u);  // its own texture only
+
+        auto* object = static_cast<FXDisplacementObj*>(type->CreateObject(nullptr, kFXLodHigh));
+        ASSERT_NE(object, nullptr);
+        Math::Matrix43f transform;
+        transform.SetRow(3, {0.0f, 0.0f, 10.0f});
+        object->SetTransform(transform);
+        object->Reset();
+        object->Update(0.5f, false);
+        FXRenderContext context;
+        object->Render(context);
+        ASSERT_EQ(manager.GetQueue().size(), 1u);
+        renderer.BeginFrame();
+        manager.Display(Math::Camera());
+        EXPECT_NE(TextureVariable(*shader, "noiseTex"), nullptr);
+        ASSERT_NE(manager.GetCopy(), nullptr);
+        EXPECT_EQ(TextureVariable(*shader, "srcTex"), manager.GetCopy()->GetTexture());
+        delete object;
+        FXDisplacementManager::SetInstance(nullptr);
+        FXBatchRenderer::SetInstance(nullptr);
+    }
+    FXTypeMemory::Publish(nullptr);
+    UnregisterFXClasses();
 }
 }  // namespace

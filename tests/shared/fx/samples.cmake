@@ -24,7 +24,7 @@ add_test(NAME fxmake.invisible_texture_is_painted
     "${AFL2_GENERATED_DATA}/art/fx/fx_invisible.dds"
     "${PROJECT_SOURCE_DIR}/data/GameAssets/Data/art/fx/fx_invisible.dds")
 # So are the shapes the sample effects draw with.
-foreach(shape fx_glow fx_puff fx_ring)
+foreach(shape fx_glow fx_puff fx_ring heatnoise)
   add_test(NAME fxmake.${shape}_texture_is_painted
     COMMAND ${CMAKE_COMMAND} -E compare_files
       "${AFL2_GENERATED_DATA}/art/fx/${shape}.dds"

@@ -1,5 +1,5 @@
 # The bases of effect types and the shader identity they bind; the beam, combo,
-# displacement, experimental ring, lens flare, light, ring, spray, streamer and trail types,
+# displacement, experimental ring, lens flare, light, mesh, ring, spray, streamer and trail types,
 # the components, and the displacement and lens-flare passes.
 afl2_test(test_shared_fx_types
   SOURCES
@@ -10,6 +10,7 @@ afl2_test(test_shared_fx_types
     fxexpring_test.cpp
     fxlensflare_test.cpp
     fxlight_test.cpp
+    fxmesh_test.cpp
     fxring_test.cpp
     fxspray_test.cpp
     fxstreamer_test.cpp

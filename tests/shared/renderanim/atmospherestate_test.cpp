@@ -10,6 +10,7 @@
 
 #include "engine/filesystem/chunky.h"
 #include "engine/filesystem/ramstream.h"
+#include "engine/math/rotation.h"
 #include "engine/prismel/shaderglobals.h"
 #include "engine/prismel/texture.h"
 #include "shared/renderanim/atmospherefile.h"
@@ -281,6 +282,44 @@ TEST_F(AtmosphereStateTest, ShadowSoldierAndEffectGlobals)
     const pm::Texture* environment = &*data.scatterOnTexture;
     ASSERT_TRUE(pm::ShaderGlobals::GetTexture("env_map", environment));
     EXPECT_EQ(environment, nullptr) << "no environment map named";
+}
+
+// The effect lighting an applied sun publishes: the globals' values, and an orientation whose
+// third row is the way the sunlight travels.
+static ra::EffectLighting g_lighting{};
+static int g_lightingPublished = 0;
+
+TEST_F(AtmosphereStateTest, AppliedSunPublishesTheEffectLighting)
+{
+    ra::Atmosphere atmosphere;
+    ra::AtmosphereData& data = atmosphere.GetData();
+    data.sun.colour = 0xFF00FF00u;
+    data.sun.heading = 90.0f;
+    data.sun.pitch = 30.0f;
+    data.effectLight = {2.0f, 0.25f, 0.5f};
+    ra::SetEffectLightingListener(
+        [](const ra::EffectLighting& lighting)
+        {
+            g_lighting = lighting;
+            ++g_lightingPublished;
+        });
+    g_lightingPublished = 0;
+    atmosphere.ApplySunLight();
+    ra::SetEffectLightingListener(nullptr);
+    ASSERT_EQ(g_lightingPublished, 1);
+    const std::array<float, 4> fx = Floats("fxlight_sunColour", 5);
+    ExpectNear(g_lighting.sunColour, {fx[0], fx[1], fx[2]});
+    // Half way from green to its luma.
+    EXPECT_NEAR(g_lighting.sunColour.y, 0.5f + 0.5f * 0.587f, 1e-5f);
+    ExpectNear(g_lighting.ambientColour, {0.0f, 0.0f, 0.0f});
+    EXPECT_EQ(g_lighting.multiplier, 2.0f);
+    EXPECT_EQ(g_lighting.addition, 0.25f);
+    Math::Matrix33f rotation;
+    Math::Matrix33FromQuaternionTo(g_lighting.sunOrientation, rotation);
+    ExpectNear(rotation.Row(2), atmosphere.GetSunLightDirection());
+    // Without a listener nothing is called.
+    atmosphere.ApplySunLight();
+    EXPECT_EQ(g_lightingPublished, 1);
 }
 
 TEST_F(AtmosphereStateTest, RainClassification)

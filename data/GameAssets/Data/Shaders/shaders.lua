@@ -91,6 +91,23 @@ local function effect_shader(name, blend, defines)
     }
 end
 
+-- The techniques of the mesh effects' models: "default", "default_lit", "default_nodepth" and
+-- "default_lit_nodepth" (the batch renderer's names of those variant bits).
+local function mesh_effect_techniques()
+    local techniques = {}
+    for _, lit in ipairs({ false, true }) do
+        for _, depth in ipairs({ true, false }) do
+            techniques[#techniques + 1] = {
+                name = "default" .. (lit and "_lit" or "") .. (depth and "" or "_nodepth"),
+                vertex = "fxmesh.vert", fragment = "fxmesh.frag",
+                depth_test = depth, depth_write = false, blend = "alpha",
+                defines = lit and "FX_LIT" or nil,
+            }
+        end
+    end
+    return techniques
+end
+
 shaders = {
     {
         -- Untextured geometry: position and vertex colour.
@@ -216,6 +233,23 @@ shaders = {
         variables = {
             { name = "World", type = 8, mode = 1,
               default = { 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1 } },
+            { name = "diffuseTex", type = 9 },
+            { name = "diffuseColour", type = 5, default = { 1, 1, 1, 1 } },
+        },
+    },
+    {
+        -- Mesh effects (the effect batch renderer's models): "diffuseTex" x "diffuseColour" x the
+        -- effect's "colour", alpha blended without depth writes, back faces culled. The
+        -- techniques are the batch renderer's variants of the bits "lit" (FX_LIT: the object
+        -- lighting while "useLighting" is set) and "nodepth" (no depth test).
+        name = "fxmesh",
+        techniques = mesh_effect_techniques(),
+        variables = {
+            { name = "World", type = 8, mode = 1,
+              default = { 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1 } },
+            { name = "colour", type = 5, mode = 1, default = { 1, 1, 1, 1 } },
+            { name = "useLighting", type = 10, mode = 1 },
+            { name = "useDepthTest", type = 10, mode = 1 },
             { name = "diffuseTex", type = 9 },
             { name = "diffuseColour", type = 5, default = { 1, 1, 1, 1 } },
         },
@@ -533,13 +567,12 @@ shaders = {
                 depth_test = false, depth_write = false, cull = "none", blend = "opaque",
             },
         },
-        -- The pass's inputs come before "tex0": the effect shader takes the last texture
-        -- variable as its own texture.
+        -- "tex0" is the effect shader's own texture; the pass sets the other three.
         variables = {
+            { name = "tex0", type = 9, mode = 1 },
             { name = "srcTex", type = 9, mode = 1 },
             { name = "noiseTex", type = 9, mode = 1 },
             { name = "frameNum", type = 0, mode = 1 },
-            { name = "tex0", type = 9, mode = 1 },
         },
     },
     effect_shader("fxshader_none", "opaque"),

@@ -4,6 +4,7 @@
 // four point lights. docs/formats/shaders.md gives the lighting model. The sun is shadowed
 // and the colour fogged by the shared terms (shadowfog.glsl).
 
+#include "modellighting.glsl"
 #include "shadowfog.glsl"
 
 uniform sampler2D diffuseTex;
@@ -13,15 +14,6 @@ layout(std140, binding = 1) uniform Material
     vec4 diffuseColour;
 };
 
-layout(std140, binding = 4) uniform Lighting
-{
-    vec3 DirLight0_Dir;  // the way the sunlight travels
-    vec4 DirLight0_Diffuse;
-    vec4 SHLight[7];  // red, green, blue linear terms; red, green, blue quadratic terms; x2 - y2
-    int NumPointLights;
-    vec4 PointLightPosColour[8];  // positions 0 to 3, colours 4 to 7
-};
-
 layout(location = 0) in vec3 worldPosition;
 layout(location = 1) in vec3 worldNormal;
 layout(location = 2) in vec2 texCoord;
@@ -29,52 +21,13 @@ layout(location = 3) in float viewDepth;
 
 layout(location = 0) out vec4 fragmentColour;
 
-// The packed spherical-harmonic light in the direction n (unit length).
-vec3 AmbientLight(vec3 n)
-{
-    const vec4 linear = vec4(n, 1.0);
-    const vec4 quadratic = n.xyzz * n.yzzx;
-    vec3 light;
-    light.r = dot(SHLight[0], linear) + dot(SHLight[3], quadratic);
-    light.g = dot(SHLight[1], linear) + dot(SHLight[4], quadratic);
-    light.b = dot(SHLight[2], linear) + dot(SHLight[5], quadratic);
-    light += SHLight[6].rgb * (n.x * n.x - n.y * n.y);
-    return max(light, vec3(0.0));
-}
-
-vec3 SunLight(vec3 n)
-{
-    const float size = length(DirLight0_Dir);
-    if (size <= 0.0)
-    {
-        return vec3(0.0);
-    }
-    return DirLight0_Diffuse.rgb * max(dot(n, -DirLight0_Dir / size), 0.0);
-}
-
-// Each light: its colour times N.L over one plus the squared distance.
-vec3 PointLights(vec3 n)
-{
-    vec3 light = vec3(0.0);
-    const int count = clamp(NumPointLights, 0, 4);
-    for (int i = 0; i < count; ++i)
-    {
-        const vec3 toLight = PointLightPosColour[i].xyz - worldPosition;
-        const float distanceSquared = dot(toLight, toLight);
-        const float facing =
-            distanceSquared > 0.0 ? max(dot(n, toLight * inversesqrt(distanceSquared)), 0.0) : 1.0;
-        light += PointLightPosColour[4 + i].rgb * (facing / (1.0 + distanceSquared));
-    }
-    return light;
-}
-
 void main()
 {
     const float normalLength = length(worldNormal);
     const vec3 n = normalLength > 0.0 ? worldNormal / normalLength : vec3(0.0, 1.0, 0.0);
     const vec4 surface = texture(diffuseTex, texCoord) * diffuseColour;
-    const vec3 light =
-        AmbientLight(n) + SunLight(n) * afl2ShadowTerm(worldPosition, n) + PointLights(n);
+    const vec3 light = AmbientLight(n) + SunLight(n) * afl2ShadowTerm(worldPosition, n) +
+                       PointLights(n, worldPosition);
     const vec3 lit = surface.rgb * light;
     fragmentColour = vec4(mix(afl2FogColour(), lit, afl2FogTerm(viewDepth)), surface.a);
 }

@@ -156,16 +156,15 @@ public:
     void Unload() override { Net::DirectMatch::Remove(); }
 };
 
+// Done when the layer runs afterwards, failed otherwise.
 bool LoadHavok()
 {
-    Havok::Startup(kDataRoot);
+    Havok::HavokStartup(kDataRoot);
     if (!Havok::GetErrorText().empty())
     {
         dbTracef("GAME -- Havok failed to start: %s", Havok::GetErrorText().c_str());
-        Havok::Shutdown();
-        return false;
     }
-    return true;
+    return Havok::IsHavokReady();
 }
 
 bool LoadRenderAnim()
@@ -305,11 +304,23 @@ bool LoadFX()
                 effects->SetWind(wind);
             }
         });
+    // So does the effect lighting of every sun light an atmosphere applies.
+    ra::SetEffectLightingListener(
+        [](const ra::EffectLighting& lighting)
+        {
+            if (FXManager* effects = FXManager::Instance())
+            {
+                effects->SetLighting(lighting.sunColour, lighting.ambientColour,
+                                     lighting.multiplier, lighting.addition,
+                                     lighting.sunOrientation);
+            }
+        });
     return true;
 }
 
 void UnloadFX()
 {
+    ra::SetEffectLightingListener(nullptr);
     ra::SetWindListener(nullptr);
     FXManager::Shutdown();
 }
@@ -450,7 +461,7 @@ std::unique_ptr<InitList::Entry> InitNetwork()
 
 std::unique_ptr<InitList::Entry> InitHavok()
 {
-    return std::make_unique<FunctionStep<&LoadHavok, &Havok::Shutdown>>();
+    return std::make_unique<FunctionStep<&LoadHavok, &Havok::HavokShutdown>>();
 }
 
 std::unique_ptr<InitList::Entry> InitRenderAnim()
