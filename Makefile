@@ -55,7 +55,8 @@ GROUND_MAP := Maps/FreeForAll/ash_fields.scenario
 GAP_OUT := Screenshots/ash_fields_gap.png
 GAP_CAMERA := -25 26 4 -25 0 44
 # The sample explosion played over the null device on ash_fields, south of the ridge, then drawn
-# over the ground for its first 1.5 s, a PNG frame each 30th of a second (EXPLOSION_OUT).
+# over the ground for its first 1.5 s, a PNG frame each 30th of a second (EXPLOSION_OUT); then
+# the other sample effects over the null device, one line for them all (scripts/play-effects.sh).
 EXPLOSION_AT := 10 0 30
 EXPLOSION_OUT ?= $(REL_DIR)/screenshots/explosion
 run: configure-release
@@ -69,6 +70,7 @@ run: configure-release
 	@LP_NUM_THREADS=$${LP_NUM_THREADS:-4} $(REL_DIR)/tools/fxplay data/GameAssets/Data \
 	  explosion_combo --map $(GROUND_MAP) --at $(EXPLOSION_AT) --seconds 1.5 \
 	  --png $(EXPLOSION_OUT) | tail -n 1
+	@./scripts/play-effects.sh $(REL_DIR)/tools/fxplay data/GameAssets/Data --map $(GROUND_MAP)
 	@mkdir -p $(dir $(RENDER_OUT)) && rm -f $(RENDER_OUT)
 	@LP_NUM_THREADS=$${LP_NUM_THREADS:-4} $(REL_DIR)/tools/rendershot ui $(RENDER_OUT)
 	@if [ -f $(RENDER_OUT) ]; then echo "render: the picture is $(RENDER_OUT)"; fi

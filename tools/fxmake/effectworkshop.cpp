@@ -10,6 +10,7 @@
 #include "engine/util/wholefile.h"
 #include "engine/velloc/velloc.h"
 #include "shared/fx/bytestream.h"
+#include "shared/fx/fxcomponent.h"
 #include "shared/fx/fxlua.h"
 #include "shared/fx/fxmanager.h"
 #include "shared/fx/fxproperties.h"
@@ -118,9 +119,12 @@ void EffectWorkshop::NoteMissingTextures(const std::string& file, const FXBase* 
     if (manager->TakeMissingTexturePending())
         m_problems.push_back(file + ": a texture it names is not under " + kEffectsRoot);
     // The pack stands its default fragment in for a texture it cannot load, so the file of a
-    // texture a type names for its own shader is looked for here.
-    const auto* type = dynamic_cast<const FXRenderType*>(made);
-    const FXShader* shader = type != nullptr ? type->GetShader() : nullptr;
+    // texture a type or a flare component names for its own shader is looked for here.
+    const FXShader* shader = nullptr;
+    if (const auto* type = dynamic_cast<const FXRenderType*>(made))
+        shader = type->GetShader();
+    else if (const auto* component = dynamic_cast<const FXLensFlareComponent*>(made))
+        shader = component->GetShader();
     if (shader == nullptr || shader->GetOwner() != FXShader::kHeldByItsUser ||
         shader->GetTextureHandle() < 0)
         return;

@@ -36,9 +36,12 @@ void PeakCounts::Take(const FrameCounts& frame)
 
 Math::Camera MakeEffectCamera(const Math::Vector3f& at)
 {
-    const Math::Vector3f eye = at + kEyeOffset;
-    const Math::Matrix4f transform =
-        Math::Matrix4LookAt(at + kTargetOffset, eye, {0.0f, 1.0f, 0.0f});
+    return MakeViewCamera(at + kEyeOffset, at + kTargetOffset);
+}
+
+Math::Camera MakeViewCamera(const Math::Vector3f& eye, const Math::Vector3f& target)
+{
+    const Math::Matrix4f transform = Math::Matrix4LookAt(target, eye, {0.0f, 1.0f, 0.0f});
     Math::Camera camera;
     camera.SetFOV(kFieldOfView);
     camera.SetAspect(kAspect);
@@ -46,6 +49,16 @@ Math::Camera MakeEffectCamera(const Math::Vector3f& at)
     camera.SetTransform(transform);
     camera.Update();
     return camera;
+}
+
+Math::Vector3f EffectPath::At(float elapsed) const
+{
+    if (!(seconds > 0.0f) || elapsed >= seconds)
+    {
+        return to;
+    }
+    const float f = elapsed <= 0.0f ? 0.0f : elapsed / seconds;
+    return from + (to - from) * f;
 }
 
 void VisitEffectTree(FXObject* object, const std::function<void(FXObject&)>& visit)
@@ -134,6 +147,12 @@ bool EffectPlayer::Start(std::string& error)
 
 bool EffectPlayer::Create(const std::string& effect, const Math::Vector3f& at, std::string& error)
 {
+    return Create(effect, at, at + kEyeOffset, error);
+}
+
+bool EffectPlayer::Create(const std::string& effect, const Math::Vector3f& at,
+                          const Math::Vector3f& viewer, std::string& error)
+{
     FXManager* manager = FXManager::Instance();
     if (!m_started || manager == nullptr)
     {
@@ -156,7 +175,7 @@ bool EffectPlayer::Create(const std::string& effect, const Math::Vector3f& at, s
     }
     Math::Matrix43f transform;
     transform.SetRow(3, at);
-    manager->GetObjectManager()->m_viewerPosition = at + kEyeOffset;
+    manager->GetObjectManager()->m_viewerPosition = viewer;
     m_handle = manager->CreateObject(name.c_str(), nullptr, transform, false);
     if (IsFXHandleDead(m_handle))
     {
@@ -171,6 +190,12 @@ bool EffectPlayer::Create(const std::string& effect, const Math::Vector3f& at, s
     {
     }
     return true;
+}
+
+void EffectPlayer::SetPath(const EffectPath& path)
+{
+    m_path = path;
+    m_moving = true;
 }
 
 int32_t EffectPlayer::FramesFor(float seconds)
@@ -198,6 +223,13 @@ FrameCounts EffectPlayer::Step(const Math::Camera& camera)
         return counts;
     }
     manager->BeginFrame();
+    if (FXObject* root = GetRoot(); root != nullptr && m_moving)
+    {
+        // Moved before the update, as a carrier moves its effect: trails see where it went.
+        Math::Matrix43f transform = root->m_transform;
+        transform.SetRow(3, m_path.At(counts.seconds));
+        SetFXObjectTransform(m_handle, root->m_scale, transform, root->m_length);
+    }
     FXObjectManagerInterface* objects = manager->GetObjectManager();
     objects->m_viewerPosition = camera.GetPosition();
     objects->Update(kFrameSeconds);

@@ -3,8 +3,9 @@
 // One effect played frame by frame, as the game plays it: the effect manager started over the
 // mounted data's effects folder with the default object manager and the batch renderer, the
 // effect collision surface over a terrain's height mirror (the manager's plane without one),
-// one effect created at a point and stepped at 30 frames a second, drawn through the running
-// render device (null or GL) with a camera. Each frame reports what it held and drew. Shared by
+// one effect created at a point (and, when given a path, moved along a segment while it plays)
+// and stepped at 30 frames a second, drawn through the running render device (null or GL) with
+// a camera. Each frame reports what it held and drew. Shared by
 // tools/fxplay and the effect frames' picture test. Main thread; one player at a time (the
 // effect manager is process-wide).
 
@@ -58,6 +59,22 @@ struct PeakCounts
 
 // The camera fxplay views an effect at the point with.
 Math::Camera MakeEffectCamera(const Math::Vector3f& at);
+// A camera of fxplay's picture at the eye looking at the target (y up); the eye and the target
+// must differ.
+Math::Camera MakeViewCamera(const Math::Vector3f& eye, const Math::Vector3f& target);
+
+// A straight line the effect's root travels at an even speed: from `from` (where the effect is
+// created) to `to`, reached after `seconds` of play and kept from then on.
+struct EffectPath
+{
+    Math::Vector3f from{0.0f, 0.0f, 0.0f};
+    Math::Vector3f to{0.0f, 0.0f, 0.0f};
+    float seconds = 0.0f;
+
+    // Where the root stands after the time (the end for a time past `seconds` or a path of no
+    // positive time).
+    Math::Vector3f At(float elapsed) const;
+};
 
 class EffectPlayer
 {
@@ -73,9 +90,15 @@ public:
     // batch renderer takes its sets from it) and installs the collision surface. False with the
     // reason when the manager does not start (no fallback effect under the root).
     bool Start(std::string& error);
-    // Creates the effect at the point (no rotation). False with the reason when its file is
-    // missing or refused, it is not an effect type, or no object is made of it.
+    // Creates the effect at the point (no rotation), for a viewer at fxplay's offset from it
+    // or at the given eye. False with the reason when its file is missing or refused, it is
+    // not an effect type, or no object is made of it.
     bool Create(const std::string& effect, const Math::Vector3f& at, std::string& error);
+    bool Create(const std::string& effect, const Math::Vector3f& at, const Math::Vector3f& viewer,
+                std::string& error);
+    // From the next step on, the root is moved along the path before each update (the path's
+    // start should be where the effect was created).
+    void SetPath(const EffectPath& path);
 
     // One frame: every object stepped by one frame's time, then drawn with the camera through
     // the running device (inside the caller's scene when it draws pictures).
@@ -91,6 +114,8 @@ private:
     const Dirt::HeightMirror* m_mirror;
     std::unique_ptr<FXTerrainSurface> m_surface;
     FXHandle m_handle = kInvalidFXHandle;
+    EffectPath m_path;
+    bool m_moving = false;  // a path is set
     int32_t m_frame = 0;
     bool m_started = false;
     bool m_ownsInventory = false;     // set up by Start, shut down with the player

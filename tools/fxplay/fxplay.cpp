@@ -1,6 +1,9 @@
-// fxplay <data> <effect> [--map <map>] [--at x y z] [--seconds s] [--png <folder>]: plays one
-// effect of the data folder's effects at the point (x and z 0 and the ground's height under
-// them by default) for the time (3 s by default) at 30 frames a second. With a map (a scenario
+// fxplay <data> <effect> [--map <map>] [--at x y z | --path x0 y0 z0 x1 y1 z1] [--seconds s]
+// [--camera ex ey ez tx ty tz] [--png <folder>]: plays one effect of the data folder's effects
+// at the point (x and z 0 and the ground's height under them by default) for the time (3 s by
+// default) at 30 frames a second. With a path it is created at the first point and moved at an
+// even speed to the second, reached at the end of the time (trails). The camera looks from
+// above and behind the effect's point, or from the eye given to the target. With a map (a scenario
 // file, a path in the data folder or on disk) the effects collide with its terrain, else with
 // the effect manager's plane. Over the null device it prints each frame's counts and a summary;
 // with --png it draws over the GL device (the map's ground, or the sky colour without one) and
@@ -37,14 +40,30 @@ struct Arguments
     std::string png;
     Math::Vector3f at{0.0f, 0.0f, 0.0f};
     bool atGiven = false;
+    Math::Vector3f pathEnd{0.0f, 0.0f, 0.0f};
+    bool pathGiven = false;
+    Math::Vector3f eye{0.0f, 0.0f, 0.0f};
+    Math::Vector3f target{0.0f, 0.0f, 0.0f};
+    bool cameraGiven = false;
     float seconds = 3.0f;
 };
+
+constexpr const char* kUsage =
+    "usage: fxplay <data> <effect> [--map <map>] [--at x y z | --path x0 y0 z0 x1 y1 z1] "
+    "[--seconds s] [--camera ex ey ez tx ty tz] [--png <folder>]\n";
 
 bool ReadFloat(const char* text, float& out)
 {
     char* end = nullptr;
     out = std::strtof(text, &end);
     return end != text && *end == '\0' && std::isfinite(out);
+}
+
+// The three numbers of a point from the arguments at `first`.
+bool ReadPoint(char** argv, int first, Math::Vector3f& out)
+{
+    return ReadFloat(argv[first], out.x) && ReadFloat(argv[first + 1], out.y) &&
+           ReadFloat(argv[first + 2], out.z);
 }
 
 // False with the reason for arguments that do not make a run.
@@ -79,14 +98,38 @@ bool ReadArguments(int argc, char** argv, Arguments& out, std::string& error)
         }
         else if (option == "--at" && remaining >= 3)
         {
-            if (!ReadFloat(argv[i + 1], out.at.x) || !ReadFloat(argv[i + 2], out.at.y) ||
-                !ReadFloat(argv[i + 3], out.at.z))
+            if (!ReadPoint(argv, i + 1, out.at))
             {
                 error = "--at wants three numbers";
                 return false;
             }
             out.atGiven = true;
             i += 3;
+        }
+        else if (option == "--path" && remaining >= 6)
+        {
+            if (!ReadPoint(argv, i + 1, out.at) || !ReadPoint(argv, i + 4, out.pathEnd))
+            {
+                error = "--path wants six numbers (the start and the end)";
+                return false;
+            }
+            out.pathGiven = true;
+            i += 6;
+        }
+        else if (option == "--camera" && remaining >= 6)
+        {
+            if (!ReadPoint(argv, i + 1, out.eye) || !ReadPoint(argv, i + 4, out.target))
+            {
+                error = "--camera wants six numbers (the eye and the target)";
+                return false;
+            }
+            if (out.eye == out.target)
+            {
+                error = "--camera wants an eye apart from its target";
+                return false;
+            }
+            out.cameraGiven = true;
+            i += 6;
         }
         else
         {
@@ -97,6 +140,11 @@ bool ReadArguments(int argc, char** argv, Arguments& out, std::string& error)
     if (out.effect.empty())
     {
         error = "the effect has no name";
+        return false;
+    }
+    if (out.atGiven && out.pathGiven)
+    {
+        error = "--at and --path both place the effect: give one";
         return false;
     }
     return true;
@@ -121,12 +169,17 @@ int Play(const Arguments& args, const Dirt::HeightMirror* mirror, terrainshot::G
 {
     fxplay::EffectPlayer player(mirror);
     std::string error;
-    if (!player.Start(error) || !player.Create(args.effect, args.at, error))
+    const Math::Camera camera = args.cameraGiven ? fxplay::MakeViewCamera(args.eye, args.target)
+                                                 : fxplay::MakeEffectCamera(args.at);
+    if (!player.Start(error) || !player.Create(args.effect, args.at, camera.GetPosition(), error))
     {
         std::fprintf(stderr, "fxplay: %s\n", error.c_str());
         return 1;
     }
-    const Math::Camera camera = fxplay::MakeEffectCamera(args.at);
+    if (args.pathGiven)
+    {
+        player.SetPath({args.at, args.pathEnd, args.seconds});
+    }
     fxplay::PeakCounts peak;
     const int32_t frames = fxplay::EffectPlayer::FramesFor(args.seconds);
     for (int32_t i = 0; i < frames; ++i)
@@ -186,9 +239,7 @@ int main(int argc, char** argv)
     if (!ReadArguments(argc, argv, args, error))
     {
         std::fprintf(stderr, "fxplay: %s\n", error.c_str());
-        std::fprintf(stderr,
-                     "usage: fxplay <data> <effect> [--map <map>] [--at x y z] "
-                     "[--seconds s] [--png <folder>]\n");
+        std::fprintf(stderr, "%s", kUsage);
         return 2;
     }
 #ifdef AFL2_GENERATED_DATA
@@ -252,7 +303,7 @@ int main(int argc, char** argv)
             mirror = std::make_unique<Dirt::HeightMirror>(*terrain);
             ground = mirror.get();
         }
-        if (!args.atGiven && ground != nullptr)
+        if (!args.atGiven && !args.pathGiven && ground != nullptr)
         {
             args.at.y = ground->GetHeight(args.at.x, args.at.z);
         }

@@ -153,6 +153,9 @@ void FXLensFlareComponent::LoadFromLua(lua_State* state)
     LoadValue(reader, meta.rotation, m_rotation);
     FXShaderProperty<FXPtr<FXShader>> shader(&meta.shader, this, &m_shader);
     LoadValue(reader, meta.shader, shader);
+    // A texture named beside the shader ("tex0") gives the component a shader of its own.
+    if (FXPtr<FXShader> own = FXShader::CreateOwnFromLua(m_shader.Get(), state))
+        m_shader = own;
 }
 
 void FXLensFlareComponent::BuildProperties()

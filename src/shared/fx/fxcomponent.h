@@ -67,7 +67,8 @@ public:
     // 1 plus the shader's count.
     int32_t CountTypes() const override;
 
-    // "Offset", "Scale", "Rotation" and "Shader" (a shader by name), each when present.
+    // "Offset", "Scale", "Rotation" and "Shader" (a shader by name), each when present; a
+    // texture "tex0" beside them gives the component a shader of its own (written in full).
     void LoadFromLua(lua_State* state) override;
     // Offset, Scale, Rotation and the shader, in that order.
     void BuildProperties() override;

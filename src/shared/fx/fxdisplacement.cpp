@@ -723,12 +723,23 @@ void FXLensFlareQueue::BuildFlare(const Flare& flare, const Math::Camera& camera
                             : 1.0f;
         const float intensity =
             flare.intensityNear + t * (flare.intensityFar - flare.intensityNear);
+        // A component at no intensity shows nothing: it is left out, so that a hidden flare
+        // leaves the picture as it was.
+        if (!(intensity > 0.0f))
+            continue;
+        // One that blends over the frame by its alpha (the alpha pair's second value is
+        // negative) fades by its alpha: darkened colour at full cover would lay a dark patch
+        // over the picture while the flare fades. One that adds fades by its colour.
+        const bool coversByAlpha = view.blend[1] < 0.0f;
+        const float colourScale = coversByAlpha ? 1.0f : intensity;
+        const float alphaScale = coversByAlpha ? std::min(intensity, 1.0f) : 1.0f;
         const float cx = -view.position * axisX * length;
         const float cy = -view.position * axisY * length;
         const float size = view.size / extent * flare.sizeScale;
         const float rotation = std::atan2(axisY, axisX) * view.rotation;
         FXVertex shared;
-        shared.colour = PackColour(red * intensity, green * intensity, blue * intensity, alpha);
+        shared.colour = PackColour(red * colourScale, green * colourScale, blue * colourScale,
+                                   alpha * alphaScale);
         shared.blend[0] = view.blend[0];
         shared.blend[1] = view.blend[1];
         shared.tile[0] = view.shader->GetTileX();
@@ -767,9 +778,17 @@ void FXLensFlareQueue::Render(const Math::Camera& camera)
     FXBatchRenderer* renderer = FXBatchRenderer::Instance();
     if (flares.empty() || renderer == nullptr || !renderer->IsEnabled())
         return;
+    // The sprites are placed on the screen (-1 to 1) and drawn over the whole picture without
+    // the depth test: the occlusion query has decided whether the light is seen, and sprites
+    // cut by the scene's depth would show a flare broken by whatever lies under it. Their
+    // corners go through an identity view; the scene's view is put back afterwards.
     const int32_t variant = 1;
-    renderer->SetVariant(&variant, 1, false);
+    renderer->SetVariant(&variant, 1, true);
     renderer->Flush();
+    pm::Device* device = pm::Device::Instance();
+    const pm::View scene = device != nullptr ? device->GetView() : pm::View{};
+    if (device != nullptr)
+        device->SetView(pm::View{});
     renderer->SetupView();
     std::vector<FXVertex> vertices;
     std::vector<FXShader*> shaders;
@@ -785,5 +804,7 @@ void FXLensFlareQueue::Render(const Math::Camera& camera)
         }
     }
     renderer->Flush();
+    if (device != nullptr)
+        device->SetView(scene);
     renderer->End();
 }

@@ -264,7 +264,9 @@ public:
     void Render(const Math::Camera& camera);
 
     // The quads of one flare as the pass draws them, four vertices per drawn component; the
-    // shader of each quad goes to `shaders`. Nothing for a view extent that is not positive.
+    // shader of each quad goes to `shaders`. Nothing for a view extent that is not positive. A
+    // component at no intensity is not drawn; one blended by alpha fades by its alpha, one that
+    // adds by its colour.
     static void BuildFlare(const Flare& flare, const Math::Camera& camera,
                            std::vector<FXVertex>& vertices, std::vector<FXShader*>& shaders);
 

@@ -48,6 +48,13 @@ constexpr const char* kPackedShaders[] = {"fxshader_none", "fxshader_additive",
 // Page size and first mip drop by fidelity 0-3.
 constexpr int32_t kPageSizes[] = {1024, 2048, 2048, 4096};
 constexpr int32_t kMipDrops[] = {2, 1, 1, 0};
+// The side the effect textures are made at (data/texmake/fx.lua). The page is block-compressed,
+// so a fragment's smaller levels copy into it only where they start on its 4-texel grid; every
+// fragment takes at least this much room (after the mip drop), which keeps the row packer's
+// corners on multiples of it and each fragment's levels down to 4 x 4 on the grid. Without it
+// a fragment under the 8 x 8 default one starts at row 8, its third level at row 2, and
+// effects seen from a little way off (that level and smaller) read empty texels.
+constexpr uint32_t kFragmentSide = 32;
 
 std::unique_ptr<FXManager> g_manager;
 std::string g_root;
@@ -527,6 +534,9 @@ float FXManager::CreateTexturePack()
                 kTexturePageName}},
               false, true, kMipDrops[at], false, true, 0, TexturePackPageDesc::kUVExact,
               g_root.c_str(), invisible.c_str(), kDefaultFragmentKey);
+    desc.enforceMinSize = 1;
+    desc.minWidth = std::max(4u, kFragmentSide >> kMipDrops[at]);
+    desc.minHeight = desc.minWidth;
     if (m_texturePack != nullptr && TexturePackPageDescEquals(m_texturePack->GetDesc(), desc))
         m_texturePack->Clear();
     else

@@ -576,6 +576,18 @@ bool FXShader::TableNamesVariable(lua_State* state) const
     return false;
 }
 
+FXPtr<FXShader> FXShader::CreateOwnFromLua(const FXShader* shared, lua_State* state)
+{
+    if (shared == nullptr || !shared->TableNamesVariable(state))
+        return FXPtr<FXShader>();
+    FXPtr<FXShader> own(static_cast<FXShader*>(Create(shared->GetNameKey(), nullptr)));
+    if (!own)
+        return own;
+    own->SetOwner(kHeldByItsUser);
+    own->LoadFromLua(state);
+    return own;
+}
+
 void FXShader::LoadFromLua(lua_State* state)
 {
     Velloc* owner = state != nullptr ? Velloc::FindOwner(state) : nullptr;

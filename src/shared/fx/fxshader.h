@@ -89,6 +89,11 @@ public:
     // Whether the state's current table holds a property table named after a variable of the
     // bound script (false while unbound).
     bool TableNamesVariable(lua_State* state) const;
+    // The shader of its own that a holder of the shared shader takes when the state's current
+    // table names a variable of its script ("tex0"): bound to the same script, its variables
+    // read from that table, held by its user (written in full with it). Null when the shared
+    // shader is null or unbound or the table names none of its variables.
+    static FXPtr<FXShader> CreateOwnFromLua(const FXShader* shared, lua_State* state);
     // Once: a property per script variable (int, float, colour, vector, texture, bool), and an
     // int "TileX" / "TileY" when the script declares none.
     void BuildProperties() override;

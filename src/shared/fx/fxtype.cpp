@@ -330,15 +330,8 @@ void FXRenderType::PostLoad()
 
 void FXRenderType::LoadOwnShaderFromLua(lua_State* state)
 {
-    const FXShader* shared = m_shader.Get();
-    if (shared == nullptr || !shared->TableNamesVariable(state))
-        return;
-    FXPtr<FXShader> own(static_cast<FXShader*>(FXShader::Create(shared->GetNameKey(), nullptr)));
-    if (!own)
-        return;
-    own->SetOwner(FXShader::kHeldByItsUser);
-    own->LoadFromLua(state);
-    m_shader = own;
+    if (FXPtr<FXShader> own = FXShader::CreateOwnFromLua(m_shader.Get(), state))
+        m_shader = own;
 }
 
 void FXRenderType::AddMemoryStats(FXMemoryStats& stats) const

@@ -399,6 +399,67 @@ TEST_F(FXDisplacementTest, FlareComponentsAlongTheLine)
     EXPECT_EQ(shaders.size(), 2u);
 }
 
+// A component's intensity fades an adding component by its colour and one blended by alpha by
+// its alpha; at no intensity nothing is drawn.
+TEST_F(FXDisplacementTest, FlareComponentsFadeByTheirBlend)
+{
+    FXPtr<FXShader> shader(FXShader::CreateDefault(kFXBlendAlpha, 0));
+    struct Spot : FXFlareSource
+    {
+        FXShader* shader = nullptr;
+        float blend[2] = {0.0f, 0.0f};
+        bool GetFlareComponent(int32_t slot, FXFlareComponentView& out) const override
+        {
+            if (slot != 0)
+                return false;
+            out = FXFlareComponentView{};
+            out.shader = shader;
+            out.blend[0] = blend[0];
+            out.blend[1] = blend[1];
+            return true;
+        }
+    };
+    struct Case
+    {
+        float blend[2];
+        float intensity;
+        size_t quads;
+        uint32_t red;
+        uint32_t alpha;
+    };
+    const Case cases[] = {
+        {{0.0f, 1.0f}, 0.5f, 1, 0x80, 0xC8},   // adds: half the colour, the alpha kept
+        {{1.0f, -1.0f}, 0.5f, 1, 0xFF, 0x64},  // blends: the colour kept, half the alpha
+        {{1.0f, -1.0f}, 1.0f, 1, 0xFF, 0xC8},
+        {{0.0f, 1.0f}, 0.0f, 0, 0, 0},  // a hidden flare draws nothing
+        {{1.0f, -1.0f}, 0.0f, 0, 0, 0},
+    };
+    for (const Case& c : cases)
+    {
+        Spot spot;
+        spot.shader = shader.Get();
+        spot.blend[0] = c.blend[0];
+        spot.blend[1] = c.blend[1];
+        FXLensFlareQueue::Flare flare;
+        flare.source = &spot;
+        flare.x = 0.3f;
+        flare.intensityNear = c.intensity;
+        flare.intensityFar = c.intensity;
+        flare.colour = 0xC8FF0000u;
+        std::vector<FXVertex> vertices;
+        std::vector<FXShader*> shaders;
+        FXLensFlareQueue::BuildFlare(flare, Math::Camera(), vertices, shaders);
+        ASSERT_EQ(shaders.size(), c.quads) << c.blend[1] << " at " << c.intensity;
+        if (c.quads == 0)
+            continue;
+        EXPECT_NEAR(static_cast<float>((vertices[0].colour >> 16) & 0xFF),
+                    static_cast<float>(c.red), 1.0f)
+            << c.blend[1] << " at " << c.intensity;
+        EXPECT_NEAR(static_cast<float>(vertices[0].colour >> 24), static_cast<float>(c.alpha), 1.0f)
+            << c.blend[1] << " at " << c.intensity;
+    }
+}
+
 TEST_F(FXDisplacementTest, FlarePassDrawsAndClears)
 {
     FXBatchRenderer renderer;

@@ -10,6 +10,7 @@
 #include "engine/filesystem/ramstream.h"
 #include "shared/fx/bytestream.h"
 #include "shared/fx/fxcombo.h"
+#include "shared/fx/fxcomponent.h"
 #include "shared/fx/fxenvironment.h"
 #include "shared/fx/fxexpring.h"
 #include "shared/fx/fxlensflare.h"
@@ -259,8 +260,9 @@ TEST(SampleEffects, TheMuzzleSprayIsAConeOfRings)
 }
 
 // The samples that draw a shape keep its texture in a shader of their own, bound to the blend
-// shader they name and written in full with them; the shared blend shaders stay apart. A
-// texture a type names that is not there is an error naming it.
+// shader they name and written in full with them; the shared blend shaders stay apart (flare
+// components as render types). A texture a type or a component names that is not there is an
+// error naming it.
 TEST(SampleEffects, TypesKeepTheTexturesTheyName)
 {
     struct Case
@@ -278,6 +280,10 @@ TEST(SampleEffects, TypesKeepTheTexturesTheyName)
         {"smoke_streamer", "fxshader_alpha", "fx_puff.dds"},
         {"shell_trail", "fxshader_additive", "fx_glow.dds"},
         {"spin_square", "fxshader_additive", "fx_ring.dds"},
+        {"laser_beam", "fxshader_additive", "fx_glow.dds"},
+        {"sun_flare_glow", "fxshader_additive", "fx_glow.dds"},
+        {"sun_flare_ring", "fxshader_additive", "fx_ring.dds"},
+        {"sun_flare_ghost", "fxshader_alpha", "fx_glow.dds"},
     };
     fxmake::EffectWorkshop workshop(kData);
     ASSERT_TRUE(workshop.FindsTextures());
@@ -288,9 +294,11 @@ TEST(SampleEffects, TypesKeepTheTexturesTheyName)
         fs::RamStream stream;
         ASSERT_TRUE(stream.Attach(bytes.data(), bytes.size()));
         const FXPtr<FXBase> read = fx::ReadBinaryEffect(stream, c.effect);
+        // A render type, or a flare component, with its shader.
         const auto* type = dynamic_cast<const FXRenderType*>(read.Get());
-        ASSERT_NE(type, nullptr) << c.effect;
-        const FXShader* shader = type->GetShader();
+        const auto* component = dynamic_cast<const FXLensFlareComponent*>(read.Get());
+        ASSERT_TRUE(type != nullptr || component != nullptr) << c.effect;
+        const FXShader* shader = type != nullptr ? type->GetShader() : component->GetShader();
         ASSERT_NE(shader, nullptr) << c.effect;
         EXPECT_STREQ(shader->GetName(), c.shader) << c.effect;
         EXPECT_EQ(shader->GetOwner(), FXShader::kHeldByItsUser) << c.effect;
@@ -316,6 +324,19 @@ TEST(SampleEffects, TypesKeepTheTexturesTheyName)
     EXPECT_TRUE(workshop.Make(source("fx_glow.dds"), made, error)) << error;
     EXPECT_FALSE(workshop.Make(source("no_such_shape.dds"), made, error));
     EXPECT_NE(error.find("no_such_shape.dds"), std::string::npos) << error;
+    // A flare component's texture likewise.
+    const auto sprite = [&scratch](const char* texture)
+    {
+        return scratch.Write("sprite.lua",
+                             std::string("effect = { class = 'FXLensFlareComponent', "
+                                         "{ name = 'Shader', type = 'VARTYPE_STRING', "
+                                         "value = 'fxshader_additive' }, "
+                                         "{ name = 'tex0', type = 'VARTYPE_STRING', value = '") +
+                                 texture + "' } }");
+    };
+    EXPECT_TRUE(workshop.Make(sprite("fx_ring.dds"), made, error)) << error;
+    EXPECT_FALSE(workshop.Make(sprite("no_such_sprite.dds"), made, error));
+    EXPECT_NE(error.find("no_such_sprite.dds"), std::string::npos) << error;
 }
 
 TEST(SampleEffects, BadSourcesAreClearErrors)

@@ -3,8 +3,9 @@
 // two masks. Row i of "mask0Select" and "mask1Select" picks the mask channel of the i-th active
 // layer, whose texture is "layerTexture<i>". Layer textures repeat every kTileSize world units;
 // the masks span the world (one texel a unit, the world centred on the origin, mask row 0 at
-// the lowest z). Lit by the first light of the "Lighting" block and an ambient term; the sun is
-// shadowed and the colour fogged by the shared terms (shadowfog.glsl).
+// the lowest z). Lit by the first light of the "Lighting" block, an ambient term and the point
+// lights the chunk gathered (effect lights among them); the sun is shadowed and the colour
+// fogged by the shared terms (shadowfog.glsl).
 
 #include "shadowfog.glsl"
 
@@ -35,7 +36,7 @@ layout(std140, binding = 4) uniform Lighting
     vec4 DirLight0_Diffuse;
     vec4 SHLight[7];
     int NumPointLights;
-    vec4 PointLightPosColour[8];
+    vec4 PointLightPosColour[8];  // positions 0 to 3, colours 4 to 7
 };
 
 layout(location = 0) in vec3 worldPosition;
@@ -98,6 +99,23 @@ vec3 SunLight(vec3 n)
     return DirLight0_Diffuse.rgb * max(dot(n, -DirLight0_Dir / size), 0.0);
 }
 
+// Each point light as the models take it: its colour times N.L over one plus the squared
+// distance.
+vec3 PointLights(vec3 n)
+{
+    vec3 light = vec3(0.0);
+    const int count = clamp(NumPointLights, 0, 4);
+    for (int i = 0; i < count; ++i)
+    {
+        const vec3 toLight = PointLightPosColour[i].xyz - worldPosition;
+        const float distanceSquared = dot(toLight, toLight);
+        const float facing =
+            distanceSquared > 0.0 ? max(dot(n, toLight * inversesqrt(distanceSquared)), 0.0) : 1.0;
+        light += PointLightPosColour[4 + i].rgb * (facing / (1.0 + distanceSquared));
+    }
+    return light;
+}
+
 void main()
 {
     const float normalLength = length(worldNormal);
@@ -122,6 +140,7 @@ void main()
         }
     }
     surface = total > 0.0 ? surface / total : vec3(0.5);
-    const vec3 lit = surface * (AmbientLight(n) + SunLight(n) * afl2ShadowTerm(worldPosition, n));
+    const vec3 lit = surface * (AmbientLight(n) + SunLight(n) * afl2ShadowTerm(worldPosition, n) +
+                                PointLights(n));
     fragmentColour = vec4(mix(afl2FogColour(), lit, afl2FogTerm(viewDepth)), 1.0);
 }

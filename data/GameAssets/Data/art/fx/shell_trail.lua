@@ -1,6 +1,8 @@
--- A bright streak behind a flying shell: the ribbon keeps half a second of the path, narrows
--- from 0.6 m at the shell to 0.1 m at its tail, runs from a hot yellow to a transparent orange
--- and fades over the last fifth of its 4 seconds. Drawn as a line beyond 300 m.
+-- A bright streak behind a flying shell: the ribbon keeps half a second of the path, 0.6 m wide
+-- at the shell and narrowing as its points age (the width runs over the trail's 4 seconds, so
+-- the half-second tail is about 0.54 m), runs from a hot yellow at the shell to a transparent
+-- orange at its tail and fades over the last fifth of its 4 seconds. Drawn as a line beyond
+-- 300 m.
 effect = {
     class = "FXTrailType",
     { name = "Duration", type = "VARTYPE_FLOAT", value = 4 },

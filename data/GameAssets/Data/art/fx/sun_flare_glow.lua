@@ -5,4 +5,5 @@ effect = {
     { name = "Scale", type = "VARTYPE_FLOAT", value = 0.2 },
     { name = "Rotation", type = "VARTYPE_FLOAT", value = 0 },
     { name = "Shader", type = "VARTYPE_STRING", value = "fxshader_additive" },
+    { name = "tex0", type = "VARTYPE_STRING", value = "fx_glow.dds" },
 }

@@ -6,4 +6,5 @@ effect = {
     { name = "Scale", type = "VARTYPE_FLOAT", value = 0.08 },
     { name = "Rotation", type = "VARTYPE_FLOAT", value = 1 },
     { name = "Shader", type = "VARTYPE_STRING", value = "fxshader_additive" },
+    { name = "tex0", type = "VARTYPE_STRING", value = "fx_ring.dds" },
 }
