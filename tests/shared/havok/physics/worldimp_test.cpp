@@ -1,0 +1,293 @@
+// The physics world: its box, the frame clock, the pending lists and their threshold, motion
+// modes, bodies leaving the box, phantoms and the snapshot.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "physicsfixture.h"
+#include "shared/havok/physics/terrainshapes.h"
+
+namespace
+{
+using physicstest::At;
+using physicstest::BoxNode;
+using physicstest::MakeWorld;
+
+TEST(WorldImpTest, TheDefaultBoxRunsFromMinusToPlusHalfTheWorldSize)
+{
+    auto world = MakeWorld();
+    EXPECT_EQ(world->GetWorldMin(), (Math::Vector3f{-500.0f, -1024.0f, -500.0f}));
+    EXPECT_EQ(world->GetWorldMax(), (Math::Vector3f{500.0f, 1024.0f, 500.0f}));
+}
+
+TEST(WorldImpTest, UpdateClampsTheFrameTimeAndStepsAtFixedSteps)
+{
+    struct Case
+    {
+        float dt;
+        uint64_t steps;
+        float worldTime;
+    };
+    const Case cases[] = {
+        {0.0000005f, 0, 0.0f},    // below the threshold: nothing at all
+        {0.5f, 1, 1.0f / 15.0f},  // as if 1/15 s
+        {0.05f, 1, 0.05f},
+        {0.04f, 0, 0.04f},
+    };
+    for (const Case& c : cases)
+    {
+        auto world = MakeWorld();
+        auto node = BoxNode(1.0f);
+        std::vector<Phy::Entity*> entities;
+        world->CreateEntities({{node.get()}}, At({0.0f, 10.0f, 0.0f}), true, entities);
+        world->Update(c.dt);
+        EXPECT_EQ(world->GetStepCount(), c.steps) << c.dt;
+        EXPECT_FLOAT_EQ(world->GetWorldTime(), c.worldTime) << c.dt;
+        // Below the threshold nothing was flushed either.
+        EXPECT_EQ(world->GetPendingAdditionCount(), c.dt < 0.000001f ? 1u : 0u) << c.dt;
+        world->DestroyEntities(entities);
+    }
+}
+
+TEST(WorldImpTest, TwoSlowFramesRunAtMostTwoStepsEach)
+{
+    auto world = MakeWorld();
+    world->Update(0.5f);
+    world->Update(0.5f);
+    // 2/15 s in all: two fixed steps of 0.05 s.
+    EXPECT_EQ(world->GetStepCount(), 2u);
+    EXPECT_FLOAT_EQ(world->GetStepTime(), 0.1f);
+}
+
+TEST(WorldImpTest, MoreThan384PendingBodiesFlushAtTheEndOfTheCall)
+{
+    for (const size_t count : {size_t{384}, size_t{385}})
+    {
+        auto world = MakeWorld();
+        auto node = BoxNode(1.0f);
+        const std::vector<Phy::EntityEntry> entries(count, Phy::EntityEntry{node.get()});
+        std::vector<Phy::Entity*> entities;
+        world->CreateEntities(entries, At({0.0f, 5.0f, 0.0f}), false, entities);
+        ASSERT_EQ(entities.size(), count);
+        EXPECT_EQ(world->GetPendingAdditionCount(), count == 385 ? 0u : count);
+        EXPECT_EQ(world->GetKitBodyCount(), count == 385 ? 385 : 0);
+        EXPECT_EQ(entities.front()->IsInWorld(), count == 385);
+        world->DestroyEntities(entities);
+        EXPECT_TRUE(entities.empty());
+        world->FlushPendingChanges();
+        EXPECT_EQ(world->GetKitBodyCount(), 0);
+    }
+}
+
+TEST(WorldImpTest, AnEntityDestroyedBeforeTheFlushNeverEntersTheKitWorld)
+{
+    auto world = MakeWorld();
+    auto node = BoxNode(1.0f);
+    std::vector<Phy::Entity*> entities;
+    world->CreateEntities({{node.get()}, {node.get()}, {nullptr}}, At({}), true, entities);
+    ASSERT_EQ(entities.size(), 2u);  // the entry without a node makes nothing
+    std::vector<Phy::Entity*> first{entities[0]};
+    world->DestroyEntities(first);
+    EXPECT_EQ(world->GetPendingAdditionCount(), 1u);
+    world->FlushPendingChanges();
+    EXPECT_EQ(world->GetKitBodyCount(), 1);
+    std::vector<Phy::Entity*> second{entities[1]};
+    world->DestroyEntities(second);
+}
+
+TEST(WorldImpTest, AnImmediateModeConstraintWaitsForTheNextFlush)
+{
+    auto world = MakeWorld();
+    world->EnableImmediateChanges();
+    auto nodeA = BoxNode(1.0f);
+    auto nodeB = BoxNode(1.0f, {1.0f, 0.0f, 0.0f});
+    std::vector<Phy::Entity*> entities;
+    world->CreateEntities({{nodeA.get()}, {nodeB.get()}}, At({0.0f, 5.0f, 0.0f}), true, entities);
+    EXPECT_TRUE(entities[0]->IsInWorld());  // immediate: bodies at once
+
+    Phy::ConstraintNode joint;
+    joint.data = std::make_shared<Phy::ConstraintTemplate>();
+    std::vector<Phy::Constraint*> constraints;
+    world->CreateConstraints({{&joint, entities[0], entities[1]}, {&joint, entities[0], nullptr}},
+                             constraints);
+    ASSERT_EQ(constraints.size(), 1u);  // an entry with a missing entity is skipped
+    auto* constraint = static_cast<Havok::Constraint*>(constraints[0]);
+    EXPECT_EQ(constraint->GetKitConstraint(), nullptr);
+    world->FlushPendingChanges();
+    EXPECT_NE(constraint->GetKitConstraint(), nullptr);
+    world->DestroyConstraints(constraints);
+
+    // Destroyed before any flush: only dropped from the pending list.
+    world->CreateConstraints({{&joint, entities[0], entities[1]}}, constraints);
+    EXPECT_EQ(world->GetPendingConstraintCount(), 1u);
+    world->DestroyConstraints(constraints);
+    EXPECT_EQ(world->GetPendingConstraintCount(), 0u);
+    world->DestroyEntities(entities);
+}
+
+TEST(WorldImpTest, DestroyingAJoinedBodyTakesItsJointOutOfTheKitWorld)
+{
+    auto world = MakeWorld();
+    world->EnableImmediateChanges();
+    auto node = BoxNode(1.0f);
+    std::vector<Phy::Entity*> entities;
+    world->CreateEntities({{node.get()}, {node.get()}}, At({0.0f, 5.0f, 0.0f}), true, entities);
+    Phy::ConstraintNode joint;
+    joint.data = std::make_shared<Phy::ConstraintTemplate>();
+    std::vector<Phy::Constraint*> constraints;
+    world->CreateConstraints({{&joint, entities[0], entities[1]}}, constraints);
+    world->FlushPendingChanges();
+    std::vector<Phy::Entity*> first{entities[0]};
+    world->DestroyEntities(first);
+    auto* constraint = static_cast<Havok::Constraint*>(constraints[0]);
+    EXPECT_EQ(constraint->GetKitConstraint(), nullptr);
+    EXPECT_EQ(constraint->GetA(), nullptr);
+    world->Update(0.05f);  // steps without the deleted body
+    world->DestroyConstraints(constraints);
+    std::vector<Phy::Entity*> second{entities[1]};
+    world->DestroyEntities(second);
+}
+
+TEST(WorldImpTest, MotionModes)
+{
+    struct Case
+    {
+        float mass;
+        int32_t mode;
+        int32_t expectedMode;
+        int expectedWord;
+    };
+    const Case cases[] = {
+        {0.0f, Phy::kMotionDynamic, Phy::kMotionFixed, Phy::kLayerFixed},  // created fixed
+        {1.0f, Phy::kMotionFixed, Phy::kMotionFixed, Phy::kLayerFixed},
+        {1.0f, Phy::kMotionKeyframed, Phy::kMotionKeyframed, Phy::kLayerKeyframed},
+        {1.0f, Phy::kMotionDynamic, Phy::kMotionDynamic, Phy::kLayerDynamic},
+    };
+    for (const Case& c : cases)
+    {
+        auto world = MakeWorld();
+        world->EnableImmediateChanges();
+        auto node = BoxNode(c.mass);
+        std::vector<Phy::Entity*> entities;
+        world->CreateEntities({{node.get(), Dictionary::Key::INVALID, Phy::kMotionKeyframed}},
+                              At({}), true, entities);
+        world->SetMotionMode(entities[0], c.mode);
+        auto* entity = static_cast<Havok::Entity*>(entities[0]);
+        EXPECT_EQ(entity->GetMotionMode(), c.expectedMode) << c.mass << " " << c.mode;
+        EXPECT_EQ(entity->GetCollisionWord(), static_cast<uint32_t>(c.expectedWord))
+            << c.mass << " " << c.mode;
+        EXPECT_TRUE(entity->IsInWorld());
+        world->DestroyEntities(entities);
+    }
+}
+
+TEST(WorldImpTest, TheCurrentModeChangesNothingNotEvenTheCollisionWord)
+{
+    auto world = MakeWorld();
+    auto node = BoxNode(1.0f);
+    std::vector<Phy::Entity*> entities;
+    world->CreateEntities({{node.get()}}, At({}), true, entities);
+    auto* entity = static_cast<Havok::Entity*>(entities[0]);
+    entity->SetCollisionWord(0);
+    world->SetMotionMode(entity, Phy::kMotionDynamic);
+    EXPECT_EQ(entity->GetCollisionWord(), 0u);
+    world->DestroyEntities(entities);
+}
+
+TEST(WorldImpTest, ABodyLeavingTheBoxLeavesTheKitWorldAndKeepsItsEntity)
+{
+    auto world = MakeWorld();
+    auto node = BoxNode(1.0f);
+    std::vector<Phy::Entity*> entities;
+    world->CreateEntities({{node.get()}}, At({495.0f, 0.0f, 0.0f}), true, entities);
+    world->Update(0.05f);
+    ASSERT_TRUE(entities[0]->IsInWorld());
+    entities[0]->SetLinearVelocity({200.0f, 0.0f, 0.0f});
+    for (int i = 0; i < 4; ++i)
+    {
+        world->Update(0.05f);
+    }
+    EXPECT_FALSE(entities[0]->IsInWorld());
+    EXPECT_EQ(world->GetKitBodyCount(), 0);
+    world->DestroyEntities(entities);  // deletes the entity without touching the kit world
+    EXPECT_TRUE(world->HasNoPendingChanges());
+}
+
+TEST(WorldImpTest, APlacementTurnsTheBodysOffset)
+{
+    auto world = MakeWorld();
+    auto node = BoxNode(1.0f, {1.0f, 0.0f, 0.0f});
+    Math::Matrix43f placement;
+    // A quarter turn about y: x goes to -z.
+    placement.m[0][0] = 0.0f;
+    placement.m[0][2] = -1.0f;
+    placement.m[2][0] = 1.0f;
+    placement.m[2][2] = 0.0f;
+    placement.SetRow(3, {10.0f, 2.0f, 0.0f});
+    std::vector<Phy::Entity*> entities;
+    world->CreateEntities({{node.get()}}, placement, true, entities);
+    Math::Matrix43f transform;
+    entities[0]->GetTransform(transform);
+    EXPECT_NEAR(transform.m[3][0], 10.0f, 1e-5f);
+    EXPECT_NEAR(transform.m[3][1], 2.0f, 1e-5f);
+    EXPECT_NEAR(transform.m[3][2], -1.0f, 1e-5f);
+    world->DestroyEntities(entities);
+}
+
+TEST(WorldImpTest, SetMaxPhantomsDetachesFromTheFront)
+{
+    auto world = MakeWorld();
+    Phy::Phantom p1(Phy::Phantom::kBox, {0.0f, 0.0f, 0.0f});
+    Phy::Phantom p2(Phy::Phantom::kSphere, {5.0f, 0.0f, 0.0f});
+    Phy::Phantom p3(Phy::Phantom::kBox, {10.0f, 0.0f, 0.0f});
+    for (Phy::Phantom* p : {&p1, &p2, &p3})
+    {
+        ASSERT_TRUE(world->AddPhantom(p));
+    }
+    world->SetMaxPhantoms(1);
+    ASSERT_EQ(world->GetPhantoms().size(), 1u);
+    EXPECT_EQ(world->GetPhantoms()[0], &p2);
+    EXPECT_EQ(p1.imp, nullptr);
+    EXPECT_EQ(p3.imp, nullptr);
+    EXPECT_FALSE(world->AddPhantom(&p1));  // the list is full
+    world->RemoveAllPhantoms();
+    EXPECT_EQ(p2.imp, nullptr);
+}
+
+TEST(WorldImpTest, APhantomOfAnotherShapeIsRefusedAndKeepsNoKitSide)
+{
+    auto world = MakeWorld();
+    Phy::Phantom odd(static_cast<Phy::Phantom::ShapeKind>(7), {});
+    EXPECT_FALSE(world->AddPhantom(&odd));
+    EXPECT_EQ(odd.imp, nullptr);
+    EXPECT_TRUE(world->GetPhantoms().empty());
+    // An owned phantom that cannot attach is let go at once.
+    auto owned =
+        std::make_shared<Phy::Phantom>(static_cast<Phy::Phantom::ShapeKind>(7), Math::Vector3f{});
+    world->AddOwnedPhantom(owned);
+    EXPECT_EQ(world->GetOwnedPhantomCount(), 0u);
+    EXPECT_EQ(owned.use_count(), 1);
+}
+
+TEST(WorldImpTest, TheSnapshotBeginsWithTheSerializersSignature)
+{
+    auto world = MakeWorld();
+    auto node = BoxNode(1.0f);
+    std::vector<Phy::Entity*> entities;
+    world->CreateEntities({{node.get()}}, At({0.0f, 3.0f, 0.0f}), true, entities);
+    world->Update(0.05f);
+    const std::string path = ::testing::TempDir() + "physics_snapshot.bullet";
+    ASSERT_TRUE(world->SaveSnapshot(path.c_str()));
+    std::ifstream file(path, std::ios::binary);
+    std::string head(6, '\0');
+    file.read(head.data(), 6);
+    EXPECT_EQ(head, "BULLET");
+    EXPECT_FALSE(world->SaveSnapshot("/nonexistent-folder/snapshot.bullet"));
+    std::remove(path.c_str());
+    world->DestroyEntities(entities);
+}
+}  // namespace
