@@ -29,6 +29,10 @@ namespace
 {
 constexpr float kWorldHalfHeight = 1024.0f;
 constexpr int kSolverIterations = 4;
+// Debris comes to rest as the kit's bodies of the original design did: a little angular
+// damping, and sleep after a second below the kit's sleeping speeds.
+constexpr float kAngularDamping = 0.05f;
+constexpr float kDeactivationTime = 1.0f;
 
 // The broad-phase side of the filter.
 class OverlapFilter final : public btOverlapFilterCallback
@@ -113,6 +117,7 @@ WorldImp::WorldImp(std::unique_ptr<Phy::WorldSettings> settings)
     m_kit->world->getSolverInfo().m_numIterations = kSolverIterations;
     m_kit->world->setGravity(ToKit(GetSettings().gravity));
     Phy::InstallTerrainContactHook();
+    gDeactivationTime = kDeactivationTime;
     SetCollisionRules(GetCollisionLayerRules());
 }
 
@@ -310,6 +315,7 @@ void WorldImp::CreateEntities(const std::vector<Phy::EntityEntry>& entries,
         info.m_restitution = body.restitution;
         // The body in the blueprint's frame, then the blueprint placed in the world.
         info.m_startWorldTransform = place * ToKit(body.transform);
+        info.m_angularDamping = kAngularDamping;
         owned.body = std::make_unique<btRigidBody>(info);
         if (body.keyframed && mass > 0.0f)
         {
