@@ -708,6 +708,16 @@ Phy::Entity* WorldImp::CreateTerrainEntity(const Phy::ITerrainPhysics& terrain)
     btRigidBody* body = owned.body.get();
     AddBody(body);
     terrain.AttachContactListener(GetSettings(), *body);
+    // The ground changed under the sleeping bodies: they look again.
+    btDiscreteDynamicsWorld& world = *m_kit->world;
+    for (int i = 0; i < world.getNumCollisionObjects(); ++i)
+    {
+        btCollisionObject* object = world.getCollisionObjectArray()[i];
+        if (!object->isStaticOrKinematicObject())
+        {
+            object->activate(true);
+        }
+    }
     return new Entity(std::move(owned), nullptr, Dictionary::Key::INVALID);
 }
 }  // namespace Havok

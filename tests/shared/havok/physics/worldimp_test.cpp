@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -289,5 +292,133 @@ TEST(WorldImpTest, TheSnapshotBeginsWithTheSerializersSignature)
     EXPECT_FALSE(world->SaveSnapshot("/nonexistent-folder/snapshot.bullet"));
     std::remove(path.c_str());
     world->DestroyEntities(entities);
+}
+}  // namespace
+
+namespace
+{
+TEST(WorldImpTest, ContactsAreReportedForTheMovingBodyAfterEachStep)
+{
+    auto world = MakeWorld();
+    world->ReplaceTerrainEntity(world->CreateTerrainEntity(Phy::FloorTerrainInitImp(-0.5f)));
+    world->GetTerrainEntity()->SetFlags(Phy::kEntityTerrain);
+    struct Seen
+    {
+        Phy::ContactReport report;
+        Phy::Entity* a;
+        Phy::Entity* b;
+    };
+    std::vector<Seen> seen;
+    world->SetContactDispatch(
+        [&seen](const Phy::ContactReport& report, Phy::Entity* a, Phy::Entity* b) {
+            seen.push_back({report, a, b});
+        });
+    int32_t counter = 3;
+    auto node = BoxNode(2.0f);
+    node->slot = {1, &counter};
+    std::vector<Phy::Entity*> entities;
+    world->CreateEntities({{node.get()}}, At({0.0f, 0.1f, 0.0f}), true, entities);
+    for (int i = 0; i < 20; ++i)
+    {
+        world->Update(0.05f);
+    }
+    ASSERT_FALSE(seen.empty());
+    seen.clear();
+    world->Update(0.05f);
+    ASSERT_FALSE(seen.empty());
+    for (const Seen& s : seen)
+    {
+        EXPECT_EQ(s.a, entities[0]);
+        EXPECT_EQ(s.b, world->GetTerrainEntity());
+        EXPECT_FLOAT_EQ(s.report.mass, 2.0f);
+        EXPECT_EQ(s.report.slotIndex, 1);
+        EXPECT_EQ(s.report.slotCounter, &counter);
+        EXPECT_NEAR(s.report.position.y, -0.5f, 0.02f);
+        // Resting: the normal points from the ground to the box, nothing moves along it.
+        EXPECT_NEAR(std::fabs(s.report.normal.y), 1.0f, 1e-3f);
+        EXPECT_NEAR(s.report.normalVelocity, 0.0f, 0.05f);
+        EXPECT_FLOAT_EQ(s.report.time, world->GetWorldTime());
+    }
+    // Points of one step have their own ids, and a point that persists keeps its id.
+    std::vector<uint16_t> ids;
+    for (const Seen& s : seen)
+    {
+        ids.push_back(s.report.pointId);
+    }
+    std::sort(ids.begin(), ids.end());
+    EXPECT_EQ(std::adjacent_find(ids.begin(), ids.end()), ids.end());
+    seen.clear();
+    world->Update(0.05f);
+    std::vector<uint16_t> again;
+    for (const Seen& s : seen)
+    {
+        again.push_back(s.report.pointId);
+    }
+    std::sort(again.begin(), again.end());
+    std::vector<uint16_t> kept;
+    std::set_intersection(ids.begin(), ids.end(), again.begin(), again.end(),
+                          std::back_inserter(kept));
+    EXPECT_FALSE(kept.empty());
+    world->DestroyEntities(entities);
+}
+
+TEST(PhysicsWorldLifetimeTest, TheCurrentWorldsTerrainIsReplacedAndTheFloorComesBack)
+{
+    bool loaded = false;
+    Phy::World* world = Phy::CreatePhysicsWorld(
+        [&loaded](Phy::WorldSettings& settings)
+        {
+            loaded = true;
+            settings.maxWorldSize = 600.0f;
+            return true;
+        });
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(static_cast<Havok::WorldImp*>(world)->GetWorldMax().x, 300.0f);
+    Phy::SetCurrentWorld(world);
+
+    physicstest::GridTerrain grid(5, 5, std::vector<float>(25, 2.0f));
+    Phy::SetTerrainPhysics(&grid);
+    Phy::Entity* first = world->GetTerrainEntity();
+    ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(first->HasFlag(Phy::kEntityTerrain));
+    auto ball = physicstest::SphereNode(1.0f, 0.5f);
+    std::vector<Phy::Entity*> entities;
+    world->CreateEntities({{ball.get()}}, At({0.5f, 4.0f, 0.5f}), true, entities);
+    for (int i = 0; i < 40; ++i)
+    {
+        world->Update(0.05f);
+    }
+    Math::Vector3f at;
+    entities[0]->GetCenterOfMass(at);
+    EXPECT_NEAR(at.y, 2.5f, 0.02f);
+
+    // No terrain: the floor at -0.5 replaces it.
+    Phy::SetTerrainPhysics(nullptr);
+    EXPECT_NE(world->GetTerrainEntity(), nullptr);
+    EXPECT_EQ(static_cast<Havok::WorldImp*>(world)->GetKitBodyCount(), 2);
+    for (int i = 0; i < 40; ++i)
+    {
+        world->Update(0.05f);
+    }
+    entities[0]->GetCenterOfMass(at);
+    EXPECT_NEAR(at.y, 0.0f, 0.02f);
+    world->DestroyEntities(entities);
+
+    Phy::DestroyPhysicsWorld();
+    Phy::SetCurrentWorld(nullptr);
+    // Without a world the hook does nothing.
+    Phy::SetTerrainPhysics(&grid);
+}
+
+TEST(PhysicsWorldLifetimeTest, ASettingsFileThatCannotBeLoadedLeavesTheDefaults)
+{
+    Phy::World* world = Phy::CreatePhysicsWorld(
+        [](Phy::WorldSettings& settings)
+        {
+            settings.maxWorldSize = 2.0f;  // half written, then failed
+            return false;
+        });
+    EXPECT_EQ(world->GetSettings().maxWorldSize, 1000.0f);
+    delete world;
 }
 }  // namespace
