@@ -1,16 +1,34 @@
 #pragma once
 
-// The physics kit's start-up and shut-down for a data root. The start reports its problems as
-// an error text, empty when the kit started cleanly. Main thread.
+// The physics layer's start-up and shut-down over Bullet. The start installs the layer's
+// memory (the page pool in front of "HavokMemPool", the pool memory Bullet allocates from) and
+// its error handler; the stop takes them down again. The start reports its problems as an
+// error text, empty when the layer started cleanly. Main thread.
 
 #include <string>
 
 namespace Havok
 {
-// Starts the kit; the result is GetErrorText's. A second start while running is an error.
-void Startup(const char* dataRoot);
-void Shutdown();
-bool IsStarted();
+class VantorHkPoolMemory;
+
+inline constexpr size_t kHavokAssetAliasSize = 260;
+
+// Starts the layer for an asset alias ("Data:"; a longer alias than 259 characters is cut).
+// A second start while running, and a start without an alias, are errors (GetErrorText).
+void HavokStartup(const char* alias);
+// Stops the layer. Blocks Bullet still holds keep the memory they live in until the next
+// start or the end of the process (traced).
+void HavokShutdown();
+bool IsHavokReady();
 // Empty after a clean start.
 const std::string& GetErrorText();
+
+// Gives the pages back of which every block is free: the pool memory's, then the page pool's
+// unused ones to "HavokMemPool". Nothing while the layer is stopped.
+void CollectHavokPoolGarbage();
+
+// Put in front of animation and ragdoll file names that carry no alias; empty while stopped.
+const char* GetHavokAssetAlias();
+// The running layer's pool memory; null while stopped.
+VantorHkPoolMemory* GetHavokPoolMemory();
 }  // namespace Havok

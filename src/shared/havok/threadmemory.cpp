@@ -1,5 +1,7 @@
 #include "shared/havok/threadmemory.h"
 
+#include "shared/havok/havok.h"
+
 namespace Havok
 {
 namespace
@@ -26,5 +28,12 @@ ThreadMemory::~ThreadMemory()
 ThreadMemory* ThreadMemory::GetCurrent()
 {
     return t_current;
+}
+
+HavokThreadScope::HavokThreadScope() : m_memory(ThreadMemory::kLoaderStackSize) {}
+
+bool HavokThreadScope::CanCallLayer() const
+{
+    return IsHavokReady() && ThreadMemory::GetCurrent() != nullptr;
 }
 }  // namespace Havok

@@ -20,6 +20,7 @@
 #include "game/dirt/heightmirrorphysics.h"
 #include "game/dirt/terrain.h"
 #include "game/dirt/terrainsavechunk.h"
+#include "shared/havok/havokblueprintnodes.h"
 #include "shared/havok/physics/havokentity.h"
 #include "shared/havok/physics/terrainshapes.h"
 #include "shared/havok/physics/worldimp.h"
@@ -72,7 +73,8 @@ protected:
     }
     void SetUp() override
     {
-        m_world = std::make_unique<Havok::WorldImp>(std::make_unique<Phy::WorldSettings>());
+        m_world = std::make_unique<Havok::WorldImp>(
+            std::make_unique<Phy::PhysicsSettings>(Phy::CreatePhysicsSettings()));
         m_view = std::make_unique<Dirt::HeightMirrorPhysicsTerrain>(*s_mirror);
         ASSERT_NE(m_view->GetHeightFieldData().heights, nullptr);
         m_world->ReplaceTerrainEntity(
@@ -80,15 +82,15 @@ protected:
     }
     void TearDown() override { m_world->DestroyEntities(m_entities); }
 
-    Phy::Entity* Drop(const Phy::BodyShape& shape, float mass, const Math::Matrix43f& at)
+    Phy::Entity* Drop(Phy::BodyDescription body, float mass, const Math::Matrix43f& at)
     {
-        auto node = std::make_shared<Phy::RigidBodyNode>();
-        auto body = std::make_shared<Phy::BodyTemplate>();
-        body->shape = shape;
-        body->mass = mass;
-        body->friction = 0.8f;
-        body->restitution = 0.1f;
-        node->body = body;
+        auto data = std::make_shared<Havok::HkRigidBodyData>();
+        body.mass = mass;
+        body.friction = 0.8f;
+        body.restitution = 0.1f;
+        data->body = body;
+        auto node =
+            std::make_shared<Havok::HavokRigidBodyNode>(&Havok::NodeSerializer::Instance(), data);
         m_nodes.push_back(node);
         std::vector<Phy::Entity*> made;
         m_world->CreateEntities({{node.get()}}, at, true, made);
@@ -147,8 +149,8 @@ TEST_F(PhysicsGroundTest, ACrateDroppedBesideThePondRestsOnItsBank)
     const float bestX = bankFoot - 1.0f;
     const float ground = s_mirror->GetHeight(bestX, -50.0f);
     EXPECT_FLOAT_EQ(ground, s_mirror->GetLowestGroundHeight());
-    Phy::BodyShape crate;
-    crate.kind = Phy::BodyShape::kBox;
+    Phy::BodyDescription crate;
+    crate.shape = Phy::ShapeKind::Box;
     crate.halfExtents = {0.4f, 0.4f, 0.4f};
     Math::Matrix43f at;
     at.SetRow(3, {bestX, ground + 5.0f, -50.0f});
@@ -217,8 +219,8 @@ TEST_F(PhysicsGroundTest, ASmallSphereOnASaddleCellRestsOnTheMirrorsTriangles)
     ASSERT_GT(bestDifference, 0.05f) << "no saddle cell";
     const float x = static_cast<float>(bestC) + 0.5f - halfWidth;
     const float z = static_cast<float>(bestR) + 0.5f - halfLength;
-    Phy::BodyShape ball;
-    ball.kind = Phy::BodyShape::kSphere;
+    Phy::BodyDescription ball;
+    ball.shape = Phy::ShapeKind::Sphere;
     ball.radius = 0.05f;
     Math::Matrix43f at;
     at.SetRow(3, {x, s_mirror->GetHeight(x, z) + 0.5f, z});

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 
+#include "shared/havok/havokblueprintnodes.h"
 #include "shared/havok/physics/kitconvert.h"
 
 namespace Havok
@@ -227,7 +228,10 @@ void Entity::CancelDeactivationRequest(bool cancel)
 }
 
 Constraint::Constraint(Entity* a, Entity* b, const Phy::ConstraintNode* node)
-    : m_a(a), m_b(b), m_node(node), m_data(node != nullptr ? node->data : nullptr)
+    : m_a(a),
+      m_b(b),
+      m_node(node),
+      m_data(node != nullptr ? FindConstraintDescription(*node) : nullptr)
 {
 }
 
@@ -261,15 +265,15 @@ bool Constraint::CreateKitConstraint()
     }
     btRigidBody& a = *m_a->GetBody();
     btRigidBody& b = *m_b->GetBody();
-    const Phy::ConstraintTemplate& data = *m_data;
+    const Phy::ConstraintDescription& data = *m_data;
     switch (data.kind)
     {
-        case Phy::ConstraintTemplate::kBall:
+        case Phy::ConstraintKind::Ball:
             m_kit = std::make_unique<btPoint2PointConstraint>(a, b, ToKit(data.pivotA),
                                                               ToKit(data.pivotB));
             break;
-        case Phy::ConstraintTemplate::kHinge:
-        case Phy::ConstraintTemplate::kLimitedHinge:
+        case Phy::ConstraintKind::Hinge:
+        case Phy::ConstraintKind::LimitedHinge:
         {
             btVector3 axisA = ToKit(data.axisA);
             btVector3 axisB = ToKit(data.axisB);
@@ -280,14 +284,14 @@ bool Constraint::CreateKitConstraint()
             auto hinge =
                 std::make_unique<btHingeConstraint>(a, b, ToKit(data.pivotA), ToKit(data.pivotB),
                                                     axisA.normalized(), axisB.normalized());
-            if (data.kind == Phy::ConstraintTemplate::kLimitedHinge)
+            if (data.kind == Phy::ConstraintKind::LimitedHinge)
             {
                 hinge->setLimit(data.minAngle, data.maxAngle);
             }
             m_kit = std::move(hinge);
             break;
         }
-        case Phy::ConstraintTemplate::kConeTwist:
+        case Phy::ConstraintKind::ConeTwist:
         {
             auto cone = std::make_unique<btConeTwistConstraint>(
                 a, b, AxisFrame(data.pivotA, data.axisA), AxisFrame(data.pivotB, data.axisB));

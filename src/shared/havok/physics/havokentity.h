@@ -9,8 +9,9 @@
 #include <memory>
 #include <vector>
 
-#include "shared/havok/physics/phyentity.h"
+#include "shared/havok/phyentity.h"
 #include "shared/havok/physics/phyworld.h"
+#include "shared/havok/physicsblueprintfile.h"
 
 class btCollisionObject;
 class btCollisionShape;
@@ -111,7 +112,7 @@ private:
     Entity* m_b;
     const Phy::ConstraintNode* m_node;
     std::unique_ptr<btTypedConstraint> m_kit;
-    std::shared_ptr<const Phy::ConstraintTemplate> m_data;
+    const Phy::ConstraintDescription* m_data;  // the node's, which outlives the joint
 };
 
 }  // namespace Havok

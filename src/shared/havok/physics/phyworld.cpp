@@ -6,7 +6,7 @@
 
 #include "engine/corvane/collision/simterrain.h"
 #include "engine/debug/trace.h"
-#include "shared/havok/physics/phyentity.h"
+#include "shared/havok/phyentity.h"
 #include "shared/havok/physics/terrainshapes.h"
 #include "shared/havok/physics/worldimp.h"
 
@@ -25,21 +25,6 @@ std::recursive_mutex& OwnedPhantomMutex()
 }
 }  // namespace
 
-const TerrainPhysicsMaterial& WorldSettings::FindTerrainMaterial(const char* name) const
-{
-    if (name != nullptr)
-    {
-        for (const auto& [key, material] : terrainMaterials)
-        {
-            if (key == name)
-            {
-                return material;
-            }
-        }
-    }
-    return defaultMaterial;
-}
-
 Constraint::~Constraint() = default;
 PhantomImp::~PhantomImp() = default;
 ITerrainPhysics::~ITerrainPhysics() = default;
@@ -55,9 +40,10 @@ bool Phantom::IsAttached() const
     return (shapeKind == kBox || shapeKind == kSphere) && imp != nullptr;
 }
 
-World::World(std::unique_ptr<WorldSettings> settings)
-    : m_settings(settings != nullptr ? std::move(settings) : std::make_unique<WorldSettings>()),
-      m_maxPhantoms(m_settings->numAllowedPhantoms)
+World::World(std::unique_ptr<PhysicsSettings> settings)
+    : m_settings(settings != nullptr ? std::move(settings)
+                                     : std::make_unique<PhysicsSettings>(CreatePhysicsSettings())),
+      m_maxPhantoms(m_settings->specLimits[kPhysicsMidSpec][kNumAllowedPhantoms])
 {
 }
 
@@ -222,13 +208,14 @@ void SetCurrentTerrainMaterial(Havok::HavokTerrainMaterialInterface* material)
     g_currentTerrainMaterial = material;
 }
 
-World* CreatePhysicsWorld(const std::function<bool(WorldSettings&)>& load)
+World* CreatePhysicsWorld(const PhysicsSettingsLoader& load)
 {
-    auto settings = std::make_unique<WorldSettings>();
-    if (!load || !load(*settings))
+    auto settings = std::make_unique<PhysicsSettings>(CreatePhysicsSettings());
+    const bool loaded = load ? load(*settings) : LoadPhysicsSettings(*settings);
+    if (!loaded)
     {
-        *settings = WorldSettings();
-        dbTracef("GAME PHYSICS -- Can't load 'physics_globals.lua'!");
+        *settings = CreatePhysicsSettings();
+        dbTracef("%s", kPhysicsSettingsLoadFailedTrace);
     }
     World* world = Havok::CreateWorld(std::move(settings));
     world->SetCollisionRules(world->GetCollisionLayerRules());

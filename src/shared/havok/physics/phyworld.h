@@ -19,6 +19,7 @@
 #include "engine/math/vector.h"
 #include "shared/havok/physics/collisionlayerrules.h"
 #include "shared/havok/physics/phytypes.h"
+#include "shared/havok/physicssettings.h"
 
 class btCollisionObject;
 class btCollisionShape;
@@ -31,7 +32,9 @@ class HavokTerrainMaterialInterface;
 
 namespace Phy
 {
+class ConstraintNode;
 class Entity;
+class RigidBodyNode;
 
 // One joint between two entities.
 class Constraint
@@ -98,7 +101,7 @@ public:
     virtual ~ITerrainPhysics();
     virtual std::shared_ptr<btCollisionShape> CreateShape() const = 0;
     // Lets the terrain's materials decide the friction of contacts with the body.
-    virtual void AttachContactListener(const WorldSettings& settings,
+    virtual void AttachContactListener(const PhysicsSettings& settings,
                                        btCollisionObject& body) const = 0;
 };
 
@@ -123,7 +126,7 @@ public:
     // Contacts after each fixed step go here (the instances' collision dispatch).
     using ContactDispatch = std::function<void(const ContactReport&, Entity* a, Entity* b)>;
 
-    explicit World(std::unique_ptr<WorldSettings> settings);
+    explicit World(std::unique_ptr<PhysicsSettings> settings);
     virtual ~World();
     World(const World&) = delete;
     World& operator=(const World&) = delete;
@@ -175,7 +178,7 @@ public:
     Entity* GetTerrainEntity() const { return m_terrainEntity.get(); }
     void ReplaceTerrainEntity(Entity* entity);
 
-    const WorldSettings& GetSettings() const { return *m_settings; }
+    const PhysicsSettings& GetSettings() const { return *m_settings; }
     const CollisionLayerRules& GetCollisionLayerRules() const { return m_layerRules; }
     const std::vector<Phantom*>& GetPhantoms() const { return m_phantoms; }
     uint32_t GetMaxPhantoms() const { return m_maxPhantoms; }
@@ -189,7 +192,7 @@ protected:
     void DispatchContact(const ContactReport& report, Entity* a, Entity* b) const;
 
 private:
-    std::unique_ptr<WorldSettings> m_settings;
+    std::unique_ptr<PhysicsSettings> m_settings;
     CollisionLayerRules m_layerRules;
     std::vector<Phantom*> m_phantoms;  // attached, not owned
     uint32_t m_maxPhantoms;
@@ -207,9 +210,10 @@ void SetCurrentWorld(World* world);
 Havok::HavokTerrainMaterialInterface* GetCurrentTerrainMaterial();
 void SetCurrentTerrainMaterial(Havok::HavokTerrainMaterialInterface* material);
 
-// Makes the world: the settings from `load` (the defaults, with a trace, when it fails).
-// The caller stores it as the current world.
-World* CreatePhysicsWorld(const std::function<bool(WorldSettings&)>& load);
+// Makes the world: the settings from `load` ("physics_globals.lua" by default; the defaults,
+// with a trace naming that file, when it fails). The caller stores it as the current world.
+using PhysicsSettingsLoader = std::function<bool(PhysicsSettings&)>;
+World* CreatePhysicsWorld(const PhysicsSettingsLoader& load = {});
 // Takes down the current world: terrain entity, phantoms, everything pending. The caller then
 // clears the current world and terrain material interface.
 void DestroyPhysicsWorld();

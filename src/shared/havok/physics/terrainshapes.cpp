@@ -61,7 +61,7 @@ std::shared_ptr<btCollisionShape> MakeShape(const HeightFieldLayout& layout, con
 }
 
 void AttachListener(const Havok::HavokTerrainMaterialInterface* material,
-                    const WorldSettings& settings, btCollisionObject& body)
+                    const PhysicsSettings& settings, btCollisionObject& body)
 {
     auto* shape = dynamic_cast<HeightFieldShape*>(body.getCollisionShape());
     if (shape == nullptr)
@@ -97,9 +97,9 @@ bool TerrainContactAdded(btManifoldPoint& point, const btCollisionObjectWrapper*
     const TerrainColListener* listener = terrainIs0 ? listener0 : listener1;
     const btCollisionObject* other = terrainIs0 ? object1 : object0;
     const btVector3 at = terrainIs0 ? point.getPositionWorldOnA() : point.getPositionWorldOnB();
-    const TerrainPhysicsMaterial& material = listener->GetMaterialAt(at.x(), at.z());
-    TerrainPhysicsMaterial otherMaterial;
-    const TerrainPhysicsMaterial* otherPointer = nullptr;
+    const PhysicsMaterial& material = listener->GetMaterialAt(at.x(), at.z());
+    PhysicsMaterial otherMaterial;
+    const PhysicsMaterial* otherPointer = nullptr;
     if (other != nullptr)
     {
         otherMaterial.friction = other->getFriction();
@@ -180,7 +180,7 @@ std::shared_ptr<btCollisionShape> TerrainInitImp::CreateShape() const
     return MakeShape(layout, nullptr, std::move(heights));
 }
 
-void TerrainInitImp::AttachContactListener(const WorldSettings& settings,
+void TerrainInitImp::AttachContactListener(const PhysicsSettings& settings,
                                            btCollisionObject& body) const
 {
     AttachListener(m_material, settings, body);
@@ -207,7 +207,7 @@ std::shared_ptr<btCollisionShape> SimpleHeightFieldInitImp::CreateShape() const
     return MakeShape(GetLayout(), grid.heights, {});
 }
 
-void SimpleHeightFieldInitImp::AttachContactListener(const WorldSettings& settings,
+void SimpleHeightFieldInitImp::AttachContactListener(const PhysicsSettings& settings,
                                                      btCollisionObject& body) const
 {
     AttachListener(m_material, settings, body);
@@ -231,30 +231,30 @@ std::shared_ptr<btCollisionShape> FloorTerrainInitImp::CreateShape() const
         std::vector<float>(static_cast<size_t>(kFloorSamples) * kFloorSamples, m_height));
 }
 
-void FloorTerrainInitImp::AttachContactListener(const WorldSettings&, btCollisionObject&) const {}
+void FloorTerrainInitImp::AttachContactListener(const PhysicsSettings&, btCollisionObject&) const {}
 
 TerrainColListener::TerrainColListener(const Havok::HavokTerrainMaterialInterface* material,
-                                       const WorldSettings& settings)
+                                       const PhysicsSettings& settings)
     : m_material(material), m_settings(&settings)
 {
 }
 
-const TerrainPhysicsMaterial& TerrainColListener::GetMaterialAt(float x, float z) const
+const PhysicsMaterial& TerrainColListener::GetMaterialAt(float x, float z) const
 {
     if (m_material == nullptr || m_material->GetGridWidth() < 1 || m_material->GetGridHeight() < 1)
     {
-        return m_settings->defaultMaterial;
+        return FindMaterialByKey(*m_settings, m_settings->defaultMaterialName);
     }
     const char* name = m_material->GetMaterialName(m_material->GetMaterialAt(x, z));
     if (name == nullptr || name[0] == '\0')
     {
-        return m_settings->defaultMaterial;
+        return FindMaterialByKey(*m_settings, m_settings->defaultMaterialName);
     }
-    return m_settings->FindTerrainMaterial(name);
+    return FindMaterialByName(name, *m_settings);
 }
 
-TerrainColListener::Mixed TerrainColListener::Mix(const TerrainPhysicsMaterial& material,
-                                                  const TerrainPhysicsMaterial* other)
+TerrainColListener::Mixed TerrainColListener::Mix(const PhysicsMaterial& material,
+                                                  const PhysicsMaterial* other)
 {
     float friction = material.friction;
     float restitution = material.restitution;

@@ -45,7 +45,7 @@ public:
                    const Havok::HavokTerrainMaterialInterface* material);
     HeightFieldLayout GetLayout() const;
     std::shared_ptr<btCollisionShape> CreateShape() const override;
-    void AttachContactListener(const WorldSettings& settings,
+    void AttachContactListener(const PhysicsSettings& settings,
                                btCollisionObject& body) const override;
 
 private:
@@ -61,7 +61,7 @@ public:
                              const Havok::HavokTerrainMaterialInterface* material);
     HeightFieldLayout GetLayout() const;
     std::shared_ptr<btCollisionShape> CreateShape() const override;
-    void AttachContactListener(const WorldSettings& settings,
+    void AttachContactListener(const PhysicsSettings& settings,
                                btCollisionObject& body) const override;
 
 private:
@@ -76,7 +76,7 @@ public:
     explicit FloorTerrainInitImp(float height) : m_height(height) {}
     HeightFieldLayout GetLayout() const;
     std::shared_ptr<btCollisionShape> CreateShape() const override;
-    void AttachContactListener(const WorldSettings& settings,
+    void AttachContactListener(const PhysicsSettings& settings,
                                btCollisionObject& body) const override;
 
 private:
@@ -89,10 +89,10 @@ class TerrainColListener
 {
 public:
     TerrainColListener(const Havok::HavokTerrainMaterialInterface* material,
-                       const WorldSettings& settings);
+                       const PhysicsSettings& settings);
 
     // The settings' material of the ground under world (x, z); the default without a map.
-    const TerrainPhysicsMaterial& GetMaterialAt(float x, float z) const;
+    const PhysicsMaterial& GetMaterialAt(float x, float z) const;
 
     // friction x 256 and restitution x 128, rounded to nearest and clamped to their widths.
     struct Mixed
@@ -101,11 +101,11 @@ public:
         uint8_t restitution = 0;
     };
     // sqrt(other x material) for each; the material's own values when there is no other body.
-    static Mixed Mix(const TerrainPhysicsMaterial& material, const TerrainPhysicsMaterial* other);
+    static Mixed Mix(const PhysicsMaterial& material, const PhysicsMaterial* other);
 
 private:
     const Havok::HavokTerrainMaterialInterface* m_material;
-    const WorldSettings* m_settings;
+    const PhysicsSettings* m_settings;
 };
 
 // Installs the kit's contact-added hook that runs terrain listeners (once per process).

@@ -15,9 +15,12 @@
 #include <LinearMath/btTransformUtil.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <string>
 
+#include "shared/havok/havokblueprintnodes.h"
 #include "shared/havok/physics/collisionfilter.h"
 #include "shared/havok/physics/kitconvert.h"
 #include "shared/havok/physics/phantomimp.h"
@@ -50,17 +53,17 @@ private:
     const CollisionFilter* m_filter;
 };
 
-std::shared_ptr<btCollisionShape> MakeBodyShape(const Phy::BodyShape& shape)
+std::shared_ptr<btCollisionShape> MakeBodyShape(const Phy::BodyDescription& shape)
 {
-    switch (shape.kind)
+    switch (shape.shape)
     {
-        case Phy::BodyShape::kBox:
+        case Phy::ShapeKind::Box:
             return std::make_shared<btBoxShape>(ToKit(shape.halfExtents));
-        case Phy::BodyShape::kSphere:
+        case Phy::ShapeKind::Sphere:
             return std::make_shared<btSphereShape>(shape.radius);
-        case Phy::BodyShape::kCapsule:
+        case Phy::ShapeKind::Capsule:
             return std::make_shared<btCapsuleShape>(shape.radius, 2.0f * shape.halfHeight);
-        case Phy::BodyShape::kConvex:
+        case Phy::ShapeKind::Convex:
         {
             if (shape.points.empty())
             {
@@ -76,6 +79,24 @@ std::shared_ptr<btCollisionShape> MakeBodyShape(const Phy::BodyShape& shape)
         }
     }
     return nullptr;
+}
+
+// Keyframed bodies are named so ("KFRB_", any letter case).
+bool IsKeyframedName(const std::string& name)
+{
+    constexpr const char kPrefix[] = "KFRB_";
+    if (name.size() < sizeof(kPrefix) - 1)
+    {
+        return false;
+    }
+    for (size_t i = 0; i + 1 < sizeof(kPrefix); ++i)
+    {
+        if (std::toupper(static_cast<unsigned char>(name[i])) != kPrefix[i])
+        {
+            return false;
+        }
+    }
+    return true;
 }
 
 float ClampedMass(float mass)
@@ -95,18 +116,18 @@ struct WorldImp::Kit
     std::unique_ptr<OverlapFilter> overlapFilter;
 };
 
-Phy::World* CreateWorld(std::unique_ptr<Phy::WorldSettings> settings)
+Phy::World* CreateWorld(std::unique_ptr<Phy::PhysicsSettings> settings)
 {
     return new WorldImp(std::move(settings));
 }
 
-WorldImp::WorldImp(std::unique_ptr<Phy::WorldSettings> settings)
+WorldImp::WorldImp(std::unique_ptr<Phy::PhysicsSettings> settings)
     : Phy::World(std::move(settings)), m_kit(std::make_unique<Kit>())
 {
     float size = GetSettings().maxWorldSize;
     if (!std::isfinite(size) || size <= 0.0f)
     {
-        size = Phy::WorldSettings().maxWorldSize;
+        size = Phy::CreatePhysicsSettings().maxWorldSize;
     }
     m_worldMin = {-size * 0.5f, -kWorldHalfHeight, -size * 0.5f};
     m_worldMax = {size * 0.5f, kWorldHalfHeight, size * 0.5f};
@@ -115,7 +136,8 @@ WorldImp::WorldImp(std::unique_ptr<Phy::WorldSettings> settings)
     m_kit->world = std::make_unique<btDiscreteDynamicsWorld>(
         &m_kit->dispatcher, m_kit->broadphase.get(), &m_kit->solver, &m_kit->configuration);
     m_kit->world->getSolverInfo().m_numIterations = kSolverIterations;
-    m_kit->world->setGravity(ToKit(GetSettings().gravity));
+    const float* gravity = GetSettings().gravity;
+    m_kit->world->setGravity(btVector3(gravity[0], gravity[1], gravity[2]));
     Phy::InstallTerrainContactHook();
     gDeactivationTime = kDeactivationTime;
     SetCollisionRules(GetCollisionLayerRules());
@@ -293,13 +315,16 @@ void WorldImp::CreateEntities(const std::vector<Phy::EntityEntry>& entries,
     const btTransform place = ToKit(placement);
     for (const Phy::EntityEntry& entry : entries)
     {
-        if (entry.node == nullptr || entry.node->body == nullptr)
+        const Phy::BodyDescription* description =
+            entry.node != nullptr ? FindBodyDescription(*entry.node) : nullptr;
+        if (description == nullptr)
         {
             continue;
         }
-        const Phy::BodyTemplate& body = *entry.node->body;
+        const Phy::BodyDescription& body = *description;
+        const bool keyframed = IsKeyframedName(body.name);
         OwnedBody owned;
-        owned.shape = MakeBodyShape(body.shape);
+        owned.shape = MakeBodyShape(body);
         if (owned.shape == nullptr)
         {
             continue;
@@ -314,18 +339,17 @@ void WorldImp::CreateEntities(const std::vector<Phy::EntityEntry>& entries,
         info.m_friction = body.friction;
         info.m_restitution = body.restitution;
         // The body in the blueprint's frame, then the blueprint placed in the world.
-        info.m_startWorldTransform = place * ToKit(body.transform);
+        info.m_startWorldTransform = place * ToKit(Phy::BodyTransformOf(body));
         info.m_angularDamping = kAngularDamping;
         owned.body = std::make_unique<btRigidBody>(info);
-        if (body.keyframed && mass > 0.0f)
+        if (keyframed && mass > 0.0f)
         {
             owned.body->setCollisionFlags(owned.body->getCollisionFlags() |
                                           btCollisionObject::CF_KINEMATIC_OBJECT);
         }
         const bool fixed = mass <= 0.0f;
-        owned.body->setUserIndex(
-            static_cast<int>(fixed ? Phy::kLayerFixed
-                                   : (body.keyframed ? Phy::kLayerKeyframed : Phy::kLayerDynamic)));
+        owned.body->setUserIndex(static_cast<int>(
+            fixed ? Phy::kLayerFixed : (keyframed ? Phy::kLayerKeyframed : Phy::kLayerDynamic)));
         auto* entity = new Entity(std::move(owned), entry.node, entry.collisionGroup);
         out.push_back(entity);
         m_pendingAdditions.push_back(entity);
@@ -384,8 +408,8 @@ void WorldImp::CreateConstraints(const std::vector<Phy::ConstraintEntry>& entrie
 {
     for (const Phy::ConstraintEntry& entry : entries)
     {
-        if (entry.node == nullptr || entry.node->data == nullptr || entry.a == nullptr ||
-            entry.b == nullptr || entry.a == entry.b)
+        if (entry.node == nullptr || FindConstraintDescription(*entry.node) == nullptr ||
+            entry.a == nullptr || entry.b == nullptr || entry.a == entry.b)
         {
             continue;
         }
@@ -631,8 +655,9 @@ void WorldImp::ReportContacts()
             report.normalVelocity = along;
             if (ea->GetOwner() != nullptr)
             {
-                report.slotIndex = ea->GetOwner()->slot.index;
-                report.slotCounter = ea->GetOwner()->slot.counter;
+                const Phy::SlotHandle slot = ea->GetOwner()->GetSlot();
+                report.slotIndex = slot.index;
+                report.slotCounter = slot.counter;
             }
             report.pointId = static_cast<uint16_t>(
                 reinterpret_cast<uintptr_t>(point.m_userPersistentData) & 0xFFFFu);
@@ -700,7 +725,8 @@ Phy::Entity* WorldImp::CreateTerrainEntity(const Phy::ITerrainPhysics& terrain)
     btRigidBody::btRigidBodyConstructionInfo info(0.0f, nullptr, owned.shape.get());
     info.m_startWorldTransform.setIdentity();
     info.m_startWorldTransform.setOrigin(btVector3(-centre.x(), 0.0f, -centre.z()));
-    const Phy::TerrainPhysicsMaterial& ground = GetSettings().defaultMaterial;
+    const Phy::PhysicsMaterial& ground =
+        Phy::FindMaterialByKey(GetSettings(), GetSettings().defaultMaterialName);
     info.m_friction = ground.friction;
     info.m_restitution = ground.restitution;
     owned.body = std::make_unique<btRigidBody>(info);

@@ -17,7 +17,7 @@ namespace Havok
 class CollisionFilter;
 
 // Creates the one world implementation over the settings (taken).
-Phy::World* CreateWorld(std::unique_ptr<Phy::WorldSettings> settings);
+Phy::World* CreateWorld(std::unique_ptr<Phy::PhysicsSettings> settings);
 
 class WorldImp final : public Phy::World
 {
@@ -26,7 +26,7 @@ public:
     static constexpr float kFixedStep = 0.05f;
     static constexpr float kMaxFrameTime = 1.0f / 15.0f;
 
-    explicit WorldImp(std::unique_ptr<Phy::WorldSettings> settings);
+    explicit WorldImp(std::unique_ptr<Phy::PhysicsSettings> settings);
     ~WorldImp() override;
 
     bool RemoveEntity(Phy::Entity* entity) override;

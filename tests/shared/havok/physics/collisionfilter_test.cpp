@@ -66,14 +66,9 @@ protected:
         m_entities.push_back(made[0]);
         return static_cast<Havok::Entity*>(made[0]);
     }
-    void Join(Havok::Entity* a, Havok::Entity* b, Phy::ConstraintTemplate::Kind kind)
+    void Join(Havok::Entity* a, Havok::Entity* b, Phy::ConstraintKind kind)
     {
-        auto node = std::make_shared<Phy::ConstraintNode>();
-        auto data = std::make_shared<Phy::ConstraintTemplate>();
-        data->kind = kind;
-        data->minAngle = -0.5f;
-        data->maxAngle = 0.5f;
-        node->data = data;
+        auto node = physicstest::JointNode(kind);
         m_jointNodes.push_back(node);
         m_world->CreateConstraints({{node.get(), a, b}}, m_constraints);
         m_world->FlushPendingChanges();
@@ -111,15 +106,16 @@ TEST_F(CollisionFilterTest, LayersDecideFirst)
 
 TEST_F(CollisionFilterTest, JoinedBodiesNeverMeetAndNeitherDoesALimbWithFreeDebris)
 {
-    for (const auto kind : {Phy::ConstraintTemplate::kLimitedHinge, Phy::ConstraintTemplate::kBall,
-                            Phy::ConstraintTemplate::kConeTwist})
+    for (const auto kind : {Phy::ConstraintKind::LimitedHinge, Phy::ConstraintKind::Ball,
+                            Phy::ConstraintKind::ConeTwist})
     {
         Havok::Entity* upper = Make();
         Havok::Entity* lower = Make();
         Havok::Entity* debris = Make();
         Join(upper, lower, kind);
-        EXPECT_FALSE(Collides(upper, lower)) << kind;
-        EXPECT_FALSE(Collides(lower, debris)) << kind;  // exactly one has constraints
+        EXPECT_FALSE(Collides(upper, lower)) << static_cast<int>(kind);
+        EXPECT_FALSE(Collides(lower, debris))
+            << static_cast<int>(kind);  // exactly one has constraints
     }
 }
 
@@ -127,7 +123,7 @@ TEST_F(CollisionFilterTest, TheTerrainMeetsEvenAConstrainedLimb)
 {
     Havok::Entity* limb = Make();
     Havok::Entity* other = Make();
-    Join(limb, other, Phy::ConstraintTemplate::kHinge);
+    Join(limb, other, Phy::ConstraintKind::Hinge);
     Havok::Entity* ground = Make();
     ground->SetCollisionWord(Phy::kLayerTerrain);
     EXPECT_FALSE(Collides(limb, ground));
@@ -180,7 +176,7 @@ TEST_F(CollisionFilterTest, JoinedBodiesFallThroughEachOtherInTheWorld)
     // contact pushing them apart.
     Havok::Entity* a = Make();
     Havok::Entity* b = Make();
-    Join(a, b, Phy::ConstraintTemplate::kBall);
+    Join(a, b, Phy::ConstraintKind::Ball);
     for (int i = 0; i < 10; ++i)
     {
         m_world->Update(0.05f);

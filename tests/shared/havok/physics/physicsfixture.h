@@ -6,40 +6,56 @@
 #include <vector>
 
 #include "engine/corvane/collision/simterrain.h"
+#include "shared/havok/havokblueprintnodes.h"
 #include "shared/havok/physics/havokentity.h"
-#include "shared/havok/physics/phytypes.h"
 #include "shared/havok/physics/worldimp.h"
 
 namespace physicstest
 {
 inline std::unique_ptr<Havok::WorldImp> MakeWorld()
 {
-    auto world = std::make_unique<Havok::WorldImp>(std::make_unique<Phy::WorldSettings>());
+    auto world = std::make_unique<Havok::WorldImp>(
+        std::make_unique<Phy::PhysicsSettings>(Phy::CreatePhysicsSettings()));
     return world;
 }
 
-// A rig node of one box body of the given mass (0: fixed) at the offset.
+// A rig node of one body (made as the blueprint loader makes them).
+inline std::shared_ptr<Phy::RigidBodyNode> BodyNode(const Phy::BodyDescription& body)
+{
+    auto data = std::make_shared<Havok::HkRigidBodyData>();
+    data->body = body;
+    return std::make_shared<Havok::HavokRigidBodyNode>(&Havok::NodeSerializer::Instance(), data);
+}
+
+// A box body of the given mass (0: fixed) at the offset.
 inline std::shared_ptr<Phy::RigidBodyNode> BoxNode(float mass, const Math::Vector3f& offset = {},
                                                    const Math::Vector3f& half = {0.5f, 0.5f, 0.5f})
 {
-    auto body = std::make_shared<Phy::BodyTemplate>();
-    body->shape.kind = Phy::BodyShape::kBox;
-    body->shape.halfExtents = half;
-    body->mass = mass;
-    body->transform.SetRow(3, offset);
-    auto node = std::make_shared<Phy::RigidBodyNode>();
-    node->body = body;
-    return node;
+    Phy::BodyDescription body;
+    body.shape = Phy::ShapeKind::Box;
+    body.halfExtents = half;
+    body.mass = mass;
+    body.position = offset;
+    return BodyNode(body);
 }
 
 inline std::shared_ptr<Phy::RigidBodyNode> SphereNode(float mass, float radius)
 {
-    auto node = BoxNode(mass);
-    auto body = std::make_shared<Phy::BodyTemplate>(*node->body);
-    body->shape.kind = Phy::BodyShape::kSphere;
-    body->shape.radius = radius;
-    node->body = body;
-    return node;
+    Phy::BodyDescription body;
+    body.shape = Phy::ShapeKind::Sphere;
+    body.radius = radius;
+    body.mass = mass;
+    return BodyNode(body);
+}
+
+// A joint of the kind between the bodies' origins.
+inline std::shared_ptr<Phy::ConstraintNode> JointNode(Phy::ConstraintKind kind)
+{
+    auto data = std::make_shared<Havok::HkConstraintData>();
+    data->constraint.kind = kind;
+    data->constraint.minAngle = -0.5f;
+    data->constraint.maxAngle = 0.5f;
+    return std::make_shared<Havok::HavokConstraintNode>(&Havok::NodeSerializer::Instance(), data);
 }
 
 inline Math::Matrix43f At(const Math::Vector3f& position)

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -36,6 +37,18 @@ private:
     float m_spacing;
     float m_width;
 };
+
+// A terrain material of the friction (restitution 0), kept in key order.
+void AddMaterial(Phy::PhysicsSettings& settings, const char* name, float friction)
+{
+    Phy::PhysicsMaterial material;
+    material.name = Dictionary::Instance().GetKey(name);
+    material.friction = friction;
+    material.restitution = 0.0f;
+    settings.materials.push_back({material.name, material});
+    std::sort(settings.materials.begin(), settings.materials.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+}
 
 // One material name over the whole map.
 class OneMaterial final : public Havok::HavokTerrainMaterialInterface
@@ -145,30 +158,38 @@ TEST(TerrainColListenerTest, MixingBySquareRoot)
 {
     struct Case
     {
-        Phy::TerrainPhysicsMaterial ground;
+        float groundFriction;
+        float groundRestitution;
         bool withOther;
-        Phy::TerrainPhysicsMaterial other;
+        float otherFriction;
+        float otherRestitution;
         uint16_t friction;
         uint8_t restitution;
     };
     const Case cases[] = {
-        {{1.0f, 0.4f}, true, {0.25f, 0.4f}, 128, 51},  // 0.5 x 256; 0.4 x 128 = 51.2
-        {{0.5f, 0.4f}, false, {}, 128, 51},            // no other body: the material's own
-        {{1.0f, 1.0f}, true, {1.0f, 4.0f}, 256, 255},  // restitution 2 clamps to 8 bits
-        {{0.0f, 0.0f}, true, {-1.0f, -1.0f}, 0, 0},
+        {1.0f, 0.4f, true, 0.25f, 0.4f, 128, 51},  // 0.5 x 256; 0.4 x 128 = 51.2
+        {0.5f, 0.4f, false, 0.0f, 0.0f, 128, 51},  // no other body: the material's own
+        {1.0f, 1.0f, true, 1.0f, 4.0f, 256, 255},  // restitution 2 clamps to 8 bits
+        {0.0f, 0.0f, true, -1.0f, -1.0f, 0, 0},
     };
     for (const Case& c : cases)
     {
-        const auto mixed = Phy::TerrainColListener::Mix(c.ground, c.withOther ? &c.other : nullptr);
-        EXPECT_EQ(mixed.friction, c.friction) << c.ground.friction << " " << c.other.friction;
-        EXPECT_EQ(mixed.restitution, c.restitution) << c.ground.friction;
+        Phy::PhysicsMaterial ground;
+        ground.friction = c.groundFriction;
+        ground.restitution = c.groundRestitution;
+        Phy::PhysicsMaterial other;
+        other.friction = c.otherFriction;
+        other.restitution = c.otherRestitution;
+        const auto mixed = Phy::TerrainColListener::Mix(ground, c.withOther ? &other : nullptr);
+        EXPECT_EQ(mixed.friction, c.friction) << c.groundFriction << " " << c.otherFriction;
+        EXPECT_EQ(mixed.restitution, c.restitution) << c.groundFriction;
     }
 }
 
 TEST(TerrainColListenerTest, TheMaterialUnderTheContactComesFromTheSettings)
 {
-    Phy::WorldSettings settings;
-    settings.terrainMaterials.push_back({"mud", {0.9f, 0.1f}});
+    Phy::PhysicsSettings settings = Phy::CreatePhysicsSettings();
+    AddMaterial(settings, "mud", 0.9f);
     const OneMaterial mud("mud");
     const OneMaterial unknown("lava");
     const OneMaterial empty("");
@@ -193,17 +214,17 @@ TEST(TerrainColListenerTest, ASlipperyGroundLetsABoxSlideWhereAGrippingOneHoldsI
             }
         }
         GridTerrain terrain(9, 9, heights);
-        auto settings = std::make_unique<Phy::WorldSettings>();
-        settings->terrainMaterials.push_back({"ice", {groundFriction, 0.0f}});
+        auto settings = std::make_unique<Phy::PhysicsSettings>(Phy::CreatePhysicsSettings());
+        AddMaterial(*settings, "ice", groundFriction);
         Havok::WorldImp world(std::move(settings));
         const OneMaterial ice("ice");
         world.ReplaceTerrainEntity(
             world.CreateTerrainEntity(Phy::SimpleHeightFieldInitImp(&terrain, &ice)));
-        auto node = physicstest::BoxNode(1.0f, {}, {0.25f, 0.25f, 0.25f});
-        auto body = std::make_shared<Phy::BodyTemplate>(*node->body);
-        body->friction = 0.25f;
-        body->restitution = 0.0f;
-        node->body = body;
+        Phy::BodyDescription body;
+        body.halfExtents = {0.25f, 0.25f, 0.25f};
+        body.friction = 0.25f;
+        body.restitution = 0.0f;
+        auto node = physicstest::BodyNode(body);
         Math::Matrix43f placement;
         // Tilted with the slope so that it lands flat.
         const float c = 1.0f / std::sqrt(1.09f);

@@ -112,11 +112,11 @@ TEST(WorldImpTest, AnImmediateModeConstraintWaitsForTheNextFlush)
     world->CreateEntities({{nodeA.get()}, {nodeB.get()}}, At({0.0f, 5.0f, 0.0f}), true, entities);
     EXPECT_TRUE(entities[0]->IsInWorld());  // immediate: bodies at once
 
-    Phy::ConstraintNode joint;
-    joint.data = std::make_shared<Phy::ConstraintTemplate>();
+    auto joint = physicstest::JointNode(Phy::ConstraintKind::Ball);
     std::vector<Phy::Constraint*> constraints;
-    world->CreateConstraints({{&joint, entities[0], entities[1]}, {&joint, entities[0], nullptr}},
-                             constraints);
+    world->CreateConstraints(
+        {{joint.get(), entities[0], entities[1]}, {joint.get(), entities[0], nullptr}},
+        constraints);
     ASSERT_EQ(constraints.size(), 1u);  // an entry with a missing entity is skipped
     auto* constraint = static_cast<Havok::Constraint*>(constraints[0]);
     EXPECT_EQ(constraint->GetKitConstraint(), nullptr);
@@ -125,7 +125,7 @@ TEST(WorldImpTest, AnImmediateModeConstraintWaitsForTheNextFlush)
     world->DestroyConstraints(constraints);
 
     // Destroyed before any flush: only dropped from the pending list.
-    world->CreateConstraints({{&joint, entities[0], entities[1]}}, constraints);
+    world->CreateConstraints({{joint.get(), entities[0], entities[1]}}, constraints);
     EXPECT_EQ(world->GetPendingConstraintCount(), 1u);
     world->DestroyConstraints(constraints);
     EXPECT_EQ(world->GetPendingConstraintCount(), 0u);
@@ -139,10 +139,9 @@ TEST(WorldImpTest, DestroyingAJoinedBodyTakesItsJointOutOfTheKitWorld)
     auto node = BoxNode(1.0f);
     std::vector<Phy::Entity*> entities;
     world->CreateEntities({{node.get()}, {node.get()}}, At({0.0f, 5.0f, 0.0f}), true, entities);
-    Phy::ConstraintNode joint;
-    joint.data = std::make_shared<Phy::ConstraintTemplate>();
+    auto joint = physicstest::JointNode(Phy::ConstraintKind::Ball);
     std::vector<Phy::Constraint*> constraints;
-    world->CreateConstraints({{&joint, entities[0], entities[1]}}, constraints);
+    world->CreateConstraints({{joint.get(), entities[0], entities[1]}}, constraints);
     world->FlushPendingChanges();
     std::vector<Phy::Entity*> first{entities[0]};
     world->DestroyEntities(first);
@@ -315,7 +314,7 @@ TEST(WorldImpTest, ContactsAreReportedForTheMovingBodyAfterEachStep)
         });
     int32_t counter = 3;
     auto node = BoxNode(2.0f);
-    node->slot = {1, &counter};
+    node->SetSlot(1, &counter);
     std::vector<Phy::Entity*> entities;
     world->CreateEntities({{node.get()}}, At({0.0f, 0.1f, 0.0f}), true, entities);
     for (int i = 0; i < 20; ++i)
@@ -366,7 +365,7 @@ TEST(PhysicsWorldLifetimeTest, TheCurrentWorldsTerrainIsReplacedAndTheFloorComes
 {
     bool loaded = false;
     Phy::World* world = Phy::CreatePhysicsWorld(
-        [&loaded](Phy::WorldSettings& settings)
+        [&loaded](Phy::PhysicsSettings& settings)
         {
             loaded = true;
             settings.maxWorldSize = 600.0f;
@@ -413,7 +412,7 @@ TEST(PhysicsWorldLifetimeTest, TheCurrentWorldsTerrainIsReplacedAndTheFloorComes
 TEST(PhysicsWorldLifetimeTest, ASettingsFileThatCannotBeLoadedLeavesTheDefaults)
 {
     Phy::World* world = Phy::CreatePhysicsWorld(
-        [](Phy::WorldSettings& settings)
+        [](Phy::PhysicsSettings& settings)
         {
             settings.maxWorldSize = 2.0f;  // half written, then failed
             return false;

@@ -8,6 +8,7 @@
 #include "engine/corvane/player.h"
 #include "engine/debug/format.h"
 #include "engine/debug/trace.h"
+#include "engine/memory/mempool.h"
 #include "engine/platform/fpu.h"
 #include "engine/platform/options.h"
 #include "engine/platform/time.h"
@@ -27,6 +28,7 @@
 #include "game/gamemodui/modui.h"
 #include "game/simvis/animatorvisual.h"
 #include "game/viz/vizmanager.h"
+#include "shared/havok/havok.h"
 
 namespace
 {
@@ -785,6 +787,9 @@ void GameObj::ShutdownGameObj()
         d.host->OnMatchEnded(d.lastSummary);
     }
     Inv::Inventory::Flush();
+    // The physics pages the match's resources held go back, then every pool gives its room back.
+    Havok::CollectHavokPoolGarbage();
+    MemPoolCompactAll();
 }
 
 void GameObj::SetLobbyEndReason(int32_t reason)

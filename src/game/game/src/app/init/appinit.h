@@ -99,7 +99,7 @@ std::unique_ptr<InitList::Entry> LoadSaveConfigSettings(const char* path);
 std::unique_ptr<InitList::Entry> InitCommandBPDatabase();
 // "Network": the Steam overlay's notifications at the top right.
 std::unique_ptr<InitList::Entry> InitNetwork();
-// "Havok": the physics kit.
+// "Havok": the physics layer, started for "Data:"; done when it runs, failed otherwise.
 std::unique_ptr<InitList::Entry> InitHavok();
 // "Render Anim": the render-animation resource loaders.
 std::unique_ptr<InitList::Entry> InitRenderAnim();

@@ -156,16 +156,15 @@ public:
     void Unload() override { Net::DirectMatch::Remove(); }
 };
 
+// Done when the layer runs afterwards, failed otherwise.
 bool LoadHavok()
 {
-    Havok::Startup(kDataRoot);
+    Havok::HavokStartup(kDataRoot);
     if (!Havok::GetErrorText().empty())
     {
         dbTracef("GAME -- Havok failed to start: %s", Havok::GetErrorText().c_str());
-        Havok::Shutdown();
-        return false;
     }
-    return true;
+    return Havok::IsHavokReady();
 }
 
 bool LoadRenderAnim()
@@ -462,7 +461,7 @@ std::unique_ptr<InitList::Entry> InitNetwork()
 
 std::unique_ptr<InitList::Entry> InitHavok()
 {
-    return std::make_unique<FunctionStep<&LoadHavok, &Havok::Shutdown>>();
+    return std::make_unique<FunctionStep<&LoadHavok, &Havok::HavokShutdown>>();
 }
 
 std::unique_ptr<InitList::Entry> InitRenderAnim()

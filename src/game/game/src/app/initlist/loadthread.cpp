@@ -42,8 +42,7 @@ void LoadThread::Join()
 void LoadThread::Body()
 {
     Plat::SetThreadName(kThreadName);
-    auto physicsMemory =
-        std::make_unique<Havok::ThreadMemory>(Havok::ThreadMemory::kLoaderStackSize);
+    auto physicsScope = std::make_unique<Havok::HavokThreadScope>();
     // A new thread starts in the system's floating-point state; loads run in the main loop's.
     Plat::Fpu::ClearStatus();
     Plat::Fpu::Write(Plat::Fpu::Wanted());
@@ -55,7 +54,7 @@ void LoadThread::Body()
     Run();
     {
         const std::lock_guard<std::mutex> lock(m_mutex);
-        physicsMemory.reset();
+        physicsScope.reset();
         m_state = kFinished;
     }
     m_finished.notify_all();

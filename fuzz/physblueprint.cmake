@@ -1,0 +1,1 @@
+afl2_fuzz(fuzz_physblueprint SOURCES fuzz_physblueprint.cpp DEPS shared_havok)

@@ -1,0 +1,1 @@
+afl2_fuzz(fuzz_physicsglobals SOURCES fuzz_physicsglobals.cpp DEPS shared_havok)
