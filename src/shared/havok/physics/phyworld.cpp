@@ -15,7 +15,7 @@ namespace Phy
 namespace
 {
 World* g_currentWorld = nullptr;
-Havok::HavokTerrainMaterialInterface* g_currentTerrainMaterial = nullptr;
+const Havok::HavokTerrainMaterialInterface* g_currentTerrainMaterial = nullptr;
 
 // Guards every world's owned-phantom list.
 std::recursive_mutex& OwnedPhantomMutex()
@@ -198,12 +198,12 @@ void SetCurrentWorld(World* world)
     g_currentWorld = world;
 }
 
-Havok::HavokTerrainMaterialInterface* GetCurrentTerrainMaterial()
+const Havok::HavokTerrainMaterialInterface* GetCurrentTerrainMaterial()
 {
     return g_currentTerrainMaterial;
 }
 
-void SetCurrentTerrainMaterial(Havok::HavokTerrainMaterialInterface* material)
+void SetCurrentTerrainMaterial(const Havok::HavokTerrainMaterialInterface* material)
 {
     g_currentTerrainMaterial = material;
 }
@@ -242,22 +242,27 @@ void SetTerrainPhysics(const Havok::HavokSimTerrain* terrain)
     {
         return;
     }
-    world->ReplaceTerrainEntity(nullptr);
-    Entity* entity = nullptr;
     if (terrain == nullptr)
     {
-        entity = world->CreateTerrainEntity(FloorTerrainInitImp(-0.5f));
+        InstallTerrainPhysics(*world, FloorTerrainInitImp(-0.5f));
     }
     else if (terrain->GetHeightFieldData().heights != nullptr)
     {
-        entity =
-            world->CreateTerrainEntity(SimpleHeightFieldInitImp(terrain, g_currentTerrainMaterial));
+        InstallTerrainPhysics(*world, SimpleHeightFieldInitImp(terrain, g_currentTerrainMaterial));
     }
     else
     {
-        entity = world->CreateTerrainEntity(TerrainInitImp(terrain, g_currentTerrainMaterial));
+        InstallTerrainPhysics(*world, TerrainInitImp(terrain, g_currentTerrainMaterial));
     }
+}
+
+Entity* InstallTerrainPhysics(World& world, const ITerrainPhysics& terrain)
+{
+    // The old body leaves first, so that it never shares the world with its replacement.
+    world.ReplaceTerrainEntity(nullptr);
+    Entity* entity = world.CreateTerrainEntity(terrain);
     entity->SetFlags(entity->GetFlags() | kEntityTerrain);
-    world->ReplaceTerrainEntity(entity);
+    world.ReplaceTerrainEntity(entity);
+    return entity;
 }
 }  // namespace Phy

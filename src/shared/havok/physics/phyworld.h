@@ -207,8 +207,8 @@ private:
 // The current physics world and terrain material interface; null while physics is off.
 World* GetCurrentWorld();
 void SetCurrentWorld(World* world);
-Havok::HavokTerrainMaterialInterface* GetCurrentTerrainMaterial();
-void SetCurrentTerrainMaterial(Havok::HavokTerrainMaterialInterface* material);
+const Havok::HavokTerrainMaterialInterface* GetCurrentTerrainMaterial();
+void SetCurrentTerrainMaterial(const Havok::HavokTerrainMaterialInterface* material);
 
 // Makes the world: the settings from `load` ("physics_globals.lua" by default; the defaults,
 // with a trace naming that file, when it fails). The caller stores it as the current world.
@@ -219,5 +219,10 @@ World* CreatePhysicsWorld(const PhysicsSettingsLoader& load = {});
 void DestroyPhysicsWorld();
 // Replaces the current world's terrain entity: the terrain's plain grid when it offers one,
 // else its sampled heights, and the floor at -0.5 for no terrain. Nothing without a world.
+// The terrain given is the presentation's copy of the ground (the height mirror's view), whose
+// grid the body reads in place: never the simulation's terrain, whose heights deformation
+// writes on the simulation's thread.
 void SetTerrainPhysics(const Havok::HavokSimTerrain* terrain);
+// Replaces the world's terrain entity with one built from the description, marked as terrain.
+Entity* InstallTerrainPhysics(World& world, const ITerrainPhysics& terrain);
 }  // namespace Phy

@@ -18,7 +18,7 @@ using physicstest::GridTerrain;
 using physicstest::MakeWorld;
 using physicstest::SphereNode;
 
-// A terrain of a given size and spacing whose heights are all 0.
+// A terrain of a given size and spacing, flat at a height, without a plain grid.
 class SizedTerrain final : public Havok::HavokSimTerrain
 {
 public:
@@ -27,8 +27,9 @@ public:
     float GetHeightAndNormal(float, float, Math::Vector3f& normal) const override
     {
         normal = {0.0f, 1.0f, 0.0f};
-        return 0.0f;
+        return height;
     }
+    float height = 0.0f;
     float GetWorldWidth() const override { return m_width; }
     float GetWorldLength() const override { return m_width; }
     Havok::HeightGrid GetHeightFieldData() const override { return {}; }
@@ -152,6 +153,18 @@ TEST(TerrainShapesTest, TheGridIsReadInPlaceSoItsPatchesReachTheShape)
     }
     const Math::Vector3f rest = DropSphere(*world, 0.2f, 0.2f, 0.3f, 2.0f);
     EXPECT_NEAR(rest.y, 0.7f, 0.01f);
+}
+
+TEST(TerrainShapesTest, ASampledTerrainIsCopiedWhenItsBodyIsBuilt)
+{
+    SizedTerrain terrain(1.0f, 20.0f);
+    terrain.height = 1.0f;
+    auto world = MakeWorld();
+    Phy::InstallTerrainPhysics(*world, Phy::TerrainInitImp(&terrain, nullptr));
+    EXPECT_TRUE(world->GetTerrainEntity()->HasFlag(Phy::kEntityTerrain));
+    terrain.height = 5.0f;  // later changes of the terrain do not reach the body
+    const Math::Vector3f rest = DropSphere(*world, 0.5f, 2.0f, -3.0f, 3.0f);
+    EXPECT_NEAR(rest.y, 1.5f, 0.02f);
 }
 
 TEST(TerrainColListenerTest, MixingBySquareRoot)
