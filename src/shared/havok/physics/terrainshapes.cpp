@@ -4,6 +4,7 @@
 #include <BulletCollision/CollisionDispatch/btCollisionObjectWrapper.h>
 #include <BulletCollision/CollisionDispatch/btManifoldResult.h>
 #include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
+#include <BulletCollision/CollisionShapes/btStaticPlaneShape.h>
 #include <BulletCollision/NarrowPhaseCollision/btManifoldPoint.h>
 #include <BulletDynamics/Dynamics/btRigidBody.h>
 
@@ -232,6 +233,13 @@ std::shared_ptr<btCollisionShape> FloorTerrainInitImp::CreateShape() const
 }
 
 void FloorTerrainInitImp::AttachContactListener(const PhysicsSettings&, btCollisionObject&) const {}
+
+std::shared_ptr<btCollisionShape> PlaneTerrainInitImp::CreateShape() const
+{
+    return std::make_shared<btStaticPlaneShape>(btVector3(0.0f, 1.0f, 0.0f), m_height);
+}
+
+void PlaneTerrainInitImp::AttachContactListener(const PhysicsSettings&, btCollisionObject&) const {}
 
 TerrainColListener::TerrainColListener(const Havok::HavokTerrainMaterialInterface* material,
                                        const PhysicsSettings& settings)

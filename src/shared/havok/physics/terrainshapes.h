@@ -83,6 +83,20 @@ private:
     float m_height;
 };
 
+// The kit's unbounded static plane at the height: the ground the height fields are measured
+// against in bench/. No contact listener.
+class PlaneTerrainInitImp : public ITerrainPhysics
+{
+public:
+    explicit PlaneTerrainInitImp(float height) : m_height(height) {}
+    std::shared_ptr<btCollisionShape> CreateShape() const override;
+    void AttachContactListener(const PhysicsSettings& settings,
+                               btCollisionObject& body) const override;
+
+private:
+    float m_height;
+};
+
 // The terrain body's contact mixing: the ground material at the contact point against the other
 // body's, by square root, stored as the kit's quantised values.
 class TerrainColListener

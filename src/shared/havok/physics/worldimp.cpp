@@ -667,6 +667,23 @@ void WorldImp::ReportContacts()
     }
 }
 
+size_t WorldImp::CopyManifoldPoints(std::vector<Math::Vector3f>& out) const
+{
+    out.clear();
+    btCollisionDispatcher& dispatcher = m_kit->dispatcher;
+    for (int m = 0; m < dispatcher.getNumManifolds(); ++m)
+    {
+        const btPersistentManifold* manifold = dispatcher.getManifoldByIndexInternal(m);
+        for (int i = 0; i < manifold->getNumContacts(); ++i)
+        {
+            const btManifoldPoint& point = manifold->getContactPoint(i);
+            out.push_back(FromKit(point.getPositionWorldOnB()));
+            out.push_back(FromKit(point.m_normalWorldOnB));
+        }
+    }
+    return out.size() / 2;
+}
+
 void WorldImp::SetCollisionRules(const Phy::CollisionLayerRules& rules)
 {
     m_filter = std::make_unique<CollisionFilter>(&rules);

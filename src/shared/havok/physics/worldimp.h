@@ -64,6 +64,12 @@ public:
     size_t GetPendingConstraintCount() const { return m_pendingConstraints.size(); }
     int32_t GetKitBodyCount() const;
     const CollisionFilter* GetCollisionFilter() const { return m_filter.get(); }
+    // The contact points of the persistent manifolds as they stand (position on B, normal):
+    // the plain copy the contact reports are measured against in bench/.
+    size_t CopyManifoldPoints(std::vector<Math::Vector3f>& out) const;
+    // Hands every point of the persistent manifolds to the contact dispatch, in the
+    // dispatcher's order (run after each fixed step).
+    void ReportContacts();
 
 private:
     struct Kit;
@@ -73,7 +79,6 @@ private:
     // Takes the entity's joints out of the kit world; when the entity goes they forget it.
     void RemoveConstraintsOf(Entity* entity, bool entityGoes);
     void AfterFixedStep();
-    void ReportContacts();
 
     std::unique_ptr<Kit> m_kit;
     std::unique_ptr<CollisionFilter> m_filter;
