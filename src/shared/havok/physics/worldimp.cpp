@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <string>
 
+#include "engine/util/dictionary.h"
 #include "shared/havok/havokblueprintnodes.h"
 #include "shared/havok/physics/collisionfilter.h"
 #include "shared/havok/physics/kitconvert.h"
@@ -292,7 +293,24 @@ bool WorldImp::SaveSnapshot(const char* path)
         return false;
     }
     btDefaultSerializer serializer;
-    m_kit->world->serialize(&serializer);
+    // Each body is named after the node it was made from ("<<unknown>>" without one).
+    btDiscreteDynamicsWorld& world = *m_kit->world;
+    for (int i = 0; i < world.getNumCollisionObjects(); ++i)
+    {
+        const btCollisionObject* object = world.getCollisionObjectArray()[i];
+        const Entity* entity = Entity::FromObject(object);
+        if (entity == nullptr)
+        {
+            continue;
+        }
+        const char* name = nullptr;
+        if (entity->GetOwner() != nullptr && entity->GetOwner()->GetNameKey().IsValid())
+        {
+            name = Dictionary::Instance().GetString(entity->GetOwner()->GetNameKey());
+        }
+        serializer.registerNameForPointer(object, name != nullptr ? name : "<<unknown>>");
+    }
+    world.serialize(&serializer);
     std::FILE* file = std::fopen(path, "wb");
     if (file == nullptr)
     {

@@ -279,15 +279,19 @@ TEST(WorldImpTest, TheSnapshotBeginsWithTheSerializersSignature)
 {
     auto world = MakeWorld();
     auto node = BoxNode(1.0f);
+    node->SetNameKey(Dictionary::Instance().GetKey("physics_test_crate_lid"));
+    auto nameless = BoxNode(1.0f);
     std::vector<Phy::Entity*> entities;
-    world->CreateEntities({{node.get()}}, At({0.0f, 3.0f, 0.0f}), true, entities);
+    world->CreateEntities({{node.get()}, {nameless.get()}}, At({0.0f, 3.0f, 0.0f}), true, entities);
     world->Update(0.05f);
     const std::string path = ::testing::TempDir() + "physics_snapshot.bullet";
     ASSERT_TRUE(world->SaveSnapshot(path.c_str()));
     std::ifstream file(path, std::ios::binary);
-    std::string head(6, '\0');
-    file.read(head.data(), 6);
-    EXPECT_EQ(head, "BULLET");
+    const std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    EXPECT_EQ(bytes.substr(0, 6), "BULLET");
+    // The bodies carry the names of their nodes.
+    EXPECT_NE(bytes.find("physics_test_crate_lid"), std::string::npos);
+    EXPECT_NE(bytes.find("<<unknown>>"), std::string::npos);
     EXPECT_FALSE(world->SaveSnapshot("/nonexistent-folder/snapshot.bullet"));
     std::remove(path.c_str());
     world->DestroyEntities(entities);
@@ -419,5 +423,26 @@ TEST(PhysicsWorldLifetimeTest, ASettingsFileThatCannotBeLoadedLeavesTheDefaults)
         });
     EXPECT_EQ(world->GetSettings().maxWorldSize, 1000.0f);
     delete world;
+}
+}  // namespace
+
+namespace
+{
+TEST(WorldImpTest, AVelocityChangeGivesEveryEntityTheSameSpeed)
+{
+    auto world = MakeWorld();
+    world->EnableImmediateChanges();
+    auto light = BoxNode(1.0f);
+    auto heavy = BoxNode(8.0f);
+    std::vector<Phy::Entity*> entities;
+    world->CreateEntities({{light.get()}, {heavy.get()}}, At({0.0f, 50.0f, 0.0f}), true, entities);
+    world->ApplyVelocityChange({0.0f, 0.0f, 3.0f}, {entities[0], entities[1], nullptr});
+    for (Phy::Entity* entity : entities)
+    {
+        Math::Vector3f velocity;
+        entity->GetLinearVelocity(velocity);
+        EXPECT_NEAR(velocity.z, 3.0f, 1e-5f);
+    }
+    world->DestroyEntities(entities);
 }
 }  // namespace
