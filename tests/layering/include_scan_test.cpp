@@ -323,6 +323,43 @@ std::vector<Violation> ScanFilesAndTheirHeaders(const fs::path& root, const std:
     return found;
 }
 
+// Bullet's headers belong to the physics layer (shared/havok) alone: the rest of the program
+// sees the layer's own interfaces. Finds the angle includes of Bullet outside it.
+std::vector<Violation> ScanForBulletHeaders(const fs::path& root)
+{
+    static const std::regex kBulletInclude(
+        R"(^\s*#\s*include\s*<((LinearMath|BulletCollision|BulletDynamics|BulletSoftBody|)"
+        R"(BulletInverseDynamics|Bullet3[A-Za-z]*)/[^>]+|bt[A-Za-z]*Common\.h)>)");
+    const fs::path allowed = root / "shared" / "havok";
+    std::vector<Violation> found;
+    for (const auto& entry : fs::recursive_directory_iterator(root))
+    {
+        if (!entry.is_regular_file() || !IsSourceFile(entry.path()))
+        {
+            continue;
+        }
+        const auto [end, unused] =
+            std::mismatch(allowed.begin(), allowed.end(), entry.path().begin(), entry.path().end());
+        if (end == allowed.end())
+        {
+            continue;
+        }
+        std::ifstream in(entry.path());
+        std::string text;
+        for (int line = 1; std::getline(in, text); ++line)
+        {
+            std::smatch match;
+            if (std::regex_search(text, match, kBulletInclude))
+            {
+                found.push_back({entry.path().string(), line, match[1].str()});
+            }
+        }
+    }
+    std::sort(found.begin(), found.end(),
+              [](const Violation& a, const Violation& b) { return a.file < b.file; });
+    return found;
+}
+
 fs::path SourceRoot()
 {
     const char* dir = std::getenv("AFL2_SOURCE_DIR");
@@ -515,4 +552,33 @@ TEST(Layering, ScannerFollowsTheTerrainsHeaders)
     ASSERT_EQ(found.size(), 1u) << Describe(found);
     EXPECT_EQ(found[0].include, "shared/renderanim/lightmanager.h");
     EXPECT_EQ(found[0].line, 2);
+}
+
+TEST(Layering, OnlyThePhysicsLayerIncludesBullet)
+{
+    const fs::path root = SourceRoot();
+    ASSERT_TRUE(fs::exists(root / "shared" / "havok")) << "source tree not found at " << root;
+    const auto violations = ScanForBulletHeaders(root);
+    EXPECT_TRUE(violations.empty()) << Describe(violations);
+}
+
+// The Bullet scan catches its headers outside the physics layer and lets the layer have them.
+TEST(Layering, ScannerFlagsBulletOutsideThePhysicsLayer)
+{
+    const fs::path root =
+        fs::temp_directory_path() / ("afl2_layering_bullet_" + std::to_string(::getpid()));
+    fs::create_directories(root / "shared/havok/inner");
+    fs::create_directories(root / "game/simvis");
+    std::ofstream(root / "shared/havok/world.cpp") << "#include <btBulletDynamicsCommon.h>\n";
+    std::ofstream(root / "shared/havok/inner/shape.h")
+        << "#include <BulletCollision/CollisionShapes/btBoxShape.h>\n";
+    std::ofstream(root / "game/simvis/bad.cpp")
+        << "#include <vector>\n#include <LinearMath/btVector3.h>\n";
+    std::ofstream(root / "game/simvis/worse.h") << "  #  include <btBulletCollisionCommon.h>\n";
+    const auto found = ScanForBulletHeaders(root);
+    fs::remove_all(root);
+    ASSERT_EQ(found.size(), 2u) << Describe(found);
+    EXPECT_EQ(found[0].include, "LinearMath/btVector3.h");
+    EXPECT_EQ(found[0].line, 2);
+    EXPECT_EQ(found[1].include, "btBulletCollisionCommon.h");
 }

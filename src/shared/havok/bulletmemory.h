@@ -1,8 +1,8 @@
 #pragma once
 
 // Bullet's memory, routed into the physics layer: once installed, every allocation Bullet makes
-// goes through the running pool memory (vantorhkpoolmemory.h), or straight to "HavokMemPool"
-// while the layer is stopped. A 16-byte header before each block names where it came from, so a
+// goes through the layer's pool memory (vantorhkpoolmemory.h), or straight to "HavokMemPool"
+// while it has none. A 16-byte header before each block names where it came from, so a
 // block is always given back to its source, also when it is freed after the layer stopped.
 // Bullet's own allocator is never restored: blocks made before may still be freed after.
 

@@ -16,8 +16,8 @@ inline constexpr size_t kHavokAssetAliasSize = 260;
 // Starts the layer for an asset alias ("Data:"; a longer alias than 259 characters is cut).
 // A second start while running, and a start without an alias, are errors (GetErrorText).
 void HavokStartup(const char* alias);
-// Stops the layer. Blocks Bullet still holds keep the memory they live in until the next
-// start or the end of the process (traced).
+// Stops the layer. While Bullet still holds blocks (traced), the memory they live in stays,
+// takes Bullet's new blocks too and serves the next start.
 void HavokShutdown();
 bool IsHavokReady();
 // Empty after a clean start.
