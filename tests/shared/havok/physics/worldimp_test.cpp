@@ -446,3 +446,25 @@ TEST(WorldImpTest, AVelocityChangeGivesEveryEntityTheSameSpeed)
     world->DestroyEntities(entities);
 }
 }  // namespace
+
+namespace
+{
+TEST(WorldImpTest, MoreThan384PendingRemovalsLeaveTheKitWorldAtTheEndOfTheCall)
+{
+    for (const size_t count : {size_t{384}, size_t{385}})
+    {
+        auto world = MakeWorld();
+        auto node = BoxNode(1.0f);
+        const std::vector<Phy::EntityEntry> entries(count, Phy::EntityEntry{node.get()});
+        std::vector<Phy::Entity*> entities;
+        world->CreateEntities(entries, At({0.0f, 5.0f, 0.0f}), false, entities);
+        world->FlushPendingChanges();
+        ASSERT_EQ(world->GetKitBodyCount(), static_cast<int32_t>(count));
+        world->DestroyEntities(entities);
+        EXPECT_EQ(world->GetPendingRemovalCount(), count == 385 ? 0u : count);
+        EXPECT_EQ(world->GetKitBodyCount(), count == 385 ? 0 : static_cast<int32_t>(count));
+        world->Update(0.05f);  // the frame's flush takes the rest
+        EXPECT_EQ(world->GetKitBodyCount(), 0);
+    }
+}
+}  // namespace
