@@ -25,7 +25,7 @@ float HeightMirrorPhysicsTerrain::GetWorldLength() const
     return m_mirror->GetWorldLength();
 }
 
-Havok::HeightGrid HeightMirrorPhysicsTerrain::GetHeightFieldData() const
+Havok::PhysicsHeightGrid HeightMirrorPhysicsTerrain::GetHeightFieldData() const
 {
     const HeightFieldInterface* field = m_mirror->GetHeightField();
     const HeightFieldData* data = field != nullptr ? field->GetData() : nullptr;

@@ -7,13 +7,13 @@
 //
 // Main thread, like the mirror. The mirror must outlive the terrain body made from this view.
 
-#include "engine/corvane/collision/simterrain.h"
+#include "shared/havok/physics/physicsground.h"
 
 namespace Dirt
 {
 class HeightMirror;
 
-class HeightMirrorPhysicsTerrain final : public Havok::HavokSimTerrain
+class HeightMirrorPhysicsTerrain final : public Havok::PhysicsGround
 {
 public:
     explicit HeightMirrorPhysicsTerrain(const HeightMirror& mirror) : m_mirror(&mirror) {}
@@ -23,7 +23,7 @@ public:
     float GetWorldWidth() const override;
     float GetWorldLength() const override;
     // The mirror's base heights; none when it has no height field.
-    Havok::HeightGrid GetHeightFieldData() const override;
+    Havok::PhysicsHeightGrid GetHeightFieldData() const override;
 
 private:
     const HeightMirror* m_mirror;

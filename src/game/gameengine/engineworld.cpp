@@ -15,6 +15,7 @@
 #include "game/gamemod/mod/modworld.h"
 #include "game/gamemod/simulation/dynamics/worldwaypoints.h"
 #include "game/viz/atmosphereblender.h"
+#include "shared/havok/physics/physicsground.h"
 #include "shared/havok/physics/phyworld.h"
 #include "shared/havok/physics/terrainshapes.h"
 #include "shared/renderanim/atmospherestate.h"
@@ -76,6 +77,29 @@ Dirt::Terrain* EngineWorld::InstallTerrain(std::unique_ptr<Dirt::Terrain> terrai
     return m_terrain.get();
 }
 
+namespace
+{
+// The simulation's terrain as the physics world's ground, only for the copy the terrain body
+// takes while the world loads (no step runs then). It offers no grid, so that nothing of the
+// simulation's heights is read once the match runs.
+class LoadedTerrainGround final : public Havok::PhysicsGround
+{
+public:
+    explicit LoadedTerrainGround(const Dirt::Terrain& terrain) : m_terrain(terrain) {}
+    float GetSampleSpacing() const override { return m_terrain.GetSampleSpacing(); }
+    float GetHeightAndNormal(float x, float z, Math::Vector3f& normal) const override
+    {
+        return m_terrain.GetHeightAndNormal(x, z, normal);
+    }
+    float GetWorldWidth() const override { return m_terrain.GetWorldWidth(); }
+    float GetWorldLength() const override { return m_terrain.GetWorldLength(); }
+    Havok::PhysicsHeightGrid GetHeightFieldData() const override { return {}; }
+
+private:
+    const Dirt::Terrain& m_terrain;
+};
+}  // namespace
+
 void EngineWorld::InstallPhysicsTerrain(const Dirt::Terrain* terrain)
 {
     Phy::World* world = Phy::GetCurrentWorld();
@@ -94,7 +118,8 @@ void EngineWorld::InstallPhysicsTerrain(const Dirt::Terrain* terrain)
     // sampled copy of them now, while the world loads and no step runs. The presentation puts
     // the view over its height mirror in its place (Phy::SetTerrainPhysics), which follows the
     // craters.
-    Phy::InstallTerrainPhysics(*world, Phy::TerrainInitImp(terrain, terrain->GetMaterial()));
+    const LoadedTerrainGround ground(*terrain);
+    Phy::InstallTerrainPhysics(*world, Phy::TerrainInitImp(&ground, terrain->GetMaterial()));
 }
 
 void EngineWorld::ForgetTerrain()

@@ -4,9 +4,9 @@
 #include <cstring>
 #include <mutex>
 
-#include "engine/corvane/collision/simterrain.h"
 #include "engine/debug/trace.h"
 #include "shared/havok/phyentity.h"
+#include "shared/havok/physics/physicsground.h"
 #include "shared/havok/physics/terrainshapes.h"
 #include "shared/havok/physics/worldimp.h"
 
@@ -235,7 +235,7 @@ void DestroyPhysicsWorld()
     delete world;
 }
 
-void SetTerrainPhysics(const Havok::HavokSimTerrain* terrain)
+void SetTerrainPhysics(const Havok::PhysicsGround* terrain)
 {
     World* world = g_currentWorld;
     if (world == nullptr)

@@ -26,7 +26,7 @@ class btCollisionShape;
 
 namespace Havok
 {
-class HavokSimTerrain;
+class PhysicsGround;
 class HavokTerrainMaterialInterface;
 }  // namespace Havok
 
@@ -222,7 +222,7 @@ void DestroyPhysicsWorld();
 // The terrain given is the presentation's copy of the ground (the height mirror's view), whose
 // grid the body reads in place: never the simulation's terrain, whose heights deformation
 // writes on the simulation's thread.
-void SetTerrainPhysics(const Havok::HavokSimTerrain* terrain);
+void SetTerrainPhysics(const Havok::PhysicsGround* terrain);
 // Replaces the world's terrain entity with one built from the description, marked as terrain.
 Entity* InstallTerrainPhysics(World& world, const ITerrainPhysics& terrain);
 }  // namespace Phy

@@ -12,8 +12,8 @@
 #include <cmath>
 #include <vector>
 
-#include "engine/corvane/collision/simterrain.h"
 #include "shared/havok/physics/havokterrainmaterialinterface.h"
+#include "shared/havok/physics/physicsground.h"
 
 namespace Phy
 {
@@ -113,9 +113,9 @@ bool TerrainContactAdded(btManifoldPoint& point, const btCollisionObjectWrapper*
     return true;
 }
 
-HeightFieldLayout GridLayout(const Havok::HavokSimTerrain& terrain)
+HeightFieldLayout GridLayout(const Havok::PhysicsGround& terrain)
 {
-    const Havok::HeightGrid grid = terrain.GetHeightFieldData();
+    const Havok::PhysicsHeightGrid grid = terrain.GetHeightFieldData();
     HeightFieldLayout layout;
     layout.samplesX = grid.samplesX;
     layout.samplesZ = grid.samplesZ;
@@ -136,7 +136,7 @@ int32_t SamplesPerUnit(float sampleSpacing)
     return std::clamp(static_cast<int32_t>(std::min(k, 1024.0f)), 1, 1024);
 }
 
-TerrainInitImp::TerrainInitImp(const Havok::HavokSimTerrain* terrain,
+TerrainInitImp::TerrainInitImp(const Havok::PhysicsGround* terrain,
                                const Havok::HavokTerrainMaterialInterface* material)
     : m_terrain(terrain), m_material(material)
 {
@@ -188,7 +188,7 @@ void TerrainInitImp::AttachContactListener(const PhysicsSettings& settings,
 }
 
 SimpleHeightFieldInitImp::SimpleHeightFieldInitImp(
-    const Havok::HavokSimTerrain* terrain, const Havok::HavokTerrainMaterialInterface* material)
+    const Havok::PhysicsGround* terrain, const Havok::HavokTerrainMaterialInterface* material)
     : m_terrain(terrain), m_material(material)
 {
 }
@@ -200,7 +200,7 @@ HeightFieldLayout SimpleHeightFieldInitImp::GetLayout() const
 
 std::shared_ptr<btCollisionShape> SimpleHeightFieldInitImp::CreateShape() const
 {
-    const Havok::HeightGrid grid = m_terrain->GetHeightFieldData();
+    const Havok::PhysicsHeightGrid grid = m_terrain->GetHeightFieldData();
     if (grid.heights == nullptr || grid.samplesX < 2 || grid.samplesZ < 2)
     {
         return FloorTerrainInitImp(-0.5f).CreateShape();

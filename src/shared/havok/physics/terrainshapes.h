@@ -18,7 +18,7 @@ class btCollisionShape;
 
 namespace Havok
 {
-class HavokSimTerrain;
+class PhysicsGround;
 class HavokTerrainMaterialInterface;
 }  // namespace Havok
 
@@ -41,7 +41,7 @@ struct HeightFieldLayout
 class TerrainInitImp : public ITerrainPhysics
 {
 public:
-    TerrainInitImp(const Havok::HavokSimTerrain* terrain,
+    TerrainInitImp(const Havok::PhysicsGround* terrain,
                    const Havok::HavokTerrainMaterialInterface* material);
     HeightFieldLayout GetLayout() const;
     std::shared_ptr<btCollisionShape> CreateShape() const override;
@@ -49,7 +49,7 @@ public:
                                btCollisionObject& body) const override;
 
 private:
-    const Havok::HavokSimTerrain* m_terrain;
+    const Havok::PhysicsGround* m_terrain;
     const Havok::HavokTerrainMaterialInterface* m_material;
 };
 
@@ -57,7 +57,7 @@ private:
 class SimpleHeightFieldInitImp : public ITerrainPhysics
 {
 public:
-    SimpleHeightFieldInitImp(const Havok::HavokSimTerrain* terrain,
+    SimpleHeightFieldInitImp(const Havok::PhysicsGround* terrain,
                              const Havok::HavokTerrainMaterialInterface* material);
     HeightFieldLayout GetLayout() const;
     std::shared_ptr<btCollisionShape> CreateShape() const override;
@@ -65,7 +65,7 @@ public:
                                btCollisionObject& body) const override;
 
 private:
-    const Havok::HavokSimTerrain* m_terrain;
+    const Havok::PhysicsGround* m_terrain;
     const Havok::HavokTerrainMaterialInterface* m_material;
 };
 

@@ -5,9 +5,9 @@
 #include <memory>
 #include <vector>
 
-#include "engine/corvane/collision/simterrain.h"
 #include "shared/havok/havokblueprintnodes.h"
 #include "shared/havok/physics/havokentity.h"
+#include "shared/havok/physics/physicsground.h"
 #include "shared/havok/physics/worldimp.h"
 
 namespace physicstest
@@ -66,7 +66,7 @@ inline Math::Matrix43f At(const Math::Vector3f& position)
 }
 
 // A terrain of plain heights (spacing 1) centred on the origin, as the presentation's copy is.
-class GridTerrain final : public Havok::HavokSimTerrain
+class GridTerrain final : public Havok::PhysicsGround
 {
 public:
     GridTerrain(int32_t samplesX, int32_t samplesZ, std::vector<float> heights)
@@ -81,7 +81,7 @@ public:
     }
     float GetWorldWidth() const override { return static_cast<float>(m_samplesX - 1); }
     float GetWorldLength() const override { return static_cast<float>(m_samplesZ - 1); }
-    Havok::HeightGrid GetHeightFieldData() const override
+    Havok::PhysicsHeightGrid GetHeightFieldData() const override
     {
         return {m_heights.data(), m_samplesX, m_samplesZ};
     }

@@ -19,7 +19,7 @@ using physicstest::MakeWorld;
 using physicstest::SphereNode;
 
 // A terrain of a given size and spacing, flat at a height, without a plain grid.
-class SizedTerrain final : public Havok::HavokSimTerrain
+class SizedTerrain final : public Havok::PhysicsGround
 {
 public:
     SizedTerrain(float spacing, float width) : m_spacing(spacing), m_width(width) {}
@@ -32,7 +32,7 @@ public:
     float height = 0.0f;
     float GetWorldWidth() const override { return m_width; }
     float GetWorldLength() const override { return m_width; }
-    Havok::HeightGrid GetHeightFieldData() const override { return {}; }
+    Havok::PhysicsHeightGrid GetHeightFieldData() const override { return {}; }
 
 private:
     float m_spacing;
