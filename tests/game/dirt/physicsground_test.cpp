@@ -1,6 +1,6 @@
 // The physics world over the presentation's copy of ash_fields' ground: a crate dropped beside
-// the pond settles on the mirror's interpolated height, and a small sphere on a saddle cell
-// rests on the mirror's triangles.
+// the pond settles on the mirror's interpolated height, a small sphere on a saddle cell rests on
+// the mirror's triangles, and the ground body follows the crater patches the mirror is given.
 
 #include <gtest/gtest.h>
 
@@ -15,6 +15,7 @@
 
 #include "engine/filesystem/chunky.h"
 #include "engine/filesystem/ramstream.h"
+#include "game/dirt/deformation.h"
 #include "game/dirt/heightfield.h"
 #include "game/dirt/heightmirror.h"
 #include "game/dirt/heightmirrorphysics.h"
@@ -236,5 +237,45 @@ TEST_F(PhysicsGroundTest, ASmallSphereOnASaddleCellRestsOnTheMirrorsTriangles)
     const float below = s_mirror->GetHeightAndNormal(centre.x, centre.z, normal);
     const float touch = centre.y - ball.radius / normal.y;
     EXPECT_NEAR(touch, below, 0.01f) << "saddle cell " << bestC << ", " << bestR;
+}
+TEST(PhysicsGroundPatchTest, TheTerrainBodyFollowsACraterPatchOfTheMirror)
+{
+    const std::unique_ptr<Dirt::Terrain> terrain = LoadAshFields();
+    ASSERT_NE(terrain, nullptr);
+    Dirt::HeightMirror mirror(*terrain);
+    const Dirt::HeightMirrorPhysicsTerrain view(mirror);
+    Havok::WorldImp world(std::make_unique<Phy::PhysicsSettings>(Phy::CreatePhysicsSettings()));
+    Phy::InstallTerrainPhysics(world, Phy::SimpleHeightFieldInitImp(&view, nullptr));
+
+    // A crater of 8 x 8 samples 1.5 units deep round world (10, 10), as the simulation's
+    // deformation hands it to the mirror.
+    const float halfWidth = mirror.GetWorldWidth() * 0.5f;
+    const float halfLength = mirror.GetWorldLength() * 0.5f;
+    Dirt::TerrainHeightPatch crater;
+    crater.x0 = static_cast<int32_t>(10.0f + halfWidth) - 4;
+    crater.z0 = static_cast<int32_t>(10.0f + halfLength) - 4;
+    crater.width = 8;
+    crater.height = 8;
+    const float before = mirror.GetHeight(10.0f, 10.0f);
+    crater.heights.assign(64, before - 1.5f);
+    ASSERT_TRUE(mirror.Apply(crater));
+
+    auto data = std::make_shared<Havok::HkRigidBodyData>();
+    data->body.shape = Phy::ShapeKind::Sphere;
+    data->body.radius = 0.25f;
+    const auto node =
+        std::make_shared<Havok::HavokRigidBodyNode>(&Havok::NodeSerializer::Instance(), data);
+    Math::Matrix43f at;
+    at.SetRow(3, {10.0f, before + 2.0f, 10.0f});
+    std::vector<Phy::Entity*> entities;
+    world.CreateEntities({{node.get()}}, at, true, entities);
+    for (int frame = 0; frame < 40; ++frame)
+    {
+        world.Update(0.05f);
+    }
+    Math::Vector3f centre;
+    entities[0]->GetCenterOfMass(centre);
+    EXPECT_NEAR(centre.y, before - 1.5f + 0.25f, 0.02f);
+    world.DestroyEntities(entities);
 }
 }  // namespace
