@@ -189,6 +189,7 @@ public:
     void SetContactDispatch(ContactDispatch dispatch) { m_contactDispatch = std::move(dispatch); }
 
 protected:
+    bool HasContactDispatch() const { return static_cast<bool>(m_contactDispatch); }
     void DispatchContact(const ContactReport& report, Entity* a, Entity* b) const;
 
 private:

@@ -501,11 +501,11 @@ void WorldImp::FlushPendingChanges()
             constraint->CreateKitConstraint())
         {
             m_kit->world->addConstraint(constraint->GetKitConstraint(), true);
-            // Pairs the filter now refuses leave the pair cache.
+            // The pairs of both bodies are made again through the filter, so those it now
+            // refuses leave the pair cache.
             for (Entity* entity : {constraint->GetA(), constraint->GetB()})
             {
-                m_kit->broadphase->getOverlappingPairCache()->cleanProxyFromPairs(
-                    entity->GetBody()->getBroadphaseHandle(), &m_kit->dispatcher);
+                m_kit->world->refreshBroadphaseProxy(entity->GetBody());
             }
         }
     }
@@ -616,6 +616,10 @@ void WorldImp::AfterFixedStep()
 
 void WorldImp::ReportContacts()
 {
+    if (!HasContactDispatch())
+    {
+        return;
+    }
     btCollisionDispatcher& dispatcher = m_kit->dispatcher;
     const int manifolds = dispatcher.getNumManifolds();
     for (int m = 0; m < manifolds; ++m)
@@ -712,8 +716,7 @@ void WorldImp::SetCollisionRules(const Phy::CollisionLayerRules& rules)
     btDiscreteDynamicsWorld& world = *m_kit->world;
     for (int i = 0; i < world.getNumCollisionObjects(); ++i)
     {
-        cache->cleanProxyFromPairs(world.getCollisionObjectArray()[i]->getBroadphaseHandle(),
-                                   &m_kit->dispatcher);
+        world.refreshBroadphaseProxy(world.getCollisionObjectArray()[i]);
     }
 }
 

@@ -8,6 +8,7 @@
 #include "shared/havok/physics/collisionfilter.h"
 #include "shared/havok/physics/collisionlayerrules.h"
 #include "shared/havok/physics/phantomimp.h"
+#include "shared/havok/physics/terrainshapes.h"
 
 namespace
 {
@@ -245,6 +246,37 @@ TEST(PhantomTest, ABoxPhantomIsCentredOnItsCentreAndFindsOnlyDynamicBodies)
     EXPECT_EQ(found[0].entity, entities[0]);
     EXPECT_GT(found[0].distance, 0.0f);
     world->RemoveAllPhantoms();
+    world->DestroyEntities(entities);
+}
+}  // namespace
+
+namespace
+{
+TEST(CollisionFilterWorldTest, JoinedBodiesStillStandOnTheGround)
+{
+    // Making a joint checks the pairs of both bodies again: the joined pair goes, their pairs
+    // with the ground stay.
+    auto world = MakeWorld();
+    Phy::InstallTerrainPhysics(*world, Phy::FloorTerrainInitImp(-0.5f));
+    auto node = BoxNode(1.0f, {}, {0.25f, 0.25f, 0.25f});
+    std::vector<Phy::Entity*> entities;
+    world->CreateEntities({{node.get()}}, At({0.0f, -0.25f, 0.0f}), true, entities);
+    world->CreateEntities({{node.get()}}, At({0.6f, -0.25f, 0.0f}), true, entities);
+    world->Update(0.05f);  // both rest on the floor, their pairs with it made
+    auto joint = physicstest::JointNode(Phy::ConstraintKind::Ball);
+    std::vector<Phy::Constraint*> constraints;
+    world->CreateConstraints({{joint.get(), entities[0], entities[1]}}, constraints);
+    for (int i = 0; i < 40; ++i)
+    {
+        world->Update(0.05f);
+    }
+    for (Phy::Entity* entity : entities)
+    {
+        Math::Vector3f at;
+        entity->GetCenterOfMass(at);
+        EXPECT_GT(at.y, -0.6f);
+    }
+    world->DestroyConstraints(constraints);
     world->DestroyEntities(entities);
 }
 }  // namespace
