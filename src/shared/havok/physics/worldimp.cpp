@@ -149,10 +149,7 @@ WorldImp::~WorldImp()
     ReplaceTerrainEntity(nullptr);
     RemoveAllPhantoms();
     ApplyPendingRemovals();
-    for (Constraint* constraint : m_pendingConstraints)
-    {
-        (void)constraint;  // owned by the caller's list; never made
-    }
+    // Waiting joints belong to the callers' lists; they are never made.
     m_pendingConstraints.clear();
     // Entities still waiting keep their bodies; the kit world forgets nothing of them.
     m_pendingAdditions.clear();
