@@ -20,6 +20,7 @@
 #include "game/dirt/heightmirror.h"
 #include "game/dirt/heightmirrorphysics.h"
 #include "game/dirt/terrain.h"
+#include "game/dirt/terrainmaterial.h"
 #include "game/dirt/terrainsavechunk.h"
 #include "shared/havok/havokblueprintnodes.h"
 #include "shared/havok/physics/havokentity.h"
@@ -277,5 +278,33 @@ TEST(PhysicsGroundPatchTest, TheTerrainBodyFollowsACraterPatchOfTheMirror)
     entities[0]->GetCenterOfMass(centre);
     EXPECT_NEAR(centre.y, before - 1.5f + 0.25f, 0.02f);
     world.DestroyEntities(entities);
+}
+TEST(PhysicsGroundMaterialTest, ContactsTakeTheSettingsMaterialOfTheGroundUnderThem)
+{
+    const std::unique_ptr<Dirt::Terrain> terrain = LoadAshFields();
+    ASSERT_NE(terrain, nullptr);
+    std::ifstream file(std::string(AFL2_SAMPLE_DATA) + "/config/physics_globals.lua");
+    const std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    Phy::PhysicsSettings settings = Phy::CreatePhysicsSettings();
+    ASSERT_TRUE(Phy::ReadPhysicsSettingsText(settings, text, "physics_globals.lua"));
+    const Phy::TerrainColListener listener(terrain->GetMaterial(), settings);
+    struct Case
+    {
+        float x;
+        float z;
+        float friction;  // of the material the sample map paints there
+    };
+    const Case cases[] = {
+        {-36.0f, -50.0f, 0.35f},  // the pond's mud
+        {0.0f, 0.0f, 0.55f},      // ash round the centre
+        {110.0f, -110.0f, 0.6f},  // dirt
+        {0.0f, 52.0f, 0.8f},      // the ridge's rock
+        {500.0f, 0.0f, 0.5f},     // off the map: the default
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_FLOAT_EQ(listener.GetMaterialAt(c.x, c.z).friction, c.friction)
+            << c.x << ", " << c.z;
+    }
 }
 }  // namespace
