@@ -468,3 +468,44 @@ TEST(WorldImpTest, MoreThan384PendingRemovalsLeaveTheKitWorldAtTheEndOfTheCall)
     }
 }
 }  // namespace
+
+namespace
+{
+// A phantom that asks for steps and is done after a number of them.
+class CountingPhantom final : public Phy::Phantom
+{
+public:
+    explicit CountingPhantom(int lifetime) : Phy::Phantom(kSphere, {}), m_left(lifetime) {}
+    bool WantsStep() const override { return true; }
+    bool Step() override
+    {
+        ++steps;
+        return --m_left > 0;
+    }
+    int steps = 0;
+
+private:
+    int m_left;
+};
+
+TEST(WorldImpTest, APhantomThatIsDoneLeavesAfterTheStep)
+{
+    auto world = MakeWorld();
+    CountingPhantom brief(2);
+    CountingPhantom lasting(100);
+    ASSERT_TRUE(world->AddPhantom(&brief));
+    ASSERT_TRUE(world->AddPhantom(&lasting));
+    world->Update(0.0000001f);  // too short: no phantom steps
+    EXPECT_EQ(brief.steps, 0);
+    for (int i = 0; i < 3; ++i)
+    {
+        world->Update(0.05f);
+    }
+    EXPECT_EQ(brief.steps, 2);
+    EXPECT_EQ(brief.imp, nullptr);
+    EXPECT_EQ(lasting.steps, 3);
+    ASSERT_EQ(world->GetPhantoms().size(), 1u);
+    EXPECT_EQ(world->GetPhantoms()[0], &lasting);
+    world->RemoveAllPhantoms();
+}
+}  // namespace
