@@ -5,8 +5,6 @@
 
 #include "engine/numbrel/detmath.h"
 
-Havok::HavokTerrainMaterialInterface::~HavokTerrainMaterialInterface() = default;
-
 namespace Dirt
 {
 namespace

@@ -15,22 +15,7 @@
 
 #include "engine/filesystem/chunky.h"
 #include "engine/util/dcakey.h"
-
-namespace Havok
-{
-// The material map as the physics glue reads it.
-class HavokTerrainMaterialInterface
-{
-public:
-    virtual ~HavokTerrainMaterialInterface();
-    virtual uint32_t GetGridWidth() const = 0;
-    virtual uint32_t GetGridHeight() const = 0;
-    // The material index of the cell holding world (x, z); 255 outside or on an empty grid.
-    virtual uint8_t GetMaterialAt(float x, float z) const = 0;
-    // Null for 255 and for an index beyond the table.
-    virtual const char* GetMaterialName(uint8_t index) const = 0;
-};
-}  // namespace Havok
+#include "shared/havok/physics/havokterrainmaterialinterface.h"
 
 class TerrainMaterialInterface : public Havok::HavokTerrainMaterialInterface
 {

@@ -4,6 +4,7 @@
 #include "game/dirt/heightfielddata.h"
 #include "game/dirt/heightmanager.h"
 #include "game/dirt/terrain.h"
+#include "game/dirt/terrainmaterial.h"
 #include "game/gameengine/ambientactionmanager.h"
 #include "game/gameengine/atmosphereinterface.h"
 #include "game/gameengine/scenariocamera.h"
@@ -14,6 +15,9 @@
 #include "game/gamemod/mod/modworld.h"
 #include "game/gamemod/simulation/dynamics/worldwaypoints.h"
 #include "game/viz/atmosphereblender.h"
+#include "shared/havok/physics/physicsground.h"
+#include "shared/havok/physics/phyworld.h"
+#include "shared/havok/physics/terrainshapes.h"
 #include "shared/renderanim/atmospherestate.h"
 
 EngineWorld::EngineWorld(std::unique_ptr<ModWorld> world) : EngineWorld(nullptr, world.get())
@@ -73,7 +77,50 @@ Dirt::Terrain* EngineWorld::InstallTerrain(std::unique_ptr<Dirt::Terrain> terrai
     return m_terrain.get();
 }
 
-void EngineWorld::InstallPhysicsTerrain(const Dirt::Terrain* /*terrain*/) {}
+namespace
+{
+// The simulation's terrain as the physics world's ground, only for the copy the terrain body
+// takes while the world loads (no step runs then). It offers no grid, so that nothing of the
+// simulation's heights is read once the match runs.
+class LoadedTerrainGround final : public Havok::PhysicsGround
+{
+public:
+    explicit LoadedTerrainGround(const Dirt::Terrain& terrain) : m_terrain(terrain) {}
+    float GetSampleSpacing() const override { return m_terrain.GetSampleSpacing(); }
+    float GetHeightAndNormal(float x, float z, Math::Vector3f& normal) const override
+    {
+        return m_terrain.GetHeightAndNormal(x, z, normal);
+    }
+    float GetWorldWidth() const override { return m_terrain.GetWorldWidth(); }
+    float GetWorldLength() const override { return m_terrain.GetWorldLength(); }
+    Havok::PhysicsHeightGrid GetHeightFieldData() const override { return {}; }
+
+private:
+    const Dirt::Terrain& m_terrain;
+};
+}  // namespace
+
+void EngineWorld::InstallPhysicsTerrain(const Dirt::Terrain* terrain)
+{
+    Phy::World* world = Phy::GetCurrentWorld();
+    if (world == nullptr)
+    {
+        return;
+    }
+    if (terrain == nullptr)
+    {
+        Phy::SetCurrentTerrainMaterial(nullptr);
+        Phy::InstallTerrainPhysics(*world, Phy::FloorTerrainInitImp(-0.5f));
+        return;
+    }
+    Phy::SetCurrentTerrainMaterial(terrain->GetMaterial());
+    // The simulation's heights change inside its steps, possibly on a worker: the body takes a
+    // sampled copy of them now, while the world loads and no step runs. The presentation puts
+    // the view over its height mirror in its place (Phy::SetTerrainPhysics), which follows the
+    // craters.
+    const LoadedTerrainGround ground(*terrain);
+    Phy::InstallTerrainPhysics(*world, Phy::TerrainInitImp(&ground, terrain->GetMaterial()));
+}
 
 void EngineWorld::ForgetTerrain()
 {
@@ -95,6 +142,8 @@ void EngineWorld::ForgetTerrain()
     {
         m_world->World::SetTerrain(nullptr);
     }
+    // Between matches the physics world stands on its floor.
+    InstallPhysicsTerrain(nullptr);
     m_terrain.reset();
     m_loadedBaseHeights.reset();
     m_worldWidth = 0.0f;

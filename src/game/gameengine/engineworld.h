@@ -89,8 +89,8 @@ public:
 
 private:
     EngineWorld(std::unique_ptr<World> world, ModWorld* modWorld);
-    // The physics world's terrain body from the terrain (null: a flat floor). There is no
-    // physics world in this build, so there is nothing to build yet.
+    // The physics world's terrain body from the terrain (null: the floor at -0.5), when a
+    // physics world exists; the terrain's material becomes the current terrain material.
     static void InstallPhysicsTerrain(const Dirt::Terrain* terrain);
     // The terrain leaves the core world and the game interface, then goes.
     void ForgetTerrain();

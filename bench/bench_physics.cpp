@@ -1,0 +1,170 @@
+// The presentation's physics world: one fixed step with 100 and 500 debris boxes on ash_fields'
+// height field, beside the same boxes on the kit's static plane (goal: within 2x of the plane);
+// and the contact reports per contact, beside a plain copy of the manifold points.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/filesystem/chunky.h"
+#include "engine/filesystem/ramstream.h"
+#include "game/dirt/heightmirror.h"
+#include "game/dirt/heightmirrorphysics.h"
+#include "game/dirt/terrain.h"
+#include "game/dirt/terrainsavechunk.h"
+#include "shared/havok/havokblueprintnodes.h"
+#include "shared/havok/physics/terrainshapes.h"
+#include "shared/havok/physics/worldimp.h"
+
+namespace
+{
+std::unique_ptr<Dirt::Terrain> LoadAshFields()
+{
+    constexpr uint32_t kAnyVersion = std::numeric_limits<uint32_t>::max();
+    std::ifstream file(std::string(AFL2_SAMPLE_DATA) + "/Maps/FreeForAll/ash_fields.scenario",
+                       std::ios::binary);
+    const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(file),
+                                     std::istreambuf_iterator<char>()};
+    fs::RamStream stream;
+    stream.Attach(bytes.data(), bytes.size());
+    fs::Chunky reader(stream, fs::Chunky::kPlatformNative);
+    if (!reader.FindNextChunk(fs::ChunkId("SCEN")))
+    {
+        return nullptr;
+    }
+    reader.ReadFolderChunk(fs::ChunkId("SCEN"), kAnyVersion);
+    if (!reader.FindNextChunk(fs::ChunkId("GEWD")))
+    {
+        return nullptr;
+    }
+    reader.ReadFolderChunk(fs::ChunkId("GEWD"), kAnyVersion);
+    fs::Chunky::ChunkHeader next;
+    if (reader.PeekNextChunk(next) && next.GetId() == fs::ChunkId("ATMO"))
+    {
+        reader.SkipNextChunk();
+    }
+    return Dirt::LoadTerrain(reader, nullptr, true);
+}
+
+const Dirt::HeightMirror& AshFieldsMirror()
+{
+    static const std::unique_ptr<Dirt::HeightMirror> mirror = []
+    {
+        const std::unique_ptr<Dirt::Terrain> terrain = LoadAshFields();
+        return terrain != nullptr ? std::make_unique<Dirt::HeightMirror>(*terrain) : nullptr;
+    }();
+    return *mirror;
+}
+
+// A world of `count` debris boxes dropped on a grid over the open field, after a second of
+// falling and landing; on the plane or on ash_fields' height field.
+struct DebrisWorld
+{
+    std::unique_ptr<Havok::WorldImp> world;
+    std::unique_ptr<Dirt::HeightMirrorPhysicsTerrain> view;
+    std::shared_ptr<Phy::RigidBodyNode> node;
+    std::vector<Phy::Entity*> boxes;
+
+    DebrisWorld(int count, bool onHeightField)
+    {
+        world = std::make_unique<Havok::WorldImp>(
+            std::make_unique<Phy::PhysicsSettings>(Phy::CreatePhysicsSettings()));
+        const Dirt::HeightMirror& mirror = AshFieldsMirror();
+        if (onHeightField)
+        {
+            view = std::make_unique<Dirt::HeightMirrorPhysicsTerrain>(mirror);
+            Phy::InstallTerrainPhysics(*world, Phy::SimpleHeightFieldInitImp(view.get(), nullptr));
+        }
+        else
+        {
+            Phy::InstallTerrainPhysics(*world, Phy::PlaneTerrainInitImp(0.0f));
+        }
+        auto data = std::make_shared<Havok::HkRigidBodyData>();
+        data->body.halfExtents = {0.3f, 0.2f, 0.4f};
+        data->body.mass = 5.0f;
+        node =
+            std::make_shared<Havok::HavokRigidBodyNode>(&Havok::NodeSerializer::Instance(), data);
+        const std::vector<Phy::EntityEntry> entry{{node.get()}};
+        for (int i = 0; i < count; ++i)
+        {
+            const float x = -40.0f + 2.0f * static_cast<float>(i % 40);
+            const float z = -20.0f + 2.0f * static_cast<float>(i / 40);
+            const float ground = onHeightField ? mirror.GetHeight(x, z) : 0.0f;
+            Math::Matrix43f at;
+            at.SetRow(3, {x, ground + 1.0f, z});
+            world->CreateEntities(entry, at, true, boxes);
+        }
+        for (int i = 0; i < 20; ++i)
+        {
+            world->Update(0.05f);
+        }
+    }
+    ~DebrisWorld() { world->DestroyEntities(boxes); }
+
+    // Every box awake again, so that the step works on all of them.
+    void Wake() { world->ApplyVelocityChange({0.0f, 0.0f, 0.0f}, boxes); }
+};
+
+void OneStep(benchmark::State& state, bool onHeightField)
+{
+    DebrisWorld debris(static_cast<int>(state.range(0)), onHeightField);
+    float time = 0.0f;
+    float stepTime = 0.0f;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        debris.Wake();
+        state.ResumeTiming();
+        debris.world->Step(Havok::WorldImp::kFixedStep, time, stepTime);
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * state.range(0));
+}
+
+void BM_FixedStepOnHeightField(benchmark::State& state)
+{
+    OneStep(state, true);
+}
+BENCHMARK(BM_FixedStepOnHeightField)->Arg(100)->Arg(500)->Unit(benchmark::kMicrosecond);
+
+void BM_FixedStepOnStaticPlane(benchmark::State& state)
+{
+    OneStep(state, false);
+}
+BENCHMARK(BM_FixedStepOnStaticPlane)->Arg(100)->Arg(500)->Unit(benchmark::kMicrosecond);
+
+void BM_ContactReports(benchmark::State& state)
+{
+    DebrisWorld debris(500, true);
+    int64_t reports = 0;
+    debris.world->SetContactDispatch(
+        [&reports](const Phy::ContactReport& report, Phy::Entity*, Phy::Entity*)
+        { reports += report.pointId != 0 ? 1 : 0; });
+    for (auto _ : state)
+    {
+        debris.world->ReportContacts();
+    }
+    benchmark::DoNotOptimize(reports);
+    state.SetItemsProcessed(reports);
+}
+BENCHMARK(BM_ContactReports);
+
+void BM_CopyManifoldPoints(benchmark::State& state)
+{
+    DebrisWorld debris(500, true);
+    std::vector<Math::Vector3f> points;
+    int64_t copied = 0;
+    for (auto _ : state)
+    {
+        copied += static_cast<int64_t>(debris.world->CopyManifoldPoints(points));
+        benchmark::DoNotOptimize(points.data());
+    }
+    state.SetItemsProcessed(copied);
+}
+BENCHMARK(BM_CopyManifoldPoints);
+}  // namespace
