@@ -14,6 +14,7 @@
 #include "game/simvis/animatorvisualfactory.h"
 #include "game/simvis/dcacommandfunctions.h"
 #include "game/simvis/materialmanager.h"
+#include "game/simvis/visualphysics.h"
 #include "game/viz/vizmanager.h"
 #include "shared/dataconditionaction/commandbpdatabase.h"
 #include "shared/dataconditionaction/dcaactiondatabase.h"
@@ -48,6 +49,13 @@ void StopVisualManager()
     Viz::Manager::Shutdown();
 }
 
+// "phy_visual_world_snapshot" (path): the current physics world written below the snapshot
+// folder; false without a world or for an unsafe path.
+bool PhyVisualWorldSnapshot(const char* path)
+{
+    return path != nullptr && SimVis::SaveVisualWorldSnapshot(path) >= 0;
+}
+
 // The Lua library "SimVis"; its functions join as the visuals grow them.
 class LuaSimVis : public LuaLibrary
 {
@@ -59,6 +67,8 @@ public:
         StoreLuaBindingObj(state,
                            LuaBinding::Bind(state, "dca_reload_actions",
                                             static_cast<bool (*)()>(&SimVis::ReloadActions)));
+        StoreLuaBindingObj(
+            state, LuaBinding::Bind(state, "phy_visual_world_snapshot", &PhyVisualWorldSnapshot));
         if (g_bindHook != nullptr)
         {
             g_bindHook(state.GetState());

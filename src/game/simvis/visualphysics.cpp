@@ -1,0 +1,218 @@
+#include "game/simvis/visualphysics.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+
+#include "engine/debug/trace.h"
+#include "engine/filesystem/bytestream.h"
+#include "engine/filesystem/filepath.h"
+#include "engine/util/systemconfig.h"
+#include "shared/havok/physics/physicsground.h"
+#include "shared/havok/physics/worldimp.h"
+
+namespace
+{
+const Dictionary::Key& PhysicsKey()
+{
+    static const Dictionary::Key key = Dictionary::Instance().GetKey(SimVis::kPhysicsSettingName);
+    return key;
+}
+
+// The world's phantom limit follows the setting's level.
+class SpecObserver final : public SystemConfig::Callback
+{
+public:
+    void OnSettingChanged(Dictionary::Key, int32_t, int32_t newValue) override { Apply(newValue); }
+
+    static void Apply(int32_t settingValue)
+    {
+        Phy::World* world = Phy::GetCurrentWorld();
+        if (world == nullptr)
+        {
+            return;
+        }
+        const uint32_t level = SimVis::PhysicsSpecLevelOf(settingValue);
+        world->SetMaxPhantoms(world->GetSettings().specLimits[level][Phy::kNumAllowedOrphans]);
+    }
+};
+
+// The layer's world (also the current one while it runs) and what the summary says of it.
+struct VisualPhysics
+{
+    Phy::World* world = nullptr;
+    SpecObserver observer;
+    int observerId = -1;
+    SimVis::PhysicsCounts counts;
+};
+VisualPhysics g_physics;
+
+bool IsSafePathCharacter(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+           c == '_' || c == '-' || c == '.';
+}
+}  // namespace
+
+namespace SimVis
+{
+bool IsPhysicsSettingOn()
+{
+    return SystemConfig::IsInitialized() && SystemConfig::Instance().GetSetting(PhysicsKey()) > 0;
+}
+
+uint32_t PhysicsSpecLevelOf(int32_t settingValue)
+{
+    if (settingValue == SystemConfig::kUnset)
+    {
+        return 1;
+    }
+    return static_cast<uint32_t>(std::clamp(settingValue, 0, 2));
+}
+
+bool StartPhysics(const Phy::PhysicsSettingsLoader& load)
+{
+    if (!IsPhysicsSettingOn() || g_physics.world != nullptr || Phy::GetCurrentWorld() != nullptr)
+    {
+        return false;
+    }
+    Phy::World* world = Phy::CreatePhysicsWorld(load);
+    if (world == nullptr)
+    {
+        return false;
+    }
+    g_physics.world = world;
+    g_physics.counts = PhysicsCounts{};
+    g_physics.counts.running = true;
+    Phy::SetCurrentWorld(world);
+    world->SetWorkerThreadCount(1);
+    SystemConfig& config = SystemConfig::Instance();
+    g_physics.observerId = config.RegisterCallback(&g_physics.observer, {PhysicsKey()});
+    SpecObserver::Apply(config.GetSetting(PhysicsKey()));
+    dbTracef("GAME PHYSICS -- The visual physics world started");
+    return true;
+}
+
+void StopPhysics()
+{
+    if (g_physics.world == nullptr)
+    {
+        return;
+    }
+    if (g_physics.observerId > 0 && SystemConfig::IsInitialized())
+    {
+        SystemConfig::Instance().UnregisterCallback(g_physics.observerId);
+    }
+    g_physics.observerId = -1;
+    // Another current world is not this layer's to take down.
+    if (Phy::GetCurrentWorld() == g_physics.world)
+    {
+        Phy::DestroyPhysicsWorld();
+        Phy::SetCurrentWorld(nullptr);
+        Phy::SetCurrentTerrainMaterial(nullptr);
+    }
+    g_physics.world = nullptr;
+    g_physics.counts.running = false;
+}
+
+bool IsPhysicsRunning()
+{
+    return g_physics.world != nullptr;
+}
+
+void UpdatePhysics(float dt)
+{
+    Phy::World* world = Phy::GetCurrentWorld();
+    if (world == nullptr || world != g_physics.world)
+    {
+        return;
+    }
+    world->Update(dt);
+    ++g_physics.counts.frames;
+    g_physics.counts.steps = static_cast<uint64_t>(
+        std::lround(world->GetStepTime() / Havok::WorldImp::kFixedStep));
+}
+
+void SetPhysicsTerrain(const Havok::PhysicsGround* ground,
+                       const Havok::HavokTerrainMaterialInterface* material)
+{
+    if (Phy::GetCurrentWorld() == nullptr)
+    {
+        return;
+    }
+    Phy::SetCurrentTerrainMaterial(ground != nullptr ? material : nullptr);
+    Phy::SetTerrainPhysics(ground);
+    const Havok::PhysicsHeightGrid grid =
+        ground != nullptr ? ground->GetHeightFieldData() : Havok::PhysicsHeightGrid{};
+    g_physics.counts.terrainSamplesX = grid.heights != nullptr ? grid.samplesX : 0;
+    g_physics.counts.terrainSamplesZ = grid.heights != nullptr ? grid.samplesZ : 0;
+}
+
+bool IsSafeSnapshotPath(std::string_view path)
+{
+    return !path.empty() && path.size() <= kMaxSnapshotPathLength && path != "." &&
+           path != ".." && std::all_of(path.begin(), path.end(), IsSafePathCharacter);
+}
+
+int64_t SaveVisualWorldSnapshot(const std::string& path)
+{
+    Phy::World* world = Phy::GetCurrentWorld();
+    if (world == nullptr)
+    {
+        dbTracef("GAME PHYSICS -- No physics world to write a snapshot of");
+        return -1;
+    }
+    if (!IsSafeSnapshotPath(path))
+    {
+        dbTracef("GAME PHYSICS -- Refused the snapshot path '%s': not a plain file name",
+                 path.c_str());
+        return -1;
+    }
+    std::string hostPath = std::string(kSnapshotFolder) + path;
+    if (!fs::FilePath::ConvertFromAlias(hostPath, fs::ByteStream::ModeWrite) ||
+        !world->SaveSnapshot(hostPath.c_str()))
+    {
+        dbTracef("GAME PHYSICS -- Unable to write the snapshot '%s%s'", kSnapshotFolder,
+                 path.c_str());
+        return -1;
+    }
+    std::FILE* file = std::fopen(hostPath.c_str(), "rb");
+    int64_t size = -1;
+    if (file != nullptr && std::fseek(file, 0, SEEK_END) == 0)
+    {
+        size = std::ftell(file);
+    }
+    if (file != nullptr)
+    {
+        std::fclose(file);
+    }
+    if (world == g_physics.world)
+    {
+        g_physics.counts.snapshotBytes = size;
+    }
+    return size;
+}
+
+PhysicsCounts GetPhysicsCounts()
+{
+    return g_physics.counts;
+}
+
+std::string DescribePhysics()
+{
+    const PhysicsCounts& c = g_physics.counts;
+    if (c.frames == 0 && !c.running)
+    {
+        return "physics: off";
+    }
+    std::string text = "physics: world stepped " + std::to_string(c.steps) + " times over " +
+                       std::to_string(c.frames) + " frames, ";
+    text += c.terrainSamplesX > 0 ? "terrain " + std::to_string(c.terrainSamplesX) + " x " +
+                                        std::to_string(c.terrainSamplesZ) + " height field"
+                                  : std::string("no terrain height field");
+    text += c.snapshotBytes >= 0 ? ", snapshot " + std::to_string(c.snapshotBytes) + " bytes"
+                                 : std::string(", no snapshot");
+    return text;
+}
+}  // namespace SimVis

@@ -1,0 +1,72 @@
+#pragma once
+
+// The visual layer's physics: the presentation's rigid-body world while the setting "Physics"
+// is on. Start makes it the current physics world and watches the setting's level (the world's
+// phantom limit); the terrain hook gives it the presentation's copy of the ground; Update steps
+// it once a rendered frame; Stop takes it down. Nothing of it reaches the simulation. Main
+// thread (the presentation's).
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "shared/havok/physics/phyworld.h"
+
+namespace Havok
+{
+class HavokTerrainMaterialInterface;
+class PhysicsGround;
+}  // namespace Havok
+
+namespace SimVis
+{
+inline constexpr const char* kPhysicsSettingName = "Physics";
+// Snapshots are written in the program's logs folder, nowhere else.
+inline constexpr const char* kSnapshotFolder = "LOG:";
+inline constexpr size_t kMaxSnapshotPathLength = 200;
+
+// The setting's value above 0 (unset reads as -1: off).
+bool IsPhysicsSettingOn();
+// The system-spec level of a setting's value: unset gives 1, at most 2, at least 0.
+uint32_t PhysicsSpecLevelOf(int32_t settingValue);
+
+// When the setting is on and no world runs: the world (from `load`, the settings file by
+// default) becomes the current physics world with one worker thread, and the spec observer is
+// registered and run once. False when nothing was made.
+bool StartPhysics(const Phy::PhysicsSettingsLoader& load = {});
+// The observer goes, the world is destroyed, the current world and terrain material cleared.
+// Nothing without a world of this layer.
+void StopPhysics();
+bool IsPhysicsRunning();
+// One rendered frame of `dt` seconds.
+void UpdatePhysics(float dt);
+// The terrain hook: the ground the world's terrain body reads (the presentation's height
+// mirror, never the simulation's heights) and its materials; null ground gives the floor.
+// Nothing without a world.
+void SetPhysicsTerrain(const Havok::PhysicsGround* ground,
+                       const Havok::HavokTerrainMaterialInterface* material);
+
+// A snapshot path is safe when it is a plain file name in the snapshot folder (the logs
+// folder): letters, digits, '_', '-' and '.', not "." or "..", at most kMaxSnapshotPathLength
+// bytes. Folders, absolute paths, aliases and parent steps are refused.
+bool IsSafeSnapshotPath(std::string_view path);
+// "phy_visual_world_snapshot": writes the current world to kSnapshotFolder + path. The
+// file's size in bytes, or -1 when no world runs, the path is unsafe or the file cannot be
+// written (each traced).
+int64_t SaveVisualWorldSnapshot(const std::string& path);
+
+// What the summary says of the world since it started.
+struct PhysicsCounts
+{
+    bool running = false;
+    uint64_t frames = 0;          // updates with a world
+    uint64_t steps = 0;           // fixed steps taken
+    int32_t terrainSamplesX = 0;  // of the last height field handed to the world; 0 for none
+    int32_t terrainSamplesZ = 0;
+    int64_t snapshotBytes = -1;  // of the last snapshot written; -1 for none
+};
+PhysicsCounts GetPhysicsCounts();
+// "physics: world stepped S times over F frames, terrain X x Z height field, snapshot N bytes"
+// (or "physics: off").
+std::string DescribePhysics();
+}  // namespace SimVis

@@ -1,0 +1,253 @@
+#include "game/simvis/visualphysics.h"
+
+#include <gtest/gtest.h>
+
+#include <lua.hpp>
+#include <string>
+#include <vector>
+
+#include "engine/filesystem/filepath.h"
+#include "engine/util/systemconfig.h"
+#include "engine/velloc/lualibman.h"
+#include "engine/velloc/lualibrary.h"
+#include "engine/velloc/velloc.h"
+#include "engine/velloc/vellocsave.h"
+#include "game/simvis/simvis.h"
+#include "shared/havok/physics/physicsground.h"
+#include "support/tempfolder.h"
+
+namespace
+{
+// A plain grid of heights (spacing 1) standing for the presentation's height mirror.
+class GridGround final : public Havok::PhysicsGround
+{
+public:
+    GridGround(int32_t samplesX, int32_t samplesZ)
+        : m_samplesX(samplesX),
+          m_samplesZ(samplesZ),
+          m_heights(static_cast<size_t>(samplesX) * samplesZ, 1.0f)
+    {
+    }
+    float GetSampleSpacing() const override { return 1.0f; }
+    float GetHeightAndNormal(float, float, Math::Vector3f& normal) const override
+    {
+        normal = {0.0f, 1.0f, 0.0f};
+        return 1.0f;
+    }
+    float GetWorldWidth() const override { return static_cast<float>(m_samplesX - 1); }
+    float GetWorldLength() const override { return static_cast<float>(m_samplesZ - 1); }
+    Havok::PhysicsHeightGrid GetHeightFieldData() const override
+    {
+        return {m_heights.data(), m_samplesX, m_samplesZ};
+    }
+
+private:
+    int32_t m_samplesX;
+    int32_t m_samplesZ;
+    std::vector<float> m_heights;
+};
+
+// The orphan limits of the three levels differ, so the phantom limit tells the level.
+bool DistinctLimits(Phy::PhysicsSettings& settings)
+{
+    for (uint32_t level = 0; level < Phy::kPhysicsSpecLevelCount; ++level)
+    {
+        settings.specLimits[level][Phy::kNumAllowedOrphans] = 10 + level;
+        settings.specLimits[level][Phy::kNumAllowedPhantoms] = 100 + level;
+    }
+    return true;
+}
+
+class VisualPhysicsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        SystemConfig::Initialize();
+        ASSERT_TRUE(fs::FilePath::AddAlias("LOG", "visual physics", m_logs.Path(), 0));
+    }
+    void TearDown() override
+    {
+        SimVis::StopPhysics();
+        fs::FilePath::RemoveAlias("LOG", "visual physics");
+        SystemConfig::Shutdown();
+    }
+    static void SetPhysics(int32_t value)
+    {
+        SystemConfig::Instance().SetSetting(Dictionary::Instance().GetKey("Physics"), value);
+    }
+
+    testsupport::TempFolder m_logs;
+};
+
+TEST(VisualPhysicsLevel, TheSettingsValueGivesTheSpecLevel)
+{
+    struct Case
+    {
+        int32_t value;
+        uint32_t level;
+    };
+    const Case cases[] = {{-1, 1}, {0, 0}, {1, 1}, {2, 2}, {3, 2}, {1000, 2}, {-7, 0}};
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(SimVis::PhysicsSpecLevelOf(c.value), c.level) << c.value;
+    }
+}
+
+TEST(VisualPhysicsSnapshotPath, OnlyPlainFileNamesAreSafe)
+{
+    struct Case
+    {
+        std::string path;
+        bool safe;
+    };
+    const std::vector<Case> cases = {
+        {"physics_snapshot.bullet", true},
+        {"a-b_C.9", true},
+        {std::string(SimVis::kMaxSnapshotPathLength, 'x'), true},
+        {std::string(SimVis::kMaxSnapshotPathLength + 1, 'x'), false},
+        {"", false},
+        {".", false},
+        {"..", false},
+        {"../escape.bullet", false},
+        {"sub/dir.bullet", false},
+        {"/tmp/abs.bullet", false},
+        {"C:\\abs.bullet", false},
+        {"SAVE:over.sv", false},
+        {"with space", false},
+        {std::string("nul\0byte", 8), false},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(SimVis::IsSafeSnapshotPath(c.path), c.safe) << c.path;
+    }
+}
+
+TEST_F(VisualPhysicsTest, NothingOfItExistsWhileTheSettingIsOffOrUnset)
+{
+    for (const int32_t value : {SystemConfig::kUnset, 0})
+    {
+        SetPhysics(value);
+        EXPECT_FALSE(SimVis::StartPhysics(DistinctLimits)) << value;
+        EXPECT_FALSE(SimVis::IsPhysicsRunning());
+        EXPECT_EQ(Phy::GetCurrentWorld(), nullptr);
+        SimVis::UpdatePhysics(0.05f);
+        GridGround ground(5, 5);
+        SimVis::SetPhysicsTerrain(&ground, nullptr);
+        EXPECT_EQ(SimVis::SaveVisualWorldSnapshot("none.bullet"), -1);
+        EXPECT_EQ(SimVis::GetPhysicsCounts().frames, 0u);
+        EXPECT_EQ(SimVis::DescribePhysics(), "physics: off");
+    }
+}
+
+TEST_F(VisualPhysicsTest, StartMakesTheCurrentWorldAndTheObserverFollowsTheLevel)
+{
+    SetPhysics(1);
+    ASSERT_TRUE(SimVis::StartPhysics(DistinctLimits));
+    Phy::World* world = Phy::GetCurrentWorld();
+    ASSERT_NE(world, nullptr);
+    EXPECT_TRUE(SimVis::IsPhysicsRunning());
+    EXPECT_EQ(world->GetMaxPhantoms(), 11u);
+    // A second start makes no second world.
+    EXPECT_FALSE(SimVis::StartPhysics(DistinctLimits));
+    EXPECT_EQ(Phy::GetCurrentWorld(), world);
+
+    SetPhysics(2);
+    EXPECT_EQ(world->GetMaxPhantoms(), 12u);
+    SetPhysics(7);
+    EXPECT_EQ(world->GetMaxPhantoms(), 12u);
+    SetPhysics(0);
+    EXPECT_EQ(world->GetMaxPhantoms(), 10u);
+
+    SimVis::StopPhysics();
+    EXPECT_EQ(Phy::GetCurrentWorld(), nullptr);
+    EXPECT_EQ(Phy::GetCurrentTerrainMaterial(), nullptr);
+    EXPECT_FALSE(SimVis::IsPhysicsRunning());
+    // The observer went with the world: a later change reaches nothing.
+    SetPhysics(2);
+    EXPECT_EQ(Phy::GetCurrentWorld(), nullptr);
+}
+
+TEST_F(VisualPhysicsTest, TheTerrainHookAndTheFramesStepTheWorld)
+{
+    SetPhysics(1);
+    ASSERT_TRUE(SimVis::StartPhysics(DistinctLimits));
+    Phy::World& world = *Phy::GetCurrentWorld();
+    GridGround ground(9, 7);
+    SimVis::SetPhysicsTerrain(&ground, nullptr);
+    ASSERT_NE(world.GetTerrainEntity(), nullptr);
+    EXPECT_EQ(SimVis::GetPhysicsCounts().terrainSamplesX, 9);
+    EXPECT_EQ(SimVis::GetPhysicsCounts().terrainSamplesZ, 7);
+
+    // 0.1 s frames are clamped to 1/15 s: three frames make 0.2 s, four fixed steps; a frame
+    // below 0.000001 s counts as a frame and steps nothing.
+    for (const float dt : {0.1f, 0.1f, 0.1f, 0.0000001f})
+    {
+        SimVis::UpdatePhysics(dt);
+    }
+    const SimVis::PhysicsCounts counts = SimVis::GetPhysicsCounts();
+    EXPECT_EQ(counts.frames, 4u);
+    EXPECT_EQ(counts.steps, 4u);
+    EXPECT_EQ(SimVis::DescribePhysics(),
+              "physics: world stepped 4 times over 4 frames, terrain 9 x 7 height field, no "
+              "snapshot");
+
+    // No ground: the floor, no height field.
+    SimVis::SetPhysicsTerrain(nullptr, nullptr);
+    EXPECT_NE(world.GetTerrainEntity(), nullptr);
+    EXPECT_EQ(SimVis::GetPhysicsCounts().terrainSamplesX, 0);
+}
+
+TEST_F(VisualPhysicsTest, TheSnapshotIsABulletFileInTheLogsFolderOnly)
+{
+    SetPhysics(1);
+    ASSERT_TRUE(SimVis::StartPhysics(DistinctLimits));
+    GridGround ground(5, 5);
+    SimVis::SetPhysicsTerrain(&ground, nullptr);
+    SimVis::UpdatePhysics(0.05f);
+
+    const int64_t bytes = SimVis::SaveVisualWorldSnapshot("world.bullet");
+    ASSERT_GT(bytes, 12);
+    const std::string written = testsupport::ReadFile(m_logs.Path() + "/world.bullet");
+    EXPECT_EQ(static_cast<int64_t>(written.size()), bytes);
+    EXPECT_EQ(written.substr(0, 6), "BULLET");
+    EXPECT_EQ(SimVis::GetPhysicsCounts().snapshotBytes, bytes);
+    EXPECT_NE(SimVis::DescribePhysics().find(", snapshot " + std::to_string(bytes) + " bytes"),
+              std::string::npos);
+
+    // Unsafe paths write nothing and keep the last size.
+    EXPECT_EQ(SimVis::SaveVisualWorldSnapshot("../escape.bullet"), -1);
+    EXPECT_EQ(SimVis::SaveVisualWorldSnapshot("/tmp/escape.bullet"), -1);
+    EXPECT_EQ(SimVis::GetPhysicsCounts().snapshotBytes, bytes);
+}
+
+TEST_F(VisualPhysicsTest, TheLuaLibraryBindsTheSnapshot)
+{
+    // The library binds without the rest of the layer running.
+    ASSERT_FALSE(SimVis::IsInitialized());
+    Velloc console("console");
+    LuaLibrary* library = LuaLibMan::FindLibrary(SimVis::kLuaLibraryName);
+    ASSERT_NE(library, nullptr);
+    ASSERT_TRUE(library->Register(console));
+    ASSERT_TRUE(VellocSave::LoadLuaText(console, "without = phy_visual_world_snapshot('lua.bullet')",
+                                        "=console", VellocSave::Mode::Script));
+    SetPhysics(1);
+    ASSERT_TRUE(SimVis::StartPhysics(DistinctLimits));
+    ASSERT_TRUE(VellocSave::LoadLuaText(console,
+                                        "with = phy_visual_world_snapshot('lua.bullet')\n"
+                                        "unsafe = phy_visual_world_snapshot('../lua.bullet')\n",
+                                        "=console", VellocSave::Mode::Script));
+    lua_State* state = console.GetState();
+    for (const auto& [name, expected] :
+         std::vector<std::pair<const char*, bool>>{{"without", false}, {"with", true},
+                                                   {"unsafe", false}})
+    {
+        lua_getglobal(state, name);
+        EXPECT_TRUE(lua_isboolean(state, -1)) << name;
+        EXPECT_EQ(lua_toboolean(state, -1) != 0, expected) << name;
+        lua_pop(state, 1);
+    }
+    EXPECT_EQ(testsupport::ReadFile(m_logs.Path() + "/lua.bullet").substr(0, 6), "BULLET");
+    library->Unregister(console);
+}
+}  // namespace
