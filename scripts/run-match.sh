@@ -5,7 +5,8 @@
 # the recording's last frame with every checksum from the save on compared with the recorded one,
 # then recorded once more with the presentation (the switch
 # "presentation": the camera following a squad, key events, sounds, shakes, team colours, a
-# screenshot every 10 frames and the visuals the animator records made, its "visuals:" line),
+# screenshot every 10 frames, the visuals the animator records made, its "visuals:" line, and
+# the physics world stepped each frame and written to LOG:physics_snapshot.bullet),
 # whose checksum stream must equal the first recording's, and whose replay is played back with
 # the presentation on, every recorded checksum compared; last, the
 # menu front end alone with "dev" (its start work on its loader thread), given console lines on
@@ -84,14 +85,15 @@ resumed=no
 simrate=${SIM_RATE:-50}
 # The display settings ("SETTINGS:configuration.lua"): a user's own are kept as they are; a
 # first run's have vsync, sun shadows of both maps, the terrain's full detail (its grass), the
-# bloom of the post-process, the water's reflection and rain with splashes on models on (a
-# quality the file does not name starts at its lowest level).
+# bloom of the post-process, the water's reflection, rain with splashes on models and the
+# presentation's physics world on (a quality the file does not name starts at its lowest level;
+# the physics world only with "Physics" above 0).
 settings="${XDG_DATA_HOME:-$HOME/.local/share}/AFL2/Settings/configuration.lua"
 if [ ! -e "$settings" ]; then
   mkdir -p "$(dirname "$settings")" &&
     printf '%s\n' "-- Game settings, written by the game." "Settings =" "{" "	Shadows = 3," \
       "	TerrainDetail = 2," "	PostProcessing = 2," "	Reflections = 1," "	RainDetail = 3," \
-      "	vsync = 1," "}" >"$settings"
+      "	Physics = 1," "	vsync = 1," "}" >"$settings"
 fi
 # On when the setting is neither unset (-1) nor 0.
 vsyncvalue=$(sed -n 's/^[[:space:]]*vsync[[:space:]]*=[[:space:]]*\(-\{0,1\}[0-9]*\).*/\1/p' \

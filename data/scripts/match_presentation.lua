@@ -3,6 +3,8 @@
 -- it plays a sound at the gameplay camera's target area and a 2D interface sound, stopping
 -- the previous 2D one; it reads a camera tuning value once. From simulated frame 60 on it asks
 -- once for the world scene's atmosphere to blend into the sample "test_rain" over 2 seconds.
+-- At simulated frame 100 it writes the presentation's physics world (when the setting
+-- "Physics" is on) to the logs folder as "physics_snapshot.bullet".
 -- Nothing here reaches the simulation.
 -- Run from data/:  afl2 ... -presentation scripts/match_presentation.lua
 local lastFrame = -1
@@ -26,3 +28,14 @@ function Presentation_Sounds()
 end
 
 timer_addframe("Presentation_Sounds()")
+
+local snapshotTaken = false
+function Presentation_Physics()
+    if snapshotTaken or getsimframe() < 100 or phy_visual_world_snapshot == nil then
+        return
+    end
+    snapshotTaken = true
+    phy_visual_world_snapshot("physics_snapshot.bullet")
+end
+
+timer_addframe("Presentation_Physics()")

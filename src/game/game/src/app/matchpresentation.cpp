@@ -17,9 +17,11 @@
 #include "game/dirt/grass.h"
 #include "game/dirt/grasssave.h"
 #include "game/dirt/heightmirror.h"
+#include "game/dirt/heightmirrorphysics.h"
 #include "game/dirt/rendercompositestrips.h"
 #include "game/dirt/splatcommandfunction.h"
 #include "game/dirt/terrain.h"
+#include "game/dirt/terrainmaterial.h"
 #include "game/dirt/terrainrenderstate.h"
 #include "game/game/src/app/lua/execscripts.h"
 #include "game/game/src/app/terrainsplatlayer.h"
@@ -43,6 +45,7 @@
 #include "game/simvis/animatorblueprint.h"
 #include "game/simvis/animatordispatchexecutor.h"
 #include "game/simvis/animatorvisual.h"
+#include "game/simvis/visualphysics.h"
 #include "game/viz/vizmanager.h"
 #include "game/viz/vizview.h"
 #include "shared/dataconditionaction/commandbpdatabase.h"
@@ -296,6 +299,11 @@ MatchPresentation::MatchPresentation(GameObj& session)
 
 MatchPresentation::~MatchPresentation()
 {
+    // The physics world's terrain body reads the mirror's heights: the world goes first.
+    if (m_physicsStarted)
+    {
+        SimVis::StopPhysics();
+    }
     if (m_effectSurface != nullptr && FXManager::GetCollisionSurface() == m_effectSurface.get())
     {
         FXManager::SetCollisionSurface(nullptr);
@@ -392,6 +400,9 @@ void MatchPresentation::Start(const std::string& scriptPath)
         }
     }
     SnapshotWorld();
+    // With the setting "Physics" on, the presentation's rigid-body world; the ground hands it
+    // the terrain.
+    m_physicsStarted = SimVis::StartPhysics();
     StartGround(*world);
 
     // The camera over the world's camera height mesh, following the squad.
@@ -484,6 +495,11 @@ void MatchPresentation::StartGround(World& world)
         return;
     }
     m_ground = std::make_shared<Dirt::HeightMirror>(*terrain);
+    if (m_physicsStarted)
+    {
+        m_physicsGround = std::make_unique<Dirt::HeightMirrorPhysicsTerrain>(*m_ground);
+        SimVis::SetPhysicsTerrain(m_physicsGround.get(), terrain->GetMaterial());
+    }
     m_effectSurface = std::make_unique<FXTerrainSurface>();
     m_effectSurface->Set(m_ground.get());
     FXManager::SetCollisionSurface(m_effectSurface.get());
@@ -921,6 +937,11 @@ void MatchPresentation::DebugRenderFrame()
 
 void MatchPresentation::CameraUpdate(float dt, bool paused)
 {
+    // Once a rendered frame; the world reads only the mirror, never the simulation.
+    if (m_physicsStarted)
+    {
+        SimVis::UpdatePhysics(dt);
+    }
     ra::CameraManager* manager = ra::CameraManager::Instance();
     // The camera reads the terrain and the snapshot: never while a step runs.
     if (manager == nullptr || m_camera == nullptr || !SnapshotWorld())
@@ -1218,5 +1239,6 @@ std::string MatchPresentation::Describe() const
         n(c.commandBlueprints), n(c.globalActions), n(c.actionFiles));
     text += db::Format("\neffects: started by the animators' actions, at most %llu alive at once",
                        n(c.effectObjects));
+    text += "\n" + SimVis::DescribePhysics();
     return text;
 }

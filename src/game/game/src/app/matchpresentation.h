@@ -39,6 +39,7 @@
 namespace Dirt
 {
 class HeightMirror;
+class HeightMirrorPhysicsTerrain;
 class Terrain;
 class TerrainRenderState;
 }  // namespace Dirt
@@ -230,6 +231,9 @@ private:
     // The effects' collision surface over the mirror, installed with the effect manager while
     // the presentation runs (the effects fall back to their plane when it goes).
     std::unique_ptr<FXTerrainSurface> m_effectSurface;
+    // The physics world's view of the mirror, while this presentation runs the world.
+    std::unique_ptr<Dirt::HeightMirrorPhysicsTerrain> m_physicsGround;
+    bool m_physicsStarted = false;
     bool m_ownsVisualManager = false;  // made here, as no visual layer runs
     InputHandlerStack::Registration m_keyRegistration;
     std::map<uint32_t, Chapter> m_chapters;        // player id -> its scheme
