@@ -50,8 +50,8 @@ VisualPhysics g_physics;
 
 bool IsSafePathCharacter(char c)
 {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-           c == '_' || c == '-' || c == '.';
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+           c == '-' || c == '.';
 }
 }  // namespace
 
@@ -130,8 +130,8 @@ void UpdatePhysics(float dt)
     }
     world->Update(dt);
     ++g_physics.counts.frames;
-    g_physics.counts.steps = static_cast<uint64_t>(
-        std::lround(world->GetStepTime() / Havok::WorldImp::kFixedStep));
+    g_physics.counts.steps =
+        static_cast<uint64_t>(std::lround(world->GetStepTime() / Havok::WorldImp::kFixedStep));
 }
 
 void SetPhysicsTerrain(const Havok::PhysicsGround* ground,
@@ -151,8 +151,8 @@ void SetPhysicsTerrain(const Havok::PhysicsGround* ground,
 
 bool IsSafeSnapshotPath(std::string_view path)
 {
-    return !path.empty() && path.size() <= kMaxSnapshotPathLength && path != "." &&
-           path != ".." && std::all_of(path.begin(), path.end(), IsSafePathCharacter);
+    return !path.empty() && path.size() <= kMaxSnapshotPathLength && path != "." && path != ".." &&
+           std::all_of(path.begin(), path.end(), IsSafePathCharacter);
 }
 
 int64_t SaveVisualWorldSnapshot(const std::string& path)

@@ -229,7 +229,8 @@ TEST_F(VisualPhysicsTest, TheLuaLibraryBindsTheSnapshot)
     LuaLibrary* library = LuaLibMan::FindLibrary(SimVis::kLuaLibraryName);
     ASSERT_NE(library, nullptr);
     ASSERT_TRUE(library->Register(console));
-    ASSERT_TRUE(VellocSave::LoadLuaText(console, "without = phy_visual_world_snapshot('lua.bullet')",
+    ASSERT_TRUE(VellocSave::LoadLuaText(console,
+                                        "without = phy_visual_world_snapshot('lua.bullet')",
                                         "=console", VellocSave::Mode::Script));
     SetPhysics(1);
     ASSERT_TRUE(SimVis::StartPhysics(DistinctLimits));
@@ -238,9 +239,8 @@ TEST_F(VisualPhysicsTest, TheLuaLibraryBindsTheSnapshot)
                                         "unsafe = phy_visual_world_snapshot('../lua.bullet')\n",
                                         "=console", VellocSave::Mode::Script));
     lua_State* state = console.GetState();
-    for (const auto& [name, expected] :
-         std::vector<std::pair<const char*, bool>>{{"without", false}, {"with", true},
-                                                   {"unsafe", false}})
+    for (const auto& [name, expected] : std::vector<std::pair<const char*, bool>>{
+             {"without", false}, {"with", true}, {"unsafe", false}})
     {
         lua_getglobal(state, name);
         EXPECT_TRUE(lua_isboolean(state, -1)) << name;
