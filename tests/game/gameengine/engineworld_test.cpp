@@ -7,6 +7,7 @@
 #include "game/dirt/flatterrain.h"
 #include "game/dirt/terrain.h"
 #include "game/dirt/terraindata.h"
+#include "game/dirt/terrainmaterial.h"
 #include "game/gameengine/ambientactionmanager.h"
 #include "game/gameengine/atmosphereinterface.h"
 #include "game/gameengine/engineworld.h"
@@ -18,6 +19,9 @@
 #include "game/gamemod/mod/modworld.h"
 #include "game/viz/atmosphereblender.h"
 #include "game/viz/vizmanager.h"
+#include "shared/havok/phyentity.h"
+#include "shared/havok/physics/phytypes.h"
+#include "shared/havok/physics/phyworld.h"
 
 namespace
 {
@@ -66,6 +70,35 @@ TEST(EngineWorld, InstallTerrainHandsTheTerrainToTheWorldAndTheGameInterface)
     EXPECT_EQ(game.GetTerrainMaterials(), nullptr);
     EXPECT_EQ(engine.GetLoadedBaseHeights(), nullptr);
     DestroyModGameInterface();
+}
+
+// With a physics world running, the terrain gives it a terrain body with the terrain's
+// materials, and the engine world's end stands it on the floor, without materials.
+TEST(EngineWorld, ItsEndStandsThePhysicsWorldOnTheFloor)
+{
+    Phy::World* physics = Phy::CreatePhysicsWorld([](Phy::PhysicsSettings&) { return true; });
+    ASSERT_NE(physics, nullptr);
+    Phy::SetCurrentWorld(physics);
+    {
+        EngineWorld engine(CreateModWorld(nullptr));
+        Dirt::Terrain* terrain = engine.InstallTerrain(Dirt::BuildFlatTerrain(33, 33));
+        ASSERT_NE(terrain, nullptr);
+        const Phy::Entity* ground = physics->GetTerrainEntity();
+        ASSERT_NE(ground, nullptr);
+        EXPECT_NE(ground->GetFlags() & Phy::kEntityTerrain, 0);
+        const Havok::HavokTerrainMaterialInterface* materials = terrain->GetMaterial();
+        EXPECT_EQ(Phy::GetCurrentTerrainMaterial(), materials);
+
+        engine.Destroy();
+        // The floor's install clears the materials (the old body is gone: its address may
+        // be the new one's).
+        const Phy::Entity* floor = physics->GetTerrainEntity();
+        ASSERT_NE(floor, nullptr);
+        EXPECT_NE(floor->GetFlags() & Phy::kEntityTerrain, 0);
+        EXPECT_EQ(Phy::GetCurrentTerrainMaterial(), nullptr);
+    }
+    Phy::DestroyPhysicsWorld();
+    Phy::SetCurrentWorld(nullptr);
 }
 
 TEST(EngineWorld, DestroyTearsTheWorldDownOnceAndClearsTheGlobals)
