@@ -202,7 +202,7 @@ PhysicsCounts GetPhysicsCounts()
 std::string DescribePhysics()
 {
     const PhysicsCounts& c = g_physics.counts;
-    if (c.frames == 0 && !c.running)
+    if (!c.running)
     {
         return "physics: off";
     }

@@ -66,7 +66,7 @@ struct PhysicsCounts
     int64_t snapshotBytes = -1;  // of the last snapshot written; -1 for none
 };
 PhysicsCounts GetPhysicsCounts();
-// "physics: world stepped S times over F frames, terrain X x Z height field, snapshot N bytes"
-// (or "physics: off").
+// While the world runs: "physics: world stepped S times over F frames, terrain X x Z height
+// field, snapshot N bytes"; otherwise "physics: off".
 std::string DescribePhysics();
 }  // namespace SimVis

@@ -13,6 +13,7 @@
 #include "engine/velloc/velloc.h"
 #include "engine/velloc/vellocsave.h"
 #include "game/simvis/simvis.h"
+#include "shared/havok/physics/havokterrainmaterialinterface.h"
 #include "shared/havok/physics/physicsground.h"
 #include "support/tempfolder.h"
 
@@ -45,6 +46,19 @@ private:
     int32_t m_samplesX;
     int32_t m_samplesZ;
     std::vector<float> m_heights;
+};
+
+// A terrain of one material everywhere.
+class OneMaterial final : public Havok::HavokTerrainMaterialInterface
+{
+public:
+    uint32_t GetGridWidth() const override { return 1; }
+    uint32_t GetGridHeight() const override { return 1; }
+    uint8_t GetMaterialAt(float, float) const override { return 0; }
+    const char* GetMaterialName(uint8_t index) const override
+    {
+        return index == 0 ? "dirt" : nullptr;
+    }
 };
 
 // The orphan limits of the three levels differ, so the phantom limit tells the level.
@@ -163,6 +177,7 @@ TEST_F(VisualPhysicsTest, StartMakesTheCurrentWorldAndTheObserverFollowsTheLevel
     EXPECT_EQ(Phy::GetCurrentWorld(), nullptr);
     EXPECT_EQ(Phy::GetCurrentTerrainMaterial(), nullptr);
     EXPECT_FALSE(SimVis::IsPhysicsRunning());
+    EXPECT_EQ(SimVis::DescribePhysics(), "physics: off");
     // The observer went with the world: a later change reaches nothing.
     SetPhysics(2);
     EXPECT_EQ(Phy::GetCurrentWorld(), nullptr);
@@ -174,8 +189,10 @@ TEST_F(VisualPhysicsTest, TheTerrainHookAndTheFramesStepTheWorld)
     ASSERT_TRUE(SimVis::StartPhysics(DistinctLimits));
     Phy::World& world = *Phy::GetCurrentWorld();
     GridGround ground(9, 7);
-    SimVis::SetPhysicsTerrain(&ground, nullptr);
+    const OneMaterial materials;
+    SimVis::SetPhysicsTerrain(&ground, &materials);
     ASSERT_NE(world.GetTerrainEntity(), nullptr);
+    EXPECT_EQ(Phy::GetCurrentTerrainMaterial(), &materials);
     EXPECT_EQ(SimVis::GetPhysicsCounts().terrainSamplesX, 9);
     EXPECT_EQ(SimVis::GetPhysicsCounts().terrainSamplesZ, 7);
 
@@ -192,9 +209,10 @@ TEST_F(VisualPhysicsTest, TheTerrainHookAndTheFramesStepTheWorld)
               "physics: world stepped 4 times over 4 frames, terrain 9 x 7 height field, no "
               "snapshot");
 
-    // No ground: the floor, no height field.
-    SimVis::SetPhysicsTerrain(nullptr, nullptr);
+    // No ground: the floor, no height field and no materials.
+    SimVis::SetPhysicsTerrain(nullptr, &materials);
     EXPECT_NE(world.GetTerrainEntity(), nullptr);
+    EXPECT_EQ(Phy::GetCurrentTerrainMaterial(), nullptr);
     EXPECT_EQ(SimVis::GetPhysicsCounts().terrainSamplesX, 0);
 }
 
