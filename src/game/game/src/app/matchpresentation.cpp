@@ -1239,6 +1239,7 @@ std::string MatchPresentation::Describe() const
         n(c.commandBlueprints), n(c.globalActions), n(c.actionFiles));
     text += db::Format("\neffects: started by the animators' actions, at most %llu alive at once",
                        n(c.effectObjects));
+    // Its steps and frames follow the frame clock, like the drawn frames.
     text += "\n" + SimVis::DescribePhysics();
     return text;
 }
