@@ -16,7 +16,17 @@ AnimatorData::AnimatorData(const Inv::RefBase& blueprint, intptr_t userValue,
     m_entities.SetUpSparse(data != nullptr ? data->GetSlotCounter() : nullptr);
 }
 
-AnimatorData::~AnimatorData() = default;
+AnimatorData::~AnimatorData()
+{
+    // Entities left behind must not point at a freed instance (the filter reads it).
+    for (Entity* entity : m_entities.GetItems())
+    {
+        if (entity != nullptr && entity->GetInstance() == this)
+        {
+            entity->SetInstance(nullptr);
+        }
+    }
+}
 
 PhyBluePrint* AnimatorData::GetBlueprintData() const
 {

@@ -30,7 +30,8 @@ public:
     // The entity container is set up for the blueprint's slots (and refuses every entity when
     // the blueprint has no data).
     AnimatorData(const Inv::RefBase& blueprint, intptr_t userValue, CollisionCallback callback);
-    // Deletes no entity or constraint: the holder has the world destroy them first.
+    // Deletes no entity or constraint: the holder has the world destroy them first. Entities
+    // it still holds are left without an instance.
     virtual ~AnimatorData();
     AnimatorData(const AnimatorData&) = delete;
     AnimatorData& operator=(const AnimatorData&) = delete;

@@ -353,6 +353,19 @@ TEST_F(RigInstancingTest, RemovingAllBodiesEmptiesTheInstance)
     EXPECT_EQ(Instantiate("whole", 0), Counts(0u, 3u));
 }
 
+TEST_F(RigInstancingTest, EntitiesOutlivingTheirInstanceNoLongerNameIt)
+{
+    auto instance = std::make_unique<Phy::AnimatorData>(m_ref, 4, nullptr);
+    ASSERT_EQ(m_world->InstantiateRig(Key("arm"), m_ref, At({}), *instance), Counts(0u, 1u));
+    std::vector<Phy::Entity*> left = instance->GetEntities().GetItems();
+    instance.reset();
+    EXPECT_EQ(left[0]->GetInstance(), nullptr);
+    // The filter meets them as free bodies.
+    ASSERT_EQ(Instantiate("whole", 0), Counts(0u, 3u));
+    EXPECT_FALSE(Phy::AnimatorData::IsSameBlueprint(*left[0], *EntityOf(0, "ri_arm")));
+    m_world->DestroyEntities(left);
+}
+
 TEST_F(RigInstancingTest, AnInstanceIsCopiedWithItsModesGroupsAndJoints)
 {
     ASSERT_EQ(Instantiate("stiff", 0), Counts(0u, 3u));
