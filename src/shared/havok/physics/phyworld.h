@@ -235,13 +235,14 @@ private:
     std::vector<std::shared_ptr<Phantom>> m_ownedPhantoms;  // guarded by the owned-phantom mutex
     ContactDispatch m_contactDispatch;
 
-    // Scratch lists of the instancing operations, empty between calls.
-    EntityCounts CreateAndRegisterEntities(const Inv::RefBase& blueprint,
-                                           const Math::Matrix43f& transform,
+    // Instancing steps over the scratch lists: what is made joins the instance all or none;
+    // broken constraints and the marked entities and constraints are destroyed.
+    EntityCounts CreateAndRegisterEntities(const Math::Matrix43f& transform,
                                            AnimatorData& instance);
     void CreateAndRegisterConstraints(AnimatorData& instance);
     void MarkBrokenConstraints(AnimatorData& instance);
     void DestroyMarked();
+    // Scratch lists of the instancing operations, empty between calls.
     std::vector<EntityEntry> m_bodiesToCreate;
     std::vector<ConstraintEntry> m_constraintsToCreate;
     std::vector<Entity*> m_scratchEntities;

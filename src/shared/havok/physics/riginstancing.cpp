@@ -49,13 +49,11 @@ Entity* TakeEntity(AnimatorData& instance, const RigidBodyNode& node)
 }
 }  // namespace
 
-World::EntityCounts World::CreateAndRegisterEntities(const Inv::RefBase& blueprint,
-                                                     const Math::Matrix43f& transform,
+World::EntityCounts World::CreateAndRegisterEntities(const Math::Matrix43f& transform,
                                                      AnimatorData& instance)
 {
     const size_t before = instance.GetEntityCount();
     CreateEntities(m_bodiesToCreate, transform, true, m_scratchEntities);
-    (void)blueprint;  // the entries' nodes belong to it; the kit needs nothing more of it
     if (!m_scratchEntities.empty())
     {
         size_t inserted = 0;
@@ -173,7 +171,7 @@ World::EntityCounts World::InstantiateRig(Dictionary::Key rig, const Inv::RefBas
         }
         m_bodiesToCreate.push_back({body.node, body.collisionGroup, body.motionMode});
     }
-    const EntityCounts counts = CreateAndRegisterEntities(blueprint, transform, instance);
+    const EntityCounts counts = CreateAndRegisterEntities(transform, instance);
     if (instance.GetEntityCount() == 0)
     {
         return counts;
@@ -358,7 +356,7 @@ World::EntityCounts World::InstantiateFromInstance(const AnimatorData& source,
         m_bodiesToCreate.push_back(
             {entity->GetOwner(), entity->GetCollisionGroup(), entity->GetMotionMode()});
     }
-    const EntityCounts counts = CreateAndRegisterEntities(source.GetBlueprint(), transform, target);
+    const EntityCounts counts = CreateAndRegisterEntities(transform, target);
     if (counts.first == counts.second)
     {
         return counts;
