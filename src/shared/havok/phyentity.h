@@ -65,6 +65,7 @@ public:
     const Math::Vector3f& GetTargetPosition() const { return m_targetPosition; }
     int32_t GetMotionMode() const { return m_motionMode; }
     Dictionary::Key GetCollisionGroup() const { return m_collisionGroup; }
+    void SetCollisionGroup(Dictionary::Key group) { m_collisionGroup = group; }
     AnimatorData* GetInstance() const { return m_instance; }
     void SetInstance(AnimatorData* instance) { m_instance = instance; }
     const RigidBodyNode* GetOwner() const { return m_owner; }

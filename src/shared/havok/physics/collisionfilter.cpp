@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "shared/havok/physics/animatordata.h"
 #include "shared/havok/physics/havokentity.h"
 
 namespace Havok
@@ -49,8 +50,8 @@ bool CollisionFilter::PairCollides(const btCollisionObject* a, const btCollision
     {
         return false;
     }
-    if (ea->GetInstance() != nullptr && ea->GetInstance() == eb->GetInstance() &&
-        ea->GetCollisionGroup().IsValid() && ea->GetCollisionGroup() == eb->GetCollisionGroup())
+    if (Phy::AnimatorData::IsSameBlueprint(*ea, *eb) && ea->GetCollisionGroup().IsValid() &&
+        ea->GetCollisionGroup() == eb->GetCollisionGroup())
     {
         return false;
     }

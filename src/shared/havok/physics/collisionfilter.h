@@ -2,8 +2,8 @@
 
 // The one broad-phase filter of the kit world: the layer rules first, then the game's pair
 // exclusions (terrain always meets; joined bodies, bodies of a disabled physics animator, a
-// constrained limb against free debris and two bodies of one instance in one collision group
-// never meet). Objects carry their collision filter word as the kit's user index.
+// constrained limb against free debris and two bodies of one blueprint's instances in one collision
+// group never meet). Objects carry their collision filter word as the kit's user index.
 
 #include <cstdint>
 

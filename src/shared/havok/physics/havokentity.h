@@ -102,6 +102,9 @@ public:
     // the joint no longer names it, so it can never be made again.
     void ForgetEntity(const Entity* entity);
 
+    const Phy::ConstraintNode* GetConstraintNode() const override { return m_node; }
+    Phy::Entity* GetFirstEntity() const override { return m_a; }
+    Phy::Entity* GetSecondEntity() const override { return m_b; }
     Entity* GetA() const { return m_a; }
     Entity* GetB() const { return m_b; }
     const Phy::ConstraintNode* GetNode() const { return m_node; }

@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 #include "engine/math/matrix.h"
@@ -30,8 +31,14 @@ class PhysicsGround;
 class HavokTerrainMaterialInterface;
 }  // namespace Havok
 
+namespace Inv
+{
+class RefBase;
+}
+
 namespace Phy
 {
+class AnimatorData;
 class ConstraintNode;
 class Entity;
 class RigidBodyNode;
@@ -41,6 +48,11 @@ class Constraint
 {
 public:
     virtual ~Constraint();
+    // The blueprint node it was made from and the entities it joins; null for what it lacks
+    // (an entity that went is forgotten).
+    virtual const ConstraintNode* GetConstraintNode() const { return nullptr; }
+    virtual Entity* GetFirstEntity() const { return nullptr; }
+    virtual Entity* GetSecondEntity() const { return nullptr; }
 };
 
 // A body a phantom touches: the closest point, its offset from the phantom's centre, the
@@ -188,6 +200,25 @@ public:
     bool IsUpdating() const { return m_updating; }
     void SetContactDispatch(ContactDispatch dispatch) { m_contactDispatch = std::move(dispatch); }
 
+    // Rig instancing: a rig of the instance's blueprint becomes entities and constraints of the
+    // instance (all of its new bodies or none join), leaves it again or moves to another
+    // instance. The world makes and deletes every entity and constraint.
+    // Entities the instance holds (before, after); the same count twice when nothing joined.
+    using EntityCounts = std::pair<size_t, size_t>;
+    EntityCounts InstantiateRig(Dictionary::Key rig, const Inv::RefBase& blueprint,
+                                const Math::Matrix43f& transform, AnimatorData& instance);
+    void RemoveRig(Dictionary::Key rig, const Inv::RefBase& blueprint, AnimatorData& instance);
+    void TransferRig(Dictionary::Key rig, const Inv::RefBase& blueprint, AnimatorData& source,
+                     AnimatorData& target);
+    // Destroys the listed constraints that no longer join two entities of the instance.
+    void RemoveBrokenConstraints(AnimatorData& instance);
+    // Destroys every constraint and entity of the instance, which is left empty.
+    void RemoveAllInstanceBodies(AnimatorData& instance);
+    // The source's bodies made again (same nodes, groups and modes) into the target with the
+    // source's blueprint, joined as the source's constraints join theirs.
+    EntityCounts InstantiateFromInstance(const AnimatorData& source,
+                                         const Math::Matrix43f& transform, AnimatorData& target);
+
 protected:
     bool HasContactDispatch() const { return static_cast<bool>(m_contactDispatch); }
     void DispatchContact(const ContactReport& report, Entity* a, Entity* b) const;
@@ -203,6 +234,19 @@ private:
     float m_worldTime = 0.0f;
     std::vector<std::shared_ptr<Phantom>> m_ownedPhantoms;  // guarded by the owned-phantom mutex
     ContactDispatch m_contactDispatch;
+
+    // Instancing steps over the scratch lists: what is made joins the instance all or none;
+    // broken constraints and the marked entities and constraints are destroyed.
+    EntityCounts CreateAndRegisterEntities(const Math::Matrix43f& transform,
+                                           AnimatorData& instance);
+    void CreateAndRegisterConstraints(AnimatorData& instance);
+    void MarkBrokenConstraints(AnimatorData& instance);
+    void DestroyMarked();
+    // Scratch lists of the instancing operations, empty between calls.
+    std::vector<EntityEntry> m_bodiesToCreate;
+    std::vector<ConstraintEntry> m_constraintsToCreate;
+    std::vector<Entity*> m_scratchEntities;
+    std::vector<Constraint*> m_scratchConstraints;
 };
 
 // The current physics world and terrain material interface; null while physics is off.

@@ -4,7 +4,10 @@
 
 #include <vector>
 
+#include "engine/util/resource/warehouse.h"
 #include "physicsfixture.h"
+#include "shared/havok/havokphyblueprint.h"
+#include "shared/havok/physics/animatordata.h"
 #include "shared/havok/physics/collisionfilter.h"
 #include "shared/havok/physics/collisionlayerrules.h"
 #include "shared/havok/physics/phantomimp.h"
@@ -132,33 +135,49 @@ TEST_F(CollisionFilterTest, TheTerrainMeetsEvenAConstrainedLimb)
     EXPECT_TRUE(Collides(limb, ground));
 }
 
-TEST_F(CollisionFilterTest, OneInstanceAndOneGroupKeepApart)
+TEST_F(CollisionFilterTest, OneBlueprintAndOneGroupKeepApart)
 {
     const Dictionary::Key arm = Dictionary::Instance().GetKey("physics_test_arm");
     const Dictionary::Key leg = Dictionary::Instance().GetKey("physics_test_leg");
-    int instanceStorage[2] = {};
-    auto* instance = reinterpret_cast<Phy::AnimatorData*>(&instanceStorage[0]);
-    auto* otherInstance = reinterpret_cast<Phy::AnimatorData*>(&instanceStorage[1]);
+    Inv::Warehouse warehouse;
+    Inv::RefBase refs[2];
+    for (int i = 0; i < 2; ++i)
+    {
+        auto* blueprint = new Havok::HavokPhyBluePrint();
+        blueprint->SetName(i == 0 ? "filter_one_physics.phyb" : "filter_two_physics.phyb");
+        refs[i].SetResource(
+            warehouse.AddResource(blueprint, Havok::HavokPhyBluePrintTypeInfo::Instance()));
+        ASSERT_TRUE(refs[i].IsValid());
+    }
+    Phy::AnimatorData instance(refs[0], 1, nullptr);
+    Phy::AnimatorData sameBlueprint(refs[0], 2, nullptr);
+    Phy::AnimatorData otherBlueprint(refs[1], 3, nullptr);
     struct Case
     {
         Dictionary::Key groupA;
         Dictionary::Key groupB;
-        bool sameInstance;
+        Phy::AnimatorData* instanceB;
         bool collides;
     };
     const Case cases[] = {
-        {arm, arm, true, false},
-        {arm, leg, true, true},
-        {Dictionary::Key::INVALID, Dictionary::Key::INVALID, true, true},
-        {arm, arm, false, true},
+        {arm, arm, &instance, false},
+        {arm, leg, &instance, true},
+        {Dictionary::Key::INVALID, Dictionary::Key::INVALID, &instance, true},
+        {arm, arm, &sameBlueprint, false},
+        {arm, leg, &sameBlueprint, true},
+        {arm, arm, &otherBlueprint, true},
+        {arm, arm, nullptr, true},
     };
     for (const Case& c : cases)
     {
         Havok::Entity* a = Make(c.groupA);
         Havok::Entity* b = Make(c.groupB);
-        a->SetInstance(instance);
-        b->SetInstance(c.sameInstance ? instance : otherInstance);
+        a->SetInstance(&instance);
+        b->SetInstance(c.instanceB);
         EXPECT_EQ(Collides(a, b), c.collides);
+        EXPECT_EQ(Collides(b, a), c.collides);
+        a->SetInstance(nullptr);
+        b->SetInstance(nullptr);
     }
 }
 
