@@ -18,6 +18,7 @@
 #include "game/dirt/heightmirrorphysics.h"
 #include "game/dirt/terrain.h"
 #include "game/dirt/terrainsavechunk.h"
+#include "ratioreporter.h"
 #include "shared/havok/havokblueprintnodes.h"
 #include "shared/havok/physics/terrainshapes.h"
 #include "shared/havok/physics/worldimp.h"
@@ -168,3 +169,20 @@ void BM_CopyManifoldPoints(benchmark::State& state)
 }
 BENCHMARK(BM_CopyManifoldPoints);
 }  // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.PrintRatio("physics, 100 debris boxes", "one fixed step on the height field",
+                        "BM_FixedStepOnHeightField/100", "the same on a plane",
+                        "BM_FixedStepOnStaticPlane/100", 2.0);
+    reporter.PrintRatio("physics, 500 debris boxes", "one fixed step on the height field",
+                        "BM_FixedStepOnHeightField/500", "the same on a plane",
+                        "BM_FixedStepOnStaticPlane/500", 2.0);
+    reporter.PrintRatio("physics, contacts of 500 boxes", "reporting them", "BM_ContactReports",
+                        "a plain copy of their manifold points", "BM_CopyManifoldPoints");
+    benchmark::Shutdown();
+    return 0;
+}
