@@ -12,6 +12,7 @@
 #include "engine/util/resource/warehouse.h"
 #include "game/simvis/animatorattachment.h"
 #include "game/simvis/animatorblueprint.h"
+#include "game/simvis/modeldamagemeshes.h"
 #include "game/viz/vizmanager.h"
 #include "game/viz/vizview.h"
 #include "shared/dataconditionaction/dcadata.h"
@@ -53,26 +54,6 @@ const dca::Key& AnimationTemplateKey()
 {
     static const dca::Key key = dca::GetKey("animation_template");
     return key;
-}
-
-const dca::Key& DamageStateKey()
-{
-    static const dca::Key key = dca::GetKey("damage_state");
-    return key;
-}
-
-int32_t DamageIndex(dca::Key value)
-{
-    static const dca::Key values[4] = {dca::GetKey("healthy"), dca::GetKey("light_damage"),
-                                       dca::GetKey("heavy_damage"), dca::GetKey("wreck")};
-    for (int32_t i = 0; i < 4; ++i)
-    {
-        if (values[i] == value)
-        {
-            return i;
-        }
-    }
-    return AnimatorVisual::kNoDamageState;
 }
 
 const dca::DataBP* DataBPOf(ra::RenderModelInstance& instance)
@@ -768,9 +749,9 @@ void AnimatorVisual::SetState(dca::Key name, dca::Key value)
     {
         named.attachment->GetModelInstance().SetState(name, value);
     }
-    if (name == DamageStateKey())
+    if (name == DamageStateConditionKey())
     {
-        const int32_t index = DamageIndex(value);
+        const int32_t index = DamageStateIndex(value);
         if (index != kNoDamageState && index != m_damageState)
         {
             m_damageState = index;

@@ -8,6 +8,7 @@
 #include "game/simvis/animatorattachment.h"
 #include "game/simvis/animatorvisual.h"
 #include "game/simvis/materialmanager.h"
+#include "game/simvis/modelrainsplashes.h"
 #include "game/viz/worldview.h"
 #include "shared/renderanim/lightmanager.h"
 #include "shared/renderanim/material.h"
@@ -24,35 +25,6 @@
 namespace
 {
 constexpr int32_t kMaxLevel = 4;
-
-// The axis-aligned box around an oriented one.
-Math::AABBf BoxAround(const Math::OBBf& box)
-{
-    const auto reach = [&box](float Math::Vector3f::*axis)
-    {
-        return std::fabs(box.axes[0].*axis) * box.extents[0] +
-               std::fabs(box.axes[1].*axis) * box.extents[1] +
-               std::fabs(box.axes[2].*axis) * box.extents[2];
-    };
-    const Math::Vector3f half{reach(&Math::Vector3f::x), reach(&Math::Vector3f::y),
-                              reach(&Math::Vector3f::z)};
-    return {box.centre - half, box.centre + half};
-}
-
-// The 16 bytes the receivers of an attachment's meshes are known by: the attachment's address
-// (compared, never followed; unique among the live attachments), the visual's id and the
-// attachment's id.
-ra::SplashReceiverKey ReceiverKeyOf(const AnimatorVisual& visual,
-                                    const AnimatorAttachment& attachment)
-{
-    ra::SplashReceiverKey key{};
-    const auto address = reinterpret_cast<uintptr_t>(&attachment);
-    const int32_t ids[2] = {visual.GetId(), attachment.GetId()};
-    static_assert(sizeof address + sizeof ids <= sizeof key);
-    std::memcpy(key.data(), &address, sizeof address);
-    std::memcpy(key.data() + sizeof address, ids, sizeof ids);
-    return key;
-}
 
 // The surface material of the attachment's meshes as the material manager names it: the
 // model's own, else the visual's (its entity's); invalid when neither has one.
@@ -72,28 +44,6 @@ Dictionary::Key SurfaceMaterialOf(const AnimatorVisual& visual,
         }
     }
     return Dictionary::Key::INVALID;
-}
-
-// Per node of the mesh group, the parts of its finest model when the node is a model group
-// (other nodes have none to sample).
-void CollectSplashSubMeshes(const ra::MeshGroup& group,
-                            std::vector<std::vector<const ra::TriangleMesh*>>& out)
-{
-    out.assign(group.GetNodeCount(), {});
-    for (uint32_t node = 0; node < group.GetNodeCount(); ++node)
-    {
-        const auto* models = dynamic_cast<const ra::MeshModelGroup*>(group.GetNode(node).mesh);
-        const int32_t index = models != nullptr ? models->GetModelIndexForLevel(0) : -1;
-        const ra::MeshModel* model =
-            index >= 0 ? models->GetModel(static_cast<uint32_t>(index)) : nullptr;
-        for (uint32_t part = 0; model != nullptr && part < model->GetPartCount(); ++part)
-        {
-            if (const ra::TriangleMesh* mesh = model->GetPart(part))
-            {
-                out[node].push_back(mesh);
-            }
-        }
-    }
 }
 }  // namespace
 
@@ -189,7 +139,7 @@ int32_t DrawAnimatorVisualModels(const std::vector<Viz::Object*>& visuals,
                      Math::Length(Math::Vector3f{box.extents[0], box.extents[1], box.extents[2]})});
                 if (lit != nullptr)
                 {
-                    UpdateObjectLighting(transform, *lit, *lights, BoxAround(box));
+                    UpdateObjectLighting(transform, *lit, *lights, SplashBoxAround(box));
                 }
             }
             for (ra::MaterialBindingList* list : lists)
@@ -258,7 +208,7 @@ int32_t PlaceRainSplashesOnAnimatorVisuals(const std::vector<Viz::Object*>& visu
                 continue;
             }
             request.meshResource = Dictionary::Instance().GetKey(name);
-            request.visualKey = ReceiverKeyOf(*visual, attachment);
+            request.visualKey = SplashReceiverKeyOf(*visual, attachment);
             request.material = SurfaceMaterialOf(*visual, attachment, *materials);
             CollectSplashSubMeshes(*group, request.subMeshes);
             request.world = attachment.GetRenderTransform();
@@ -270,7 +220,7 @@ int32_t PlaceRainSplashesOnAnimatorVisuals(const std::vector<Viz::Object*>& visu
                 instance.WriteBoneMatrices(model->GetParameterLayout(), bones);
                 request.skinning = &bones;
             }
-            request.worldBox = BoxAround(attachment.GetWorldBox());
+            request.worldBox = SplashBoxAround(attachment.GetWorldBox());
             request.cameraDistance = Math::Length(
                 (request.worldBox.minimum + request.worldBox.maximum) * 0.5f - cameraPosition);
             const auto* shown =
