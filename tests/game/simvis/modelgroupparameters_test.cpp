@@ -11,6 +11,7 @@
 #include "shared/renderanim/meshgroup.h"
 #include "shared/renderanim/meshgroupinstance.h"
 #include "shared/renderanim/meshmodelgroup.h"
+#include "shared/renderanim/texturesetaliastable.h"
 
 namespace
 {
@@ -88,5 +89,8 @@ TEST_F(ModelGroupParametersTest, TheGroupsAnswersCombineWithAnd)
     // The binders answer nothing and must run over groups without bindings.
     BindGroupsParameterToBone(list.get(), "steel", "mg_flag", "root", "positionY", 1.0f);
     BindGroupsParameterToBone(nullptr, "steel", "mg_flag", "root", "positionY", 1.0f);
+    ra::TextureSetAliasTable aliases;
+    BindGroupsParameter(list.get(), kFlag, aliases);
+    BindGroupsParameter(nullptr, kFlag, aliases);
 }
 }  // namespace
