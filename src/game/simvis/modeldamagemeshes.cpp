@@ -66,8 +66,7 @@ const dca::Key& DamageStateConditionKey()
 
 dca::Key DamageStateKey(int32_t state)
 {
-    return state >= 0 && state < kDamageStateCount ? kDamageStateKeys[state]
-                                                   : dca::Key::INVALID;
+    return state >= 0 && state < kDamageStateCount ? kDamageStateKeys[state] : dca::Key::INVALID;
 }
 
 int32_t DamageStateIndex(dca::Key value)

@@ -66,14 +66,14 @@ bool SetGroupsTexture(ra::MeshInstance* meshes, const RunTimeStruct::Ref& parame
 
 bool SetGroupsBool(ra::MeshInstance* meshes, const RunTimeStruct::Ref& parameter, bool value)
 {
-    return ForEachModelGroup(meshes, [&](ra::MeshInstanceModelGroup& group)
-                             { return group.SetBool(parameter, value); });
+    return ForEachModelGroup(
+        meshes, [&](ra::MeshInstanceModelGroup& group) { return group.SetBool(parameter, value); });
 }
 
 bool SetGroupsInt(ra::MeshInstance* meshes, const RunTimeStruct::Ref& parameter, int32_t value)
 {
-    return ForEachModelGroup(meshes, [&](ra::MeshInstanceModelGroup& group)
-                             { return group.SetInt(parameter, value); });
+    return ForEachModelGroup(
+        meshes, [&](ra::MeshInstanceModelGroup& group) { return group.SetInt(parameter, value); });
 }
 
 bool SetGroupsVector4Array(ra::MeshInstance* meshes, const RunTimeStruct::Ref& parameter,

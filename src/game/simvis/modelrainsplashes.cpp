@@ -64,9 +64,9 @@ int32_t AddModelRainSplashes(ra::MeshSplashState& cache, float distance, int32_t
                              const Math::Matrix43f& world)
 {
     const MaterialManager* materials = MaterialManager::Instance();
-    if (!splashes.AreObjectSplashesEnabled() || materialId < 0 ||
-        materials == nullptr || materials->GetMaterialCount() <= 0 ||
-        !(distance < splashes.GetObjectSplashDistance()) || attachment.IsDetached())
+    if (!splashes.AreObjectSplashesEnabled() || materialId < 0 || materials == nullptr ||
+        materials->GetMaterialCount() <= 0 || !(distance < splashes.GetObjectSplashDistance()) ||
+        attachment.IsDetached())
     {
         return 0;
     }

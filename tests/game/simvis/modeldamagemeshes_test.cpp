@@ -89,8 +89,8 @@ TEST(DamageStateIndexTest, TheFourKeysInOrderAndNoneForAnyOther)
     {
         const char* key;
         int32_t index;
-    } cases[] = {{"healthy", 0}, {"light_damage", 1}, {"heavy_damage", 2}, {"wreck", 3},
-                 {"burning", kDamageStateNone}, {"", kDamageStateNone}};
+    } cases[] = {{"healthy", 0}, {"light_damage", 1},           {"heavy_damage", 2},
+                 {"wreck", 3},   {"burning", kDamageStateNone}, {"", kDamageStateNone}};
     for (const auto& c : cases)
     {
         EXPECT_EQ(DamageStateIndex(dca::GetKey(c.key)), c.index) << c.key;
@@ -112,7 +112,8 @@ TEST_F(ModelDamageMeshesTest, SelectorsBuildTheTable)
     } cases[] = {
         {"no selectors", {}, {kNone, kNone, kNone, kNone}},
         {"without conditions: every state", {Entry({"hull"})}, {0, 0, 0, 0}},
-        {"a selector that names no mesh", {Entry({}, {StateIs("wreck")})},
+        {"a selector that names no mesh",
+         {Entry({}, {StateIs("wreck")})},
          {kNone, kNone, kNone, kNone}},
         {"by state",
          {Entry({"hull"}, {StateIs("healthy")}),
@@ -131,7 +132,8 @@ TEST_F(ModelDamageMeshesTest, SelectorsBuildTheTable)
         {"a condition on another state changes nothing",
          {Entry({"wreck"}, {StateIs("wreck", "weapon_state")})},
          {kNone, kNone, kNone, kNone}},
-        {"a missing mesh", {Entry({"turret"}, {StateIs("light_damage")})},
+        {"a missing mesh",
+         {Entry({"turret"}, {StateIs("light_damage")})},
          {kNone, kMissing, kNone, kNone}},
     };
     for (const auto& c : cases)

@@ -37,10 +37,7 @@ std::vector<Setter> Setters()
          [](ra::MeshInstance* m) { return SetGroupsVector4Array(m, kFlag, values, 2); }, true},
         {"SetGroupsFloat",
          [](ra::MeshInstance* m)
-         {
-             return SetGroupsFloat(m, kFlag, 0.5f,
-                                   Dictionary::Instance().GetKey("all_materials"));
-         },
+         { return SetGroupsFloat(m, kFlag, 0.5f, Dictionary::Instance().GetKey("all_materials")); },
          true},
         {"SetGroupsTexture",
          [](ra::MeshInstance* m) { return SetGroupsTexture(m, kFlag, Inv::RefBase()); }, false},

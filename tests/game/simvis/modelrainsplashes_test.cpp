@@ -108,16 +108,16 @@ protected:
         Inv::Resource* resource = Inv::Warehouse::Instance().AddResource(
             model.release(), ra::RenderModelTypeInfo::Instance());
         ASSERT_NE(resource, nullptr);
-        m_attachment = std::make_unique<AnimatorAttachment>(Inv::RefBase(resource),
-                                                            &m_visual.GetDCAContext());
+        m_attachment =
+            std::make_unique<AnimatorAttachment>(Inv::RefBase(resource), &m_visual.GetDCAContext());
         m_attachment->Init(0.0f, m_visual, true);
         ASSERT_TRUE(m_attachment->GetModelInstance().GetBounds().IsValid());
         // The model's samples, made at the maker's factor.
         auto* record = new ra::SplashMeshRecord;
         record->factorUsed = 1.0f;
         record->hasSamples = true;
-        m_splashes.SetMeshRecord(
-            Dictionary::Instance().GetKey(m_attachment->GetModel().GetName()), record);
+        m_splashes.SetMeshRecord(Dictionary::Instance().GetKey(m_attachment->GetModel().GetName()),
+                                 record);
     }
     void TearDown() override
     {
