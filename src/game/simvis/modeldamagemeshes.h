@@ -50,7 +50,8 @@ public:
     static std::unique_ptr<ModelDamageMeshes> Create(const ra::RenderModel& model,
                                                      const ra::MeshInstance* meshes);
 
-    // Keeps the list (not owned; null: none) and builds the table from the selectors: every
+    // Keeps the list (not owned; null: none; a model instance that replaces its list must
+    // build again before the next Draw) and builds the table from the selectors: every
     // index is reset to kNoMesh first, then each selector that names a mesh sets the states
     // it applies to, a later selector overwriting an earlier one. Also run on model reload.
     void Build(const ra::MeshSelector& selector, const ra::MeshInstance* meshes);
