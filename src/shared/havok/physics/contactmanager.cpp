@@ -336,6 +336,10 @@ void ContactManager::AgeImpacts(float frameSeconds, SlotList& finished)
     for (size_t i = 0; i < slots.size(); ++i)
     {
         ImpactEntry* entry = m_impacts.FindItem({slots[i], m_impacts.GetCounter()});
+        if (entry == nullptr)
+        {
+            continue;
+        }
         entry->age += frameSeconds;
         if (entry->age >= impactTimeout)
         {
@@ -357,7 +361,12 @@ void ContactManager::UpdateScrapes(float frameSeconds, SlotList& finished)
     for (const int32_t slotIndex : slots)
     {
         const SlotHandle slot{slotIndex, m_scrapes.GetCounter()};
-        ScrapeEntry& entry = *m_scrapes.FindItem(slot);
+        ScrapeEntry* found = m_scrapes.FindItem(slot);
+        if (found == nullptr)
+        {
+            continue;
+        }
+        ScrapeEntry& entry = *found;
         if (context && entry.started && entry.handle.id != 0 &&
             m_owner->FindTriggerParams(entry.paramId))
         {
