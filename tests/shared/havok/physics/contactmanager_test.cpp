@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/debug/content.h"
 #include "engine/util/resource/warehouse.h"
 #include "physicsfixture.h"
 #include "shared/havok/havokphyblueprint.h"
@@ -322,7 +323,10 @@ TEST_F(ContactManagerTest, WithoutAFreeParameterSlotAnImpactFiresNothing)
 TEST_F(ContactManagerTest, AMissingObjectMaterialGivesAnInvalidKeyAndGoesOn)
 {
     owner.materialId = -1;
+    const size_t errors = dbContent::GetErrorCount();
     manager->OnCollision(Hit(0), nullptr);
+    manager->OnCollision(Slide(1, 6.0f), nullptr);
+    EXPECT_EQ(dbContent::GetErrorCount(), errors + 2);  // for the impact and the new scrape
     ASSERT_EQ(owner.fires.size(), 1u);
     EXPECT_EQ(owner.fires[0].objectMaterial, "");
     EXPECT_EQ(owner.fires[0].terrainMaterial, "mud");
@@ -418,6 +422,27 @@ TEST_F(ContactManagerTest, AScrapeSeenOnceNeverStartsAndEndsAfterTheInactiveTime
     EXPECT_TRUE(manager->GetScrapes().GetItems().empty());
     EXPECT_TRUE(owner.fires.empty());
     EXPECT_TRUE(owner.stops.empty());
+}
+
+TEST_F(ContactManagerTest, ReportsOfAnotherPointDoNotKeepAScrapeAlive)
+{
+    auto world = physicstest::MakeWorld();
+    Phy::SetCurrentWorld(world.get());
+    manager->OnCollision(Slide(0, 6.0f, 1), nullptr);
+    world->Update(0.05f);
+    world->Update(0.05f);
+    size_t updates = 0;
+    while (!manager->GetScrapes().GetItems().empty() && updates < 10)
+    {
+        Phy::ContactReport other = Slide(0, 9.0f, 2);
+        other.time = world->GetWorldTime();  // fresh, fast, but another point
+        manager->OnCollision(other, nullptr);
+        manager->Update(0.125f);
+        ++updates;
+    }
+    Phy::SetCurrentWorld(nullptr);
+    EXPECT_EQ(updates, 4u);  // 0.5 s without a fresh report of its own point
+    EXPECT_TRUE(owner.fires.empty());
 }
 
 TEST_F(ContactManagerTest, AStartedScrapeIsStoppedAndReleasedWhenItEnds)
