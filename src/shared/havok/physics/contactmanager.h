@@ -118,8 +118,9 @@ public:
     ~ContactManager() override;
 
     // The collision callback of the physics animator: `first` and `second` are the parties'
-    // ColCBContextBase pointers (0 for none). The report reaches the first party's manager,
-    // or else the second's; nothing without a world or a terrain material interface.
+    // user values, which with this callback are ColCBContextBase pointers or 0. The report reaches
+    // the first party's manager, or else the second's; nothing without a world or a terrain
+    // material interface.
     static void ContactCallback(const ContactReport& report, intptr_t first, intptr_t second);
 
     void OnCollision(const ContactReport& report, ContactOwner* other);
