@@ -1,10 +1,12 @@
 // The presentation's physics world: one fixed step with 100 and 500 debris boxes on ash_fields'
 // height field, beside the same boxes on the kit's static plane (goal: within 2x of the plane);
-// and the contact reports per contact, beside a plain copy of the manifold points.
+// and the contact reports per contact, beside a plain copy of the manifold points; and the
+// contact manager per report (impacts and scrapes over eight slots, updated every 64 reports).
 
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <limits>
@@ -20,6 +22,7 @@
 #include "game/dirt/terrainsavechunk.h"
 #include "ratioreporter.h"
 #include "shared/havok/havokblueprintnodes.h"
+#include "shared/havok/physics/contactmanager.h"
 #include "shared/havok/physics/terrainshapes.h"
 #include "shared/havok/physics/worldimp.h"
 
@@ -168,6 +171,98 @@ void BM_CopyManifoldPoints(benchmark::State& state)
     state.SetItemsProcessed(copied);
 }
 BENCHMARK(BM_CopyManifoldPoints);
+
+constexpr size_t kManagerReports = 64;
+
+// An owner whose context keeps sixteen parameter slots and starts nothing.
+class BenchContactOwner final : public Phy::ContactOwner
+{
+public:
+    const char* GetName() const override { return "bench"; }
+    Math::Vector3f GetWorldPosition() const override { return {}; }
+    int32_t GetMaterialId() const override { return 0; }
+    const int32_t* GetBoundSlotCounter() const override { return &counter; }
+    bool HasMaterialManager() const override { return true; }
+    const char* GetMaterialName(int32_t id) const override { return id == 0 ? "steel" : nullptr; }
+    uint8_t GetTerrainMaterialAt(float, float) const override { return 0; }
+    const char* GetTerrainMaterialName(uint8_t) const override { return "mud"; }
+    void RegisterMaterialEventSet(const char*, bool) override {}
+    bool HasContext() const override { return true; }
+    void SetVariable(dca::Key, dca::Key) override {}
+    Phy::ContactEventHandle TriggerEvent(dca::Key, int32_t, float, const Math::Matrix43f&) override
+    {
+        return {++actions, Dictionary::Key::INVALID};
+    }
+    void StopEvent(const Phy::ContactEventHandle&) override {}
+    int32_t AllocateTriggerParams() override
+    {
+        for (int32_t& id : ids)
+        {
+            if (id == 0)
+            {
+                id = ++nextId;
+                return id;
+            }
+        }
+        return 0;
+    }
+    bool FindTriggerParams(int32_t id) const override
+    {
+        for (const int32_t held : ids)
+        {
+            if (id != 0 && held == id)
+            {
+                return true;
+            }
+        }
+        return false;
+    }
+    void SetTriggerParam(int32_t, int32_t, float) override {}
+    void ReleaseTriggerParams(int32_t id) override
+    {
+        for (int32_t& held : ids)
+        {
+            held = held == id ? 0 : held;
+        }
+    }
+
+    int32_t counter = 8;
+    int32_t ids[16] = {};
+    int32_t nextId = 0;
+    int32_t actions = 0;
+};
+
+void BM_ContactManagerPerReport(benchmark::State& state)
+{
+    BenchContactOwner owner;
+    Phy::ContactManager manager(&owner, &owner.counter);
+    std::vector<Phy::ContactReport> reports(kManagerReports);
+    for (size_t i = 0; i < reports.size(); ++i)
+    {
+        Phy::ContactReport& report = reports[i];
+        report.slotIndex = static_cast<int32_t>(i % 8);
+        report.slotCounter = &owner.counter;
+        report.pointId = static_cast<uint16_t>(i % 3);
+        report.mass = 20.0f;
+        report.normalVelocity = 1.0f;
+        const bool hard = i % 4 == 0;
+        report.impulse = hard ? 400.0f : 10.0f;
+        report.tangentVelocity = {hard ? 0.0f : 6.0f, 0.0f, 0.0f};
+    }
+    int64_t handled = 0;
+    for (auto _ : state)
+    {
+        for (const Phy::ContactReport& report : reports)
+        {
+            manager.OnCollision(report, nullptr);
+        }
+        manager.Update(1.0f / 30.0f);
+        handled += static_cast<int64_t>(reports.size());
+    }
+    benchmark::DoNotOptimize(owner.actions);
+    state.SetItemsProcessed(handled);
+}
+BENCHMARK(BM_ContactManagerPerReport);
 }  // namespace
 
 int main(int argc, char** argv)
@@ -183,6 +278,12 @@ int main(int argc, char** argv)
                         "BM_FixedStepOnStaticPlane/500", 2.0);
     reporter.PrintRatio("physics, contacts of 500 boxes", "reporting them", "BM_ContactReports",
                         "a plain copy of their manifold points", "BM_CopyManifoldPoints");
+    const double managerTime = reporter.Time("BM_ContactManagerPerReport");
+    if (managerTime > 0.0)
+    {
+        std::printf("physics, contact manager: %.1f ns per report\n",
+                    managerTime / static_cast<double>(kManagerReports));
+    }
     benchmark::Shutdown();
     return 0;
 }

@@ -65,6 +65,16 @@ public:
     // The last id handed out (0 without a table) and whether it is still open.
     bool LastOpened(int32_t& id) const;
 
+    // Trigger parameters of the contact manager's events: the contact channels under their
+    // parameter names (0 "scrape_velocity", 1 "impact_impulse", 2 "contact_mass").
+    int32_t AllocateTriggerParams() { return OpenChannel(); }
+    bool FindTriggerParams(int32_t id) const { return FindChannel(id) >= 0; }
+    void SetTriggerParam(int32_t id, int32_t index, float value)
+    {
+        SetChannelValue(id, index, value);
+    }
+    void ReleaseTriggerParams(int32_t id) { CloseChannel(id); }
+
     AnimatorVisual* GetVisual() const { return m_visual; }
 
 private:

@@ -13,6 +13,7 @@
 #include "game/simvis/animatorblueprint.h"
 #include "game/simvis/animatorvisualfactory.h"
 #include "game/simvis/dcacommandfunctions.h"
+#include "game/simvis/fxdebugcommands.h"
 #include "game/simvis/materialmanager.h"
 #include "game/simvis/visualphysics.h"
 #include "game/viz/vizmanager.h"
@@ -69,6 +70,7 @@ public:
                                             static_cast<bool (*)()>(&SimVis::ReloadActions)));
         StoreLuaBindingObj(
             state, LuaBinding::Bind(state, "phy_visual_world_snapshot", &PhyVisualWorldSnapshot));
+        SimVis::RegisterFXDebugFunctions(state.GetState());
         if (g_bindHook != nullptr)
         {
             g_bindHook(state.GetState());
@@ -81,6 +83,7 @@ public:
         {
             g_unbindHook(state.GetState());
         }
+        SimVis::UnregisterFXDebugFunctions(state.GetState());
         return LuaLibrary::Unregister(state);
     }
 };

@@ -686,6 +686,17 @@ void FXManager::RunHooks() const
 
 void FXManager::BeginFrame()
 {
+    if (m_dumpRequested)
+    {
+        m_dumpRequested = false;
+        GatherStats();
+        dbTracef("FX dump: %u types, %u live types, %u live objects, %u refused", m_stats.typeCount,
+                 m_stats.liveTypes, m_stats.liveObjects, m_stats.refusedCreations);
+        for (const TypeEntry& entry : m_types)
+        {
+            dbTracef("FX dump: type '%s'", entry.name.c_str());
+        }
+    }
     if (m_spawnLog != nullptr)
         m_spawnLog->BeginFrame();
     if (FXBatchRenderer* renderer = FXBatchRenderer::Instance())

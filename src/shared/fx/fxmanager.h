@@ -233,6 +233,9 @@ public:
 
     // Per frame and statistics
     void BeginFrame();
+    // A dump of the registered types and the statistics, traced by the next BeginFrame.
+    void RequestDump() { m_dumpRequested = true; }
+    bool IsDumpRequested() const { return m_dumpRequested; }
     static void CreateStatChannels();
     static void DestroyStatChannels();
     // The channel at a place of the list above (the invalid handle while none exists).
@@ -289,6 +292,7 @@ private:
     bool m_usesTexturePack = true;
     bool m_missingTexturePending = false;
     bool m_ambientSuppression = false;
+    bool m_dumpRequested = false;
     int32_t m_maxLevel = 0;
     int32_t m_fidelity = kMaxFidelity;
     int32_t m_density = kMaxDensity;

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include <lua.hpp>
+
 #include "engine/debug/tracehandlers.h"
 #include "engine/filesystem/chunky.h"
 #include "engine/filesystem/filepath.h"
@@ -324,4 +326,28 @@ TEST_F(SimVisStartupTest, BlueprintReferencesComeFromTheWarehouse)
     source.MakeAnimatorBlueprintRef(nullptr, known);
     EXPECT_EQ(known.GetResource(), nullptr);
     AnimatorBlueprintSource::Destroy();
+}
+
+TEST(LuaSimVisLibrary, BindsTheEffectsConsoleFunctionsAndClearsThem)
+{
+    Velloc console("console");
+    LuaLibrary* library = LuaLibMan::FindLibrary(SimVis::kLuaLibraryName);
+    ASSERT_NE(library, nullptr);
+    ASSERT_TRUE(library->Register(console));
+    ASSERT_TRUE(VellocSave::LoadLuaText(console,
+                                        "bound = type(fx_dump) == 'function' and "
+                                        "type(fx_dumpTextures) == 'function'\n"
+                                        "fx_setdebugopacity('text')\n"
+                                        "opacity = fx_getdebugopacity()",
+                                        "=console", VellocSave::Mode::Script));
+    lua_State* state = console.GetState();
+    lua_getglobal(state, "bound");
+    EXPECT_TRUE(lua_toboolean(state, -1));
+    lua_getglobal(state, "opacity");  // no renderer here
+    EXPECT_EQ(lua_tonumber(state, -1), 0.0);
+    lua_pop(state, 2);
+    library->Unregister(console);
+    lua_getglobal(state, "fx_dump");
+    EXPECT_TRUE(lua_isnil(state, -1));
+    lua_pop(state, 1);
 }

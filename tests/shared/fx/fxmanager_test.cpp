@@ -375,6 +375,21 @@ TEST_F(FXManagerTest, ASprayReachingItselfThroughItsParticleIsRefused)
     EXPECT_FALSE(IsFXHandleDead(manager.CreateObject("jet", nullptr, At(0.0f), false)));
 }
 
+TEST_F(FXManagerTest, ADumpRequestIsTracedOnceByTheNextFrame)
+{
+    FXManager& manager = Start();
+    manager.BeginFrame();
+    EXPECT_EQ(CountTrace("FX dump:"), 0u);
+    manager.RequestDump();
+    EXPECT_TRUE(manager.IsDumpRequested());
+    manager.BeginFrame();
+    EXPECT_FALSE(manager.IsDumpRequested());
+    EXPECT_EQ(CountTrace("FX dump: 1 types"), 1u);
+    EXPECT_EQ(CountTrace("FX dump: type 'badfx_empty'"), 1u);
+    manager.BeginFrame();
+    EXPECT_EQ(CountTrace("FX dump: 1 types"), 1u);
+}
+
 TEST_F(FXManagerTest, StartupFailsCleanlyWithoutTheFallback)
 {
     std::filesystem::remove(m_folder / "badfx_empty.bfx");
