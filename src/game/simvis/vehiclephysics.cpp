@@ -217,6 +217,7 @@ void VehiclePhysics::Update(float frameTime, const Math::Matrix43f& entity)
         Finish(entity, HeadingFrame(entity));
         return;
     }
+    m_sinceEstimate += frameTime;
     if (m_blendRate != 0.0f)
     {
         m_blendWeight += m_blendRate * frameTime;
@@ -237,7 +238,10 @@ void VehiclePhysics::Update(float frameTime, const Math::Matrix43f& entity)
         Finish(entity, HeadingFrame(entity));
         return;
     }
-    const Math::Vector3f a = EstimateMotion(entity, m_accumulator);
+    // The entity moved over the frames since the last estimate; the accumulator also holds
+    // the remainder of earlier frames, so dividing by it would bias every speed.
+    const Math::Vector3f a = EstimateMotion(entity, m_sinceEstimate);
+    m_sinceEstimate = 0.0f;
     const Math::Matrix43f h = HeadingFrame(entity);
     m_rayCaster->SetFrame(h);
     if (m_resetPending)

@@ -140,6 +140,8 @@ private:
     Math::Matrix43f m_world;
     Math::Matrix43f m_restOffset;
     float m_accumulator = 0.0f;
+    // Seconds since the last motion estimate: the span the entity's displacement covers.
+    float m_sinceEstimate = 0.0f;
     float m_width = 1.0f;
     float m_length = 1.0f;
     float m_sag = 0.0f;

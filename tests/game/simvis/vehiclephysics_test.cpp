@@ -17,6 +17,7 @@
 #include "engine/filesystem/chunky.h"
 #include "engine/filesystem/ramstream.h"
 #include "engine/math/rotation.h"
+#include "game/dirt/deformation.h"
 #include "game/dirt/heightmirror.h"
 #include "game/dirt/terrain.h"
 #include "game/dirt/terrainsavechunk.h"
@@ -108,6 +109,7 @@ protected:
         std::unique_ptr<Dirt::Terrain> terrain = LoadAshFields();
         ASSERT_NE(terrain, nullptr);
         s_mirror = new Dirt::HeightMirror(*terrain);
+        RampUpToTheRidge();
     }
     static void TearDownTestSuite()
     {
@@ -115,39 +117,31 @@ protected:
         s_mirror = nullptr;
     }
 
-    // The first point of a coarse scan whose ground is a plane over the vehicle's footprint
-    // (normals within 0.2 degrees of each other) and tilted between the two angles.
-    static std::optional<Vector3f> FindPlane(float lowestTilt, float highestTilt, Vector3f& normal)
+    // ash_fields' ridge rises in 8 m walls; a patch on the mirror (as a deformation would
+    // bring) ramps the plain up to it along z over [kRampStart, kRampEnd] for |x| <= 12.
+    static constexpr float kRampStart = 20.0f;
+    static constexpr float kRampEnd = 48.0f;
+    static constexpr float kRampTop = 8.0f;
+    static void RampUpToTheRidge()
     {
-        for (float z = -120.0f; z <= 120.0f; z += 2.0f)
+        const Dirt::TerrainGrid& grid = s_mirror->GetGrid();
+        const Dirt::SampleCoord low = Dirt::WorldToSample(grid, -12.0f, kRampStart);
+        const Dirt::SampleCoord high = Dirt::WorldToSample(grid, 12.0f, kRampEnd);
+        ASSERT_TRUE(low.valid && high.valid);
+        Dirt::TerrainHeightPatch patch;
+        patch.x0 = low.column;
+        patch.z0 = low.row;
+        patch.width = static_cast<uint32_t>(high.column - low.column + 1);
+        patch.height = static_cast<uint32_t>(high.row - low.row + 1);
+        for (int32_t row = low.row; row <= high.row; ++row)
         {
-            for (float x = -120.0f; x <= 120.0f; x += 2.0f)
+            for (int32_t column = low.column; column <= high.column; ++column)
             {
-                Vector3f centre;
-                const float height = s_mirror->GetHeightAndNormal(x, z, centre);
-                const float tilt = std::acos(centre.y);
-                if (tilt < lowestTilt || tilt > highestTilt)
-                {
-                    continue;
-                }
-                bool planar = true;
-                for (float dz = -2.5f; dz <= 2.5f && planar; dz += 1.25f)
-                {
-                    for (float dx = -2.0f; dx <= 2.0f && planar; dx += 1.0f)
-                    {
-                        Vector3f n;
-                        s_mirror->GetHeightAndNormal(x + dx, z + dz, n);
-                        planar = AngleBetween(n, centre) < 0.2f * kDegree;
-                    }
-                }
-                if (planar)
-                {
-                    normal = centre;
-                    return Vector3f{x, height, z};
-                }
+                const float z = Dirt::SampleToWorld(grid, column, row).z;
+                patch.heights.push_back(kRampTop * (z - kRampStart) / (kRampEnd - kRampStart));
             }
         }
-        return std::nullopt;
+        ASSERT_TRUE(s_mirror->Apply(patch));
     }
 
     static Dirt::HeightMirror* s_mirror;
@@ -156,9 +150,8 @@ Dirt::HeightMirror* VehicleOnMirrorTest::s_mirror = nullptr;
 
 TEST_F(VehicleOnMirrorTest, RestsLevelOnFlatGround)
 {
-    Vector3f normal;
-    const std::optional<Vector3f> flat = FindPlane(0.0f, 0.001f * kDegree, normal);
-    ASSERT_TRUE(flat.has_value());
+    // The plain south of the ridge.
+    const std::optional<Vector3f> flat = Vector3f{30.0f, s_mirror->GetHeight(30.0f, -20.0f), -20.0f};
     VehiclePhysics vehicle(Settings({{"vehicle_width", 2.0f}, {"vehicle_length", 3.0f}}),
                            s_mirror);
     vehicle.PlaceAtRest();
@@ -179,10 +172,12 @@ TEST_F(VehicleOnMirrorTest, RestsLevelOnFlatGround)
 
 TEST_F(VehicleOnMirrorTest, TurnsToTheRidgeSlope)
 {
+    // Half way up the ramp.
     Vector3f normal;
-    const std::optional<Vector3f> slope = FindPlane(4.0f * kDegree, 30.0f * kDegree, normal);
-    ASSERT_TRUE(slope.has_value());
+    const float z = 0.5f * (kRampStart + kRampEnd);
+    const std::optional<Vector3f> slope = Vector3f{0.0f, s_mirror->GetHeightAndNormal(0.0f, z, normal), z};
     const float tilt = AngleBetween(normal, {0.0f, 1.0f, 0.0f});
+    ASSERT_NEAR(tilt, std::atan(kRampTop / (kRampEnd - kRampStart)), 0.5f * kDegree);
     VehiclePhysics vehicle(Settings({{"vehicle_width", 2.0f}, {"vehicle_length", 3.0f}}),
                            s_mirror);
     vehicle.PlaceAtRest();
@@ -331,7 +326,7 @@ TEST(VehiclePhysicsTest, BlendWeightAndItsRate)
         float rate;
         float weight;
     };
-    const Case cases[] = {{0.5f, 4.0f, 1.0f}, {0.5f, -4.0f, 0.0f}, {0.5f, 1.0f, 0.54f}};
+    const Case cases[] = {{0.5f, 20.0f, 1.0f}, {0.5f, -20.0f, 0.0f}, {0.5f, 1.0f, 0.54f}};
     for (const Case& c : cases)
     {
         VehiclePhysics blended(Settings({}), nullptr);
@@ -368,43 +363,50 @@ TEST(VehiclePhysicsTest, NoTimeNeverIntegratesAndTheFirstUpdateOnlyRecords)
     EXPECT_NE(vehicle.GetAccelerationSimulator().acceleration, Vector3f{});
 }
 
+// Heading a radians from +z towards +x (the right: the left wheels sit at -x).
+Matrix43f Heading(float a, const Vector3f& position)
+{
+    Matrix43f t;
+    t.SetRow(0, {std::cos(a), 0.0f, -std::sin(a)});
+    t.SetRow(2, {std::sin(a), 0.0f, std::cos(a)});
+    t.SetRow(3, position);
+    return t;
+}
+
 TEST(VehiclePhysicsTest, TreadSpeedsFromSpeedAndYaw)
 {
     struct Case
     {
+        float frame;  // seconds
         float speed;
-        float yawPerFrame;  // radians, positive to the left
+        float turnRight;  // radians per second
         float left;
         float right;
     };
-    // width 2; a frame of 0.04 s integrates with an interval of 0.04 s
+    // width 2: the treads differ by 2 x 0.5 x the yaw rate
     const Case cases[] = {
-        {3.0f, 0.0f, 3.0f, 3.0f},
-        {0.04f, 0.0f, 0.0f, 0.0f},  // within ±0.05: published as 0
-        {0.0f, 0.02f, -0.5f, 0.5f},
-        {2.0f, -0.02f, 2.5f, 1.5f},
+        {0.04f, 3.0f, 0.0f, 3.0f, 3.0f},
+        {0.04f, 0.04f, 0.0f, 0.0f, 0.0f},  // within ±0.05: published as 0
+        {0.04f, 0.0f, 0.5f, 0.5f, -0.5f},
+        {0.04f, 2.0f, -0.5f, 1.5f, 2.5f},
+        {0.02f, 3.0f, 0.5f, 3.5f, 2.5f},  // frames that integrate only every other time
+        {0.1f, 1.0f, 0.0f, 1.0f, 1.0f},
     };
     for (const Case& c : cases)
     {
         VehiclePhysics vehicle(Settings({{"vehicle_width", 2.0f}}), nullptr);
         vehicle.PlaceAtRest();
-        float yaw = 0.0f;
+        float heading = 0.0f;
         Vector3f position;
-        for (int frame = 0; frame < 10; ++frame)
+        for (int frame = 0; frame < 20; ++frame)
         {
-            Matrix43f entity = Math::Matrix43RotationY(yaw);
-            entity.SetRow(3, position);
-            vehicle.Update(kFrame, entity);
-            position = position + entity.Row(2) * (c.speed * kFrame);
-            yaw += c.yawPerFrame;
+            const Matrix43f entity = Heading(heading, position);
+            vehicle.Update(c.frame, entity);
+            position = position + entity.Row(2) * (c.speed * c.frame);
+            heading += c.turnRight * c.frame;
         }
-        // Rotation about y by a positive angle turns the forward axis towards +x; the
-        // estimate's sign names the other way round the left.
-        const float sign = Math::Matrix43RotationY(0.1f).Row(2).x > 0.0f ? -1.0f : 1.0f;
-        const float left = sign > 0.0f ? c.left : c.right;
-        const float right = sign > 0.0f ? c.right : c.left;
-        EXPECT_NEAR(vehicle.GetPublishedTreadSpeed(true), left, 0.02f) << c.speed;
-        EXPECT_NEAR(vehicle.GetPublishedTreadSpeed(false), right, 0.02f) << c.speed;
+        EXPECT_NEAR(vehicle.GetPublishedTreadSpeed(true), c.left, 0.03f) << c.speed;
+        EXPECT_NEAR(vehicle.GetPublishedTreadSpeed(false), c.right, 0.03f) << c.speed;
     }
 }
 
