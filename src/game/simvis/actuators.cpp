@@ -105,7 +105,8 @@ const float* RigidBody::ReadState(RigidBody& body, const float* state)
 
 void RigidBody::WriteState(StateVector& state, const RigidBody& body)
 {
-    const auto push3 = [&state](const Math::Vector3f& v) {
+    const auto push3 = [&state](const Math::Vector3f& v)
+    {
         state.PushBack(v.x);
         state.PushBack(v.y);
         state.PushBack(v.z);
@@ -134,7 +135,8 @@ float* RigidBody::WriteDerivative(float* derivative, const RigidBody& body)
     omega.m[2][2] = 0.0f;
     const Math::Matrix33f rate = Multiply(omega, body.orientation);
     float* out = derivative;
-    const auto put3 = [&out](const Math::Vector3f& v) {
+    const auto put3 = [&out](const Math::Vector3f& v)
+    {
         *out++ = v.x;
         *out++ = v.y;
         *out++ = v.z;
@@ -263,8 +265,7 @@ void PlaneSpring::Apply()
     m_b->ApplyForce(-force);
 }
 
-FaceForwardSpring::FaceForwardSpring(std::shared_ptr<Anchor> anchor, float stiffness,
-                                     float damping)
+FaceForwardSpring::FaceForwardSpring(std::shared_ptr<Anchor> anchor, float stiffness, float damping)
     : m_anchor(std::move(anchor)), m_stiffness(stiffness), m_damping(damping)
 {
 }
@@ -276,8 +277,8 @@ void FaceForwardSpring::Apply()
     m_anchor->ApplyTorque({0.0f, m_stiffness * m.m[2][0] - m_damping * omega.y, 0.0f});
 }
 
-Wheel::Wheel(std::shared_ptr<RayCastBase> caster, std::shared_ptr<Anchor> anchor,
-             float restLength, float springConstant, float damperConstant)
+Wheel::Wheel(std::shared_ptr<RayCastBase> caster, std::shared_ptr<Anchor> anchor, float restLength,
+             float springConstant, float damperConstant)
     : m_caster(std::move(caster)),
       m_anchor(std::move(anchor)),
       m_restLength(restLength),

@@ -65,7 +65,8 @@ std::optional<VehiclePhysicsSettings> ReadVehiclePhysicsSettings(
         return std::nullopt;
     }
     VehiclePhysicsSettings s;
-    const auto read = [&lookup](std::string_view key, float& value) {
+    const auto read = [&lookup](std::string_view key, float& value)
+    {
         if (const std::optional<float> found = lookup(key))
         {
             value = *found;
@@ -76,7 +77,8 @@ std::optional<VehiclePhysicsSettings> ReadVehiclePhysicsSettings(
     float wheels = static_cast<float>(s.wheelsPerSide);
     read("vehicle_nr_wheels", wheels);
     // Clamped before the conversion so a huge or NaN value cannot overflow the integer.
-    s.wheelsPerSide = std::isfinite(wheels) ? static_cast<int>(std::clamp(wheels, 0.0f, 100.0f)) : 2;
+    s.wheelsPerSide =
+        std::isfinite(wheels) ? static_cast<int>(std::clamp(wheels, 0.0f, 100.0f)) : 2;
     read("vehicle_spring_constant", s.springConstant);
     read("vehicle_damper_constant", s.damperConstant);
     read("vehicle_wheel_travel", s.wheelTravel);
@@ -128,8 +130,7 @@ VehiclePhysics::VehiclePhysics(const VehiclePhysicsSettings& settings,
 }
 
 void VehiclePhysics::Setup(float width, float length, int wheels, float springTotal,
-                           float damperTotal, float travel, float accelerationFactor,
-                           float gravity)
+                           float damperTotal, float travel, float accelerationFactor, float gravity)
 {
     m_hull = std::make_shared<RigidBody>();
     m_hull->mass = kHullMass;
@@ -168,8 +169,8 @@ void VehiclePhysics::AddWheel(std::vector<std::shared_ptr<Wheel>>& side,
                               float damperConstant)
 {
     auto anchor = std::make_shared<RigidBodyAnchor>(m_hull, offset);
-    auto wheel = std::make_shared<Wheel>(m_rayCaster, anchor, m_wheelTravel, springConstant,
-                                         damperConstant);
+    auto wheel =
+        std::make_shared<Wheel>(m_rayCaster, anchor, m_wheelTravel, springConstant, damperConstant);
     side.push_back(wheel);
     m_actuators.push_back(wheel);
 }
@@ -186,8 +187,8 @@ Math::Matrix43f VehiclePhysics::HeadingFrame(const Math::Matrix43f& transform)
     return h;
 }
 
-Math::Matrix43f VehiclePhysics::BlendTransforms(const Math::Matrix43f& a,
-                                                const Math::Matrix43f& b, float weight)
+Math::Matrix43f VehiclePhysics::BlendTransforms(const Math::Matrix43f& a, const Math::Matrix43f& b,
+                                                float weight)
 {
     if (weight <= 0.0f)
     {
@@ -249,8 +250,7 @@ void VehiclePhysics::Update(float frameTime, const Math::Matrix43f& entity)
         Reset();
         m_resetPending = false;
     }
-    m_accelerationSimulator->acceleration = {Math::Dot(a, h.Row(0)), a.y,
-                                             Math::Dot(a, h.Row(2))};
+    m_accelerationSimulator->acceleration = {Math::Dot(a, h.Row(0)), a.y, Math::Dot(a, h.Row(2))};
     while (m_accumulator > kStep)
     {
         m_accumulator -= kStep;
@@ -328,7 +328,8 @@ Math::Vector3f VehiclePhysics::EstimateMotion(const Math::Matrix43f& transform, 
 void VehiclePhysics::Constrain()
 {
     RigidBody& hull = *m_hull;
-    const auto clampAxis = [&hull](float& position, float& velocity, float low, float high) {
+    const auto clampAxis = [&hull](float& position, float& velocity, float low, float high)
+    {
         const float clamped = std::clamp(position, low, high);
         if (clamped != position)
         {
@@ -446,9 +447,9 @@ void VehicleEngineSound::Update(float speed, std::optional<float> topSpeed, cons
 {
     // A top speed of 0 or less (or not a number) would divide the rpm into infinities; it
     // counts as the default.
-    const float top =
-        topSpeed.has_value() && *topSpeed > 0.0f && std::isfinite(*topSpeed) ? *topSpeed
-                                                                               : kDefaultTopSpeed;
+    const float top = topSpeed.has_value() && *topSpeed > 0.0f && std::isfinite(*topSpeed)
+                          ? *topSpeed
+                          : kDefaultTopSpeed;
     const float ratio = speed / top;
     const Math::Vector3f w = m_vehicle->GetWorldTransform().Row(2);
     const float flatSq = w.x * w.x + w.z * w.z;

@@ -234,8 +234,7 @@ TEST(WheelTest, SpringAndDamperByGroundDistance)
         auto body = MakeBody(1.0f);
         body->velocity = {0.0f, c.verticalSpeed, 0.0f};
         auto anchor = std::make_shared<SimVis::RigidBodyAnchor>(body, Vector3f{});
-        SimVis::Wheel wheel(std::make_shared<FixedCaster>(c.distance), anchor, 0.5f, 100.0f,
-                            10.0f);
+        SimVis::Wheel wheel(std::make_shared<FixedCaster>(c.distance), anchor, 0.5f, 100.0f, 10.0f);
         wheel.Apply();
         ExpectNear(body->force, c.force, 1e-4f);
         EXPECT_FLOAT_EQ(wheel.GetLastGroundDistance(), c.distance) << c.what;

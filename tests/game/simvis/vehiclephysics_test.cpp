@@ -64,7 +64,8 @@ std::unique_ptr<Dirt::Terrain> LoadAshFields()
 // An attribute table of our own, as a blueprint would hold it.
 SimVis::VehicleAttributeLookup Table(std::map<std::string, float> values)
 {
-    return [values = std::move(values)](std::string_view key) -> std::optional<float> {
+    return [values = std::move(values)](std::string_view key) -> std::optional<float>
+    {
         const auto found = values.find(std::string(key));
         if (found == values.end())
         {
@@ -151,9 +152,9 @@ Dirt::HeightMirror* VehicleOnMirrorTest::s_mirror = nullptr;
 TEST_F(VehicleOnMirrorTest, RestsLevelOnFlatGround)
 {
     // The plain south of the ridge.
-    const std::optional<Vector3f> flat = Vector3f{30.0f, s_mirror->GetHeight(30.0f, -20.0f), -20.0f};
-    VehiclePhysics vehicle(Settings({{"vehicle_width", 2.0f}, {"vehicle_length", 3.0f}}),
-                           s_mirror);
+    const std::optional<Vector3f> flat =
+        Vector3f{30.0f, s_mirror->GetHeight(30.0f, -20.0f), -20.0f};
+    VehiclePhysics vehicle(Settings({{"vehicle_width", 2.0f}, {"vehicle_length", 3.0f}}), s_mirror);
     vehicle.PlaceAtRest();
     RunFor(vehicle, At(*flat), 5.0f);
     const Matrix43f& out = vehicle.GetOutputTransform();
@@ -175,11 +176,11 @@ TEST_F(VehicleOnMirrorTest, TurnsToTheRidgeSlope)
     // Half way up the ramp.
     Vector3f normal;
     const float z = 0.5f * (kRampStart + kRampEnd);
-    const std::optional<Vector3f> slope = Vector3f{0.0f, s_mirror->GetHeightAndNormal(0.0f, z, normal), z};
+    const std::optional<Vector3f> slope =
+        Vector3f{0.0f, s_mirror->GetHeightAndNormal(0.0f, z, normal), z};
     const float tilt = AngleBetween(normal, {0.0f, 1.0f, 0.0f});
     ASSERT_NEAR(tilt, std::atan(kRampTop / (kRampEnd - kRampStart)), 0.5f * kDegree);
-    VehiclePhysics vehicle(Settings({{"vehicle_width", 2.0f}, {"vehicle_length", 3.0f}}),
-                           s_mirror);
+    VehiclePhysics vehicle(Settings({{"vehicle_width", 2.0f}, {"vehicle_length", 3.0f}}), s_mirror);
     vehicle.PlaceAtRest();
     RunFor(vehicle, At(*slope), 8.0f);
     const Vector3f up = vehicle.GetOutputTransform().Row(1);
@@ -195,12 +196,11 @@ TEST(VehiclePhysicsTest, SettingsComeFromTheAttributes)
     EXPECT_EQ(defaults.wheelsPerSide, 2);
     EXPECT_EQ(defaults.wheelTravel, 0.5f);
     EXPECT_FALSE(defaults.debugRender);
-    const VehiclePhysicsSettings set =
-        Settings({{"vehicle_width", 3.0f},
-                  {"vehicle_nr_wheels", 4.0f},
-                  {"vehicle_render_offsetY", 0.25f},
-                  {"vehicle_debug_render", 1.0f},
-                  {"vehicle_gravity", 0.0f}});
+    const VehiclePhysicsSettings set = Settings({{"vehicle_width", 3.0f},
+                                                 {"vehicle_nr_wheels", 4.0f},
+                                                 {"vehicle_render_offsetY", 0.25f},
+                                                 {"vehicle_debug_render", 1.0f},
+                                                 {"vehicle_gravity", 0.0f}});
     EXPECT_EQ(set.width, 3.0f);
     EXPECT_EQ(set.wheelsPerSide, 4);
     EXPECT_EQ(set.renderOffset.y, 0.25f);
@@ -231,7 +231,9 @@ TEST(VehiclePhysicsTest, ConstructionClampsItsParameters)
          100.0f * 9.81f / 23000.0f,
          9.81f,
          largest},
-        {{{"vehicle_spring_constant", 7.0f}, {"vehicle_gravity", -1.0f}, {"vehicle_smoothness", 1.0f}},
+        {{{"vehicle_spring_constant", 7.0f},
+          {"vehicle_gravity", -1.0f},
+          {"vehicle_smoothness", 1.0f}},
          2,
          0.5f,
          100.0f / 45000.0f,
@@ -443,9 +445,8 @@ TEST(VehicleEngineSoundTest, GearsRpmAndLoad)
     vehicle.Update(kFrame, At({}));
     SimVis::VehicleEngineSound sound(&vehicle);
     std::map<std::string, float> variables;
-    const auto set = [&variables](std::string_view name, float value) {
-        variables[std::string(name)] = value;
-    };
+    const auto set = [&variables](std::string_view name, float value)
+    { variables[std::string(name)] = value; };
     struct Case
     {
         float speed;
@@ -455,13 +456,13 @@ TEST(VehicleEngineSoundTest, GearsRpmAndLoad)
         bool gearSet;
     };
     const Case cases[] = {
-        {0.0f, std::nullopt, 200.0f, 1, false},    // the floor
-        {3.6f, std::nullopt, 4000.0f, 1, false},   // top speed 9 by default
-        {5.4f, std::nullopt, 6000.0f, 2, true},    // shifts up, this rpm still in gear 1
-        {5.4f, std::nullopt, 3000.0f, 2, false},   // now in gear 2
-        {3.0f, std::nullopt, 1666.6666f, 1, true}, // below 2,000 rpm: back to gear 1
-        {5.4f, 18.0f, 3000.0f, 1, false},          // a top speed of its own
-        {5.4f, 0.0f, 6000.0f, 2, true},            // a top speed of 0 counts as 9
+        {0.0f, std::nullopt, 200.0f, 1, false},     // the floor
+        {3.6f, std::nullopt, 4000.0f, 1, false},    // top speed 9 by default
+        {5.4f, std::nullopt, 6000.0f, 2, true},     // shifts up, this rpm still in gear 1
+        {5.4f, std::nullopt, 3000.0f, 2, false},    // now in gear 2
+        {3.0f, std::nullopt, 1666.6666f, 1, true},  // below 2,000 rpm: back to gear 1
+        {5.4f, 18.0f, 3000.0f, 1, false},           // a top speed of its own
+        {5.4f, 0.0f, 6000.0f, 2, true},             // a top speed of 0 counts as 9
     };
     for (const Case& c : cases)
     {
