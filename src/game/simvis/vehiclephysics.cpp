@@ -7,6 +7,7 @@
 #include "engine/math/quaternion.h"
 #include "engine/math/rotation.h"
 #include "engine/math/transform.h"
+#include "engine/util/debugrender.h"
 #include "game/dirt/heightmirror.h"
 
 namespace SimVis
@@ -387,6 +388,45 @@ void VehiclePhysics::Finish(const Math::Matrix43f& entity, const Math::Matrix43f
     }
     m_world = ComposeWorldTransform(heading);
     m_output = BlendTransforms(entity, m_world, m_blendWeight);
+    if (m_debugDraw)
+    {
+        DebugDraw();
+    }
+}
+
+void VehiclePhysics::DebugDraw() const
+{
+    DebugRender::Cube box;
+    box.colour = 0xFFC8C8C8u;
+    const float hx = m_width * 0.5f;
+    const float hz = m_length * 0.5f;
+    const Math::Vector3f corners[8] = {{-hx, -0.5f, -hz}, {hx, -0.5f, -hz}, {hx, -0.5f, hz},
+                                       {-hx, -0.5f, hz},  {-hx, 0.5f, -hz}, {hx, 0.5f, -hz},
+                                       {hx, 0.5f, hz},    {-hx, 0.5f, hz}};
+    for (int i = 0; i < 8; ++i)
+    {
+        box.corners[i] = Math::TransformPoint43(corners[i], m_world);
+    }
+    DebugRender::Draw(box, DebugRender::GlobalFrame);
+    for (const auto* side : {&m_leftWheels, &m_rightWheels})
+    {
+        for (const std::shared_ptr<Wheel>& wheel : *side)
+        {
+            const auto* anchor = dynamic_cast<const RigidBodyAnchor*>(wheel->GetAnchor().get());
+            if (anchor == nullptr)
+            {
+                continue;
+            }
+            const Math::Vector3f top = Math::TransformPoint43(anchor->GetOffset(), m_world);
+            const Math::Vector3f down = m_world.Row(1) * -1.0f;
+            // The wheel's travel in dark red, its ground distance in red.
+            DebugRender::Draw(DebugRender::Line{top, top + down * m_wheelTravel, 0xFFB40000u},
+                              DebugRender::GlobalFrame);
+            DebugRender::Draw(
+                DebugRender::Line{top, top + down * wheel->GetLastGroundDistance(), 0xFFFF0000u},
+                DebugRender::GlobalFrame);
+        }
+    }
 }
 
 void VehiclePhysics::PlaceAtRest()
@@ -422,6 +462,29 @@ void VehiclePhysics::Push(const Math::Vector3f& direction, float strength)
         m_accelerationSimulator->extraTorque1 + Math::Vector3f{-d.z, 0.0f, d.x} * s;
 }
 
+void VehiclePhysics::SetAccelerationFactor(float factor)
+{
+    const float clamped = std::isfinite(factor) ? std::clamp(factor, -20.0f, 20.0f) : 0.0f;
+    m_accelerationSimulator->gain = m_hull->mass * clamped;
+    m_accelerationSimulator->largestTiltTorque = m_hull->mass * 20.0f;
+}
+
+void VehiclePhysics::Publish(const SetVariable& set) const
+{
+    set("tread_left_velocity", GetPublishedTreadSpeed(true));
+    set("tread_right_velocity", GetPublishedTreadSpeed(false));
+    char name[] = "wheel_L01_travel";
+    for (int side = 0; side < 2; ++side)
+    {
+        name[6] = side == 0 ? 'L' : 'R';
+        for (int i = 0; i < GetWheelsPerSide(); ++i)
+        {
+            name[8] = static_cast<char>('1' + i);
+            set(name, GetPublishedWheelTravel(side == 0, i));
+        }
+    }
+}
+
 float VehiclePhysics::GetPublishedTreadSpeed(bool left) const
 {
     const float speed = left ? m_leftTreadSpeed : m_rightTreadSpeed;
@@ -443,7 +506,8 @@ float VehiclePhysics::GetPublishedWheelTravel(bool left, int index) const
     return std::max(0.0f, side[static_cast<size_t>(index)]->GetLastGroundDistance());
 }
 
-void VehicleEngineSound::Update(float speed, std::optional<float> topSpeed, const SetVariable& set)
+void VehicleEngineSound::Update(float speed, std::optional<float> topSpeed,
+                                const VehiclePhysics::SetVariable& set)
 {
     // A top speed of 0 or less (or not a number) would divide the rpm into infinities; it
     // counts as the default.

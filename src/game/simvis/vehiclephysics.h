@@ -96,6 +96,14 @@ public:
     // The animator's values: tread speeds within ±0.05 are 0, wheel distances at least 0;
     // index 0 is the front wheel.
     float GetPublishedTreadSpeed(bool left) const;
+    // An animator's float variable setter.
+    using SetVariable = std::function<void(std::string_view name, float value)>;
+    // Sets "tread_left_velocity", "tread_right_velocity" and "wheel_L01_travel" ..
+    // "wheel_R05_travel" for the wheels the vehicle has.
+    void Publish(const SetVariable& set) const;
+    // The acceleration factor of a command: the tilt gain becomes mass times the factor
+    // (clamped to -20..20) and the largest tilt torque mass times 20.
+    void SetAccelerationFactor(float factor);
     float GetPublishedWheelTravel(bool left, int index) const;
     int GetWheelsPerSide() const { return static_cast<int>(m_leftWheels.size()); }
     const Wheel& GetWheel(bool left, int index) const;
@@ -124,6 +132,8 @@ private:
     void Constrain();
     void Finish(const Math::Matrix43f& entity, const Math::Matrix43f& heading);
     Math::Matrix43f ComposeWorldTransform(const Math::Matrix43f& heading) const;
+    // The hull's box and each wheel's travel and ground distance into the global debug frame.
+    void DebugDraw() const;
 
     float m_blendWeight = 1.0f;
     std::shared_ptr<RigidBody> m_hull;
@@ -172,12 +182,10 @@ public:
 
     explicit VehicleEngineSound(const VehiclePhysics* vehicle) : m_vehicle(vehicle) {}
 
-    // The animator's float variable setter.
-    using SetVariable = std::function<void(std::string_view name, float value)>;
     // speed is the animator's "Velocity" (0 when it has none); topSpeed the attribute
     // "sfx_vehiclemaxvelocity" when present. Sets "engine_rpm", "sound_load" and, when the
     // gear changed, "engine_gear".
-    void Update(float speed, std::optional<float> topSpeed, const SetVariable& set);
+    void Update(float speed, std::optional<float> topSpeed, const VehiclePhysics::SetVariable& set);
     int GetGear() const { return m_gear; }
 
 private:

@@ -17,6 +17,7 @@
 #include "engine/filesystem/chunky.h"
 #include "engine/filesystem/ramstream.h"
 #include "engine/math/rotation.h"
+#include "engine/util/debugrender.h"
 #include "game/dirt/deformation.h"
 #include "game/dirt/heightmirror.h"
 #include "game/dirt/terrain.h"
@@ -436,6 +437,77 @@ TEST(VehiclePhysicsTest, PushTiltsAwayDuringOneStep)
     vehicle.Update(kFrame, At({}));
     EXPECT_EQ(vehicle.GetAccelerationSimulator().extraTorque1, Vector3f{});
     EXPECT_GT(std::fabs(vehicle.GetHull().orientation.Row(1).x), 1e-4f);
+}
+
+TEST(VehiclePhysicsTest, PublishesTreadsAndEveryWheel)
+{
+    struct Case
+    {
+        float wheels;
+        size_t names;  // two treads and every wheel of both sides
+    };
+    const Case cases[] = {{2.0f, 6u}, {5.0f, 12u}};
+    for (const Case& c : cases)
+    {
+        VehiclePhysics vehicle(Settings({{"vehicle_nr_wheels", c.wheels}}), nullptr);
+        vehicle.PlaceAtRest();
+        // Standing 2 m under the ground plane: the casts of the one step answer negative
+        // distances.
+        vehicle.Update(kFrame, At({0.0f, -2.0f, 0.0f}));
+        std::map<std::string, float> variables;
+        vehicle.Publish([&variables](std::string_view name, float value)
+                        { variables[std::string(name)] = value; });
+        EXPECT_EQ(variables.size(), c.names);
+        EXPECT_EQ(variables.at("tread_left_velocity"), 0.0f);
+        EXPECT_EQ(variables.at("tread_right_velocity"), 0.0f);
+        const std::string last = "0" + std::to_string(static_cast<int>(c.wheels));
+        ASSERT_EQ(variables.count("wheel_L" + last + "_travel"), 1u);
+        ASSERT_EQ(variables.count("wheel_R" + last + "_travel"), 1u);
+        for (const auto& [name, value] : variables)
+        {
+            EXPECT_GE(value, 0.0f) << name;  // negative ground distances publish as 0
+        }
+        EXPECT_LT(vehicle.GetWheel(true, 0).GetLastGroundDistance(), 0.0f);
+    }
+}
+
+TEST(VehiclePhysicsTest, AccelerationFactorOfACommand)
+{
+    struct Case
+    {
+        float factor;
+        float gain;
+    };
+    const Case cases[] = {{2.0f, 200.0f}, {50.0f, 2000.0f}, {-50.0f, -2000.0f}};
+    for (const Case& c : cases)
+    {
+        VehiclePhysics vehicle(Settings({}), nullptr);
+        EXPECT_EQ(vehicle.GetAccelerationSimulator().gain, 100.0f);  // factor 1 by default
+        vehicle.SetAccelerationFactor(c.factor);
+        EXPECT_EQ(vehicle.GetAccelerationSimulator().gain, c.gain);
+        EXPECT_EQ(vehicle.GetAccelerationSimulator().largestTiltTorque, 2000.0f);
+    }
+}
+
+TEST(VehiclePhysicsTest, DebugFlagDrawsTheHullAndItsWheels)
+{
+    DebugRender::Clear(DebugRender::GlobalFrame);
+    VehiclePhysics quiet(Settings({}), nullptr);
+    quiet.Update(kFrame, At({}));
+    EXPECT_TRUE(DebugRender::GetLines(DebugRender::GlobalFrame).empty());
+
+    VehiclePhysics vehicle(Settings({{"vehicle_debug_render", 1.0f}, {"vehicle_nr_wheels", 3.0f}}),
+                           nullptr);
+    vehicle.PlaceAtRest();
+    vehicle.Update(kFrame, At({}));
+    const std::vector<DebugRender::Line> lines = DebugRender::GetLines(DebugRender::GlobalFrame);
+    ASSERT_EQ(lines.size(), 12u + 2u * 6u);  // the box's edges, two lines per wheel
+    EXPECT_EQ(lines.front().colour, 0xFFC8C8C8u);
+    EXPECT_EQ(lines[12].colour, 0xFFB40000u);
+    EXPECT_EQ(lines[13].colour, 0xFFFF0000u);
+    // The travel line reaches the ground plane's side of the wheel.
+    EXPECT_NEAR(lines[12].from.y - lines[12].to.y, vehicle.GetWheelTravel(), 1e-5f);
+    DebugRender::Clear(DebugRender::GlobalFrame);
 }
 
 TEST(VehicleEngineSoundTest, GearsRpmAndLoad)
