@@ -103,6 +103,16 @@ void RunFor(VehiclePhysics& vehicle, const Matrix43f& entity, float seconds)
     }
 }
 
+// Heading a radians from +z towards +x (the right: the left wheels sit at -x).
+Matrix43f Heading(float a, const Vector3f& position)
+{
+    Matrix43f t;
+    t.SetRow(0, {std::cos(a), 0.0f, -std::sin(a)});
+    t.SetRow(2, {std::sin(a), 0.0f, std::cos(a)});
+    t.SetRow(3, position);
+    return t;
+}
+
 class VehicleOnMirrorTest : public ::testing::Test
 {
 protected:
@@ -187,6 +197,57 @@ TEST_F(VehicleOnMirrorTest, TurnsToTheRidgeSlope)
     const Vector3f up = vehicle.GetOutputTransform().Row(1);
     EXPECT_LT(AngleBetween(up, normal), 2.0f * kDegree) << "slope of " << tilt / kDegree;
     EXPECT_GT(AngleBetween(up, {0.0f, 1.0f, 0.0f}), tilt - 2.0f * kDegree);
+}
+
+TEST_F(VehicleOnMirrorTest, RayCastReadsTheMirrorInTheHeadingFrame)
+{
+    SimVis::TerrainRayCast cast(s_mirror);
+    struct Case
+    {
+        Vector3f frameAt;
+        Vector3f point;  // in the heading frame
+        float height;    // above the mirror's ground
+    };
+    const float rampZ = 0.5f * (kRampStart + kRampEnd);
+    const Case cases[] = {
+        {{30.0f, 0.0f, -20.0f}, {0.0f, 1.5f, 0.0f}, 1.5f},
+        {{30.0f, 5.0f, -20.0f}, {0.0f, -0.5f, 0.0f}, 4.5f},
+        {{0.0f, 10.0f, rampZ}, {0.0f, 0.0f, 0.0f}, 10.0f - s_mirror->GetHeight(0.0f, rampZ)},
+        {{0.0f, 10.0f, rampZ - 3.0f}, {0.0f, 0.0f, 3.0f}, 10.0f - s_mirror->GetHeight(0.0f, rampZ)},
+    };
+    for (const Case& c : cases)
+    {
+        cast.SetFrame(At(c.frameAt));
+        EXPECT_NEAR(cast.Cast(c.point), c.height, 1e-4f);
+    }
+    // The ramp is the mirror's own: the ground there is not the flat plain.
+    EXPECT_GT(s_mirror->GetHeight(0.0f, rampZ), 3.0f);
+}
+
+TEST(VehiclePhysicsTest, HeadingFrameIsFlatAndSurvivesAVerticalForward)
+{
+    Matrix43f pitched = Heading(0.3f, {1.0f, 2.0f, 3.0f});
+    pitched.SetRow(2, Math::Normalized({pitched.m[2][0], 0.5f, pitched.m[2][2]}));
+    const Matrix43f h = VehiclePhysics::HeadingFrame(pitched);
+    EXPECT_NEAR(h.Row(2).y, 0.0f, 0.0f);
+    EXPECT_NEAR(AngleBetween(h.Row(2), {std::sin(0.3f), 0.0f, std::cos(0.3f)}), 0.0f, 1e-3f);
+    EXPECT_NEAR(Math::Dot(h.Row(0), h.Row(2)), 0.0f, 1e-6f);
+    EXPECT_EQ(h.Row(3), (Vector3f{1.0f, 2.0f, 3.0f}));
+    // Looking straight up has no heading: straight ahead rather than NaNs in the hull.
+    Matrix43f up;
+    up.SetRow(1, {0.0f, 0.0f, -1.0f});
+    up.SetRow(2, {0.0f, 1.0f, 0.0f});
+    const Matrix43f fallback = VehiclePhysics::HeadingFrame(up);
+    EXPECT_EQ(fallback.Row(2), (Vector3f{0.0f, 0.0f, 1.0f}));
+    EXPECT_EQ(fallback.Row(0), (Vector3f{1.0f, 0.0f, 0.0f}));
+    VehiclePhysics vehicle(Settings({}), nullptr);
+    vehicle.PlaceAtRest();
+    for (int frame = 0; frame < 5; ++frame)
+    {
+        vehicle.Update(kFrame, up);
+    }
+    EXPECT_TRUE(std::isfinite(vehicle.GetOutputTransform().m[3][1]));
+    EXPECT_TRUE(std::isfinite(vehicle.GetHull().orientation.m[0][0]));
 }
 
 TEST(VehiclePhysicsTest, SettingsComeFromTheAttributes)
@@ -364,16 +425,6 @@ TEST(VehiclePhysicsTest, NoTimeNeverIntegratesAndTheFirstUpdateOnlyRecords)
     EXPECT_EQ(vehicle.GetPublishedTreadSpeed(true), 0.0f);
     vehicle.Update(kFrame, At({100.0f, 0.0f, 1.0f}));
     EXPECT_NE(vehicle.GetAccelerationSimulator().acceleration, Vector3f{});
-}
-
-// Heading a radians from +z towards +x (the right: the left wheels sit at -x).
-Matrix43f Heading(float a, const Vector3f& position)
-{
-    Matrix43f t;
-    t.SetRow(0, {std::cos(a), 0.0f, -std::sin(a)});
-    t.SetRow(2, {std::sin(a), 0.0f, std::cos(a)});
-    t.SetRow(3, position);
-    return t;
 }
 
 TEST(VehiclePhysicsTest, TreadSpeedsFromSpeedAndYaw)
