@@ -43,8 +43,7 @@ bool ForceImpulseBase::Step()
     return false;
 }
 
-SphereImpulse::SphereImpulse(const Math::Vector3f& centre_, float radius_, float inner,
-                             float outer)
+SphereImpulse::SphereImpulse(const Math::Vector3f& centre_, float radius_, float inner, float outer)
     : ForceImpulseBase(kSphere, centre_),
       falloffRadius(std::clamp(radius_, kMinFalloffRadius, kMaxFalloffRadius)),
       outerMagnitude(outer),

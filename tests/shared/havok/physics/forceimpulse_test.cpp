@@ -122,8 +122,8 @@ TEST(ForceImpulseTest, APushLastsOneUpdateAndReachesOnlyTheBodiesInside)
     ASSERT_EQ(entities.size(), 2u);
     world->FlushPendingChanges();
 
-    world->AddOwnedPhantom(
-        std::make_shared<Phy::SphereImpulse>(Math::Vector3f{0.0f, 50.0f, 0.0f}, 5.0f, 10.0f, 10.0f));
+    world->AddOwnedPhantom(std::make_shared<Phy::SphereImpulse>(Math::Vector3f{0.0f, 50.0f, 0.0f},
+                                                                5.0f, 10.0f, 10.0f));
     world->Update(0.05f);
     Math::Vector3f nearVelocity;
     Math::Vector3f farVelocity;
