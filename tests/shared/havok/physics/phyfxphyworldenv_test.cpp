@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/math/transform.h"
 #include "engine/util/resource/warehouse.h"
 #include "physicsfixture.h"
 #include "shared/fx/fxcombo.h"
@@ -390,5 +391,117 @@ TEST_F(FXDebrisTest, StoppingWithLiveDebrisAndTheSpecLevel)
     EXPECT_EQ(launched->m_environmentState, nullptr);
     delete launched;
     delete queued;
+}
+}  // namespace
+
+namespace
+{
+// A ground of plain heights rising 5 cm a metre along x and along z, on which the sample's
+// chunk (one box 0.8 x 0.45 x 0.5 of 4 kg) is thrown: every piece lands on the ground and
+// comes to rest within 5 s, and the 101st piece at a limit of 100 goes to the fallback.
+TEST_F(FXDebrisTest, ThrownChunksLandOnTheGroundAndRest)
+{
+    constexpr int32_t kSamples = 41;
+    constexpr float kHalf = 20.0f;
+    auto ground = [](float x, float z) { return 1.0f + 0.05f * (x + z); };
+    std::vector<float> heights;
+    for (int32_t j = 0; j < kSamples; ++j)
+    {
+        for (int32_t i = 0; i < kSamples; ++i)
+        {
+            heights.push_back(ground(static_cast<float>(i) - kHalf, static_cast<float>(j) - kHalf));
+        }
+    }
+    physicstest::GridTerrain terrain(kSamples, kSamples, heights);
+    Phy::SetTerrainPhysics(&terrain);
+
+    auto* blueprint = new Havok::HavokPhyBluePrint();
+    blueprint->SetName(Phy::MakePhysicsFileName("fd_chunk.rmdl").c_str());
+    Phy::BodyDescription chunk;
+    chunk.shape = Phy::ShapeKind::Box;
+    chunk.halfExtents = {0.4f, 0.225f, 0.25f};
+    chunk.mass = 4.0f;
+    chunk.friction = 0.7f;
+    chunk.restitution = 0.3f;
+    auto data = std::make_shared<Havok::HkRigidBodyData>();
+    data->body = chunk;
+    ASSERT_TRUE(blueprint->AddRigidBody(
+        "fd_chunk", new Havok::HavokRigidBodyNode(&Havok::NodeSerializer::Instance(), data)));
+    Phy::Rig rig;
+    rig.rigidBodies = {{Key("fd_chunk"), Phy::kMotionDynamic, Key("fd_debris")}};
+    ASSERT_TRUE(blueprint->AddRig("healthy", rig));
+    ASSERT_TRUE(blueprint->SetDefaultRig(Key("healthy")));
+    const Inv::RefBase held(Inv::Warehouse::Instance().AddResource(
+        blueprint, Havok::HavokPhyBluePrintTypeInfo::Instance()));
+    FXPtr<FXMeshType> mesh = MakeType<FXMeshType>("fd_chunk_mesh");
+    mesh->m_mesh = "fd_chunk.rmdl";
+
+    FXPtr<Phy::PhyFXPhyWorldEnv> environment = Start();
+    environment->m_initSpinX = 90.0f;
+    environment->m_initSpinZ = 180.0f;
+    environment->m_initSpinEpsilonX = 0.5f;
+    environment->PostLoad();
+    Integration().SetDebrisLimit(100);
+    std::vector<FXTestObject*> pieces;
+    for (int32_t i = 0; i < 101; ++i)
+    {
+        FXTestObject* piece = m_pool.Make(nullptr, i, mesh.Get());
+        environment->BindObject(piece);
+        const float x = static_cast<float>(i % 10) * 2.0f - 9.0f;
+        const float z = static_cast<float>(i / 10) * 2.0f - 9.0f;
+        Math::Matrix43f at;
+        at.SetRow(3, {x, ground(x, z) + 0.6f, z});
+        environment->PlaceObject(piece, Math::Matrix43f::Identity(), at,
+                                 {0.5f * static_cast<float>(i % 3) - 0.5f, 1.0f, 0.0f});
+        pieces.push_back(piece);
+    }
+    EXPECT_EQ(pieces[100]->m_environmentState->GetOwner(), environment->GetFallback());
+    pieces.pop_back();  // the fallback's piece takes no further part
+    Phy::ProcessFXPhysicsStarts();
+    EXPECT_EQ(Integration().GetLaunchedCount(), 100u);
+
+    for (int32_t frame = 0; frame < 100; ++frame)  // 5 s
+    {
+        m_world->Update(0.05f);
+        for (FXTestObject* piece : pieces)
+        {
+            ASSERT_FALSE(
+                environment->UpdateObject(piece, 0.05f, Math::Matrix43f::Identity(), nullptr));
+        }
+    }
+    for (FXTestObject* piece : pieces)
+    {
+        Phy::Entity* body = StateOf(piece)->animatorData->GetEntities().GetItems().front();
+        Math::Matrix43f transform;
+        body->GetTransform(transform);
+        EXPECT_EQ(piece->m_transform.Row(3), transform.Row(3));
+        // The lowest corner against the ground under it.
+        float lowest = 1e9f;
+        float gap = 0.0f;
+        for (int32_t corner = 0; corner < 8; ++corner)
+        {
+            const Math::Vector3f local{(corner & 1) ? 0.4f : -0.4f, (corner & 2) ? 0.225f : -0.225f,
+                                       (corner & 4) ? 0.25f : -0.25f};
+            const Math::Vector3f p = Math::TransformPoint43(local, transform);
+            if (p.y < lowest)
+            {
+                lowest = p.y;
+                gap = p.y - ground(p.x, p.z);
+            }
+        }
+        EXPECT_NEAR(gap, 0.0f, 0.02f) << piece->m_id << " at " << transform.Row(3).x << " "
+                                      << transform.Row(3).y << " " << transform.Row(3).z;
+        Math::Vector3f velocity;
+        Math::Vector3f spin;
+        body->GetLinearVelocity(velocity);
+        body->GetAngularVelocity(spin);
+        EXPECT_LT(Math::Length(velocity), 0.05f) << piece->m_id;
+        EXPECT_LT(Math::Length(spin), 0.1f) << piece->m_id;
+    }
+    for (FXTestObject* piece : pieces) delete piece;
+    Phy::ProcessFXPhysicsStarts();
+    EXPECT_EQ(Integration().GetDebrisCount(), 0);
+    Phy::StopFXPhysicsIntegration();
+    Phy::SetTerrainPhysics(nullptr);
 }
 }  // namespace
