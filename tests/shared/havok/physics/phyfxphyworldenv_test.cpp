@@ -9,9 +9,12 @@
 #include <memory>
 #include <vector>
 
+#include "engine/filesystem/ramstream.h"
 #include "engine/math/transform.h"
 #include "engine/util/resource/warehouse.h"
+#include "engine/util/wholefile.h"
 #include "physicsfixture.h"
+#include "shared/fx/bytestream.h"
 #include "shared/fx/fxcombo.h"
 #include "shared/fx/fxmesh.h"
 #include "shared/fx/fxrandom.h"
@@ -149,6 +152,40 @@ TEST_F(FXDebrisTest, TheRecordIsReplacedWhileRunningAndPutBackAtTheStop)
     Phy::SetCurrentWorld(nullptr);
     EXPECT_FALSE(Phy::StartFXPhysicsIntegration());
     EXPECT_EQ(FXRepository::Instance()->Find(plain->nameKey), plain);
+}
+
+// The sample environment file: a physics environment with its spin while the integration runs,
+// and still readable (as the plain class) once it has stopped.
+TEST_F(FXDebrisTest, TheSampleEnvironmentFileLoadsWhileRunningAndAfter)
+{
+    std::string bytes;
+    std::string error;
+    ASSERT_EQ(util::ReadWholeFile(std::string(AFL2_SAMPLE_EFFECTS) + "/debris_world.bfx", 1 << 16,
+                                  bytes, error),
+              util::ReadResult::kOk)
+        << error;
+    auto read = [&bytes]
+    {
+        fs::RamStream in;
+        EXPECT_TRUE(in.Attach(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+        return FXPtr<FXBase>(fx::ReadBinaryEffect(in, "debris_world"));
+    };
+    ASSERT_TRUE(Phy::StartFXPhysicsIntegration());
+    FXPtr<FXBase> running = read();
+    auto* physics = dynamic_cast<Phy::PhyFXPhyWorldEnv*>(running.Get());
+    ASSERT_NE(physics, nullptr);
+    physics->PostLoad();
+    const float k = Phy::PhyFXPhyWorldEnv::kDegreesToRadians;
+    EXPECT_EQ(physics->spinRate, (Math::Vector3f{90.0f * k, 0.0f, 180.0f * k}));
+    EXPECT_EQ(physics->m_initSpinEpsilonZ, 0.5f);
+
+    Phy::StopFXPhysicsIntegration();
+    FXPtr<FXBase> stopped = read();
+    ASSERT_NE(stopped.Get(), nullptr);
+    EXPECT_EQ(dynamic_cast<Phy::PhyFXPhyWorldEnv*>(stopped.Get()), nullptr);
+    auto* plain = dynamic_cast<FXPhyWorldEnv*>(stopped.Get());
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(plain->m_initSpinX, 90.0f);
 }
 
 TEST_F(FXDebrisTest, TheSpinDrawsZThenYThenX)
