@@ -133,6 +133,8 @@ void UpdatePhysics(float dt)
     {
         return;
     }
+    // Debris the effects asked for since the last frame joins (and leaves) before the step.
+    Phy::ProcessFXPhysicsStarts();
     world->Update(dt);
     ++g_physics.counts.frames;
     g_physics.counts.steps =
