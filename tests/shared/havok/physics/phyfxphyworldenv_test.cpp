@@ -16,6 +16,7 @@
 #include "physicsfixture.h"
 #include "shared/fx/bytestream.h"
 #include "shared/fx/fxcombo.h"
+#include "shared/fx/fxmanager.h"
 #include "shared/fx/fxmesh.h"
 #include "shared/fx/fxrandom.h"
 #include "shared/fx/fxregistration.h"
@@ -186,6 +187,43 @@ TEST_F(FXDebrisTest, TheSampleEnvironmentFileLoadsWhileRunningAndAfter)
     auto* plain = dynamic_cast<FXPhyWorldEnv*>(stopped.Get());
     ASSERT_NE(plain, nullptr);
     EXPECT_EQ(plain->m_initSpinX, 90.0f);
+}
+
+// With an effect manager the lists are drained by its hook "GamePhyFXPhyWorldEnv", which the
+// stop takes away again.
+TEST_F(FXDebrisTest, TheManagersHookDrainsTheLists)
+{
+    ASSERT_TRUE(FXManager::Startup("fdtest:", true, false, nullptr));
+    FXManager& manager = *FXManager::Instance();
+    FXPtr<Phy::PhyFXPhyWorldEnv> environment = Start();
+    ASSERT_EQ(manager.GetHooks().size(), 1u);
+    EXPECT_STREQ(manager.GetHooks()[0].name.data(), FXManager::kHookName);
+
+    // Models are found under the manager's root now.
+    const Inv::RefBase blueprint = FileBlueprint("fdtest:fd_crate.rmdl", 1);
+    FXPtr<FXMeshType> mesh = MakeType<FXMeshType>("fd_rooted_mesh");
+    mesh->m_mesh = "fd_crate.rmdl";
+    const int32_t ground = KitBodies();
+    // Objects are the manager's pool's while it runs.
+    ASSERT_NE(FXMemory::GetPublished(), nullptr);
+    FXTestObject* piece =
+        FXObject::Create<FXTestObject>(*FXMemory::GetPublished(), nullptr, mesh.Get(), 0);
+    ASSERT_NE(piece, nullptr);
+    environment->BindObject(piece);
+    environment->PlaceObject(piece, Math::Matrix43f::Identity(), Math::Matrix43f::Identity(), {});
+    EXPECT_FALSE(StateOf(piece)->ready);
+    manager.RunHooks();
+    EXPECT_TRUE(StateOf(piece)->ready);
+    EXPECT_EQ(KitBodies(), ground + 1);
+    delete piece;
+    manager.RunHooks();
+    EXPECT_EQ(KitBodies(), ground);
+
+    Phy::StopFXPhysicsIntegration();
+    EXPECT_TRUE(manager.GetHooks().empty());
+    environment = FXPtr<Phy::PhyFXPhyWorldEnv>();
+    FXManager::Shutdown();
+    RegisterFXClasses();  // the manager's shut-down took them with it
 }
 
 TEST_F(FXDebrisTest, TheSpinDrawsZThenYThenX)
