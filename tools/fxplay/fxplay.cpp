@@ -1,7 +1,7 @@
 // fxplay <data> <effect> [--map <map>] [--at x y z | --path x0 y0 z0 x1 y1 z1] [--seconds s]
-// [--camera ex ey ez tx ty tz] [--png <folder>]: plays one effect of the data folder's effects
-// at the point (x and z 0 and the ground's height under them by default) for the time (3 s by
-// default) at 30 frames a second. With a path it is created at the first point and moved at an
+// [--camera ex ey ez tx ty tz] [--png <folder>] [--physics]: plays one effect of the data folder's
+// effects at the point (x and z 0 and the ground's height under them by default) for the time (3 s
+// by default) at 30 frames a second. With a path it is created at the first point and moved at an
 // even speed to the second, reached at the end of the time (trails). The camera looks from
 // above and behind the effect's point, or from the eye given to the target. With a map (a scenario
 // file, a path in the data folder or on disk) the effects collide with its terrain, else with
@@ -9,7 +9,9 @@
 // with --png it draws over the GL device (the map's ground, or the sky colour without one) and
 // writes every frame as <folder>/<effect>_<frame>.png. Without an EGL device --png says so and
 // succeeds, drawing nothing. Bad arguments, a missing effect or map: an error and exit code 1
-// (2 for the usage).
+// (2 for the usage). With --physics a physics world over the ground (the map's terrain, else a
+// flat floor) runs beside the effects, so mesh particles in a physics-world environment become
+// debris bodies; the summary then says how many were launched and how many are at rest.
 
 #include <stdlib.h>
 
@@ -27,7 +29,11 @@
 #include "engine/prismel/pngfile.h"
 #include "fxplay/effectplayer.h"
 #include "game/dirt/heightmirror.h"
+#include "game/dirt/heightmirrorphysics.h"
 #include "game/dirt/terrain.h"
+#include "shared/fx/fxmanager.h"
+#include "shared/havok/physics/phyfxphyworldenv.h"
+#include "shared/havok/physics/phyworld.h"
 #include "terrainshot/groundscene.h"
 
 namespace
@@ -46,11 +52,12 @@ struct Arguments
     Math::Vector3f target{0.0f, 0.0f, 0.0f};
     bool cameraGiven = false;
     float seconds = 3.0f;
+    bool physics = false;
 };
 
 constexpr const char* kUsage =
     "usage: fxplay <data> <effect> [--map <map>] [--at x y z | --path x0 y0 z0 x1 y1 z1] "
-    "[--seconds s] [--camera ex ey ez tx ty tz] [--png <folder>]\n";
+    "[--seconds s] [--camera ex ey ez tx ty tz] [--png <folder>] [--physics]\n";
 
 bool ReadFloat(const char* text, float& out)
 {
@@ -83,6 +90,10 @@ bool ReadArguments(int argc, char** argv, Arguments& out, std::string& error)
         if (option == "--map" && remaining >= 1)
         {
             out.map = argv[++i];
+        }
+        else if (option == "--physics")
+        {
+            out.physics = true;
         }
         else if (option == "--png" && remaining >= 1)
         {
@@ -163,6 +174,57 @@ std::string FramePath(const std::string& folder, const std::string& effect, int3
     return (std::filesystem::path(folder) / (effect + number)).string();
 }
 
+// The physics world of --physics over the ground, with the effects' debris joined to it; taken
+// down (debris first) before the effects.
+class PlayPhysics
+{
+public:
+    explicit PlayPhysics(const Dirt::HeightMirror* mirror)
+    {
+        m_world = Phy::CreatePhysicsWorld();
+        Phy::SetCurrentWorld(m_world);
+        if (mirror != nullptr)
+        {
+            m_ground = std::make_unique<Dirt::HeightMirrorPhysicsTerrain>(*mirror);
+        }
+        Phy::SetTerrainPhysics(m_ground.get());
+    }
+    ~PlayPhysics()
+    {
+        Phy::StopFXPhysicsIntegration();
+        Phy::DestroyPhysicsWorld();
+        Phy::SetCurrentWorld(nullptr);
+    }
+    PlayPhysics(const PlayPhysics&) = delete;
+    PlayPhysics& operator=(const PlayPhysics&) = delete;
+
+    // After the effect manager started (the environment record and the hook go to it).
+    bool Start() { return m_world != nullptr && Phy::StartFXPhysicsIntegration(); }
+    // After the effects' step: their requests, then the world's step.
+    void Step()
+    {
+        if (FXManager* manager = FXManager::Instance())
+        {
+            manager->RunHooks();
+        }
+        m_world->Update(fxplay::kFrameSeconds);
+    }
+    uint32_t Launched() const
+    {
+        const Phy::FXPhysicsIntegration* integration = Phy::GetFXPhysicsIntegration();
+        return integration != nullptr ? integration->GetLaunchedCount() : 0;
+    }
+    int32_t Live() const
+    {
+        const Phy::FXPhysicsIntegration* integration = Phy::GetFXPhysicsIntegration();
+        return integration != nullptr ? integration->GetDebrisCount() : 0;
+    }
+
+private:
+    Phy::World* m_world = nullptr;
+    std::unique_ptr<Dirt::HeightMirrorPhysicsTerrain> m_ground;
+};
+
 // Plays the effect on the running device; the scene (GL with a map) draws the ground under it.
 int Play(const Arguments& args, const Dirt::HeightMirror* mirror, terrainshot::GroundScene* scene,
          bool pictures)
@@ -171,7 +233,23 @@ int Play(const Arguments& args, const Dirt::HeightMirror* mirror, terrainshot::G
     std::string error;
     const Math::Camera camera = args.cameraGiven ? fxplay::MakeViewCamera(args.eye, args.target)
                                                  : fxplay::MakeEffectCamera(args.at);
-    if (!player.Start(error) || !player.Create(args.effect, args.at, camera.GetPosition(), error))
+    if (!player.Start(error))
+    {
+        std::fprintf(stderr, "fxplay: %s\n", error.c_str());
+        return 1;
+    }
+    // Before the effect is read, so its physics-world environments are the physics layer's.
+    std::unique_ptr<PlayPhysics> physics;
+    if (args.physics)
+    {
+        physics = std::make_unique<PlayPhysics>(mirror);
+        if (!physics->Start())
+        {
+            std::fprintf(stderr, "fxplay: the physics world did not start\n");
+            return 1;
+        }
+    }
+    if (!player.Create(args.effect, args.at, camera.GetPosition(), error))
     {
         std::fprintf(stderr, "fxplay: %s\n", error.c_str());
         return 1;
@@ -212,6 +290,10 @@ int Play(const Arguments& args, const Dirt::HeightMirror* mirror, terrainshot::G
         {
             counts = player.Step(camera);
         }
+        if (physics != nullptr)
+        {
+            physics->Step();
+        }
         peak.Take(counts);
         std::printf("frame %d %.3f s: %d objects, %d batches, %d triangles, %d landed\n",
                     static_cast<int>(counts.frame), static_cast<double>(counts.seconds),
@@ -223,6 +305,11 @@ int Play(const Arguments& args, const Dirt::HeightMirror* mirror, terrainshot::G
         args.effect.c_str(), static_cast<double>(args.seconds), static_cast<int>(peak.objects),
         static_cast<int>(peak.batches), static_cast<int>(peak.triangles),
         static_cast<int>(peak.landed));
+    if (physics != nullptr)
+    {
+        std::printf("debris: %u bodies launched, %d live at the end\n",
+                    static_cast<unsigned>(physics->Launched()), static_cast<int>(physics->Live()));
+    }
     if (pictures)
     {
         std::printf("effect frames: %d written to %s\n", static_cast<int>(frames),

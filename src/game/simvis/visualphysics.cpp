@@ -9,6 +9,7 @@
 #include "engine/filesystem/bytestream.h"
 #include "engine/filesystem/filepath.h"
 #include "engine/util/systemconfig.h"
+#include "shared/havok/physics/phyfxphyworldenv.h"
 #include "shared/havok/physics/physicsground.h"
 #include "shared/havok/physics/worldimp.h"
 
@@ -35,6 +36,7 @@ public:
         }
         const uint32_t level = SimVis::PhysicsSpecLevelOf(settingValue);
         world->SetMaxPhantoms(world->GetSettings().specLimits[level][Phy::kNumAllowedOrphans]);
+        Phy::NotifySystemSpecObservers(level);
     }
 };
 
@@ -87,6 +89,8 @@ bool StartPhysics(const Phy::PhysicsSettingsLoader& load)
     g_physics.counts.running = true;
     Phy::SetCurrentWorld(world);
     world->SetWorkerThreadCount(1);
+    // Effect debris joins the world first, so the spec level reaches its limit too.
+    Phy::StartFXPhysicsIntegration();
     SystemConfig& config = SystemConfig::Instance();
     g_physics.observerId = config.RegisterCallback(&g_physics.observer, {PhysicsKey()});
     SpecObserver::Apply(config.GetSetting(PhysicsKey()));
@@ -108,6 +112,7 @@ void StopPhysics()
     // Another current world is not this layer's to take down.
     if (Phy::GetCurrentWorld() == g_physics.world)
     {
+        Phy::StopFXPhysicsIntegration();
         Phy::DestroyPhysicsWorld();
         Phy::SetCurrentWorld(nullptr);
         Phy::SetCurrentTerrainMaterial(nullptr);
@@ -128,6 +133,8 @@ void UpdatePhysics(float dt)
     {
         return;
     }
+    // Debris the effects asked for since the last frame joins (and leaves) before the step.
+    Phy::ProcessFXPhysicsStarts();
     world->Update(dt);
     ++g_physics.counts.frames;
     g_physics.counts.steps =

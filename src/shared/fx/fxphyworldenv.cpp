@@ -35,7 +35,29 @@ const PhyWorldEnvMeta& Meta()
     return meta;
 }
 
-const Reflect::DataAccessObjectFactory<FXPhyWorldEnv, FXBase> g_phyWorldEnvFactory;
+// Effect files make the class the repository files under the name: the physics layer's own
+// environment while it runs, this class otherwise.
+class PhyWorldEnvFactory final : public Reflect::DataAccessInstance<FXBase>
+{
+public:
+    FXBase* Create() const override
+    {
+        const FXRepository* repository = FXRepository::Instance();
+        const FXClassInfo* record =
+            repository != nullptr
+                ? repository->Find(Dictionary::Instance().GetKey(FXPhyWorldEnv::kClassName))
+                : nullptr;
+        if (record != nullptr && record->create != nullptr &&
+            record->create != &FXPhyWorldEnv::Create)
+        {
+            if (FXBase* made = record->create(Dictionary::Key{}, nullptr))
+                return made;
+        }
+        return new FXPhyWorldEnv();
+    }
+};
+
+const PhyWorldEnvFactory g_phyWorldEnvFactory;
 
 const Reflect::FieldListTable& PhyWorldEnvTable()
 {

@@ -110,6 +110,16 @@ bool FXRepository::Unregister(Dictionary::Key nameKey)
     return true;
 }
 
+bool FXRepository::Restore(const FXClassInfo& info)
+{
+    if (g_repository == nullptr || !info.nameKey.IsValid())
+    {
+        return false;
+    }
+    g_repository->m_records[info.nameKey.GetValue()] = &info;
+    return true;
+}
+
 const FXClassInfo* FXRepository::Find(Dictionary::Key nameKey) const
 {
     const auto found = m_records.find(nameKey.GetValue());

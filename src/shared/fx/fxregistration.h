@@ -60,6 +60,10 @@ public:
     static bool Register(const FXClassInfo& info);
     // Erases the key's record and drops one reference; false when no repository exists.
     static bool Unregister(Dictionary::Key nameKey);
+    // Files the record again under its key without taking a reference: for a record whose own
+    // registration still holds one (put back after another record stood in for it). False
+    // without a repository or for an invalid key.
+    static bool Restore(const FXClassInfo& info);
 
     // Null when no record is filed under the key.
     const FXClassInfo* Find(Dictionary::Key nameKey) const;

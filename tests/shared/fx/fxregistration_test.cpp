@@ -54,6 +54,29 @@ TEST_F(FXRepositoryTest, SecondRecordReplacesAndEraseLeavesNone)
     EXPECT_FALSE(FXRepository::Unregister(key));
 }
 
+// A record put back after another stood in for it takes no reference of its own: its first
+// registration still holds one, and dropping that one deletes the repository.
+TEST_F(FXRepositoryTest, ARestoredRecordTakesNoReference)
+{
+    const Dictionary::Key key = Dictionary::Instance().GetKey("FXPhyWorldEnv");
+    const FXClassInfo plain{key, FXTypeIds::kEnvironment, &CreateFirst};
+    const FXClassInfo standIn{key, FXTypeIds::kEnvironment, &CreateSecond};
+    EXPECT_FALSE(FXRepository::Restore(plain));  // no repository
+    EXPECT_EQ(FXRepository::Instance(), nullptr);
+
+    ASSERT_TRUE(FXRepository::Register(plain));
+    ASSERT_TRUE(FXRepository::Register(standIn));
+    ASSERT_TRUE(FXRepository::Unregister(key));
+    ASSERT_TRUE(FXRepository::Restore(plain));
+    EXPECT_EQ(FXRepository::Instance()->Find(key), &plain);
+    EXPECT_EQ(FXRepository::Instance()->GetReferenceCount(), 1);
+    const FXClassInfo unnamed{Dictionary::Key::INVALID, FXTypeIds::kType, &CreateFirst};
+    EXPECT_FALSE(FXRepository::Restore(unnamed));
+
+    ASSERT_TRUE(FXRepository::Unregister(key));
+    EXPECT_EQ(FXRepository::Instance(), nullptr);
+}
+
 TEST_F(FXRepositoryTest, InvalidNameIsRefused)
 {
     const FXClassInfo unnamed{Dictionary::Key::INVALID, FXTypeIds::kType, &CreateFirst};

@@ -4,6 +4,7 @@
 #include <BulletCollision/CollisionDispatch/btGhostObject.h>
 #include <BulletCollision/CollisionShapes/btBoxShape.h>
 #include <BulletCollision/CollisionShapes/btSphereShape.h>
+#include <BulletDynamics/Dynamics/btRigidBody.h>
 
 #include <cmath>
 #include <map>
@@ -116,5 +117,19 @@ void PhantomImp::Query(std::vector<Phy::PhantomOverlap>& out) const
         }
         out.push_back(overlap);
     }
+}
+
+void PhantomImp::ApplyKitImpulse(const void* other, const Math::Vector3f& impulse,
+                                 const Math::Vector3f& point) const
+{
+    // The overlap records hand out the kit objects of this world; the body is ours to push.
+    auto* object = const_cast<btCollisionObject*>(static_cast<const btCollisionObject*>(other));
+    btRigidBody* body = btRigidBody::upcast(object);
+    if (body == nullptr || body->getInvMass() == 0.0f)
+    {
+        return;
+    }
+    body->activate(true);
+    body->applyImpulse(ToKit(impulse), ToKit(point) - body->getCenterOfMassPosition());
 }
 }  // namespace Havok

@@ -23,6 +23,8 @@ public:
     // One record per body touched (closest point of the last pair point); dynamic entities
     // and objects without an entity only.
     void Query(std::vector<Phy::PhantomOverlap>& out) const override;
+    void ApplyKitImpulse(const void* other, const Math::Vector3f& impulse,
+                         const Math::Vector3f& point) const override;
 
     btPairCachingGhostObject* GetGhost() const { return m_ghost.get(); }
     // The box's half extents, (0, 0, 0) for any other shape.

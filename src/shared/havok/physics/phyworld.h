@@ -73,6 +73,12 @@ class PhantomImp
 public:
     virtual ~PhantomImp();
     virtual void Query(std::vector<PhantomOverlap>& out) const = 0;
+    // Wakes the kit object of an overlap without an entity and pushes it at the world point;
+    // nothing for an object that cannot move.
+    virtual void ApplyKitImpulse(const void* /*other*/, const Math::Vector3f& /*impulse*/,
+                                 const Math::Vector3f& /*point*/) const
+    {
+    }
 };
 
 // A volume that finds the bodies inside it (a box or a sphere round its centre). Effects
