@@ -26,37 +26,17 @@
 #include "shared/havok/physics/havokentity.h"
 #include "shared/havok/physics/terrainshapes.h"
 #include "shared/havok/physics/worldimp.h"
+#include "terrainshot/groundscene.h"
 
 namespace
 {
-constexpr uint32_t kAnyVersion = std::numeric_limits<uint32_t>::max();
 
 // The terrain of the sample map's scenario file.
 std::unique_ptr<Dirt::Terrain> LoadAshFields()
 {
-    const std::string path = std::string(AFL2_SAMPLE_DATA) + "/Maps/FreeForAll/ash_fields.scenario";
-    std::ifstream file(path, std::ios::binary);
-    const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(file),
-                                     std::istreambuf_iterator<char>()};
-    fs::RamStream stream;
-    stream.Attach(bytes.data(), bytes.size());
-    fs::Chunky reader(stream, fs::Chunky::kPlatformNative);
-    if (!reader.FindNextChunk(fs::ChunkId("SCEN")))
-    {
-        return nullptr;
-    }
-    reader.ReadFolderChunk(fs::ChunkId("SCEN"), kAnyVersion);
-    if (!reader.FindNextChunk(fs::ChunkId("GEWD")))
-    {
-        return nullptr;
-    }
-    reader.ReadFolderChunk(fs::ChunkId("GEWD"), kAnyVersion);
-    fs::Chunky::ChunkHeader next;
-    if (reader.PeekNextChunk(next) && next.GetId() == fs::ChunkId("ATMO"))
-    {
-        reader.SkipNextChunk();
-    }
-    return Dirt::LoadTerrain(reader, nullptr, true);
+    std::string error;
+    return terrainshot::LoadScenarioTerrain(
+        std::string(AFL2_SAMPLE_DATA) + "/Maps/FreeForAll/ash_fields.scenario", error);
 }
 
 class PhysicsGroundTest : public ::testing::Test
