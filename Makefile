@@ -56,7 +56,8 @@ GAP_OUT := Screenshots/ash_fields_gap.png
 GAP_CAMERA := -25 26 4 -25 0 44
 # The sample explosion played over the null device on ash_fields, south of the ridge, then drawn
 # over the ground for its first 1.5 s, a PNG frame each 30th of a second (EXPLOSION_OUT); then
-# the other sample effects over the null device, one line for them all (scripts/play-effects.sh).
+# the other sample effects over the null device, one line for them all (scripts/play-effects.sh);
+# then the debris spray thrown into a physics world over the same ground.
 EXPLOSION_AT := 10 0 30
 EXPLOSION_OUT ?= $(REL_DIR)/screenshots/explosion
 run: configure-release
@@ -71,6 +72,8 @@ run: configure-release
 	  explosion_combo --map $(GROUND_MAP) --at $(EXPLOSION_AT) --seconds 1.5 \
 	  --png $(EXPLOSION_OUT) | tail -n 1
 	@./scripts/play-effects.sh $(REL_DIR)/tools/fxplay data/GameAssets/Data --map $(GROUND_MAP)
+	@$(REL_DIR)/tools/fxplay data/GameAssets/Data debris_spray --map $(GROUND_MAP) \
+	  --at $(EXPLOSION_AT) --seconds 5 --physics | tail -n 1
 	@mkdir -p $(dir $(RENDER_OUT)) && rm -f $(RENDER_OUT)
 	@LP_NUM_THREADS=$${LP_NUM_THREADS:-4} $(REL_DIR)/tools/rendershot ui $(RENDER_OUT)
 	@if [ -f $(RENDER_OUT) ]; then echo "render: the picture is $(RENDER_OUT)"; fi
