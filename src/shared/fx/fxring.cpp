@@ -23,9 +23,6 @@ namespace
 {
 constexpr float kLifeEnd = 0.9999f;
 constexpr float kDegrees = 0.017453292f;
-// Nested type work (a "SpawnFx" that reaches itself) ends at the types' shared bound.
-using DepthGuard = FXTypeNestingGuard;
-
 // The meta-properties of the ring, in the order they are defined.
 struct RingMeta
 {
@@ -196,33 +193,24 @@ bool FXRingType::UsesStartAngle(int32_t axis) const
 void FXRingType::Attach(FXObjectManagerInterface* manager)
 {
     FXRenderType::Attach(manager);
-    const DepthGuard guard;
-    if (guard.Entered() && m_spawned)
-        m_spawned->Attach(manager);
+    AttachSpawnedType(m_spawned, manager);
 }
 
 void FXRingType::Prepare()
 {
     FXRenderType::Prepare();
-    const DepthGuard guard;
-    if (guard.Entered() && m_spawned && m_spawned->NeedsPrepare())
-        m_spawned->Prepare();
+    PrepareSpawnedType(m_spawned);
 }
 
 void FXRingType::Release()
 {
-    {
-        const DepthGuard guard;
-        if (guard.Entered() && m_spawned)
-            m_spawned->Release();
-    }
+    ReleaseSpawnedType(m_spawned);
     FXRenderType::Release();
 }
 
 int32_t FXRingType::CountTypes() const
 {
-    const DepthGuard guard;
-    return 1 + (guard.Entered() && m_spawned ? m_spawned->CountTypes() : 0);
+    return 1 + CountSpawnedTypes(m_spawned);
 }
 
 void FXRingType::LoadFromLua(lua_State* state)
@@ -335,22 +323,13 @@ void FXRingType::AddMemoryStats(FXMemoryStats& stats) const
     const size_t keys = m_colour.GetCount() + m_radius.GetCount() + m_spinX.GetCount() +
                         m_spinY.GetCount() + m_spinZ.GetCount() + m_animationRate.GetCount();
     stats.bytes += sizeof(FXRingType) - sizeof(FXRenderType) + 8 * keys + 16 * m_offset.GetCount();
-    const DepthGuard guard;
-    if (!guard.Entered() || !m_spawned)
-        return;
-    FXMemoryStats sub;
-    m_spawned->AddMemoryStats(sub);
-    stats.bytes += sub.bytes;
-    stats.entries.push_back(std::move(sub));
+    AddSpawnedTypeMemoryStats(m_spawned, stats);
 }
 
 float FXRingType::GetDuration() const
 {
     float duration = (1.0f + m_durationEpsilon) * m_duration;
-    const DepthGuard guard;
-    if (guard.Entered() && m_spawned)
-        duration += m_spawned->GetDuration();
-    return duration;
+    return duration + SpawnedTypeDuration(m_spawned);
 }
 
 FXObject* FXRingType::CreateObject(FXObject* parent, int32_t level)

@@ -30,9 +30,6 @@ constexpr float kInv255 = 0.003921569f;
 constexpr float kRepeatSpan = 0.96f;
 constexpr int32_t kSeamDepth = 50;
 
-// Nested type work (a "SpawnFx" that reaches itself) ends at the types' shared bound.
-using DepthGuard = FXTypeNestingGuard;
-
 // The meta-properties of the trail, in the order they are defined.
 struct TrailMeta
 {
@@ -213,33 +210,24 @@ const Reflect::FieldListTable& FXTrailType::FieldLists()
 
 int32_t FXTrailType::CountTypes() const
 {
-    const DepthGuard guard;
-    return 1 + (guard.Entered() && m_spawned ? m_spawned->CountTypes() : 0);
+    return 1 + CountSpawnedTypes(m_spawned);
 }
 
 void FXTrailType::Attach(FXObjectManagerInterface* manager)
 {
     FXRenderType::Attach(manager);
-    const DepthGuard guard;
-    if (guard.Entered() && m_spawned)
-        m_spawned->Attach(manager);
+    AttachSpawnedType(m_spawned, manager);
 }
 
 void FXTrailType::Prepare()
 {
     FXRenderType::Prepare();
-    const DepthGuard guard;
-    if (guard.Entered() && m_spawned && m_spawned->NeedsPrepare())
-        m_spawned->Prepare();
+    PrepareSpawnedType(m_spawned);
 }
 
 void FXTrailType::Release()
 {
-    {
-        const DepthGuard guard;
-        if (guard.Entered() && m_spawned)
-            m_spawned->Release();
-    }
+    ReleaseSpawnedType(m_spawned);
     FXRenderType::Release();
 }
 
@@ -335,22 +323,13 @@ void FXTrailType::AddMemoryStats(FXMemoryStats& stats) const
     const size_t keys = m_colour.GetCount() + m_masterColour.GetCount() + m_frameWidth.GetCount() +
                         m_animationRate.GetCount();
     stats.bytes += sizeof(FXTrailType) - sizeof(FXRenderType) + 8 * keys;
-    const DepthGuard guard;
-    if (!guard.Entered() || !m_spawned)
-        return;
-    FXMemoryStats sub;
-    m_spawned->AddMemoryStats(sub);
-    stats.bytes += sub.bytes;
-    stats.entries.push_back(std::move(sub));
+    AddSpawnedTypeMemoryStats(m_spawned, stats);
 }
 
 float FXTrailType::GetDuration() const
 {
     float duration = m_duration;
-    const DepthGuard guard;
-    if (guard.Entered() && m_spawned)
-        duration += m_spawned->GetDuration();
-    return duration;
+    return duration + SpawnedTypeDuration(m_spawned);
 }
 
 FXObject* FXTrailType::CreateObject(FXObject* parent, int32_t level)

@@ -173,6 +173,50 @@ bool FXTypeNestingGuard::Entered() const
     return t_typeNesting <= kFXMaxTypeNesting;
 }
 
+int32_t CountSpawnedTypes(const FXPtr<FXType>& spawned)
+{
+    const FXTypeNestingGuard guard;
+    return guard.Entered() && spawned ? spawned->CountTypes() : 0;
+}
+
+void AttachSpawnedType(const FXPtr<FXType>& spawned, FXObjectManagerInterface* manager)
+{
+    const FXTypeNestingGuard guard;
+    if (guard.Entered() && spawned)
+        spawned->Attach(manager);
+}
+
+void PrepareSpawnedType(const FXPtr<FXType>& spawned)
+{
+    const FXTypeNestingGuard guard;
+    if (guard.Entered() && spawned && spawned->NeedsPrepare())
+        spawned->Prepare();
+}
+
+void ReleaseSpawnedType(const FXPtr<FXType>& spawned)
+{
+    const FXTypeNestingGuard guard;
+    if (guard.Entered() && spawned)
+        spawned->Release();
+}
+
+void AddSpawnedTypeMemoryStats(const FXPtr<FXType>& spawned, FXMemoryStats& stats)
+{
+    const FXTypeNestingGuard guard;
+    if (!guard.Entered() || !spawned)
+        return;
+    FXMemoryStats sub;
+    spawned->AddMemoryStats(sub);
+    stats.bytes += sub.bytes;
+    stats.entries.push_back(std::move(sub));
+}
+
+float SpawnedTypeDuration(const FXPtr<FXType>& spawned)
+{
+    const FXTypeNestingGuard guard;
+    return guard.Entered() && spawned ? spawned->GetDuration() : 0.0f;
+}
+
 bool FXObjectNestedTooDeep(const FXObject* parent)
 {
     int32_t depth = 0;

@@ -151,6 +151,17 @@ public:
     bool Entered() const;
 };
 
+// The type a render type starts as its child (its "SpawnFx"), handed each step of the parent's
+// own under one nesting guard: nothing happens without a type or past the nesting limit.
+int32_t CountSpawnedTypes(const FXPtr<FXType>& spawned);
+void AttachSpawnedType(const FXPtr<FXType>& spawned, FXObjectManagerInterface* manager);
+void PrepareSpawnedType(const FXPtr<FXType>& spawned);
+void ReleaseSpawnedType(const FXPtr<FXType>& spawned);
+// Its statistics as an entry of the parent's, its bytes added to the parent's.
+void AddSpawnedTypeMemoryStats(const FXPtr<FXType>& spawned, FXMemoryStats& stats);
+// Its duration (0 without one).
+float SpawnedTypeDuration(const FXPtr<FXType>& spawned);
+
 // True when an object made under `parent` would stand kFXMaxTypeNesting objects deep or more:
 // a type whose objects make objects of itself stops there.
 bool FXObjectNestedTooDeep(const FXObject* parent);
