@@ -2,6 +2,25 @@
 -- defaults, in a fixed order. Read as data by the command blueprint database; the list is
 -- walked in order (1..n). A parameter default beginning with "%" binds the argument to a
 -- variable of the running context.
+
+-- The parameters of the three effect commands ("fx_attach", "fx_inherit", "fx_orphan"), which
+-- take the same ones: a fresh list for each.
+local function effect_parameters()
+    return {
+        { name = "fx", default = "" },
+        { name = "position", default = "self", values = { "self", "other", "intersect_self", "intersect_other", "between" } },
+        { name = "orientation", default = "self", values = { "self", "other", "toward_self", "toward_other", "forward", "backward", "up", "down", "left", "right", "up_local", "down_local", "left_local", "right_local" } },
+        { name = "length", default = "1" },
+        { name = "scale", default = "1" },
+        { name = "self_marker", default = "" },
+        { name = "other", default = "" },
+        { name = "other_marker", default = "" },
+        { name = "spawn_offscreen", default = "false" },
+        { name = "stop_with_marker", default = "false" },
+        { name = "reflection_off", default = "false" },
+    }
+end
+
 CommandBPDatabase = {
     {
         name = "animator_attach", help = "Welds the visual onto a marker of a target.",
@@ -306,51 +325,15 @@ CommandBPDatabase = {
     },
     {
         name = "fx_attach", help = "Plays an effect that follows a marker.",
-        parameters = {
-            { name = "fx", default = "" },
-            { name = "position", default = "self", values = { "self", "other", "intersect_self", "intersect_other", "between" } },
-            { name = "orientation", default = "self", values = { "self", "other", "toward_self", "toward_other", "forward", "backward", "up", "down", "left", "right", "up_local", "down_local", "left_local", "right_local" } },
-            { name = "length", default = "1" },
-            { name = "scale", default = "1" },
-            { name = "self_marker", default = "" },
-            { name = "other", default = "" },
-            { name = "other_marker", default = "" },
-            { name = "spawn_offscreen", default = "false" },
-            { name = "stop_with_marker", default = "false" },
-            { name = "reflection_off", default = "false" },
-        },
+        parameters = effect_parameters(),
     },
     {
         name = "fx_inherit", help = "Plays an effect that keeps the visual's motion.",
-        parameters = {
-            { name = "fx", default = "" },
-            { name = "position", default = "self", values = { "self", "other", "intersect_self", "intersect_other", "between" } },
-            { name = "orientation", default = "self", values = { "self", "other", "toward_self", "toward_other", "forward", "backward", "up", "down", "left", "right", "up_local", "down_local", "left_local", "right_local" } },
-            { name = "length", default = "1" },
-            { name = "scale", default = "1" },
-            { name = "self_marker", default = "" },
-            { name = "other", default = "" },
-            { name = "other_marker", default = "" },
-            { name = "spawn_offscreen", default = "false" },
-            { name = "stop_with_marker", default = "false" },
-            { name = "reflection_off", default = "false" },
-        },
+        parameters = effect_parameters(),
     },
     {
         name = "fx_orphan", help = "Plays an effect left where it starts.",
-        parameters = {
-            { name = "fx", default = "" },
-            { name = "position", default = "self", values = { "self", "other", "intersect_self", "intersect_other", "between" } },
-            { name = "orientation", default = "self", values = { "self", "other", "toward_self", "toward_other", "forward", "backward", "up", "down", "left", "right", "up_local", "down_local", "left_local", "right_local" } },
-            { name = "length", default = "1" },
-            { name = "scale", default = "1" },
-            { name = "self_marker", default = "" },
-            { name = "other", default = "" },
-            { name = "other_marker", default = "" },
-            { name = "spawn_offscreen", default = "false" },
-            { name = "stop_with_marker", default = "false" },
-            { name = "reflection_off", default = "false" },
-        },
+        parameters = effect_parameters(),
     },
     {
         name = "marker_remember", help = "Remembers or forgets a marker.",
