@@ -56,10 +56,12 @@ GAP_OUT := Screenshots/ash_fields_gap.png
 GAP_CAMERA := -25 26 4 -25 0 44
 # The sample explosion played over the null device on ash_fields, south of the ridge, then drawn
 # over the ground for its first 1.5 s, a PNG frame each 30th of a second (EXPLOSION_OUT); then
-# the other sample effects over the null device, one line for them all (scripts/play-effects.sh);
+# the other sample effects over the null device, one line for them all, and drawn over the ground
+# into EFFECTS_OUT/<effect> (scripts/play-effects.sh);
 # then the debris spray thrown into a physics world over the same ground.
 EXPLOSION_AT := 10 0 30
 EXPLOSION_OUT ?= $(REL_DIR)/screenshots/explosion
+EFFECTS_OUT ?= $(REL_DIR)/screenshots/effects
 run: configure-release
 	@cmake --build $(REL_DIR) -j $(JOBS) --target afl2 replaychecksums afl2_textures afl2_models \
 	  rendershot terrainshot fxmake fxplay
@@ -71,7 +73,8 @@ run: configure-release
 	@LP_NUM_THREADS=$${LP_NUM_THREADS:-4} $(REL_DIR)/tools/fxplay data/GameAssets/Data \
 	  explosion_combo --map $(GROUND_MAP) --at $(EXPLOSION_AT) --seconds 1.5 \
 	  --png $(EXPLOSION_OUT) | tail -n 1
-	@./scripts/play-effects.sh $(REL_DIR)/tools/fxplay data/GameAssets/Data --map $(GROUND_MAP)
+	@LP_NUM_THREADS=$${LP_NUM_THREADS:-4} EFFECT_FRAMES=$(EFFECTS_OUT) ./scripts/play-effects.sh \
+	  $(REL_DIR)/tools/fxplay data/GameAssets/Data --map $(GROUND_MAP)
 	@$(REL_DIR)/tools/fxplay data/GameAssets/Data debris_spray --map $(GROUND_MAP) \
 	  --at $(EXPLOSION_AT) --seconds 5 --physics | tail -n 1
 	@mkdir -p $(dir $(RENDER_OUT)) && rm -f $(RENDER_OUT)

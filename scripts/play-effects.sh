@@ -4,6 +4,8 @@
 # any of them reached in a frame. Each sample plays with the options of its row below (the
 # trail moving along a path); a sample whose ".bfx" is not in the data folder is passed over,
 # so a row may name one still to come. A run that fails stops the script with its error.
+# With EFFECT_FRAMES set to a folder, each sample is then drawn once more over the GL device, its
+# frames written as PNG files to EFFECT_FRAMES/<name>/ (a device that cannot draw says so).
 #   scripts/play-effects.sh <fxplay program> <data folder> [options for every run, e.g. --map]
 set -eu
 
@@ -16,7 +18,7 @@ data=$2
 shift 2
 
 # One sample a row: its name, then its own options.
-samples='laser_beam --at 10 0 30 --seconds 1
+samples='laser_beam --at 10 0 30 --seconds 1 --camera 10 20 -60 10 26 30
 shell_trail --path -2 2 30 22 2 30 --seconds 1
 heat_haze --at 10 1 30 --seconds 3
 muzzle_light --at 10 0 30 --seconds 0.5
@@ -49,8 +51,17 @@ while read -r name options; do
     if [ "$p" -gt "$objects" ]; then objects=$p; fi
     if [ "$b" -gt "$batches" ]; then batches=$b; fi
     played="${played:+$played, }$name"
+    if [ -n "${EFFECT_FRAMES:-}" ]; then
+        rm -rf "${EFFECT_FRAMES:?}/$name" && mkdir -p "$EFFECT_FRAMES/$name"
+        # shellcheck disable=SC2086 # the row's options are words
+        "$fxplay" "$data" "$name" $options "$@" --png "$EFFECT_FRAMES/$name" >/dev/null 2>&1 \
+            </dev/null || echo "effects: $name drew no frames" >&2
+    fi
 done <<EOF
 $samples
 EOF
 
 echo "effects: $played played (peak $objects objects, $batches batches)"
+if [ -n "${EFFECT_FRAMES:-}" ]; then
+    echo "effect frames: $(find "$EFFECT_FRAMES" -name '*.png' | wc -l) written to $EFFECT_FRAMES/<effect>"
+fi
