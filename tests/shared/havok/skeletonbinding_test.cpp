@@ -164,6 +164,23 @@ TEST(SkeletonBindingPose, ReferencePoseWithoutControlsAndTracksBeyondTheBones)
     ExpectNear(pose[1], Translation(0.0f, 1.0f, 0.0f));  // track 1 sits at (0, 1, 0), unturned
 }
 
+TEST(SkeletonBindingPose, HeldPoseStartsAtTheReferenceAndRechainsAfterAWrite)
+{
+    Havok::HavokEntitySlotTable table(Chain(3));
+    Havok::SkeletonPose& pose = table.GetPose();
+    ASSERT_EQ(pose.GetBoneCount(), 3u);
+    std::vector<Math::Matrix43f> reference;
+    table.ComputeReferencePose(reference);
+    for (size_t i = 0; i < 3; ++i) ExpectNear(pose.model[i], reference[i]);
+
+    // Moving the root carries its children along once the model space is recomputed.
+    pose.local[0] = Translation(2.0f, 0.0f, 0.0f);
+    pose.flags[1] = Havok::SkeletonPose::kModelSet;
+    table.RefreshPoseModelSpace();
+    ExpectNear(pose.model[2], Translation(2.0f, 2.0f, 0.0f));
+    EXPECT_EQ(pose.flags[1], 0);
+}
+
 TEST(SkeletonBindingSlots, SearchByIdentityLimitAndRetiring)
 {
     const Havok::Animation animation = testsupport::MakeAnimation("a", 2, 2);

@@ -53,6 +53,18 @@ const std::vector<AnimationGroup>& PhysicsAnimationSet::GetGroups() const
 SkeletonBinding::SkeletonBinding(std::shared_ptr<const ReferencePose> pose)
     : m_pose(std::move(pose))
 {
+    m_heldPose.local = m_pose->local;
+    m_heldPose.model.resize(m_pose->local.size());
+    m_heldPose.flags.assign(m_pose->local.size(), 0);
+    RefreshPoseModelSpace();
+}
+
+void SkeletonBinding::RefreshPoseModelSpace()
+{
+    SkeletonPose& pose = m_heldPose;
+    pose.model = pose.local;
+    ChainToModelSpace(pose.model);
+    pose.flags.assign(pose.model.size(), 0);
 }
 
 int32_t SkeletonBinding::FindControlSlot(uint32_t identity)

@@ -81,6 +81,21 @@ private:
     const HavokAnimator* m_animator;
 };
 
+// A pose held by a binding for the layers that write one (ragdolls, bone overrides): per bone
+// its transform local to the parent and in model space, and a flag byte (kModelSet: the model
+// transform was written directly and the local one is derived from it). Sized to the skeleton
+// and set to the reference pose when the binding is made.
+struct SkeletonPose
+{
+    static constexpr uint8_t kModelSet = 0x01;
+
+    std::vector<Math::Matrix43f> local;
+    std::vector<Math::Matrix43f> model;
+    std::vector<uint8_t> flags;
+
+    uint32_t GetBoneCount() const { return static_cast<uint32_t>(model.size()); }
+};
+
 class SkeletonBinding
 {
 public:
@@ -122,6 +137,13 @@ public:
     // Per member of the layout: the bone whose matrix member it is, or -1.
     std::vector<int32_t> BuildMemberBoneMap(const RunTimeStruct::Layout& layout) const;
 
+    const ReferencePose& GetReferencePose() const { return *m_pose; }
+    // The held pose (the reference pose until a layer writes it).
+    SkeletonPose& GetPose() { return m_heldPose; }
+    const SkeletonPose& GetPose() const { return m_heldPose; }
+    // The held pose's model transforms recomputed from its local ones (flags cleared).
+    void RefreshPoseModelSpace();
+
 private:
     struct ControlSlot
     {
@@ -135,6 +157,7 @@ private:
     void ChainToModelSpace(std::vector<Math::Matrix43f>& local) const;
 
     std::shared_ptr<const ReferencePose> m_pose;
+    SkeletonPose m_heldPose;
     // Bones whose pose sums the sampled pose holds without allocating.
     static constexpr size_t kInlinePoseBones = 80;
 
@@ -188,6 +211,9 @@ inline std::vector<uint8_t>& SkeletonBinding::TrackWeights(int32_t slot)
     m_occupiedBits |= uint64_t{1} << slot;
     return weights;
 }
+
+// The per-group table of animation slots that entities share, under its animation kit's name.
+using HavokEntitySlotTable = SkeletonBinding;
 
 class SkeletonBindingSet
 {
