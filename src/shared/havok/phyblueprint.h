@@ -79,6 +79,9 @@ public:
     const int32_t* GetSlotCounter() const { return m_slotCounter.get(); }
     SlotContainer<Dependency>& GetDependencies() { return m_dependencies; }
     std::vector<RigidBodyNode*>& GetRootBoneRigidBodies() { return m_rootBoneRigidBodies; }
+    // Which parts may break loose; the render model's "phy_orphan_flags" when it has one.
+    int32_t GetOrphanFlags() const { return m_orphanFlags; }
+    void SetOrphanFlags(int32_t flags) { m_orphanFlags = flags; }
 
     // Appends (without clearing) every rigid-body node bound to the bone, in slot order;
     // nothing for bone -1.
@@ -98,5 +101,6 @@ private:
     std::unique_ptr<int32_t> m_slotCounter;
     SlotContainer<Dependency> m_dependencies;
     std::vector<RigidBodyNode*> m_rootBoneRigidBodies;  // filled by the physics animator
+    int32_t m_orphanFlags = 0;
 };
 }  // namespace Phy
