@@ -1,5 +1,7 @@
 #include "shared/havok/animation/havokanimator.h"
 
+#include "shared/havok/havokphyblueprint.h"
+
 #include <algorithm>
 #include <stdexcept>
 #include <string>
@@ -104,6 +106,90 @@ const Animation* AnimationGroup::FindAnimation(dca::Key name) const
     return it != animations.end() && it->name == name ? &*it : nullptr;
 }
 
+int32_t AnimationGroup::FindBoneIndex(Dictionary::Key name) const
+{
+    auto it = std::lower_bound(boneIndexMap.begin(), boneIndexMap.end(), name,
+                               [](const std::pair<Dictionary::Key, int32_t>& a, Dictionary::Key key)
+                               { return a.first < key; });
+    return it != boneIndexMap.end() && it->first == name ? it->second : -1;
+}
+
+const SegmentList* AnimationGroup::FindSegmentList(dca::Key file) const
+{
+    auto it = std::lower_bound(segmentLists.begin(), segmentLists.end(), file,
+                               [](const SegmentList& a, dca::Key key) { return a.file < key; });
+    return it != segmentLists.end() && it->file == file ? &*it : nullptr;
+}
+
+AnimationGroup* HavokAnimator::EditGroup(dca::Key group)
+{
+    auto it = std::lower_bound(m_groups.begin(), m_groups.end(), group,
+                               [](const AnimationGroup& g, dca::Key key) { return g.group < key; });
+    return it != m_groups.end() && it->group == group ? &*it : nullptr;
+}
+
+namespace
+{
+// Keeps the first of each run of equal keys after a stable sort, the last set one winning:
+// setters append, so the newest entry of a key is the one kept.
+template <class T>
+void SortKeepNewest(std::vector<std::pair<dca::Key, T>>& items)
+{
+    std::stable_sort(items.begin(), items.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<std::pair<dca::Key, T>> kept;
+    kept.reserve(items.size());
+    for (auto& item : items)
+    {
+        if (!kept.empty() && kept.back().first == item.first)
+            kept.back() = std::move(item);
+        else
+            kept.push_back(std::move(item));
+    }
+    items.swap(kept);
+}
+
+template <class T>
+const T* FindSorted(const std::vector<std::pair<dca::Key, T>>& items, dca::Key key)
+{
+    auto it = std::lower_bound(items.begin(), items.end(), key,
+                               [](const auto& a, dca::Key k) { return a.first < k; });
+    return it != items.end() && it->first == key ? &it->second : nullptr;
+}
+}  // namespace
+
+void HavokAnimator::SetRagdollRecord(dca::Key animation, const RagdollRecord& record)
+{
+    m_ragdollTable.emplace_back(animation, record);
+    m_ragdollTableDirty = true;
+}
+
+const RagdollRecord* HavokAnimator::FindRagdollRecord(dca::Key animation) const
+{
+    if (m_ragdollTableDirty)
+    {
+        SortKeepNewest(m_ragdollTable);
+        m_ragdollTableDirty = false;
+    }
+    return FindSorted(m_ragdollTable, animation);
+}
+
+void HavokAnimator::SetRagdollBlueprint(dca::Key group, RagdollBlueprint blueprint)
+{
+    m_ragdollBlueprints.emplace_back(group, std::move(blueprint));
+    m_ragdollBlueprintsDirty = true;
+}
+
+const RagdollBlueprint* HavokAnimator::FindRagdollBlueprint(dca::Key group) const
+{
+    if (m_ragdollBlueprintsDirty)
+    {
+        SortKeepNewest(m_ragdollBlueprints);
+        m_ragdollBlueprintsDirty = false;
+    }
+    return FindSorted(m_ragdollBlueprints, group);
+}
+
 HavokAnimator::GroupIterator HavokAnimator::FindGroup(dca::Key group) const
 {
     auto it = std::lower_bound(m_groups.begin(), m_groups.end(), group,
@@ -131,6 +217,11 @@ void HavokAnimator::SwapData(HavokAnimator& other)
     m_segmented.swap(other.m_segmented);
     m_rig.swap(other.m_rig);
     m_matrixMembers.swap(other.m_matrixMembers);
+    m_boundBones.swap(other.m_boundBones);
+    m_ragdollTable.swap(other.m_ragdollTable);
+    std::swap(m_ragdollTableDirty, other.m_ragdollTableDirty);
+    m_ragdollBlueprints.swap(other.m_ragdollBlueprints);
+    std::swap(m_ragdollBlueprintsDirty, other.m_ragdollBlueprintsDirty);
 }
 
 HavokAnimatorTypeInfo& HavokAnimatorTypeInfo::Instance()
@@ -349,5 +440,30 @@ uint32_t CountRigEntries(const HavokAnimator& animator)
     for (const RigGroup& group : animator.GetRigGroups())
         count += static_cast<uint32_t>(group.bones.size());
     return count;
+}
+dca::Key GetHavokRagdollKey(const HavokAnimator& animator, dca::Key animation)
+{
+    const RagdollRecord* record = animator.FindRagdollRecord(animation);
+    return record != nullptr ? record->ragdoll : dca::Key::INVALID;
+}
+
+HavokPhyBluePrint* GetHavokRagdollBlueprint(const HavokAnimator& animator, dca::Key group)
+{
+    auto it = animator.FindGroup(group);
+    if (it == animator.GetGroups().end() || !it->ragdoll.IsValid() || it->ragdoll.IsDefault())
+        return nullptr;
+    return it->ragdoll.Get();
+}
+
+const Phy::RagdollNode* GetHavokRagdollNode(const HavokAnimator& animator, dca::Key group)
+{
+    HavokPhyBluePrint* blueprint = GetHavokRagdollBlueprint(animator, group);
+    return blueprint != nullptr ? blueprint->GetRagdoll() : nullptr;
+}
+
+bool HasHavokRagdoll(const HavokAnimator& animator, dca::Key animation)
+{
+    const dca::Key ragdoll = GetHavokRagdollKey(animator, animation);
+    return ragdoll != dca::Key::INVALID && GetHavokRagdollNode(animator, ragdoll) != nullptr;
 }
 }  // namespace Havok

@@ -13,16 +13,24 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/filesystem/chunky.h"
+#include "engine/math/matrix.h"
 #include "engine/math/quaternion.h"
 #include "engine/math/vector.h"
 #include "engine/util/dcakey.h"
 #include "engine/util/dictionary.h"
 #include "engine/util/resource/namedresource.h"
+#include "engine/util/resource/refbase.h"
 #include "engine/util/resource/resourcetypeinfo.h"
 #include "shared/renderanim/dcakeypair.h"
+
+namespace Phy
+{
+class RagdollNode;
+}  // namespace Phy
 
 namespace Havok
 {
@@ -52,11 +60,115 @@ struct Animation
     }
 };
 
-// The animations of one group, sorted by name.
+class HavokPhyBluePrint;
+
+// A pose over a skeleton for the layers that write one (ragdolls, bone overrides): per bone
+// its transform local to the parent and in model space, and a flag byte (kModelSet: the model
+// transform was written directly and the local one is derived from it).
+struct SkeletonPose
+{
+    static constexpr uint8_t kModelSet = 0x01;
+
+    std::vector<Math::Matrix43f> local;
+    std::vector<Math::Matrix43f> model;
+    std::vector<uint8_t> flags;
+
+    uint32_t GetBoneCount() const { return static_cast<uint32_t>(model.size()); }
+};
+
+// A bone's transform local to its parent: translation, rotation and scale.
+struct BoneTransform
+{
+    Math::Vector3f translation{0.0f, 0.0f, 0.0f};
+    Math::Quaternionf rotation;
+    Math::Vector3f scale{1.0f, 1.0f, 1.0f};
+};
+
+// A skeleton as a clip file stores it: per bone its name, its parent (-1 or a lower index) and
+// its reference-pose local transform.
+struct ClipSkeleton
+{
+    std::vector<std::string> boneNames;
+    std::vector<int32_t> parents;
+    std::vector<BoneTransform> reference;
+
+    uint32_t GetBoneCount() const { return static_cast<uint32_t>(boneNames.size()); }
+};
+
+// One bone of a skeleton as parameter blocks see it: its name, the key of its matrix member
+// ("bone:<name>"), its index, its parent's entry (an index into the same list, -1 for a root)
+// and its reference-pose model matrix.
+struct BoneEntry
+{
+    Dictionary::Key name = Dictionary::Key::INVALID;
+    Dictionary::Key boneKey = Dictionary::Key::INVALID;
+    int32_t index = -1;
+    int32_t parent = -1;
+    Math::Matrix43f referenceModel;
+};
+
+// One animation of a segment list: the animation and where it starts on the file's time line.
+struct SegmentListEntry
+{
+    dca::Key animation;
+    float startTime = 0.0f;  // seconds
+};
+struct SegmentList
+{
+    dca::Key file;
+    std::vector<SegmentListEntry> entries;
+};
+
+// What the model file says of an animation: the ragdoll group that goes with it (invalid when
+// none) and its flag.
+struct RagdollRecord
+{
+    dca::Key ragdoll = dca::Key::INVALID;
+    uint8_t flag = 1;
+};
+
+// A ragdoll blueprint of a group: the physics blueprint and its ragdoll node.
+struct RagdollBlueprint
+{
+    Inv::Ref<HavokPhyBluePrint> blueprint;
+    const Phy::RagdollNode* ragdoll = nullptr;
+};
+
+// The animations of one group, sorted by name, and, for a group made from clip files, its
+// skeleton and what is built on it.
 struct AnimationGroup
 {
+    AnimationGroup() = default;
+    AnimationGroup(dca::Key groupKey, std::vector<Animation> groupAnimations)
+        : group(groupKey), animations(std::move(groupAnimations))
+    {
+    }
+
     dca::Key group;
     std::vector<Animation> animations;
+
+    // Set when the group was made on a skeleton (clip files, ragdolls).
+    bool hasSkeleton = false;
+    ClipSkeleton skeleton;
+    // One per bone in skeleton order.
+    std::vector<BoneEntry> bones;
+    // (bone name, bone index), sorted by name.
+    std::vector<std::pair<Dictionary::Key, int32_t>> boneIndexMap;
+    // Bone indices whose override has not been applied yet, sorted by bone name.
+    std::vector<int32_t> pendingOverrides;
+    // Sorted by file key.
+    std::vector<SegmentList> segmentLists;
+    // One bone index (or -1) per member of the layout bound last.
+    std::vector<int32_t> layoutBinding;
+    // Made on first use (empty until then).
+    SkeletonPose pose;
+    // The ragdoll blueprint that fits the skeleton (none when it holds no record).
+    Inv::Ref<HavokPhyBluePrint> ragdoll;
+
+    // The bone index of that name, or -1.
+    int32_t FindBoneIndex(Dictionary::Key name) const;
+    // The segment list of that file, or null.
+    const SegmentList* FindSegmentList(dca::Key file) const;
 
     // The animation of that name, or null.
     const Animation* FindAnimation(dca::Key name) const;
@@ -133,6 +245,26 @@ public:
     const std::vector<Dictionary::Key>& GetMatrixMembers() const { return m_matrixMembers; }
     std::vector<Dictionary::Key>& EditMatrixMembers() { return m_matrixMembers; }
 
+    // The group of that key, or null.
+    AnimationGroup* EditGroup(dca::Key group);
+
+    // Bones of the model that rigid bodies are bound to (appended by the physics binding).
+    const std::vector<BoneEntry>& GetBoundBones() const { return m_boundBones; }
+    void AddBoundBone(const BoneEntry& entry) { m_boundBones.push_back(entry); }
+
+    // The ragdoll table: what the model file says per animation key. Setting a key again
+    // replaces its record.
+    void SetRagdollRecord(dca::Key animation, const RagdollRecord& record);
+    // The record of that animation, or null (sorts lazily).
+    const RagdollRecord* FindRagdollRecord(dca::Key animation) const;
+    size_t GetRagdollRecordCount() const { return m_ragdollTable.size(); }
+
+    // Ragdoll blueprints by ragdoll (group) key. Setting a key again replaces its entry.
+    void SetRagdollBlueprint(dca::Key group, RagdollBlueprint blueprint);
+    // The entry of that key, or null (sorts lazily).
+    const RagdollBlueprint* FindRagdollBlueprint(dca::Key group) const;
+    size_t GetRagdollBlueprintCount() const { return m_ragdollBlueprints.size(); }
+
     // Sorts the groups and each group's animations by key, dropping repeated keys.
     void SortTables();
     // Replaces every table by the other's (the reader fills a fresh one and swaps).
@@ -144,6 +276,12 @@ private:
     std::vector<SegmentedGroup> m_segmented;
     std::vector<RigGroup> m_rig;
     std::vector<Dictionary::Key> m_matrixMembers;
+    std::vector<BoneEntry> m_boundBones;
+    // Vectors kept sorted by key, re-sorted before a lookup when dirty.
+    mutable std::vector<std::pair<dca::Key, RagdollRecord>> m_ragdollTable;
+    mutable bool m_ragdollTableDirty = false;
+    mutable std::vector<std::pair<dca::Key, RagdollBlueprint>> m_ragdollBlueprints;
+    mutable bool m_ragdollBlueprintsDirty = false;
 };
 
 // The warehouse kind of animation data: a load makes an empty animator of that name, which the
@@ -184,4 +322,14 @@ void ValidateAnimationKeys(const HavokAnimator* animator, DcaKeyPair& keys);
 float GetAnimationLength(const HavokAnimator* animator, const DcaKeyPair& keys);
 // The entries of the physics rig over all its groups.
 uint32_t CountRigEntries(const HavokAnimator& animator);
+
+// The ragdoll key the ragdoll table gives the animation, or dca::Key::INVALID.
+dca::Key GetHavokRagdollKey(const HavokAnimator& animator, dca::Key animation);
+// True when the ragdoll table names a group whose ragdoll reference is valid, not the
+// default, and whose blueprint holds a ragdoll.
+bool HasHavokRagdoll(const HavokAnimator& animator, dca::Key animation);
+// The ragdoll blueprint of a group: its physics blueprint (null when none) and its ragdoll node
+// (null when the blueprint holds none).
+HavokPhyBluePrint* GetHavokRagdollBlueprint(const HavokAnimator& animator, dca::Key group);
+const Phy::RagdollNode* GetHavokRagdollNode(const HavokAnimator& animator, dca::Key group);
 }  // namespace Havok

@@ -81,21 +81,8 @@ private:
     const HavokAnimator* m_animator;
 };
 
-// A pose held by a binding for the layers that write one (ragdolls, bone overrides): per bone
-// its transform local to the parent and in model space, and a flag byte (kModelSet: the model
-// transform was written directly and the local one is derived from it). Sized to the skeleton
-// and set to the reference pose when the binding is made.
-struct SkeletonPose
-{
-    static constexpr uint8_t kModelSet = 0x01;
-
-    std::vector<Math::Matrix43f> local;
-    std::vector<Math::Matrix43f> model;
-    std::vector<uint8_t> flags;
-
-    uint32_t GetBoneCount() const { return static_cast<uint32_t>(model.size()); }
-};
-
+// The binding's held pose (SkeletonPose, havokanimator.h) is sized to the skeleton and set to
+// the reference pose when the binding is made.
 class SkeletonBinding
 {
 public:
