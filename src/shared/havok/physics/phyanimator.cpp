@@ -7,6 +7,7 @@
 #include "engine/debug/content.h"
 #include "engine/math/transform.h"
 #include "engine/math/vector.h"
+#include "shared/havok/animation/havokanimator.h"
 #include "shared/havok/phyblueprint.h"
 #include "shared/havok/phyentity.h"
 #include "shared/havok/physics/phyworld.h"
@@ -231,6 +232,8 @@ bool BindRenderModelToPhysics(PhyBluePrint& blueprint, const ra::RenderModel& mo
 {
     const ra::Skeleton* skeleton = model.GetSkeleton();
     const Dictionary::Key rootKey = Dictionary::Instance().GetKey("bone:root");
+    // The bound bones join the model's animation data only once the whole binding holds.
+    std::vector<Havok::BoneEntry> boundBones;
     bool bound = true;
     for (const auto& entry : blueprint.GetRigidBodies().GetEntries())
     {
@@ -262,6 +265,13 @@ bool BindRenderModelToPhysics(PhyBluePrint& blueprint, const ra::RenderModel& mo
         node.boneIndex = index;
         node.boneRef = BoneRef(bone.GetMatrixMemberName());
         const ra::Bone* parent = bone.GetParent();
+        Havok::BoneEntry boundBone;
+        boundBone.name = bone.GetName();
+        boundBone.boneKey = bone.GetMatrixMemberName();
+        boundBone.index = index;
+        boundBone.parent = parent != nullptr ? parent->GetIndex() : -1;
+        boundBone.referenceModel = bone.GetWorldTransform();
+        boundBones.push_back(boundBone);
         if (parent != nullptr && parent->GetMatrixMemberName() != rootKey)
         {
             node.parentBoneRef = BoneRef(parent->GetMatrixMemberName());
@@ -275,6 +285,17 @@ bool BindRenderModelToPhysics(PhyBluePrint& blueprint, const ra::RenderModel& mo
             ClearBinding(*entry.second);
         }
         return false;
+    }
+    const Inv::RefBase& animatorRef = model.GetPhysicsAnimatorRef();
+    if (animatorRef.IsValid() && !animatorRef.IsDefault())
+    {
+        if (auto* animator = dynamic_cast<Havok::HavokAnimator*>(animatorRef.GetResourceData()))
+        {
+            for (const Havok::BoneEntry& boundBone : boundBones)
+            {
+                animator->AddBoundBone(boundBone);
+            }
+        }
     }
     const ra::CustomAttributeList& values = model.GetAttributes().GetCustomAttributes();
     const auto orphanFlags =

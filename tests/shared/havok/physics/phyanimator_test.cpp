@@ -6,10 +6,12 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/util/resource/warehouse.h"
 #include "physicsfixture.h"
+#include "shared/havok/animation/havokanimator.h"
 #include "shared/havok/havokphyblueprint.h"
 #include "shared/havok/physics/phyanimator.h"
 #include "shared/renderanim/rendermodel.h"
@@ -82,8 +84,10 @@ std::unique_ptr<ra::RenderModel> MakeModel(const char* name, const std::vector<B
 class PhyAnimatorTest : public ::testing::Test
 {
 protected:
-    // A blueprint of the bodies with one default rig "healthy" selecting them all.
-    void MakeBluePrint(const char* name, const std::vector<BodySpec>& bodies)
+    // A blueprint of the bodies with one default rig "healthy" selecting them all, and ball
+    // joints between the pairs of bodies named.
+    void MakeBluePrint(const char* name, const std::vector<BodySpec>& bodies,
+                       const std::vector<std::pair<const char*, const char*>>& joints = {})
     {
         auto* blueprint = new Havok::HavokPhyBluePrint();
         blueprint->SetName(name);
@@ -92,6 +96,16 @@ protected:
         {
             ASSERT_TRUE(blueprint->AddRigidBody(body.name.c_str(), NewBox(body.name, body.mass)));
             rig.rigidBodies.push_back({Key(body.name.c_str()), body.mode, Dictionary::Key()});
+        }
+        for (const auto& [first, second] : joints)
+        {
+            const std::string joint = std::string(first) + "-" + second;
+            auto data = std::make_shared<Havok::HkConstraintData>();
+            data->constraint.kind = Phy::ConstraintKind::Ball;
+            ASSERT_TRUE(blueprint->AddConstraint(
+                joint.c_str(),
+                new Havok::HavokConstraintNode(&Havok::NodeSerializer::Instance(), data)));
+            rig.constraints.push_back({Key(first), Key(second), Key(joint.c_str())});
         }
         ASSERT_TRUE(blueprint->AddRig("healthy", rig));
         ASSERT_TRUE(blueprint->SetDefaultRig(Key("healthy")));
@@ -175,7 +189,17 @@ void ExpectNear(const Math::Vector3f& a, const Math::Vector3f& b)
 TEST_F(PhyAnimatorTest, BodiesBindToTheirBonesWithParentsOtherThanTheRoot)
 {
     MakeBluePrint("pa_bind_physics.phyb", {{"pa_hull"}, {"KFRB_pa_gun"}});
-    Bind("pa_bind", {{"root"}, {"pa_hull", 0}, {"pa_mount", 1}, {"pa_gun", 2}});
+    m_model = MakeModel("pa_bind", {{"root"},
+                                    {"pa_hull", 0, {0.0f, 1.0f, 0.0f}},
+                                    {"pa_mount", 1, {0.0f, 0.5f, 0.0f}},
+                                    {"pa_gun", 2, {2.0f, 0.0f, 0.0f}}});
+    auto* animationData = new Havok::HavokAnimator("pa_bind");
+    Inv::RefBase animationRef;
+    animationRef.SetResource(
+        m_warehouse.AddResource(animationData, Havok::HavokAnimatorTypeInfo::Instance()));
+    m_model->SetPhysicsAnimatorRef(animationRef);
+    ASSERT_TRUE(Phy::BindRenderModelToPhysics(*m_blueprint, *m_model));
+
     const Phy::RigidBodyNode* hull = Node("pa_hull");
     EXPECT_EQ(hull->boneIndex, 1);
     EXPECT_EQ(hull->boneRef.GetName(), Key("bone:pa_hull"));
@@ -185,6 +209,19 @@ TEST_F(PhyAnimatorTest, BodiesBindToTheirBonesWithParentsOtherThanTheRoot)
     EXPECT_EQ(gun->boneIndex, 3);
     EXPECT_EQ(gun->boneRef.GetName(), Key("bone:pa_gun"));
     EXPECT_EQ(gun->parentBoneRef.GetName(), Key("bone:pa_mount"));
+
+    // The bound bones join the model's animation data, in the blueprint's body order.
+    const std::vector<Havok::BoneEntry>& bound = animationData->GetBoundBones();
+    ASSERT_EQ(bound.size(), 2u);
+    for (const Havok::BoneEntry& entry : bound)
+    {
+        const Phy::RigidBodyNode* node = entry.index == 1 ? hull : gun;
+        EXPECT_EQ(entry.boneKey, node->boneRef.GetName());
+        EXPECT_EQ(entry.parent, entry.index == 1 ? 0 : 2);
+    }
+    const Havok::BoneEntry& gunBone = bound[0].index == 3 ? bound[0] : bound[1];
+    EXPECT_EQ(gunBone.name, Key("pa_gun"));
+    EXPECT_EQ(gunBone.referenceModel.Row(3), Math::Vector3f(2.0f, 1.5f, 0.0f));
 }
 
 TEST_F(PhyAnimatorTest, AModelWithoutSkeletonOrBoneGivesItsMessageAndLeavesTheBlueprintUnbound)
@@ -496,5 +533,51 @@ TEST_F(PhyAnimatorTest, AClonedAnimatorCopiesTheBodiesAndRemovingTheRigEmptiesIt
     source->RemoveAnimatorBodies(Key("healthy"));
     EXPECT_TRUE(source->GetBodies().empty());
     EXPECT_EQ(source->GetModeFlags(), 0u);
+}
+TEST_F(PhyAnimatorTest, KeyframedBodiesAreDrivenTowardsTheirBonesEachFrame)
+{
+    MakeBluePrint("pa_drive_physics.phyb", {{"KFRB_pa_arm", 1.0f, Phy::kMotionKeyframed}});
+    Bind("pa_drive", {{"pa_arm", -1, {0.0f, 4.0f, 0.0f}}});
+    const auto animator = MakeAnimator({1.0f, 0.0f, 0.0f});
+    m_world->FlushPendingChanges();
+    Phy::Entity* arm = animator->GetBodies().at(0);
+    arm->SetTransform(At({1.0f, 2.0f, 0.0f}));
+    // No step yet: the body is to reach its bone within the frame's 0.05 s.
+    animator->UpdatePhyAnimator(0.05f);
+    Math::Vector3f velocity;
+    arm->GetLinearVelocity(velocity);
+    ExpectNear(velocity, {0.0f, 40.0f, 0.0f});
+    ExpectNear(arm->GetTargetPosition(), {1.0f, 4.0f, 0.0f});
+}
+
+TEST_F(PhyAnimatorTest, JointedOrKeyframedAnimatorsAreNotSlowed)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<BodySpec> bodies;
+        std::vector<std::pair<const char*, const char*>> joints;
+    };
+    const Case cases[] = {
+        {"pa_joint", {{"pa_anchor"}, {"pa_link"}}, {{"pa_anchor", "pa_link"}}},
+        {"pa_held", {{"KFRB_pa_anchor", 1.0f, Phy::kMotionKeyframed}, {"pa_link"}}, {}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        MakeBluePrint((std::string(c.name) + "_physics.phyb").c_str(), c.bodies, c.joints);
+        Bind(c.name, {{"pa_anchor"}, {"pa_link", 0}});
+        const auto animator = MakeAnimator();
+        EXPECT_EQ(animator->GetData().GetConstraints().size(), c.joints.size());
+        m_world->FlushPendingChanges();
+        Phy::Entity* link = animator->GetData().FindEntityForNode(Node("pa_link"));
+        ASSERT_NE(link, nullptr);
+        link->SetFlags(0);
+        link->SetAngularVelocity({0.0f, 25.0f, 0.0f});
+        animator->UpdatePhyAnimator(0.05f);
+        Math::Vector3f spin;
+        link->GetAngularVelocity(spin);
+        EXPECT_EQ(spin, Math::Vector3f(0.0f, 25.0f, 0.0f));
+    }
 }
 }  // namespace
