@@ -163,6 +163,13 @@ protected:
         }
         return m;
     }
+    static void SetMember(RunTimeStruct::Buffer& pose, const char* name,
+                          const Math::Matrix43f& value)
+    {
+        void* at = pose.GetVoidPtr({Key(name), 1, RunTimeStruct::GetTypeInfo_Math_Matrix43f()});
+        ASSERT_NE(at, nullptr);
+        std::memcpy(at, &value, sizeof value);
+    }
     static Math::Vector3f PositionOf(const Phy::Entity& body)
     {
         Math::Matrix43f m;
@@ -449,10 +456,7 @@ TEST_F(PhyAnimatorTest, APoseWithoutTheParentBoneReportsAndUsesTheIdentity)
     const auto animator = MakeAnimator({2.0f, 0.0f, 0.0f});
     const Phy::Entity* barrel = animator->GetBodies().at(0);
     RunTimeStruct::Buffer pose = MakePose({"bone:pa_barrel"});
-    void* at =
-        pose.GetVoidPtr({Key("bone:pa_barrel"), 1, RunTimeStruct::GetTypeInfo_Math_Matrix43f()});
-    const Math::Matrix43f posed = At({0.0f, 3.0f, 1.0f});
-    std::memcpy(at, &posed, sizeof posed);
+    SetMember(pose, "bone:pa_barrel", At({0.0f, 3.0f, 1.0f}));
     testsupport::ContentCapture content;
     Math::Matrix43f target;
     ASSERT_TRUE(animator->ComputeBodyTarget(*barrel, &pose, target));
@@ -579,5 +583,38 @@ TEST_F(PhyAnimatorTest, JointedOrKeyframedAnimatorsAreNotSlowed)
         link->GetAngularVelocity(spin);
         EXPECT_EQ(spin, Math::Vector3f(0.0f, 25.0f, 0.0f));
     }
+}
+TEST_F(PhyAnimatorTest, AnotherRigKeepsItsBodiesDropsTheRestAndPlacesNewOnesFromThePose)
+{
+    MakeBluePrint("pa_rigs_physics.phyb", {{"pa_body"}, {"pa_wheel"}});
+    ASSERT_TRUE(m_blueprint->AddRigidBody("pa_shard", NewBox("pa_shard", 1.0f)));
+    Phy::Rig wreck;
+    wreck.rigidBodies = {{Key("pa_body"), Phy::kMotionKeyframed, Dictionary::Key()},
+                         {Key("pa_shard"), Phy::kMotionDynamic, Dictionary::Key()}};
+    ASSERT_TRUE(m_blueprint->AddRig("wreck", wreck));
+    Bind("pa_rigs", {{"pa_body"}, {"pa_wheel", 0}, {"pa_shard", 0}});
+    const auto animator = MakeAnimator();
+    ASSERT_EQ(animator->GetBodies().size(), 2u);
+    Phy::Entity* body = animator->GetData().FindEntityForNode(Node("pa_body"));
+    ASSERT_NE(body, nullptr);
+
+    // The shard's bone hangs below the body's, which the pose leaves at the identity.
+    RunTimeStruct::Buffer pose = MakePose({"bone:pa_body", "bone:pa_wheel", "bone:pa_shard"});
+    SetMember(pose, "bone:pa_body", Math::Matrix43f());
+    SetMember(pose, "bone:pa_shard", At({0.0f, 1.0f, 0.0f}));
+    ASSERT_TRUE(animator->CreateAnimatorBodies(Key("wreck"), At({0.0f, 0.0f, 3.0f}), &pose));
+
+    EXPECT_EQ(animator->GetBodies().size(), 2u);
+    EXPECT_EQ(animator->GetData().FindEntityForNode(Node("pa_body")), body);
+    EXPECT_EQ(body->GetMotionMode(), Phy::kMotionKeyframed);
+    EXPECT_EQ(animator->GetData().FindEntityForNode(Node("pa_wheel")), nullptr);
+    const Phy::Entity* shard = animator->GetData().FindEntityForNode(Node("pa_shard"));
+    ASSERT_NE(shard, nullptr);
+    ExpectNear(PositionOf(*shard), {0.0f, 1.0f, 3.0f});
+    EXPECT_TRUE(shard->HasFlag(Phy::kEntityPlaceAgain));
+    EXPECT_EQ(animator->GetModeFlags(),
+              Phy::PhyAnimator::kHasKeyframed | Phy::PhyAnimator::kHasDynamic);
+    EXPECT_TRUE(animator->IsPending());
+    ExpectNear(animator->GetTransform().Row(3), {0.0f, 0.0f, 3.0f});
 }
 }  // namespace
