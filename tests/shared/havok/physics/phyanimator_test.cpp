@@ -617,4 +617,30 @@ TEST_F(PhyAnimatorTest, AnotherRigKeepsItsBodiesDropsTheRestAndPlacesNewOnesFrom
     EXPECT_TRUE(animator->IsPending());
     ExpectNear(animator->GetTransform().Row(3), {0.0f, 0.0f, 3.0f});
 }
+TEST_F(PhyAnimatorTest, ABodyThatLeftTheWorldIsPutBackAtItsBoneStopped)
+{
+    MakeBluePrint("pa_lost_physics.phyb", {{"pa_crate"}, {"pa_lid"}});
+    Bind("pa_lost", {{"pa_crate", -1, {0.0f, 0.5f, 0.0f}}, {"pa_lid", 0, {0.0f, 0.5f, 0.0f}}});
+    const auto animator = MakeAnimator({-3.0f, 0.0f, 0.0f});
+    m_world->FlushPendingChanges();
+    animator->ReplaceBodiesOutOfWorld();
+    ASSERT_FALSE(animator->IsPending());
+
+    Phy::Entity* lid = animator->GetData().FindEntityForNode(Node("pa_lid"));
+    ASSERT_NE(lid, nullptr);
+    ASSERT_TRUE(m_world->RemoveEntity(lid));
+    lid->SetTransform(At({0.0f, -900.0f, 0.0f}));
+    lid->SetLinearVelocity({0.0f, -50.0f, 0.0f});
+    animator->RefreshAnimatorFlags();
+    EXPECT_TRUE(animator->IsPending());
+
+    animator->ReplaceBodiesOutOfWorld();
+    EXPECT_TRUE(animator->IsPending());  // the lid is still out of the world
+    ExpectNear(PositionOf(*lid), {-3.0f, 1.0f, 0.0f});
+    Math::Vector3f velocity;
+    lid->GetLinearVelocity(velocity);
+    EXPECT_EQ(velocity, Math::Vector3f(0.0f, 0.0f, 0.0f));
+    ExpectNear(PositionOf(*animator->GetData().FindEntityForNode(Node("pa_crate"))),
+               {-3.0f, 0.5f, 0.0f});
+}
 }  // namespace
