@@ -453,14 +453,12 @@ bool PhyAnimator::ComputeBodyTarget(const Entity& body, const RunTimeStruct::Buf
     {
         return false;
     }
-    Math::Matrix43f parent;
+    // A pose holds model-space bone matrices (as the rest block and WritePhysicsPose write them),
+    // so the bone's own matrix places the body; composing the parent's on top of it counted the
+    // parent twice. A pose without the parent bone is still reported as a content fault.
     if (!node->parentBoneRef.IsEmpty())
     {
-        if (const Math::Matrix43f* parentMatrix = ReadMatrix(*pose, node->parentBoneRef))
-        {
-            parent = *parentMatrix;
-        }
-        else
+        if (ReadMatrix(*pose, node->parentBoneRef) == nullptr)
         {
             const PhyBluePrint* blueprint = GetBluePrint();
             dbContent::LogMessage(kMessageType, kAnimationContent,
@@ -469,7 +467,7 @@ bool PhyAnimator::ComputeBodyTarget(const Entity& body, const RunTimeStruct::Buf
                                   Dictionary::Instance().GetString(node->boneRef.GetName()));
         }
     }
-    out = Then(Then(*boneMatrix, parent), m_transform);
+    out = Then(*boneMatrix, m_transform);
     return true;
 }
 

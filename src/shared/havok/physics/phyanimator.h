@@ -80,9 +80,9 @@ public:
     bool CreateAnimatorBodies(Dictionary::Key rig, const Math::Matrix43f& transform,
                               const RunTimeStruct::Buffer* pose);
     void RemoveAnimatorBodies(Dictionary::Key rig);
-    // Where the body belongs: animator transform after its bone's pose matrix (after its parent
-    // bone's) from the buffer, or after the bone's rest matrix without one. False when the body
-    // has no bound bone of the bone list.
+    // Where the body belongs: animator transform after its bone's model-space matrix from the
+    // buffer, or after the bone's rest matrix without one. False when the body has no bound bone
+    // of the bone list.
     bool ComputeBodyTarget(const Entity& body, const RunTimeStruct::Buffer* pose,
                            Math::Matrix43f& out) const;
     // The first blueprint node whose body lives here; else, with the first option off, the

@@ -449,6 +449,25 @@ TEST_F(PhyAnimatorTest, SimulatedBodiesGoIntoThePoseInModelSpace)
     EXPECT_EQ(Member(pose, "bone:pa_frame").m[0][0], 0.0f);  // keyframed: not written
 }
 
+TEST_F(PhyAnimatorTest, APoseWrittenFromTheBodiesPlacesThemWhereTheyAre)
+{
+    // The pose's bone matrices are in model space: a body under a moved parent bone is put back
+    // where it was written from, its parent's matrix not added on top.
+    MakeBluePrint("pa_trip_physics.phyb", {{"pa_lid", 1.0f, Phy::kMotionDynamic},
+                                           {"KFRB_pa_box", 1.0f, Phy::kMotionKeyframed}});
+    Bind("pa_trip", {{"pa_box"}, {"pa_lid", 0, {1.0f, 0.0f, 0.0f}}});
+    const auto animator = MakeAnimator({0.0f, 0.0f, 5.0f});
+    Phy::Entity* lid = animator->GetData().FindEntityForNode(Node("pa_lid"));
+    ASSERT_NE(lid, nullptr);
+    lid->SetTransform(At({3.0f, 1.0f, 5.0f}));
+    RunTimeStruct::Buffer pose = MakePose({"bone:pa_box", "bone:pa_lid"});
+    SetMember(pose, "bone:pa_box", At({0.0f, 4.0f, 0.0f}));
+    ASSERT_EQ(animator->WritePhysicsPose(pose), 2);
+    Math::Matrix43f target;
+    ASSERT_TRUE(animator->ComputeBodyTarget(*lid, &pose, target));
+    ExpectNear(target.Row(3), {3.0f, 1.0f, 5.0f});
+}
+
 TEST_F(PhyAnimatorTest, APoseWithoutTheParentBoneReportsAndUsesTheIdentity)
 {
     MakeBluePrint("pa_parent_physics.phyb", {{"KFRB_pa_barrel", 1.0f, Phy::kMotionKeyframed}});
