@@ -406,7 +406,6 @@ TEST(HavokAnimatorModelChunk, RecordsRoundTripAndVersionOneHasNone)
     Havok::HavokAnimator plain;
     testsupport::FillSampleAnimator(plain);
     const std::vector<uint8_t> v1 = testsupport::WriteAnimatorBytes(plain);
-    EXPECT_EQ(v1[v1.size() > 20 ? 0 : 0], v1[0]);
     Havok::HavokAnimator readV1;
     testsupport::ReadAnimatorBytes(v1, readV1);
     EXPECT_EQ(readV1.GetRagdollRecordCount(), 0u);
