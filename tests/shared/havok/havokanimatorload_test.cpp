@@ -18,6 +18,7 @@
 #include "physicsfixture.h"
 #include "shared/havok/havokphyblueprint.h"
 #include "support/contentcapture.h"
+#include "support/fuzzseeds.h"
 #include "support/tempfolder.h"
 
 namespace
@@ -569,5 +570,15 @@ TEST(HavokAnimatorBones, MembersBindingMatricesAndOverridesOncePerBone)
     Havok::RunTimeStructSetMatrix43f(moved, RunTimeStruct::Ref(D("bone:pelvis"), 1, type), buffer);
     Havok::ApplyBoneOverrides(animator, buffer, pelvisOnly);
     EXPECT_FLOAT_EQ(animator.FindGroup(K("infantry"))->pose.model[0].m[3][0], 3.0f);
+}
+TEST(HavokAnimatorLoad, FuzzSeedsAreTheWritersBytes)
+{
+    Havok::HavokAnimator records;
+    records.SetRagdollRecord(K("die"), {K("soldier"), 1});
+    records.SetRagdollRecord(K("fall"), {K("none"), 0});
+    testsupport::CheckFuzzSeeds(
+        "fuzz_havokanimator", {{"archive.chunk", testsupport::SampleArchive()},
+                               {"clip.chunk", ClipBytes(kBones, 3, "0,1.5,3")},
+                               {"ragdollrecords.chunk", testsupport::WriteAnimatorBytes(records)}});
 }
 }  // namespace
