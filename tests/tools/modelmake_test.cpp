@@ -25,6 +25,7 @@
 #include "modelbuilder.h"
 #include "modeldescription.h"
 #include "shapebuilder.h"
+#include "shared/havok/animation/havokanimatorload.h"
 #include "shared/havok/animation/skeletonbinding.h"
 #include "shared/renderanim/discontinuousanim.h"
 #include "shared/renderanim/material.h"
@@ -1092,6 +1093,23 @@ TEST_F(ModelmakeBuild, SoldierReadsBackAnimated)
 // The seeds the tool's output gives the mesh and model fuzz targets: the sample model files
 // whole, and the crate's low detail level as a triangle mesh (its material renamed to the one
 // the target's model has) and as the records of its vertex and index sets.
+TEST_F(ModelmakeBuild, TheRiflemansDeathHasTheSoldierRagdoll)
+{
+    std::unique_ptr<ra::RenderModel> model =
+        ra::LoadRenderModel("art\\races\\vendrake\\troops\\ember_rifleman");
+    ASSERT_NE(model, nullptr);
+    const Havok::HavokAnimator* animator = model->GetAnimationData();
+    ASSERT_NE(animator, nullptr);
+    const dca::Key death = dca::GetKey("death");
+    EXPECT_EQ(Havok::GetHavokRagdollKey(*animator, death), dca::GetKey("soldier"));
+    EXPECT_TRUE(Havok::HasHavokRagdoll(*animator, death));
+    EXPECT_FALSE(Havok::HasHavokRagdoll(*animator, dca::GetKey("walk")));
+    const Phy::RagdollNode* ragdoll = Havok::GetHavokRagdollNode(*animator, dca::GetKey("soldier"));
+    ASSERT_NE(ragdoll, nullptr);
+    EXPECT_EQ(Havok::MakeRagdollSkeleton(*ragdoll).boneNames,
+              (std::vector<std::string>{"pelvis", "spine", "leg_l", "leg_r"}));
+}
+
 TEST_F(ModelmakeBuild, FuzzSeedsAreTheToolsOutput)
 {
     testsupport::FuzzSeeds models;

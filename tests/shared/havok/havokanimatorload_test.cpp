@@ -432,6 +432,8 @@ TEST(HavokAnimatorModelChunk, ANamedRagdollIsFetchedFromBesideTheModel)
 {
     EXPECT_EQ(Havok::MakeModelRagdollRef("DATA:Art\\Troops\\soldier.model", "Soldier"),
               "DATA:art\\troops\\animations\\soldier\\ragdoll.phyb");
+    EXPECT_EQ(Havok::MakeModelRagdollRef("art/races/rifleman", "soldier"),
+              "DATA:art\\races\\animations\\soldier\\ragdoll.phyb");
     EXPECT_EQ(Havok::MakeModelRagdollRef("mod:x\\art\\a.model", "r"),
               "DATA:art\\animations\\r\\ragdoll.phyb");
 

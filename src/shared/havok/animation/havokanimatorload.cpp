@@ -579,8 +579,10 @@ void ReadModelHavokAnimationChunk(fs::Chunky& chunky, const char* modelStreamNam
 
 std::string MakeModelRagdollRef(const std::string& modelStreamName, const std::string& ragdoll)
 {
+    std::string model = modelStreamName;
+    fs::BracketConvert(model);
     std::string folder;
-    fs::SplitPath(modelStreamName, nullptr, &folder, nullptr, nullptr);
+    fs::SplitPath(model, nullptr, &folder, nullptr, nullptr);
     const size_t art = Lower(folder).find("art\\");
     if (art != std::string::npos)
         folder = folder.substr(art);
