@@ -313,6 +313,18 @@ TEST(ModelmakeDescription, BadAnimationEntriesNameTheEntryAndTheField)
     const std::vector<Case> cases = {
         {with([](Fields& f) { f.bones = "bones = { { name = 'b', parent = 'c' } },"; }),
          "bone 1 (b): 'parent' must name a bone before it"},
+        {with([](Fields& f) { f.rest = "ragdolls = { { animation = 'z', ragdoll = 'r' } },"; }),
+         "ragdoll 1: no animation named 'z'"},
+        {with([](Fields& f) { f.rest = "ragdolls = { { animation = 'a', ragdoll = 'r/s' } },"; }),
+         "ragdoll 1: 'r/s' is not a ragdoll name"},
+        {with(
+             [](Fields& f)
+             {
+                 f.rest =
+                     "ragdolls = { { animation = 'a', ragdoll = 'r' }, { animation = 'a', "
+                     "ragdoll = 's' } },";
+             }),
+         "two ragdoll records are named 'a'"},
         {with([](Fields& f) { f.skin = "skin = { { bone = 'z', weight = 1 } },"; }),
          "shape 1 (s) skin 1: no bone named 'z'"},
         {with(
