@@ -162,6 +162,7 @@ TEST(HavokAnimatorLoad, GroupAndFileKeysComeFromThePath)
         {"data:art\\troops\\animations\\infantry\\walk.hkclip", "infantry", "walk"},
         {"data:art\\troops\\animations\\stand.hkclip", "art\\troops\\animations", "stand"},
         {"infantry\\run", "infantry", "run"},
+        {"data:art/troops/animations/armour/roll.hkclip", "armour", "roll"},
     };
     for (const auto& c : cases)
     {
@@ -283,7 +284,7 @@ TEST_F(HavokAnimatorFolderTest, RawFilesLoadByGroupAndTheArchiveComesFirst)
     Write("art/troops/animations/stand.hkclip", ClipBytes(kBones, 1));
     Write("art/troops/animations/infantry/notes.txt", {1, 2});
     testsupport::ContentCapture content;
-    auto animator = Havok::LoadHavokAnimator("animtest:art\\troops\\soldier", m_warehouse);
+    auto animator = Havok::LoadHavokAnimator("animtest:art/troops/soldier", m_warehouse);
     EXPECT_EQ(content.Size(), 0u);
     EXPECT_EQ(Havok::CountHavokAnimations(*animator), 2u);
     EXPECT_NE(Havok::FindHavokAnimation(*animator, {K("walk"), K("infantry")}), nullptr);

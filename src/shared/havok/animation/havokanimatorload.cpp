@@ -81,6 +81,7 @@ void ClipKeys(const std::string& path, std::string& groupName, std::string& file
 {
     std::string folder;
     fs::SplitPath(path, nullptr, &folder, &fileName, nullptr);
+    fs::BracketConvert(folder);
     if (!folder.empty() && fs::IsSeparator(folder.back()))
         folder.pop_back();
     const std::string lower = Lower(folder);
@@ -250,7 +251,8 @@ void LoadHavokAnimationFolder(const std::string& aliasedName, HavokAnimator& ani
     std::string alias;
     std::string folder;
     fs::SplitPath(aliasedName, &alias, &folder, nullptr, nullptr);
-    const std::string root = alias + folder + "animations\\";
+    std::string root = alias + folder + "animations\\";
+    fs::BracketConvert(root);
     std::vector<std::string> files;
     for (const char* extension : {kClipExtension, kRagdollExtension})
     {
@@ -266,7 +268,8 @@ void LoadHavokAnimationFolder(const std::string& aliasedName, HavokAnimator& ani
     {
         // Only files below the folder, with paths a buffer of 260 holds, and no more than the
         // walk's bound.
-        const std::string lower = Lower(path);
+        std::string lower = Lower(path);
+        fs::BracketConvert(lower);
         if (path.size() > kMaxAnimationPathBytes ||
             lower.compare(0, lowerRoot.size(), lowerRoot) != 0 ||
             lower.find("..") != std::string::npos)
