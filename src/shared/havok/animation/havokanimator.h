@@ -3,7 +3,11 @@
 // The animation data of a render model: key-framed animations by group, the definitions of
 // discontinuous animations, segmented animations, the physics rig and the extra matrix members
 // a model's parameter block carries. One `Havok::HavokAnimator` resource per model, named after
-// the model and filled from the model file's 'HAVA' chunk (docs/formats/animation.md).
+// the model and filled from the model file's 'HAVA' chunk (docs/formats/animation.md) or from
+// its clip files (docs/formats/animationclip.md, havokanimatorload.h). Groups made from clip
+// files also hold their skeleton, its bone entries, segment lists and ragdoll. The animator
+// also keeps the ragdoll table (which ragdoll goes with which animation), the ragdoll
+// blueprints by group and the bones rigid bodies are bound to.
 //
 // Key frames are sampled at 30 per second: key f of a track holds its local rotation and
 // translation at f / 30 seconds. Each animation maps its tracks to skeleton bone indices.
