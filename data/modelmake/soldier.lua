@@ -320,6 +320,9 @@ local function soldier(name, drive, walkAt, mortal)
                 { time = 1.2, rotation = swing(80) } } },
         },
     }
+    -- Dying hands the skeleton to the soldier's ragdoll (data/physmake/soldier.lua, made into
+    -- art/races/vendrake/troops/animations/soldier/ragdoll.phyb).
+    model.ragdolls = { { animation = "death", ragdoll = "soldier" } }
     local rifle = model.motion_tree.nodes[1].children
     rifle[#rifle + 1] = { name = "death", motion = "death", mode = "hold" }
     local transitions = model.motion_tree.transitions

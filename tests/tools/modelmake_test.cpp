@@ -25,6 +25,7 @@
 #include "modelbuilder.h"
 #include "modeldescription.h"
 #include "shapebuilder.h"
+#include "shared/havok/animation/havokanimatorload.h"
 #include "shared/havok/animation/skeletonbinding.h"
 #include "shared/renderanim/discontinuousanim.h"
 #include "shared/renderanim/material.h"
@@ -312,6 +313,18 @@ TEST(ModelmakeDescription, BadAnimationEntriesNameTheEntryAndTheField)
     const std::vector<Case> cases = {
         {with([](Fields& f) { f.bones = "bones = { { name = 'b', parent = 'c' } },"; }),
          "bone 1 (b): 'parent' must name a bone before it"},
+        {with([](Fields& f) { f.rest = "ragdolls = { { animation = 'z', ragdoll = 'r' } },"; }),
+         "ragdoll 1: no animation named 'z'"},
+        {with([](Fields& f) { f.rest = "ragdolls = { { animation = 'a', ragdoll = 'r/s' } },"; }),
+         "ragdoll 1: 'r/s' is not a ragdoll name"},
+        {with(
+             [](Fields& f)
+             {
+                 f.rest =
+                     "ragdolls = { { animation = 'a', ragdoll = 'r' }, { animation = 'a', "
+                     "ragdoll = 's' } },";
+             }),
+         "two ragdoll records are named 'a'"},
         {with([](Fields& f) { f.skin = "skin = { { bone = 'z', weight = 1 } },"; }),
          "shape 1 (s) skin 1: no bone named 'z'"},
         {with(
@@ -1092,6 +1105,23 @@ TEST_F(ModelmakeBuild, SoldierReadsBackAnimated)
 // The seeds the tool's output gives the mesh and model fuzz targets: the sample model files
 // whole, and the crate's low detail level as a triangle mesh (its material renamed to the one
 // the target's model has) and as the records of its vertex and index sets.
+TEST_F(ModelmakeBuild, TheRiflemansDeathHasTheSoldierRagdoll)
+{
+    std::unique_ptr<ra::RenderModel> model =
+        ra::LoadRenderModel("art\\races\\vendrake\\troops\\ember_rifleman");
+    ASSERT_NE(model, nullptr);
+    const Havok::HavokAnimator* animator = model->GetAnimationData();
+    ASSERT_NE(animator, nullptr);
+    const dca::Key death = dca::GetKey("death");
+    EXPECT_EQ(Havok::GetHavokRagdollKey(*animator, death), dca::GetKey("soldier"));
+    EXPECT_TRUE(Havok::HasHavokRagdoll(*animator, death));
+    EXPECT_FALSE(Havok::HasHavokRagdoll(*animator, dca::GetKey("walk")));
+    const Phy::RagdollNode* ragdoll = Havok::GetHavokRagdollNode(*animator, dca::GetKey("soldier"));
+    ASSERT_NE(ragdoll, nullptr);
+    EXPECT_EQ(Havok::MakeRagdollSkeleton(*ragdoll).boneNames,
+              (std::vector<std::string>{"pelvis", "spine", "leg_l", "leg_r"}));
+}
+
 TEST_F(ModelmakeBuild, FuzzSeedsAreTheToolsOutput)
 {
     testsupport::FuzzSeeds models;

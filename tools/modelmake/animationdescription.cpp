@@ -279,6 +279,29 @@ bool ReadDiscontinuous(Velloc& state, const std::string& context, const ModelDes
         });
 }
 
+// { animation = <a key-framed animation>, ragdoll = <a name>, flag = <0 to 255, optional> }.
+bool ReadRagdollRecord(Velloc& state, const std::string& context, const ModelDescription& model,
+                       RagdollRecordDescription& record, std::string& error)
+{
+    LuaFieldReader fields(state, context, error);
+    if (!fields.OnlyKnownFields({"animation", "ragdoll", "flag"}) ||
+        !fields.Text("animation", ModelDescription::kMaxName, record.name) ||
+        !fields.Text("ragdoll", ModelDescription::kMaxName, record.ragdoll) ||
+        (fields.Has("flag") && !fields.Int("flag", 0, 255, record.flag)))
+    {
+        return false;
+    }
+    if (model.FindAnimation(record.name) == nullptr)
+    {
+        return fields.Fail("no animation named '" + record.name + "'");
+    }
+    if (!IsSafeName(record.ragdoll, ModelDescription::kMaxName, false))
+    {
+        return fields.Fail("'" + record.ragdoll + "' is not a ragdoll name");
+    }
+    return true;
+}
+
 // "when": 1 to 64 tests, each { variable = <declared name>, op = "==" | "~=" | "<" | ">" |
 // "<=" | ">=", value = <number> }, { state = <declared name>, value = <one of its values> } or
 // { event = <declared name> }, with group = <0 to 64, optional>.
@@ -869,7 +892,8 @@ bool ReadAnimationEntries(Velloc& state, LuaFieldReader& fields, const std::stri
         !list("matrix_animations", "matrix animation", "animations", model.matrixAnimations,
               ReadMatrixAnimation) ||
         !list("discontinuous_animations", "discontinuous animation", "animations",
-              model.discontinuousAnimations, ReadDiscontinuous))
+              model.discontinuousAnimations, ReadDiscontinuous) ||
+        !list("ragdolls", "ragdoll", "ragdoll records", model.ragdolls, ReadRagdollRecord))
     {
         return false;
     }

@@ -445,6 +445,11 @@ std::unique_ptr<Havok::HavokAnimator> MakeAnimator(const ModelDescription& model
             }
         }
     }
+    for (const RagdollRecordDescription& record : model.ragdolls)
+    {
+        animator->SetRagdollRecord(dca::GetKey(record.name), {dca::GetKey(record.ragdoll),
+                                                              static_cast<uint8_t>(record.flag)});
+    }
     animator->SortTables();
     return animator;
 }

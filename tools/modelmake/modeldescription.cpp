@@ -482,6 +482,7 @@ bool ReadModel(Velloc& state, int index, ModelDescription& model, std::string& e
                                  "animations",
                                  "matrix_animations",
                                  "discontinuous_animations",
+                                 "ragdolls",
                                  "variables",
                                  "states",
                                  "dca_events",

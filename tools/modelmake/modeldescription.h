@@ -210,6 +210,16 @@ struct DiscontinuousDescription
     std::vector<Entry> entries;
 };
 
+// Which ragdoll goes with a key-framed animation (docs/formats/animation.md): the animation's
+// name, the ragdoll's name (its blueprint lies in "animations\<ragdoll>\ragdoll.phyb" beside
+// the model) and the record's flag.
+struct RagdollRecordDescription
+{
+    std::string name;  // the animation
+    std::string ragdoll;
+    int32_t flag = 1;
+};
+
 // One test of a condition: a declared variable compared with a value, a declared state that has
 // a value, or a declared event being triggered. The tests of group 0 must all hold; of the tests
 // of the other groups at least one must (when there are any).
@@ -382,6 +392,7 @@ struct ModelDescription
     std::vector<AnimationDescription> animations;
     std::vector<MatrixAnimationDescription> matrixAnimations;
     std::vector<DiscontinuousDescription> discontinuousAnimations;
+    std::vector<RagdollRecordDescription> ragdolls;
     // What drives the animation: declared variables, states and events, actions, the actions
     // an instance starts with, the motion tree (the nodes under its root, and the
     // transitions), animation events, mesh selectors and behaviours.

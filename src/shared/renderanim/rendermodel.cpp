@@ -13,6 +13,7 @@
 #include "engine/prismel/vertexbuffer.h"
 #include "engine/util/resource/warehouse.h"
 #include "shared/havok/animation/havokanimator.h"
+#include "shared/havok/animation/havokanimatorload.h"
 #include "shared/havok/animation/skeletonbinding.h"
 #include "shared/renderanim/discontinuousanim.h"
 #include "shared/renderanim/material.h"
@@ -373,7 +374,8 @@ void ReadModelFile(fs::Chunky& reader, RenderModel& model, std::string* folderNa
         {
             // A fresh animator each time: data instances of an earlier model bind to stay.
             auto animator = std::make_unique<Havok::HavokAnimator>(folder.GetName().c_str());
-            Havok::ReadHavokAnimatorChunk(reader, folder.GetName().c_str(), *animator);
+            Havok::ReadModelHavokAnimationChunk(reader, folder.GetName().c_str(), *animator,
+                                                Inv::Warehouse::Instance());
             model.SetOwnAnimationData(std::move(animator));
         }
         else if (next.GetId() == kMotionTreeChunk)

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/util/resource/warehouse.h"
@@ -99,5 +100,17 @@ TEST(HavokAnimatorRagdolls, BlueprintsAreFoundByGroupAndBoundBonesAppend)
     animator.AddBoundBone(bone);
     ASSERT_EQ(animator.GetBoundBones().size(), 2u);
     EXPECT_EQ(animator.GetBoundBones()[1].index, 1);
+}
+TEST(HavokAnimatorTypeInfoTest, NamesAreTranslatedAndLoadsMayBeDeferred)
+{
+    Havok::HavokAnimatorTypeInfo& type = Havok::HavokAnimatorTypeInfo::Instance();
+    EXPECT_EQ(type.GetTypeCategory(), 1);
+    EXPECT_FALSE(type.QueryTypeFlag());
+    EXPECT_TRUE(type.CanDeferLoading());
+    EXPECT_EQ(type.TranslateName("art/troops/soldier"), "art\\troops\\soldier");
+    EXPECT_EQ(type.TranslateName(std::string(300, 'a').c_str()).size(), 259u);
+    std::unique_ptr<Havok::HavokAnimator> empty(type.CreateEmpty());
+    EXPECT_TRUE(empty->GetGroups().empty());
+    EXPECT_EQ(empty->GetRagdollRecordCount(), 0u);
 }
 }  // namespace

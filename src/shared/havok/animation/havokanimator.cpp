@@ -1,5 +1,7 @@
 #include "shared/havok/animation/havokanimator.h"
 
+#include "engine/util/resource/warehouse.h"
+#include "shared/havok/animation/havokanimatorload.h"
 #include "shared/havok/havokphyblueprint.h"
 
 #include <algorithm>
@@ -164,14 +166,19 @@ void HavokAnimator::SetRagdollRecord(dca::Key animation, const RagdollRecord& re
     m_ragdollTableDirty = true;
 }
 
-const RagdollRecord* HavokAnimator::FindRagdollRecord(dca::Key animation) const
+const std::vector<std::pair<dca::Key, RagdollRecord>>& HavokAnimator::GetRagdollRecords() const
 {
     if (m_ragdollTableDirty)
     {
         SortKeepNewest(m_ragdollTable);
         m_ragdollTableDirty = false;
     }
-    return FindSorted(m_ragdollTable, animation);
+    return m_ragdollTable;
+}
+
+const RagdollRecord* HavokAnimator::FindRagdollRecord(dca::Key animation) const
+{
+    return FindSorted(GetRagdollRecords(), animation);
 }
 
 void HavokAnimator::SetRagdollBlueprint(dca::Key group, RagdollBlueprint blueprint)
@@ -235,17 +242,23 @@ uint32_t HavokAnimatorTypeInfo::GetTypeId() const
     return kTypeId;
 }
 
+std::string HavokAnimatorTypeInfo::TranslateName(const char* name) const
+{
+    return HavokPhyBluePrintTypeInfo::Instance().TranslateName(name);
+}
+
 Inv::NamedResource* HavokAnimatorTypeInfo::LoadResource(const char* name)
 {
-    return new HavokAnimator(name != nullptr ? name : "");
+    return LoadHavokAnimator(name, Inv::Warehouse::Instance()).release();
 }
 
 void ReadHavokAnimatorChunk(fs::Chunky& chunky, const char* streamName, HavokAnimator& animator)
 {
     const fs::Chunky::ChunkHeader header =
-        chunky.ReadDataChunk(kHavaId, kHavokAnimatorChunkVersion);
+        chunky.ReadDataChunk(kHavaId, kHavokAnimatorRagdollChunkVersion);
     HavaReader in(chunky, streamName);
-    if (header.GetVersion() != kHavokAnimatorChunkVersion)
+    if (header.GetVersion() != kHavokAnimatorChunkVersion &&
+        header.GetVersion() != kHavokAnimatorRagdollChunkVersion)
         in.Fail("unknown version " + std::to_string(header.GetVersion()));
 
     HavokAnimator fresh;
@@ -304,14 +317,30 @@ void ReadHavokAnimatorChunk(fs::Chunky& chunky, const char* streamName, HavokAni
     for (Dictionary::Key& member : fresh.EditMatrixMembers())
         member = Dictionary::Instance().GetKey(in.Name().c_str());
 
+    // Version 2: which ragdoll goes with which animation; an empty name is no ragdoll.
+    std::vector<std::pair<dca::Key, RagdollRecord>> ragdolls;
+    if (header.GetVersion() >= kHavokAnimatorRagdollChunkVersion)
+    {
+        ragdolls.resize(in.Count(2 * kMinStringBytes + 1, "ragdoll records"));
+        for (auto& [animation, record] : ragdolls)
+        {
+            animation = in.Key();
+            record.ragdoll = in.Key();
+            record.flag = chunky.GetAdapter().ReadUInt8();
+        }
+    }
+
     chunky.PopChunk();
     fresh.SortTables();
     animator.SwapData(fresh);
+    for (const auto& [animation, record] : ragdolls) animator.SetRagdollRecord(animation, record);
 }
 
 void WriteHavokAnimatorChunk(fs::Chunky& chunky, const HavokAnimator& animator)
 {
-    chunky.WriteDataChunk(kHavaId, kHavokAnimatorChunkVersion);
+    const bool ragdolls = animator.GetRagdollRecordCount() > 0;
+    chunky.WriteDataChunk(
+        kHavaId, ragdolls ? kHavokAnimatorRagdollChunkVersion : kHavokAnimatorChunkVersion);
     fs::ByteStreamAdapter& out = chunky.GetAdapter();
 
     out.WriteUInt32(static_cast<uint32_t>(animator.GetGroups().size()));
@@ -385,6 +414,18 @@ void WriteHavokAnimatorChunk(fs::Chunky& chunky, const HavokAnimator& animator)
     out.WriteUInt32(static_cast<uint32_t>(animator.GetMatrixMembers().size()));
     for (Dictionary::Key member : animator.GetMatrixMembers())
         out.WriteString(std::string_view(Dictionary::Instance().GetString(member)));
+
+    if (ragdolls)
+    {
+        out.WriteUInt32(static_cast<uint32_t>(animator.GetRagdollRecordCount()));
+        for (const auto& [animation, record] : animator.GetRagdollRecords())
+        {
+            WriteString(out, animation);
+            out.WriteString(std::string_view(
+                record.ragdoll != dca::Key::INVALID ? dca::GetString(record.ragdoll) : ""));
+            out.WriteUInt8(record.flag);
+        }
+    }
 
     chunky.PopChunk();
 }

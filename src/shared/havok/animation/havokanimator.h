@@ -3,7 +3,11 @@
 // The animation data of a render model: key-framed animations by group, the definitions of
 // discontinuous animations, segmented animations, the physics rig and the extra matrix members
 // a model's parameter block carries. One `Havok::HavokAnimator` resource per model, named after
-// the model and filled from the model file's 'HAVA' chunk (docs/formats/animation.md).
+// the model and filled from the model file's 'HAVA' chunk (docs/formats/animation.md) or from
+// its clip files (docs/formats/animationclip.md, havokanimatorload.h). Groups made from clip
+// files also hold their skeleton, its bone entries, segment lists and ragdoll. The animator
+// also keeps the ragdoll table (which ragdoll goes with which animation), the ragdoll
+// blueprints by group and the bones rigid bodies are bound to.
 //
 // Key frames are sampled at 30 per second: key f of a track holds its local rotation and
 // translation at f / 30 seconds. Each animation maps its tracks to skeleton bone indices.
@@ -68,6 +72,8 @@ class HavokPhyBluePrint;
 struct SkeletonPose
 {
     static constexpr uint8_t kModelSet = 0x01;
+    // The parent's model transform was written and this bone's model one follows it.
+    static constexpr uint8_t kParentChanged = 0x02;
 
     std::vector<Math::Matrix43f> local;
     std::vector<Math::Matrix43f> model;
@@ -257,7 +263,9 @@ public:
     void SetRagdollRecord(dca::Key animation, const RagdollRecord& record);
     // The record of that animation, or null (sorts lazily).
     const RagdollRecord* FindRagdollRecord(dca::Key animation) const;
-    size_t GetRagdollRecordCount() const { return m_ragdollTable.size(); }
+    size_t GetRagdollRecordCount() const { return GetRagdollRecords().size(); }
+    // Every record by animation key (sorts lazily).
+    const std::vector<std::pair<dca::Key, RagdollRecord>>& GetRagdollRecords() const;
 
     // Ragdoll blueprints by ragdoll (group) key. Setting a key again replaces its entry.
     void SetRagdollBlueprint(dca::Key group, RagdollBlueprint blueprint);
@@ -284,27 +292,39 @@ private:
     mutable bool m_ragdollBlueprintsDirty = false;
 };
 
-// The warehouse kind of animation data: a load makes an empty animator of that name, which the
-// model file's 'HAVA' chunk fills.
+// The warehouse kind of animation data: a load makes an animator of that name from its clip
+// files (LoadHavokAnimator, havokanimatorload.h; none found leaves it empty), which the model
+// file's 'HAVA' chunk may fill too.
 class HavokAnimatorTypeInfo : public Inv::ResourceTypeInfo
 {
 public:
     static constexpr uint32_t kTypeId = 0x48415641u;  // 'HAVA'
+    static constexpr int32_t kTypeCategory = 1;
     static HavokAnimatorTypeInfo& Instance();
 
     uint32_t GetTypeId() const override;
+    int32_t GetTypeCategory() const { return kTypeCategory; }
+    // The name cut to 259 characters, every '/' made '\' (as the physics blueprints' names).
+    std::string TranslateName(const char* name) const override;
+    bool QueryTypeFlag() const override { return false; }
+    bool CanDeferLoading() const override { return true; }
+    // A new empty animator.
+    HavokAnimator* CreateEmpty() const { return new HavokAnimator(); }
     Inv::NamedResource* LoadResource(const char* name) override;
 };
 
-// The chunk version written and the newest read.
+// The chunk versions: 1 is written for data without ragdoll records, 2 (the newest read) adds
+// the ragdoll table after the matrix members.
 inline constexpr uint32_t kHavokAnimatorChunkVersion = 1;
+inline constexpr uint32_t kHavokAnimatorRagdollChunkVersion = 2;
 // Text buffer of every name in the chunk, in bytes with the terminating zero.
 inline constexpr uint32_t kHavokNameBuffer = 1024;
 // Limits of one animation.
 inline constexpr uint32_t kMaxAnimationTracks = 65535;
 
-// Reads the 'HAVA' data chunk that comes next into the animator, replacing its data. A malformed
-// chunk throws std::runtime_error naming `streamName` and leaves the animator unchanged.
+// Reads the 'HAVA' data chunk that comes next into the animator, replacing its data (the
+// ragdoll table's records are added). A malformed chunk throws std::runtime_error naming
+// `streamName` and leaves the animator unchanged.
 void ReadHavokAnimatorChunk(fs::Chunky& chunky, const char* streamName, HavokAnimator& animator);
 void WriteHavokAnimatorChunk(fs::Chunky& chunky, const HavokAnimator& animator);
 

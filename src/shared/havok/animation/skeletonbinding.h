@@ -112,6 +112,9 @@ public:
     const std::vector<uint16_t>& GetTrackToBoneMap(int32_t slot) const;
     // Slots with a bound animation.
     int32_t CountActiveControls() const;
+    // The animation a slot taken by FindEntitySlot starts on (the group's first; may be null).
+    void SetDefaultAnimation(const Animation* animation) { m_defaultAnimation = animation; }
+    const Animation* GetDefaultAnimation() const { return m_defaultAnimation; }
 
     // Slots not used since the last call lose their control and identity; every used bit is
     // cleared.
@@ -145,6 +148,7 @@ private:
 
     std::shared_ptr<const ReferencePose> m_pose;
     SkeletonPose m_heldPose;
+    const Animation* m_defaultAnimation = nullptr;
     // Bones whose pose sums the sampled pose holds without allocating.
     static constexpr size_t kInlinePoseBones = 80;
 
@@ -201,6 +205,8 @@ inline std::vector<uint8_t>& SkeletonBinding::TrackWeights(int32_t slot)
 
 // The per-group table of animation slots that entities share, under its animation kit's name.
 using HavokEntitySlotTable = SkeletonBinding;
+// The key pair of a slot an entity has just taken (also the answer for a slot out of range).
+inline const DcaKeyPair kFreshSlotKeys{dca::Key::INVALID, dca::Key::INVALID};
 
 class SkeletonBindingSet
 {

@@ -1,0 +1,1 @@
+afl2_fuzz(fuzz_havokanimator SOURCES fuzz_havokanimator.cpp DEPS shared_havok_animation)
