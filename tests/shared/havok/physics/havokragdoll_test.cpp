@@ -36,6 +36,7 @@ TEST_F(SoldierRagdollTest, TheFreeRagdollJoinsTheWorldAtOnceAndLeavesAtTheNextFl
 
     Forget(ragdoll);
     m_world->DestroyRagdoll(ragdoll);
+    m_world->DestroyRagdoll(ragdoll);                   // twice: still deleted once
     EXPECT_EQ(m_world->GetKitBodyCount(), before + 4);  // waits, also for the flush
     EXPECT_EQ(m_world->GetPendingRagdollRemovalCount(), 1u);
     m_world->FlushPendingChanges();
