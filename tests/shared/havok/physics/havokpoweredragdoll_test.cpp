@@ -187,6 +187,15 @@ TEST_F(SoldierRagdollTest, TheSpinDirectionIsAUnitVectorFromTheRagdollsOwnGenera
     EXPECT_NE(other.GetSpinDirection().x, d.x);
 }
 
+TEST_F(SoldierRagdollTest, EachPoweredRagdollOfTheWorldDrawsItsOwnNumbers)
+{
+    auto* first = static_cast<HavokPoweredRagdoll*>(NewPoweredRagdoll(2.0f, 4.0f));
+    auto* second = static_cast<HavokPoweredRagdoll*>(NewPoweredRagdoll(2.0f, 4.0f));
+    EXPECT_NE(first->GetSpinDirection().x, second->GetSpinDirection().x);
+    EXPECT_NE(first->GetSpinStrengthCurve().Evaluate(0.9f),
+              second->GetSpinStrengthCurve().Evaluate(0.9f));
+}
+
 TEST_F(SoldierRagdollTest, BoneWeightsFallWithDepthAndAllRootsWeighOne)
 {
     const HavokPoweredRagdoll soldier(*m_node, 2.0f, 4.0f, 5);

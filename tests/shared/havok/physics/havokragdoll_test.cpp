@@ -64,6 +64,27 @@ TEST_F(SoldierRagdollTest, ThePoweredRagdollWaitsForTheFlushAndOneDestroyedFirst
     EXPECT_EQ(m_world->GetRagdolls().size(), 1u);
 }
 
+TEST_F(SoldierRagdollTest, RagdollsOutlivingTheirWorldLeaveItFirst)
+{
+    auto world = physicstest::MakeWorld();
+    Havok::IHavokRagdoll* free = nullptr;
+    Havok::IHavokRagdoll* powered = nullptr;
+    Havok::IHavokRagdoll* waiting = nullptr;
+    world->CreateRagdoll(m_node, m_blueprint, free);
+    world->CreatePoweredRagdoll(m_node, m_blueprint, powered, 2.0f, 4.0f);
+    world->FlushPendingChanges();
+    world->Update(0.05f);
+    world->CreatePoweredRagdoll(m_node, m_blueprint, waiting, 2.0f, 4.0f);
+    world.reset();
+    // Their owners delete them after the world: nothing of them is in a kit world any more.
+    for (Havok::IHavokRagdoll* ragdoll : {free, powered, waiting})
+    {
+        EXPECT_EQ(ragdoll->GetRagdollInstance().GetKitWorld(), nullptr);
+        EXPECT_FALSE(ragdoll->GetRagdollInstance().GetBody(0)->IsInWorld());
+        delete ragdoll;
+    }
+}
+
 TEST_F(SoldierRagdollTest, ANodeWithoutARagdollGivesNone)
 {
     Havok::HavokRagdollNode empty(&Havok::NodeSerializer::Instance(), nullptr);
