@@ -233,7 +233,11 @@ public:
 
     // Physics is absent: nothing to do, "no physics" answers.
     bool IsRigPhysicsAwake() const { return false; }
-    bool IsPhysicsSettled() const { return true; }
+    // Settled until the physics that moves the visual says otherwise.
+    bool IsPhysicsSettled() const { return m_physicsSettled; }
+    void SetPhysicsSettled(bool settled) { m_physicsSettled = settled; }
+    // Lets go of every rig action and the ragdoll (an orphan manager's release).
+    void EndAllRigActions() { StopRagdoll(); }
     bool HasRagdoll() const { return false; }
     void StartRagdoll() {}
     void StopRagdoll() {}
@@ -308,6 +312,7 @@ private:
     uint8_t m_stage3Pending = 0;
     uint8_t m_stage4Pending = 0;
     uint32_t m_flags = kEvaluate | kVisible;
+    bool m_physicsSettled = true;
     std::unique_ptr<TransformOverride> m_transformOverride;
     std::unique_ptr<RunTimeStruct::Buffer> m_variables;
     int32_t m_renderClass[4] = {0, 0, 0, 0};
