@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <memory>
 
 #include "engine/debug/trace.h"
 #include "engine/filesystem/bytestream.h"
 #include "engine/filesystem/filepath.h"
 #include "engine/util/systemconfig.h"
+#include "game/simvis/orphanmanager.h"
 #include "shared/havok/physics/phyfxphyworldenv.h"
 #include "shared/havok/physics/physicsground.h"
 #include "shared/havok/physics/worldimp.h"
@@ -21,7 +23,13 @@ const Dictionary::Key& PhysicsKey()
     return key;
 }
 
-// The world's phantom limit follows the setting's level.
+// A budget of the settings' table (unsigned) as the orphan managers keep it.
+int32_t BudgetOf(uint32_t value)
+{
+    return static_cast<int32_t>(std::min<uint32_t>(value, std::numeric_limits<int32_t>::max()));
+}
+
+// The world's phantom limit and the orphan managers' budgets follow the setting's level.
 class SpecObserver final : public SystemConfig::Callback
 {
 public:
@@ -35,7 +43,10 @@ public:
             return;
         }
         const uint32_t level = SimVis::PhysicsSpecLevelOf(settingValue);
-        world->SetMaxPhantoms(world->GetSettings().specLimits[level][Phy::kNumAllowedOrphans]);
+        const Phy::PhysicsSettings::SpecLimits& limits = world->GetSettings().specLimits[level];
+        world->SetMaxPhantoms(limits[Phy::kNumAllowedOrphans]);
+        Phy::OrphanManager::General().SetBudget(BudgetOf(limits[Phy::kNumAllowedOrphans]));
+        Phy::OrphanManager::Rig().SetBudget(BudgetOf(limits[Phy::kNumAllowedOrphansAlt1]));
         Phy::NotifySystemSpecObservers(level);
     }
 };
@@ -91,6 +102,14 @@ bool StartPhysics(const Phy::PhysicsSettingsLoader& load)
     world->SetWorkerThreadCount(1);
     // Effect debris joins the world first, so the spec level reaches its limit too.
     Phy::StartFXPhysicsIntegration();
+    // The orphan managers take the world with its default budget until the level says more.
+    const uint32_t defaultBudget =
+        world->GetSettings().specLimits[Phy::kPhysicsMidSpec][Phy::kNumAllowedOrphans];
+    for (Phy::OrphanManager* manager : {&Phy::OrphanManager::General(), &Phy::OrphanManager::Rig()})
+    {
+        manager->SetWorld(world, BudgetOf(defaultBudget));
+        manager->SetEnabled(true);
+    }
     SystemConfig& config = SystemConfig::Instance();
     g_physics.observerId = config.RegisterCallback(&g_physics.observer, {PhysicsKey()});
     SpecObserver::Apply(config.GetSetting(PhysicsKey()));
@@ -109,6 +128,11 @@ void StopPhysics()
         SystemConfig::Instance().UnregisterCallback(g_physics.observerId);
     }
     g_physics.observerId = -1;
+    for (Phy::OrphanManager* manager : {&Phy::OrphanManager::General(), &Phy::OrphanManager::Rig()})
+    {
+        manager->ReleaseAll();
+        manager->SetWorld(nullptr, manager->GetBudget());
+    }
     // Another current world is not this layer's to take down.
     if (Phy::GetCurrentWorld() == g_physics.world)
     {
@@ -136,6 +160,8 @@ void UpdatePhysics(float dt)
     // Debris the effects asked for since the last frame joins (and leaves) before the step.
     Phy::ProcessFXPhysicsStarts();
     world->Update(dt);
+    Phy::OrphanManager::General().Update(dt);
+    Phy::OrphanManager::Rig().Update(dt);
     ++g_physics.counts.frames;
     g_physics.counts.steps =
         static_cast<uint64_t>(std::lround(world->GetStepTime() / Havok::WorldImp::kFixedStep));
