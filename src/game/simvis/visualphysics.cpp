@@ -10,7 +10,10 @@
 #include "engine/filesystem/bytestream.h"
 #include "engine/filesystem/filepath.h"
 #include "engine/util/systemconfig.h"
+#include "game/simvis/animatorvisual.h"
 #include "game/simvis/orphanmanager.h"
+#include "game/viz/vizmanager.h"
+#include "game/viz/vizobserver.h"
 #include "shared/havok/physics/phyfxphyworldenv.h"
 #include "shared/havok/physics/physicsground.h"
 #include "shared/havok/physics/worldimp.h"
@@ -51,11 +54,32 @@ public:
     }
 };
 
+// A visual the visualisation manager removes leaves its orphan manager first (the rig one,
+// then the general one), so that no record outlives its visual.
+class OrphanWatch final : public Viz::Observer
+{
+public:
+    void NotifyObject(Viz::Object* object) override
+    {
+        if (object == nullptr || !object->IsAnimatorVisual())
+        {
+            return;
+        }
+        auto* visual = static_cast<AnimatorVisual*>(object);
+        if (!Phy::OrphanManager::Rig().LetGo(visual))
+        {
+            Phy::OrphanManager::General().LetGo(visual);
+        }
+    }
+};
+
 // The layer's world (also the current one while it runs) and what the summary says of it.
 struct VisualPhysics
 {
     Phy::World* world = nullptr;
     SpecObserver observer;
+    OrphanWatch orphanWatch;
+    Viz::Manager* watched = nullptr;  // the manager the watch is registered with
     int observerId = -1;
     SimVis::PhysicsCounts counts;
 };
@@ -110,6 +134,11 @@ bool StartPhysics(const Phy::PhysicsSettingsLoader& load)
         manager->SetWorld(world, BudgetOf(defaultBudget));
         manager->SetEnabled(true);
     }
+    g_physics.watched = Viz::Manager::Instance();
+    if (g_physics.watched != nullptr)
+    {
+        g_physics.watched->AddObserver(&g_physics.orphanWatch);
+    }
     SystemConfig& config = SystemConfig::Instance();
     g_physics.observerId = config.RegisterCallback(&g_physics.observer, {PhysicsKey()});
     SpecObserver::Apply(config.GetSetting(PhysicsKey()));
@@ -133,6 +162,12 @@ void StopPhysics()
         manager->ReleaseAll();
         manager->SetWorld(nullptr, manager->GetBudget());
     }
+    // A manager shut down since has no observers left to take the watch from.
+    if (g_physics.watched != nullptr && g_physics.watched == Viz::Manager::Instance())
+    {
+        g_physics.watched->RemoveObserver(&g_physics.orphanWatch);
+    }
+    g_physics.watched = nullptr;
     // Another current world is not this layer's to take down.
     if (Phy::GetCurrentWorld() == g_physics.world)
     {

@@ -8,8 +8,10 @@
 #include <cmath>
 #include <vector>
 
+#include "engine/util/systemconfig.h"
 #include "game/simvis/animatortestmodels.h"
 #include "game/simvis/animatorvisual.h"
+#include "game/simvis/visualphysics.h"
 #include "game/viz/vizfactory.h"
 #include "game/viz/vizmanager.h"
 
@@ -249,6 +251,28 @@ TEST_F(OrphanManagerTest, LetGoReleaseAllAndDisabling)
     manager.Update(0.1f);
     EXPECT_EQ(0u, manager.GetOrphanCount());
     EXPECT_TRUE(Destroyed(second));
+}
+
+// While the visual physics runs, a visual that the visualisation manager removes for any
+// reason leaves its orphan manager, so that no record outlives its visual.
+TEST_F(OrphanManagerTest, AVisualRemovedElsewhereLeavesItsManager)
+{
+    SystemConfig::Initialize();
+    SystemConfig::Instance().SetSetting(Dictionary::Instance().GetKey("Physics"), 2);
+    ASSERT_TRUE(SimVis::StartPhysics([](Phy::PhysicsSettings&) { return true; }));
+    Phy::OrphanManager& general = Phy::OrphanManager::General();
+    AnimatorVisual* removed = Piece();
+    AnimatorVisual* kept = Piece();
+    general.Take(removed);
+    general.Take(kept);
+    Viz::Manager::Instance()->DestroyObject(removed);
+    Viz::Manager::Instance()->Update(0.0f);
+    EXPECT_EQ(1u, general.GetOrphanCount());
+    EXPECT_TRUE(Holds(general, kept));
+    SimVis::StopPhysics();  // releases the rest
+    EXPECT_EQ(0u, general.GetOrphanCount());
+    EXPECT_TRUE(Destroyed(kept));
+    SystemConfig::Shutdown();
 }
 
 TEST(OrphanManagers, TheTwoProcessManagers)
