@@ -183,10 +183,12 @@ void OrphanManager::Cull()
     m_orphans.resize(kept);
     if (m_candidates.size() > static_cast<size_t>(m_budget))
     {
-        for (const Orphan& candidate : m_candidates) m_ranking.emplace(candidate.score, candidate);
+        m_ranking.assign(m_candidates.begin(), m_candidates.end());
+        std::stable_sort(m_ranking.begin(), m_ranking.end(),
+                         [](const Orphan& a, const Orphan& b) { return a.score < b.score; });
         size_t back = 0;
         std::vector<AnimatorVisual*> released;
-        for (const auto& [score, candidate] : m_ranking)
+        for (const Orphan& candidate : m_ranking)
         {
             if (back < static_cast<size_t>(m_budget))
             {

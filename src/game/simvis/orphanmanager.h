@@ -4,14 +4,13 @@
 // broken-off pieces, debris) while the visual physics world moves them. A manager limits how
 // many orphans live (the budget plus an overflow), how many it takes in one frame and how long
 // each lives, and every three seconds, when there are more than the budget, culls the least
-// valuable of those still moving. Equal scores are culled in the order they entered the
-// ranking (a multimap keeps equal keys in insertion order), so a cull never depends on how
-// the vector happened to be shuffled. Two process-wide managers exist: the general one and the
-// rig one. Main thread only; presentation only (its generator is its own, seeded with 4).
+// valuable of those still moving. The ranking is stable: equal scores are culled in the order
+// the orphans were put in, so a cull never depends on how a sort happened to shuffle them. Two
+// process-wide managers exist: the general one and the rig one. Main thread only; presentation only
+// (its generator is its own, seeded with 4).
 
 #include <cstddef>
 #include <cstdint>
-#include <map>
 #include <vector>
 
 #include "engine/util/random.h"
@@ -106,7 +105,8 @@ private:
     float m_frameRatio;
     int32_t m_frameLimit;
     // Used during a cull only.
-    std::multimap<float, Orphan> m_ranking;
+    // By ascending score, equal scores in the order they were put in.
+    std::vector<Orphan> m_ranking;
     std::vector<Orphan> m_candidates;
     Random m_random{4};
     uint64_t m_culled = 0;
