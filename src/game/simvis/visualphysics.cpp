@@ -85,6 +85,17 @@ struct VisualPhysics
 };
 VisualPhysics g_physics;
 
+// The watch joins the visualisation manager of the moment (one may be made after the world;
+// a manager adds an observer once however often it is asked).
+void WatchVisuals()
+{
+    g_physics.watched = Viz::Manager::Instance();
+    if (g_physics.watched != nullptr)
+    {
+        g_physics.watched->AddObserver(&g_physics.orphanWatch);
+    }
+}
+
 bool IsSafePathCharacter(char c)
 {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
@@ -134,11 +145,7 @@ bool StartPhysics(const Phy::PhysicsSettingsLoader& load)
         manager->SetWorld(world, BudgetOf(defaultBudget));
         manager->SetEnabled(true);
     }
-    g_physics.watched = Viz::Manager::Instance();
-    if (g_physics.watched != nullptr)
-    {
-        g_physics.watched->AddObserver(&g_physics.orphanWatch);
-    }
+    WatchVisuals();
     SystemConfig& config = SystemConfig::Instance();
     g_physics.observerId = config.RegisterCallback(&g_physics.observer, {PhysicsKey()});
     SpecObserver::Apply(config.GetSetting(PhysicsKey()));
@@ -195,6 +202,7 @@ void UpdatePhysics(float dt)
     // Debris the effects asked for since the last frame joins (and leaves) before the step.
     Phy::ProcessFXPhysicsStarts();
     world->Update(dt);
+    WatchVisuals();
     Phy::OrphanManager::General().Update(dt);
     Phy::OrphanManager::Rig().Update(dt);
     ++g_physics.counts.frames;

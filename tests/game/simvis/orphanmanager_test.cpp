@@ -275,6 +275,27 @@ TEST_F(OrphanManagerTest, AVisualRemovedElsewhereLeavesItsManager)
     SystemConfig::Shutdown();
 }
 
+// A visualisation manager made after the world is watched from the next physics frame on.
+TEST_F(OrphanManagerTest, AManagerMadeAfterTheWorldIsWatchedFromTheNextFrame)
+{
+    Viz::Manager::Shutdown();
+    SystemConfig::Initialize();
+    SystemConfig::Instance().SetSetting(Dictionary::Instance().GetKey("Physics"), 2);
+    ASSERT_TRUE(SimVis::StartPhysics([](Phy::PhysicsSettings&) { return true; }));
+    ASSERT_TRUE(Viz::Manager::Initialize());
+    m_factory = new KeepingFactory;
+    Viz::Manager::Instance()->RegisterFactory(m_factory, "test");
+    SimVis::UpdatePhysics(0.02f);
+    Phy::OrphanManager& general = Phy::OrphanManager::General();
+    AnimatorVisual* removed = Piece();
+    general.Take(removed);
+    Viz::Manager::Instance()->DestroyObject(removed);
+    Viz::Manager::Instance()->Update(0.0f);
+    EXPECT_EQ(0u, general.GetOrphanCount());
+    SimVis::StopPhysics();
+    SystemConfig::Shutdown();
+}
+
 TEST(OrphanManagers, TheTwoProcessManagers)
 {
     Phy::OrphanManager& general = Phy::OrphanManager::General();
