@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -301,6 +302,40 @@ TEST_F(FXVizObjectTest, PoolGrowsAHundredBlocksAtATime)
     m_manager->RemoveAll();
     FXMemory::Publish(&m_effects);
     EXPECT_EQ(live, FXVizObject::GetLiveCount());
+}
+
+// Makes an effect while the visualisation manager destroys everything.
+class CreatingFactory final : public Viz::Factory
+{
+public:
+    Viz::Object* CreateObject(const char*, int32_t, int32_t, void*) override { return nullptr; }
+    void DestroyObject(Viz::Object* object) override
+    {
+        delete dynamic_cast<FXVizObject*>(object);
+        if (make)
+            made.push_back(make());
+    }
+    fs::ChunkId GetChunkId() const override { return fs::ChunkId("TEST"); }
+    Viz::Object* LoadObject(fs::Chunky&, int32_t) override { return nullptr; }
+    void SaveObject(fs::Chunky&, Viz::Object*) override {}
+    bool CanSave() const override { return false; }
+
+    std::function<int32_t()> make;
+    std::vector<int32_t> made;
+};
+
+TEST_F(FXVizObjectTest, AnEffectMadeWhileTheManagerShutsDownIsRefused)
+{
+    auto* factory = new CreatingFactory;
+    Viz::Manager* viz = Viz::Manager::Instance();
+    viz->RegisterFactory(factory, "test");
+    viz->AddObject(new FXVizObject(Effect(), nullptr, false), factory);
+    const int32_t live = FXVizObject::GetLiveCount();
+    factory->make = [this] { return m_manager->AddObject(Effect(), nullptr, false); };
+    viz->DestroyAllObjects();
+    EXPECT_EQ(std::vector<int32_t>{-1}, factory->made);
+    EXPECT_EQ(live - 1, FXVizObject::GetLiveCount());
+    EXPECT_EQ(0u, viz->GetObjectCount());
 }
 
 TEST(FXVizObjectManagerAlone, WithoutAVisualisationManagerNothingIsRegistered)
