@@ -15,6 +15,7 @@
 #include "game/viz/vizfixtures.h"
 #include "game/viz/vizmanager.h"
 #include "shared/fx/fxenvironment.h"
+#include "shared/fx/fxmanager.h"
 #include "shared/fx/fxmemory.h"
 #include "shared/fx/fxrendercontext.h"
 #include "shared/fx/fxtype.h"
@@ -336,6 +337,53 @@ TEST_F(FXVizObjectTest, AnEffectMadeWhileTheManagerShutsDownIsRefused)
     EXPECT_EQ(std::vector<int32_t>{-1}, factory->made);
     EXPECT_EQ(live - 1, FXVizObject::GetLiveCount());
     EXPECT_EQ(0u, viz->GetObjectCount());
+}
+
+// An effect type of the effect manager whose objects are step objects.
+class SparkType final : public FXType
+{
+public:
+    SparkType(Dictionary::Key name, uint32_t owner) : FXType(name, owner) { SetLod(kFXLodAll); }
+    int32_t GetTypeId() const override { return kFXCategoryType; }
+    FXObject* CreateObject(FXObject* /*parent*/, int32_t /*level*/) override
+    {
+        FXMemory* pool = FXMemory::GetPublished();
+        return pool != nullptr ? FXObject::Create<StepObject>(*pool, this, steps, passes) : nullptr;
+    }
+    std::vector<Step> steps;
+    std::vector<int32_t> passes;
+};
+
+// The effect manager with this object manager installed: what it makes becomes a viz object,
+// and replacing the object manager takes every wrapper away.
+TEST(FXVizObjectManagerInstalled, EffectsOfTheEffectManagerBecomeVizObjects)
+{
+    ASSERT_TRUE(Viz::Manager::Initialize());
+    const int32_t live = FXVizObject::GetLiveCount();
+    {
+        auto* objects = new FXVizObjectManager;
+        FXManager effects(false, false, objects);
+        auto* type = FXType::Create<SparkType>(*FXTypeMemory::GetPublished(),
+                                               Dictionary::Instance().GetKey("spark"), 0u);
+        type->SetName(Dictionary::Instance().GetKey("spark"));
+        effects.AddType(type);
+        Math::Matrix43f at = Math::Matrix43f::Identity();
+        at.SetRow(3, {1.0f, 2.0f, 3.0f});
+        const FXHandle handle = effects.CreateObject("spark", nullptr, at, false);
+        ASSERT_FALSE(IsFXHandleDead(handle));
+        const FXVizObject* wrapper = objects->FindWrapper(FXHandleGet(handle));
+        ASSERT_NE(nullptr, wrapper);
+        EXPECT_EQ(live + 1, objects->GetObjectCount());
+        EXPECT_EQ(1u, Viz::Manager::Instance()->GetObjectCount());
+        EXPECT_FLOAT_EQ(2.0f, wrapper->GetTransform().Row(3).y);
+        Viz::Manager::Instance()->Update(0.05f);  // the manager updates the effect
+        EXPECT_EQ(1u, type->steps.size());
+        effects.SetObjectManager(nullptr);
+        EXPECT_EQ(live, FXVizObject::GetLiveCount());
+        EXPECT_EQ(0u, Viz::Manager::Instance()->GetObjectCount());
+        EXPECT_TRUE(IsFXHandleDead(handle));
+    }
+    Viz::Manager::Shutdown();
 }
 
 TEST(FXVizObjectManagerAlone, WithoutAVisualisationManagerNothingIsRegistered)
