@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <mutex>
 #include <new>
 #include <vector>
@@ -79,6 +80,13 @@ WrapperPool& Pool()
 }
 
 std::atomic<int32_t> g_liveWrappers{0};
+
+// A time an effect can be stepped by: not negative, not infinite, not a NaN (either would
+// poison every later step of the effect).
+bool IsUsableTime(float t)
+{
+    return t >= 0.0f && std::isfinite(t);
+}
 
 const FXType* TypeOf(const FXObject* effect)
 {
@@ -185,7 +193,7 @@ bool FXVizObject::IsDone() const
 
 bool FXVizObject::Advance(float t, bool continuation)
 {
-    if (t < 0.0f || m_effect == nullptr)
+    if (!IsUsableTime(t) || m_effect == nullptr)
         return !m_destroyQueued;
     if (m_environment &&
         m_environment->UpdateObject(m_effect, t, Math::Matrix43f::Identity(), nullptr))
@@ -208,7 +216,7 @@ bool FXVizObject::Advance(float t, bool continuation)
 
 void FXVizObject::AdvanceInSteps(float t)
 {
-    if (t < 0.0f)
+    if (!IsUsableTime(t))
         return;
     const float step = t > kLongAdvance ? t * 0.2f : 1.0f;
     bool continuation = false;
@@ -275,7 +283,7 @@ void FXVizObject::RefreshBoundsAndVisibility()
 
 void FXVizObject::Update(float elapsed, bool /*latent*/)
 {
-    if (elapsed < 0.0f || m_destroyQueued)
+    if (!IsUsableTime(elapsed) || m_destroyQueued)
         return;
     if (elapsed == 0.0f)
     {

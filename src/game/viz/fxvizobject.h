@@ -61,12 +61,12 @@ public:
     // The view mask of a type's render passes.
     static uint32_t ViewMaskOf(uint32_t renderPasses, bool noReflection);
 
-    // One advance by t seconds (nothing for t < 0): the environment's step, the effect's own
-    // update with the continuation flag, and the destruction queued once the effect has
-    // finished with nothing of it alive. False when it queued the destruction.
+    // One advance by t seconds (nothing for a negative, infinite or NaN time): the environment's
+    // step, the effect's own update with the continuation flag, and the destruction queued once the
+    // effect has finished with nothing of it alive. False when it queued the destruction.
     bool Advance(float t, bool continuation);
-    // A long catch-up: sub-steps of t / 5 above kLongAdvance seconds, else of 1 second, the
-    // last one the rest, then bounds and visibility refreshed.
+    // A long catch-up (nothing for a time Advance refuses): sub-steps of t / 5 above kLongAdvance
+    // seconds, else of 1 second, the last one the rest, then bounds and visibility refreshed.
     void AdvanceInSteps(float t);
     // The environment's last zero-time step, the effect told to stop; destruction queued when
     // it has finished with nothing alive.

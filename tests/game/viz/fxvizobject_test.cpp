@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -139,6 +140,9 @@ TEST_F(FXVizObjectTest, CatchUpStepsAFifthOfLongTimesAndSecondsOfShortOnes)
         {6.0f, {1.2f, 1.2f, 1.2f, 1.2f, 1.2f}},
         {2.5f, {1.0f, 1.0f, 0.5f}},
         {0.25f, {0.25f}},
+        {-1.0f, {}},
+        {std::numeric_limits<float>::infinity(), {}},
+        {std::numeric_limits<float>::quiet_NaN(), {}},
     };
     for (const Case& c : cases)
     {
