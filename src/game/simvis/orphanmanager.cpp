@@ -132,6 +132,9 @@ void OrphanManager::Update(float dt)
         ReleaseAll();
         return;
     }
+    // A frame time that is negative, infinite or NaN would stop every later cull and expiry.
+    if (!(dt >= 0.0f) || !std::isfinite(dt))
+        return;
     m_elapsed += dt;
     if (m_elapsed >= kCullPeriod && m_orphans.size() > static_cast<size_t>(m_budget))
     {

@@ -63,7 +63,8 @@ public:
     bool LetGo(AnimatorVisual* visual);
     // Every orphan's physics released and its visual destroyed.
     void ReleaseAll();
-    // Once a frame: expiry by age, or a cull every kCullPeriod seconds while over budget.
+    // Once a frame: expiry by age, or a cull every kCullPeriod seconds while over budget. A
+    // negative, infinite or NaN dt only opens the next frame's takes.
     void Update(float dt);
 
     // The world, and the budget it gives by default.

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "engine/util/systemconfig.h"
@@ -148,6 +149,13 @@ TEST_F(OrphanManagerTest, GeneralOrphansLiveTwelveToTwentySecondsRigOrphansUntil
         shortest = std::min(shortest, lifetime);
         longest = std::max(longest, lifetime);
         rig.Take(Piece());
+    }
+    // Frame times that are no time at all change nothing.
+    for (float bad :
+         {-1.0f, std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()})
+    {
+        general.Update(bad);
+        EXPECT_FLOAT_EQ(0.0f, general.GetOrphans().front().age) << bad;
     }
     EXPECT_GE(shortest, 12.0f);
     EXPECT_LE(longest, 20.0f);
