@@ -1,15 +1,8 @@
 #include "game/viz/fxvizobjectmanager.h"
 
-#include <algorithm>
-
 #include "game/viz/fxfactory.h"
 #include "game/viz/fxvizobject.h"
 #include "game/viz/vizmanager.h"
-
-namespace
-{
-constexpr size_t kReservedIds = 32;
-}  // namespace
 
 FXVizObjectManager::FXVizObjectManager() : m_factory(new FXFactory)
 {
@@ -17,7 +10,6 @@ FXVizObjectManager::FXVizObjectManager() : m_factory(new FXFactory)
         manager->RegisterFactory(m_factory, FXFactory::kPathPrefix);
     else
         m_ownedFactory.reset(m_factory);
-    m_created.reserve(kReservedIds);
 }
 
 FXVizObjectManager::~FXVizObjectManager()
@@ -68,7 +60,6 @@ int32_t FXVizObjectManager::AddObject(FXObject* object, FXEnvironment* environme
         return -1;
     }
     const int32_t id = wrapper->GetId();
-    m_created.push_back(id);
     wrapper->Initialise();
     manager->SetUpdatePriority(id, FXVizObject::kUpdatePriority);
     return id;
@@ -109,7 +100,6 @@ void FXVizObjectManager::RemoveObject(FXObject* object)
 
 void FXVizObjectManager::RemoveAll()
 {
-    m_created.clear();
     if (Viz::Manager* manager = Viz::Manager::Instance(); manager != nullptr && !m_ownedFactory)
         manager->DestroyObjectsOf(m_factory);
 }

@@ -4,12 +4,13 @@
 // effect becomes an FXVizObject registered with the visualisation manager through the
 // manager's FXFactory, which the visualisation manager then culls, updates (priority 20) and
 // draws through the views' render lists. The frame update and the drawing of the effect
-// manager's own loop are therefore empty here. Effects leave when they finish, when they are
-// stopped and finish, or when they are removed. Main thread.
+// manager's own loop are therefore empty here. The manager keeps no list of its wrappers (the
+// visualisation manager's records are that list), so nothing grows with effects that have gone.
+// Effects leave when they finish, when they are stopped and finish, or when they are removed. Main
+// thread.
 
 #include <cstdint>
 #include <memory>
-#include <vector>
 
 #include "shared/fx/fxobjectmanager.h"
 
@@ -69,7 +70,5 @@ private:
     FXFactory* m_factory;  // owned by the visualisation manager once registered
     // The factory while no visualisation manager took it (nothing is then registered).
     std::unique_ptr<FXFactory> m_ownedFactory;
-    // The ids handed out since the last RemoveAll.
-    std::vector<int32_t> m_created;
     std::unique_ptr<Attachment> m_attachment;
 };
