@@ -21,6 +21,7 @@ namespace Phy
 namespace
 {
 std::unique_ptr<FXPhysicsIntegration> g_integration;
+FXSystemToPhyIntegration::SpecObserver g_specObserver;
 // The record the repository held under "FXPhyWorldEnv" before the start.
 const FXClassInfo* g_previousRecord = nullptr;
 
@@ -504,8 +505,14 @@ bool StartFXPhysicsIntegration()
     {
         manager->RegisterHook(&DrainHook, nullptr);
     }
-    g_integration->SetDebrisLimit(LimitOfLevel(*world, kPhysicsMidSpec));
+    const SystemSpecManager* specs = SystemSpecManager::Instance();
+    g_integration->SetDebrisLimit(
+        LimitOfLevel(*world, specs != nullptr ? specs->GetLevel() : kPhysicsMidSpec));
     SetFXResetHooks(&IsImmediateChanges, &SetImmediateChanges);
+    if (SystemSpecManager* manager = SystemSpecManager::Instance())
+    {
+        manager->AttachObserver(&g_specObserver);
+    }
     return true;
 }
 
@@ -514,6 +521,10 @@ void StopFXPhysicsIntegration()
     if (g_integration == nullptr)
     {
         return;
+    }
+    if (SystemSpecManager* manager = SystemSpecManager::Instance())
+    {
+        manager->DetachObserver(&g_specObserver);
     }
     const FXClassInfo& record = PhyFXPhyWorldEnv::ClassRecord();
     FXRepository* repository = FXRepository::Instance();
@@ -548,7 +559,7 @@ void ProcessFXPhysicsStarts()
     }
 }
 
-void NotifySystemSpecObservers(uint32_t level)
+void FXSystemToPhyIntegration::SpecObserver::OnSystemSpecChanged(uint32_t level)
 {
     if (g_integration != nullptr)
     {

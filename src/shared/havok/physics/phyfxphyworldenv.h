@@ -26,6 +26,7 @@
 #include "engine/math/vector.h"
 #include "engine/platform/interlockedlist.h"
 #include "shared/fx/fxphyworldenv.h"
+#include "shared/havok/physics/systemspecmanager.h"
 
 namespace Phy
 {
@@ -177,15 +178,26 @@ private:
 };
 
 // Files the physics environment's record, makes the integration over the current world,
-// registers the hook and the immediate-changes hooks and sets the limit of the spec level
-// (1 until told). False, doing nothing, without a repository, without a world or when running.
+// registers the hook, sets the limit of the spec level in force (1 until told), installs the
+// immediate-changes hooks and attaches the spec observer. False, doing nothing, without a
+// repository, without a world or when running.
 bool StartFXPhysicsIntegration();
-// Undoes the start and puts the plain FXPhyWorldEnv record back. Nothing when not started.
+// Detaches the spec observer, undoes the start and puts the plain FXPhyWorldEnv record back.
+// Nothing when not started.
 void StopFXPhysicsIntegration();
 // Null while the integration is not running.
 FXPhysicsIntegration* GetFXPhysicsIntegration();
 // The per-frame hook's work (starts, then releases); nothing while not running.
 void ProcessFXPhysicsStarts();
-// The debris limit follows the level's "numAllowedPhyFX" (levels above 2 count as 2).
-void NotifySystemSpecObservers(uint32_t level);
+
+namespace FXSystemToPhyIntegration
+{
+// Attached to the system spec manager while the integration runs: the debris limit follows the
+// level's "numAllowedPhyFX" in the world's settings (levels above 2 count as 2).
+class SpecObserver final : public SystemSpecObserver
+{
+public:
+    void OnSystemSpecChanged(uint32_t level) override;
+};
+}  // namespace FXSystemToPhyIntegration
 }  // namespace Phy
