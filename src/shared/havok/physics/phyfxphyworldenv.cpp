@@ -13,7 +13,6 @@
 #include "shared/havok/havokphyblueprint.h"
 #include "shared/havok/phyblueprint.h"
 #include "shared/havok/phyentity.h"
-#include "shared/havok/physics/animatordata.h"
 #include "shared/havok/physics/phyworld.h"
 
 namespace Phy
@@ -454,7 +453,13 @@ std::unique_ptr<AnimatorData> FXPhysicsIntegration::CreateDebrisBody(const FXMes
     {
         return nullptr;
     }
-    auto instance = std::make_unique<AnimatorData>(blueprint, 0, nullptr);
+    FXDebrisContactTarget contacts;
+    if (m_contacts)
+    {
+        contacts = m_contacts(*data);
+    }
+    auto instance =
+        std::make_unique<AnimatorData>(blueprint, contacts.userValue, std::move(contacts.callback));
     m_world.InstantiateRig(data->GetDefaultRig(), blueprint, request.transform, *instance);
     if (instance->GetEntityCount() != 1 || !instance->GetConstraints().empty() ||
         instance->GetEntities().GetItems().front() == nullptr)

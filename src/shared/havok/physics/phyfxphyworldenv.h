@@ -17,6 +17,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -26,11 +27,12 @@
 #include "engine/math/vector.h"
 #include "engine/platform/interlockedlist.h"
 #include "shared/fx/fxphyworldenv.h"
+#include "shared/havok/physics/animatordata.h"
 #include "shared/havok/physics/systemspecmanager.h"
 
 namespace Phy
 {
-class AnimatorData;
+class PhyBluePrint;
 class World;
 
 class PhyFXPhyWorldEnv;
@@ -101,6 +103,17 @@ public:
     Math::Vector3f spinRate{0.0f, 0.0f, 0.0f};
 };
 
+// Who hears of a debris body's contacts: the user value its instance carries and the callback
+// its contacts reach (with the contact manager's callback, a ColCBContextBase pointer). Empty:
+// nobody.
+struct FXDebrisContactTarget
+{
+    intptr_t userValue = 0;
+    AnimatorData::CollisionCallback callback;
+};
+// Asked for each body about to be made, with its blueprint.
+using FXDebrisContactSource = std::function<FXDebrisContactTarget(const PhyBluePrint& blueprint)>;
+
 // The integration's state, one between start and stop.
 class FXPhysicsIntegration
 {
@@ -142,6 +155,10 @@ public:
     void ProcessStarts();
     void ProcessReleases();
 
+    // Where the contacts of bodies made from now on go; none by default, and none again with an
+    // empty source.
+    void SetDebrisContactSource(FXDebrisContactSource source) { m_contacts = std::move(source); }
+
     World& GetWorld() const { return m_world; }
     int32_t GetDebrisLimit() const { return m_limit.load(); }
     void SetDebrisLimit(int32_t limit) { m_limit.store(limit); }
@@ -164,6 +181,7 @@ private:
     void Unregister(const FXDebrisHandle& handle);
 
     World& m_world;
+    FXDebrisContactSource m_contacts;
     std::atomic<int32_t> m_limit{kInitialDebrisLimit};
     std::atomic<int32_t> m_count{0};
     Plat::InterlockedList m_starts;
