@@ -456,7 +456,7 @@ std::unique_ptr<AnimatorData> FXPhysicsIntegration::CreateDebrisBody(const FXMes
     FXDebrisContactTarget contacts;
     if (m_contacts)
     {
-        contacts = m_contacts(*data);
+        contacts = m_contacts(blueprint);
     }
     auto instance =
         std::make_unique<AnimatorData>(blueprint, contacts.userValue, std::move(contacts.callback));
@@ -479,6 +479,22 @@ std::unique_ptr<AnimatorData> FXPhysicsIntegration::CreateDebrisBody(const FXMes
     body.ApplyAngularImpulse({0.0f, 0.0f, request.spin.z * mass});
     ++m_launched;
     return instance;
+}
+
+void FXPhysicsIntegration::CollectDebrisBodies(std::vector<DebrisBody>& out) const
+{
+    out.clear();
+    std::lock_guard<std::mutex> lock(m_slotMutex);
+    for (const Slot& slot : m_slots)
+    {
+        const FXMeshAnimator* state = slot.state;
+        if (state != nullptr && state->ready && state->animatorData != nullptr &&
+            state->animatorData->GetEntityCount() > 0 &&
+            state->animatorData->GetEntities().GetItems().front() != nullptr)
+        {
+            out.push_back({state->handle, state->animatorData->GetEntities().GetItems().front()});
+        }
+    }
 }
 
 void FXPhysicsIntegration::DestroyBodies(FXMeshAnimator& state)

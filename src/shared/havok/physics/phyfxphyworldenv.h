@@ -32,7 +32,7 @@
 
 namespace Phy
 {
-class PhyBluePrint;
+class Entity;
 class World;
 
 class PhyFXPhyWorldEnv;
@@ -111,8 +111,8 @@ struct FXDebrisContactTarget
     intptr_t userValue = 0;
     AnimatorData::CollisionCallback callback;
 };
-// Asked for each body about to be made, with its blueprint.
-using FXDebrisContactSource = std::function<FXDebrisContactTarget(const PhyBluePrint& blueprint)>;
+// Asked for each body about to be made, with its blueprint (a valid physics blueprint).
+using FXDebrisContactSource = std::function<FXDebrisContactTarget(const Inv::RefBase& blueprint)>;
 
 // The integration's state, one between start and stop.
 class FXPhysicsIntegration
@@ -158,6 +158,14 @@ public:
     // Where the contacts of bodies made from now on go; none by default, and none again with an
     // empty source.
     void SetDebrisContactSource(FXDebrisContactSource source) { m_contacts = std::move(source); }
+
+    // The debris pieces that have a body now, each named by its state's handle.
+    struct DebrisBody
+    {
+        FXDebrisHandle handle;
+        Entity* body = nullptr;
+    };
+    void CollectDebrisBodies(std::vector<DebrisBody>& out) const;
 
     World& GetWorld() const { return m_world; }
     int32_t GetDebrisLimit() const { return m_limit.load(); }

@@ -440,12 +440,12 @@ TEST_F(FXDebrisTest, ADebrisBodysContactsGoWhereTheSourceSays)
     Phy::SetTerrainPhysics(nullptr);
     Phy::InstallInstanceCollisionDispatch(*m_world);
     FXPtr<Phy::PhyFXPhyWorldEnv> environment = Start();
-    std::vector<const Phy::PhyBluePrint*> asked;
+    std::vector<const Inv::Resource*> asked;
     int32_t heard = 0;
     Integration().SetDebrisContactSource(
-        [&](const Phy::PhyBluePrint& blueprint)
+        [&](const Inv::RefBase& blueprint)
         {
-            asked.push_back(&blueprint);
+            asked.push_back(blueprint.GetResource());
             return Phy::FXDebrisContactTarget{
                 7, [&](const Phy::ContactReport&, intptr_t self, intptr_t other)
                 {
@@ -461,8 +461,13 @@ TEST_F(FXDebrisTest, ADebrisBodysContactsGoWhereTheSourceSays)
     environment->PlaceObject(heardPiece, low, low, {0.0f, -1.0f, 0.0f});
     Phy::ProcessFXPhysicsStarts();
     ASSERT_EQ(asked.size(), 1u);
-    EXPECT_EQ(asked[0], m_box.GetResourceData());
+    EXPECT_EQ(asked[0], m_box.GetResource());
     EXPECT_EQ(StateOf(heardPiece)->animatorData->GetUserValue(), 7);
+    std::vector<Phy::FXPhysicsIntegration::DebrisBody> bodies;
+    Integration().CollectDebrisBodies(bodies);
+    ASSERT_EQ(bodies.size(), 1u);
+    EXPECT_EQ(bodies[0].handle.serial, StateOf(heardPiece)->handle.serial);
+    EXPECT_EQ(bodies[0].body, StateOf(heardPiece)->animatorData->GetEntities().GetItems().front());
     for (int32_t frame = 0; frame < 20; ++frame)
     {
         m_world->Update(0.05f);
