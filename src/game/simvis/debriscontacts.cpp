@@ -1,5 +1,6 @@
 #include "game/simvis/debriscontacts.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "engine/util/resource/refbase.h"
@@ -26,11 +27,11 @@ std::string VariableText(const AnimatorDCAContext& context, const char* name)
 
 namespace SimVis
 {
-// Shared with the callbacks the debris bodies hold, so that a body outliving this listener
-// finds it gone instead of a freed manager.
+// The debris visual and what its events did, shared with every piece: a body outliving the
+// listener finds it no longer alive instead of a freed object.
 struct DebrisContacts::Hub
 {
-    // The debris visual's view for one blueprint; it keeps the events fired.
+    // The debris visual's view for one piece; it tells the hub of the events fired.
     class Owner final : public AnimatorContactOwner
     {
     public:
@@ -47,9 +48,11 @@ struct DebrisContacts::Hub
         Hub& m_hub;
     };
 
-    struct Entry
+    // One piece's contact manager, held by the callback its body carries: it goes with the body.
+    struct Piece
     {
-        Inv::RefBase blueprint;  // keeps the slot counter alive
+        std::shared_ptr<Hub> hub;  // first: the visual outlives the owner
+        Inv::RefBase blueprint;    // keeps the slot counter alive
         std::unique_ptr<Owner> owner;
         std::unique_ptr<Phy::ContactManager> manager;
     };
@@ -72,8 +75,9 @@ struct DebrisContacts::Hub
         }
     }
 
-    // The manager of the blueprint's slots (made on its first body); null without slots.
-    Phy::ContactManager* ManagerFor(const Inv::RefBase& blueprint)
+    // A new piece's manager over the blueprint's slots; null without slots.
+    static std::shared_ptr<Piece> MakePiece(const std::shared_ptr<Hub>& hub,
+                                            const Inv::RefBase& blueprint)
     {
         const auto* data = dynamic_cast<const Phy::PhyBluePrint*>(blueprint.GetResourceData());
         const int32_t* counter = data != nullptr ? data->GetSlotCounter() : nullptr;
@@ -81,24 +85,18 @@ struct DebrisContacts::Hub
         {
             return nullptr;
         }
-        for (Entry& entry : entries)
-        {
-            if (entry.blueprint == blueprint)
-            {
-                return entry.manager.get();
-            }
-        }
-        Entry entry;
-        entry.blueprint = blueprint;
-        entry.owner = std::make_unique<Owner>(visual.get(), *this);
-        entry.owner->SetBoundSlotCounter(counter);
-        entry.manager = std::make_unique<Phy::ContactManager>(entry.owner.get(), counter);
-        entries.push_back(std::move(entry));
-        return entries.back().manager.get();
+        auto piece = std::make_shared<Piece>();
+        piece->hub = hub;
+        piece->blueprint = blueprint;
+        piece->owner = std::make_unique<Owner>(hub->visual.get(), *hub);
+        piece->owner->SetBoundSlotCounter(counter);
+        piece->manager = std::make_unique<Phy::ContactManager>(piece->owner.get(), counter);
+        hub->pieces.push_back(piece);
+        return piece;
     }
 
     std::unique_ptr<AnimatorVisual> visual;
-    std::vector<Entry> entries;
+    std::vector<std::weak_ptr<Piece>> pieces;  // those whose body still exists
     bool alive = true;
     uint32_t impacts = 0;
     uint32_t scrapes = 0;
@@ -121,7 +119,7 @@ DebrisContacts::~DebrisContacts()
 {
     Detach();
     m_hub->alive = false;
-    m_hub->entries.clear();
+    m_hub->pieces.clear();
 }
 
 bool DebrisContacts::Attach()
@@ -134,15 +132,17 @@ bool DebrisContacts::Attach()
     integration->SetDebrisContactSource(
         [hub = m_hub](const Inv::RefBase& blueprint) -> Phy::FXDebrisContactTarget
         {
-            Phy::ContactManager* manager = hub->alive ? hub->ManagerFor(blueprint) : nullptr;
-            if (manager == nullptr)
+            std::shared_ptr<Hub::Piece> piece =
+                hub->alive ? Hub::MakePiece(hub, blueprint) : nullptr;
+            if (piece == nullptr)
             {
                 return {};
             }
-            return {reinterpret_cast<intptr_t>(static_cast<Phy::ColCBContextBase*>(manager)),
-                    [hub](const Phy::ContactReport& report, intptr_t self, intptr_t other)
+            const auto* context = static_cast<const Phy::ColCBContextBase*>(piece->manager.get());
+            return {reinterpret_cast<intptr_t>(context),
+                    [piece](const Phy::ContactReport& report, intptr_t self, intptr_t other)
                     {
-                        if (hub->alive)
+                        if (piece->hub->alive)
                         {
                             Phy::ContactManager::ContactCallback(report, self, other);
                         }
@@ -161,9 +161,16 @@ void DebrisContacts::Detach()
 
 void DebrisContacts::Update(float frameSeconds)
 {
-    for (Hub::Entry& entry : m_hub->entries)
+    std::erase_if(m_hub->pieces,
+                  [](const std::weak_ptr<Hub::Piece>& piece) { return piece.expired(); });
+    // A copy: a manager's events cannot end a piece, but the list is the hub's.
+    const std::vector<std::weak_ptr<Hub::Piece>> pieces = m_hub->pieces;
+    for (const std::weak_ptr<Hub::Piece>& held : pieces)
     {
-        entry.manager->Update(frameSeconds);
+        if (const std::shared_ptr<Hub::Piece> piece = held.lock())
+        {
+            piece->manager->Update(frameSeconds);
+        }
     }
 }
 
@@ -184,6 +191,8 @@ const std::vector<DebrisContacts::FiredEvent>& DebrisContacts::GetFiredEvents() 
 
 size_t DebrisContacts::GetManagerCount() const
 {
-    return m_hub->entries.size();
+    return static_cast<size_t>(std::count_if(m_hub->pieces.begin(), m_hub->pieces.end(),
+                                             [](const std::weak_ptr<Hub::Piece>& piece)
+                                             { return !piece.expired(); }));
 }
 }  // namespace SimVis

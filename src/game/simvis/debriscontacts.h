@@ -1,12 +1,13 @@
 #pragma once
 
 // The contacts of the effect debris as animator events. One animator visual without a model
-// stands for all debris, at the origin, so an event's place is the contact point; each debris
-// blueprint gets a contact manager over that visual. A chunk hitting the ground then fires
-// "system\trigger_havokcollision" with "terrain_material" naming the terrain material under the
-// point (the material manager's terrain map), a sliding one "system\trigger_havokscrape".
-// Attached to the running debris integration by whoever plays debris (fxplay, tests); the
-// visual layer's own visuals do not take part. Presentation only. Main thread (the world's).
+// stands for all debris, at the origin, so an event's place is the contact point; each piece
+// gets a contact manager over that visual for as long as its body exists. A chunk hitting the
+// ground then fires "system\trigger_havokcollision" with "terrain_material" naming the terrain
+// material under the point (the material manager's terrain map), a sliding one
+// "system\trigger_havokscrape". Attached to the running debris integration by whoever plays
+// debris (fxplay, tests); the visual layer's own visuals take no part. Presentation only. Main
+// thread (the world's).
 
 #include <cstddef>
 #include <cstdint>
@@ -36,7 +37,7 @@ public:
     // (none without a manager, or for an empty name: its contacts then log the missing-material
     // message). The material manager must exist for any contact to count.
     explicit DebrisContacts(const std::string& objectMaterial);
-    // Detaches; bodies still holding this listener's callback report to nobody.
+    // Detaches; bodies still holding a piece's callback report to nobody.
     ~DebrisContacts();
     DebrisContacts(const DebrisContacts&) = delete;
     DebrisContacts& operator=(const DebrisContacts&) = delete;
@@ -45,13 +46,13 @@ public:
     bool Attach();
     // Bodies made from now on report to nobody.
     void Detach();
-    // One frame of the contact managers (impacts age out, scrapes start and end).
+    // One frame of the pieces' contact managers (impacts age out, scrapes start and end).
     void Update(float frameSeconds);
 
     uint32_t GetImpactCount() const;
     uint32_t GetScrapeCount() const;
     const std::vector<FiredEvent>& GetFiredEvents() const;
-    // Blueprints that have a contact manager.
+    // Pieces whose body (and so contact manager) still exists.
     size_t GetManagerCount() const;
 
 private:

@@ -106,6 +106,16 @@ protected:
     Phy::World* m_world = nullptr;
 };
 
+TEST(DebrisContactsAlone, WithoutTheIntegrationNothingIsHeard)
+{
+    SimVis::DebrisContacts contacts("debris");
+    EXPECT_FALSE(contacts.Attach());
+    contacts.Update(0.1f);
+    EXPECT_EQ(contacts.GetImpactCount(), 0u);
+    EXPECT_EQ(contacts.GetManagerCount(), 0u);
+    EXPECT_TRUE(contacts.GetFiredEvents().empty());
+}
+
 TEST_F(DebrisContactsTest, TheSpraysChunksLandRestAndNameTheGroundTheyHit)
 {
     const Math::Vector3f at{kX, m_mirror->GetHeight(kX, kZ), kZ};
@@ -156,26 +166,36 @@ TEST_F(DebrisContactsTest, TheSpraysChunksLandRestAndNameTheGroundTheyHit)
             EXPECT_LT(last.spin, kRestSpin) << where;
         }
 
-        // At least one impact, each naming the material of the ground under its point.
+        // Impacts on the ground name the material under their point; one chunk hitting another
+        // names the other's material instead. At least one hit the ground.
         EXPECT_GT(contacts.GetImpactCount(), 0u);
-        EXPECT_EQ(contacts.GetManagerCount(), 1u);
+        EXPECT_EQ(contacts.GetManagerCount(), launched);  // one a piece, all still there
         const TerrainMaterialInterface& materials = *m_terrain->GetMaterial();
-        int32_t impacts = 0;
+        int32_t onTheGround = 0;
         for (const SimVis::DebrisContacts::FiredEvent& fired : contacts.GetFiredEvents())
         {
             if (fired.event != "system\\trigger_havokcollision")
             {
                 continue;
             }
-            ++impacts;
+            EXPECT_EQ(fired.objectMaterial, "debris");
+            EXPECT_LT(std::fabs(fired.at.x - kX) + std::fabs(fired.at.z - kZ), 12.0f);
+            if (fired.terrainMaterial == "debris")
+            {
+                continue;
+            }
             const char* under =
                 materials.GetMaterialName(materials.GetMaterialAt(fired.at.x, fired.at.z));
             ASSERT_NE(under, nullptr);
             EXPECT_EQ(fired.terrainMaterial, under);
-            EXPECT_EQ(fired.objectMaterial, "debris");
-            EXPECT_LT(std::fabs(fired.at.x - kX) + std::fabs(fired.at.z - kZ), 12.0f);
+            ++onTheGround;
         }
-        EXPECT_GT(impacts, 0);
+        EXPECT_GT(onTheGround, 0);
+    }
+    // The listener has gone while the bodies live on: their contacts reach nobody.
+    for (int32_t frame = 0; frame < 3; ++frame)
+    {
+        m_world->Update(fxplay::kFrameSeconds);
     }
 }
 }  // namespace
