@@ -21,22 +21,15 @@ const Dictionary::Key& PhysicsKey()
     return key;
 }
 
-// The world's phantom limit follows the setting's level.
+void ApplySpecLevel(int32_t settingValue);
+
+// Follows the setting: each new value is applied as a spec level.
 class SpecObserver final : public SystemConfig::Callback
 {
 public:
-    void OnSettingChanged(Dictionary::Key, int32_t, int32_t newValue) override { Apply(newValue); }
-
-    static void Apply(int32_t settingValue)
+    void OnSettingChanged(Dictionary::Key, int32_t, int32_t newValue) override
     {
-        Phy::World* world = Phy::GetCurrentWorld();
-        if (world == nullptr)
-        {
-            return;
-        }
-        const uint32_t level = SimVis::PhysicsSpecLevelOf(settingValue);
-        world->SetMaxPhantoms(world->GetSettings().specLimits[level][Phy::kNumAllowedOrphans]);
-        Phy::NotifySystemSpecObservers(level);
+        ApplySpecLevel(newValue);
     }
 };
 
@@ -49,6 +42,28 @@ struct VisualPhysics
     SimVis::PhysicsCounts counts;
 };
 VisualPhysics g_physics;
+
+// The level's limits: the world's phantom limit and the two orphan pools' sizes come from the
+// level's "numAllowedOrphans" and "numAllowedOrphansAlt1"; then the level's other observers
+// (the effect debris) are told.
+void ApplySpecLevel(int32_t settingValue)
+{
+    Phy::World* world = Phy::GetCurrentWorld();
+    if (world == nullptr)
+    {
+        return;
+    }
+    const uint32_t level = SimVis::PhysicsSpecLevelOf(settingValue);
+    const Phy::PhysicsSettings::SpecLimits& limits = world->GetSettings().specLimits[level];
+    world->SetMaxPhantoms(limits[Phy::kNumAllowedOrphans]);
+    if (world == g_physics.world)
+    {
+        g_physics.counts.specLevel = level;
+        g_physics.counts.orphanPoolSize = limits[Phy::kNumAllowedOrphans];
+        g_physics.counts.orphanPoolSizeAlt1 = limits[Phy::kNumAllowedOrphansAlt1];
+    }
+    Phy::NotifySystemSpecObservers(level);
+}
 
 bool IsSafePathCharacter(char c)
 {
@@ -93,7 +108,7 @@ bool StartPhysics(const Phy::PhysicsSettingsLoader& load)
     Phy::StartFXPhysicsIntegration();
     SystemConfig& config = SystemConfig::Instance();
     g_physics.observerId = config.RegisterCallback(&g_physics.observer, {PhysicsKey()});
-    SpecObserver::Apply(config.GetSetting(PhysicsKey()));
+    ApplySpecLevel(config.GetSetting(PhysicsKey()));
     dbTracef("GAME PHYSICS -- The visual physics world started");
     return true;
 }
