@@ -11,30 +11,25 @@
 #include <string>
 
 #include "engine/filesystem/filepath.h"
+#include "game/simvis/animatordcacontext.h"
+#include "game/simvis/animatortestmodels.h"
+#include "game/simvis/commandfunctions/commandcalls.h"
 #include "shared/dataconditionaction/commandbpdatabase.h"
 #include "shared/dataconditionaction/dcaaction.h"
+#include "shared/dataconditionaction/dcadata.h"
 
 namespace
 {
 std::unique_ptr<dca::CommandFunction> Make(const std::string& name)
 {
-    if (name == "animator_attachment")
-    {
-        return std::make_unique<SimVis::AnimatorAttachmentFunction>();
-    }
-    if (name == "triggerevent")
-    {
-        return std::make_unique<SimVis::TriggerEventFunction>();
-    }
-    if (name == "setstate")
-    {
-        return std::make_unique<SimVis::SetStateFunction>();
-    }
-    if (name == "setvariable")
-    {
-        return std::make_unique<SimVis::SetVariableFunction>();
-    }
-    return std::make_unique<SimVis::SetRandomVariableFunction>();
+    return SimVis::MakeAnimatorCommandFunction(name);
+}
+
+// The commands that change the visual's data (and so run in deferred mode).
+bool ChangesData(const std::string& name)
+{
+    return name == "triggerevent" || name == "setstate" || name == "setvariable" ||
+           name == "setrandomvariable" || name == "addtovariable";
 }
 
 // A context without a visual side.
@@ -60,6 +55,7 @@ TEST(DcaCommandFunctions, MatchTheSampleCommandBlueprints)
     {
         SCOPED_TRACE(name);
         const std::unique_ptr<dca::CommandFunction> function = Make(name);
+        ASSERT_NE(function, nullptr);
         const auto bp = database.FindCommandBP(name);
         ASSERT_NE(bp, nullptr);
         ASSERT_EQ(static_cast<size_t>(function->GetParameterCount()), bp->parameters.size());
@@ -67,8 +63,7 @@ TEST(DcaCommandFunctions, MatchTheSampleCommandBlueprints)
         {
             EXPECT_EQ(function->GetParameterName(i), bp->parameters[static_cast<size_t>(i)].name);
         }
-        const bool attachment = std::string(name) == "animator_attachment";
-        EXPECT_EQ(function->ModifiesContext(), !attachment);
+        EXPECT_EQ(function->ModifiesContext(), ChangesData(name));
         // No name past the count (nor before 0), for every function alike.
         EXPECT_EQ(function->GetParameterName(function->GetParameterCount()), nullptr);
         EXPECT_EQ(function->GetParameterName(-1), nullptr);
@@ -83,5 +78,81 @@ TEST(DcaCommandFunctions, MatchTheSampleCommandBlueprints)
     }
     CommandBPDatabase::Release();
     fs::FilePath::RemoveAlias("CMDTEST", "command functions");
+}
+// A command in a context that is no animator's, or an animator's without a visual, does
+// nothing; only the action calls start actions in any context.
+TEST(DcaCommandFunctions, WrongContextDoesNothing)
+{
+    for (const char* name : SimVis::kAnimatorCommandNames)
+    {
+        SCOPED_TRACE(name);
+        cmdtest::RecordingContext other;
+        cmdtest::RunCommand(name, {"fire", "1", "1", "1", "1", "1", "1"}, other);
+        const bool call = std::string(name).starts_with("action_call");
+        EXPECT_EQ(call ? 1u : 0u, other.starts.size());
+        AnimatorDCAContext empty(nullptr);
+        cmdtest::RunCommand(name, {"fire", "1", "1", "1", "1", "1", "1"}, empty);
+        EXPECT_EQ(0u, empty.GetRunningCount());
+    }
+}
+
+// A visual of one model with the variable "speed" in [-1000, 1000].
+class DcaVariableCommandTest : public animtest::Fixture
+{
+protected:
+    void SetUp() override
+    {
+        Fixture::SetUp();
+        AddModel({"DATA:art\\units\\gun", {}, {}, {{"speed", -1000.0f, 1000.0f}}});
+        WriteAbp("art/units/gun.abp", "model = { 'gun' }\n");
+        m_visual = std::make_unique<AnimatorVisual>(-1, Blueprint("art\\units\\gun"),
+                                                    Math::Matrix43f::Identity(), 7u);
+    }
+    void TearDown() override
+    {
+        m_visual.reset();
+        Fixture::TearDown();
+    }
+    float Speed() const { return m_visual->GetVariable(dca::GetKey("speed")); }
+    std::unique_ptr<AnimatorVisual> m_visual;
+};
+
+TEST_F(DcaVariableCommandTest, RandomVariableWithMinAboveMaxStaysBetweenThem)
+{
+    ASSERT_EQ(1u, m_visual->GetAttachmentCount());
+    for (int32_t i = 0; i < 50; ++i)
+    {
+        cmdtest::RunCommand("setrandomvariable", {"speed", "10", "4"}, m_visual->GetDCAContext());
+        EXPECT_GE(Speed(), 4.0f);
+        EXPECT_LE(Speed(), 10.0f);
+    }
+}
+
+TEST_F(DcaVariableCommandTest, SetAndAddParseTheirValues)
+{
+    struct Case
+    {
+        const char* command;
+        const char* value;
+        float dataValue;  // the data instance's current value
+        float expected;
+    };
+    const Case cases[] = {
+        {"setvariable", "12.5", 0.0f, 12.5f},   {"setvariable", " +3e2", 0.0f, 300.0f},
+        {"setvariable", "fast", 0.0f, 0.0f},  // no number: 0
+        {"addtovariable", "2.5", 10.0f, 12.5f}, {"addtovariable", "-1", 0.0f, -1.0f},
+    };
+    for (const Case& c : cases)
+    {
+        dca::DataBP bp;
+        dca::DataBP::Variable& variable =
+            bp.GetVariable(static_cast<size_t>(bp.AddVariable(dca::GetKey("speed"))));
+        variable.minimum = -1000.0f;
+        variable.maximum = 1000.0f;
+        dca::Data data(bp);
+        data.SetVariable(dca::GetKey("speed"), c.dataValue);
+        cmdtest::RunCommand(c.command, {"speed", c.value}, m_visual->GetDCAContext(), 0.0f, &data);
+        EXPECT_FLOAT_EQ(c.expected, Speed()) << c.command << " " << c.value;
+    }
 }
 }  // namespace
