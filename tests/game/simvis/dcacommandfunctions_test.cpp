@@ -76,6 +76,19 @@ TEST(DcaCommandFunctions, MatchTheSampleCommandBlueprints)
         function->Execute(call, 0.0f, plain, nullptr);
         EXPECT_EQ(SimVis::VisualOfContext(plain), nullptr);
     }
+    // Registered in order, every one found by its name; unregistered, none.
+    ASSERT_TRUE(SimVis::RegisterAnimatorCommandFunctions());
+    EXPECT_EQ(std::size(SimVis::kAnimatorCommandNames), SimVis::GetAnimatorCommandFunctionCount());
+    for (const char* name : SimVis::kAnimatorCommandNames)
+    {
+        EXPECT_NE(database.FindFunction(name), nullptr) << name;
+    }
+    SimVis::UnregisterAnimatorCommandFunctions();
+    EXPECT_EQ(0u, SimVis::GetAnimatorCommandFunctionCount());
+    for (const char* name : SimVis::kAnimatorCommandNames)
+    {
+        EXPECT_EQ(database.FindFunction(name), nullptr) << name;
+    }
     CommandBPDatabase::Release();
     fs::FilePath::RemoveAlias("CMDTEST", "command functions");
 }

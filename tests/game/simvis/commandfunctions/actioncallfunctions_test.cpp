@@ -5,7 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "engine/filesystem/filepath.h"
+
 #include "game/simvis/commandfunctions/commandcalls.h"
+#include "shared/dataconditionaction/commandbpdatabase.h"
 #include "support/tracecapture.h"
 
 namespace
@@ -133,5 +141,86 @@ TEST(ActionCallFunctions, ReplacementOutsideASustainedInstanceIsUndoneAndReporte
     RunCommand("attachment_replace_animator", {"art/props/flag"}, other);
     EXPECT_EQ(1, SimVis::GetAttachmentReplaceBindFailures());
     SimVis::ResetCommandBindFailures();
+}
+}  // namespace
+
+namespace
+{
+// Actions run through the registered functions of the sample command blueprints.
+class SustainedActionCallTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const char* source = std::getenv("AFL2_SOURCE_DIR");
+        ASSERT_NE(source, nullptr);
+        ASSERT_TRUE(fs::FilePath::AddAlias("CALLTEST", "action calls",
+                                           std::string(source) + "/data/GameAssets/Data", 0));
+        ASSERT_TRUE(CommandBPDatabase::Create("CALLTEST:"));
+        ASSERT_TRUE(SimVis::RegisterAnimatorCommandFunctions());
+    }
+    void TearDown() override
+    {
+        SimVis::UnregisterAnimatorCommandFunctions();
+        CommandBPDatabase::Release();
+        fs::FilePath::RemoveAlias("CALLTEST", "action calls");
+    }
+    static dca::Action Calling(const char* command, const std::vector<const char*>& arguments)
+    {
+        dca::Action action;
+        action.name = dca::GetKey("outer");
+        dca::ActionCommand call = cmdtest::Command(arguments);
+        call.bp = CommandBPDatabase::Instance()->FindCommandBP(command);
+        action.commands.push_back(call);
+        return action;
+    }
+};
+
+TEST_F(SustainedActionCallTest, BoundInASustainedInstanceUntilItEnds)
+{
+    struct Case
+    {
+        const char* command;
+        bool withTransform;
+    };
+    const Case cases[] = {{"action_call", true}, {"action_call_no_action_transform", false}};
+    const Math::Matrix43f at = cmdtest::At(1.0f, 2.0f, 3.0f);
+    for (const Case& c : cases)
+    {
+        testsupport::TraceCapture trace(kBindFailure);
+        const dca::Action outer = Calling(c.command, {"fire"});
+        RecordingContext context;
+        context.SetSustained(true);
+        context.SetActionTransform(&at);
+        context.StartActionInstance(outer, nullptr, 0.0f);
+        ASSERT_EQ(1u, context.starts.size()) << c.command;
+        EXPECT_EQ(1, context.starts[0].flag) << c.command;
+        EXPECT_EQ(c.withTransform, context.starts[0].withTransform) << c.command;
+        EXPECT_EQ(1u, context.GetRunningCount()) << c.command;  // kept by its binding
+        context.Update(0.1f);
+        EXPECT_TRUE(context.stops.empty()) << c.command;
+        context.KillAllActions();
+        EXPECT_EQ(std::vector<int32_t>{1}, context.stops) << c.command;
+        EXPECT_EQ(0u, trace.Count()) << c.command;
+    }
+}
+
+TEST_F(SustainedActionCallTest, RepeatInASustainedInstanceRestartsEveryInterval)
+{
+    const dca::Action outer = Calling("action_call_repeat", {"fire", "0.25"});
+    RecordingContext context;
+    context.SetSustained(true);
+    context.StartActionInstance(outer, nullptr, 0.0f);
+    for (int32_t i = 0; i < 9; ++i)
+    {
+        context.Update(0.1f);
+    }
+    EXPECT_EQ(4u, context.starts.size());  // the first and one every 0.3 s
+    for (const auto& start : context.starts)
+    {
+        EXPECT_EQ(0, start.flag);
+    }
+    context.KillAllActions();
+    EXPECT_EQ(std::vector<int32_t>{4}, context.stops);
 }
 }  // namespace
