@@ -45,42 +45,99 @@ private:
     Dictionary::Key m_material;
 };
 
-// Declares a command class of this file: its constructor and the call.
-#define AFL2_ANIMATOR_LOOK_COMMAND(Name)                      \
-    class Name final : public AnimatorCommandFunction         \
-    {                                                         \
-    public:                                                   \
-        Name();                                               \
-                                                              \
-    private:                                                  \
-        void RunInContext(const AnimatorCall& call) override; \
-    }
-
 // "animator_set_orphan_on_death": the visual stays behind when its entity dies.
-AFL2_ANIMATOR_LOOK_COMMAND(AnimatorSetOrphanOnDeathFunction);
+class AnimatorSetOrphanOnDeathFunction final : public AnimatorCommandFunction
+{
+public:
+    AnimatorSetOrphanOnDeathFunction();
+
+private:
+    void RunInContext(const AnimatorCall& call) override;
+};
 // "animator_forceupdate": "enable" ("true": updated even out of view).
-AFL2_ANIMATOR_LOOK_COMMAND(AnimatorForceUpdateFunction);
+class AnimatorForceUpdateFunction final : public AnimatorCommandFunction
+{
+public:
+    AnimatorForceUpdateFunction();
+
+private:
+    void RunInContext(const AnimatorCall& call) override;
+};
 // "animator_highlight": "enable" ("on"), the diffuse and the specular R, G, B (0..255 each);
 // nothing unless all six colour channels are given.
-AFL2_ANIMATOR_LOOK_COMMAND(AnimatorHighlightFunction);
+class AnimatorHighlightFunction final : public AnimatorCommandFunction
+{
+public:
+    AnimatorHighlightFunction();
+
+private:
+    void RunInContext(const AnimatorCall& call) override;
+};
 // "animator_camouflage": "enable" ("true": the terrain tile technique).
-AFL2_ANIMATOR_LOOK_COMMAND(AnimatorCamouflageFunction);
+class AnimatorCamouflageFunction final : public AnimatorCommandFunction
+{
+public:
+    AnimatorCamouflageFunction();
+
+private:
+    void RunInContext(const AnimatorCall& call) override;
+};
 // "animator_bind_material_param_to_bone": "materialName", "paramName", "boneName",
 // "boneComponent", "multiplier".
-AFL2_ANIMATOR_LOOK_COMMAND(AnimatorBindMaterialParamToBoneFunction);
+class AnimatorBindMaterialParamToBoneFunction final : public AnimatorCommandFunction
+{
+public:
+    AnimatorBindMaterialParamToBoneFunction();
+
+private:
+    void RunInContext(const AnimatorCall& call) override;
+};
 // "animator_bind_material_param_to_time": "materialName", "paramName", "duration",
 // "animated_type" ("cycle", "restart", "linear_down"), "multiplier".
-AFL2_ANIMATOR_LOOK_COMMAND(AnimatorBindMaterialParamToTimeFunction);
-// "animator_object_scar": "Scar Mask Name", "Scar Size": read, no further effect.
-AFL2_ANIMATOR_LOOK_COMMAND(AnimatorObjectScarFunction);
-// "trigger_object_scar": "weapon_munition": starts the munition's object-scar action.
-AFL2_ANIMATOR_LOOK_COMMAND(TriggerObjectScarFunction);
-// "animator_scale": "scale".
-AFL2_ANIMATOR_LOOK_COMMAND(AnimatorScaleFunction);
-// "set_translucent": render class 8 and the unit alpha technique.
-AFL2_ANIMATOR_LOOK_COMMAND(SetTranslucentFunction);
+class AnimatorBindMaterialParamToTimeFunction final : public AnimatorCommandFunction
+{
+public:
+    AnimatorBindMaterialParamToTimeFunction();
 
-#undef AFL2_ANIMATOR_LOOK_COMMAND
+private:
+    void RunInContext(const AnimatorCall& call) override;
+};
+// "animator_object_scar": "Scar Mask Name", "Scar Size": read, no further effect.
+class AnimatorObjectScarFunction final : public AnimatorCommandFunction
+{
+public:
+    AnimatorObjectScarFunction();
+
+private:
+    void RunInContext(const AnimatorCall& call) override;
+};
+// "trigger_object_scar": "weapon_munition": starts the munition's object-scar action.
+class TriggerObjectScarFunction final : public AnimatorCommandFunction
+{
+public:
+    TriggerObjectScarFunction();
+
+private:
+    void RunInContext(const AnimatorCall& call) override;
+};
+// "animator_scale": "scale".
+class AnimatorScaleFunction final : public AnimatorCommandFunction
+{
+public:
+    AnimatorScaleFunction();
+
+private:
+    void RunInContext(const AnimatorCall& call) override;
+};
+// "set_translucent": render class 8 and the unit alpha technique.
+class SetTranslucentFunction final : public AnimatorCommandFunction
+{
+public:
+    SetTranslucentFunction();
+
+private:
+    void RunInContext(const AnimatorCall& call) override;
+};
 
 // The action name trigger_object_scar starts for a munition.
 std::string ObjectScarActionName(const char* munition);

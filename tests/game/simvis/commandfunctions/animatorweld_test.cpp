@@ -137,6 +137,20 @@ TEST(AnimatorWeld, LerpMovesFromTheSelfMarkerToTheTarget)
     }
 }
 
+TEST(AnimatorWeld, LerpWithoutATargetMarkerStaysWhereItStarts)
+{
+    MarkedVisual visual(At(2.0f, 0.0f, 0.0f));
+    RunCommand("animator_interpolatefrom", {"1", "", "gun", "socket", "lerp"},
+               visual.GetDCAContext());
+    AnimatorVisual::TransformOverride* lerp = visual.GetTransformOverride();
+    ASSERT_NE(lerp, nullptr);
+    for (const float dt : {0.25f, 0.5f})
+    {
+        lerp->Update(dt);
+        ExpectAt({2.0f, 0.0f, 0.0f}, Shown(visual), "no target");
+    }
+}
+
 TEST(AnimatorWeld, ThrowAndResyncOfDurationZeroShowTheirEnd)
 {
     cmdtest::SocketTarget gun(At(4.0f, 0.0f, 0.0f));
