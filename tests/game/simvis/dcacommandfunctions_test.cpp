@@ -17,6 +17,7 @@
 #include "shared/dataconditionaction/commandbpdatabase.h"
 #include "shared/dataconditionaction/dcaaction.h"
 #include "shared/dataconditionaction/dcadata.h"
+#include "shared/renderanim/rendermodelinstance.h"
 
 namespace
 {
@@ -116,7 +117,10 @@ protected:
     void SetUp() override
     {
         Fixture::SetUp();
-        AddModel({"DATA:art\\units\\gun", {}, {}, {{"speed", -1000.0f, 1000.0f}}});
+        AddModel({"DATA:art\\units\\gun",
+                  {"fire", "munition_type\\shell\\hitfx\\object_scar"},
+                  {},
+                  {{"speed", -1000.0f, 1000.0f}}});
         WriteAbp("art/units/gun.abp", "model = { 'gun' }\n");
         m_visual = std::make_unique<AnimatorVisual>(-1, Blueprint("art\\units\\gun"),
                                                     Math::Matrix43f::Identity(), 7u);
@@ -166,6 +170,31 @@ TEST_F(DcaVariableCommandTest, SetAndAddParseTheirValues)
         data.SetVariable(dca::GetKey("speed"), c.dataValue);
         cmdtest::RunCommand(c.command, {"speed", c.value}, m_visual->GetDCAContext(), 0.0f, &data);
         EXPECT_FLOAT_EQ(c.expected, Speed()) << c.command << " " << c.value;
+    }
+}
+// Actions started by commands in the visual's context start on the visual's models.
+TEST_F(DcaVariableCommandTest, ActionsStartOnTheVisual)
+{
+    struct Case
+    {
+        const char* command;
+        const char* argument;
+        size_t running;
+    };
+    const Case cases[] = {
+        {"action_call", "fire", 1},
+        {"action_call_no_action_transform", "nothing", 0},
+        {"trigger_object_scar", "shell", 1},  // "munition_type\\shell\\hitfx\\object_scar"
+        {"trigger_object_scar", "rifle", 0},
+    };
+    for (const Case& c : cases)
+    {
+        auto visual = std::make_unique<AnimatorVisual>(-1, Blueprint("art\\units\\gun"),
+                                                       Math::Matrix43f::Identity(), 8u);
+        ASSERT_NE(visual->GetPrimary(), nullptr);
+        cmdtest::RunCommand(c.command, {c.argument}, visual->GetDCAContext());
+        EXPECT_EQ(c.running, visual->GetPrimary()->GetRunningActions().size())
+            << c.command << " " << c.argument;
     }
 }
 }  // namespace
