@@ -13,6 +13,7 @@
 #include "engine/filesystem/filepath.h"
 #include "game/simvis/animatordcacontext.h"
 #include "game/simvis/animatortestmodels.h"
+#include "game/simvis/commandfunctions/actioncallfunctions.h"
 #include "game/simvis/commandfunctions/commandcalls.h"
 #include "shared/dataconditionaction/commandbpdatabase.h"
 #include "shared/dataconditionaction/dcaaction.h"
@@ -122,6 +123,9 @@ protected:
                   {},
                   {{"speed", -1000.0f, 1000.0f}}});
         WriteAbp("art/units/gun.abp", "model = { 'gun' }\n");
+        AddModel({"DATA:art\\props\\flag"});
+        AddModel({"DATA:art\\props\\pole"});
+        WriteAbp("art/props/flag.abp", "model = { 'flag', 'pole' }\n");
         m_visual = std::make_unique<AnimatorVisual>(-1, Blueprint("art\\units\\gun"),
                                                     Math::Matrix43f::Identity(), 7u);
     }
@@ -196,5 +200,22 @@ TEST_F(DcaVariableCommandTest, ActionsStartOnTheVisual)
         EXPECT_EQ(c.running, visual->GetPrimary()->GetRunningActions().size())
             << c.command << " " << c.argument;
     }
+}
+// A replacement shows the other blueprint while it lasts and gives the attachments back once.
+TEST_F(DcaVariableCommandTest, ReplacementShowsTheOtherBlueprintUntilItEnds)
+{
+    ASSERT_EQ(1u, m_visual->GetAttachmentCount());
+    {
+        SimVis::AnimatorReplaceUpdater replace(*m_visual, dca::GetKey("art\\props\\flag"));
+        EXPECT_EQ(2u, m_visual->GetAttachmentCount());
+        EXPECT_TRUE(replace.Update(m_visual->GetDCAContext(), 0.1f));
+        replace.Stop();
+        EXPECT_EQ(1u, m_visual->GetAttachmentCount());
+        m_visual->Replace(Dictionary::Instance().GetKey("art\\props\\flag"));
+    }
+    // Ended already: the destructor leaves the later replacement alone.
+    EXPECT_EQ(2u, m_visual->GetAttachmentCount());
+    m_visual->EndReplace();
+    EXPECT_EQ(1u, m_visual->GetAttachmentCount());
 }
 }  // namespace
