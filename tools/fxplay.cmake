@@ -8,7 +8,7 @@ afl2_library(tools_fxplay
 target_include_directories(tools_fxplay PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 afl2_executable(fxplay
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/fxplay/fxplay.cpp
-  DEPS tools_fxplay tools_terrainshot engine_prismel shared_havok_fxphysics)
+  DEPS tools_fxplay tools_terrainshot engine_prismel shared_havok_fxphysics game_simvis)
 # The generated textures: texmake's rule is defined by a list read after this one.
 function(afl2_fxplay_textures)
   if(COMMAND afl2_use_textures)

@@ -11,10 +11,13 @@
 // succeeds, drawing nothing. Bad arguments, a missing effect or map: an error and exit code 1
 // (2 for the usage). With --physics a physics world over the ground (the map's terrain, else a
 // flat floor) runs beside the effects, so mesh particles in a physics-world environment become
-// debris bodies; the summary then says how many were launched and how many are at rest.
+// debris bodies, and the effect plays for 5 s at least; the summary then says how many were
+// launched, how many were at rest after 5 s and how many impacts their contacts fired (with a
+// map: the impacts name the map's terrain material under them).
 
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -23,6 +26,7 @@
 #include <memory>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "engine/prismel/device.h"
 #include "engine/prismel/offscreenstart.h"
@@ -31,7 +35,11 @@
 #include "game/dirt/heightmirror.h"
 #include "game/dirt/heightmirrorphysics.h"
 #include "game/dirt/terrain.h"
+#include "game/dirt/terrainmaterial.h"
+#include "game/simvis/debriscontacts.h"
+#include "game/simvis/materialmanager.h"
 #include "shared/fx/fxmanager.h"
+#include "shared/havok/phyentity.h"
 #include "shared/havok/physics/phyfxphyworldenv.h"
 #include "shared/havok/physics/phyworld.h"
 #include "terrainshot/groundscene.h"
@@ -167,6 +175,11 @@ std::string ScenarioPath(const std::string& data, const std::string& map)
     return std::filesystem::exists(inData) ? inData.string() : map;
 }
 
+// With --physics the debris is given the time to land and rest.
+constexpr float kDebrisSeconds = 5.0f;
+constexpr float kRestSpeed = 0.05f;  // m/s
+constexpr float kRestSpin = 0.1f;    // rad/s
+
 std::string FramePath(const std::string& folder, const std::string& effect, int32_t frame)
 {
     char number[16];
@@ -174,12 +187,13 @@ std::string FramePath(const std::string& folder, const std::string& effect, int3
     return (std::filesystem::path(folder) / (effect + number)).string();
 }
 
-// The physics world of --physics over the ground, with the effects' debris joined to it; taken
-// down (debris first) before the effects.
+// The physics world of --physics over the ground, with the effects' debris joined to it and its
+// contacts heard as impacts on the ground's materials; taken down (debris first) before the
+// effects.
 class PlayPhysics
 {
 public:
-    explicit PlayPhysics(const Dirt::HeightMirror* mirror)
+    PlayPhysics(const Dirt::HeightMirror* mirror, const TerrainMaterialInterface* material)
     {
         m_world = Phy::CreatePhysicsWorld();
         Phy::SetCurrentWorld(m_world);
@@ -187,20 +201,40 @@ public:
         {
             m_ground = std::make_unique<Dirt::HeightMirrorPhysicsTerrain>(*mirror);
         }
+        m_materials = MaterialManager::Create();
+        if (m_materials && m_ground != nullptr)
+        {
+            MaterialManager::Instance()->SetTerrainMaterials(material);
+            Phy::SetCurrentTerrainMaterial(material);
+        }
         Phy::SetTerrainPhysics(m_ground.get());
     }
     ~PlayPhysics()
     {
+        m_contacts.reset();
         Phy::StopFXPhysicsIntegration();
         Phy::DestroyPhysicsWorld();
         Phy::SetCurrentWorld(nullptr);
+        Phy::SetCurrentTerrainMaterial(nullptr);
+        if (m_materials)
+        {
+            MaterialManager::Destroy();
+        }
     }
     PlayPhysics(const PlayPhysics&) = delete;
     PlayPhysics& operator=(const PlayPhysics&) = delete;
 
     // After the effect manager started (the environment record and the hook go to it).
-    bool Start() { return m_world != nullptr && Phy::StartFXPhysicsIntegration(); }
-    // After the effects' step: their requests, then the world's step.
+    bool Start()
+    {
+        if (m_world == nullptr || !Phy::StartFXPhysicsIntegration())
+        {
+            return false;
+        }
+        m_contacts = std::make_unique<SimVis::DebrisContacts>("debris");
+        return m_contacts->Attach();
+    }
+    // After the effects' step: their requests, then the world's step and the contacts' frame.
     void Step()
     {
         if (FXManager* manager = FXManager::Instance())
@@ -208,26 +242,49 @@ public:
             manager->RunHooks();
         }
         m_world->Update(fxplay::kFrameSeconds);
+        m_contacts->Update(fxplay::kFrameSeconds);
     }
     uint32_t Launched() const
     {
         const Phy::FXPhysicsIntegration* integration = Phy::GetFXPhysicsIntegration();
         return integration != nullptr ? integration->GetLaunchedCount() : 0;
     }
-    int32_t Live() const
+    // The debris bodies now barely moving.
+    uint32_t AtRest() const
     {
         const Phy::FXPhysicsIntegration* integration = Phy::GetFXPhysicsIntegration();
-        return integration != nullptr ? integration->GetDebrisCount() : 0;
+        if (integration == nullptr)
+        {
+            return 0;
+        }
+        std::vector<Phy::FXPhysicsIntegration::DebrisBody> bodies;
+        integration->CollectDebrisBodies(bodies);
+        uint32_t resting = 0;
+        for (const Phy::FXPhysicsIntegration::DebrisBody& debris : bodies)
+        {
+            Math::Vector3f velocity;
+            Math::Vector3f spin;
+            debris.body->GetLinearVelocity(velocity);
+            debris.body->GetAngularVelocity(spin);
+            if (Math::Length(velocity) < kRestSpeed && Math::Length(spin) < kRestSpin)
+            {
+                ++resting;
+            }
+        }
+        return resting;
     }
+    uint32_t Impacts() const { return m_contacts != nullptr ? m_contacts->GetImpactCount() : 0; }
 
 private:
     Phy::World* m_world = nullptr;
     std::unique_ptr<Dirt::HeightMirrorPhysicsTerrain> m_ground;
+    bool m_materials = false;  // this run made the material manager
+    std::unique_ptr<SimVis::DebrisContacts> m_contacts;
 };
 
 // Plays the effect on the running device; the scene (GL with a map) draws the ground under it.
-int Play(const Arguments& args, const Dirt::HeightMirror* mirror, terrainshot::GroundScene* scene,
-         bool pictures)
+int Play(const Arguments& args, const Dirt::HeightMirror* mirror,
+         const TerrainMaterialInterface* material, terrainshot::GroundScene* scene, bool pictures)
 {
     fxplay::EffectPlayer player(mirror);
     std::string error;
@@ -242,7 +299,7 @@ int Play(const Arguments& args, const Dirt::HeightMirror* mirror, terrainshot::G
     std::unique_ptr<PlayPhysics> physics;
     if (args.physics)
     {
-        physics = std::make_unique<PlayPhysics>(mirror);
+        physics = std::make_unique<PlayPhysics>(mirror, material);
         if (!physics->Start())
         {
             std::fprintf(stderr, "fxplay: the physics world did not start\n");
@@ -260,6 +317,8 @@ int Play(const Arguments& args, const Dirt::HeightMirror* mirror, terrainshot::G
     }
     fxplay::PeakCounts peak;
     const int32_t frames = fxplay::EffectPlayer::FramesFor(args.seconds);
+    const int32_t restFrame = fxplay::EffectPlayer::FramesFor(kDebrisSeconds);
+    uint32_t atRest = 0;
     for (int32_t i = 0; i < frames; ++i)
     {
         fxplay::FrameCounts counts;
@@ -293,6 +352,10 @@ int Play(const Arguments& args, const Dirt::HeightMirror* mirror, terrainshot::G
         if (physics != nullptr)
         {
             physics->Step();
+            if (i + 1 == restFrame)
+            {
+                atRest = physics->AtRest();
+            }
         }
         peak.Take(counts);
         std::printf("frame %d %.3f s: %d objects, %d batches, %d triangles, %d landed\n",
@@ -307,8 +370,9 @@ int Play(const Arguments& args, const Dirt::HeightMirror* mirror, terrainshot::G
         static_cast<int>(peak.landed));
     if (physics != nullptr)
     {
-        std::printf("debris: %u bodies launched, %d live at the end\n",
-                    static_cast<unsigned>(physics->Launched()), static_cast<int>(physics->Live()));
+        std::printf("debris: %u bodies launched, %u at rest after %.0f s, %u impacts\n",
+                    static_cast<unsigned>(physics->Launched()), static_cast<unsigned>(atRest),
+                    static_cast<double>(kDebrisSeconds), static_cast<unsigned>(physics->Impacts()));
     }
     if (pictures)
     {
@@ -339,6 +403,10 @@ int main(int argc, char** argv)
     {
         std::fprintf(stderr, "fxplay: the data folder %s cannot be mounted\n", args.data.c_str());
         return 1;
+    }
+    if (args.physics)
+    {
+        args.seconds = std::max(args.seconds, kDebrisSeconds);
     }
     std::unique_ptr<Dirt::Terrain> terrain;
     if (!args.map.empty())
@@ -379,6 +447,8 @@ int main(int argc, char** argv)
         std::unique_ptr<terrainshot::GroundScene> scene;
         std::unique_ptr<Dirt::HeightMirror> mirror;
         const Dirt::HeightMirror* ground = nullptr;
+        const TerrainMaterialInterface* material =
+            terrain != nullptr ? terrain->GetMaterial() : nullptr;
         if (terrain != nullptr && pictures)
         {
             scene = std::make_unique<terrainshot::GroundScene>(std::move(terrain),
@@ -394,7 +464,7 @@ int main(int argc, char** argv)
         {
             args.at.y = ground->GetHeight(args.at.x, args.at.z);
         }
-        result = Play(args, ground, scene.get(), pictures);
+        result = Play(args, ground, material, scene.get(), pictures);
     }
     pm::Device::Shutdown();
     return result;

@@ -12,7 +12,7 @@
 
 class AnimatorVisual;
 
-class AnimatorContactOwner final : public Phy::ContactOwner
+class AnimatorContactOwner : public Phy::ContactOwner
 {
 public:
     // `visual` may be null: no name, no context, no material.

@@ -950,6 +950,50 @@ void AnimatorVisual::ApplyTeamColour(AnimatorAttachment& /*attachment*/)
     // the headless build does not have; the record is kept for those added later.
 }
 
+void AnimatorVisual::SetHighlight(bool on, uint32_t diffuse, uint32_t specular)
+{
+    m_highlight = {on, diffuse, specular};
+}
+
+void AnimatorVisual::SetTechniqueOverride(Dictionary::Key technique, bool inUse)
+{
+    m_techniqueOverride = technique;
+    m_techniqueOverrideInUse = inUse;
+}
+
+void AnimatorVisual::BindMaterialParameterToBone(const MaterialBoneBinding& binding)
+{
+    m_materialBoneBindings.push_back(binding);
+}
+
+void AnimatorVisual::SetMaterialParameter(Dictionary::Key material, Dictionary::Key parameter,
+                                          float value)
+{
+    for (MaterialParameter& entry : m_materialParameters)
+    {
+        if (entry.material == material && entry.parameter == parameter)
+        {
+            entry.value = value;
+            return;
+        }
+    }
+    m_materialParameters.push_back({material, parameter, value});
+}
+
+bool AnimatorVisual::FindMaterialParameter(Dictionary::Key material, Dictionary::Key parameter,
+                                           float& value) const
+{
+    for (const MaterialParameter& entry : m_materialParameters)
+    {
+        if (entry.material == material && entry.parameter == parameter)
+        {
+            value = entry.value;
+            return true;
+        }
+    }
+    return false;
+}
+
 bool AnimatorVisual::SetMaterialID(int32_t id)
 {
     if (m_materialId != -1 || id == -1)

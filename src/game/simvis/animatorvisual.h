@@ -190,6 +190,39 @@ public:
     // Animates once although hidden (at the next update).
     void RequestAnimatedUpdate();
 
+    // The look the command functions give: the highlight (colours packed as the bytes B, G, R,
+    // A), the technique every attachment draws with while the override is in use, material
+    // parameters driven by a bone, and float material parameters by material and parameter
+    // name (the last value set). Kept on the visual for the attachments' materials.
+    struct Highlight
+    {
+        bool on = false;
+        uint32_t diffuse = 0;
+        uint32_t specular = 0;
+    };
+    struct MaterialBoneBinding
+    {
+        std::string material;
+        std::string parameter;
+        std::string bone;
+        std::string component;
+        float multiplier = 1.0f;
+    };
+    void SetHighlight(bool on, uint32_t diffuse, uint32_t specular);
+    const Highlight& GetHighlight() const { return m_highlight; }
+    void SetTechniqueOverride(Dictionary::Key technique, bool inUse);
+    Dictionary::Key GetTechniqueOverride() const { return m_techniqueOverride; }
+    bool IsTechniqueOverrideInUse() const { return m_techniqueOverrideInUse; }
+    void BindMaterialParameterToBone(const MaterialBoneBinding& binding);
+    const std::vector<MaterialBoneBinding>& GetMaterialBoneBindings() const
+    {
+        return m_materialBoneBindings;
+    }
+    void SetMaterialParameter(Dictionary::Key material, Dictionary::Key parameter, float value);
+    // False when never set.
+    bool FindMaterialParameter(Dictionary::Key material, Dictionary::Key parameter,
+                               float& value) const;
+
     // Re-applied to attachments added later. An invalid attachment: all.
     void SetTeamColour(const TeamColourRecord& record, Dictionary::Key attachment);
     const TeamColourRecord& GetTeamColour() const { return m_teamColour; }
@@ -304,6 +337,17 @@ private:
     std::vector<Named> m_attachments;
     std::vector<Named> m_replacedAttachments;
     TeamColourRecord m_teamColour;
+    Highlight m_highlight;
+    Dictionary::Key m_techniqueOverride;
+    bool m_techniqueOverrideInUse = false;
+    std::vector<MaterialBoneBinding> m_materialBoneBindings;
+    struct MaterialParameter
+    {
+        Dictionary::Key material;
+        Dictionary::Key parameter;
+        float value = 0.0f;
+    };
+    std::vector<MaterialParameter> m_materialParameters;
     int32_t m_nextAttachmentId = 0;
     std::unique_ptr<AnimatorDCAContext> m_dcaContext;
     Math::OBBf m_localBounds;

@@ -7,7 +7,11 @@
 #include "engine/util/random.h"
 #include "game/simvis/animatordcacontext.h"
 #include "game/simvis/animatorvisual.h"
+#include "game/simvis/commandfunctions/actioncallfunctions.h"
+#include "game/simvis/commandfunctions/animatorlookfunctions.h"
+#include "game/simvis/commandfunctions/animatorweld.h"
 #include "shared/dataconditionaction/commandbpdatabase.h"
+#include "shared/dataconditionaction/dcadata.h"
 
 namespace
 {
@@ -18,6 +22,12 @@ float ParsedArgument(const dca::CommandCall& call, int32_t index)
 }
 
 int32_t g_ids[std::size(SimVis::kAnimatorCommandNames)] = {};
+
+template <class Function, auto... Arguments>
+std::unique_ptr<dca::CommandFunction> Make()
+{
+    return std::make_unique<Function>(Arguments...);
+}
 }  // namespace
 
 namespace SimVis
@@ -33,12 +43,13 @@ const char* AnimatorCommandFunction::GetParameterName(int32_t index) const
     return index >= 0 && index < m_count ? m_names[index] : nullptr;
 }
 
-void AnimatorCommandFunction::Execute(const dca::CommandCall& call, float /*lateness*/,
-                                      dca::Context& context, dca::Data* /*data*/)
+void AnimatorCommandFunction::Execute(const dca::CommandCall& call, float lateness,
+                                      dca::Context& context, dca::Data* data)
 {
-    if (AnimatorVisual* visual = VisualOfContext(context))
+    auto* animator = dynamic_cast<AnimatorDCAContext*>(&context);
+    if (animator != nullptr && animator->GetVisual() != nullptr)
     {
-        Run(call, *visual);
+        RunInContext({call, lateness, *animator, *animator->GetVisual(), data});
     }
 }
 
@@ -110,6 +121,61 @@ void SetRandomVariableFunction::Run(const dca::CommandCall& call, AnimatorVisual
     visual.SetVariable(dca::GetArgumentKey(call, 0), minimum + r * (maximum - minimum));
 }
 
+AddToVariableFunction::AddToVariableFunction()
+    : AnimatorCommandFunction(kSetVariableParameters, true)
+{
+}
+
+void AddToVariableFunction::RunInContext(const AnimatorCall& call)
+{
+    const dca::Key variable = dca::GetArgumentKey(call.call, 0);
+    const float current = call.data != nullptr ? call.data->GetVariable(variable) : 0.0f;
+    call.visual.SetVariable(variable, current + ParsedArgument(call.call, 1));
+}
+
+std::unique_ptr<dca::CommandFunction> MakeAnimatorCommandFunction(std::string_view name)
+{
+    struct Entry
+    {
+        std::string_view name;
+        std::unique_ptr<dca::CommandFunction> (*make)();
+    };
+    static constexpr Entry kMakers[] = {
+        {"animator_attach", &Make<AnimatorAttachFunction>},
+        {"animator_detach", &Make<AnimatorDetachFunction>},
+        {"animator_set_orphan_on_death", &Make<AnimatorSetOrphanOnDeathFunction>},
+        {"animator_interpolatefrom", &Make<AnimatorInterpolateFromFunction>},
+        {"animator_forceupdate", &Make<AnimatorForceUpdateFunction>},
+        {"animator_highlight", &Make<AnimatorHighlightFunction>},
+        {"animator_camouflage", &Make<AnimatorCamouflageFunction>},
+        {"animator_attachment", &Make<AnimatorAttachmentFunction>},
+        {"animator_bind_material_param_to_bone", &Make<AnimatorBindMaterialParamToBoneFunction>},
+        {"animator_bind_material_param_to_time", &Make<AnimatorBindMaterialParamToTimeFunction>},
+        {"animator_object_scar", &Make<AnimatorObjectScarFunction>},
+        {"trigger_object_scar", &Make<TriggerObjectScarFunction>},
+        {"action_call", &Make<ActionCallFunction, true>},
+        {"action_call_repeat", &Make<ActionCallRepeatFunction>},
+        {"action_call_no_action_transform", &Make<ActionCallFunction, false>},
+        {"attachment_replace_animator", &Make<AttachmentReplaceAnimatorFunction>},
+        {"animator_scale", &Make<AnimatorScaleFunction>},
+        {"set_translucent", &Make<SetTranslucentFunction>},
+        {"triggerevent", &Make<TriggerEventFunction>},
+        {"setstate", &Make<SetStateFunction>},
+        {"setvariable", &Make<SetVariableFunction>},
+        {"setrandomvariable", &Make<SetRandomVariableFunction>},
+        {"addtovariable", &Make<AddToVariableFunction>},
+    };
+    static_assert(std::size(kMakers) == std::size(kAnimatorCommandNames));
+    for (const Entry& entry : kMakers)
+    {
+        if (entry.name == name)
+        {
+            return entry.make();
+        }
+    }
+    return nullptr;
+}
+
 bool RegisterAnimatorCommandFunctions()
 {
     CommandBPDatabase* database = CommandBPDatabase::Instance();
@@ -118,13 +184,11 @@ bool RegisterAnimatorCommandFunctions()
         return false;
     }
     UnregisterAnimatorCommandFunctions();
-    dca::CommandFunction* functions[] = {
-        new AnimatorAttachmentFunction(), new TriggerEventFunction(), new SetStateFunction(),
-        new SetVariableFunction(), new SetRandomVariableFunction()};
-    static_assert(std::size(functions) == std::size(kAnimatorCommandNames));
-    for (size_t i = 0; i < std::size(functions); ++i)
+    for (size_t i = 0; i < std::size(kAnimatorCommandNames); ++i)
     {
-        g_ids[i] = database->RegisterFunction(kAnimatorCommandNames[i], functions[i]);
+        g_ids[i] = database->RegisterFunction(
+            kAnimatorCommandNames[i],
+            MakeAnimatorCommandFunction(kAnimatorCommandNames[i]).release());
     }
     return true;
 }

@@ -183,6 +183,9 @@ bool Initialize(int32_t)
     {
         g_factoryRegistration(*Viz::Manager::Instance());
     }
+    // The animator command functions first (where the command blueprints exist), then the
+    // further groups in their fixed order.
+    RegisterAnimatorCommandFunctions();
     std::vector<const char*> registered;
     for (const char* name : kCoreCommandFunctions)
     {
@@ -193,6 +196,7 @@ bool Initialize(int32_t)
             {
                 UnregisterCommandFunction(made);
             }
+            UnregisterAnimatorCommandFunctions();
             StopVisualManager();
             AnimatorBlueprintSource::Destroy();
             undoMaterials();
@@ -200,8 +204,6 @@ bool Initialize(int32_t)
         }
         registered.push_back(name);
     }
-    // The functions of the commands the actions run, where the command blueprints exist.
-    RegisterAnimatorCommandFunctions();
     g_initialized = true;
     return true;
 }

@@ -32,25 +32,15 @@ int32_t BudgetOf(uint32_t value)
     return static_cast<int32_t>(std::min<uint32_t>(value, std::numeric_limits<int32_t>::max()));
 }
 
-// The world's phantom limit and the orphan managers' budgets follow the setting's level.
+void ApplySpecLevel(int32_t settingValue);
+
+// Follows the setting: each new value is applied as a spec level.
 class SpecObserver final : public SystemConfig::Callback
 {
 public:
-    void OnSettingChanged(Dictionary::Key, int32_t, int32_t newValue) override { Apply(newValue); }
-
-    static void Apply(int32_t settingValue)
+    void OnSettingChanged(Dictionary::Key, int32_t, int32_t newValue) override
     {
-        Phy::World* world = Phy::GetCurrentWorld();
-        if (world == nullptr)
-        {
-            return;
-        }
-        const uint32_t level = SimVis::PhysicsSpecLevelOf(settingValue);
-        const Phy::PhysicsSettings::SpecLimits& limits = world->GetSettings().specLimits[level];
-        world->SetMaxPhantoms(limits[Phy::kNumAllowedOrphans]);
-        Phy::OrphanManager::General().SetBudget(BudgetOf(limits[Phy::kNumAllowedOrphans]));
-        Phy::OrphanManager::Rig().SetBudget(BudgetOf(limits[Phy::kNumAllowedOrphansAlt1]));
-        Phy::NotifySystemSpecObservers(level);
+        ApplySpecLevel(newValue);
     }
 };
 
@@ -94,6 +84,31 @@ void WatchVisuals()
     {
         g_physics.watched->AddObserver(&g_physics.orphanWatch);
     }
+}
+
+// The level's limits: the world's phantom limit and the two orphan pools' sizes (the general
+// and the rig orphan managers' budgets) come from the level's "numAllowedOrphans" and
+// "numAllowedOrphansAlt1"; then the level's other observers
+// (the effect debris) are told.
+void ApplySpecLevel(int32_t settingValue)
+{
+    Phy::World* world = Phy::GetCurrentWorld();
+    if (world == nullptr)
+    {
+        return;
+    }
+    const uint32_t level = SimVis::PhysicsSpecLevelOf(settingValue);
+    const Phy::PhysicsSettings::SpecLimits& limits = world->GetSettings().specLimits[level];
+    world->SetMaxPhantoms(limits[Phy::kNumAllowedOrphans]);
+    Phy::OrphanManager::General().SetBudget(BudgetOf(limits[Phy::kNumAllowedOrphans]));
+    Phy::OrphanManager::Rig().SetBudget(BudgetOf(limits[Phy::kNumAllowedOrphansAlt1]));
+    if (world == g_physics.world)
+    {
+        g_physics.counts.specLevel = level;
+        g_physics.counts.orphanPoolSize = limits[Phy::kNumAllowedOrphans];
+        g_physics.counts.orphanPoolSizeAlt1 = limits[Phy::kNumAllowedOrphansAlt1];
+    }
+    Phy::NotifySystemSpecObservers(level);
 }
 
 bool IsSafePathCharacter(char c)
@@ -148,7 +163,7 @@ bool StartPhysics(const Phy::PhysicsSettingsLoader& load)
     WatchVisuals();
     SystemConfig& config = SystemConfig::Instance();
     g_physics.observerId = config.RegisterCallback(&g_physics.observer, {PhysicsKey()});
-    SpecObserver::Apply(config.GetSetting(PhysicsKey()));
+    ApplySpecLevel(config.GetSetting(PhysicsKey()));
     dbTracef("GAME PHYSICS -- The visual physics world started");
     return true;
 }

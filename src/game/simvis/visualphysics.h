@@ -32,8 +32,10 @@ bool IsPhysicsSettingOn();
 uint32_t PhysicsSpecLevelOf(int32_t settingValue);
 
 // When the setting is on and no world runs: the world (from `load`, the settings file by
-// default) becomes the current physics world with one worker thread, and the spec observer is
-// registered and run once. False when nothing was made.
+// default) becomes the current physics world with one worker thread, the effect debris joins
+// it, and the spec observer is registered and run once. The observer sets the world's phantom
+// limit and the orphan pools' sizes from the level's limits, then tells the system spec
+// manager's observers the level. False when nothing was made.
 bool StartPhysics(const Phy::PhysicsSettingsLoader& load = {});
 // The observer goes, the world is destroyed, the current world and terrain material cleared.
 // Nothing without a world of this layer.
@@ -65,6 +67,11 @@ struct PhysicsCounts
     int32_t terrainSamplesX = 0;  // of the last height field handed to the world; 0 for none
     int32_t terrainSamplesZ = 0;
     int64_t snapshotBytes = -1;  // of the last snapshot written; -1 for none
+    // The spec level in force and its two orphan pools' sizes ("numAllowedOrphans" and
+    // "numAllowedOrphansAlt1" of the level).
+    uint32_t specLevel = 1;
+    uint32_t orphanPoolSize = 0;
+    uint32_t orphanPoolSizeAlt1 = 0;
 };
 PhysicsCounts GetPhysicsCounts();
 // While the world runs: "physics: world stepped S times over F frames, terrain X x Z height

@@ -14,8 +14,11 @@
 #include "engine/velloc/vellocsave.h"
 #include "game/simvis/orphanmanager.h"
 #include "game/simvis/simvis.h"
+#include "shared/fx/fxregistration.h"
 #include "shared/havok/physics/havokterrainmaterialinterface.h"
+#include "shared/havok/physics/phyfxphyworldenv.h"
 #include "shared/havok/physics/physicsground.h"
+#include "shared/havok/physics/systemspecmanager.h"
 #include "support/tempfolder.h"
 
 namespace
@@ -69,6 +72,19 @@ bool DistinctLimits(Phy::PhysicsSettings& settings)
     {
         settings.specLimits[level][Phy::kNumAllowedOrphans] = 10 + level;
         settings.specLimits[level][Phy::kNumAllowedPhantoms] = 100 + level;
+    }
+    return true;
+}
+
+// Every limit of every level differs from the others.
+bool EveryLimitDistinct(Phy::PhysicsSettings& settings)
+{
+    for (uint32_t level = 0; level < Phy::kPhysicsSpecLevelCount; ++level)
+    {
+        for (uint32_t value = 0; value < Phy::kPhysicsSpecValueCount; ++value)
+        {
+            settings.specLimits[level][value] = 10 * (value + 1) + level;
+        }
     }
     return true;
 }
@@ -182,6 +198,41 @@ TEST_F(VisualPhysicsTest, StartMakesTheCurrentWorldAndTheObserverFollowsTheLevel
     // The observer went with the world: a later change reaches nothing.
     SetPhysics(2);
     EXPECT_EQ(Phy::GetCurrentWorld(), nullptr);
+}
+
+// The observer gives each level's limits to the world (phantoms), the two orphan pools and,
+// through the system spec manager, the effect debris: unset gives level 1, above 2 gives 2.
+TEST_F(VisualPhysicsTest, TheSpecObserverHandsOutTheLimitsOfTheLevel)
+{
+    RegisterFXClasses();
+    SetPhysics(2);
+    ASSERT_TRUE(SimVis::StartPhysics(EveryLimitDistinct));
+    Phy::World& world = *Phy::GetCurrentWorld();
+    ASSERT_NE(Phy::GetFXPhysicsIntegration(), nullptr);
+    struct Case
+    {
+        int32_t setting;
+        uint32_t level;
+    };
+    // The first row is the start's own run of the observer.
+    const Case cases[] = {{2, 2}, {0, 0}, {SystemConfig::kUnset, 1}, {9, 2}, {1, 1}};
+    for (const Case& c : cases)
+    {
+        SetPhysics(c.setting);
+        const SimVis::PhysicsCounts counts = SimVis::GetPhysicsCounts();
+        EXPECT_EQ(counts.specLevel, c.level) << c.setting;
+        EXPECT_EQ(world.GetMaxPhantoms(), 10 + c.level) << c.setting;
+        EXPECT_EQ(counts.orphanPoolSize, 10 + c.level) << c.setting;
+        EXPECT_EQ(counts.orphanPoolSizeAlt1, 20 + c.level) << c.setting;
+        EXPECT_EQ(Phy::GetFXPhysicsIntegration()->GetDebrisLimit(),
+                  static_cast<int32_t>(30 + c.level))
+            << c.setting;
+        EXPECT_EQ(Phy::SystemSpecManager::Instance()->GetLevel(), c.level) << c.setting;
+    }
+    SimVis::StopPhysics();
+    EXPECT_EQ(Phy::GetFXPhysicsIntegration(), nullptr);
+    EXPECT_EQ(Phy::SystemSpecManager::Instance()->ObserverCount(), 0u);
+    UnregisterFXClasses();
 }
 
 // The general budget of each level is its orphan count, the rig budget its second value.

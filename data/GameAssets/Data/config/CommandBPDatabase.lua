@@ -51,7 +51,7 @@ CommandBPDatabase = {
     {
         name = "animator_highlight", help = "Highlights the visual in a colour.",
         parameters = {
-            { name = "enable", default = "true" },
+            { name = "enable", default = "on" },
             { name = "diffuse R", default = "1" },
             { name = "diffuse G", default = "1" },
             { name = "diffuse B", default = "1" },
@@ -89,7 +89,7 @@ CommandBPDatabase = {
             { name = "materialName", default = "" },
             { name = "paramName", default = "" },
             { name = "duration", default = "1" },
-            { name = "animated_type", default = "linear" },
+            { name = "animated_type", default = "linear_down" },
             { name = "multiplier", default = "1" },
         },
     },

@@ -22,8 +22,10 @@ SystemSpecs = {
     HighSpec = { numAllowedOrphans = 200, numAllowedOrphansAlt1 = 30, numAllowedPhyFX = 200, numAllowedPhantoms = 200 },
 }
 
--- The contact manager: impacts and scrapes.
-minImpactNormImpulse = 250
+-- The contact manager: impacts and scrapes. Our sample bodies are light (a debris chunk of 4 kg,
+-- a crate of 20 kg): a chunk landing from a throw takes some 20 to 30 at its hardest point, so
+-- an impact needs 10 here rather than the built-in 250.
+minImpactNormImpulse = 10
 minImpactNormVelocity = 0.05
 impactTimeout = 0.33
 minScrapeTangentVelocity = 4.25

@@ -13,7 +13,6 @@
 #include "shared/havok/havokphyblueprint.h"
 #include "shared/havok/phyblueprint.h"
 #include "shared/havok/phyentity.h"
-#include "shared/havok/physics/animatordata.h"
 #include "shared/havok/physics/phyworld.h"
 
 namespace Phy
@@ -21,6 +20,7 @@ namespace Phy
 namespace
 {
 std::unique_ptr<FXPhysicsIntegration> g_integration;
+FXSystemToPhyIntegration::SpecObserver g_specObserver;
 // The record the repository held under "FXPhyWorldEnv" before the start.
 const FXClassInfo* g_previousRecord = nullptr;
 
@@ -453,7 +453,13 @@ std::unique_ptr<AnimatorData> FXPhysicsIntegration::CreateDebrisBody(const FXMes
     {
         return nullptr;
     }
-    auto instance = std::make_unique<AnimatorData>(blueprint, 0, nullptr);
+    FXDebrisContactTarget contacts;
+    if (m_contacts)
+    {
+        contacts = m_contacts(blueprint);
+    }
+    auto instance =
+        std::make_unique<AnimatorData>(blueprint, contacts.userValue, std::move(contacts.callback));
     m_world.InstantiateRig(data->GetDefaultRig(), blueprint, request.transform, *instance);
     if (instance->GetEntityCount() != 1 || !instance->GetConstraints().empty() ||
         instance->GetEntities().GetItems().front() == nullptr)
@@ -473,6 +479,22 @@ std::unique_ptr<AnimatorData> FXPhysicsIntegration::CreateDebrisBody(const FXMes
     body.ApplyAngularImpulse({0.0f, 0.0f, request.spin.z * mass});
     ++m_launched;
     return instance;
+}
+
+void FXPhysicsIntegration::CollectDebrisBodies(std::vector<DebrisBody>& out) const
+{
+    out.clear();
+    std::lock_guard<std::mutex> lock(m_slotMutex);
+    for (const Slot& slot : m_slots)
+    {
+        const FXMeshAnimator* state = slot.state;
+        if (state != nullptr && state->ready && state->animatorData != nullptr &&
+            state->animatorData->GetEntityCount() > 0 &&
+            state->animatorData->GetEntities().GetItems().front() != nullptr)
+        {
+            out.push_back({state->handle, state->animatorData->GetEntities().GetItems().front()});
+        }
+    }
 }
 
 void FXPhysicsIntegration::DestroyBodies(FXMeshAnimator& state)
@@ -504,8 +526,14 @@ bool StartFXPhysicsIntegration()
     {
         manager->RegisterHook(&DrainHook, nullptr);
     }
-    g_integration->SetDebrisLimit(LimitOfLevel(*world, kPhysicsMidSpec));
+    const SystemSpecManager* specs = SystemSpecManager::Instance();
+    g_integration->SetDebrisLimit(
+        LimitOfLevel(*world, specs != nullptr ? specs->GetLevel() : kPhysicsMidSpec));
     SetFXResetHooks(&IsImmediateChanges, &SetImmediateChanges);
+    if (SystemSpecManager* manager = SystemSpecManager::Instance())
+    {
+        manager->AttachObserver(&g_specObserver);
+    }
     return true;
 }
 
@@ -514,6 +542,10 @@ void StopFXPhysicsIntegration()
     if (g_integration == nullptr)
     {
         return;
+    }
+    if (SystemSpecManager* manager = SystemSpecManager::Instance())
+    {
+        manager->DetachObserver(&g_specObserver);
     }
     const FXClassInfo& record = PhyFXPhyWorldEnv::ClassRecord();
     FXRepository* repository = FXRepository::Instance();
@@ -548,7 +580,7 @@ void ProcessFXPhysicsStarts()
     }
 }
 
-void NotifySystemSpecObservers(uint32_t level)
+void FXSystemToPhyIntegration::SpecObserver::OnSystemSpecChanged(uint32_t level)
 {
     if (g_integration != nullptr)
     {

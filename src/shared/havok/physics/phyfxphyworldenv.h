@@ -17,6 +17,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -26,10 +27,12 @@
 #include "engine/math/vector.h"
 #include "engine/platform/interlockedlist.h"
 #include "shared/fx/fxphyworldenv.h"
+#include "shared/havok/physics/animatordata.h"
+#include "shared/havok/physics/systemspecmanager.h"
 
 namespace Phy
 {
-class AnimatorData;
+class Entity;
 class World;
 
 class PhyFXPhyWorldEnv;
@@ -100,6 +103,17 @@ public:
     Math::Vector3f spinRate{0.0f, 0.0f, 0.0f};
 };
 
+// Who hears of a debris body's contacts: the user value its instance carries and the callback
+// its contacts reach (with the contact manager's callback, a ColCBContextBase pointer). Empty:
+// nobody.
+struct FXDebrisContactTarget
+{
+    intptr_t userValue = 0;
+    AnimatorData::CollisionCallback callback;
+};
+// Asked for each body about to be made, with its blueprint (a valid physics blueprint).
+using FXDebrisContactSource = std::function<FXDebrisContactTarget(const Inv::RefBase& blueprint)>;
+
 // The integration's state, one between start and stop.
 class FXPhysicsIntegration
 {
@@ -141,6 +155,18 @@ public:
     void ProcessStarts();
     void ProcessReleases();
 
+    // Where the contacts of bodies made from now on go; none by default, and none again with an
+    // empty source.
+    void SetDebrisContactSource(FXDebrisContactSource source) { m_contacts = std::move(source); }
+
+    // The debris pieces that have a body now, each named by its state's handle.
+    struct DebrisBody
+    {
+        FXDebrisHandle handle;
+        Entity* body = nullptr;
+    };
+    void CollectDebrisBodies(std::vector<DebrisBody>& out) const;
+
     World& GetWorld() const { return m_world; }
     int32_t GetDebrisLimit() const { return m_limit.load(); }
     void SetDebrisLimit(int32_t limit) { m_limit.store(limit); }
@@ -163,6 +189,7 @@ private:
     void Unregister(const FXDebrisHandle& handle);
 
     World& m_world;
+    FXDebrisContactSource m_contacts;
     std::atomic<int32_t> m_limit{kInitialDebrisLimit};
     std::atomic<int32_t> m_count{0};
     Plat::InterlockedList m_starts;
@@ -177,15 +204,26 @@ private:
 };
 
 // Files the physics environment's record, makes the integration over the current world,
-// registers the hook and the immediate-changes hooks and sets the limit of the spec level
-// (1 until told). False, doing nothing, without a repository, without a world or when running.
+// registers the hook, sets the limit of the spec level in force (1 until told), installs the
+// immediate-changes hooks and attaches the spec observer. False, doing nothing, without a
+// repository, without a world or when running.
 bool StartFXPhysicsIntegration();
-// Undoes the start and puts the plain FXPhyWorldEnv record back. Nothing when not started.
+// Detaches the spec observer, undoes the start and puts the plain FXPhyWorldEnv record back.
+// Nothing when not started.
 void StopFXPhysicsIntegration();
 // Null while the integration is not running.
 FXPhysicsIntegration* GetFXPhysicsIntegration();
 // The per-frame hook's work (starts, then releases); nothing while not running.
 void ProcessFXPhysicsStarts();
-// The debris limit follows the level's "numAllowedPhyFX" (levels above 2 count as 2).
-void NotifySystemSpecObservers(uint32_t level);
+
+namespace FXSystemToPhyIntegration
+{
+// Attached to the system spec manager while the integration runs: the debris limit follows the
+// level's "numAllowedPhyFX" in the world's settings (levels above 2 count as 2).
+class SpecObserver final : public SystemSpecObserver
+{
+public:
+    void OnSystemSpecChanged(uint32_t level) override;
+};
+}  // namespace FXSystemToPhyIntegration
 }  // namespace Phy

@@ -6,6 +6,7 @@
 
 #include "engine/debug/trace.h"
 #include "shared/havok/phyentity.h"
+#include "shared/havok/physics/animatordata.h"
 #include "shared/havok/physics/physicsground.h"
 #include "shared/havok/physics/terrainshapes.h"
 #include "shared/havok/physics/worldimp.h"
@@ -219,6 +220,8 @@ World* CreatePhysicsWorld(const PhysicsSettingsLoader& load)
     }
     World* world = Havok::CreateWorld(std::move(settings));
     world->SetCollisionRules(world->GetCollisionLayerRules());
+    // Contacts reach the collision callbacks of the bodies' instances.
+    InstallInstanceCollisionDispatch(*world);
     return world;
 }
 

@@ -280,7 +280,8 @@ const Havok::HavokTerrainMaterialInterface* GetCurrentTerrainMaterial();
 void SetCurrentTerrainMaterial(const Havok::HavokTerrainMaterialInterface* material);
 
 // Makes the world: the settings from `load` ("physics_globals.lua" by default; the defaults,
-// with a trace naming that file, when it fails). The caller stores it as the current world.
+// with a trace naming that file, when it fails), its contacts dispatched to the collision
+// callbacks of the bodies' instances. The caller stores it as the current world.
 using PhysicsSettingsLoader = std::function<bool(PhysicsSettings&)>;
 World* CreatePhysicsWorld(const PhysicsSettingsLoader& load = {});
 // Takes down the current world: terrain entity, phantoms, everything pending. The caller then

@@ -432,6 +432,59 @@ TEST_F(FXDebrisTest, StaleAndRepeatedRequestsAreDropped)
     delete other;
 }
 
+// The contact source names who hears of each new body's contacts: a chunk dropped on the floor
+// reports to its callback with the source's user value (and 0 for the floor); a body made
+// after the source is cleared reports to nobody.
+TEST_F(FXDebrisTest, ADebrisBodysContactsGoWhereTheSourceSays)
+{
+    Phy::SetTerrainPhysics(nullptr);
+    Phy::InstallInstanceCollisionDispatch(*m_world);
+    FXPtr<Phy::PhyFXPhyWorldEnv> environment = Start();
+    std::vector<const Inv::Resource*> asked;
+    int32_t heard = 0;
+    Integration().SetDebrisContactSource(
+        [&](const Inv::RefBase& blueprint)
+        {
+            asked.push_back(blueprint.GetResource());
+            return Phy::FXDebrisContactTarget{
+                7, [&](const Phy::ContactReport&, intptr_t self, intptr_t other)
+                {
+                    EXPECT_EQ(self, 7);
+                    EXPECT_EQ(other, 0);
+                    ++heard;
+                }};
+        });
+    FXTestObject* heardPiece = m_pool.Make(nullptr, 0, m_mesh.Get());
+    environment->BindObject(heardPiece);
+    Math::Matrix43f low;
+    low.SetRow(3, {0.0f, 0.5f, 0.0f});
+    environment->PlaceObject(heardPiece, low, low, {0.0f, -1.0f, 0.0f});
+    Phy::ProcessFXPhysicsStarts();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0], m_box.GetResource());
+    EXPECT_EQ(StateOf(heardPiece)->animatorData->GetUserValue(), 7);
+    std::vector<Phy::FXPhysicsIntegration::DebrisBody> bodies;
+    Integration().CollectDebrisBodies(bodies);
+    ASSERT_EQ(bodies.size(), 1u);
+    EXPECT_EQ(bodies[0].handle.serial, StateOf(heardPiece)->handle.serial);
+    EXPECT_EQ(bodies[0].body, StateOf(heardPiece)->animatorData->GetEntities().GetItems().front());
+    for (int32_t frame = 0; frame < 20; ++frame)
+    {
+        m_world->Update(0.05f);
+    }
+    EXPECT_GT(heard, 0);
+
+    Integration().SetDebrisContactSource({});
+    FXTestObject* quietPiece = m_pool.Make(nullptr, 1, m_mesh.Get());
+    environment->BindObject(quietPiece);
+    Launch(*environment, quietPiece, {});
+    EXPECT_EQ(StateOf(quietPiece)->animatorData->GetUserValue(), 0);
+    EXPECT_FALSE(StateOf(quietPiece)->animatorData->HasCollisionCallback());
+    delete heardPiece;
+    delete quietPiece;
+    Phy::ProcessFXPhysicsStarts();
+}
+
 // Stopping with live debris: queued starts are dropped, the bodies go, and the particles still
 // holding states delete them when they go. The limit follows the spec level.
 TEST_F(FXDebrisTest, StoppingWithLiveDebrisAndTheSpecLevel)
