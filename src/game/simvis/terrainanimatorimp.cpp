@@ -87,9 +87,8 @@ TerrainAnimatorImp::~TerrainAnimatorImp()
     m_context->KillAllActions();
 }
 
-uint32_t TerrainAnimatorImp::Start(uint32_t id, dca::Key action,
-                                   const Math::Matrix43f* transform, bool sustained,
-                                   float delaySeconds)
+uint32_t TerrainAnimatorImp::Start(uint32_t id, dca::Key action, const Math::Matrix43f* transform,
+                                   bool sustained, float delaySeconds)
 {
     if (id == 0)
     {
@@ -116,9 +115,8 @@ uint32_t TerrainAnimatorImp::Start(uint32_t id, dca::Key action,
     return started ? id : 0;
 }
 
-void TerrainAnimatorImp::StartAction(uint32_t id, dca::Key action,
-                                     const Math::Matrix43f& transform, uint8_t flag,
-                                     float delaySeconds)
+void TerrainAnimatorImp::StartAction(uint32_t id, dca::Key action, const Math::Matrix43f& transform,
+                                     uint8_t flag, float delaySeconds)
 {
     Start(id, action, &transform, flag != 0, delaySeconds);
 }
@@ -207,12 +205,12 @@ void TerrainAnimatorImp::Update(float dt)
 
 std::string TerrainAnimatorImp::GetDebugText() const
 {
-    std::string text = "TerrainAnimator: " + std::to_string(m_context->GetRunningCount()) +
-                       " running actions";
+    std::string text =
+        "TerrainAnimator: " + std::to_string(m_context->GetRunningCount()) + " running actions";
     for (const dca::ActionInstance* instance : m_context->GetRunning())
     {
-        const char* name = instance->action != nullptr ? dca::GetString(instance->action->name)
-                                                       : nullptr;
+        const char* name =
+            instance->action != nullptr ? dca::GetString(instance->action->name) : nullptr;
         text += '\n';
         text += name != nullptr ? name : "";
         text += " [" + std::to_string(static_cast<uint32_t>(instance->ownerTag)) + "]";
