@@ -12,6 +12,8 @@
 #include "game/gamemod/simulation/animator/animatordispatch.h"
 #include "game/simvis/animatorblueprint.h"
 #include "game/simvis/animatorvisualfactory.h"
+#include "game/simvis/commandfunctions/soundcommandfunctions.h"
+#include "game/simvis/commandfunctions/visualcommandfunctions.h"
 #include "game/simvis/dcacommandfunctions.h"
 #include "game/simvis/fxdebugcommands.h"
 #include "game/simvis/materialmanager.h"
@@ -200,8 +202,14 @@ bool Initialize(int32_t)
         }
         registered.push_back(name);
     }
-    // The functions of the commands the actions run, where the command blueprints exist.
+    // The functions of the commands the actions run, where the command blueprints exist, in
+    // their fixed order.
     RegisterAnimatorCommandFunctions();
+    RegisterVehiclePhysicsCommandFunctions();
+    RegisterUnitOcclusionCommandFunctions();
+    RegisterTeamColourCommandFunction();
+    RegisterMarkerCommandFunction();
+    RegisterSoundCommandFunction();
     g_initialized = true;
     return true;
 }
@@ -214,6 +222,8 @@ void Shutdown()
     {
         UnregisterCommandFunction(name);
     }
+    UnregisterSoundCommandFunction();
+    UnregisterMarkerCommandFunction();
     // Every request issued so far executes; the calls belong to sessions that are gone.
     AnimatorDispatch& dispatch = AnimatorDispatch::Instance();
     dispatch.DropCalls();
@@ -222,6 +232,7 @@ void Shutdown()
     {
         UnregisterCommandFunction(name);
     }
+    UnregisterVehiclePhysicsCommandFunctions();
     UnregisterAnimatorCommandFunctions();
     g_functions.clear();
     g_options.clear();

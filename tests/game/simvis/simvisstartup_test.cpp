@@ -217,6 +217,43 @@ TEST_F(CommandDatabaseStepTest, TheLayerRegistersTheSampleCommandFunctionsByID)
     EXPECT_EQ(SimVis::GetAnimatorCommandFunctionCount(), 0u);
 }
 
+TEST_F(CommandDatabaseStepTest, SoundMarkerAndVehicleCommandsLeaveAtShutdownTheOthersStay)
+{
+    m_folder.Write("config/CommandBPDatabase.lua", R"(CommandBPDatabase = {
+  { name = "sound_attach", parameters = { { name = "patch" }, { name = "marker" } } },
+  { name = "marker_remember", parameters = { { name = "remember" }, { name = "marker" } } },
+  { name = "vehiclephysics_recoil", parameters = { { name = "marker" }, { name = "strength" } } },
+  { name = "vehiclephysics_set_accel_factor", parameters = { { name = "acceleration_factor" } } },
+  { name = "set_unit_occlusion", parameters = { { name = "mode" } } },
+  { name = "remove_unit_occlusion", parameters = {} },
+  { name = "set_team_colour", parameters = { { name = "primary_colour" } } },
+})");
+    ASSERT_EQ(SimVis::LoadCommandDatabases(kData, kActions), 1);
+    CommandBPDatabase& commands = *CommandBPDatabase::Instance();
+    ASSERT_TRUE(SimVis::Initialize(1));
+    const char* const leaving[] = {"sound_attach", "marker_remember", "vehiclephysics_recoil",
+                                   "vehiclephysics_set_accel_factor"};
+    const char* const staying[] = {"set_unit_occlusion", "remove_unit_occlusion",
+                                   "set_team_colour"};
+    for (const char* name : leaving)
+    {
+        EXPECT_NE(commands.FindFunction(name), nullptr) << name;
+    }
+    for (const char* name : staying)
+    {
+        EXPECT_NE(commands.FindFunction(name), nullptr) << name;
+    }
+    SimVis::Shutdown();
+    for (const char* name : leaving)
+    {
+        EXPECT_EQ(commands.FindFunction(name), nullptr) << name;
+    }
+    for (const char* name : staying)
+    {
+        EXPECT_NE(commands.FindFunction(name), nullptr) << name;
+    }
+}
+
 TEST_F(SimVisStartupTest, StartsTheLayerAndShutsItDownInOrder)
 {
     g_registrations = 0;
