@@ -17,6 +17,7 @@
 #include "game/simvis/dcacommandfunctions.h"
 #include "game/simvis/fxdebugcommands.h"
 #include "game/simvis/materialmanager.h"
+#include "game/simvis/terrainanimatorimp.h"
 #include "game/simvis/visualphysics.h"
 #include "game/viz/vizmanager.h"
 #include "shared/dataconditionaction/commandbpdatabase.h"
@@ -59,6 +60,19 @@ bool PhyVisualWorldSnapshot(const char* path)
     return path != nullptr && SimVis::SaveVisualWorldSnapshot(path) >= 0;
 }
 
+// "terrain_animator_debug" (on): the running actions of the terrain's animator as debug text;
+// false without a terrain animator.
+bool TerrainAnimatorDebug(bool on)
+{
+    TerrainAnimatorImp* terrain = TerrainAnimator::Instance();
+    if (terrain == nullptr)
+    {
+        return false;
+    }
+    terrain->SetDebug(on);
+    return true;
+}
+
 // The Lua library "SimVis"; its functions join as the visuals grow them.
 class LuaSimVis : public LuaLibrary
 {
@@ -72,6 +86,8 @@ public:
                                             static_cast<bool (*)()>(&SimVis::ReloadActions)));
         StoreLuaBindingObj(
             state, LuaBinding::Bind(state, "phy_visual_world_snapshot", &PhyVisualWorldSnapshot));
+        StoreLuaBindingObj(
+            state, LuaBinding::Bind(state, "terrain_animator_debug", &TerrainAnimatorDebug));
         SimVis::RegisterFXDebugFunctions(state.GetState());
         if (g_bindHook != nullptr)
         {

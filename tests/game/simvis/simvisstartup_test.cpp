@@ -28,6 +28,7 @@
 #include "game/simvis/dcacommandfunctions.h"
 #include "game/simvis/materialmanager.h"
 #include "game/simvis/simvis.h"
+#include "game/simvis/terrainanimatorimp.h"
 #include "game/viz/vizmanager.h"
 #include "shared/dataconditionaction/commandbpdatabase.h"
 #include "shared/dataconditionaction/dcaaction.h"
@@ -387,4 +388,29 @@ TEST(LuaSimVisLibrary, BindsTheEffectsConsoleFunctionsAndClearsThem)
     lua_getglobal(state, "fx_dump");
     EXPECT_TRUE(lua_isnil(state, -1));
     lua_pop(state, 1);
+}
+
+TEST(LuaSimVisLibrary, TerrainAnimatorDebugSwitchesTheTerrainAnimatorsText)
+{
+    Velloc console("console");
+    LuaLibrary* library = LuaLibMan::FindLibrary(SimVis::kLuaLibraryName);
+    ASSERT_NE(library, nullptr);
+    ASSERT_TRUE(library->Register(console));
+    const auto run = [&](const char* script)
+    {
+        EXPECT_TRUE(VellocSave::LoadLuaText(console, script, "=console", VellocSave::Mode::Script));
+        lua_State* state = console.GetState();
+        lua_getglobal(state, "result");
+        const bool result = lua_toboolean(state, -1) != 0;
+        lua_pop(state, 1);
+        return result;
+    };
+    EXPECT_FALSE(run("result = terrain_animator_debug(true)"));  // no terrain animator
+    ASSERT_TRUE(TerrainAnimator::Create(nullptr));
+    EXPECT_TRUE(run("result = terrain_animator_debug(true)"));
+    EXPECT_TRUE(TerrainAnimator::Instance()->IsDebug());
+    EXPECT_TRUE(run("result = terrain_animator_debug(false)"));
+    EXPECT_FALSE(TerrainAnimator::Instance()->IsDebug());
+    TerrainAnimator::Destroy();
+    library->Unregister(console);
 }
