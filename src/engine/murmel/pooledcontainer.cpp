@@ -99,10 +99,12 @@ void free(PooledHandle& handle, int32_t)
 
 void PooledContainer::setPosition(const Vector3& position)
 {
-    constexpr size_t kMaxRecorded = 4096;  // a long-playing sound keeps its latest calls
+    // A long-playing sound keeps its latest calls: past the limit the older half goes.
+    constexpr size_t kMaxRecorded = 4096;
     if (m_positionCalls.size() >= kMaxRecorded)
     {
-        m_positionCalls.erase(m_positionCalls.begin());
+        m_positionCalls.erase(m_positionCalls.begin(),
+                              m_positionCalls.begin() + static_cast<ptrdiff_t>(kMaxRecorded / 2));
     }
     m_positionCalls.push_back(position);
     m_position = position;

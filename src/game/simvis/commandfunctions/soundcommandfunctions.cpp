@@ -215,35 +215,63 @@ bool SoundUpdate::Update(dca::Context& context, float dt)
         }
     }
     const bool contact = m_contactId != 0 && animator->FindChannel(m_contactId) >= 0;
-    const std::vector<std::string>& controls = m_container->blueprint().controls;
+    ResolveControls();
     murmel::ControlSource* source = m_container->controlSource();
-    for (size_t i = 0; i < controls.size(); ++i)
+    for (size_t i = 0; i < m_controls.size(); ++i)
     {
-        const std::string& name = controls[i];
+        const Control& control = m_controls[i];
         float value = 0.0f;
-        if (name == "sound_fow")
+        switch (control.source)
         {
-            value = m_fade;
-        }
-        else if (contact && name == "scrape_velocity")
-        {
-            value = animator->GetChannelValue(m_contactId, 0);
-        }
-        else if (contact && name == "impact_impulse")
-        {
-            value = animator->GetChannelValue(m_contactId, 1);
-        }
-        else if (contact && name == "contact_mass")
-        {
-            value = animator->GetChannelValue(m_contactId, 2);
-        }
-        else
-        {
-            value = visual->GetVariable(dca::GetKey(name));
+            case Control::Fade:
+                value = m_fade;
+                break;
+            case Control::Scrape:
+            case Control::Impact:
+            case Control::Mass:
+                // Without an open channel these read the visual's variables of their names.
+                value = contact ? animator->GetChannelValue(
+                                      m_contactId, static_cast<int32_t>(control.source) - 1)
+                                : visual->GetVariable(control.variable);
+                break;
+            case Control::Variable:
+                value = visual->GetVariable(control.variable);
+                break;
         }
         source->setData(i, value);
     }
     return true;
+}
+
+void SoundUpdate::ResolveControls()
+{
+    if (m_controlsResolved)
+    {
+        return;
+    }
+    m_controlsResolved = true;
+    struct Named
+    {
+        const char* name;
+        Control::Source source;
+    };
+    static constexpr Named kNamed[] = {{"sound_fow", Control::Fade},
+                                       {"scrape_velocity", Control::Scrape},
+                                       {"impact_impulse", Control::Impact},
+                                       {"contact_mass", Control::Mass}};
+    for (const std::string& name : m_container->blueprint().controls)
+    {
+        Control control;
+        control.variable = dca::GetKey(name);
+        for (const Named& named : kNamed)
+        {
+            if (name == named.name)
+            {
+                control.source = named.source;
+            }
+        }
+        m_controls.push_back(control);
+    }
 }
 
 void SoundUpdate::Stop()

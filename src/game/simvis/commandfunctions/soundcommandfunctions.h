@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "engine/math/vector.h"
 #include "engine/murmel/pooledcontainer.h"
@@ -43,11 +44,30 @@ public:
     const murmel::PooledHandle& GetContainer() const { return m_container; }
 
 private:
+    // What feeds a control of the sound, by the control's name.
+    struct Control
+    {
+        enum Source : uint8_t
+        {
+            Fade,
+            Scrape,
+            Impact,
+            Mass,
+            Variable
+        };
+        Source source = Variable;
+        dca::Key variable;
+    };
+    // The sound blueprint's control names as sources (once, at the first feeding).
+    void ResolveControls();
+
     float m_fade = 0.0f;
     int32_t m_marker;
     Math::Vector3f m_lastPosition;
     murmel::PooledHandle m_container;
     int32_t m_contactId;
+    bool m_controlsResolved = false;
+    std::vector<Control> m_controls;
 };
 
 // Fixed-size slots for SoundUpdates, from blocks of 512 added when none is free; the blocks stay
