@@ -252,3 +252,33 @@ TEST(SoundUpdatePool, AddsABlockOf512WhenFull)
     EXPECT_EQ(SimVis::SoundUpdatePool::GetBlockCount(), blocks + 1);  // blocks stay
 }
 }  // namespace
+
+namespace
+{
+TEST_F(SoundCommandTest, ContactControlsReadTheLastOpenedChannelWhileItIsOpen)
+{
+    murmel::defineSound("scrape_loop",
+                        {true, {"scrape_velocity", "impact_impulse", "contact_mass", "sound_fow"}});
+    AnimatorDCAContext& context = m_visual.GetDCAContext();
+    context.OpenChannel();
+    const int32_t channel = context.OpenChannel();  // the last opened one counts
+    ASSERT_NE(channel, 0);
+    context.SetChannelValue(channel, 0, 2.5f);
+    context.SetChannelValue(channel, 1, 40.0f);
+    context.SetChannelValue(channel, 2, 900.0f);
+    Play("scrape_loop");
+    SimVis::SoundUpdate* binding = Binding();
+    ASSERT_NE(binding, nullptr);
+    murmel::ControlSource* controls = binding->GetContainer()->controlSource();
+    context.Update(0.1f);
+    EXPECT_EQ(controls->data(0), 2.5f);
+    EXPECT_EQ(controls->data(1), 40.0f);
+    EXPECT_EQ(controls->data(2), 900.0f);
+    // Once the channel closes the names read the visual's variables (none here: 0).
+    context.CloseChannel(channel);
+    context.Update(0.1f);
+    EXPECT_EQ(controls->data(0), 0.0f);
+    EXPECT_EQ(controls->data(1), 0.0f);
+    EXPECT_EQ(controls->data(2), 0.0f);
+}
+}  // namespace
