@@ -80,11 +80,13 @@ bool TerrainAnimatorImp::TerrainContext::IntersectRay(const Math::Rayf& ray,
 TerrainAnimatorImp::TerrainAnimatorImp(std::shared_ptr<const Dirt::HeightMirror> ground)
     : m_ground(std::move(ground)), m_context(std::make_unique<TerrainContext>(*this))
 {
+    m_targets.SetContext(m_context.get());
 }
 
 TerrainAnimatorImp::~TerrainAnimatorImp()
 {
     m_context->KillAllActions();
+    m_targets.SetContext(nullptr);
 }
 
 uint32_t TerrainAnimatorImp::Start(uint32_t id, dca::Key action, const Math::Matrix43f* transform,

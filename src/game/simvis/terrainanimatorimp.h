@@ -14,6 +14,7 @@
 #include <string>
 
 #include "game/gamemod/mod/terrainanimatorinterface.h"
+#include "game/simvis/animatortarget.h"
 #include "shared/dataconditionaction/dcacontext.h"
 
 namespace Dirt
@@ -75,6 +76,13 @@ public:
     // Advances the running actions (their timed commands and bindings) by dt seconds.
     void Update(float dt);
 
+    // Named targets the actions' commands can address: a visual followed, or a fixed place.
+    void SetTargetVisual(dca::Key name, Visual* visual) { m_targets.SetTargetVisual(name, visual); }
+    void SetTargetTransform(dca::Key name, const Math::Matrix43f& transform)
+    {
+        m_targets.SetTargetTransform(name, transform);
+    }
+
     // "terrain_animator_debug": while on, Update draws the running actions as debug text.
     void SetDebug(bool on) { m_debug = on; }
     bool IsDebug() const { return m_debug; }
@@ -90,6 +98,8 @@ private:
     // Unsigned, so the sum past 0x7FFFFFFF is defined; 0 is skipped on wrapping.
     uint32_t m_lastActionID = kFirstLastActionID;
     std::unique_ptr<TerrainContext> m_context;
+    // Registered with the context while both live.
+    AnimatorTarget::TargetList m_targets;
     bool m_debug = false;
 };
 

@@ -123,6 +123,14 @@ TEST_F(TerrainAnimatorTest, ContextAnswersForTheGround)
     // Without a ground the ray misses.
     Math::Vector3f hit;
     EXPECT_FALSE(context.IntersectRay({{0.0f, 10.0f, 0.0f}, {0.0f, -1.0f, 0.0f}}, hit));
+    // Named targets reach the context.
+    Math::Matrix43f place = Math::Matrix43f::Identity();
+    place.SetRow(3, {7.0f, 0.0f, 7.0f});
+    animator.SetTargetTransform(GetKey("impact"), place);
+    const int32_t target = context.FindTargetId(GetKey("impact"));
+    ASSERT_GE(target, 0);
+    ASSERT_TRUE(context.GetTargetMarkerTransform(target, -1, out));
+    EXPECT_EQ(out, place);
     // A start through the context takes a new id.
     const Math::Matrix43f at = Math::Matrix43f::Identity();
     const dca::ActionHandle handle = context.StartAction(GetKey("burn"), 1, 0.0f, &at);
