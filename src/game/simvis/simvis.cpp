@@ -302,6 +302,14 @@ bool SetCommandFunctionOption(const std::string& name, uint8_t value)
         return false;
     }
     g_options[name] = value;
+    // The function the actions run takes it too (a non-zero option mutes "sound_attach").
+    if (CommandBPDatabase* database = CommandBPDatabase::Instance())
+    {
+        if (dca::CommandFunction* function = database->FindFunction(name.c_str()))
+        {
+            function->SetByteOption(value);
+        }
+    }
     return true;
 }
 

@@ -25,6 +25,7 @@
 #include "game/gamemod/simulation/animator/actoranimator.h"
 #include "game/gamemod/simulation/animator/animatordispatch.h"
 #include "game/simvis/animatorblueprint.h"
+#include "game/simvis/commandfunctions/soundcommandfunctions.h"
 #include "game/simvis/dcacommandfunctions.h"
 #include "game/simvis/materialmanager.h"
 #include "game/simvis/simvis.h"
@@ -244,6 +245,13 @@ TEST_F(CommandDatabaseStepTest, SoundMarkerAndVehicleCommandsLeaveAtShutdownTheO
     {
         EXPECT_NE(commands.FindFunction(name), nullptr) << name;
     }
+    // The option by name reaches the function the actions run.
+    auto* sound = dynamic_cast<SimVis::SoundPlayFunction*>(commands.FindFunction("sound_attach"));
+    ASSERT_NE(sound, nullptr);
+    ASSERT_TRUE(SimVis::SetCommandFunctionOption("sound_attach", 1));
+    EXPECT_TRUE(sound->IsSuppressed());
+    ASSERT_TRUE(SimVis::SetCommandFunctionOption("sound_attach", 0));
+    EXPECT_FALSE(sound->IsSuppressed());
     SimVis::Shutdown();
     for (const char* name : leaving)
     {
