@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/filesystem/chunky.h"
+#include "game/gamemod/mod/terrainactorqueue.h"
 #include "shared/dataconditionaction/actionfixture.h"
 #include "shared/dataconditionaction/chunkbytes.h"
 #include "shared/dataconditionaction/dcaactiondatabase.h"
@@ -153,5 +154,28 @@ TEST_F(TerrainAnimatorTest, OneProcessWideAnimator)
     EXPECT_FALSE(TerrainAnimator::Instance()->IsActionRunning(3));
     TerrainAnimator::Destroy();
     EXPECT_EQ(TerrainAnimator::Instance(), nullptr);
+}
+TEST_F(TerrainAnimatorTest, TheTerrainActorQueueDrivesItThroughTheHandOff)
+{
+    TerrainAnimatorImp animator(nullptr);
+    TerrainActorQueue queue;
+    queue.SetAnimator(&animator);
+    Math::Matrix43f at = Math::Matrix43f::Identity();
+    at.SetRow(3, {3.0f, 0.0f, 4.0f});
+    const uint32_t simulated = TerrainActorQueue::kSimulationIDBase + 4;
+    queue.PostStartActionWithID(simulated, GetKey("burn"), at, 1, true, nullptr, 0.0f);
+    const uint32_t posted = queue.PostStartAction(GetKey("burn"), at, 1, false, nullptr, 0.0f);
+    EXPECT_FALSE(animator.IsActionRunning(simulated));  // nothing before the queue runs
+    queue.Update(nullptr);
+    EXPECT_TRUE(animator.IsActionRunning(simulated));
+    EXPECT_TRUE(animator.IsActionRunning(posted));
+    ASSERT_EQ(animator.GetContext().GetRunningCount(), 2u);
+    EXPECT_EQ(animator.GetContext().GetRunning()[0]->transform, at);
+    queue.PostStopAction(simulated);
+    queue.Update(nullptr);
+    animator.Update(0.1f);
+    EXPECT_FALSE(animator.IsActionRunning(simulated));
+    EXPECT_TRUE(animator.IsActionRunning(posted));
+    queue.SetAnimator(nullptr);
 }
 }  // namespace
