@@ -1,5 +1,6 @@
 #include "game/simvis/terrainanimatorimp.h"
 
+#include <atomic>
 #include <utility>
 
 #include "engine/util/debugrender.h"
@@ -9,6 +10,7 @@
 namespace
 {
 std::unique_ptr<TerrainAnimatorImp> g_instance;
+std::atomic<uint64_t> g_started{0};
 
 // Owner tags are the ids' bit patterns.
 int32_t OwnerTagOf(uint32_t id)
@@ -114,7 +116,12 @@ uint32_t TerrainAnimatorImp::Start(uint32_t id, dca::Key action, const Math::Mat
     context.SetOwnerTag(0);
     context.SetSustained(false);
     context.SetAudible(true);
-    return started ? id : 0;
+    if (!started)
+    {
+        return 0;
+    }
+    g_started.fetch_add(1, std::memory_order_relaxed);
+    return id;
 }
 
 void TerrainAnimatorImp::StartAction(uint32_t id, dca::Key action, const Math::Matrix43f& transform,
@@ -239,5 +246,10 @@ void Destroy()
 TerrainAnimatorImp* Instance()
 {
     return g_instance.get();
+}
+
+uint64_t GetStartedCount()
+{
+    return g_started.load(std::memory_order_relaxed);
 }
 }  // namespace TerrainAnimator

@@ -110,4 +110,7 @@ bool Create(std::shared_ptr<const Dirt::HeightMirror> ground);
 void Destroy();
 // Null outside Create and Destroy.
 TerrainAnimatorImp* Instance();
+// Actions the terrain's animators started since the process began (the presentation line's
+// count).
+uint64_t GetStartedCount();
 }  // namespace TerrainAnimator

@@ -45,6 +45,7 @@ protected:
 TEST_F(TerrainAnimatorTest, NewIdsStartAtTheLowestIntegerAndAreTheOwnerTags)
 {
     TerrainAnimatorImp animator(nullptr);
+    const uint64_t startedBefore = TerrainAnimator::GetStartedCount();
     const Math::Matrix43f at = Math::Matrix43f::Identity();
     const uint32_t first = animator.Start(0, GetKey("flash"), &at, false, 0.0f);
     const uint32_t second = animator.Start(0, GetKey("burn"), &at, true, 0.0f);
@@ -69,6 +70,7 @@ TEST_F(TerrainAnimatorTest, NewIdsStartAtTheLowestIntegerAndAreTheOwnerTags)
     EXPECT_EQ(animator.Start(0, GetKey("missing"), &at, true, 0.0f), 0u);
     EXPECT_EQ(animator.Start(7, GetKey("burn"), &at, true, 0.0f), 7u);
     EXPECT_TRUE(animator.IsActionRunning(7));
+    EXPECT_EQ(TerrainAnimator::GetStartedCount(), startedBefore + 3);  // the unknown one not
 }
 
 TEST_F(TerrainAnimatorTest, IdZeroDoesNothingAndOtherIdsReachTheirActions)

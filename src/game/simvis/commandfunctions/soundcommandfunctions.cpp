@@ -1,5 +1,6 @@
 #include "game/simvis/commandfunctions/soundcommandfunctions.h"
 
+#include <atomic>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -117,6 +118,7 @@ Pool& ThePool()
     return pool;
 }
 
+std::atomic<uint64_t> g_soundsStarted{0};
 int32_t g_markerId = 0;
 int32_t g_soundId = 0;
 constexpr const char* kMarkerCommand = "marker_remember";
@@ -337,6 +339,7 @@ void SoundPlayFunction::Execute(const dca::CommandCall& call, float /*lateness*/
     {
         return;
     }
+    g_soundsStarted.fetch_add(1, std::memory_order_relaxed);
     handle->setOrientation(ToMurmel(at.Row(1)), ToMurmel(at.Row(2)));
     int32_t contactId = 0;
     if (auto* animator = dynamic_cast<AnimatorDCAContext*>(&context))
@@ -391,6 +394,11 @@ void MarkerRememberFunction::Execute(const dca::CommandCall& call, float /*laten
     {
         primary->SetMarkerAlias(alias, handle);
     }
+}
+
+uint64_t GetSoundAttachCount()
+{
+    return g_soundsStarted.load(std::memory_order_relaxed);
 }
 
 // Registration

@@ -109,6 +109,9 @@ public:
                  dca::Data* data) override;
 };
 
+// Sounds "sound_attach" started since the process began (the presentation line's count).
+uint64_t GetSoundAttachCount();
+
 // "marker_remember", then "sound_attach", with the command blueprint database (false without
 // one); the ids are kept. Registering again first unregisters the earlier ones.
 bool RegisterMarkerCommandFunction();

@@ -1,6 +1,7 @@
 #include "game/simvis/commandfunctions/visualcommandfunctions.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <iterator>
 
@@ -33,6 +34,7 @@ constexpr float kLargestAccelFactor = 20.0f;
 constexpr const char* kVehicleCommands[] = {"vehiclephysics_recoil",
                                             "vehiclephysics_set_accel_factor"};
 int32_t g_vehicleIds[std::size(kVehicleCommands)] = {};
+std::atomic<uint64_t> g_teamColours{0};
 
 const char* TextOf(dca::Key key)
 {
@@ -155,6 +157,12 @@ void SetTeamColour::Run(const dca::CommandCall& call, AnimatorVisual& visual)
     record.badge = TextOf(badge);
     record.pattern = TextOf(pattern);
     visual.SetTeamColour(record, Dictionary::Key::INVALID);
+    g_teamColours.fetch_add(1, std::memory_order_relaxed);
+}
+
+uint64_t GetTeamColourCount()
+{
+    return g_teamColours.load(std::memory_order_relaxed);
 }
 
 // Vehicle physics

@@ -89,6 +89,9 @@ private:
     void Run(const dca::CommandCall& call, AnimatorVisual& visual) override;
 };
 
+// Team colours "set_team_colour" applied since the process began (the presentation line's count).
+uint64_t GetTeamColourCount();
+
 // The vehicle commands (ids kept), the occlusion commands and the team colour command with the
 // command blueprint database; each false without one.
 bool RegisterVehiclePhysicsCommandFunctions();

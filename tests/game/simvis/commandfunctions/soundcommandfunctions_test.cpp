@@ -129,9 +129,11 @@ TEST_F(SoundCommandTest, PausedInaudibleOrSuppressedPlaysNothing)
         m_visual.GetDCAContext().SetAudible(true);
         function->SetByteOption(0);
     }
-    // Unblocked, the same command plays and binds.
+    // Unblocked, the same command plays and binds, and is counted.
+    const uint64_t counted = SimVis::GetSoundAttachCount();
     Play("engine_loop");
     EXPECT_NE(Binding(), nullptr);
+    EXPECT_EQ(SimVis::GetSoundAttachCount(), counted + 1);
 }
 
 TEST_F(SoundCommandTest, RecordedPositionsFollowTheMarker)

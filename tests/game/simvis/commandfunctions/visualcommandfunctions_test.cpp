@@ -72,7 +72,9 @@ TEST(VisualCommandFunctions, TeamColourNeedsEveryColourAndBothNames)
             arguments[static_cast<size_t>(c.missing)].clear();
         }
         SimVis::SetTeamColour function;
+        const uint64_t counted = SimVis::GetTeamColourCount();
         RunCommand(function, "set_team_colour", visual, arguments);
+        EXPECT_EQ(SimVis::GetTeamColourCount(), counted + (c.changes ? 1u : 0u));
         const AnimatorVisual::TeamColourRecord& record = visual.GetTeamColour();
         ASSERT_EQ(record.set, c.changes);
         if (!c.changes)
