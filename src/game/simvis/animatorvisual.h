@@ -33,6 +33,10 @@
 
 class AnimatorAttachment;
 class AnimatorBlueprint;
+namespace SimVis
+{
+class VehiclePhysics;
+}
 namespace ra
 {
 class RenderModelInstance;
@@ -226,6 +230,9 @@ public:
     // Re-applied to attachments added later. An invalid attachment: all.
     void SetTeamColour(const TeamColourRecord& record, Dictionary::Key attachment);
     const TeamColourRecord& GetTeamColour() const { return m_teamColour; }
+    // The sprung hull of a vehicle visual (not owned; null for the others).
+    void SetVehiclePhysics(SimVis::VehiclePhysics* vehicle) { m_vehicle = vehicle; }
+    SimVis::VehiclePhysics* GetVehiclePhysics() const { return m_vehicle; }
     // Only the first value is taken (false later).
     bool SetMaterialID(int32_t id);
     int32_t GetMaterialID() const { return m_materialId; }
@@ -348,6 +355,7 @@ private:
         float value = 0.0f;
     };
     std::vector<MaterialParameter> m_materialParameters;
+    SimVis::VehiclePhysics* m_vehicle = nullptr;
     int32_t m_nextAttachmentId = 0;
     std::unique_ptr<AnimatorDCAContext> m_dcaContext;
     Math::OBBf m_localBounds;

@@ -12,9 +12,12 @@
 #include "game/gamemod/simulation/animator/animatordispatch.h"
 #include "game/simvis/animatorblueprint.h"
 #include "game/simvis/animatorvisualfactory.h"
+#include "game/simvis/commandfunctions/soundcommandfunctions.h"
+#include "game/simvis/commandfunctions/visualcommandfunctions.h"
 #include "game/simvis/dcacommandfunctions.h"
 #include "game/simvis/fxdebugcommands.h"
 #include "game/simvis/materialmanager.h"
+#include "game/simvis/terrainanimatorimp.h"
 #include "game/simvis/visualphysics.h"
 #include "game/viz/vizmanager.h"
 #include "shared/dataconditionaction/commandbpdatabase.h"
@@ -57,6 +60,19 @@ bool PhyVisualWorldSnapshot(const char* path)
     return path != nullptr && SimVis::SaveVisualWorldSnapshot(path) >= 0;
 }
 
+// "terrain_animator_debug" (on): the running actions of the terrain's animator as debug text;
+// false without a terrain animator.
+bool TerrainAnimatorDebug(bool on)
+{
+    TerrainAnimatorImp* terrain = TerrainAnimator::Instance();
+    if (terrain == nullptr)
+    {
+        return false;
+    }
+    terrain->SetDebug(on);
+    return true;
+}
+
 // The Lua library "SimVis"; its functions join as the visuals grow them.
 class LuaSimVis : public LuaLibrary
 {
@@ -70,6 +86,8 @@ public:
                                             static_cast<bool (*)()>(&SimVis::ReloadActions)));
         StoreLuaBindingObj(
             state, LuaBinding::Bind(state, "phy_visual_world_snapshot", &PhyVisualWorldSnapshot));
+        StoreLuaBindingObj(
+            state, LuaBinding::Bind(state, "terrain_animator_debug", &TerrainAnimatorDebug));
         SimVis::RegisterFXDebugFunctions(state.GetState());
         if (g_bindHook != nullptr)
         {
@@ -204,6 +222,13 @@ bool Initialize(int32_t)
         }
         registered.push_back(name);
     }
+    // The functions of the commands the actions run, where the command blueprints exist, in
+    // their fixed order.
+    RegisterVehiclePhysicsCommandFunctions();
+    RegisterUnitOcclusionCommandFunctions();
+    RegisterTeamColourCommandFunction();
+    RegisterMarkerCommandFunction();
+    RegisterSoundCommandFunction();
     g_initialized = true;
     return true;
 }
@@ -216,6 +241,8 @@ void Shutdown()
     {
         UnregisterCommandFunction(name);
     }
+    UnregisterSoundCommandFunction();
+    UnregisterMarkerCommandFunction();
     // Every request issued so far executes; the calls belong to sessions that are gone.
     AnimatorDispatch& dispatch = AnimatorDispatch::Instance();
     dispatch.DropCalls();
@@ -224,6 +251,7 @@ void Shutdown()
     {
         UnregisterCommandFunction(name);
     }
+    UnregisterVehiclePhysicsCommandFunctions();
     UnregisterAnimatorCommandFunctions();
     g_functions.clear();
     g_options.clear();
@@ -277,6 +305,14 @@ bool SetCommandFunctionOption(const std::string& name, uint8_t value)
         return false;
     }
     g_options[name] = value;
+    // The function the actions run takes it too (a non-zero option mutes "sound_attach").
+    if (CommandBPDatabase* database = CommandBPDatabase::Instance())
+    {
+        if (dca::CommandFunction* function = database->FindFunction(name.c_str()))
+        {
+            function->SetByteOption(value);
+        }
+    }
     return true;
 }
 
