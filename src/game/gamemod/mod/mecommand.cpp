@@ -86,8 +86,8 @@ void ReadBoundedString(fs::ByteStreamAdapter& in, std::string& out)
 
 void ReadExact(fs::Chunky& chunky, bool folder, fs::ChunkId id)
 {
-    const fs::Chunky::ChunkHeader header =
-        folder ? chunky.ReadFolderChunk(id, kChunkVersion) : chunky.ReadDataChunk(id, kChunkVersion);
+    const fs::Chunky::ChunkHeader header = folder ? chunky.ReadFolderChunk(id, kChunkVersion)
+                                                  : chunky.ReadDataChunk(id, kChunkVersion);
     if (header.GetVersion() != kChunkVersion)
     {
         throw fs::Chunky::Exception("MECommand -- " + id.ToString() + ": unknown version");

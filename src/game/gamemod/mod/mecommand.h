@@ -141,8 +141,7 @@ public:
     virtual bool Describe(const CommandReceiver& receiver,
                           std::vector<CommandDescription>& out) const = 0;
     // Nothing unless the command's id is GetId and the receiver is of the function's kind.
-    virtual void Execute(const CommandReceiver& receiver, const Command& command,
-                         bool editor) = 0;
+    virtual void Execute(const CommandReceiver& receiver, const Command& command, bool editor) = 0;
 };
 
 // The command interface an editor (and the world) uses.
@@ -163,10 +162,10 @@ public:
 };
 
 // The four-character codes of the five functions.
-constexpr uint32_t kDCAVariable = 0x44434156;  // 'DCAV'
-constexpr uint32_t kDCAState = 0x44434153;     // 'DCAS'
-constexpr uint32_t kSetHealth = 0x486C7468;    // 'Hlth'
-constexpr uint32_t kDeformation = 0x4466726D;  // 'Dfrm'
+constexpr uint32_t kDCAVariable = 0x44434156;    // 'DCAV'
+constexpr uint32_t kDCAState = 0x44434153;       // 'DCAS'
+constexpr uint32_t kSetHealth = 0x486C7468;      // 'Hlth'
+constexpr uint32_t kDeformation = 0x4466726D;    // 'Dfrm'
 constexpr uint32_t kSphereImpulse = 0x50685349;  // 'PhSI'
 
 // The version of every chunk written here; others are refused.

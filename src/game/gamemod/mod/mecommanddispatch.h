@@ -38,8 +38,8 @@ public:
     virtual ~VisualPhysicsAccess() = default;
     virtual bool IsEnabled() const = 0;
     virtual void SetEnabled(bool enabled) = 0;
-    virtual void ApplySphereImpulse(const Math::Vector3f& point, float radius,
-                                    float centreStrength, float outerStrength) = 0;
+    virtual void ApplySphereImpulse(const Math::Vector3f& point, float radius, float centreStrength,
+                                    float outerStrength) = 0;
 };
 
 // Main thread: executes records against the engine's DCA interface and the visual physics
@@ -48,9 +48,9 @@ class DispatchExecutor
 {
 public:
     // The command functions whose visual effects a quiet replay holds back.
-    static constexpr const char* kQuietFunctions[] = {
-        "fx_attach",    "fx_orphan",          "sound_attach",
-        "sound_orphan", "OS_CreateLocalScar", "OS_CreateAreaScar"};
+    static constexpr const char* kQuietFunctions[] = {"fx_attach",          "fx_orphan",
+                                                      "sound_attach",       "sound_orphan",
+                                                      "OS_CreateLocalScar", "OS_CreateAreaScar"};
 
     DispatchExecutor(DCAInterface* dca, VisualPhysicsAccess* physics)
         : m_dca(dca), m_physics(physics)

@@ -34,8 +34,8 @@ constexpr size_t kMaxFilterNameLength = 511;
 bool InFilter(const std::vector<std::string>& filter, std::string_view name)
 {
     name = name.substr(0, std::min(name.size(), kMaxFilterNameLength));
-    return std::any_of(filter.begin(), filter.end(), [&](const std::string& entry)
-                       { return base::EqualsNoCase(entry, name); });
+    return std::any_of(filter.begin(), filter.end(),
+                       [&](const std::string& entry) { return base::EqualsNoCase(entry, name); });
 }
 
 ParameterDescription Parameter(const char* name, int32_t type, std::any value, std::any range)
@@ -114,11 +114,11 @@ void ReadNameTable(lua_State* lua, const char* key, std::vector<std::string>& ou
         lua_pushnil(lua);
         while (lua_next(lua, -2) != 0)
         {
-            const bool listed = lua_type(lua, -2) == LUA_TNUMBER &&
-                                lua_tonumber(lua, -2) >= 1 &&
-                                lua_tonumber(lua, -2) <= static_cast<lua_Number>(count) &&
-                                lua_tonumber(lua, -2) ==
-                                    static_cast<lua_Number>(static_cast<size_t>(lua_tonumber(lua, -2)));
+            const bool listed =
+                lua_type(lua, -2) == LUA_TNUMBER && lua_tonumber(lua, -2) >= 1 &&
+                lua_tonumber(lua, -2) <= static_cast<lua_Number>(count) &&
+                lua_tonumber(lua, -2) ==
+                    static_cast<lua_Number>(static_cast<size_t>(lua_tonumber(lua, -2)));
             if (!listed && lua_type(lua, -1) == LUA_TSTRING)
             {
                 size_t length = 0;
@@ -233,8 +233,7 @@ bool EntityCommandFunction_DCAState::Describe(const CommandReceiver& receiver,
 {
     EntityAnimator* animator = AnimatorOf(m_env, receiver);
     std::vector<AnimatorStateDefinition> machines;
-    if (animator == nullptr ||
-        !m_env.dca->GetAnimatorStates(animator->GetName().c_str(), machines))
+    if (animator == nullptr || !m_env.dca->GetAnimatorStates(animator->GetName().c_str(), machines))
     {
         return false;
     }
@@ -314,7 +313,8 @@ void EntityCommandFunction_SetHealth::Execute(const CommandReceiver& receiver,
         return;
     }
     const float cached = health->GetCachedMaxHealth();
-    const float maximum = cached == HealthExt::kMaxHealthNotCached ? health->GetMaxHealth() : cached;
+    const float maximum =
+        cached == HealthExt::kMaxHealthNotCached ? health->GetMaxHealth() : cached;
     health->SetHealth(maximum * percentage);
     if (percentage != 0.0f)
     {
@@ -402,8 +402,8 @@ void PointCommandFunction_Deformation::Execute(const CommandReceiver& receiver,
 
 // ---- Sphere impulse
 
-bool PointCommandFunction_PhysicsSphereImpulse::Describe(
-    const CommandReceiver& receiver, std::vector<CommandDescription>& out) const
+bool PointCommandFunction_PhysicsSphereImpulse::Describe(const CommandReceiver& receiver,
+                                                         std::vector<CommandDescription>& out) const
 {
     if (dynamic_cast<const PointCommandReceiver*>(&receiver) == nullptr)
     {

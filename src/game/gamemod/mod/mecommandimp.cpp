@@ -16,8 +16,8 @@ constexpr int32_t kEntityCommandsEvent = SimEvent::SE_HealthReset;  // event 17
 
 void ReadFolder(fs::Chunky& chunky, fs::ChunkId id, bool folder)
 {
-    const fs::Chunky::ChunkHeader header =
-        folder ? chunky.ReadFolderChunk(id, kChunkVersion) : chunky.ReadDataChunk(id, kChunkVersion);
+    const fs::Chunky::ChunkHeader header = folder ? chunky.ReadFolderChunk(id, kChunkVersion)
+                                                  : chunky.ReadDataChunk(id, kChunkVersion);
     if (header.GetVersion() != kChunkVersion)
     {
         throw fs::Chunky::Exception("MECommand -- " + id.ToString() + ": unknown version");
@@ -72,8 +72,7 @@ void MECommandImp::SetEntityCommands(uint32_t entityID, const std::vector<Comman
     // Entity flags, the controller event and the health are simulation state.
     if (!m_env.IsInsideStep())
     {
-        dbTracef("MECommand -- entity commands for %u outside a simulation step refused",
-                 entityID);
+        dbTracef("MECommand -- entity commands for %u outside a simulation step refused", entityID);
         return;
     }
     m_entityCommands.erase(entityID);
@@ -175,9 +174,11 @@ void MECommandImp::WriteEntityCommands(fs::Chunky& chunky,
         }
         std::vector<Command> commands = stored;
         // The rest keep their order.
-        std::erase_if(commands, [&](const Command& command)
-                      { return std::find(allowedIDs.begin(), allowedIDs.end(), command.id) ==
-                               allowedIDs.end(); });
+        std::erase_if(commands,
+                      [&](const Command& command) {
+                          return std::find(allowedIDs.begin(), allowedIDs.end(), command.id) ==
+                                 allowedIDs.end();
+                      });
         if (commands.empty())
         {
             continue;

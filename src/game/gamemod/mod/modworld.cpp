@@ -24,8 +24,10 @@
 #include "engine/velloc/globallua.h"
 #include "game/dirt/heightmanager.h"
 #include "game/dirt/terrain.h"
+#include "game/gameengine/gameenginedcainterface.h"
 #include "game/gamemod/mod/commanddatacheck.h"
 #include "game/gamemod/mod/luagameeventrulesystem.h"
+#include "game/gamemod/mod/mecommandimp.h"
 #include "game/gamemod/mod/modgameinterface.h"
 #include "game/gamemod/mod/modme.h"
 #include "game/gamemod/mod/modplayer.h"
@@ -146,7 +148,8 @@ constexpr uint32_t kWargearDropKinds = 6;  // weapon .. expendable
 ModWorld::ModWorld()
     : m_alliance(*this),
       m_coverSpots([this](const Math::Vector2f& position)
-                   { return static_cast<int32_t>(GetTerrainCoverMap().GetCoverType(position)); })
+                   { return static_cast<int32_t>(GetTerrainCoverMap().GetCoverType(position)); }),
+      m_meCommands(std::make_unique<MECommand::MECommandImp>(*this))
 {
     // Modifier application ids count from 0 in every world, on every machine.
     ResetModifierApplicationIDs();
@@ -531,6 +534,15 @@ void ModWorld::LoadWinConditions()
 void ModWorld::OnSimulatePrePostEntities()
 {
     SimWorld::OnSimulatePrePostEntities();
+    // The commands placed on entities come back now that the entities exist; outside the
+    // editor (always, in play) with the editor flag false.
+    if (const ModGameInterface* game = ModGameInterface::Instance())
+    {
+        m_meCommands->SetDCAInterface(game->GetDCAInterface());
+        m_meCommands->SetTaskInterface(game->GetTaskInterface());
+    }
+    m_meCommands->SetEditorMode(ModME::Instance() != nullptr);
+    m_meCommands->ReapplyEntityCommands();
     if (!m_hasAssignedPlayers)
     {
         return;
