@@ -1,0 +1,480 @@
+#include "game/gamemod/mod/mecommand.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/corvane/entity/entity.h"
+#include "engine/corvane/entity/entitycontroller.h"
+#include "engine/corvane/propertysystem/propertybaggroup.h"
+#include "engine/util/crc/crcblock.h"
+#include "game/gameengine/dcainterface.h"
+#include "game/gameengine/worldchunktest.h"
+#include "game/gamemod/mod/mecommanddispatch.h"
+#include "game/gamemod/mod/mecommandfunctions.h"
+#include "game/gamemod/mod/mecommandimp.h"
+#include "game/gamemod/simulation/extensionids.h"
+#include "game/gamemod/simulation/extensions/healthext.h"
+#include "game/gamemod/simulation/propertybags/healthextinfo.h"
+#include "game/gamemod/simulation/simworld.h"
+
+namespace
+{
+using MECommand::Command;
+using MECommand::CommandParameter;
+using MECommand::DispatchRecord;
+using MECommand::MECommandImp;
+using worldchunktest::Bytes;
+
+CommandParameter Param(const char* name, int32_t type, std::any value)
+{
+    CommandParameter parameter;
+    parameter.name = name;
+    parameter.type = type;
+    parameter.value = std::move(value);
+    return parameter;
+}
+
+Command MakeCommand(uint32_t id, std::string target, std::vector<CommandParameter> parameters)
+{
+    Command command;
+    command.id = id;
+    command.label = "label of " + target;
+    command.target = std::move(target);
+    command.parameters = std::move(parameters);
+    return command;
+}
+
+Command Health(float percentage)
+{
+    return MakeCommand(MECommand::kSetHealth, "",
+                       {Param("Percentage", MECommand::PT_Float, percentage)});
+}
+
+Command Variable(const char* name, float value)
+{
+    return MakeCommand(MECommand::kDCAVariable, name, {Param("Value", MECommand::PT_Float, value)});
+}
+
+Command State(const char* machine, const char* state)
+{
+    return MakeCommand(MECommand::kDCAState, machine,
+                       {Param("State", MECommand::PT_StringList, std::string(state))});
+}
+
+// One command of every value type, and a type without a value encoding.
+std::vector<Command> EveryType()
+{
+    Math::Colour colour;
+    colour.red = 0x12;
+    colour.alpha = 0xFE;
+    Math::Spheref sphere;
+    sphere.centre = {1.5f, -2.0f, 3.25f};
+    sphere.radius = 4.0f;
+    return {MakeCommand(MECommand::kDeformation, "",
+                        {Param("Radius", MECommand::PT_Float, 2.5f),
+                         Param("CoverType", MECommand::PT_Int, int32_t{-7}),
+                         Param("Tint", MECommand::PT_Colour, colour),
+                         Param("Note", MECommand::PT_String, std::string("a note")),
+                         Param("Pick", MECommand::PT_StringList, std::string("open")),
+                         Param("Area", MECommand::PT_Sphere, sphere),
+                         Param("DeformFilename", MECommand::PT_Filename, std::string("crater")),
+                         Param("Future", 9, std::any())}),
+            Command{}, State("door", "open")};
+}
+
+Bytes WriteList(const std::vector<Command>& commands)
+{
+    return worldchunktest::Write([&](fs::Chunky& chunky)
+                                 { MECommand::WriteCommands(commands, chunky); });
+}
+
+std::vector<Command> ReadList(const Bytes& bytes)
+{
+    std::vector<Command> commands;
+    worldchunktest::Read(bytes,
+                         [&](fs::Chunky& chunky) { MECommand::ReadCommands(commands, chunky); });
+    return commands;
+}
+
+TEST(MECommandChunks, CommandListsRoundTripByteForByte)
+{
+    const Bytes first = WriteList(EveryType());
+    const std::vector<Command> read = ReadList(first);
+    EXPECT_EQ(WriteList(read), first);
+    ASSERT_EQ(read.size(), 3u);
+    const Command& deform = read[0];
+    EXPECT_EQ(deform.id, MECommand::kDeformation);
+    EXPECT_EQ(deform.label, "label of ");
+    ASSERT_EQ(deform.parameters.size(), 8u);
+    EXPECT_EQ(deform.FindParameter("radius")->Get<float>(), 2.5f);
+    EXPECT_EQ(deform.FindParameter("COVERTYPE")->Get<int32_t>(), -7);
+    EXPECT_EQ(deform.FindParameter("Tint")->Get<Math::Colour>().Packed(), 0xFE120000u);
+    EXPECT_EQ(deform.FindParameter("Area")->Get<Math::Spheref>().centre.z, 3.25f);
+    EXPECT_EQ(deform.FindParameter("DeformFilename")->Get<std::string>(), "crater");
+    // A type above 6 keeps its name and code and comes back without a value.
+    const CommandParameter* future = deform.FindParameter("Future");
+    ASSERT_NE(future, nullptr);
+    EXPECT_EQ(future->type, 9);
+    EXPECT_FALSE(future->value.has_value());
+    EXPECT_TRUE(read[1].parameters.empty());
+    EXPECT_EQ(read[2].target, "door");
+}
+
+TEST(MECommandChunks, AWrongTypeFailsAsAChunkError)
+{
+    const Command deform = EveryType()[0];
+    EXPECT_THROW(deform.FindParameter("Radius")->Get<int32_t>(), fs::Chunky::Exception);
+    EXPECT_THROW(deform.FindParameter("Future")->Get<float>(), fs::Chunky::Exception);
+    // A value that does not match its type code is refused when written.
+    const std::vector<Command> mismatched = {
+        MakeCommand(MECommand::kSetHealth, "", {Param("Percentage", MECommand::PT_Int, 0.5f)})};
+    EXPECT_THROW(WriteList(mismatched), fs::Chunky::Exception);
+}
+
+TEST(MECommandChunks, TruncatedAndAlteredListsAreRefused)
+{
+    const Bytes bytes = WriteList(EveryType());
+    EXPECT_TRUE(worldchunktest::RefusesEveryPrefix(bytes,
+                                                   [](fs::Chunky& chunky)
+                                                   {
+                                                       std::vector<Command> commands;
+                                                       MECommand::ReadCommands(commands, chunky);
+                                                   }));
+    // Another version than 1000 is refused.
+    Bytes altered = bytes;
+    const uint32_t version = worldchunktest::GetUInt32(altered, 16 + 8);
+    ASSERT_EQ(version, MECommand::kChunkVersion);
+    worldchunktest::PutUInt32(altered, 16 + 8, 999);
+    EXPECT_THROW(ReadList(altered), fs::Chunky::Exception);
+}
+
+TEST(MECommandConfig, FiltersComeFromStringEntriesOfTheFilterTable)
+{
+    struct Case
+    {
+        const char* text;
+        bool read;
+        std::vector<std::string> machines;
+        std::vector<std::string> variables;
+    };
+    const Case cases[] = {
+        {"filter = { dcaStateMachines = { \"door\", \"hatch\" }, dcaVariables = { \"speed\", 4, "
+         "{}, heat = \"heat\" } }",
+         true,
+         {"door", "hatch"},
+         {"speed", "heat"}},
+        {"filter = { dcaVariables = { \"speed\" } }", true, {}, {"speed"}},
+        {"filter = \"door\"", false, {}, {}},
+        {"other = {}", false, {}, {}},
+        {"filter = {", false, {}, {}},
+    };
+    for (const Case& c : cases)
+    {
+        MECommand::Filters filters;
+        EXPECT_EQ(MECommand::LoadFiltersText(c.text, filters), c.read) << c.text;
+        EXPECT_EQ(filters.stateMachines, c.machines) << c.text;
+        EXPECT_EQ(filters.variables, c.variables) << c.text;
+    }
+    const MECommand::Filters missing = MECommand::LoadFilters("/nonexistent/mecommand.lua");
+    EXPECT_TRUE(missing.variables.empty());
+}
+
+class RecordingDCA : public DCAInterface
+{
+public:
+    void SetCommandFunctionOption(const char* name, uint8_t value) override
+    {
+        options.push_back(std::string(name) + "=" + std::to_string(value));
+    }
+    bool GetAnimatorStates(const char*, std::vector<AnimatorStateDefinition>&) override
+    {
+        return false;
+    }
+    bool GetAnimatorVariables(const char*, std::vector<AnimatorVariableDefinition>&) override
+    {
+        return false;
+    }
+    void SetInWorldStartup(uint8_t) override {}
+    std::vector<std::string> options;
+};
+
+class RecordingPhysics : public MECommand::VisualPhysicsAccess
+{
+public:
+    bool IsEnabled() const override { return enabled; }
+    void SetEnabled(bool on) override
+    {
+        enabled = on;
+        ++switches;
+    }
+    void ApplySphereImpulse(const Math::Vector3f& point, float radius, float centre,
+                            float outer) override
+    {
+        impulses.push_back({point.x, point.y, point.z, radius, centre, outer});
+    }
+    bool enabled = true;
+    int switches = 0;
+    std::vector<std::vector<float>> impulses;
+};
+
+class MECommandWorld : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        soldier = Unit("soldier", true);
+        keeper = Unit("keeper", false);
+        commands = std::make_unique<MECommandImp>(sim.world, "/nonexistent/mecommand.lua");
+    }
+    // A unit of 50 hit points whose dead do or do not leave the path-finding.
+    const PropertyBagGroup* Unit(const char* name, bool removedWhenDead)
+    {
+        const PropertyBagGroup* blueprint = sim.blueprints.Make(name, {"health_ext"});
+        auto info = std::make_unique<HealthExtInfo>();
+        info->removeFromPathfindingOnDeath = removedWhenDead;
+        const_cast<PropertyBagGroup&>(*blueprint).AddBag(HealthExtInfo::kKey, std::move(info));
+        return blueprint;
+    }
+    Entity* Spawn(const PropertyBagGroup* blueprint = nullptr)
+    {
+        return sim.Spawn(blueprint != nullptr ? blueprint : soldier, simtest::kPlayerA, 0.0f, 0.0f);
+    }
+    static HealthExt& HealthOf(Entity& entity)
+    {
+        return *dynamic_cast<HealthExt*>(entity.GetController()->QI(EXTID_Health));
+    }
+    // Inside a step the world's synchronised stream is open.
+    void InStep(const std::function<void()>& work)
+    {
+        sim.world.UnLockRandom();
+        work();
+        sim.world.LockRandom();
+    }
+    Bytes Save(bool saveGame) const
+    {
+        return worldchunktest::Write(
+            [&](fs::Chunky& chunky)
+            {
+                commands->WriteEntityCommands(chunky, saveGame
+                                                          ? MECommandImp::SaveGameCommandIDs()
+                                                          : MECommandImp::ScenarioCommandIDs());
+            });
+    }
+
+    simtest::SimWorld sim;
+    const PropertyBagGroup* soldier = nullptr;
+    const PropertyBagGroup* keeper = nullptr;
+    std::unique_ptr<MECommandImp> commands;
+};
+
+TEST_F(MECommandWorld, ASavedGameKeepsOnlyAnimatorCommandsInTheirOrder)
+{
+    Entity* mixed = Spawn();
+    Entity* healthOnly = Spawn();
+    Entity* gone = Spawn();
+    InStep(
+        [&]
+        {
+            commands->SetEntityCommands(
+                mixed->GetID(), {Variable("speed", 2.0f), Health(0.5f), State("door", "open"),
+                                 Variable("heat", 1.0f)});
+            commands->SetEntityCommands(healthOnly->GetID(), {Health(1.0f)});
+            commands->SetEntityCommands(gone->GetID(), {Variable("speed", 1.0f)});
+        });
+    sim.world.DeleteEntity(gone->GetID());
+
+    struct Case
+    {
+        bool saveGame;
+        std::vector<uint32_t> ids;                 // entities saved
+        std::vector<std::vector<uint32_t>> kinds;  // their command ids, in order
+    };
+    const Case cases[] = {
+        {false,
+         {mixed->GetID(), healthOnly->GetID()},
+         {{MECommand::kDCAVariable, MECommand::kSetHealth, MECommand::kDCAState,
+           MECommand::kDCAVariable},
+          {MECommand::kSetHealth}}},
+        {true,
+         {mixed->GetID()},
+         {{MECommand::kDCAVariable, MECommand::kDCAState, MECommand::kDCAVariable}}},
+    };
+    for (const Case& c : cases)
+    {
+        const Bytes saved = Save(c.saveGame);
+        MECommandImp loaded(sim.world, "/nonexistent/mecommand.lua");
+        worldchunktest::Read(saved, [&](fs::Chunky& chunky) { loaded.ReadEntityCommands(chunky); });
+        ASSERT_EQ(loaded.GetStoredCommands().size(), c.ids.size()) << c.saveGame;
+        size_t i = 0;
+        for (const auto& [id, stored] : loaded.GetStoredCommands())
+        {
+            EXPECT_EQ(id, c.ids[i]);
+            std::vector<uint32_t> kinds;
+            for (const Command& command : stored)
+            {
+                kinds.push_back(command.id);
+            }
+            EXPECT_EQ(kinds, c.kinds[i]) << c.saveGame;
+            ++i;
+        }
+        // Read back, the same chunk comes out byte for byte.
+        const Bytes again = worldchunktest::Write(
+            [&](fs::Chunky& chunky)
+            {
+                loaded.WriteEntityCommands(chunky, c.saveGame ? MECommandImp::SaveGameCommandIDs()
+                                                              : MECommandImp::ScenarioCommandIDs());
+            });
+        EXPECT_EQ(again, saved) << c.saveGame;
+    }
+    EXPECT_TRUE(worldchunktest::RefusesEveryPrefix(Save(false),
+                                                   [&](fs::Chunky& chunky)
+                                                   {
+                                                       MECommandImp loaded(
+                                                           sim.world, "/nonexistent/mecommand.lua");
+                                                       loaded.ReadEntityCommands(chunky);
+                                                   }));
+}
+
+TEST_F(MECommandWorld, HealthZeroKillsOutsideTheEditorAndOnlyMarksInsideIt)
+{
+    struct Case
+    {
+        bool editor;
+        bool removedWhenDead;
+        float percentage;
+        bool alive;
+        bool obstacle;
+        float health;  // of the maximum, 50
+    };
+    const Case cases[] = {
+        {false, true, 0.0f, false, false, 0.0f},  // killed: off the path-finding too
+        {true, true, 0.0f, true, false, 0.0f},   {true, false, 0.0f, true, true, 0.0f},
+        {false, true, 0.5f, true, true, 25.0f},  {true, true, 0.5f, true, true, 25.0f},
+    };
+    for (const Case& c : cases)
+    {
+        Entity* entity = Spawn(c.removedWhenDead ? soldier : keeper);
+        entity->SetEntityFlag(Entity::EF_PathfindingObstacle);
+        commands->SetEditorMode(c.editor);
+        InStep(
+            [&]
+            {
+                if (c.editor)
+                {
+                    // The editor's placed commands run with the editor flag.
+                    commands->SetEntityCommands(entity->GetID(), {Health(c.percentage)});
+                }
+                else
+                {
+                    commands->ExecuteEntityCommands(entity->GetID(), {Health(c.percentage)});
+                }
+            });
+        EXPECT_EQ(entity->HasEntityFlag(Entity::EF_Alive), c.alive) << c.editor << c.percentage;
+        EXPECT_EQ(entity->HasEntityFlag(Entity::EF_PathfindingObstacle), c.obstacle)
+            << c.editor << c.percentage;
+        EXPECT_EQ(HealthOf(*entity).GetHealth(), c.health) << c.editor << c.percentage;
+    }
+}
+
+TEST_F(MECommandWorld, OutsideAStepNothingIsStoredOrChanged)
+{
+    Entity* entity = Spawn();
+    commands->SetEntityCommands(entity->GetID(), {Health(0.0f)});
+    commands->ExecuteEntityCommands(entity->GetID(), {Health(0.0f)});
+    EXPECT_EQ(commands->GetEntityCommands(entity->GetID()), nullptr);
+    EXPECT_TRUE(entity->HasEntityFlag(Entity::EF_Alive));
+    EXPECT_EQ(HealthOf(*entity).GetHealth(), 50.0f);
+    EXPECT_TRUE(commands->GetDispatchQueue().Pending().empty());
+
+    // Inside one: an unknown entity stores nothing and drops what its id had; an empty list
+    // is stored as empty.
+    InStep(
+        [&]
+        {
+            commands->SetEntityCommands(entity->GetID(), {Variable("speed", 1.0f)});
+            commands->SetEntityCommands(entity->GetID() + 100, {Health(1.0f)});
+            commands->SetEntityCommands(entity->GetID(), {});
+        });
+    ASSERT_NE(commands->GetEntityCommands(entity->GetID()), nullptr);
+    EXPECT_TRUE(commands->GetEntityCommands(entity->GetID())->empty());
+    EXPECT_EQ(commands->GetEntityCommands(entity->GetID() + 100), nullptr);
+}
+
+TEST_F(MECommandWorld, QuietReplayAndImpulsesRunOnTheMainThreadInOrder)
+{
+    Entity* entity = Spawn();
+    InStep([&] { commands->SetEntityCommands(entity->GetID(), {Variable("speed", 1.0f)}); });
+    Math::Matrix43f at = Math::Matrix43f::Identity();
+    at.SetRow(3, {4.0f, 0.0f, 6.0f});
+    const Command impulse = MakeCommand(MECommand::kSphereImpulse, "",
+                                        {Param("Radius", MECommand::PT_Float, 3.0f),
+                                         Param("CenterStrength", MECommand::PT_Float, 10.0f),
+                                         Param("OuterStrength", MECommand::PT_Float, 2.0f)});
+    Command noRadius = impulse;
+    noRadius.parameters.erase(noRadius.parameters.begin());
+    commands->ExecutePointCommands(at, {impulse, noRadius});
+    const std::vector<DispatchRecord> records = commands->GetDispatchQueue().TakePending();
+    ASSERT_EQ(records.size(), 3u);
+    EXPECT_EQ(records[0].kind, DispatchRecord::DR_QuietBegin);
+    EXPECT_EQ(records[1].kind, DispatchRecord::DR_QuietEnd);
+    EXPECT_EQ(records[2].kind, DispatchRecord::DR_SphereImpulse);
+    EXPECT_EQ(entity->GetEntityFlags() & (Entity::EF_Selectable | Entity::EF_Alive),
+              Entity::EF_Selectable | Entity::EF_Alive);
+
+    RecordingDCA dca;
+    RecordingPhysics physics;
+    MECommand::DispatchExecutor executor(&dca, &physics);
+    for (const DispatchRecord& record : records)
+    {
+        executor.Execute(record);
+    }
+    ASSERT_EQ(dca.options.size(), 12u);
+    EXPECT_EQ(dca.options[0], "fx_attach=1");
+    EXPECT_EQ(dca.options[5], "OS_CreateAreaScar=1");
+    EXPECT_EQ(dca.options[6], "fx_attach=0");
+    EXPECT_TRUE(physics.enabled);
+    EXPECT_EQ(physics.switches, 2);
+    EXPECT_EQ(physics.impulses,
+              (std::vector<std::vector<float>>{{4.0f, 0.0f, 6.0f, 3.0f, 10.0f, 2.0f}}));
+
+    // Visual physics that was off stays off.
+    physics.enabled = false;
+    executor.Execute(records[0]);
+    executor.Execute(records[1]);
+    EXPECT_FALSE(physics.enabled);
+    EXPECT_EQ(physics.switches, 2);
+}
+
+uint32_t WorldChecksumAfter(const std::vector<Command>& placed)
+{
+    simtest::SimWorld sim;
+    const PropertyBagGroup* soldier = sim.blueprints.Make("soldier", {"health_ext"});
+    MECommandImp commands(sim.world, "/nonexistent/mecommand.lua");
+    std::vector<uint32_t> ids;
+    for (int i = 0; i < 3; ++i)
+    {
+        ids.push_back(
+            sim.Spawn(soldier, simtest::kPlayerA, 2.0f * static_cast<float>(i), 0.0f)->GetID());
+    }
+    sim.world.UnLockRandom();
+    commands.SetEntityCommands(ids[1], placed);
+    commands.ExecuteEntityCommands(ids[2], placed);
+    commands.ReapplyEntityCommands();
+    sim.world.LockRandom();
+    CRCBlock token;
+    sim.world.GetSyncToken(token);
+    return token.GetCRCValue();
+}
+
+TEST(MECommandReplay, TheSameCommandsGiveTheSameChecksums)
+{
+    const std::vector<Command> placed = {Health(0.25f), Variable("speed", 3.0f)};
+    const uint32_t first = WorldChecksumAfter(placed);
+    EXPECT_EQ(WorldChecksumAfter(placed), first);
+    EXPECT_NE(WorldChecksumAfter({Health(0.75f)}), first);
+}
+}  // namespace
