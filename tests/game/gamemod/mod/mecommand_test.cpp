@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,6 +23,7 @@
 #include "game/gamemod/simulation/extensions/healthext.h"
 #include "game/gamemod/simulation/propertybags/healthextinfo.h"
 #include "game/gamemod/simulation/simworld.h"
+#include "support/fuzzseeds.h"
 
 namespace
 {
@@ -476,5 +480,34 @@ TEST(MECommandReplay, TheSameCommandsGiveTheSameChecksums)
     const uint32_t first = WorldChecksumAfter(placed);
     EXPECT_EQ(WorldChecksumAfter(placed), first);
     EXPECT_NE(WorldChecksumAfter({Health(0.75f)}), first);
+}
+// The seeds of fuzz/corpus/fuzz_mecommand and fuzz_mecommandconfig are what the writers and
+// the sample configuration hold now (AFL2_WRITE_FUZZ_SEEDS writes them instead).
+TEST_F(MECommandWorld, FuzzSeedsAreWhatTheWritersWrite)
+{
+    Entity* first = Spawn();
+    Entity* second = Spawn();
+    InStep(
+        [&]
+        {
+            commands->SetEntityCommands(first->GetID(), {Variable("Health", 0.5f), Health(0.5f)});
+            commands->SetEntityCommands(second->GetID(), EveryType());
+        });
+    testsupport::CheckFuzzSeeds("fuzz_mecommand", {{"cmds.chunk", WriteList(EveryType())},
+                                                   {"mcom_map.chunk", Save(false)},
+                                                   {"mcom_save.chunk", Save(true)}});
+
+    const char* source = std::getenv("AFL2_SOURCE_DIR");
+    ASSERT_NE(source, nullptr);
+    const std::string path = std::string(source) + "/data/GameAssets/Data/config/mecommand.lua";
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<uint8_t> sample((std::istreambuf_iterator<char>(in)),
+                                      std::istreambuf_iterator<char>());
+    ASSERT_FALSE(sample.empty());
+    testsupport::CheckFuzzSeeds("fuzz_mecommandconfig", {{"mecommand.lua", sample}});
+    // The sample itself offers three machines and three variables.
+    const MECommand::Filters filters = MECommand::LoadFilters(path);
+    EXPECT_EQ(filters.stateMachines.size(), 3u);
+    EXPECT_EQ(filters.variables.size(), 3u);
 }
 }  // namespace
