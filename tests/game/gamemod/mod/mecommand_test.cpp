@@ -19,6 +19,8 @@
 #include "game/gamemod/mod/mecommanddispatch.h"
 #include "game/gamemod/mod/mecommandfunctions.h"
 #include "game/gamemod/mod/mecommandimp.h"
+#include "game/gamemod/simulation/animator/animatordispatch.h"
+#include "game/gamemod/simulation/animator/animatorrecordingsink.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/healthext.h"
 #include "game/gamemod/simulation/propertybags/healthextinfo.h"
@@ -194,14 +196,20 @@ public:
     {
         options.push_back(std::string(name) + "=" + std::to_string(value));
     }
-    bool GetAnimatorStates(const char*, std::vector<AnimatorStateDefinition>&) override
+    bool GetAnimatorStates(const char*, std::vector<AnimatorStateDefinition>& out) override
     {
-        return false;
+        out.insert(out.end(), states.begin(), states.end());
+        return true;
     }
-    bool GetAnimatorVariables(const char*, std::vector<AnimatorVariableDefinition>&) override
+    bool GetAnimatorVariables(const char*, std::vector<AnimatorVariableDefinition>& out) override
     {
-        return false;
+        out.insert(out.end(), variables.begin(), variables.end());
+        return true;
     }
+    std::vector<AnimatorStateDefinition> states = {{"Door", "shut", {"shut", "open"}},
+                                                   {"hatch", "up", {"up"}}};
+    std::vector<AnimatorVariableDefinition> variables = {{"Speed", 1.0f, 0.0f, 5.0f},
+                                                         {"heat", 0.0f, 0.0f, 1.0f}};
     void SetInWorldStartup(uint8_t) override {}
     std::vector<std::string> options;
 };
@@ -451,6 +459,47 @@ TEST_F(MECommandWorld, QuietReplayAndImpulsesRunOnTheMainThreadInOrder)
     executor.Execute(records[1]);
     EXPECT_FALSE(physics.enabled);
     EXPECT_EQ(physics.switches, 2);
+}
+
+TEST_F(MECommandWorld, AnimatorCommandsOfferOnlyFilteredNamesAndReachTheAnimator)
+{
+    Entity* entity = Spawn();
+    MECommand::Environment env(sim.world);
+    MECommand::EntityCommandFunction_DCAVariable variables(env, {"SPEED"});
+    MECommand::EntityCommandFunction_DCAState states(env, {"door", "lid"});
+    const MECommand::EntityCommandReceiver receiver(entity->GetID());
+    std::vector<MECommand::CommandDescription> offered;
+    // Without the engine's interface nothing is offered.
+    EXPECT_FALSE(variables.Describe(receiver, offered));
+    RecordingDCA dca;
+    env.dca = &dca;
+    EXPECT_FALSE(variables.Describe(MECommand::EntityCommandReceiver(0), offered));
+    EXPECT_TRUE(variables.Describe(receiver, offered));
+    EXPECT_TRUE(states.Describe(receiver, offered));
+    ASSERT_EQ(offered.size(), 2u);
+    EXPECT_EQ(offered[0].label, "DCA Variable: Speed");
+    EXPECT_EQ(offered[0].target, "Speed");
+    EXPECT_EQ(MECommand::GetValue<float>(offered[0].parameters[0].value, "Value"), 1.0f);
+    EXPECT_EQ(
+        MECommand::GetValue<MECommand::FloatRange>(offered[0].parameters[0].range, "r").maximum,
+        5.0f);
+    EXPECT_EQ(offered[1].label, "DCA State: Door");
+    EXPECT_EQ(MECommand::GetValue<std::string>(offered[1].parameters[0].value, "State"), "shut");
+    EXPECT_EQ(
+        MECommand::GetValue<MECommand::StringListRange>(offered[1].parameters[0].range, "r").values,
+        (std::vector<std::string>{"shut", "open"}));
+
+    AnimatorDispatch::Instance().Clear();
+    variables.Execute(receiver, Variable("Speed", 2.5f), false);
+    states.Execute(receiver, State("Door", "open"), false);
+    // A command of another function, or one without its parameter, does nothing.
+    variables.Execute(receiver, State("Door", "shut"), false);
+    states.Execute(receiver, MakeCommand(MECommand::kDCAState, "Door", {}), false);
+    AnimatorRecordingSink sink;
+    AnimatorDispatch::Instance().Flush(sink);
+    const std::string id = std::to_string(entity->GetID());
+    EXPECT_EQ(sink.Describe(), (std::vector<std::string>{id + " variable Speed=2.5 interpolate",
+                                                         id + " state Door:open@0"}));
 }
 
 uint32_t WorldChecksumAfter(const std::vector<Command>& placed)
