@@ -118,6 +118,7 @@ constexpr CheatCommand kCheatCommands[] = {
     {81, "PCMD_MunitionDonation", 0x558},
     {99, "PCMD_CheatBastionSelfInvulnerability", 0x558},
     {100, "PCMD_CheatAllWeaponsAttackGround", 0x558},
+    {101, "PCMD_MECommands", 0x558},
     {80, "PCMD_RequisitionDonation", 0x558},
     // Knock-backs the game makes are carried out inside the step; one that arrives as an
     // order is a debug command.
@@ -1014,14 +1015,15 @@ const char* ModWorld::GetWorldCommandName(uint32_t id)
                                           "PCMD_ConcessionSuccessful",
                                           "PCMD_SetPreferredRetreatTarget",
                                           "PCMD_CheatBastionSelfInvulnerability",
-                                          "PCMD_CheatAllWeaponsAttackGround"};
+                                          "PCMD_CheatAllWeaponsAttackGround",
+                                          "PCMD_MECommands"};
     // The squad default action travels as code 0; its own code is the one before the
     // squad flush.
     constexpr uint32_t kSquadFirst = SCMD_FlushQueue - 1;
     static_assert(std::size(kEntity) == CMD_Falling + 1);
     static_assert(kSquadFirst == CMD_Falling + 1);
     static_assert(std::size(kSquad) == SCMD_Worship - kSquadFirst + 1);
-    static_assert(std::size(kPlayer) == PCMD_CheatAllWeaponsAttackGround - PCMD_First + 1);
+    static_assert(std::size(kPlayer) == PCMD_MECommands - PCMD_First + 1);
     if (id < std::size(kEntity))
     {
         return kEntity[id];

@@ -20,6 +20,9 @@
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/worldcommand.h"
 #include "game/gamemod/mod/commanddatacheck.h"
+#include "game/gamemod/mod/mecommanddispatch.h"
+#include "game/gamemod/mod/mecommandimp.h"
+#include "game/gamemod/mod/mecommandplayercommand.h"
 #include "game/gamemod/mod/modgameinterface.h"
 #include "game/gamemod/mod/modplayer.h"
 #include "game/gamemod/mod/modsetup.h"
@@ -318,6 +321,42 @@ TEST_F(PlayerCommandsTest, CheatResourcesAddToEveryKindAndRaiseThePersonnelCap)
     m_setup.SetGameType(kRanked);
     RunFlag(PCMD_CheatResources, 0, 0, 500);
     EXPECT_EQ(P(0)->GetResources().requisition, 600.0f);
+}
+
+// A mission-editor command list travels as a player order and runs on the world's command
+// interface inside the step; a competitive game drops it as a cheat.
+TEST_F(PlayerCommandsTest, MECommandListsRunAsAPlayerOrder)
+{
+    MECommand::PlayerCommandList list;
+    list.kind = MECommand::PlayerCommandList::RK_Point;
+    list.transform.SetRow(3, {7.0f, 1.0f, -3.0f});
+    MECommand::Command impulse;
+    impulse.id = MECommand::kSphereImpulse;
+    for (const char* name : {"Radius", "CenterStrength", "OuterStrength"})
+    {
+        impulse.parameters.push_back({name, MECommand::PT_Float, 2.0f});
+    }
+    list.commands = {impulse};
+    WorldCommand packed(PCMD_MECommands, WorldCommand::PT_Immediate, kBase);
+    ASSERT_TRUE(MECommand::PackPlayerCommandList(packed, list));
+    const std::vector<uint8_t> bytes(packed.GetCustomData().begin(), packed.GetCustomData().end());
+    const uint8_t kind = packed.GetCustomDataType();
+
+    MECommand::DispatchQueue& queue = m_world->GetMECommands().GetDispatchQueue();
+    Run(PCMD_MECommands, 0, 0, kind, bytes);
+    const std::vector<MECommand::DispatchRecord> records = queue.TakePending();
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].kind, MECommand::DispatchRecord::DR_SphereImpulse);
+    EXPECT_EQ(records[0].point.x, 7.0f);
+    EXPECT_EQ(records[0].point.z, -3.0f);
+
+    // Damaged lists, another kind and a competitive game run nothing.
+    std::vector<uint8_t> cut(bytes.begin(), bytes.end() - 3);
+    Run(PCMD_MECommands, 0, 0, kind, cut);
+    Run(PCMD_MECommands, 0, 0, 5, U32(1));
+    m_setup.SetGameType(kRanked);
+    Run(PCMD_MECommands, 0, 0, kind, bytes);
+    EXPECT_TRUE(queue.Pending().empty());
 }
 
 // The reveal cheat opens the whole map to the player's fog of war for ever, and to nobody else.
