@@ -10,15 +10,18 @@
 #include <string>
 #include <vector>
 
+#include "engine/corvane/collision/terraindeformmanager.h"
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/util/crc/crcblock.h"
+#include "game/dirt/craterkind.h"
 #include "game/gameengine/dcainterface.h"
 #include "game/gameengine/worldchunktest.h"
 #include "game/gamemod/mod/mecommanddispatch.h"
 #include "game/gamemod/mod/mecommandfunctions.h"
 #include "game/gamemod/mod/mecommandimp.h"
+#include "game/gamemod/mod/modterraindeformation.h"
 #include "game/gamemod/simulation/animator/animatordispatch.h"
 #include "game/gamemod/simulation/animator/animatorrecordingsink.h"
 #include "game/gamemod/simulation/extensionids.h"
@@ -500,6 +503,83 @@ TEST_F(MECommandWorld, AnimatorCommandsOfferOnlyFilteredNamesAndReachTheAnimator
     const std::string id = std::to_string(entity->GetID());
     EXPECT_EQ(sink.Describe(), (std::vector<std::string>{id + " variable Speed=2.5 interpolate",
                                                          id + " state Door:open@0"}));
+}
+
+class RecordingSplats : public ModTerrainDeformation::SplatLayer
+{
+public:
+    void CreateSplat(ModTerrainDeformation::SplatHandle, const std::string& name,
+                     const Splat&) override
+    {
+        created.push_back(name);
+    }
+    void DeleteSplat(ModTerrainDeformation::SplatHandle) override {}
+    void PrecacheSplat(const std::string&) override {}
+    void ClearArea(const Math::Vector3f&, float radius) override { cleared.push_back(radius); }
+    std::vector<std::string> created;
+    std::vector<float> cleared;
+};
+
+// In the editor a deformation only places its splat; a command without CoverType does nothing.
+TEST_F(MECommandWorld, DeformationsPlaceSplatsAndDeformOnlyOutsideTheEditor)
+{
+    ASSERT_TRUE(ModTerrainDeformation::Create());
+    TerrainDeformManager::Create();
+    TerrainDeformManager::i()->DefineKind("crater", terraintest::MakeBowlKind(1.5f));
+    RecordingSplats splats;
+    ModTerrainDeformation::Instance()->SetSplatLayer(&splats);
+    const Command deform =
+        MakeCommand(MECommand::kDeformation, "",
+                    {Param("Radius", MECommand::PT_Float, 2.0f),
+                     Param("DeformFilename", MECommand::PT_Filename, std::string("crater")),
+                     Param("SplatFilename", MECommand::PT_Filename, std::string("scorch")),
+                     Param("DeformVerticalScale", MECommand::PT_Float, 1.0f),
+                     Param("CoverType", MECommand::PT_Int, int32_t{0})});
+    Command noCover = deform;
+    noCover.parameters.pop_back();
+    struct Case
+    {
+        bool editor;
+        const Command* command;
+        size_t splats;
+        size_t deformations;
+    };
+    const Case cases[] = {{true, &deform, 1, 0}, {false, &deform, 1, 1}, {false, &noCover, 0, 0}};
+    for (const Case& c : cases)
+    {
+        splats.created.clear();
+        splats.cleared.clear();
+        const size_t before = ModTerrainDeformation::Instance()->GetPendingCount();
+        commands->SetEditorMode(c.editor);
+        commands->ExecutePointCommands(Math::Matrix43f::Identity(), {*c.command});
+        EXPECT_EQ(splats.created.size(), c.splats) << c.editor;
+        EXPECT_EQ(ModTerrainDeformation::Instance()->GetPendingCount() - before, c.deformations)
+            << c.editor;
+        // The value request covers the deformation's size, 2 x the radius, at 0.8.
+        EXPECT_EQ(splats.cleared, c.splats != 0 ? std::vector<float>{3.2f} : std::vector<float>{});
+    }
+    ModTerrainDeformation::Instance()->SetSplatLayer(nullptr);
+    TerrainDeformManager::Destroy();
+    ModTerrainDeformation::Destroy();
+}
+
+TEST_F(MECommandWorld, DescriptionsStartEmptyAndFollowTheFunctionOrder)
+{
+    std::vector<MECommand::CommandDescription> out(2);
+    commands->DescribeEntityCommands(0, out);
+    EXPECT_TRUE(out.empty());
+    Entity* entity = Spawn();
+    commands->DescribeEntityCommands(entity->GetID(), out);
+    ASSERT_EQ(out.size(), 1u);  // no DCA interface: the health command alone
+    EXPECT_EQ(out[0].label, "SetHealth");
+    commands->DescribePointCommands(out);
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_EQ(out[0].label, "Deformation");
+    EXPECT_EQ(out[0].parameters.size(), 6u);
+    EXPECT_EQ(MECommand::GetValue<MECommand::FilenameRange>(out[0].parameters[2].range, "r").folder,
+              "art/scenarios/textures/splats");
+    EXPECT_EQ(out[1].label, "Physics Sphere Impulse");
+    EXPECT_EQ(out[1].parameters.size(), 3u);
 }
 
 uint32_t WorldChecksumAfter(const std::vector<Command>& placed)
