@@ -19,6 +19,7 @@
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/worldcommand.h"
+#include "game/gameengine/dcainterface.h"
 #include "game/gamemod/mod/commanddatacheck.h"
 #include "game/gamemod/mod/mecommanddispatch.h"
 #include "game/gamemod/mod/mecommandimp.h"
@@ -357,6 +358,58 @@ TEST_F(PlayerCommandsTest, MECommandListsRunAsAPlayerOrder)
     m_setup.SetGameType(kRanked);
     Run(PCMD_MECommands, 0, 0, kind, bytes);
     EXPECT_TRUE(queue.Pending().empty());
+}
+
+// At the start the world's command interface leaves the editor mode (no editor is attached in
+// play) and applies the stored entity commands again, quietly.
+TEST_F(PlayerCommandsTest, TheStartReappliesEntityCommandsOutsideTheEditor)
+{
+    MECommand::MECommandImp& commands = m_world->GetMECommands();
+    Entity* entity = m_world->CreateEntity(nullptr, kBase, {5.0f, 0.0f, 0.0f});
+    MECommand::Command variable;
+    variable.id = MECommand::kDCAVariable;
+    variable.target = "speed";
+    variable.parameters.push_back({"Value", MECommand::PT_Float, 1.0f});
+    m_world->UnLockRandom();
+    commands.SetEntityCommands(entity->GetID(), {variable});
+    m_world->LockRandom();
+    commands.SetEditorMode(true);
+    commands.GetDispatchQueue().TakePending();
+
+    const size_t before = m_tasks.tasks.size();
+    m_world->OnSimulatePrePostEntities();
+    EXPECT_FALSE(commands.IsEditorMode());
+    // The visual side's records became main-thread tasks; run, they hold back the six
+    // effect and sound functions for the replay.
+    ASSERT_EQ(m_tasks.tasks.size(), before + 2);
+    struct Options : DCAInterface
+    {
+        void SetCommandFunctionOption(const char* name, uint8_t value) override
+        {
+            set.push_back(std::string(name) + "=" + std::to_string(value));
+        }
+        bool GetAnimatorStates(const char*, std::vector<AnimatorStateDefinition>&) override
+        {
+            return false;
+        }
+        bool GetAnimatorVariables(const char*, std::vector<AnimatorVariableDefinition>&) override
+        {
+            return false;
+        }
+        void SetInWorldStartup(uint8_t) override {}
+        std::vector<std::string> set;
+    } options;
+    MECommand::DispatchExecutor executor(&options, nullptr);
+    MECommand::DispatchExecutor::SetInstance(&executor);
+    for (size_t i = before; i < m_tasks.tasks.size(); ++i)
+    {
+        EXPECT_EQ(m_tasks.channels[i], TaskInterface::TC_Presentation);
+        m_tasks.tasks[i]->Execute();
+    }
+    MECommand::DispatchExecutor::SetInstance(nullptr);
+    ASSERT_EQ(options.set.size(), 12u);
+    EXPECT_EQ(options.set[2], "sound_attach=1");
+    EXPECT_EQ(options.set[8], "sound_attach=0");
 }
 
 // The reveal cheat opens the whole map to the player's fog of war for ever, and to nobody else.
