@@ -1,32 +1,14 @@
 #include "game/gamemod/mod/mecommanddispatch.h"
 
-#include <utility>
-
 #include "game/gameengine/dcainterface.h"
-#include "shared/assist/taskinterface.h"
+#include "game/gamemod/simulation/animator/animatordispatch.h"
 
 namespace MECommand
 {
 namespace
 {
+// Main thread only (the executor is installed and used there).
 DispatchExecutor* g_executor = nullptr;
-
-class DispatchTask : public TaskInterface::Task
-{
-public:
-    explicit DispatchTask(const DispatchRecord& record) : m_record(record) {}
-    int GetChannel() const override { return TaskInterface::TC_Presentation; }
-    void Execute() override
-    {
-        if (DispatchExecutor* executor = DispatchExecutor::Instance())
-        {
-            executor->Execute(m_record);
-        }
-    }
-
-private:
-    DispatchRecord m_record;
-};
 }  // namespace
 
 void DispatchExecutor::Execute(const DispatchRecord& record)
@@ -82,16 +64,14 @@ DispatchExecutor* DispatchExecutor::Instance()
 
 void DispatchQueue::Post(const DispatchRecord& record)
 {
-    if (m_tasks != nullptr)
-    {
-        m_tasks->AddTask(std::make_unique<DispatchTask>(record));
-        return;
-    }
-    m_pending.push_back(record);
-}
-
-std::vector<DispatchRecord> DispatchQueue::TakePending()
-{
-    return std::exchange(m_pending, {});
+    ++m_posted;
+    AnimatorDispatch::Instance().IssueCall(
+        [record]
+        {
+            if (DispatchExecutor* executor = DispatchExecutor::Instance())
+            {
+                executor->Execute(record);
+            }
+        });
 }
 }  // namespace MECommand

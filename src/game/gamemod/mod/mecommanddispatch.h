@@ -1,9 +1,10 @@
 #pragma once
 
 // The mission-editor commands' visual side. The simulation never touches command-function
-// options or the visual physics: it posts records that the main thread executes, in the order
-// they were posted. A quiet replay is bracketed by a begin and an end record; a sphere impulse
-// is one record.
+// options or the visual physics: it posts records on the presentation hand-off (the animator
+// dispatch queue), which the main thread executes among the animator records in issue order,
+// so a quiet replay's begin and end records enclose the animator changes of its commands. A
+// sphere impulse is one record.
 
 #include <cstdint>
 #include <memory>
@@ -12,7 +13,6 @@
 #include "engine/math/vector.h"
 
 class DCAInterface;
-class TaskInterface;
 
 namespace MECommand
 {
@@ -56,9 +56,12 @@ public:
         : m_dca(dca), m_physics(physics)
     {
     }
-    void Execute(const DispatchRecord& record);
+    virtual ~DispatchExecutor() = default;
+    DispatchExecutor(const DispatchExecutor&) = delete;
+    DispatchExecutor& operator=(const DispatchExecutor&) = delete;
+    virtual void Execute(const DispatchRecord& record);
 
-    // The process-wide executor the posted tasks run through; null drops the records.
+    // The process-wide executor the posted records run through; null drops them.
     static void SetInstance(DispatchExecutor* executor);
     static DispatchExecutor* Instance();
 
@@ -68,19 +71,16 @@ private:
     bool m_physicsDisabledByQuiet = false;
 };
 
-// Simulation side: where records go. With a task interface each record becomes a
-// presentation-channel task that runs it through DispatchExecutor::Instance(); without one
-// the records wait in Pending() (a test reads them there).
+// Simulation side (any thread): issues each record as a call of the animator dispatch queue
+// that runs it through DispatchExecutor::Instance() on the main thread.
 class DispatchQueue
 {
 public:
-    void SetTaskInterface(TaskInterface* tasks) { m_tasks = tasks; }
     void Post(const DispatchRecord& record);
-    const std::vector<DispatchRecord>& Pending() const { return m_pending; }
-    std::vector<DispatchRecord> TakePending();
+    // Records posted since construction.
+    uint64_t GetPostedCount() const { return m_posted; }
 
 private:
-    TaskInterface* m_tasks = nullptr;
-    std::vector<DispatchRecord> m_pending;
+    uint64_t m_posted = 0;
 };
 }  // namespace MECommand

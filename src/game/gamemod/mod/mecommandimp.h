@@ -14,7 +14,6 @@
 #include "game/gamemod/mod/mecommandfunctions.h"
 
 class DCAInterface;
-class TaskInterface;
 class World;
 
 namespace MECommand
@@ -52,11 +51,9 @@ public:
     void WriteEntityCommands(fs::Chunky& chunky, const std::vector<uint32_t>& allowedIDs) const;
     void ReadEntityCommands(fs::Chunky& chunky);
 
-    // The engine's DCA interface (null: the animator functions do nothing) and the task
-    // queue that carries the visual-side records to the main thread.
+    // The engine's DCA interface (null: the animator functions do nothing).
     void SetDCAInterface(DCAInterface* dca) { m_env.dca = dca; }
-    void SetTaskInterface(TaskInterface* tasks) { m_env.dispatch.SetTaskInterface(tasks); }
-    DispatchQueue& GetDispatchQueue() { return m_env.dispatch; }
+    const DispatchQueue& GetDispatchQueue() const { return m_env.dispatch; }
 
     const Filters& GetFilters() const { return m_filters; }
     const std::map<uint32_t, std::vector<Command>>& GetStoredCommands() const

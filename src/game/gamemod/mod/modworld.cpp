@@ -540,7 +540,6 @@ void ModWorld::OnSimulatePrePostEntities()
     if (const ModGameInterface* game = ModGameInterface::Instance())
     {
         m_meCommands->SetDCAInterface(game->GetDCAInterface());
-        m_meCommands->SetTaskInterface(game->GetTaskInterface());
     }
     m_meCommands->SetEditorMode(ModME::Instance() != nullptr);
     m_meCommands->ReapplyEntityCommands();

@@ -28,6 +28,7 @@
 #include "game/gamemod/simulation/extensions/healthext.h"
 #include "game/gamemod/simulation/propertybags/healthextinfo.h"
 #include "game/gamemod/simulation/simworld.h"
+#include "recordingmedispatch.h"
 #include "support/fuzzseeds.h"
 
 namespace
@@ -403,7 +404,7 @@ TEST_F(MECommandWorld, OutsideAStepNothingIsStoredOrChanged)
     EXPECT_EQ(commands->GetEntityCommands(entity->GetID()), nullptr);
     EXPECT_TRUE(entity->HasEntityFlag(Entity::EF_Alive));
     EXPECT_EQ(HealthOf(*entity).GetHealth(), 50.0f);
-    EXPECT_TRUE(commands->GetDispatchQueue().Pending().empty());
+    EXPECT_EQ(commands->GetDispatchQueue().GetPostedCount(), 0u);
 
     // Inside one: an unknown entity stores nothing and drops what its id had; an empty list
     // is stored as empty.
@@ -422,7 +423,12 @@ TEST_F(MECommandWorld, OutsideAStepNothingIsStoredOrChanged)
 TEST_F(MECommandWorld, QuietReplayAndImpulsesRunOnTheMainThreadInOrder)
 {
     Entity* entity = Spawn();
-    InStep([&] { commands->SetEntityCommands(entity->GetID(), {Variable("speed", 1.0f)}); });
+    RecordingDCA dca;
+    RecordingPhysics physics;
+    RecordingMEDispatch mainThread(&dca, &physics);
+    mainThread.Deliver();
+    commands->SetDCAInterface(&dca);
+    InStep([&] { commands->SetEntityCommands(entity->GetID(), {Variable("Speed", 1.0f)}); });
     Math::Matrix43f at = Math::Matrix43f::Identity();
     at.SetRow(3, {4.0f, 0.0f, 6.0f});
     const Command impulse = MakeCommand(MECommand::kSphereImpulse, "",
@@ -432,21 +438,24 @@ TEST_F(MECommandWorld, QuietReplayAndImpulsesRunOnTheMainThreadInOrder)
     Command noRadius = impulse;
     noRadius.parameters.erase(noRadius.parameters.begin());
     commands->ExecutePointCommands(at, {impulse, noRadius});
-    const std::vector<DispatchRecord> records = commands->GetDispatchQueue().TakePending();
-    ASSERT_EQ(records.size(), 3u);
-    EXPECT_EQ(records[0].kind, DispatchRecord::DR_QuietBegin);
-    EXPECT_EQ(records[1].kind, DispatchRecord::DR_QuietEnd);
-    EXPECT_EQ(records[2].kind, DispatchRecord::DR_SphereImpulse);
     EXPECT_EQ(entity->GetEntityFlags() & (Entity::EF_Selectable | Entity::EF_Alive),
               Entity::EF_Selectable | Entity::EF_Alive);
+    // Nothing of the visual side ran in the step.
+    EXPECT_TRUE(dca.options.empty());
+    EXPECT_TRUE(physics.impulses.empty());
 
-    RecordingDCA dca;
-    RecordingPhysics physics;
-    MECommand::DispatchExecutor executor(&dca, &physics);
-    for (const DispatchRecord& record : records)
-    {
-        executor.Execute(record);
-    }
+    // On the main thread the quiet pair encloses the variable's animator record (after those
+    // of the controller's event).
+    const std::vector<RecordingMEDispatch::Ran> ran = mainThread.Deliver();
+    ASSERT_EQ(ran.size(), 3u);
+    EXPECT_EQ(ran[0].kind, DispatchRecord::DR_QuietBegin);
+    EXPECT_EQ(ran[0].animatorRecordsBefore, 0u);
+    EXPECT_EQ(ran[1].kind, DispatchRecord::DR_QuietEnd);
+    const std::vector<std::string> heard = mainThread.sink.Describe();
+    ASSERT_FALSE(heard.empty());
+    EXPECT_EQ(ran[1].animatorRecordsBefore, heard.size());
+    EXPECT_EQ(heard.back(), std::to_string(entity->GetID()) + " variable Speed=1 interpolate");
+    EXPECT_EQ(ran[2].kind, DispatchRecord::DR_SphereImpulse);
     ASSERT_EQ(dca.options.size(), 12u);
     EXPECT_EQ(dca.options[0], "fx_attach=1");
     EXPECT_EQ(dca.options[5], "OS_CreateAreaScar=1");
@@ -458,8 +467,8 @@ TEST_F(MECommandWorld, QuietReplayAndImpulsesRunOnTheMainThreadInOrder)
 
     // Visual physics that was off stays off.
     physics.enabled = false;
-    executor.Execute(records[0]);
-    executor.Execute(records[1]);
+    mainThread.Execute(ran[0].record);
+    mainThread.Execute(ran[1].record);
     EXPECT_FALSE(physics.enabled);
     EXPECT_EQ(physics.switches, 2);
 }

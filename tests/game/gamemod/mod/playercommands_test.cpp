@@ -37,6 +37,7 @@
 #include "game/gamemod/simulation/events/modgameevents.h"
 #include "game/gamemod/simulation/modcommandids.h"
 #include "game/gamemod/simulation/queries/modmatchrules.h"
+#include "recordingmedispatch.h"
 #include "shared/assist/taskinterface.h"
 #include "support/asvector.h"
 #include "support/tracecapture.h"
@@ -343,13 +344,14 @@ TEST_F(PlayerCommandsTest, MECommandListsRunAsAPlayerOrder)
     const std::vector<uint8_t> bytes(packed.GetCustomData().begin(), packed.GetCustomData().end());
     const uint8_t kind = packed.GetCustomDataType();
 
-    MECommand::DispatchQueue& queue = m_world->GetMECommands().GetDispatchQueue();
+    RecordingMEDispatch mainThread;
+    mainThread.Deliver();
     Run(PCMD_MECommands, 0, 0, kind, bytes);
-    const std::vector<MECommand::DispatchRecord> records = queue.TakePending();
-    ASSERT_EQ(records.size(), 1u);
-    EXPECT_EQ(records[0].kind, MECommand::DispatchRecord::DR_SphereImpulse);
-    EXPECT_EQ(records[0].point.x, 7.0f);
-    EXPECT_EQ(records[0].point.z, -3.0f);
+    const std::vector<RecordingMEDispatch::Ran> ran = mainThread.Deliver();
+    ASSERT_EQ(ran.size(), 1u);
+    EXPECT_EQ(ran[0].kind, MECommand::DispatchRecord::DR_SphereImpulse);
+    EXPECT_EQ(ran[0].record.point.x, 7.0f);
+    EXPECT_EQ(ran[0].record.point.z, -3.0f);
 
     // Damaged lists, another kind and a competitive game run nothing.
     std::vector<uint8_t> cut(bytes.begin(), bytes.end() - 3);
@@ -357,7 +359,7 @@ TEST_F(PlayerCommandsTest, MECommandListsRunAsAPlayerOrder)
     Run(PCMD_MECommands, 0, 0, 5, U32(1));
     m_setup.SetGameType(kRanked);
     Run(PCMD_MECommands, 0, 0, kind, bytes);
-    EXPECT_TRUE(queue.Pending().empty());
+    EXPECT_TRUE(mainThread.Deliver().empty());
 }
 
 // At the start the world's command interface leaves the editor mode (no editor is attached in
@@ -374,14 +376,6 @@ TEST_F(PlayerCommandsTest, TheStartReappliesEntityCommandsOutsideTheEditor)
     commands.SetEntityCommands(entity->GetID(), {variable});
     m_world->LockRandom();
     commands.SetEditorMode(true);
-    commands.GetDispatchQueue().TakePending();
-
-    const size_t before = m_tasks.tasks.size();
-    m_world->OnSimulatePrePostEntities();
-    EXPECT_FALSE(commands.IsEditorMode());
-    // The visual side's records became main-thread tasks; run, they hold back the six
-    // effect and sound functions for the replay.
-    ASSERT_EQ(m_tasks.tasks.size(), before + 2);
     struct Options : DCAInterface
     {
         void SetCommandFunctionOption(const char* name, uint8_t value) override
@@ -399,14 +393,17 @@ TEST_F(PlayerCommandsTest, TheStartReappliesEntityCommandsOutsideTheEditor)
         void SetInWorldStartup(uint8_t) override {}
         std::vector<std::string> set;
     } options;
-    MECommand::DispatchExecutor executor(&options, nullptr);
-    MECommand::DispatchExecutor::SetInstance(&executor);
-    for (size_t i = before; i < m_tasks.tasks.size(); ++i)
-    {
-        EXPECT_EQ(m_tasks.channels[i], TaskInterface::TC_Presentation);
-        m_tasks.tasks[i]->Execute();
-    }
-    MECommand::DispatchExecutor::SetInstance(nullptr);
+    RecordingMEDispatch mainThread(&options);
+    mainThread.Deliver();
+    options.set.clear();
+
+    m_world->OnSimulatePrePostEntities();
+    EXPECT_FALSE(commands.IsEditorMode());
+    // On the main thread the replay holds back the six effect and sound functions.
+    const std::vector<RecordingMEDispatch::Ran> ran = mainThread.Deliver();
+    ASSERT_EQ(ran.size(), 2u);
+    EXPECT_EQ(ran[0].kind, MECommand::DispatchRecord::DR_QuietBegin);
+    EXPECT_EQ(ran[1].kind, MECommand::DispatchRecord::DR_QuietEnd);
     ASSERT_EQ(options.set.size(), 12u);
     EXPECT_EQ(options.set[2], "sound_attach=1");
     EXPECT_EQ(options.set[8], "sound_attach=0");
