@@ -12,6 +12,7 @@
 #include "game/gamemod/simulation/animator/animatordispatch.h"
 #include "game/simvis/animatorblueprint.h"
 #include "game/simvis/animatorvisualfactory.h"
+#include "game/simvis/commandfunctions/materialtriggerfunctions.h"
 #include "game/simvis/dcacommandfunctions.h"
 #include "game/simvis/fxdebugcommands.h"
 #include "game/simvis/materialmanager.h"
@@ -204,6 +205,8 @@ bool Initialize(int32_t)
         }
         registered.push_back(name);
     }
+    // The material-driven triggers come after the sound and colour commands.
+    RegisterMaterialTriggerCommandFunctions();
     g_initialized = true;
     return true;
 }
@@ -224,6 +227,7 @@ void Shutdown()
     {
         UnregisterCommandFunction(name);
     }
+    UnregisterMaterialTriggerCommandFunctions();
     UnregisterAnimatorCommandFunctions();
     g_functions.clear();
     g_options.clear();
