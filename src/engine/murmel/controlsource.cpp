@@ -11,6 +11,25 @@ std::mutex g_mutex;  // guards g_globals
 std::map<std::string, float> g_globals;
 }  // namespace
 
+void ControlSource::setData(size_t index, float value)
+{
+    constexpr size_t kMaxControls = 256;  // the most a sound blueprint names
+    if (index >= kMaxControls)
+    {
+        return;
+    }
+    if (index >= m_data.size())
+    {
+        m_data.resize(index + 1, 0.0f);
+    }
+    m_data[index] = value;
+}
+
+float ControlSource::data(size_t index) const
+{
+    return index < m_data.size() ? m_data[index] : 0.0f;
+}
+
 bool ControlSource::setGlobal(const char* name, float value)
 {
     if (name == nullptr)

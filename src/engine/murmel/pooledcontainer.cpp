@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <map>
 #include <mutex>
 #include <vector>
 
@@ -17,6 +18,17 @@ std::atomic<float> g_playLength{0.0f};
 // The containers that have played since the last update, for the virtual clock.
 std::mutex g_playingMutex;
 std::vector<std::weak_ptr<PooledContainer>> g_playing;
+std::atomic<bool> g_paused{false};
+// Sound name -> blueprint.
+std::mutex g_blueprintMutex;
+std::map<std::string, ContainerBP, std::less<>> g_blueprints;
+
+ContainerBP BlueprintOf(const std::string& name)
+{
+    std::lock_guard<std::mutex> lock(g_blueprintMutex);
+    const auto found = g_blueprints.find(name);
+    return found != g_blueprints.end() ? found->second : ContainerBP{};
+}
 }  // namespace
 
 bool Start(const char* name, const Vector3* position, bool streamed, PooledHandle& handle,
@@ -41,6 +53,13 @@ bool Start(const char* name, const Vector3* position, bool streamed, PooledHandl
     container.m_volume = 1.0f;
     container.m_elapsed = 0.0f;
     container.m_length = g_playLength.load();
+    container.m_positionCalls.clear();
+    container.m_velocity = Vector3{};
+    container.m_forward = Vector3{};
+    container.m_up = Vector3{};
+    container.m_stops = 0;
+    container.m_blueprint = BlueprintOf(container.m_name);
+    container.m_controls = ControlSource();
     std::lock_guard<std::mutex> lock(g_playingMutex);
     std::erase_if(g_playing, [&](const std::weak_ptr<PooledContainer>& w)
                   { return w.expired() || w.lock() == handle; });
@@ -76,6 +95,58 @@ void free(PooledHandle& handle, int32_t)
     }
     ++g_frees;
     handle->m_active = false;
+}
+
+void PooledContainer::setPosition(const Vector3& position)
+{
+    // A long-playing sound keeps its latest calls: past the limit the older half goes.
+    constexpr size_t kMaxRecorded = 4096;
+    if (m_positionCalls.size() >= kMaxRecorded)
+    {
+        m_positionCalls.erase(m_positionCalls.begin(),
+                              m_positionCalls.begin() + static_cast<ptrdiff_t>(kMaxRecorded / 2));
+    }
+    m_positionCalls.push_back(position);
+    m_position = position;
+    m_positioned = true;
+}
+
+void PooledContainer::setOrientation(const Vector3& forward, const Vector3& up)
+{
+    m_forward = forward;
+    m_up = up;
+}
+
+void PooledContainer::stop(int32_t)
+{
+    ++m_stops;
+    m_active = false;
+}
+
+void defineSound(const char* name, const ContainerBP& blueprint)
+{
+    if (name == nullptr || name[0] == '\0')
+    {
+        return;
+    }
+    std::lock_guard<std::mutex> lock(g_blueprintMutex);
+    g_blueprints[name] = blueprint;
+}
+
+void clearSoundDefinitions()
+{
+    std::lock_guard<std::mutex> lock(g_blueprintMutex);
+    g_blueprints.clear();
+}
+
+void pauseSounds(bool paused)
+{
+    g_paused.store(paused);
+}
+
+bool soundsPaused()
+{
+    return g_paused.load();
 }
 
 void setPlayLength(float seconds)

@@ -11,11 +11,21 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "engine/murmel/controlsource.h"
 #include "engine/murmel/listener.h"
 
 namespace murmel
 {
+// What a sound's blueprint tells its players: whether it loops and the names of the sound's own
+// controls, in order. Sounds not defined (defineSound) are one-shot without controls.
+struct ContainerBP
+{
+    bool looping = false;
+    std::vector<std::string> controls;
+};
+
 class PooledContainer
 {
 public:
@@ -38,6 +48,24 @@ public:
     // No sound was ever put into the container.
     bool isEmpty() const { return m_name.empty(); }
 
+    // Placement while it plays; every setPosition is recorded (positionCalls), so that callers
+    // can be checked.
+    void setPosition(const Vector3& position);
+    const std::vector<Vector3>& positionCalls() const { return m_positionCalls; }
+    void setVelocity(const Vector3& velocity) { m_velocity = velocity; }
+    const Vector3& velocity() const { return m_velocity; }
+    void setOrientation(const Vector3& forward, const Vector3& up);
+    const Vector3& forward() const { return m_forward; }
+    const Vector3& up() const { return m_up; }
+    // Ends the sound (stop method 1: at once; any other method the same here); the container
+    // stays filled and inactive.
+    void stop(int32_t method);
+    int32_t stopCount() const { return m_stops; }
+    // The blueprint of the sound it plays.
+    const ContainerBP& blueprint() const { return m_blueprint; }
+    // The sound's own controls.
+    ControlSource* controlSource() { return &m_controls; }
+
 private:
     friend void AdvanceContainers(float);
     friend void free(std::shared_ptr<PooledContainer>&, int32_t);
@@ -53,6 +81,13 @@ private:
     float m_volume = 1.0f;
     float m_elapsed = 0.0f;
     float m_length = 0.0f;  // 0: endless
+    std::vector<Vector3> m_positionCalls;
+    Vector3 m_velocity;
+    Vector3 m_forward;
+    Vector3 m_up;
+    int32_t m_stops = 0;
+    ContainerBP m_blueprint;
+    ControlSource m_controls;
 };
 using PooledHandle = std::shared_ptr<PooledContainer>;
 
@@ -73,6 +108,14 @@ void setPlayLength(float seconds);
 // Internal: the library's update advances the active containers by dt and ends those whose
 // length has passed.
 void AdvanceContainers(float dt);
+
+// The blueprint of the sounds of that name started from now on (replacing an earlier one);
+// clearSoundDefinitions forgets them all.
+void defineSound(const char* name, const ContainerBP& blueprint);
+void clearSoundDefinitions();
+// While paused, callers start no sounds of the world (the library itself still plays).
+void pauseSounds(bool paused);
+bool soundsPaused();
 
 // Calls since the process started.
 int32_t getPlayCount();

@@ -33,6 +33,10 @@
 
 class AnimatorAttachment;
 class AnimatorBlueprint;
+namespace SimVis
+{
+class VehiclePhysics;
+}
 namespace ra
 {
 class RenderModelInstance;
@@ -226,6 +230,9 @@ public:
     // Re-applied to attachments added later. An invalid attachment: all.
     void SetTeamColour(const TeamColourRecord& record, Dictionary::Key attachment);
     const TeamColourRecord& GetTeamColour() const { return m_teamColour; }
+    // The sprung hull of a vehicle visual (not owned; null for the others).
+    void SetVehiclePhysics(SimVis::VehiclePhysics* vehicle) { m_vehicle = vehicle; }
+    SimVis::VehiclePhysics* GetVehiclePhysics() const { return m_vehicle; }
     // Only the first value is taken (false later).
     bool SetMaterialID(int32_t id);
     int32_t GetMaterialID() const { return m_materialId; }
@@ -266,7 +273,11 @@ public:
 
     // Physics is absent: nothing to do, "no physics" answers.
     bool IsRigPhysicsAwake() const { return false; }
-    bool IsPhysicsSettled() const { return true; }
+    // Settled until the physics that moves the visual says otherwise.
+    bool IsPhysicsSettled() const { return m_physicsSettled; }
+    void SetPhysicsSettled(bool settled) { m_physicsSettled = settled; }
+    // Lets go of every rig action and the ragdoll (an orphan manager's release).
+    void EndAllRigActions() { StopRagdoll(); }
     bool HasRagdoll() const { return false; }
     void StartRagdoll() {}
     void StopRagdoll() {}
@@ -344,6 +355,7 @@ private:
         float value = 0.0f;
     };
     std::vector<MaterialParameter> m_materialParameters;
+    SimVis::VehiclePhysics* m_vehicle = nullptr;
     int32_t m_nextAttachmentId = 0;
     std::unique_ptr<AnimatorDCAContext> m_dcaContext;
     Math::OBBf m_localBounds;
@@ -352,6 +364,7 @@ private:
     uint8_t m_stage3Pending = 0;
     uint8_t m_stage4Pending = 0;
     uint32_t m_flags = kEvaluate | kVisible;
+    bool m_physicsSettled = true;
     std::unique_ptr<TransformOverride> m_transformOverride;
     std::unique_ptr<RunTimeStruct::Buffer> m_variables;
     int32_t m_renderClass[4] = {0, 0, 0, 0};

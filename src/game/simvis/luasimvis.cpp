@@ -7,6 +7,7 @@
 #include "engine/debug/trace.h"
 #include "engine/util/logfile.h"
 #include "game/simvis/animatorvisual.h"
+#include "game/simvis/terrainanimatorimp.h"
 #include "game/simvis/visualphysics.h"
 #include "game/viz/vizmanager.h"
 #include "game/viz/vizobject.h"
@@ -14,7 +15,6 @@
 namespace
 {
 SimVis::DebugSwitches g_switches;
-SimVis::TerrainAnimatorQuery g_terrainAnimatorQuery = nullptr;
 SimVis::EffectObjectTest g_effectObjectTest = nullptr;
 
 // Argument 1 as a boolean (absent: false).
@@ -27,8 +27,8 @@ bool BoolArgument(lua_State* state)
 std::string FilterArgument(lua_State* state)
 {
     size_t length = 0;
-    const char* text = lua_type(state, 1) == LUA_TSTRING ? lua_tolstring(state, 1, &length)
-                                                          : nullptr;
+    const char* text =
+        lua_type(state, 1) == LUA_TSTRING ? lua_tolstring(state, 1, &length) : nullptr;
     return text != nullptr ? std::string(text, std::min(length, SimVis::kMaxFilterLength))
                            : std::string();
 }
@@ -59,13 +59,17 @@ int SetAnimatorLogData(lua_State* state)
     return ReturnZero(state);
 }
 
-int TerrainAnimatorDebug(lua_State* /*state*/)
+// With a terrain animator: its debug text set to the boolean argument, or toggled without one;
+// true. Without a terrain animator nothing changes: false.
+int TerrainAnimatorDebug(lua_State* state)
 {
-    if (g_terrainAnimatorQuery != nullptr && g_terrainAnimatorQuery())
+    TerrainAnimatorImp* terrain = TerrainAnimator::Instance();
+    if (terrain != nullptr)
     {
-        g_switches.terrainAnimatorDebug = !g_switches.terrainAnimatorDebug;
+        terrain->SetDebug(lua_isboolean(state, 1) ? BoolArgument(state) : !terrain->IsDebug());
     }
-    return 0;
+    lua_pushboolean(state, terrain != nullptr);
+    return 1;
 }
 
 int PhyContactDebug(lua_State* state)
@@ -193,11 +197,6 @@ int32_t HighestLodLevelFor(int32_t value)
 int32_t HighestLodForModelQuality(int32_t quality)
 {
     return quality == 0 ? 2 : 0;
-}
-
-void SetTerrainAnimatorQuery(TerrainAnimatorQuery query)
-{
-    g_terrainAnimatorQuery = query;
 }
 
 void SetEffectObjectTest(EffectObjectTest test)

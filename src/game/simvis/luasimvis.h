@@ -3,7 +3,8 @@
 // The developer switches of the Lua library "SimVis": level-of-detail control, debug drawing of
 // viz objects and effects, the terrain animator's debug text, the visual physics snapshot and
 // the dumps of the object list. The values are process-wide and read by the visuals; the
-// functions are bound when the library registers with a Lua state. Main thread.
+// functions are bound when the library registers with a Lua state; the terrain animator keeps
+// its own debug switch. Main thread.
 
 #include <cstdint>
 #include <string>
@@ -29,7 +30,6 @@ struct DebugSwitches
     std::string effectRenderFilter;  // stored only
     bool viewMultithread = false;    // stored only
     bool cullSphere = false;         // stored only
-    bool terrainAnimatorDebug = false;
 };
 const DebugSwitches& GetDebugSwitches();
 // Every switch back to its start value (tests).
@@ -42,9 +42,6 @@ int32_t HighestLodLevelFor(int32_t value);
 // The highest level of detail the setting "ModelQuality" gives: 2 for 0, else 0.
 int32_t HighestLodForModelQuality(int32_t quality);
 
-// Whether a terrain animator runs (the terrain animator installs its query; none: false).
-using TerrainAnimatorQuery = bool (*)();
-void SetTerrainAnimatorQuery(TerrainAnimatorQuery query);
 // Whether an object is an effect viz object (the effect objects install it; none: no object is).
 using EffectObjectTest = bool (*)(const Viz::Object& object);
 void SetEffectObjectTest(EffectObjectTest test);

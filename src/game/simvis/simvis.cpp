@@ -17,10 +17,13 @@
 #include "game/simvis/animatorvisual.h"
 #include "game/simvis/animatorvisualfactory.h"
 #include "game/simvis/commandfunctions/materialtriggerfunctions.h"
+#include "game/simvis/commandfunctions/soundcommandfunctions.h"
+#include "game/simvis/commandfunctions/visualcommandfunctions.h"
 #include "game/simvis/dcacommandfunctions.h"
 #include "game/simvis/fxdebugcommands.h"
 #include "game/simvis/luasimvis.h"
 #include "game/simvis/materialmanager.h"
+#include "game/simvis/terrainanimatorimp.h"
 #include "game/simvis/visualphysics.h"
 #include "game/viz/vizmanager.h"
 #include "shared/dataconditionaction/commandbpdatabase.h"
@@ -246,8 +249,14 @@ bool Initialize(int32_t)
         }
         registered.push_back(name);
     }
-    // The material-driven triggers come after the sound and colour commands.
+    // The functions of the commands the actions run, where the command blueprints exist, in
+    // their fixed order; the material-driven triggers after the unit occlusion and team colours.
+    RegisterVehiclePhysicsCommandFunctions();
+    RegisterUnitOcclusionCommandFunctions();
+    RegisterTeamColourCommandFunction();
     RegisterMaterialTriggerCommandFunctions();
+    RegisterMarkerCommandFunction();
+    RegisterSoundCommandFunction();
     g_initialized = true;
     return true;
 }
@@ -260,6 +269,8 @@ void Shutdown()
     {
         UnregisterCommandFunction(name);
     }
+    UnregisterSoundCommandFunction();
+    UnregisterMarkerCommandFunction();
     // Every request issued so far executes; the calls belong to sessions that are gone.
     AnimatorDispatch& dispatch = AnimatorDispatch::Instance();
     dispatch.DropCalls();
@@ -268,6 +279,7 @@ void Shutdown()
     {
         UnregisterCommandFunction(name);
     }
+    UnregisterVehiclePhysicsCommandFunctions();
     UnregisterMaterialTriggerCommandFunctions();
     UnregisterAnimatorCommandFunctions();
     g_functions.clear();
@@ -322,6 +334,14 @@ bool SetCommandFunctionOption(const std::string& name, uint8_t value)
         return false;
     }
     g_options[name] = value;
+    // The function the actions run takes it too (a non-zero option mutes "sound_attach").
+    if (CommandBPDatabase* database = CommandBPDatabase::Instance())
+    {
+        if (dca::CommandFunction* function = database->FindFunction(name.c_str()))
+        {
+            function->SetByteOption(value);
+        }
+    }
     return true;
 }
 

@@ -493,7 +493,10 @@ float VehiclePhysics::GetPublishedTreadSpeed(bool left) const
 
 const Wheel& VehiclePhysics::GetWheel(bool left, int index) const
 {
-    return *(left ? m_leftWheels : m_rightWheels).at(static_cast<size_t>(index));
+    // Bounded: an index outside the side's wheels gives the nearest end wheel.
+    const auto& side = left ? m_leftWheels : m_rightWheels;
+    const int last = static_cast<int>(side.size()) - 1;
+    return *side[static_cast<size_t>(std::clamp(index, 0, last))];
 }
 
 float VehiclePhysics::GetPublishedWheelTravel(bool left, int index) const

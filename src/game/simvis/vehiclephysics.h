@@ -106,6 +106,7 @@ public:
     void SetAccelerationFactor(float factor);
     float GetPublishedWheelTravel(bool left, int index) const;
     int GetWheelsPerSide() const { return static_cast<int>(m_leftWheels.size()); }
+    // An index outside the side's wheels gives its nearest end wheel (a side has at least one).
     const Wheel& GetWheel(bool left, int index) const;
     const RigidBody& GetHull() const { return *m_hull; }
     RigidBody& GetHull() { return *m_hull; }

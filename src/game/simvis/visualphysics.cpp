@@ -3,12 +3,17 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <memory>
 
 #include "engine/debug/trace.h"
 #include "engine/filesystem/bytestream.h"
 #include "engine/filesystem/filepath.h"
 #include "engine/util/systemconfig.h"
+#include "game/simvis/animatorvisual.h"
+#include "game/simvis/orphanmanager.h"
+#include "game/viz/vizmanager.h"
+#include "game/viz/vizobserver.h"
 #include "shared/havok/physics/phyfxphyworldenv.h"
 #include "shared/havok/physics/physicsground.h"
 #include "shared/havok/physics/worldimp.h"
@@ -19,6 +24,12 @@ const Dictionary::Key& PhysicsKey()
 {
     static const Dictionary::Key key = Dictionary::Instance().GetKey(SimVis::kPhysicsSettingName);
     return key;
+}
+
+// A budget of the settings' table (unsigned) as the orphan managers keep it.
+int32_t BudgetOf(uint32_t value)
+{
+    return static_cast<int32_t>(std::min<uint32_t>(value, std::numeric_limits<int32_t>::max()));
 }
 
 void ApplySpecLevel(int32_t settingValue);
@@ -33,18 +44,51 @@ public:
     }
 };
 
+// A visual the visualisation manager removes leaves its orphan manager first (the rig one,
+// then the general one), so that no record outlives its visual.
+class OrphanWatch final : public Viz::Observer
+{
+public:
+    void NotifyObject(Viz::Object* object) override
+    {
+        if (object == nullptr || !object->IsAnimatorVisual())
+        {
+            return;
+        }
+        auto* visual = static_cast<AnimatorVisual*>(object);
+        if (!Phy::OrphanManager::Rig().LetGo(visual))
+        {
+            Phy::OrphanManager::General().LetGo(visual);
+        }
+    }
+};
+
 // The layer's world (also the current one while it runs) and what the summary says of it.
 struct VisualPhysics
 {
     Phy::World* world = nullptr;
     SpecObserver observer;
+    OrphanWatch orphanWatch;
+    Viz::Manager* watched = nullptr;  // the manager the watch is registered with
     int observerId = -1;
     SimVis::PhysicsCounts counts;
 };
 VisualPhysics g_physics;
 
-// The level's limits: the world's phantom limit and the two orphan pools' sizes come from the
-// level's "numAllowedOrphans" and "numAllowedOrphansAlt1"; then the level's other observers
+// The watch joins the visualisation manager of the moment (one may be made after the world;
+// a manager adds an observer once however often it is asked).
+void WatchVisuals()
+{
+    g_physics.watched = Viz::Manager::Instance();
+    if (g_physics.watched != nullptr)
+    {
+        g_physics.watched->AddObserver(&g_physics.orphanWatch);
+    }
+}
+
+// The level's limits: the world's phantom limit and the two orphan pools' sizes (the general
+// and the rig orphan managers' budgets) come from the level's "numAllowedOrphans" and
+// "numAllowedOrphansAlt1"; then the level's other observers
 // (the effect debris) are told.
 void ApplySpecLevel(int32_t settingValue)
 {
@@ -56,6 +100,8 @@ void ApplySpecLevel(int32_t settingValue)
     const uint32_t level = SimVis::PhysicsSpecLevelOf(settingValue);
     const Phy::PhysicsSettings::SpecLimits& limits = world->GetSettings().specLimits[level];
     world->SetMaxPhantoms(limits[Phy::kNumAllowedOrphans]);
+    Phy::OrphanManager::General().SetBudget(BudgetOf(limits[Phy::kNumAllowedOrphans]));
+    Phy::OrphanManager::Rig().SetBudget(BudgetOf(limits[Phy::kNumAllowedOrphansAlt1]));
     if (world == g_physics.world)
     {
         g_physics.counts.specLevel = level;
@@ -106,6 +152,15 @@ bool StartPhysics(const Phy::PhysicsSettingsLoader& load)
     world->SetWorkerThreadCount(1);
     // Effect debris joins the world first, so the spec level reaches its limit too.
     Phy::StartFXPhysicsIntegration();
+    // The orphan managers take the world with its default budget until the level says more.
+    const uint32_t defaultBudget =
+        world->GetSettings().specLimits[Phy::kPhysicsMidSpec][Phy::kNumAllowedOrphans];
+    for (Phy::OrphanManager* manager : {&Phy::OrphanManager::General(), &Phy::OrphanManager::Rig()})
+    {
+        manager->SetWorld(world, BudgetOf(defaultBudget));
+        manager->SetEnabled(true);
+    }
+    WatchVisuals();
     SystemConfig& config = SystemConfig::Instance();
     g_physics.observerId = config.RegisterCallback(&g_physics.observer, {PhysicsKey()});
     ApplySpecLevel(config.GetSetting(PhysicsKey()));
@@ -124,6 +179,17 @@ void StopPhysics()
         SystemConfig::Instance().UnregisterCallback(g_physics.observerId);
     }
     g_physics.observerId = -1;
+    for (Phy::OrphanManager* manager : {&Phy::OrphanManager::General(), &Phy::OrphanManager::Rig()})
+    {
+        manager->ReleaseAll();
+        manager->SetWorld(nullptr, manager->GetBudget());
+    }
+    // A manager shut down since has no observers left to take the watch from.
+    if (g_physics.watched != nullptr && g_physics.watched == Viz::Manager::Instance())
+    {
+        g_physics.watched->RemoveObserver(&g_physics.orphanWatch);
+    }
+    g_physics.watched = nullptr;
     // Another current world is not this layer's to take down.
     if (Phy::GetCurrentWorld() == g_physics.world)
     {
@@ -151,6 +217,9 @@ void UpdatePhysics(float dt)
     // Debris the effects asked for since the last frame joins (and leaves) before the step.
     Phy::ProcessFXPhysicsStarts();
     world->Update(dt);
+    WatchVisuals();
+    Phy::OrphanManager::General().Update(dt);
+    Phy::OrphanManager::Rig().Update(dt);
     ++g_physics.counts.frames;
     g_physics.counts.steps =
         static_cast<uint64_t>(std::lround(world->GetStepTime() / Havok::WorldImp::kFixedStep));

@@ -1,10 +1,11 @@
 #pragma once
 
 // The visual layer's physics: the presentation's rigid-body world while the setting "Physics"
-// is on. Start makes it the current physics world and watches the setting's level (the world's
-// phantom limit); the terrain hook gives it the presentation's copy of the ground; Update steps
-// it once a rendered frame; Stop takes it down. Nothing of it reaches the simulation. Main
-// thread (the presentation's).
+// is on. Start makes it the current physics world, hands it to the two orphan managers and
+// watches the setting's level (the world's phantom limit and the managers' budgets); the
+// terrain hook gives it the presentation's copy of the ground; Update steps it and then the
+// orphan managers once a rendered frame; Stop releases every orphan and takes the world down.
+// Nothing of it reaches the simulation. Main thread (the presentation's).
 
 #include <cstdint>
 #include <string>

@@ -298,6 +298,20 @@ void Manager::RegisterFactory(Factory* factory, const char* pathPrefix)
     m_data->factories.push_back(std::move(entry));
 }
 
+bool Manager::UnregisterFactory(Factory* factory)
+{
+    std::vector<FactoryEntry>& factories = m_data->factories;
+    for (auto it = factories.begin(); it != factories.end(); ++it)
+    {
+        if (it->factory.get() == factory)
+        {
+            factories.erase(it);
+            return true;
+        }
+    }
+    return false;
+}
+
 void Manager::AddView(View* view)
 {
     if (view == nullptr)

@@ -95,6 +95,9 @@ public:
     // is ignored. Factories are tried in registration order; the prefix is kept lower-cased
     // with '\' separators.
     void RegisterFactory(Factory* factory, const char* pathPrefix);
+    // Takes a registered factory out (the entries after it move up one place) and deletes it;
+    // its objects must be gone. False, deleting nothing, for a factory not registered.
+    bool UnregisterFactory(Factory* factory);
     // Views are not owned and are processed in the order they were added; a view must be
     // removed before it is destroyed.
     void AddView(View* view);

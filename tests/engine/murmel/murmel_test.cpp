@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
+#include <vector>
 
 #include "engine/murmel/audiodriver.h"
 #include "engine/murmel/controlsource.h"
@@ -263,5 +265,51 @@ TEST_F(MurmelTest, ThreadRateStartsFromTheSetupAndIsRecorded)
     EXPECT_EQ(murmel::threadFPS(), 100);
     EXPECT_TRUE(murmel::setThreadFPS(murmel::setup().threadFPS));
     EXPECT_EQ(murmel::threadFPS(), 40);
+}
+}  // namespace
+
+namespace
+{
+TEST_F(MurmelTest, PlayingSoundsRecordTheirPlacementAndCarryTheirBlueprint)
+{
+    ASSERT_TRUE(StartDriver());
+    ASSERT_TRUE(murmel::startup(Controls()));
+    murmel::defineSound("engine_loop", {true, {"sound_fow", "rpm"}});
+    murmel::PooledHandle loop;
+    murmel::PooledHandle click;
+    ASSERT_TRUE(murmel::play("engine_loop", murmel::Vector3{1.0f, 2.0f, 3.0f}, loop, 1));
+    ASSERT_TRUE(murmel::play("click", click, 1));
+    EXPECT_TRUE(loop->blueprint().looping);
+    EXPECT_EQ(loop->blueprint().controls, (std::vector<std::string>{"sound_fow", "rpm"}));
+    EXPECT_FALSE(click->blueprint().looping);  // undefined: one-shot without controls
+    EXPECT_TRUE(click->blueprint().controls.empty());
+
+    loop->setPosition({4.0f, 0.0f, 0.0f});
+    loop->setPosition({5.0f, 0.0f, 0.0f});
+    loop->setVelocity({1.0f, 0.0f, 0.0f});
+    ASSERT_EQ(loop->positionCalls().size(), 2u);
+    EXPECT_EQ(loop->positionCalls()[1].x, 5.0f);
+    EXPECT_EQ(loop->position().x, 5.0f);
+    EXPECT_EQ(loop->velocity().x, 1.0f);
+    loop->controlSource()->setData(1, 0.75f);
+    EXPECT_EQ(loop->controlSource()->data(1), 0.75f);
+    EXPECT_EQ(loop->controlSource()->data(0), 0.0f);
+    EXPECT_EQ(loop->controlSource()->data(9), 0.0f);
+
+    loop->stop(1);
+    EXPECT_FALSE(loop->active());
+    EXPECT_EQ(loop->stopCount(), 1);
+    // A new play into the container starts its records afresh.
+    ASSERT_TRUE(murmel::play("engine_loop", murmel::Vector3{}, loop, 1));
+    EXPECT_TRUE(loop->positionCalls().empty());
+    EXPECT_EQ(loop->stopCount(), 0);
+
+    murmel::pauseSounds(true);
+    EXPECT_TRUE(murmel::soundsPaused());
+    murmel::pauseSounds(false);
+    EXPECT_FALSE(murmel::soundsPaused());
+    murmel::clearSoundDefinitions();
+    ASSERT_TRUE(murmel::play("engine_loop", murmel::Vector3{}, loop, 1));
+    EXPECT_FALSE(loop->blueprint().looping);
 }
 }  // namespace

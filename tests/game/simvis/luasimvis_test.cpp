@@ -1,7 +1,7 @@
 // The library "SimVis" in a console state: the highest level of detail with its bound of 4,
 // the forced level, the effect and object switches with their filters, the traced no-ops, the
-// terrain animator switch without a terrain animator, and the object list dump (names counted,
-// in byte order).
+// terrain animator switch with and without a terrain animator, and the object list dump (names
+// counted, in byte order).
 #include "game/simvis/luasimvis.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +19,7 @@
 #include "engine/velloc/vellocsave.h"
 #include "game/simvis/animatorvisual.h"
 #include "game/simvis/simvis.h"
+#include "game/simvis/terrainanimatorimp.h"
 #include "game/viz/vizfactory.h"
 #include "game/viz/vizmanager.h"
 #include "game/viz/vizobject.h"
@@ -141,17 +142,19 @@ TEST_F(LuaSimVisTest, SwitchesFiltersAndNoOps)
     EXPECT_EQ(SimVis::kMaxFilterLength, switches.effectRenderFilter.size());
     EXPECT_FALSE(switches.viewMultithread);  // toggled twice
     EXPECT_TRUE(switches.cullSphere);
-    EXPECT_FALSE(switches.terrainAnimatorDebug);  // no terrain animator runs
+    EXPECT_EQ(nullptr, TerrainAnimator::Instance());  // the switch changed nothing
     EXPECT_EQ(0.0, Number("logged"));
     EXPECT_EQ(0.0, Number("contact"));
     EXPECT_EQ(0.0, Number("toggled"));
 
-    // Nil removes the filter; the terrain animator switch toggles while one runs.
-    SimVis::SetTerrainAnimatorQuery([] { return true; });
+    // Nil removes the filter; the terrain animator's switch toggles while one runs.
+    ASSERT_TRUE(TerrainAnimator::Create(nullptr));
     Run("viz_filter_cullspherefx(nil)\nterrain_animator_debug()");
-    SimVis::SetTerrainAnimatorQuery(nullptr);
     EXPECT_TRUE(switches.effectDebugFilter.empty());
-    EXPECT_TRUE(switches.terrainAnimatorDebug);
+    EXPECT_TRUE(TerrainAnimator::Instance()->IsDebug());
+    Run("terrain_animator_debug()");
+    EXPECT_FALSE(TerrainAnimator::Instance()->IsDebug());
+    TerrainAnimator::Destroy();
 }
 
 TEST_F(LuaSimVisTest, DumpCountsNamesInByteOrder)

@@ -25,9 +25,11 @@
 #include "game/gamemod/simulation/animator/actoranimator.h"
 #include "game/gamemod/simulation/animator/animatordispatch.h"
 #include "game/simvis/animatorblueprint.h"
+#include "game/simvis/commandfunctions/soundcommandfunctions.h"
 #include "game/simvis/dcacommandfunctions.h"
 #include "game/simvis/materialmanager.h"
 #include "game/simvis/simvis.h"
+#include "game/simvis/terrainanimatorimp.h"
 #include "game/viz/vizmanager.h"
 #include "shared/dataconditionaction/commandbpdatabase.h"
 #include "shared/dataconditionaction/dcaaction.h"
@@ -217,6 +219,50 @@ TEST_F(CommandDatabaseStepTest, TheLayerRegistersTheSampleCommandFunctionsByID)
     EXPECT_EQ(SimVis::GetAnimatorCommandFunctionCount(), 0u);
 }
 
+TEST_F(CommandDatabaseStepTest, SoundMarkerAndVehicleCommandsLeaveAtShutdownTheOthersStay)
+{
+    m_folder.Write("config/CommandBPDatabase.lua", R"(CommandBPDatabase = {
+  { name = "sound_attach", parameters = { { name = "patch" }, { name = "marker" } } },
+  { name = "marker_remember", parameters = { { name = "remember" }, { name = "marker" } } },
+  { name = "vehiclephysics_recoil", parameters = { { name = "marker" }, { name = "strength" } } },
+  { name = "vehiclephysics_set_accel_factor", parameters = { { name = "acceleration_factor" } } },
+  { name = "set_unit_occlusion", parameters = { { name = "mode" } } },
+  { name = "remove_unit_occlusion", parameters = {} },
+  { name = "set_team_colour", parameters = { { name = "primary_colour" } } },
+})");
+    ASSERT_EQ(SimVis::LoadCommandDatabases(kData, kActions), 1);
+    CommandBPDatabase& commands = *CommandBPDatabase::Instance();
+    ASSERT_TRUE(SimVis::Initialize(1));
+    const char* const leaving[] = {"sound_attach", "marker_remember", "vehiclephysics_recoil",
+                                   "vehiclephysics_set_accel_factor"};
+    const char* const staying[] = {"set_unit_occlusion", "remove_unit_occlusion",
+                                   "set_team_colour"};
+    for (const char* name : leaving)
+    {
+        EXPECT_NE(commands.FindFunction(name), nullptr) << name;
+    }
+    for (const char* name : staying)
+    {
+        EXPECT_NE(commands.FindFunction(name), nullptr) << name;
+    }
+    // The option by name reaches the function the actions run.
+    auto* sound = dynamic_cast<SimVis::SoundPlayFunction*>(commands.FindFunction("sound_attach"));
+    ASSERT_NE(sound, nullptr);
+    ASSERT_TRUE(SimVis::SetCommandFunctionOption("sound_attach", 1));
+    EXPECT_TRUE(sound->IsSuppressed());
+    ASSERT_TRUE(SimVis::SetCommandFunctionOption("sound_attach", 0));
+    EXPECT_FALSE(sound->IsSuppressed());
+    SimVis::Shutdown();
+    for (const char* name : leaving)
+    {
+        EXPECT_EQ(commands.FindFunction(name), nullptr) << name;
+    }
+    for (const char* name : staying)
+    {
+        EXPECT_NE(commands.FindFunction(name), nullptr) << name;
+    }
+}
+
 TEST_F(SimVisStartupTest, StartsTheLayerAndShutsItDownInOrder)
 {
     g_registrations = 0;
@@ -350,4 +396,29 @@ TEST(LuaSimVisLibrary, BindsTheEffectsConsoleFunctionsAndClearsThem)
     lua_getglobal(state, "fx_dump");
     EXPECT_TRUE(lua_isnil(state, -1));
     lua_pop(state, 1);
+}
+
+TEST(LuaSimVisLibrary, TerrainAnimatorDebugSwitchesTheTerrainAnimatorsText)
+{
+    Velloc console("console");
+    LuaLibrary* library = LuaLibMan::FindLibrary(SimVis::kLuaLibraryName);
+    ASSERT_NE(library, nullptr);
+    ASSERT_TRUE(library->Register(console));
+    const auto run = [&](const char* script)
+    {
+        EXPECT_TRUE(VellocSave::LoadLuaText(console, script, "=console", VellocSave::Mode::Script));
+        lua_State* state = console.GetState();
+        lua_getglobal(state, "result");
+        const bool result = lua_toboolean(state, -1) != 0;
+        lua_pop(state, 1);
+        return result;
+    };
+    EXPECT_FALSE(run("result = terrain_animator_debug(true)"));  // no terrain animator
+    ASSERT_TRUE(TerrainAnimator::Create(nullptr));
+    EXPECT_TRUE(run("result = terrain_animator_debug(true)"));
+    EXPECT_TRUE(TerrainAnimator::Instance()->IsDebug());
+    EXPECT_TRUE(run("result = terrain_animator_debug(false)"));
+    EXPECT_FALSE(TerrainAnimator::Instance()->IsDebug());
+    TerrainAnimator::Destroy();
+    library->Unregister(console);
 }

@@ -12,6 +12,7 @@
 #include "engine/velloc/lualibrary.h"
 #include "engine/velloc/velloc.h"
 #include "engine/velloc/vellocsave.h"
+#include "game/simvis/orphanmanager.h"
 #include "game/simvis/simvis.h"
 #include "shared/fx/fxregistration.h"
 #include "shared/havok/physics/havokterrainmaterialinterface.h"
@@ -232,6 +233,38 @@ TEST_F(VisualPhysicsTest, TheSpecObserverHandsOutTheLimitsOfTheLevel)
     EXPECT_EQ(Phy::GetFXPhysicsIntegration(), nullptr);
     EXPECT_EQ(Phy::SystemSpecManager::Instance()->ObserverCount(), 0u);
     UnregisterFXClasses();
+}
+
+// The general budget of each level is its orphan count, the rig budget its second value.
+bool OrphanLimits(Phy::PhysicsSettings& settings)
+{
+    for (uint32_t level = 0; level < Phy::kPhysicsSpecLevelCount; ++level)
+    {
+        settings.specLimits[level][Phy::kNumAllowedOrphans] = 20 + level;
+        settings.specLimits[level][Phy::kNumAllowedOrphansAlt1] = 5 + level;
+    }
+    return true;
+}
+
+TEST_F(VisualPhysicsTest, TheOrphanManagersTakeTheWorldAndTheLevelsBudgets)
+{
+    Phy::OrphanManager& general = Phy::OrphanManager::General();
+    Phy::OrphanManager& rig = Phy::OrphanManager::Rig();
+    SetPhysics(2);
+    ASSERT_TRUE(SimVis::StartPhysics(OrphanLimits));
+    EXPECT_EQ(general.GetWorld(), Phy::GetCurrentWorld());
+    EXPECT_EQ(rig.GetWorld(), Phy::GetCurrentWorld());
+    EXPECT_TRUE(general.IsEnabled() && rig.IsEnabled());
+    EXPECT_EQ(general.GetBudget(), 22);
+    EXPECT_EQ(rig.GetBudget(), 7);
+    EXPECT_EQ(general.GetFrameLimit(), 22);
+    EXPECT_EQ(rig.GetFrameLimit(), 2);  // 7 x 0.4, truncated
+    SetPhysics(0);
+    EXPECT_EQ(general.GetBudget(), 20);
+    EXPECT_EQ(rig.GetBudget(), 5);
+    SimVis::StopPhysics();
+    EXPECT_EQ(general.GetWorld(), nullptr);
+    EXPECT_EQ(rig.GetWorld(), nullptr);
 }
 
 TEST_F(VisualPhysicsTest, TheTerrainHookAndTheFramesStepTheWorld)

@@ -92,6 +92,22 @@ TEST_F(ManagerTest, ANewRecordStartsAtTheDefaultBoxAndUnseen)
     EXPECT_FALSE(record->seenProxy->HasExtent()) << "no view has seen it yet";
 }
 
+// A factory taken out makes nothing more, and the factories after it keep their place.
+TEST_F(ManagerTest, UnregisteredFactoryMakesNothingMore)
+{
+    auto* first = new TestFactory(log, "first");
+    auto* second = new TestFactory(log, "second");
+    manager->RegisterFactory(first, "Other");
+    manager->RegisterFactory(second, "Other");
+    EXPECT_TRUE(manager->UnregisterFactory(first));
+    EXPECT_FALSE(manager->UnregisterFactory(first));
+    second->next = {.name = "a", .centre = kBehind};
+    Viz::Object* a = manager->CreateObject("other/a", nullptr, 0);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(manager->GetRecord(a->GetId())->factory, second);
+    EXPECT_NE(Make({.name = "b", .centre = kBehind}), nullptr);
+}
+
 TEST_F(ManagerTest, RemovalMovesTheLastRecordWithItsRequestsAndForceUpdates)
 {
     TestView view;

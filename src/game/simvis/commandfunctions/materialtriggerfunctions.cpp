@@ -22,8 +22,8 @@ constexpr const char* kUnitTypeParameters[] = {"unit_type"};
 constexpr const char* kWeaponHitParameters[] = {"weapon_munition", "target_material"};
 constexpr const char* kCollisionParameters[] = {"impact_impulse", "contact_mass",
                                                 "terrain_material", "object_material"};
-constexpr const char* kScrapeParameters[] = {"scrape_velocity", "contact_mass",
-                                             "terrain_material", "object_material"};
+constexpr const char* kScrapeParameters[] = {"scrape_velocity", "contact_mass", "terrain_material",
+                                             "object_material"};
 constexpr std::string_view kDefault = "default";
 constexpr std::string_view kUnspecified = "unspecified";
 // The contact channel's value that holds the contact mass.
@@ -141,7 +141,8 @@ bool RegisterAt(size_t index)
     {
         database->UnregisterFunction(name, g_ids[index]);
     }
-    g_ids[index] = database->RegisterFunction(name, SimVis::MakeMaterialTriggerFunction(name).release());
+    g_ids[index] =
+        database->RegisterFunction(name, SimVis::MakeMaterialTriggerFunction(name).release());
     return true;
 }
 }  // namespace
@@ -151,8 +152,7 @@ namespace SimVis
 std::array<std::string, 4> FallbackNames(NameComposer compose, std::string_view a,
                                          std::string_view b)
 {
-    return {compose(a, b), compose(a, kDefault), compose(kDefault, b),
-            compose(kDefault, kDefault)};
+    return {compose(a, b), compose(a, kDefault), compose(kDefault, b), compose(kDefault, kDefault)};
 }
 
 const char* DebrisSizeClass(const Phy::PhysicsSettings& settings, float mass)

@@ -163,7 +163,7 @@ TEST(MaterialTriggerFunctions, DebrisMassClassesAndTheirFallbacks)
         float mass;
         const char* size;
     };
-    const Case cases[] = {{-0.5f, "default"}, {0.0f, "sml"},         {small, "sml"},
+    const Case cases[] = {{-0.5f, "default"},    {0.0f, "sml"},   {small, "sml"},
                           {small + 1.0f, "med"}, {medium, "med"}, {medium + 0.5f, "lrg"}};
     for (const Case& c : cases)
     {

@@ -21,12 +21,15 @@
 #include "game/game/src/gameobj/sync/playbacksynchronization.h"
 #include "game/game/src/gameobj/sync/synchronizationinterface.h"
 #include "game/gameengine/fowtexture.h"
+#include "game/gamemod/mod/modgameinterface.h"
 #include "game/gamemod/mod/modsetup.h"
 #include "game/gamemod/mod/modworld.h"
+#include "game/gamemod/mod/terrainactorqueue.h"
 #include "game/gamemod/simulation/animator/animatordispatch.h"
 #include "game/gamemod/simulation/events/gameeventsys.h"
 #include "game/gamemodui/modui.h"
 #include "game/simvis/animatorvisual.h"
+#include "game/simvis/terrainanimatorimp.h"
 #include "game/viz/vizmanager.h"
 #include "shared/havok/havok.h"
 
@@ -679,6 +682,18 @@ void GameObj::UpdateVisuals(float dt)
     if (Viz::Manager* visuals = Viz::Manager::Instance())
     {
         visuals->Update(dt);
+    }
+    // The terrain's actions: what the queue holds runs, then their frame.
+    if (ModGameInterface* game = ModGameInterface::Instance())
+    {
+        const Player* local = d.world != nullptr && d.localPlayer != 0
+                                  ? d.world->GetPlayerFromID(d.localPlayer)
+                                  : nullptr;
+        game->GetTerrainActorQueue().Update(local);
+    }
+    if (TerrainAnimatorImp* terrain = TerrainAnimator::Instance())
+    {
+        terrain->Update(dt);
     }
 }
 

@@ -360,6 +360,9 @@ private:
     bool LoadPlayerSetup();
     bool LoadSimulation();
     void UnloadSimulation();
+    // The terrain's animator over the world's ground, handed to the terrain actor queue.
+    void StartTerrainAnimator();
+    void StopTerrainAnimator();
 
     // The simulation step
     bool CanSimulate(float dt);

@@ -2,6 +2,7 @@
 // load-state machine and the step into play.
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <string>
 #include <unordered_set>
 #include <utility>
@@ -16,6 +17,8 @@
 #include "engine/util/crc/crcblock.h"
 #include "engine/util/crc/synccheck.h"
 #include "engine/util/resource/inventory.h"
+#include "game/dirt/heightmirror.h"
+#include "game/dirt/terrain.h"
 #include "game/game/src/gameobj/gamedatachecksum.h"
 #include "game/game/src/gameobj/gameobj.h"
 #include "game/game/src/gameobj/gameobjdata.h"
@@ -33,11 +36,13 @@
 #include "game/gamemod/mod/modme.h"
 #include "game/gamemod/mod/modsetup.h"
 #include "game/gamemod/mod/modworld.h"
+#include "game/gamemod/mod/terrainactorqueue.h"
 #include "game/gamemod/mod/vesk.h"
 #include "game/gamemod/scripting/campaignvesk.h"
 #include "game/gamemod/scripting/scriptfatalerror.h"
 #include "game/gamemod/simulation/events/gameeventsys.h"
 #include "game/simvis/simvis.h"
+#include "game/simvis/terrainanimatorimp.h"
 #include "game/viz/vizmanager.h"
 
 namespace
@@ -558,12 +563,39 @@ bool GameObj::LoadSimulation()
     {
         d.controller->GetStrategy().ResumeAtTick(d.world->GetTick());
     }
+    StartTerrainAnimator();
     return true;
+}
+
+void GameObj::StartTerrainAnimator()
+{
+    // The ground's actions run over a copy of its heights, taken before the first step.
+    std::shared_ptr<const Dirt::HeightMirror> ground;
+    if (const auto* terrain = dynamic_cast<const Dirt::Terrain*>(m_data->world->GetTerrain()))
+    {
+        ground = std::make_shared<const Dirt::HeightMirror>(*terrain);
+    }
+    TerrainAnimator::Create(std::move(ground));
+    if (ModGameInterface* game = ModGameInterface::Instance())
+    {
+        game->GetTerrainActorQueue().SetAnimator(TerrainAnimator::Instance());
+    }
+}
+
+void GameObj::StopTerrainAnimator()
+{
+    if (ModGameInterface* game = ModGameInterface::Instance())
+    {
+        // What is still queued goes nowhere.
+        game->GetTerrainActorQueue().SetAnimator(nullptr);
+    }
+    TerrainAnimator::Destroy();
 }
 
 void GameObj::UnloadSimulation()
 {
     Data& d = *m_data;
+    StopTerrainAnimator();
     if (d.world != nullptr)
     {
         d.world->UnLockRandom();
