@@ -63,23 +63,21 @@ Math::Matrix43f ActionFrame(const dca::Context& context)
 }
 
 // Starts the names in order until one exists (a handle with an id); the last is tried whatever
-// it gives. `transforms[i]` goes with name i (null: none).
-void StartFirst(dca::Context& context, const std::array<std::string, 4>& names,
-                const std::array<const Math::Matrix43f*, 4>& transforms, float parameter)
+// it gives. `transforms[i]` goes with name i (null: none). The index of the name that started,
+// names.size() when none did.
+size_t StartFirst(dca::Context& context, const std::array<std::string, 4>& names,
+                  const std::array<const Math::Matrix43f*, 4>& transforms, float parameter)
 {
     for (size_t i = 0; i < names.size(); ++i)
     {
-        if (i > 0)
-        {
-            ++g_counts.fallbacks;
-        }
         const dca::ActionHandle handle =
             context.StartAction(dca::GetKey(names[i]), 0, parameter, transforms[i]);
         if (handle.id != 0)
         {
-            return;
+            return i;
         }
     }
+    return names.size();
 }
 
 std::string ComposeBodyfall(std::string_view a, std::string_view b)
@@ -182,8 +180,10 @@ void TriggerGroundFallFunction::Execute(const dca::CommandCall& call, float /*la
     if (m_footfall)
     {
         ++g_counts.footfalls;
-        StartFirst(context, FallbackNames(&ComposeFootfall, TextOrUnspecified(state), unit),
-                   {nullptr, nullptr, nullptr, nullptr}, 0.0f);
+        const size_t started =
+            StartFirst(context, FallbackNames(&ComposeFootfall, TextOrUnspecified(state), unit),
+                       {nullptr, nullptr, nullptr, nullptr}, 0.0f);
+        g_counts.footfallFallbacks += started > 0 ? 1 : 0;
         return;
     }
     // A body fall takes the state's text as it is; its last try goes in the action's frame.

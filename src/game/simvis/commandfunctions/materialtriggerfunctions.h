@@ -104,11 +104,12 @@ bool RegisterMaterialTriggerCommandFunctions();
 void UnregisterMaterialTriggerCommandFunctions();
 size_t GetMaterialTriggerCommandFunctionCount();
 
-// Triggers run and fallback tries made since start (process-wide; the run's summary).
+// Footfall triggers run since start, and those whose first name did not exist (process-wide;
+// the run's summary).
 struct MaterialTriggerCounts
 {
     uint64_t footfalls = 0;
-    uint64_t fallbacks = 0;  // tries after the first, of every trigger
+    uint64_t footfallFallbacks = 0;
 };
 MaterialTriggerCounts GetMaterialTriggerCounts();
 void ResetMaterialTriggerCounts();

@@ -39,13 +39,27 @@ public:
                                                 : dca::ActionHandle{};
     }
     const char* GetName() const override { return "known"; }
-    int32_t FindMarker(const char*) const override { return -1; }
-    bool GetMarkerTransform(int32_t, Math::Matrix43f&) override { return false; }
+    // "root_bone" is marker 1 when a root is set.
+    int32_t FindMarker(const char* name) const override
+    {
+        return hasRoot && std::string(name) == "root_bone" ? 1 : -1;
+    }
+    bool GetMarkerTransform(int32_t marker, Math::Matrix43f& out) override
+    {
+        if (marker != 1 || !hasRoot)
+        {
+            return false;
+        }
+        out = root;
+        return true;
+    }
     bool IntersectRay(const Math::Rayf&, Math::Vector3f&) const override { return false; }
 
     std::vector<std::string> tries;
     std::vector<bool> withTransform;
     Math::Matrix43f lastTransform;
+    bool hasRoot = false;
+    Math::Matrix43f root;
 
 private:
     std::set<std::string> m_known;
@@ -138,6 +152,44 @@ TEST(MaterialTriggerFunctions, FallBackInOrderUntilANameExists)
             EXPECT_EQ(expected, context.withTransform[i]) << i;
         }
     }
+}
+
+// The hit goes in the action's frame, moved by the root bone's offset within it.
+TEST(MaterialTriggerFunctions, WeaponHitFollowsTheRootBone)
+{
+    KnownActionsContext context({"munition_type\\shell\\hitfx\\metal"});
+    const Math::Matrix43f frame = cmdtest::At(1.0f, 0.0f, 0.0f);
+    context.SetActionTransform(&frame);
+    context.hasRoot = true;
+    context.root = cmdtest::At(1.0f, 0.0f, 2.0f);
+    const std::unique_ptr<dca::CommandFunction> hit =
+        SimVis::MakeMaterialTriggerFunction("trigger_weapon_hit");
+    const dca::ActionCommand command = cmdtest::Command({"shell", "metal"});
+    hit->Execute({&command, &context, nullptr}, 0.0f, context, nullptr);
+    ASSERT_EQ(1u, context.tries.size());
+    const Math::Vector3f at = context.lastTransform.Row(3);
+    EXPECT_FLOAT_EQ(1.0f, at.x);
+    EXPECT_FLOAT_EQ(0.0f, at.y);
+    EXPECT_FLOAT_EQ(2.0f, at.z);
+    context.SetActionTransform(nullptr);
+}
+
+// Footfalls are counted, and so are those that had to fall back.
+TEST(MaterialTriggerFunctions, FootfallsAndTheirFallbacksAreCounted)
+{
+    SimVis::ResetMaterialTriggerCounts();
+    KnownActionsContext context({"Terrain\\mud\\footfall\\rifleman"});
+    const std::unique_ptr<dca::CommandFunction> footfall =
+        SimVis::MakeMaterialTriggerFunction("trigger_footfall");
+    for (const char* ground : {"mud", "sand", "mud"})
+    {
+        dca::Data data = GroundData(ground);
+        const dca::ActionCommand command = cmdtest::Command({"rifleman"});
+        footfall->Execute({&command, &context, nullptr}, 0.0f, context, &data);
+    }
+    EXPECT_EQ(3u, SimVis::GetMaterialTriggerCounts().footfalls);
+    EXPECT_EQ(1u, SimVis::GetMaterialTriggerCounts().footfallFallbacks);
+    SimVis::ResetMaterialTriggerCounts();
 }
 
 TEST(MaterialTriggerFunctions, SwingReadsTheContextsVariables)
