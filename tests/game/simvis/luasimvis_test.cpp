@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/util/logfile.h"
+#include "engine/util/systemconfig.h"
 #include "engine/velloc/lualibman.h"
 #include "engine/velloc/lualibrary.h"
 #include "engine/velloc/velloc.h"
@@ -117,6 +118,40 @@ TEST_F(LuaSimVisTest, HighestLevelIsBoundedByFour)
     EXPECT_EQ(-1, AnimatorVisual::GetForcedLod());
     EXPECT_EQ(2, SimVis::HighestLodForModelQuality(0));
     EXPECT_EQ(0, SimVis::HighestLodForModelQuality(1));
+}
+
+// Registration takes the highest level from "ModelQuality" and follows its changes until the
+// library leaves the state.
+TEST(LuaSimVisModelQuality, HighestLevelFollowsTheSetting)
+{
+    const bool ownStore = !SystemConfig::IsInitialized();
+    if (ownStore)
+    {
+        SystemConfig::Initialize();
+    }
+    const Dictionary::Key quality = Dictionary::Instance().GetKey("ModelQuality");
+    SystemConfig& config = SystemConfig::Instance();
+    const int32_t before = config.GetSetting(quality);
+    config.SetSetting(quality, 0);
+    Velloc console("console");
+    LuaLibrary* library = LuaLibMan::FindLibrary(SimVis::kLuaLibraryName);
+    ASSERT_NE(library, nullptr);
+    AnimatorVisual::SetHighestLod(0);
+    ASSERT_TRUE(library->Register(console));
+    EXPECT_EQ(2, AnimatorVisual::GetHighestLod());
+    config.SetSetting(quality, 3);
+    EXPECT_EQ(0, AnimatorVisual::GetHighestLod());
+    config.SetSetting(quality, 0);
+    EXPECT_EQ(2, AnimatorVisual::GetHighestLod());
+    library->Unregister(console);
+    config.SetSetting(quality, 1);  // no longer followed
+    EXPECT_EQ(2, AnimatorVisual::GetHighestLod());
+    config.SetSetting(quality, before);
+    AnimatorVisual::SetHighestLod(0);
+    if (ownStore)
+    {
+        SystemConfig::Shutdown();
+    }
 }
 
 TEST_F(LuaSimVisTest, SwitchesFiltersAndNoOps)
