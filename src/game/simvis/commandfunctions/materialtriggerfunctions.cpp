@@ -1,7 +1,9 @@
 #include "game/simvis/commandfunctions/materialtriggerfunctions.h"
 
+#include <functional>
 #include <iterator>
 #include <memory>
+#include <unordered_map>
 
 #include "engine/math/transform.h"
 #include "engine/util/dcakey.h"
@@ -65,19 +67,64 @@ Math::Matrix43f ActionFrame(const dca::Context& context)
 // Starts the names in order until one exists (a handle with an id); the last is tried whatever
 // it gives. `transforms[i]` goes with name i (null: none). The index of the name that started,
 // names.size() when none did.
-size_t StartFirst(dca::Context& context, const std::array<std::string, 4>& names,
+size_t StartFirst(dca::Context& context, const std::array<dca::Key, 4>& names,
                   const std::array<const Math::Matrix43f*, 4>& transforms, float parameter)
 {
     for (size_t i = 0; i < names.size(); ++i)
     {
-        const dca::ActionHandle handle =
-            context.StartAction(dca::GetKey(names[i]), 0, parameter, transforms[i]);
+        const dca::ActionHandle handle = context.StartAction(names[i], 0, parameter, transforms[i]);
         if (handle.id != 0)
         {
             return i;
         }
     }
     return names.size();
+}
+
+std::array<dca::Key, 4> KeysOf(const std::array<std::string, 4>& names)
+{
+    return {dca::GetKey(names[0]), dca::GetKey(names[1]), dca::GetKey(names[2]),
+            dca::GetKey(names[3])};
+}
+
+// The interned fallback names of a composer and the keys its two parts come from, composed once
+// (names of the same parts come again every frame). Bounded: the cache starts over when full.
+// Main thread.
+struct NameCacheKey
+{
+    SimVis::NameComposer compose;
+    dca::Key a;
+    dca::Key b;
+    friend bool operator==(const NameCacheKey&, const NameCacheKey&) = default;
+};
+struct NameCacheHash
+{
+    size_t operator()(const NameCacheKey& key) const
+    {
+        const size_t parts = (static_cast<size_t>(key.a.GetValue()) << 32) ^ key.b.GetValue();
+        return std::hash<size_t>{}(parts) ^ std::hash<SimVis::NameComposer>{}(key.compose);
+    }
+};
+constexpr size_t kMaxCachedNames = 4096;
+std::unordered_map<NameCacheKey, std::array<dca::Key, 4>, NameCacheHash> g_nameCache;
+
+// A copy: starting an action may run further triggers, which may start the cache over.
+std::array<dca::Key, 4> CachedFallbackKeys(SimVis::NameComposer compose, dca::Key a,
+                                           std::string_view aText, dca::Key b,
+                                           std::string_view bText)
+{
+    const NameCacheKey key{compose, a, b};
+    const auto found = g_nameCache.find(key);
+    if (found != g_nameCache.end())
+    {
+        return found->second;
+    }
+    if (g_nameCache.size() >= kMaxCachedNames)
+    {
+        g_nameCache.clear();
+    }
+    return g_nameCache.emplace(key, KeysOf(SimVis::FallbackNames(compose, aText, bText)))
+        .first->second;
 }
 
 std::string ComposeBodyfall(std::string_view a, std::string_view b)
@@ -176,19 +223,22 @@ void TriggerGroundFallFunction::Execute(const dca::CommandCall& call, float /*la
 {
     static const dca::Key kTerrainMaterial = dca::GetKey("current_terrain_material");
     const dca::Key state = data != nullptr ? data->GetState(kTerrainMaterial) : dca::Key::INVALID;
-    const std::string_view unit = TextOrUnspecified(dca::GetArgumentKey(call, 0));
+    const dca::Key unitKey = dca::GetArgumentKey(call, 0);
+    const std::string_view unit = TextOrUnspecified(unitKey);
     if (m_footfall)
     {
         ++g_counts.footfalls;
-        const size_t started =
-            StartFirst(context, FallbackNames(&ComposeFootfall, TextOrUnspecified(state), unit),
-                       {nullptr, nullptr, nullptr, nullptr}, 0.0f);
+        const size_t started = StartFirst(
+            context,
+            CachedFallbackKeys(&ComposeFootfall, state, TextOrUnspecified(state), unitKey, unit),
+            {nullptr, nullptr, nullptr, nullptr}, 0.0f);
         g_counts.footfallFallbacks += started > 0 ? 1 : 0;
         return;
     }
     // A body fall takes the state's text as it is; its last try goes in the action's frame.
     const Math::Matrix43f frame = ActionFrame(context);
-    StartFirst(context, FallbackNames(&ComposeBodyfall, dca::GetString(state), unit),
+    StartFirst(context,
+               CachedFallbackKeys(&ComposeBodyfall, state, dca::GetString(state), unitKey, unit),
                {nullptr, nullptr, nullptr, &frame}, 0.0f);
 }
 
@@ -210,7 +260,8 @@ void TriggerMeleeSwingFunction::Execute(const dca::CommandCall& /*call*/, float 
         size = dca::Key::INVALID;
     }
     StartFirst(context,
-               FallbackNames(&ComposeSwing, TextOrUnspecified(munition), TextOrUnspecified(size)),
+               CachedFallbackKeys(&ComposeSwing, munition, TextOrUnspecified(munition), size,
+                                  TextOrUnspecified(size)),
                {nullptr, nullptr, nullptr, nullptr}, 0.0f);
 }
 
@@ -222,8 +273,8 @@ TriggerWeaponHitFunction::TriggerWeaponHitFunction()
 void TriggerWeaponHitFunction::Execute(const dca::CommandCall& call, float /*lateness*/,
                                        dca::Context& context, dca::Data* /*data*/)
 {
-    const std::string_view munition = TextOrUnspecified(dca::GetArgumentKey(call, 0));
-    const std::string_view target = TextOrUnspecified(dca::GetArgumentKey(call, 1));
+    const dca::Key munition = dca::GetArgumentKey(call, 0);
+    const dca::Key target = dca::GetArgumentKey(call, 1);
     const Math::Matrix43f frame = ActionFrame(context);
     const Math::Matrix43f& world = context.GetTransform();
     const int32_t root = context.FindMarker("root_bone");
@@ -235,7 +286,9 @@ void TriggerWeaponHitFunction::Execute(const dca::CommandCall& call, float /*lat
     Math::Matrix43f offset;
     offset.SetIdentityWithTranslation(inFrame.Row(3));
     const Math::Matrix43f effect = Then(Then(frame, offset), rest);
-    StartFirst(context, FallbackNames(&ComposeHit, munition, target),
+    StartFirst(context,
+               CachedFallbackKeys(&ComposeHit, munition, TextOrUnspecified(munition), target,
+                                  TextOrUnspecified(target)),
                {&effect, &effect, &effect, &effect}, 0.0f);
 }
 
@@ -288,8 +341,9 @@ void TriggerHavokFunction::StartDebris(dca::Context& context, const Phy::Physics
     };
     // The size falls back together with the object's material.
     StartFirst(context,
-               {compose(t, size, o), compose(t, kDefault, kDefault), compose(kDefault, size, o),
-                compose(kDefault, kDefault, kDefault)},
+               KeysOf(std::array<std::string, 4>{
+                   compose(t, size, o), compose(t, kDefault, kDefault), compose(kDefault, size, o),
+                   compose(kDefault, kDefault, kDefault)}),
                {nullptr, nullptr, nullptr, nullptr}, 0.0f);
 }
 

@@ -284,6 +284,24 @@ TEST(MaterialTriggerFunctions, LongNamesAreComposedWhole)
     EXPECT_EQ("Terrain\\" + material + "\\footfall\\rifleman", context.tries[0]);
 }
 
+// Composed names are kept for the parts seen before; more parts than are kept still give
+// their own names, and the first ones again after that.
+TEST(MaterialTriggerFunctions, ManyGroundsKeepTheirOwnNames)
+{
+    const std::unique_ptr<dca::CommandFunction> footfall =
+        SimVis::MakeMaterialTriggerFunction("trigger_footfall");
+    const dca::ActionCommand command = cmdtest::Command({"rifleman"});
+    for (int32_t i = 0; i < 5000; ++i)
+    {
+        const std::string ground = "ground" + std::to_string(i % 4500);
+        KnownActionsContext context({"Terrain\\" + ground + "\\footfall\\rifleman"});
+        dca::Data data = GroundData(ground.c_str());
+        footfall->Execute({&command, &context, nullptr}, 0.0f, context, &data);
+        ASSERT_EQ(1u, context.tries.size()) << i;
+        EXPECT_EQ("Terrain\\" + ground + "\\footfall\\rifleman", context.tries[0]);
+    }
+}
+
 TEST(MaterialTriggerFunctions, MatchTheCommandBlueprintsAndRegister)
 {
     const char* source = std::getenv("AFL2_SOURCE_DIR");
