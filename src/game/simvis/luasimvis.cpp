@@ -9,13 +9,18 @@
 #include "game/simvis/animatorvisual.h"
 #include "game/simvis/terrainanimatorimp.h"
 #include "game/simvis/visualphysics.h"
+#include "game/viz/fxvizobject.h"
 #include "game/viz/vizmanager.h"
 #include "game/viz/vizobject.h"
 
 namespace
 {
 SimVis::DebugSwitches g_switches;
-SimVis::EffectObjectTest g_effectObjectTest = nullptr;
+bool IsEffectVizObject(const Viz::Object& object)
+{
+    return dynamic_cast<const FXVizObject*>(&object) != nullptr;
+}
+SimVis::EffectObjectTest g_effectObjectTest = &IsEffectVizObject;
 
 // Argument 1 as a boolean (absent: false).
 bool BoolArgument(lua_State* state)

@@ -42,7 +42,7 @@ int32_t HighestLodLevelFor(int32_t value);
 // The highest level of detail the setting "ModelQuality" gives: 2 for 0, else 0.
 int32_t HighestLodForModelQuality(int32_t quality);
 
-// Whether an object is an effect viz object (the effect objects install it; none: no object is).
+// Whether an object is an effect viz object (by default: an FXVizObject; null: no object is).
 using EffectObjectTest = bool (*)(const Viz::Object& object);
 void SetEffectObjectTest(EffectObjectTest test);
 
