@@ -132,8 +132,8 @@ int main(int argc, char** argv)
     if (args.png.empty())
     {
         const Dirt::HeightMirror mirror(*terrain);
-        if (!ragdollplay::PlayRagdollFrames(mirror, nullptr, ragdollplay::kSoldierBluePrint,
-                                            args.x, args.z, "", nullptr, run, error))
+        if (!ragdollplay::PlayRagdollFrames(mirror, nullptr, ragdollplay::kSoldierBluePrint, args.x,
+                                            args.z, "", nullptr, run, error))
         {
             std::fprintf(stderr, "ragdollplay: %s\n", error.c_str());
             return 1;
@@ -159,8 +159,8 @@ int main(int argc, char** argv)
     {
         terrainshot::GroundScene scene(std::move(terrain), *pm::Device::Instance());
         if (ragdollplay::PlayRagdollFrames(scene.GetMirror(), &scene,
-                                           ragdollplay::kSoldierBluePrint, args.x, args.z,
-                                           args.png, nullptr, run, error))
+                                           ragdollplay::kSoldierBluePrint, args.x, args.z, args.png,
+                                           nullptr, run, error))
         {
             result = Report(run, args.png);
         }

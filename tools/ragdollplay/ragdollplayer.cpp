@@ -207,7 +207,7 @@ bool RagdollPlayer::Start(const std::string& bluePrint, float x, float z, std::s
 {
     m_bodies.reset();
     m_bodies = std::make_unique<Bodies>(*m_mirror);
-    m_feet = {x, m_mirror->GetHeight(x, z) + kFeetClearance, z};
+    m_feet = StandingFeet(*m_mirror, x, z);
     m_frame = 0;
     m_frozenAt = -1.0f;
     if (!m_bodies->Create(bluePrint, StandingAt(m_feet, kStartLean), error))
@@ -246,6 +246,11 @@ std::vector<BodyBox> RagdollPlayer::GetBoxes() const
     return m_bodies != nullptr ? m_bodies->GetBoxes() : std::vector<BodyBox>{};
 }
 
+Math::Vector3f StandingFeet(const Dirt::HeightMirror& mirror, float x, float z)
+{
+    return {x, mirror.GetHeight(x, z) + kFeetClearance, z};
+}
+
 Math::Camera MakeRagdollCamera(const Math::Vector3f& feet)
 {
     const Math::Vector3f target = feet + kTargetOffset;
@@ -266,10 +271,10 @@ void DrawBoxes(const std::vector<BodyBox>& boxes)
         DebugRender::Draw(cube, kDebugFrame);
         for (const auto& edge : kEdges)
         {
-            DebugRender::Draw(DebugRender::Line{box.corners[static_cast<size_t>(edge[0])],
-                                                box.corners[static_cast<size_t>(edge[1])],
-                                                kEdgeColour},
-                              kDebugFrame);
+            DebugRender::Draw(
+                DebugRender::Line{box.corners[static_cast<size_t>(edge[0])],
+                                  box.corners[static_cast<size_t>(edge[1])], kEdgeColour},
+                kDebugFrame);
         }
     }
 }
@@ -305,10 +310,9 @@ bool PlayRagdollFrames(const Dirt::HeightMirror& mirror, terrainshot::GroundScen
             DebugRender::Clear(kDebugFrame);
         };
         if (scene != nullptr &&
-            !scene->Draw(camera, frame,
-                         terrainshot::GroundScene::kWorldPass |
-                             terrainshot::GroundScene::kWaterPass,
-                         boxes))
+            !scene->Draw(
+                camera, frame,
+                terrainshot::GroundScene::kWorldPass | terrainshot::GroundScene::kWaterPass, boxes))
         {
             error = "frame " + std::to_string(record.frame) + " was not drawn or not read back";
             return false;

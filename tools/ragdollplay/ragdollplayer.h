@@ -101,6 +101,8 @@ private:
     float m_frozenAt = -1.0f;
 };
 
+// Where the feet stand at (x, z): a little above the ground, so the leaning soles start clear.
+Math::Vector3f StandingFeet(const Dirt::HeightMirror& mirror, float x, float z);
 // The view of the fall: from the figure's left (+x), a little above, looking at the ground in
 // front of the feet where the figure comes to lie.
 Math::Camera MakeRagdollCamera(const Math::Vector3f& feet);
