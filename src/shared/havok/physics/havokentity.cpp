@@ -1,6 +1,10 @@
 #include "shared/havok/physics/havokentity.h"
 
+#include <BulletCollision/CollisionShapes/btBoxShape.h>
+#include <BulletCollision/CollisionShapes/btCapsuleShape.h>
 #include <BulletCollision/CollisionShapes/btCollisionShape.h>
+#include <BulletCollision/CollisionShapes/btConvexHullShape.h>
+#include <BulletCollision/CollisionShapes/btSphereShape.h>
 #include <BulletDynamics/ConstraintSolver/btConeTwistConstraint.h>
 #include <BulletDynamics/ConstraintSolver/btHingeConstraint.h>
 #include <BulletDynamics/ConstraintSolver/btPoint2PointConstraint.h>
@@ -240,20 +244,33 @@ Constraint::~Constraint()
     DropKitConstraint();
 }
 
-namespace
+std::shared_ptr<btCollisionShape> MakeBodyShape(const Phy::BodyDescription& shape)
 {
-// A frame at the pivot whose x axis (the kit's twist axis) is the given axis.
-btTransform AxisFrame(const Math::Vector3f& pivot, const Math::Vector3f& axis)
-{
-    btVector3 to = ToKit(axis);
-    if (to.length2() <= 0.0f)
+    switch (shape.shape)
     {
-        to = btVector3(1.0f, 0.0f, 0.0f);
+        case Phy::ShapeKind::Box:
+            return std::make_shared<btBoxShape>(ToKit(shape.halfExtents));
+        case Phy::ShapeKind::Sphere:
+            return std::make_shared<btSphereShape>(shape.radius);
+        case Phy::ShapeKind::Capsule:
+            return std::make_shared<btCapsuleShape>(shape.radius, 2.0f * shape.halfHeight);
+        case Phy::ShapeKind::Convex:
+        {
+            if (shape.points.empty())
+            {
+                return nullptr;
+            }
+            auto hull = std::make_shared<btConvexHullShape>();
+            for (const Math::Vector3f& point : shape.points)
+            {
+                hull->addPoint(ToKit(point), false);
+            }
+            hull->recalcLocalAabb();
+            return hull;
+        }
     }
-    to.normalize();
-    return btTransform(shortestArcQuat(btVector3(1.0f, 0.0f, 0.0f), to), ToKit(pivot));
+    return nullptr;
 }
-}  // namespace
 
 bool Constraint::CreateKitConstraint()
 {

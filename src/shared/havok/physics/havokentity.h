@@ -22,6 +22,9 @@ namespace Havok
 {
 class Constraint;
 
+// The kit shape of a body's description, centred on the body; null for a hull without points.
+std::shared_ptr<btCollisionShape> MakeBodyShape(const Phy::BodyDescription& shape);
+
 // A body with the shape it uses, as the world holds it while it waits to leave the kit world.
 struct OwnedBody
 {

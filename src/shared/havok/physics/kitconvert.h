@@ -40,6 +40,18 @@ inline btTransform ToKit(const Math::Matrix43f& m)
     return btTransform(q, btVector3(m.m[3][0], m.m[3][1], m.m[3][2]));
 }
 
+// A frame at the pivot whose x axis (the kit's twist and hinge axis) is the given axis.
+inline btTransform AxisFrame(const Math::Vector3f& pivot, const Math::Vector3f& axis)
+{
+    btVector3 to = ToKit(axis);
+    if (to.length2() <= 0.0f)
+    {
+        to = btVector3(1.0f, 0.0f, 0.0f);
+    }
+    to.normalize();
+    return btTransform(shortestArcQuat(btVector3(1.0f, 0.0f, 0.0f), to), ToKit(pivot));
+}
+
 inline Math::Matrix43f FromKit(const btTransform& t)
 {
     Math::Matrix43f m;

@@ -27,6 +27,7 @@ class btCollisionShape;
 
 namespace Havok
 {
+class IHavokRagdoll;
 class PhysicsGround;
 class HavokTerrainMaterialInterface;
 }  // namespace Havok
@@ -41,6 +42,7 @@ namespace Phy
 class AnimatorData;
 class ConstraintNode;
 class Entity;
+class RagdollNode;
 class RigidBodyNode;
 
 // One joint between two entities.
@@ -180,6 +182,22 @@ public:
     virtual void DetachPhantom(Phantom* phantom) = 0;
     // Flushes, then builds the fixed ground body, centred on the origin in x and z.
     virtual Entity* CreateTerrainEntity(const ITerrainPhysics& terrain) = 0;
+
+    // Ragdolls of a blueprint's ragdoll node (the resource holding the node is not used here);
+    // out is null for a node without a ragdoll. The free kind joins the kit world at once, the
+    // powered one (times A and B of its phases) at the next flush. Every body of either turns
+    // no faster than kRagdollMaxAngularVelocity.
+    virtual void CreateRagdoll(const RagdollNode* node, const Inv::RefBase& resource,
+                               Havok::IHavokRagdoll*& out) = 0;
+    virtual void CreatePoweredRagdoll(const RagdollNode* node, const Inv::RefBase& resource,
+                                      Havok::IHavokRagdoll*& out, float timeA, float timeB) = 0;
+    // Takes the ragdoll: the next flush takes its bodies still in the kit world out and
+    // deletes it (also in immediate mode).
+    virtual void DestroyRagdoll(Havok::IHavokRagdoll* ragdoll) = 0;
+    // Every body of the ragdoll is woken and given the linear impulse dv x mass.
+    virtual void ApplyRagdollVelocityChange(const Math::Vector3f& dv,
+                                            Havok::IHavokRagdoll* ragdoll) = 0;
+    static constexpr float kRagdollMaxAngularVelocity = 0.8f;  // radians a second
 
     // The per-frame step; dt below 0.000001 does nothing.
     void Update(float dt);

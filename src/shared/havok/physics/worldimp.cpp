@@ -23,6 +23,8 @@
 #include "engine/util/dictionary.h"
 #include "shared/havok/havokblueprintnodes.h"
 #include "shared/havok/physics/collisionfilter.h"
+#include "shared/havok/physics/havokpoweredragdoll.h"
+#include "shared/havok/physics/havokragdoll.h"
 #include "shared/havok/physics/kitconvert.h"
 #include "shared/havok/physics/phantomimp.h"
 #include "shared/havok/physics/terrainshapes.h"
@@ -53,34 +55,6 @@ public:
 private:
     const CollisionFilter* m_filter;
 };
-
-std::shared_ptr<btCollisionShape> MakeBodyShape(const Phy::BodyDescription& shape)
-{
-    switch (shape.shape)
-    {
-        case Phy::ShapeKind::Box:
-            return std::make_shared<btBoxShape>(ToKit(shape.halfExtents));
-        case Phy::ShapeKind::Sphere:
-            return std::make_shared<btSphereShape>(shape.radius);
-        case Phy::ShapeKind::Capsule:
-            return std::make_shared<btCapsuleShape>(shape.radius, 2.0f * shape.halfHeight);
-        case Phy::ShapeKind::Convex:
-        {
-            if (shape.points.empty())
-            {
-                return nullptr;
-            }
-            auto hull = std::make_shared<btConvexHullShape>();
-            for (const Math::Vector3f& point : shape.points)
-            {
-                hull->addPoint(ToKit(point), false);
-            }
-            hull->recalcLocalAabb();
-            return hull;
-        }
-    }
-    return nullptr;
-}
 
 // Keyframed bodies are named so ("KFRB_", any letter case).
 bool IsKeyframedName(const std::string& name)
@@ -149,6 +123,14 @@ WorldImp::~WorldImp()
     ReplaceTerrainEntity(nullptr);
     RemoveAllPhantoms();
     ApplyPendingRemovals();
+    ApplyPendingRagdollRemovals();
+    // Ragdolls their owners still hold leave the kit world and forget it.
+    for (IHavokRagdoll* ragdoll : m_ragdolls)
+    {
+        ragdoll->GetRagdollInstance().RemoveFromWorld();
+    }
+    m_ragdolls.clear();
+    m_pendingRagdollAdditions.clear();
     // Waiting joints belong to the callers' lists; they are never made.
     m_pendingConstraints.clear();
     // Entities still waiting keep their bodies; the kit world forgets nothing of them.
@@ -476,9 +458,86 @@ void WorldImp::ApplyPendingRemovals()
     m_pendingRemovals.clear();
 }
 
+void WorldImp::ApplyPendingRagdollRemovals()
+{
+    std::vector<std::unique_ptr<IHavokRagdoll>> removals;
+    removals.swap(m_pendingRagdollRemovals);
+    for (std::unique_ptr<IHavokRagdoll>& ragdoll : removals)
+    {
+        m_ragdolls.erase(std::remove(m_ragdolls.begin(), m_ragdolls.end(), ragdoll.get()),
+                         m_ragdolls.end());
+        // Bodies that already left the kit world (out of the box) are not removed again; the
+        // others leave it before they are deleted.
+        ragdoll->GetRagdollInstance().RemoveFromWorld();
+        ragdoll.reset();
+    }
+}
+
+void WorldImp::AddRagdoll(IHavokRagdoll* ragdoll)
+{
+    RagdollInstance& instance = ragdoll->GetRagdollInstance();
+    instance.AddToWorld(*m_kit->world);
+    m_ragdolls.push_back(ragdoll);
+}
+
+void WorldImp::CreateRagdoll(const Phy::RagdollNode* node, const Inv::RefBase& /*resource*/,
+                             IHavokRagdoll*& out)
+{
+    out = nullptr;
+    if (node == nullptr || FindRagdollDescription(*node) == nullptr)
+    {
+        return;
+    }
+    auto* ragdoll = new HavokRagdoll(*node);
+    AddRagdoll(ragdoll);
+    out = ragdoll;
+}
+
+void WorldImp::CreatePoweredRagdoll(const Phy::RagdollNode* node, const Inv::RefBase& /*resource*/,
+                                    IHavokRagdoll*& out, float timeA, float timeB)
+{
+    out = nullptr;
+    if (node == nullptr || FindRagdollDescription(*node) == nullptr)
+    {
+        return;
+    }
+    auto* ragdoll = new HavokPoweredRagdoll(*node, timeA, timeB, ++m_ragdollSeed);
+    m_pendingRagdollAdditions.push_back(ragdoll);
+    out = ragdoll;
+}
+
+void WorldImp::DestroyRagdoll(IHavokRagdoll* ragdoll)
+{
+    if (ragdoll == nullptr)
+    {
+        return;
+    }
+    // One that never joined the world never will.
+    m_pendingRagdollAdditions.erase(
+        std::remove(m_pendingRagdollAdditions.begin(), m_pendingRagdollAdditions.end(), ragdoll),
+        m_pendingRagdollAdditions.end());
+    m_pendingRagdollRemovals.emplace_back(ragdoll);
+}
+
+void WorldImp::ApplyRagdollVelocityChange(const Math::Vector3f& dv, IHavokRagdoll* ragdoll)
+{
+    if (ragdoll == nullptr)
+    {
+        return;
+    }
+    RagdollInstance& instance = ragdoll->GetRagdollInstance();
+    for (size_t i = 0; i < instance.GetBodyCount(); ++i)
+    {
+        Entity* body = instance.GetBody(i);
+        const float mass = body->GetMass();
+        body->ApplyLinearImpulse({dv.x * mass, dv.y * mass, dv.z * mass});
+    }
+}
+
 void WorldImp::FlushPendingChanges()
 {
     ApplyPendingRemovals();
+    ApplyPendingRagdollRemovals();
     for (Entity* entity : m_pendingAdditions)
     {
         btRigidBody* body = entity->GetBody();
@@ -505,6 +564,12 @@ void WorldImp::FlushPendingChanges()
                 m_kit->world->refreshBroadphaseProxy(entity->GetBody());
             }
         }
+    }
+    std::vector<IHavokRagdoll*> ragdolls;
+    ragdolls.swap(m_pendingRagdollAdditions);
+    for (IHavokRagdoll* ragdoll : ragdolls)
+    {
+        AddRagdoll(ragdoll);
     }
     m_activateOnAdd = false;
 }
@@ -563,7 +628,16 @@ void WorldImp::Step(float dt, float& worldTime, float& stepTime)
                 body->setWorldTransform(next);
             }
         }
+        for (IHavokRagdoll* ragdoll : m_ragdolls)
+        {
+            ragdoll->BeforeFixedStep(kFixedStep);
+        }
         world.stepSimulation(kFixedStep, 0, kFixedStep);
+        for (IHavokRagdoll* ragdoll : m_ragdolls)
+        {
+            ragdoll->GetRagdollInstance().ClampAngularVelocity(
+                Phy::World::kRagdollMaxAngularVelocity);
+        }
         m_simulationTime += static_cast<double>(kFixedStep);
         ++m_stepCount;
         AfterFixedStep();
@@ -572,11 +646,33 @@ void WorldImp::Step(float dt, float& worldTime, float& stepTime)
     stepTime = static_cast<float>(m_simulationTime);
 }
 
+bool WorldImp::IsInsideBox(const btCollisionObject* object) const
+{
+    const btVector3 boxMin = ToKit(m_worldMin);
+    const btVector3 boxMax = ToKit(m_worldMax);
+    btVector3 aabbMin;
+    btVector3 aabbMax;
+    object->getCollisionShape()->getAabb(object->getWorldTransform(), aabbMin, aabbMax);
+    return aabbMin.x() >= boxMin.x() && aabbMin.y() >= boxMin.y() && aabbMin.z() >= boxMin.z() &&
+           aabbMax.x() <= boxMax.x() && aabbMax.y() <= boxMax.y() && aabbMax.z() <= boxMax.z();
+}
+
 void WorldImp::AfterFixedStep()
 {
     btDiscreteDynamicsWorld& world = *m_kit->world;
-    const btVector3 boxMin = ToKit(m_worldMin);
-    const btVector3 boxMax = ToKit(m_worldMax);
+    // A ragdoll body out of the box leaves the kit world with its joints; the rest stays.
+    for (IHavokRagdoll* ragdoll : m_ragdolls)
+    {
+        RagdollInstance& instance = ragdoll->GetRagdollInstance();
+        for (size_t i = 0; i < instance.GetBodyCount(); ++i)
+        {
+            const btRigidBody* body = instance.GetBody(i)->GetBody();
+            if (body->isInWorld() && !body->isStaticObject() && !IsInsideBox(body))
+            {
+                instance.RemoveBodyFromWorld(i);
+            }
+        }
+    }
     for (int i = world.getNumCollisionObjects() - 1; i >= 0; --i)
     {
         btRigidBody* body = btRigidBody::upcast(world.getCollisionObjectArray()[i]);
@@ -585,13 +681,7 @@ void WorldImp::AfterFixedStep()
             continue;
         }
         Entity* entity = Entity::FromObject(body);
-        btVector3 aabbMin;
-        btVector3 aabbMax;
-        body->getAabb(aabbMin, aabbMax);
-        const bool inside = aabbMin.x() >= boxMin.x() && aabbMin.y() >= boxMin.y() &&
-                            aabbMin.z() >= boxMin.z() && aabbMax.x() <= boxMax.x() &&
-                            aabbMax.y() <= boxMax.y() && aabbMax.z() <= boxMax.z();
-        if (!inside)
+        if (!IsInsideBox(body))
         {
             // Out of the box: out of the kit world; the entity stays.
             if (entity != nullptr)

@@ -15,6 +15,7 @@
 namespace Havok
 {
 class CollisionFilter;
+class IHavokRagdoll;
 
 // Creates the one world implementation over the settings (taken).
 Phy::World* CreateWorld(std::unique_ptr<Phy::PhysicsSettings> settings);
@@ -53,6 +54,12 @@ public:
     void AttachPhantom(Phy::Phantom* phantom) override;
     void DetachPhantom(Phy::Phantom* phantom) override;
     Phy::Entity* CreateTerrainEntity(const Phy::ITerrainPhysics& terrain) override;
+    void CreateRagdoll(const Phy::RagdollNode* node, const Inv::RefBase& resource,
+                       IHavokRagdoll*& out) override;
+    void CreatePoweredRagdoll(const Phy::RagdollNode* node, const Inv::RefBase& resource,
+                              IHavokRagdoll*& out, float timeA, float timeB) override;
+    void DestroyRagdoll(IHavokRagdoll* ragdoll) override;
+    void ApplyRagdollVelocityChange(const Math::Vector3f& dv, IHavokRagdoll* ragdoll) override;
 
     // The broad-phase box.
     const Math::Vector3f& GetWorldMin() const { return m_worldMin; }
@@ -62,6 +69,10 @@ public:
     size_t GetPendingAdditionCount() const { return m_pendingAdditions.size(); }
     size_t GetPendingRemovalCount() const { return m_pendingRemovals.size(); }
     size_t GetPendingConstraintCount() const { return m_pendingConstraints.size(); }
+    size_t GetPendingRagdollAdditionCount() const { return m_pendingRagdollAdditions.size(); }
+    size_t GetPendingRagdollRemovalCount() const { return m_pendingRagdollRemovals.size(); }
+    // Ragdolls whose bodies joined the kit world and that are not destroyed yet.
+    const std::vector<IHavokRagdoll*>& GetRagdolls() const { return m_ragdolls; }
     int32_t GetKitBodyCount() const;
     const CollisionFilter* GetCollisionFilter() const { return m_filter.get(); }
     // The contact points of the persistent manifolds as they stand (position on B, normal):
@@ -79,12 +90,20 @@ private:
     // Takes the entity's joints out of the kit world; when the entity goes they forget it.
     void RemoveConstraintsOf(Entity* entity, bool entityGoes);
     void AfterFixedStep();
+    bool IsInsideBox(const btCollisionObject* object) const;
+    // The ragdoll's bodies (angular velocity capped) and joints join the kit world.
+    void AddRagdoll(IHavokRagdoll* ragdoll);
+    void ApplyPendingRagdollRemovals();
 
     std::unique_ptr<Kit> m_kit;
     std::unique_ptr<CollisionFilter> m_filter;
     std::vector<Entity*> m_pendingAdditions;  // their bodies wait to enter the kit world
     std::vector<Constraint*> m_pendingConstraints;
     std::vector<OwnedBody> m_pendingRemovals;  // bodies of deleted entities, still in the world
+    std::vector<IHavokRagdoll*> m_pendingRagdollAdditions;  // powered, not owned
+    std::vector<std::unique_ptr<IHavokRagdoll>> m_pendingRagdollRemovals;
+    std::vector<IHavokRagdoll*> m_ragdolls;  // in the kit world, not owned
+    uint32_t m_ragdollSeed = 0;              // each powered ragdoll's generator seed
     bool m_activateOnAdd = false;
     bool m_immediate = false;
     Math::Vector3f m_worldMin;
