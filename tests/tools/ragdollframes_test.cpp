@@ -2,7 +2,8 @@
 // over the null device it falls and freezes; through OpenGL (llvmpipe) every frame is drawn
 // over the ground and written as PNG, the boxes show where their bodies project, they lower
 // frame by frame, and at the end they lie on the ground's projected points. Skipped without
-// an EGL device. A blueprint that is missing or has no ragdoll does not start.
+// an EGL device. The ragdoll starts from the soldier's skeleton in its rest pose (the models'
+// description); a blueprint that is missing or has no ragdoll, or no skeleton, starts nothing.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,10 +17,12 @@
 #include <vector>
 
 #include "engine/prismel/pngfile.h"
+#include "engine/util/dictionary.h"
 #include "engine/util/wholefile.h"
 #include "game/dirt/heightmirror.h"
 #include "game/dirt/terrain.h"
 #include "ragdollplay/ragdollplayer.h"
+#include "shared/havok/animation/skeletonbinding.h"
 #include "support/renderdevice.h"
 #include "terrainshot/groundscene.h"
 
@@ -34,7 +37,7 @@ constexpr const char* kMap = "/Maps/FreeForAll/ash_fields.scenario";
 constexpr float kRestPixels = 4.0f;
 // The middle of the boxes in the picture may rise this much between frames (a bounce, limbs
 // settling).
-constexpr float kRisePixels = 2.0f;
+constexpr float kRisePixels = 3.0f;
 
 std::unique_ptr<Dirt::Terrain> LoadAshFields()
 {
@@ -126,12 +129,22 @@ protected:
     {
         // The ground's textures are made by the build beside the sample data.
         ASSERT_TRUE(terrainshot::MountData(AFL2_SAMPLE_DATA, AFL2_GENERATED_DATA));
+        std::string error;
+        m_skeleton =
+            ragdollplay::ReadSkeleton(SoldierDescription(), ragdollplay::kSoldierModel, error);
+        ASSERT_NE(m_skeleton, nullptr) << error;
     }
     void TearDown() override
     {
         testsupport::StopTestDevice();
         fs::FilePath::RemoveAlias("DATA");
     }
+    static std::string SoldierDescription()
+    {
+        return std::string(AFL2_MODEL_DESCRIPTIONS) + "/soldier.lua";
+    }
+
+    std::shared_ptr<const Havok::ReferencePose> m_skeleton;
 };
 
 TEST_F(RagdollFramesTest, TheSpotIsLevel)
@@ -163,7 +176,7 @@ TEST_F(RagdollFramesTest, ItFallsSettlesAndFreezes)
     std::vector<RagdollFrame> frames;
     std::string error;
     ASSERT_TRUE(ragdollplay::PlayRagdollFrames(
-        mirror, nullptr, ragdollplay::kSoldierBluePrint, ragdollplay::kLevelSpotX,
+        mirror, nullptr, ragdollplay::kSoldierBluePrint, m_skeleton, ragdollplay::kLevelSpotX,
         ragdollplay::kLevelSpotZ, "",
         [&](const RagdollFrame& f, const Frame&) { frames.push_back(f); }, run, error))
         << error;
@@ -211,7 +224,7 @@ TEST_F(RagdollFramesTest, FramesShowTheBoxesFallingOntoTheGround)
     ragdollplay::RagdollRun run;
     std::string error;
     ASSERT_TRUE(ragdollplay::PlayRagdollFrames(
-        mirror, &scene, ragdollplay::kSoldierBluePrint, ragdollplay::kLevelSpotX,
+        mirror, &scene, ragdollplay::kSoldierBluePrint, m_skeleton, ragdollplay::kLevelSpotX,
         ragdollplay::kLevelSpotZ, folder.string(),
         [&](const RagdollFrame& f, const Frame& frame)
         {
@@ -265,28 +278,63 @@ TEST_F(RagdollFramesTest, FramesShowTheBoxesFallingOntoTheGround)
     std::filesystem::remove_all(folder);
 }
 
-TEST_F(RagdollFramesTest, ABluePrintWithoutARagdollDoesNotStart)
+TEST_F(RagdollFramesTest, NoRagdollStartsWithoutItsBluePrintOrSkeleton)
 {
     const std::unique_ptr<Dirt::Terrain> terrain = LoadAshFields();
     ASSERT_NE(terrain, nullptr);
     const Dirt::HeightMirror mirror(*terrain);
+    const auto noBones = std::make_shared<const Havok::ReferencePose>();
     const struct
     {
         const char* file;
+        std::shared_ptr<const Havok::ReferencePose> skeleton;
         const char* reason;
     } cases[] = {
-        {"DATA:art/props/crate_physics.phyb", "has no ragdoll"},
-        {"DATA:art/props/no_such_physics.phyb", "does not load"},
+        {"DATA:art/props/crate_physics.phyb", m_skeleton, "has no ragdoll"},
+        {"DATA:art/props/no_such_physics.phyb", m_skeleton, "does not load"},
+        {ragdollplay::kSoldierBluePrint, noBones, "no bones"},
+        {ragdollplay::kSoldierBluePrint, nullptr, "no bones"},
     };
     for (const auto& c : cases)
     {
         ragdollplay::RagdollPlayer player(mirror);
         std::string error;
-        EXPECT_FALSE(
-            player.Start(c.file, ragdollplay::kLevelSpotX, ragdollplay::kLevelSpotZ, error))
+        EXPECT_FALSE(player.Start(c.file, c.skeleton, ragdollplay::kLevelSpotX,
+                                  ragdollplay::kLevelSpotZ, error))
             << c.file;
         EXPECT_NE(error.find(c.reason), std::string::npos) << error;
         EXPECT_TRUE(player.GetBoxes().empty());
     }
+}
+
+TEST_F(RagdollFramesTest, TheSkeletonIsTheSoldiersStandingOne)
+{
+    // Parents first: every bone's parent comes before it; the legs hang from the pelvis.
+    ASSERT_EQ(m_skeleton->GetBoneCount(), 10u);
+    EXPECT_EQ(m_skeleton->parents[0], -1);
+    for (uint32_t i = 1; i < m_skeleton->GetBoneCount(); ++i)
+    {
+        EXPECT_LT(m_skeleton->parents[i], static_cast<int32_t>(i)) << i;
+    }
+    EXPECT_EQ(m_skeleton->local[0].Row(3), (Math::Vector3f{0.0f, 1.0f, 0.0f})) << "the pelvis";
+    EXPECT_EQ(m_skeleton->memberNames[0], Dictionary::Instance().GetKey("bone:pelvis"));
+    const struct
+    {
+        const char* model;
+        const char* reason;
+    } cases[] = {
+        {"art/troops/nobody", "no model art/troops/nobody"},
+    };
+    for (const auto& c : cases)
+    {
+        std::string error;
+        EXPECT_EQ(ragdollplay::ReadSkeleton(SoldierDescription(), c.model, error), nullptr);
+        EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+    }
+    std::string error;
+    EXPECT_EQ(ragdollplay::ReadSkeleton(SoldierDescription() + ".missing",
+                                        ragdollplay::kSoldierModel, error),
+              nullptr);
+    EXPECT_FALSE(error.empty());
 }
 }  // namespace

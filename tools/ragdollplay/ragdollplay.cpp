@@ -1,11 +1,12 @@
 // ragdollplay <data> <map> [--at x z] [--png <folder>]: the sample soldier's ragdoll started
-// standing on the map's ground (a scenario file, a path in the data folder or on disk) at the
-// point (a level spot of ash_fields by default), played at 30 frames a second until it froze
-// and half a second more (6 s at most). It prints one line: when the ragdoll froze and how many
-// frames it played. With --png it draws every frame over the GL device (the map's ground, the
-// ragdoll's boxes through the debug drawing) and writes it as <folder>/ragdoll_<frame>.png;
-// without an EGL device it says so and succeeds, drawing nothing. Exit code 1 for a map or
-// blueprint that does not load or a ragdoll that never froze, 2 for the usage.
+// from the standing pose of its skeleton (data/modelmake/soldier.lua) on the map's ground (a
+// scenario file, a path in the data folder or on disk) at the point (a level spot of ash_fields by
+// default), played at 30 frames a second until it froze and half a second more (6 s at most). It
+// prints one line: when the ragdoll froze and how many frames it played. With --png it draws every
+// frame over the GL device (the map's ground, the ragdoll's boxes through the debug drawing) and
+// writes it as <folder>/ragdoll_<frame>.png; without an EGL device it says so and succeeds, drawing
+// nothing. Exit code 1 for a map or blueprint that does not load or a ragdoll that never froze, 2
+// for the usage.
 
 #include <stdlib.h>
 
@@ -22,6 +23,7 @@
 #include "game/dirt/heightmirror.h"
 #include "game/dirt/terrain.h"
 #include "ragdollplay/ragdollplayer.h"
+#include "shared/havok/animation/skeletonbinding.h"
 #include "terrainshot/groundscene.h"
 
 namespace
@@ -128,12 +130,19 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "ragdollplay: %s\n", error.c_str());
         return 1;
     }
+    const std::shared_ptr<const Havok::ReferencePose> skeleton = ragdollplay::ReadSkeleton(
+        std::string(AFL2_MODEL_DESCRIPTIONS) + "/soldier.lua", ragdollplay::kSoldierModel, error);
+    if (skeleton == nullptr)
+    {
+        std::fprintf(stderr, "ragdollplay: %s\n", error.c_str());
+        return 1;
+    }
     ragdollplay::RagdollRun run;
     if (args.png.empty())
     {
         const Dirt::HeightMirror mirror(*terrain);
-        if (!ragdollplay::PlayRagdollFrames(mirror, nullptr, ragdollplay::kSoldierBluePrint, args.x,
-                                            args.z, "", nullptr, run, error))
+        if (!ragdollplay::PlayRagdollFrames(mirror, nullptr, ragdollplay::kSoldierBluePrint,
+                                            skeleton, args.x, args.z, "", nullptr, run, error))
         {
             std::fprintf(stderr, "ragdollplay: %s\n", error.c_str());
             return 1;
@@ -159,8 +168,8 @@ int main(int argc, char** argv)
     {
         terrainshot::GroundScene scene(std::move(terrain), *pm::Device::Instance());
         if (ragdollplay::PlayRagdollFrames(scene.GetMirror(), &scene,
-                                           ragdollplay::kSoldierBluePrint, args.x, args.z, args.png,
-                                           nullptr, run, error))
+                                           ragdollplay::kSoldierBluePrint, skeleton, args.x, args.z,
+                                           args.png, nullptr, run, error))
         {
             result = Report(run, args.png);
         }

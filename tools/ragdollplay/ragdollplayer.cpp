@@ -8,16 +8,21 @@
 #include <utility>
 
 #include "engine/math/matrix.h"
+#include "engine/math/rotation.h"
 #include "engine/math/transform.h"
 #include "engine/prismel/pngfile.h"
 #include "engine/util/debugrender.h"
 #include "engine/util/dictionary.h"
+#include "engine/util/resource/refbase.h"
 #include "fxplay/effectplayer.h"
 #include "game/dirt/heightmirror.h"
 #include "game/dirt/heightmirrorphysics.h"
+#include "modeldescription.h"
 #include "shared/havok/havokblueprintnodes.h"
 #include "shared/havok/havokphyblueprint.h"
 #include "shared/havok/phyentity.h"
+#include "shared/havok/physics/havokentity.h"
+#include "shared/havok/physics/havokragdoll.h"
 #include "shared/havok/physics/phyworld.h"
 #include "shared/userinterfaceproxies/debugrenderproxyimp.h"
 #include "terrainshot/groundscene.h"
@@ -82,12 +87,13 @@ private:
 };
 }  // namespace
 
-// The ragdoll's bodies in the world: the blueprint's ragdoll description made into entities
-// and joints.
+// The world over the ground and the free ragdoll of the blueprint in it, with the slot table of
+// the skeleton whose pose the ragdoll starts from and writes back.
 class RagdollPlayer::Bodies
 {
 public:
-    Bodies(const Dirt::HeightMirror& mirror) : m_ground(mirror)
+    Bodies(const Dirt::HeightMirror& mirror, std::shared_ptr<const Havok::ReferencePose> skeleton)
+        : m_ground(mirror), m_table(std::move(skeleton))
     {
         m_world = Phy::CreatePhysicsWorld();
         Phy::SetCurrentWorld(m_world);
@@ -95,10 +101,10 @@ public:
     }
     ~Bodies()
     {
-        if (m_world != nullptr)
+        if (m_world != nullptr && m_ragdoll != nullptr)
         {
-            m_world->DestroyConstraints(m_constraints);
-            m_world->DestroyEntities(m_entities);
+            m_world->DestroyRagdoll(m_ragdoll);
+            m_world->FlushPendingChanges();
         }
         Phy::DestroyPhysicsWorld();
         Phy::SetCurrentWorld(nullptr);
@@ -126,87 +132,78 @@ public:
             error = "the physics blueprint " + bluePrint + " has no ragdoll";
             return false;
         }
-        const Dictionary::Key group = Dictionary::Instance().GetKey("ragdollplay");
-        std::vector<Phy::EntityEntry> entries;
-        for (const Phy::BodyDescription& body : ragdoll->system.bodies)
+        m_world->CreateRagdoll(node, Inv::RefBase(), m_ragdoll);
+        if (m_ragdoll == nullptr)
         {
-            auto data = std::make_shared<Havok::HkRigidBodyData>();
-            data->body = body;
-            m_bodyNodes.push_back(std::make_unique<Havok::HavokRigidBodyNode>(
-                &Havok::NodeSerializer::Instance(), data));
-            entries.push_back({m_bodyNodes.back().get(), group, Phy::kMotionDynamic});
-            m_halfExtents.push_back(body.halfExtents);
+            error = "the physics world made no ragdoll of " + bluePrint;
+            return false;
         }
-        m_world->EnableImmediateChanges();
-        m_world->CreateEntities(entries, standing, true, m_entities);
-        std::vector<Phy::ConstraintEntry> joints;
-        for (const Phy::ConstraintDescription& joint : ragdoll->system.constraints)
+        const Havok::RagdollInstance& instance = m_ragdoll->GetRagdollInstance();
+        for (size_t i = 0; i < instance.GetBodyCount(); ++i)
         {
-            Phy::Entity* a = Find(*ragdoll, joint.bodyA);
-            Phy::Entity* b = Find(*ragdoll, joint.bodyB);
-            if (a == nullptr || b == nullptr)
+            Math::Vector3f half{0.0f, 0.0f, 0.0f};
+            for (const Phy::BodyDescription& body : ragdoll->system.bodies)
             {
-                continue;
+                half = body.name == instance.GetBodyName(i) ? body.halfExtents : half;
             }
-            auto data = std::make_shared<Havok::HkConstraintData>();
-            data->constraint = joint;
-            m_jointNodes.push_back(std::make_unique<Havok::HavokConstraintNode>(
-                &Havok::NodeSerializer::Instance(), data));
-            joints.push_back({m_jointNodes.back().get(), a, b});
+            m_halfExtents.push_back(half);
         }
-        m_world->CreateConstraints(joints, m_constraints);
-        m_world->FlushPendingChanges();
-        return m_entities.size() == ragdoll->system.bodies.size();
+        m_standing = standing;
+        m_ragdoll->StartFromPose(m_standing, m_table);
+        return true;
     }
 
-    // The world's step, then the ragdoll's; false once it froze.
+    // The world's step, then the ragdoll's, its pose written into the table; false once it
+    // froze (it is not updated again).
     bool Update(float dt)
     {
         m_world->Update(dt);
-        return true;
+        if (!m_active)
+        {
+            return false;
+        }
+        m_active = m_ragdoll->Update(m_standing, m_table, dt);
+        m_ragdoll->WritePose(m_standing, m_table);
+        return m_active;
     }
 
     std::vector<BodyBox> GetBoxes() const
     {
         std::vector<BodyBox> boxes;
-        for (size_t i = 0; i < m_entities.size(); ++i)
+        const Havok::RagdollInstance& instance = m_ragdoll->GetRagdollInstance();
+        for (size_t i = 0; i < instance.GetBodyCount() && i < m_halfExtents.size(); ++i)
         {
-            boxes.push_back(BoxOf(*m_entities[i], m_halfExtents[i]));
+            boxes.push_back(BoxOf(*instance.GetBody(i), m_halfExtents[i]));
         }
         return boxes;
     }
 
 private:
-    Phy::Entity* Find(const Phy::RagdollDescription& ragdoll, const std::string& name) const
-    {
-        for (size_t i = 0; i < ragdoll.system.bodies.size() && i < m_entities.size(); ++i)
-        {
-            if (ragdoll.system.bodies[i].name == name)
-            {
-                return m_entities[i];
-            }
-        }
-        return nullptr;
-    }
-
     Dirt::HeightMirrorPhysicsTerrain m_ground;
     Phy::World* m_world = nullptr;
     Havok::HavokPhyBluePrint m_bluePrint;
-    std::vector<std::unique_ptr<Phy::RigidBodyNode>> m_bodyNodes;
-    std::vector<std::unique_ptr<Phy::ConstraintNode>> m_jointNodes;
-    std::vector<Math::Vector3f> m_halfExtents;
-    std::vector<Phy::Entity*> m_entities;
-    std::vector<Phy::Constraint*> m_constraints;
+    Havok::HavokEntitySlotTable m_table;
+    Havok::IHavokRagdoll* m_ragdoll = nullptr;  // the world's, destroyed through it
+    Math::Matrix43f m_standing;
+    bool m_active = true;
+    std::vector<Math::Vector3f> m_halfExtents;  // per body of the ragdoll instance
 };
 
 RagdollPlayer::RagdollPlayer(const Dirt::HeightMirror& mirror) : m_mirror(&mirror) {}
 
 RagdollPlayer::~RagdollPlayer() = default;
 
-bool RagdollPlayer::Start(const std::string& bluePrint, float x, float z, std::string& error)
+bool RagdollPlayer::Start(const std::string& bluePrint,
+                          std::shared_ptr<const Havok::ReferencePose> skeleton, float x, float z,
+                          std::string& error)
 {
     m_bodies.reset();
-    m_bodies = std::make_unique<Bodies>(*m_mirror);
+    if (skeleton == nullptr || skeleton->GetBoneCount() == 0)
+    {
+        error = "the skeleton has no bones";
+        return false;
+    }
+    m_bodies = std::make_unique<Bodies>(*m_mirror, std::move(skeleton));
     m_feet = StandingFeet(*m_mirror, x, z);
     m_frame = 0;
     m_frozenAt = -1.0f;
@@ -228,13 +225,9 @@ RagdollFrame RagdollPlayer::Step()
         out.active = false;
         return out;
     }
-    if (m_frozenAt < 0.0f && !m_bodies->Update(kFrameSeconds))
+    if (!m_bodies->Update(kFrameSeconds) && m_frozenAt < 0.0f)
     {
         m_frozenAt = out.seconds;
-    }
-    else if (m_frozenAt >= 0.0f)
-    {
-        m_bodies->Update(kFrameSeconds);
     }
     out.active = m_frozenAt < 0.0f;
     out.boxes = m_bodies->GetBoxes();
@@ -244,6 +237,39 @@ RagdollFrame RagdollPlayer::Step()
 std::vector<BodyBox> RagdollPlayer::GetBoxes() const
 {
     return m_bodies != nullptr ? m_bodies->GetBoxes() : std::vector<BodyBox>{};
+}
+
+std::shared_ptr<const Havok::ReferencePose> ReadSkeleton(const std::string& descriptionFile,
+                                                         const std::string& model,
+                                                         std::string& error)
+{
+    std::vector<modelmake::ModelDescription> models;
+    if (!modelmake::ModelDescription::ReadFile(descriptionFile, models, error))
+    {
+        return nullptr;
+    }
+    const auto found =
+        std::find_if(models.begin(), models.end(),
+                     [&](const modelmake::ModelDescription& m) { return m.name == model; });
+    if (found == models.end() || found->bones.empty())
+    {
+        error = "no model " + model + " with bones in " + descriptionFile;
+        return nullptr;
+    }
+    auto pose = std::make_shared<Havok::ReferencePose>();
+    for (const modelmake::BoneDescription& bone : found->bones)
+    {
+        // Parents come first, so the parent's index is already known.
+        int32_t parent = -1;
+        for (size_t i = 0; i < pose->parents.size() && !bone.parent.empty(); ++i)
+        {
+            parent = found->bones[i].name == bone.parent ? static_cast<int32_t>(i) : parent;
+        }
+        pose->parents.push_back(parent);
+        pose->local.push_back(Math::Matrix43FromQuaternion(bone.rest.rotation, bone.rest.position));
+        pose->memberNames.push_back(Dictionary::Instance().GetKey("bone:" + bone.name));
+    }
+    return pose;
 }
 
 Math::Vector3f StandingFeet(const Dirt::HeightMirror& mirror, float x, float z)
@@ -287,13 +313,15 @@ std::string FramePath(const std::string& folder, int32_t frame)
 }
 
 bool PlayRagdollFrames(const Dirt::HeightMirror& mirror, terrainshot::GroundScene* scene,
-                       const std::string& bluePrint, float x, float z, const std::string& folder,
-                       const FrameCheck& check, RagdollRun& run, std::string& error)
+                       const std::string& bluePrint,
+                       const std::shared_ptr<const Havok::ReferencePose>& skeleton, float x,
+                       float z, const std::string& folder, const FrameCheck& check, RagdollRun& run,
+                       std::string& error)
 {
     run = {};
     const ProxyScope proxy;
     RagdollPlayer player(mirror);
-    if (!player.Start(bluePrint, x, z, error))
+    if (!player.Start(bluePrint, skeleton, x, z, error))
     {
         return false;
     }

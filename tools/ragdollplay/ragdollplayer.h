@@ -24,6 +24,11 @@ namespace Dirt
 class HeightMirror;
 }
 
+namespace Havok
+{
+struct ReferencePose;
+}
+
 namespace terrainshot
 {
 class GroundScene;
@@ -34,8 +39,10 @@ namespace ragdollplay
 {
 constexpr int32_t kFramesPerSecond = 30;
 constexpr float kFrameSeconds = 1.0f / static_cast<float>(kFramesPerSecond);
-// The soldier's physics blueprint under the mounted data.
+// The soldier's physics blueprint under the mounted data, and its model in the models'
+// description file (data/modelmake/soldier.lua), whose skeleton gives the standing pose.
 constexpr const char* kSoldierBluePrint = "DATA:art/troops/soldier_physics.phyb";
+constexpr const char* kSoldierModel = "art/troops/soldier";
 // A level spot of ash_fields' ground, south of the ridge, with room in front to fall into.
 constexpr float kLevelSpotX = 10.0f;
 constexpr float kLevelSpotZ = 30.0f;
@@ -77,12 +84,14 @@ public:
     RagdollPlayer(const RagdollPlayer&) = delete;
     RagdollPlayer& operator=(const RagdollPlayer&) = delete;
 
-    // Makes the world over the ground and the ragdoll of the blueprint (a file name under the
-    // mounted data), standing with its feet on the ground at (x, z), facing +z and leaning
-    // forward. False with the reason when the blueprint does not load or has no ragdoll.
-    bool Start(const std::string& bluePrint, float x, float z, std::string& error);
-    // One frame: the world stepped by a frame's time, then the ragdoll updated and its pose
-    // written. The frame's boxes are read after the step.
+    // Makes the world over the ground and the free ragdoll of the blueprint (a file name under
+    // the mounted data) and starts it from the skeleton's reference pose, standing with its feet
+    // on the ground at (x, z), facing +z and leaning forward. False with the reason when the
+    // skeleton has no bones, or the blueprint does not load or has no ragdoll.
+    bool Start(const std::string& bluePrint, std::shared_ptr<const Havok::ReferencePose> skeleton,
+               float x, float z, std::string& error);
+    // One frame: the world stepped by a frame's time, then (until it froze) the ragdoll updated
+    // and its pose written into the skeleton's pose. The frame's boxes are read after it.
     RagdollFrame Step();
     // The boxes of the bodies as they stand now.
     std::vector<BodyBox> GetBoxes() const;
@@ -101,6 +110,12 @@ private:
     float m_frozenAt = -1.0f;
 };
 
+// The skeleton of the model of the description file (modelmake's): per bone its parent, its
+// rest transform and its "bone:<name>" member; null with the reason when the file does not read
+// or has no such model with bones.
+std::shared_ptr<const Havok::ReferencePose> ReadSkeleton(const std::string& descriptionFile,
+                                                         const std::string& model,
+                                                         std::string& error);
 // Where the feet stand at (x, z): a little above the ground, so the leaning soles start clear.
 Math::Vector3f StandingFeet(const Dirt::HeightMirror& mirror, float x, float z);
 // The view of the fall: from the figure's left (+x), a little above, looking at the ground in
@@ -121,15 +136,17 @@ struct RagdollRun
 constexpr float kSlowSpeed = 0.7f;
 // Called after each frame, with its record and its picture (empty without a scene).
 using FrameCheck = std::function<void(const RagdollFrame&, const terrainshot::Frame&)>;
-// Plays the ragdoll of the blueprint at (x, z) over the ground of the mirror until it froze (and
-// kAfterFreezeSeconds more) or kMaxSeconds passed. With a scene (whose mirror it must be), on
-// the running GL device, each frame is drawn (the ground and water passes, then the boxes) with
-// MakeRagdollCamera and, when the folder is not empty, written as <folder>/ragdoll_<frame>.png.
-// False with the reason when the ragdoll does not start, a frame is not drawn or a file cannot
-// be written.
+// Plays the ragdoll of the blueprint from the skeleton's pose at (x, z) over the ground of the
+// mirror until it froze (and kAfterFreezeSeconds more) or kMaxSeconds passed. With a scene (whose
+// mirror it must be), on the running GL device, each frame is drawn (the ground and water passes,
+// then the boxes) with MakeRagdollCamera and, when the folder is not empty, written as
+// <folder>/ragdoll_<frame>.png. False with the reason when the ragdoll does not start, a frame is
+// not drawn or a file cannot be written.
 bool PlayRagdollFrames(const Dirt::HeightMirror& mirror, terrainshot::GroundScene* scene,
-                       const std::string& bluePrint, float x, float z, const std::string& folder,
-                       const FrameCheck& check, RagdollRun& run, std::string& error);
+                       const std::string& bluePrint,
+                       const std::shared_ptr<const Havok::ReferencePose>& skeleton, float x,
+                       float z, const std::string& folder, const FrameCheck& check, RagdollRun& run,
+                       std::string& error);
 // The file of a frame in the folder.
 std::string FramePath(const std::string& folder, int32_t frame);
 }  // namespace ragdollplay
