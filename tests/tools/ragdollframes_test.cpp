@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/prismel/pngfile.h"
@@ -122,6 +123,48 @@ float PixelsAboveGround(const Math::Camera& camera, const Dirt::HeightMirror& mi
     return std::hypot(a.x - b.x, a.y - b.y);
 }
 
+// The point in the body's own frame.
+Math::Vector3f InBody(const BodyBox& body, const Math::Vector3f& point)
+{
+    const Math::Vector3f d = point - body.transform.Row(3);
+    return {Math::Dot(d, body.transform.Row(0)), Math::Dot(d, body.transform.Row(1)),
+            Math::Dot(d, body.transform.Row(2))};
+}
+
+// The first and last rows of the picture with a pixel of the boxes' colour; -1 for none.
+std::pair<int32_t, int32_t> BoxRows(const Frame& frame)
+{
+    int32_t first = -1;
+    int32_t last = -1;
+    for (int32_t y = 0; y < frame.height; ++y)
+    {
+        for (int32_t x = 0; x < frame.width; ++x)
+        {
+            if (IsBoxColour(frame.At(x, y)))
+            {
+                first = first < 0 ? y : first;
+                last = y;
+                break;
+            }
+        }
+    }
+    return {first, last};
+}
+
+// The lowest point of the boxes in the picture (the largest y of a corner).
+float LowestPixel(const Math::Camera& camera, const std::vector<BodyBox>& boxes)
+{
+    float lowest = -1.0e9f;
+    for (const BodyBox& box : boxes)
+    {
+        for (const Math::Vector3f& corner : box.corners)
+        {
+            lowest = std::max(lowest, terrainshot::Project(camera, corner).y);
+        }
+    }
+    return lowest;
+}
+
 class RagdollFramesTest : public ::testing::Test
 {
 protected:
@@ -194,6 +237,30 @@ TEST_F(RagdollFramesTest, ItFallsSettlesAndFreezes)
     ASSERT_GE(run.frozenAt, 0.0f) << "the ragdoll never froze";
     EXPECT_GT(run.frozenAt - run.settledAt, 1.0f - 2.0f * ragdollplay::kFrameSeconds);
     EXPECT_LT(run.frozenAt - run.settledAt, 1.5f);
+    // The pose written each frame follows the bodies: a bone a body drives keeps its rest
+    // offset in that body's frame; the head, which no body drives, keeps its place on the spine.
+    const struct
+    {
+        size_t bone;
+        size_t body;
+        Math::Vector3f offset;  // the bone's rest place in the body's frame
+    } driven[] = {
+        {0, 0, {0.0f, 0.0f, 0.0f}},    // pelvis on rd_pelvis
+        {1, 1, {0.0f, -0.15f, 0.0f}},  // spine on rd_torso
+        {8, 2, {0.0f, 0.525f, 0.0f}},  // leg_l on rd_leg_l
+        {9, 3, {0.0f, 0.525f, 0.0f}},  // leg_r on rd_leg_r
+    };
+    for (const RagdollFrame& f : frames)
+    {
+        ASSERT_EQ(f.bones.size(), 10u);
+        for (const auto& d : driven)
+        {
+            const Math::Vector3f offset = InBody(f.boxes[d.body], f.bones[d.bone]);
+            EXPECT_LT(Math::Length(offset - d.offset), 0.002f)
+                << "bone " << d.bone << " at frame " << f.frame;
+        }
+        EXPECT_NEAR(Math::Length(f.bones[2] - f.bones[1]), 0.45f, 0.002f) << f.frame;
+    }
     // Frozen: nothing moves afterwards.
     const RagdollFrame& last = frames.back();
     EXPECT_FALSE(last.active);
@@ -221,6 +288,7 @@ TEST_F(RagdollFramesTest, FramesShowTheBoxesFallingOntoTheGround)
     std::vector<BodyBox> lastBoxes;
     Frame lastFrame;
     int32_t boxesUnseen = 0;
+    int32_t rowsAstray = 0;
     ragdollplay::RagdollRun run;
     std::string error;
     ASSERT_TRUE(ragdollplay::PlayRagdollFrames(
@@ -235,6 +303,12 @@ TEST_F(RagdollFramesTest, FramesShowTheBoxesFallingOntoTheGround)
                 boxesUnseen +=
                     BoxColourNear(frame, terrainshot::Project(camera, box.centre)) ? 0 : 1;
             }
+            // The boxes' pixels span the rows their corners project to.
+            const std::pair<int32_t, int32_t> rows = BoxRows(frame);
+            const bool within =
+                std::fabs(static_cast<float>(rows.first) - heights.back().highest) < 3.0f &&
+                std::fabs(static_cast<float>(rows.second) - LowestPixel(camera, f.boxes)) < 3.0f;
+            rowsAstray += within ? 0 : 1;
             lastBoxes = f.boxes;
             lastFrame = frame;
         },
@@ -260,6 +334,7 @@ TEST_F(RagdollFramesTest, FramesShowTheBoxesFallingOntoTheGround)
 
     // Each body's box is drawn where its centre projects, in every frame.
     EXPECT_EQ(boxesUnseen, 0);
+    EXPECT_EQ(rowsAstray, 0);
     // The boxes lower frame by frame: their middle never climbs back, and their highest point
     // comes down most of the figure's height.
     for (size_t i = 1; i < heights.size(); ++i)

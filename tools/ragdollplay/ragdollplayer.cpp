@@ -63,6 +63,7 @@ BodyBox BoxOf(const Phy::Entity& entity, const Math::Vector3f& half)
             Math::TransformPoint43({xs[i], half.y, zs[i]}, transform);
     }
     box.centre = transform.Row(3);
+    box.transform = transform;
     Math::Vector3f velocity;
     entity.GetLinearVelocity(velocity);
     box.speed = Math::Length(velocity);
@@ -178,6 +179,16 @@ public:
         return boxes;
     }
 
+    std::vector<Math::Vector3f> GetBones() const
+    {
+        std::vector<Math::Vector3f> bones;
+        for (const Math::Matrix43f& model : m_table.GetPose().model)
+        {
+            bones.push_back(Math::TransformPoint43(model.Row(3), m_standing));
+        }
+        return bones;
+    }
+
 private:
     Dirt::HeightMirrorPhysicsTerrain m_ground;
     Phy::World* m_world = nullptr;
@@ -231,12 +242,18 @@ RagdollFrame RagdollPlayer::Step()
     }
     out.active = m_frozenAt < 0.0f;
     out.boxes = m_bodies->GetBoxes();
+    out.bones = m_bodies->GetBones();
     return out;
 }
 
 std::vector<BodyBox> RagdollPlayer::GetBoxes() const
 {
     return m_bodies != nullptr ? m_bodies->GetBoxes() : std::vector<BodyBox>{};
+}
+
+std::vector<Math::Vector3f> RagdollPlayer::GetBones() const
+{
+    return m_bodies != nullptr ? m_bodies->GetBones() : std::vector<Math::Vector3f>{};
 }
 
 std::shared_ptr<const Havok::ReferencePose> ReadSkeleton(const std::string& descriptionFile,

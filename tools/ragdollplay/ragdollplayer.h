@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "engine/math/camera.h"
+#include "engine/math/matrix.h"
 #include "engine/math/vector.h"
 
 namespace Dirt
@@ -62,7 +63,8 @@ struct BodyBox
 {
     std::array<Math::Vector3f, 8> corners;
     Math::Vector3f centre{0.0f, 0.0f, 0.0f};
-    float speed = 0.0f;  // of its centre of mass, m/s
+    Math::Matrix43f transform;  // the body's, in the world
+    float speed = 0.0f;         // of its centre of mass, m/s
 };
 
 // What one frame left.
@@ -71,7 +73,9 @@ struct RagdollFrame
     int32_t frame = 0;  // 1 for the first step
     float seconds = 0.0f;
     std::vector<BodyBox> boxes;  // in the blueprint's body order
-    bool active = true;          // false once the ragdoll froze
+    // Each bone of the skeleton in the world, as the ragdoll last wrote its pose.
+    std::vector<Math::Vector3f> bones;
+    bool active = true;  // false once the ragdoll froze
 };
 
 class RagdollPlayer
@@ -95,6 +99,8 @@ public:
     RagdollFrame Step();
     // The boxes of the bodies as they stand now.
     std::vector<BodyBox> GetBoxes() const;
+    // The bones of the skeleton in the world, from the pose the ragdoll last wrote.
+    std::vector<Math::Vector3f> GetBones() const;
     // Where the feet were placed (on the ground).
     const Math::Vector3f& GetFeet() const { return m_feet; }
     // The time of the frame in which the ragdoll froze; negative while it has not.
