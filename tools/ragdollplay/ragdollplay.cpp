@@ -2,7 +2,8 @@
 // from the standing pose of its skeleton (data/modelmake/soldier.lua) on the map's ground (a
 // scenario file, a path in the data folder or on disk) at the point (a level spot of ash_fields by
 // default), played at 30 frames a second until it froze and half a second more (6 s at most). It
-// prints one line: when the ragdoll froze and how many frames it played. With --png it draws every
+// prints one line: when the ragdoll froze, since when every body had been slower than 0.7 m/s,
+// and how many frames it played. With --png it draws every
 // frame over the GL device (the map's ground, the ragdoll's boxes through the debug drawing) and
 // writes it as <folder>/ragdoll_<frame>.png; without an EGL device it says so and succeeds, drawing
 // nothing. Exit code 1 for a map or blueprint that does not load or a ragdoll that never froze, 2
@@ -95,9 +96,9 @@ int Report(const ragdollplay::RagdollRun& run, const std::string& folder)
                     static_cast<double>(ragdollplay::kMaxSeconds), static_cast<int>(run.frames));
         return 1;
     }
-    std::printf("ragdoll: soldier fell and froze after %.2f s, %d frames%s%s\n",
-                static_cast<double>(run.frozenAt), static_cast<int>(run.frames),
-                folder.empty() ? "" : " written to ", folder.c_str());
+    std::printf("ragdoll: soldier fell and froze after %.2f s (slow from %.2f s), %d frames%s%s\n",
+                static_cast<double>(run.frozenAt), static_cast<double>(run.settledAt),
+                static_cast<int>(run.frames), folder.empty() ? "" : " written to ", folder.c_str());
     return 0;
 }
 }  // namespace
