@@ -1,6 +1,5 @@
 #include "shared/havok/physics/havokpoweredragdoll.h"
 
-#include <BulletDynamics/ConstraintSolver/btTypedConstraint.h>
 #include <BulletDynamics/Dynamics/btRigidBody.h>
 #include <xmmintrin.h>
 
@@ -27,9 +26,13 @@ Math::Quaternionf FromKitRotation(const btQuaternion& q)
     return {q.x(), q.y(), q.z(), q.w()};
 }
 
-btQuaternion RotationOf(const Math::Matrix43f& m)
+// The motors' speed towards their target: the time constant's share of the error a step, no
+// faster than the recovery velocities allow.
+float MotorSpeed(float error, float timeConstant, float dt)
 {
-    return ToKit(m).getRotation();
+    const float e = std::abs(error);
+    return std::min(e * timeConstant / dt, HavokPoweredRagdoll::kProportionalRecoveryVelocity * e +
+                                               HavokPoweredRagdoll::kConstantRecoveryVelocity);
 }
 }  // namespace
 
@@ -66,9 +69,10 @@ float RagdollCurve::Evaluate(float x) const
 HavokPoweredRagdoll::HavokPoweredRagdoll(const Phy::RagdollNode& owner, float timeA, float timeB,
                                          uint32_t seed)
     : m_owner(&owner),
-      m_instance(std::make_unique<RagdollInstance>(
-          FindRagdollDescription(owner) != nullptr ? *FindRagdollDescription(owner)
-                                                   : Phy::RagdollDescription{})),
+      m_instance(std::make_unique<RagdollInstance>(FindRagdollDescription(owner) != nullptr
+                                                       ? *FindRagdollDescription(owner)
+                                                       : Phy::RagdollDescription{},
+                                                   RagdollInstance::Joints::Powered)),
       m_random(seed)
 {
     m_t1 = timeA / 2.0f;
@@ -127,15 +131,11 @@ HavokPoweredRagdoll::HavokPoweredRagdoll(const Phy::RagdollNode& owner, float ti
     {
         for (size_t i = 0; i < parents.size(); ++i)
         {
-            const float w =
-                1.0f - static_cast<float>(depth[i]) / static_cast<float>(deepest) * k;
+            const float w = 1.0f - static_cast<float>(depth[i]) / static_cast<float>(deepest) * k;
             m_boneWeights[i] = w * w;
         }
     }
     // A skeleton of roots only keeps weight 1 for every bone.
-
-    m_jointTargets.assign(m_instance->GetJoints().size(), Math::Quaternionf{});
-    m_jointHasTarget.assign(m_instance->GetJoints().size(), false);
 }
 
 HavokPoweredRagdoll::~HavokPoweredRagdoll() = default;
@@ -182,33 +182,6 @@ HavokPoweredRagdoll::RootTarget HavokPoweredRagdoll::ComputeRootTarget(
     return target;
 }
 
-void HavokPoweredRagdoll::SetJointTargets(const std::vector<Math::Matrix43f>& bodies)
-{
-    const std::vector<int32_t>& parents = m_instance->GetParents();
-    const auto& joints = m_instance->GetJoints();
-    for (size_t j = 0; j < joints.size(); ++j)
-    {
-        int32_t parent = joints[j].bodyA;
-        int32_t child = joints[j].bodyB;
-        if (parents[static_cast<size_t>(child)] != parent)
-        {
-            std::swap(parent, child);
-        }
-        if (parents[static_cast<size_t>(child)] != parent ||
-            static_cast<size_t>(std::max(parent, child)) >= bodies.size())
-        {
-            // A joint that closes a loop of the skeleton has no motor.
-            m_jointHasTarget[j] = false;
-            continue;
-        }
-        const btQuaternion relative =
-            RotationOf(bodies[static_cast<size_t>(parent)]).inverse() *
-            RotationOf(bodies[static_cast<size_t>(child)]);
-        m_jointTargets[j] = FromKitRotation(relative.normalized());
-        m_jointHasTarget[j] = true;
-    }
-}
-
 void HavokPoweredRagdoll::StartFromPose(const Math::Matrix43f& world, HavokEntitySlotTable& table)
 {
     m_time = 0.0f;
@@ -217,7 +190,7 @@ void HavokPoweredRagdoll::StartFromPose(const Math::Matrix43f& world, HavokEntit
     m_instance->SetPoseModelSpace(bodies, world);
     m_instance->OptimizeInertia(kInertiaFactor);
     m_lastRootTarget = ComputeRootTarget(world, bodies);
-    SetJointTargets(bodies);
+    m_targetBodies = bodies;
     m_time = 0.0f;
 }
 
@@ -234,9 +207,9 @@ bool HavokPoweredRagdoll::Update(const Math::Matrix43f& world, HavokEntitySlotTa
         btRigidBody* root = instance.GetBody(0)->GetBody();
         // A frame of no time moves nothing (its velocity would be infinite).
         const bool moves = dt > kDegenerate;
-        const btVector3 v =
-            moves ? (ToKit(target.translation) - root->getCenterOfMassPosition()) / dt
-                  : btVector3(0.0f, 0.0f, 0.0f);
+        const btVector3 v = moves
+                                ? (ToKit(target.translation) - root->getCenterOfMassPosition()) / dt
+                                : btVector3(0.0f, 0.0f, 0.0f);
 
         // The axis that turns the root body towards the target.
         const btQuaternion q =
@@ -261,7 +234,7 @@ bool HavokPoweredRagdoll::Update(const Math::Matrix43f& world, HavokEntitySlotTa
         {
             m_motorTimeConstant = tau;
             m_motorMaxForce = f;
-            SetJointTargets(bodies);
+            m_targetBodies = bodies;
         }
 
         if (moves)
@@ -286,68 +259,16 @@ bool HavokPoweredRagdoll::Update(const Math::Matrix43f& world, HavokEntitySlotTa
 
 void HavokPoweredRagdoll::BeforeFixedStep(float dt)
 {
-    if (m_motorMaxForce <= 0.0f || dt <= kDegenerate)
+    if (dt <= kDegenerate || m_targetBodies.size() != m_instance->GetBodyCount())
     {
         return;
     }
-    const std::vector<int32_t>& parents = m_instance->GetParents();
     const auto& joints = m_instance->GetJoints();
     for (size_t j = 0; j < joints.size(); ++j)
     {
-        if (!m_jointHasTarget[j])
-        {
-            continue;
-        }
-        int32_t parentIndex = joints[j].bodyA;
-        int32_t childIndex = joints[j].bodyB;
-        if (parents[static_cast<size_t>(childIndex)] != parentIndex)
-        {
-            std::swap(parentIndex, childIndex);
-        }
-        btRigidBody* parent = m_instance->GetBody(static_cast<size_t>(parentIndex))->GetBody();
-        btRigidBody* child = m_instance->GetBody(static_cast<size_t>(childIndex))->GetBody();
-        if (!parent->isInWorld() || !child->isInWorld())
-        {
-            continue;
-        }
-        // The error: the turn (in the world) from the child's rotation to its target.
-        const btQuaternion goal =
-            parent->getWorldTransform().getRotation() * ToKitRotation(m_jointTargets[j]);
-        btQuaternion error = goal * child->getWorldTransform().getRotation().inverse();
-        if (error.w() < 0.0f)
-        {
-            error = -error;
-        }
-        const float angle = 2.0f * std::acos(std::clamp(error.w(), -1.0f, 1.0f));
-        btVector3 axis(error.x(), error.y(), error.z());
-        btVector3 wanted(0.0f, 0.0f, 0.0f);
-        if (axis.length2() > 1e-12f && angle > 0.0f)
-        {
-            axis.normalize();
-            const float speed = std::min(angle * m_motorTimeConstant / dt,
-                                         kProportionalRecoveryVelocity * angle +
-                                             kConstantRecoveryVelocity);
-            wanted = axis * speed;
-        }
-        // The impulse that gives the pair the wanted relative turning speed.
-        const btVector3 change =
-            wanted - (child->getAngularVelocity() - parent->getAngularVelocity());
-        const btMatrix3x3 inverseInertia =
-            child->getInvInertiaTensorWorld() + parent->getInvInertiaTensorWorld();
-        if (std::abs(inverseInertia.determinant()) < 1e-12f)
-        {
-            continue;
-        }
-        btVector3 impulse = inverseInertia.inverse() * change;
-        const float most = m_motorMaxForce * dt;
-        if (impulse.length() > most)
-        {
-            impulse *= most / impulse.length();
-        }
-        child->activate(true);
-        parent->activate(true);
-        child->applyTorqueImpulse(impulse);
-        parent->applyTorqueImpulse(-impulse);
+        m_instance->DriveJoint(j, m_targetBodies[static_cast<size_t>(joints[j].bodyA)],
+                               m_targetBodies[static_cast<size_t>(joints[j].bodyB)],
+                               m_motorMaxForce, &MotorSpeed, m_motorTimeConstant, dt);
     }
 }
 

@@ -6,10 +6,10 @@
 // its pose blended back into the animation, which owns the pose alone from phase 3 on. It
 // never ends by itself; its owner destroys it through the world.
 //
-// Each joint has a motor of our own: before every fixed step of the world it turns the child
-// body towards the orientation the animation pose gives it relative to its parent body, by an
-// angular impulse that removes the time constant's share of the error each step, no faster
-// than the recovery velocities allow and no stronger than the maximum force.
+// Each joint is a six-axis joint with servo motors on its turning axes: before every fixed
+// step of the world each motor's target becomes the joint's angle in the animation pose, its
+// speed the time constant's share of the error a step (no faster than the recovery
+// velocities allow) and its strength the maximum force of the phase.
 
 #include <cstdint>
 #include <utility>
@@ -82,7 +82,6 @@ private:
     };
     RootTarget ComputeRootTarget(const Math::Matrix43f& world,
                                  const std::vector<Math::Matrix43f>& bodies) const;
-    void SetJointTargets(const std::vector<Math::Matrix43f>& bodies);
 
     const Phy::RagdollNode* m_owner;
     std::unique_ptr<RagdollInstance> m_instance;
@@ -100,11 +99,10 @@ private:
     Math::Vector3f m_spinDirection{1.0f, 0.0f, 0.0f};
     std::vector<float> m_boneWeights;  // one per body of the ragdoll skeleton
     float m_poseBlend = 0.0f;
-    // The motors: on while the maximum force is above 0; per joint the child body's target
-    // rotation relative to its parent body.
+    // The motors: on while the maximum force is above 0, towards the bodies of the mapped
+    // animation pose (model space).
     float m_motorMaxForce = 0.0f;
     float m_motorTimeConstant = 0.0f;
-    std::vector<Math::Quaternionf> m_jointTargets;
-    std::vector<bool> m_jointHasTarget;
+    std::vector<Math::Matrix43f> m_targetBodies;
 };
 }  // namespace Havok

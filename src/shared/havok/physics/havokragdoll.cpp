@@ -19,9 +19,9 @@ void MapTablePose(RagdollInstance& instance, const HavokEntitySlotTable& table,
 
 HavokRagdoll::HavokRagdoll(const Phy::RagdollNode& owner)
     : m_owner(&owner),
-      m_instance(std::make_unique<RagdollInstance>(
-          FindRagdollDescription(owner) != nullptr ? *FindRagdollDescription(owner)
-                                                   : Phy::RagdollDescription{}))
+      m_instance(std::make_unique<RagdollInstance>(FindRagdollDescription(owner) != nullptr
+                                                       ? *FindRagdollDescription(owner)
+                                                       : Phy::RagdollDescription{}))
 {
 }
 

@@ -39,9 +39,9 @@ public:
 class HavokRagdoll final : public IHavokRagdoll
 {
 public:
-    static constexpr float kSettleTime = 0.5f;   // before it, nothing is smoothed or frozen
-    static constexpr float kSlowSpeed = 0.7f;    // smoothed speeds below it are slow
-    static constexpr float kFreezeTime = 1.0f;   // slow for longer than this: frozen
+    static constexpr float kSettleTime = 0.5f;  // before it, nothing is smoothed or frozen
+    static constexpr float kSlowSpeed = 0.7f;   // smoothed speeds below it are slow
+    static constexpr float kFreezeTime = 1.0f;  // slow for longer than this: frozen
     static constexpr float kSmoothing = 1.0f / 3.0f;
     static constexpr float kInertiaFactor = 1.5f;
 

@@ -67,12 +67,21 @@ int32_t FindBone(const ReferencePose& skeleton, const std::string& name)
     return -1;
 }
 
-std::unique_ptr<btTypedConstraint> MakeJoint(const Phy::ConstraintDescription& data,
-                                             btRigidBody& a, btRigidBody& b)
+// The six-axis joint's turning range about each frame axis; a lower limit above the upper
+// one leaves the axis free, equal limits lock it.
+constexpr float kFreeLower = 1.0f;
+constexpr float kFreeUpper = 0.0f;
+// The middle axis of the joint's angles must stay within a quarter turn.
+constexpr float kMaxMiddleSpan = 1.5f;
+
+std::unique_ptr<btTypedConstraint> MakeJoint(const Phy::ConstraintDescription& data, btRigidBody& a,
+                                             btRigidBody& b, RagdollInstance::Joints style,
+                                             uint32_t& motorAxes)
 {
     const btTransform frameA = AxisFrame(data.pivotA, data.axisA);
     const btTransform frameB = AxisFrame(data.pivotB, data.axisB);
-    if (data.kind == Phy::ConstraintKind::ConeTwist)
+    motorAxes = 0;
+    if (data.kind == Phy::ConstraintKind::ConeTwist && style == RagdollInstance::Joints::Free)
     {
         auto cone = std::make_unique<btConeTwistConstraint>(a, b, frameA, frameB);
         cone->setLimit(data.swingSpan1, data.swingSpan2, data.twistSpan);
@@ -85,26 +94,44 @@ std::unique_ptr<btTypedConstraint> MakeJoint(const Phy::ConstraintDescription& d
     switch (data.kind)
     {
         case Phy::ConstraintKind::Ball:
-            // A lower limit above the upper one leaves the axis free.
-            joint->setAngularLowerLimit(btVector3(1.0f, 1.0f, 1.0f));
-            joint->setAngularUpperLimit(btVector3(0.0f, 0.0f, 0.0f));
+            joint->setAngularLowerLimit(btVector3(kFreeLower, kFreeLower, kFreeLower));
+            joint->setAngularUpperLimit(btVector3(kFreeUpper, kFreeUpper, kFreeUpper));
+            motorAxes = 7;
             break;
         case Phy::ConstraintKind::Hinge:
-            joint->setAngularLowerLimit(btVector3(1.0f, 0.0f, 0.0f));
-            joint->setAngularUpperLimit(btVector3(0.0f, 0.0f, 0.0f));
+            joint->setAngularLowerLimit(btVector3(kFreeLower, 0.0f, 0.0f));
+            joint->setAngularUpperLimit(btVector3(kFreeUpper, 0.0f, 0.0f));
+            motorAxes = 1;
             break;
         case Phy::ConstraintKind::LimitedHinge:
             joint->setAngularLowerLimit(btVector3(data.minAngle, 0.0f, 0.0f));
             joint->setAngularUpperLimit(btVector3(data.maxAngle, 0.0f, 0.0f));
+            motorAxes = 1;
             break;
+        case Phy::ConstraintKind::ConeTwist:
+        {
+            // The twist about x, the two swings about y and z.
+            const float twist = std::clamp(data.twistSpan, 0.0f, SIMD_PI);
+            const float swing1 = std::clamp(data.swingSpan1, 0.0f, kMaxMiddleSpan);
+            const float swing2 = std::clamp(data.swingSpan2, 0.0f, SIMD_PI);
+            joint->setAngularLowerLimit(btVector3(-twist, -swing1, -swing2));
+            joint->setAngularUpperLimit(btVector3(twist, swing1, swing2));
+            motorAxes =
+                (twist > 0.0f ? 1u : 0u) | (swing1 > 0.0f ? 2u : 0u) | (swing2 > 0.0f ? 4u : 0u);
+            break;
+        }
         default:
             return nullptr;
+    }
+    if (style == RagdollInstance::Joints::Free)
+    {
+        motorAxes = 0;
     }
     return joint;
 }
 }  // namespace
 
-RagdollInstance::RagdollInstance(const Phy::RagdollDescription& description)
+RagdollInstance::RagdollInstance(const Phy::RagdollDescription& description, Joints style)
     : m_pairs(description.mappings)
 {
     for (const Phy::BodyDescription& body : description.system.bodies)
@@ -130,8 +157,8 @@ RagdollInstance::RagdollInstance(const Phy::RagdollDescription& description)
         owned.body = std::make_unique<btRigidBody>(info);
         owned.body->setUserIndex(
             static_cast<int>(mass > 0.0f ? Phy::kLayerDynamic : Phy::kLayerFixed));
-        m_bodies.push_back(std::make_unique<Entity>(std::move(owned), nullptr,
-                                                    Dictionary::Key::INVALID));
+        m_bodies.push_back(
+            std::make_unique<Entity>(std::move(owned), nullptr, Dictionary::Key::INVALID));
         m_names.push_back(body.name);
         m_rest.push_back(Phy::BodyTransformOf(body));
     }
@@ -145,7 +172,7 @@ RagdollInstance::RagdollInstance(const Phy::RagdollDescription& description)
         }
         Joint joint;
         joint.kit = MakeJoint(data, *GetBody(static_cast<size_t>(a))->GetBody(),
-                              *GetBody(static_cast<size_t>(b))->GetBody());
+                              *GetBody(static_cast<size_t>(b))->GetBody(), style, joint.motorAxes);
         if (joint.kit == nullptr)
         {
             continue;
@@ -352,8 +379,7 @@ void RagdollInstance::MapFromAnimation(const ReferencePose& skeleton,
 }
 
 void RagdollInstance::MapToAnimation(const ReferencePose& skeleton,
-                                     const std::vector<Math::Matrix43f>& bodies,
-                                     SkeletonPose& pose)
+                                     const std::vector<Math::Matrix43f>& bodies, SkeletonPose& pose)
 {
     const Mapping& m = Resolve(skeleton);
     const size_t bones = std::min<size_t>(skeleton.GetBoneCount(), pose.local.size());
@@ -369,18 +395,18 @@ void RagdollInstance::MapToAnimation(const ReferencePose& skeleton,
             const btTransform model =
                 ToKit(bodies[static_cast<size_t>(body)]) * ToKit(m.boneOffset[i]);
             pose.model[i] = FromKit(model);
-            pose.local[i] = hasParent
-                                ? FromKit(ToKit(pose.model[static_cast<size_t>(parent)]).inverse() *
-                                          model)
-                                : pose.model[i];
+            pose.local[i] =
+                hasParent
+                    ? FromKit(ToKit(pose.model[static_cast<size_t>(parent)]).inverse() * model)
+                    : pose.model[i];
             pose.flags[i] = SkeletonPose::kModelSet;
         }
         else
         {
             pose.model[i] =
-                hasParent ? FromKit(ToKit(pose.model[static_cast<size_t>(parent)]) *
-                                    ToKit(pose.local[i]))
-                          : pose.local[i];
+                hasParent
+                    ? FromKit(ToKit(pose.model[static_cast<size_t>(parent)]) * ToKit(pose.local[i]))
+                    : pose.local[i];
             pose.flags[i] = 0;
         }
     }
@@ -454,6 +480,54 @@ void RagdollInstance::OptimizeInertia(float factor)
         inertia[i] = d;
         body->setMassProps(1.0f / body->getInvMass(), d);
         body->updateInertiaTensor();
+    }
+}
+
+void RagdollInstance::DriveJoint(size_t index, const Math::Matrix43f& targetA,
+                                 const Math::Matrix43f& targetB, float maxForce,
+                                 float (*speed)(float, float, float), float timeConstant, float dt)
+{
+    Joint& joint = m_joints[index];
+    if (joint.motorAxes == 0 || joint.kit->getConstraintType() != D6_SPRING_2_CONSTRAINT_TYPE)
+    {
+        return;
+    }
+    auto& six = static_cast<btGeneric6DofSpring2Constraint&>(*joint.kit);
+    const bool on = maxForce > 0.0f;
+    const btTransform& a =
+        GetBody(static_cast<size_t>(joint.bodyA))->GetBody()->getWorldTransform();
+    const btTransform& b =
+        GetBody(static_cast<size_t>(joint.bodyB))->GetBody()->getWorldTransform();
+    btVector3 target(0.0f, 0.0f, 0.0f);
+    btVector3 current(0.0f, 0.0f, 0.0f);
+    if (on)
+    {
+        // The joint's own angles of the target: B placed against A as the targets stand.
+        six.calculateTransforms(a, a * (ToKit(targetA).inverse() * ToKit(targetB)));
+        for (int i = 0; i < 3; ++i)
+        {
+            target[i] = six.getAngle(i);
+        }
+        six.calculateTransforms(a, b);
+        for (int i = 0; i < 3; ++i)
+        {
+            current[i] = six.getAngle(i);
+        }
+    }
+    for (int i = 0; i < 3; ++i)
+    {
+        if ((joint.motorAxes & (1u << i)) == 0)
+        {
+            continue;
+        }
+        six.enableMotor(3 + i, on);
+        six.setServo(3 + i, on);
+        if (on)
+        {
+            six.setServoTarget(3 + i, target[i]);
+            six.setTargetVelocity(3 + i, speed(target[i] - current[i], timeConstant, dt));
+            six.setMaxMotorForce(3 + i, maxForce);
+        }
     }
 }
 

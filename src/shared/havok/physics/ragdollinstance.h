@@ -34,17 +34,27 @@ struct SkeletonPose;
 class RagdollInstance
 {
 public:
-    // A joint of the instance: the kit constraint and the bodies it joins.
+    // A joint of the instance: the kit constraint and the bodies it joins; a powered joint
+    // is a six-axis joint whose free or limited turning axes (bits 0 to 2: x, y, z of its
+    // frames) can be driven by servo motors.
     struct Joint
     {
         std::unique_ptr<btTypedConstraint> kit;
         int32_t bodyA = -1;
         int32_t bodyB = -1;
+        uint32_t motorAxes = 0;
+    };
+
+    enum class Joints
+    {
+        Free,     // cone-twist joints as described, balls and hinges as six-axis joints
+        Powered,  // every joint a six-axis joint with motors (a cone's spans as axis limits)
     };
 
     // Bodies at their rest places (the asset's space as the world); joints whose bodies are
     // not both found, or whose kind cannot be made, are left out.
-    explicit RagdollInstance(const Phy::RagdollDescription& description);
+    explicit RagdollInstance(const Phy::RagdollDescription& description,
+                             Joints joints = Joints::Free);
     ~RagdollInstance();
     RagdollInstance(const RagdollInstance&) = delete;
     RagdollInstance& operator=(const RagdollInstance&) = delete;
@@ -82,7 +92,8 @@ public:
     // Bodies placed at world x model (velocities kept), and read back.
     void SetPoseModelSpace(const std::vector<Math::Matrix43f>& bodies,
                            const Math::Matrix43f& world);
-    void GetPoseModelSpace(const Math::Matrix43f& world, std::vector<Math::Matrix43f>& bodies) const;
+    void GetPoseModelSpace(const Math::Matrix43f& world,
+                           std::vector<Math::Matrix43f>& bodies) const;
     // The bone of the skeleton each body follows (first mapping), -1 for none.
     std::vector<int32_t> GetDrivingBones(const ReferencePose& skeleton);
 
@@ -90,6 +101,12 @@ public:
     // roots, each principal inertia of a body is raised to at least its largest one / factor,
     // and to at least its parent's smallest one / factor. Masses are kept.
     void OptimizeInertia(float factor);
+    // Motors of a powered joint: each motor axis is driven towards the angle the joint has
+    // when its bodies stand as `targetA` and `targetB` (model space) do, at `speed(error)`,
+    // with at most `maxForce`; off for every axis when maxForce is not above 0.
+    void DriveJoint(size_t joint, const Math::Matrix43f& targetA, const Math::Matrix43f& targetB,
+                    float maxForce, float (*speed)(float error, float timeConstant, float dt),
+                    float timeConstant, float dt);
     // Every body turning faster than the limit (radians a second) is slowed to it.
     void ClampAngularVelocity(float limit);
     // The body becomes fixed where it stands (taken out of and put back into the world).

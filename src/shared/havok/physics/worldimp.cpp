@@ -512,6 +512,13 @@ void WorldImp::DestroyRagdoll(IHavokRagdoll* ragdoll)
     {
         return;
     }
+    for (const std::unique_ptr<IHavokRagdoll>& queued : m_pendingRagdollRemovals)
+    {
+        if (queued.get() == ragdoll)
+        {
+            return;  // destroyed twice: it is deleted once
+        }
+    }
     // One that never joined the world never will.
     m_pendingRagdollAdditions.erase(
         std::remove(m_pendingRagdollAdditions.begin(), m_pendingRagdollAdditions.end(), ragdoll),
@@ -628,9 +635,13 @@ void WorldImp::Step(float dt, float& worldTime, float& stepTime)
                 body->setWorldTransform(next);
             }
         }
+        // Ragdoll motors push, then no ragdoll body turns faster than the cap, neither into
+        // the step nor out of it.
         for (IHavokRagdoll* ragdoll : m_ragdolls)
         {
             ragdoll->BeforeFixedStep(kFixedStep);
+            ragdoll->GetRagdollInstance().ClampAngularVelocity(
+                Phy::World::kRagdollMaxAngularVelocity);
         }
         world.stepSimulation(kFixedStep, 0, kFixedStep);
         for (IHavokRagdoll* ragdoll : m_ragdolls)

@@ -36,6 +36,7 @@ TEST_F(SoldierRagdollTest, TheFreeRagdollJoinsTheWorldAtOnceAndLeavesAtTheNextFl
 
     Forget(ragdoll);
     m_world->DestroyRagdoll(ragdoll);
+    m_world->DestroyRagdoll(ragdoll);                   // twice: still deleted once
     EXPECT_EQ(m_world->GetKitBodyCount(), before + 4);  // waits, also for the flush
     EXPECT_EQ(m_world->GetPendingRagdollRemovalCount(), 1u);
     m_world->FlushPendingChanges();
@@ -61,6 +62,27 @@ TEST_F(SoldierRagdollTest, ThePoweredRagdollWaitsForTheFlushAndOneDestroyedFirst
     m_world->FlushPendingChanges();
     EXPECT_EQ(m_world->GetKitBodyCount(), before + 4);
     EXPECT_EQ(m_world->GetRagdolls().size(), 1u);
+}
+
+TEST_F(SoldierRagdollTest, RagdollsOutlivingTheirWorldLeaveItFirst)
+{
+    auto world = physicstest::MakeWorld();
+    Havok::IHavokRagdoll* free = nullptr;
+    Havok::IHavokRagdoll* powered = nullptr;
+    Havok::IHavokRagdoll* waiting = nullptr;
+    world->CreateRagdoll(m_node, m_blueprint, free);
+    world->CreatePoweredRagdoll(m_node, m_blueprint, powered, 2.0f, 4.0f);
+    world->FlushPendingChanges();
+    world->Update(0.05f);
+    world->CreatePoweredRagdoll(m_node, m_blueprint, waiting, 2.0f, 4.0f);
+    world.reset();
+    // Their owners delete them after the world: nothing of them is in a kit world any more.
+    for (Havok::IHavokRagdoll* ragdoll : {free, powered, waiting})
+    {
+        EXPECT_EQ(ragdoll->GetRagdollInstance().GetKitWorld(), nullptr);
+        EXPECT_FALSE(ragdoll->GetRagdollInstance().GetBody(0)->IsInWorld());
+        delete ragdoll;
+    }
 }
 
 TEST_F(SoldierRagdollTest, ANodeWithoutARagdollGivesNone)
@@ -290,5 +312,125 @@ TEST_F(SoldierRagdollTest, ASlowRagdollThatSpeedsUpStartsItsSlowTimeAgain)
     const float smoothed = ragdoll.GetSmoothedSpeed();
     ragdoll.Update(At({}), m_table, 0.125f);
     EXPECT_NEAR(Speed(*instance.GetBody(2)), smoothed, 1e-3f);
+}
+}  // namespace
+
+namespace
+{
+using physicstest::SoldierSkeleton;
+
+Phy::BodyDescription RagdollBody(const char* name, float mass, const Math::Vector3f& at)
+{
+    Phy::BodyDescription body;
+    body.name = name;
+    body.mass = mass;
+    body.halfExtents = {0.1f, 0.1f, 0.1f};
+    body.position = at;
+    return body;
+}
+
+Phy::ConstraintDescription RagdollJoint(const char* a, const char* b, Phy::ConstraintKind kind)
+{
+    Phy::ConstraintDescription joint;
+    joint.bodyA = a;
+    joint.bodyB = b;
+    joint.kind = kind;
+    joint.swingSpan1 = 0.5f;
+    joint.swingSpan2 = 0.5f;
+    joint.twistSpan = 0.5f;
+    joint.minAngle = -0.5f;
+    joint.maxAngle = 0.5f;
+    return joint;
+}
+
+// Ragdolls the blueprint file may describe badly: both kinds take a pose, run in the world,
+// write their pose and are destroyed, and what they write stays finite.
+TEST(RagdollDescriptionTest, BadlyDescribedRagdollsRunAndWriteFinitePoses)
+{
+    struct Row
+    {
+        const char* what;
+        Phy::RagdollDescription ragdoll;
+        size_t bodies;
+        size_t joints;
+        int32_t bip01;  // the body named "ragdoll_bip01" in any case, else 0
+    };
+    using Kind = Phy::ConstraintKind;
+    std::vector<Row> rows;
+    rows.push_back({"no bodies", {}, 0, 0, 0});
+    {
+        Phy::RagdollDescription r;
+        r.system.bodies = {RagdollBody("b", 1.0f, {0.0f, 1.3f, 0.0f}),
+                           RagdollBody("RAGDOLL_Bip01", 2.0f, {0.0f, 1.0f, 0.0f})};
+        r.system.constraints = {RagdollJoint("RAGDOLL_Bip01", "missing", Kind::Ball),
+                                RagdollJoint("b", "b", Kind::Hinge)};
+        r.mappings = {{{"nobone", "RAGDOLL_Bip01"}, {"pelvis", "nobody"}}};
+        rows.push_back({"joints and mappings naming what is not there", r, 2, 0, 1});
+    }
+    {
+        Phy::RagdollDescription r;
+        r.system.bodies = {RagdollBody("a", 0.0f, {0.0f, 1.0f, 0.0f}),
+                           RagdollBody("b", 0.0f, {0.0f, 1.3f, 0.0f})};
+        r.system.constraints = {RagdollJoint("a", "b", Kind::ConeTwist)};
+        r.mappings = {{{"pelvis", "a"}, {"spine", "b"}}, {{"pelvis", "a"}, {"spine", "b"}}};
+        rows.push_back({"bodies without mass", r, 2, 1, 0});
+    }
+    {
+        // A loop of joints: the skeleton keeps a tree, the extra joint has no parent role.
+        Phy::RagdollDescription r;
+        r.system.bodies = {RagdollBody("a", 1.0f, {0.0f, 1.0f, 0.0f}),
+                           RagdollBody("b", 1.0f, {0.0f, 1.3f, 0.0f}),
+                           RagdollBody("c", 1.0f, {0.3f, 1.0f, 0.0f})};
+        r.system.constraints = {RagdollJoint("a", "b", Kind::LimitedHinge),
+                                RagdollJoint("b", "c", Kind::Ball),
+                                RagdollJoint("c", "a", Kind::ConeTwist)};
+        r.mappings = {{{"pelvis", "a"}}, {{"pelvis", "a"}, {"leg_l", "c"}}};
+        rows.push_back({"a loop of joints", r, 3, 3, 0});
+    }
+    for (const Row& row : rows)
+    {
+        auto data = std::make_shared<Havok::HkRagdollData>();
+        data->ragdoll = row.ragdoll;
+        const Havok::HavokRagdollNode node(&Havok::NodeSerializer::Instance(), data);
+        auto world = physicstest::MakeWorld();
+        Havok::HavokEntitySlotTable table(SoldierSkeleton());
+        Havok::IHavokRagdoll* free = nullptr;
+        Havok::IHavokRagdoll* powered = nullptr;
+        world->CreateRagdoll(&node, {}, free);
+        world->CreatePoweredRagdoll(&node, {}, powered, 1.0f, 2.0f);
+        ASSERT_NE(free, nullptr) << row.what;
+        ASSERT_NE(powered, nullptr) << row.what;
+        EXPECT_EQ(free->GetRagdollInstance().GetBodyCount(), row.bodies) << row.what;
+        EXPECT_EQ(free->GetRagdollInstance().GetJoints().size(), row.joints) << row.what;
+        world->FlushPendingChanges();
+        for (Havok::IHavokRagdoll* ragdoll : {free, powered})
+        {
+            ragdoll->StartFromPose(At({0.0f, 2.0f, 0.0f}), table);
+        }
+        EXPECT_EQ(static_cast<Havok::HavokRagdoll*>(free)->GetBip01Index(), row.bip01) << row.what;
+        for (int frame = 0; frame < 40; ++frame)
+        {
+            world->Update(0.05f);
+            for (Havok::IHavokRagdoll* ragdoll : {free, powered})
+            {
+                ragdoll->Update(At({0.0f, 2.0f, 0.0f}), table, 0.05f);
+                ragdoll->WritePose(At({0.0f, 2.0f, 0.0f}), table);
+            }
+        }
+        for (const Math::Matrix43f& bone : table.GetPose().model)
+        {
+            for (int r = 0; r < 4; ++r)
+            {
+                for (int c = 0; c < 3; ++c)
+                {
+                    EXPECT_TRUE(std::isfinite(bone.m[r][c])) << row.what;
+                }
+            }
+        }
+        world->DestroyRagdoll(free);
+        world->DestroyRagdoll(powered);
+        world->FlushPendingChanges();
+        EXPECT_EQ(world->GetKitBodyCount(), 0) << row.what;
+    }
 }
 }  // namespace

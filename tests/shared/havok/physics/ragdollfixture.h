@@ -118,8 +118,8 @@ protected:
                 const float sx = (corner & 1) != 0 ? h.x : -h.x;
                 const float sy = (corner & 2) != 0 ? h.y : -h.y;
                 const float sz = (corner & 4) != 0 ? h.z : -h.z;
-                lowest = std::min(lowest, m.m[3][1] + sx * m.m[0][1] + sy * m.m[1][1] +
-                                              sz * m.m[2][1]);
+                lowest =
+                    std::min(lowest, m.m[3][1] + sx * m.m[0][1] + sy * m.m[1][1] + sz * m.m[2][1]);
             }
         }
         return lowest;
