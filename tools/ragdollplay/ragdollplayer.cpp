@@ -29,6 +29,8 @@
 
 namespace ragdollplay
 {
+static_assert(kSlowSpeed == Havok::HavokRagdoll::kSlowSpeed, "the ragdoll's own slow speed");
+
 namespace
 {
 // The feet stand this much above the ground, so the leaning soles start clear of it.
