@@ -12,6 +12,7 @@
 #include "game/gamemod/simulation/animator/animatordispatch.h"
 #include "game/simvis/animatorblueprint.h"
 #include "game/simvis/animatorvisualfactory.h"
+#include "game/simvis/commandfunctions/physicscommandfunctions.h"
 #include "game/simvis/commandfunctions/soundcommandfunctions.h"
 #include "game/simvis/commandfunctions/visualcommandfunctions.h"
 #include "game/simvis/dcacommandfunctions.h"
@@ -229,6 +230,7 @@ bool Initialize(int32_t)
     RegisterTeamColourCommandFunction();
     RegisterMarkerCommandFunction();
     RegisterSoundCommandFunction();
+    RegisterPhysicsCommandFunctions();
     g_initialized = true;
     return true;
 }
@@ -242,6 +244,7 @@ void Shutdown()
         UnregisterCommandFunction(name);
     }
     UnregisterSoundCommandFunction();
+    UnregisterPhysicsCommandFunctions();
     UnregisterMarkerCommandFunction();
     // Every request issued so far executes; the calls belong to sessions that are gone.
     AnimatorDispatch& dispatch = AnimatorDispatch::Instance();
