@@ -17,6 +17,7 @@
 #include "game/simvis/commandfunctions/visualcommandfunctions.h"
 #include "game/simvis/dcacommandfunctions.h"
 #include "game/simvis/fxdebugcommands.h"
+#include "game/simvis/fxphysicsobjectmanager.h"
 #include "game/simvis/materialmanager.h"
 #include "game/simvis/terrainanimatorimp.h"
 #include "game/simvis/visualphysics.h"
@@ -231,6 +232,8 @@ bool Initialize(int32_t)
     RegisterMarkerCommandFunction();
     RegisterSoundCommandFunction();
     RegisterPhysicsCommandFunctions();
+    // Effects live as viz objects from here on (where the effect manager exists).
+    InstallFXPhysicsObjectManager();
     g_initialized = true;
     return true;
 }
@@ -256,6 +259,8 @@ void Shutdown()
     }
     UnregisterVehiclePhysicsCommandFunctions();
     UnregisterAnimatorCommandFunctions();
+    // The effect manager's default manager, before the visualisation manager goes.
+    RemoveFXPhysicsObjectManager();
     g_functions.clear();
     g_options.clear();
     StopVisualManager();
