@@ -47,7 +47,7 @@ public:
 
 // A visual the visualisation manager removes leaves its orphan manager first (the rig one,
 // then the general one), so that no record outlives its visual.
-class OrphanWatch final : public Viz::Observer
+class VisualPhysicsUpdate final : public Viz::Observer
 {
 public:
     void NotifyObject(Viz::Object* object) override
@@ -69,7 +69,7 @@ struct VisualPhysics
 {
     Phy::World* world = nullptr;
     SpecObserver observer;
-    OrphanWatch orphanWatch;
+    VisualPhysicsUpdate orphanWatch;
     Viz::Manager* watched = nullptr;  // the manager the watch is registered with
     int observerId = -1;
     SimVis::PhysicsCounts counts;

@@ -353,3 +353,26 @@ TEST_F(VisualPhysicsTest, TheLuaLibraryBindsTheSnapshot)
     library->Unregister(console);
 }
 }  // namespace
+
+TEST_F(VisualPhysicsTest, TheInterfaceActsOnlyWhileTheWorldRuns)
+{
+    SimVis::VisualPhysicsInterface& physics = SimVis::VisualPhysicsInterface::Instance();
+    for (const bool running : {false, true})
+    {
+        SetPhysics(running ? 2 : 0);
+        ASSERT_EQ(SimVis::StartPhysics(DistinctLimits), running);
+        EXPECT_EQ(physics.IsActive(), running);
+        physics.ApplySphereImpulse({0.0f, 1.0f, 0.0f}, 3, 10.0f, 1.0f);
+        Phy::World* world = Phy::GetCurrentWorld();
+        EXPECT_EQ(world != nullptr ? world->GetOwnedPhantomCount() : 0u, running ? 1u : 0u);
+        physics.SetOrphansEnabled(false);
+        EXPECT_FALSE(physics.IsActive());
+        // Without a world the managers' flags stay as they are.
+        EXPECT_EQ(Phy::OrphanManager::General().IsEnabled(), !running);
+        EXPECT_EQ(Phy::OrphanManager::Rig().IsEnabled(), !running);
+        physics.SetOrphansEnabled(true);
+        EXPECT_EQ(physics.IsActive(), running);
+        SimVis::StopPhysics();
+        EXPECT_FALSE(physics.IsActive());
+    }
+}
