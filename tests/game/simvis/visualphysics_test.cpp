@@ -12,6 +12,7 @@
 #include "engine/velloc/lualibrary.h"
 #include "engine/velloc/velloc.h"
 #include "engine/velloc/vellocsave.h"
+#include "game/simvis/materialmanager.h"
 #include "game/simvis/orphanmanager.h"
 #include "game/simvis/simvis.h"
 #include "shared/fx/fxregistration.h"
@@ -375,4 +376,23 @@ TEST_F(VisualPhysicsTest, TheInterfaceActsOnlyWhileTheWorldRuns)
         SimVis::StopPhysics();
         EXPECT_FALSE(physics.IsActive());
     }
+}
+
+TEST_F(VisualPhysicsTest, TheWorldsEndGivesTheFloorBack)
+{
+    ASSERT_TRUE(MaterialManager::Create());
+    SetPhysics(2);
+    ASSERT_TRUE(SimVis::StartPhysics(DistinctLimits));
+    GridGround ground(5, 5);
+    OneMaterial material;
+    SimVis::SetPhysicsTerrain(&ground, &material);
+    EXPECT_EQ(SimVis::GetPhysicsCounts().terrainSamplesX, 5);
+    MaterialManager::Instance()->ResetForWorld();
+    EXPECT_EQ(SimVis::GetPhysicsCounts().terrainSamplesX, 0);
+    ASSERT_NE(Phy::GetCurrentWorld()->GetTerrainEntity(), nullptr);
+    EXPECT_EQ(MaterialManager::Instance()->GetTerrainMaterials(), nullptr);
+    SimVis::StopPhysics();
+    // Without a world only the materials are cleared.
+    MaterialManager::Instance()->ResetForWorld();
+    MaterialManager::Destroy();
 }
