@@ -1,7 +1,6 @@
 // The physics side of the animator visuals: with the visual physics running, a visual orphaned
 // onto an animator and a rig hands a copy wearing the new attachment to the orphan manager and
-// hides; without it (the setting "Physics" 0) nothing is copied, taken or hidden. The rig actions
-// are kept once each and go with EndAllRigActions.
+// hides; without it (the setting "Physics" 0) nothing is copied, taken or hidden.
 #include <gtest/gtest.h>
 
 #include <algorithm>
