@@ -6,7 +6,9 @@
 // model carries the animation template and the variable layout); further blueprints are
 // attached and detached by name, at update stage 4. States, variables and events go to every
 // attachment's data; actions start on the attachments that list them. Bounds come from the
-// models' boxes. Visual physics is absent: every rig, ragdoll and vehicle operation does
+// models' boxes. While the visual physics runs, the physics commands keep the visual's rig
+// actions and ragdoll flags and hand copies of dying visuals to the orphan managers; the
+// attachments hold no physics bodies yet, so rig parts, ragdoll bodies and vehicle physics do
 // nothing and the queries answer "no physics". Main thread (the visual update's and the
 // dispatch execution's).
 
