@@ -4,15 +4,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 #include "engine/util/systemconfig.h"
 #include "game/simvis/animatortestmodels.h"
 #include "game/simvis/animatorvisual.h"
 #include "game/simvis/animatorvisualfactory.h"
+#include "game/simvis/commandfunctions/physicscommandfunctions.h"
 #include "game/simvis/orphanmanager.h"
 #include "game/simvis/visualphysics.h"
 #include "game/viz/vizmanager.h"
+#include "shared/dataconditionaction/dcaaction.h"
 
 namespace
 {
@@ -81,6 +84,23 @@ TEST_F(AnimatorVisualPhysicsTest, AnOrphanOntoARigGoesToItsManagerAndTheSourceHi
     // The copy wears the new attachment beside its primary (a visual keeps its primary).
     EXPECT_NE(copy->FindAttachment(Dictionary::Instance().GetKey("art\\units\\gibs")), nullptr);
     EXPECT_EQ(copy->GetAttachmentCount(), 2u);
+}
+
+TEST_F(AnimatorVisualPhysicsTest, TheOrphanCommandHandsTheVisualOver)
+{
+    SetPhysics(2);
+    ASSERT_TRUE(SimVis::StartPhysics([](Phy::PhysicsSettings&) { return true; }));
+    AnimatorVisual* source = Soldier();
+    const std::unique_ptr<dca::CommandFunction> orphan =
+        SimVis::MakePhysicsCommandFunction("physics_orphan_to_animator_and_transition_to_rig");
+    dca::ActionCommand command;
+    command.arguments.push_back({dca::GetKey("art\\units\\gibs"), dca::Key::INVALID});
+    command.arguments.push_back({dca::GetKey("gib"), dca::Key::INVALID});
+    AnimatorDCAContext& context = source->GetDCAContext();
+    orphan->Execute({&command, &context, nullptr}, 0.0f, context, nullptr);
+    ASSERT_EQ(Phy::OrphanManager::General().GetOrphanCount(), 1u);
+    EXPECT_NE(Phy::OrphanManager::General().GetOrphans()[0].visual, source);
+    EXPECT_FALSE(source->IsVisible());
 }
 
 TEST_F(AnimatorVisualPhysicsTest, WithoutTheWorldNothingIsCopiedTakenOrHidden)
