@@ -58,13 +58,16 @@ GAP_CAMERA := -25 26 4 -25 0 44
 # over the ground for its first 1.5 s, a PNG frame each 30th of a second (EXPLOSION_OUT); then
 # the other sample effects over the null device, one line for them all, and drawn over the ground
 # into EFFECTS_OUT/<effect> (scripts/play-effects.sh);
-# then the debris spray thrown into a physics world over the same ground.
+# then the debris spray thrown into a physics world over the same ground; then the soldier's
+# ragdoll falling onto a level spot of it, a PNG frame each 30th of a second until it froze and
+# half a second more (RAGDOLL_OUT, tools/ragdollplay), and its summary line.
 EXPLOSION_AT := 10 0 30
 EXPLOSION_OUT ?= $(REL_DIR)/screenshots/explosion
 EFFECTS_OUT ?= $(REL_DIR)/screenshots/effects
+RAGDOLL_OUT ?= $(REL_DIR)/screenshots/ragdoll
 run: configure-release
 	@cmake --build $(REL_DIR) -j $(JOBS) --target afl2 replaychecksums afl2_textures afl2_models \
-	  rendershot terrainshot fxmake fxplay
+	  rendershot terrainshot fxmake fxplay ragdollplay
 	@./scripts/run-match.sh $(REL_DIR)/bin/afl2 $(MATCH_SECONDS)
 	@$(REL_DIR)/tools/fxmake --check data/GameAssets/Data/art/fx | tail -n 1
 	@$(REL_DIR)/tools/fxplay data/GameAssets/Data explosion_combo --map $(GROUND_MAP) \
@@ -77,6 +80,9 @@ run: configure-release
 	  $(REL_DIR)/tools/fxplay data/GameAssets/Data --map $(GROUND_MAP)
 	@$(REL_DIR)/tools/fxplay data/GameAssets/Data debris_spray --map $(GROUND_MAP) \
 	  --at $(EXPLOSION_AT) --seconds 5 --physics | tail -n 1
+	@rm -rf $(RAGDOLL_OUT) && mkdir -p $(RAGDOLL_OUT)
+	@LP_NUM_THREADS=$${LP_NUM_THREADS:-4} $(REL_DIR)/tools/ragdollplay data/GameAssets/Data \
+	  $(GROUND_MAP) --png $(RAGDOLL_OUT) | tail -n 1
 	@mkdir -p $(dir $(RENDER_OUT)) && rm -f $(RENDER_OUT)
 	@LP_NUM_THREADS=$${LP_NUM_THREADS:-4} $(REL_DIR)/tools/rendershot ui $(RENDER_OUT)
 	@if [ -f $(RENDER_OUT) ]; then echo "render: the picture is $(RENDER_OUT)"; fi

@@ -4,12 +4,16 @@
 // score. Sound bindings: 512 playing sounds following their markers on one visual (position,
 // orientation, velocity, fog fade and controls), beside a plain loop copying the same marker
 // positions; the counter "ratio_bindings_over_copy" is the bindings' time over the copy's (goal:
-// at most 2).
+// at most 2). Footfalls: the footfall triggers of 1,000 visuals in one frame (names composed from
+// the ground and unit type, falling back to the defaults the art has), beside starting the same
+// names composed in advance; the counter "ratio_footfalls_over_lookups" (goal: at most 2).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/murmel/audiodriver.h"
@@ -18,11 +22,14 @@
 #include "engine/util/resource/refbase.h"
 #include "game/simvis/animatordcacontext.h"
 #include "game/simvis/animatorvisual.h"
+#include "game/simvis/commandfunctions/materialtriggerfunctions.h"
 #include "game/simvis/commandfunctions/soundcommandfunctions.h"
 #include "game/simvis/orphanmanager.h"
 #include "game/viz/vizfactory.h"
 #include "game/viz/vizmanager.h"
 #include "ratioreporter.h"
+#include "shared/dataconditionaction/dcaaction.h"
+#include "shared/dataconditionaction/dcadata.h"
 
 namespace
 {
@@ -218,6 +225,113 @@ void BM_SoundBindingsBesidePositionCopy(benchmark::State& state)
     murmel::AudioDriver::Release();
 }
 BENCHMARK(BM_SoundBindingsBesidePositionCopy)->Unit(benchmark::kMicrosecond);
+
+constexpr int kFootfallVisuals = 1000;
+
+// Starts the actions the art has: a sorted list of keys searched per start.
+class FootfallContext final : public dca::Context
+{
+public:
+    explicit FootfallContext(const std::vector<dca::Key>& known) : m_known(known) {}
+    dca::ActionHandle StartAction(dca::Key action, int32_t /*flag*/, float /*parameter*/,
+                                  const Math::Matrix43f* /*transform*/) override
+    {
+        const bool found = std::binary_search(m_known.begin(), m_known.end(), action);
+        return found ? dca::ActionHandle{1, Dictionary::Key::INVALID} : dca::ActionHandle{};
+    }
+    const char* GetName() const override { return "footfall"; }
+    int32_t FindMarker(const char*) const override { return -1; }
+    bool GetMarkerTransform(int32_t, Math::Matrix43f&) override { return false; }
+    bool IntersectRay(const Math::Rayf&, Math::Vector3f&) const override { return false; }
+
+private:
+    const std::vector<dca::Key>& m_known;
+};
+
+void BM_FootfallsBesidePrecomposedLookups(benchmark::State& state)
+{
+    const char* grounds[] = {"mud", "sand", "rock", "ash"};
+    const char* units[] = {"rifleman", "scout", "engineer"};
+    // The art has the defaults and the riflemen's footfalls on mud and sand.
+    std::vector<dca::Key> known = {dca::GetKey("Terrain\\default\\footfall\\default"),
+                                   dca::GetKey("Terrain\\mud\\footfall\\rifleman"),
+                                   dca::GetKey("Terrain\\sand\\footfall\\default"),
+                                   dca::GetKey("Terrain\\default\\footfall\\scout")};
+    std::sort(known.begin(), known.end());
+    FootfallContext context(known);
+    const dca::Key terrainMaterial = dca::GetKey("current_terrain_material");
+    std::vector<dca::Data> data;
+    std::vector<dca::ActionCommand> commands;
+    std::vector<std::vector<dca::Key>> precomposed;  // the tries of each visual, in order
+    data.reserve(kFootfallVisuals);
+    commands.reserve(kFootfallVisuals);
+    for (int i = 0; i < kFootfallVisuals; ++i)
+    {
+        const char* ground = grounds[i % 4];
+        const char* unit = units[(i / 4) % 3];
+        dca::DataBP bp;
+        bp.AddStateValue(terrainMaterial, dca::GetKey(ground));
+        data.emplace_back(bp);
+        dca::ActionCommand command;
+        command.arguments.push_back({dca::GetKey(unit), dca::Key::INVALID});
+        commands.push_back(command);
+        std::vector<dca::Key> tries;
+        for (const std::string& name : SimVis::FallbackNames(
+                 [](std::string_view a, std::string_view b)
+                 { return std::string("Terrain\\").append(a).append("\\footfall\\").append(b); },
+                 ground, unit))
+        {
+            tries.push_back(dca::GetKey(name));
+            if (std::binary_search(known.begin(), known.end(), tries.back()))
+            {
+                break;
+            }
+        }
+        precomposed.push_back(tries);
+    }
+    const std::unique_ptr<dca::CommandFunction> footfall =
+        SimVis::MakeMaterialTriggerFunction("trigger_footfall");
+    double triggerSeconds = 0.0;
+    double lookupSeconds = 0.0;
+    bool triggersFirst = true;
+    for (auto _ : state)
+    {
+        for (int turn = 0; turn < 2; ++turn)
+        {
+            const auto t0 = std::chrono::steady_clock::now();
+            if ((turn == 0) == triggersFirst)
+            {
+                for (size_t i = 0; i < commands.size(); ++i)
+                {
+                    footfall->Execute({&commands[i], &context, nullptr}, 0.0f, context, &data[i]);
+                }
+                triggerSeconds +=
+                    std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+            }
+            else
+            {
+                for (const std::vector<dca::Key>& tries : precomposed)
+                {
+                    for (const dca::Key key : tries)
+                    {
+                        if (context.StartAction(key, 0, 0.0f, nullptr).id != 0)
+                        {
+                            break;
+                        }
+                    }
+                }
+                lookupSeconds +=
+                    std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+            }
+        }
+        triggersFirst = !triggersFirst;
+        benchmark::ClobberMemory();
+    }
+    state.counters["ratio_footfalls_over_lookups"] =
+        triggerSeconds / std::max(lookupSeconds, 1e-12);
+    state.SetItemsProcessed(state.iterations() * kFootfallVisuals);
+}
+BENCHMARK(BM_FootfallsBesidePrecomposedLookups)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char** argv)

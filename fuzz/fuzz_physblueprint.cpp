@@ -1,7 +1,8 @@
 // Fuzz target: our physics blueprint reader over arbitrary bytes. Bad input may only raise the
 // stream or chunk exceptions and leaves the output as it was; what is accepted writes, reads
 // back to the same description and writes the same bytes again, and loads as a blueprint whose
-// slots are numbered 0..N-1 and whose rigs resolve to its own nodes or to null.
+// slots are numbered 0..N-1, whose rigs resolve to its own nodes or to null, and whose ragdoll
+// node (when one is made) holds the file's ragdoll with both of its mappings.
 
 #include <cstddef>
 #include <cstdint>
@@ -9,6 +10,7 @@
 
 #include "engine/filesystem/chunky.h"
 #include "fuzzcheck.h"
+#include "shared/havok/havokblueprintnodes.h"
 #include "shared/havok/havokphyblueprint.h"
 #include "shared/havok/physicsblueprintfile.h"
 
@@ -16,8 +18,15 @@ namespace
 {
 using fuzzsupport::Check;
 
-void CheckBluePrint(const Havok::HavokPhyBluePrint& blueprint)
+void CheckBluePrint(const Havok::HavokPhyBluePrint& blueprint, const Phy::BluePrintFile& file)
 {
+    if (const Phy::RagdollNode* ragdoll = blueprint.GetRagdoll())
+    {
+        const Phy::RagdollDescription* description = Havok::FindRagdollDescription(*ragdoll);
+        Check(description != nullptr);
+        Check(file.hasRagdoll && file.ragdoll.mappings.size() >= 2);
+        Check(*description == file.ragdoll);
+    }
     const int32_t* counter = blueprint.GetSlotCounter();
     Check(counter != nullptr);
     Check(static_cast<size_t>(*counter) == blueprint.GetRigidBodies().GetCount());
@@ -65,6 +74,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     Havok::HavokPhyBluePrint blueprint;
     blueprint.LoadFromMemory("fuzz_physics.phyb", data, size);
-    CheckBluePrint(blueprint);
+    CheckBluePrint(blueprint, file);
     return 0;
 }

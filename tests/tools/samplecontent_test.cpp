@@ -200,7 +200,18 @@ TEST_F(SampleContentTest, ActionsAndTheirCommandBlueprints)
         file.replace_extension(".action");
         EXPECT_TRUE(stdfs::exists(file)) << file;
     }
-    EXPECT_EQ(descriptions, 6u);
+    // The six actions of the soldier and the system, and the infantry's foot falls and body
+    // falls on every terrain material and on the default one.
+    EXPECT_EQ(descriptions, 20u);
+    for (const char* material :
+         {"default", "water", "dirt", "ash", "road_ash", "ridge_rock", "pond_mud"})
+    {
+        for (const char* fall : {"footfall", "bodyfall"})
+        {
+            EXPECT_TRUE(stdfs::exists(made / "terrain" / material / fall / "infantry.action"))
+                << material << " " << fall;
+        }
+    }
     std::vector<std::string> failures;
     EXPECT_EQ(actionmake::CheckFolder(made.string(), failures), descriptions);
     EXPECT_TRUE(failures.empty());

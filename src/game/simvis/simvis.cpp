@@ -1,29 +1,36 @@
 #include "game/simvis/simvis.h"
 
 #include <algorithm>
+#include <iterator>
 #include <map>
+#include <memory>
 
 #include "engine/debug/fatal.h"
 #include "engine/debug/trace.h"
 #include "engine/filesystem/filepath.h"
+#include "engine/util/systemconfig.h"
 #include "engine/velloc/globallua.h"
 #include "engine/velloc/lualibman.h"
 #include "engine/velloc/lualibrary.h"
 #include "game/gamemod/simulation/animator/animatordispatch.h"
 #include "game/simvis/animatorblueprint.h"
+#include "game/simvis/animatorvisual.h"
 #include "game/simvis/animatorvisualfactory.h"
+#include "game/simvis/commandfunctions/materialtriggerfunctions.h"
 #include "game/simvis/commandfunctions/physicscommandfunctions.h"
 #include "game/simvis/commandfunctions/soundcommandfunctions.h"
 #include "game/simvis/commandfunctions/visualcommandfunctions.h"
 #include "game/simvis/dcacommandfunctions.h"
 #include "game/simvis/fxdebugcommands.h"
 #include "game/simvis/fxphysicsobjectmanager.h"
+#include "game/simvis/luasimvis.h"
 #include "game/simvis/materialmanager.h"
 #include "game/simvis/terrainanimatorimp.h"
 #include "game/simvis/visualphysics.h"
 #include "game/viz/vizmanager.h"
 #include "shared/dataconditionaction/commandbpdatabase.h"
 #include "shared/dataconditionaction/dcaactiondatabase.h"
+#include "shared/renderanim/subsystemhelpers.h"
 #include "shared/velloc/binding/luabind.h"
 
 namespace
@@ -55,27 +62,23 @@ void StopVisualManager()
     Viz::Manager::Shutdown();
 }
 
-// "phy_visual_world_snapshot" (path): the current physics world written below the snapshot
-// folder; false without a world or for an unsafe path.
-bool PhyVisualWorldSnapshot(const char* path)
+// The highest level of detail follows "ModelQuality" while the settings store runs.
+class ModelQualityCallback final : public SystemConfig::Callback
 {
-    return path != nullptr && SimVis::SaveVisualWorldSnapshot(path) >= 0;
-}
-
-// "terrain_animator_debug" (on): the running actions of the terrain's animator as debug text;
-// false without a terrain animator.
-bool TerrainAnimatorDebug(bool on)
-{
-    TerrainAnimatorImp* terrain = TerrainAnimator::Instance();
-    if (terrain == nullptr)
+public:
+    void OnSettingChanged(Dictionary::Key /*key*/, int32_t /*oldValue*/, int32_t newValue) override
     {
-        return false;
+        AnimatorVisual::SetHighestLod(SimVis::HighestLodForModelQuality(newValue));
     }
-    terrain->SetDebug(on);
-    return true;
+};
+
+Dictionary::Key ModelQualityKey()
+{
+    return Dictionary::Instance().GetKey("ModelQuality");
 }
 
-// The Lua library "SimVis"; its functions join as the visuals grow them.
+// The Lua library "SimVis": the scene views' shadow and post-process debug commands (through
+// the binding hook), the atmosphere toggle, the effect functions, then the library's own.
 class LuaSimVis : public LuaLibrary
 {
 public:
@@ -83,29 +86,53 @@ public:
     ~LuaSimVis() override { LuaLibMan::RemLibrary(SimVis::kLuaLibraryName, this); }
     bool Register(Velloc& state) override
     {
-        StoreLuaBindingObj(state,
-                           LuaBinding::Bind(state, "dca_reload_actions",
-                                            static_cast<bool (*)()>(&SimVis::ReloadActions)));
-        StoreLuaBindingObj(
-            state, LuaBinding::Bind(state, "phy_visual_world_snapshot", &PhyVisualWorldSnapshot));
-        StoreLuaBindingObj(
-            state, LuaBinding::Bind(state, "terrain_animator_debug", &TerrainAnimatorDebug));
-        SimVis::RegisterFXDebugFunctions(state.GetState());
         if (g_bindHook != nullptr)
         {
             g_bindHook(state.GetState());
         }
+        LuaSimVisRegister(state);
+        SimVis::RegisterFXDebugFunctions(state.GetState());
+        if (SystemConfig::IsInitialized())
+        {
+            SystemConfig& config = SystemConfig::Instance();
+            AnimatorVisual::SetHighestLod(
+                SimVis::HighestLodForModelQuality(config.GetSetting(ModelQualityKey())));
+            if (m_callbackId <= 0)
+            {
+                m_callback = std::make_unique<ModelQualityCallback>();
+                m_callbackId = config.RegisterCallback(m_callback.get(), {ModelQualityKey()});
+            }
+        }
+        LuaBinding::StaticBind(state, SimVis::kLuaSimVisLibraryFunctions,
+                               std::size(SimVis::kLuaSimVisLibraryFunctions));
+        StoreLuaBindingObj(state,
+                           LuaBinding::Bind(state, "dca_reload_actions",
+                                            static_cast<bool (*)()>(&SimVis::ReloadActions)));
         return true;
     }
     bool Unregister(Velloc& state) override
     {
+        if (m_callbackId > 0 && SystemConfig::IsInitialized())
+        {
+            SystemConfig::Instance().UnregisterCallback(m_callbackId);
+        }
+        m_callbackId = 0;
         if (g_unbindHook != nullptr)
         {
             g_unbindHook(state.GetState());
         }
+        LuaSimVisUnregister(state);
         SimVis::UnregisterFXDebugFunctions(state.GetState());
-        return LuaLibrary::Unregister(state);
+        LuaBinding::StaticClear(state, SimVis::kLuaSimVisLibraryFunctions,
+                                std::size(SimVis::kLuaSimVisLibraryFunctions));
+        const bool result = LuaLibrary::Unregister(state);
+        m_callback.reset();
+        return result;
     }
+
+private:
+    std::unique_ptr<ModelQualityCallback> m_callback;
+    int m_callbackId = 0;
 };
 LuaSimVis g_luaLibrary;
 }  // namespace
@@ -225,10 +252,11 @@ bool Initialize(int32_t)
         registered.push_back(name);
     }
     // The functions of the commands the actions run, where the command blueprints exist, in
-    // their fixed order.
+    // their fixed order; the material-driven triggers after the unit occlusion and team colours.
     RegisterVehiclePhysicsCommandFunctions();
     RegisterUnitOcclusionCommandFunctions();
     RegisterTeamColourCommandFunction();
+    RegisterMaterialTriggerCommandFunctions();
     RegisterMarkerCommandFunction();
     RegisterSoundCommandFunction();
     RegisterPhysicsCommandFunctions();
@@ -258,6 +286,7 @@ void Shutdown()
         UnregisterCommandFunction(name);
     }
     UnregisterVehiclePhysicsCommandFunctions();
+    UnregisterMaterialTriggerCommandFunctions();
     UnregisterAnimatorCommandFunctions();
     // The effect manager's default manager, before the visualisation manager goes.
     RemoveFXPhysicsObjectManager();

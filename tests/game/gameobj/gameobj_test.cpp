@@ -29,7 +29,8 @@ TEST(GameObjTest, WorldCommandNamesFollowTheOneCodeSpace)
                  {78, "PCMD_ConstructStructure"},
                  {99, "PCMD_CheatBastionSelfInvulnerability"},
                  {100, "PCMD_CheatAllWeaponsAttackGround"},
-                 {101, ""},
+                 {101, "PCMD_MECommands"},
+                 {102, ""},
                  {0xFFFFFFFFu, ""}};
     for (const auto& c : cases)
     {

@@ -48,6 +48,7 @@ enum class CustomDataKind : uint8_t
     BoolData = 43,
     WorshipSlotData = 45,  // SlotData
     RetreatTargetData = 46,
+    MECommandData = 47,  // a mission-editor command list (the game mod's)
     NoCustomData = 0xFF,
 };
 

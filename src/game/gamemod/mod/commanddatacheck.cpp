@@ -8,6 +8,7 @@
 #include "engine/corvane/command/singletargetdata.h"
 #include "engine/corvane/command/targetdatarecords.h"
 #include "engine/corvane/worldcommand.h"
+#include "game/gamemod/mod/mecommandplayercommand.h"
 #include "game/gamemod/simulation/customdata/commandrecords.h"
 #include "game/gamemod/simulation/modcommandids.h"
 
@@ -16,6 +17,7 @@ namespace
 constexpr CustomDataKind kPlacement[] = {CustomDataKind::StructurePlacementData};
 constexpr CustomDataKind kFence[] = {CustomDataKind::FencePlacementData};
 constexpr CustomDataKind kField[] = {CustomDataKind::FieldPlacementData};
+constexpr CustomDataKind kMECommands[] = {CustomDataKind::MECommandData};
 constexpr CustomDataKind kAbility[] = {
     CustomDataKind::AbilityIdData, CustomDataKind::AbilityCommandData,
     CustomDataKind::AbilityCommandDirectionData, CustomDataKind::AbilityTargetListData,
@@ -70,6 +72,8 @@ CommandDataCheck::Expected CommandDataCheck::GetExpected(uint32_t commandID)
             return kinds(PlayerValueData::kDataTypes);
         case PCMD_SetPreferredRetreatTarget:
             return kinds(RetreatTargetData::kDataTypes);
+        case PCMD_MECommands:
+            return kinds(kMECommands);
         default:
             return {EX_Any, {}};
     }
@@ -215,6 +219,12 @@ CommandDataCheck::Result CommandDataCheck::CheckLayout(const WorldCommand& comma
         case CustomDataKind::RetreatTargetData:
             read = Reads<RetreatTargetData>(command);
             break;
+        case CustomDataKind::MECommandData:
+        {
+            MECommand::PlayerCommandList list;
+            read = MECommand::UnpackPlayerCommandList(command, list);
+            break;
+        }
         default:
             return CR_NoRecord;
     }

@@ -10,6 +10,8 @@
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/corvane/worldcommand.h"
 #include "engine/debug/trace.h"
+#include "game/gamemod/mod/mecommandimp.h"
+#include "game/gamemod/mod/mecommandplayercommand.h"
 #include "game/gamemod/mod/modalliance.h"
 #include "game/gamemod/mod/modgameinterface.h"
 #include "game/gamemod/mod/modplayer.h"
@@ -132,8 +134,7 @@ bool ModPlayer::AcceptCommand(const WorldCommand& command)
         return true;
     }
     const uint32_t code = command.GetCommandID();
-    if (IsKilled() || code < PCMD_First || code > PCMD_CheatAllWeaponsAttackGround ||
-        code == PCMD_ChangeAlliance)
+    if (IsKilled() || code < PCMD_First || code > PCMD_MECommands || code == PCMD_ChangeAlliance)
     {
         return true;
     }
@@ -212,6 +213,24 @@ bool ModPlayer::AcceptCommand(const WorldCommand& command)
         case PCMD_CheatBastionSelfInvulnerability:
             m_bastionInvulnerable = !m_bastionInvulnerable;
             break;
+        case PCMD_MECommands:
+        {
+            MECommand::PlayerCommandList list;
+            ModWorld* world = ModWorld::Instance();
+            if (world == nullptr || !MECommand::UnpackPlayerCommandList(command, list))
+            {
+                break;
+            }
+            if (list.kind == MECommand::PlayerCommandList::RK_Entity)
+            {
+                world->GetMECommands().ExecuteEntityCommands(list.entityID, list.commands);
+            }
+            else
+            {
+                world->GetMECommands().ExecutePointCommands(list.transform, list.commands);
+            }
+            break;
+        }
         default:
             break;
     }

@@ -24,8 +24,10 @@
 #include "engine/velloc/globallua.h"
 #include "game/dirt/heightmanager.h"
 #include "game/dirt/terrain.h"
+#include "game/gameengine/gameenginedcainterface.h"
 #include "game/gamemod/mod/commanddatacheck.h"
 #include "game/gamemod/mod/luagameeventrulesystem.h"
+#include "game/gamemod/mod/mecommandimp.h"
 #include "game/gamemod/mod/modgameinterface.h"
 #include "game/gamemod/mod/modme.h"
 #include "game/gamemod/mod/modplayer.h"
@@ -116,6 +118,7 @@ constexpr CheatCommand kCheatCommands[] = {
     {81, "PCMD_MunitionDonation", 0x558},
     {99, "PCMD_CheatBastionSelfInvulnerability", 0x558},
     {100, "PCMD_CheatAllWeaponsAttackGround", 0x558},
+    {101, "PCMD_MECommands", 0x558},
     {80, "PCMD_RequisitionDonation", 0x558},
     // Knock-backs the game makes are carried out inside the step; one that arrives as an
     // order is a debug command.
@@ -146,7 +149,8 @@ constexpr uint32_t kWargearDropKinds = 6;  // weapon .. expendable
 ModWorld::ModWorld()
     : m_alliance(*this),
       m_coverSpots([this](const Math::Vector2f& position)
-                   { return static_cast<int32_t>(GetTerrainCoverMap().GetCoverType(position)); })
+                   { return static_cast<int32_t>(GetTerrainCoverMap().GetCoverType(position)); }),
+      m_meCommands(std::make_unique<MECommand::MECommandImp>(*this))
 {
     // Modifier application ids count from 0 in every world, on every machine.
     ResetModifierApplicationIDs();
@@ -531,6 +535,14 @@ void ModWorld::LoadWinConditions()
 void ModWorld::OnSimulatePrePostEntities()
 {
     SimWorld::OnSimulatePrePostEntities();
+    // The commands placed on entities come back now that the entities exist; outside the
+    // editor (always, in play) with the editor flag false.
+    if (const ModGameInterface* game = ModGameInterface::Instance())
+    {
+        m_meCommands->SetDCAInterface(game->GetDCAInterface());
+    }
+    m_meCommands->SetEditorMode(ModME::Instance() != nullptr);
+    m_meCommands->ReapplyEntityCommands();
     if (!m_hasAssignedPlayers)
     {
         return;
@@ -1002,14 +1014,15 @@ const char* ModWorld::GetWorldCommandName(uint32_t id)
                                           "PCMD_ConcessionSuccessful",
                                           "PCMD_SetPreferredRetreatTarget",
                                           "PCMD_CheatBastionSelfInvulnerability",
-                                          "PCMD_CheatAllWeaponsAttackGround"};
+                                          "PCMD_CheatAllWeaponsAttackGround",
+                                          "PCMD_MECommands"};
     // The squad default action travels as code 0; its own code is the one before the
     // squad flush.
     constexpr uint32_t kSquadFirst = SCMD_FlushQueue - 1;
     static_assert(std::size(kEntity) == CMD_Falling + 1);
     static_assert(kSquadFirst == CMD_Falling + 1);
     static_assert(std::size(kSquad) == SCMD_Worship - kSquadFirst + 1);
-    static_assert(std::size(kPlayer) == PCMD_CheatAllWeaponsAttackGround - PCMD_First + 1);
+    static_assert(std::size(kPlayer) == PCMD_MECommands - PCMD_First + 1);
     if (id < std::size(kEntity))
     {
         return kEntity[id];

@@ -40,6 +40,10 @@ class Chunky;
 class RamStream;
 }  // namespace fs
 class LuaGameEventRuleSystem;
+namespace MECommand
+{
+class MECommandImp;
+}
 namespace Dirt
 {
 class DeformationImp;
@@ -155,6 +159,11 @@ public:
     // fs::Chunky::Exception (or the stream's exception); the world is then to be discarded.
     void OnSave(fs::Chunky& chunky, bool isSaveGame) const;
     void OnLoad(fs::Chunky& chunky);
+
+    // The mission-editor command interface of this world: its entity commands are saved with
+    // it ("MCOM", a saved game keeps only the animator ones) and applied again at start.
+    MECommand::MECommandImp& GetMECommands() { return *m_meCommands; }
+    const MECommand::MECommandImp& GetMECommands() const { return *m_meCommands; }
     // What the saved deformation is written against and read into: the terrain's deformation
     // and the base heights it was loaded with (the engine world's; null: none). Set with the
     // terrain, cleared when it goes.
@@ -351,6 +360,7 @@ private:
     uint32_t m_nextTerrainActionID = 0x80000000u;
     Dirt::DeformationImp* m_terrainDeformation = nullptr;
     const Dirt::HeightFieldData* m_loadedBaseHeights = nullptr;
+    std::unique_ptr<MECommand::MECommandImp> m_meCommands;
 };
 
 // A new game world for the game's factories (may be null); ModWorld::Instance and g_World

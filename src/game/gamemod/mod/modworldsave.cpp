@@ -15,6 +15,7 @@
 #include "engine/platform/options.h"
 #include "engine/util/logfile.h"
 #include "game/gamemod/mod/luagameeventrulesystem.h"
+#include "game/gamemod/mod/mecommandimp.h"
 #include "game/gamemod/mod/modsetup.h"
 #include "game/gamemod/mod/modterraindeformation.h"
 #include "game/gamemod/mod/modworld.h"
@@ -214,9 +215,11 @@ void ModWorld::OnSave(fs::Chunky& chunky, bool isSaveGame) const
     {
         Pathfinder(GetImpassMap()).Save(chunky);
     }
-    // The mission-editor command interface keeps nothing yet: its map or game form is empty.
-    chunky.WriteDataChunk(isSaveGame ? "MECG" : "MECM", kCommandVersion);
-    chunky.PopChunk();
+    // The commands placed on entities; a saved game keeps only the animator ones (the health
+    // set in a scenario is the entity's saved health by then).
+    m_meCommands->WriteEntityCommands(chunky, isSaveGame
+                                                  ? MECommand::MECommandImp::SaveGameCommandIDs()
+                                                  : MECommand::MECommandImp::ScenarioCommandIDs());
     if (!isSaveGame)
     {
         return;
@@ -343,9 +346,17 @@ void ModWorld::OnLoad(fs::Chunky& chunky)
     LoadPathfindingMaps(chunky, impassGenerated || coverGenerated, std::move(members));
 
     fs::Chunky::ChunkHeader next;
-    const bool gameForm = chunky.PeekNextChunk(next) && next.GetId() == fs::ChunkId("MECG");
-    ReadExactDataChunk(chunky, gameForm ? "MECG" : "MECM", kCommandVersion);
-    chunky.PopChunk();
+    if (chunky.PeekNextChunk(next) && next.IsFolder() && next.GetId() == fs::ChunkId("MCOM"))
+    {
+        m_meCommands->ReadEntityCommands(chunky);
+    }
+    else
+    {
+        // Worlds written before the interface kept commands hold an empty data chunk here.
+        const bool gameForm = chunky.PeekNextChunk(next) && next.GetId() == fs::ChunkId("MECG");
+        ReadExactDataChunk(chunky, gameForm ? "MECG" : "MECM", kCommandVersion);
+        chunky.PopChunk();
+    }
 
     if (chunky.PeekNextChunk(next) && next.IsFolder() && next.GetId() == fs::ChunkId("SAVE") &&
         next.GetVersion() != 0)

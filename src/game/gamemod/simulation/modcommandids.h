@@ -117,4 +117,6 @@ enum ModCommandID : uint32_t
     // A cheat for the whole match: flag data 1 lets every weapon take a position target, 0
     // leaves that to the weapons whose blueprint allows it.
     PCMD_CheatAllWeaponsAttackGround = 100,
+    // A mission-editor command list (MECommandData) for an entity or a point; a cheat.
+    PCMD_MECommands = 101,
 };

@@ -25,6 +25,7 @@
 #include "game/gameengine/worldchunktest.h"
 #include "game/gamemod/mod/canbuildmap.h"
 #include "game/gamemod/mod/canshootmap.h"
+#include "game/gamemod/mod/mecommandimp.h"
 #include "game/gamemod/mod/modsetup.h"
 #include "game/gamemod/mod/modworld.h"
 #include "game/gamemod/mod/worldfow.h"
@@ -121,6 +122,39 @@ TEST_F(ModWorldSaveTest, AMapRoundTripReusesItsSavedMaps)
     loaded->CheckPathfindingMaps();
     EXPECT_TRUE(loaded->GetImpassMap().IsLoaded());
     EXPECT_FALSE(loaded->AreSavedMapsValid());
+}
+
+// The commands placed on an entity come back with the world: all of them from a map, only the
+// animator ones from a saved game. (The hand-made worlds below still hold the empty "MECM"
+// chunk of the worlds written before the commands were kept.)
+TEST_F(ModWorldSaveTest, TheWorldKeepsItsEntityCommands)
+{
+    std::unique_ptr<ModWorld> world = NewWorld();
+    Entity* entity = world->CreateEntity(nullptr, Player::InvalidID, {1.0f, 0.0f, 1.0f});
+    const uint32_t id = entity->GetID();
+    auto command = [](uint32_t code)
+    {
+        MECommand::Command placed;
+        placed.id = code;
+        placed.target = "door";
+        placed.parameters.push_back({"State", MECommand::PT_StringList, std::string("open")});
+        return placed;
+    };
+    world->UnLockRandom();
+    world->GetMECommands().SetEntityCommands(
+        id, {command(MECommand::kSetHealth), command(MECommand::kDCAState)});
+    world->LockRandom();
+    for (const bool saveGame : {false, true})
+    {
+        const Bytes saved = Save(*world, saveGame);
+        std::unique_ptr<ModWorld> loaded = NewWorld();
+        Load(*loaded, saved);
+        const std::vector<MECommand::Command>* commands =
+            loaded->GetMECommands().GetEntityCommands(id);
+        ASSERT_NE(commands, nullptr) << saveGame;
+        ASSERT_EQ(commands->size(), saveGame ? 1u : 2u);
+        EXPECT_EQ(commands->back().id, MECommand::kDCAState);
+    }
 }
 
 TEST_F(ModWorldSaveTest, ASavedGameBringsBackTheFogAndTheTeamsAndDefersTheObjectives)

@@ -19,7 +19,11 @@
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/worldcommand.h"
+#include "game/gameengine/dcainterface.h"
 #include "game/gamemod/mod/commanddatacheck.h"
+#include "game/gamemod/mod/mecommanddispatch.h"
+#include "game/gamemod/mod/mecommandimp.h"
+#include "game/gamemod/mod/mecommandplayercommand.h"
 #include "game/gamemod/mod/modgameinterface.h"
 #include "game/gamemod/mod/modplayer.h"
 #include "game/gamemod/mod/modsetup.h"
@@ -33,6 +37,7 @@
 #include "game/gamemod/simulation/events/modgameevents.h"
 #include "game/gamemod/simulation/modcommandids.h"
 #include "game/gamemod/simulation/queries/modmatchrules.h"
+#include "recordingmedispatch.h"
 #include "shared/assist/taskinterface.h"
 #include "support/asvector.h"
 #include "support/tracecapture.h"
@@ -318,6 +323,90 @@ TEST_F(PlayerCommandsTest, CheatResourcesAddToEveryKindAndRaiseThePersonnelCap)
     m_setup.SetGameType(kRanked);
     RunFlag(PCMD_CheatResources, 0, 0, 500);
     EXPECT_EQ(P(0)->GetResources().requisition, 600.0f);
+}
+
+// A mission-editor command list travels as a player order and runs on the world's command
+// interface inside the step; a competitive game drops it as a cheat.
+TEST_F(PlayerCommandsTest, MECommandListsRunAsAPlayerOrder)
+{
+    MECommand::PlayerCommandList list;
+    list.kind = MECommand::PlayerCommandList::RK_Point;
+    list.transform.SetRow(3, {7.0f, 1.0f, -3.0f});
+    MECommand::Command impulse;
+    impulse.id = MECommand::kSphereImpulse;
+    for (const char* name : {"Radius", "CenterStrength", "OuterStrength"})
+    {
+        impulse.parameters.push_back({name, MECommand::PT_Float, 2.0f});
+    }
+    list.commands = {impulse};
+    WorldCommand packed(PCMD_MECommands, WorldCommand::PT_Immediate, kBase);
+    ASSERT_TRUE(MECommand::PackPlayerCommandList(packed, list));
+    const std::vector<uint8_t> bytes(packed.GetCustomData().begin(), packed.GetCustomData().end());
+    const uint8_t kind = packed.GetCustomDataType();
+
+    RecordingMEDispatch mainThread;
+    mainThread.Deliver();
+    Run(PCMD_MECommands, 0, 0, kind, bytes);
+    const std::vector<RecordingMEDispatch::Ran> ran = mainThread.Deliver();
+    ASSERT_EQ(ran.size(), 1u);
+    EXPECT_EQ(ran[0].kind, MECommand::DispatchRecord::DR_SphereImpulse);
+    EXPECT_EQ(ran[0].record.point.x, 7.0f);
+    EXPECT_EQ(ran[0].record.point.z, -3.0f);
+
+    // Damaged lists, another kind and a competitive game run nothing.
+    std::vector<uint8_t> cut(bytes.begin(), bytes.end() - 3);
+    Run(PCMD_MECommands, 0, 0, kind, cut);
+    Run(PCMD_MECommands, 0, 0, 5, U32(1));
+    m_setup.SetGameType(kRanked);
+    Run(PCMD_MECommands, 0, 0, kind, bytes);
+    EXPECT_TRUE(mainThread.Deliver().empty());
+}
+
+// At the start the world's command interface leaves the editor mode (no editor is attached in
+// play) and applies the stored entity commands again, quietly.
+TEST_F(PlayerCommandsTest, TheStartReappliesEntityCommandsOutsideTheEditor)
+{
+    MECommand::MECommandImp& commands = m_world->GetMECommands();
+    Entity* entity = m_world->CreateEntity(nullptr, kBase, {5.0f, 0.0f, 0.0f});
+    MECommand::Command variable;
+    variable.id = MECommand::kDCAVariable;
+    variable.target = "speed";
+    variable.parameters.push_back({"Value", MECommand::PT_Float, 1.0f});
+    m_world->UnLockRandom();
+    commands.SetEntityCommands(entity->GetID(), {variable});
+    m_world->LockRandom();
+    commands.SetEditorMode(true);
+    struct Options : DCAInterface
+    {
+        void SetCommandFunctionOption(const char* name, uint8_t value) override
+        {
+            set.push_back(std::string(name) + "=" + std::to_string(value));
+        }
+        bool GetAnimatorStates(const char*, std::vector<AnimatorStateDefinition>&) override
+        {
+            return false;
+        }
+        bool GetAnimatorVariables(const char*, std::vector<AnimatorVariableDefinition>&) override
+        {
+            return false;
+        }
+        void SetInWorldStartup(uint8_t) override {}
+        std::vector<std::string> set;
+    } options;
+    RecordingMEDispatch mainThread(&options);
+    mainThread.Deliver();
+    options.set.clear();
+
+    m_world->OnSimulatePrePostEntities();
+    EXPECT_FALSE(commands.IsEditorMode());
+    // On the main thread the replay holds back the six effect and sound functions.
+    const std::vector<RecordingMEDispatch::Ran> ran = mainThread.Deliver();
+    ASSERT_EQ(ran.size(), 2u);
+    EXPECT_EQ(ran[0].kind, MECommand::DispatchRecord::DR_QuietBegin);
+    EXPECT_EQ(ran[1].kind, MECommand::DispatchRecord::DR_QuietEnd);
+    ASSERT_EQ(options.set.size(), 12u);
+    EXPECT_EQ(options.set[2], "sound_attach=1");
+    EXPECT_EQ(options.set[8], "sound_attach=0");
 }
 
 // The reveal cheat opens the whole map to the player's fog of war for ever, and to nobody else.

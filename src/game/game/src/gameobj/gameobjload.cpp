@@ -27,10 +27,12 @@
 #include "game/game/src/gameobj/precache/precacheitemlist.h"
 #include "game/game/src/gameobj/scenarioscriptsetup.h"
 #include "game/gameengine/fowtexture.h"
+#include "game/gameengine/gameenginedcainterface.h"
 #include "game/gameengine/precachelist.h"
 #include "game/gameengine/scenarioinfo.h"
 #include "game/gameengine/siminterfaceimp.h"
 #include "game/gamemod/contentmanagement/statlogging.h"
+#include "game/gamemod/mod/mecommanddispatch.h"
 #include "game/gamemod/mod/modgameinterface.h"
 #include "game/gamemod/mod/modlualibraries.h"
 #include "game/gamemod/mod/modme.h"
@@ -47,6 +49,12 @@
 
 namespace
 {
+// The engine's data-condition-action interface of every match, and the main-thread side of
+// the mission-editor command records, which sets the command options of its quiet replays
+// through it (the visual physics joins once it offers an interface).
+GameEngineDCAInterface g_dcaInterface;
+MECommand::DispatchExecutor g_meCommandDispatch(&g_dcaInterface, nullptr);
+
 constexpr float kResourceWeight1 = 35.0f;
 constexpr float kResourceWeight = 10.0f;
 constexpr size_t kResourcesPerPass = 100;
@@ -282,10 +290,16 @@ void GameObj::RegisterGameLoad()
             if (ModGameInterface* game = ModGameInterface::Instance())
             {
                 game->SetTaskInterface(&GetSyncTasks());
+                game->SetDCAInterface(&g_dcaInterface);
             }
+            MECommand::DispatchExecutor::SetInstance(&g_meCommandDispatch);
             return InitList::Done;
         },
-        [] { ModSetup::StopMod(); });
+        []
+        {
+            MECommand::DispatchExecutor::SetInstance(nullptr);
+            ModSetup::StopMod();
+        });
     add(
         "CPU AI", 1.0f, [this] { return FromBool(LoadComputerPlayers()); },
         [this] { UnloadComputerPlayers(); });

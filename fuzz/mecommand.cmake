@@ -1,0 +1,2 @@
+afl2_fuzz(fuzz_mecommand SOURCES fuzz_mecommand.cpp DEPS game_gamemod_mod)
+afl2_fuzz(fuzz_mecommandconfig SOURCES fuzz_mecommandconfig.cpp DEPS game_gamemod_mod)
