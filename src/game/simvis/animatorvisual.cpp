@@ -13,6 +13,8 @@
 #include "game/simvis/animatorattachment.h"
 #include "game/simvis/animatorblueprint.h"
 #include "game/simvis/modeldamagemeshes.h"
+#include "game/simvis/orphanmanager.h"
+#include "game/simvis/visualphysics.h"
 #include "game/viz/vizmanager.h"
 #include "game/viz/vizview.h"
 #include "shared/dataconditionaction/dcadata.h"
@@ -1388,4 +1390,194 @@ size_t AnimatorVisual::GetLiveCount()
 size_t AnimatorVisual::GetAttachmentTotal()
 {
     return g_attachmentTotal;
+}
+
+// ---- Physics operations ----
+
+namespace
+{
+// Whether the attachment's model takes part in the visual physics (a physics blueprint).
+bool HasPhysics(const AnimatorAttachment& attachment)
+{
+    const std::shared_ptr<SimVis::AnimatorComponentPhysics> physics = attachment.PhysicsHandle();
+    return physics != nullptr && physics->blueprint.IsValid();
+}
+}  // namespace
+
+void AnimatorVisual::EndAllRigActions()
+{
+    m_rigActions.clear();
+    m_physicsFlags &= static_cast<uint8_t>(~kPhysicsRig);
+    RagdollEnd();
+}
+
+void AnimatorVisual::AddRigAction(Dictionary::Key name)
+{
+    if (!SimVis::IsPhysicsRunning() || (m_flags & kPhysicsEnabled) == 0 || !name.IsValid() ||
+        std::find(m_rigActions.begin(), m_rigActions.end(), name) != m_rigActions.end())
+    {
+        return;
+    }
+    m_rigActions.push_back(name);
+    // The attachments' physics parts of that name join the world with the rig pose; an
+    // attachment without physics has none.
+    for (const Named& named : m_attachments)
+    {
+        if (HasPhysics(*named.attachment))
+        {
+            m_physicsFlags |= kPhysicsRig;
+            m_stage2Pending |= kStage2RigPose;
+        }
+    }
+}
+
+void AnimatorVisual::SubtractRigAction(Dictionary::Key name)
+{
+    if (!SimVis::IsPhysicsRunning() || (m_flags & kPhysicsEnabled) == 0)
+    {
+        return;
+    }
+    const auto end = std::remove(m_rigActions.begin(), m_rigActions.end(), name);
+    if (end == m_rigActions.end())
+    {
+        return;
+    }
+    m_rigActions.erase(end, m_rigActions.end());
+    m_physicsFlags &= static_cast<uint8_t>(~kPhysicsRig);
+}
+
+void AnimatorVisual::TransitionRig(Dictionary::Key name)
+{
+    if (!SimVis::IsPhysicsRunning() || (m_flags & kPhysicsEnabled) == 0 || !name.IsValid() ||
+        std::find(m_rigActions.begin(), m_rigActions.end(), name) != m_rigActions.end())
+    {
+        return;
+    }
+    if (m_orphaned)
+    {
+        m_rigActions.push_back(name);
+        return;
+    }
+    AddRigAction(name);
+}
+
+void AnimatorVisual::SetRigMotionType(Dictionary::Key /*entity*/, int32_t /*type*/)
+{
+    // The rig entities belong to the attachments' physics animators; an attachment without
+    // physics has none to set.
+}
+
+void AnimatorVisual::RagdollBegin()
+{
+    if (!SimVis::IsPhysicsRunning() || (m_flags & kPhysicsEnabled) == 0)
+    {
+        return;
+    }
+    // A ragdoll needs the primary model's physics blueprint to hold one for the template;
+    // an attachment without physics holds none.
+    for (const Named& named : m_attachments)
+    {
+        if (&named.attachment->GetModelInstance() == m_primary && HasPhysics(*named.attachment))
+        {
+            m_physicsFlags |= kPhysicsRagdoll;
+            m_stage2Pending |= kStage2Ragdoll;
+        }
+    }
+}
+
+void AnimatorVisual::RagdollEnd()
+{
+    if (!SimVis::IsPhysicsRunning())
+    {
+        return;
+    }
+    m_physicsFlags &= static_cast<uint8_t>(~kPhysicsRagdoll);
+    m_stage2Pending &= static_cast<uint8_t>(~kStage2Ragdoll);
+    m_stage3Pending &= static_cast<uint8_t>(~kStage3RagdollPose);
+}
+
+AnimatorVisual* AnimatorVisual::RagdollAndOrphan()
+{
+    // Without a ragdoll in the primary model's physics there is nothing to hand over.
+    if (!SimVis::IsPhysicsRunning() || (m_physicsFlags & kPhysicsRagdoll) == 0)
+    {
+        return nullptr;
+    }
+    Phy::OrphanManager& manager = OrphanManagerFor();
+    if (!manager.CanTake(this) || Viz::Manager::Instance() == nullptr)
+    {
+        return nullptr;
+    }
+    auto* copy = dynamic_cast<AnimatorVisual*>(Viz::Manager::Instance()->CloneObject(this, 1));
+    if (copy == nullptr)
+    {
+        return nullptr;
+    }
+    copy->RagdollBegin();
+    HandOverOrphan(*copy, manager, false);
+    return copy;
+}
+
+AnimatorVisual* AnimatorVisual::OrphanToAnimatorAndTransition(dca::Key name, dca::Key rig)
+{
+    if (!SimVis::IsPhysicsRunning() || Viz::Manager::Instance() == nullptr)
+    {
+        return nullptr;
+    }
+    Phy::OrphanManager& manager = OrphanManagerFor();
+    if (!manager.CanTake(this))
+    {
+        return nullptr;
+    }
+    const Dictionary::Key attachment = Dictionary::Instance().GetKey(dca::GetString(name));
+    Attach(attachment);
+    auto* copy = dynamic_cast<AnimatorVisual*>(Viz::Manager::Instance()->CloneObject(this, 0));
+    if (copy == nullptr)
+    {
+        return nullptr;
+    }
+    std::vector<Dictionary::Key> others;
+    for (const Named& named : copy->m_attachments)
+    {
+        if (named.name != attachment)
+        {
+            others.push_back(named.name);
+        }
+    }
+    for (Dictionary::Key other : others)
+    {
+        copy->Detach(other);
+    }
+    copy->AddRigAction(Dictionary::Instance().GetKey(dca::GetString(rig)));
+    copy->SetState(dca::GetKey("death_type"), dca::GetKey("gibs"));
+    HandOverOrphan(*copy, manager, true);
+    return copy;
+}
+
+Phy::OrphanManager& AnimatorVisual::OrphanManagerFor() const
+{
+    // A rig blueprint on the first attachment's physics sends the visual to the rig manager;
+    // an attachment without physics has none.
+    return Phy::OrphanManager::General();
+}
+
+void AnimatorVisual::HandOverOrphan(AnimatorVisual& copy, Phy::OrphanManager& manager,
+                                    bool hideSource)
+{
+    copy.m_orphaned = true;
+    Viz::Manager* viz = Viz::Manager::Instance();
+    viz->SetObjectVisible(this, !hideSource);
+    SetVisible(!hideSource);
+    m_orphaned = hideSource;
+    if (manager.CanTake(&copy))
+    {
+        manager.Take(&copy);
+    }
+    if (m_teamColour.set)
+    {
+        for (const Named& named : m_attachments)
+        {
+            copy.SetTeamColour(m_teamColour, named.name);
+        }
+    }
 }

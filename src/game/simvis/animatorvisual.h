@@ -6,7 +6,9 @@
 // model carries the animation template and the variable layout); further blueprints are
 // attached and detached by name, at update stage 4. States, variables and events go to every
 // attachment's data; actions start on the attachments that list them. Bounds come from the
-// models' boxes. Visual physics is absent: every rig, ragdoll and vehicle operation does
+// models' boxes. While the visual physics runs, the physics commands keep the visual's rig
+// actions and ragdoll flags and hand copies of dying visuals to the orphan managers; the
+// attachments hold no physics bodies yet, so rig parts, ragdoll bodies and vehicle physics do
 // nothing and the queries answer "no physics". Main thread (the visual update's and the
 // dispatch execution's).
 
@@ -32,6 +34,10 @@
 #include "shared/renderanim/rainsplashmesh.h"
 
 class AnimatorAttachment;
+namespace Phy
+{
+class OrphanManager;
+}
 class AnimatorBlueprint;
 namespace SimVis
 {
@@ -277,12 +283,34 @@ public:
     bool IsPhysicsSettled() const { return m_physicsSettled; }
     void SetPhysicsSettled(bool settled) { m_physicsSettled = settled; }
     // Lets go of every rig action and the ragdoll (an orphan manager's release).
-    void EndAllRigActions() { StopRagdoll(); }
-    bool HasRagdoll() const { return false; }
-    void StartRagdoll() {}
-    void StopRagdoll() {}
-    void AddRigAction(Dictionary::Key /*name*/) {}
-    void RemoveRigAction(Dictionary::Key /*name*/) {}
+    void EndAllRigActions();
+    bool HasRagdoll() const { return (m_physicsFlags & kPhysicsRagdoll) != 0; }
+
+    // The physics operations of the physics commands. Each does nothing while the visual
+    // physics world is absent; the rig ones also need kPhysicsEnabled. The rig actions are
+    // names of physics parts of the models' rigs, kept once each.
+    virtual void AddRigAction(Dictionary::Key name);
+    // Every copy of the name goes.
+    virtual void SubtractRigAction(Dictionary::Key name);
+    // As AddRigAction, except that an orphaned visual only keeps the name.
+    virtual void TransitionRig(Dictionary::Key name);
+    // The motion type (0 fixed physics, 1 key-framed, 2 physics) of the named rig entity, or of
+    // every one for the invalid key.
+    virtual void SetRigMotionType(Dictionary::Key entity, int32_t type);
+    // A ragdoll for the animation template when the primary model's physics has one.
+    virtual void RagdollBegin();
+    virtual void RagdollEnd();
+    // The dying visual's copy handed to an orphan manager as a ragdoll; null when none was made.
+    virtual AnimatorVisual* RagdollAndOrphan();
+    // A copy wearing only the named attachment goes to an orphan manager on the rig and the
+    // source hides; null when no manager takes the visual.
+    virtual AnimatorVisual* OrphanToAnimatorAndTransition(dca::Key name, dca::Key rig);
+    const std::vector<Dictionary::Key>& GetRigActions() const { return m_rigActions; }
+    uint8_t GetPhysicsFlags() const { return m_physicsFlags; }
+    static constexpr uint8_t kPhysicsRig = 0x01;
+    static constexpr uint8_t kPhysicsRagdoll = 0x02;
+    // A copy handed to the visual physics, or a source hidden for one.
+    bool IsOrphaned() const { return m_orphaned; }
     void ApplyImpulse(const Math::Vector3f& /*impulse*/) {}
     void VehicleRecoil(const Math::Vector3f& /*direction*/, float /*strength*/) {}
 
@@ -315,6 +343,11 @@ private:
     void Attach(Dictionary::Key name);
     void Detach(Dictionary::Key name);
     void ProcessAttachmentChanges();
+    // The orphan manager that takes this visual's copies.
+    Phy::OrphanManager& OrphanManagerFor() const;
+    // The copy becomes an orphan of the manager (when it takes it), with this visual's team
+    // colour; this visual stays shown, or hides as an orphan itself.
+    void HandOverOrphan(AnimatorVisual& copy, Phy::OrphanManager& manager, bool hideSource);
     void Merge(Dictionary::Key name);
     void RestartPrimaryBehaviours();
     void StopPrimaryBehaviours();
@@ -365,6 +398,9 @@ private:
     uint8_t m_stage4Pending = 0;
     uint32_t m_flags = kEvaluate | kVisible;
     bool m_physicsSettled = true;
+    std::vector<Dictionary::Key> m_rigActions;
+    uint8_t m_physicsFlags = 0;
+    bool m_orphaned = false;
     std::unique_ptr<TransformOverride> m_transformOverride;
     std::unique_ptr<RunTimeStruct::Buffer> m_variables;
     int32_t m_renderClass[4] = {0, 0, 0, 0};

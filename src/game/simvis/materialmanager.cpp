@@ -2,6 +2,7 @@
 
 #include "engine/base/asciicase.h"
 #include "game/dirt/terrainmaterial.h"
+#include "game/simvis/visualphysics.h"
 
 namespace
 {
@@ -188,6 +189,15 @@ dca::Key MaterialManager::GetTerrainInteractionKey(int32_t type, int32_t a, uint
         return dca::Key::INVALID;
     }
     return table.keys[static_cast<size_t>(a) * table.columns + terrain];
+}
+
+void MaterialManager::ResetForWorld()
+{
+    SetTerrainMaterials(nullptr);
+    if (SimVis::IsPhysicsRunning())
+    {
+        SimVis::SetPhysicsTerrain(nullptr, nullptr);
+    }
 }
 
 void MaterialManager::SetTerrainMaterials(const TerrainMaterialInterface* materials)

@@ -70,8 +70,9 @@ public:
     // The terrain's material map while a world has one (not owned); null clears it.
     void SetTerrainMaterials(const TerrainMaterialInterface* materials);
     const TerrainMaterialInterface* GetTerrainMaterials() const { return m_terrainMaterials; }
-    // Clears the terrain material map (the world is destroyed).
-    void ResetForWorld() { SetTerrainMaterials(nullptr); }
+    // The world is destroyed: clears the terrain material map and, while the visual physics
+    // runs, gives its world the flat floor again in place of the world's ground.
+    void ResetForWorld();
     // Set by the world render context, read by the terrain visual; never called here.
     void SetRainSplashMaker(ra::RainSplashMaker* maker) { m_rainSplashMaker = maker; }
     ra::RainSplashMaker* GetRainSplashMaker() const { return m_rainSplashMaker; }

@@ -17,10 +17,12 @@
 #include "game/simvis/animatorvisual.h"
 #include "game/simvis/animatorvisualfactory.h"
 #include "game/simvis/commandfunctions/materialtriggerfunctions.h"
+#include "game/simvis/commandfunctions/physicscommandfunctions.h"
 #include "game/simvis/commandfunctions/soundcommandfunctions.h"
 #include "game/simvis/commandfunctions/visualcommandfunctions.h"
 #include "game/simvis/dcacommandfunctions.h"
 #include "game/simvis/fxdebugcommands.h"
+#include "game/simvis/fxphysicsobjectmanager.h"
 #include "game/simvis/luasimvis.h"
 #include "game/simvis/materialmanager.h"
 #include "game/simvis/terrainanimatorimp.h"
@@ -257,6 +259,9 @@ bool Initialize(int32_t)
     RegisterMaterialTriggerCommandFunctions();
     RegisterMarkerCommandFunction();
     RegisterSoundCommandFunction();
+    RegisterPhysicsCommandFunctions();
+    // Effects live as viz objects from here on (where the effect manager exists).
+    InstallFXPhysicsObjectManager();
     g_initialized = true;
     return true;
 }
@@ -270,6 +275,7 @@ void Shutdown()
         UnregisterCommandFunction(name);
     }
     UnregisterSoundCommandFunction();
+    UnregisterPhysicsCommandFunctions();
     UnregisterMarkerCommandFunction();
     // Every request issued so far executes; the calls belong to sessions that are gone.
     AnimatorDispatch& dispatch = AnimatorDispatch::Instance();
@@ -282,6 +288,8 @@ void Shutdown()
     UnregisterVehiclePhysicsCommandFunctions();
     UnregisterMaterialTriggerCommandFunctions();
     UnregisterAnimatorCommandFunctions();
+    // The effect manager's default manager, before the visualisation manager goes.
+    RemoveFXPhysicsObjectManager();
     g_functions.clear();
     g_options.clear();
     StopVisualManager();

@@ -14,6 +14,7 @@
 #include "game/simvis/orphanmanager.h"
 #include "game/viz/vizmanager.h"
 #include "game/viz/vizobserver.h"
+#include "shared/havok/physics/forceimpulse.h"
 #include "shared/havok/physics/phyfxphyworldenv.h"
 #include "shared/havok/physics/physicsground.h"
 #include "shared/havok/physics/worldimp.h"
@@ -46,7 +47,7 @@ public:
 
 // A visual the visualisation manager removes leaves its orphan manager first (the rig one,
 // then the general one), so that no record outlives its visual.
-class OrphanWatch final : public Viz::Observer
+class VisualPhysicsUpdate final : public Viz::Observer
 {
 public:
     void NotifyObject(Viz::Object* object) override
@@ -68,7 +69,7 @@ struct VisualPhysics
 {
     Phy::World* world = nullptr;
     SpecObserver observer;
-    OrphanWatch orphanWatch;
+    VisualPhysicsUpdate orphanWatch;
     Viz::Manager* watched = nullptr;  // the manager the watch is registered with
     int observerId = -1;
     SimVis::PhysicsCounts counts;
@@ -110,6 +111,46 @@ void ApplySpecLevel(int32_t settingValue)
     }
     Phy::NotifySystemSpecObservers(level);
 }
+
+class VisualPhysicsInterfaceImp final : public SimVis::VisualPhysicsInterface
+{
+public:
+    bool IsActive() const override
+    {
+        return g_physics.world != nullptr &&
+               (Phy::OrphanManager::General().IsEnabled() || Phy::OrphanManager::Rig().IsEnabled());
+    }
+    void SetOrphansEnabled(bool enabled) override
+    {
+        if (g_physics.world == nullptr)
+        {
+            return;
+        }
+        for (Phy::OrphanManager* manager :
+             {&Phy::OrphanManager::General(), &Phy::OrphanManager::Rig()})
+        {
+            if (manager->IsEnabled() == enabled)
+            {
+                continue;
+            }
+            if (!enabled)
+            {
+                manager->ReleaseAll();
+            }
+            manager->SetEnabled(enabled);
+        }
+    }
+    void ApplySphereImpulse(const Math::Vector3f& centre, int32_t radius, float innerMagnitude,
+                            float outerMagnitude) override
+    {
+        if (g_physics.world == nullptr)
+        {
+            return;
+        }
+        g_physics.world->AddOwnedPhantom(std::make_shared<Phy::SphereImpulse>(
+            centre, static_cast<float>(radius), innerMagnitude, outerMagnitude));
+    }
+};
 
 bool IsSafePathCharacter(char c)
 {
@@ -283,6 +324,12 @@ int64_t SaveVisualWorldSnapshot(const std::string& path)
         g_physics.counts.snapshotBytes = size;
     }
     return size;
+}
+
+VisualPhysicsInterface& VisualPhysicsInterface::Instance()
+{
+    static VisualPhysicsInterfaceImp instance;
+    return instance;
 }
 
 PhysicsCounts GetPhysicsCounts()

@@ -58,6 +58,23 @@ bool IsSafeSnapshotPath(std::string_view path);
 // written (each traced).
 int64_t SaveVisualWorldSnapshot(const std::string& path);
 
+// How effects and the animator visuals reach the visual physics.
+class VisualPhysicsInterface
+{
+public:
+    virtual ~VisualPhysicsInterface() = default;
+    // The world exists and at least one orphan manager is enabled.
+    virtual bool IsActive() const = 0;
+    // With a world: each orphan manager whose flag differs takes the value; one being disabled
+    // releases its orphans first.
+    virtual void SetOrphansEnabled(bool enabled) = 0;
+    // With a world: a sphere impulse at the centre of the radius and the inner and outer
+    // magnitudes joins it (the world keeps it while it acts).
+    virtual void ApplySphereImpulse(const Math::Vector3f& centre, int32_t radius,
+                                    float innerMagnitude, float outerMagnitude) = 0;
+    static VisualPhysicsInterface& Instance();
+};
+
 // What the summary says of the world since it started.
 struct PhysicsCounts
 {

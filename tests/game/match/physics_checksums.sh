@@ -1,8 +1,9 @@
 #!/bin/sh
 # The presentation's physics world takes no part in the simulation: the sample match recorded
 # with its presentation at "Physics" 1 (the world stepped each frame over the height mirror and
-# written to the logs folder at frame 100) and at "Physics" 0 gives the checksum stream of the
-# match recorded without a presentation, frame for frame. The run with physics says so on its
+# written to the logs folder at frame 100), at "Physics" 2 (the highest level, where the physics
+# commands of the actions act) and at "Physics" 0 (where they do nothing) gives the checksum
+# stream of the match recorded without a presentation, frame for frame. The run with physics says so on its
 # "physics:" line, and its snapshot is a Bullet file of the size that line gives; the run
 # without has no world and writes no snapshot.
 #   physics_checksums.sh <afl2 program> <replaychecksums program>
@@ -34,11 +35,12 @@ record() {
 
 record bare -
 record on 1 -presentation scripts/match_presentation.lua
+record high 2 -presentation scripts/match_presentation.lua
 record off 0 -presentation scripts/match_presentation.lua
 
 failed=0
 frames=$(wc -l <"$work/bare.sums" | tr -d ' ')
-for name in on off; do
+for name in on high off; do
   if [ "$frames" -lt 100 ] || ! cmp -s "$work/bare.sums" "$work/$name.sums"; then
     echo "the checksum stream of the presented run with physics $name differs from the bare run's ($frames frames)"
     diff "$work/bare.sums" "$work/$name.sums" | head -5
@@ -58,11 +60,16 @@ elif [ ! -f "$snapshot" ] || [ "$(head -c 6 "$snapshot")" != BULLET ] ||
   echo "the run with physics wrote no Bullet snapshot of $bytes bytes"
   failed=1
 fi
+high=$(sed -n 's/^afl2: presentation: physics: //p' "$work/high.txt" | head -n 1)
+case "$high" in
+  "world stepped "*) ;;
+  *) echo "the run with physics 2 gave no stepped world: '$high'"; failed=1 ;;
+esac
 offline=$(sed -n 's/^afl2: presentation: physics: //p' "$work/off.txt" | head -n 1)
 if [ "$offline" != off ] || [ -e "$work/user_off/AFL2/Logfiles/physics_snapshot.bullet" ]; then
   echo "the run without physics had a world: '$offline'"
   failed=1
 fi
 [ "$failed" -eq 0 ] &&
-  echo "physics checksums: the presented runs with physics 1 and 0 give the bare run's checksum stream ($frames frames); $line"
+  echo "physics checksums: the presented runs with physics 1, 2 and 0 give the bare run's checksum stream ($frames frames); $line"
 exit $failed

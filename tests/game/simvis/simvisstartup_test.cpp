@@ -27,6 +27,7 @@
 #include "game/simvis/animatorblueprint.h"
 #include "game/simvis/commandfunctions/soundcommandfunctions.h"
 #include "game/simvis/dcacommandfunctions.h"
+#include "game/simvis/fxphysicsobjectmanager.h"
 #include "game/simvis/materialmanager.h"
 #include "game/simvis/simvis.h"
 #include "game/simvis/terrainanimatorimp.h"
@@ -34,6 +35,7 @@
 #include "shared/dataconditionaction/commandbpdatabase.h"
 #include "shared/dataconditionaction/dcaaction.h"
 #include "shared/dataconditionaction/dcaactiondatabase.h"
+#include "shared/fx/fxmanager.h"
 #include "support/fatalmessage.h"
 #include "support/tempfolder.h"
 #include "testblueprints.h"
@@ -261,6 +263,30 @@ TEST_F(CommandDatabaseStepTest, SoundMarkerAndVehicleCommandsLeaveAtShutdownTheO
     {
         EXPECT_NE(commands.FindFunction(name), nullptr) << name;
     }
+}
+
+TEST_F(CommandDatabaseStepTest, PhysicsCommandsAndTheEffectObjectManagerComeAndGoWithTheLayer)
+{
+    m_folder.Write("config/CommandBPDatabase.lua", R"(CommandBPDatabase = {
+  { name = "physics_rig_add", parameters = { { name = "rigName" } } },
+  { name = "physics_ragdoll_begin", parameters = {} },
+})");
+    ASSERT_EQ(SimVis::LoadCommandDatabases(kData, kActions), 1);
+    CommandBPDatabase& commands = *CommandBPDatabase::Instance();
+    ASSERT_TRUE(FXManager::Startup("simvisfx:", true, false, nullptr));
+    ASSERT_TRUE(SimVis::Initialize(1));
+    EXPECT_NE(commands.FindFunction("physics_rig_add"), nullptr);
+    EXPECT_NE(commands.FindFunction("physics_ragdoll_begin"), nullptr);
+    EXPECT_NE(
+        dynamic_cast<SimVis::FXPhysicsObjectManager*>(FXManager::Instance()->GetObjectManager()),
+        nullptr);
+    SimVis::Shutdown();
+    EXPECT_EQ(commands.FindFunction("physics_rig_add"), nullptr);
+    EXPECT_EQ(commands.FindFunction("physics_ragdoll_begin"), nullptr);
+    FXObjectManagerInterface* after = FXManager::Instance()->GetObjectManager();
+    ASSERT_NE(after, nullptr);
+    EXPECT_EQ(dynamic_cast<SimVis::FXPhysicsObjectManager*>(after), nullptr);
+    FXManager::Shutdown();
 }
 
 TEST_F(SimVisStartupTest, StartsTheLayerAndShutsItDownInOrder)

@@ -12,6 +12,7 @@
 #include "engine/velloc/lualibrary.h"
 #include "engine/velloc/velloc.h"
 #include "engine/velloc/vellocsave.h"
+#include "game/simvis/materialmanager.h"
 #include "game/simvis/orphanmanager.h"
 #include "game/simvis/simvis.h"
 #include "shared/fx/fxregistration.h"
@@ -353,3 +354,45 @@ TEST_F(VisualPhysicsTest, TheLuaLibraryBindsTheSnapshot)
     library->Unregister(console);
 }
 }  // namespace
+
+TEST_F(VisualPhysicsTest, TheInterfaceActsOnlyWhileTheWorldRuns)
+{
+    SimVis::VisualPhysicsInterface& physics = SimVis::VisualPhysicsInterface::Instance();
+    for (const bool running : {false, true})
+    {
+        SetPhysics(running ? 2 : 0);
+        ASSERT_EQ(SimVis::StartPhysics(DistinctLimits), running);
+        EXPECT_EQ(physics.IsActive(), running);
+        physics.ApplySphereImpulse({0.0f, 1.0f, 0.0f}, 3, 10.0f, 1.0f);
+        Phy::World* world = Phy::GetCurrentWorld();
+        EXPECT_EQ(world != nullptr ? world->GetOwnedPhantomCount() : 0u, running ? 1u : 0u);
+        physics.SetOrphansEnabled(false);
+        EXPECT_FALSE(physics.IsActive());
+        // Without a world the managers' flags stay as they are.
+        EXPECT_EQ(Phy::OrphanManager::General().IsEnabled(), !running);
+        EXPECT_EQ(Phy::OrphanManager::Rig().IsEnabled(), !running);
+        physics.SetOrphansEnabled(true);
+        EXPECT_EQ(physics.IsActive(), running);
+        SimVis::StopPhysics();
+        EXPECT_FALSE(physics.IsActive());
+    }
+}
+
+TEST_F(VisualPhysicsTest, TheWorldsEndGivesTheFloorBack)
+{
+    ASSERT_TRUE(MaterialManager::Create());
+    SetPhysics(2);
+    ASSERT_TRUE(SimVis::StartPhysics(DistinctLimits));
+    GridGround ground(5, 5);
+    OneMaterial material;
+    SimVis::SetPhysicsTerrain(&ground, &material);
+    EXPECT_EQ(SimVis::GetPhysicsCounts().terrainSamplesX, 5);
+    MaterialManager::Instance()->ResetForWorld();
+    EXPECT_EQ(SimVis::GetPhysicsCounts().terrainSamplesX, 0);
+    ASSERT_NE(Phy::GetCurrentWorld()->GetTerrainEntity(), nullptr);
+    EXPECT_EQ(MaterialManager::Instance()->GetTerrainMaterials(), nullptr);
+    SimVis::StopPhysics();
+    // Without a world only the materials are cleared.
+    MaterialManager::Instance()->ResetForWorld();
+    MaterialManager::Destroy();
+}
