@@ -124,6 +124,7 @@ AnimatorVisual::AnimatorVisual(int32_t id, const AnimatorVisual& source, int32_t
       m_artName(source.m_artName),
       m_animTemplate(source.m_animTemplate),
       m_teamColour(source.m_teamColour),
+      m_occlusion(source.m_occlusion),
       m_dcaContext(std::make_unique<AnimatorDCAContext>(this)),
       m_flags(kEvaluate | kVisible | kPreciseIntersection | (source.m_flags & kOrphanOnDeath) |
               (source.m_flags & kAnimated)),
@@ -944,6 +945,16 @@ void AnimatorVisual::SetTeamColour(const TeamColourRecord& record, Dictionary::K
     // headless build has not; the record is kept and applied to attachments added later.
     m_teamColour = record;
     m_teamColour.set = true;
+}
+
+void AnimatorVisual::ApplyOcclusion(const Occlusion& setting)
+{
+    m_occlusion = setting;
+    if (GetRenderClass(setting.renderClassIndex) != 8)
+    {
+        SetRenderClass(setting.renderClassIndex, setting.renderClass);
+    }
+    SetVariable(setting.variable, static_cast<float>(setting.value));
 }
 
 void AnimatorVisual::ApplyTeamColour(AnimatorAttachment& /*attachment*/)

@@ -236,6 +236,20 @@ public:
     // Re-applied to attachments added later. An invalid attachment: all.
     void SetTeamColour(const TeamColourRecord& record, Dictionary::Key attachment);
     const TeamColourRecord& GetTeamColour() const { return m_teamColour; }
+    // How the unit shows behind other objects: the render class (at its index, 0 to 3) and
+    // the value of its variable (3 self, 5 ally, 9 enemy, 16 an occluder, 0 none). Index 4:
+    // never applied.
+    struct Occlusion
+    {
+        int32_t renderClassIndex = 4;
+        int32_t renderClass = 0;
+        dca::Key variable;
+        int32_t value = -1;
+    };
+    // Stores the setting; unless the render class at its index is 8 (translucent), sets that
+    // class to the setting's; sets the variable to the value on every attachment that has it.
+    void ApplyOcclusion(const Occlusion& setting);
+    const Occlusion& GetOcclusion() const { return m_occlusion; }
     // The sprung hull of a vehicle visual (not owned; null for the others).
     void SetVehiclePhysics(SimVis::VehiclePhysics* vehicle) { m_vehicle = vehicle; }
     SimVis::VehiclePhysics* GetVehiclePhysics() const { return m_vehicle; }
@@ -377,6 +391,7 @@ private:
     std::vector<Named> m_attachments;
     std::vector<Named> m_replacedAttachments;
     TeamColourRecord m_teamColour;
+    Occlusion m_occlusion;
     Highlight m_highlight;
     Dictionary::Key m_techniqueOverride;
     bool m_techniqueOverrideInUse = false;

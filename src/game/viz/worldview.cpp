@@ -32,6 +32,8 @@ constexpr float kSizeCullFactor = 0.002f;
 constexpr float kSizeCullMinDistance = 150.0f;
 constexpr int32_t kCheckerSide = 8;
 constexpr const char* kCheckerName = "Stencil checker texture";
+// The colours the stencil passes show a hidden unit in: self (green), ally (blue), enemy (red).
+constexpr uint32_t kOcclusionColours[3] = {0xFF40E040u, 0xFF40A0FFu, 0xFFFF4030u};
 constexpr const char* kPrePassTextureName = "Depth Pre-Pass Render Target Texture";
 constexpr uint32_t kClearAll = pm::kClearColour | pm::kClearDepth | pm::kClearStencil;
 
@@ -76,7 +78,9 @@ int32_t Setting(const char* name)
 }
 
 // Odd cells (x + y) opaque black, the others transparent.
-std::unique_ptr<pm::Texture> MakeCheckerTexture()
+// Every other texel the colour, the others the colour fully clear: drawn filtered over the
+// frame, the building shows through the unit's colour at half strength.
+std::unique_ptr<pm::Texture> MakeCheckerTexture(uint32_t colour)
 {
     pm::Texture::Format format;
     format.width = kCheckerSide;
@@ -101,7 +105,7 @@ std::unique_ptr<pm::Texture> MakeCheckerTexture()
         for (int32_t x = 0; x < kCheckerSide; ++x)
         {
             texels[static_cast<size_t>(y * kCheckerSide + x)] =
-                ((x + y) & 1) != 0 ? 0xFF000000u : 0u;
+                ((x + y) & 1) != 0 ? colour : colour & 0x00FFFFFFu;
         }
     }
     texture->Upload(reinterpret_cast<const uint8_t*>(texels.data()),
@@ -136,7 +140,7 @@ struct WorldView::Data
     float sizeCullFactor = kSizeCullFactor;
     float sizeCullMinDistance = kSizeCullMinDistance;
     bool aggressiveCulling = true;
-    std::unique_ptr<pm::Texture> checkerTexture;
+    std::array<std::unique_ptr<pm::Texture>, 3> checkerTextures;  // self, ally, enemy
     Math::Frustum fixedFrustum;
     bool useFixedFrustum = false;
     ImmediateRenderContext renderContext;
@@ -165,7 +169,10 @@ WorldView::WorldView(WorldVisContext* context, CameraSource cameraSource)
     Data& data = *m_data;
     data.context = context;
     data.cameraSource = std::move(cameraSource);
-    data.checkerTexture = MakeCheckerTexture();
+    for (size_t i = 0; i < data.checkerTextures.size(); ++i)
+    {
+        data.checkerTextures[i] = MakeCheckerTexture(kOcclusionColours[i]);
+    }
     data.objectStat = StatGraph::ChannelCreate("wv_obj");
     data.postProcess = Setting("PostProcessing") > 0;
     pm::Device* device = pm::Device::Instance();
@@ -465,9 +472,10 @@ void WorldView::Render(Viz::ViewRenderLists& lists)
     {
         TerrainVisual::SetRainSplashPlacement(nullptr);
     }
-    // The units' and props' models, lit, in their team paint.
-    DrawAnimatorVisualModels(lists.animatorVisuals, g_minimalShading ? &kMinimal : nullptr,
-                             &data.modelLighting);
+    // The units' and props' models, lit, in their team paint; the units that show behind
+    // others mark their hidden parts for the stencil colour passes.
+    DrawAnimatorVisualModelsWithOcclusion(
+        lists.animatorVisuals, g_minimalShading ? &kMinimal : nullptr, &data.modelLighting);
     if (splashes != nullptr)
     {
         splashes->Render(camera);
@@ -528,7 +536,7 @@ void WorldView::DrawStencilPasses(pm::Device& device, const pm::ImmediateVertex 
         {
             continue;
         }
-        pm::SimpleShader::SetVariable(kTex0, shader, data.checkerTexture.get());
+        pm::SimpleShader::SetVariable(kTex0, shader, data.checkerTextures[i].get());
         pm::DrawItem item;
         item.shader = shader.GetShader();
         item.technique = kDefault;

@@ -68,6 +68,19 @@ private:
 int32_t DrawAnimatorVisualModels(const std::vector<Viz::Object*>& visuals,
                                  const Dictionary::Key* shader, AnimatorModelLighting* lighting);
 
+// The stencil value the hidden parts of a unit write (1 self, 2 ally, 3 enemy): a visual of
+// render class 1 in the world view whose occlusion value is 3, 5 or 9; 0 for every other.
+int32_t OcclusionStencilOf(const AnimatorVisual& visual);
+
+// Draws the visuals as DrawAnimatorVisualModels does, the units that show behind others last:
+// first the others (the buildings and props that hide them), then each such unit's model
+// without colour, writing its stencil value where the drawn scene hides it, then the units
+// lit, clearing the stencil where they show. The stencil colour passes colour what is left.
+// Returns the number of visuals drawn (the units once).
+int32_t DrawAnimatorVisualModelsWithOcclusion(const std::vector<Viz::Object*>& visuals,
+                                              const Dictionary::Key* shader,
+                                              AnimatorModelLighting* lighting);
+
 // Lands the rain splashes that wait for a surface on the upward faces of the animator visuals'
 // meshes and asks for new ones on them (one receiver per node of each attached model's mesh
 // group), while object splashes are on and the material manager runs. For the world view's

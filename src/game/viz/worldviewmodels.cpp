@@ -2,8 +2,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "engine/math/transform.h"
+#include "engine/prismel/device.h"
+#include "engine/prismel/rendersurface.h"
 #include "engine/util/runtimestruct.h"
 #include "game/simvis/animatorattachment.h"
 #include "game/simvis/animatorvisual.h"
@@ -91,8 +95,11 @@ void AnimatorModelLighting::EndFrame()
     }
 }
 
-int32_t DrawAnimatorVisualModels(const std::vector<Viz::Object*>& visuals,
-                                 const Dictionary::Key* shader, AnimatorModelLighting* lighting)
+namespace
+{
+// The models of the visuals; the lighting records seen are kept for the caller's EndFrame.
+int32_t DrawModels(const std::vector<Viz::Object*>& visuals, const Dictionary::Key* shader,
+                   AnimatorModelLighting* lighting)
 {
     static const Dictionary::Key kDiffuseColour = Dictionary::Instance().GetKey("diffuseColour");
     static const RunTimeStruct::Ref kDiffuseColourRef(kDiffuseColour, 1,
@@ -170,6 +177,98 @@ int32_t DrawAnimatorVisualModels(const std::vector<Viz::Object*>& visuals,
         }
         drawn += any ? 1 : 0;
     }
+    return drawn;
+}
+}  // namespace
+
+int32_t DrawAnimatorVisualModels(const std::vector<Viz::Object*>& visuals,
+                                 const Dictionary::Key* shader, AnimatorModelLighting* lighting)
+{
+    const int32_t drawn = DrawModels(visuals, shader, lighting);
+    if (lighting != nullptr)
+    {
+        lighting->EndFrame();
+    }
+    return drawn;
+}
+
+int32_t OcclusionStencilOf(const AnimatorVisual& visual)
+{
+    if (visual.GetRenderClass(Viz::kWorldView) != 1)
+    {
+        return 0;
+    }
+    switch (visual.GetOcclusion().value)
+    {
+        case 3:
+            return 1;
+        case 5:
+            return 2;
+        case 9:
+            return 3;
+        default:
+            return 0;
+    }
+}
+
+int32_t DrawAnimatorVisualModelsWithOcclusion(const std::vector<Viz::Object*>& visuals,
+                                              const Dictionary::Key* shader,
+                                              AnimatorModelLighting* lighting)
+{
+    std::vector<Viz::Object*> others;
+    std::vector<std::pair<Viz::Object*, int32_t>> units;
+    for (Viz::Object* object : visuals)
+    {
+        const auto* visual = dynamic_cast<const AnimatorVisual*>(object);
+        const int32_t stencil = visual != nullptr ? OcclusionStencilOf(*visual) : 0;
+        if (stencil != 0)
+        {
+            units.emplace_back(object, stencil);
+        }
+        else
+        {
+            others.push_back(object);
+        }
+    }
+    pm::Device* device = pm::Device::Instance();
+    if (units.empty() || device == nullptr)
+    {
+        return DrawAnimatorVisualModels(visuals, shader, lighting);
+    }
+    int32_t drawn = DrawModels(others, shader, lighting);
+
+    // The hidden parts: where the scene drawn so far is nearer, the unit's value is written.
+    device->SetPrePassMode(1);
+    pm::StencilState mark;
+    mark.enabled = true;
+    mark.compare = 7;
+    mark.depthFailOp = 2;
+    std::vector<Viz::Object*> one(1);
+    for (const auto& [object, stencil] : units)
+    {
+        mark.reference = static_cast<uint32_t>(stencil);
+        device->SetStencilState(mark);
+        one[0] = object;
+        DrawModels(one, shader, nullptr);
+    }
+    device->SetPrePassMode(0);
+
+    // The units themselves; where any of them shows (itself or another unit in front), the
+    // mark is cleared, so only what a building or prop hides keeps its colour.
+    pm::StencilState clear;
+    clear.enabled = true;
+    clear.compare = 7;
+    clear.reference = 0;
+    clear.passOp = 2;
+    device->SetStencilState(clear);
+    std::vector<Viz::Object*> shown;
+    shown.reserve(units.size());
+    for (const auto& entry : units)
+    {
+        shown.push_back(entry.first);
+    }
+    drawn += DrawModels(shown, shader, lighting);
+    device->SetStencilState(pm::StencilState{});
     if (lighting != nullptr)
     {
         lighting->EndFrame();

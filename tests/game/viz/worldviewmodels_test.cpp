@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,11 +15,15 @@
 #include "engine/filesystem/filepath.h"
 #include "engine/prismel/device.h"
 #include "engine/prismel/offscreenstart.h"
+#include "engine/prismel/pngfile.h"
 #include "engine/util/runtimestruct.h"
 #include "game/simvis/animatorattachment.h"
+#include "game/simvis/animatordcacontext.h"
 #include "game/simvis/animatortestmodels.h"
 #include "game/simvis/animatorvisual.h"
+#include "game/simvis/commandfunctions/visualcommandfunctions.h"
 #include "game/viz/worldview.h"
+#include "shared/dataconditionaction/dcaaction.h"
 #include "shared/renderanim/atmospherestate.h"
 #include "shared/renderanim/lightgridimpl.h"
 #include "shared/renderanim/lightmanager.h"
@@ -355,5 +360,179 @@ TEST_F(AnimatorModelPictureTest, TheSameUnitAtTheGridsRedAndBlueEndsSwapsItsDomi
         {
             EXPECT_GT(blue, red + 30) << "at x " << c.x << std::hex << ": " << pixel;
         }
+    }
+}
+
+namespace
+{
+// A command of literal arguments run on the visual's own context.
+void RunOnVisual(dca::CommandFunction& function, AnimatorVisual& visual,
+                 const std::vector<std::string>& arguments)
+{
+    dca::ActionCommand command;
+    for (const std::string& text : arguments)
+    {
+        command.arguments.push_back({dca::GetKey(text.c_str()), dca::Key::INVALID});
+    }
+    AnimatorDCAContext& context = visual.GetDCAContext();
+    function.Execute({&command, &context, nullptr}, 0.0f, context, nullptr);
+}
+
+// "set_team_colour" with the primary colour (0xRRGGBBAA) and greys for the rest.
+void SetPrimaryColour(AnimatorVisual& visual, const std::string& primary)
+{
+    SimVis::SetTeamColour function;
+    RunOnVisual(function, visual,
+                {primary, "0", "0x808080FF", "0", "0x808080FF", "0", "0x808080FF", "0", "badge",
+                 "stripes"});
+}
+
+// The world view's frame of the lists, grabbed, and written as a picture into the test's
+// working folder (the build's test folder under ctest).
+std::unique_ptr<pm::Device::FrameGrab> DrawWorldFrame(WorldView& view, Viz::ViewRenderLists& lists,
+                                                      const std::string& picture)
+{
+    pm::Device& device = *pm::Device::Instance();
+    if (!device.BeginScene())
+    {
+        return nullptr;
+    }
+    view.BeginRender();
+    view.Render(lists);
+    view.EndRender();
+    device.EndScene();
+    std::unique_ptr<pm::Device::FrameGrab> grab = device.GrabScreen();
+    if (grab != nullptr)
+    {
+        const std::string path = (std::filesystem::current_path() / picture).string();
+        EXPECT_TRUE(pm::WritePNG(path, grab->pixels.data(), grab->width, grab->height)) << path;
+    }
+    return grab;
+}
+
+}  // namespace
+
+// A unit right under a building, seen from above, shows through it in its occlusion class's
+// colour (the class colour's channel leads over the grey building); "off" leaves the building
+// grey, and a unit in the open shows its own paint.
+TEST_F(AnimatorModelPictureTest, AUnitBehindTheBuildingShowsItsOcclusionColourOverIt)
+{
+    ra::Atmosphere atmosphere;
+    atmosphere.SetSunDirection(30.0f, 50.0f);
+    struct Case
+    {
+        const char* mode;
+        bool hidden;       // under the building, else alone in the open
+        int32_t stencil;   // the value its hidden parts write
+        int32_t dominant;  // the channel that leads in the middle (0 red, 1 green, 2 blue); -1
+                           // none: the building's grey or the unit's own paint
+    } const cases[] = {
+        {"self", true, 1, 1}, {"ally", true, 2, 2},    {"enemy", true, 3, 0},
+        {"off", true, 0, -1}, {"enemy", false, 3, -1},
+    };
+    const Math::Camera camera = TopDownCamera();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.mode) + (c.hidden ? ", hidden" : ", in the open"));
+        std::unique_ptr<AnimatorVisual> building = Unit();
+        SetPrimaryColour(*building, "0xB0B0B0FF");
+        Math::Matrix43f at = Math::Matrix43f::Identity();
+        at.SetRow(3, {0.0f, -1.5f, 0.0f});
+        auto unit = std::make_unique<AnimatorVisual>(-1, Blueprint("art\\units\\cube"), at, 1u);
+        SetPrimaryColour(*unit, "0xE0D020FF");
+        SimVis::ApplyUnitOcclusionSetting occlusion;
+        RunOnVisual(occlusion, *unit, {c.mode});
+        EXPECT_EQ(OcclusionStencilOf(*unit), c.stencil);
+        EXPECT_EQ(OcclusionStencilOf(*building), 0);
+
+        WorldView view(nullptr, [&camera]() -> const Math::Camera& { return camera; });
+        Viz::ViewRenderLists lists;
+        if (c.hidden)
+        {
+            lists.animatorVisuals = {unit.get(), building.get()};  // the unit first on purpose
+        }
+        else
+        {
+            lists.animatorVisuals = {unit.get()};
+        }
+        const std::string picture =
+            std::string("unit_occlusion_") + c.mode + (c.hidden ? "" : "_open") + ".png";
+        std::unique_ptr<pm::Device::FrameGrab> grab = DrawWorldFrame(view, lists, picture);
+        ASSERT_NE(grab, nullptr);
+        EXPECT_EQ(grab->pixels[0], WorldView::kClearColour) << "nothing drawn at the corner";
+
+        // The 4 x 4 pixels about the middle.
+        for (int32_t y = grab->height / 2 - 2; y < grab->height / 2 + 2; ++y)
+        {
+            for (int32_t x = grab->width / 2 - 2; x < grab->width / 2 + 2; ++x)
+            {
+                const uint32_t pixel = grab->pixels[static_cast<size_t>(y * grab->width + x)];
+                const int32_t channels[3] = {static_cast<int32_t>((pixel >> 16) & 0xFFu),
+                                             static_cast<int32_t>((pixel >> 8) & 0xFFu),
+                                             static_cast<int32_t>(pixel & 0xFFu)};
+                ASSERT_GT(std::max({channels[0], channels[1], channels[2]}), 60)
+                    << std::hex << pixel << ": the top is lit";
+                if (c.dominant >= 0)
+                {
+                    for (int32_t other = 0; other < 3; ++other)
+                    {
+                        if (other != c.dominant)
+                        {
+                            EXPECT_GT(channels[c.dominant], channels[other] + 30)
+                                << std::hex << pixel;
+                        }
+                    }
+                }
+                else if (c.hidden)
+                {
+                    EXPECT_LE(std::max({channels[0], channels[1], channels[2]}) -
+                                  std::min({channels[0], channels[1], channels[2]}),
+                              8)
+                        << std::hex << pixel << ": the building's grey";
+                }
+                else
+                {
+                    EXPECT_LT(std::fabs(HueOfPixel(pixel) - HueOf(0xE0, 0xD0, 0x20)), 20.0f)
+                        << std::hex << pixel << ": the unit's own paint";
+                }
+            }
+        }
+    }
+}
+
+// "set_team_colour" repaints a unit: the world view shows the first primary colour's hue, and
+// after the second command the new one's.
+TEST_F(AnimatorModelPictureTest, ARecolouredUnitShowsTheNewHue)
+{
+    ra::Atmosphere atmosphere;
+    atmosphere.SetSunDirection(30.0f, 50.0f);
+    std::unique_ptr<AnimatorVisual> unit = Unit();
+    const Math::Camera camera = TopDownCamera();
+    WorldView view(nullptr, [&camera]() -> const Math::Camera& { return camera; });
+    Viz::ViewRenderLists lists;
+    lists.animatorVisuals.push_back(unit.get());
+    struct Case
+    {
+        const char* primary;
+        float r, g, b;
+        const char* picture;
+    } const cases[] = {
+        {"0xE02010FF", 0xE0, 0x20, 0x10, "team_colour_first.png"},
+        {"0x2040E0FF", 0x20, 0x40, 0xE0, "team_colour_recoloured.png"},
+        {"0x20E040FF", 0x20, 0xE0, 0x40, "team_colour_recoloured_again.png"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.primary);
+        SetPrimaryColour(*unit, c.primary);
+        ASSERT_TRUE(unit->GetTeamColour().set);
+        std::unique_ptr<pm::Device::FrameGrab> grab = DrawWorldFrame(view, lists, c.picture);
+        ASSERT_NE(grab, nullptr);
+        const uint32_t middle = MiddlePixel(*grab);
+        ASSERT_GT(std::max({(middle >> 16) & 0xFFu, (middle >> 8) & 0xFFu, middle & 0xFFu}), 40u)
+            << std::hex << middle << ": the top is lit";
+        EXPECT_LT(std::fabs(HueOfPixel(middle) - HueOf(c.r, c.g, c.b)), 20.0f)
+            << std::hex << middle;
+        EXPECT_EQ(grab->pixels[0], WorldView::kClearColour) << "the rest keeps the clear colour";
     }
 }

@@ -58,8 +58,8 @@ const dca::Key& OcclusionVariable()
 
 void ApplyOcclusion(AnimatorVisual& visual, const OcclusionSetting& setting)
 {
-    visual.SetRenderClass(setting.renderClassIndex, setting.renderClass);
-    visual.SetVariable(setting.variable, setting.value);
+    visual.ApplyOcclusion({setting.renderClassIndex, setting.renderClass, setting.variable,
+                           static_cast<int32_t>(setting.value)});
 }
 
 OcclusionSetting OcclusionSettingOf(dca::Key mode)

@@ -113,8 +113,22 @@ TEST(VisualCommandFunctions, OcclusionModes)
         MarkedVisual visual;
         visual.SetRenderClass(0, 7);
         SimVis::ApplyUnitOcclusionSetting apply;
+        EXPECT_EQ(visual.GetOcclusion().renderClassIndex, 4) << "never applied";
         RunCommand(apply, "set_unit_occlusion", visual, {c.mode});
         EXPECT_EQ(visual.GetRenderClass(0), c.renderClass);
+        EXPECT_EQ(visual.GetOcclusion().renderClassIndex, 0);
+        EXPECT_EQ(visual.GetOcclusion().renderClass, c.renderClass);
+        EXPECT_EQ(visual.GetOcclusion().value, static_cast<int32_t>(c.value)) << "kept";
+        EXPECT_EQ(visual.GetOcclusion().variable, dca::GetKey("unitOcclusionFlag"));
+    }
+    // A translucent visual keeps its class; the setting is kept all the same.
+    {
+        MarkedVisual translucent;
+        translucent.SetRenderClass(0, 8);
+        SimVis::ApplyUnitOcclusionSetting apply;
+        RunCommand(apply, "set_unit_occlusion", translucent, {"ally"});
+        EXPECT_EQ(translucent.GetRenderClass(0), 8);
+        EXPECT_EQ(translucent.GetOcclusion().value, 5);
     }
     // No mode changes nothing; the removal goes back to class 0.
     MarkedVisual visual;
