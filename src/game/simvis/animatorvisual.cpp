@@ -1226,6 +1226,15 @@ void AnimatorVisual::Merge(Dictionary::Key name)
     {
         return;
     }
+    // The attachments now there take the unit's occlusion and team colour.
+    if (m_occlusion.renderClassIndex != 4)
+    {
+        ApplyOcclusion(m_occlusion);
+    }
+    if (m_teamColour.set)
+    {
+        SetTeamColour(m_teamColour, Dictionary::Key());
+    }
     // The skeleton merge needs a physics animator, which no attachment has; the reference pose
     // of the first settled attachment of the name goes to the primary's physics nodes.
     if (AnimatorAttachment* attachment = FindAttachment(name))

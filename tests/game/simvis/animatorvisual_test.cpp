@@ -282,6 +282,27 @@ TEST(AnimatorVisualLod, LevelWithHysteresis)
     AnimatorVisual::SetHighestLod(0);
 }
 
+// An attachment change applies the occlusion setting again (the class given back, the
+// variable on the new attachments); without a setting the class stays as it is.
+TEST_F(AnimatorVisualTest, AnAttachmentChangeAppliesTheOcclusionAgain)
+{
+    for (const bool applied : {true, false})
+    {
+        SCOPED_TRACE(applied ? "applied" : "never applied");
+        const std::unique_ptr<AnimatorVisual> visual = Tank(1u);
+        if (applied)
+        {
+            visual->ApplyOcclusion({0, 1, GetKey("unitOcclusionFlag"), 9});
+        }
+        visual->SetRenderClass(0, 3);
+        testsupport::ContentCapture content;
+        visual->RequestAttach(Name("art\\props\\a_flag"));
+        visual->UpdateStage4();
+        EXPECT_EQ(visual->GetRenderClass(0), applied ? 1 : 3);
+        EXPECT_EQ(visual->GetOcclusion().value, applied ? 9 : -1);
+    }
+}
+
 TEST_F(AnimatorVisualTest, AttachmentChangesWaitForStage4InKeyTextOrder)
 {
     const std::unique_ptr<AnimatorVisual> visual = Tank(1u);
