@@ -134,6 +134,43 @@ TEST_F(AnimatorModelDrawTest, VisibleVisualsDrawTheirModelsInTheirPaint)
     pm::Device::Instance()->EndScene();
 }
 
+// A unit that shows behind others is drawn twice (its hidden parts marked, then lit) with a
+// stencil state each time and the stencil off after; without such units nothing changes.
+TEST_F(AnimatorModelDrawTest, OccludedUnitsDrawTwiceWithTheirStencilStates)
+{
+    std::unique_ptr<AnimatorVisual> building = Unit();
+    std::unique_ptr<AnimatorVisual> unit = Unit();
+    std::unique_ptr<AnimatorVisual> other = Unit();
+    const dca::Key flag = dca::GetKey("unitOcclusionFlag");
+    unit->ApplyOcclusion({0, 1, flag, 5});
+    other->ApplyOcclusion({0, 1, flag, 9});
+    pm::Device& device = *pm::Device::Instance();
+    struct Case
+    {
+        std::vector<Viz::Object*> visuals;
+        int32_t draws;
+        int32_t stencilStates;
+    } const cases[] = {
+        {{building.get()}, 1, 0},
+        {{unit.get(), building.get()}, 3, 3},
+        {{unit.get(), building.get(), other.get()}, 5, 4},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.visuals.size());
+        AnimatorModelLighting lighting;
+        ASSERT_TRUE(device.BeginScene());
+        const int32_t before = Submitted();
+        const int32_t statesBefore = device.GetSurfaceCallCounts().stencilStates;
+        EXPECT_EQ(DrawAnimatorVisualModelsWithOcclusion(c.visuals, nullptr, &lighting),
+                  static_cast<int32_t>(c.visuals.size()));
+        EXPECT_EQ(Submitted() - before, c.draws);
+        EXPECT_EQ(device.GetSurfaceCallCounts().stencilStates - statesBefore, c.stencilStates);
+        EXPECT_EQ(lighting.GetCount(), c.visuals.size()) << "one record each, the units' kept";
+        device.EndScene();
+    }
+}
+
 namespace
 {
 class AnimatorModelPictureTest : public AnimatorModelDrawTest
