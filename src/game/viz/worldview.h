@@ -3,7 +3,8 @@
 // The view the player sees the world through (view class 0): it follows the current camera,
 // clears the frame, draws the render lists (the ground through the terrain visual, the units
 // as lit models in their team colours, shadowed through the shadow maps), then the stencil
-// colour passes (self, ally, enemy), the screen overlays and the shader statistics. It
+// colour passes (self, ally, enemy: the parts of units that buildings hide, tinted green,
+// blue or red), the screen overlays and the shader statistics. It
 // publishes the frame's shader switches ("depthPrePassEnabled", "softParticlesEnabled",
 // "postProcessEnabled", "shaderQuality", and without post-processing "exposureEnabled",
 // "exposure_control" and "desaturation"). Main thread.
