@@ -247,10 +247,10 @@ std::vector<float> BoneHeights(AnimatorVisual& visual)
 }
 }  // namespace
 
-// With the visual physics running over a ground, the dying rifleman's copy takes the soldier
-// ragdoll, which drives the copy's skeleton, falls and freezes; the general orphan manager
-// holds the copy and the source stays shown.
-TEST_F(SampleMatchTest, TheDyingRiflemansRagdollFallsSettlesAndIsOrphaned)
+// With the visual physics running over a ground, the rifleman's death action hands a copy to
+// the general orphan manager; the copy takes the soldier ragdoll, which drives its skeleton,
+// falls and freezes, and the source stays shown.
+TEST_F(SampleMatchTest, TheDeathActionsRagdollFallsSettlesAndIsOrphaned)
 {
     const FlatGround ground;
     struct Physics
@@ -267,18 +267,22 @@ TEST_F(SampleMatchTest, TheDyingRiflemansRagdollFallsSettlesAndIsOrphaned)
     SimVis::SetPhysicsTerrain(&ground, nullptr);
     AnimatorVisual& rifleman = Create(5, kRifleman);
     Frame();
-    m_executor->FireEvent(5, "Death");
-    AnimatorVisual* copy = rifleman.RagdollAndOrphan();
-    if (copy == nullptr && rifleman.GetPrimary()->GetModel()->GetAnimationData() == nullptr)
+    if (BehavioursOf(rifleman) == 0 ||
+        rifleman.GetPrimary()->GetModel()->GetAnimationData() == nullptr)
     {
-        GTEST_SKIP() << "the sample rifleman's model holds no animation data";
+        GTEST_SKIP() << "the sample rifleman's model holds no behaviours or animation data";
     }
+    m_executor->FireEvent(5, "Death");
+    const Phy::OrphanManager& orphans = Phy::OrphanManager::General();
+    ASSERT_EQ(orphans.GetOrphanCount(), 1u);
+    AnimatorVisual* copy = orphans.GetOrphans()[0].visual;
     ASSERT_NE(copy, nullptr);
+    EXPECT_NE(copy, &rifleman);
     ASSERT_NE(copy->GetRagdoll(), nullptr);
     EXPECT_EQ(rifleman.GetRagdoll(), nullptr);
     EXPECT_TRUE(copy->IsOrphaned());
     EXPECT_FALSE(rifleman.IsOrphaned());
-    EXPECT_EQ(Phy::OrphanManager::General().GetOrphanCount(), 1u);
+    EXPECT_TRUE(rifleman.IsVisible());
     EXPECT_NE(copy->GetPhysicsFlags() & AnimatorVisual::kPhysicsRagdoll, 0);
     EXPECT_TRUE(copy->GetPrimary()->IsHeldPoseDriving());
     const std::vector<float> start = BoneHeights(*copy);
