@@ -36,6 +36,7 @@ namespace
 {
 constexpr const char* kRifleman = "art\\races\\vendrake\\troops\\ember_rifleman";
 constexpr const char* kBunker = "art\\races\\vendrake\\structures\\ember_bunker";
+constexpr const char* kShell = "art\\races\\vendrake\\projectiles\\ash_mortar_shell";
 constexpr const char* kRubble = "art\\races\\vendrake\\structures\\ember_bunker_rubble";
 const Math::Vector3f kHalf{0.5f, 1.0f, 0.5f};
 
@@ -229,6 +230,25 @@ public:
     Havok::PhysicsHeightGrid GetHeightFieldData() const override { return {}; }
 };
 
+// The visual physics world at "Physics" 2 while it is held.
+struct VisualPhysicsOn
+{
+    VisualPhysicsOn()
+    {
+        SystemConfig::Initialize();
+        SystemConfig::Instance().SetSetting(Dictionary::Instance().GetKey("Physics"), 2);
+        started = SimVis::StartPhysics([](Phy::PhysicsSettings&) { return true; });
+    }
+    ~VisualPhysicsOn()
+    {
+        SimVis::StopPhysics();
+        SystemConfig::Shutdown();
+    }
+    VisualPhysicsOn(const VisualPhysicsOn&) = delete;
+    VisualPhysicsOn& operator=(const VisualPhysicsOn&) = delete;
+    bool started = false;
+};
+
 // The bones' model-space heights the copy's ragdoll table holds.
 std::vector<float> BoneHeights(AnimatorVisual& visual)
 {
@@ -253,17 +273,8 @@ std::vector<float> BoneHeights(AnimatorVisual& visual)
 TEST_F(SampleMatchTest, TheDeathActionsRagdollFallsSettlesAndIsOrphaned)
 {
     const FlatGround ground;
-    struct Physics
-    {
-        Physics() { SystemConfig::Initialize(); }
-        ~Physics()
-        {
-            SimVis::StopPhysics();
-            SystemConfig::Shutdown();
-        }
-    } physics;
-    SystemConfig::Instance().SetSetting(Dictionary::Instance().GetKey("Physics"), 2);
-    ASSERT_TRUE(SimVis::StartPhysics([](Phy::PhysicsSettings&) { return true; }));
+    const VisualPhysicsOn physics;
+    ASSERT_TRUE(physics.started);
     SimVis::SetPhysicsTerrain(&ground, nullptr);
     AnimatorVisual& rifleman = Create(5, kRifleman);
     Frame();
@@ -316,4 +327,32 @@ TEST_F(SampleMatchTest, TheDeathActionsRagdollFallsSettlesAndIsOrphaned)
     EXPECT_EQ(copy->GetRagdoll(), nullptr);
     EXPECT_EQ(copy->GetPhysicsFlags() & AnimatorVisual::kPhysicsRagdoll, 0);
     EXPECT_FALSE(copy->GetPrimary()->IsHeldPoseDriving());
+}
+
+// The mortar shell throws things about when the match says it came down (its progress reaches
+// 1), once; in flight it throws nothing.
+TEST_F(SampleMatchTest, TheMortarShellsImpactAddsOneExplosion)
+{
+    const VisualPhysicsOn physics;
+    ASSERT_TRUE(physics.started);
+    AnimatorVisual& shell = Create(6, kShell);
+    Frame();
+    if (BehavioursOf(shell) == 0)
+    {
+        GTEST_SKIP() << "the sample shell's model holds no behaviours";
+    }
+    Phy::World* world = Phy::GetCurrentWorld();
+    ASSERT_NE(world, nullptr);
+    const size_t before = world->GetOwnedPhantomCount();
+    struct Case
+    {
+        float progress;
+        size_t added;
+    };
+    for (const Case c : {Case{0.5f, 0}, Case{1.0f, 1}, Case{1.0f, 1}})
+    {
+        m_executor->SetVariable(6, "projectile_progress", c.progress, false);
+        Frame();
+        EXPECT_EQ(world->GetOwnedPhantomCount(), before + c.added) << c.progress;
+    }
 }
