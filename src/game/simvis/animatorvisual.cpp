@@ -1473,6 +1473,22 @@ void AnimatorVisual::SetRigMotionType(Dictionary::Key /*entity*/, int32_t /*type
     // physics has none to set.
 }
 
+namespace
+{
+uint64_t g_ragdolls = 0;
+uint64_t g_orphaned = 0;
+}  // namespace
+
+uint64_t AnimatorVisual::GetRagdollCount()
+{
+    return g_ragdolls;
+}
+
+uint64_t AnimatorVisual::GetOrphanedCount()
+{
+    return g_orphaned;
+}
+
 void AnimatorVisual::RagdollBegin()
 {
     Phy::World* world = Phy::GetCurrentWorld();
@@ -1513,6 +1529,7 @@ void AnimatorVisual::RagdollBegin()
     m_ragdoll = ragdoll;
     m_ragdollWorld = SimVis::GetPhysicsGeneration();
     m_ragdollMoving = true;
+    ++g_ragdolls;
     m_primary->SetHeldPoseDrives(true);
     m_physicsFlags |= kPhysicsRagdoll;
     m_stage2Pending |= kStage2Ragdoll;
@@ -1668,6 +1685,7 @@ void AnimatorVisual::HandOverOrphan(AnimatorVisual& copy, Phy::OrphanManager& ma
     if (manager.CanTake(&copy))
     {
         manager.Take(&copy);
+        ++g_orphaned;
     }
     if (m_teamColour.set)
     {

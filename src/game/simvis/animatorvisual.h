@@ -338,6 +338,9 @@ public:
 
     // The presentation line's counters: live visuals and live attachments.
     static size_t GetLiveCount();
+    // Ragdolls started and orphan copies an orphan manager took, since the process began.
+    static uint64_t GetRagdollCount();
+    static uint64_t GetOrphanedCount();
     static size_t GetAttachmentTotal();
 
 private:

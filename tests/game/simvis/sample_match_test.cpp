@@ -17,6 +17,7 @@
 #include "game/simvis/animatorattachment.h"
 #include "game/simvis/animatordispatchexecutor.h"
 #include "game/simvis/animatorvisual.h"
+#include "game/simvis/commandfunctions/physicscommandfunctions.h"
 #include "game/simvis/orphanmanager.h"
 #include "game/simvis/simvis.h"
 #include "game/simvis/visualphysics.h"
@@ -283,7 +284,11 @@ TEST_F(SampleMatchTest, TheDeathActionsRagdollFallsSettlesAndIsOrphaned)
     {
         GTEST_SKIP() << "the sample rifleman's model holds no behaviours or animation data";
     }
+    const uint64_t ragdolls = AnimatorVisual::GetRagdollCount();
+    const uint64_t orphaned = AnimatorVisual::GetOrphanedCount();
     m_executor->FireEvent(5, "Death");
+    EXPECT_EQ(AnimatorVisual::GetRagdollCount(), ragdolls + 1);
+    EXPECT_EQ(AnimatorVisual::GetOrphanedCount(), orphaned + 1);
     const Phy::OrphanManager& orphans = Phy::OrphanManager::General();
     ASSERT_EQ(orphans.GetOrphanCount(), 1u);
     AnimatorVisual* copy = orphans.GetOrphans()[0].visual;
@@ -344,6 +349,7 @@ TEST_F(SampleMatchTest, TheMortarShellsImpactAddsOneExplosion)
     Phy::World* world = Phy::GetCurrentWorld();
     ASSERT_NE(world, nullptr);
     const size_t before = world->GetOwnedPhantomCount();
+    const uint64_t explosions = SimVis::GetExplosionCount();
     struct Case
     {
         float progress;
@@ -354,5 +360,6 @@ TEST_F(SampleMatchTest, TheMortarShellsImpactAddsOneExplosion)
         m_executor->SetVariable(6, "projectile_progress", c.progress, false);
         Frame();
         EXPECT_EQ(world->GetOwnedPhantomCount(), before + c.added) << c.progress;
+        EXPECT_EQ(SimVis::GetExplosionCount(), explosions + c.added) << c.progress;
     }
 }
