@@ -1626,6 +1626,21 @@ AnimatorVisual* AnimatorVisual::RagdollAndOrphan()
         return nullptr;
     }
     copy->RagdollBegin();
+    // The body keeps going the way the unit moved: its forward axis times its "velocity",
+    // launched a little harder (the visual keeps no velocity of its own).
+    Phy::World* world = Phy::GetCurrentWorld();
+    if (copy->m_ragdoll != nullptr && world != nullptr)
+    {
+        Math::Matrix43f transform;
+        copy->GetWorldTransform(transform);
+        const float speed = copy->GetVariable(dca::GetKey("velocity"));
+        if (speed > 1e-6f)
+        {
+            const Math::Vector3f forward = transform.Row(2);
+            world->ApplyRagdollVelocityChange(forward * (speed * kRagdollLaunchFactor),
+                                              copy->m_ragdoll);
+        }
+    }
     Viz::Manager::Instance()->SetForceUpdate(copy->GetId(), true);
     HandOverOrphan(*copy, manager, false);
     return copy;

@@ -322,6 +322,8 @@ public:
     bool IsRagdollMoving() const { return m_ragdoll != nullptr && m_ragdollMoving; }
     static constexpr uint8_t kPhysicsRig = 0x01;
     static constexpr uint8_t kPhysicsRagdoll = 0x02;
+    // A dying visual's ragdoll is launched with this times its speed.
+    static constexpr float kRagdollLaunchFactor = 1.2f;
     // A copy handed to the visual physics, or a source hidden for one.
     bool IsOrphaned() const { return m_orphaned; }
     void ApplyImpulse(const Math::Vector3f& /*impulse*/) {}
