@@ -86,14 +86,15 @@ simrate=${SIM_RATE:-50}
 # The display settings ("SETTINGS:configuration.lua"): a user's own are kept as they are; a
 # first run's have vsync, sun shadows of both maps, the terrain's full detail (its grass), the
 # bloom of the post-process, the water's reflection, rain with splashes on models and the
-# presentation's physics world on (a quality the file does not name starts at its lowest level;
-# the physics world only with "Physics" above 0).
+# presentation's physics world at level 2 (dying soldiers fall as ragdolls, shells throw things
+# about; a quality the file does not name starts at its lowest level; the physics world only
+# with "Physics" above 0).
 settings="${XDG_DATA_HOME:-$HOME/.local/share}/AFL2/Settings/configuration.lua"
 if [ ! -e "$settings" ]; then
   mkdir -p "$(dirname "$settings")" &&
     printf '%s\n' "-- Game settings, written by the game." "Settings =" "{" "	Shadows = 3," \
       "	TerrainDetail = 2," "	PostProcessing = 2," "	Reflections = 1," "	RainDetail = 3," \
-      "	Physics = 1," "	vsync = 1," "}" >"$settings"
+      "	Physics = 2," "	vsync = 1," "}" >"$settings"
 fi
 # On when the setting is neither unset (-1) nor 0.
 vsyncvalue=$(sed -n 's/^[[:space:]]*vsync[[:space:]]*=[[:space:]]*\(-\{0,1\}[0-9]*\).*/\1/p' \

@@ -74,10 +74,18 @@ local function prop(name, colour)
     })
 end
 
+-- A mortar shell. The match sets its "projectile_progress" to 1 when it comes down: it then
+-- plays the global action "shell_impact" (Art\Actions), which throws loose things about.
 local function shell(name, colour)
-    return model(name, colour, {
+    local made = model(name, colour, {
         { name = "shell", kind = "cylinder", radius = 0.1, height = 0.4, sides = 6 },
     })
+    made.variables = { { name = "projectile_progress", default = 0, minimum = 0, maximum = 1 } }
+    made.behaviours = {
+        { name = "impact", when = { { variable = "projectile_progress", op = ">=", value = 1 } },
+          enter = "shell_impact" },
+    }
+    return made
 end
 
 models = {

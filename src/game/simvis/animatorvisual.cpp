@@ -18,6 +18,10 @@
 #include "game/viz/vizmanager.h"
 #include "game/viz/vizview.h"
 #include "shared/dataconditionaction/dcadata.h"
+#include "shared/havok/animation/havokanimator.h"
+#include "shared/havok/animation/skeletonbinding.h"
+#include "shared/havok/physics/havokragdoll.h"
+#include "shared/havok/physics/phyworld.h"
 #include "shared/renderanim/motiontreeinstance.h"
 #include "shared/renderanim/rendermodel.h"
 #include "shared/renderanim/rendermodelinstance.h"
@@ -159,6 +163,7 @@ AnimatorVisual::~AnimatorVisual()
 {
     // The behaviour's targets are registered with the context, which goes before the base.
     SetBehaviour(nullptr);
+    ReleaseRagdoll();
     StopPrimaryBehaviours();
     m_dcaContext->KillAllActions();
     for (std::vector<Named>* list : {&m_attachments, &m_replacedAttachments})
@@ -359,6 +364,7 @@ void AnimatorVisual::Update(float elapsed, bool latent)
     {
         m_flags |= kEvaluate;
     }
+    StepRagdoll(elapsed);
 
     if (m_transformOverride != nullptr)
     {
@@ -1487,22 +1493,66 @@ void AnimatorVisual::SetRigMotionType(Dictionary::Key /*entity*/, int32_t /*type
     // physics has none to set.
 }
 
+namespace
+{
+uint64_t g_ragdolls = 0;
+uint64_t g_orphaned = 0;
+}  // namespace
+
+uint64_t AnimatorVisual::GetRagdollCount()
+{
+    return g_ragdolls;
+}
+
+uint64_t AnimatorVisual::GetOrphanedCount()
+{
+    return g_orphaned;
+}
+
 void AnimatorVisual::RagdollBegin()
 {
-    if (!SimVis::IsPhysicsRunning() || (m_flags & kPhysicsEnabled) == 0)
+    Phy::World* world = Phy::GetCurrentWorld();
+    if (!SimVis::IsPhysicsRunning() || world == nullptr || m_primary == nullptr ||
+        m_ragdoll != nullptr)
     {
         return;
     }
-    // A ragdoll needs the primary model's physics blueprint to hold one for the template;
-    // an attachment without physics holds none.
-    for (const Named& named : m_attachments)
+    ApplyPendingTemplate();
+    const ra::RenderModel* model = m_primary->GetModel();
+    const Havok::HavokAnimator* animator = model != nullptr ? model->GetAnimationData() : nullptr;
+    if (animator == nullptr || !Havok::HasHavokRagdoll(*animator, m_animTemplate))
     {
-        if (&named.attachment->GetModelInstance() == m_primary && HasPhysics(*named.attachment))
-        {
-            m_physicsFlags |= kPhysicsRagdoll;
-            m_stage2Pending |= kStage2Ragdoll;
-        }
+        return;
     }
+    const dca::Key group = Havok::GetHavokRagdollKey(*animator, m_animTemplate);
+    const Phy::RagdollNode* node = Havok::GetHavokRagdollNode(*animator, group);
+    m_ragdollGroup = group;
+    Havok::SkeletonBinding* table = RagdollTable();
+    if (node == nullptr || table == nullptr)
+    {
+        m_ragdollGroup = dca::Key::INVALID;
+        return;
+    }
+    Havok::IHavokRagdoll* ragdoll = nullptr;
+    world->CreateRagdoll(node, Inv::RefBase(), ragdoll);
+    if (ragdoll == nullptr)
+    {
+        m_ragdollGroup = dca::Key::INVALID;
+        return;
+    }
+    Math::Matrix43f transform;
+    GetWorldTransform(transform);
+    // The ragdoll takes the pose the skeleton shows now, then writes its own into it.
+    m_primary->ComputePose();
+    table->RefreshPoseModelSpace();
+    ragdoll->StartFromPose(transform, *table);
+    m_ragdoll = ragdoll;
+    m_ragdollWorld = SimVis::GetPhysicsGeneration();
+    m_ragdollMoving = true;
+    ++g_ragdolls;
+    m_primary->SetHeldPoseDrives(true);
+    m_physicsFlags |= kPhysicsRagdoll;
+    m_stage2Pending |= kStage2Ragdoll;
 }
 
 void AnimatorVisual::RagdollEnd()
@@ -1511,15 +1561,77 @@ void AnimatorVisual::RagdollEnd()
     {
         return;
     }
+    ReleaseRagdoll();
     m_physicsFlags &= static_cast<uint8_t>(~kPhysicsRagdoll);
     m_stage2Pending &= static_cast<uint8_t>(~kStage2Ragdoll);
     m_stage3Pending &= static_cast<uint8_t>(~kStage3RagdollPose);
 }
 
+Havok::SkeletonBinding* AnimatorVisual::RagdollTable() const
+{
+    if (m_primary == nullptr || !m_ragdollGroup.IsValid())
+    {
+        return nullptr;
+    }
+    Havok::SkeletonBindingSet& bindings = m_primary->GetSkeletonBindings();
+    Havok::SkeletonBinding* table = bindings.FindBinding(m_ragdollGroup);
+    return table != nullptr ? table : bindings.FindBinding(bindings.GetDefaultGroup());
+}
+
+void AnimatorVisual::StepRagdoll(float dt)
+{
+    Havok::SkeletonBinding* table = RagdollTable();
+    if (m_ragdoll == nullptr || table == nullptr || !m_ragdollMoving || !(dt > 0.0f))
+    {
+        return;
+    }
+    if (!SimVis::IsPhysicsRunning() || SimVis::GetPhysicsGeneration() != m_ragdollWorld)
+    {
+        // The world stopped under the ragdoll: the skeleton animates again.
+        ReleaseRagdoll();
+        return;
+    }
+    Math::Matrix43f transform;
+    GetWorldTransform(transform);
+    // A frozen ragdoll keeps its last pose; its bodies stay in the world as fixed ones.
+    m_ragdollMoving = m_ragdoll->Update(transform, *table, dt);
+    m_ragdoll->WritePose(transform, *table);
+    m_primary->SetHeldPoseDrives(true);
+    m_flags |= kEvaluate;
+    m_stage3Pending |= kStage3RagdollPose;
+}
+
+void AnimatorVisual::ReleaseRagdoll()
+{
+    if (m_ragdoll == nullptr)
+    {
+        return;
+    }
+    // A world that has gone took its ragdolls with it; only the one that made it takes it back.
+    Phy::World* world = Phy::GetCurrentWorld();
+    if (world != nullptr && SimVis::IsPhysicsRunning() &&
+        SimVis::GetPhysicsGeneration() == m_ragdollWorld)
+    {
+        world->DestroyRagdoll(m_ragdoll);
+    }
+    m_ragdoll = nullptr;
+    m_ragdollWorld = 0;
+    m_ragdollMoving = false;
+    m_ragdollGroup = dca::Key::INVALID;
+    if (m_primary != nullptr)
+    {
+        m_primary->SetHeldPoseDrives(false);
+    }
+}
+
 AnimatorVisual* AnimatorVisual::RagdollAndOrphan()
 {
-    // Without a ragdoll in the primary model's physics there is nothing to hand over.
-    if (!SimVis::IsPhysicsRunning() || (m_physicsFlags & kPhysicsRagdoll) == 0)
+    // Without a ragdoll for the template in the primary model there is nothing to hand over.
+    ApplyPendingTemplate();
+    const ra::RenderModel* model = m_primary != nullptr ? m_primary->GetModel() : nullptr;
+    const Havok::HavokAnimator* animator = model != nullptr ? model->GetAnimationData() : nullptr;
+    if (!SimVis::IsPhysicsRunning() || animator == nullptr ||
+        !Havok::HasHavokRagdoll(*animator, m_animTemplate))
     {
         return nullptr;
     }
@@ -1534,6 +1646,22 @@ AnimatorVisual* AnimatorVisual::RagdollAndOrphan()
         return nullptr;
     }
     copy->RagdollBegin();
+    // The body keeps going the way the unit moved: its forward axis times its "velocity",
+    // launched a little harder (the visual keeps no velocity of its own).
+    Phy::World* world = Phy::GetCurrentWorld();
+    if (copy->m_ragdoll != nullptr && world != nullptr)
+    {
+        Math::Matrix43f transform;
+        copy->GetWorldTransform(transform);
+        const float speed = copy->GetVariable(dca::GetKey("velocity"));
+        if (speed > 1e-6f)
+        {
+            const Math::Vector3f forward = transform.Row(2);
+            world->ApplyRagdollVelocityChange(forward * (speed * kRagdollLaunchFactor),
+                                              copy->m_ragdoll);
+        }
+    }
+    Viz::Manager::Instance()->SetForceUpdate(copy->GetId(), true);
     HandOverOrphan(*copy, manager, false);
     return copy;
 }
@@ -1592,6 +1720,7 @@ void AnimatorVisual::HandOverOrphan(AnimatorVisual& copy, Phy::OrphanManager& ma
     if (manager.CanTake(&copy))
     {
         manager.Take(&copy);
+        ++g_orphaned;
     }
     if (m_teamColour.set)
     {

@@ -7,9 +7,11 @@
 // attached and detached by name, at update stage 4. States, variables and events go to every
 // attachment's data; actions start on the attachments that list them. Bounds come from the
 // models' boxes. While the visual physics runs, the physics commands keep the visual's rig
-// actions and ragdoll flags and hand copies of dying visuals to the orphan managers; the
-// attachments hold no physics bodies yet, so rig parts, ragdoll bodies and vehicle physics do
-// nothing and the queries answer "no physics". Main thread (the visual update's and the
+// actions and ragdoll flags and hand copies of dying visuals to the orphan managers. A ragdoll
+// the primary model's animation names for its template is made in the world, starts from the
+// skeleton's pose and, each update, writes its pose into the skeleton the visual renders; the
+// attachments hold no other physics bodies yet, so rig parts and vehicle physics do nothing
+// and the rig queries answer "no physics". Main thread (the visual update's and the
 // dispatch execution's).
 
 #include <cstddef>
@@ -39,6 +41,11 @@ namespace Phy
 class OrphanManager;
 }
 class AnimatorBlueprint;
+namespace Havok
+{
+class IHavokRagdoll;
+class SkeletonBinding;
+}  // namespace Havok
 namespace SimVis
 {
 class VehiclePhysics;
@@ -321,8 +328,16 @@ public:
     virtual AnimatorVisual* OrphanToAnimatorAndTransition(dca::Key name, dca::Key rig);
     const std::vector<Dictionary::Key>& GetRigActions() const { return m_rigActions; }
     uint8_t GetPhysicsFlags() const { return m_physicsFlags; }
+    // The ragdoll that drives the primary model's skeleton (the physics world's), or null.
+    Havok::IHavokRagdoll* GetRagdoll() const { return m_ragdoll; }
+    // The animation group whose table the ragdoll writes (invalid without a ragdoll).
+    dca::Key GetRagdollGroup() const { return m_ragdollGroup; }
+    // True while the ragdoll still moves; false once it froze (or without one).
+    bool IsRagdollMoving() const { return m_ragdoll != nullptr && m_ragdollMoving; }
     static constexpr uint8_t kPhysicsRig = 0x01;
     static constexpr uint8_t kPhysicsRagdoll = 0x02;
+    // A dying visual's ragdoll is launched with this times its speed.
+    static constexpr float kRagdollLaunchFactor = 1.2f;
     // A copy handed to the visual physics, or a source hidden for one.
     bool IsOrphaned() const { return m_orphaned; }
     void ApplyImpulse(const Math::Vector3f& /*impulse*/) {}
@@ -339,9 +354,18 @@ public:
 
     // The presentation line's counters: live visuals and live attachments.
     static size_t GetLiveCount();
+    // Ragdolls started and orphan copies an orphan manager took, since the process began.
+    static uint64_t GetRagdollCount();
+    static uint64_t GetOrphanedCount();
     static size_t GetAttachmentTotal();
 
 private:
+    // The primary model's table of the ragdoll's group, or null.
+    Havok::SkeletonBinding* RagdollTable() const;
+    // One frame of the ragdoll: its step and its pose into the primary model's skeleton.
+    void StepRagdoll(float dt);
+    // Gives the ragdoll back to the world (when it still exists); the skeleton animates again.
+    void ReleaseRagdoll();
     struct Named
     {
         Dictionary::Key name;
@@ -415,6 +439,10 @@ private:
     bool m_physicsSettled = true;
     std::vector<Dictionary::Key> m_rigActions;
     uint8_t m_physicsFlags = 0;
+    Havok::IHavokRagdoll* m_ragdoll = nullptr;  // made and destroyed through the world
+    uint64_t m_ragdollWorld = 0;                // the generation of the world that made it
+    dca::Key m_ragdollGroup = dca::Key::INVALID;
+    bool m_ragdollMoving = false;
     bool m_orphaned = false;
     std::unique_ptr<TransformOverride> m_transformOverride;
     std::unique_ptr<RunTimeStruct::Buffer> m_variables;

@@ -75,6 +75,7 @@ struct VisualPhysics
     SimVis::PhysicsCounts counts;
 };
 VisualPhysics g_physics;
+uint64_t g_physicsGeneration = 0;
 
 // The watch joins the visualisation manager of the moment (one may be made after the world;
 // a manager adds an observer once however often it is asked).
@@ -187,6 +188,7 @@ bool StartPhysics(const Phy::PhysicsSettingsLoader& load)
         return false;
     }
     g_physics.world = world;
+    ++g_physicsGeneration;
     g_physics.counts = PhysicsCounts{};
     g_physics.counts.running = true;
     Phy::SetCurrentWorld(world);
@@ -241,6 +243,11 @@ void StopPhysics()
     }
     g_physics.world = nullptr;
     g_physics.counts.running = false;
+}
+
+uint64_t GetPhysicsGeneration()
+{
+    return g_physicsGeneration;
 }
 
 bool IsPhysicsRunning()

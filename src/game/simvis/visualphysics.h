@@ -41,6 +41,9 @@ bool StartPhysics(const Phy::PhysicsSettingsLoader& load = {});
 // Nothing without a world of this layer.
 void StopPhysics();
 bool IsPhysicsRunning();
+// Counts the worlds this layer started (0 before the first); a body made in one world is known
+// by it after that world is gone.
+uint64_t GetPhysicsGeneration();
 // One rendered frame of `dt` seconds.
 void UpdatePhysics(float dt);
 // The terrain hook: the ground the world's terrain body reads (the presentation's height

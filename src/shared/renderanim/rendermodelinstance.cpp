@@ -601,7 +601,11 @@ void RenderModelInstance::WriteGroupMatrices(dca::Key group, const RunTimeStruct
     {
         return;
     }
-    if (sampled)
+    if (m_heldPoseDrives && binding->GetPose().model.size() == binding->GetBoneCount())
+    {
+        m_pose = binding->GetPose().model;
+    }
+    else if (sampled)
     {
         binding->ComputeSampledPose(m_pose);
     }
@@ -673,6 +677,12 @@ void RenderModelInstance::WriteBoneMatrices(const RunTimeStruct::Layout& layout,
     }
     m_poseChanged = false;
     m_recompute = false;
+}
+
+void RenderModelInstance::SetHeldPoseDrives(bool held)
+{
+    m_heldPoseDrives = held;
+    m_poseChanged = true;
 }
 
 void RenderModelInstance::WriteDefaultBoneMatrices(const RunTimeStruct::Layout& layout,

@@ -193,6 +193,10 @@ public:
     // construction from a range no other owner tag of a context uses; never 0.
     uint32_t GetSerial() const { return m_serial; }
     bool IsPoseChanged() const { return m_poseChanged; }
+    // While set, the bone matrices come from each binding's held pose (which a ragdoll
+    // writes) rather than from the sampled animations; every change marks the pose changed.
+    void SetHeldPoseDrives(bool held);
+    bool IsHeldPoseDriving() const { return m_heldPoseDrives; }
     bool NeedsRecompute() const { return m_recompute; }
     bool NeedsUpdate() const { return m_needsUpdate; }
 
@@ -278,6 +282,7 @@ private:
     std::shared_ptr<const RunTimeStruct::Layout> m_directLayout;
     std::vector<std::pair<uint32_t, int32_t>> m_directWrites;
     bool m_poseChanged = true;
+    bool m_heldPoseDrives = false;
     bool m_recompute = true;
     bool m_needsUpdate = false;
 };

@@ -287,6 +287,18 @@ TEST_F(MatchPresentationTest, FollowsTheSquadAndLeavesTheChecksumsAlone)
     EXPECT_EQ(presented.visualsAfter, 0u);
     // The animator line: the walker's visual of the soldier's blueprint with its model.
     EXPECT_NE(presented.described.find("\nanimator visuals: "), std::string::npos);
+    // The line of what the visuals' actions did, after the physics line.
+    const size_t actions = presented.described.find("\nvisual actions: ");
+    ASSERT_NE(actions, std::string::npos);
+    const std::string line = presented.described.substr(
+        actions + 1, presented.described.find('\n', actions + 1) - actions - 1);
+    for (const char* part : {" commands (sound_attach ", ", set_team_colour ", ", footfalls ",
+                             " fallbacks), ragdolls ", " (orphaned ", ", culled ", "), explosions ",
+                             " (props thrown ", "), terrain actions ", ", effect viz objects "})
+    {
+        EXPECT_NE(line.find(part), std::string::npos) << part << " in " << line;
+    }
+    EXPECT_LT(presented.described.find("\nphysics: "), actions);
     EXPECT_GE(counts.animatorVisuals, 1u);
     EXPECT_GE(counts.blueprintsLoaded, 1u);
     EXPECT_GE(counts.attachments, 1u);

@@ -5,19 +5,29 @@
 // stage 4.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/util/dictionary.h"
+#include "engine/util/systemconfig.h"
 #include "game/simvis/animatorattachment.h"
 #include "game/simvis/animatordispatchexecutor.h"
 #include "game/simvis/animatorvisual.h"
+#include "game/simvis/commandfunctions/physicscommandfunctions.h"
+#include "game/simvis/orphanmanager.h"
 #include "game/simvis/simvis.h"
+#include "game/simvis/visualphysics.h"
 #include "game/viz/vizmanager.h"
 #include "shared/dataconditionaction/commandbpdatabase.h"
 #include "shared/dataconditionaction/dcaaction.h"
 #include "shared/dataconditionaction/dcacontext.h"
+#include "shared/havok/animation/skeletonbinding.h"
+#include "shared/havok/physics/physicsground.h"
+#include "shared/havok/physics/phyworld.h"
 #include "shared/renderanim/rendermodel.h"
 #include "shared/renderanim/rendermodelinstance.h"
 #include "support/fatalmessage.h"
@@ -27,6 +37,7 @@ namespace
 {
 constexpr const char* kRifleman = "art\\races\\vendrake\\troops\\ember_rifleman";
 constexpr const char* kBunker = "art\\races\\vendrake\\structures\\ember_bunker";
+constexpr const char* kShell = "art\\races\\vendrake\\projectiles\\ash_mortar_shell";
 constexpr const char* kRubble = "art\\races\\vendrake\\structures\\ember_bunker_rubble";
 const Math::Vector3f kHalf{0.5f, 1.0f, 0.5f};
 
@@ -202,3 +213,153 @@ TEST_F(SampleMatchTest, TheWreckedBunkerAttachesItsRubbleInStageFour)
     EXPECT_NE(bunker.FindAttachment(Dictionary::Instance().GetKey(kRubble)), nullptr);
 }
 }  // namespace
+
+namespace
+{
+// A flat ground at height 0 under the visual physics world.
+class FlatGround final : public Havok::PhysicsGround
+{
+public:
+    float GetSampleSpacing() const override { return 4.0f; }
+    float GetHeightAndNormal(float, float, Math::Vector3f& normal) const override
+    {
+        normal = {0.0f, 1.0f, 0.0f};
+        return 0.0f;
+    }
+    float GetWorldWidth() const override { return 256.0f; }
+    float GetWorldLength() const override { return 256.0f; }
+    Havok::PhysicsHeightGrid GetHeightFieldData() const override { return {}; }
+};
+
+// The visual physics world at "Physics" 2 while it is held.
+struct VisualPhysicsOn
+{
+    VisualPhysicsOn()
+    {
+        SystemConfig::Initialize();
+        SystemConfig::Instance().SetSetting(Dictionary::Instance().GetKey("Physics"), 2);
+        started = SimVis::StartPhysics([](Phy::PhysicsSettings&) { return true; });
+    }
+    ~VisualPhysicsOn()
+    {
+        SimVis::StopPhysics();
+        SystemConfig::Shutdown();
+    }
+    VisualPhysicsOn(const VisualPhysicsOn&) = delete;
+    VisualPhysicsOn& operator=(const VisualPhysicsOn&) = delete;
+    bool started = false;
+};
+
+// The bones' model-space heights the copy's ragdoll table holds.
+std::vector<float> BoneHeights(AnimatorVisual& visual)
+{
+    std::vector<float> heights;
+    Havok::SkeletonBinding* table =
+        visual.GetPrimary()->GetSkeletonBindings().FindBinding(visual.GetRagdollGroup());
+    if (table == nullptr)
+    {
+        return heights;
+    }
+    for (const Math::Matrix43f& bone : table->GetPose().model)
+    {
+        heights.push_back(bone.Row(3).y);
+    }
+    return heights;
+}
+}  // namespace
+
+// With the visual physics running over a ground, the rifleman's death action hands a copy to
+// the general orphan manager; the copy takes the soldier ragdoll, which drives its skeleton,
+// falls and freezes, and the source stays shown.
+TEST_F(SampleMatchTest, TheDeathActionsRagdollFallsSettlesAndIsOrphaned)
+{
+    const FlatGround ground;
+    const VisualPhysicsOn physics;
+    ASSERT_TRUE(physics.started);
+    SimVis::SetPhysicsTerrain(&ground, nullptr);
+    AnimatorVisual& rifleman = Create(5, kRifleman);
+    Frame();
+    if (BehavioursOf(rifleman) == 0 ||
+        rifleman.GetPrimary()->GetModel()->GetAnimationData() == nullptr)
+    {
+        GTEST_SKIP() << "the sample rifleman's model holds no behaviours or animation data";
+    }
+    const uint64_t ragdolls = AnimatorVisual::GetRagdollCount();
+    const uint64_t orphaned = AnimatorVisual::GetOrphanedCount();
+    m_executor->FireEvent(5, "Death");
+    EXPECT_EQ(AnimatorVisual::GetRagdollCount(), ragdolls + 1);
+    EXPECT_EQ(AnimatorVisual::GetOrphanedCount(), orphaned + 1);
+    const Phy::OrphanManager& orphans = Phy::OrphanManager::General();
+    ASSERT_EQ(orphans.GetOrphanCount(), 1u);
+    AnimatorVisual* copy = orphans.GetOrphans()[0].visual;
+    ASSERT_NE(copy, nullptr);
+    EXPECT_NE(copy, &rifleman);
+    ASSERT_NE(copy->GetRagdoll(), nullptr);
+    EXPECT_EQ(rifleman.GetRagdoll(), nullptr);
+    EXPECT_TRUE(copy->IsOrphaned());
+    EXPECT_FALSE(rifleman.IsOrphaned());
+    EXPECT_TRUE(rifleman.IsVisible());
+    EXPECT_NE(copy->GetPhysicsFlags() & AnimatorVisual::kPhysicsRagdoll, 0);
+    EXPECT_TRUE(copy->GetPrimary()->IsHeldPoseDriving());
+    const std::vector<float> start = BoneHeights(*copy);
+    ASSERT_FALSE(start.empty());
+
+    // No view culls here, so the copy's update is asked for each frame (a view would run the
+    // force-update list instead). The free ragdoll freezes once it has lain still a second.
+    int frames = 0;
+    for (; frames < 180 && copy->IsRagdollMoving(); ++frames)
+    {
+        SimVis::UpdatePhysics(1.0f / 30.0f);
+        Viz::Manager::Instance()->RequestUpdate(copy->GetId());
+        Frame();
+    }
+    EXPECT_FALSE(copy->IsRagdollMoving()) << frames << " frames";
+    const std::vector<float> end = BoneHeights(*copy);
+    ASSERT_EQ(end.size(), start.size());
+    float lowest = end[0];
+    float dropped = 0.0f;
+    for (size_t i = 0; i < end.size(); ++i)
+    {
+        lowest = std::min(lowest, end[i]);
+        dropped = std::max(dropped, start[i] - end[i]);
+    }
+    // The body lies down on the ground: its bones came down and none sank through it.
+    EXPECT_GT(dropped, 0.3f);
+    EXPECT_GT(lowest, -0.3f);
+
+    // Ending the ragdoll gives it back to the world; the skeleton animates again.
+    copy->RagdollEnd();
+    EXPECT_EQ(copy->GetRagdoll(), nullptr);
+    EXPECT_EQ(copy->GetPhysicsFlags() & AnimatorVisual::kPhysicsRagdoll, 0);
+    EXPECT_FALSE(copy->GetPrimary()->IsHeldPoseDriving());
+}
+
+// The mortar shell throws things about when the match says it came down (its progress reaches
+// 1), once; in flight it throws nothing.
+TEST_F(SampleMatchTest, TheMortarShellsImpactAddsOneExplosion)
+{
+    const VisualPhysicsOn physics;
+    ASSERT_TRUE(physics.started);
+    AnimatorVisual& shell = Create(6, kShell);
+    Frame();
+    if (BehavioursOf(shell) == 0)
+    {
+        GTEST_SKIP() << "the sample shell's model holds no behaviours";
+    }
+    Phy::World* world = Phy::GetCurrentWorld();
+    ASSERT_NE(world, nullptr);
+    const size_t before = world->GetOwnedPhantomCount();
+    const uint64_t explosions = SimVis::GetExplosionCount();
+    struct Case
+    {
+        float progress;
+        size_t added;
+    };
+    for (const Case c : {Case{0.5f, 0}, Case{1.0f, 1}, Case{1.0f, 1}})
+    {
+        m_executor->SetVariable(6, "projectile_progress", c.progress, false);
+        Frame();
+        EXPECT_EQ(world->GetOwnedPhantomCount(), before + c.added) << c.progress;
+        EXPECT_EQ(SimVis::GetExplosionCount(), explosions + c.added) << c.progress;
+    }
+}

@@ -361,6 +361,44 @@ TEST_F(RenderModelInstanceTest, WritesReferencePoseBoneMatrices)
     EXPECT_EQ(arm.Row(3).y, 0.0f);
 }
 
+// While the held pose drives (a ragdoll writes it), the bone matrices are the binding's held
+// pose, over the sampled animation too; switched off, the animation shows again.
+TEST_F(RenderModelInstanceTest, TheHeldPoseDrivesTheBoneMatricesWhileSet)
+{
+    Inv::RefBase ref = MakeModel("bones");
+    RenderModelInstance instance(ref);
+    Insert(instance, State("a"), 2.0f);
+    const auto* model = static_cast<ra::RenderModel*>(ref.GetResourceData());
+    RunTimeStruct::Buffer buffer;
+    buffer.Setup(model->GetParameterLayout());
+    Havok::SkeletonBindingSet& bindings = instance.GetSkeletonBindings();
+    Havok::SkeletonBinding* table = bindings.FindBinding(bindings.GetDefaultGroup());
+    ASSERT_NE(table, nullptr);
+    ASSERT_GT(table->GetPose().model.size(), 2u);
+    table->GetPose().model[2].SetRow(3, {5.0f, -2.0f, 3.0f});
+
+    struct Case
+    {
+        bool held;
+        Math::Vector3f arm;
+    };
+    // "a" holds every bone at the origin; the held pose has the arm moved.
+    for (const Case c : {Case{false, {0.0f, 0.0f, 0.0f}}, Case{true, {5.0f, -2.0f, 3.0f}},
+                         Case{false, {0.0f, 0.0f, 0.0f}}})
+    {
+        instance.SetHeldPoseDrives(c.held);
+        EXPECT_EQ(instance.IsHeldPoseDriving(), c.held);
+        EXPECT_TRUE(instance.IsPoseChanged());
+        instance.Update(0.1f, true);
+        instance.WriteBoneMatrices(model->GetParameterLayout(), buffer);
+        Math::Matrix43f arm;
+        ASSERT_TRUE(ra::RunTimeStructGetMatrix43f(arm, model->GetBoneMatrixRefs()[2], buffer));
+        EXPECT_EQ(arm.Row(3).x, c.arm.x) << c.held;
+        EXPECT_EQ(arm.Row(3).y, c.arm.y) << c.held;
+        EXPECT_EQ(arm.Row(3).z, c.arm.z) << c.held;
+    }
+}
+
 // The bone matrices land in the members of the layout written, whichever it is: the model's,
 // one of the same members in another order (written after the model's), and a buffer of
 // another layout than the one given.

@@ -95,11 +95,14 @@ Math::Vector3f MarkerPosition(std::string_view marker, dca::Context& context)
     return transform.Row(3);
 }
 
+uint64_t g_explosions = 0;
+
 void AddImpulse(std::shared_ptr<Phy::ForceImpulseBase> impulse)
 {
     if (Phy::World* world = Phy::GetCurrentWorld())
     {
         world->AddOwnedPhantom(impulse);
+        ++g_explosions;
     }
 }
 
@@ -500,6 +503,11 @@ std::unique_ptr<dca::CommandFunction> MakePhysicsCommandFunction(std::string_vie
     if (name == kOrphanToAnimator)
         return std::make_unique<PhysicsOrphanToAnimatorAndTransition>();
     return nullptr;
+}
+
+uint64_t GetExplosionCount()
+{
+    return g_explosions;
 }
 
 bool RegisterPhysicsCommandFunctions()

@@ -68,6 +68,9 @@ const std::vector<const char*>& GetPhysicsCommandNames();
 // One of each with the command blueprint database, in order, keeping the ids; false without a
 // database. Registering again first unregisters the earlier ones.
 bool RegisterPhysicsCommandFunctions();
+// Explosions the commands added to a world since the process began (the presentation line's
+// count).
+uint64_t GetExplosionCount();
 // By the kept ids; false without a database.
 bool UnregisterPhysicsCommandFunctions();
 }  // namespace SimVis

@@ -12,6 +12,16 @@ ForceImpulseBase::ForceImpulseBase(ShapeKind kind, const Math::Vector3f& centre_
 {
 }
 
+namespace
+{
+uint64_t g_pushedBodies = 0;
+}  // namespace
+
+uint64_t GetPushedBodyCount()
+{
+    return g_pushedBodies;
+}
+
 bool ForceImpulseBase::Step()
 {
     overlaps.clear();
@@ -30,12 +40,14 @@ bool ForceImpulseBase::Step()
         if (overlap.entity != nullptr)
         {
             overlap.entity->ApplyPointImpulse(currentImpulse, overlap.position, false);
+            ++g_pushedBodies;
         }
         else if (overlap.other != nullptr)
         {
             const Math::Vector3f kit{-10.0f * currentImpulse.x, 10.0f * currentImpulse.y,
                                      -10.0f * currentImpulse.z};
             imp->ApplyKitImpulse(overlap.other, kit, overlap.position);
+            ++g_pushedBodies;
         }
     }
     // One update only: the world removes the impulse now.

@@ -6,6 +6,8 @@
 // per axis from its start impulse at the box's minimum side to its end impulse at the maximum.
 // The world's update steps them (presentation thread).
 
+#include <cstdint>
+
 #include <vector>
 
 #include "engine/math/vector.h"
@@ -60,4 +62,6 @@ public:
     Math::Vector3f halfDifference;
     Math::Vector3f middle;
 };
+// Bodies the impulses pushed since the process began (the presentation line's count).
+uint64_t GetPushedBodyCount();
 }  // namespace Phy

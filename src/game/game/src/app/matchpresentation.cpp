@@ -45,6 +45,12 @@
 #include "game/simvis/animatorblueprint.h"
 #include "game/simvis/animatordispatchexecutor.h"
 #include "game/simvis/animatorvisual.h"
+#include "game/simvis/commandfunctions/materialtriggerfunctions.h"
+#include "game/simvis/commandfunctions/physicscommandfunctions.h"
+#include "game/simvis/commandfunctions/soundcommandfunctions.h"
+#include "game/simvis/commandfunctions/visualcommandfunctions.h"
+#include "game/simvis/orphanmanager.h"
+#include "game/simvis/terrainanimatorimp.h"
 #include "game/simvis/visualphysics.h"
 #include "game/viz/vizmanager.h"
 #include "game/viz/vizview.h"
@@ -66,6 +72,7 @@
 #include "game/game/src/app/gamevis.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/viz/atmosphereblender.h"
+#include "game/viz/fxvizobject.h"
 #include "game/viz/gameview.h"
 #include "game/viz/minimapblipset.h"
 #include "game/viz/minimapscene.h"
@@ -75,6 +82,7 @@
 #include "game/viz/worldviscontext.h"
 #include "shared/fx/fxmanager.h"
 #include "shared/fx/fxobjectmanager.h"
+#include "shared/havok/physics/forceimpulse.h"
 #include "shared/renderanim/atmospherefile.h"
 #include "shared/renderanim/atmospherestate.h"
 #include "shared/renderanim/framehooks.h"
@@ -1241,5 +1249,18 @@ std::string MatchPresentation::Describe() const
                        n(c.effectObjects));
     // Its steps and frames follow the frame clock, like the drawn frames.
     text += "\n" + SimVis::DescribePhysics();
+    // What the visuals' actions did: counts since the process began (one match a process).
+    const SimVis::MaterialTriggerCounts triggers = SimVis::GetMaterialTriggerCounts();
+    text += db::Format(
+        "\nvisual actions: %llu commands (sound_attach %llu, set_team_colour %llu, footfalls %llu "
+        "with %llu fallbacks), ragdolls %llu (orphaned %llu, culled %llu), explosions %llu "
+        "(props thrown %llu), terrain actions %llu, effect viz objects %d",
+        n(c.commandsRun), n(SimVis::GetSoundAttachCount()), n(SimVis::GetTeamColourCount()),
+        n(triggers.footfalls), n(triggers.footfallFallbacks), n(AnimatorVisual::GetRagdollCount()),
+        n(AnimatorVisual::GetOrphanedCount()),
+        n(Phy::OrphanManager::General().GetCulledCount() +
+          Phy::OrphanManager::Rig().GetCulledCount()),
+        n(SimVis::GetExplosionCount()), n(Phy::GetPushedBodyCount()),
+        n(TerrainAnimator::GetStartedCount()), static_cast<int>(FXVizObject::GetLiveCount()));
     return text;
 }
