@@ -200,9 +200,10 @@ TEST_F(SampleContentTest, ActionsAndTheirCommandBlueprints)
         file.replace_extension(".action");
         EXPECT_TRUE(stdfs::exists(file)) << file;
     }
-    // The six actions of the soldier and the system, and the infantry's foot falls and body
-    // falls on every terrain material and on the default one.
-    EXPECT_EQ(descriptions, 20u);
+    // The six actions of the soldier and the system, the mortar shell's impact, and the
+    // infantry's foot falls and body falls on every terrain material and on the default one.
+    EXPECT_EQ(descriptions, 21u);
+    EXPECT_TRUE(stdfs::exists(made / "shell_impact.action"));
     for (const char* material :
          {"default", "water", "dirt", "ash", "road_ash", "ridge_rock", "pond_mud"})
     {
