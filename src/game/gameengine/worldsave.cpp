@@ -21,6 +21,7 @@
 #include "engine/corvane/squad/squadcontroller.h"
 #include "engine/corvane/world.h"
 #include "engine/debug/trace.h"
+#include "engine/filesystem/bytestreamvector.h"
 #include "engine/filesystem/chunky.h"
 #include "engine/localizer/localizer.h"
 #include "game/gameengine/worldchunk.h"
@@ -212,22 +213,6 @@ std::vector<uint32_t> ReadIdGroup(fs::Chunky& chunky, fs::ChunkId id)
     return ids;
 }
 
-void WriteVector(fs::ByteStreamAdapter& out, const Math::Vector3f& v)
-{
-    out.WriteFloat(v.x);
-    out.WriteFloat(v.y);
-    out.WriteFloat(v.z);
-}
-
-Math::Vector3f ReadVector(fs::ByteStreamAdapter& in)
-{
-    Math::Vector3f v;
-    v.x = in.ReadFloat();
-    v.y = in.ReadFloat();
-    v.z = in.ReadFloat();
-    return v;
-}
-
 bool IsFinite(const Math::Vector3f& v)
 {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
@@ -262,7 +247,7 @@ void WriteEntity(fs::Chunky& chunky, const Entity& entity, int32_t blueprintInde
     transform.SetRow(3, SavedPosition(entity, savedGame));
     for (int row = 0; row < 4; ++row)
     {
-        WriteVector(out, transform.Row(row));
+        fs::WriteVector3(out, transform.Row(row));
     }
     chunky.PopChunk();
     // The basic data: the flags the save keeps.
@@ -280,9 +265,9 @@ void WriteEntityFull(fs::Chunky& chunky, const Entity& entity)
     chunky.WriteFolderChunk(kEntityFullDataChunk, kVersion);
     chunky.WriteDataChunk(kEntityFullValuesChunk, kVersion);
     fs::ByteStreamAdapter& out = chunky.GetAdapter();
-    WriteVector(out, SavedPosition(entity, true));
-    WriteVector(out, entity.GetHeading());
-    WriteVector(out, entity.GetSize());
+    fs::WriteVector3(out, SavedPosition(entity, true));
+    fs::WriteVector3(out, entity.GetHeading());
+    fs::WriteVector3(out, entity.GetSize());
     out.WriteUInt32(entity.GetEntityFlags());
     chunky.PopChunk();
     chunky.PopChunk();
@@ -362,9 +347,9 @@ void ReadEntityFull(fs::Chunky& chunky, const World& world, LoadedEntities& load
     worldchunk::ReadFolder(chunky, kEntityFullDataChunk, kVersion, kVersion);
     worldchunk::ReadData(chunky, kEntityFullValuesChunk, kVersion, kVersion);
     fs::ByteStreamAdapter& in = chunky.GetAdapter();
-    const Math::Vector3f position = ReadVector(in);
-    const Math::Vector3f heading = ReadVector(in);
-    const Math::Vector3f size = ReadVector(in);
+    const Math::Vector3f position = fs::ReadVector3<Math::Vector3f>(in);
+    const Math::Vector3f heading = fs::ReadVector3<Math::Vector3f>(in);
+    const Math::Vector3f size = fs::ReadVector3<Math::Vector3f>(in);
     const uint32_t flags = in.ReadUInt32();
     chunky.PopChunk();
     chunky.PopChunk();

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "engine/filesystem/bytestreamvector.h"
 #include "engine/filesystem/chunky.h"
 #include "engine/filesystem/ramstream.h"
 #include "engine/math/rotation.h"
@@ -30,13 +31,6 @@ constexpr float kPi = 3.14159274f;
 
 // Writing
 
-void WriteVector(fs::ByteStreamAdapter& out, const Math::Vector3f& v)
-{
-    out.WriteFloat(v.x);
-    out.WriteFloat(v.y);
-    out.WriteFloat(v.z);
-}
-
 void WriteBody(fs::Chunky& chunky, const BodyDescription& body)
 {
     chunky.WriteDataChunk(kBodyChunk, kChunkVersion);
@@ -46,7 +40,7 @@ void WriteBody(fs::Chunky& chunky, const BodyDescription& body)
     switch (body.shape)
     {
         case ShapeKind::Box:
-            WriteVector(out, body.halfExtents);
+            fs::WriteVector3(out, body.halfExtents);
             break;
         case ShapeKind::Sphere:
             out.WriteFloat(body.radius);
@@ -59,14 +53,14 @@ void WriteBody(fs::Chunky& chunky, const BodyDescription& body)
             out.WriteUInt32(static_cast<uint32_t>(body.points.size()));
             for (const Math::Vector3f& point : body.points)
             {
-                WriteVector(out, point);
+                fs::WriteVector3(out, point);
             }
             break;
     }
     out.WriteFloat(body.mass);
     out.WriteFloat(body.friction);
     out.WriteFloat(body.restitution);
-    WriteVector(out, body.position);
+    fs::WriteVector3(out, body.position);
     out.WriteFloat(body.rotation.x);
     out.WriteFloat(body.rotation.y);
     out.WriteFloat(body.rotation.z);
@@ -82,10 +76,10 @@ void WriteConstraint(fs::Chunky& chunky, const ConstraintDescription& c)
     out.WriteString(c.bodyA);
     out.WriteString(c.bodyB);
     out.WriteUInt32(static_cast<uint32_t>(c.kind));
-    WriteVector(out, c.pivotA);
-    WriteVector(out, c.pivotB);
-    WriteVector(out, c.axisA);
-    WriteVector(out, c.axisB);
+    fs::WriteVector3(out, c.pivotA);
+    fs::WriteVector3(out, c.pivotB);
+    fs::WriteVector3(out, c.axisA);
+    fs::WriteVector3(out, c.axisB);
     out.WriteFloat(c.minAngle);
     out.WriteFloat(c.maxAngle);
     out.WriteFloat(c.swingSpan1);

@@ -4,6 +4,7 @@
 #include <set>
 #include <string>
 
+#include "engine/filesystem/bytestreamvector.h"
 #include "engine/filesystem/chunky.h"
 
 namespace
@@ -34,22 +35,6 @@ bool IsUnit(const Math::Vector3f& v)
     return IsFinite(v) && std::fabs(v.x * v.x + v.y * v.y + v.z * v.z - 1.0f) <= kUnitTolerance;
 }
 
-Math::Vector3f ReadVector(fs::ByteStreamAdapter& in)
-{
-    Math::Vector3f v;
-    v.x = in.ReadFloat();
-    v.y = in.ReadFloat();
-    v.z = in.ReadFloat();
-    return v;
-}
-
-void WriteVector(fs::ByteStreamAdapter& out, const Math::Vector3f& v)
-{
-    out.WriteFloat(v.x);
-    out.WriteFloat(v.y);
-    out.WriteFloat(v.z);
-}
-
 bool IsSize(float value)
 {
     return std::isfinite(value) && value >= 0.0f;
@@ -61,8 +46,8 @@ void ReadVersion2(fs::ByteStreamAdapter& in, MarkerObj& marker, size_t bytesLeft
     const std::string which = "marker " + std::to_string(marker.id);
     marker.width = in.ReadFloat();
     marker.length = in.ReadFloat();
-    marker.axisX = ReadVector(in);
-    marker.axisZ = ReadVector(in);
+    marker.axisX = fs::ReadVector3<Math::Vector3f>(in);
+    marker.axisZ = fs::ReadVector3<Math::Vector3f>(in);
     if (!IsSize(marker.width) || !IsSize(marker.length))
     {
         Refuse(which + " has a bad rectangle size");
@@ -234,8 +219,8 @@ void MarkerManager::SaveMarkers(fs::Chunky& chunky) const
         out.WriteFloat(marker.proximityRadius);
         out.WriteFloat(marker.width);
         out.WriteFloat(marker.length);
-        WriteVector(out, marker.axisX);
-        WriteVector(out, marker.axisZ);
+        fs::WriteVector3(out, marker.axisX);
+        fs::WriteVector3(out, marker.axisZ);
         out.WriteUInt32(static_cast<uint32_t>(marker.attributes.size()));
         for (const MarkerObj::Attr& attribute : marker.attributes)
         {

@@ -3,6 +3,7 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "engine/filesystem/bytestreamvector.h"
 #include "engine/filesystem/chunky.h"
 #include "engine/filesystem/ramstream.h"
 
@@ -38,22 +39,6 @@ std::string Name(fs::Chunky& chunky, size_t limit)
     return text;
 }
 
-void WriteVector(fs::ByteStreamAdapter& out, const Math::Vector3f& v)
-{
-    out.WriteFloat(v.x);
-    out.WriteFloat(v.y);
-    out.WriteFloat(v.z);
-}
-
-Math::Vector3f ReadVector(fs::ByteStreamAdapter& in)
-{
-    Math::Vector3f v;
-    v.x = in.ReadFloat();
-    v.y = in.ReadFloat();
-    v.z = in.ReadFloat();
-    return v;
-}
-
 void ReadSkeletons(fs::Chunky& chunky, ClipFile& clip)
 {
     chunky.ReadDataChunk(kSkeletonsId, kVersion);
@@ -75,12 +60,12 @@ void ReadSkeletons(fs::Chunky& chunky, ClipFile& clip)
                 Fail("a bone's parent does not come before it");
             skeleton.parents[i] = parent;
             BoneTransform& t = skeleton.reference[i];
-            t.translation = ReadVector(in);
+            t.translation = fs::ReadVector3<Math::Vector3f>(in);
             t.rotation.x = in.ReadFloat();
             t.rotation.y = in.ReadFloat();
             t.rotation.z = in.ReadFloat();
             t.rotation.w = in.ReadFloat();
-            t.scale = ReadVector(in);
+            t.scale = fs::ReadVector3<Math::Vector3f>(in);
         }
     }
     chunky.PopChunk();
@@ -124,7 +109,7 @@ void ReadAnimations(fs::Chunky& chunky, ClipFile& clip)
             key.rotation.y = in.ReadFloat();
             key.rotation.z = in.ReadFloat();
             key.rotation.w = in.ReadFloat();
-            key.translation = ReadVector(in);
+            key.translation = fs::ReadVector3<Math::Vector3f>(in);
         }
     }
     chunky.PopChunk();
@@ -208,12 +193,12 @@ std::vector<uint8_t> WriteClipFile(const ClipFile& clip)
                     out.WriteString(std::string_view(skeleton.boneNames[i]));
                     out.WriteInt32(skeleton.parents.at(i));
                     const BoneTransform& t = skeleton.reference.at(i);
-                    WriteVector(out, t.translation);
+                    fs::WriteVector3(out, t.translation);
                     out.WriteFloat(t.rotation.x);
                     out.WriteFloat(t.rotation.y);
                     out.WriteFloat(t.rotation.z);
                     out.WriteFloat(t.rotation.w);
-                    WriteVector(out, t.scale);
+                    fs::WriteVector3(out, t.scale);
                 }
             }
             chunky.PopChunk();
@@ -246,7 +231,7 @@ std::vector<uint8_t> WriteClipFile(const ClipFile& clip)
                     out.WriteFloat(key.rotation.y);
                     out.WriteFloat(key.rotation.z);
                     out.WriteFloat(key.rotation.w);
-                    WriteVector(out, key.translation);
+                    fs::WriteVector3(out, key.translation);
                 }
             }
             chunky.PopChunk();

@@ -8,6 +8,7 @@
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/world.h"
 #include "engine/filesystem/bytestreamadapter.h"
+#include "engine/filesystem/bytestreamvector.h"
 #include "engine/math/scalar.h"
 #include "engine/math/shapes.h"
 #include "engine/util/crc/synccheck.h"
@@ -679,22 +680,6 @@ void ModProjectileDynamics::GetSyncToken(CRCBlock& block) const
 
 namespace
 {
-void WriteVector(fs::ByteStreamAdapter& out, const Vector3f& v)
-{
-    out.WriteFloat(v.x);
-    out.WriteFloat(v.y);
-    out.WriteFloat(v.z);
-}
-
-Vector3f ReadVector(fs::ByteStreamAdapter& in)
-{
-    Vector3f v;
-    v.x = in.ReadFloat();
-    v.y = in.ReadFloat();
-    v.z = in.ReadFloat();
-    return v;
-}
-
 bool IsFinite(const Vector3f& v)
 {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
@@ -707,21 +692,21 @@ void ModProjectileDynamics::SaveFlight(fs::ByteStreamAdapter& out) const
     out.WriteInt32(m_projectileType);
     out.WriteInt32(m_stopType);
     out.WriteBool(m_collided);
-    WriteVector(out, m_collidedPosition);
+    fs::WriteVector3(out, m_collidedPosition);
     out.WriteUInt32(m_collidedEntityID);
-    WriteVector(out, m_previousPosition);
-    WriteVector(out, m_origin);
-    WriteVector(out, m_trackingOffset);
+    fs::WriteVector3(out, m_previousPosition);
+    fs::WriteVector3(out, m_origin);
+    fs::WriteVector3(out, m_trackingOffset);
     out.WriteBool(m_hasTrackingOffset);
     out.WriteInt32(m_currentTime);
     out.WriteFloat(m_speed);
     out.WriteFloat(m_skewProgressFraction);
     out.WriteFloat(m_skewTailFraction);
-    WriteVector(out, m_groundHeading);
-    WriteVector(out, m_randomOffset);
+    fs::WriteVector3(out, m_groundHeading);
+    fs::WriteVector3(out, m_randomOffset);
     out.WriteFloat(m_artilleryPeakHeight);
     out.WriteInt32(m_artilleryLifespan);
-    WriteVector(out, m_forward);
+    fs::WriteVector3(out, m_forward);
     out.WriteFloat(m_progress);
     WriteSavedTarget(out, m_flightTarget);
 }
@@ -733,21 +718,21 @@ bool ModProjectileDynamics::LoadFlight(fs::ByteStreamAdapter& in)
     loaded.m_projectileType = in.ReadInt32();
     loaded.m_stopType = in.ReadInt32();
     loaded.m_collided = in.ReadBool();
-    loaded.m_collidedPosition = ReadVector(in);
+    loaded.m_collidedPosition = fs::ReadVector3<Vector3f>(in);
     loaded.m_collidedEntityID = in.ReadUInt32();
-    loaded.m_previousPosition = ReadVector(in);
-    loaded.m_origin = ReadVector(in);
-    loaded.m_trackingOffset = ReadVector(in);
+    loaded.m_previousPosition = fs::ReadVector3<Vector3f>(in);
+    loaded.m_origin = fs::ReadVector3<Vector3f>(in);
+    loaded.m_trackingOffset = fs::ReadVector3<Vector3f>(in);
     loaded.m_hasTrackingOffset = in.ReadBool();
     loaded.m_currentTime = in.ReadInt32();
     loaded.m_speed = in.ReadFloat();
     loaded.m_skewProgressFraction = in.ReadFloat();
     loaded.m_skewTailFraction = in.ReadFloat();
-    loaded.m_groundHeading = ReadVector(in);
-    loaded.m_randomOffset = ReadVector(in);
+    loaded.m_groundHeading = fs::ReadVector3<Vector3f>(in);
+    loaded.m_randomOffset = fs::ReadVector3<Vector3f>(in);
     loaded.m_artilleryPeakHeight = in.ReadFloat();
     loaded.m_artilleryLifespan = in.ReadInt32();
-    loaded.m_forward = ReadVector(in);
+    loaded.m_forward = fs::ReadVector3<Vector3f>(in);
     loaded.m_progress = in.ReadFloat();
     const Target target = ReadSavedTarget(in, "PRJX");
     const bool valid =
