@@ -48,6 +48,7 @@ class SkeletonBinding;
 }  // namespace Havok
 namespace SimVis
 {
+struct AnimatorComponentPhysics;
 class VehiclePhysics;
 }
 namespace ra
@@ -333,6 +334,15 @@ public:
     // A copy wearing only the named attachment goes to an orphan manager on the rig and the
     // source hides; null when no manager takes the visual.
     virtual AnimatorVisual* OrphanToAnimatorAndTransition(dca::Key name, dca::Key rig);
+    // The attachments of `attachment`'s name break off as the rig part `part`: a copy wearing
+    // only the first of them goes to an orphan manager on that part and this visual detaches
+    // them at its next stage 2; without a manager that takes the visual they are only detached.
+    // Null when no copy was made.
+    AnimatorVisual* PhysicsBreak(Dictionary::Key part, Dictionary::Key attachment);
+    // Attachments that broke off into copies, detached here at the next stage 2.
+    size_t GetPendingPhysicsBreakCount() const { return m_pendingPhysicsBreaks.size(); }
+    // The smoothed velocity of the visual's position (units a second).
+    const Math::Vector3f& GetVelocity() const { return m_velocity; }
     const std::vector<Dictionary::Key>& GetRigActions() const { return m_rigActions; }
     uint8_t GetPhysicsFlags() const { return m_physicsFlags; }
     // The ragdoll that drives the primary model's skeleton (the physics world's), or null.
@@ -388,8 +398,23 @@ private:
     void Attach(Dictionary::Key name);
     void Detach(Dictionary::Key name);
     void ProcessAttachmentChanges();
-    // The orphan manager that takes this visual's copies.
+    // The orphan manager that takes this visual's copies: the rig manager when the first
+    // attachment's physics blueprint is a rig (its parts join bodies with constraints).
     Phy::OrphanManager& OrphanManagerFor() const;
+    // The rig part on the attachment's physics animator at the world transform with the
+    // visual's values (the visual's velocity given to its bodies); false when it has none.
+    bool ApplyRigPart(AnimatorAttachment& attachment, Dictionary::Key name);
+    // What a dying or breaking copy is launched with: the velocity, else the forward axis
+    // times the variable "velocity", else zero.
+    Math::Vector3f LaunchVelocity() const;
+    // Attachment flags that make an attachment a rig candidate.
+    static constexpr uint32_t kRigCandidateMask = 0x24;
+    struct PhysicsBreakRecord
+    {
+        Dictionary::Key name;
+        AnimatorAttachment* attachment = nullptr;
+        std::shared_ptr<SimVis::AnimatorComponentPhysics> copyPhysics;
+    };
     // The copy becomes an orphan of the manager (when it takes it), with this visual's team
     // colour; this visual stays shown, or hides as an orphan itself.
     void HandOverOrphan(AnimatorVisual& copy, Phy::OrphanManager& manager, bool hideSource);
@@ -451,6 +476,9 @@ private:
     dca::Key m_ragdollGroup = dca::Key::INVALID;
     bool m_ragdollMoving = false;
     bool m_orphaned = false;
+    std::vector<PhysicsBreakRecord> m_pendingPhysicsBreaks;
+    Math::Vector3f m_lastPosition{0.0f, 0.0f, 0.0f};
+    Math::Vector3f m_velocity{0.0f, 0.0f, 0.0f};
     std::unique_ptr<TransformOverride> m_transformOverride;
     std::unique_ptr<RunTimeStruct::Buffer> m_variables;
     int32_t m_renderClass[4] = {0, 0, 0, 0};

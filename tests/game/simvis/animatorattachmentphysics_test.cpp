@@ -12,6 +12,7 @@
 #include "game/simvis/animatorattachment.h"
 #include "game/simvis/animatortestmodels.h"
 #include "game/simvis/animatorvisual.h"
+#include "game/simvis/testphysicsblueprints.h"
 #include "game/simvis/visualphysics.h"
 #include "shared/havok/havokphyblueprint.h"
 #include "shared/havok/phyentity.h"
@@ -19,28 +20,15 @@
 
 namespace
 {
-// One dynamic box "box" in each named system (the first is the default rig when "healthy").
+// One dynamic box "box" in each named system.
 Inv::RefBase AddPhysics(const char* name, const std::vector<std::string>& systems)
 {
-    Phy::BluePrintFile file;
-    file.hasEnvironment = true;
-    std::string names;
+    std::vector<animtest::PhysicsSystemDesc> descs;
     for (const std::string& system : systems)
     {
-        names += (names.empty() ? "" : ":") + system;
+        descs.push_back({system});
     }
-    file.environment.push_back({"SYSTEM_NAMES", names});
-    file.hasPhysicsData = true;
-    for (size_t i = 0; i < systems.size(); ++i)
-    {
-        Phy::SystemDescription system;
-        Phy::BodyDescription body;
-        body.name = "box";
-        body.mass = 10.0f;
-        system.bodies.push_back(body);
-        file.systems.push_back(system);
-    }
-    const std::vector<uint8_t> bytes = Phy::WriteBluePrintFile(file);
+    const std::vector<uint8_t> bytes = animtest::PhysicsFileBytes(descs);
     auto* blueprint = new Havok::HavokPhyBluePrint();
     blueprint->LoadFromMemory(name, bytes.data(), bytes.size());
     return Inv::RefBase(Inv::Warehouse::Instance().AddResource(
@@ -97,8 +85,8 @@ TEST_F(AttachmentPhysicsTest, TheBlueprintsDefaultRigBecomesBodiesOfTheWorld)
 {
     ASSERT_TRUE(Start(2));
     const Inv::RefBase physics = AddPhysics("crate_physics.phyb", {"healthy"});
-    AnimatorAttachment& box = Attach({"DATA:art\\crate", {}, {}, {}, true, "box"}, physics, true,
-                                     true);
+    AnimatorAttachment& box =
+        Attach({"DATA:art\\crate", {}, {}, {}, true, "box"}, physics, true, true);
     Phy::PhyAnimator* animator = box.GetPhyAnimator();
     ASSERT_NE(animator, nullptr);
     ASSERT_EQ(animator->GetBodies().size(), 1u);
@@ -140,8 +128,8 @@ TEST_F(AttachmentPhysicsTest, WithoutTheWorldNoAttachmentGetsPhysics)
 {
     ASSERT_FALSE(Start(0));
     const Inv::RefBase physics = AddPhysics("crate_physics.phyb", {"healthy"});
-    AnimatorAttachment& box = Attach({"DATA:art\\crate", {}, {}, {}, true, "box"}, physics, true,
-                                     true);
+    AnimatorAttachment& box =
+        Attach({"DATA:art\\crate", {}, {}, {}, true, "box"}, physics, true, true);
     EXPECT_EQ(box.GetPhyAnimator(), nullptr);
     EXPECT_FALSE(box.PhysicsFlagClear());
     EXPECT_EQ(m_visual->GetFlags() & AnimatorVisual::kPhysicsEnabled, 0u);
@@ -171,7 +159,10 @@ TEST_F(AttachmentPhysicsTest, DamagePartsMarkTheAttachment)
         uint32_t flags;  // of kDamageOwn, kDetached and kDamageAdded
     };
     const Case cases[] = {
-        {"DATA:art\\wreck_a", {"wreck"}, false, true,
+        {"DATA:art\\wreck_a",
+         {"wreck"},
+         false,
+         true,
          AnimatorAttachment::kDamageOwn | AnimatorAttachment::kDetached},
         {"DATA:art\\wreck_b", {"light_damage"}, true, true, AnimatorAttachment::kDamageOwn},
         {"DATA:art\\wreck_c", {"heavy_damage"}, false, false, AnimatorAttachment::kDamageAdded},
