@@ -50,7 +50,7 @@ namespace SimVis
 {
 struct AnimatorComponentPhysics;
 class VehiclePhysics;
-}
+}  // namespace SimVis
 namespace ra
 {
 class RenderModelInstance;
