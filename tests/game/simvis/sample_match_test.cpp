@@ -412,3 +412,80 @@ TEST_F(SampleMatchTest, TheCrateIsABodyThatAnExplosionThrows)
     EXPECT_NEAR(thrown.z, rest.z, 0.3f);
 }
 }  // namespace
+
+namespace
+{
+// The mean model-space x of the bones the copy's ragdoll table holds.
+float MeanBoneX(AnimatorVisual& visual)
+{
+    Havok::SkeletonBinding* table =
+        visual.GetPrimary()->GetSkeletonBindings().FindBinding(visual.GetRagdollGroup());
+    if (table == nullptr || table->GetPose().model.empty())
+    {
+        return 0.0f;
+    }
+    float sum = 0.0f;
+    for (const Math::Matrix43f& bone : table->GetPose().model)
+    {
+        sum += bone.Row(3).x;
+    }
+    return sum / static_cast<float>(table->GetPose().model.size());
+}
+
+// A rifleman that dies while running along +x keeps going as a ragdoll (launched with its
+// smoothed velocity); one that dies standing falls where it stood.
+TEST_F(SampleMatchTest, TheDeathLaunchFollowsTheRiflemansMotion)
+{
+    const FlatGround ground;
+    const VisualPhysicsOn physics;
+    ASSERT_TRUE(physics.started);
+    SimVis::SetPhysicsTerrain(&ground, nullptr);
+    struct Case
+    {
+        uint32_t id;
+        float speed;  // along +x, units a second
+        bool launched;
+    };
+    for (const Case c : {Case{8, 0.0f, false}, Case{9, 3.0f, true}})
+    {
+        SCOPED_TRACE(c.speed);
+        AnimatorVisual& rifleman = Create(c.id, kRifleman);
+        Frame();
+        if (BehavioursOf(rifleman) == 0 ||
+            rifleman.GetPrimary()->GetModel()->GetAnimationData() == nullptr)
+        {
+            GTEST_SKIP() << "the sample rifleman's model holds no behaviours or animation data";
+        }
+        Math::Matrix43f at = Math::Matrix43f::Identity();
+        for (int frame = 0; frame < 30; ++frame)
+        {
+            at.SetRow(3, {c.speed * static_cast<float>(frame) / 30.0f, 0.0f, 0.0f});
+            m_executor->SetTransform(c.id, at, false, 0.0f);
+            Viz::Manager::Instance()->RequestUpdate(rifleman.GetId());
+            Frame();
+        }
+        EXPECT_NEAR(rifleman.GetVelocity().x, c.speed * 0.95f, c.speed * 0.1f + 1e-3f);
+        const size_t before = Phy::OrphanManager::General().GetOrphanCount();
+        m_executor->FireEvent(c.id, "Death");
+        ASSERT_EQ(Phy::OrphanManager::General().GetOrphanCount(), before + 1);
+        AnimatorVisual* copy = Phy::OrphanManager::General().GetOrphans().back().visual;
+        ASSERT_NE(copy->GetRagdoll(), nullptr);
+        const float start = MeanBoneX(*copy);
+        for (int frame = 0; frame < 10; ++frame)
+        {
+            SimVis::UpdatePhysics(1.0f / 30.0f);
+            Viz::Manager::Instance()->RequestUpdate(copy->GetId());
+            Frame();
+        }
+        const float moved = MeanBoneX(*copy) - start;
+        if (c.launched)
+        {
+            EXPECT_GT(moved, 0.5f);
+        }
+        else
+        {
+            EXPECT_LT(std::fabs(moved), 0.3f);
+        }
+    }
+}
+}  // namespace
