@@ -489,3 +489,69 @@ TEST_F(SampleMatchTest, TheDeathLaunchFollowsTheRiflemansMotion)
     }
 }
 }  // namespace
+
+namespace
+{
+// "marker_remember" on the sample rifleman: the alias finds the marker it names, at the same
+// place; an unknown marker or an empty alias leaves nothing behind.
+TEST_F(SampleMatchTest, MarkerRememberNamesAMarkerOfTheRifleman)
+{
+    AnimatorVisual& rifleman = Create(10, kRifleman);
+    Frame();
+    const int32_t muzzle = rifleman.FindMarker("muzzle");
+    if (muzzle == -1)
+    {
+        GTEST_SKIP() << "the sample rifleman's model has no marker \"muzzle\"";
+    }
+    const CommandBPDatabase& commands = *CommandBPDatabase::Instance();
+    dca::CommandFunction* function = commands.FindFunction("marker_remember");
+    ASSERT_NE(function, nullptr);
+    dca::ActionCommand command;
+    command.bp = commands.FindCommandBP("marker_remember");
+    ASSERT_NE(command.bp, nullptr);
+    struct Case
+    {
+        const char* alias;
+        const char* marker;
+        bool found;
+    };
+    const Case cases[] = {
+        {"aim", "muzzle", true},
+        {"grip", "hand_r", true},
+        {"nowhere", "no_such_marker", false},
+        {"", "muzzle", false},
+    };
+    for (const Case& c : cases)
+    {
+        command.arguments = {{dca::GetKey(c.alias), {}}, {dca::GetKey(c.marker), {}}};
+        const dca::CommandCall call{&command, &rifleman.GetDCAContext(), nullptr};
+        function->Execute(call, 0.0f, rifleman.GetDCAContext(), nullptr);
+        if (c.alias[0] == '\0')
+        {
+            continue;
+        }
+        const int32_t handle = rifleman.FindMarker(c.alias);
+        EXPECT_EQ(handle != -1, c.found) << c.alias;
+        if (!c.found)
+        {
+            continue;
+        }
+        Math::Matrix43f aliased;
+        Math::Matrix43f named;
+        ASSERT_TRUE(rifleman.GetMarkerTransform(handle, aliased));
+        ASSERT_TRUE(rifleman.GetMarkerTransform(rifleman.FindMarker(c.marker), named));
+        for (int row = 0; row < 4; ++row)
+        {
+            EXPECT_EQ(aliased.Row(row).x, named.Row(row).x) << c.alias;
+            EXPECT_EQ(aliased.Row(row).y, named.Row(row).y) << c.alias;
+            EXPECT_EQ(aliased.Row(row).z, named.Row(row).z) << c.alias;
+        }
+    }
+    // The two markers are apart, so each alias found its own (the muzzle is in front).
+    Math::Matrix43f aim;
+    Math::Matrix43f grip;
+    ASSERT_TRUE(rifleman.GetMarkerTransform(rifleman.FindMarker("aim"), aim));
+    ASSERT_TRUE(rifleman.GetMarkerTransform(rifleman.FindMarker("grip"), grip));
+    EXPECT_GT(aim.Row(3).z - grip.Row(3).z, 0.5f);
+}
+}  // namespace
