@@ -18,6 +18,7 @@
 #include "game/viz/vizmanager.h"
 #include "game/viz/vizview.h"
 #include "shared/dataconditionaction/dcadata.h"
+#include "shared/havok/animation/havokanimationstate.h"
 #include "shared/havok/animation/havokanimator.h"
 #include "shared/havok/animation/skeletonbinding.h"
 #include "shared/havok/phyblueprint.h"
@@ -1786,7 +1787,7 @@ void AnimatorVisual::RagdollBegin()
 {
     Phy::World* world = Phy::GetCurrentWorld();
     if (!SimVis::IsPhysicsRunning() || world == nullptr || m_primary == nullptr ||
-        m_ragdoll != nullptr)
+        GetRagdoll() != nullptr)
     {
         return;
     }
@@ -1799,18 +1800,15 @@ void AnimatorVisual::RagdollBegin()
     }
     const dca::Key group = Havok::GetHavokRagdollKey(*animator, m_animTemplate);
     const Phy::RagdollNode* node = Havok::GetHavokRagdollNode(*animator, group);
-    m_ragdollGroup = group;
-    Havok::SkeletonBinding* table = RagdollTable();
+    Havok::SkeletonBinding* table = RagdollTable(group);
     if (node == nullptr || table == nullptr)
     {
-        m_ragdollGroup = dca::Key::INVALID;
         return;
     }
     Havok::IHavokRagdoll* ragdoll = nullptr;
     world->CreateRagdoll(node, Inv::RefBase(), ragdoll);
     if (ragdoll == nullptr)
     {
-        m_ragdollGroup = dca::Key::INVALID;
         return;
     }
     Math::Matrix43f transform;
@@ -1819,7 +1817,7 @@ void AnimatorVisual::RagdollBegin()
     m_primary->ComputePose();
     table->RefreshPoseModelSpace();
     ragdoll->StartFromPose(transform, *table);
-    m_ragdoll = ragdoll;
+    m_primary->GetAnimationState().SetActiveRagdoll(ragdoll, group);
     m_ragdollWorld = SimVis::GetPhysicsGeneration();
     m_ragdollMoving = true;
     ++g_ragdolls;
@@ -1840,21 +1838,36 @@ void AnimatorVisual::RagdollEnd()
     m_stage3Pending &= static_cast<uint8_t>(~kStage3RagdollPose);
 }
 
-Havok::SkeletonBinding* AnimatorVisual::RagdollTable() const
+Havok::IHavokRagdoll* AnimatorVisual::GetRagdoll() const
 {
-    if (m_primary == nullptr || !m_ragdollGroup.IsValid())
+    const Havok::HavokAnimationState* state =
+        m_primary != nullptr ? m_primary->FindAnimationState() : nullptr;
+    return state != nullptr ? state->GetActiveRagdoll() : nullptr;
+}
+
+dca::Key AnimatorVisual::GetRagdollGroup() const
+{
+    const Havok::HavokAnimationState* state =
+        m_primary != nullptr ? m_primary->FindAnimationState() : nullptr;
+    return state != nullptr ? state->GetRagdollKey() : dca::Key::INVALID;
+}
+
+Havok::SkeletonBinding* AnimatorVisual::RagdollTable(dca::Key group) const
+{
+    if (m_primary == nullptr || !group.IsValid())
     {
         return nullptr;
     }
     Havok::SkeletonBindingSet& bindings = m_primary->GetSkeletonBindings();
-    Havok::SkeletonBinding* table = bindings.FindBinding(m_ragdollGroup);
+    Havok::SkeletonBinding* table = bindings.FindBinding(group);
     return table != nullptr ? table : bindings.FindBinding(bindings.GetDefaultGroup());
 }
 
 void AnimatorVisual::StepRagdoll(float dt)
 {
-    Havok::SkeletonBinding* table = RagdollTable();
-    if (m_ragdoll == nullptr || table == nullptr || !m_ragdollMoving || !(dt > 0.0f))
+    Havok::IHavokRagdoll* ragdoll = GetRagdoll();
+    Havok::SkeletonBinding* table = RagdollTable(GetRagdollGroup());
+    if (ragdoll == nullptr || table == nullptr || !m_ragdollMoving || !(dt > 0.0f))
     {
         return;
     }
@@ -1867,8 +1880,8 @@ void AnimatorVisual::StepRagdoll(float dt)
     Math::Matrix43f transform;
     GetWorldTransform(transform);
     // A frozen ragdoll keeps its last pose; its bodies stay in the world as fixed ones.
-    m_ragdollMoving = m_ragdoll->Update(transform, *table, dt);
-    m_ragdoll->WritePose(transform, *table);
+    m_ragdollMoving = ragdoll->Update(transform, *table, dt);
+    ragdoll->WritePose(transform, *table);
     m_primary->SetHeldPoseDrives(true);
     m_flags |= kEvaluate;
     m_stage3Pending |= kStage3RagdollPose;
@@ -1876,7 +1889,8 @@ void AnimatorVisual::StepRagdoll(float dt)
 
 void AnimatorVisual::ReleaseRagdoll()
 {
-    if (m_ragdoll == nullptr)
+    Havok::IHavokRagdoll* ragdoll = GetRagdoll();
+    if (ragdoll == nullptr)
     {
         return;
     }
@@ -1885,16 +1899,12 @@ void AnimatorVisual::ReleaseRagdoll()
     if (world != nullptr && SimVis::IsPhysicsRunning() &&
         SimVis::GetPhysicsGeneration() == m_ragdollWorld)
     {
-        world->DestroyRagdoll(m_ragdoll);
+        world->DestroyRagdoll(ragdoll);
     }
-    m_ragdoll = nullptr;
+    m_primary->GetAnimationState().SetActiveRagdoll(nullptr, dca::Key::INVALID);
     m_ragdollWorld = 0;
     m_ragdollMoving = false;
-    m_ragdollGroup = dca::Key::INVALID;
-    if (m_primary != nullptr)
-    {
-        m_primary->SetHeldPoseDrives(false);
-    }
+    m_primary->SetHeldPoseDrives(false);
 }
 
 AnimatorVisual* AnimatorVisual::RagdollAndOrphan()
@@ -1922,12 +1932,12 @@ AnimatorVisual* AnimatorVisual::RagdollAndOrphan()
     // The body keeps going the way the unit moved: its forward axis times its "velocity",
     // launched a little harder (the visual keeps no velocity of its own).
     Phy::World* world = Phy::GetCurrentWorld();
-    if (copy->m_ragdoll != nullptr && world != nullptr)
+    if (copy->GetRagdoll() != nullptr && world != nullptr)
     {
         const Math::Vector3f launch = copy->LaunchVelocity();
         if (Math::Length(launch) > 1e-6f)
         {
-            world->ApplyRagdollVelocityChange(launch * kRagdollLaunchFactor, copy->m_ragdoll);
+            world->ApplyRagdollVelocityChange(launch * kRagdollLaunchFactor, copy->GetRagdoll());
         }
     }
     Viz::Manager::Instance()->SetForceUpdate(copy->GetId(), true);

@@ -7,12 +7,13 @@
 // attached and detached by name, at update stage 4. States, variables and events go to every
 // attachment's data; actions start on the attachments that list them. Bounds come from the
 // models' boxes. While the visual physics runs, the physics commands keep the visual's rig
-// actions and ragdoll flags and hand copies of dying visuals to the orphan managers. A ragdoll
-// the primary model's animation names for its template is made in the world, starts from the
-// skeleton's pose and, each update, writes its pose into the skeleton the visual renders; the
-// attachments hold no other physics bodies yet, so rig parts and vehicle physics do nothing
-// and the rig queries answer "no physics". Main thread (the visual update's and the
-// dispatch execution's).
+// actions and ragdoll flags and hand copies of dying or breaking visuals to the orphan
+// managers. A ragdoll the primary model's animation names for its template is made in the
+// world, held by the primary model's animation state, starts from the skeleton's pose and, each
+// update, writes its pose into the skeleton the visual renders. The attachments' physics
+// animators hold the models' rig bodies: rig actions make and remove them, and bodies that
+// simulate place the visual each frame. Main thread (the visual update's and the dispatch
+// execution's).
 
 #include <cstddef>
 #include <cstdint>
@@ -346,11 +347,12 @@ public:
     const std::vector<Dictionary::Key>& GetRigActions() const { return m_rigActions; }
     uint8_t GetPhysicsFlags() const { return m_physicsFlags; }
     // The ragdoll that drives the primary model's skeleton (the physics world's), or null.
-    Havok::IHavokRagdoll* GetRagdoll() const { return m_ragdoll; }
+    // The primary model's animation state holds it, with its group.
+    Havok::IHavokRagdoll* GetRagdoll() const;
     // The animation group whose table the ragdoll writes (invalid without a ragdoll).
-    dca::Key GetRagdollGroup() const { return m_ragdollGroup; }
+    dca::Key GetRagdollGroup() const;
     // True while the ragdoll still moves; false once it froze (or without one).
-    bool IsRagdollMoving() const { return m_ragdoll != nullptr && m_ragdollMoving; }
+    bool IsRagdollMoving() const { return GetRagdoll() != nullptr && m_ragdollMoving; }
     static constexpr uint8_t kPhysicsRig = 0x01;
     static constexpr uint8_t kPhysicsRagdoll = 0x02;
     // A dying visual's ragdoll is launched with this times its speed.
@@ -377,8 +379,8 @@ public:
     static size_t GetAttachmentTotal();
 
 private:
-    // The primary model's table of the ragdoll's group, or null.
-    Havok::SkeletonBinding* RagdollTable() const;
+    // The primary model's table of the group, or null.
+    Havok::SkeletonBinding* RagdollTable(dca::Key group) const;
     // One frame of the ragdoll: its step and its pose into the primary model's skeleton.
     void StepRagdoll(float dt);
     // Gives the ragdoll back to the world (when it still exists); the skeleton animates again.
@@ -471,9 +473,7 @@ private:
     bool m_physicsSettled = true;
     std::vector<Dictionary::Key> m_rigActions;
     uint8_t m_physicsFlags = 0;
-    Havok::IHavokRagdoll* m_ragdoll = nullptr;  // made and destroyed through the world
-    uint64_t m_ragdollWorld = 0;                // the generation of the world that made it
-    dca::Key m_ragdollGroup = dca::Key::INVALID;
+    uint64_t m_ragdollWorld = 0;  // the generation of the world that made the ragdoll
     bool m_ragdollMoving = false;
     bool m_orphaned = false;
     std::vector<PhysicsBreakRecord> m_pendingPhysicsBreaks;

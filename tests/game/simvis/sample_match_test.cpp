@@ -25,6 +25,7 @@
 #include "shared/dataconditionaction/commandbpdatabase.h"
 #include "shared/dataconditionaction/dcaaction.h"
 #include "shared/dataconditionaction/dcacontext.h"
+#include "shared/havok/animation/havokanimationstate.h"
 #include "shared/havok/animation/skeletonbinding.h"
 #include "shared/havok/physics/phyanimator.h"
 #include "shared/havok/physics/physicsground.h"
@@ -297,6 +298,12 @@ TEST_F(SampleMatchTest, TheDeathActionsRagdollFallsSettlesAndIsOrphaned)
     EXPECT_NE(copy, &rifleman);
     ASSERT_NE(copy->GetRagdoll(), nullptr);
     EXPECT_EQ(rifleman.GetRagdoll(), nullptr);
+    // The copy's primary model holds the ragdoll in its animation state, with its group.
+    const Havok::HavokAnimationState* state = copy->GetPrimary()->FindAnimationState();
+    ASSERT_NE(state, nullptr);
+    EXPECT_EQ(state->GetActiveRagdoll(), copy->GetRagdoll());
+    EXPECT_EQ(state->GetRagdollKey(), copy->GetRagdollGroup());
+    EXPECT_TRUE(copy->GetRagdollGroup().IsValid());
     EXPECT_TRUE(copy->IsOrphaned());
     EXPECT_FALSE(rifleman.IsOrphaned());
     EXPECT_TRUE(rifleman.IsVisible());
@@ -331,6 +338,7 @@ TEST_F(SampleMatchTest, TheDeathActionsRagdollFallsSettlesAndIsOrphaned)
     // Ending the ragdoll gives it back to the world; the skeleton animates again.
     copy->RagdollEnd();
     EXPECT_EQ(copy->GetRagdoll(), nullptr);
+    EXPECT_EQ(state->GetActiveRagdoll(), nullptr);
     EXPECT_EQ(copy->GetPhysicsFlags() & AnimatorVisual::kPhysicsRagdoll, 0);
     EXPECT_FALSE(copy->GetPrimary()->IsHeldPoseDriving());
 }
