@@ -377,6 +377,16 @@ void AnimatorAttachment::SetUpPhysics(AnimatorVisual& visual,
     visual.NotePhysicsAnimator(true);
 }
 
+void AnimatorAttachment::StartPhysics(AnimatorVisual& visual)
+{
+    if (m_physics == nullptr || GetPhyAnimator() != nullptr)
+    {
+        return;
+    }
+    m_physics->Release();
+    SetUpPhysics(visual, nullptr);
+}
+
 void AnimatorAttachment::InitCloneePhysics(AnimatorVisual& visual, const AnimatorAttachment& source,
                                            bool copyAnimator)
 {

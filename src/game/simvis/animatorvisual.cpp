@@ -1531,6 +1531,14 @@ bool AnimatorVisual::IsRigPhysicsAwake() const
                        });
 }
 
+void AnimatorVisual::StartAttachmentPhysics()
+{
+    for (const Named& named : m_attachments)
+    {
+        named.attachment->StartPhysics(*this);
+    }
+}
+
 void AnimatorVisual::NotifyRigPhysicsActive(bool active)
 {
     if (active)

@@ -303,6 +303,9 @@ public:
 
     // Some attachment's physics animator has simulated bodies.
     bool IsRigPhysicsAwake() const;
+    // The world started after this visual was made: every attachment's physics set-up runs
+    // again.
+    void StartAttachmentPhysics();
     // An attachment's physics set-up: whether its new animator simulates bodies (the visual
     // then steps and poses its physics each frame).
     void NotifyRigPhysicsActive(bool active);

@@ -563,3 +563,23 @@ TEST_F(SampleMatchTest, MarkerRememberNamesAMarkerOfTheRifleman)
     EXPECT_GT(aim.Row(3).z - grip.Row(3).z, 0.5f);
 }
 }  // namespace
+
+namespace
+{
+// A crate made before the visual physics world (a loaded map's prop) gets its body when the
+// world starts, and loses it when the world stops.
+TEST_F(SampleMatchTest, ACrateMadeBeforeTheWorldGetsItsBodyWhenTheWorldStarts)
+{
+    AnimatorVisual& crate = Create(11, kCrate);
+    ASSERT_EQ(crate.GetAttachmentCount(), 1u);
+    EXPECT_EQ(crate.GetAttachment(0).GetPhyAnimator(), nullptr);
+    {
+        const VisualPhysicsOn physics;
+        ASSERT_TRUE(physics.started);
+        ASSERT_NE(crate.GetAttachment(0).GetPhyAnimator(), nullptr);
+        EXPECT_EQ(crate.GetAttachment(0).GetPhyAnimator()->GetBodies().size(), 1u);
+        EXPECT_NE(crate.GetFlags() & AnimatorVisual::kPhysicsEnabled, 0u);
+    }
+    EXPECT_EQ(crate.GetAttachment(0).GetPhyAnimator(), nullptr);
+}
+}  // namespace
