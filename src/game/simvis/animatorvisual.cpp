@@ -447,6 +447,7 @@ void AnimatorVisual::UpdateStage2(float elapsed)
     if (SimVis::IsPhysicsRunning() && (m_flags & kPhysicsEnabled) != 0)
     {
         bool moving = false;
+        bool stepping = false;
         for (const Named& named : m_attachments)
         {
             Phy::PhyAnimator* animator = named.attachment->GetPhyAnimator();
@@ -454,11 +455,13 @@ void AnimatorVisual::UpdateStage2(float elapsed)
             {
                 continue;
             }
+            // Keyframed bodies go for the visual's place, simulated ones are kept in bounds.
             animator->UpdatePhyAnimator(elapsed);
+            stepping = stepping || !animator->GetBodies().empty();
             moving = moving || named.attachment->PhysicsHandle()->IsActive();
         }
         SetStage3(kStage3PhysicsMoved, moving);
-        SetStage2(kStage2RigPhysics, moving);
+        SetStage2(kStage2RigPhysics, stepping);
         RefreshContinuous();
         if ((m_stage2Pending & kStage2DamageChanged) != 0 && m_damageState < kNoDamageState)
         {
@@ -1539,9 +1542,9 @@ void AnimatorVisual::StartAttachmentPhysics()
     }
 }
 
-void AnimatorVisual::NotifyRigPhysicsActive(bool active)
+void AnimatorVisual::NotifyRigPhysicsActive(bool hasBodies)
 {
-    if (active)
+    if (hasBodies)
     {
         SetStage2(kStage2RigPhysics, true);
     }
@@ -1601,7 +1604,7 @@ bool AnimatorVisual::ApplyRigPart(AnimatorAttachment& attachment, Dictionary::Ke
     }
     m_physicsFlags |= kPhysicsRig;
     SetStage2(kStage2RigPose, true);
-    NotifyRigPhysicsActive(attachment.PhysicsHandle()->IsActive());
+    NotifyRigPhysicsActive(!animator->GetBodies().empty());
     return true;
 }
 
@@ -1679,7 +1682,7 @@ void AnimatorVisual::SetRigMotionType(Dictionary::Key entity, int32_t type)
         if (Phy::PhyAnimator* animator = named.attachment->GetPhyAnimator())
         {
             animator->SetAnimatorMotionMode(entity, type);
-            NotifyRigPhysicsActive(named.attachment->PhysicsHandle()->IsActive());
+            NotifyRigPhysicsActive(!animator->GetBodies().empty());
         }
     }
 }

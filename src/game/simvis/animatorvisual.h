@@ -71,7 +71,7 @@ public:
     static constexpr uint32_t kPhysicsEnabled = 0x200;
 
     // Stage 2 work
-    static constexpr uint8_t kStage2RigPhysics = 0x01;  // an attachment's bodies simulate
+    static constexpr uint8_t kStage2RigPhysics = 0x01;  // attachments' bodies to step
     static constexpr uint8_t kStage2RigPose = 0x02;
     static constexpr uint8_t kStage2Breaks = 0x04;
     static constexpr uint8_t kStage2Ragdoll = 0x08;
@@ -306,9 +306,9 @@ public:
     // The world started after this visual was made: every attachment's physics set-up runs
     // again.
     void StartAttachmentPhysics();
-    // An attachment's physics set-up: whether its new animator simulates bodies (the visual
-    // then steps and poses its physics each frame).
-    void NotifyRigPhysicsActive(bool active);
+    // An attachment's physics animator has bodies (set-up, rig part, motion type): the visual
+    // then steps its physics each frame, and poses itself from the simulated ones.
+    void NotifyRigPhysicsActive(bool hasBodies);
     // An attachment's physics set-up: with an animator the visual's physics is enabled
     // (kPhysicsEnabled); without one it stays enabled only while another attachment has one.
     void NotePhysicsAnimator(bool has);
