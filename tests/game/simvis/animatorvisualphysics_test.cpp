@@ -124,6 +124,17 @@ TEST_F(AnimatorVisualPhysicsTest, RigActionsMakeAndRemoveTheirPartsBodies)
     EXPECT_TRUE(hatch->GetRigActions().empty());
     EXPECT_EQ(hatch->GetPhysicsFlags() & AnimatorVisual::kPhysicsRig, 0u);
     EXPECT_TRUE(AnimatorOf(*hatch, 0)->GetBodies().empty());
+
+    // An orphan manager letting the hatch go ends its rig actions: their bodies go too.
+    hatch->AddRigAction(Key("open"));
+    ASSERT_EQ(AnimatorOf(*hatch, 0)->GetBodies().size(), 1u);
+    Phy::OrphanManager& manager = Phy::OrphanManager::General();
+    ASSERT_TRUE(manager.CanTake(hatch));
+    manager.Take(hatch);
+    EXPECT_TRUE(manager.LetGo(hatch));
+    EXPECT_TRUE(hatch->GetRigActions().empty());
+    EXPECT_EQ(hatch->GetPhysicsFlags() & AnimatorVisual::kPhysicsRig, 0u);
+    EXPECT_TRUE(AnimatorOf(*hatch, 0)->GetBodies().empty());
 }
 
 // A tank wrecked: its turret, a damage model with a "wreck" part, breaks off into a copy that
