@@ -45,11 +45,13 @@ public:
     }
 };
 
+// The world's frame: each visualisation update steps the world, then the two orphan managers.
 // A visual the visualisation manager removes leaves its orphan manager first (the rig one,
 // then the general one), so that no record outlives its visual.
 class VisualPhysicsUpdate final : public Viz::Observer
 {
 public:
+    void OnUpdate(float dt) override { SimVis::UpdatePhysics(dt); }
     void NotifyObject(Viz::Object* object) override
     {
         if (object == nullptr || !object->IsAnimatorVisual())
@@ -346,7 +348,11 @@ PhysicsCounts GetPhysicsCounts()
 
 std::string DescribePhysics()
 {
-    const PhysicsCounts& c = g_physics.counts;
+    return DescribePhysics(g_physics.counts);
+}
+
+std::string DescribePhysics(const PhysicsCounts& c)
+{
     if (!c.running)
     {
         return "physics: off";
