@@ -14,6 +14,8 @@
 #include "game/gamemod/mod/modgameinterface.h"
 #include "game/gamemod/mod/modworld.h"
 #include "game/gamemod/simulation/dynamics/worldwaypoints.h"
+#include "game/simvis/materialmanager.h"
+#include "game/simvis/visualphysics.h"
 #include "game/viz/atmosphereblender.h"
 #include "shared/havok/physics/physicsground.h"
 #include "shared/havok/physics/phyworld.h"
@@ -142,8 +144,6 @@ void EngineWorld::ForgetTerrain()
     {
         m_world->World::SetTerrain(nullptr);
     }
-    // Between matches the physics world stands on its floor.
-    InstallPhysicsTerrain(nullptr);
     m_terrain.reset();
     m_loadedBaseHeights.reset();
     m_worldWidth = 0.0f;
@@ -185,6 +185,18 @@ void EngineWorld::Destroy()
     }
     DestroyBlender();
     ForgetTerrain();
+    // Between matches the physics world stands on its floor: the material manager forgets the
+    // world's terrain and gives the visual physics world its floor again; any other physics
+    // world gets the floor here.
+    MaterialManager* materials = MaterialManager::Instance();
+    if (materials != nullptr)
+    {
+        materials->ResetForWorld();
+    }
+    if (materials == nullptr || !SimVis::IsPhysicsRunning())
+    {
+        InstallPhysicsTerrain(nullptr);
+    }
     // Each member is cleared before its object goes, so nothing reaches it half destroyed.
     std::unique_ptr<WallSplineManager>(std::move(m_wallSplines)).reset();
     if (m_waypoints != nullptr && GetWorldWaypoints() == m_waypoints.get())

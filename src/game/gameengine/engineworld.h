@@ -92,7 +92,8 @@ private:
     // The physics world's terrain body from the terrain (null: the floor at -0.5), when a
     // physics world exists; the terrain's material becomes the current terrain material.
     static void InstallPhysicsTerrain(const Dirt::Terrain* terrain);
-    // The terrain leaves the core world and the game interface, then goes.
+    // The terrain leaves the core world and the game interface, then goes (the physics world
+    // keeps its body until a new terrain or the world's end replaces it).
     void ForgetTerrain();
 
     std::unique_ptr<World> m_world;

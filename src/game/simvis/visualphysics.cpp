@@ -47,11 +47,13 @@ public:
     }
 };
 
+// The world's frame: each visualisation update steps the world, then the two orphan managers.
 // A visual the visualisation manager removes leaves its orphan manager first (the rig one,
 // then the general one), so that no record outlives its visual.
 class VisualPhysicsUpdate final : public Viz::Observer
 {
 public:
+    void OnUpdate(float dt) override { SimVis::UpdatePhysics(dt); }
     void NotifyObject(Viz::Object* object) override
     {
         if (object == nullptr || !object->IsAnimatorVisual())
@@ -71,22 +73,22 @@ struct VisualPhysics
 {
     Phy::World* world = nullptr;
     SpecObserver observer;
-    VisualPhysicsUpdate orphanWatch;
-    Viz::Manager* watched = nullptr;  // the manager the watch is registered with
+    VisualPhysicsUpdate update;
+    Viz::Manager* watched = nullptr;  // the manager the update is registered with
     int observerId = -1;
     SimVis::PhysicsCounts counts;
 };
 VisualPhysics g_physics;
 uint64_t g_physicsGeneration = 0;
 
-// The watch joins the visualisation manager of the moment (one may be made after the world;
+// The update joins the visualisation manager of the moment (one may be made after the world;
 // a manager adds an observer once however often it is asked).
 void WatchVisuals()
 {
     g_physics.watched = Viz::Manager::Instance();
     if (g_physics.watched != nullptr)
     {
-        g_physics.watched->AddObserver(&g_physics.orphanWatch);
+        g_physics.watched->AddObserver(&g_physics.update);
     }
 }
 
@@ -232,6 +234,22 @@ void StopPhysics()
     {
         return;
     }
+    for (Phy::OrphanManager* manager : {&Phy::OrphanManager::General(), &Phy::OrphanManager::Rig()})
+    {
+        manager->ReleaseAll();
+    }
+    // A manager shut down since has no observers left to take the update from.
+    if (g_physics.watched != nullptr && g_physics.watched == Viz::Manager::Instance())
+    {
+        g_physics.watched->RemoveObserver(&g_physics.update);
+    }
+    g_physics.watched = nullptr;
+    // Another current world is not this layer's to take down.
+    const bool current = Phy::GetCurrentWorld() == g_physics.world;
+    if (current)
+    {
+        Phy::StopFXPhysicsIntegration();
+    }
     if (g_physics.observerId > 0 && SystemConfig::IsInitialized())
     {
         SystemConfig::Instance().UnregisterCallback(g_physics.observerId);
@@ -239,21 +257,12 @@ void StopPhysics()
     g_physics.observerId = -1;
     for (Phy::OrphanManager* manager : {&Phy::OrphanManager::General(), &Phy::OrphanManager::Rig()})
     {
-        manager->ReleaseAll();
         manager->SetWorld(nullptr, manager->GetBudget());
     }
-    // A manager shut down since has no observers left to take the watch from.
-    if (g_physics.watched != nullptr && g_physics.watched == Viz::Manager::Instance())
-    {
-        g_physics.watched->RemoveObserver(&g_physics.orphanWatch);
-    }
-    g_physics.watched = nullptr;
     // The visuals that stay take their bodies out while the world still holds them.
     ReleaseAllAttachmentPhysics();
-    // Another current world is not this layer's to take down.
-    if (Phy::GetCurrentWorld() == g_physics.world)
+    if (current)
     {
-        Phy::StopFXPhysicsIntegration();
         Phy::DestroyPhysicsWorld();
         Phy::SetCurrentWorld(nullptr);
         Phy::SetCurrentTerrainMaterial(nullptr);
@@ -363,7 +372,11 @@ PhysicsCounts GetPhysicsCounts()
 
 std::string DescribePhysics()
 {
-    const PhysicsCounts& c = g_physics.counts;
+    return DescribePhysics(g_physics.counts);
+}
+
+std::string DescribePhysics(const PhysicsCounts& c)
+{
     if (!c.running)
     {
         return "physics: off";

@@ -1,11 +1,13 @@
 #pragma once
 
 // The visual layer's physics: the presentation's rigid-body world while the setting "Physics"
-// is on. Start makes it the current physics world, hands it to the two orphan managers and
-// watches the setting's level (the world's phantom limit and the managers' budgets); the
-// terrain hook gives it the presentation's copy of the ground; Update steps it and then the
-// orphan managers once a rendered frame; Stop releases every orphan and takes the world down.
-// Nothing of it reaches the simulation. Main thread (the presentation's).
+// is on, for the length of a match (the game-load step "VisualPhysics" starts it, its unload
+// stops it). Start makes it the current physics world, hands it to the two orphan managers,
+// watches the setting's level (the world's phantom limit and the managers' budgets) and joins
+// the visualisation manager, whose frames step it and then the orphan managers; the terrain
+// hook gives it the presentation's copy of the ground; Stop releases every orphan and takes the
+// world down. Nothing of it reaches the simulation. Main thread (the presentation's; the load
+// step on the loader thread).
 
 #include <cstdint>
 #include <string>
@@ -44,7 +46,9 @@ bool IsPhysicsRunning();
 // Counts the worlds this layer started (0 before the first); a body made in one world is known
 // by it after that world is gone.
 uint64_t GetPhysicsGeneration();
-// One rendered frame of `dt` seconds.
+// One rendered frame of `dt` seconds: the world steps, then the orphan managers update. The
+// visualisation manager runs it through the layer's observer once a frame while the world
+// exists (the observer joins the manager of the moment at the start and at each frame).
 void UpdatePhysics(float dt);
 // The terrain hook: the ground the world's terrain body reads (the presentation's height
 // mirror, never the simulation's heights) and its materials; null ground gives the floor.
@@ -97,4 +101,6 @@ PhysicsCounts GetPhysicsCounts();
 // While the world runs: "physics: world stepped S times over F frames, terrain X x Z height
 // field, snapshot N bytes"; otherwise "physics: off".
 std::string DescribePhysics();
+// The same of counts taken earlier (a world that has gone since).
+std::string DescribePhysics(const PhysicsCounts& counts);
 }  // namespace SimVis

@@ -15,6 +15,8 @@
 #include "game/viz/vizmanager.h"
 #include "game/viz/vizview.h"
 #include "shared/fx/fxenvironment.h"
+#include "shared/fx/fxmanager.h"
+#include "shared/fx/fxobjectmanager.h"
 #include "shared/fx/fxrendercontext.h"
 #include "shared/fx/fxtype.h"
 
@@ -92,6 +94,22 @@ const FXType* TypeOf(const FXObject* effect)
 {
     return effect != nullptr ? dynamic_cast<const FXType*>(effect->m_type.Get()) : nullptr;
 }
+
+// The effect manager's object manager of the moment, or null.
+FXObjectManagerInterface* InstalledObjectManager()
+{
+    const FXManager* effects = FXManager::Instance();
+    return effects != nullptr ? effects->GetObjectManager() : nullptr;
+}
+
+// The effect's owner, when it listens, hears whether the effect is in view.
+void TellOwner(FXObject* effect, bool inView)
+{
+    FXObjectOwner::Listener* listener =
+        effect != nullptr && effect->m_owner != nullptr ? effect->m_owner->GetListener() : nullptr;
+    if (listener != nullptr)
+        listener->OnEffectInView(*effect, inView);
+}
 }  // namespace
 
 void* FXVizObject::operator new(size_t size)
@@ -136,6 +154,10 @@ FXVizObject::~FXVizObject()
 {
     if (m_environment && m_effect != nullptr)
         m_environment->UnbindObject(m_effect);
+    // The effect leaves view for good.
+    if (FXObjectManagerInterface* objects = InstalledObjectManager();
+        objects != nullptr && m_effect != nullptr)
+        objects->OnObjectLeftView(m_effect);
     g_liveWrappers.fetch_sub(1, std::memory_order_relaxed);
     delete m_effect;
     m_environment = nullptr;
@@ -331,6 +353,22 @@ bool FXVizObject::IntersectRay(const Math::Rayf& ray, float& distance, bool /*pr
         return false;
     distance = Math::Length(entry - ray.origin);
     return true;
+}
+
+void FXVizObject::Show()
+{
+    TellOwner(m_effect, true);
+    if (FXObjectManagerInterface* objects = InstalledObjectManager();
+        objects != nullptr && m_effect != nullptr)
+        objects->OnObjectEnteredView(m_effect);
+}
+
+void FXVizObject::Hide()
+{
+    TellOwner(m_effect, false);
+    if (FXObjectManagerInterface* objects = InstalledObjectManager();
+        objects != nullptr && m_effect != nullptr)
+        objects->OnObjectLeftView(m_effect);
 }
 
 const char* FXVizObject::GetName() const

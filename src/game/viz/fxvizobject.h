@@ -33,7 +33,8 @@ public:
     // Takes the effect (owned) and a reference to its environment (may be null), which then
     // looks after the effect.
     FXVizObject(FXObject* effect, FXEnvironment* environment, bool noReflection);
-    // The environment lets go of the effect, the effect is deleted, the reference dropped.
+    // The environment lets go of the effect, the effect manager's object manager hears that it
+    // left view, the effect is deleted, the reference dropped.
     ~FXVizObject() override;
 
     static void* operator new(size_t size);
@@ -46,6 +47,10 @@ public:
     bool IsVisibleIn(const Math::Frustum& frustum) const override;
     bool IntersectsSphere(const Math::Spheref& sphere) const override;
     bool IntersectRay(const Math::Rayf& ray, float& distance, bool precise) const override;
+    // Entering and leaving view: the effect's owner hears it through its listener (when it has
+    // one), then the effect manager's object manager.
+    void Show() override;
+    void Hide() override;
     const char* GetName() const override;
     // 9 in every view: translucent, sorted back to front.
     int32_t GetRenderClass(int32_t viewClass) const override;

@@ -2,6 +2,7 @@
 
 #include "game/viz/fxfactory.h"
 #include "game/viz/fxvizobject.h"
+#include "game/viz/fxvizobserver.h"
 #include "game/viz/vizmanager.h"
 
 FXVizObjectManager::FXVizObjectManager() : m_factory(new FXFactory)
@@ -10,10 +11,13 @@ FXVizObjectManager::FXVizObjectManager() : m_factory(new FXFactory)
         manager->RegisterFactory(m_factory, FXFactory::kPathPrefix);
     else
         m_ownedFactory.reset(m_factory);
+    // The effect manager's per-frame hooks run once a visualisation frame from here on.
+    CreateFXVizObserver();
 }
 
 FXVizObjectManager::~FXVizObjectManager()
 {
+    DestroyFXVizObserver();
     FXVizObjectManager::RemoveAll();
     if (!m_ownedFactory)
     {

@@ -27,10 +27,11 @@ public:
         virtual ~Attachment() = default;
     };
 
-    // Registers its factory with the visualisation manager (which owns it from then on); without
-    // a manager no effect can be registered.
+    // Registers its factory with the visualisation manager (which owns it from then on; without
+    // a manager no effect can be registered) and makes the effect viz observer.
     FXVizObjectManager();
-    // Destroys every wrapper and takes its factory out of the visualisation manager.
+    // Deletes the effect viz observer, destroys every wrapper and takes its factory out of the
+    // visualisation manager.
     ~FXVizObjectManager() override;
 
     // The wrapper's update with no time passing.

@@ -12,8 +12,6 @@ namespace
 {
 constexpr float kMiniMapNear = 0.01f;
 
-FXVizObserver* g_fxVizObserver = nullptr;
-
 // The device view of the orthographic camera over a target of width x height pixels: the
 // camera's view and its box projection (depth 0 at the near distance to 1 at the far one).
 pm::View OrthographicView(const Math::Camera& camera, int32_t width, int32_t height)
@@ -131,43 +129,4 @@ bool MiniMapScene::CreateTarget(int32_t width, int32_t height)
     desc.name = kTextureName;
     m_texture = device->CreateRenderTexture(desc);
     return m_texture != nullptr && m_texture->GetSurface() != nullptr;
-}
-
-FXVizObserver::FXVizObserver()
-{
-    if (Viz::Manager* manager = Viz::Manager::Instance())
-    {
-        manager->AddObserver(this);
-    }
-}
-
-FXVizObserver::~FXVizObserver()
-{
-    if (Viz::Manager* manager = Viz::Manager::Instance())
-    {
-        manager->RemoveObserver(this);
-    }
-}
-
-// The effect manager keeps no per-frame hooks yet, so there is nothing to run.
-void FXVizObserver::OnUpdate(float /*dt*/) {}
-
-FXVizObserver* CreateFXVizObserver()
-{
-    if (g_fxVizObserver == nullptr)
-    {
-        g_fxVizObserver = new (std::nothrow) FXVizObserver();
-    }
-    return g_fxVizObserver;
-}
-
-void DestroyFXVizObserver()
-{
-    delete g_fxVizObserver;
-    g_fxVizObserver = nullptr;
-}
-
-FXVizObserver* GetFXVizObserver()
-{
-    return g_fxVizObserver;
 }

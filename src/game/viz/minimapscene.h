@@ -4,14 +4,12 @@
 // an orthographic top-down camera, into its render texture "MiniMapScene render target
 // texture" (cleared to transparent black). The texture follows the set: made when the set is
 // enabled with a non-zero size, remade when the size changes, released when it is disabled;
-// the set's release notification hears each texture (null on release). The effect viz
-// observer runs the effects' per-frame hooks once per visualisation update. Main thread.
+// the set's release notification hears each texture (null on release). Main thread.
 
 #include <cstdint>
 #include <memory>
 
 #include "game/viz/scene.h"
-#include "game/viz/vizobserver.h"
 
 namespace pm
 {
@@ -40,17 +38,3 @@ private:
     std::unique_ptr<pm::RenderTexture> m_texture;
     std::unique_ptr<pm::View> m_view;
 };
-
-class FXVizObserver final : public Viz::Observer
-{
-public:
-    // Registers with the visualisation manager when one exists.
-    FXVizObserver();
-    ~FXVizObserver() override;
-    void OnUpdate(float dt) override;
-};
-
-// The single observer (null after DestroyFXVizObserver).
-FXVizObserver* CreateFXVizObserver();
-void DestroyFXVizObserver();
-FXVizObserver* GetFXVizObserver();

@@ -27,6 +27,7 @@ class ByteStreamAdapter;
 struct FXClassInfo;
 class FXEnvironment;
 class FXEnvironmentState;
+class FXObject;
 class FXObjectManagerInterface;
 struct FXRenderContext;
 struct lua_State;
@@ -203,6 +204,24 @@ private:
     std::vector<std::unique_ptr<FXProperty>> m_properties;
 };
 
+// What an effect may belong to (a handle's holder, an updater). The effect only points at it:
+// the owner clears the effect's m_owner before it goes. Its listener, when it has one, is told
+// true when the effect enters view and false when it leaves.
+class FXObjectOwner
+{
+public:
+    class Listener
+    {
+    public:
+        virtual ~Listener() = default;
+        virtual void OnEffectInView(FXObject& effect, bool inView) = 0;
+    };
+
+    virtual ~FXObjectOwner() = default;
+    // Null when nobody listens.
+    virtual Listener* GetListener() const { return nullptr; }
+};
+
 // One live effect object. Built only through Create, in a block of the published pool; a
 // deleted object gives its block back to that pool, never to the heap.
 class FXObject
@@ -285,6 +304,7 @@ public:
 
     // Fields.
     int32_t m_index = -1;
+    float m_radius = 0.1f;  // beside the index, in what would be padding
     FXPtr<FXBase> m_type;
     FXObject* m_parent = nullptr;
     FXObject* m_firstChild = nullptr;
@@ -298,9 +318,10 @@ public:
     float m_length = 1.0f;
     Math::Vector3f m_boundsMin{-0.1f, -0.1f, -0.1f};
     Math::Vector3f m_boundsMax{0.1f, 0.1f, 0.1f};
-    float m_radius = 0.1f;
     // Set by the environment's BindObject, cleared by its UnbindObject; the environment owns it.
     FXEnvironmentState* m_environmentState = nullptr;
+    // Not owned; null when the effect belongs to nobody.
+    FXObjectOwner* m_owner = nullptr;
     bool m_visible = true;
     bool m_stopped = false;
     bool m_finished = false;

@@ -82,6 +82,10 @@ public:
     virtual void OnObjectAdded(FXObject*) {}
     virtual void OnObjectLimitReached() {}
     virtual void OnObjectStopped(FXObject*) {}
+    // A manager whose objects live elsewhere (as viz objects) hears when one enters view and
+    // when one leaves it (also when it is destroyed).
+    virtual void OnObjectEnteredView(FXObject*) {}
+    virtual void OnObjectLeftView(FXObject*) {}
 
     // Where level-of-detail distances are measured from; the application copies the camera
     // position here every frame.

@@ -4,7 +4,10 @@
 
 #include <memory>
 
+#include "engine/util/systemconfig.h"
 #include "game/dirt/flatterrain.h"
+#include "game/dirt/heightmirror.h"
+#include "game/dirt/heightmirrorphysics.h"
 #include "game/dirt/terrain.h"
 #include "game/dirt/terraindata.h"
 #include "game/dirt/terrainmaterial.h"
@@ -17,6 +20,8 @@
 #include "game/gameengine/waypointmanager.h"
 #include "game/gamemod/mod/modgameinterface.h"
 #include "game/gamemod/mod/modworld.h"
+#include "game/simvis/materialmanager.h"
+#include "game/simvis/visualphysics.h"
 #include "game/viz/atmosphereblender.h"
 #include "game/viz/vizmanager.h"
 #include "shared/havok/phyentity.h"
@@ -99,6 +104,37 @@ TEST(EngineWorld, ItsEndStandsThePhysicsWorldOnTheFloor)
     }
     Phy::DestroyPhysicsWorld();
     Phy::SetCurrentWorld(nullptr);
+}
+
+// With the visual physics running, the world's end goes through the material manager: it
+// forgets the terrain's materials and the visual physics world stands on the floor again in
+// place of the presentation's ground.
+TEST(EngineWorld, ItsEndGivesTheVisualPhysicsWorldItsFloorThroughTheMaterialManager)
+{
+    SystemConfig::Initialize();
+    SystemConfig::Instance().SetSetting(Dictionary::Instance().GetKey("Physics"), 2);
+    ASSERT_TRUE(MaterialManager::Create());
+    ASSERT_TRUE(SimVis::StartPhysics([](Phy::PhysicsSettings&) { return true; }));
+    Phy::World* physics = Phy::GetCurrentWorld();
+    {
+        EngineWorld engine(CreateModWorld(nullptr));
+        Dirt::Terrain* terrain = engine.InstallTerrain(Dirt::BuildFlatTerrain(33, 33));
+        ASSERT_NE(terrain, nullptr);
+        MaterialManager::Instance()->SetTerrainMaterials(terrain->GetMaterial());
+        const Dirt::HeightMirror mirror(*terrain);
+        const Dirt::HeightMirrorPhysicsTerrain ground(mirror);
+        SimVis::SetPhysicsTerrain(&ground, terrain->GetMaterial());
+        ASSERT_GT(SimVis::GetPhysicsCounts().terrainSamplesX, 0);
+        engine.Destroy();
+        EXPECT_EQ(SimVis::GetPhysicsCounts().terrainSamplesX, 0);
+        ASSERT_NE(physics->GetTerrainEntity(), nullptr);
+        EXPECT_NE(physics->GetTerrainEntity()->GetFlags() & Phy::kEntityTerrain, 0);
+        EXPECT_EQ(MaterialManager::Instance()->GetTerrainMaterials(), nullptr);
+        EXPECT_EQ(Phy::GetCurrentTerrainMaterial(), nullptr);
+    }
+    SimVis::StopPhysics();
+    MaterialManager::Destroy();
+    SystemConfig::Shutdown();
 }
 
 TEST(EngineWorld, DestroyTearsTheWorldDownOnceAndClearsTheGlobals)

@@ -14,6 +14,7 @@
 #include "engine/debug/fatalhandler.h"
 #include "engine/debug/tracehandlers.h"
 #include "engine/tessar/scheduler.h"
+#include "engine/util/systemconfig.h"
 #include "game/game/src/app/initlist/initlistmanager.h"
 #include "game/game/src/gameobj/gameobj.h"
 #include "game/game/src/gameobj/network/gameobjlobbylistener.h"
@@ -25,6 +26,8 @@
 #include "game/gamemod/simulation/animator/animatorrecordingsink.h"
 #include "game/gameobj/gameobjtestsupport.h"
 #include "game/simvis/mainthreadqueue.h"
+#include "game/simvis/orphanmanager.h"
+#include "game/simvis/visualphysics.h"
 #include "shared/network/core/listener.h"
 
 namespace
@@ -219,6 +222,28 @@ TEST_F(GameSessionTest, MatchLoadsOneStepPerFrameAndUnloadsInReverse)
     EXPECT_EQ(session.GetStrategy(), nullptr);
     EXPECT_EQ(session.GetLoadState(), GameObj::LOAD_None);
     EXPECT_EQ(list.GetState(), InitList::Manager::kStateUnloaded);
+}
+
+// The "VisualPhysics" step makes the presentation's physics world for the match when the
+// setting "Physics" is on, and its unload takes the world down with the match.
+TEST_F(GameSessionTest, TheVisualPhysicsStepHoldsAWorldForTheMatchOnly)
+{
+    for (const int32_t physics : {2, 0})
+    {
+        SCOPED_TRACE(physics);
+        SystemConfig::Initialize();
+        SystemConfig::Instance().SetSetting(Dictionary::Instance().GetKey("Physics"), physics);
+        TestHost host;
+        GameObj session(&host);
+        Start(session);
+        ASSERT_TRUE(LoadUntilPlaying(session));
+        EXPECT_EQ(SimVis::IsPhysicsRunning(), physics > 0);
+        EXPECT_EQ(Phy::OrphanManager::General().GetWorld() != nullptr, physics > 0);
+        session.EndGameObj();
+        EXPECT_FALSE(SimVis::IsPhysicsRunning());
+        EXPECT_EQ(Phy::GetCurrentWorld(), nullptr);
+        SystemConfig::Shutdown();
+    }
 }
 
 // A failing step ends the load with end code 11 and one stop request; the steps before it are

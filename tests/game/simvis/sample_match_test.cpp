@@ -312,12 +312,12 @@ TEST_F(SampleMatchTest, TheDeathActionsRagdollFallsSettlesAndIsOrphaned)
     const std::vector<float> start = BoneHeights(*copy);
     ASSERT_FALSE(start.empty());
 
-    // No view culls here, so the copy's update is asked for each frame (a view would run the
-    // force-update list instead). The free ragdoll freezes once it has lain still a second.
+    // Each visualisation frame steps the world. No view culls here, so the copy's update is
+    // asked for each frame (a view would run the force-update list instead). The free ragdoll
+    // freezes once it has lain still a second.
     int frames = 0;
     for (; frames < 180 && copy->IsRagdollMoving(); ++frames)
     {
-        SimVis::UpdatePhysics(1.0f / 30.0f);
         Viz::Manager::Instance()->RequestUpdate(copy->GetId());
         Frame();
     }

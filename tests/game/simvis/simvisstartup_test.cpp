@@ -31,6 +31,7 @@
 #include "game/simvis/materialmanager.h"
 #include "game/simvis/simvis.h"
 #include "game/simvis/terrainanimatorimp.h"
+#include "game/viz/fxvizobserver.h"
 #include "game/viz/vizmanager.h"
 #include "shared/dataconditionaction/commandbpdatabase.h"
 #include "shared/dataconditionaction/dcaaction.h"
@@ -280,7 +281,10 @@ TEST_F(CommandDatabaseStepTest, PhysicsCommandsAndTheEffectObjectManagerComeAndG
     EXPECT_NE(
         dynamic_cast<SimVis::FXPhysicsObjectManager*>(FXManager::Instance()->GetObjectManager()),
         nullptr);
+    // Its effect viz observer lives as long as it does.
+    EXPECT_NE(GetFXVizObserver(), nullptr);
     SimVis::Shutdown();
+    EXPECT_EQ(GetFXVizObserver(), nullptr);
     EXPECT_EQ(commands.FindFunction("physics_rig_add"), nullptr);
     EXPECT_EQ(commands.FindFunction("physics_ragdoll_begin"), nullptr);
     FXObjectManagerInterface* after = FXManager::Instance()->GetObjectManager();

@@ -15,6 +15,7 @@
 #include "game/simvis/materialmanager.h"
 #include "game/simvis/orphanmanager.h"
 #include "game/simvis/simvis.h"
+#include "game/viz/vizmanager.h"
 #include "shared/fx/fxregistration.h"
 #include "shared/havok/physics/havokterrainmaterialinterface.h"
 #include "shared/havok/physics/phyfxphyworldenv.h"
@@ -299,6 +300,35 @@ TEST_F(VisualPhysicsTest, TheTerrainHookAndTheFramesStepTheWorld)
     EXPECT_NE(world.GetTerrainEntity(), nullptr);
     EXPECT_EQ(Phy::GetCurrentTerrainMaterial(), nullptr);
     EXPECT_EQ(SimVis::GetPhysicsCounts().terrainSamplesX, 0);
+}
+
+// The visualisation manager's frames step the world (and its orphan managers) from the start
+// to the stop; the counts taken before the stop still describe that world.
+TEST_F(VisualPhysicsTest, EachVisualisationFrameStepsTheWorldWhileItRuns)
+{
+    ASSERT_TRUE(Viz::Manager::Initialize());
+    SetPhysics(1);
+    ASSERT_TRUE(SimVis::StartPhysics(DistinctLimits));
+    Phy::OrphanManager& general = Phy::OrphanManager::General();
+    for (int frame = 0; frame < 3; ++frame)
+    {
+        Viz::Manager::Instance()->Update(0.1f);
+    }
+    const SimVis::PhysicsCounts counts = SimVis::GetPhysicsCounts();
+    EXPECT_EQ(counts.frames, 3u);
+    EXPECT_GT(counts.steps, 0u);
+    EXPECT_EQ(general.GetWorld(), Phy::GetCurrentWorld());
+    SimVis::StopPhysics();
+    Viz::Manager::Instance()->Update(0.1f);
+    EXPECT_EQ(SimVis::GetPhysicsCounts().frames, 3u);
+    EXPECT_EQ(SimVis::DescribePhysics(), "physics: off");
+    EXPECT_EQ(SimVis::DescribePhysics(counts).rfind("physics: world stepped ", 0), 0u);
+    // A second world joins the frames again.
+    ASSERT_TRUE(SimVis::StartPhysics(DistinctLimits));
+    Viz::Manager::Instance()->Update(0.1f);
+    EXPECT_EQ(SimVis::GetPhysicsCounts().frames, 1u);
+    SimVis::StopPhysics();
+    Viz::Manager::Shutdown();
 }
 
 TEST_F(VisualPhysicsTest, TheSnapshotIsABulletFileInTheLogsFolderOnly)

@@ -13,6 +13,7 @@
 #include "engine/util/dictionary.h"
 #include "game/viz/fxfactory.h"
 #include "game/viz/fxvizobjectmanager.h"
+#include "game/viz/fxvizobserver.h"
 #include "game/viz/vizfixtures.h"
 #include "game/viz/vizmanager.h"
 #include "shared/fx/fxenvironment.h"
@@ -387,6 +388,99 @@ TEST(FXVizObjectManagerInstalled, EffectsOfTheEffectManagerBecomeVizObjects)
         EXPECT_EQ(0u, Viz::Manager::Instance()->GetObjectCount());
         EXPECT_TRUE(IsFXHandleDead(handle));
     }
+    Viz::Manager::Shutdown();
+}
+
+// Hears the effects entering and leaving view, into one log with the owners.
+class ViewRecordingManager final : public FXVizObjectManager
+{
+public:
+    explicit ViewRecordingManager(std::vector<std::string>& log) : m_log(log) {}
+    void OnObjectEnteredView(FXObject*) override { m_log.push_back("entered"); }
+    void OnObjectLeftView(FXObject*) override { m_log.push_back("left"); }
+
+private:
+    std::vector<std::string>& m_log;
+};
+
+// An owner of effects, listening or not.
+class ViewOwner final : public FXObjectOwner, public FXObjectOwner::Listener
+{
+public:
+    ViewOwner(std::vector<std::string>& log, bool listens) : m_log(log), m_listens(listens) {}
+    FXObjectOwner::Listener* GetListener() const override
+    {
+        return m_listens ? const_cast<ViewOwner*>(this) : nullptr;
+    }
+    void OnEffectInView(FXObject&, bool inView) override
+    {
+        m_log.push_back(inView ? "owner in view" : "owner out of view");
+    }
+
+private:
+    std::vector<std::string>& m_log;
+    bool m_listens;
+};
+
+void CountHook(void* count)
+{
+    ++*static_cast<int*>(count);
+}
+
+// Installed into the effect manager: a wrapper shown or hidden tells the effect's listening
+// owner first, then the object manager; a destroyed one tells the object manager it left view.
+// The manager's effect viz observer runs the effect manager's hooks once a frame and goes
+// with the manager.
+TEST(FXVizObjectManagerInstalled, ShowAndHideTellTheOwnerThenTheObjectManager)
+{
+    ASSERT_TRUE(Viz::Manager::Initialize());
+    std::vector<std::string> log;
+    auto* objects = new ViewRecordingManager(log);
+    EXPECT_NE(nullptr, GetFXVizObserver());
+    ASSERT_TRUE(FXManager::Startup("fxview:", true, false, objects));
+    int hooks = 0;
+    FXManager::Instance()->RegisterHook(&CountHook, &hooks);
+    Viz::Manager::Instance()->Update(0.0f);
+    EXPECT_EQ(1, hooks);
+
+    // Effects come from the effect manager's pool, where they return.
+    ASSERT_NE(nullptr, FXMemory::GetPublished());
+    FXMemory& effects = *FXMemory::GetPublished();
+    std::vector<Step> steps;
+    std::vector<int32_t> passes;
+    ViewOwner listening(log, true);
+    ViewOwner silent(log, false);
+    struct Case
+    {
+        FXObjectOwner* owner;
+        std::vector<std::string> shown;
+        std::vector<std::string> hidden;
+    };
+    const Case cases[] = {
+        {&listening, {"owner in view", "entered"}, {"owner out of view", "left"}},
+        {&silent, {"entered"}, {"left"}},
+        {nullptr, {"entered"}, {"left"}},
+    };
+    for (const Case& c : cases)
+    {
+        auto* effect = FXObject::Create<StepObject>(effects, nullptr, steps, passes);
+        effect->m_owner = c.owner;
+        ASSERT_GE(objects->AddObject(effect, nullptr, false), 0);
+        FXVizObject* wrapper = objects->FindWrapper(effect);
+        ASSERT_NE(nullptr, wrapper);
+        log.clear();
+        wrapper->Show();
+        EXPECT_EQ(c.shown, log);
+        log.clear();
+        wrapper->Hide();
+        EXPECT_EQ(c.hidden, log);
+        log.clear();
+        objects->RemoveObject(effect);
+        Viz::Manager::Instance()->Update(0.0f);
+        EXPECT_EQ(std::vector<std::string>{"left"}, log);
+    }
+    FXManager::Shutdown();
+    EXPECT_EQ(nullptr, GetFXVizObserver());
     Viz::Manager::Shutdown();
 }
 

@@ -15,6 +15,7 @@
 #include "engine/prismel/pngfile.h"
 #include "engine/prismel/shader.h"
 #include "engine/prismel/texture.h"
+#include "game/viz/fxvizobserver.h"
 #include "game/viz/minimapblipset.h"
 #include "game/viz/minimapscene.h"
 #include "game/viz/vizmanager.h"

@@ -9,6 +9,7 @@
 #include "engine/math/transform.h"
 #include "engine/util/dcakey.h"
 #include "engine/util/dictionary.h"
+#include "game/simvis/animatordcacontext.h"
 #include "game/simvis/animatorvisual.h"
 #include "game/simvis/dcacommandfunctions.h"
 #include "game/simvis/terrainanimatorimp.h"
@@ -96,6 +97,18 @@ Math::Vector3f MarkerPosition(std::string_view marker, dca::Context& context)
 }
 
 uint64_t g_explosions = 0;
+
+// Explosions of an animator's context always push; those of any other context (the terrain's)
+// only while the world's impulses are not suspended.
+bool ExplosionAllowedIn(dca::Context& context)
+{
+    if (dynamic_cast<AnimatorDCAContext*>(&context) != nullptr)
+    {
+        return true;
+    }
+    const Phy::World* world = Phy::GetCurrentWorld();
+    return world != nullptr && !world->AreImpulsesSuspended();
+}
 
 void AddImpulse(std::shared_ptr<Phy::ForceImpulseBase> impulse)
 {
@@ -255,6 +268,10 @@ public:
 private:
     void Process(const dca::CommandCall& call, dca::Context& context, dca::Data*) override
     {
+        if (!ExplosionAllowedIn(context))
+        {
+            return;
+        }
         const std::string_view text = ArgumentText(call, 0);
         if (text.empty())
         {
@@ -282,6 +299,10 @@ public:
 private:
     void Process(const dca::CommandCall& call, dca::Context& context, dca::Data*) override
     {
+        if (!ExplosionAllowedIn(context))
+        {
+            return;
+        }
         const std::string_view marker = ArgumentText(call, 0);
         if (marker.empty())
         {
@@ -307,6 +328,10 @@ public:
 private:
     void Process(const dca::CommandCall& call, dca::Context& context, dca::Data*) override
     {
+        if (!ExplosionAllowedIn(context))
+        {
+            return;
+        }
         const std::string_view fromMarker = ArgumentText(call, 0);
         if (fromMarker.empty())
         {

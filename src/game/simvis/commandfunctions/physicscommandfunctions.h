@@ -7,8 +7,9 @@
 // names, a suppressed flag (the byte option) and the rule that nothing happens while the visual
 // physics world is absent (the "Physics" setting 0) or the command is suppressed. The rig and
 // ragdoll commands act on the visual of an animator context and do nothing in any other; the
-// explosions also run in the terrain's and other contexts. Numbers are parsed from the
-// argument's text; an empty or unparsable one traces and stops the command. Main thread.
+// explosions also run in the terrain's and other contexts, there only while the world's impulses
+// are not suspended. Numbers are parsed from the argument's text; an empty or unparsable one
+// traces and stops the command. Main thread.
 
 #include <cstddef>
 #include <cstdint>

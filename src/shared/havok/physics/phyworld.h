@@ -209,6 +209,10 @@ public:
     // For phantoms nobody else keeps: the world holds them while they stay attached.
     void AddOwnedPhantom(const std::shared_ptr<Phantom>& phantom);
     void SetImmediateChanges(bool on);
+    // While set, explosions asked for outside an animator's context push nothing (clear at
+    // creation).
+    void SetImpulsesSuspended(bool suspended) { m_impulsesSuspended = suspended; }
+    bool AreImpulsesSuspended() const { return m_impulsesSuspended; }
 
     // The terrain or floor entity (owned); replacing deletes the old one (after RemoveEntity).
     Entity* GetTerrainEntity() const { return m_terrainEntity.get(); }
@@ -254,6 +258,7 @@ private:
     uint32_t m_maxPhantoms;
     float m_stepTime = 0.0f;
     bool m_updating = false;
+    bool m_impulsesSuspended = false;
     std::unique_ptr<Entity> m_terrainEntity;
     float m_worldTime = 0.0f;
     std::vector<std::shared_ptr<Phantom>> m_ownedPhantoms;  // guarded by the owned-phantom mutex

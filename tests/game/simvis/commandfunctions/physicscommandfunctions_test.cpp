@@ -198,6 +198,57 @@ TEST_F(PhysicsCommandTest, MarkerExplosionsAddTheirImpulses)
     EXPECT_EQ(traces.Count("Physics cube explosion [toMarker]:"), 1u);
 }
 
+// A context of no animator (as the terrain's is), with no markers.
+class PlainContext final : public dca::Context
+{
+public:
+    const char* GetName() const override { return "plain"; }
+    int32_t FindMarker(const char*) const override { return -1; }
+    bool GetMarkerTransform(int32_t, Math::Matrix43f& out) override
+    {
+        out = Math::Matrix43f::Identity();
+        return false;
+    }
+    bool IntersectRay(const Math::Rayf&, Math::Vector3f&) const override { return false; }
+};
+
+// Suspending the world's impulses silences the explosions of other contexts only.
+TEST_F(PhysicsCommandTest, SuspendedImpulsesStopOnlyExplosionsOutsideAnimators)
+{
+    StartWorld();
+    Phy::World& world = *Phy::GetCurrentWorld();
+    EXPECT_FALSE(world.AreImpulsesSuspended());
+    struct Case
+    {
+        bool animator;
+        bool suspended;
+        size_t added;  // by each explosion command
+    };
+    const Case cases[] = {{true, false, 1}, {true, true, 1}, {false, false, 1}, {false, true, 0}};
+    const std::vector<std::pair<const char*, std::vector<const char*>>> explosions = {
+        {"physics_sphere_explosion", {"1, 2, 3", "4", "10", "1"}},
+        {"physics_sphere_explosion_marker", {"none", "2", "5", "1"}},
+        {"physics_cube_explosion_marker", {"a", "b", "0", "1", "0", "0", "2", "0"}},
+    };
+    PlainContext plain;
+    for (const Case& c : cases)
+    {
+        world.SetImpulsesSuspended(c.suspended);
+        for (const auto& [name, arguments] : explosions)
+        {
+            const size_t before = Impulses();
+            const std::unique_ptr<dca::CommandFunction> function =
+                SimVis::MakePhysicsCommandFunction(name);
+            const dca::ActionCommand command = Command(arguments);
+            dca::Context& context =
+                c.animator ? static_cast<dca::Context&>(m_visual.GetDCAContext()) : plain;
+            function->Execute({&command, &context, nullptr}, 0.0f, context, nullptr);
+            EXPECT_EQ(Impulses(), before + c.added)
+                << name << " animator " << c.animator << " suspended " << c.suspended;
+        }
+    }
+}
+
 TEST_F(PhysicsCommandTest, MotionTypesByNameWithAllNodesIgnoringTheOtherNames)
 {
     StartWorld();

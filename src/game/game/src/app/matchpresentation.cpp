@@ -301,16 +301,19 @@ class MatchPresentation::Drawing
 #endif
 
 MatchPresentation::MatchPresentation(GameObj& session)
-    : m_session(session), m_focus(std::make_unique<Focus>())
+    : m_session(session),
+      m_focus(std::make_unique<Focus>()),
+      m_physicsCounts(std::make_unique<SimVis::PhysicsCounts>())
 {
 }
 
 MatchPresentation::~MatchPresentation()
 {
-    // The physics world's terrain body reads the mirror's heights: the world goes first.
-    if (m_physicsStarted)
+    // The physics world's terrain body reads the mirror's heights: while the match's world
+    // still runs, it goes back to its floor first.
+    if (m_physicsGround != nullptr && SimVis::IsPhysicsRunning())
     {
-        SimVis::StopPhysics();
+        SimVis::SetPhysicsTerrain(nullptr, nullptr);
     }
     if (m_effectSurface != nullptr && FXManager::GetCollisionSurface() == m_effectSurface.get())
     {
@@ -408,9 +411,8 @@ void MatchPresentation::Start(const std::string& scriptPath)
         }
     }
     SnapshotWorld();
-    // With the setting "Physics" on, the presentation's rigid-body world; the ground hands it
-    // the terrain.
-    m_physicsStarted = SimVis::StartPhysics();
+    // The match's rigid-body world (made by its load step with the setting "Physics" on) takes
+    // the ground from here.
     StartGround(*world);
 
     // The camera over the world's camera height mesh, following the squad.
@@ -503,7 +505,7 @@ void MatchPresentation::StartGround(World& world)
         return;
     }
     m_ground = std::make_shared<Dirt::HeightMirror>(*terrain);
-    if (m_physicsStarted)
+    if (SimVis::IsPhysicsRunning())
     {
         m_physicsGround = std::make_unique<Dirt::HeightMirrorPhysicsTerrain>(*m_ground);
         SimVis::SetPhysicsTerrain(m_physicsGround.get(), terrain->GetMaterial());
@@ -945,10 +947,11 @@ void MatchPresentation::DebugRenderFrame()
 
 void MatchPresentation::CameraUpdate(float dt, bool paused)
 {
-    // Once a rendered frame; the world reads only the mirror, never the simulation.
-    if (m_physicsStarted)
+    // The world (stepped by the visualisation manager's frames) goes with the match's load
+    // steps, before the summary is written: what it did is kept each frame.
+    if (SimVis::IsPhysicsRunning())
     {
-        SimVis::UpdatePhysics(dt);
+        *m_physicsCounts = SimVis::GetPhysicsCounts();
     }
     ra::CameraManager* manager = ra::CameraManager::Instance();
     // The camera reads the terrain and the snapshot: never while a step runs.
@@ -1248,7 +1251,8 @@ std::string MatchPresentation::Describe() const
     text += db::Format("\neffects: started by the animators' actions, at most %llu alive at once",
                        n(c.effectObjects));
     // Its steps and frames follow the frame clock, like the drawn frames.
-    text += "\n" + SimVis::DescribePhysics();
+    text += "\n" + (SimVis::IsPhysicsRunning() ? SimVis::DescribePhysics()
+                                               : SimVis::DescribePhysics(*m_physicsCounts));
     // What the visuals' actions did: counts since the process began (one match a process).
     const SimVis::MaterialTriggerCounts triggers = SimVis::GetMaterialTriggerCounts();
     text += db::Format(

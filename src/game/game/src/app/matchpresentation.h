@@ -43,6 +43,10 @@ class HeightMirrorPhysicsTerrain;
 class Terrain;
 class TerrainRenderState;
 }  // namespace Dirt
+namespace SimVis
+{
+struct PhysicsCounts;
+}
 class CameraGameplay;
 class FXTerrainSurface;
 class TerrainSplatLayer;
@@ -231,9 +235,10 @@ private:
     // The effects' collision surface over the mirror, installed with the effect manager while
     // the presentation runs (the effects fall back to their plane when it goes).
     std::unique_ptr<FXTerrainSurface> m_effectSurface;
-    // The physics world's view of the mirror, while this presentation runs the world.
+    // The physics world's view of the mirror, while the match's world runs; what that world
+    // did up to the last frame.
     std::unique_ptr<Dirt::HeightMirrorPhysicsTerrain> m_physicsGround;
-    bool m_physicsStarted = false;
+    std::unique_ptr<SimVis::PhysicsCounts> m_physicsCounts;
     bool m_ownsVisualManager = false;  // made here, as no visual layer runs
     InputHandlerStack::Registration m_keyRegistration;
     std::map<uint32_t, Chapter> m_chapters;        // player id -> its scheme

@@ -45,6 +45,7 @@
 #include "game/gamemod/simulation/events/gameeventsys.h"
 #include "game/simvis/simvis.h"
 #include "game/simvis/terrainanimatorimp.h"
+#include "game/simvis/visualphysics.h"
 #include "game/viz/vizmanager.h"
 
 namespace
@@ -277,7 +278,17 @@ void GameObj::RegisterGameLoad()
         [] { DestroyFOWTextureInstance(); });
     add("MiniMap Manager", 1.0f);
     add("Physics", 1.0f);
-    add("VisualPhysics", 1.0f);
+    add(
+        "VisualPhysics", 1.0f,
+        []
+        {
+            // With the setting "Physics" on, the presentation's rigid-body world for the match,
+            // stepped by the visualisation manager's frames; nothing of it reaches the
+            // simulation.
+            SimVis::StartPhysics();
+            return InitList::Done;
+        },
+        [] { SimVis::StopPhysics(); });
     add("VizManager", 1.0f);
     add(
         "Initialize the MOD", 1.0f,
