@@ -1,6 +1,7 @@
 -- The sample props: a building block (walls and a flat roof, 4 x 3 x 4 units standing on
 -- y = 0) and a crate (1 unit, two detail levels; its texture is a team-colour set with a red
--- variant). Format: docs/formats/modelmake.md; textures: data/texmake/props.lua.
+-- variant; one bone "crate" at its centre, which its physics body, art/props/crate_physics.phyb,
+-- binds to). Format: docs/formats/modelmake.md; textures: data/texmake/props.lua.
 models = {
     {
         name = "art/props/building_block",
@@ -40,6 +41,7 @@ models = {
     },
     {
         name = "art/props/crate",
+        bones = { { name = "crate", position = { 0, 0.5, 0 } } },
         materials = {
             {
                 name = "art/materials/_crate", shader = "afl2_unit",

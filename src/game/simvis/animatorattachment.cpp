@@ -2,17 +2,29 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/base/fastdelegate.h"
+#include "engine/debug/content.h"
 #include "engine/math/scalar.h"
 #include "engine/math/transform.h"
+#include "game/simvis/animatorcontactowner.h"
 #include "game/simvis/animatordcacontext.h"
 #include "game/simvis/animatorvisual.h"
 #include "game/simvis/materialmanager.h"
+#include "game/simvis/visualphysics.h"
+#include "shared/havok/phyblueprint.h"
+#include "shared/havok/phyentity.h"
+#include "shared/havok/physics/contactmanager.h"
+#include "shared/havok/physics/phyanimator.h"
+#include "shared/havok/physics/phyworld.h"
 #include "shared/renderanim/lightmanager.h"
 #include "shared/renderanim/meshloadutil.h"
 #include "shared/renderanim/rendermodel.h"
 #include "shared/renderanim/rendermodelinstance.h"
+#include "shared/renderanim/skeleton.h"
 
 namespace
 {
@@ -36,6 +48,65 @@ Math::AABBf AxisAlignedBox(const Math::OBBf& box)
     return out;
 }
 }  // namespace
+
+namespace SimVis
+{
+namespace
+{
+// Every live component, so the world's end reaches the bodies they hold.
+std::vector<AnimatorComponentPhysics*>& LiveComponents()
+{
+    static std::vector<AnimatorComponentPhysics*> live;
+    return live;
+}
+}  // namespace
+
+AnimatorComponentPhysics::AnimatorComponentPhysics()
+{
+    LiveComponents().push_back(this);
+}
+
+AnimatorComponentPhysics::~AnimatorComponentPhysics()
+{
+    Release();
+    std::vector<AnimatorComponentPhysics*>& live = LiveComponents();
+    live.erase(std::remove(live.begin(), live.end(), this), live.end());
+}
+
+void AnimatorComponentPhysics::Release()
+{
+    if (animator != nullptr)
+    {
+        if (IsPhysicsRunning() && GetPhysicsGeneration() == worldGeneration)
+        {
+            animator.reset();
+        }
+        else
+        {
+            // The world that held the bodies is gone and took them with it; the animator's own
+            // release would reach into that world. Unreachable while StopPhysics releases every
+            // component first.
+            static_cast<void>(animator.release());
+        }
+    }
+    contacts.reset();
+    owner.reset();
+    worldGeneration = 0;
+}
+
+bool AnimatorComponentPhysics::IsActive() const
+{
+    return animator != nullptr && (animator->GetModeFlags() & Phy::PhyAnimator::kHasDynamic) != 0;
+}
+
+void ReleaseAllAttachmentPhysics()
+{
+    for (AnimatorComponentPhysics* component : LiveComponents())
+    {
+        component->Release();
+    }
+}
+}  // namespace SimVis
 
 // Follows the model resource: a reload re-initialises the instance on the new model and the
 // callback moves over to it.
@@ -125,6 +196,7 @@ AnimatorAttachment::AnimatorAttachment(const AnimatorAttachment& source, int32_t
     : m_transform(source.m_transform),
       m_scale(source.m_scale),
       m_physics(std::make_shared<SimVis::AnimatorComponentPhysics>()),
+      m_physicsBlueprint(source.m_physicsBlueprint),
       m_renderTransform(source.m_renderTransform),
       m_model(source.m_model),
       m_context(context),
@@ -144,19 +216,27 @@ AnimatorAttachment::~AnimatorAttachment()
     // The model may outlive this attachment: its reload must not reach a destroyed instance.
     m_reload->Unregister();
     ReleaseLighting();
+    // The bodies go with the visual, even while a break record still shares the component.
+    if (m_physics != nullptr)
+    {
+        m_physics->Release();
+    }
     m_instance.reset();
     m_model.Release();
     m_physics.reset();
 }
 
-void AnimatorAttachment::Init(float lod, AnimatorVisual& /*visual*/, bool own)
+void AnimatorAttachment::Init(float lod, AnimatorVisual& visual, bool own)
 {
     m_lod = lod;
+    if (m_physics != nullptr)
+    {
+        m_physics->Release();
+    }
     m_physics = std::make_shared<SimVis::AnimatorComponentPhysics>();
     m_renderTransform = Math::Matrix43Multiply(m_transform, m_scale);
-    // Without a physics world no attachment gets a physics animator, so no damage parts are
-    // known and the damage flags stay clear.
-    if (m_physics->blueprint.IsValid() && HasDamagePart())
+    SetUpPhysics(visual, nullptr);
+    if (HasDamagePart())
     {
         if (own)
         {
@@ -189,15 +269,157 @@ void AnimatorAttachment::Init(float lod, AnimatorVisual& /*visual*/, bool own)
     m_instance->Start(false, false);
 }
 
+namespace
+{
+Phy::PhyBluePrint* PhysicsDataOf(const Inv::RefBase& blueprint)
+{
+    return dynamic_cast<Phy::PhyBluePrint*>(blueprint.GetResourceData());
+}
+
+// Every named body of the blueprint has its bone.
+bool IsBound(const Phy::PhyBluePrint& blueprint)
+{
+    for (const auto& entry : blueprint.GetRigidBodies().GetEntries())
+    {
+        if (entry.second->GetName()[0] != '\0' && entry.second->boneIndex < 0)
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Binds the blueprint's bodies to the model's bones unless done; a pair that failed once (its
+// content message given) is not tried again.
+bool BindOnce(Phy::PhyBluePrint& blueprint, const ra::RenderModel& model)
+{
+    static std::vector<std::string> failed;
+    if (IsBound(blueprint))
+    {
+        return true;
+    }
+    std::string pair = std::string(blueprint.GetName() != nullptr ? blueprint.GetName() : "") +
+                       "|" + (model.GetName() != nullptr ? model.GetName() : "");
+    if (std::find(failed.begin(), failed.end(), pair) != failed.end())
+    {
+        return false;
+    }
+    if (Phy::BindRenderModelToPhysics(blueprint, model))
+    {
+        return true;
+    }
+    failed.push_back(std::move(pair));
+    return false;
+}
+}  // namespace
+
+void AnimatorAttachment::SetUpPhysics(AnimatorVisual& visual,
+                                      const SimVis::AnimatorComponentPhysics* source)
+{
+    m_physics->blueprint = m_physicsBlueprint;
+    Phy::World* world = Phy::GetCurrentWorld();
+    const bool fromSource = source != nullptr && source->animator != nullptr;
+    Phy::PhyBluePrint* data = PhysicsDataOf(m_physicsBlueprint);
+    if (!SimVis::IsPhysicsRunning() || world == nullptr || (!fromSource && data == nullptr))
+    {
+        visual.NotePhysicsAnimator(false);
+        return;
+    }
+    const ra::RenderModel* model = ModelOf(m_model);
+    if (model == nullptr || model->GetSkeleton() == nullptr)
+    {
+        dbContent::LogMessage(dbContent::MT_Error, 10,
+                              model != nullptr ? model->GetName() : m_model.GetName(),
+                              "Missing Skeleton when physics present!");
+        return;
+    }
+    if (data == nullptr || !BindOnce(*data, *model))
+    {
+        visual.NotePhysicsAnimator(false);
+        return;
+    }
+    auto owner = std::make_unique<AnimatorContactOwner>(&visual);
+    owner->SetBoundSlotCounter(data->GetSlotCounter());
+    auto contacts = std::make_unique<Phy::ContactManager>(owner.get(), data->GetSlotCounter());
+    Phy::PhyAnimatorDataSettings settings;
+    settings.userValue =
+        reinterpret_cast<intptr_t>(static_cast<Phy::ColCBContextBase*>(contacts.get()));
+    settings.callback = &Phy::ContactManager::ContactCallback;
+    std::shared_ptr<const Phy::PhyAnimatorBoneList> bones =
+        Phy::MakePhyAnimatorBoneList(*model->GetSkeleton());
+    std::unique_ptr<Phy::PhyAnimator> animator;
+    if (fromSource)
+    {
+        // The copy starts without the source's bodies: it makes the rig or ragdoll it needs.
+        Phy::PhyAnimator& from = *source->animator;
+        const bool first = from.GetCopyBodiesOption();
+        const bool second = from.GetSecondOption();
+        from.SetCopyBodiesOption(false);
+        from.SetSecondOption(false);
+        animator = std::make_unique<Phy::PhyAnimator>(from, *world, bones, settings);
+        from.SetCopyBodiesOption(first);
+        from.SetSecondOption(second);
+        animator->SetCopyBodiesOption(true);
+        animator->SetSecondOption(true);
+    }
+    else
+    {
+        Math::Matrix43f at;
+        visual.GetWorldTransform(at);
+        animator =
+            std::make_unique<Phy::PhyAnimator>(*world, m_physicsBlueprint, bones, settings, at);
+    }
+    m_physics->owner = std::move(owner);
+    m_physics->contacts = std::move(contacts);
+    m_physics->animator = std::move(animator);
+    m_physics->worldGeneration = SimVis::GetPhysicsGeneration();
+    visual.NotifyRigPhysicsActive(m_physics->IsActive());
+    visual.NotePhysicsAnimator(true);
+}
+
+void AnimatorAttachment::InitCloneePhysics(AnimatorVisual& visual, const AnimatorAttachment& source,
+                                           bool copyAnimator)
+{
+    SetUpPhysics(visual,
+                 copyAnimator && source.m_physics != nullptr ? source.m_physics.get() : nullptr);
+}
+
+Phy::PhyAnimator* AnimatorAttachment::GetPhyAnimator() const
+{
+    return m_physics != nullptr ? m_physics->animator.get() : nullptr;
+}
+
+bool AnimatorAttachment::PhysicsFlagClear() const
+{
+    const Phy::PhyAnimator* animator = GetPhyAnimator();
+    return animator != nullptr && !animator->GetCopyBodiesOption();
+}
+
+bool AnimatorAttachment::HasPhysicsPart(Dictionary::Key name) const
+{
+    const Phy::PhyBluePrint* data = PhysicsDataOf(m_physicsBlueprint);
+    return data != nullptr && name.IsValid() && data->FindRig(name) != nullptr;
+}
+
 bool AnimatorAttachment::HasDamagePart() const
 {
-    // The physics blueprint's parts are known only to the physics layer, which is absent.
+    for (const char* part : {"wreck", "healthy", "light_damage", "heavy_damage"})
+    {
+        if (HasPhysicsPart(Dictionary::Instance().GetKey(part)))
+        {
+            return true;
+        }
+    }
     return false;
 }
 
 void AnimatorAttachment::Reset()
 {
     ReleaseLighting();
+    if (m_physics != nullptr)
+    {
+        m_physics->Release();
+    }
     m_physics.reset();
     m_materialId = -1;
 }
@@ -205,6 +427,11 @@ void AnimatorAttachment::Reset()
 void AnimatorAttachment::SetTransform(const Math::Matrix43f& transform)
 {
     m_transform = transform;
+    if (Phy::PhyAnimator* animator = GetPhyAnimator())
+    {
+        // Keyframed bodies follow it at the animator's next pass.
+        animator->SetAnimatorTransform(transform);
+    }
     m_renderTransform = Math::Matrix43Multiply(m_transform, m_scale);
 }
 
@@ -287,7 +514,40 @@ Math::OBBf AnimatorAttachment::GetWorldBox() const
     return WorldBox(m_instance->GetBounds());
 }
 
-void AnimatorAttachment::UpdatePose(AnimatorVisual& /*visual*/) {}
+void AnimatorAttachment::UpdatePose(AnimatorVisual& visual)
+{
+    Phy::PhyAnimator* animator = GetPhyAnimator();
+    if (animator == nullptr || !m_physics->IsActive())
+    {
+        return;
+    }
+    const int32_t state = animator->WritePhysicsPose(visual.GetVariableBuffer());
+    if (state != 1 && state != 2)
+    {
+        return;
+    }
+    // The animator's transform is its root body's; the visual sits where that body's bone
+    // rests below it.
+    Math::Matrix43f at = animator->GetTransform();
+    if (state == 1)
+    {
+        const Phy::Entity* root = animator->FindAnimatorRootBody();
+        const Phy::RigidBodyNode* node = root != nullptr ? root->GetOwner() : nullptr;
+        const ra::RenderModel* model = ModelOf(m_model);
+        const ra::Skeleton* skeleton = model != nullptr ? model->GetSkeleton() : nullptr;
+        if (node != nullptr && skeleton != nullptr && node->boneIndex >= 0 &&
+            static_cast<uint32_t>(node->boneIndex) < skeleton->GetBoneCount())
+        {
+            Math::Matrix43f rest =
+                skeleton->GetBone(static_cast<uint32_t>(node->boneIndex)).GetWorldTransform();
+            rest.Invert();
+            at = Math::Matrix43Multiply(at, rest);
+        }
+    }
+    // With state 2 the bodies' pose is in the visual's bone values already, which the skeleton
+    // the visual renders reads.
+    visual.SetTransform(at);
+}
 
 namespace
 {
@@ -351,5 +611,16 @@ void AnimatorAttachment::ApplyImpulse(const Math::Vector3f& impulse)
     {
         return;
     }
-    // Taken by the physics animator, which does not exist while physics is absent.
+    Phy::PhyAnimator* animator = GetPhyAnimator();
+    if (animator == nullptr)
+    {
+        return;
+    }
+    for (Phy::Entity* body : animator->GetBodies())
+    {
+        if (body->GetMotionMode() == Phy::kMotionDynamic)
+        {
+            body->ApplyLinearImpulse(impulse);
+        }
+    }
 }

@@ -3,8 +3,10 @@
 // One model of an animator visual: the render model instance (skeleton, motion tree, play
 // list, data instance, behaviours, actions) made from one model entry of an animator
 // blueprint, its place (the visual's transform and uniform scale), its render state, its
-// material index and its physics component, which stays empty until visual physics exists
-// (every physics query then answers "no physics"). Main thread.
+// material index and its physics component: while the visual physics world runs and the model
+// has a physics blueprint and a skeleton, a physics animator (the model's bodies in that world)
+// and the contact manager that turns their contacts into the visual's events. Without them every
+// physics query answers "no physics". Main thread.
 
 #include <cstdint>
 #include <memory>
@@ -14,6 +16,7 @@
 #include "engine/math/shapes.h"
 #include "engine/math/vector.h"
 #include "engine/util/boundvolume.h"
+#include "engine/util/dictionary.h"
 #include "engine/util/resource/refbase.h"
 
 namespace dca
@@ -28,17 +31,42 @@ namespace Viz
 {
 class View;
 }
+namespace Phy
+{
+class ContactManager;
+class PhyAnimator;
+}  // namespace Phy
+class AnimatorContactOwner;
 class AnimatorVisual;
 struct LitObject;
 
 namespace SimVis
 {
-// The model's part in the visual physics world; empty while physics is absent. Shared with the
-// physics break records of the visual.
+// The model's part in the visual physics world: the physics blueprint, and while the world runs
+// the physics animator with the contact manager its bodies report to. Shared with the physics
+// break records of the visual; the last holder's release deletes the animator.
 struct AnimatorComponentPhysics
 {
+    AnimatorComponentPhysics();
+    ~AnimatorComponentPhysics();
+    AnimatorComponentPhysics(const AnimatorComponentPhysics&) = delete;
+    AnimatorComponentPhysics& operator=(const AnimatorComponentPhysics&) = delete;
+
+    // The animator's bodies leave the world that made them (when it still runs), then the
+    // animator and the contact manager go.
+    void Release();
+    // The animator has simulated (dynamic) bodies.
+    bool IsActive() const;
+
     Inv::RefBase blueprint;
+    std::unique_ptr<AnimatorContactOwner> owner;
+    std::unique_ptr<Phy::ContactManager> contacts;
+    std::unique_ptr<Phy::PhyAnimator> animator;  // after the contact manager its bodies call
+    uint64_t worldGeneration = 0;                // of the world that holds the bodies
 };
+
+// Every attachment's physics lets go of its bodies: the visual physics world is about to go.
+void ReleaseAllAttachmentPhysics();
 }  // namespace SimVis
 
 class AnimatorAttachment
@@ -63,8 +91,16 @@ public:
     AnimatorAttachment(const AnimatorAttachment&) = delete;
     AnimatorAttachment& operator=(const AnimatorAttachment&) = delete;
 
+    // The entry's physics blueprint, taken by the next Init.
+    void SetPhysicsBlueprint(const Inv::RefBase& blueprint) { m_physicsBlueprint = blueprint; }
+    const Inv::RefBase& GetPhysicsBlueprint() const { return m_physicsBlueprint; }
     // `own`: an attachment of the visual's own blueprint (false: added later by name).
     void Init(float lod, AnimatorVisual& visual, bool own);
+    // A clone's physics: with the source's animator and a running world, an animator copied
+    // from it without its bodies (the copy makes the rig or ragdoll it needs); nothing more
+    // when `copyAnimator` is false.
+    void InitCloneePhysics(AnimatorVisual& visual, const AnimatorAttachment& source,
+                           bool copyAnimator);
     void Reset();
 
     void SetTransform(const Math::Matrix43f& transform);
@@ -78,8 +114,14 @@ public:
                 int32_t damageState);
 
     std::shared_ptr<SimVis::AnimatorComponentPhysics> PhysicsHandle() const { return m_physics; }
-    // Physics is absent: false.
-    bool PhysicsFlagClear() const { return false; }
+    // The physics animator, or null.
+    Phy::PhyAnimator* GetPhyAnimator() const;
+    // The physics animator exists and its first flag (clones copy its bodies) is clear.
+    bool PhysicsFlagClear() const;
+    // Whether the physics blueprint has a part (a rig) of the name.
+    bool HasPhysicsPart(Dictionary::Key name) const;
+    // With an active animator: its answer against the visual's variables; 1 places the visual
+    // where the bodies are, 2 also writes their pose into the visual's skeleton values.
     void UpdatePose(AnimatorVisual& visual);
     // The sphere or ray in model space (the inverse of the render transform) against the
     // model's collision mesh of the damage state and level; the hit back in world space.
@@ -87,7 +129,8 @@ public:
                          int32_t damageState) const;
     bool IntersectRay(const Math::Rayf& ray, Math::Vector3f& hit, int32_t lod,
                       int32_t damageState) const;
-    // Ignored below length 0.001 (and while physics is absent).
+    // Ignored up to length 0.001 and without a physics animator; else every simulated body
+    // takes it.
     void ApplyImpulse(const Math::Vector3f& impulse);
 
     ra::RenderModelInstance& GetModelInstance() const { return *m_instance; }
@@ -108,11 +151,14 @@ public:
 private:
     class ReloadCallback;
     bool HasDamagePart() const;
+    // The animator, contact manager and rig flag of the visual, for the component.
+    void SetUpPhysics(AnimatorVisual& visual, const SimVis::AnimatorComponentPhysics* source);
     void ReleaseLighting();
     Math::OBBf WorldBox(const BoundVolume& bounds) const;
     Math::Matrix43f m_transform = Math::Matrix43f::Identity();
     Math::Matrix43f m_scale = Math::Matrix43f::Identity();
     std::shared_ptr<SimVis::AnimatorComponentPhysics> m_physics;
+    Inv::RefBase m_physicsBlueprint;
     Math::Matrix43f m_renderTransform = Math::Matrix43f::Identity();
     Inv::RefBase m_model;
     dca::Context* m_context;  // not owned

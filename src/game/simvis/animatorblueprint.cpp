@@ -20,6 +20,7 @@
 #include "shared/dataconditionaction/dcaaction.h"
 #include "shared/dataconditionaction/dcaactioncontainer.h"
 #include "shared/dataconditionaction/dcadata.h"
+#include "shared/havok/havokphyblueprint.h"
 #include "shared/renderanim/rendermodel.h"
 #include "shared/renderanim/rendermodeltypeinfo.h"
 #include "shared/renderanim/skeleton.h"
@@ -126,11 +127,11 @@ Inv::RefBase FetchModel(const std::string& path)
         path.c_str(), ra::RenderModelTypeInfo::Instance(), Inv::Warehouse::kGetImmediate));
 }
 
-// The physics blueprint of a render model path: none while visual physics is absent (the
-// "_physics.hkx" file beside a model is not read).
-Inv::RefBase FetchPhysics(const std::string& /*modelPath*/)
+// The physics blueprint beside a render model ("_physics.phyb"); none when there is no such
+// file.
+Inv::RefBase FetchPhysics(const std::string& modelPath)
 {
-    return Inv::RefBase();
+    return Inv::RefBase(Havok::FindAssetPhysicsBluePrint(modelPath, Inv::Warehouse::Instance()));
 }
 
 class AnimatorBlueprintTypeInfo final : public Inv::ResourceTypeInfo

@@ -21,6 +21,7 @@
 #include "shared/havok/animation/havokanimator.h"
 #include "shared/havok/animation/skeletonbinding.h"
 #include "shared/havok/physics/havokragdoll.h"
+#include "shared/havok/physics/phyanimator.h"
 #include "shared/havok/physics/phyworld.h"
 #include "shared/renderanim/motiontreeinstance.h"
 #include "shared/renderanim/rendermodel.h"
@@ -149,6 +150,7 @@ AnimatorVisual::AnimatorVisual(int32_t id, const AnimatorVisual& source, int32_t
         auto copy =
             std::make_unique<AnimatorAttachment>(*named.attachment, mode, m_dcaContext.get());
         copy->SetId(m_nextAttachmentId++);
+        copy->InitCloneePhysics(*this, *named.attachment, true);
         if (m_attachments.empty())
         {
             m_primary = &copy->GetModelInstance();
@@ -248,6 +250,7 @@ size_t AnimatorVisual::AddAttachmentsOf(const Inv::RefBase& blueprint, Dictionar
                 }
             }
         }
+        attachment->SetPhysicsBlueprint(entry.physics);
         attachment->Init(GetLOD(), *this, own);
         PlaceAttachment(*attachment);
         const Dictionary::Key attachmentName =
@@ -404,16 +407,46 @@ void AnimatorVisual::UpdateStage1(int32_t force)
     m_flags &= ~kEvaluate;
 }
 
-void AnimatorVisual::UpdateStage2(float /*elapsed*/)
+void AnimatorVisual::UpdateStage2(float elapsed)
 {
-    // Without physics there is no ragdoll, no break and no rig to step: the pending bits
-    // only end.
-    SetStage2(kStage2Breaks | kStage2DamageChanged, false);
+    SetStage2(kStage2Breaks, false);
     SetStage3(kStage3PhysicsMoved, false);
+    if (SimVis::IsPhysicsRunning() && (m_flags & kPhysicsEnabled) != 0)
+    {
+        bool moving = false;
+        for (const Named& named : m_attachments)
+        {
+            Phy::PhyAnimator* animator = named.attachment->GetPhyAnimator();
+            if (animator == nullptr || named.attachment->IsDetached())
+            {
+                continue;
+            }
+            animator->UpdatePhyAnimator(elapsed);
+            moving = moving || named.attachment->PhysicsHandle()->IsActive();
+        }
+        SetStage3(kStage3PhysicsMoved, moving);
+        SetStage2(kStage2RigPhysics, moving);
+        RefreshContinuous();
+    }
+    else
+    {
+        SetStage2(kStage2RigPhysics, false);
+    }
+    SetStage2(kStage2DamageChanged, false);
 }
 
 void AnimatorVisual::UpdateStage3()
 {
+    if ((m_stage3Pending & kStage3PhysicsMoved) != 0)
+    {
+        for (const Named& named : m_attachments)
+        {
+            if (!named.attachment->IsDetached() && named.attachment->GetPhyAnimator() != nullptr)
+            {
+                named.attachment->UpdatePose(*this);
+            }
+        }
+    }
     if ((m_flags & kBoundsDirty) != 0)
     {
         RecomputeBounds();
@@ -1429,6 +1462,39 @@ bool HasPhysics(const AnimatorAttachment& attachment)
     return physics != nullptr && physics->blueprint.IsValid();
 }
 }  // namespace
+
+bool AnimatorVisual::IsRigPhysicsAwake() const
+{
+    return std::any_of(m_attachments.begin(), m_attachments.end(),
+                       [](const Named& named)
+                       {
+                           const auto physics = named.attachment->PhysicsHandle();
+                           return physics != nullptr && physics->IsActive();
+                       });
+}
+
+void AnimatorVisual::NotifyRigPhysicsActive(bool active)
+{
+    if (active)
+    {
+        SetStage2(kStage2RigPhysics, true);
+    }
+}
+
+void AnimatorVisual::NotePhysicsAnimator(bool has)
+{
+    const bool any = has || std::any_of(m_attachments.begin(), m_attachments.end(),
+                                        [](const Named& named)
+                                        { return named.attachment->GetPhyAnimator() != nullptr; });
+    if (any)
+    {
+        m_flags |= kPhysicsEnabled;
+    }
+    else
+    {
+        m_flags &= ~kPhysicsEnabled;
+    }
+}
 
 void AnimatorVisual::EndAllRigActions()
 {

@@ -69,6 +69,7 @@ public:
     static constexpr uint32_t kPhysicsEnabled = 0x200;
 
     // Stage 2 work
+    static constexpr uint8_t kStage2RigPhysics = 0x01;  // an attachment's bodies simulate
     static constexpr uint8_t kStage2RigPose = 0x02;
     static constexpr uint8_t kStage2Breaks = 0x04;
     static constexpr uint8_t kStage2Ragdoll = 0x08;
@@ -298,8 +299,14 @@ public:
     // What the rain splashes on the visual's meshes keep between frames.
     ra::MeshSplashState& GetRainSplashState() { return m_rainSplashes; }
 
-    // Physics is absent: nothing to do, "no physics" answers.
-    bool IsRigPhysicsAwake() const { return false; }
+    // Some attachment's physics animator has simulated bodies.
+    bool IsRigPhysicsAwake() const;
+    // An attachment's physics set-up: whether its new animator simulates bodies (the visual
+    // then steps and poses its physics each frame).
+    void NotifyRigPhysicsActive(bool active);
+    // An attachment's physics set-up: with an animator the visual's physics is enabled
+    // (kPhysicsEnabled); without one it stays enabled only while another attachment has one.
+    void NotePhysicsAnimator(bool has);
     // Settled until the physics that moves the visual says otherwise.
     bool IsPhysicsSettled() const { return m_physicsSettled; }
     void SetPhysicsSettled(bool settled) { m_physicsSettled = settled; }

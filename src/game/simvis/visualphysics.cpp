@@ -10,6 +10,7 @@
 #include "engine/filesystem/bytestream.h"
 #include "engine/filesystem/filepath.h"
 #include "engine/util/systemconfig.h"
+#include "game/simvis/animatorattachment.h"
 #include "game/simvis/animatorvisual.h"
 #include "game/simvis/orphanmanager.h"
 #include "game/viz/vizmanager.h"
@@ -233,6 +234,8 @@ void StopPhysics()
         g_physics.watched->RemoveObserver(&g_physics.orphanWatch);
     }
     g_physics.watched = nullptr;
+    // The visuals that stay take their bodies out while the world still holds them.
+    ReleaseAllAttachmentPhysics();
     // Another current world is not this layer's to take down.
     if (Phy::GetCurrentWorld() == g_physics.world)
     {

@@ -49,6 +49,7 @@ struct ModelDesc
     std::vector<StateDesc> states = {};
     std::vector<VariableDesc> variables = {};
     bool skeleton = true;
+    const char* bone = "root";  // the one bone's name
 };
 
 // A model of the description, post-loaded: a one-bone skeleton (so a reference pose) unless asked
@@ -60,7 +61,7 @@ inline std::unique_ptr<ra::RenderModel> MakeModel(const ModelDesc& desc)
     if (desc.skeleton)
     {
         auto skeleton = std::make_unique<ra::Skeleton>();
-        skeleton->AddBone(Dictionary::Instance().GetKey("root"), -1);
+        skeleton->AddBone(Dictionary::Instance().GetKey(desc.bone), -1);
         skeleton->ComputeWorldTransforms();
         model->SetSkeleton(std::move(skeleton));
     }

@@ -26,6 +26,7 @@
 #include "shared/dataconditionaction/dcaaction.h"
 #include "shared/dataconditionaction/dcacontext.h"
 #include "shared/havok/animation/skeletonbinding.h"
+#include "shared/havok/physics/phyanimator.h"
 #include "shared/havok/physics/physicsground.h"
 #include "shared/havok/physics/phyworld.h"
 #include "shared/renderanim/rendermodel.h"
@@ -363,3 +364,51 @@ TEST_F(SampleMatchTest, TheMortarShellsImpactAddsOneExplosion)
         EXPECT_EQ(SimVis::GetExplosionCount(), explosions + c.added) << c.progress;
     }
 }
+
+namespace
+{
+constexpr const char* kCrate = "art\\props\\crate";
+
+// A crate placed as a visual while the visual physics runs: its box is a body of the world that
+// stands on the ground, and an explosion beside it throws it away from the blast.
+TEST_F(SampleMatchTest, TheCrateIsABodyThatAnExplosionThrows)
+{
+    const FlatGround ground;
+    const VisualPhysicsOn physics;
+    ASSERT_TRUE(physics.started);
+    SimVis::SetPhysicsTerrain(&ground, nullptr);
+    AnimatorVisual& crate = Create(7, kCrate);
+    ASSERT_EQ(crate.GetAttachmentCount(), 1u);
+    const AnimatorAttachment& box = crate.GetAttachment(0);
+    ASSERT_NE(box.GetPhyAnimator(), nullptr);
+    EXPECT_EQ(box.GetPhyAnimator()->GetBodies().size(), 1u);
+    EXPECT_NE(crate.GetFlags() & AnimatorVisual::kPhysicsEnabled, 0u);
+    EXPECT_TRUE(crate.IsRigPhysicsAwake());
+    // Its "healthy" part makes it a damage model of its own blueprint; the primary stays shown.
+    EXPECT_NE(box.GetFlags() & AnimatorAttachment::kDamageOwn, 0u);
+    EXPECT_FALSE(box.IsDetached());
+
+    const auto run = [&](int frames)
+    {
+        for (int i = 0; i < frames; ++i)
+        {
+            SimVis::UpdatePhysics(1.0f / 30.0f);
+            Viz::Manager::Instance()->RequestUpdate(crate.GetId());
+            Frame();
+        }
+    };
+    run(30);
+    const Math::Vector3f rest = crate.GetTransform().Row(3);
+    EXPECT_NEAR(rest.x, 0.0f, 0.05f);
+    EXPECT_NEAR(rest.y, 0.0f, 0.1f);
+    EXPECT_NEAR(rest.z, 0.0f, 0.05f);
+
+    // An explosion two metres to the crate's -x side, strong enough to throw 20 kg.
+    SimVis::VisualPhysicsInterface::Instance().ApplySphereImpulse({-2.0f, 0.0f, 0.0f}, 6, 120.0f,
+                                                                  20.0f);
+    run(20);
+    const Math::Vector3f thrown = crate.GetTransform().Row(3);
+    EXPECT_GT(thrown.x, rest.x + 0.3f);
+    EXPECT_NEAR(thrown.z, rest.z, 0.3f);
+}
+}  // namespace

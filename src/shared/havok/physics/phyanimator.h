@@ -104,6 +104,9 @@ public:
     void ReplaceBodiesOutOfWorld();
 
     // Settings
+    // Where the animated object stands now: keyframed bodies go for their targets from it at
+    // the next pass.
+    void SetAnimatorTransform(const Math::Matrix43f& transform) { m_transform = transform; }
     void SetPhyAnimatorEnabled(bool on);
     // For every body (an invalid key) or the first whose node has the key.
     void SetAnimatorMotionMode(Dictionary::Key body, int32_t mode);
