@@ -1496,6 +1496,14 @@ void AnimatorVisual::NotePhysicsAnimator(bool has)
     }
 }
 
+void AnimatorVisual::JoinPhysicsWorld()
+{
+    for (const Named& named : m_attachments)
+    {
+        named.attachment->JoinPhysicsWorld(*this);
+    }
+}
+
 void AnimatorVisual::EndAllRigActions()
 {
     m_rigActions.clear();

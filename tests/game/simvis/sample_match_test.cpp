@@ -26,6 +26,7 @@
 #include "shared/dataconditionaction/dcaaction.h"
 #include "shared/dataconditionaction/dcacontext.h"
 #include "shared/havok/animation/skeletonbinding.h"
+#include "shared/havok/physics/forceimpulse.h"
 #include "shared/havok/physics/phyanimator.h"
 #include "shared/havok/physics/physicsground.h"
 #include "shared/havok/physics/phyworld.h"
@@ -410,5 +411,37 @@ TEST_F(SampleMatchTest, TheCrateIsABodyThatAnExplosionThrows)
     const Math::Vector3f thrown = crate.GetTransform().Row(3);
     EXPECT_GT(thrown.x, rest.x + 0.3f);
     EXPECT_NEAR(thrown.z, rest.z, 0.3f);
+}
+
+// A crate made before the visual physics world (a map's prop, loaded with its world) joins the
+// world when it starts: its box becomes a body an explosion pushes; when the world goes the
+// crate lets go of it.
+TEST_F(SampleMatchTest, ACrateMadeBeforeTheWorldJoinsItWhenItStarts)
+{
+    const FlatGround ground;
+    AnimatorVisual& crate = Create(7, kCrate);
+    ASSERT_EQ(crate.GetAttachmentCount(), 1u);
+    const AnimatorAttachment& box = crate.GetAttachment(0);
+    EXPECT_EQ(box.GetPhyAnimator(), nullptr) << "no world yet";
+    {
+        const VisualPhysicsOn physics;
+        ASSERT_TRUE(physics.started);
+        SimVis::SetPhysicsTerrain(&ground, nullptr);
+        ASSERT_NE(box.GetPhyAnimator(), nullptr);
+        EXPECT_EQ(box.GetPhyAnimator()->GetBodies().size(), 1u);
+        EXPECT_NE(crate.GetFlags() & AnimatorVisual::kPhysicsEnabled, 0u);
+        const uint64_t pushed = Phy::GetPushedBodyCount();
+        SimVis::VisualPhysicsInterface::Instance().ApplySphereImpulse({-2.0f, 0.0f, 0.0f}, 6,
+                                                                      120.0f, 20.0f);
+        for (int i = 0; i < 10; ++i)
+        {
+            SimVis::UpdatePhysics(1.0f / 30.0f);
+            Viz::Manager::Instance()->RequestUpdate(crate.GetId());
+            Frame();
+        }
+        EXPECT_GT(Phy::GetPushedBodyCount(), pushed);
+        EXPECT_GT(crate.GetTransform().Row(3).x, 0.3f);
+    }
+    EXPECT_EQ(box.GetPhyAnimator(), nullptr);
 }
 }  // namespace
