@@ -97,8 +97,8 @@ TEST_F(AttachmentPhysicsTest, TheBlueprintsDefaultRigBecomesBodiesOfTheWorld)
 {
     ASSERT_TRUE(Start(2));
     const Inv::RefBase physics = AddPhysics("crate_physics.phyb", {"healthy"});
-    AnimatorAttachment& box = Attach({"DATA:art\\crate", {}, {}, {}, true, "box"}, physics, true,
-                                     true);
+    AnimatorAttachment& box =
+        Attach({"DATA:art\\crate", {}, {}, {}, true, "box"}, physics, true, true);
     Phy::PhyAnimator* animator = box.GetPhyAnimator();
     ASSERT_NE(animator, nullptr);
     ASSERT_EQ(animator->GetBodies().size(), 1u);
@@ -140,8 +140,8 @@ TEST_F(AttachmentPhysicsTest, WithoutTheWorldNoAttachmentGetsPhysics)
 {
     ASSERT_FALSE(Start(0));
     const Inv::RefBase physics = AddPhysics("crate_physics.phyb", {"healthy"});
-    AnimatorAttachment& box = Attach({"DATA:art\\crate", {}, {}, {}, true, "box"}, physics, true,
-                                     true);
+    AnimatorAttachment& box =
+        Attach({"DATA:art\\crate", {}, {}, {}, true, "box"}, physics, true, true);
     EXPECT_EQ(box.GetPhyAnimator(), nullptr);
     EXPECT_FALSE(box.PhysicsFlagClear());
     EXPECT_EQ(m_visual->GetFlags() & AnimatorVisual::kPhysicsEnabled, 0u);
@@ -171,7 +171,10 @@ TEST_F(AttachmentPhysicsTest, DamagePartsMarkTheAttachment)
         uint32_t flags;  // of kDamageOwn, kDetached and kDamageAdded
     };
     const Case cases[] = {
-        {"DATA:art\\wreck_a", {"wreck"}, false, true,
+        {"DATA:art\\wreck_a",
+         {"wreck"},
+         false,
+         true,
          AnimatorAttachment::kDamageOwn | AnimatorAttachment::kDetached},
         {"DATA:art\\wreck_b", {"light_damage"}, true, true, AnimatorAttachment::kDamageOwn},
         {"DATA:art\\wreck_c", {"heavy_damage"}, false, false, AnimatorAttachment::kDamageAdded},
