@@ -134,10 +134,10 @@ TEST_F(SampleData, AshFieldsBringsItsCratesAtTheirPlaces)
     const float half = std::sqrt(0.5f);
     const float fifth = std::sqrt(0.2f);
     const Crate expected[] = {
-        {{10.0f, 0.0f, 12.0f}, 0.0f, 1.0f},
-        {{14.5f, 0.0f, 13.0f}, half, half},
-        {{12.0f, 0.0f, 17.0f}, -fifth, 2.0f * fifth},
-        {{9.5f, 0.0f, 16.0f}, 1.0f, 0.0f},
+        {{25.0f, 0.0f, 30.0f}, 0.0f, 1.0f},
+        {{26.5f, 0.0f, 28.0f}, half, half},
+        {{24.0f, 0.0f, 27.5f}, -fifth, 2.0f * fifth},
+        {{27.5f, 0.0f, 30.5f}, 1.0f, 0.0f},
     };
     const testsupport::SampleBlueprints blueprints(AFL2_SAMPLE_DATA);
     ASSERT_TRUE(blueprints.IsLoaded());
