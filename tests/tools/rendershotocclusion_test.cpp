@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <optional>
 #include <string>
 
@@ -27,11 +30,27 @@ class RendershotOcclusionTest : public testing::Test
 protected:
     static void SetUpTestSuite()
     {
+        // The leak checker's stop of the tool's threads at its exit does not follow the GL
+        // driver's dynamic thread-local blocks and crashed there: the tool runs with the
+        // option `make test` gives every test.
+        const char* asan = std::getenv("ASAN_OPTIONS");
+        const std::string before = asan != nullptr ? asan : "";
+        const std::string options =
+            (before.empty() ? std::string() : before + ":") + "intercept_tls_get_addr=0";
+        setenv("ASAN_OPTIONS", options.c_str(), 1);
         s_folder = new testsupport::TempFolder();
         s_occlusion = new std::string(
             testsupport::RunRendershot("occlusion", s_folder->File("unit_occlusion.png")));
         s_teamColour = new std::string(
             testsupport::RunRendershot("teamcolour", s_folder->File("unit_team_colour.png")));
+        if (asan != nullptr)
+        {
+            setenv("ASAN_OPTIONS", before.c_str(), 1);
+        }
+        else
+        {
+            unsetenv("ASAN_OPTIONS");
+        }
     }
     static void TearDownTestSuite()
     {
