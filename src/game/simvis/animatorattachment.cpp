@@ -56,8 +56,9 @@ namespace
 // Every live component, so the world's end reaches the bodies they hold.
 std::vector<AnimatorComponentPhysics*>& LiveComponents()
 {
-    static std::vector<AnimatorComponentPhysics*> live;
-    return live;
+    // Never destroyed: a component released during the program's exit still finds it.
+    static auto* live = new std::vector<AnimatorComponentPhysics*>();
+    return *live;
 }
 }  // namespace
 
@@ -373,8 +374,18 @@ void AnimatorAttachment::SetUpPhysics(AnimatorVisual& visual,
     m_physics->contacts = std::move(contacts);
     m_physics->animator = std::move(animator);
     m_physics->worldGeneration = SimVis::GetPhysicsGeneration();
-    visual.NotifyRigPhysicsActive(m_physics->IsActive());
+    visual.NotifyRigPhysicsActive(!m_physics->animator->GetBodies().empty());
     visual.NotePhysicsAnimator(true);
+}
+
+void AnimatorAttachment::StartPhysics(AnimatorVisual& visual)
+{
+    if (m_physics == nullptr || GetPhyAnimator() != nullptr)
+    {
+        return;
+    }
+    m_physics->Release();
+    SetUpPhysics(visual, nullptr);
 }
 
 void AnimatorAttachment::InitCloneePhysics(AnimatorVisual& visual, const AnimatorAttachment& source,

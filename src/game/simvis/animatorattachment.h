@@ -96,6 +96,9 @@ public:
     const Inv::RefBase& GetPhysicsBlueprint() const { return m_physicsBlueprint; }
     // `own`: an attachment of the visual's own blueprint (false: added later by name).
     void Init(float lod, AnimatorVisual& visual, bool own);
+    // The physics set-up again for a world that started after Init; nothing while the
+    // attachment has its animator.
+    void StartPhysics(AnimatorVisual& visual);
     // A clone's physics: with the source's animator and a running world, an animator copied
     // from it without its bodies (the copy makes the rig or ragdoll it needs); nothing more
     // when `copyAnimator` is false.

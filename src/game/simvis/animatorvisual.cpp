@@ -18,8 +18,11 @@
 #include "game/viz/vizmanager.h"
 #include "game/viz/vizview.h"
 #include "shared/dataconditionaction/dcadata.h"
+#include "shared/havok/animation/havokanimationstate.h"
 #include "shared/havok/animation/havokanimator.h"
 #include "shared/havok/animation/skeletonbinding.h"
+#include "shared/havok/phyblueprint.h"
+#include "shared/havok/phyentity.h"
 #include "shared/havok/physics/havokragdoll.h"
 #include "shared/havok/physics/phyanimator.h"
 #include "shared/havok/physics/phyworld.h"
@@ -143,6 +146,8 @@ AnimatorVisual::AnimatorVisual(int32_t id, const AnimatorVisual& source, int32_t
       m_random(SeedFor(0, id))
 {
     ++g_liveCount;
+    m_lastPosition = source.m_lastPosition;
+    m_velocity = source.m_velocity;
     std::copy(std::begin(source.m_renderClass), std::end(source.m_renderClass), m_renderClass);
     Visual::SetTransform(source.GetTransform());
     for (const Named& named : source.m_attachments)
@@ -348,6 +353,20 @@ void AnimatorVisual::Update(float elapsed, bool latent)
     m_dcaContext->BeginUpdate();
     Visual::Update(elapsed, latent);
 
+    if (elapsed > 1e-6f)
+    {
+        // Smoothed over about twenty frames; the first measure only keeps the position.
+        constexpr float kBlend = 2.0f / 21.0f;
+        const Math::Vector3f position = GetTransform().Row(3);
+        const bool measured =
+            m_lastPosition.x != 0.0f || m_lastPosition.y != 0.0f || m_lastPosition.z != 0.0f;
+        if (measured)
+        {
+            m_velocity =
+                m_velocity * (1.0f - kBlend) + (position - m_lastPosition) * (kBlend / elapsed);
+        }
+        m_lastPosition = position;
+    }
     const bool animate = IsInView() || (m_stage2Pending & kStage2AnimateHidden) != 0;
     SetStage2(kStage2AnimateHidden, false);
     ChooseLod();
@@ -409,11 +428,26 @@ void AnimatorVisual::UpdateStage1(int32_t force)
 
 void AnimatorVisual::UpdateStage2(float elapsed)
 {
+    // The attachments that broke off into copies go from here.
+    std::vector<PhysicsBreakRecord> breaks;
+    breaks.swap(m_pendingPhysicsBreaks);
+    for (const PhysicsBreakRecord& record : breaks)
+    {
+        for (const Named& named : m_attachments)
+        {
+            if (named.name == record.name)
+            {
+                AnimatorAttachment& attachment = *named.attachment;
+                attachment.SetFlags(attachment.GetFlags() | AnimatorAttachment::kDetached);
+            }
+        }
+    }
     SetStage2(kStage2Breaks, false);
     SetStage3(kStage3PhysicsMoved, false);
     if (SimVis::IsPhysicsRunning() && (m_flags & kPhysicsEnabled) != 0)
     {
         bool moving = false;
+        bool stepping = false;
         for (const Named& named : m_attachments)
         {
             Phy::PhyAnimator* animator = named.attachment->GetPhyAnimator();
@@ -421,12 +455,49 @@ void AnimatorVisual::UpdateStage2(float elapsed)
             {
                 continue;
             }
+            // Keyframed bodies go for the visual's place, simulated ones are kept in bounds.
             animator->UpdatePhyAnimator(elapsed);
+            stepping = stepping || !animator->GetBodies().empty();
             moving = moving || named.attachment->PhysicsHandle()->IsActive();
         }
         SetStage3(kStage3PhysicsMoved, moving);
-        SetStage2(kStage2RigPhysics, moving);
+        SetStage2(kStage2RigPhysics, stepping);
         RefreshContinuous();
+        if ((m_stage2Pending & kStage2DamageChanged) != 0 && m_damageState < kNoDamageState)
+        {
+            static const char* const kDamageNames[] = {"healthy", "light_damage", "heavy_damage",
+                                                       "wreck"};
+            const Dictionary::Key part =
+                Dictionary::Instance().GetKey(kDamageNames[static_cast<size_t>(m_damageState)]);
+            if (!m_orphaned)
+            {
+                std::vector<Dictionary::Key> breaking;
+                for (const Named& named : m_attachments)
+                {
+                    const AnimatorAttachment& attachment = *named.attachment;
+                    if (!attachment.IsPrimary() &&
+                        (attachment.GetFlags() & AnimatorAttachment::kDamageOwn) != 0 &&
+                        attachment.HasPhysicsPart(part) &&
+                        std::find(breaking.begin(), breaking.end(), named.name) == breaking.end())
+                    {
+                        breaking.push_back(named.name);
+                    }
+                }
+                for (Dictionary::Key name : breaking)
+                {
+                    PhysicsBreak(part, name);
+                }
+            }
+            for (const Named& named : m_attachments)
+            {
+                const uint32_t flags = named.attachment->GetFlags();
+                if ((flags & AnimatorAttachment::kPrimary) != 0 &&
+                    (flags & AnimatorAttachment::kDamageOwn) != 0)
+                {
+                    ApplyRigPart(*named.attachment, part);
+                }
+            }
+        }
     }
     else
     {
@@ -1453,16 +1524,6 @@ size_t AnimatorVisual::GetAttachmentTotal()
 
 // ---- Physics operations ----
 
-namespace
-{
-// Whether the attachment's model takes part in the visual physics (a physics blueprint).
-bool HasPhysics(const AnimatorAttachment& attachment)
-{
-    const std::shared_ptr<SimVis::AnimatorComponentPhysics> physics = attachment.PhysicsHandle();
-    return physics != nullptr && physics->blueprint.IsValid();
-}
-}  // namespace
-
 bool AnimatorVisual::IsRigPhysicsAwake() const
 {
     return std::any_of(m_attachments.begin(), m_attachments.end(),
@@ -1473,9 +1534,17 @@ bool AnimatorVisual::IsRigPhysicsAwake() const
                        });
 }
 
-void AnimatorVisual::NotifyRigPhysicsActive(bool active)
+void AnimatorVisual::StartAttachmentPhysics()
 {
-    if (active)
+    for (const Named& named : m_attachments)
+    {
+        named.attachment->StartPhysics(*this);
+    }
+}
+
+void AnimatorVisual::NotifyRigPhysicsActive(bool hasBodies)
+{
+    if (hasBodies)
     {
         SetStage2(kStage2RigPhysics, true);
     }
@@ -1506,9 +1575,45 @@ void AnimatorVisual::JoinPhysicsWorld()
 
 void AnimatorVisual::EndAllRigActions()
 {
+    const std::vector<Dictionary::Key> actions = m_rigActions;
+    for (Dictionary::Key name : actions)
+    {
+        SubtractRigAction(name);
+    }
+    // Without the world (or the physics flag) the names alone go.
     m_rigActions.clear();
     m_physicsFlags &= static_cast<uint8_t>(~kPhysicsRig);
     RagdollEnd();
+}
+
+bool AnimatorVisual::ApplyRigPart(AnimatorAttachment& attachment, Dictionary::Key name)
+{
+    Phy::PhyAnimator* animator = attachment.GetPhyAnimator();
+    if (animator == nullptr || !attachment.HasPhysicsPart(name))
+    {
+        return false;
+    }
+    Math::Matrix43f at;
+    GetWorldTransform(at);
+    const RunTimeStruct::Buffer* pose = m_variables->IsSetUp() ? m_variables.get() : nullptr;
+    if (!animator->CreateAnimatorBodies(name, at, pose))
+    {
+        return false;
+    }
+    if (Math::Length(m_velocity) > 0.001f)
+    {
+        for (Phy::Entity* body : animator->GetBodies())
+        {
+            if (body->GetMotionMode() == Phy::kMotionDynamic)
+            {
+                body->SetLinearVelocity(m_velocity);
+            }
+        }
+    }
+    m_physicsFlags |= kPhysicsRig;
+    SetStage2(kStage2RigPose, true);
+    NotifyRigPhysicsActive(!animator->GetBodies().empty());
+    return true;
 }
 
 void AnimatorVisual::AddRigAction(Dictionary::Key name)
@@ -1519,14 +1624,11 @@ void AnimatorVisual::AddRigAction(Dictionary::Key name)
         return;
     }
     m_rigActions.push_back(name);
-    // The attachments' physics parts of that name join the world with the rig pose; an
-    // attachment without physics has none.
     for (const Named& named : m_attachments)
     {
-        if (HasPhysics(*named.attachment))
+        if ((named.attachment->GetFlags() & kRigCandidateMask) != 0)
         {
-            m_physicsFlags |= kPhysicsRig;
-            m_stage2Pending |= kStage2RigPose;
+            ApplyRigPart(*named.attachment, name);
         }
     }
 }
@@ -1543,6 +1645,15 @@ void AnimatorVisual::SubtractRigAction(Dictionary::Key name)
         return;
     }
     m_rigActions.erase(end, m_rigActions.end());
+    for (const Named& named : m_attachments)
+    {
+        Phy::PhyAnimator* animator = named.attachment->GetPhyAnimator();
+        if (animator != nullptr && (named.attachment->GetFlags() & kRigCandidateMask) != 0 &&
+            named.attachment->HasPhysicsPart(name))
+        {
+            animator->RemoveAnimatorBodies(name);
+        }
+    }
     m_physicsFlags &= static_cast<uint8_t>(~kPhysicsRig);
 }
 
@@ -1553,18 +1664,126 @@ void AnimatorVisual::TransitionRig(Dictionary::Key name)
     {
         return;
     }
+    m_rigActions.push_back(name);
     if (m_orphaned)
     {
-        m_rigActions.push_back(name);
         return;
     }
-    AddRigAction(name);
+    for (const Named& named : m_attachments)
+    {
+        if ((named.attachment->GetFlags() & kRigCandidateMask) != 0 &&
+            !named.attachment->IsDetached())
+        {
+            ApplyRigPart(*named.attachment, name);
+        }
+    }
 }
 
-void AnimatorVisual::SetRigMotionType(Dictionary::Key /*entity*/, int32_t /*type*/)
+void AnimatorVisual::SetRigMotionType(Dictionary::Key entity, int32_t type)
 {
-    // The rig entities belong to the attachments' physics animators; an attachment without
-    // physics has none to set.
+    if (!SimVis::IsPhysicsRunning() || (m_flags & kPhysicsEnabled) == 0)
+    {
+        return;
+    }
+    for (const Named& named : m_attachments)
+    {
+        if (Phy::PhyAnimator* animator = named.attachment->GetPhyAnimator())
+        {
+            animator->SetAnimatorMotionMode(entity, type);
+            NotifyRigPhysicsActive(!animator->GetBodies().empty());
+        }
+    }
+}
+
+Math::Vector3f AnimatorVisual::LaunchVelocity() const
+{
+    if (Math::Length(m_velocity) > 1e-6f)
+    {
+        return m_velocity;
+    }
+    Math::Matrix43f transform;
+    GetWorldTransform(transform);
+    const float speed = GetVariable(dca::GetKey("velocity"));
+    if (speed > 1e-6f)
+    {
+        return transform.Row(2) * speed;
+    }
+    return {0.0f, 0.0f, 0.0f};
+}
+
+AnimatorVisual* AnimatorVisual::PhysicsBreak(Dictionary::Key part, Dictionary::Key attachment)
+{
+    Phy::OrphanManager& manager = OrphanManagerFor();
+    Viz::Manager* viz = Viz::Manager::Instance();
+    if (!SimVis::IsPhysicsRunning() || viz == nullptr || !manager.CanTake(this))
+    {
+        for (const Named& named : m_attachments)
+        {
+            if (named.name == attachment)
+            {
+                named.attachment->SetFlags(named.attachment->GetFlags() |
+                                           AnimatorAttachment::kDetached);
+            }
+        }
+        return nullptr;
+    }
+    auto* copy = dynamic_cast<AnimatorVisual*>(viz->CloneObject(this, 1));
+    if (copy == nullptr)
+    {
+        return nullptr;
+    }
+    // The copy keeps the first attachment of the name that can take the part.
+    bool kept = false;
+    for (size_t i = 0; i < copy->m_attachments.size(); ++i)
+    {
+        AnimatorAttachment& piece = *copy->m_attachments[i].attachment;
+        const bool keep = !kept && copy->m_attachments[i].name == attachment &&
+                          (piece.GetFlags() & kRigCandidateMask) != 0 && piece.HasPhysicsPart(part);
+        if (keep)
+        {
+            kept = true;
+            piece.SetFlags(piece.GetFlags() & ~AnimatorAttachment::kDetached);
+            // Shown here until the next stage 2, then only on the copy.
+            for (const Named& named : m_attachments)
+            {
+                if (named.name == attachment)
+                {
+                    m_pendingPhysicsBreaks.push_back(
+                        {attachment, named.attachment.get(), piece.PhysicsHandle()});
+                    break;
+                }
+            }
+        }
+        else
+        {
+            piece.SetFlags(piece.GetFlags() | AnimatorAttachment::kDetached);
+        }
+    }
+    SetStage2(kStage2Breaks, true);
+    SetStage3(kStage3PhysicsMoved, true);
+    copy->SetStage2(kStage2RigPose, true);
+    copy->TransitionRig(part);
+    const Math::Vector3f launch = LaunchVelocity() * kRagdollLaunchFactor;
+    if (Math::Length(launch) > 1e-6f)
+    {
+        for (const Named& named : copy->m_attachments)
+        {
+            Phy::PhyAnimator* animator = named.attachment->GetPhyAnimator();
+            if (animator == nullptr || named.attachment->IsDetached())
+            {
+                continue;
+            }
+            for (Phy::Entity* body : animator->GetBodies())
+            {
+                if (body->GetMotionMode() == Phy::kMotionDynamic)
+                {
+                    body->SetLinearVelocity(launch);
+                }
+            }
+        }
+    }
+    HandOverOrphan(*copy, manager, false);
+    return copy;
 }
 
 namespace
@@ -1587,7 +1806,7 @@ void AnimatorVisual::RagdollBegin()
 {
     Phy::World* world = Phy::GetCurrentWorld();
     if (!SimVis::IsPhysicsRunning() || world == nullptr || m_primary == nullptr ||
-        m_ragdoll != nullptr)
+        GetRagdoll() != nullptr)
     {
         return;
     }
@@ -1600,18 +1819,15 @@ void AnimatorVisual::RagdollBegin()
     }
     const dca::Key group = Havok::GetHavokRagdollKey(*animator, m_animTemplate);
     const Phy::RagdollNode* node = Havok::GetHavokRagdollNode(*animator, group);
-    m_ragdollGroup = group;
-    Havok::SkeletonBinding* table = RagdollTable();
+    Havok::SkeletonBinding* table = RagdollTable(group);
     if (node == nullptr || table == nullptr)
     {
-        m_ragdollGroup = dca::Key::INVALID;
         return;
     }
     Havok::IHavokRagdoll* ragdoll = nullptr;
     world->CreateRagdoll(node, Inv::RefBase(), ragdoll);
     if (ragdoll == nullptr)
     {
-        m_ragdollGroup = dca::Key::INVALID;
         return;
     }
     Math::Matrix43f transform;
@@ -1620,7 +1836,7 @@ void AnimatorVisual::RagdollBegin()
     m_primary->ComputePose();
     table->RefreshPoseModelSpace();
     ragdoll->StartFromPose(transform, *table);
-    m_ragdoll = ragdoll;
+    m_primary->GetAnimationState().SetActiveRagdoll(ragdoll, group);
     m_ragdollWorld = SimVis::GetPhysicsGeneration();
     m_ragdollMoving = true;
     ++g_ragdolls;
@@ -1641,21 +1857,36 @@ void AnimatorVisual::RagdollEnd()
     m_stage3Pending &= static_cast<uint8_t>(~kStage3RagdollPose);
 }
 
-Havok::SkeletonBinding* AnimatorVisual::RagdollTable() const
+Havok::IHavokRagdoll* AnimatorVisual::GetRagdoll() const
 {
-    if (m_primary == nullptr || !m_ragdollGroup.IsValid())
+    const Havok::HavokAnimationState* state =
+        m_primary != nullptr ? m_primary->FindAnimationState() : nullptr;
+    return state != nullptr ? state->GetActiveRagdoll() : nullptr;
+}
+
+dca::Key AnimatorVisual::GetRagdollGroup() const
+{
+    const Havok::HavokAnimationState* state =
+        m_primary != nullptr ? m_primary->FindAnimationState() : nullptr;
+    return state != nullptr ? state->GetRagdollKey() : dca::Key::INVALID;
+}
+
+Havok::SkeletonBinding* AnimatorVisual::RagdollTable(dca::Key group) const
+{
+    if (m_primary == nullptr || !group.IsValid())
     {
         return nullptr;
     }
     Havok::SkeletonBindingSet& bindings = m_primary->GetSkeletonBindings();
-    Havok::SkeletonBinding* table = bindings.FindBinding(m_ragdollGroup);
+    Havok::SkeletonBinding* table = bindings.FindBinding(group);
     return table != nullptr ? table : bindings.FindBinding(bindings.GetDefaultGroup());
 }
 
 void AnimatorVisual::StepRagdoll(float dt)
 {
-    Havok::SkeletonBinding* table = RagdollTable();
-    if (m_ragdoll == nullptr || table == nullptr || !m_ragdollMoving || !(dt > 0.0f))
+    Havok::IHavokRagdoll* ragdoll = GetRagdoll();
+    Havok::SkeletonBinding* table = RagdollTable(GetRagdollGroup());
+    if (ragdoll == nullptr || table == nullptr || !m_ragdollMoving || !(dt > 0.0f))
     {
         return;
     }
@@ -1668,8 +1899,8 @@ void AnimatorVisual::StepRagdoll(float dt)
     Math::Matrix43f transform;
     GetWorldTransform(transform);
     // A frozen ragdoll keeps its last pose; its bodies stay in the world as fixed ones.
-    m_ragdollMoving = m_ragdoll->Update(transform, *table, dt);
-    m_ragdoll->WritePose(transform, *table);
+    m_ragdollMoving = ragdoll->Update(transform, *table, dt);
+    ragdoll->WritePose(transform, *table);
     m_primary->SetHeldPoseDrives(true);
     m_flags |= kEvaluate;
     m_stage3Pending |= kStage3RagdollPose;
@@ -1677,7 +1908,8 @@ void AnimatorVisual::StepRagdoll(float dt)
 
 void AnimatorVisual::ReleaseRagdoll()
 {
-    if (m_ragdoll == nullptr)
+    Havok::IHavokRagdoll* ragdoll = GetRagdoll();
+    if (ragdoll == nullptr)
     {
         return;
     }
@@ -1686,16 +1918,12 @@ void AnimatorVisual::ReleaseRagdoll()
     if (world != nullptr && SimVis::IsPhysicsRunning() &&
         SimVis::GetPhysicsGeneration() == m_ragdollWorld)
     {
-        world->DestroyRagdoll(m_ragdoll);
+        world->DestroyRagdoll(ragdoll);
     }
-    m_ragdoll = nullptr;
+    m_primary->GetAnimationState().SetActiveRagdoll(nullptr, dca::Key::INVALID);
     m_ragdollWorld = 0;
     m_ragdollMoving = false;
-    m_ragdollGroup = dca::Key::INVALID;
-    if (m_primary != nullptr)
-    {
-        m_primary->SetHeldPoseDrives(false);
-    }
+    m_primary->SetHeldPoseDrives(false);
 }
 
 AnimatorVisual* AnimatorVisual::RagdollAndOrphan()
@@ -1723,19 +1951,44 @@ AnimatorVisual* AnimatorVisual::RagdollAndOrphan()
     // The body keeps going the way the unit moved: its forward axis times its "velocity",
     // launched a little harder (the visual keeps no velocity of its own).
     Phy::World* world = Phy::GetCurrentWorld();
-    if (copy->m_ragdoll != nullptr && world != nullptr)
+    if (copy->GetRagdoll() != nullptr && world != nullptr)
     {
-        Math::Matrix43f transform;
-        copy->GetWorldTransform(transform);
-        const float speed = copy->GetVariable(dca::GetKey("velocity"));
-        if (speed > 1e-6f)
+        const Math::Vector3f launch = copy->LaunchVelocity();
+        if (Math::Length(launch) > 1e-6f)
         {
-            const Math::Vector3f forward = transform.Row(2);
-            world->ApplyRagdollVelocityChange(forward * (speed * kRagdollLaunchFactor),
-                                              copy->m_ragdoll);
+            world->ApplyRagdollVelocityChange(launch * kRagdollLaunchFactor, copy->GetRagdoll());
         }
     }
     Viz::Manager::Instance()->SetForceUpdate(copy->GetId(), true);
+    // Damage models added later for the current damage state leave the copy and break off
+    // from this visual.
+    std::vector<Dictionary::Key> breaking;
+    if (m_damageState < kNoDamageState)
+    {
+        static const char* const kDamageNames[] = {"healthy", "light_damage", "heavy_damage",
+                                                   "wreck"};
+        const Dictionary::Key part =
+            Dictionary::Instance().GetKey(kDamageNames[static_cast<size_t>(m_damageState)]);
+        for (const Named& named : copy->m_attachments)
+        {
+            AnimatorAttachment& attachment = *named.attachment;
+            if ((attachment.GetFlags() & AnimatorAttachment::kDamageAdded) != 0 &&
+                attachment.HasPhysicsPart(part))
+            {
+                attachment.SetFlags(attachment.GetFlags() | AnimatorAttachment::kDetached);
+                if (std::find(breaking.begin(), breaking.end(), named.name) == breaking.end())
+                {
+                    breaking.push_back(named.name);
+                }
+            }
+        }
+        HandOverOrphan(*copy, manager, false);
+        for (Dictionary::Key name : breaking)
+        {
+            PhysicsBreak(part, name);
+        }
+        return copy;
+    }
     HandOverOrphan(*copy, manager, false);
     return copy;
 }
@@ -1778,8 +2031,15 @@ AnimatorVisual* AnimatorVisual::OrphanToAnimatorAndTransition(dca::Key name, dca
 
 Phy::OrphanManager& AnimatorVisual::OrphanManagerFor() const
 {
-    // A rig blueprint on the first attachment's physics sends the visual to the rig manager;
-    // an attachment without physics has none.
+    if (!m_attachments.empty())
+    {
+        const auto* blueprint = dynamic_cast<const Phy::PhyBluePrint*>(
+            m_attachments.front().attachment->GetPhysicsBlueprint().GetResourceData());
+        if (blueprint != nullptr && blueprint->GetConstraints().GetCount() > 0)
+        {
+            return Phy::OrphanManager::Rig();
+        }
+    }
     return Phy::OrphanManager::General();
 }
 
@@ -1791,9 +2051,13 @@ void AnimatorVisual::HandOverOrphan(AnimatorVisual& copy, Phy::OrphanManager& ma
     viz->SetObjectVisible(this, !hideSource);
     SetVisible(!hideSource);
     m_orphaned = hideSource;
-    if (manager.CanTake(&copy))
+    // A rig manager that is full leaves the copy to the general one.
+    Phy::OrphanManager& general = Phy::OrphanManager::General();
+    Phy::OrphanManager* taker =
+        manager.CanTake(&copy) ? &manager : (general.CanTake(&copy) ? &general : nullptr);
+    if (taker != nullptr)
     {
-        manager.Take(&copy);
+        taker->Take(&copy);
         ++g_orphaned;
     }
     if (m_teamColour.set)

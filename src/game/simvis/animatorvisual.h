@@ -7,12 +7,13 @@
 // attached and detached by name, at update stage 4. States, variables and events go to every
 // attachment's data; actions start on the attachments that list them. Bounds come from the
 // models' boxes. While the visual physics runs, the physics commands keep the visual's rig
-// actions and ragdoll flags and hand copies of dying visuals to the orphan managers. A ragdoll
-// the primary model's animation names for its template is made in the world, starts from the
-// skeleton's pose and, each update, writes its pose into the skeleton the visual renders; the
-// attachments hold no other physics bodies yet, so rig parts and vehicle physics do nothing
-// and the rig queries answer "no physics". Main thread (the visual update's and the
-// dispatch execution's).
+// actions and ragdoll flags and hand copies of dying or breaking visuals to the orphan
+// managers. A ragdoll the primary model's animation names for its template is made in the
+// world, held by the primary model's animation state, starts from the skeleton's pose and, each
+// update, writes its pose into the skeleton the visual renders. The attachments' physics
+// animators hold the models' rig bodies: rig actions make and remove them, and bodies that
+// simulate place the visual each frame. Main thread (the visual update's and the dispatch
+// execution's).
 
 #include <cstddef>
 #include <cstdint>
@@ -48,8 +49,9 @@ class SkeletonBinding;
 }  // namespace Havok
 namespace SimVis
 {
+struct AnimatorComponentPhysics;
 class VehiclePhysics;
-}
+}  // namespace SimVis
 namespace ra
 {
 class RenderModelInstance;
@@ -69,7 +71,7 @@ public:
     static constexpr uint32_t kPhysicsEnabled = 0x200;
 
     // Stage 2 work
-    static constexpr uint8_t kStage2RigPhysics = 0x01;  // an attachment's bodies simulate
+    static constexpr uint8_t kStage2RigPhysics = 0x01;  // attachments' bodies to step
     static constexpr uint8_t kStage2RigPose = 0x02;
     static constexpr uint8_t kStage2Breaks = 0x04;
     static constexpr uint8_t kStage2Ragdoll = 0x08;
@@ -301,9 +303,12 @@ public:
 
     // Some attachment's physics animator has simulated bodies.
     bool IsRigPhysicsAwake() const;
-    // An attachment's physics set-up: whether its new animator simulates bodies (the visual
-    // then steps and poses its physics each frame).
-    void NotifyRigPhysicsActive(bool active);
+    // The world started after this visual was made: every attachment's physics set-up runs
+    // again.
+    void StartAttachmentPhysics();
+    // An attachment's physics animator has bodies (set-up, rig part, motion type): the visual
+    // then steps its physics each frame, and poses itself from the simulated ones.
+    void NotifyRigPhysicsActive(bool hasBodies);
     // An attachment's physics set-up: with an animator the visual's physics is enabled
     // (kPhysicsEnabled); without one it stays enabled only while another attachment has one.
     void NotePhysicsAnimator(bool has);
@@ -336,14 +341,24 @@ public:
     // A copy wearing only the named attachment goes to an orphan manager on the rig and the
     // source hides; null when no manager takes the visual.
     virtual AnimatorVisual* OrphanToAnimatorAndTransition(dca::Key name, dca::Key rig);
+    // The attachments of `attachment`'s name break off as the rig part `part`: a copy wearing
+    // only the first of them goes to an orphan manager on that part and this visual detaches
+    // them at its next stage 2; without a manager that takes the visual they are only detached.
+    // Null when no copy was made.
+    AnimatorVisual* PhysicsBreak(Dictionary::Key part, Dictionary::Key attachment);
+    // Attachments that broke off into copies, detached here at the next stage 2.
+    size_t GetPendingPhysicsBreakCount() const { return m_pendingPhysicsBreaks.size(); }
+    // The smoothed velocity of the visual's position (units a second).
+    const Math::Vector3f& GetVelocity() const { return m_velocity; }
     const std::vector<Dictionary::Key>& GetRigActions() const { return m_rigActions; }
     uint8_t GetPhysicsFlags() const { return m_physicsFlags; }
     // The ragdoll that drives the primary model's skeleton (the physics world's), or null.
-    Havok::IHavokRagdoll* GetRagdoll() const { return m_ragdoll; }
+    // The primary model's animation state holds it, with its group.
+    Havok::IHavokRagdoll* GetRagdoll() const;
     // The animation group whose table the ragdoll writes (invalid without a ragdoll).
-    dca::Key GetRagdollGroup() const { return m_ragdollGroup; }
+    dca::Key GetRagdollGroup() const;
     // True while the ragdoll still moves; false once it froze (or without one).
-    bool IsRagdollMoving() const { return m_ragdoll != nullptr && m_ragdollMoving; }
+    bool IsRagdollMoving() const { return GetRagdoll() != nullptr && m_ragdollMoving; }
     static constexpr uint8_t kPhysicsRig = 0x01;
     static constexpr uint8_t kPhysicsRagdoll = 0x02;
     // A dying visual's ragdoll is launched with this times its speed.
@@ -370,8 +385,8 @@ public:
     static size_t GetAttachmentTotal();
 
 private:
-    // The primary model's table of the ragdoll's group, or null.
-    Havok::SkeletonBinding* RagdollTable() const;
+    // The primary model's table of the group, or null.
+    Havok::SkeletonBinding* RagdollTable(dca::Key group) const;
     // One frame of the ragdoll: its step and its pose into the primary model's skeleton.
     void StepRagdoll(float dt);
     // Gives the ragdoll back to the world (when it still exists); the skeleton animates again.
@@ -391,8 +406,23 @@ private:
     void Attach(Dictionary::Key name);
     void Detach(Dictionary::Key name);
     void ProcessAttachmentChanges();
-    // The orphan manager that takes this visual's copies.
+    // The orphan manager that takes this visual's copies: the rig manager when the first
+    // attachment's physics blueprint is a rig (its parts join bodies with constraints).
     Phy::OrphanManager& OrphanManagerFor() const;
+    // The rig part on the attachment's physics animator at the world transform with the
+    // visual's values (the visual's velocity given to its bodies); false when it has none.
+    bool ApplyRigPart(AnimatorAttachment& attachment, Dictionary::Key name);
+    // What a dying or breaking copy is launched with: the velocity, else the forward axis
+    // times the variable "velocity", else zero.
+    Math::Vector3f LaunchVelocity() const;
+    // Attachment flags that make an attachment a rig candidate.
+    static constexpr uint32_t kRigCandidateMask = 0x24;
+    struct PhysicsBreakRecord
+    {
+        Dictionary::Key name;
+        AnimatorAttachment* attachment = nullptr;
+        std::shared_ptr<SimVis::AnimatorComponentPhysics> copyPhysics;
+    };
     // The copy becomes an orphan of the manager (when it takes it), with this visual's team
     // colour; this visual stays shown, or hides as an orphan itself.
     void HandOverOrphan(AnimatorVisual& copy, Phy::OrphanManager& manager, bool hideSource);
@@ -449,11 +479,12 @@ private:
     bool m_physicsSettled = true;
     std::vector<Dictionary::Key> m_rigActions;
     uint8_t m_physicsFlags = 0;
-    Havok::IHavokRagdoll* m_ragdoll = nullptr;  // made and destroyed through the world
-    uint64_t m_ragdollWorld = 0;                // the generation of the world that made it
-    dca::Key m_ragdollGroup = dca::Key::INVALID;
+    uint64_t m_ragdollWorld = 0;  // the generation of the world that made the ragdoll
     bool m_ragdollMoving = false;
     bool m_orphaned = false;
+    std::vector<PhysicsBreakRecord> m_pendingPhysicsBreaks;
+    Math::Vector3f m_lastPosition{0.0f, 0.0f, 0.0f};
+    Math::Vector3f m_velocity{0.0f, 0.0f, 0.0f};
     std::unique_ptr<TransformOverride> m_transformOverride;
     std::unique_ptr<RunTimeStruct::Buffer> m_variables;
     int32_t m_renderClass[4] = {0, 0, 0, 0};

@@ -222,6 +222,19 @@ bool StartPhysics(const Phy::PhysicsSettingsLoader& load)
     SystemConfig& config = SystemConfig::Instance();
     g_physics.observerId = config.RegisterCallback(&g_physics.observer, {PhysicsKey()});
     ApplySpecLevel(config.GetSetting(PhysicsKey()));
+    // Visuals made before the world (a loaded map's props) get their bodies now.
+    if (Viz::Manager* viz = Viz::Manager::Instance())
+    {
+        std::vector<Viz::Object*> live;
+        viz->GetLiveObjects(live);
+        for (Viz::Object* object : live)
+        {
+            if (object != nullptr && object->IsAnimatorVisual())
+            {
+                static_cast<AnimatorVisual*>(object)->StartAttachmentPhysics();
+            }
+        }
+    }
     dbTracef("GAME PHYSICS -- The visual physics world started");
     return true;
 }

@@ -12,6 +12,7 @@
 #include "shared/dataconditionaction/dcaconditionbp.h"
 #include "shared/dataconditionaction/dcacontext.h"
 #include "shared/dataconditionaction/dcamodeldata.h"
+#include "shared/havok/animation/havokanimationstate.h"
 #include "shared/havok/animation/skeletonbinding.h"
 #include "shared/renderanim/anim.h"
 #include "shared/renderanim/lightmanager.h"
@@ -386,6 +387,15 @@ void RenderModelInstance::Reload(const Inv::RefBase& newModel, bool restart)
     m_ownsContext = owned;
     m_eventListener->SetOwner(this);
     m_data.CopyFrom(m_context, values);
+}
+
+Havok::HavokAnimationState& RenderModelInstance::GetAnimationState()
+{
+    if (m_animationState == nullptr)
+    {
+        m_animationState = Havok::CreateHavokAnimationState(Model().GetPhysicsAnimatorRef());
+    }
+    return *m_animationState;
 }
 
 void RenderModelInstance::SetRandom(Random* random)

@@ -46,8 +46,9 @@ class Context;
 }  // namespace dca
 namespace Havok
 {
+class HavokAnimationState;
 class SkeletonBindingSet;
-}
+}  // namespace Havok
 struct LitObject;
 class Random;
 
@@ -181,6 +182,11 @@ public:
     bool OwnsContext() const { return m_ownsContext; }
     dca::BehaviourContainer& GetBehaviours() { return *m_behaviours; }
     Havok::SkeletonBindingSet& GetSkeletonBindings() { return *m_bindings; }
+    // The instance's Havok animation state, which holds the ragdoll while one drives the
+    // skeleton (the ragdoll belongs to the physics world); made on first use over the model's
+    // animator, kept across a reload, gone with the instance.
+    Havok::HavokAnimationState& GetAnimationState();
+    Havok::HavokAnimationState* FindAnimationState() const { return m_animationState.get(); }
     MeshInstance* GetMeshGroupInstance() const { return m_meshGroupInstance.get(); }
     const BoundVolume& GetBounds() const { return m_bounds; }
     // The instance's object lighting in the light manager (null without one).
@@ -242,6 +248,7 @@ private:
     friend class TriggerAnimEvent;
 
     std::unique_ptr<Havok::SkeletonBindingSet> m_bindings;
+    std::unique_ptr<Havok::HavokAnimationState> m_animationState;
     std::vector<dca::Key> m_activeGroupKeys;
     std::unique_ptr<MeshInstance> m_meshGroupInstance;
     Inv::RefBase m_model;

@@ -12,6 +12,7 @@
 #include "game/simvis/animatorattachment.h"
 #include "game/simvis/animatortestmodels.h"
 #include "game/simvis/animatorvisual.h"
+#include "game/simvis/testphysicsblueprints.h"
 #include "game/simvis/visualphysics.h"
 #include "shared/havok/havokphyblueprint.h"
 #include "shared/havok/phyentity.h"
@@ -19,28 +20,15 @@
 
 namespace
 {
-// One dynamic box "box" in each named system (the first is the default rig when "healthy").
+// One dynamic box "box" in each named system.
 Inv::RefBase AddPhysics(const char* name, const std::vector<std::string>& systems)
 {
-    Phy::BluePrintFile file;
-    file.hasEnvironment = true;
-    std::string names;
+    std::vector<animtest::PhysicsSystemDesc> descs;
     for (const std::string& system : systems)
     {
-        names += (names.empty() ? "" : ":") + system;
+        descs.push_back({system});
     }
-    file.environment.push_back({"SYSTEM_NAMES", names});
-    file.hasPhysicsData = true;
-    for (size_t i = 0; i < systems.size(); ++i)
-    {
-        Phy::SystemDescription system;
-        Phy::BodyDescription body;
-        body.name = "box";
-        body.mass = 10.0f;
-        system.bodies.push_back(body);
-        file.systems.push_back(system);
-    }
-    const std::vector<uint8_t> bytes = Phy::WriteBluePrintFile(file);
+    const std::vector<uint8_t> bytes = animtest::PhysicsFileBytes(descs);
     auto* blueprint = new Havok::HavokPhyBluePrint();
     blueprint->LoadFromMemory(name, bytes.data(), bytes.size());
     return Inv::RefBase(Inv::Warehouse::Instance().AddResource(

@@ -49,7 +49,8 @@ struct ModelDesc
     std::vector<StateDesc> states = {};
     std::vector<VariableDesc> variables = {};
     bool skeleton = true;
-    const char* bone = "root";  // the one bone's name
+    const char* bone = "root";    // the first bone's name
+    const char* child = nullptr;  // a second bone below it, when named
 };
 
 // A model of the description, post-loaded: a one-bone skeleton (so a reference pose) unless asked
@@ -62,6 +63,10 @@ inline std::unique_ptr<ra::RenderModel> MakeModel(const ModelDesc& desc)
     {
         auto skeleton = std::make_unique<ra::Skeleton>();
         skeleton->AddBone(Dictionary::Instance().GetKey(desc.bone), -1);
+        if (desc.child != nullptr)
+        {
+            skeleton->AddBone(Dictionary::Instance().GetKey(desc.child), 0);
+        }
         skeleton->ComputeWorldTransforms();
         model->SetSkeleton(std::move(skeleton));
     }

@@ -5,17 +5,23 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/util/systemconfig.h"
+#include "game/simvis/animatorattachment.h"
 #include "game/simvis/animatortestmodels.h"
 #include "game/simvis/animatorvisual.h"
 #include "game/simvis/animatorvisualfactory.h"
 #include "game/simvis/commandfunctions/physicscommandfunctions.h"
 #include "game/simvis/orphanmanager.h"
+#include "game/simvis/testphysicsblueprints.h"
 #include "game/simvis/visualphysics.h"
 #include "game/viz/vizmanager.h"
 #include "shared/dataconditionaction/dcaaction.h"
+#include "shared/havok/phyblueprintnodes.h"
+#include "shared/havok/phyentity.h"
+#include "shared/havok/physics/phyanimator.h"
 
 namespace
 {
@@ -60,8 +66,131 @@ protected:
                            [visual](const auto& orphan) { return orphan.visual == visual; });
     }
 
+    // The physics file beside a model of the data folder ("art/units/hatch").
+    void WritePhysics(const std::string& model,
+                      const std::vector<animtest::PhysicsSystemDesc>& systems)
+    {
+        const std::vector<uint8_t> bytes = animtest::PhysicsFileBytes(systems);
+        m_data.Write(model + "_physics.phyb", std::string(bytes.begin(), bytes.end()));
+    }
+    AnimatorVisual* Make(const char* blueprint)
+    {
+        auto* visual =
+            new AnimatorVisual(-1, Blueprint(blueprint), Math::Matrix43f::Identity(), 1u);
+        EXPECT_EQ(visual, Viz::Manager::Instance()->AddObject(visual, m_factory));
+        visual->Initialise();
+        return visual;
+    }
+    static Phy::PhyAnimator* AnimatorOf(const AnimatorVisual& visual, size_t index)
+    {
+        return visual.GetAttachment(index).GetPhyAnimator();
+    }
+    static Dictionary::Key Key(const char* text) { return Dictionary::Instance().GetKey(text); }
+
     AnimatorVisualFactory* m_factory = nullptr;
 };
+
+// Rig actions on a hatch whose "healthy" part is its box and whose "open" part is its lid: the
+// action makes the part's bodies in place of the others, once; the motion type reaches them;
+// subtracting it takes them out.
+TEST_F(AnimatorVisualPhysicsTest, RigActionsMakeAndRemoveTheirPartsBodies)
+{
+    SetPhysics(2);
+    ASSERT_TRUE(SimVis::StartPhysics([](Phy::PhysicsSettings&) { return true; }));
+    AddModel({"DATA:art\\units\\hatch", {}, {}, {}, true, "box", "lid"});
+    WritePhysics("art/units/hatch", {{"healthy", {"box"}}, {"open", {"lid"}}});
+    WriteAbp("art/units/hatch.abp", "model = { 'hatch' }\n");
+    AnimatorVisual* hatch = Make("art\\units\\hatch");
+    ASSERT_NE(AnimatorOf(*hatch, 0), nullptr);
+    ASSERT_EQ(AnimatorOf(*hatch, 0)->GetBodies().size(), 1u);
+    EXPECT_TRUE(hatch->IsRigPhysicsAwake());
+
+    for (int i = 0; i < 2; ++i)
+    {
+        hatch->AddRigAction(Key("open"));
+    }
+    EXPECT_EQ(hatch->GetRigActions().size(), 1u);
+    EXPECT_NE(hatch->GetPhysicsFlags() & AnimatorVisual::kPhysicsRig, 0u);
+    EXPECT_NE(hatch->GetStage2Pending() & AnimatorVisual::kStage2RigPose, 0u);
+    const std::vector<Phy::Entity*>& bodies = AnimatorOf(*hatch, 0)->GetBodies();
+    ASSERT_EQ(bodies.size(), 1u);
+    EXPECT_STREQ(bodies[0]->GetOwner()->GetName(), "lid");
+
+    hatch->SetRigMotionType(Dictionary::Key::INVALID, Phy::kMotionKeyframed);
+    EXPECT_EQ(AnimatorOf(*hatch, 0)->GetBodies()[0]->GetMotionMode(), Phy::kMotionKeyframed);
+    EXPECT_FALSE(hatch->IsRigPhysicsAwake());
+
+    hatch->SubtractRigAction(Key("open"));
+    EXPECT_TRUE(hatch->GetRigActions().empty());
+    EXPECT_EQ(hatch->GetPhysicsFlags() & AnimatorVisual::kPhysicsRig, 0u);
+    EXPECT_TRUE(AnimatorOf(*hatch, 0)->GetBodies().empty());
+
+    // An orphan manager letting the hatch go ends its rig actions: their bodies go too.
+    hatch->AddRigAction(Key("open"));
+    ASSERT_EQ(AnimatorOf(*hatch, 0)->GetBodies().size(), 1u);
+    Phy::OrphanManager& manager = Phy::OrphanManager::General();
+    ASSERT_TRUE(manager.CanTake(hatch));
+    manager.Take(hatch);
+    EXPECT_TRUE(manager.LetGo(hatch));
+    EXPECT_TRUE(hatch->GetRigActions().empty());
+    EXPECT_EQ(hatch->GetPhysicsFlags() & AnimatorVisual::kPhysicsRig, 0u);
+    EXPECT_TRUE(AnimatorOf(*hatch, 0)->GetBodies().empty());
+}
+
+// A tank wrecked: its turret, a damage model with a "wreck" part, breaks off into a copy that
+// wears only the turret on that part's bodies; the tank drops the turret at its next stage 2.
+// The copy goes to the rig manager when the tank's own physics is jointed.
+TEST_F(AnimatorVisualPhysicsTest, AWreckedTurretBreaksOffIntoAnOrphan)
+{
+    struct Case
+    {
+        const char* name;
+        bool jointed;
+    };
+    for (const Case& c : {Case{"tank", false}, Case{"jointed_tank", true}})
+    {
+        SCOPED_TRACE(c.name);
+        SetPhysics(2);
+        ASSERT_TRUE(SimVis::StartPhysics([](Phy::PhysicsSettings&) { return true; }));
+        const std::string tank = std::string("art/units/") + c.name;
+        AddModel({"DATA:art\\units\\" + std::string(c.name), {}, {}, {}, true, "box", "lid"});
+        // The second model of a blueprint is its "_rubble" one: here the turret.
+        AddModel({"DATA:art\\units\\" + std::string(c.name) + "_rubble",
+                  {},
+                  {},
+                  {},
+                  true,
+                  "box",
+                  "lid"});
+        WritePhysics(tank, {{"healthy", {"box", "lid"}, c.jointed}});
+        WritePhysics(tank + "_rubble", {{"healthy", {"box"}}, {"wreck", {"lid"}}});
+        WriteAbp(tank + ".abp", std::string("model = { '") + c.name + "', 'turret' }\n");
+        AnimatorVisual* source = Make(("art\\units\\" + std::string(c.name)).c_str());
+        ASSERT_EQ(source->GetAttachmentCount(), 2u);
+        // The turret is a damage model of the tank's own: hidden until it breaks off.
+        EXPECT_TRUE(source->GetAttachment(1).IsDetached());
+
+        source->SetState(dca::GetKey("damage_state"), dca::GetKey("wreck"));
+        source->UpdateStage2(1.0f / 30.0f);
+        Phy::OrphanManager& manager =
+            c.jointed ? Phy::OrphanManager::Rig() : Phy::OrphanManager::General();
+        ASSERT_EQ(manager.GetOrphanCount(), 1u);
+        const AnimatorVisual* copy = manager.GetOrphans()[0].visual;
+        ASSERT_NE(copy, nullptr);
+        EXPECT_TRUE(copy->GetAttachment(0).IsDetached());
+        EXPECT_FALSE(copy->GetAttachment(1).IsDetached());
+        ASSERT_NE(AnimatorOf(*copy, 1), nullptr);
+        ASSERT_EQ(AnimatorOf(*copy, 1)->GetBodies().size(), 1u);
+        EXPECT_STREQ(AnimatorOf(*copy, 1)->GetBodies()[0]->GetOwner()->GetName(), "lid");
+        EXPECT_TRUE(source->IsVisible());
+        EXPECT_EQ(source->GetPendingPhysicsBreakCount(), 1u);
+        source->UpdateStage2(1.0f / 30.0f);
+        EXPECT_EQ(source->GetPendingPhysicsBreakCount(), 0u);
+        EXPECT_TRUE(source->GetAttachment(1).IsDetached());
+        SimVis::StopPhysics();
+        Inv::Warehouse::Instance().Flush();
+    }
+}
 
 TEST_F(AnimatorVisualPhysicsTest, AnOrphanOntoARigGoesToItsManagerAndTheSourceHides)
 {

@@ -25,6 +25,7 @@
 #include "shared/dataconditionaction/commandbpdatabase.h"
 #include "shared/dataconditionaction/dcaaction.h"
 #include "shared/dataconditionaction/dcacontext.h"
+#include "shared/havok/animation/havokanimationstate.h"
 #include "shared/havok/animation/skeletonbinding.h"
 #include "shared/havok/physics/forceimpulse.h"
 #include "shared/havok/physics/phyanimator.h"
@@ -298,6 +299,12 @@ TEST_F(SampleMatchTest, TheDeathActionsRagdollFallsSettlesAndIsOrphaned)
     EXPECT_NE(copy, &rifleman);
     ASSERT_NE(copy->GetRagdoll(), nullptr);
     EXPECT_EQ(rifleman.GetRagdoll(), nullptr);
+    // The copy's primary model holds the ragdoll in its animation state, with its group.
+    const Havok::HavokAnimationState* state = copy->GetPrimary()->FindAnimationState();
+    ASSERT_NE(state, nullptr);
+    EXPECT_EQ(state->GetActiveRagdoll(), copy->GetRagdoll());
+    EXPECT_EQ(state->GetRagdollKey(), copy->GetRagdollGroup());
+    EXPECT_TRUE(copy->GetRagdollGroup().IsValid());
     EXPECT_TRUE(copy->IsOrphaned());
     EXPECT_FALSE(rifleman.IsOrphaned());
     EXPECT_TRUE(rifleman.IsVisible());
@@ -332,6 +339,7 @@ TEST_F(SampleMatchTest, TheDeathActionsRagdollFallsSettlesAndIsOrphaned)
     // Ending the ragdoll gives it back to the world; the skeleton animates again.
     copy->RagdollEnd();
     EXPECT_EQ(copy->GetRagdoll(), nullptr);
+    EXPECT_EQ(state->GetActiveRagdoll(), nullptr);
     EXPECT_EQ(copy->GetPhysicsFlags() & AnimatorVisual::kPhysicsRagdoll, 0);
     EXPECT_FALSE(copy->GetPrimary()->IsHeldPoseDriving());
 }
@@ -478,5 +486,168 @@ TEST_F(SampleMatchTest, TheShellsExplosionIsWhereTheSimulationHasItLand)
     }
     EXPECT_GT(Phy::GetPushedBodyCount(), pushed);
     EXPECT_GT(crate->GetTransform().Row(3).x, 10.0f) << "pushed away from the blast";
+}
+}  // namespace
+
+namespace
+{
+// The mean model-space x of the bones the copy's ragdoll table holds.
+float MeanBoneX(AnimatorVisual& visual)
+{
+    Havok::SkeletonBinding* table =
+        visual.GetPrimary()->GetSkeletonBindings().FindBinding(visual.GetRagdollGroup());
+    if (table == nullptr || table->GetPose().model.empty())
+    {
+        return 0.0f;
+    }
+    float sum = 0.0f;
+    for (const Math::Matrix43f& bone : table->GetPose().model)
+    {
+        sum += bone.Row(3).x;
+    }
+    return sum / static_cast<float>(table->GetPose().model.size());
+}
+
+// A rifleman that dies while running along +x keeps going as a ragdoll (launched with its
+// smoothed velocity); one that dies standing falls where it stood.
+TEST_F(SampleMatchTest, TheDeathLaunchFollowsTheRiflemansMotion)
+{
+    const FlatGround ground;
+    const VisualPhysicsOn physics;
+    ASSERT_TRUE(physics.started);
+    SimVis::SetPhysicsTerrain(&ground, nullptr);
+    struct Case
+    {
+        uint32_t id;
+        float speed;  // along +x, units a second
+        bool launched;
+    };
+    for (const Case c : {Case{8, 0.0f, false}, Case{9, 3.0f, true}})
+    {
+        SCOPED_TRACE(c.speed);
+        AnimatorVisual& rifleman = Create(c.id, kRifleman);
+        Frame();
+        if (BehavioursOf(rifleman) == 0 ||
+            rifleman.GetPrimary()->GetModel()->GetAnimationData() == nullptr)
+        {
+            GTEST_SKIP() << "the sample rifleman's model holds no behaviours or animation data";
+        }
+        Math::Matrix43f at = Math::Matrix43f::Identity();
+        for (int frame = 0; frame < 30; ++frame)
+        {
+            at.SetRow(3, {c.speed * static_cast<float>(frame) / 30.0f, 0.0f, 0.0f});
+            m_executor->SetTransform(c.id, at, false, 0.0f);
+            Viz::Manager::Instance()->RequestUpdate(rifleman.GetId());
+            Frame();
+        }
+        EXPECT_NEAR(rifleman.GetVelocity().x, c.speed * 0.95f, c.speed * 0.1f + 1e-3f);
+        const size_t before = Phy::OrphanManager::General().GetOrphanCount();
+        m_executor->FireEvent(c.id, "Death");
+        ASSERT_EQ(Phy::OrphanManager::General().GetOrphanCount(), before + 1);
+        AnimatorVisual* copy = Phy::OrphanManager::General().GetOrphans().back().visual;
+        ASSERT_NE(copy->GetRagdoll(), nullptr);
+        const float start = MeanBoneX(*copy);
+        for (int frame = 0; frame < 10; ++frame)
+        {
+            SimVis::UpdatePhysics(1.0f / 30.0f);
+            Viz::Manager::Instance()->RequestUpdate(copy->GetId());
+            Frame();
+        }
+        const float moved = MeanBoneX(*copy) - start;
+        if (c.launched)
+        {
+            EXPECT_GT(moved, 0.5f);
+        }
+        else
+        {
+            EXPECT_LT(std::fabs(moved), 0.3f);
+        }
+    }
+}
+}  // namespace
+
+namespace
+{
+// "marker_remember" on the sample rifleman: the alias finds the marker it names, at the same
+// place; an unknown marker or an empty alias leaves nothing behind.
+TEST_F(SampleMatchTest, MarkerRememberNamesAMarkerOfTheRifleman)
+{
+    AnimatorVisual& rifleman = Create(10, kRifleman);
+    Frame();
+    const int32_t muzzle = rifleman.FindMarker("muzzle");
+    if (muzzle == -1)
+    {
+        GTEST_SKIP() << "the sample rifleman's model has no marker \"muzzle\"";
+    }
+    const CommandBPDatabase& commands = *CommandBPDatabase::Instance();
+    dca::CommandFunction* function = commands.FindFunction("marker_remember");
+    ASSERT_NE(function, nullptr);
+    dca::ActionCommand command;
+    command.bp = commands.FindCommandBP("marker_remember");
+    ASSERT_NE(command.bp, nullptr);
+    struct Case
+    {
+        const char* alias;
+        const char* marker;
+        bool found;
+    };
+    const Case cases[] = {
+        {"aim", "muzzle", true},
+        {"grip", "hand_r", true},
+        {"nowhere", "no_such_marker", false},
+        {"", "muzzle", false},
+    };
+    for (const Case& c : cases)
+    {
+        command.arguments = {{dca::GetKey(c.alias), {}}, {dca::GetKey(c.marker), {}}};
+        const dca::CommandCall call{&command, &rifleman.GetDCAContext(), nullptr};
+        function->Execute(call, 0.0f, rifleman.GetDCAContext(), nullptr);
+        if (c.alias[0] == '\0')
+        {
+            continue;
+        }
+        const int32_t handle = rifleman.FindMarker(c.alias);
+        EXPECT_EQ(handle != -1, c.found) << c.alias;
+        if (!c.found)
+        {
+            continue;
+        }
+        Math::Matrix43f aliased;
+        Math::Matrix43f named;
+        ASSERT_TRUE(rifleman.GetMarkerTransform(handle, aliased));
+        ASSERT_TRUE(rifleman.GetMarkerTransform(rifleman.FindMarker(c.marker), named));
+        for (int row = 0; row < 4; ++row)
+        {
+            EXPECT_EQ(aliased.Row(row).x, named.Row(row).x) << c.alias;
+            EXPECT_EQ(aliased.Row(row).y, named.Row(row).y) << c.alias;
+            EXPECT_EQ(aliased.Row(row).z, named.Row(row).z) << c.alias;
+        }
+    }
+    // The two markers are apart, so each alias found its own (the muzzle is in front).
+    Math::Matrix43f aim;
+    Math::Matrix43f grip;
+    ASSERT_TRUE(rifleman.GetMarkerTransform(rifleman.FindMarker("aim"), aim));
+    ASSERT_TRUE(rifleman.GetMarkerTransform(rifleman.FindMarker("grip"), grip));
+    EXPECT_GT(aim.Row(3).z - grip.Row(3).z, 0.5f);
+}
+}  // namespace
+
+namespace
+{
+// A crate made before the visual physics world (a loaded map's prop) gets its body when the
+// world starts, and loses it when the world stops.
+TEST_F(SampleMatchTest, ACrateMadeBeforeTheWorldGetsItsBodyWhenTheWorldStarts)
+{
+    AnimatorVisual& crate = Create(11, kCrate);
+    ASSERT_EQ(crate.GetAttachmentCount(), 1u);
+    EXPECT_EQ(crate.GetAttachment(0).GetPhyAnimator(), nullptr);
+    {
+        const VisualPhysicsOn physics;
+        ASSERT_TRUE(physics.started);
+        ASSERT_NE(crate.GetAttachment(0).GetPhyAnimator(), nullptr);
+        EXPECT_EQ(crate.GetAttachment(0).GetPhyAnimator()->GetBodies().size(), 1u);
+        EXPECT_NE(crate.GetFlags() & AnimatorVisual::kPhysicsEnabled, 0u);
+    }
+    EXPECT_EQ(crate.GetAttachment(0).GetPhyAnimator(), nullptr);
 }
 }  // namespace
