@@ -395,14 +395,6 @@ void AnimatorAttachment::InitCloneePhysics(AnimatorVisual& visual, const Animato
                  copyAnimator && source.m_physics != nullptr ? source.m_physics.get() : nullptr);
 }
 
-void AnimatorAttachment::JoinPhysicsWorld(AnimatorVisual& visual)
-{
-    if (GetPhyAnimator() == nullptr)
-    {
-        SetUpPhysics(visual, nullptr);
-    }
-}
-
 Phy::PhyAnimator* AnimatorAttachment::GetPhyAnimator() const
 {
     return m_physics != nullptr ? m_physics->animator.get() : nullptr;

@@ -104,10 +104,6 @@ public:
     // when `copyAnimator` is false.
     void InitCloneePhysics(AnimatorVisual& visual, const AnimatorAttachment& source,
                            bool copyAnimator);
-    // Without a physics animator: the one Init would have made had the visual physics world
-    // been running then (for visuals made before the world started); nothing else without a
-    // world.
-    void JoinPhysicsWorld(AnimatorVisual& visual);
     void Reset();
 
     void SetTransform(const Math::Matrix43f& transform);

@@ -1565,14 +1565,6 @@ void AnimatorVisual::NotePhysicsAnimator(bool has)
     }
 }
 
-void AnimatorVisual::JoinPhysicsWorld()
-{
-    for (const Named& named : m_attachments)
-    {
-        named.attachment->JoinPhysicsWorld(*this);
-    }
-}
-
 void AnimatorVisual::EndAllRigActions()
 {
     const std::vector<Dictionary::Key> actions = m_rigActions;

@@ -312,9 +312,6 @@ public:
     // An attachment's physics set-up: with an animator the visual's physics is enabled
     // (kPhysicsEnabled); without one it stays enabled only while another attachment has one.
     void NotePhysicsAnimator(bool has);
-    // A visual physics world started after the visual was made (a map's props come with its
-    // world): each attachment without a physics animator takes the one its set-up makes.
-    void JoinPhysicsWorld();
     // Settled until the physics that moves the visual says otherwise.
     bool IsPhysicsSettled() const { return m_physicsSettled; }
     void SetPhysicsSettled(bool settled) { m_physicsSettled = settled; }

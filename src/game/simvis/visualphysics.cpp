@@ -206,19 +206,6 @@ bool StartPhysics(const Phy::PhysicsSettingsLoader& load)
         manager->SetEnabled(true);
     }
     WatchVisuals();
-    // The visuals made before the world (a map's props, loaded with it) join it now.
-    if (Viz::Manager* visuals = Viz::Manager::Instance())
-    {
-        std::vector<Viz::Object*> objects;
-        visuals->GetAllObjects(objects);
-        for (Viz::Object* object : objects)
-        {
-            if (object->IsAnimatorVisual())
-            {
-                static_cast<AnimatorVisual*>(object)->JoinPhysicsWorld();
-            }
-        }
-    }
     SystemConfig& config = SystemConfig::Instance();
     g_physics.observerId = config.RegisterCallback(&g_physics.observer, {PhysicsKey()});
     ApplySpecLevel(config.GetSetting(PhysicsKey()));

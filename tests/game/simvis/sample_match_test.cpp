@@ -421,38 +421,6 @@ TEST_F(SampleMatchTest, TheCrateIsABodyThatAnExplosionThrows)
     EXPECT_NEAR(thrown.z, rest.z, 0.3f);
 }
 
-// A crate made before the visual physics world (a map's prop, loaded with its world) joins the
-// world when it starts: its box becomes a body an explosion pushes; when the world goes the
-// crate lets go of it.
-TEST_F(SampleMatchTest, ACrateMadeBeforeTheWorldJoinsItWhenItStarts)
-{
-    const FlatGround ground;
-    AnimatorVisual& crate = Create(7, kCrate);
-    ASSERT_EQ(crate.GetAttachmentCount(), 1u);
-    const AnimatorAttachment& box = crate.GetAttachment(0);
-    EXPECT_EQ(box.GetPhyAnimator(), nullptr) << "no world yet";
-    {
-        const VisualPhysicsOn physics;
-        ASSERT_TRUE(physics.started);
-        SimVis::SetPhysicsTerrain(&ground, nullptr);
-        ASSERT_NE(box.GetPhyAnimator(), nullptr);
-        EXPECT_EQ(box.GetPhyAnimator()->GetBodies().size(), 1u);
-        EXPECT_NE(crate.GetFlags() & AnimatorVisual::kPhysicsEnabled, 0u);
-        const uint64_t pushed = Phy::GetPushedBodyCount();
-        SimVis::VisualPhysicsInterface::Instance().ApplySphereImpulse({-2.0f, 0.0f, 0.0f}, 6,
-                                                                      120.0f, 20.0f);
-        for (int i = 0; i < 10; ++i)
-        {
-            SimVis::UpdatePhysics(1.0f / 30.0f);
-            Viz::Manager::Instance()->RequestUpdate(crate.GetId());
-            Frame();
-        }
-        EXPECT_GT(Phy::GetPushedBodyCount(), pushed);
-        EXPECT_GT(crate.GetTransform().Row(3).x, 0.3f);
-    }
-    EXPECT_EQ(box.GetPhyAnimator(), nullptr);
-}
-
 // A shell that comes down throws a crate near where the simulation has it land, though the
 // shell is still drawn at its launch, ten metres off (the drawn visual trails the simulation).
 TEST_F(SampleMatchTest, TheShellsExplosionIsWhereTheSimulationHasItLand)
