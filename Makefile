@@ -39,7 +39,9 @@ test: configure-test
 # picked on them and rain splash points sampled over the block (MODEL_OUT), and the soldier
 # walking, three frames written beside ANIM_OUT (render_anim_f00.png, _f15 and _f30; the file
 # ANIM_OUT itself is not written) with its bone matrices checked against its description, and
-# the ground of ash_fields seen from the south, lit by a sun, with its pond (GROUND_OUT, in the
+# raiders behind the sample field bunker in their occlusion classes' colours (OCCLUSION_OUT) and
+# raiders recoloured by set_team_colour (TEAM_COLOUR_OUT), each checked at the raiders' places,
+# and the ground of ash_fields seen from the south, lit by a sun, with its pond (GROUND_OUT, in the
 # release folder). Between the match and the pictures every sample effect file is read back and
 # the sample explosion is played over the null device on ash_fields (its summary line), then
 # drawn over the ground as PNG frames (EXPLOSION_OUT).
@@ -49,6 +51,8 @@ TEXT_OUT ?= $(REL_DIR)/screenshots/render_text.png
 MODEL_OUT ?= $(REL_DIR)/screenshots/render_model.png
 ANIM_OUT ?= $(REL_DIR)/screenshots/render_anim.png
 ANIM_FRAMES := $(addprefix $(dir $(ANIM_OUT))render_anim_f,00.png 15.png 30.png)
+OCCLUSION_OUT ?= $(REL_DIR)/screenshots/unit_occlusion.png
+TEAM_COLOUR_OUT ?= $(REL_DIR)/screenshots/unit_team_colour.png
 GROUND_OUT := Screenshots/ash_fields_ground.png
 GROUND_MAP := Maps/FreeForAll/ash_fields.scenario
 # The marks on the ground seen close: the road through the western ridge gap and the grass.
@@ -95,6 +99,12 @@ run: configure-release
 	@mkdir -p $(dir $(ANIM_OUT)) && rm -f $(ANIM_FRAMES)
 	@LP_NUM_THREADS=$${LP_NUM_THREADS:-4} $(REL_DIR)/tools/rendershot anim $(ANIM_OUT)
 	@if [ -f $(lastword $(ANIM_FRAMES)) ]; then echo "animation: the pictures are $(ANIM_FRAMES)"; fi
+	@mkdir -p $(dir $(OCCLUSION_OUT)) $(dir $(TEAM_COLOUR_OUT))
+	@rm -f $(OCCLUSION_OUT) $(TEAM_COLOUR_OUT)
+	@LP_NUM_THREADS=$${LP_NUM_THREADS:-4} $(REL_DIR)/tools/rendershot occlusion $(OCCLUSION_OUT)
+	@LP_NUM_THREADS=$${LP_NUM_THREADS:-4} $(REL_DIR)/tools/rendershot teamcolour $(TEAM_COLOUR_OUT)
+	@if [ -f $(OCCLUSION_OUT) ] && [ -f $(TEAM_COLOUR_OUT) ]; then \
+	  echo "occlusion and team colour: the pictures are $(OCCLUSION_OUT) and $(TEAM_COLOUR_OUT)"; fi
 	@mkdir -p $(REL_DIR)/$(dir $(GROUND_OUT)) && rm -f $(REL_DIR)/$(GROUND_OUT)
 	@cd $(REL_DIR) && LP_NUM_THREADS=$${LP_NUM_THREADS:-4} ./tools/terrainshot \
 	  $(CURDIR)/data/GameAssets/Data $(GROUND_MAP) $(GROUND_OUT)

@@ -15,6 +15,8 @@
 #include "engine/filesystem/ramstream.h"
 #include "engine/localizer/locstring.h"
 #include "engine/util/random.h"
+#include "engine/util/resource/refbase.h"
+#include "engine/util/resource/warehouse.h"
 #include "engine/velloc/velloc.h"
 #include "engine/velloc/vellocsave.h"
 #include "game/dirt/compositechunks.h"
@@ -38,6 +40,9 @@
 #include "game/gamemod/mod/terraincovermap.h"
 #include "game/gamemod/simulation/propertybags/familymanager.h"
 #include "game/gamemod/simulation/simbase/pathfinding/bytegrid.h"
+#include "game/simvis/animatorblueprint.h"
+#include "game/simvis/animatorvisualfactory.h"
+#include "game/viz/vizmanager.h"
 #include "shared/renderanim/atmospherefile.h"
 #include "shared/renderanim/image.h"
 #include "shared/renderanim/splatcompositorinterface.h"
@@ -80,6 +85,26 @@ bool ReadVector(Velloc& state, const char* name, bool withY, Math::Vector3f& out
                       (!withY || ReadNumber(state, "y", out.y));
     state.PopTable();
     return read;
+}
+
+// The optional "heading" {x, z}, scaled to unit length; false for one of zero length.
+bool ReadHeading(Velloc& state, Math::Vector3f& heading)
+{
+    if (state.GetType("heading") == LUA_TNIL)
+    {
+        return true;
+    }
+    if (!ReadVector(state, "heading", false, heading))
+    {
+        return false;
+    }
+    const float length = std::sqrt(heading.x * heading.x + heading.z * heading.z);
+    if (!(length > 0.0f))
+    {
+        return false;
+    }
+    heading = {heading.x / length, 0.0f, heading.z / length};
+    return true;
 }
 
 bool ReadPlayers(Velloc& state, ScenarioBuilder::Layout& out, std::string& error)
@@ -140,17 +165,7 @@ bool ReadEntities(Velloc& state, ScenarioBuilder::Layout& out, std::string& erro
         {
             ok = state.GetString("blueprint", entity.blueprint) &&
                  ReadVector(state, "position", true, entity.position);
-            if (ok && state.GetType("heading") != LUA_TNIL)
-            {
-                ok = ReadVector(state, "heading", false, entity.heading);
-                const float length = std::sqrt(entity.heading.x * entity.heading.x +
-                                               entity.heading.z * entity.heading.z);
-                ok = ok && length > 0.0f;
-                if (ok)
-                {
-                    entity.heading = {entity.heading.x / length, 0.0f, entity.heading.z / length};
-                }
-            }
+            ok = ok && ReadHeading(state, entity.heading);
             if (ok && state.GetType("owner") != LUA_TNIL)
             {
                 ok = ReadId(state, "owner", entity.owner);
@@ -1121,6 +1136,114 @@ bool ReadMarkList(Velloc& state, const char* name, size_t limit, std::vector<Ite
 }
 }  // namespace
 
+namespace
+{
+bool ReadProp(Velloc& state, ScenarioBuilder::MapProp& prop)
+{
+    if (!state.GetString("art", prop.art) ||
+        prop.art.size() > AnimatorVisualFactory::kMaxNameLength ||
+        prop.art.find('\0') != std::string::npos || !AnimatorVisualFactory::IsArtName(prop.art) ||
+        !ReadVector(state, "position", true, prop.position) || !ReadHeading(state, prop.heading))
+    {
+        return false;
+    }
+    prop.art = base::ToLowerAscii(prop.art);
+    return true;
+}
+
+// The prop's transform: the heading is its Z axis, up its Y axis.
+Math::Matrix43f PropTransform(const ScenarioBuilder::MapProp& prop)
+{
+    Math::Matrix43f transform;
+    transform.SetRow(0, {prop.heading.z, 0.0f, -prop.heading.x});
+    transform.SetRow(1, {0.0f, 1.0f, 0.0f});
+    transform.SetRow(2, prop.heading);
+    transform.SetRow(3, prop.position);
+    return transform;
+}
+
+// The visual layer of a build with props: a visualisation manager with the animator visual
+// factory for as long as the world is written, so the world's writers put the props into its
+// presentation folder and their names into its precache list. The saved visual keeps only its
+// art name and transform, so each name's blueprint is held as an empty one: the tool loads no
+// models.
+class PropVisuals
+{
+public:
+    PropVisuals() = default;
+    ~PropVisuals()
+    {
+        if (m_running)
+        {
+            Viz::Manager::Shutdown();
+        }
+        m_blueprints.clear();
+        Inv::Warehouse::Instance().Flush(GetAnimatorBlueprintType());
+    }
+    PropVisuals(const PropVisuals&) = delete;
+    PropVisuals& operator=(const PropVisuals&) = delete;
+
+    // Makes the props' visuals; false with `error` set when a blueprint file is missing or the
+    // visual layer cannot start.
+    bool Make(const std::vector<ScenarioBuilder::MapProp>& props, std::string& error)
+    {
+        if (props.empty())
+        {
+            return true;
+        }
+        for (const ScenarioBuilder::MapProp& prop : props)
+        {
+            if (fs::FilePath::GetFileType("Data:" + prop.art + ".abp") != fs::FileTypeFile)
+            {
+                error = "the prop '" + prop.art + "' has no blueprint file " + prop.art + ".abp";
+                return false;
+            }
+        }
+        if (!Viz::Manager::Initialize())
+        {
+            error = "the visual layer for the props does not start";
+            return false;
+        }
+        m_running = true;
+        Viz::Manager& visuals = *Viz::Manager::Instance();
+        visuals.RegisterFactory(new AnimatorVisualFactory(), AnimatorVisualFactory::kPrefix);
+        for (const ScenarioBuilder::MapProp& prop : props)
+        {
+            auto* blueprint = new AnimatorBlueprint();
+            blueprint->SetName(prop.art.c_str());
+            Inv::Resource* held =
+                Inv::Warehouse::Instance().AddResource(blueprint, GetAnimatorBlueprintType());
+            if (held != nullptr)
+            {
+                m_blueprints.emplace_back(held);
+            }
+            else
+            {
+                delete blueprint;  // an earlier prop of the name holds one
+            }
+            Math::Matrix43f transform = PropTransform(prop);
+            if (visuals.CreateObject(prop.art.c_str(), &transform, 0) == nullptr)
+            {
+                error = "the prop '" + prop.art + "' makes no visual";
+                return false;
+            }
+        }
+        return true;
+    }
+
+private:
+    bool m_running = false;
+    std::vector<Inv::RefBase> m_blueprints;
+};
+}  // namespace
+
+bool ScenarioBuilder::ReadProps(Velloc& state, Layout& out, std::string& error)
+{
+    return ReadMarkList(state, "props", kMaxProps, out.props, error, &ReadProp,
+                        "an art name (\"art\\...\", at most 260 bytes), a position {x, y, z} "
+                        "inside the world and a heading {x, z} that is not zero when given");
+}
+
 bool ScenarioBuilder::ReadGroundMarks(Velloc& state, Layout& out, std::string& error)
 {
     Layout read;
@@ -1158,7 +1281,8 @@ bool ScenarioBuilder::ReadLayout(const std::string& path, Layout& out, std::stri
     Layout layout;
     if (!ReadPlayers(state, layout, error) || !ReadEntities(state, layout, error) ||
         !ReadShapes(state, layout, error) || !ReadMarkers(state, layout, error) ||
-        !ReadPaths(state, layout, error) || !ReadGroundMarks(state, layout, error))
+        !ReadPaths(state, layout, error) || !ReadGroundMarks(state, layout, error) ||
+        !ReadProps(state, layout, error))
     {
         return false;
     }
@@ -1223,6 +1347,11 @@ bool ScenarioBuilder::Build(const std::string& mapPath, const std::string& outPa
                 return false;
             }
             engine->SetWorldAtmosphere(std::move(atmosphere));
+        }
+        PropVisuals props;
+        if (!props.Make(layout.props, error))
+        {
+            return false;
         }
         {
             fs::Chunky chunky(scenarioBytes);

@@ -6,7 +6,8 @@
 // cannot reach files or the system. The map's world is a game world over a terrain of the map
 // size shaped by the layout's height and water shapes, with the impass override layer painted
 // from its blocked shapes, the cover map from its cover shapes, and its players
-// (CreateModPlayer) and entities (the game's factories).
+// (CreateModPlayer) and entities (the game's factories); its visual-only props go into the
+// world's presentation folder as animator visuals.
 //
 // Needs the blueprint database of the data folder loaded and the blueprint access installed.
 
@@ -116,6 +117,16 @@ public:
     static constexpr size_t kMaxStrips = 64;
     static constexpr size_t kMaxSplats = 1024;
     static constexpr size_t kMinStripPoints = 4;
+    // A prop that is only seen: an animator visual of the art name (its blueprint file
+    // "<art>.abp" in the data folder) standing at the position, turned to the heading, with no
+    // entity behind it. The map's world keeps it in its presentation folder.
+    struct MapProp
+    {
+        std::string art;  // lower case, as written in the layout otherwise
+        Math::Vector3f position;
+        Math::Vector3f heading{0.0f, 0.0f, 1.0f};
+    };
+    static constexpr size_t kMaxProps = 1024;
     struct Layout
     {
         std::vector<MapPlayer> players;
@@ -130,6 +141,7 @@ public:
         std::vector<GroundStrip> strips;
         std::vector<GroundSplat> splats;
         std::vector<GrassShape> grass;
+        std::vector<MapProp> props;
         // The name of the map's atmosphere (art/scenarios/atmospheres/<name>.atmosphere);
         // empty for none.
         std::string atmosphere;
@@ -156,6 +168,11 @@ public:
     // 259 bytes, a strip of fewer than 4 or more than 256 points, a size not above 0, a value
     // that is not finite, or beyond the limits. (The grass shapes are read with the shapes.)
     static bool ReadGroundMarks(Velloc& state, Layout& out, std::string& error);
+    // The layout's visual-only props ("props": { art = "art\\...", position = { x = .., y = ..,
+    // z = .. }, heading = { x = .., z = .. } }, the heading optional); false with `error` set for
+    // a name that is not an art name of at most 260 bytes, a position outside the world, a
+    // heading of zero, or more than kMaxProps props.
+    static bool ReadProps(Velloc& state, Layout& out, std::string& error);
 
     // The ground materials of a play area of width x length metres: one cell a metre, the
     // table in the order the names first appear, each cell the material of the last shape

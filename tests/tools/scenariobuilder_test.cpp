@@ -213,6 +213,62 @@ TEST(ScenarioBuilderTest, BadGroundMarksNameTheEntry)
     }
 }
 
+TEST(ScenarioBuilderTest, PropsAreReadInOrderTurnedToTheirHeadings)
+{
+    ScenarioBuilder::Layout layout;
+    std::string error;
+    ASSERT_TRUE(ReadWith(&ScenarioBuilder::ReadProps, R"(props = {
+        { art = "Art\\Props\\Crate", position = { x = 10, y = 0.5, z = 12 } },
+        { art = "art/props/crate", position = { x = -3, y = 0, z = 4 }, heading = { x = 3, z = 4 } },
+    })",
+                         layout, error))
+        << error;
+    ASSERT_EQ(layout.props.size(), 2u);
+    EXPECT_EQ(layout.props[0].art, "art\\props\\crate");
+    EXPECT_EQ(layout.props[0].position, (Math::Vector3f{10.0f, 0.5f, 12.0f}));
+    EXPECT_EQ(layout.props[0].heading, (Math::Vector3f{0.0f, 0.0f, 1.0f}));
+    EXPECT_EQ(layout.props[1].art, "art/props/crate");
+    EXPECT_FLOAT_EQ(layout.props[1].heading.x, 0.6f);
+    EXPECT_FLOAT_EQ(layout.props[1].heading.z, 0.8f);
+}
+
+TEST(ScenarioBuilderTest, BadPropsNameTheEntryAndKeepNone)
+{
+    const std::string at = "position = { x = 0, y = 0, z = 0 }";
+    const std::string many =
+        "props = (function() local t = {} for i = 1, 1025 do t[i] = "
+        "{ art = 'art\\\\props\\\\crate', " +
+        at + " } end return t end)()";
+    struct Case
+    {
+        std::string layout;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"props = { { " + at + " } }", "props entry 1 needs an art name"},
+        {"props = { { art = 'props\\\\crate', " + at + " } }", "props entry 1 needs"},
+        {"props = { { art = 'art', " + at + " } }", "props entry 1 needs"},
+        {"props = { { art = 'art\\\\" + std::string(257, 'c') + "', " + at + " } }",
+         "props entry 1 needs"},  // 261 bytes
+        {"props = { { art = 'art\\\\crate', position = { x = 0, z = 0 } } }",
+         "props entry 1 needs"},
+        {"props = { { art = 'art\\\\crate', position = { x = 1e6, y = 0, z = 0 } } }",
+         "props entry 1 needs"},
+        {"props = { { art = 'art\\\\crate', " + at + " }, { art = 'art\\\\crate', " + at +
+             ", heading = { x = 0, z = 0 } } }",
+         "props entry 2 needs"},
+        {many, "holds more than 1024 entries"},
+    };
+    for (const Case& c : cases)
+    {
+        ScenarioBuilder::Layout layout;
+        std::string error;
+        EXPECT_FALSE(ReadWith(&ScenarioBuilder::ReadProps, c.layout, layout, error)) << c.layout;
+        EXPECT_NE(error.find(c.message), std::string::npos) << c.layout << ": " << error;
+        EXPECT_TRUE(layout.props.empty());
+    }
+}
+
 TEST(ScenarioBuilderTest, AshFieldsGroundMaterials)
 {
     ScenarioBuilder::Layout layout;

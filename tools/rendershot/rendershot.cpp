@@ -7,7 +7,10 @@
 // ambient light, with rays picked through five of its pixels and rain splash points sampled over
 // the block; "anim", the soldier of animscene.h walking, written as three pictures
 // render_anim_f00.png, render_anim_f15.png and render_anim_f30.png in the folder of the path
-// given (the path itself is not written), its bone matrices checked against its description.
+// given (the path itself is not written), its bone matrices checked against its description;
+// "occlusion", raiders behind the sample field bunker in their occlusion classes' colours, and
+// "teamcolour", raiders recoloured by set_team_colour (occlusionscene.h), each checked at the
+// raiders' places.
 // Without an EGL device it says so and succeeds, drawing nothing.
 
 #include <stdlib.h>
@@ -271,9 +274,12 @@ int main(int argc, char** argv)
     const bool text = argc == 3 && std::strcmp(argv[1], "text") == 0;
     const bool model = argc == 3 && std::strcmp(argv[1], "model") == 0;
     const bool anim = argc == 3 && std::strcmp(argv[1], "anim") == 0;
-    if (!ui && !text && !model && !anim)
+    const bool occlusion = argc == 3 && std::strcmp(argv[1], "occlusion") == 0;
+    const bool teamColour = argc == 3 && std::strcmp(argv[1], "teamcolour") == 0;
+    if (!ui && !text && !model && !anim && !occlusion && !teamColour)
     {
-        std::fprintf(stderr, "usage: rendershot ui|text|model|anim <out.png>\n");
+        std::fprintf(stderr,
+                     "usage: rendershot ui|text|model|anim|occlusion|teamcolour <out.png>\n");
         return 2;
     }
     const std::filesystem::path out = std::filesystem::absolute(argv[2]);
@@ -301,10 +307,12 @@ int main(int argc, char** argv)
         return 1;
     }
     const std::string name = "SCREEN:" + out.filename().string();
-    const int result = ui      ? RunUIScene(name)
-                       : text  ? rendershot::RunTextScene(name)
-                       : model ? rendershot::RunModelScene(name)
-                               : rendershot::RunAnimScene();
+    const int result = ui           ? RunUIScene(name)
+                       : text       ? rendershot::RunTextScene(name)
+                       : model      ? rendershot::RunModelScene(name)
+                       : occlusion  ? rendershot::RunOcclusionScene(name)
+                       : teamColour ? rendershot::RunTeamColourScene(name)
+                                    : rendershot::RunAnimScene();
     Inv::Warehouse::Instance().Flush();
     ra::Shutdown();
     pm::Device::Shutdown();

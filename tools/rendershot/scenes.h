@@ -28,4 +28,11 @@ int RunModelScene(const std::string& screenName);
 // "SCREEN:render_anim_fNN.png"; checks its bone matrices against the model description and
 // prints its line.
 int RunAnimScene();
+// Draws the "occlusion" scene (occlusionscene.h): raiders behind the sample bunker in their
+// occlusion classes' colours, written as `screenName`; checks the colours at their places and
+// prints its line.
+int RunOcclusionScene(const std::string& screenName);
+// Draws the "teamcolour" scene (occlusionscene.h): raiders recoloured by set_team_colour,
+// written as `screenName`; checks their hues and prints its line.
+int RunTeamColourScene(const std::string& screenName);
 }  // namespace rendershot

@@ -2,11 +2,12 @@
 // after every step the records are handed over and executed into the executor, its update list
 // steps at the full fraction. Every spawned entity has exactly one visual, named by its id and
 // placed bit for bit where the entity stands; despawned entities have none; the visuals of
-// removed entities are orphans the executor no longer holds. The checksum stream is the one of
-// the match without a visual side.
+// removed entities are orphans the executor no longer holds; the map's crates stay. The checksum
+// stream is the one of the match without a visual side.
 //
-// Saved at frame 50, the two runs' saves differ only in the world's presentation folder (and,
-// when visuals are marked to be saved, in the visual precache list of their names); each save
+// Saved at frame 50, the two runs' saves differ only in the world's presentation folder and in
+// the visual precache list of the saved visuals' names (the map's crates, and the actors'
+// visuals when they are marked to be saved); each save
 // loads into the other kind of run and plays on with the original run's checksums, and after a
 // load with the visual side every spawned entity has its one visual again, the saved ones
 // joined by handle id.
@@ -55,6 +56,7 @@ struct VisualRun
     uint32_t maxSpawned = 0;
     uint64_t orphaned = 0;
     uint64_t orphansInManager = 0;
+    uint32_t mapProps = 0;  // visuals of the map's presentation folder in the last frame
     // A run from a saved game: its tick once loaded, and the spawned entities without their
     // one visual right after the load's records ran.
     uint32_t startTick = 0;
@@ -127,11 +129,17 @@ void Check(ModWorld& world, AnimatorDispatchExecutor& executor, VisualRun& run)
     std::vector<Viz::Object*> all;
     Viz::Manager::Instance()->GetAllObjects(all);
     uint64_t orphans = 0;
+    uint32_t props = 0;
     for (const Viz::Object* object : all)
     {
         const auto* visual = dynamic_cast<const AnimatorVisual*>(object);
         if (visual == nullptr)
         {
+            continue;
+        }
+        if (visual->GetHandleID() == 0)
+        {
+            ++props;  // the map's own props: no entity stands behind them
             continue;
         }
         const bool held = executor.FindVisual(visual->GetHandleID()) == visual;
@@ -142,6 +150,7 @@ void Check(ModWorld& world, AnimatorDispatchExecutor& executor, VisualRun& run)
         orphans += held ? 0 : 1;
     }
     run.orphansInManager = orphans;
+    run.mapProps = props;
 }
 
 // One chunk of a container as a path of ids from the top (each with the count of siblings of
@@ -410,6 +419,8 @@ TEST(MatchVisuals, EverySpawnedEntityHasOneVisualWhereItStandsAndTheMatchIsTheSa
     // The visuals of removed entities stay as orphans the executor let go.
     EXPECT_GT(shown.orphaned, 0u);
     EXPECT_EQ(shown.orphansInManager, shown.orphaned);
+    // The map's crates stay in the manager to the end.
+    EXPECT_EQ(shown.mapProps, 4u);
 }
 
 // Frame 50 saved with the visual side and without, walked chunk by chunk: the simulation's
@@ -438,8 +449,8 @@ TEST(MatchVisuals, SavesDifferOnlyInThePresentationFolderAndResumeInTheOtherKind
     ASSERT_GT(persisted.persisted, 10u);
 
     // Besides the presentation folder, a save differs in its description's wall-clock date
-    // and in the checksum over the whole; with visuals marked to be saved, also in the visual
-    // manager's precache list of their names.
+    // and in the checksum over the whole, and in the visual manager's precache list of the
+    // saved visuals' names: the map's crates, and the actors' visuals marked to be saved.
     const std::vector<ChunkEntry> bareChunks = ChunksOfFile(folder.Path() + "/bare.sv");
     ASSERT_GT(bareChunks.size(), 10u);
     const std::string presentation = "/SCEN.0/GEWD.0/NODE.0/";
@@ -447,8 +458,7 @@ TEST(MatchVisuals, SavesDifferOnlyInThePresentationFolderAndResumeInTheOtherKind
                             [&](const ChunkEntry& entry)
                             { return entry.path + "/" == presentation; }));
     const std::string visualPrecache = std::string("/PRCH.0/GEWD.0/") + '\0' + "VIZ.0";
-    for (const auto& [file, precacheDiffers] :
-         {std::pair{"/shown.sv", false}, std::pair{"/persisted.sv", true}})
+    for (const char* file : {"/shown.sv", "/persisted.sv"})
     {
         SCOPED_TRACE(file);
         const std::vector<ChunkEntry> shownChunks = ChunksOfFile(folder.Path() + file);
@@ -461,8 +471,7 @@ TEST(MatchVisuals, SavesDifferOnlyInThePresentationFolderAndResumeInTheOtherKind
                 outside.insert(path);
             }
         }
-        EXPECT_EQ(outside, precacheDiffers ? std::set<std::string>{visualPrecache}
-                                           : std::set<std::string>{});
+        EXPECT_EQ(outside, std::set<std::string>{visualPrecache});
     }
 
     const std::vector<uint32_t> after(bare.checksums.begin() + kSaveFrame, bare.checksums.end());

@@ -2,6 +2,7 @@
 // positions and are what the scenario builder makes of their layouts, its races read.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -13,11 +14,16 @@
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/world.h"
 #include "engine/filesystem/filepath.h"
+#include "engine/util/resource/warehouse.h"
 #include "game/gameengine/engineworld.h"
 #include "game/gameengine/waypointmanager.h"
 #include "game/gameengine/worldmanager.h"
 #include "game/gamemod/mod/modsetup.h"
 #include "game/gamemod/mod/raceblueprintloader.h"
+#include "game/simvis/animatorblueprint.h"
+#include "game/simvis/animatorvisual.h"
+#include "game/simvis/animatorvisualfactory.h"
+#include "game/viz/vizmanager.h"
 #include "support/sampleblueprints.h"
 #include "support/tempfolder.h"
 #include "support/tracelines.h"
@@ -83,6 +89,80 @@ TEST_F(SampleData, TheSampleMapIsListedAndItsFileLoads)
         {
             EXPECT_EQ(patrol, WaypointInterface::kInvalidPath);
         }
+    }
+}
+
+// A visual layer that makes animator visuals from the data folder's blueprints, for as long as
+// it lives.
+class AnimatorVisualLayer
+{
+public:
+    AnimatorVisualLayer()
+    {
+        m_running = AnimatorBlueprintSource::Create() && Viz::Manager::Initialize();
+        if (m_running)
+        {
+            Viz::Manager::Instance()->RegisterFactory(new AnimatorVisualFactory(),
+                                                      AnimatorVisualFactory::kPrefix);
+        }
+    }
+    ~AnimatorVisualLayer()
+    {
+        Viz::Manager::Shutdown();
+        Inv::Warehouse::Instance().Flush();
+        AnimatorBlueprintSource::Destroy();
+    }
+    AnimatorVisualLayer(const AnimatorVisualLayer&) = delete;
+    AnimatorVisualLayer& operator=(const AnimatorVisualLayer&) = delete;
+    bool IsRunning() const { return m_running; }
+
+private:
+    bool m_running = false;
+};
+
+// Ash Fields' loose crates stand in its world's presentation folder: loaded with a visual
+// layer, the world brings one crate visual per prop of its layout, at its place and turned to
+// its heading, with no entity behind it.
+TEST_F(SampleData, AshFieldsBringsItsCratesAtTheirPlaces)
+{
+    struct Crate
+    {
+        Math::Vector3f at;
+        float headingX;
+        float headingZ;
+    };
+    const float half = std::sqrt(0.5f);
+    const float fifth = std::sqrt(0.2f);
+    const Crate expected[] = {
+        {{25.0f, 0.0f, 30.0f}, 0.0f, 1.0f},
+        {{26.5f, 0.0f, 28.0f}, half, half},
+        {{24.0f, 0.0f, 27.5f}, -fifth, 2.0f * fifth},
+        {{27.5f, 0.0f, 30.5f}, 1.0f, 0.0f},
+    };
+    const testsupport::SampleBlueprints blueprints(AFL2_SAMPLE_DATA);
+    ASSERT_TRUE(blueprints.IsLoaded());
+    const AnimatorVisualLayer layer;
+    ASSERT_TRUE(layer.IsRunning());
+    WorldManager world;
+    const ScenarioInfo scenario = world.FindScenarioByFileName("ash_fields", true);
+    ASSERT_TRUE(world.PreloadScenario(scenario));
+    const std::unique_ptr<EngineWorld> loaded = world.LoadWorld(scenario);
+    ASSERT_NE(loaded, nullptr);
+    const std::vector<int32_t> ids = loaded->TakeLoadedVisuals();
+    ASSERT_EQ(ids.size(), std::size(expected));
+    for (size_t i = 0; i < ids.size(); ++i)
+    {
+        SCOPED_TRACE(i);
+        const auto* crate =
+            dynamic_cast<const AnimatorVisual*>(Viz::Manager::Instance()->GetObject(ids[i]));
+        ASSERT_NE(crate, nullptr);
+        EXPECT_STREQ(crate->GetName(), "art\\props\\crate");
+        EXPECT_EQ(crate->GetHandleID(), 0u);
+        const Math::Matrix43f transform = crate->GetTransform();
+        EXPECT_EQ(transform.Row(3), expected[i].at);
+        EXPECT_NEAR(transform.Row(2).x, expected[i].headingX, 1e-6f);
+        EXPECT_NEAR(transform.Row(2).z, expected[i].headingZ, 1e-6f);
+        EXPECT_EQ(transform.Row(1), (Math::Vector3f{0.0f, 1.0f, 0.0f}));
     }
 }
 

@@ -27,6 +27,7 @@
 #include "shared/dataconditionaction/dcacontext.h"
 #include "shared/havok/animation/havokanimationstate.h"
 #include "shared/havok/animation/skeletonbinding.h"
+#include "shared/havok/physics/forceimpulse.h"
 #include "shared/havok/physics/phyanimator.h"
 #include "shared/havok/physics/physicsground.h"
 #include "shared/havok/physics/phyworld.h"
@@ -418,6 +419,41 @@ TEST_F(SampleMatchTest, TheCrateIsABodyThatAnExplosionThrows)
     const Math::Vector3f thrown = crate.GetTransform().Row(3);
     EXPECT_GT(thrown.x, rest.x + 0.3f);
     EXPECT_NEAR(thrown.z, rest.z, 0.3f);
+}
+
+// A shell that comes down throws a crate near where the simulation has it land, though the
+// shell is still drawn at its launch, ten metres off (the drawn visual trails the simulation).
+TEST_F(SampleMatchTest, TheShellsExplosionIsWhereTheSimulationHasItLand)
+{
+    const FlatGround ground;
+    const VisualPhysicsOn physics;
+    ASSERT_TRUE(physics.started);
+    SimVis::SetPhysicsTerrain(&ground, nullptr);
+    Math::Matrix43f at = Math::Matrix43f::Identity();
+    at.SetRow(3, {10.0f, 0.0f, 0.0f});
+    m_executor->VisualCreate(7, kCrate, at, true, kHalf);
+    auto* crate = dynamic_cast<AnimatorVisual*>(m_executor->FindVisual(7));
+    ASSERT_NE(crate, nullptr);
+    AnimatorVisual& shell = Create(6, kShell);
+    Frame();
+    if (BehavioursOf(shell) == 0)
+    {
+        GTEST_SKIP() << "the sample shell's model holds no behaviours";
+    }
+    // The simulation's newest step has the shell beside the crate; drawn, it is at the origin.
+    at.SetRow(3, {8.5f, 0.5f, 0.0f});
+    m_executor->SetTransform(6, at, true, 1.0f);
+    EXPECT_EQ(shell.GetTransform().Row(3), (Math::Vector3f{0.0f, 0.0f, 0.0f}));
+    const uint64_t pushed = Phy::GetPushedBodyCount();
+    m_executor->SetVariable(6, "projectile_progress", 1.0f, false);
+    for (int i = 0; i < 10; ++i)
+    {
+        SimVis::UpdatePhysics(1.0f / 30.0f);
+        Viz::Manager::Instance()->RequestUpdate(crate->GetId());
+        Frame();
+    }
+    EXPECT_GT(Phy::GetPushedBodyCount(), pushed);
+    EXPECT_GT(crate->GetTransform().Row(3).x, 10.0f) << "pushed away from the blast";
 }
 }  // namespace
 

@@ -13,6 +13,7 @@
 #include "game/simvis/animatorvisual.h"
 #include "game/simvis/dcacommandfunctions.h"
 #include "game/simvis/terrainanimatorimp.h"
+#include "game/simvis/visbehaviour.h"
 #include "game/simvis/visualphysics.h"
 #include "shared/dataconditionaction/commandbpdatabase.h"
 #include "shared/havok/physics/forceimpulse.h"
@@ -54,15 +55,29 @@ Dictionary::Key DictionaryKeyOf(const dca::Key& key)
                                             : Dictionary::Key::INVALID;
 }
 
-// The point in the context's space: the visual's world transform, the terrain context's own,
-// else as it is.
+// Where an explosion in the visual's context takes place: where the simulation has the visual
+// last (its behaviour's newest step), not where it is drawn between steps, which trails the
+// simulation by up to two steps (a shell that comes down after a flight of a few steps is still
+// drawn near its launch); a welded visual's world transform as it is.
+Math::Matrix43f ExplosionFrame(const AnimatorVisual& visual)
+{
+    Math::Matrix43f world;
+    visual.GetWorldTransform(world);
+    const auto* behaviour = dynamic_cast<const VisBehaviour*>(visual.GetBehaviour());
+    if (behaviour == nullptr || visual.GetTransformOverride() != nullptr)
+    {
+        return world;
+    }
+    return behaviour->GetNextTransform();
+}
+
+// The point in the context's space: the visual's explosion frame, the terrain context's own
+// transform, else as it is.
 Math::Vector3f InContextSpace(const Math::Vector3f& point, dca::Context& context)
 {
     if (AnimatorVisual* visual = SimVis::VisualOfContext(context))
     {
-        Math::Matrix43f world;
-        visual->GetWorldTransform(world);
-        return Math::TransformPoint43(point, world);
+        return Math::TransformPoint43(point, ExplosionFrame(*visual));
     }
     if (auto* terrain = dynamic_cast<TerrainAnimatorImp::TerrainContext*>(&context))
     {

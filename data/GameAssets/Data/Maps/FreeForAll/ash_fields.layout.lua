@@ -15,8 +15,10 @@
 -- barracks of the scenario script sends the squads it trains. The ground is dirt, with ash
 -- over the open field around the centre, rock on the ridge and mud in the pond. An ash road
 -- runs north through the western gap, three old scorch marks lie round the centre, and ash
--- grass grows in two patches south of the western gap. Its weather and light are the atmosphere
--- "ash_fields_day" (art/scenarios/atmospheres).
+-- grass grows in two patches south of the western gap. Loose crates, props that are only seen,
+-- stand south-east of the second player's start, where the shells of the first player's mortar
+-- team (the scenario script's) come down, within reach of their blasts. Its weather and light
+-- are the atmosphere "ash_fields_day" (art/scenarios/atmospheres).
 Layout =
 {
 	atmosphere = "ash_fields_day",
@@ -114,6 +116,15 @@ Layout =
 	{
 		{ material = "road_ash", width = 4, points = { { x = -34, z = 22 }, { x = -28, z = 34 },
 			{ x = -25, z = 44 }, { x = -25, z = 52 }, { x = -25, z = 60 }, { x = -21, z = 72 } } },
+	},
+	-- Loose crates south-east of the second player's stonehall, where the mortar team's shells
+	-- land: visual-only props, thrown about by the shells' blasts when the visual physics runs.
+	props =
+	{
+		{ art = "art\\props\\crate", position = { x = 25, y = 0, z = 30 } },
+		{ art = "art\\props\\crate", position = { x = 26.5, y = 0, z = 28 }, heading = { x = 1, z = 1 } },
+		{ art = "art\\props\\crate", position = { x = 24, y = 0, z = 27.5 }, heading = { x = -1, z = 2 } },
+		{ art = "art\\props\\crate", position = { x = 27.5, y = 0, z = 30.5 }, heading = { x = 1, z = 0 } },
 	},
 	-- Old scorch marks round the centre, kept with the map.
 	splats =
