@@ -2,12 +2,16 @@
 
 #include <array>
 
+#include "game/nis/curvekey.h"
+
 namespace NIS
 {
 std::span<const EventKindLoaderEntry> EventKindLoaderTable()
 {
     // One row per kind that can be read back, in kind order.
-    static const std::array<EventKindLoaderEntry, 0> table = {};
+    static const std::array<EventKindLoaderEntry, 1> table = {
+        EventKindLoaderEntry{kEventCurveKey, &EventCurveKey::Load},
+    };
     return table;
 }
 
