@@ -39,9 +39,9 @@ int32_t Channel::AddKey(std::unique_ptr<Event>&& key)
     }
     const float time = key->GetTime();
     // In front of every key whose time is not below the new one's.
-    const auto at = std::lower_bound(
-        keys_.begin(), keys_.end(), time,
-        [](const std::unique_ptr<Event>& k, float t) { return k->GetTime() < t; });
+    const auto at =
+        std::lower_bound(keys_.begin(), keys_.end(), time,
+                         [](const std::unique_ptr<Event>& k, float t) { return k->GetTime() < t; });
     const auto inserted = keys_.insert(at, std::move(key));
     return static_cast<int32_t>(inserted - keys_.begin());
 }
@@ -119,9 +119,9 @@ bool Channel::SetKey(uint32_t index, float time, const Event& source)
 
 int32_t Channel::FindKeyAtTime(float t) const
 {
-    const auto at = std::lower_bound(
-        keys_.begin(), keys_.end(), t,
-        [](const std::unique_ptr<Event>& k, float time) { return k->GetTime() < time; });
+    const auto at = std::lower_bound(keys_.begin(), keys_.end(), t,
+                                     [](const std::unique_ptr<Event>& k, float time)
+                                     { return k->GetTime() < time; });
     if (at == keys_.end() || (*at)->GetTime() - t > 1e-4f)
     {
         return -1;
@@ -132,7 +132,8 @@ int32_t Channel::FindKeyAtTime(float t) const
 size_t Channel::CountSavedKeys() const
 {
     return static_cast<size_t>(
-        std::count_if(keys_.begin(), keys_.end(), [this](const std::unique_ptr<Event>& k)
+        std::count_if(keys_.begin(), keys_.end(),
+                      [this](const std::unique_ptr<Event>& k)
                       { return static_cast<uint32_t>(k->GetType()) == keyKind_; }));
 }
 
@@ -163,9 +164,12 @@ void Channel::LoadKeys(fs::Chunky& chunky, int32_t count, uint32_t storedKind, i
     for (int32_t i = 0; i < count; ++i)
     {
         std::unique_ptr<Event> key = load(chunky, counter);
-        if (key)
+        // A key of another kind than the channel holds is dropped with a repeated id's: the
+        // channel's readers take its keys to be of its kind. Keys go in by the plain rule, so
+        // a curve keeps the tangents its file stores.
+        if (key && static_cast<uint32_t>(key->GetType()) == keyKind_)
         {
-            AddKey(std::move(key));  // a repeated id is dropped with its key
+            Channel::AddKey(std::move(key));
         }
     }
 }

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "game/nis/curvekey.h"
 #include "game/nis/nisevents.h"
 
 namespace NIS
@@ -9,9 +10,10 @@ namespace NIS
 std::span<const EventKindLoaderEntry> EventKindLoaderTable()
 {
     // One row per kind that can be read back, in kind order.
-    static const std::array<EventKindLoaderEntry, 15> table = {{
+    static const std::array<EventKindLoaderEntry, 16> table = {{
         {kEventAnimCmd, &EventAnimCmd::Load},
         {kEventCameraCut, &EventCameraCut::Load},
+        {kEventCurveKey, &EventCurveKey::Load},
         {kEventBool, &EventBool::Load},
         {kEventTrigger, &EventTrigger::Load},
         {kEventCameraFade, &EventCameraFade::Load},
