@@ -4,11 +4,11 @@
 
 #include <string>
 
-#include "nischunks.h"
+#include "support/chunkbytes.h"
 
 namespace
 {
-using nistest::Bytes;
+using testsupport::Bytes;
 
 NIS::CameraCard MakeCard(std::string name, bool keepAspect)
 {
@@ -30,7 +30,7 @@ NIS::CameraCard ReadBack(const Bytes& bytes, int32_t platform)
     NIS::CameraCard card;
     card.name = "not read";
     card.centreX = 99.0f;
-    nistest::Read(
+    testsupport::Read(
         bytes, [&](fs::Chunky& chunky) { EXPECT_TRUE(NIS::ReadCameraCard(card, chunky)); },
         platform);
     return card;
@@ -39,7 +39,7 @@ NIS::CameraCard ReadBack(const Bytes& bytes, int32_t platform)
 // Writes a card folder by hand, with any name and versions.
 Bytes WriteRawCard(const std::string& name, uint32_t folderVersion, uint32_t dataVersion)
 {
-    return nistest::Write(
+    return testsupport::Write(
         [&](fs::Chunky& chunky)
         {
             chunky.WriteFolderChunk("CARD", folderVersion);
@@ -68,13 +68,13 @@ TEST(CameraCardTest, SavedCardsReadBackEqualAndSaveToTheSameBytes)
     {
         for (const NIS::CameraCard& card : cards)
         {
-            const Bytes bytes = nistest::Write(
+            const Bytes bytes = testsupport::Write(
                 [&](fs::Chunky& chunky) { NIS::WriteCameraCard(card, chunky); }, platform);
             const NIS::CameraCard read = ReadBack(bytes, platform);
             EXPECT_EQ(read, card) << card.name << " platform " << platform;
             EXPECT_EQ(
-                nistest::Write([&](fs::Chunky& chunky) { NIS::WriteCameraCard(read, chunky); },
-                               platform),
+                testsupport::Write([&](fs::Chunky& chunky) { NIS::WriteCameraCard(read, chunky); },
+                                   platform),
                 bytes);
         }
     }
@@ -84,18 +84,19 @@ TEST(CameraCardTest, KeepAspectIsTheLastByteAndBothChunksAreVersion1000)
 {
     for (const bool keepAspect : {false, true})
     {
-        const Bytes bytes = nistest::Write(
+        const Bytes bytes = testsupport::Write(
             [&](fs::Chunky& chunky) { NIS::WriteCameraCard(MakeCard("a", keepAspect), chunky); });
         ASSERT_FALSE(bytes.empty());
         EXPECT_EQ(bytes.back(), keepAspect ? 1 : 0);
-        nistest::Read(bytes,
-                      [](fs::Chunky& chunky)
-                      {
-                          EXPECT_EQ(chunky.ReadFolderChunk("CARD", 1000).GetVersion(), 1000u);
-                          const fs::Chunky::ChunkHeader data = chunky.ReadDataChunk("DATA", 1000);
-                          EXPECT_EQ(data.GetVersion(), 1000u);
-                          EXPECT_EQ(data.GetMinReaderVersion(), 1000);
-                      });
+        testsupport::Read(bytes,
+                          [](fs::Chunky& chunky)
+                          {
+                              EXPECT_EQ(chunky.ReadFolderChunk("CARD", 1000).GetVersion(), 1000u);
+                              const fs::Chunky::ChunkHeader data =
+                                  chunky.ReadDataChunk("DATA", 1000);
+                              EXPECT_EQ(data.GetVersion(), 1000u);
+                              EXPECT_EQ(data.GetMinReaderVersion(), 1000);
+                          });
     }
 }
 
@@ -113,15 +114,15 @@ TEST(CameraCardTest, MalformedCardsAreRefusedAndLeaveTheCardAlone)
 {
     const NIS::CameraCard before = MakeCard("kept", true);
     const Bytes good =
-        nistest::Write([&](fs::Chunky& chunky) { NIS::WriteCameraCard(before, chunky); });
-    nistest::ExpectEveryTruncationFails(good,
-                                        [](fs::Chunky& chunky)
-                                        {
-                                            NIS::CameraCard card;
-                                            NIS::ReadCameraCard(card, chunky);
-                                        });
+        testsupport::Write([&](fs::Chunky& chunky) { NIS::WriteCameraCard(before, chunky); });
+    testsupport::ExpectEveryTruncationFails(good,
+                                            [](fs::Chunky& chunky)
+                                            {
+                                                NIS::CameraCard card;
+                                                NIS::ReadCameraCard(card, chunky);
+                                            });
     for (const Bytes& bad : {WriteRawCard("x", 1001, 1000), WriteRawCard("x", 1000, 999),
-                             nistest::Write(
+                             testsupport::Write(
                                  [](fs::Chunky& chunky)
                                  {
                                      chunky.WriteFolderChunk("CRDS", 1000);
@@ -130,7 +131,7 @@ TEST(CameraCardTest, MalformedCardsAreRefusedAndLeaveTheCardAlone)
     {
         NIS::CameraCard card = before;
         EXPECT_THROW(
-            nistest::Read(bad, [&](fs::Chunky& chunky) { NIS::ReadCameraCard(card, chunky); }),
+            testsupport::Read(bad, [&](fs::Chunky& chunky) { NIS::ReadCameraCard(card, chunky); }),
             std::runtime_error);
         EXPECT_EQ(card, before);
     }

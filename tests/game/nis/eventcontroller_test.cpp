@@ -5,21 +5,21 @@
 #include <string>
 
 #include "game/nis/nisevents.h"
-#include "nischunks.h"
+#include "support/chunkbytes.h"
 
 namespace
 {
-using nistest::Bytes;
+using testsupport::Bytes;
 
 Bytes Saved(const NIS::EventController& controller)
 {
-    return nistest::Write([&](fs::Chunky& chunky) { controller.Save(chunky); });
+    return testsupport::Write([&](fs::Chunky& chunky) { controller.Save(chunky); });
 }
 
 std::unique_ptr<NIS::EventController> Loaded(const Bytes& bytes, int32_t id = 7)
 {
     auto controller = std::make_unique<NIS::EventController>(id);
-    nistest::Read(bytes, [&](fs::Chunky& chunky) { controller->Load(chunky); });
+    testsupport::Read(bytes, [&](fs::Chunky& chunky) { controller->Load(chunky); });
     return controller;
 }
 
@@ -110,7 +110,7 @@ TEST(EventControllerTest, StoredKindWithoutLoaderLoadsEmptyAndLongNamesAreCut)
 {
     for (const uint32_t kind : {uint32_t{NIS::kEventDialogue}, 4000u})
     {
-        const Bytes bytes = nistest::Write(
+        const Bytes bytes = testsupport::Write(
             [&](fs::Chunky& chunky)
             {
                 chunky.WriteFolderChunk("Evnt", 1000);
@@ -136,10 +136,11 @@ TEST(EventControllerTest, MalformedChunksAreRefusedAndLeaveTheControllerUnchange
     const Bytes good = Saved(*MakeCuts());
     const std::unique_ptr<NIS::EventController> before = MakeCuts();
     const Bytes beforeBytes = Saved(*before);
-    nistest::ExpectEveryTruncationFails(good, [&](fs::Chunky& chunky) { before->Load(chunky); });
+    testsupport::ExpectEveryTruncationFails(good,
+                                            [&](fs::Chunky& chunky) { before->Load(chunky); });
     EXPECT_EQ(Saved(*before), beforeBytes);
 
-    const Bytes wrongVersion = nistest::Write(
+    const Bytes wrongVersion = testsupport::Write(
         [](fs::Chunky& chunky)
         {
             chunky.WriteFolderChunk("Evnt", 1001);
@@ -150,7 +151,7 @@ TEST(EventControllerTest, MalformedChunksAreRefusedAndLeaveTheControllerUnchange
             NIS::Channel(3).Save(chunky);
             chunky.PopChunk();
         });
-    EXPECT_THROW(nistest::Read(wrongVersion, [&](fs::Chunky& chunky) { before->Load(chunky); }),
+    EXPECT_THROW(testsupport::Read(wrongVersion, [&](fs::Chunky& chunky) { before->Load(chunky); }),
                  std::runtime_error);
     EXPECT_EQ(Saved(*before), beforeBytes);
 }

@@ -10,11 +10,11 @@
 #include "game/nis/channel.h"
 #include "game/nis/eventloaders.h"
 #include "game/nis/nisdictionary.h"
-#include "nischunks.h"
+#include "support/chunkbytes.h"
 
 namespace
 {
-using nistest::Bytes;
+using testsupport::Bytes;
 
 NIS::RawChunks SampleCommandChunks()
 {
@@ -196,7 +196,7 @@ const std::vector<KindCase>& KindCases()
 
 Bytes Saved(const NIS::Event& event, int32_t platform = fs::Chunky::kPlatformNative)
 {
-    return nistest::Write([&](fs::Chunky& chunky) { event.Save(chunky); }, platform);
+    return testsupport::Write([&](fs::Chunky& chunky) { event.Save(chunky); }, platform);
 }
 
 std::unique_ptr<NIS::Event> Loaded(const Bytes& bytes, int32_t kind, int32_t* counter,
@@ -207,7 +207,7 @@ std::unique_ptr<NIS::Event> Loaded(const Bytes& bytes, int32_t kind, int32_t* co
     std::unique_ptr<NIS::Event> event;
     if (load != nullptr)
     {
-        nistest::Read(
+        testsupport::Read(
             bytes, [&](fs::Chunky& chunky) { event = load(chunky, counter); }, platform);
     }
     return event;
@@ -288,12 +288,12 @@ TEST(NisEventsTest, ChannelCopiesKeepOrDrawIds)
             EXPECT_EQ(copy.GetKey(1)->GetId(), keepIds ? 41 : 2);
             EXPECT_EQ(Saved(*copy.GetKey(1)), Saved(*source.GetKey(1)));
             // The channel saves its own kind only, and reads back what it saved.
-            const Bytes bytes = nistest::Write([&](fs::Chunky& chunky) { copy.Save(chunky); });
+            const Bytes bytes = testsupport::Write([&](fs::Chunky& chunky) { copy.Save(chunky); });
             NIS::Channel loaded(source.GetKeyKind());
-            nistest::Read(bytes, [&](fs::Chunky& chunky)
-                          { NIS::LoadChannel(chunky, loaded, NIS::EventIdCounter::Get()); });
+            testsupport::Read(bytes, [&](fs::Chunky& chunky)
+                              { NIS::LoadChannel(chunky, loaded, NIS::EventIdCounter::Get()); });
             ASSERT_EQ(loaded.GetKeyCount(), c.kind == NIS::kEventBool ? 2u : 1u);
-            EXPECT_EQ(nistest::Write([&](fs::Chunky& chunky) { loaded.Save(chunky); }), bytes);
+            EXPECT_EQ(testsupport::Write([&](fs::Chunky& chunky) { loaded.Save(chunky); }), bytes);
         }
     }
 }
@@ -306,8 +306,8 @@ TEST(NisEventsTest, TruncatedEventsAreRefused)
         const NIS::EventLoader load = NIS::FindEventKindLoader(static_cast<uint32_t>(c.kind));
         ASSERT_NE(load, nullptr);
         int32_t counter = 1;
-        nistest::ExpectEveryTruncationFails(Saved(*c.make(true)),
-                                            [&](fs::Chunky& chunky) { load(chunky, &counter); });
+        testsupport::ExpectEveryTruncationFails(
+            Saved(*c.make(true)), [&](fs::Chunky& chunky) { load(chunky, &counter); });
     }
 }
 
@@ -348,7 +348,7 @@ Bytes HandWritten(fs::ChunkId folder, uint32_t folderVersion, fs::ChunkId data,
                   uint32_t dataVersion, const std::function<void(fs::ByteStreamAdapter&)>& payload,
                   const std::function<void(fs::Chunky&)>& after = {})
 {
-    return nistest::Write(
+    return testsupport::Write(
         [&](fs::Chunky& chunky)
         {
             chunky.WriteFolderChunk(folder, folderVersion);
@@ -499,7 +499,7 @@ TEST(NisEventsTest, GarbageIsRefused)
         {"another kind's folder",
          HandWritten("BOOL", 2000, "DATA", 2000,
                      [](fs::ByteStreamAdapter& out) { out.WriteUInt8(1); })},
-        {"a data chunk where the folder belongs", nistest::Write(
+        {"a data chunk where the folder belongs", testsupport::Write(
                                                       [](fs::Chunky& chunky)
                                                       {
                                                           chunky.WriteDataChunk("MOVI", 1000);
@@ -525,21 +525,22 @@ TEST(NisEventsTest, DialogueIsSavedButNeverReadBack)
     EXPECT_EQ(NIS::FindEventKindLoader(NIS::kEventDialogue), nullptr);
     NIS::Channel dialogue(NIS::kEventDialogue);
     ASSERT_EQ(dialogue.AddKey(std::make_unique<NIS::EventDialogue>(1, 2.0f)), 0);
-    const Bytes bytes = nistest::Write([&](fs::Chunky& chunky) { dialogue.Save(chunky); });
+    const Bytes bytes = testsupport::Write([&](fs::Chunky& chunky) { dialogue.Save(chunky); });
     NIS::Channel loaded(NIS::kEventDialogue);
     int32_t counter = 1;
-    nistest::Read(bytes, [&](fs::Chunky& chunky) { NIS::LoadChannel(chunky, loaded, &counter); });
+    testsupport::Read(bytes,
+                      [&](fs::Chunky& chunky) { NIS::LoadChannel(chunky, loaded, &counter); });
     EXPECT_EQ(loaded.GetKeyCount(), 0u);
-    nistest::Read(bytes,
-                  [](fs::Chunky& chunky)
-                  {
-                      chunky.ReadFolderChunk("CHNL", 2000);
-                      chunky.ReadDataChunk("HEAD", 2000);
-                      EXPECT_EQ(chunky.GetAdapter().ReadInt32(), 1);
-                      chunky.PopChunk();
-                      EXPECT_EQ(chunky.ReadFolderChunk("DIAL", 1000).GetVersion(), 1000u);
-                      EXPECT_EQ(chunky.ReadDataChunk("DIAL", 1000).GetVersion(), 1000u);
-                      EXPECT_EQ(chunky.GetAdapter().ReadFloat(), 2.0f);
-                  });
+    testsupport::Read(bytes,
+                      [](fs::Chunky& chunky)
+                      {
+                          chunky.ReadFolderChunk("CHNL", 2000);
+                          chunky.ReadDataChunk("HEAD", 2000);
+                          EXPECT_EQ(chunky.GetAdapter().ReadInt32(), 1);
+                          chunky.PopChunk();
+                          EXPECT_EQ(chunky.ReadFolderChunk("DIAL", 1000).GetVersion(), 1000u);
+                          EXPECT_EQ(chunky.ReadDataChunk("DIAL", 1000).GetVersion(), 1000u);
+                          EXPECT_EQ(chunky.GetAdapter().ReadFloat(), 2.0f);
+                      });
 }
 }  // namespace
