@@ -8,8 +8,8 @@
 #include <memory>
 #include <vector>
 
+#include "chunkroundtrip.h"
 #include "engine/filesystem/chunky.h"
-#include "engine/filesystem/ramstream.h"
 #include "game/nis/event.h"
 #include "game/nis/eventcontroller.h"
 #include "game/nis/eventloaders.h"
@@ -20,26 +20,20 @@ namespace
 {
 std::unique_ptr<NIS::EventController> Load(const uint8_t* data, size_t size)
 {
-    fs::RamStream stream;
-    if (!stream.Attach(data, size))
-    {
-        return nullptr;
-    }
-    fs::Chunky chunky(stream);
-    auto controller = std::make_unique<NIS::EventController>(1);
-    controller->Load(chunky);
-    return controller;
+    return fuzzsupport::LoadFromBytes(
+        [](fs::Chunky& chunky)
+        {
+            auto controller = std::make_unique<NIS::EventController>(1);
+            controller->Load(chunky);
+            return controller;
+        },
+        data, size);
 }
 
 std::vector<uint8_t> Save(const NIS::EventController& controller)
 {
-    fs::RamStream stream;
-    stream.Open(256);
-    {
-        fs::Chunky chunky(stream);
-        controller.Save(chunky);
-    }
-    return {stream.GetBuffer(), stream.GetBuffer() + stream.GetBufferLength()};
+    return fuzzsupport::SaveToBytes(
+        [](const NIS::EventController& c, fs::Chunky& chunky) { c.Save(chunky); }, controller);
 }
 }  // namespace
 
@@ -55,6 +49,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     {
         return 0;
     }
+    if (loaded == nullptr)
+    {
+        return 0;
+    }
     // Our own bytes must load (an exception here escapes and stops the run) and keep every
     // event of the channel's kind. They need not be equal: a sound name loses one file
     // extension on every load.
@@ -67,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::vector<uint8_t> saved = Save(*loaded);
     const std::unique_ptr<NIS::EventController> again = Load(saved.data(), saved.size());
     const bool loadsEvents = NIS::FindEventKindLoader(channel->GetKeyKind()) != nullptr;
-    if (again->GetChannel()->GetKeyCount() != (loadsEvents ? kept : 0u))
+    if (again == nullptr || again->GetChannel()->GetKeyCount() != (loadsEvents ? kept : 0u))
     {
         std::abort();
     }
