@@ -77,4 +77,11 @@ void EventController::Load(fs::Chunky& chunky)
     name_ = Dictionary::Instance().GetKey(name);
     channel_ = std::move(channel);
 }
+
+std::unique_ptr<EventController> EventController::Load(int32_t id, fs::Chunky& chunky)
+{
+    auto controller = std::make_unique<EventController>(id);
+    controller->Load(chunky);
+    return controller;
+}
 }  // namespace NIS

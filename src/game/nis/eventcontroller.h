@@ -39,6 +39,8 @@ public:
     // Reads the controller's folder, replacing name and channel; the events take their ids
     // from EventIdCounter. On a malformed chunk it throws and the controller is unchanged.
     void Load(fs::Chunky& chunky);
+    // A new controller with `id` read from the folder that is next.
+    static std::unique_ptr<EventController> Load(int32_t id, fs::Chunky& chunky);
 
     Dictionary::Key GetNameKey() const { return name_; }
 

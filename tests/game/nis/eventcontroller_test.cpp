@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "game/nis/controllerfactory.h"
 #include "game/nis/nisevents.h"
 #include "support/chunkbytes.h"
 
@@ -154,5 +155,35 @@ TEST(EventControllerTest, MalformedChunksAreRefusedAndLeaveTheControllerUnchange
     EXPECT_THROW(testsupport::Read(wrongVersion, [&](fs::Chunky& chunky) { before->Load(chunky); }),
                  std::runtime_error);
     EXPECT_EQ(Saved(*before), beforeBytes);
+}
+
+TEST(EventControllerTest, TheControllerFactoryMakesClonesAndLoadsEventControllers)
+{
+    ASSERT_TRUE(NIS::CreateControllerFactory());
+    NIS::ControllerFactory& factory = *NIS::ControllerFactory::Instance();
+    const std::unique_ptr<NIS::Controller> made = factory.CreateWithNextId(NIS::kControllerEvent);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->GetKind(), NIS::kControllerEvent);
+    EXPECT_EQ(made->GetId(), 1);
+    EXPECT_EQ(made->GetChannel(), nullptr);
+
+    const std::unique_ptr<NIS::EventController> cuts = MakeCuts();
+    const std::unique_ptr<NIS::Controller> kept = factory.Clone(*cuts, true);
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(kept->GetId(), cuts->GetId());
+    EXPECT_EQ(kept->GetChannel()->GetKey(0)->GetId(), 10);
+    const std::unique_ptr<NIS::Controller> fresh = factory.Clone(*cuts, false);
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_EQ(fresh->GetId(), 2);
+
+    const Bytes bytes = Saved(*cuts);
+    std::unique_ptr<NIS::Controller> loaded;
+    testsupport::Read(bytes, [&](fs::Chunky& chunky) { loaded = factory.LoadController(chunky); });
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->GetKind(), NIS::kControllerEvent);
+    EXPECT_EQ(loaded->GetId(), 3);
+    const Bytes again = testsupport::Write([&](fs::Chunky& chunky) { loaded->Save(chunky); });
+    EXPECT_EQ(again, bytes);
+    EXPECT_TRUE(NIS::DestroyControllerFactory());
 }
 }  // namespace
