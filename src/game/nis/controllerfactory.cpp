@@ -7,6 +7,7 @@
 #include "engine/debug/trace.h"
 #include "engine/filesystem/chunky.h"
 #include "game/nis/colourcontroller.h"
+#include "game/nis/eventcontroller.h"
 #include "game/nis/floatcontrollers.h"
 #include "game/nis/transformcontrollers.h"
 
@@ -152,6 +153,8 @@ std::unique_ptr<Controller> ControllerFactory::CreateController(int32_t kind, in
         }
         case kControllerCurve:
             return std::make_unique<CurveController>(id);
+        case kControllerEvent:
+            return std::make_unique<EventController>(id);
         case kControllerFloatNoise:
         {
             auto amplitude = CreateFloat();
@@ -167,7 +170,7 @@ std::unique_ptr<Controller> ControllerFactory::CreateController(int32_t kind, in
             return noise;
         }
         default:
-            return nullptr;  // the event controller is made by its own library
+            return nullptr;
     }
 }
 
@@ -209,6 +212,8 @@ std::unique_ptr<Controller> ControllerFactory::CloneController(const Controller&
             return CopyOf<ColourRGBController>(source, id, keepIds);
         case kControllerCurve:
             return CopyOf<CurveController>(source, id, keepIds);
+        case kControllerEvent:
+            return CopyOf<EventController>(source, id, keepIds);
         case kControllerFloatNoise:
             return CopyOf<FloatNoiseController>(source, id, keepIds);
         case kControllerCurveNoise:
@@ -286,6 +291,13 @@ std::unique_ptr<Controller> ControllerFactory::LoadController(fs::Chunky& chunky
         {"Curv",
          [](int32_t id, fs::Chunky& c) -> std::unique_ptr<Controller>
          { return CurveController::Load(id, c); }},
+        {"Evnt",
+         [](int32_t id, fs::Chunky& c) -> std::unique_ptr<Controller>
+         {
+             auto events = std::make_unique<EventController>(id);
+             events->Load(c);
+             return events;
+         }},
         {"FNoz",
          [](int32_t id, fs::Chunky& c) -> std::unique_ptr<Controller>
          { return FloatNoiseController::Load(id, c); }},

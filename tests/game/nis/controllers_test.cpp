@@ -13,8 +13,10 @@
 #include "engine/util/random.h"
 #include "game/nis/colourcontroller.h"
 #include "game/nis/controllerfactory.h"
+#include "game/nis/eventcontroller.h"
 #include "game/nis/eventeditlog.h"
 #include "game/nis/floatcontrollers.h"
+#include "game/nis/nisevents.h"
 #include "game/nis/transformcontrollers.h"
 #include "nistestutil.h"
 
@@ -303,6 +305,16 @@ std::vector<std::function<std::unique_ptr<NIS::Controller>(NIS::ControllerFactor
             prs.InitDefault();
             prs.SetPositionAtTime(1.0f, {1.0f, 2.0f, 3.0f});
             static_cast<NIS::LookAtController*>(prs.GetRotation())->target = 4;
+            return c;
+        },
+        [=](NIS::ControllerFactory& f)
+        {
+            auto c = f.CreateWithNextId(NIS::kControllerEvent);
+            auto& events = static_cast<NIS::EventController&>(*c);
+            events.Init(Name("Visible"), NIS::kEventBool);
+            auto hidden = std::make_unique<NIS::EventBool>(NIS::EventIdCounter::Next(), 1.5f);
+            hidden->value = false;
+            events.GetChannel()->AddKey(std::move(hidden));
             return c;
         },
         [=](NIS::ControllerFactory& f)
