@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <memory>
 #include <set>
 #include <vector>
@@ -473,6 +474,36 @@ TEST_F(ControllerTest, UnknownChunksNestingAndDamageAreHandled)
         catch (const fs::ByteStream::Exception&)
         {
         }
+    }
+}
+TEST_F(ControllerTest, NumbersThatAreNotFiniteRefuseTheChunk)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const std::vector<std::function<std::unique_ptr<NIS::Controller>()>> cases = {
+        [&]
+        {
+            auto noise = Make<NIS::FloatNoiseController>(NIS::kControllerFloatNoise);
+            noise->period = nan;
+            return std::unique_ptr<NIS::Controller>(std::move(noise));
+        },
+        [&]
+        {
+            auto curve = Curve("Range", 0.0f, 1.0f);
+            curve->GetCurve()->maximum = std::numeric_limits<float>::infinity();
+            return std::unique_ptr<NIS::Controller>(std::move(curve));
+        },
+        [&]
+        {
+            auto link = Make<NIS::LinkController>(NIS::kControllerLink);
+            link->links = {{3, nan}};
+            return std::unique_ptr<NIS::Controller>(std::move(link));
+        },
+    };
+    for (const auto& make : cases)
+    {
+        const std::unique_ptr<NIS::Controller> source = make();
+        EXPECT_THROW(LoadBytes(nistest::SaveBytes(*source)), fs::Chunky::Exception)
+            << source->GetName();
     }
 }
 }  // namespace
