@@ -261,6 +261,8 @@ std::vector<std::function<std::unique_ptr<NIS::Controller>(NIS::ControllerFactor
             auto& curve = static_cast<NIS::CurveController&>(*c);
             curve.InitDefault(Name("FoV"), 1.0f, 180.0f);
             keyed(curve, 45.0f);
+            curve.GetCurve()->bezierMode = true;
+            curve.GetCurve()->clipAfter = 1;
             return c;
         },
         [=](NIS::ControllerFactory& f)
