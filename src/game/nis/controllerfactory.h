@@ -43,8 +43,9 @@ public:
     void SetCurrentCinematic(const StreamTransformLookup* cinematic) { current_ = cinematic; }
     const StreamTransformLookup* GetCurrentCinematic() const { return current_; }
 
-    // Making. CreateController gives its parts the ids after `id`'s (see each kind); null for
-    // a kind outside 0 to 9 or one this library does not make.
+    // Making. CreateController gives its parts the ids after `id`'s, in the order each kind
+    // takes them (a transform: rotation, then position; axes Z, Y, X; colour B, G, R); null
+    // for a kind outside 0 to 9.
     std::unique_ptr<Controller> CreateController(int32_t kind, int32_t id);
     std::unique_ptr<Controller> CreateWithNextId(int32_t kind);
     std::unique_ptr<FloatController> CreateFloat();

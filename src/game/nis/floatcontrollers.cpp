@@ -29,7 +29,13 @@ std::unique_ptr<CurveChannel> CopyCurve(const CurveChannel* source, bool keepIds
     {
         return nullptr;
     }
+    // The shape flags go with the keys: without them a Bezier or clipped curve's copy would
+    // evaluate differently from its source.
     auto copy = std::make_unique<CurveChannel>(source->minimum, source->maximum);
+    copy->bezierMode = source->bezierMode;
+    copy->constant = source->constant;
+    copy->clipBefore = source->clipBefore;
+    copy->clipAfter = source->clipAfter;
     copy->CopyFrom(*source, keepIds);
     return copy;
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <memory>
 #include <set>
 #include <vector>
@@ -13,8 +14,10 @@
 #include "engine/util/random.h"
 #include "game/nis/colourcontroller.h"
 #include "game/nis/controllerfactory.h"
+#include "game/nis/eventcontroller.h"
 #include "game/nis/eventeditlog.h"
 #include "game/nis/floatcontrollers.h"
+#include "game/nis/nisevents.h"
 #include "game/nis/transformcontrollers.h"
 #include "nistestutil.h"
 
@@ -258,6 +261,8 @@ std::vector<std::function<std::unique_ptr<NIS::Controller>(NIS::ControllerFactor
             auto& curve = static_cast<NIS::CurveController&>(*c);
             curve.InitDefault(Name("FoV"), 1.0f, 180.0f);
             keyed(curve, 45.0f);
+            curve.GetCurve()->bezierMode = true;
+            curve.GetCurve()->clipAfter = 1;
             return c;
         },
         [=](NIS::ControllerFactory& f)
@@ -303,6 +308,16 @@ std::vector<std::function<std::unique_ptr<NIS::Controller>(NIS::ControllerFactor
             prs.InitDefault();
             prs.SetPositionAtTime(1.0f, {1.0f, 2.0f, 3.0f});
             static_cast<NIS::LookAtController*>(prs.GetRotation())->target = 4;
+            return c;
+        },
+        [=](NIS::ControllerFactory& f)
+        {
+            auto c = f.CreateWithNextId(NIS::kControllerEvent);
+            auto& events = static_cast<NIS::EventController&>(*c);
+            events.Init(Name("Visible"), NIS::kEventBool);
+            auto hidden = std::make_unique<NIS::EventBool>(NIS::EventIdCounter::Next(), 1.5f);
+            hidden->value = false;
+            events.GetChannel()->AddKey(std::move(hidden));
             return c;
         },
         [=](NIS::ControllerFactory& f)
@@ -461,6 +476,36 @@ TEST_F(ControllerTest, UnknownChunksNestingAndDamageAreHandled)
         catch (const fs::ByteStream::Exception&)
         {
         }
+    }
+}
+TEST_F(ControllerTest, NumbersThatAreNotFiniteRefuseTheChunk)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const std::vector<std::function<std::unique_ptr<NIS::Controller>()>> cases = {
+        [&]
+        {
+            auto noise = Make<NIS::FloatNoiseController>(NIS::kControllerFloatNoise);
+            noise->period = nan;
+            return std::unique_ptr<NIS::Controller>(std::move(noise));
+        },
+        [&]
+        {
+            auto curve = Curve("Range", 0.0f, 1.0f);
+            curve->GetCurve()->maximum = std::numeric_limits<float>::infinity();
+            return std::unique_ptr<NIS::Controller>(std::move(curve));
+        },
+        [&]
+        {
+            auto link = Make<NIS::LinkController>(NIS::kControllerLink);
+            link->links = {{3, nan}};
+            return std::unique_ptr<NIS::Controller>(std::move(link));
+        },
+    };
+    for (const auto& make : cases)
+    {
+        const std::unique_ptr<NIS::Controller> source = make();
+        EXPECT_THROW(LoadBytes(nistest::SaveBytes(*source)), fs::Chunky::Exception)
+            << source->GetName();
     }
 }
 }  // namespace
