@@ -85,7 +85,7 @@ public:
     bool Save(fs::Chunky& chunky, const Stream* stream) const override
     {
         const auto* source = dynamic_cast<const StreamT*>(stream);
-        if (source == nullptr)
+        if (source == nullptr || !source->GetKindInfo()->HasRequiredControllers())
         {
             return false;
         }

@@ -41,7 +41,8 @@ public:
     // A copy of the stream's info (controller ids kept) and, for the kinds that keep them in
     // blueprints, of its key maps.
     virtual std::unique_ptr<StreamBlueprint> CreateBlueprint(const Stream* stream) const = 0;
-    // Writes the stream chunk.
+    // Writes the stream chunk; false, with nothing written, when the stream's info lacks a
+    // controller its kind always has (such a chunk could not be read back).
     virtual bool Save(fs::Chunky& chunky, const Stream* stream) const = 0;
     // Reads the stream chunk that is next. Malformed chunks throw fs::Chunky::Exception. A
     // chunk of an older form is passed over and answers null.

@@ -15,6 +15,7 @@
 #include "game/nis/eventcontroller.h"
 #include "game/nis/floatcontrollers.h"
 #include "game/nis/nisevents.h"
+#include "game/nis/streamfactory.h"
 #include "game/nis/streams/kindstreams.h"
 #include "nistestutil.h"
 
@@ -398,5 +399,30 @@ TEST_F(StreamInfoTest, MemoryStatsNameTheStreamAndItsKind)
     EXPECT_EQ(record.name, "Camera Cut");
     EXPECT_EQ(record.kindName, "CameraCut");
     EXPECT_EQ(record.byteSize, 12);
+}
+
+TEST_F(StreamInfoTest, AMissingFixedControllerIsNeitherSavedNorRead)
+{
+    // Saving: a camera whose transform was emptied would be read back with its curves shifted.
+    std::unique_ptr<NIS::StreamFactory> factory = NIS::MakeStreamFactory(NIS::StreamKind::Camera);
+    NIS::CameraStream camera(1, NIS::CameraStreamInfo::CreateDefault("cam"));
+    camera.SetTransformController(nullptr);
+    const Bytes written = testsupport::Write([&](fs::Chunky& chunky)
+                                             { EXPECT_FALSE(factory->Save(chunky, &camera)); });
+    EXPECT_EQ(written, testsupport::Write([](fs::Chunky&) {}));
+
+    // Reading: a chunk no controller kind has where the locator's transform belongs.
+    const Bytes unknown = testsupport::Write(
+        [](fs::Chunky& chunky)
+        {
+            chunky.WriteFolderChunk("LocI", 1000);
+            chunky.WriteDataChunk("DATA", 1000);
+            chunky.GetAdapter().WriteString("mark");
+            chunky.PopChunk();
+            chunky.WriteFolderChunk("XXXX", 1000);
+            chunky.PopChunk();
+            chunky.PopChunk();
+        });
+    EXPECT_THROW(Reload<NIS::LocatorStreamInfo>(unknown), fs::Chunky::Exception);
 }
 }  // namespace

@@ -17,20 +17,20 @@ namespace
 {
 constexpr size_t kMaxStringLength = 1023;
 
-constexpr SlotSpec kTransform{nullptr, SlotFamily::Transform};
+constexpr SlotDesc kTransform{nullptr, SlotFamily::Transform};
 
-constexpr SlotSpec kActorSlots[] = {
+constexpr SlotDesc kActorSlots[] = {
     kTransform,
     {"Animation", SlotFamily::Event, kEventAnimCmd},
     {"Visibility", SlotFamily::Event, kEventBool},
     {"Extra", SlotFamily::Event, kEventKeyValue},
     {"Custom Animation", SlotFamily::Event, kEventAnimation},
 };
-constexpr SlotSpec kAnimationSlots[] = {
+constexpr SlotDesc kAnimationSlots[] = {
     kTransform,
     {"Animation", SlotFamily::Event, kEventAnimCmd},
 };
-constexpr SlotSpec kAtmosphereSlots[] = {
+constexpr SlotDesc kAtmosphereSlots[] = {
     {"Sunlight Colour", SlotFamily::Colour},
     {"Sunlight Intensity", SlotFamily::Float, 0, 0.0f, 10.0f},
     {"Shadow Intensity", SlotFamily::Float, 0, 0.0f, 1.0f},
@@ -57,7 +57,7 @@ constexpr SlotSpec kAtmosphereSlots[] = {
     {"Soldier Light Desaturation", SlotFamily::Float, 0, 0.0f, 1.0f},
 };
 static_assert(std::size(kAtmosphereSlots) == AtmosphereStreamInfo::kPropertyCount);
-constexpr SlotSpec kCameraSlots[] = {
+constexpr SlotDesc kCameraSlots[] = {
     kTransform,
     {"FoV", SlotFamily::Float, 0, 1.0f, 180.0f},
     {"Near Clip Plane", SlotFamily::Float, 0, 0.00001f, 1000000.0f},
@@ -68,29 +68,29 @@ constexpr SlotSpec kCameraSlots[] = {
     {"Far Shadow End", SlotFamily::Float, 0, 1.0f, 1024.0f},
 };
 constexpr int32_t kCameraFirstOptional = 4;
-constexpr SlotSpec kCameraCutSlots[] = {{"Camera", SlotFamily::Event, kEventCameraCut}};
-constexpr SlotSpec kCameraFadeSlots[] = {
+constexpr SlotDesc kCameraCutSlots[] = {{"Camera", SlotFamily::Event, kEventCameraCut}};
+constexpr SlotDesc kCameraFadeSlots[] = {
     {"Colour", SlotFamily::Event, kEventCameraFade},
     {"Texture", SlotFamily::Event, kEventCameraCard},
 };
-constexpr SlotSpec kEffectSlots[] = {
+constexpr SlotDesc kEffectSlots[] = {
     kTransform,
     {"Trigger", SlotFamily::Event, kEventTrigger},
     {"Visibility", SlotFamily::Event, kEventBool},
 };
-constexpr SlotSpec kLocatorSlots[] = {kTransform};
-constexpr SlotSpec kMovieSlots[] = {
+constexpr SlotDesc kLocatorSlots[] = {kTransform};
+constexpr SlotDesc kMovieSlots[] = {
     {nullptr, SlotFamily::Event, kEventMovie},
     {nullptr, SlotFamily::Float},
 };
-constexpr SlotSpec kPostProcessSlots[] = {{"Sepia", SlotFamily::Float, 0, 0.0f, 1.0f}};
-constexpr SlotSpec kSimTriggerSlots[] = {
+constexpr SlotDesc kPostProcessSlots[] = {{"Sepia", SlotFamily::Float, 0, 0.0f, 1.0f}};
+constexpr SlotDesc kSimTriggerSlots[] = {
     {"Trigger", SlotFamily::Event, kEventSimTrigger},
     {"PointTrigger", SlotFamily::Event, kEventSimPointTrigger},
     {"Vesk", SlotFamily::Event, kEventVesk},
     {"Explosion", SlotFamily::Event, kEventExplosion},
 };
-constexpr SlotSpec kSoundSlots[] = {
+constexpr SlotDesc kSoundSlots[] = {
     {"Sound", SlotFamily::Event, kEventSound},
     {"Volume", SlotFamily::Float, 0, 0.0f, 1.0f},
 };
@@ -201,6 +201,18 @@ void SlottedStreamInfo::SetTransformSlot(std::unique_ptr<Controller> c)
     }
 }
 
+bool SlottedStreamInfo::HasRequiredControllers() const
+{
+    for (size_t i = 0; i < requiredSlots_ && i < slots_.size(); ++i)
+    {
+        if (!slots_[i])
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
 void SlottedStreamInfo::CopySlots(const SlottedStreamInfo& other, bool keepIds)
 {
     std::vector<std::unique_ptr<Controller>> copies(other.slots_.size());
@@ -226,34 +238,45 @@ void SlottedStreamInfo::SaveSlots(fs::Chunky& chunky) const
     }
 }
 
-std::unique_ptr<Controller> SlottedStreamInfo::LoadSlot(fs::Chunky& chunky, const SlotSpec& spec)
+std::unique_ptr<Controller> SlottedStreamInfo::LoadSlot(fs::Chunky& chunky, const SlotDesc& desc)
 {
-    switch (spec.family)
+    std::unique_ptr<Controller> loaded;
+    switch (desc.family)
     {
         case SlotFamily::Transform:
-            return LoadSlotController<TransformController>(chunky, "transform");
+            loaded = LoadSlotController<TransformController>(chunky, "transform");
+            break;
         case SlotFamily::Float:
-            return LoadSlotController<FloatController>(chunky, "float");
+            loaded = LoadSlotController<FloatController>(chunky, "float");
+            break;
         case SlotFamily::Colour:
-            return LoadSlotController<ColourController>(chunky, "colour");
+            loaded = LoadSlotController<ColourController>(chunky, "colour");
+            break;
         case SlotFamily::Event:
-            return LoadSlotController<EventController>(chunky, "event");
+            loaded = LoadSlotController<EventController>(chunky, "event");
+            break;
     }
-    return nullptr;
-}
-
-void SlottedStreamInfo::LoadSlots(fs::Chunky& chunky, std::span<const SlotSpec> specs)
-{
-    for (size_t i = 0; i < specs.size() && i < slots_.size(); ++i)
+    // A slot left empty would hand the next controller to the wrong slot.
+    if (!loaded)
     {
-        slots_[i] = LoadSlot(chunky, specs[i]);
+        throw fs::Chunky::Exception(std::string("cinematic stream: no controller for the ") +
+                                    (desc.name != nullptr ? desc.name : "unnamed") + " slot");
+    }
+    return loaded;
+}
+
+void SlottedStreamInfo::LoadSlots(fs::Chunky& chunky, std::span<const SlotDesc> descs)
+{
+    for (size_t i = 0; i < descs.size() && i < slots_.size(); ++i)
+    {
+        slots_[i] = LoadSlot(chunky, descs[i]);
     }
 }
 
-std::unique_ptr<Controller> SlottedStreamInfo::MakeDefaultSlot(const SlotSpec& spec)
+std::unique_ptr<Controller> SlottedStreamInfo::MakeDefaultSlot(const SlotDesc& desc)
 {
     ControllerFactory& factory = CurrentControllerFactory();
-    switch (spec.family)
+    switch (desc.family)
     {
         case SlotFamily::Transform:
         {
@@ -269,7 +292,7 @@ std::unique_ptr<Controller> SlottedStreamInfo::MakeDefaultSlot(const SlotSpec& s
             std::unique_ptr<Controller> made = factory.CreateWithNextId(kControllerCurve);
             if (auto* curve = dynamic_cast<FloatController*>(made.get()))
             {
-                curve->InitDefault(GlobalKey(spec.name), spec.lower, spec.upper);
+                curve->InitDefault(GlobalKey(desc.name), desc.lower, desc.upper);
             }
             return made;
         }
@@ -278,25 +301,25 @@ std::unique_ptr<Controller> SlottedStreamInfo::MakeDefaultSlot(const SlotSpec& s
             std::unique_ptr<Controller> made = factory.CreateWithNextId(kControllerColourRGB);
             if (auto* colour = dynamic_cast<ColourController*>(made.get()))
             {
-                colour->InitDefault(GlobalKey(spec.name));
+                colour->InitDefault(GlobalKey(desc.name));
             }
             return made;
         }
         case SlotFamily::Event:
         {
             auto events = std::make_unique<EventController>(factory.TakeNextId());
-            events->Init(GlobalKey(spec.name), spec.eventKind);
+            events->Init(GlobalKey(desc.name), desc.eventKind);
             return events;
         }
     }
     return nullptr;
 }
 
-void SlottedStreamInfo::MakeDefaultSlots(std::span<const SlotSpec> specs)
+void SlottedStreamInfo::MakeDefaultSlots(std::span<const SlotDesc> descs)
 {
-    for (size_t i = 0; i < specs.size() && i < slots_.size(); ++i)
+    for (size_t i = 0; i < descs.size() && i < slots_.size(); ++i)
     {
-        slots_[i] = MakeDefaultSlot(specs[i]);
+        slots_[i] = MakeDefaultSlot(descs[i]);
     }
 }
 
@@ -504,7 +527,7 @@ std::unique_ptr<AnimationStreamInfo> AnimationStreamInfo::Load(fs::Chunky& chunk
 
 // Atmosphere
 
-const SlotSpec& AtmosphereStreamInfo::PropertySpec(int32_t index)
+const SlotDesc& AtmosphereStreamInfo::PropertyDesc(int32_t index)
 {
     return kAtmosphereSlots[index];
 }
@@ -544,25 +567,25 @@ int32_t AtmosphereStreamInfo::AddOptionalController(int32_t index, int32_t id)
     {
         return 0;
     }
-    const SlotSpec& spec = kAtmosphereSlots[index];
+    const SlotDesc& desc = kAtmosphereSlots[index];
     ControllerFactory& factory = CurrentControllerFactory();
     const int32_t newId = id != 0 ? id : factory.TakeNextId();
     std::unique_ptr<Controller> made;
-    switch (spec.family)
+    switch (desc.family)
     {
         case SlotFamily::Colour:
         {
             made = factory.CreateController(kControllerColourRGB, newId);
             if (auto* colour = dynamic_cast<ColourController*>(made.get()))
             {
-                colour->InitDefault(GlobalKey(spec.name));
+                colour->InitDefault(GlobalKey(desc.name));
             }
             break;
         }
         case SlotFamily::Event:
         {
             auto events = std::make_unique<EventController>(newId);
-            events->Init(GlobalKey(spec.name), spec.eventKind);
+            events->Init(GlobalKey(desc.name), desc.eventKind);
             made = std::move(events);
             break;
         }
@@ -571,7 +594,7 @@ int32_t AtmosphereStreamInfo::AddOptionalController(int32_t index, int32_t id)
             made = factory.CreateController(kControllerCurve, newId);
             if (auto* curve = dynamic_cast<FloatController*>(made.get()))
             {
-                curve->InitDefault(GlobalKey(spec.name), spec.lower, spec.upper);
+                curve->InitDefault(GlobalKey(desc.name), desc.lower, desc.upper);
             }
             break;
         }
@@ -660,7 +683,7 @@ std::unique_ptr<AtmosphereStreamInfo> AtmosphereStreamInfo::Load(fs::Chunky& chu
 
 // Camera
 
-const SlotSpec& CameraStreamInfo::Slot(int32_t index)
+const SlotDesc& CameraStreamInfo::Slot(int32_t index)
 {
     return kCameraSlots[index];
 }
@@ -713,8 +736,8 @@ int32_t CameraStreamInfo::AddOptionalController(int32_t index, int32_t id)
         factory.CreateController(kControllerCurve, id != 0 ? id : factory.TakeNextId());
     if (auto* curve = dynamic_cast<FloatController*>(made.get()))
     {
-        const SlotSpec& spec = kCameraSlots[index];
-        curve->InitDefault(GlobalKey(spec.name), spec.lower, spec.upper);
+        const SlotDesc& desc = kCameraSlots[index];
+        curve->InitDefault(GlobalKey(desc.name), desc.lower, desc.upper);
     }
     slots_[static_cast<size_t>(index)] = std::move(made);
     return index;

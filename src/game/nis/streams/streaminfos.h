@@ -27,7 +27,7 @@ enum class SlotFamily
     Event,
 };
 
-struct SlotSpec
+struct SlotDesc
 {
     const char* name;  // a key of the process-wide dictionary; null for the transform
     SlotFamily family;
@@ -46,23 +46,35 @@ public:
 
     // Replaces slot 0 (the transform of the kinds with one), deleting the old controller.
     void SetTransformSlot(std::unique_ptr<Controller> c);
+    // Whether every slot the kind always has is filled: only such an info can be saved, since
+    // the file tells the controllers apart by their order alone.
+    bool HasRequiredControllers() const;
 
 protected:
-    explicit SlottedStreamInfo(size_t slotCount) : slots_(slotCount) {}
+    // The first `requiredSlots` slots are always present; the others are optional.
+    explicit SlottedStreamInfo(size_t slotCount, size_t requiredSlots)
+        : slots_(slotCount), requiredSlots_(requiredSlots)
+    {
+    }
+    explicit SlottedStreamInfo(size_t slotCount) : SlottedStreamInfo(slotCount, slotCount) {}
 
     // Clones every slot of `other` (an empty slot stays empty).
     void CopySlots(const SlottedStreamInfo& other, bool keepIds);
     // The filled slots in order, each its own controller chunk.
     void SaveSlots(fs::Chunky& chunky) const;
-    // Reads one controller per slot, in order, of the slot's family.
-    void LoadSlots(fs::Chunky& chunky, std::span<const SlotSpec> specs);
+    // Reads one controller per slot, in order, of the slot's family; a missing one refuses the
+    // chunk.
+    void LoadSlots(fs::Chunky& chunky, std::span<const SlotDesc> descs);
     // A new default controller per slot, ids taken in slot order.
-    void MakeDefaultSlots(std::span<const SlotSpec> specs);
+    void MakeDefaultSlots(std::span<const SlotDesc> descs);
 
-    static std::unique_ptr<Controller> LoadSlot(fs::Chunky& chunky, const SlotSpec& spec);
-    static std::unique_ptr<Controller> MakeDefaultSlot(const SlotSpec& spec);
+    static std::unique_ptr<Controller> LoadSlot(fs::Chunky& chunky, const SlotDesc& desc);
+    static std::unique_ptr<Controller> MakeDefaultSlot(const SlotDesc& desc);
 
     std::vector<std::unique_ptr<Controller>> slots_;
+
+private:
+    size_t requiredSlots_;
 };
 
 // What every kind's info shares: its type key, its size and a copy that checks the kind.
@@ -167,7 +179,7 @@ class AtmosphereStreamInfo final
 public:
     static constexpr int32_t kPropertyCount = 24;
 
-    AtmosphereStreamInfo() : KindStreamInfo(kPropertyCount) {}
+    AtmosphereStreamInfo() : KindStreamInfo(kPropertyCount, 0) {}
 
     // The filled slots.
     int32_t GetControllerCount() const override;
@@ -185,7 +197,7 @@ public:
     static std::unique_ptr<AtmosphereStreamInfo> Load(fs::Chunky& chunky);
     void CopyFields(const AtmosphereStreamInfo&) {}
 
-    static const SlotSpec& PropertySpec(int32_t index);
+    static const SlotDesc& PropertyDesc(int32_t index);
 };
 
 // Slots: 0 transform, 1 "FoV", 2 "Near Clip Plane", 3 "Far Clip Plane", 4 to 7 the optional
@@ -196,7 +208,7 @@ class CameraStreamInfo final : public KindStreamInfo<CameraStreamInfo, StreamKin
 public:
     static constexpr int32_t kSlotCount = 8;
 
-    CameraStreamInfo() : KindStreamInfo(kSlotCount) {}
+    CameraStreamInfo() : KindStreamInfo(kSlotCount, 4) {}
     // `lookAt`: the transform is a position with a look-at rotation; else the default kinds.
     static std::unique_ptr<CameraStreamInfo> CreateDefault(std::string_view name,
                                                            bool lookAt = false);
@@ -213,7 +225,7 @@ public:
     static std::unique_ptr<CameraStreamInfo> Load(fs::Chunky& chunky);
     void CopyFields(const CameraStreamInfo& other) { name = other.name; }
 
-    static const SlotSpec& Slot(int32_t index);
+    static const SlotDesc& Slot(int32_t index);
 
     std::string name;
 };
@@ -285,7 +297,7 @@ public:
 class MovieStreamInfo final : public KindStreamInfo<MovieStreamInfo, StreamKind::Movie>
 {
 public:
-    MovieStreamInfo() : KindStreamInfo(2) {}
+    MovieStreamInfo() : KindStreamInfo(2, 0) {}
 
     const char* GetName() const override { return name.c_str(); }
     void SetName(std::string_view text) override { name = text; }
