@@ -46,6 +46,23 @@ int32_t Channel::AddKey(std::unique_ptr<Event>&& key)
     return static_cast<int32_t>(inserted - keys_.begin());
 }
 
+void Channel::InsertLoadedKey(std::unique_ptr<Event>&& key)
+{
+    const int32_t id = key->GetId();
+    if (std::any_of(keys_.begin(), keys_.end(),
+                    [id](const std::unique_ptr<Event>& k) { return k->GetId() == id; }))
+    {
+        return;
+    }
+    // Behind the keys of its time, so that keys of one time keep the file's order; the
+    // handles of curve keys stay as stored.
+    const float time = key->GetTime();
+    const auto at =
+        std::upper_bound(keys_.begin(), keys_.end(), time,
+                         [](float t, const std::unique_ptr<Event>& k) { return t < k->GetTime(); });
+    keys_.insert(at, std::move(key));
+}
+
 void Channel::CopyFrom(const Channel& other, bool keepIds)
 {
     std::vector<std::unique_ptr<Event>> copies;
@@ -164,12 +181,11 @@ void Channel::LoadKeys(fs::Chunky& chunky, int32_t count, uint32_t storedKind, i
     for (int32_t i = 0; i < count; ++i)
     {
         std::unique_ptr<Event> key = load(chunky, counter);
-        // A key of another kind than the channel holds is dropped with a repeated id's: the
-        // channel's readers take its keys to be of its kind. Keys go in by the plain rule, so
-        // a curve keeps the tangents its file stores.
+        // A key of another kind than the channel holds is dropped, as is one of a repeated id:
+        // the channel's readers take its keys to be of its kind.
         if (key && static_cast<uint32_t>(key->GetType()) == keyKind_)
         {
-            Channel::AddKey(std::move(key));
+            InsertLoadedKey(std::move(key));
         }
     }
 }

@@ -56,11 +56,13 @@ public:
     int32_t FindKeyAtTime(float t) const;
 
 protected:
-    // Writes the header fields and the keys of `keyKind_`; `folder` is 'CHNL' or 'CUCH'.
+    // The keys of `keyKind_`: how many there are, and their chunks in order.
     size_t CountSavedKeys() const;
     void SaveKeys(fs::Chunky& chunky) const;
     // Reads `count` keys of `storedKind` with that kind's loader (none when it has none).
     void LoadKeys(fs::Chunky& chunky, int32_t count, uint32_t storedKind, int32_t* counter);
+    // Adds a loaded key behind those of its time (a repeated id is dropped).
+    void InsertLoadedKey(std::unique_ptr<Event>&& key);
 
     std::vector<std::unique_ptr<Event>> keys_;  // sorted by time
 

@@ -74,7 +74,6 @@ private:
     friend bool DestroyControllerFactory();
 
     int32_t nextId_ = 1;
-    int32_t reserved_ = 0;  // kept beside the id, unused
     const StreamTransformLookup* current_ = nullptr;
     int32_t loadDepth_ = 0;
 };

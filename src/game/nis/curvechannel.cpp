@@ -268,8 +268,8 @@ void CurveChannel::Load(fs::Chunky& chunky, int32_t* counter)
     clipBefore = in.ReadUInt32();
     clipAfter = in.ReadUInt32();
     chunky.PopChunk();
-    ++revision_;
     LoadKeys(chunky, count, storedKind, counter);
+    ++revision_;
     chunky.PopChunk();
 }
 }  // namespace NIS

@@ -333,4 +333,40 @@ TEST(ChannelChunks, NonFiniteKeyValuesAndTangentsAreRefused)
             << field;
     }
 }
+TEST(ChannelChunks, KeysOfOneTimeLoadInTheFilesOrder)
+{
+    // Written as they stand (not through AddKey, which puts a newer key of a time in front).
+    const Bytes bytes = testsupport::Write(
+        [](fs::Chunky& c)
+        {
+            c.WriteFolderChunk("CUCH", 2000);
+            c.WriteDataChunk("HEAD", 2000);
+            c.GetAdapter().WriteInt32(3);
+            c.GetAdapter().WriteUInt32(4);
+            c.GetAdapter().WriteUInt8(0);
+            c.GetAdapter().WriteUInt8(0);
+            c.GetAdapter().WriteUInt32(0);
+            c.GetAdapter().WriteUInt32(0);
+            c.PopChunk();
+            for (const float value : {1.0f, 2.0f, 3.0f})
+            {
+                NIS::EventCurveKey key(1, value == 3.0f ? 0.5f : 1.0f);
+                key.value = value;
+                key.Save(c);
+            }
+            c.PopChunk();
+        });
+    NIS::CurveChannel channel(-10.0f, 10.0f);
+    testsupport::Read(
+        bytes, [&](fs::Chunky& c) { NIS::LoadChannel(c, channel, NIS::EventIdCounter::Get()); });
+    ASSERT_EQ(channel.GetKeyCount(), 3u);
+    EXPECT_EQ(channel.GetCurveKey(0)->value, 3.0f);
+    EXPECT_EQ(channel.GetCurveKey(1)->value, 1.0f);
+    EXPECT_EQ(channel.GetCurveKey(2)->value, 2.0f);
+    const Bytes saved = nistest::SaveBytes(channel);
+    NIS::CurveChannel again(-10.0f, 10.0f);
+    testsupport::Read(
+        saved, [&](fs::Chunky& c) { NIS::LoadChannel(c, again, NIS::EventIdCounter::Get()); });
+    EXPECT_EQ(nistest::SaveBytes(again), saved);
+}
 }  // namespace
