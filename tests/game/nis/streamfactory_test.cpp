@@ -17,7 +17,7 @@
 #include "game/nis/floatcontrollers.h"
 #include "game/nis/nisdictionary.h"
 #include "game/nis/nisevents.h"
-#include "game/nis/streams/kindstreams.h"
+#include "game/nis/streams/streamfactories.h"
 #include "nistestutil.h"
 
 namespace
@@ -450,6 +450,12 @@ TEST_F(StreamFactoryTest, TheRegistryHoldsOneFactoryPerKind)
         ASSERT_NE(factory, nullptr) << NIS::StreamKindName(kind);
         EXPECT_EQ(factory->GetType(), NIS::StreamKindKey(kind));
     }
+    EXPECT_NE(dynamic_cast<const NIS::CameraFadeStreamFactory*>(
+                  registry.Find(NIS::StreamKindKey(StreamKind::CameraFade))),
+              nullptr);
+    EXPECT_NE(dynamic_cast<const NIS::LocatorStreamFactory*>(
+                  registry.Find(NIS::StreamKindKey(StreamKind::Locator))),
+              nullptr);
     const NIS::StreamFactory* first = registry.Find(NIS::StreamKindKey(StreamKind::Sound));
     EXPECT_FALSE(registry.Register(NIS::StreamKindKey(StreamKind::Sound),
                                    NIS::MakeStreamFactory(StreamKind::Sound)));
