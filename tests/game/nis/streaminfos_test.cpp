@@ -323,7 +323,7 @@ TEST_F(StreamInfoTest, SlotsRefuseControllersOfAnotherFamily)
         });
     EXPECT_THROW(Reload<NIS::CameraCutStreamInfo>(cut), fs::Chunky::Exception);
 
-    // The movie keeps a controller only in the slot of its family.
+    // The movie keeps a controller only in the slot of its family, once.
     const Bytes movie = testsupport::Write(
         [](fs::Chunky& chunky)
         {
@@ -344,6 +344,12 @@ TEST_F(StreamInfoTest, SlotsRefuseControllersOfAnotherFamily)
     EXPECT_EQ(loaded->movieName, "movie");
     EXPECT_EQ(loaded->GetController(0), nullptr);
     ASSERT_NE(loaded->GetController(1), nullptr);
+    // With its event slot empty it still reads back as it was saved.
+    const Bytes saved = nistest::SaveBytes(*loaded);
+    std::unique_ptr<NIS::MovieStreamInfo> again = Reload<NIS::MovieStreamInfo>(saved);
+    EXPECT_EQ(again->GetController(0), nullptr);
+    EXPECT_NE(again->GetController(1), nullptr);
+    EXPECT_EQ(nistest::SaveBytes(*again), saved);
 }
 
 TEST_F(StreamInfoTest, PrecacheAsksTheServicesItNeeds)

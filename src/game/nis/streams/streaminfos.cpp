@@ -79,10 +79,6 @@ constexpr SlotDesc kEffectSlots[] = {
     {"Visibility", SlotFamily::Event, kEventBool},
 };
 constexpr SlotDesc kLocatorSlots[] = {kTransform};
-constexpr SlotDesc kMovieSlots[] = {
-    {nullptr, SlotFamily::Event, kEventMovie},
-    {nullptr, SlotFamily::Float},
-};
 constexpr SlotDesc kPostProcessSlots[] = {{"Sepia", SlotFamily::Float, 0, 0.0f, 1.0f}};
 constexpr SlotDesc kSimTriggerSlots[] = {
     {"Trigger", SlotFamily::Event, kEventSimTrigger},
@@ -985,16 +981,17 @@ std::unique_ptr<MovieStreamInfo> MovieStreamInfo::Load(fs::Chunky& chunky)
     info->name = ReadText(chunky.GetAdapter());
     info->movieName = ReadText(chunky.GetAdapter());
     chunky.PopChunk();
-    // Each slot keeps only a controller of its family.
-    for (size_t i = 0; i < info->slots_.size(); ++i)
+    // Two controllers at most: each goes to the slot of its family while that is empty (so a
+    // movie saved with one slot empty reads back the same); any other is dropped.
+    for (int32_t i = 0; i < 2; ++i)
     {
         std::unique_ptr<Controller> loaded = CurrentControllerFactory().LoadController(chunky);
-        const bool fits = kMovieSlots[i].family == SlotFamily::Event
-                              ? dynamic_cast<EventController*>(loaded.get()) != nullptr
-                              : dynamic_cast<FloatController*>(loaded.get()) != nullptr;
-        if (fits)
+        const size_t slot = dynamic_cast<EventController*>(loaded.get()) != nullptr   ? 0
+                            : dynamic_cast<FloatController*>(loaded.get()) != nullptr ? 1
+                                                                                      : 2;
+        if (slot < info->slots_.size() && !info->slots_[slot])
         {
-            info->slots_[i] = std::move(loaded);
+            info->slots_[slot] = std::move(loaded);
         }
     }
     chunky.PopChunk();

@@ -293,7 +293,7 @@ public:
 };
 
 // Slots: 0 the movie events, 1 the opacity. FOLD 'MOVI' 1000 { DATA 'DATA' 1000: name, movie
-// name; the two controllers }.
+// name; the filled slots' controllers }. Either slot may be empty.
 class MovieStreamInfo final : public KindStreamInfo<MovieStreamInfo, StreamKind::Movie>
 {
 public:
