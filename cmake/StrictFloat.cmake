@@ -35,7 +35,8 @@ set(AFL2_SIMULATION_MODULES
 # The libraries that hold simulation code: the deterministic math, the simulation core and its
 # modules, the game-mod world with its scripts, computer players and survival mode, the
 # data-condition-action library, the Lua host and binding the scripts run in, and the game
-# session that steps the world and checks its sync. This list is the one place that says which
+# session that steps the world and checks its sync, and the cinematics' object model (game_nis),
+# which the trigger schedule reads inside the step. This list is the one place that says which
 # libraries those are:
 #   - afl2_library builds each of them with the strict flags (afl2_strict_float below);
 #   - the test test_determinism scans each built library's undefined symbols and fails when one
@@ -59,7 +60,8 @@ set(AFL2_SIMULATION_LIBRARIES
     game_gamemod_mod
     game_gamemod_scripting
     game_gamemod_propertybags
-    game_gameobj)
+    game_gameobj
+    game_nis)
 foreach(module IN LISTS AFL2_SIMULATION_MODULES)
   string(REPLACE "/" "_" library "game_gamemod_simulation_${module}")
   list(APPEND AFL2_SIMULATION_LIBRARIES ${library})

@@ -1,15 +1,18 @@
 // The time-value functions of cinematics: the creator table's rows, the function noise read
-// from its folder, and the container loop that creates a function only for a type the table
-// holds before its end marker.
+// from its folder with its amplitude curve, its evaluation, and the container loop that
+// creates a function only for a type the table holds before its end marker.
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
 #include "engine/filesystem/chunky.h"
+#include "engine/util/random.h"
 #include "game/gameengine/worldchunktest.h"
-#include "game/gamemod/simulation/actions/timevaluefunctions.h"
+#include "game/nis/timevaluefunctions.h"
+#include "nistestutil.h"
 
 namespace
 {
@@ -27,11 +30,7 @@ void WriteFunction(fs::Chunky& chunky, uint32_t type, bool noise, uint32_t seed 
         chunky.GetAdapter().WriteUInt32(seed);
         chunky.GetAdapter().WriteFloat(0.25f);
         chunky.PopChunk();
-        chunky.WriteFolderChunk("CUCH", 1000);  // the amplitude curve, passed over
-        chunky.WriteDataChunk("KEYS", 1000);
-        chunky.GetAdapter().WriteUInt32(7);
-        chunky.PopChunk();
-        chunky.PopChunk();
+        nistest::MakeCurve({{0.0f, 2.0f}, {1.0f, 4.0f}})->Save(chunky);  // the amplitude
         chunky.PopChunk();
     }
     else
@@ -108,6 +107,7 @@ TEST(TimeValueFunctions, OnlyNoizYieldsAFunctionNoiseAndTheWalkEndsAtANonFunctio
         const auto* noise = dynamic_cast<const NIS::FunctionNoise*>(function.get());
         ASSERT_NE(noise, nullptr);
         EXPECT_EQ(noise->period, 0.25f);
+        EXPECT_EQ(noise->amplitude.GetKeyCount(), 2u);
         seeds.push_back(noise->seed);
     }
     EXPECT_EQ(seeds, (std::vector<uint32_t>{11, 12}));
@@ -172,5 +172,48 @@ TEST(TimeValueFunctions, DamagedInputIsRefused)
             c.PopChunk();
         });
     EXPECT_THROW(ReadAll(other), fs::ByteStream::Exception);
+}
+TEST(FunctionNoise, DependsOnlyOnSeedPeriodAmplitudeAndTime)
+{
+    NIS::FunctionNoise noise;
+    noise.seed = 77;
+    noise.amplitude.AddKey(nistest::MakeKey({0.0f, 3.0f}));
+    // At a knot the blend weight is 0: the amplitude times the knot's first random number.
+    Random reference(77);
+    reference.SetIndex(0);
+    const float u0 = reference.GetUnitInclusive();
+    EXPECT_FLOAT_EQ(noise.Evaluate(0.0f), 3.0f * (2.0f * u0 - 1.0f));
+    const float at = noise.Evaluate(0.123f);
+    (void)noise.Evaluate(0.5f);
+    EXPECT_EQ(noise.Evaluate(0.123f), at);
+    for (const float t : {0.0f, 0.02f, 0.37f, 5.0f, -1.3f})
+    {
+        EXPECT_LE(std::fabs(noise.Evaluate(t)), 3.0f) << t;
+    }
+    // A period of 0 answers a finite value, not a wild index.
+    noise.period = 0.0f;
+    EXPECT_TRUE(std::isfinite(noise.Evaluate(0.5f)));
+}
+
+TEST(FunctionNoise, SaveLoadSaveAndCloneWithFreshKeyIds)
+{
+    NIS::FunctionNoise noise;
+    noise.seed = 5;
+    noise.period = 0.125f;
+    noise.amplitude.AddKey(nistest::MakeKey({0.0f, 1.0f}));
+    noise.amplitude.AddKey(nistest::MakeKey({2.0f, 6.0f}));
+    const worldchunktest::Bytes bytes = nistest::SaveBytes(noise);
+    std::unique_ptr<NIS::TimeValueFunction> loaded;
+    worldchunktest::Read(bytes, [&](fs::Chunky& c) { loaded = ReadFunctionNoise(c); });
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(nistest::SaveBytes(*loaded), bytes);
+    EXPECT_STREQ(loaded->GetName(), "Noise");
+
+    const auto clone = noise.Clone();
+    const auto& copy = static_cast<const NIS::FunctionNoise&>(*clone);
+    EXPECT_EQ(copy.seed, 5u);
+    ASSERT_EQ(copy.amplitude.GetKeyCount(), 2u);
+    EXPECT_NE(copy.amplitude.GetKey(0)->GetId(), noise.amplitude.GetKey(0)->GetId());
+    EXPECT_EQ(clone->Evaluate(0.7f), noise.Evaluate(0.7f));
 }
 }  // namespace

@@ -1,0 +1,119 @@
+// The cinematics beside plain references in the same run: a curve channel evaluated along its
+// time line (Hermite and Bezier segments, through the evaluator's segment cache) beside a plain
+// cubic Hermite loop over the same keys.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "game/nis/curvechannel.h"
+#include "game/nis/curvesegment.h"
+
+namespace
+{
+constexpr int kKeyCount = 64;
+constexpr int kSamplesPerKey = 16;
+
+struct PlainKey
+{
+    float time;
+    float value;
+    float inSlope;
+    float outSlope;
+};
+
+std::vector<PlainKey> MakeKeys()
+{
+    std::vector<PlainKey> keys;
+    for (int i = 0; i < kKeyCount; ++i)
+    {
+        const float t = static_cast<float>(i) * 0.5f;
+        const float v = static_cast<float>((i * 37) % 11) - 5.0f;
+        keys.push_back({t, v, 0.5f - static_cast<float>(i % 3), static_cast<float>(i % 5) - 2.0f});
+    }
+    return keys;
+}
+
+std::unique_ptr<NIS::CurveChannel> MakeChannel(const std::vector<PlainKey>& keys, bool bezier)
+{
+    auto channel = std::make_unique<NIS::CurveChannel>(-1.0e6f, 1.0e6f);
+    channel->bezierMode = bezier;
+    int32_t id = 1;
+    for (const PlainKey& k : keys)
+    {
+        auto key = std::make_unique<NIS::EventCurveKey>(id++, k.time);
+        key->value = k.value;
+        channel->AddKey(std::move(key));
+    }
+    for (size_t i = 0; i < keys.size(); ++i)
+    {
+        NIS::EventCurveKey* key = channel->GetCurveKey(i);
+        key->inTangent = {-0.15f, -0.15f * keys[i].inSlope};
+        key->outTangent = {0.15f, 0.15f * keys[i].outSlope};
+    }
+    return channel;
+}
+
+std::vector<float> SampleTimes(const std::vector<PlainKey>& keys)
+{
+    std::vector<float> times;
+    const float end = keys.back().time;
+    const int count = kKeyCount * kSamplesPerKey;
+    for (int i = 0; i < count; ++i)
+    {
+        times.push_back(end * static_cast<float>(i) / static_cast<float>(count));
+    }
+    return times;
+}
+
+void CurveChannelSweep(benchmark::State& state, bool bezier)
+{
+    const std::vector<PlainKey> keys = MakeKeys();
+    const auto channel = MakeChannel(keys, bezier);
+    const std::vector<float> times = SampleTimes(keys);
+    for (auto _ : state)
+    {
+        NIS::CurveSegment segment(*channel);
+        for (const float t : times)
+        {
+            benchmark::DoNotOptimize(NIS::EvaluateCurve(segment, t));
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(times.size()));
+}
+
+// The reference: the segment found by walking forward, then the Hermite cubic in time.
+void PlainHermiteSweep(benchmark::State& state)
+{
+    const std::vector<PlainKey> keys = MakeKeys();
+    const std::vector<float> times = SampleTimes(keys);
+    for (auto _ : state)
+    {
+        size_t i = 0;
+        for (const float t : times)
+        {
+            while (i + 2 < keys.size() && keys[i + 1].time <= t)
+            {
+                ++i;
+            }
+            const PlainKey& a = keys[i];
+            const PlainKey& b = keys[i + 1];
+            const float h = b.time - a.time;
+            const float s = (t - a.time) / h;
+            const float s2 = s * s;
+            const float s3 = s2 * s;
+            const float v = (2 * s3 - 3 * s2 + 1) * a.value + (s3 - 2 * s2 + s) * h * a.outSlope +
+                            (-2 * s3 + 3 * s2) * b.value + (s3 - s2) * h * b.inSlope;
+            benchmark::DoNotOptimize(v);
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(times.size()));
+}
+}  // namespace
+
+BENCHMARK_CAPTURE(CurveChannelSweep, hermite, false);
+BENCHMARK_CAPTURE(CurveChannelSweep, bezier, true);
+BENCHMARK(PlainHermiteSweep);
+BENCHMARK_MAIN();
