@@ -5,7 +5,6 @@
 
 #include "engine/debug/trace.h"
 #include "engine/filesystem/bytestream.h"
-#include "engine/filesystem/chunky.h"
 #include "engine/filesystem/filepath.h"
 #include "engine/filesystem/pathutil.h"
 #include "game/nis/cinematic.h"
