@@ -2,6 +2,7 @@
 // Bad input is refused (null, nothing kept); what loads has a header within its limits, ids
 // below the next stream id, and saves to bytes that load and save again unchanged.
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -61,25 +62,26 @@ bool HeaderHolds(const NIS::CinematicHeader& h)
            h.startTime >= 0.0f && h.startTime <= h.endTime && h.endTime <= h.length;
 }
 
+// Every listed stream is indexed under its id, and the next stream id is one more than the
+// highest (1 when the highest is the last id there is).
 bool IdsHold(const NIS::Cinematic& cinematic)
 {
     size_t listed = 0;
+    uint32_t highest = 0;
     for (const NIS::Cinematic::KindList& list : cinematic.GetKindLists())
     {
         for (const NIS::Stream* stream : list.second)
         {
             ++listed;
-            if (stream->GetId() >= cinematic.GetNextStreamId() && stream->GetId() != UINT32_MAX)
-            {
-                return false;
-            }
+            highest = std::max(highest, stream->GetId());
             if (cinematic.FindStream(stream->GetId()) != stream)
             {
                 return false;
             }
         }
     }
-    return listed == cinematic.GetStreamCount();
+    const uint32_t next = highest == UINT32_MAX ? 1 : highest + 1;
+    return listed == cinematic.GetStreamCount() && cinematic.GetNextStreamId() == next;
 }
 }  // namespace
 

@@ -11,6 +11,7 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -219,9 +220,13 @@ public:
     bool Save(fs::Chunky&, const NIS::Stream*) const override { return false; }
     std::unique_ptr<NIS::Stream> Load(fs::Chunky&, int32_t*) const override
     {
-        ++calls;
+        if (++calls > kStallLimit)
+        {
+            throw std::runtime_error("the reader asks again for the same chunk");
+        }
         return nullptr;
     }
+    static constexpr uint64_t kStallLimit = 100;
     mutable uint64_t calls = 0;
 };
 
@@ -332,6 +337,11 @@ TEST_F(CinematicTest, SectionsAndStreamsAsTheFileHoldsThem)
          {1001, {}, {{"Camera", 1, {1, 2, 3}}}},
          {{1}},
          2,
+         0},
+        {"ids up to the last id give next id 1",
+         {1001, {}, {{"Camera", 2, {0xFFFFFFFFu, 3}}}},
+         {{0xFFFFFFFFu, 3}},
+         1,
          0},
         {"count of 4 billion over two chunks",
          {1001, {}, {{"Camera", 0xFFFFFFFFu, {5, 6}}}},
