@@ -24,6 +24,7 @@
 #include "game/nis/streams/kindstreams.h"
 #include "game/nis/streams/streaminfos.h"
 #include "nistestutil.h"
+#include "support/tracecapture.h"
 
 namespace
 {
@@ -224,9 +225,23 @@ public:
         {
             throw std::runtime_error("the reader asks again for the same chunk");
         }
+        if (raise == Raise::Standard)
+        {
+            throw std::runtime_error("payload refused");
+        }
+        if (raise == Raise::Other)
+        {
+            throw 7;
+        }
         return nullptr;
     }
     static constexpr uint64_t kStallLimit = 100;
+    enum class Raise
+    {
+        Nothing,
+        Standard,
+        Other,
+    } raise = Raise::Nothing;
     mutable uint64_t calls = 0;
 };
 
@@ -405,6 +420,40 @@ TEST_F(CinematicTest, AFactoryThatReadsNothingCannotStallAHugeCount)
     ASSERT_NE(cinematic, nullptr);
     EXPECT_EQ(cinematic->GetStreamCount(), 0u);
     EXPECT_EQ(raw->calls, 3u);  // once per stream chunk
+}
+
+TEST_F(CinematicTest, EveryFailureIsTracedByItsFamily)
+{
+    const struct
+    {
+        IdleFactory::Raise raise;
+        bool cut;  // the file cut short
+        const char* trace;
+    } cases[] = {
+        {IdleFactory::Raise::Nothing, true, "Caught Chunky::Exception: "},
+        {IdleFactory::Raise::Standard, false, "Caught std::exception: payload refused"},
+        {IdleFactory::Raise::Other, false, "Caught unknown exception"},
+    };
+    for (const auto& row : cases)
+    {
+        SCOPED_TRACE(row.trace);
+        NIS::StreamFactoryRegistry raising;
+        auto factory = std::make_unique<IdleFactory>();
+        factory->raise = row.raise;
+        raising.Register(NIS::StreamKindKey(StreamKind::Camera), std::move(factory));
+        FileSpec spec;
+        spec.kinds = {{"Camera", 1, {1}}};
+        Bytes bytes = Write(spec);
+        if (row.cut)
+        {
+            bytes.resize(bytes.size() / 2);
+        }
+        fs::RamStream stream;
+        ASSERT_TRUE(stream.Attach(bytes.data(), bytes.size()));
+        const testsupport::TraceCapture trace;
+        EXPECT_EQ(NIS::LoadCinematic(stream, raising, nullptr), nullptr);
+        EXPECT_EQ(trace.Count(row.trace), 1u);
+    }
 }
 
 TEST_F(CinematicTest, AddStreamKeepsKindOrderAndRefusesNullAndRepeats)
