@@ -474,6 +474,26 @@ TEST_F(CinematicTest, AddStreamKeepsKindOrderAndRefusesNullAndRepeats)
     EXPECT_EQ(cinematic.GetStreamCount(), 3u);
 }
 
+TEST_F(CinematicTest, PrecacheGoesKindListAfterKindList)
+{
+    NIS::Cinematic cinematic(&registry);
+    const auto effect = [](uint32_t id, const char* fx)
+    {
+        return std::make_unique<NIS::EffectStream>(
+            id, NIS::EffectStreamInfo::CreateDefault(fx, "smoke"));
+    };
+    ASSERT_TRUE(cinematic.AddStream(effect(9, "fx/first")));
+    ASSERT_TRUE(cinematic.AddStream(MakeCamera(1)));
+    ASSERT_TRUE(cinematic.AddStream(effect(2, "fx/second")));
+    std::vector<std::string> effects;
+    NIS::PrecacheServices services;
+    services.effect = [&](const std::string& fx) { effects.push_back(fx); };
+    NIS::SetPrecacheServices(services);
+    cinematic.PrecacheStreams();
+    NIS::SetPrecacheServices({});
+    EXPECT_EQ(effects, (std::vector<std::string>{"fx/first", "fx/second"}));
+}
+
 TEST_F(CinematicTest, SaveLoadSaveGivesEqualBytes)
 {
     const Bytes first = Save(*MakeFilled());
