@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/filesystem/ramstream.h"
+#include "engine/util/wholefile.h"
 #include "game/nis/cinematic.h"
 #include "game/nis/curvechannel.h"
 #include "game/nis/eventcontroller.h"
@@ -226,5 +227,62 @@ TEST_F(NistoolTest, DumpOfAFileWithoutStreamsOfOurKindsStillPrintsThem)
     const std::string dump = nistool::DumpCinematic(*read);
     EXPECT_NE(dump.find("stream 5 Locator \"mark\""), std::string::npos) << dump;
     EXPECT_NE(dump.find("Position/Rotation (Transform)"), std::string::npos) << dump;
+}
+}  // namespace
+
+namespace
+{
+// The committed intro holds what the presentation run plays: 4 s at 8 fps, the sweep with
+// three keys, the fixed camera, the cut at 2.5 s, the fade from black, the card in and out
+// and one remain squad.
+TEST_F(NistoolTest, SampleIntroHoldsWhatThePresentationRunPlays)
+{
+    const std::string path = std::string(AFL2_SAMPLE_DATA) + "/Maps/ash_fields_intro.nis";
+    std::string error;
+    const std::unique_ptr<NIS::Cinematic> made =
+        nistool::ReadDescriptionFile(path + ".lua", registry, error);
+    ASSERT_NE(made, nullptr) << error;
+    std::string text;
+    ASSERT_EQ(util::ReadWholeFile(path, 1u << 20, text, error), util::ReadResult::kOk) << error;
+    const std::vector<uint8_t> committed(text.begin(), text.end());
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(nistool::WriteCinematicFile(*made, bytes));
+    EXPECT_EQ(bytes, committed) << "the intro is not what its description makes";
+    const std::unique_ptr<NIS::Cinematic> intro = Reload(committed);
+    ASSERT_NE(intro, nullptr);
+    EXPECT_EQ(intro->GetFrameRate(), 8u);
+    EXPECT_EQ(intro->GetEndTime() - intro->GetStartTime(), 4.0f);
+
+    std::vector<float> times;
+    intro->FindStream(1)->GetTransformController()->GatherKeyTimes(times);
+    EXPECT_EQ(times, (std::vector<float>{0.0f, 1.25f, 2.5f}));
+    intro->FindStream(2)->GetTransformController()->GatherKeyTimes(times);
+    EXPECT_EQ(times.size(), 1u);
+
+    const NIS::Channel* cuts = EventsOf(intro->FindStream(3), 0);
+    ASSERT_NE(cuts, nullptr);
+    ASSERT_EQ(cuts->GetKeyCount(), 2u);
+    EXPECT_EQ(cuts->GetKey(1)->GetTime(), 2.5f);
+    EXPECT_EQ(static_cast<const NIS::EventCameraCut*>(cuts->GetKey(1))->cameraName,
+              intro->FindStream(2)->GetInfo()->GetName());
+
+    const NIS::Channel* fades = EventsOf(intro->FindStream(4), 0);
+    ASSERT_NE(fades, nullptr);
+    ASSERT_EQ(fades->GetKeyCount(), 2u);
+    EXPECT_EQ(static_cast<const NIS::EventCameraFade*>(fades->GetKey(0))->colour, 0xFF000000u);
+    EXPECT_EQ(static_cast<const NIS::EventCameraFade*>(fades->GetKey(1))->colour >> 24, 0u);
+
+    const NIS::Channel* cards = EventsOf(intro->FindStream(4), 1);
+    ASSERT_NE(cards, nullptr);
+    ASSERT_EQ(cards->GetKeyCount(), 2u);
+    const NIS::CameraCard& in =
+        static_cast<const NIS::EventCameraCard*>(cards->GetKey(0))->cards.at(0);
+    const NIS::CameraCard& out =
+        static_cast<const NIS::EventCameraCard*>(cards->GetKey(1))->cards.at(0);
+    EXPECT_EQ(in.name, out.name);
+    EXPECT_EQ(in.name, "art/cinematics/ash_fields_title");
+    EXPECT_EQ(std::make_pair(in.startOpacity, in.endOpacity), std::make_pair(0.0f, 1.0f));
+    EXPECT_EQ(std::make_pair(out.startOpacity, out.endOpacity), std::make_pair(1.0f, 0.0f));
+    EXPECT_EQ(intro->GetRemainSquads().size(), 1u);
 }
 }  // namespace
