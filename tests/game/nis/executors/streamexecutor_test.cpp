@@ -3,9 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 #include "game/nis/channel.h"
+#include "game/nis/cinematic.h"
 #include "game/nis/nisevents.h"
+#include "game/nis/player.h"
+#include "game/nis/streamfactory.h"
+#include "game/nis/streams/kindstreams.h"
+#include "game/nis/streams/streaminfos.h"
 
 namespace
 {
@@ -120,6 +126,111 @@ TEST(StreamExecutorTest, SeeksAndSkipsRestartTheCursor)
             EXPECT_EQ(last, c.last);
             EXPECT_EQ(cursor, c.first >= 0 ? c.last + 1 : -1);
         }
+    }
+}
+}  // namespace
+
+namespace
+{
+// Fires the cut events of its instances through the shared windows, one cursor per stream,
+// and notes the index of every event fired.
+class FiringExecutor final : public NIS::StreamExecutor
+{
+public:
+    void SetTime(float time, NIS::StreamInstance& instance) override
+    {
+        Fire(NIS::FindRestartedEvents(Events(instance), 8.0f, -1.0f, time, cursor, first, last));
+    }
+    void Update(const NIS::UpdateInfo& info, NIS::StreamInstance& instance) override
+    {
+        Fire(NIS::FindStepEvents(Events(instance), info, cursor, first, last));
+    }
+    void SkipToEnd(float from, float to, NIS::StreamInstance& instance) override
+    {
+        Fire(NIS::FindRestartedEvents(Events(instance), 8.0f, from, to, cursor, first, last));
+    }
+    void Reset() override { cursor = -1; }
+
+    std::vector<int32_t> fired;
+
+private:
+    static const NIS::Channel& Events(NIS::StreamInstance& instance)
+    {
+        return *instance.GetStream()->GetInfo()->GetController(0)->GetChannel();
+    }
+    void Fire(bool found)
+    {
+        for (int32_t i = first; found && i <= last; ++i)
+        {
+            fired.push_back(i);
+        }
+    }
+
+    int32_t cursor = -1;
+    int32_t first = -1;
+    int32_t last = -1;
+};
+
+struct PlaybackCase
+{
+    const char* what;
+    float playFor;    // in updates of 0.05 s, then...
+    bool skip;        // ...skip to the end, or play on to the end
+    float seekFirst;  // < 0: no seek before playing
+    std::vector<int32_t> fired;
+};
+
+TEST(StreamExecutorTest, EveryEventFiresOnceOverAPlaybackOrASkip)
+{
+    // Cuts at 0, 0.125, 1.0, 2.5, 3.9375 (half a frame before the end: it belongs to 4.0)
+    // and 4.0, in a 4 s cinematic at 8 frames per second.
+    NIS::StreamFactoryRegistry registry;
+    NIS::RegisterStreamFactories(registry, nullptr);
+    NIS::Cinematic cinematic(&registry);
+    NIS::CinematicHeader header;
+    header.length = header.endTime = 4.0f;
+    cinematic.SetHeader(header);
+    auto info = NIS::CameraCutStreamInfo::CreateDefault();
+    int32_t id = 1;
+    for (const float t : {0.0f, 0.125f, 1.0f, 2.5f, 3.9375f, 4.0f})
+    {
+        info->GetController(0)->GetChannel()->AddKey(
+            std::make_unique<NIS::EventCameraCut>(id++, t));
+    }
+    cinematic.AddStream(std::make_unique<NIS::CameraCutStream>(1, std::move(info)));
+
+    const PlaybackCase cases[] = {
+        {"played through", 100.0f, false, -1.0f, {0, 1, 2, 3, 4, 5}},
+        {"skipped from the middle", 21.0f, true, -1.0f, {0, 1, 2, 3, 4, 5}},
+        {"skipped right after the start", 0.0f, true, -1.0f, {0, 1, 2, 3, 4, 5}},
+        // The seek fires the cut at 0; the cursor keeps the first step from firing it again.
+        {"seeked to 0 first", 100.0f, false, 0.0f, {0, 1, 2, 3, 4, 5}},
+        {"seeked to 2.5, then played", 100.0f, false, 2.5f, {0, 1, 2, 3, 4, 5}},
+    };
+    for (const PlaybackCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        NIS::Player player(&registry);
+        auto executor = std::make_unique<FiringExecutor>();
+        FiringExecutor* firing = executor.get();
+        player.RegisterExecutor(NIS::StreamKindKey(NIS::StreamKind::CameraCut),
+                                std::move(executor));
+        player.SetCinematic(&cinematic);
+        if (c.seekFirst >= 0.0f)
+        {
+            player.SetTime(c.seekFirst);
+        }
+        player.Play();
+        for (int i = 0; i < c.playFor && player.GetState() == NIS::PlaybackState::Playing; ++i)
+        {
+            player.Update(0.05f);
+        }
+        if (c.skip)
+        {
+            player.SkipToEnd();
+        }
+        EXPECT_EQ(player.GetState(), NIS::PlaybackState::Ended);
+        EXPECT_EQ(firing->fired, c.fired);
     }
 }
 }  // namespace
