@@ -281,9 +281,11 @@ TEST_F(PlayerTest, TheEndStepEndsEveryInstanceOnce)
     player_->Play();
     player_->Update(0.0f);
     player_->Update(3.75f);
+    EXPECT_EQ(player_->GetCinematicModeCount(), 1);
     calls_.clear();
     services_.cameras.clear();
     EXPECT_EQ(player_->Update(0.125f), PlaybackState::Ended);
+    EXPECT_EQ(player_->GetCinematicModeCount(), 0);
     const std::vector<std::string> ops = TakeOps();
     EXPECT_EQ(ops, (std::vector<std::string>{"Update 3", "Update 7", "StartAtEndProcess",
                                              "StartAtEndProcess", "DoAtEnd 3", "DoAtEnd 7"}));
