@@ -426,7 +426,8 @@ void Player::Pause()
 PlaybackState Player::Update(float dt)
 {
     State& s = *state_;
-    if (!s.cinematic || s.state != PlaybackState::Playing)
+    // A cinematic made in code may lack a frame grid (files without one are refused).
+    if (!s.cinematic || s.state != PlaybackState::Playing || s.cinematic->GetFrameRate() == 0)
     {
         return s.state;
     }

@@ -531,6 +531,17 @@ TEST_F(PlayerTest, TheFrameSyncFlagRisesOnNewFramesOnly)
     EXPECT_TRUE(sync.TakeNewFrame());
 }
 
+TEST_F(PlayerTest, ACinematicWithoutAFrameGridDoesNotStep)
+{
+    NIS::CinematicHeader header = cinematic_->GetHeader();
+    header.frameRate = 0;
+    cinematic_->SetHeader(header);
+    player_->Play();
+    calls_.clear();
+    EXPECT_EQ(player_->Update(1.0f), PlaybackState::Playing);
+    EXPECT_TRUE(TakeOps().empty());
+}
+
 TEST_F(PlayerTest, NothingHappensWithoutACinematic)
 {
     player_->SetCinematic(nullptr);
