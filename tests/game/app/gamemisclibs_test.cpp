@@ -30,6 +30,7 @@
 #include "game/gamemod/mod/modsetup.h"
 #include "game/gamemod/mod/modworld.h"
 #include "game/gamemod/simulation/events/gameeventsys.h"
+#include "game/nis/cinematic.h"
 
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
@@ -84,10 +85,15 @@ protected:
         stream.Open(64);
         {
             fs::Chunky chunky(stream);
-            chunky.WriteFolderChunk("NISF", GameNIS::kFolderVersion);
-            chunky.WriteDataChunk("NISH", GameNIS::kHeaderVersion);
+            // The root and its header (frame rate, length, start, end, flag); the header is
+            // all the length query reads.
+            chunky.WriteFolderChunk("NIS ", NIS::kCinematicRootVersion);
+            chunky.WriteDataChunk("DATA", NIS::kCinematicHeaderVersion);
+            chunky.GetAdapter().WriteUInt32(8);
+            chunky.GetAdapter().WriteFloat(std::max(start, end));
             chunky.GetAdapter().WriteFloat(start);
             chunky.GetAdapter().WriteFloat(end);
+            chunky.GetAdapter().WriteUInt8(0);
             chunky.PopChunk();
             chunky.PopChunk();
         }

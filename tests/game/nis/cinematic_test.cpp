@@ -11,6 +11,7 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,7 @@
 #include "game/nis/streams/kindstreams.h"
 #include "game/nis/streams/streaminfos.h"
 #include "nistestutil.h"
+#include "support/tracecapture.h"
 
 namespace
 {
@@ -219,9 +221,27 @@ public:
     bool Save(fs::Chunky&, const NIS::Stream*) const override { return false; }
     std::unique_ptr<NIS::Stream> Load(fs::Chunky&, int32_t*) const override
     {
-        ++calls;
+        if (++calls > kStallLimit)
+        {
+            throw std::runtime_error("the reader asks again for the same chunk");
+        }
+        if (raise == Raise::Standard)
+        {
+            throw std::runtime_error("payload refused");
+        }
+        if (raise == Raise::Other)
+        {
+            throw 7;
+        }
         return nullptr;
     }
+    static constexpr uint64_t kStallLimit = 100;
+    enum class Raise
+    {
+        Nothing,
+        Standard,
+        Other,
+    } raise = Raise::Nothing;
     mutable uint64_t calls = 0;
 };
 
@@ -333,6 +353,11 @@ TEST_F(CinematicTest, SectionsAndStreamsAsTheFileHoldsThem)
          {{1}},
          2,
          0},
+        {"ids up to the last id give next id 1",
+         {1001, {}, {{"Camera", 2, {0xFFFFFFFFu, 3}}}},
+         {{0xFFFFFFFFu, 3}},
+         1,
+         0},
         {"count of 4 billion over two chunks",
          {1001, {}, {{"Camera", 0xFFFFFFFFu, {5, 6}}}},
          {{5, 6}},
@@ -397,6 +422,40 @@ TEST_F(CinematicTest, AFactoryThatReadsNothingCannotStallAHugeCount)
     EXPECT_EQ(raw->calls, 3u);  // once per stream chunk
 }
 
+TEST_F(CinematicTest, EveryFailureIsTracedByItsFamily)
+{
+    const struct
+    {
+        IdleFactory::Raise raise;
+        bool cut;  // the file cut short
+        const char* trace;
+    } cases[] = {
+        {IdleFactory::Raise::Nothing, true, "Caught Chunky::Exception: "},
+        {IdleFactory::Raise::Standard, false, "Caught std::exception: payload refused"},
+        {IdleFactory::Raise::Other, false, "Caught unknown exception"},
+    };
+    for (const auto& row : cases)
+    {
+        SCOPED_TRACE(row.trace);
+        NIS::StreamFactoryRegistry raising;
+        auto factory = std::make_unique<IdleFactory>();
+        factory->raise = row.raise;
+        raising.Register(NIS::StreamKindKey(StreamKind::Camera), std::move(factory));
+        FileSpec spec;
+        spec.kinds = {{"Camera", 1, {1}}};
+        Bytes bytes = Write(spec);
+        if (row.cut)
+        {
+            bytes.resize(bytes.size() / 2);
+        }
+        fs::RamStream stream;
+        ASSERT_TRUE(stream.Attach(bytes.data(), bytes.size()));
+        const testsupport::TraceCapture trace;
+        EXPECT_EQ(NIS::LoadCinematic(stream, raising, nullptr), nullptr);
+        EXPECT_EQ(trace.Count(row.trace), 1u);
+    }
+}
+
 TEST_F(CinematicTest, AddStreamKeepsKindOrderAndRefusesNullAndRepeats)
 {
     NIS::Cinematic cinematic(&registry);
@@ -413,6 +472,26 @@ TEST_F(CinematicTest, AddStreamKeepsKindOrderAndRefusesNullAndRepeats)
     EXPECT_EQ(cinematic.FindStream(8)->GetType(), NIS::StreamKindKey(StreamKind::CameraCut));
     EXPECT_EQ(cinematic.FindStream(3), nullptr);
     EXPECT_EQ(cinematic.GetStreamCount(), 3u);
+}
+
+TEST_F(CinematicTest, PrecacheGoesKindListAfterKindList)
+{
+    NIS::Cinematic cinematic(&registry);
+    const auto effect = [](uint32_t id, const char* fx)
+    {
+        return std::make_unique<NIS::EffectStream>(
+            id, NIS::EffectStreamInfo::CreateDefault(fx, "smoke"));
+    };
+    ASSERT_TRUE(cinematic.AddStream(effect(9, "fx/first")));
+    ASSERT_TRUE(cinematic.AddStream(MakeCamera(1)));
+    ASSERT_TRUE(cinematic.AddStream(effect(2, "fx/second")));
+    std::vector<std::string> effects;
+    NIS::PrecacheServices services;
+    services.effect = [&](const std::string& fx) { effects.push_back(fx); };
+    NIS::SetPrecacheServices(services);
+    cinematic.PrecacheStreams();
+    NIS::SetPrecacheServices({});
+    EXPECT_EQ(effects, (std::vector<std::string>{"fx/first", "fx/second"}));
 }
 
 TEST_F(CinematicTest, SaveLoadSaveGivesEqualBytes)

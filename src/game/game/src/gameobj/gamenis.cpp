@@ -5,9 +5,9 @@
 
 #include "engine/debug/trace.h"
 #include "engine/filesystem/bytestream.h"
-#include "engine/filesystem/chunky.h"
 #include "engine/filesystem/filepath.h"
 #include "engine/filesystem/pathutil.h"
+#include "game/nis/cinematic.h"
 
 namespace
 {
@@ -44,16 +44,12 @@ std::optional<float> GameNIS::ReadLength(fs::ByteStream& stream)
 {
     try
     {
-        fs::Chunky chunky(stream);
-        chunky.ReadFolderChunk("NISF", kFolderVersion);
-        chunky.ReadDataChunk("NISH", kHeaderVersion);
-        const float start = chunky.GetAdapter().ReadFloat();
-        const float end = chunky.GetAdapter().ReadFloat();
-        if (!std::isfinite(start) || !std::isfinite(end) || end < start || end - start > kMaxLength)
+        float length = 0.0f;
+        if (!NIS::ReadCinematicLength(stream, length) || length > kMaxLength)
         {
             return std::nullopt;
         }
-        return end - start;
+        return length;
     }
     catch (const fs::ByteStream::Exception&)
     {

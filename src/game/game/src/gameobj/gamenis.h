@@ -35,16 +35,14 @@ public:
         kEnding = 6,  // give the camera and input back
     };
 
-    static constexpr uint32_t kFolderVersion = 1;
-    static constexpr uint32_t kHeaderVersion = 1;
     // Cinematics last at most one hour.
     static constexpr float kMaxLength = 3600.0f;
 
     // The file of a cinematic name; "" for a name that is not a plain file name.
     static std::string MakePath(std::string_view name);
-    // The length in seconds (end time minus start time) of the cinematic file at `path`;
-    // nothing when the file is missing, damaged or its times are not an ordered pair of finite
-    // times within kMaxLength.
+    // The length in seconds (end time minus start time) of the cinematic file at `path`, from
+    // its header alone; nothing when the file is missing or damaged, when its header is
+    // refused or when the length exceeds kMaxLength.
     static std::optional<float> ReadLength(const std::string& path);
     static std::optional<float> ReadLength(fs::ByteStream& stream);
 
