@@ -1,6 +1,7 @@
 // The cinematics beside plain references in the same run: a curve channel evaluated along its
 // time line (Hermite and Bezier segments, through the evaluator's segment cache) beside a plain
-// cubic Hermite loop over the same keys.
+// cubic Hermite loop over the same keys; a player `Update` of one 60 Hz frame with 50 camera
+// streams beside one without streams.
 
 #include <benchmark/benchmark.h>
 
@@ -8,8 +9,14 @@
 #include <memory>
 #include <vector>
 
+#include "game/nis/cinematic.h"
 #include "game/nis/curvechannel.h"
 #include "game/nis/curvesegment.h"
+#include "game/nis/executors/streamexecutor.h"
+#include "game/nis/player.h"
+#include "game/nis/streamfactory.h"
+#include "game/nis/streams/kindstreams.h"
+#include "game/nis/streams/streaminfos.h"
 
 namespace
 {
@@ -113,7 +120,52 @@ void PlainHermiteSweep(benchmark::State& state)
 }
 }  // namespace
 
+namespace
+{
+// Camera instances are stepped like every other; the camera itself follows through the
+// player's services, which this run leaves empty.
+class CameraStepExecutor final : public NIS::StreamExecutor
+{
+public:
+    void SetTime(float, NIS::StreamInstance&) override {}
+    void Update(const NIS::UpdateInfo& info, NIS::StreamInstance&) override
+    {
+        benchmark::DoNotOptimize(info.frameTime);
+    }
+};
+
+void PlayerUpdate(benchmark::State& state, int cameras)
+{
+    NIS::StreamFactoryRegistry registry;
+    NIS::RegisterStreamFactories(registry, nullptr);
+    NIS::Cinematic cinematic(&registry);
+    NIS::CinematicHeader header;
+    header.length = header.endTime = 4.0f;
+    cinematic.SetHeader(header);
+    for (int i = 0; i < cameras; ++i)
+    {
+        cinematic.AddStream(std::make_unique<NIS::CameraStream>(
+            static_cast<uint32_t>(i + 1), NIS::CameraStreamInfo::CreateDefault("cam", true)));
+    }
+    NIS::Player player(&registry);
+    player.RegisterExecutor(NIS::StreamKindKey(NIS::StreamKind::Camera),
+                            std::make_unique<CameraStepExecutor>());
+    player.SetCinematic(&cinematic);
+    player.Play();
+    for (auto _ : state)
+    {
+        if (player.Update(1.0f / 60.0f) == NIS::PlaybackState::Ended)
+        {
+            player.Play();
+        }
+    }
+    player.SetCinematic(nullptr);
+}
+}  // namespace
+
 BENCHMARK_CAPTURE(CurveChannelSweep, hermite, false);
 BENCHMARK_CAPTURE(CurveChannelSweep, bezier, true);
 BENCHMARK(PlainHermiteSweep);
+BENCHMARK_CAPTURE(PlayerUpdate, cameras_50, 50);
+BENCHMARK_CAPTURE(PlayerUpdate, no_streams, 0);
 BENCHMARK_MAIN();

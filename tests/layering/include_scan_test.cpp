@@ -131,6 +131,12 @@ const std::vector<LayerRule> kRules = {
     // Nothing of the game-mod world reaches the visual side: the simulation tells it
     // everything through the animator hand-off.
     {"game/gamemod", {"game/viz/", "game/simvis/", "engine/prismel/"}, {}},
+    // The cinematics (model, player, executors) reach camera, screen and sound through
+    // interfaces the glue implements: nothing of the visual side or of the audio library.
+    {"game/nis",
+     {"game/viz/", "game/simvis/", "engine/prismel/", "engine/murmel/", "shared/renderanim/",
+      "shared/fx/"},
+     {}},
     {"game/gamemod/simulation", kAboveSimulation, kShellLibraries},
     {"game/gamemod/mod", kPresentationAndShell, kShellLibraries},
     {"game/gamemod/simulation/propertybags", {"game/gamemod/simulation/"}, kBlueprintLayer},

@@ -48,6 +48,8 @@ public:
     uint32_t GetKeyKind() const { return keyKind_; }
     size_t GetKeyCount() const { return keys_.size(); }
     Event* GetKey(size_t index) { return index < keys_.size() ? keys_[index].get() : nullptr; }
+    // The key of an index below the count.
+    const Event& KeyAt(size_t index) const { return *keys_[index]; }
     const Event* GetKey(size_t index) const
     {
         return index < keys_.size() ? keys_[index].get() : nullptr;

@@ -38,6 +38,11 @@ public:
     {
         return static_cast<const EventCurveKey*>(GetKey(index));
     }
+    // The key of an index below the count.
+    const EventCurveKey& CurveKeyAt(size_t index) const
+    {
+        return static_cast<const EventCurveKey&>(KeyAt(index));
+    }
     // Changes with every edit of the keys, so an evaluation cache knows when to rebuild.
     uint32_t GetRevision() const { return revision_; }
 

@@ -221,8 +221,8 @@ void PrepareHermite(CurveSegment& segment, Math::Vector2f p0, Math::Vector2f p1,
 void BuildSegment(CurveSegment& segment, int32_t i)
 {
     const CurveChannel& channel = *segment.channel;
-    const EventCurveKey& start = *channel.GetCurveKey(static_cast<size_t>(i));
-    const EventCurveKey& end = *channel.GetCurveKey(static_cast<size_t>(i) + 1);
+    const EventCurveKey& start = channel.CurveKeyAt(static_cast<size_t>(i));
+    const EventCurveKey& end = channel.CurveKeyAt(static_cast<size_t>(i) + 1);
     segment.cachedSegmentIndex = i;
     segment.t0 = start.GetTime();
     segment.t1 = end.GetTime();
@@ -261,7 +261,7 @@ int32_t FindSegmentStart(CurveSegment& segment, float time)
 {
     const CurveChannel& channel = *segment.channel;
     const int32_t count = static_cast<int32_t>(channel.GetKeyCount());
-    auto timeOf = [&](int32_t i) { return channel.GetKey(static_cast<size_t>(i))->GetTime(); };
+    auto timeOf = [&](int32_t i) { return channel.KeyAt(static_cast<size_t>(i)).GetTime(); };
     const int32_t cached = segment.cachedKeyIndex;
     if (cached >= 0 && cached < count && timeOf(cached) <= time &&
         (cached + 1 == count || timeOf(cached + 1) > time))
@@ -416,8 +416,8 @@ float EvaluateCurve(CurveSegment& segment, float time, Math::Vector2f* tangent)
     {
         return answer();
     }
-    const EventCurveKey& first = *channel.GetCurveKey(0);
-    const EventCurveKey& last = *channel.GetCurveKey(count - 1);
+    const EventCurveKey& first = channel.CurveKeyAt(0);
+    const EventCurveKey& last = channel.CurveKeyAt(count - 1);
     if (std::isnan(time))
     {
         time = first.GetTime();
@@ -437,7 +437,7 @@ float EvaluateCurve(CurveSegment& segment, float time, Math::Vector2f* tangent)
 
     const int32_t i = FindSegmentStart(segment, time);
     segment.cachedKeyIndex = i;
-    const EventCurveKey& start = *channel.GetCurveKey(static_cast<size_t>(i));
+    const EventCurveKey& start = channel.CurveKeyAt(static_cast<size_t>(i));
     if (start.GetTime() == time || static_cast<size_t>(i) + 1 == count)
     {
         return keyAnswer(start);
