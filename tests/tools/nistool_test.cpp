@@ -9,6 +9,7 @@
 #include "game/nis/cinematic.h"
 #include "game/nis/curvechannel.h"
 #include "game/nis/eventcontroller.h"
+#include "game/nis/floatcontrollers.h"
 #include "game/nis/nisevents.h"
 #include "game/nis/streamfactory.h"
 #include "game/nis/streams/kindstreams.h"
@@ -284,5 +285,112 @@ TEST_F(NistoolTest, SampleIntroHoldsWhatThePresentationRunPlays)
     EXPECT_EQ(std::make_pair(in.startOpacity, in.endOpacity), std::make_pair(0.0f, 1.0f));
     EXPECT_EQ(std::make_pair(out.startOpacity, out.endOpacity), std::make_pair(1.0f, 0.0f));
     EXPECT_EQ(intro->GetRemainSquads().size(), 1u);
+}
+}  // namespace
+
+namespace
+{
+// What the intro's camera streams give at their key times and between them: position, the
+// transform's third row, FoV, near and far.
+struct CameraSample
+{
+    uint32_t stream;
+    float time;
+    Math::Vector3f position;
+    Math::Vector3f row2;
+    float fov;
+    float nearPlane;
+    float farPlane;
+};
+
+constexpr CameraSample kIntroCameraSamples[] = {
+    {1,
+     0.0f,
+     {70.0f, 30.0f, -40.0f},
+     {-0.866025448f, 0.21130912f, 0.453153849f},
+     55.0f,
+     1.0f,
+     600.0f},
+    {1,
+     0.625f,
+     {57.5f, 26.0f, -27.5f},
+     {-0.923879504f, 0.152594671f, 0.350943685f},
+     52.65625f,
+     1.0f,
+     600.0f},
+    {1,
+     1.25f,
+     {45.0f, 22.0f, -15.0f},
+     {-0.965925813f, 0.0969553292f, 0.239972875f},
+     47.5f,
+     1.0f,
+     600.0f},
+    {1,
+     1.875f,
+     {35.0f, 19.0f, -5.0f},
+     {-0.991444826f, 0.0446426012f, 0.12265455f},
+     42.34375f,
+     1.0f,
+     600.0f},
+    {1, 2.5f, {25.0f, 16.0f, 5.0f}, {-1.0f, 0.0f, 0.0f}, 40.0f, 1.0f, 600.0f},
+    {1, 3.25f, {25.0f, 16.0f, 5.0f}, {-1.0f, 0.0f, 0.0f}, 40.0f, 1.0f, 600.0f},
+    {2,
+     0.0f,
+     {44.0f, 8.0f, 24.0f},
+     {0.707106769f, -0.147015765f, -0.691654801f},
+     45.0f,
+     0.5f,
+     400.0f},
+    {2,
+     2.5f,
+     {44.0f, 8.0f, 24.0f},
+     {0.707106769f, -0.147015765f, -0.691654801f},
+     45.0f,
+     0.5f,
+     400.0f},
+    {2,
+     4.0f,
+     {44.0f, 8.0f, 24.0f},
+     {0.707106769f, -0.147015765f, -0.691654801f},
+     45.0f,
+     0.5f,
+     400.0f},
+};
+
+TEST_F(NistoolTest, SampleIntroCamerasGiveTheGoldenSamples)
+{
+    const std::string path = std::string(AFL2_SAMPLE_DATA) + "/Maps/ash_fields_intro.nis";
+    std::string text;
+    std::string error;
+    ASSERT_EQ(util::ReadWholeFile(path, 1u << 20, text, error), util::ReadResult::kOk) << error;
+    const std::unique_ptr<NIS::Cinematic> intro =
+        Reload(std::vector<uint8_t>(text.begin(), text.end()));
+    ASSERT_NE(intro, nullptr);
+    constexpr float kTolerance = 1e-5f;
+    for (const CameraSample& sample : kIntroCameraSamples)
+    {
+        SCOPED_TRACE(testing::Message() << "stream " << sample.stream << " at " << sample.time);
+        const NIS::Stream* stream = intro->FindStream(sample.stream);
+        ASSERT_NE(stream, nullptr);
+        Math::Matrix43f m;
+        stream->GetTransformController()->Evaluate(sample.time, m);
+        const auto value = [&](uint32_t slot)
+        {
+            return static_cast<const NIS::FloatController*>(stream->GetInfo()->GetController(slot))
+                ->Evaluate(sample.time);
+        };
+        const auto expectNear = [](const Math::Vector3f& got, const Math::Vector3f& want,
+                                   float tolerance, const char* what)
+        {
+            EXPECT_NEAR(got.x, want.x, tolerance) << what;
+            EXPECT_NEAR(got.y, want.y, tolerance) << what;
+            EXPECT_NEAR(got.z, want.z, tolerance) << what;
+        };
+        expectNear(m.Row(3), sample.position, 1e-4f, "position");
+        expectNear(m.Row(2), sample.row2, kTolerance, "row 2");
+        EXPECT_NEAR(value(1), sample.fov, kTolerance);
+        EXPECT_NEAR(value(2), sample.nearPlane, kTolerance);
+        EXPECT_NEAR(value(3), sample.farPlane, kTolerance);
+    }
 }
 }  // namespace
