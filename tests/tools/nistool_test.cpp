@@ -192,6 +192,8 @@ TEST_F(NistoolTest, BadDescriptionsAreRefusedNamingTheEntry)
         {"unknown kind",
          "Cinematic = { frameRate = 8, length = 4, streams = { { kind = \"Sound\", id = 1 } } }",
          "streams[1]: 'kind'"},
+        {"keyed list", "Cinematic = { frameRate = 8, length = 4, streams = { first = {} } }",
+         "'streams' must be a list, without the key 'first'"},
         {"no streams", "Cinematic = { frameRate = 8, length = 4, streams = {} }",
          "'streams' must hold 1"},
         {"card leaves the data root",

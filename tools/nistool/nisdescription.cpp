@@ -199,7 +199,18 @@ public:
         }
         const int32_t count = state_.CountEntry();
         bool good = true;
-        if (count < (required ? 1 : 0) || count > maxCount)
+        // Only the list part: another key would be passed over silently.
+        for (Velloc::Iterator entry = state_.IterateBegin(); good && entry != state_.IterateEnd();
+             ++entry)
+        {
+            if (!entry.IsNumberKey() || entry.GetNumberKey() < 1.0 ||
+                entry.GetNumberKey() > static_cast<double>(count))
+            {
+                good = Fail(std::string("'") + name + "' must be a list, without the key '" +
+                            entry.GetName() + "'");
+            }
+        }
+        if (good && (count < (required ? 1 : 0) || count > maxCount))
         {
             good = Fail(std::string("'") + name + "' must hold " + (required ? "1" : "0") + " to " +
                         std::to_string(maxCount) + " entries");
@@ -350,8 +361,8 @@ bool ReadCamera(Table& t, uint32_t id, Reading& r, NIS::Cinematic& cinematic)
     NIS::CurveChannel* axes[6] = {};
     for (uint32_t i = 0; i < 3 && position != nullptr && rotation != nullptr; ++i)
     {
-        axes[i] = CurveOf(const_cast<NIS::Controller*>(position->Axis(i)));
-        axes[3 + i] = CurveOf(const_cast<NIS::Controller*>(rotation->Axis(i)));
+        axes[i] = CurveOf(position->GetSubController(i));
+        axes[3 + i] = CurveOf(rotation->GetSubController(i));
     }
     NIS::CurveChannel* fov = CurveOf(info->GetController(1));
     NIS::CurveChannel* nearPlane = CurveOf(info->GetController(2));
