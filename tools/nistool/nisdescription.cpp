@@ -733,6 +733,8 @@ bool WriteCinematicFile(const NIS::Cinematic& cinematic, std::vector<uint8_t>& o
 
 namespace
 {
+__attribute__((format(printf, 3, 4))) void Line(std::string& out, int indent, const char* format,
+                                                ...);
 void Line(std::string& out, int indent, const char* format, ...)
 {
     char text[1024];
