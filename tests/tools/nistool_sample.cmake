@@ -18,9 +18,9 @@ if(NOT dumped EQUAL 0)
 endif()
 foreach(line
     "stream 1 Camera \"intro_sweep\""
-    "transform key 0.000: position (70.000, 30.000, -40.000) rotation (-25.000, -60.000, 0.000)"
-    "transform key 1.250: position (45.000, 22.000, -15.000) rotation (-22.000, -75.000, 0.000)"
-    "transform key 2.500: position (25.000, 16.000, 5.000) rotation (-18.000, -90.000, 0.000)"
+    "transform key 0.000: position (75.000, 30.000, -30.000) rotation (16.600, -55.500, 22.600)"
+    "transform key 1.250: position (62.000, 24.000, -8.000) rotation (12.400, -71.500, 32.800)"
+    "transform key 2.500: position (50.000, 18.000, 14.000) rotation (-15.100, -109.200, 36.800)"
     "cut 2.500 to \"intro_hold\"")
   string(FIND "${dump}" "${line}" at)
   if(at EQUAL -1)

@@ -2,10 +2,12 @@
 -- (docs/formats/cinematicdescription.md). Rebuild with
 --   nistool make data/GameAssets/Data/Maps/ash_fields_intro.nis.lua \
 --                data/GameAssets/Data/Maps/ash_fields_intro.nis
--- Four seconds at 8 frames a second: the sweep camera glides in from the east over the
--- plain, then the view cuts to the fixed camera on the eastern bunker at 2.5 s. The picture
--- comes up from black from the first frame on; the title card ramps in at 0.75 s and out
--- at 3 s. The eastern watch squad stays on the field when the cinematic ends.
+-- Four seconds at 8 frames a second: the sweep camera glides in from the south-east over the
+-- plain, looking at the ground before the eastern start (30, 0, 5); at 2.5 s the view cuts to
+-- the fixed camera on the eastern bunker (34, 0, 12). Rotations are the transform's Euler
+-- angles in degrees (x, y, z), each key's chosen to aim the view and keep the horizon level.
+-- The picture comes up from black from the first frame on; the title card ramps in at 0.75 s
+-- and out at 3 s. The eastern watch squad stays on the field when the cinematic ends.
 Cinematic =
 {
 	frameRate = 8,
@@ -16,9 +18,9 @@ Cinematic =
 			kind = "Camera", id = 1, name = "intro_sweep",
 			transform =
 			{
-				{ time = 0.0, position = { 70, 30, -40 }, rotation = { -25, -60, 0 } },
-				{ time = 1.25, position = { 45, 22, -15 }, rotation = { -22, -75, 0 } },
-				{ time = 2.5, position = { 25, 16, 5 }, rotation = { -18, -90, 0 } },
+				{ time = 0.0, position = { 75, 30, -30 }, rotation = { 16.6, -55.5, 22.6 } },
+				{ time = 1.25, position = { 62, 24, -8 }, rotation = { 12.4, -71.5, 32.8 } },
+				{ time = 2.5, position = { 50, 18, 14 }, rotation = { -15.1, -109.2, 36.8 } },
 			},
 			fov = { { time = 0.0, value = 55 }, { time = 2.5, value = 40 } },
 			near = { { time = 0.0, value = 1 } },
@@ -26,7 +28,7 @@ Cinematic =
 		},
 		{
 			kind = "Camera", id = 2, name = "intro_hold",
-			transform = { { time = 0.0, position = { 44, 8, 24 }, rotation = { -12, 135, 0 } } },
+			transform = { { time = 0.0, position = { 44, 8, 24 }, rotation = { -20.5, -136.9, 18.1 } } },
 			fov = { { time = 0.0, value = 45 } },
 			near = { { time = 0.0, value = 0.5 } },
 			far = { { time = 0.0, value = 400 } },
