@@ -66,11 +66,6 @@ void CutTo(Player& player, const Channel& cuts, float time)
     }
 }
 
-struct CollectedCard
-{
-    CameraCard card;
-    float value = 0.0f;
-};
 }  // namespace
 
 uint32_t FadeColourAt(const Channel& fades, float time)
@@ -222,8 +217,8 @@ void CameraFadeExecutor::ApplyFade(float time, CameraFadeInstance& instance)
 
     // Every card started before `time` at its ramped value; a later card of a name replaces
     // an earlier one.
-    std::vector<CollectedCard> collected;
-    collected.reserve(8);
+    std::vector<CollectedCard>& collected = collected_;
+    collected.clear();
     for (size_t i = 0; i < cardEvents->GetKeyCount(); ++i)
     {
         const auto* event = dynamic_cast<const EventCameraCard*>(&cardEvents->KeyAt(i));
@@ -262,8 +257,8 @@ void CameraFadeExecutor::ApplyFade(float time, CameraFadeInstance& instance)
 
     // Onto the overlay: a card already shown under its name is updated, a new one added while
     // its value is above 0.
-    std::vector<uint32_t> handles;
-    handles.reserve(8);
+    std::vector<uint32_t>& handles = handles_;
+    handles.clear();
     std::string shown;
     for (const CollectedCard& entry : collected)
     {
@@ -308,7 +303,8 @@ void CameraFadeExecutor::ApplyFade(float time, CameraFadeInstance& instance)
                       }
                       return false;
                   });
-    instance.cardHandles = std::move(handles);
+    // The instance takes this call's list; its old storage is reused by the next call.
+    instance.cardHandles.swap(handles);
 }
 
 void RegisterCameraExecutors(Player& player, ScreenOverlay* overlay)

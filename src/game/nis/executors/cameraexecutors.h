@@ -8,13 +8,15 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
+
+#include "game/nis/cameracard.h"
 
 #include "game/nis/executors/streamexecutor.h"
 #include "game/nis/streams/kindstreams.h"
 
 namespace NIS
 {
-struct CameraCard;
 class CameraFadeInstance;
 class Player;
 
@@ -67,7 +69,11 @@ private:
 class CameraFadeExecutor final : public StreamExecutor
 {
 public:
-    explicit CameraFadeExecutor(ScreenOverlay* overlay) : overlay_(overlay) {}
+    explicit CameraFadeExecutor(ScreenOverlay* overlay) : overlay_(overlay)
+    {
+        collected_.reserve(8);
+        handles_.reserve(8);
+    }
     void SetTime(float time, StreamInstance& instance) override;
     // The first step clears fade slot 0 at once before the fade is applied.
     void Update(const UpdateInfo& info, StreamInstance& instance) override;
@@ -78,9 +84,18 @@ public:
     void ApplyFade(float time, CameraFadeInstance& instance);
 
 private:
+    struct CollectedCard
+    {
+        CameraCard card;
+        float value = 0.0f;
+    };
+
     void RemoveAllCards(CameraFadeInstance& instance);
 
     ScreenOverlay* overlay_;
+    // One apply's cards and handles, kept to spare an allocation per frame.
+    std::vector<CollectedCard> collected_;
+    std::vector<uint32_t> handles_;
 };
 
 // The colour of a chain of fades at `time` (0xAARRGGBB; transparent black before the first).
