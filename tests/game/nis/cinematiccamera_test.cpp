@@ -6,6 +6,8 @@
 #include <limits>
 
 #include "cameratestcinematic.h"
+#include "engine/util/dictionary.h"
+#include "game/nis/floatcontrollers.h"
 
 namespace
 {
@@ -139,6 +141,44 @@ TEST_F(CinematicCameraPlayerTest, WithoutListenerOrOwnerNothingMoves)
     NIS::CinematicCamera orphan;
     EXPECT_FALSE(orphan.SetCutTarget("A"));
     EXPECT_EQ(orphan.GetCutTarget(), "");
+}
+
+struct WideFovCase
+{
+    float fovDegrees;
+    float live;
+};
+
+TEST_F(CinematicCameraPlayerTest, AFieldOfViewOutOfRangeIsClampedOnTheLiveCamera)
+{
+    const WideFovCase cases[] = {{200.0f, 179.0f}, {180.0f, 179.0f}, {0.0f, 1.0f}, {-10.0f, 1.0f}};
+    for (const WideFovCase& c : cases)
+    {
+        SCOPED_TRACE(c.fovDegrees);
+        // A FoV curve whose own range lets the value through.
+        auto fov = std::make_unique<NIS::CurveController>(900);
+        fov->InitDefault(Dictionary::Instance().GetKey("FoV"), -1000.0f, 1000.0f);
+        fov->SetInitialValue(c.fovDegrees);
+        NIS::StreamInfo& info = *fixture_.cinematic->FindStream(1)->GetInfo();
+        ASSERT_TRUE(info.SetController(1, std::move(fov)));
+        player_->SetTime(0.5f);
+        ASSERT_FALSE(fixture_.seen.empty());
+        EXPECT_FLOAT_EQ(fixture_.seen.back().GetFOV(), c.live * kRad);
+    }
+}
+
+TEST_F(CinematicCameraPlayerTest, TheCameraIsEvaluatedAtTheStepTime)
+{
+    auto& transform = dynamic_cast<NIS::TransformController&>(
+        *fixture_.cinematic->FindStream(1)->GetInfo()->GetController(0));
+    transform.SetPositionAtTime(2.0f, {8.0f, 0.0f, 0.0f});
+    player_->Play();
+    player_->Update(1.0625f);  // half way between two frames
+    ASSERT_FLOAT_EQ(player_->GetCurrentTime(), 1.0625f);
+    Math::Vector3f want;
+    transform.EvaluatePosition(1.0625f, want);
+    EXPECT_GT(want.x, 0.0f);
+    EXPECT_FLOAT_EQ(fixture_.seen.back().GetPosition().x, want.x);
 }
 
 TEST_F(CinematicCameraPlayerTest, ShadowDistancesOverrideOnlyWhereBothArePresent)
