@@ -283,6 +283,13 @@ local function soldier(name, drive, walkAt, mortal)
     if not mortal then
         return model
     end
+    -- The match's rifleman plays its shot through the sound that follows the muzzle marker.
+    for _, action in ipairs(model.actions) do
+        if action.name == "muzzle_flash" then
+            action.commands[2] = { command = "sound_attach",
+                arguments = { patch = "rifle_shot", marker = "muzzle" } }
+        end
+    end
     -- The states the match's records set; the terrain material's values are replaced by the
     -- terrain materials when the blueprint is loaded.
     model.states = {

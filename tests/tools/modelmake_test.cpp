@@ -1105,7 +1105,7 @@ TEST_F(ModelmakeBuild, SoldierReadsBackAnimated)
 // The seeds the tool's output gives the mesh and model fuzz targets: the sample model files
 // whole, and the crate's low detail level as a triangle mesh (its material renamed to the one
 // the target's model has) and as the records of its vertex and index sets.
-TEST_F(ModelmakeBuild, TheRiflemansDeathHasTheSoldierRagdoll)
+TEST_F(ModelmakeBuild, TheRiflemansDeathHasTheSoldierRagdollAndItsShotTheMuzzle)
 {
     std::unique_ptr<ra::RenderModel> model =
         ra::LoadRenderModel("art\\races\\vendrake\\troops\\ember_rifleman");
@@ -1120,6 +1120,17 @@ TEST_F(ModelmakeBuild, TheRiflemansDeathHasTheSoldierRagdoll)
     ASSERT_NE(ragdoll, nullptr);
     EXPECT_EQ(Havok::MakeRagdollSkeleton(*ragdoll).boneNames,
               (std::vector<std::string>{"pelvis", "spine", "leg_l", "leg_r"}));
+
+    // Its shot is a sound that follows the muzzle (arguments in name order without a database).
+    const dca::ModelData& dcaData = model->GetModelData();
+    const int32_t flash = dcaData.actions.Find(dca::GetKey("muzzle_flash"));
+    ASSERT_GE(flash, 0);
+    ASSERT_EQ(dcaData.actions.Get(flash).commands.size(), 2u);
+    const dca::ActionCommand& shot = dcaData.actions.Get(flash).commands[1];
+    EXPECT_STREQ(shot.GetName(), "sound_attach");
+    ASSERT_EQ(shot.arguments.size(), 2u);
+    EXPECT_EQ(shot.arguments[0].value, dca::GetKey("muzzle"));
+    EXPECT_EQ(shot.arguments[1].value, dca::GetKey("rifle_shot"));
 }
 
 TEST_F(ModelmakeBuild, FuzzSeedsAreTheToolsOutput)

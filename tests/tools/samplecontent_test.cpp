@@ -200,10 +200,11 @@ TEST_F(SampleContentTest, ActionsAndTheirCommandBlueprints)
         file.replace_extension(".action");
         EXPECT_TRUE(stdfs::exists(file)) << file;
     }
-    // The six actions of the soldier and the system, the mortar shell's impact, and the
+    // The seven actions of the soldier and the system, the mortar shell's impact, and the
     // infantry's foot falls and body falls on every terrain material and on the default one.
-    EXPECT_EQ(descriptions, 21u);
+    EXPECT_EQ(descriptions, 22u);
     EXPECT_TRUE(stdfs::exists(made / "shell_impact.action"));
+    EXPECT_TRUE(stdfs::exists(made / "system" / "trigger_weapon_hit.action"));
     for (const char* material :
          {"default", "water", "dirt", "ash", "road_ash", "ridge_rock", "pond_mud"})
     {

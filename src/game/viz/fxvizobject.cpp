@@ -82,6 +82,7 @@ WrapperPool& Pool()
 }
 
 std::atomic<int32_t> g_liveWrappers{0};
+std::atomic<uint64_t> g_madeWrappers{0};
 
 // A time an effect can be stepped by: not negative, not infinite, not a NaN (either would
 // poison every later step of the effect).
@@ -133,6 +134,11 @@ int32_t FXVizObject::GetLiveCount()
     return g_liveWrappers.load(std::memory_order_relaxed);
 }
 
+uint64_t FXVizObject::GetMadeCount()
+{
+    return g_madeWrappers.load(std::memory_order_relaxed);
+}
+
 size_t FXVizObject::GetPoolBlockCount()
 {
     return Pool().GetBlockCount();
@@ -146,6 +152,7 @@ FXVizObject::FXVizObject(FXObject* effect, FXEnvironment* environment, bool noRe
 {
     SetPersistent(false);
     g_liveWrappers.fetch_add(1, std::memory_order_relaxed);
+    g_madeWrappers.fetch_add(1, std::memory_order_relaxed);
     if (m_environment && m_effect != nullptr)
         m_environment->BindObject(m_effect);
 }

@@ -87,8 +87,10 @@ public:
     // Whether the effect has finished and nothing of it is alive.
     bool IsDone() const;
 
-    // Live wrappers, and the blocks the pool holds (used or free).
+    // Live wrappers, the wrappers made since the process began, and the blocks the pool holds
+    // (used or free).
     static int32_t GetLiveCount();
+    static uint64_t GetMadeCount();
     static size_t GetPoolBlockCount();
 
 private:

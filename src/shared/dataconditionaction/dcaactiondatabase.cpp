@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <mutex>
+#include <string>
 #include <utility>
 
 #include "engine/debug/content.h"
@@ -27,6 +28,25 @@ std::mutex g_instanceMutex;  // guards Create and Destroy
 bool IsFailed(const std::vector<Key>& failed, Key name)
 {
     return std::binary_search(failed.begin(), failed.end(), name, KeyTextLess);
+}
+
+// Action names are the files' paths in lower case: a name asked in any case finds its action.
+int32_t FindAnyCase(const ActionContainer& actions, Key name)
+{
+    const int32_t index = actions.Find(name);
+    if (index >= 0)
+    {
+        return index;
+    }
+    std::string lower = GetString(name);
+    bool changed = false;
+    for (char& c : lower)
+    {
+        const char folded = fs::ToLowerAscii(c);
+        changed = changed || folded != c;
+        c = folded;
+    }
+    return changed ? actions.Find(GetKey(lower)) : -1;
 }
 }  // namespace
 
@@ -234,7 +254,7 @@ bool ActionDatabase::StartAction(Key name, Context& context, Data* data, float s
         m_lock.ReadUnlock();
         return false;
     }
-    int32_t index = m_actions.Find(name);
+    int32_t index = FindAnyCase(m_actions, name);
     if (index >= 0)
     {
         action = &m_actions.Get(index);
@@ -244,7 +264,7 @@ bool ActionDatabase::StartAction(Key name, Context& context, Data* data, float s
     {
         // Not there: look again under the exclusive lock, and remember the name as missing.
         Tessar::RWLock::WriteGuard guard(m_lock);
-        index = m_actions.Find(name);
+        index = FindAnyCase(m_actions, name);
         if (index >= 0)
         {
             action = &m_actions.Get(index);
@@ -295,6 +315,6 @@ size_t ActionDatabase::GetFailedCount() const
 bool ActionDatabase::HasAction(Key name) const
 {
     Tessar::RWLock::ReadGuard guard(m_lock);
-    return m_actions.Find(name) >= 0;
+    return FindAnyCase(m_actions, name) >= 0;
 }
 }  // namespace dca

@@ -103,4 +103,20 @@ TEST_F(AppAudioTest, AutomaticConfigurationChoosesAndStoresItsValues)
     EXPECT_FALSE(murmel::initialized());
     SystemConfig::Instance().SetSetting(keys.musicVolume, 255);  // no callback any more
 }
+// A settings file read without the voices or the sample rate (unset, -1) starts with the
+// automatic values rather than handing the driver a rate or a channel count below one.
+TEST_F(AppAudioTest, UnsetVoicesAndRateOfALoadedSettingsFileTakeTheAutomaticValues)
+{
+    StartConfig("sound_enabled = 1\n");
+    AppSettings::SetSettingsLoaded(true);
+    ASSERT_FALSE(AppSettings::NeedsAutoConfig());
+    const AppSettings::Keys& keys = AppSettings::GetKeys();
+    ASSERT_LE(AppSettings::GetSetting(keys.soundVoices), 0);
+    ASSERT_TRUE(AppAudio::StartAudio(""));
+    ASSERT_TRUE(murmel::initialized());
+    const uint64_t memory = Plat::System::GetPhysicalMemoryTotal();
+    const int32_t voices = memory <= 512 ? 32 : (memory <= 1024 ? 64 : 96);
+    EXPECT_EQ(murmel::AudioDriver::Instance()->settings().softwareChannels, voices - 16);
+    EXPECT_EQ(murmel::AudioDriver::Instance()->settings().sampleRate, memory < 769 ? 22050 : 44100);
+}
 }  // namespace

@@ -261,6 +261,7 @@ TEST_F(FXVizObjectTest, BoundsSortDepthAndQueries)
 TEST_F(FXVizObjectTest, EffectsLeaveWhenTheyFinishAreStoppedOrRemoved)
 {
     const int32_t before = FXVizObject::GetLiveCount();
+    const uint64_t made = FXVizObject::GetMadeCount();
     StepObject* finishing = Effect();
     finishing->m_finishAfter = 1;
     StepObject* stopped = Effect();
@@ -278,6 +279,8 @@ TEST_F(FXVizObjectTest, EffectsLeaveWhenTheyFinishAreStoppedOrRemoved)
     EXPECT_EQ(m_manager->FindWrapper(kept)->GetId(), kept->m_index);
     m_manager->RemoveAll();
     EXPECT_EQ(before, m_manager->GetObjectCount());
+    // The made count keeps every wrapper, gone or not.
+    EXPECT_EQ(made + 4, FXVizObject::GetMadeCount());
 }
 
 TEST_F(FXVizObjectTest, AnEnvironmentThatEndsTheEffectIsLetGo)

@@ -62,6 +62,11 @@ TEST_F(ActionDatabaseTest, LoadsEveryActionFileByItsLowerCasedRelativeName)
     EXPECT_TRUE(database.HasAction(GetKey("fire")));
     EXPECT_TRUE(database.HasAction(GetKey("sub\\deep\\smoke")));
     EXPECT_EQ(Run("sub\\deep\\smoke"), std::vector<dca::Key>{GetKey("s")});
+    // Names are paths: asked in another case, they find the same action.
+    EXPECT_TRUE(database.HasAction(GetKey("Sub\\Deep\\Smoke")));
+    EXPECT_EQ(Run("SUB\\deep\\Smoke"), std::vector<dca::Key>{GetKey("s")});
+    EXPECT_FALSE(database.HasAction(GetKey("Sub\\Smoke")));
+    EXPECT_EQ(database.GetFailedCount(), 0u);
 
     // A container falls back to the database for the names it lacks.
     dca::ActionContainer local;

@@ -121,8 +121,10 @@ bool StartAudio(const std::string& scenarioFolder)
     const AppSettings::Keys& keys = AppSettings::GetKeys();
     const bool autoConfig = AppSettings::NeedsAutoConfig();
     const uint64_t memoryMB = Plat::System::GetPhysicalMemoryTotal();
-    const int32_t voices =
-        autoConfig ? AutoVoices(memoryMB) : AppSettings::GetSetting(keys.soundVoices);
+    // A settings file that does not name the voices or the sample rate (-1) takes the automatic
+    // value: the driver refuses a rate or a channel count below one.
+    const int32_t savedVoices = autoConfig ? 0 : AppSettings::GetSetting(keys.soundVoices);
+    const int32_t voices = savedVoices > 0 ? savedVoices : AutoVoices(memoryMB);
     const int32_t softwareChannels = voices - kReservedVoices;
 
     murmel::Setup setup;
@@ -149,8 +151,8 @@ bool StartAudio(const std::string& scenarioFolder)
     {
         alternativeSpeakers = AppSettings::GetSetting(keys.soundSpeakerConfig) == 1;
     }
-    const int32_t sampleRate = autoConfig ? (memoryMB < 769 ? 22050 : 44100)
-                                          : AppSettings::GetSetting(keys.soundFrequency);
+    const int32_t savedRate = autoConfig ? 0 : AppSettings::GetSetting(keys.soundFrequency);
+    const int32_t sampleRate = savedRate > 0 ? savedRate : (memoryMB < 769 ? 22050 : 44100);
     int32_t reverbChannels = AppSettings::GetSetting(keys.envReverbChannels);
     if (reverbChannels == -1)
     {

@@ -1253,18 +1253,20 @@ std::string MatchPresentation::Describe() const
     // Its steps and frames follow the frame clock, like the drawn frames.
     text += "\n" + (SimVis::IsPhysicsRunning() ? SimVis::DescribePhysics()
                                                : SimVis::DescribePhysics(*m_physicsCounts));
-    // What the visuals' actions did: counts since the process began (one match a process).
+    // What the visuals' actions did: counts since the process began (one match a process). The
+    // effect viz objects are the wrappers made for effects over the run (they go when their
+    // effects finish, so none may be left at the end).
     const SimVis::MaterialTriggerCounts triggers = SimVis::GetMaterialTriggerCounts();
     text += db::Format(
         "\nvisual actions: %llu commands (sound_attach %llu, set_team_colour %llu, footfalls %llu "
         "with %llu fallbacks), ragdolls %llu (orphaned %llu, culled %llu), explosions %llu "
-        "(props thrown %llu), terrain actions %llu, effect viz objects %d",
+        "(props thrown %llu), terrain actions %llu, effect viz objects %llu",
         n(c.commandsRun), n(SimVis::GetSoundAttachCount()), n(SimVis::GetTeamColourCount()),
         n(triggers.footfalls), n(triggers.footfallFallbacks), n(AnimatorVisual::GetRagdollCount()),
         n(AnimatorVisual::GetOrphanedCount()),
         n(Phy::OrphanManager::General().GetCulledCount() +
           Phy::OrphanManager::Rig().GetCulledCount()),
         n(SimVis::GetExplosionCount()), n(Phy::GetPushedBodyCount()),
-        n(TerrainAnimator::GetStartedCount()), static_cast<int>(FXVizObject::GetLiveCount()));
+        n(TerrainAnimator::GetStartedCount()), n(FXVizObject::GetMadeCount()));
     return text;
 }
