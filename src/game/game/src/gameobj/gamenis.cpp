@@ -1,21 +1,197 @@
 #include "game/game/src/gameobj/gamenis.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 
 #include "engine/debug/trace.h"
 #include "engine/filesystem/bytestream.h"
 #include "engine/filesystem/filepath.h"
 #include "engine/filesystem/pathutil.h"
+#include "engine/math/rotation.h"
+#include "game/nis/channel.h"
 #include "game/nis/cinematic.h"
+#include "game/nis/controller.h"
+#include "game/nis/nisevents.h"
+#include "game/nis/soundsync.h"
+#include "game/nis/stream.h"
+#include "game/nis/streamfactory.h"
+#include "game/viz/screenoverlays.h"
+#include "shared/renderanim/cameramanager.h"
 
 namespace
 {
+constexpr float kDegreesToRadians = 0.017453292f;
+
 float NonNegative(float seconds)
 {
     return std::isfinite(seconds) ? std::clamp(seconds, 0.0f, GameNIS::kMaxLength) : 0.0f;
 }
+
+bool SameNoCase(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(),
+                      [](char x, char y)
+                      {
+                          return std::tolower(static_cast<unsigned char>(x)) ==
+                                 std::tolower(static_cast<unsigned char>(y));
+                      });
+}
+
+const NIS::Cinematic::StreamList* FindKind(const NIS::Cinematic& cinematic, NIS::StreamKind kind)
+{
+    const Dictionary::Key key = NIS::StreamKindKey(kind);
+    for (const NIS::Cinematic::KindList& list : cinematic.GetKindLists())
+    {
+        if (list.first == key && !list.second.empty())
+        {
+            return &list.second;
+        }
+    }
+    return nullptr;
+}
+
+// The camera name the cut track gives at `time`: the last cut at or before it, else the first.
+std::string CutCameraAt(const NIS::Cinematic& cinematic, float time)
+{
+    const NIS::Cinematic::StreamList* cuts = FindKind(cinematic, NIS::StreamKind::CameraCut);
+    const NIS::Controller* track =
+        cuts != nullptr ? cuts->front()->GetInfo()->GetController(0) : nullptr;
+    const NIS::Channel* channel = track != nullptr ? track->GetChannel() : nullptr;
+    std::string name;
+    for (size_t i = 0; channel != nullptr && i < channel->GetKeyCount(); ++i)
+    {
+        const auto* cut = dynamic_cast<const NIS::EventCameraCut*>(channel->GetKey(i));
+        if (cut == nullptr)
+        {
+            continue;
+        }
+        if (cut->GetTime() > time && !name.empty())
+        {
+            break;
+        }
+        name = cut->cameraName;
+    }
+    return name;
+}
+
+float FloatAt(const NIS::StreamInfo& info, uint32_t index, float time, float fallback)
+{
+    const auto* c = dynamic_cast<const NIS::FloatController*>(info.GetController(index));
+    return c != nullptr ? c->Evaluate(time) : fallback;
+}
 }  // namespace
+
+bool NISAppTimer::GetFrameTime(float& seconds)
+{
+    NIS::SoundSync& sync = m_player.GetSoundSync();
+    if (!sync.Refresh())
+    {
+        return false;
+    }
+    seconds = std::max(0.0f, sync.GetSoundTime() - m_player.GetElapsedTime());
+    return true;
+}
+
+GameNIS::BlendPair GameNIS::BlendPair::Make(const Math::Camera& from, const Math::Camera& to)
+{
+    BlendPair pair{from, to, {}, {}, {}, {}};
+    pair.fromPosition = from.GetTransform().Row3(3);
+    pair.toPosition = to.GetTransform().Row3(3);
+    pair.fromOrientation = Math::QuaternionFromMatrix4(from.GetTransform());
+    pair.toOrientation = Math::QuaternionFromMatrix4(to.GetTransform());
+    return pair;
+}
+
+void GameNIS::BlendPair::Apply(float t, Math::Camera& camera) const
+{
+    t = std::clamp(t, 0.0f, 1.0f);
+    const float s = 1.0f - t;
+    const Math::Vector3f position{s * fromPosition.x + t * toPosition.x,
+                                  s * fromPosition.y + t * toPosition.y,
+                                  s * fromPosition.z + t * toPosition.z};
+    Math::Quaternionf orientation;
+    Math::QuaternionSlerp(orientation, fromOrientation, toOrientation, t);
+    Math::QuaternionNormalize(orientation);
+    camera.SetTransform(Math::Matrix4FromQuaternionTranslation(orientation, position));
+    camera.SetFOV(s * from.GetFOV() + t * to.GetFOV());
+    camera.SetNearDistance(s * from.GetNearDistance() + t * to.GetNearDistance());
+    camera.SetFarDistance(s * from.GetFarDistance() + t * to.GetFarDistance());
+}
+
+bool GameNIS::Transition::Step(float seconds, Math::Camera& camera)
+{
+    if (mode != kBlendIn && mode != kBlendOut)
+    {
+        return false;
+    }
+    if (remaining > 0.0f && duration > 0.0f)
+    {
+        remaining = std::max(0.0f, remaining - seconds);
+        const float t = std::clamp(1.0f - remaining / duration, 0.0f, 1.0f);
+        if (pair)
+        {
+            pair->Apply(t, camera);
+        }
+        if (remaining <= 0.0f)
+        {
+            mode = kBlendDone;
+            return true;
+        }
+        return false;
+    }
+    if (pair)
+    {
+        pair->Apply(1.0f, camera);
+    }
+    return true;
+}
+
+GameNIS::GameNIS()
+{
+    Init();
+}
+
+GameNIS::~GameNIS()
+{
+    if (m_viewsPinned)
+    {
+        Release();
+    }
+    if (m_timerInstalled && m_timerHook)
+    {
+        m_timerHook(nullptr);
+    }
+    if (m_player)
+    {
+        m_player->SetCinematic(nullptr);
+    }
+}
+
+void GameNIS::Init()
+{
+    if (m_player)
+    {
+        return;
+    }
+    m_registry = std::make_unique<NIS::StreamFactoryRegistry>();
+    NIS::RegisterStreamFactories(*m_registry, nullptr);
+    m_player = std::make_unique<NIS::Player>(m_registry.get());
+    m_player->SetServices(this);
+    m_timer = std::make_unique<NISAppTimer>(*m_player);
+}
+
+std::string GameNIS::NormaliseName(std::string_view name)
+{
+    std::string key(name.substr(0, std::min(name.size(), kMaxKeyLength)));
+    for (char& c : key)
+    {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    fs::BracketConvert(key);
+    return key;
+}
 
 std::string GameNIS::MakePath(std::string_view name)
 {
@@ -57,167 +233,491 @@ std::optional<float> GameNIS::ReadLength(fs::ByteStream& stream)
     }
 }
 
+bool GameNIS::CameraAt(const NIS::Cinematic& cinematic, float time, const Math::Matrix43f& base,
+                       Math::Camera& camera)
+{
+    const NIS::Cinematic::StreamList* cameras = FindKind(cinematic, NIS::StreamKind::Camera);
+    if (cameras == nullptr)
+    {
+        return false;
+    }
+    const std::string name = CutCameraAt(cinematic, time);
+    const NIS::Stream* stream = cameras->front();
+    for (const NIS::Stream* candidate : *cameras)
+    {
+        if (!name.empty() && SameNoCase(candidate->GetInfo()->GetName(), name))
+        {
+            stream = candidate;
+            break;
+        }
+    }
+    const NIS::TransformController* path = stream->GetTransformController();
+    if (path == nullptr)
+    {
+        return false;
+    }
+    Math::Matrix43f local;
+    path->Evaluate(time, local);
+    // Row vectors: the local rows and position go through the base's rotation, then its offset.
+    Math::Matrix4f world;
+    for (int row = 0; row < 4; ++row)
+    {
+        for (int col = 0; col < 3; ++col)
+        {
+            float sum = 0.0f;
+            for (int k = 0; k < 3; ++k)
+            {
+                sum += local.m[row][k] * base.m[k][col];
+            }
+            world.m[row][col] = row == 3 ? sum + base.m[3][col] : sum;
+        }
+        world.m[row][3] = row == 3 ? 1.0f : 0.0f;
+    }
+    const NIS::StreamInfo& info = *stream->GetInfo();
+    camera.SetTransform(world);
+    // Degrees, kept within (0, 180) so that the projection stays finite.
+    const float fov = FloatAt(info, 1, time, 60.0f);
+    camera.SetFOV((std::isfinite(fov) ? std::clamp(fov, 0.01f, 179.0f) : 60.0f) *
+                  kDegreesToRadians);
+    const float nearDistance = std::max(FloatAt(info, 2, time, 1.0f), 1.0f);
+    float farDistance = std::max(FloatAt(info, 3, time, 1000.0f), 1.0f);
+    if (!(nearDistance < farDistance))
+    {
+        farDistance = nearDistance + 1.0f;
+    }
+    camera.SetNearDistance(nearDistance);
+    camera.SetFarDistance(farDistance);
+    return true;
+}
+
 bool GameNIS::Load(const std::string& name)
 {
-    if (IsLoaded(name))
+    if (name.empty() || !m_player)
     {
-        return true;
+        return false;
     }
-    const std::optional<float> length = ReadLength(MakePath(name));
-    if (!length)
+    const std::string path = MakePath(name);
+    std::unique_ptr<NIS::Cinematic> cinematic;
+    if (!path.empty() && ReadLength(path))
+    {
+        cinematic = NIS::LoadCinematic(path, *m_registry, nullptr);
+    }
+    if (!cinematic)
     {
         dbTracef("NIS file '%s' could not be loaded\n", name.c_str());
         return false;
     }
-    m_loaded[name] = *length;
+    std::unique_ptr<NIS::Cinematic>& slot = m_loaded[NormaliseName(name)];
+    if (slot && m_player->GetCinematic() == slot.get())
+    {
+        m_player->End();
+        m_player->SetCinematic(nullptr);
+    }
+    slot = std::move(cinematic);
+    m_player->SetCinematic(nullptr);
     return true;
 }
 
 bool GameNIS::IsLoaded(const std::string& name) const
 {
-    return m_loaded.count(name) != 0;
+    return m_loaded.count(NormaliseName(name)) != 0;
 }
 
-bool GameNIS::Start(const std::string& name, bool ambient)
+const NIS::Cinematic* GameNIS::GetCurrentCinematic() const
 {
-    if (!Load(name))
+    return m_player ? m_player->GetCinematic() : nullptr;
+}
+
+Math::Camera GameNIS::GetGameCamera() const
+{
+    if (const ra::CameraManager* cameras = ra::CameraManager::Instance())
     {
-        return false;
+        return cameras->GetCurrentCamera();
     }
-    m_currentName = name;
-    m_length = m_loaded[name];
-    m_time = 0.0f;
-    m_paused = false;
-    m_skipped = false;
-    m_state = ambient ? kPlayingAmbient : kStarting;
-    return true;
+    return m_transition.gameCamera;
 }
 
 bool GameNIS::Play(const std::string& name)
 {
-    m_queued.reset();
-    return Start(name, false);
+    if (name.empty() || !m_player)
+    {
+        return false;
+    }
+    m_currentName = name.substr(0, 255);
+    const auto found = m_loaded.find(NormaliseName(name));
+    if (found == m_loaded.end())
+    {
+        return false;
+    }
+    m_player->SetCinematic(found->second.get());
+    m_state = kStarting;
+    m_devOnlySkip = false;
+    m_skipped = false;
+    m_pinAfterEnd = m_outCameraKnown;
+    if (!m_outCameraKnown)
+    {
+        m_transition.outCameraSet = false;
+    }
+    m_outCameraKnown = false;
+    if (GetCurrentCinematic() == nullptr)
+    {
+        return false;
+    }
+    m_camera = GetGameCamera();
+    if (!m_noViewPin && !m_viewsPinned)
+    {
+        Pin();
+        m_viewsPinned = true;
+    }
+    return true;
 }
 
 bool GameNIS::PlayAmbient(const std::string& name)
 {
-    m_queued.reset();
-    return Start(name, true);
-}
-
-bool GameNIS::Play2(const std::string& first, const std::string& second)
-{
-    if (!Play(first))
+    if (!Play(name))
     {
         return false;
     }
-    m_queued = second;
+    m_devOnlySkip = true;
     return true;
+}
+
+bool GameNIS::PlayAndQueue(const std::string& first, const std::string& next)
+{
+    if (first.empty() || next.empty())
+    {
+        return false;
+    }
+    m_queued = next;
+    return Play(first);
 }
 
 void GameNIS::Pause()
 {
-    if (IsPlaying())
+    if (m_player && GetCurrentCinematic() != nullptr &&
+        m_player->GetState() == NIS::PlaybackState::Playing)
     {
-        m_paused = true;
+        m_player->Pause();
     }
 }
 
-void GameNIS::Stop()
+bool GameNIS::IsPaused() const
 {
-    if (IsPlaying())
-    {
-        m_queued.reset();
-        m_state = kEnding;
-    }
+    return m_player && m_player->GetState() == NIS::PlaybackState::Positioned;
 }
 
-void GameNIS::Skip()
+GameNIS::State GameNIS::Stop()
 {
-    if (m_state == kIdle || m_state == kEnding)
+    if (m_state == kIdle || m_state == kBlendingOut || m_state == kEnding)
     {
-        return;
+        return m_state;
     }
-    m_skipped = true;
-    m_time = m_length;
-    m_state = kEnding;
+    m_player->End();
+    return Finish();
 }
 
 void GameNIS::SetTime(float seconds)
 {
-    if (IsPlaying())
+    const NIS::Cinematic* cinematic = GetCurrentCinematic();
+    if (cinematic == nullptr || !std::isfinite(seconds))
     {
-        m_time = std::min(NonNegative(seconds), m_length);
+        return;
     }
+    const float time = std::clamp(cinematic->GetStartTime() + std::max(seconds, 0.0f),
+                                  cinematic->GetStartTime(), cinematic->GetEndTime());
+    // A seek leaves the player positioned; a cinematic that was playing goes on from there.
+    const bool playing = m_player->GetState() == NIS::PlaybackState::Playing;
+    m_player->SetTime(time);
+    if (playing)
+    {
+        m_player->Play();
+    }
+}
+
+void GameNIS::SetDebugDisplay(bool on)
+{
+    if (m_player)
+    {
+        m_player->SetDebugDisplay(on);
+    }
+}
+
+bool GameNIS::GetDebugDisplay() const
+{
+    return m_player && m_player->GetDebugDisplay();
 }
 
 void GameNIS::SetInTransitionTime(float seconds)
 {
-    m_inTime = NonNegative(seconds);
+    m_transition.inDuration = NonNegative(seconds);
 }
 
 void GameNIS::SetOutTransitionTime(float seconds)
 {
-    m_outTime = NonNegative(seconds);
+    m_transition.outDuration = NonNegative(seconds);
 }
 
 bool GameNIS::SetOutTransitionNis(const std::string& name)
 {
-    if (!Load(name))
+    const auto found = m_loaded.find(NormaliseName(name));
+    if (found == m_loaded.end())
     {
         return false;
     }
-    m_outNis = name;
+    m_outCameraKnown = false;
+    const NIS::Cinematic& cinematic = *found->second;
+    Math::Camera first = GetGameCamera();
+    if (!CameraAt(cinematic, cinematic.GetStartTime(), m_rootTransform, first))
+    {
+        dbTracef("Error, could not determine initial camera for out transition.\n");
+        return false;
+    }
+    m_transition.outCamera = first;
+    m_transition.outCameraSet = true;
+    m_outCameraKnown = true;
     return true;
 }
 
-void GameNIS::Finish()
+bool GameNIS::IsPlayerActive() const
 {
-    m_state = kIdle;
-    m_paused = false;
-    m_currentName.clear();
-    if (m_queued)
+    return m_player && m_state != kEnding && m_player->GetSoundSync().IsSoundTimeValid();
+}
+
+float GameNIS::GetTime() const
+{
+    return GetCurrentCinematic() != nullptr ? m_player->GetElapsedTime() : 0.0f;
+}
+
+float GameNIS::GetLength() const
+{
+    const NIS::Cinematic* cinematic = GetCurrentCinematic();
+    return cinematic != nullptr ? cinematic->GetEndTime() - cinematic->GetStartTime() : 0.0f;
+}
+
+void GameNIS::UpdateCamera(NIS::Player& player, float time, bool /*applyShadows*/)
+{
+    if (const NIS::Cinematic* cinematic = player.GetCinematic())
     {
-        const std::string next = *m_queued;
-        m_queued.reset();
-        Start(next, false);
+        CameraAt(*cinematic, time, m_rootTransform, m_camera);
+    }
+}
+
+void GameNIS::Pin()
+{
+    ra::CameraManager* cameras = ra::CameraManager::Instance();
+    if (cameras == nullptr)
+    {
+        return;
+    }
+    const Math::Camera& current = cameras->GetCurrentCamera();
+    m_camera.SetViewportRect(current.GetViewportRect());
+    m_camera.SetTargetRect(current.GetTargetRect());
+    m_camera.SetAspect(current.GetBaseAspect());
+    const float farDistance = current.GetFarDistance();
+    cameras->PushCamera(&m_camera);
+    m_camera.SetFarDistance(farDistance);
+}
+
+void GameNIS::Release()
+{
+    if (ra::CameraManager* cameras = ra::CameraManager::Instance())
+    {
+        cameras->PopCamera(&m_camera);
     }
 }
 
 void GameNIS::Update(float dt)
 {
-    const float step = NonNegative(dt);
-    switch (m_state)
+    float step = NonNegative(dt);
+    if (m_viewsPinned)
     {
-        case kIdle:
-            return;
-        case kStarting:
-            m_blendRemaining = m_inTime;
-            m_state = m_inTime > 0.0f ? kBlendingIn : kPlaying;
-            return;
-        case kBlendingIn:
-        case kBlendingOut:
-            m_blendRemaining -= step;
-            if (m_blendRemaining <= 0.0f)
-            {
-                m_state = m_state == kBlendingIn ? kPlaying : kEnding;
-            }
-            return;
-        case kPlaying:
-        case kPlayingAmbient:
-            if (!m_paused)
-            {
-                m_time = std::min(m_time + step, m_length);
-            }
-            if (m_time >= m_length)
-            {
-                const bool blendOut = m_state == kPlaying && m_outTime > 0.0f;
-                m_blendRemaining = m_outTime;
-                m_state = blendOut ? kBlendingOut : kEnding;
-            }
-            return;
-        case kEnding:
-            Finish();
-            return;
+        Release();
+        m_viewsPinned = false;
     }
+    RunStateMachine(step);
+    if (((m_state >= kStarting && m_state <= kBlendingOut) || m_pinAfterEnd) && !m_noViewPin &&
+        !m_viewsPinned)
+    {
+        Pin();
+        m_viewsPinned = true;
+    }
+}
+
+void GameNIS::StartInTransition()
+{
+    const NIS::Cinematic* cinematic = GetCurrentCinematic();
+    if (cinematic == nullptr)
+    {
+        return;
+    }
+    m_camera = GetGameCamera();
+    m_transition.gameCamera = m_camera;
+    m_transition.mode = kBlendIn;
+    m_transition.remaining = m_transition.duration = m_transition.inDuration;
+    Math::Camera first = m_camera;
+    if (CameraAt(*cinematic, cinematic->GetStartTime(), m_rootTransform, first))
+    {
+        m_transition.pair = std::make_unique<BlendPair>(BlendPair::Make(m_camera, first));
+    }
+    m_state = kBlendingIn;
+}
+
+void GameNIS::StartPlayback(float& dt)
+{
+    if (m_state != kPlaying)
+    {
+        m_player->Play();
+    }
+    if (m_player->GetSoundSync().HasMaster() && m_timerHook)
+    {
+        m_timerHook(m_timer.get());
+        m_timerInstalled = true;
+        dbTracef("NIS: App Timer being overridden by the NIS.\n");
+        dt = 0.0f;
+    }
+    m_state = kPlaying;
+}
+
+void GameNIS::StartOutTransition()
+{
+    const NIS::Cinematic* cinematic = GetCurrentCinematic();
+    if (m_state == kIdle || m_state == kEnding || cinematic == nullptr)
+    {
+        return;
+    }
+    m_transition.mode = kBlendOut;
+    m_transition.remaining = m_transition.duration = m_transition.outDuration;
+    Math::Camera last = m_camera;
+    if (CameraAt(*cinematic, cinematic->GetEndTime(), m_rootTransform, last))
+    {
+        const Math::Camera& to =
+            m_transition.outCameraSet ? m_transition.outCamera : m_transition.gameCamera;
+        m_transition.pair = std::make_unique<BlendPair>(BlendPair::Make(last, to));
+    }
+    m_state = kBlendingOut;
+}
+
+GameNIS::State GameNIS::Finish()
+{
+    if (m_state == kIdle || m_state == kEnding)
+    {
+        return m_state;
+    }
+    m_devOnlySkip = false;
+    if (m_player)
+    {
+        m_player->GetSoundSync().Reset();
+    }
+    if (m_timerInstalled)
+    {
+        if (m_timerHook)
+        {
+            m_timerHook(nullptr);
+        }
+        m_timerInstalled = false;
+        dbTracef("NIS: App Timer override restored.\n");
+    }
+    if (m_skipped && m_overlays != nullptr)
+    {
+        m_overlays->SetFadeColourSlot(0x00000000u, kSkipFadeBackSeconds, kSkipFadeSlot);
+    }
+    m_state = kEnding;
+    return m_state;
+}
+
+void GameNIS::RunStateMachine(float& dt)
+{
+    State before = kIdle;
+    do
+    {
+        before = m_state;
+        switch (m_state)
+        {
+            case kIdle:
+                break;
+            case kStarting:
+                StartInTransition();
+                break;
+            case kBlendingIn:
+                if (m_transition.Step(dt, m_camera))
+                {
+                    StartPlayback(dt);
+                }
+                break;
+            case kPlaying:
+            case kPlayingAmbient:
+                if (m_player->Update(dt) == NIS::PlaybackState::Ended)
+                {
+                    dt = 0.0f;
+                    if (m_queued)
+                    {
+                        const std::string next = *m_queued;
+                        m_queued.reset();
+                        if (Play(next))
+                        {
+                            StartPlayback(dt);
+                        }
+                        else
+                        {
+                            StartOutTransition();
+                        }
+                    }
+                    else
+                    {
+                        StartOutTransition();
+                    }
+                }
+                break;
+            case kBlendingOut:
+                if (m_transition.Step(dt, m_camera))
+                {
+                    Finish();
+                }
+                break;
+            case kEnding:
+                m_state = kIdle;
+                break;
+        }
+    } while (m_state != before && m_state != kIdle);
+}
+
+bool GameNIS::Skip()
+{
+    if (m_state == kIdle || m_state == kBlendingOut || m_state == kEnding)
+    {
+        return false;
+    }
+    if (m_devOnlySkip && !m_devSwitch)
+    {
+        return false;
+    }
+    float none = 0.0f;
+    if (m_state == kStarting)
+    {
+        StartInTransition();
+    }
+    if (m_state == kBlendingIn)
+    {
+        StartPlayback(none);
+    }
+    if (m_overlays != nullptr)
+    {
+        m_overlays->SetFadeColourSlot(0xFF000000u, 0.0f, kSkipFadeSlot);
+    }
+    m_skipped = true;
+    StartOutTransition();
+    m_player->SkipToEnd();
+    if (m_queued)
+    {
+        const std::string next = *m_queued;
+        m_queued.reset();
+        if (Play(next))
+        {
+            m_skipped = true;
+            StartPlayback(none);
+            StartOutTransition();
+            m_player->SkipToEnd();
+        }
+    }
+    return true;
 }
