@@ -6,6 +6,7 @@
 
 #include "engine/platform/atomic.h"
 #include "game/nis/cinematic.h"
+#include "game/nis/cinematiccamera.h"
 #include "game/nis/executors/streamexecutor.h"
 #include "game/nis/soundsync.h"
 #include "game/nis/stream.h"
@@ -54,7 +55,7 @@ uint64_t StepsToEnd(float clock, float end, float rate)
 struct Player::State
 {
     explicit State(Player* handle, const StreamFactoryRegistry* factories)
-        : player(handle), registry(factories), soundSync(handle)
+        : player(handle), registry(factories), soundSync(handle), camera(handle)
     {
     }
 
@@ -75,6 +76,7 @@ struct Player::State
     void FinishEnd();
     void UpdateCamera(float t, bool applyShadows)
     {
+        camera.UpdateAt(t, applyShadows);
         if (services)
         {
             services->UpdateCamera(*player, t, applyShadows);
@@ -90,6 +92,7 @@ struct Player::State
     PlayerServices* services = nullptr;
     SoundSync soundSync;
     FrameSyncBlock frameSync;
+    CinematicCamera camera;
     std::vector<std::unique_ptr<ExecutorGroup>> groups;
     bool instancesBuilt = false;  // for the current cinematic
 
@@ -388,6 +391,11 @@ void Player::SetCinematic(Cinematic* cinematic)
 Cinematic* Player::GetCinematic() const
 {
     return state_->cinematic;
+}
+
+CinematicCamera& Player::GetCamera()
+{
+    return state_->camera;
 }
 
 SoundSync& Player::GetSoundSync()

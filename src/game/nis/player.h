@@ -20,6 +20,7 @@
 namespace NIS
 {
 class Cinematic;
+class CinematicCamera;
 class Player;
 class RemainHandler;
 class RemainInterface;
@@ -59,7 +60,7 @@ class PlayerServices
 {
 public:
     virtual ~PlayerServices() = default;
-    // The cinematic camera follows the player's camera instances at `time`.
+    // After the player's cinematic camera has followed its camera instances to `time`.
     virtual void UpdateCamera(Player& /*player*/, float /*time*/, bool /*applyShadows*/) {}
     // Keeps the world's atmosphere at a start and puts it back at the end.
     virtual void CaptureAtmosphere() {}
@@ -92,6 +93,9 @@ public:
     // cinematic's streams precached. The state is kept.
     void SetCinematic(Cinematic* cinematic);
     Cinematic* GetCinematic() const;
+    // The camera the view renders through, following the camera instances after every step
+    // and seek (before the services' UpdateCamera).
+    CinematicCamera& GetCamera();
     SoundSync& GetSoundSync();
     FrameSyncBlock& GetFrameSync();
 
