@@ -138,6 +138,9 @@ protected:
                 }
             }
             EXPECT_TRUE(cinematic.AddStream(std::move(stream)));
+            // An empty cut track: the first camera is live throughout.
+            EXPECT_TRUE(cinematic.AddStream(std::make_unique<NIS::CameraCutStream>(
+                2, NIS::CameraCutStreamInfo::CreateDefault())));
         }
         const testsupport::Bytes bytes =
             testsupport::Write([&](fs::Chunky& chunky) { EXPECT_TRUE(cinematic.Save(chunky)); });
@@ -504,6 +507,7 @@ protected:
     {
         nis.Stop();
         nis.Update(0.0f);
+        nis.SetScreenOverlays(nullptr);
         ra::CameraManager::Destroy();
         GameMiscLibsTest::TearDown();
     }

@@ -9,79 +9,122 @@
 #include "engine/filesystem/filepath.h"
 #include "engine/filesystem/pathutil.h"
 #include "engine/math/rotation.h"
-#include "game/nis/channel.h"
+#include "game/nis/cameracard.h"
 #include "game/nis/cinematic.h"
-#include "game/nis/controller.h"
-#include "game/nis/nisevents.h"
+#include "game/nis/cinematiccamera.h"
+#include "game/nis/executors/cameraexecutors.h"
 #include "game/nis/soundsync.h"
-#include "game/nis/stream.h"
 #include "game/nis/streamfactory.h"
 #include "game/viz/screenoverlays.h"
 #include "shared/renderanim/cameramanager.h"
 
 namespace
 {
-constexpr float kDegreesToRadians = 0.017453292f;
-
 float NonNegative(float seconds)
 {
     return std::isfinite(seconds) ? std::clamp(seconds, 0.0f, GameNIS::kMaxLength) : 0.0f;
 }
 
-bool SameNoCase(std::string_view a, std::string_view b)
-{
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(),
-                      [](char x, char y)
-                      {
-                          return std::tolower(static_cast<unsigned char>(x)) ==
-                                 std::tolower(static_cast<unsigned char>(y));
-                      });
-}
-
-const NIS::Cinematic::StreamList* FindKind(const NIS::Cinematic& cinematic, NIS::StreamKind kind)
-{
-    const Dictionary::Key key = NIS::StreamKindKey(kind);
-    for (const NIS::Cinematic::KindList& list : cinematic.GetKindLists())
-    {
-        if (list.first == key && !list.second.empty())
-        {
-            return &list.second;
-        }
-    }
-    return nullptr;
-}
-
-// The camera name the cut track gives at `time`: the last cut at or before it, else the first.
-std::string CutCameraAt(const NIS::Cinematic& cinematic, float time)
-{
-    const NIS::Cinematic::StreamList* cuts = FindKind(cinematic, NIS::StreamKind::CameraCut);
-    const NIS::Controller* track =
-        cuts != nullptr ? cuts->front()->GetInfo()->GetController(0) : nullptr;
-    const NIS::Channel* channel = track != nullptr ? track->GetChannel() : nullptr;
-    std::string name;
-    for (size_t i = 0; channel != nullptr && i < channel->GetKeyCount(); ++i)
-    {
-        const auto* cut = dynamic_cast<const NIS::EventCameraCut*>(channel->GetKey(i));
-        if (cut == nullptr)
-        {
-            continue;
-        }
-        if (cut->GetTime() > time && !name.empty())
-        {
-            break;
-        }
-        name = cut->cameraName;
-    }
-    return name;
-}
-
-float FloatAt(const NIS::StreamInfo& info, uint32_t index, float time, float fallback)
-{
-    const auto* c = dynamic_cast<const NIS::FloatController*>(info.GetController(index));
-    return c != nullptr ? c->Evaluate(time) : fallback;
-}
 }  // namespace
+
+// The cinematic fades and texture cards on the game view's screen overlay. Only the cards
+// added here are ever removed here: the overlay's other pictures belong to the scripts.
+class GameNISScreenOverlay final : public NIS::ScreenOverlay
+{
+public:
+    void SetOverlays(ScreenOverlays* overlays)
+    {
+        if (overlays != m_overlays)
+        {
+            m_cards.clear();
+        }
+        m_overlays = overlays;
+    }
+
+    void SetFadeColourSlot(uint32_t colour, float seconds, int32_t slot) override
+    {
+        if (m_overlays != nullptr)
+        {
+            m_overlays->SetFadeColourSlot(colour, seconds, slot);
+        }
+    }
+    uint32_t AddCard(const NIS::CameraCard& card) override
+    {
+        if (m_overlays == nullptr)
+        {
+            return 0;
+        }
+        const int32_t id = m_overlays->AddOverlay(Parameters(card));
+        if (id <= 0)
+        {
+            return 0;
+        }
+        m_cards.push_back(static_cast<uint32_t>(id));
+        return static_cast<uint32_t>(id);
+    }
+    bool UpdateCard(uint32_t handle, const NIS::CameraCard& card) override
+    {
+        return IsOurs(handle) &&
+               m_overlays->SetOverlay(static_cast<int32_t>(handle), Parameters(card));
+    }
+    void RemoveCard(uint32_t handle) override
+    {
+        const auto found = std::find(m_cards.begin(), m_cards.end(), handle);
+        if (found == m_cards.end())
+        {
+            return;
+        }
+        m_cards.erase(found);
+        if (m_overlays != nullptr)
+        {
+            m_overlays->RemoveOverlay(static_cast<int32_t>(handle));
+        }
+    }
+    void RemoveAllCards() override
+    {
+        while (!m_cards.empty())
+        {
+            RemoveCard(m_cards.back());
+        }
+    }
+    bool GetCardName(uint32_t handle, std::string& name) const override
+    {
+        bool found = false;
+        if (IsOurs(handle))
+        {
+            name = m_overlays->GetOverlayTexture(static_cast<int32_t>(handle), found);
+        }
+        return found;
+    }
+    bool IsCardFaded(uint32_t handle) const override
+    {
+        return IsOurs(handle) && m_overlays->GetOverlayAlpha(static_cast<int32_t>(handle)) <= 0.0f;
+    }
+
+private:
+    bool IsOurs(uint32_t handle) const
+    {
+        return m_overlays != nullptr &&
+               std::find(m_cards.begin(), m_cards.end(), handle) != m_cards.end();
+    }
+    static ScreenOverlays::OverlayParameters Parameters(const NIS::CameraCard& card)
+    {
+        ScreenOverlays::OverlayParameters parameters;
+        parameters.texture = card.name;
+        parameters.centre[0] = card.centreX;
+        parameters.centre[1] = card.centreY;
+        parameters.scale[0] = card.widthFactor;
+        parameters.scale[1] = card.heightFactor;
+        parameters.startAlpha = card.startOpacity;
+        parameters.targetAlpha = card.endOpacity;
+        parameters.duration = card.fadeTime;
+        parameters.keepAspect = card.keepAspect;
+        return parameters;
+    }
+
+    ScreenOverlays* m_overlays = nullptr;
+    std::vector<uint32_t> m_cards;
+};
 
 bool NISAppTimer::GetFrameTime(float& seconds)
 {
@@ -175,10 +218,12 @@ void GameNIS::Init()
     {
         return;
     }
+    m_overlay = std::make_unique<GameNISScreenOverlay>();
     m_registry = std::make_unique<NIS::StreamFactoryRegistry>();
-    NIS::RegisterStreamFactories(*m_registry, nullptr);
+    NIS::RegisterStreamFactories(*m_registry, m_overlay.get());
     m_player = std::make_unique<NIS::Player>(m_registry.get());
     m_player->SetServices(this);
+    NIS::RegisterCameraExecutors(*m_player, m_overlay.get());
     m_timer = std::make_unique<NISAppTimer>(*m_player);
 }
 
@@ -231,63 +276,6 @@ std::optional<float> GameNIS::ReadLength(fs::ByteStream& stream)
     {
         return std::nullopt;
     }
-}
-
-bool GameNIS::CameraAt(const NIS::Cinematic& cinematic, float time, const Math::Matrix43f& base,
-                       Math::Camera& camera)
-{
-    const NIS::Cinematic::StreamList* cameras = FindKind(cinematic, NIS::StreamKind::Camera);
-    if (cameras == nullptr)
-    {
-        return false;
-    }
-    const std::string name = CutCameraAt(cinematic, time);
-    const NIS::Stream* stream = cameras->front();
-    for (const NIS::Stream* candidate : *cameras)
-    {
-        if (!name.empty() && SameNoCase(candidate->GetInfo()->GetName(), name))
-        {
-            stream = candidate;
-            break;
-        }
-    }
-    const NIS::TransformController* path = stream->GetTransformController();
-    if (path == nullptr)
-    {
-        return false;
-    }
-    Math::Matrix43f local;
-    path->Evaluate(time, local);
-    // Row vectors: the local rows and position go through the base's rotation, then its offset.
-    Math::Matrix4f world;
-    for (int row = 0; row < 4; ++row)
-    {
-        for (int col = 0; col < 3; ++col)
-        {
-            float sum = 0.0f;
-            for (int k = 0; k < 3; ++k)
-            {
-                sum += local.m[row][k] * base.m[k][col];
-            }
-            world.m[row][col] = row == 3 ? sum + base.m[3][col] : sum;
-        }
-        world.m[row][3] = row == 3 ? 1.0f : 0.0f;
-    }
-    const NIS::StreamInfo& info = *stream->GetInfo();
-    camera.SetTransform(world);
-    // Degrees, kept within (0, 180) so that the projection stays finite.
-    const float fov = FloatAt(info, 1, time, 60.0f);
-    camera.SetFOV((std::isfinite(fov) ? std::clamp(fov, 0.01f, 179.0f) : 60.0f) *
-                  kDegreesToRadians);
-    const float nearDistance = std::max(FloatAt(info, 2, time, 1.0f), 1.0f);
-    float farDistance = std::max(FloatAt(info, 3, time, 1000.0f), 1.0f);
-    if (!(nearDistance < farDistance))
-    {
-        farDistance = nearDistance + 1.0f;
-    }
-    camera.SetNearDistance(nearDistance);
-    camera.SetFarDistance(farDistance);
-    return true;
 }
 
 bool GameNIS::Load(const std::string& name)
@@ -350,6 +338,8 @@ bool GameNIS::Play(const std::string& name)
         return false;
     }
     m_player->SetCinematic(found->second.get());
+    m_player->GetCamera().SetBaseTransform(m_rootTransform);
+    m_player->GetCamera().SetUpdateListener(this, &GameNIS::OnCinematicCamera);
     m_state = kStarting;
     m_devOnlySkip = false;
     m_skipped = false;
@@ -467,7 +457,7 @@ bool GameNIS::SetOutTransitionNis(const std::string& name)
     m_outCameraKnown = false;
     const NIS::Cinematic& cinematic = *found->second;
     Math::Camera first = GetGameCamera();
-    if (!CameraAt(cinematic, cinematic.GetStartTime(), m_rootTransform, first))
+    if (!NIS::CameraAtStart(cinematic, m_rootTransform, first))
     {
         dbTracef("Error, could not determine initial camera for out transition.\n");
         return false;
@@ -494,12 +484,19 @@ float GameNIS::GetLength() const
     return cinematic != nullptr ? cinematic->GetEndTime() - cinematic->GetStartTime() : 0.0f;
 }
 
-void GameNIS::UpdateCamera(NIS::Player& player, float time, bool /*applyShadows*/)
+void GameNIS::OnCinematicCamera(void* object, const Math::Camera& camera)
 {
-    if (const NIS::Cinematic* cinematic = player.GetCinematic())
-    {
-        CameraAt(*cinematic, time, m_rootTransform, m_camera);
-    }
+    // The cinematic camera's own settings (viewport, aspect) stay those of the pinned view.
+    GameNIS& self = *static_cast<GameNIS*>(object);
+    self.m_camera.SetTransform(camera.GetTransform());
+    self.m_camera.SetFOV(camera.GetFOV());
+    self.m_camera.SetNearFarDistances(camera.GetNearDistance(), camera.GetFarDistance());
+}
+
+void GameNIS::SetScreenOverlays(ScreenOverlays* overlays)
+{
+    m_overlays = overlays;
+    m_overlay->SetOverlays(overlays);
 }
 
 void GameNIS::Pin()
@@ -555,7 +552,7 @@ void GameNIS::StartInTransition()
     m_transition.mode = kBlendIn;
     m_transition.remaining = m_transition.duration = m_transition.inDuration;
     Math::Camera first = m_camera;
-    if (CameraAt(*cinematic, cinematic->GetStartTime(), m_rootTransform, first))
+    if (NIS::CameraAtStart(*cinematic, m_rootTransform, first))
     {
         m_transition.pair = std::make_unique<BlendPair>(BlendPair::Make(m_camera, first));
     }
@@ -588,7 +585,7 @@ void GameNIS::StartOutTransition()
     m_transition.mode = kBlendOut;
     m_transition.remaining = m_transition.duration = m_transition.outDuration;
     Math::Camera last = m_camera;
-    if (CameraAt(*cinematic, cinematic->GetEndTime(), m_rootTransform, last))
+    if (NIS::CameraAtEnd(*cinematic, m_rootTransform, last))
     {
         const Math::Camera& to =
             m_transition.outCameraSet ? m_transition.outCamera : m_transition.gameCamera;

@@ -22,6 +22,7 @@
 #include "engine/math/vector.h"
 #include "game/nis/player.h"
 
+class GameNISScreenOverlay;
 class ScreenOverlays;
 
 namespace fs
@@ -125,16 +126,11 @@ public:
     // refused or when the length exceeds kMaxLength.
     static std::optional<float> ReadLength(const std::string& path);
     static std::optional<float> ReadLength(fs::ByteStream& stream);
-    // What the cinematic's camera shows at `time` placed by `base`: the camera the cut track
-    // names at that time (the first camera stream without cuts or without a match); false when
-    // the cinematic has no camera stream with a transform.
-    static bool CameraAt(const NIS::Cinematic& cinematic, float time, const Math::Matrix43f& base,
-                         Math::Camera& camera);
-
     // Creates the player and its factories (done by the constructor; again does nothing).
     void Init();
-    // The screen overlay the skip's black fade goes to (not owned; may be null).
-    void SetScreenOverlays(ScreenOverlays* overlays) { m_overlays = overlays; }
+    // The screen overlay of the game view (not owned; may be null): the cinematic's fades and
+    // cards and the skip's black fade go there.
+    void SetScreenOverlays(ScreenOverlays* overlays);
     // Where the application takes its frame time from while a timing sound paces a cinematic:
     // called with the timer at the start of playback and with null at the finish.
     void SetAppTimerHook(std::function<void(NISAppTimer*)> hook) { m_timerHook = std::move(hook); }
@@ -194,10 +190,9 @@ public:
     const Math::Camera& GetCamera() const { return m_camera; }
     NIS::Player* GetPlayer() const { return m_player.get(); }
 
-    // NIS::PlayerServices: the cinematic's camera goes into `camera`.
-    void UpdateCamera(NIS::Player& player, float time, bool applyShadows) override;
-
 private:
+    // The cinematic camera's listener: every camera it shows goes into `camera`.
+    static void OnCinematicCamera(void* object, const Math::Camera& camera);
     const NIS::Cinematic* GetCurrentCinematic() const;
     Math::Camera GetGameCamera() const;
     void Pin();
@@ -207,6 +202,7 @@ private:
     void StartPlayback(float& dt);
     void StartOutTransition();
 
+    std::unique_ptr<GameNISScreenOverlay> m_overlay;
     std::unique_ptr<NIS::StreamFactoryRegistry> m_registry;
     std::unique_ptr<NIS::Player> m_player;
     std::unique_ptr<NISAppTimer> m_timer;
