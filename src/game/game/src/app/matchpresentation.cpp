@@ -23,8 +23,10 @@
 #include "game/dirt/terrain.h"
 #include "game/dirt/terrainmaterial.h"
 #include "game/dirt/terrainrenderstate.h"
+#include "game/game/src/app/appswitches.h"
 #include "game/game/src/app/lua/execscripts.h"
 #include "game/game/src/app/terrainsplatlayer.h"
+#include "game/game/src/gameobj/gamenis.h"
 #include "game/game/src/gameobj/gameobj.h"
 #include "game/gameengine/atmosphereinterface.h"
 #include "game/gameengine/engineworld.h"
@@ -332,6 +334,10 @@ MatchPresentation::~MatchPresentation()
         }
     }
 #endif
+    if (GameNIS* nis = m_session.GetNISController())
+    {
+        nis->SetScreenOverlays(nullptr);
+    }
     m_drawn.reset();
     // The hit testing watches the visual manager: it goes first.
     if (m_session.GetCameraHitTesting() != nullptr)
@@ -777,6 +783,12 @@ void MatchPresentation::StartDrawing(World& world)
         drawing->camera = cameras->GetCurrentCamera();
     }
     context.PushCamera(&drawing->camera);
+    // The cinematics fade and lay their cards over this view.
+    if (GameNIS* nis = m_session.GetNISController())
+    {
+        nis->SetScreenOverlays(context.GetScreenOverlays());
+        nis->SetDevSwitch(AppSwitches::Exist("dev"));
+    }
     CreateTerrainVisuals(*visuals, m_terrain, m_ground.get());
 
     // The minimap: the terrain's world size, 256 x 256 pixels, filled each frame.
