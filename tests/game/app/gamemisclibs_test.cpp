@@ -561,6 +561,17 @@ TEST_F(GameNISTest, ZeroInBlendReachesPlaybackInOneUpdate)
     nis.Update(0.25f);
     EXPECT_EQ(nis.GetState(), GameNIS::kPlaying);
     EXPECT_FLOAT_EQ(nis.GetTime(), 0.25f);
+
+    // Loading another one meanwhile leaves it playing; reloading it ends it.
+    Add("other", CinematicFile(0.0f, 1.0f));
+    nis.Update(0.25f);
+    EXPECT_EQ(nis.GetState(), GameNIS::kPlaying);
+    EXPECT_FLOAT_EQ(nis.GetTime(), 0.5f);
+    Add("quick", CinematicFile(0.0f, 2.0f));
+    EXPECT_EQ(nis.GetState(), GameNIS::kEnding);
+    EXPECT_EQ(nis.GetPlayer()->GetCinematic(), nullptr);
+    nis.Update(0.25f);
+    EXPECT_EQ(nis.GetState(), GameNIS::kIdle);
 }
 
 TEST_F(GameNISTest, SkipWhileBlendingInGoesBlackAndBlendsOut)

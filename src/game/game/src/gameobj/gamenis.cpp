@@ -296,13 +296,18 @@ bool GameNIS::Load(const std::string& name)
         return false;
     }
     std::unique_ptr<NIS::Cinematic>& slot = m_loaded[NormaliseName(name)];
-    if (slot && m_player->GetCinematic() == slot.get())
+    // A cinematic that runs goes on while others load; replacing the one that runs ends it
+    // first, so the player never holds a deleted cinematic.
+    const bool replacesCurrent = slot && m_player->GetCinematic() == slot.get();
+    if (replacesCurrent && IsPlaying())
     {
-        m_player->End();
+        Stop();
+    }
+    if (replacesCurrent || !IsPlaying())
+    {
         m_player->SetCinematic(nullptr);
     }
     slot = std::move(cinematic);
-    m_player->SetCinematic(nullptr);
     return true;
 }
 
