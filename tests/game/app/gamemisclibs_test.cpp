@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <limits>
 #include <memory>
@@ -680,6 +681,39 @@ TEST_F(GameNISTest, AmbientFlagFollowsPlayAndLimitsSkipping)
         nis.Update(0.0f);
         EXPECT_EQ(nis.GetState(), GameNIS::kIdle) << c.name;
     }
+}
+
+TEST_F(GameNISTest, SampleIntroPlaysPinnedToItsEnd)
+{
+    const char* source = std::getenv("AFL2_SOURCE_DIR");
+    ASSERT_NE(source, nullptr);
+    std::filesystem::copy_file(
+        std::filesystem::path(source) / "data/GameAssets/Data/Maps/ash_fields_intro.nis",
+        m_root / "data" / "Maps" / "ash_fields_intro.nis");
+    ASSERT_TRUE(nis.Load("ash_fields_intro"));
+    ASSERT_TRUE(nis.Play("ash_fields_intro"));
+    for (int frame = 0; frame < 40 && nis.GetState() != GameNIS::kIdle; ++frame)
+    {
+        nis.Update(0.125f);
+        if (nis.GetState() == GameNIS::kPlaying)
+        {
+            EXPECT_EQ(Top(), &nis.GetCamera()) << frame;
+        }
+    }
+    EXPECT_EQ(nis.GetState(), GameNIS::kIdle);
+    const GameNIS::PlayRecord& record = nis.GetPlayRecord();
+    EXPECT_EQ(record.name, "ash_fields_intro");
+    EXPECT_TRUE(record.ended);
+    EXPECT_FLOAT_EQ(record.length, 4.0f);
+    EXPECT_EQ(record.frameRate, 8u);
+    EXPECT_EQ(record.frames, 32u);
+    EXPECT_EQ(record.cuts, 1u);
+    EXPECT_EQ(record.fades, 2u);
+    EXPECT_EQ(record.cards, 1u);
+    EXPECT_EQ(record.pinnedFrames, 32u);
+    // The fades ended transparent and the title card is gone.
+    EXPECT_EQ(overlays.GetFadeSlot(0).current[3], 0.0f);
+    EXPECT_EQ(overlays.GetOverlayCount(), 0u);
 }
 
 TEST_F(GameMiscLibsTest, DeveloperFunctionsOfGameDev)

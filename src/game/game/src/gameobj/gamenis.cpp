@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <set>
 
 #include "engine/debug/trace.h"
 #include "engine/filesystem/bytestream.h"
@@ -10,9 +11,12 @@
 #include "engine/filesystem/pathutil.h"
 #include "engine/math/rotation.h"
 #include "game/nis/cameracard.h"
+#include "game/nis/channel.h"
 #include "game/nis/cinematic.h"
 #include "game/nis/cinematiccamera.h"
+#include "game/nis/controller.h"
 #include "game/nis/executors/cameraexecutors.h"
+#include "game/nis/nisevents.h"
 #include "game/nis/soundsync.h"
 #include "game/nis/streamfactory.h"
 #include "game/viz/screenoverlays.h"
@@ -25,6 +29,72 @@ float NonNegative(float seconds)
     return std::isfinite(seconds) ? std::clamp(seconds, 0.0f, GameNIS::kMaxLength) : 0.0f;
 }
 
+// The events of slot `slot` of every stream of `kind`.
+const NIS::Channel* EventsOf(const NIS::Stream& stream, uint32_t slot)
+{
+    const NIS::Controller* events = stream.GetInfo()->GetController(slot);
+    return events != nullptr ? events->GetChannel() : nullptr;
+}
+
+template <class Count>
+void ForEachOfKind(const NIS::Cinematic& cinematic, NIS::StreamKind kind, Count count)
+{
+    const Dictionary::Key key = NIS::StreamKindKey(kind);
+    for (const NIS::Cinematic::KindList& list : cinematic.GetKindLists())
+    {
+        if (list.first != key)
+        {
+            continue;
+        }
+        for (const NIS::Stream* stream : list.second)
+        {
+            count(*stream);
+        }
+    }
+}
+
+// The cinematic's cuts, colour fades and texture cards.
+void CountShots(const NIS::Cinematic& cinematic, GameNIS::PlayRecord& record)
+{
+    std::set<std::string> images;
+    ForEachOfKind(cinematic, NIS::StreamKind::CameraCut,
+                  [&](const NIS::Stream& stream)
+                  {
+                      // A cut at the start opens the cinematic; only the later ones cut.
+                      const NIS::Channel* cuts = EventsOf(stream, 0);
+                      for (size_t i = 0; cuts != nullptr && i < cuts->GetKeyCount(); ++i)
+                      {
+                          if (cuts->KeyAt(i).GetTime() > cinematic.GetStartTime())
+                          {
+                              ++record.cuts;
+                          }
+                      }
+                  });
+    ForEachOfKind(cinematic, NIS::StreamKind::CameraFade,
+                  [&](const NIS::Stream& stream)
+                  {
+                      if (const NIS::Channel* fades = EventsOf(stream, 0))
+                      {
+                          record.fades += static_cast<uint32_t>(fades->GetKeyCount());
+                      }
+                      // Cards are told apart by their image, as the overlay keeps them.
+                      const NIS::Channel* cards = EventsOf(stream, 1);
+                      for (size_t i = 0; cards != nullptr && i < cards->GetKeyCount(); ++i)
+                      {
+                          const auto* event =
+                              dynamic_cast<const NIS::EventCameraCard*>(cards->GetKey(i));
+                          for (size_t c = 0; event != nullptr && c < event->cards.size(); ++c)
+                          {
+                              std::string name = event->cards[c].name;
+                              std::transform(name.begin(), name.end(), name.begin(),
+                                             [](unsigned char ch)
+                                             { return static_cast<char>(std::tolower(ch)); });
+                              images.insert(name);
+                          }
+                      }
+                  });
+    record.cards = static_cast<uint32_t>(images.size());
+}
 }  // namespace
 
 // The cinematic fades and texture cards on the game view's screen overlay. Only the cards
@@ -531,12 +601,13 @@ void GameNIS::Release()
 void GameNIS::Update(float dt)
 {
     float step = NonNegative(dt);
+    const bool pinned = m_viewsPinned;
     if (m_viewsPinned)
     {
         Release();
         m_viewsPinned = false;
     }
-    RunStateMachine(step);
+    RunStateMachine(step, pinned);
     if (((m_state >= kStarting && m_state <= kBlendingOut) || m_pinAfterEnd) && !m_noViewPin &&
         !m_viewsPinned)
     {
@@ -569,6 +640,16 @@ void GameNIS::StartPlayback(float& dt)
     if (m_state != kPlaying)
     {
         m_player->Play();
+    }
+    if (const NIS::Cinematic* cinematic = GetCurrentCinematic())
+    {
+        m_record = PlayRecord{};
+        m_record.name = m_currentName;
+        m_record.length = cinematic->GetEndTime() - cinematic->GetStartTime();
+        m_record.frameRate = cinematic->GetFrameRate();
+        m_record.frames = static_cast<uint32_t>(
+            std::lround(m_record.length * static_cast<float>(m_record.frameRate)));
+        CountShots(*cinematic, m_record);
     }
     if (m_player->GetSoundSync().HasMaster() && m_timerHook)
     {
@@ -627,7 +708,7 @@ GameNIS::State GameNIS::Finish()
     return m_state;
 }
 
-void GameNIS::RunStateMachine(float& dt)
+void GameNIS::RunStateMachine(float& dt, bool pinned)
 {
     State before = kIdle;
     do
@@ -648,8 +729,16 @@ void GameNIS::RunStateMachine(float& dt)
                 break;
             case kPlaying:
             case kPlayingAmbient:
-                if (m_player->Update(dt) == NIS::PlaybackState::Ended)
+            {
+                const uint32_t frameBefore = m_player->GetFrameIndex();
+                const NIS::PlaybackState played = m_player->Update(dt);
+                if (pinned && m_player->GetFrameIndex() > frameBefore)
                 {
+                    m_record.pinnedFrames += m_player->GetFrameIndex() - frameBefore;
+                }
+                if (played == NIS::PlaybackState::Ended)
+                {
+                    m_record.ended = true;
                     dt = 0.0f;
                     if (m_queued)
                     {
@@ -670,6 +759,7 @@ void GameNIS::RunStateMachine(float& dt)
                     }
                 }
                 break;
+            }
             case kBlendingOut:
                 if (m_transition.Step(dt, m_camera))
                 {
@@ -709,6 +799,7 @@ bool GameNIS::Skip()
     m_skipped = true;
     StartOutTransition();
     m_player->SkipToEnd();
+    m_record.ended = true;
     if (m_queued)
     {
         const std::string next = *m_queued;

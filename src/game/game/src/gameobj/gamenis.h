@@ -104,6 +104,20 @@ public:
         bool Step(float seconds, Math::Camera& camera);
     };
 
+    // What the last cinematic that started playback showed.
+    struct PlayRecord
+    {
+        std::string name;
+        float length = 0.0f;
+        uint32_t frameRate = 0;
+        uint32_t frames = 0;  // the cinematic's frame count
+        uint32_t cuts = 0;
+        uint32_t fades = 0;
+        uint32_t cards = 0;
+        uint32_t pinnedFrames = 0;  // frames played with the view pinned
+        bool ended = false;         // played or skipped to its end
+    };
+
     // Cinematics last at most one hour.
     static constexpr float kMaxLength = 3600.0f;
     // Names are keyed by their first 259 characters.
@@ -189,6 +203,8 @@ public:
     // The view of the cinematic (pinned while one runs).
     const Math::Camera& GetCamera() const { return m_camera; }
     NIS::Player* GetPlayer() const { return m_player.get(); }
+    // Empty name before any playback.
+    const PlayRecord& GetPlayRecord() const { return m_record; }
 
 private:
     // The cinematic camera's listener: every camera it shows goes into `camera`.
@@ -197,7 +213,8 @@ private:
     Math::Camera GetGameCamera() const;
     void Pin();
     void Release();
-    void RunStateMachine(float& dt);
+    // `pinned`: the view was pinned when the update began.
+    void RunStateMachine(float& dt, bool pinned);
     void StartInTransition();
     void StartPlayback(float& dt);
     void StartOutTransition();
@@ -208,6 +225,7 @@ private:
     std::unique_ptr<NISAppTimer> m_timer;
     std::map<std::string, std::unique_ptr<NIS::Cinematic>> m_loaded;
     Transition m_transition;
+    PlayRecord m_record;
     ScreenOverlays* m_overlays = nullptr;
     std::function<void(NISAppTimer*)> m_timerHook;
     State m_state = kIdle;
