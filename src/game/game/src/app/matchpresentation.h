@@ -189,6 +189,8 @@ public:
     // Summary lines "topic: ..." joined by newlines: "camera: follows squad 3", "key events:
     // ...", and so on; nothing that follows the frame clock.
     std::string Describe() const;
+    // The last cinematic the session played: "<name> played (...)" or "none played".
+    std::string DescribeCinematic() const;
 
 private:
     class Focus;
@@ -252,6 +254,7 @@ private:
     uint32_t m_lastShotFrame = 0;
     uint32_t m_lastPickFrame = 0;
     uint32_t m_soundsAtStart = 0;
-    bool m_libraries = false;  // the sound and camera libraries joined the global state
+    bool m_libraries = false;   // the sound and camera libraries joined the global state
+    bool m_nisLibrary = false;  // and the cinematics' library
     Counts m_counts;
 };

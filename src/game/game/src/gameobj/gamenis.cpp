@@ -207,6 +207,12 @@ bool NISAppTimer::GetFrameTime(float& seconds)
     return true;
 }
 
+void NISRemainAtEndImp::RemainAtEnd(const std::vector<NIS::ActorRemainRecord>& /*actors*/,
+                                    const std::vector<NIS::RemainSquadEntry>& /*squads*/,
+                                    std::vector<uint32_t>& /*taken*/)
+{
+}
+
 GameNIS::BlendPair GameNIS::BlendPair::Make(const Math::Camera& from, const Math::Camera& to)
 {
     BlendPair pair{from, to, {}, {}, {}, {}};
@@ -293,6 +299,7 @@ void GameNIS::Init()
     NIS::RegisterStreamFactories(*m_registry, m_overlay.get());
     m_player = std::make_unique<NIS::Player>(m_registry.get());
     m_player->SetServices(this);
+    m_player->SetRemainInterface(&m_remain);
     NIS::RegisterCameraExecutors(*m_player, m_overlay.get());
     m_timer = std::make_unique<NISAppTimer>(*m_player);
 }

@@ -15,11 +15,13 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/math/camera.h"
 #include "engine/math/matrix.h"
 #include "engine/math/quaternion.h"
 #include "engine/math/vector.h"
+#include "game/nis/executors/streamexecutor.h"
 #include "game/nis/player.h"
 
 class GameNISScreenOverlay;
@@ -48,6 +50,16 @@ public:
 
 private:
     NIS::Player& m_player;
+};
+
+// Where the actors and squads that outlast a cinematic are handed at its end. Until the
+// actor streams play, nothing is handed over and nothing is taken.
+class NISRemainAtEndImp final : public NIS::RemainInterface
+{
+public:
+    void RemainAtEnd(const std::vector<NIS::ActorRemainRecord>& actors,
+                     const std::vector<NIS::RemainSquadEntry>& squads,
+                     std::vector<uint32_t>& taken) override;
 };
 
 class GameNIS final : public NIS::PlayerServices
@@ -219,6 +231,8 @@ private:
     void StartPlayback(float& dt);
     void StartOutTransition();
 
+    // Declared before the player, which reaches both until it goes.
+    NISRemainAtEndImp m_remain;
     std::unique_ptr<GameNISScreenOverlay> m_overlay;
     std::unique_ptr<NIS::StreamFactoryRegistry> m_registry;
     std::unique_ptr<NIS::Player> m_player;
