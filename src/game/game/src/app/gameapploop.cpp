@@ -62,6 +62,7 @@ GameVisFrame::SessionState VisualFrameState(GameObj& session)
     state.paused = session.IsPausedOrPending();
     state.presentationActive = session.IsPresentationActive();
     const GameNIS* nis = session.GetNISController();
+    state.hasCinematicController = nis != nullptr;
     state.cinematicPlayerActive = nis != nullptr && nis->IsPlayerActive();
     SimulationController* controller = session.GetController();
     state.simRate = controller != nullptr ? controller->GetSimRate() : 0.0f;

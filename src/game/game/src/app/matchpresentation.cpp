@@ -1186,6 +1186,14 @@ void MatchPresentation::Pick()
     m_counts.entitiesInView = inView.size();
 }
 
+void MatchPresentation::CinematicUpdate(float advance)
+{
+    if (GameNIS* nis = m_session.GetNISController())
+    {
+        nis->Update(advance);
+    }
+}
+
 std::string MatchPresentation::DescribeCinematic() const
 {
     const GameNIS* nis = m_session.GetNISController();

@@ -181,6 +181,8 @@ public:
     // The debug-draw frames set to clear themselves are emptied before each frame.
     void DebugRenderFrame() override;
     void CameraUpdate(float dt, bool paused) override;
+    // The session's cinematics step by the frame's visual advance.
+    void CinematicUpdate(float advance) override;
     // The effects measure their level of detail from the current camera's position.
     bool HasEffectsListener() const override;
     void EffectsListenerCamera() override;
