@@ -691,15 +691,22 @@ TEST_F(GameNISTest, SampleIntroPlaysPinnedToItsEnd)
         std::filesystem::path(source) / "data/GameAssets/Data/Maps/ash_fields_intro.nis",
         m_root / "data" / "Maps" / "ash_fields_intro.nis");
     ASSERT_TRUE(nis.Load("ash_fields_intro"));
+    // A picture of the scripts' own stays on the overlay throughout.
+    ScreenOverlays::OverlayParameters own;
+    own.texture = "art/ui/own";
+    const int32_t ownId = overlays.AddOverlay(own);
     ASSERT_TRUE(nis.Play("ash_fields_intro"));
+    size_t most = 0;
     for (int frame = 0; frame < 40 && nis.GetState() != GameNIS::kIdle; ++frame)
     {
         nis.Update(0.125f);
+        most = std::max(most, overlays.GetOverlayCount());
         if (nis.GetState() == GameNIS::kPlaying)
         {
             EXPECT_EQ(Top(), &nis.GetCamera()) << frame;
         }
     }
+    EXPECT_EQ(most, 2u);  // the title card came and went
     EXPECT_EQ(nis.GetState(), GameNIS::kIdle);
     const GameNIS::PlayRecord& record = nis.GetPlayRecord();
     EXPECT_EQ(record.name, "ash_fields_intro");
@@ -713,7 +720,10 @@ TEST_F(GameNISTest, SampleIntroPlaysPinnedToItsEnd)
     EXPECT_EQ(record.pinnedFrames, 32u);
     // The fades ended transparent and the title card is gone.
     EXPECT_EQ(overlays.GetFadeSlot(0).current[3], 0.0f);
-    EXPECT_EQ(overlays.GetOverlayCount(), 0u);
+    EXPECT_EQ(overlays.GetOverlayCount(), 1u);
+    bool found = false;
+    EXPECT_EQ(overlays.GetOverlayTexture(ownId, found), "art/ui/own");
+    EXPECT_TRUE(found);
 }
 
 TEST_F(GameMiscLibsTest, DeveloperFunctionsOfGameDev)

@@ -817,6 +817,7 @@ bool GameNIS::Skip()
             StartPlayback(none);
             StartOutTransition();
             m_player->SkipToEnd();
+            m_record.ended = true;
         }
     }
     return true;
