@@ -4,7 +4,8 @@ file(GLOB_RECURSE GAME_GAMEOBJ_SOURCES CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE
 afl2_library(game_gameobj
   SOURCES ${GAME_GAMEOBJ_SOURCES}
   DEPS shared_assist engine_corvane engine_util engine_platform engine_debug engine_base game_gameinfo
-       shared_network_session game_viz engine_memory shared_havok game_nis)
+       shared_network_session game_viz engine_memory shared_havok game_nis game_viz_render
+       shared_renderanim)
 # The session loads its match through an initialisation list and steps the simulation as a job
 # of the scheduler.
 target_link_libraries(game_gameobj PUBLIC game_initlist engine_tessar)

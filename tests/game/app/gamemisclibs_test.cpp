@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <limits>
 #include <memory>
@@ -31,6 +32,13 @@
 #include "game/gamemod/mod/modworld.h"
 #include "game/gamemod/simulation/events/gameeventsys.h"
 #include "game/nis/cinematic.h"
+#include "game/nis/controller.h"
+#include "game/nis/streamfactory.h"
+#include "game/nis/streams/kindstreams.h"
+#include "game/nis/streams/streaminfos.h"
+#include "game/viz/screenoverlays.h"
+#include "shared/renderanim/cameramanager.h"
+#include "support/chunkbytes.h"
 
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
@@ -99,6 +107,45 @@ protected:
         }
         return std::string(reinterpret_cast<const char*>(stream.GetBuffer()),
                            stream.GetBufferLength());
+    }
+    // A whole cinematic file from `start` to `end` at 8 fps; with `camera` one camera stream
+    // placed at `x` with a field of view of `degrees`.
+    static std::string CinematicFile(float start, float end, bool camera = false, float x = 10.0f,
+                                     float degrees = 30.0f)
+    {
+        NIS::StreamFactoryRegistry registry;
+        NIS::RegisterStreamFactories(registry, nullptr);
+        NIS::Cinematic cinematic(&registry);
+        NIS::CinematicHeader header;
+        header.startTime = start;
+        header.length = header.endTime = end;
+        cinematic.SetHeader(header);
+        if (camera)
+        {
+            auto stream =
+                std::make_unique<NIS::CameraStream>(1, NIS::CameraStreamInfo::CreateDefault("Cam"));
+            Math::Matrix43f placed;
+            placed.SetRow(3, {x, 0.0f, 0.0f});
+            stream->GetTransformController()->SetInitialValue(placed);
+            const float values[] = {degrees, 2.0f, 500.0f};
+            for (uint32_t slot = 1; slot <= 3; ++slot)
+            {
+                auto* c =
+                    dynamic_cast<NIS::FloatController*>(stream->GetInfo()->GetController(slot));
+                EXPECT_NE(c, nullptr);
+                if (c != nullptr)
+                {
+                    c->SetInitialValue(values[slot - 1]);
+                }
+            }
+            EXPECT_TRUE(cinematic.AddStream(std::move(stream)));
+            // An empty cut track: the first camera is live throughout.
+            EXPECT_TRUE(cinematic.AddStream(std::make_unique<NIS::CameraCutStream>(
+                2, NIS::CameraCutStreamInfo::CreateDefault())));
+        }
+        const testsupport::Bytes bytes =
+            testsupport::Write([&](fs::Chunky& chunky) { EXPECT_TRUE(cinematic.Save(chunky)); });
+        return std::string(bytes.begin(), bytes.end());
     }
     void WriteCinematic(const std::string& name, const std::string& bytes)
     {
@@ -296,8 +343,8 @@ TEST_F(GameMiscLibsTest, CinematicQueriesAndTasks)
                                        std::string::npos;
                             }),
               1);
-    WriteCinematic("intro", CinematicBytes(1.0f, 3.5f));
-    WriteCinematic("outro", CinematicBytes(0.0f, 1.0f));
+    WriteCinematic("intro", CinematicFile(1.0f, 3.5f));
+    WriteCinematic("outro", CinematicFile(0.0f, 1.0f));
     ASSERT_EQ(Run(*state, "assert(nis_exists('intro') and nis_getlength('intro') == 2.5)"), "");
 
     // Without a match the tasks do nothing.
@@ -310,21 +357,33 @@ TEST_F(GameMiscLibsTest, CinematicQueriesAndTasks)
     EXPECT_FALSE(nis.IsPlaying());
     EXPECT_FALSE(nis.WasSkipped());
 
+    // A cinematic plays only once loaded.
+    ASSERT_EQ(Run(*state, "nis_play('intro')"), "");
+    session.RunAll();
+    EXPECT_FALSE(nis.IsPlaying());
+    ASSERT_EQ(Run(*state, "nis_load('intro'); nis_load('outro')"), "");
+    session.RunAll();
     ASSERT_EQ(Run(*state, "nis_setintransitiontime(0.5); nis_play2('intro', 'outro')"), "");
-    EXPECT_THAT(session.channels, ElementsAre(0, 0, 0));
+    EXPECT_THAT(session.channels, ElementsAre(0, 0, 0, 0, 0, 0));
     session.RunAll();
     EXPECT_EQ(nis.GetState(), GameNIS::kStarting);
     nis.Update(0.1f);
     EXPECT_EQ(nis.GetState(), GameNIS::kBlendingIn);
     nis.Update(0.5f);
     EXPECT_EQ(nis.GetState(), GameNIS::kPlaying);
-    ASSERT_EQ(Run(*state, "nis_settime(99); nis_pause()"), "");
+    ASSERT_EQ(Run(*state, "nis_settime(99)"), "");
     session.RunAll();
     EXPECT_EQ(nis.GetTime(), 2.5f);  // kept within the cinematic
     nis.Update(0.1f);
-    EXPECT_EQ(nis.GetState(), GameNIS::kEnding);
-    nis.Update(0.1f);
-    EXPECT_EQ(nis.GetCurrentName(), "outro");  // the second one follows
+    // The second one follows at once, without blending out and in again.
+    EXPECT_EQ(nis.GetCurrentName(), "outro");
+    EXPECT_EQ(nis.GetState(), GameNIS::kPlaying);
+    ASSERT_EQ(Run(*state, "nis_pause()"), "");
+    session.RunAll();
+    EXPECT_TRUE(nis.IsPaused());
+    const float paused = nis.GetTime();
+    nis.Update(0.5f);
+    EXPECT_EQ(nis.GetTime(), paused);
     ASSERT_EQ(Run(*state, "nis_skip()"), "");
     session.RunAll();
     EXPECT_TRUE(nis.WasSkipped());
@@ -333,7 +392,10 @@ TEST_F(GameMiscLibsTest, CinematicQueriesAndTasks)
 
     // A file that does not load is traced and plays nothing.
     WriteCinematic("broken", CinematicBytes(2.0f, 1.0f));
-    ASSERT_EQ(Run(*state, "nis_play('broken'); nis_clearmarker(); nis_usegamecamera(true)"), "");
+    ASSERT_EQ(Run(*state,
+                  "nis_load('broken'); nis_play('broken'); nis_clearmarker(); "
+                  "nis_usegamecamera(true)"),
+              "");
     session.RunAll();
     EXPECT_FALSE(nis.IsPlaying());
     EXPECT_TRUE(nis.GetUseGameCamera());
@@ -364,6 +426,304 @@ TEST_F(GameMiscLibsTest, CinematicFileReaderRefusesDamage)
         EXPECT_FALSE(GameNIS::ReadLength(GameNIS::MakePath("bad"))) << entry.what;
     }
     EXPECT_EQ(GameNIS::MakePath("../bad"), "");
+}
+
+// The camera blend: position and field of view move linearly, t beyond 0..1 is held.
+TEST(GameNISBlend, PairGivesLinearPositionAndFieldOfView)
+{
+    Math::Camera from;
+    Math::Camera to;
+    Math::Matrix4f placed;
+    placed.SetRow3(3, {10.0f, 0.0f, 0.0f});
+    to.SetTransform(placed);
+    from.SetFOV(1.0f);
+    to.SetFOV(0.5f);
+    const GameNIS::BlendPair pair = GameNIS::BlendPair::Make(from, to);
+    const struct
+    {
+        float t;
+        float x;
+        float fov;
+    } cases[] = {{0.5f, 5.0f, 0.75f}, {1.5f, 10.0f, 0.5f}, {0.0f, 0.0f, 1.0f}, {-2.0f, 0.0f, 1.0f}};
+    for (const auto& c : cases)
+    {
+        Math::Camera camera;
+        pair.Apply(c.t, camera);
+        EXPECT_NEAR(camera.GetPosition().x, c.x, 1e-5f) << c.t;
+        EXPECT_NEAR(camera.GetPosition().y, 0.0f, 1e-5f) << c.t;
+        EXPECT_NEAR(camera.GetFOV(), c.fov, 1e-5f) << c.t;
+    }
+}
+
+TEST(GameNISBlend, TwoSecondsInHalfSecondStepsEndOnTheFourth)
+{
+    Math::Camera to;
+    Math::Matrix4f placed;
+    placed.SetRow3(3, {8.0f, 0.0f, 0.0f});
+    to.SetTransform(placed);
+    GameNIS::Transition transition;
+    transition.mode = GameNIS::kBlendIn;
+    transition.duration = transition.remaining = 2.0f;
+    transition.pair = std::make_unique<GameNIS::BlendPair>(GameNIS::BlendPair::Make({}, to));
+    Math::Camera camera;
+    const float expected[] = {2.0f, 4.0f, 6.0f, 8.0f};  // t = 0.25, 0.5, 0.75, 1
+    for (int step = 0; step < 4; ++step)
+    {
+        EXPECT_EQ(transition.Step(0.5f, camera), step == 3) << step;
+        EXPECT_NEAR(camera.GetPosition().x, expected[step], 1e-5f) << step;
+    }
+    EXPECT_EQ(transition.mode, GameNIS::kBlendDone);
+
+    // Without a duration the blend is done at once at t = 1, its mode left as it was.
+    GameNIS::Transition instant;
+    instant.mode = GameNIS::kBlendOut;
+    instant.pair = std::make_unique<GameNIS::BlendPair>(GameNIS::BlendPair::Make({}, to));
+    Math::Camera jumped;
+    EXPECT_TRUE(instant.Step(0.1f, jumped));
+    EXPECT_NEAR(jumped.GetPosition().x, 8.0f, 1e-5f);
+    EXPECT_EQ(instant.mode, GameNIS::kBlendOut);
+}
+
+TEST(GameNISNames, KeysAreCaseBlindAndCutAt259)
+{
+    EXPECT_EQ(GameNIS::NormaliseName("Ash_Fields_INTRO"), "ash_fields_intro");
+    const std::string longName = std::string(300, 'A');
+    EXPECT_EQ(GameNIS::NormaliseName(longName), std::string(259, 'a'));
+    EXPECT_EQ(GameNIS::NormaliseName(std::string(259, 'b') + "x"),
+              GameNIS::NormaliseName(std::string(259, 'B') + "y"));
+}
+
+// GameNIS over cinematic files in "data:Maps", the camera stack and a screen overlay.
+class GameNISTest : public GameMiscLibsTest
+{
+protected:
+    void SetUp() override
+    {
+        GameMiscLibsTest::SetUp();
+        MakeDataFolder();
+        ra::CameraManager::Create();
+        nis.SetScreenOverlays(&overlays);
+    }
+    void TearDown() override
+    {
+        nis.Stop();
+        nis.Update(0.0f);
+        nis.SetScreenOverlays(nullptr);
+        ra::CameraManager::Destroy();
+        GameMiscLibsTest::TearDown();
+    }
+
+    void Add(const std::string& name, const std::string& bytes)
+    {
+        WriteCinematic(name, bytes);
+        ASSERT_TRUE(nis.Load(name)) << name;
+    }
+    const Math::Camera* Top() const { return &ra::CameraManager::Instance()->GetCurrentCamera(); }
+
+    ScreenOverlays overlays;
+};
+
+TEST_F(GameNISTest, InBlendPlaybackAndOutBlendFollowTheStates)
+{
+    Add("flyby", CinematicFile(0.0f, 1.0f, true));
+    EXPECT_FALSE(nis.Play("never_loaded"));
+    EXPECT_EQ(nis.GetState(), GameNIS::kIdle);
+
+    // A 2 s in-blend in 0.5 s steps moves the pinned camera to the cinematic's first camera.
+    nis.SetInTransitionTime(2.0f);
+    nis.SetOutTransitionTime(0.0f);
+    ASSERT_TRUE(nis.Play("FlyBy"));
+    EXPECT_EQ(Top(), &nis.GetCamera());
+    const float x[] = {2.5f, 5.0f, 7.5f};
+    for (const float expected : x)
+    {
+        nis.Update(0.5f);
+        EXPECT_EQ(nis.GetState(), GameNIS::kBlendingIn);
+        EXPECT_NEAR(nis.GetCamera().GetPosition().x, expected, 1e-4f);
+        EXPECT_EQ(Top(), &nis.GetCamera());
+    }
+    nis.Update(0.5f);
+    EXPECT_EQ(nis.GetState(), GameNIS::kPlaying);
+    EXPECT_NEAR(nis.GetCamera().GetPosition().x, 10.0f, 1e-4f);
+    EXPECT_NEAR(nis.GetCamera().GetFOV(), 30.0f * 0.017453292f, 1e-5f);
+    EXPECT_EQ(nis.GetTransition().mode, GameNIS::kBlendDone);
+
+    // The end with no out-blend: back to idle and the game camera on top again.
+    nis.Update(1.0f);
+    EXPECT_EQ(nis.GetState(), GameNIS::kIdle);
+    EXPECT_FALSE(nis.IsViewPinned());
+    EXPECT_NE(Top(), &nis.GetCamera());
+}
+
+TEST_F(GameNISTest, ZeroInBlendReachesPlaybackInOneUpdate)
+{
+    Add("quick", CinematicFile(0.0f, 2.0f, false));
+    ASSERT_TRUE(nis.Play("quick"));
+    nis.Update(0.25f);
+    EXPECT_EQ(nis.GetState(), GameNIS::kPlaying);
+    EXPECT_FLOAT_EQ(nis.GetTime(), 0.25f);
+
+    // Loading another one meanwhile leaves it playing; reloading it ends it.
+    Add("other", CinematicFile(0.0f, 1.0f));
+    nis.Update(0.25f);
+    EXPECT_EQ(nis.GetState(), GameNIS::kPlaying);
+    EXPECT_FLOAT_EQ(nis.GetTime(), 0.5f);
+    Add("quick", CinematicFile(0.0f, 2.0f));
+    EXPECT_EQ(nis.GetState(), GameNIS::kEnding);
+    EXPECT_EQ(nis.GetPlayer()->GetCinematic(), nullptr);
+    nis.Update(0.25f);
+    EXPECT_EQ(nis.GetState(), GameNIS::kIdle);
+}
+
+TEST_F(GameNISTest, SkipWhileBlendingInGoesBlackAndBlendsOut)
+{
+    Add("long", CinematicFile(0.0f, 4.0f, true));
+    nis.SetInTransitionTime(1.0f);
+    nis.SetOutTransitionTime(1.0f);
+    EXPECT_FALSE(nis.Skip());  // idle
+    ASSERT_TRUE(nis.Play("long"));
+    nis.Update(0.25f);
+    ASSERT_EQ(nis.GetState(), GameNIS::kBlendingIn);
+    EXPECT_TRUE(nis.Skip());
+    EXPECT_TRUE(nis.WasSkipped());
+    EXPECT_EQ(nis.GetState(), GameNIS::kBlendingOut);
+    EXPECT_EQ(nis.GetPlayer()->GetState(), NIS::PlaybackState::Ended);
+    const ScreenOverlays::FadeSlot black = overlays.GetFadeSlot(GameNIS::kSkipFadeSlot);
+    EXPECT_EQ(black.current[3], 1.0f);
+    EXPECT_EQ(black.current[0], 0.0f);
+    EXPECT_FALSE(nis.Skip());  // blending out
+
+    nis.Update(1.0f);
+    EXPECT_EQ(nis.GetState(), GameNIS::kIdle);
+    // The black fades back to transparent over 2 seconds.
+    const ScreenOverlays::FadeSlot back = overlays.GetFadeSlot(GameNIS::kSkipFadeSlot);
+    EXPECT_EQ(back.duration, GameNIS::kSkipFadeBackSeconds);
+    EXPECT_EQ(back.target[3], 0.0f);
+}
+
+TEST_F(GameNISTest, PlayAndQueueStartsTheSecondWithoutBlending)
+{
+    Add("first", CinematicFile(0.0f, 1.0f, true, 4.0f));
+    Add("second", CinematicFile(0.0f, 1.0f, true, 6.0f));
+    EXPECT_FALSE(nis.PlayAndQueue("first", ""));
+    EXPECT_FALSE(nis.PlayAndQueue("", "second"));
+    nis.SetInTransitionTime(0.5f);
+    nis.SetOutTransitionTime(0.5f);
+    ASSERT_TRUE(nis.PlayAndQueue("first", "second"));
+    nis.Update(0.5f);
+    EXPECT_EQ(nis.GetState(), GameNIS::kPlaying);
+    nis.Update(1.0f);
+    EXPECT_EQ(nis.GetState(), GameNIS::kPlaying);
+    EXPECT_EQ(nis.GetCurrentName(), "second");
+    EXPECT_FALSE(nis.GetQueued());
+    EXPECT_EQ(nis.GetTransition().mode, GameNIS::kBlendDone);  // no blend ran between them
+    EXPECT_EQ(nis.GetPlayer()->GetState(), NIS::PlaybackState::Playing);
+    nis.Update(1.0f);
+    EXPECT_EQ(nis.GetState(), GameNIS::kBlendingOut);
+}
+
+TEST_F(GameNISTest, OutTransitionCameraIsTakenCaseBlind)
+{
+    Add("Next_Shot", CinematicFile(0.0f, 1.0f, true, 3.0f, 45.0f));
+    Add("blind", CinematicFile(0.0f, 1.0f, false));
+    Add("mover", CinematicFile(0.0f, 1.0f, true, 10.0f));
+    EXPECT_TRUE(nis.IsLoaded("NEXT_shot"));
+    EXPECT_FALSE(nis.SetOutTransitionNis("unknown"));
+    EXPECT_FALSE(nis.IsOutCameraKnown());
+
+    ASSERT_TRUE(nis.SetOutTransitionNis("next_SHOT"));
+    EXPECT_TRUE(nis.IsOutCameraKnown());
+    EXPECT_NEAR(nis.GetTransition().outCamera.GetPosition().x, 3.0f, 1e-5f);
+    // A failed start camera leaves the flag clear although it was set.
+    EXPECT_FALSE(nis.SetOutTransitionNis("BLIND"));
+    EXPECT_FALSE(nis.IsOutCameraKnown());
+    EXPECT_THAT(m_trace, ::testing::Contains(HasSubstr(
+                             "Error, could not determine initial camera for out transition.")));
+    // An unknown name changes nothing.
+    ASSERT_TRUE(nis.SetOutTransitionNis("next_shot"));
+    EXPECT_FALSE(nis.SetOutTransitionNis("unknown"));
+    EXPECT_TRUE(nis.IsOutCameraKnown());
+
+    // The out-blend ends at that camera and the view stays pinned after the end.
+    nis.SetOutTransitionTime(0.5f);
+    ASSERT_TRUE(nis.Play("mover"));
+    EXPECT_FALSE(nis.IsOutCameraKnown());
+    nis.Update(1.0f);
+    EXPECT_EQ(nis.GetState(), GameNIS::kBlendingOut);
+    nis.Update(0.5f);
+    EXPECT_EQ(nis.GetState(), GameNIS::kIdle);
+    EXPECT_NEAR(nis.GetCamera().GetPosition().x, 3.0f, 1e-4f);
+    EXPECT_TRUE(nis.IsViewPinned());
+    EXPECT_EQ(Top(), &nis.GetCamera());
+}
+
+TEST_F(GameNISTest, AmbientFlagFollowsPlayAndLimitsSkipping)
+{
+    Add("ambient", CinematicFile(0.0f, 1.0f, false));
+    const struct
+    {
+        const char* name;
+        bool dev;
+        bool played;
+        bool skipped;
+    } cases[] = {
+        {"missing", false, false, false},
+        {"AMBIENT", false, true, false},
+        {"ambient", true, true, true},
+    };
+    for (const auto& c : cases)
+    {
+        nis.SetDevSwitch(c.dev);
+        EXPECT_EQ(nis.PlayAmbient(c.name), c.played) << c.name;
+        EXPECT_EQ(nis.IsAmbient(), c.played) << c.name;
+        EXPECT_EQ(nis.Skip(), c.skipped) << c.name;
+        nis.Stop();
+        nis.Update(0.0f);
+        EXPECT_EQ(nis.GetState(), GameNIS::kIdle) << c.name;
+    }
+}
+
+TEST_F(GameNISTest, SampleIntroPlaysPinnedToItsEnd)
+{
+    const char* source = std::getenv("AFL2_SOURCE_DIR");
+    ASSERT_NE(source, nullptr);
+    std::filesystem::copy_file(
+        std::filesystem::path(source) / "data/GameAssets/Data/Maps/ash_fields_intro.nis",
+        m_root / "data" / "Maps" / "ash_fields_intro.nis");
+    ASSERT_TRUE(nis.Load("ash_fields_intro"));
+    // A picture of the scripts' own stays on the overlay throughout.
+    ScreenOverlays::OverlayParameters own;
+    own.texture = "art/ui/own";
+    const int32_t ownId = overlays.AddOverlay(own);
+    ASSERT_TRUE(nis.Play("ash_fields_intro"));
+    size_t most = 0;
+    for (int frame = 0; frame < 40 && nis.GetState() != GameNIS::kIdle; ++frame)
+    {
+        nis.Update(0.125f);
+        most = std::max(most, overlays.GetOverlayCount());
+        if (nis.GetState() == GameNIS::kPlaying)
+        {
+            EXPECT_EQ(Top(), &nis.GetCamera()) << frame;
+        }
+    }
+    EXPECT_EQ(most, 2u);  // the title card came and went
+    EXPECT_EQ(nis.GetState(), GameNIS::kIdle);
+    const GameNIS::PlayRecord& record = nis.GetPlayRecord();
+    EXPECT_EQ(record.name, "ash_fields_intro");
+    EXPECT_TRUE(record.ended);
+    EXPECT_FLOAT_EQ(record.length, 4.0f);
+    EXPECT_EQ(record.frameRate, 8u);
+    EXPECT_EQ(record.frames, 32u);
+    EXPECT_EQ(record.cuts, 1u);
+    EXPECT_EQ(record.fades, 2u);
+    EXPECT_EQ(record.cards, 1u);
+    EXPECT_EQ(record.pinnedFrames, 32u);
+    // The fades ended transparent and the title card is gone.
+    EXPECT_EQ(overlays.GetFadeSlot(0).current[3], 0.0f);
+    EXPECT_EQ(overlays.GetOverlayCount(), 1u);
+    bool found = false;
+    EXPECT_EQ(overlays.GetOverlayTexture(ownId, found), "art/ui/own");
+    EXPECT_TRUE(found);
 }
 
 TEST_F(GameMiscLibsTest, DeveloperFunctionsOfGameDev)

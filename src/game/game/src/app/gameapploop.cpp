@@ -17,6 +17,7 @@
 #include "game/game/src/app/console/console.h"
 #include "game/game/src/app/gameapp.h"
 #include "game/game/src/app/gameappdata.h"
+#include "game/game/src/gameobj/gamenis.h"
 #include "game/game/src/gameobj/simulationcontroller.h"
 #include "game/gamemodui/modui.h"
 #include "game/scaleform/sfmoviemanager.h"
@@ -60,6 +61,9 @@ GameVisFrame::SessionState VisualFrameState(GameObj& session)
     state.visualSideActive = session.HasVisualSide();
     state.paused = session.IsPausedOrPending();
     state.presentationActive = session.IsPresentationActive();
+    const GameNIS* nis = session.GetNISController();
+    state.hasCinematicController = nis != nullptr;
+    state.cinematicPlayerActive = nis != nullptr && nis->IsPlayerActive();
     SimulationController* controller = session.GetController();
     state.simRate = controller != nullptr ? controller->GetSimRate() : 0.0f;
     state.ticksPerSecond = SimulationController::kDefaultRate;

@@ -23,8 +23,12 @@
 #include "game/dirt/terrain.h"
 #include "game/dirt/terrainmaterial.h"
 #include "game/dirt/terrainrenderstate.h"
+#include "game/game/src/app/appswitches.h"
 #include "game/game/src/app/lua/execscripts.h"
+#include "game/game/src/app/lua/gamelib.h"
+#include "game/game/src/app/lua/gamenislib.h"
 #include "game/game/src/app/terrainsplatlayer.h"
+#include "game/game/src/gameobj/gamenis.h"
 #include "game/game/src/gameobj/gameobj.h"
 #include "game/gameengine/atmosphereinterface.h"
 #include "game/gameengine/engineworld.h"
@@ -332,6 +336,10 @@ MatchPresentation::~MatchPresentation()
         }
     }
 #endif
+    if (GameNIS* nis = m_session.GetNISController())
+    {
+        nis->SetScreenOverlays(nullptr);
+    }
     m_drawn.reset();
     // The hit testing watches the visual manager: it goes first.
     if (m_session.GetCameraHitTesting() != nullptr)
@@ -390,6 +398,10 @@ MatchPresentation::~MatchPresentation()
     {
         MTGlobalLua::DeRegisterLibrary(LuaCameraLib::kName);
         MTGlobalLua::DeRegisterLibrary(LuaSoundLib::kName);
+    }
+    if (m_nisLibrary)
+    {
+        MTGlobalLua::DeRegisterLibrary(LuaGameNISLib::kName);
     }
 }
 
@@ -484,6 +496,9 @@ void MatchPresentation::Start(const std::string& scriptPath)
     LuaCameraLib::Instance();
     m_libraries = MTGlobalLua::RegisterLibrary(LuaSoundLib::kName);
     m_libraries = MTGlobalLua::RegisterLibrary(LuaCameraLib::kName) && m_libraries;
+    // The script's cinematics; a developer session has their library in the state already.
+    LuaGameNISLib::Instance();
+    m_nisLibrary = !LuaGame::IsDeveloper() && MTGlobalLua::RegisterLibrary(LuaGameNISLib::kName);
     if (!scriptPath.empty())
     {
         bool opened = false;
@@ -777,6 +792,12 @@ void MatchPresentation::StartDrawing(World& world)
         drawing->camera = cameras->GetCurrentCamera();
     }
     context.PushCamera(&drawing->camera);
+    // The cinematics fade and lay their cards over this view.
+    if (GameNIS* nis = m_session.GetNISController())
+    {
+        nis->SetScreenOverlays(context.GetScreenOverlays());
+        nis->SetDevSwitch(AppSwitches::Exist("dev"));
+    }
     CreateTerrainVisuals(*visuals, m_terrain, m_ground.get());
 
     // The minimap: the terrain's world size, 256 x 256 pixels, filled each frame.
@@ -1165,6 +1186,32 @@ void MatchPresentation::Pick()
     m_counts.entitiesInView = inView.size();
 }
 
+void MatchPresentation::CinematicUpdate(float advance)
+{
+    if (GameNIS* nis = m_session.GetNISController())
+    {
+        nis->Update(advance);
+    }
+}
+
+std::string MatchPresentation::DescribeCinematic() const
+{
+    const GameNIS* nis = m_session.GetNISController();
+    if (nis == nullptr || nis->GetPlayRecord().name.empty())
+    {
+        return "none played";
+    }
+    const GameNIS::PlayRecord& r = nis->GetPlayRecord();
+    auto count = [](uint32_t value, const char* one, const char* many)
+    { return db::Format("%u %s", value, value == 1 ? one : many); };
+    return db::Format("%s %s (%.1f s, %u frames at %u fps, ", r.name.c_str(),
+                      r.ended ? "played" : "started", static_cast<double>(r.length), r.frames,
+                      r.frameRate) +
+           count(r.cuts, "cut", "cuts") + ", " + count(r.fades, "fade", "fades") + ", " +
+           count(r.cards, "card", "cards") +
+           db::Format(", camera pinned %u frames)", r.pinnedFrames);
+}
+
 std::string MatchPresentation::Describe() const
 {
     const Counts& c = m_counts;
@@ -1268,5 +1315,6 @@ std::string MatchPresentation::Describe() const
           Phy::OrphanManager::Rig().GetCulledCount()),
         n(SimVis::GetExplosionCount()), n(Phy::GetPushedBodyCount()),
         n(TerrainAnimator::GetStartedCount()), n(FXVizObject::GetMadeCount()));
+    text += "\ncinematic: " + DescribeCinematic();
     return text;
 }

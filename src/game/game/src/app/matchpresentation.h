@@ -181,6 +181,8 @@ public:
     // The debug-draw frames set to clear themselves are emptied before each frame.
     void DebugRenderFrame() override;
     void CameraUpdate(float dt, bool paused) override;
+    // The session's cinematics step by the frame's visual advance.
+    void CinematicUpdate(float advance) override;
     // The effects measure their level of detail from the current camera's position.
     bool HasEffectsListener() const override;
     void EffectsListenerCamera() override;
@@ -189,6 +191,8 @@ public:
     // Summary lines "topic: ..." joined by newlines: "camera: follows squad 3", "key events:
     // ...", and so on; nothing that follows the frame clock.
     std::string Describe() const;
+    // The last cinematic the session played: "<name> played (...)" or "none played".
+    std::string DescribeCinematic() const;
 
 private:
     class Focus;
@@ -252,6 +256,7 @@ private:
     uint32_t m_lastShotFrame = 0;
     uint32_t m_lastPickFrame = 0;
     uint32_t m_soundsAtStart = 0;
-    bool m_libraries = false;  // the sound and camera libraries joined the global state
+    bool m_libraries = false;   // the sound and camera libraries joined the global state
+    bool m_nisLibrary = false;  // and the cinematics' library
     Counts m_counts;
 };

@@ -1,13 +1,26 @@
 #include "game/game/src/gameobj/gamenis.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <set>
 
 #include "engine/debug/trace.h"
 #include "engine/filesystem/bytestream.h"
 #include "engine/filesystem/filepath.h"
 #include "engine/filesystem/pathutil.h"
+#include "engine/math/rotation.h"
+#include "game/nis/cameracard.h"
+#include "game/nis/channel.h"
 #include "game/nis/cinematic.h"
+#include "game/nis/cinematiccamera.h"
+#include "game/nis/controller.h"
+#include "game/nis/executors/cameraexecutors.h"
+#include "game/nis/nisevents.h"
+#include "game/nis/soundsync.h"
+#include "game/nis/streamfactory.h"
+#include "game/viz/screenoverlays.h"
+#include "shared/renderanim/cameramanager.h"
 
 namespace
 {
@@ -15,7 +28,292 @@ float NonNegative(float seconds)
 {
     return std::isfinite(seconds) ? std::clamp(seconds, 0.0f, GameNIS::kMaxLength) : 0.0f;
 }
+
+// The events of slot `slot` of every stream of `kind`.
+const NIS::Channel* EventsOf(const NIS::Stream& stream, uint32_t slot)
+{
+    const NIS::Controller* events = stream.GetInfo()->GetController(slot);
+    return events != nullptr ? events->GetChannel() : nullptr;
+}
+
+template <class Count>
+void ForEachOfKind(const NIS::Cinematic& cinematic, NIS::StreamKind kind, Count count)
+{
+    const Dictionary::Key key = NIS::StreamKindKey(kind);
+    for (const NIS::Cinematic::KindList& list : cinematic.GetKindLists())
+    {
+        if (list.first != key)
+        {
+            continue;
+        }
+        for (const NIS::Stream* stream : list.second)
+        {
+            count(*stream);
+        }
+    }
+}
+
+// The cinematic's cuts, colour fades and texture cards.
+void CountShots(const NIS::Cinematic& cinematic, GameNIS::PlayRecord& record)
+{
+    std::set<std::string> images;
+    ForEachOfKind(cinematic, NIS::StreamKind::CameraCut,
+                  [&](const NIS::Stream& stream)
+                  {
+                      // A cut at the start opens the cinematic; only the later ones cut.
+                      const NIS::Channel* cuts = EventsOf(stream, 0);
+                      for (size_t i = 0; cuts != nullptr && i < cuts->GetKeyCount(); ++i)
+                      {
+                          if (cuts->KeyAt(i).GetTime() > cinematic.GetStartTime())
+                          {
+                              ++record.cuts;
+                          }
+                      }
+                  });
+    ForEachOfKind(cinematic, NIS::StreamKind::CameraFade,
+                  [&](const NIS::Stream& stream)
+                  {
+                      if (const NIS::Channel* fades = EventsOf(stream, 0))
+                      {
+                          record.fades += static_cast<uint32_t>(fades->GetKeyCount());
+                      }
+                      // Cards are told apart by their image, as the overlay keeps them.
+                      const NIS::Channel* cards = EventsOf(stream, 1);
+                      for (size_t i = 0; cards != nullptr && i < cards->GetKeyCount(); ++i)
+                      {
+                          const auto* event =
+                              dynamic_cast<const NIS::EventCameraCard*>(cards->GetKey(i));
+                          for (size_t c = 0; event != nullptr && c < event->cards.size(); ++c)
+                          {
+                              std::string name = event->cards[c].name;
+                              std::transform(name.begin(), name.end(), name.begin(),
+                                             [](unsigned char ch)
+                                             { return static_cast<char>(std::tolower(ch)); });
+                              images.insert(name);
+                          }
+                      }
+                  });
+    record.cards = static_cast<uint32_t>(images.size());
+}
 }  // namespace
+
+// The cinematic fades and texture cards on the game view's screen overlay. Only the cards
+// added here are ever removed here: the overlay's other pictures belong to the scripts.
+class GameNISScreenOverlay final : public NIS::ScreenOverlay
+{
+public:
+    void SetOverlays(ScreenOverlays* overlays)
+    {
+        if (overlays != m_overlays)
+        {
+            m_cards.clear();
+        }
+        m_overlays = overlays;
+    }
+
+    void SetFadeColourSlot(uint32_t colour, float seconds, int32_t slot) override
+    {
+        if (m_overlays != nullptr)
+        {
+            m_overlays->SetFadeColourSlot(colour, seconds, slot);
+        }
+    }
+    uint32_t AddCard(const NIS::CameraCard& card) override
+    {
+        if (m_overlays == nullptr)
+        {
+            return 0;
+        }
+        const int32_t id = m_overlays->AddOverlay(Parameters(card));
+        if (id <= 0)
+        {
+            return 0;
+        }
+        m_cards.push_back(static_cast<uint32_t>(id));
+        return static_cast<uint32_t>(id);
+    }
+    bool UpdateCard(uint32_t handle, const NIS::CameraCard& card) override
+    {
+        return IsOurs(handle) &&
+               m_overlays->SetOverlay(static_cast<int32_t>(handle), Parameters(card));
+    }
+    void RemoveCard(uint32_t handle) override
+    {
+        const auto found = std::find(m_cards.begin(), m_cards.end(), handle);
+        if (found == m_cards.end())
+        {
+            return;
+        }
+        m_cards.erase(found);
+        if (m_overlays != nullptr)
+        {
+            m_overlays->RemoveOverlay(static_cast<int32_t>(handle));
+        }
+    }
+    void RemoveAllCards() override
+    {
+        while (!m_cards.empty())
+        {
+            RemoveCard(m_cards.back());
+        }
+    }
+    bool GetCardName(uint32_t handle, std::string& name) const override
+    {
+        bool found = false;
+        if (IsOurs(handle))
+        {
+            name = m_overlays->GetOverlayTexture(static_cast<int32_t>(handle), found);
+        }
+        return found;
+    }
+    bool IsCardFaded(uint32_t handle) const override
+    {
+        return IsOurs(handle) && m_overlays->GetOverlayAlpha(static_cast<int32_t>(handle)) <= 0.0f;
+    }
+
+private:
+    bool IsOurs(uint32_t handle) const
+    {
+        return m_overlays != nullptr &&
+               std::find(m_cards.begin(), m_cards.end(), handle) != m_cards.end();
+    }
+    static ScreenOverlays::OverlayParameters Parameters(const NIS::CameraCard& card)
+    {
+        ScreenOverlays::OverlayParameters parameters;
+        parameters.texture = card.name;
+        parameters.centre[0] = card.centreX;
+        parameters.centre[1] = card.centreY;
+        parameters.scale[0] = card.widthFactor;
+        parameters.scale[1] = card.heightFactor;
+        parameters.startAlpha = card.startOpacity;
+        parameters.targetAlpha = card.endOpacity;
+        parameters.duration = card.fadeTime;
+        parameters.keepAspect = card.keepAspect;
+        return parameters;
+    }
+
+    ScreenOverlays* m_overlays = nullptr;
+    std::vector<uint32_t> m_cards;
+};
+
+bool NISAppTimer::GetFrameTime(float& seconds)
+{
+    NIS::SoundSync& sync = m_player.GetSoundSync();
+    if (!sync.Refresh())
+    {
+        return false;
+    }
+    seconds = std::max(0.0f, sync.GetSoundTime() - m_player.GetElapsedTime());
+    return true;
+}
+
+void NISRemainAtEndImp::RemainAtEnd(const std::vector<NIS::ActorRemainRecord>& /*actors*/,
+                                    const std::vector<NIS::RemainSquadEntry>& /*squads*/,
+                                    std::vector<uint32_t>& /*taken*/)
+{
+}
+
+GameNIS::BlendPair GameNIS::BlendPair::Make(const Math::Camera& from, const Math::Camera& to)
+{
+    BlendPair pair{from, to, {}, {}, {}, {}};
+    pair.fromPosition = from.GetTransform().Row3(3);
+    pair.toPosition = to.GetTransform().Row3(3);
+    pair.fromOrientation = Math::QuaternionFromMatrix4(from.GetTransform());
+    pair.toOrientation = Math::QuaternionFromMatrix4(to.GetTransform());
+    return pair;
+}
+
+void GameNIS::BlendPair::Apply(float t, Math::Camera& camera) const
+{
+    t = std::clamp(t, 0.0f, 1.0f);
+    const float s = 1.0f - t;
+    const Math::Vector3f position{s * fromPosition.x + t * toPosition.x,
+                                  s * fromPosition.y + t * toPosition.y,
+                                  s * fromPosition.z + t * toPosition.z};
+    Math::Quaternionf orientation;
+    Math::QuaternionSlerp(orientation, fromOrientation, toOrientation, t);
+    Math::QuaternionNormalize(orientation);
+    camera.SetTransform(Math::Matrix4FromQuaternionTranslation(orientation, position));
+    camera.SetFOV(s * from.GetFOV() + t * to.GetFOV());
+    camera.SetNearDistance(s * from.GetNearDistance() + t * to.GetNearDistance());
+    camera.SetFarDistance(s * from.GetFarDistance() + t * to.GetFarDistance());
+}
+
+bool GameNIS::Transition::Step(float seconds, Math::Camera& camera)
+{
+    if (mode != kBlendIn && mode != kBlendOut)
+    {
+        return false;
+    }
+    if (remaining > 0.0f && duration > 0.0f)
+    {
+        remaining = std::max(0.0f, remaining - seconds);
+        const float t = std::clamp(1.0f - remaining / duration, 0.0f, 1.0f);
+        if (pair)
+        {
+            pair->Apply(t, camera);
+        }
+        if (remaining <= 0.0f)
+        {
+            mode = kBlendDone;
+            return true;
+        }
+        return false;
+    }
+    if (pair)
+    {
+        pair->Apply(1.0f, camera);
+    }
+    return true;
+}
+
+GameNIS::GameNIS()
+{
+    Init();
+}
+
+GameNIS::~GameNIS()
+{
+    if (m_viewsPinned)
+    {
+        Release();
+    }
+    if (m_timerInstalled && m_timerHook)
+    {
+        m_timerHook(nullptr);
+    }
+    if (m_player)
+    {
+        m_player->SetCinematic(nullptr);
+    }
+}
+
+void GameNIS::Init()
+{
+    if (m_player)
+    {
+        return;
+    }
+    m_overlay = std::make_unique<GameNISScreenOverlay>();
+    m_registry = std::make_unique<NIS::StreamFactoryRegistry>();
+    NIS::RegisterStreamFactories(*m_registry, m_overlay.get());
+    m_player = std::make_unique<NIS::Player>(m_registry.get());
+    m_player->SetServices(this);
+    m_player->SetRemainInterface(&m_remain);
+    NIS::RegisterCameraExecutors(*m_player, m_overlay.get());
+    m_timer = std::make_unique<NISAppTimer>(*m_player);
+}
+
+std::string GameNIS::NormaliseName(std::string_view name)
+{
+    std::string key(name.substr(0, std::min(name.size(), kMaxKeyLength)));
+    for (char& c : key)
+    {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    fs::BracketConvert(key);
+    return key;
+}
 
 std::string GameNIS::MakePath(std::string_view name)
 {
@@ -59,165 +357,468 @@ std::optional<float> GameNIS::ReadLength(fs::ByteStream& stream)
 
 bool GameNIS::Load(const std::string& name)
 {
-    if (IsLoaded(name))
+    if (name.empty() || !m_player)
     {
-        return true;
+        return false;
     }
-    const std::optional<float> length = ReadLength(MakePath(name));
-    if (!length)
+    const std::string path = MakePath(name);
+    std::unique_ptr<NIS::Cinematic> cinematic;
+    if (!path.empty() && ReadLength(path))
+    {
+        cinematic = NIS::LoadCinematic(path, *m_registry, nullptr);
+    }
+    if (!cinematic)
     {
         dbTracef("NIS file '%s' could not be loaded\n", name.c_str());
         return false;
     }
-    m_loaded[name] = *length;
+    std::unique_ptr<NIS::Cinematic>& slot = m_loaded[NormaliseName(name)];
+    // A cinematic that runs goes on while others load; replacing the one that runs ends it
+    // first, so the player never holds a deleted cinematic.
+    const bool replacesCurrent = slot && m_player->GetCinematic() == slot.get();
+    if (replacesCurrent && IsPlaying())
+    {
+        Stop();
+    }
+    if (replacesCurrent || !IsPlaying())
+    {
+        m_player->SetCinematic(nullptr);
+    }
+    slot = std::move(cinematic);
     return true;
 }
 
 bool GameNIS::IsLoaded(const std::string& name) const
 {
-    return m_loaded.count(name) != 0;
+    return m_loaded.count(NormaliseName(name)) != 0;
 }
 
-bool GameNIS::Start(const std::string& name, bool ambient)
+const NIS::Cinematic* GameNIS::GetCurrentCinematic() const
 {
-    if (!Load(name))
+    return m_player ? m_player->GetCinematic() : nullptr;
+}
+
+Math::Camera GameNIS::GetGameCamera() const
+{
+    if (const ra::CameraManager* cameras = ra::CameraManager::Instance())
     {
-        return false;
+        return cameras->GetCurrentCamera();
     }
-    m_currentName = name;
-    m_length = m_loaded[name];
-    m_time = 0.0f;
-    m_paused = false;
-    m_skipped = false;
-    m_state = ambient ? kPlayingAmbient : kStarting;
-    return true;
+    return m_transition.gameCamera;
 }
 
 bool GameNIS::Play(const std::string& name)
 {
-    m_queued.reset();
-    return Start(name, false);
+    if (name.empty() || !m_player)
+    {
+        return false;
+    }
+    m_currentName = name.substr(0, 255);
+    const auto found = m_loaded.find(NormaliseName(name));
+    if (found == m_loaded.end())
+    {
+        return false;
+    }
+    m_player->SetCinematic(found->second.get());
+    m_player->GetCamera().SetBaseTransform(m_rootTransform);
+    m_player->GetCamera().SetUpdateListener(this, &GameNIS::OnCinematicCamera);
+    m_state = kStarting;
+    m_devOnlySkip = false;
+    m_skipped = false;
+    m_pinAfterEnd = m_outCameraKnown;
+    if (!m_outCameraKnown)
+    {
+        m_transition.outCameraSet = false;
+    }
+    m_outCameraKnown = false;
+    if (GetCurrentCinematic() == nullptr)
+    {
+        return false;
+    }
+    m_camera = GetGameCamera();
+    if (!m_noViewPin && !m_viewsPinned)
+    {
+        Pin();
+        m_viewsPinned = true;
+    }
+    return true;
 }
 
 bool GameNIS::PlayAmbient(const std::string& name)
 {
-    m_queued.reset();
-    return Start(name, true);
-}
-
-bool GameNIS::Play2(const std::string& first, const std::string& second)
-{
-    if (!Play(first))
+    if (!Play(name))
     {
         return false;
     }
-    m_queued = second;
+    m_devOnlySkip = true;
     return true;
+}
+
+bool GameNIS::PlayAndQueue(const std::string& first, const std::string& next)
+{
+    if (first.empty() || next.empty())
+    {
+        return false;
+    }
+    m_queued = next;
+    return Play(first);
 }
 
 void GameNIS::Pause()
 {
-    if (IsPlaying())
+    if (m_player && GetCurrentCinematic() != nullptr &&
+        m_player->GetState() == NIS::PlaybackState::Playing)
     {
-        m_paused = true;
+        m_player->Pause();
     }
 }
 
-void GameNIS::Stop()
+bool GameNIS::IsPaused() const
 {
-    if (IsPlaying())
-    {
-        m_queued.reset();
-        m_state = kEnding;
-    }
+    return m_player && m_player->GetState() == NIS::PlaybackState::Positioned;
 }
 
-void GameNIS::Skip()
+GameNIS::State GameNIS::Stop()
 {
-    if (m_state == kIdle || m_state == kEnding)
+    if (m_state == kIdle || m_state == kBlendingOut || m_state == kEnding)
     {
-        return;
+        return m_state;
     }
-    m_skipped = true;
-    m_time = m_length;
-    m_state = kEnding;
+    m_player->End();
+    return Finish();
 }
 
 void GameNIS::SetTime(float seconds)
 {
-    if (IsPlaying())
+    const NIS::Cinematic* cinematic = GetCurrentCinematic();
+    if (cinematic == nullptr || !std::isfinite(seconds))
     {
-        m_time = std::min(NonNegative(seconds), m_length);
+        return;
     }
+    const float time = std::clamp(cinematic->GetStartTime() + std::max(seconds, 0.0f),
+                                  cinematic->GetStartTime(), cinematic->GetEndTime());
+    // A seek leaves the player positioned; a cinematic that was playing goes on from there.
+    const bool playing = m_player->GetState() == NIS::PlaybackState::Playing;
+    m_player->SetTime(time);
+    if (playing)
+    {
+        m_player->Play();
+    }
+}
+
+void GameNIS::SetDebugDisplay(bool on)
+{
+    if (m_player)
+    {
+        m_player->SetDebugDisplay(on);
+    }
+}
+
+bool GameNIS::GetDebugDisplay() const
+{
+    return m_player && m_player->GetDebugDisplay();
 }
 
 void GameNIS::SetInTransitionTime(float seconds)
 {
-    m_inTime = NonNegative(seconds);
+    m_transition.inDuration = NonNegative(seconds);
 }
 
 void GameNIS::SetOutTransitionTime(float seconds)
 {
-    m_outTime = NonNegative(seconds);
+    m_transition.outDuration = NonNegative(seconds);
 }
 
 bool GameNIS::SetOutTransitionNis(const std::string& name)
 {
-    if (!Load(name))
+    const auto found = m_loaded.find(NormaliseName(name));
+    if (found == m_loaded.end())
     {
         return false;
     }
-    m_outNis = name;
+    m_outCameraKnown = false;
+    const NIS::Cinematic& cinematic = *found->second;
+    Math::Camera first = GetGameCamera();
+    if (!NIS::CameraAtStart(cinematic, m_rootTransform, first))
+    {
+        dbTracef("Error, could not determine initial camera for out transition.\n");
+        return false;
+    }
+    m_transition.outCamera = first;
+    m_transition.outCameraSet = true;
+    m_outCameraKnown = true;
     return true;
 }
 
-void GameNIS::Finish()
+bool GameNIS::IsPlayerActive() const
 {
-    m_state = kIdle;
-    m_paused = false;
-    m_currentName.clear();
-    if (m_queued)
+    return m_player && m_state != kEnding && m_player->GetSoundSync().IsSoundTimeValid();
+}
+
+float GameNIS::GetTime() const
+{
+    return GetCurrentCinematic() != nullptr ? m_player->GetElapsedTime() : 0.0f;
+}
+
+float GameNIS::GetLength() const
+{
+    const NIS::Cinematic* cinematic = GetCurrentCinematic();
+    return cinematic != nullptr ? cinematic->GetEndTime() - cinematic->GetStartTime() : 0.0f;
+}
+
+void GameNIS::OnCinematicCamera(void* object, const Math::Camera& camera)
+{
+    // The cinematic camera's own settings (viewport, aspect) stay those of the pinned view.
+    GameNIS& self = *static_cast<GameNIS*>(object);
+    self.m_camera.SetTransform(camera.GetTransform());
+    self.m_camera.SetFOV(camera.GetFOV());
+    self.m_camera.SetNearFarDistances(camera.GetNearDistance(), camera.GetFarDistance());
+}
+
+void GameNIS::SetScreenOverlays(ScreenOverlays* overlays)
+{
+    m_overlays = overlays;
+    m_overlay->SetOverlays(overlays);
+}
+
+void GameNIS::Pin()
+{
+    ra::CameraManager* cameras = ra::CameraManager::Instance();
+    if (cameras == nullptr)
     {
-        const std::string next = *m_queued;
-        m_queued.reset();
-        Start(next, false);
+        return;
+    }
+    const Math::Camera& current = cameras->GetCurrentCamera();
+    m_camera.SetViewportRect(current.GetViewportRect());
+    m_camera.SetTargetRect(current.GetTargetRect());
+    m_camera.SetAspect(current.GetBaseAspect());
+    const float farDistance = current.GetFarDistance();
+    cameras->PushCamera(&m_camera);
+    m_camera.SetFarDistance(farDistance);
+}
+
+void GameNIS::Release()
+{
+    if (ra::CameraManager* cameras = ra::CameraManager::Instance())
+    {
+        cameras->PopCamera(&m_camera);
     }
 }
 
 void GameNIS::Update(float dt)
 {
-    const float step = NonNegative(dt);
-    switch (m_state)
+    float step = NonNegative(dt);
+    const bool pinned = m_viewsPinned;
+    if (m_viewsPinned)
     {
-        case kIdle:
-            return;
-        case kStarting:
-            m_blendRemaining = m_inTime;
-            m_state = m_inTime > 0.0f ? kBlendingIn : kPlaying;
-            return;
-        case kBlendingIn:
-        case kBlendingOut:
-            m_blendRemaining -= step;
-            if (m_blendRemaining <= 0.0f)
-            {
-                m_state = m_state == kBlendingIn ? kPlaying : kEnding;
-            }
-            return;
-        case kPlaying:
-        case kPlayingAmbient:
-            if (!m_paused)
-            {
-                m_time = std::min(m_time + step, m_length);
-            }
-            if (m_time >= m_length)
-            {
-                const bool blendOut = m_state == kPlaying && m_outTime > 0.0f;
-                m_blendRemaining = m_outTime;
-                m_state = blendOut ? kBlendingOut : kEnding;
-            }
-            return;
-        case kEnding:
-            Finish();
-            return;
+        Release();
+        m_viewsPinned = false;
     }
+    RunStateMachine(step, pinned);
+    if (((m_state >= kStarting && m_state <= kBlendingOut) || m_pinAfterEnd) && !m_noViewPin &&
+        !m_viewsPinned)
+    {
+        Pin();
+        m_viewsPinned = true;
+    }
+}
+
+void GameNIS::StartInTransition()
+{
+    const NIS::Cinematic* cinematic = GetCurrentCinematic();
+    if (cinematic == nullptr)
+    {
+        return;
+    }
+    m_camera = GetGameCamera();
+    m_transition.gameCamera = m_camera;
+    m_transition.mode = kBlendIn;
+    m_transition.remaining = m_transition.duration = m_transition.inDuration;
+    Math::Camera first = m_camera;
+    if (NIS::CameraAtStart(*cinematic, m_rootTransform, first))
+    {
+        m_transition.pair = std::make_unique<BlendPair>(BlendPair::Make(m_camera, first));
+    }
+    m_state = kBlendingIn;
+}
+
+void GameNIS::StartPlayback(float& dt)
+{
+    if (m_state != kPlaying)
+    {
+        m_player->Play();
+    }
+    if (const NIS::Cinematic* cinematic = GetCurrentCinematic())
+    {
+        m_record = PlayRecord{};
+        m_record.name = m_currentName;
+        m_record.length = cinematic->GetEndTime() - cinematic->GetStartTime();
+        m_record.frameRate = cinematic->GetFrameRate();
+        m_record.frames = static_cast<uint32_t>(
+            std::lround(m_record.length * static_cast<float>(m_record.frameRate)));
+        CountShots(*cinematic, m_record);
+    }
+    if (m_player->GetSoundSync().HasMaster() && m_timerHook)
+    {
+        m_timerHook(m_timer.get());
+        m_timerInstalled = true;
+        dbTracef("NIS: App Timer being overridden by the NIS.\n");
+        dt = 0.0f;
+    }
+    m_state = kPlaying;
+}
+
+void GameNIS::StartOutTransition()
+{
+    const NIS::Cinematic* cinematic = GetCurrentCinematic();
+    if (m_state == kIdle || m_state == kEnding || cinematic == nullptr)
+    {
+        return;
+    }
+    m_transition.mode = kBlendOut;
+    m_transition.remaining = m_transition.duration = m_transition.outDuration;
+    Math::Camera last = m_camera;
+    if (NIS::CameraAtEnd(*cinematic, m_rootTransform, last))
+    {
+        const Math::Camera& to =
+            m_transition.outCameraSet ? m_transition.outCamera : m_transition.gameCamera;
+        m_transition.pair = std::make_unique<BlendPair>(BlendPair::Make(last, to));
+    }
+    m_state = kBlendingOut;
+}
+
+GameNIS::State GameNIS::Finish()
+{
+    if (m_state == kIdle || m_state == kEnding)
+    {
+        return m_state;
+    }
+    m_devOnlySkip = false;
+    if (m_player)
+    {
+        m_player->GetSoundSync().Reset();
+    }
+    if (m_timerInstalled)
+    {
+        if (m_timerHook)
+        {
+            m_timerHook(nullptr);
+        }
+        m_timerInstalled = false;
+        dbTracef("NIS: App Timer override restored.\n");
+    }
+    if (m_skipped && m_overlays != nullptr)
+    {
+        m_overlays->SetFadeColourSlot(0x00000000u, kSkipFadeBackSeconds, kSkipFadeSlot);
+    }
+    m_state = kEnding;
+    return m_state;
+}
+
+void GameNIS::RunStateMachine(float& dt, bool pinned)
+{
+    State before = kIdle;
+    do
+    {
+        before = m_state;
+        switch (m_state)
+        {
+            case kIdle:
+                break;
+            case kStarting:
+                StartInTransition();
+                break;
+            case kBlendingIn:
+                if (m_transition.Step(dt, m_camera))
+                {
+                    StartPlayback(dt);
+                }
+                break;
+            case kPlaying:
+            case kPlayingAmbient:
+            {
+                const uint32_t frameBefore = m_player->GetFrameIndex();
+                const NIS::PlaybackState played = m_player->Update(dt);
+                if (pinned && m_player->GetFrameIndex() > frameBefore)
+                {
+                    m_record.pinnedFrames += m_player->GetFrameIndex() - frameBefore;
+                }
+                if (played == NIS::PlaybackState::Ended)
+                {
+                    m_record.ended = true;
+                    dt = 0.0f;
+                    if (m_queued)
+                    {
+                        const std::string next = *m_queued;
+                        m_queued.reset();
+                        if (Play(next))
+                        {
+                            StartPlayback(dt);
+                        }
+                        else
+                        {
+                            StartOutTransition();
+                        }
+                    }
+                    else
+                    {
+                        StartOutTransition();
+                    }
+                }
+                break;
+            }
+            case kBlendingOut:
+                if (m_transition.Step(dt, m_camera))
+                {
+                    Finish();
+                }
+                break;
+            case kEnding:
+                m_state = kIdle;
+                break;
+        }
+    } while (m_state != before && m_state != kIdle);
+}
+
+bool GameNIS::Skip()
+{
+    if (m_state == kIdle || m_state == kBlendingOut || m_state == kEnding)
+    {
+        return false;
+    }
+    if (m_devOnlySkip && !m_devSwitch)
+    {
+        return false;
+    }
+    float none = 0.0f;
+    if (m_state == kStarting)
+    {
+        StartInTransition();
+    }
+    if (m_state == kBlendingIn)
+    {
+        StartPlayback(none);
+    }
+    if (m_overlays != nullptr)
+    {
+        m_overlays->SetFadeColourSlot(0xFF000000u, 0.0f, kSkipFadeSlot);
+    }
+    m_skipped = true;
+    StartOutTransition();
+    m_player->SkipToEnd();
+    m_record.ended = true;
+    if (m_queued)
+    {
+        const std::string next = *m_queued;
+        m_queued.reset();
+        if (Play(next))
+        {
+            m_skipped = true;
+            StartPlayback(none);
+            StartOutTransition();
+            m_player->SkipToEnd();
+            m_record.ended = true;
+        }
+    }
+    return true;
 }

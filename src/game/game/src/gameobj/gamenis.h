@@ -1,26 +1,68 @@
 #pragma once
 
-// The session's owner of the in-game cinematics: loads cinematic files by name, plays one (or
-// an ambient one, or two in a row), pauses, stops and skips it, keeps its playback time, the
-// transition times and the root transform that places it in the world, and steps its state
-// each frame. A cinematic file ("data:Maps\<name>.nis", layout in docs/formats/cinematic.md)
-// gives the cinematic's start and end times. Presentation only: nothing here reaches the
-// simulation. Main thread.
+// The session's owner of the in-game cinematics. It loads cinematic files by name into the
+// cinematic player, plays one (or an ambient one, or one followed by another), pauses, stops
+// and skips it, blends the game camera into the cinematic's first camera and back out of its
+// last one, and pins its own camera on the camera stack while a cinematic runs. The player is
+// stepped from `Update` with the visual frame step's clock. A cinematic file is
+// "data:Maps\<name>.nis" (layout in docs/formats/cinematic.md). Presentation only: nothing here
+// reaches the simulation. Main thread.
 
 #include <cstdint>
+#include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "engine/math/camera.h"
 #include "engine/math/matrix.h"
+#include "engine/math/quaternion.h"
+#include "engine/math/vector.h"
+#include "game/nis/executors/streamexecutor.h"
+#include "game/nis/player.h"
+
+class GameNISScreenOverlay;
+class ScreenOverlays;
 
 namespace fs
 {
 class ByteStream;
 }
+namespace NIS
+{
+class Cinematic;
+class StreamFactoryRegistry;
+}  // namespace NIS
 
-class GameNIS
+class GameNIS;
+
+// The application's frame time while a cinematic with a timing sound plays: the sound's play
+// position minus the player's position, so the cinematic advances in step with its sound.
+class NISAppTimer
+{
+public:
+    explicit NISAppTimer(NIS::Player& player) : m_player(player) {}
+    // False while the timing sound does not play (the application keeps its own frame time).
+    bool GetFrameTime(float& seconds);
+
+private:
+    NIS::Player& m_player;
+};
+
+// Where the actors and squads that outlast a cinematic are handed at its end. Until the
+// actor streams play, nothing is handed over and nothing is taken.
+class NISRemainAtEndImp final : public NIS::RemainInterface
+{
+public:
+    void RemainAtEnd(const std::vector<NIS::ActorRemainRecord>& actors,
+                     const std::vector<NIS::RemainSquadEntry>& squads,
+                     std::vector<uint32_t>& taken) override;
+};
+
+class GameNIS final : public NIS::PlayerServices
 {
 public:
     // The playback states
@@ -30,14 +72,79 @@ public:
         kStarting = 1,  // take over the camera
         kBlendingIn = 2,
         kPlaying = 3,
-        kPlayingAmbient = 4,  // an ambient cinematic leaves the camera to the player
+        kPlayingAmbient = 4,
         kBlendingOut = 5,
         kEnding = 6,  // give the camera and input back
     };
 
+    // The camera transition's blend modes
+    enum BlendMode : int32_t
+    {
+        kBlendNone = 0,
+        kBlendIn = 1,
+        kBlendOut = 2,
+        kBlendDone = 3,
+    };
+
+    // The two cameras a blend runs between, with their positions and orientations.
+    struct BlendPair
+    {
+        Math::Camera from;
+        Math::Camera to;
+        Math::Vector3f fromPosition;
+        Math::Vector3f toPosition;
+        Math::Quaternionf fromOrientation;
+        Math::Quaternionf toOrientation;
+        static BlendPair Make(const Math::Camera& from, const Math::Camera& to);
+        // Position, orientation, field of view, near and far at t (clamped to 0..1) into
+        // `camera`; its other settings stay.
+        void Apply(float t, Math::Camera& camera) const;
+    };
+
+    struct Transition
+    {
+        float inDuration = 0.0f;
+        float outDuration = 0.0f;
+        BlendMode mode = kBlendNone;
+        float duration = 0.0f;
+        bool outCameraSet = false;
+        Math::Camera outCamera;
+        Math::Camera gameCamera;  // at the last in-blend start
+        float remaining = 0.0f;
+        std::unique_ptr<BlendPair> pair;
+        // One step of the running blend into `camera`; true when the blend is done.
+        bool Step(float seconds, Math::Camera& camera);
+    };
+
+    // What the last cinematic that started playback showed.
+    struct PlayRecord
+    {
+        std::string name;
+        float length = 0.0f;
+        uint32_t frameRate = 0;
+        uint32_t frames = 0;  // the cinematic's frame count
+        uint32_t cuts = 0;
+        uint32_t fades = 0;
+        uint32_t cards = 0;
+        uint32_t pinnedFrames = 0;  // frames played with the view pinned
+        bool ended = false;         // played or skipped to its end
+    };
+
     // Cinematics last at most one hour.
     static constexpr float kMaxLength = 3600.0f;
+    // Names are keyed by their first 259 characters.
+    static constexpr size_t kMaxKeyLength = 259;
+    // The fade slot a skip blacks out: the last one, drawn over the others.
+    static constexpr int32_t kSkipFadeSlot = 3;
+    static constexpr float kSkipFadeBackSeconds = 2.0f;
 
+    GameNIS();
+    ~GameNIS() override;
+    GameNIS(const GameNIS&) = delete;
+    GameNIS& operator=(const GameNIS&) = delete;
+
+    // The key of a cinematic name: its first 259 characters, lower case, brackets converted.
+    static std::string NormaliseName(std::string_view name);
     // The file of a cinematic name; "" for a name that is not a plain file name.
     static std::string MakePath(std::string_view name);
     // The length in seconds (end time minus start time) of the cinematic file at `path`, from
@@ -45,67 +152,107 @@ public:
     // refused or when the length exceeds kMaxLength.
     static std::optional<float> ReadLength(const std::string& path);
     static std::optional<float> ReadLength(fs::ByteStream& stream);
+    // Creates the player and its factories (done by the constructor; again does nothing).
+    void Init();
+    // The screen overlay of the game view (not owned; may be null): the cinematic's fades and
+    // cards and the skip's black fade go there.
+    void SetScreenOverlays(ScreenOverlays* overlays);
+    // Where the application takes its frame time from while a timing sound paces a cinematic:
+    // called with the timer at the start of playback and with null at the finish.
+    void SetAppTimerHook(std::function<void(NISAppTimer*)> hook) { m_timerHook = std::move(hook); }
+    // The command-line switch "dev": ambient cinematics can be skipped only with it.
+    void SetDevSwitch(bool on) { m_devSwitch = on; }
 
     // Loading: false, traced "NIS file '%s' could not be loaded", when the file does not read.
     bool Load(const std::string& name);
     bool IsLoaded(const std::string& name) const;
 
-    // Playback. Play loads the cinematic first when needed; false when it does not load.
+    // Playback of a loaded cinematic; false when it is not loaded.
     bool Play(const std::string& name);
     bool PlayAmbient(const std::string& name);
-    // Plays `first`, then `second`.
-    bool Play2(const std::string& first, const std::string& second);
+    // Plays `first`, then `next` when `first` ends; false when either name is empty.
+    bool PlayAndQueue(const std::string& first, const std::string& next);
     void Pause();
-    void Stop();
-    // Ends the playing cinematic at once; nothing while none plays.
-    void Skip();
-    // The playback time, kept within the cinematic.
+    State Stop();
+    // Jumps to the out-blend with the screen black at once; false when nothing was skipped.
+    bool Skip();
+    State Finish();
+    // Moves the playback to `seconds` and refreshes it.
     void SetTime(float seconds);
     // Advances the state and the playback by a frame of `dt` seconds.
     void Update(float dt);
 
     // Settings
     void SetRootTransform(const Math::Matrix43f& transform) { m_rootTransform = transform; }
-    void SetUseGameCamera(bool use) { m_useGameCamera = use; }
-    void SetDebugDisplay(bool on) { m_debugDisplay = on; }
+    void SetUseGameCamera(bool use) { m_noViewPin = use; }
+    void SetDebugDisplay(bool on);
     void SetInTransitionTime(float seconds);
     void SetOutTransitionTime(float seconds);
-    // Takes the out-transition camera from a cinematic; false when it does not load.
+    // Takes the out-transition camera (the camera the next out-blend ends at) from the first
+    // camera of a loaded cinematic; false when it is not loaded or shows no camera.
     bool SetOutTransitionNis(const std::string& name);
 
     // Queries
-    bool IsPlaying() const { return m_state != kIdle; }
+    bool IsPlaying() const { return m_state >= kStarting && m_state <= kBlendingOut; }
     State GetState() const { return m_state; }
-    bool IsPaused() const { return m_paused; }
+    bool IsPaused() const;
     bool WasSkipped() const { return m_skipped; }
+    bool IsAmbient() const { return m_devOnlySkip; }
+    bool IsOutCameraKnown() const { return m_outCameraKnown; }
+    bool IsViewPinned() const { return m_viewsPinned; }
+    bool IsPlayerActive() const;
     const std::string& GetCurrentName() const { return m_currentName; }
     const std::optional<std::string>& GetQueued() const { return m_queued; }
-    float GetTime() const { return m_time; }
-    float GetLength() const { return m_length; }
+    // The playback time from the cinematic's start.
+    float GetTime() const;
+    float GetLength() const;
     const Math::Matrix43f& GetRootTransform() const { return m_rootTransform; }
-    bool GetUseGameCamera() const { return m_useGameCamera; }
-    bool GetDebugDisplay() const { return m_debugDisplay; }
-    float GetInTransitionTime() const { return m_inTime; }
-    float GetOutTransitionTime() const { return m_outTime; }
-    const std::string& GetOutTransitionNis() const { return m_outNis; }
+    bool GetUseGameCamera() const { return m_noViewPin; }
+    bool GetDebugDisplay() const;
+    float GetInTransitionTime() const { return m_transition.inDuration; }
+    float GetOutTransitionTime() const { return m_transition.outDuration; }
+    const Transition& GetTransition() const { return m_transition; }
+    // The view of the cinematic (pinned while one runs).
+    const Math::Camera& GetCamera() const { return m_camera; }
+    NIS::Player* GetPlayer() const { return m_player.get(); }
+    // Empty name before any playback.
+    const PlayRecord& GetPlayRecord() const { return m_record; }
 
 private:
-    bool Start(const std::string& name, bool ambient);
-    void Finish();
+    // The cinematic camera's listener: every camera it shows goes into `camera`.
+    static void OnCinematicCamera(void* object, const Math::Camera& camera);
+    const NIS::Cinematic* GetCurrentCinematic() const;
+    Math::Camera GetGameCamera() const;
+    void Pin();
+    void Release();
+    // `pinned`: the view was pinned when the update began.
+    void RunStateMachine(float& dt, bool pinned);
+    void StartInTransition();
+    void StartPlayback(float& dt);
+    void StartOutTransition();
 
-    std::map<std::string, float> m_loaded;  // name -> length in seconds
+    // Declared before the player, which reaches both until it goes.
+    NISRemainAtEndImp m_remain;
+    std::unique_ptr<GameNISScreenOverlay> m_overlay;
+    std::unique_ptr<NIS::StreamFactoryRegistry> m_registry;
+    std::unique_ptr<NIS::Player> m_player;
+    std::unique_ptr<NISAppTimer> m_timer;
+    std::map<std::string, std::unique_ptr<NIS::Cinematic>> m_loaded;
+    Transition m_transition;
+    PlayRecord m_record;
+    ScreenOverlays* m_overlays = nullptr;
+    std::function<void(NISAppTimer*)> m_timerHook;
     State m_state = kIdle;
+    Math::Camera m_camera;
     std::string m_currentName;
     std::optional<std::string> m_queued;
-    float m_time = 0.0f;
-    float m_length = 0.0f;
-    float m_blendRemaining = 0.0f;
-    float m_inTime = 0.0f;
-    float m_outTime = 0.0f;
-    std::string m_outNis;
     Math::Matrix43f m_rootTransform;
-    bool m_paused = false;
+    bool m_noViewPin = false;
+    bool m_devOnlySkip = false;
+    bool m_devSwitch = false;
+    bool m_outCameraKnown = false;
+    bool m_pinAfterEnd = false;
     bool m_skipped = false;
-    bool m_useGameCamera = false;
-    bool m_debugDisplay = false;
+    bool m_viewsPinned = false;
+    bool m_timerInstalled = false;
 };

@@ -348,7 +348,6 @@ int32_t GameObj::Update(bool active, bool overlayShown, float dt)
     {
         UpdateFOWTextureForFrame(d.localPlayer);
         UpdateSpeechForFrame(dt);
-        d.nis.Update(dt);
     }
     // 14. The hand-off (the animator requests and calls of the steps that finished, and those
     // issued on the main thread since), then the presentation tasks of channel 0

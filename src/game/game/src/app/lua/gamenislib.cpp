@@ -39,7 +39,8 @@ std::string RequireName(const char* function, const char* name)
     {
         ThrowLuaBindingException("%s: '%s' is no cinematic name", function, name);
     }
-    return name;
+    // A task keeps at most 511 characters of its name.
+    return std::string(name).substr(0, 511);
 }
 
 float RequireSeconds(const char* function, float seconds)
@@ -144,7 +145,7 @@ void LuaGameNISLib::PlayAmbient(const char* name)
 void LuaGameNISLib::Play2(const char* first, const char* second)
 {
     Queue([a = RequireName("nis_play2", first), b = RequireName("nis_play2", second)](GameNIS& nis)
-          { nis.Play2(a, b); });
+          { nis.PlayAndQueue(a, b); });
 }
 
 void LuaGameNISLib::Pause()
