@@ -387,7 +387,6 @@ else
 fi
 line "golden stream:" "${goldenline}: the recording against tests/golden/ash_fields_match.txt"
 line "presented (run 4):" "checksum stream ${streamline}, ${screenfiles} screenshot files"
-line "cinematic:" "$(sed -n 's/^afl2: presentation: cinematic: //p' "$presented" | head -n 1)"
 line "presented playback (4b):" "${pverified:-none} frames' checksums verified with the visual side, ${perrors:-none} checksum errors; $(sed -n 's/^afl2: presentation: visuals: //p' "$presentedplay" | head -n 1)"
 line "console (run 5):" "${consolelines} standard-input lines run (print(6 * 7) printed 42: ${consoleanswer}), ${listed} key binding listed, ${refused} bad key name refused; front end started ${fethread}"
 line "exit codes:" "record ${code1}, playback ${code2}, resumed ${code3}, presented ${code4} (played ${code4b}), console ${code5}, campaign ${code9}"
