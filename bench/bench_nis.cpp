@@ -1,14 +1,20 @@
 // The cinematics beside plain references in the same run: a curve channel evaluated along its
 // time line (Hermite and Bezier segments, through the evaluator's segment cache) beside a plain
 // cubic Hermite loop over the same keys; a player `Update` of one 60 Hz frame with 50 camera
-// streams beside one without streams.
+// streams beside one without streams; the sample intro's load beside a bare walk over the same
+// file's chunks (the counter "ratio_load_over_walk", goal: at most 2).
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdint>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <vector>
 
+#include "chunkwalk.h"
+#include "engine/filesystem/ramstream.h"
 #include "game/nis/cinematic.h"
 #include "game/nis/curvechannel.h"
 #include "game/nis/curvesegment.h"
@@ -57,6 +63,10 @@ std::unique_ptr<NIS::CurveChannel> MakeChannel(const std::vector<PlainKey>& keys
     for (size_t i = 0; i < keys.size(); ++i)
     {
         NIS::EventCurveKey* key = channel->GetCurveKey(i);
+        if (key == nullptr)
+        {
+            break;
+        }
         key->inTangent = {-0.15f, -0.15f * keys[i].inSlope};
         key->outTangent = {0.15f, 0.15f * keys[i].outSlope};
     }
@@ -163,6 +173,45 @@ void PlayerUpdate(benchmark::State& state, int cameras)
 }
 }  // namespace
 
+namespace
+{
+std::vector<uint8_t> SampleIntroBytes()
+{
+    std::ifstream file(AFL2_SAMPLE_DATA "/Maps/ash_fields_intro.nis", std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+// The sample's load (every stream, controller and event made) beside the walk, timed in turns
+// in the same iterations.
+void SampleLoadBesideWalk(benchmark::State& state)
+{
+    const std::vector<uint8_t> bytes = SampleIntroBytes();
+    NIS::StreamFactoryRegistry registry;
+    NIS::RegisterStreamFactories(registry, nullptr);
+    double loadSeconds = 0.0;
+    double walkSeconds = 0.0;
+    for (auto _ : state)
+    {
+        const auto t0 = std::chrono::steady_clock::now();
+        fs::RamStream stream;
+        stream.Attach(bytes.data(), bytes.size());
+        std::unique_ptr<NIS::Cinematic> cinematic = NIS::LoadCinematic(stream, registry, nullptr);
+        const auto t1 = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(bench::WalkChunks(bytes));
+        const auto t2 = std::chrono::steady_clock::now();
+        if (cinematic == nullptr)
+        {
+            state.SkipWithError("the sample intro did not load");
+            return;
+        }
+        loadSeconds += std::chrono::duration<double>(t1 - t0).count();
+        walkSeconds += std::chrono::duration<double>(t2 - t1).count();
+    }
+    state.counters["ratio_load_over_walk"] = walkSeconds > 0.0 ? loadSeconds / walkSeconds : 0.0;
+}
+}  // namespace
+
+BENCHMARK(SampleLoadBesideWalk)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(CurveChannelSweep, hermite, false);
 BENCHMARK_CAPTURE(CurveChannelSweep, bezier, true);
 BENCHMARK(PlainHermiteSweep);

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "chunkwalk.h"
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/player.h"
 #include "engine/corvane/propertysystem/entityextinfo.h"
@@ -97,35 +98,6 @@ size_t ReadWorld(const std::vector<uint8_t>& bytes, EngineWorld& engine)
     return engine.GetWorld()->GetEntityCount();
 }
 
-size_t WalkFolder(fs::Chunky& chunky)
-{
-    size_t chunks = 0;
-    fs::Chunky::ChunkHeader header;
-    while (chunky.PeekNextChunk(header))
-    {
-        ++chunks;
-        if (header.IsFolder())
-        {
-            chunky.ReadFolderChunk(header.GetId(), header.GetVersion());
-            chunks += WalkFolder(chunky);
-        }
-        else
-        {
-            chunky.ReadDataChunk(header.GetId(), header.GetVersion());
-        }
-        chunky.PopChunk();
-    }
-    return chunks;
-}
-
-size_t WalkChunks(const std::vector<uint8_t>& bytes)
-{
-    fs::RamStream stream;
-    stream.Attach(bytes.data(), bytes.size());
-    fs::Chunky chunky(stream);
-    return WalkFolder(chunky);
-}
-
 void BM_ReadWorldData(benchmark::State& state)
 {
     const Fixture& fixture = GetFixture();
@@ -147,7 +119,7 @@ void BM_WalkChunks(benchmark::State& state)
     const Fixture& fixture = GetFixture();
     for (auto _ : state)
     {
-        benchmark::DoNotOptimize(WalkChunks(fixture.bytes));
+        benchmark::DoNotOptimize(bench::WalkChunks(fixture.bytes));
     }
 }
 
@@ -162,7 +134,7 @@ void BM_Ratio(benchmark::State& state)
         const auto t0 = std::chrono::steady_clock::now();
         const size_t read = ReadWorld(fixture.bytes, *engine);
         const auto t1 = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(WalkChunks(fixture.bytes));
+        benchmark::DoNotOptimize(bench::WalkChunks(fixture.bytes));
         const auto t2 = std::chrono::steady_clock::now();
         engine.reset();
         if (read != kEntities)
