@@ -70,7 +70,7 @@ EXPLOSION_OUT ?= $(REL_DIR)/screenshots/explosion
 EFFECTS_OUT ?= $(REL_DIR)/screenshots/effects
 RAGDOLL_OUT ?= $(REL_DIR)/screenshots/ragdoll
 run: configure-release
-	@cmake --build $(REL_DIR) -j $(JOBS) --target afl2 replaychecksums afl2_textures afl2_models \
+	@cmake --build $(REL_DIR) -j $(JOBS) --target afl2 replaychecksums afl2_textures afl2_models afl2_actions \
 	  rendershot terrainshot fxmake fxplay ragdollplay
 	@./scripts/run-match.sh $(REL_DIR)/bin/afl2 $(MATCH_SECONDS)
 	@$(REL_DIR)/tools/fxmake --check data/GameAssets/Data/art/fx | tail -n 1
