@@ -522,6 +522,58 @@ Math::Vector3f PositionRotationPair::PositionAt(float t) const
     return p;
 }
 
+void PositionRotationPair::InitParts()
+{
+    if (position_)
+    {
+        position_->InitDefault();
+    }
+    if (rotation_)
+    {
+        rotation_->InitDefault();
+    }
+}
+
+void PositionRotationPair::TransformPartKeys(const Math::Matrix43f& m)
+{
+    if (position_)
+    {
+        position_->TransformKeys(m);
+    }
+    RotatePartKeys(kOrigin, Math::QuaternionFromMatrix(m.Get33()));
+}
+
+void PositionRotationPair::OffsetPartPositions(const Math::Vector3f& d)
+{
+    if (position_)
+    {
+        position_->OffsetValues(d);
+    }
+}
+
+void PositionRotationPair::RotatePartKeys(const Math::Vector3f& delta, const Math::Quaternionf& q)
+{
+    if (rotation_)
+    {
+        rotation_->RotateKeys(delta, q);
+    }
+}
+
+void PositionRotationPair::GatherPartKeyTimes(std::vector<float>& times) const
+{
+    times.clear();
+    if (position_)
+    {
+        position_->GatherKeyTimes(times);
+    }
+    if (rotation_)
+    {
+        rotation_->GatherKeyTimes(times);
+    }
+    std::sort(times.begin(), times.end());
+    times.erase(std::unique(times.begin(), times.end()), times.end());
+}
+
 // PRS
 
 PRSController::PRSController(int32_t id, const PRSController& other, bool keepIds)
@@ -544,18 +596,6 @@ std::unique_ptr<PRSController> PRSController::Load(int32_t id, fs::Chunky& chunk
     controller->LoadParts(chunky);
     chunky.PopChunk();
     return controller;
-}
-
-void PRSController::InitDefault()
-{
-    if (position_)
-    {
-        position_->InitDefault();
-    }
-    if (rotation_)
-    {
-        rotation_->InitDefault();
-    }
 }
 
 void PRSController::SetInitialValue(const Math::Matrix43f& m)
@@ -593,31 +633,6 @@ void PRSController::SetRotationAtTime(float t, const Math::Vector3f& delta,
     }
 }
 
-void PRSController::TransformKeys(const Math::Matrix43f& m)
-{
-    if (position_)
-    {
-        position_->TransformKeys(m);
-    }
-    OffsetRotation(kOrigin, Math::QuaternionFromMatrix(m.Get33()));
-}
-
-void PRSController::OffsetPosition(const Math::Vector3f& d)
-{
-    if (position_)
-    {
-        position_->OffsetValues(d);
-    }
-}
-
-void PRSController::OffsetRotation(const Math::Vector3f& delta, const Math::Quaternionf& q)
-{
-    if (rotation_)
-    {
-        rotation_->RotateKeys(delta, q);
-    }
-}
-
 void PRSController::Evaluate(float t, Math::Matrix43f& out) const
 {
     const Math::Vector3f p = PositionAt(t);
@@ -644,21 +659,6 @@ void PRSController::EvaluateRotation(float t, Math::Quaternionf& out) const
 void PRSController::GetParentTransform(float /*t*/, Math::Matrix43f& out) const
 {
     out = Math::Matrix43f::Identity();
-}
-
-void PRSController::GatherKeyTimes(std::vector<float>& times) const
-{
-    times.clear();
-    if (position_)
-    {
-        position_->GatherKeyTimes(times);
-    }
-    if (rotation_)
-    {
-        rotation_->GatherKeyTimes(times);
-    }
-    std::sort(times.begin(), times.end());
-    times.erase(std::unique(times.begin(), times.end()), times.end());
 }
 
 // Link
@@ -792,18 +792,6 @@ void LinkController::EvaluateRotation(float t, Math::Quaternionf& out) const
     out = Math::QuaternionFromMatrix(m.Get33());
 }
 
-void LinkController::InitDefault()
-{
-    if (position_)
-    {
-        position_->InitDefault();
-    }
-    if (rotation_)
-    {
-        rotation_->InitDefault();
-    }
-}
-
 void LinkController::SetInitialValue(const Math::Matrix43f& /*m*/)
 {
     if (position_)
@@ -857,43 +845,4 @@ void LinkController::SetRotationAtTime(float t, const Math::Vector3f& delta,
     }
 }
 
-void LinkController::TransformKeys(const Math::Matrix43f& m)
-{
-    if (position_)
-    {
-        position_->TransformKeys(m);
-    }
-    OffsetRotation(kOrigin, Math::QuaternionFromMatrix(m.Get33()));
-}
-
-void LinkController::OffsetPosition(const Math::Vector3f& d)
-{
-    if (position_)
-    {
-        position_->OffsetValues(d);
-    }
-}
-
-void LinkController::OffsetRotation(const Math::Vector3f& delta, const Math::Quaternionf& q)
-{
-    if (rotation_)
-    {
-        rotation_->RotateKeys(delta, q);
-    }
-}
-
-void LinkController::GatherKeyTimes(std::vector<float>& times) const
-{
-    times.clear();
-    if (position_)
-    {
-        position_->GatherKeyTimes(times);
-    }
-    if (rotation_)
-    {
-        rotation_->GatherKeyTimes(times);
-    }
-    std::sort(times.begin(), times.end());
-    times.erase(std::unique(times.begin(), times.end()), times.end());
-}
 }  // namespace NIS

@@ -166,6 +166,12 @@ protected:
     void SaveParts(fs::Chunky& chunky) const;
     const Controller* Part(uint32_t index) const;
     Math::Vector3f PositionAt(float t) const;
+    // What the two transform kinds do alike with their parts.
+    void InitParts();
+    void TransformPartKeys(const Math::Matrix43f& m);
+    void OffsetPartPositions(const Math::Vector3f& d);
+    void RotatePartKeys(const Math::Vector3f& delta, const Math::Quaternionf& q);
+    void GatherPartKeyTimes(std::vector<float>& times) const;
 
     std::unique_ptr<PositionController> position_;
     std::unique_ptr<RotationController> rotation_;
@@ -187,20 +193,23 @@ public:
     void Save(fs::Chunky& chunky) const override;
     static std::unique_ptr<PRSController> Load(int32_t id, fs::Chunky& chunky);
 
-    void InitDefault() override;
+    void InitDefault() override { InitParts(); }
     void SetInitialValue(const Math::Matrix43f& m) override;
     void SetValueAtTime(float t, const Math::Matrix43f& world) override;
     void SetPositionAtTime(float t, const Math::Vector3f& p) override;
     void SetRotationAtTime(float t, const Math::Vector3f& delta,
                            const Math::Quaternionf& q) override;
-    void TransformKeys(const Math::Matrix43f& m) override;
-    void OffsetPosition(const Math::Vector3f& d) override;
-    void OffsetRotation(const Math::Vector3f& delta, const Math::Quaternionf& q) override;
+    void TransformKeys(const Math::Matrix43f& m) override { TransformPartKeys(m); }
+    void OffsetPosition(const Math::Vector3f& d) override { OffsetPartPositions(d); }
+    void OffsetRotation(const Math::Vector3f& delta, const Math::Quaternionf& q) override
+    {
+        RotatePartKeys(delta, q);
+    }
     void Evaluate(float t, Math::Matrix43f& out) const override;
     void EvaluatePosition(float t, Math::Vector3f& out) const override;
     void EvaluateRotation(float t, Math::Quaternionf& out) const override;
     void GetParentTransform(float t, Math::Matrix43f& out) const override;
-    void GatherKeyTimes(std::vector<float>& times) const override;
+    void GatherKeyTimes(std::vector<float>& times) const override { GatherPartKeyTimes(times); }
 };
 
 class LinkController final : public TransformController, public PositionRotationPair
@@ -227,20 +236,23 @@ public:
     void Save(fs::Chunky& chunky) const override;
     static std::unique_ptr<LinkController> Load(int32_t id, fs::Chunky& chunky);
 
-    void InitDefault() override;
+    void InitDefault() override { InitParts(); }
     void SetInitialValue(const Math::Matrix43f& m) override;
     void SetValueAtTime(float t, const Math::Matrix43f& world) override;
     void SetPositionAtTime(float t, const Math::Vector3f& p) override;
     void SetRotationAtTime(float t, const Math::Vector3f& delta,
                            const Math::Quaternionf& q) override;
-    void TransformKeys(const Math::Matrix43f& m) override;
-    void OffsetPosition(const Math::Vector3f& d) override;
-    void OffsetRotation(const Math::Vector3f& delta, const Math::Quaternionf& q) override;
+    void TransformKeys(const Math::Matrix43f& m) override { TransformPartKeys(m); }
+    void OffsetPosition(const Math::Vector3f& d) override { OffsetPartPositions(d); }
+    void OffsetRotation(const Math::Vector3f& delta, const Math::Quaternionf& q) override
+    {
+        RotatePartKeys(delta, q);
+    }
     void Evaluate(float t, Math::Matrix43f& out) const override;
     void EvaluatePosition(float t, Math::Vector3f& out) const override;
     void EvaluateRotation(float t, Math::Quaternionf& out) const override;
     void GetParentTransform(float t, Math::Matrix43f& out) const override;
-    void GatherKeyTimes(std::vector<float>& times) const override;
+    void GatherKeyTimes(std::vector<float>& times) const override { GatherPartKeyTimes(times); }
 
     // The parent stream (0 for none) and the time to evaluate it at, for time t.
     void ParentAt(float t, uint32_t& parent, float& parentTime) const;
