@@ -4,6 +4,7 @@
 
 #include "game/nis/channel.h"
 #include "game/nis/nisevents.h"
+#include "game/nis/resourcenames.h"
 
 namespace NIS
 {
@@ -92,7 +93,8 @@ bool SoundStream::Precache()
     }
     for (size_t i = 0; i < channel->GetKeyCount(); ++i)
     {
-        if (const auto* event = dynamic_cast<const EventSound*>(channel->GetKey(i)))
+        const auto* event = dynamic_cast<const EventSound*>(channel->GetKey(i));
+        if (event != nullptr && IsPlainSoundName(event->soundName))
         {
             services.sound(event->soundName);
         }
