@@ -15,8 +15,8 @@ bool IsPlainSoundName(std::string_view name)
     while (true)
     {
         const size_t end = name.find_first_of("/\\", start);
-        const std::string_view part =
-            name.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+        const std::string_view part = name.substr(
+            start, end == std::string_view::npos ? std::string_view::npos : end - start);
         if (!fs::FilePath::IsPlainFileName(part))
         {
             return false;

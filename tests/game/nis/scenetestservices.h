@@ -230,7 +230,10 @@ public:
 class RecordingAtmosphere final : public NIS::SceneAtmosphere
 {
 public:
-    void SetSunColour(uint32_t colour) override { values["sun colour"] = static_cast<float>(colour); }
+    void SetSunColour(uint32_t colour) override
+    {
+        values["sun colour"] = static_cast<float>(colour);
+    }
     void SetSunIntensity(float v) override { values["sun intensity"] = v; }
     void SetShadowIntensity(float v) override { values["shadow intensity"] = v; }
     void SetSunDirection(float inclination, float declination) override

@@ -45,7 +45,7 @@ public:
     uint32_t FindPlayingSound(int32_t eventId) const;
     const std::vector<PlayingSound>& GetPlayingSounds() const { return playing_; }
 
-    float volume = -1.0f;  // -1 until the sound executor sets it
+    float volume = -1.0f;    // -1 until the sound executor sets it
     int32_t musicState = 0;  // 0 none, 1 kept, 2 stopped with the sounds
     int32_t enabled = 1;
     int32_t lastSeekEventId = 0;  // the master sound's event, started at `Play`

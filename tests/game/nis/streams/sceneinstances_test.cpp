@@ -19,10 +19,7 @@ using Stop = NIS::SoundServices;
 
 struct SoundFixture
 {
-    SoundFixture()
-    {
-        instance.SetSoundServices(&sounds);
-    }
+    SoundFixture() { instance.SetSoundServices(&sounds); }
     NIS::SoundStream stream{7, NIS::SoundStreamInfo::CreateDefault("SFX", "s", 0.0f, 0.0f)};
     RecordingSounds sounds;
     NIS::SoundInstance instance{nullptr, &stream};
