@@ -46,6 +46,7 @@ bool Start(const char* name, const Vector3* position, bool streamed, PooledHandl
     PooledContainer& container = *handle;
     container.m_active = true;
     container.m_name = name;
+    container.m_group = "SFX";
     container.m_streamed = streamed;
     container.m_positioned = position != nullptr;
     container.m_position = position != nullptr ? *position : Vector3{};
@@ -180,6 +181,18 @@ void AdvanceContainers(float dt)
         }
     }
     std::erase_if(g_playing, [](const std::weak_ptr<PooledContainer>& w) { return w.expired(); });
+}
+
+int32_t CountPlaying()
+{
+    std::lock_guard<std::mutex> lock(g_playingMutex);
+    int32_t count = 0;
+    for (const auto& weak : g_playing)
+    {
+        const std::shared_ptr<PooledContainer> container = weak.lock();
+        count += container != nullptr && container->active() ? 1 : 0;
+    }
+    return count;
 }
 
 int32_t getPlayCount()

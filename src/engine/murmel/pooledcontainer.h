@@ -31,6 +31,8 @@ class PooledContainer
 public:
     bool active() const { return m_active; }
     const std::string& name() const { return m_name; }
+    // The volume group it is heard in ("SFX" unless played through the ContainerPool).
+    const std::string& group() const { return m_group; }
     bool streamed() const { return m_streamed; }
     bool positioned() const { return m_positioned; }
     const Vector3& position() const { return m_position; }
@@ -41,7 +43,8 @@ public:
     {
         m_volume = volume < 0.0f ? 0.0f : (volume > 1.0f ? 1.0f : volume);
     }
-    // Seconds the library's updates have played of the sound.
+    // The play cursor in seconds: how much of the sound has played (the library's updates
+    // advance it on the virtual clock; a sound heard on a device reads it from there).
     float elapsed() const { return m_elapsed; }
     // The same in whole milliseconds (the position of the playing cursor).
     int32_t cursorTime() const;
@@ -67,6 +70,7 @@ public:
     ControlSource* controlSource() { return &m_controls; }
 
 private:
+    friend class ContainerPool;
     friend void AdvanceContainers(float);
     friend void free(std::shared_ptr<PooledContainer>&, int32_t);
     friend bool Start(const char*, const Vector3*, bool, std::shared_ptr<PooledContainer>&,
@@ -74,6 +78,7 @@ private:
 
     bool m_active = false;
     std::string m_name;
+    std::string m_group = "SFX";
     bool m_streamed = false;
     bool m_positioned = false;
     Vector3 m_position;
@@ -108,6 +113,8 @@ void setPlayLength(float seconds);
 // Internal: the library's update advances the active containers by dt and ends those whose
 // length has passed.
 void AdvanceContainers(float dt);
+// Internal: the containers still active.
+int32_t CountPlaying();
 
 // The blueprint of the sounds of that name started from now on (replacing an earlier one);
 // clearSoundDefinitions forgets them all.
