@@ -18,6 +18,7 @@ bool ContainerPool::play(const char* name, const char* group, PooledHandle& hand
         return false;
     }
     handle->m_group = group;
+    handle->setVolume(handle->volume());  // heard at the level of its own group
     return true;
 }
 

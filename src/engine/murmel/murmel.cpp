@@ -9,9 +9,11 @@
 #include "engine/murmel/containerpool.h"
 #include "engine/murmel/controlsource.h"
 #include "engine/murmel/listener.h"
+#include "engine/murmel/openaloutput.h"
 #include "engine/murmel/pooledcontainer.h"
 #include "engine/murmel/singleton.h"
 #include "engine/murmel/volumemanager.h"
+#include "engine/murmel/wavefile.h"
 
 namespace murmel
 {
@@ -109,6 +111,7 @@ void shutdown()
     {
         free(state.musicContainer, 1);
     }
+    ReleaseSounds();
     g_running.store(false);
     Singleton<ContainerPool>::destroy();
     Singleton<Listener>::destroy();
@@ -150,6 +153,13 @@ void update(float dt)
         return;
     }
     ++Current().updates;
+    AudioDriver* driver = AudioDriver::Instance();
+    if (OpenALOutput* output = driver != nullptr ? driver->output() : nullptr;
+        output != nullptr && Singleton<Listener>::valid())
+    {
+        const Listener& listener = Singleton<Listener>::instance();
+        output->setListener(listener.position(), listener.forward(), listener.up());
+    }
     AdvanceContainers(dt);
 }
 
@@ -176,6 +186,11 @@ bool containerDebug()
 bool precache(const char* name)
 {
     if (!g_running.load() || !HasName(name))
+    {
+        return false;
+    }
+    std::shared_ptr<const WaveData> data;
+    if (!LoadSoundData(name, data))
     {
         return false;
     }
