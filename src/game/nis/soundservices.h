@@ -21,8 +21,9 @@ public:
 
     // Pooled sounds; 0 is no sound.
     virtual bool HasSoundPool() const = 0;
-    // Takes a pooled container for `name` and plays it at the origin; 0 when it cannot.
-    virtual uint32_t StartSound(const std::string& name) = 0;
+    // Takes a pooled container for `name` and plays it at the origin in the volume group
+    // `group`; 0 when it cannot.
+    virtual uint32_t StartSound(const std::string& name, const std::string& group) = 0;
     // Stops the sound with `stopMethod` and gives its container back to the pool.
     virtual void ReturnSound(uint32_t handle, int32_t stopMethod) = 0;
     // The play cursor of a sound that is still active, in seconds; false otherwise.

@@ -22,6 +22,7 @@ public:
     struct Sound
     {
         std::string name;
+        std::string group;
         bool active = true;
         int32_t stopMethod = 0;  // 0 while it plays
         float cursor = 0.0f;
@@ -40,13 +41,13 @@ public:
     };
 
     bool HasSoundPool() const override { return pool; }
-    uint32_t StartSound(const std::string& name) override
+    uint32_t StartSound(const std::string& name, const std::string& group) override
     {
         if (failing.count(name) != 0)
         {
             return 0;
         }
-        sounds[next] = Sound{name};
+        sounds[next] = Sound{name, group};
         return next++;
     }
     void ReturnSound(uint32_t handle, int32_t stopMethod) override

@@ -14,6 +14,8 @@ constexpr float kMusicFadeIn = 0.5f;
 constexpr float kMusicFadeOut = 0.0f;
 constexpr float kMusicStopFadeIn = 2.0f;
 constexpr float kMusicStopFadeOut = 0.0f;
+// The group of a stream that names none.
+constexpr const char* kDefaultGroup = "SFX";
 
 bool LessById(const SoundInstance::PlayingSound& sound, int32_t eventId)
 {
@@ -32,7 +34,13 @@ bool SoundInstance::PlaySound(const std::string& name, int32_t eventId, bool sto
         dbTracef("NIS -- sound '%s' refused: not a plain relative name\n", name.c_str());
         return false;
     }
-    const uint32_t handle = sounds_->StartSound(name);
+    const Stream* stream = GetStream();
+    const auto* info =
+        stream != nullptr ? dynamic_cast<const SoundStreamInfo*>(stream->GetInfo()) : nullptr;
+    const std::string group = info != nullptr && !info->groupName.empty()
+                                  ? info->groupName
+                                  : std::string(kDefaultGroup);
+    const uint32_t handle = sounds_->StartSound(name, group);
     if (handle == 0)
     {
         return false;

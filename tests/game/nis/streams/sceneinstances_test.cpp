@@ -39,6 +39,7 @@ TEST(SoundInstanceTest, OneEventPlaysOneSoundAndTheListStaysSortedById)
     EXPECT_EQ(f.instance.FindPlayingSound(30), 3u);
     EXPECT_EQ(f.instance.FindPlayingSound(10), 2u);
     EXPECT_EQ(f.instance.FindPlayingSound(20), 0u);
+    EXPECT_EQ(f.sounds.sounds[2].group, "SFX");  // the stream's group
 }
 
 TEST(SoundInstanceTest, PlaysNothingWithoutAPoolForTheSeekEventOrWhenTheSoundFails)
