@@ -95,8 +95,7 @@ void AtmosphereExecutor::ApplyCurves(const AtmosphereStreamInfo& info, float tim
     apply(kFogTowardsEnd, &SceneAtmosphere::SetFogTowardsEnd);
 }
 
-void AtmosphereExecutor::ApplyEvents(const AtmosphereStreamInfo& info,
-                                     const UpdateInfo& step) const
+void AtmosphereExecutor::ApplyEvents(const AtmosphereStreamInfo& info, const UpdateInfo& step) const
 {
     ForEachStepEvent(Events(info, kFogGradient), step,
                      [&](const Event& event)
@@ -117,34 +116,34 @@ void AtmosphereExecutor::ApplyEvents(const AtmosphereStreamInfo& info,
                          }
                      });
     const Dictionary& words = NISDictionary();
-    ForEachStepEvent(Events(info, kKeyValue), step,
-                     [&](const Event& event)
-                     {
-                         const auto* pair = dynamic_cast<const EventKeyValue*>(&event);
-                         if (pair == nullptr ||
-                             std::strcmp(words.GetString(pair->key), "nismode") != 0)
-                         {
-                             return;
-                         }
-                         const char* value = words.GetString(pair->value);
-                         if (std::strcmp(value, "on") == 0)
-                         {
-                             player_.RaiseCinematicMode();
-                         }
-                         else if (std::strcmp(value, "off") == 0)
-                         {
-                             player_.LowerCinematicMode();
-                         }
-                     });
+    ForEachStepEvent(
+        Events(info, kKeyValue), step,
+        [&](const Event& event)
+        {
+            const auto* pair = dynamic_cast<const EventKeyValue*>(&event);
+            if (pair == nullptr || std::strcmp(words.GetString(pair->key), "nismode") != 0)
+            {
+                return;
+            }
+            const char* value = words.GetString(pair->value);
+            if (std::strcmp(value, "on") == 0)
+            {
+                player_.RaiseCinematicMode();
+            }
+            else if (std::strcmp(value, "off") == 0)
+            {
+                player_.LowerCinematicMode();
+            }
+        });
 }
 
 void AtmosphereExecutor::Update(const UpdateInfo& info, StreamInstance& instance)
 {
     const Stream* stream = instance.GetStream();
-    const auto* atmosphere = dynamic_cast<const AtmosphereInstance*>(&instance) != nullptr &&
-                                     stream != nullptr
-                                 ? dynamic_cast<const AtmosphereStreamInfo*>(stream->GetInfo())
-                                 : nullptr;
+    const auto* atmosphere =
+        dynamic_cast<const AtmosphereInstance*>(&instance) != nullptr && stream != nullptr
+            ? dynamic_cast<const AtmosphereStreamInfo*>(stream->GetInfo())
+            : nullptr;
     if (atmosphere == nullptr || !info.newFrame)
     {
         return;

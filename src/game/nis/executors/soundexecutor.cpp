@@ -86,9 +86,8 @@ void SoundExecutor::Update(const UpdateInfo& info, StreamInstance& instance)
     }
     if (sounds_ != nullptr && sounds_->HasVolumes() && !streamInfo->groupName.empty())
     {
-        const float level =
-            GroupLevel(*streamInfo, *volume, cinematic->GetStartTime(), cinematic->GetEndTime(),
-                       sound->volume, info.time);
+        const float level = GroupLevel(*streamInfo, *volume, cinematic->GetStartTime(),
+                                       cinematic->GetEndTime(), sound->volume, info.time);
         sounds_->SetLayerVolume(streamInfo->groupName, level, 0.0f);
     }
     const Channel* events = SoundEvents(*streamInfo);

@@ -43,8 +43,8 @@ public:
 
     // The group's level at `time` of a cinematic from `start` to `end`, for an instance
     // volume `base` (below 0: no fades), clamped to 0..1.
-    static float GroupLevel(const SoundStreamInfo& info, const FloatController& volume,
-                            float start, float end, float base, float time);
+    static float GroupLevel(const SoundStreamInfo& info, const FloatController& volume, float start,
+                            float end, float base, float time);
 
 private:
     SoundInstance* Bind(StreamInstance& instance) const;

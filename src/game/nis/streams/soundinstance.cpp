@@ -37,9 +37,8 @@ bool SoundInstance::PlaySound(const std::string& name, int32_t eventId, bool sto
     const Stream* stream = GetStream();
     const auto* info =
         stream != nullptr ? dynamic_cast<const SoundStreamInfo*>(stream->GetInfo()) : nullptr;
-    const std::string group = info != nullptr && !info->groupName.empty()
-                                  ? info->groupName
-                                  : std::string(kDefaultGroup);
+    const std::string group =
+        info != nullptr && !info->groupName.empty() ? info->groupName : std::string(kDefaultGroup);
     const uint32_t handle = sounds_->StartSound(name, group);
     if (handle == 0)
     {

@@ -32,8 +32,8 @@ void Ramp(NIS::AtmosphereStreamInfo& info, int32_t index, float from, float to)
 template <class EventT>
 EventT& AddEvent(NIS::AtmosphereStreamInfo& info, int32_t index, float time)
 {
-    NIS::Channel& channel = *const_cast<NIS::Controller*>(info.GetPropertyController(index))
-                                 ->GetChannel();
+    NIS::Channel& channel =
+        *const_cast<NIS::Controller*>(info.GetPropertyController(index))->GetChannel();
     auto event = std::make_unique<EventT>(NIS::EventIdCounter::Next(), time);
     EventT& kept = *event;
     channel.AddKey(std::move(event));
@@ -48,11 +48,11 @@ struct Setting
     float to;
 };
 const Setting kSettings[] = {
-    {1, "sun intensity", 1.0f, 3.0f},   {2, "shadow intensity", 0.2f, 0.6f},
-    {3, "inclination", 10.0f, 50.0f},   {4, "declination", 40.0f, 80.0f},
-    {5, "sky rotation", 0.0f, 90.0f},   {6, "sky scale", 1.0f, 5.0f},
-    {7, "desaturation", 0.0f, 1.0f},    {8, "exposure low", 0.1f, 0.3f},
-    {9, "exposure high", 0.6f, 1.0f},   {11, "fog start", 100.0f, 300.0f},
+    {1, "sun intensity", 1.0f, 3.0f}, {2, "shadow intensity", 0.2f, 0.6f},
+    {3, "inclination", 10.0f, 50.0f}, {4, "declination", 40.0f, 80.0f},
+    {5, "sky rotation", 0.0f, 90.0f}, {6, "sky scale", 1.0f, 5.0f},
+    {7, "desaturation", 0.0f, 1.0f},  {8, "exposure low", 0.1f, 0.3f},
+    {9, "exposure high", 0.6f, 1.0f}, {11, "fog start", 100.0f, 300.0f},
     {12, "fog end", 400.0f, 800.0f},
 };
 

@@ -19,8 +19,8 @@ constexpr uint32_t kStream = 9;
 struct MovieCinematic : nistest::SceneTestCinematic
 {
     using Events = std::vector<std::pair<float, int32_t>>;
-    explicit MovieCinematic(const char* movieName = "clip", const Events& events = {{1.0f, 0},
-                                                                                  {5.0f, 1}})
+    explicit MovieCinematic(const char* movieName = "clip",
+                            const Events& events = {{1.0f, 0}, {5.0f, 1}})
         : SceneTestCinematic(8.0f)
     {
         auto info = NIS::MovieStreamInfo::CreateDefault("intro clip", movieName);
@@ -55,7 +55,7 @@ TEST(MovieExecutorTest, ASeekPlacesTheMovieBetweenItsStartAndStop)
         float position;
     };
     const Case cases[] = {
-        {3.0f, true, 2.0f}, {1.0f, true, 0.0f}, {4.5f, true, 3.5f},
+        {3.0f, true, 2.0f},  {1.0f, true, 0.0f},  {4.5f, true, 3.5f},
         {6.0f, false, 0.0f}, {0.5f, false, 0.0f}, {5.0f, false, 0.0f},
     };
     for (const Case& k : cases)
@@ -87,8 +87,7 @@ TEST(MovieExecutorTest, PlaybackStartsTheMovieOnItsFrameAndStopsItAtItsStop)
     const Step steps[] = {
         {0.5f, false, 0.0f},  // before its start nothing is opened
         {0.5f, true, 0.25f},  // opened and played from its beginning on the start frame
-        {1.0f, true, 1.25f},  {2.0f, true, 3.25f},
-        {1.0f, false, 0.0f},  // stopped at 5 s
+        {1.0f, true, 1.25f}, {2.0f, true, 3.25f}, {1.0f, false, 0.0f},  // stopped at 5 s
     };
     MovieCinematic c;
     NIS::Player& player = c.Start();

@@ -117,9 +117,9 @@ TEST(SoundExecutorTest, TheGroupLevelFollowsTheCurveWithTheFadesOfStartAndEnd)
         float level;
     };
     const Case cases[] = {
-        {1.0f, 0.0f, 1.0f}, {1.0f, 1.0f, 0.75f}, {1.0f, 2.0f, 0.5f},  {1.0f, 2.5f, 0.5f},
-        {1.0f, 3.5f, 0.75f}, {1.0f, 4.0f, 1.0f}, {-1.0f, 1.0f, 0.5f}, {-1.0f, 3.5f, 0.5f},
-        {0.0f, 1.0f, 0.25f},
+        {1.0f, 0.0f, 1.0f},  {1.0f, 1.0f, 0.75f}, {1.0f, 2.0f, 0.5f},
+        {1.0f, 2.5f, 0.5f},  {1.0f, 3.5f, 0.75f}, {1.0f, 4.0f, 1.0f},
+        {-1.0f, 1.0f, 0.5f}, {-1.0f, 3.5f, 0.5f}, {0.0f, 1.0f, 0.25f},
     };
     for (const Case& k : cases)
     {
