@@ -298,7 +298,7 @@ class MovieStreamInfo final : public KindStreamInfo<MovieStreamInfo, StreamKind:
 {
 public:
     MovieStreamInfo() : KindStreamInfo(2, 0) {}
-    // Both slots filled: "Movie" events and an "Opacity" curve (0 to 1).
+    // Both slots filled: an empty movie-event controller and an "Opacity" curve (0 to 1).
     static std::unique_ptr<MovieStreamInfo> CreateDefault(std::string_view name,
                                                           std::string_view movieName);
 
