@@ -288,7 +288,48 @@ TEST_F(NistoolTest, SampleIntroHoldsWhatThePresentationRunPlays)
     EXPECT_EQ(in.name, "art/cinematics/ash_fields_title");
     EXPECT_EQ(std::make_pair(in.startOpacity, in.endOpacity), std::make_pair(0.0f, 1.0f));
     EXPECT_EQ(std::make_pair(out.startOpacity, out.endOpacity), std::make_pair(1.0f, 0.0f));
-    EXPECT_EQ(intro->GetRemainSquads().size(), 1u);
+
+    // The ordovar leader walks 10 m and stays as the second player's quarry line.
+    const auto* leader = dynamic_cast<const NIS::ActorStream*>(intro->FindStream(7));
+    ASSERT_NE(leader, nullptr);
+    EXPECT_TRUE(leader->GetKindInfo()->remain);
+    EXPECT_EQ(leader->GetKindInfo()->designation.squadName, "intro_quarry");
+    EXPECT_EQ(leader->GetKindInfo()->designation.playerIndex, 1);
+    Math::Vector3f from;
+    Math::Vector3f to;
+    leader->GetTransformController()->EvaluatePosition(0.0f, from);
+    leader->GetTransformController()->EvaluatePosition(4.0f, to);
+    EXPECT_EQ(Math::Length(from - to), 10.0f);
+    ASSERT_EQ(intro->GetRemainSquads().size(), 2u);
+    EXPECT_EQ(
+        intro->GetRemainSquads()[1],
+        (NIS::RemainSquadEntry{"intro_quarry", "sbps\\ordovar\\quarry_line", "intro_quarry", 1}));
+
+    // The master sound starts at 0 in the group "NIS"; the music in "Music".
+    const auto* master = dynamic_cast<const NIS::SoundStream*>(intro->FindStream(8));
+    ASSERT_NE(master, nullptr);
+    EXPECT_EQ(master->GetKindInfo()->groupName, "NIS");
+    EXPECT_EQ(EventsOf(master, 0)->GetKey(0)->GetTime(), 0.0f);
+    const auto* music = dynamic_cast<const NIS::SoundStream*>(intro->FindStream(9));
+    ASSERT_NE(music, nullptr);
+    EXPECT_EQ(music->GetKindInfo()->groupName, "Music");
+
+    // Each trigger kind once, the locators they name present.
+    const NIS::Stream* triggers = intro->FindStream(13);
+    ASSERT_NE(triggers, nullptr);
+    EXPECT_EQ(EventsOf(triggers, 0)->GetKeyCount(), 0u);
+    for (uint32_t slot = 1; slot < 4; ++slot)
+    {
+        EXPECT_EQ(EventsOf(triggers, slot)->GetKeyCount(), 1u) << slot;
+    }
+    EXPECT_EQ(static_cast<const NIS::EventVesk*>(EventsOf(triggers, 2)->GetKey(0))->functionName,
+              "Intro_Triggered()");
+    EXPECT_STREQ(intro->FindStream(5)->GetInfo()->GetName(),
+                 static_cast<const NIS::EventSimPointTrigger*>(EventsOf(triggers, 1)->GetKey(0))
+                     ->name.c_str());
+    EXPECT_STREQ(
+        intro->FindStream(6)->GetInfo()->GetName(),
+        static_cast<const NIS::EventExplosion*>(EventsOf(triggers, 3)->GetKey(0))->name.c_str());
 }
 }  // namespace
 
