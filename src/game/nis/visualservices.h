@@ -37,8 +37,8 @@ public:
     // The command functions an actor's seek switches to byte option 1, so that replayed
     // animation commands start no one-shot sound or effect; a missing one is skipped.
     static constexpr const char* kReplayCommandFunctions[6] = {
-        "fx_attach", "fx_orphan", "splat_attach_fixed_pos", "splat_orphan",
-        "sound_attach", "sound_orphan"};
+        "fx_attach",    "fx_orphan",    "splat_attach_fixed_pos",
+        "splat_orphan", "sound_attach", "sound_orphan"};
 
     virtual ~VisualServices() = default;
 
