@@ -104,7 +104,27 @@ std::unique_ptr<Event> EventAnimCmd::Load(fs::Chunky& chunky, int32_t* counter)
     chunky.PopChunk();
     auto event = MakeLoaded<EventAnimCmd>(counter, time);
     event->command = std::move(command);
+    event->ParseCommand();
     return event;
+}
+
+void EventAnimCmd::SetCommand(const AnimationCommand& value)
+{
+    command = {SaveAnimationCommand(value)};
+    parsed = value;
+}
+
+void EventAnimCmd::ParseCommand()
+{
+    AnimationCommand value;
+    if (LoadAnimationCommand(command, value))
+    {
+        parsed = value;
+    }
+    else
+    {
+        parsed.reset();
+    }
 }
 
 // --- 3: camera cut ---

@@ -13,10 +13,12 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/util/dictionary.h"
+#include "game/nis/animationcommand.h"
 #include "game/nis/cameracard.h"
 #include "game/nis/commandlist.h"
 #include "game/nis/event.h"
@@ -50,7 +52,8 @@ protected:
     EventOf(int32_t id, const Derived& other) : Event(id, other.GetTime()) {}
 };
 
-// Kind 2: an animation command of the render-animation library, kept as its chunks.
+// Kind 2: an animation command of the render-animation library, kept as its chunks (saved
+// back unchanged) and read into a command value when loaded.
 class EventAnimCmd final : public EventOf<EventAnimCmd, kEventAnimCmd>
 {
 public:
@@ -58,9 +61,21 @@ public:
     EventAnimCmd(int32_t id, const EventAnimCmd& other) : EventOf(id, other) { CopyFields(other); }
     static std::unique_ptr<Event> Load(fs::Chunky& chunky, int32_t* counter);
     void Save(fs::Chunky& chunky) const override;
-    void CopyFields(const EventAnimCmd& other) { command = other.command; }
+    void CopyFields(const EventAnimCmd& other)
+    {
+        command = other.command;
+        parsed = other.parsed;
+    }
+
+    // The command, null when the event has none or its chunk is not one the sender knows.
+    const AnimationCommand* GetCommand() const { return parsed ? &*parsed : nullptr; }
+    // Replaces the command and its kept chunk.
+    void SetCommand(const AnimationCommand& value);
+    // Reads the kept chunks again (after they were changed in place).
+    void ParseCommand();
 
     RawChunks command;  // empty: no command
+    std::optional<AnimationCommand> parsed;
 };
 
 // Kind 3: a cut to the camera stream of that name.
