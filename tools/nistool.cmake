@@ -1,16 +1,11 @@
 # nistool: makes cinematic files of Lua descriptions and prints them back
 # (docs/formats/cinematicdescription.md). Its reader, writer and dump are a library of their
-# own, which the tool's tests use too. The simulation triggers' command lists are written and
-# read with the mission-editor command records; their one source is built in here, as the
-# library that holds it brings the whole simulation with it.
+# own, which the tool's tests use too.
 afl2_library(tools_nistool
   SOURCES
-    ${CMAKE_CURRENT_LIST_DIR}/nistool/niscommands.cpp
     ${CMAKE_CURRENT_LIST_DIR}/nistool/nisdescription.cpp
-    ${PROJECT_SOURCE_DIR}/src/game/gamemod/mod/mecommand.cpp
   DEPS
     game_nis
-    engine_base
     engine_velloc
     engine_filesystem
     engine_util

@@ -14,7 +14,6 @@
 #include "game/nis/nisevents.h"
 #include "game/nis/streamfactory.h"
 #include "game/nis/streams/kindstreams.h"
-#include "niscommands.h"
 #include "nisdescription.h"
 
 namespace
@@ -617,8 +616,7 @@ TEST_F(NistoolTest, EveryKindIsDescribedAndReadsBackEqual)
     EXPECT_EQ(vesk->functionName, "Intro_Triggered()");
     const auto* point = EventAt<NIS::EventSimPointTrigger>(triggers, 1, 0);
     ASSERT_NE(point, nullptr);
-    std::vector<MECommand::Command> commands;
-    ASSERT_TRUE(nistool::ChunksToCommands(point->commands, commands, error)) << error;
+    const NIS::CommandList& commands = point->commands;
     ASSERT_EQ(commands.size(), 1u);
     EXPECT_EQ(commands[0].id, MECommand::kSphereImpulse);
     ASSERT_NE(commands[0].FindParameter("centerstrength"), nullptr);
@@ -626,11 +624,10 @@ TEST_F(NistoolTest, EveryKindIsDescribedAndReadsBackEqual)
     const auto* blast = EventAt<NIS::EventExplosion>(triggers, 3, 0);
     ASSERT_NE(blast, nullptr);
     EXPECT_EQ(blast->explosionValue, 10.0f);
-    ASSERT_TRUE(nistool::ChunksToCommands(blast->commands, commands, error)) << error;
-    ASSERT_EQ(commands.size(), 1u);
-    EXPECT_EQ(commands[0].id, MECommand::kDeformation);
-    EXPECT_EQ(commands[0].FindParameter("CoverType")->Get<int32_t>(), 2);
-    EXPECT_EQ(commands[0].FindParameter("DeformFilename")->type, MECommand::PT_Filename);
+    ASSERT_EQ(blast->commands.size(), 1u);
+    EXPECT_EQ(blast->commands[0].id, MECommand::kDeformation);
+    EXPECT_EQ(blast->commands[0].FindParameter("CoverType")->Get<int32_t>(), 2);
+    EXPECT_EQ(blast->commands[0].FindParameter("DeformFilename")->type, MECommand::PT_Filename);
 }
 
 TEST_F(NistoolTest, DumpPrintsEveryKindsSettingsAndEvents)

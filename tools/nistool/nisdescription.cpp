@@ -22,7 +22,6 @@
 #include "game/nis/nisevents.h"
 #include "game/nis/streams/kindstreams.h"
 #include "game/nis/transformcontrollers.h"
-#include "niscommands.h"
 
 namespace nistool
 {
@@ -1186,10 +1185,9 @@ bool ReadParameter(Table& p, MECommand::CommandParameter& out)
     return true;
 }
 
-// The command list `commands` (optional) of a simulation-trigger event, as the event keeps it.
-bool ReadCommands(Table& e, NIS::RawChunks& out)
+// The command list `commands` (optional) of a simulation-trigger event.
+bool ReadCommands(Table& e, NIS::CommandList& commands)
 {
-    std::vector<MECommand::Command> commands;
     const bool good =
         e.List("commands", kMaxCommands, false,
                [&](Table& c)
@@ -1219,16 +1217,7 @@ bool ReadCommands(Table& e, NIS::RawChunks& out)
                    commands.push_back(std::move(command));
                    return true;
                });
-    if (!good)
-    {
-        return false;
-    }
-    std::string error;
-    if (!commands.empty() && !CommandsToChunks(commands, out, error))
-    {
-        return e.Fail("the commands cannot be written: " + error);
-    }
-    return true;
+    return good;
 }
 
 // A locator named by a trigger: one described before this stream (letter case aside).
@@ -1526,16 +1515,9 @@ std::string CodeText(uint32_t code)
     return text;
 }
 
-// A command list kept as chunks, one command a line and its parameters below it.
-void DumpCommands(std::string& out, int indent, const NIS::RawChunks& chunks)
+// A command list, one command a line and its parameters below it.
+void DumpCommands(std::string& out, int indent, const NIS::CommandList& commands)
 {
-    std::vector<MECommand::Command> commands;
-    std::string error;
-    if (!ChunksToCommands(chunks, commands, error))
-    {
-        Line(out, indent, "commands unreadable: %s", error.c_str());
-        return;
-    }
     for (const MECommand::Command& c : commands)
     {
         Line(out, indent, "command '%s' \"%s\" target \"%s\"", CodeText(c.id).c_str(),
