@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "engine/filesystem/ramstream.h"
+#include "engine/util/dcakey.h"
 #include "engine/util/wholefile.h"
+#include "game/nis/animationcommand.h"
 #include "game/nis/cinematic.h"
 #include "game/nis/curvechannel.h"
 #include "game/nis/eventcontroller.h"
@@ -471,7 +473,16 @@ std::string AllKinds(const std::string& actor = "", const std::string& trigger =
   { kind = "Actor", id = 3, name = "prop", blueprint = "art/props/crate",
     transform = { { time = 0, position = { 1, 2, 3 }, rotation = { 0, 0, 0 } } } },
   { kind = "Animation", id = 4, name = "banner", blueprint = "art/props/banner", value = 3,
-    transform = { { time = 0, position = { 4, 0, 4 }, rotation = { 0, 45, 0 } } } },
+    transform = { { time = 0, position = { 4, 0, 4 }, rotation = { 0, 45, 0 } } },
+    animation = {
+      { time = 0, command = "event", name = "unfurl" },
+      { time = 0.5, command = "state", name = "cloth", state = "waving" },
+      { time = 1, command = "variable", name = "wind", value = 0.5, flag = true },
+      { time = 1.5, command = "start", name = "flutter", slot = 2 },
+      { time = 2, command = "stop", slot = 2 },
+      { time = 2.5, command = "parameter", name = "flutter", parameter = "fast" },
+      { time = 3, command = "targetTransform", name = "pole", position = { 1, 2, 3 } },
+      { time = 3.5, command = "targetVisual", name = "bearer", target = 2 } } },
   { kind = "Sound", id = 5, name = "master", group = "NIS", fadeIn = 0.25, fadeOut = 1.5,
     sounds = { { time = 0, sound = "nis/tone_a" }, { time = 2, sound = "nis/tone_b", stopWithFade = true } },
     volume = { { time = 0, value = 1 }, { time = 3, value = 0.5 } } },
@@ -551,6 +562,25 @@ TEST_F(NistoolTest, EveryKindIsDescribedAndReadsBackEqual)
     const auto* banner = dynamic_cast<const NIS::AnimationStream*>(read->FindStream(4));
     ASSERT_NE(banner, nullptr);
     EXPECT_EQ(banner->GetKindInfo()->value, 3);
+    // Each command kind reads back as it was described.
+    const NIS::Channel* commands = EventsOf(banner, 1);
+    ASSERT_NE(commands, nullptr);
+    ASSERT_EQ(commands->GetKeyCount(), 8u);
+    for (uint32_t kind = 0; kind < 8; ++kind)
+    {
+        const auto* event = dynamic_cast<const NIS::EventAnimCmd*>(commands->GetKey(kind));
+        ASSERT_NE(event, nullptr);
+        ASSERT_NE(event->GetCommand(), nullptr) << kind;
+        EXPECT_EQ(event->GetCommand()->kind, kind);
+    }
+    const auto command = [&](size_t i)
+    { return *static_cast<const NIS::EventAnimCmd*>(commands->GetKey(i))->GetCommand(); };
+    EXPECT_STREQ(dca::GetString(command(1).second), "waving");
+    EXPECT_EQ(command(2).value, 0.5f);
+    EXPECT_EQ(command(2).flag, 1);
+    EXPECT_EQ(command(3).slot, 2u);
+    EXPECT_EQ(command(6).transform.Row(3).z, 3.0f);
+    EXPECT_EQ(command(7).target, 2);
 
     const auto* sound = dynamic_cast<const NIS::SoundStream*>(read->FindStream(5));
     ASSERT_NE(sound, nullptr);
@@ -616,11 +646,11 @@ TEST_F(NistoolTest, EveryKindIsDescribedAndReadsBackEqual)
     EXPECT_EQ(vesk->functionName, "Intro_Triggered()");
     const auto* point = EventAt<NIS::EventSimPointTrigger>(triggers, 1, 0);
     ASSERT_NE(point, nullptr);
-    const NIS::CommandList& commands = point->commands;
-    ASSERT_EQ(commands.size(), 1u);
-    EXPECT_EQ(commands[0].id, MECommand::kSphereImpulse);
-    ASSERT_NE(commands[0].FindParameter("centerstrength"), nullptr);
-    EXPECT_EQ(commands[0].FindParameter("centerstrength")->Get<float>(), 50.0f);
+    const NIS::CommandList& impulse = point->commands;
+    ASSERT_EQ(impulse.size(), 1u);
+    EXPECT_EQ(impulse[0].id, MECommand::kSphereImpulse);
+    ASSERT_NE(impulse[0].FindParameter("centerstrength"), nullptr);
+    EXPECT_EQ(impulse[0].FindParameter("centerstrength")->Get<float>(), 50.0f);
     const auto* blast = EventAt<NIS::EventExplosion>(triggers, 3, 0);
     ASSERT_NE(blast, nullptr);
     EXPECT_EQ(blast->explosionValue, 10.0f);
@@ -643,6 +673,8 @@ TEST_F(NistoolTest, DumpPrintsEveryKindsSettingsAndEvents)
              "switch 0.500: off",
              "key value 1.000: \"nismode\" = \"on\"",
              "blueprint \"art/props/banner\", value 3",
+             "command 0.500: SetStateCmd( cloth, waving )",
+             "command 3.500: SetTargetVisual( bearer, 2 )",
              "group \"NIS\", fade in 0.250, fade out 1.500",
              "sound 2.000: \"nis/tone_b\", stop with fade",
              "movie \"intro_clip\"",
@@ -761,6 +793,14 @@ TEST_F(NistoolTest, BadStreamsOfEveryKindAreRefusedNamingTheEntry)
              " }, { kind = \"SimTrigger\", id = 2, explosions = { { time = 0, locator = \"l\", "
              "radius = -1 } } }"),
          "explosions[1]: 'radius'"},
+        {"unknown animation command",
+         one("{ kind = \"Animation\", id = 1, name = \"a\", blueprint = \"b\", " + key +
+             ", animation = { { time = 0, command = \"dance\" } } }"),
+         "animation[1]: 'command' must be one of"},
+        {"field of another command",
+         one("{ kind = \"Animation\", id = 1, name = \"a\", blueprint = \"b\", " + key +
+             ", animation = { { time = 0, command = \"stop\", slot = 1, name = \"x\" } } }"),
+         "animation[1]: unknown field 'name'"},
         {"vesk without text", one("{ kind = \"SimTrigger\", id = 1, vesk = { { time = 0 } } }"),
          "vesk[1]: 'text'"},
     };

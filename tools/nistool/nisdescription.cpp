@@ -10,9 +10,11 @@
 
 #include "engine/filesystem/chunky.h"
 #include "engine/filesystem/ramstream.h"
+#include "engine/util/dcakey.h"
 #include "engine/util/wholefile.h"
 #include "engine/velloc/velloc.h"
 #include "engine/velloc/vellocsave.h"
+#include "game/nis/animationcommand.h"
 #include "game/nis/cameracard.h"
 #include "game/nis/cinematic.h"
 #include "game/nis/curvechannel.h"
@@ -39,6 +41,7 @@ constexpr int64_t kMaxEffectSlot = 255;  // slots above 7 start effects the stre
 constexpr int32_t kMaxFogKeys = 16;
 constexpr int32_t kMaxCommands = 64;
 constexpr int32_t kMaxParameters = 32;
+constexpr int64_t kMaxActionSlot = 255;
 
 bool SameNoCase(std::string_view a, std::string_view b)
 {
@@ -667,6 +670,107 @@ bool ReadKeyValues(Table& t, const char* name, const Reading& r, NIS::Channel& c
         });
 }
 
+// The animation commands `{ time, command, ... }` of an "Animation" controller: "event" (name),
+// "state" (name: the state machine, state), "variable" (name, value, flag), "start" (name: the
+// action, slot, flag), "stop" (slot), "parameter" (name: the action, parameter),
+// "targetTransform" (name, position) and "targetVisual" (name, target: a stream id).
+bool ReadAnimationCommands(Table& t, const Reading& r, NIS::Channel& channel)
+{
+    return ReadEvents<NIS::EventAnimCmd>(
+        t, "animation", r, channel,
+        {"time", "command", "name", "state", "parameter", "value", "flag", "slot", "position",
+         "target"},
+        false,
+        [&](Table& e, NIS::EventAnimCmd& event)
+        {
+            std::string kind;
+            if (!e.Text("command", 1, kind))
+            {
+                return false;
+            }
+            NIS::AnimationCommand c;
+            std::string name;
+            std::string second;
+            int64_t slot = 0;
+            int64_t target = 0;
+            bool flag = false;
+            float position[3] = {};
+            bool good = true;
+            if (kind == "event")
+            {
+                c.kind = NIS::kAnimSetEvent;
+                good = e.OnlyKnown({"time", "command", "name"}) && e.Text("name", 1, name);
+            }
+            else if (kind == "state")
+            {
+                c.kind = NIS::kAnimSetState;
+                good = e.OnlyKnown({"time", "command", "name", "state"}) &&
+                       e.Text("name", 1, name) && e.Text("state", 1, second);
+            }
+            else if (kind == "variable")
+            {
+                c.kind = NIS::kAnimSetVariable;
+                good = e.OnlyKnown({"time", "command", "name", "value", "flag"}) &&
+                       e.Text("name", 1, name) && e.Float("value", -1.0e6f, 1.0e6f, c.value) &&
+                       e.Bool("flag", flag);
+            }
+            else if (kind == "start")
+            {
+                c.kind = NIS::kAnimStartAction;
+                good = e.OnlyKnown({"time", "command", "name", "slot", "flag"}) &&
+                       e.Text("name", 1, name) && e.Int("slot", 0, kMaxActionSlot, slot) &&
+                       e.Bool("flag", flag);
+            }
+            else if (kind == "stop")
+            {
+                c.kind = NIS::kAnimStopAction;
+                good = e.OnlyKnown({"time", "command", "slot"}) &&
+                       e.Int("slot", 0, kMaxActionSlot, slot);
+            }
+            else if (kind == "parameter")
+            {
+                c.kind = NIS::kAnimSetActionParameter;
+                good = e.OnlyKnown({"time", "command", "name", "parameter"}) &&
+                       e.Text("name", 1, name) && e.Text("parameter", 1, second);
+            }
+            else if (kind == "targetTransform")
+            {
+                c.kind = NIS::kAnimSetTargetTransform;
+                good = e.OnlyKnown({"time", "command", "name", "position"}) &&
+                       e.Text("name", 1, name) &&
+                       e.Numbers("position", 3, -1.0e6f, 1.0e6f, position);
+            }
+            else if (kind == "targetVisual")
+            {
+                c.kind = NIS::kAnimSetTargetVisual;
+                good = e.OnlyKnown({"time", "command", "name", "target"}) &&
+                       e.Text("name", 1, name) && e.Int("target", 1, 0x7FFFFFFF, target);
+            }
+            else
+            {
+                return e.Fail(
+                    "'command' must be one of \"event\", \"state\", \"variable\", "
+                    "\"start\", \"stop\", \"parameter\", \"targetTransform\" and "
+                    "\"targetVisual\"");
+            }
+            if (!good)
+            {
+                return false;
+            }
+            c.name = dca::GetKey(name);
+            c.second = dca::GetKey(second);
+            c.flag = flag ? 1 : 0;
+            c.slot = static_cast<uint32_t>(slot);
+            c.target = static_cast<int32_t>(target);
+            c.transform = Math::Matrix43f::Identity();
+            c.transform.m[3][0] = position[0];
+            c.transform.m[3][1] = position[1];
+            c.transform.m[3][2] = position[2];
+            event.SetCommand(c);
+            return true;
+        });
+}
+
 bool AddStream(Table& t, NIS::Cinematic& cinematic, std::unique_ptr<NIS::Stream> stream)
 {
     if (!cinematic.AddStream(std::move(stream)))
@@ -731,7 +835,7 @@ bool ReadActor(Table& t, uint32_t id, Reading& r, NIS::Cinematic& cinematic)
     std::string name;
     std::string blueprint;
     if (!t.OnlyKnown({"kind", "id", "name", "blueprint", "remain", "snap", "designation",
-                      "transform", "visibility", "extras"}) ||
+                      "transform", "animation", "visibility", "extras"}) ||
         !ReadUniqueName(t, r.actorNames, "an actor", name) ||
         !t.Text("blueprint", 1, blueprint, false))
     {
@@ -754,13 +858,14 @@ bool ReadActor(Table& t, uint32_t id, Reading& r, NIS::Cinematic& cinematic)
     {
         return t.Fail("an actor needs a 'blueprint' to create or a 'designation' to find");
     }
+    NIS::Channel* commands = EventChannelOf(*info, 1);
     NIS::Channel* visibility = EventChannelOf(*info, 2);
     NIS::Channel* extras = EventChannelOf(*info, 3);
-    if (visibility == nullptr || extras == nullptr)
+    if (commands == nullptr || visibility == nullptr || extras == nullptr)
     {
         return t.Fail("the default actor has not its event controllers");
     }
-    return ReadInfoTransform(t, r, *info) &&
+    return ReadInfoTransform(t, r, *info) && ReadAnimationCommands(t, r, *commands) &&
            ReadSwitches(t, "visibility", "visible", r, *visibility) &&
            ReadKeyValues(t, "extras", r, *extras) &&
            AddStream(t, cinematic, std::make_unique<NIS::ActorStream>(id, std::move(info)));
@@ -771,7 +876,7 @@ bool ReadAnimation(Table& t, uint32_t id, Reading& r, NIS::Cinematic& cinematic)
     std::string name;
     std::string blueprint;
     int64_t value = 0;
-    if (!t.OnlyKnown({"kind", "id", "name", "blueprint", "value", "transform"}) ||
+    if (!t.OnlyKnown({"kind", "id", "name", "blueprint", "value", "transform", "animation"}) ||
         !ReadUniqueName(t, r.animationNames, "an animation", name) ||
         !t.Text("blueprint", 1, blueprint) || !t.Int("value", INT32_MIN, INT32_MAX, value, false))
     {
@@ -780,7 +885,12 @@ bool ReadAnimation(Table& t, uint32_t id, Reading& r, NIS::Cinematic& cinematic)
     std::unique_ptr<NIS::AnimationStreamInfo> info =
         NIS::AnimationStreamInfo::CreateDefault(name, blueprint, Math::Matrix43f::Identity());
     info->value = static_cast<int32_t>(value);
-    return ReadInfoTransform(t, r, *info) &&
+    NIS::Channel* commands = EventChannelOf(*info, 1);
+    if (commands == nullptr)
+    {
+        return t.Fail("the default animation has no animation controller");
+    }
+    return ReadInfoTransform(t, r, *info) && ReadAnimationCommands(t, r, *commands) &&
            AddStream(t, cinematic, std::make_unique<NIS::AnimationStream>(id, std::move(info)));
 }
 
@@ -1616,6 +1726,19 @@ void DumpEvent(std::string& out, int indent, const NIS::Event& event)
     {
         Line(out, indent, "key %.3f: %.4f %s/%s", t, D(key->value), ModeName(key->inMode),
              ModeName(key->outMode));
+    }
+    else if (const auto* command = dynamic_cast<const NIS::EventAnimCmd*>(&event))
+    {
+        std::string text = "none";
+        if (command->GetCommand() != nullptr)
+        {
+            NIS::DescribeAnimationCommand(*command->GetCommand(), text);
+        }
+        else if (!command->command.empty())
+        {
+            text = "unread";
+        }
+        Line(out, indent, "command %.3f: %s", t, text.c_str());
     }
     else if (const auto* on = dynamic_cast<const NIS::EventBool*>(&event))
     {
