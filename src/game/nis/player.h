@@ -21,6 +21,7 @@ namespace NIS
 {
 class Cinematic;
 class CinematicCamera;
+class CinematicVisualList;
 class Player;
 class RemainHandler;
 class RemainInterface;
@@ -98,6 +99,9 @@ public:
     CinematicCamera& GetCamera();
     SoundSync& GetSoundSync();
     FrameSyncBlock& GetFrameSync();
+    // The animator visuals the cinematic made of its own; every update advances them by its
+    // elapsed time (before the steps).
+    CinematicVisualList& GetVisualList();
 
     // Playback. Without a current cinematic each does nothing (`Update` answers the state).
     void Play();

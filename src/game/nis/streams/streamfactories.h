@@ -175,7 +175,20 @@ class AnimationStreamFactory final
     : public KindStreamFactory<AnimationStream, AnimationStreamBlueprint, AnimationInstance>
 {
 public:
-    AnimationStreamFactory() : KindStreamFactory({"ANIM", kCurrentStreamVersion, true}) {}
+    explicit AnimationStreamFactory(VisualServices* visuals = nullptr)
+        : KindStreamFactory({"ANIM", kCurrentStreamVersion, true}), visuals_(visuals)
+    {
+    }
+
+protected:
+    std::unique_ptr<StreamInstance> MakeInstance(Player* player,
+                                                 AnimationStream* stream) const override
+    {
+        return std::make_unique<AnimationInstance>(player, stream, visuals_);
+    }
+
+private:
+    VisualServices* visuals_;
 };
 class AtmosphereStreamFactory final
     : public KindStreamFactory<AtmosphereStream, AtmosphereStreamBlueprint, AtmosphereInstance>
@@ -199,7 +212,20 @@ class EffectStreamFactory final
     : public KindStreamFactory<EffectStream, EffectStreamBlueprint, EffectInstance>
 {
 public:
-    EffectStreamFactory() : KindStreamFactory({"EFCT", kCurrentStreamVersion, true}) {}
+    explicit EffectStreamFactory(EffectServices* effects = nullptr)
+        : KindStreamFactory({"EFCT", kCurrentStreamVersion, true}), effects_(effects)
+    {
+    }
+
+protected:
+    std::unique_ptr<StreamInstance> MakeInstance(Player* player,
+                                                 EffectStream* stream) const override
+    {
+        return std::make_unique<EffectInstance>(player, stream, effects_);
+    }
+
+private:
+    EffectServices* effects_;
 };
 class LocatorStreamFactory final
     : public KindStreamFactory<LocatorStream, LocatorStreamBlueprint, LocatorInstance>
