@@ -25,6 +25,7 @@
 #include "game/nis/nisevents.h"
 #include "game/nis/soundsync.h"
 #include "game/nis/streamfactory.h"
+#include "game/nis/streams/kindstreams.h"
 #include "game/viz/screenoverlays.h"
 #include "shared/dataconditionaction/commandbpdatabase.h"
 #include "shared/renderanim/cameramanager.h"
@@ -305,6 +306,10 @@ void GameNIS::Init()
     m_sound = std::make_unique<GameNISSound>();
     m_movies = std::make_unique<GameNISMovies>();
     m_atmosphere = std::make_unique<GameNISAtmosphere>();
+    // The sound streams load their sounds when a cinematic becomes current.
+    NIS::PrecacheServices precache = NIS::GetPrecacheServices();
+    precache.sound = &GameNISSound::Precache;
+    NIS::SetPrecacheServices(std::move(precache));
     m_registry = std::make_unique<NIS::StreamFactoryRegistry>();
     NIS::RegisterStreamFactories(*m_registry, m_overlay.get());
     m_player = std::make_unique<NIS::Player>(m_registry.get());

@@ -14,6 +14,12 @@ GameNISSound::~GameNISSound()
     }
 }
 
+bool GameNISSound::Precache(const std::string& name)
+{
+    return murmel::Singleton<murmel::ContainerPool>::valid() &&
+           murmel::Singleton<murmel::ContainerPool>::instance().precache(name.c_str());
+}
+
 bool GameNISSound::HasSoundPool() const
 {
     return murmel::Singleton<murmel::ContainerPool>::valid();

@@ -33,6 +33,9 @@ public:
     void SetLayerVolume(const std::string& group, float level, float fade) override;
     void SetAllLayerVolumes(float level, float fade) override;
 
+    // Loads a sound's wave data ahead of its first play; false without the container pool.
+    static bool Precache(const std::string& name);
+
     // The library's sound behind a handle (empty for an unknown one).
     murmel::PooledHandle GetContainer(uint32_t handle) const;
     size_t GetHeldCount() const { return m_sounds.size(); }
