@@ -359,6 +359,10 @@ TEST_F(StreamInfoTest, PrecacheAsksTheServicesItNeeds)
     auto event = std::make_unique<NIS::EventSound>(NIS::EventIdCounter::Next(), 0.5f);
     event->soundName = "music/theme";
     sound.GetInfo()->GetController(0)->GetChannel()->AddKey(std::move(event));
+    // A name that would leave the sound folder is never asked for.
+    auto escape = std::make_unique<NIS::EventSound>(NIS::EventIdCounter::Next(), 0.6f);
+    escape->soundName = "../escape";
+    sound.GetInfo()->GetController(0)->GetChannel()->AddKey(std::move(escape));
     NIS::CameraFadeStream fades(2, NIS::CameraFadeStreamInfo::CreateDefault());
     auto card = std::make_unique<NIS::EventCameraCard>(NIS::EventIdCounter::Next(), 1.0f);
     card->cards.resize(2);
