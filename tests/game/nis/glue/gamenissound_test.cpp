@@ -29,6 +29,7 @@
 #include "game/nis/soundsync.h"
 #include "game/nis/streamfactory.h"
 #include "game/nis/streams/streamfactories.h"
+#include "shared/dataconditionaction/dcacommandtest.h"
 #include "support/tempfolder.h"
 
 // The cinematic glue's sound heard: OpenAL Soft writes its output into a wave file (its "wave"
@@ -151,6 +152,41 @@ TEST_F(GameNISSoundTest, TheNisVolumeGroupIsSetWhilePlayingAndRestoredAtTheEnd)
         EXPECT_FLOAT_EQ(volumes.get(NIS::kNISVolumeOwner, c.group), 1.0f);
         EXPECT_FLOAT_EQ(volumes.effectiveLevel(c.group), 1.0f);
     }
+}
+
+// A command function that keeps the byte option it was given.
+class OptionFunction final : public dca::CommandFunction
+{
+public:
+    explicit OptionFunction(uint8_t& option) : m_option(option) {}
+    int32_t GetParameterCount() const override { return 0; }
+    const char* GetParameterName(int32_t /*index*/) const override { return ""; }
+    void Execute(const dca::CommandCall&, float, dca::Context&, dca::Data*) override {}
+    void SetByteOption(uint8_t option) override { m_option = option; }
+
+private:
+    uint8_t& m_option;
+};
+
+TEST_F(GameNISSoundTest, TheEndSwitchesTheSoundFollowingCommandFunctionsOff)
+{
+    const dcatest::TempDatabase database(R"(
+CommandBPDatabase = {
+    { name = "sound_orphan", parameters = {} },
+    { name = "sound_attach", parameters = {} },
+}
+)");
+    uint8_t orphan = 1;
+    uint8_t attach = 1;
+    ASSERT_NE(database->RegisterFunction("sound_orphan", new OptionFunction(orphan)), 0);
+    ASSERT_NE(database->RegisterFunction("sound_attach", new OptionFunction(attach)), 0);
+    auto cinematic = SoundCinematic(m_registry, 1.0f, "SFX", 1.0f, {});
+    NIS::Player& player = Play(*cinematic);
+    player.Update(0.5f);
+    EXPECT_EQ(orphan, 1);
+    player.End();
+    EXPECT_EQ(orphan, 0);
+    EXPECT_EQ(attach, 0);
 }
 
 TEST_F(GameNISSoundTest, TheVirtualClockDrivesTheMasterAndASeekStopsTheSounds)
