@@ -77,8 +77,12 @@ bool MovieExecutor::Open(MovieInstance& instance) const
     const std::string path = DescriptionPath(info.movieName);
     if (path.empty())
     {
-        dbTracef("NIS -- movie '%s' of stream '%s' refused: not a plain file name\n",
-                 info.movieName.c_str(), info.name.c_str());
+        if (!instance.nameRefused)
+        {
+            dbTracef("NIS -- movie '%s' of stream '%s' refused: not a plain file name\n",
+                     info.movieName.c_str(), info.name.c_str());
+            instance.nameRefused = true;
+        }
         return false;
     }
     const int32_t movie = movies_->CreateMovie(path);

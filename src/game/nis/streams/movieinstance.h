@@ -23,7 +23,8 @@ public:
     void SetMovieServices(MovieServices* movies) { movies_ = movies; }
     MovieServices* GetMovieServices() const { return movies_; }
 
-    int32_t movie = -1;  // the playing movie, -1 for none
+    int32_t movie = -1;        // the playing movie, -1 for none
+    bool nameRefused = false;  // its movie name was refused (traced once)
 
 private:
     MovieServices* movies_ = nullptr;

@@ -9,6 +9,7 @@
 
 #include "game/nis/streams/movieinstance.h"
 #include "scenetestcinematic.h"
+#include "support/tracecapture.h"
 
 namespace
 {
@@ -132,12 +133,14 @@ TEST(MovieExecutorTest, AMovieThatDoesNotOpenOrHasNoPlainNameShowsNothing)
         const char* name;
         bool failing;
         int32_t creates;  // attempts over two steps
+        const char* trace;
+        size_t traces;
     };
     const Case cases[] = {
-        {"clip", true, 2},
-        {"../clip", false, 0},
-        {"sub/clip", false, 0},
-        {"data:clip", false, 0},
+        {"clip", true, 2, "Unable to open NIS Movie: intro clip", 2},
+        {"../clip", false, 0, "NIS -- movie '../clip' of stream 'intro clip' refused", 1},
+        {"sub/clip", false, 0, "refused: not a plain file name", 1},
+        {"data:clip", false, 0, "refused: not a plain file name", 1},
     };
     for (const Case& k : cases)
     {
@@ -145,10 +148,12 @@ TEST(MovieExecutorTest, AMovieThatDoesNotOpenOrHasNoPlainNameShowsNothing)
         MovieCinematic c(k.name);
         c.movies.failing = k.failing;
         NIS::Player& player = c.Start();
+        const testsupport::TraceCapture traces;
         player.SetTime(2.0f);
         player.Play();
         player.Update(0.125f);
         EXPECT_EQ(c.movies.creates, k.creates);
+        EXPECT_EQ(traces.Count(k.trace), k.traces);
         EXPECT_FALSE(c.Shown());
         EXPECT_EQ(c.Instance().movie, -1);
     }

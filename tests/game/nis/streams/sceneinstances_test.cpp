@@ -11,6 +11,7 @@
 #include "game/nis/streams/movieinstance.h"
 #include "game/nis/streams/soundinstance.h"
 #include "support/chunkbytes.h"
+#include "support/tracecapture.h"
 
 namespace
 {
@@ -132,9 +133,11 @@ TEST(SoundInstanceTest, NamesFromTheFileMustBePlainRelativeNames)
         EXPECT_EQ(NIS::IsPlainSoundName(c.name), c.sound);
         EXPECT_EQ(NIS::IsPlainMovieName(c.name), c.movie);
         SoundFixture f;
+        const testsupport::TraceCapture traces("NIS -- ");
         EXPECT_EQ(f.instance.PlaySound(c.name, 1, false), c.sound);
         EXPECT_EQ(f.instance.PlayMusic(c.name, false), c.sound);
         EXPECT_EQ(f.sounds.sounds.size(), c.sound ? 1u : 0u);
+        EXPECT_EQ(traces.Count("not a plain relative name"), c.sound ? 0u : 2u);
     }
     EXPECT_FALSE(NIS::IsPlainSoundName(std::string(NIS::EventSound::kMaxNameLength + 1, 'a')));
 }
