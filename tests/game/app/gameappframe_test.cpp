@@ -49,9 +49,11 @@ TEST_F(GameAppFrameTest, FrameTimeIsClampedAndFixedRateOrSourceSetsTheGameTime)
     {
         bool GetFrameTime(float& seconds) override
         {
+            given.push_back(seconds);
             seconds = 0.05f;
             return true;
         }
+        std::vector<float> given;  // the real frame times it was handed
     } source;
     TestApp app;
     float idleBefore = 0.0f;
@@ -84,6 +86,8 @@ TEST_F(GameAppFrameTest, FrameTimeIsClampedAndFixedRateOrSourceSetsTheGameTime)
         EXPECT_FLOAT_EQ(app.frontEnd.updateTimes[i], expected[i]) << "frame " << i + 1;
     }
     EXPECT_FLOAT_EQ(idleAfter - idleBefore, 0.2f);
+    ASSERT_EQ(source.given.size(), 1u);  // asked only without a fixed rate
+    EXPECT_FLOAT_EQ(source.given[0], 0.2f);
     EXPECT_FLOAT_EQ(app.GetTimeSinceMouseInput(), app.GetTimeSinceKeyboardInput());
 }
 

@@ -76,7 +76,8 @@ public:
     {
     public:
         virtual ~FrameTimeSource() = default;
-        // True with the frame's game time in `seconds`; false leaves the real frame time.
+        // `seconds` comes in as the real frame time. True with the frame's game time in
+        // `seconds`; false leaves the real frame time.
         virtual bool GetFrameTime(float& seconds) = 0;
     };
 

@@ -106,7 +106,7 @@ bool GameApp::Loop()
     }
     else if (d.frameTimeSource != nullptr)
     {
-        float supplied = 0.0f;
+        float supplied = realTime;
         if (d.frameTimeSource->GetFrameTime(supplied))
         {
             gameTime = supplied;

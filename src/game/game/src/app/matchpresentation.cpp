@@ -24,6 +24,7 @@
 #include "game/dirt/terrainmaterial.h"
 #include "game/dirt/terrainrenderstate.h"
 #include "game/game/src/app/appswitches.h"
+#include "game/game/src/app/gameapp.h"
 #include "game/game/src/app/lua/execscripts.h"
 #include "game/game/src/app/lua/gamelib.h"
 #include "game/game/src/app/lua/gamenislib.h"
@@ -130,6 +131,37 @@ public:
 private:
     Math::Vector3f m_position;
 };
+
+// The application's frame time while a cinematic follows its master sound: the cinematic
+// glue's timer, installed and removed by the glue through its hook.
+class NISFrameTime final : public GameApp::FrameTimeSource
+{
+public:
+    bool GetFrameTime(float& seconds) override
+    {
+        return m_timer != nullptr && m_timer->GetFrameTime(seconds);
+    }
+    NISAppTimer* m_timer = nullptr;
+};
+
+NISFrameTime& TheNISFrameTime()
+{
+    static NISFrameTime source;
+    return source;
+}
+
+// The glue's timer hook: the application follows `timer` until it is given null.
+void FollowNISTimer(NISAppTimer* timer)
+{
+    NISFrameTime& source = TheNISFrameTime();
+    const bool installed = source.m_timer != nullptr;
+    source.m_timer = timer;
+    GameApp* app = GameApp::Instance();
+    if (app != nullptr && (timer != nullptr || installed))
+    {
+        app->SetFrameTimeSource(timer != nullptr ? &source : nullptr);
+    }
+}
 }  // namespace
 
 // Where the followed squad was at the last snapshot between steps.
@@ -339,7 +371,9 @@ MatchPresentation::~MatchPresentation()
     if (GameNIS* nis = m_session.GetNISController())
     {
         nis->SetScreenOverlays(nullptr);
+        nis->SetAppTimerHook({});
     }
+    FollowNISTimer(nullptr);
     m_drawn.reset();
     // The hit testing watches the visual manager: it goes first.
     if (m_session.GetCameraHitTesting() != nullptr)
@@ -797,6 +831,7 @@ void MatchPresentation::StartDrawing(World& world)
     {
         nis->SetScreenOverlays(context.GetScreenOverlays());
         nis->SetDevSwitch(AppSwitches::Exist("dev"));
+        nis->SetAppTimerHook(&FollowNISTimer);
     }
     CreateTerrainVisuals(*visuals, m_terrain, m_ground.get());
 
