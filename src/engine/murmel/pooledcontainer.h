@@ -113,6 +113,8 @@ private:
     uint32_t m_voice = 0;                    // the device voice, 0 for none
 };
 using PooledHandle = std::shared_ptr<PooledContainer>;
+// The name callers use for a playing sound.
+using Container = PooledContainer;
 
 // Fills `handle` (made when empty, reused otherwise) with the sound; false when it cannot play.
 bool play(const char* name, PooledHandle& handle, int32_t priority);
