@@ -153,6 +153,10 @@ void update(float dt)
         return;
     }
     ++Current().updates;
+    if (Singleton<VolumeManager>::valid())
+    {
+        Singleton<VolumeManager>::instance().advance(dt);
+    }
     AudioDriver* driver = AudioDriver::Instance();
     if (OpenALOutput* output = driver != nullptr ? driver->output() : nullptr;
         output != nullptr && Singleton<Listener>::valid())
