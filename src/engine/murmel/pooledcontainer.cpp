@@ -238,6 +238,13 @@ bool LoadSoundData(const char* name, std::shared_ptr<const WaveData>& data)
             entry.refused = true;
             break;
     }
+    // Scripts may name any sound: past this many names the cache starts afresh (containers
+    // keep the data they play).
+    constexpr size_t kMaxSoundNames = 4096;
+    if (g_sounds.size() >= kMaxSoundNames)
+    {
+        g_sounds.clear();
+    }
     g_sounds.emplace(name, entry);
     data = entry.data;
     return !entry.refused;
