@@ -67,8 +67,12 @@ TEST_F(OpenALOutputTest, TonesAreHeardFromWhenTheyStartUntilTheyEndOrStop)
     ASSERT_TRUE(Pool().play("dev/high", "NIS", high));
     ASSERT_TRUE(OpenALWave::RunUntil(highStart + 0.15));
     EXPECT_TRUE(high->active());
-    EXPECT_NEAR(high->elapsed(), OpenALWave::Clock() - highStart, kFrame)
-        << "the cursor follows the device";
+    // The cursor follows the device: read in an update, between two readings of its clock.
+    const double before = OpenALWave::Clock();
+    murmel::update(kFrame);
+    const double after = OpenALWave::Clock();
+    EXPECT_GE(static_cast<double>(high->elapsed()), before - highStart - double{kFrame});
+    EXPECT_LE(static_cast<double>(high->elapsed()), after - highStart + double{kFrame});
     const double highStop = OpenALWave::Clock();
     Pool().release(high, 1);
     ASSERT_TRUE(OpenALWave::RunUntil(highStop + 0.3));
