@@ -60,21 +60,29 @@ public:
                                  : 0.0;
     }
 
-    // Runs frames of `frame` seconds of the audio library until the device has put out
-    // `seconds`; false when its clock stands (20 s of waiting).
-    static bool RunUntil(double seconds, float frame = 1.0f / 30.0f)
+    // Runs frames of the audio library until the device has put out `seconds`, each frame's
+    // time being what the device put out since the frame before (as a game's frame clock
+    // follows real time); false when its clock stands (20 s of waiting).
+    static bool RunUntil(double seconds)
     {
         const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        double last = Clock();
+        const auto frame = [&last]
+        {
+            const double now = Clock();
+            murmel::update(static_cast<float>(now - last));
+            last = now;
+        };
         while (Clock() < seconds)
         {
             if (std::chrono::steady_clock::now() > giveUp)
             {
                 return false;
             }
-            murmel::update(frame);
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            frame();
         }
-        murmel::update(frame);
+        frame();
         return true;
     }
 

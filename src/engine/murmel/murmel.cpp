@@ -165,6 +165,7 @@ void update(float dt)
     {
         const Listener& listener = Singleton<Listener>::instance();
         output->setListener(listener.position(), listener.forward(), listener.up());
+        output->advance(dt);
     }
     AdvanceContainers(dt);
     // Music that has played out makes way for the queued music.

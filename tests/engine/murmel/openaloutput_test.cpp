@@ -69,7 +69,7 @@ TEST_F(OpenALOutputTest, TonesAreHeardFromWhenTheyStartUntilTheyEndOrStop)
     EXPECT_TRUE(high->active());
     // The cursor follows the device: read in an update, between two readings of its clock.
     const double before = OpenALWave::Clock();
-    murmel::update(kFrame);
+    murmel::update(0.0f);
     const double after = OpenALWave::Clock();
     EXPECT_GE(static_cast<double>(high->elapsed()), before - highStart - double{kFrame});
     EXPECT_LE(static_cast<double>(high->elapsed()), after - highStart + double{kFrame});
@@ -115,5 +115,26 @@ TEST_F(OpenALOutputTest, AVolumeLayerLowersItsGroupUntilItIsRestored)
         const int peak = OpenALWave::Peak(heard, starts[i] + 0.05, starts[i] + 0.25);
         EXPECT_NEAR(static_cast<float>(peak) / static_cast<float>(full), levels[i], 0.05f) << i;
     }
+}
+TEST_F(OpenALOutputTest, StopMethodTwoFadesAHeardSoundOutOverHalfASecond)
+{
+    m_waves.Put("dev/long", murmeltest::Tone(2.0f, 660.0f));
+    ASSERT_TRUE(OpenALWave::RunUntil(0.1));
+    murmel::PooledHandle tone;
+    ASSERT_TRUE(Pool().play("dev/long", "NIS", tone));
+    ASSERT_TRUE(OpenALWave::RunUntil(0.4));
+    const double stop = OpenALWave::Clock();
+    Pool().release(tone, 2);
+    ASSERT_TRUE(OpenALWave::RunUntil(stop + 1.0));
+
+    const murmel::WaveData heard = OpenALWave::Heard();
+    const int before = OpenALWave::Peak(heard, stop - 0.2, stop);
+    const int halfway = OpenALWave::Peak(heard, stop + 0.2, stop + 0.3);
+    ASSERT_GT(before, 1000);
+    EXPECT_LT(halfway, before * 3 / 4) << "fading";
+    EXPECT_GT(halfway, before / 4) << "still heard";
+    const auto sounds = OpenALWave::Sounds(heard);
+    ASSERT_EQ(sounds.size(), 1u);
+    EXPECT_NEAR(sounds[0].second, stop + 0.5, 2.0 * double{kFrame}) << "silent once faded";
 }
 }  // namespace
