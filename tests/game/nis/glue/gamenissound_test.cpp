@@ -1,13 +1,9 @@
 #include "game/game/src/gameobj/gamenissound.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <unistd.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -30,32 +26,14 @@
 #include "game/nis/streamfactory.h"
 #include "game/nis/streams/streamfactories.h"
 #include "shared/dataconditionaction/dcacommandtest.h"
+#include "support/openalwave.h"
 #include "support/tempfolder.h"
 
-// The cinematic glue's sound heard: OpenAL Soft writes its output into a wave file (its "wave"
-// driver) that the tests read back once the device has closed. OpenAL Soft reads its settings
-// once per process, before the first device opens, so they are set here, before main.
+// The cinematic glue's sound heard through OpenAL Soft's wave-file output, set up for this
+// process before main.
 namespace
 {
-std::string WaveOutputPath()
-{
-    static const std::string path = (std::filesystem::temp_directory_path() /
-                                     ("afl2-nis-openal-" + std::to_string(getpid()) + ".wav"))
-                                        .string();
-    return path;
-}
-
-const bool g_waveDriver = []
-{
-    const std::string config = WaveOutputPath() + ".conf";
-    std::ofstream(config) << "[general]\ndrivers = wave\nfrequency = 44100\nchannels = stereo\n"
-                             "sample-type = int16\nperiod_size = 256\n[wave]\nfile = "
-                          << WaveOutputPath() << "\n";
-    setenv("ALSOFT_CONF", config.c_str(), 1);
-    setenv("ALSOFT_DRIVERS", "wave", 1);
-    std::atexit([] { std::filesystem::remove(WaveOutputPath() + ".conf"); });
-    return true;
-}();
+const bool g_waveDriver = testsupport::OpenALWave::Configure();
 
 constexpr float kFrame = 1.0f / 8.0f;  // the test cinematics' frame
 
@@ -101,7 +79,7 @@ protected:
         m_nis.reset();
         murmel::shutdown();
         murmel::AudioDriver::Release();
-        std::filesystem::remove(WaveOutputPath());
+        std::filesystem::remove(testsupport::OpenALWave::OutputPath());
     }
 
     // The glue with the cinematic current and playing.
@@ -112,12 +90,6 @@ protected:
         player.SetCinematic(&cinematic);
         player.Play();
         return player;
-    }
-
-    static double DeviceClock()
-    {
-        return static_cast<double>(murmel::AudioDriver::Instance()->deviceClockNanoseconds()) *
-               1e-9;
     }
 
     NIS::StreamFactoryRegistry m_registry;
@@ -219,24 +191,20 @@ TEST_F(GameNISSoundTest, ACinematicHeardThroughTheDeviceHoldsItsSoundsAtTheirTim
     // The master at 0 s, a second sound at 0.75 s; the cinematic follows the master's cursor.
     auto cinematic =
         SoundCinematic(m_registry, 1.5f, "NIS", 1.0f, {{0.0f, "nis/low"}, {0.75f, "nis/high"}});
-    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (DeviceClock() < 0.1)
-    {
-        ASSERT_LT(std::chrono::steady_clock::now(), giveUp) << "the device clock stands";
-        murmel::update(1.0f / 30.0f);
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    const double start = DeviceClock();
+    using testsupport::OpenALWave;
+    ASSERT_TRUE(OpenALWave::RunUntil(0.1)) << "the device clock stands";
+    const double start = OpenALWave::Clock();
     NIS::Player& player = Play(*cinematic);
     NISAppTimer timer(player);
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     double last = start;
     bool followed = false;
     while (player.GetState() == NIS::PlaybackState::Playing)
     {
         ASSERT_LT(std::chrono::steady_clock::now(), giveUp) << "the cinematic does not end";
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        murmel::update(1.0f / 30.0f);
-        const double now = DeviceClock();
+        const double now = OpenALWave::Clock();
+        murmel::update(static_cast<float>(now - last));
         float seconds = static_cast<float>(now - last);
         last = now;
         // The master plays 0.2 s; after it the frame clock applies.
@@ -244,43 +212,13 @@ TEST_F(GameNISSoundTest, ACinematicHeardThroughTheDeviceHoldsItsSoundsAtTheirTim
         player.Update(seconds);
     }
     EXPECT_TRUE(followed);
-    const double end = DeviceClock();
-    while (DeviceClock() < end + 0.4)
-    {
-        ASSERT_LT(std::chrono::steady_clock::now(), giveUp);
-        murmel::update(1.0f / 30.0f);
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
+    ASSERT_TRUE(OpenALWave::RunUntil(OpenALWave::Clock() + 0.4));
     m_nis.reset();
-    murmel::shutdown();
-    murmel::AudioDriver::Release();
-
-    const std::string bytes = testsupport::ReadFile(WaveOutputPath());
-    murmel::WaveData heard;
-    std::string error;
-    ASSERT_TRUE(murmel::ReadWave(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(),
-                                 heard, error))
-        << error;
-    // The loud stretches of the output: starts of runs above the threshold after 5 ms of quiet.
+    const auto sounds = OpenALWave::Sounds(OpenALWave::Heard());
     std::vector<double> starts;
-    int64_t lastLoud = -heard.sampleRate;
-    for (int64_t frame = 0; frame < heard.frameCount(); ++frame)
+    for (const auto& [from, to] : sounds)
     {
-        bool loud = false;
-        for (int32_t c = 0; c < heard.channels; ++c)
-        {
-            loud = loud ||
-                   std::abs(heard.samples[static_cast<size_t>(frame * heard.channels + c)]) > 300;
-        }
-        if (!loud)
-        {
-            continue;
-        }
-        if (frame - lastLoud > heard.sampleRate / 200)
-        {
-            starts.push_back(static_cast<double>(frame) / heard.sampleRate);
-        }
-        lastLoud = frame;
+        starts.push_back(from);
     }
     ASSERT_EQ(starts.size(), 2u);
     EXPECT_NEAR(starts[0], start, kFrame);
