@@ -13,7 +13,9 @@
 #include <vector>
 
 #include "engine/filesystem/chunky.h"
+#include "engine/filesystem/ramstream.h"
 #include "game/nis/channel.h"
+#include "game/nis/cinematic.h"
 #include "game/nis/controllerfactory.h"
 #include "game/nis/curvekey.h"
 #include "game/nis/floatcontrollers.h"
@@ -75,8 +77,8 @@ std::unique_ptr<NIS::Channel> Triggers()
 }
 std::unique_ptr<NIS::Channel> Sounds()
 {
-    return Events<NIS::EventSound>({0.0f, 4.0f},
-                                   [](auto& e, int n) { e.soundName = "intro_" + std::to_string(n); });
+    return Events<NIS::EventSound>(
+        {0.0f, 4.0f}, [](auto& e, int n) { e.soundName = "intro_" + std::to_string(n); });
 }
 std::unique_ptr<NIS::Channel> Vesks()
 {
@@ -318,52 +320,52 @@ std::vector<Case> Cases()
                      []
                      {
                          return std::make_unique<AnimationStream>(
-                             42, AnimationStreamInfo::CreateDefault("Door", "ebps/door",
-                                                                    DoorMatrix()));
+                             42,
+                             AnimationStreamInfo::CreateDefault("Door", "ebps/door", DoorMatrix()));
                      }});
-    cases.push_back(
-        {"camera 1003: channels, key maps and noise on a position axis", StreamKind::Camera,
-         [](fs::Chunky& c)
-         {
-             c.WriteFolderChunk("CMRA", 1003);
-             WriteData(c, 1001,
-                       [](fs::Chunky& d)
-                       {
-                           d.GetAdapter().WriteUInt32(43);
-                           d.GetAdapter().WriteString("Cam");
-                       });
-             WriteAllC(c, {{"CameraTranslate", 0, [] { return Curve(1.0f); }},
-                           {"CameraTranslate", 1, [] { return Curve(2.0f); }},
-                           {"CameraTranslate", 2, [] { return Curve(3.0f); }},
-                           {"CameraRotation", 0, [] { return Curve(10.0f); }},
-                           {"CameraRotation", 2, [] { return Curve(30.0f); }},
-                           {"FieldOfView", 0, [] { return Curve(60.0f); }},
-                           {"NearClipPlane", 0, [] { return Curve(0.5f); }},
-                           {"FarClipPlane", 0, [] { return Curve(900.0f); }}});
-             WriteConn(c, Maps(nullptr));
-             c.WriteFolderChunk("FLST", 1000);
-             WriteFunctions(c, "CameraTranslate", 1, *Noise(11));
-             WriteFunctions(c, "CameraRotation", 0, *Noise(12));
-             WriteFunctions(c, "Nothing", 0, *Noise(13));
-             c.PopChunk();
-             c.PopChunk();
-         },
-         []
-         {
-             auto info = CameraStreamInfo::CreateDefault("Cam", false);
-             Into(Part(*info, 0, 0), *Curve(1.0f));
-             Into(Part(*info, 0, 1), *Curve(2.0f));
-             Into(Part(*info, 0, 2), *Curve(3.0f));
-             Into(Part(*info, 1, 0), *Curve(10.0f));
-             Into(Part(*info, 1, 2), *Curve(30.0f));
-             Into(info->GetController(1), *Curve(60.0f));
-             Into(info->GetController(2), *Curve(0.5f));
-             Into(info->GetController(3), *Curve(900.0f));
-             AddNoise(*info, 1, *Noise(11));
-             auto stream = std::make_unique<CameraStream>(43, std::move(info));
-             stream->GetKeyMaps()->CopyFrom(Maps(nullptr));
-             return stream;
-         }});
+    cases.push_back({"camera 1003: channels, key maps and noise on a position axis",
+                     StreamKind::Camera,
+                     [](fs::Chunky& c)
+                     {
+                         c.WriteFolderChunk("CMRA", 1003);
+                         WriteData(c, 1001,
+                                   [](fs::Chunky& d)
+                                   {
+                                       d.GetAdapter().WriteUInt32(43);
+                                       d.GetAdapter().WriteString("Cam");
+                                   });
+                         WriteAllC(c, {{"CameraTranslate", 0, [] { return Curve(1.0f); }},
+                                       {"CameraTranslate", 1, [] { return Curve(2.0f); }},
+                                       {"CameraTranslate", 2, [] { return Curve(3.0f); }},
+                                       {"CameraRotation", 0, [] { return Curve(10.0f); }},
+                                       {"CameraRotation", 2, [] { return Curve(30.0f); }},
+                                       {"FieldOfView", 0, [] { return Curve(60.0f); }},
+                                       {"NearClipPlane", 0, [] { return Curve(0.5f); }},
+                                       {"FarClipPlane", 0, [] { return Curve(900.0f); }}});
+                         WriteConn(c, Maps(nullptr));
+                         c.WriteFolderChunk("FLST", 1000);
+                         WriteFunctions(c, "CameraTranslate", 1, *Noise(11));
+                         WriteFunctions(c, "CameraRotation", 0, *Noise(12));
+                         WriteFunctions(c, "Nothing", 0, *Noise(13));
+                         c.PopChunk();
+                         c.PopChunk();
+                     },
+                     []
+                     {
+                         auto info = CameraStreamInfo::CreateDefault("Cam", false);
+                         Into(Part(*info, 0, 0), *Curve(1.0f));
+                         Into(Part(*info, 0, 1), *Curve(2.0f));
+                         Into(Part(*info, 0, 2), *Curve(3.0f));
+                         Into(Part(*info, 1, 0), *Curve(10.0f));
+                         Into(Part(*info, 1, 2), *Curve(30.0f));
+                         Into(info->GetController(1), *Curve(60.0f));
+                         Into(info->GetController(2), *Curve(0.5f));
+                         Into(info->GetController(3), *Curve(900.0f));
+                         AddNoise(*info, 1, *Noise(11));
+                         auto stream = std::make_unique<CameraStream>(43, std::move(info));
+                         stream->GetKeyMaps()->CopyFrom(Maps(nullptr));
+                         return stream;
+                     }});
     cases.push_back({"camera 1002 aiming at a stream: look-at with roll", StreamKind::Camera,
                      [](fs::Chunky& c)
                      {
@@ -418,33 +420,32 @@ std::vector<Case> Cases()
                          stream->GetKeyMaps()->CopyFrom(Maps(&kNoAim));
                          return stream;
                      }});
-    cases.push_back(
-        {"camera 1001 without a near clip: only the far clip gets its start key",
-         StreamKind::Camera,
-         [](fs::Chunky& c)
-         {
-             c.WriteFolderChunk("CMRA", 1001);
-             WriteData(c, 1000,
-                       [](fs::Chunky& d)
-                       {
-                           d.GetAdapter().WriteUInt32(46);
-                           d.GetAdapter().WriteUInt32(0);
-                           d.GetAdapter().WriteString("Old");
-                       });
-             WriteAllC(c, {{"FieldOfView", 0, [] { return Curve(60.0f); }},
-                           {"FarClipPlane", 0, [] { return Curve(900.0f); }}});
-             c.PopChunk();
-         },
-         []
-         {
-             auto info = CameraStreamInfo::CreateDefault("Old", false);
-             Into(info->GetController(1), *Curve(60.0f));
-             Into(info->GetController(3), *Curve(900.0f));
-             auto key = std::make_unique<EventCurveKey>(EventIdCounter::Next(), 0.0f);
-             key->value = 3600.0f;
-             info->GetController(3)->GetChannel()->AddKey(std::move(key));
-             return std::make_unique<CameraStream>(46, std::move(info));
-         }});
+    cases.push_back({"camera 1001 without a near clip: only the far clip gets its start key",
+                     StreamKind::Camera,
+                     [](fs::Chunky& c)
+                     {
+                         c.WriteFolderChunk("CMRA", 1001);
+                         WriteData(c, 1000,
+                                   [](fs::Chunky& d)
+                                   {
+                                       d.GetAdapter().WriteUInt32(46);
+                                       d.GetAdapter().WriteUInt32(0);
+                                       d.GetAdapter().WriteString("Old");
+                                   });
+                         WriteAllC(c, {{"FieldOfView", 0, [] { return Curve(60.0f); }},
+                                       {"FarClipPlane", 0, [] { return Curve(900.0f); }}});
+                         c.PopChunk();
+                     },
+                     []
+                     {
+                         auto info = CameraStreamInfo::CreateDefault("Old", false);
+                         Into(info->GetController(1), *Curve(60.0f));
+                         Into(info->GetController(3), *Curve(900.0f));
+                         auto key = std::make_unique<EventCurveKey>(EventIdCounter::Next(), 0.0f);
+                         key->value = 3600.0f;
+                         info->GetController(3)->GetChannel()->AddKey(std::move(key));
+                         return std::make_unique<CameraStream>(46, std::move(info));
+                     }});
     cases.push_back({"camera 1000: ten curves in a row", StreamKind::Camera,
                      [](fs::Chunky& c)
                      {
@@ -603,31 +604,30 @@ std::vector<Case> Cases()
                          Into(info->GetController(2), *Vesks());
                          return std::make_unique<SimTriggerStream>(54, std::move(info));
                      }});
-    cases.push_back({"sound 1002 with data 1002", StreamKind::Sound,
-                     [](fs::Chunky& c)
-                     {
-                         c.WriteFolderChunk("SOND", 1002);
-                         WriteData(c, 1002,
-                                   [](fs::Chunky& d)
-                                   {
-                                       d.GetAdapter().WriteUInt32(55);
-                                       d.GetAdapter().WriteString("Music");
-                                       d.GetAdapter().WriteString("Music group");
-                                       d.GetAdapter().WriteFloat(0.5f);
-                                       d.GetAdapter().WriteFloat(1.5f);
-                                   });
-                         WriteAllC(c, {{"Sample", 0, Sounds},
-                                       {"Volume", 0, [] { return Curve(0.75f); }}});
-                         c.PopChunk();
-                     },
-                     []
-                     {
-                         auto info = SoundStreamInfo::CreateDefault("Music group", "Music", 0.5f,
-                                                                    1.5f);
-                         Into(info->GetController(0), *Sounds());
-                         Into(info->GetController(1), *Curve(0.75f));
-                         return std::make_unique<SoundStream>(55, std::move(info));
-                     }});
+    cases.push_back(
+        {"sound 1002 with data 1002", StreamKind::Sound,
+         [](fs::Chunky& c)
+         {
+             c.WriteFolderChunk("SOND", 1002);
+             WriteData(c, 1002,
+                       [](fs::Chunky& d)
+                       {
+                           d.GetAdapter().WriteUInt32(55);
+                           d.GetAdapter().WriteString("Music");
+                           d.GetAdapter().WriteString("Music group");
+                           d.GetAdapter().WriteFloat(0.5f);
+                           d.GetAdapter().WriteFloat(1.5f);
+                       });
+             WriteAllC(c, {{"Sample", 0, Sounds}, {"Volume", 0, [] { return Curve(0.75f); }}});
+             c.PopChunk();
+         },
+         []
+         {
+             auto info = SoundStreamInfo::CreateDefault("Music group", "Music", 0.5f, 1.5f);
+             Into(info->GetController(0), *Sounds());
+             Into(info->GetController(1), *Curve(0.75f));
+             return std::make_unique<SoundStream>(55, std::move(info));
+         }});
     cases.push_back({"sound 1001 has no channels", StreamKind::Sound,
                      [](fs::Chunky& c)
                      {
@@ -753,8 +753,8 @@ TEST_F(OlderStreamsTest, CutShortOlderChunksAreRefused)
         SCOPED_TRACE(c.label);
         std::unique_ptr<NIS::StreamFactory> factory = NIS::MakeStreamFactory(c.kind);
         testsupport::ExpectEveryTruncationFails(
-            testsupport::Write(c.older), [&](fs::Chunky& chunky)
-            { (void)factory->Load(chunky, NIS::EventIdCounter::Get()); });
+            testsupport::Write(c.older),
+            [&](fs::Chunky& chunky) { (void)factory->Load(chunky, NIS::EventIdCounter::Get()); });
     }
 }
 
@@ -966,11 +966,71 @@ TEST_F(OlderStreamsTest, OverCountedAndDamagedOlderChunksAreRefused)
     {
         SCOPED_TRACE(r.label);
         std::unique_ptr<NIS::StreamFactory> factory = NIS::MakeStreamFactory(r.kind);
-        EXPECT_THROW(testsupport::Read(testsupport::Write(r.write),
-                                       [&](fs::Chunky& chunky)
-                                       { (void)factory->Load(chunky, NIS::EventIdCounter::Get()); }),
-                     fs::ByteStream::Exception);
+        EXPECT_THROW(
+            testsupport::Read(testsupport::Write(r.write), [&](fs::Chunky& chunky)
+                              { (void)factory->Load(chunky, NIS::EventIdCounter::Get()); }),
+            fs::ByteStream::Exception);
     }
+}
+
+// A file whose "Sound" kind holds an older stream folder beside a current one.
+Bytes SoundFile(uint32_t olderId, uint32_t currentId)
+{
+    std::unique_ptr<NIS::StreamFactory> sound = NIS::MakeStreamFactory(StreamKind::Sound);
+    return testsupport::Write(
+        [&](fs::Chunky& c)
+        {
+            c.WriteFolderChunk("NIS ", 1000);
+            c.WriteDataChunk("DATA", 1000);
+            c.GetAdapter().WriteUInt32(8);
+            c.PopChunk();
+            c.WriteFolderChunk("STRM", 1000);
+            c.WriteFolderChunk("TYPE", 1000);
+            WriteData(c, 1000,
+                      [](fs::Chunky& d)
+                      {
+                          d.GetAdapter().WriteString("Sound");
+                          d.GetAdapter().WriteUInt32(2);
+                      });
+            c.WriteFolderChunk("SOND", 1002);
+            WriteData(c, 1000,
+                      [olderId](fs::Chunky& d)
+                      {
+                          d.GetAdapter().WriteUInt32(olderId);
+                          d.GetAdapter().WriteString("old");
+                      });
+            WriteAllC(c, {{"Sample", 0, Sounds}});
+            c.PopChunk();
+            const NIS::SoundStream current(
+                currentId, NIS::SoundStreamInfo::CreateDefault("Default group", "new", 0.0f, 0.0f));
+            EXPECT_TRUE(sound->Save(c, &current));
+            c.PopChunk();
+            c.PopChunk();
+            c.PopChunk();
+        });
+}
+
+TEST_F(OlderStreamsTest, ACinematicFileTakesItsOlderStreamsBesideTheCurrentOnes)
+{
+    NIS::StreamFactoryRegistry registry;
+    NIS::RegisterStreamFactories(registry, nullptr);
+    const auto load = [&](const Bytes& bytes)
+    {
+        fs::RamStream stream;
+        EXPECT_TRUE(stream.Attach(bytes.data(), bytes.size()));
+        return NIS::LoadCinematic(stream, registry, NIS::EventIdCounter::Get());
+    };
+    const std::unique_ptr<NIS::Cinematic> cinematic = load(SoundFile(9, 4));
+    ASSERT_NE(cinematic, nullptr);
+    EXPECT_EQ(cinematic->GetStreamCount(), 2u);
+    const NIS::Stream* older = cinematic->FindStream(9);
+    ASSERT_NE(older, nullptr);
+    EXPECT_STREQ(older->GetInfo()->GetName(), "old");
+    EXPECT_EQ(older->GetInfo()->GetController(0)->GetChannel()->GetKeyCount(), 2u);
+    EXPECT_NE(cinematic->FindStream(4), nullptr);
+    EXPECT_EQ(cinematic->GetNextStreamId(), 10u);
+    // An upgraded stream counts for the file's rule of one stream per id.
+    EXPECT_EQ(load(SoundFile(4, 4)), nullptr);
 }
 
 TEST_F(OlderStreamsTest, OnlyTheKindsWithAnOlderFormHaveChannelTables)
