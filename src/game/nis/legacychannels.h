@@ -43,7 +43,7 @@ struct LegacyChannelEntry
 {
     int32_t slot = 0;
     uint32_t subIndex = 0;
-    std::unique_ptr<Channel> channel;              // may be null
+    std::unique_ptr<Channel> channel;               // may be null
     std::unique_ptr<LegacyFunctionList> functions;  // may be null
 };
 

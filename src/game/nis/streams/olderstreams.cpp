@@ -388,8 +388,7 @@ std::unique_ptr<Stream> ReadSound(fs::Chunky& chunky, int32_t* eventIds)
 // The kinds whose data chunk holds the stream id alone.
 template <class StreamT>
 std::unique_ptr<Stream> ReadIdOnly(fs::Chunky& chunky, int32_t* eventIds, fs::ChunkId folder,
-                                   uint32_t folderVersion,
-                                   std::span<const LegacyChannelName> table,
+                                   uint32_t folderVersion, std::span<const LegacyChannelName> table,
                                    std::unique_ptr<typename StreamT::Info> info)
 {
     chunky.ReadFolderChunk(folder, folderVersion);
@@ -404,7 +403,8 @@ std::unique_ptr<Stream> ReadIdOnly(fs::Chunky& chunky, int32_t* eventIds, fs::Ch
         // Each kind's rows map slot i to controller i.
         if (row.channelKind == kEventCurveKey)
         {
-            CopyLegacyCurve(row.slot, 0, list, info->GetController(static_cast<uint32_t>(row.slot)));
+            CopyLegacyCurve(row.slot, 0, list,
+                            info->GetController(static_cast<uint32_t>(row.slot)));
         }
         else
         {
@@ -464,8 +464,7 @@ std::unique_ptr<Stream> LoadOlderStream(StreamKind kind, fs::Chunky& chunky, int
             return ReadIdOnly<CameraCutStream>(chunky, eventIds, "CCUT", 1001, kCameraCutChannels,
                                                CameraCutStreamInfo::CreateDefault());
         case StreamKind::CameraFade:
-            return ReadIdOnly<CameraFadeStream>(chunky, eventIds, "FADE", 1001,
-                                                kCameraFadeChannels,
+            return ReadIdOnly<CameraFadeStream>(chunky, eventIds, "FADE", 1001, kCameraFadeChannels,
                                                 CameraFadeStreamInfo::CreateDefault());
         case StreamKind::Effect:
             return ReadEffect(chunky, eventIds);
@@ -476,8 +475,7 @@ std::unique_ptr<Stream> LoadOlderStream(StreamKind kind, fs::Chunky& chunky, int
                                                  kPostProcessChannels,
                                                  PostProcessStreamInfo::CreateDefault());
         case StreamKind::SimTrigger:
-            return ReadIdOnly<SimTriggerStream>(chunky, eventIds, "SIMT", 1000,
-                                                kSimTriggerChannels,
+            return ReadIdOnly<SimTriggerStream>(chunky, eventIds, "SIMT", 1000, kSimTriggerChannels,
                                                 SimTriggerStreamInfo::CreateDefault());
         case StreamKind::Sound:
             return ReadSound(chunky, eventIds);
