@@ -835,7 +835,7 @@ bool ReadActor(Table& t, uint32_t id, Reading& r, NIS::Cinematic& cinematic)
     std::string name;
     std::string blueprint;
     if (!t.OnlyKnown({"kind", "id", "name", "blueprint", "remain", "snap", "designation",
-                      "transform", "animation", "visibility", "extras"}) ||
+                      "transform", "animation", "visibility", "extras", "customAnimations"}) ||
         !ReadUniqueName(t, r.actorNames, "an actor", name) ||
         !t.Text("blueprint", 1, blueprint, false))
     {
@@ -861,13 +861,32 @@ bool ReadActor(Table& t, uint32_t id, Reading& r, NIS::Cinematic& cinematic)
     NIS::Channel* commands = EventChannelOf(*info, 1);
     NIS::Channel* visibility = EventChannelOf(*info, 2);
     NIS::Channel* extras = EventChannelOf(*info, 3);
-    if (commands == nullptr || visibility == nullptr || extras == nullptr)
+    NIS::Channel* custom = EventChannelOf(*info, 4);
+    if (commands == nullptr || visibility == nullptr || extras == nullptr || custom == nullptr)
     {
         return t.Fail("the default actor has not its event controllers");
     }
     return ReadInfoTransform(t, r, *info) && ReadAnimationCommands(t, r, *commands) &&
            ReadSwitches(t, "visibility", "visible", r, *visibility) &&
            ReadKeyValues(t, "extras", r, *extras) &&
+           ReadEvents<NIS::EventAnimation>(
+               t, "customAnimations", r, *custom,
+               {"time", "motion", "model", "mode", "first", "second"}, false,
+               [&](Table& e, NIS::EventAnimation& event)
+               {
+                   std::string motion;
+                   int64_t mode = 0;
+                   if (!e.Text("motion", 1, motion) || !e.Text("model", 1, event.modelName) ||
+                       !e.Int("mode", 0, 0xFFFFFFFFll, mode, false) ||
+                       !e.Float("first", -1.0e6f, 1.0e6f, event.motionParam1, false) ||
+                       !e.Float("second", -1.0e6f, 1.0e6f, event.motionParam2, false))
+                   {
+                       return false;
+                   }
+                   event.motionName = Dictionary::Instance().GetKey(motion.c_str());
+                   event.motionMode = static_cast<uint32_t>(mode);
+                   return true;
+               }) &&
            AddStream(t, cinematic, std::make_unique<NIS::ActorStream>(id, std::move(info)));
 }
 
@@ -1739,6 +1758,12 @@ void DumpEvent(std::string& out, int indent, const NIS::Event& event)
             text = "unread";
         }
         Line(out, indent, "command %.3f: %s", t, text.c_str());
+    }
+    else if (const auto* motion = dynamic_cast<const NIS::EventAnimation*>(&event))
+    {
+        Line(out, indent, "motion %.3f: \"%s\" of \"%s\", mode %" PRIu32 ", %.3f, %.3f", t,
+             Dictionary::Instance().GetString(motion->motionName), motion->modelName.c_str(),
+             motion->motionMode, D(motion->motionParam1), D(motion->motionParam2));
     }
     else if (const auto* on = dynamic_cast<const NIS::EventBool*>(&event))
     {
