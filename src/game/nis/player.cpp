@@ -584,6 +584,22 @@ int32_t Player::GetCinematicModeCount() const
     return state_->cinematicMode;
 }
 
+void Player::RaiseCinematicMode()
+{
+    if (state_->cinematicMode == 0)
+    {
+        state_->cinematicMode = 1;
+    }
+}
+
+void Player::LowerCinematicMode()
+{
+    if (state_->cinematicMode > 0)
+    {
+        --state_->cinematicMode;
+    }
+}
+
 StreamExecutor* Player::GetExecutor(Dictionary::Key kind) const
 {
     const ExecutorGroup* group = state_->FindGroup(kind);

@@ -124,6 +124,10 @@ public:
     float GetCurrentTime() const;
     uint32_t GetFrameIndex() const;
     int32_t GetCinematicModeCount() const;
+    // The key-value events "nismode": "on" raises the count to 1 when it is 0, "off" lowers it
+    // by one when it is above 0.
+    void RaiseCinematicMode();
+    void LowerCinematicMode();
 
     // For the executors.
     StreamExecutor* GetExecutor(Dictionary::Key kind) const;

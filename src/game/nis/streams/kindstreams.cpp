@@ -7,6 +7,7 @@
 #include "game/nis/cinematicvisuallist.h"
 #include "game/nis/nisevents.h"
 #include "game/nis/player.h"
+#include "game/nis/resourcenames.h"
 
 namespace NIS
 {
@@ -95,7 +96,8 @@ bool SoundStream::Precache()
     }
     for (size_t i = 0; i < channel->GetKeyCount(); ++i)
     {
-        if (const auto* event = dynamic_cast<const EventSound*>(channel->GetKey(i)))
+        const auto* event = dynamic_cast<const EventSound*>(channel->GetKey(i));
+        if (event != nullptr && IsPlainSoundName(event->soundName))
         {
             services.sound(event->soundName);
         }

@@ -245,25 +245,7 @@ private:
     EffectServices* effects_;
 };
 using LocatorInstance = KindInstance<LocatorStream, 4>;
-class MovieInstance final : public KindInstance<MovieStream, 8>
-{
-public:
-    using KindInstance::KindInstance;
-    void Release() override { movie = -1; }
-
-    int32_t movie = -1;  // the playing movie, -1 for none
-};
 using PostProcessInstance = KindInstance<PostProcessStream, 4>;
 using SimTriggerInstance = KindInstance<SimTriggerStream, 4>;
-class SoundInstance final : public KindInstance<SoundStream, 36>
-{
-public:
-    using KindInstance::KindInstance;
-    void Release() override { lastSeekEventId = 0; }
-
-    float volume = -1.0f;  // -1 until the sound executor sets it
-    int32_t musicState = 0;
-    int32_t enabled = 1;
-    int32_t lastSeekEventId = 0;
-};
+// SoundInstance: streams/soundinstance.h; MovieInstance: streams/movieinstance.h.
 }  // namespace NIS

@@ -9,6 +9,8 @@
 #include "engine/filesystem/chunky.h"
 #include "game/nis/streamfactory.h"
 #include "game/nis/streams/kindstreams.h"
+#include "game/nis/streams/movieinstance.h"
+#include "game/nis/streams/soundinstance.h"
 
 namespace NIS
 {
