@@ -770,14 +770,14 @@ TEST_F(NistoolTest, BadStreamsOfEveryKindAreRefusedNamingTheEntry)
              []
              {
                  std::string keys;
-                 for (int i = 0; i < 17; ++i)
+                 for (int i = 0; i < 65; ++i)
                  {
-                     keys += "{ position = " + std::to_string(i / 20.0) + ", colour = 0 }, ";
+                     keys += "{ position = " + std::to_string(i / 100.0) + ", colour = 0 }, ";
                  }
                  return keys;
              }() +
              "}, away = { { position = 0, colour = 0 } } } } } } }"),
-         "events[1]: 'towards' must hold 1 to 16 entries"},
+         "events[1]: 'towards' must hold 1 to 64 entries"},
         {"effect slot",
          one("{ kind = \"Effect\", id = 1, name = \"e\", fx = \"f\", " + key +
              ", triggers = { { time = 0, slot = 256 } } }"),

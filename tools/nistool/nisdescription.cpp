@@ -22,6 +22,7 @@
 #include "game/nis/floatcontrollers.h"
 #include "game/nis/nisdictionary.h"
 #include "game/nis/nisevents.h"
+#include "game/nis/resourcenames.h"
 #include "game/nis/streams/kindstreams.h"
 #include "game/nis/transformcontrollers.h"
 
@@ -38,7 +39,7 @@ constexpr int32_t kMaxRemainSquads = 256;
 constexpr int32_t kMaxPlayerIndex = 15;
 constexpr int64_t kMaxElement = 1023;
 constexpr int64_t kMaxEffectSlot = 255;  // slots above 7 start effects the stream does not keep
-constexpr int32_t kMaxFogKeys = 16;
+constexpr auto kMaxFogKeys = static_cast<int32_t>(NIS::EventFog::kMaxGradientKeys);
 constexpr int32_t kMaxCommands = 64;
 constexpr int32_t kMaxParameters = 32;
 constexpr int64_t kMaxActionSlot = 255;
@@ -596,16 +597,12 @@ bool ReadCameraFade(Table& t, uint32_t id, const Reading& r, NIS::Cinematic& cin
     return true;
 }
 
-// A name that goes into a file path: relative, inside the data root (no alias or drive, no
-// "..", no leading separator) and, when `separators` is false, a plain file name.
-bool PlainName(const std::string& n, bool separators)
+// An effect type name: relative, inside the effects' folder (no alias or drive, no "..", no
+// leading separator).
+bool PlainEffectName(const std::string& n)
 {
-    if (n.empty() || n.front() == '/' || n.front() == '\\' || n.find(':') != std::string::npos ||
-        n.find("..") != std::string::npos)
-    {
-        return false;
-    }
-    return separators || n.find_first_of("/\\") == std::string::npos;
+    return !n.empty() && n.front() != '/' && n.front() != '\\' &&
+           n.find(':') == std::string::npos && n.find("..") == std::string::npos;
 }
 
 // Each entry of the event list `name`: `{ time, <fields> }` in time order, made into an event
@@ -935,7 +932,7 @@ bool ReadEffect(Table& t, uint32_t id, Reading& r, NIS::Cinematic& cinematic)
     {
         return false;
     }
-    if (!PlainName(fx, true))
+    if (!PlainEffectName(fx))
     {
         return t.Fail("'fx' must be a path below the effects' folder, without ':' or '..'");
     }
@@ -1019,8 +1016,7 @@ bool ReadSound(Table& t, uint32_t id, const Reading& r, NIS::Cinematic& cinemati
                 {
                     return false;
                 }
-                if (event.soundName.size() > NIS::EventSound::kMaxNameLength ||
-                    !PlainName(event.soundName, true))
+                if (!NIS::IsPlainSoundName(event.soundName))
                 {
                     return e.Fail("'sound' must be a relative name, without ':' or '..'");
                 }
@@ -1039,7 +1035,7 @@ bool ReadMovie(Table& t, uint32_t id, const Reading& r, NIS::Cinematic& cinemati
     {
         return false;
     }
-    if (!PlainName(movie, false))
+    if (!NIS::IsPlainMovieName(movie))
     {
         return t.Fail("'movie' must be a plain name (the description \"movies:<name>.lua\")");
     }
