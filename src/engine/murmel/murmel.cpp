@@ -6,11 +6,14 @@
 
 #include "engine/debug/trace.h"
 #include "engine/murmel/audiodriver.h"
+#include "engine/murmel/containerpool.h"
 #include "engine/murmel/controlsource.h"
 #include "engine/murmel/listener.h"
+#include "engine/murmel/openaloutput.h"
 #include "engine/murmel/pooledcontainer.h"
 #include "engine/murmel/singleton.h"
 #include "engine/murmel/volumemanager.h"
+#include "engine/murmel/wavefile.h"
 
 namespace murmel
 {
@@ -24,6 +27,7 @@ struct State
     bool containerDebug = false;
     std::set<std::string> precached;
     std::string currentMusic;
+    PooledHandle musicContainer;  // the current music's sound, in the group "Music"
     std::vector<MusicCall> musicCalls;
 };
 
@@ -38,6 +42,17 @@ State& Current()
 bool HasName(const char* name)
 {
     return name != nullptr && name[0] != '\0';
+}
+
+// Makes `name` the current music and plays it in the group "Music" (the earlier music stops).
+void StartMusic(State& state, const char* name)
+{
+    state.currentMusic = name;
+    if (Singleton<ContainerPool>::valid())
+    {
+        Singleton<ContainerPool>::instance().play(name, VolumeManager::kMusic,
+                                                  state.musicContainer);
+    }
 }
 
 bool ControlsAreValid(const std::vector<std::string>& names)
@@ -79,6 +94,7 @@ bool startup(const Setup& setup)
     ControlSource::declareGlobals(setup.globalControls);
     Singleton<VolumeManager>::create();
     Singleton<Listener>::create();
+    Singleton<ContainerPool>::create();
     g_running.store(true);
     dbTracef("MURMEL -- started silent (%d global controls)",
              static_cast<int>(setup.globalControls.size()));
@@ -91,7 +107,13 @@ void shutdown()
     {
         return;
     }
+    if (State& state = Current(); state.musicContainer != nullptr)
+    {
+        free(state.musicContainer, 1);
+    }
+    ReleaseSounds();
     g_running.store(false);
+    Singleton<ContainerPool>::destroy();
     Singleton<Listener>::destroy();
     Singleton<VolumeManager>::destroy();
     ControlSource::clearGlobals();
@@ -131,6 +153,13 @@ void update(float dt)
         return;
     }
     ++Current().updates;
+    AudioDriver* driver = AudioDriver::Instance();
+    if (OpenALOutput* output = driver != nullptr ? driver->output() : nullptr;
+        output != nullptr && Singleton<Listener>::valid())
+    {
+        const Listener& listener = Singleton<Listener>::instance();
+        output->setListener(listener.position(), listener.forward(), listener.up());
+    }
     AdvanceContainers(dt);
 }
 
@@ -160,6 +189,11 @@ bool precache(const char* name)
     {
         return false;
     }
+    std::shared_ptr<const WaveData> data;
+    if (!LoadSoundData(name, data))
+    {
+        return false;
+    }
     Current().precached.insert(name);
     return true;
 }
@@ -177,7 +211,7 @@ bool playMusic(const char* name, float fadeIn, float fadeOut)
     }
     State& state = Current();
     state.musicCalls.push_back({MusicCall::Kind::Play, name, fadeIn, fadeOut});
-    state.currentMusic = name;
+    StartMusic(state, name);
     return true;
 }
 
@@ -191,7 +225,7 @@ bool queueMusic(const char* name, float fadeIn, float fadeOut)
     state.musicCalls.push_back({MusicCall::Kind::Queue, name, fadeIn, fadeOut});
     if (state.currentMusic.empty())
     {
-        state.currentMusic = name;  // nothing to wait for
+        StartMusic(state, name);  // nothing to wait for
     }
     return true;
 }
@@ -205,12 +239,22 @@ bool stopMusic(float fadeIn, float fadeOut)
     State& state = Current();
     state.musicCalls.push_back({MusicCall::Kind::Stop, std::string(), fadeIn, fadeOut});
     state.currentMusic.clear();
+    if (state.musicContainer != nullptr)
+    {
+        free(state.musicContainer, 1);
+        state.musicContainer.reset();
+    }
     return true;
 }
 
 std::string currentMusic()
 {
     return Current().currentMusic;
+}
+
+PooledHandle musicContainer()
+{
+    return Current().musicContainer;
 }
 
 std::vector<MusicCall> getMusicCalls()

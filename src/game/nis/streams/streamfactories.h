@@ -9,7 +9,9 @@
 #include "engine/filesystem/chunky.h"
 #include "game/nis/streamfactory.h"
 #include "game/nis/streams/kindstreams.h"
+#include "game/nis/streams/movieinstance.h"
 #include "game/nis/streams/olderstreams.h"
+#include "game/nis/streams/soundinstance.h"
 
 namespace NIS
 {
@@ -174,7 +176,20 @@ class AnimationStreamFactory final
     : public KindStreamFactory<AnimationStream, AnimationStreamBlueprint, AnimationInstance>
 {
 public:
-    AnimationStreamFactory() : KindStreamFactory({"ANIM", kCurrentStreamVersion, true}) {}
+    explicit AnimationStreamFactory(VisualServices* visuals = nullptr)
+        : KindStreamFactory({"ANIM", kCurrentStreamVersion, true}), visuals_(visuals)
+    {
+    }
+
+protected:
+    std::unique_ptr<StreamInstance> MakeInstance(Player* player,
+                                                 AnimationStream* stream) const override
+    {
+        return std::make_unique<AnimationInstance>(player, stream, visuals_);
+    }
+
+private:
+    VisualServices* visuals_;
 };
 class AtmosphereStreamFactory final
     : public KindStreamFactory<AtmosphereStream, AtmosphereStreamBlueprint, AtmosphereInstance>
@@ -198,7 +213,20 @@ class EffectStreamFactory final
     : public KindStreamFactory<EffectStream, EffectStreamBlueprint, EffectInstance>
 {
 public:
-    EffectStreamFactory() : KindStreamFactory({"EFCT", kCurrentStreamVersion, true}) {}
+    explicit EffectStreamFactory(EffectServices* effects = nullptr)
+        : KindStreamFactory({"EFCT", kCurrentStreamVersion, true}), effects_(effects)
+    {
+    }
+
+protected:
+    std::unique_ptr<StreamInstance> MakeInstance(Player* player,
+                                                 EffectStream* stream) const override
+    {
+        return std::make_unique<EffectInstance>(player, stream, effects_);
+    }
+
+private:
+    EffectServices* effects_;
 };
 class LocatorStreamFactory final
     : public KindStreamFactory<LocatorStream, LocatorStreamBlueprint, LocatorInstance>

@@ -79,6 +79,10 @@ constexpr SlotDesc kEffectSlots[] = {
     {"Visibility", SlotFamily::Event, kEventBool},
 };
 constexpr SlotDesc kLocatorSlots[] = {kTransform};
+constexpr SlotDesc kMovieSlots[] = {
+    {"Movie", SlotFamily::Event, kEventMovie},
+    {"Opacity", SlotFamily::Float, 0, 0.0f, 1.0f},
+};
 constexpr SlotDesc kPostProcessSlots[] = {{"Sepia", SlotFamily::Float, 0, 0.0f, 1.0f}};
 constexpr SlotDesc kSimTriggerSlots[] = {
     {"Trigger", SlotFamily::Event, kEventSimTrigger},
@@ -962,6 +966,16 @@ std::unique_ptr<LocatorStreamInfo> LocatorStreamInfo::Load(fs::Chunky& chunky)
 }
 
 // Movie
+
+std::unique_ptr<MovieStreamInfo> MovieStreamInfo::CreateDefault(std::string_view name,
+                                                                std::string_view movieName)
+{
+    auto info = std::make_unique<MovieStreamInfo>();
+    info->name = name;
+    info->movieName = movieName;
+    info->MakeDefaultSlots(kMovieSlots);
+    return info;
+}
 
 void MovieStreamInfo::CopyFields(const MovieStreamInfo& other)
 {

@@ -303,6 +303,9 @@ class MovieStreamInfo final : public KindStreamInfo<MovieStreamInfo, StreamKind:
 {
 public:
     MovieStreamInfo() : KindStreamInfo(2, 0) {}
+    // Both slots filled: an empty movie-event controller and an "Opacity" curve (0 to 1).
+    static std::unique_ptr<MovieStreamInfo> CreateDefault(std::string_view name,
+                                                          std::string_view movieName);
 
     const char* GetName() const override { return name.c_str(); }
     void SetName(std::string_view text) override { name = text; }
