@@ -26,8 +26,8 @@ public:
     // sound's wave file is refused.
     bool play(const char* name, const char* group, PooledHandle& handle,
               const Vector3* position = nullptr);
-    // Stops the handle's sound (stop method 1: at once; any other method the same) and empties
-    // the handle; an empty handle does nothing.
+    // Stops the handle's sound (as PooledContainer::stop: method 2 fades a heard sound out)
+    // and empties the handle; an empty handle does nothing.
     void release(PooledHandle& handle, int32_t stopMethod);
     // Loads the sound's wave file ahead of its first play; false when the name is empty or its
     // file is refused, true for a sound without a file.

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <deque>
 #include <set>
 
 #include "engine/debug/trace.h"
@@ -27,7 +28,8 @@ struct State
     bool containerDebug = false;
     std::set<std::string> precached;
     std::string currentMusic;
-    PooledHandle musicContainer;  // the current music's sound, in the group "Music"
+    PooledHandle musicContainer;         // the current music's sound, in the group "Music"
+    std::deque<std::string> musicQueue;  // started in turn as the music before ends
     std::vector<MusicCall> musicCalls;
 };
 
@@ -153,14 +155,32 @@ void update(float dt)
         return;
     }
     ++Current().updates;
+    if (Singleton<VolumeManager>::valid())
+    {
+        Singleton<VolumeManager>::instance().advance(dt);
+    }
     AudioDriver* driver = AudioDriver::Instance();
     if (OpenALOutput* output = driver != nullptr ? driver->output() : nullptr;
         output != nullptr && Singleton<Listener>::valid())
     {
         const Listener& listener = Singleton<Listener>::instance();
         output->setListener(listener.position(), listener.forward(), listener.up());
+        output->advance(dt);
     }
     AdvanceContainers(dt);
+    // Music that has played out makes way for the queued music.
+    if (State& state = Current();
+        state.musicContainer != nullptr && !state.musicContainer->active())
+    {
+        state.musicContainer.reset();
+        state.currentMusic.clear();
+        if (!state.musicQueue.empty())
+        {
+            const std::string next = state.musicQueue.front();
+            state.musicQueue.pop_front();
+            StartMusic(state, next.c_str());
+        }
+    }
 }
 
 int32_t updateCount()
@@ -205,19 +225,22 @@ bool isPrecached(const char* name)
 
 bool playMusic(const char* name, float fadeIn, float fadeOut)
 {
-    if (!g_running.load() || !HasName(name))
+    std::shared_ptr<const WaveData> data;
+    if (!g_running.load() || !HasName(name) || !LoadSoundData(name, data))
     {
         return false;
     }
     State& state = Current();
     state.musicCalls.push_back({MusicCall::Kind::Play, name, fadeIn, fadeOut});
+    state.musicQueue.clear();
     StartMusic(state, name);
     return true;
 }
 
 bool queueMusic(const char* name, float fadeIn, float fadeOut)
 {
-    if (!g_running.load() || !HasName(name))
+    std::shared_ptr<const WaveData> data;
+    if (!g_running.load() || !HasName(name) || !LoadSoundData(name, data))
     {
         return false;
     }
@@ -226,6 +249,15 @@ bool queueMusic(const char* name, float fadeIn, float fadeOut)
     if (state.currentMusic.empty())
     {
         StartMusic(state, name);  // nothing to wait for
+    }
+    else
+    {
+        constexpr size_t kMaxQueued = 64;
+        if (state.musicQueue.size() >= kMaxQueued)
+        {
+            state.musicQueue.pop_front();
+        }
+        state.musicQueue.emplace_back(name);
     }
     return true;
 }
@@ -239,6 +271,7 @@ bool stopMusic(float fadeIn, float fadeOut)
     State& state = Current();
     state.musicCalls.push_back({MusicCall::Kind::Stop, std::string(), fadeIn, fadeOut});
     state.currentMusic.clear();
+    state.musicQueue.clear();
     if (state.musicContainer != nullptr)
     {
         free(state.musicContainer, 1);

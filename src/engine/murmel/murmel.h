@@ -88,15 +88,15 @@ Info getInfo();
 void setContainerDebug(bool on);
 bool containerDebug();
 
-// Music and precaching: false, and nothing recorded, while the library does not run or for a
-// missing name.
+// Music and precaching: false, and nothing recorded, while the library does not run, for a
+// missing name or for a sound the library refuses (pooledcontainer.h).
 bool precache(const char* name);
 bool isPrecached(const char* name);
 bool playMusic(const char* name, float fadeIn, float fadeOut);
 bool queueMusic(const char* name, float fadeIn, float fadeOut);
 bool stopMusic(float fadeIn, float fadeOut);
-// The music playing after the recorded requests (queued music starts when none plays, and
-// nothing ever ends here); empty when none.
+// The music playing: queued music starts when none plays or when the music before has played
+// out (music without a wave file never ends); a new play drops the queue. Empty when none.
 std::string currentMusic();
 // The sound of the current music (its play cursor, whether it still plays); empty when no
 // music was started since the last stop.

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <vector>
 
 #include "engine/debug/trace.h"
 #include "engine/murmel/wavefile.h"
@@ -115,7 +116,8 @@ uint32_t OpenALOutput::startVoice(const WaveData& data, bool loop, float gain,
     }
     alSourcei(voice.source, AL_BUFFER, static_cast<ALint>(voice.buffer));
     alSourcei(voice.source, AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
-    alSourcef(voice.source, AL_GAIN, std::clamp(Finite(gain), 0.0f, 1.0f));
+    voice.gain = std::clamp(Finite(gain), 0.0f, 1.0f);
+    alSourcef(voice.source, AL_GAIN, voice.gain);
     alSourcef(voice.source, AL_REFERENCE_DISTANCE, kReferenceDistance);
     if (position != nullptr)
     {
@@ -151,9 +153,11 @@ bool OpenALOutput::voiceState(uint32_t voice, float& cursorSeconds) const
 
 void OpenALOutput::setGain(uint32_t voice, float gain)
 {
-    if (const auto found = m_voices.find(voice); found != m_voices.end())
+    if (const auto found = m_voices.find(voice);
+        found != m_voices.end() && found->second.fadeRate == 0.0f)
     {
-        alSourcef(found->second.source, AL_GAIN, std::clamp(Finite(gain), 0.0f, 1.0f));
+        found->second.gain = std::clamp(Finite(gain), 0.0f, 1.0f);
+        alSourcef(found->second.source, AL_GAIN, found->second.gain);
     }
 }
 
@@ -179,6 +183,50 @@ void OpenALOutput::stopVoice(uint32_t voice)
     alDeleteSources(1, &found->second.source);
     alDeleteBuffers(1, &found->second.buffer);
     m_voices.erase(found);
+}
+
+void OpenALOutput::fadeOutVoice(uint32_t voice, float seconds)
+{
+    const auto found = m_voices.find(voice);
+    if (found == m_voices.end())
+    {
+        return;
+    }
+    if (!(seconds > 0.0f) || found->second.gain <= 0.0f)
+    {
+        stopVoice(voice);
+        return;
+    }
+    found->second.fadeRate = found->second.gain / seconds;
+}
+
+void OpenALOutput::advance(float dt)
+{
+    if (!std::isfinite(dt) || dt < 0.0f)
+    {
+        return;
+    }
+    std::vector<uint32_t> done;
+    for (auto& [id, voice] : m_voices)
+    {
+        if (voice.fadeRate == 0.0f)
+        {
+            continue;
+        }
+        voice.gain -= voice.fadeRate * dt;
+        ALint state = AL_STOPPED;
+        alGetSourcei(voice.source, AL_SOURCE_STATE, &state);
+        if (voice.gain <= 0.0f || (state != AL_PLAYING && state != AL_INITIAL))
+        {
+            done.push_back(id);
+            continue;
+        }
+        alSourcef(voice.source, AL_GAIN, voice.gain);
+    }
+    for (const uint32_t id : done)
+    {
+        stopVoice(id);
+    }
 }
 
 void OpenALOutput::setListener(const Vector3& position, const Vector3& forward, const Vector3& up)

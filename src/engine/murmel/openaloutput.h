@@ -39,6 +39,10 @@ public:
     void setPosition(uint32_t voice, const Vector3& position);
     // Stops the voice and frees its source and buffer; an unknown id does nothing.
     void stopVoice(uint32_t voice);
+    // Lowers the voice to silence over `seconds` of advance() (at once for 0), then stops it.
+    void fadeOutVoice(uint32_t voice, float seconds);
+    // Runs the fades by dt seconds and stops the faded voices.
+    void advance(float dt);
     size_t voiceCount() const { return m_voices.size(); }
 
     void setListener(const Vector3& position, const Vector3& forward, const Vector3& up);
@@ -49,6 +53,8 @@ private:
         uint32_t source = 0;
         uint32_t buffer = 0;
         int32_t sampleRate = 0;
+        float gain = 1.0f;
+        float fadeRate = 0.0f;  // gain lost per second while fading out, 0 when not
     };
     struct Handles;  // the device and context
 

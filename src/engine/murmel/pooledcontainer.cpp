@@ -157,7 +157,7 @@ bool playStreamed(const char* name, const Vector3& position, PooledHandle& handl
     return Start(name, &position, true, handle, priority);
 }
 
-void free(PooledHandle& handle, int32_t)
+void free(PooledHandle& handle, int32_t stopMethod)
 {
     if (handle == nullptr)
     {
@@ -165,7 +165,7 @@ void free(PooledHandle& handle, int32_t)
     }
     ++g_frees;
     handle->m_active = false;
-    handle->StopVoice();
+    handle->StopVoice(stopMethod);
 }
 
 PooledContainer::~PooledContainer()
@@ -173,13 +173,22 @@ PooledContainer::~PooledContainer()
     StopVoice();
 }
 
-void PooledContainer::StopVoice()
+void PooledContainer::StopVoice(int32_t stopMethod)
 {
+    // How long a sound stopped with stop method 2 goes on being heard, fading out.
+    constexpr float kStopFadeSeconds = 0.5f;
     if (m_voice != 0)
     {
         if (OpenALOutput* output = Output())
         {
-            output->stopVoice(m_voice);
+            if (stopMethod == 2)
+            {
+                output->fadeOutVoice(m_voice, kStopFadeSeconds);
+            }
+            else
+            {
+                output->stopVoice(m_voice);
+            }
         }
         m_voice = 0;
     }
@@ -238,6 +247,13 @@ bool LoadSoundData(const char* name, std::shared_ptr<const WaveData>& data)
             entry.refused = true;
             break;
     }
+    // Scripts may name any sound: past this many names the cache starts afresh (containers
+    // keep the data they play).
+    constexpr size_t kMaxSoundNames = 4096;
+    if (g_sounds.size() >= kMaxSoundNames)
+    {
+        g_sounds.clear();
+    }
     g_sounds.emplace(name, entry);
     data = entry.data;
     return !entry.refused;
@@ -288,11 +304,11 @@ void PooledContainer::setOrientation(const Vector3& forward, const Vector3& up)
     m_up = up;
 }
 
-void PooledContainer::stop(int32_t)
+void PooledContainer::stop(int32_t method)
 {
     ++m_stops;
     m_active = false;
-    StopVoice();
+    StopVoice(method);
 }
 
 void defineSound(const char* name, const ContainerBP& blueprint)

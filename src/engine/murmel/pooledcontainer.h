@@ -71,8 +71,9 @@ public:
     void setOrientation(const Vector3& forward, const Vector3& up);
     const Vector3& forward() const { return m_forward; }
     const Vector3& up() const { return m_up; }
-    // Ends the sound (stop method 1: at once; any other method the same here); the container
-    // stays filled and inactive.
+    // Ends the sound: the container is inactive at once and stays filled. A heard sound stops
+    // at once with stop method 1 and any other but 2; with 2 it fades out over half a second of
+    // the library's updates.
     void stop(int32_t method);
     int32_t stopCount() const { return m_stops; }
     // The blueprint of the sound it plays.
@@ -88,8 +89,8 @@ private:
     friend bool Start(const char*, const Vector3*, bool, std::shared_ptr<PooledContainer>&,
                       int32_t);
 
-    // Ends its device voice, if any.
-    void StopVoice();
+    // Ends its device voice, if any: at once, or fading out for stop method 2.
+    void StopVoice(int32_t stopMethod = 1);
     float HeardGain() const;
 
     bool m_active = false;
@@ -113,6 +114,8 @@ private:
     uint32_t m_voice = 0;                    // the device voice, 0 for none
 };
 using PooledHandle = std::shared_ptr<PooledContainer>;
+// The name callers use for a playing sound.
+using Container = PooledContainer;
 
 // Fills `handle` (made when empty, reused otherwise) with the sound; false when it cannot play.
 bool play(const char* name, PooledHandle& handle, int32_t priority);
@@ -120,7 +123,7 @@ bool play(const char* name, const Vector3& position, PooledHandle& handle, int32
 bool playStreamed(const char* name, PooledHandle& handle, int32_t priority);
 bool playStreamed(const char* name, const Vector3& position, PooledHandle& handle,
                   int32_t priority);
-// Stops the container's sound (stop method 1: at once); an empty handle does nothing.
+// Stops the container's sound as PooledContainer::stop does; an empty handle does nothing.
 void free(PooledHandle& handle, int32_t stopMethod);
 // Internal: the one place plays go through.
 bool Start(const char* name, const Vector3* position, bool streamed, PooledHandle& handle,

@@ -119,4 +119,41 @@ TEST_F(ContainerPoolTest, AGroupIsHeardAtTheProductOfItsLayersAndALayerRestores)
     EXPECT_TRUE(Volumes().setAll("LUA", 0.5f, 0.0f));  // a layer without groups: nothing
     EXPECT_EQ(Volumes().changes().size(), 2u);
 }
+TEST_F(ContainerPoolTest, AFadeRunsWithTheLibrarysUpdates)
+{
+    ASSERT_TRUE(Volumes().set("NIS", "Dialogue", 0.0f, 1.0f, false));  // 1 -> 0 over 1 s
+    EXPECT_EQ(Volumes().get("NIS", "Dialogue"), 0.0f);                 // the level aimed at
+    const struct
+    {
+        float dt;
+        float heard;
+    } steps[] = {{0.0f, 1.0f}, {0.25f, 0.75f}, {0.5f, 0.25f}, {0.5f, 0.0f}, {1.0f, 0.0f}};
+    for (const auto& step : steps)
+    {
+        murmel::update(step.dt);
+        EXPECT_NEAR(Volumes().effectiveLevel("Dialogue"), step.heard, 1e-5f) << step.dt;
+    }
+    // A new level with no fade applies at once; a restore fades back up.
+    ASSERT_TRUE(Volumes().set("NIS", "Dialogue", 0.5f, 0.0f, false));
+    EXPECT_FLOAT_EQ(Volumes().effectiveLevel("Dialogue"), 0.5f);
+    ASSERT_TRUE(Volumes().setAll("NIS", 1.0f, 0.5f));
+    murmel::update(0.25f);
+    EXPECT_NEAR(Volumes().effectiveLevel("Dialogue"), 0.75f, 1e-5f);
+    murmel::update(std::numeric_limits<float>::infinity());  // ignored
+    EXPECT_NEAR(Volumes().effectiveLevel("Dialogue"), 0.75f, 1e-5f);
+    murmel::update(0.25f);
+    EXPECT_FLOAT_EQ(Volumes().effectiveLevel("Dialogue"), 1.0f);
+}
+
+TEST_F(ContainerPoolTest, AVolumeSetOnEveryFrameKeepsOnlyTheLatestChanges)
+{
+    for (int i = 0; i < 10000; ++i)
+    {
+        ASSERT_TRUE(Volumes().set("NIS", "NIS", static_cast<float>(i % 100) / 100.0f, 0.0f, false));
+    }
+    const auto changes = Volumes().changes();
+    EXPECT_LE(changes.size(), 4096u);
+    ASSERT_FALSE(changes.empty());
+    EXPECT_FLOAT_EQ(changes.back().level, 0.99f);
+}
 }  // namespace

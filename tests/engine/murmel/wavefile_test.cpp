@@ -228,4 +228,28 @@ TEST_F(WaveSoundTest, BadFilesAndNamesOutsideTheWaveFolderAreRefusedWithATrace)
     EXPECT_TRUE(Pool().play("ok", "NIS", ok));
     EXPECT_FLOAT_EQ(ok->dataSeconds(), 0.1f);
 }
+TEST_F(WaveSoundTest, QueuedMusicFollowsWhenTheMusicBeforeHasPlayedOut)
+{
+    m_waves.Put("music/first", murmeltest::Tone(0.2f));
+    m_waves.Put("music/second", murmeltest::Tone(0.3f));
+    m_waves.Put("music/broken", std::string("not a wave"));
+    EXPECT_FALSE(murmel::playMusic("music/broken", 0.0f, 0.0f));
+    EXPECT_FALSE(murmel::queueMusic("music/broken", 0.0f, 0.0f));
+    EXPECT_TRUE(murmel::getMusicCalls().empty()) << "a refused piece is not recorded";
+
+    ASSERT_TRUE(murmel::playMusic("music/first", 0.0f, 0.0f));
+    ASSERT_TRUE(murmel::queueMusic("music/second", 0.0f, 0.0f));
+    const struct
+    {
+        float dt;
+        const char* playing;
+    } frames[] = {
+        {0.1f, "music/first"}, {0.15f, "music/second"}, {0.2f, "music/second"}, {0.15f, ""}};
+    for (const auto& frame : frames)
+    {
+        murmel::update(frame.dt);
+        EXPECT_EQ(murmel::currentMusic(), frame.playing);
+        EXPECT_EQ(murmel::musicContainer() != nullptr, frame.playing[0] != '\0');
+    }
+}
 }  // namespace
