@@ -196,6 +196,7 @@ public:
     std::array<int32_t, 3> cursors = {-1, -1, -1};
     bool customAnimationMode = false;
 };
+
 // The visual the animation executor created for the stream; kNoVisual until then.
 class AnimationInstance final : public KindInstance<AnimationStream, 8>
 {
