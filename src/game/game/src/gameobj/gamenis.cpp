@@ -15,6 +15,7 @@
 #include "game/nis/cinematic.h"
 #include "game/nis/cinematiccamera.h"
 #include "game/nis/controller.h"
+#include "game/nis/executors/actorexecutor.h"
 #include "game/nis/executors/cameraexecutors.h"
 #include "game/nis/nisevents.h"
 #include "game/nis/soundsync.h"
@@ -300,8 +301,22 @@ void GameNIS::Init()
     m_player = std::make_unique<NIS::Player>(m_registry.get());
     m_player->SetServices(this);
     m_player->SetRemainInterface(&m_remain);
+    NIS::RegisterActorExecutor(*m_player, &m_visuals, &m_actorWorld);
     NIS::RegisterCameraExecutors(*m_player, m_overlay.get());
     m_timer = std::make_unique<NISAppTimer>(*m_player);
+}
+
+void GameNIS::SetVisualExecutor(AnimatorDispatchExecutor* executor)
+{
+    m_visuals.SetExecutor(executor);
+    m_actorWorld.SetExecutor(executor);
+}
+
+void GameNIS::SetActorWorld(const World* world, const EGroupManager* groups,
+                            std::function<bool()> readable)
+{
+    m_actorWorld.SetWorld(world, groups);
+    m_actorWorld.SetReadableTest(std::move(readable));
 }
 
 std::string GameNIS::NormaliseName(std::string_view name)
