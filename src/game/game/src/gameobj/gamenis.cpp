@@ -14,9 +14,11 @@
 #include "game/nis/channel.h"
 #include "game/nis/cinematic.h"
 #include "game/nis/cinematiccamera.h"
+#include "game/nis/cinematicvisuallist.h"
 #include "game/nis/controller.h"
 #include "game/nis/executors/actorexecutor.h"
 #include "game/nis/executors/cameraexecutors.h"
+#include "game/nis/executors/sceneexecutors.h"
 #include "game/nis/nisevents.h"
 #include "game/nis/soundsync.h"
 #include "game/nis/streamfactory.h"
@@ -297,12 +299,29 @@ void GameNIS::Init()
     }
     m_overlay = std::make_unique<GameNISScreenOverlay>();
     m_registry = std::make_unique<NIS::StreamFactoryRegistry>();
-    NIS::RegisterStreamFactories(*m_registry, m_overlay.get());
+    NIS::StreamFactoryServices services;
+    services.cards = m_overlay.get();
+    services.effects = &m_effects;
+    services.visuals = &m_visuals;
+    NIS::RegisterStreamFactories(*m_registry, services);
     m_player = std::make_unique<NIS::Player>(m_registry.get());
     m_player->SetServices(this);
     m_player->SetRemainInterface(&m_remain);
+    m_player->GetVisualList().SetVisualServices(&m_visuals);
+    // The executors, one per kind, in the order the player walks them.
+    m_player->RegisterExecutor(NIS::StreamKindKey(NIS::StreamKind::Locator),
+                               std::make_unique<NIS::LocatorExecutor>());
     NIS::RegisterActorExecutor(*m_player, &m_visuals, &m_actorWorld);
     NIS::RegisterCameraExecutors(*m_player, m_overlay.get());
+    m_player->RegisterExecutor(NIS::StreamKindKey(NIS::StreamKind::Animation),
+                               std::make_unique<NIS::AnimationExecutor>(*m_player, &m_visuals));
+    m_player->RegisterExecutor(NIS::StreamKindKey(NIS::StreamKind::Effect),
+                               std::make_unique<NIS::EffectExecutor>(*m_player, true));
+    // Only what the triggers show: their commands and script run in the simulation step.
+    m_player->RegisterExecutor(NIS::StreamKindKey(NIS::StreamKind::SimTrigger),
+                               std::make_unique<NIS::SimTriggerExecutor>(*m_player, &m_visuals));
+    m_player->RegisterExecutor(NIS::StreamKindKey(NIS::StreamKind::PostProcess),
+                               std::make_unique<NIS::PostProcessExecutor>());
     m_timer = std::make_unique<NISAppTimer>(*m_player);
 }
 

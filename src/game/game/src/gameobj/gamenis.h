@@ -22,6 +22,7 @@
 #include "engine/math/quaternion.h"
 #include "engine/math/vector.h"
 #include "game/game/src/gameobj/gamenisactorworld.h"
+#include "game/game/src/gameobj/gamenisfx.h"
 #include "game/game/src/gameobj/gamenisvisuals.h"
 #include "game/nis/executors/streamexecutor.h"
 #include "game/nis/player.h"
@@ -251,6 +252,7 @@ private:
     NISRemainAtEndImp m_remain;
     GameNISVisuals m_visuals;
     GameNISActorWorld m_actorWorld;
+    GameNISEffects m_effects;
     std::unique_ptr<GameNISScreenOverlay> m_overlay;
     std::unique_ptr<NIS::StreamFactoryRegistry> m_registry;
     std::unique_ptr<NIS::Player> m_player;
