@@ -22,6 +22,7 @@
 #include "game/nis/nisevents.h"
 #include "game/nis/soundsync.h"
 #include "game/nis/streamfactory.h"
+#include "game/nis/streams/kindstreams.h"
 #include "game/viz/screenoverlays.h"
 #include "shared/renderanim/cameramanager.h"
 
@@ -298,6 +299,10 @@ void GameNIS::Init()
         return;
     }
     m_overlay = std::make_unique<GameNISScreenOverlay>();
+    // The effect streams have their effect types prepared when a cinematic becomes current.
+    NIS::PrecacheServices precache = NIS::GetPrecacheServices();
+    precache.effect = &GameNISEffects::Precache;
+    NIS::SetPrecacheServices(std::move(precache));
     m_registry = std::make_unique<NIS::StreamFactoryRegistry>();
     NIS::StreamFactoryServices services;
     services.cards = m_overlay.get();

@@ -49,6 +49,14 @@ FXObject* GameNISEffects::Find(NIS::EffectHandle effect) const
     return it != m_effects.end() ? FXHandleGet(it->second) : nullptr;
 }
 
+void GameNISEffects::Precache(const std::string& type)
+{
+    if (FXManager* manager = FXManager::Instance())
+    {
+        manager->PrecacheType(type.c_str());
+    }
+}
+
 FXHandle GameNISEffects::GetFXHandle(NIS::EffectHandle effect) const
 {
     const auto it = m_effects.find(effect);

@@ -34,6 +34,9 @@ public:
     void PreSimulate(NIS::EffectHandle effect, float seconds) override;
     void Stop(NIS::EffectHandle effect) override;
 
+    // Has the effect manager prepare the type (nothing without a manager).
+    static void Precache(const std::string& type);
+
     // The effect manager's handle of an effect; the invalid handle for one never made here.
     FXHandle GetFXHandle(NIS::EffectHandle effect) const;
     // The handles that still refer to live effects (the ones that ended are forgotten as new
