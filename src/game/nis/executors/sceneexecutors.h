@@ -73,6 +73,7 @@ public:
     void SkipToEnd(float from, float to, StreamInstance& instance) override;
 
     bool GetKeepEffectsAtEnd() const { return keepEffectsAtEnd_; }
+    Player& GetPlayer() const { return player_; }
 
 private:
     void Trigger(const UpdateInfo& info, EffectInstance& instance);
