@@ -21,14 +21,20 @@
 #include "engine/math/matrix.h"
 #include "engine/math/quaternion.h"
 #include "engine/math/vector.h"
+#include "game/game/src/gameobj/gamenisactorworld.h"
+#include "game/game/src/gameobj/gamenisfx.h"
+#include "game/game/src/gameobj/gamenisvisuals.h"
 #include "game/nis/executors/streamexecutor.h"
 #include "game/nis/player.h"
 
+class AnimatorDispatchExecutor;
+class EGroupManager;
 class GameNISAtmosphere;
 class GameNISMovies;
 class GameNISScreenOverlay;
 class GameNISSound;
 class ScreenOverlays;
+class World;
 
 namespace fs
 {
@@ -57,8 +63,9 @@ private:
     NIS::Player& m_player;
 };
 
-// Where the actors and squads that outlast a cinematic are handed at its end. Until the
-// actor streams play, nothing is handed over and nothing is taken.
+// Where the actors and squads that outlast a cinematic are handed at its end. The match makes
+// its remaining squads inside the simulation from the file's data, never from visuals, so no
+// visual is taken over here: the actors' visuals go with the cinematic.
 class NISRemainAtEndImp final : public NIS::RemainInterface
 {
 public:
@@ -165,6 +172,13 @@ public:
     // Where the application takes its frame time from while a timing sound paces a cinematic:
     // called with the timer at the start of playback and with null at the finish.
     void SetAppTimerHook(std::function<void(NISAppTimer*)> hook) { m_timerHook = std::move(hook); }
+    // The session's animator executor the cinematic's actor visuals live in (not owned; null
+    // before a visual layer runs and at its end: the actors' visuals made so far go first).
+    void SetVisualExecutor(AnimatorDispatchExecutor* executor);
+    // The match the actors designate entities of and snap to (none owned; null: none), read
+    // only while `readable` answers true.
+    void SetActorWorld(const World* world, const EGroupManager* groups,
+                       std::function<bool()> readable);
     // The command-line switch "dev": ambient cinematics can be skipped only with it.
     void SetDevSwitch(bool on) { m_devSwitch = on; }
 
@@ -247,8 +261,14 @@ private:
     void StartPlayback(float& dt);
     void StartOutTransition();
 
-    // Declared before the player, which reaches both until it goes.
+    // NIS::PlayerServices: the actors' per-frame visual work.
+    void AdvanceVisuals(float dt) override { m_visuals.Advance(dt); }
+
+    // Declared before the player, which reaches them until it goes.
     NISRemainAtEndImp m_remain;
+    GameNISVisuals m_visuals;
+    GameNISActorWorld m_actorWorld;
+    GameNISEffects m_effects;
     std::unique_ptr<GameNISScreenOverlay> m_overlay;
     std::unique_ptr<GameNISSound> m_sound;
     std::unique_ptr<GameNISMovies> m_movies;
