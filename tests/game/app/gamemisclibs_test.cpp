@@ -18,6 +18,7 @@
 #include "engine/filesystem/filepath.h"
 #include "engine/filesystem/ramstream.h"
 #include "engine/math/camera.h"
+#include "engine/prismel/device.h"
 #include "engine/velloc/velloc.h"
 #include "fakeluasession.h"
 #include "game/game/src/app/gameinfo/gameinfo.h"
@@ -26,6 +27,7 @@
 #include "game/game/src/app/lua/gamenislib.h"
 #include "game/game/src/app/profile/playerprofileman.h"
 #include "game/game/src/gameobj/gamenis.h"
+#include "game/game/src/gameobj/gamenispictures.h"
 #include "game/gamemod/mod/modgameinterface.h"
 #include "game/gamemod/mod/modplayer.h"
 #include "game/gamemod/mod/modsetup.h"
@@ -724,6 +726,73 @@ TEST_F(GameNISTest, SampleIntroPlaysPinnedToItsEnd)
     bool found = false;
     EXPECT_EQ(overlays.GetOverlayTexture(ownId, found), "art/ui/own");
     EXPECT_TRUE(found);
+}
+
+// The pictures of the presented run: each chosen time is reached by a seek before its frame,
+// whatever the frame step; a picture is written only for the frame chosen; the frames shown
+// again after those seeks are not counted twice; a later cinematic is not pictured.
+TEST_F(GameNISTest, SampleIntroPicturesSeekToTheirTimes)
+{
+    const char* source = std::getenv("AFL2_SOURCE_DIR");
+    ASSERT_NE(source, nullptr);
+    std::filesystem::copy_file(
+        std::filesystem::path(source) / "data/GameAssets/Data/Maps/ash_fields_intro.nis",
+        m_root / "data" / "Maps" / "ash_fields_intro.nis");
+    std::filesystem::copy_file(m_root / "data" / "Maps" / "ash_fields_intro.nis",
+                               m_root / "data" / "Maps" / "second_intro.nis");
+    ASSERT_TRUE(nis.Load("second_intro"));
+    std::filesystem::create_directories(m_root / "screens");
+    ASSERT_TRUE(fs::FilePath::AddAlias("SCREEN", "nis-pictures", (m_root / "screens").string(), 0));
+    ASSERT_TRUE(nis.Load("ash_fields_intro"));
+    pm::Device::FrameGrab grab;
+    grab.width = 2;
+    grab.height = 1;
+    grab.pixels = {0xFF000000u, 0xFFFFFFFFu};
+    const struct
+    {
+        float step;
+        std::vector<float> times;
+        std::vector<float> want;  // the times pictured
+    } cases[] = {
+        {0.3f, {0.0f, 1.25f, 2.5f}, {0.0f, 1.25f, 2.5f}},
+        {1.7f, {2.5f, 0.0f, 1.25f}, {0.0f, 1.25f, 2.5f}},  // sorted; steps wider than the gaps
+        {0.125f, {1.0f, 9.0f}, {1.0f}},                    // beyond the end: left out
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.step);
+        GameNISPictures pictures(c.times);
+        EXPECT_FALSE(pictures.WriteFrame(grab));  // no frame chosen
+        ASSERT_TRUE(nis.Play("ash_fields_intro"));
+        std::vector<float> pictured;
+        for (int frame = 0; frame < 100 && nis.GetState() != GameNIS::kIdle; ++frame)
+        {
+            if (pictures.PrepareFrame(nis))
+            {
+                pictured.push_back(nis.GetTime());
+                EXPECT_TRUE(pictures.WriteFrame(grab));
+                EXPECT_FALSE(pictures.WriteFrame(grab));  // once per chosen frame
+            }
+            nis.Update(c.step);
+        }
+        EXPECT_EQ(pictured, c.want);
+        ASSERT_EQ(pictures.GetWritten().size(), c.want.size());
+        EXPECT_EQ(pictures.GetWritten().front(), "SCREEN:ash_fields_intro_1.png");
+        EXPECT_TRUE(std::filesystem::exists(m_root / "screens" / "ash_fields_intro_1.png"));
+        EXPECT_EQ(nis.GetPlayRecord().pinnedFrames, 32u);
+        // A second cinematic is not pictured, even with times left.
+        ASSERT_TRUE(nis.Play("second_intro"));
+        for (int frame = 0; frame < 100 && nis.GetState() != GameNIS::kIdle; ++frame)
+        {
+            EXPECT_FALSE(pictures.PrepareFrame(nis));
+            nis.Update(c.step);
+        }
+        EXPECT_EQ(pictures.GetCinematic(), "ash_fields_intro");
+        EXPECT_EQ(pictures.GetWritten().size(), c.want.size());
+        std::filesystem::remove_all(m_root / "screens");
+        std::filesystem::create_directories(m_root / "screens");
+    }
+    fs::FilePath::RemoveAlias("SCREEN", "nis-pictures");
 }
 
 TEST_F(GameMiscLibsTest, DeveloperFunctionsOfGameDev)

@@ -243,6 +243,7 @@ private:
     ScreenOverlays* m_overlays = nullptr;
     std::function<void(NISAppTimer*)> m_timerHook;
     State m_state = kIdle;
+    uint32_t m_furthestFrame = 0;  // the furthest frame the playback reached
     Math::Camera m_camera;
     std::string m_currentName;
     std::optional<std::string> m_queued;
