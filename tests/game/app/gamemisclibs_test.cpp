@@ -728,70 +728,87 @@ TEST_F(GameNISTest, SampleIntroPlaysPinnedToItsEnd)
     EXPECT_TRUE(found);
 }
 
-// The pictures of the presented run: each chosen time is reached by a seek before its frame,
-// whatever the frame step; a picture is written only for the frame chosen; the frames shown
-// again after those seeks are not counted twice; a later cinematic is not pictured.
-TEST_F(GameNISTest, SampleIntroPicturesSeekToTheirTimes)
+// The pictures of the presented run: the playback is held at each chosen time, whatever the
+// frame step, and the frame drawn there is written once; with the first frame not held, time 0
+// is reached by a seek; a time beyond the end is left out, and so is a picture whose frame is
+// never drawn (the cinematic then plays on); frames shown again after a seek are pinned once;
+// a later cinematic is not pictured.
+TEST_F(GameNISTest, SampleIntroPicturesAreTakenAtTheirTimes)
 {
     const char* source = std::getenv("AFL2_SOURCE_DIR");
     ASSERT_NE(source, nullptr);
+    const std::filesystem::path maps = m_root / "data" / "Maps";
     std::filesystem::copy_file(
         std::filesystem::path(source) / "data/GameAssets/Data/Maps/ash_fields_intro.nis",
-        m_root / "data" / "Maps" / "ash_fields_intro.nis");
-    std::filesystem::copy_file(m_root / "data" / "Maps" / "ash_fields_intro.nis",
-                               m_root / "data" / "Maps" / "second_intro.nis");
-    ASSERT_TRUE(nis.Load("second_intro"));
-    std::filesystem::create_directories(m_root / "screens");
-    ASSERT_TRUE(fs::FilePath::AddAlias("SCREEN", "nis-pictures", (m_root / "screens").string(), 0));
+        maps / "ash_fields_intro.nis");
+    std::filesystem::copy_file(maps / "ash_fields_intro.nis", maps / "second_intro.nis");
     ASSERT_TRUE(nis.Load("ash_fields_intro"));
+    ASSERT_TRUE(nis.Load("second_intro"));
+    const std::filesystem::path screens = m_root / "screens";
+    ASSERT_TRUE(fs::FilePath::AddAlias("SCREEN", "nis-pictures", screens.string(), 0));
     pm::Device::FrameGrab grab;
     grab.width = 2;
     grab.height = 1;
     grab.pixels = {0xFF000000u, 0xFFFFFFFFu};
     const struct
     {
+        const char* what;
         float step;
+        bool holdFirst;
+        bool drawn;  // the frames are drawn (PrepareFrame and WriteFrame are called)
         std::vector<float> times;
         std::vector<float> want;  // the times pictured
     } cases[] = {
-        {0.3f, {0.0f, 1.25f, 2.5f}, {0.0f, 1.25f, 2.5f}},
-        {1.7f, {2.5f, 0.0f, 1.25f}, {0.0f, 1.25f, 2.5f}},  // sorted; steps wider than the gaps
-        {0.125f, {1.0f, 9.0f}, {1.0f}},                    // beyond the end: left out
+        {"short steps", 0.3f, true, true, {0.0f, 1.25f, 2.5f}, {0.0f, 1.25f, 2.5f}},
+        {"wide steps, unsorted", 1.7f, true, true, {2.5f, 0.0f, 1.25f}, {0.0f, 1.25f, 2.5f}},
+        {"first frame not held", 0.3f, false, true, {0.0f, 2.5f}, {0.0f, 2.5f}},
+        {"beyond the end", 0.125f, true, true, {1.0f, 9.0f}, {1.0f}},
+        {"never drawn", 0.3f, true, false, {0.0f, 1.25f}, {}},
     };
     for (const auto& c : cases)
     {
-        SCOPED_TRACE(c.step);
+        SCOPED_TRACE(c.what);
+        std::filesystem::create_directories(screens);
+        nis.SetHoldFirstFrame(c.holdFirst);
         GameNISPictures pictures(c.times);
         EXPECT_FALSE(pictures.WriteFrame(grab));  // no frame chosen
         ASSERT_TRUE(nis.Play("ash_fields_intro"));
         std::vector<float> pictured;
-        for (int frame = 0; frame < 100 && nis.GetState() != GameNIS::kIdle; ++frame)
+        int frames = 0;
+        for (; frames < 200 && nis.GetState() != GameNIS::kIdle; ++frames)
         {
-            if (pictures.PrepareFrame(nis))
+            if (c.drawn && pictures.PrepareFrame(nis))
             {
                 pictured.push_back(nis.GetTime());
                 EXPECT_TRUE(pictures.WriteFrame(grab));
                 EXPECT_FALSE(pictures.WriteFrame(grab));  // once per chosen frame
             }
-            nis.Update(c.step);
+            nis.Update(pictures.LimitAdvance(nis, c.step));
         }
-        EXPECT_EQ(pictured, c.want);
+        EXPECT_LT(frames, 200);  // the cinematic ended
+        ASSERT_EQ(pictured.size(), c.want.size());
+        for (size_t i = 0; i < pictured.size(); ++i)
+        {
+            EXPECT_NEAR(pictured[i], c.want[i], GameNISPictures::kReachSeconds) << i;
+        }
         ASSERT_EQ(pictures.GetWritten().size(), c.want.size());
-        EXPECT_EQ(pictures.GetWritten().front(), "SCREEN:ash_fields_intro_1.png");
-        EXPECT_TRUE(std::filesystem::exists(m_root / "screens" / "ash_fields_intro_1.png"));
+        if (!c.want.empty())
+        {
+            EXPECT_EQ(pictures.GetWritten().front(), "SCREEN:ash_fields_intro_1.png");
+            EXPECT_TRUE(std::filesystem::exists(screens / "ash_fields_intro_1.png"));
+        }
         EXPECT_EQ(nis.GetPlayRecord().pinnedFrames, 32u);
         // A second cinematic is not pictured, even with times left.
         ASSERT_TRUE(nis.Play("second_intro"));
         for (int frame = 0; frame < 100 && nis.GetState() != GameNIS::kIdle; ++frame)
         {
-            EXPECT_FALSE(pictures.PrepareFrame(nis));
-            nis.Update(c.step);
+            EXPECT_FALSE(c.drawn && !pictures.GetCinematic().empty() && pictures.PrepareFrame(nis));
+            nis.Update(pictures.LimitAdvance(nis, c.step));
         }
-        EXPECT_EQ(pictures.GetCinematic(), "ash_fields_intro");
         EXPECT_EQ(pictures.GetWritten().size(), c.want.size());
-        std::filesystem::remove_all(m_root / "screens");
-        std::filesystem::create_directories(m_root / "screens");
+        std::filesystem::remove_all(screens);
     }
+    nis.SetHoldFirstFrame(false);
     fs::FilePath::RemoveAlias("SCREEN", "nis-pictures");
 }
 

@@ -2,7 +2,8 @@
 // software rasteriser; skipped with EGL's error when no device can be made): the ash_fields
 // ground drawn through the game view from the pinned cinematic camera while the session's
 // cinematic glue plays data/GameAssets/Data/Maps/ash_fields_intro.nis at 10 frames a second,
-// with `GameNISPictures` writing the frames at 0, 1.25 and 2.5 s as the presented run does.
+// with `GameNISPictures` holding the playback at 0, 1.25 and 2.5 s and writing the frames drawn
+// there, as the presented run does.
 // The pictures are read back from the files: the first is the fade's black, the second shows
 // the title card over the ground where the card's quad lies, the third the ground from the
 // hold camera.
@@ -136,11 +137,12 @@ void PlayIntro(IntroPictures& p, const std::string& screens)
 
                 GameNIS nis;
                 nis.SetScreenOverlays(context.GetScreenOverlays());
+                nis.SetHoldFirstFrame(true);
                 GameNISPictures pictures({std::begin(kTimes), std::end(kTimes)});
                 p.loaded = nis.Load("ash_fields_intro");
                 p.played = p.loaded && nis.Play("ash_fields_intro");
-                // As the presented run: the pictures' seek before the frame, the frame from the
-                // cinematic's camera, then the session's cinematic step.
+                // As the presented run: the frame from the cinematic's camera, written when it is
+                // a picture, then the session's cinematic step held at the pictures' times.
                 for (int frame = 0; frame < 80 && p.played && nis.GetState() != GameNIS::kIdle;
                      ++frame)
                 {
@@ -165,7 +167,7 @@ void PlayIntro(IntroPictures& p, const std::string& screens)
                             pictures.WriteFrame(*grab);
                         }
                     }
-                    nis.Update(kFrameTime);
+                    nis.Update(pictures.LimitAdvance(nis, kFrameTime));
                 }
                 p.written = pictures.GetWritten();
                 nis.Stop();

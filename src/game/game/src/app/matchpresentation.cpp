@@ -782,6 +782,8 @@ void MatchPresentation::StartDrawing(World& world)
     {
         nis->SetScreenOverlays(context.GetScreenOverlays());
         nis->SetDevSwitch(AppSwitches::Exist("dev"));
+        // The first picture of a cinematic is its first frame.
+        nis->SetHoldFirstFrame(true);
     }
     CreateTerrainVisuals(*visuals, m_terrain, m_ground.get());
 
@@ -921,8 +923,9 @@ void MatchPresentation::DrawFrame(float dt, bool paused)
 
     if (cinematicPicture)
     {
+        // A frame that cannot be read back leaves the picture out.
         const std::unique_ptr<pm::Device::FrameGrab> frame = device->GrabScreen();
-        if (frame != nullptr && d.cinematicPictures.WriteFrame(*frame))
+        if (d.cinematicPictures.WriteFrame(frame != nullptr ? *frame : pm::Device::FrameGrab{}))
         {
             m_counts.cinematicPictures = d.cinematicPictures.GetWritten();
         }
@@ -1191,6 +1194,13 @@ void MatchPresentation::CinematicUpdate(float advance)
 {
     if (GameNIS* nis = m_session.GetNISController())
     {
+#if AFL2_GAME_VIEW
+        // While drawn, the playback is held at the times its pictures are taken.
+        if (m_drawn != nullptr)
+        {
+            advance = m_drawn->cinematicPictures.LimitAdvance(*nis, advance);
+        }
+#endif
         nis->Update(advance);
     }
 }

@@ -666,6 +666,10 @@ void GameNIS::StartPlayback(float& dt)
         dbTracef("NIS: App Timer being overridden by the NIS.\n");
         dt = 0.0f;
     }
+    if (m_holdFirstFrame)
+    {
+        dt = 0.0f;
+    }
     m_state = kPlaying;
 }
 

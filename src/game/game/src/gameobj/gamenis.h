@@ -162,6 +162,9 @@ public:
     void SetAppTimerHook(std::function<void(NISAppTimer*)> hook) { m_timerHook = std::move(hook); }
     // The command-line switch "dev": ambient cinematics can be skipped only with it.
     void SetDevSwitch(bool on) { m_devSwitch = on; }
+    // The update that starts playback advances the player no further, so the cinematic's first
+    // frame is shown as it stands (as while a timing sound paces it).
+    void SetHoldFirstFrame(bool hold) { m_holdFirstFrame = hold; }
 
     // Loading: false, traced "NIS file '%s' could not be loaded", when the file does not read.
     bool Load(const std::string& name);
@@ -251,6 +254,7 @@ private:
     bool m_noViewPin = false;
     bool m_devOnlySkip = false;
     bool m_devSwitch = false;
+    bool m_holdFirstFrame = false;
     bool m_outCameraKnown = false;
     bool m_pinAfterEnd = false;
     bool m_skipped = false;

@@ -20,27 +20,59 @@ GameNISPictures::GameNISPictures(std::vector<float> times) : m_times(std::move(t
     std::sort(m_times.begin(), m_times.end());
 }
 
+bool GameNISPictures::NextTime(const GameNIS& nis, float& time) const
+{
+    if (m_next >= m_times.size() || nis.GetState() != GameNIS::kPlaying ||
+        (!m_name.empty() && nis.GetCurrentName() != m_name) || m_times[m_next] > nis.GetLength())
+    {
+        return false;
+    }
+    time = m_times[m_next];
+    return true;
+}
+
+float GameNISPictures::LimitAdvance(const GameNIS& nis, float advance)
+{
+    float time = 0.0f;
+    if (!NextTime(nis, time) || !(advance > 0.0f))
+    {
+        return advance;
+    }
+    const float left = time - nis.GetTime();
+    if (left > kReachSeconds)
+    {
+        return std::min(advance, left);
+    }
+    // At the time: held until its frame is drawn, for a while.
+    if (++m_heldFrames > kMaxHeldFrames)
+    {
+        LeaveOut("its frame was not drawn");
+        return advance;
+    }
+    return 0.0f;
+}
+
 bool GameNISPictures::PrepareFrame(GameNIS& nis)
 {
-    m_chosen = false;
-    if (m_next >= m_times.size() || nis.GetState() != GameNIS::kPlaying)
+    if (m_chosen)
+    {
+        LeaveOut("its frame was not read back");
+    }
+    float time = 0.0f;
+    if (!NextTime(nis, time))
     {
         return false;
     }
-    if (m_name.empty())
-    {
-        m_name = nis.GetCurrentName();
-    }
-    else if (nis.GetCurrentName() != m_name)
+    const float now = nis.GetTime();
+    if (now < time - kReachSeconds)
     {
         return false;
     }
-    const float time = m_times[m_next];
-    if (nis.GetTime() < time || time > nis.GetLength())
+    if (now > time + kReachSeconds)
     {
-        return false;
+        nis.SetTime(time);
     }
-    nis.SetTime(time);
+    m_name = nis.GetCurrentName();
     m_chosen = true;
     return true;
 }
@@ -51,15 +83,26 @@ bool GameNISPictures::WriteFrame(const pm::Device::FrameGrab& grab)
     {
         return false;
     }
-    m_chosen = false;
-    const std::string path = PicturePath(m_name, ++m_next);
+    const std::string path = PicturePath(m_name, m_next + 1);
     if (!WriteFrameGrabPNG(grab, path))
     {
-        dbTracef("NIS: the picture %s could not be written.\n", path.c_str());
+        LeaveOut("it could not be written");
         return false;
     }
+    m_chosen = false;
+    m_heldFrames = 0;
+    ++m_next;
     m_written.push_back(path);
     return true;
+}
+
+void GameNISPictures::LeaveOut(const char* why)
+{
+    dbTracef("NIS: the picture %s is left out: %s.\n",
+             PicturePath(m_name.empty() ? "cinematic" : m_name, m_next + 1).c_str(), why);
+    m_chosen = false;
+    m_heldFrames = 0;
+    ++m_next;
 }
 
 std::string GameNISPictures::PicturePath(const std::string& name, size_t n)
