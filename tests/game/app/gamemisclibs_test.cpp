@@ -810,6 +810,22 @@ TEST_F(GameNISTest, SampleIntroPicturesAreTakenAtTheirTimes)
     }
     nis.SetHoldFirstFrame(false);
     fs::FilePath::RemoveAlias("SCREEN", "nis-pictures");
+    // Names that are not plain file names stay out of the path.
+    const struct
+    {
+        const char* name;
+        const char* path;
+    } paths[] = {
+        {"ash_fields_intro", "SCREEN:ash_fields_intro_2.png"},
+        {"../up", "SCREEN:cinematic_2.png"},
+        {"maps/intro", "SCREEN:cinematic_2.png"},
+        {"DATA:intro", "SCREEN:cinematic_2.png"},
+        {"", "SCREEN:cinematic_2.png"},
+    };
+    for (const auto& p : paths)
+    {
+        EXPECT_EQ(GameNISPictures::PicturePath(p.name, 2), p.path) << p.name;
+    }
 }
 
 TEST_F(GameMiscLibsTest, DeveloperFunctionsOfGameDev)

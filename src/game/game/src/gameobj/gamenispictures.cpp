@@ -98,8 +98,8 @@ bool GameNISPictures::WriteFrame(const pm::Device::FrameGrab& grab)
 
 void GameNISPictures::LeaveOut(const char* why)
 {
-    dbTracef("NIS: the picture %s is left out: %s.\n",
-             PicturePath(m_name.empty() ? "cinematic" : m_name, m_next + 1).c_str(), why);
+    dbTracef("NIS: the picture %s is left out: %s.\n", PicturePath(m_name, m_next + 1).c_str(),
+             why);
     m_chosen = false;
     m_heldFrames = 0;
     ++m_next;
@@ -107,7 +107,9 @@ void GameNISPictures::LeaveOut(const char* why)
 
 std::string GameNISPictures::PicturePath(const std::string& name, size_t n)
 {
-    return db::Format("SCREEN:%s_%zu.png", name.c_str(), n);
+    // The name came from a script: one that is not a plain file name does not go into a path.
+    const char* shown = fs::FilePath::IsPlainFileName(name) ? name.c_str() : "cinematic";
+    return db::Format("SCREEN:%s_%zu.png", shown, n);
 }
 
 bool WriteFrameGrabPNG(const pm::Device::FrameGrab& grab, const std::string& aliasPath)

@@ -46,7 +46,7 @@ public:
     // left out, when none was chosen or the write failed.
     bool WriteFrame(const pm::Device::FrameGrab& grab);
 
-    // "SCREEN:<name>_<n>.png".
+    // "SCREEN:<name>_<n>.png"; "cinematic" stands for a name that is not a plain file name.
     static std::string PicturePath(const std::string& name, size_t n);
     // The cinematic pictured; empty before one played.
     const std::string& GetCinematic() const { return m_name; }
