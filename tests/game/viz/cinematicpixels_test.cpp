@@ -237,23 +237,33 @@ const IntroPictures& GetPictures()
     return *pictures;
 }
 
-#define AFL2_REQUIRE_INTRO_PICTURES(p)      \
-    const IntroPictures& p = GetPictures(); \
-    if (!p.skip.empty())                    \
-    {                                       \
-        GTEST_SKIP() << p.skip;             \
-    }                                       \
-    ASSERT_TRUE(p.played);                  \
-    ASSERT_EQ(p.pictures.size(), std::size(kTimes))
-
-TEST(CinematicPixelsTest, TheThreePicturesAreWrittenAsTheScreenshotsFolderHoldsThem)
+// The pictures of the one GL run; a test is skipped without an EGL device.
+class CinematicPixelsTest : public testing::Test
 {
-    AFL2_REQUIRE_INTRO_PICTURES(p);
+protected:
+    void SetUp() override
+    {
+        if (!p.skip.empty())
+        {
+            GTEST_SKIP() << p.skip;
+        }
+        ASSERT_TRUE(p.played);
+        ASSERT_EQ(p.pictures.size(), std::size(kTimes));
+        for (const Picture& picture : p.pictures)
+        {
+            ASSERT_TRUE(picture.image.has_value()) << picture.path << " was not read back";
+        }
+    }
+
+    const IntroPictures& p = GetPictures();
+};
+
+TEST_F(CinematicPixelsTest, TheThreePicturesAreWrittenAsTheScreenshotsFolderHoldsThem)
+{
     std::vector<std::string> want;
     for (const Picture& picture : p.pictures)
     {
         want.push_back(picture.path);
-        ASSERT_TRUE(picture.image.has_value()) << picture.path;
         EXPECT_EQ(picture.image->width, kWidth);
         EXPECT_EQ(picture.image->height, kHeight);
     }
@@ -261,9 +271,8 @@ TEST(CinematicPixelsTest, TheThreePicturesAreWrittenAsTheScreenshotsFolderHoldsT
     EXPECT_EQ(want.front(), "SCREEN:ash_fields_intro_1.png");
 }
 
-TEST(CinematicPixelsTest, TheFirstFrameIsTheFadesBlack)
+TEST_F(CinematicPixelsTest, TheFirstFrameIsTheFadesBlack)
 {
-    AFL2_REQUIRE_INTRO_PICTURES(p);
     const pm::PNGImage& first = *p.pictures[0].image;
     const auto black = [](uint32_t argb)
     { return Channel(argb, 16) <= 2 && Channel(argb, 8) <= 2 && Channel(argb, 0) <= 2; };
@@ -293,9 +302,8 @@ CardRect CardPixels()
     return {column(quad.x0), column(quad.x1), row(quad.y1), row(quad.y0)};
 }
 
-TEST(CinematicPixelsTest, TheFrameAtTheCardShowsTheCardOverTheGround)
+TEST_F(CinematicPixelsTest, TheFrameAtTheCardShowsTheCardOverTheGround)
 {
-    AFL2_REQUIRE_INTRO_PICTURES(p);
     const CardRect card = CardPixels();
     ASSERT_GT(card.x1 - card.x0, 10);
     ASSERT_GT(card.y1 - card.y0, 4);
