@@ -6,11 +6,12 @@
 // there, as the presented run does.
 // The pictures are read back from the files: the first is the fade's black, the second shows
 // the title card over the ground where the card's quad lies, the third the ground from the
-// hold camera.
+// hold camera, which the cut made a different view.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
@@ -317,6 +318,28 @@ TEST_F(CinematicPixelsTest, TheFrameAtTheCardShowsTheCardOverTheGround)
     EXPECT_GT(CountIn(atCard, 0, kWidth, 0, card.y0 - 2, lit), static_cast<size_t>(kWidth));
     // Not yet on the first frame.
     EXPECT_EQ(CountIn(*p.pictures[0].image, card.x0, card.x1, card.y0, card.y1, IsOrange), 0u);
+}
+
+TEST_F(CinematicPixelsTest, TheCutToTheHoldCameraChangesTheView)
+{
+    // Above the card both pictures show the ground, from the sweep camera and from the hold
+    // camera: most pixels differ.
+    const CardRect card = CardPixels();
+    const pm::PNGImage& sweep = *p.pictures[1].image;
+    const pm::PNGImage& hold = *p.pictures[2].image;
+    size_t differing = 0;
+    const size_t area = static_cast<size_t>(card.y0) * kWidth;
+    for (size_t i = 0; i < area; ++i)
+    {
+        int32_t most = 0;
+        for (const int shift : {0, 8, 16})
+        {
+            most = std::max(
+                most, std::abs(Channel(sweep.pixels[i], shift) - Channel(hold.pixels[i], shift)));
+        }
+        differing += most > 24 ? 1 : 0;
+    }
+    EXPECT_GT(differing, area / 3);
 }
 
 // The intro has no actor yet: when its actor stream is drawn, the check of the actor's team hue
