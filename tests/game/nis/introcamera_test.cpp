@@ -201,4 +201,29 @@ TEST_F(IntroCameraTest, SeeksOffTheFrameGridShowTheTabledCamera)
         Print("seeks", rows);
     }
 }
+// What the game blends into and out of: the start query shows the sweep camera at 0 s, the end
+// query the hold camera at 4 s with its near distance of 0.5 raised to 1; both placed by the
+// base transform (here a shift of 10 along x).
+TEST_F(IntroCameraTest, TheStartAndEndQueriesShowTheTabledCameras)
+{
+    // clang-format off
+    const CameraRow want[] = {
+        {0.0f, 85.0f, 30.0f, -30.0f, 0.215556666f, -0.42677325f,  0.105682224f, 0.87191236f,  55.0f, 1.0f, 600.0f},
+        {4.0f, 54.0f, 8.0f,  24.0f, -0.0794186816f, 0.914141119f, -0.220299438f, -0.330918163f, 45.0f, 1.0f, 400.0f},
+    };
+    // clang-format on
+    Math::Matrix43f base;
+    base.SetRow(3, {10.0f, 0.0f, 0.0f});
+    Math::Camera start;
+    Math::Camera end;
+    ASSERT_TRUE(NIS::CameraAtStart(*cinematic_, base, start));
+    ASSERT_TRUE(NIS::CameraAtEnd(*cinematic_, base, end));
+    const std::vector<CameraRow> rows = {RowOf(0.0f, start), RowOf(4.0f, end)};
+    if (std::getenv("AFL2_PRINT_CAMERA_TABLE") != nullptr)
+    {
+        Print("queries", rows);
+    }
+    ExpectRow(want[0], rows[0]);
+    ExpectRow(want[1], rows[1]);
+}
 }  // namespace
