@@ -1,10 +1,10 @@
 // The sample intro's camera as the player shows it: the file data/GameAssets/Data/Maps/
 // ash_fields_intro.nis played through `NIS::Player` with the camera executors, its cinematic
 // camera sampled at the sweep's key times (0, 1.25 and 2.5 s, the last one the cut to the hold
-// camera), between them, after the cut and on two seeks off the frame grid, against the table
-// below. A change to the curves, the transform placement, the cut track or the lens clamps
-// moves a value; the table is then made again on purpose (AFL2_PRINT_CAMERA_TABLE=1 prints
-// the rows as they stand).
+// camera), between them, after the cut and on seeks on and off the frame grid, and the start
+// and end cameras the game blends with, against the tables below. A change to the curves, the
+// transform placement, the cut track or the lens clamps moves a value; the table is then made again
+// on purpose (AFL2_PRINT_CAMERA_TABLE=1 prints the rows as they stand).
 #include <gtest/gtest.h>
 
 #include <cmath>
