@@ -733,6 +733,7 @@ void GameNIS::StartPlayback(float& dt)
     if (const NIS::Cinematic* cinematic = GetCurrentCinematic())
     {
         m_record = PlayRecord{};
+        m_furthestFrame = m_player->GetFrameIndex();
         m_record.name = m_currentName;
         m_record.length = cinematic->GetEndTime() - cinematic->GetStartTime();
         m_record.frameRate = cinematic->GetFrameRate();
@@ -745,6 +746,10 @@ void GameNIS::StartPlayback(float& dt)
         m_timerHook(m_timer.get());
         m_timerInstalled = true;
         dbTracef("NIS: App Timer being overridden by the NIS.\n");
+        dt = 0.0f;
+    }
+    if (m_holdFirstFrame)
+    {
         dt = 0.0f;
     }
     m_state = kPlaying;
@@ -819,12 +824,15 @@ void GameNIS::RunStateMachine(float& dt, bool pinned)
             case kPlaying:
             case kPlayingAmbient:
             {
-                const uint32_t frameBefore = m_player->GetFrameIndex();
+                // Frames shown again after a seek back are counted once.
+                const uint32_t frameBefore = std::max(m_player->GetFrameIndex(), m_furthestFrame);
                 const NIS::PlaybackState played = m_player->Update(dt);
-                if (pinned && m_player->GetFrameIndex() > frameBefore)
+                const uint32_t reached = m_player->GetFrameIndex();
+                if (pinned && reached > frameBefore)
                 {
-                    m_record.pinnedFrames += m_player->GetFrameIndex() - frameBefore;
+                    m_record.pinnedFrames += reached - frameBefore;
                 }
+                m_furthestFrame = std::max(m_furthestFrame, reached);
                 if (played == NIS::PlaybackState::Ended)
                 {
                     m_record.ended = true;

@@ -181,6 +181,9 @@ public:
                        std::function<bool()> readable);
     // The command-line switch "dev": ambient cinematics can be skipped only with it.
     void SetDevSwitch(bool on) { m_devSwitch = on; }
+    // The update that starts playback advances the player no further, so the cinematic's first
+    // frame is shown as it stands (as while a timing sound paces it).
+    void SetHoldFirstFrame(bool hold) { m_holdFirstFrame = hold; }
 
     // Loading: false, traced "NIS file '%s' could not be loaded", when the file does not read.
     bool Load(const std::string& name);
@@ -282,6 +285,7 @@ private:
     ScreenOverlays* m_overlays = nullptr;
     std::function<void(NISAppTimer*)> m_timerHook;
     State m_state = kIdle;
+    uint32_t m_furthestFrame = 0;  // the furthest frame the playback reached
     Math::Camera m_camera;
     std::string m_currentName;
     std::optional<std::string> m_queued;
@@ -289,6 +293,7 @@ private:
     bool m_noViewPin = false;
     bool m_devOnlySkip = false;
     bool m_devSwitch = false;
+    bool m_holdFirstFrame = false;
     bool m_outCameraKnown = false;
     bool m_pinAfterEnd = false;
     bool m_skipped = false;
