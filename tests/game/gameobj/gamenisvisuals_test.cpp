@@ -91,8 +91,16 @@ TEST_F(GameNISVisualsTest, ActorsAreVisualsOfPresentationIdsInTheExecutor)
     EXPECT_TRUE(states.empty());
     EXPECT_TRUE(variables.empty());
 
+    // On the cinematic clock the visual steps on to its last transform at a new frame only.
     NIS::FrameSyncBlock clock;
     m_visuals.SetUpdater(actor, &clock);
+    m_visuals.SetTransform(actor, At(6.0f, 3.0f), true, 1.0f);
+    m_visuals.Advance(0.1f);
+    EXPECT_NE(Behaviour(actor)->GetCurrentTransform().Row(3).x, 6.0f);
+    clock.Publish(0.0f, true);
+    m_visuals.Advance(0.1f);
+    EXPECT_EQ(Behaviour(actor)->GetCurrentTransform().Row(3).x, 6.0f);
+    EXPECT_FALSE(clock.HasNewFrame());
     m_visuals.AddFrameUpdate(actor);
     m_visuals.SetAnimatedBoundingVolume(actor, true);
     m_visuals.SetCustomAnimationValue(actor, 1.0f);
