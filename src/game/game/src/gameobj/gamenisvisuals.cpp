@@ -44,15 +44,16 @@ void GameNISVisuals::Advance(float /*dt*/)
     std::vector<std::pair<NIS::FrameSyncBlock*, bool>> clocks;
     for (const auto& [visual, state] : m_states)
     {
-        if (state.clock == nullptr)
+        NIS::FrameSyncBlock* clock = state.clock;
+        if (clock == nullptr)
         {
             continue;
         }
         auto it = std::find_if(clocks.begin(), clocks.end(),
-                               [&](const auto& entry) { return entry.first == state.clock; });
+                               [clock](const auto& entry) { return entry.first == clock; });
         if (it == clocks.end())
         {
-            clocks.emplace_back(state.clock, state.clock->TakeNewFrame());
+            clocks.emplace_back(clock, clock->TakeNewFrame());
             it = clocks.end() - 1;
         }
         Visual* shown = it->second ? m_executor->FindVisual(visual) : nullptr;
