@@ -7,6 +7,7 @@
 #include <string>
 
 #include "../simvis/testblueprints.h"
+#include "game/game/src/gameobj/gamenis.h"
 #include "game/gamemod/simulation/animator/animatordispatch.h"
 #include "game/nis/cinematic.h"
 #include "game/nis/controller.h"
@@ -177,5 +178,17 @@ TEST_F(GameNISVisualsTest, ACinematicActorLivesInTheExecutorForItsPlayback)
     player.Update(2.0f);
     EXPECT_EQ(player.GetState(), NIS::PlaybackState::Ended);
     EXPECT_EQ(m_executor.FindVisual(visual), nullptr);
+}
+// The session's cinematics glue plays actors with its own visual services.
+TEST_F(GameNISVisualsTest, TheGlueRegistersTheActorExecutor)
+{
+    GameNIS nis;
+    NIS::Player& player = *nis.GetPlayer();
+    auto* actors = dynamic_cast<NIS::ActorExecutor*>(
+        player.GetExecutor(NIS::StreamKindKey(NIS::StreamKind::Actor)));
+    ASSERT_NE(actors, nullptr);
+    nis.SetVisualExecutor(&m_executor);
+    nis.SetVisualExecutor(nullptr);  // nothing made: nothing to take down
+    EXPECT_EQ(m_executor.GetHandleCount(), 0u);
 }
 }  // namespace
