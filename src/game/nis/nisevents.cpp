@@ -74,6 +74,11 @@ void SaveGradient(fs::ByteStreamAdapter& out, const std::vector<EventFog::Gradie
 std::vector<EventFog::GradientKey> LoadGradient(fs::Chunky& chunky)
 {
     const uint32_t count = chunky.ReadCount(8, "fog gradient");
+    if (count > EventFog::kMaxGradientKeys)
+    {
+        throw fs::Chunky::Exception("cinematic fog gradient: " + std::to_string(count) +
+                                    " keys, at most " + std::to_string(EventFog::kMaxGradientKeys));
+    }
     std::vector<EventFog::GradientKey> keys(count);
     for (EventFog::GradientKey& key : keys)
     {
@@ -81,12 +86,6 @@ std::vector<EventFog::GradientKey> LoadGradient(fs::Chunky& chunky)
         key.colour = chunky.GetAdapter().ReadUInt32();
     }
     return keys;
-}
-
-// The payload of a new animation event: no motion, mode 0, no model, both parameters 0.
-std::vector<uint8_t> DefaultAnimationPayload()
-{
-    return std::vector<uint8_t>(20, 0);
 }
 }  // namespace
 
@@ -292,7 +291,7 @@ void EventCommandsAt<Derived, Kind>::Save(fs::Chunky& chunky) const
     const fs::ChunkId folder = Kind == kEventSimTrigger ? fs::ChunkId("STrg") : fs::ChunkId("PTrg");
     BeginEvent(chunky, folder, 1000, "DATA", 1000, this->GetTime()).WriteString(name);
     chunky.PopChunk();
-    WriteRawChunks(commands, chunky);
+    SaveCommandList(commands, chunky);
     chunky.PopChunk();
 }
 
@@ -306,7 +305,8 @@ std::unique_ptr<Event> EventCommandsAt<Derived, Kind>::LoadAs(fs::Chunky& chunky
     std::string name;
     chunky.GetAdapter().ReadString(name);
     chunky.PopChunk();
-    RawChunks commands = ReadRawChunks(chunky);
+    CommandList commands;
+    LoadCommandList(commands, chunky);
     chunky.PopChunk();
     auto event = MakeLoaded<Derived>(counter, time);
     event->name = std::move(name);
@@ -424,7 +424,7 @@ void EventExplosion::Save(fs::Chunky& chunky) const
     out.WriteString(name);
     out.WriteFloat(explosionValue);
     chunky.PopChunk();
-    WriteRawChunks(commands, chunky);
+    SaveCommandList(commands, chunky);
     chunky.PopChunk();
 }
 
@@ -443,10 +443,10 @@ std::unique_ptr<Event> EventExplosion::Load(fs::Chunky& chunky, int32_t* counter
         in.ReadFloat();
     }
     chunky.PopChunk();
-    RawChunks commands;
+    CommandList commands;
     if (folderVersion > 1000)
     {
-        commands = ReadRawChunks(chunky);
+        LoadCommandList(commands, chunky);
     }
     chunky.PopChunk();
     auto event = MakeLoaded<EventExplosion>(counter, time);
@@ -458,18 +458,14 @@ std::unique_ptr<Event> EventExplosion::Load(fs::Chunky& chunky, int32_t* counter
 
 // --- 16: animation ---
 
-EventAnimation::EventAnimation(int32_t id, float time)
-    : EventOf(id, time), payloadVersion(2001), payload(DefaultAnimationPayload())
-{
-}
-
 void EventAnimation::Save(fs::Chunky& chunky) const
 {
-    BeginEvent(chunky, "MOTN", 2000, "DATA", payloadVersion, GetTime());
-    if (!payload.empty())
-    {
-        chunky.GetStream().WriteExact(payload.data(), payload.size());
-    }
+    fs::ByteStreamAdapter& out = BeginEvent(chunky, "MOTN", 2000, "DATA", 2001, GetTime());
+    out.WriteString(std::string(Dictionary::Instance().GetString(motionName)));
+    out.WriteUInt32(motionMode);
+    out.WriteString(modelName);
+    out.WriteFloat(motionParam1);
+    out.WriteFloat(motionParam2);
     EndEvent(chunky);
 }
 
@@ -477,18 +473,28 @@ std::unique_ptr<Event> EventAnimation::Load(fs::Chunky& chunky, int32_t* counter
 {
     EnterFolder(chunky, "MOTN", 2000, 2000);
     const uint32_t version = EnterData(chunky, "DATA", 2000, 2001);
-    const float time = ReadEventTime(chunky.GetAdapter());
-    fs::ByteStream& stream = chunky.GetStream();
-    // The container checked the chunk's size against the file.
-    std::vector<uint8_t> payload(stream.Remaining());
-    if (!payload.empty())
+    fs::ByteStreamAdapter& in = chunky.GetAdapter();
+    const float time = ReadEventTime(in);
+    std::string motionName;
+    in.ReadString(motionName);
+    const uint32_t motionMode = in.ReadUInt32();
+    std::string modelName;
+    in.ReadString(modelName, kMaxModelNameLength);
+    // The older chunk may end after the model; its parameters then keep their defaults.
+    float motionParam1 = 0.0f;
+    float motionParam2 = 0.0f;
+    if (version > 2000 || chunky.GetStream().Remaining() >= 8)
     {
-        stream.ReadExact(payload.data(), payload.size());
+        motionParam1 = in.ReadFloat();
+        motionParam2 = in.ReadFloat();
     }
     EndEvent(chunky);
     auto event = MakeLoaded<EventAnimation>(counter, time);
-    event->payloadVersion = version;
-    event->payload = std::move(payload);
+    event->motionName = Dictionary::Instance().GetKey(motionName);
+    event->motionMode = motionMode;
+    event->modelName = std::move(modelName);
+    event->motionParam1 = motionParam1;
+    event->motionParam2 = motionParam2;
     return event;
 }
 

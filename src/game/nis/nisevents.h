@@ -7,8 +7,9 @@
 //
 // Each event is saved as one folder holding one data chunk whose first value is the time; a
 // loaded time above kMaxEventTime becomes kMaxEventTime and one that is not finite refuses the
-// chunk. Payloads that a later library reads (animation commands, command lists, the
-// animation event's motion and model) are kept as they were read and saved back unchanged.
+// chunk. Command lists are read into their records (commandlist.h); an animation command's
+// chunks, which the render-animation side reads, are kept as they were read and saved back
+// unchanged.
 
 #include <cstdint>
 #include <memory>
@@ -19,6 +20,7 @@
 #include "engine/util/dictionary.h"
 #include "game/nis/animationcommand.h"
 #include "game/nis/cameracard.h"
+#include "game/nis/commandlist.h"
 #include "game/nis/event.h"
 #include "game/nis/rawchunks.h"
 
@@ -183,7 +185,7 @@ public:
 };
 
 // Kinds 10 and 13: commands acting on an entity group's one entity (10) or at a locator
-// stream's transform (13); the command list is kept as its chunks.
+// stream's transform (13).
 template <class Derived, int32_t Kind>
 class EventCommandsAt : public EventOf<Derived, Kind>
 {
@@ -196,8 +198,8 @@ public:
         commands = other.commands;
     }
 
-    std::string name;
-    RawChunks commands;
+    std::string name;  // the entity group (10) or the locator stream (13)
+    CommandList commands;
 
 protected:
     EventCommandsAt(int32_t id, const Derived& other) : EventOf<Derived, Kind>(id, other) {}
@@ -283,7 +285,8 @@ public:
     std::string functionName;
 };
 
-// Kind 15: an explosion with its command list (kept as its chunks).
+// Kind 15: an explosion at a locator stream: the actors within its radius play their death, and
+// its command list runs at the locator's transform.
 class EventExplosion final : public EventOf<EventExplosion, kEventExplosion>
 {
 public:
@@ -301,17 +304,19 @@ public:
         commands = other.commands;
     }
 
-    std::string name;
-    float explosionValue = 5.0f;
-    RawChunks commands;
+    std::string name;             // the locator stream
+    float explosionValue = 5.0f;  // the radius, metres
+    CommandList commands;
 };
 
-// Kind 16: a motion of a render model. Its motion name, mode, model name and parameters are
-// kept as the bytes after the time in its data chunk, with that chunk's version.
+// Kind 16: a motion of a render model, played as an actor's custom animation. The model is
+// named only: the presentation resolves it (and follows its reloads) when the event plays.
 class EventAnimation final : public EventOf<EventAnimation, kEventAnimation>
 {
 public:
-    EventAnimation(int32_t id, float time);
+    static constexpr size_t kMaxModelNameLength = 255;
+
+    EventAnimation(int32_t id, float time) : EventOf(id, time) {}
     EventAnimation(int32_t id, const EventAnimation& other) : EventOf(id, other)
     {
         CopyFields(other);
@@ -320,12 +325,18 @@ public:
     void Save(fs::Chunky& chunky) const override;
     void CopyFields(const EventAnimation& other)
     {
-        payloadVersion = other.payloadVersion;
-        payload = other.payload;
+        motionName = other.motionName;
+        motionMode = other.motionMode;
+        motionParam1 = other.motionParam1;
+        motionParam2 = other.motionParam2;
+        modelName = other.modelName;
     }
 
-    uint32_t payloadVersion;
-    std::vector<uint8_t> payload;
+    Dictionary::Key motionName;  // a key of the process-wide Dictionary
+    uint32_t motionMode = 0;
+    float motionParam1 = 0.0f;
+    float motionParam2 = 0.0f;
+    std::string modelName;  // at most kMaxModelNameLength characters
 };
 
 // Kind 17: starts (0) or stops (1) the movie.
@@ -351,6 +362,8 @@ public:
         uint32_t colour = 0;
         friend bool operator==(const GradientKey&, const GradientKey&) = default;
     };
+    // A gradient longer than this refuses its event (and with it the stream).
+    static constexpr uint32_t kMaxGradientKeys = 64;
 
     EventFog(int32_t id, float time) : EventOf(id, time) {}
     EventFog(int32_t id, const EventFog& other) : EventOf(id, other) { CopyFields(other); }

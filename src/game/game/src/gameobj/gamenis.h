@@ -28,7 +28,10 @@
 
 class AnimatorDispatchExecutor;
 class EGroupManager;
+class GameNISAtmosphere;
+class GameNISMovies;
 class GameNISScreenOverlay;
+class GameNISSound;
 class ScreenOverlays;
 class World;
 
@@ -50,7 +53,9 @@ class NISAppTimer
 {
 public:
     explicit NISAppTimer(NIS::Player& player) : m_player(player) {}
-    // False while the timing sound does not play (the application keeps its own frame time).
+    // `seconds` comes in as the frame clock's own time of the frame and goes out as the frame
+    // time to use. False while the timing sound does not play or once its cursor has stood
+    // still for a second (the application keeps its own frame time).
     bool GetFrameTime(float& seconds);
 
 private:
@@ -228,6 +233,19 @@ public:
     // The view of the cinematic (pinned while one runs).
     const Math::Camera& GetCamera() const { return m_camera; }
     NIS::Player* GetPlayer() const { return m_player.get(); }
+    // What the sound, movie and atmosphere streams play through.
+    GameNISSound& GetSound() const { return *m_sound; }
+    GameNISMovies& GetMovies() const { return *m_movies; }
+    GameNISAtmosphere& GetAtmosphere() const { return *m_atmosphere; }
+
+    // NIS::PlayerServices
+    void CaptureAtmosphere() override;
+    void RestoreAtmosphere() override;
+    // The animator's sound-follow command functions off and the "NIS" volume layer back to
+    // full.
+    void EndSound() override;
+    // The actors' per-frame visual work.
+    void AdvanceVisuals(float dt) override { m_visuals.Advance(dt); }
     // Empty name before any playback.
     const PlayRecord& GetPlayRecord() const { return m_record; }
 
@@ -244,14 +262,14 @@ private:
     void StartPlayback(float& dt);
     void StartOutTransition();
 
-    // NIS::PlayerServices: the actors' per-frame visual work.
-    void AdvanceVisuals(float dt) override { m_visuals.Advance(dt); }
-
     // Declared before the player, which reaches them until it goes.
     NISRemainAtEndImp m_remain;
     GameNISVisuals m_visuals;
     GameNISActorWorld m_actorWorld;
     std::unique_ptr<GameNISScreenOverlay> m_overlay;
+    std::unique_ptr<GameNISSound> m_sound;
+    std::unique_ptr<GameNISMovies> m_movies;
+    std::unique_ptr<GameNISAtmosphere> m_atmosphere;
     std::unique_ptr<NIS::StreamFactoryRegistry> m_registry;
     std::unique_ptr<NIS::Player> m_player;
     std::unique_ptr<NISAppTimer> m_timer;
