@@ -7,6 +7,7 @@
 #include <string>
 
 #include "../simvis/testblueprints.h"
+#include "game/game/src/gameobj/gamenis.h"
 #include "game/gamemod/simulation/animator/animatordispatch.h"
 #include "game/nis/cinematic.h"
 #include "game/nis/controller.h"
@@ -91,8 +92,16 @@ TEST_F(GameNISVisualsTest, ActorsAreVisualsOfPresentationIdsInTheExecutor)
     EXPECT_TRUE(states.empty());
     EXPECT_TRUE(variables.empty());
 
+    // On the cinematic clock the visual steps on to its last transform at a new frame only.
     NIS::FrameSyncBlock clock;
     m_visuals.SetUpdater(actor, &clock);
+    m_visuals.SetTransform(actor, At(6.0f, 3.0f), true, 1.0f);
+    m_visuals.Advance(0.1f);
+    EXPECT_NE(Behaviour(actor)->GetCurrentTransform().Row(3).x, 6.0f);
+    clock.Publish(0.0f, true);
+    m_visuals.Advance(0.1f);
+    EXPECT_EQ(Behaviour(actor)->GetCurrentTransform().Row(3).x, 6.0f);
+    EXPECT_FALSE(clock.HasNewFrame());
     m_visuals.AddFrameUpdate(actor);
     m_visuals.SetAnimatedBoundingVolume(actor, true);
     m_visuals.SetCustomAnimationValue(actor, 1.0f);
@@ -169,5 +178,17 @@ TEST_F(GameNISVisualsTest, ACinematicActorLivesInTheExecutorForItsPlayback)
     player.Update(2.0f);
     EXPECT_EQ(player.GetState(), NIS::PlaybackState::Ended);
     EXPECT_EQ(m_executor.FindVisual(visual), nullptr);
+}
+// The session's cinematics glue plays actors with its own visual services.
+TEST_F(GameNISVisualsTest, TheGlueRegistersTheActorExecutor)
+{
+    GameNIS nis;
+    NIS::Player& player = *nis.GetPlayer();
+    auto* actors = dynamic_cast<NIS::ActorExecutor*>(
+        player.GetExecutor(NIS::StreamKindKey(NIS::StreamKind::Actor)));
+    ASSERT_NE(actors, nullptr);
+    nis.SetVisualExecutor(&m_executor);
+    nis.SetVisualExecutor(nullptr);  // nothing made: nothing to take down
+    EXPECT_EQ(m_executor.GetHandleCount(), 0u);
 }
 }  // namespace

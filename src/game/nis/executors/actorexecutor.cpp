@@ -25,19 +25,32 @@ constexpr uint32_t kVisibilitySlot = 2;
 constexpr uint32_t kExtraSlot = 3;
 constexpr uint32_t kCustomAnimationSlot = 4;
 
+// The actor kind's key belongs to ActorInstance, ActorStream and ActorStreamInfo alone, so
+// the casts below are checked by it (they run for every actor on every frame).
+Dictionary::Key ActorKey()
+{
+    static const Dictionary::Key key = StreamKindKey(StreamKind::Actor);
+    return key;
+}
+
 ActorInstance* AsActor(StreamInstance& instance)
 {
-    if (instance.GetType() != StreamKindKey(StreamKind::Actor))
+    if (instance.GetType() != ActorKey())
     {
         return nullptr;
     }
-    return dynamic_cast<ActorInstance*>(&instance);
+    return static_cast<ActorInstance*>(&instance);
 }
 
 const ActorStreamInfo* InfoOf(const ActorInstance& instance)
 {
     const Stream* stream = instance.GetStream();
-    return stream != nullptr ? dynamic_cast<const ActorStreamInfo*>(stream->GetInfo()) : nullptr;
+    const StreamInfo* info = stream != nullptr ? stream->GetInfo() : nullptr;
+    if (info == nullptr || info->GetType() != ActorKey())
+    {
+        return nullptr;
+    }
+    return static_cast<const ActorStreamInfo*>(info);
 }
 
 const Channel* ChannelOf(const ActorInstance& instance, uint32_t slot)

@@ -10,7 +10,8 @@
 // remain squads to the game, which answers the visuals it took over.
 //
 // Visuals are reached through `VisualServices`, the match through `ActorWorld` (both may be
-// null: then nothing is created or looked up, and nothing snaps to terrain).
+// null: then nothing is created or looked up, and nothing snaps to terrain). An actor
+// without a transform track is made at the identity transform and never moved.
 
 #include <cstdint>
 #include <string>

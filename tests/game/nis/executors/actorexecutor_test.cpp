@@ -332,6 +332,15 @@ TEST_F(ActorExecutorTest, SeeksReplayTheWindowWithOneShotsMuted)
         EXPECT_EQ(Visual().visible, c.visible);
         EXPECT_EQ(Visual().vehicleWeight, c.vehicleWeight);  // at once, no ramp
         EXPECT_EQ(Visual().vehicleRate, 0.0f);
+        // The commands are replayed between the switch to 1 and the switch back to 0.
+        const auto at = [&](const std::string& line) {
+            return std::find(visuals_.log.begin(), visuals_.log.end(), line) - visuals_.log.begin();
+        };
+        for (const std::string& event : events)
+        {
+            EXPECT_GT(at(event), at("ByteOption sound_orphan 1"));
+            EXPECT_LT(at(event), at("ByteOption fx_attach 0"));
+        }
         ASSERT_EQ(visuals_.byteOptionLog.size(), 12u);
         for (size_t i = 0; i < 6; ++i)
         {
@@ -459,6 +468,25 @@ TEST_F(ActorExecutorTest, RemainingActorsAreHandedToTheGame)
             EXPECT_EQ(r.variables, (NIS::AnimatorVariableList{{"speed", 1.5f}}));
         }
     }
+}
+
+TEST_F(ActorExecutorTest, AnActorWithoutATransformTrackStandsStillAndLeavesNoRecord)
+{
+    Info().SetTransformSlot(nullptr);
+    Info().remain = true;
+    AddVisibility(Info(), 1.0f, false);
+    Start();
+    ASSERT_NE(Instance().visual, NIS::kNoVisual);
+    EXPECT_EQ(Visual().transform, Math::Matrix43f::Identity());
+    visuals_.log.clear();
+    executor_->Update(Step(0.9f, 1.0f), Instance());
+    executor_->UpdateTransform(1.0f, Instance(), false);
+    player_->SetTime(2.0f);
+    EXPECT_EQ(visuals_.Calls("SetTransform").size(), 1u);  // the new visual's placing only
+    EXPECT_FALSE(Visual().visible);                        // the other tracks still play
+    executor_->StartAtEndProcess();
+    executor_->DoAtEnd(4.0f, Instance());
+    EXPECT_TRUE(executor_->GetRemainList().empty());
 }
 
 TEST_F(ActorExecutorTest, RemainSquadsWithoutARemainingActorBecomeExtraItems)

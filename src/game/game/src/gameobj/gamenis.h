@@ -248,6 +248,8 @@ public:
     // The animator's sound-follow command functions off and the "NIS" volume layer back to
     // full.
     void EndSound() override;
+    // The actors' per-frame visual work.
+    void AdvanceVisuals(float dt) override { m_visuals.Advance(dt); }
     // Empty name before any playback.
     const PlayRecord& GetPlayRecord() const { return m_record; }
 
@@ -263,9 +265,6 @@ private:
     void StartInTransition();
     void StartPlayback(float& dt);
     void StartOutTransition();
-
-    // NIS::PlayerServices: the actors' per-frame visual work.
-    void AdvanceVisuals(float dt) override { m_visuals.Advance(dt); }
 
     // Declared before the player, which reaches them until it goes.
     NISRemainAtEndImp m_remain;

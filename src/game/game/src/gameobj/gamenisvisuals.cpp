@@ -1,11 +1,15 @@
 #include "game/game/src/gameobj/gamenisvisuals.h"
 
+#include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "game/gamemod/simulation/animator/animatordispatch.h"
+#include "game/nis/player.h"
 #include "game/simvis/animatordispatchexecutor.h"
 #include "game/simvis/animatorvisual.h"
 #include "game/simvis/vehiclephysics.h"
+#include "game/simvis/visbehaviour.h"
 #include "game/simvis/visualphysics.h"
 #include "shared/dataconditionaction/commandbpdatabase.h"
 
@@ -35,6 +39,30 @@ void GameNISVisuals::SetExecutor(AnimatorDispatchExecutor* executor)
 
 void GameNISVisuals::Advance(float /*dt*/)
 {
+    // A visual on a cinematic clock moves on to the transform it was last given when its
+    // clock has reached a new frame (each clock's flag taken once).
+    std::vector<std::pair<NIS::FrameSyncBlock*, bool>> clocks;
+    for (const auto& [visual, state] : m_states)
+    {
+        NIS::FrameSyncBlock* clock = state.clock;
+        if (clock == nullptr)
+        {
+            continue;
+        }
+        auto it = std::find_if(clocks.begin(), clocks.end(),
+                               [clock](const auto& entry) { return entry.first == clock; });
+        if (it == clocks.end())
+        {
+            clocks.emplace_back(clock, clock->TakeNewFrame());
+            it = clocks.end() - 1;
+        }
+        Visual* shown = it->second ? m_executor->FindVisual(visual) : nullptr;
+        if (auto* behaviour =
+                shown != nullptr ? dynamic_cast<VisBehaviour*>(shown->GetBehaviour()) : nullptr)
+        {
+            behaviour->StepFrame();
+        }
+    }
     for (const auto& [visual, state] : m_states)
     {
         if (!state.frameUpdate || !state.animatedBoundingVolume)

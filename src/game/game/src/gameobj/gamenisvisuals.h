@@ -39,8 +39,9 @@ public:
     // changes, the visuals made in the old one are destroyed there.
     void SetExecutor(AnimatorDispatchExecutor* executor);
     AnimatorDispatchExecutor* GetExecutor() const { return m_executor; }
-    // One frame of the cinematic: every visual on the per-frame list with an animated bounding
-    // volume has its bounds follow its animation.
+    // One update of the cinematic player: the visuals on a cinematic clock that reached a new
+    // frame step on to their last transform, and every visual on the per-frame list with an
+    // animated bounding volume has its bounds follow its animation.
     void Advance(float dt);
 
     const CinematicState* FindState(NIS::VisualHandle visual) const;
