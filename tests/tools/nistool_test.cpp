@@ -468,7 +468,8 @@ std::string AllKinds(const std::string& actor = "", const std::string& trigger =
     transform = { { time = 0, position = { 0, 0, 0 }, rotation = { 0, 0, 0 }, mode = "linear" },
                   { time = 2, position = { 10, 0, 0 }, rotation = { 0, 90, 0 }, mode = "linear" } },
     visibility = { { time = 0.5, visible = false } },
-    extras = { { time = 1, key = "nismode", value = "on" } }, )lua" +
+    extras = { { time = 1, key = "nismode", value = "on" } },
+    customAnimations = { { time = 1.5, motion = "wave", model = "art/props/flag", mode = 2, first = 0.5 } }, )lua" +
            actor + R"lua( },
   { kind = "Actor", id = 3, name = "prop", blueprint = "art/props/crate",
     transform = { { time = 0, position = { 1, 2, 3 }, rotation = { 0, 0, 0 } } } },
@@ -554,6 +555,12 @@ TEST_F(NistoolTest, EveryKindIsDescribedAndReadsBackEqual)
     const auto* extra = EventAt<NIS::EventKeyValue>(leader, 3, 0);
     ASSERT_NE(extra, nullptr);
     EXPECT_STREQ(NIS::NISDictionary().GetString(extra->key), "nismode");
+    const auto* motion = EventAt<NIS::EventAnimation>(leader, 4, 0);
+    ASSERT_NE(motion, nullptr);
+    EXPECT_STREQ(Dictionary::Instance().GetString(motion->motionName), "wave");
+    EXPECT_EQ(motion->modelName, "art/props/flag");
+    EXPECT_EQ(motion->motionMode, 2u);
+    EXPECT_EQ(motion->motionParam1, 0.5f);
     const auto* prop = dynamic_cast<const NIS::ActorStream*>(read->FindStream(3));
     ASSERT_NE(prop, nullptr);
     EXPECT_EQ(prop->GetKindInfo()->blueprintName, "art/props/crate");
@@ -672,6 +679,7 @@ TEST_F(NistoolTest, DumpPrintsEveryKindsSettingsAndEvents)
              "designation: ebp \"\" squad \"quarry\" group \"\" player 1 element -1, squad leader",
              "switch 0.500: off",
              "key value 1.000: \"nismode\" = \"on\"",
+             "motion 1.500: \"wave\" of \"art/props/flag\", mode 2, 0.500, 0.000",
              "blueprint \"art/props/banner\", value 3",
              "command 0.500: SetStateCmd( cloth, waving )",
              "command 3.500: SetTargetVisual( bearer, 2 )",
@@ -762,14 +770,14 @@ TEST_F(NistoolTest, BadStreamsOfEveryKindAreRefusedNamingTheEntry)
              []
              {
                  std::string keys;
-                 for (int i = 0; i < 17; ++i)
+                 for (int i = 0; i < 65; ++i)
                  {
-                     keys += "{ position = " + std::to_string(i / 20.0) + ", colour = 0 }, ";
+                     keys += "{ position = " + std::to_string(i / 100.0) + ", colour = 0 }, ";
                  }
                  return keys;
              }() +
              "}, away = { { position = 0, colour = 0 } } } } } } }"),
-         "events[1]: 'towards' must hold 1 to 16 entries"},
+         "events[1]: 'towards' must hold 1 to 64 entries"},
         {"effect slot",
          one("{ kind = \"Effect\", id = 1, name = \"e\", fx = \"f\", " + key +
              ", triggers = { { time = 0, slot = 256 } } }"),

@@ -22,6 +22,7 @@
 #include "game/nis/floatcontrollers.h"
 #include "game/nis/nisdictionary.h"
 #include "game/nis/nisevents.h"
+#include "game/nis/resourcenames.h"
 #include "game/nis/streams/kindstreams.h"
 #include "game/nis/transformcontrollers.h"
 
@@ -38,7 +39,7 @@ constexpr int32_t kMaxRemainSquads = 256;
 constexpr int32_t kMaxPlayerIndex = 15;
 constexpr int64_t kMaxElement = 1023;
 constexpr int64_t kMaxEffectSlot = 255;  // slots above 7 start effects the stream does not keep
-constexpr int32_t kMaxFogKeys = 16;
+constexpr auto kMaxFogKeys = static_cast<int32_t>(NIS::EventFog::kMaxGradientKeys);
 constexpr int32_t kMaxCommands = 64;
 constexpr int32_t kMaxParameters = 32;
 constexpr int64_t kMaxActionSlot = 255;
@@ -596,16 +597,12 @@ bool ReadCameraFade(Table& t, uint32_t id, const Reading& r, NIS::Cinematic& cin
     return true;
 }
 
-// A name that goes into a file path: relative, inside the data root (no alias or drive, no
-// "..", no leading separator) and, when `separators` is false, a plain file name.
-bool PlainName(const std::string& n, bool separators)
+// An effect type name: relative, inside the effects' folder (no alias or drive, no "..", no
+// leading separator).
+bool PlainEffectName(const std::string& n)
 {
-    if (n.empty() || n.front() == '/' || n.front() == '\\' || n.find(':') != std::string::npos ||
-        n.find("..") != std::string::npos)
-    {
-        return false;
-    }
-    return separators || n.find_first_of("/\\") == std::string::npos;
+    return !n.empty() && n.front() != '/' && n.front() != '\\' &&
+           n.find(':') == std::string::npos && n.find("..") == std::string::npos;
 }
 
 // Each entry of the event list `name`: `{ time, <fields> }` in time order, made into an event
@@ -835,7 +832,7 @@ bool ReadActor(Table& t, uint32_t id, Reading& r, NIS::Cinematic& cinematic)
     std::string name;
     std::string blueprint;
     if (!t.OnlyKnown({"kind", "id", "name", "blueprint", "remain", "snap", "designation",
-                      "transform", "animation", "visibility", "extras"}) ||
+                      "transform", "animation", "visibility", "extras", "customAnimations"}) ||
         !ReadUniqueName(t, r.actorNames, "an actor", name) ||
         !t.Text("blueprint", 1, blueprint, false))
     {
@@ -861,13 +858,32 @@ bool ReadActor(Table& t, uint32_t id, Reading& r, NIS::Cinematic& cinematic)
     NIS::Channel* commands = EventChannelOf(*info, 1);
     NIS::Channel* visibility = EventChannelOf(*info, 2);
     NIS::Channel* extras = EventChannelOf(*info, 3);
-    if (commands == nullptr || visibility == nullptr || extras == nullptr)
+    NIS::Channel* custom = EventChannelOf(*info, 4);
+    if (commands == nullptr || visibility == nullptr || extras == nullptr || custom == nullptr)
     {
         return t.Fail("the default actor has not its event controllers");
     }
     return ReadInfoTransform(t, r, *info) && ReadAnimationCommands(t, r, *commands) &&
            ReadSwitches(t, "visibility", "visible", r, *visibility) &&
            ReadKeyValues(t, "extras", r, *extras) &&
+           ReadEvents<NIS::EventAnimation>(
+               t, "customAnimations", r, *custom,
+               {"time", "motion", "model", "mode", "first", "second"}, false,
+               [&](Table& e, NIS::EventAnimation& event)
+               {
+                   std::string motion;
+                   int64_t mode = 0;
+                   if (!e.Text("motion", 1, motion) || !e.Text("model", 1, event.modelName) ||
+                       !e.Int("mode", 0, 0xFFFFFFFFll, mode, false) ||
+                       !e.Float("first", -1.0e6f, 1.0e6f, event.motionParam1, false) ||
+                       !e.Float("second", -1.0e6f, 1.0e6f, event.motionParam2, false))
+                   {
+                       return false;
+                   }
+                   event.motionName = Dictionary::Instance().GetKey(motion.c_str());
+                   event.motionMode = static_cast<uint32_t>(mode);
+                   return true;
+               }) &&
            AddStream(t, cinematic, std::make_unique<NIS::ActorStream>(id, std::move(info)));
 }
 
@@ -916,7 +932,7 @@ bool ReadEffect(Table& t, uint32_t id, Reading& r, NIS::Cinematic& cinematic)
     {
         return false;
     }
-    if (!PlainName(fx, true))
+    if (!PlainEffectName(fx))
     {
         return t.Fail("'fx' must be a path below the effects' folder, without ':' or '..'");
     }
@@ -1000,8 +1016,7 @@ bool ReadSound(Table& t, uint32_t id, const Reading& r, NIS::Cinematic& cinemati
                 {
                     return false;
                 }
-                if (event.soundName.size() > NIS::EventSound::kMaxNameLength ||
-                    !PlainName(event.soundName, true))
+                if (!NIS::IsPlainSoundName(event.soundName))
                 {
                     return e.Fail("'sound' must be a relative name, without ':' or '..'");
                 }
@@ -1020,7 +1035,7 @@ bool ReadMovie(Table& t, uint32_t id, const Reading& r, NIS::Cinematic& cinemati
     {
         return false;
     }
-    if (!PlainName(movie, false))
+    if (!NIS::IsPlainMovieName(movie))
     {
         return t.Fail("'movie' must be a plain name (the description \"movies:<name>.lua\")");
     }
@@ -1739,6 +1754,12 @@ void DumpEvent(std::string& out, int indent, const NIS::Event& event)
             text = "unread";
         }
         Line(out, indent, "command %.3f: %s", t, text.c_str());
+    }
+    else if (const auto* motion = dynamic_cast<const NIS::EventAnimation*>(&event))
+    {
+        Line(out, indent, "motion %.3f: \"%s\" of \"%s\", mode %" PRIu32 ", %.3f, %.3f", t,
+             Dictionary::Instance().GetString(motion->motionName), motion->modelName.c_str(),
+             motion->motionMode, D(motion->motionParam1), D(motion->motionParam2));
     }
     else if (const auto* on = dynamic_cast<const NIS::EventBool*>(&event))
     {

@@ -47,7 +47,8 @@ public:
     // controller its kind always has (such a chunk could not be read back).
     virtual bool Save(fs::Chunky& chunky, const Stream* stream) const = 0;
     // Reads the stream chunk that is next. Malformed chunks throw fs::Chunky::Exception. A
-    // chunk of an older form is passed over and answers null.
+    // chunk of an older form (folder version below 2000) is read into a stream of the current
+    // form; its keys take their ids from `eventIds`.
     virtual std::unique_ptr<Stream> Load(fs::Chunky& chunky, int32_t* eventIds) const = 0;
 };
 

@@ -423,20 +423,12 @@ void ActorStreamInfo::Save(fs::Chunky& chunky) const
     chunky.PopChunk();
 }
 
-std::unique_ptr<ActorStreamInfo> ActorStreamInfo::Load(fs::Chunky& chunky)
+ActorDesignation ReadActorDesignation(fs::Chunky& chunky)
 {
-    auto info = std::make_unique<ActorStreamInfo>();
-    EnterFolder(chunky, "ActI", 2000);
-    EnterData(chunky, 1000);
-    fs::ByteStreamAdapter& in = chunky.GetAdapter();
-    info->name = ReadText(in);
-    info->blueprintName = ReadText(in);
-    info->remain = in.ReadBool();
-    info->snap = in.ReadBool();
-    chunky.PopChunk();
+    ActorDesignation d;
     chunky.ReadFolderChunk("AREM", 1000);
     const uint32_t version = EnterData(chunky, 1001);
-    ActorDesignation& d = info->designation;
+    fs::ByteStreamAdapter& in = chunky.GetAdapter();
     d.ebpName = ReadText(in);
     d.squadName = ReadText(in);
     d.entityGroup = ReadText(in);
@@ -449,6 +441,21 @@ std::unique_ptr<ActorStreamInfo> ActorStreamInfo::Load(fs::Chunky& chunky)
     }
     chunky.PopChunk();
     chunky.PopChunk();
+    return d;
+}
+
+std::unique_ptr<ActorStreamInfo> ActorStreamInfo::Load(fs::Chunky& chunky)
+{
+    auto info = std::make_unique<ActorStreamInfo>();
+    EnterFolder(chunky, "ActI", 2000);
+    EnterData(chunky, 1000);
+    fs::ByteStreamAdapter& in = chunky.GetAdapter();
+    info->name = ReadText(in);
+    info->blueprintName = ReadText(in);
+    info->remain = in.ReadBool();
+    info->snap = in.ReadBool();
+    chunky.PopChunk();
+    info->designation = ReadActorDesignation(chunky);
     info->LoadSlots(chunky, kActorSlots);
     chunky.PopChunk();
     return info;

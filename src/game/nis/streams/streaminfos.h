@@ -120,6 +120,11 @@ struct ActorDesignation
     bool elementLeader = false;
 };
 
+// Reads the designation folder that is next: FOLD 'AREM' 1000 { DATA 'DATA' 1001: ebp, squad,
+// group, int32 player, from version 1001 on int32 element, bool squad leader, bool element
+// leader }.
+ActorDesignation ReadActorDesignation(fs::Chunky& chunky);
+
 // Slots: 0 transform, 1 "Animation", 2 "Visibility", 3 "Extra", 4 "Custom Animation".
 // FOLD 'ActI' 2000 { DATA 'DATA' 1000: name, blueprint, bool remain, bool snap; FOLD 'AREM'
 // 1000 { DATA 'DATA' 1001: ebp, squad, group, int32 player, int32 element, bool squad leader,
