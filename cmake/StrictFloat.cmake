@@ -57,6 +57,7 @@ set(AFL2_SIMULATION_LIBRARIES
     game_dirt
     game_gamemod_ai
     game_gamemod_contentmanagement
+    game_gamemod_mecommand
     game_gamemod_mod
     game_gamemod_scripting
     game_gamemod_propertybags

@@ -82,12 +82,6 @@ std::vector<EventFog::GradientKey> LoadGradient(fs::Chunky& chunky)
     }
     return keys;
 }
-
-// The payload of a new animation event: no motion, mode 0, no model, both parameters 0.
-std::vector<uint8_t> DefaultAnimationPayload()
-{
-    return std::vector<uint8_t>(20, 0);
-}
 }  // namespace
 
 // --- 2: animation command ---
@@ -110,7 +104,27 @@ std::unique_ptr<Event> EventAnimCmd::Load(fs::Chunky& chunky, int32_t* counter)
     chunky.PopChunk();
     auto event = MakeLoaded<EventAnimCmd>(counter, time);
     event->command = std::move(command);
+    event->ParseCommand();
     return event;
+}
+
+void EventAnimCmd::SetCommand(const AnimationCommand& value)
+{
+    command = {SaveAnimationCommand(value)};
+    parsed = value;
+}
+
+void EventAnimCmd::ParseCommand()
+{
+    AnimationCommand value;
+    if (LoadAnimationCommand(command, value))
+    {
+        parsed = value;
+    }
+    else
+    {
+        parsed.reset();
+    }
 }
 
 // --- 3: camera cut ---
@@ -272,7 +286,7 @@ void EventCommandsAt<Derived, Kind>::Save(fs::Chunky& chunky) const
     const fs::ChunkId folder = Kind == kEventSimTrigger ? fs::ChunkId("STrg") : fs::ChunkId("PTrg");
     BeginEvent(chunky, folder, 1000, "DATA", 1000, this->GetTime()).WriteString(name);
     chunky.PopChunk();
-    WriteRawChunks(commands, chunky);
+    SaveCommandList(commands, chunky);
     chunky.PopChunk();
 }
 
@@ -286,7 +300,8 @@ std::unique_ptr<Event> EventCommandsAt<Derived, Kind>::LoadAs(fs::Chunky& chunky
     std::string name;
     chunky.GetAdapter().ReadString(name);
     chunky.PopChunk();
-    RawChunks commands = ReadRawChunks(chunky);
+    CommandList commands;
+    LoadCommandList(commands, chunky);
     chunky.PopChunk();
     auto event = MakeLoaded<Derived>(counter, time);
     event->name = std::move(name);
@@ -404,7 +419,7 @@ void EventExplosion::Save(fs::Chunky& chunky) const
     out.WriteString(name);
     out.WriteFloat(explosionValue);
     chunky.PopChunk();
-    WriteRawChunks(commands, chunky);
+    SaveCommandList(commands, chunky);
     chunky.PopChunk();
 }
 
@@ -423,10 +438,10 @@ std::unique_ptr<Event> EventExplosion::Load(fs::Chunky& chunky, int32_t* counter
         in.ReadFloat();
     }
     chunky.PopChunk();
-    RawChunks commands;
+    CommandList commands;
     if (folderVersion > 1000)
     {
-        commands = ReadRawChunks(chunky);
+        LoadCommandList(commands, chunky);
     }
     chunky.PopChunk();
     auto event = MakeLoaded<EventExplosion>(counter, time);
@@ -438,18 +453,14 @@ std::unique_ptr<Event> EventExplosion::Load(fs::Chunky& chunky, int32_t* counter
 
 // --- 16: animation ---
 
-EventAnimation::EventAnimation(int32_t id, float time)
-    : EventOf(id, time), payloadVersion(2001), payload(DefaultAnimationPayload())
-{
-}
-
 void EventAnimation::Save(fs::Chunky& chunky) const
 {
-    BeginEvent(chunky, "MOTN", 2000, "DATA", payloadVersion, GetTime());
-    if (!payload.empty())
-    {
-        chunky.GetStream().WriteExact(payload.data(), payload.size());
-    }
+    fs::ByteStreamAdapter& out = BeginEvent(chunky, "MOTN", 2000, "DATA", 2001, GetTime());
+    out.WriteString(std::string(Dictionary::Instance().GetString(motionName)));
+    out.WriteUInt32(motionMode);
+    out.WriteString(modelName);
+    out.WriteFloat(motionParam1);
+    out.WriteFloat(motionParam2);
     EndEvent(chunky);
 }
 
@@ -457,18 +468,28 @@ std::unique_ptr<Event> EventAnimation::Load(fs::Chunky& chunky, int32_t* counter
 {
     EnterFolder(chunky, "MOTN", 2000, 2000);
     const uint32_t version = EnterData(chunky, "DATA", 2000, 2001);
-    const float time = ReadEventTime(chunky.GetAdapter());
-    fs::ByteStream& stream = chunky.GetStream();
-    // The container checked the chunk's size against the file.
-    std::vector<uint8_t> payload(stream.Remaining());
-    if (!payload.empty())
+    fs::ByteStreamAdapter& in = chunky.GetAdapter();
+    const float time = ReadEventTime(in);
+    std::string motionName;
+    in.ReadString(motionName);
+    const uint32_t motionMode = in.ReadUInt32();
+    std::string modelName;
+    in.ReadString(modelName, kMaxModelNameLength);
+    // The older chunk may end after the model; its parameters then keep their defaults.
+    float motionParam1 = 0.0f;
+    float motionParam2 = 0.0f;
+    if (version > 2000 || chunky.GetStream().Remaining() >= 8)
     {
-        stream.ReadExact(payload.data(), payload.size());
+        motionParam1 = in.ReadFloat();
+        motionParam2 = in.ReadFloat();
     }
     EndEvent(chunky);
     auto event = MakeLoaded<EventAnimation>(counter, time);
-    event->payloadVersion = version;
-    event->payload = std::move(payload);
+    event->motionName = Dictionary::Instance().GetKey(motionName);
+    event->motionMode = motionMode;
+    event->modelName = std::move(modelName);
+    event->motionParam1 = motionParam1;
+    event->motionParam2 = motionParam2;
     return event;
 }
 

@@ -7,16 +7,20 @@
 //
 // Each event is saved as one folder holding one data chunk whose first value is the time; a
 // loaded time above kMaxEventTime becomes kMaxEventTime and one that is not finite refuses the
-// chunk. Payloads that a later library reads (animation commands, command lists, the
-// animation event's motion and model) are kept as they were read and saved back unchanged.
+// chunk. Command lists are read into their records (commandlist.h); an animation command's
+// chunks, which the render-animation side reads, are kept as they were read and saved back
+// unchanged.
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/util/dictionary.h"
+#include "game/nis/animationcommand.h"
 #include "game/nis/cameracard.h"
+#include "game/nis/commandlist.h"
 #include "game/nis/event.h"
 #include "game/nis/rawchunks.h"
 
@@ -48,7 +52,8 @@ protected:
     EventOf(int32_t id, const Derived& other) : Event(id, other.GetTime()) {}
 };
 
-// Kind 2: an animation command of the render-animation library, kept as its chunks.
+// Kind 2: an animation command of the render-animation library, kept as its chunks (saved
+// back unchanged) and read into a command value when loaded.
 class EventAnimCmd final : public EventOf<EventAnimCmd, kEventAnimCmd>
 {
 public:
@@ -56,9 +61,21 @@ public:
     EventAnimCmd(int32_t id, const EventAnimCmd& other) : EventOf(id, other) { CopyFields(other); }
     static std::unique_ptr<Event> Load(fs::Chunky& chunky, int32_t* counter);
     void Save(fs::Chunky& chunky) const override;
-    void CopyFields(const EventAnimCmd& other) { command = other.command; }
+    void CopyFields(const EventAnimCmd& other)
+    {
+        command = other.command;
+        parsed = other.parsed;
+    }
+
+    // The command, null when the event has none or its chunk is not one the sender knows.
+    const AnimationCommand* GetCommand() const { return parsed ? &*parsed : nullptr; }
+    // Replaces the command and its kept chunk.
+    void SetCommand(const AnimationCommand& value);
+    // Reads the kept chunks again (after they were changed in place).
+    void ParseCommand();
 
     RawChunks command;  // empty: no command
+    std::optional<AnimationCommand> parsed;
 };
 
 // Kind 3: a cut to the camera stream of that name.
@@ -168,7 +185,7 @@ public:
 };
 
 // Kinds 10 and 13: commands acting on an entity group's one entity (10) or at a locator
-// stream's transform (13); the command list is kept as its chunks.
+// stream's transform (13).
 template <class Derived, int32_t Kind>
 class EventCommandsAt : public EventOf<Derived, Kind>
 {
@@ -181,8 +198,8 @@ public:
         commands = other.commands;
     }
 
-    std::string name;
-    RawChunks commands;
+    std::string name;  // the entity group (10) or the locator stream (13)
+    CommandList commands;
 
 protected:
     EventCommandsAt(int32_t id, const Derived& other) : EventOf<Derived, Kind>(id, other) {}
@@ -268,7 +285,8 @@ public:
     std::string functionName;
 };
 
-// Kind 15: an explosion with its command list (kept as its chunks).
+// Kind 15: an explosion at a locator stream: the actors within its radius play their death, and
+// its command list runs at the locator's transform.
 class EventExplosion final : public EventOf<EventExplosion, kEventExplosion>
 {
 public:
@@ -286,17 +304,19 @@ public:
         commands = other.commands;
     }
 
-    std::string name;
-    float explosionValue = 5.0f;
-    RawChunks commands;
+    std::string name;             // the locator stream
+    float explosionValue = 5.0f;  // the radius, metres
+    CommandList commands;
 };
 
-// Kind 16: a motion of a render model. Its motion name, mode, model name and parameters are
-// kept as the bytes after the time in its data chunk, with that chunk's version.
+// Kind 16: a motion of a render model, played as an actor's custom animation. The model is
+// named only: the presentation resolves it (and follows its reloads) when the event plays.
 class EventAnimation final : public EventOf<EventAnimation, kEventAnimation>
 {
 public:
-    EventAnimation(int32_t id, float time);
+    static constexpr size_t kMaxModelNameLength = 255;
+
+    EventAnimation(int32_t id, float time) : EventOf(id, time) {}
     EventAnimation(int32_t id, const EventAnimation& other) : EventOf(id, other)
     {
         CopyFields(other);
@@ -305,12 +325,18 @@ public:
     void Save(fs::Chunky& chunky) const override;
     void CopyFields(const EventAnimation& other)
     {
-        payloadVersion = other.payloadVersion;
-        payload = other.payload;
+        motionName = other.motionName;
+        motionMode = other.motionMode;
+        motionParam1 = other.motionParam1;
+        motionParam2 = other.motionParam2;
+        modelName = other.modelName;
     }
 
-    uint32_t payloadVersion;
-    std::vector<uint8_t> payload;
+    Dictionary::Key motionName;  // a key of the process-wide Dictionary
+    uint32_t motionMode = 0;
+    float motionParam1 = 0.0f;
+    float motionParam2 = 0.0f;
+    std::string modelName;  // at most kMaxModelNameLength characters
 };
 
 // Kind 17: starts (0) or stops (1) the movie.

@@ -36,6 +36,22 @@ NIS::RawChunks SampleCommandChunks()
     return {folder};
 }
 
+// Two records: an animator variable on the entity and a sphere impulse at the point.
+NIS::CommandList SampleCommandList()
+{
+    MECommand::Command variable;
+    variable.id = MECommand::kDCAVariable;
+    variable.label = "Set variable";
+    variable.target = "entity";
+    variable.parameters.push_back({"Variable", MECommand::PT_String, std::string("Door_Open")});
+    variable.parameters.push_back({"Value", MECommand::PT_Float, 1.0f});
+    MECommand::Command impulse;
+    impulse.id = MECommand::kSphereImpulse;
+    impulse.label = "Impulse";
+    impulse.parameters.push_back({"Radius", MECommand::PT_Int, int32_t{6}});
+    return {variable, impulse};
+}
+
 // One case per event kind: a new event with its defaults, and one whose fields all differ
 // from them.
 struct KindCase
@@ -114,7 +130,7 @@ const std::vector<KindCase>& KindCases()
                                                [](NIS::EventSimTrigger& e)
                                                {
                                                    e.name = "eg_gate";
-                                                   e.commands = SampleCommandChunks();
+                                                   e.commands = SampleCommandList();
                                                });
          }},
         {"KeyValue", NIS::kEventKeyValue,
@@ -147,7 +163,7 @@ const std::vector<KindCase>& KindCases()
                                                     [](NIS::EventSimPointTrigger& e)
                                                     {
                                                         e.name = "loc_bridge";
-                                                        e.commands = SampleCommandChunks();
+                                                        e.commands = SampleCommandList();
                                                     });
          }},
         {"Vesk", NIS::kEventVesk,
@@ -163,7 +179,7 @@ const std::vector<KindCase>& KindCases()
                                               {
                                                   e.name = "shell";
                                                   e.explosionValue = 9.0f;
-                                                  e.commands = SampleCommandChunks();
+                                                  e.commands = SampleCommandList();
                                               });
          }},
         {"Animation", NIS::kEventAnimation,
@@ -172,8 +188,12 @@ const std::vector<KindCase>& KindCases()
              return Made<NIS::EventAnimation>(f,
                                               [](NIS::EventAnimation& e)
                                               {
-                                                  e.payloadVersion = 2000;
-                                                  e.payload = {9, 8, 7};
+                                                  e.motionName =
+                                                      Dictionary::Instance().GetKey("fall_back");
+                                                  e.motionMode = 2;
+                                                  e.motionParam1 = 0.25f;
+                                                  e.motionParam2 = -1.5f;
+                                                  e.modelName = "props\\crate";
                                               });
          }},
         {"Movie", NIS::kEventMovie,
@@ -542,5 +562,112 @@ TEST(NisEventsTest, DialogueIsSavedButNeverReadBack)
                           EXPECT_EQ(chunky.ReadDataChunk("DIAL", 1000).GetVersion(), 1000u);
                           EXPECT_EQ(chunky.GetAdapter().ReadFloat(), 2.0f);
                       });
+}
+
+// The command-list events as the trigger schedule reads them: the records with their fields,
+// an event that ends after its data chunk with none, and another chunk in the list's place
+// refused.
+TEST(NisEventsTest, CommandListsLoadAsTheirRecords)
+{
+    struct Case
+    {
+        const char* name;
+        fs::ChunkId folder;
+        uint32_t folderVersion;
+        uint32_t dataVersion;
+        std::function<void(fs::ByteStreamAdapter&)> payload;
+        int32_t kind;
+    };
+    const auto named = [](fs::ByteStreamAdapter& out) { out.WriteString(std::string("n")); };
+    const auto explosion = [](fs::ByteStreamAdapter& out)
+    {
+        out.WriteString(std::string("n"));
+        out.WriteFloat(10.0f);
+    };
+    const std::vector<Case> cases = {
+        {"group trigger", "STrg", 1000, 1000, named, NIS::kEventSimTrigger},
+        {"point trigger", "PTrg", 1000, 1000, named, NIS::kEventSimPointTrigger},
+        {"explosion", "Expl", 1001, 1001, explosion, NIS::kEventExplosion},
+    };
+    const auto commandsOf = [](const NIS::Event& event) -> const NIS::CommandList&
+    {
+        if (event.GetType() == NIS::kEventExplosion)
+        {
+            return static_cast<const NIS::EventExplosion&>(event).commands;
+        }
+        if (event.GetType() == NIS::kEventSimTrigger)
+        {
+            return static_cast<const NIS::EventSimTrigger&>(event).commands;
+        }
+        return static_cast<const NIS::EventSimPointTrigger&>(event).commands;
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        int32_t counter = 1;
+        const std::unique_ptr<NIS::Event> full =
+            Loaded(HandWritten(c.folder, c.folderVersion, "DATA", c.dataVersion, c.payload,
+                               [](fs::Chunky& chunky)
+                               { MECommand::WriteCommands(SampleCommandList(), chunky); }),
+                   c.kind, &counter);
+        ASSERT_NE(full, nullptr);
+        const NIS::CommandList& commands = commandsOf(*full);
+        ASSERT_EQ(commands.size(), 2u);
+        EXPECT_EQ(commands[0].id, MECommand::kDCAVariable);
+        EXPECT_EQ(commands[0].target, "entity");
+        ASSERT_EQ(commands[0].parameters.size(), 2u);
+        EXPECT_EQ(commands[0].parameters[0].Get<std::string>(), "Door_Open");
+        EXPECT_EQ(commands[0].parameters[1].Get<float>(), 1.0f);
+        EXPECT_EQ(commands[1].id, MECommand::kSphereImpulse);
+        EXPECT_EQ(commands[1].parameters[0].Get<int32_t>(), 6);
+
+        const std::unique_ptr<NIS::Event> bare =
+            Loaded(HandWritten(c.folder, c.folderVersion, "DATA", c.dataVersion, c.payload), c.kind,
+                   &counter);
+        ASSERT_NE(bare, nullptr);
+        EXPECT_TRUE(commandsOf(*bare).empty());
+
+        EXPECT_THROW(Loaded(HandWritten(c.folder, c.folderVersion, "DATA", c.dataVersion, c.payload,
+                                        [](fs::Chunky& chunky)
+                                        {
+                                            chunky.WriteFolderChunk("LIST", 1000);
+                                            chunky.PopChunk();
+                                        }),
+                            c.kind, &counter),
+                     std::runtime_error);
+    }
+}
+
+TEST(NisEventsTest, AnimationEventsReadTheirMotionAndModel)
+{
+    const auto current =
+        LoadedAs<NIS::EventAnimation>(HandWritten("MOTN", 2000, "DATA", 2001,
+                                                  [](fs::ByteStreamAdapter& out)
+                                                  {
+                                                      out.WriteString(std::string("wave"));
+                                                      out.WriteUInt32(3);
+                                                      out.WriteString(std::string(300, 'm'));
+                                                      out.WriteFloat(0.5f);
+                                                      out.WriteFloat(2.0f);
+                                                  }));
+    EXPECT_STREQ(Dictionary::Instance().GetString(current->motionName), "wave");
+    EXPECT_EQ(current->motionMode, 3u);
+    EXPECT_EQ(current->modelName, std::string(NIS::EventAnimation::kMaxModelNameLength, 'm'));
+    EXPECT_EQ(current->motionParam1, 0.5f);
+    EXPECT_EQ(current->motionParam2, 2.0f);
+
+    const auto older =
+        LoadedAs<NIS::EventAnimation>(HandWritten("MOTN", 2000, "DATA", 2000,
+                                                  [](fs::ByteStreamAdapter& out)
+                                                  {
+                                                      out.WriteString(std::string());
+                                                      out.WriteUInt32(1);
+                                                      out.WriteString(std::string("m"));
+                                                  }));
+    EXPECT_EQ(older->motionName, Dictionary::Key::INVALID);
+    EXPECT_EQ(older->motionMode, 1u);
+    EXPECT_EQ(older->modelName, "m");
+    EXPECT_EQ(older->motionParam1, 0.0f);
+    EXPECT_EQ(older->motionParam2, 0.0f);
 }
 }  // namespace
