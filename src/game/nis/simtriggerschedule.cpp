@@ -5,7 +5,6 @@
 #include <limits>
 #include <utility>
 
-#include "engine/base/asciicase.h"
 #include "engine/debug/trace.h"
 #include "engine/filesystem/bytestreamadapter.h"
 #include "engine/filesystem/chunky.h"
@@ -13,6 +12,7 @@
 #include "game/nis/channel.h"
 #include "game/nis/controller.h"
 #include "game/nis/nisevents.h"
+#include "game/nis/streamlookup.h"
 #include "game/nis/streams/streaminfos.h"
 
 namespace NIS
@@ -26,37 +26,13 @@ constexpr SimTriggerSchedule::TriggerKind kSlotKinds[] = {
 
 const Cinematic::StreamList* StreamsOfKind(const Cinematic& cinematic, StreamKind kind)
 {
-    const Dictionary::Key key = StreamKindKey(kind);
-    for (const Cinematic::KindList& list : cinematic.GetKindLists())
-    {
-        if (list.first == key)
-        {
-            return &list.second;
-        }
-    }
-    return nullptr;
-}
-
-// The first locator stream of that name, compared without ASCII letter case.
-const Stream* FindLocator(const Cinematic& cinematic, std::string_view name)
-{
-    if (const Cinematic::StreamList* locators = StreamsOfKind(cinematic, StreamKind::Locator))
-    {
-        for (const Stream* stream : *locators)
-        {
-            const StreamInfo* info = stream->GetInfo();
-            if (info != nullptr && base::EqualsNoCase(info->GetName(), name))
-            {
-                return stream;
-            }
-        }
-    }
-    return nullptr;
+    return FindKindStreams(&cinematic, StreamKindKey(kind));
 }
 
 void Locate(const Cinematic& cinematic, SimTriggerSchedule::Trigger& trigger)
 {
-    const Stream* locator = FindLocator(cinematic, trigger.name);
+    const Stream* locator =
+        FindStreamByName(trigger.name, StreamKindKey(StreamKind::Locator), &cinematic);
     const TransformController* transform =
         locator != nullptr ? locator->GetTransformController() : nullptr;
     if (transform != nullptr)
@@ -257,10 +233,11 @@ void SimTriggerSchedule::Anchor(Playback& playback, uint32_t anchorTick, float a
     {
         // A move (forwards or back) leaves the triggers up to `anchorTime` behind, as a seek
         // does: what lies after it fires when its time comes, again after a move back.
-        playback.next = static_cast<size_t>(
-            std::upper_bound(playback.triggers.begin(), playback.triggers.end(), anchorTime,
-                             [](float time, const Trigger& trigger) { return time < trigger.time; }) -
-            playback.triggers.begin());
+        playback.next = static_cast<size_t>(std::upper_bound(playback.triggers.begin(),
+                                                             playback.triggers.end(), anchorTime,
+                                                             [](float time, const Trigger& trigger)
+                                                             { return time < trigger.time; }) -
+                                            playback.triggers.begin());
     }
     for (size_t i = playback.next; i < playback.triggers.size(); ++i)
     {
@@ -488,7 +465,7 @@ void SimTriggerSchedule::Save(fs::Chunky& chunky) const
             t.WriteFloat(trigger.radius);
             t.WriteString(trigger.text);
             chunky.PopChunk();
-            WriteRawChunks(trigger.commands, chunky);
+            SaveCommandList(trigger.commands, chunky);
             chunky.PopChunk();
         }
         chunky.PopChunk();
@@ -580,7 +557,7 @@ void SimTriggerSchedule::Load(fs::Chunky& chunky)
             trigger.radius = ReadTime(in);
             in.ReadString(trigger.text, kMaxTextLength);
             chunky.PopChunk();
-            trigger.commands = ReadRawChunks(chunky);
+            LoadCommandList(trigger.commands, chunky);
             chunky.PopChunk();
             playback.triggers.push_back(std::move(trigger));
         }

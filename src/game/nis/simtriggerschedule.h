@@ -22,7 +22,7 @@
 
 #include "engine/math/matrix.h"
 #include "game/nis/cinematic.h"
-#include "game/nis/rawchunks.h"
+#include "game/nis/commandlist.h"
 #include "game/nis/simtriggertarget.h"
 
 class CRCBlock;
@@ -54,16 +54,14 @@ public:
     struct Trigger
     {
         TriggerKind kind = TriggerKind::Group;
-        float time = 0.0f;  // seconds on the cinematic's time line
-        uint32_t tick = 0;  // when it fires (once the cinematic runs)
-        std::string name;   // the entity group or locator
+        float time = 0.0f;     // seconds on the cinematic's time line
+        uint32_t tick = 0;     // when it fires (once the cinematic runs)
+        std::string name;      // the entity group or locator
         bool located = false;  // a point or explosion whose locator exists
         Math::Matrix43f transform;
         float radius = 0.0f;  // explosions
         std::string text;     // script
-        RawChunks commands;
-
-        friend bool operator==(const Trigger&, const Trigger&) = default;
+        CommandList commands;
     };
 
     // One cinematic as the schedule keeps it.
@@ -72,16 +70,14 @@ public:
         std::string name;
         float startTime = 0.0f;
         float endTime = 0.0f;
-        bool running = false;  // ticks given (a queued cinematic waits for the one before)
-        bool held = false;     // paused
+        bool running = false;   // ticks given (a queued cinematic waits for the one before)
+        bool held = false;      // paused
         uint32_t playTick = 0;  // where the in-transition ends and the start time plays
         uint32_t endTick = 0;
         size_t next = 0;                // the first trigger not fired
         std::vector<Trigger> triggers;  // in event order
         std::vector<SimRemainActor> actors;
         std::vector<RemainSquadEntry> squads;
-
-        friend bool operator==(const Playback&, const Playback&) = default;
     };
 
     // What the schedule takes of a cinematic (ticks not yet given).
@@ -134,7 +130,7 @@ private:
     float m_ticksPerSecond;
     float m_inTransition = 0.0f;
     bool m_skipPending = false;
-    uint64_t m_generation = 0;  // moves with every change a script can make
+    uint64_t m_generation = 0;          // moves with every change a script can make
     std::vector<Playback> m_playbacks;  // the running one, then the one queued after it
 };
 }  // namespace NIS

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "engine/math/matrix.h"
-#include "game/nis/rawchunks.h"
+#include "game/nis/commandlist.h"
 
 namespace NIS
 {
@@ -42,9 +42,9 @@ public:
     // The entities of the scenario's entity group of that name that are in the world, in the
     // group's order; false when no group has the name.
     virtual bool GetGroupEntities(std::string_view group, std::vector<uint32_t>& out) const = 0;
-    // A command list (its "CMDS" folder, as the file keeps it) on an entity or at a transform.
-    virtual void RunEntityCommands(uint32_t entityId, const RawChunks& commands) = 0;
-    virtual void RunPointCommands(const Math::Matrix43f& at, const RawChunks& commands) = 0;
+    // A command list on an entity or at a transform.
+    virtual void RunEntityCommands(uint32_t entityId, const CommandList& commands) = 0;
+    virtual void RunPointCommands(const Math::Matrix43f& at, const CommandList& commands) = 0;
     // Script text of the cinematic `cinematic` in the scenario's state as a protected call:
     // an error is a traced script error and the step goes on.
     virtual void RunScript(std::string_view text, std::string_view cinematic) = 0;

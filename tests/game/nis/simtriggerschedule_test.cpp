@@ -44,11 +44,11 @@ public:
         out = found->second;
         return true;
     }
-    void RunEntityCommands(uint32_t entityId, const NIS::RawChunks& commands) override
+    void RunEntityCommands(uint32_t entityId, const NIS::CommandList& commands) override
     {
         Note("entity " + std::to_string(entityId) + " x" + std::to_string(commands.size()));
     }
-    void RunPointCommands(const Math::Matrix43f& at, const NIS::RawChunks& /*commands*/) override
+    void RunPointCommands(const Math::Matrix43f& at, const NIS::CommandList& /*commands*/) override
     {
         const Math::Vector3f p = at.Row(3);
         Note("point " + std::to_string(static_cast<int>(p.x)) + "," +
@@ -123,22 +123,24 @@ std::unique_ptr<NIS::Cinematic> MakeCinematic(const CinematicSpec& spec)
     {
         auto event = std::make_unique<NIS::EventSimTrigger>(NIS::EventIdCounter::Next(), time);
         event->name = "gate";
-        NIS::RawChunk list;
-        list.folder = true;
-        list.id = fs::ChunkId("CMDS").Value();
-        list.version = 1000;
-        event->commands.push_back(list);
+        MECommand::Command health;
+        health.id = MECommand::kSetHealth;
+        health.label = "Health";
+        health.parameters.push_back({"percentage", MECommand::PT_Float, 0.5f});
+        event->commands.push_back(health);
         Slot(*info, 0).GetChannel()->AddKey(std::move(event));
     }
     if (spec.point >= 0.0f)
     {
-        auto event = std::make_unique<NIS::EventSimPointTrigger>(NIS::EventIdCounter::Next(), spec.point);
+        auto event =
+            std::make_unique<NIS::EventSimPointTrigger>(NIS::EventIdCounter::Next(), spec.point);
         event->name = "blast";
         Slot(*info, 1).GetChannel()->AddKey(std::move(event));
     }
     if (spec.explosion >= 0.0f)
     {
-        auto event = std::make_unique<NIS::EventExplosion>(NIS::EventIdCounter::Next(), spec.explosion);
+        auto event =
+            std::make_unique<NIS::EventExplosion>(NIS::EventIdCounter::Next(), spec.explosion);
         event->name = "NoSuchLocator";
         Slot(*info, 3).GetChannel()->AddKey(std::move(event));
     }
@@ -234,16 +236,16 @@ TEST(SimTriggerSchedule, EventTicksFollowTheTickRateStartAndInTransition)
     };
     // Triggers at 1.0, 1.3 and 2.0 s, the end at 4.0 s, started at tick 100.
     const Case cases[] = {
-        {8.0f, 0.0f, 0.0f, {108, 110, 116, 132}},   // 10.4 rounds down
-        {10.0f, 0.0f, 0.0f, {110, 113, 120, 140}},  //
-        {8.0f, 0.0f, 1.5f, {120, 122, 128, 144}},   // 12 ticks of in-transition
-        {8.0f, 1.0f, 0.0f, {100, 102, 108, 124}},   // measured from the start time
-        {10.0f, 1.0f, 0.25f, {103, 106, 113, 133}}, // 2.5 ticks round to 3
+        {8.0f, 0.0f, 0.0f, {108, 110, 116, 132}},    // 10.4 rounds down
+        {10.0f, 0.0f, 0.0f, {110, 113, 120, 140}},   //
+        {8.0f, 0.0f, 1.5f, {120, 122, 128, 144}},    // 12 ticks of in-transition
+        {8.0f, 1.0f, 0.0f, {100, 102, 108, 124}},    // measured from the start time
+        {10.0f, 1.0f, 0.25f, {103, 106, 113, 133}},  // 2.5 ticks round to 3
     };
     for (const Case& c : cases)
     {
-        SCOPED_TRACE(testing::Message() << c.ticksPerSecond << " " << c.start << " "
-                                        << c.inTransition);
+        SCOPED_TRACE(testing::Message()
+                     << c.ticksPerSecond << " " << c.start << " " << c.inTransition);
         CinematicSpec spec;
         spec.start = c.start;
         spec.scripts = {1.0f, 1.3f, 2.0f};
@@ -330,21 +332,30 @@ TEST(SimTriggerSchedule, ScriptCallsMoveTheScheduleAlike)
     };
     const std::string remain = "remain actor Leader@10 squad Line";
     const Case cases[] = {
-        {"stop cancels what is left", 10, [](SimTriggerSchedule& s, uint32_t) { s.Stop(); },
+        {"stop cancels what is left",
+         10,
+         [](SimTriggerSchedule& s, uint32_t) { s.Stop(); },
          {"8: script Hit(0) of intro"}},
-        {"pause holds it", 10, [](SimTriggerSchedule& s, uint32_t) { s.Pause(); },
+        {"pause holds it",
+         10,
+         [](SimTriggerSchedule& s, uint32_t) { s.Pause(); },
          {"8: script Hit(0) of intro"}},
-        {"set time moves it without firing", 10,
+        {"set time moves it without firing",
+         10,
          [](SimTriggerSchedule& s, uint32_t tick) { s.SetTime(2.5f, tick); },
          {"8: script Hit(0) of intro", "14: script Hit(2) of intro", "22: " + remain}},
-        {"set time back fires again", 20,
+        {"set time back fires again",
+         20,
          [](SimTriggerSchedule& s, uint32_t tick) { s.SetTime(0.0f, tick); },
          {"8: script Hit(0) of intro", "16: script Hit(1) of intro", "28: script Hit(0) of intro",
           "36: script Hit(1) of intro", "44: script Hit(2) of intro", "52: " + remain}},
-        {"skip fires the rest at once", 10, [](SimTriggerSchedule& s, uint32_t) { s.Skip(); },
+        {"skip fires the rest at once",
+         10,
+         [](SimTriggerSchedule& s, uint32_t) { s.Skip(); },
          {"8: script Hit(0) of intro", "11: script Hit(1) of intro", "11: script Hit(2) of intro",
           "11: " + remain}},
-        {"a held cinematic still skips", 10,
+        {"a held cinematic still skips",
+         10,
          [](SimTriggerSchedule& s, uint32_t)
          {
              s.Pause();
@@ -427,7 +438,7 @@ TEST(SimTriggerSchedule, ASaveBetweenTwoTriggersGoesOnAlike)
 
     SimTriggerSchedule resumed(8.0f);
     testsupport::Read(saved, [&](fs::Chunky& c) { resumed.Load(c); });
-    EXPECT_EQ(resumed.GetPlaybacks(), played.GetPlaybacks());
+    EXPECT_EQ(TicksOf(resumed), TicksOf(played));
     EXPECT_EQ(resumed.GetInTransitionTime(), 0.5f);
     EXPECT_EQ(Token(resumed), Token(played));
     EXPECT_EQ(nistest::SaveBytes(resumed), saved);
@@ -437,9 +448,9 @@ TEST(SimTriggerSchedule, ASaveBetweenTwoTriggersGoesOnAlike)
     Step(resumed, resumedTarget, 26, 60);
     EXPECT_EQ(resumedTarget.calls, playedTarget.calls);
     EXPECT_EQ(Token(resumed), Token(played));
-    const std::vector<std::string> expected = {
-        "22: script Hit(0) of intro", "30: entity 5 x1", "34: point 40,8",
-        "38: script Hit(1) of intro", "46: remain actor Leader@10 squad Line"};
+    const std::vector<std::string> expected = {"22: script Hit(0) of intro", "30: entity 5 x1",
+                                               "34: point 40,8", "38: script Hit(1) of intro",
+                                               "46: remain actor Leader@10 squad Line"};
     EXPECT_EQ(playedTarget.calls, expected);
 }
 
@@ -474,9 +485,9 @@ TEST(SimTriggerSchedule, DamagedSavesAreRefusedAndChangeNothing)
     CinematicSpec other;
     other.groups = {1.0f};
     target.Start(Extract(other, "kept"), 4);
-    const auto kept = target.GetPlaybacks();
+    const Bytes kept = nistest::SaveBytes(target);
     testsupport::ExpectEveryTruncationFails(whole, [&](fs::Chunky& c) { target.Load(c); });
-    EXPECT_EQ(target.GetPlaybacks(), kept);
+    EXPECT_EQ(nistest::SaveBytes(target), kept);
 
     // A newer version, three cinematics and unknown flags are refused too.
     const Bytes newer = testsupport::Write(
@@ -500,6 +511,6 @@ TEST(SimTriggerSchedule, DamagedSavesAreRefusedAndChangeNothing)
         });
     EXPECT_THROW(testsupport::Read(three, [&](fs::Chunky& c) { target.Load(c); }),
                  std::runtime_error);
-    EXPECT_EQ(target.GetPlaybacks(), kept);
+    EXPECT_EQ(nistest::SaveBytes(target), kept);
 }
 }  // namespace
