@@ -12,6 +12,7 @@
 #include "game/nis/channel.h"
 #include "game/nis/controller.h"
 #include "game/nis/nisevents.h"
+#include "game/nis/streamfactory.h"
 #include "game/nis/streamlookup.h"
 #include "game/nis/streams/streaminfos.h"
 
@@ -212,6 +213,50 @@ SimTriggerSchedule::Playback SimTriggerSchedule::Extract(const Cinematic& cinema
     }
     playback.squads = cinematic.GetRemainSquads();
     return playback;
+}
+
+namespace
+{
+// The kinds the schedule reads of a file.
+const StreamFactoryRegistry& TriggerKindsRegistry()
+{
+    static const StreamFactoryRegistry registry = []
+    {
+        StreamFactoryRegistry kinds;
+        for (const StreamKind kind :
+             {StreamKind::Actor, StreamKind::Locator, StreamKind::SimTrigger})
+        {
+            kinds.Register(StreamKindKey(kind), MakeStreamFactory(kind, nullptr));
+        }
+        return kinds;
+    }();
+    return registry;
+}
+
+template <class Source>
+std::optional<SimTriggerSchedule::Playback> ReadPlayback(Source& source, std::string_view name)
+{
+    int32_t eventIds = 1;
+    const std::unique_ptr<Cinematic> cinematic =
+        LoadCinematic(source, TriggerKindsRegistry(), &eventIds);
+    if (!cinematic)
+    {
+        return std::nullopt;
+    }
+    return SimTriggerSchedule::Extract(*cinematic, name);
+}
+}  // namespace
+
+std::optional<SimTriggerSchedule::Playback> SimTriggerSchedule::Read(const std::string& path,
+                                                                     std::string_view name)
+{
+    return ReadPlayback(path, name);
+}
+
+std::optional<SimTriggerSchedule::Playback> SimTriggerSchedule::Read(fs::ByteStream& stream,
+                                                                     std::string_view name)
+{
+    return ReadPlayback(stream, name);
 }
 
 void SimTriggerSchedule::SetInTransitionTime(float seconds)

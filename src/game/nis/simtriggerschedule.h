@@ -29,8 +29,9 @@ class CRCBlock;
 
 namespace fs
 {
+class ByteStream;
 class Chunky;
-}
+}  // namespace fs
 
 namespace NIS
 {
@@ -82,6 +83,12 @@ public:
 
     // What the schedule takes of a cinematic (ticks not yet given).
     static Playback Extract(const Cinematic& cinematic, std::string_view name);
+    // The same read from a cinematic file: only its actor, locator and simulation-trigger
+    // streams are read (the other kinds' folders are passed over) and its events are numbered
+    // on their own, so nothing of the presentation's cinematics is touched. Nothing (traced by
+    // the reader) for a file that does not open or does not load.
+    static std::optional<Playback> Read(const std::string& path, std::string_view name);
+    static std::optional<Playback> Read(fs::ByteStream& stream, std::string_view name);
     // round(seconds x ticks per second), 0 for a negative or non-finite product.
     static uint32_t SecondsToTicks(float seconds, float ticksPerSecond);
 

@@ -10,15 +10,18 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/filesystem/chunky.h"
+#include "engine/filesystem/ramstream.h"
 #include "engine/util/crc/crcblock.h"
 #include "game/nis/channel.h"
 #include "game/nis/controller.h"
 #include "game/nis/eventcontroller.h"
 #include "game/nis/nisevents.h"
+#include "game/nis/streamfactory.h"
 #include "game/nis/streams/kindstreams.h"
 #include "game/nis/streams/streaminfos.h"
 #include "nistestutil.h"
@@ -103,9 +106,20 @@ struct CinematicSpec
     float explosion = -1.0f;     // an explosion at "NoSuchLocator"
 };
 
+const NIS::StreamFactoryRegistry& AllKinds()
+{
+    static const NIS::StreamFactoryRegistry registry = []
+    {
+        NIS::StreamFactoryRegistry kinds;
+        NIS::RegisterStreamFactories(kinds, nullptr);
+        return kinds;
+    }();
+    return registry;
+}
+
 std::unique_ptr<NIS::Cinematic> MakeCinematic(const CinematicSpec& spec)
 {
-    auto cinematic = std::make_unique<NIS::Cinematic>();
+    auto cinematic = std::make_unique<NIS::Cinematic>(&AllKinds());
     NIS::CinematicHeader header;
     header.startTime = spec.start;
     header.endTime = spec.end;
@@ -223,6 +237,33 @@ TEST(SimTriggerSchedule, ExtractTakesTriggersLocatorsAndRemainsOnly)
     EXPECT_FLOAT_EQ(playback.actors[0].transform.Row(3).x, 10.0f);
     ASSERT_EQ(playback.squads.size(), 1u);
     EXPECT_EQ(playback.squads[0].blueprintName, "sbps\\ordovar\\quarry_line");
+}
+
+TEST(SimTriggerSchedule, ReadingAFileTakesOnlyTheKindsItNeeds)
+{
+    CinematicSpec spec;
+    spec.scripts = {2.0f};
+    spec.point = 1.0f;
+    auto cinematic = MakeCinematic(spec);
+    ASSERT_TRUE(cinematic->AddStream(
+        std::make_unique<NIS::CameraStream>(9, NIS::CameraStreamInfo::CreateDefault("cam", true))));
+    const Bytes file = testsupport::Write([&](fs::Chunky& c) { EXPECT_TRUE(cinematic->Save(c)); });
+    fs::RamStream stream;
+    ASSERT_TRUE(stream.Attach(file.data(), file.size()));
+    const std::optional<SimTriggerSchedule::Playback> read = SimTriggerSchedule::Read(stream, "a");
+    ASSERT_TRUE(read.has_value());
+    SimTriggerSchedule fromFile(8.0f);
+    fromFile.Start(*read, 0);
+    SimTriggerSchedule fromObject(8.0f);
+    fromObject.Start(SimTriggerSchedule::Extract(*cinematic, "a"), 0);
+    EXPECT_EQ(nistest::SaveBytes(fromFile), nistest::SaveBytes(fromObject));
+    EXPECT_EQ(read->triggers.size(), 2u);
+
+    // A damaged file gives nothing.
+    const Bytes cut(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(file.size() / 2));
+    fs::RamStream damaged;
+    ASSERT_TRUE(damaged.Attach(cut.data(), cut.size()));
+    EXPECT_FALSE(SimTriggerSchedule::Read(damaged, "a").has_value());
 }
 
 TEST(SimTriggerSchedule, EventTicksFollowTheTickRateStartAndInTransition)
