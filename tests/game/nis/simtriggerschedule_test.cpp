@@ -25,6 +25,7 @@
 #include "game/nis/streams/kindstreams.h"
 #include "game/nis/streams/streaminfos.h"
 #include "nistestutil.h"
+#include "support/fuzzseeds.h"
 #include "support/tracecapture.h"
 
 namespace
@@ -553,5 +554,26 @@ TEST(SimTriggerSchedule, DamagedSavesAreRefusedAndChangeNothing)
     EXPECT_THROW(testsupport::Read(three, [&](fs::Chunky& c) { target.Load(c); }),
                  std::runtime_error);
     EXPECT_EQ(nistest::SaveBytes(target), kept);
+}
+TEST(SimTriggerSchedule, FuzzSeedsAreWhatTheWriterWrites)
+{
+    CinematicSpec spec;
+    spec.scripts = {1.0f};
+    spec.groups = {0.5f};
+    spec.point = 2.0f;
+    spec.explosion = 3.0f;
+    SimTriggerSchedule queued(8.0f);
+    queued.SetInTransitionTime(0.5f);
+    queued.Start(Extract(spec), 4, Extract(spec, "next"));
+    SimTriggerSchedule held(8.0f);
+    held.Start(Extract(spec), 0);
+    RecordingTarget target;
+    Step(held, target, 0, 4);
+    held.Pause();
+    held.Skip();
+    testsupport::CheckFuzzSeeds("fuzz_nisschedule",
+                                {{"queued.chunk", nistest::SaveBytes(queued)},
+                                 {"held.chunk", nistest::SaveBytes(held)},
+                                 {"idle.chunk", nistest::SaveBytes(SimTriggerSchedule(8.0f))}});
 }
 }  // namespace
