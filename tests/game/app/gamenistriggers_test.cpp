@@ -14,6 +14,9 @@
 #include <vector>
 
 #include "apptestfolder.h"
+#include "engine/corvane/entity/entity.h"
+#include "engine/corvane/player.h"
+#include "engine/corvane/squad/squad.h"
 #include "engine/filesystem/chunky.h"
 #include "engine/filesystem/filepath.h"
 #include "engine/util/crc/crcblock.h"
@@ -23,6 +26,7 @@
 #include "game/dirt/terrain.h"
 #include "game/game/src/app/lua/gamenislib.h"
 #include "game/gamemod/mod/modnistriggers.h"
+#include "game/gamemod/mod/modplayer.h"
 #include "game/gamemod/mod/modsetup.h"
 #include "game/gamemod/mod/modworld.h"
 #include "game/gamemod/mod/vesk.h"
@@ -34,6 +38,7 @@
 #include "game/nis/streams/kindstreams.h"
 #include "game/nis/streams/streaminfos.h"
 #include "support/chunkbytes.h"
+#include "support/sampleblueprints.h"
 
 namespace
 {
@@ -190,6 +195,44 @@ TEST_F(GameNISTriggersTest, OnlyTheScenarioStatesCinematicsFireTriggers)
     EXPECT_FALSE(world->GetNISSchedule().IsActive());
 }
 
+TEST_F(GameNISTriggersTest, TheScenarioStatesCallsMoveTheSchedule)
+{
+    struct Case
+    {
+        const char* call;
+        bool active;
+        bool held;
+        bool skip;
+        size_t next;  // the first trigger left to fire
+    };
+    // Called in the step after the first trigger (at 1 s) fired.
+    const Case cases[] = {
+        {"nis_stop()", false, false, false, 0},    {"nis_pause()", true, true, false, 1},
+        {"nis_skip()", true, false, true, 1},      {"nis_settime(2.2)", true, false, false, 2},
+        {"nis_settime(0)", true, false, false, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.call);
+        std::unique_ptr<ModWorld> world = NewWorld();
+        world->UnLockRandom();
+        ASSERT_EQ(Run(*world, "nis_play('intro')"), "");
+        const uint32_t first = NIS::SimTriggerSchedule::SecondsToTicks(1.0f, world->GetTickRate());
+        Steps(*world, 0, first);
+        world->UnLockRandom();
+        ASSERT_EQ(Run(*world, c.call), "");
+        world->LockRandom();
+        const NIS::SimTriggerSchedule& schedule = world->GetNISSchedule();
+        ASSERT_EQ(schedule.IsActive(), c.active);
+        if (c.active)
+        {
+            EXPECT_EQ(schedule.GetPlaybacks().front().held, c.held);
+            EXPECT_EQ(schedule.IsSkipPending(), c.skip);
+            EXPECT_EQ(schedule.GetPlaybacks().front().next, c.next);
+        }
+    }
+}
+
 TEST_F(GameNISTriggersTest, AMatchSavedBetweenTwoTriggersGoesOnAlike)
 {
     std::unique_ptr<ModWorld> played = NewWorld();
@@ -229,5 +272,49 @@ TEST_F(GameNISTriggersTest, RemainsOfAnUnknownSquadBlueprintMakeNothing)
     EXPECT_EQ(world->GetNISTriggers().GetLastRemains().squads, 0u);
     EXPECT_EQ(world->GetNISTriggers().GetLastRemains().entities, 0u);
     EXPECT_EQ(world->GetVesk()->GetSGroupManager().GetGroupCount(), 0u);
+}
+TEST_F(GameNISTriggersTest, RemainsBecomeSquadsOfTheirBlueprintsWithTheirActors)
+{
+    testsupport::SampleBlueprints blueprints(AFL2_SAMPLE_DATA);
+    ASSERT_TRUE(blueprints.IsLoaded());
+    std::unique_ptr<ModWorld> world = NewWorld();
+    ASSERT_TRUE(world->AddPlayer(world->CreateModPlayer(Player::Base_PlayerID)));
+    NIS::SimRemainActor leader;
+    leader.name = "Leader";
+    leader.ebpName = "ebps\\ordovar\\quarry_slinger";
+    leader.squadName = "LINE";  // the squad "Line", without letter case
+    leader.entityGroup = "intro_leaders";
+    leader.transform.SetRow(3, {3.0f, 0.0f, 4.0f});
+    NIS::SimRemainActor lost = leader;
+    lost.name = "Lost";
+    lost.ebpName = "ebps\\none";
+    lost.blueprintName = "no_such_model";
+    const std::vector<NIS::RemainSquadEntry> squads = {
+        {"Line", "sbps\\ordovar\\quarry_line", "intro_line", 1},
+        {"Empty", "sbps\\ordovar\\quarry_line", "", 1},  // no actor joins it
+        {"Unknown", "sbps\\none", "", 1}};
+    const size_t squadsBefore = world->GetSquadsInIdOrder().size();
+    world->UnLockRandom();
+    world->GetNISTriggers().CreateRemaining({lost, leader}, squads);
+    world->LockRandom();
+    EXPECT_EQ(world->GetNISTriggers().GetLastRemains().squads, 1u);
+    EXPECT_EQ(world->GetNISTriggers().GetLastRemains().entities, 1u);
+    ASSERT_EQ(world->GetSquadsInIdOrder().size(), squadsBefore + 1);
+
+    const GMGroupBase* line = world->GetVesk()->GetSGroupManager().FindGroup("intro_line");
+    ASSERT_NE(line, nullptr);
+    ASSERT_EQ(line->GetMemberIDs().size(), 1u);
+    const Squad* squad = world->GetSquadFromID(line->GetMemberIDs().front());
+    ASSERT_NE(squad, nullptr);
+    EXPECT_EQ(squad->GetOwnerID(), Player::Base_PlayerID);
+    ASSERT_EQ(squad->GetMemberIDs().size(), 1u);
+    const GMGroupBase* leaders = world->GetVesk()->GetEGroupManager().FindGroup("intro_leaders");
+    ASSERT_NE(leaders, nullptr);
+    ASSERT_EQ(leaders->GetMemberIDs(), squad->GetMemberIDs());
+    const Entity* entity = world->GetEntityFromID(squad->GetMemberIDs().front());
+    ASSERT_NE(entity, nullptr);
+    EXPECT_EQ(entity->GetOwnerID(), Player::Base_PlayerID);
+    EXPECT_FLOAT_EQ(entity->GetPosition().x, 3.0f);
+    EXPECT_FLOAT_EQ(entity->GetPosition().z, 4.0f);
 }
 }  // namespace
