@@ -353,9 +353,13 @@ void SimTriggerSchedule::Skip()
     }
 }
 
-void SimTriggerSchedule::Fire(const std::string& cinematic, const Trigger& trigger,
+void SimTriggerSchedule::Fire(const std::string& cinematic, const Trigger& trigger, uint32_t tick,
                               SimTriggerTarget& target)
 {
+    if (m_firedTicks.size() < kMaxFiredTicks)
+    {
+        m_firedTicks.push_back(tick);
+    }
     switch (trigger.kind)
     {
         case TriggerKind::Group:
@@ -408,7 +412,7 @@ void SimTriggerSchedule::Update(uint32_t tick, SimTriggerTarget& target)
         m_playbacks.clear();
         for (size_t i = playback.next; i < playback.triggers.size(); ++i)
         {
-            Fire(playback.name, playback.triggers[i], target);
+            Fire(playback.name, playback.triggers[i], tick, target);
         }
         Finish(playback, target);
         return;
@@ -428,7 +432,7 @@ void SimTriggerSchedule::Update(uint32_t tick, SimTriggerTarget& target)
             const Trigger trigger = playback.triggers[playback.next++];
             const std::string name = playback.name;
             const uint64_t generation = m_generation;
-            Fire(name, trigger, target);
+            Fire(name, trigger, tick, target);
             if (generation != m_generation)
             {
                 return;

@@ -116,6 +116,10 @@ public:
     void Update(uint32_t tick, SimTriggerTarget& target);
 
     bool IsActive() const { return !m_playbacks.empty(); }
+    // The ticks at which triggers fired since the schedule was made, for reports (the first
+    // kMaxFiredTicks; neither saved nor in the sync token).
+    static constexpr size_t kMaxFiredTicks = 1024;
+    const std::vector<uint32_t>& GetFiredTicks() const { return m_firedTicks; }
     const std::vector<Playback>& GetPlaybacks() const { return m_playbacks; }
     bool IsSkipPending() const { return m_skipPending; }
     float GetTicksPerSecond() const { return m_ticksPerSecond; }
@@ -130,8 +134,8 @@ private:
     // Gives the triggers and the end their ticks from `anchorTick` at cinematic time
     // `anchorTime`; the triggers before `anchorTime` (when `dropBefore`) are passed over.
     void Anchor(Playback& playback, uint32_t anchorTick, float anchorTime, bool dropBefore);
-    static void Fire(const std::string& cinematic, const Trigger& trigger,
-                     SimTriggerTarget& target);
+    void Fire(const std::string& cinematic, const Trigger& trigger, uint32_t tick,
+              SimTriggerTarget& target);
     static void Finish(const Playback& playback, SimTriggerTarget& target);
 
     float m_ticksPerSecond;
@@ -139,5 +143,6 @@ private:
     bool m_skipPending = false;
     uint64_t m_generation = 0;          // moves with every change a script can make
     std::vector<Playback> m_playbacks;  // the running one, then the one queued after it
+    std::vector<uint32_t> m_firedTicks;
 };
 }  // namespace NIS

@@ -306,6 +306,8 @@ TEST(SimTriggerSchedule, EventTicksFollowTheTickRateStartAndInTransition)
             std::to_string(c.ticks[3]) + ": remain actor Leader@10 squad Line"};
         EXPECT_EQ(target.calls, expected);
         EXPECT_FALSE(schedule.IsActive());
+        EXPECT_EQ(schedule.GetFiredTicks(),
+                  (std::vector<uint32_t>{c.ticks[0], c.ticks[1], c.ticks[2]}));
     }
 }
 
