@@ -630,6 +630,11 @@ void SimTriggerSchedule::GetSyncToken(CRCBlock& block) const
     static const Dictionary::Key s_next = keyedCRCEntry::s_dictionary.GetKey("NextTrigger");
     static const Dictionary::Key s_nextTick = keyedCRCEntry::s_dictionary.GetKey("NextTick");
     static const Dictionary::Key s_count = keyedCRCEntry::s_dictionary.GetKey("Triggers");
+    // An idle schedule adds nothing: a match without cinematics keeps its checksums.
+    if (m_playbacks.empty())
+    {
+        return;
+    }
     PushCRCSection(block, s_section);
     for (const Playback& playback : m_playbacks)
     {

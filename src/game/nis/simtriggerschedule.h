@@ -128,6 +128,8 @@ public:
     // throws fs::Chunky::Exception (or the stream's exception) and leaves it unchanged.
     void Save(fs::Chunky& chunky) const;
     void Load(fs::Chunky& chunky);
+    // The section "NISSchedule": per cinematic its flags, end tick, next trigger and its tick;
+    // nothing while the schedule is idle.
     void GetSyncToken(CRCBlock& block) const;
 
 private:

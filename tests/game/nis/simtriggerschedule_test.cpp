@@ -514,6 +514,10 @@ TEST(SimTriggerSchedule, TheTokenFollowsWhatIsLeft)
     EXPECT_NE(idle, started);
     EXPECT_NE(started, fired);
     EXPECT_NE(fired, held);
+    // An idle schedule adds nothing to the token: a match without cinematics keeps its own.
+    schedule.Stop();
+    EXPECT_EQ(Token(schedule), idle);
+    EXPECT_EQ(idle, CRCBlock().GetCRCValue());
 }
 
 TEST(SimTriggerSchedule, DamagedSavesAreRefusedAndChangeNothing)

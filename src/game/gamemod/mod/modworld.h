@@ -172,7 +172,7 @@ public:
     // The simulation side of the cinematics the scenario's scripts start: their triggers fire
     // in the step after the scenario rules, at ticks every machine gives them alike, and at a
     // cinematic's end its remaining squads are made. Saved with a game ("NISS" in "SAVE") and
-    // part of the sync token.
+    // part of the sync token while triggers are pending.
     NIS::SimTriggerSchedule& GetNISSchedule() { return *m_nisSchedule; }
     const NIS::SimTriggerSchedule& GetNISSchedule() const { return *m_nisSchedule; }
     ModNISTriggers& GetNISTriggers() { return *m_nisTriggers; }
