@@ -614,6 +614,10 @@ void SimTriggerSchedule::Load(fs::Chunky& chunky)
         playbacks.push_back(std::move(playback));
     }
     ThrowIf(skipPending && playbacks.empty(), "a skip without a cinematic");
+    // The first cinematic runs; the one queued after it waits, unheld, for its end.
+    ThrowIf(!playbacks.empty() && !playbacks.front().running, "a first cinematic that waits");
+    ThrowIf(playbacks.size() == 2 && (playbacks.back().running || playbacks.back().held),
+            "a queued cinematic that runs");
     chunky.PopChunk();
     m_inTransition = inTransition;
     m_skipPending = skipPending;

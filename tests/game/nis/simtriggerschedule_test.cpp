@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/filesystem/bytestreamadapter.h"
 #include "engine/filesystem/chunky.h"
 #include "engine/filesystem/ramstream.h"
 #include "engine/util/crc/crcblock.h"
@@ -559,6 +560,42 @@ TEST(SimTriggerSchedule, DamagedSavesAreRefusedAndChangeNothing)
         });
     EXPECT_THROW(testsupport::Read(three, [&](fs::Chunky& c) { target.Load(c); }),
                  std::runtime_error);
+    // One cinematic with the given flags and nothing in it: only a running first one loads.
+    const auto one = [](uint8_t flags)
+    {
+        return testsupport::Write(
+            [flags](fs::Chunky& c)
+            {
+                c.WriteFolderChunk("NISS", SimTriggerSchedule::kChunkVersion);
+                c.WriteDataChunk("HEAD", SimTriggerSchedule::kChunkVersion);
+                c.GetAdapter().WriteFloat(0.0f);
+                c.GetAdapter().WriteBool(false);
+                c.GetAdapter().WriteUInt32(1);
+                c.PopChunk();
+                c.WriteFolderChunk("NISP", SimTriggerSchedule::kChunkVersion);
+                c.WriteDataChunk("DATA", SimTriggerSchedule::kChunkVersion);
+                fs::ByteStreamAdapter& out = c.GetAdapter();
+                out.WriteString("x");
+                out.WriteFloat(0.0f);
+                out.WriteFloat(1.0f);
+                out.WriteUInt8(flags);
+                for (int i = 0; i < 7; ++i)  // ticks, next, and no trigger, actor or squad
+                {
+                    out.WriteUInt32(0);
+                }
+                c.PopChunk();
+                c.PopChunk();
+                c.PopChunk();
+            });
+    };
+    EXPECT_THROW(testsupport::Read(one(0), [&](fs::Chunky& c) { target.Load(c); }),
+                 std::runtime_error);
+    EXPECT_THROW(testsupport::Read(one(4), [&](fs::Chunky& c) { target.Load(c); }),
+                 std::runtime_error);
+    EXPECT_EQ(nistest::SaveBytes(target), kept);
+    SimTriggerSchedule loaded(8.0f);
+    testsupport::Read(one(3), [&](fs::Chunky& c) { loaded.Load(c); });
+    EXPECT_TRUE(loaded.GetPlaybacks().front().held);
     EXPECT_EQ(nistest::SaveBytes(target), kept);
 }
 TEST(SimTriggerSchedule, FuzzSeedsAreWhatTheWriterWrites)
