@@ -12,6 +12,7 @@ packages=(
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
   libgtest-dev libgmock-dev libbenchmark-dev libboost-graph-dev
   libbullet-dev
+  libopenal-dev
   clang clang-format
 )
 # `deps.sh fuzz`: the fuzz targets are built with clang's libFuzzer.

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "engine/debug/trace.h"
+#include "engine/murmel/openaloutput.h"
 
 namespace murmel
 {
@@ -15,6 +16,19 @@ bool InRange(int32_t value, int32_t low, int32_t high)
     return value >= low && value <= high;
 }
 }  // namespace
+
+AudioDriver::AudioDriver() = default;
+AudioDriver::~AudioDriver() = default;
+
+std::string AudioDriver::deviceName() const
+{
+    return m_output != nullptr ? m_output->deviceName() : std::string();
+}
+
+int64_t AudioDriver::deviceClockNanoseconds() const
+{
+    return m_output != nullptr ? m_output->clockNanoseconds() : 0;
+}
 
 AudioDriver* AudioDriver::Create()
 {
@@ -61,6 +75,7 @@ bool AudioDriver::init(bool alternativeSpeakerMode, int32_t sampleRate, int32_t 
     m_settings.outputChannels = outputChannels;
     m_settings.driverFlags = driverFlags;
     m_settings.reverbChannels = reverbChannels;
+    m_output = OpenALOutput::Open(sampleRate);
     m_initialized = true;
     return true;
 }

@@ -1,14 +1,19 @@
 #pragma once
 
-// The audio output driver, silent: it checks and keeps the settings it is started with and
-// plays nothing. There is one driver; it is made before the audio library starts and may
-// outlive the library's stops (a device restart starts the library again on it). Main thread
-// only.
+// The audio output driver: it checks and keeps the settings it is started with and opens the
+// sound device (OpenAL Soft, openaloutput.h) when one opens; without one it is silent and the
+// library plays every sound on the virtual clock of its updates. There is one driver; it is
+// made before the audio library starts and may outlive the library's stops (a device restart
+// starts the library again on it). Main thread only.
 
 #include <cstdint>
+#include <memory>
+#include <string>
 
 namespace murmel
 {
+class OpenALOutput;
+
 struct DriverSettings
 {
     bool alternativeSpeakerMode = false;
@@ -29,12 +34,14 @@ public:
     static AudioDriver* Instance();
     static void Release();
 
-    AudioDriver() = default;
+    AudioDriver();
+    ~AudioDriver();
     AudioDriver(const AudioDriver&) = delete;
     AudioDriver& operator=(const AudioDriver&) = delete;
 
-    // Starts the driver; false and no change when it runs already or a value is outside the
-    // ranges of DriverSettings.
+    // Starts the driver and opens the sound device at the sample rate (silent when none
+    // opens); false and no change when it runs already or a value is outside the ranges of
+    // DriverSettings.
     bool init(bool alternativeSpeakerMode, int32_t sampleRate, int32_t softwareChannels,
               int32_t hardwareChannels, int32_t outputChannels, int32_t driverFlags,
               int32_t reverbChannels);
@@ -48,7 +55,17 @@ public:
     void setCoordinateSystem(int32_t kind) { m_coordinateSystem = kind; }
     int32_t coordinateSystem() const { return m_coordinateSystem; }
 
+    // The sound device
+    bool hasDevice() const { return m_output != nullptr; }
+    // "" without a device.
+    std::string deviceName() const;
+    // Nanoseconds of sound the device has put out (0 without a device).
+    int64_t deviceClockNanoseconds() const;
+    // Null without a device.
+    OpenALOutput* output() { return m_output.get(); }
+
 private:
+    std::unique_ptr<OpenALOutput> m_output;
     DriverSettings m_settings;
     bool m_initialized = false;
     int32_t m_flushes = 0;

@@ -2,15 +2,19 @@
 
 #include <atomic>
 #include <cmath>
+#include <deque>
 #include <set>
 
 #include "engine/debug/trace.h"
 #include "engine/murmel/audiodriver.h"
+#include "engine/murmel/containerpool.h"
 #include "engine/murmel/controlsource.h"
 #include "engine/murmel/listener.h"
+#include "engine/murmel/openaloutput.h"
 #include "engine/murmel/pooledcontainer.h"
 #include "engine/murmel/singleton.h"
 #include "engine/murmel/volumemanager.h"
+#include "engine/murmel/wavefile.h"
 
 namespace murmel
 {
@@ -24,6 +28,8 @@ struct State
     bool containerDebug = false;
     std::set<std::string> precached;
     std::string currentMusic;
+    PooledHandle musicContainer;         // the current music's sound, in the group "Music"
+    std::deque<std::string> musicQueue;  // started in turn as the music before ends
     std::vector<MusicCall> musicCalls;
 };
 
@@ -38,6 +44,17 @@ State& Current()
 bool HasName(const char* name)
 {
     return name != nullptr && name[0] != '\0';
+}
+
+// Makes `name` the current music and plays it in the group "Music" (the earlier music stops).
+void StartMusic(State& state, const char* name)
+{
+    state.currentMusic = name;
+    if (Singleton<ContainerPool>::valid())
+    {
+        Singleton<ContainerPool>::instance().play(name, VolumeManager::kMusic,
+                                                  state.musicContainer);
+    }
 }
 
 bool ControlsAreValid(const std::vector<std::string>& names)
@@ -79,6 +96,7 @@ bool startup(const Setup& setup)
     ControlSource::declareGlobals(setup.globalControls);
     Singleton<VolumeManager>::create();
     Singleton<Listener>::create();
+    Singleton<ContainerPool>::create();
     g_running.store(true);
     dbTracef("MURMEL -- started silent (%d global controls)",
              static_cast<int>(setup.globalControls.size()));
@@ -91,7 +109,13 @@ void shutdown()
     {
         return;
     }
+    if (State& state = Current(); state.musicContainer != nullptr)
+    {
+        free(state.musicContainer, 1);
+    }
+    ReleaseSounds();
     g_running.store(false);
+    Singleton<ContainerPool>::destroy();
     Singleton<Listener>::destroy();
     Singleton<VolumeManager>::destroy();
     ControlSource::clearGlobals();
@@ -131,7 +155,32 @@ void update(float dt)
         return;
     }
     ++Current().updates;
+    if (Singleton<VolumeManager>::valid())
+    {
+        Singleton<VolumeManager>::instance().advance(dt);
+    }
+    AudioDriver* driver = AudioDriver::Instance();
+    if (OpenALOutput* output = driver != nullptr ? driver->output() : nullptr;
+        output != nullptr && Singleton<Listener>::valid())
+    {
+        const Listener& listener = Singleton<Listener>::instance();
+        output->setListener(listener.position(), listener.forward(), listener.up());
+        output->advance(dt);
+    }
     AdvanceContainers(dt);
+    // Music that has played out makes way for the queued music.
+    if (State& state = Current();
+        state.musicContainer != nullptr && !state.musicContainer->active())
+    {
+        state.musicContainer.reset();
+        state.currentMusic.clear();
+        if (!state.musicQueue.empty())
+        {
+            const std::string next = state.musicQueue.front();
+            state.musicQueue.pop_front();
+            StartMusic(state, next.c_str());
+        }
+    }
 }
 
 int32_t updateCount()
@@ -160,6 +209,11 @@ bool precache(const char* name)
     {
         return false;
     }
+    std::shared_ptr<const WaveData> data;
+    if (!LoadSoundData(name, data))
+    {
+        return false;
+    }
     Current().precached.insert(name);
     return true;
 }
@@ -171,19 +225,22 @@ bool isPrecached(const char* name)
 
 bool playMusic(const char* name, float fadeIn, float fadeOut)
 {
-    if (!g_running.load() || !HasName(name))
+    std::shared_ptr<const WaveData> data;
+    if (!g_running.load() || !HasName(name) || !LoadSoundData(name, data))
     {
         return false;
     }
     State& state = Current();
     state.musicCalls.push_back({MusicCall::Kind::Play, name, fadeIn, fadeOut});
-    state.currentMusic = name;
+    state.musicQueue.clear();
+    StartMusic(state, name);
     return true;
 }
 
 bool queueMusic(const char* name, float fadeIn, float fadeOut)
 {
-    if (!g_running.load() || !HasName(name))
+    std::shared_ptr<const WaveData> data;
+    if (!g_running.load() || !HasName(name) || !LoadSoundData(name, data))
     {
         return false;
     }
@@ -191,7 +248,16 @@ bool queueMusic(const char* name, float fadeIn, float fadeOut)
     state.musicCalls.push_back({MusicCall::Kind::Queue, name, fadeIn, fadeOut});
     if (state.currentMusic.empty())
     {
-        state.currentMusic = name;  // nothing to wait for
+        StartMusic(state, name);  // nothing to wait for
+    }
+    else
+    {
+        constexpr size_t kMaxQueued = 64;
+        if (state.musicQueue.size() >= kMaxQueued)
+        {
+            state.musicQueue.pop_front();
+        }
+        state.musicQueue.emplace_back(name);
     }
     return true;
 }
@@ -205,12 +271,23 @@ bool stopMusic(float fadeIn, float fadeOut)
     State& state = Current();
     state.musicCalls.push_back({MusicCall::Kind::Stop, std::string(), fadeIn, fadeOut});
     state.currentMusic.clear();
+    state.musicQueue.clear();
+    if (state.musicContainer != nullptr)
+    {
+        free(state.musicContainer, 1);
+        state.musicContainer.reset();
+    }
     return true;
 }
 
 std::string currentMusic()
 {
     return Current().currentMusic;
+}
+
+PooledHandle musicContainer()
+{
+    return Current().musicContainer;
 }
 
 std::vector<MusicCall> getMusicCalls()

@@ -1,14 +1,17 @@
 #pragma once
 
-// The audio library, silent: it starts on the audio driver (audiodriver.h) with a set-up
-// record, runs its per-frame update, keeps volumes (volumemanager.h), sound controls
-// (controlsource.h) and the listener (listener.h), and records the music requests it gets,
-// in order, so that callers can be checked. Nothing is heard. Main thread only, except
-// initialized().
+// The audio library: it starts on the audio driver (audiodriver.h) with a set-up record, runs
+// its per-frame update, keeps volumes (volumemanager.h), sound controls (controlsource.h), the
+// listener (listener.h) and the container pool (containerpool.h), plays music in the group
+// "Music" and records the music requests it gets, in order, so that callers can be checked.
+// Sounds are heard when the driver has a device and the sound has a wave file; all others play
+// on the virtual clock of the library's updates. Main thread only, except initialized().
 
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "engine/murmel/pooledcontainer.h"
 
 namespace murmel
 {
@@ -85,16 +88,19 @@ Info getInfo();
 void setContainerDebug(bool on);
 bool containerDebug();
 
-// Music and precaching: false, and nothing recorded, while the library does not run or for a
-// missing name.
+// Music and precaching: false, and nothing recorded, while the library does not run, for a
+// missing name or for a sound the library refuses (pooledcontainer.h).
 bool precache(const char* name);
 bool isPrecached(const char* name);
 bool playMusic(const char* name, float fadeIn, float fadeOut);
 bool queueMusic(const char* name, float fadeIn, float fadeOut);
 bool stopMusic(float fadeIn, float fadeOut);
-// The music playing after the recorded requests (queued music starts when none plays, and
-// nothing ever ends here); empty when none.
+// The music playing: queued music starts when none plays or when the music before has played
+// out (music without a wave file never ends); a new play drops the queue. Empty when none.
 std::string currentMusic();
+// The sound of the current music (its play cursor, whether it still plays); empty when no
+// music was started since the last stop.
+PooledHandle musicContainer();
 std::vector<MusicCall> getMusicCalls();
 void clearMusicCalls();
 }  // namespace murmel

@@ -4,9 +4,16 @@
 #include <atomic>
 #include <map>
 #include <mutex>
+#include <string_view>
 #include <vector>
 
+#include "engine/debug/trace.h"
+#include "engine/murmel/audiodriver.h"
 #include "engine/murmel/murmel.h"
+#include "engine/murmel/openaloutput.h"
+#include "engine/murmel/singleton.h"
+#include "engine/murmel/volumemanager.h"
+#include "engine/murmel/wavefile.h"
 
 namespace murmel
 {
@@ -22,6 +29,49 @@ std::atomic<bool> g_paused{false};
 // Sound name -> blueprint.
 std::mutex g_blueprintMutex;
 std::map<std::string, ContainerBP, std::less<>> g_blueprints;
+
+// Sound name -> its wave data (null: no file), loaded once while the library runs; refused
+// names are kept too, so that a refusal is traced once.
+struct SoundData
+{
+    bool refused = false;
+    std::shared_ptr<const WaveData> data;
+};
+std::mutex g_soundMutex;
+std::map<std::string, SoundData, std::less<>> g_sounds;
+
+OpenALOutput* Output()
+{
+    AudioDriver* driver = AudioDriver::Instance();
+    return driver != nullptr ? driver->output() : nullptr;
+}
+
+// A name the library looks up under its wave folder: relative, without "..", alias or drive.
+bool IsPlainSoundName(std::string_view name)
+{
+    if (name.empty() || name.front() == '/' || name.front() == '\\' ||
+        name.find(':') != std::string_view::npos || name.find('\0') != std::string_view::npos)
+    {
+        return false;
+    }
+    size_t start = 0;
+    while (start <= name.size())
+    {
+        const size_t end = name.find_first_of("/\\", start);
+        const std::string_view part = name.substr(
+            start, end == std::string_view::npos ? std::string_view::npos : end - start);
+        if (part == "..")
+        {
+            return false;
+        }
+        if (end == std::string_view::npos)
+        {
+            break;
+        }
+        start = end + 1;
+    }
+    return true;
+}
 
 ContainerBP BlueprintOf(const std::string& name)
 {
@@ -39,20 +89,27 @@ bool Start(const char* name, const Vector3* position, bool streamed, PooledHandl
     {
         return false;
     }
+    std::shared_ptr<const WaveData> data;
+    if (!LoadSoundData(name, data))
+    {
+        return false;
+    }
     if (handle == nullptr)
     {
         handle = std::make_shared<PooledContainer>();
     }
     PooledContainer& container = *handle;
+    container.StopVoice();
     container.m_active = true;
     container.m_name = name;
+    container.m_group = "SFX";
     container.m_streamed = streamed;
     container.m_positioned = position != nullptr;
     container.m_position = position != nullptr ? *position : Vector3{};
     container.m_priority = priority;
     container.m_volume = 1.0f;
     container.m_elapsed = 0.0f;
-    container.m_length = g_playLength.load();
+    container.m_data = data;
     container.m_positionCalls.clear();
     container.m_velocity = Vector3{};
     container.m_forward = Vector3{};
@@ -60,6 +117,19 @@ bool Start(const char* name, const Vector3* position, bool streamed, PooledHandl
     container.m_stops = 0;
     container.m_blueprint = BlueprintOf(container.m_name);
     container.m_controls = ControlSource();
+    if (data != nullptr)
+    {
+        container.m_length = container.m_blueprint.looping ? 0.0f : data->seconds();
+        if (OpenALOutput* output = Output())
+        {
+            container.m_voice = output->startVoice(*data, container.m_blueprint.looping,
+                                                   container.HeardGain(), position);
+        }
+    }
+    else
+    {
+        container.m_length = g_playLength.load();
+    }
     std::lock_guard<std::mutex> lock(g_playingMutex);
     std::erase_if(g_playing, [&](const std::weak_ptr<PooledContainer>& w)
                   { return w.expired() || w.lock() == handle; });
@@ -87,7 +157,7 @@ bool playStreamed(const char* name, const Vector3& position, PooledHandle& handl
     return Start(name, &position, true, handle, priority);
 }
 
-void free(PooledHandle& handle, int32_t)
+void free(PooledHandle& handle, int32_t stopMethod)
 {
     if (handle == nullptr)
     {
@@ -95,6 +165,116 @@ void free(PooledHandle& handle, int32_t)
     }
     ++g_frees;
     handle->m_active = false;
+    handle->StopVoice(stopMethod);
+}
+
+PooledContainer::~PooledContainer()
+{
+    StopVoice();
+}
+
+void PooledContainer::StopVoice(int32_t stopMethod)
+{
+    // How long a sound stopped with stop method 2 goes on being heard, fading out.
+    constexpr float kStopFadeSeconds = 0.5f;
+    if (m_voice != 0)
+    {
+        if (OpenALOutput* output = Output())
+        {
+            if (stopMethod == 2)
+            {
+                output->fadeOutVoice(m_voice, kStopFadeSeconds);
+            }
+            else
+            {
+                output->stopVoice(m_voice);
+            }
+        }
+        m_voice = 0;
+    }
+}
+
+float PooledContainer::HeardGain() const
+{
+    const float group = Singleton<VolumeManager>::valid()
+                            ? Singleton<VolumeManager>::instance().effectiveLevel(m_group.c_str())
+                            : 1.0f;
+    return m_volume * group;
+}
+
+void PooledContainer::setVolume(float volume)
+{
+    m_volume = volume < 0.0f ? 0.0f : (volume > 1.0f ? 1.0f : volume);
+    if (m_voice != 0)
+    {
+        if (OpenALOutput* output = Output())
+        {
+            output->setGain(m_voice, HeardGain());
+        }
+    }
+}
+
+float PooledContainer::dataSeconds() const
+{
+    return m_data != nullptr ? m_data->seconds() : 0.0f;
+}
+
+bool LoadSoundData(const char* name, std::shared_ptr<const WaveData>& data)
+{
+    data.reset();
+    if (name == nullptr || !IsPlainSoundName(name))
+    {
+        dbTracef("MURMEL -- sound name '%s' refused: not a plain relative name",
+                 name != nullptr ? name : "");
+        return false;
+    }
+    std::lock_guard<std::mutex> lock(g_soundMutex);
+    if (const auto found = g_sounds.find(std::string_view(name)); found != g_sounds.end())
+    {
+        data = found->second.data;
+        return !found->second.refused;
+    }
+    SoundData entry;
+    auto wave = std::make_shared<WaveData>();
+    switch (LoadWaveFile(setup().wavPath + name + ".wav", *wave))
+    {
+        case WaveLoad::Loaded:
+            entry.data = std::move(wave);
+            break;
+        case WaveLoad::Missing:
+            break;
+        case WaveLoad::Refused:
+            entry.refused = true;
+            break;
+    }
+    // Scripts may name any sound: past this many names the cache starts afresh (containers
+    // keep the data they play).
+    constexpr size_t kMaxSoundNames = 4096;
+    if (g_sounds.size() >= kMaxSoundNames)
+    {
+        g_sounds.clear();
+    }
+    g_sounds.emplace(name, entry);
+    data = entry.data;
+    return !entry.refused;
+}
+
+void ReleaseSounds()
+{
+    {
+        std::lock_guard<std::mutex> lock(g_playingMutex);
+        for (auto& weak : g_playing)
+        {
+            if (const std::shared_ptr<PooledContainer> container = weak.lock())
+            {
+                container->m_active = false;
+                container->StopVoice();
+            }
+        }
+        g_playing.clear();
+    }
+    std::lock_guard<std::mutex> lock(g_soundMutex);
+    g_sounds.clear();
 }
 
 void PooledContainer::setPosition(const Vector3& position)
@@ -109,6 +289,13 @@ void PooledContainer::setPosition(const Vector3& position)
     m_positionCalls.push_back(position);
     m_position = position;
     m_positioned = true;
+    if (m_voice != 0)
+    {
+        if (OpenALOutput* output = Output())
+        {
+            output->setPosition(m_voice, position);
+        }
+    }
 }
 
 void PooledContainer::setOrientation(const Vector3& forward, const Vector3& up)
@@ -117,10 +304,11 @@ void PooledContainer::setOrientation(const Vector3& forward, const Vector3& up)
     m_up = up;
 }
 
-void PooledContainer::stop(int32_t)
+void PooledContainer::stop(int32_t method)
 {
     ++m_stops;
     m_active = false;
+    StopVoice(method);
 }
 
 void defineSound(const char* name, const ContainerBP& blueprint)
@@ -172,14 +360,50 @@ void AdvanceContainers(float dt)
             weak.reset();
             continue;
         }
+        if (container->m_voice != 0)
+        {
+            OpenALOutput* output = Output();
+            float cursor = container->m_elapsed;
+            if (output != nullptr && output->voiceState(container->m_voice, cursor))
+            {
+                container->m_elapsed = cursor;
+                output->setGain(container->m_voice, container->HeardGain());
+                continue;
+            }
+            if (output == nullptr)
+            {
+                container->m_voice = 0;  // the device went: go on on the virtual clock
+            }
+            else
+            {
+                container->StopVoice();  // it has played out
+                container->m_elapsed = container->m_length;
+                container->m_active = false;
+                weak.reset();
+                continue;
+            }
+        }
         container->m_elapsed += dt;
         if (container->m_length > 0.0f && container->m_elapsed >= container->m_length)
         {
+            container->m_elapsed = container->m_length;
             container->m_active = false;
             weak.reset();
         }
     }
     std::erase_if(g_playing, [](const std::weak_ptr<PooledContainer>& w) { return w.expired(); });
+}
+
+int32_t CountPlaying()
+{
+    std::lock_guard<std::mutex> lock(g_playingMutex);
+    int32_t count = 0;
+    for (const auto& weak : g_playing)
+    {
+        const std::shared_ptr<PooledContainer> container = weak.lock();
+        count += container != nullptr && container->active() ? 1 : 0;
+    }
+    return count;
 }
 
 int32_t getPlayCount()

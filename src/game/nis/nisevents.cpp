@@ -74,6 +74,11 @@ void SaveGradient(fs::ByteStreamAdapter& out, const std::vector<EventFog::Gradie
 std::vector<EventFog::GradientKey> LoadGradient(fs::Chunky& chunky)
 {
     const uint32_t count = chunky.ReadCount(8, "fog gradient");
+    if (count > EventFog::kMaxGradientKeys)
+    {
+        throw fs::Chunky::Exception("cinematic fog gradient: " + std::to_string(count) +
+                                    " keys, at most " + std::to_string(EventFog::kMaxGradientKeys));
+    }
     std::vector<EventFog::GradientKey> keys(count);
     for (EventFog::GradientKey& key : keys)
     {

@@ -362,6 +362,8 @@ public:
         uint32_t colour = 0;
         friend bool operator==(const GradientKey&, const GradientKey&) = default;
     };
+    // A gradient longer than this refuses its event (and with it the stream).
+    static constexpr uint32_t kMaxGradientKeys = 64;
 
     EventFog(int32_t id, float time) : EventOf(id, time) {}
     EventFog(int32_t id, const EventFog& other) : EventOf(id, other) { CopyFields(other); }

@@ -7,6 +7,7 @@
 #include "engine/platform/atomic.h"
 #include "game/nis/cinematic.h"
 #include "game/nis/cinematiccamera.h"
+#include "game/nis/cinematicvisuallist.h"
 #include "game/nis/executors/streamexecutor.h"
 #include "game/nis/soundsync.h"
 #include "game/nis/stream.h"
@@ -93,6 +94,7 @@ struct Player::State
     SoundSync soundSync;
     FrameSyncBlock frameSync;
     CinematicCamera camera;
+    CinematicVisualList visualList;
     std::vector<std::unique_ptr<ExecutorGroup>> groups;
     bool instancesBuilt = false;  // for the current cinematic
 
@@ -408,6 +410,11 @@ FrameSyncBlock& Player::GetFrameSync()
     return state_->frameSync;
 }
 
+CinematicVisualList& Player::GetVisualList()
+{
+    return state_->visualList;
+}
+
 void Player::Play()
 {
     State& s = *state_;
@@ -440,6 +447,7 @@ PlaybackState Player::Update(float dt)
         return s.state;
     }
     const float step = 1.0f / s.Rate();
+    s.visualList.Advance(dt);
     if (s.services)
     {
         s.services->AdvanceVisuals(dt);
@@ -574,6 +582,22 @@ uint32_t Player::GetFrameIndex() const
 int32_t Player::GetCinematicModeCount() const
 {
     return state_->cinematicMode;
+}
+
+void Player::RaiseCinematicMode()
+{
+    if (state_->cinematicMode == 0)
+    {
+        state_->cinematicMode = 1;
+    }
+}
+
+void Player::LowerCinematicMode()
+{
+    if (state_->cinematicMode > 0)
+    {
+        --state_->cinematicMode;
+    }
 }
 
 StreamExecutor* Player::GetExecutor(Dictionary::Key kind) const

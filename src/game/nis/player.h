@@ -21,6 +21,7 @@ namespace NIS
 {
 class Cinematic;
 class CinematicCamera;
+class CinematicVisualList;
 class Player;
 class RemainHandler;
 class RemainInterface;
@@ -98,6 +99,9 @@ public:
     CinematicCamera& GetCamera();
     SoundSync& GetSoundSync();
     FrameSyncBlock& GetFrameSync();
+    // The animator visuals the cinematic made of its own; every update advances them by its
+    // elapsed time (before the steps).
+    CinematicVisualList& GetVisualList();
 
     // Playback. Without a current cinematic each does nothing (`Update` answers the state).
     void Play();
@@ -120,6 +124,10 @@ public:
     float GetCurrentTime() const;
     uint32_t GetFrameIndex() const;
     int32_t GetCinematicModeCount() const;
+    // The key-value events "nismode": "on" raises the count to 1 when it is 0, "off" lowers it
+    // by one when it is above 0.
+    void RaiseCinematicMode();
+    void LowerCinematicMode();
 
     // For the executors.
     StreamExecutor* GetExecutor(Dictionary::Key kind) const;

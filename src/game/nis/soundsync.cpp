@@ -1,5 +1,8 @@
 #include "game/nis/soundsync.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/debug/trace.h"
 #include "game/nis/channel.h"
 #include "game/nis/cinematic.h"
@@ -13,6 +16,9 @@ namespace NIS
 void SoundSync::FindMasterSound()
 {
     Reset();
+    lastCursor_ = -1.0f;
+    standingFor_ = 0.0f;
+    stalled_ = false;
     const Cinematic* cinematic = player_ ? player_->GetCinematic() : nullptr;
     if (!cinematic)
     {
@@ -103,5 +109,31 @@ void SoundSync::Clear()
     Reset();
     masterStreamId_ = 0;
     masterEventId_ = 0;
+}
+
+bool SoundSync::FollowMaster(float clockSeconds, float& seconds)
+{
+    if (stalled_ || !Refresh())
+    {
+        return false;
+    }
+    if (soundTime_ != lastCursor_)
+    {
+        lastCursor_ = soundTime_;
+        standingFor_ = 0.0f;
+    }
+    else if (std::isfinite(clockSeconds) && clockSeconds > 0.0f)
+    {
+        standingFor_ += clockSeconds;
+        if (standingFor_ >= kStallSeconds)
+        {
+            stalled_ = true;
+            dbTracef("NIS -- master sound stalled at %.3f s; following the frame clock\n",
+                     static_cast<double>(soundTime_));
+            return false;
+        }
+    }
+    seconds = std::max(0.0f, soundTime_ - player_->GetElapsedTime());
+    return true;
 }
 }  // namespace NIS

@@ -40,6 +40,16 @@ public:
     // Forgets the sound time and the master (at an end).
     void Clear();
 
+    // A master whose cursor stands still this long on the frame clock is given up.
+    static constexpr float kStallSeconds = 1.0f;
+    // The frame time that keeps the cinematic on its master sound: the sound's position minus
+    // the player's, never negative. `clockSeconds` is the frame clock's own time for this
+    // frame. False, so that the frame clock applies, without a master, while it does not play,
+    // and from the frame its cursor has stood still for kStallSeconds until the next start
+    // (traced once): a stalled device never holds the cinematic.
+    bool FollowMaster(float clockSeconds, float& seconds);
+    bool HasStalled() const { return stalled_; }
+
     uint32_t GetMasterStreamId() const { return masterStreamId_; }
     int32_t GetMasterEventId() const { return masterEventId_; }
     float GetSoundTime() const { return soundTime_; }
@@ -51,5 +61,9 @@ private:
     int32_t masterEventId_ = 0;
     float soundTime_ = -1.0f;
     bool soundTimeValid_ = false;
+    // The stall watch, reset at every start.
+    float lastCursor_ = -1.0f;
+    float standingFor_ = 0.0f;
+    bool stalled_ = false;
 };
 }  // namespace NIS

@@ -6,14 +6,15 @@
 
 namespace NIS
 {
-std::unique_ptr<StreamFactory> MakeStreamFactory(StreamKind kind, TextureCardRegistry* cards)
+std::unique_ptr<StreamFactory> MakeStreamFactory(StreamKind kind,
+                                                 const StreamFactoryServices& services)
 {
     switch (kind)
     {
         case StreamKind::Actor:
             return std::make_unique<ActorStreamFactory>();
         case StreamKind::Animation:
-            return std::make_unique<AnimationStreamFactory>();
+            return std::make_unique<AnimationStreamFactory>(services.visuals);
         case StreamKind::Atmosphere:
             return std::make_unique<AtmosphereStreamFactory>();
         case StreamKind::Camera:
@@ -21,9 +22,9 @@ std::unique_ptr<StreamFactory> MakeStreamFactory(StreamKind kind, TextureCardReg
         case StreamKind::CameraCut:
             return std::make_unique<CameraCutStreamFactory>();
         case StreamKind::CameraFade:
-            return std::make_unique<CameraFadeStreamFactory>(cards);
+            return std::make_unique<CameraFadeStreamFactory>(services.cards);
         case StreamKind::Effect:
-            return std::make_unique<EffectStreamFactory>();
+            return std::make_unique<EffectStreamFactory>(services.effects);
         case StreamKind::Locator:
             return std::make_unique<LocatorStreamFactory>();
         case StreamKind::Movie:
@@ -36,6 +37,13 @@ std::unique_ptr<StreamFactory> MakeStreamFactory(StreamKind kind, TextureCardReg
             return std::make_unique<SoundStreamFactory>();
     }
     return nullptr;
+}
+
+std::unique_ptr<StreamFactory> MakeStreamFactory(StreamKind kind, TextureCardRegistry* cards)
+{
+    StreamFactoryServices services;
+    services.cards = cards;
+    return MakeStreamFactory(kind, services);
 }
 
 bool StreamFactoryRegistry::Register(Dictionary::Key key, std::unique_ptr<StreamFactory> factory)
@@ -53,7 +61,7 @@ StreamFactory* StreamFactoryRegistry::Find(Dictionary::Key key) const
     return it != factories_.end() ? it->second.get() : nullptr;
 }
 
-void RegisterStreamFactories(StreamFactoryRegistry& registry, TextureCardRegistry* cards)
+void RegisterStreamFactories(StreamFactoryRegistry& registry, const StreamFactoryServices& services)
 {
     for (const StreamKind kind :
          {StreamKind::Actor, StreamKind::Camera, StreamKind::CameraCut, StreamKind::Animation,
@@ -61,7 +69,14 @@ void RegisterStreamFactories(StreamFactoryRegistry& registry, TextureCardRegistr
           StreamKind::SimTrigger, StreamKind::PostProcess, StreamKind::Atmosphere,
           StreamKind::Movie})
     {
-        registry.Register(StreamKindKey(kind), MakeStreamFactory(kind, cards));
+        registry.Register(StreamKindKey(kind), MakeStreamFactory(kind, services));
     }
+}
+
+void RegisterStreamFactories(StreamFactoryRegistry& registry, TextureCardRegistry* cards)
+{
+    StreamFactoryServices services;
+    services.cards = cards;
+    RegisterStreamFactories(registry, services);
 }
 }  // namespace NIS

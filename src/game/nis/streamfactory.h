@@ -18,7 +18,9 @@
 
 namespace NIS
 {
+class EffectServices;
 class TextureCardRegistry;
+class VisualServices;
 
 class StreamFactory
 {
@@ -45,11 +47,24 @@ public:
     // controller its kind always has (such a chunk could not be read back).
     virtual bool Save(fs::Chunky& chunky, const Stream* stream) const = 0;
     // Reads the stream chunk that is next. Malformed chunks throw fs::Chunky::Exception. A
-    // chunk of an older form is passed over and answers null.
+    // chunk of an older form (folder version below 2000) is read into a stream of the current
+    // form; its keys take their ids from `eventIds`.
     virtual std::unique_ptr<Stream> Load(fs::Chunky& chunky, int32_t* eventIds) const = 0;
 };
 
-// Makes the factory of a kind; the camera-fade factory hands `cards` to its instances.
+// What the factories hand to the instances they make (each may be null): the camera-fade
+// instances the screen overlay's cards, the effect instances the effects, the animation
+// instances the visuals.
+struct StreamFactoryServices
+{
+    TextureCardRegistry* cards = nullptr;
+    EffectServices* effects = nullptr;
+    VisualServices* visuals = nullptr;
+};
+
+// Makes the factory of a kind.
+std::unique_ptr<StreamFactory> MakeStreamFactory(StreamKind kind,
+                                                 const StreamFactoryServices& services);
 std::unique_ptr<StreamFactory> MakeStreamFactory(StreamKind kind,
                                                  TextureCardRegistry* cards = nullptr);
 
@@ -67,5 +82,7 @@ private:
 };
 
 // Registers the twelve factories under their kinds' keys.
+void RegisterStreamFactories(StreamFactoryRegistry& registry,
+                             const StreamFactoryServices& services);
 void RegisterStreamFactories(StreamFactoryRegistry& registry, TextureCardRegistry* cards);
 }  // namespace NIS

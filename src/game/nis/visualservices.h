@@ -100,6 +100,9 @@ public:
     // The visual manager's list of objects updated every frame (never added twice).
     virtual void AddFrameUpdate(VisualHandle /*visual*/) {}
     virtual void RemoveFrameUpdate(VisualHandle /*visual*/) {}
+    // The visual manager advances the animator by `seconds` (never negative) since its last
+    // update.
+    virtual void AdvanceVisual(VisualHandle /*visual*/, float /*seconds*/) {}
     // The animator's current states and variables; both empty for another visual.
     virtual void GetAnimatorState(VisualHandle /*visual*/, AnimatorStateList& /*states*/,
                                   AnimatorVariableList& /*variables*/) const

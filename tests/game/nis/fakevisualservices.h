@@ -230,6 +230,10 @@ public:
             visual->frameUpdate = false;
         }
     }
+    void AdvanceVisual(VisualHandle v, float seconds) override
+    {
+        Add("AdvanceVisual " + std::to_string(v) + " " + Number(seconds));
+    }
     void GetAnimatorState(VisualHandle v, AnimatorStateList& states,
                           AnimatorVariableList& variables) const override
     {

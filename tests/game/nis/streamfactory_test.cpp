@@ -380,8 +380,10 @@ TEST_F(StreamFactoryTest, TruncatedAndGarbageChunksAreRefused)
     }
 }
 
-TEST_F(StreamFactoryTest, OlderStreamChunksArePassedOverAndAtmosphereIsReadAtAnyVersion)
+TEST_F(StreamFactoryTest, OlderStreamChunksAreUpgradedAndAtmosphereIsReadAtAnyVersion)
 {
+    // A 'SOND' folder of version 1002 takes the upgrade path (its data chunk holds loose
+    // fields and its channels are listed by name; here there are none).
     std::unique_ptr<NIS::StreamFactory> sound = NIS::MakeStreamFactory(StreamKind::Sound);
     const Bytes older = testsupport::Write(
         [](fs::Chunky& chunky)
@@ -389,6 +391,9 @@ TEST_F(StreamFactoryTest, OlderStreamChunksArePassedOverAndAtmosphereIsReadAtAny
             chunky.WriteFolderChunk("SOND", 1002);
             chunky.WriteDataChunk("DATA", 1000);
             chunky.GetAdapter().WriteUInt32(3);
+            chunky.GetAdapter().WriteString("old sound");
+            chunky.PopChunk();
+            chunky.WriteFolderChunk("AllC", 1000);
             chunky.PopChunk();
             chunky.PopChunk();
             chunky.WriteFolderChunk("NEXT", 1000);
@@ -397,7 +402,11 @@ TEST_F(StreamFactoryTest, OlderStreamChunksArePassedOverAndAtmosphereIsReadAtAny
     testsupport::Read(older,
                       [&](fs::Chunky& chunky)
                       {
-                          EXPECT_EQ(sound->Load(chunky, NIS::EventIdCounter::Get()), nullptr);
+                          std::unique_ptr<NIS::Stream> upgraded =
+                              sound->Load(chunky, NIS::EventIdCounter::Get());
+                          ASSERT_NE(upgraded, nullptr);
+                          EXPECT_EQ(upgraded->GetId(), 3u);
+                          EXPECT_STREQ(upgraded->GetInfo()->GetName(), "old sound");
                           fs::Chunky::ChunkHeader next;
                           ASSERT_TRUE(chunky.PeekNextChunk(next, true));
                           EXPECT_EQ(next.GetId(), fs::ChunkId("NEXT"));

@@ -2,8 +2,12 @@
 
 #include <utility>
 
+#include "engine/debug/trace.h"
 #include "game/nis/channel.h"
+#include "game/nis/cinematicvisuallist.h"
 #include "game/nis/nisevents.h"
+#include "game/nis/player.h"
+#include "game/nis/resourcenames.h"
 
 namespace NIS
 {
@@ -92,7 +96,8 @@ bool SoundStream::Precache()
     }
     for (size_t i = 0; i < channel->GetKeyCount(); ++i)
     {
-        if (const auto* event = dynamic_cast<const EventSound*>(channel->GetKey(i)))
+        const auto* event = dynamic_cast<const EventSound*>(channel->GetKey(i));
+        if (event != nullptr && IsPlainSoundName(event->soundName))
         {
             services.sound(event->soundName);
         }
@@ -123,16 +128,51 @@ void CameraFadeInstance::Release()
     cardHandles.clear();
 }
 
-void EffectInstance::SetEffect(size_t slot, uint32_t handle, bool flag)
+void AnimationInstance::Release()
 {
-    if (slot < kSlotCount)
+    if (visual == kNoVisual)
     {
-        slots[slot] = Slot{handle, flag};
+        return;
     }
+    if (GetOwner() != nullptr)
+    {
+        GetOwner()->GetVisualList().Remove(visual);
+    }
+    if (visuals_ != nullptr)
+    {
+        visuals_->VisualDestroy(visual);
+    }
+    visual = kNoVisual;
+}
+
+void EffectInstance::SetEffect(size_t slot, EffectHandle handle, bool flag)
+{
+    if (slot >= kSlotCount)
+    {
+        return;
+    }
+    if (slots[slot].handle != kNoEffect)
+    {
+        if (effects_ != nullptr && effects_->IsAlive(slots[slot].handle))
+        {
+            effects_->Stop(slots[slot].handle);
+        }
+        const auto* stream = dynamic_cast<const EffectStream*>(GetStream());
+        dbTracef("NISEffectInstance duplicate trigger for '%s', stopping original.",
+                 stream != nullptr ? stream->GetKindInfo()->fxName.c_str() : "");
+    }
+    slots[slot] = Slot{handle, flag};
 }
 
 void EffectInstance::Release()
 {
-    slots.fill(Slot{});
+    for (Slot& slot : slots)
+    {
+        if (effects_ != nullptr && slot.handle != kNoEffect && effects_->IsAlive(slot.handle))
+        {
+            effects_->Stop(slot.handle);
+        }
+        slot = Slot{};
+    }
 }
 }  // namespace NIS

@@ -12,8 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "game/nis/effectservices.h"
 #include "game/nis/stream.h"
 #include "game/nis/streams/streaminfos.h"
+#include "game/nis/visualservices.h"
 
 namespace NIS
 {
@@ -181,7 +183,23 @@ public:
     std::array<int32_t, 3> cursors = {-1, -1, -1};
     bool customAnimationMode = false;
 };
-using AnimationInstance = KindInstance<AnimationStream, 8>;
+// The visual the animation executor created for the stream; kNoVisual until then.
+class AnimationInstance final : public KindInstance<AnimationStream, 8>
+{
+public:
+    AnimationInstance(Player* owner, Stream* stream, VisualServices* visuals = nullptr)
+        : KindInstance(owner, stream), visuals_(visuals)
+    {
+    }
+    // Takes the visual off the player's visual list, destroys it and forgets it.
+    void Release() override;
+    VisualServices* GetVisualServices() const { return visuals_; }
+
+    VisualHandle visual = kNoVisual;
+
+private:
+    VisualServices* visuals_;
+};
 using AtmosphereInstance = KindInstance<AtmosphereStream, 68>;
 using CameraInstance = KindInstance<CameraStream, 4>;
 using CameraCutInstance = KindInstance<CameraCutStream, 4>;
@@ -199,44 +217,35 @@ public:
 private:
     TextureCardRegistry* cards_;
 };
+// Eight effect slots, each an effect and whether it follows the stream's transform.
 class EffectInstance final : public KindInstance<EffectStream, 76>
 {
 public:
     static constexpr size_t kSlotCount = 8;
     struct Slot
     {
-        uint32_t handle = 0;  // 0: none
+        EffectHandle handle = kNoEffect;
         bool flag = true;
     };
 
-    using KindInstance::KindInstance;
-    // Ignored for a slot above 7.
-    void SetEffect(size_t slot, uint32_t handle, bool flag);
-    // Empties every slot.
+    EffectInstance(Player* owner, Stream* stream, EffectServices* effects = nullptr)
+        : KindInstance(owner, stream), effects_(effects)
+    {
+    }
+    // Ignored for a slot above 7. A slot that holds an effect already has it stopped first,
+    // traced as a duplicate trigger.
+    void SetEffect(size_t slot, EffectHandle handle, bool flag);
+    // Stops every live effect of the slots and empties them.
     void Release() override;
+    EffectServices* GetEffectServices() const { return effects_; }
 
     std::array<Slot, kSlotCount> slots{};
+
+private:
+    EffectServices* effects_;
 };
 using LocatorInstance = KindInstance<LocatorStream, 4>;
-class MovieInstance final : public KindInstance<MovieStream, 8>
-{
-public:
-    using KindInstance::KindInstance;
-    void Release() override { movie = -1; }
-
-    int32_t movie = -1;  // the playing movie, -1 for none
-};
 using PostProcessInstance = KindInstance<PostProcessStream, 4>;
 using SimTriggerInstance = KindInstance<SimTriggerStream, 4>;
-class SoundInstance final : public KindInstance<SoundStream, 36>
-{
-public:
-    using KindInstance::KindInstance;
-    void Release() override { lastSeekEventId = 0; }
-
-    float volume = -1.0f;  // -1 until the sound executor sets it
-    int32_t musicState = 0;
-    int32_t enabled = 1;
-    int32_t lastSeekEventId = 0;
-};
+// SoundInstance: streams/soundinstance.h; MovieInstance: streams/movieinstance.h.
 }  // namespace NIS

@@ -9,6 +9,9 @@
 #include "engine/filesystem/chunky.h"
 #include "game/nis/streamfactory.h"
 #include "game/nis/streams/kindstreams.h"
+#include "game/nis/streams/movieinstance.h"
+#include "game/nis/streams/olderstreams.h"
+#include "game/nis/streams/soundinstance.h"
 
 namespace NIS
 {
@@ -16,7 +19,8 @@ inline constexpr uint32_t kCurrentStreamVersion = 2000;
 inline constexpr uint32_t kPlainStreamVersion = 1000;  // Atmosphere and Movie: no older form
 
 // A kind's stream chunk: its folder, the version it is written with, whether an older form
-// exists (versions below 2000) and the version passed when entering its data chunk.
+// exists (versions below 2000, read by olderstreams.h) and the version passed when entering its
+// data chunk.
 struct KindChunk
 {
     fs::ChunkId folder;
@@ -106,18 +110,17 @@ public:
         return true;
     }
 
-    std::unique_ptr<Stream> Load(fs::Chunky& chunky, int32_t* /*eventIds*/) const override
+    std::unique_ptr<Stream> Load(fs::Chunky& chunky, int32_t* eventIds) const override
     {
-        // The events take their ids from the process-wide counter the loaders share.
+        // The events of the current form take their ids from the process-wide counter the
+        // loaders share; those of an older form from `eventIds`.
         if (chunk_.hasOlderForm)
         {
             fs::Chunky::ChunkHeader header;
             if (chunky.PeekNextChunk(header, true) && header.GetId() == chunk_.folder &&
                 header.GetVersion() < kCurrentStreamVersion)
             {
-                // No reader of the older form here: the stream is passed over.
-                chunky.SkipNextChunk();
-                return nullptr;
+                return LoadOlderStream(StreamT::kKind, chunky, eventIds);
             }
         }
         chunky.ReadFolderChunk(chunk_.folder, chunk_.version);
@@ -173,7 +176,20 @@ class AnimationStreamFactory final
     : public KindStreamFactory<AnimationStream, AnimationStreamBlueprint, AnimationInstance>
 {
 public:
-    AnimationStreamFactory() : KindStreamFactory({"ANIM", kCurrentStreamVersion, true}) {}
+    explicit AnimationStreamFactory(VisualServices* visuals = nullptr)
+        : KindStreamFactory({"ANIM", kCurrentStreamVersion, true}), visuals_(visuals)
+    {
+    }
+
+protected:
+    std::unique_ptr<StreamInstance> MakeInstance(Player* player,
+                                                 AnimationStream* stream) const override
+    {
+        return std::make_unique<AnimationInstance>(player, stream, visuals_);
+    }
+
+private:
+    VisualServices* visuals_;
 };
 class AtmosphereStreamFactory final
     : public KindStreamFactory<AtmosphereStream, AtmosphereStreamBlueprint, AtmosphereInstance>
@@ -197,7 +213,20 @@ class EffectStreamFactory final
     : public KindStreamFactory<EffectStream, EffectStreamBlueprint, EffectInstance>
 {
 public:
-    EffectStreamFactory() : KindStreamFactory({"EFCT", kCurrentStreamVersion, true}) {}
+    explicit EffectStreamFactory(EffectServices* effects = nullptr)
+        : KindStreamFactory({"EFCT", kCurrentStreamVersion, true}), effects_(effects)
+    {
+    }
+
+protected:
+    std::unique_ptr<StreamInstance> MakeInstance(Player* player,
+                                                 EffectStream* stream) const override
+    {
+        return std::make_unique<EffectInstance>(player, stream, effects_);
+    }
+
+private:
+    EffectServices* effects_;
 };
 class LocatorStreamFactory final
     : public KindStreamFactory<LocatorStream, LocatorStreamBlueprint, LocatorInstance>

@@ -79,6 +79,10 @@ constexpr SlotDesc kEffectSlots[] = {
     {"Visibility", SlotFamily::Event, kEventBool},
 };
 constexpr SlotDesc kLocatorSlots[] = {kTransform};
+constexpr SlotDesc kMovieSlots[] = {
+    {"Movie", SlotFamily::Event, kEventMovie},
+    {"Opacity", SlotFamily::Float, 0, 0.0f, 1.0f},
+};
 constexpr SlotDesc kPostProcessSlots[] = {{"Sepia", SlotFamily::Float, 0, 0.0f, 1.0f}};
 constexpr SlotDesc kSimTriggerSlots[] = {
     {"Trigger", SlotFamily::Event, kEventSimTrigger},
@@ -419,20 +423,12 @@ void ActorStreamInfo::Save(fs::Chunky& chunky) const
     chunky.PopChunk();
 }
 
-std::unique_ptr<ActorStreamInfo> ActorStreamInfo::Load(fs::Chunky& chunky)
+ActorDesignation ReadActorDesignation(fs::Chunky& chunky)
 {
-    auto info = std::make_unique<ActorStreamInfo>();
-    EnterFolder(chunky, "ActI", 2000);
-    EnterData(chunky, 1000);
-    fs::ByteStreamAdapter& in = chunky.GetAdapter();
-    info->name = ReadText(in);
-    info->blueprintName = ReadText(in);
-    info->remain = in.ReadBool();
-    info->snap = in.ReadBool();
-    chunky.PopChunk();
+    ActorDesignation d;
     chunky.ReadFolderChunk("AREM", 1000);
     const uint32_t version = EnterData(chunky, 1001);
-    ActorDesignation& d = info->designation;
+    fs::ByteStreamAdapter& in = chunky.GetAdapter();
     d.ebpName = ReadText(in);
     d.squadName = ReadText(in);
     d.entityGroup = ReadText(in);
@@ -445,6 +441,21 @@ std::unique_ptr<ActorStreamInfo> ActorStreamInfo::Load(fs::Chunky& chunky)
     }
     chunky.PopChunk();
     chunky.PopChunk();
+    return d;
+}
+
+std::unique_ptr<ActorStreamInfo> ActorStreamInfo::Load(fs::Chunky& chunky)
+{
+    auto info = std::make_unique<ActorStreamInfo>();
+    EnterFolder(chunky, "ActI", 2000);
+    EnterData(chunky, 1000);
+    fs::ByteStreamAdapter& in = chunky.GetAdapter();
+    info->name = ReadText(in);
+    info->blueprintName = ReadText(in);
+    info->remain = in.ReadBool();
+    info->snap = in.ReadBool();
+    chunky.PopChunk();
+    info->designation = ReadActorDesignation(chunky);
     info->LoadSlots(chunky, kActorSlots);
     chunky.PopChunk();
     return info;
@@ -955,6 +966,16 @@ std::unique_ptr<LocatorStreamInfo> LocatorStreamInfo::Load(fs::Chunky& chunky)
 }
 
 // Movie
+
+std::unique_ptr<MovieStreamInfo> MovieStreamInfo::CreateDefault(std::string_view name,
+                                                                std::string_view movieName)
+{
+    auto info = std::make_unique<MovieStreamInfo>();
+    info->name = name;
+    info->movieName = movieName;
+    info->MakeDefaultSlots(kMovieSlots);
+    return info;
+}
 
 void MovieStreamInfo::CopyFields(const MovieStreamInfo& other)
 {

@@ -120,6 +120,11 @@ struct ActorDesignation
     bool elementLeader = false;
 };
 
+// Reads the designation folder that is next: FOLD 'AREM' 1000 { DATA 'DATA' 1001: ebp, squad,
+// group, int32 player, from version 1001 on int32 element, bool squad leader, bool element
+// leader }.
+ActorDesignation ReadActorDesignation(fs::Chunky& chunky);
+
 // Slots: 0 transform, 1 "Animation", 2 "Visibility", 3 "Extra", 4 "Custom Animation".
 // FOLD 'ActI' 2000 { DATA 'DATA' 1000: name, blueprint, bool remain, bool snap; FOLD 'AREM'
 // 1000 { DATA 'DATA' 1001: ebp, squad, group, int32 player, int32 element, bool squad leader,
@@ -298,6 +303,9 @@ class MovieStreamInfo final : public KindStreamInfo<MovieStreamInfo, StreamKind:
 {
 public:
     MovieStreamInfo() : KindStreamInfo(2, 0) {}
+    // Both slots filled: an empty movie-event controller and an "Opacity" curve (0 to 1).
+    static std::unique_ptr<MovieStreamInfo> CreateDefault(std::string_view name,
+                                                          std::string_view movieName);
 
     const char* GetName() const override { return name.c_str(); }
     void SetName(std::string_view text) override { name = text; }

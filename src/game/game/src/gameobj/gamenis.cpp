@@ -10,16 +10,23 @@
 #include "engine/filesystem/filepath.h"
 #include "engine/filesystem/pathutil.h"
 #include "engine/math/rotation.h"
+#include "game/game/src/gameobj/gamenisatmosphere.h"
+#include "game/game/src/gameobj/gamenismovies.h"
+#include "game/game/src/gameobj/gamenissound.h"
 #include "game/nis/cameracard.h"
 #include "game/nis/channel.h"
 #include "game/nis/cinematic.h"
 #include "game/nis/cinematiccamera.h"
 #include "game/nis/controller.h"
+#include "game/nis/executors/atmosphereexecutor.h"
 #include "game/nis/executors/cameraexecutors.h"
+#include "game/nis/executors/movieexecutor.h"
+#include "game/nis/executors/soundexecutor.h"
 #include "game/nis/nisevents.h"
 #include "game/nis/soundsync.h"
 #include "game/nis/streamfactory.h"
 #include "game/viz/screenoverlays.h"
+#include "shared/dataconditionaction/commandbpdatabase.h"
 #include "shared/renderanim/cameramanager.h"
 
 namespace
@@ -198,12 +205,12 @@ private:
 
 bool NISAppTimer::GetFrameTime(float& seconds)
 {
-    NIS::SoundSync& sync = m_player.GetSoundSync();
-    if (!sync.Refresh())
+    float followed = 0.0f;
+    if (!m_player.GetSoundSync().FollowMaster(seconds, followed))
     {
         return false;
     }
-    seconds = std::max(0.0f, sync.GetSoundTime() - m_player.GetElapsedTime());
+    seconds = followed;
     return true;
 }
 
@@ -295,12 +302,22 @@ void GameNIS::Init()
         return;
     }
     m_overlay = std::make_unique<GameNISScreenOverlay>();
+    m_sound = std::make_unique<GameNISSound>();
+    m_movies = std::make_unique<GameNISMovies>();
+    m_atmosphere = std::make_unique<GameNISAtmosphere>();
     m_registry = std::make_unique<NIS::StreamFactoryRegistry>();
     NIS::RegisterStreamFactories(*m_registry, m_overlay.get());
     m_player = std::make_unique<NIS::Player>(m_registry.get());
     m_player->SetServices(this);
     m_player->SetRemainInterface(&m_remain);
     NIS::RegisterCameraExecutors(*m_player, m_overlay.get());
+    m_player->RegisterExecutor(NIS::StreamKindKey(NIS::StreamKind::Sound),
+                               std::make_unique<NIS::SoundExecutor>(*m_player, m_sound.get()));
+    m_player->RegisterExecutor(
+        NIS::StreamKindKey(NIS::StreamKind::Atmosphere),
+        std::make_unique<NIS::AtmosphereExecutor>(*m_player, m_atmosphere.get()));
+    m_player->RegisterExecutor(NIS::StreamKindKey(NIS::StreamKind::Movie),
+                               std::make_unique<NIS::MovieExecutor>(*m_player, m_movies.get()));
     m_timer = std::make_unique<NISAppTimer>(*m_player);
 }
 
@@ -579,6 +596,32 @@ void GameNIS::SetScreenOverlays(ScreenOverlays* overlays)
 {
     m_overlays = overlays;
     m_overlay->SetOverlays(overlays);
+    m_movies->SetOverlays(overlays);
+}
+
+void GameNIS::CaptureAtmosphere()
+{
+    m_atmosphere->Capture();
+}
+
+void GameNIS::RestoreAtmosphere()
+{
+    m_atmosphere->Restore();
+}
+
+void GameNIS::EndSound()
+{
+    if (CommandBPDatabase* functions = CommandBPDatabase::Instance())
+    {
+        for (const char* name : {"sound_orphan", "sound_attach"})
+        {
+            if (dca::CommandFunction* function = functions->FindFunction(name))
+            {
+                function->SetByteOption(0);
+            }
+        }
+    }
+    m_sound->SetAllLayerVolumes(1.0f, 0.0f);
 }
 
 void GameNIS::Pin()

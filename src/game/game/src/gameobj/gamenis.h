@@ -24,7 +24,10 @@
 #include "game/nis/executors/streamexecutor.h"
 #include "game/nis/player.h"
 
+class GameNISAtmosphere;
+class GameNISMovies;
 class GameNISScreenOverlay;
+class GameNISSound;
 class ScreenOverlays;
 
 namespace fs
@@ -45,7 +48,9 @@ class NISAppTimer
 {
 public:
     explicit NISAppTimer(NIS::Player& player) : m_player(player) {}
-    // False while the timing sound does not play (the application keeps its own frame time).
+    // `seconds` comes in as the frame clock's own time of the frame and goes out as the frame
+    // time to use. False while the timing sound does not play or once its cursor has stood
+    // still for a second (the application keeps its own frame time).
     bool GetFrameTime(float& seconds);
 
 private:
@@ -215,6 +220,17 @@ public:
     // The view of the cinematic (pinned while one runs).
     const Math::Camera& GetCamera() const { return m_camera; }
     NIS::Player* GetPlayer() const { return m_player.get(); }
+    // What the sound, movie and atmosphere streams play through.
+    GameNISSound& GetSound() const { return *m_sound; }
+    GameNISMovies& GetMovies() const { return *m_movies; }
+    GameNISAtmosphere& GetAtmosphere() const { return *m_atmosphere; }
+
+    // NIS::PlayerServices
+    void CaptureAtmosphere() override;
+    void RestoreAtmosphere() override;
+    // The animator's sound-follow command functions off and the "NIS" volume layer back to
+    // full.
+    void EndSound() override;
     // Empty name before any playback.
     const PlayRecord& GetPlayRecord() const { return m_record; }
 
@@ -234,6 +250,9 @@ private:
     // Declared before the player, which reaches both until it goes.
     NISRemainAtEndImp m_remain;
     std::unique_ptr<GameNISScreenOverlay> m_overlay;
+    std::unique_ptr<GameNISSound> m_sound;
+    std::unique_ptr<GameNISMovies> m_movies;
+    std::unique_ptr<GameNISAtmosphere> m_atmosphere;
     std::unique_ptr<NIS::StreamFactoryRegistry> m_registry;
     std::unique_ptr<NIS::Player> m_player;
     std::unique_ptr<NISAppTimer> m_timer;
