@@ -26,7 +26,7 @@ struct SimRemainActor
     std::string ebpName;        // the designation: entity blueprint,
     std::string squadName;      // squad,
     std::string entityGroup;    // scripted entity group,
-    int32_t playerIndex = 0;    // 1-based player (0: none),
+    int32_t playerIndex = 0;    // player (0 the first),
     int32_t element = -1;       // element,
     bool squadLeader = false;   // and leader flags
     bool elementLeader = false;

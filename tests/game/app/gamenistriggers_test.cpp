@@ -290,9 +290,9 @@ TEST_F(GameNISTriggersTest, RemainsBecomeSquadsOfTheirBlueprintsWithTheirActors)
     lost.ebpName = "ebps\\none";
     lost.blueprintName = "no_such_model";
     const std::vector<NIS::RemainSquadEntry> squads = {
-        {"Line", "sbps\\ordovar\\quarry_line", "intro_line", 1},
-        {"Empty", "sbps\\ordovar\\quarry_line", "", 1},  // no actor joins it
-        {"Unknown", "sbps\\none", "", 1}};
+        {"Line", "sbps\\ordovar\\quarry_line", "intro_line", 0},
+        {"Empty", "sbps\\ordovar\\quarry_line", "", 0},  // no actor joins it
+        {"Unknown", "sbps\\none", "", 0}};
     const size_t squadsBefore = world->GetSquadsInIdOrder().size();
     world->UnLockRandom();
     world->GetNISTriggers().CreateRemaining({lost, leader}, squads);

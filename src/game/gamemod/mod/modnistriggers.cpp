@@ -29,14 +29,15 @@ bool SameName(std::string_view a, std::string_view b)
                               b.substr(0, std::min(b.size(), kNameLength)));
 }
 
-// The world's player at a 1-based index (ascending id); null for 0 or an index beyond them.
+// The world's player at a cinematic's player index: 0 the first in ascending id; null for a
+// negative index or one beyond them.
 Player* PlayerAt(ModWorld& world, int32_t index)
 {
-    if (index < 1 || static_cast<size_t>(index) > world.GetPlayerCount())
+    if (index < 0 || static_cast<size_t>(index) >= world.GetPlayerCount())
     {
         return nullptr;
     }
-    return world.GetPlayerAt(static_cast<size_t>(index - 1));
+    return world.GetPlayerAt(static_cast<size_t>(index));
 }
 
 // The model name as the cinematics write it: lower case, '/' between the parts.

@@ -6,7 +6,8 @@
 // a script warning of the scripting log, and the step goes on), and, at a cinematic's end, the
 // squads and entities that remain, made through ModNISInterface:
 //   - every remain squad of the cinematic becomes a squad of its blueprint, owned by its player
-//     (1-based index among the world's players; 0: none) and joining its squad group;
+//     (the index among the world's players in ascending id, from 0; none beyond them) and
+//     joining its squad group;
 //   - every remaining actor becomes an entity of its designated blueprint (or the one found
 //     for its model) at its end transform, owned by its squad's owner or its own player,
 //     joining the remain squad of its squad name (without letter case) and its entity group;
