@@ -9,6 +9,8 @@
 #include <lua.hpp>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,6 +21,7 @@
 #include "engine/corvane/squad/squad.h"
 #include "engine/filesystem/chunky.h"
 #include "engine/filesystem/filepath.h"
+#include "engine/filesystem/ramstream.h"
 #include "engine/util/crc/crcblock.h"
 #include "engine/velloc/velloc.h"
 #include "fakeluasession.h"
@@ -316,5 +319,33 @@ TEST_F(GameNISTriggersTest, RemainsBecomeSquadsOfTheirBlueprintsWithTheirActors)
     EXPECT_EQ(entity->GetOwnerID(), Player::Base_PlayerID);
     EXPECT_FLOAT_EQ(entity->GetPosition().x, 3.0f);
     EXPECT_FLOAT_EQ(entity->GetPosition().z, 4.0f);
+}
+TEST(GameNISTriggersSample, TheIntrosTriggersAndRemainsAreRead)
+{
+    std::ifstream in(std::string(AFL2_SAMPLE_DATA) + "/Maps/ash_fields_intro.nis",
+                     std::ios::binary);
+    const std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)),
+                                    std::istreambuf_iterator<char>());
+    ASSERT_FALSE(file.empty());
+    fs::RamStream stream;
+    ASSERT_TRUE(stream.Attach(file.data(), file.size()));
+    const auto playback = NIS::SimTriggerSchedule::Read(stream, "ash_fields_intro");
+    ASSERT_TRUE(playback.has_value());
+    using Kind = NIS::SimTriggerSchedule::TriggerKind;
+    ASSERT_EQ(playback->triggers.size(), 3u);
+    EXPECT_EQ(playback->triggers[0].kind, Kind::Script);
+    EXPECT_EQ(playback->triggers[0].text, "Intro_Triggered()");
+    EXPECT_EQ(playback->triggers[1].kind, Kind::Point);
+    EXPECT_EQ(playback->triggers[2].kind, Kind::Explosion);
+    for (size_t i = 1; i < 3; ++i)
+    {
+        EXPECT_TRUE(playback->triggers[i].located) << i;
+        EXPECT_EQ(playback->triggers[i].commands.size(), 1u) << i;
+    }
+    // The walking leader remains where its walk ends; the two squads of the section.
+    ASSERT_EQ(playback->actors.size(), 1u);
+    EXPECT_EQ(playback->actors[0].squadName, "intro_quarry");
+    EXPECT_NEAR(playback->actors[0].transform.Row(3).x, 22.0f, 1e-3f);
+    EXPECT_EQ(playback->squads.size(), 2u);
 }
 }  // namespace
