@@ -304,6 +304,9 @@ void SimTriggerSchedule::Start(Playback playback, uint32_t tick, std::optional<P
     playback.held = false;
     playback.playTick = anchor;
     Anchor(playback, anchor, playback.startTime, false);
+    dbTracef("NIS -- '%s': %zu triggers from tick %u, ending at tick %u", playback.name.c_str(),
+             playback.triggers.size(), static_cast<unsigned>(playback.playTick),
+             static_cast<unsigned>(playback.endTick));
     m_playbacks.push_back(std::move(playback));
     if (next.has_value())
     {

@@ -196,4 +196,6 @@ void ModNISTriggers::CreateRemaining(const std::vector<NIS::SimRemainActor>& act
             ++m_lastRemains.squads;
         }
     }
+    dbTracef("NIS -- remains: %u squads, %u entities", static_cast<unsigned>(m_lastRemains.squads),
+             static_cast<unsigned>(m_lastRemains.entities));
 }
