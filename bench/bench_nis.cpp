@@ -2,7 +2,10 @@
 // time line (Hermite and Bezier segments, through the evaluator's segment cache) beside a plain
 // cubic Hermite loop over the same keys; a player `Update` of one 60 Hz frame with 50 camera
 // streams beside one without streams; the sample intro's load beside a bare walk over the same
-// file's chunks (the counter "ratio_load_over_walk", goal: at most 2).
+// file's chunks (the counter "ratio_load_over_walk", goal: at most 2); and the actor
+// executor's update of one 60 Hz frame with 50 walking actor streams, its transforms issued
+// into the animator dispatch queue and drained, beside the queue taking the same 50
+// transforms directly (printed after the run, goal: within 3 times).
 
 #include <benchmark/benchmark.h>
 
@@ -15,14 +18,20 @@
 
 #include "chunkwalk.h"
 #include "engine/filesystem/ramstream.h"
+#include "game/gamemod/simulation/animator/actoranimator.h"
+#include "game/gamemod/simulation/animator/animatordispatch.h"
 #include "game/nis/cinematic.h"
+#include "game/nis/controller.h"
 #include "game/nis/curvechannel.h"
 #include "game/nis/curvesegment.h"
+#include "game/nis/executors/actorexecutor.h"
 #include "game/nis/executors/streamexecutor.h"
 #include "game/nis/player.h"
 #include "game/nis/streamfactory.h"
 #include "game/nis/streams/kindstreams.h"
 #include "game/nis/streams/streaminfos.h"
+#include "game/nis/visualservices.h"
+#include "ratioreporter.h"
 
 namespace
 {
@@ -211,10 +220,142 @@ void SampleLoadBesideWalk(benchmark::State& state)
 }
 }  // namespace
 
+namespace
+{
+constexpr int kActors = 50;
+constexpr float kFrame = 1.0f / 60.0f;
+
+// The end of both paths: the drained queue's transforms.
+class TransformSink final : public ActorAnimator
+{
+public:
+    void SetTransform(uint32_t /*id*/, const Math::Matrix43f& transform, bool /*interpolate*/,
+                      float /*duration*/) override
+    {
+        ++moves;
+        benchmark::DoNotOptimize(transform.m[3][0]);
+    }
+    uint64_t moves = 0;
+};
+
+// The actors' visuals as dispatch handle ids: their transforms go into the queue.
+class DispatchVisuals final : public NIS::VisualServices
+{
+public:
+    explicit DispatchVisuals(AnimatorDispatch& dispatch) : m_dispatch(dispatch) {}
+    NIS::VisualHandle VisualCreate(const std::string&, int32_t, const Math::Matrix43f&) override
+    {
+        return m_dispatch.TakePresentationID();
+    }
+    void SetTransform(NIS::VisualHandle visual, const Math::Matrix43f& transform, bool interpolate,
+                      float weight) override
+    {
+        m_dispatch.SetTransform(visual, transform, interpolate, weight);
+    }
+
+private:
+    AnimatorDispatch& m_dispatch;
+};
+
+// Actor i walks 10 m along x from (0, 0, 2i) over the 4 s of the cinematic.
+Math::Matrix43f WalkAt(int actor, float t)
+{
+    Math::Matrix43f m;
+    m.SetRow(3, {2.5f * t, 0.0f, 2.0f * static_cast<float>(actor)});
+    return m;
+}
+
+void ActorExecutorUpdate(benchmark::State& state)
+{
+    NIS::StreamFactoryRegistry registry;
+    NIS::RegisterStreamFactories(registry, nullptr);
+    NIS::Cinematic cinematic(&registry);
+    NIS::CinematicHeader header;
+    header.frameRate = 60;  // every update a new frame: 50 moves each
+    header.length = header.endTime = 4.0f;
+    cinematic.SetHeader(header);
+    for (int i = 0; i < kActors; ++i)
+    {
+        auto info = NIS::ActorStreamInfo::CreateDefault("walker", "art/troops/walker");
+        auto& path = dynamic_cast<NIS::TransformController&>(*info->GetController(0));
+        path.SetPositionAtTime(0.0f, WalkAt(i, 0.0f).Row(3));
+        path.SetPositionAtTime(4.0f, WalkAt(i, 4.0f).Row(3));
+        cinematic.AddStream(
+            std::make_unique<NIS::ActorStream>(static_cast<uint32_t>(i + 1), std::move(info)));
+    }
+    AnimatorDispatch dispatch;
+    TransformSink sink;
+    DispatchVisuals visuals(dispatch);
+    NIS::Player player(&registry);
+    NIS::RegisterActorExecutor(player, &visuals, nullptr);
+    player.SetCinematic(&cinematic);
+    player.Play();
+    dispatch.Flush(sink);
+    for (auto _ : state)
+    {
+        if (player.Update(kFrame) == NIS::PlaybackState::Ended)
+        {
+            player.Play();
+        }
+        dispatch.Flush(sink);
+    }
+    player.SetCinematic(nullptr);
+    dispatch.Clear();
+    state.counters["moves_per_frame"] =
+        benchmark::Counter(static_cast<double>(sink.moves), benchmark::Counter::kAvgIterations);
+}
+
+void DispatchTransformsDirectly(benchmark::State& state)
+{
+    // The walk's transforms of every frame, made beforehand.
+    const int frames = static_cast<int>(4.0f / kFrame);
+    std::vector<Math::Matrix43f> walk;
+    for (int f = 0; f < frames; ++f)
+    {
+        for (int i = 0; i < kActors; ++i)
+        {
+            walk.push_back(WalkAt(i, static_cast<float>(f) * kFrame));
+        }
+    }
+    AnimatorDispatch dispatch;
+    TransformSink sink;
+    std::vector<uint32_t> ids;
+    for (int i = 0; i < kActors; ++i)
+    {
+        ids.push_back(dispatch.TakePresentationID());
+    }
+    int frame = 0;
+    for (auto _ : state)
+    {
+        const Math::Matrix43f* at = &walk[static_cast<size_t>(frame * kActors)];
+        for (int i = 0; i < kActors; ++i)
+        {
+            dispatch.SetTransform(ids[static_cast<size_t>(i)], at[i], true, 1.0f);
+        }
+        dispatch.Flush(sink);
+        frame = (frame + 1) % frames;
+    }
+    state.counters["moves_per_frame"] =
+        benchmark::Counter(static_cast<double>(sink.moves), benchmark::Counter::kAvgIterations);
+}
+}  // namespace
+
 BENCHMARK(SampleLoadBesideWalk)->Unit(benchmark::kMicrosecond);
+BENCHMARK(ActorExecutorUpdate);
+BENCHMARK(DispatchTransformsDirectly);
 BENCHMARK_CAPTURE(CurveChannelSweep, hermite, false);
 BENCHMARK_CAPTURE(CurveChannelSweep, bezier, true);
 BENCHMARK(PlainHermiteSweep);
 BENCHMARK_CAPTURE(PlayerUpdate, cameras_50, 50);
 BENCHMARK_CAPTURE(PlayerUpdate, no_streams, 0);
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.PrintRatio("cinematics, 50 actors", "the actor executor's update",
+                        "ActorExecutorUpdate", "the dispatch queue taking the same transforms",
+                        "DispatchTransformsDirectly", 3.0);
+    benchmark::Shutdown();
+    return 0;
+}

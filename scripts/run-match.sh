@@ -138,10 +138,12 @@ echo "afl2: run 4: recording the match again with its presentation (scripts/matc
 # "-render gl": the GL adapter when the device inspection lists it (the match is then drawn at
 # 1280 x 720 and frame 120 and the minimap written as SCREEN:ash_fields_match.png and
 # SCREEN:ash_fields_minimap.png, and the weather as SCREEN:ash_fields_sky.png,
-# SCREEN:ash_fields_water.png and SCREEN:ash_fields_rain.png), else the null device; the
-# "drawn:" line says which.
+# SCREEN:ash_fields_water.png and SCREEN:ash_fields_rain.png, and the intro cinematic from its
+# camera at three moments as SCREEN:ash_fields_intro_1.png to _3.png, named on the summary's
+# "cinematic pictures:" line), else the null device; the "drawn:" line says which.
 rm -f "$screens"/ash_fields_match.png "$screens"/ash_fields_minimap.png \
-  "$screens"/ash_fields_sky.png "$screens"/ash_fields_water.png "$screens"/ash_fields_rain.png
+  "$screens"/ash_fields_sky.png "$screens"/ash_fields_water.png "$screens"/ash_fields_rain.png \
+  "$screens"/ash_fields_intro_[0-9]*.png
 "$program" -dev -Init scripts/match_record.lua -exec scripts/match_save.lua \
   -matchseconds "$seconds" -simrate "$simrate" -presentation scripts/match_presentation.lua \
   -render gl >"$presented" 2>&1

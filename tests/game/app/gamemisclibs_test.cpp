@@ -18,6 +18,7 @@
 #include "engine/filesystem/filepath.h"
 #include "engine/filesystem/ramstream.h"
 #include "engine/math/camera.h"
+#include "engine/prismel/device.h"
 #include "engine/velloc/velloc.h"
 #include "fakeluasession.h"
 #include "game/game/src/app/gameinfo/gameinfo.h"
@@ -26,6 +27,7 @@
 #include "game/game/src/app/lua/gamenislib.h"
 #include "game/game/src/app/profile/playerprofileman.h"
 #include "game/game/src/gameobj/gamenis.h"
+#include "game/game/src/gameobj/gamenispictures.h"
 #include "game/gamemod/mod/modgameinterface.h"
 #include "game/gamemod/mod/modplayer.h"
 #include "game/gamemod/mod/modsetup.h"
@@ -724,6 +726,106 @@ TEST_F(GameNISTest, SampleIntroPlaysPinnedToItsEnd)
     bool found = false;
     EXPECT_EQ(overlays.GetOverlayTexture(ownId, found), "art/ui/own");
     EXPECT_TRUE(found);
+}
+
+// The pictures of the presented run: the playback is held at each chosen time, whatever the
+// frame step, and the frame drawn there is written once; with the first frame not held, time 0
+// is reached by a seek; a time beyond the end is left out, and so is a picture whose frame is
+// never drawn (the cinematic then plays on); frames shown again after a seek are pinned once;
+// a later cinematic is not pictured.
+TEST_F(GameNISTest, SampleIntroPicturesAreTakenAtTheirTimes)
+{
+    const char* source = std::getenv("AFL2_SOURCE_DIR");
+    ASSERT_NE(source, nullptr);
+    const std::filesystem::path maps = m_root / "data" / "Maps";
+    std::filesystem::copy_file(
+        std::filesystem::path(source) / "data/GameAssets/Data/Maps/ash_fields_intro.nis",
+        maps / "ash_fields_intro.nis");
+    std::filesystem::copy_file(maps / "ash_fields_intro.nis", maps / "second_intro.nis");
+    ASSERT_TRUE(nis.Load("ash_fields_intro"));
+    ASSERT_TRUE(nis.Load("second_intro"));
+    const std::filesystem::path screens = m_root / "screens";
+    ASSERT_TRUE(fs::FilePath::AddAlias("SCREEN", "nis-pictures", screens.string(), 0));
+    pm::Device::FrameGrab grab;
+    grab.width = 2;
+    grab.height = 1;
+    grab.pixels = {0xFF000000u, 0xFFFFFFFFu};
+    const struct
+    {
+        const char* what;
+        float step;
+        bool holdFirst;
+        bool drawn;  // the frames are drawn (PrepareFrame and WriteFrame are called)
+        std::vector<float> times;
+        std::vector<float> want;  // the times pictured
+    } cases[] = {
+        {"short steps", 0.3f, true, true, {0.0f, 1.25f, 2.5f}, {0.0f, 1.25f, 2.5f}},
+        {"wide steps, unsorted", 1.7f, true, true, {2.5f, 0.0f, 1.25f}, {0.0f, 1.25f, 2.5f}},
+        {"first frame not held", 0.3f, false, true, {0.0f, 2.5f}, {0.0f, 2.5f}},
+        {"beyond the end", 0.125f, true, true, {1.0f, 9.0f}, {1.0f}},
+        {"never drawn", 0.3f, true, false, {0.0f, 1.25f}, {}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::filesystem::create_directories(screens);
+        nis.SetHoldFirstFrame(c.holdFirst);
+        GameNISPictures pictures(c.times);
+        EXPECT_FALSE(pictures.WriteFrame(grab));  // no frame chosen
+        ASSERT_TRUE(nis.Play("ash_fields_intro"));
+        std::vector<float> pictured;
+        int frames = 0;
+        for (; frames < 200 && nis.GetState() != GameNIS::kIdle; ++frames)
+        {
+            if (c.drawn && pictures.PrepareFrame(nis))
+            {
+                pictured.push_back(nis.GetTime());
+                EXPECT_TRUE(pictures.WriteFrame(grab));
+                EXPECT_FALSE(pictures.WriteFrame(grab));  // once per chosen frame
+            }
+            nis.Update(pictures.LimitAdvance(nis, c.step));
+        }
+        EXPECT_LT(frames, 200);  // the cinematic ended
+        ASSERT_EQ(pictured.size(), c.want.size());
+        for (size_t i = 0; i < pictured.size(); ++i)
+        {
+            EXPECT_NEAR(pictured[i], c.want[i], GameNISPictures::kReachSeconds) << i;
+        }
+        ASSERT_EQ(pictures.GetWritten().size(), c.want.size());
+        if (!c.want.empty())
+        {
+            EXPECT_EQ(pictures.GetWritten().front(), "SCREEN:ash_fields_intro_1.png");
+            EXPECT_TRUE(std::filesystem::exists(screens / "ash_fields_intro_1.png"));
+        }
+        EXPECT_EQ(nis.GetPlayRecord().pinnedFrames, 32u);
+        // A second cinematic is not pictured, even with times left.
+        ASSERT_TRUE(nis.Play("second_intro"));
+        for (int frame = 0; frame < 100 && nis.GetState() != GameNIS::kIdle; ++frame)
+        {
+            EXPECT_FALSE(c.drawn && !pictures.GetCinematic().empty() && pictures.PrepareFrame(nis));
+            nis.Update(pictures.LimitAdvance(nis, c.step));
+        }
+        EXPECT_EQ(pictures.GetWritten().size(), c.want.size());
+        std::filesystem::remove_all(screens);
+    }
+    nis.SetHoldFirstFrame(false);
+    fs::FilePath::RemoveAlias("SCREEN", "nis-pictures");
+    // Names that are not plain file names stay out of the path.
+    const struct
+    {
+        const char* name;
+        const char* path;
+    } paths[] = {
+        {"ash_fields_intro", "SCREEN:ash_fields_intro_2.png"},
+        {"../up", "SCREEN:cinematic_2.png"},
+        {"maps/intro", "SCREEN:cinematic_2.png"},
+        {"DATA:intro", "SCREEN:cinematic_2.png"},
+        {"", "SCREEN:cinematic_2.png"},
+    };
+    for (const auto& p : paths)
+    {
+        EXPECT_EQ(GameNISPictures::PicturePath(p.name, 2), p.path) << p.name;
+    }
 }
 
 TEST_F(GameMiscLibsTest, DeveloperFunctionsOfGameDev)

@@ -273,6 +273,7 @@ public:
 
     void SetCommandFunctionByteOption(std::string_view name, uint8_t option) override
     {
+        Add("ByteOption " + std::string(name) + " " + std::to_string(option));
         byteOptions[std::string(name)] = option;
         byteOptionLog.emplace_back(std::string(name), option);
     }

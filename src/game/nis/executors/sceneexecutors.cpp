@@ -1,10 +1,12 @@
 #include "game/nis/executors/sceneexecutors.h"
 
 #include "game/nis/channel.h"
+#include "game/nis/cinematic.h"
 #include "game/nis/cinematicvisuallist.h"
 #include "game/nis/controller.h"
 #include "game/nis/nisevents.h"
 #include "game/nis/player.h"
+#include "game/nis/streamlookup.h"
 #include "game/nis/streams/kindstreams.h"
 
 namespace NIS
@@ -14,6 +16,7 @@ namespace
 constexpr uint32_t kAnimationSlot = 1;
 constexpr uint32_t kTriggerSlot = 1;
 constexpr uint32_t kVisibilitySlot = 2;
+constexpr uint32_t kExplosionSlot = 3;
 
 const Channel* SlotChannel(const Stream* stream, uint32_t slot)
 {
@@ -46,9 +49,13 @@ AnimationExecutor::AnimationExecutor(Player& player, VisualServices* visuals)
     sender_.SetTargetResolver(
         [this](int32_t target) -> VisualHandle
         {
-            const auto* animation = dynamic_cast<const AnimationInstance*>(
-                player_.FindInstance(static_cast<uint32_t>(target)));
-            return animation != nullptr ? animation->visual : kNoVisual;
+            const StreamInstance* instance = player_.FindInstance(static_cast<uint32_t>(target));
+            if (const auto* animation = dynamic_cast<const AnimationInstance*>(instance))
+            {
+                return animation->visual;
+            }
+            const auto* actor = dynamic_cast<const ActorInstance*>(instance);
+            return actor != nullptr ? actor->visual : kNoVisual;
         });
 }
 
@@ -325,6 +332,82 @@ void EffectExecutor::StopAll(EffectInstance& instance)
         if (slot.handle != kNoEffect && effects->IsAlive(slot.handle))
         {
             effects->Stop(slot.handle);
+        }
+    }
+}
+
+// --- simulation trigger ---
+
+void SimTriggerExecutor::Update(const UpdateInfo& info, StreamInstance& instance)
+{
+    if (info.newFrame)
+    {
+        Fire(info.previousFrameTime, info.frameTime, instance);
+    }
+}
+
+void SimTriggerExecutor::SkipToEnd(float from, float to, StreamInstance& instance)
+{
+    Fire(from, to, instance);
+}
+
+void SimTriggerExecutor::Fire(float from, float to, StreamInstance& instance)
+{
+    const Cinematic* cinematic = player_.GetCinematic();
+    if (dynamic_cast<SimTriggerInstance*>(&instance) == nullptr || visuals_ == nullptr ||
+        cinematic == nullptr)
+    {
+        return;
+    }
+    const Channel* explosions = SlotChannel(instance.GetStream(), kExplosionSlot);
+    int32_t resume = -1;
+    int32_t first = -1;
+    int32_t last = -1;
+    if (explosions == nullptr ||
+        !FindEventsInWindow(*explosions, player_.GetFrameRate(), from, to, resume, first, last))
+    {
+        return;
+    }
+    const std::vector<Stream*>* actors =
+        FindKindStreams(cinematic, StreamKindKey(StreamKind::Actor));
+    const dca::Key intensity = dca::GetKey("Death_Intensity");
+    const dca::Key death = dca::GetKey("Death");
+    for (int32_t i = first; i <= last; ++i)
+    {
+        const auto* explosion = dynamic_cast<const EventExplosion*>(explosions->GetKey(i));
+        if (explosion == nullptr || actors == nullptr)
+        {
+            continue;
+        }
+        const float time = explosion->GetTime();
+        Math::Matrix43f at;
+        if (!TransformAt(
+                FindStreamByName(explosion->name, StreamKindKey(StreamKind::Locator), cinematic),
+                time, at))
+        {
+            continue;  // no locator, or one without a transform: nothing happens
+        }
+        const Math::Vector3f centre = at.Row(3);
+        const float radius = explosion->explosionValue;
+        for (Stream* stream : *actors)
+        {
+            Math::Matrix43f placed;
+            if (!TransformAt(stream, time, placed))
+            {
+                continue;
+            }
+            const Math::Vector3f offset = placed.Row(3) - centre;
+            if (offset.x * offset.x + offset.y * offset.y + offset.z * offset.z > radius * radius)
+            {
+                continue;
+            }
+            const auto* actor = dynamic_cast<const ActorInstance*>(
+                player_.GetInstance(StreamKindKey(StreamKind::Actor), stream->GetId()));
+            if (actor != nullptr && actor->visual != kNoVisual)
+            {
+                visuals_->SetVariable(actor->visual, intensity, kDeathIntensity, false);
+                visuals_->SetEvent(actor->visual, death);
+            }
         }
     }
 }

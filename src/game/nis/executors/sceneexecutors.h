@@ -73,6 +73,7 @@ public:
     void SkipToEnd(float from, float to, StreamInstance& instance) override;
 
     bool GetKeepEffectsAtEnd() const { return keepEffectsAtEnd_; }
+    Player& GetPlayer() const { return player_; }
 
 private:
     void Trigger(const UpdateInfo& info, EffectInstance& instance);
@@ -81,6 +82,29 @@ private:
 
     Player& player_;
     bool keepEffectsAtEnd_;
+};
+
+class SimTriggerExecutor final : public StreamExecutor
+{
+public:
+    static constexpr float kDeathIntensity = 100.0f;
+
+    // `visuals` may be null: then nothing is shown.
+    SimTriggerExecutor(Player& player, VisualServices* visuals) : player_(player), visuals_(visuals)
+    {
+    }
+
+    void SetTime(float, StreamInstance&) override {}
+    // On a new frame, the explosions of (previousFrameTime, frameTime].
+    void Update(const UpdateInfo& info, StreamInstance& instance) override;
+    // The explosions of (from, to].
+    void SkipToEnd(float from, float to, StreamInstance& instance) override;
+
+private:
+    void Fire(float from, float to, StreamInstance& instance);
+
+    Player& player_;
+    VisualServices* visuals_;
 };
 
 class LocatorExecutor final : public StreamExecutor

@@ -107,6 +107,20 @@ bool SoundStream::Precache()
 
 void ActorInstance::Release()
 {
+    if (visual != kNoVisual && visuals != nullptr)
+    {
+        if (designated)
+        {
+            visuals->SetUpdater(visual, nullptr);
+            visuals->SetVisible(visual, true);
+        }
+        else
+        {
+            visuals->VisualDestroy(visual);
+        }
+    }
+    visual = kNoVisual;
+    designated = false;
     customAnimationMode = false;
 }
 

@@ -174,15 +174,29 @@ protected:
 class ActorInstance final : public KindInstance<ActorStream, 24>
 {
 public:
+    enum Cursor : size_t
+    {
+        kCustomAnimationCursor = 0,
+        kVisibilityCursor = 1,
+        kExtraCursor = 2,
+    };
+
     using KindInstance::KindInstance;
-    // Leaves the custom-animation mode.
+    // Destroys the visual the executor created (a designated entity's visual is given back,
+    // shown and on the game's clock, instead) and leaves the custom-animation mode.
     void Release() override;
 
+    // The actor's visual and the services it came from (kNoVisual and null until then).
+    VisualHandle visual = kNoVisual;
+    VisualServices* visuals = nullptr;
+    bool designated = false;    // the visual is an entity's of the match, borrowed
+    bool nothingFound = false;  // a designation found nothing (traced once)
     // Event cursors of the "Custom Animation", "Visibility" and "Extra" channels (-1: start
     // over).
     std::array<int32_t, 3> cursors = {-1, -1, -1};
     bool customAnimationMode = false;
 };
+
 // The visual the animation executor created for the stream; kNoVisual until then.
 class AnimationInstance final : public KindInstance<AnimationStream, 8>
 {

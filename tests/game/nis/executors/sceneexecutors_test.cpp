@@ -29,6 +29,9 @@ using NIS::test::FakeVisualServices;
 
 constexpr uint32_t kAnimationId = 1;
 constexpr uint32_t kEffectId = 2;
+constexpr uint32_t kLocatorId = 3;
+constexpr uint32_t kTriggersId = 4;
+constexpr uint32_t kFirstActorId = 10;
 constexpr float kRate = 10.0f;
 
 Math::Matrix43f At(float x, float y, float z)
@@ -82,7 +85,7 @@ UpdateInfo Step(float from, float to)
 // A 4 s cinematic at 10 frames per second: an animation stream "Crate" (blueprint
 // "props/crate", at (1, 2, 3)) and an effect stream "Smoke" (type "fx/smoke", moving from
 // (0, 0, 0) at 0 s to (10, 0, 0) at 2 s, passing (5, 0, 0) at 1 s), played by a player with
-// the animation and effect executors.
+// the animation, effect, simulation-trigger and locator executors.
 class SceneExecutorsTest : public testing::Test
 {
 protected:
@@ -119,6 +122,10 @@ protected:
         player_->RegisterExecutor(
             NIS::StreamKindKey(StreamKind::Effect),
             std::make_unique<NIS::EffectExecutor>(*player_, keepEffectsAtEnd));
+        player_->RegisterExecutor(NIS::StreamKindKey(StreamKind::SimTrigger),
+                                  std::make_unique<NIS::SimTriggerExecutor>(*player_, &visuals_));
+        player_->RegisterExecutor(NIS::StreamKindKey(StreamKind::Locator),
+                                  std::make_unique<NIS::LocatorExecutor>());
         player_->SetCinematic(cinematic_.get());
         player_->Play();
         return *player_;
@@ -443,6 +450,157 @@ TEST_F(SceneExecutorsTest, AnAnimationStreamMakesItsVisualOnceAndReleaseDestroys
     EXPECT_EQ(visuals_.destroyed, std::vector<NIS::VisualHandle>{visual});
     EXPECT_EQ(Animation().visual, NIS::kNoVisual);
     EXPECT_FALSE(player_->GetVisualList().Contains(visual));
+}
+
+// Explosions at the locator "Blast" (at the origin until 2 s, then at (100, 0, 0)) and actors
+// placed around it, each with a visual unless asked otherwise.
+class ExplosionTest : public SceneExecutorsTest
+{
+protected:
+    void SetUp() override
+    {
+        SceneExecutorsTest::SetUp();
+        auto locator = NIS::LocatorStreamInfo::CreateDefault("Blast");
+        Place(*locator, 0.0f, At(0, 0, 0));
+        Place(*locator, 1.9f, At(0, 0, 0));
+        Place(*locator, 2.0f, At(100, 0, 0));
+        cinematic_->AddStream(std::make_unique<NIS::LocatorStream>(kLocatorId, std::move(locator)));
+        auto triggers = NIS::SimTriggerStreamInfo::CreateDefault();
+        triggersInfo_ = triggers.get();
+        cinematic_->AddStream(
+            std::make_unique<NIS::SimTriggerStream>(kTriggersId, std::move(triggers)));
+    }
+    void AddExplosion(float time, const char* locator, float radius)
+    {
+        auto explosion = std::make_unique<NIS::EventExplosion>(NIS::EventIdCounter::Next(), time);
+        explosion->name = locator;
+        explosion->explosionValue = radius;
+        triggersInfo_->GetController(3)->GetChannel()->AddKey(std::move(explosion));
+    }
+    // An actor at `where`; its stream id is kFirstActorId + the number of actors before it.
+    uint32_t AddActor(const Math::Vector3f& where)
+    {
+        const uint32_t id = kFirstActorId + actors_++;
+        auto info = NIS::ActorStreamInfo::CreateDefault("actor" + std::to_string(id), "ord");
+        Place(*info, 0.0f, At(where.x, where.y, where.z));
+        cinematic_->AddStream(std::make_unique<NIS::ActorStream>(id, std::move(info)));
+        return id;
+    }
+    // Gives the actor a visual (after Start); answers it.
+    NIS::VisualHandle Show(uint32_t actor)
+    {
+        auto& instance = dynamic_cast<NIS::ActorInstance&>(
+            *player_->GetInstance(NIS::StreamKindKey(StreamKind::Actor), actor));
+        instance.visual = visuals_.VisualCreate("ord", 0, {});
+        return instance.visual;
+    }
+    NIS::StreamInstance& Triggers()
+    {
+        return *player_->GetInstance(NIS::StreamKindKey(StreamKind::SimTrigger), kTriggersId);
+    }
+    // The visuals that played their death, in order.
+    std::vector<std::string> Deaths() const { return visuals_.Calls("SetEvent"); }
+
+    NIS::SimTriggerStreamInfo* triggersInfo_ = nullptr;
+    uint32_t actors_ = 0;
+};
+
+TEST_F(ExplosionTest, ActorsWithinTheRadiusPlayTheirDeath)
+{
+    struct Case
+    {
+        const char* name;
+        Math::Vector3f where;
+        bool shown;
+        bool dies;
+    };
+    const std::vector<Case> cases = {
+        {"at the radius", {10.0f, 0.0f, 0.0f}, true, true},
+        {"just beyond it", {10.01f, 0.0f, 0.0f}, true, false},
+        {"inside, on a slant", {6.0f, 0.0f, 7.9f}, true, true},
+        {"inside, without a visual", {1.0f, 0.0f, 0.0f}, false, false},
+        {"at the centre", {0.0f, 0.0f, 0.0f}, true, true},
+    };
+    AddExplosion(1.0f, "blast", 10.0f);
+    for (const Case& c : cases)
+    {
+        AddActor(c.where);
+    }
+    Start();
+    std::vector<NIS::VisualHandle> visuals;
+    for (size_t i = 0; i < cases.size(); ++i)
+    {
+        visuals.push_back(cases[i].shown ? Show(kFirstActorId + static_cast<uint32_t>(i))
+                                         : NIS::kNoVisual);
+    }
+    Executor(StreamKind::SimTrigger).Update(Step(0.5f, 1.0f), Triggers());
+    for (size_t i = 0; i < cases.size(); ++i)
+    {
+        SCOPED_TRACE(cases[i].name);
+        const NIS::test::FakeVisualServices::Visual* visual = visuals_.Find(visuals[i]);
+        const std::string v = std::to_string(visuals[i]);
+        const bool died = visual != nullptr && visual->variables.count("Death_Intensity") != 0;
+        EXPECT_EQ(died, cases[i].dies);
+        if (died)
+        {
+            EXPECT_EQ(visual->variables.at("Death_Intensity"), 100.0f);
+        }
+    }
+    EXPECT_EQ(Deaths().size(), 3u);
+    EXPECT_EQ(visuals_.Calls("SetVariable").size(), 3u);
+    EXPECT_EQ(visuals_.Calls("SetVariable")[0],
+              "SetVariable " + std::to_string(visuals[0]) + " Death_Intensity 100 0");
+    EXPECT_EQ(Deaths()[0], "SetEvent " + std::to_string(visuals[0]) + " Death");
+}
+
+TEST_F(ExplosionTest, AnExplosionTakesItsLocatorAtItsOwnTimeAndNeedsOne)
+{
+    const uint32_t near = AddActor({100.0f, 0.0f, 0.0f});
+    AddExplosion(1.0f, "BLAST", 5.0f);     // the locator is still at the origin
+    AddExplosion(2.0f, "Blast", 5.0f);     // now beside the actor
+    AddExplosion(2.5f, "nowhere", 50.0f);  // no such locator: nothing
+    Start();
+    const NIS::VisualHandle v = Show(near);
+    NIS::StreamExecutor& executor = Executor(StreamKind::SimTrigger);
+    executor.Update(Step(0.0f, 1.0f), Triggers());
+    EXPECT_TRUE(Deaths().empty());
+    executor.Update(Step(1.0f, 3.0f), Triggers());
+    EXPECT_EQ(Deaths(), std::vector<std::string>{"SetEvent " + std::to_string(v) + " Death"});
+}
+
+TEST_F(ExplosionTest, ASkipFiresTheRestAndASeekFiresNothing)
+{
+    const uint32_t actor = AddActor({0.0f, 0.0f, 0.0f});
+    AddExplosion(0.5f, "Blast", 1.0f);
+    AddExplosion(1.5f, "Blast", 1.0f);
+    struct Case
+    {
+        const char* name;
+        bool skip;
+        size_t deaths;
+    };
+    const Case cases[] = {{"seek", false, 1}, {"skip", true, 2}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        visuals_.log.clear();
+        NIS::Player& player = Start();
+        Show(actor);
+        player.Update(1.0f);  // the first explosion, in playback
+        ASSERT_EQ(Deaths().size(), 1u);
+        if (c.skip)
+        {
+            player.SkipToEnd();
+        }
+        else
+        {
+            player.SetTime(3.0f);
+            // The seek released the actor's visual: with a new one, a seek still fires nothing.
+            Show(actor);
+            Executor(StreamKind::SimTrigger).SetTime(3.0f, Triggers());
+        }
+        EXPECT_EQ(Deaths().size(), c.deaths);
+    }
 }
 
 TEST(CinematicVisualListTest, ItAdvancesOnlyAnimatorVisualsAndOnlyWithServices)

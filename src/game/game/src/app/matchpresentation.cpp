@@ -74,6 +74,7 @@
 #include "engine/math/basis.h"
 #include "engine/prismel/pngfile.h"
 #include "game/game/src/app/gamevis.h"
+#include "game/game/src/gameobj/gamenispictures.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/viz/atmosphereblender.h"
 #include "game/viz/fxvizobject.h"
@@ -182,27 +183,9 @@ constexpr int32_t kBlipUnit = 3;
 constexpr int32_t kBlipBuilding = 5;
 // Above the minimap camera's near distance (the blips lie in the plane of their position).
 constexpr float kBlipHeight = 1.0f;
-
-// Writes a read-back picture (first row at the bottom) as a PNG at an aliased path, through a
-// temporary file renamed over the old one.
-bool WritePicture(const pm::Device::FrameGrab& grab, const char* aliasPath)
-{
-    std::string path = aliasPath;
-    if (grab.width < 1 || grab.height < 1 ||
-        grab.pixels.size() != static_cast<size_t>(grab.width) * grab.height ||
-        !fs::FilePath::ConvertFromAlias(path, fs::ByteStream::ModeWrite))
-    {
-        return false;
-    }
-    std::vector<uint32_t> topFirst(grab.pixels.size());
-    const auto row = static_cast<size_t>(grab.width);
-    for (int32_t y = 0; y < grab.height; ++y)
-    {
-        std::copy_n(grab.pixels.begin() + static_cast<ptrdiff_t>(row * (grab.height - 1 - y)), row,
-                    topFirst.begin() + static_cast<ptrdiff_t>(row * y));
-    }
-    return pm::WritePNG(path, topFirst.data(), grab.width, grab.height);
-}
+// The intro's moments pictured from the cinematic camera: its first frame (the fade's black),
+// the sweep's middle key with the title card in, and the cut to the hold camera.
+constexpr float kCinematicPictureTimes[] = {0.0f, 1.25f, 2.5f};
 }  // namespace
 
 namespace
@@ -297,6 +280,8 @@ public:
     bool shotsTaken = false;
     size_t weatherShot = 0;            // the next of kWeatherShots
     uint32_t shotHeldFrom = kNotHeld;  // the frame its camera was first held
+    GameNISPictures cinematicPictures{
+        {std::begin(kCinematicPictureTimes), std::end(kCinematicPictureTimes)}};
 };
 #else
 class MatchPresentation::Drawing
@@ -797,6 +782,8 @@ void MatchPresentation::StartDrawing(World& world)
     {
         nis->SetScreenOverlays(context.GetScreenOverlays());
         nis->SetDevSwitch(AppSwitches::Exist("dev"));
+        // The first picture of a cinematic is its first frame.
+        nis->SetHoldFirstFrame(true);
     }
     CreateTerrainVisuals(*visuals, m_terrain, m_ground.get());
 
@@ -841,6 +828,14 @@ void MatchPresentation::DrawFrame(float dt, bool paused)
     const uint32_t tick = m_session.GetTick();
     const WeatherShotPlan* shot =
         d.weatherShot < std::size(kWeatherShots) ? &kWeatherShots[d.weatherShot] : nullptr;
+    // A frame that pictures the cinematic is drawn from its camera; the weather and the match
+    // pictures wait for the next frame.
+    GameNIS* nis = m_session.GetNISController();
+    const bool cinematicPicture = nis != nullptr && d.cinematicPictures.PrepareFrame(*nis);
+    if (cinematicPicture)
+    {
+        shot = nullptr;
+    }
     if (shot != nullptr && d.shotHeldFrom == kNotHeld)
     {
         const AtmosphereBlender* blender = GetBlender();
@@ -926,6 +921,15 @@ void MatchPresentation::DrawFrame(float dt, bool paused)
         m_counts.shadowMapSide = shadows->GetResolution();
     }
 
+    if (cinematicPicture)
+    {
+        // A frame that cannot be read back leaves the picture out.
+        const std::unique_ptr<pm::Device::FrameGrab> frame = device->GrabScreen();
+        if (d.cinematicPictures.WriteFrame(frame != nullptr ? *frame : pm::Device::FrameGrab{}))
+        {
+            m_counts.cinematicPictures = d.cinematicPictures.GetWritten();
+        }
+    }
     if (shot != nullptr && d.shotHeldFrom != kNotHeld && tick >= d.shotHeldFrom + shot->heldFrames)
     {
         ++d.weatherShot;
@@ -935,24 +939,24 @@ void MatchPresentation::DrawFrame(float dt, bool paused)
                                                                : m_counts.rainShot;
         if (const std::unique_ptr<pm::Device::FrameGrab> frame = device->GrabScreen())
         {
-            written = WritePicture(*frame, shot->path);
+            written = WriteFrameGrabPNG(*frame, shot->path);
         }
     }
 
     // The frame and the minimap once the match reaches the shot frame.
-    if (!d.shotsTaken && tick >= kDrawnShotFrame)
+    if (!d.shotsTaken && !cinematicPicture && tick >= kDrawnShotFrame)
     {
         d.shotsTaken = true;
         if (const std::unique_ptr<pm::Device::FrameGrab> frame = device->GrabScreen())
         {
-            m_counts.matchShot = WritePicture(*frame, kDrawnShotPath);
+            m_counts.matchShot = WriteFrameGrabPNG(*frame, kDrawnShotPath);
         }
         auto* minimap = dynamic_cast<MiniMapScene*>(FindScene("MiniMapScene"));
         pm::Device::FrameGrab grab;
         if (minimap != nullptr && minimap->GetTexture() != nullptr &&
             device->ReadRenderTexture(*minimap->GetTexture(), grab))
         {
-            m_counts.miniMapShot = WritePicture(grab, kMiniMapShotPath);
+            m_counts.miniMapShot = WriteFrameGrabPNG(grab, kMiniMapShotPath);
         }
     }
 #else
@@ -1190,6 +1194,13 @@ void MatchPresentation::CinematicUpdate(float advance)
 {
     if (GameNIS* nis = m_session.GetNISController())
     {
+#if AFL2_GAME_VIEW
+        // While drawn, the playback is held at the times its pictures are taken.
+        if (m_drawn != nullptr)
+        {
+            advance = m_drawn->cinematicPictures.LimitAdvance(*nis, advance);
+        }
+#endif
         nis->Update(advance);
     }
 }
@@ -1210,6 +1221,31 @@ std::string MatchPresentation::DescribeCinematic() const
            count(r.cuts, "cut", "cuts") + ", " + count(r.fades, "fade", "fades") + ", " +
            count(r.cards, "card", "cards") +
            db::Format(", camera pinned %u frames)", r.pinnedFrames);
+}
+
+std::string MatchPresentation::DescribeCinematicPictures() const
+{
+#if AFL2_GAME_VIEW
+    const GameNISPictures* pictures = m_drawn != nullptr ? &m_drawn->cinematicPictures : nullptr;
+    if (pictures == nullptr || pictures->GetCinematic().empty())
+    {
+        return "none (no cinematic played while drawn)";
+    }
+    std::string text = pictures->GetCinematic() + " from its camera:";
+    const std::vector<float>& times = pictures->GetTimes();
+    for (size_t i = 0; i < times.size(); ++i)
+    {
+        const std::string path = GameNISPictures::PicturePath(pictures->GetCinematic(), i + 1);
+        const bool written =
+            std::find(m_counts.cinematicPictures.begin(), m_counts.cinematicPictures.end(), path) !=
+            m_counts.cinematicPictures.end();
+        text += db::Format("%s %s (%.2f s) %s", i == 0 ? "" : ",", path.c_str(),
+                           static_cast<double>(times[i]), written ? "written" : "not written");
+    }
+    return text;
+#else
+    return "none (the game view is not part of this build)";
+#endif
 }
 
 std::string MatchPresentation::Describe() const
@@ -1286,6 +1322,7 @@ std::string MatchPresentation::Describe() const
                            said(c.matchShot), kMiniMapShotPath, said(c.miniMapShot), kSkyShotPath,
                            said(c.skyShot), kWaterShotPath, said(c.waterShot), kRainShotPath,
                            said(c.rainShot));
+        text += "\ncinematic pictures: " + DescribeCinematicPictures();
     }
     const auto n = [](uint64_t value) { return static_cast<unsigned long long>(value); };
     text += db::Format(

@@ -20,6 +20,9 @@
 // units, kind 5 buildings) in its owner's first paint. Frame kDrawnShotFrame is written as
 // SCREEN:ash_fields_match.png and the minimap as SCREEN:ash_fields_minimap.png; the weather is
 // pictured from cameras of its own: the sky, the pond and the rain (kSkyShotPath and after).
+// The first cinematic that plays while the match is drawn is pictured from its camera, with
+// its fades and cards, at three moments as SCREEN:<cinematic>_1.png to _3.png (the intro's
+// black first frame, its title card, the cut to its second camera; GameNISPictures).
 //
 // Main thread. It reads the world only between simulation steps (never while a step job runs)
 // and changes nothing the simulation reads: a match run with it gives the checksum stream of
@@ -30,6 +33,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "engine/math/vector.h"
 #include "game/game/src/app/gamevisframe.h"
@@ -150,6 +154,8 @@ public:
         bool skyShot = false;
         bool waterShot = false;
         bool rainShot = false;
+        // The cinematic's pictures written (SCREEN:<cinematic>_<n>.png), in order.
+        std::vector<std::string> cinematicPictures;
         // The weather of the drawn match: the world atmosphere's sun, fog and light grid as it
         // started, the last blend begun (its file's name and length), and the most rain drops
         // falling and splashes placed in one frame.
@@ -193,6 +199,9 @@ public:
     std::string Describe() const;
     // The last cinematic the session played: "<name> played (...)" or "none played".
     std::string DescribeCinematic() const;
+    // The drawn cinematic's pictures: its name, each time with its file and whether it was
+    // written.
+    std::string DescribeCinematicPictures() const;
 
 private:
     class Focus;

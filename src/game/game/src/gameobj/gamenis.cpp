@@ -17,14 +17,18 @@
 #include "game/nis/channel.h"
 #include "game/nis/cinematic.h"
 #include "game/nis/cinematiccamera.h"
+#include "game/nis/cinematicvisuallist.h"
 #include "game/nis/controller.h"
+#include "game/nis/executors/actorexecutor.h"
 #include "game/nis/executors/atmosphereexecutor.h"
 #include "game/nis/executors/cameraexecutors.h"
 #include "game/nis/executors/movieexecutor.h"
+#include "game/nis/executors/sceneexecutors.h"
 #include "game/nis/executors/soundexecutor.h"
 #include "game/nis/nisevents.h"
 #include "game/nis/soundsync.h"
 #include "game/nis/streamfactory.h"
+#include "game/nis/streams/kindstreams.h"
 #include "game/viz/screenoverlays.h"
 #include "shared/dataconditionaction/commandbpdatabase.h"
 #include "shared/renderanim/cameramanager.h"
@@ -305,11 +309,24 @@ void GameNIS::Init()
     m_sound = std::make_unique<GameNISSound>();
     m_movies = std::make_unique<GameNISMovies>();
     m_atmosphere = std::make_unique<GameNISAtmosphere>();
+    // The effect streams have their effect types prepared when a cinematic becomes current.
+    NIS::PrecacheServices precache = NIS::GetPrecacheServices();
+    precache.effect = &GameNISEffects::Precache;
+    NIS::SetPrecacheServices(std::move(precache));
     m_registry = std::make_unique<NIS::StreamFactoryRegistry>();
-    NIS::RegisterStreamFactories(*m_registry, m_overlay.get());
+    NIS::StreamFactoryServices services;
+    services.cards = m_overlay.get();
+    services.effects = &m_effects;
+    services.visuals = &m_visuals;
+    NIS::RegisterStreamFactories(*m_registry, services);
     m_player = std::make_unique<NIS::Player>(m_registry.get());
     m_player->SetServices(this);
     m_player->SetRemainInterface(&m_remain);
+    m_player->GetVisualList().SetVisualServices(&m_visuals);
+    // The executors, one per kind, in the order the player walks them.
+    m_player->RegisterExecutor(NIS::StreamKindKey(NIS::StreamKind::Locator),
+                               std::make_unique<NIS::LocatorExecutor>());
+    NIS::RegisterActorExecutor(*m_player, &m_visuals, &m_actorWorld);
     NIS::RegisterCameraExecutors(*m_player, m_overlay.get());
     m_player->RegisterExecutor(NIS::StreamKindKey(NIS::StreamKind::Sound),
                                std::make_unique<NIS::SoundExecutor>(*m_player, m_sound.get()));
@@ -318,7 +335,29 @@ void GameNIS::Init()
         std::make_unique<NIS::AtmosphereExecutor>(*m_player, m_atmosphere.get()));
     m_player->RegisterExecutor(NIS::StreamKindKey(NIS::StreamKind::Movie),
                                std::make_unique<NIS::MovieExecutor>(*m_player, m_movies.get()));
+    m_player->RegisterExecutor(NIS::StreamKindKey(NIS::StreamKind::Animation),
+                               std::make_unique<NIS::AnimationExecutor>(*m_player, &m_visuals));
+    m_player->RegisterExecutor(NIS::StreamKindKey(NIS::StreamKind::Effect),
+                               std::make_unique<NIS::EffectExecutor>(*m_player, true));
+    // Only what the triggers show: their commands and script run in the simulation step.
+    m_player->RegisterExecutor(NIS::StreamKindKey(NIS::StreamKind::SimTrigger),
+                               std::make_unique<NIS::SimTriggerExecutor>(*m_player, &m_visuals));
+    m_player->RegisterExecutor(NIS::StreamKindKey(NIS::StreamKind::PostProcess),
+                               std::make_unique<NIS::PostProcessExecutor>());
     m_timer = std::make_unique<NISAppTimer>(*m_player);
+}
+
+void GameNIS::SetVisualExecutor(AnimatorDispatchExecutor* executor)
+{
+    m_visuals.SetExecutor(executor);
+    m_actorWorld.SetExecutor(executor);
+}
+
+void GameNIS::SetActorWorld(const World* world, const EGroupManager* groups,
+                            std::function<bool()> readable)
+{
+    m_actorWorld.SetWorld(world, groups);
+    m_actorWorld.SetReadableTest(std::move(readable));
 }
 
 std::string GameNIS::NormaliseName(std::string_view name)
@@ -694,6 +733,7 @@ void GameNIS::StartPlayback(float& dt)
     if (const NIS::Cinematic* cinematic = GetCurrentCinematic())
     {
         m_record = PlayRecord{};
+        m_furthestFrame = m_player->GetFrameIndex();
         m_record.name = m_currentName;
         m_record.length = cinematic->GetEndTime() - cinematic->GetStartTime();
         m_record.frameRate = cinematic->GetFrameRate();
@@ -706,6 +746,10 @@ void GameNIS::StartPlayback(float& dt)
         m_timerHook(m_timer.get());
         m_timerInstalled = true;
         dbTracef("NIS: App Timer being overridden by the NIS.\n");
+        dt = 0.0f;
+    }
+    if (m_holdFirstFrame)
+    {
         dt = 0.0f;
     }
     m_state = kPlaying;
@@ -780,12 +824,15 @@ void GameNIS::RunStateMachine(float& dt, bool pinned)
             case kPlaying:
             case kPlayingAmbient:
             {
-                const uint32_t frameBefore = m_player->GetFrameIndex();
+                // Frames shown again after a seek back are counted once.
+                const uint32_t frameBefore = std::max(m_player->GetFrameIndex(), m_furthestFrame);
                 const NIS::PlaybackState played = m_player->Update(dt);
-                if (pinned && m_player->GetFrameIndex() > frameBefore)
+                const uint32_t reached = m_player->GetFrameIndex();
+                if (pinned && reached > frameBefore)
                 {
-                    m_record.pinnedFrames += m_player->GetFrameIndex() - frameBefore;
+                    m_record.pinnedFrames += reached - frameBefore;
                 }
+                m_furthestFrame = std::max(m_furthestFrame, reached);
                 if (played == NIS::PlaybackState::Ended)
                 {
                     m_record.ended = true;

@@ -21,14 +21,20 @@
 #include "engine/math/matrix.h"
 #include "engine/math/quaternion.h"
 #include "engine/math/vector.h"
+#include "game/game/src/gameobj/gamenisactorworld.h"
+#include "game/game/src/gameobj/gamenisfx.h"
+#include "game/game/src/gameobj/gamenisvisuals.h"
 #include "game/nis/executors/streamexecutor.h"
 #include "game/nis/player.h"
 
+class AnimatorDispatchExecutor;
+class EGroupManager;
 class GameNISAtmosphere;
 class GameNISMovies;
 class GameNISScreenOverlay;
 class GameNISSound;
 class ScreenOverlays;
+class World;
 
 namespace fs
 {
@@ -57,8 +63,9 @@ private:
     NIS::Player& m_player;
 };
 
-// Where the actors and squads that outlast a cinematic are handed at its end. Until the
-// actor streams play, nothing is handed over and nothing is taken.
+// Where the actors and squads that outlast a cinematic are handed at its end. The match makes
+// its remaining squads inside the simulation from the file's data, never from visuals, so no
+// visual is taken over here: the actors' visuals go with the cinematic.
 class NISRemainAtEndImp final : public NIS::RemainInterface
 {
 public:
@@ -165,8 +172,18 @@ public:
     // Where the application takes its frame time from while a timing sound paces a cinematic:
     // called with the timer at the start of playback and with null at the finish.
     void SetAppTimerHook(std::function<void(NISAppTimer*)> hook) { m_timerHook = std::move(hook); }
+    // The session's animator executor the cinematic's actor visuals live in (not owned; null
+    // before a visual layer runs and at its end: the actors' visuals made so far go first).
+    void SetVisualExecutor(AnimatorDispatchExecutor* executor);
+    // The match the actors designate entities of and snap to (none owned; null: none), read
+    // only while `readable` answers true.
+    void SetActorWorld(const World* world, const EGroupManager* groups,
+                       std::function<bool()> readable);
     // The command-line switch "dev": ambient cinematics can be skipped only with it.
     void SetDevSwitch(bool on) { m_devSwitch = on; }
+    // The update that starts playback advances the player no further, so the cinematic's first
+    // frame is shown as it stands (as while a timing sound paces it).
+    void SetHoldFirstFrame(bool hold) { m_holdFirstFrame = hold; }
 
     // Loading: false, traced "NIS file '%s' could not be loaded", when the file does not read.
     bool Load(const std::string& name);
@@ -231,6 +248,8 @@ public:
     // The animator's sound-follow command functions off and the "NIS" volume layer back to
     // full.
     void EndSound() override;
+    // The actors' per-frame visual work.
+    void AdvanceVisuals(float dt) override { m_visuals.Advance(dt); }
     // Empty name before any playback.
     const PlayRecord& GetPlayRecord() const { return m_record; }
 
@@ -247,8 +266,11 @@ private:
     void StartPlayback(float& dt);
     void StartOutTransition();
 
-    // Declared before the player, which reaches both until it goes.
+    // Declared before the player, which reaches them until it goes.
     NISRemainAtEndImp m_remain;
+    GameNISVisuals m_visuals;
+    GameNISActorWorld m_actorWorld;
+    GameNISEffects m_effects;
     std::unique_ptr<GameNISScreenOverlay> m_overlay;
     std::unique_ptr<GameNISSound> m_sound;
     std::unique_ptr<GameNISMovies> m_movies;
@@ -262,6 +284,7 @@ private:
     ScreenOverlays* m_overlays = nullptr;
     std::function<void(NISAppTimer*)> m_timerHook;
     State m_state = kIdle;
+    uint32_t m_furthestFrame = 0;  // the furthest frame the playback reached
     Math::Camera m_camera;
     std::string m_currentName;
     std::optional<std::string> m_queued;
@@ -269,6 +292,7 @@ private:
     bool m_noViewPin = false;
     bool m_devOnlySkip = false;
     bool m_devSwitch = false;
+    bool m_holdFirstFrame = false;
     bool m_outCameraKnown = false;
     bool m_pinAfterEnd = false;
     bool m_skipped = false;

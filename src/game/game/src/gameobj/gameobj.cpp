@@ -25,6 +25,7 @@
 #include "game/gamemod/mod/modsetup.h"
 #include "game/gamemod/mod/modworld.h"
 #include "game/gamemod/mod/terrainactorqueue.h"
+#include "game/gamemod/mod/vesk.h"
 #include "game/gamemod/simulation/animator/animatordispatch.h"
 #include "game/gamemod/simulation/events/gameeventsys.h"
 #include "game/gamemodui/modui.h"
@@ -115,6 +116,8 @@ GameObj::~GameObj()
         ShutdownGameObj();
     }
     m_data->gameLoad.ClearRegister();
+    // The cinematic's actor visuals go while their executor is still there.
+    m_data->nis.SetVisualExecutor(nullptr);
     m_alive = false;
 }
 
@@ -590,12 +593,14 @@ AnimatorDispatchExecutor* GameObj::GetVisualExecutor() const
 void GameObj::StartVisualExecutor()
 {
     Data& d = *m_data;
+    d.nis.SetVisualExecutor(nullptr);
     d.executor.reset();
     if (Viz::Manager::Instance() == nullptr)
     {
         return;
     }
     d.executor = std::make_unique<AnimatorDispatchExecutor>();
+    d.nis.SetVisualExecutor(d.executor.get());
     // Team colours and the recordings go on as without a visual layer.
     d.executor->SetNextSink(&d.animatorRecording);
     d.executor->SetMainThreadQueue(d.mainThread.get());
@@ -636,6 +641,10 @@ void GameObj::ShowVisualsOfWorld()
         }
     }
     d.executor->SetLocalPlayerIndex(localIndex);
+    const auto* modWorld = dynamic_cast<const ModWorld*>(d.world);
+    Vesk* vesk = modWorld != nullptr ? modWorld->GetVesk() : nullptr;
+    d.nis.SetActorWorld(d.world, vesk != nullptr ? &vesk->GetEGroupManager() : nullptr,
+                        [this] { return !IsStepJobRunning(); });
     d.executor->SetAllyTest(
         [this](uint32_t ownerID)
         {
@@ -775,6 +784,8 @@ void GameObj::ShutdownGameObj()
     AnimatorDispatch::Instance().DropCalls();
     d.mainThread->Finish(GetAnimatorSink());
     // The visuals stay with the visual manager; the executor's behaviours go.
+    d.nis.SetVisualExecutor(nullptr);
+    d.nis.SetActorWorld(nullptr, nullptr, {});
     d.executor.reset();
     // Its terrain went with the world.
     d.mainThread->DestroyTerrainDeformationQueue();

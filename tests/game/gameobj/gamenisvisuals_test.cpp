@@ -1,0 +1,194 @@
+#include "game/game/src/gameobj/gamenisvisuals.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <set>
+#include <string>
+
+#include "../simvis/testblueprints.h"
+#include "game/game/src/gameobj/gamenis.h"
+#include "game/gamemod/simulation/animator/animatordispatch.h"
+#include "game/nis/cinematic.h"
+#include "game/nis/controller.h"
+#include "game/nis/executors/actorexecutor.h"
+#include "game/nis/player.h"
+#include "game/nis/streamfactory.h"
+#include "game/nis/streams/kindstreams.h"
+#include "game/simvis/animatordispatchexecutor.h"
+#include "game/simvis/animatorvisual.h"
+#include "game/simvis/animatorvisualfactory.h"
+#include "game/simvis/materialmanager.h"
+#include "game/simvis/visbehaviour.h"
+#include "game/viz/vizmanager.h"
+
+namespace
+{
+constexpr const char* kActor = "art/troops/ordovar_sergeant";
+
+Math::Matrix43f At(float x, float z)
+{
+    Math::Matrix43f m;
+    m.SetRow(3, {x, 0.0f, z});
+    return m;
+}
+
+class GameNISVisualsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(MaterialManager::Create());
+        ASSERT_TRUE(Viz::Manager::Initialize());
+        Viz::Manager::Instance()->RegisterFactory(new AnimatorVisualFactory(),
+                                                  AnimatorVisualFactory::kPrefix);
+        m_executor.SetLocalPlayerIndex(0);
+        m_visuals.SetExecutor(&m_executor);
+    }
+    void TearDown() override
+    {
+        m_visuals.SetExecutor(nullptr);
+        Viz::Manager::Shutdown();
+        MaterialManager::Destroy();
+    }
+    AnimatorVisual* Animator(uint32_t id) const
+    {
+        return dynamic_cast<AnimatorVisual*>(m_executor.FindVisual(id));
+    }
+    VisBehaviour* Behaviour(uint32_t id) const
+    {
+        Visual* visual = m_executor.FindVisual(id);
+        return visual != nullptr ? static_cast<VisBehaviour*>(visual->GetBehaviour()) : nullptr;
+    }
+
+    simvistest::TestBlueprints m_blueprints{kActor, "art/troops/ordovar_rifleman"};
+    AnimatorDispatchExecutor m_executor;
+    GameNISVisuals m_visuals;
+};
+
+TEST_F(GameNISVisualsTest, ActorsAreVisualsOfPresentationIdsInTheExecutor)
+{
+    const NIS::VisualHandle actor = m_visuals.VisualCreate(kActor, 0, At(2.0f, 3.0f));
+    ASSERT_NE(actor, NIS::kNoVisual);
+    EXPECT_NE(actor & AnimatorDispatch::kPresentationIDBit, 0u);
+    ASSERT_NE(Animator(actor), nullptr);
+    EXPECT_TRUE(m_visuals.IsAnimatorVisual(actor));
+    EXPECT_EQ(Animator(actor)->GetTransform().Row(3).z, 3.0f);
+
+    m_visuals.SetTransform(actor, At(5.0f, 3.0f), true, 1.0f);
+    EXPECT_EQ(Behaviour(actor)->GetNextTransform().Row(3).x, 5.0f);
+    m_visuals.SetVisible(actor, false);
+    EXPECT_FALSE(Behaviour(actor)->IsVisible());
+    m_visuals.SetVisible(actor, true);
+    EXPECT_TRUE(Behaviour(actor)->IsVisible());
+
+    // What the remain record reads back: the states and variables the cinematic set.
+    m_visuals.SetState(actor, dca::GetKey("legs"), dca::GetKey("walk"));
+    m_visuals.SetVariable(actor, dca::GetKey("speed"), 1.5f, false);
+    // (These empty blueprints have no attachments, so the animator keeps no values.)
+    NIS::AnimatorStateList states;
+    NIS::AnimatorVariableList variables;
+    m_visuals.GetAnimatorState(actor, states, variables);
+    EXPECT_TRUE(states.empty());
+    EXPECT_TRUE(variables.empty());
+
+    // On the cinematic clock the visual steps on to its last transform at a new frame only.
+    NIS::FrameSyncBlock clock;
+    m_visuals.SetUpdater(actor, &clock);
+    m_visuals.SetTransform(actor, At(6.0f, 3.0f), true, 1.0f);
+    m_visuals.Advance(0.1f);
+    EXPECT_NE(Behaviour(actor)->GetCurrentTransform().Row(3).x, 6.0f);
+    clock.Publish(0.0f, true);
+    m_visuals.Advance(0.1f);
+    EXPECT_EQ(Behaviour(actor)->GetCurrentTransform().Row(3).x, 6.0f);
+    EXPECT_FALSE(clock.HasNewFrame());
+    m_visuals.AddFrameUpdate(actor);
+    m_visuals.SetAnimatedBoundingVolume(actor, true);
+    m_visuals.SetCustomAnimationValue(actor, 1.0f);
+    const GameNISVisuals::CinematicState* state = m_visuals.FindState(actor);
+    ASSERT_NE(state, nullptr);
+    EXPECT_EQ(state->clock, &clock);
+    EXPECT_TRUE(state->frameUpdate && state->animatedBoundingVolume);
+    EXPECT_EQ(state->customAnimation, 1.0f);
+    EXPECT_EQ(state->states, std::set<std::string>{"legs"});
+    EXPECT_EQ(state->variables, std::set<std::string>{"speed"});
+    m_visuals.Advance(0.1f);
+
+    // Without the "Physics" setting no vehicle physics is blended.
+    EXPECT_FALSE(m_visuals.HasVehiclePhysics(actor));
+
+    m_visuals.VisualDestroy(actor);
+    EXPECT_EQ(m_executor.FindVisual(actor), nullptr);
+    EXPECT_EQ(m_visuals.FindState(actor), nullptr);
+    EXPECT_EQ(m_visuals.GetCreatedCount(), 0u);
+}
+
+TEST_F(GameNISVisualsTest, UnknownBlueprintsAndEntityVisualsAreLeftAlone)
+{
+    // A name no visual factory takes.
+    const size_t handles = m_executor.GetHandleCount();
+    EXPECT_EQ(m_visuals.VisualCreate("props/none", 0, At(0.0f, 0.0f)), NIS::kNoVisual);
+    EXPECT_EQ(m_visuals.VisualCreate("", 0, At(0.0f, 0.0f)), NIS::kNoVisual);
+    EXPECT_EQ(m_executor.GetHandleCount(), handles);
+
+    // An entity's visual, moved by a cinematic, is never destroyed by it.
+    m_executor.VisualCreate(42, "art/troops/ordovar_rifleman", At(1.0f, 1.0f), false, {});
+    m_visuals.SetTransform(42, At(9.0f, 1.0f), false, 1.0f);
+    m_visuals.VisualDestroy(42);
+    EXPECT_NE(m_executor.FindVisual(42), nullptr);
+
+    // Changing the executor takes the cinematic's own visuals down first.
+    const NIS::VisualHandle actor = m_visuals.VisualCreate(kActor, 0, At(0.0f, 0.0f));
+    ASSERT_NE(m_executor.FindVisual(actor), nullptr);
+    m_visuals.SetExecutor(nullptr);
+    EXPECT_EQ(m_executor.FindVisual(actor), nullptr);
+    EXPECT_NE(m_executor.FindVisual(42), nullptr);
+    m_visuals.SetTransform(actor, At(1.0f, 1.0f), false, 1.0f);  // no executor: nothing
+}
+
+// A cinematic's actor through the player and the actor executor into the executor's visuals.
+TEST_F(GameNISVisualsTest, ACinematicActorLivesInTheExecutorForItsPlayback)
+{
+    NIS::StreamFactoryRegistry registry;
+    NIS::RegisterStreamFactories(registry, nullptr);
+    NIS::Cinematic cinematic(&registry);
+    NIS::CinematicHeader header;
+    header.frameRate = 10;
+    header.length = header.endTime = 2.0f;
+    cinematic.SetHeader(header);
+    auto info = NIS::ActorStreamInfo::CreateDefault("sergeant", kActor);
+    auto& path = dynamic_cast<NIS::TransformController&>(*info->GetController(0));
+    path.SetPositionAtTime(0.0f, {0.0f, 0.0f, 0.0f});
+    path.SetPositionAtTime(2.0f, {10.0f, 0.0f, 0.0f});
+    cinematic.AddStream(std::make_unique<NIS::ActorStream>(1, std::move(info)));
+
+    NIS::Player player(&registry);
+    NIS::RegisterActorExecutor(player, &m_visuals, nullptr);
+    player.SetCinematic(&cinematic);
+    player.Play();
+    player.Update(1.0f);
+    const auto& actor = dynamic_cast<const NIS::ActorInstance&>(
+        *player.GetInstance(NIS::StreamKindKey(NIS::StreamKind::Actor), 1));
+    ASSERT_NE(actor.visual, NIS::kNoVisual);
+    const NIS::VisualHandle visual = actor.visual;
+    ASSERT_NE(Behaviour(visual), nullptr);
+    EXPECT_GT(Behaviour(visual)->GetNextTransform().Row(3).x, 0.0f);
+    EXPECT_EQ(m_visuals.FindState(visual)->clock, &player.GetFrameSync());
+
+    player.Update(2.0f);
+    EXPECT_EQ(player.GetState(), NIS::PlaybackState::Ended);
+    EXPECT_EQ(m_executor.FindVisual(visual), nullptr);
+}
+// The session's cinematics glue plays actors with its own visual services.
+TEST_F(GameNISVisualsTest, TheGlueRegistersTheActorExecutor)
+{
+    GameNIS nis;
+    NIS::Player& player = *nis.GetPlayer();
+    auto* actors = dynamic_cast<NIS::ActorExecutor*>(
+        player.GetExecutor(NIS::StreamKindKey(NIS::StreamKind::Actor)));
+    ASSERT_NE(actors, nullptr);
+    nis.SetVisualExecutor(&m_executor);
+    nis.SetVisualExecutor(nullptr);  // nothing made: nothing to take down
+    EXPECT_EQ(m_executor.GetHandleCount(), 0u);
+}
+}  // namespace
