@@ -11,6 +11,7 @@
 #include "engine/util/crc/synccheck.h"
 #include "game/nis/channel.h"
 #include "game/nis/controller.h"
+#include "game/nis/controllerfactory.h"
 #include "game/nis/nisevents.h"
 #include "game/nis/streamfactory.h"
 #include "game/nis/streamlookup.h"
@@ -89,6 +90,22 @@ bool MakeTrigger(const Cinematic& cinematic, SimTriggerSchedule::TriggerKind kin
     return false;
 }
 
+// The cinematic's own streams for the controllers that follow another stream (links, look-at
+// targets) while the schedule evaluates it.
+class CinematicTransforms final : public StreamTransformLookup
+{
+public:
+    explicit CinematicTransforms(const Cinematic& cinematic) : m_cinematic(cinematic) {}
+    const TransformController* FindStreamTransformController(uint32_t streamId) const override
+    {
+        const Stream* stream = m_cinematic.FindStream(streamId);
+        return stream != nullptr ? stream->GetTransformController() : nullptr;
+    }
+
+private:
+    const Cinematic& m_cinematic;
+};
+
 void ThrowIf(bool bad, const char* what)
 {
     if (bad)
@@ -157,6 +174,9 @@ uint32_t SimTriggerSchedule::SecondsToTicks(float seconds, float ticksPerSecond)
 SimTriggerSchedule::Playback SimTriggerSchedule::Extract(const Cinematic& cinematic,
                                                          std::string_view name)
 {
+    // Streams that follow others find them in this cinematic, whatever the presentation plays.
+    const CinematicTransforms transforms(cinematic);
+    const ThreadCinematicScope scope(&transforms);
     Playback playback;
     playback.name = std::string(name.substr(0, kMaxNameLength));
     playback.startTime = cinematic.GetStartTime();

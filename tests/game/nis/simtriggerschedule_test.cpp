@@ -25,6 +25,7 @@
 #include "game/nis/streamfactory.h"
 #include "game/nis/streams/kindstreams.h"
 #include "game/nis/streams/streaminfos.h"
+#include "game/nis/transformcontrollers.h"
 #include "nistestutil.h"
 #include "support/fuzzseeds.h"
 #include "support/tracecapture.h"
@@ -345,6 +346,23 @@ TEST(SimTriggerSchedule, GroupTriggersNeedAGroupOfExactlyOneEntity)
         EXPECT_EQ(target.calls, c.calls) << c.members.size();
         EXPECT_EQ(traces.Count(), 0u);
     }
+}
+
+TEST(SimTriggerSchedule, ALinkedLocatorFollowsItsParentInTheSameCinematic)
+{
+    CinematicSpec spec;
+    spec.point = 2.0f;
+    auto cinematic = MakeCinematic(spec);
+    // "Blast" follows the walking actor (stream 3) from the start.
+    auto link = std::make_unique<NIS::LinkController>(NIS::EventIdCounter::Next());
+    link->InitDefault();
+    link->links.push_back({3, 0.0f});
+    cinematic->FindStream(2)->SetTransformController(std::move(link));
+    const SimTriggerSchedule::Playback playback = SimTriggerSchedule::Extract(*cinematic, "a");
+    ASSERT_EQ(playback.triggers.size(), 1u);
+    ASSERT_TRUE(playback.triggers[0].located);
+    // Half way along the walk from x 0 to 10, not at the origin.
+    EXPECT_NEAR(playback.triggers[0].transform.Row(3).x, 5.0f, 0.5f);
 }
 
 TEST(SimTriggerSchedule, APointTriggerWithoutItsLocatorIsTraced)
