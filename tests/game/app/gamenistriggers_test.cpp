@@ -97,7 +97,20 @@ protected:
         return value;
     }
     // The trigger steps of the world from `from` through `to`.
+    // The world's steps of the ticks `from` through `to` (the schedule fires in each after the
+    // scenario rules).
     static void Steps(ModWorld& world, uint32_t from, uint32_t to)
+    {
+        world.MakeCurrent();
+        ASSERT_EQ(world.GetTick(), from);
+        while (world.GetTick() <= to)
+        {
+            world.Simulate();
+        }
+    }
+    // Only the schedule's part of the steps `from` through `to`: the world's own save chunk holds
+    // no tick (the session's save does), so a world loaded from it is stepped this way.
+    static void TriggerSteps(ModWorld& world, uint32_t from, uint32_t to)
     {
         world.MakeCurrent();
         world.UnLockRandom();
@@ -244,7 +257,7 @@ TEST_F(GameNISTriggersTest, AMatchSavedBetweenTwoTriggersGoesOnAlike)
     played->LockRandom();
     const uint32_t second = NIS::SimTriggerSchedule::SecondsToTicks(3.0f, played->GetTickRate());
     const uint32_t end = NIS::SimTriggerSchedule::SecondsToTicks(4.0f, played->GetTickRate());
-    Steps(*played, 0, second / 3);
+    TriggerSteps(*played, 0, second / 3);
     ASSERT_EQ(Global(*played, "hits"), "1");
     const testsupport::Bytes saved =
         testsupport::Write([&](fs::Chunky& c) { played->OnSave(c, true); });
@@ -254,8 +267,8 @@ TEST_F(GameNISTriggersTest, AMatchSavedBetweenTwoTriggersGoesOnAlike)
     EXPECT_EQ(Token(*resumed), Token(*played));
     for (uint32_t tick = second / 3 + 1; tick <= end; ++tick)
     {
-        Steps(*played, tick, tick);
-        Steps(*resumed, tick, tick);
+        TriggerSteps(*played, tick, tick);
+        TriggerSteps(*resumed, tick, tick);
         ASSERT_EQ(Token(*resumed), Token(*played)) << tick;
         ASSERT_EQ(Global(*resumed, "second"), Global(*played, "second")) << tick;
         ASSERT_EQ(Global(*resumed, "second"), tick >= second ? "true" : "nil") << tick;
