@@ -97,6 +97,16 @@ const std::vector<const char*> kTerrainSimulation = {
     "engine/corvane/collision/terraindeformmanager.h",
     "engine/corvane/collision/simterraindeformationinterface.h"};
 
+// The game-mod world reaches those two shell libraries and, of the cinematics, only the trigger
+// schedule it owns and fires in its step (with the cinematic's remain records it hands over).
+const std::vector<const char*> kModWorldAllowed = []
+{
+    std::vector<const char*> allowed = kShellLibraries;
+    allowed.insert(allowed.end(), {"game/nis/simtriggerschedule.h", "game/nis/simtriggertarget.h",
+                                   "game/nis/cinematic.h"});
+    return allowed;
+}();
+
 const std::vector<LayerRule> kRules = {
     {"engine/base", {"engine/", "kits/", "shared/", "game/"}, {}},
     {"engine", {"kits/", "shared/", "game/"}, {}},
@@ -138,7 +148,7 @@ const std::vector<LayerRule> kRules = {
       "shared/fx/"},
      {}},
     {"game/gamemod/simulation", kAboveSimulation, kShellLibraries},
-    {"game/gamemod/mod", kPresentationAndShell, kShellLibraries},
+    {"game/gamemod/mod", kPresentationAndShell, kModWorldAllowed},
     {"game/gamemod/simulation/propertybags", {"game/gamemod/simulation/"}, kBlueprintLayer},
     {"game/gamemod/simulation/prerequisites", {"game/gamemod/simulation/"}, kBlueprintLayer},
     {"game/gamemod/simulation/modifiers", {"game/gamemod/simulation/"}, kBlueprintLayer},

@@ -62,10 +62,30 @@ struct TransformEvaluationStack
     bool traced = false;
 };
 
+// Per thread: the presentation and the simulation's trigger schedule evaluate and load at the
+// same time on their own threads.
 TransformEvaluationStack& EvaluationStack()
 {
-    static TransformEvaluationStack stack;
+    thread_local TransformEvaluationStack stack;
     return stack;
+}
+
+int32_t& LoadDepth()
+{
+    thread_local int32_t depth = 0;
+    return depth;
+}
+
+// The cinematic a ThreadCinematicScope gave this thread's evaluations.
+struct ThreadCinematic
+{
+    bool set = false;
+    const StreamTransformLookup* cinematic = nullptr;
+};
+ThreadCinematic& CurrentThreadCinematic()
+{
+    thread_local ThreadCinematic current;
+    return current;
 }
 }  // namespace
 
@@ -96,9 +116,8 @@ ControllerFactory& CurrentControllerFactory()
 
 int32_t ControllerFactory::TakeNextId()
 {
-    const int32_t id = nextId_;
-    nextId_ = static_cast<int32_t>(static_cast<uint32_t>(nextId_) + 1u);
-    return id;
+    // Wraps as the unsigned count would.
+    return nextId_.fetch_add(1, std::memory_order_relaxed);
 }
 
 std::unique_ptr<Controller> ControllerFactory::CreateController(int32_t kind, int32_t id)
@@ -305,7 +324,7 @@ std::unique_ptr<Controller> ControllerFactory::LoadController(fs::Chunky& chunky
     {
         if (row.id == header.GetId())
         {
-            const LoadDepthGuard guard(loadDepth_);
+            const LoadDepthGuard guard(LoadDepth());
             // The id is taken before the content, so parts read inside take later ids.
             return row.load(TakeNextId(), chunky);
         }
@@ -339,7 +358,9 @@ template std::unique_ptr<RotationController> LoadControllerAs<RotationController
 void FindStreamTransform(uint32_t streamId, float t, Math::Matrix43f& out)
 {
     out = Math::Matrix43f::Identity();
-    const StreamTransformLookup* cinematic = CurrentControllerFactory().GetCurrentCinematic();
+    const ThreadCinematic& scoped = CurrentThreadCinematic();
+    const StreamTransformLookup* cinematic =
+        scoped.set ? scoped.cinematic : CurrentControllerFactory().GetCurrentCinematic();
     const TransformController* transform =
         cinematic != nullptr ? cinematic->FindStreamTransformController(streamId) : nullptr;
     if (transform == nullptr)
@@ -371,5 +392,20 @@ void FindStreamTransform(uint32_t streamId, float t, Math::Matrix43f& out)
         ~Pop() { --stack.size; }
     } pop{stack};
     transform->Evaluate(t, out);
+}
+ThreadCinematicScope::ThreadCinematicScope(const StreamTransformLookup* cinematic)
+{
+    ThreadCinematic& current = CurrentThreadCinematic();
+    previousSet_ = current.set;
+    previous_ = current.cinematic;
+    current.set = true;
+    current.cinematic = cinematic;
+}
+
+ThreadCinematicScope::~ThreadCinematicScope()
+{
+    ThreadCinematic& current = CurrentThreadCinematic();
+    current.set = previousSet_;
+    current.cinematic = previous_;
 }
 }  // namespace NIS

@@ -5,6 +5,7 @@
 // factory lives per game session (made and destroyed by the cinematic glue); it also knows
 // the current cinematic, through which look-at and link controllers find other streams.
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -38,7 +39,7 @@ public:
 
     // Ids: the current value, then the counter moves on.
     int32_t TakeNextId();
-    int32_t PeekNextId() const { return nextId_; }
+    int32_t PeekNextId() const { return nextId_.load(std::memory_order_relaxed); }
 
     void SetCurrentCinematic(const StreamTransformLookup* cinematic) { current_ = cinematic; }
     const StreamTransformLookup* GetCurrentCinematic() const { return current_; }
@@ -73,9 +74,27 @@ private:
     friend bool CreateControllerFactory();
     friend bool DestroyControllerFactory();
 
-    int32_t nextId_ = 1;
+    // Taken by the presentation's loads on the main thread and by the simulation's trigger
+    // schedule inside a step, which may run on a job worker at the same time.
+    std::atomic<int32_t> nextId_{1};
     const StreamTransformLookup* current_ = nullptr;
-    int32_t loadDepth_ = 0;
+};
+
+// While it lives, this thread's evaluations (FindStreamTransform) find other streams in
+// `cinematic` (may be null: in none), whatever the factory's current cinematic is: the
+// simulation's trigger schedule evaluates its own cinematic's streams, never the one the
+// presentation plays.
+class ThreadCinematicScope
+{
+public:
+    explicit ThreadCinematicScope(const StreamTransformLookup* cinematic);
+    ~ThreadCinematicScope();
+    ThreadCinematicScope(const ThreadCinematicScope&) = delete;
+    ThreadCinematicScope& operator=(const ThreadCinematicScope&) = delete;
+
+private:
+    bool previousSet_ = false;
+    const StreamTransformLookup* previous_ = nullptr;
 };
 
 // Makes the session's factory (replacing one that exists); false when it cannot be made.
@@ -108,9 +127,9 @@ std::unique_ptr<T> CloneAs(const Controller* source, bool keepIds)
 template <class T>
 std::unique_ptr<T> LoadControllerAs(fs::Chunky& chunky, const char* what);
 
-// The transform of another stream of the current cinematic at `t`: the identity when there
-// is no current cinematic, no such stream or no transform controller, and when evaluating it
-// would come back to a transform already being evaluated (a loop of look-at targets or links)
-// or nest deeper than kMaxLoadDepth.
+// The transform of another stream of the current cinematic (this thread's scoped one, else the
+// factory's) at `t`: the identity when there is no current cinematic, no such stream or no
+// transform controller, and when evaluating it would come back to a transform already being
+// evaluated (a loop of look-at targets or links) or nest deeper than kMaxLoadDepth.
 void FindStreamTransform(uint32_t streamId, float t, Math::Matrix43f& out);
 }  // namespace NIS

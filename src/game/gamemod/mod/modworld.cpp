@@ -30,6 +30,7 @@
 #include "game/gamemod/mod/mecommandimp.h"
 #include "game/gamemod/mod/modgameinterface.h"
 #include "game/gamemod/mod/modme.h"
+#include "game/gamemod/mod/modnistriggers.h"
 #include "game/gamemod/mod/modplayer.h"
 #include "game/gamemod/mod/modsetup.h"
 #include "game/gamemod/mod/modterraindeformation.h"
@@ -90,6 +91,7 @@
 #include "game/gamemod/simulation/weapon/areaeffect.h"
 #include "game/gamemod/simulation/weapon/hitresolution.h"
 #include "game/gamemod/simulation/weapon/projectileweapon.h"
+#include "game/nis/simtriggerschedule.h"
 
 namespace
 {
@@ -150,7 +152,9 @@ ModWorld::ModWorld()
     : m_alliance(*this),
       m_coverSpots([this](const Math::Vector2f& position)
                    { return static_cast<int32_t>(GetTerrainCoverMap().GetCoverType(position)); }),
-      m_meCommands(std::make_unique<MECommand::MECommandImp>(*this))
+      m_meCommands(std::make_unique<MECommand::MECommandImp>(*this)),
+      m_nisSchedule(std::make_unique<NIS::SimTriggerSchedule>(GetTickRate())),
+      m_nisTriggers(std::make_unique<ModNISTriggers>(*this))
 {
     // Modifier application ids count from 0 in every world, on every machine.
     ResetModifierApplicationIDs();
@@ -620,6 +624,8 @@ void ModWorld::OnSimulate()
                 const StepPhaseTimers::Scope timed(StepPhaseTimers::kScenarioRules);
                 m_vesk->Update();
             }
+            // The cinematics' triggers due now, after the rules that may have started them.
+            m_nisSchedule->Update(tick, *m_nisTriggers);
         }
         if (i == kUpdateExplosions)
         {
@@ -894,6 +900,7 @@ void ModWorld::GetSyncToken(CRCBlock& block) const
     m_explosions.GetSyncToken(block, level == SCL_High);
     m_alliance.GetSyncToken(block);
     m_teamResources.GetSyncToken(block);
+    m_nisSchedule->GetSyncToken(block);
     if (level != SCL_High)
     {
         return;

@@ -44,6 +44,11 @@ namespace MECommand
 {
 class MECommandImp;
 }
+namespace NIS
+{
+class SimTriggerSchedule;
+}
+class ModNISTriggers;
 namespace Dirt
 {
 class DeformationImp;
@@ -164,6 +169,13 @@ public:
     // it ("MCOM", a saved game keeps only the animator ones) and applied again at start.
     MECommand::MECommandImp& GetMECommands() { return *m_meCommands; }
     const MECommand::MECommandImp& GetMECommands() const { return *m_meCommands; }
+    // The simulation side of the cinematics the scenario's scripts start: their triggers fire
+    // in the step after the scenario rules, at ticks every machine gives them alike, and at a
+    // cinematic's end its remaining squads are made. Saved with a game ("NISS" in "SAVE") and
+    // part of the sync token while triggers are pending.
+    NIS::SimTriggerSchedule& GetNISSchedule() { return *m_nisSchedule; }
+    const NIS::SimTriggerSchedule& GetNISSchedule() const { return *m_nisSchedule; }
+    ModNISTriggers& GetNISTriggers() { return *m_nisTriggers; }
     // What the saved deformation is written against and read into: the terrain's deformation
     // and the base heights it was loaded with (the engine world's; null: none). Set with the
     // terrain, cleared when it goes.
@@ -245,7 +257,8 @@ public:
     void Initialise() override;
     void OnGameOver() override;
     // SimWorld's token; then, unless the level is minimal, the terrain cover map, the
-    // explosion manager (detailed at the high level), "ModAlliance" and "ModTeamResources";
+    // explosion manager (detailed at the high level), "ModAlliance", "ModTeamResources" and
+    // the cinematics' trigger schedule ("NISSchedule");
     // the high level adds the survival mode's state while it runs and the match set-up.
     void GetSyncToken(CRCBlock& block) const override;
     // The survival mode's token source (installed by the survival manager; null: none).
@@ -361,6 +374,8 @@ private:
     Dirt::DeformationImp* m_terrainDeformation = nullptr;
     const Dirt::HeightFieldData* m_loadedBaseHeights = nullptr;
     std::unique_ptr<MECommand::MECommandImp> m_meCommands;
+    std::unique_ptr<NIS::SimTriggerSchedule> m_nisSchedule;
+    std::unique_ptr<ModNISTriggers> m_nisTriggers;
 };
 
 // A new game world for the game's factories (may be null); ModWorld::Instance and g_World

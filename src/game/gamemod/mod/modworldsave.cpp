@@ -24,12 +24,13 @@
 #include "game/gamemod/mod/worldfow.h"
 #include "game/gamemod/simulation/extensions/modifiercontainer.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
+#include "game/nis/simtriggerschedule.h"
 
 namespace
 {
 constexpr uint32_t kChecksumVersion = 2008;
 // 5: the running actions ("ACTW").
-constexpr uint32_t kSaveVersion = 7;
+constexpr uint32_t kSaveVersion = 8;
 constexpr uint32_t kCheatFlagsVersion = 1;
 constexpr uint32_t kTerrainActionIDVersion = 1;
 constexpr uint32_t kCheatAllWeaponsAttackGround = 0x1;
@@ -267,6 +268,8 @@ void ModWorld::OnSave(fs::Chunky& chunky, bool isSaveGame) const
     chunky.WriteDataChunk("MTAI", kTerrainActionIDVersion);
     chunky.GetAdapter().WriteUInt32(m_nextTerrainActionID);
     chunky.PopChunk();
+    // The cinematics' trigger schedule.
+    m_nisSchedule->Save(chunky);
     chunky.PopChunk();
 }
 
@@ -505,8 +508,15 @@ void ModWorld::LoadSaveFolder(fs::Chunky& chunky)
         }
         chunky.PopChunk();
     }
+    // A save before the cinematics' triggers were kept has none running.
+    NIS::SimTriggerSchedule schedule(GetTickRate());
+    if (save.GetVersion() >= 8)
+    {
+        schedule.Load(chunky);
+    }
     m_allWeaponsAttackGround = allWeaponsAttackGround;
     m_nextTerrainActionID = nextTerrainActionID;
+    *m_nisSchedule = std::move(schedule);
     chunky.PopChunk();
 }
 

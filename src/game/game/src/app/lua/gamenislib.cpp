@@ -1,6 +1,8 @@
 #include "game/game/src/app/lua/gamenislib.h"
 
 #include <memory>
+#include <optional>
+#include <string>
 #include <utility>
 
 #include "engine/debug/trace.h"
@@ -9,8 +11,11 @@
 #include "game/game/src/app/lua/gamelib.h"
 #include "game/game/src/gameobj/gamenis.h"
 #include "game/gamemod/mod/markermanager.h"
+#include "game/gamemod/mod/modworld.h"
+#include "game/gamemod/mod/vesk.h"
 #include "game/gamemod/scripting/gameparmtraits.h"
 #include "game/gamemod/scripting/scriptargs.h"
+#include "game/nis/simtriggerschedule.h"
 #include "shared/velloc/binding/luabind.h"
 
 namespace
@@ -49,6 +54,118 @@ float RequireSeconds(const char* function, float seconds)
     return seconds;
 }
 
+// The scenario state's calls also move the world's trigger schedule, inside the step, alike on
+// every machine; the other states' calls (the presentation script, the console) only drive
+// the visuals and fire no trigger.
+bool IsScenarioState(const Velloc& state)
+{
+    const ModWorld* world = ModWorld::Instance();
+    Vesk* vesk = world != nullptr ? world->GetVesk() : nullptr;
+    return vesk != nullptr && &vesk->GetState() == &state;
+}
+
+// The world while a step may change it; null otherwise (nothing is scheduled then).
+ModWorld* SteppingWorld()
+{
+    ModWorld* world = ModWorld::Instance();
+    return world != nullptr && !world->IsRandomLocked() ? world : nullptr;
+}
+
+std::optional<NIS::SimTriggerSchedule::Playback> ReadTriggers(const std::string& name)
+{
+    const std::string path = GameNIS::MakePath(name);
+    if (path.empty() || !GameNIS::ReadLength(path))
+    {
+        dbTracef("NIS -- '%s' has no triggers: the file does not load", name.c_str());
+        return std::nullopt;
+    }
+    return NIS::SimTriggerSchedule::Read(path, name);
+}
+
+void StartTriggers(const std::string& first, const std::string* next)
+{
+    ModWorld* world = SteppingWorld();
+    if (world == nullptr)
+    {
+        return;
+    }
+    std::optional<NIS::SimTriggerSchedule::Playback> playback = ReadTriggers(first);
+    if (!playback)
+    {
+        return;
+    }
+    std::optional<NIS::SimTriggerSchedule::Playback> queued;
+    if (next != nullptr)
+    {
+        queued = ReadTriggers(*next);
+    }
+    world->GetNISSchedule().Start(std::move(*playback), world->GetTick(), std::move(queued));
+}
+
+void ScenarioPlay(const char* name)
+{
+    LuaGameNISLib::Instance().Play(name);
+    StartTriggers(RequireName("nis_play", name), nullptr);
+}
+
+void ScenarioPlayAmbient(const char* name)
+{
+    LuaGameNISLib::Instance().PlayAmbient(name);
+    StartTriggers(RequireName("nis_playambient", name), nullptr);
+}
+
+void ScenarioPlay2(const char* first, const char* second)
+{
+    LuaGameNISLib::Instance().Play2(first, second);
+    const std::string next = RequireName("nis_play2", second);
+    StartTriggers(RequireName("nis_play2", first), &next);
+}
+
+void ScenarioPause()
+{
+    LuaGameNISLib::Instance().Pause();
+    if (ModWorld* world = SteppingWorld())
+    {
+        world->GetNISSchedule().Pause();
+    }
+}
+
+void ScenarioStop()
+{
+    LuaGameNISLib::Instance().Stop();
+    if (ModWorld* world = SteppingWorld())
+    {
+        world->GetNISSchedule().Stop();
+    }
+}
+
+void ScenarioSkip()
+{
+    LuaGameNISLib::Instance().Skip();
+    if (ModWorld* world = SteppingWorld())
+    {
+        world->GetNISSchedule().Skip();
+    }
+}
+
+void ScenarioSetTime(float seconds)
+{
+    LuaGameNISLib::Instance().SetTime(seconds);
+    if (ModWorld* world = SteppingWorld())
+    {
+        world->GetNISSchedule().SetTime(seconds, world->GetTick());
+    }
+}
+
+void ScenarioSetInTransitionTime(float seconds)
+{
+    LuaGameNISLib::Instance().SetInTransitionTime(seconds);
+    if (ModWorld* world = SteppingWorld())
+    {
+        world->GetNISSchedule().SetInTransitionTime(seconds);
+    }
+}
+
 void SetMarker(OptionalMarkerRef marker)
 {
     const Math::Matrix43f transform =
@@ -77,21 +194,43 @@ bool LuaGameNISLib::Register(Velloc& state)
 {
     auto bind = [&](const char* name, auto method)
     { StoreLuaBindingObj(state, LuaBinding::Bind(state, name, this, method)); };
+    auto bindFree = [&](const char* name, auto function)
+    { StoreLuaBindingObj(state, LuaBinding::Bind(state, name, function)); };
     bind("nis_load", &LuaGameNISLib::Load);
     bind("nis_exists", &LuaGameNISLib::Exists);
-    bind("nis_play", &LuaGameNISLib::Play);
-    bind("nis_playambient", &LuaGameNISLib::PlayAmbient);
-    bind("nis_play2", &LuaGameNISLib::Play2);
-    bind("nis_pause", &LuaGameNISLib::Pause);
-    bind("nis_stop", &LuaGameNISLib::Stop);
-    bind("nis_skip", &LuaGameNISLib::Skip);
-    bind("nis_settime", &LuaGameNISLib::SetTime);
+    if (IsScenarioState(state))
+    {
+        bindFree("nis_play", &ScenarioPlay);
+        bindFree("nis_playambient", &ScenarioPlayAmbient);
+        bindFree("nis_play2", &ScenarioPlay2);
+        bindFree("nis_pause", &ScenarioPause);
+        bindFree("nis_stop", &ScenarioStop);
+        bindFree("nis_skip", &ScenarioSkip);
+        bindFree("nis_settime", &ScenarioSetTime);
+    }
+    else
+    {
+        bind("nis_play", &LuaGameNISLib::Play);
+        bind("nis_playambient", &LuaGameNISLib::PlayAmbient);
+        bind("nis_play2", &LuaGameNISLib::Play2);
+        bind("nis_pause", &LuaGameNISLib::Pause);
+        bind("nis_stop", &LuaGameNISLib::Stop);
+        bind("nis_skip", &LuaGameNISLib::Skip);
+        bind("nis_settime", &LuaGameNISLib::SetTime);
+    }
     StoreLuaBindingObj(state, LuaBinding::Bind(state, "nis_setmarker", &SetMarker));
     bind("nis_clearmarker", &LuaGameNISLib::ClearMarker);
     bind("nis_getlength", &LuaGameNISLib::GetLength);
     bind("nis_usegamecamera", &LuaGameNISLib::UseGameCamera);
     bind("nis_debugdisplay", &LuaGameNISLib::DebugDisplay);
-    bind("nis_setintransitiontime", &LuaGameNISLib::SetInTransitionTime);
+    if (IsScenarioState(state))
+    {
+        bindFree("nis_setintransitiontime", &ScenarioSetInTransitionTime);
+    }
+    else
+    {
+        bind("nis_setintransitiontime", &LuaGameNISLib::SetInTransitionTime);
+    }
     bind("nis_setouttransitiontime", &LuaGameNISLib::SetOutTransitionTime);
     bind("nis_setouttransitionnis", &LuaGameNISLib::SetOutTransitionNis);
     return true;

@@ -6,6 +6,12 @@
 // without a match or one. Installed into the scenario scripting state and, with the developer
 // flag, into the global Lua state.
 //
+// In the scenario state, which runs inside the simulation step, nis_play, nis_playambient and
+// nis_play2 also start the cinematic's triggers in the world's trigger schedule (read from the
+// same file), and nis_stop, nis_pause, nis_settime, nis_skip and nis_setintransitiontime move
+// the schedule alike on every machine. A cinematic started from another state (the
+// presentation script, the console) only plays its visuals: it fires no trigger.
+//
 // Cinematic names are plain file names of the "Maps" folder (fs::FilePath::IsPlainFileName):
 // any other name is a script error, so no script reaches outside that folder.
 
