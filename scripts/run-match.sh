@@ -387,6 +387,19 @@ if [ "$resumed" = yes ]; then
 else
   line "resumed (run 3):" "none (the match ends before frame 50)"
 fi
+# The scenario cinematic's triggers fire inside the steps: the recording's ticks against the
+# playback's.
+trigticks() { sed -n 's/^afl2: game world: cinematic triggers: [0-9]* fired at ticks \([0-9 ]*\),.*/\1/p' "$1" | head -n 1; }
+trigremained() { sed -n 's/^afl2: game world: cinematic triggers: .*, \([0-9]* squads* remained\).*/\1/p' "$1" | head -n 1; }
+rticks=$(trigticks "$record")
+pticks=$(trigticks "$playback")
+triggersame="equal"
+[ "$rticks" = "$pticks" ] || triggersame="differ"
+if [ -n "$rticks" ]; then
+  line "cinematic triggers:" "at ticks ${rticks} in the recording (playback ${pticks:-none}: ${triggersame}), $(trigremained "$record") (playback: $(trigremained "$playback"))"
+else
+  line "cinematic triggers:" "none fired"
+fi
 line "golden stream:" "${goldenline}: the recording against tests/golden/ash_fields_match.txt"
 line "presented (run 4):" "checksum stream ${streamline}, ${screenfiles} screenshot files"
 line "presented playback (4b):" "${pverified:-none} frames' checksums verified with the visual side, ${perrors:-none} checksum errors; $(sed -n 's/^afl2: presentation: visuals: //p' "$presentedplay" | head -n 1)"

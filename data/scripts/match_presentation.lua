@@ -4,9 +4,8 @@
 -- the previous 2D one; it reads a camera tuning value once. From simulated frame 60 on it asks
 -- once for the world scene's atmosphere to blend into the sample "test_rain" over 2 seconds.
 -- At simulated frame 100 it writes the presentation's physics world (when the setting
--- "Physics" is on) to the logs folder as "physics_snapshot.bullet". At simulated frame 30 it
--- loads and plays the intro cinematic "ash_fields_intro" (its camera takes the view for its
--- 4 seconds, then gives it back).
+-- "Physics" is on) to the logs folder as "physics_snapshot.bullet". (The intro cinematic is
+-- the scenario script's: it plays at the match start.)
 -- Nothing here reaches the simulation.
 -- Run from data/:  afl2 ... -presentation scripts/match_presentation.lua
 local lastFrame = -1
@@ -41,15 +40,3 @@ function Presentation_Physics()
 end
 
 timer_addframe("Presentation_Physics()")
-
-local introPlayed = false
-function Presentation_Intro()
-    if introPlayed or getsimframe() < 30 or nis_play == nil then
-        return
-    end
-    introPlayed = true
-    nis_load("ash_fields_intro")
-    nis_play("ash_fields_intro")
-end
-
-timer_addframe("Presentation_Intro()")

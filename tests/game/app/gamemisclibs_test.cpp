@@ -716,6 +716,8 @@ TEST_F(GameNISTest, SampleIntroPlaysPinnedToItsEnd)
     EXPECT_FLOAT_EQ(record.length, 4.0f);
     EXPECT_EQ(record.frameRate, 8u);
     EXPECT_EQ(record.frames, 32u);
+    EXPECT_EQ(record.actors, 1u);
+    EXPECT_EQ(record.sounds, 3u);  // the drone, the chime and the theme
     EXPECT_EQ(record.cuts, 1u);
     EXPECT_EQ(record.fades, 2u);
     EXPECT_EQ(record.cards, 1u);

@@ -1366,6 +1366,21 @@ std::string ModWorld::DescribeMatchState() const
                        static_cast<unsigned long long>(EntityAnimator::GetIssuedCount()),
                        static_cast<unsigned long long>(TriggerDcaAction::GetTerrainStartCount()));
     text += "\n" + DescribeGround(GetTerrain());
+    // The scenario cinematics' triggers: the ticks they fired at and what their ends made.
+    const std::vector<uint32_t>& fired = m_nisSchedule->GetFiredTicks();
+    const ModNISTriggers::Remains& remains = m_nisTriggers->GetLastRemains();
+    if (!fired.empty() || remains.squads != 0 || remains.entities != 0)
+    {
+        std::string ticks;
+        for (const uint32_t tick : fired)
+        {
+            ticks += db::Format(" %u", tick);
+        }
+        text += db::Format("\ncinematic triggers: %zu fired%s%s, %u %s remained (%u %s)",
+                           fired.size(), fired.empty() ? "" : " at ticks", ticks.c_str(),
+                           remains.squads, remains.squads == 1 ? "squad" : "squads",
+                           remains.entities, remains.entities == 1 ? "entity" : "entities");
+    }
     return text + DescribeScriptState();
 }
 

@@ -1253,6 +1253,7 @@ std::string MatchPresentation::DescribeCinematic() const
     return db::Format("%s %s (%.1f s, %u frames at %u fps, ", r.name.c_str(),
                       r.ended ? "played" : "started", static_cast<double>(r.length), r.frames,
                       r.frameRate) +
+           count(r.actors, "actor", "actors") + ", " + count(r.sounds, "sound", "sounds") + ", " +
            count(r.cuts, "cut", "cuts") + ", " + count(r.fades, "fade", "fades") + ", " +
            count(r.cards, "card", "cards") +
            db::Format(", camera pinned %u frames)", r.pinnedFrames);

@@ -64,10 +64,20 @@ void ForEachOfKind(const NIS::Cinematic& cinematic, NIS::StreamKind kind, Count 
     }
 }
 
-// The cinematic's cuts, colour fades and texture cards.
+// The cinematic's actors, sounds, cuts, colour fades and texture cards.
 void CountShots(const NIS::Cinematic& cinematic, GameNIS::PlayRecord& record)
 {
     std::set<std::string> images;
+    ForEachOfKind(cinematic, NIS::StreamKind::Actor,
+                  [&](const NIS::Stream&) { ++record.actors; });
+    ForEachOfKind(cinematic, NIS::StreamKind::Sound,
+                  [&](const NIS::Stream& stream)
+                  {
+                      if (const NIS::Channel* sounds = EventsOf(stream, 0))
+                      {
+                          record.sounds += static_cast<uint32_t>(sounds->GetKeyCount());
+                      }
+                  });
     ForEachOfKind(cinematic, NIS::StreamKind::CameraCut,
                   [&](const NIS::Stream& stream)
                   {

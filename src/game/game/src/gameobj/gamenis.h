@@ -135,6 +135,8 @@ public:
         float length = 0.0f;
         uint32_t frameRate = 0;
         uint32_t frames = 0;  // the cinematic's frame count
+        uint32_t actors = 0;  // actor streams
+        uint32_t sounds = 0;  // sound and music events
         uint32_t cuts = 0;
         uint32_t fades = 0;
         uint32_t cards = 0;
