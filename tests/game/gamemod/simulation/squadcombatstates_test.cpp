@@ -999,6 +999,38 @@ TEST_F(SquadCombatStatesTest, AFightingSquadIsSavedAndLoadedAndGoesOnWithItsTarg
     EXPECT_EQ(loaded.GetTarget(), On(*enemy));
     EXPECT_TRUE(loaded.IsForcedTarget());
 }
+// A fight that has ended leaves its movements and fire as they stood, and the next fight starts
+// from them: a saved game keeps them, so a squad loaded from it holds what the running one holds
+// and saves the same bytes again.
+TEST_F(SquadCombatStatesTest, AnEndedFightIsKeptInTheSaveForTheNextOne)
+{
+    Squad* squad = MakeSquad(kPlayerA, 0.0f, 0.0f);
+    Squad* enemy = MakeSquad(kEnemy, 60.0f, 0.0f);  // beyond the rifles' 20
+    auto& live = StateOf<SquadStateCombat>(*squad, SSID_Combat);
+    // An idle fight steps its formation ahead by the range; then it ends.
+    GetSquadCombatBehaviourExt(squad)->ClearLeashAnchor();
+    ASSERT_EQ(live.StartAttack(On(*enemy), 0, false, true), SquadStateCombat::STATE_COMBAT);
+    ASSERT_TRUE(live.GetRangeMovement().IsEnabled());
+    live.Exit();
+    Step(2);
+    ASSERT_FALSE(live.IsActive());
+    const std::vector<uint8_t> bytes = simtest::SaveBytes(*squad->GetController());
+    Squad* other = MakeSquad(kPlayerA, 0.0f, -6.0f);
+    ASSERT_TRUE(simtest::LoadBytes(*other->GetController(), bytes));
+    EXPECT_EQ(simtest::SaveBytes(*other->GetController()), bytes);
+    const auto& loaded = StateOf<SquadStateCombat>(*other, SSID_Combat);
+    EXPECT_FALSE(loaded.IsActive());
+    const auto record = [](const auto& part)
+    {
+        return savedmembers::WriteRecord([&](WorldCommandWriteStream& stream)
+                                         { part.SaveTo(stream); });
+    };
+    EXPECT_EQ(record(loaded.GetLOSMovement()), record(live.GetLOSMovement()));
+    EXPECT_EQ(record(loaded.GetRangeMovement()), record(live.GetRangeMovement()));
+    EXPECT_EQ(record(loaded.GetFireState()), record(live.GetFireState()));
+    EXPECT_EQ(loaded.SaveMembers(), live.SaveMembers());
+}
+
 // An idle squad firing back at an attacker, twice: once as it runs, once with every cut of
 // earlier records of the fight refused (the idle state's from before the attack, its nested
 // fight's and the attacker's from 7 ticks before). A refused record leaves its state as it

@@ -311,10 +311,6 @@ int32_t SquadStateCombat::Begin(const WorldCommand* command)
 
 std::vector<uint8_t> SquadStateCombat::SaveMembers() const
 {
-    if (!IsActive())
-    {
-        return {};
-    }
     return savedmembers::WriteRecord([&](WorldCommandWriteStream& stream)
                                      { WriteMembers(stream); });
 }
@@ -322,10 +318,12 @@ std::vector<uint8_t> SquadStateCombat::SaveMembers() const
 bool SquadStateCombat::RestoreMembers(std::span<const uint8_t> bytes)
 {
     // A refused record leaves the fight as it stood; a load then starts it over from its order.
-    m_membersRestored = savedmembers::ReadRecordInPlace(
+    const bool restored = savedmembers::ReadRecordInPlace(
         bytes, "squad combat state", [&](WorldCommandWriteStream& stream) { WriteMembers(stream); },
         [&](WorldCommandReadStream& stream) { ReadMembers(stream); });
-    return m_membersRestored;
+    // Only a running fight goes on from them; an idle one just holds them for its next start.
+    m_membersRestored = restored && IsActive();
+    return restored;
 }
 
 template <typename Self, typename Stream>

@@ -96,6 +96,9 @@ public:
     std::vector<uint8_t> SaveMembers() const override;
     bool RestoreMembers(std::span<const uint8_t> bytes) override;
     void OnRestored() override;
+    // The next fight starts from what the last one left (the virtual leaders of its movements
+    // among them), so a saved game keeps the members of a fight that is not running too.
+    bool KeepsMembersWhenIdle() const override { return true; }
 
     // Starts a fight on the target and answers its first internal state (used by Begin and the
     // idle and attack-move states, which then run the state nested).
