@@ -1,26 +1,12 @@
 #include "game/nis/actorworld.h"
 
 #include <algorithm>
-#include <cctype>
 
+#include "engine/base/asciicase.h"
 #include "game/nis/streams/streaminfos.h"
 
 namespace NIS
 {
-namespace
-{
-bool SameName(std::string_view a, std::string_view b)
-{
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(),
-                      [](char x, char y)
-                      {
-                          return std::tolower(static_cast<unsigned char>(x)) ==
-                                 std::tolower(static_cast<unsigned char>(y));
-                      });
-}
-}  // namespace
-
 bool DesignatesEntity(const ActorDesignation& designation)
 {
     return !designation.ebpName.empty() || !designation.squadName.empty() ||
@@ -46,21 +32,21 @@ uint32_t FindDesignatedEntity(const ActorDesignation& designation, const ActorWo
     std::stable_sort(candidates.begin(), candidates.end(),
                      [](const ActorWorld::Entity& a, const ActorWorld::Entity& b)
                      { return a.id < b.id; });
-    std::erase_if(
-        candidates,
-        [&](const ActorWorld::Entity& e)
-        {
-            if (!designation.ebpName.empty() && !SameName(e.blueprint, designation.ebpName))
-            {
-                return true;
-            }
-            if (!designation.squadName.empty() &&
-                !SameName(e.squadBlueprint, designation.squadName))
-            {
-                return true;
-            }
-            return designation.squadLeader && (e.squadId == 0 || e.squadLeaderId != e.id);
-        });
+    std::erase_if(candidates,
+                  [&](const ActorWorld::Entity& e)
+                  {
+                      if (!designation.ebpName.empty() &&
+                          !base::EqualsNoCase(e.blueprint, designation.ebpName))
+                      {
+                          return true;
+                      }
+                      if (!designation.squadName.empty() &&
+                          !base::EqualsNoCase(e.squadBlueprint, designation.squadName))
+                      {
+                          return true;
+                      }
+                      return designation.squadLeader && (e.squadId == 0 || e.squadLeaderId != e.id);
+                  });
     const size_t index = designation.element < 0 ? 0 : static_cast<size_t>(designation.element);
     if (index >= candidates.size())
     {

@@ -1,10 +1,10 @@
 #include "game/nis/executors/actorexecutor.h"
 
 #include <algorithm>
-#include <cctype>
 #include <memory>
 #include <string_view>
 
+#include "engine/base/asciicase.h"
 #include "engine/debug/trace.h"
 #include "game/nis/actorworld.h"
 #include "game/nis/channel.h"
@@ -63,17 +63,6 @@ const Channel* ChannelOf(const ActorInstance& instance, uint32_t slot)
 std::string Cut(const std::string& text)
 {
     return text.substr(0, std::min(text.size(), ActorRemainRecord::kMaxText));
-}
-
-bool SameName(std::string_view a, std::string_view b)
-{
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(),
-                      [](char x, char y)
-                      {
-                          return std::tolower(static_cast<unsigned char>(x)) ==
-                                 std::tolower(static_cast<unsigned char>(y));
-                      });
 }
 
 // The events of the window: with the cursor restarted (a seek or skip) or kept (a step).
@@ -521,7 +510,7 @@ void ActorExecutor::HandleRemain(const std::vector<RemainSquadEntry>& squads,
         const std::string name = Cut(entry.squadName);
         const bool remaining = std::any_of(records.begin(), records.end(),
                                            [&](const ActorRemainRecord& record)
-                                           { return SameName(record.squadName, name); });
+                                           { return base::EqualsNoCase(record.squadName, name); });
         if (!remaining)
         {
             extras.push_back(

@@ -68,8 +68,7 @@ void ForEachOfKind(const NIS::Cinematic& cinematic, NIS::StreamKind kind, Count 
 void CountShots(const NIS::Cinematic& cinematic, GameNIS::PlayRecord& record)
 {
     std::set<std::string> images;
-    ForEachOfKind(cinematic, NIS::StreamKind::Actor,
-                  [&](const NIS::Stream&) { ++record.actors; });
+    ForEachOfKind(cinematic, NIS::StreamKind::Actor, [&](const NIS::Stream&) { ++record.actors; });
     ForEachOfKind(cinematic, NIS::StreamKind::Sound,
                   [&](const NIS::Stream& stream)
                   {
