@@ -58,6 +58,10 @@ public:
     {
     }
     virtual void SetVisible(VisualHandle /*visual*/, bool /*visible*/) {}
+    // A visual the cinematic created shows the team colours of the player of that index (among
+    // the world's players in ascending id, from 0); an index of no player, or a player without
+    // colours, leaves it as it is.
+    virtual void SetTeamPlayer(VisualHandle /*visual*/, int32_t /*playerIndex*/) {}
     // The visual's animation follows the cinematic clock instead of the game's.
     virtual void SetUpdater(VisualHandle /*visual*/, FrameSyncBlock* /*clock*/) {}
     virtual void PreFirstSimulate(VisualHandle /*visual*/, float /*frameRate*/) {}

@@ -2,12 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <set>
 #include <string>
 
 #include "../simvis/testblueprints.h"
+#include "engine/corvane/player.h"
+#include "engine/corvane/world.h"
 #include "game/game/src/gameobj/gamenis.h"
+#include "game/game/src/gameobj/gamenisactorworld.h"
+#include "game/gamemod/mod/teamcolourmanager.h"
 #include "game/gamemod/simulation/animator/animatordispatch.h"
 #include "game/nis/cinematic.h"
 #include "game/nis/controller.h"
@@ -179,6 +184,97 @@ TEST_F(GameNISVisualsTest, ACinematicActorLivesInTheExecutorForItsPlayback)
     EXPECT_EQ(player.GetState(), NIS::PlaybackState::Ended);
     EXPECT_EQ(m_executor.FindVisual(visual), nullptr);
 }
+// A created actor shows the team colours of its stream's player (the index among the world's
+// players in ascending id) as the match's entities do: the player's scheme shown on the visual.
+TEST_F(GameNISVisualsTest, CreatedActorsShowTheirPlayersTeamColours)
+{
+    const char* source = std::getenv("AFL2_SOURCE_DIR");
+    ASSERT_NE(source, nullptr);
+    const std::string config = std::string(source) + "/data/GameAssets/Data/config/";
+    TeamColourManager::Create();
+    TeamColourManager& colours = *TeamColourManager::Instance();
+    colours.LoadConfiguration(config + "armyPainterColours.lua",
+                              config + "defaultChapterColours.lua",
+                              [](std::string_view) { return uint8_t{0}; });
+    // Added out of id order: the index still counts in ascending id.
+    World world;
+    world.AddPlayer(std::make_unique<Player>(Player::Base_PlayerID + 1));
+    world.AddPlayer(std::make_unique<Player>(Player::Base_PlayerID));
+    world.AddPlayer(std::make_unique<Player>(Player::Base_PlayerID + 2));  // no scheme
+    const Chapter blue = colours.FindChapter("vendrake_tide");
+    const Chapter red = colours.FindChapter("ordovar_iron_guard");
+    colours.SetPlayerChapter(Player::Base_PlayerID, blue);
+    colours.SetPlayerChapter(Player::Base_PlayerID + 1, red);
+    const float blueR = colours.GetPaint(blue.paintIndex[0]).teamColour[0] / 255.0f;
+    const float redR = colours.GetPaint(red.paintIndex[0]).teamColour[0] / 255.0f;
+    ASSERT_NE(blueR, redR);
+    GameNISActorWorld actors;
+    actors.SetWorld(&world, nullptr);
+    m_visuals.SetActorWorld(&actors);
+
+    // Through the player and the actor executor, one actor stream per player index.
+    const struct
+    {
+        int32_t playerIndex;
+        bool coloured;
+        float primaryRed;
+    } cases[] = {
+        {0, true, blueR}, {1, true, redR}, {2, false, 0.0f}, {3, false, 0.0f}, {-1, false, 0.0f}};
+    NIS::StreamFactoryRegistry registry;
+    NIS::RegisterStreamFactories(registry, nullptr);
+    NIS::Cinematic cinematic(&registry);
+    NIS::CinematicHeader header;
+    header.frameRate = 10;
+    header.length = header.endTime = 2.0f;
+    cinematic.SetHeader(header);
+    uint32_t id = 1;
+    for (const auto& c : cases)
+    {
+        auto info = NIS::ActorStreamInfo::CreateDefault("actor" + std::to_string(id), kActor);
+        info->designation.playerIndex = c.playerIndex;
+        cinematic.AddStream(std::make_unique<NIS::ActorStream>(id++, std::move(info)));
+    }
+    NIS::Player player(&registry);
+    NIS::RegisterActorExecutor(player, &m_visuals, nullptr);
+    player.SetCinematic(&cinematic);
+    player.Play();
+    player.Update(0.5f);
+    id = 1;
+    for (const auto& c : cases)
+    {
+        const auto& actor = dynamic_cast<const NIS::ActorInstance&>(
+            *player.GetInstance(NIS::StreamKindKey(NIS::StreamKind::Actor), id++));
+        ASSERT_NE(Animator(actor.visual), nullptr) << c.playerIndex;
+        const AnimatorVisual::TeamColourRecord& shown = Animator(actor.visual)->GetTeamColour();
+        EXPECT_EQ(shown.set, c.coloured) << c.playerIndex;
+        if (c.coloured)
+        {
+            EXPECT_FLOAT_EQ(shown.colours[0].x, c.primaryRed) << c.playerIndex;
+        }
+    }
+
+    // A player whose world could not be read yet is coloured on a later update.
+    bool readable = false;
+    actors.SetReadableTest([&readable] { return readable; });
+    const NIS::VisualHandle late = m_visuals.VisualCreate(kActor, 0, At(0.0f, 0.0f));
+    m_visuals.SetTeamPlayer(late, 1);
+    m_visuals.Advance(0.1f);
+    EXPECT_FALSE(Animator(late)->GetTeamColour().set);
+    readable = true;
+    m_visuals.Advance(0.1f);
+    EXPECT_TRUE(Animator(late)->GetTeamColour().set);
+    EXPECT_FLOAT_EQ(Animator(late)->GetTeamColour().colours[0].x, redR);
+
+    // An entity's visual keeps the colours the match gave it.
+    m_executor.VisualCreate(42, "art/troops/ordovar_rifleman", At(1.0f, 1.0f), false, {});
+    m_visuals.SetTeamPlayer(42, 0);
+    EXPECT_FALSE(Animator(42)->GetTeamColour().set);
+
+    player.End();
+    m_visuals.SetActorWorld(nullptr);
+    TeamColourManager::Destroy();
+}
+
 // The session's cinematics glue plays actors with its own visual services.
 TEST_F(GameNISVisualsTest, TheGlueRegistersTheActorExecutor)
 {

@@ -6,7 +6,9 @@
 // there, as the presented run does.
 // The pictures are read back from the files: the first is the fade's black, the second shows
 // the title card over the ground where the card's quad lies, the third the ground from the
-// hold camera, which the cut made a different view.
+// hold camera, which the cut made a different view. The intro's created actor (the second
+// player's quarry slinger) is a visual of the session's animator executor, drawn in that
+// player's team colours.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/corvane/player.h"
 #include "engine/filesystem/filepath.h"
 #include "engine/math/camera.h"
 #include "engine/prismel/device.h"
@@ -29,10 +32,16 @@
 #include "game/game/src/gameobj/gamenis.h"
 #include "game/game/src/gameobj/gamenispictures.h"
 #include "game/gamemod/mod/modworld.h"
+#include "game/gamemod/mod/teamcolourmanager.h"
 #include "game/gamemod/scripting/scriptinglibraries.h"
+#include "game/nis/player.h"
+#include "game/nis/streams/kindstreams.h"
+#include "game/simvis/animatordispatchexecutor.h"
 #include "game/simvis/animatorvisualfactory.h"
 #include "game/viz/gameview.h"
 #include "game/viz/minimapblipset.h"
+#include "game/viz/pixelcamera.h"
+#include "game/viz/pixelhue.h"
 #include "game/viz/scene.h"
 #include "game/viz/screenoverlays.h"
 #include "game/viz/terrainvisual.h"
@@ -66,13 +75,15 @@ int32_t Channel(uint32_t argb, int shift)
     return static_cast<int32_t>((argb >> shift) & 0xFFu);
 }
 
-// The title's orange (214, 96, 32), far redder than the sand of the ground (some 212, 155, 74).
+// The title's orange (214, 96, 32; hue 21), far redder than the sand of the ground (some 212,
+// 155, 74) and yellower than the red actor's paint (hue 0).
 bool IsOrange(uint32_t argb)
 {
     const int32_t r = Channel(argb, 16);
     const int32_t g = Channel(argb, 8);
     const int32_t b = Channel(argb, 0);
-    return r > 150 && g < 125 && b < 70 && r > g + 80;
+    return r > 150 && g < 125 && b < 70 && r > g + 80 &&
+           pixeltest::HueDistance(pixeltest::Hue(argb), 21.0f) <= 10.0f;
 }
 
 struct Picture
@@ -96,6 +107,13 @@ size_t CountIn(const pm::PNGImage& image, int32_t x0, int32_t x1, int32_t y0, in
     return count;
 }
 
+// What a picture was drawn from: the camera and where the intro's actor stood (when shown).
+struct Shot
+{
+    Math::Camera camera;
+    std::optional<Math::Vector3f> actor;
+};
+
 struct IntroPictures
 {
     std::string skip;
@@ -103,7 +121,49 @@ struct IntroPictures
     bool played = false;
     std::vector<std::string> written;
     std::vector<Picture> pictures;
+    std::vector<Shot> shots;
+    uint32_t actorPaint = 0;  // the primary paint (0x00RRGGBB) of the actor's player
 };
+
+// The position of the intro's one created actor as its visual shows it.
+std::optional<Math::Vector3f> ActorPosition(GameNIS& nis, const AnimatorDispatchExecutor& executor)
+{
+    std::vector<NIS::StreamInstance*> actors;
+    nis.GetPlayer()->GetInstances(NIS::StreamKindKey(NIS::StreamKind::Actor), actors);
+    for (const NIS::StreamInstance* instance : actors)
+    {
+        const auto* actor = dynamic_cast<const NIS::ActorInstance*>(instance);
+        const Visual* visual = actor != nullptr ? executor.FindVisual(actor->visual) : nullptr;
+        if (visual != nullptr)
+        {
+            return visual->GetTransform().Row(3);
+        }
+    }
+    return std::nullopt;
+}
+
+// The players' schemes as the match set-up gives them: the first Vendrake's, the second
+// Ordovar's; the second's primary paint.
+uint32_t GiveThePlayersTheirColours(const ModWorld& world)
+{
+    TeamColourManager& colours = *TeamColourManager::Instance();
+    const std::string config = std::string(AFL2_SAMPLE_DATA) + "/config/";
+    colours.LoadConfiguration(config + "armyPainterColours.lua",
+                              config + "defaultChapterColours.lua",
+                              [](std::string_view) { return uint8_t{0}; });
+    const char* chapters[] = {"vendrake_tide", "ordovar_iron_guard"};
+    uint32_t paint = 0;
+    for (size_t index = 0; index < std::size(chapters) && index < world.GetPlayerCount(); ++index)
+    {
+        const Chapter chapter = colours.FindChapter(chapters[index]);
+        colours.SetPlayerChapter(world.GetPlayerAt(index)->GetID(), chapter);
+        const TeamColourInfo primary = colours.GetPaint(chapter.paintIndex[0]);
+        paint = static_cast<uint32_t>(primary.teamColour[0]) << 16 |
+                static_cast<uint32_t>(primary.teamColour[1]) << 8 |
+                static_cast<uint32_t>(primary.teamColour[2]);
+    }
+    return paint;
+}
 
 void PlayIntro(IntroPictures& p, const std::string& screens)
 {
@@ -116,6 +176,15 @@ void PlayIntro(IntroPictures& p, const std::string& screens)
     {
         const testsupport::AshFieldsMatch match(AFL2_SAMPLE_DATA, 2);
         ModWorld* world = match.GetWorld();
+        const bool ownsColours = TeamColourManager::Instance() == nullptr;
+        if (ownsColours)
+        {
+            TeamColourManager::Create();
+        }
+        if (world != nullptr)
+        {
+            p.actorPaint = GiveThePlayersTheirColours(*world);
+        }
         auto* terrain =
             world != nullptr ? dynamic_cast<Dirt::Terrain*>(world->GetTerrain()) : nullptr;
         if (terrain != nullptr)
@@ -136,7 +205,11 @@ void PlayIntro(IntroPictures& p, const std::string& screens)
                 auto view = std::make_unique<GameView>(&context);
                 view->Setup(false, false, context.GetAtmosphere());
 
+                AnimatorDispatchExecutor executor;
+                executor.SetLocalPlayerIndex(0);
                 GameNIS nis;
+                nis.SetVisualExecutor(&executor);
+                nis.SetActorWorld(world, nullptr, {});
                 nis.SetScreenOverlays(context.GetScreenOverlays());
                 nis.SetHoldFirstFrame(true);
                 GameNISPictures pictures({std::begin(kTimes), std::end(kTimes)});
@@ -147,6 +220,9 @@ void PlayIntro(IntroPictures& p, const std::string& screens)
                 for (int frame = 0; frame < 80 && p.played && nis.GetState() != GameNIS::kIdle;
                      ++frame)
                 {
+                    executor.GetUpdateList().MarkNewFrame();
+                    executor.GetUpdateList().SetFraction(1.0f);
+                    executor.GetUpdateList().ProcessNewFrame();
                     Viz::Manager::Instance()->Update(kFrameTime);
                     context.GetGiantShadowMap().Update(context.GetAtmosphere(), kFrameTime);
                     const bool picture = pictures.PrepareFrame(nis);
@@ -166,6 +242,7 @@ void PlayIntro(IntroPictures& p, const std::string& screens)
                         if (const std::unique_ptr<Grab> grab = device->GrabScreen())
                         {
                             pictures.WriteFrame(*grab);
+                            p.shots.push_back({camera, ActorPosition(nis, executor)});
                         }
                     }
                     nis.Update(pictures.LimitAdvance(nis, kFrameTime));
@@ -173,9 +250,15 @@ void PlayIntro(IntroPictures& p, const std::string& screens)
                 p.written = pictures.GetWritten();
                 nis.Stop();
                 nis.SetScreenOverlays(nullptr);
+                nis.SetActorWorld(nullptr, nullptr, {});
+                nis.SetVisualExecutor(nullptr);
                 view.reset();
             }
             terrain->AttachRenderState(nullptr);
+        }
+        if (ownsColours)
+        {
+            TeamColourManager::Destroy();
         }
     }
     DestroyMiniMapBlipSet();
@@ -342,6 +425,36 @@ TEST_F(CinematicPixelsTest, TheCutToTheHoldCameraChangesTheView)
     EXPECT_GT(differing, area / 3);
 }
 
-// The intro has no actor yet: when its actor stream is drawn, the check of the actor's team hue
-// at its projected point in the second picture goes here.
+// The intro's actor in its player's team colours: from the camera of the picture at the card
+// (1.25 s) its position projects into the view, and the pixels of the second player's paint
+// are there, around that point, and nowhere else. (On the first picture the fade's black
+// covers it; the hold camera's view no longer holds it.)
+TEST_F(CinematicPixelsTest, TheActorIsDrawnInItsPlayersTeamHue)
+{
+    ASSERT_EQ(p.shots.size(), std::size(kTimes));
+    const float paintHue = pixeltest::Hue(p.actorPaint);
+    const auto ofPaint = [paintHue](uint32_t argb)
+    {
+        return pixeltest::Saturation(argb) > 0.45f &&
+               pixeltest::HueDistance(pixeltest::Hue(argb), paintHue) <= 12.0f;
+    };
+    // The paint is the ordovar red, no hue of the sand or the card.
+    ASSERT_NE(p.actorPaint, 0u);
+    EXPECT_GT(pixeltest::HueDistance(paintHue, 21.0f), 15.0f);
+
+    const Shot& shot = p.shots[1];
+    ASSERT_TRUE(shot.actor.has_value()) << "the actor has no visual at 1.25 s";
+    int32_t x = 0;
+    int32_t y = 0;
+    ASSERT_TRUE(pixeltest::Project(shot.camera, *shot.actor, kWidth, kHeight, x, y))
+        << shot.actor->x << ", " << shot.actor->z;
+    const pm::PNGImage& image = *p.pictures[1].image;
+    // The figure stands over its feet' point: a box of a few metres' pixels above it.
+    const size_t near = CountIn(image, x - 10, x + 11, y - 20, y + 4, ofPaint);
+    EXPECT_GE(near, 12u) << "at pixel " << x << ", " << y;
+    EXPECT_EQ(CountIn(image, 0, kWidth, 0, kHeight, ofPaint), near);
+    // The fade's black hides it on the first picture, at its start point.
+    ASSERT_TRUE(p.shots[0].actor.has_value());
+    EXPECT_EQ(CountIn(*p.pictures[0].image, 0, kWidth, 0, kHeight, ofPaint), 0u);
+}
 }  // namespace

@@ -157,6 +157,7 @@ bool ActorExecutor::EnsureVisual(ActorInstance& instance, const Math::Matrix43f&
         }
         visuals_->SetUpdater(visual, &player_.GetFrameSync());
         visuals_->SetVisible(visual, true);
+        visuals_->SetTeamPlayer(visual, info->designation.playerIndex);
         visuals_->SetTransform(visual, transform, false, 1.0f);
         visuals_->PreFirstSimulate(visual, player_.GetFrameRate());
         instance.visual = visual;

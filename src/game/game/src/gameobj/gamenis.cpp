@@ -334,6 +334,8 @@ void GameNIS::Init()
     m_player->SetServices(this);
     m_player->SetRemainInterface(&m_remain);
     m_player->GetVisualList().SetVisualServices(&m_visuals);
+    // Created actors of a player show its team colours.
+    m_visuals.SetActorWorld(&m_actorWorld);
     // The executors, one per kind, in the order the player walks them.
     m_player->RegisterExecutor(NIS::StreamKindKey(NIS::StreamKind::Locator),
                                std::make_unique<NIS::LocatorExecutor>());

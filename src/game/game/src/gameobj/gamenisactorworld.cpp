@@ -90,6 +90,17 @@ void GameNISActorWorld::GetPlayerEntities(int32_t playerIndex, std::vector<Entit
     }
 }
 
+uint32_t GameNISActorWorld::FindPlayerId(int32_t playerIndex) const
+{
+    if (!Readable() || playerIndex < 0 ||
+        static_cast<size_t>(playerIndex) >= m_world->GetPlayerCount())
+    {
+        return 0;
+    }
+    const Player* player = m_world->GetPlayerAt(static_cast<size_t>(playerIndex));
+    return player != nullptr ? player->GetID() : 0;
+}
+
 NIS::VisualHandle GameNISActorWorld::GetEntityVisual(uint32_t entityId) const
 {
     if (m_executor == nullptr || entityId == 0 || m_executor->FindVisual(entityId) == nullptr)

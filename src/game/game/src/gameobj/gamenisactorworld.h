@@ -32,6 +32,9 @@ public:
     // An entity's visual is known by its entity id.
     NIS::VisualHandle GetEntityVisual(uint32_t entityId) const override;
     bool QueryTerrainHeight(float x, float z, float& height) const override;
+    // The id of the world's player at that index (ascending id, from 0); 0 for none, or while
+    // the world may not be read.
+    uint32_t FindPlayerId(int32_t playerIndex) const;
 
 private:
     bool Readable() const { return m_world != nullptr && (!m_readable || m_readable()); }

@@ -4,6 +4,8 @@
 #include <utility>
 #include <vector>
 
+#include "game/game/src/gameobj/gamenisactorworld.h"
+#include "game/gamemod/mod/teamcolourmanager.h"
 #include "game/gamemod/simulation/animator/animatordispatch.h"
 #include "game/nis/player.h"
 #include "game/simvis/animatordispatchexecutor.h"
@@ -61,6 +63,13 @@ void GameNISVisuals::Advance(float /*dt*/)
                 shown != nullptr ? dynamic_cast<VisBehaviour*>(shown->GetBehaviour()) : nullptr)
         {
             behaviour->StepFrame();
+        }
+    }
+    for (auto& [visual, state] : m_states)
+    {
+        if (state.teamPlayer >= 0 && !state.teamShown)
+        {
+            ShowTeam(visual, state);
         }
     }
     for (const auto& [visual, state] : m_states)
@@ -152,6 +161,32 @@ void GameNISVisuals::SetVisible(NIS::VisualHandle visual, bool visible)
     {
         m_executor->SetVisibility(visual, !visible, kSeenByAll);
     }
+}
+
+void GameNISVisuals::SetTeamPlayer(NIS::VisualHandle visual, int32_t playerIndex)
+{
+    // Only the cinematic's own actors: an entity's visual shows its owner's colours already.
+    CinematicState* state =
+        playerIndex >= 0 && m_created.count(visual) != 0 ? StateOf(visual) : nullptr;
+    if (state == nullptr)
+    {
+        return;
+    }
+    state->teamPlayer = playerIndex;
+    state->teamShown = false;
+    ShowTeam(visual, *state);
+}
+
+void GameNISVisuals::ShowTeam(NIS::VisualHandle visual, CinematicState& state)
+{
+    TeamColourManager* colours = TeamColourManager::Instance();
+    const uint32_t playerId = m_world != nullptr ? m_world->FindPlayerId(state.teamPlayer) : 0;
+    if (colours == nullptr || playerId == 0 || !colours->HasPlayerChapter(playerId))
+    {
+        return;
+    }
+    m_executor->ShowChapter(visual, colours->GetPlayerChapter(playerId, 0));
+    state.teamShown = true;
 }
 
 void GameNISVisuals::SetUpdater(NIS::VisualHandle visual, NIS::FrameSyncBlock* clock)

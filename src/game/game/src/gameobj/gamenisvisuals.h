@@ -6,8 +6,11 @@
 // cinematic runs on the main thread, between the executor's own drains); the visuals of
 // entities are reached by their entity ids. What the executor does not keep for a visual (the
 // cinematic clock it follows, the animated bounding volume, the cinematic flags, the custom
-// animation value, the option bits it had cleared, the per-frame list) is kept here per visual
-// and acted on by Advance. Presentation only; main thread.
+// animation value, the option bits it had cleared, the per-frame list, the player whose team
+// colours it shows) is kept here per visual and acted on by Advance. A created actor of a
+// player is coloured as the match colours its entities: the player's scheme of the team-colour
+// manager shown on the visual by the executor (a player without a scheme leaves it as it is;
+// one not readable yet is tried again on each Advance). Presentation only; main thread.
 
 #include <cstdint>
 #include <map>
@@ -18,6 +21,7 @@
 
 class AnimatorDispatchExecutor;
 class AnimatorVisual;
+class GameNISActorWorld;
 
 class GameNISVisuals final : public NIS::VisualServices
 {
@@ -33,12 +37,16 @@ public:
         bool frameUpdate = false;
         std::set<std::string> states;     // state machines the cinematic set
         std::set<std::string> variables;  // variables the cinematic set
+        int32_t teamPlayer = -1;          // the player whose colours it shows; -1: none
+        bool teamShown = false;           // the player's colours are on the visual
     };
 
     // The executor the visuals live in (not owned; null: nothing is made or sent). Before it
     // changes, the visuals made in the old one are destroyed there.
     void SetExecutor(AnimatorDispatchExecutor* executor);
     AnimatorDispatchExecutor* GetExecutor() const { return m_executor; }
+    // The match whose players' team colours the created actors show (not owned; null: none).
+    void SetActorWorld(const GameNISActorWorld* world) { m_world = world; }
     // One update of the cinematic player: the visuals on a cinematic clock that reached a new
     // frame step on to their last transform, and every visual on the per-frame list with an
     // animated bounding volume has its bounds follow its animation.
@@ -54,6 +62,7 @@ public:
     void SetTransform(NIS::VisualHandle visual, const Math::Matrix43f& transform, bool interpolate,
                       float weight) override;
     void SetVisible(NIS::VisualHandle visual, bool visible) override;
+    void SetTeamPlayer(NIS::VisualHandle visual, int32_t playerIndex) override;
     void SetUpdater(NIS::VisualHandle visual, NIS::FrameSyncBlock* clock) override;
     void PreFirstSimulate(NIS::VisualHandle visual, float frameRate) override;
     void SetEvent(NIS::VisualHandle visual, dca::Key event) override;
@@ -85,8 +94,10 @@ public:
 private:
     AnimatorVisual* AnimatorOf(NIS::VisualHandle visual) const;
     CinematicState* StateOf(NIS::VisualHandle visual);
+    void ShowTeam(NIS::VisualHandle visual, CinematicState& state);
 
     AnimatorDispatchExecutor* m_executor = nullptr;
+    const GameNISActorWorld* m_world = nullptr;
     std::map<NIS::VisualHandle, CinematicState> m_states;
     std::set<NIS::VisualHandle> m_created;
 };
