@@ -367,7 +367,8 @@ void AnimatorVisual::Update(float elapsed, bool latent)
         }
         m_lastPosition = position;
     }
-    const bool animate = IsInView() || (m_stage2Pending & kStage2AnimateHidden) != 0;
+    const bool animate =
+        IsInView() || (m_stage2Pending & kStage2AnimateHidden) != 0 || m_animatedBounds != nullptr;
     SetStage2(kStage2AnimateHidden, false);
     ChooseLod();
 
@@ -387,6 +388,12 @@ void AnimatorVisual::Update(float elapsed, bool latent)
         m_flags |= kEvaluate;
     }
     StepRagdoll(elapsed);
+    if (m_animatedBounds != nullptr && elapsed > 0.0f)
+    {
+        RecomputeBounds();
+        m_animatedBounds->local = m_localBounds;
+        ++m_animatedBounds->updates;
+    }
 
     if (m_transformOverride != nullptr)
     {
@@ -1038,6 +1045,33 @@ void AnimatorVisual::SetSimulationTransform(const Math::Matrix43f& transform)
 {
     SetTransform(transform);
     m_simTransform = transform;
+}
+
+void AnimatorVisual::SetAnimatedBoundingVolume(bool on)
+{
+    if (on && m_animatedBounds == nullptr)
+    {
+        m_animatedBounds = std::make_unique<AnimatedBoundingVolume>();
+        RecomputeBounds();
+        m_animatedBounds->local = m_localBounds;
+    }
+    else if (!on)
+    {
+        m_animatedBounds.reset();
+    }
+    if (Viz::Manager* manager = RecordingManager(*this))
+    {
+        manager->SetAnimatorFlags(GetId(), Viz::kAnimatorAnimatedBounds, on);
+    }
+}
+
+void AnimatorVisual::SetCinematicDriven()
+{
+    m_cinematicFlags |= kCinematicDriven;
+    if (Viz::Manager* manager = RecordingManager(*this))
+    {
+        manager->SetAnimatorFlags(GetId(), Viz::kAnimatorCinematic, true);
+    }
 }
 
 void AnimatorVisual::RequestAnimatedUpdate()

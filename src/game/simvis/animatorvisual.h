@@ -260,6 +260,32 @@ public:
     // class to the setting's; sets the variable to the value on every attachment that has it.
     void ApplyOcclusion(const Occlusion& setting);
     const Occlusion& GetOcclusion() const { return m_occlusion; }
+    // A cinematic's hold on the visual. The animated bounding volume: while its record is
+    // allocated the visual animates although out of view and its bounds follow the animated
+    // pose at every update. Both it and the cinematic flags are copied to the manager's record.
+    struct AnimatedBoundingVolume
+    {
+        Math::OBBf local;  // the model-space box of the last animated pose
+        uint32_t updates = 0;
+    };
+    static constexpr uint8_t kCinematicDriven = 0x01;
+    void SetAnimatedBoundingVolume(bool on);
+    const AnimatedBoundingVolume* GetAnimatedBoundingVolume() const
+    {
+        return m_animatedBounds.get();
+    }
+    void SetCinematicDriven();
+    uint8_t GetCinematicFlags() const { return m_cinematicFlags; }
+    // 1 while a cinematic's custom animation mode is on, -1 after; 0 before any.
+    void SetCustomAnimationValue(float value) { m_customAnimation = value; }
+    float GetCustomAnimationValue() const { return m_customAnimation; }
+    // The animator's option mask: every option on until cleared.
+    void SetAnimatorOptionBits(uint32_t bits, bool on)
+    {
+        m_animatorOptions = on ? (m_animatorOptions | bits) : (m_animatorOptions & ~bits);
+    }
+    uint32_t GetAnimatorOptions() const { return m_animatorOptions; }
+
     // The sprung hull of a vehicle visual (not owned; null for the others).
     void SetVehiclePhysics(SimVis::VehiclePhysics* vehicle) { m_vehicle = vehicle; }
     SimVis::VehiclePhysics* GetVehiclePhysics() const { return m_vehicle; }
@@ -498,4 +524,8 @@ private:
     uint32_t m_updateRequests = 0;
     bool m_pendingWork = false;
     ra::MeshSplashState m_rainSplashes;
+    std::unique_ptr<AnimatedBoundingVolume> m_animatedBounds;
+    uint8_t m_cinematicFlags = 0;
+    float m_customAnimation = 0.0f;
+    uint32_t m_animatorOptions = 0xFFFFFFFFu;
 };

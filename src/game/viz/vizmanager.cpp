@@ -758,6 +758,15 @@ void Manager::SetSizeFactor(int32_t id, float sizeFactor)
     }
 }
 
+void Manager::SetAnimatorFlags(int32_t id, uint8_t bits, bool set)
+{
+    if (ObjectRecord* record = m_data->FindRecord(id))
+    {
+        record->animatorFlags = static_cast<uint8_t>(set ? (record->animatorFlags | bits)
+                                                         : (record->animatorFlags & ~bits));
+    }
+}
+
 const ObjectRecord* Manager::GetRecord(int32_t id) const
 {
     return m_data->FindRecord(id);

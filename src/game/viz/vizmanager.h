@@ -51,6 +51,9 @@ constexpr uint8_t kControlActivationPending = 0x01;
 constexpr uint8_t kControlLatentUpdates = 0x02;
 constexpr uint8_t kControlReportViewChanges = 0x04;
 constexpr uint8_t kControlUpdateRequested = 0x10;
+// animatorFlags: the manager's copy of an animator visual's own flags
+constexpr uint8_t kAnimatorAnimatedBounds = 0x01;
+constexpr uint8_t kAnimatorCinematic = 0x02;
 
 // One object's record, kept by value in the manager's record array.
 struct ObjectRecord
@@ -69,6 +72,7 @@ struct ObjectRecord
     uint8_t updatePriority = 100;  // ascending order of the update pass
     uint8_t state = kStateShown;
     uint8_t control = kControlLatentUpdates;
+    uint8_t animatorFlags = 0;
 
     ObjectRecord();
     ~ObjectRecord();
@@ -139,6 +143,7 @@ public:
     void SetViewMaskBits(int32_t id, uint32_t bits, bool set);
     void SetUpdatePriority(int32_t id, uint8_t priority);
     void SetSizeFactor(int32_t id, float sizeFactor);
+    void SetAnimatorFlags(int32_t id, uint8_t bits, bool set);
     // Null for an unknown id; valid until the records change.
     const ObjectRecord* GetRecord(int32_t id) const;
 

@@ -15,6 +15,7 @@
 #include "game/gamemod/mod/teamcolourmanager.h"
 #include "game/gamemod/simulation/animator/animatordispatch.h"
 #include "game/nis/cinematic.h"
+#include "game/nis/cinematicvisuallist.h"
 #include "game/nis/controller.h"
 #include "game/nis/executors/actorexecutor.h"
 #include "game/nis/player.h"
@@ -117,6 +118,8 @@ TEST_F(GameNISVisualsTest, ActorsAreVisualsOfPresentationIdsInTheExecutor)
     EXPECT_EQ(state->customAnimation, 1.0f);
     EXPECT_EQ(state->states, std::set<std::string>{"legs"});
     EXPECT_EQ(state->variables, std::set<std::string>{"speed"});
+    EXPECT_NE(Animator(actor)->GetAnimatedBoundingVolume(), nullptr);
+    EXPECT_EQ(Animator(actor)->GetCustomAnimationValue(), 1.0f);
     m_visuals.Advance(0.1f);
 
     // Without the "Physics" setting no vehicle physics is blended.
@@ -286,5 +289,51 @@ TEST_F(GameNISVisualsTest, TheGlueRegistersTheActorExecutor)
     nis.SetVisualExecutor(&m_executor);
     nis.SetVisualExecutor(nullptr);  // nothing made: nothing to take down
     EXPECT_EQ(m_executor.GetHandleCount(), 0u);
+}
+// The cinematic's hold reaches the animator, and its visual list advances the animators
+// through the visual manager, each from its own last update.
+TEST_F(GameNISVisualsTest, TheVisualListAdvancesItsAnimatorsThroughTheManager)
+{
+    const NIS::VisualHandle actor = m_visuals.VisualCreate(kActor, 0, At(0.0f, 0.0f));
+    AnimatorVisual* animator = Animator(actor);
+    ASSERT_NE(animator, nullptr);
+    m_visuals.SetAnimatorOptionBits(actor, NIS::VisualServices::kCinematicAnimatorOptionBit, false);
+    m_visuals.SetCinematicDriven(actor);
+    EXPECT_EQ(animator->GetAnimatorOptions(), ~NIS::VisualServices::kCinematicAnimatorOptionBit);
+    EXPECT_EQ(animator->GetCinematicFlags(), AnimatorVisual::kCinematicDriven);
+    const Viz::ObjectRecord* record = Viz::Manager::Instance()->GetRecord(animator->GetId());
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->animatorFlags, Viz::kAnimatorCinematic);
+    m_visuals.SetAnimatedBoundingVolume(actor, true);
+    const auto* bounds = animator->GetAnimatedBoundingVolume();
+    ASSERT_NE(bounds, nullptr);
+
+    NIS::CinematicVisualList list;
+    list.SetVisualServices(&m_visuals);
+    list.Add(actor);  // joins at its current time: no step
+    EXPECT_EQ(bounds->updates, 0u);
+    struct Step
+    {
+        float seconds;
+        uint32_t updates;  // the animator's updates so far
+        double stamp;      // the manager's time of its last update
+    };
+    const Step steps[] = {
+        {0.25f, 1, 0.25},   {0.5f, 2, 0.5}, {0.5f, 2, 0.5},  // no time since the last update
+        {-1.0f, 2, 0.0},  // never backwards; the time is recorded
+        {0.125f, 3, 0.125},
+    };
+    for (const Step& step : steps)
+    {
+        list.Advance(step.seconds);
+        EXPECT_EQ(bounds->updates, step.updates) << step.seconds;
+        EXPECT_EQ(Viz::Manager::Instance()->GetRecord(animator->GetId())->lastUpdateTime,
+                  step.stamp)
+            << step.seconds;
+    }
+    // A visual that is gone, or no visual, is skipped.
+    m_visuals.AdvanceVisual(NIS::kNoVisual, 1.0f);
+    m_visuals.VisualDestroy(actor);
+    m_visuals.AdvanceVisual(actor, 1.0f);
 }
 }  // namespace

@@ -630,4 +630,50 @@ TEST_F(AnimatorVisualInManagerTest, PendingWorkAsksTheManagerForOneUpdate)
     // The bounds reach the record.
     EXPECT_NEAR(2.0f, manager.GetRecord(visual->GetId())->bounds.maximum.x, 1e-4f);
 }
+// What a cinematic sets on an animator, with the manager's copy of its flags.
+TEST_F(AnimatorVisualInManagerTest, ACinematicsHoldOnTheVisual)
+{
+    AnimatorVisual* visual = Register("art\\units\\tank");
+    EXPECT_EQ(0, RecordOf(*visual).animatorFlags);
+    EXPECT_EQ(0xFFFFFFFFu, visual->GetAnimatorOptions());
+    EXPECT_EQ(0.0f, visual->GetCustomAnimationValue());
+
+    visual->SetAnimatedBoundingVolume(true);
+    const AnimatorVisual::AnimatedBoundingVolume* bounds = visual->GetAnimatedBoundingVolume();
+    ASSERT_NE(nullptr, bounds);
+    EXPECT_EQ(Viz::kAnimatorAnimatedBounds, RecordOf(*visual).animatorFlags);
+    visual->SetAnimatedBoundingVolume(true);  // kept, not made again
+    EXPECT_EQ(bounds, visual->GetAnimatedBoundingVolume());
+    // The bounds follow every update that moves time on, at the visual's new place.
+    visual->Update(0.0f, false);
+    EXPECT_EQ(0u, bounds->updates);
+    visual->SetSimulationTransform(At({7.0f, 0.0f, 0.0f}));
+    visual->Update(0.1f, false);
+    visual->Update(0.1f, false);
+    EXPECT_EQ(2u, bounds->updates);
+    EXPECT_NEAR(8.0f, RecordOf(*visual).bounds.maximum.x, 1e-4f);
+    EXPECT_NEAR(1.0f, bounds->local.centre.x + bounds->local.extents[0], 1e-4f);
+
+    visual->SetCinematicDriven();
+    EXPECT_EQ(AnimatorVisual::kCinematicDriven, visual->GetCinematicFlags());
+    EXPECT_EQ(Viz::kAnimatorAnimatedBounds | Viz::kAnimatorCinematic,
+              RecordOf(*visual).animatorFlags);
+    visual->SetAnimatedBoundingVolume(false);
+    EXPECT_EQ(nullptr, visual->GetAnimatedBoundingVolume());
+    EXPECT_EQ(Viz::kAnimatorCinematic, RecordOf(*visual).animatorFlags);
+
+    visual->SetAnimatorOptionBits(1u << 4, false);
+    EXPECT_EQ(0xFFFFFFEFu, visual->GetAnimatorOptions());
+    visual->SetAnimatorOptionBits(1u << 4, true);
+    EXPECT_EQ(0xFFFFFFFFu, visual->GetAnimatorOptions());
+    visual->SetCustomAnimationValue(-1.0f);
+    EXPECT_EQ(-1.0f, visual->GetCustomAnimationValue());
+
+    // Outside the manager only the visual keeps them.
+    AnimatorVisual loose(-1, Blueprint("art\\units\\tank"), Math::Matrix43f::Identity(), 4u);
+    loose.SetAnimatedBoundingVolume(true);
+    loose.SetCinematicDriven();
+    EXPECT_NE(nullptr, loose.GetAnimatedBoundingVolume());
+    EXPECT_EQ(AnimatorVisual::kCinematicDriven, loose.GetCinematicFlags());
+}
 }  // namespace

@@ -13,6 +13,7 @@
 #include "game/simvis/vehiclephysics.h"
 #include "game/simvis/visbehaviour.h"
 #include "game/simvis/visualphysics.h"
+#include "game/viz/vizmanager.h"
 #include "shared/dataconditionaction/commandbpdatabase.h"
 
 namespace
@@ -74,11 +75,12 @@ void GameNISVisuals::Advance(float /*dt*/)
     }
     for (const auto& [visual, state] : m_states)
     {
-        if (!state.frameUpdate || !state.animatedBoundingVolume)
+        if (!state.frameUpdate)
         {
             continue;
         }
-        if (AnimatorVisual* animator = AnimatorOf(visual))
+        AnimatorVisual* animator = AnimatorOf(visual);
+        if (animator != nullptr && animator->GetAnimatedBoundingVolume() != nullptr)
         {
             animator->RequestAnimatedUpdate();
             animator->RecomputeBounds();
@@ -300,32 +302,39 @@ void GameNISVisuals::SetAnimatedBoundingVolume(NIS::VisualHandle visual, bool on
         return;
     }
     state->animatedBoundingVolume = on;
+    animator->SetAnimatedBoundingVolume(on);
     // Either way the bounds start again from the visual's current pose.
     animator->RecomputeBounds();
 }
 
 void GameNISVisuals::SetCinematicDriven(NIS::VisualHandle visual)
 {
-    if (CinematicState* state = AnimatorOf(visual) != nullptr ? StateOf(visual) : nullptr)
+    AnimatorVisual* animator = AnimatorOf(visual);
+    if (CinematicState* state = animator != nullptr ? StateOf(visual) : nullptr)
     {
         state->cinematicDriven = true;
+        animator->SetCinematicDriven();
     }
 }
 
 void GameNISVisuals::SetCustomAnimationValue(NIS::VisualHandle visual, float value)
 {
-    if (CinematicState* state = AnimatorOf(visual) != nullptr ? StateOf(visual) : nullptr)
+    AnimatorVisual* animator = AnimatorOf(visual);
+    if (CinematicState* state = animator != nullptr ? StateOf(visual) : nullptr)
     {
         state->customAnimation = value;
+        animator->SetCustomAnimationValue(value);
     }
 }
 
 void GameNISVisuals::SetAnimatorOptionBits(NIS::VisualHandle visual, uint32_t bits, bool on)
 {
-    if (CinematicState* state = AnimatorOf(visual) != nullptr ? StateOf(visual) : nullptr)
+    AnimatorVisual* animator = AnimatorOf(visual);
+    if (CinematicState* state = animator != nullptr ? StateOf(visual) : nullptr)
     {
         state->clearedOptionBits =
             on ? (state->clearedOptionBits & ~bits) : (state->clearedOptionBits | bits);
+        animator->SetAnimatorOptionBits(bits, on);
     }
 }
 
@@ -334,6 +343,7 @@ void GameNISVisuals::AddFrameUpdate(NIS::VisualHandle visual)
     if (CinematicState* state = StateOf(visual))
     {
         state->frameUpdate = true;
+        SetForceUpdate(visual, true);
     }
 }
 
@@ -342,6 +352,29 @@ void GameNISVisuals::RemoveFrameUpdate(NIS::VisualHandle visual)
     if (CinematicState* state = StateOf(visual))
     {
         state->frameUpdate = false;
+        SetForceUpdate(visual, false);
+    }
+}
+
+void GameNISVisuals::SetForceUpdate(NIS::VisualHandle visual, bool on) const
+{
+    Viz::Manager* manager = Viz::Manager::Instance();
+    const Visual* shown = m_executor != nullptr ? m_executor->FindVisual(visual) : nullptr;
+    if (manager != nullptr && shown != nullptr)
+    {
+        manager->SetForceUpdate(shown->GetId(), on);
+    }
+}
+
+void GameNISVisuals::AdvanceVisual(NIS::VisualHandle visual, float seconds)
+{
+    // The manager steps the animator on from its last update, runs the update stages its
+    // record has on and stamps the new time; a negative step counts as none.
+    Viz::Manager* manager = Viz::Manager::Instance();
+    AnimatorVisual* animator = AnimatorOf(visual);
+    if (manager != nullptr && animator != nullptr)
+    {
+        manager->UpdateObjectNow(animator, std::max(0.0f, seconds));
     }
 }
 

@@ -4,10 +4,11 @@
 // cinematic creates are visuals of presentation handle ids (AnimatorDispatch's presentation
 // bit), made, moved, shown and told their animator data through the executor at once (the
 // cinematic runs on the main thread, between the executor's own drains); the visuals of
-// entities are reached by their entity ids. What the executor does not keep for a visual (the
-// cinematic clock it follows, the animated bounding volume, the cinematic flags, the custom
-// animation value, the option bits it had cleared, the per-frame list, the player whose team
-// colours it shows) is kept here per visual and acted on by Advance. A created actor of a
+// entities are reached by their entity ids. The cinematic's hold on an animator (its animated
+// bounding volume, cinematic flags, custom animation value and option mask) is set on the
+// animator visual; the per-frame list and the single advances go through the visual manager.
+// What the cinematic set is also noted here per visual (with the cinematic clock it follows
+// and the player whose team colours it shows) and acted on by Advance. A created actor of a
 // player is coloured as the match colours its entities: the player's scheme of the team-colour
 // manager shown on the visual by the executor (a player without a scheme leaves it as it is;
 // one not readable yet is tried again on each Advance). Presentation only; main thread.
@@ -83,6 +84,7 @@ public:
     void SetAnimatorOptionBits(NIS::VisualHandle visual, uint32_t bits, bool on) override;
     void AddFrameUpdate(NIS::VisualHandle visual) override;
     void RemoveFrameUpdate(NIS::VisualHandle visual) override;
+    void AdvanceVisual(NIS::VisualHandle visual, float seconds) override;
     void GetAnimatorState(NIS::VisualHandle visual, NIS::AnimatorStateList& states,
                           NIS::AnimatorVariableList& variables) const override;
     // Vehicle physics needs the "Physics" setting on; without it a vehicle has none here.
@@ -95,6 +97,8 @@ private:
     AnimatorVisual* AnimatorOf(NIS::VisualHandle visual) const;
     CinematicState* StateOf(NIS::VisualHandle visual);
     void ShowTeam(NIS::VisualHandle visual, CinematicState& state);
+    // The visual manager's list of objects updated every frame.
+    void SetForceUpdate(NIS::VisualHandle visual, bool on) const;
 
     AnimatorDispatchExecutor* m_executor = nullptr;
     const GameNISActorWorld* m_world = nullptr;
