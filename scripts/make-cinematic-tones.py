@@ -7,6 +7,10 @@ into data/GameAssets/Data/wav/nis/, or into the folder given:
   ash_fields_intro_chime.wav  0.5 s  a bright chime with a quick decay, played at the cut
   ash_fields_intro_theme.wav  3.0 s  the music: three rising notes of one second each
 
+and the sync tone every cinematic playback starts, into wav/dev/ beside that folder:
+
+  440hz.wav                   0.25 s a 440 Hz pop
+
 Only the standard library is used and every sample is computed with integer rounding of a
 fixed formula, so running the script again gives the same bytes."""
 
@@ -68,6 +72,15 @@ def theme():
     return out
 
 
+def sync_tone():
+    count = RATE // 4
+    out = []
+    for i in range(count):
+        v = math.sin(2.0 * math.pi * 440.0 * i / RATE)
+        out.append(clip(10000 * v * envelope(i, count, 20, 200)))
+    return out
+
+
 def main():
     root = Path(__file__).resolve().parent.parent
     folder = Path(sys.argv[1]) if len(sys.argv) > 1 else (root / "data/GameAssets/Data/wav/nis")
@@ -77,6 +90,12 @@ def main():
         path = folder / f"{name}.wav"
         path.write_bytes(wave(samples))
         print(f"make-cinematic-tones: {path}: {len(samples) / RATE:.2f} s")
+    dev = folder.parent / "dev"
+    dev.mkdir(parents=True, exist_ok=True)
+    path = dev / "440hz.wav"
+    samples = sync_tone()
+    path.write_bytes(wave(samples))
+    print(f"make-cinematic-tones: {path}: {len(samples) / RATE:.2f} s")
 
 
 if __name__ == "__main__":

@@ -18,6 +18,10 @@
 #include "engine/filesystem/filepath.h"
 #include "engine/filesystem/ramstream.h"
 #include "engine/math/camera.h"
+#include "engine/murmel/audiodriver.h"
+#include "engine/murmel/containerpool.h"
+#include "engine/murmel/murmel.h"
+#include "engine/murmel/singleton.h"
 #include "engine/prismel/device.h"
 #include "engine/velloc/velloc.h"
 #include "fakeluasession.h"
@@ -555,6 +559,34 @@ TEST_F(GameNISTest, InBlendPlaybackAndOutBlendFollowTheStates)
     EXPECT_EQ(nis.GetState(), GameNIS::kIdle);
     EXPECT_FALSE(nis.IsViewPinned());
     EXPECT_NE(Top(), &nis.GetCamera());
+}
+
+// Every playback starts the sync tone "dev/440hz" in the cinematics' group; a second playback
+// replaces the first one's tone. Without the audio library nothing plays.
+TEST_F(GameNISTest, EveryPlaybackStartsTheSyncTone)
+{
+    Add("quick", CinematicFile(0.0f, 2.0f, false));
+    ASSERT_TRUE(nis.Play("quick"));
+    nis.Update(0.25f);
+    EXPECT_EQ(nis.GetState(), GameNIS::kPlaying);
+    nis.Stop();
+    nis.Update(0.0f);
+
+    ASSERT_TRUE(murmel::AudioDriver::Create()->init(false, 44100, 32, 16, 2, 0, 0));
+    ASSERT_TRUE(murmel::startup(murmel::Setup{}));
+    const murmel::ContainerPool& pool = murmel::Singleton<murmel::ContainerPool>::instance();
+    for (int run = 0; run < 2; ++run)
+    {
+        SCOPED_TRACE(run);
+        ASSERT_TRUE(nis.Play("quick"));
+        nis.Update(0.25f);
+        EXPECT_EQ(nis.GetState(), GameNIS::kPlaying);
+        EXPECT_EQ(pool.playingCount(), 1u);  // the tone (the cinematic has no sound of its own)
+        nis.Stop();
+        nis.Update(0.0f);
+    }
+    murmel::shutdown();
+    murmel::AudioDriver::Release();
 }
 
 TEST_F(GameNISTest, ZeroInBlendReachesPlaybackInOneUpdate)

@@ -290,6 +290,11 @@ bool GameNIS::Transition::Step(float seconds, Math::Camera& camera)
 GameNIS::GameNIS()
 {
     Init();
+    // The sync tone is made ready once; without the audio library there is none.
+    if (GameNISSound::Precache(kSyncTone) == false && m_sound->HasSoundPool())
+    {
+        dbTracef("TwoPop sound file '%s' not loaded", kSyncTone);
+    }
 }
 
 GameNIS::~GameNIS()
@@ -764,6 +769,15 @@ void GameNIS::StartPlayback(float& dt)
     if (m_holdFirstFrame)
     {
         dt = 0.0f;
+    }
+    // The sync tone marks the start of every playback.
+    if (m_sound->HasSoundPool())
+    {
+        if (m_syncTone != 0)
+        {
+            m_sound->ReturnSound(m_syncTone, 0);
+        }
+        m_syncTone = m_sound->StartSound(kSyncTone, "NIS");
     }
     m_state = kPlaying;
 }

@@ -280,6 +280,9 @@ private:
     std::unique_ptr<NIS::StreamFactoryRegistry> m_registry;
     std::unique_ptr<NIS::Player> m_player;
     std::unique_ptr<NISAppTimer> m_timer;
+    // The sync tone every playback starts (a short 440 Hz pop to line pictures up with sound).
+    static constexpr const char* kSyncTone = "dev/440hz";
+    uint32_t m_syncTone = 0;  // GameNISSound's handle, 0 while none plays
     std::map<std::string, std::unique_ptr<NIS::Cinematic>> m_loaded;
     Transition m_transition;
     PlayRecord m_record;

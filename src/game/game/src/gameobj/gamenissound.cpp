@@ -32,9 +32,8 @@ uint32_t GameNISSound::StartSound(const std::string& name, const std::string& gr
         return 0;
     }
     murmel::PooledHandle container;
-    const murmel::Vector3 origin;
     if (!murmel::Singleton<murmel::ContainerPool>::instance().play(name.c_str(), group.c_str(),
-                                                                   container, &origin))
+                                                                   container))
     {
         return 0;
     }
