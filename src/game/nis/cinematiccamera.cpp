@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/base/asciicase.h"
 #include "engine/math/transform.h"
 #include "game/nis/channel.h"
 #include "game/nis/cinematic.h"
@@ -23,11 +24,6 @@ constexpr uint32_t kNearShadowEnd = 5;
 constexpr uint32_t kFarShadowStart = 6;
 constexpr uint32_t kFarShadowEnd = 7;
 constexpr float kMaxFar = CinematicCamera::kMaxNear + 1.0f;
-
-char LowerAscii(char c)
-{
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
 
 const FloatController* FloatSlot(const StreamInfo& info, uint32_t slot)
 {
@@ -130,9 +126,7 @@ bool CameraAt(const Cinematic& cinematic, bool atEnd, const Math::Matrix43f& bas
 
 bool SameNameIgnoringCase(std::string_view a, std::string_view b)
 {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(),
-                      [](char x, char y) { return LowerAscii(x) == LowerAscii(y); });
+    return base::EqualsNoCase(a, b);
 }
 
 CameraLens ClampLens(float fovDegrees, float nearDistance, float farDistance, float minNear)

@@ -1,10 +1,10 @@
 #include "game/game/src/gameobj/gamenis.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <set>
 
+#include "engine/base/asciicase.h"
 #include "engine/debug/trace.h"
 #include "engine/filesystem/bytestream.h"
 #include "engine/filesystem/filepath.h"
@@ -105,11 +105,7 @@ void CountShots(const NIS::Cinematic& cinematic, GameNIS::PlayRecord& record)
                               dynamic_cast<const NIS::EventCameraCard*>(cards->GetKey(i));
                           for (size_t c = 0; event != nullptr && c < event->cards.size(); ++c)
                           {
-                              std::string name = event->cards[c].name;
-                              std::transform(name.begin(), name.end(), name.begin(),
-                                             [](unsigned char ch)
-                                             { return static_cast<char>(std::tolower(ch)); });
-                              images.insert(name);
+                              images.insert(base::ToLowerAscii(event->cards[c].name));
                           }
                       }
                   });
@@ -380,11 +376,7 @@ void GameNIS::SetActorWorld(const World* world, const EGroupManager* groups,
 
 std::string GameNIS::NormaliseName(std::string_view name)
 {
-    std::string key(name.substr(0, std::min(name.size(), kMaxKeyLength)));
-    for (char& c : key)
-    {
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    }
+    std::string key = base::ToLowerAscii(name.substr(0, std::min(name.size(), kMaxKeyLength)));
     fs::BracketConvert(key);
     return key;
 }

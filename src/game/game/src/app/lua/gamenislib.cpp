@@ -73,13 +73,15 @@ ModWorld* SteppingWorld()
 
 std::optional<NIS::SimTriggerSchedule::Playback> ReadTriggers(const std::string& name)
 {
+    // One read of the file: its reader refuses a file that does not open or load.
     const std::string path = GameNIS::MakePath(name);
-    if (path.empty() || !GameNIS::ReadLength(path))
+    std::optional<NIS::SimTriggerSchedule::Playback> playback =
+        path.empty() ? std::nullopt : NIS::SimTriggerSchedule::Read(path, name);
+    if (!playback)
     {
         dbTracef("NIS -- '%s' has no triggers: the file does not load", name.c_str());
-        return std::nullopt;
     }
-    return NIS::SimTriggerSchedule::Read(path, name);
+    return playback;
 }
 
 void StartTriggers(const std::string& first, const std::string* next)
