@@ -157,7 +157,7 @@ bool SoundExecutor::GetPlayCursor(const StreamInstance& instance, int32_t eventI
                                   float& seconds) const
 {
     const auto* sound = dynamic_cast<const SoundInstance*>(&instance);
-    const uint32_t handle = sound != nullptr ? sound->FindPlayingSound(eventId) : 0;
+    const uint32_t handle = sound != nullptr ? sound->FindPlayingContainer(eventId) : 0;
     return handle != 0 && sounds_ != nullptr && sounds_->GetSoundCursor(handle, seconds);
 }
 }  // namespace NIS

@@ -222,14 +222,20 @@ std::unique_ptr<Stream> ReadAnimation(fs::Chunky& chunky, int32_t* eventIds)
     return std::make_unique<AnimationStream>(id, std::move(info));
 }
 
+// A curve key of `value` at time 0 with the key's default tangents and modes.
+std::unique_ptr<EventCurveKey> MakeDefaultCurveKey(int32_t id, float value)
+{
+    auto key = std::make_unique<EventCurveKey>(id, 0.0f);
+    key->value = value;
+    return key;
+}
+
 // A key at time 0 added to the curve of (slot, 0) when the list has it.
 void AddStartKey(LegacyChannelList& list, int32_t slot, float value, int32_t* eventIds)
 {
     if (Channel* channel = list.FindChannel(slot, 0))
     {
-        auto key = std::make_unique<EventCurveKey>(TakeEventId(eventIds), 0.0f);
-        key->value = value;
-        (void)channel->AddKey(std::move(key));
+        (void)channel->AddKey(MakeDefaultCurveKey(TakeEventId(eventIds), value));
     }
 }
 

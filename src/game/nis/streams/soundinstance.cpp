@@ -94,7 +94,7 @@ void SoundInstance::StopAll(bool fromRelease)
     }
 }
 
-uint32_t SoundInstance::FindPlayingSound(int32_t eventId) const
+uint32_t SoundInstance::FindPlayingContainer(int32_t eventId) const
 {
     const auto at = std::lower_bound(playing_.begin(), playing_.end(), eventId, LessById);
     return at != playing_.end() && at->eventId == eventId ? at->handle : 0;

@@ -41,8 +41,8 @@ public:
     // Stops every sound (with its fade only from `Release` and when its event asked for it)
     // and forgets the last seek event; stops music started without `keep`.
     void StopAll(bool fromRelease);
-    // The sound playing for the event; 0 when none.
-    uint32_t FindPlayingSound(int32_t eventId) const;
+    // The handle of the container playing for the event; 0 when none.
+    uint32_t FindPlayingContainer(int32_t eventId) const;
     const std::vector<PlayingSound>& GetPlayingSounds() const { return playing_; }
 
     float volume = -1.0f;    // -1 until the sound executor sets it

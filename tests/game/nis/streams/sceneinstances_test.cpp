@@ -37,9 +37,9 @@ TEST(SoundInstanceTest, OneEventPlaysOneSoundAndTheListStaysSortedById)
     EXPECT_EQ(f.instance.GetPlayingSounds()[1].eventId, 30);
     EXPECT_FALSE(f.sounds.sounds[1].active);  // the replaced sound was stopped at once
     EXPECT_EQ(f.sounds.sounds[1].stopMethod, Stop::kStopAtOnce);
-    EXPECT_EQ(f.instance.FindPlayingSound(30), 3u);
-    EXPECT_EQ(f.instance.FindPlayingSound(10), 2u);
-    EXPECT_EQ(f.instance.FindPlayingSound(20), 0u);
+    EXPECT_EQ(f.instance.FindPlayingContainer(30), 3u);
+    EXPECT_EQ(f.instance.FindPlayingContainer(10), 2u);
+    EXPECT_EQ(f.instance.FindPlayingContainer(20), 0u);
     EXPECT_EQ(f.sounds.sounds[2].group, "SFX");  // the stream's group
 }
 
