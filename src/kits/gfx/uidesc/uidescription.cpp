@@ -1398,7 +1398,13 @@ bool LoadUIDescription(std::string_view text, std::string_view name, GFxMovieDat
     const std::string chunkName = "=" + fileName;
     if (!VellocSave::LoadLuaText(state, text, chunkName.c_str(), VellocSave::Mode::Data))
     {
-        error = "UI -- " + fileName + ": " + state.GetLastError();
+        std::string reason = state.GetLastError();
+        reason.erase(std::min(reason.size(), reason.find('\n')));  // one line, no traceback
+        if (reason.rfind(chunkName, 0) == 0)
+        {
+            reason.erase(0, 1);  // a message the loader made names the chunk as given
+        }
+        error = "UI -- " + fileName + ": " + reason;
         return false;
     }
     Converter converter(state.GetState(), fileName);
