@@ -329,9 +329,13 @@ bool Converter::ReadWhole(int index, const char* field, std::string_view where, 
                           double high, uint32_t& out, bool& present)
 {
     double value = 0.0;
-    if (!ReadNumber(index, field, where, value, present) || !present)
+    if (!ReadNumber(index, field, where, value, present))
     {
-        return !present || m_error.empty();
+        return false;
+    }
+    if (!present)
+    {
+        return true;
     }
     if (!IsWhole(value))
     {
@@ -549,6 +553,7 @@ bool Converter::Convert(GFxMovieData& out)
     }
     lua_pop(m_lua, 1);
 
+    data.IndexPaths();
     if (!ReadNames(data) || !ReadFunctions(data))
     {
         return false;
@@ -818,6 +823,11 @@ bool Converter::ReadLabels(int index, std::string_view where, GFxClipNode& clip,
     if (!SortedKeys(labels, "labels", where, keys))
     {
         return false;
+    }
+    if (keys.size() > GFxMovieData::kMaxNames)
+    {
+        return Fail(where, "labels " + CountText(keys.size()) + " beyond " +
+                               CountText(GFxMovieData::kMaxNames));
     }
     for (const std::string& key : keys)
     {
@@ -1308,6 +1318,11 @@ bool Converter::ReadNames(GFxMovieData& data)
     if (!SortedKeys(names, "names", "names", keys))
     {
         return false;
+    }
+    if (keys.size() > GFxMovieData::kMaxNames)
+    {
+        return Fail("names", "names " + CountText(keys.size()) + " beyond " +
+                                 CountText(GFxMovieData::kMaxNames));
     }
     for (const std::string& key : keys)
     {
