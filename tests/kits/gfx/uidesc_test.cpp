@@ -500,8 +500,9 @@ TEST(UIDescription, LoaderParserHandsTheDataToTheMaker)
     EXPECT_EQ("UI -- hud.uid: stage: must be a table (got number)", error);
     EXPECT_EQ(1, made) << "nothing is made from a broken description";
 
-    GFxMovieParser refusing = MakeUIDescriptionParser(
-        [](std::shared_ptr<const GFxMovieData>, const char*) -> GFxMovieDef* { return nullptr; });
+    GFxMovieParser refusing =
+        MakeUIDescriptionParser([](const std::shared_ptr<const GFxMovieData>&,
+                                   const char*) -> GFxMovieDef* { return nullptr; });
     EXPECT_EQ(nullptr, refusing("x/hud.uid", FlatClips(1), &error));
     EXPECT_EQ("UI -- hud.uid: no definition made", error);
 }

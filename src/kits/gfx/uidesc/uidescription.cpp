@@ -20,6 +20,7 @@ namespace
 {
 // Description files larger than this are refused before they are run.
 constexpr size_t kMaxFileBytes = 16u << 20;
+constexpr double kCoordinateLimit = static_cast<double>(GFxMovieData::kMaxCoordinate);
 // Values a returnArray action may give.
 constexpr size_t kMaxReturnValues = 64;
 
@@ -475,7 +476,7 @@ bool Converter::ReadStage(GFxMovieData& data)
     {
         return false;
     }
-    const double limit = GFxMovieData::kMaxCoordinate;
+    const double limit = kCoordinateLimit;
     const std::pair<const char*, float*> sizes[] = {{"width", &data.width},
                                                     {"height", &data.height}};
     for (const auto& [field, target] : sizes)
@@ -500,7 +501,7 @@ bool Converter::ReadStage(GFxMovieData& data)
         }
         *target = static_cast<float>(value);
     }
-    double rate = data.frameRate;
+    double rate = static_cast<double>(data.frameRate);
     bool present = false;
     if (!ReadNumber(stage, "rate", "stage", rate, present))
     {
@@ -658,7 +659,7 @@ bool Converter::ReadClip(int index, int32_t parent, uint32_t depth, GFxMovieData
         clip.kind = found->kind;
     }
 
-    const double limit = GFxMovieData::kMaxCoordinate;
+    const double limit = kCoordinateLimit;
     const struct
     {
         const char* field;
@@ -781,7 +782,7 @@ bool Converter::ReadText(int index, std::string_view where, GFxTextProperties& t
     bool present = false;
     std::string align;
     if (!ReadString(index, "font", at, text.font, present) ||
-        !ReadFloat(index, "size", at, 0.0, GFxMovieData::kMaxCoordinate, text.size) ||
+        !ReadFloat(index, "size", at, 0.0, kCoordinateLimit, text.size) ||
         !ReadString(index, "align", at, align, present))
     {
         return false;
@@ -938,7 +939,7 @@ bool Converter::ReadKeyframes(int index, std::string_view where, GFxClipNode& cl
             }
             else
             {
-                const double limit = GFxMovieData::kMaxCoordinate;
+                const double limit = kCoordinateLimit;
                 const double low =
                     property->range == NamedProperty::Range::Coordinate ? -limit : 0.0;
                 const double high = property->range == NamedProperty::Range::Unit ? 1.0 : limit;
@@ -1236,7 +1237,7 @@ bool Converter::ReadAction(int index, std::string_view where, GFxAction& action)
         }
         if (value.kind == GFxOperand::Kind::Number)
         {
-            const double limit = GFxMovieData::kMaxCoordinate;
+            const double limit = kCoordinateLimit;
             switch (property->range)
             {
                 case NamedProperty::Range::Coordinate:
