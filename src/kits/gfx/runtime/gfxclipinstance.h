@@ -84,10 +84,10 @@ struct GFxClipInstance
     uint32_t textColor = 0xFFFFFFFFu;
     GFxCxform cxform;
 
-    std::string image;                 // picture name; empty for none
-    GFxPtr<GImageInfo> picture;        // the loaded picture of `image`
-    bool pictureRequested = false;     // the image loader was asked for `image`
-    std::u16string text;               // Text clips
+    std::string image;              // picture name; empty for none
+    GFxPtr<GImageInfo> picture;     // the loaded picture of `image`
+    bool pictureRequested = false;  // the image loader was asked for `image`
+    std::u16string text;            // Text clips
     bool html = false;
 
     uint32_t frame = 1;

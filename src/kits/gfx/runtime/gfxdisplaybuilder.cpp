@@ -93,11 +93,11 @@ void GFxMovieViewImpl::AddClipToList(int32_t index, const GFxMatrix& parentMatri
         {
             const float w = std::min(clip.lineWidth, std::min(clip.width, clip.height) * 0.5f);
             AddBox(matrix, {0.0f, 0.0f, clip.width, w}, clip.lineColor, cxform, nullptr);
-            AddBox(matrix, {0.0f, clip.height - w, clip.width, clip.height}, clip.lineColor,
-                   cxform, nullptr);
+            AddBox(matrix, {0.0f, clip.height - w, clip.width, clip.height}, clip.lineColor, cxform,
+                   nullptr);
             AddBox(matrix, {0.0f, w, w, clip.height - w}, clip.lineColor, cxform, nullptr);
-            AddBox(matrix, {clip.width - w, w, clip.width, clip.height - w}, clip.lineColor,
-                   cxform, nullptr);
+            AddBox(matrix, {clip.width - w, w, clip.width, clip.height - w}, clip.lineColor, cxform,
+                   nullptr);
         }
         if (clip.picture)
         {
@@ -136,8 +136,8 @@ void GFxMovieViewImpl::AddBox(const GFxMatrix& matrix, const GFxRect& box, uint3
 }
 
 void GFxMovieViewImpl::AddText(const GFxClipInstance& clip, const GFxMatrix& matrix,
-                               const GFxCxform& cxform, const std::u16string& text,
-                               uint32_t colour, GFxRect box)
+                               const GFxCxform& cxform, const std::u16string& text, uint32_t colour,
+                               GFxRect box)
 {
     GFxGlyphSource* glyphs = m_renderConfig ? m_renderConfig->GetGlyphSource() : nullptr;
     if (glyphs == nullptr)
@@ -219,8 +219,8 @@ void GFxMovieViewImpl::AddControl(const GFxClipInstance& clip, const GFxMatrix& 
     switch (control.kind)
     {
         case GFxControlKind::CustomButton:
-            AddBox(matrix, {0.0f, 0.0f, w, h}, control.toggledOn ? kControlHighlight : fill,
-                   cxform, nullptr);
+            AddBox(matrix, {0.0f, 0.0f, w, h}, control.toggledOn ? kControlHighlight : fill, cxform,
+                   nullptr);
             break;
         case GFxControlKind::Slider:
         {
@@ -236,8 +236,9 @@ void GFxMovieViewImpl::AddControl(const GFxClipInstance& clip, const GFxMatrix& 
             if (control.selected >= 0 &&
                 static_cast<size_t>(control.selected) < control.items.size())
             {
-                AddText(clip, matrix, cxform, control.items[static_cast<size_t>(control.selected)].text,
-                        kControlText, {0.0f, 0.0f, w, h});
+                AddText(clip, matrix, cxform,
+                        control.items[static_cast<size_t>(control.selected)].text, kControlText,
+                        {0.0f, 0.0f, w, h});
             }
             if (control.open)
             {

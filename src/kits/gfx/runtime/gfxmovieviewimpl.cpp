@@ -422,7 +422,8 @@ bool GFxMovieViewImpl::LocalBounds(int32_t index, GFxRect* bounds) const
 void GFxMovieViewImpl::Advance(float dt, int32_t frameCatchUpCount)
 {
     AssertMainThread("Advance");
-    const double frameTime = m_data.frameRate > 0.0f ? 1.0 / static_cast<double>(m_data.frameRate) : 0.0;
+    const double frameTime =
+        m_data.frameRate > 0.0f ? 1.0 / static_cast<double>(m_data.frameRate) : 0.0;
     if (std::isfinite(dt) && dt > 0.0f && frameTime > 0.0)
     {
         m_pendingTime += static_cast<double>(dt);
@@ -469,9 +470,9 @@ void GFxMovieViewImpl::StepTimelines()
         clip.frame = wraps ? 1u : clip.frame + 1u;
         ApplyKeyframes(clip, wraps);
         const auto& frames = clip.node->frameActions;
-        const auto it = std::lower_bound(frames.begin(), frames.end(), clip.frame,
-                                         [](const GFxFrameActions& f, uint32_t k)
-                                         { return f.frame < k; });
+        const auto it =
+            std::lower_bound(frames.begin(), frames.end(), clip.frame,
+                             [](const GFxFrameActions& f, uint32_t k) { return f.frame < k; });
         if (it != frames.end() && it->frame == clip.frame)
         {
             m_pendingActions.push_back({index, &*it});
@@ -669,8 +670,10 @@ GFxStoredValue GFxMovieViewImpl::OperandValue(const GFxOperand& operand,
 void GFxMovieViewImpl::RunActions(const std::vector<GFxAction>& actions, int32_t owner,
                                   CallContext* call)
 {
-    const auto operand = [&](const GFxAction& action, size_t i) -> GFxStoredValue
-    { return i < action.operands.size() ? OperandValue(action.operands[i], call) : GFxStoredValue(); };
+    const auto operand = [&](const GFxAction& action, size_t i) -> GFxStoredValue {
+        return i < action.operands.size() ? OperandValue(action.operands[i], call)
+                                          : GFxStoredValue();
+    };
 
     for (const GFxAction& action : actions)
     {

@@ -119,14 +119,13 @@ private:
 
     // ---- The display list (gfxdisplaybuilder.cpp)
     void BuildDisplayList();
-    void AddClipToList(int32_t index, const GFxMatrix& parentMatrix,
-                       const GFxCxform& parentCxform, float viewScale);
+    void AddClipToList(int32_t index, const GFxMatrix& parentMatrix, const GFxCxform& parentCxform,
+                       float viewScale);
     void AddBox(const GFxMatrix& matrix, const GFxRect& box, uint32_t colour,
                 const GFxCxform& cxform, const GImageInfo* image);
     void AddText(const GFxClipInstance& clip, const GFxMatrix& matrix, const GFxCxform& cxform,
                  const std::u16string& text, uint32_t colour, GFxRect box);
-    void AddControl(const GFxClipInstance& clip, const GFxMatrix& matrix,
-                    const GFxCxform& cxform);
+    void AddControl(const GFxClipInstance& clip, const GFxMatrix& matrix, const GFxCxform& cxform);
 
     void AssertMainThread(const char* operation) const;
 

@@ -252,17 +252,28 @@ bool GFxMovieViewImpl::InvokeNative(std::string_view method, const GFxValue* raw
 
     // The default clip calls. Each answers nothing for a missing clip.
     static constexpr std::string_view kClipCalls[] = {
-        "Receive_GetMouseOver",        "Receive_GetMovieClipWidth",
-        "Receive_GetMovieClipHeight",  "Receive_GetMovieClipBounds",
-        "Receive_GetMovieClipPosition", "Receive_LoadMovie",
-        "Receive_SetText",             "Receive_SetVisible",
-        "Receive_SetTextColor",        "Receive_TransformMovieClipColor",
-        "Receive_SetFrame",            "Receive_SetMovieClipWidth",
-        "Receive_SetMovieClipHeight",  "Receive_SetMovieClipSize",
-        "Receive_SetMovieClipRotation", "Receive_SetMovieClipPosition",
-        "Receive_SetMovieClipX",       "Receive_SetMovieClipY",
-        "Receive_SetMovieClipFocus",   "Receive_SetMovieClipAlpha",
-        "Receive_SetMovieClipScale",   "Receive_SetTooltipInfo",
+        "Receive_GetMouseOver",
+        "Receive_GetMovieClipWidth",
+        "Receive_GetMovieClipHeight",
+        "Receive_GetMovieClipBounds",
+        "Receive_GetMovieClipPosition",
+        "Receive_LoadMovie",
+        "Receive_SetText",
+        "Receive_SetVisible",
+        "Receive_SetTextColor",
+        "Receive_TransformMovieClipColor",
+        "Receive_SetFrame",
+        "Receive_SetMovieClipWidth",
+        "Receive_SetMovieClipHeight",
+        "Receive_SetMovieClipSize",
+        "Receive_SetMovieClipRotation",
+        "Receive_SetMovieClipPosition",
+        "Receive_SetMovieClipX",
+        "Receive_SetMovieClipY",
+        "Receive_SetMovieClipFocus",
+        "Receive_SetMovieClipAlpha",
+        "Receive_SetMovieClipScale",
+        "Receive_SetTooltipInfo",
         "Receive_RegisterDefaultCallbacks",
     };
     if (std::find(std::begin(kClipCalls), std::end(kClipCalls), method) == std::end(kClipCalls))
@@ -285,10 +296,9 @@ bool GFxMovieViewImpl::InvokeNative(std::string_view method, const GFxValue* raw
     GFxRect outer{};
     if (hasBox)
     {
-        const GFxPoint corners[4] = {local.Apply({box.left, box.top}),
-                                     local.Apply({box.right, box.top}),
-                                     local.Apply({box.right, box.bottom}),
-                                     local.Apply({box.left, box.bottom})};
+        const GFxPoint corners[4] = {
+            local.Apply({box.left, box.top}), local.Apply({box.right, box.top}),
+            local.Apply({box.right, box.bottom}), local.Apply({box.left, box.bottom})};
         outer = {corners[0].x, corners[0].y, corners[0].x, corners[0].y};
         for (const GFxPoint& p : corners)
         {
@@ -427,7 +437,8 @@ bool GFxMovieViewImpl::InvokeNative(std::string_view method, const GFxValue* raw
         {
             for (int channel = 0; channel < 4; ++channel)
             {
-                clip.cxform.mul[channel] = static_cast<float>(std::clamp(values[channel], -256.0, 256.0));
+                clip.cxform.mul[channel] =
+                    static_cast<float>(std::clamp(values[channel], -256.0, 256.0));
                 clip.cxform.add[channel] =
                     static_cast<float>(std::clamp(values[4 + channel], -255.0, 255.0));
             }
@@ -698,6 +709,7 @@ void GFxMovieViewImpl::LoadPicture(GFxClipInstance& clip, std::string name)
     clip.pictureRequested = !clip.image.empty();
     if (clip.pictureRequested && m_imageLoader)
     {
-        clip.picture = GFxPtr<GImageInfo>(m_imageLoader->LoadImage(("img://" + clip.image).c_str()));
+        clip.picture =
+            GFxPtr<GImageInfo>(m_imageLoader->LoadImage(("img://" + clip.image).c_str()));
     }
 }

@@ -47,8 +47,7 @@ bool GFxMovieViewImpl::ClipContains(int32_t index, GFxPoint point) const
         return false;
     }
     const GFxPoint local = inverse.Apply(point);
-    return local.x >= box.left && local.x < box.right && local.y >= box.top &&
-           local.y < box.bottom;
+    return local.x >= box.left && local.x < box.right && local.y >= box.top && local.y < box.bottom;
 }
 
 int32_t GFxMovieViewImpl::HitClipAt(int32_t index, GFxPoint point) const
@@ -148,8 +147,8 @@ void GFxMovieViewImpl::OnPointerMove(GFxPoint point)
             m_pressedInside = false;
             RaiseFSCommand("OnDragOut", path);
         }
-        if (m_pressed >= 0 && m_clips[static_cast<size_t>(m_pressed)].control.kind ==
-                                  GFxControlKind::Slider)
+        if (m_pressed >= 0 &&
+            m_clips[static_cast<size_t>(m_pressed)].control.kind == GFxControlKind::Slider)
         {
             ControlPointer(m_pressed, point, false);
         }
@@ -229,8 +228,7 @@ void GFxMovieViewImpl::OnPointerUp(GFxPoint point)
         {
             RaiseFSCommand("OnRelease", path);
             if (m_clips[static_cast<size_t>(pressed)].alive &&
-                m_clips[static_cast<size_t>(pressed)].control.kind ==
-                    GFxControlKind::CustomButton)
+                m_clips[static_cast<size_t>(pressed)].control.kind == GFxControlKind::CustomButton)
             {
                 RaiseFSCommand("Send_OnButtonRelease" + path, path);
             }

@@ -128,8 +128,7 @@ std::vector<GFxTextSpan> GFxParseFieldText(const std::u16string& text, bool html
 }
 
 std::vector<GFxLaidOutRun> GFxLayoutText(const std::vector<GFxTextSpan>& spans,
-                                         const GFxTextLayoutParams& params,
-                                         GFxGlyphSource& glyphs)
+                                         const GFxTextLayoutParams& params, GFxGlyphSource& glyphs)
 {
     const char* font = params.fontName != nullptr ? params.fontName : "";
     const GFxFontMetrics metrics = glyphs.GetMetrics(font, params.size, 0);
@@ -175,8 +174,7 @@ std::vector<GFxLaidOutRun> GFxLayoutText(const std::vector<GFxTextSpan>& spans,
             lastSpace = SIZE_MAX;
             continue;
         }
-        if (wrap && i > lineStart && pen + chars[i].advance > params.width &&
-            chars[i].unit != u' ')
+        if (wrap && i > lineStart && pen + chars[i].advance > params.width && chars[i].unit != u' ')
         {
             if (lastSpace != SIZE_MAX)
             {

@@ -43,5 +43,4 @@ struct GFxTextLayoutParams
 
 // Lays the spans out into lines; `glyphs` gives advances and metrics.
 std::vector<GFxLaidOutRun> GFxLayoutText(const std::vector<GFxTextSpan>& spans,
-                                         const GFxTextLayoutParams& params,
-                                         GFxGlyphSource& glyphs);
+                                         const GFxTextLayoutParams& params, GFxGlyphSource& glyphs);
