@@ -242,7 +242,19 @@ bool Converter::SortedKeys(int index, std::string_view what, std::string_view wh
         }
         size_t length = 0;
         const char* key = lua_tolstring(m_lua, -1, &length);
-        keys.emplace_back(key, length);
+        const std::string_view view(key, length);
+        if (length > GFxMovieData::kMaxStringBytes)
+        {
+            lua_pop(m_lua, 1);
+            return Fail(where, std::string(what) + " has a key of " + CountText(length) +
+                                   " bytes beyond " + CountText(GFxMovieData::kMaxStringBytes));
+        }
+        if (view.empty() || view.find('\0') != std::string_view::npos)
+        {
+            lua_pop(m_lua, 1);
+            return Fail(where, std::string(what) + " has an empty key or one with a zero byte");
+        }
+        keys.emplace_back(view);
     }
     std::sort(keys.begin(), keys.end());
     return true;
@@ -252,7 +264,7 @@ bool Converter::CheckFields(int index, std::string_view where,
                             std::initializer_list<const char*> allowed)
 {
     std::vector<std::string> keys;
-    if (!SortedKeys(index, "a table", where, keys))
+    if (!SortedKeys(index, "the table", where, keys))
     {
         return false;
     }
@@ -832,11 +844,6 @@ bool Converter::ReadLabels(int index, std::string_view where, GFxClipNode& clip,
     }
     for (const std::string& key : keys)
     {
-        if (key.empty() || key.size() > GFxMovieData::kMaxStringBytes)
-        {
-            return Fail(where, "label of " + CountText(key.size()) + " bytes (1.." +
-                                   CountText(GFxMovieData::kMaxStringBytes) + ")");
-        }
         uint32_t frame = 0;
         bool present = false;
         const std::string at = std::string(where) + ": labels";
@@ -1327,11 +1334,6 @@ bool Converter::ReadNames(GFxMovieData& data)
     }
     for (const std::string& key : keys)
     {
-        if (key.empty() || key.size() > GFxMovieData::kMaxStringBytes)
-        {
-            return Fail("names", "name of " + CountText(key.size()) + " bytes (1.." +
-                                     CountText(GFxMovieData::kMaxStringBytes) + ")");
-        }
         std::string path;
         bool present = false;
         if (!ReadString(names, key.c_str(), "names", path, present))
@@ -1373,11 +1375,6 @@ bool Converter::ReadFunctions(GFxMovieData& data)
     }
     for (const std::string& key : keys)
     {
-        if (key.empty() || key.size() > GFxMovieData::kMaxStringBytes)
-        {
-            return Fail("functions", "name of " + CountText(key.size()) + " bytes (1.." +
-                                         CountText(GFxMovieData::kMaxStringBytes) + ")");
-        }
         const LuaStackGuard entryGuard(m_lua);
         PushField(functions, key.c_str());
         GFxFunction function;
