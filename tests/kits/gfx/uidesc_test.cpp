@@ -274,6 +274,8 @@ TEST(UIDescription, BrokenDescriptionsFailWithTheirMessage)
          "UI -- t.uid: /p/q: duplicate clip name 'q'"},
         {"unknown kind", ClipWith("kind = 'circle'"),
          "UI -- t.uid: /c: kind 'circle' unknown (clip, rect, image, text, button)"},
+        {"newline in a value", ClipWith("kind = 'butt\\non'"),
+         "UI -- t.uid: /c: kind 'butt?on' unknown (clip, rect, image, text, button)"},
         {"hit a string", ClipWith("hit = 'yes'"),
          "UI -- t.uid: /c: hit must be a boolean (got string)"},
         {"unknown clip field", ClipWith("colour = 1"), "UI -- t.uid: /c: unknown field 'colour'"},

@@ -36,6 +36,18 @@ std::string CountText(size_t value)
     return std::to_string(value);
 }
 
+// A message stays one printable line whatever the file's texts hold.
+void MakePrintable(std::string& text)
+{
+    for (char& c : text)
+    {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
+        {
+            c = '?';
+        }
+    }
+}
+
 bool IsWhole(double value)
 {
     return std::floor(value) == value;
@@ -217,6 +229,7 @@ bool Converter::Fail(std::string_view where, std::string_view what)
             m_error.append(where).append(": ");
         }
         m_error.append(what);
+        MakePrintable(m_error);
     }
     return false;
 }
@@ -1403,6 +1416,7 @@ bool LoadUIDescription(std::string_view text, std::string_view name, GFxMovieDat
     {
         error = "UI -- " + fileName + ": " + CountText(text.size()) + " bytes beyond " +
                 CountText(kMaxFileBytes);
+        MakePrintable(error);
         return false;
     }
     Velloc state(fileName.c_str());
@@ -1418,6 +1432,7 @@ bool LoadUIDescription(std::string_view text, std::string_view name, GFxMovieDat
             reason.erase(0, 1);  // a message the loader made names the chunk as given
         }
         error = "UI -- " + fileName + ": " + reason;
+        MakePrintable(error);
         return false;
     }
     Converter converter(state.GetState(), fileName);
@@ -1437,6 +1452,7 @@ bool LoadUIDescriptionFile(const std::string& path, GFxMovieData& out, std::stri
     if (!velloc::ReadSourceFile(path, kMaxFileBytes, text, readError))
     {
         error = "UI -- " + fileName + ": " + readError;
+        MakePrintable(error);
         return false;
     }
     return LoadUIDescription(text, fileName, out, error);
@@ -1462,6 +1478,7 @@ GFxMovieParser MakeUIDescriptionParser(GFxMovieDataDefMaker makeDefinition)
         if (definition == nullptr && error != nullptr)
         {
             *error = "UI -- " + fileName + ": no definition made";
+            MakePrintable(*error);
         }
         return definition;
     };
