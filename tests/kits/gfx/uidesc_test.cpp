@@ -177,7 +177,9 @@ functions = {
     EXPECT_EQ(0u, fade.FindLabel("missing"));
     ASSERT_EQ(2u, fade.keyframes.size());
     EXPECT_TRUE(fade.keyframes[1].tween);
-    EXPECT_EQ(2u, fade.keyframes[1].values.size());
+    using Value = std::pair<GFxClipProperty, double>;
+    EXPECT_EQ((std::vector<Value>{{GFxClipProperty::Alpha, 1.0}, {GFxClipProperty::Visible, 1.0}}),
+              fade.keyframes[1].values);
     ASSERT_EQ(2u, fade.frameActions.size());
     EXPECT_EQ(2u, fade.frameActions[0].frame);  // ascending, whatever the file's order
     EXPECT_EQ(GFxActionOp::SetFrame, fade.frameActions[0].actions[0].op);
