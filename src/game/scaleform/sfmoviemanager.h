@@ -128,6 +128,14 @@ private:
     void DropRequests();
     Layer& FindOrCreateLayer(int32_t id);
     Layer* FindLayer(int32_t id);
+    bool Holds(const SFMovie* movie) const;
+
+    // Walks over the lists: what leaves during one (a screen's callback clearing the manager)
+    // dies when the outermost walk ends.
+    void BeginWalk() { ++m_walkDepth; }
+    void EndWalk();
+    void Retire(std::unique_ptr<SFMovie> movie);
+    void RetireTopMovie();
 
     bool DispatchMouse(const Plat::InputEvent& event);
     bool DispatchKeyboard(const Plat::InputEvent& event, bool flag);
@@ -153,4 +161,10 @@ private:
     int32_t m_horizontalMonitors = 1;
     int32_t m_verticalMonitors = 1;
     int32_t m_movieUnderPointer = -1;
+
+    int32_t m_walkDepth = 0;
+    uint64_t m_generation = 0;  // counts Clear calls; a walk stops when it changes
+    std::vector<std::unique_ptr<SFMovie>> m_retiredMovies;
+    std::vector<std::unique_ptr<Layer>> m_retiredLayers;
+    char16_t m_pendingHighSurrogate = 0;  // the first half of a typed surrogate pair
 };
