@@ -12,27 +12,27 @@ ScaleformFile::ScaleformFile(std::string path, fs::ByteStreamProxy stream)
 
 ScaleformFile::~ScaleformFile() = default;
 
-ScaleformFile ScaleformFile::Open(const std::string& path)
+ScaleformFile* ScaleformFile::Open(const std::string& path)
 {
-    return ScaleformFile(path, fs::FilePath::OpenStream(path, fs::ByteStream::ModeRead));
+    return GFxNew<ScaleformFile>(path, fs::FilePath::OpenStream(path, fs::ByteStream::ModeRead));
 }
 
-const char* ScaleformFile::GetFilePath() const
+const char* ScaleformFile::GetFilePath()
 {
     return IsValid() ? m_path.c_str() : nullptr;
 }
 
-int64_t ScaleformFile::LTell() const
+int64_t ScaleformFile::LTell()
 {
     return IsValid() ? static_cast<int64_t>(m_stream.Tell()) : -1;
 }
 
-int64_t ScaleformFile::LGetLength() const
+int64_t ScaleformFile::LGetLength()
 {
     return IsValid() ? static_cast<int64_t>(m_stream.Length()) : -1;
 }
 
-int32_t ScaleformFile::BytesAvailable() const
+int32_t ScaleformFile::BytesAvailable()
 {
     if (!IsValid())
     {
@@ -51,13 +51,13 @@ int64_t ScaleformFile::LSeek(int64_t offset, int32_t origin)
     int64_t target = 0;
     switch (origin)
     {
-        case kSeekSet:
+        case SeekSet:
             target = offset;
             break;
-        case kSeekCur:
+        case SeekCur:
             target = LTell() + offset;
             break;
-        case kSeekEnd:
+        case SeekEnd:
             target = length - offset;
             break;
         default:
@@ -68,7 +68,7 @@ int64_t ScaleformFile::LSeek(int64_t offset, int32_t origin)
     return LTell();
 }
 
-int32_t ScaleformFile::Read(void* buffer, int32_t count)
+int32_t ScaleformFile::Read(uint8_t* buffer, int32_t count)
 {
     if (!IsValid())
     {
@@ -81,7 +81,7 @@ int32_t ScaleformFile::Read(void* buffer, int32_t count)
     return static_cast<int32_t>(m_stream.Read(buffer, static_cast<size_t>(count)));
 }
 
-int32_t ScaleformFile::Write(const void*, int32_t)
+int32_t ScaleformFile::Write(const uint8_t*, int32_t)
 {
     return -1;
 }
@@ -96,7 +96,7 @@ bool ScaleformFile::ChangeSize(int32_t)
     return false;
 }
 
-int32_t ScaleformFile::CopyFromStream(ScaleformFile*, int32_t)
+int32_t ScaleformFile::CopyFromStream(GFile*, int32_t)
 {
     return -1;
 }
