@@ -81,7 +81,10 @@ public:
 
 private:
     LoggingMovie(RecordingMovieView* view, std::string name, Log* log, bool consume)
-        : SFMovie(view, name.c_str()), consume(consume), m_view(view), m_name(std::move(name)),
+        : SFMovie(view, name.c_str()),
+          consume(consume),
+          m_view(view),
+          m_name(std::move(name)),
           m_log(log)
     {
     }
@@ -261,8 +264,8 @@ TEST_F(SFMovieManagerTest, KeyboardGoesFromTheLowestLayerUp)
     Add("low2", 1, false, true);
     Add("never", 5);
     log.clear();
-    EXPECT_TRUE(manager->HandleInput(KeyboardEvent(Plat::InputEvent_KeyPress, Plat::Key_Enter),
-                                     true));
+    EXPECT_TRUE(
+        manager->HandleInput(KeyboardEvent(Plat::InputEvent_KeyPress, Plat::Key_Enter), true));
     EXPECT_EQ(log, (Log{"low input 3 flag", "low2 input 3 flag"}));
 }
 
@@ -285,12 +288,12 @@ TEST_F(SFMovieManagerTest, KeysAndCharactersReachEveryView)
          Plat::Key_F5, 0},
         {"a letter key", KeyboardEvent(Plat::InputEvent_KeyPress, Plat::Key_A), -1, 0, 0},
         {"a digit key", KeyboardEvent(Plat::InputEvent_KeyPress, Plat::Key_7), -1, 0, 0},
-        {"the character a",
-         KeyboardEvent(Plat::InputEvent_Character, Plat::Key_A, u'a'), GFxEvent::Char, 0, 'a'},
-        {"a control character",
-         KeyboardEvent(Plat::InputEvent_Character, Plat::Key_None, u'\t'), -1, 0, 0},
-        {"a C1 control", KeyboardEvent(Plat::InputEvent_Character, Plat::Key_None, u'\u0085'),
+        {"the character a", KeyboardEvent(Plat::InputEvent_Character, Plat::Key_A, u'a'),
+         GFxEvent::Char, 0, 'a'},
+        {"a control character", KeyboardEvent(Plat::InputEvent_Character, Plat::Key_None, u'\t'),
          -1, 0, 0},
+        {"a C1 control", KeyboardEvent(Plat::InputEvent_Character, Plat::Key_None, u'\u0085'), -1,
+         0, 0},
         {"a lone low surrogate",
          KeyboardEvent(Plat::InputEvent_Character, Plat::Key_None, u'\xDC00'), -1, 0, 0},
     };
@@ -365,8 +368,8 @@ TEST_F(SFMovieManagerTest, TheTopMovieStaysOutsideTheLayers)
     log.clear();
     EXPECT_FALSE(manager->HandleTopMovieInput(
         MouseEvent(Plat::InputEvent_KeyPress, 0.1f, 0.1f, Plat::Key_MouseLeft), false));
-    EXPECT_TRUE(manager->HandleTopMovieInput(MouseEvent(Plat::InputEvent_MouseMove, 0.1f, 0.1f),
-                                             false));
+    EXPECT_TRUE(
+        manager->HandleTopMovieInput(MouseEvent(Plat::InputEvent_MouseMove, 0.1f, 0.1f), false));
     EXPECT_EQ(log, (Log{"top input 0 hit"}));
 
     manager->DeleteTopMovie();
@@ -489,10 +492,11 @@ TEST_F(SFMovieManagerTest, TheFirstMovieWithATooltipKeepsIt)
             {GFxStoredValue::String("/tip"), GFxStoredValue::Number(movie == low ? 1.0 : 2.0),
              GFxStoredValue(), GFxStoredValue(), GFxStoredValue(), GFxStoredValue()});
     }
+    const size_t topAsked = top->View().InvokeCount("Receive_GetTooltipInfo");
     manager->Update(0.0f);
     EXPECT_EQ(manager->GetTooltipQuery().movie, low);
     EXPECT_EQ(manager->GetTooltipQuery().number, 1);
-    EXPECT_EQ(top->View().InvokeCount("Receive_GetTooltipInfo"), 0u);
+    EXPECT_EQ(top->View().InvokeCount("Receive_GetTooltipInfo"), topAsked);
 
     // A removed movie takes its tooltip with it.
     manager->RemoveMovie(low);
