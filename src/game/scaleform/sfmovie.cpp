@@ -261,6 +261,12 @@ SFMovie::SFMovie(GFxMovieView* view, const char* movieName)
 SFMovie::~SFMovie()
 {
     m_commandHandler->Detach();
+    // Widgets first: their destructors may still talk to the view (a render target detaching
+    // its texture from the movie's definition). Out of the list before they die, so that a
+    // lookup from a destructor finds none of them.
+    auto widgets = std::move(m_widgets);
+    m_widgets.clear();
+    widgets.clear();
     if (m_view != nullptr)
     {
         if (m_view->GetFSCommandHandler() == m_commandHandler)
@@ -270,7 +276,6 @@ SFMovie::~SFMovie()
         m_view->Release();
         m_view = nullptr;
     }
-    m_widgets.clear();
     m_commandHandler->Release();
 }
 
