@@ -31,6 +31,7 @@ std::atomic<int32_t> g_lastMovieId{0};
 constexpr size_t kMaxTooltipText = 1024;    // UTF-16 units of a tooltip text kept
 constexpr size_t kMaxUnhandledNames = 256;  // names traced once each, per movie
 constexpr int32_t kFrameCatchUp = 2;
+constexpr int kContentTypeMovie = 14;  // content messages about movies
 
 // The default commands, interned once.
 struct DefaultCommands
@@ -237,7 +238,8 @@ SFMovie::SFMovie(const char* movieName)
     definition->Release();
     if (m_view == nullptr)
     {
-        dbContent::LogMessage(1, 14, m_movieName.c_str(), "ERROR - Failed to create a Movie!");
+        dbContent::LogMessage(dbContent::MT_Error, kContentTypeMovie, m_movieName.c_str(),
+                              "ERROR - Failed to create a Movie!");
         return;
     }
     m_view->SetBackgroundAlpha(0.0f);
