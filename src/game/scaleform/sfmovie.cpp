@@ -48,28 +48,6 @@ struct DefaultCommands
 };
 const DefaultCommands g_commands;
 
-// The view of a movie, one reference held for the scope.
-class ViewRef
-{
-public:
-    explicit ViewRef(const SFMovie& movie) : m_view(movie.GetMovieView()) {}
-    ~ViewRef()
-    {
-        if (m_view != nullptr)
-        {
-            m_view->Release();
-        }
-    }
-    ViewRef(const ViewRef&) = delete;
-    ViewRef& operator=(const ViewRef&) = delete;
-
-    GFxMovieView* operator->() const { return m_view; }
-    explicit operator bool() const { return m_view != nullptr; }
-
-private:
-    GFxMovieView* m_view;
-};
-
 // A number that a movie answered, as an int: a finite number within the int range is
 // truncated; anything else (another kind, NaN, infinity, out of range) reads as no answer.
 bool ReadInteger(const GFxValue& value, int32_t& out)
@@ -311,7 +289,7 @@ void SFMovie::Update(float dt)
     OnUpdate(dt);
     if (m_view != nullptr)
     {
-        ViewRef view(*this);
+        GFxPtr<GFxMovieView> view(GetMovieView());
         view->Advance(dt, kFrameCatchUp);
     }
     // By index: a widget's update may add widgets.
@@ -327,7 +305,7 @@ void SFMovie::Update(float dt)
 
 void SFMovie::OnAdded()
 {
-    if (ViewRef view(*this); view)
+    if (GFxPtr<GFxMovieView> view(GetMovieView()); view)
     {
         view->Advance(0.0f, kFrameCatchUp);
     }
@@ -336,7 +314,7 @@ void SFMovie::OnAdded()
 
 bool SFMovie::HitTest(float x, float y)
 {
-    ViewRef view(*this);
+    GFxPtr<GFxMovieView> view(GetMovieView());
     if (!view)
     {
         return false;
@@ -396,7 +374,7 @@ void SFMovie::SetVisible(bool visible)
 
 void SFMovie::UpdateViewport()
 {
-    ViewRef view(*this);
+    GFxPtr<GFxMovieView> view(GetMovieView());
     if (!view)
     {
         return;
@@ -440,7 +418,7 @@ void SFMovie::Render()
     {
         return;
     }
-    ViewRef view(*this);
+    GFxPtr<GFxMovieView> view(GetMovieView());
     if (!view)
     {
         return;
@@ -466,7 +444,7 @@ void SFMovie::Render()
 
 float SFMovie::GetViewScale() const
 {
-    ViewRef view(*this);
+    GFxPtr<GFxMovieView> view(GetMovieView());
     if (!view)
     {
         return 1.0f;
@@ -507,7 +485,7 @@ void SFMovie::SetVerticalMonitorCount(int32_t count)
 
 void SFMovie::AdvanceZero()
 {
-    if (ViewRef view(*this); view)
+    if (GFxPtr<GFxMovieView> view(GetMovieView()); view)
     {
         view->Advance(0.0f, kFrameCatchUp);
     }
@@ -515,7 +493,7 @@ void SFMovie::AdvanceZero()
 
 void SFMovie::GotoAndPlay(const char* label)
 {
-    ViewRef view(*this);
+    GFxPtr<GFxMovieView> view(GetMovieView());
     if (!view)
     {
         return;
@@ -526,7 +504,7 @@ void SFMovie::GotoAndPlay(const char* label)
 
 std::string SFMovie::ConvertNameToTarget(const char* name)
 {
-    ViewRef view(*this);
+    GFxPtr<GFxMovieView> view(GetMovieView());
     if (!view)
     {
         return {};
@@ -548,7 +526,7 @@ void SFMovie::QueryTooltipInfo(SFTooltipQuery& query)
     {
         return;
     }
-    ViewRef view(*this);
+    GFxPtr<GFxMovieView> view(GetMovieView());
     if (!view)
     {
         return;

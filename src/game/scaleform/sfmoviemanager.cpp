@@ -150,31 +150,9 @@ bool IsControlCharacter(char32_t c)
     return c < 0x20 || (c >= 0x7F && c <= 0x9F);
 }
 
-// The view of a movie with one reference held for the scope.
-class ViewRef
-{
-public:
-    explicit ViewRef(const SFMovie& movie) : m_view(movie.GetMovieView()) {}
-    ~ViewRef()
-    {
-        if (m_view != nullptr)
-        {
-            m_view->Release();
-        }
-    }
-    ViewRef(const ViewRef&) = delete;
-    ViewRef& operator=(const ViewRef&) = delete;
-
-    GFxMovieView* operator->() const { return m_view; }
-    explicit operator bool() const { return m_view != nullptr; }
-
-private:
-    GFxMovieView* m_view;
-};
-
 void SendToView(SFMovie& movie, const GFxEvent& event)
 {
-    if (ViewRef view(movie); view)
+    if (GFxPtr<GFxMovieView> view(movie.GetMovieView()); view)
     {
         view->HandleEvent(event);
     }
@@ -739,7 +717,7 @@ bool SFMovieManager::DispatchMouse(const Plat::InputEvent& event)
                     continue;
                 }
                 bool hit = false;
-                if (ViewRef view(*movie); view)
+                if (GFxPtr<GFxMovieView> view(movie->GetMovieView()); view)
                 {
                     GFxViewport viewport;
                     view->GetViewport(&viewport);
