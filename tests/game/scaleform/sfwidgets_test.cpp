@@ -494,6 +494,30 @@ TEST(SFRenderTarget, RegistersItsTextureByNameForTheMovie)
         GFxPtr<GImageInfo> checker(registry.FindImage(recorded.definition.Get(), "scene"));
         ASSERT_TRUE(checker);
         EXPECT_EQ(checker->GetWidth(), SFRenderTextureRegistry::kCheckerSize);
+        // The name in white over the dark band ('S' starts with an unlit pixel), the checker
+        // below it.
+        const GImage& pixels = *checker->GetImage();
+        const auto level = [&pixels](uint32_t x, uint32_t y)
+        { return pixels.data[static_cast<size_t>(y) * pixels.pitch + x * 4]; };
+        const struct
+        {
+            uint32_t x, y;
+            uint8_t level;
+        } points[] = {{1, 1, 0x20}, {3, 1, 0xFF}, {4, 2, 0xFF}, {0, 32, 0x60}, {8, 32, 0xA0}};
+        for (const auto& point : points)
+        {
+            EXPECT_EQ(level(point.x, point.y), point.level) << point.x << "," << point.y;
+        }
+        // Another movie's texture of the same name: the image loader's look-up by name finds
+        // the newest.
+        RecordedMovie other;
+        SFRenderTarget otherTarget(&other.movie, "/rt");
+        EXPECT_TRUE(otherTarget.SetRenderTexture("SCENE", texture));
+        GFxPtr<GImageInfo> newest(registry.FindImageByName("scene"));
+        GFxPtr<GImageInfo> ofOther(registry.FindImage(other.definition.Get(), "scene"));
+        ASSERT_TRUE(newest);
+        EXPECT_EQ(newest.Get(), ofOther.Get());
+        EXPECT_TRUE(otherTarget.SetRenderTexture("SCENE", nullptr));
         EXPECT_EQ(registry.FindFilledTexture(checker->GetTextureId()), nullptr);
         registry.MarkFilled(texture);
         EXPECT_EQ(registry.FindFilledTexture(checker->GetTextureId()), texture);
