@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/platform/input.h"
 #include "engine/platform/window.h"
 #include "game/scaleform/sfbutton.h"
 #include "game/scaleform/sfdivxmovie.h"
@@ -250,6 +251,18 @@ TEST(SFButton, StateClipsFollowThePointer)
         EXPECT_EQ(recorded.VisibilityCalls(), c.visibility);
         EXPECT_EQ(log.calls, c.delegates);
     }
+
+    // The left mouse button held over the button shows "/down" alone.
+    Plat::InputEvent press;
+    press.type = Plat::InputEvent_KeyPress;
+    press.key = Plat::Key_MouseLeft;
+    Plat::Input::PushEvent(press);
+    Plat::Input::Poll();
+    recorded.ClearJournal();
+    button.SetDisabledProgress(0.0f);
+    EXPECT_EQ(recorded.VisibilityCalls(),
+              (std::vector<std::string>{"/b/over=0", "/b/down=1", "/b/disabled=0"}));
+    Plat::Input::Shutdown();
 
     // Away from the pointer both hide.
     recorded.Recording().SetAnswer("Receive_GetMouseOver", B(false));
