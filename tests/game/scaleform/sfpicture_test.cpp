@@ -1,8 +1,12 @@
 // The UI's pictures on the GL device (llvmpipe), 1024 x 768: display lists drawn by the UI
 // renderer and read back. Skipped with the reason when there is no EGL device.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,9 +14,11 @@
 #include "engine/filesystem/filepath.h"
 #include "engine/prismel/device.h"
 #include "engine/prismel/offscreenstart.h"
+#include "engine/prismel/pngfile.h"
 #include "game/scaleform/sffontglue.h"
 #include "game/scaleform/sfrenderer.h"
 #include "kits/gfx/gfx.h"
+#include "shared/renderanim/screenshot.h"
 #include "shared/userinterfaceproxies/renderproxy.h"
 
 namespace
@@ -346,5 +352,28 @@ TEST_F(SFPictureTest, TwoDrawsGiveTheSameBytes)
     const std::vector<uint32_t> first = frame->pixels;
     Draw();
     EXPECT_TRUE(first == frame->pixels);
+}
+TEST_F(SFPictureTest, TheScreenshotOfTheFrameShowsItsUI)
+{
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("sfpicture-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    ASSERT_TRUE(fs::FilePath::AddAlias("SCREEN", kDataSource, folder.string(), 0));
+    list.AddQuad(Rectangle(600, 500, 700, 560, 0xFF3080F0u));
+    Draw();
+    EXPECT_TRUE(TakeScreenshot("SCREEN:ui_frame.png", false, false));
+    fs::FilePath::RemoveAlias("SCREEN", kDataSource);
+    std::ifstream file(folder / "ui_frame.png", std::ios::binary);
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)),
+                                     std::istreambuf_iterator<char>());
+    std::filesystem::remove_all(folder);
+    const std::optional<pm::PNGImage> png = pm::ReadPNG(bytes.data(), bytes.size());
+    ASSERT_TRUE(png.has_value());
+    ASSERT_EQ(png->width, kWidth);
+    ASSERT_EQ(png->height, kHeight);
+    const auto pixel = [&png](int32_t x, int32_t y)
+    { return png->pixels[static_cast<size_t>(y) * kWidth + x]; };
+    EXPECT_TRUE(Near(pixel(650, 530), 0xFF3080F0u, 2)) << std::hex << pixel(650, 530);
+    EXPECT_TRUE(Near(pixel(650, 400), kClearColour, 2)) << std::hex << pixel(650, 400);
 }
 }  // namespace
