@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/filesystem/filepath.h"
@@ -473,6 +474,21 @@ TEST_F(LoaderTest, MovieNamesReadTheirDescriptionFiles)
     EXPECT_EQ(SFMovieLoader::CreateMovieDef(""), nullptr);
     EXPECT_EQ(content.Count("Content Missing!"), 3u);
     EXPECT_EQ(trace.Count("broken.uid: not a movie"), 1u);
+}
+
+// Screens are built on a loader thread too: both threads get the one shared definition.
+TEST_F(LoaderTest, ADefinitionLoadedOnTwoThreadsIsShared)
+{
+    Write("ui/movies/shared.uid", "movie");
+    CreateLoader();
+    GFxMovieDef* fromThread = nullptr;
+    std::thread loaderThread([&]
+                             { fromThread = SFMovieLoader::CreateMovieDef("ui/movies/shared"); });
+    GFxPtr<GFxMovieDef> fromMain(SFMovieLoader::CreateMovieDef("ui/movies/shared"));
+    loaderThread.join();
+    GFxPtr<GFxMovieDef> held(fromThread);
+    ASSERT_TRUE(fromMain);
+    EXPECT_EQ(held.Get(), fromMain.Get());
 }
 
 // ------------------------------------------------------------------------------------------
