@@ -274,10 +274,16 @@ TEST_F(LoaderTest, PathsBeyondTheirLimitsAreRefusedNotCut)
     EXPECT_EQ(path, folder + fits);
     EXPECT_FALSE(SFMovieLoader::MakeImagePath((fits + "a").c_str(), path));
 
+    // "DATA:" + name + ".uid" at 255 characters loads; one more is refused.
+    const std::string edge = "m/" + std::string(SFMovieLoader::kMaxMoviePathLength - 11, 'm');
+    Write(edge + ".uid", "movie");
+    Write(edge + "m.uid", "movie");
     CreateLoader();
+    GFxPtr<GFxMovieDef> fitting(SFMovieLoader::CreateMovieDef(edge.c_str()));
+    ASSERT_TRUE(fitting);
+    EXPECT_EQ(std::string(fitting->GetFileURL()).size(), SFMovieLoader::kMaxMoviePathLength);
     testsupport::ContentCapture content;
-    const std::string movie(SFMovieLoader::kMaxMoviePathLength, 'm');
-    EXPECT_EQ(SFMovieLoader::CreateMovieDef(movie.c_str()), nullptr);
+    EXPECT_EQ(SFMovieLoader::CreateMovieDef((edge + "m").c_str()), nullptr);
     EXPECT_EQ(content.Count("Content Missing!"), 1u);
 }
 
