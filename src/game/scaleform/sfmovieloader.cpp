@@ -209,7 +209,8 @@ bool SFMovieLoader::Create(const char* language, GFxMovieParser parser)
     {
         return false;
     }
-    // The kit's default opener is replaced by ours at once, as every state after it.
+    // Every state is the game's own; the render configuration gets its renderer from the UI
+    // render resources (UIRenderResources::InstallRenderConfig).
     g_loader = std::make_unique<GFxLoader>();
     g_loader->SetLog(Make<FxLog>().Get());
     g_loader->SetFileOpener(Make<FxPlayerFileOpener>().Get());
@@ -316,8 +317,7 @@ GImageInfo* SFMovieLoader::LoadImage(const char* name)
     }
     GImage* image = picture->GetImage();
     image->AddRef();
-    GImageInfo* info = GFxNew<GImageInfo>(image, path);
-    return info;
+    return GFxNew<GImageInfo>(image, path);
 }
 
 void SFMovieLoader::PrecacheImage(const char* name)
