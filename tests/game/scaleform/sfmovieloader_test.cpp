@@ -65,7 +65,8 @@ public:
 
 std::string PngBytes(int32_t width, int32_t height, uint32_t argb)
 {
-    const std::vector<uint32_t> pixels(static_cast<size_t>(width * height), argb);
+    const std::vector<uint32_t> pixels(static_cast<size_t>(width) * static_cast<size_t>(height),
+                                       argb);
     const std::vector<uint8_t> bytes = pm::EncodePNG(pixels.data(), width, height);
     return std::string(bytes.begin(), bytes.end());
 }
@@ -76,7 +77,7 @@ std::string DdsBytes(int32_t width, int32_t height)
     data.format.width = width;
     data.format.height = height;
     data.format.texelType = pm::Texture::kTexelColour32Alpha;
-    data.bytes.assign(static_cast<size_t>(width * height * 4), 0x40);
+    data.bytes.assign(static_cast<size_t>(width) * static_cast<size_t>(height) * 4u, 0x40);
     const std::vector<uint8_t> bytes = pm::WriteDDS(data);
     return std::string(bytes.begin(), bytes.end());
 }
@@ -670,8 +671,9 @@ TEST(FontMappingFile, OursMapsToShippedFonts)
         std::string font;
         ASSERT_TRUE(file.GetString("file", movie)) << section;
         ASSERT_TRUE(file.GetString("font", font)) << section;
-        EXPECT_TRUE(std::filesystem::exists(data + "/" + movie + ".uid")) << movie;
-        EXPECT_TRUE(std::filesystem::exists(data + "/Font/" + font + ".fnt")) << font;
+        const std::filesystem::path root = data;
+        EXPECT_TRUE(std::filesystem::exists(root / (movie + ".uid"))) << movie;
+        EXPECT_TRUE(std::filesystem::exists(root / "Font" / (font + ".fnt"))) << font;
     }
 }
 
