@@ -18,8 +18,6 @@
 #include "engine/velloc/vellocsave.h"
 #include "game/scaleform/scaleformfile.h"
 #include "game/scaleform/sfimageresource.h"
-#include "kits/gfx/runtime/gfxmoviedefimpl.h"
-#include "kits/gfx/uidesc/uidescription.h"
 
 namespace
 {
@@ -220,7 +218,7 @@ bool SFMovieLoader::Create(const char* language, GFxMovieParser parser)
     g_loader->SetRenderConfig(Make<GFxRenderConfig>().Get());
     g_loader->SetTranslator(Make<FxTranslator>().Get());
     g_loader->SetUserEventHandler(Make<FxUserEventHandler>().Get());
-    g_loader->SetMovieParser(parser ? std::move(parser) : MakeUIDescriptionParser(GFxMakeMovieDef));
+    g_loader->SetMovieParser(std::move(parser));  // empty: the kit's description reader
     LoadFontMapping(language);
     return true;
 }
