@@ -115,6 +115,7 @@ public:
     }
 };
 
+// A handed-over picture stays its caller's: the info takes a reference of its own.
 class FxImageCreator : public GFxImageCreator
 {
 public:

@@ -375,6 +375,13 @@ TEST_F(LoaderTest, KitStatesReachThePictures)
     GFxPtr<GImageInfo> created(loader->GetImageCreator()->CreateImage(byName));
     ASSERT_TRUE(created);
     EXPECT_EQ(created->GetWidth(), 2u);
+    GFxPtr<GImage> decoded(GFxNew<GImage>());
+    GFxImageCreator::CreateInfo handedOver;
+    handedOver.image = decoded.Get();
+    GFxPtr<GImageInfo> wrapped(loader->GetImageCreator()->CreateImage(handedOver));
+    ASSERT_TRUE(wrapped);
+    EXPECT_EQ(wrapped->GetImage(), decoded.Get());
+    EXPECT_EQ(decoded->GetRefCount(), 2);  // the caller keeps its own reference
     GFxPtr<GImageInfo> empty(loader->GetImageCreator()->CreateImage({}));
     ASSERT_TRUE(empty);
     EXPECT_EQ(empty->GetImage(), nullptr);
