@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/filesystem/filepath.h"
+#include "engine/localizer/localizer.h"
 #include "engine/prismel/ddsfile.h"
 #include "engine/prismel/pngfile.h"
 #include "engine/util/configfile.h"
@@ -689,12 +690,28 @@ TEST(FontMappingFile, OursMapsToShippedFonts)
 
 TEST_F(LoaderTest, TranslatorTakesOnlyLocalisationIds)
 {
+    std::string error;
+    ASSERT_TRUE(Localizer::ResLoad(std::string(AFL2_SAMPLE_DATA) + "/../Locale/english", &error))
+        << error;
     CreateLoader();
     GFxTranslator* translator = SFMovieLoader::GetLoader()->GetTranslator();
-    std::u16string out = u"kept";
-    EXPECT_FALSE(translator->Translate(&out, u"Plain text"));
-    EXPECT_EQ(out, u"kept");
-    EXPECT_TRUE(translator->Translate(&out, u"$1234567"));
-    EXPECT_NE(out, u"kept");
+    struct Case
+    {
+        const char16_t* text;
+        bool translated;
+        const char16_t* result;
+    };
+    const Case cases[] = {
+        {u"$300", true, u"Error"},
+        {u"300", false, u"kept"},
+        {u"Plain $300", false, u"kept"},
+    };
+    for (const Case& c : cases)
+    {
+        std::u16string out = u"kept";
+        EXPECT_EQ(translator->Translate(&out, c.text), c.translated);
+        EXPECT_EQ(out, c.result);
+    }
+    Localizer::ResUnload();
 }
 }  // namespace
