@@ -28,29 +28,14 @@ bool ToFiniteNumber(const GFxStoredValue& value, double* number)
     return false;
 }
 
-std::string NumberText(double value)
-{
-    char buffer[64];
-    const auto [end, error] = std::to_chars(buffer, buffer + sizeof(buffer), value);
-    return error == std::errc() ? std::string(buffer, end) : std::string();
-}
-
-// The text a value shows as (UTF-8).
+// The text a value shows as (UTF-8); nothing for an absent value.
 std::string ValueText(const GFxStoredValue& value)
 {
-    switch (value.GetType())
+    if (value.GetType() == GFxValue::Undefined || value.GetType() == GFxValue::Null)
     {
-        case GFxValue::String:
-            return value.GetString();
-        case GFxValue::StringW:
-            return base::Utf16ToUtf8(value.GetStringW());
-        case GFxValue::Number:
-            return NumberText(value.GetNumber());
-        case GFxValue::Boolean:
-            return value.GetBool() ? "true" : "false";
-        default:
-            return {};
+        return {};
     }
+    return GFxValueToUtf8(value.View());
 }
 
 uint32_t LerpColour(uint32_t from, uint32_t to, double t)
@@ -192,6 +177,11 @@ void GFxMovieViewImpl::AssertMainThread(const char* operation) const
 
 void GFxMovieViewImpl::InitFirstFrame()
 {
+    if (m_started)
+    {
+        return;
+    }
+    m_started = true;
     for (size_t i = 0; i < m_clips.size(); ++i)
     {
         GFxClipInstance& clip = m_clips[i];
@@ -422,6 +412,7 @@ bool GFxMovieViewImpl::LocalBounds(int32_t index, GFxRect* bounds) const
 void GFxMovieViewImpl::Advance(float dt, int32_t frameCatchUpCount)
 {
     AssertMainThread("Advance");
+    InitFirstFrame();
     const double frameTime =
         m_data.frameRate > 0.0f ? 1.0 / static_cast<double>(m_data.frameRate) : 0.0;
     if (std::isfinite(dt) && dt > 0.0f && frameTime > 0.0)

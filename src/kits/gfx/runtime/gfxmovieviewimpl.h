@@ -55,7 +55,8 @@ public:
     GFxMovieDef* GetMovieDef() const override;
     const GFxJournal& GetJournal() const override { return m_journal; }
 
-    // Runs the first frame of every clip (applies its keyframes, runs its actions).
+    // Runs the first frame of every clip (applies its keyframes, runs its actions); once, by
+    // CreateInstance(true) or else by the first Advance.
     void InitFirstFrame();
 
     // Inspection, for tests and tools.
@@ -147,6 +148,7 @@ private:
     double m_pendingTime = 0.0;
     std::vector<std::pair<int32_t, const GFxFrameActions*>> m_pendingActions;
     bool m_runningActions = false;
+    bool m_started = false;  // the first frame has run
     size_t m_actionsRun = 0;  // in the current call or step, against kMaxActionsPerRun
 
     // Variables by path; arrays apart ("_level0.g_ReturnValueArray").

@@ -20,12 +20,7 @@ public:
     uint32_t Count() const { return m_count; }
     bool Number(uint32_t i, double* out) const
     {
-        if (i >= m_count || !m_args[i].IsNumber() || !std::isfinite(m_args[i].number))
-        {
-            return false;
-        }
-        *out = m_args[i].number;
-        return true;
+        return i < m_count && GFxToFiniteNumber(m_args[i], out);
     }
     bool Bool(uint32_t i, bool* out) const
     {
