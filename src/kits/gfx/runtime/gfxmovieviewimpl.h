@@ -148,7 +148,7 @@ private:
     double m_pendingTime = 0.0;
     std::vector<std::pair<int32_t, const GFxFrameActions*>> m_pendingActions;
     bool m_runningActions = false;
-    bool m_started = false;  // the first frame has run
+    bool m_started = false;   // the first frame has run
     size_t m_actionsRun = 0;  // in the current call or step, against kMaxActionsPerRun
 
     // Variables by path; arrays apart ("_level0.g_ReturnValueArray").
