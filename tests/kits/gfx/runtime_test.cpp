@@ -471,6 +471,60 @@ clips = { { name = "icon", w = 10, h = 10, children = { { name = "image", kind =
     EXPECT_EQ(images->urls, (std::vector<std::string>{"img://ui/icons/a", "img://missing"}));
 }
 
+TEST(GFxRuntime, ImageClipsAskForTheirPictureWhenFirstDrawn)
+{
+    class Loader : public GFxImageLoader
+    {
+    public:
+        GImageInfo* LoadImage(const char* url) override
+        {
+            urls.push_back(url);
+            return GFxNew<GImageInfo>();
+        }
+        std::vector<std::string> urls;
+    };
+    GFxLoader loader;
+    GFxPtr<Loader> images(GFxNew<Loader>());
+    loader.SetImageLoader(images.Get());
+    Movie movie(std::string(kStage) + R"(
+clips = { { name = "logo", kind = "image", w = 64, h = 32, image = "ui/logo" } }
+)");
+    EXPECT_TRUE(images->urls.empty());
+    movie.view->Display();
+    movie.view->Display();
+    EXPECT_EQ(images->urls, std::vector<std::string>{"img://ui/logo"});  // asked once
+    const GFxDisplayList& list = movie.view->GetLastDisplayList();
+    ASSERT_EQ(list.quads.size(), 1u);
+    ASSERT_NE(list.quads[0].image, nullptr);
+    EXPECT_EQ(list.quads[0].textureId, list.quads[0].image->GetTextureId());
+}
+
+TEST(GFxRuntime, TheDescriptionReaderMakesPlayableDefinitions)
+{
+    const GFxMovieParser parser = MakeUIDescriptionParser(GFxMakeMovieDef);
+    std::string error;
+    GFxPtr<GFxMovieDef> def(parser("DATA:ui/movies/card.uid", std::string(kStage) + R"(
+clips = { { name = "a", kind = "text", w = 10, h = 10 } }
+functions = { Receive_Hello = { { op = "setText", target = "/a", text = "$1" } } }
+)",
+                                   &error));
+    ASSERT_TRUE(def) << error;
+    EXPECT_STREQ(def->GetFileURL(), "DATA:ui/movies/card.uid");
+    EXPECT_EQ(def->GetClipCount(), 2u);
+    EXPECT_EQ(def->GetFrameRate(), 10.0f);
+    GFxPtr<GFxMovieView> view(def->CreateInstance(true));
+    ASSERT_TRUE(view);
+    EXPECT_EQ(view->GetMovieDef(), def.Get());
+    const GFxValue args[] = {GFxValue::MakeStringW(u"hi")};
+    EXPECT_TRUE(view->Invoke("Receive_Hello", nullptr, args, 1));
+    EXPECT_EQ(static_cast<GFxMovieViewImpl*>(view.Get())->FindClip("/a")->text, u"hi");
+
+    // A definition without a stage makes no view.
+    GFxPtr<GFxMovieDef> empty(GFxNew<GFxMovieDefImpl>(GFxMovieData{}));
+    EXPECT_EQ(empty->CreateInstance(true), nullptr);
+    EXPECT_EQ(GFxMakeMovieDef(nullptr, "x"), nullptr);
+}
+
 // ---- Pointer and keys
 
 TEST(GFxRuntime, PointerEventsRaiseTheSevenWidgetCommands)
