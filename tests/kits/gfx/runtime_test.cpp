@@ -793,6 +793,33 @@ functions = { Receive_Say = { { op = "fscommand", command = "Said", args = "$1" 
     EXPECT_EQ(commands[0].second.size(), kGFxFSCommandArgumentLimit);
 }
 
+TEST(GFxRuntime, HandlersCallingBackWithoutEndAreCutOff)
+{
+    // Each "Again" command calls the function that raises it once more.
+    class Echo : public GFxFSCommandHandler
+    {
+    public:
+        void Callback(GFxMovieView* view, const char* command, const char*) override
+        {
+            ++calls;
+            if (std::string(command) == "Again")
+            {
+                view->Invoke("Receive_Loop", nullptr, nullptr, 0);
+            }
+        }
+        int calls = 0;
+    };
+    Movie movie(std::string(kStage) + R"(
+functions = { Receive_Loop = { { op = "fscommand", command = "Again" } } }
+)");
+    GFxPtr<Echo> echo(GFxNew<Echo>());
+    movie.view->SetFSCommandHandler(echo.Get());
+    EXPECT_TRUE(movie.Call("Receive_Loop", {}));
+    EXPECT_EQ(echo->calls, GFxMovieViewImpl::kMaxCallDepth);
+    EXPECT_TRUE(movie.Call("Receive_Loop", {}));  // the view still answers afterwards
+    EXPECT_EQ(echo->calls, 2 * GFxMovieViewImpl::kMaxCallDepth);
+}
+
 // ---- Text
 
 TEST(GFxRuntime, HtmlMarkupIsReadOnlyWhereTheFieldAsksForIt)

@@ -808,6 +808,17 @@ bool GFxMovieViewImpl::Invoke(const char* method, GFxValue* result, const GFxVal
         return false;
     }
     m_journal.RecordInvoke(method, args, count);
+    if (m_callDepth >= kMaxCallDepth)
+    {
+        // A handler that calls back into the movie without end is cut off here.
+        if (result != nullptr)
+        {
+            *result = {};
+        }
+        return false;
+    }
+    ++m_callDepth;
+    const size_t outerActions = m_actionsRun;
     m_actionsRun = 0;
     GFxStoredValue answer;
     bool known = InvokeNative(method, args, count, &answer);
@@ -821,6 +832,8 @@ bool GFxMovieViewImpl::Invoke(const char* method, GFxValue* result, const GFxVal
         }
     }
     RunPendingActions();
+    m_actionsRun = std::max(m_actionsRun, outerActions);
+    --m_callDepth;
     m_lastResult = std::move(answer);
     if (result != nullptr)
     {

@@ -29,6 +29,8 @@ public:
     // The most actions one call or frame step runs (frame actions that jump back and forth
     // are cut there).
     static constexpr size_t kMaxActionsPerRun = 4096;
+    // How deep calls nest when command handlers call back into the view.
+    static constexpr int32_t kMaxCallDepth = 16;
     static constexpr const char* kReturnArrayPath = "_level0.g_ReturnValueArray";
 
     // Keeps a reference to `definition`; takes the current loader's states.
@@ -149,6 +151,7 @@ private:
     std::vector<std::pair<int32_t, const GFxFrameActions*>> m_pendingActions;
     bool m_runningActions = false;
     bool m_started = false;   // the first frame has run
+    int32_t m_callDepth = 0;  // Invokes under way on this view
     size_t m_actionsRun = 0;  // in the current call or step, against kMaxActionsPerRun
 
     // Variables by path; arrays apart ("_level0.g_ReturnValueArray").
