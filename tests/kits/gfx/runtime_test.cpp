@@ -346,7 +346,7 @@ names = { ok = "/box" }
         {"Receive_SetMovieClipX", {S("/box"), N(30)}, [](const auto& c) { return c.x == 30.0f; }},
         {"Receive_SetMovieClipX", {S("/box"), S("40")}, [](const auto& c) { return c.x == 30.0f; }},
         {"Receive_SetMovieClipX",
-         {S("/box"), N(INFINITY)},
+         {S("/box"), N(std::numeric_limits<double>::infinity())},
          [](const auto& c) { return c.x == 30.0f; }},
         {"Receive_SetMovieClipPosition",
          {S("/box"), N(1), N(2)},

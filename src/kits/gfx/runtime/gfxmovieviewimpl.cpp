@@ -78,7 +78,12 @@ GFxMatrix GFxMatrix::Concatenate(const GFxMatrix& inner) const
 
 bool GFxMatrix::Invert(GFxMatrix* inverse) const
 {
-    const double da = a, db = b, dc = c, dd = d, dtx = tx, dty = ty;
+    const auto da = static_cast<double>(a);
+    const auto db = static_cast<double>(b);
+    const auto dc = static_cast<double>(c);
+    const auto dd = static_cast<double>(d);
+    const auto dtx = static_cast<double>(tx);
+    const auto dty = static_cast<double>(ty);
     const double det = da * dd - db * dc;
     if (!std::isfinite(det) || std::fabs(det) < 1e-12)
     {
@@ -256,7 +261,8 @@ int32_t GFxMovieViewImpl::MakeClip(const GFxClipNode* node, int32_t parent, std:
 
 int32_t GFxMovieViewImpl::CopySubtree(int32_t source, int32_t parent, std::string name)
 {
-    const int32_t index = MakeClip(m_clips[static_cast<size_t>(source)].node, parent, name);
+    const int32_t index =
+        MakeClip(m_clips[static_cast<size_t>(source)].node, parent, std::move(name));
     if (index < 0)
     {
         return -1;
@@ -567,7 +573,7 @@ void GFxMovieViewImpl::SetProperty(GFxClipInstance& clip, GFxClipProperty proper
     {
         return;
     }
-    const double limit = GFxMovieData::kMaxCoordinate;
+    const auto limit = static_cast<double>(GFxMovieData::kMaxCoordinate);
     const float coordinate = static_cast<float>(std::clamp(value, -limit, limit));
     switch (property)
     {

@@ -69,7 +69,7 @@ private:
 
 float Coordinate(double value)
 {
-    const double limit = GFxMovieData::kMaxCoordinate;
+    const auto limit = static_cast<double>(GFxMovieData::kMaxCoordinate);
     return static_cast<float>(std::clamp(value, -limit, limit));
 }
 
@@ -365,13 +365,16 @@ bool GFxMovieViewImpl::InvokeNative(std::string_view method, const GFxValue* raw
                 bounds.bottom = std::max(bounds.bottom, p.y);
             }
         }
-        SetReturnArray({GFxStoredValue::Number(bounds.left), GFxStoredValue::Number(bounds.right),
-                        GFxStoredValue::Number(bounds.top), GFxStoredValue::Number(bounds.bottom)});
+        SetReturnArray({GFxStoredValue::Number(static_cast<double>(bounds.left)),
+                        GFxStoredValue::Number(static_cast<double>(bounds.right)),
+                        GFxStoredValue::Number(static_cast<double>(bounds.top)),
+                        GFxStoredValue::Number(static_cast<double>(bounds.bottom))});
         *result = GFxStoredValue::Bool(true);
     }
     else if (method == "Receive_GetMovieClipPosition")
     {
-        SetReturnArray({GFxStoredValue::Number(clip.x), GFxStoredValue::Number(clip.y)});
+        SetReturnArray({GFxStoredValue::Number(static_cast<double>(clip.x)),
+                        GFxStoredValue::Number(static_cast<double>(clip.y))});
         *result = GFxStoredValue::Bool(true);
     }
     else if (method == "Receive_LoadMovie")
