@@ -644,6 +644,19 @@ clips = { { name = "under", x = 0, y = 0, w = 100, h = 100, hit = true },
     EXPECT_TRUE(GFxIsTrue(result));
     movie.Call("Receive_HitTest", {N(399), N(299)}, &result);
     EXPECT_TRUE(result.IsBool() && !result.boolean);
+
+    // Drawn at half size, the stage takes pointer positions at half size too.
+    GFxViewport half;
+    half.width = 200;
+    half.height = 150;
+    movie.view->SetViewport(half);
+    movie.Mouse(GFxEvent::MouseDown, 30, 25);  // the stage's 60, 50
+    const Commands commands = movie.TakeCommands();
+    EXPECT_NE(std::find(commands.begin(), commands.end(),
+                        std::pair<std::string, std::string>{"OnPress", "/over"}),
+              commands.end());
+    movie.Call("Receive_HitTest", {N(190), N(140)}, &result);  // the stage's 380, 280
+    EXPECT_TRUE(result.IsBool() && !result.boolean);
 }
 
 TEST(GFxRuntime, TheFocusedFieldTakesTypedCharactersUpToItsLimit)

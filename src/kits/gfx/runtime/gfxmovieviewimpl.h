@@ -5,6 +5,11 @@
 // root calls itself, raises FSCommands through the installed handler, turns pointer events
 // into the widget commands ("OnPress"...), feeds characters to the focused text field and
 // builds the display list it hands to the renderer. Time comes only from Advance.
+//
+// Pointer positions (events and "Receive_HitTest") are pixels from the viewport's origin;
+// the view maps them onto the stage as Display maps the stage onto the viewport. The journal
+// keeps the calls with their arguments, the FSCommands and the frame jumps that calls and
+// actions make (not the timeline's own steps).
 
 #include <cstdint>
 #include <map>
@@ -110,6 +115,7 @@ private:
     void LoadPicture(GFxClipInstance& clip, std::string name);
 
     // ---- Pointer and keys (gfxpointer.cpp)
+    GFxPoint ViewportToStage(GFxPoint point) const;
     int32_t HitClipAt(GFxPoint point) const;  // the topmost shown `hit` clip; -1 for none
     int32_t HitClipAt(int32_t index, GFxPoint point) const;
     bool ClipContains(int32_t index, GFxPoint point) const;

@@ -124,7 +124,7 @@ bool GFxMovieViewImpl::InvokeNative(std::string_view method, const GFxValue* raw
         double y = 0.0;
         if (args.Number(0, &x) && args.Number(1, &y))
         {
-            const GFxPoint point{static_cast<float>(x), static_cast<float>(y)};
+            const GFxPoint point = ViewportToStage({static_cast<float>(x), static_cast<float>(y)});
             bool opaque = false;
             for (size_t i = 1; i < m_clips.size() && !opaque; ++i)
             {
