@@ -422,6 +422,20 @@ names = { ok = "/box" }
     EXPECT_EQ(movie.view->FindClip("/box2")->x, 1.0f);
     EXPECT_TRUE(movie.Call("Receive_DuplicateMovieClip", {S("/box"), S("box2")}, &result));
     EXPECT_TRUE(result.IsUndefined());  // the name is taken
+    struct Name
+    {
+        std::string name;
+        bool made;
+    };
+    const Name names[] = {{"", false},
+                          {"a/b", false},
+                          {std::string(1023, 'n'), true},  // a path of 1024 bytes
+                          {std::string(1024, 'm'), false}};
+    for (const Name& n : names)
+    {
+        movie.Call("Receive_DuplicateMovieClip", {S("/txt"), S(n.name.c_str())}, &result);
+        EXPECT_EQ(result.IsString(), n.made) << n.name.size();
+    }
 }
 
 TEST(GFxRuntime, PicturesLoadThroughTheImageLoaderAndReportCompletion)

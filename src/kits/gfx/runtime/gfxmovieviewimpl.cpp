@@ -218,7 +218,8 @@ int32_t GFxMovieViewImpl::MakeClip(const GFxClipNode* node, int32_t parent, std:
     {
         const std::string& parentPath = m_clips[static_cast<size_t>(parent)].path;
         path = (parentPath == "/" ? std::string("/") : parentPath + "/") + name;
-        if (name.empty() || name.find('/') != std::string::npos || m_pathIndex.count(path) != 0)
+        if (name.empty() || name.find('/') != std::string::npos ||
+            path.size() > GFxMovieData::kMaxStringBytes || m_pathIndex.count(path) != 0)
         {
             return -1;  // a clip needs a name of its own among its siblings
         }
