@@ -169,6 +169,57 @@ clips = {
     }
 }
 
+TEST(GFxRuntime, KeyframesGiveTheStateOfTheFrameJumpedTo)
+{
+    Movie movie(std::string(kStage) + R"(
+clips = { { name = "c", kind = "rect", w = 10, h = 10, frames = 20, playing = false,
+            keyframes = { { frame = 1, alpha = 0, fill = 0xFF000000, x = 5 },
+                          { frame = 11, alpha = 1, fill = 0xFF0000C8, tween = true },
+                          { frame = 15, x = 50 } } } }
+)");
+    struct Case
+    {
+        double frame;
+        float alpha;
+        uint32_t fill;
+        float x;
+    };
+    const Case cases[] = {
+        {6, 0.5f, 0xFF000064u, 5.0f},  // halfway through the tween; x holds from frame 1
+        {11, 1.0f, 0xFF0000C8u, 5.0f},  {14, 1.0f, 0xFF0000C8u, 5.0f},
+        {15, 1.0f, 0xFF0000C8u, 50.0f},  // no tween: the value arrives on its frame
+        {20, 1.0f, 0xFF0000C8u, 50.0f}, {1, 0.0f, 0xFF000000u, 5.0f},
+        {3, 0.2f, 0xFF000028u, 5.0f},
+    };
+    for (const Case& c : cases)
+    {
+        movie.Call("Receive_SetFrame", {S("/c"), N(c.frame), B(false)});
+        const GFxClipInstance& clip = *movie.view->FindClip("/c");
+        EXPECT_NEAR(clip.alpha, c.alpha, 1e-5f) << c.frame;
+        EXPECT_EQ(clip.fillColor, c.fill) << c.frame;
+        EXPECT_EQ(clip.x, c.x) << c.frame;
+    }
+}
+
+TEST(GFxRuntime, FrameActionsCopyClipsAndChangeTheCopies)
+{
+    Movie movie(std::string(kStage) + R"(
+clips = { { name = "list", frames = 2,
+            actions = { [2] = { { op = "duplicate", target = "/list/row0", name = "row1" },
+                                { op = "set", target = "/list/row1", property = "y", value = 30 },
+                                { op = "setVisible", target = "/list/row0", visible = false },
+                                { op = "stop" } } },
+            children = { { name = "row0", kind = "rect", w = 10, h = 10 } } } }
+)");
+    movie.view->Advance(0.1f, 2);
+    const GFxClipInstance* copy = movie.view->FindClip("/list/row1");
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->y, 30.0f);
+    EXPECT_TRUE(copy->visible);  // copied before the original was hidden
+    EXPECT_FALSE(movie.view->FindClip("/list/row0")->visible);
+    EXPECT_EQ(movie.view->GetLiveClipCount(), 4u);
+}
+
 TEST(GFxRuntime, AdvanceStepsAtTheStageRateAndCatchesUpAtMostTheGivenFrames)
 {
     struct Case

@@ -340,18 +340,7 @@ std::string GFxMovieViewImpl::GetFocusPath() const
 
 int32_t GFxMovieViewImpl::ResolveTarget(std::string_view target, int32_t owner) const
 {
-    if (target.empty())
-    {
-        return owner;
-    }
-    if (target.front() == '/')
-    {
-        return FindClipIndex(target);
-    }
-    const std::string& base = m_clips[static_cast<size_t>(owner < 0 ? 0 : owner)].path;
-    std::string path = base == "/" ? "/" : base + "/";
-    path.append(target);
-    return FindClipIndex(path);
+    return target.empty() ? owner : FindClipIndex(target);
 }
 
 GFxMatrix GFxMovieViewImpl::WorldMatrix(int32_t index) const

@@ -85,7 +85,7 @@ private:
 
     // ---- The clip tree (gfxmovieviewimpl.cpp)
     int32_t FindClipIndex(std::string_view path) const;
-    // A target path of an action or a call: absolute ("/a/b") or relative to `owner`.
+    // The clip an action works on: the one at `target` ("/a/b"), or `owner` without one.
     int32_t ResolveTarget(std::string_view target, int32_t owner) const;
     int32_t MakeClip(const GFxClipNode* node, int32_t parent, std::string name);
     int32_t CopySubtree(int32_t source, int32_t parent, std::string name);
