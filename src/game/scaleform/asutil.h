@@ -11,27 +11,12 @@
 #include <string_view>
 #include <vector>
 
+#include "kits/gfx/gfxvalue.h"
+
 namespace ASUtil
 {
-// A tagged value of the movie layer. Texts point into buffers the owner of the value keeps.
-struct GFxValue
-{
-    enum Type : uint8_t
-    {
-        Undefined = 0,
-        Null = 1,
-        Boolean = 2,
-        Number = 3,
-        String = 4,
-        StringW = 5,
-    };
-
-    Type type = Undefined;
-    bool boolean = false;
-    double number = 0.0;
-    const char* string = nullptr;       // String
-    const char16_t* stringW = nullptr;  // StringW
-};
+// The kit's tagged value (types 0..5: undefined, null, boolean, number, text, wide text).
+using GFxValue = ::GFxValue;
 
 class GFxValueCopyVector
 {
