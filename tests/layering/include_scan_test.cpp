@@ -35,7 +35,7 @@ const std::vector<const char*> kPresentationAndShell = {
     "shared/fx/",         "shared/renderanim/",
     "shared/havok/",      "shared/font/",
     "shared/fontproxy/",  "shared/userinterfaceproxies/",
-    "kits/movie/"};
+    "kits/movie/",        "kits/gfx/"};
 // The two libraries of the shell below it, which the game-mod world's start-up uses.
 const std::vector<const char*> kShellLibraries = {"game/game/src/app/initlist/",
                                                   "game/game/src/app/gameinfo/"};
@@ -113,6 +113,9 @@ const std::vector<LayerRule> kRules = {
     {"kits", {"shared/", "game/"}, {}},
     // The movie kit is presentation: it decodes pictures and reads nothing of the simulation.
     {"kits/movie", {"engine/corvane/"}, {}},
+    // The UI kit is presentation too, and draws only through the renderer and glyph source
+    // the game installs: it reaches neither the simulation nor the renderer, fonts or files.
+    {"kits/gfx", {"shared/", "game/", "engine/corvane/", "engine/prismel/"}, {}},
     {"shared", {"game/"}, {}},
     // The math library sits below the simulation core, the renderer, the audio library, the
     // script host, the utility library and the file system.
@@ -507,6 +510,11 @@ TEST(Layering, ScannerFlagsSimulationIncludesAgainstTheDirection)
         {"engine/corvane", "engine/corvane/e6.cpp", "kits/movie/testpattern.h", true},
         {"kits/movie", "kits/movie/m.cpp", "engine/corvane/simmanager.h", true},
         {"kits/movie", "kits/movie/m2.cpp", "kits/movie/moviekit.h", false},
+        {"game/gamemod/simulation", "game/gamemod/simulation/s7.cpp", "kits/gfx/gfx.h", true},
+        {"kits/gfx", "kits/gfx/g.cpp", "shared/fontproxy/fonttypeface.h", true},
+        {"kits/gfx", "kits/gfx/g2.cpp", "engine/prismel/device.h", true},
+        {"kits/gfx", "kits/gfx/runtime/r.cpp", "game/scaleform/sfmovie.h", true},
+        {"kits/gfx", "kits/gfx/g3.cpp", "engine/velloc/vellocsave.h", false},
     };
     for (const Case& c : cases)
     {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <memory>
 #include <utility>
 
 #include "engine/base/utf.h"
@@ -12,6 +14,7 @@
 #include "game/scaleform/sfmovie.h"
 #include "game/scaleform/sfmoviemanager.h"
 #include "game/scaleform/sftext.h"
+#include "game/scaleform/sfwidget.h"
 #include "game/scaleform/testcardmovie.h"
 #include "kits/gfx/gfx.h"
 
@@ -243,9 +246,10 @@ bool UIDriver::TargetPoint(const UIScriptStep& step, float& x, float& y)
     {
         return false;
     }
-    // The clip's box in window pixels.
+    // The clip's box in window pixels, asked through a widget that is never added.
+    const SFWidget probe(movie, step.clip.c_str());
     float bounds[4] = {};
-    if (!SFCallGetMovieClipBounds(movie, step.clip.c_str(), bounds, 2))
+    if (!SFCallGetMovieClipBounds(step.clip, &probe, bounds, 2))
     {
         return Fail(step, "the movie '" + step.movie + "' has no clip '" + step.clip + "'");
     }

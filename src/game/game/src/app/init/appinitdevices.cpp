@@ -19,7 +19,7 @@
 #include "game/game/src/app/console/console.h"
 #include "game/game/src/app/init/appinit.h"
 #include "game/gameengine/ui/inputhandlerstack.h"
-#include "game/scaleform/sfloader.h"
+#include "game/scaleform/sfmovieloader.h"
 #include "game/scaleform/sfmoviemanager.h"
 #include "game/scaleform/uirenderresources.h"
 #include "game/simvis/simvis.h"
@@ -211,7 +211,7 @@ public:
         {
             stack->PushHandler(kAppHandler, m_appHandler);
         }
-        SFLoader::Create(m_locale != nullptr ? *m_locale : std::string());
+        SFMovieLoader::Create(m_locale != nullptr ? m_locale->c_str() : "");
         SFMovieManager::Create();
         if (stack != nullptr)
         {
@@ -236,7 +236,7 @@ public:
         RenderProxy::Shutdown();
         Inv::Inventory::Flush();
         SFMovieManager::Destroy();
-        SFLoader::Destroy();
+        SFMovieLoader::Destroy();
     }
 
 private:
