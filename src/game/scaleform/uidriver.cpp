@@ -38,7 +38,7 @@ std::string ArgumentText(const GFxStoredValue& value)
         case GFxValue::String:
             return value.GetString();
         case GFxValue::StringW:
-            return Utf16ToUtf8(value.GetStringW());
+            return base::Utf16ToUtf8(value.GetStringW());
         default:
             return "";
     }
@@ -292,7 +292,7 @@ bool UIDriver::Key(const UIScriptStep& step)
 
 bool UIDriver::Text(const UIScriptStep& step)
 {
-    for (const char16_t unit : Utf8ToUtf16(step.text))
+    for (const char16_t unit : base::Utf8ToUtf16(step.text))
     {
         PushKeyboard(Plat::InputEvent_Character, Plat::Key_None, unit);
     }
@@ -311,7 +311,7 @@ bool UIDriver::SetText(const UIScriptStep& step)
     {
         return Fail(step, "the movie '" + step.movie + "' has no text widget '" + step.clip + "'");
     }
-    const std::u16string value = Utf8ToUtf16(step.text);
+    const std::u16string value = base::Utf8ToUtf16(step.text);
     text->SetText(value.c_str(), false);
     return true;
 }
