@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "iconpainter.h"
@@ -132,5 +134,21 @@ TEST(UIDesc, IconSpecs)
     {
         EXPECT_FALSE(ParseIconSpec(bad, spec)) << bad;
     }
+}
+// The committed test card is what uidesc makes of its manifest.
+TEST(UIDesc, TheTestCardIsMadeFromItsManifest)
+{
+    PanelManifest manifest;
+    std::string error;
+    ASSERT_TRUE(
+        ReadPanelManifestFile(AFL2_SOURCE_DIR "/data/uidesc/test_card.lua", manifest, error))
+        << error;
+    std::ifstream file(AFL2_SOURCE_DIR "/data/GameAssets/Data/ui/movies/test_card.uid",
+                       std::ios::binary);
+    std::stringstream committed;
+    committed << file.rdbuf();
+    EXPECT_EQ(committed.str(), WriteUIDescription(manifest, nullptr))
+        << "remake it: uidesc data/uidesc/test_card.lua "
+           "data/GameAssets/Data/ui/movies/test_card.uid";
 }
 }  // namespace
