@@ -584,7 +584,6 @@ private:
     GFxMovieParser m_parser;
     std::string m_lastError;
     std::thread::id m_creatingThread;
-    GFxLoader* m_previous;  // the loader current before this one
 };
 
 // True on the thread that made the current loader, and everywhere when there is no loader.

@@ -1,11 +1,13 @@
-#include <array>
-#include <atomic>
+#include <algorithm>
+#include <mutex>
 
 #include "kits/gfx/gfx.h"
 
 namespace
 {
-std::atomic<GFxLoader*> s_currentLoader{nullptr};
+// The live loaders in the order made; the last is the current one. Guarded by s_loadersLock.
+std::mutex s_loadersLock;
+std::vector<GFxLoader*> s_loaders;
 
 // The largest description file the loader reads.
 constexpr int32_t kMaxMovieFileBytes = 16 * 1024 * 1024;
@@ -17,27 +19,29 @@ T* StateAs(const GFxLoader& loader, GFxState::StateType type)
 }
 }  // namespace
 
-GFxLoader::GFxLoader(GFxFileOpener* fileOpener)
-    : m_creatingThread(std::this_thread::get_id()), m_previous(s_currentLoader.exchange(this))
+GFxLoader::GFxLoader(GFxFileOpener* fileOpener) : m_creatingThread(std::this_thread::get_id())
 {
     SetFileOpener(fileOpener);
+    const std::lock_guard<std::mutex> lock(s_loadersLock);
+    s_loaders.push_back(this);
 }
 
 GFxLoader::~GFxLoader()
 {
-    GFxLoader* expected = this;
-    s_currentLoader.compare_exchange_strong(expected, m_previous);
+    const std::lock_guard<std::mutex> lock(s_loadersLock);
+    s_loaders.erase(std::remove(s_loaders.begin(), s_loaders.end(), this), s_loaders.end());
 }
 
 GFxLoader* GFxLoader::GetCurrent()
 {
-    return s_currentLoader.load();
+    const std::lock_guard<std::mutex> lock(s_loadersLock);
+    return s_loaders.empty() ? nullptr : s_loaders.back();
 }
 
 bool GFxIsMainThread()
 {
-    const GFxLoader* loader = GFxLoader::GetCurrent();
-    return loader == nullptr || loader->GetCreatingThread() == std::this_thread::get_id();
+    const std::lock_guard<std::mutex> lock(s_loadersLock);
+    return s_loaders.empty() || s_loaders.back()->GetCreatingThread() == std::this_thread::get_id();
 }
 
 void GFxLoader::SetState(GFxState::StateType type, GFxState* state)
@@ -172,7 +176,7 @@ GFxMovieDef* GFxLoader::CreateMovie(const char* url, uint32_t /*loadFlags*/)
     {
         const int32_t read =
             file->Read(reinterpret_cast<uint8_t*>(bytes.data()) + done, length - done);
-        if (read <= 0)
+        if (read <= 0 || read > length - done)
         {
             return fail("UI -- " + path + ": read failed at byte " + std::to_string(done));
         }

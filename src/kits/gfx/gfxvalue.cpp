@@ -1,5 +1,12 @@
 #include "kits/gfx/gfxvalue.h"
 
+#include <charconv>
+#include <cmath>
+#include <ostream>
+#include <system_error>
+
+#include "engine/base/utf.h"
+
 GFxValue GFxValue::MakeBool(bool value)
 {
     GFxValue made;
@@ -132,4 +139,123 @@ bool GFxStoredValue::operator==(const GFxStoredValue& other) const
         default:
             return true;
     }
+}
+
+// ---- Reading values
+
+bool GFxIsTrue(const GFxValue& value)
+{
+    return value.type == GFxValue::Boolean && value.boolean;
+}
+
+bool GFxToFiniteNumber(const GFxValue& value, double* number)
+{
+    if (value.type != GFxValue::Number || !std::isfinite(value.number))
+    {
+        return false;
+    }
+    if (number != nullptr)
+    {
+        *number = value.number;
+    }
+    return true;
+}
+
+namespace
+{
+std::string NumberText(double number)
+{
+    if (std::isnan(number))
+    {
+        return "NaN";
+    }
+    if (std::isinf(number))
+    {
+        return number > 0 ? "Infinity" : "-Infinity";
+    }
+    if (number == 0.0)
+    {
+        return "0";  // -0 too
+    }
+    char buffer[64];
+    const auto written = std::to_chars(buffer, buffer + sizeof(buffer), number);
+    return std::string(buffer, written.ptr);
+}
+}  // namespace
+
+std::string GFxValueToUtf8(const GFxValue& value)
+{
+    switch (value.type)
+    {
+        case GFxValue::Null:
+            return "null";
+        case GFxValue::Boolean:
+            return value.boolean ? "true" : "false";
+        case GFxValue::Number:
+            return NumberText(value.number);
+        case GFxValue::String:
+            return value.string != nullptr ? value.string : "";
+        case GFxValue::StringW:
+            return value.stringW != nullptr ? base::Utf16ToUtf8(value.stringW) : "";
+        default:
+            return "undefined";
+    }
+}
+
+std::u16string GFxValueToUtf16(const GFxValue& value)
+{
+    if (value.type == GFxValue::StringW)
+    {
+        return value.stringW != nullptr ? value.stringW : u"";
+    }
+    return base::Utf8ToUtf16(GFxValueToUtf8(value));
+}
+
+double GFxTextToNumber(std::string_view text)
+{
+    const auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    while (!text.empty() && isSpace(text.front()))
+    {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() && isSpace(text.back()))
+    {
+        text.remove_suffix(1);
+    }
+    double number = 0.0;
+    const char* begin = text.data();
+    const char* end = begin + text.size();
+    if (text.empty())
+    {
+        return std::nan("");
+    }
+    const auto parsed = std::from_chars(begin, end, number, std::chars_format::general);
+    if (parsed.ec != std::errc() || parsed.ptr != end)
+    {
+        return std::nan("");
+    }
+    return number;
+}
+
+std::string GFxDescribeValue(const GFxValue& value)
+{
+    switch (value.type)
+    {
+        case GFxValue::String:
+            return "\"" + GFxValueToUtf8(value) + "\"";
+        case GFxValue::StringW:
+            return "u\"" + GFxValueToUtf8(value) + "\"";
+        default:
+            return GFxValueToUtf8(value);
+    }
+}
+
+std::ostream& operator<<(std::ostream& out, const GFxValue& value)
+{
+    return out << GFxDescribeValue(value);
+}
+
+std::ostream& operator<<(std::ostream& out, const GFxStoredValue& value)
+{
+    return out << GFxDescribeValue(value.View());
 }

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <iosfwd>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -163,3 +164,25 @@ private:
     std::string m_string;
     std::u16string m_stringW;
 };
+
+// ---- Reading values as the calling convention does
+
+// The boolean true, and nothing else (a number 1 or the text "true" is no answer).
+bool GFxIsTrue(const GFxValue& value);
+// A finite number; false for any other type, NaN and the infinities (a wrong-kind answer
+// reads as none), leaving `number` alone.
+bool GFxToFiniteNumber(const GFxValue& value, double* number);
+// The text of a value as a movie shows it: texts as they are (wide ones in UTF-8), numbers in
+// their shortest exact form ("3", "-0.25", "1e+21", "NaN", "Infinity"), "true" or "false",
+// "undefined" and "null".
+std::string GFxValueToUtf8(const GFxValue& value);
+std::u16string GFxValueToUtf16(const GFxValue& value);
+// The number a text spells: the whole text, spaces around it allowed, a decimal number
+// ("12", "-0.5", "1e3"); NaN for anything else, the empty text included. Never locale-bound.
+double GFxTextToNumber(std::string_view text);
+
+// For messages and test output: the type and contents, as `undefined`, `null`, `true`, `3`,
+// `"/a"` or `u"Play"`.
+std::string GFxDescribeValue(const GFxValue& value);
+std::ostream& operator<<(std::ostream& out, const GFxValue& value);
+std::ostream& operator<<(std::ostream& out, const GFxStoredValue& value);

@@ -223,8 +223,7 @@ bool RecordingMovieView::GetVariableArray(const char* path, uint32_t index, floa
     }
     for (uint32_t i = 0; i < count; ++i)
     {
-        const GFxStoredValue& element = found->second[index + i];
-        if (element.GetType() != GFxValue::Number || !std::isfinite(element.GetNumber()))
+        if (!GFxToFiniteNumber(found->second[index + i].View(), nullptr))
         {
             return false;
         }

@@ -26,6 +26,10 @@ public:
     int32_t Write(const uint8_t*, int32_t) override { return -1; }
     int32_t Read(uint8_t* buffer, int32_t count) override
     {
+        if (m_chunk < 0)
+        {
+            return count - m_chunk;  // a broken file claims more than it was asked for
+        }
         const int32_t n = std::min({count, m_chunk, GetLength() - m_position});
         std::memcpy(buffer, m_bytes.data() + m_position, static_cast<size_t>(n));
         m_position += n;
@@ -186,6 +190,24 @@ TEST(GFxLoaderTest, CreatesMoviesThroughTheOpenerAndTheParser)
     EXPECT_EQ(log->lines.back(), "UI -- no movie file named");
 }
 
+TEST(GFxLoaderTest, RefusesAFileThatReadsMoreThanAsked)
+{
+    GFxPtr<MemoryOpener> opener(GFxNew<MemoryOpener>());
+    opener->files["DATA:a.uid"] = "abc";
+    opener->chunk = -1;
+    GFxLoader loader(opener.Get());
+    bool parsed = false;
+    loader.SetMovieParser(
+        [&](const char*, std::string_view, std::string*) -> GFxMovieDef*
+        {
+            parsed = true;
+            return nullptr;
+        });
+    EXPECT_EQ(loader.CreateMovie("DATA:a.uid"), nullptr);
+    EXPECT_EQ(loader.GetLastError(), "UI -- DATA:a.uid: read failed at byte 0");
+    EXPECT_FALSE(parsed);
+}
+
 TEST(GFxLoaderTest, FailsCleanlyWithoutAnOpener)
 {
     GFxLoader loader;
@@ -225,13 +247,21 @@ TEST(GFxLoaderTest, TheCreatingThreadIsTheMainThread)
     EXPECT_TRUE(GFxIsMainThread());
 }
 
-TEST(GFxLoaderTest, ALaterLoaderIsCurrentUntilItGoes)
+TEST(GFxLoaderTest, TheNewestLiveLoaderIsCurrent)
 {
     GFxLoader first;
     {
         GFxLoader second;
         EXPECT_EQ(GFxLoader::GetCurrent(), &second);
     }
+    EXPECT_EQ(GFxLoader::GetCurrent(), &first);
+
+    // An older loader may go first; the newer one stays current, and after it none.
+    auto* older = new GFxLoader();
+    auto* newer = new GFxLoader();
+    delete older;
+    EXPECT_EQ(GFxLoader::GetCurrent(), newer);
+    delete newer;
     EXPECT_EQ(GFxLoader::GetCurrent(), &first);
 }
 }  // namespace
