@@ -1,6 +1,8 @@
 #include "engine/platform/input.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <deque>
 #include <mutex>
 #include <vector>
@@ -20,6 +22,8 @@ int32_t g_cursorChanges = 0;
 std::vector<CursorImage> g_cursorImages;  // the cursor of handle h at h - 1
 uint32_t g_currentCursor = 0;
 int32_t g_setCursorCalls = 0;
+float g_cursorX = 0.0f;
+float g_cursorY = 0.0f;
 
 bool IsValidKey(InputKey key)
 {
@@ -39,6 +43,15 @@ void ApplyToKeyState(const InputEvent& event)
     else if (event.type == InputEvent_KeyRelease)
     {
         g_keyHeld[static_cast<size_t>(event.key)] = false;
+    }
+}
+// Caller holds g_mutex.
+void MoveCursor(float x, float y)
+{
+    if (std::isfinite(x) && std::isfinite(y))
+    {
+        g_cursorX = std::clamp(x, 0.0f, 1.0f);
+        g_cursorY = std::clamp(y, 0.0f, 1.0f);
     }
 }
 }  // namespace
@@ -61,6 +74,8 @@ void Shutdown()
     g_cursorImages.clear();
     g_currentCursor = 0;
     g_setCursorCalls = 0;
+    g_cursorX = 0.0f;
+    g_cursorY = 0.0f;
 }
 
 void Poll()
@@ -69,6 +84,10 @@ void Poll()
     for (const InputEvent& event : g_delivered)
     {
         ApplyToKeyState(event);
+        if (event.device == InputDevice_Mouse)
+        {
+            MoveCursor(event.x, event.y);
+        }
         g_events.push_back(event);
     }
     g_delivered.clear();
@@ -119,6 +138,19 @@ bool IsKeyPressed(const ComboKey& combo)
         }
     }
     return true;
+}
+
+void GetCursorPos(float& x, float& y)
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    x = g_cursorX;
+    y = g_cursorY;
+}
+
+void SetCursorPos(float x, float y)
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    MoveCursor(x, y);
 }
 
 void ShowCursor(bool show)

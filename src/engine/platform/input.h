@@ -204,6 +204,12 @@ bool IsKeyPressed(InputKey key);
 // without a key.
 bool IsKeyPressed(const ComboKey& combo);
 
+// The cursor position, as fractions of the window's width and height: where the last polled
+// mouse event put it, or where SetCursorPos moved it (clamped to 0..1; a value that is not
+// finite leaves the position unchanged). Shutdown puts it at (0, 0).
+void GetCursorPos(float& x, float& y);
+void SetCursorPos(float x, float y);
+
 // The cursor, headless: its visibility and whether it is frozen in place, with a count of
 // every call that changed either (Shutdown shows, unfreezes and zeroes the count).
 void ShowCursor(bool show);

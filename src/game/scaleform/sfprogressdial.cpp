@@ -1,9 +1,6 @@
 #include "game/scaleform/sfprogressdial.h"
 
-#include <utility>
-
-SFProgressDial::SFProgressDial(SFMovie* movie, std::string clipPath)
-    : SFWidget(movie, std::move(clipPath))
+SFProgressDial::SFProgressDial(SFMovie* movie, const char* clipPath) : SFWidget(movie, clipPath)
 {
     SetFrame(1, false);
 }

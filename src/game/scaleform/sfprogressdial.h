@@ -4,15 +4,13 @@
 // a new frame only when the frame changes.
 
 #include <cstdint>
-#include <string>
-
 #include "game/scaleform/sfwidget.h"
 
 class SFProgressDial : public SFWidget
 {
 public:
     // Shows frame 1.
-    SFProgressDial(SFMovie* movie, std::string clipPath);
+    SFProgressDial(SFMovie* movie, const char* clipPath);
 
     // progress in [0, 1] (clamped): shows frame trunc(maximum * progress) + 1 when it differs
     // from the frame of the previous progress.

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -246,3 +247,57 @@ TEST_F(Input, CursorsAreKeptUnderTheirHandles)
     EXPECT_FALSE(Plat::Input::GetCursorImage(a, seen));
 }
 }  // namespace
+
+// The cursor follows polled mouse events only, SetCursorPos moves it within the window, and a
+// position that is not finite is ignored.
+TEST_F(Input, CursorPositionFollowsMouseEventsAndSetCursorPos)
+{
+    struct Case
+    {
+        const char* what;
+        bool set;  // SetCursorPos instead of a pushed event
+        Plat::InputDevice device;
+        float x, y;
+        float expectX, expectY;
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const Case cases[] = {
+        {"a mouse move", false, Plat::InputDevice_Mouse, 0.25f, 0.75f, 0.25f, 0.75f},
+        {"a keyboard event keeps it", false, Plat::InputDevice_Keyboard, 0.9f, 0.9f, 0.25f, 0.75f},
+        {"set", true, Plat::InputDevice_Mouse, 0.5f, 0.125f, 0.5f, 0.125f},
+        {"set beyond the window", true, Plat::InputDevice_Mouse, -3.0f, 7.0f, 0.0f, 1.0f},
+        {"set NaN", true, Plat::InputDevice_Mouse, nan, 0.5f, 0.0f, 1.0f},
+        {"event at infinity", false, Plat::InputDevice_Mouse, 0.5f, inf, 0.0f, 1.0f},
+        {"a button event", false, Plat::InputDevice_Mouse, 0.375f, 0.625f, 0.375f, 0.625f},
+    };
+    for (const Case& c : cases)
+    {
+        if (c.set)
+        {
+            Plat::Input::SetCursorPos(c.x, c.y);
+        }
+        else
+        {
+            Plat::InputEvent event;
+            event.device = c.device;
+            event.type = Plat::InputEvent_MouseMove;
+            event.x = c.x;
+            event.y = c.y;
+            Plat::Input::PushEvent(event);
+            Plat::Input::Poll();
+            PopAll();
+        }
+        float x = -1.0f;
+        float y = -1.0f;
+        Plat::Input::GetCursorPos(x, y);
+        EXPECT_FLOAT_EQ(x, c.expectX) << c.what;
+        EXPECT_FLOAT_EQ(y, c.expectY) << c.what;
+    }
+    Plat::Input::Shutdown();
+    float x = -1.0f;
+    float y = -1.0f;
+    Plat::Input::GetCursorPos(x, y);
+    EXPECT_EQ(x, 0.0f);
+    EXPECT_EQ(y, 0.0f);
+}

@@ -15,6 +15,7 @@ class GFxMovieDefImpl : public GFxMovieDef
 public:
     // `url` is the file the description came from (GetFileURL); empty gives the data's name.
     explicit GFxMovieDefImpl(GFxMovieData data, std::string url = {});
+    explicit GFxMovieDefImpl(std::shared_ptr<const GFxMovieData> data, std::string url = {});
 
     float GetWidth() const override { return m_data->width; }
     float GetHeight() const override { return m_data->height; }
@@ -29,3 +30,7 @@ private:
     std::shared_ptr<const GFxMovieData> m_data;
     std::string m_url;
 };
+
+// The definition of a converted description, one reference for the caller; null without
+// data. Fits MakeUIDescriptionParser (uidesc/uidescription.h).
+GFxMovieDef* GFxMakeMovieDef(std::shared_ptr<const GFxMovieData> data, const char* url);

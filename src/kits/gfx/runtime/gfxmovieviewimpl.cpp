@@ -210,7 +210,7 @@ void GFxMovieViewImpl::InitFirstFrame()
 
 int32_t GFxMovieViewImpl::MakeClip(const GFxClipNode* node, int32_t parent, std::string name)
 {
-    if (m_clips.size() >= GFxMovieData::kMaxClips)
+    if (m_clips.size() > GFxMovieData::kMaxClips)  // the root is not counted
     {
         return -1;
     }

@@ -1,0 +1,83 @@
+#pragma once
+
+// Render textures shown inside movies. The registry keeps, per movie definition, the textures
+// registered under a name (ASCII case ignored); a clip of that movie shows one by loading
+// "img://" + its name. Each entry has a picture of its own for the movie: a labelled checker
+// until the renderer marks the texture filled, after which the renderer draws the texture in
+// its place. SFRenderTarget is the widget that attaches one texture to its movie.
+
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "game/scaleform/sfwidget.h"
+#include "kits/gfx/gfxvalue.h"
+
+class GFxMovieDef;
+class GImageInfo;
+namespace pm
+{
+class Texture;
+}
+
+class SFRenderTextureRegistry
+{
+public:
+    static constexpr uint32_t kCheckerSize = 64;  // pixels of the stand-in picture's side
+
+    static SFRenderTextureRegistry& Instance();
+
+    // Registers (or replaces) the texture under the name for the definition; false for a null
+    // definition or texture or an empty name. `renderTarget` marks a texture the renderer
+    // draws into (a video's texture is filled by its decoder).
+    bool Register(const GFxMovieDef* definition, std::string_view name, pm::Texture* texture,
+                  bool renderTarget);
+    // Nothing when the name is not registered for the definition.
+    void Unregister(const GFxMovieDef* definition, std::string_view name);
+
+    // The picture a clip of the definition shows for the name, one reference for the caller;
+    // null when the name is not registered.
+    GImageInfo* FindImage(const GFxMovieDef* definition, std::string_view name) const;
+    // The texture drawn in place of a picture (by its texture id) once filled; null while the
+    // checker shows or for a picture of no registered texture.
+    pm::Texture* FindFilledTexture(uint32_t textureId) const;
+    // The renderer has drawn into the texture (or the decoder filled it): from now on it is
+    // shown instead of the checker, under every name it is registered as.
+    void MarkFilled(const pm::Texture* texture);
+    size_t GetCount() const;
+
+private:
+    struct Entry
+    {
+        pm::Texture* texture = nullptr;
+        bool renderTarget = false;
+        bool filled = false;
+        GFxPtr<GImageInfo> image;  // the checker, labelled with the name
+    };
+    using Key = std::pair<const GFxMovieDef*, std::string>;  // the name in lower case
+
+    mutable std::mutex m_mutex;  // guards m_entries: loaders ask from their threads
+    std::map<Key, Entry> m_entries;
+};
+
+class SFRenderTarget : public SFWidget
+{
+public:
+    SFRenderTarget(SFMovie* movie, const char* clipPath);
+    ~SFRenderTarget() override;
+
+    // With a texture: detaches another name first, then registers the texture under `name`
+    // for the movie's definition and answers the registry. Without one: detaches, true.
+    // False when the movie has no view.
+    bool SetRenderTexture(const char* name, pm::Texture* texture);
+    const std::string& GetRenderTextureName() const { return m_textureName; }
+
+private:
+    void Detach();
+
+    std::string m_textureName;
+    const GFxMovieDef* m_definition = nullptr;  // of the attached name
+};
