@@ -13,6 +13,7 @@
 #include "engine/util/dictionary.h"
 #include "game/scaleform/sfclip.h"
 #include "game/scaleform/sffontglue.h"
+#include "game/scaleform/sfrendertarget.h"
 #include "shared/userinterfaceproxies/renderproxy.h"
 
 namespace
@@ -287,10 +288,20 @@ struct SFRenderer::State
         return true;
     }
 
-    // The device texture of a quad's picture, made at its first draw; null draws a flat fill.
+    // The device texture of a quad's picture: a render texture once it is filled, else the
+    // picture's pixels made a texture at their first draw; null draws a flat fill.
     const pm::Texture* TextureOf(pm::Device& device, const GFxDisplayQuad& quad)
     {
-        if (quad.image == nullptr || quad.image->GetImage() == nullptr)
+        if (quad.image == nullptr)
+        {
+            return nullptr;
+        }
+        if (const pm::Texture* filled =
+                SFRenderTextureRegistry::Instance().FindFilledTexture(quad.image->GetTextureId()))
+        {
+            return filled;
+        }
+        if (quad.image->GetImage() == nullptr)
         {
             return nullptr;
         }

@@ -12,7 +12,9 @@
 //   a quad whose colour transform adds an offset is drawn with the shader "uicxform" (texture
 //   x multipliers + offset), one draw per batch of the same texture and offset.
 // - Pictures become device textures at their first draw, kept by their texture id; one not
-//   drawn for kTextureKeepDraws draws is released.
+//   drawn for kTextureKeepDraws draws is released. A picture that stands for a render texture
+//   (SFRenderTextureRegistry) shows its own pixels (the checker) until the texture is filled,
+//   then the texture.
 //
 // Main thread, inside a scene of the device. Without a usable device nothing is drawn.
 

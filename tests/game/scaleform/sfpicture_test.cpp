@@ -23,6 +23,7 @@
 #include "game/scaleform/sffontglue.h"
 #include "game/scaleform/sfmovieloader.h"
 #include "game/scaleform/sfrenderer.h"
+#include "game/scaleform/sfrendertarget.h"
 #include "kits/gfx/gfx.h"
 #include "kits/gfx/gfxmoviedata.h"
 #include "kits/gfx/runtime/gfxmoviedefimpl.h"
@@ -648,5 +649,40 @@ TEST_F(TestCardPictureTest, TwoDrawsOfTheCardGiveTheSameBytes)
     view->Advance(1.0f / 30.0f, 2);
     DrawCard();
     EXPECT_TRUE(first == frame->pixels);
+}
+// A render texture shown in the card: its labelled checker until the texture is filled, then
+// the texture.
+TEST_F(TestCardPictureTest, ARenderTextureShowsItsCheckerUntilFilled)
+{
+    pm::Texture::Format format;
+    format.width = 8;
+    format.height = 8;
+    format.texelType = pm::Texture::kTexelColour32Alpha;
+    std::unique_ptr<pm::Texture> texture =
+        pm::Device::Instance()->CreateTexture(format, "radar", pm::Texture::kUsageManaged);
+    ASSERT_NE(texture, nullptr);
+    const uint32_t colour = 0xFFC03070u;
+    texture->ResetContents(&colour);
+    SFRenderTextureRegistry& registry = SFRenderTextureRegistry::Instance();
+    const GFxMovieDef* definition = view->GetMovieDef();
+    ASSERT_TRUE(registry.Register(definition, "radar", texture.get(), true));
+    GFxPtr<GImageInfo> picture(registry.FindImage(definition, "radar"));
+    ASSERT_TRUE(picture);
+
+    GFxDisplayQuad quad = Rectangle(700, 500, 764, 564, 0xFFFFFFFFu);
+    quad.image = picture.Get();
+    quad.textureId = picture->GetTextureId();
+    list.AddQuad(quad);
+    Draw();
+    const uint32_t dark = At(703, 503);   // the checker's first square
+    const uint32_t light = At(711, 503);  // the next one
+    EXPECT_TRUE(Near(dark, 0xFF606060u, 2)) << std::hex << dark;
+    EXPECT_TRUE(Near(light, 0xFFA0A0A0u, 2)) << std::hex << light;
+
+    registry.MarkFilled(texture.get());
+    Draw();
+    EXPECT_TRUE(Near(At(703, 503), colour, 2)) << std::hex << At(703, 503);
+    EXPECT_TRUE(Near(At(711, 503), colour, 2)) << std::hex << At(711, 503);
+    registry.Unregister(definition, "radar");
 }
 }  // namespace
