@@ -16,6 +16,7 @@
 #include "engine/util/resource/warehouse.h"
 #include "game/scaleform/scaleformfile.h"
 #include "game/scaleform/sfimageresource.h"
+#include "kits/gfx/runtime/gfxmovieviewimpl.h"
 #include "kits/gfx/uidesc/uidescription.h"
 #include "support/contentcapture.h"
 #include "support/fatalmessage.h"
@@ -274,10 +275,16 @@ TEST_F(LoaderTest, PathsBeyondTheirLimitsAreRefusedNotCut)
     EXPECT_EQ(path, folder + fits);
     EXPECT_FALSE(SFMovieLoader::MakeImagePath((fits + "a").c_str(), path));
 
+    // "DATA:" + name + ".uid" at 255 characters loads; one more is refused.
+    const std::string edge = "m/" + std::string(SFMovieLoader::kMaxMoviePathLength - 11, 'm');
+    Write(edge + ".uid", "movie");
+    Write(edge + "m.uid", "movie");
     CreateLoader();
+    GFxPtr<GFxMovieDef> fitting(SFMovieLoader::CreateMovieDef(edge.c_str()));
+    ASSERT_TRUE(fitting);
+    EXPECT_EQ(std::string(fitting->GetFileURL()).size(), SFMovieLoader::kMaxMoviePathLength);
     testsupport::ContentCapture content;
-    const std::string movie(SFMovieLoader::kMaxMoviePathLength, 'm');
-    EXPECT_EQ(SFMovieLoader::CreateMovieDef(movie.c_str()), nullptr);
+    EXPECT_EQ(SFMovieLoader::CreateMovieDef((edge + "m").c_str()), nullptr);
     EXPECT_EQ(content.Count("Content Missing!"), 1u);
 }
 
@@ -582,8 +589,8 @@ GFxMovieParser CountingParser()
                                    { return GFxNew<CountingMovieDef>(std::move(data), url); });
 }
 
-// Our own mapping, read from the sample data with the description reader: every section maps
-// its font, and the font carrier is a real description.
+// Our own mapping, read from the sample data with the description reader and the runtime:
+// every section maps its font, and the font carrier is a real description.
 TEST(SampleFontMapping, LoadsThroughTheDescriptionReader)
 {
     const std::filesystem::path data = AFL2_SAMPLE_DATA;
@@ -591,12 +598,14 @@ TEST(SampleFontMapping, LoadsThroughTheDescriptionReader)
     std::filesystem::current_path(data.parent_path().parent_path());
     ASSERT_TRUE(fs::FilePath::AddAlias("DATA", "sfloadersample", data.string(), 0));
     testsupport::ContentCapture content;
-    ASSERT_TRUE(SFMovieLoader::Create("english", CountingParser()));
+    ASSERT_TRUE(SFMovieLoader::Create("english"));  // the runtime's definitions
 
     GFxPtr<GFxMovieDef> carrier(SFMovieLoader::CreateMovieDef("ui/fonts/fonts_english"));
     ASSERT_TRUE(carrier);
     EXPECT_STREQ(carrier->GetFileURL(), "DATA:ui/fonts/fonts_english.uid");
     EXPECT_EQ(carrier->GetClipCount(), 4u);  // the root and three texts
+    GFxPtr<GFxMovieView> view(carrier->CreateInstance(true));
+    EXPECT_TRUE(view);
     GFxFontMap::MapEntry entry;
     EXPECT_TRUE(SFMovieLoader::GetLoader()->GetFontMap()->GetFontMapping("$Title", &entry));
     EXPECT_EQ(entry.flags, GFxFontMap::MFF_Bold);
@@ -607,6 +616,31 @@ TEST(SampleFontMapping, LoadsThroughTheDescriptionReader)
     Inv::Warehouse::Instance().Flush();
     fs::FilePath::RemoveAlias("DATA", "sfloadersample");
     std::filesystem::current_path(previous);
+}
+
+// A view of a description shows its image clip's picture through the loader's image loader.
+TEST_F(LoaderTest, AViewShowsItsPictureThroughTheImageLoader)
+{
+    Write("UI/Textures/ordovars/icon.png", PngBytes(2, 3, 0xFFFFFFFF));
+    Write("ui/movies/card.uid",
+          "stage = { width = 64, height = 64 }\n"
+          "clips = { { name = \"icon\", kind = \"image\", w = 16, h = 16, image = \"icon\" } }\n");
+    ASSERT_TRUE(SFMovieLoader::Create("english"));
+    GFxPtr<GFxMovieDef> card(SFMovieLoader::CreateMovieDef("ui/movies/card"));
+    ASSERT_TRUE(card);
+    GFxPtr<GFxMovieView> view(card->CreateInstance(true));
+    ASSERT_TRUE(view);
+    view->Display();
+    const auto* impl = dynamic_cast<const GFxMovieViewImpl*>(view.Get());
+    ASSERT_NE(impl, nullptr);
+    const GImageInfo* shown = nullptr;
+    for (const GFxDisplayQuad& quad : impl->GetLastDisplayList().quads)
+    {
+        shown = quad.image != nullptr ? quad.image : shown;
+    }
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->GetWidth(), 2u);
+    EXPECT_EQ(shown->GetHeight(), 3u);
 }
 
 TEST_F(LoaderTest, DescriptionFaultsReachTheTrace)
