@@ -447,11 +447,18 @@ void SFRenderer::Draw(const GFxDisplayList& list)
             const GFxCxform& cx = quad.cxform;
             const Math::Vector4f add{cx.add[0] / 255.0f, cx.add[1] / 255.0f, cx.add[2] / 255.0f,
                                      cx.add[3] / 255.0f};
+            const bool flat = quad.image == nullptr;
+            // A flat fill takes its whole transform into its colour; a picture keeps the
+            // offset for the shader.
             const bool offset =
-                std::fabs(add.x) >= kOffsetEpsilon || std::fabs(add.y) >= kOffsetEpsilon ||
-                std::fabs(add.z) >= kOffsetEpsilon || std::fabs(add.w) >= kOffsetEpsilon;
+                !flat &&
+                (std::fabs(add.x) >= kOffsetEpsilon || std::fabs(add.y) >= kOffsetEpsilon ||
+                 std::fabs(add.z) >= kOffsetEpsilon || std::fabs(add.w) >= kOffsetEpsilon);
             GFxCxform multipliers = cx;
-            std::fill(std::begin(multipliers.add), std::end(multipliers.add), 0.0f);
+            if (!flat)
+            {
+                std::fill(std::begin(multipliers.add), std::end(multipliers.add), 0.0f);
+            }
             SFClip::Point corners[4];
             bool finite = true;
             for (int i = 0; i < 4; ++i)
@@ -488,11 +495,11 @@ void SFRenderer::Draw(const GFxDisplayList& list)
         }
     }
 
-    // Draw the batches in order in the screen view.
-    const pm::View saved = device->GetView();
-    device->SetView(ScreenView(width, height));
+    // Draw the batches in order in the screen view, after what others left pending in theirs.
     RenderProxy::Data* proxy = RenderProxy::Instance();
     RenderProxy::Flush(proxy);
+    const pm::View saved = device->GetView();
+    device->SetView(ScreenView(width, height));
     for (size_t i = 0; i < state.used; ++i)
     {
         const State::Batch& batch = state.batches[i];

@@ -184,7 +184,15 @@ TEST_F(SFPictureTest, FlatQuadsShowTheirColoursWhereTheyLie)
     list.AddQuad(Rectangle(500, 400, 600, 700, 0xFF00FF00u));
     // Half transparent blue over the red's right half.
     list.AddQuad(Rectangle(200, 100, 400, 200, 0x800000FFu));
+    // A fill colour as the default calls give it: multipliers 0, the colour as offsets.
+    GFxDisplayQuad fill = Rectangle(700, 100, 800, 200, 0xFFFFFFFFu);
+    fill.cxform.mul[0] = fill.cxform.mul[1] = fill.cxform.mul[2] = 0.0f;
+    fill.cxform.add[0] = 10.0f;
+    fill.cxform.add[1] = 200.0f;
+    fill.cxform.add[2] = 30.0f;
+    list.AddQuad(fill);
     Draw();
+    EXPECT_EQ(renderer->GetLastStats().offsetDraws, 0);
     struct Probe
     {
         int32_t x, y;
@@ -197,6 +205,7 @@ TEST_F(SFPictureTest, FlatQuadsShowTheirColoursWhereTheyLie)
         {350, 150, 0xFF101090u},  // blue over the clear colour
         {50, 50, kClearColour},   // nothing
         {300, 150, 0xFF101090u},  // the red's right edge is exclusive
+        {750, 150, 0xFF0AC81Eu},  // the fill's offsets
     };
     for (const Probe& p : probes)
     {
@@ -674,14 +683,16 @@ TEST_F(TestCardPictureTest, ARenderTextureShowsItsCheckerUntilFilled)
     quad.textureId = picture->GetTextureId();
     list.AddQuad(quad);
     Draw();
-    const uint32_t dark = At(703, 503);   // the checker's first square
-    const uint32_t light = At(711, 503);  // the next one
+    // Below the label band: the checker's squares of 8 pixels.
+    const int32_t y = 500 + static_cast<int32_t>(SFRenderTextureRegistry::kLabelHeight) + 12;
+    const uint32_t dark = At(703, y - (y - 500) % 16 + 3);   // an even row of squares
+    const uint32_t light = At(711, y - (y - 500) % 16 + 3);  // the next square
     EXPECT_TRUE(Near(dark, 0xFF606060u, 2)) << std::hex << dark;
     EXPECT_TRUE(Near(light, 0xFFA0A0A0u, 2)) << std::hex << light;
 
     registry.MarkFilled(texture.get());
     Draw();
-    EXPECT_TRUE(Near(At(703, 503), colour, 2)) << std::hex << At(703, 503);
+    EXPECT_TRUE(Near(At(703, y), colour, 2)) << std::hex << At(703, y);
     EXPECT_TRUE(Near(At(711, 503), colour, 2)) << std::hex << At(711, 503);
     registry.Unregister(definition, "radar");
 }
