@@ -13,14 +13,15 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "engine/filesystem/filepath.h"
 #include "engine/prismel/device.h"
 #include "engine/prismel/offscreenstart.h"
 #include "engine/prismel/pngfile.h"
+#include "game/scaleform/sfbutton.h"
 #include "game/scaleform/sffontglue.h"
+#include "game/scaleform/sfmovie.h"
 #include "game/scaleform/sfmovieloader.h"
 #include "game/scaleform/sfrenderer.h"
 #include "game/scaleform/sfrendertarget.h"
@@ -445,31 +446,11 @@ GFxValue N(double number)
 }
 
 // The test card through the whole kit: read from its description by the movie loader, played
-// by the runtime, drawn by the renderer of the render configuration. A press of the button
-// goes through the view as a mouse event; its FSCommand shows the button's pressed state as
-// the button widget does ("Receive_SetVisible" of "/over" and "/down").
+// by the runtime, drawn by the renderer of the render configuration, written as a PNG and
+// read back.
 class TestCardPictureTest : public SFPictureTest
 {
 protected:
-    // Shows the pressed state when the card's button reports its press.
-    class PressHandler : public GFxFSCommandHandler
-    {
-    public:
-        void Callback(GFxMovieView* view, const char* command, const char* args) override
-        {
-            if (std::string_view(command) == "OnPress" && std::string_view(args) == "/button_ok")
-            {
-                ++presses;
-                for (const char* state : {"/button_ok/over", "/button_ok/down"})
-                {
-                    const GFxValue call[2] = {S(state), GFxValue::MakeBool(true)};
-                    view->Invoke("Receive_SetVisible", nullptr, call, 2);
-                }
-            }
-        }
-        int presses = 0;
-    };
-
     void SetUp() override
     {
         SFPictureTest::SetUp();
@@ -498,14 +479,11 @@ protected:
         viewport.width = kWidth;
         viewport.height = kHeight;
         view->SetViewport(viewport);
-        handler = GFxPtr<PressHandler>(GFxNew<PressHandler>());
-        view->SetFSCommandHandler(handler.Get());
         view->Advance(1.0f / 30.0f, 2);
     }
     void TearDown() override
     {
         view.Reset();
-        handler.Reset();
         SFMovieLoader::Destroy();
         fs::FilePath::RemoveAlias("SCREEN", kDataSource);
         if (const char* keep = std::getenv("AFL2_KEEP_PICTURES"); keep != nullptr && *keep != 0)
@@ -552,7 +530,6 @@ protected:
     }
 
     GFxPtr<GFxMovieView> view;
-    GFxPtr<PressHandler> handler;
     std::filesystem::path folder;
 };
 
@@ -565,15 +542,26 @@ constexpr uint32_t kSubtitle = 0xFFB8C4D0u;
 constexpr GFxRect kSubtitleBox{32, 72, 672, 96};
 constexpr GFxRect kPictureBox{32, 128, 160, 256};
 
-TEST_F(TestCardPictureTest, TheButtonShowsUpThenDownAfterAPress)
+// The button through the game's movie and its button widget: a press through the view raises
+// the FSCommand that reaches the SFButton, whose press shows "/down".
+TEST_F(TestCardPictureTest, TheButtonWidgetShowsDownAfterAPress)
 {
+    SFMovie movie(view.Get(), "ui/movies/test_card");
+    auto* button = new SFButton(&movie, "/button_ok");
+    movie.AddBoundWidget(button);
+    struct PressCount
+    {
+        void Press(SFWidget*, const char*) { ++count; }
+        int count = 0;
+    } presses;
+    button->SetPressDelegate(SFWidget::Press_Press, {&presses, &PressCount::Press});
+    movie.Update(1.0f / 30.0f);
     DrawCard();
-    // The centre, beside the label's text.
     EXPECT_TRUE(Near(At(220, 192), kButtonUp, 2)) << std::hex << At(220, 192);
     view->HandleEvent(GFxEvent::Mouse(GFxEvent::MouseMove, 300, 192));
     view->HandleEvent(GFxEvent::Mouse(GFxEvent::MouseDown, 300, 192, 0));
-    view->Advance(1.0f / 30.0f, 2);
-    EXPECT_EQ(handler->presses, 1);
+    movie.Update(1.0f / 30.0f);
+    EXPECT_EQ(presses.count, 1);
     DrawCard();
     EXPECT_TRUE(Near(At(220, 192), kButtonDown, 2)) << std::hex << At(220, 192);
 }
