@@ -50,6 +50,12 @@ int32_t PixelSizeOf(float size)
 
 SFFontGlue::SFFontGlue() : m_factory(std::make_unique<FontTypefaceFactoryFreeType>()) {}
 
+size_t SFFontGlue::GetFaceCount()
+{
+    const std::lock_guard lock(m_mutex);
+    return m_faces.size();
+}
+
 SFFontGlue::~SFFontGlue()
 {
     // Typefaces draw with the factory's FreeType library: they go first.
@@ -156,6 +162,7 @@ SFFontGlue::Face* SFFontGlue::FindFace(const char* fontName, float size, uint8_t
 
 float SFFontGlue::GetAdvance(const char* fontName, float size, uint8_t style, char32_t codePoint)
 {
+    const std::lock_guard lock(m_mutex);
     Face* face = FindFace(fontName, size, style);
     if (face == nullptr)
     {
@@ -173,6 +180,7 @@ float SFFontGlue::GetAdvance(const char* fontName, float size, uint8_t style, ch
 
 GFxFontMetrics SFFontGlue::GetMetrics(const char* fontName, float size, uint8_t style)
 {
+    const std::lock_guard lock(m_mutex);
     Face* face = FindFace(fontName, size, style);
     if (face == nullptr)
     {
@@ -192,6 +200,7 @@ GFxFontMetrics SFFontGlue::GetMetrics(const char* fontName, float size, uint8_t 
 
 void SFFontGlue::AppendGlyphQuads(const GFxGlyphRun& run, std::vector<GlyphQuad>& out)
 {
+    const std::lock_guard lock(m_mutex);
     Face* face = FindFace(run.fontName.c_str(), run.size, run.style);
     if (face == nullptr || run.text.empty())
     {

@@ -11,10 +11,12 @@
 // (font, pixel size, weight), at most kMaxFaces of them; sizes above kLargestPixelSize are drawn
 // from that size scaled up. Italic is drawn upright (the typeface factory has no slant).
 //
-// Main thread (the movies' layout and drawing).
+// Views may lay text out on the loader thread that makes them: every call holds the glue's
+// lock (the typefaces' letter caches are not shared otherwise).
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -59,7 +61,7 @@ public:
     // Characters without a letter draw the typeface's missing character; spaces draw nothing.
     void AppendGlyphQuads(const GFxGlyphRun& run, std::vector<GlyphQuad>& out);
 
-    size_t GetFaceCount() const { return m_faces.size(); }
+    size_t GetFaceCount();
 
 protected:
     ~SFFontGlue() override;
@@ -82,6 +84,7 @@ private:
     // (and the run's weight) when the database has no such font.
     void ResolveFamily(const char* fontName, bool& bold, std::string& family) const;
 
+    std::mutex m_mutex;  // guards the factory, the faces and their typefaces
     std::unique_ptr<FontTypefaceFactoryFreeType> m_factory;
     std::vector<Face> m_faces;  // in the order made
 };
