@@ -202,6 +202,7 @@ struct GFxMovieData
     static constexpr uint32_t kMaxFunctions = 256;
     static constexpr uint32_t kMaxStringBytes = 1024;
     static constexpr float kMaxCoordinate = 16384.0f;
+    static constexpr uint32_t kMaxNames = 4096;  // entries of `names`, and labels of a clip
 
     std::string name;  // the description's file name
     float width = 0.0f;
@@ -213,9 +214,31 @@ struct GFxMovieData
     std::vector<std::pair<std::string, std::string>> names;  // logical name -> clip path
     std::vector<GFxFunction> functions;                      // sorted by name
 
-    // The index of the clip at `path` ("/" is the root); -1 when there is none.
+    // Clip indices sorted by path, for FindClip; made by IndexPaths once the tree is whole.
+    std::vector<uint32_t> pathOrder;
+
+    void IndexPaths()
+    {
+        pathOrder.resize(clips.size());
+        for (size_t i = 0; i < clips.size(); ++i)
+        {
+            pathOrder[i] = static_cast<uint32_t>(i);
+        }
+        std::sort(pathOrder.begin(), pathOrder.end(),
+                  [this](uint32_t a, uint32_t b) { return clips[a].path < clips[b].path; });
+    }
+    // The index of the clip at `path` ("/" is the root); -1 when there is none. Without an
+    // up-to-date index (a tree built by hand) the clips are searched in order.
     int32_t FindClip(std::string_view path) const
     {
+        if (pathOrder.size() == clips.size())
+        {
+            auto it = std::lower_bound(pathOrder.begin(), pathOrder.end(), path,
+                                       [this](uint32_t i, std::string_view k)
+                                       { return clips[i].path < k; });
+            return it != pathOrder.end() && clips[*it].path == path ? static_cast<int32_t>(*it)
+                                                                    : -1;
+        }
         for (size_t i = 0; i < clips.size(); ++i)
         {
             if (clips[i].path == path)

@@ -545,6 +545,28 @@ TEST_F(SFMovieManagerTest, AMovieHandedOverTwiceIsKeptOnce)
     EXPECT_EQ(CountOf(log, "m deleted"), 1u);
 }
 
+// Clear drops the pending requests, but a movie handed over by one is the manager's: it is
+// deleted, once, instead of leaking.
+TEST_F(SFMovieManagerTest, ClearDeletesTheMoviesOfDroppedRequests)
+{
+    auto* twice = new LoggingMovie("twice", &log);
+    manager->AddMovie(twice, 0);
+    manager->AddMovie(twice, 1);
+    manager->SetTopMovie(new LoggingMovie("top", &log));
+    manager->SetLayerVisible(3, false);
+    manager->Clear();
+    EXPECT_EQ(CountOf(log, "twice deleted"), 1u);
+    EXPECT_EQ(CountOf(log, "top deleted"), 1u);
+    manager->Update(0.0f);
+    EXPECT_EQ(CountOf(log, "twice added"), 0u);
+
+    manager->AddMovie(new LoggingMovie("pending", &log), 0);
+    SFMovieManager::Destroy();
+    EXPECT_EQ(CountOf(log, "pending deleted"), 1u);
+    SFMovieManager::Create();
+    manager = SFMovieManager::Instance();
+}
+
 TEST_F(SFMovieManagerTest, MonitorCountsComeFromTheSettings)
 {
     SFMovieManager::Destroy();

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -66,6 +69,17 @@ std::string NestedClips(size_t depth)
 std::string NestedPath(size_t depth)
 {
     return Repeat("/d", depth);
+}
+
+// One clip "/c1" and `count` logical names for it.
+std::string Names(size_t count)
+{
+    std::string text = FlatClips(1) + "\nnames = {";
+    for (size_t i = 1; i <= count; ++i)
+    {
+        text += "n" + std::to_string(i) + "='/c1',";
+    }
+    return text + "}";
 }
 
 std::string ClipWith(const std::string& fields)
@@ -390,6 +404,7 @@ TEST(UIDescription, EveryLimitPassesAtItsEdgeAndFailsBeyond)
         {"actions a function", Functions(1, "{" + Repeat("{op='stop'},", 64) + "}"),
          Functions(1, "{" + Repeat("{op='stop'},", 65) + "}"),
          "UI -- t.uid: functions.Receive_F1000: actions 65 beyond 64"},
+        {"names", Names(4096), Names(4097), "UI -- t.uid: names: names 4097 beyond 4096"},
         {"functions", Functions(256), Functions(257),
          "UI -- t.uid: functions: functions 257 beyond 256"},
         {"string", ClipWith("kind = 'text', text = { initial = '" + std::string(1024, 'a') + "' }"),
@@ -485,9 +500,83 @@ TEST(UIDescription, LoaderParserHandsTheDataToTheMaker)
     EXPECT_EQ("UI -- hud.uid: stage: must be a table (got number)", error);
     EXPECT_EQ(1, made) << "nothing is made from a broken description";
 
-    GFxMovieParser refusing = MakeUIDescriptionParser(
-        [](std::shared_ptr<const GFxMovieData>, const char*) -> GFxMovieDef* { return nullptr; });
+    GFxMovieParser refusing =
+        MakeUIDescriptionParser([](const std::shared_ptr<const GFxMovieData>&,
+                                   const char*) -> GFxMovieDef* { return nullptr; });
     EXPECT_EQ(nullptr, refusing("x/hud.uid", FlatClips(1), &error));
     EXPECT_EQ("UI -- hud.uid: no definition made", error);
+}
+
+// Files held in memory, by path.
+class MemoryFile : public GFile
+{
+public:
+    MemoryFile(std::string path, std::string bytes)
+        : m_path(std::move(path)), m_bytes(std::move(bytes))
+    {
+    }
+    const char* GetFilePath() override { return m_path.c_str(); }
+    bool IsValid() override { return true; }
+    int32_t Tell() override { return m_at; }
+    int32_t GetLength() override { return static_cast<int32_t>(m_bytes.size()); }
+    int32_t GetErrorCode() override { return 0; }
+    int32_t Write(const uint8_t*, int32_t) override { return -1; }
+    int32_t Read(uint8_t* buffer, int32_t count) override
+    {
+        const int32_t n = std::min(count, GetLength() - m_at);
+        std::memcpy(buffer, m_bytes.data() + m_at, static_cast<size_t>(n));
+        m_at += n;
+        return n;
+    }
+    int32_t SkipBytes(int32_t count) override { return Seek(count, SeekCur); }
+    int32_t BytesAvailable() override { return GetLength() - m_at; }
+    bool Flush() override { return true; }
+    int32_t Seek(int32_t offset, int32_t origin) override
+    {
+        const int32_t base = origin == SeekSet ? 0 : (origin == SeekCur ? m_at : GetLength());
+        m_at = std::clamp(base + offset, 0, GetLength());
+        return m_at;
+    }
+    int64_t LSeek(int64_t offset, int32_t origin) override
+    {
+        return Seek(static_cast<int32_t>(offset), origin);
+    }
+    bool ChangeSize(int32_t) override { return false; }
+    int32_t CopyFromStream(GFile*, int32_t) override { return -1; }
+    bool Close() override { return true; }
+
+private:
+    std::string m_path;
+    std::string m_bytes;
+    int32_t m_at = 0;
+};
+
+class MemoryOpener : public GFxFileOpener
+{
+public:
+    std::map<std::string, std::string> files;
+    GFile* OpenFile(const char* url) override
+    {
+        const auto found = files.find(url);
+        return found == files.end() ? nullptr : GFxNew<MemoryFile>(found->first, found->second);
+    }
+};
+
+TEST(UIDescription, LoaderMakesDefinitionsFromFilesThroughItsOpener)
+{
+    GFxPtr<MemoryOpener> opener(GFxNew<MemoryOpener>());
+    opener->files["DATA:ui/movies/hud.uid"] = FlatClips(5);
+    opener->files["DATA:ui/movies/broken.uid"] = ClipWith("frames = 1001");
+    GFxLoader loader(opener.Get());
+    loader.SetMovieParser(MakeUIDescriptionParser(
+        [](std::shared_ptr<const GFxMovieData> data, const char*) -> GFxMovieDef*
+        { return GFxNew<FakeDef>(std::move(data)); }));
+
+    GFxPtr<GFxMovieDef> hud(loader.CreateMovie("DATA:ui/movies/hud.uid"));
+    ASSERT_TRUE(hud) << loader.GetLastError();
+    EXPECT_EQ(6u, hud->GetClipCount());
+
+    EXPECT_EQ(nullptr, loader.CreateMovie("DATA:ui/movies/broken.uid"));
+    EXPECT_EQ("UI -- broken.uid: /c: frames 1001 beyond 1000", loader.GetLastError());
 }
 }  // namespace

@@ -20,6 +20,7 @@ namespace
 {
 // Description files larger than this are refused before they are run.
 constexpr size_t kMaxFileBytes = 16u << 20;
+constexpr double kCoordinateLimit = static_cast<double>(GFxMovieData::kMaxCoordinate);
 // Values a returnArray action may give.
 constexpr size_t kMaxReturnValues = 64;
 
@@ -329,9 +330,13 @@ bool Converter::ReadWhole(int index, const char* field, std::string_view where, 
                           double high, uint32_t& out, bool& present)
 {
     double value = 0.0;
-    if (!ReadNumber(index, field, where, value, present) || !present)
+    if (!ReadNumber(index, field, where, value, present))
     {
-        return !present || m_error.empty();
+        return false;
+    }
+    if (!present)
+    {
+        return true;
     }
     if (!IsWhole(value))
     {
@@ -471,7 +476,7 @@ bool Converter::ReadStage(GFxMovieData& data)
     {
         return false;
     }
-    const double limit = GFxMovieData::kMaxCoordinate;
+    const double limit = kCoordinateLimit;
     const std::pair<const char*, float*> sizes[] = {{"width", &data.width},
                                                     {"height", &data.height}};
     for (const auto& [field, target] : sizes)
@@ -496,7 +501,7 @@ bool Converter::ReadStage(GFxMovieData& data)
         }
         *target = static_cast<float>(value);
     }
-    double rate = data.frameRate;
+    double rate = static_cast<double>(data.frameRate);
     bool present = false;
     if (!ReadNumber(stage, "rate", "stage", rate, present))
     {
@@ -549,6 +554,7 @@ bool Converter::Convert(GFxMovieData& out)
     }
     lua_pop(m_lua, 1);
 
+    data.IndexPaths();
     if (!ReadNames(data) || !ReadFunctions(data))
     {
         return false;
@@ -653,7 +659,7 @@ bool Converter::ReadClip(int index, int32_t parent, uint32_t depth, GFxMovieData
         clip.kind = found->kind;
     }
 
-    const double limit = GFxMovieData::kMaxCoordinate;
+    const double limit = kCoordinateLimit;
     const struct
     {
         const char* field;
@@ -776,7 +782,7 @@ bool Converter::ReadText(int index, std::string_view where, GFxTextProperties& t
     bool present = false;
     std::string align;
     if (!ReadString(index, "font", at, text.font, present) ||
-        !ReadFloat(index, "size", at, 0.0, GFxMovieData::kMaxCoordinate, text.size) ||
+        !ReadFloat(index, "size", at, 0.0, kCoordinateLimit, text.size) ||
         !ReadString(index, "align", at, align, present))
     {
         return false;
@@ -818,6 +824,11 @@ bool Converter::ReadLabels(int index, std::string_view where, GFxClipNode& clip,
     if (!SortedKeys(labels, "labels", where, keys))
     {
         return false;
+    }
+    if (keys.size() > GFxMovieData::kMaxNames)
+    {
+        return Fail(where, "labels " + CountText(keys.size()) + " beyond " +
+                               CountText(GFxMovieData::kMaxNames));
     }
     for (const std::string& key : keys)
     {
@@ -928,7 +939,7 @@ bool Converter::ReadKeyframes(int index, std::string_view where, GFxClipNode& cl
             }
             else
             {
-                const double limit = GFxMovieData::kMaxCoordinate;
+                const double limit = kCoordinateLimit;
                 const double low =
                     property->range == NamedProperty::Range::Coordinate ? -limit : 0.0;
                 const double high = property->range == NamedProperty::Range::Unit ? 1.0 : limit;
@@ -1226,7 +1237,7 @@ bool Converter::ReadAction(int index, std::string_view where, GFxAction& action)
         }
         if (value.kind == GFxOperand::Kind::Number)
         {
-            const double limit = GFxMovieData::kMaxCoordinate;
+            const double limit = kCoordinateLimit;
             switch (property->range)
             {
                 case NamedProperty::Range::Coordinate:
@@ -1308,6 +1319,11 @@ bool Converter::ReadNames(GFxMovieData& data)
     if (!SortedKeys(names, "names", "names", keys))
     {
         return false;
+    }
+    if (keys.size() > GFxMovieData::kMaxNames)
+    {
+        return Fail("names", "names " + CountText(keys.size()) + " beyond " +
+                                 CountText(GFxMovieData::kMaxNames));
     }
     for (const std::string& key : keys)
     {
