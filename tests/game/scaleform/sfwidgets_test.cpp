@@ -2,12 +2,15 @@
 
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/platform/input.h"
 #include "engine/platform/window.h"
+#include "game/scaleform/extendedwidgets.h"
 #include "game/scaleform/sfbutton.h"
+#include "game/scaleform/sfcalls.h"
 #include "game/scaleform/sfdivxmovie.h"
 #include "game/scaleform/sfimage.h"
 #include "game/scaleform/sfprogressbar.h"
@@ -16,6 +19,8 @@
 #include "game/scaleform/sftext.h"
 #include "game/scaleform/sfwidget.h"
 #include "kits/gfx/gfx.h"
+#include "kits/gfx/runtime/gfxmoviedefimpl.h"
+#include "kits/gfx/uidesc/uidescription.h"
 #include "recordedmovie.h"
 #include "shared/renderanim/moviemanager.h"
 #include "shared/renderanim/renderanim.h"
@@ -635,5 +640,48 @@ TEST_F(SFDivXMovieTest, TheEndCallsItsDelegateOnceAndALoopRestarts)
         }
     }
     EXPECT_EQ(MovieManager::Instance()->GetMovieCount(), 0u);  // the destructor closes
+}
+// The widgets on our runtime playing a description, rather than on a recording view.
+TEST(SFWidgetsOnTheRuntime, ABarSizesItsMaskAndMovesItsEndCap)
+{
+    constexpr const char* kDescription = R"(
+stage = { width = 400, height = 300 }
+clips = {
+  { name = "bar", x = 10, y = 20, children = {
+      { name = "image", kind = "rect", w = 200, h = 10, fill = 0xFF00FF00 },
+      { name = "mask", kind = "rect", w = 200, h = 10 },
+      { name = "endcap", kind = "rect", x = 200, y = 2, w = 4, h = 6 },
+  } },
+  { name = "empty", children = { { name = "mask", kind = "rect", w = 0, h = 10 } } },
+}
+)";
+    GFxMovieData data;
+    std::string error;
+    ASSERT_TRUE(LoadUIDescription(kDescription, "bar.uid", data, error)) << error;
+    GFxPtr<GFxMovieDef> definition(
+        GFxMakeMovieDef(std::make_shared<const GFxMovieData>(std::move(data)), "bar.uid"));
+    ASSERT_TRUE(definition);
+    GFxPtr<GFxMovieView> view(definition->CreateInstance(true));
+    ASSERT_TRUE(view);
+    SFMovie movie(view.Get(), "bar");
+
+    SFProgressBar bar(&movie, "/bar");
+    EXPECT_EQ(bar.GetFullWidth(), 200.0f);
+    EXPECT_EQ(SFCallGetMovieClipWidth("/bar/mask", &bar), 0.0f);  // shrunk at construction
+    bar.SetProgress(0.25f);
+    EXPECT_EQ(SFCallGetMovieClipWidth("/bar/mask", &bar), 50.0f);
+    float x = 0.0f, y = 0.0f;
+    ASSERT_TRUE(SFCallGetMovieClipPosition("/bar/endcap", &bar, x, y));
+    EXPECT_EQ(x, 50.0f);
+    EXPECT_EQ(y, 2.0f);
+
+    SFProgressBar empty(&movie, "/empty");
+    EXPECT_EQ(empty.GetFullWidth(), 0.0f);
+    empty.SetProgress(0.5f);
+    EXPECT_EQ(empty.GetProgress(), 0.5f);
+
+    ExtendedWidgets::Slider slider("/bar/slider", &movie);
+    slider.SetPosition(0.35);
+    EXPECT_DOUBLE_EQ(slider.GetPosition(), 0.35);
 }
 }  // namespace
