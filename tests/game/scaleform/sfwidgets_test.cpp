@@ -139,6 +139,58 @@ TEST(SFWidget, DragEventsPreferPressDelegatesOverHover)
     }
 }
 
+TEST(SFWidget, CallsOnItsClipSendTheirFunctionWithItsPath)
+{
+    RecordedMovie recorded;
+    SFWidget widget(&recorded.movie, "/w");
+    float x = 0.0f, y = 0.0f;
+    const struct
+    {
+        void (*call)(SFWidget&, float&, float&);
+        const char* function;
+        size_t argCount;  // with the path
+    } cases[] = {
+        {[](SFWidget& w, float&, float&) { w.GetMouseOver(); }, "Receive_GetMouseOver", 1},
+        {[](SFWidget& w, float&, float&) { w.GetHeight(); }, "Receive_GetMovieClipHeight", 1},
+        {[](SFWidget& w, float& px, float& py) { w.GetPosition(px, py); },
+         "Receive_GetMovieClipPosition", 1},
+        {[](SFWidget& w, float&, float&) { w.SetFrame(3, true); }, "Receive_SetFrame", 3},
+        {[](SFWidget& w, float&, float&) { w.SetFrameLabel("a", false); }, "Receive_SetFrame", 3},
+        {[](SFWidget& w, float&, float&) { w.SetWidth(1); }, "Receive_SetMovieClipWidth", 2},
+        {[](SFWidget& w, float&, float&) { w.SetHeight(1); }, "Receive_SetMovieClipHeight", 2},
+        {[](SFWidget& w, float&, float&) { w.SetPosition(1, 2); }, "Receive_SetMovieClipPosition",
+         3},
+        {[](SFWidget& w, float&, float&) { w.SetX(1); }, "Receive_SetMovieClipX", 2},
+        {[](SFWidget& w, float&, float&) { w.SetY(1); }, "Receive_SetMovieClipY", 2},
+        {[](SFWidget& w, float&, float&) { w.SetAlpha(1); }, "Receive_SetMovieClipAlpha", 2},
+        {[](SFWidget& w, float&, float&) { w.SetScale(1, 2); }, "Receive_SetMovieClipScale", 3},
+        {[](SFWidget& w, float&, float&) { w.SetColourTransform(1, 2); },
+         "Receive_TransformMovieClipColor", 9},
+        {[](SFWidget& w, float&, float&) { w.SetTooltipNumber(4); }, "Receive_SetTooltipInfo", 6},
+        {[](SFWidget& w, float&, float&) { w.SetTooltipInfo(4, u"a", u"b", u"c", u"d"); },
+         "Receive_SetTooltipInfo", 6},
+        {[](SFWidget& w, float&, float&) { w.RegisterDefaultCallbacks(); },
+         "Receive_RegisterDefaultCallbacks", 1},
+    };
+    for (const auto& c : cases)
+    {
+        recorded.ClearJournal();
+        c.call(widget, x, y);
+        EXPECT_EQ(recorded.Invokes(), 1u) << c.function;
+        const std::vector<GFxStoredValue> args = recorded.Args(c.function);
+        ASSERT_EQ(args.size(), c.argCount) << c.function;
+        EXPECT_TRUE(args[0] == S("/w")) << c.function;
+    }
+    // The tooltip number alone sends no texts.
+    widget.SetTooltipInfo(4, u"a", u"b", u"c", u"d");
+    EXPECT_EQ(recorded.Args("Receive_SetTooltipInfo").at(2).GetType(), GFxValue::StringW);
+    widget.SetTooltipNumber(4);
+    EXPECT_EQ(recorded.Args("Receive_SetTooltipInfo").at(2).GetType(), GFxValue::Undefined);
+    // A path longer than 511 bytes is cut.
+    SFWidget longPath(&recorded.movie, std::string(600, 'p').c_str());
+    EXPECT_EQ(longPath.GetClipPath().size(), SFWidget::kMaxClipPath);
+}
+
 TEST(SFButton, TheFirstEmptyStateImageUnloads)
 {
     RecordedMovie recorded;
