@@ -119,7 +119,7 @@ bool SFRenderTextureRegistry::Register(const GFxMovieDef* definition, std::strin
     }
     Entry entry;
     entry.texture = texture;
-    entry.renderTarget = renderTarget;
+    entry.filled = !renderTarget;
     entry.image = GFxPtr<GImageInfo>(MakeChecker(std::string(name)));
     std::lock_guard<std::mutex> lock(m_mutex);
     entry.order = ++m_registrations;

@@ -644,6 +644,8 @@ TEST_F(SFDivXMovieTest, HidingTheWidgetReleasesItsVideo)
     EXPECT_EQ(MovieManager::Instance()->GetMovieCount(), 1u);
     GFxPtr<GImageInfo> image(registry.FindImage(recorded.definition.Get(), "intro"));
     ASSERT_TRUE(image);
+    // The decoder fills the texture: it is drawn from the start, not the checker.
+    EXPECT_NE(registry.FindFilledTexture(image->GetTextureId()), nullptr);
     video.Update(0.5f);
     EXPECT_GT(video.GetTime(), 0.0f);
 
