@@ -70,6 +70,14 @@ GFxValue Number(double value)
 {
     return GFxValue::MakeNumber(value);
 }
+GFxValue Number(float value)
+{
+    return GFxValue::MakeNumber(static_cast<double>(value));
+}
+GFxValue Number(int32_t value)
+{
+    return GFxValue::MakeNumber(value);
+}
 
 GFxValue TextOrUndefined(const char16_t* text)
 {
@@ -256,7 +264,8 @@ void SFCallSetVisible(const std::string& clipPath, const SFWidget* widget, bool 
 
 void SFCallSetTextColor(const std::string& clipPath, const SFWidget* widget, uint32_t colour)
 {
-    InvokeOnClip(clipPath, widget, "Receive_SetTextColor", {Number(colour & 0xFFFFFFu)});
+    InvokeOnClip(clipPath, widget, "Receive_SetTextColor",
+                 {Number(static_cast<double>(colour & 0xFFFFFFu))});
 }
 
 void SFCallFillMovieClipColor(const std::string& clipPath, const SFWidget* widget, uint32_t colour)

@@ -47,7 +47,8 @@ void SetPixel(GImage& image, uint32_t x, uint32_t y, uint8_t level)
 {
     if (x < image.width && y < image.height)
     {
-        uint8_t* pixel = &image.data[static_cast<size_t>(y) * image.pitch + x * 4];
+        uint8_t* pixel =
+            &image.data[static_cast<size_t>(y) * image.pitch + static_cast<size_t>(x) * 4];
         pixel[0] = level;
         pixel[1] = level;
         pixel[2] = level;

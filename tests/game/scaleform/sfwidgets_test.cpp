@@ -568,7 +568,7 @@ TEST(SFRenderTarget, RegistersItsTextureByNameForTheMovie)
         // below it.
         const GImage& pixels = *checker->GetImage();
         const auto level = [&pixels](uint32_t x, uint32_t y)
-        { return pixels.data[static_cast<size_t>(y) * pixels.pitch + x * 4]; };
+        { return pixels.data[static_cast<size_t>(y) * pixels.pitch + static_cast<size_t>(x) * 4]; };
         const struct
         {
             uint32_t x, y;
