@@ -689,8 +689,12 @@ bool SFMovieManager::DispatchMouse(const Plat::InputEvent& event)
     if (haveKitEvent)
     {
         std::lock_guard<Plat::RecursiveMutex> lock(m_lock);
-        const float x = static_cast<float>(Plat::Window::GetWidth()) * event.x;
-        const float y = static_cast<float>(Plat::Window::GetHeight()) * event.y;
+        // A position that is not a number lies nowhere: far outside, hitting nothing.
+        const bool finite = std::isfinite(event.x) && std::isfinite(event.y);
+        const float x =
+            static_cast<float>(Plat::Window::GetWidth()) * (finite ? event.x : kFarAway);
+        const float y =
+            static_cast<float>(Plat::Window::GetHeight()) * (finite ? event.y : kFarAway);
         BeginWalk();
         const uint64_t generation = m_generation;
         for (size_t l = m_layers.size(); l-- > 0 && !anyHit && generation == m_generation;)
@@ -723,7 +727,7 @@ bool SFMovieManager::DispatchMouse(const Plat::InputEvent& event)
                     view->GetViewport(&viewport);
                     kitEvent.x = x - static_cast<float>(viewport.left);
                     kitEvent.y = y - static_cast<float>(viewport.top);
-                    if (!anyHit && !layerHit && kitEvent.x >= 0.0f &&
+                    if (!layerHit && kitEvent.x >= 0.0f &&
                         kitEvent.x <= static_cast<float>(viewport.width - 1) &&
                         kitEvent.y >= 0.0f && kitEvent.y <= static_cast<float>(viewport.height - 1))
                     {
