@@ -141,50 +141,6 @@ bool SFAnswerInteger(const GFxValue& answer, const char* function, int32_t& numb
     return true;
 }
 
-bool SFCallHitTest(SFMovie* movie, float x, float y)
-{
-    GFxValue answer;
-    return SFCallInvoke(movie, "Receive_HitTest", {Number(x), Number(y)}, &answer) &&
-           IsTrue(answer);
-}
-
-std::string SFCallConvertNameToTarget(SFMovie* movie, const char* name)
-{
-    GFxValue answer;
-    if (!SFCallInvoke(movie, "ConvertNameToTarget",
-                      {GFxValue::MakeString(name != nullptr ? name : "")}, &answer) ||
-        !answer.IsString() || answer.string == nullptr)
-    {
-        return {};
-    }
-    return answer.string;
-}
-
-void SFCallGotoAndPlay(SFMovie* movie, const char* label)
-{
-    SFCallInvoke(movie, "gotoAndPlay", {GFxValue::MakeString(label != nullptr ? label : "")});
-}
-
-bool SFCallGetTooltipInfo(SFMovie* movie, GFxStoredValue* values, uint32_t count)
-{
-    GFxPtr<GFxMovieView> view = ViewOf(movie);
-    GFxValue answer;
-    if (!view || !view->Invoke("Receive_GetTooltipInfo", &answer, nullptr, 0) || !IsTrue(answer))
-    {
-        return false;
-    }
-    std::vector<GFxValue> read(count);
-    if (!view->GetVariableArray(kSFReturnValueArray, 0, read.data(), count))
-    {
-        return false;
-    }
-    for (uint32_t i = 0; i < count; ++i)
-    {
-        values[i] = GFxStoredValue(read[i]);
-    }
-    return true;
-}
-
 bool SFCallGetMouseOver(const std::string& clipPath, const SFWidget* widget)
 {
     GFxValue answer;

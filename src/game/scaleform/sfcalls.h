@@ -38,17 +38,6 @@ bool SFAnswerNumber(const GFxValue& answer, double& number);
 // number within the integer range (beyond the range is traced, naming the function).
 bool SFAnswerInteger(const GFxValue& answer, const char* function, int32_t& number);
 
-// Root functions of the movie as a whole
-// "Receive_HitTest"(x, y): true only for the boolean answer true.
-bool SFCallHitTest(SFMovie* movie, float x, float y);
-// "ConvertNameToTarget"(name): the clip path the movie gives, empty when it answers no text.
-std::string SFCallConvertNameToTarget(SFMovie* movie, const char* name);
-// "gotoAndPlay"(label).
-void SFCallGotoAndPlay(SFMovie* movie, const char* label);
-// "Receive_GetTooltipInfo"(): on the answer true, reads `count` values of the return array
-// into `values` (copies); false otherwise, `values` untouched.
-bool SFCallGetTooltipInfo(SFMovie* movie, GFxStoredValue* values, uint32_t count);
-
 // Queries of a clip
 bool SFCallGetMouseOver(const std::string& clipPath, const SFWidget* widget);
 float SFCallGetMovieClipWidth(const std::string& clipPath, const SFWidget* widget);
