@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/filesystem/filepath.h"
@@ -15,6 +16,7 @@
 #include "engine/util/resource/warehouse.h"
 #include "game/scaleform/scaleformfile.h"
 #include "game/scaleform/sfimageresource.h"
+#include "kits/gfx/uidesc/uidescription.h"
 #include "support/contentcapture.h"
 #include "support/fatalmessage.h"
 #include "support/tempfolder.h"
@@ -296,6 +298,59 @@ TEST_F(LoaderTest, PicturesDecodeToRgbaBytes)
               (std::vector<uint8_t>{255, 0, 255, 255}));
 }
 
+// 32-bit texels (bytes B, G, R, A) become R, G, B, A, opaque without alpha; DXT blocks and
+// the picture's size are kept; other files are no picture.
+TEST(PictureDecoding, DdsTexelsBecomeTheKitsFormats)
+{
+    struct Case
+    {
+        pm::Texture::TexelType texel;
+        GImage::Format format;
+        std::vector<uint8_t> firstBytes;
+    };
+    const Case cases[] = {
+        {pm::Texture::kTexelColour32Alpha, GImage::ARGB8888, {3, 2, 1, 4}},
+        {pm::Texture::kTexelColour32, GImage::ARGB8888, {3, 2, 1, 255}},
+        {pm::Texture::kTexelDXT1, GImage::DXT1, {1, 2, 3, 4}},
+        {pm::Texture::kTexelDXT5, GImage::DXT5, {1, 2, 3, 4}},
+    };
+    for (const Case& c : cases)
+    {
+        pm::DDSData data{};
+        data.format.width = 8;
+        data.format.height = 4;
+        data.format.texelType = c.texel;
+        const bool dxt = c.texel >= pm::Texture::kTexelDXT1;
+        const size_t size = dxt ? (c.texel == pm::Texture::kTexelDXT1 ? 16u : 32u) : 8u * 4u * 4u;
+        data.bytes.resize(size);
+        for (size_t i = 0; i < size; ++i)
+        {
+            data.bytes[i] = static_cast<uint8_t>(i % 4 + 1);
+        }
+        std::vector<uint8_t> file = pm::WriteDDS(data);
+        ASSERT_GT(file.size(), 128u);
+        if (c.texel == pm::Texture::kTexelColour32)
+        {
+            file[80] &= static_cast<uint8_t>(~1u);  // the pixel format without alpha
+        }
+        GFxPtr<GImage> image(GImageInvTypeInfo::DecodeDDS(file.data(), file.size()));
+        ASSERT_TRUE(image) << c.texel;
+        EXPECT_EQ(image->format, c.format);
+        EXPECT_EQ(image->width, 8u);
+        EXPECT_EQ(image->height, 4u);
+        EXPECT_EQ(image->pitch, dxt ? size : 32u);
+        ASSERT_GE(image->data.size(), 4u);
+        EXPECT_EQ(std::vector<uint8_t>(image->data.begin(), image->data.begin() + 4), c.firstBytes);
+    }
+    const std::string notAPicture = "DDS garbage";
+    EXPECT_EQ(GImageInvTypeInfo::DecodeDDS(reinterpret_cast<const uint8_t*>(notAPicture.data()),
+                                           notAPicture.size()),
+              nullptr);
+    EXPECT_EQ(GImageInvTypeInfo::DecodePNG(reinterpret_cast<const uint8_t*>(notAPicture.data()),
+                                           notAPicture.size()),
+              nullptr);
+}
+
 // The image loader answers "img://" URLs only; the URL builder leaves picture imports alone.
 TEST_F(LoaderTest, KitStatesReachThePictures)
 {
@@ -421,6 +476,21 @@ TEST_F(LoaderTest, MovieNamesReadTheirDescriptionFiles)
     EXPECT_EQ(trace.Count("broken.uid: not a movie"), 1u);
 }
 
+// Screens are built on a loader thread too: both threads get the one shared definition.
+TEST_F(LoaderTest, ADefinitionLoadedOnTwoThreadsIsShared)
+{
+    Write("ui/movies/shared.uid", "movie");
+    CreateLoader();
+    GFxMovieDef* fromThread = nullptr;
+    std::thread loaderThread([&]
+                             { fromThread = SFMovieLoader::CreateMovieDef("ui/movies/shared"); });
+    GFxPtr<GFxMovieDef> fromMain(SFMovieLoader::CreateMovieDef("ui/movies/shared"));
+    loaderThread.join();
+    GFxPtr<GFxMovieDef> held(fromThread);
+    ASSERT_TRUE(fromMain);
+    EXPECT_EQ(held.Get(), fromMain.Get());
+}
+
 // ------------------------------------------------------------------------------------------
 // Fonts
 
@@ -490,6 +560,65 @@ TEST_F(LoaderTest, AMissingOrEmptyMappingGivesItsMessage)
         EXPECT_EQ(SFMovieLoader::GetLoader()->GetFontLib()->GetDefinitionCount(), 0u);
         SFMovieLoader::Destroy();
     }
+}
+
+// A definition of a converted description that only counts its clips.
+class CountingMovieDef : public FileOnlyMovieDef
+{
+public:
+    CountingMovieDef(std::shared_ptr<const GFxMovieData> data, const char* url)
+        : FileOnlyMovieDef(url), m_data(std::move(data))
+    {
+    }
+    uint32_t GetClipCount() const override { return static_cast<uint32_t>(m_data->clips.size()); }
+
+private:
+    std::shared_ptr<const GFxMovieData> m_data;
+};
+
+GFxMovieParser CountingParser()
+{
+    return MakeUIDescriptionParser([](std::shared_ptr<const GFxMovieData> data, const char* url)
+                                   { return GFxNew<CountingMovieDef>(std::move(data), url); });
+}
+
+// Our own mapping, read from the sample data with the description reader: every section maps
+// its font, and the font carrier is a real description.
+TEST(SampleFontMapping, LoadsThroughTheDescriptionReader)
+{
+    const std::filesystem::path data = AFL2_SAMPLE_DATA;
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(data.parent_path().parent_path());
+    ASSERT_TRUE(fs::FilePath::AddAlias("DATA", "sfloadersample", data.string(), 0));
+    testsupport::ContentCapture content;
+    ASSERT_TRUE(SFMovieLoader::Create("english", CountingParser()));
+
+    GFxPtr<GFxMovieDef> carrier(SFMovieLoader::CreateMovieDef("ui/fonts/fonts_english"));
+    ASSERT_TRUE(carrier);
+    EXPECT_STREQ(carrier->GetFileURL(), "DATA:ui/fonts/fonts_english.uid");
+    EXPECT_EQ(carrier->GetClipCount(), 4u);  // the root and three texts
+    GFxFontMap::MapEntry entry;
+    EXPECT_TRUE(SFMovieLoader::GetLoader()->GetFontMap()->GetFontMapping("$Title", &entry));
+    EXPECT_EQ(entry.flags, GFxFontMap::MFF_Bold);
+    EXPECT_EQ(SFMovieLoader::GetLoader()->GetFontLib()->GetDefinitionCount(), 3u);
+    EXPECT_EQ(content.Size(), 0u);
+
+    SFMovieLoader::Destroy();
+    Inv::Warehouse::Instance().Flush();
+    fs::FilePath::RemoveAlias("DATA", "sfloadersample");
+    std::filesystem::current_path(previous);
+}
+
+TEST_F(LoaderTest, DescriptionFaultsReachTheTrace)
+{
+    Write("ui/movies/bad.uid", "stage = { width = 0, height = 10 }\n");
+    Write("ui/movies/bad.gfx", "movie");
+    ASSERT_TRUE(SFMovieLoader::Create("english", CountingParser()));
+    testsupport::TraceCapture trace;
+    testsupport::ContentCapture content;
+    EXPECT_EQ(SFMovieLoader::CreateMovieDef("ui/movies/bad"), nullptr);
+    EXPECT_EQ(trace.Count("UI -- bad.uid"), 1u);
+    EXPECT_EQ(content.Count("Content Missing!"), 1u);
 }
 
 // Our own mapping file maps every font name to a font we ship.

@@ -180,6 +180,22 @@ shaders = {
         },
     },
     {
+        -- The Flash UI's colour transform: the texture "tex0" times the vertex colour (the
+        -- multipliers) plus the offset "colourAdd" (0 .. 1 a channel), clamped; alpha blended,
+        -- neither depth nor culling.
+        name = "uicxform",
+        techniques = {
+            {
+                name = "default", vertex = "textured.vert", fragment = "uicxform.frag",
+                depth_test = false, depth_write = false, cull = "none", blend = "alpha",
+            },
+        },
+        variables = {
+            { name = "tex0", type = 9, mode = 1 },
+            { name = "colourAdd", type = 5, mode = 1 },
+        },
+    },
+    {
         -- Models (units, props): "diffuseTex" (white without a texture) times "diffuseColour",
         -- lit by the object lighting; skinned by the palette, placed by "World".
         name = "afl2_unit",

@@ -1,0 +1,379 @@
+// The UI's pictures on the GL device (llvmpipe), 1024 x 768: display lists drawn by the UI
+// renderer and read back. Skipped with the reason when there is no EGL device.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/filesystem/filepath.h"
+#include "engine/prismel/device.h"
+#include "engine/prismel/offscreenstart.h"
+#include "engine/prismel/pngfile.h"
+#include "game/scaleform/sffontglue.h"
+#include "game/scaleform/sfrenderer.h"
+#include "kits/gfx/gfx.h"
+#include "shared/renderanim/screenshot.h"
+#include "shared/userinterfaceproxies/renderproxy.h"
+
+namespace
+{
+constexpr int32_t kWidth = 1024;
+constexpr int32_t kHeight = 768;
+constexpr uint32_t kClearColour = 0xFF202020u;
+constexpr const char* kDataSource = "sfpicture-data";
+
+int Channel(uint32_t argb, int shift)
+{
+    return static_cast<int>((argb >> shift) & 0xFFu);
+}
+
+// Whether two colours agree within `tolerance` in R, G and B.
+bool Near(uint32_t a, uint32_t b, int tolerance)
+{
+    for (int shift : {16, 8, 0})
+    {
+        if (std::abs(Channel(a, shift) - Channel(b, shift)) > tolerance)
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
+GFxDisplayQuad Rectangle(float left, float top, float right, float bottom, uint32_t colour)
+{
+    GFxDisplayQuad quad;
+    quad.corners[0] = {left, top};
+    quad.corners[1] = {right, top};
+    quad.corners[2] = {right, bottom};
+    quad.corners[3] = {left, bottom};
+    quad.colour = colour;
+    return quad;
+}
+
+// A picture of 16 x 16 texels, each texel a different colour (memory order R, G, B, A).
+GImageInfo* MakePicture()
+{
+    auto* image = GFxNew<GImage>();
+    image->format = GImage::ARGB8888;
+    image->width = 16;
+    image->height = 16;
+    image->pitch = 64;
+    image->data.resize(16 * 64);
+    for (uint32_t y = 0; y < 16; ++y)
+    {
+        for (uint32_t x = 0; x < 16; ++x)
+        {
+            uint8_t* texel = &image->data[y * 64 + x * 4];
+            texel[0] = static_cast<uint8_t>(x * 16 + 8);
+            texel[1] = static_cast<uint8_t>(y * 16 + 8);
+            texel[2] = static_cast<uint8_t>(200 - x * 4);
+            texel[3] = 255;
+        }
+    }
+    return GFxNew<GImageInfo>(image, "picture");
+}
+
+// The texel (x, y) of MakePicture as 0xAARRGGBB.
+uint32_t PictureTexel(uint32_t x, uint32_t y)
+{
+    return 0xFF000000u | ((x * 16 + 8) << 16) | ((y * 16 + 8) << 8) | (200 - x * 4);
+}
+
+class SFPictureTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const char* root = std::getenv("AFL2_SOURCE_DIR");
+        ASSERT_NE(root, nullptr);
+        ASSERT_TRUE(fs::FilePath::AddAlias("DATA", kDataSource,
+                                           std::string(root) + "/data/GameAssets/Data", 0));
+        // One rasteriser thread count for every run: the same bytes every time.
+        setenv("LP_NUM_THREADS", "2", 1);
+        std::string reason;
+        if (!pm::StartOffscreenDevice(true, kWidth, kHeight, reason))
+        {
+            if (!pm::Device::GetGLUnavailableReason().empty())
+            {
+                GTEST_SKIP() << reason;
+            }
+            FAIL() << reason;
+        }
+        RenderProxy::Init();
+        glyphs = GFxPtr<SFFontGlue>(GFxNew<SFFontGlue>());
+        renderer = GFxPtr<SFRenderer>(GFxNew<SFRenderer>(glyphs.Get()));
+        list.viewport.bufferWidth = kWidth;
+        list.viewport.bufferHeight = kHeight;
+        list.viewport.width = kWidth;
+        list.viewport.height = kHeight;
+        list.backgroundAlpha = 0.0f;
+    }
+    void TearDown() override
+    {
+        renderer.Reset();
+        glyphs.Reset();
+        RenderProxy::Shutdown();
+        pm::Device::Shutdown();
+        fs::FilePath::RemoveAlias("DATA", kDataSource);
+    }
+
+    // Draws the list over the clear colour and reads the frame back.
+    void Draw()
+    {
+        pm::Device& device = *pm::Device::Instance();
+        ASSERT_TRUE(device.BeginScene());
+        device.Clear(pm::kClearColour | pm::kClearDepth, kClearColour, 1.0f, 0);
+        renderer->Draw(list);
+        device.EndScene();
+        frame = device.GrabScreen();
+        ASSERT_NE(frame, nullptr);
+        ASSERT_EQ(frame->width, kWidth);
+        ASSERT_EQ(frame->height, kHeight);
+    }
+    // The pixel at (x, y), y downwards.
+    uint32_t At(int32_t x, int32_t y) const
+    {
+        return frame->pixels[static_cast<size_t>(kHeight - 1 - y) * kWidth + x];
+    }
+    // Pixels inside / outside the rectangle that are near the colour.
+    void CountNear(uint32_t colour, const GFxRect& box, int& inside, int& outside) const
+    {
+        inside = 0;
+        outside = 0;
+        for (int32_t y = 0; y < kHeight; ++y)
+        {
+            for (int32_t x = 0; x < kWidth; ++x)
+            {
+                if (!Near(At(x, y), colour, 40))
+                {
+                    continue;
+                }
+                const bool in = x >= box.left && x < box.right && y >= box.top && y < box.bottom;
+                ++(in ? inside : outside);
+            }
+        }
+    }
+
+    GFxPtr<SFFontGlue> glyphs;
+    GFxPtr<SFRenderer> renderer;
+    GFxDisplayList list;
+    std::unique_ptr<pm::Device::FrameGrab> frame;
+};
+
+TEST_F(SFPictureTest, FlatQuadsShowTheirColoursWhereTheyLie)
+{
+    list.AddQuad(Rectangle(100, 100, 300, 200, 0xFFFF0000u));
+    list.AddQuad(Rectangle(500, 400, 600, 700, 0xFF00FF00u));
+    // Half transparent blue over the red's right half.
+    list.AddQuad(Rectangle(200, 100, 400, 200, 0x800000FFu));
+    Draw();
+    struct Probe
+    {
+        int32_t x, y;
+        uint32_t colour;
+    };
+    const Probe probes[] = {
+        {150, 150, 0xFFFF0000u},  // red alone
+        {550, 550, 0xFF00FF00u},  // green
+        {250, 150, 0xFF7F0080u},  // blue over red at 50 %
+        {350, 150, 0xFF101090u},  // blue over the clear colour
+        {50, 50, kClearColour},   // nothing
+        {300, 150, 0xFF101090u},  // the red's right edge is exclusive
+    };
+    for (const Probe& p : probes)
+    {
+        EXPECT_TRUE(Near(At(p.x, p.y), p.colour, 2))
+            << p.x << "," << p.y << ": " << std::hex << At(p.x, p.y);
+    }
+}
+
+TEST_F(SFPictureTest, ScissorCutsQuadsAndViewport)
+{
+    const int32_t box = list.AddScissor({50, 60, 150, 160});
+    GFxDisplayQuad cut = Rectangle(0, 0, 400, 400, 0xFFFFFF00u);
+    cut.scissor = box;
+    list.AddQuad(cut);
+    list.viewport.flags = GFxViewport::UseScissorRect;
+    list.viewport.scissorLeft = 0;
+    list.viewport.scissorTop = 0;
+    list.viewport.scissorWidth = 700;
+    list.viewport.scissorHeight = 768;
+    list.AddQuad(Rectangle(650, 300, 800, 400, 0xFF00FFFFu));
+    Draw();
+    int inside = 0;
+    int outside = 0;
+    CountNear(0xFFFFFF00u, {50, 60, 150, 160}, inside, outside);
+    EXPECT_EQ(inside, 100 * 100);
+    EXPECT_EQ(outside, 0);
+    CountNear(0xFF00FFFFu, {650, 300, 700, 400}, inside, outside);
+    EXPECT_EQ(inside, 50 * 100);
+    EXPECT_EQ(outside, 0);
+    EXPECT_EQ(renderer->GetLastStats().quads, 2);
+}
+
+// Tints of the picture: a multiplicative transform (tint x picture) and the additive tint of
+// the default movie calls (multipliers 1, offsets c - 255: clamp(p + c - 255)).
+TEST_F(SFPictureTest, TintedPicturesFollowTheirColourTransform)
+{
+    GFxPtr<GImageInfo> picture(MakePicture());
+    struct TintCase
+    {
+        const char* name;
+        uint32_t tint;  // 0xRRGGBB
+        bool additive;
+    };
+    const TintCase cases[] = {
+        {"multiply orange", 0xFF8040, false}, {"multiply white", 0xFFFFFF, false},
+        {"multiply dark", 0x204060, false},   {"add orange", 0xFF8040, true},
+        {"add white", 0xFFFFFF, true},        {"add grey", 0xA0A0A0, true},
+    };
+    for (const TintCase& c : cases)
+    {
+        list.Clear();
+        list.viewport.bufferWidth = kWidth;
+        list.viewport.bufferHeight = kHeight;
+        GFxDisplayQuad quad = Rectangle(320, 240, 336, 256, 0xFFFFFFFFu);
+        quad.image = picture.Get();
+        quad.textureId = picture->GetTextureId();
+        const float tint[3] = {static_cast<float>((c.tint >> 16) & 0xFF),
+                               static_cast<float>((c.tint >> 8) & 0xFF),
+                               static_cast<float>(c.tint & 0xFF)};
+        for (int i = 0; i < 3; ++i)
+        {
+            quad.cxform.mul[i] = c.additive ? 1.0f : tint[i] / 255.0f;
+            quad.cxform.add[i] = c.additive ? tint[i] - 255.0f : 0.0f;
+        }
+        list.AddQuad(quad);
+        Draw();
+        for (uint32_t y = 0; y < 16; ++y)
+        {
+            for (uint32_t x = 0; x < 16; ++x)
+            {
+                const uint32_t texel = PictureTexel(x, y);
+                uint32_t expected = 0xFF000000u;
+                for (int i = 0; i < 3; ++i)
+                {
+                    const int shift = 16 - 8 * i;
+                    const int p = Channel(texel, shift);
+                    const int t = static_cast<int>(tint[i]);
+                    const int value =
+                        c.additive ? std::clamp(p + t - 255, 0, 255) : (p * t + 127) / 255;
+                    expected |= static_cast<uint32_t>(value) << shift;
+                }
+                const uint32_t got =
+                    At(static_cast<int32_t>(320 + x), static_cast<int32_t>(240 + y));
+                ASSERT_TRUE(Near(got, expected, 2)) << c.name << " texel " << x << "," << y << ": "
+                                                    << std::hex << got << " expected " << expected;
+            }
+        }
+        EXPECT_EQ(renderer->GetLastStats().offsetDraws, c.additive && c.tint != 0xFFFFFF ? 1 : 0)
+            << c.name;
+    }
+}
+
+TEST_F(SFPictureTest, TextPixelsLieInsideTheTextBox)
+{
+    const GFxRect box{200, 300, 420, 340};
+    GFxGlyphRun run;
+    run.fontName = "DejaVu Sans";
+    run.size = 24.0f;
+    run.colour = 0xFFFF2020u;
+    run.origin = {204, 330};
+    run.text = u"Ashfall WWWWWWWWWWWWWWWW";  // runs past the box's right edge
+    run.scissor = list.AddScissor(box);
+    list.AddGlyphRun(run);
+    Draw();
+    ASSERT_GT(glyphs->GetFaceCount(), 0u);
+    int inside = 0;
+    int outside = 0;
+    CountNear(0xFFFF2020u, box, inside, outside);
+    EXPECT_GT(inside, 200);
+    EXPECT_EQ(outside, 0);
+    EXPECT_GT(renderer->GetLastStats().glyphs, 8);
+    EXPECT_GT(renderer->GetLastStats().culled, 0);  // the letters past the box's edge
+}
+
+TEST_F(SFPictureTest, BatchesFollowTexturesAndKeepTheDrawingOrder)
+{
+    std::vector<GFxPtr<GImageInfo>> pictures;
+    for (int i = 0; i < 3; ++i)
+    {
+        pictures.emplace_back(MakePicture());
+    }
+    // Side by side, alternating textures: one batch per texture.
+    for (int i = 0; i < 30; ++i)
+    {
+        GFxDisplayQuad quad = Rectangle(static_cast<float>(i * 20), 10,
+                                        static_cast<float>(i * 20 + 16), 26, 0xFFFFFFFFu);
+        quad.image = pictures[static_cast<size_t>(i % 3)].Get();
+        list.AddQuad(quad);
+    }
+    Draw();
+    EXPECT_EQ(renderer->GetLastStats().batches, 3);
+    EXPECT_EQ(renderer->GetTextureCount(), 3u);
+
+    // Overlapping: picture 0, a red flat fill over it, picture 0 again on top. The top one
+    // cannot join the first batch: three draws, the picture on top.
+    list.Clear();
+    list.viewport.bufferWidth = kWidth;
+    list.viewport.bufferHeight = kHeight;
+    GFxDisplayQuad under = Rectangle(100, 100, 116, 116, 0xFFFFFFFFu);
+    under.image = pictures[0].Get();
+    list.AddQuad(under);
+    list.AddQuad(Rectangle(100, 100, 116, 116, 0xFFFF0000u));
+    list.AddQuad(under);
+    Draw();
+    EXPECT_EQ(renderer->GetLastStats().batches, 3);
+    EXPECT_TRUE(Near(At(105, 107), PictureTexel(5, 7), 2)) << std::hex << At(105, 107);
+}
+
+TEST_F(SFPictureTest, TwoDrawsGiveTheSameBytes)
+{
+    GFxPtr<GImageInfo> picture(MakePicture());
+    GFxDisplayQuad quad = Rectangle(10, 10, 300, 200, 0xC0FFFFFFu);
+    quad.image = picture.Get();
+    quad.corners[1] = {320, 40};  // not a rectangle: the texels are filtered
+    quad.cxform.add[0] = 30.0f;
+    list.AddQuad(quad);
+    GFxGlyphRun run;
+    run.fontName = "DejaVu Sans";
+    run.size = 18.0f;
+    run.origin = {40, 260};
+    run.text = u"Two equal draws";
+    list.AddGlyphRun(run);
+    Draw();
+    const std::vector<uint32_t> first = frame->pixels;
+    Draw();
+    EXPECT_TRUE(first == frame->pixels);
+}
+TEST_F(SFPictureTest, TheScreenshotOfTheFrameShowsItsUI)
+{
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("sfpicture-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    ASSERT_TRUE(fs::FilePath::AddAlias("SCREEN", kDataSource, folder.string(), 0));
+    list.AddQuad(Rectangle(600, 500, 700, 560, 0xFF3080F0u));
+    Draw();
+    EXPECT_TRUE(TakeScreenshot("SCREEN:ui_frame.png", false, false));
+    fs::FilePath::RemoveAlias("SCREEN", kDataSource);
+    std::ifstream file(folder / "ui_frame.png", std::ios::binary);
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)),
+                                     std::istreambuf_iterator<char>());
+    std::filesystem::remove_all(folder);
+    const std::optional<pm::PNGImage> png = pm::ReadPNG(bytes.data(), bytes.size());
+    ASSERT_TRUE(png.has_value());
+    ASSERT_EQ(png->width, kWidth);
+    ASSERT_EQ(png->height, kHeight);
+    const auto pixel = [&png](int32_t x, int32_t y)
+    { return png->pixels[static_cast<size_t>(y) * kWidth + x]; };
+    EXPECT_TRUE(Near(pixel(650, 530), 0xFF3080F0u, 2)) << std::hex << pixel(650, 530);
+    EXPECT_TRUE(Near(pixel(650, 400), kClearColour, 2)) << std::hex << pixel(650, 400);
+}
+}  // namespace
