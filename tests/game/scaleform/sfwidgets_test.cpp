@@ -1,125 +1,512 @@
 #include <gtest/gtest.h>
 
-#include <cstdarg>
+#include <cstdint>
 #include <limits>
 #include <string>
 #include <vector>
 
-#include "engine/corvane/tracecapture.h"
-#include "game/scaleform/sfmovie.h"
-#include "game/scaleform/sfmovieinvoke.h"
+#include "game/scaleform/sfbutton.h"
+#include "game/scaleform/sfimage.h"
+#include "game/scaleform/sfprogressbar.h"
 #include "game/scaleform/sfprogressdial.h"
+#include "game/scaleform/sfrendertarget.h"
+#include "game/scaleform/sftext.h"
+#include "game/scaleform/sfwidget.h"
+#include "kits/gfx/gfx.h"
+#include "recordedmovie.h"
 
 namespace
 {
-// A movie that logs the frames it is told and answers calls with a scripted result.
-class ScriptedMovie : public SFMovie
+using sftest::B;
+using sftest::N;
+using sftest::RecordedMovie;
+using sftest::S;
+using sftest::W;
+
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+
+// Logs the delegates a widget calls.
+struct DelegateLog
 {
-public:
-    ScriptedMovie() : SFMovie("scripted") {}
-
-    bool InvokeWithFormat(const char* name, SFValue& result, const char* format,
-                          va_list args) override
-    {
-        calls.push_back(name);
-        // "%d" and "%s" arguments, in order.
-        for (const char* f = format; *f != '\0'; ++f)
-        {
-            if (f[0] == '%' && f[1] == 'd')
-            {
-                arguments += std::to_string(va_arg(args, int)) + ";";
-            }
-            else if (f[0] == '%' && f[1] == 's')
-            {
-                arguments += std::string(va_arg(args, const char*)) + ";";
-            }
-        }
-        result = answer;
-        return succeed;
-    }
-    void GotoClipFrame(const std::string& clipPath, int32_t frame, bool play) override
-    {
-        frames.push_back(frame);
-        SFMovie::GotoClipFrame(clipPath, frame, play);
-    }
-
-    SFValue answer;
-    bool succeed = true;
+    void Hover(SFWidget*) { calls.push_back("hover"); }
+    void Press(SFWidget*, const char* args) { calls.push_back(std::string("press ") + args); }
     std::vector<std::string> calls;
-    std::string arguments;
-    std::vector<int32_t> frames;
 };
+
+// The frames "Receive_SetFrame" was sent for `path`, in order.
+std::vector<int32_t> FramesSent(const RecordedMovie& recorded, const std::string& path)
+{
+    std::vector<int32_t> frames;
+    recorded.Recording().GetJournal().ForEach(
+        [&](const GFxJournalEntry& entry)
+        {
+            if (entry.kind == GFxJournalKind::Invoke && entry.name == "Receive_SetFrame" &&
+                entry.args.size() == 3 && entry.args[0].GetString() == path)
+            {
+                frames.push_back(static_cast<int32_t>(entry.args[1].GetNumber()));
+            }
+        });
+    return frames;
+}
+
+TEST(SFWidget, BindingToTheSameOwnerChangesNothing)
+{
+    RecordedMovie recorded;
+    SFButton button(&recorded.movie, "/b");
+    int owner = 0;
+    button.Bind(&owner);
+    EXPECT_TRUE(button.IsEnabled());
+    EXPECT_TRUE(button.IsVisible());
+    button.SetToggledOn(true);
+    button.GetTooltip().SetText1(u"tip");
+    recorded.ClearJournal();
+
+    button.Bind(&owner);
+    EXPECT_EQ(recorded.Invokes(), 0u);
+    EXPECT_TRUE(button.IsToggledOn());
+    EXPECT_TRUE(button.GetTooltip().HasContent());
+}
+
+TEST(SFWidget, ARebindKeepsPressDelegatesAndDropsHoverAndTooltip)
+{
+    RecordedMovie recorded;
+    SFWidget widget(&recorded.movie, "/w");
+    DelegateLog log;
+    int first = 0, second = 0;
+    widget.Bind(&first);
+    widget.SetPressDelegate(SFWidget::Press_Press, {&log, &DelegateLog::Press});
+    widget.SetHoverDelegate(SFWidget::Hover_RollOver, {&log, &DelegateLog::Hover});
+    widget.GetTooltip().SetText1(u"tip");
+    widget.GetTooltip().SetUserValue(0, 7);
+
+    widget.Bind(&second);
+    EXPECT_EQ(widget.GetOwner(), &second);
+    widget.OnPress("a");
+    widget.OnRollOver();
+    EXPECT_EQ(log.calls, (std::vector<std::string>{"press a"}));
+    EXPECT_FALSE(widget.GetTooltip().HasContent());
+    EXPECT_EQ(widget.GetTooltip().GetUserValue(0), -1);
+
+    // Unbinding by another owner does nothing; by the owner it disables and hides.
+    widget.Unbind(&first);
+    EXPECT_TRUE(widget.IsEnabled());
+    recorded.ClearJournal();
+    widget.Unbind(&second);
+    EXPECT_EQ(widget.GetOwner(), nullptr);
+    EXPECT_FALSE(widget.IsEnabled());
+    EXPECT_EQ(recorded.VisibilityCalls(), (std::vector<std::string>{"/w=0"}));
+    log.calls.clear();
+    widget.OnPress("b");  // disabled
+    EXPECT_TRUE(log.calls.empty());
+}
+
+TEST(SFWidget, DragEventsPreferPressDelegatesOverHover)
+{
+    struct Case
+    {
+        bool pressSet;
+        std::vector<std::string> expect;
+    };
+    const Case cases[] = {{false, {"hover", "hover"}}, {true, {"press x", "press y"}}};
+    for (const Case& c : cases)
+    {
+        RecordedMovie recorded;
+        SFWidget widget(&recorded.movie, "/w");
+        DelegateLog log;
+        widget.SetEnabled(true);
+        widget.SetHoverDelegate(SFWidget::Hover_RollOver, {&log, &DelegateLog::Hover});
+        widget.SetHoverDelegate(SFWidget::Hover_RollOut, {&log, &DelegateLog::Hover});
+        if (c.pressSet)
+        {
+            widget.SetPressDelegate(SFWidget::Press_DragOver, {&log, &DelegateLog::Press});
+            widget.SetPressDelegate(SFWidget::Press_DragOut, {&log, &DelegateLog::Press});
+        }
+        widget.SetPressDelegate(9, {&log, &DelegateLog::Press});  // out of range: ignored
+        widget.OnDragOver("x");
+        widget.OnDragOut("y");
+        EXPECT_EQ(log.calls, c.expect) << c.pressSet;
+    }
+}
+
+TEST(SFButton, TheFirstEmptyStateImageUnloads)
+{
+    RecordedMovie recorded;
+    SFButton button(&recorded.movie, "/b");
+    const char* const states[] = {"/b/up", "/b/toggled_on", "/b/over", "/b/down", "/b/disabled"};
+    for (int32_t state = 0; state < SFButton::State_Count; ++state)
+    {
+        recorded.ClearJournal();
+        button.SetStateImage(state, "");
+        EXPECT_EQ(recorded.Invokes("Receive_LoadMovie"), 1u) << state;
+        EXPECT_TRUE(recorded.Args("Receive_LoadMovie")[0] ==
+                    S((std::string(states[state]) + "/image").c_str()));
+        EXPECT_TRUE(recorded.Args("Receive_LoadMovie")[1] == S(""));
+        button.SetStateImage(state, nullptr);  // the same empty name
+        button.SetStateImage(state, "Icon");
+        button.SetStateImage(state, "ICON");  // the same, case ignored
+        EXPECT_EQ(recorded.Invokes("Receive_LoadMovie"), 2u) << state;
+        EXPECT_TRUE(recorded.Args("Receive_LoadMovie")[1] == S("img://Icon"));
+    }
+    recorded.ClearJournal();
+    button.SetStateImage(5, "x");
+    button.SetStateImage(-1, "x");
+    EXPECT_EQ(recorded.Invokes(), 0u);
+}
+
+TEST(SFButton, ToggledOnIsRefusedWhileDisabled)
+{
+    RecordedMovie recorded;
+    SFButton button(&recorded.movie, "/b");
+    button.SetToggledOn(true);
+    EXPECT_FALSE(button.IsToggledOn());
+    button.SetEnabled(true);
+    EXPECT_FALSE(button.IsToggledOn());
+
+    recorded.ClearJournal();
+    button.SetToggledOn(true);
+    button.SetToggledOn(true);
+    EXPECT_TRUE(button.IsToggledOn());
+    EXPECT_EQ(recorded.VisibilityCalls(), (std::vector<std::string>{"/b/toggled_on=1"}));
+
+    // Disabling turns it off.
+    button.SetEnabled(false);
+    EXPECT_FALSE(button.IsToggledOn());
+}
+
+TEST(SFButton, DisabledProgressShowsItsFrameOnChangeAndAlwaysRefreshes)
+{
+    RecordedMovie recorded;
+    SFButton button(&recorded.movie, "/b");
+    button.SetEnabled(true);
+    struct Step
+    {
+        float fraction;
+        std::vector<int32_t> frames;  // sent by this step
+        bool disabledShown;
+    };
+    const Step steps[] = {
+        {0.004f, {}, true},  // still frame 1, but above 0
+        {0.0f, {}, false},   {0.5f, {51}, true}, {0.509f, {}, true},
+        {1.0f, {101}, true}, {1.7f, {}, true},    // clamped to 1
+        {-0.2f, {1}, false},                      // clamped to 0
+        {0.25f, {26}, true}, {kNaN, {1}, false},  // read as 0
+    };
+    for (const Step& step : steps)
+    {
+        recorded.ClearJournal();
+        button.SetDisabledProgress(step.fraction);
+        EXPECT_EQ(FramesSent(recorded, "/b/disabled/progress"), step.frames) << step.fraction;
+        const std::vector<std::string> visibility = recorded.VisibilityCalls();
+        ASSERT_FALSE(visibility.empty()) << step.fraction;
+        EXPECT_EQ(visibility.back(), step.disabledShown ? "/b/disabled=1" : "/b/disabled=0")
+            << step.fraction;
+        EXPECT_GE(button.GetDisabledProgress(), 0.0f);
+        EXPECT_LE(button.GetDisabledProgress(), 1.0f);
+    }
+}
+
+TEST(SFButton, StateClipsFollowThePointer)
+{
+    RecordedMovie recorded;
+    SFButton button(&recorded.movie, "/b");
+    DelegateLog log;
+    button.SetPressDelegate(SFWidget::Press_Press, {&log, &DelegateLog::Press});
+    button.SetPressDelegate(SFWidget::Press_Release, {&log, &DelegateLog::Press});
+    button.OnPress("p");  // disabled: nothing
+    EXPECT_TRUE(log.calls.empty());
+    EXPECT_TRUE(recorded.VisibilityCalls().empty());
+
+    // Binding shows the button; the pointer is over it, the mouse button up.
+    recorded.Recording().SetAnswer("Receive_GetMouseOver", B(true));
+    int owner = 0;
+    button.Bind(&owner);
+    EXPECT_EQ(recorded.VisibilityCalls(),
+              (std::vector<std::string>{"/b/toggled_on=0", "/b/over=1", "/b/down=0",
+                                        "/b/disabled=0", "/b=1", "/b/over=1", "/b/down=0",
+                                        "/b/disabled=0", "/b/toggled_on=0"}));
+
+    const struct
+    {
+        void (*event)(SFButton&);
+        std::vector<std::string> visibility;
+        std::vector<std::string> delegates;
+    } cases[] = {
+        {[](SFButton& b) { b.OnPress("p"); }, {"/b/over=1", "/b/down=1"}, {"press p"}},
+        {[](SFButton& b) { b.OnRelease("r"); }, {"/b/down=0", "/b/over=1"}, {"press r"}},
+        {[](SFButton& b) { b.OnRollOut(); }, {"/b/over=0"}, {}},
+        {[](SFButton& b) { b.OnDragOver("d"); }, {"/b/over=1", "/b/down=1"}, {}},
+        {[](SFButton& b) { b.OnDragOut("d"); }, {"/b/over=0", "/b/down=0"}, {}},
+    };
+    for (const auto& c : cases)
+    {
+        recorded.ClearJournal();
+        log.calls.clear();
+        c.event(button);
+        EXPECT_EQ(recorded.VisibilityCalls(), c.visibility);
+        EXPECT_EQ(log.calls, c.delegates);
+    }
+
+    // Away from the pointer both hide.
+    recorded.Recording().SetAnswer("Receive_GetMouseOver", B(false));
+    recorded.ClearJournal();
+    button.SetVisible(false);
+    EXPECT_EQ(recorded.VisibilityCalls(),
+              (std::vector<std::string>{"/b=0", "/b/over=0", "/b/down=0", "/b/disabled=0"}));
+}
+
+TEST(SFText, AnUnchangedTextIsSentOnceAndAForcedOneEveryTime)
+{
+    RecordedMovie recorded;
+    SFText text(&recorded.movie, "/t");
+    EXPECT_EQ(recorded.Invokes("Receive_SetText"), 1u);  // cleared at construction
+    EXPECT_TRUE(recorded.Args("Receive_SetText")[1] == W(u""));
+
+    struct Step
+    {
+        const char16_t* text;
+        bool force;
+        bool sent;
+    };
+    const Step steps[] = {
+        {u"", false, false},    {nullptr, false, false}, {u"", true, true},   {u"hi", false, true},
+        {u"hi", false, false},  {u"hi", true, true},     {u"hi", true, true}, {u"ho", false, true},
+        {nullptr, false, true}, {nullptr, false, false},
+    };
+    for (const Step& step : steps)
+    {
+        recorded.ClearJournal();
+        text.SetText(step.text, step.force);
+        EXPECT_EQ(recorded.Invokes("Receive_SetText"), step.sent ? 1u : 0u)
+            << (step.text != nullptr) << step.force;
+        if (step.sent)
+        {
+            EXPECT_TRUE(recorded.Args("Receive_SetText")[1] ==
+                        W(step.text != nullptr ? step.text : u""));
+        }
+    }
+
+    recorded.ClearJournal();
+    text.SetTextColor(0xFFFFFFFFu);  // white is sent the first time
+    text.SetTextColor(0xFFFFFFFFu);
+    text.SetTextColor(0xFF102030u);
+    EXPECT_EQ(recorded.Invokes("Receive_SetTextColor"), 2u);
+    EXPECT_TRUE(recorded.Args("Receive_SetTextColor")[1] == N(0x102030));
+}
+
+TEST(SFImage, SendsOnlyChanges)
+{
+    RecordedMovie recorded;
+    SFImage image(&recorded.movie, "/i");
+    struct Step
+    {
+        const char* name;
+        const char* url;  // null: nothing sent
+    };
+    const Step steps[] = {
+        {"", nullptr},     {nullptr, nullptr},       {"Unit", "img://Unit"},
+        {"UNIT", nullptr}, {"other", "img://other"}, {"", ""},
+        {"", nullptr},
+    };
+    for (const Step& step : steps)
+    {
+        recorded.ClearJournal();
+        image.SetImage(step.name);
+        EXPECT_EQ(recorded.Invokes("Receive_LoadMovie"), step.url != nullptr ? 1u : 0u)
+            << (step.name != nullptr ? step.name : "null");
+        if (step.url != nullptr)
+        {
+            EXPECT_TRUE(recorded.Args("Receive_LoadMovie")[0] == S("/i/image"));
+            EXPECT_TRUE(recorded.Args("Receive_LoadMovie")[1] == S(step.url));
+        }
+    }
+
+    recorded.ClearJournal();
+    image.SetColour(0xFFFFFFFFu, false);  // white is a colour, sent the first time
+    image.SetColour(0xFFFFFFFFu, false);
+    image.SetColour(0xFFFFFFFFu, true);
+    image.SetColour(0x80FF0000u, false);
+    EXPECT_EQ(recorded.Invokes("Receive_TransformMovieClipColor"), 3u);
+}
+
+TEST(SFProgressBar, TheMaskFollowsTheProgressAndABarWithoutMaskSendsNothing)
+{
+    struct Case
+    {
+        const char* what;
+        GFxStoredValue maskWidth;
+        bool endcap;
+        std::vector<double> widths;  // mask widths sent by construction and SetProgress(0.5)
+    };
+    const Case cases[] = {
+        {"200 wide", N(200), true, {200, 0, 100}},
+        {"no end cap", N(200), false, {200, 0, 100}},
+        {"0 wide", N(0), true, {}},
+        {"negative", N(-5), true, {}},
+        {"no mask", GFxStoredValue(), true, {}},
+        {"NaN wide", N(std::numeric_limits<double>::quiet_NaN()), true, {}},
+    };
+    for (const Case& c : cases)
+    {
+        RecordedMovie recorded;
+        recorded.Recording().SetAnswer("Receive_GetMovieClipWidth", S("/p/mask"), c.maskWidth);
+        if (c.endcap)
+        {
+            recorded.Recording().SetArrayAnswer("Receive_GetMovieClipPosition", S("/p/endcap"),
+                                                {N(7), N(3)});
+        }
+        else
+        {
+            recorded.Recording().SetAnswer("Receive_GetMovieClipPosition", B(false));
+        }
+        SFProgressBar bar(&recorded.movie, "/p");
+        EXPECT_EQ(bar.GetProgress(), 0.0f) << c.what;
+        EXPECT_EQ(recorded.Invokes("Receive_TransformMovieClipColor"), 1u) << c.what;
+        bar.SetProgress(0.5f);
+        bar.SetProgress(0.5f);  // unchanged
+
+        std::vector<double> widths;
+        std::vector<double> endcapX;
+        recorded.Recording().GetJournal().ForEach(
+            [&](const GFxJournalEntry& entry)
+            {
+                if (entry.kind != GFxJournalKind::Invoke)
+                {
+                    return;
+                }
+                if (entry.name == "Receive_SetMovieClipWidth")
+                {
+                    EXPECT_EQ(entry.args[0].GetString(), "/p/mask");
+                    widths.push_back(entry.args[1].GetNumber());
+                }
+                if (entry.name == "Receive_SetMovieClipPosition")
+                {
+                    EXPECT_EQ(entry.args[0].GetString(), "/p/endcap");
+                    EXPECT_EQ(entry.args[2].GetNumber(), 3.0);  // keeps its y
+                    endcapX.push_back(entry.args[1].GetNumber());
+                }
+            });
+        EXPECT_EQ(widths, c.widths) << c.what;
+        EXPECT_EQ(endcapX, c.endcap ? c.widths : std::vector<double>{}) << c.what;
+        EXPECT_EQ(bar.GetProgress(), 0.5f) << c.what;
+    }
+}
+
+TEST(SFProgressBar, TheColourTintsTheImageOnChange)
+{
+    RecordedMovie recorded;
+    SFProgressBar bar(&recorded.movie, "/p");
+    EXPECT_TRUE(recorded.Args("Receive_TransformMovieClipColor") ==
+                (std::vector<GFxStoredValue>{S("/p/image"), N(1), N(1), N(1), N(1), N(0), N(0),
+                                             N(0), N(0)}));
+    bar.SetColour(0xFFFFFFFFu);
+    bar.SetColour(0xFF00FF00u);
+    EXPECT_EQ(recorded.Invokes("Receive_TransformMovieClipColor"), 2u);
+}
 
 TEST(SFProgressDial, ShowsAFrameOnlyWhenItChanges)
 {
-    ScriptedMovie movie;
-    SFProgressDial dial(&movie, "root.dial");
-    EXPECT_EQ(movie.frames, (std::vector<int32_t>{1}));
-    EXPECT_EQ(movie.GetClipFrame("root.dial"), 1);
+    RecordedMovie recorded;
+    SFProgressDial dial(&recorded.movie, "/dial");
+    EXPECT_EQ(FramesSent(recorded, "/dial"), (std::vector<int32_t>{1}));
 
     const struct
     {
         float progress;
         std::vector<int32_t> shown;  // frames shown by this call
     } steps[] = {
-        {0.005f, {}},  // frame 1 both times
-        {0.01f, {2}},  // 100 * 0.01 is 1 in float
-        {0.019f, {}},
-        {0.5f, {51}},
-        {1.0f, {101}},
-        {2.0f, {}},    // clamped to 1
-        {-1.0f, {1}},  // clamped to 0
-        {std::numeric_limits<float>::quiet_NaN(), {}},
+        {0.005f, {}},                                           // frame 1 both times
+        {0.01f, {2}},                                           // 100 * 0.01 is 1 in float
+        {0.019f, {}}, {0.5f, {51}}, {1.0f, {101}}, {2.0f, {}},  // clamped to 1
+        {-1.0f, {1}},                                           // clamped to 0
+        {kNaN, {}},
     };
     for (const auto& step : steps)
     {
-        movie.frames.clear();
+        recorded.ClearJournal();
         dial.SetProgress(step.progress);
-        EXPECT_EQ(movie.frames, step.shown) << step.progress;
+        EXPECT_EQ(FramesSent(recorded, "/dial"), step.shown) << step.progress;
         EXPECT_GE(dial.GetProgress(), 0.0f);
         EXPECT_LE(dial.GetProgress(), 1.0f);
     }
 }
 
-TEST(SFMovieInvokeNumber, ConvertsTheResultWithARangeCheck)
+TEST(SFTooltipInfo, TextsOfValuesAboveZeroAndClear)
 {
-    ScriptedMovie movie;
-    movie.answer.kind = SFValue::Kind::Number;
-    movie.answer.number = 41.9;
-    EXPECT_EQ(SFMovieInvokeNumber(movie, "GetCount", "%d,%s", 7, "squads"), 41);
-    EXPECT_EQ(movie.calls, (std::vector<std::string>{"GetCount"}));
-    EXPECT_EQ(movie.arguments, "7;squads;");
+    SFTooltipInfo tooltip;
+    tooltip.SetText4(u"");
+    EXPECT_FALSE(tooltip.HasContent());
+    tooltip.SetText4(u"four");
+    EXPECT_TRUE(tooltip.HasContent());
 
-    corvanetest::TraceCapture trace;
-    const struct
+    tooltip.SetCosts(12.0f, 0.0f, -3.0f, 2.9f);
+    tooltip.SetCosts(12.0f, 0.0f, -3.0f, 2.9f);
+    const char16_t* const costTexts[] = {u"12", u"", u"", u"2"};
+    for (size_t i = 0; i < 4; ++i)
     {
-        SFValue::Kind kind;
-        double number;
-        bool boolean;
-        bool succeed;
-        int32_t expected;
-    } cases[] = {
-        {SFValue::Kind::Number, -3.7, false, true, -3},
-        {SFValue::Kind::Number, 2147483647.0, false, true, 2147483647},
-        {SFValue::Kind::Number, -2147483648.0, false, true, -2147483647 - 1},
-        {SFValue::Kind::Number, 2147483648.0, false, true, 0},  // beyond: traced
-        {SFValue::Kind::Number, std::numeric_limits<double>::quiet_NaN(), false, true, 0},
-        {SFValue::Kind::Number, 5.0, false, false, 0},  // the call failed
-        {SFValue::Kind::Boolean, 0.0, true, true, 1},
-        {SFValue::Kind::Undefined, 9.0, false, true, 0},
-    };
-    for (const auto& c : cases)
-    {
-        movie.answer.kind = c.kind;
-        movie.answer.number = c.number;
-        movie.answer.boolean = c.boolean;
-        movie.succeed = c.succeed;
-        EXPECT_EQ(SFMovieInvokeNumber(movie, "Get", ""), c.expected) << c.number;
+        EXPECT_EQ(tooltip.GetCostText(i).GetText(), costTexts[i]) << i;
     }
-    EXPECT_EQ(trace.Count("beyond the integer range"), 2u);
+    struct Time
+    {
+        float seconds;
+        const char16_t* text;
+    };
+    const Time times[] = {{2.1f, u"3"}, {0.0f, u""}, {-1.0f, u""}, {kNaN, u""}, {5.0f, u"5"}};
+    for (const Time& t : times)
+    {
+        tooltip.SetTime(t.seconds);
+        EXPECT_EQ(tooltip.GetTimeText().GetText(), t.text) << t.seconds;
+    }
+    tooltip.SetNumber(7);
+    EXPECT_EQ(tooltip.GetNumberText().GetText(), u"7");
+    tooltip.SetNumber(0);
+    EXPECT_TRUE(tooltip.GetNumberText().IsEmpty());
+    tooltip.SetIcon(std::string(300, 'i').c_str());
+    EXPECT_EQ(tooltip.GetIcon().size(), SFTooltipInfo::kMaxIcon);
 
-    // The headless movie has no ActionScript: every call fails.
-    SFMovie plain("plain");
-    EXPECT_EQ(SFMovieInvokeNumber(plain, "Get", ""), 0);
+    tooltip.SetUserValue(1, 4);
+    tooltip.Clear();
+    EXPECT_FALSE(tooltip.HasContent());
+    EXPECT_TRUE(tooltip.GetText4().IsEmpty());
+    EXPECT_EQ(tooltip.GetCost(0), 0.0f);
+    EXPECT_TRUE(tooltip.GetCostText(0).IsEmpty());
+    EXPECT_EQ(tooltip.GetUserValue(1), -1);
+    EXPECT_TRUE(tooltip.GetTimeText().IsEmpty());
+    EXPECT_TRUE(tooltip.GetIcon().empty());
+}
+
+TEST(SFRenderTarget, RegistersItsTextureByNameForTheMovie)
+{
+    RecordedMovie recorded;
+    SFRenderTextureRegistry& registry = SFRenderTextureRegistry::Instance();
+    const size_t before = registry.GetCount();
+    // The registry keeps texture pointers only; it never reads through them.
+    int storage[2] = {};
+    auto* texture = reinterpret_cast<pm::Texture*>(&storage[0]);
+
+    {
+        SFRenderTarget target(&recorded.movie, "/rt");
+        EXPECT_TRUE(target.SetRenderTexture("Scene", texture));
+        GFxPtr<GImageInfo> checker(registry.FindImage(recorded.definition.Get(), "scene"));
+        ASSERT_TRUE(checker);
+        EXPECT_EQ(checker->GetWidth(), SFRenderTextureRegistry::kCheckerSize);
+        EXPECT_EQ(registry.FindFilledTexture(checker->GetTextureId()), nullptr);
+        registry.MarkFilled(texture);
+        EXPECT_EQ(registry.FindFilledTexture(checker->GetTextureId()), texture);
+
+        // Another name detaches the first; no texture detaches.
+        EXPECT_TRUE(target.SetRenderTexture("other", texture));
+        EXPECT_EQ(registry.FindImage(recorded.definition.Get(), "Scene"), nullptr);
+        EXPECT_EQ(registry.GetCount(), before + 1);
+        EXPECT_TRUE(target.SetRenderTexture("other", nullptr));
+        EXPECT_EQ(registry.GetCount(), before);
+        EXPECT_TRUE(target.GetRenderTextureName().empty());
+        EXPECT_TRUE(target.SetRenderTexture("kept", texture));
+    }
+    EXPECT_EQ(registry.GetCount(), before);  // the destructor detaches
+
+    SFMovie noView(nullptr, "none");
+    SFRenderTarget withoutView(&noView, "/rt");
+    EXPECT_FALSE(withoutView.SetRenderTexture("x", texture));
+    EXPECT_EQ(registry.GetCount(), before);
 }
 }  // namespace
