@@ -5,7 +5,8 @@
 //
 // A glyph run names a font of the font database (the movies' names are mapped to those by the
 // font mapping of the language); the database's definition of that name gives the family and
-// the weight, and a name the database does not know is taken as a family itself. A family
+// the weight (the font folder "DATA:Font" serves when the database does not hold the name),
+// and a name without a definition is taken as a family itself. A family
 // fontconfig does not have falls back to kFallbackFamily. Typefaces are made on first use per
 // (font, pixel size, weight), at most kMaxFaces of them; sizes above kLargestPixelSize are drawn
 // from that size scaled up. Italic is drawn upright (the typeface factory has no slant).

@@ -376,4 +376,42 @@ TEST_F(SFPictureTest, TheScreenshotOfTheFrameShowsItsUI)
     EXPECT_TRUE(Near(pixel(650, 530), 0xFF3080F0u, 2)) << std::hex << pixel(650, 530);
     EXPECT_TRUE(Near(pixel(650, 400), kClearColour, 2)) << std::hex << pixel(650, 400);
 }
+// Font names as the font mapping gives them: fonts of the font folder, families, and names
+// that fall back to the default family.
+TEST_F(SFPictureTest, FontNamesResolveThroughTheFontDefinitions)
+{
+    struct FontCase
+    {
+        const char* name;
+        bool fixedPitch;
+        bool fallback;  // measures as the fallback family
+    };
+    const FontCase cases[] = {
+        {"Default", false, true},           // DATA:Font/Default.fnt: DejaVu Sans
+        {"DebugFixedFont", true, false},    // DATA:Font/DebugFixedFont.fnt: DejaVu Sans Mono
+        {"DejaVu Sans Mono", true, false},  // a family
+        {"NoSuchFont", false, true},
+        {"../Default", false, true},  // never a path
+        {"", false, true},
+    };
+    GFxGlyphSource& source = *glyphs;
+    const float fallbackW = source.GetAdvance(SFFontGlue::kFallbackFamily, 12.0f, 0, U'W');
+    ASSERT_GT(fallbackW, 0.0f);
+    for (const FontCase& c : cases)
+    {
+        const float i = source.GetAdvance(c.name, 12.0f, 0, U'i');
+        const float w = source.GetAdvance(c.name, 12.0f, 0, U'W');
+        EXPECT_GT(i, 0.0f) << c.name;
+        EXPECT_EQ(i == w, c.fixedPitch) << c.name;
+        EXPECT_EQ(w == fallbackW, c.fallback) << c.name;
+        const float big = source.GetAdvance(c.name, 24.0f, 0, U'W');
+        EXPECT_NEAR(big, 2.0f * w, 2.0f) << c.name;
+        const GFxFontMetrics metrics = source.GetMetrics(c.name, 12.0f, 0);
+        EXPECT_GT(metrics.ascent, 0.0f) << c.name;
+        EXPECT_GE(metrics.lineHeight, metrics.ascent + metrics.descent) << c.name;
+    }
+    // Sizes beyond the largest made are scaled from it.
+    EXPECT_NEAR(source.GetAdvance("Default", 128.0f, 0, U'W'),
+                2.0f * source.GetAdvance("Default", 64.0f, 0, U'W'), 2.0f);
+}
 }  // namespace
