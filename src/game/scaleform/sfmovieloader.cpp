@@ -18,6 +18,8 @@
 #include "engine/velloc/vellocsave.h"
 #include "game/scaleform/scaleformfile.h"
 #include "game/scaleform/sfimageresource.h"
+#include "kits/gfx/runtime/gfxmoviedefimpl.h"
+#include "kits/gfx/uidesc/uidescription.h"
 
 namespace
 {
@@ -217,7 +219,7 @@ bool SFMovieLoader::Create(const char* language, GFxMovieParser parser)
     g_loader->SetRenderConfig(Make<GFxRenderConfig>().Get());
     g_loader->SetTranslator(Make<FxTranslator>().Get());
     g_loader->SetUserEventHandler(Make<FxUserEventHandler>().Get());
-    g_loader->SetMovieParser(std::move(parser));
+    g_loader->SetMovieParser(parser ? std::move(parser) : MakeUIDescriptionParser(GFxMakeMovieDef));
     LoadFontMapping(language);
     return true;
 }

@@ -582,8 +582,8 @@ GFxMovieParser CountingParser()
                                    { return GFxNew<CountingMovieDef>(std::move(data), url); });
 }
 
-// Our own mapping, read from the sample data with the description reader: every section maps
-// its font, and the font carrier is a real description.
+// Our own mapping, read from the sample data with the description reader and the runtime:
+// every section maps its font, and the font carrier is a real description.
 TEST(SampleFontMapping, LoadsThroughTheDescriptionReader)
 {
     const std::filesystem::path data = AFL2_SAMPLE_DATA;
@@ -591,12 +591,14 @@ TEST(SampleFontMapping, LoadsThroughTheDescriptionReader)
     std::filesystem::current_path(data.parent_path().parent_path());
     ASSERT_TRUE(fs::FilePath::AddAlias("DATA", "sfloadersample", data.string(), 0));
     testsupport::ContentCapture content;
-    ASSERT_TRUE(SFMovieLoader::Create("english", CountingParser()));
+    ASSERT_TRUE(SFMovieLoader::Create("english"));  // the runtime's definitions
 
     GFxPtr<GFxMovieDef> carrier(SFMovieLoader::CreateMovieDef("ui/fonts/fonts_english"));
     ASSERT_TRUE(carrier);
     EXPECT_STREQ(carrier->GetFileURL(), "DATA:ui/fonts/fonts_english.uid");
     EXPECT_EQ(carrier->GetClipCount(), 4u);  // the root and three texts
+    GFxPtr<GFxMovieView> view(carrier->CreateInstance(true));
+    EXPECT_TRUE(view);
     GFxFontMap::MapEntry entry;
     EXPECT_TRUE(SFMovieLoader::GetLoader()->GetFontMap()->GetFontMapping("$Title", &entry));
     EXPECT_EQ(entry.flags, GFxFontMap::MFF_Bold);
