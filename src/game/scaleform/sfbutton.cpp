@@ -56,11 +56,6 @@ void SFButton::OnRelease(const char* args)
     }
 }
 
-void SFButton::OnReleaseOutside(const char* args)
-{
-    SFWidget::OnReleaseOutside(args);
-}
-
 void SFButton::OnRollOver()
 {
     if (IsEnabled())

@@ -27,10 +27,9 @@ public:
 
     SFButton(SFMovie* movie, const char* clipPath);
 
-    // SFWidget
+    // SFWidget (release outside keeps the base behaviour: no clip changes)
     void OnPress(const char* args) override;
     void OnRelease(const char* args) override;
-    void OnReleaseOutside(const char* args) override;
     void OnRollOver() override;
     void OnRollOut() override;
     void OnDragOver(const char* args) override;

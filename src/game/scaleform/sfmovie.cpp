@@ -31,6 +31,7 @@ std::atomic<int32_t> g_lastMovieId{0};
 constexpr size_t kMaxTooltipText = 1024;    // UTF-16 units of a tooltip text kept
 constexpr size_t kMaxUnhandledNames = 256;  // names traced once each, per movie
 constexpr int32_t kFrameCatchUp = 2;
+constexpr int kContentTypeMovie = 14;  // content messages about movies
 
 // The default commands, interned once.
 struct DefaultCommands
@@ -46,28 +47,6 @@ struct DefaultCommands
     Dictionary::Key playSound = Dictionary::Instance().GetKey("OnPlaySound");
 };
 const DefaultCommands g_commands;
-
-// The view of a movie, one reference held for the scope.
-class ViewRef
-{
-public:
-    explicit ViewRef(const SFMovie& movie) : m_view(movie.GetMovieView()) {}
-    ~ViewRef()
-    {
-        if (m_view != nullptr)
-        {
-            m_view->Release();
-        }
-    }
-    ViewRef(const ViewRef&) = delete;
-    ViewRef& operator=(const ViewRef&) = delete;
-
-    GFxMovieView* operator->() const { return m_view; }
-    explicit operator bool() const { return m_view != nullptr; }
-
-private:
-    GFxMovieView* m_view;
-};
 
 // A number that a movie answered, as an int: a finite number within the int range is
 // truncated; anything else (another kind, NaN, infinity, out of range) reads as no answer.
@@ -237,7 +216,8 @@ SFMovie::SFMovie(const char* movieName)
     definition->Release();
     if (m_view == nullptr)
     {
-        dbContent::LogMessage(1, 14, m_movieName.c_str(), "ERROR - Failed to create a Movie!");
+        dbContent::LogMessage(dbContent::MT_Error, kContentTypeMovie, m_movieName.c_str(),
+                              "ERROR - Failed to create a Movie!");
         return;
     }
     m_view->SetBackgroundAlpha(0.0f);
@@ -261,6 +241,12 @@ SFMovie::SFMovie(GFxMovieView* view, const char* movieName)
 SFMovie::~SFMovie()
 {
     m_commandHandler->Detach();
+    // Widgets first: their destructors may still talk to the view (a render target detaching
+    // its texture from the movie's definition). Out of the list before they die, so that a
+    // lookup from a destructor finds none of them.
+    auto widgets = std::move(m_widgets);
+    m_widgets.clear();
+    widgets.clear();
     if (m_view != nullptr)
     {
         if (m_view->GetFSCommandHandler() == m_commandHandler)
@@ -270,7 +256,6 @@ SFMovie::~SFMovie()
         m_view->Release();
         m_view = nullptr;
     }
-    m_widgets.clear();
     m_commandHandler->Release();
 }
 
@@ -304,7 +289,7 @@ void SFMovie::Update(float dt)
     OnUpdate(dt);
     if (m_view != nullptr)
     {
-        ViewRef view(*this);
+        GFxPtr<GFxMovieView> view(GetMovieView());
         view->Advance(dt, kFrameCatchUp);
     }
     // By index: a widget's update may add widgets.
@@ -320,7 +305,7 @@ void SFMovie::Update(float dt)
 
 void SFMovie::OnAdded()
 {
-    if (ViewRef view(*this); view)
+    if (GFxPtr<GFxMovieView> view(GetMovieView()); view)
     {
         view->Advance(0.0f, kFrameCatchUp);
     }
@@ -329,7 +314,7 @@ void SFMovie::OnAdded()
 
 bool SFMovie::HitTest(float x, float y)
 {
-    ViewRef view(*this);
+    GFxPtr<GFxMovieView> view(GetMovieView());
     if (!view)
     {
         return false;
@@ -389,7 +374,7 @@ void SFMovie::SetVisible(bool visible)
 
 void SFMovie::UpdateViewport()
 {
-    ViewRef view(*this);
+    GFxPtr<GFxMovieView> view(GetMovieView());
     if (!view)
     {
         return;
@@ -433,7 +418,7 @@ void SFMovie::Render()
     {
         return;
     }
-    ViewRef view(*this);
+    GFxPtr<GFxMovieView> view(GetMovieView());
     if (!view)
     {
         return;
@@ -459,7 +444,7 @@ void SFMovie::Render()
 
 float SFMovie::GetViewScale() const
 {
-    ViewRef view(*this);
+    GFxPtr<GFxMovieView> view(GetMovieView());
     if (!view)
     {
         return 1.0f;
@@ -500,7 +485,7 @@ void SFMovie::SetVerticalMonitorCount(int32_t count)
 
 void SFMovie::AdvanceZero()
 {
-    if (ViewRef view(*this); view)
+    if (GFxPtr<GFxMovieView> view(GetMovieView()); view)
     {
         view->Advance(0.0f, kFrameCatchUp);
     }
@@ -508,7 +493,7 @@ void SFMovie::AdvanceZero()
 
 void SFMovie::GotoAndPlay(const char* label)
 {
-    ViewRef view(*this);
+    GFxPtr<GFxMovieView> view(GetMovieView());
     if (!view)
     {
         return;
@@ -519,7 +504,7 @@ void SFMovie::GotoAndPlay(const char* label)
 
 std::string SFMovie::ConvertNameToTarget(const char* name)
 {
-    ViewRef view(*this);
+    GFxPtr<GFxMovieView> view(GetMovieView());
     if (!view)
     {
         return {};
@@ -541,7 +526,7 @@ void SFMovie::QueryTooltipInfo(SFTooltipQuery& query)
     {
         return;
     }
-    ViewRef view(*this);
+    GFxPtr<GFxMovieView> view(GetMovieView());
     if (!view)
     {
         return;

@@ -150,31 +150,9 @@ bool IsControlCharacter(char32_t c)
     return c < 0x20 || (c >= 0x7F && c <= 0x9F);
 }
 
-// The view of a movie with one reference held for the scope.
-class ViewRef
-{
-public:
-    explicit ViewRef(const SFMovie& movie) : m_view(movie.GetMovieView()) {}
-    ~ViewRef()
-    {
-        if (m_view != nullptr)
-        {
-            m_view->Release();
-        }
-    }
-    ViewRef(const ViewRef&) = delete;
-    ViewRef& operator=(const ViewRef&) = delete;
-
-    GFxMovieView* operator->() const { return m_view; }
-    explicit operator bool() const { return m_view != nullptr; }
-
-private:
-    GFxMovieView* m_view;
-};
-
 void SendToView(SFMovie& movie, const GFxEvent& event)
 {
-    if (ViewRef view(movie); view)
+    if (GFxPtr<GFxMovieView> view(movie.GetMovieView()); view)
     {
         view->HandleEvent(event);
     }
@@ -276,14 +254,27 @@ void SFMovieManager::ProcessRequests()
     }
 }
 
-void SFMovieManager::DropRequests()
+std::vector<std::unique_ptr<SFMovie>> SFMovieManager::DropRequests()
 {
+    // A movie handed over by a dropped request is the manager's all the same: it dies with the
+    // request instead of leaking (once, however often it was handed over).
+    std::vector<std::unique_ptr<SFMovie>> orphans;
     Plat::InterlockedList::Item* item = m_requests.flush();
     while (item != nullptr)
     {
         std::unique_ptr<Request> request(static_cast<Request*>(item));
         item = item->next;
+        const bool handsOver =
+            request->code == Request_AddMovie || request->code == Request_SetTopMovie;
+        SFMovie* movie = request->movie;
+        if (handsOver && movie != nullptr && !Holds(movie) &&
+            std::none_of(orphans.begin(), orphans.end(),
+                         [movie](const auto& orphan) { return orphan.get() == movie; }))
+        {
+            orphans.emplace_back(movie);
+        }
     }
+    return orphans;
 }
 
 bool SFMovieManager::Holds(const SFMovie* movie) const
@@ -698,8 +689,12 @@ bool SFMovieManager::DispatchMouse(const Plat::InputEvent& event)
     if (haveKitEvent)
     {
         std::lock_guard<Plat::RecursiveMutex> lock(m_lock);
-        const float x = static_cast<float>(Plat::Window::GetWidth()) * event.x;
-        const float y = static_cast<float>(Plat::Window::GetHeight()) * event.y;
+        // A position that is not a number lies nowhere: far outside, hitting nothing.
+        const bool finite = std::isfinite(event.x) && std::isfinite(event.y);
+        const float x =
+            static_cast<float>(Plat::Window::GetWidth()) * (finite ? event.x : kFarAway);
+        const float y =
+            static_cast<float>(Plat::Window::GetHeight()) * (finite ? event.y : kFarAway);
         BeginWalk();
         const uint64_t generation = m_generation;
         for (size_t l = m_layers.size(); l-- > 0 && !anyHit && generation == m_generation;)
@@ -726,13 +721,13 @@ bool SFMovieManager::DispatchMouse(const Plat::InputEvent& event)
                     continue;
                 }
                 bool hit = false;
-                if (ViewRef view(*movie); view)
+                if (GFxPtr<GFxMovieView> view(movie->GetMovieView()); view)
                 {
                     GFxViewport viewport;
                     view->GetViewport(&viewport);
                     kitEvent.x = x - static_cast<float>(viewport.left);
                     kitEvent.y = y - static_cast<float>(viewport.top);
-                    if (!anyHit && !layerHit && kitEvent.x >= 0.0f &&
+                    if (!layerHit && kitEvent.x >= 0.0f &&
                         kitEvent.x <= static_cast<float>(viewport.width - 1) &&
                         kitEvent.y >= 0.0f && kitEvent.y <= static_cast<float>(viewport.height - 1))
                     {
@@ -891,10 +886,10 @@ void SFMovieManager::Clear()
 {
     std::lock_guard<Plat::RecursiveMutex> lock(m_lock);
     ++m_generation;
+    std::vector<std::unique_ptr<SFMovie>> orphans = DropRequests();
     std::vector<std::unique_ptr<Layer>> layers = std::move(m_layers);
     m_layers.clear();
     std::unique_ptr<SFMovie> top = std::move(m_topMovie);
-    DropRequests();
     m_mouseSuspended = false;
     m_leftButtonHeld = false;
     m_movieUnderPointer = -1;
@@ -914,6 +909,10 @@ void SFMovieManager::Clear()
         if (top != nullptr)
         {
             m_retiredMovies.push_back(std::move(top));
+        }
+        for (auto& orphan : orphans)
+        {
+            m_retiredMovies.push_back(std::move(orphan));
         }
     }
 }

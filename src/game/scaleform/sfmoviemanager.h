@@ -11,6 +11,7 @@
 // Lock: m_lock (recursive: screen callbacks reached from an update call back into the
 // manager on the same thread) guards the layers, the top movie and the dispatch state.
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -67,8 +68,9 @@ public:
     void SetInputEnabled(bool enabled) { m_inputEnabled = enabled; }
     bool IsInputEnabled() const { return m_inputEnabled; }
     // Hover states are refreshed by a synthetic move at the cursor after the next Update.
-    void RequestRelayout() { m_relayoutPending = true; }
-    bool IsRelayoutPending() const { return m_relayoutPending; }
+    // Any thread (a screen shown while it is built on the loader thread).
+    void RequestRelayout() { m_relayoutPending.store(true); }
+    bool IsRelayoutPending() const { return m_relayoutPending.load(); }
     void SetShuttingDown(bool shuttingDown) { m_shuttingDown = shuttingDown; }
     // Suspending with the left button held first releases it far outside the window;
     // resuming sends a move at the cursor.
@@ -125,7 +127,8 @@ private:
     void Post(RequestCode code, SFMovie* movie, int32_t layer, bool value);
     void ProcessRequests();
     void ApplyRequest(const Request& request);
-    void DropRequests();
+    // Empties the queue; returns the movies that the dropped requests handed over.
+    std::vector<std::unique_ptr<SFMovie>> DropRequests();
     Layer& FindOrCreateLayer(int32_t id);
     Layer* FindLayer(int32_t id);
     bool Holds(const SFMovie* movie) const;
@@ -155,7 +158,7 @@ private:
     float m_leftPressX = 0.0f;  // fractions of the window
     float m_leftPressY = 0.0f;
     bool m_leftButtonHeld = false;
-    bool m_relayoutPending = false;
+    std::atomic<bool> m_relayoutPending{false};
     Plat::RecursiveMutex m_lock;
     bool m_shuttingDown = false;
     int32_t m_horizontalMonitors = 1;

@@ -27,6 +27,7 @@ class SFRenderTextureRegistry
 {
 public:
     static constexpr uint32_t kCheckerSize = 64;  // pixels of the stand-in picture's side
+    static constexpr uint32_t kLabelHeight = 26;  // rows of the band the name is written in
 
     static SFRenderTextureRegistry& Instance();
 
@@ -41,6 +42,9 @@ public:
     // The picture a clip of the definition shows for the name, one reference for the caller;
     // null when the name is not registered.
     GImageInfo* FindImage(const GFxMovieDef* definition, std::string_view name) const;
+    // The same for an image loader that does not know the movie asking: the entry of that
+    // name registered last, for any definition.
+    GImageInfo* FindImageByName(std::string_view name) const;
     // The texture drawn in place of a picture (by its texture id) once filled; null while the
     // checker shows or for a picture of no registered texture.
     pm::Texture* FindFilledTexture(uint32_t textureId) const;
@@ -56,11 +60,13 @@ private:
         bool renderTarget = false;
         bool filled = false;
         GFxPtr<GImageInfo> image;  // the checker, labelled with the name
+        uint64_t order = 0;        // of registration
     };
     using Key = std::pair<const GFxMovieDef*, std::string>;  // the name in lower case
 
     mutable std::mutex m_mutex;  // guards m_entries: loaders ask from their threads
     std::map<Key, Entry> m_entries;
+    uint64_t m_registrations = 0;
 };
 
 class SFRenderTarget : public SFWidget

@@ -566,7 +566,8 @@ public:
     GFxFontLib* GetFontLib() const;
     GFxFontMap* GetFontMap() const;
 
-    // Sets the reader of description files (the kit's own unless replaced).
+    // Sets the reader of description files; an empty one gives back the kit's own, which
+    // reads UI descriptions into the runtime's definitions.
     void SetMovieParser(GFxMovieParser parser);
     // Opens `url` through the file opener (after the URL builder), reads it whole and parses
     // it; one reference for the caller, null on failure (the reason goes to the log state and

@@ -2,6 +2,8 @@
 #include <mutex>
 
 #include "kits/gfx/gfx.h"
+#include "kits/gfx/runtime/gfxmoviedefimpl.h"
+#include "kits/gfx/uidesc/uidescription.h"
 
 namespace
 {
@@ -11,6 +13,13 @@ std::vector<GFxLoader*> s_loaders;
 
 // The largest description file the loader reads.
 constexpr int32_t kMaxMovieFileBytes = 16 * 1024 * 1024;
+
+// The kit's own reader: UI descriptions made into the runtime's definitions.
+const GFxMovieParser& DefaultMovieParser()
+{
+    static const GFxMovieParser parser = MakeUIDescriptionParser(GFxMakeMovieDef);
+    return parser;
+}
 
 template <typename T>
 T* StateAs(const GFxLoader& loader, GFxState::StateType type)
@@ -184,12 +193,9 @@ GFxMovieDef* GFxLoader::CreateMovie(const char* url, uint32_t /*loadFlags*/)
     }
     file->Close();
 
-    if (!m_parser)
-    {
-        return fail("UI -- " + path + ": no description reader");
-    }
+    const GFxMovieParser& parser = m_parser ? m_parser : DefaultMovieParser();
     std::string error;
-    GFxMovieDef* definition = m_parser(path.c_str(), bytes, &error);
+    GFxMovieDef* definition = parser(path.c_str(), bytes, &error);
     if (definition == nullptr)
     {
         return fail(error.empty() ? "UI -- " + path + ": not a description" : error);

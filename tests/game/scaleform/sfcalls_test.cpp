@@ -8,6 +8,7 @@
 #include "game/scaleform/sfcalls.h"
 #include "game/scaleform/sfwidget.h"
 #include "recordedmovie.h"
+#include "support/tracecapture.h"
 
 namespace
 {
@@ -350,17 +351,20 @@ TEST(SFCalls, IntegerAnswersTruncateWithARangeCheck)
         {N(2147483647.0), true, 2147483647},
         {N(-2147483648.0), true, -2147483647 - 1},
         {N(2147483648.0), false, 0},
+        {N(-2147483649.0), false, 0},
         {N(kNaN), false, 0},
         {N(kInf), false, 0},
         {B(true), false, 0},
         {S("3"), false, 0},
         {GFxStoredValue(), false, 0},
     };
+    testsupport::TraceCapture traces;
     for (const Case& c : cases)
     {
         int32_t number = 0;
         EXPECT_EQ(SFAnswerInteger(c.answer.View(), "Get", number), c.ok) << c.answer.GetNumber();
         EXPECT_EQ(number, c.expect) << c.answer.GetNumber();
     }
+    EXPECT_EQ(traces.Count("beyond the integer range"), 2u);  // only the two out of range
 }
 }  // namespace

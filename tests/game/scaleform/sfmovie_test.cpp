@@ -7,8 +7,10 @@
 
 #include "engine/platform/window.h"
 #include "engine/util/dictionary.h"
+#include "game/scaleform/sfbutton.h"
 #include "game/scaleform/sfmovie.h"
 #include "game/scaleform/sfmoviemanager.h"
+#include "game/scaleform/sftext.h"
 #include "game/scaleform/sfwidget.h"
 #include "kits/gfx/recordingmovieview.h"
 #include "support/tracecapture.h"
@@ -509,5 +511,51 @@ TEST_F(SFMovieTest, AViewThatOutlivesItsMovieRoutesNothing)
     EXPECT_EQ(recorded.view->GetFSCommandHandler(), nullptr);
     recorded.Recording().RaiseFSCommand("OnReleaseOutside", "/w");
     EXPECT_TRUE(log.empty());
+}
+}  // namespace
+
+namespace
+{
+TEST_F(SFMovieTest, AMovieThatCannotLoadHasNoViewAndDoesNothing)
+{
+    SFMovie movie("ui\\movies\\no_such_movie_here");
+    EXPECT_FALSE(movie.HasMovieView());
+    EXPECT_EQ(movie.GetMovieView(), nullptr);
+    movie.OnAdded();
+    movie.Update(0.5f);
+    movie.Render();
+    EXPECT_FALSE(movie.HitTest(1.0f, 1.0f));
+    EXPECT_EQ(movie.ConvertNameToTarget("x"), "");
+    EXPECT_FLOAT_EQ(movie.GetViewScale(), 1.0f);
+    SFTooltipQuery query;
+    movie.QueryTooltipInfo(query);
+    EXPECT_EQ(query.number, -1);
+}
+
+TEST_F(SFMovieTest, TextAndButtonLookupsCheckTheClass)
+{
+    TestMovie movie(recorded.view.Get());
+    auto* text = new SFText(&movie, "/text");
+    auto* button = new SFButton(&movie, "/button");
+    movie.AddWidget(text);
+    movie.AddWidget(button);
+    movie.AddWidget(new SFWidget(&movie, "/plain"));
+    struct Case
+    {
+        const char* path;
+        SFText* text;
+        SFButton* button;
+    };
+    const Case cases[] = {
+        {"/text", text, nullptr},
+        {"/button", nullptr, button},
+        {"/plain", nullptr, nullptr},
+        {"/none", nullptr, nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(movie.FindTextWidget(c.path), c.text) << c.path;
+        EXPECT_EQ(movie.FindButtonWidget(c.path), c.button) << c.path;
+    }
 }
 }  // namespace

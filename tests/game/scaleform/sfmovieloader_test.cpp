@@ -16,6 +16,7 @@
 #include "engine/util/resource/warehouse.h"
 #include "game/scaleform/scaleformfile.h"
 #include "game/scaleform/sfimageresource.h"
+#include "kits/gfx/runtime/gfxmovieviewimpl.h"
 #include "kits/gfx/uidesc/uidescription.h"
 #include "support/contentcapture.h"
 #include "support/fatalmessage.h"
@@ -274,10 +275,16 @@ TEST_F(LoaderTest, PathsBeyondTheirLimitsAreRefusedNotCut)
     EXPECT_EQ(path, folder + fits);
     EXPECT_FALSE(SFMovieLoader::MakeImagePath((fits + "a").c_str(), path));
 
+    // "DATA:" + name + ".uid" at 255 characters loads; one more is refused.
+    const std::string edge = "m/" + std::string(SFMovieLoader::kMaxMoviePathLength - 11, 'm');
+    Write(edge + ".uid", "movie");
+    Write(edge + "m.uid", "movie");
     CreateLoader();
+    GFxPtr<GFxMovieDef> fitting(SFMovieLoader::CreateMovieDef(edge.c_str()));
+    ASSERT_TRUE(fitting);
+    EXPECT_EQ(std::string(fitting->GetFileURL()).size(), SFMovieLoader::kMaxMoviePathLength);
     testsupport::ContentCapture content;
-    const std::string movie(SFMovieLoader::kMaxMoviePathLength, 'm');
-    EXPECT_EQ(SFMovieLoader::CreateMovieDef(movie.c_str()), nullptr);
+    EXPECT_EQ(SFMovieLoader::CreateMovieDef((edge + "m").c_str()), nullptr);
     EXPECT_EQ(content.Count("Content Missing!"), 1u);
 }
 
@@ -609,6 +616,31 @@ TEST(SampleFontMapping, LoadsThroughTheDescriptionReader)
     Inv::Warehouse::Instance().Flush();
     fs::FilePath::RemoveAlias("DATA", "sfloadersample");
     std::filesystem::current_path(previous);
+}
+
+// A view of a description shows its image clip's picture through the loader's image loader.
+TEST_F(LoaderTest, AViewShowsItsPictureThroughTheImageLoader)
+{
+    Write("UI/Textures/ordovars/icon.png", PngBytes(2, 3, 0xFFFFFFFF));
+    Write("ui/movies/card.uid",
+          "stage = { width = 64, height = 64 }\n"
+          "clips = { { name = \"icon\", kind = \"image\", w = 16, h = 16, image = \"icon\" } }\n");
+    ASSERT_TRUE(SFMovieLoader::Create("english"));
+    GFxPtr<GFxMovieDef> card(SFMovieLoader::CreateMovieDef("ui/movies/card"));
+    ASSERT_TRUE(card);
+    GFxPtr<GFxMovieView> view(card->CreateInstance(true));
+    ASSERT_TRUE(view);
+    view->Display();
+    const auto* impl = dynamic_cast<const GFxMovieViewImpl*>(view.Get());
+    ASSERT_NE(impl, nullptr);
+    const GImageInfo* shown = nullptr;
+    for (const GFxDisplayQuad& quad : impl->GetLastDisplayList().quads)
+    {
+        shown = quad.image != nullptr ? quad.image : shown;
+    }
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->GetWidth(), 2u);
+    EXPECT_EQ(shown->GetHeight(), 3u);
 }
 
 TEST_F(LoaderTest, DescriptionFaultsReachTheTrace)

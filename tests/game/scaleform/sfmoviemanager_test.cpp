@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <functional>
 #include <iterator>
+#include <limits>
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "engine/platform/input.h"
@@ -246,6 +248,24 @@ TEST_F(SFMovieManagerTest, MouseStopsBelowTheLayerThatWasHit)
         EXPECT_DOUBLE_EQ(a->KitEvents()[0][1], 100.0) << c.what;
         EXPECT_DOUBLE_EQ(a->KitEvents()[0][2], 200.0) << c.what;
     }
+}
+
+TEST_F(SFMovieManagerTest, APointerPositionThatIsNoNumberHitsNothing)
+{
+    LoggingMovie* movie = Add("m", 0, true);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    for (const auto& [x, y] : {std::pair{nan, 0.1f}, std::pair{0.1f, inf}})
+    {
+        manager->HandleInput(MouseEvent(Plat::InputEvent_MouseMove, x, y), false);
+        EXPECT_FALSE(manager->IsPointerOverUI());
+        EXPECT_EQ(manager->GetMovieUnderPointer(), -1);
+    }
+    for (const auto& event : movie->KitEvents())
+    {
+        EXPECT_LT(event[1], -1.0e6);
+    }
+    EXPECT_EQ(movie->View().InvokeCount("Receive_HitTest"), 0u);
 }
 
 TEST_F(SFMovieManagerTest, OnInputEventStopsAtTheFirstConsumer)
@@ -543,6 +563,28 @@ TEST_F(SFMovieManagerTest, AMovieHandedOverTwiceIsKeptOnce)
     EXPECT_EQ(manager->GetTopMovie(), nullptr);
     manager->Clear();
     EXPECT_EQ(CountOf(log, "m deleted"), 1u);
+}
+
+// Clear drops the pending requests, but a movie handed over by one is the manager's: it is
+// deleted, once, instead of leaking.
+TEST_F(SFMovieManagerTest, ClearDeletesTheMoviesOfDroppedRequests)
+{
+    auto* twice = new LoggingMovie("twice", &log);
+    manager->AddMovie(twice, 0);
+    manager->AddMovie(twice, 1);
+    manager->SetTopMovie(new LoggingMovie("top", &log));
+    manager->SetLayerVisible(3, false);
+    manager->Clear();
+    EXPECT_EQ(CountOf(log, "twice deleted"), 1u);
+    EXPECT_EQ(CountOf(log, "top deleted"), 1u);
+    manager->Update(0.0f);
+    EXPECT_EQ(CountOf(log, "twice added"), 0u);
+
+    manager->AddMovie(new LoggingMovie("pending", &log), 0);
+    SFMovieManager::Destroy();
+    EXPECT_EQ(CountOf(log, "pending deleted"), 1u);
+    SFMovieManager::Create();
+    manager = SFMovieManager::Instance();
 }
 
 TEST_F(SFMovieManagerTest, MonitorCountsComeFromTheSettings)

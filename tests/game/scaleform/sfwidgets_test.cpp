@@ -5,7 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/platform/input.h"
+#include "engine/platform/window.h"
 #include "game/scaleform/sfbutton.h"
+#include "game/scaleform/sfdivxmovie.h"
 #include "game/scaleform/sfimage.h"
 #include "game/scaleform/sfprogressbar.h"
 #include "game/scaleform/sfprogressdial.h"
@@ -14,6 +17,9 @@
 #include "game/scaleform/sfwidget.h"
 #include "kits/gfx/gfx.h"
 #include "recordedmovie.h"
+#include "shared/renderanim/moviemanager.h"
+#include "shared/renderanim/renderanim.h"
+#include "support/renderdevice.h"
 
 namespace
 {
@@ -245,6 +251,18 @@ TEST(SFButton, StateClipsFollowThePointer)
         EXPECT_EQ(recorded.VisibilityCalls(), c.visibility);
         EXPECT_EQ(log.calls, c.delegates);
     }
+
+    // The left mouse button held over the button shows "/down" alone.
+    Plat::InputEvent press;
+    press.type = Plat::InputEvent_KeyPress;
+    press.key = Plat::Key_MouseLeft;
+    Plat::Input::PushEvent(press);
+    Plat::Input::Poll();
+    recorded.ClearJournal();
+    button.SetDisabledProgress(0.0f);
+    EXPECT_EQ(recorded.VisibilityCalls(),
+              (std::vector<std::string>{"/b/over=0", "/b/down=1", "/b/disabled=0"}));
+    Plat::Input::Shutdown();
 
     // Away from the pointer both hide.
     recorded.Recording().SetAnswer("Receive_GetMouseOver", B(false));
@@ -489,6 +507,30 @@ TEST(SFRenderTarget, RegistersItsTextureByNameForTheMovie)
         GFxPtr<GImageInfo> checker(registry.FindImage(recorded.definition.Get(), "scene"));
         ASSERT_TRUE(checker);
         EXPECT_EQ(checker->GetWidth(), SFRenderTextureRegistry::kCheckerSize);
+        // The name in white over the dark band ('S' starts with an unlit pixel), the checker
+        // below it.
+        const GImage& pixels = *checker->GetImage();
+        const auto level = [&pixels](uint32_t x, uint32_t y)
+        { return pixels.data[static_cast<size_t>(y) * pixels.pitch + x * 4]; };
+        const struct
+        {
+            uint32_t x, y;
+            uint8_t level;
+        } points[] = {{1, 1, 0x20}, {3, 1, 0xFF}, {4, 2, 0xFF}, {0, 32, 0x60}, {8, 32, 0xA0}};
+        for (const auto& point : points)
+        {
+            EXPECT_EQ(level(point.x, point.y), point.level) << point.x << "," << point.y;
+        }
+        // Another movie's texture of the same name: the image loader's look-up by name finds
+        // the newest.
+        RecordedMovie other;
+        SFRenderTarget otherTarget(&other.movie, "/rt");
+        EXPECT_TRUE(otherTarget.SetRenderTexture("SCENE", texture));
+        GFxPtr<GImageInfo> newest(registry.FindImageByName("scene"));
+        GFxPtr<GImageInfo> ofOther(registry.FindImage(other.definition.Get(), "scene"));
+        ASSERT_TRUE(newest);
+        EXPECT_EQ(newest.Get(), ofOther.Get());
+        EXPECT_TRUE(otherTarget.SetRenderTexture("SCENE", nullptr));
         EXPECT_EQ(registry.FindFilledTexture(checker->GetTextureId()), nullptr);
         registry.MarkFilled(texture);
         EXPECT_EQ(registry.FindFilledTexture(checker->GetTextureId()), texture);
@@ -508,5 +550,90 @@ TEST(SFRenderTarget, RegistersItsTextureByNameForTheMovie)
     SFRenderTarget withoutView(&noView, "/rt");
     EXPECT_FALSE(withoutView.SetRenderTexture("x", texture));
     EXPECT_EQ(registry.GetCount(), before);
+}
+// Plays the sample movie (three seconds of bars) on the null device.
+class SFDivXMovieTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        std::string reason;
+        ASSERT_TRUE(testsupport::StartTestDevice(false, 320, 180, reason)) << reason;
+        ASSERT_TRUE(ra::Startup("Data:"));
+        ASSERT_TRUE(MovieManager::Create());
+    }
+    void TearDown() override
+    {
+        MovieManager::Destroy();
+        ra::Shutdown();
+        testsupport::StopTestDevice();
+        Plat::Window::Shutdown();
+    }
+
+public:
+    void Ended() { ++ends; }
+
+    int ends = 0;
+};
+
+TEST_F(SFDivXMovieTest, HidingTheWidgetReleasesItsVideo)
+{
+    RecordedMovie recorded;
+    SFRenderTextureRegistry& registry = SFRenderTextureRegistry::Instance();
+    SFDivXMovie video(&recorded.movie, "/video");
+    int owner = 0;
+    video.Bind(&owner);
+    ASSERT_TRUE(video.Open("Data:movies/testpattern.lua", "Intro"));
+    EXPECT_EQ(MovieManager::Instance()->GetMovieCount(), 1u);
+    GFxPtr<GImageInfo> image(registry.FindImage(recorded.definition.Get(), "intro"));
+    ASSERT_TRUE(image);
+    video.Update(0.5f);
+    EXPECT_GT(video.GetTime(), 0.0f);
+
+    recorded.ClearJournal();
+    video.SetVisible(false);
+    EXPECT_FALSE(video.IsOpen());
+    EXPECT_EQ(MovieManager::Instance()->GetMovieCount(), 0u);
+    EXPECT_EQ(registry.FindImage(recorded.definition.Get(), "intro"), nullptr);
+    EXPECT_EQ(recorded.Invokes("Receive_SetVisible"), 0u);  // the clip stays as it is
+    EXPECT_EQ(video.GetTime(), 0.0f);
+
+    EXPECT_FALSE(video.Open("Data:movies/no_such_movie.lua", "Intro"));
+    EXPECT_EQ(MovieManager::Instance()->GetMovieCount(), 0u);
+    SFMovie noView(nullptr, "none");
+    SFDivXMovie withoutView(&noView, "/video");
+    EXPECT_FALSE(withoutView.Open("Data:movies/testpattern.lua", "Intro"));
+    EXPECT_EQ(MovieManager::Instance()->GetMovieCount(), 0u);
+}
+
+TEST_F(SFDivXMovieTest, TheEndCallsItsDelegateOnceAndALoopRestarts)
+{
+    RecordedMovie recorded;
+    struct Case
+    {
+        bool loop;
+        bool openAfterEnd;
+    };
+    const Case cases[] = {{false, true}, {true, true}};
+    for (const Case& c : cases)
+    {
+        ends = 0;
+        SFDivXMovie video(&recorded.movie, "/video");
+        ASSERT_TRUE(video.Open("Data:movies/testpattern.lua", "clip"));
+        video.SetLoop(c.loop);
+        video.SetEndDelegate({static_cast<SFDivXMovieTest*>(this), &SFDivXMovieTest::Ended});
+        video.SeekTo(2.9f);
+        for (int frame = 0; frame < 10; ++frame)
+        {
+            video.Update(0.1f);
+        }
+        EXPECT_EQ(ends, 1) << c.loop;
+        EXPECT_EQ(video.IsOpen(), c.openAfterEnd) << c.loop;
+        if (c.loop)
+        {
+            EXPECT_LT(video.GetTime(), 2.0f);  // playing again from the start
+        }
+    }
+    EXPECT_EQ(MovieManager::Instance()->GetMovieCount(), 0u);  // the destructor closes
 }
 }  // namespace

@@ -141,10 +141,6 @@ TEST(GFxLoaderTest, CreatesMoviesThroughTheOpenerAndTheParser)
     loader.SetLog(log.Get());
     loader.SetURLBuilder(builder.Get());
 
-    // Without a reader nothing is made.
-    EXPECT_EQ(loader.CreateMovie("card.uid"), nullptr);
-    EXPECT_EQ(loader.GetLastError(), "UI -- DATA:ui/card.uid: no description reader");
-
     std::vector<std::pair<std::string, std::string>> parsed;
     loader.SetMovieParser(
         [&](const char* url, std::string_view bytes, std::string* error) -> GFxMovieDef*
@@ -186,8 +182,38 @@ TEST(GFxLoaderTest, CreatesMoviesThroughTheOpenerAndTheParser)
     ASSERT_EQ(parsed.size(), 3u);
     EXPECT_EQ(parsed[0].second, "stage = { width = 640 }");  // read whole, in pieces
     EXPECT_EQ(parsed[1].second, "");
-    EXPECT_EQ(log->lines.size(), 4u);  // every failure reaches the log state
+    EXPECT_EQ(log->lines.size(), 3u);  // every failure reaches the log state
     EXPECT_EQ(log->lines.back(), "UI -- no movie file named");
+}
+
+TEST(GFxLoaderTest, ReadsUIDescriptionsWithoutAReaderOfItsOwn)
+{
+    GFxPtr<MemoryOpener> opener(GFxNew<MemoryOpener>());
+    opener->files["DATA:ui/card.uid"] = "stage = { width = 320, height = 200, rate = 24 }";
+    opener->files["DATA:ui/broken.uid"] = "stage = {";
+    GFxLoader loader(opener.Get());
+
+    GFxPtr<GFxMovieDef> def(loader.CreateMovie("DATA:ui/card.uid"));
+    ASSERT_TRUE(def) << loader.GetLastError();
+    EXPECT_EQ(def->GetWidth(), 320.0f);
+    EXPECT_EQ(def->GetHeight(), 200.0f);
+    EXPECT_STREQ(def->GetFileURL(), "DATA:ui/card.uid");
+
+    EXPECT_EQ(loader.CreateMovie("DATA:ui/broken.uid"), nullptr);
+    EXPECT_EQ(loader.GetLastError().rfind("UI -- broken.uid: ", 0), 0u) << loader.GetLastError();
+
+    // A reader set and then cleared gives the kit's own back.
+    loader.SetMovieParser(
+        [](const char*, std::string_view, std::string* error) -> GFxMovieDef*
+        {
+            *error = "refused";
+            return nullptr;
+        });
+    EXPECT_EQ(loader.CreateMovie("DATA:ui/card.uid"), nullptr);
+    EXPECT_EQ(loader.GetLastError(), "refused");
+    loader.SetMovieParser({});
+    def = GFxPtr<GFxMovieDef>(loader.CreateMovie("DATA:ui/card.uid"));
+    EXPECT_TRUE(def);
 }
 
 TEST(GFxLoaderTest, RefusesAFileThatReadsMoreThanAsked)

@@ -432,7 +432,7 @@ bool GameApp::DispatchMouseToUI(int message, int x, int y, int flags)
     event.device = Plat::InputDevice_Mouse;
     event.x = static_cast<float>(x) / static_cast<float>(std::max(Plat::Window::GetWidth(), 1));
     event.y = static_cast<float>(y) / static_cast<float>(std::max(Plat::Window::GetHeight(), 1));
-    return movies->HandleInput(event);
+    return movies->HandleInput(event, false);
 }
 
 void GameApp::Quit(int32_t exitCode)

@@ -11,6 +11,7 @@
 #include "engine/debug/trace.h"
 #include "engine/memory/mmoverloads.h"
 #include "engine/murmel/murmel.h"
+#include "engine/platform/input.h"
 #include "engine/platform/time.h"
 #include "engine/platform/window.h"
 #include "engine/prismel/device.h"
@@ -142,7 +143,12 @@ bool GameApp::Loop()
     {
         if (d.overlayMovie != nullptr && d.overlayMovie->IsVisible())
         {
-            d.overlayMovie->DispatchPlatformInput();
+            // The loading overlay takes every event, so nothing reaches the game below.
+            Plat::InputEvent event;
+            while (Plat::Input::PopEvent(event))
+            {
+                d.overlayMovie->OnInputEvent(event, false, false);
+            }
         }
         else if (InputHandlerStack* stack = InputHandlerStack::Instance())
         {
@@ -194,7 +200,7 @@ bool GameApp::Loop()
         }
         else if (SFMovieManager* movies = SFMovieManager::Instance())
         {
-            movies->AdvanceAll(gameTime);
+            movies->Update(gameTime);
         }
     }
 
@@ -318,8 +324,8 @@ void GameApp::RenderFrame(float frameTime)
             }
             if (SFMovieManager* movies = SFMovieManager::Instance())
             {
-                movies->RenderPass(0);
-                movies->RenderPass(1);
+                movies->RenderLayers();
+                movies->RenderTopMovie();
             }
         }
     }

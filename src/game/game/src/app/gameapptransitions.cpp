@@ -28,7 +28,6 @@
 #include "game/gamemod/contentmanagement/modachievement.h"
 #include "game/gamemod/mod/modsetup.h"
 #include "game/scaleform/loadingoverlaymovie.h"
-#include "game/scaleform/sfmoviemanager.h"
 #include "shared/network/core/networkmanagerimp.h"
 #include "shared/network/session/networksession.h"
 
@@ -565,11 +564,8 @@ void GameApp::ClearOverlayMovie()
 {
     if (m_data->ownedOverlayMovie != nullptr)
     {
+        // The application's own movie: never in a layer of the movie manager.
         m_data->ownedOverlayMovie->SetVisible(false);
-        if (SFMovieManager* movies = SFMovieManager::Instance())
-        {
-            movies->RemoveMovie(m_data->ownedOverlayMovie.get());
-        }
         m_data->ownedOverlayMovie.reset();
     }
     m_data->overlayMovie = nullptr;
@@ -577,10 +573,6 @@ void GameApp::ClearOverlayMovie()
 
 void GameApp::ShowLoadingOverlay()
 {
-    if (SFMovieManager* movies = SFMovieManager::Instance())
-    {
-        movies->HideAll();
-    }
     auto movie = std::make_unique<LoadingOverlayMovie>();
     movie->SetVisible(true);
     SetOverlayMovie(movie.release(), false);

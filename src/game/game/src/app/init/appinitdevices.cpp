@@ -216,10 +216,10 @@ public:
         if (stack != nullptr)
         {
             stack->PushHandler(kScaleformHandler,
-                               [](const Plat::InputEvent& event, bool)
+                               [](const Plat::InputEvent& event, bool flag)
                                {
                                    SFMovieManager* movies = SFMovieManager::Instance();
-                                   return movies != nullptr && movies->HandleInput(event);
+                                   return movies != nullptr && movies->HandleInput(event, flag);
                                });
         }
         return InitList::Done;

@@ -37,7 +37,7 @@ void MonitorServicesImpl::SetMouseInputEnabled(bool enabled)
 {
     if (SFMovieManager* movies = SFMovieManager::Instance())
     {
-        movies->SetMouseInputEnabled(enabled);
+        movies->SuspendMouse(!enabled);
     }
 }
 
