@@ -6,8 +6,9 @@
 // libraries). "BM_LoadUI/<name>" and "BM_LoadBareLua/<name>" give the microseconds per load;
 // after the run the ratio is printed (goal: at most 3).
 //
-// Frames: a HUD-sized screen (400 quads of 20 pictures, 40 text runs) built as a display list
-// and drawn by the UI renderer (clipping, batching by texture, glyph quads, the proxy), beside
+// Frames: the HUD-sized description played by the runtime, its display list (420 quads of which
+// 20 pictures, 40 text runs) built by the view and drawn by the UI renderer (clipping, batching
+// by texture, glyph quads, the proxy), beside
 // a raw GL loop drawing the same vertex arrays with the same program, one draw per texture.
 // On the GL device (OpenGL through EGL on the software rasteriser), skipped naming EGL's error
 // without one; every frame ends with glFinish. Microseconds per frame and the ratio are
@@ -21,6 +22,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 extern "C"
@@ -39,6 +41,8 @@ extern "C"
 #include "game/scaleform/sffontglue.h"
 #include "game/scaleform/sfrenderer.h"
 #include "kits/gfx/gfx.h"
+#include "kits/gfx/gfxmoviedata.h"
+#include "kits/gfx/runtime/gfxmoviedefimpl.h"
 #include "kits/gfx/uidesc/uidescription.h"
 #include "ratioreporter.h"
 #include "shared/renderanim/renderanimkeys.h"
@@ -202,14 +206,65 @@ constexpr int32_t kHudPictures = 20;
 constexpr uint32_t kPictureSide = 32;
 constexpr const char* kAliasSource = "bench-ui";
 
+// The renderer the HUD's view draws with: the UI renderer, keeping a copy of one display
+// list when asked (the raw loop draws the vertex arrays of that list).
+class HudRenderer : public GFxRenderer
+{
+public:
+    explicit HudRenderer(SFRenderer* renderer) : m_renderer(GFxPtr<SFRenderer>::Share(renderer)) {}
+    void Draw(const GFxDisplayList& list) override
+    {
+        if (capture)
+        {
+            captured = list;
+            capture = false;
+        }
+        m_renderer->Draw(list);
+    }
+    bool capture = false;
+    GFxDisplayList captured;
+
+private:
+    GFxPtr<SFRenderer> m_renderer;
+};
+
+// The pictures of the HUD's panels by name ("img://icons/panel<n>"), 20 of them.
+class HudPictures : public GFxImageLoader
+{
+public:
+    explicit HudPictures(const std::vector<GFxPtr<GImageInfo>>& pictures) : m_pictures(pictures) {}
+    GImageInfo* LoadImage(const char* url) override
+    {
+        const std::string_view name(url);
+        const size_t digits = name.find_last_not_of("0123456789");
+        size_t index = 0;
+        for (size_t i = digits + 1; i < name.size(); ++i)
+        {
+            index = index * 10 + static_cast<size_t>(name[i] - '0');
+        }
+        if (digits == std::string_view::npos || digits + 1 == name.size() ||
+            index >= m_pictures.size())
+        {
+            return nullptr;
+        }
+        m_pictures[index]->AddRef();
+        return m_pictures[index].Get();
+    }
+
+private:
+    const std::vector<GFxPtr<GImageInfo>>& m_pictures;
+};
+
 struct FrameScene
 {
     bool ready = false;
     std::string reason;
     GFxPtr<SFFontGlue> glyphs;
     GFxPtr<SFRenderer> renderer;
+    GFxPtr<HudRenderer> hudRenderer;
     std::vector<GFxPtr<GImageInfo>> pictures;
-    GFxDisplayList list;
+    std::unique_ptr<GFxLoader> loader;  // the states the HUD's view takes
+    GFxPtr<GFxMovieView> view;
     // The raw loop's vertex arrays, one per texture in the order first drawn, and its GL
     // objects: vertex buffer and array, and the transform block.
     std::vector<std::pair<const pm::Texture*, std::vector<Vertex>>> arrays;
@@ -244,50 +299,9 @@ GImageInfo* MakePicture(int32_t index)
     return GFxNew<GImageInfo>(image, "hud picture " + std::to_string(index));
 }
 
-// The HUD as its movie's Display would lay it out: a 20 x 20 grid of icons, every icon one of
-// the 20 pictures, and 40 labels of 16 characters in two columns beside it.
-void BuildHud(FrameScene& scene, GFxDisplayList& list)
-{
-    list.Clear();
-    list.viewport.bufferWidth = kWidth;
-    list.viewport.bufferHeight = kHeight;
-    list.viewport.width = kWidth;
-    list.viewport.height = kHeight;
-    list.backgroundAlpha = 0.0f;
-    const int32_t panel = list.AddScissor({0, 0, 1280, 720});
-    for (int32_t i = 0; i < kHudQuads; ++i)
-    {
-        const auto left = static_cast<float>(20 + (i % 20) * 34);
-        const auto top = static_cast<float>(20 + (i / 20) * 34);
-        GFxDisplayQuad quad;
-        quad.corners[0] = {left, top};
-        quad.corners[1] = {left + 32, top};
-        quad.corners[2] = {left + 32, top + 32};
-        quad.corners[3] = {left, top + 32};
-        const GImageInfo* picture = scene.pictures[static_cast<size_t>(i % kHudPictures)].Get();
-        quad.image = picture;
-        quad.textureId = picture->GetTextureId();
-        quad.colour = 0xFFFFFFFFu;
-        quad.scissor = panel;
-        list.AddQuad(quad);
-    }
-    for (int32_t i = 0; i < kHudTextRuns; ++i)
-    {
-        GFxGlyphRun run;
-        run.fontName = "DejaVu Sans";
-        run.size = 14.0f;
-        run.colour = 0xFFE0E0E0u;
-        run.origin = {static_cast<float>(720 + (i % 2) * 270),
-                      static_cast<float>(40 + (i / 2) * 32)};
-        run.text = u"Squad 07: 120 HP";
-        run.scissor = panel;
-        list.AddGlyphRun(std::move(run));
-    }
-}
-
 // The vertex arrays the renderer draws, made once for the raw loop: each quad and glyph as two
 // triangles, gathered per texture.
-void MakeRawArrays(FrameScene& scene)
+void MakeRawArrays(FrameScene& scene, const GFxDisplayList& list)
 {
     pm::Device& device = *pm::Device::Instance();
     const auto arrayOf = [&scene](const pm::Texture* texture) -> std::vector<Vertex>&
@@ -311,15 +325,17 @@ void MakeRawArrays(FrameScene& scene)
                                {r, b, 0, colour, ur, vb},
                                {l, b, 0, colour, ul, vb}});
     };
-    for (const GFxDisplayQuad& quad : scene.list.quads)
+    for (const GFxDisplayQuad& quad : list.quads)
     {
-        std::unique_ptr<pm::Texture>& texture = scene.rawTextures[quad.textureId];
+        // Flat fills sample a white texel, as the device's draws without a texture do.
+        const GImage* image = quad.image != nullptr ? quad.image->GetImage() : nullptr;
+        std::unique_ptr<pm::Texture>& texture =
+            scene.rawTextures[image != nullptr ? quad.textureId : 0];
         if (texture == nullptr)
         {
-            const GImage& image = *quad.image->GetImage();
             pm::Texture::Format format;
-            format.width = static_cast<int32_t>(image.width);
-            format.height = static_cast<int32_t>(image.height);
+            format.width = image != nullptr ? static_cast<int32_t>(image->width) : 1;
+            format.height = image != nullptr ? static_cast<int32_t>(image->height) : 1;
             format.texelType = pm::Texture::kTexelColour32Alpha;
             texture = device.CreateTexture(format, "raw picture", pm::Texture::kUsageManaged);
             pm::Texture::Region region;
@@ -328,24 +344,26 @@ void MakeRawArrays(FrameScene& scene)
             pm::Texture::LockResult lock;
             if (texture != nullptr && texture->Lock(region, 1, lock))
             {
-                for (uint32_t y = 0; y < image.height; ++y)
+                for (int32_t y = 0; y < format.height; ++y)
                 {
                     auto* row = reinterpret_cast<uint32_t*>(lock.data + y * lock.rowPitch);
-                    for (uint32_t x = 0; x < image.width; ++x)
+                    for (int32_t x = 0; x < format.width; ++x)
                     {
-                        const uint8_t* t = &image.data[y * image.pitch + x * 4];
-                        row[x] = (uint32_t{t[3]} << 24) | (uint32_t{t[0]} << 16) |
-                                 (uint32_t{t[1]} << 8) | t[2];
+                        const uint8_t* t =
+                            image != nullptr ? &image->data[y * image->pitch + x * 4] : nullptr;
+                        row[x] = t == nullptr ? 0xFFFFFFFFu
+                                              : (uint32_t{t[3]} << 24) | (uint32_t{t[0]} << 16) |
+                                                    (uint32_t{t[1]} << 8) | t[2];
                     }
                 }
                 texture->Unlock();
             }
         }
         addQuad(arrayOf(texture.get()), quad.corners[0].x, quad.corners[0].y, quad.corners[2].x,
-                quad.corners[2].y, 0, 0, 1, 1, quad.colour);
+                quad.corners[2].y, 0, 0, 1, 1, quad.cxform.Apply(quad.colour));
     }
     std::vector<SFFontGlue::GlyphQuad> glyphs;
-    for (const GFxGlyphRun& run : scene.list.glyphRuns)
+    for (const GFxGlyphRun& run : list.glyphRuns)
     {
         glyphs.clear();
         scene.glyphs->AppendGlyphQuads(run, glyphs);
@@ -440,22 +458,57 @@ bool StartFrameScene(FrameScene& scene)
     RenderProxy::Init();
     scene.glyphs = GFxPtr<SFFontGlue>(GFxNew<SFFontGlue>());
     scene.renderer = GFxPtr<SFRenderer>(GFxNew<SFRenderer>(scene.glyphs.Get()));
+    scene.hudRenderer = GFxPtr<HudRenderer>(GFxNew<HudRenderer>(scene.renderer.Get()));
     for (int32_t i = 0; i < kHudPictures; ++i)
     {
         scene.pictures.emplace_back(MakePicture(i));
     }
-    BuildHud(scene, scene.list);
-    // One frame first, so that neither path pays for compiling programs, the pictures' first
-    // upload or the glyphs' rasterising.
-    BeginFrame();
-    scene.renderer->Draw(scene.list);
-    EndFrame();
-    if (scene.glyphs->GetFaceCount() == 0 || scene.renderer->GetLastStats().glyphs == 0)
+    // The HUD's view, with the states of a loader of its own.
+    scene.loader = std::make_unique<GFxLoader>();
+    scene.loader->SetImageLoader(GFxPtr<HudPictures>(GFxNew<HudPictures>(scene.pictures)).Get());
+    scene.loader->SetRenderConfig(
+        GFxPtr<GFxRenderConfig>(
+            GFxNew<GFxRenderConfig>(scene.hudRenderer.Get(), scene.glyphs.Get()))
+            .Get());
+    GFxMovieData data;
+    if (!LoadUIDescription(HudText(), "hud.uid", data, scene.reason))
     {
-        scene.reason = "no glyphs were drawn (the font is missing)";
         return false;
     }
-    MakeRawArrays(scene);
+    GFxPtr<GFxMovieDef> definition(GFxNew<GFxMovieDefImpl>(std::move(data), "hud.uid"));
+    scene.view = GFxPtr<GFxMovieView>(definition->CreateInstance(true));
+    if (!scene.view)
+    {
+        scene.reason = "the HUD's view was not made";
+        return false;
+    }
+    GFxViewport viewport;
+    viewport.bufferWidth = kWidth;
+    viewport.bufferHeight = kHeight;
+    viewport.width = kWidth;
+    viewport.height = kHeight;
+    scene.view->SetViewport(viewport);
+    // The panels fade in over their first ten frames and stay.
+    for (int frame = 0; frame < 12; ++frame)
+    {
+        scene.view->Advance(1.0f / 30.0f, 2);
+    }
+    // One frame first, so that neither path pays for compiling programs, the pictures' first
+    // upload or the glyphs' rasterising; its list gives the raw loop its arrays.
+    BeginFrame();
+    scene.hudRenderer->capture = true;
+    scene.view->Display();
+    EndFrame();
+    const GFxDisplayList& list = scene.hudRenderer->captured;
+    if (list.quads.size() < static_cast<size_t>(kHudQuads) ||
+        list.glyphRuns.size() < static_cast<size_t>(kHudTextRuns) ||
+        scene.renderer->GetLastStats().glyphs == 0)
+    {
+        scene.reason = "the HUD drew " + std::to_string(list.quads.size()) + " quads and " +
+                       std::to_string(list.glyphRuns.size()) + " text runs";
+        return false;
+    }
+    MakeRawArrays(scene, list);
     return true;
 }
 
@@ -475,8 +528,10 @@ void StopFrameScene()
     }
     scene.rawTextures.clear();
     scene.arrays.clear();
-    scene.list.Clear();
+    scene.view.Reset();
+    scene.loader.reset();
     scene.pictures.clear();
+    scene.hudRenderer.Reset();
     scene.renderer.Reset();
     scene.glyphs.Reset();
     RenderProxy::Shutdown();
@@ -484,7 +539,7 @@ void StopFrameScene()
     fs::FilePath::RemoveAlias("DATA", kAliasSource);
 }
 
-// The frame of the UI layer: the display list built and drawn by the renderer.
+// The frame of the UI layer: the HUD's view builds its display list, the renderer draws it.
 void BM_UIFrame(benchmark::State& state)
 {
     FrameScene* scene = GLFrameScene(state);
@@ -492,12 +547,10 @@ void BM_UIFrame(benchmark::State& state)
     {
         return;
     }
-    GFxDisplayList list;
     for (auto _ : state)
     {
         BeginFrame();
-        BuildHud(*scene, list);
-        scene->renderer->Draw(list);
+        scene->view->Display();
         EndFrame();
     }
     const SFRenderer::DrawStats& stats = scene->renderer->GetLastStats();
@@ -553,7 +606,8 @@ BENCHMARK(BM_RawGLFrame)->Unit(benchmark::kMicrosecond);
 
 void PrintFrameRatios(const RatioReporter& reporter)
 {
-    reporter.PrintRatio("ui", "a HUD frame (400 quads, 40 text runs, 20 pictures) built and drawn",
+    reporter.PrintRatio("ui",
+                        "a HUD frame (400 rectangles, 20 pictures, 40 text runs) built and drawn",
                         "BM_UIFrame", "a raw GL loop of its vertex arrays, one draw per texture",
                         "BM_RawGLFrame", 1.5);
 }
